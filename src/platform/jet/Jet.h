@@ -1,0 +1,169 @@
+#pragma once
+// The database engine behind every document: SQLite files offered through the connection, recordset and
+// catalogue objects the program was written against. Statements arrive in the older engine's dialect and are
+// translated before SQLite sees them.
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+
+struct sqlite3;
+
+namespace jet {
+
+// Provider failure codes that callers tell apart.
+constexpr int kErrUnspecified = -2147467259;  // unspecified failure (file missing, locked, …)
+constexpr int kErrStatement = -2147217900;    // error in a statement (unknown column, syntax, duplicate …)
+constexpr int kErrNoTable = -2147217865;      // the table does not exist
+constexpr int kErrNoCurrentRecord = 3021;     // BOF or EOF is true, or the row was deleted
+constexpr int kErrItemNotFound = 3265;        // no field of that name
+constexpr int kErrReadOnly = 3251;            // the recordset does not allow the operation
+
+struct Error {
+    int number = 0;
+    QString description;
+};
+
+class Connection;
+class Recordset;
+using ConnectionPtr = std::shared_ptr<Connection>;
+using RecordsetPtr = std::shared_ptr<Recordset>;
+
+// One open database file. Several connections may be open on one file at once; a connection that opens a
+// file for writing locks it against other program instances (not against other connections of this one).
+class Connection : public std::enable_shared_from_this<Connection> {
+public:
+    static ConnectionPtr Create();
+    ~Connection();
+
+    int Open(const QString& path, const QString& password = {});  // 0 or error; a missing file is an error
+    void Close();
+    bool IsOpen() const;
+    QString Path() const;
+
+    // Runs one statement in the older engine's dialect. 0 or the error number; LastError() keeps the text.
+    int Execute(const QString& sql, long long* recordsAffected = nullptr);
+    // Same, with values bound to the "?" placeholders of the statement (values from a person or a file).
+    int Execute(const QString& sql, const QVariantList& params, long long* recordsAffected = nullptr);
+
+    int BeginTrans();
+    int CommitTrans();
+    int RollbackTrans();
+    int TransactionLevel() const;
+
+    long long LastInsertId() const;
+    const Error& LastError() const;
+    sqlite3* Handle() const;  // for the layer's own helpers and tests
+
+private:
+    Connection();
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    friend class Recordset;
+    friend class Catalog;
+};
+
+// A client-side recordset: the rows are fetched when it opens. Changes made through the recordset are written
+// at once, by the row's key; changes made by statements are seen only after Requery.
+class Recordset : public std::enable_shared_from_this<Recordset> {
+public:
+    using Bookmark = qint64;  // stable for the life of the rows, shared by clones; invalidated by Requery
+
+    static RecordsetPtr Create();
+    ~Recordset();
+
+    int Open(const QString& sql, const ConnectionPtr& con, bool readOnly = false);
+    // Same, binding values to the statement's "?" placeholders.
+    int Open(const QString& sql, const QVariantList& params, const ConnectionPtr& con, bool readOnly = false);
+    void Close();
+    bool IsOpen() const;
+    bool ReadOnly() const;
+    QString Source() const;
+    ConnectionPtr ActiveConnection() const;
+
+    // Position (ADO names; BOF/EOF are taken by C macros).
+    bool Bof() const;
+    bool Eof() const;
+    int RecordCount() const;      // rows visible through the current filter
+    int AbsolutePosition() const; // 1-based; 0 when at BOF or EOF
+    void SetAbsolutePosition(int pos);
+    void MoveFirst();
+    void MoveLast();
+    void MoveNext();
+    void MovePrevious();
+    void Move(int n);
+    Bookmark GetBookmark() const;   // of the current row; -1 when there is none
+    bool SetBookmark(Bookmark b);   // false when the row is not (or no longer) visible
+
+    // Finds forward (or backward) from the current row, skipping `skip` rows first. Criteria:
+    // "name = 'x'", "[ItemID] = 5", "ItemID = 5", "[ItemID] = '5'", "[Secondary Code] Like 'E123%'", also
+    // <, >, <=, >=, <>. Text compares without regard to case. On no match the position is EOF (BOF backward).
+    bool Find(const QString& criteria, int skip = 0, bool forward = true);
+
+    // A criteria text as for Find, joined by AND / OR; an empty text clears the filter.
+    int SetFilter(const QString& criteria);
+    QString Filter() const;
+    // "col [ASC|DESC], …"; an empty text restores the fetched order.
+    int SetSort(const QString& sortText);
+    QString Sort() const;
+
+    int Requery();
+    RecordsetPtr Clone() const;  // same rows and bookmarks, own position
+
+    // Fields of the current row, by name (without regard to case) or index. Null is an invalid QVariant.
+    int FieldCount() const;
+    QString FieldName(int index) const;
+    int FieldIndex(const QString& name) const;  // -1 when there is no such field
+    QVariant Value(int index) const;
+    QVariant Value(const QString& name) const;  // an unknown name gives Null and LastError 3265
+    QVariant operator[](const QString& name) const { return Value(name); }
+    // Sets a field of the current (or new) row; written by Update.
+    int SetValue(const QString& name, const QVariant& value);
+    int SetValue(int index, const QVariant& value);
+
+    int AddNew();        // starts a new row; Update appends it after the last row, its autonumber readable
+    int Update();        // writes the pending change of the current row
+    void CancelUpdate();
+    bool EditPending() const;
+    int Delete();        // deletes the current row from the file at once
+
+    const Error& LastError() const;
+
+private:
+    Recordset();
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+struct ColumnInfo {
+    QString name;
+    QString type;  // the declared type word: TEXT, MEMO, LONG, INTEGER, DOUBLE, BIT, DATE, COUNTER, …
+    int size = 0;  // declared size of TEXT columns, 0 otherwise
+    bool primaryKey = false;
+    bool autoIncrement = false;
+};
+
+// The schema of one connection's file: tables (engine tables hidden) and their columns in order.
+class Catalog {
+public:
+    explicit Catalog(ConnectionPtr con);
+    QStringList Tables() const;                                  // names as stored
+    bool HasTable(const QString& name) const;                    // exact, case-sensitive
+    QVector<ColumnInfo> Columns(const QString& table) const;     // empty when no such table
+    int RenameColumn(const QString& table, const QString& from, const QString& to);
+    const Error& LastError() const { return err_; }
+
+private:
+    ConnectionPtr con_;
+    Error err_;
+};
+
+// Creates an empty database file; fails (non-zero) when the file already exists.
+int CreateDatabase(const QString& path, Error* err = nullptr);
+
+// Writes a compacted copy of the open file at `con` to `target` (which must not exist).
+int CompactInto(const ConnectionPtr& con, const QString& target, Error* err = nullptr);
+
+}  // namespace jet

@@ -1,0 +1,23 @@
+#pragma once
+// Shared test helpers: temporary folders and paths of the source and build trees.
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace testsupport {
+
+// A temporary folder removed at the end of the test.
+class TempDir {
+public:
+    TempDir();
+    QString path() const { return dir_.path(); }
+    QString file(const QString& name) const { return dir_.filePath(name); }
+
+private:
+    QTemporaryDir dir_;
+};
+
+QString SourceDir();  // the repository's top folder
+QString BinaryDir();  // the build tree's top folder
+
+}  // namespace testsupport

@@ -1,0 +1,39 @@
+#include "DvTool.h"
+
+#include <QCoreApplication>
+#include <map>
+
+namespace dvtool {
+namespace {
+struct Entry {
+    QString usage;
+    QString help;
+    CommandFn fn;
+};
+std::map<QString, Entry>& commands() {
+    static std::map<QString, Entry> m;
+    return m;
+}
+}  // namespace
+
+Registrar::Registrar(const char* name, const char* usage, const char* help, CommandFn fn) {
+    commands()[QString::fromUtf8(name).replace('_', '-')] = {usage, help, std::move(fn)};
+}
+
+}  // namespace dvtool
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName("Dunvary");
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    QStringList args = app.arguments().mid(1);
+    auto& cmds = dvtool::commands();
+    if (args.isEmpty() || !cmds.count(args.first())) {
+        err << "usage: dvtool COMMAND [ARGS]\n";
+        for (const auto& [name, e] : cmds) err << "  dvtool " << e.usage << "\n      " << e.help << "\n";
+        return 2;
+    }
+    const QString name = args.takeFirst();
+    return cmds.at(name).fn(args, out, err);
+}
