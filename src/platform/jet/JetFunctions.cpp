@@ -1,0 +1,7 @@
+#include "platform/jet/JetFunctions.h"
+
+namespace jet {
+
+void RegisterJetFunctions(sqlite3*) {}
+
+}  // namespace jet
