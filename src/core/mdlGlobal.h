@@ -6,6 +6,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
+#include <memory>
 
 // Result of the last data-access helper call (0 = success).
 inline int LastDbResult = 0;
@@ -13,3 +15,141 @@ inline int LastDbResult = 0;
 inline QString LastErrorText;
 // Set by Abort/Cancel buttons; polled by long operations.
 inline bool AbortRequested = false;
+// The program's version as one number (11.60.0 gives 116000); stamped into new projects as "Revision".
+inline int VersionNumber = 0;
+// Folder of the configuration database, ending in "/".
+inline QString ConfigFolder;
+// File name of the configuration database inside ConfigFolder ("config.dvc", or "config.mdb").
+inline QString ConfigDbName;
+// Path of the description library in use (empty until one is opened).
+inline QString CurrentDescLibPath;
+// The bill's three sort keys: a tblMainData column name, or "None".
+inline QString SortField1;
+inline QString SortField2;
+inline QString SortField3;
+// The program's data folder (Config, Backups, Fonts, Bills, …), ending in "/".
+inline QString DataFolder;
+// Names of the last failure's module and procedure, kept for a report made later; emptied by ReportError.
+inline QString LastErrorModule;
+inline QString LastErrorProcedure;
+// The open bill windows and dimension windows (the classes are the bill editor's and the dimension sheets').
+class cBills;
+class cDims;
+inline std::shared_ptr<cBills> colbills;
+inline std::shared_ptr<cDims> coldims;
+// The recent-files list, slot 0 newest; empty slots hold "".
+inline std::array<QString, 21> MRUList;
+// Setting "Defaults"/"copyrogue" as start-up read it (0 when the stored value is not a number).
+inline qint16 CopyRogueSetting = 0;
+// Code scheme of new codes: "letterfirst" or "numeric".
+inline QString CodingMode;
+// The configuration folder's help file (ConfigFolder + "dvp.chm").
+inline QString HelpFile;
+// Connection to the configuration database, open for the whole run.
+inline jet::ConnectionPtr ConfigConnection;
+// "SELECT * from tblUnits" on ConfigConnection, updatable.
+inline jet::RecordsetPtr UnitsRecordset;
+// "SELECT * from tblInfo" on ConfigConnection: the installation's name/value store.
+inline jet::RecordsetPtr ConfigInfoRecordset;
+// The resource library in use for rate build-ups (setting "Defaults"/"pricebook").
+inline QString PriceBookPath;
+// Setting "Defaults"/"excelmultiline" (false when the stored value is not a truth value).
+inline bool ExcelMultiLineSetting = false;
+// Paths of the open project and template (empty when none is open).
+inline QString CurrentBillPath;
+inline QString CurrentTemplatePath;
+// The open bill's query in its sort order.
+inline QString BillSql;
+// Document connections: the open project, the price book (opened on demand), the template and the library.
+inline jet::ConnectionPtr BillConnection;
+inline jet::ConnectionPtr PriceBookConnection;
+inline jet::ConnectionPtr TemplateConnection;
+inline jet::ConnectionPtr LibraryConnection;
+// Scratch recordsets that procedures reopen with their own queries; nothing relies on their rows across
+// calls.
+inline jet::RecordsetPtr RsTemp1;
+inline jet::RecordsetPtr RsTemp2;
+inline jet::RecordsetPtr RsTemp3;
+// Sticky classification values given to new and copied bill items.
+inline QString NewItemElement;
+inline QString NewItemLocation;
+inline QString NewItemBill;
+inline QString NewItemGroup;
+inline QString NewItemPlot;
+inline QString NewItemTrade;
+inline QString NewItemType;
+inline QString NewItemSupplier;
+// The folder last chosen in the folder browser, ending in "/".
+inline QString BrowsedFolder;
+// True while the open bill shows its cost plan.
+inline bool CostPlanOn = false;
+// Dimension rows of the current item were changed; the dimension window writes the quantity back and clears
+// it.
+inline bool DimsChanged = false;
+// One auto-correct pair: the text to look for and its replacement.
+struct AutoCorrectPair {
+    QString Name;
+    QString Value;
+};
+// The auto-correct pairs loaded by SetupAutoCorrect; the first empty Name ends the list.
+inline std::array<AutoCorrectPair, 21> AutoCorrectList;
+// Stands in for the platform's Windows folder (GetWindowsFolder); empty unless set.
+inline QString WindowsFolder;
+
+// ---- Procedures of the shared module (src/core/mdlGlobal.cpp, library dv_core) ----
+// Declared here beside the state they use; a library below the core may include this header for the
+// globals but must not call these.
+#include <functional>
+
+// Reports an unexpected failure: empties LastErrorText, LastErrorModule and LastErrorProcedure; for a number
+// other than 0 asks "An Error occured. … Do you want to Quit?" (critical icon, Yes/No) and ends the program
+// at once on Yes.
+void ReportError(int number, const QString& description, const QString& procedure, const QString& module,
+                 const QString& context = QString(), int lineNumber = 0);
+// The short report: the description and the number in brackets, critical icon, OK only.
+void ShowErrBox(int number, const QString& description);
+void ShowErrBox(const jet::Error& error);
+// Appends message + " " + source to the error list (the list of frmErrors); nothing is shown.
+void AddErrorLine(const QString& message, const QString& source);
+// The lines of the error list, oldest first; ClearErrorLines empties it (the list window's Close).
+const QStringList& ErrorLines();
+void ClearErrorLines();
+// Called with each new error line once the error list window has registered itself.
+void SetErrorLineHandler(std::function<void(const QString& line)> handler);
+// Ends the program at once: no window's unload handling runs and nothing is saved. Tests replace the ending.
+[[noreturn]] void EndProgram(int exitCode = 0);
+void SetEndProgramHandler(std::function<void(int exitCode)> handler); // the handler must not return
+
+// File, folder and form helpers.
+int TryCopyFile(const QString& source, const QString& target); // 0, or the error number; never raises
+void TryMakeDir(const QString& folder); // one level; a failure leaves its description in LastErrorText
+bool DirectoryExists(const QString& folder);
+bool IsFormLoaded(const QString& formName); // a live window or widget of exactly that name
+QString GetWindowsFolder();                 // WindowsFolder without a trailing separator
+void ClearNewItemDefaults();                // all sticky values but NewItemType and NewItemSupplier
+QString ReadRegistryValue(const QString& keyPath, const QString& valueName); // no registry here: always ""
+
+// Name/value stores (an open recordset over a table with the text columns Name and Value).
+// `kind`: a null QString means none was passed; `defaultValue`: an invalid QVariant means none was passed.
+// `err` receives what the original raised to its caller: 91 without a store, 94 for a stored Null read
+// without a kind, 3021 for GetNameByValue on an empty store; 0 otherwise.
+QVariant GetInfoValue(const jet::RecordsetPtr& store, const QString& name,
+                      const QVariant& defaultValue = QVariant(), const QString& kind = QString(),
+                      int* err = nullptr);
+void SetInfoValue(const jet::RecordsetPtr& store, const QString& name, const QVariant& value);
+// A value of the open project's table (tblInfo) by name; the text "0" when missing and no default given.
+QVariant GetBillTableValue(const jet::ConnectionPtr& conData, const QString& table, const QString& name,
+                           const QVariant& defaultValue = QVariant(), int* err = nullptr);
+QVariant GetNameByValue(const jet::RecordsetPtr& store, const QString& value,
+                        const QVariant& defaultValue = QVariant(), int* err = nullptr);
+// The leading-number value of a text: "12 cm" gives 12, "1,5" gives 1, "Arial" gives 0.
+double LeadingNumber(const QString& text);
+// Loads AutoCorrectList from the configuration database's tblAutoCorrect (on ConfigConnection).
+void SetupAutoCorrect();
+// Applies AutoCorrectList to a typed description, in place.
+void ApplyAutoCorrect(QString& text);
+
+// The per-user settings store under the program's title.
+QString GetSetting(const QString& section, const QString& key, const QString& defaultValue = QString());
+void SaveSetting(const QString& section, const QString& key, const QString& value);
+void DeleteSetting(const QString& section, const QString& key = QString());

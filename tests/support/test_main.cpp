@@ -1,3 +1,5 @@
+#include "platform/ui/Ui.h"
+
 #include <QApplication>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -8,5 +10,8 @@ int main(int argc, char** argv) {
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     QApplication::setApplicationName("Dunvary");
+    // No dialog ever waits for a person: a question no script expected fails the running test with its text.
+    ui::SetUnattended(true);
+    ui::SetFailureHandler([](const QString& message) { ADD_FAILURE() << message.toStdString(); });
     return RUN_ALL_TESTS();
 }

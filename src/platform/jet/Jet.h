@@ -20,6 +20,10 @@ constexpr int kErrNoTable = -2147217865;      // the table does not exist
 constexpr int kErrNoCurrentRecord = 3021;     // BOF or EOF is true, or the row was deleted
 constexpr int kErrItemNotFound = 3265;        // no field of that name
 constexpr int kErrReadOnly = 3251;            // the recordset does not allow the operation
+constexpr int kErrObjectOpen = 3705;          // the object is open already
+constexpr int kErrObjectClosed = 3704;        // the object is closed
+constexpr int kErrBadArguments = 3001;        // arguments of the wrong type or out of range (a bad criteria text)
+constexpr int kErrRowChanged = -2147217864;   // the row to update or delete is no longer in the file
 
 struct Error {
     int number = 0;
@@ -101,6 +105,9 @@ public:
     // "name = 'x'", "[ItemID] = 5", "ItemID = 5", "[ItemID] = '5'", "[Secondary Code] Like 'E123%'", also
     // <, >, <=, >=, <>. Text compares without regard to case. On no match the position is EOF (BOF backward).
     bool Find(const QString& criteria, int skip = 0, bool forward = true);
+    // The same for "field = value" with the value given as it is (no quoting): text without regard to case,
+    // a number against a number. For values that come from a person or a file.
+    bool FindValue(const QString& field, const QVariant& value, int skip = 0, bool forward = true);
 
     // A criteria text as for Find, joined by AND / OR; an empty text clears the filter.
     int SetFilter(const QString& criteria);
@@ -124,9 +131,11 @@ public:
     int SetValue(int index, const QVariant& value);
 
     int AddNew();        // starts a new row; Update appends it after the last row, its autonumber readable
-    int Update();        // writes the pending change of the current row
+    int Update();        // writes the pending change of the current row (a move writes it too)
     void CancelUpdate();
     bool EditPending() const;
+    enum EditModeValue { adEditNone = 0, adEditInProgress = 1, adEditAdd = 2 };
+    int EditMode() const;
     int Delete();        // deletes the current row from the file at once
 
     const Error& LastError() const;
@@ -165,5 +174,17 @@ int CreateDatabase(const QString& path, Error* err = nullptr);
 
 // Writes a compacted copy of the open file at `con` to `target` (which must not exist).
 int CompactInto(const ConnectionPtr& con, const QString& target, Error* err = nullptr);
+
+// Whether the file is open in this program or locked by another program instance.
+bool IsFileInUse(const QString& path);
+
+// SQLite's failure on `db` as the provider reported it: one of the numbers above and a description (refused
+// keys and unique values say "constraint" and "duplicate values"; a missing column or table is named).
+Error SqliteError(sqlite3* db, int rc);
+
+// The SQLite column definition this layer writes for a column of the given declared type (as stored in the
+// schema, e.g. "TEXT(50)", "LONGTEXT", "BIT", "DOUBLE"): text compares without regard to case, a yes/no
+// column is never Null. For helpers that create tables from other tables' columns.
+QString ColumnSql(const QString& name, const QString& declaredType);
 
 }  // namespace jet

@@ -1,17 +1,736 @@
 #include "platform/jet/JetDialect.h"
 
+#include <QDate>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <optional>
+#include <sqlite3.h>
+
 namespace jet::dialect {
 
-// Placeholder: passes statements through unchanged until the translator lands.
-Translated Translate(const QString& jetSql) {
-    Translated t;
-    t.sql = jetSql;
-    return t;
+namespace {
+
+// ---- Tokens ----
+
+enum class Tk { Word, Name, Str, Num, Date, Param, Op };
+
+struct Token {
+    Tk kind;
+    QString text;   // Word/Num/Op: as written; Name: the name inside the brackets; Str: the value
+    QString out;    // what is emitted for it
+    QString pre;    // white space written before it
+    QString prefix; // emitted before `out` (a wrapping function call)
+    QString suffix; // emitted after `out`
+    QString schema; // a table named with IN: the alias it is read through
+};
+
+struct Failure {
+    int number;
+    QString text;
+};
+
+QString Quoted(const QString& value) {
+    return "'" + QString(value).replace("'", "''") + "'";
+}
+QString Bracketed(const QString& name) {
+    return "[" + name + "]";
 }
 
-int RunMakeTable(sqlite3*, const Translated&, Error* err) {
-    if (err) *err = {kErrStatement, "make-table statements are not supported yet"};
+bool IsWordChar(QChar c) {
+    return c.isLetterOrNumber() || c == '_';
+}
+
+bool IsWord(const Token& t, const char* word) {
+    return t.kind == Tk::Word && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+bool IsOp(const Token& t, const char* op) {
+    return t.kind == Tk::Op && t.text == QLatin1String(op);
+}
+
+const QSet<QString>& Keywords() {
+    static const QSet<QString> k = {
+        "SELECT", "DISTINCT", "DISTINCTROW", "TOP",   "ALL",    "FROM",    "WHERE",  "AND",    "OR",
+        "NOT",    "IN",       "IS",          "NULL",  "LIKE",   "BETWEEN", "AS",     "ON",     "JOIN",
+        "INNER",  "LEFT",     "RIGHT",       "OUTER", "GROUP",  "ORDER",   "BY",     "HAVING", "ASC",
+        "DESC",   "SET",      "VALUES",      "INTO",  "INSERT", "UPDATE",  "DELETE", "UNION",  "LIMIT",
+        "CASE",   "WHEN",     "THEN",        "ELSE",  "END",    "EXISTS",  "MOD",    "ESCAPE"};
+    return k;
+}
+
+bool IsKeyword(const Token& t) {
+    return t.kind == Tk::Word && Keywords().contains(t.text.toUpper());
+}
+// A table or column name: a bracketed name or a bare word that is not one of the statement's words.
+bool IsRef(const Token& t) {
+    return t.kind == Tk::Name || (t.kind == Tk::Word && !IsKeyword(t));
+}
+
+// #yyyy-m-d [h:n[:s]]# (also the engine's m/d/yyyy) as an ISO text literal.
+std::optional<QString> DateLiteral(const QString& body) {
+    static const QRegularExpression iso(
+        R"(^\s*(\d{4})-(\d{1,2})-(\d{1,2})(?:\s+(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?)?\s*$)");
+    static const QRegularExpression us(
+        R"(^\s*(\d{1,2})/(\d{1,2})/(\d{4})(?:\s+(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?)?\s*$)");
+    int y, m, d;
+    QRegularExpressionMatch match = iso.match(body);
+    if (match.hasMatch()) {
+        y = match.captured(1).toInt(), m = match.captured(2).toInt(), d = match.captured(3).toInt();
+    } else {
+        match = us.match(body);
+        if (!match.hasMatch()) return std::nullopt;
+        m = match.captured(1).toInt(), d = match.captured(2).toInt(), y = match.captured(3).toInt();
+    }
+    const QDate date(y, m, d);
+    if (!date.isValid()) return std::nullopt;
+    if (match.captured(4).isEmpty()) return Quoted(date.toString("yyyy-MM-dd"));
+    const QTime time(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt());
+    if (!time.isValid()) return std::nullopt;
+    return Quoted(QDateTime(date, time).toString("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString NameOut(const QString& name) {
+    // One bracket holding table and column ("[tblRatesTemp.Waste]"): names never hold a point.
+    QStringList parts = name.split('.');
+    for (QString& p : parts)
+        p = Bracketed(p);
+    return parts.join('.');
+}
+
+class Lexer {
+public:
+    explicit Lexer(const QString& sql) : s_(sql) {}
+
+    bool Run(QVector<Token>& tokens, QString& trailing, Failure& fail) {
+        QString pre;
+        while (i_ < s_.size()) {
+            const QChar c = s_[i_];
+            if (c.isSpace()) {
+                pre += c;
+                ++i_;
+                continue;
+            }
+            Token t{Tk::Op, {}, {}, pre, {}, {}, {}};
+            pre.clear();
+            if (!Next(t, tokens, fail)) return false;
+            tokens.push_back(t);
+        }
+        trailing = pre;
+        return true;
+    }
+
+private:
+    bool Next(Token& t, const QVector<Token>& before, Failure& fail) {
+        const QChar c = s_[i_];
+        const Token* prev = before.isEmpty() ? nullptr : &before.back();
+        if (c == '[') {
+            const int end = s_.indexOf(']', i_ + 1);
+            if (end < 0) return Fail(fail, "Invalid bracketing of name");
+            t.kind = Tk::Name;
+            t.text = s_.mid(i_ + 1, end - i_ - 1);
+            t.out = NameOut(t.text);
+            i_ = end + 1;
+            return true;
+        }
+        if (c == '\'' || c == '"') {
+            t.kind = Tk::Str;
+            // A file named after IN is often spliced in whole; an apostrophe in it (o'brien) ends the text
+            // only where a statement could go on.
+            if (!String(c, prev && IsWord(*prev, "IN"), t.text)) return Fail(fail, "Syntax error in string");
+            t.out = Quoted(t.text);
+            return true;
+        }
+        if (c == '#') {
+            const int end = s_.indexOf('#', i_ + 1);
+            const auto lit = end < 0 ? std::nullopt : DateLiteral(s_.mid(i_ + 1, end - i_ - 1));
+            if (!lit) return Fail(fail, "Syntax error in date");
+            t.kind = Tk::Date;
+            t.text = s_.mid(i_, end - i_ + 1);
+            t.out = *lit;
+            i_ = end + 1;
+            return true;
+        }
+        const bool qualifier =
+            prev && (prev->kind == Tk::Word || prev->kind == Tk::Name || IsOp(*prev, ")")) && t.pre.isEmpty();
+        if (c.isDigit() || (c == '.' && !qualifier && i_ + 1 < s_.size() && s_[i_ + 1].isDigit())) {
+            t.kind = Tk::Num;
+            t.text = Number();
+            t.out = t.text;
+            return true;
+        }
+        if (IsWordChar(c)) {
+            int end = i_;
+            while (end < s_.size() && IsWordChar(s_[end]))
+                ++end;
+            t.kind = Tk::Word;
+            t.text = t.out = s_.mid(i_, end - i_);
+            i_ = end;
+            return true;
+        }
+        t.kind = c == '?' ? Tk::Param : Tk::Op;
+        static const QStringList twoChar = {"<>", "<=", ">=", "||"};
+        const QString two = s_.mid(i_, 2);
+        t.text = twoChar.contains(two) ? two : QString(c);
+        t.out = t.text;
+        i_ += t.text.size();
+        return true;
+    }
+
+    bool String(QChar quote, bool lenient, QString& value) {
+        for (int j = i_ + 1; j < s_.size(); ++j) {
+            if (s_[j] != quote) {
+                value += s_[j];
+                continue;
+            }
+            if (j + 1 < s_.size() && s_[j + 1] == quote) { // doubled: one quote
+                value += quote;
+                ++j;
+                continue;
+            }
+            const bool canEnd =
+                j + 1 >= s_.size() || s_[j + 1].isSpace() || s_[j + 1] == ')' || s_[j + 1] == ';';
+            if (lenient && !canEnd) {
+                value += quote;
+                continue;
+            }
+            i_ = j + 1;
+            return true;
+        }
+        return false;
+    }
+
+    QString Number() {
+        const int start = i_;
+        while (i_ < s_.size() && s_[i_].isDigit())
+            ++i_;
+        if (i_ < s_.size() && s_[i_] == '.') {
+            ++i_;
+            while (i_ < s_.size() && s_[i_].isDigit())
+                ++i_;
+        }
+        if (i_ < s_.size() && (s_[i_] == 'e' || s_[i_] == 'E')) {
+            int j = i_ + 1;
+            if (j < s_.size() && (s_[j] == '+' || s_[j] == '-')) ++j;
+            if (j < s_.size() && s_[j].isDigit()) {
+                while (j < s_.size() && s_[j].isDigit())
+                    ++j;
+                i_ = j;
+            }
+        }
+        return s_.mid(start, i_ - start);
+    }
+
+    bool Fail(Failure& fail, const QString& what) {
+        fail = {kErrStatement, what + " in query expression '" + s_ + "'."};
+        return false;
+    }
+
+    const QString& s_;
+    int i_ = 0;
+};
+
+// ---- Schema look-ups (only with a handle) ----
+
+QStringList ReadColumns(sqlite3* db, const QString& schema, const QString& table) {
+    QStringList cols;
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = ("PRAGMA " + Bracketed(schema) + ".table_info(" + Quoted(table) + ")").toUtf8();
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) return cols;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        cols << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+    }
+    sqlite3_finalize(st);
+    return cols;
+}
+
+// The columns of a table in another file, read through a handle of its own (the file is not attached yet).
+QStringList ReadColumnsOfFile(const QString& path, const QString& table) {
+    sqlite3* h = nullptr;
+    QStringList cols;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+        cols = ReadColumns(h, "main", table);
+    sqlite3_close(h);
+    return cols;
+}
+
+// The column of that name, without regard to case, as the table spells it; empty when there is none.
+QString FindColumn(const QStringList& cols, const QString& name) {
+    for (const QString& c : cols)
+        if (c.compare(name, Qt::CaseInsensitive) == 0) return c;
+    return {};
+}
+
+QString CanonicalPath(const QString& path) {
+    const QFileInfo fi(path);
+    const QString c = fi.canonicalFilePath();
+    return c.isEmpty() ? fi.absoluteFilePath() : c;
+}
+
+// ---- The translation ----
+
+class Translator {
+public:
+    Translator(QVector<Token> tokens, sqlite3* db) : t_(std::move(tokens)), db_(db) {}
+
+    bool Run(Translated& out, Failure& fail) {
+        if (!CutTerminator(fail)) return false;
+        Booleans();
+        Qualifiers();
+        Functions();
+        if (t_.isEmpty()) return true;
+        if (IsWord(t_[0], "DELETE") && t_.size() > 1 && IsOp(t_[1], "*")) Remove(1, 1);
+        Tops();
+        if (IsWord(t_[0], "SELECT") && !MakeTable(out, fail)) return false;
+        if (!ExternalTables(out, fail)) return false;
+        Arithmetic();
+        if (IsWord(t_[0], "INSERT")) InsertValues();
+        if (IsWord(t_[0], "UPDATE")) UpdateValues();
+        if (db_ && IsWord(t_[0], "INSERT") && !InsertSelectStar(out, fail)) return false;
+        return true;
+    }
+
+    QString Emit(const QString& trailing) const {
+        QString s;
+        for (const Token& t : t_) {
+            const QString piece = t.prefix + t.out + t.suffix;
+            QString pre = t.pre;
+            // Never let two tokens run together into a comment ("--", "/*") or one longer word.
+            if (pre.isEmpty() && !s.isEmpty() && !piece.isEmpty()) {
+                const QChar a = s.back(), b = piece.front();
+                if ((a == '-' && b == '-') || (a == '/' && b == '*') || (IsWordChar(a) && IsWordChar(b)))
+                    pre = " ";
+            }
+            s += pre + piece;
+        }
+        return s + trailing;
+    }
+
+private:
+    int Size() const { return t_.size(); }
+
+    void Remove(int at, int count) {
+        const QString pre = t_[at].pre;
+        t_.remove(at, count);
+        if (at < Size() && t_[at].pre.isEmpty()) t_[at].pre = pre;
+    }
+
+    void Insert(int at, Tk kind, const QString& text) {
+        t_.insert(at, Token{kind, text, text, " ", {}, {}, {}});
+    }
+
+    // One statement only: a final ";" is dropped, anything after one is refused as the engine refused it.
+    bool CutTerminator(Failure& fail) {
+        for (int i = 0; i < Size(); ++i) {
+            if (!IsOp(t_[i], ";")) continue;
+            if (i != Size() - 1) {
+                fail = {kErrStatement, "Characters found after end of SQL statement."};
+                return false;
+            }
+            t_.removeLast();
+        }
+        return true;
+    }
+
+    // True / False; "x = True" holds for every non-zero x, whichever value for true a row was given.
+    void Booleans() {
+        // The assignments of UPDATE … SET are no tests.
+        int setFrom = Size(), setTo = Size();
+        if (Size() > 0 && IsWord(t_[0], "UPDATE")) {
+            for (int i = 1, depth = 0; i < Size(); ++i) {
+                if (IsOp(t_[i], "(")) ++depth;
+                if (IsOp(t_[i], ")")) --depth;
+                if (depth == 0 && IsWord(t_[i], "SET") && setFrom == Size()) setFrom = i;
+                if (depth == 0 && IsWord(t_[i], "WHERE") && setFrom < i) {
+                    setTo = i;
+                    break;
+                }
+            }
+        }
+        for (int i = 0; i < Size(); ++i) {
+            const bool isTrue = IsWord(t_[i], "TRUE");
+            if (!isTrue && !IsWord(t_[i], "FALSE")) continue;
+            t_[i].kind = Tk::Num;
+            t_[i].out = isTrue ? "-1" : "0";
+            const bool assignment = i > setFrom && i < setTo;
+            if (isTrue && !assignment && i >= 2 && IsOp(t_[i - 1], "=") && IsRef(t_[i - 2])) {
+                t_[i - 1].out = "<>";
+                t_[i].out = "0";
+            }
+        }
+    }
+
+    // tbl!column
+    void Qualifiers() {
+        for (int i = 1; i + 1 < Size(); ++i)
+            if (IsOp(t_[i], "!") && IsRef(t_[i - 1]) && IsRef(t_[i + 1])) t_[i].out = ".";
+    }
+
+    void Functions() {
+        for (int i = 0; i + 1 < Size(); ++i) {
+            if (!IsOp(t_[i + 1], "(")) continue;
+            if (IsWord(t_[i], "LEFT")) t_[i].out = "jet_left";
+            if (IsWord(t_[i], "RIGHT")) t_[i].out = "jet_right";
+        }
+    }
+
+    // Where the SELECT starting at `at` ends: the ")" closing its parenthesis, or the end.
+    int SelectEnd(int at) const {
+        int depth = 0;
+        for (int i = at; i < Size(); ++i) {
+            if (IsOp(t_[i], "(")) ++depth;
+            if (IsOp(t_[i], ")") && --depth < 0) return i;
+        }
+        return Size();
+    }
+
+    // SELECT [DISTINCT] TOP n … → SELECT [DISTINCT] … LIMIT n
+    void Tops() {
+        for (int i = Size() - 1; i >= 0; --i) {
+            if (!IsWord(t_[i], "SELECT")) continue;
+            int top = i + 1;
+            if (top < Size() && (IsWord(t_[top], "DISTINCT") || IsWord(t_[top], "ALL"))) ++top;
+            if (top + 1 >= Size() || !IsWord(t_[top], "TOP") || t_[top + 1].kind != Tk::Num) continue;
+            const QString n = t_[top + 1].text;
+            Remove(top, 2);
+            const int end = SelectEnd(i);
+            Insert(end, Tk::Word, "LIMIT");
+            Insert(end + 1, Tk::Num, n);
+        }
+    }
+
+    QString AliasFor(Translated& out, const QString& path) {
+        if (db_) {
+            const char* main = sqlite3_db_filename(db_, "main");
+            if (main && *main && CanonicalPath(QString::fromUtf8(main)) == CanonicalPath(path)) return "main";
+        }
+        for (const Attachment& a : out.attachments)
+            if (a.path == path) return a.alias;
+        const QString alias = "jetin" + QString::number(out.attachments.size() + 1);
+        out.attachments.push_back({alias, path});
+        return alias;
+    }
+
+    bool CheckFile(const QString& path, Failure& fail) {
+        if (!db_ || QFileInfo(path).isFile()) return true;
+        fail = {kErrUnspecified, "Could not find file '" + path + "'."};
+        return false;
+    }
+
+    // SELECT … INTO target [IN 'file'] FROM … : the target is taken out, the rest is the rows to copy.
+    bool MakeTable(Translated& out, Failure& fail) {
+        int depth = 0;
+        for (int i = 1; i < Size(); ++i) {
+            if (IsOp(t_[i], "(")) ++depth;
+            if (IsOp(t_[i], ")")) --depth;
+            if (depth != 0) continue;
+            if (IsWord(t_[i], "FROM")) return true;
+            if (!IsWord(t_[i], "INTO")) continue;
+            if (i + 1 >= Size() || !IsRef(t_[i + 1])) {
+                fail = {kErrStatement, "Syntax error in SELECT INTO statement."};
+                return false;
+            }
+            out.makeTableTarget = t_[i + 1].text;
+            out.makeTableSchema = "main";
+            int count = 2;
+            if (i + 3 < Size() && IsWord(t_[i + 2], "IN") && t_[i + 3].kind == Tk::Str) {
+                if (!CheckFile(t_[i + 3].text, fail)) return false;
+                out.makeTableSchema = AliasFor(out, t_[i + 3].text);
+                count = 4;
+            }
+            Remove(i, count);
+            return true;
+        }
+        return true;
+    }
+
+    // table IN 'file' → alias.table, the file attached under the alias.
+    bool ExternalTables(Translated& out, Failure& fail) {
+        for (int i = 0; i + 1 < Size(); ++i) {
+            if (!IsWord(t_[i], "IN") || t_[i + 1].kind != Tk::Str) continue;
+            const bool afterTable = i >= 2 && IsRef(t_[i - 1]) &&
+                                    (IsWord(t_[i - 2], "FROM") || IsWord(t_[i - 2], "JOIN") ||
+                                     IsWord(t_[i - 2], "INTO") || IsWord(t_[i - 2], "UPDATE"));
+            if (!afterTable) {
+                fail = {kErrStatement, "Syntax error in FROM clause."};
+                return false;
+            }
+            if (!CheckFile(t_[i + 1].text, fail)) return false;
+            Token& table = t_[i - 1];
+            table.schema = AliasFor(out, t_[i + 1].text);
+            table.out = Bracketed(table.schema) + "." + Bracketed(table.text);
+            Remove(i, 2);
+            --i;
+        }
+        return true;
+    }
+
+    // ---- Columns in arithmetic ----
+
+    bool EndsOperand(const Token& t) const {
+        return t.kind == Tk::Name || t.kind == Tk::Str || t.kind == Tk::Num || t.kind == Tk::Date ||
+               t.kind == Tk::Param || IsOp(t, ")") || (t.kind == Tk::Word && !IsKeyword(t));
+    }
+
+    // The column reference (a, [a], a.b, [a].[b]) that ends at `end`, as its first index; -1 when none.
+    int RefStartingBefore(int end) const {
+        if (end < 0 || !IsRef(t_[end])) return -1;
+        int start = end;
+        while (start >= 2 && IsOp(t_[start - 1], ".") && IsRef(t_[start - 2]))
+            start -= 2;
+        if (start >= 1 && IsOp(t_[start - 1], ".")) return -1;
+        return start;
+    }
+
+    // The same for a reference in parentheses of its own, "([a])": the index of the reference's first token.
+    int RefInParenthesesBefore(int close) const {
+        if (close < 0 || !IsOp(t_[close], ")")) return -1;
+        const int start = RefStartingBefore(close - 1);
+        if (start < 1 || !IsOp(t_[start - 1], "(")) return -1;
+        if (start >= 2 && (t_[start - 2].kind == Tk::Word || t_[start - 2].kind == Tk::Name))
+            return -1; // a call
+        return start;
+    }
+
+    // The column reference that starts at `start`, as its last index; -1 when none (or a function call).
+    int RefEndingAfter(int start) const {
+        if (start >= Size() || !IsRef(t_[start])) return -1;
+        int end = start;
+        while (end + 2 < Size() && IsOp(t_[end + 1], ".") && IsRef(t_[end + 2]))
+            end += 2;
+        if (end + 1 < Size() && (IsOp(t_[end + 1], "(") || IsOp(t_[end + 1], "."))) return -1;
+        return end;
+    }
+
+    void WrapNumber(int first, int last) {
+        if (t_[first].prefix.startsWith("jetnum(")) return;
+        t_[first].prefix.prepend("jetnum(");
+        t_[last].suffix.append(")");
+    }
+
+    void Arithmetic() {
+        for (int i = 1; i < Size(); ++i) {
+            const Token& op = t_[i];
+            if (!(IsOp(op, "*") || IsOp(op, "/") || IsOp(op, "+") || IsOp(op, "-"))) continue;
+            if (!EndsOperand(t_[i - 1])) continue; // unary, or the "*" of SELECT * / t.*
+            if (IsOp(t_[i - 1], ".")) continue;
+            const int ls = RefStartingBefore(i - 1);
+            if (ls >= 0) WrapNumber(ls, i - 1);
+            const int lp = RefInParenthesesBefore(i - 1);
+            if (lp >= 0) WrapNumber(lp, i - 2);
+            const int re = RefEndingAfter(i + 1);
+            if (re >= 0) WrapNumber(i + 1, re);
+            if (i + 1 < Size() && IsOp(t_[i + 1], "(")) {
+                const int pe = RefEndingAfter(i + 2);
+                if (pe >= 0 && pe + 1 < Size() && IsOp(t_[pe + 1], ")")) WrapNumber(i + 2, pe);
+            }
+        }
+    }
+
+    // ---- Values written into typed columns ----
+
+    // The table a statement writes, when it is one of the handle's own tables.
+    std::optional<QString> MainTable(int at) const {
+        if (at >= Size() || !IsRef(t_[at])) return std::nullopt;
+        if (at + 1 < Size() && IsOp(t_[at + 1], ".")) return std::nullopt; // schema-qualified
+        if (t_[at].kind == Tk::Name && t_[at].text.contains('.')) return std::nullopt;
+        if (!t_[at].schema.isEmpty() && t_[at].schema != "main") return std::nullopt; // attached by IN
+        return t_[at].text;
+    }
+
+    // A literal written into a column, when the column's type can change what is stored: a text holding
+    // a decimal comma (or nothing) into a number column, a number with decimals into a text column. jetcol()
+    // looks the column's type up when the statement runs.
+    void ConvertValue(const QString& table, const QString& column, int first, int last) {
+        if (column.isEmpty()) return;
+        const bool signedNumber =
+            last == first + 1 && (IsOp(t_[first], "-") || IsOp(t_[first], "+")) && t_[last].kind == Tk::Num;
+        if (first != last && !signedNumber) return;
+        const Token& lit = t_[last];
+        const bool text = lit.kind == Tk::Str && (lit.text.contains(',') || lit.text.trimmed().isEmpty());
+        const bool number = lit.kind == Tk::Num && (lit.text.front().isDigit() || lit.text.front() == '.') &&
+                            (lit.text.contains('.') || lit.text.contains('e', Qt::CaseInsensitive));
+        if (!text && !number) return;
+        t_[first].prefix.prepend("jetcol(");
+        t_[last].suffix.append(", " + Quoted(table) + ", " + Quoted(column) + ")");
+    }
+
+    // The items of a parenthesised list starting at `open`: their first and last indexes; `close` gets the
+    // index of the closing parenthesis.
+    QVector<std::pair<int, int>> ListItems(int open, int* close) const {
+        QVector<std::pair<int, int>> items;
+        int depth = 0, first = open + 1;
+        for (int i = open; i < Size(); ++i) {
+            if (IsOp(t_[i], "("))
+                ++depth;
+            else if (IsOp(t_[i], ")") && --depth == 0) {
+                if (i > first) items.push_back({first, i - 1});
+                *close = i;
+                return items;
+            } else if (depth == 1 && IsOp(t_[i], ",")) {
+                items.push_back({first, i - 1});
+                first = i + 1;
+            }
+        }
+        *close = -1;
+        return {};
+    }
+
+    // INSERT INTO t (columns) VALUES (…)
+    void InsertValues() {
+        const auto table = Size() >= 4 && IsWord(t_[1], "INTO") ? MainTable(2) : std::nullopt;
+        if (!table || !IsOp(t_[3], "(")) return;
+        int close = -1;
+        QStringList columns;
+        for (const auto& [f, l] : ListItems(3, &close))
+            columns << (f == l && IsRef(t_[f]) ? t_[f].text : QString());
+        const int at = close + 1;
+        if (close < 0 || at + 1 >= Size() || !IsWord(t_[at], "VALUES") || !IsOp(t_[at + 1], "(")) return;
+        const auto values = ListItems(at + 1, &close);
+        for (int k = 0; k < values.size() && k < columns.size(); ++k)
+            ConvertValue(*table, columns[k], values[k].first, values[k].second);
+    }
+
+    // UPDATE t SET c = v, … [WHERE …]
+    void UpdateValues() {
+        const auto table = MainTable(1);
+        if (!table || Size() < 3 || !IsWord(t_[2], "SET")) return;
+        int depth = 0, first = 3;
+        for (int i = 3; i <= Size(); ++i) {
+            const bool end = i == Size() || (depth == 0 && IsWord(t_[i], "WHERE"));
+            if (!end) {
+                if (IsOp(t_[i], "(")) ++depth;
+                if (IsOp(t_[i], ")")) --depth;
+                if (depth != 0 || !IsOp(t_[i], ",")) continue;
+            }
+            // first … i-1: column = value
+            if (i - first >= 3 && IsRef(t_[first]) && IsOp(t_[first + 1], "="))
+                ConvertValue(*table, t_[first].text, first + 2, i - 1);
+            if (end) break;
+            first = i + 1;
+        }
+    }
+
+    // INSERT INTO t SELECT * FROM s …: the engine matched the columns by name, not by position.
+    bool InsertSelectStar(Translated& out, Failure& fail) {
+        if (Size() < 6 || !IsWord(t_[1], "INTO") || !IsWord(t_[3], "SELECT") || !IsOp(t_[4], "*") ||
+            !IsWord(t_[5], "FROM") || Size() < 7)
+            return true;
+        const auto target = MainTable(2);
+        if (!target) return true;
+        const QStringList targetCols = ReadColumns(db_, "main", *target);
+        const Token& src = t_[6];
+        QStringList sourceCols;
+        if (!src.schema.isEmpty()) { // named with IN: read the file itself, not attached yet
+            for (const Attachment& a : out.attachments)
+                if (a.alias == src.schema) sourceCols = ReadColumnsOfFile(a.path, src.text);
+            if (src.schema == "main") sourceCols = ReadColumns(db_, "main", src.text);
+        } else if (IsRef(src) && !(7 < Size() && IsOp(t_[7], "."))) {
+            sourceCols = ReadColumns(db_, "main", src.text);
+        }
+        if (targetCols.isEmpty() || sourceCols.isEmpty()) return true; // SQLite names the missing table
+        QStringList into, from;
+        for (const QString& c : sourceCols) {
+            const QString t = FindColumn(targetCols, c);
+            if (t.isEmpty()) {
+                fail = {kErrStatement,
+                        "The INSERT INTO statement contains the following unknown field name: '" + c +
+                            "'.  Make sure you have typed the name correctly, and try the operation "
+                            "again."};
+                return false;
+            }
+            into << Bracketed(t);
+            from << Bracketed(c);
+        }
+        t_[4].out = from.join(',');
+        t_[2].suffix += " (" + into.join(',') + ")";
+        return true;
+    }
+
+    QVector<Token> t_;
+    sqlite3* db_;
+};
+
+void SetError(Error* err, int number, const QString& text) {
+    if (err) *err = {number, text};
+}
+
+int Exec(sqlite3* db, const QString& sql, Error* err) {
+    char* msg = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &msg) == SQLITE_OK) return 0;
+    SetError(err, kErrStatement, QString::fromUtf8(msg ? msg : sqlite3_errmsg(db)));
+    sqlite3_free(msg);
     return kErrStatement;
 }
 
-}  // namespace jet::dialect
+bool TableExists(sqlite3* db, const QString& schema, const QString& table) {
+    sqlite3_stmt* st = nullptr;
+    const QString sql = "SELECT 1 FROM " + Bracketed(schema) +
+                        ".sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE";
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) return false;
+    const QByteArray name = table.toUtf8();
+    sqlite3_bind_text(st, 1, name.constData(), name.size(), SQLITE_TRANSIENT);
+    const bool found = sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_finalize(st);
+    return found;
+}
+
+// The new table's columns: the result's names with the declared types of the columns they come from.
+std::optional<QStringList> ResultColumns(sqlite3* db, const QString& select, Error* err) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, select.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
+        SetError(err, kErrStatement, QString::fromUtf8(sqlite3_errmsg(db)));
+        return std::nullopt;
+    }
+    QStringList defs;
+    for (int i = 0; i < sqlite3_column_count(st); ++i) {
+        // Keys are not copied; an autonumber column stays a whole-number column that a later key numbers.
+        const char* decl = sqlite3_column_decltype(st, i);
+        defs << ColumnSql(QString::fromUtf8(sqlite3_column_name(st, i)), QString::fromUtf8(decl ? decl : ""));
+    }
+    sqlite3_finalize(st);
+    return defs;
+}
+
+} // namespace
+
+Translated Translate(const QString& jetSql, sqlite3* db) {
+    Translated out;
+    QVector<Token> tokens;
+    QString trailing;
+    Failure fail{0, {}};
+    Lexer lexer(jetSql);
+    if (lexer.Run(tokens, trailing, fail)) {
+        Translator tr(std::move(tokens), db);
+        if (tr.Run(out, fail)) {
+            out.sql = tr.Emit(trailing);
+            return out;
+        }
+    }
+    out.ok = false;
+    out.error = {fail.number, fail.text};
+    out.attachments.clear();
+    out.makeTableTarget.clear();
+    return out;
+}
+
+int RunMakeTable(sqlite3* db, const Translated& t, Error* err) {
+    const QString schema = t.makeTableSchema.isEmpty() ? QString("main") : t.makeTableSchema;
+    if (TableExists(db, schema, t.makeTableTarget)) {
+        SetError(err, kErrStatement, "Table '" + t.makeTableTarget + "' already exists.");
+        return kErrStatement;
+    }
+    const auto cols = ResultColumns(db, t.sql, err);
+    if (!cols) return kErrStatement;
+    const QString target = Bracketed(schema) + "." + Bracketed(t.makeTableTarget);
+    // All or nothing: a failed copy leaves no half-filled table behind.
+    if (int rc = Exec(db, "SAVEPOINT jet_make_table", err)) return rc;
+    int rc = Exec(db, "CREATE TABLE " + target + " (" + cols->join(", ") + ")", err);
+    if (!rc) rc = Exec(db, "INSERT INTO " + target + " " + t.sql, err);
+    if (rc) Exec(db, "ROLLBACK TO jet_make_table", nullptr);
+    Exec(db, "RELEASE jet_make_table", nullptr);
+    return rc;
+}
+
+} // namespace jet::dialect

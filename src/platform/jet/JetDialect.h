@@ -1,10 +1,27 @@
 #pragma once
 // Translation of statements written in the older engine's dialect into SQLite's.
+//
+// What is translated (and nothing else): SELECT TOP n (LIMIT n); DELETE * FROM; SELECT … INTO t (make-table,
+// run by RunMakeTable); IN 'file' / IN "file" after a table name (the file attached for the statement);
+// True / False (-1 / 0; "col = True" tests for any non-zero value); [table.column] in one bracket; tbl!col;
+// #yyyy-m-d# date literals; "…" text literals; calls of Left and Right (SQLite reads both as join words).
+// Columns that are operands of + - * / are read through jetnum(), so that texts holding numbers ("12,5")
+// take part in arithmetic as numbers. A literal written into a column by SET or VALUES whose stored form
+// depends on the column's type goes through jetcol(), which reads the type when the statement runs: a
+// quoted number into a number column is the number ('12,5' stores 12.5, '' stores Null), a bare number
+// with decimals into a text column is stored as the engine stored it ("10", "2,5"). Text literals and
+// [bracketed names] keep their value.
+//
+// With the database handle, also what needs the schema at translation: INSERT INTO t SELECT * matches the
+// columns by name, a file named by IN must exist, and IN naming the handle's own file refers to it instead
+// of attaching it again.
 
 #include "platform/jet/Jet.h"
 
 #include <QString>
 #include <QVector>
+
+struct sqlite3;
 
 namespace jet::dialect {
 
@@ -16,19 +33,22 @@ struct Attachment {
 };
 
 struct Translated {
-    QString sql;                      // the statement in SQLite's dialect (for make-table: the SELECT part)
-    QVector<Attachment> attachments;  // files to attach before running it, detach after
-    QString makeTableTarget;          // SELECT … INTO: the table to create (may be "alias.table")
+    QString sql;                     // the statement in SQLite's dialect (for make-table: the SELECT part)
+    QVector<Attachment> attachments; // files to attach before running it, detach after
+    QString makeTableTarget;         // SELECT … INTO: the table to create (the name alone)
+    QString makeTableSchema;         // and where: "main" or an attachment's alias
     bool ok = true;
-    Error error;  // when !ok: the number and description to report
+    Error error; // when !ok: the number and description to report
 };
 
 // Translates one DML statement (SELECT, INSERT, UPDATE, DELETE, SELECT … INTO). Data definition
-// (CREATE/ALTER/DROP) is handled by the connection itself.
-Translated Translate(const QString& jetSql);
+// (CREATE/ALTER/DROP) is handled by the connection itself. `db`, when given, is the handle the statement
+// will run on; it is only read (the schema, its file name).
+Translated Translate(const QString& jetSql, sqlite3* db = nullptr);
 
 // Runs a translated make-table statement on `db` (the attachments are already attached): creates the target
-// with the source's declared column types where the source is one table, then copies the rows.
+// with the source's declared column types, then copies the rows; all or nothing. A target that exists
+// already is an error (kErrStatement), as it was for the older engine.
 int RunMakeTable(sqlite3* db, const Translated& t, Error* err);
 
-}  // namespace jet::dialect
+} // namespace jet::dialect

@@ -1,0 +1,527 @@
+// The expression evaluator and the value routines.
+//
+// The evaluator's rule: a text is split at the operator that binds least (the rightmost of that level, so
+// every operator groups from the left), both sides are evaluated by the same rule, right side first, and
+// combined. Done literally that re-scans the text for every split, which is quadratic in its length. Here the
+// text is scanned once: the parenthesis depth before every character, and for each depth the chain of
+// positions at that depth, give each part's split points and parenthesis faults without re-reading it. The
+// split points of one level form a tree (rightmost minimum at the root) that is walked in the literal order,
+// so values, faults and the order in which faults overwrite each other are those of the literal rule.
+#include "calc/Lib1.h"
+
+#include "core/mdlGlobal.h"
+#include "platform/vb/Vb.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr int kMaxTextLength = 32767;
+// Parentheses and function arguments nested deeper than this give 0 for the operation that holds them, as
+// the original ran out of stack on such texts; no typed expression comes near it.
+constexpr int kMaxNesting = 500;
+// Texts up to this length are evaluated without touching the heap.
+constexpr int kInlineLength = 256;
+constexpr int kNone = -1;
+
+int OpLevel(char16_t c) {
+    switch (c) {
+    case '+':
+    case '-':
+        return 4;
+    case '%':
+        return 5;
+    case '\\':
+        return 6;
+    case '*':
+    case '/':
+        return 8;
+    case '^':
+        return 9;
+    default:
+        return 0;
+    }
+}
+
+enum class Fault { None, TooMany, Missing, NotANumber };
+
+// The result of evaluating one part: `failed` when the part as a whole was no number.
+struct Part {
+    double value = 0;
+    bool failed = false;
+};
+
+bool IsDigit(char16_t c) {
+    return c >= '0' && c <= '9';
+}
+
+// Digits, the decimal separator and an unsigned exponent, read without allocating; false for anything else,
+// which then goes to the full conversion.
+bool ReadPlainNumber(const char16_t* p, int len, char16_t decimal, double* value) {
+    char buf[kInlineLength + 8];
+    if (len > kInlineLength) return false;
+    int i = 0, out = 0, digits = 0;
+    for (; i < len && IsDigit(p[i]); ++i, ++digits)
+        buf[out++] = char(p[i]);
+    if (i < len && p[i] == decimal) {
+        buf[out++] = '.';
+        for (++i; i < len && IsDigit(p[i]); ++i, ++digits)
+            buf[out++] = char(p[i]);
+    }
+    if (digits == 0) return false;
+    if (i < len && (p[i] == 'E' || p[i] == 'e')) {
+        buf[out++] = 'e';
+        const int start = ++i;
+        for (; i < len && IsDigit(p[i]); ++i)
+            buf[out++] = char(p[i]);
+        if (i == start) return false;
+    }
+    if (i != len) return false;
+    const auto r = std::from_chars(buf, buf + out, *value);
+    return r.ec == std::errc() && r.ptr == buf + out && std::isfinite(*value);
+}
+
+// Buffers for one evaluation, on the stack for typical texts.
+struct Workspace {
+    explicit Workspace(int n) {
+        const size_t ints = size_t(n + 1) * 8 + size_t(2 * n + 3);
+        if (n <= kInlineLength) {
+            intBase = inlineInts;
+            dblBase = inlineDoubles;
+            text = inlineText;
+        } else {
+            heapInts.resize(ints);
+            heapDoubles.resize(size_t(n + 1));
+            heapText.resize(size_t(n + 1));
+            intBase = heapInts.data();
+            dblBase = heapDoubles.data();
+            text = heapText.data();
+        }
+    }
+    int* intBase;
+    double* dblBase;
+    char16_t* text;
+
+private:
+    int inlineInts[(kInlineLength + 1) * 8 + 2 * kInlineLength + 3];
+    double inlineDoubles[kInlineLength + 1];
+    char16_t inlineText[kInlineLength + 1];
+    std::vector<int> heapInts;
+    std::vector<double> heapDoubles;
+    std::vector<char16_t> heapText;
+};
+
+class Evaluator {
+public:
+    Evaluator(const QString& original, Workspace& ws, int n);
+    Part Run();
+    void RecordLastFault() const;
+    int FailNumber() const { return failNumber_; }
+
+private:
+    // Callable parts: [a, b) of the text without blanks. `root` is the part's split tree, or kNone.
+    Part Call(int a, int b, int root, bool outer);
+    Part CallNewLevel(int a, int b);
+    double Spine(int a, int b, int root, bool outer);
+    Part RightOf(int pos, int end);
+    Part Leaf(int a, int b, bool outer);
+    bool Function(int a, int b, double* value);
+    bool Number(int a, int b, double* value, int* errorNumber);
+    int Collect(int a, int b);
+    bool IsSplitPoint(int j) const;
+    void ScanFaults(int a, int b, bool outer);
+    void Record(Fault f, int a, int b, bool outer);
+
+    const QString& original_;
+    const char16_t* s_;
+    int n_;
+    int* depth_;     // parenthesis depth before each position (n + 1)
+    int* nextSame_;  // next position at the same depth
+    int* nextLower_; // next position at a lower depth
+    int* nextOpen_;  // next "(" at or after the position
+    int* left_;      // split tree: left and right children of a split point
+    int* right_;
+    int* up_; // the split point above, while a spine is walked
+    int* stack_;
+    double* rightValue_;
+    int nesting_ = 0;
+    char16_t decimal_ = 0;
+
+    Fault fault_ = Fault::None;
+    int faultA_ = 0, faultB_ = 0;
+    bool faultOuter_ = false;
+    int failNumber_ = 0;
+};
+
+Evaluator::Evaluator(const QString& original, Workspace& ws, int n)
+    : original_(original), s_(ws.text), n_(n) {
+    int* p = ws.intBase;
+    auto take = [&p](int count) {
+        int* r = p;
+        p += count;
+        return r;
+    };
+    depth_ = take(n + 1);
+    nextSame_ = take(n + 1);
+    nextLower_ = take(n + 1);
+    nextOpen_ = take(n + 1);
+    left_ = take(n + 1);
+    right_ = take(n + 1);
+    up_ = take(n + 1);
+    stack_ = take(n + 1);
+    int* lastAt = take(2 * n + 3); // indexed by depth + n + 1
+    rightValue_ = ws.dblBase;
+
+    depth_[0] = 0;
+    for (int i = 0; i < n; ++i)
+        depth_[i + 1] = depth_[i] + (s_[i] == '(') - (s_[i] == ')');
+    const int none = n + 1;
+    for (int k = 0; k < 2 * n + 3; ++k)
+        lastAt[k] = none;
+    nextOpen_[n] = n;
+    for (int i = n; i >= 0; --i) {
+        const int d = depth_[i] + n + 1;
+        nextSame_[i] = lastAt[d];
+        nextLower_[i] = lastAt[d - 1];
+        lastAt[d] = i;
+        if (i < n) nextOpen_[i] = s_[i] == '(' ? i : nextOpen_[i + 1];
+    }
+}
+
+Part Evaluator::Run() {
+    return Call(0, n_, -2, true);
+}
+
+void Evaluator::Record(Fault f, int a, int b, bool outer) {
+    fault_ = f;
+    faultA_ = a;
+    faultB_ = b;
+    faultOuter_ = outer;
+}
+
+void Evaluator::ScanFaults(int a, int b, bool outer) {
+    if (nextLower_[a] <= b) Record(Fault::TooMany, a, b, outer);
+    if (depth_[b] > depth_[a]) Record(Fault::Missing, a, b, outer);
+}
+
+// Only the last fault is written out: each one overwrites the one before.
+void Evaluator::RecordLastFault() const {
+    if (fault_ == Fault::None) return;
+    const char* prefix = fault_ == Fault::TooMany   ? "Too many )s in "
+                         : fault_ == Fault::Missing ? "Missing ) in "
+                                                    : "Error evaluating ";
+    LastDbResult = 100;
+    LastErrorText = QLatin1String(prefix) +
+                    (faultOuter_ ? original_ : QString::fromUtf16(s_ + faultA_, faultB_ - faultA_));
+}
+
+// An operator splits its part unless it is a sign: "+" or "-" right after an operator or "(".
+bool Evaluator::IsSplitPoint(int j) const {
+    const char16_t c = s_[j];
+    if (OpLevel(c) == 0) return false;
+    if (c != '+' && c != '-') return true;
+    return !(j == 0 || s_[j - 1] == '(' || OpLevel(s_[j - 1]) != 0);
+}
+
+// Builds the split tree of the operators at the depth of `a` in [a, b): the rightmost operator of the lowest
+// level at the root. Returns the root, or kNone.
+int Evaluator::Collect(int a, int b) {
+    int top = 0;
+    for (int j = a; j < b; j = nextSame_[j]) {
+        if (!IsSplitPoint(j)) continue;
+        const int level = OpLevel(s_[j]);
+        int last = kNone;
+        while (top > 0 && OpLevel(s_[stack_[top - 1]]) >= level)
+            last = stack_[--top];
+        left_[j] = last;
+        right_[j] = kNone;
+        if (top > 0) right_[stack_[top - 1]] = j;
+        stack_[top++] = j;
+    }
+    return top > 0 ? stack_[0] : kNone;
+}
+
+// One call of the literal rule on [a, b); root -2 means its split tree is not built yet.
+Part Evaluator::Call(int a, int b, int root, bool outer) {
+    if (a == b || (b - a == 1 && s_[a] == '.')) return {};
+    if (root == -2) root = Collect(a, b);
+    if (root != kNone) return {Spine(a, b, root, outer), false};
+    return Leaf(a, b, outer);
+}
+
+Part Evaluator::CallNewLevel(int a, int b) {
+    if (nesting_ >= kMaxNesting) return {0, true};
+    ++nesting_;
+    const Part p = Call(a, b, -2, false);
+    --nesting_;
+    return p;
+}
+
+Part Evaluator::RightOf(int pos, int end) {
+    if (pos + 1 == end) return {1, false}; // an empty right part counts as "1"
+    return Call(pos + 1, end, right_[pos], false);
+}
+
+bool Combine(char16_t op, double l, double r, double* out) {
+    switch (op) {
+    case '+':
+        *out = l + r;
+        return true;
+    case '-':
+        *out = l - r;
+        return true;
+    case '*':
+        *out = l * r;
+        return true;
+    case '/':
+        *out = l / r;
+        return true;
+    case '%':
+        *out = l / 100 * r;
+        return true;
+    case '^': {
+        const double v = std::pow(l, r);
+        // A power the run time refuses (a root of a negative number, an overflow) fails the operation.
+        if (!std::isfinite(v) && std::isfinite(l) && std::isfinite(r)) return false;
+        *out = v;
+        return true;
+    }
+    case '\\': {
+        int e1 = 0, e2 = 0;
+        const qint32 li = vb::CLng(l, &e1);
+        const qint32 ri = vb::CLng(r, &e2);
+        if (e1 || e2 || std::isnan(l) || std::isnan(r) || ri == 0) return false;
+        if (li == std::numeric_limits<qint32>::min() && ri == -1) return false;
+        *out = li / ri;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// Evaluates a part that has split points. The chain of left children (the spine) is walked in a loop, so a
+// long run of operators of one level costs no stack; right children hold only higher levels, so recursion
+// through them is at most five deep per level of parentheses. In the literal order each split point's right
+// part goes first ("\": its left part first), and a failing part gives 0 for its operation and skips the
+// rest.
+double Evaluator::Spine(int a, int b, int root, bool outer) {
+    int parent = kNone;
+    int cur = root;
+    int end = b;
+    double value = 0;
+    for (;;) {
+        ScanFaults(a, end, outer && cur == root);
+        up_[cur] = parent;
+        const char16_t op = s_[cur];
+        if (op != '\\') {
+            const Part r = RightOf(cur, end);
+            if (r.failed) {
+                value = 0;
+                break;
+            }
+            rightValue_[cur] = r.value;
+        }
+        if (left_[cur] == kNone) {
+            const Part l = Call(a, cur, kNone, false);
+            double r = rightValue_[cur];
+            bool ok = !l.failed;
+            if (ok && op == '\\') {
+                const Part rp = RightOf(cur, end);
+                ok = !rp.failed;
+                r = rp.value;
+            }
+            if (!ok || !Combine(op, l.value, r, &value)) value = 0;
+            break;
+        }
+        parent = cur;
+        end = cur;
+        cur = left_[cur];
+    }
+    // Back up the spine: each split point combines the value from below with its right part.
+    for (int p = up_[cur]; p != kNone; p = up_[p]) {
+        const char16_t op = s_[p];
+        double r = rightValue_[p];
+        if (op == '\\') {
+            const int pEnd = up_[p] == kNone ? b : up_[p];
+            const Part rp = RightOf(p, pEnd);
+            if (rp.failed) {
+                value = 0;
+                continue;
+            }
+            r = rp.value;
+        }
+        if (!Combine(op, value, r, &value)) value = 0;
+    }
+    return value;
+}
+
+// A part without split points: parentheses and signs around a function or a number. Wrappers are peeled in a
+// loop; a failure inside the innermost wrapper gives 0 for it (not minus 0), and the signs outside still
+// apply.
+Part Evaluator::Leaf(int a, int b, bool outer) {
+    bool wrapped = false;
+    bool negate = false;
+    bool negateOutside = false; // the signs outside the innermost wrapper
+    double value = 0;
+    for (;;) {
+        if (a == b || (b - a == 1 && s_[a] == '.')) break;
+        ScanFaults(a, b, outer);
+        if (s_[a] == '(' && s_[b - 1] == ')' && b - a >= 2) {
+            wrapped = true;
+            negateOutside = negate;
+            ++a;
+            --b;
+            outer = false;
+            if (a == b || (b - a == 1 && s_[a] == '.')) break;
+            const int root = Collect(a, b);
+            if (root != kNone) {
+                if (nesting_ < kMaxNesting) {
+                    ++nesting_;
+                    value = Spine(a, b, root, false);
+                    --nesting_;
+                }
+                break;
+            }
+            continue;
+        }
+        if (s_[a] == '-' || s_[a] == '+') {
+            wrapped = true;
+            negateOutside = negate;
+            if (s_[a] == '-') negate = !negate;
+            ++a;
+            outer = false;
+            continue;
+        }
+        if (Function(a, b, &value)) break;
+        int errorNumber = 0;
+        if (Number(a, b, &value, &errorNumber)) break;
+        Record(Fault::NotANumber, a, b, outer);
+        failNumber_ = errorNumber;
+        if (!wrapped) return {0, true};
+        value = 0;
+        negate = negateOutside;
+        break;
+    }
+    return {negate ? -value : value, false};
+}
+
+// A function form name(argument); false when the part is not one, so that it is read as a number.
+bool Evaluator::Function(int a, int b, double* value) {
+    if (s_[b - 1] != ')' || b - a <= 5 || nextOpen_[a] >= b) return false;
+    const int q = nextOpen_[a];
+    char name[10] = {};
+    if (q - a > 9) return false;
+    for (int i = a; i < q; ++i) {
+        const char16_t c = s_[i];
+        if (c > 127) return false;
+        name[i - a] = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    }
+    const std::string_view fn(name, size_t(q - a));
+    if (fn != "sin" && fn != "cos" && fn != "tan" && fn != "sqr" && fn != "factorial") return false;
+    const Part arg = CallNewLevel(q + 1, b - 1);
+    *value = 0;
+    if (arg.failed) return true;
+    const double x = arg.value;
+    double v = 0;
+    if (fn == "factorial") {
+        v = Factorial(x);
+    } else {
+        v = fn == "sin" ? std::sin(x) : fn == "cos" ? std::cos(x) : fn == "tan" ? std::tan(x) : std::sqrt(x);
+        if (std::isnan(v) && !std::isnan(x)) v = 0; // refused by the run time (root of a negative number)
+    }
+    *value = v;
+    return true;
+}
+
+bool Evaluator::Number(int a, int b, double* value, int* errorNumber) {
+    if (decimal_ == 0) decimal_ = vb::DecimalSeparator().unicode();
+    if (ReadPlainNumber(s_ + a, b - a, decimal_, value)) return true;
+    int err = 0;
+    *value = vb::CDbl(QString::fromUtf16(s_ + a, b - a), &err);
+    *errorNumber = err;
+    return err == 0;
+}
+
+} // namespace
+
+double EvaluateExpression(const QString& text, CalcError* error) {
+    if (text.size() > kMaxTextLength) return 0;
+    int n = 0;
+    for (QChar c : text)
+        n += c != QLatin1Char(' ');
+    Workspace ws(n);
+    int k = 0;
+    for (QChar c : text)
+        if (c != QLatin1Char(' ')) ws.text[k++] = c.unicode();
+    Evaluator ev(text, ws, n);
+    const Part result = ev.Run();
+    ev.RecordLastFault();
+    if (result.failed && error) {
+        error->number = ev.FailNumber();
+        error->source = QStringLiteral("EvaluateExpression");
+        error->description = QStringLiteral("Error evaluating '") + text + QStringLiteral("' as a constant.");
+    }
+    return result.failed || result.value == 0 ? 0.0 : result.value;
+}
+
+double Factorial(double n, CalcError* error) {
+    if (!(n == std::floor(n))) {
+        if (error) {
+            error->number = kErrFactorialArgument;
+            error->source = QStringLiteral("Factorial");
+            error->description = QStringLiteral("Argument must be an integer in Factorial(") +
+                                 vb::FormatNumber(n, QStringLiteral("General Number")) + QLatin1Char(')');
+        }
+        return 0;
+    }
+    double product = 1;
+    // Once n is beyond 2^53 the factors stop decreasing, but the product overflows within a few steps.
+    for (double k = n; k >= 2; k -= 1) {
+        product *= k;
+        if (std::isinf(product)) {
+            if (error) *error = {vb::kErrOverflow, QStringLiteral("Factorial"), QStringLiteral("Overflow")};
+            return 0;
+        }
+    }
+    return product;
+}
+
+QVariant NullToDefault(const QVariant& value, const QVariant& defaultValue) {
+    return value.isNull() ? defaultValue : value;
+}
+
+QVariant NumericOrDefault(const QVariant& value, const QVariant& defaultValue) {
+    return vb::IsNumeric(value) ? value : defaultValue;
+}
+
+double NumericOrZero(const QVariant& value) {
+    if (!vb::IsNumeric(value)) return 0;
+    if (value.typeId() == QMetaType::QString) return vb::CDbl(value.toString());
+    return value.toDouble();
+}
+
+double SafeDivisor(double value) {
+    return value < 0.0001 ? 1 : value;
+}
+
+QVariant SafeDivisor(const QVariant& value) {
+    if (value.isNull()) return value;
+    const double v = value.typeId() == QMetaType::QString ? vb::CDbl(value.toString()) : value.toDouble();
+    return v < 0.0001 ? QVariant(1.0) : value;
+}
+
+QString EscapeQuotes(const QString& text) {
+    QString out = text;
+    return out.replace(QLatin1Char('\''), QLatin1String("''"));
+}
+
+QVariant TextToNumber(const QString& text) {
+    if (vb::IsNumeric(text)) return text;
+    const double v = vb::Val(text);
+    return v != 0 ? QVariant(v) : QVariant(0.0);
+}

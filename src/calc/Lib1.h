@@ -1,0 +1,41 @@
+#pragma once
+// The expression evaluator of timesing and calculation texts, and the small value routines used everywhere to
+// read field values and texts safely.
+
+#include <QString>
+#include <QVariant>
+
+// An error raised by a calculation routine to its caller.
+struct CalcError {
+    int number = 0;
+    QString source;
+    QString description;
+};
+
+// Error number of a Factorial argument that is not a whole number (the application-defined base + 1001).
+constexpr int kErrFactorialArgument = -2147221504 + 1001;
+
+// The value of a timesing or calculation text: + - * / % \ ^, parentheses, signs, sin cos tan sqr factorial.
+// Faults of the text are recorded in LastDbResult (100) and LastErrorText, which this never clears; the value
+// is computed on as far as the text allows. Only a text that as a whole is no number fails: the result is 0
+// and `error` (when given) receives the conversion's error number, "EvaluateExpression" and
+// "Error evaluating '<text>' as a constant.".
+double EvaluateExpression(const QString& text, CalcError* error = nullptr);
+
+// n × (n − 1) × … × 2, and 1 for every n below 2. A fraction or a product beyond the range of a double fails:
+// the result is 0 and `error` (when given) says why.
+double Factorial(double n, CalcError* error = nullptr);
+
+// The default when the value is Null, otherwise the value in the kind in which it came.
+QVariant NullToDefault(const QVariant& value, const QVariant& defaultValue);
+// The value when it reads as a number in the user's format, otherwise the default.
+QVariant NumericOrDefault(const QVariant& value, const QVariant& defaultValue);
+// The value as a double when it reads as a number in the user's format, otherwise 0.
+double NumericOrZero(const QVariant& value);
+// 1 when the value is below 0.0001 (zero and every negative value too), otherwise the value; Null stays Null.
+QVariant SafeDivisor(const QVariant& value);
+double SafeDivisor(double value);
+// Every "'" doubled, for use inside a quoted SQL literal.
+QString EscapeQuotes(const QString& text);
+// The text itself when it reads as a number; otherwise its leading number when that is not 0; otherwise 0.
+QVariant TextToNumber(const QString& text);

@@ -1,0 +1,109 @@
+// Item quantities by unit and the number readers of the shared module.
+#include "calc/mdlGlobal.h"
+
+#include "calc/Lib1.h"
+#include "core/mdlGlobal.h"
+#include "db/Lib1.h"
+#include "platform/vb/Vb.h"
+
+#include <cmath>
+
+namespace {
+
+// Moves UnitsRecordset to the first row of the unit, or past its last row. Compared here rather than through
+// a criteria text, so that a unit holding a quote or a wildcard is simply a unit.
+bool FindUnit(const QString& unit) {
+    if (!UnitsRecordset || !UnitsRecordset->IsOpen()) return false;
+    UnitsRecordset->MoveFirst();
+    while (!UnitsRecordset->Eof()) {
+        const QVariant u = UnitsRecordset->Value(QStringLiteral("Units"));
+        if (!u.isNull() && u.toString().compare(unit, Qt::CaseInsensitive) == 0) return true;
+        UnitsRecordset->MoveNext();
+    }
+    return false;
+}
+
+} // namespace
+
+double GetFieldNumber(const QVariant& value) {
+    if (value.isNull()) return 0;
+    if (value.typeId() != QMetaType::QString && value.typeId() != QMetaType::QByteArray)
+        return value.toDouble();
+    QString text = value.toString();
+    if (!text.contains(QLatin1Char('.'))) text.replace(QLatin1Char(','), QLatin1Char('.'));
+    return vb::Val(text);
+}
+
+QString ConvertDecimalComma(const QVariant& value) {
+    const QVariant v = NullToDefault(value, 0);
+    QString text = v.typeId() == QMetaType::QString ? v.toString() : vb::CStr(v.toDouble());
+    return text.replace(QLatin1Char(','), QLatin1Char('.'));
+}
+
+int GetNumberLocale() {
+    return vb::FormatNumber(1000, QStringLiteral("Standard")).contains(QLatin1Char('.')) ? 1 : 0;
+}
+
+double GetDimTotal(const jet::ConnectionPtr& conData, qint32 itemId) {
+    LastDbResult = OpenRecordset(
+        RsTemp1, conData,
+        QStringLiteral(
+            "Select Sum([TimesInVal]*[A]*[B]*[C]) as TotalSum from tblCalculations where itemID = ") +
+            QString::number(itemId),
+        false);
+    if (LastDbResult != 0) return 0;
+    const QVariant total = RsTemp1->Eof() ? QVariant() : RsTemp1->Value(QStringLiteral("TotalSum"));
+    return total.isNull() ? 0 : total.toDouble();
+}
+
+int AddDimRow(const jet::RecordsetPtr& dims, qint32 itemId, std::optional<double> position) {
+    QVariant orderNo;
+    if (position) {
+        orderNo = *position;
+    } else {
+        dims->MoveLast();
+        const QVariant last = dims->Value(QStringLiteral("OrderNo"));
+        if (!last.isNull()) orderNo = last.toDouble() + 1;
+    }
+    int result = dims->AddNew();
+    const std::pair<const char*, QVariant> fields[] = {{"ItemID", itemId},  {"A", 1.0},
+                                                       {"B", 1.0},          {"C", 1.0},
+                                                       {"TimesInVal", 1.0}, {"TimesIn", QStringLiteral("1")},
+                                                       {"OrderNo", orderNo}};
+    for (const auto& [name, v] : fields)
+        if (result == 0) result = dims->SetValue(QString::fromLatin1(name), v);
+    if (result == 0) result = dims->Update();
+    if (result != 0) {
+        dims->CancelUpdate();
+        return result;
+    }
+    DimsChanged = true;
+    return 0;
+}
+
+qint16 GetUnitDims(const QString& unit) {
+    if (!FindUnit(unit)) return 3;
+    const QVariant dims = UnitsRecordset->Value(QStringLiteral("Dims"));
+    // A unit whose Dims was never filled in uses all three, like a unit that is not in the table.
+    return dims.isNull() ? 3 : qint16(vb::CInt(dims.toDouble()));
+}
+
+QVariant FormatQuantity(double value, const QString& unit) {
+    int places = 0;
+    if (FindUnit(unit)) places = NullToDefault(UnitsRecordset->Value(QStringLiteral("DP")), 0).toInt();
+    return FormatQuantityDP(value, places);
+}
+
+QVariant FormatQuantityDP(double value, int places) {
+    if (!std::isfinite(value)) return places == 0 ? QVariant(value) : QVariant(vb::CStr(value));
+    if (places == 0) {
+        // A nudge of 0.00001 away from zero, then halves away from zero: 2.49999 gives 3, 2.4999 gives 2.
+        const double x = value > 0 ? value + 0.00001 : value < 0 ? value - 0.00001 : 0;
+        double whole = vb::FormatNumber(x, QStringLiteral("0")).toDouble();
+        // A quantity that is not zero never becomes zero in a whole-number unit.
+        if (whole == 0 && value != 0) whole = value > 0 ? 1 : -1;
+        return whole == 0 ? 0.0 : whole;
+    }
+    if (places < 1 || places > 4) places = 5;
+    return vb::FormatNumber(value, QStringLiteral("0.") + QString(places, QLatin1Char('0')));
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Item quantities by unit and the number readers of the shared module: dimension totals, default dimension
+// rows, the dimensions and decimal places of a unit (from UnitsRecordset), and numbers read from fields.
+
+#include "platform/jet/Jet.h"
+
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+// 0 when the value is Null; a number as it is; a text's leading number, where a text without "." reads ","
+// as its decimal point (numbers stored as text carry the separator of the machine that wrote them).
+double GetFieldNumber(const QVariant& value);
+// NullToDefault(value, 0) as text, with every "," replaced by ".".
+QString ConvertDecimalComma(const QVariant& value);
+// 1 when 1000 in the "Standard" format of the user's settings contains a ".", otherwise 0.
+int GetNumberLocale();
+
+// The unrounded sum of TimesInVal × A × B × C over the item's dimension rows, read on the bill's connection
+// into RsTemp1; rows with an empty value add nothing. 0 when there is none, or when the query fails
+// (LastDbResult and LastErrorText then say why).
+double GetDimTotal(const jet::ConnectionPtr& conData, qint32 itemId);
+// Adds a row (A, B, C and TimesInVal 1, TimesIn "1") to the item's open dimension rows at `position`, or
+// after the last row's OrderNo when none is given, and sets DimsChanged. 0 or the layer's error number.
+int AddDimRow(const jet::RecordsetPtr& dims, qint32 itemId, std::optional<double> position = std::nullopt);
+// How many of A, B and C the unit uses (its Dims in UnitsRecordset); 3 for a unit not in the table.
+qint16 GetUnitDims(const QString& unit);
+// The quantity rounded by the unit's decimal places (its DP in UnitsRecordset, 0 when not in the table):
+// a whole number (double) for 0 places, otherwise the text with exactly that many decimals.
+QVariant FormatQuantity(double value, const QString& unit);
+// The rounding rule alone for `places` decimal places, in the user's decimal separator.
+QVariant FormatQuantityDP(double value, int places);

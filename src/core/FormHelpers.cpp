@@ -1,0 +1,159 @@
+#include "core/FormHelpers.h"
+
+#include "core/mdlGlobal.h"
+#include "platform/os/Os.h"
+#include "platform/ui/Ui.h"
+#include "platform/vb/Vb.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QThread>
+#include <QWidget>
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+// The widget that carries the window's frame: its sub-window when it is an MDI child.
+QWidget* FrameOf(QWidget* form) {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget())) return sub;
+    return form;
+}
+
+int Twips(int pixels) {
+    return pixels * vb::kTwipsPerPixel;
+}
+
+int Pixels(double twips) {
+    return static_cast<int>(std::lround(twips / vb::kTwipsPerPixel));
+}
+
+struct Position {
+    const char* key;
+    int twips;
+};
+
+std::array<Position, 4> PositionOf(QWidget* form) {
+    const QWidget* f = FrameOf(form);
+    return {{{"Left", Twips(f->x())},
+             {"Top", Twips(f->y())},
+             {"Width", Twips(f->width())},
+             {"Height", Twips(f->height())}}};
+}
+
+// Sets one of the four; the others stay.
+void SetPosition(QWidget* form, const QString& key, double twips) {
+    QWidget* f = FrameOf(form);
+    const int px = Pixels(twips);
+    if (key == u"Left")
+        f->move(px, f->y());
+    else if (key == u"Top")
+        f->move(f->x(), px);
+    else if (key == u"Width")
+        f->resize(std::max(0, px), f->height());
+    else if (key == u"Height")
+        f->resize(f->width(), std::max(0, px));
+}
+
+// Re-applies window flags: Qt hides a window whose flags change, so it is shown again where it was.
+void SetFlagsKeepingPlace(QWidget* f, Qt::WindowFlags flags) {
+    const bool visible = f->isVisible();
+    const QRect geometry = f->geometry();
+    f->setWindowFlags(flags);
+    f->setGeometry(geometry);
+    if (visible) f->show();
+}
+
+const char* const kSavedFlags = "dvTitleBarFlags";
+
+} // namespace
+
+void SaveFormPosition(QWidget* form) {
+    const QWidget* f = FrameOf(form);
+    if (f->isMinimized() || f->isMaximized()) return;
+    for (const Position& p : PositionOf(form))
+        SaveSetting(form->objectName(), QString::fromLatin1(p.key), QString::number(p.twips));
+}
+
+void RestoreFormPosition(QWidget* form) {
+    for (const Position& p : PositionOf(form)) {
+        const QString key = QString::fromLatin1(p.key);
+        const QString text = GetSetting(form->objectName(), key, QString::number(p.twips));
+        int err = 0;
+        const double twips = vb::CDbl(text, &err);
+        if (err == 0) SetPosition(form, key, twips);
+    }
+}
+
+void SaveFormPositionToOptions(const jet::RecordsetPtr& store, QWidget* form) {
+    for (const Position& p : PositionOf(form))
+        SetInfoValue(store, QString::fromLatin1(p.key), QString::number(p.twips));
+}
+
+void CenterForm(QWidget* form) {
+    QWidget* f = FrameOf(form);
+    const QScreen* screen = f->screen();
+    if (!screen) return;
+    const QRect s = screen->geometry();
+    const double left = (Twips(s.width()) - Twips(f->width())) / 2.0;
+    const double top = (Twips(s.height()) - Twips(f->height())) / 2.0;
+    f->move(Pixels(left), Pixels(top));
+}
+
+int SetTopMost(QWidget* form, int onTop) {
+    QWidget* f = FrameOf(form);
+    if (!f->isWindow()) return 0;
+    const bool want = onTop == -1;
+    if (f->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != want)
+        SetFlagsKeepingPlace(f, f->windowFlags().setFlag(Qt::WindowStaysOnTopHint, want));
+    return 1;
+}
+
+bool ShowHelp(const QString& helpFile, QWidget*, int) {
+    if (helpFile.isEmpty() || !QFileInfo(helpFile).isFile()) return false;
+    return os::OpenWithDesktop(helpFile);
+}
+
+void ShowTitleBar(QWidget* form, bool show) {
+    QWidget* f = FrameOf(form);
+    if (show) {
+        const QString caption = form->property("Tag").toString();
+        form->setWindowTitle(caption);
+        if (f != form) f->setWindowTitle(caption);
+        const QVariant saved = form->property(kSavedFlags);
+        if (!saved.isValid()) return;
+        auto flags = Qt::WindowFlags::fromInt(saved.toInt());
+        // Without a caption there is no title bar to bring back.
+        if (caption.isEmpty()) flags |= Qt::FramelessWindowHint;
+        SetFlagsKeepingPlace(f, flags);
+        form->setProperty(kSavedFlags, QVariant());
+        return;
+    }
+    if (form->property(kSavedFlags).isValid()) return; // hidden already
+    form->setProperty("Tag", form->windowTitle());
+    form->setProperty(kSavedFlags, static_cast<int>(f->windowFlags().toInt()));
+    form->setWindowTitle(QString());
+    if (f != form) f->setWindowTitle(QString());
+    SetFlagsKeepingPlace(f, f->windowFlags() | Qt::FramelessWindowHint);
+}
+
+void WaitSeconds(double seconds) {
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 wanted = static_cast<qint64>(std::ceil(std::max(0.0, seconds) * 1000.0));
+    for (;;) {
+        ui::DoEvents();
+        const qint64 left = wanted - clock.elapsed();
+        if (left < 0) break;
+        // Rests between turns of the pump instead of spinning the processor.
+        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(left + 1, 10)));
+    }
+}
+
+int NextToolID(const QList<int>& toolIds) {
+    if (toolIds.isEmpty()) return 1;
+    return *std::max_element(toolIds.begin(), toolIds.end()) + 1;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// Small procedures the windows of every subsystem share: window positions kept in the per-user settings or a
+// name/value store, centring, the topmost band, the help file, the title bar, a timed wait and toolbar ids.
+// Positions are in twips; a window's name is its object name.
+
+#include "platform/jet/Jet.h"
+
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+// Writes "Left", "Top", "Width", "Height" to the settings section named after the window, in its normal
+// state only (a minimised or maximised window leaves the saved position as it was).
+void SaveFormPosition(QWidget* form);
+// Reads the four back, each defaulting to the window's current value; a value that is not a number is
+// skipped and the others still apply.
+void RestoreFormPosition(QWidget* form);
+// Stores the four values with SetInfoValue whatever the window's state.
+void SaveFormPositionToOptions(const jet::RecordsetPtr& store, QWidget* form);
+// Moves the window to the middle of its screen; its size does not change.
+void CenterForm(QWidget* form);
+// -1 puts the window into the topmost band, any other value takes it out; position and size stay.
+// Returns non-zero when the window system took the change.
+int SetTopMost(QWidget* form, int onTop);
+// Opens the help file with the desktop's handler; false (and nothing shown) when the file is missing.
+// The handler has no topics: `topic` is accepted and not used.
+bool ShowHelp(const QString& helpFile, QWidget* owner, int topic);
+// Removes the title bar (the caption waits in the window's "Tag" property) or brings it back with the
+// caption and the buttons the window had.
+void ShowTitleBar(QWidget* form, bool show);
+// Runs the event pump until `seconds` have passed on a monotonic clock; at least once.
+void WaitSeconds(double seconds);
+// The highest of the toolbar's tool ids plus one; 1 when there are none.
+int NextToolID(const QList<int>& toolIds);

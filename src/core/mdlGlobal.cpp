@@ -1,0 +1,164 @@
+#include "core/mdlGlobal.h"
+
+#include "platform/os/Os.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/Ui.h"
+#include "platform/vb/Vb.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <QWidget>
+#include <cstdlib>
+
+// ---- Error reporting ----
+
+namespace {
+
+QStringList g_errorLines;
+std::function<void(const QString&)> g_errorLineHandler;
+std::function<void(int)> g_endProgram;
+
+} // namespace
+
+void ReportError(int number, const QString& description, const QString& procedure, const QString& module,
+                 const QString& context, int lineNumber) {
+    LastErrorText.clear();
+    LastErrorModule.clear();
+    LastErrorProcedure.clear();
+    if (number == 0) return;
+    const QString message = "An Error occured. " + description + " Error number " + QString::number(number) +
+                            " in procedure " + procedure + " in module " + module + ". " + context +
+                            " At line number: " + QString::number(lineNumber) + " Do you want to Quit?";
+    if (ui::MsgBox(message, ui::vbCritical + ui::vbYesNo, os::AppTitle()) == ui::vbYes) EndProgram();
+}
+
+void ShowErrBox(int number, const QString& description) {
+    ui::MsgBox(description + " (" + QString::number(number) + ")", ui::vbCritical + ui::vbOKOnly);
+}
+
+void ShowErrBox(const jet::Error& error) {
+    ShowErrBox(error.number, error.description);
+}
+
+void AddErrorLine(const QString& message, const QString& source) {
+    const QString line = message + " " + source;
+    g_errorLines.append(line);
+    if (g_errorLineHandler) g_errorLineHandler(line);
+}
+
+const QStringList& ErrorLines() {
+    return g_errorLines;
+}
+void ClearErrorLines() {
+    g_errorLines.clear();
+}
+void SetErrorLineHandler(std::function<void(const QString&)> handler) {
+    g_errorLineHandler = std::move(handler);
+}
+
+void EndProgram(int exitCode) {
+    if (g_endProgram) g_endProgram(exitCode);
+    std::_Exit(exitCode);
+}
+
+void SetEndProgramHandler(std::function<void(int)> handler) {
+    g_endProgram = std::move(handler);
+}
+
+// ---- File, folder and form helpers ----
+
+int TryCopyFile(const QString& source, const QString& target) {
+    constexpr int kFileNotFound = 53;
+    constexpr int kPathNotFound = 76;
+    constexpr int kPathFileAccess = 75;
+    if (!QFileInfo(source).isFile()) return kFileNotFound;
+    const QFileInfo targetInfo(target);
+    if (!targetInfo.absoluteDir().exists()) return kPathNotFound;
+    if (targetInfo.isDir()) return kPathFileAccess;
+    // The copy is written beside the target and renamed over it, so a failed copy leaves the old target
+    // whole.
+    QTemporaryFile temp(targetInfo.absoluteFilePath() + QStringLiteral(".XXXXXX"));
+    QFile in(source);
+    if (!temp.open() || !in.open(QIODevice::ReadOnly)) return kPathFileAccess;
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) return kPathFileAccess;
+        if (temp.write(chunk) != chunk.size()) return kPathFileAccess;
+    }
+    if (!temp.flush()) return kPathFileAccess;
+    temp.setPermissions(QFile(source).permissions());
+    temp.close();
+    if (!QFile::rename(temp.fileName(), targetInfo.absoluteFilePath())) {
+        // QFile::rename does not replace an existing file.
+        if (::rename(QFile::encodeName(temp.fileName()).constData(),
+                     QFile::encodeName(targetInfo.absoluteFilePath()).constData()) != 0)
+            return kPathFileAccess;
+    }
+    temp.setAutoRemove(false);
+    return 0;
+}
+
+void TryMakeDir(const QString& folder) {
+    QString path = folder;
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    const QFileInfo info(path);
+    if (info.exists()) {
+        LastErrorText = QStringLiteral("Path/File access error");
+        return;
+    }
+    if (!info.absoluteDir().exists()) {
+        LastErrorText = QStringLiteral("Path not found");
+        return;
+    }
+    if (!QDir().mkdir(path)) LastErrorText = QStringLiteral("Path/File access error");
+}
+
+bool DirectoryExists(const QString& folder) {
+    return !folder.isEmpty() && QFileInfo(folder).isDir();
+}
+
+bool IsFormLoaded(const QString& formName) {
+    if (formName.isEmpty() || !qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+    const QWidgetList widgets = QApplication::allWidgets();
+    for (const QWidget* w : widgets)
+        if (w->objectName() == formName) return true;
+    return false;
+}
+
+QString GetWindowsFolder() {
+    QString folder = WindowsFolder;
+    while (folder.size() > 1 && (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))))
+        folder.chop(1);
+    return folder;
+}
+
+void ClearNewItemDefaults() {
+    NewItemElement.clear();
+    NewItemLocation.clear();
+    NewItemBill.clear();
+    NewItemGroup.clear();
+    NewItemPlot.clear();
+    NewItemTrade.clear();
+}
+
+QString ReadRegistryValue(const QString&, const QString&) {
+    return QString();
+}
+
+// ---- The per-user settings store ----
+
+QString GetSetting(const QString& section, const QString& key, const QString& defaultValue) {
+    return settings::GetSetting(os::AppTitle(), section, key, defaultValue);
+}
+
+void SaveSetting(const QString& section, const QString& key, const QString& value) {
+    settings::SaveSetting(os::AppTitle(), section, key, value);
+}
+
+void DeleteSetting(const QString& section, const QString& key) {
+    settings::DeleteSetting(os::AppTitle(), section, key);
+}

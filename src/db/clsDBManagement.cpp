@@ -1,0 +1,527 @@
+#include "db/clsDBManagement.h"
+
+#include "core/mdlGlobal.h"
+#include "db/Lib1.h"
+#include "db/mdlGlobal.h"
+#include "platform/ui/Ui.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+namespace {
+
+const QString kModule = QStringLiteral("clsDBManagement");
+const QString kCreateBill = QStringLiteral("Create Bill");
+const QString kCreateDescLibrary = QStringLiteral("Create Description Library");
+
+// A column as the creators add it: the name in brackets, a type word and, for text, a size.
+struct Col {
+    const char* name;
+    const char* type;
+    short size = 0;
+};
+
+const Col kKey{"[ItemID]", "COUNTER PRIMARY KEY"};
+
+// The project's bill items, in the order of the file format.
+const QVector<Col> kBillMainData = {
+    kKey,
+    {"[UID]", "INTEGER"},
+    {"[Primary Code]", "TEXT", 50},
+    {"[Secondary Code]", "TEXT", 50},
+    {"[UserCode]", "TEXT", 50},
+    {"[Level]", "INTEGER"},
+    {"[Description]", "MEMO"},
+    {"[Quantity]", "TEXT", 30},
+    {"[Actual Quantity]", "TEXT", 30},
+    {"[Units]", "TEXT", 10},
+    {"[Net Rate]", "TEXT", 30},
+    {"[NetRateVal]", "DOUBLE"},
+    {"[Net Rate2]", "TEXT", 30},
+    {"[Net Rate3]", "TEXT", 30},
+    {"[Net Rate4]", "TEXT", 30},
+    {"[Net Rate5]", "TEXT", 30},
+    {"[Net Rate6]", "TEXT", 30},
+    {"[Gross Rate]", "TEXT", 30},
+    {"[Planned Cost]", "TEXT", 30},
+    {"[Element]", "TEXT", 150},
+    {"[Location]", "TEXT", 150},
+    {"[Group]", "TEXT", 150},
+    {"[Project]", "TEXT", 150},
+    {"[Bill]", "TEXT", 150},
+    {"[Section]", "TEXT", 150},
+    {"[Page]", "TEXT", 150},
+    {"[BillItem]", "TEXT", 50},
+    {"[User]", "TEXT", 150},
+    {"[Comments]", "TEXT", 250},
+    {"[Trade]", "TEXT", 50},
+    {"[Plot]", "TEXT", 50},
+    {"[Supplier]", "TEXT", 100},
+    {"[Type]", "TEXT", 100},
+    {"[CostPlanRef]", "TEXT", 80},
+    {"[Marked]", "BIT"},
+    {"[Measured Quantity]", "TEXT", 30},
+};
+
+const QVector<Col> kRates = {
+    kKey,
+    {"[BillID]", "INTEGER"},
+    {"[ResID]", "INTEGER"},
+    {"[Cat1]", "TEXT", 50},
+    {"[Cat2]", "TEXT", 50},
+    {"[Cat3]", "TEXT", 50},
+    {"[Description]", "TEXT", 255},
+    {"[SupplyQuant]", "DOUBLE"},
+    {"[ReqQuantity]", "DOUBLE"},
+    {"[Units]", "TEXT", 10},
+    {"[BuyRate]", "DOUBLE"},
+    {"[NetRate]", "DOUBLE"},
+    {"[Waste]", "DOUBLE"},
+    {"[CostCode]", "TEXT", 20},
+    {"[Comments]", "TEXT", 250},
+    {"[Composite]", "YESNO"},
+    {"[Profits]", "DOUBLE"},
+    {"[MCD]", "DOUBLE"},
+    {"[Discount]", "DOUBLE"},
+    {"[Adjust]", "DOUBLE"},
+    {"[Supplier]", "TEXT", 255},
+};
+
+struct TableDef {
+    const char* name;
+    QVector<Col> columns;
+};
+
+// The project's tables after tblMainData and tblRates, in the order they are made.
+const QVector<TableDef> kBillTables = {
+    {"tblCalculations",
+     {{"[DimID]", "COUNTER PRIMARY KEY"},
+      {"[ItemID]", "LONG"},
+      {"[A]", "DOUBLE"},
+      {"[B]", "DOUBLE"},
+      {"[C]", "DOUBLE"},
+      {"[TimesIn]", "TEXT", 255},
+      {"[TimesInVal]", "DOUBLE"},
+      {"[OrderNo]", "DOUBLE"},
+      {"[Notes1]", "TEXT", 255},
+      {"[Notes2]", "TEXT", 255},
+      {"[Notes3]", "TEXT", 255},
+      {"[User]", "TEXT", 50},
+      {"[Link]", "LONG"},
+      {"[LinkCode]", "TEXT", 50},
+      {"[LinkType]", "TEXT", 10},
+      {"[LinkA]", "LONG"},
+      {"[LinkB]", "LONG"},
+      {"[LinkC]", "LONG"},
+      {"[LinkD]", "LONG"}}},
+    {"tblWasteCalcs",
+     {kKey,
+      {"[LinkID]", "LONG"},
+      {"[Calculation]", "TEXT", 255},
+      {"[Result]", "DOUBLE"},
+      {"[Notes]", "TEXT", 250}}},
+    {"tblWasteNames", {kKey, {"[Description]", "TEXT", 250}, {"[Value]", "DOUBLE"}}},
+    {"tblOptions", {kKey, {"[Name]", "TEXT", 50}, {"[Value]", "TEXT", 255}}},
+    {"tblInfo", {kKey, {"[Name]", "TEXT", 50}, {"[Value]", "TEXT", 255}}},
+    {"tblSimpleRate", {kKey, {"[BillId]", "INTEGER"}, {"[Description]", "TEXT", 255}, {"[Rate]", "DOUBLE"}}},
+};
+
+// Copied with their rows from the configuration database into every new project.
+const char* const kClassificationTables[] = {"tblElements", "tblLocations", "tblGroups",    "tblBills",
+                                             "tblTrades",   "tblTypes",     "tblSuppliers", "tblPlots"};
+
+const QVector<Col> kLibraryMainData = {
+    kKey,
+    {"[Primary Code]", "TEXT", 50},
+    {"[Secondary Code]", "TEXT", 50},
+    {"[Level]", "INTEGER"},
+    {"[Description]", "MEMO"},
+    {"[Units]", "TEXT", 10},
+    {"[Rate]", "TEXT", 20},
+    {"[Use]", "TEXT", 50},
+    {"[Cost Code]", "TEXT", 50},
+    {"[Comments]", "TEXT", 50},
+};
+
+const QVector<Col> kLibraryOptions = {kKey, {"[Name]", "TEXT", 50}, {"[Value]", "TEXT", 255}};
+
+// The printer template's tables, in the order they are made.
+const QVector<TableDef> kTemplateTables = {
+    {"ColContents", {kKey, {"[Name]", "TEXT", 50}, {"[Value]", "TEXT", 50}, {"[Justify]", "TEXT", 50}}},
+    {"CollectionLines",
+     {kKey,
+      {"[X1]", "DOUBLE"},
+      {"[X2]", "DOUBLE"},
+      {"[Y1]", "DOUBLE"},
+      {"[Y2]", "DOUBLE"},
+      {"[Size]", "DOUBLE"}}},
+    {"CollectionText",
+     {kKey,
+      {"[FontName]", "TEXT", 50},
+      {"[FontSize]", "DOUBLE"},
+      {"[X]", "DOUBLE"},
+      {"[Y]", "DOUBLE"},
+      {"[Bold]", "YESNO"},
+      {"[Underline]", "YESNO"},
+      {"[Italics]", "YESNO"},
+      {"[YCoord]", "DOUBLE"}}},
+    {"Columns", {kKey, {"[Name]", "TEXT", 50}, {"[Value]", "TEXT", 50}}},
+    {"Fields",
+     {kKey, {"[Column]", "INTEGER"}, {"[Field]", "TEXT", 50}, {"[Start]", "DOUBLE"}, {"[Width]", "DOUBLE"}}},
+    {"FixedText",
+     {kKey,
+      {"[Text]", "TEXT", 50},
+      {"[FontName]", "TEXT", 50},
+      {"[FontSize]", "DOUBLE"},
+      {"[X]", "DOUBLE"},
+      {"[Y]", "DOUBLE"},
+      {"[Bold]", "YESNO"},
+      {"[Underline]", "YESNO"},
+      {"[Italics]", "YESNO"}}},
+    {"tblGeneral", {kKey, {"[Name]", "TEXT", 50}, {"[Value]", "TEXT", 50}}},
+    {"Levels",
+     {kKey,
+      {"[Level]", "INTEGER"},
+      {"[FontName]", "TEXT", 50},
+      {"[FontSize]", "DOUBLE"},
+      {"[Indent]", "DOUBLE"},
+      {"[Bold]", "YESNO"},
+      {"[Underline]", "YESNO"},
+      {"[Italics]", "YESNO"},
+      {"[Caps]", "YESNO"},
+      {"[LinesBefore]", "DOUBLE"},
+      {"[LinesAfter]", "DOUBLE"}}},
+    {"Lines",
+     {kKey,
+      {"[X1]", "DOUBLE"},
+      {"[X2]", "DOUBLE"},
+      {"[Y1]", "DOUBLE"},
+      {"[Y2]", "DOUBLE"},
+      {"[Size]", "DOUBLE"}}},
+    {"ProjectText",
+     {kKey,
+      {"[FontName]", "TEXT", 50},
+      {"[FontSize]", "DOUBLE"},
+      {"[X]", "DOUBLE"},
+      {"[Y]", "DOUBLE"},
+      {"[Bold]", "YESNO"},
+      {"[Underline]", "YESNO"},
+      {"[Italics]", "YESNO"}}},
+    {"SectionText",
+     {kKey,
+      {"[FontName]", "TEXT", 50},
+      {"[FontSize]", "DOUBLE"},
+      {"[X]", "DOUBLE"},
+      {"[Y]", "DOUBLE"},
+      {"[Bold]", "YESNO"},
+      {"[Underline]", "YESNO"},
+      {"[Italics]", "YESNO"},
+      {"[Justify]", "TEXT", 50}}},
+};
+
+const QVector<Col> kResLibraryMainData = {
+    kKey,
+    {"[Cat1]", "TEXT", 50},
+    {"[Cat2]", "TEXT", 50},
+    {"[Cat3]", "TEXT", 50},
+    {"[Description]", "TEXT", 255},
+    {"[Units]", "TEXT", 20},
+    {"[Date]", "DATE"},
+    {"[Comments]", "TEXT", 250},
+    {"[Index]", "INTEGER"},
+    {"[CostCode]", "TEXT", 50},
+    {"[SupplyQuant]", "DOUBLE"},
+    {"[SupplyCost]", "DOUBLE"},
+    {"[Waste]", "DOUBLE"},
+    {"[Adjust]", "DOUBLE"},
+    {"[Discount]", "DOUBLE"},
+    {"[Profits]", "DOUBLE"},
+    {"[MCD]", "DOUBLE"},
+    {"[Supplier]", "TEXT", 255},
+    {"[Composite]", "YESNO"},
+};
+
+// Column additions are not tested one by one: a column that fails leaves the table with the others.
+void AddColumns(const jet::ConnectionPtr& con, const QString& table, const QVector<Col>& columns) {
+    for (const Col& c : columns)
+        LastDbResult =
+            AddTableColumn(con, table, QString::fromLatin1(c.name), QString::fromLatin1(c.type), c.size);
+}
+
+QString QuoteText(QString s) {
+    return s.replace(QLatin1Char('\''), QLatin1String("''"));
+}
+
+// The short error box (the description and the number in brackets): ShowErrBox itself is the core's, which
+// this library sits below.
+void ErrBox(int number, const QString& description) {
+    ui::MsgBox(description + " (" + QString::number(number) + ")", ui::vbCritical | ui::vbOKOnly);
+}
+
+QString CreateFailedText(const QString& path) {
+    return "Unable to create the database " + path;
+}
+
+QString TableFailedText(const jet::ConnectionPtr& con, const QString& table) {
+    const QString text = con ? con->LastError().description : QString();
+    return text.isEmpty() ? "Unable to create the table " + table : text;
+}
+
+// The jet type word of a catalogue data type number (the numbers the older catalogue used).
+QString TypeWordOf(int adoType) {
+    switch (adoType) {
+    case 2:  // small integer
+    case 3:  // integer
+    case 17: // unsigned tiny integer
+        return QStringLiteral("LONG");
+    case 4:   // single
+    case 5:   // double
+    case 6:   // currency
+    case 131: // numeric
+        return QStringLiteral("DOUBLE");
+    case 7: // date
+        return QStringLiteral("DATE");
+    case 11: // boolean
+        return QStringLiteral("YESNO");
+    case 201: // long text
+    case 203:
+        return QStringLiteral("MEMO");
+    case 129: // text
+    case 130:
+    case 200:
+    case 202:
+        return QStringLiteral("TEXT");
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+clsDBManagement::clsDBManagement(QObject* parent) : QObject(parent) {}
+
+clsDBManagement::~clsDBManagement() = default;
+
+void clsDBManagement::RaiseError(int number, const QString& description, const QString& procedure) {
+    emit ClassError(number, description, procedure, kModule);
+}
+
+QString clsDBManagement::CreateDatabase(const QString& strFilePath, const QString& strFormat) {
+    bool ok = false;
+    const int engineType = strFormat.toInt(&ok);
+    const int rc = CreateJetDatabase(strFilePath, ok ? engineType : 5);
+    if (rc != 0) {
+        ErrBox(rc, CreateFailedText(strFilePath));
+        return {};
+    }
+    return "Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Engine Type=" + strFormat +
+           ";Data Source=" + strFilePath;
+}
+
+void clsDBManagement::CreateTablex(const jet::ConnectionPtr& conActive, const QString& strTableName,
+                                   const QVector<TablexColumn>& arrColumns) {
+    // The whole table is checked before anything is made, so a bad description leaves no half table.
+    for (const TablexColumn& c : arrColumns) {
+        if (TypeWordOf(c.type).isEmpty()) {
+            ErrBox(jet::kErrStatement, "Unknown data type " + QString::number(c.type) + " of " + c.name);
+            return;
+        }
+    }
+    int rc = CreateEmptyTable(conActive, "[" + strTableName + "]");
+    if (rc != 0) {
+        ErrBox(rc, TableFailedText(conActive, strTableName));
+        return;
+    }
+    for (const TablexColumn& c : arrColumns) {
+        const QString word = TypeWordOf(c.type);
+        rc = AddTableColumn(conActive, "[" + strTableName + "]", "[" + c.name + "]", word,
+                            word == "TEXT" ? static_cast<short>(c.size) : short(0));
+        if (rc != 0) {
+            ErrBox(rc, TableFailedText(conActive, strTableName));
+            // The older catalogue added a table whole or not at all.
+            conActive->Execute("DROP TABLE [" + strTableName + "]");
+            return;
+        }
+    }
+}
+
+void clsDBManagement::CreateBill(const QString& strFilePath) {
+    LastDbResult = CreateJetDatabase(strFilePath);
+    if (LastDbResult != 0) {
+        RaiseError(LastDbResult, CreateFailedText(strFilePath), kCreateBill);
+        // Whatever lies at the path was not made here; the later steps would change it.
+        return;
+    }
+    if (AbortRequested) return;
+
+    LastDbResult = OpenConnection(mvarConnection, strFilePath, QString());
+    if (LastDbResult != 0) {
+        RaiseError(LastDbResult, LastErrorText, kCreateBill);
+        return; // nothing below can run without the connection
+    }
+    if (AbortRequested) return;
+
+    mvarTableName = QStringLiteral("tblMainData");
+    LastDbResult = CreateEmptyTable(mvarConnection, mvarTableName);
+    if (LastDbResult != 0)
+        RaiseError(LastDbResult, TableFailedText(mvarConnection, mvarTableName), kCreateBill);
+    if (AbortRequested) return;
+
+    AddColumns(mvarConnection, mvarTableName, kBillMainData);
+    CreateRates(strFilePath);
+    for (const TableDef& t : kBillTables) {
+        mvarTableName = QString::fromLatin1(t.name);
+        LastDbResult = CreateEmptyTable(mvarConnection, mvarTableName);
+        AddColumns(mvarConnection, mvarTableName, t.columns);
+    }
+
+    // Empty texts are accepted by every text column of this engine, so the zero-length property the older
+    // catalogue needed has nothing left to switch on; the catalogue is bound all the same for later use.
+    mvarCatalog = std::make_unique<jet::Catalog>(mvarConnection);
+
+    // The configuration path is quoted (a folder such as O'Brien's must not end the text early); the copy
+    // lands in this connection's own file, so the target needs no IN clause of its own.
+    const QString config = QuoteText(ConfigFolder + ConfigDbName);
+    for (const char* table : kClassificationTables) {
+        const QString name = QString::fromLatin1(table);
+        const QString statements[] = {
+            "SELECT * INTO [" + name + "] FROM [" + name + "] IN '" + config + "'",
+            "ALTER TABLE [" + name + "] ADD PRIMARY KEY (ItemID)",
+        };
+        for (const QString& sql : statements) {
+            const int rc = mvarConnection->Execute(sql);
+            if (rc != 0) ErrBox(rc, mvarConnection->LastError().description);
+        }
+    }
+
+    const QString created = QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+    const QString rows[] = {
+        "INSERT INTO [tblOptions] ([Name],[Value]) VALUES ('Revision','" + QString::number(VersionNumber) +
+            "')",
+        "INSERT INTO [tblInfo] ([Name],[Value]) VALUES ('Created','" + QuoteText(created) + "')",
+    };
+    for (const QString& sql : rows) {
+        const int rc = mvarConnection->Execute(sql);
+        if (rc != 0) ErrBox(rc, mvarConnection->LastError().description);
+    }
+
+    mvarConnection->Close();
+    ui::DoEvents();
+    mvarConnection.reset();
+}
+
+void clsDBManagement::CreateRates(const QString& strFilePath) {
+    jet::ConnectionPtr con;
+    LastDbResult = OpenConnection(con, strFilePath, QString());
+    if (LastDbResult != 0) {
+        RaiseError(LastDbResult, LastErrorText, kCreateBill);
+        return; // no connection, no table
+    }
+    mvarTableName = QStringLiteral("tblRates");
+    LastDbResult = CreateEmptyTable(con, mvarTableName);
+    if (LastDbResult != 0) RaiseError(LastDbResult, TableFailedText(con, mvarTableName), kCreateBill);
+    if (AbortRequested) return;
+    AddColumns(con, mvarTableName, kRates);
+}
+
+QString clsDBManagement::SetSql() const {
+    // The first 25 characters are fixed: the report run cuts them off to keep the filter and order.
+    QString sql = QStringLiteral("SELECT * from tblMainData");
+    if (SortField1 != QLatin1String("None")) sql += " ORDER BY [" + SortField1 + "],";
+    for (const QString& key : {SortField2, SortField3}) {
+        if (key == QLatin1String("None")) continue;
+        if (!sql.contains(QLatin1String("ORDER BY"))) sql += QLatin1String(" ORDER BY ");
+        sql += " [" + key + "],";
+    }
+    if (!sql.contains(QLatin1String("ORDER BY"))) sql += QLatin1String(" ORDER BY ");
+    if (CurrentDescLibPath.contains(QLatin1String("CESMM")) && sql.contains(QLatin1String("Primary Code")))
+        sql += QLatin1String(" [Secondary Code],");
+    return sql + QLatin1String("[ItemID]");
+}
+
+int clsDBManagement::CreateDescLibrary(const QString& strFilePath) {
+    LastDbResult = CreateJetDatabase(strFilePath);
+    if (LastDbResult != 0) {
+        RaiseError(LastDbResult, CreateFailedText(strFilePath), kCreateDescLibrary);
+        return 0; // the file at the path is not ours to change
+    }
+    if (AbortRequested) return 0;
+
+    jet::ConnectionPtr con;
+    LastDbResult = OpenConnection(con, strFilePath, QString());
+    if (LastDbResult != 0) {
+        RaiseError(LastDbResult, LastErrorText, kCreateDescLibrary);
+        return 0;
+    }
+    if (AbortRequested) return 0;
+
+    LastDbResult = CreateEmptyTable(con, QStringLiteral("tblMainData"));
+    if (LastDbResult != 0) RaiseError(LastDbResult, TableFailedText(con, "tblMainData"), kCreateDescLibrary);
+    if (AbortRequested) return 0;
+
+    AddColumns(con, QStringLiteral("tblMainData"), kLibraryMainData);
+    LastDbResult = CreateEmptyTable(con, QStringLiteral("tblOptions"));
+    AddColumns(con, QStringLiteral("tblOptions"), kLibraryOptions);
+    CreateRates(strFilePath);
+    // Units and Rate take empty texts as they are: this engine has no zero-length switch to set.
+    return 0;
+}
+
+// Makes the empty database file for a template or resource library. When that fails, the member takes it for
+// an existing file and asks whether to replace it. The replacement is made beside the old file and moved into
+// place only once it exists, so the old file is never lost to a creation that then fails.
+int clsDBManagement::CreateOrReplaceFile(const QString& strFilePath) {
+    LastDbResult = CreateJetDatabase(strFilePath);
+    if (LastDbResult == 0) return 0;
+    const int failed = LastDbResult;
+    const int answer = ui::MsgBox("The file " + strFilePath + " already exists. Do you want to overwrite?",
+                                  ui::vbQuestion | ui::vbYesNo, QStringLiteral("Dunvary"));
+    if (answer != ui::vbYes) return failed;
+
+    const QString fresh = WorkPathBeside(strFilePath);
+    LastDbResult = CreateJetDatabase(fresh);
+    if (LastDbResult != 0) return LastDbResult;
+    if (!MoveIntoPlace(fresh, strFilePath)) LastDbResult = jet::kErrUnspecified;
+    return LastDbResult;
+}
+
+int clsDBManagement::CreateTemplate(const QString& strFilePath) {
+    const int made = CreateOrReplaceFile(strFilePath);
+    if (made != 0) return made;
+    if (AbortRequested) return 0;
+
+    jet::ConnectionPtr con;
+    LastDbResult = OpenConnection(con, strFilePath, QString());
+    if (LastDbResult != 0) {
+        RaiseError(LastDbResult, LastErrorText, kCreateBill);
+        return 0;
+    }
+    if (AbortRequested) return 0;
+
+    for (const TableDef& t : kTemplateTables) {
+        const QString name = QString::fromLatin1(t.name);
+        LastDbResult = CreateEmptyTable(con, name);
+        if (LastDbResult != 0) RaiseError(LastDbResult, TableFailedText(con, name), kCreateBill);
+        if (AbortRequested) return 0;
+        AddColumns(con, name, t.columns);
+    }
+    return 0;
+}
+
+void clsDBManagement::CreateResLibrary(const QString& strFilePath) {
+    if (CreateOrReplaceFile(strFilePath) != 0) return;
+    if (AbortRequested) return;
+
+    jet::ConnectionPtr con;
+    LastDbResult = OpenConnection(con, strFilePath, QString());
+    if (LastDbResult != 0) {
+        RaiseError(LastDbResult, LastErrorText, kCreateBill);
+        return;
+    }
+    if (AbortRequested) return;
+
+    LastDbResult = CreateEmptyTable(con, QStringLiteral("tblMainData"));
+    if (LastDbResult != 0) RaiseError(LastDbResult, TableFailedText(con, "tblMainData"), kCreateBill);
+    if (AbortRequested) return;
+    AddColumns(con, QStringLiteral("tblMainData"), kResLibraryMainData);
+}

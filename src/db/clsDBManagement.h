@@ -1,0 +1,55 @@
+#pragma once
+// Makes the document databases (projects, description libraries, printer templates, resource library files)
+// table by table and column by column, and builds the bill's sorted query. Failures of the steps that matter
+// are raised as ClassError; the owner decides whether to go on.
+
+#include "platform/jet/Jet.h"
+
+#include <QObject>
+#include <QString>
+#include <QVector>
+#include <memory>
+
+// One column of CreateTablex: its name, the catalogue's numeric data type and, for text, its size.
+struct TablexColumn {
+    QString name;
+    int type = 0;
+    int size = 0;
+};
+
+class clsDBManagement : public QObject {
+    Q_OBJECT
+public:
+    explicit clsDBManagement(QObject* parent = nullptr);
+    ~clsDBManagement() override;
+
+    // An empty database file; the connection text of the new file, or empty after an error box.
+    QString CreateDatabase(const QString& strFilePath, const QString& strFormat = QStringLiteral("5"));
+    // One table made from column descriptions; an error box on failure.
+    void CreateTablex(const jet::ConnectionPtr& conActive, const QString& strTableName,
+                      const QVector<TablexColumn>& arrColumns);
+    // A new project file at a path where no file lies.
+    void CreateBill(const QString& strFilePath);
+    // Adds the rate build-up table to an existing project or description library.
+    void CreateRates(const QString& strFilePath);
+    // The statement that selects every bill item in the order of SortField1 to SortField3.
+    QString SetSql() const;
+    // A new description library; always 0.
+    int CreateDescLibrary(const QString& strFilePath);
+    // A new, empty printer template: 0 when it was made, else the error number of the file creation (the
+    // user kept the existing file, or the file could not be made).
+    int CreateTemplate(const QString& strFilePath);
+    // A resource library file with a single item table.
+    void CreateResLibrary(const QString& strFilePath);
+
+signals:
+    void ClassError(int number, QString description, QString procedure, QString module);
+
+private:
+    void RaiseError(int number, const QString& description, const QString& procedure);
+    int CreateOrReplaceFile(const QString& strFilePath);
+
+    jet::ConnectionPtr mvarConnection;
+    std::unique_ptr<jet::Catalog> mvarCatalog;
+    QString mvarTableName;
+};

@@ -1,0 +1,26 @@
+#pragma once
+// Number, text and encoding forms of the PDF writer's output: every number with "." whatever the locale,
+// string operands escaped, text in the 8-bit encoding the standard fonts declare (WinAnsiEncoding).
+
+#include <QByteArray>
+#include <QString>
+
+namespace pdf {
+
+// `value` with exactly `decimals` digits after "." (at least one before it, no grouping): 12.5 gives "12.50".
+QByteArray FormatPdfNumber(double value, int decimals = 2);
+// The same, appended to `out` (the writer's hot path).
+void AppendPdfNumber(QByteArray& out, double value, int decimals = 2);
+// The plain text form of a number: whole numbers without a point, others with up to 15 significant digits.
+QByteArray PlainNumber(double value);
+
+// A backslash before every backslash, "(" and ")".
+QByteArray EscapePdfText(const QByteArray& text);
+
+// Windows-1252 bytes of `text`, one byte per character; a character outside it becomes "?".
+QByteArray ToWinAnsi(const QString& text);
+
+// Round half to even, as the writer rounds its whole numbers (1.5 and 2.5 both give 2).
+double RoundEven(double v);
+
+} // namespace pdf

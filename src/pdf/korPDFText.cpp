@@ -1,0 +1,465 @@
+// korPDF: fonts and metrics, text at a point, text in cells, links and bookmarks.
+
+#include "pdf/korPDF.h"
+
+#include "pdf/PdfFormat.h"
+#include "pdf/PdfShell.h"
+
+#include <QDir>
+#include <cmath>
+
+using pdf::AppendPdfNumber;
+using pdf::FormatPdfNumber;
+using pdf::RoundEven;
+
+namespace {
+
+const QByteArray kCr = "\r";
+
+QByteArray Num(qint64 n) {
+    return QByteArray::number(n);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- fonts
+
+void korPDF::PDFLoadAfm(const QString& sPathAFM) {
+    const std::optional<QStringList> names = pdf::ListAfmFonts(sPathAFM);
+    if (!names || names->isEmpty()) return; // a folder without metrics leaves the list in force
+    AfmFontNames = *names;
+    AfmFolder = sPathAFM;
+}
+
+int korPDF::PDFSetFont(const QString& str_Fontname, int in_FontSize, int str_Style) {
+    const QString lower = str_Fontname.toLower();
+    QString family = QStringLiteral("Helvetica");
+    if (lower == QLatin1String("courier"))
+        family = QStringLiteral("Courier");
+    else if (lower == QLatin1String("times new roman"))
+        family = QStringLiteral("Times");
+
+    const quint16 bits = static_cast<quint16>(str_Style);
+    ItalicOn = (bits & 1) != 0;
+    BoldOn = (bits & 2) != 0;
+    if (bits & 4) UnderlineOn = true;
+
+    QString base = family;
+    if (family == QLatin1String("Times")) {
+        if (BoldOn && ItalicOn)
+            base += QStringLiteral("-BoldItalic");
+        else if (BoldOn)
+            base += QStringLiteral("-Bold");
+        else if (ItalicOn)
+            base += QStringLiteral("-Italic");
+        else
+            base += QStringLiteral("-Roman");
+    } else {
+        if (BoldOn && ItalicOn)
+            base += QStringLiteral("-BoldOblique");
+        else if (BoldOn)
+            base += QStringLiteral("-Bold");
+        else if (ItalicOn)
+            base += QStringLiteral("-Oblique");
+    }
+    if (BoldOn && !ItalicOn) in_FontSize = static_cast<int>(RoundEven(in_FontSize * 0.95));
+    CurrentFont = base;
+    CurrentFontSize = in_FontSize;
+    return in_FontSize;
+}
+
+// The width table of a font. A font without a readable metric file is measured with the first font of the
+// list, as its text is then set in that font (see FontNumber).
+const pdf::AfmWidths* korPDF::WidthsFor(const QString& fontName) {
+    auto load = [this](const QString& name) -> const pdf::AfmWidths* {
+        const QString path = QDir(AfmFolder).filePath(name + QStringLiteral(".afm"));
+        auto it = WidthCache.find(path);
+        if (it == WidthCache.end()) {
+            std::optional<pdf::AfmWidths> widths = pdf::ReadAfmWidths(path);
+            it = WidthCache.insert(path, widths ? std::make_shared<pdf::AfmWidths>(*widths) : nullptr);
+        }
+        return it->get();
+    };
+    if (!fontName.isEmpty() && AfmFontNames.contains(fontName))
+        if (const pdf::AfmWidths* w = load(fontName)) return w;
+    return AfmFontNames.isEmpty() ? nullptr : load(AfmFontNames.first());
+}
+
+double korPDF::TextWidth(const QByteArray& encoded, const pdf::AfmWidths* widths, int size) const {
+    if (!widths) return 0;
+    qint64 sum = 0;
+    for (char c : encoded)
+        sum += widths->width[static_cast<quint8>(c)];
+    return static_cast<double>(sum) * size / 1000.0;
+}
+
+double korPDF::PDFGetStringWidth(const QString& str_Txt, const QString& str_FName, int in_FSize) {
+    const QString name = str_FName.isEmpty() ? CurrentFont : str_FName;
+    if (str_Txt.isEmpty()) return 0;
+    return TextWidth(pdf::ToWinAnsi(str_Txt), WidthsFor(name), in_FSize);
+}
+
+// The number by which the content names the current font: its place in the list from 1. A font that is not
+// in the list is set in font 1, so that no text names an undeclared font.
+int korPDF::FontNumber() const {
+    if (CurrentFont.isEmpty()) return 1;
+    const int i = AfmFontNames.indexOf(CurrentFont);
+    return i >= 0 ? i + 1 : 1;
+}
+
+// ---------------------------------------------------------------- text settings
+
+void korPDF::PDFSetAlignement(int gAlignement) {
+    switch (gAlignement) {
+    case 0:
+        Alignment = "C";
+        return;
+    case 1:
+        Alignment = "L";
+        return;
+    case 2:
+        Alignment = "R";
+        return;
+    case 3:
+        Alignment = "FJ";
+        return;
+    default:
+        Message(QStringLiteral("Invalid alignment set. : ") + QString::number(gAlignement) +
+                    QStringLiteral(".\r\n") + QStringLiteral("Using left alignment."),
+                QStringLiteral("Alignment - "));
+        Alignment = "L";
+    }
+}
+
+QString korPDF::PDFGetAlignement() const {
+    if (Alignment == "C") return QStringLiteral("Center");
+    if (Alignment == "R") return QStringLiteral("Right");
+    return QStringLiteral("Left");
+}
+
+void korPDF::PDFSetBorder(int gBorder) {
+    static const char* const fixed[] = {"0", "1", "T", "B", "L", "R"};
+    if (gBorder >= 0 && gBorder <= 5) {
+        CellBorder = fixed[gBorder];
+        return;
+    }
+    const QByteArray digits = Num(gBorder);
+    CellBorder.clear();
+    if (digits.contains('4')) CellBorder += 'L';
+    if (digits.contains('5')) CellBorder += 'R';
+    if (digits.contains('2')) CellBorder += 'T';
+    if (digits.contains('3')) CellBorder += 'B';
+}
+
+int korPDF::CountOccurrences(const QByteArray& text, char c) {
+    return static_cast<int>(text.count(c));
+}
+
+// ---------------------------------------------------------------- text at a point
+
+void korPDF::PDFTextOut(const QString& str_Text, double X, double y) {
+    const QByteArray raw = pdf::ToWinAnsi(str_Text);
+    const QByteArray escaped = pdf::EscapePdfText(raw);
+    if (X == 0) X = CurrentX;
+    if (y == 0) y = CurrentY;
+    const int font = FontNumber();
+    if (CurrentFontSize == 0) CurrentFontSize = 10;
+    const double k = ScaleFactor;
+    const double H = PageHeightNow();
+
+    if (!TextColorOp.isEmpty()) AppendLine("q " + TextColorOp + " ");
+    QByteArray underline;
+    if (UnderlineOn) underline = UnderlineBar(false, raw, X * k, y * k);
+    AppendLine("%DEBUT_TEXT/%");
+    AppendLine("BT");
+    if (TextAngle != 0) {
+        WriteTextMatrix(TextAngle, X, y);
+        TextAngle = 0;
+    } else {
+        QByteArray pos;
+        AppendPdfNumber(pos, (LeftMargin + X) * k);
+        pos += ' ';
+        AppendPdfNumber(pos, H - y * k);
+        AppendLine(pos + " Td");
+    }
+    QByteArray fontLine = "/F" + Num(font) + " ";
+    AppendPdfNumber(fontLine, CurrentFontSize);
+    AppendLine(fontLine + " Tf");
+    AppendLine("(" + escaped + ") Tj");
+    AppendLine("ET");
+    if (UnderlineOn) AppendLine(underline);
+    if (!TextColorOp.isEmpty()) AppendLine("Q");
+    AppendLine("%FIN_TEXT/%");
+    UnderlineOn = false;
+
+    CurrentX = X + TextWidth(raw, WidthsFor(CurrentFont), CurrentFontSize);
+    CurrentY = y + CurrentFontSize;
+}
+
+void korPDF::WriteTextMatrix(double angle, double X, double y) {
+    const double t = angle * 3.1416 / 180;
+    QByteArray line;
+    AppendPdfNumber(line, std::cos(t), 5);
+    line += ' ';
+    AppendPdfNumber(line, -std::sin(t), 5);
+    line += ' ';
+    AppendPdfNumber(line, std::sin(t), 5);
+    line += ' ';
+    AppendPdfNumber(line, std::cos(t), 5);
+    line += ' ';
+    AppendPdfNumber(line, X * ScaleFactor);
+    line += ' ';
+    AppendPdfNumber(line, PageHeightNow() - y * ScaleFactor);
+    AppendLine(line + " Tm");
+}
+
+// The filled bar under underlined text; x and y in points.
+QByteArray korPDF::UnderlineBar(bool isCell, const QByteArray& text, double x, double y) {
+    const pdf::AfmWidths* widths = WidthsFor(CurrentFont);
+    const int s = CurrentFontSize;
+    const int m = CellMargin;
+    const int n = CountOccurrences(text, ' ');
+    const double B = TextWidth(" ", widths, s);
+    const double W = TextWidth(text, widths, s);
+    const double U = n * B + W + n * WordSpacing - (WordSpacing != 0 ? (n + 1) * m : 0);
+    const double T = U * -2 / 1000;
+    double barX, barY, barW;
+    if (isCell) {
+        barX = x;
+        barY = y - 3;
+        barW = U - m;
+    } else {
+        const double H = PageHeightNow();
+        const double u = RoundEven(TextWidth("up", widths, s));
+        barX = RoundEven(LeftMargin * ScaleFactor + x);
+        barY = (H - (y - u * s / 1000)) - 2;
+        barW = U;
+    }
+    QByteArray line;
+    AppendPdfNumber(line, barX);
+    line += ' ';
+    AppendPdfNumber(line, barY);
+    line += ' ';
+    AppendPdfNumber(line, barW);
+    line += ' ';
+    AppendPdfNumber(line, T);
+    return line + " re f";
+}
+
+// ---------------------------------------------------------------- cells
+
+void korPDF::PDFCell(const QString& str_Text, double X, double y, double w, double h,
+                     const QString& URLLink) {
+    Q_UNUSED(URLLink); // a cell carries no link (its lines are written without one)
+    // No font chosen yet: the default size, as every text output uses, instead of dividing by zero.
+    if (CurrentFontSize == 0) CurrentFontSize = 10;
+    const int m = CellMargin;
+    const int s = CurrentFontSize;
+    const double wmax = (w - 2 * m) * 10.0 / s;
+    const QByteArray text = pdf::ToWinAnsi(str_Text);
+    const qsizetype nb = text.size();
+    const pdf::AfmWidths* widths = WidthsFor(CurrentFont);
+
+    if (CellBorder.isEmpty()) CellBorder = "0";
+    const bool frame = CellBorder == "1";
+    QByteArray first = frame ? "LRT" : "";
+    const QByteArray next = frame ? "LR" : "";
+
+    AppendLine("%DEBUT_CELL/%");
+    qsizetype i = 1;
+    qsizetype j = 1;
+    qsizetype sep = -1;
+    double run = 0;
+    int line = 1;
+    double ycur = y;
+    while (i <= nb) {
+        const char c = text[i - 1];
+        if (c == ' ') sep = i;
+        run = RoundEven(run +
+                        (widths ? widths->width[static_cast<quint8>(c)] : 0) * static_cast<double>(s) / 1000);
+        if (run <= wmax) {
+            ++i;
+            continue;
+        }
+        if (sep == -1) {
+            if (i == j) ++i; // a line holds at least one character
+            CellBorder = first;
+            WriteCellLine(text.mid(j - 1, i - j), X, ycur, w, h);
+        } else {
+            CellBorder = first;
+            WriteCellLine(text.mid(j - 1, sep - j), X - m, ycur, w, h); // the blank at the break is dropped
+            i = sep + 1;
+        }
+        ycur = CurrentY;
+        j = i;
+        sep = -1;
+        run = 0;
+        ++line;
+        if (line == 2) first = next;
+    }
+    if (frame) {
+        first += "B";
+        CellBorder = first;
+    }
+    WriteCellLine(j <= nb ? text.mid(j - 1) : QByteArray(), X - m, ycur, w, h);
+    UnderlineOn = false;
+    if (Alignment == "FJ") {
+        AppendLine("0 Tw");
+        WordSpacing = 0;
+    }
+    AppendLine("%FIN_CELL/%");
+}
+
+void korPDF::WriteCellLine(const QByteArray& t, double X, double y, double w, double h) {
+    const QByteArray escaped = pdf::EscapePdfText(t);
+    const int font = FontNumber();
+    if (CurrentFontSize == 0) CurrentFontSize = 10;
+    const int s = CurrentFontSize;
+    const int m = CellMargin;
+    const double k = ScaleFactor;
+    const double H = PageHeightNow();
+
+    if (!LineColorOp.isEmpty()) AppendLine(LineColorOp.trimmed());
+    if (!FillColorOp.isEmpty()) AppendLine(FillColorOp);
+
+    QByteArray b;
+    if (CellFill) {
+        AppendPdfNumber(b, X * k);
+        b += ' ';
+        AppendPdfNumber(b, H - y * k);
+        b += ' ';
+        AppendPdfNumber(b, w * k);
+        b += ' ';
+        AppendPdfNumber(b, -h * k);
+        b += " re f" + kCr;
+    }
+    if (CellBorder != "0" && CellBorder != "1") {
+        QByteArray width;
+        AppendPdfNumber(width, LineWidth * k);
+        AppendLine(width + " w");
+        const QByteArray upper = CellBorder.toUpper();
+        auto segment = [&](double x1, double y1, double x2, double y2, const char* op) {
+            AppendPdfNumber(b, x1 * k);
+            b += ' ';
+            AppendPdfNumber(b, H - y1 * k);
+            b += " m ";
+            AppendPdfNumber(b, x2 * k);
+            b += ' ';
+            AppendPdfNumber(b, H - y2 * k);
+            b += op;
+            b += kCr;
+        };
+        if (upper.contains('L')) segment(X, y, X, y + h, " l S");
+        if (upper.contains('T')) segment(X, y, X + w, y, " l S ");
+        if (upper.contains('R')) segment(X + w, y, X + w, y + h, " l S ");
+        if (upper.contains('B')) segment(X, y + h, X + w, y + h, " l S ");
+    }
+    CellBorder = "0";
+    if (Alignment.isEmpty()) Alignment = "L";
+
+    const pdf::AfmWidths* widths = WidthsFor(CurrentFont);
+    const double W = TextWidth(t, widths, s);
+    double a = 2 * m;
+    if (Alignment == "R") {
+        a = (10 - m) - RoundEven(W);
+    } else if (Alignment == "C") {
+        a = RoundEven((w * k - RoundEven(W)) / 2);
+    } else if (Alignment == "FJ") {
+        const int n = CountOccurrences(t, ' ');
+        WordSpacing = (w * k - (n + 1) * m - W) / (n == 0 ? 1 : n);
+        QByteArray tw;
+        AppendPdfNumber(tw, k * WordSpacing, 3);
+        AppendLine(tw + " Tw");
+    }
+    if (!b.isEmpty()) AppendLine(b);
+
+    const double baseline = H - (y * k + 0.5 * h * k + 0.3 * s);
+    QByteArray underline;
+    if (UnderlineOn) underline = UnderlineBar(true, t, a + X * k, baseline);
+    if (!TextColorOp.isEmpty()) {
+        AppendLine("q " + TextColorOp + " ");
+        if (UnderlineOn) AppendLine(underline);
+    }
+    AppendLine("BT");
+    AppendLine("/F" + Num(font) + " " + Num(s) + " Tf");
+    QByteArray pos;
+    AppendPdfNumber(pos, a + X * k);
+    pos += ' ';
+    AppendPdfNumber(pos, baseline);
+    AppendLine(pos + " Td");
+    AppendLine("(" + escaped + ") Tj");
+    AppendLine("ET");
+    if (!TextColorOp.isEmpty()) AppendLine("Q");
+
+    // The link step of a cell line: a cell passes no link, so it only clears the link state.
+    LinkLabel.clear();
+    ImageLink = false;
+    LinkKind.clear();
+    CurrentX = X + w;
+    CurrentY = y + h;
+}
+
+// ---------------------------------------------------------------- links and bookmarks
+
+void korPDF::AddObjectLink(const QString& linkText, const QString& kind, double X, double y) {
+    ImageLink = kind == QLatin1String("IMAGE");
+    if (!linkText.isEmpty()) PDFLink(X, y, linkText, QString());
+    LinkLabel.clear();
+    ImageLink = false;
+}
+
+void korPDF::PDFLink(double X, double y, const QString& str_Text, const QString& str_Link) {
+    AppendLine("%DEBUT_LINK/%");
+    UnderlineOn = true;
+    // Widths and heights in points: texts are measured in points, images and rectangles are in user units.
+    const pdf::AfmWidths* widths = WidthsFor(CurrentFont);
+    auto measured = [&](const QString& text) {
+        return std::floor(TextWidth(pdf::ToWinAnsi(text), widths, CurrentFontSize));
+    };
+    double width = 0;
+    double height = CurrentFontSize;
+    QString shown;
+    if (ImageLink) {
+        width = std::floor(LinkImageWidth) * ScaleFactor;
+        height = std::floor(LinkImageHeight) * ScaleFactor;
+        PDFSetTextColor(16711680);
+    } else if (LinkKind == QLatin1String("ELLIPSE") || LinkKind == QLatin1String("CELL")) {
+        width = measured(LinkLabel);
+    } else if (LinkKind == QLatin1String("RECTANGLE")) {
+        width = LinkRectWidth * ScaleFactor;
+    } else {
+        width = measured(str_Text);
+        shown = str_Text;
+    }
+    if (X == 0) X = CurrentX;
+    if (y == 0) y = CurrentY;
+    PDFTextOut(shown, X, y);
+    ImageLink = false;
+    UnderlineOn = false;
+    LinkKind.clear();
+    AddPageLink(X, y, width, height, str_Link.isEmpty() ? str_Text : str_Link);
+    AppendLine("%FIN_LINK/%");
+}
+
+void korPDF::AddPageLink(double X, double y, double widthPt, double heightPt, const QString& target) {
+    ++PageLinkCount;
+    const int p = qMax(PageNumber, 1);
+    if (PageLinks.size() <= p) PageLinks.resize(p + 1);
+    LinkRecord r;
+    r.x = X * ScaleFactor;
+    r.y = PageHeightNow() - y * ScaleFactor;
+    r.width = widthPt;
+    r.height = heightPt;
+    r.target = pdf::ToWinAnsi(target);
+    PageLinks[p].append(r);
+}
+
+void korPDF::PDFSetBookmark(const QString& str_Text, int iLevel, double y) {
+    if (y == -1) y = CurrentY;
+    OutlineEntry e;
+    e.Title = pdf::EscapePdfText(pdf::ToWinAnsi(str_Text));
+    e.Level = iLevel;
+    e.Y = y;
+    e.Page = PageNumber;
+    Outlines.append(e);
+}

@@ -1,0 +1,68 @@
+#include "platform/jet/JetSchema.h"
+#include "platform/jet/JetSqlite.h"
+
+#include <sqlite3.h>
+
+namespace jet {
+
+using namespace detail;
+
+Catalog::Catalog(ConnectionPtr con) : con_(std::move(con)) {}
+
+QStringList Catalog::Tables() const {
+    QStringList out;
+    if (!con_ || !con_->IsOpen()) return out;
+    Stmt st;
+    Error e;
+    if (st.Prepare(con_->Handle(),
+                   "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!' "
+                   "AND name NOT LIKE '!_!_dv!_%' ESCAPE '!' ORDER BY name COLLATE NOCASE",
+                   &e))
+        return out;
+    while (sqlite3_step(st.get()) == SQLITE_ROW) out << ColumnValue(st.get(), 0, ValueKind::Plain).toString();
+    return out;
+}
+
+bool Catalog::HasTable(const QString& name) const { return Tables().contains(name, Qt::CaseSensitive); }
+
+QVector<ColumnInfo> Catalog::Columns(const QString& table) const {
+    QVector<ColumnInfo> out;
+    if (!con_ || !con_->IsOpen() || table.startsWith(kInternalPrefix)) return out;
+    TableModel m;
+    Error e;
+    if (!ReadTable(con_->Handle(), table, &m, &e)) return out;
+    for (const ColumnSpec& c : m.cols) {
+        if (c.name.startsWith(kInternalPrefix)) continue;
+        ColumnInfo info;
+        info.name = c.name;
+        info.primaryKey = m.pk.contains(c.name, Qt::CaseInsensitive);
+        info.autoIncrement = info.primaryKey && m.counter;
+        TypeOfDecl(c.decl, info.autoIncrement, &info.type, &info.size);
+        out.append(info);
+    }
+    return out;
+}
+
+int Catalog::RenameColumn(const QString& table, const QString& from, const QString& to) {
+    err_ = {};
+    if (!con_ || !con_->IsOpen()) {
+        err_ = {kErrObjectClosed, "Operation is not allowed when the object is closed."};
+        return err_.number;
+    }
+    TableModel m;
+    if (!ReadTable(con_->Handle(), table, &m, &err_)) return err_.number;
+    if (m.IndexOf(from) < 0 || from.startsWith(kInternalPrefix)) {
+        err_ = {kErrItemNotFound, "Item cannot be found in the collection corresponding to the requested name: '" +
+                                      from + "'."};
+        return err_.number;
+    }
+    if (m.IndexOf(to) >= 0 && from.compare(to, Qt::CaseInsensitive) != 0) {
+        err_ = {kErrStatement, "Field '" + to + "' already exists in table '" + m.name + "'."};
+        return err_.number;
+    }
+    return Exec(con_->Handle(),
+                "ALTER TABLE " + QuoteName(m.name) + " RENAME COLUMN " + QuoteName(from) + " TO " + QuoteName(to),
+                &err_);
+}
+
+}  // namespace jet

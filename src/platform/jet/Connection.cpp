@@ -1,0 +1,242 @@
+#include "platform/jet/ConnectionImpl.h"
+#include "platform/jet/JetDialect.h"
+#include "platform/jet/JetSchema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace jet {
+
+using namespace detail;
+
+ConnectionPtr Connection::Create() { return ConnectionPtr(new Connection()); }
+
+Connection::Connection() : d(std::make_unique<Impl>()) {}
+
+Connection::~Connection() { Close(); }
+
+int Connection::Open(const QString& path, const QString& /*password: no built-in password exists*/) {
+    d->err = {};
+    if (IsOpen()) return d->Fail({kErrObjectOpen, "Operation is not allowed when the object is open."});
+    Error e;
+    d->sdb = AcquireDb(path, &e);
+    if (!d->sdb) return d->Fail(e);
+    d->path = path;
+    return 0;
+}
+
+void Connection::Close() {
+    if (!d->sdb) return;
+    SharedDb& s = *d->sdb;
+    if (s.txDepth > 0 && s.txOwner == this) {  // an unfinished transaction is not committed
+        Error ignore;
+        Exec(s.db, "ROLLBACK", &ignore);
+        s.txDepth = 0;
+        s.txOwner = nullptr;
+        RunPendingDetach(s);
+    }
+    d->sdb.reset();
+}
+
+bool Connection::IsOpen() const { return d->sdb != nullptr; }
+
+QString Connection::Path() const { return d->path; }
+
+int Connection::Execute(const QString& sql, long long* recordsAffected) { return Execute(sql, {}, recordsAffected); }
+
+int Connection::Execute(const QString& sql, const QVariantList& params, long long* recordsAffected) {
+    d->err = {};
+    if (recordsAffected) *recordsAffected = 0;
+    if (!IsOpen()) return d->Fail({kErrObjectClosed, "Operation is not allowed when the object is closed."});
+    sqlite3* db = d->sdb->db;
+    Error e;
+    if (IsDdl(sql)) {
+        if (!params.isEmpty()) return d->Fail({kErrStatement, "A data definition statement takes no parameters."});
+        return RunDdl(db, sql, &e) ? d->Fail(e) : 0;
+    }
+    const dialect::Translated t = dialect::Translate(sql);
+    if (!t.ok) return d->Fail(t.error);
+    Attachments att(*d->sdb);
+    if (att.Attach(t.attachments, &e)) return d->Fail(e);
+    if (!t.makeTableTarget.isEmpty()) {
+        if (dialect::RunMakeTable(db, t, &e)) return d->Fail(e.number ? e : Error{kErrUnspecified, "Failed."});
+    } else {
+        Stmt st;
+        if (st.Prepare(db, t.sql, &e) || BindAll(st.get(), params, 1, &e)) return d->Fail(e);
+        int rc;
+        while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE) return d->Fail(SqliteError(db, rc));
+    }
+    if (recordsAffected) *recordsAffected = sqlite3_changes64(db);
+    return 0;
+}
+
+int Connection::BeginTrans() {
+    d->err = {};
+    if (!IsOpen()) return d->Fail({kErrObjectClosed, "Operation is not allowed when the object is closed."});
+    SharedDb& s = *d->sdb;
+    Error e;
+    const QString sql = s.txDepth == 0 ? QString("BEGIN") : QString("SAVEPOINT dv_t%1").arg(s.txDepth);
+    if (Exec(s.db, sql, &e)) return d->Fail(e);
+    if (s.txDepth == 0) s.txOwner = this;
+    ++s.txDepth;
+    return 0;
+}
+
+int Connection::CommitTrans() {
+    d->err = {};
+    if (!IsOpen()) return d->Fail({kErrObjectClosed, "Operation is not allowed when the object is closed."});
+    SharedDb& s = *d->sdb;
+    if (s.txDepth == 0) return d->Fail({kErrUnspecified, "No transaction is active."});
+    Error e;
+    const QString sql = s.txDepth == 1 ? QString("COMMIT") : QString("RELEASE dv_t%1").arg(s.txDepth - 1);
+    if (Exec(s.db, sql, &e)) return d->Fail(e);
+    if (--s.txDepth == 0) {
+        s.txOwner = nullptr;
+        RunPendingDetach(s);
+    }
+    return 0;
+}
+
+int Connection::RollbackTrans() {
+    d->err = {};
+    if (!IsOpen()) return d->Fail({kErrObjectClosed, "Operation is not allowed when the object is closed."});
+    SharedDb& s = *d->sdb;
+    if (s.txDepth == 0) return d->Fail({kErrUnspecified, "No transaction is active."});
+    Error e;
+    if (s.txDepth == 1) {
+        if (Exec(s.db, "ROLLBACK", &e)) return d->Fail(e);
+    } else {
+        const QString sp = QString("dv_t%1").arg(s.txDepth - 1);
+        if (Exec(s.db, "ROLLBACK TO " + sp, &e) || Exec(s.db, "RELEASE " + sp, &e)) return d->Fail(e);
+    }
+    if (--s.txDepth == 0) {
+        s.txOwner = nullptr;
+        RunPendingDetach(s);
+    }
+    return 0;
+}
+
+int Connection::TransactionLevel() const { return d->sdb ? d->sdb->txDepth : 0; }
+
+long long Connection::LastInsertId() const { return d->sdb ? sqlite3_last_insert_rowid(d->sdb->db) : 0; }
+
+const Error& Connection::LastError() const { return d->err; }
+
+sqlite3* Connection::Handle() const { return d->sdb ? d->sdb->db : nullptr; }
+
+int CreateDatabase(const QString& path, Error* err) {
+    Error local;
+    Error& e = err ? *err : local;
+    e = {};
+    const QFileInfo fi(path);
+    if (path.isEmpty() || fi.exists()) {
+        e = {kErrUnspecified, "Database '" + path + "' already exists."};
+        return e.number;
+    }
+    if (!fi.absoluteDir().exists()) {
+        e = {kErrUnspecified, "Could not find the folder of '" + path + "'."};
+        return e.number;
+    }
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(fi.absoluteFilePath().toUtf8().constData(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE, nullptr);
+    // A file with its header written, so that it is a database file from the start.
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "CREATE TABLE __dv_new (x); DROP TABLE __dv_new;", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        e = SqliteError(db, rc);
+        e.number = kErrUnspecified;
+        sqlite3_close_v2(db);
+        QFile::remove(fi.absoluteFilePath());
+        return e.number;
+    }
+    sqlite3_close_v2(db);
+    return 0;
+}
+
+int CompactInto(const ConnectionPtr& con, const QString& target, Error* err) {
+    Error local;
+    Error& e = err ? *err : local;
+    e = {};
+    if (!con || !con->IsOpen()) {
+        e = {kErrObjectClosed, "Operation is not allowed when the object is closed."};
+        return e.number;
+    }
+    if (target.isEmpty() || QFileInfo::exists(target)) {
+        e = {kErrUnspecified, "The file '" + target + "' already exists."};
+        return e.number;
+    }
+    if (con->TransactionLevel() > 0) {
+        e = {kErrUnspecified, "A file cannot be compacted during a transaction."};
+        return e.number;
+    }
+    return Exec(con->Handle(), "VACUUM INTO ?", &e, {target});
+}
+
+bool IsFileInUse(const QString& path) {
+    if (IsOpenHere(path)) return true;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool busy = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return busy;
+}
+
+}  // namespace jet
+
+namespace jet::detail {
+
+int Attachments::Attach(const QVector<dialect::Attachment>& list, Error* err) {
+    for (const dialect::Attachment& a : list) {
+        if (!QFileInfo(a.path).isFile()) {
+            *err = {kErrUnspecified, "Could not find file '" + a.path + "'."};
+            return err->number;
+        }
+        auto lock = std::make_unique<FileLock>();
+        if (!lock->Lock(a.path)) {
+            *err = {kErrUnspecified,
+                    "The file '" + a.path + "' is in use by another program and cannot be opened or locked."};
+            return err->number;
+        }
+        locks_.push_back(std::move(lock));
+        if (s_.pendingDetach.contains(a.alias)) {
+            Error e;
+            if (Exec(s_.db, "DETACH DATABASE " + QuoteName(a.alias), &e) == 0) {
+                s_.pendingDetach.removeAll(a.alias);
+            } else {
+                const char* attached = sqlite3_db_filename(s_.db, a.alias.toUtf8().constData());
+                if (attached && QFileInfo(QString::fromUtf8(attached)) == QFileInfo(a.path)) continue;  // still there
+                *err = {kErrUnspecified, "The name '" + a.alias + "' is in use for another file."};
+                return err->number;
+            }
+        }
+        if (Exec(s_.db, "ATTACH DATABASE ? AS " + QuoteName(a.alias), err, {a.path})) return err->number;
+        aliases_ << a.alias;
+    }
+    return 0;
+}
+
+Attachments::~Attachments() {
+    for (const QString& alias : aliases_) {
+        Error e;
+        if (Exec(s_.db, "DETACH DATABASE " + QuoteName(alias), &e) != 0) s_.pendingDetach << alias;
+    }
+}
+
+void RunPendingDetach(SharedDb& s) {
+    for (const QString& alias : s.pendingDetach) {
+        Error ignore;
+        Exec(s.db, "DETACH DATABASE " + QuoteName(alias), &ignore);
+    }
+    s.pendingDetach.clear();
+}
+
+}  // namespace jet::detail

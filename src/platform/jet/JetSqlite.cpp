@@ -1,0 +1,417 @@
+#include "platform/jet/JetSqlite.h"
+
+#include "platform/jet/JetFunctions.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <fcntl.h>
+#include <limits>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace jet {
+
+namespace {
+
+QString After(const QString& msg, const char* prefix) { return msg.mid(int(qstrlen(prefix))).trimmed(); }
+
+}  // namespace
+
+Error SqliteError(sqlite3* db, int rc) {
+    const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    const int ext = db ? sqlite3_extended_errcode(db) : rc;
+    switch (rc & 0xff) {
+    case SQLITE_CONSTRAINT:
+        if (ext == SQLITE_CONSTRAINT_NOTNULL)
+            return {kErrUnspecified, "The field cannot contain a Null value (" + msg + ")."};
+        return {kErrUnspecified, "The changes you requested to the table were not successful because they would "
+                                 "create duplicate values in the index, primary key, or relationship (" +
+                                     msg + ")."};
+    case SQLITE_ERROR:
+        if (msg.startsWith("no such table:"))
+            return {kErrNoTable,
+                    "The database engine cannot find the input table or query '" + After(msg, "no such table:") + "'."};
+        if (msg.startsWith("no such column:"))
+            return {kErrStatement, "No value given for one or more required parameters: unknown field '" +
+                                       After(msg, "no such column:") + "'."};
+        return {kErrStatement, msg};
+    case SQLITE_MISMATCH:
+        return {kErrStatement, "Data type mismatch (" + msg + ")."};
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return {kErrUnspecified, "Could not update; currently locked (" + msg + ")."};
+    case SQLITE_NOTADB:
+        return {kErrUnspecified, "Unrecognized database format (" + msg + ")."};
+    default:
+        return {kErrUnspecified, msg};
+    }
+}
+
+}  // namespace jet
+
+namespace jet::detail {
+
+namespace {
+
+QHash<QString, std::weak_ptr<SharedDb>>& Registry() {
+    static QHash<QString, std::weak_ptr<SharedDb>> r;
+    return r;
+}
+
+QString Canonical(const QString& path) { return QFileInfo(path).canonicalFilePath(); }
+
+// An exclusive lock on the file, or -1 when another program instance holds one (or the file cannot be read).
+int LockFile(const QString& canonicalPath, bool* busy) {
+    *busy = false;
+    const int fd = ::open(QFile::encodeName(canonicalPath).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        *busy = (errno == EWOULDBLOCK);
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+Error InUse(const QString& path) {
+    return {kErrUnspecified, "The file '" + path + "' is in use by another program and cannot be opened or locked."};
+}
+
+}  // namespace
+
+SharedDb::~SharedDb() {
+    if (db) sqlite3_close_v2(db);
+    if (lockFd >= 0) ::close(lockFd);
+    auto& reg = Registry();
+    auto it = reg.find(path);
+    if (it != reg.end() && it->expired()) reg.erase(it);
+}
+
+SharedDbPtr AcquireDb(const QString& path, Error* err) {
+    const QFileInfo fi(path);
+    if (path.isEmpty() || !fi.exists() || !fi.isFile()) {
+        *err = {kErrUnspecified, "Could not find file '" + path + "'."};
+        return nullptr;
+    }
+    const QString canonical = fi.canonicalFilePath();
+    if (auto open = Registry().value(canonical).lock()) return open;
+
+    auto s = std::make_shared<SharedDb>();
+    s->path = canonical;
+    bool busy = false;
+    s->lockFd = LockFile(canonical, &busy);
+    if (s->lockFd < 0) {
+        *err = busy ? InUse(path) : Error{kErrUnspecified, "Could not open file '" + path + "'."};
+        return nullptr;
+    }
+    // Never SQLITE_OPEN_CREATE: a missing file is an error, not a new database.
+    int rc = sqlite3_open_v2(canonical.toUtf8().constData(), &s->db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(s->db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        *err = {kErrUnspecified, "Unrecognized database format '" + path + "'."};
+        return nullptr;
+    }
+    sqlite3_busy_timeout(s->db, 1000);
+    RegisterJetFunctions(s->db);
+    Registry().insert(canonical, s);
+    return s;
+}
+
+bool IsOpenHere(const QString& path) {
+    const QString c = Canonical(path);
+    return !c.isEmpty() && !Registry().value(c).expired();
+}
+
+FileLock::~FileLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool FileLock::Lock(const QString& path) {
+    if (IsOpenHere(path)) return true;  // ours already
+    bool busy = false;
+    fd_ = LockFile(Canonical(path), &busy);
+    return !busy;
+}
+
+Stmt::~Stmt() {
+    if (s_) sqlite3_finalize(s_);
+}
+
+void Stmt::Reset() {
+    if (s_) sqlite3_finalize(s_);
+    s_ = nullptr;
+}
+
+int Stmt::Prepare(sqlite3* db, const QString& sql, Error* err) {
+    Reset();
+    const QByteArray text = sql.toUtf8();
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &s_, &tail);
+    if (rc != SQLITE_OK) {
+        *err = SqliteError(db, rc);
+        Reset();
+        return err->number;
+    }
+    if (!s_) {
+        *err = {kErrStatement, "Invalid SQL statement; expected 'DELETE', 'INSERT', 'PROCEDURE', 'SELECT', or "
+                               "'UPDATE'."};
+        return err->number;
+    }
+    for (const char* p = tail; p && *p; ++p) {
+        if (*p != ';' && !QChar::isSpace(uchar(*p))) {
+            *err = {kErrStatement, "Characters found after end of SQL statement."};
+            Reset();
+            return err->number;
+        }
+    }
+    return 0;
+}
+
+void BindValue(sqlite3_stmt* s, int index, const QVariant& v) {
+    if (!v.isValid() || v.isNull()) {
+        sqlite3_bind_null(s, index);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        sqlite3_bind_int(s, index, v.toBool() ? -1 : 0);  // True is -1 in these files
+        return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        sqlite3_bind_int64(s, index, v.toLongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(s, index, v.toDouble());
+        return;
+    case QMetaType::QDateTime:
+        BindValue(s, index, DateText(v.toDateTime()));
+        return;
+    case QMetaType::QDate:
+        BindValue(s, index, DateText(v.toDate().startOfDay()));
+        return;
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        sqlite3_bind_blob(s, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    default: {
+        const QByteArray t = v.toString().toUtf8();
+        sqlite3_bind_text(s, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    }
+}
+
+int BindAll(sqlite3_stmt* s, const QVariantList& params, int first, Error* err) {
+    const int wanted = sqlite3_bind_parameter_count(s);
+    if (first + params.size() > wanted + 1 || (first == 1 && params.size() != wanted)) {
+        *err = {kErrStatement, QString("The statement has %1 parameter(s); %2 value(s) were given.")
+                                   .arg(wanted)
+                                   .arg(params.size())};
+        return err->number;
+    }
+    for (int i = 0; i < params.size(); ++i) BindValue(s, first + i, params[i]);
+    return 0;
+}
+
+int Exec(sqlite3* db, const QString& sql, Error* err, const QVariantList& params) {
+    Stmt st;
+    if (st.Prepare(db, sql, err)) return err->number;
+    if (BindAll(st.get(), params, 1, err)) return err->number;
+    int rc;
+    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        *err = SqliteError(db, rc);
+        return err->number;
+    }
+    return 0;
+}
+
+ValueKind KindOfDecl(const char* decl) {
+    if (!decl) return ValueKind::Plain;
+    const QByteArray d = QByteArray(decl).trimmed().toUpper();
+    const QByteArray word = d.left(d.indexOf(' ') < 0 ? d.size() : d.indexOf(' '));
+    if (word == "BIT" || word == "YESNO" || word == "LOGICAL" || word == "BOOLEAN") return ValueKind::Bit;
+    if (word == "DATETIME" || word == "DATE" || word == "TIMESTAMP") return ValueKind::Date;
+    return ValueKind::Plain;
+}
+
+// A date without a time is written as the date alone, as the statements' date literals are.
+QString DateText(const QDateTime& dt) {
+    if (dt.time() == QTime(0, 0)) return dt.toString(QStringLiteral("yyyy-MM-dd"));
+    return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+namespace {
+
+QVariant ParseDate(const QString& t) {
+    static const QString formats[] = {QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-ddTHH:mm:ss"),
+                                      QStringLiteral("yyyy-MM-dd HH:mm"), QStringLiteral("yyyy-MM-dd")};
+    for (const QString& f : formats) {
+        const QDateTime dt = QDateTime::fromString(t, f);
+        if (dt.isValid()) return dt;
+    }
+    return t;  // not a date this layer wrote: handed back as stored
+}
+
+}  // namespace
+
+QVariant ColumnValue(sqlite3_stmt* s, int col, ValueKind kind) {
+    switch (sqlite3_column_type(s, col)) {
+    case SQLITE_INTEGER: {
+        const qint64 v = sqlite3_column_int64(s, col);
+        if (kind == ValueKind::Bit) return v != 0 ? -1 : 0;
+        if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) return int(v);
+        return v;
+    }
+    case SQLITE_FLOAT: {
+        const double v = sqlite3_column_double(s, col);
+        if (kind == ValueKind::Bit) return v != 0 ? -1 : 0;
+        return v;
+    }
+    case SQLITE_TEXT: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+        const QString t = QString::fromUtf8(p, sqlite3_column_bytes(s, col));
+        if (kind == ValueKind::Date) return ParseDate(t);
+        return t;
+    }
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(s, col)), sqlite3_column_bytes(s, col));
+    default:
+        if (kind == ValueKind::Bit) return 0;  // a yes/no column is never Null
+        return {};
+    }
+}
+
+bool Token::is(const char* word) const { return kind == Word && text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0; }
+
+std::vector<Token> Tokenize(const QString& sql, Error* err) {
+    std::vector<Token> out;
+    const int n = int(sql.size());
+    int depth = 0;
+    int i = 0;
+    auto isWordChar = [](QChar c) { return c.isLetterOrNumber() || c == '_' || c == '$'; };
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        Token t{Token::Symbol, {}, i, i, depth};
+        if (c == '\'') {
+            QString v;
+            int j = i + 1;
+            for (;; ++j) {
+                if (j >= n) {
+                    *err = {kErrStatement, "Syntax error in string in query expression."};
+                    return {};
+                }
+                if (sql[j] == '\'') {
+                    if (j + 1 < n && sql[j + 1] == '\'') {
+                        v += '\'';
+                        ++j;
+                        continue;
+                    }
+                    break;
+                }
+                v += sql[j];
+            }
+            t.kind = Token::String;
+            t.text = v;
+            i = j + 1;
+        } else if (c == '[' || c == '"' || c == '`') {
+            const QChar close = c == '[' ? QChar(']') : c;
+            int j = i + 1;
+            QString v;
+            for (;; ++j) {
+                if (j >= n) {
+                    *err = {kErrStatement, "Syntax error: a name in brackets or quotes is not closed."};
+                    return {};
+                }
+                if (sql[j] == close) {
+                    if (close != ']' && j + 1 < n && sql[j + 1] == close) {
+                        v += close;
+                        ++j;
+                        continue;
+                    }
+                    break;
+                }
+                v += sql[j];
+            }
+            t.kind = Token::Quoted;
+            t.text = v;
+            i = j + 1;
+        } else if (c.isDigit() || (c == '.' && i + 1 < n && sql[i + 1].isDigit())) {
+            int j = i;
+            while (j < n && (sql[j].isDigit() || sql[j] == '.')) ++j;
+            if (j < n && (sql[j] == 'e' || sql[j] == 'E')) {
+                int k = j + 1;
+                if (k < n && (sql[k] == '+' || sql[k] == '-')) ++k;
+                if (k < n && sql[k].isDigit()) {
+                    j = k;
+                    while (j < n && sql[j].isDigit()) ++j;
+                }
+            }
+            t.kind = Token::Number;
+            t.text = sql.mid(i, j - i);
+            i = j;
+        } else if (isWordChar(c)) {
+            int j = i;
+            while (j < n && isWordChar(sql[j])) ++j;
+            t.kind = Token::Word;
+            t.text = sql.mid(i, j - i);
+            i = j;
+        } else if (c == '?' || ((c == ':' || c == '@') && i + 1 < n && isWordChar(sql[i + 1]))) {
+            int j = i + 1;
+            while (j < n && isWordChar(sql[j])) ++j;
+            t.kind = Token::Param;
+            t.text = sql.mid(i, j - i);
+            i = j;
+        } else {
+            static const char* pairs[] = {"<>", "<=", ">=", "!=", "==", "||"};
+            int len = 1;
+            for (const char* p : pairs)
+                if (i + 1 < n && sql[i] == QLatin1Char(p[0]) && sql[i + 1] == QLatin1Char(p[1])) len = 2;
+            t.text = sql.mid(i, len);
+            if (c == '(') ++depth;
+            if (c == ')') {
+                --depth;
+                t.depth = depth;
+            }
+            i += len;
+        }
+        t.end = i;
+        out.push_back(t);
+    }
+    return out;
+}
+
+QString QuoteName(const QString& name) {
+    QString n = name;
+    n.replace('"', QLatin1String("\"\""));
+    return '"' + n + '"';
+}
+
+QString Unbracket(const QString& name) {
+    const QString t = name.trimmed();
+    if (t.size() >= 2 && ((t.startsWith('[') && t.endsWith(']')) || (t.startsWith('"') && t.endsWith('"')) ||
+                          (t.startsWith('`') && t.endsWith('`'))))
+        return t.mid(1, t.size() - 2);
+    return t;
+}
+
+}  // namespace jet::detail

@@ -1,0 +1,109 @@
+#pragma once
+// The layer's own helpers over the SQLite C API: open files shared within the program, statements, values
+// and a small tokenizer for the statement texts the layer has to look into.
+
+#include "platform/jet/Jet.h"
+#include "platform/jet/JetDialect.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+struct sqlite3_stmt;
+
+namespace jet::detail {
+
+// One database file as this program has it open: every Connection on the same file shares the handle, its
+// transaction and the lock that keeps other program instances out.
+struct SharedDb {
+    QString path;  // canonical
+    sqlite3* db = nullptr;
+    int lockFd = -1;
+    int txDepth = 0;
+    const void* txOwner = nullptr;  // the connection that began the outermost transaction
+    QStringList pendingDetach;      // aliases whose DETACH waits for the transaction to end
+    ~SharedDb();
+};
+using SharedDbPtr = std::shared_ptr<SharedDb>;
+
+// The open file at `path`, shared when this program already has it open; nullptr and `err` on failure.
+SharedDbPtr AcquireDb(const QString& path, Error* err);
+// Whether this program has the file open.
+bool IsOpenHere(const QString& path);
+
+// An exclusive advisory lock on a file while it lives (used for files attached for one statement).
+class FileLock {
+public:
+    FileLock() = default;
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    bool Lock(const QString& path);  // false when another program instance holds the file
+private:
+    int fd_ = -1;
+};
+
+// The other files a statement names, attached for it (paths bound, never spliced) and detached after it; in
+// a transaction SQLite keeps a file that was written attached until the transaction ends.
+class Attachments {
+public:
+    explicit Attachments(SharedDb& s) : s_(s) {}
+    ~Attachments();
+    Attachments(const Attachments&) = delete;
+    Attachments& operator=(const Attachments&) = delete;
+    int Attach(const QVector<dialect::Attachment>& list, Error* err);
+
+private:
+    SharedDb& s_;
+    QStringList aliases_;
+    std::vector<std::unique_ptr<FileLock>> locks_;
+};
+// Detaches what waited for the end of a transaction.
+void RunPendingDetach(SharedDb& s);
+
+// Statement handle released at the end of the scope.
+class Stmt {
+public:
+    Stmt() = default;
+    ~Stmt();
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+    // Prepares exactly one statement; text after it (other than blanks and ";") is refused.
+    int Prepare(sqlite3* db, const QString& sql, Error* err);
+    sqlite3_stmt* get() const { return s_; }
+    void Reset();
+
+private:
+    sqlite3_stmt* s_ = nullptr;
+};
+
+// Runs one statement without rows; 0 or the error number.
+int Exec(sqlite3* db, const QString& sql, Error* err, const QVariantList& params = {});
+
+int BindAll(sqlite3_stmt* s, const QVariantList& params, int first, Error* err);
+void BindValue(sqlite3_stmt* s, int index, const QVariant& v);
+
+// How a column's values are read back.
+enum class ValueKind { Plain, Bit, Date };
+ValueKind KindOfDecl(const char* decl);
+QVariant ColumnValue(sqlite3_stmt* s, int col, ValueKind kind);
+QString DateText(const QDateTime& dt);
+
+// Tokens of a statement text, enough to find its clauses: names ([x], "x", `x`, words), literals, symbols.
+struct Token {
+    enum Kind { Word, Quoted, String, Number, Symbol, Param } kind;
+    QString text;  // for Quoted: the name without its quotes; for String: the value
+    int pos = 0;   // where it starts in the statement
+    int end = 0;   // one past its end
+    int depth = 0; // parenthesis depth at the token
+    bool is(const char* word) const;  // a Word, compared without regard to case
+};
+std::vector<Token> Tokenize(const QString& sql, Error* err);
+
+QString QuoteName(const QString& name);  // "name" with inner quotes doubled
+QString Unbracket(const QString& name);  // [name] or "name" -> name
+
+}  // namespace jet::detail

@@ -1,0 +1,775 @@
+// The client-side recordset: rows fetched into memory at open, shared by clones; changes written at once by
+// the row's id in its table.
+
+#include "platform/jet/ConnectionImpl.h"
+#include "platform/jet/JetCriteria.h"
+#include "platform/jet/JetDialect.h"
+#include "platform/jet/JetSchema.h"
+
+#include <QHash>
+#include <algorithm>
+#include <sqlite3.h>
+
+namespace jet {
+
+using namespace detail;
+
+namespace {
+
+const Error kNoCurrent{kErrNoCurrentRecord,
+                       "Either BOF or EOF is True, or the current record has been deleted. Requested operation "
+                       "requires a current record."};
+const Error kClosed{kErrObjectClosed, "Operation is not allowed when the object is closed."};
+const Error kNotUpdatable{kErrReadOnly, "Current Recordset does not support updating. This may be a limitation of "
+                                        "the provider, or of the selected locktype."};
+
+struct Field {
+    QString name;
+    QString originColumn;  // the table column it shows, when it shows one of the base table
+    ValueKind kind = ValueKind::Plain;
+    bool text = false;
+    bool updatable = false;
+};
+
+// Is told when rows of the shared set come and go.
+class RowListener {
+public:
+    virtual ~RowListener() = default;
+    virtual void RowAppended(int row) = 0;
+    virtual void RowDeleted(int row) = 0;
+};
+
+// The rows of one fetch, shared by a recordset and its clones. Bookmarks are row indexes.
+struct RowSet {
+    std::vector<Field> fields;
+    QHash<QString, int> byName;  // exact spelling → first field of that name
+    int ncols = 0;
+    std::vector<QVariant> cells;  // row after row
+    std::vector<qint64> rowids;
+    std::vector<char> deleted;
+    // Writing back: one table, each row a row of it, found by its rowid.
+    bool updatable = false;
+    QString baseTable;
+    QString rereadSql;  // the select list for one row by rowid
+    int selectListParams = 0;
+    QVariantList params;
+    std::vector<RowListener*> listeners;
+
+    int rows() const { return int(rowids.size()); }
+    const QVariant* row(int r) const { return &cells[size_t(r) * size_t(ncols)]; }
+    QVariant* row(int r) { return &cells[size_t(r) * size_t(ncols)]; }
+    int FieldIndex(const QString& name) const {
+        const auto it = byName.constFind(name);
+        if (it != byName.constEnd()) return *it;
+        for (int i = 0; i < ncols; ++i)
+            if (fields[size_t(i)].name.compare(name, Qt::CaseInsensitive) == 0) return i;
+        for (auto i = byName.constBegin(); i != byName.constEnd(); ++i)
+            if (i.key().compare(name, Qt::CaseInsensitive) == 0) return i.value();
+        return -1;
+    }
+};
+
+const char* const kAggregates[] = {"count", "sum", "avg", "min", "max", "total", "group_concat",
+                                   "first", "last", "stdev", "stdevp", "var", "varp"};
+
+// Where a single-table SELECT can be written back: its base table, and the statement with the rowid first.
+struct BaseTable {
+    QString table;
+    QString injectedSql;
+    QString rereadSql;
+    int selectListParams = 0;
+};
+
+bool FindBaseTable(sqlite3* db, const QString& sql, BaseTable* out) {
+    Error e;
+    const std::vector<Token> tk = Tokenize(sql, &e);
+    if (tk.size() < 4 || !tk[0].is("SELECT")) return false;
+    size_t i = 1;
+    if (tk[i].is("DISTINCT")) return false;
+    if (tk[i].is("ALL")) ++i;
+    const int listStart = tk[i].pos;
+    size_t from = 0;
+    for (size_t k = i; k < tk.size(); ++k) {
+        if (tk[k].depth == 0 && tk[k].is("FROM")) {
+            from = k;
+            break;
+        }
+        if (tk[k].kind == Token::Param) ++out->selectListParams;
+        if (tk[k].kind == Token::Word && k + 1 < tk.size() && tk[k + 1].text == "(")
+            for (const char* a : kAggregates)
+                if (tk[k].is(a)) return false;
+    }
+    if (from == 0 || from + 1 >= tk.size()) return false;
+    size_t k = from + 1;
+    if (tk[k].kind != Token::Word && tk[k].kind != Token::Quoted) return false;
+    QString table = tk[k].text;
+    ++k;
+    if (k + 1 < tk.size() && tk[k].text == ".") {  // schema.table: only the main file is written back
+        if (table.compare("main", Qt::CaseInsensitive) != 0) return false;
+        table = tk[k + 1].text;
+        k += 2;
+    }
+    static const char* const clauseWords[] = {"WHERE", "ORDER", "LIMIT", "GROUP", "HAVING", "WINDOW", "UNION",
+                                              "INTERSECT", "EXCEPT", "INNER", "LEFT", "RIGHT", "FULL", "CROSS",
+                                              "JOIN", "NATURAL", "ON", "USING", "INDEXED", "NOT", "OUTER"};
+    auto isClause = [](const Token& t) {
+        for (const char* w : clauseWords)
+            if (t.is(w)) return true;
+        return false;
+    };
+    QString alias;
+    if (k < tk.size() && tk[k].is("AS") && k + 1 < tk.size()) {
+        alias = tk[k + 1].text;
+        k += 2;
+    } else if (k < tk.size() && (tk[k].kind == Token::Quoted || (tk[k].kind == Token::Word && !isClause(tk[k])))) {
+        alias = tk[k].text;
+        ++k;
+    }
+    const int fromEnd = k < tk.size() ? tk[k].pos : int(sql.size());
+    for (size_t m = k; m < tk.size(); ++m) {
+        if (tk[m].depth != 0) continue;
+        if (tk[m].text == "," || (isClause(tk[m]) && !tk[m].is("WHERE") && !tk[m].is("ORDER") && !tk[m].is("LIMIT")))
+            return false;
+    }
+    if (!TableExists(db, table)) return false;  // a view or nothing
+    const QString q = QuoteName(alias.isEmpty() ? table : alias);
+    const QString rowid = q + ".rowid";
+    const QString list = sql.mid(listStart, tk[from].pos - listStart).trimmed();
+    out->table = table;
+    out->injectedSql = sql.left(listStart) + rowid + " AS \"__dv_rowid\", " + sql.mid(listStart);
+    out->rereadSql = "SELECT " + rowid + ", " + list + ' ' + sql.mid(tk[from].pos, fromEnd - tk[from].pos).trimmed() +
+                     " WHERE " + rowid + " = ?";
+    return true;
+}
+
+// Reads every row of a prepared statement into `rs`; the first column is the rowid when `withRowid`.
+int FetchRows(sqlite3* db, sqlite3_stmt* st, bool withRowid, RowSet* rs, Error* err) {
+    const int first = withRowid ? 1 : 0;
+    std::vector<ValueKind> kinds(size_t(rs->ncols));
+    for (int c = 0; c < rs->ncols; ++c) kinds[size_t(c)] = rs->fields[size_t(c)].kind;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        rs->rowids.push_back(withRowid ? sqlite3_column_int64(st, 0) : 0);
+        rs->deleted.push_back(0);
+        for (int c = 0; c < rs->ncols; ++c) rs->cells.push_back(ColumnValue(st, c + first, kinds[size_t(c)]));
+    }
+    if (rc != SQLITE_DONE) {
+        *err = SqliteError(db, rc);
+        return err->number;
+    }
+    return 0;
+}
+
+void DescribeFields(sqlite3_stmt* st, bool withRowid, const QString& base, RowSet* rs) {
+    const int first = withRowid ? 1 : 0;
+    rs->ncols = sqlite3_column_count(st) - first;
+    QHash<QString, int> seen;
+    for (int c = 0; c < rs->ncols; ++c) {
+        Field f;
+        f.name = QString::fromUtf8(sqlite3_column_name(st, c + first));
+        const char* decl = sqlite3_column_decltype(st, c + first);
+        f.kind = KindOfDecl(decl);
+        f.text = decl && IsTextDecl(QString::fromUtf8(decl));
+        const char* table = sqlite3_column_table_name(st, c + first);
+        const char* dbName = sqlite3_column_database_name(st, c + first);
+        const char* origin = sqlite3_column_origin_name(st, c + first);
+        if (withRowid && table && origin && dbName && qstrcmp(dbName, "main") == 0 &&
+            QString::fromUtf8(table).compare(base, Qt::CaseInsensitive) == 0) {
+            f.updatable = true;
+            f.originColumn = QString::fromUtf8(origin);
+        }
+        ++seen[f.name.toLower()];
+        rs->fields.push_back(f);
+    }
+    // A name that two tables give (SELECT * over a join) is told apart as table.name, the older engine's way;
+    // the bare name still finds the first.
+    for (int c = 0; c < rs->ncols; ++c) {
+        Field& f = rs->fields[size_t(c)];
+        const QString bare = f.name;
+        const char* table = sqlite3_column_table_name(st, c + first);
+        if (seen.value(bare.toLower()) > 1 && table) f.name = QString::fromUtf8(table) + '.' + bare;
+        if (!rs->byName.contains(f.name)) rs->byName.insert(f.name, c);
+        if (!rs->byName.contains(bare)) rs->byName.insert(bare, c);
+    }
+}
+
+struct SortKey {
+    int field;
+    bool descending;
+};
+
+}  // namespace
+
+struct Recordset::Impl : RowListener {
+    std::shared_ptr<RowSet> rs;
+    ConnectionPtr con;
+    QString sql;
+    QVariantList params;
+    bool readOnly = false;
+    std::vector<int> view;      // visible rows, in order
+    std::vector<int> posOfRow;  // row → index in view, -1 when not visible
+    int cur = -1;               // -1: BOF; view.size(): EOF
+    bool onDeleted = false;     // the current row was deleted; the next one sits at `cur`
+    QString filterText, sortText;
+    std::unique_ptr<Criteria> filter;
+    std::vector<SortKey> sortKeys;
+    int editMode = adEditNone;
+    std::vector<QVariant> pending;
+    std::vector<char> dirty;
+    int savedCur = -1;
+    QString findText;
+    std::unique_ptr<Criteria> findCriteria;
+    mutable Error err;
+
+    ~Impl() override { Detach(); }
+
+    int Fail(const Error& e) const {
+        err = e;
+        return e.number;
+    }
+    int size() const { return int(view.size()); }
+    bool HasCurrent() const { return !onDeleted && cur >= 0 && cur < size(); }
+    int CurrentRow() const { return HasCurrent() ? view[size_t(cur)] : -1; }
+
+    void Attach(std::shared_ptr<RowSet> set) {
+        Detach();
+        rs = std::move(set);
+        rs->listeners.push_back(this);
+    }
+    void Detach() {
+        if (!rs) return;
+        auto& l = rs->listeners;
+        l.erase(std::remove(l.begin(), l.end(), static_cast<RowListener*>(this)), l.end());
+        rs.reset();
+    }
+
+    void RowAppended(int row) override {
+        posOfRow.resize(size_t(row) + 1, -1);
+        view.push_back(row);
+        posOfRow[size_t(row)] = size() - 1;
+    }
+    void RowDeleted(int row) override {
+        const int p = row < int(posOfRow.size()) ? posOfRow[size_t(row)] : -1;
+        if (p < 0) return;
+        view.erase(view.begin() + p);
+        posOfRow[size_t(row)] = -1;
+        for (int q = p; q < size(); ++q) posOfRow[size_t(view[size_t(q)])] = q;
+        if (cur > p) --cur;
+        else if (cur == p) onDeleted = true;
+    }
+
+    void RebuildView() {
+        view.clear();
+        posOfRow.assign(size_t(rs->rows()), -1);
+        for (int r = 0; r < rs->rows(); ++r)
+            if (!rs->deleted[size_t(r)] && (!filter || filter->Matches(rs->row(r)))) view.push_back(r);
+        if (!sortKeys.empty()) {
+            std::stable_sort(view.begin(), view.end(), [this](int a, int b) {
+                for (const SortKey& k : sortKeys) {
+                    const int c = CompareForSort(rs->row(a)[k.field], rs->row(b)[k.field]);
+                    if (c != 0) return k.descending ? c > 0 : c < 0;
+                }
+                return false;
+            });
+        }
+        for (int q = 0; q < size(); ++q) posOfRow[size_t(view[size_t(q)])] = q;
+        onDeleted = false;
+        cur = view.empty() ? -1 : 0;
+    }
+
+    int Load() {
+        if (!con || !con->IsOpen()) return Fail(kClosed);
+        SharedDb& s = *con->d->sdb;
+        const dialect::Translated t = dialect::Translate(sql);
+        if (!t.ok) return Fail(t.error);
+        if (!t.makeTableTarget.isEmpty()) return Fail({kErrStatement, "A make-table statement returns no rows."});
+        Error e;
+        Attachments att(s);
+        if (att.Attach(t.attachments, &e)) return Fail(e);
+        auto set = std::make_shared<RowSet>();
+        set->params = params;
+        BaseTable base;
+        Stmt st;
+        bool withRowid = false;
+        if (!readOnly && FindBaseTable(s.db, t.sql, &base)) {
+            Error ignore;
+            if (st.Prepare(s.db, base.injectedSql, &ignore) == 0 && BindAll(st.get(), params, 1, &ignore) == 0) {
+                withRowid = true;
+                set->updatable = true;
+                set->baseTable = base.table;
+                set->rereadSql = base.rereadSql;
+                set->selectListParams = base.selectListParams;
+            }
+        }
+        if (!withRowid && (st.Prepare(s.db, t.sql, &e) || BindAll(st.get(), params, 1, &e))) return Fail(e);
+        if (sqlite3_column_count(st.get()) == 0) return Fail({kErrStatement, "The statement returns no rows."});
+        DescribeFields(st.get(), withRowid, set->baseTable, set.get());
+        if (FetchRows(s.db, st.get(), withRowid, set.get(), &e)) return Fail(e);
+        Attach(std::move(set));
+        if (!filterText.isEmpty()) {  // a filter or sort set before is applied to the new rows
+            filter = Criteria::Parse(filterText, [this](const QString& n) { return rs->FieldIndex(n); }, &e);
+            if (!filter) filterText.clear();
+        }
+        if (!sortText.isEmpty() && ParseSort(sortText)) sortText.clear();
+        RebuildView();
+        return 0;
+    }
+
+    int ParseSort(const QString& text) {
+        std::vector<SortKey> keys;
+        Error e;
+        const std::vector<Token> tk = Tokenize(text, &e);
+        if (e.number) return Fail(e);
+        for (size_t i = 0; i < tk.size();) {
+            if (tk[i].kind != Token::Word && tk[i].kind != Token::Quoted) return Fail({kErrBadArguments, "Bad sort text '" + text + "'."});
+            const int f = rs->FieldIndex(tk[i].text);
+            if (f < 0) return Fail({kErrItemNotFound, "Item cannot be found in the collection corresponding to the "
+                                                      "requested name: '" + tk[i].text + "'."});
+            bool desc = false;
+            ++i;
+            if (i < tk.size() && (tk[i].is("ASC") || tk[i].is("DESC"))) desc = tk[i++].is("DESC");
+            if (i < tk.size() && tk[i].text != ",") return Fail({kErrBadArguments, "Bad sort text '" + text + "'."});
+            if (i < tk.size()) ++i;
+            keys.push_back({f, desc});
+        }
+        sortKeys = std::move(keys);
+        return 0;
+    }
+
+    // A move writes a pending change first, as the older engine did; a change it cannot write is dropped.
+    void CommitBeforeMove() {
+        if (editMode == adEditNone) return;
+        if (Write()) {
+            const Error e = err;
+            Cancel();
+            err = e;
+        }
+    }
+
+    void Cancel() {
+        if (editMode == adEditAdd) cur = savedCur;
+        editMode = adEditNone;
+        pending.clear();
+        dirty.clear();
+    }
+
+    void StartEdit(int mode) {
+        editMode = mode;
+        pending.assign(size_t(rs->ncols), QVariant());
+        dirty.assign(size_t(rs->ncols), 0);
+    }
+
+    // Reads the row with `rowid` back from the file into `cells`.
+    int Reread(qint64 rowid, QVariant* cells) {
+        sqlite3* db = con->Handle();
+        Stmt st;
+        Error e;
+        if (st.Prepare(db, rs->rereadSql, &e)) return Fail(e);
+        for (int i = 0; i < rs->selectListParams && i < rs->params.size(); ++i) BindValue(st.get(), i + 1, rs->params[i]);
+        BindValue(st.get(), rs->selectListParams + 1, rowid);
+        const int rc = sqlite3_step(st.get());
+        if (rc == SQLITE_ROW) {
+            for (int c = 0; c < rs->ncols; ++c) cells[c] = ColumnValue(st.get(), c + 1, rs->fields[size_t(c)].kind);
+            return 0;
+        }
+        if (rc == SQLITE_DONE) return 0;
+        return Fail(SqliteError(db, rc));
+    }
+
+    int Write() {
+        if (editMode == adEditNone) return 0;
+        if (!con || !con->IsOpen()) return Fail(kClosed);
+        if (!rs->updatable)
+            return Fail({kErrReadOnly, "This recordset cannot be updated: its rows do not come from one table "
+                                       "(joins, groups and totals are read-only)."});
+        sqlite3* db = con->Handle();
+        QStringList cols;
+        QVariantList values;
+        for (int c = 0; c < rs->ncols; ++c) {
+            if (!dirty[size_t(c)]) continue;
+            cols << QuoteName(rs->fields[size_t(c)].originColumn);
+            values << pending[size_t(c)];
+        }
+        const QString table = QuoteName(rs->baseTable);
+        Error e;
+        if (editMode == adEditInProgress) {
+            if (cols.isEmpty()) {
+                Cancel();
+                return 0;
+            }
+            const qint64 rowid = rs->rowids[size_t(CurrentRow())];
+            values << rowid;
+            if (Exec(db, "UPDATE " + table + " SET " + cols.join(" = ?, ") + " = ? WHERE rowid = ?", &e, values))
+                return Fail(e);
+            if (sqlite3_changes(db) == 0)
+                return Fail({kErrRowChanged, "Row cannot be located for updating. Some values may have been changed "
+                                             "since it was last read."});
+            if (Reread(rowid, rs->row(CurrentRow()))) return err.number;
+            Cancel();
+            return 0;
+        }
+        const QString insert =
+            cols.isEmpty() ? "INSERT INTO " + table + " DEFAULT VALUES"
+                           : "INSERT INTO " + table + " (" + cols.join(", ") + ") VALUES (" +
+                                 QStringList(cols.size(), "?").join(", ") + ")";
+        if (Exec(db, insert, &e, values)) return Fail(e);
+        const qint64 rowid = sqlite3_last_insert_rowid(db);
+        std::vector<QVariant> cells(pending.begin(), pending.end());
+        if (Reread(rowid, cells.data())) return err.number;
+        rs->rowids.push_back(rowid);
+        rs->deleted.push_back(0);
+        rs->cells.insert(rs->cells.end(), cells.begin(), cells.end());
+        const int row = rs->rows() - 1;
+        for (RowListener* l : std::vector<RowListener*>(rs->listeners)) l->RowAppended(row);
+        editMode = adEditNone;
+        pending.clear();
+        dirty.clear();
+        onDeleted = false;
+        cur = posOfRow[size_t(row)];
+        return 0;
+    }
+
+    bool Search(const Criteria& c, int skip, bool forward) {
+        if (view.empty()) {
+            cur = forward ? 0 : -1;
+            return false;
+        }
+        int start;
+        if (forward) {
+            start = (cur < 0 ? 0 : cur) + skip;
+            if (onDeleted) start = cur + skip;
+        } else {
+            start = (cur >= size() ? size() - 1 : cur) - skip;
+            if (onDeleted) start = cur - 1 - skip;
+        }
+        onDeleted = false;
+        if (forward) {
+            for (int p = std::max(start, 0); p < size(); ++p)
+                if (c.Matches(rs->row(view[size_t(p)]))) return cur = p, true;
+            cur = size();
+        } else {
+            for (int p = std::min(start, size() - 1); p >= 0; --p)
+                if (c.Matches(rs->row(view[size_t(p)]))) return cur = p, true;
+            cur = -1;
+        }
+        return false;
+    }
+
+    void MoveTo(int p) {
+        CommitBeforeMove();
+        onDeleted = false;
+        cur = std::clamp(p, -1, size());
+    }
+};
+
+RecordsetPtr Recordset::Create() { return RecordsetPtr(new Recordset()); }
+
+Recordset::Recordset() : d(std::make_unique<Impl>()) {}
+
+Recordset::~Recordset() = default;
+
+int Recordset::Open(const QString& sql, const ConnectionPtr& con, bool readOnly) { return Open(sql, {}, con, readOnly); }
+
+int Recordset::Open(const QString& sql, const QVariantList& params, const ConnectionPtr& con, bool readOnly) {
+    d->err = {};
+    if (IsOpen()) return d->Fail({kErrObjectOpen, "Operation is not allowed when the object is open."});
+    d->con = con;
+    d->sql = sql;
+    d->params = params;
+    d->readOnly = readOnly;
+    d->filterText.clear();
+    d->sortText.clear();
+    d->filter.reset();
+    d->sortKeys.clear();
+    if (d->Load()) {
+        d->con.reset();
+        return d->err.number;
+    }
+    return 0;
+}
+
+void Recordset::Close() {
+    d->Cancel();
+    d->Detach();
+    d->view.clear();
+    d->posOfRow.clear();
+    d->cur = -1;
+    d->con.reset();
+}
+
+bool Recordset::IsOpen() const { return d->rs != nullptr; }
+bool Recordset::ReadOnly() const { return d->readOnly; }
+QString Recordset::Source() const { return d->sql; }
+ConnectionPtr Recordset::ActiveConnection() const { return d->con; }
+
+bool Recordset::Bof() const {
+    if (d->editMode == adEditAdd) return false;
+    return d->view.empty() || d->cur < 0;
+}
+
+bool Recordset::Eof() const {
+    if (d->editMode == adEditAdd) return false;
+    return d->view.empty() || (d->cur >= d->size() && !d->onDeleted);
+}
+
+int Recordset::RecordCount() const { return d->size(); }
+
+int Recordset::AbsolutePosition() const { return d->HasCurrent() ? d->cur + 1 : 0; }
+
+void Recordset::SetAbsolutePosition(int pos) {
+    if (pos < 1 || pos > d->size()) {
+        d->Fail({kErrBadArguments, "The position is out of range."});
+        return;
+    }
+    d->MoveTo(pos - 1);
+}
+
+void Recordset::MoveFirst() { d->MoveTo(d->view.empty() ? -1 : 0); }
+
+void Recordset::MoveLast() { d->MoveTo(d->size() - 1); }
+
+void Recordset::MoveNext() {
+    d->CommitBeforeMove();
+    if (d->onDeleted) {
+        d->onDeleted = false;
+        return;  // the next row has moved up to the current place
+    }
+    if (d->cur >= d->size()) {
+        d->Fail(kNoCurrent);
+        return;
+    }
+    ++d->cur;
+}
+
+void Recordset::MovePrevious() {
+    d->CommitBeforeMove();
+    if (d->onDeleted) {
+        d->onDeleted = false;
+        d->cur = std::max(d->cur - 1, -1);
+        return;
+    }
+    if (d->cur < 0) {
+        d->Fail(kNoCurrent);
+        return;
+    }
+    --d->cur;
+}
+
+void Recordset::Move(int n) {
+    if (n == 0) return;
+    const int base = d->onDeleted && n > 0 ? d->cur - 1 : d->cur;
+    d->MoveTo(base + n);
+}
+
+Recordset::Bookmark Recordset::GetBookmark() const {
+    if (!d->HasCurrent()) {
+        d->Fail(kNoCurrent);
+        return -1;
+    }
+    return d->CurrentRow();
+}
+
+bool Recordset::SetBookmark(Bookmark b) {
+    if (!d->rs || b < 0 || b >= qint64(d->posOfRow.size()) || d->posOfRow[size_t(b)] < 0) {
+        d->Fail({kErrBadArguments, "The bookmark is not valid."});
+        return false;
+    }
+    d->MoveTo(d->posOfRow[size_t(b)]);
+    return true;
+}
+
+bool Recordset::Find(const QString& criteria, int skip, bool forward) {
+    d->err = {};
+    if (!IsOpen()) return d->Fail(kClosed), false;
+    if (!d->findCriteria || d->findText != criteria) {
+        Error e;
+        d->findCriteria = Criteria::Parse(criteria, [this](const QString& n) { return d->rs->FieldIndex(n); }, &e);
+        d->findText = criteria;
+        if (!d->findCriteria) return d->Fail(e), false;
+    }
+    d->CommitBeforeMove();
+    return d->Search(*d->findCriteria, skip, forward);
+}
+
+bool Recordset::FindValue(const QString& field, const QVariant& value, int skip, bool forward) {
+    d->err = {};
+    if (!IsOpen()) return d->Fail(kClosed), false;
+    const int f = FieldIndex(field);
+    if (f < 0) return false;
+    d->CommitBeforeMove();
+    return d->Search(*Criteria::Equals(f, value), skip, forward);
+}
+
+int Recordset::SetFilter(const QString& criteria) {
+    d->err = {};
+    if (!IsOpen()) return d->Fail(kClosed);
+    d->CommitBeforeMove();
+    if (criteria.trimmed().isEmpty()) {
+        d->filter.reset();
+        d->filterText.clear();
+    } else {
+        Error e;
+        auto c = Criteria::Parse(criteria, [this](const QString& n) { return d->rs->FieldIndex(n); }, &e);
+        if (!c) return d->Fail(e);
+        d->filter = std::move(c);
+        d->filterText = criteria;
+    }
+    d->RebuildView();
+    return 0;
+}
+
+QString Recordset::Filter() const { return d->filterText; }
+
+int Recordset::SetSort(const QString& sortText) {
+    d->err = {};
+    if (!IsOpen()) return d->Fail(kClosed);
+    d->CommitBeforeMove();
+    if (d->ParseSort(sortText)) return d->err.number;
+    d->sortText = d->sortKeys.empty() ? QString() : sortText;
+    d->RebuildView();
+    return 0;
+}
+
+QString Recordset::Sort() const { return d->sortText; }
+
+int Recordset::Requery() {
+    d->err = {};
+    if (!IsOpen()) return d->Fail(kClosed);
+    d->Cancel();
+    return d->Load();
+}
+
+RecordsetPtr Recordset::Clone() const {
+    RecordsetPtr c = Create();
+    if (!IsOpen()) {
+        d->Fail(kClosed);
+        return c;
+    }
+    c->d->con = d->con;
+    c->d->sql = d->sql;
+    c->d->params = d->params;
+    c->d->readOnly = d->readOnly;
+    c->d->Attach(d->rs);
+    c->d->RebuildView();
+    return c;
+}
+
+int Recordset::FieldCount() const { return d->rs ? d->rs->ncols : 0; }
+
+QString Recordset::FieldName(int index) const {
+    if (!d->rs || index < 0 || index >= d->rs->ncols) return {};
+    return d->rs->fields[size_t(index)].name;
+}
+
+int Recordset::FieldIndex(const QString& name) const {
+    const int i = d->rs ? d->rs->FieldIndex(name) : -1;
+    if (i < 0)
+        d->Fail({kErrItemNotFound,
+                 "Item cannot be found in the collection corresponding to the requested name or ordinal: '" + name +
+                     "'."});
+    return i;
+}
+
+QVariant Recordset::Value(int index) const {
+    if (!d->rs || index < 0 || index >= d->rs->ncols) {
+        d->Fail({kErrItemNotFound, "Item cannot be found in the collection corresponding to the requested name or "
+                                   "ordinal."});
+        return {};
+    }
+    if (d->editMode == adEditAdd || (d->editMode == adEditInProgress && d->dirty[size_t(index)]))
+        return d->pending[size_t(index)];
+    if (!d->HasCurrent()) {
+        d->Fail(kNoCurrent);
+        return {};
+    }
+    return d->rs->row(d->CurrentRow())[index];
+}
+
+QVariant Recordset::Value(const QString& name) const {
+    const int i = FieldIndex(name);
+    return i < 0 ? QVariant() : Value(i);
+}
+
+int Recordset::SetValue(const QString& name, const QVariant& value) {
+    const int i = FieldIndex(name);
+    return i < 0 ? d->err.number : SetValue(i, value);
+}
+
+int Recordset::SetValue(int index, const QVariant& value) {
+    d->err = {};
+    if (!IsOpen()) return d->Fail(kClosed);
+    if (index < 0 || index >= d->rs->ncols)
+        return d->Fail({kErrItemNotFound, "Item cannot be found in the collection corresponding to the requested "
+                                          "name or ordinal."});
+    if (d->readOnly) return d->Fail(kNotUpdatable);
+    const Field& f = d->rs->fields[size_t(index)];
+    if (d->rs->updatable && !f.updatable)
+        return d->Fail({kErrReadOnly, "Field '" + f.name + "' cannot be updated: it is computed, not stored."});
+    if (d->editMode == adEditNone) {
+        if (!d->HasCurrent()) return d->Fail(kNoCurrent);
+        d->StartEdit(adEditInProgress);
+    }
+    QVariant v = value;
+    if (f.text && v.isValid() && !v.isNull()) {  // numbers go into text as the older engine wrote them
+        if (v.typeId() == QMetaType::Bool) v = v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+            v = QString::number(v.toDouble(), 'g', 15);
+    }
+    d->pending[size_t(index)] = v;
+    d->dirty[size_t(index)] = 1;
+    return 0;
+}
+
+int Recordset::AddNew() {
+    d->err = {};
+    if (!IsOpen()) return d->Fail(kClosed);
+    if (d->readOnly) return d->Fail(kNotUpdatable);
+    d->CommitBeforeMove();
+    d->savedCur = d->cur;
+    d->StartEdit(adEditAdd);
+    return 0;
+}
+
+int Recordset::Update() {
+    d->err = {};
+    if (!IsOpen()) return d->Fail(kClosed);
+    if (d->readOnly) return d->Fail(kNotUpdatable);
+    return d->Write();
+}
+
+void Recordset::CancelUpdate() { d->Cancel(); }
+
+bool Recordset::EditPending() const { return d->editMode != adEditNone; }
+
+int Recordset::EditMode() const { return d->editMode; }
+
+int Recordset::Delete() {
+    d->err = {};
+    if (!IsOpen()) return d->Fail(kClosed);
+    if (d->readOnly) return d->Fail(kNotUpdatable);
+    if (d->editMode == adEditAdd) {
+        d->Cancel();
+        return 0;
+    }
+    d->Cancel();
+    if (!d->HasCurrent()) return d->Fail(kNoCurrent);
+    if (!d->rs->updatable)
+        return d->Fail({kErrReadOnly, "This recordset cannot be updated: its rows do not come from one table "
+                                      "(joins, groups and totals are read-only)."});
+    if (!d->con || !d->con->IsOpen()) return d->Fail(kClosed);
+    sqlite3* db = d->con->Handle();
+    const int row = d->CurrentRow();
+    Error e;
+    if (Exec(db, "DELETE FROM " + QuoteName(d->rs->baseTable) + " WHERE rowid = ?", &e, {d->rs->rowids[size_t(row)]}))
+        return d->Fail(e);
+    if (sqlite3_changes(db) == 0)
+        return d->Fail({kErrRowChanged, "Row cannot be located for updating. Some values may have been changed since "
+                                        "it was last read."});
+    d->rs->deleted[size_t(row)] = 1;
+    for (RowListener* l : std::vector<RowListener*>(d->rs->listeners)) l->RowDeleted(row);
+    return 0;
+}
+
+const Error& Recordset::LastError() const { return d->err; }
+
+}  // namespace jet

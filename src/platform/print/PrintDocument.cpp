@@ -1,0 +1,202 @@
+#include "platform/print/PrintDocument.h"
+
+#include <QFontMetricsF>
+#include <QImageReader>
+
+namespace print {
+
+namespace {
+
+// Texts are measured on a device of this resolution, whatever device draws them later.
+constexpr int kMeasureDpi = 720;
+
+const QPaintDevice* MeasureDevice() {
+    static const QImage device = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        const int dpm = qRound(kMeasureDpi / 0.0254);
+        image.setDotsPerMeterX(dpm);
+        image.setDotsPerMeterY(dpm);
+        return image;
+    }();
+    return &device;
+}
+
+double CmToMeasureUnits(double cm) {
+    return cm / 2.54 * MeasureDevice()->logicalDpiX();
+}
+double MeasureUnitsToCm(double units) {
+    return units / MeasureDevice()->logicalDpiX() * 2.54;
+}
+
+QString Num(double v) {
+    return QString::number(v, 'g', 6);
+}
+
+// Breaks one paragraph (no hard line breaks in it) into lines no wider than width.
+QStringList WrapParagraph(const QString& text, const QFontMetricsF& fm, double width) {
+    const int n = static_cast<int>(text.size());
+    auto skip = [&](int i, bool blanks) {
+        while (i < n && (text[i] == ' ') == blanks)
+            ++i;
+        return i;
+    };
+    QStringList lines;
+    int start = 0;
+    do {
+        auto fits = [&](int end) { return fm.horizontalAdvance(text.mid(start, end - start)) <= width; };
+        int lineEnd = skip(skip(start, true), false); // leading blanks and the first word
+        int nextStart;
+        if (fits(lineEnd)) {
+            // Add words while they fit; the blanks between lines are dropped.
+            nextStart = skip(lineEnd, true);
+            while (nextStart < n) {
+                const int wordEnd = skip(nextStart, false);
+                if (!fits(wordEnd)) break;
+                lineEnd = wordEnd;
+                nextStart = skip(wordEnd, true);
+            }
+        } else {
+            // A word wider than the line: as many characters as fit, at least one.
+            const int wordEnd = lineEnd;
+            lineEnd = start + 1;
+            while (lineEnd < wordEnd && fits(lineEnd + 1))
+                ++lineEnd;
+            nextStart = lineEnd < wordEnd ? lineEnd : skip(lineEnd, true);
+        }
+        QString line = text.mid(start, lineEnd - start);
+        while (line.endsWith(' '))
+            line.chop(1);
+        lines << line;
+        start = nextStart;
+    } while (start < n);
+    return lines;
+}
+
+} // namespace
+
+QFont PrintFont::ToQFont() const {
+    QFont f(name);
+    f.setPointSizeF(size > 0 ? size : 10);
+    f.setBold(style & kBold);
+    f.setItalic(style & kItalic);
+    f.setUnderline(style & kUnderline);
+    // Unhinted outlines scale with the device, so widths measured once hold on screen, printer and PDF.
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setStyleStrategy(QFont::ForceOutline);
+    return f;
+}
+
+QStringList WrapLines(const QString& text, const PrintFont& font, double widthCm) {
+    QString t = text;
+    t.replace("\r\n", "\n");
+    t.replace('\r', '\n');
+    const QStringList paragraphs = t.split('\n');
+    if (widthCm <= 0) return paragraphs;
+    const QFontMetricsF fm(font.ToQFont(), MeasureDevice());
+    const double width = CmToMeasureUnits(widthCm);
+    QStringList lines;
+    for (const QString& p : paragraphs)
+        lines << WrapParagraph(p, fm, width);
+    return lines;
+}
+
+double TextWidthCm(const QString& text, const PrintFont& font) {
+    const QFontMetricsF fm(font.ToQFont(), MeasureDevice());
+    return MeasureUnitsToCm(fm.horizontalAdvance(text));
+}
+
+PrintDocument::PrintDocument(const StartOptions& start) : start_(start) {
+    PrintPage first;
+    first.paper = start.paper;
+    first.landscape = start.landscape;
+    first.startFont = font_;
+    pages_.push_back(std::move(first));
+}
+
+void PrintDocument::SetFont(const PrintFont& font) {
+    font_ = font;
+    Record(FontOp{font});
+}
+
+void PrintDocument::AddText(double x, double y, int align, const QString& text) {
+    Record(TextOp{x, y, align, text});
+}
+
+int PrintDocument::AddWrappedText(double x1, double y, double x2, double bottom, double pitch,
+                                  const QString& text) {
+    QStringList lines = WrapLines(text, font_, x2 - x1);
+    // Lines that would start at or below the bottom are not written.
+    int fit = 0;
+    while (fit < lines.size() && y + fit * pitch < bottom)
+        ++fit;
+    lines = lines.mid(0, fit);
+    lastWrapCount_ = static_cast<int>(lines.size());
+    Record(WrapTextOp{x1, y, x2, bottom, pitch, text, lines});
+    return lastWrapCount_;
+}
+
+void PrintDocument::AddLine(double x1, double y1, double x2, double y2, double width, int last) {
+    Record(LineOp{x1, y1, x2, y2, width, last});
+}
+
+int PrintDocument::AddPicture(const QString& path) {
+    QImageReader reader(path);
+    QImage image = reader.read();
+    if (image.isNull()) return 0;
+    pictures_.push_back(std::move(image));
+    return static_cast<int>(pictures_.size());
+}
+
+const QImage* PrintDocument::Picture(int id) const {
+    if (id < 1 || id > static_cast<int>(pictures_.size())) return nullptr;
+    return &pictures_[id - 1];
+}
+
+bool PrintDocument::DrawPicture(int id, double x1, double y1, double x2, double y2) {
+    if (!Picture(id)) return false;
+    Record(PictureOp{id, x1, y1, x2, y2});
+    return true;
+}
+
+void PrintDocument::NewPage(int paper, bool landscape, int option) {
+    PrintPage page;
+    page.paper = paper;
+    page.landscape = landscape;
+    page.option = option;
+    page.startFont = font_;
+    pages_.push_back(std::move(page));
+}
+
+QStringList PrintDocument::Dump() const {
+    QStringList out;
+    for (size_t i = 0; i < pages_.size(); ++i) {
+        const PrintPage& page = pages_[i];
+        out << QString("page %1 A4 %2").arg(i + 1).arg(page.landscape ? "landscape" : "portrait");
+        for (const PrintOp& op : page.ops) {
+            if (auto* f = std::get_if<FontOp>(&op)) {
+                out << QString("font %1 %2 %3 %4")
+                           .arg(f->font.style)
+                           .arg(Num(f->font.size))
+                           .arg(f->font.fourth)
+                           .arg(f->font.name);
+            } else if (auto* t = std::get_if<TextOp>(&op)) {
+                out << QString("text %1 %2 %3 %4").arg(Num(t->x), Num(t->y)).arg(t->align).arg(t->text);
+            } else if (auto* w = std::get_if<WrapTextOp>(&op)) {
+                out << QString("wrap %1 %2 %3 %4 %5 %6")
+                           .arg(Num(w->x1), Num(w->y), Num(w->x2), Num(w->bottom), Num(w->pitch))
+                           .arg(w->lines.join('|'));
+            } else if (auto* l = std::get_if<LineOp>(&op)) {
+                out << QString("line %1 %2 %3 %4 %5 %6")
+                           .arg(Num(l->x1), Num(l->y1), Num(l->x2), Num(l->y2), Num(l->width))
+                           .arg(l->last);
+            } else if (auto* p = std::get_if<PictureOp>(&op)) {
+                out << QString("picture %1 %2 %3 %4 %5")
+                           .arg(p->id)
+                           .arg(Num(p->x1), Num(p->y1), Num(p->x2), Num(p->y2));
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace print

@@ -1,0 +1,143 @@
+#pragma once
+// A print document as the dp… calls build it: pages of recorded drawing operations in centimetres from the
+// paper's top-left corner. One recording serves the preview, the printer and a PDF file (PageRenderer.h).
+
+#include <QFont>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <variant>
+#include <vector>
+
+namespace print {
+
+constexpr int kPaperA4 = 9; // the only paper code the engine knows
+constexpr double kA4WidthCm = 21.0;
+constexpr double kA4HeightCm = 29.7;
+
+// Style bits of a font, and alignment codes of a text.
+enum StyleBits : int { kBold = 1, kItalic = 2, kUnderline = 4 };
+enum Align : int { kAlignLeft = 0, kAlignCentre = 1, kAlignRight = 2 };
+
+// A font as dpFont selects it.
+struct PrintFont {
+    QString name = "Arial";
+    double size = 10; // points
+    int style = 0;    // bold 1 + italic 2 + underline 4
+    int fourth = 0;   // dpFont's fourth argument, kept as passed
+    QFont ToQFont() const;
+    bool operator==(const PrintFont&) const = default;
+};
+
+struct FontOp {
+    PrintFont font;
+    bool operator==(const FontOp&) const = default;
+};
+struct TextOp {
+    double x = 0, y = 0; // y is the top of the text line
+    int align = kAlignLeft;
+    QString text;
+    bool operator==(const TextOp&) const = default;
+};
+// A text wrapped between x1 and x2, one line every pitch from y, none starting at or below bottom.
+struct WrapTextOp {
+    double x1 = 0, y = 0, x2 = 0, bottom = 0, pitch = 0;
+    QString text;
+    QStringList lines; // the lines written, as the page shows them
+    bool operator==(const WrapTextOp&) const = default;
+};
+struct LineOp {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    double width = 0; // points; 0 or less draws the thinnest rule
+    int last = 0;     // dpLine's last argument, kept as passed
+    bool operator==(const LineOp&) const = default;
+};
+struct PictureOp {
+    int id = 0;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    bool operator==(const PictureOp&) const = default;
+};
+using PrintOp = std::variant<FontOp, TextOp, WrapTextOp, LineOp, PictureOp>;
+
+struct PrintPage {
+    int paper = kPaperA4;
+    bool landscape = false;
+    int option = 0;      // dpNewPage's last argument, kept as passed
+    PrintFont startFont; // the font in effect when the page began, so that a page renders on its own
+    std::vector<PrintOp> ops;
+
+    double WidthCm() const { return landscape ? kA4HeightCm : kA4WidthCm; }
+    double HeightCm() const { return landscape ? kA4WidthCm : kA4HeightCm; }
+};
+
+// What dpStartDoc was given; only the title, paper and orientation change what is drawn.
+struct StartOptions {
+    int owner = 0;
+    QString title;
+    QString output;
+    int mode = 1;
+    int paper = kPaperA4;
+    bool landscape = false;
+    int flags = 0;
+    int options = 0;
+};
+
+// What dpSetEMailOptions was given; E-mail in the preview uses the addresses, subject and body.
+struct MailOptions {
+    QString to, cc, bcc, from, subject, body;
+    int flag1 = 0, flag2 = 0;
+};
+
+class PrintDocument {
+public:
+    explicit PrintDocument(const StartOptions& start);
+
+    const StartOptions& Start() const { return start_; }
+    QString Title() const { return start_.title; }
+    const std::vector<PrintPage>& Pages() const { return pages_; }
+    int PageCount() const { return static_cast<int>(pages_.size()); }
+    const PrintFont& CurrentFont() const { return font_; }
+
+    void SetFont(const PrintFont& font);
+    void AddText(double x, double y, int align, const QString& text);
+    // Returns the number of lines written.
+    int AddWrappedText(double x1, double y, double x2, double bottom, double pitch, const QString& text);
+    int LastWrapCount() const { return lastWrapCount_; }
+    void AddLine(double x1, double y1, double x2, double y2, double width, int last);
+    // Loads a picture file once; returns its id (1, 2, …), or 0 when the file is not a readable image.
+    int AddPicture(const QString& path);
+    // False when the id names no picture.
+    bool DrawPicture(int id, double x1, double y1, double x2, double y2);
+    const QImage* Picture(int id) const;
+    void NewPage(int paper, bool landscape, int option);
+
+    void SetMailOptions(const MailOptions& options) { mail_ = options; }
+    const MailOptions& Mail() const { return mail_; }
+    void SetAttachExt(const QString& ext) { attachExt_ = ext; }
+    QString AttachExt() const { return attachExt_; }
+
+    // One line per page ("page 2 A4 landscape") and per operation ("text 3 4 2 Hello"), for tests and dumps.
+    QStringList Dump() const;
+
+private:
+    void Record(PrintOp op) { pages_.back().ops.push_back(std::move(op)); }
+
+    StartOptions start_;
+    std::vector<PrintPage> pages_;
+    PrintFont font_;
+    std::vector<QImage> pictures_;
+    int lastWrapCount_ = 0;
+    MailOptions mail_;
+    QString attachExt_;
+};
+
+// The lines a text wraps to at a width in centimetres, in a font, measured at a fixed resolution so that the
+// result does not depend on the screen or printer: hard line breaks (CR LF, CR, LF) end lines; a line breaks
+// after the last blank that lets it fit; a word wider than the line is broken between characters; blanks at
+// the end of a wrapped line are dropped. An empty text is one empty line; a width of 0 or less does not wrap.
+QStringList WrapLines(const QString& text, const PrintFont& font, double widthCm);
+
+// The width of a text in a font, in centimetres, measured as WrapLines measures.
+double TextWidthCm(const QString& text, const PrintFont& font);
+
+} // namespace print

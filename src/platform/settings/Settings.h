@@ -1,0 +1,29 @@
+#pragma once
+// The per-user settings store: text values under (program, section, key), one INI file per program in the
+// user's configuration folder. Section and key names are compared without regard to case: a name keeps the
+// spelling it was first written with, and later reads and writes in any case reach the same entry.
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace settings {
+
+// The folder holding the store's files; empty restores the user's configuration folder. Tests point it at a
+// temporary folder.
+void SetStoreFolder(const QString& folder);
+QString StoreFolder();
+// The INI file of one program: StoreFolder() + "/" + app + ".ini".
+QString StoreFile(const QString& app);
+
+// The value, or `defaultValue` when the section or key is missing.
+QString GetSetting(const QString& app, const QString& section, const QString& key,
+                   const QString& defaultValue = {});
+// Writes the value, creating section and key as needed.
+void SaveSetting(const QString& app, const QString& section, const QString& key, const QString& value);
+// Removes one key, or with an empty key the whole section. Missing names are not an error.
+void DeleteSetting(const QString& app, const QString& section, const QString& key = {});
+// The section's keys and values, sorted by key name ("10" before "2"); empty when the section is missing.
+QList<QPair<QString, QString>> GetAllSettings(const QString& app, const QString& section);
+
+} // namespace settings

@@ -1,0 +1,97 @@
+#include "platform/ui/ScriptedAnswers.h"
+
+namespace ui {
+
+ScriptedAnswers::ScriptedAnswers() : previous_(SetPrompter(this)) {}
+
+ScriptedAnswers::~ScriptedAnswers() {
+    SetPrompter(previous_);
+    for (const Expectation& e : queue_)
+        ReportUnexpected(
+            QStringLiteral("scripted %1 never asked: %2").arg(QuestionKindName(e.kind), e.match));
+}
+
+ScriptedAnswers& ScriptedAnswers::Expect(const QString& promptPart, int answer) {
+    queue_.append({QuestionKind::MsgBox, promptPart, answer, std::nullopt, std::nullopt});
+    return *this;
+}
+
+ScriptedAnswers& ScriptedAnswers::ExpectInput(const QString& promptPart, std::optional<QString> answer) {
+    queue_.append({QuestionKind::InputBox, promptPart, 0, std::move(answer), std::nullopt});
+    return *this;
+}
+
+ScriptedAnswers& ScriptedAnswers::ExpectOpen(std::optional<QString> path, const QString& match) {
+    queue_.append({QuestionKind::OpenFile, match, 0, std::move(path), std::nullopt});
+    return *this;
+}
+
+ScriptedAnswers& ScriptedAnswers::ExpectSave(std::optional<QString> path, const QString& match) {
+    queue_.append({QuestionKind::SaveFile, match, 0, std::move(path), std::nullopt});
+    return *this;
+}
+
+ScriptedAnswers& ScriptedAnswers::ExpectFont(std::optional<FontChoice> font) {
+    queue_.append({QuestionKind::Font, QString(), 0, std::nullopt, std::move(font)});
+    return *this;
+}
+
+QStringList ScriptedAnswers::Prompts() const {
+    QStringList out;
+    for (const AskedQuestion& q : log_)
+        out << q.prompt;
+    return out;
+}
+
+std::optional<ScriptedAnswers::Expectation> ScriptedAnswers::Take(QuestionKind kind, const QString& prompt,
+                                                                  const QString& title) {
+    if (!queue_.isEmpty()) {
+        const Expectation& next = queue_.first();
+        if (next.kind == kind && (prompt.contains(next.match) || title.contains(next.match)))
+            return queue_.takeFirst();
+    }
+    ++unexpected_;
+    QString message = QStringLiteral("unexpected %1: \"%2\"").arg(QuestionKindName(kind), prompt);
+    if (!queue_.isEmpty())
+        message += QStringLiteral(" (the script expected a %1 with \"%2\")")
+                       .arg(QuestionKindName(queue_.first().kind), queue_.first().match);
+    ReportUnexpected(message);
+    return std::nullopt;
+}
+
+void ScriptedAnswers::Record(QuestionKind kind, const QString& prompt, const QString& title, int buttons,
+                             const QString& answer, bool expected) {
+    log_.append({kind, prompt, title, buttons, answer, expected});
+}
+
+int ScriptedAnswers::MsgBox(const QString& prompt, int buttons, const QString& title) {
+    const auto e = Take(QuestionKind::MsgBox, prompt, QString());
+    const int answer = e ? e->button : SafeAnswer(buttons);
+    Record(QuestionKind::MsgBox, prompt, title, buttons, QString::number(answer), e.has_value());
+    return answer;
+}
+
+std::optional<QString> ScriptedAnswers::InputBox(const QString& prompt, const QString& title,
+                                                 const QString&) {
+    const auto e = Take(QuestionKind::InputBox, prompt, QString());
+    const std::optional<QString> answer = e ? e->text : std::nullopt;
+    Record(QuestionKind::InputBox, prompt, title, 0, answer.value_or(QString()), e.has_value());
+    return answer;
+}
+
+std::optional<QString> ScriptedAnswers::FileDialog(const FileRequest& request) {
+    const QuestionKind kind = request.save ? QuestionKind::SaveFile : QuestionKind::OpenFile;
+    const auto e = Take(kind, request.filter, request.title);
+    const std::optional<QString> answer = e ? e->text : std::nullopt;
+    Record(kind, request.filter, request.title, 0, answer.value_or(QString()), e.has_value());
+    return answer;
+}
+
+std::optional<FontChoice> ScriptedAnswers::FontDialog(const FontChoice&, const QString& title) {
+    const auto e = Take(QuestionKind::Font, QString(), title);
+    const std::optional<FontChoice> answer = e ? e->font : std::nullopt;
+    Record(QuestionKind::Font, QString(), title, 0, answer ? answer->name : QString(), e.has_value());
+    return answer;
+}
+
+} // namespace ui

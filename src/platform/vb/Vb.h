@@ -1,0 +1,101 @@
+#pragma once
+// The run-time helpers the program's logic was written against: number reading and conversion, picture
+// formats, banker's rounding, string functions with 1-based positions, twips and RGB colour longs.
+
+#include <QColor>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+namespace vb {
+
+// Error numbers of failed conversions.
+constexpr int kErrOverflow = 6;
+constexpr int kErrTypeMismatch = 13;
+
+// ---- The user's number separators (CDbl, CLng, CInt, IsNumeric, CStr and Format follow them) ----
+// Defaults come from the system locale. Tests set them; a group separator of 0 picks the one that does not
+// clash with the decimal separator.
+void SetNumberSeparators(QChar decimal, QChar group = QChar());
+void ResetNumberSeparators();
+QChar DecimalSeparator();
+QChar ThousandsSeparator();
+
+// ---- Numbers ----
+// The leading number of a text: blanks, tabs and line feeds are skipped anywhere, "." is the only decimal
+// separator, an exponent (E or D) may follow; "&H" and "&O" read hexadecimal and octal. No number gives 0.
+double Val(const QString& text);
+// Conversions of a text in the user's format. `err` receives 0, kErrTypeMismatch or kErrOverflow; on
+// failure the result is 0. CLng and CInt round halves to even.
+double CDbl(const QString& text, int* err = nullptr);
+qint32 CLng(const QString& text, int* err = nullptr);
+qint16 CInt(const QString& text, int* err = nullptr);
+qint32 CLng(double value, int* err = nullptr);
+qint16 CInt(double value, int* err = nullptr);
+// True when CDbl would read the text.
+bool IsNumeric(const QString& text);
+bool IsNumeric(const QVariant& value);
+// A number as text in the user's format (up to 15 significant digits).
+QString CStr(double value);
+// A number as text with "." and a leading space for a number that is not negative.
+QString Str(double value);
+// Rounds to `digits` decimals, halves to even: Round(2.5) = 2, Round(0.125, 2) = 0.12.
+double Round(double value, int digits = 0);
+
+// ---- Format ----
+// Numbers: named formats "General Number", "Currency", "Fixed", "Standard", "Percent", "Scientific",
+// "Yes/No", "True/False", "On/Off", or a picture of "0", "#", ",", ".", "%" and literals ("\x", "text"), with
+// up to three sections (positive;negative;zero). Separators are the user's. Dates and times: named formats
+// ("General Date", "Long Date", "Short Date", "Long Time", "Short Time") or pictures of d dd ddd dddd m mm
+// mmm mmmm yy yyyy h hh n nn s ss ("m" after "h" is minutes), letters in either case. A text that is not a
+// number prints unchanged; Null prints as an empty text.
+QString Format(const QVariant& value, const QString& picture = {});
+QString FormatNumber(double value, const QString& picture);
+QString FormatDate(const QDateTime& value, const QString& picture);
+
+// ---- Strings (positions count from 1) ----
+enum CompareMethod { vbBinaryCompare = 0, vbTextCompare = 1 };
+QString Left(const QString& s, int length);
+QString Right(const QString& s, int length);
+QString Mid(const QString& s, int start, int length = -1);
+int Len(const QString& s);
+// Position of `find` in `s` from `start`, or 0; an empty `find` gives `start`.
+int InStr(const QString& s, const QString& find, CompareMethod compare = vbBinaryCompare);
+int InStr(int start, const QString& s, const QString& find, CompareMethod compare = vbBinaryCompare);
+// The last position of `find` at or before `start` (-1: the end), or 0.
+int InStrRev(const QString& s, const QString& find, int start = -1, CompareMethod compare = vbBinaryCompare);
+// Replaces up to `count` (-1: all) occurrences; the result starts at `start`, as the original function's
+// does.
+QString Replace(const QString& s, const QString& find, const QString& with, int start = 1, int count = -1,
+                CompareMethod compare = vbBinaryCompare);
+// Trim functions remove spaces only (not tabs or line ends).
+QString Trim(const QString& s);
+QString LTrim(const QString& s);
+QString RTrim(const QString& s);
+QString UCase(const QString& s);
+QString LCase(const QString& s);
+QString Space(int n);
+QString String(int n, QChar c);
+
+// ---- Screen units and colours ----
+constexpr int kTwipsPerInch = 1440;
+constexpr int kTwipsPerPixel = 15; // at 96 dots an inch
+int TwipsToPixels(int twips);
+int PixelsToTwips(int pixels);
+
+// Colours as longs: red + green * 256 + blue * 65536.
+constexpr qint32 vbBlack = 0x000000;
+constexpr qint32 vbRed = 0x0000FF;
+constexpr qint32 vbGreen = 0x00FF00;
+constexpr qint32 vbYellow = 0x00FFFF;
+constexpr qint32 vbBlue = 0xFF0000;
+constexpr qint32 vbMagenta = 0xFF00FF;
+constexpr qint32 vbCyan = 0xFFFF00;
+constexpr qint32 vbWhite = 0xFFFFFF;
+constexpr qint32 RGB(int red, int green, int blue) {
+    return (red & 0xFF) | ((green & 0xFF) << 8) | ((blue & 0xFF) << 16);
+}
+QColor ColorFromLong(qint32 rgb);
+qint32 LongFromColor(const QColor& c);
+
+} // namespace vb

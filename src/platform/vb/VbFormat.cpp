@@ -1,0 +1,354 @@
+// Format with picture strings and named formats.
+#include "platform/vb/Vb.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <QStringList>
+#include <cmath>
+
+namespace vb {
+namespace {
+
+// A picture split into the parts a number fills.
+struct NumberPicture {
+    QString prefix;        // literals before the first digit place
+    QString suffix;        // literals after the last digit place
+    int intZeros = 0;      // "0" places before the point: digits always shown
+    bool grouping = false; // a "," among the whole part's places
+    bool hasPoint = false; // the point is shown even when no decimals follow
+    int decimals = 0;      // digit places after the point
+    int minDecimals = 0;   // places up to the last "0" after the point
+    bool percent = false;
+    bool hasDigits = false;
+};
+
+// Splits at ";" outside quotes and escapes.
+QStringList Sections(const QString& picture) {
+    QStringList out;
+    QString cur;
+    bool quoted = false;
+    for (int i = 0; i < picture.size(); ++i) {
+        const QChar c = picture[i];
+        if (c == QLatin1Char('"')) quoted = !quoted;
+        if (!quoted && c == QLatin1Char('\\') && i + 1 < picture.size()) {
+            cur += c;
+            cur += picture[++i];
+            continue;
+        }
+        if (!quoted && c == QLatin1Char(';')) {
+            out << cur;
+            cur.clear();
+            continue;
+        }
+        cur += c;
+    }
+    out << cur;
+    return out;
+}
+
+NumberPicture ParseNumberPicture(const QString& pic) {
+    NumberPicture p;
+    bool afterPoint = false;
+    bool seenDigit = false;
+    QString pending; // literals seen since the last digit place
+    for (int i = 0; i < pic.size(); ++i) {
+        const QChar c = pic[i];
+        if (c == QLatin1Char('"')) {
+            const int end = pic.indexOf(QLatin1Char('"'), i + 1);
+            pending += pic.mid(i + 1, (end < 0 ? pic.size() : end) - i - 1);
+            i = end < 0 ? pic.size() : end;
+            continue;
+        }
+        if (c == QLatin1Char('\\')) {
+            if (i + 1 < pic.size()) pending += pic[++i];
+            continue;
+        }
+        if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
+            if (!seenDigit && !afterPoint) p.prefix = pending;
+            pending.clear();
+            seenDigit = true;
+            p.hasDigits = true;
+            if (afterPoint) {
+                ++p.decimals;
+                if (c == QLatin1Char('0')) p.minDecimals = p.decimals;
+            } else if (c == QLatin1Char('0')) {
+                ++p.intZeros;
+            }
+            continue;
+        }
+        if (c == QLatin1Char('.') && !afterPoint) {
+            if (!seenDigit) p.prefix = pending;
+            pending.clear();
+            afterPoint = true;
+            p.hasPoint = true;
+            p.hasDigits = true;
+            seenDigit = true;
+            continue;
+        }
+        if (c == QLatin1Char(',') && !afterPoint) {
+            if (seenDigit) p.grouping = true;
+            continue;
+        }
+        if (c == QLatin1Char('%')) p.percent = true;
+        pending += c;
+    }
+    if (seenDigit)
+        p.suffix = pending;
+    else
+        p.prefix = pending;
+    return p;
+}
+
+// The digits of |value| rounded half away from zero to `decimals` places, read from its 15 significant
+// digits so that 1.005 rounds like the decimal text it was typed as.
+void DecimalDigits(double value, int decimals, QString* whole, QString* fraction) {
+    const QString e = QString::number(std::fabs(value), 'e', 14); // d.dddddddddddddde±XX
+    const int ePos = e.indexOf(QLatin1Char('e'));
+    const QString mantissa = e.left(1) + e.mid(2, ePos - 2);
+    const int pointPos = e.mid(ePos + 1).toInt() + 1;
+    QString digits;
+    int intLen;
+    if (pointPos <= 0) {
+        digits = QString(-pointPos, QLatin1Char('0')) + mantissa;
+        intLen = 0;
+    } else {
+        digits = mantissa;
+        if (digits.size() < pointPos) digits += QString(pointPos - digits.size(), QLatin1Char('0'));
+        intLen = pointPos;
+    }
+    const int keep = intLen + decimals;
+    if (digits.size() > keep) {
+        const bool up = digits[keep] >= QLatin1Char('5');
+        digits.truncate(keep);
+        if (up) {
+            int i = keep - 1;
+            for (; i >= 0; --i) {
+                if (digits[i] == QLatin1Char('9')) {
+                    digits[i] = QLatin1Char('0');
+                } else {
+                    digits[i] = QChar(digits[i].unicode() + 1);
+                    break;
+                }
+            }
+            if (i < 0) {
+                digits.prepend(QLatin1Char('1'));
+                ++intLen;
+            }
+        }
+    } else {
+        digits += QString(keep - digits.size(), QLatin1Char('0'));
+    }
+    *whole = digits.left(intLen);
+    *fraction = digits.mid(intLen);
+    while (whole->startsWith(QLatin1Char('0')))
+        whole->remove(0, 1);
+}
+
+QString Group(const QString& digits) {
+    QString out;
+    const QChar sep = ThousandsSeparator();
+    for (int i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += sep;
+        out += digits[i];
+    }
+    return out;
+}
+
+// `value` in one section's picture, without a sign.
+QString Apply(const NumberPicture& p, double value, bool* allZero) {
+    if (p.percent) value *= 100;
+    QString whole, fraction;
+    DecimalDigits(value, p.decimals, &whole, &fraction);
+    *allZero = whole.isEmpty() && !fraction.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    if (!p.hasDigits) return p.prefix;
+    while (fraction.size() > p.minDecimals && fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    if (whole.size() < p.intZeros) whole = QString(p.intZeros - whole.size(), QLatin1Char('0')) + whole;
+    if (p.grouping) whole = Group(whole);
+    QString out = p.prefix + whole;
+    if (p.hasPoint) out += DecimalSeparator() + fraction;
+    return out + p.suffix;
+}
+
+QString Named(double value, const QString& name, bool* handled) {
+    *handled = true;
+    const QString n = name.toLower();
+    if (n == QLatin1String("general number")) return CStr(value);
+    if (n == QLatin1String("fixed")) return FormatNumber(value, QStringLiteral("0.00"));
+    if (n == QLatin1String("standard")) return FormatNumber(value, QStringLiteral("#,##0.00"));
+    if (n == QLatin1String("percent")) return FormatNumber(value, QStringLiteral("0.00%"));
+    if (n == QLatin1String("currency")) {
+        const QString symbol = QLocale::system().currencySymbol(QLocale::CurrencySymbol);
+        const QString text = FormatNumber(std::fabs(value), QStringLiteral("#,##0.00"));
+        return (value < 0 && text != FormatNumber(0, QStringLiteral("#,##0.00")) ? QStringLiteral("-")
+                                                                                 : QString()) +
+               symbol + text;
+    }
+    if (n == QLatin1String("scientific")) {
+        return QString::number(value, 'E', 2).replace(QLatin1Char('.'), DecimalSeparator());
+    }
+    if (n == QLatin1String("yes/no")) return value != 0 ? QStringLiteral("Yes") : QStringLiteral("No");
+    if (n == QLatin1String("true/false"))
+        return value != 0 ? QStringLiteral("True") : QStringLiteral("False");
+    if (n == QLatin1String("on/off")) return value != 0 ? QStringLiteral("On") : QStringLiteral("Off");
+    *handled = false;
+    return {};
+}
+
+bool IsDatePicture(const QString& picture) {
+    static const QStringList named = {QStringLiteral("general date"), QStringLiteral("long date"),
+                                      QStringLiteral("medium date"),  QStringLiteral("short date"),
+                                      QStringLiteral("long time"),    QStringLiteral("medium time"),
+                                      QStringLiteral("short time")};
+    return named.contains(picture.toLower());
+}
+
+} // namespace
+
+QString FormatNumber(double value, const QString& picture) {
+    if (picture.isEmpty()) return CStr(value);
+    bool handled = false;
+    const QString named = Named(value, picture, &handled);
+    if (handled) return named;
+    const QStringList sections = Sections(picture);
+    bool allZero = false;
+    if (value < 0 && sections.size() >= 2 && !sections[1].isEmpty())
+        return Apply(ParseNumberPicture(sections[1]), -value, &allZero);
+    if (value == 0 && sections.size() >= 3 && !sections[2].isEmpty())
+        return Apply(ParseNumberPicture(sections[2]), 0, &allZero);
+    const QString text = Apply(ParseNumberPicture(sections[0]), value, &allZero);
+    // A negative number that rounds to nothing shows no sign.
+    return value < 0 && !allZero ? QLatin1Char('-') + text : text;
+}
+
+QString FormatDate(const QDateTime& value, const QString& picture) {
+    const QLocale loc = QLocale::system();
+    const QString named = picture.toLower();
+    if (picture.isEmpty() || named == QLatin1String("general date")) {
+        if (value.time() == QTime(0, 0)) return loc.toString(value.date(), QLocale::ShortFormat);
+        return loc.toString(value, QLocale::ShortFormat);
+    }
+    if (named == QLatin1String("long date")) return loc.toString(value.date(), QLocale::LongFormat);
+    if (named == QLatin1String("short date") || named == QLatin1String("medium date"))
+        return loc.toString(value.date(), QLocale::ShortFormat);
+    if (named == QLatin1String("long time") || named == QLatin1String("medium time"))
+        return loc.toString(value.time(), QLocale::LongFormat);
+    if (named == QLatin1String("short time")) return value.time().toString(QStringLiteral("HH:mm"));
+
+    const QDate d = value.date();
+    const QTime t = value.time();
+    QString out;
+    bool afterHour = false; // "m" after an hour is minutes
+    auto run = [&](int i, QChar c) {
+        int n = 0;
+        while (i + n < picture.size() && picture[i + n].toLower() == c)
+            ++n;
+        return n;
+    };
+    for (int i = 0; i < picture.size();) {
+        const QChar c = picture[i].toLower();
+        const int n = run(i, c);
+        if (c == QLatin1Char('"')) {
+            const int end = picture.indexOf(QLatin1Char('"'), i + 1);
+            out += picture.mid(i + 1, (end < 0 ? picture.size() : end) - i - 1);
+            i = end < 0 ? picture.size() : end + 1;
+            continue;
+        }
+        if (c == QLatin1Char('\\')) {
+            if (i + 1 < picture.size()) out += picture[i + 1];
+            i += 2;
+            continue;
+        }
+        if (picture.mid(i, 5).compare(QLatin1String("am/pm"), Qt::CaseInsensitive) == 0) {
+            const bool upper = picture[i].isUpper();
+            QString ap = t.hour() < 12 ? QStringLiteral("am") : QStringLiteral("pm");
+            out += upper ? ap.toUpper() : ap;
+            i += 5;
+            continue;
+        }
+        switch (c.toLatin1()) {
+        case 'd':
+            if (n == 1)
+                out += QString::number(d.day());
+            else if (n == 2)
+                out += QStringLiteral("%1").arg(d.day(), 2, 10, QChar('0'));
+            else if (n == 3)
+                out += loc.dayName(d.dayOfWeek(), QLocale::ShortFormat);
+            else
+                out += loc.dayName(d.dayOfWeek(), QLocale::LongFormat);
+            afterHour = false;
+            break;
+        case 'm':
+            if (afterHour && n <= 2) {
+                out += n == 1 ? QString::number(t.minute())
+                              : QStringLiteral("%1").arg(t.minute(), 2, 10, QChar('0'));
+            } else if (n == 1) {
+                out += QString::number(d.month());
+            } else if (n == 2) {
+                out += QStringLiteral("%1").arg(d.month(), 2, 10, QChar('0'));
+            } else if (n == 3) {
+                out += loc.monthName(d.month(), QLocale::ShortFormat);
+            } else {
+                out += loc.monthName(d.month(), QLocale::LongFormat);
+            }
+            afterHour = false;
+            break;
+        case 'y':
+            if (n >= 3)
+                out += QStringLiteral("%1").arg(d.year(), 4, 10, QChar('0'));
+            else if (n == 2)
+                out += QStringLiteral("%1").arg(d.year() % 100, 2, 10, QChar('0'));
+            else
+                out += QString::number(d.dayOfYear());
+            afterHour = false;
+            break;
+        case 'h':
+            out += n == 1 ? QString::number(t.hour()) : QStringLiteral("%1").arg(t.hour(), 2, 10, QChar('0'));
+            afterHour = true;
+            break;
+        case 'n':
+            out += n == 1 ? QString::number(t.minute())
+                          : QStringLiteral("%1").arg(t.minute(), 2, 10, QChar('0'));
+            afterHour = false;
+            break;
+        case 's':
+            out += n == 1 ? QString::number(t.second())
+                          : QStringLiteral("%1").arg(t.second(), 2, 10, QChar('0'));
+            afterHour = false;
+            break;
+        default:
+            out += QString(n, picture[i]);
+            break;
+        }
+        i += n;
+    }
+    return out;
+}
+
+QString Format(const QVariant& value, const QString& picture) {
+    if (!value.isValid() || value.isNull()) return {};
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return FormatDate(value.toDateTime(), picture);
+    case QMetaType::QDate:
+        return FormatDate(QDateTime(value.toDate(), QTime(0, 0)), picture);
+    case QMetaType::QTime:
+        return FormatDate(QDateTime(QDate(1899, 12, 30), value.toTime()), picture);
+    case QMetaType::Bool:
+        if (picture.isEmpty()) return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        return FormatNumber(value.toBool() ? -1 : 0, picture);
+    case QMetaType::QString: {
+        const QString s = value.toString();
+        if (picture.isEmpty() || IsDatePicture(picture) || !IsNumeric(s)) return s;
+        return FormatNumber(CDbl(s), picture);
+    }
+    default: {
+        bool ok = false;
+        const double v = value.toDouble(&ok);
+        if (!ok) return value.toString();
+        return FormatNumber(v, picture);
+    }
+    }
+}
+
+} // namespace vb

@@ -1,0 +1,208 @@
+// Number reading, conversion and rounding.
+#include "platform/vb/Vb.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <cmath>
+#include <limits>
+
+namespace vb {
+namespace {
+
+QChar g_decimal;
+QChar g_group;
+
+QChar SystemDecimal() {
+    const QString d = QLocale::system().decimalPoint();
+    return d.isEmpty() ? QChar('.') : d.front();
+}
+
+QChar SystemGroup() {
+    const QString g = QLocale::system().groupSeparator();
+    return g.isEmpty() ? QChar(',') : g.front();
+}
+
+// A hexadecimal or octal literal reads as a 16-bit, else 32-bit, signed number when it fits in that width.
+double SignedLiteral(quint64 v) {
+    if (v <= 0xFFFF) return static_cast<qint16>(v);
+    if (v <= 0xFFFFFFFFull) return static_cast<qint32>(v);
+    return static_cast<double>(v);
+}
+
+// Reads "&H…" / "&O…" at the start of `s`; false when `s` holds no such prefix.
+bool ReadRadixLiteral(const QString& s, double* value, int* used) {
+    if (s.size() < 2 || s[0] != QLatin1Char('&')) return false;
+    const QChar kind = s[1].toUpper();
+    const int base = kind == QLatin1Char('H') ? 16 : kind == QLatin1Char('O') ? 8 : 0;
+    if (base == 0) return false;
+    quint64 v = 0;
+    int i = 2;
+    for (; i < s.size(); ++i) {
+        const QChar c = s[i];
+        int digit = -1;
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            digit = c.unicode() - '0';
+        } else if (base == 16) {
+            const char u = c.toUpper().toLatin1();
+            if (u >= 'A' && u <= 'F') digit = u - 'A' + 10;
+        }
+        if (digit < 0 || digit >= base || v > (quint64(1) << 59)) break;
+        v = v * base + digit;
+    }
+    *value = SignedLiteral(v);
+    *used = i;
+    return true;
+}
+
+} // namespace
+
+void SetNumberSeparators(QChar decimal, QChar group) {
+    g_decimal = decimal;
+    if (group.isNull()) group = decimal == QLatin1Char(',') ? QChar('.') : QChar(',');
+    g_group = group;
+}
+
+void ResetNumberSeparators() {
+    g_decimal = QChar();
+    g_group = QChar();
+}
+
+QChar DecimalSeparator() {
+    return g_decimal.isNull() ? SystemDecimal() : g_decimal;
+}
+
+QChar ThousandsSeparator() {
+    if (!g_group.isNull()) return g_group;
+    const QChar g = SystemGroup();
+    if (g == DecimalSeparator()) return DecimalSeparator() == QLatin1Char(',') ? QChar('.') : QChar(',');
+    return g;
+}
+
+double Val(const QString& text) {
+    QString s;
+    s.reserve(text.size());
+    for (QChar c : text)
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n')) s.append(c);
+    double radix = 0;
+    int used = 0;
+    if (ReadRadixLiteral(s, &radix, &used)) return radix;
+    // The longest leading part that forms a number.
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eEdD][+-]?\\d+)?"));
+    const QRegularExpressionMatch m = number.match(s);
+    if (!m.hasMatch()) return 0;
+    QString n = m.captured(0);
+    n.replace(QLatin1Char('d'), QLatin1Char('e')).replace(QLatin1Char('D'), QLatin1Char('e'));
+    return n.toDouble();
+}
+
+double CDbl(const QString& text, int* err) {
+    if (err) *err = 0;
+    QString s = text.trimmed();
+    double radix = 0;
+    int used = 0;
+    if (ReadRadixLiteral(s, &radix, &used) && used == s.size() && used > 2) return radix;
+    const QChar dec = DecimalSeparator();
+    const int point = s.indexOf(dec);
+    // Thousands separators are allowed anywhere in the whole part.
+    QString whole = point < 0 ? s : s.left(point);
+    whole.remove(ThousandsSeparator());
+    s = point < 0 ? whole : whole + QLatin1Char('.') + s.mid(point + 1);
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eEdD][+-]?\\d+)?$"));
+    if (!number.match(s).hasMatch()) {
+        if (err) *err = kErrTypeMismatch;
+        return 0;
+    }
+    s.replace(QLatin1Char('d'), QLatin1Char('e')).replace(QLatin1Char('D'), QLatin1Char('e'));
+    bool ok = false;
+    const double v = s.toDouble(&ok);
+    if (!ok || !std::isfinite(v)) {
+        if (err) *err = kErrOverflow;
+        return 0;
+    }
+    return v;
+}
+
+qint32 CLng(double value, int* err) {
+    if (err) *err = 0;
+    const double r = std::nearbyint(value);
+    if (!(r >= std::numeric_limits<qint32>::min() && r <= std::numeric_limits<qint32>::max())) {
+        if (err) *err = kErrOverflow;
+        return 0;
+    }
+    return static_cast<qint32>(r);
+}
+
+qint16 CInt(double value, int* err) {
+    if (err) *err = 0;
+    const double r = std::nearbyint(value);
+    if (!(r >= std::numeric_limits<qint16>::min() && r <= std::numeric_limits<qint16>::max())) {
+        if (err) *err = kErrOverflow;
+        return 0;
+    }
+    return static_cast<qint16>(r);
+}
+
+qint32 CLng(const QString& text, int* err) {
+    int e = 0;
+    const double v = CDbl(text, &e);
+    if (e) {
+        if (err) *err = e;
+        return 0;
+    }
+    return CLng(v, err);
+}
+
+qint16 CInt(const QString& text, int* err) {
+    int e = 0;
+    const double v = CDbl(text, &e);
+    if (e) {
+        if (err) *err = e;
+        return 0;
+    }
+    return CInt(v, err);
+}
+
+bool IsNumeric(const QString& text) {
+    int err = 0;
+    CDbl(text, &err);
+    return err == 0;
+}
+
+bool IsNumeric(const QVariant& value) {
+    if (!value.isValid() || value.isNull()) return false;
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return IsNumeric(value.toString());
+    case QMetaType::QByteArray:
+        return IsNumeric(QString::fromUtf8(value.toByteArray()));
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+    case QMetaType::QTime:
+        return false;
+    default: {
+        bool ok = false;
+        value.toDouble(&ok);
+        return ok;
+    }
+    }
+}
+
+QString Str(double value) {
+    QString s = QString::number(value, 'g', 15).replace(QLatin1Char('e'), QLatin1Char('E'));
+    return value < 0 ? s : QLatin1Char(' ') + s;
+}
+
+QString CStr(double value) {
+    QString s = QString::number(value, 'g', 15).replace(QLatin1Char('e'), QLatin1Char('E'));
+    return s.replace(QLatin1Char('.'), DecimalSeparator());
+}
+
+double Round(double value, int digits) {
+    if (digits <= 0) return std::nearbyint(value);
+    const double p = std::pow(10.0, digits);
+    const double scaled = value * p;
+    if (!std::isfinite(scaled) || std::fabs(scaled) >= 4503599627370496.0) return value; // no fraction left
+    return std::nearbyint(scaled) / p;
+}
+
+} // namespace vb

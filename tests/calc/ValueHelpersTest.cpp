@@ -1,0 +1,96 @@
+// The value routines that read field values and texts safely.
+#include "calc/Lib1.h"
+#include "calc/mdlGlobal.h"
+#include "platform/vb/Vb.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs the test body under a decimal separator and restores the machine's afterwards.
+class Separator {
+public:
+    explicit Separator(char decimal) { vb::SetNumberSeparators(QChar(decimal)); }
+    ~Separator() { vb::ResetNumberSeparators(); }
+};
+
+TEST(ValueHelpers, NullToDefaultKeepsTheKindOfTheValue) {
+    EXPECT_EQ(NullToDefault(QVariant(), 5), QVariant(5));
+    EXPECT_EQ(NullToDefault(QVariant(QMetaType::fromType<QString>()), "x"), QVariant("x"));
+    const QVariant text = NullToDefault(QStringLiteral("12"), 0);
+    EXPECT_EQ(text.typeId(), QMetaType::QString);
+    EXPECT_EQ(NullToDefault(2.5, 0).toDouble(), 2.5);
+}
+
+TEST(ValueHelpers, NumericReadsFollowTheUsersFormat) {
+    Separator comma(',');
+    EXPECT_EQ(NumericOrDefault(QStringLiteral("2,5"), 1), QVariant(QStringLiteral("2,5")));
+    EXPECT_EQ(NumericOrDefault(QStringLiteral("abc"), 1), QVariant(1));
+    EXPECT_EQ(NumericOrDefault(QVariant(), 7), QVariant(7));
+    EXPECT_EQ(NumericOrZero(QStringLiteral("2,5")), 2.5);
+    EXPECT_EQ(NumericOrZero(QStringLiteral("x2")), 0);
+    EXPECT_EQ(NumericOrZero(QVariant()), 0);
+    EXPECT_EQ(NumericOrZero(4), 4);
+}
+
+TEST(ValueHelpers, SafeDivisorReplacesEverythingBelowATenThousandth) {
+    for (double v : {0.00005, 0.0, -4.0})
+        EXPECT_EQ(SafeDivisor(v), 1) << v;
+    for (double v : {0.0001, 2.5})
+        EXPECT_EQ(SafeDivisor(v), v) << v;
+    EXPECT_TRUE(SafeDivisor(QVariant()).isNull());
+    EXPECT_EQ(SafeDivisor(QVariant(-1)).toDouble(), 1);
+    EXPECT_EQ(SafeDivisor(QVariant(3)), QVariant(3));
+}
+
+TEST(ValueHelpers, EscapeQuotesDoublesEveryQuote) {
+    EXPECT_EQ(EscapeQuotes("O'Neil's"), "O''Neil''s");
+    EXPECT_EQ(EscapeQuotes("''"), "''''");
+    EXPECT_EQ(EscapeQuotes("plain"), "plain");
+}
+
+TEST(ValueHelpers, TextToNumber) {
+    EXPECT_EQ(TextToNumber("12.5kg"), QVariant(12.5));
+    EXPECT_EQ(TextToNumber("abc").toDouble(), 0);
+    const QVariant three = TextToNumber("3");
+    EXPECT_EQ(three.typeId(), QMetaType::QString);
+    EXPECT_EQ(three.toString(), "3");
+    EXPECT_EQ(TextToNumber("0kg").toDouble(), 0);
+}
+
+TEST(ValueHelpers, GetFieldNumberReadsTheLeadingNumber) {
+    EXPECT_EQ(GetFieldNumber(QVariant()), 0);
+    EXPECT_EQ(GetFieldNumber(12.5), 12.5);
+    EXPECT_EQ(GetFieldNumber(QStringLiteral("12.50")), 12.5);
+    EXPECT_EQ(GetFieldNumber(QStringLiteral("7 m2")), 7);
+    EXPECT_EQ(GetFieldNumber(QStringLiteral("Incl")), 0);
+    // A quantity stored under a comma separator reads whole, whichever separator this machine uses.
+    EXPECT_EQ(GetFieldNumber(QStringLiteral("12,50")), 12.5);
+    Separator comma(',');
+    EXPECT_EQ(GetFieldNumber(QStringLiteral("12,50")), 12.5);
+    EXPECT_EQ(GetFieldNumber(2.25), 2.25);
+}
+
+TEST(ValueHelpers, ConvertDecimalCommaWritesAPoint) {
+    EXPECT_EQ(ConvertDecimalComma(QStringLiteral("12,5")), "12.5");
+    EXPECT_EQ(ConvertDecimalComma(QVariant()), "0");
+    EXPECT_EQ(ConvertDecimalComma(QStringLiteral("")), "");
+    Separator comma(',');
+    EXPECT_EQ(ConvertDecimalComma(2.5), "2.5");
+}
+
+TEST(ValueHelpers, GetNumberLocaleLooksForAPointInTheStandardFormat) {
+    {
+        Separator point('.');
+        EXPECT_EQ(GetNumberLocale(), 1); // 1,000.00
+    }
+    {
+        vb::SetNumberSeparators(QChar(','), QChar(' '));
+        EXPECT_EQ(GetNumberLocale(), 0); // 1 000,00
+        vb::SetNumberSeparators(QChar(','), QChar('.'));
+        EXPECT_EQ(GetNumberLocale(), 1); // 1.000,00
+        vb::ResetNumberSeparators();
+    }
+}
+
+} // namespace

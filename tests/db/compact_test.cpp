@@ -1,0 +1,251 @@
+// Compaction with a backup copy: names, the replacement of the document, and what every failure and every
+// interruption leaves behind.
+
+#include "TestSupport.h"
+#include "core/mdlGlobal.h"
+#include "db/CompactAndBackup.h"
+#include "platform/jet/Jet.h"
+#include "platform/settings/Settings.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kMessage =
+    " please try running Dunvary as an administrator. Right click the Dunvary icon, choose Run "
+    "as Administrator";
+
+QByteArray Bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The descriptions of the document's rows, in order; empty when it cannot be read.
+QStringList Rows(const QString& path) {
+    auto con = jet::Connection::Create();
+    if (con->Open(path)) return {};
+    auto rs = jet::Recordset::Create();
+    QStringList rows;
+    if (rs->Open("SELECT Description FROM tblMainData ORDER BY ItemID", con, true) == 0)
+        for (; !rs->Eof(); rs->MoveNext())
+            rows << rs->Value(0).toString();
+    rs->Close();
+    con->Close();
+    return rows;
+}
+
+class Compact : public ::testing::Test {
+protected:
+    void SetUp() override {
+        settings::SetStoreFolder(dir.file("settings"));
+        ASSERT_TRUE(QDir().mkpath(dir.file("data")));
+        savedDataFolder = DataFolder;
+        DataFolder = dir.file("data") + "/";
+        ASSERT_TRUE(QDir().mkpath(dir.file("Bills")));
+        doc = dir.file("Bills/Site A.dvp");
+        MakeDocument(doc);
+        rows = Rows(doc);
+        ASSERT_EQ(rows.size(), 50);
+    }
+    void TearDown() override {
+        SetCompactStopForTests(CompactStep::None);
+        DataFolder = savedDataFolder;
+        settings::SetStoreFolder({});
+    }
+
+    // A document with free space in it: 200 rows written, 150 deleted.
+    static void MakeDocument(const QString& path) {
+        ASSERT_EQ(jet::CreateDatabase(path), 0);
+        auto con = jet::Connection::Create();
+        ASSERT_EQ(con->Open(path), 0);
+        ASSERT_EQ(con->Execute("CREATE TABLE tblMainData"), 0);
+        ASSERT_EQ(con->Execute("ALTER TABLE tblMainData ADD COLUMN [ItemID] COUNTER PRIMARY KEY"), 0);
+        ASSERT_EQ(con->Execute("ALTER TABLE tblMainData ADD COLUMN [Description] MEMO"), 0);
+        ASSERT_EQ(con->BeginTrans(), 0);
+        for (int i = 1; i <= 200; ++i)
+            ASSERT_EQ(con->Execute("INSERT INTO tblMainData (Description) VALUES (?)",
+                                   {QString("Item %1 ").arg(i) + QString(400, 'x')}),
+                      0);
+        ASSERT_EQ(con->CommitTrans(), 0);
+        ASSERT_EQ(con->Execute("DELETE * FROM tblMainData WHERE ItemID > 50"), 0);
+        con->Close();
+    }
+
+    QString Backup(const QString& name = "Site A_backup.dvp") const {
+        return dir.file("data/Backups/" + name);
+    }
+    QString Temp() const { return dir.file("Bills/Site A_compact.dvp"); }
+
+    // No half-made file is left anywhere.
+    void ExpectNoLeftovers() const {
+        EXPECT_FALSE(QFile::exists(Temp()));
+        const QStringList parts =
+            QDir(dir.file("data/Backups")).entryList({"*.part"}, QDir::Files | QDir::Hidden);
+        EXPECT_TRUE(parts.isEmpty()) << parts.join(", ").toStdString();
+    }
+
+    testsupport::TempDir dir;
+    QString savedDataFolder;
+    QString doc;
+    QStringList rows;
+};
+
+TEST(CompactNames, BackupNames) {
+    const QDateTime at(QDate(2024, 3, 5), QTime(14, 7));
+    const struct {
+        const char* path;
+        int autobackup;
+        const char* name;
+    } cases[] = {
+        {"/d/Bills/Site A.dvp", 0, "Site A_backup.dvp"},
+        {"/d/Bills/Site A.dvp", 2, "Site A_backup.dvp"},
+        {"/d/Bills/Site A.dvp", 1, "Site A_backup-202403051407.dvp"},
+        {"/d/Config/config.dvc", 1, "config_backup.dvc"},
+        {"/d/Libraries/myconfig list.dvl", 1, "myconfig list_backup.dvl"},
+        {"/d/Config.dvp", 1, "Config_backup-202403051407.dvp"},
+        {"/d/a.b.dvt", 0, "a.b_backup.dvt"},
+        {"plain.dvr", 0, "plain_backup.dvr"},
+        {"/d/noext", 0, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BackupFileName(c.path, c.autobackup, at).toStdString(), c.name) << c.path;
+}
+
+TEST_F(Compact, ReplacesTheDocumentByItsCompactedCopyAndBacksItUp) {
+    const qint64 before = QFileInfo(doc).size();
+    ASSERT_FALSE(QFileInfo::exists(dir.file("data/Backups")));
+    LastDbResult = 99;
+    ASSERT_EQ(CompactAndBackup(doc), 0) << LastErrorText.toStdString();
+    EXPECT_EQ(LastDbResult, 0);
+    EXPECT_LT(QFileInfo(doc).size(), before);
+    EXPECT_EQ(Rows(doc), rows);
+    EXPECT_EQ(Rows(Backup()), rows);
+    EXPECT_EQ(Bytes(Backup()), Bytes(doc));
+    ExpectNoLeftovers();
+
+    // Without dated backups the one backup is replaced at the next compaction.
+    auto con = jet::Connection::Create();
+    ASSERT_EQ(con->Open(doc), 0);
+    ASSERT_EQ(con->Execute("DELETE * FROM tblMainData WHERE ItemID = 1"), 0);
+    con->Close();
+    ASSERT_EQ(CompactAndBackup(doc), 0);
+    EXPECT_EQ(Rows(Backup()), rows.mid(1));
+    EXPECT_EQ(QDir(dir.file("data/Backups")).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(Compact, DatedBackupsWhenTheSettingSaysSo) {
+    settings::SaveSetting("Dunvary", "Defaults", "autobackup", "1");
+    ASSERT_EQ(CompactAndBackup(doc), 0);
+    const QStringList files = QDir(dir.file("data/Backups")).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(QRegularExpression("^Site A_backup-\\d{12}\\.dvp$").match(files[0]).hasMatch())
+        << files[0].toStdString();
+}
+
+TEST_F(Compact, FailuresBeforeTheCopyTouchNothing) {
+    const QString noDot = dir.file("Bills/SiteA");
+    ASSERT_TRUE(QFile::copy(doc, noDot));
+    const QByteArray docBytes = Bytes(doc);
+
+    EXPECT_NE(CompactAndBackup(noDot), 0);
+    EXPECT_EQ(LastErrorText, "Unable to compact database " + noDot + kMessage);
+    EXPECT_EQ(Bytes(noDot), docBytes);
+
+    settings::SaveSetting("Dunvary", "Defaults", "autobackup", "yes");
+    EXPECT_EQ(CompactAndBackup(doc), 13);
+    EXPECT_EQ(LastDbResult, 13);
+    EXPECT_EQ(LastErrorText, "Unable to compact database " + doc + kMessage);
+    EXPECT_EQ(Bytes(doc), docBytes);
+
+    EXPECT_NE(CompactAndBackup(dir.file("Bills/Missing.dvp")), 0);
+    EXPECT_FALSE(QFileInfo::exists(dir.file("data/Backups")));
+    EXPECT_EQ(QDir(dir.file("Bills")).entryList(QDir::Files).size(), 2);
+}
+
+TEST_F(Compact, ACopyThatCannotBeWrittenLeavesTheDocumentAsItWas) {
+    const QByteArray before = Bytes(doc);
+    // Something that is no file stands where the copy goes (root may write anywhere, so no permissions here).
+    ASSERT_TRUE(QDir().mkpath(Temp()));
+    EXPECT_NE(CompactAndBackup(doc), 0);
+    EXPECT_EQ(LastErrorText, "Unable to compact database " + doc + kMessage);
+    EXPECT_EQ(Bytes(doc), before);
+    EXPECT_FALSE(QFileInfo::exists(Backup()));
+    ASSERT_TRUE(QDir().rmdir(Temp()));
+
+    if (::geteuid() != 0) { // a read-only folder
+        QFile::setPermissions(dir.file("Bills"), QFile::ReadOwner | QFile::ExeOwner);
+        EXPECT_NE(CompactAndBackup(doc), 0);
+        QFile::setPermissions(dir.file("Bills"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_EQ(Bytes(doc), before);
+    }
+}
+
+TEST_F(Compact, ADocumentInUseIsLeftAlone) {
+    const QByteArray before = Bytes(doc);
+    { // another program instance holds the file
+        const int fd = ::open(QFile::encodeName(doc).constData(), O_RDONLY);
+        ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        EXPECT_EQ(CompactAndBackup(doc), -2147467259);
+        EXPECT_EQ(LastDbResult, -2147467259);
+        ::close(fd);
+        EXPECT_EQ(Bytes(doc), before);
+    }
+    { // this program has it open
+        auto con = jet::Connection::Create();
+        ASSERT_EQ(con->Open(doc), 0);
+        EXPECT_EQ(CompactAndBackup(doc), -2147467259);
+        con->Close();
+        EXPECT_EQ(Bytes(doc), before);
+    }
+    EXPECT_FALSE(QFileInfo::exists(Backup()));
+    ExpectNoLeftovers();
+}
+
+TEST_F(Compact, AnInterruptedCompactionNeverCostsTheDocument) {
+    for (CompactStep step : {CompactStep::CopyWritten, CompactStep::CopyChecked, CompactStep::Replaced,
+                             CompactStep::BackupWritten}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        SetCompactStopForTests(step);
+        EXPECT_EQ(CompactAndBackup(doc), 1);
+        SetCompactStopForTests(CompactStep::None);
+        EXPECT_EQ(Rows(doc), rows); // whole at the moment of the "kill"
+        ASSERT_EQ(CompactAndBackup(doc), 0) << LastErrorText.toStdString();
+        EXPECT_EQ(Rows(doc), rows);
+        EXPECT_EQ(Rows(Backup()), rows);
+        ExpectNoLeftovers();
+    }
+}
+
+TEST_F(Compact, TheCopyIsPutBackWhenTheDocumentIsMissing) {
+    // What an interrupted compaction of the older program left: the data only in the copy.
+    ASSERT_TRUE(QFile::rename(doc, Temp()));
+    ASSERT_EQ(CompactAndBackup(doc), 0) << LastErrorText.toStdString();
+    EXPECT_EQ(Rows(doc), rows);
+    EXPECT_EQ(Rows(Backup()), rows);
+    ExpectNoLeftovers();
+
+    // While the document is there, a leftover copy is only a leftover.
+    QFile junk(Temp());
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a database");
+    junk.close();
+    ASSERT_EQ(CompactAndBackup(doc), 0);
+    EXPECT_EQ(Rows(doc), rows);
+    ExpectNoLeftovers();
+}
+
+TEST_F(Compact, AGivenCopyPathMakesNoBackup) {
+    ASSERT_EQ(CompactAndBackup(doc, dir.file("Bills/work.tmp")), 0);
+    EXPECT_EQ(Rows(doc), rows);
+    EXPECT_FALSE(QFileInfo::exists(dir.file("Bills/work.tmp")));
+    EXPECT_FALSE(QFileInfo::exists(dir.file("data/Backups")));
+}
+
+} // namespace

@@ -1,0 +1,145 @@
+// Saving the open bill under a new name.
+
+#include "create_fixture.h"
+#include "db/clsDBManagement.h"
+#include "db/mdlGlobal.h"
+#include "platform/ui/ScriptedAnswers.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <sqlite3.h>
+#include <unistd.h>
+
+using createfx::Rows;
+
+namespace {
+
+QByteArray Digest(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+class SaveAs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        createfx::UseConfigCopy(dir.path());
+        VersionNumber = 116000;
+        source = dir.file("Site A.dvp");
+        clsDBManagement().CreateBill(source);
+        conData = createfx::Open(source);
+        ASSERT_EQ(
+            conData->Execute("INSERT INTO tblMainData ([Primary Code],[Description]) VALUES ('A1','Walls')"),
+            0);
+        ASSERT_EQ(conData->Execute("INSERT INTO tblCalculations ([ItemID],[A]) VALUES (1, 2.5)"), 0);
+        // A table the program did not make, and one whose name could not stand in brackets.
+        ASSERT_EQ(conData->Execute("CREATE TABLE Notes"), 0);
+        ASSERT_EQ(conData->Execute("ALTER TABLE Notes ADD COLUMN [Text] TEXT (50)"), 0);
+        ASSERT_EQ(sqlite3_exec(conData->Handle(), "CREATE TABLE \"tblOdd]x\" (a INTEGER)", nullptr, nullptr,
+                               nullptr),
+                  SQLITE_OK);
+    }
+
+    testsupport::TempDir dir;
+    QString source;
+    jet::ConnectionPtr conData;
+};
+
+QStringList CopiedTables(const jet::ConnectionPtr& source) {
+    QStringList names;
+    for (const QString& t : createfx::SortedTables(source))
+        if (t.startsWith("tbl") && !t.contains(']')) names << t;
+    return names;
+}
+
+void ExpectWholeCopy(const jet::ConnectionPtr& source, const QString& target) {
+    jet::ConnectionPtr copy = createfx::Open(target);
+    EXPECT_LIST_EQ(createfx::SortedTables(copy), CopiedTables(source));
+    for (const QString& t : CopiedTables(source)) {
+        const QString sql = "SELECT * FROM [" + t + "]";
+        EXPECT_LIST_EQ(Rows(copy, sql), Rows(source, sql)) << t.toStdString();
+    }
+    // The bill window keys the copied tables when it opens the copy.
+    AddPrimaryKeys(copy);
+    const QVector<jet::ColumnInfo> cols = jet::Catalog(copy).Columns("tblMainData");
+    ASSERT_FALSE(cols.isEmpty());
+    EXPECT_TRUE(cols[0].primaryKey);
+}
+
+TEST_F(SaveAs, CopiesTheTblTablesIntoANewFileThatOpens) {
+    const QString target = dir.file("Copy.dvp");
+    EXPECT_EQ(SaveBillAs(source, target, conData), 0);
+    ExpectWholeCopy(conData, target);
+    EXPECT_FALSE(jet::Catalog(createfx::Open(target)).HasTable("Notes"));
+    // Nothing of the work is left beside the copy.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".new").size(), 0);
+}
+
+TEST_F(SaveAs, WorksWithoutAnOpenConnectionAndIntoAFolderWithAnApostrophe) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir("O'Brien's bills"));
+    const QString target = dir.file("O'Brien's bills/copy.dvp");
+    EXPECT_EQ(SaveBillAs(source, target), 0);
+    ExpectWholeCopy(conData, target);
+}
+
+TEST_F(SaveAs, RefusesToCopyABillOntoItselfUnderAnySpelling) {
+    ASSERT_EQ(QFile::link(source, dir.file("link.dvp")), true);
+    ASSERT_EQ(
+        ::link(QFile::encodeName(source).constData(), QFile::encodeName(dir.file("hard.dvp")).constData()),
+        0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+    const QByteArray before = Digest(source);
+    const QString spellings[] = {source, dir.path() + "/./Site A.dvp", dir.path() + "/sub/../Site A.dvp",
+                                 dir.file("link.dvp"), dir.file("hard.dvp")};
+    for (const QString& target : spellings) {
+        ui::ScriptedAnswers s;
+        s.Expect("Cannot copy a bill on itself!!", ui::vbOK);
+        EXPECT_EQ(SaveBillAs(source, target, conData), 1) << target.toStdString();
+        EXPECT_EQ(s.Remaining(), 0);
+    }
+    EXPECT_EQ(Digest(source), before);
+    EXPECT_LIST_EQ(Rows(conData, "SELECT [Description] FROM tblMainData"), QStringList{"Walls"});
+
+    // A relative spelling, from the file's own folder.
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    ui::ScriptedAnswers s;
+    s.Expect("Cannot copy a bill on itself!!", ui::vbOK);
+    EXPECT_EQ(SaveBillAs(source, "Site A.dvp", conData), 1);
+    QDir::setCurrent(cwd);
+    EXPECT_EQ(Digest(source), before);
+}
+
+TEST_F(SaveAs, AsksBeforeReplacingAnExistingFile) {
+    const QString target = dir.file("other.dvp");
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("someone else's work");
+    }
+    const QByteArray before = Digest(target);
+    {
+        ui::ScriptedAnswers s;
+        s.Expect("File " + target + " already exists. Overwrite?", ui::vbNo);
+        EXPECT_EQ(SaveBillAs(source, target, conData), 1);
+    }
+    EXPECT_EQ(Digest(target), before);
+    {
+        ui::ScriptedAnswers s;
+        s.Expect("already exists. Overwrite?", ui::vbYes);
+        EXPECT_EQ(SaveBillAs(source, target, conData), 0);
+    }
+    ExpectWholeCopy(conData, target);
+}
+
+TEST_F(SaveAs, ATargetThatCannotBeMadeStopsWithAMessage) {
+    const QString target = dir.file("missing/copy.dvp");
+    ui::ScriptedAnswers s;
+    s.Expect("copy.dvp", ui::vbOK);
+    EXPECT_EQ(SaveBillAs(source, target, conData), 1);
+    EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+} // namespace

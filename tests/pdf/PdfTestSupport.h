@@ -1,0 +1,44 @@
+#pragma once
+// Helpers of the PDF writer's tests: the build's font metrics, documents written into a temporary folder,
+// their objects and page contents, and the poppler and qpdf tools.
+
+#include "pdf/PdfFormat.h"
+#include "pdf/korPDF.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace pdftest {
+
+// The Fonts folder the build made (bin/Fonts of the build tree).
+QString BuildFontsDir();
+// A folder "Fonts" inside `parent` holding copies of the named faces (e.g. {"Helvetica", "Courier"}).
+QString MakeFontsDir(const QString& parent, const QStringList& faces);
+
+// A writer in points or centimetres whose metrics come from `fontsDir`, writing `path`.
+std::unique_ptr<korPDF> NewWriter(const QString& path, const QString& fontsDir);
+
+QByteArray ReadAll(const QString& path);
+// The bytes between "stream" and "endstream" of object `number`.
+QByteArray StreamOf(const QByteArray& pdf, int number);
+// The content of page k (object 2k).
+QByteArray PageContent(const QByteArray& pdf, int page);
+// The text of object `number` from its number line to "endobj".
+QByteArray ObjectText(const QByteArray& pdf, int number);
+// The content lines of a page, split at CR LF.
+QList<QByteArray> Lines(const QByteArray& content);
+
+// Checks every cross-reference entry against the "N 0 obj" line it points at; an empty text when all agree.
+QString CheckXref(const QByteArray& pdf);
+
+// Runs a program; its standard output, or nothing when it cannot run. `exitCode` receives its exit code.
+QString RunTool(const QString& program, const QStringList& args, int* exitCode = nullptr);
+bool HaveTool(const QString& program);
+
+// A JPEG picture of the given size made by Qt ("JPG"), `gray` for one component.
+QByteArray MakeJpeg(int width, int height, bool gray = false, int quality = 75);
+bool WriteFile(const QString& path, const QByteArray& bytes);
+
+} // namespace pdftest

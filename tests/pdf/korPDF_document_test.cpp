@@ -1,0 +1,202 @@
+// The file the PDF writer produces: objects, their numbers and offsets, pages, catalog and trailer.
+
+#include "PdfTestSupport.h"
+#include "TestSupport.h"
+
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using namespace pdftest;
+
+namespace {
+
+const QStringList kThreeFaces = {"Courier", "Helvetica", "Times-Roman"};
+
+// The report run's settings: title, centimetres, A4 portrait, thin rules, outlines on.
+void ReportSettings(korPDF& pdf) {
+    pdf.PDFTitle("BQ PDF Document");
+    pdf.PDFSetLayoutMode(3);
+    pdf.PDFFormatPage(0);
+    pdf.PDFOrientation(1);
+    pdf.PDFSetUnit(1);
+    pdf.PDFSetLineWidth(0.01);
+    pdf.PDFUseOutlines(true);
+}
+
+// A bill-like page: a heading, item lines with a rule under them, and a right-aligned amount.
+void DrawBillPage(korPDF& pdf, int page) {
+    pdf.PDFSetFont("Arial", 10, 2);
+    pdf.PDFSetAlignement(1);
+    pdf.PDFCell(QString("Bill %1 Substructure").arg(page), 2 + 2.75, 2, 550, 0.441);
+    pdf.PDFSetFont("Times New Roman", 10);
+    for (int i = 0; i < 5; ++i) {
+        const double y = 3 + i * 0.49;
+        pdf.PDFSetAlignement(1);
+        pdf.PDFCell(QString("Item %1%2 Excavate trench").arg(page).arg(QChar('A' + i)), 2 + 2.75, y, 550,
+                    0.441);
+        pdf.PDFSetAlignement(2);
+        pdf.PDFCell(QString("%1.00").arg(100 * (i + 1)), 18 + 2.75, y, 550, 0.441);
+    }
+    pdf.PDFDrawLine(1, 6, 20, 6);
+}
+
+QByteArray WriteReport(const QString& path, const QString& fonts, int pages) {
+    auto pdf = NewWriter(path, fonts);
+    ReportSettings(*pdf);
+    pdf->PDFBeginDoc();
+    for (int p = 1; p <= pages; ++p) {
+        if (p > 1) {
+            pdf->PDFEndPage();
+            pdf->PDFNewPage();
+        }
+        DrawBillPage(*pdf, p);
+    }
+    EXPECT_EQ(pdf->PDFNbPage(), 1);
+    pdf->PDFEndDoc();
+    EXPECT_EQ(pdf->PDFNbPage(), pages);
+    return ReadAll(path);
+}
+
+} // namespace
+
+TEST(korPDFDocument, OneAndThreePageReportsPassQpdfWithExactOffsets) {
+    testsupport::TempDir tmp;
+    const QString fonts = MakeFontsDir(tmp.path(), kThreeFaces);
+    for (int pages : {1, 3}) {
+        const QString path = tmp.file(QString("r%1.pdf").arg(pages));
+        const QByteArray bytes = WriteReport(path, fonts, pages);
+        ASSERT_FALSE(bytes.isEmpty());
+        EXPECT_TRUE(bytes.startsWith("%PDF-1.3\r\n1 0 obj\r\n"));
+        EXPECT_TRUE(bytes.endsWith("\r\n\r\n%%EOF\r\n"));
+        EXPECT_EQ(CheckXref(bytes), "") << pages;
+        // The first entry after the free one is the information object right after the 10-byte header.
+        EXPECT_TRUE(bytes.contains("0000000000 65535 f\r\n0000000010 00000 n\r\n"));
+        if (!HaveTool("qpdf")) continue;
+        int code = -1;
+        const QString out = RunTool("qpdf", {"--check", path}, &code);
+        EXPECT_EQ(code, 0) << out.toStdString();
+        EXPECT_TRUE(out.contains("No syntax or stream encoding errors")) << out.toStdString();
+    }
+}
+
+TEST(korPDFDocument, EmptyDocumentObjectNumbers) {
+    testsupport::TempDir tmp;
+    const QString fonts = MakeFontsDir(tmp.path(), kThreeFaces); // F = 3
+    const QString path = tmp.file("empty.pdf");
+    auto pdf = NewWriter(path, fonts);
+    pdf->PDFBeginDoc();
+    pdf->PDFEndDoc();
+    const QByteArray b = ReadAll(path);
+    EXPECT_EQ(StreamOf(b, 2), "");
+    EXPECT_TRUE(ObjectText(b, 3).startsWith("3 0 obj\r\n0\r\nendobj"));
+    EXPECT_TRUE(ObjectText(b, 4).contains("/BaseFont /Courier\r\n"));
+    EXPECT_TRUE(ObjectText(b, 4).contains("/Name /F1\r\n"));
+    EXPECT_TRUE(ObjectText(b, 6).contains("/BaseFont /Times-Roman\r\n/Encoding /WinAnsiEncoding"));
+    EXPECT_TRUE(ObjectText(b, 7).contains("<< /Type /Pages\r\n/Kids [\r\n9 0 R\r\n]\r\n/Count 1"));
+    EXPECT_TRUE(ObjectText(b, 8).contains("/Font << \r\n/F1 4 0 R \r\n/F2 5 0 R \r\n/F3 6 0 R \r\n>>"));
+    EXPECT_TRUE(ObjectText(b, 9).contains("/MediaBox [ 0 0 595.28 841.89]\r\n/Contents 2 0 R"));
+    EXPECT_TRUE(ObjectText(b, 10).contains("/Type /Catalog\r\n/Pages 7 0 R\r\n/OpenAction [9 0 R /Fit]"));
+    EXPECT_TRUE(b.contains("trailer\r\n<< /Size 11\r\n/Root 10 0 R\r\n/Info 1 0 R"));
+    EXPECT_TRUE(b.contains("%DEBUT_OBJ/%\r\n7 0 obj"));
+    EXPECT_TRUE(b.contains("endobj\r\n%FIN_OBJ/%\r\n"));
+    EXPECT_EQ(CheckXref(b), "");
+    EXPECT_TRUE(QRegularExpression("/CreationDate \\(D:\\d{14}\\)").match(QString::fromLatin1(b)).hasMatch());
+}
+
+TEST(korPDFDocument, MarkersAndLengthsOfLaterPages) {
+    testsupport::TempDir tmp;
+    const QString fonts = MakeFontsDir(tmp.path(), {"Helvetica"});
+    const QString path = tmp.file("two.pdf");
+    auto pdf = NewWriter(path, fonts);
+    ReportSettings(*pdf);
+    pdf->PDFBeginDoc();
+    pdf->PDFDrawLine(1, 2, 20, 2);
+    pdf->PDFEndPage();
+    pdf->PDFNewPage();
+    pdf->PDFEndDoc();
+    const QByteArray b = ReadAll(path);
+    // Page 1's stream ends with the marker, its length object is enclosed by markers.
+    EXPECT_TRUE(b.contains("endstream\r\nendobj\r\n%FIN_OBJ/%\r\n\r\n%DEBUT_OBJ/%\r\n3 0 obj\r\n"));
+    EXPECT_EQ(PageContent(b, 2), "%DEBUT_OBJ/%\r\n");
+    EXPECT_TRUE(ObjectText(b, 5).startsWith("5 0 obj\r\n14\r\nendobj"));
+    EXPECT_EQ(ObjectText(b, 3), "3 0 obj\r\n" + QByteArray::number(PageContent(b, 1).size()) + "\r\nendobj");
+    EXPECT_EQ(CheckXref(b), "");
+    // The report case: outlines on without bookmarks names no outline root.
+    const QByteArray catalog = ObjectText(b, 11);
+    EXPECT_TRUE(catalog.contains("/OpenAction [9 0 R /Fit]\r\n/PageMode /UseOutlines\r\n>>"))
+        << catalog.data();
+    EXPECT_FALSE(catalog.contains("/Outlines"));
+    EXPECT_FALSE(catalog.contains("/PageLayout"));
+    // The orientation stored whole numbers.
+    EXPECT_TRUE(ObjectText(b, 9).contains("/MediaBox [ 0 0 595 842]"));
+}
+
+TEST(korPDFDocument, GeometryChangedBetweenEndPageAndNewPageAppliesToTheNextPage) {
+    testsupport::TempDir tmp;
+    const QString fonts = MakeFontsDir(tmp.path(), {"Helvetica"});
+    const QString path = tmp.file("mixed.pdf");
+    auto pdf = NewWriter(path, fonts);
+    pdf->PDFBeginDoc();
+    pdf->PDFEndPage();
+    pdf->PDFOrientation(0);
+    pdf->PDFNewPage();
+    pdf->PDFEndPage();
+    pdf->PDFFormatPage(3);
+    pdf->PDFNewPage();
+    pdf->PDFEndDoc();
+    const QByteArray b = ReadAll(path);
+    // Objects: 1 info, 2..7 streams, 8 font, 9 pages, 10 resources, 11..13 pages.
+    EXPECT_TRUE(ObjectText(b, 11).contains("/MediaBox [ 0 0 595.28 841.89]"));
+    EXPECT_TRUE(ObjectText(b, 12).contains("/MediaBox [ 0 0 842 595]"));
+    EXPECT_TRUE(ObjectText(b, 13).contains("/MediaBox [ 0 0 612 792]"));
+    EXPECT_EQ(CheckXref(b), "");
+}
+
+TEST(korPDFDocument, CatalogEntries) {
+    testsupport::TempDir tmp;
+    const QString fonts = MakeFontsDir(tmp.path(), {"Helvetica"});
+    const struct {
+        int zoom, layout, prefs;
+        bool thumbs;
+        const char* expect;
+    } cases[] = {
+        {1, 0, -1, false, "/OpenAction [7 0 R /FitH null]\r\n/PageLayout /SinglePage\r\n>>"},
+        {2, 1, -1, true,
+         "/OpenAction [7 0 R /XYZ null null 1]\r\n/PageLayout /OneColumn\r\n/PageMode /UseThumbs"},
+        {150, 2, 12, false,
+         "/XYZ null null 1.50]\r\n/PageLayout /TwoColumnLeft\r\n/ViewerPreferences<<\r\n/HideMenubar true\r\n"
+         "/HideToolbar true\r\n>>\r\n>>"},
+        {0, 3, 7, false, "/Fit]\r\n/ViewerPreferences<<\r\n>>\r\n>>"},
+        {0, 3, 654321, false,
+         "/ViewerPreferences<<\r\n/HideMenubar true\r\n/HideToolbar true\r\n/HideWindowUI true\r\n"
+         "/DisplayDocTitle true\r\n/CenterWindow true\r\n/FitWindow true\r\n>>"},
+    };
+    for (const auto& c : cases) {
+        const QString path = tmp.file("c.pdf");
+        auto pdf = NewWriter(path, fonts);
+        pdf->PDFSetZoomMode(c.zoom);
+        pdf->PDFSetLayoutMode(c.layout);
+        if (c.prefs >= 0) pdf->PDFSetViewerPreferences(c.prefs);
+        pdf->PDFUseThumbs(c.thumbs);
+        pdf->PDFBeginDoc();
+        pdf->PDFEndDoc();
+        const QByteArray catalog = ObjectText(ReadAll(path), 8);
+        EXPECT_TRUE(catalog.contains(c.expect)) << c.zoom << "\n" << catalog.data();
+    }
+}
+
+TEST(korPDFDocument, InformationTextsAreEscapedAndEncoded) {
+    testsupport::TempDir tmp;
+    const QString fonts = MakeFontsDir(tmp.path(), {"Helvetica"});
+    const QString path = tmp.file("info.pdf");
+    auto pdf = NewWriter(path, fonts);
+    pdf->PDFTitle("Bill (rev. 2");
+    pdf->PDFAuthor(QString::fromUtf8("Müller €"));
+    pdf->PDFBeginDoc();
+    pdf->PDFEndDoc();
+    const QByteArray info = ObjectText(ReadAll(path), 1);
+    EXPECT_TRUE(info.contains("/Title (Bill \\(rev. 2)\r\n"));
+    EXPECT_TRUE(info.contains("/Author (M\xFCller \x80)\r\n"));
+    EXPECT_TRUE(info.contains("/Producer ()\r\n"));
+    EXPECT_TRUE(info.contains("/ModDate ()\r\n>>"));
+}

@@ -1,0 +1,150 @@
+#include "JetFixture.h"
+
+#include <QFile>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+// Holds the lock another program instance would hold on a file.
+struct OtherInstance {
+    explicit OtherInstance(const QString& path) { fd = ::open(QFile::encodeName(path).constData(), O_RDONLY); }
+    ~OtherInstance() {
+        if (fd >= 0) ::close(fd);
+    }
+    bool TryLock() { return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0; }
+    int fd;
+};
+
+}  // namespace
+
+TEST_F(JetTest, OpenOfMissingFileFailsAndCreatesNothing) {
+    const QString missing = dir.file("missing.dvp");
+    auto c = jet::Connection::Create();
+    EXPECT_EQ(c->Open(missing), jet::kErrUnspecified);
+    EXPECT_TRUE(c->LastError().description.contains("missing.dvp"));
+    EXPECT_FALSE(c->IsOpen());
+    EXPECT_FALSE(QFile::exists(missing));
+}
+
+TEST_F(JetTest, OpenOfFileThatIsNoDatabaseFails) {
+    QFile f(dir.file("text.dvp"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("this is not a database file, just some text long enough to fill a header..........\n");
+    f.close();
+    auto c = jet::Connection::Create();
+    EXPECT_NE(c->Open(f.fileName()), 0);
+    EXPECT_FALSE(c->IsOpen());
+}
+
+TEST_F(JetTest, CreateDatabaseRefusesAnExistingFile) {
+    jet::Error e;
+    EXPECT_NE(jet::CreateDatabase(path, &e), 0);
+    EXPECT_FALSE(e.description.isEmpty());
+    EXPECT_NE(jet::CreateDatabase(dir.file("no/such/folder/x.dvp")), 0);
+}
+
+TEST_F(JetTest, OpenFileIsLockedAgainstOtherInstancesUntilClosed) {
+    auto second = jet::Connection::Create();
+    ASSERT_EQ(second->Open(path), 0);  // connections of this program share the file
+    EXPECT_TRUE(jet::IsFileInUse(path));
+    OtherInstance other(path);
+    EXPECT_FALSE(other.TryLock());
+    con->Close();
+    EXPECT_FALSE(other.TryLock());  // the second connection still holds it
+    second->Close();
+    EXPECT_FALSE(jet::IsFileInUse(path));
+    EXPECT_TRUE(other.TryLock());
+    // Now the other instance has it: this program cannot open it.
+    auto third = jet::Connection::Create();
+    EXPECT_EQ(third->Open(path), jet::kErrUnspecified);
+    EXPECT_TRUE(jet::IsFileInUse(path));
+}
+
+TEST_F(JetTest, ConnectionsOnOneFileShareItsTransaction) {
+    MakeBills();
+    auto second = jet::Connection::Create();
+    ASSERT_EQ(second->Open(path), 0);
+    ASSERT_EQ(con->BeginTrans(), 0);
+    Run({"INSERT INTO tblBills (Reference) VALUES ('a')"});
+    ASSERT_EQ(second->Execute("INSERT INTO tblBills (Reference) VALUES ('b')"), 0);
+    EXPECT_EQ(second->TransactionLevel(), 1);
+    ASSERT_EQ(con->RollbackTrans(), 0);
+    EXPECT_EQ(Scalar("SELECT Count(*) FROM tblBills").toInt(), 0);
+    second->Close();
+    EXPECT_TRUE(con->IsOpen());
+}
+
+TEST_F(JetTest, NestedTransactionRollsBackOnlyItsOwnWork) {
+    MakeBills();
+    ASSERT_EQ(con->BeginTrans(), 0);
+    Run({"INSERT INTO tblBills (Reference) VALUES ('outer')"});
+    ASSERT_EQ(con->BeginTrans(), 0);
+    Run({"INSERT INTO tblBills (Reference) VALUES ('inner')"});
+    EXPECT_EQ(con->TransactionLevel(), 2);
+    ASSERT_EQ(con->RollbackTrans(), 0);
+    ASSERT_EQ(con->CommitTrans(), 0);
+    EXPECT_EQ(con->TransactionLevel(), 0);
+    EXPECT_EQ(Scalar("SELECT Count(*) FROM tblBills").toInt(), 1);
+    EXPECT_NE(con->CommitTrans(), 0);
+}
+
+TEST_F(JetTest, ClosingWithAnOpenTransactionDoesNotCommitIt) {
+    MakeBills();
+    ASSERT_EQ(con->BeginTrans(), 0);
+    Run({"INSERT INTO tblBills (Reference) VALUES ('a')"});
+    con->Close();
+    ASSERT_EQ(con->Open(path), 0);
+    EXPECT_EQ(Scalar("SELECT Count(*) FROM tblBills").toInt(), 0);
+}
+
+TEST_F(JetTest, FailuresCarryTheProviderNumbers) {
+    MakeBills();
+    Run({"INSERT INTO tblBills (ItemID, Reference) VALUES (1, 'a')"});
+    struct Case {
+        const char* sql;
+        int number;
+        const char* words[2];
+    };
+    const Case cases[] = {
+        {"SELECT * FROM tblNothing", jet::kErrNoTable, {"tblNothing", ""}},
+        {"UPDATE tblBills SET Reference = 'x' WHERE ItemID = 1 AND Missing = 2", jet::kErrStatement, {"Missing", ""}},
+        {"INSERT INTO tblBills (ItemID, Reference) VALUES (1, 'b')",
+         jet::kErrUnspecified,
+         {"constraint", "duplicate values"}},
+        {"SELEC Reference FROM tblBills", jet::kErrStatement, {"", ""}},
+        {"DELETE FROM tblBills; DROP TABLE tblBills", jet::kErrStatement, {"", ""}},
+        {"ALTER TABLE tblNothing ADD COLUMN [X] LONG", jet::kErrNoTable, {"tblNothing", ""}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(con->Execute(c.sql), c.number) << c.sql;
+        for (const char* w : c.words)
+            EXPECT_TRUE(con->LastError().description.contains(QString::fromUtf8(w))) << c.sql;
+    }
+    EXPECT_EQ(Scalar("SELECT Count(*) FROM tblBills").toInt(), 1);  // the second statement never ran
+}
+
+TEST_F(JetTest, ExecuteBindsValuesAndCountsRows) {
+    MakeBills();
+    Run({"ALTER TABLE tblBills ADD COLUMN [Done] YESNO"});
+    long long n = 0;
+    ASSERT_EQ(con->Execute("INSERT INTO tblBills (Reference, Done) VALUES (?, ?)", {"O'Brien", true}, &n), 0);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(con->LastInsertId(), 1);
+    EXPECT_EQ(Scalar("SELECT Reference FROM tblBills WHERE Done = -1").toString(), "O'Brien");
+    EXPECT_NE(con->Execute("INSERT INTO tblBills (Reference) VALUES (?)", {}), 0);  // a value is missing
+}
+
+TEST_F(JetTest, CompactIntoWritesACopyThatOpens) {
+    MakeBills();
+    Run({"INSERT INTO tblBills (Reference) VALUES ('a')"});
+    const QString copy = dir.file("copy.dvp");
+    ASSERT_EQ(jet::CompactInto(con, copy), 0);
+    EXPECT_NE(jet::CompactInto(con, copy), 0);  // never over an existing file
+    auto c = jet::Connection::Create();
+    ASSERT_EQ(c->Open(copy), 0);
+    auto rs = jet::Recordset::Create();
+    ASSERT_EQ(rs->Open("SELECT Reference FROM tblBills", c, true), 0);
+    EXPECT_EQ(rs->Value("Reference").toString(), "a");
+}

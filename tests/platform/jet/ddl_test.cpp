@@ -1,0 +1,157 @@
+#include "JetFixture.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+QString Describe(const QVector<jet::ColumnInfo>& cols) {
+    QStringList out;
+    for (const auto& c : cols)
+        out << c.name + ' ' + c.type + (c.size ? QString("(%1)").arg(c.size) : QString()) +
+                   (c.primaryKey ? " key" : "") + (c.autoIncrement ? " auto" : "");
+    return out.join(", ");
+}
+
+}  // namespace
+
+TEST_F(JetTest, TableBuiltColumnByColumnKeepsDeclaredTypes) {
+    MakeBills();
+    Run({"ALTER TABLE tblBills ADD COLUMN [Notes] MEMO", "ALTER TABLE tblBills ADD COLUMN [Level] INTEGER",
+         "ALTER TABLE tblBills ADD COLUMN [LinkID] LONG", "ALTER TABLE tblBills ADD COLUMN [Rate] DOUBLE",
+         "ALTER TABLE tblBills ADD COLUMN [Marked] BIT", "ALTER TABLE tblBills ADD COLUMN [Composite] YESNO",
+         "ALTER TABLE tblBills ADD COLUMN [Made] DATE",
+         "ALTER TABLE tblBills ADD COLUMN [BillID] LONG REFERENCES tblMainData ItemID"});
+    jet::Catalog cat(con);
+    EXPECT_EQ(cat.Tables(), QStringList{"tblBills"});
+    EXPECT_EQ(Describe(cat.Columns("tblBills")),
+              "ItemID COUNTER key auto, Reference TEXT(50), Description TEXT(150), Notes MEMO, Level INTEGER, "
+              "LinkID LONG, Rate DOUBLE, Marked BIT, Composite YESNO, Made DATE, BillID LONG");
+    EXPECT_TRUE(cat.Columns("tblNothing").isEmpty());
+    EXPECT_TRUE(cat.HasTable("tblBills"));
+    EXPECT_FALSE(cat.HasTable("TBLBILLS"));
+    // The link column got an index; declared sizes do not cut longer text.
+    EXPECT_EQ(Scalar("SELECT Count(*) FROM sqlite_master WHERE type = 'index' AND sql LIKE '%BillID%'").toInt(), 1);
+    const QString longText(300, 'x');
+    ASSERT_EQ(con->Execute("INSERT INTO tblBills (Reference, Notes) VALUES (?, '0012')", {longText}), 0);
+    EXPECT_EQ(Scalar("SELECT Reference FROM tblBills").toString(), longText);
+    EXPECT_EQ(Scalar("SELECT Notes FROM tblBills").toString(), "0012");  // memo is text, not a number
+}
+
+TEST_F(JetTest, AutonumbersAreNeverReused) {
+    MakeBills();
+    Run({"INSERT INTO tblBills (Reference) VALUES ('a')", "INSERT INTO tblBills (Reference) VALUES ('b')",
+         "DELETE FROM tblBills WHERE ItemID = 2", "INSERT INTO tblBills (Reference) VALUES ('c')"});
+    EXPECT_EQ(Scalar("SELECT Max(ItemID) FROM tblBills").toInt(), 3);
+    // Nor after a change that rebuilds the table.
+    Run({"DELETE FROM tblBills WHERE ItemID = 3", "ALTER TABLE tblBills DROP Column Description",
+         "INSERT INTO tblBills (Reference) VALUES ('d')"});
+    EXPECT_EQ(Scalar("SELECT ItemID FROM tblBills WHERE Reference = 'd'").toInt(), 4);
+    // An undo puts a row back under its old number.
+    Run({"INSERT INTO tblBills (ItemID, Reference) VALUES (2, 'b')"});
+    EXPECT_EQ(Scalar("SELECT Reference FROM tblBills WHERE ItemID = 2").toString(), "b");
+}
+
+TEST_F(JetTest, AddingWhatExistsFailsAndChangesNothing) {
+    MakeBills();
+    Run({"INSERT INTO tblBills (Reference) VALUES ('a')"});
+    for (const char* sql : {"CREATE TABLE tblBills", "CREATE TABLE TBLBILLS",
+                            "ALTER TABLE tblBills ADD COLUMN [Reference] TEXT (50)",
+                            "ALTER TABLE tblBills ADD COLUMN [reference] MEMO",
+                            "ALTER TABLE tblBills ADD COLUMN [ItemID] COUNTER PRIMARY KEY",
+                            "ALTER TABLE tblBills ADD COLUMN [Other] COUNTER PRIMARY KEY",
+                            "ALTER TABLE tblBills ADD PRIMARY KEY (ItemID)",
+                            "ALTER TABLE tblBills ADD CONSTRAINT pkey PRIMARY KEY Clustered (ItemID)"})
+        EXPECT_NE(con->Execute(sql), 0) << sql;
+    EXPECT_EQ(jet::Catalog(con).Columns("tblBills").size(), 3);
+    EXPECT_EQ(Scalar("SELECT Reference FROM tblBills WHERE ItemID = 1").toString(), "a");
+}
+
+TEST_F(JetTest, KeyAddedToAnExistingTableKeepsItsRows) {
+    Run({"CREATE TABLE [tblPlots]", "ALTER TABLE [tblPlots] ADD COLUMN [ItemID] LONG",
+         "ALTER TABLE [tblPlots] ADD COLUMN [Reference] TEXT (50)", "INSERT INTO tblPlots VALUES (7, 'g')",
+         "INSERT INTO tblPlots VALUES (3, 'c')", "CREATE INDEX ixRef ON tblPlots (Reference)"});
+    EXPECT_EQ(con->Execute("ALTER TABLE tblPlots ADD CONSTRAINT pkey PRIMARY KEY Clustered (Nothing)"),
+              jet::kErrStatement);
+    EXPECT_TRUE(con->LastError().description.contains("Nothing"));
+    EXPECT_EQ(con->Execute("ALTER TABLE tblNothing ADD PRIMARY KEY (ItemID)"), jet::kErrNoTable);
+
+    Run({"ALTER TABLE tblPlots ADD CONSTRAINT pkey PRIMARY KEY Clustered (ItemID)"});
+    EXPECT_NE(con->Execute("ALTER TABLE tblPlots ADD CONSTRAINT pkey PRIMARY KEY Clustered (ItemID)"), 0);
+    EXPECT_EQ(Describe(jet::Catalog(con).Columns("tblPlots")), "ItemID LONG key, Reference TEXT(50)");
+    EXPECT_EQ(Scalar("SELECT Reference FROM tblPlots WHERE ItemID = 7").toString(), "g");
+    EXPECT_EQ(Scalar("SELECT Count(*) FROM sqlite_master WHERE name = 'ixRef'").toInt(), 1);
+    EXPECT_EQ(con->Execute("INSERT INTO tblPlots VALUES (3, 'again')"), jet::kErrUnspecified);
+    EXPECT_TRUE(con->LastError().description.contains("constraint"));
+}
+
+TEST_F(JetTest, KeyOverDuplicateValuesIsRefusedAndTableKept) {
+    Run({"CREATE TABLE t", "ALTER TABLE t ADD COLUMN [Code] TEXT (10)", "INSERT INTO t VALUES ('a')",
+         "INSERT INTO t VALUES ('A')"});
+    EXPECT_EQ(con->Execute("ALTER TABLE t ADD PRIMARY KEY (Code)"), jet::kErrUnspecified);
+    EXPECT_TRUE(con->LastError().description.contains("duplicate values"));
+    EXPECT_EQ(Scalar("SELECT Count(*) FROM t").toInt(), 2);
+    EXPECT_FALSE(jet::Catalog(con).Columns("t")[0].primaryKey);
+}
+
+TEST_F(JetTest, CounterAddedToATableWithRowsNumbersThemInOrder) {
+    Run({"CREATE TABLE tblUnits", "ALTER TABLE tblUnits ADD COLUMN [Units] TEXT (50)",
+         "INSERT INTO tblUnits VALUES ('m')", "INSERT INTO tblUnits VALUES ('m2')", "INSERT INTO tblUnits VALUES ('nr')",
+         "ALTER TABLE tblUnits ADD COLUMN [ID] COUNTER PRIMARY KEY", "INSERT INTO tblUnits (Units) VALUES ('t')"});
+    auto rs = Open("SELECT ID, Units FROM tblUnits ORDER BY ID", true);
+    QStringList got;
+    for (; !rs->Eof(); rs->MoveNext()) got << rs->Value("ID").toString() + rs->Value("Units").toString();
+    EXPECT_EQ(got, (QStringList{"1m", "2m2", "3nr", "4t"}));
+    EXPECT_EQ(Describe(jet::Catalog(con).Columns("tblUnits")), "Units TEXT(50), ID COUNTER key auto");
+}
+
+TEST_F(JetTest, DropColumnKeepsTheOtherValues) {
+    MakeBills();
+    Run({"INSERT INTO tblBills (Reference, Description) VALUES ('a', 'first')",
+         "ALTER TABLE tblBills DROP Column [Reference]"});
+    EXPECT_EQ(Describe(jet::Catalog(con).Columns("tblBills")), "ItemID COUNTER key auto, Description TEXT(150)");
+    EXPECT_EQ(Scalar("SELECT Description FROM tblBills WHERE ItemID = 1").toString(), "first");
+    EXPECT_EQ(con->Execute("ALTER TABLE tblBills DROP COLUMN Reference"), jet::kErrStatement);
+    EXPECT_TRUE(con->LastError().description.contains("Reference"));
+}
+
+TEST_F(JetTest, YesNoIsMinusOneOrZeroAndNeverNull) {
+    MakeBills();
+    Run({"ALTER TABLE tblBills ADD COLUMN [Composite] YESNO", "INSERT INTO tblBills (Reference) VALUES ('unset')",
+         "INSERT INTO tblBills (Reference, Composite) VALUES ('null', NULL)"});
+    ASSERT_EQ(con->Execute("INSERT INTO tblBills (Reference, Composite) VALUES ('yes', ?)", {true}), 0);
+    auto rs = Open("SELECT Reference, Composite FROM tblBills ORDER BY ItemID", true);
+    QStringList got;
+    for (; !rs->Eof(); rs->MoveNext()) got << rs->Value(0).toString() + '=' + rs->Value(1).toString();
+    EXPECT_EQ(got, (QStringList{"unset=0", "null=0", "yes=-1"}));
+}
+
+TEST_F(JetTest, TextComparesAndSortsWithoutRegardToCase) {
+    MakeBills();
+    Run({"ALTER TABLE tblBills ADD COLUMN [Units] TEXT (10)", "INSERT INTO tblBills (Reference, Units) VALUES ('b', 'Item')",
+         "INSERT INTO tblBills (Reference, Units) VALUES ('C', NULL)",
+         "INSERT INTO tblBills (Reference, Units) VALUES ('a', '')"});
+    EXPECT_EQ(Scalar("SELECT Reference FROM tblBills WHERE Units = 'item'").toString(), "b");
+    EXPECT_EQ(Scalar("SELECT Count(*) FROM tblBills WHERE [Units] = ''").toInt(), 1);  // Null is not empty
+    auto rs = Open("SELECT Reference FROM tblBills ORDER BY Reference", true);
+    QString order;
+    for (; !rs->Eof(); rs->MoveNext()) order += rs->Value(0).toString();
+    EXPECT_EQ(order, "abC");
+}
+
+TEST_F(JetTest, CatalogRenamesAColumn) {
+    MakeBills();
+    jet::Catalog cat(con);
+    ASSERT_EQ(cat.RenameColumn("tblBills", "Description", "Text"), 0);
+    EXPECT_EQ(cat.Columns("tblBills")[2].name, "Text");
+    EXPECT_NE(cat.RenameColumn("tblBills", "Nothing", "X"), 0);
+    EXPECT_NE(cat.RenameColumn("tblBills", "Text", "Reference"), 0);
+}
+
+TEST_F(JetTest, DropTableAndIndexes) {
+    MakeBills();
+    Run({"CREATE UNIQUE INDEX uxRef ON tblBills (Reference)", "INSERT INTO tblBills (Reference) VALUES ('a')"});
+    EXPECT_NE(con->Execute("INSERT INTO tblBills (Reference) VALUES ('A')"), 0);  // unique without regard to case
+    Run({"DROP INDEX uxRef ON tblBills", "INSERT INTO tblBills (Reference) VALUES ('A')", "DROP TABLE tblBills"});
+    EXPECT_EQ(con->Execute("DROP TABLE tblBills"), jet::kErrNoTable);
+    EXPECT_TRUE(jet::Catalog(con).Tables().isEmpty());
+}

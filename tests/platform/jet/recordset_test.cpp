@@ -1,0 +1,267 @@
+#include "JetFixture.h"
+
+#include <QDateTime>
+
+namespace {
+
+class RecordsetTest : public JetTest {
+protected:
+    void SetUp() override {
+        JetTest::SetUp();
+        MakeBills();
+        Run({"ALTER TABLE tblBills ADD COLUMN [Secondary Code] TEXT (50)",
+             "INSERT INTO tblBills (Reference, Description, [Secondary Code]) VALUES ('c', 'Third', 'E1230')",
+             "INSERT INTO tblBills (Reference, Description, [Secondary Code]) VALUES ('A', 'First', 'E124')",
+             "INSERT INTO tblBills (Reference, Description, [Secondary Code]) VALUES ('B', 'Second', NULL)",
+             "INSERT INTO tblBills (Reference, Description, [Secondary Code]) VALUES ('d', 'Fourth', 'E1231')",
+             "INSERT INTO tblBills (Reference, Description, [Secondary Code]) VALUES ('e', 'O''Brien', 'E9')"});
+    }
+    // The values of one field over the visible rows, from the first.
+    static QString Column(const jet::RecordsetPtr& rs, const QString& field) {
+        QStringList out;
+        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) out << rs->Value(field).toString();
+        return out.join(',');
+    }
+};
+
+}  // namespace
+
+TEST_F(RecordsetTest, EmptyRecordsetIsAtBothEnds) {
+    auto rs = Open("SELECT * FROM tblBills WHERE ItemID < 0");
+    EXPECT_TRUE(rs->Bof());
+    EXPECT_TRUE(rs->Eof());
+    EXPECT_EQ(rs->RecordCount(), 0);
+    EXPECT_FALSE(rs->Value("Reference").isValid());
+    EXPECT_EQ(rs->LastError().number, jet::kErrNoCurrentRecord);
+    EXPECT_EQ(rs->GetBookmark(), -1);
+}
+
+TEST_F(RecordsetTest, MovesThroughTheRows) {
+    auto rs = Open("SELECT * FROM tblBills ORDER BY Reference", true);
+    EXPECT_EQ(rs->RecordCount(), 5);
+    EXPECT_EQ(rs->AbsolutePosition(), 1);
+    EXPECT_EQ(rs->Value("Reference").toString(), "A");
+    rs->MoveLast();
+    EXPECT_EQ(rs->Value("reference").toString(), "e");
+    rs->MoveNext();
+    EXPECT_TRUE(rs->Eof());
+    EXPECT_FALSE(rs->Bof());
+    rs->MovePrevious();
+    EXPECT_EQ(rs->AbsolutePosition(), 5);
+    rs->Move(-3);
+    EXPECT_EQ(rs->Value("Reference").toString(), "B");
+    rs->Move(-5);
+    EXPECT_TRUE(rs->Bof());
+    rs->MoveNext();
+    EXPECT_EQ(rs->AbsolutePosition(), 1);
+    rs->SetAbsolutePosition(4);
+    EXPECT_EQ(rs->Value("Reference").toString(), "d");
+}
+
+TEST_F(RecordsetTest, FieldsByNameOrIndexWithNull) {
+    auto rs = Open("SELECT ItemID, [Secondary Code] AS Code, Reference FROM tblBills WHERE Reference = 'b'");
+    EXPECT_EQ(rs->FieldCount(), 3);
+    EXPECT_EQ(rs->FieldName(1), "Code");
+    EXPECT_EQ(rs->Value("itemid").toInt(), 3);
+    EXPECT_EQ(rs->Value(2).toString(), "B");
+    EXPECT_FALSE(rs->Value("CODE").isValid());
+    EXPECT_EQ(rs->LastError().number, 0);
+    EXPECT_FALSE(rs->Value("Nothing").isValid());
+    EXPECT_EQ(rs->LastError().number, jet::kErrItemNotFound);
+}
+
+TEST_F(RecordsetTest, FindWithTheCriteriaFormsInUse) {
+    auto rs = Open("SELECT * FROM tblBills ORDER BY ItemID", true);
+    const std::pair<const char*, int> cases[] = {
+        {"Reference = 'b'", 3},     {"[ItemID] = 4", 4},           {"ItemID = 4", 4},
+        {"[ItemID] = '2'", 2},      {"[Secondary Code] Like 'E123%'", 1},
+        {"Description = 'o''brien'", 5}, {"ItemID > 2 AND Reference <> 'c'", 3},
+        {"[Secondary Code] Is Null", 3}, {"Reference = 'a' OR ItemID = 5", 2},
+    };
+    for (const auto& [criteria, id] : cases) {
+        rs->MoveFirst();
+        EXPECT_TRUE(rs->Find(criteria)) << criteria;
+        EXPECT_EQ(rs->Value("ItemID").toInt(), id) << criteria;
+    }
+    // Forward from the current row, skipping it when asked; a miss ends at EOF.
+    rs->MoveFirst();
+    ASSERT_TRUE(rs->Find("[Secondary Code] Like 'E123%'"));
+    EXPECT_TRUE(rs->Find("[Secondary Code] Like 'E123%'", 1));
+    EXPECT_EQ(rs->Value("ItemID").toInt(), 4);
+    EXPECT_FALSE(rs->Find("[Secondary Code] Like 'E123%'", 1));
+    EXPECT_TRUE(rs->Eof());
+    rs->MoveLast();
+    EXPECT_TRUE(rs->Find("Reference = 'a'", 0, false));
+    EXPECT_EQ(rs->Value("ItemID").toInt(), 2);
+    // A text that cannot be read, or names no field, finds nothing and says why.
+    rs->MoveFirst();
+    EXPECT_FALSE(rs->Find("Reference = "));
+    EXPECT_EQ(rs->LastError().number, jet::kErrBadArguments);
+    EXPECT_FALSE(rs->Find("Nothing = 1"));
+    EXPECT_EQ(rs->LastError().number, jet::kErrItemNotFound);
+    EXPECT_EQ(rs->AbsolutePosition(), 1);
+}
+
+TEST_F(RecordsetTest, FindValueTakesTheValueAsItIs) {
+    auto rs = Open("SELECT * FROM tblBills", true);
+    EXPECT_TRUE(rs->FindValue("Description", "O'BRIEN"));
+    EXPECT_EQ(rs->Value("ItemID").toInt(), 5);
+    rs->MoveFirst();
+    EXPECT_TRUE(rs->FindValue("ItemID", 4));
+    EXPECT_EQ(rs->Value("Reference").toString(), "d");
+    rs->MoveFirst();
+    EXPECT_FALSE(rs->FindValue("Reference", "%"));
+}
+
+TEST_F(RecordsetTest, FilterAndSortKeepBookmarks) {
+    auto rs = Open("SELECT * FROM tblBills ORDER BY ItemID");
+    rs->MoveLast();
+    const auto last = rs->GetBookmark();
+    ASSERT_EQ(rs->SetFilter("Reference = 'a' OR Reference = 'E'"), 0);
+    EXPECT_EQ(rs->RecordCount(), 2);
+    EXPECT_EQ(Column(rs, "Reference"), "A,e");
+    EXPECT_NE(rs->SetFilter("Reference ="), 0);
+    ASSERT_EQ(rs->SetFilter(""), 0);
+    ASSERT_EQ(rs->SetSort("[Reference] DESC"), 0);
+    EXPECT_EQ(Column(rs, "Reference"), "e,d,c,B,A");
+    ASSERT_TRUE(rs->SetBookmark(last));
+    EXPECT_EQ(rs->AbsolutePosition(), 1);
+    ASSERT_EQ(rs->SetSort(""), 0);
+    EXPECT_EQ(Column(rs, "ItemID"), "1,2,3,4,5");
+    EXPECT_NE(rs->SetSort("Nothing"), 0);
+}
+
+TEST_F(RecordsetTest, ClonesShareRowsAndBookmarksButNotPosition) {
+    auto rs = Open("SELECT * FROM tblBills ORDER BY ItemID");
+    auto clone = rs->Clone();
+    rs->MoveLast();
+    EXPECT_EQ(clone->AbsolutePosition(), 1);
+    ASSERT_TRUE(clone->SetBookmark(rs->GetBookmark()));
+    EXPECT_EQ(clone->Value("ItemID").toInt(), 5);
+    clone->MoveFirst();
+    ASSERT_EQ(clone->Delete(), 0);
+    EXPECT_EQ(rs->RecordCount(), 4);
+    EXPECT_EQ(rs->Value("ItemID").toInt(), 5);  // its own row is still current
+    rs->MoveFirst();
+    EXPECT_EQ(rs->Value("ItemID").toInt(), 2);
+    ASSERT_EQ(rs->AddNew(), 0);
+    rs->SetValue("Reference", "f");
+    ASSERT_EQ(rs->Update(), 0);
+    clone->MoveLast();
+    EXPECT_EQ(clone->Value("Reference").toString(), "f");
+}
+
+TEST_F(RecordsetTest, NewRowIsAppendedWithItsAutonumber) {
+    auto rs = Open("SELECT * FROM tblBills ORDER BY Reference");
+    ASSERT_EQ(rs->AddNew(), 0);
+    EXPECT_EQ(rs->EditMode(), jet::Recordset::adEditAdd);
+    ASSERT_EQ(rs->SetValue("Reference", "0 first in order"), 0);
+    ASSERT_EQ(rs->Update(), 0);
+    EXPECT_EQ(rs->Value("ItemID").toInt(), 6);
+    EXPECT_EQ(rs->AbsolutePosition(), 6);
+    rs->MoveFirst();
+    rs->MoveLast();
+    EXPECT_EQ(rs->Value("ItemID").toInt(), 6);
+    EXPECT_EQ(Scalar("SELECT Reference FROM tblBills WHERE ItemID = 6").toString(), "0 first in order");
+    // A new row cancelled leaves the position where it was.
+    rs->MoveFirst();
+    ASSERT_EQ(rs->AddNew(), 0);
+    rs->CancelUpdate();
+    EXPECT_EQ(rs->AbsolutePosition(), 1);
+    EXPECT_EQ(rs->RecordCount(), 6);
+}
+
+TEST_F(RecordsetTest, ChangesAreWrittenByTheRowsKey) {
+    Run({"ALTER TABLE tblBills ADD COLUMN [Made] DATE", "ALTER TABLE tblBills ADD COLUMN [Done] YESNO"});
+    auto rs = Open("SELECT * FROM tblBills ORDER BY Reference");
+    ASSERT_TRUE(rs->Find("Reference = 'c'"));
+    const QDateTime when(QDate(2024, 3, 5), QTime(10, 30));
+    ASSERT_EQ(rs->SetValue("Description", 12.5), 0);
+    ASSERT_EQ(rs->SetValue("Made", when), 0);
+    ASSERT_EQ(rs->SetValue("Done", true), 0);
+    ASSERT_EQ(rs->SetValue("Secondary Code", QVariant()), 0);
+    EXPECT_EQ(rs->EditMode(), jet::Recordset::adEditInProgress);
+    ASSERT_EQ(rs->Update(), 0);
+    EXPECT_EQ(rs->Value("Description").toString(), "12.5");
+    EXPECT_EQ(rs->Value("Made").toDateTime(), when);
+    EXPECT_EQ(rs->Value("Done").toInt(), -1);
+    EXPECT_EQ(Scalar("SELECT Count(*) FROM tblBills WHERE [Secondary Code] IS NULL").toInt(), 2);
+    EXPECT_EQ(Scalar("SELECT Description FROM tblBills WHERE ItemID = 2").toString(), "First");
+    // A move writes a pending change, as the older engine did.
+    rs->MoveFirst();
+    rs->SetValue("Description", "moved");
+    rs->MoveNext();
+    EXPECT_FALSE(rs->EditPending());
+    EXPECT_EQ(Scalar("SELECT Description FROM tblBills WHERE Reference = 'A'").toString(), "moved");
+}
+
+TEST_F(RecordsetTest, DeleteRemovesTheRowAndMovesOnToTheNext) {
+    auto rs = Open("SELECT * FROM tblBills ORDER BY ItemID");
+    rs->Move(1);
+    ASSERT_EQ(rs->Delete(), 0);
+    EXPECT_FALSE(rs->Value("ItemID").isValid());
+    EXPECT_EQ(rs->LastError().number, jet::kErrNoCurrentRecord);
+    rs->MoveNext();
+    EXPECT_EQ(rs->Value("ItemID").toInt(), 3);
+    rs->MoveLast();
+    ASSERT_EQ(rs->Delete(), 0);
+    EXPECT_FALSE(rs->Eof());
+    rs->MoveNext();
+    EXPECT_TRUE(rs->Eof());
+    EXPECT_EQ(Scalar("SELECT Count(*) FROM tblBills").toInt(), 3);
+}
+
+TEST_F(RecordsetTest, StatementChangesAreSeenAfterRequery) {
+    auto rs = Open("SELECT * FROM tblBills ORDER BY ItemID");
+    Run({"DELETE FROM tblBills WHERE ItemID = 1", "UPDATE tblBills SET Description = 'new' WHERE ItemID = 2"});
+    EXPECT_EQ(rs->RecordCount(), 5);
+    EXPECT_EQ(rs->Value("ItemID").toInt(), 1);
+    // Writing to a row a statement deleted says so.
+    rs->SetValue("Description", "x");
+    EXPECT_EQ(rs->Update(), jet::kErrRowChanged);
+    rs->CancelUpdate();
+    ASSERT_EQ(rs->Requery(), 0);
+    EXPECT_EQ(rs->RecordCount(), 4);
+    EXPECT_EQ(rs->Value("Description").toString(), "new");
+}
+
+TEST_F(RecordsetTest, ReadOnlyAndJoinedRecordsetsRefuseChanges) {
+    auto ro = Open("SELECT * FROM tblBills", true);
+    EXPECT_EQ(ro->SetValue("Reference", "x"), jet::kErrReadOnly);
+    EXPECT_EQ(ro->AddNew(), jet::kErrReadOnly);
+    EXPECT_EQ(ro->Delete(), jet::kErrReadOnly);
+
+    auto joined = Open("SELECT a.ItemID, a.Reference, b.Reference AS Other FROM tblBills a INNER JOIN tblBills b ON "
+                       "a.ItemID = b.ItemID");
+    EXPECT_EQ(joined->RecordCount(), 5);
+    joined->SetValue("Reference", "x");
+    EXPECT_EQ(joined->Update(), jet::kErrReadOnly);
+    EXPECT_TRUE(joined->LastError().description.contains("one table"));
+    joined->CancelUpdate();
+
+    auto total = Open("SELECT Count(*) AS n FROM tblBills");
+    EXPECT_EQ(total->Value("n").toInt(), 5);
+    EXPECT_EQ(total->Delete(), jet::kErrReadOnly);
+
+    auto computed = Open("SELECT *, ItemID * 2 AS Twice FROM tblBills");
+    EXPECT_EQ(computed->SetValue("Twice", 1), jet::kErrReadOnly);
+    EXPECT_EQ(computed->SetValue("Reference", "z"), 0);
+    EXPECT_EQ(computed->Update(), 0);
+    EXPECT_EQ(Scalar("SELECT Count(*) FROM tblBills WHERE Reference = 'x'").toInt(), 0);
+    EXPECT_EQ(Scalar("SELECT Count(*) FROM tblBills WHERE Reference = 'z'").toInt(), 1);
+}
+
+TEST_F(RecordsetTest, OpenBindsValuesAndReportsFailures) {
+    auto rs = jet::Recordset::Create();
+    ASSERT_EQ(rs->Open("SELECT * FROM tblBills WHERE Description = ?", {"O'Brien"}, con), 0);
+    EXPECT_EQ(rs->RecordCount(), 1);
+    rs->SetValue("Reference", "E2");
+    EXPECT_EQ(rs->Update(), 0);
+    EXPECT_EQ(Scalar("SELECT Reference FROM tblBills WHERE ItemID = 5").toString(), "E2");
+
+    auto bad = jet::Recordset::Create();
+    EXPECT_EQ(bad->Open("SELECT * FROM tblNothing", con), jet::kErrNoTable);
+    EXPECT_FALSE(bad->IsOpen());
+    auto closed = jet::Connection::Create();
+    EXPECT_NE(bad->Open("SELECT * FROM tblBills", closed), 0);
+}

@@ -1,0 +1,190 @@
+#include "PrintTestSupport.h"
+#include "TestSupport.h"
+
+#include "platform/ui/ScriptedAnswers.h"
+
+using printtest::EngineTest;
+
+TEST_F(EngineTest, TwoPageDocumentRecordsExactlyItsOperations) {
+    testsupport::TempDir dir;
+    ASSERT_TRUE(printtest::WritePicture(dir.file("logo.png")));
+
+    const int h = StartA4(false, "Bill");
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(dpSetEMailOptions(h, "", "", "", "", "Bill of Quantities", "", 1, 0), 0);
+    const int picture = dpAddGraphic(h, dir.file("logo.png"));
+    EXPECT_EQ(picture, 1);
+    dpFont(h, 1, 12, 0, "Arial");
+    dpText(h, 3, 4, 2, "Hello");
+    dpLine(h, 1, 5, 20, 5, 1, 0);
+    dpDrawGraphic(h, picture, 15, 1, 19, 3);
+    EXPECT_EQ(dpNewPage(h, 9, 1, -2), 0);
+    dpFont(h, 0, 8, 0, "Arial");
+    dpText(h, 2.54, 1.27, 0, "Second page");
+    dpSetAttachExt(h, "DVX");
+    EXPECT_EQ(dpEndDoc(h, 4), 0);
+
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(endMode, 4);
+    EXPECT_EQ(ended->Dump(), QStringList({"page 1 A4 portrait", "font 1 12 0 Arial", "text 3 4 2 Hello",
+                                          "line 1 5 20 5 1 0", "picture 1 15 1 19 3", "page 2 A4 landscape",
+                                          "font 0 8 0 Arial", "text 2.54 1.27 0 Second page"}));
+    // A page draws on its own: the second page starts in the font the first one ended with.
+    EXPECT_EQ(ended->Pages()[1].startFont, (print::PrintFont{"Arial", 12, 1, 0}));
+    EXPECT_EQ(ended->Title(), "Bill");
+    EXPECT_EQ(ended->Mail().subject, "Bill of Quantities");
+    EXPECT_EQ(ended->AttachExt(), "DVX");
+    // The handle is closed by the end.
+    EXPECT_EQ(print::OpenDocument(h), nullptr);
+    EXPECT_EQ(dpText(h, 1, 1, 0, "late"), -1);
+}
+
+TEST_F(EngineTest, CallsOnAHandleThatNamesNoDocumentDrawNothing) {
+    const int h = StartA4();
+    ASSERT_GT(h, 0);
+    // The report's item record selects its font on handle 0.
+    EXPECT_EQ(dpFont(0, 3, 9, 0, "Arial"), -1);
+    EXPECT_EQ(dpText(0, 1, 1, 0, "x"), -1);
+    EXPECT_EQ(dpLine(-1, 0, 0, 1, 1, 1, 0), -1);
+    EXPECT_EQ(dpWrapText(0, 1, 1, 5, 29, 0.49, "x"), -1);
+    EXPECT_EQ(dpNewPage(h + 1000, 9, 0, -2), -1);
+    EXPECT_EQ(dpEndDoc(0, 4), -1);
+    EXPECT_FALSE(ended);
+
+    ASSERT_NE(print::OpenDocument(h), nullptr);
+    EXPECT_EQ(print::OpenDocument(h)->Dump(), QStringList({"page 1 A4 portrait"}));
+    dpEndDoc(h, 0);
+    EXPECT_EQ(endMode, 0);
+}
+
+TEST_F(EngineTest, OpenDocumentsHaveTheirOwnHandlesAndPages) {
+    const int a = StartA4(false, "A");
+    const int b = StartA4(true, "B");
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    EXPECT_NE(a, b);
+    dpText(a, 1, 1, 0, "to a");
+    dpText(b, 2, 2, 1, "to b");
+    EXPECT_EQ(print::OpenDocument(a)->Dump(), QStringList({"page 1 A4 portrait", "text 1 1 0 to a"}));
+    EXPECT_EQ(print::OpenDocument(b)->Dump(), QStringList({"page 1 A4 landscape", "text 2 2 1 to b"}));
+    dpEndDoc(a, 0);
+    dpEndDoc(b, 0);
+}
+
+TEST_F(EngineTest, FailedStartGivesAHandleOfZeroOrLessThatIsReportedWithIt) {
+    const int h = dpStartDoc(0, "Bill", "", 1, 99, 0, -1, 140); // not a paper the engine knows
+    EXPECT_LE(h, 0);
+    ui::ScriptedAnswers answers;
+    answers.Expect("Error initializing the document:", ui::vbOK);
+    EXPECT_TRUE(print::ReportStartFailure(h));
+    ASSERT_EQ(answers.Log().size(), 1);
+    EXPECT_EQ(answers.Log()[0].prompt, "Error initializing the document:" + QString::number(h));
+    EXPECT_EQ(answers.Log()[0].buttons, ui::vbOKOnly);
+    EXPECT_EQ(answers.Log()[0].title, "Dunvary");
+
+    // A good handle asks nothing.
+    EXPECT_FALSE(print::ReportStartFailure(7));
+}
+
+TEST(StartFailureText, NumberFollowsTheTextInEitherForm) {
+    struct Case {
+        int handle;
+        bool signedForm;
+        const char* text;
+    } cases[] = {{0, false, "Error initializing the document:0"},
+                 {-1, false, "Error initializing the document:-1"},
+                 {0, true, "Error initializing the document: 0"},
+                 {-2, true, "Error initializing the document:-2"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(print::StartFailureText(c.handle, c.signedForm), c.text) << c.handle;
+}
+
+TEST_F(EngineTest, PictureThatIsNotAnImageIsNotAdded) {
+    testsupport::TempDir dir;
+    QFile notImage(dir.file("notes.jpg"));
+    ASSERT_TRUE(notImage.open(QIODevice::WriteOnly));
+    notImage.write("plain text, not a picture");
+    notImage.close();
+
+    const int h = StartA4();
+    EXPECT_EQ(dpAddGraphic(h, dir.file("notes.jpg")), 0);
+    EXPECT_EQ(dpAddGraphic(h, dir.file("missing.jpg")), 0);
+    EXPECT_EQ(dpDrawGraphic(h, 0, 1, 1, 2, 2), -1);
+    EXPECT_EQ(dpDrawGraphic(h, 1, 1, 1, 2, 2), -1);
+    EXPECT_EQ(print::OpenDocument(h)->Dump(), QStringList({"page 1 A4 portrait"}));
+    dpEndDoc(h, 0);
+}
+
+// The dimension report wraps a description from 8.89 to 15.5 cm, bottom 29.0, pitch 0.49, then asks how many
+// lines it took.
+TEST_F(EngineTest, WrapTextWritesWholeWordsThatFitAndCountsTheLines) {
+    const int h = StartA4();
+    dpFont(h, 0, 8, 0, "Arial");
+    const QString text = printtest::LongDescription();
+    const int n = dpWrapText(h, 8.89, 5, 15.5, 29.0, 0.49, text);
+    EXPECT_GT(n, 2);
+    EXPECT_EQ(dpWrapCount(h), n);
+
+    const auto& ops = print::OpenDocument(h)->Pages()[0].ops;
+    const auto* wrap = std::get_if<print::WrapTextOp>(&ops.back());
+    ASSERT_NE(wrap, nullptr);
+    ASSERT_EQ(wrap->lines.size(), n);
+    EXPECT_EQ(wrap->lines.join(' '), text);
+    const print::PrintFont font{"Arial", 8, 0, 0};
+    const QStringList words = text.split(' ');
+    int used = 0;
+    for (int i = 0; i < n; ++i) {
+        const QString& line = wrap->lines[i];
+        EXPECT_LE(print::TextWidthCm(line, font), 15.5 - 8.89) << line.toStdString();
+        used += static_cast<int>(line.split(' ').size());
+        // Greedy: the next word would not have fitted.
+        if (i + 1 < n) {
+            EXPECT_GT(print::TextWidthCm(line + ' ' + words[used], font), 15.5 - 8.89);
+        }
+    }
+    dpEndDoc(h, 0);
+}
+
+TEST_F(EngineTest, WrapTextLeavesOutLinesAtOrBelowTheBottom) {
+    const int h = StartA4();
+    const QString fiveLines = "one\ntwo\nthree\nfour\nfive";
+    EXPECT_EQ(dpWrapText(h, 1, 28.5, 10, 29.0, 0.49, fiveLines), 2); // 28.5 and 28.99
+    EXPECT_EQ(dpWrapCount(h), 2);
+    EXPECT_EQ(dpWrapText(h, 1, 29.0, 10, 29.0, 0.49, fiveLines), 0);
+    EXPECT_EQ(dpWrapCount(h), 0);
+    EXPECT_EQ(dpWrapText(h, 1, 2, 10, 29.0, 0.49, fiveLines), 5);
+    dpEndDoc(h, 0);
+}
+
+TEST(WrapLines, BreaksAsAMultiLineTextBoxDoes) {
+    const print::PrintFont font{"Arial", 10, 0, 0};
+    const QString longWord(200, 'W');
+    struct Case {
+        QString text;
+        double width;
+        QStringList lines;
+    } cases[] = {
+        {"", 5, {""}},
+        {"a\r\nb", 5, {"a", "b"}},
+        {"a\rb\nc", 5, {"a", "b", "c"}},
+        {"a\n\nb", 5, {"a", "", "b"}},
+        {"word   ", 5, {"word"}},
+        {"  indented", 5, {"  indented"}},
+        {"one two three four five six seven eight", 0, {"one two three four five six seven eight"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(print::WrapLines(c.text, font, c.width), c.lines) << c.text.toStdString();
+
+    // A word wider than the line is broken between characters, every piece fitting.
+    const QStringList pieces = print::WrapLines(longWord, font, 2);
+    EXPECT_GT(pieces.size(), 3);
+    EXPECT_EQ(pieces.join(""), longWord);
+    for (const QString& p : pieces) {
+        EXPECT_FALSE(p.isEmpty());
+        EXPECT_LE(print::TextWidthCm(p, font), 2.0);
+    }
+    // A narrower column never takes fewer lines; a bigger font never fewer either.
+    const QString text = printtest::LongDescription();
+    EXPECT_GE(print::WrapLines(text, font, 4).size(), print::WrapLines(text, font, 8).size());
+    EXPECT_GE(print::WrapLines(text, {"Arial", 12, 1, 0}, 6).size(), print::WrapLines(text, font, 6).size());
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Shared by the print engine's tests: unattended questions, a captured end of document, a small picture.
+
+#include "platform/print/PrintEngine.h"
+#include "platform/ui/Ui.h"
+
+#include <QImage>
+#include <QString>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace printtest {
+
+// Questions nobody scripted fail the test; documents that dpEndDoc ends are kept here, not previewed.
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::SetUnattended(true);
+        ui::SetFailureHandler([](const QString& m) { ADD_FAILURE() << m.toStdString(); });
+        before_ = print::SetEndDocHandler([this](std::shared_ptr<print::PrintDocument> d, int mode) {
+            ended = std::move(d);
+            endMode = mode;
+        });
+    }
+    void TearDown() override {
+        print::SetEndDocHandler(before_);
+        ui::SetFailureHandler({});
+        ui::SetUnattended(false);
+    }
+    int StartA4(bool landscape = false, const QString& title = "Test Document") {
+        return dpStartDoc(0, title, "", 1, print::kPaperA4, landscape ? 1 : 0, -1, 140);
+    }
+
+    std::shared_ptr<print::PrintDocument> ended;
+    int endMode = -1;
+
+private:
+    print::EndDocHandler before_;
+};
+
+// A 40 x 20 picture, red, written as PNG at path.
+inline bool WritePicture(const QString& path) {
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    return image.save(path, "PNG");
+}
+
+// The words of a description long enough to wrap over several lines of a 6.6 cm column.
+inline QString LongDescription() {
+    return "Excavate trench for foundations not exceeding 1.00 m deep, commencing at reduced level, "
+           "including earthwork support, keeping excavations free of water, levelling and compacting "
+           "bottoms, backfilling with selected excavated material and disposing of the surplus off site";
+}
+
+} // namespace printtest

@@ -1,0 +1,153 @@
+#include "platform/ui/CommonDialog.h"
+#include "platform/ui/ScriptedAnswers.h"
+#include "platform/ui/Ui.h"
+
+#include <QApplication>
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Collects failure reports instead of failing the test, to check that they happen.
+class CaptureFailures {
+public:
+    CaptureFailures() {
+        ui::SetFailureHandler([this](const QString& m) { messages << m; });
+    }
+    ~CaptureFailures() {
+        ui::SetFailureHandler([](const QString& m) { ADD_FAILURE() << m.toStdString(); });
+    }
+    QStringList messages;
+};
+
+} // namespace
+
+TEST(ScriptedAnswers, AnswersYesNoQuestionsInOrderAndLogsThem) {
+    ui::ScriptedAnswers s;
+    s.Expect("Do you want to Quit?", ui::vbNo).Expect("Overwrite?", ui::vbYes);
+    EXPECT_EQ(ui::MsgBox("An Error occured. Do you want to Quit?", ui::vbYesNo + ui::vbCritical), ui::vbNo);
+    EXPECT_EQ(ui::MsgBox("This file already exists. Overwrite?", ui::vbYesNo + ui::vbExclamation), ui::vbYes);
+    ASSERT_EQ(s.Log().size(), 2);
+    EXPECT_EQ(s.Log()[0].title, "Dunvary"); // the program's title when none is given
+    EXPECT_EQ(s.Log()[0].buttons, ui::vbYesNo + ui::vbCritical);
+    EXPECT_EQ(s.Prompts()[1], "This file already exists. Overwrite?");
+    EXPECT_EQ(s.Remaining(), 0);
+}
+
+TEST(ScriptedAnswers, UnexpectedQuestionFailsWithItsTextAndIsAnsweredSafely) {
+    CaptureFailures failures;
+    {
+        ui::ScriptedAnswers s;
+        s.Expect("Delete all rates?", ui::vbYes);
+        // A different question than the one scripted: reported, answered No, and the expectation stays.
+        EXPECT_EQ(ui::MsgBox("Clear all quantities?", ui::vbYesNo), ui::vbNo);
+        EXPECT_EQ(s.Unexpected(), 1);
+        EXPECT_EQ(ui::MsgBox("Save changes?", ui::vbYesNoCancel), ui::vbCancel);
+        EXPECT_EQ(ui::MsgBox("Done", ui::vbOKOnly), ui::vbOK);
+    } // the unused expectation is reported as the script ends
+    ASSERT_EQ(failures.messages.size(), 4);
+    EXPECT_TRUE(failures.messages[0].contains("Clear all quantities?"));
+    EXPECT_TRUE(failures.messages[0].contains("Delete all rates?"));
+    EXPECT_TRUE(failures.messages[3].contains("never asked"));
+}
+
+TEST(ScriptedAnswers, WithoutAScriptEveryQuestionIsUnexpected) {
+    CaptureFailures failures;
+    EXPECT_EQ(ui::MsgBox("Nobody expects this", ui::vbYesNo), ui::vbNo);
+    EXPECT_EQ(ui::InputBox("Name?"), "");
+    EXPECT_EQ(ui::GetOpenFileName("Bill Files (*.dvp)|*.dvp"), "");
+    ASSERT_EQ(failures.messages.size(), 3);
+    EXPECT_TRUE(failures.messages[0].contains("Nobody expects this"));
+}
+
+TEST(ScriptedAnswers, NestedScriptsRestoreTheOuterOne) {
+    ui::ScriptedAnswers outer;
+    outer.Expect("outer", ui::vbOK);
+    {
+        ui::ScriptedAnswers inner;
+        inner.Expect("inner", ui::vbCancel);
+        EXPECT_EQ(ui::MsgBox("inner", ui::vbOKCancel), ui::vbCancel);
+    }
+    EXPECT_EQ(ui::MsgBox("outer", ui::vbOKCancel), ui::vbOK);
+}
+
+TEST(InputBox, ScriptedAnswerCancelAndTitle) {
+    ui::ScriptedAnswers s;
+    s.ExpectInput("number of multiples", QString("3")).ExpectInput("new sidecast", std::nullopt);
+    EXPECT_EQ(ui::InputBox("Please enter number of multiples of original bill to merge into current bill",
+                           "Enter Multiples", "1"),
+              "3");
+    EXPECT_EQ(ui::InputBox("Please enter the name of the new sidecast", "New Sidecast"), "");
+    EXPECT_EQ(s.Log()[0].title, "Enter Multiples");
+}
+
+TEST(CommonDialog, CancelGivesErrorOnlyWithCancelErrorOnAndKeepsTheFileName) {
+    ui::ScriptedAnswers s;
+    s.ExpectOpen(std::nullopt).ExpectOpen(std::nullopt).ExpectSave(QString("/tmp/x/new"), "Projects");
+    ui::CommonDialog dlg;
+    dlg.Filter = "Dunvary Projects (*.dvp)|*.dvp";
+    dlg.FileName = "before.dvp";
+    EXPECT_EQ(dlg.ShowOpen(), 0); // cancel, switch off: silent
+    EXPECT_EQ(dlg.FileName, "before.dvp");
+    dlg.CancelError = true;
+    EXPECT_EQ(dlg.ShowOpen(), ui::kErrCancel);
+    EXPECT_EQ(dlg.FileName, "before.dvp");
+    dlg.DefaultExt = "dvp";
+    EXPECT_EQ(dlg.ShowSave(), 0);
+    EXPECT_EQ(dlg.FileName, "/tmp/x/new.dvp");
+    EXPECT_EQ(dlg.FileTitle, "new.dvp");
+    EXPECT_EQ(ui::CancelErrorText(), "Cancel was selected.");
+}
+
+TEST(CommonDialog, FontDialogReturnsTheChosenFontAndCancelKeepsIt) {
+    ui::ScriptedAnswers s;
+    s.ExpectFont(ui::FontChoice{"Arial", 12, true, false, true, false}).ExpectFont(std::nullopt);
+    ui::CommonDialog dlg;
+    dlg.FontName = "Times";
+    dlg.FontSize = 10;
+    ASSERT_EQ(dlg.ShowFont(), 0);
+    EXPECT_EQ(dlg.FontName, "Arial");
+    EXPECT_EQ(dlg.FontSize, 12);
+    EXPECT_TRUE(dlg.FontBold);
+    EXPECT_TRUE(dlg.FontUnderline);
+    EXPECT_EQ(dlg.ShowFont(), 0);
+    EXPECT_EQ(dlg.FontName, "Arial");
+}
+
+TEST(FileFilters, VbFilterTextBecomesQtNameFilters) {
+    struct Case {
+        const char* vb;
+        QStringList qt;
+    } cases[] = {
+        {"Bill Files (*.dvp)|*.dvp", {"Bill Files (*.dvp)"}},
+        {"All Dunvary Files (*.dvp; *.dvl)|*.dvp; *.dvl|Dunvary Library (*.dvl)|*.dvl",
+         {"All Dunvary Files (*.dvp *.dvl)", "Dunvary Library (*.dvl)"}},
+        {"Text|*.txt|All|*.*", {"Text (*.txt)", "All (*.*)"}},
+        {"", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ui::QtFilters(c.vb), c.qt) << c.vb;
+}
+
+TEST(WaitCursor, ScopeRestoresThePointerAndDoesNotStack) {
+    EXPECT_FALSE(ui::WaitCursorShown());
+    {
+        ui::WaitCursor w;
+        EXPECT_TRUE(ui::WaitCursorShown());
+        ui::SetWaitCursor(true);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    EXPECT_FALSE(ui::WaitCursorShown());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    ui::DoEvents();
+}
+
+namespace {
+void AskStrayQuestion() {
+    ui::MsgBox("Stray question", ui::vbYesNo);
+}
+} // namespace
+
+TEST(ScriptedAnswers, AnUnscriptedQuestionFailsTheRunningTest) {
+    EXPECT_NONFATAL_FAILURE(AskStrayQuestion(), "Stray question");
+}

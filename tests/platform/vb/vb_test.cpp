@@ -1,0 +1,195 @@
+#include "platform/vb/Vb.h"
+
+#include <gtest/gtest.h>
+
+using namespace vb;
+
+namespace {
+
+// Runs a test under chosen number separators and restores the system's afterwards.
+class Separators {
+public:
+    Separators(QChar decimal, QChar group) { SetNumberSeparators(decimal, group); }
+    ~Separators() { ResetNumberSeparators(); }
+};
+
+class VbNumbers : public ::testing::Test {
+protected:
+    Separators sep{'.', ','};
+};
+
+} // namespace
+
+TEST_F(VbNumbers, ValReadsTheLeadingNumber) {
+    struct Case {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"12.5abc", 12.5}, {"  1 2", 12}, {"12 cm", 12},      {"1,5", 1},       {"Arial", 0}, {"", 0},
+        {"-3.5", -3.5},    {".5", 0.5},   {"1e3x", 1000},     {"2D2", 200},     {"1e", 1},    {"&HFF", 255},
+        {"&HFFFF", -1},    {"&O17", 15},  {"&H10000", 65536}, {"1\t2\n3", 123}, {"+4", 4},    {"- 7", -7},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(Val(c.text), c.value) << c.text;
+}
+
+TEST_F(VbNumbers, RoundHalvesToEven) {
+    struct Case {
+        double x;
+        int n;
+        double r;
+    } cases[] = {
+        {2.5, 0, 2},      {3.5, 0, 4},        {-2.5, 0, -2}, {0.125, 2, 0.12},
+        {0.375, 2, 0.38}, {1.2345, 3, 1.234}, {2.6, 0, 3},   {-0.5, 0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(Round(c.x, c.n), c.r) << c.x << "," << c.n;
+}
+
+TEST_F(VbNumbers, ConversionsFollowTheUserDecimalSeparator) {
+    int err = -1;
+    EXPECT_DOUBLE_EQ(CDbl("2.5", &err), 2.5);
+    EXPECT_EQ(err, 0);
+    EXPECT_DOUBLE_EQ(CDbl(" 1,234.5 "), 1234.5);
+    {
+        Separators comma(',', '.');
+        EXPECT_DOUBLE_EQ(CDbl("2,5", &err), 2.5);
+        EXPECT_EQ(err, 0);
+        EXPECT_DOUBLE_EQ(CDbl("1.234,5"), 1234.5);
+        EXPECT_EQ(CLng("2,5"), 2);
+        EXPECT_EQ(CStr(2.5), "2,5");
+        EXPECT_EQ(Str(2.5), " 2.5"); // Str always writes "."
+        EXPECT_TRUE(IsNumeric(QString("-0,5")));
+        EXPECT_EQ(Format(1234.5, "#,##0.00"), "1.234,50");
+    }
+    EXPECT_DOUBLE_EQ(CDbl("abc", &err), 0);
+    EXPECT_EQ(err, kErrTypeMismatch);
+    EXPECT_DOUBLE_EQ(CDbl("", &err), 0);
+    EXPECT_EQ(err, kErrTypeMismatch);
+}
+
+TEST_F(VbNumbers, WholeNumberConversionsRoundToEvenAndCheckRange) {
+    int err = 0;
+    EXPECT_EQ(CInt(QString("2.5")), 2);
+    EXPECT_EQ(CInt(QString("3.5")), 4);
+    EXPECT_EQ(CLng(-1.5), -2);
+    EXPECT_EQ(CLng(QString("&H10")), 16);
+    EXPECT_EQ(CInt(32767.4, &err), 32767);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(CInt(32768.0, &err), 0);
+    EXPECT_EQ(err, kErrOverflow);
+    EXPECT_EQ(CLng(3e9, &err), 0);
+    EXPECT_EQ(err, kErrOverflow);
+    EXPECT_EQ(CLng(QString("x"), &err), 0);
+    EXPECT_EQ(err, kErrTypeMismatch);
+}
+
+TEST_F(VbNumbers, IsNumeric) {
+    for (const char* yes : {"1", " 2.5 ", "-3", "1,000", "1e5", ".5", "&H1F"})
+        EXPECT_TRUE(IsNumeric(QString(yes))) << yes;
+    for (const char* no : {"", " ", "abc", "1a", "1.2.3", "-", "12 cm"})
+        EXPECT_FALSE(IsNumeric(QString(no))) << no;
+    EXPECT_TRUE(IsNumeric(QVariant(3)));
+    EXPECT_FALSE(IsNumeric(QVariant()));
+}
+
+TEST_F(VbNumbers, FormatPictures) {
+    struct Case {
+        double value;
+        const char* picture;
+        const char* text;
+    } cases[] = {
+        {1234.5, "#,##0.00", "1,234.50"},
+        {0.5, "###,###,###.00", ".50"},
+        {0.5, "#.00", ".50"},
+        {0, "#.00", ".00"},
+        {0.5, "##,##0.00", "0.50"},
+        {1234567.891, "###,###,###.000", "1,234,567.891"},
+        {121.5, "#.##0", "121.500"},
+        {0.25, "#.##0", ".250"},
+        {12345.678, "#,####.00", "12,345.68"},
+        {5, "00", "05"},
+        {123, "00", "123"},
+        {7, "0000", "0007"},
+        {2.5, "0", "3"}, // pictures round halves away from zero
+        {1.005, "0.00", "1.01"},
+        {0.125, "0.00", "0.13"},
+        {-1234.5, "#,##0.00", "-1,234.50"},
+        {-0.001, "0.00", "0.00"},
+        {5, "##0.##", "5."},
+        {2.546, "##0.##", "2.55"},
+        {0, "##0.##", "0."},
+        {12.5, "###0.00", "12.50"},
+        {1234567, "###,###,##0", "1,234,567"},
+        {0, "###,###,##0", "0"},
+        {99.999, "0.00", "100.00"},
+        {0.5, "0%", "50%"},
+        {3, "$#,##0.00", "$3.00"},
+        {3, "0 \"m2\"", "3 m2"},
+        {-3, "0;(0)", "(3)"},
+        {0, "0.0;-0.0;\"nil\"", "nil"},
+        {1234.5, "Fixed", "1234.50"},
+        {1234.5, "Standard", "1,234.50"},
+        {0.5, "standard", "0.50"},
+        {0.256, "Percent", "25.60%"},
+        {1, "Yes/No", "Yes"},
+        {1e20, "#,##0", "100,000,000,000,000,000,000"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Format(c.value, c.picture), c.text) << c.value << " " << c.picture;
+}
+
+TEST_F(VbNumbers, FormatOfTextsNullAndDates) {
+    EXPECT_EQ(Format(QString("Arial"), "0.00"), "Arial");
+    EXPECT_EQ(Format(QString("12.5"), "0.00"), "12.50");
+    EXPECT_EQ(Format(QVariant(), "0.00"), "");
+    EXPECT_EQ(Format(2.5), "2.5");
+    const QDateTime t(QDate(2024, 3, 7), QTime(9, 5, 4));
+    EXPECT_EQ(Format(t, "yyyymmddhhnn"), "202403070905");
+    EXPECT_EQ(Format(t, "YYYYMMDDHHmmSS"), "20240307090504");
+    EXPECT_EQ(Format(t, "dd/mm/yyyy hh:nn:ss"), "07/03/2024 09:05:04");
+    EXPECT_EQ(Format(t, "d-m-yy"), "7-3-24");
+    EXPECT_EQ(Format(QDate(2024, 12, 25), "yyyy"), "2024");
+}
+
+TEST(VbStrings, PositionsCountFromOne) {
+    EXPECT_EQ(Left("abcdef", 2), "ab");
+    EXPECT_EQ(Left("ab", 5), "ab");
+    EXPECT_EQ(Right("abcdef", 2), "ef");
+    EXPECT_EQ(Mid("abcdef", 2, 3), "bcd");
+    EXPECT_EQ(Mid("abcdef", 5), "ef");
+    EXPECT_EQ(Mid("abc", 9), "");
+    EXPECT_EQ(InStr("abcabc", "c"), 3);
+    EXPECT_EQ(InStr(4, "abcabc", "c"), 6);
+    EXPECT_EQ(InStr("abc", "C"), 0);
+    EXPECT_EQ(InStr("abc", "C", vbTextCompare), 3);
+    EXPECT_EQ(InStr(2, "abc", ""), 2);
+    EXPECT_EQ(InStr("", "a"), 0);
+    EXPECT_EQ(InStrRev("a\\b\\c.dvp", "\\"), 4);
+    EXPECT_EQ(InStrRev("abcabc", "bc", 4), 2);
+    EXPECT_EQ(InStrRev("abc", "x"), 0);
+    EXPECT_EQ(Replace("a.b.c", ".", ","), "a,b,c");
+    EXPECT_EQ(Replace("a.b.c", ".", ",", 1, 1), "a,b.c");
+    EXPECT_EQ(Replace("a.b.c", ".", ",", 3), "b,c"); // the result starts at `start`
+    EXPECT_EQ(Replace("O'Brien", "'", "''"), "O''Brien");
+    EXPECT_EQ(Replace("AbAb", "ab", "x", 1, -1, vbTextCompare), "xx");
+    EXPECT_EQ(Trim("  a b \t "), "a b \t"); // spaces only
+    EXPECT_EQ(LTrim("  a "), "a ");
+    EXPECT_EQ(RTrim("  a "), "  a");
+    EXPECT_EQ(UCase("aBc"), "ABC");
+    EXPECT_EQ(LCase("aBc"), "abc");
+    EXPECT_EQ(Space(3), "   ");
+    EXPECT_EQ(String(4, '-'), "----");
+    EXPECT_EQ(Len("abc"), 3);
+}
+
+TEST(VbUnits, TwipsPixelsAndColours) {
+    EXPECT_EQ(TwipsToPixels(1440), 96);
+    EXPECT_EQ(PixelsToTwips(96), 1440);
+    EXPECT_EQ(TwipsToPixels(15), 1);
+    EXPECT_EQ(RGB(255, 0, 0), vbRed);
+    EXPECT_EQ(RGB(0, 0, 255), 16711680);
+    EXPECT_EQ(RGB(192, 192, 192), 12632256);
+    EXPECT_EQ(ColorFromLong(RGB(1, 2, 3)), QColor(1, 2, 3));
+    EXPECT_EQ(LongFromColor(QColor(10, 20, 30)), RGB(10, 20, 30));
+}

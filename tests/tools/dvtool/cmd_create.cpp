@@ -1,0 +1,165 @@
+// Making documents, the bill's sort query and Save As.
+
+#include "DvTool.h"
+#include "core/mdlGlobal.h"
+#include "db/clsDBManagement.h"
+#include "db/mdlGlobal.h"
+#include "platform/os/Os.h"
+#include "platform/ui/Ui.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// Message boxes are written to the error stream; every question is answered with the answer that changes
+// nothing (No, Cancel), since nobody is there to ask.
+class ConsolePrompter : public ui::Prompter {
+public:
+    explicit ConsolePrompter(QTextStream& err) : err_(err), previous_(ui::SetPrompter(this)) {}
+    ~ConsolePrompter() override { ui::SetPrompter(previous_); }
+
+    int MsgBox(const QString& prompt, int buttons, const QString&) override {
+        err_ << prompt << "\n";
+        err_.flush();
+        ++shown_;
+        return ui::SafeAnswer(buttons);
+    }
+    std::optional<QString> InputBox(const QString& prompt, const QString&, const QString&) override {
+        err_ << prompt << "\n";
+        return std::nullopt;
+    }
+    std::optional<QString> FileDialog(const ui::FileRequest&) override { return std::nullopt; }
+    std::optional<ui::FontChoice> FontDialog(const ui::FontChoice&, const QString&) override {
+        return std::nullopt;
+    }
+    int Shown() const { return shown_; }
+
+private:
+    QTextStream& err_;
+    ui::Prompter* previous_;
+    int shown_ = 0;
+};
+
+// Counts the ClassError events of a creator and writes them to the error stream.
+struct ErrorSink {
+    ErrorSink(clsDBManagement& cDBM, QTextStream& err) {
+        QObject::connect(&cDBM, &clsDBManagement::ClassError,
+                         [this, &err](int number, const QString& description, const QString& procedure,
+                                      const QString& module) {
+                             err << "error " << number << " in " << procedure << " (" << module
+                                 << "): " << description << "\n";
+                             ++count;
+                         });
+    }
+    int count = 0;
+};
+
+// The configuration database the new bill copies its classification lists from: the one given, or the
+// seed beside the program.
+bool UseConfig(const QString& given, QTextStream& err) {
+    const QString path =
+        given.isEmpty() ? QDir(QCoreApplication::applicationDirPath()).filePath("config.dvc") : given;
+    const QFileInfo fi(path);
+    if (!fi.exists()) {
+        err << "no configuration database at " << path << "\n";
+        return false;
+    }
+    ConfigFolder = fi.absolutePath() + "/";
+    ConfigDbName = fi.fileName();
+    return true;
+}
+
+int MadeOrNot(const QString& path, int errors, QTextStream& out) {
+    if (errors != 0 || !QFileInfo::exists(path)) return 1;
+    out << path << "\n";
+    return 0;
+}
+
+} // namespace
+
+DV_COMMAND(new_bill, "new-bill FILE [CONFIG]",
+           "makes a new project file; its classification lists come from CONFIG (default: config.dvc beside "
+           "dvtool)") {
+    if (args.isEmpty()) {
+        err << "usage: dvtool new-bill FILE [CONFIG]\n";
+        return 2;
+    }
+    if (!UseConfig(args.value(1), err)) return 1;
+    if (VersionNumber == 0) VersionNumber = os::VersionNumber();
+    ConsolePrompter prompter(err);
+    clsDBManagement cDBM;
+    ErrorSink sink(cDBM, err);
+    cDBM.CreateBill(args[0]);
+    return MadeOrNot(args[0], sink.count + prompter.Shown(), out);
+}
+
+DV_COMMAND(new_library, "new-library FILE", "makes a new, empty description library") {
+    if (args.size() != 1) {
+        err << "usage: dvtool new-library FILE\n";
+        return 2;
+    }
+    ConsolePrompter prompter(err);
+    clsDBManagement cDBM;
+    ErrorSink sink(cDBM, err);
+    cDBM.CreateDescLibrary(args[0]);
+    return MadeOrNot(args[0], sink.count + prompter.Shown(), out);
+}
+
+DV_COMMAND(
+    new_template, "new-template FILE",
+    "makes a new, empty printer template (an existing FILE is kept: the overwrite question is answered No)") {
+    if (args.size() != 1) {
+        err << "usage: dvtool new-template FILE\n";
+        return 2;
+    }
+    ConsolePrompter prompter(err);
+    clsDBManagement cDBM;
+    ErrorSink sink(cDBM, err);
+    const int rc = cDBM.CreateTemplate(args[0]);
+    if (rc != 0) err << "not made: " << rc << "\n";
+    return rc != 0 ? 1 : MadeOrNot(args[0], sink.count, out);
+}
+
+DV_COMMAND(new_reslib, "new-reslib FILE",
+           "makes a resource library file with its item table (an existing FILE is kept)") {
+    if (args.size() != 1) {
+        err << "usage: dvtool new-reslib FILE\n";
+        return 2;
+    }
+    const bool existed = QFileInfo::exists(args[0]);
+    ConsolePrompter prompter(err);
+    clsDBManagement cDBM;
+    ErrorSink sink(cDBM, err);
+    cDBM.CreateResLibrary(args[0]);
+    return existed ? 1 : MadeOrNot(args[0], sink.count, out);
+}
+
+DV_COMMAND(sortsql, "sortsql K1 K2 K3 [cesmm]",
+           "prints the bill's sort query for the three sort keys (\"None\" for none); cesmm: a CESMM library "
+           "is in use") {
+    if (args.size() < 3 || args.size() > 4 || (args.size() == 4 && args[3] != "cesmm")) {
+        err << "usage: dvtool sortsql K1 K2 K3 [cesmm]\n";
+        return 2;
+    }
+    SortField1 = args[0];
+    SortField2 = args[1];
+    SortField3 = args[2];
+    CurrentDescLibPath = args.size() == 4 ? QStringLiteral("CESMM.dvl") : QString();
+    out << clsDBManagement().SetSql() << "\n";
+    return 0;
+}
+
+DV_COMMAND(saveas, "saveas SRC DEST",
+           "copies every tbl table of the project SRC into a new file DEST (an existing DEST is kept)") {
+    if (args.size() != 2) {
+        err << "usage: dvtool saveas SRC DEST\n";
+        return 2;
+    }
+    ConsolePrompter prompter(err);
+    const int rc = SaveBillAs(args[0], args[1]);
+    if (rc != 0) return 1;
+    out << args[1] << "\n";
+    return 0;
+}
