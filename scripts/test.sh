@@ -5,5 +5,11 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps"
 "$root/scripts/build.sh" "$root/build/test" Debug
 export QT_QPA_PLATFORM=offscreen
-cd "$root/build/test"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -u)}"
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+(cd "$root/build/test" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600)
+
+# The fuzz-style tests once more, built with the address and undefined-behaviour sanitizers.
+cmake -S "$root" -B "$root/build/sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDV_SANITIZE=ON >/dev/null
+cmake --build "$root/build/sanitize" --parallel "$(nproc)" --target sanitize_tests
+(cd "$root/build/sanitize" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600 -L sanitize)

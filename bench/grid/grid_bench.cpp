@@ -21,8 +21,9 @@ int main(int argc, char** argv) {
     jet::CreateDatabase(path);
     auto con = jet::Connection::Create();
     con->Open(path);
-    con->Execute("CREATE TABLE tblMainData (ItemID COUNTER PRIMARY KEY, [Primary Code] TEXT(50), Description MEMO, "
-                 "Quantity TEXT(50), Units TEXT(10), NetRateVal DOUBLE)");
+    con->Execute(
+        "CREATE TABLE tblMainData (ItemID COUNTER PRIMARY KEY, [Primary Code] TEXT(50), Description MEMO, "
+        "Quantity TEXT(50), Units TEXT(10), NetRateVal DOUBLE)");
     con->BeginTrans();
     for (int i = 1; i <= rows; ++i)
         con->Execute("INSERT INTO tblMainData ([Primary Code], Description, Quantity, Units, NetRateVal) "
@@ -42,7 +43,8 @@ int main(int argc, char** argv) {
     auto clone = rs->Clone();
     QObject::connect(&g, &grid::Grid::UnboundColumnFetch, [&](grid::Bookmark b, int, QVariant& v) {
         ++fetches;
-        if (clone->SetBookmark(b)) v = clone->Value("Quantity").toDouble() * clone->Value("NetRateVal").toDouble();
+        if (clone->SetBookmark(b))
+            v = clone->Value("Quantity").toDouble() * clone->Value("NetRateVal").toDouble();
     });
     g.resize(1000, 700);
     g.SetDataSource(rs);
@@ -61,13 +63,15 @@ int main(int argc, char** argv) {
     const qint64 pageMs = t.restart();
 
     long found = 0;
-    for (int r = 0; r < g.ApproxCount(); ++r) found += g.RowOf(g.BookmarkAt(r)) == r;
+    for (int r = 0; r < g.ApproxCount(); ++r)
+        found += g.RowOf(g.BookmarkAt(r)) == r;
     const qint64 lookupMs = t.restart();
 
     std::printf("rows %d: open %lld ms, bind and first paint %lld ms, %d pages in %lld ms (%.2f ms a page), "
                 "%ld unbound cells read (%.1f a page, %d rows on screen), %ld bookmark lookups in %lld ms\n",
                 rows, static_cast<long long>(openMs), static_cast<long long>(bindMs), pages,
                 static_cast<long long>(pageMs), pages ? double(pageMs) / pages : 0.0, fetches,
-                pages ? double(fetches) / pages : 0.0, g.VisibleRows(), found, static_cast<long long>(lookupMs));
+                pages ? double(fetches) / pages : 0.0, g.VisibleRows(), found,
+                static_cast<long long>(lookupMs));
     return 0;
 }

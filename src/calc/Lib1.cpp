@@ -21,12 +21,13 @@
 namespace {
 
 constexpr int kMaxTextLength = 32767;
-// Parentheses and function arguments nested deeper than this give 0 for the operation that holds them, as
-// the original ran out of stack on such texts; no typed expression comes near it.
+// Parentheses and function arguments nested deeper than this give 0 for the operation that holds them, as if
+// the stack had run out; no typed expression comes near it.
 constexpr int kMaxNesting = 500;
 // Texts up to this length are evaluated without touching the heap.
 constexpr int kInlineLength = 256;
-constexpr int kNone = -1;
+constexpr int kNone = -1;    // no split point
+constexpr int kUnbuilt = -2; // the part's split tree is not built yet
 
 int OpLevel(char16_t c) {
     switch (c) {
@@ -117,7 +118,7 @@ private:
 
 class Evaluator {
 public:
-    Evaluator(const QString& original, Workspace& ws, int n);
+    Evaluator(const QString& typed, Workspace& ws, int n);
     Part Run();
     void RecordLastFault() const;
     int FailNumber() const { return failNumber_; }
@@ -136,7 +137,7 @@ private:
     void ScanFaults(int a, int b, bool outer);
     void Record(Fault f, int a, int b, bool outer);
 
-    const QString& original_;
+    const QString& typed_; // the text as typed, blanks included
     const char16_t* s_;
     int n_;
     int* depth_;     // parenthesis depth before each position (n + 1)
@@ -157,8 +158,7 @@ private:
     int failNumber_ = 0;
 };
 
-Evaluator::Evaluator(const QString& original, Workspace& ws, int n)
-    : original_(original), s_(ws.text), n_(n) {
+Evaluator::Evaluator(const QString& typed, Workspace& ws, int n) : typed_(typed), s_(ws.text), n_(n) {
     int* p = ws.intBase;
     auto take = [&p](int count) {
         int* r = p;
@@ -193,7 +193,7 @@ Evaluator::Evaluator(const QString& original, Workspace& ws, int n)
 }
 
 Part Evaluator::Run() {
-    return Call(0, n_, -2, true);
+    return Call(0, n_, kUnbuilt, true);
 }
 
 void Evaluator::Record(Fault f, int a, int b, bool outer) {
@@ -215,8 +215,8 @@ void Evaluator::RecordLastFault() const {
                          : fault_ == Fault::Missing ? "Missing ) in "
                                                     : "Error evaluating ";
     LastDbResult = 100;
-    LastErrorText = QLatin1String(prefix) +
-                    (faultOuter_ ? original_ : QString::fromUtf16(s_ + faultA_, faultB_ - faultA_));
+    LastErrorText =
+        QLatin1String(prefix) + (faultOuter_ ? typed_ : QString::fromUtf16(s_ + faultA_, faultB_ - faultA_));
 }
 
 // An operator splits its part unless it is a sign: "+" or "-" right after an operator or "(".
@@ -245,10 +245,10 @@ int Evaluator::Collect(int a, int b) {
     return top > 0 ? stack_[0] : kNone;
 }
 
-// One call of the literal rule on [a, b); root -2 means its split tree is not built yet.
+// One call of the literal rule on [a, b).
 Part Evaluator::Call(int a, int b, int root, bool outer) {
     if (a == b || (b - a == 1 && s_[a] == '.')) return {};
-    if (root == -2) root = Collect(a, b);
+    if (root == kUnbuilt) root = Collect(a, b);
     if (root != kNone) return {Spine(a, b, root, outer), false};
     return Leaf(a, b, outer);
 }
@@ -256,7 +256,7 @@ Part Evaluator::Call(int a, int b, int root, bool outer) {
 Part Evaluator::CallNewLevel(int a, int b) {
     if (nesting_ >= kMaxNesting) return {0, true};
     ++nesting_;
-    const Part p = Call(a, b, -2, false);
+    const Part p = Call(a, b, kUnbuilt, false);
     --nesting_;
     return p;
 }

@@ -17,7 +17,7 @@ void ShowChangeFieldSizeError(int number, const QString& description) {
                ui::vbCritical | ui::vbOKOnly);
 }
 
-}  // namespace
+} // namespace
 
 int OpenConnection(jet::ConnectionPtr& con, const QString& path, const QString& password) {
     con = jet::Connection::Create();
@@ -26,7 +26,8 @@ int OpenConnection(jet::ConnectionPtr& con, const QString& path, const QString& 
     return rc;
 }
 
-int OpenRecordset(jet::RecordsetPtr& rs, const jet::ConnectionPtr& con, const QString& source, bool readOnly) {
+int OpenRecordset(jet::RecordsetPtr& rs, const jet::ConnectionPtr& con, const QString& source,
+                  bool readOnly) {
     rs = jet::Recordset::Create();
     const int rc = rs->Open(source, con, readOnly);
     if (rc != 0) LastErrorText = rs->LastError().description;
@@ -56,7 +57,8 @@ int CreateJetDatabase(const QString& path, int /*engineType: one file format her
 
 void ChangeFieldSize(const jet::ConnectionPtr& con, const QString& table, const QString& column, short size) {
     if (!con || !con->IsOpen()) {
-        ShowChangeFieldSizeError(jet::kErrObjectClosed, "Operation is not allowed when the object is closed.");
+        ShowChangeFieldSizeError(jet::kErrObjectClosed,
+                                 "Operation is not allowed when the object is closed.");
         return;
     }
     jet::Catalog catalog(con);
@@ -78,7 +80,8 @@ void ChangeFieldSize(const jet::ConnectionPtr& con, const QString& table, const 
         ShowChangeFieldSizeError(err.number, err.description);
         return;
     }
-    if (con->CommitTrans() != 0) ShowChangeFieldSizeError(con->LastError().number, con->LastError().description);
+    if (con->CommitTrans() != 0)
+        ShowChangeFieldSizeError(con->LastError().number, con->LastError().description);
 }
 
 int TryDeleteFile(const QString& path) {

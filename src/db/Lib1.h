@@ -28,7 +28,8 @@ int CreateEmptyTable(const jet::ConnectionPtr& con, const QString& table);
 int CreateJetDatabase(const QString& path, int engineType = 5);
 
 // Gives a column the type TEXT of `size`, keeping its values; it ends as the table's last column. A failure
-// is shown in a message box and leaves the table as it was. LastDbResult = the result of adding the new column.
+// is shown in a message box and leaves the table as it was. LastDbResult = the result of adding the new
+// column.
 void ChangeFieldSize(const jet::ConnectionPtr& con, const QString& table, const QString& column, short size);
 
 // 0 when the file was deleted; 1 when it was not (missing, in use, no right).

@@ -6,6 +6,7 @@
 #include "platform/ui/Ui.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QLocale>
 
 namespace {
@@ -259,7 +260,8 @@ void ErrBox(int number, const QString& description) {
 }
 
 QString CreateFailedText(const QString& path) {
-    return "Unable to create the database " + path;
+    return QFileInfo::exists(path) ? "The file " + path + " already exists."
+                                   : "Unable to create the database " + path;
 }
 
 QString TableFailedText(const jet::ConnectionPtr& con, const QString& table) {

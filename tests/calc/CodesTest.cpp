@@ -1,5 +1,6 @@
 // Code and record helpers, and the markup line reader.
 #include "CalcFixture.h"
+#include "calc/Lib1.h"
 #include "calc/mdXML.h"
 #include "calc/mdlCodes.h"
 
@@ -154,6 +155,8 @@ TEST_F(Bill, GetGroupValueFollowsTheFirstSortKey) {
     cData->MoveNext();
     EXPECT_TRUE(GetGroupValue(cData, "None").isNull());
     EXPECT_TRUE(GetGroupValue(cData, "Element").isNull());
+    cData->MoveNext(); // past the last row a field reads as Null, so a default takes its place
+    EXPECT_EQ(NullToDefault(cData->Value("Element"), "none"), QVariant("none"));
 }
 
 TEST_F(Bill, CopyItemRecordIntoALibraryAndABill) {

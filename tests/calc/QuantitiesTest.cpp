@@ -103,6 +103,8 @@ protected:
                   {"[DimID]|COUNTER PRIMARY KEY", "[ItemID]|LONG", "[A]|DOUBLE", "[B]|DOUBLE", "[C]|DOUBLE",
                    "[TimesIn]|TEXT|255", "[TimesInVal]|DOUBLE", "[OrderNo]|DOUBLE"});
     }
+    // GetDimTotal leaves its query in RsTemp1; it must not outlive the test's file.
+    void TearDown() override { RsTemp1.reset(); }
     void Row(qint32 item, const QVariant& t, const QVariant& a, const QVariant& b, const QVariant& c,
              double order = 1) {
         doc.Run(

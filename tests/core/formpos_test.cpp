@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -48,7 +49,8 @@ TEST_F(Settings, SavedPositionsRoundTripInTwipsAndAMaximisedWindowKeepsTheNormal
     EXPECT_EQ(GetSetting("frmDimensions", "Width"), "4800");
 
     form.showNormal();
-    form.setGeometry(0, 0, 100, 100);
+    form.move(0, 0);
+    form.resize(100, 100);
     SaveSetting("frmDimensions", "Left", "abc"); // not a number: Left stays, the others apply
     SaveSetting("frmDimensions", "Top", "1500");
     RestoreFormPosition(&form);
@@ -73,7 +75,8 @@ TEST_F(Settings, PositionGoesIntoANameValueStoreWhateverTheState) {
     auto check = jet::Recordset::Create();
     check->Open("SELECT Name, [Value] FROM tblOptions ORDER BY ItemID", con, true);
     QStringList names;
-    for (; !check->Eof(); check->MoveNext()) names << check->Value("Name").toString();
+    for (; !check->Eof(); check->MoveNext())
+        names << check->Value("Name").toString();
     EXPECT_EQ(names, QStringList({"left", "top", "width", "height"}));
     EXPECT_EQ(GetInfoValue(store, "width").toInt(), form.width() * 15);
 }

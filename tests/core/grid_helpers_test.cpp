@@ -47,8 +47,8 @@ TEST_F(LayoutFolder, OnlyGridsOfThreeColumnsOrMoreAreSaved) {
 }
 
 TEST_F(LayoutFolder, GridsOfOneNameOnDifferentWindowsKeepTheirOwnLayouts) {
-    Form a("frmDimensions", "TDBGridData", 4), b("frmLibrary", "TDBGridData", 4);
-    EXPECT_EQ(GridLayoutName(a.g), "frmDimensions-TDBGridData");
+    Form a("frmDimensions", "grdData", 4), b("frmLibrary", "grdData", 4);
+    EXPECT_EQ(GridLayoutName(a.g), "frmDimensions-grdData");
     a.g->Columns(2)->SetVisible(false);
     b.g->Columns(3)->SetWidth(3000);
     SaveGridLayout(a.g);
@@ -117,9 +117,11 @@ struct Items : ::testing::Test {
         const QString path = dir.file("bill.dvp");
         jet::CreateDatabase(path);
         con->Open(path);
-        con->Execute("CREATE TABLE tblMainData (ItemID COUNTER PRIMARY KEY, Description TEXT(50), Quantity TEXT(50))");
+        con->Execute(
+            "CREATE TABLE tblMainData (ItemID COUNTER PRIMARY KEY, Description TEXT(50), Quantity TEXT(50))");
         con->BeginTrans();
-        for (int i = 1; i <= 60; ++i) con->Execute("INSERT INTO tblMainData (Description) VALUES (?)", {QString::number(i)});
+        for (int i = 1; i <= 60; ++i)
+            con->Execute("INSERT INTO tblMainData (Description) VALUES (?)", {QString::number(i)});
         con->CommitTrans();
         rs->Open("SELECT * FROM tblMainData ORDER BY ItemID", con);
         g.SetDataSource(rs);

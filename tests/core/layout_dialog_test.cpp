@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -24,13 +25,15 @@ struct Caller : ::testing::Test {
     void SetUp() override {
         g.SetArray(std::make_shared<grid::XArrayDB>(0, 2, 0, 3));
         const QStringList captions = {"ItemID", "units", "Description", "Quantity"};
-        for (int i = 0; i < 4; ++i) g.Columns(i)->SetCaption(captions[i]);
+        for (int i = 0; i < 4; ++i)
+            g.Columns(i)->SetCaption(captions[i]);
         dlg.agrid = &g;
         dlg.setWindowTitle("Layout - Bill Table");
     }
     QStringList ListedCaptions() {
         QStringList out;
-        for (int r = 0; r < dlg.GridCol->ApproxCount(); ++r) out << dlg.GridCol->Columns(0)->CellText(r);
+        for (int r = 0; r < dlg.GridCol->ApproxCount(); ++r)
+            out << dlg.GridCol->Columns(0)->CellText(r);
         return out;
     }
     // Clears or ticks the "Visible" box of a listed column, as a click does.
@@ -42,7 +45,8 @@ struct Caller : ::testing::Test {
             const QPoint p = dlg.GridCol->visualRect(dlg.GridCol->model()->index(r, 1)).center();
             for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
                 QMouseEvent e(type, p, dlg.GridCol->viewport()->mapToGlobal(p), Qt::LeftButton,
-                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier);
                 QApplication::sendEvent(dlg.GridCol->viewport(), &e);
             }
         }
@@ -65,7 +69,8 @@ TEST_F(Caller, ListsColumnsByCaptionAndHidesTheOnesClearedOnOk) {
     dlg.cmdOK->click();
     EXPECT_FALSE(g.Columns("Quantity")->Visible());
     EXPECT_TRUE(g.Columns("Description")->Visible());
-    for (int i = 0; i < g.ColumnCount(); ++i) EXPECT_TRUE(g.Columns(i)->WrapText());
+    for (int i = 0; i < g.ColumnCount(); ++i)
+        EXPECT_TRUE(g.Columns(i)->WrapText());
     EXPECT_EQ(g.RowDividerStyle(), 2);
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
 }
@@ -73,7 +78,7 @@ TEST_F(Caller, ListsColumnsByCaptionAndHidesTheOnesClearedOnOk) {
 TEST_F(Caller, CancelAfterApplyKeepsWhatApplyChanged) {
     dlg.Initialise();
     EXPECT_FALSE(dlg.chkLineWrap->isChecked());
-    EXPECT_FALSE(dlg.chkHorizontalLines->isChecked() && g.RowDividerStyle() == 0);
+    EXPECT_TRUE(dlg.chkHorizontalLines->isChecked()); // a new grid draws row lines
     ToggleVisible("units");
     dlg.chkHorizontalLines->setChecked(false);
     dlg.cmdApply->click();
@@ -92,7 +97,7 @@ TEST_F(Caller, TwoColumnsOfOneCaptionBothReachTheFirst) {
     g.Columns(3)->SetCaption("Units");
     g.Columns(3)->SetVisible(false);
     dlg.Initialise(); // rows: units (visible), Units (hidden)
-    dlg.cmdApply->click();
+    dlg.cmdOK->click();
     // The last of the two rows wins, and both act on the first column.
     EXPECT_FALSE(g.Columns(1)->Visible());
     EXPECT_FALSE(g.Columns(3)->Visible());
@@ -134,7 +139,8 @@ TEST(FolderBrowser, CloseAnswersTheOpenFolderWithOneTrailingSeparator) {
         browse.Dir1->SetPath(dir.path());
         // Opening an entry of the list opens that folder.
         for (int i = 0; i < browse.Dir1->count(); ++i)
-            if (browse.Dir1->item(i)->text().trimmed() == "Bills") emit browse.Dir1->itemActivated(browse.Dir1->item(i));
+            if (browse.Dir1->item(i)->text().trimmed() == "Bills")
+                emit browse.Dir1->itemActivated(browse.Dir1->item(i));
         EXPECT_EQ(browse.Dir1->Path(), dir.file("Bills"));
         ui::ScriptedAnswers answers;
         answers.Expect("Device unavailable", ui::vbOK);

@@ -132,6 +132,15 @@ TEST_F(Create, ClassificationListsAreCopiedWithTheirRowsIdsAndKeys) {
     EXPECT_TRUE(Rows(con, "SELECT * FROM tblElements WHERE ItemID = 2").isEmpty());
 }
 
+TEST_F(Create, ConfigurationInAFolderWithAnApostropheStillGivesTheLists) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir("O'Brien's data"));
+    createfx::UseConfigCopy(dir.file("O'Brien's data"));
+    const QString path = dir.file("site.dvp");
+    clsDBManagement().CreateBill(path);
+    EXPECT_LIST_EQ(Rows(path, "SELECT Reference, Description FROM tblTypes ORDER BY ItemID"),
+                   (QStringList{"A|House Type A", "B|House Type B", "C|House Type C", "D|House Type D"}));
+}
+
 TEST_F(Create, ProjectColumnsTakeEmptyTextsAndTheirFullSizes) {
     const QString path = dir.file("site.dvp");
     clsDBManagement().CreateBill(path);

@@ -35,7 +35,7 @@ protected:
     jet::ConnectionPtr con;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(Lib1Test, StatementTextsAreTheOlderProgramsOwn) {
     EXPECT_EQ(AddTableColumnSql("tblBills", "[Reference]", "TEXT", 50),
@@ -70,7 +70,7 @@ TEST_F(Lib1Test, OpenConnectionOnAMissingFileFails) {
     EXPECT_FALSE(c->IsOpen());
     EXPECT_FALSE(LastErrorText.isEmpty());
     EXPECT_FALSE(QFile::exists(missing));
-    EXPECT_NE(CreateJetDatabase(path), 0);  // the file is there already
+    EXPECT_NE(CreateJetDatabase(path), 0); // the file is there already
 }
 
 TEST_F(Lib1Test, RecordsetAddsFindsAndRefuses) {
@@ -106,7 +106,8 @@ TEST_F(Lib1Test, ChangeFieldSizeKeepsValuesAndPutsTheColumnLast) {
     ASSERT_EQ(con->Execute("INSERT INTO tblBills (Reference, Description) VALUES (NULL, 'two')"), 0);
     ChangeFieldSize(con, "tblBills", "[Reference]", 255);
     EXPECT_EQ(LastDbResult, 0);
-    EXPECT_EQ(Columns("tblBills"), (QStringList{"ItemID COUNTER", "Description TEXT 150", "Reference TEXT 255"}));
+    EXPECT_EQ(Columns("tblBills"),
+              (QStringList{"ItemID COUNTER", "Description TEXT 150", "Reference TEXT 255"}));
     jet::RecordsetPtr rs;
     ASSERT_EQ(OpenRecordset(rs, con, "SELECT * FROM tblBills ORDER BY ItemID", true), 0);
     EXPECT_EQ(rs->Value("Reference").toString(), "a");
@@ -126,7 +127,7 @@ TEST_F(Lib1Test, ChangeFieldSizeFailureIsShownAndChangesNothing) {
 
 TEST_F(Lib1Test, TryDeleteFileGivesOneWhenItCannot) {
     EXPECT_EQ(TryDeleteFile(dir.file("none.dvp")), 1);
-    EXPECT_EQ(TryDeleteFile(path), 1);  // open here
+    EXPECT_EQ(TryDeleteFile(path), 1); // open here
     EXPECT_TRUE(QFile::exists(path));
     con->Close();
     EXPECT_EQ(TryDeleteFile(path), 0);

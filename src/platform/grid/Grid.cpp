@@ -285,8 +285,10 @@ std::shared_ptr<XArrayDB> Grid::Array() const {
 }
 
 void Grid::ReBind() {
-    if (auto rs = DataSource()) SetDataSource(rs);
-    else if (auto a = Array()) SetArray(a);
+    if (auto rs = DataSource())
+        SetDataSource(rs);
+    else if (auto a = Array())
+        SetArray(a);
 }
 
 void Grid::ClearFields() {
@@ -316,8 +318,10 @@ void Grid::Bind(std::unique_ptr<GridSource> source) {
     }
     ResolveFields();
     ReloadRows();
-    if (source_ && source_->FollowsCurrent()) curBm_ = source_->Current();
-    else if (!rowOf_.contains(curBm_)) curBm_ = rows_.empty() ? kNoBookmark : rows_.front();
+    if (source_ && source_->FollowsCurrent())
+        curBm_ = source_->Current();
+    else if (!rowOf_.contains(curBm_))
+        curBm_ = rows_.empty() ? kNoBookmark : rows_.front();
     curCol_ = std::clamp(curCol_, 0, std::max(0, ColumnCount() - 1));
     ShowCurrent(true);
 }
@@ -369,7 +373,8 @@ void Grid::ReloadRows() {
     }
     rowOf_.clear();
     rowOf_.reserve(static_cast<qsizetype>(rows_.size()));
-    for (size_t i = 0; i < rows_.size(); ++i) rowOf_.insert(rows_[i], static_cast<int>(i));
+    for (size_t i = 0; i < rows_.size(); ++i)
+        rowOf_.insert(rows_[i], static_cast<int>(i));
     ++generation_;
     unboundCache_.clear();
     rowStyleCache_.clear();
@@ -381,21 +386,28 @@ void Grid::ReloadRows() {
         }
     }
     model_->ColumnsChanged(0, ColumnCount() - 1);
-    viewport()->update();
+    // Qt moves its own current index when rows go; the grid's stays on its bookmark.
+    ShowCurrent(false);
 }
 
 void Grid::Refresh() {
+    CloseEditorWithoutCommit();
+    DiscardPending();
+    if (ColumnCount() > 0)
+        emit model_->headerDataChanged(Qt::Horizontal, 0, ColumnCount() - 1); // heading font
     ReloadRows();
     SyncFromSourceNow(true);
-    if (!rowOf_.contains(curBm_)) {
+    // A recordset decides the current row itself (it may stand at its end); an array's grid keeps its own.
+    if (source_ && source_->FollowsCurrent())
+        curBm_ = rowOf_.contains(source_->Current()) ? source_->Current() : kNoBookmark;
+    else if (!rowOf_.contains(curBm_))
         curBm_ = rows_.empty() ? kNoBookmark : rows_.front();
-        if (source_ && source_->FollowsCurrent() && curBm_ != kNoBookmark) source_->SetCurrent(curBm_);
-    }
     ShowCurrent(false);
 }
 
 void Grid::ApplyColumnsToView() {
-    for (int i = 0; i < ColumnCount(); ++i) ApplyColumnToView(i);
+    for (int i = 0; i < ColumnCount(); ++i)
+        ApplyColumnToView(i);
 }
 
 void Grid::ApplyColumnToView(int col) {
@@ -494,8 +506,10 @@ void Grid::QueueSync() {
 void Grid::ShowCurrent(bool scroll) {
     const int r = RowOf(curBm_);
     allowCurrentChange_ = true;
-    if (r >= 0 && curCol_ < ColumnCount()) setCurrentIndex(model_->index(r, curCol_));
-    else selectionModel()->clearCurrentIndex();
+    if (r >= 0 && curCol_ < ColumnCount())
+        setCurrentIndex(model_->index(r, curCol_));
+    else
+        selectionModel()->clearCurrentIndex();
     allowCurrentChange_ = false;
     if (scroll && r >= 0 && ColumnCount() > 0) {
         updateGeometries();
@@ -601,8 +615,7 @@ void Grid::MoveRelative(int n) {
     MoveTo(BookmarkAt(std::clamp(r + n, 0, static_cast<int>(rows_.size()) - 1)), curCol_, false);
 }
 
-template <class F>
-bool Grid::Raise(F&& f) {
+template <class F> bool Grid::Raise(F&& f) {
     QPointer<Grid> self(this);
     ++inEvent_;
     f();
@@ -715,7 +728,8 @@ bool Grid::DataChanged() const {
     if (!pending_.values.empty()) return true;
     if (!editor_) return false;
     const QVariant old = CellValue(curBm_, curCol_);
-    return delegate_->EditorValue(editor_, curCol_).toString() != (old.isValid() ? old.toString() : QString());
+    return delegate_->EditorValue(editor_, curCol_).toString() !=
+           (old.isValid() ? old.toString() : QString());
 }
 
 void Grid::SetDataChanged(bool changed) {
@@ -781,7 +795,8 @@ void Grid::commitData(QWidget* editor) {
     const QVariant value = delegate_->EditorValue(editor, col);
     const QVariant old = CellValue(b, col);
     bool accepted = true;
-    if (value.toString() != (old.isValid() ? old.toString() : QString())) accepted = CommitCell(b, col, value);
+    if (value.toString() != (old.isValid() ? old.toString() : QString()))
+        accepted = CommitCell(b, col, value);
     if (!self) return;
     committingEditor_ = false;
     lastCellAccepted_ = accepted;
@@ -791,8 +806,8 @@ void Grid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
     if (editor == editor_) editor_ = nullptr;
     QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
     if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem) {
-        const QModelIndex t = moveCursor(hint == QAbstractItemDelegate::EditNextItem ? MoveNext : MovePrevious,
-                                         Qt::NoModifier);
+        const QModelIndex t =
+            moveCursor(hint == QAbstractItemDelegate::EditNextItem ? MoveNext : MovePrevious, Qt::NoModifier);
         if (t.isValid() && MoveTo(BookmarkAt(t.row()), t.column(), true)) EditCurrentCell();
     }
 }
@@ -830,8 +845,10 @@ bool Grid::CommitCell(Bookmark b, int col, const QVariant& value) {
     if (cancel) {
         // The cell keeps its old value, unless the handler already wrote or dropped the row.
         if (pendingSerial_ == serial && pending_.bm == b && Columns(col) == c) {
-            if (previous) pending_.values[c] = *previous;
-            else pending_.values.erase(c);
+            if (previous)
+                pending_.values[c] = *previous;
+            else
+                pending_.values.erase(c);
             if (pending_.values.empty()) pending_.bm = kNoBookmark;
         }
         RepaintRow(b);
@@ -906,8 +923,10 @@ void Grid::SelectionClicked(Bookmark b, Qt::KeyboardModifiers mods) {
             if (r == to) break;
         }
     } else if (mods & Qt::ControlModifier) {
-        if (IsSelected(b)) RemoveSelBookmark(b);
-        else AddSelBookmark(b);
+        if (IsSelected(b))
+            RemoveSelBookmark(b);
+        else
+            AddSelBookmark(b);
         selAnchor_ = b;
     } else {
         ClearSelBookmarks();
@@ -919,7 +938,8 @@ void Grid::SelectionClicked(Bookmark b, Qt::KeyboardModifiers mods) {
     if (!Raise([&] { emit SelChange(cancel); })) return;
     if (cancel) {
         ClearSelBookmarks();
-        for (Bookmark x : before) AddSelBookmark(x);
+        for (Bookmark x : before)
+            AddSelBookmark(x);
     }
 }
 
@@ -1132,16 +1152,36 @@ void Grid::keyPressEvent(QKeyEvent* e) {
     SyncFromSource();
     CursorAction action;
     switch (key) {
-    case Qt::Key_Up: action = MoveUp; break;
-    case Qt::Key_Down: action = MoveDown; break;
-    case Qt::Key_Left: action = MoveLeft; break;
-    case Qt::Key_Right: action = MoveRight; break;
-    case Qt::Key_PageUp: action = MovePageUp; break;
-    case Qt::Key_PageDown: action = MovePageDown; break;
-    case Qt::Key_Home: action = MoveHome; break;
-    case Qt::Key_End: action = MoveEnd; break;
-    case Qt::Key_Tab: action = MoveNext; break;
-    case Qt::Key_Backtab: action = MovePrevious; break;
+    case Qt::Key_Up:
+        action = MoveUp;
+        break;
+    case Qt::Key_Down:
+        action = MoveDown;
+        break;
+    case Qt::Key_Left:
+        action = MoveLeft;
+        break;
+    case Qt::Key_Right:
+        action = MoveRight;
+        break;
+    case Qt::Key_PageUp:
+        action = MovePageUp;
+        break;
+    case Qt::Key_PageDown:
+        action = MovePageDown;
+        break;
+    case Qt::Key_Home:
+        action = MoveHome;
+        break;
+    case Qt::Key_End:
+        action = MoveEnd;
+        break;
+    case Qt::Key_Tab:
+        action = MoveNext;
+        break;
+    case Qt::Key_Backtab:
+        action = MovePrevious;
+        break;
     case Qt::Key_Escape:
         SetDataChanged(false);
         return;

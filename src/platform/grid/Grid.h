@@ -4,8 +4,8 @@
 //
 // Rows are known by bookmark (the recordset's bookmark, or the array's row index). Bound to a recordset the
 // grid's current row is the recordset's current row: moving the recordset in code moves the grid (it follows
-// whenever it is asked for its state or repaints), and moving in the grid moves the recordset. Cell values are
-// read only for the rows on screen.
+// whenever it is asked for its state or repaints), and moving in the grid moves the recordset. Cell values
+// are read only for the rows on screen.
 //
 // Editing: an accepted cell edit goes into the row's edit buffer (BeforeColUpdate may refuse it); the buffer
 // is written to the source when the current row changes or on Update(), followed by AfterUpdate. The grid
@@ -46,7 +46,13 @@ enum Alignment : int { AlignLeft = 0, AlignRight = 1, AlignCenter = 2, AlignGene
 enum class Presentation { Normal, ComboBox, SortedComboBox, CheckBox };
 
 // Which cells a cell style applies to (combined as flags; kNormalCell: none of them, kAllCells: every cell).
-enum CellCondition : int { kNormalCell = 0, kCurrentCell = 1, kMarqueeRow = 2, kSelectedRow = 8, kAllCells = -1 };
+enum CellCondition : int {
+    kNormalCell = 0,
+    kCurrentCell = 1,
+    kMarqueeRow = 2,
+    kSelectedRow = 8,
+    kAllCells = -1
+};
 
 // A look: every member left unset keeps what lies below it (grid, row style, cell style in that order).
 struct Style {
@@ -164,9 +170,10 @@ public:
     void HoldFields() { holdFields_ = true; }
     // Removes every column and lets the next binding make them from the fields.
     void ClearFields();
-    // Reads the rows again and repaints; keeps a pending edit of a row that is still there. Call it after
-    // the recordset was requeried, sorted or filtered, or rows were changed by statements. (Rows added or
-    // removed through the recordset itself are noticed without it.)
+    // Reads the rows again and repaints. Call it after the recordset was requeried, sorted or filtered, or
+    // rows were changed by statements (rows added or removed through the recordset itself are noticed
+    // without it). A pending edit is dropped: after a requery its bookmark may name another row, so write
+    // it with Update() first.
     void Refresh();
 
     // ---- Columns ----
@@ -353,8 +360,7 @@ private:
     void ToggleCheck(Bookmark b, int col);
     bool RecordSelectorPress(QMouseEvent* e);
     // Runs an event handler with the grid's input shut; false when the grid was destroyed meanwhile.
-    template <class F>
-    bool Raise(F&& f);
+    template <class F> bool Raise(F&& f);
     QString DragSourceName(const QMimeData* data) const;
 
     GridModel* model_ = nullptr;
@@ -392,7 +398,7 @@ private:
     bool allowUpdate_ = true;
     double rowHeight_ = 225;
     int rowDividerStyle_ = 2;
-    bool scrollTrack_ = false;
+    bool scrollTrack_ = true;
     std::map<QString, Style> styles_; // by lower-case name
     std::vector<std::pair<int, Style>> cellStyles_;
     QColor backColor_ = Qt::white, foreColor_ = Qt::black;

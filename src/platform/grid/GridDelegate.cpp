@@ -13,8 +13,12 @@ namespace {
 Qt::Alignment CellAlignment(const Column* c, const QVariant& value) {
     Qt::Alignment h = Qt::AlignLeft;
     switch (c->Alignment()) {
-    case AlignRight: h = Qt::AlignRight; break;
-    case AlignCenter: h = Qt::AlignHCenter; break;
+    case AlignRight:
+        h = Qt::AlignRight;
+        break;
+    case AlignCenter:
+        h = Qt::AlignHCenter;
+        break;
     case AlignGeneral: {
         const auto t = value.typeId();
         const bool number = t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Double ||
@@ -22,7 +26,8 @@ Qt::Alignment CellAlignment(const Column* c, const QVariant& value) {
         h = number ? Qt::AlignRight : Qt::AlignLeft;
         break;
     }
-    default: break;
+    default:
+        break;
     }
     return h | (c->WrapText() ? Qt::AlignTop : Qt::AlignVCenter);
 }
@@ -89,7 +94,8 @@ void GridDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const 
     p->restore();
 }
 
-QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {
+QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                    const QModelIndex& index) const {
     const Column* c = grid_->Columns(index.column());
     QWidget* editor = nullptr;
     if (c && (c->GetPresentation() == Presentation::ComboBox ||
@@ -137,8 +143,10 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
 
 QVariant GridDelegate::EditorValue(QWidget* editor, int col) const {
     QString text;
-    if (auto* box = qobject_cast<QComboBox*>(editor)) text = box->currentText();
-    else if (auto* line = qobject_cast<QLineEdit*>(editor)) text = line->text();
+    if (auto* box = qobject_cast<QComboBox*>(editor))
+        text = box->currentText();
+    else if (auto* line = qobject_cast<QLineEdit*>(editor))
+        text = line->text();
     const Column* c = grid_->Columns(col);
     if (c && c->Translate())
         for (const ValueItem& it : c->ValueItems())

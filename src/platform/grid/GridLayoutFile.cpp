@@ -13,11 +13,16 @@ QString Escape(const QString& s) {
     QString out;
     out.reserve(s.size());
     for (QChar c : s) {
-        if (c == u'\\') out += QStringLiteral("\\\\");
-        else if (c == u'\t') out += QStringLiteral("\\t");
-        else if (c == u'\n') out += QStringLiteral("\\n");
-        else if (c == u'\r') out += QStringLiteral("\\r");
-        else out += c;
+        if (c == u'\\')
+            out += QStringLiteral("\\\\");
+        else if (c == u'\t')
+            out += QStringLiteral("\\t");
+        else if (c == u'\n')
+            out += QStringLiteral("\\n");
+        else if (c == u'\r')
+            out += QStringLiteral("\\r");
+        else
+            out += c;
     }
     return out;
 }
@@ -31,11 +36,20 @@ bool Unescape(const QString& s, QString* out) {
         }
         if (++i >= s.size()) return false;
         switch (s[i].unicode()) {
-        case '\\': *out += u'\\'; break;
-        case 't': *out += u'\t'; break;
-        case 'n': *out += u'\n'; break;
-        case 'r': *out += u'\r'; break;
-        default: return false;
+        case '\\':
+            *out += u'\\';
+            break;
+        case 't':
+            *out += u'\t';
+            break;
+        case 'n':
+            *out += u'\n';
+            break;
+        case 'r':
+            *out += u'\r';
+            break;
+        default:
+            return false;
         }
     }
     return true;
@@ -167,7 +181,8 @@ int WriteGridLayout(const QString& file, const QString& name, const GridLayout& 
     Section mine{name, {}};
     mine.lines << QStringLiteral("RowHeight=%1").arg(QString::number(layout.rowHeight, 'g', 12))
                << QStringLiteral("RowDividerStyle=%1").arg(layout.rowDividerStyle);
-    for (const ColumnLayout& c : layout.columns) mine.lines << ColumnLine(c);
+    for (const ColumnLayout& c : layout.columns)
+        mine.lines << ColumnLine(c);
     bool replaced = false;
     for (Section& s : sections) {
         if (s.name.compare(name, Qt::CaseInsensitive) == 0) {
@@ -181,7 +196,8 @@ int WriteGridLayout(const QString& file, const QString& name, const GridLayout& 
     QString text;
     for (const Section& s : sections) {
         text += u'[' + s.name + QStringLiteral("]\n");
-        for (const QString& line : s.lines) text += line + u'\n';
+        for (const QString& line : s.lines)
+            text += line + u'\n';
         text += u'\n';
     }
     // Written beside and renamed into place, so that a failed write never leaves half a file.

@@ -40,7 +40,8 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
         return grid_->Styles(QStringLiteral("Heading")).ApplyTo(grid_->font());
     case Qt::TextAlignmentRole: {
         const int a = c->HeadAlignment();
-        const Qt::Alignment h = a == AlignRight ? Qt::AlignRight : (a == AlignCenter ? Qt::AlignHCenter : Qt::AlignLeft);
+        const Qt::Alignment h =
+            a == AlignRight ? Qt::AlignRight : (a == AlignCenter ? Qt::AlignHCenter : Qt::AlignLeft);
         return QVariant::fromValue(h | Qt::AlignVCenter);
     }
     default:

@@ -14,15 +14,18 @@ void RecordsetSource::Rows(std::vector<Bookmark>* rows) {
     // A clone walks the rows without moving the bound recordset (a move would write its pending change); it
     // takes the recordset's filter and order, which a clone does not inherit.
     jet::RecordsetPtr walker = rs_->Clone();
-    if (walker && walker->IsOpen() && walker->SetFilter(rs_->Filter()) == 0 && walker->SetSort(rs_->Sort()) == 0) {
-        for (walker->MoveFirst(); !walker->Eof(); walker->MoveNext()) rows->push_back(walker->GetBookmark());
+    if (walker && walker->IsOpen() && walker->SetFilter(rs_->Filter()) == 0 &&
+        walker->SetSort(rs_->Sort()) == 0) {
+        for (walker->MoveFirst(); !walker->Eof(); walker->MoveNext())
+            rows->push_back(walker->GetBookmark());
         if (static_cast<int>(rows->size()) == count) return;
     }
     // Otherwise walk the recordset itself and put it back where it was.
     rows->clear();
     const Bookmark here = rs_->GetBookmark();
     const bool atEnd = rs_->Eof();
-    for (rs_->MoveFirst(); !rs_->Eof(); rs_->MoveNext()) rows->push_back(rs_->GetBookmark());
+    for (rs_->MoveFirst(); !rs_->Eof(); rs_->MoveNext())
+        rows->push_back(rs_->GetBookmark());
     if (here >= 0) {
         rs_->SetBookmark(here);
     } else if (!rows->empty() && !atEnd) {
@@ -38,7 +41,8 @@ bool RecordsetSource::RowsStale(size_t count) const {
 QStringList RecordsetSource::FieldNames() const {
     QStringList names;
     if (!Usable()) return names;
-    for (int i = 0; i < rs_->FieldCount(); ++i) names << rs_->FieldName(i);
+    for (int i = 0; i < rs_->FieldCount(); ++i)
+        names << rs_->FieldName(i);
     return names;
 }
 
@@ -96,7 +100,8 @@ void ArraySource::Rows(std::vector<Bookmark>* rows) {
     rows->clear();
     if (!a_) return;
     rows->reserve(static_cast<size_t>(a_->Count(1)));
-    for (int r = a_->LowerBound(1); r <= a_->UpperBound(1); ++r) rows->push_back(r);
+    for (int r = a_->LowerBound(1); r <= a_->UpperBound(1); ++r)
+        rows->push_back(r);
 }
 
 bool ArraySource::RowsStale(size_t count) const {
@@ -106,7 +111,8 @@ bool ArraySource::RowsStale(size_t count) const {
 QStringList ArraySource::FieldNames() const {
     QStringList names;
     if (a_)
-        for (int c = 0; c < a_->Count(2); ++c) names << QString();
+        for (int c = 0; c < a_->Count(2); ++c)
+            names << QString();
     return names;
 }
 

@@ -80,8 +80,10 @@ void XArrayDB::QuickSort(int rowLow, int rowHigh, int col, bool ascending, SortT
     std::vector<QVariant> sorted;
     sorted.reserve(order.size() * static_cast<size_t>(cols_));
     for (int r : order)
-        for (int c = 0; c < cols_; ++c) sorted.push_back(data_[static_cast<size_t>(Offset(r, colLow_ + c))]);
-    std::move(sorted.begin(), sorted.end(), data_.begin() + static_cast<std::ptrdiff_t>(rowLow - rowLow_) * cols_);
+        for (int c = 0; c < cols_; ++c)
+            sorted.push_back(data_[static_cast<size_t>(Offset(r, colLow_ + c))]);
+    std::move(sorted.begin(), sorted.end(),
+              data_.begin() + static_cast<std::ptrdiff_t>(rowLow - rowLow_) * cols_);
 }
 
 } // namespace grid

@@ -14,16 +14,20 @@ QStringList Catalog::Tables() const {
     if (!con_ || !con_->IsOpen()) return out;
     Stmt st;
     Error e;
-    if (st.Prepare(con_->Handle(),
-                   "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!' "
-                   "AND name NOT LIKE '!_!_dv!_%' ESCAPE '!' ORDER BY name COLLATE NOCASE",
-                   &e))
+    if (st.Prepare(
+            con_->Handle(),
+            "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!' "
+            "AND name NOT LIKE '!_!_dv!_%' ESCAPE '!' ORDER BY name COLLATE NOCASE",
+            &e))
         return out;
-    while (sqlite3_step(st.get()) == SQLITE_ROW) out << ColumnValue(st.get(), 0, ValueKind::Plain).toString();
+    while (sqlite3_step(st.get()) == SQLITE_ROW)
+        out << ColumnValue(st.get(), 0, ValueKind::Plain).toString();
     return out;
 }
 
-bool Catalog::HasTable(const QString& name) const { return Tables().contains(name, Qt::CaseSensitive); }
+bool Catalog::HasTable(const QString& name) const {
+    return Tables().contains(name, Qt::CaseSensitive);
+}
 
 QVector<ColumnInfo> Catalog::Columns(const QString& table) const {
     QVector<ColumnInfo> out;
@@ -52,8 +56,9 @@ int Catalog::RenameColumn(const QString& table, const QString& from, const QStri
     TableModel m;
     if (!ReadTable(con_->Handle(), table, &m, &err_)) return err_.number;
     if (m.IndexOf(from) < 0 || from.startsWith(kInternalPrefix)) {
-        err_ = {kErrItemNotFound, "Item cannot be found in the collection corresponding to the requested name: '" +
-                                      from + "'."};
+        err_ = {kErrItemNotFound,
+                "Item cannot be found in the collection corresponding to the requested name: '" + from +
+                    "'."};
         return err_.number;
     }
     if (m.IndexOf(to) >= 0 && from.compare(to, Qt::CaseInsensitive) != 0) {
@@ -61,8 +66,9 @@ int Catalog::RenameColumn(const QString& table, const QString& from, const QStri
         return err_.number;
     }
     return Exec(con_->Handle(),
-                "ALTER TABLE " + QuoteName(m.name) + " RENAME COLUMN " + QuoteName(from) + " TO " + QuoteName(to),
+                "ALTER TABLE " + QuoteName(m.name) + " RENAME COLUMN " + QuoteName(from) + " TO " +
+                    QuoteName(to),
                 &err_);
 }
 
-}  // namespace jet
+} // namespace jet

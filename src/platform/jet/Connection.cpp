@@ -15,11 +15,15 @@ namespace jet {
 
 using namespace detail;
 
-ConnectionPtr Connection::Create() { return ConnectionPtr(new Connection()); }
+ConnectionPtr Connection::Create() {
+    return ConnectionPtr(new Connection());
+}
 
 Connection::Connection() : d(std::make_unique<Impl>()) {}
 
-Connection::~Connection() { Close(); }
+Connection::~Connection() {
+    Close();
+}
 
 int Connection::Open(const QString& path, const QString& /*password: no built-in password exists*/) {
     d->err = {};
@@ -34,7 +38,7 @@ int Connection::Open(const QString& path, const QString& /*password: no built-in
 void Connection::Close() {
     if (!d->sdb) return;
     SharedDb& s = *d->sdb;
-    if (s.txDepth > 0 && s.txOwner == this) {  // an unfinished transaction is not committed
+    if (s.txDepth > 0 && s.txOwner == this) { // an unfinished transaction is not committed
         Error ignore;
         Exec(s.db, "ROLLBACK", &ignore);
         s.txDepth = 0;
@@ -44,11 +48,17 @@ void Connection::Close() {
     d->sdb.reset();
 }
 
-bool Connection::IsOpen() const { return d->sdb != nullptr; }
+bool Connection::IsOpen() const {
+    return d->sdb != nullptr;
+}
 
-QString Connection::Path() const { return d->path; }
+QString Connection::Path() const {
+    return d->path;
+}
 
-int Connection::Execute(const QString& sql, long long* recordsAffected) { return Execute(sql, {}, recordsAffected); }
+int Connection::Execute(const QString& sql, long long* recordsAffected) {
+    return Execute(sql, {}, recordsAffected);
+}
 
 int Connection::Execute(const QString& sql, const QVariantList& params, long long* recordsAffected) {
     d->err = {};
@@ -57,15 +67,17 @@ int Connection::Execute(const QString& sql, const QVariantList& params, long lon
     sqlite3* db = d->sdb->db;
     Error e;
     if (IsDdl(sql)) {
-        if (!params.isEmpty()) return d->Fail({kErrStatement, "A data definition statement takes no parameters."});
+        if (!params.isEmpty())
+            return d->Fail({kErrStatement, "A data definition statement takes no parameters."});
         return RunDdl(db, sql, &e) ? d->Fail(e) : 0;
     }
-    const dialect::Translated t = dialect::Translate(sql);
+    dialect::Translated t = dialect::Translate(sql, db);
     if (!t.ok) return d->Fail(t.error);
     Attachments att(*d->sdb);
-    if (att.Attach(t.attachments, &e)) return d->Fail(e);
+    if (att.Attach(t, &e)) return d->Fail(e);
     if (!t.makeTableTarget.isEmpty()) {
-        if (dialect::RunMakeTable(db, t, &e)) return d->Fail(e.number ? e : Error{kErrUnspecified, "Failed."});
+        if (dialect::RunMakeTable(db, t, &e))
+            return d->Fail(e.number ? e : Error{kErrUnspecified, "Failed."});
     } else {
         Stmt st;
         if (st.Prepare(db, t.sql, &e) || BindAll(st.get(), params, 1, &e)) return d->Fail(e);
@@ -124,13 +136,21 @@ int Connection::RollbackTrans() {
     return 0;
 }
 
-int Connection::TransactionLevel() const { return d->sdb ? d->sdb->txDepth : 0; }
+int Connection::TransactionLevel() const {
+    return d->sdb ? d->sdb->txDepth : 0;
+}
 
-long long Connection::LastInsertId() const { return d->sdb ? sqlite3_last_insert_rowid(d->sdb->db) : 0; }
+long long Connection::LastInsertId() const {
+    return d->sdb ? sqlite3_last_insert_rowid(d->sdb->db) : 0;
+}
 
-const Error& Connection::LastError() const { return d->err; }
+const Error& Connection::LastError() const {
+    return d->err;
+}
 
-sqlite3* Connection::Handle() const { return d->sdb ? d->sdb->db : nullptr; }
+sqlite3* Connection::Handle() const {
+    return d->sdb ? d->sdb->db : nullptr;
+}
 
 int CreateDatabase(const QString& path, Error* err) {
     Error local;
@@ -190,13 +210,39 @@ bool IsFileInUse(const QString& path) {
     return busy;
 }
 
-}  // namespace jet
+} // namespace jet
 
 namespace jet::detail {
 
-int Attachments::Attach(const QVector<dialect::Attachment>& list, Error* err) {
-    for (const dialect::Attachment& a : list) {
-        if (!QFileInfo(a.path).isFile()) {
+namespace {
+
+bool SameFile(const char* attached, const QString& path) {
+    return attached && QFileInfo(QString::fromUtf8(attached)) == QFileInfo(path);
+}
+
+// Gives the alias `from` the name `to` wherever the statement qualifies a name with it.
+void RenameAlias(dialect::Translated& t, const QString& from, const QString& to) {
+    Error e;
+    const std::vector<Token> tk = Tokenize(t.sql, &e);
+    QString out;
+    int done = 0;
+    for (size_t i = 0; i + 1 < tk.size(); ++i) {
+        if ((tk[i].kind == Token::Word || tk[i].kind == Token::Quoted) && tk[i + 1].text == "." &&
+            tk[i].text.compare(from, Qt::CaseInsensitive) == 0) {
+            out += t.sql.mid(done, tk[i].pos - done) + QuoteName(to);
+            done = tk[i].end;
+        }
+    }
+    t.sql = out + t.sql.mid(done);
+    if (t.makeTableTarget.startsWith(from + '.', Qt::CaseInsensitive))
+        t.makeTableTarget = to + t.makeTableTarget.mid(from.size());
+}
+
+} // namespace
+
+int Attachments::Attach(dialect::Translated& t, Error* err) {
+    for (dialect::Attachment& a : t.attachments) {
+        if (!QFileInfo(a.path).isFile()) { // never made by attaching it
             *err = {kErrUnspecified, "Could not find file '" + a.path + "'."};
             return err->number;
         }
@@ -207,16 +253,18 @@ int Attachments::Attach(const QVector<dialect::Attachment>& list, Error* err) {
             return err->number;
         }
         locks_.push_back(std::move(lock));
-        if (s_.pendingDetach.contains(a.alias)) {
-            Error e;
-            if (Exec(s_.db, "DETACH DATABASE " + QuoteName(a.alias), &e) == 0) {
-                s_.pendingDetach.removeAll(a.alias);
-            } else {
-                const char* attached = sqlite3_db_filename(s_.db, a.alias.toUtf8().constData());
-                if (attached && QFileInfo(QString::fromUtf8(attached)) == QFileInfo(a.path)) continue;  // still there
-                *err = {kErrUnspecified, "The name '" + a.alias + "' is in use for another file."};
-                return err->number;
-            }
+        const QByteArray held = a.alias.toUtf8();
+        Error e;
+        if (s_.pendingDetach.contains(a.alias) &&
+            Exec(s_.db, "DETACH DATABASE " + QuoteName(a.alias), &e) == 0)
+            s_.pendingDetach.removeAll(a.alias);
+        if (sqlite3_db_filename(s_.db, held.constData())) {
+            if (SameFile(sqlite3_db_filename(s_.db, held.constData()), a.path)) continue; // attached still
+            QString fresh;
+            for (int n = 2; fresh.isEmpty() || sqlite3_db_filename(s_.db, fresh.toUtf8().constData()); ++n)
+                fresh = a.alias + '_' + QString::number(n);
+            RenameAlias(t, a.alias, fresh);
+            a.alias = fresh;
         }
         if (Exec(s_.db, "ATTACH DATABASE ? AS " + QuoteName(a.alias), err, {a.path})) return err->number;
         aliases_ << a.alias;
@@ -239,4 +287,4 @@ void RunPendingDetach(SharedDb& s) {
     s.pendingDetach.clear();
 }
 
-}  // namespace jet::detail
+} // namespace jet::detail

@@ -8,7 +8,7 @@ namespace jet {
 
 struct Connection::Impl {
     detail::SharedDbPtr sdb;
-    QString path;  // as the caller gave it
+    QString path; // as the caller gave it
     Error err;
     int Fail(const Error& e) {
         err = e;
@@ -16,4 +16,4 @@ struct Connection::Impl {
     }
 };
 
-}  // namespace jet
+} // namespace jet

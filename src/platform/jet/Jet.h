@@ -35,8 +35,9 @@ class Recordset;
 using ConnectionPtr = std::shared_ptr<Connection>;
 using RecordsetPtr = std::shared_ptr<Recordset>;
 
-// One open database file. Several connections may be open on one file at once; a connection that opens a
-// file for writing locks it against other program instances (not against other connections of this one).
+// One open database file. Several connections may be open on one file at once: they share one SQLite handle,
+// so a transaction begun on one takes in the statements of the others. An open file is locked against other
+// program instances (not against other connections of this one) until its last connection closes.
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
     static ConnectionPtr Create();
@@ -47,12 +48,13 @@ public:
     bool IsOpen() const;
     QString Path() const;
 
-    // Runs one statement in the older engine's dialect. 0 or the error number; LastError() keeps the text.
+    // Runs one statement in the older engine's dialect (CREATE / ALTER / DROP are run by the layer itself).
+    // 0 or the error number; LastError() keeps the text.
     int Execute(const QString& sql, long long* recordsAffected = nullptr);
     // Same, with values bound to the "?" placeholders of the statement (values from a person or a file).
     int Execute(const QString& sql, const QVariantList& params, long long* recordsAffected = nullptr);
 
-    int BeginTrans();
+    int BeginTrans();  // nested calls make savepoints; closing the connection rolls its transaction back
     int CommitTrans();
     int RollbackTrans();
     int TransactionLevel() const;
@@ -70,7 +72,11 @@ private:
 };
 
 // A client-side recordset: the rows are fetched when it opens. Changes made through the recordset are written
-// at once, by the row's key; changes made by statements are seen only after Requery.
+// at once, by the row's id in its table; changes made by statements are seen only after Requery. Only a
+// SELECT over one table (no DISTINCT, GROUP BY or totals) can be written back: other recordsets open
+// "updatable" but refuse Update and Delete with kErrReadOnly, as do computed fields. Values read: Null as an
+// invalid QVariant, whole numbers as int (qlonglong beyond), yes/no fields as -1 or 0, DATE fields as
+// QDateTime, text as QString.
 class Recordset : public std::enable_shared_from_this<Recordset> {
 public:
     using Bookmark = qint64;  // stable for the life of the rows, shared by clones; invalidated by Requery
@@ -102,8 +108,10 @@ public:
     bool SetBookmark(Bookmark b);   // false when the row is not (or no longer) visible
 
     // Finds forward (or backward) from the current row, skipping `skip` rows first. Criteria:
-    // "name = 'x'", "[ItemID] = 5", "ItemID = 5", "[ItemID] = '5'", "[Secondary Code] Like 'E123%'", also
-    // <, >, <=, >=, <>. Text compares without regard to case. On no match the position is EOF (BOF backward).
+    // "name = 'x'", "[ItemID] = 5", "ItemID = 5", "[ItemID] = '5'", "[Secondary Code] Like 'E123%'" (% or *
+    // for any run of characters), also <, >, <=, >=, <>, Is [Not] Null, AND, OR, NOT and parentheses. Text
+    // compares without regard to case. On no match the position is EOF (BOF backward). A bad text finds
+    // nothing, keeps the position and leaves 3001 (or 3265 for an unknown field) in LastError().
     bool Find(const QString& criteria, int skip = 0, bool forward = true);
     // The same for "field = value" with the value given as it is (no quoting): text without regard to case,
     // a number against a number. For values that come from a person or a file.
@@ -117,7 +125,7 @@ public:
     QString Sort() const;
 
     int Requery();
-    RecordsetPtr Clone() const;  // same rows and bookmarks, own position
+    RecordsetPtr Clone() const;  // same rows and bookmarks, own position, no filter or sort
 
     // Fields of the current row, by name (without regard to case) or index. Null is an invalid QVariant.
     int FieldCount() const;

@@ -26,7 +26,7 @@ bool IsNumber(const QVariant& v) {
 }
 
 double Number(const QVariant& v) {
-    if (v.typeId() == QMetaType::Bool) return v.toBool() ? -1 : 0;  // True is -1
+    if (v.typeId() == QMetaType::Bool) return v.toBool() ? -1 : 0; // True is -1
     return v.toDouble();
 }
 
@@ -37,8 +37,8 @@ bool ParseNumber(const QString& s, double* out) {
 }
 
 QDateTime ParseDate(const QString& s) {
-    static const char* formats[] = {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd", "yyyy-M-d", "M/d/yyyy H:mm:ss", "M/d/yyyy",
-                                    "yyyy/M/d"};
+    static const char* formats[] = {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd", "yyyy-M-d",
+                                    "M/d/yyyy H:mm:ss",    "M/d/yyyy",   "yyyy/M/d"};
     for (const char* f : formats) {
         const QDateTime dt = QDateTime::fromString(s.trimmed(), QLatin1String(f));
         if (dt.isValid()) return dt;
@@ -46,7 +46,9 @@ QDateTime ParseDate(const QString& s) {
     return {};
 }
 
-int Sign(double d) { return d < 0 ? -1 : (d > 0 ? 1 : 0); }
+int Sign(double d) {
+    return d < 0 ? -1 : (d > 0 ? 1 : 0);
+}
 
 // Compares a field's value with a criteria value: numbers as numbers, dates as dates, text without regard
 // to case. false when the two cannot be compared (a number against text that is no number).
@@ -68,8 +70,10 @@ bool Compare(const QVariant& field, const QVariant& value, int* result) {
         return true;
     }
     if (field.typeId() == QMetaType::QDateTime || value.typeId() == QMetaType::QDateTime) {
-        const QDateTime x = field.typeId() == QMetaType::QDateTime ? field.toDateTime() : ParseDate(field.toString());
-        const QDateTime y = value.typeId() == QMetaType::QDateTime ? value.toDateTime() : ParseDate(value.toString());
+        const QDateTime x =
+            field.typeId() == QMetaType::QDateTime ? field.toDateTime() : ParseDate(field.toString());
+        const QDateTime y =
+            value.typeId() == QMetaType::QDateTime ? value.toDateTime() : ParseDate(value.toString());
         if (!x.isValid() || !y.isValid()) return false;
         *result = x < y ? -1 : (y < x ? 1 : 0);
         return true;
@@ -96,11 +100,12 @@ bool Like(const QString& s, const QString& p) {
             return false;
         }
     }
-    while (pi < p.size() && wild(pi)) ++pi;
+    while (pi < p.size() && wild(pi))
+        ++pi;
     return pi == p.size();
 }
 
-}  // namespace
+} // namespace
 
 class CriteriaParser {
 public:
@@ -136,8 +141,10 @@ private:
     }
     std::unique_ptr<Criteria> Bad() {
         if (!err_->number)
-            *err_ = {kErrBadArguments, "Arguments are of the wrong type, are out of acceptable range, or are in "
-                                       "conflict with one another: '" + text_ + "'."};
+            *err_ = {kErrBadArguments,
+                     "Arguments are of the wrong type, are out of acceptable range, or are in "
+                     "conflict with one another: '" +
+                         text_ + "'."};
         return nullptr;
     }
     static std::unique_ptr<Criteria> Node(Criteria::Op op, std::unique_ptr<Criteria> a,
@@ -185,7 +192,7 @@ private:
         if (!t || (t->kind != Token::Word && t->kind != Token::Quoted)) return Bad();
         QString name = t->text;
         ++i_;
-        while (AcceptSym(".")) {  // table.field
+        while (AcceptSym(".")) { // table.field
             if (!Peek() || (Peek()->kind != Token::Word && Peek()->kind != Token::Quoted)) return Bad();
             name += '.' + Peek()->text;
             ++i_;
@@ -194,7 +201,8 @@ private:
         if (field < 0 && name.contains('.')) field = fields_(name.section('.', -1));
         if (field < 0) {
             *err_ = {kErrItemNotFound,
-                     "Item cannot be found in the collection corresponding to the requested name: '" + name + "'."};
+                     "Item cannot be found in the collection corresponding to the requested name: '" + name +
+                         "'."};
             return nullptr;
         }
         auto n = std::make_unique<Criteria>();
@@ -213,8 +221,9 @@ private:
             return n;
         }
         static const std::pair<const char*, Criteria::Op> ops[] = {
-            {"=", Criteria::Op::Eq},  {"==", Criteria::Op::Eq}, {"<>", Criteria::Op::Ne}, {"!=", Criteria::Op::Ne},
-            {"<=", Criteria::Op::Le}, {">=", Criteria::Op::Ge}, {"<", Criteria::Op::Lt},  {">", Criteria::Op::Gt}};
+            {"=", Criteria::Op::Eq},  {"==", Criteria::Op::Eq}, {"<>", Criteria::Op::Ne},
+            {"!=", Criteria::Op::Ne}, {"<=", Criteria::Op::Le}, {">=", Criteria::Op::Ge},
+            {"<", Criteria::Op::Lt},  {">", Criteria::Op::Gt}};
         bool found = false;
         for (const auto& [sym, op] : ops) {
             if (AcceptSym(sym)) {
@@ -224,10 +233,13 @@ private:
             }
         }
         if (!found || !Value(&n->value_)) return Bad();
-        if (!n->value_.isValid()) {  // "= Null" and "<> Null" test for Null
-            if (n->op_ == Criteria::Op::Eq) n->op_ = Criteria::Op::IsNull;
-            else if (n->op_ == Criteria::Op::Ne) n->op_ = Criteria::Op::NotNull;
-            else return Bad();
+        if (!n->value_.isValid()) { // "= Null" and "<> Null" test for Null
+            if (n->op_ == Criteria::Op::Eq)
+                n->op_ = Criteria::Op::IsNull;
+            else if (n->op_ == Criteria::Op::Ne)
+                n->op_ = Criteria::Op::NotNull;
+            else
+                return Bad();
         }
         return n;
     }
@@ -249,8 +261,9 @@ private:
             const QDateTime dt = ParseDate(text_.mid(t->end, close - t->end));
             if (!dt.isValid()) return false;
             *v = dt;
-            while (i_ + 1 < tk_.size() && tk_[i_ + 1].pos < close) ++i_;
-            ++i_;  // the closing '#'
+            while (i_ + 1 < tk_.size() && tk_[i_ + 1].pos < close)
+                ++i_;
+            ++i_; // the closing '#'
         } else if (t->is("TRUE") || t->is("YES")) {
             *v = -1;
         } else if (t->is("FALSE") || t->is("NO")) {
@@ -295,7 +308,7 @@ bool Criteria::Matches(const QVariant* row) const {
         break;
     }
     const QVariant& f = row[field_];
-    if (!f.isValid()) return false;  // Null matches no comparison
+    if (!f.isValid()) return false; // Null matches no comparison
     if (op_ == Op::Like) return Like(f.toString().toCaseFolded(), pattern_);
     int c = 0;
     if (!Compare(f, value_, &c)) return op_ == Op::Ne;
@@ -341,4 +354,4 @@ int CompareForSort(const QVariant& a, const QVariant& b) {
     }
 }
 
-}  // namespace jet::detail
+} // namespace jet::detail

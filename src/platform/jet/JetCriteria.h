@@ -14,7 +14,7 @@ namespace jet::detail {
 class Criteria {
 public:
     enum class Op { Eq, Ne, Lt, Gt, Le, Ge, Like, IsNull, NotNull, And, Or, Not };
-    using FieldLookup = std::function<int(const QString&)>;  // -1 when there is no such field
+    using FieldLookup = std::function<int(const QString&)>; // -1 when there is no such field
 
     // nullptr and `err` (3001 for a bad text, 3265 for an unknown field) when the text cannot be read.
     static std::unique_ptr<Criteria> Parse(const QString& text, const FieldLookup& fields, Error* err);
@@ -27,7 +27,7 @@ private:
     Op op_ = Op::Eq;
     int field_ = -1;
     QVariant value_;
-    QString pattern_;  // LIKE, folded
+    QString pattern_; // LIKE, folded
     std::unique_ptr<Criteria> a_, b_;
     friend class CriteriaParser;
 };
@@ -35,4 +35,4 @@ private:
 // The order of Sort: Null first, numbers before text, text without regard to case.
 int CompareForSort(const QVariant& a, const QVariant& b);
 
-}  // namespace jet::detail
+} // namespace jet::detail

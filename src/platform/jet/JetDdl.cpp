@@ -13,7 +13,8 @@ namespace {
 
 // Columns that link rows to an item; an index on them keeps big bills fast.
 bool IsLinkColumn(const QString& name) {
-    return name.compare("ItemID", Qt::CaseInsensitive) == 0 || name.compare("BillID", Qt::CaseInsensitive) == 0;
+    return name.compare("ItemID", Qt::CaseInsensitive) == 0 ||
+           name.compare("BillID", Qt::CaseInsensitive) == 0;
 }
 
 QString IndexName(const QString& prefix, const QString& table, const QString& column) {
@@ -39,7 +40,8 @@ public:
         if (tk_.empty()) return err_->number ? err_->number : Syntax();
         int rc;
         if (Accept("CREATE")) {
-            if (Accept("TABLE")) rc = CreateTable();
+            if (Accept("TABLE"))
+                rc = CreateTable();
             else {
                 const bool unique = Accept("UNIQUE");
                 rc = Accept("INDEX") ? CreateIndex(unique) : Syntax();
@@ -105,8 +107,10 @@ private:
             QString n;
             if (!Name(&n)) return false;
             QString order;
-            if (Accept("ASC")) order = " ASC";
-            else if (Accept("DESC")) order = " DESC";
+            if (Accept("ASC"))
+                order = " ASC";
+            else if (Accept("DESC"))
+                order = " DESC";
             names->append(n);
             if (orders) orders->append(order);
         } while (AcceptSym(","));
@@ -123,12 +127,18 @@ private:
             if (!t || t->kind != Token::Number) return false;
             ++i_;
         }
-        if (t->kind == Token::Number) *sql = (negative ? "-" : "") + t->text;
-        else if (t->kind == Token::String) *sql = '\'' + QString(t->text).replace('\'', "''") + '\'';
-        else if (t->is("TRUE") || t->is("YES") || t->is("ON")) *sql = "-1";
-        else if (t->is("FALSE") || t->is("NO") || t->is("OFF")) *sql = "0";
-        else if (t->is("NULL")) *sql = "NULL";
-        else return false;
+        if (t->kind == Token::Number)
+            *sql = (negative ? "-" : "") + t->text;
+        else if (t->kind == Token::String)
+            *sql = '\'' + QString(t->text).replace('\'', "''") + '\'';
+        else if (t->is("TRUE") || t->is("YES") || t->is("ON"))
+            *sql = "-1";
+        else if (t->is("FALSE") || t->is("NO") || t->is("OFF"))
+            *sql = "0";
+        else if (t->is("NULL"))
+            *sql = "NULL";
+        else
+            return false;
         ++i_;
         return true;
     }
@@ -147,7 +157,7 @@ private:
             ++i_;
             if (AcceptSym(",")) {
                 if (!Peek() || Peek()->kind != Token::Number) return Syntax();
-                ++i_;  // scale or increment: not kept
+                ++i_; // scale or increment: not kept
             }
             if (!AcceptSym(")")) return Syntax();
         }
@@ -187,13 +197,13 @@ private:
                 break;
             }
         }
-        if (d->counter) d->primaryKey = true;  // SQLite numbers only a key column
+        if (d->counter) d->primaryKey = true; // SQLite numbers only a key column
         return 0;
     }
 
     int AddIndexes(const QString& table, const ColumnDef& d) {
-        if (d.unique && Exec("CREATE UNIQUE INDEX " + QuoteName(IndexName("ux_", table, d.spec.name)) + " ON " +
-                             QuoteName(table) + " (" + QuoteName(d.spec.name) + ")"))
+        if (d.unique && Exec("CREATE UNIQUE INDEX " + QuoteName(IndexName("ux_", table, d.spec.name)) +
+                             " ON " + QuoteName(table) + " (" + QuoteName(d.spec.name) + ")"))
             return err_->number;
         if (!d.primaryKey && (d.link || IsLinkColumn(d.spec.name)) &&
             Exec("CREATE INDEX IF NOT EXISTS " + QuoteName(IndexName("ix_", table, d.spec.name)) + " ON " +
@@ -210,6 +220,7 @@ private:
         TableModel m;
         m.name = name;
         QVector<ColumnDef> defs;
+        QString counter;
         if (AcceptSym("(")) {
             do {
                 QString constraintName;
@@ -225,15 +236,27 @@ private:
                 } else {
                     ColumnDef d;
                     if (Column(&d)) return err_->number;
-                    if (d.primaryKey) {
+                    if (d.primaryKey && !d.counter) {
                         if (!m.pk.isEmpty()) return Fail(kErrUnspecified, "Primary key already exists.");
                         m.pk = QStringList{d.spec.name};
+                    }
+                    if (d.counter) {
+                        if (!counter.isEmpty())
+                            return Fail(kErrStatement, "A table has one autonumber column.");
+                        counter = d.spec.name;
                     }
                     m.cols.append(d.spec);
                     defs.append(d);
                 }
             } while (AcceptSym(","));
             if (!AcceptSym(")")) return Syntax();
+        }
+        // The autonumber column is the key (SQLite numbers only a key), unless the key is that column anyway.
+        if (!counter.isEmpty()) {
+            if (m.pk.isEmpty())
+                m.pk = QStringList{counter};
+            else if (m.pk.size() != 1 || m.pk[0].compare(counter, Qt::CaseInsensitive) != 0)
+                return Fail(kErrStatement, "An autonumber column must be the table's key here.");
         }
         for (const QString& k : m.pk)
             if (m.IndexOf(k) < 0) return InvalidKeyField(k);
@@ -250,7 +273,8 @@ private:
     }
 
     int InvalidKeyField(const QString& c) {
-        return Fail(kErrStatement, "Invalid field definition '" + c + "' in definition of index or relationship.");
+        return Fail(kErrStatement,
+                    "Invalid field definition '" + c + "' in definition of index or relationship.");
     }
 
     int CreateIndex(bool unique) {
@@ -267,7 +291,8 @@ private:
         }
         if (!TableExists(db_, table)) return NoTable(table);
         QStringList parts;
-        for (int k = 0; k < cols.size(); ++k) parts << QuoteName(cols[k]) + orders[k];
+        for (int k = 0; k < cols.size(); ++k)
+            parts << QuoteName(cols[k]) + orders[k];
         return Exec(QString("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " + QuoteName(index) + " ON " +
                     QuoteName(table) + " (" + parts.join(", ") + ")");
     }
@@ -302,7 +327,8 @@ private:
             return 0;
         }
         if (Accept("DROP")) {
-            if (Accept("CONSTRAINT")) return Fail(kErrStatement, "Dropping a constraint is not supported here.");
+            if (Accept("CONSTRAINT"))
+                return Fail(kErrStatement, "Dropping a constraint is not supported here.");
             Accept("COLUMN");
             QString column;
             if (!Name(&column)) return Syntax();
@@ -315,7 +341,8 @@ private:
         TableModel m;
         if (!ReadTable(db_, table, &m, err_)) return err_->number;
         if (m.IndexOf(d.spec.name) >= 0)
-            return Fail(kErrStatement, "Field '" + d.spec.name + "' already exists in table '" + m.name + "'.");
+            return Fail(kErrStatement,
+                        "Field '" + d.spec.name + "' already exists in table '" + m.name + "'.");
         const bool placeholder = m.IsPlaceholder();
         if (d.primaryKey && !m.pk.isEmpty() && !placeholder)
             return Fail(kErrUnspecified, "Primary key already exists.");
@@ -326,7 +353,7 @@ private:
         } else {
             if (placeholder) m = TableModel{m.name, {}, {}, {}, false};
             ColumnSpec c = d.spec;
-            c.from.clear();  // a new column: existing rows get its default (or their number, for a counter)
+            c.from.clear(); // a new column: existing rows get its default (or their number, for a counter)
             m.cols.append(c);
             if (d.primaryKey) {
                 m.pk = QStringList{c.name};
@@ -358,8 +385,8 @@ private:
                 q << QuoteName(c);
             }
             const QString index = name.isEmpty() ? IndexName("ux_", m.name, cols.join('_')) : name;
-            return Exec("CREATE UNIQUE INDEX " + QuoteName(index) + " ON " + QuoteName(m.name) + " (" + q.join(", ") +
-                        ")");
+            return Exec("CREATE UNIQUE INDEX " + QuoteName(index) + " ON " + QuoteName(m.name) + " (" +
+                        q.join(", ") + ")");
         }
         return Fail(kErrStatement, "This kind of constraint is not supported here.");
     }
@@ -377,7 +404,8 @@ private:
         m.pk = stored;
         m.pkName = name;
         // A whole-number key column copied from an autonumber goes on numbering, never reusing a number.
-        m.counter = stored.size() == 1 && m.cols[m.IndexOf(stored[0])].decl.compare("INTEGER", Qt::CaseInsensitive) == 0;
+        m.counter = stored.size() == 1 &&
+                    m.cols[m.IndexOf(stored[0])].decl.compare("INTEGER", Qt::CaseInsensitive) == 0;
         return RebuildTable(db_, m.name, m, err_);
     }
 
@@ -398,12 +426,13 @@ private:
     }
 };
 
-}  // namespace
+} // namespace
 
 bool IsDdl(const QString& sql) {
     const QString s = sql.trimmed();
     int n = 0;
-    while (n < s.size() && s[n].isLetter()) ++n;
+    while (n < s.size() && s[n].isLetter())
+        ++n;
     const QString w = s.left(n).toUpper();
     return w == "CREATE" || w == "ALTER" || w == "DROP";
 }
@@ -414,4 +443,4 @@ int RunDdl(sqlite3* db, const QString& sql, Error* err) {
     return d.Run();
 }
 
-}  // namespace jet::detail
+} // namespace jet::detail

@@ -3,7 +3,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFileInfo>
-#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <optional>
@@ -432,11 +431,11 @@ private:
                 return false;
             }
             out.makeTableTarget = t_[i + 1].text;
-            out.makeTableSchema = "main";
             int count = 2;
             if (i + 3 < Size() && IsWord(t_[i + 2], "IN") && t_[i + 3].kind == Tk::Str) {
                 if (!CheckFile(t_[i + 3].text, fail)) return false;
-                out.makeTableSchema = AliasFor(out, t_[i + 3].text);
+                const QString alias = AliasFor(out, t_[i + 3].text);
+                if (alias != "main") out.makeTableTarget.prepend(alias + ".");
                 count = 4;
             }
             Remove(i, count);
@@ -716,14 +715,17 @@ Translated Translate(const QString& jetSql, sqlite3* db) {
 }
 
 int RunMakeTable(sqlite3* db, const Translated& t, Error* err) {
-    const QString schema = t.makeTableSchema.isEmpty() ? QString("main") : t.makeTableSchema;
-    if (TableExists(db, schema, t.makeTableTarget)) {
-        SetError(err, kErrStatement, "Table '" + t.makeTableTarget + "' already exists.");
+    // Names of the older engine never hold a point: one in the target separates the file's alias.
+    const int dot = t.makeTableTarget.indexOf('.');
+    const QString schema = dot < 0 ? QString("main") : t.makeTableTarget.left(dot);
+    const QString table = t.makeTableTarget.mid(dot + 1);
+    if (TableExists(db, schema, table)) {
+        SetError(err, kErrStatement, "Table '" + table + "' already exists.");
         return kErrStatement;
     }
     const auto cols = ResultColumns(db, t.sql, err);
     if (!cols) return kErrStatement;
-    const QString target = Bracketed(schema) + "." + Bracketed(t.makeTableTarget);
+    const QString target = Bracketed(schema) + "." + Bracketed(table);
     // All or nothing: a failed copy leaves no half-filled table behind.
     if (int rc = Exec(db, "SAVEPOINT jet_make_table", err)) return rc;
     int rc = Exec(db, "CREATE TABLE " + target + " (" + cols->join(", ") + ")", err);

@@ -10,7 +10,8 @@
 // depends on the column's type goes through jetcol(), which reads the type when the statement runs: a
 // quoted number into a number column is the number ('12,5' stores 12.5, '' stores Null), a bare number
 // with decimals into a text column is stored as the engine stored it ("10", "2,5"). Text literals and
-// [bracketed names] keep their value.
+// [bracketed names] keep their value. A file named after IN may hold an apostrophe written once
+// (/home/o'brien/…) or doubled. One statement only: text after a ";" is refused, as the engine refused it.
 //
 // With the database handle, also what needs the schema at translation: INSERT INTO t SELECT * matches the
 // columns by name, a file named by IN must exist, and IN naming the handle's own file refers to it instead
@@ -35,8 +36,7 @@ struct Attachment {
 struct Translated {
     QString sql;                     // the statement in SQLite's dialect (for make-table: the SELECT part)
     QVector<Attachment> attachments; // files to attach before running it, detach after
-    QString makeTableTarget;         // SELECT … INTO: the table to create (the name alone)
-    QString makeTableSchema;         // and where: "main" or an attachment's alias
+    QString makeTableTarget;         // SELECT … INTO: the table to create, "alias.table" in another file
     bool ok = true;
     Error error; // when !ok: the number and description to report
 };

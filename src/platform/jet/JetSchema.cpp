@@ -39,7 +39,7 @@ bool DeclForTypeWord(const QString& word, int size, bool hasSize, QString* decl,
     } else if (in({"LONG", "INT", "INTEGER4"})) {
         *decl = "LONG";
     } else if (in({"COUNTER", "AUTOINCREMENT", "IDENTITY"})) {
-        *decl = "INTEGER";  // exactly INTEGER: SQLite numbers such a key itself
+        *decl = "INTEGER"; // exactly INTEGER: SQLite numbers such a key itself
         *counter = true;
     } else if (in({"DOUBLE", "FLOAT", "FLOAT8", "NUMBER"})) {
         *decl = "DOUBLE";
@@ -67,14 +67,16 @@ bool IsTextDecl(const QString& decl) {
     return !d.contains("INT") && (d.contains("CHAR") || d.contains("CLOB") || d.contains("TEXT"));
 }
 
-bool IsBitDecl(const QString& decl) { return KindOfDecl(decl.toUtf8().constData()) == ValueKind::Bit; }
+bool IsBitDecl(const QString& decl) {
+    return KindOfDecl(decl.toUtf8().constData()) == ValueKind::Bit;
+}
 
 QString ColumnDefinition(const ColumnSpec& c, bool inlineCounterKey) {
     QString s = QuoteName(c.name);
     if (!c.decl.isEmpty()) s += ' ' + c.decl;
     if (inlineCounterKey) return s + " PRIMARY KEY AUTOINCREMENT";
     if (IsTextDecl(c.decl)) s += " COLLATE NOCASE";
-    if (IsBitDecl(c.decl))  // a Null written to it becomes the default
+    if (IsBitDecl(c.decl)) // a Null written to it becomes the default
         return s + " NOT NULL ON CONFLICT REPLACE DEFAULT " + (c.defaultSql.isEmpty() ? "0" : c.defaultSql);
     if (c.notNull) s += " NOT NULL";
     if (!c.defaultSql.isEmpty()) s += " DEFAULT " + c.defaultSql;
@@ -113,7 +115,7 @@ void TypeOfDecl(const QString& decl, bool counterKey, QString* type, int* size) 
     } else if (w == "BLOB") {
         *type = "LONGBINARY";
     } else {
-        *type = w;  // BIT, YESNO, CURRENCY, or another engine's word as written
+        *type = w; // BIT, YESNO, CURRENCY, or another engine's word as written
     }
 }
 
@@ -122,7 +124,8 @@ namespace {
 QString StoredTableName(sqlite3* db, const QString& name, QString* createSql) {
     Stmt st;
     Error e;
-    if (st.Prepare(db, "SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE", &e))
+    if (st.Prepare(db, "SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE",
+                   &e))
         return {};
     BindValue(st.get(), 1, name);
     if (sqlite3_step(st.get()) != SQLITE_ROW) return {};
@@ -130,9 +133,11 @@ QString StoredTableName(sqlite3* db, const QString& name, QString* createSql) {
     return ColumnValue(st.get(), 0, ValueKind::Plain).toString();
 }
 
-}  // namespace
+} // namespace
 
-bool TableExists(sqlite3* db, const QString& name) { return !StoredTableName(db, name, nullptr).isEmpty(); }
+bool TableExists(sqlite3* db, const QString& name) {
+    return !StoredTableName(db, name, nullptr).isEmpty();
+}
 
 bool ReadTable(sqlite3* db, const QString& name, TableModel* t, Error* err) {
     QString createSql;
@@ -158,8 +163,10 @@ bool ReadTable(sqlite3* db, const QString& name, TableModel* t, Error* err) {
         t->cols.append(c);
     }
     std::sort(keys.begin(), keys.end());
-    for (const auto& k : keys) t->pk.append(k.second);
-    t->counter = t->pk.size() == 1 && t->cols[t->IndexOf(t->pk[0])].decl.compare("INTEGER", Qt::CaseInsensitive) == 0;
+    for (const auto& k : keys)
+        t->pk.append(k.second);
+    t->counter =
+        t->pk.size() == 1 && t->cols[t->IndexOf(t->pk[0])].decl.compare("INTEGER", Qt::CaseInsensitive) == 0;
 
     Error ignore;
     const auto tokens = Tokenize(createSql, &ignore);
@@ -173,14 +180,15 @@ QString CreateTableSql(const TableModel& t, const QString& asName) {
     for (const ColumnSpec& c : t.cols) {
         const bool inKey = t.pk.contains(c.name, Qt::CaseInsensitive);
         ColumnSpec d = c;
-        if (inKey && !t.counter) d.notNull = true;  // a key holds no Null
+        if (inKey && !t.counter) d.notNull = true; // a key holds no Null
         defs << ColumnDefinition(d, inKey && t.counter);
     }
     if (!t.pk.isEmpty() && !t.counter) {
         QStringList k;
-        for (const QString& c : t.pk) k << QuoteName(c);
-        defs << (t.pkName.isEmpty() ? QString() : "CONSTRAINT " + QuoteName(t.pkName) + ' ') + "PRIMARY KEY (" +
-                    k.join(", ") + ')';
+        for (const QString& c : t.pk)
+            k << QuoteName(c);
+        defs << (t.pkName.isEmpty() ? QString() : "CONSTRAINT " + QuoteName(t.pkName) + ' ') +
+                    "PRIMARY KEY (" + k.join(", ") + ')';
     }
     return "CREATE TABLE " + QuoteName(asName) + " (" + defs.join(", ") + ')';
 }
@@ -198,7 +206,8 @@ qint64 Sequence(sqlite3* db, const QString& table) {
 
 int KeepSequence(sqlite3* db, const QString& table, qint64 seq, Error* err) {
     if (seq <= 0) return 0;
-    if (Exec(db, "UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = ?", err, {seq, table})) return err->number;
+    if (Exec(db, "UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = ?", err, {seq, table}))
+        return err->number;
     if (sqlite3_changes(db) > 0) return 0;
     return Exec(db, "INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)", err, {table, seq});
 }
@@ -207,13 +216,15 @@ QStringList IndexSql(sqlite3* db, const QString& table) {
     QStringList out;
     Stmt st;
     Error e;
-    if (st.Prepare(db,
-                   "SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? COLLATE NOCASE AND sql IS "
-                   "NOT NULL",
-                   &e))
+    if (st.Prepare(
+            db,
+            "SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? COLLATE NOCASE AND sql IS "
+            "NOT NULL",
+            &e))
         return out;
     BindValue(st.get(), 1, table);
-    while (sqlite3_step(st.get()) == SQLITE_ROW) out << ColumnValue(st.get(), 0, ValueKind::Plain).toString();
+    while (sqlite3_step(st.get()) == SQLITE_ROW)
+        out << ColumnValue(st.get(), 0, ValueKind::Plain).toString();
     return out;
 }
 
@@ -225,7 +236,7 @@ int CopyRebuild(sqlite3* db, const QString& oldName, const TableModel& t, Error*
     if (Exec(db, CreateTableSql(t, tmp), err)) return err->number;
 
     QStringList to, from;
-    if (!t.counter) {  // rows keep their row ids, so open recordsets still find them
+    if (!t.counter) { // rows keep their row ids, so open recordsets still find them
         to << "rowid";
         from << "rowid";
     }
@@ -234,19 +245,20 @@ int CopyRebuild(sqlite3* db, const QString& oldName, const TableModel& t, Error*
         to << QuoteName(c.name);
         from << QuoteName(c.from);
     }
-    if (!from.isEmpty() &&
-        Exec(db,
-             "INSERT INTO " + QuoteName(tmp) + " (" + to.join(", ") + ") SELECT " + from.join(", ") + " FROM " +
-                 QuoteName(oldName) + " ORDER BY rowid",
-             err))
+    if (!from.isEmpty() && Exec(db,
+                                "INSERT INTO " + QuoteName(tmp) + " (" + to.join(", ") + ") SELECT " +
+                                    from.join(", ") + " FROM " + QuoteName(oldName) + " ORDER BY rowid",
+                                err))
         return err->number;
     if (Exec(db, "DROP TABLE " + QuoteName(oldName), err)) return err->number;
-    if (Exec(db, "ALTER TABLE " + QuoteName(tmp) + " RENAME TO " + QuoteName(oldName), err)) return err->number;
+    if (Exec(db, "ALTER TABLE " + QuoteName(tmp) + " RENAME TO " + QuoteName(oldName), err))
+        return err->number;
     if (t.counter && KeepSequence(db, oldName, seq, err)) return err->number;
     for (const QString& sql : indexes) {
         Error e;
         // An index over a column that is gone goes with it.
-        if (Exec(db, sql, &e) && !e.description.contains("unknown field") && !e.description.contains("no such column")) {
+        if (Exec(db, sql, &e) && !e.description.contains("unknown field") &&
+            !e.description.contains("no such column")) {
             *err = e;
             return err->number;
         }
@@ -254,7 +266,7 @@ int CopyRebuild(sqlite3* db, const QString& oldName, const TableModel& t, Error*
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int RebuildTable(sqlite3* db, const QString& oldName, const TableModel& t, Error* err) {
     if (Exec(db, "SAVEPOINT dv_rebuild", err)) return err->number;
@@ -267,7 +279,7 @@ int RebuildTable(sqlite3* db, const QString& oldName, const TableModel& t, Error
     return Exec(db, "RELEASE dv_rebuild", err);
 }
 
-}  // namespace jet::detail
+} // namespace jet::detail
 
 namespace jet {
 
@@ -278,4 +290,4 @@ QString ColumnSql(const QString& name, const QString& declaredType) {
     return detail::ColumnDefinition(c, false);
 }
 
-}  // namespace jet
+} // namespace jet

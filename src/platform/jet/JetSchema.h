@@ -17,19 +17,19 @@ inline const QString kInternalPrefix = QStringLiteral("__dv_");
 
 struct ColumnSpec {
     QString name;
-    QString decl;        // declared type as stored: TEXT(50), LONGTEXT, SMALLINT, LONG, INTEGER, DOUBLE, BIT …
+    QString decl; // declared type as stored: TEXT(50), LONGTEXT, SMALLINT, LONG, INTEGER, DOUBLE, BIT …
     bool notNull = false;
-    QString defaultSql;  // SQL text of the default, empty for none
-    QString from;        // in a rebuild: the old column whose values it takes (empty: none)
+    QString defaultSql; // SQL text of the default, empty for none
+    QString from;       // in a rebuild: the old column whose values it takes (empty: none)
 };
 
 struct TableModel {
     QString name;
     QVector<ColumnSpec> cols;
-    QStringList pk;      // primary key columns
-    QString pkName;      // the key constraint's name, when it has one
-    bool counter = false;  // the key is one INTEGER column numbered by the engine, never reusing a number
-    int IndexOf(const QString& column) const;  // without regard to case; -1 when missing
+    QStringList pk;       // primary key columns
+    QString pkName;       // the key constraint's name, when it has one
+    bool counter = false; // the key is one INTEGER column numbered by the engine, never reusing a number
+    int IndexOf(const QString& column) const; // without regard to case; -1 when missing
     bool IsPlaceholder() const { return cols.size() == 1 && cols[0].name == kPlaceholderColumn; }
 };
 
@@ -56,4 +56,4 @@ int RebuildTable(sqlite3* db, const QString& oldName, const TableModel& t, Error
 int RunDdl(sqlite3* db, const QString& sql, Error* err);
 bool IsDdl(const QString& sql);
 
-}  // namespace jet::detail
+} // namespace jet::detail

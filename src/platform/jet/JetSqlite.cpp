@@ -16,9 +16,11 @@ namespace jet {
 
 namespace {
 
-QString After(const QString& msg, const char* prefix) { return msg.mid(int(qstrlen(prefix))).trimmed(); }
+QString After(const QString& msg, const char* prefix) {
+    return msg.mid(int(qstrlen(prefix))).trimmed();
+}
 
-}  // namespace
+} // namespace
 
 Error SqliteError(sqlite3* db, int rc) {
     const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
@@ -27,13 +29,14 @@ Error SqliteError(sqlite3* db, int rc) {
     case SQLITE_CONSTRAINT:
         if (ext == SQLITE_CONSTRAINT_NOTNULL)
             return {kErrUnspecified, "The field cannot contain a Null value (" + msg + ")."};
-        return {kErrUnspecified, "The changes you requested to the table were not successful because they would "
-                                 "create duplicate values in the index, primary key, or relationship (" +
-                                     msg + ")."};
+        return {kErrUnspecified,
+                "The changes you requested to the table were not successful because they would "
+                "create duplicate values in the index, primary key, or relationship (" +
+                    msg + ")."};
     case SQLITE_ERROR:
         if (msg.startsWith("no such table:"))
-            return {kErrNoTable,
-                    "The database engine cannot find the input table or query '" + After(msg, "no such table:") + "'."};
+            return {kErrNoTable, "The database engine cannot find the input table or query '" +
+                                     After(msg, "no such table:") + "'."};
         if (msg.startsWith("no such column:"))
             return {kErrStatement, "No value given for one or more required parameters: unknown field '" +
                                        After(msg, "no such column:") + "'."};
@@ -50,7 +53,7 @@ Error SqliteError(sqlite3* db, int rc) {
     }
 }
 
-}  // namespace jet
+} // namespace jet
 
 namespace jet::detail {
 
@@ -61,7 +64,9 @@ QHash<QString, std::weak_ptr<SharedDb>>& Registry() {
     return r;
 }
 
-QString Canonical(const QString& path) { return QFileInfo(path).canonicalFilePath(); }
+QString Canonical(const QString& path) {
+    return QFileInfo(path).canonicalFilePath();
+}
 
 // An exclusive lock on the file, or -1 when another program instance holds one (or the file cannot be read).
 int LockFile(const QString& canonicalPath, bool* busy) {
@@ -77,10 +82,11 @@ int LockFile(const QString& canonicalPath, bool* busy) {
 }
 
 Error InUse(const QString& path) {
-    return {kErrUnspecified, "The file '" + path + "' is in use by another program and cannot be opened or locked."};
+    return {kErrUnspecified,
+            "The file '" + path + "' is in use by another program and cannot be opened or locked."};
 }
 
-}  // namespace
+} // namespace
 
 SharedDb::~SharedDb() {
     if (db) sqlite3_close_v2(db);
@@ -109,7 +115,8 @@ SharedDbPtr AcquireDb(const QString& path, Error* err) {
     }
     // Never SQLITE_OPEN_CREATE: a missing file is an error, not a new database.
     int rc = sqlite3_open_v2(canonical.toUtf8().constData(), &s->db, SQLITE_OPEN_READWRITE, nullptr);
-    if (rc == SQLITE_OK) rc = sqlite3_exec(s->db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(s->db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         *err = {kErrUnspecified, "Unrecognized database format '" + path + "'."};
         return nullptr;
@@ -130,7 +137,7 @@ FileLock::~FileLock() {
 }
 
 bool FileLock::Lock(const QString& path) {
-    if (IsOpenHere(path)) return true;  // ours already
+    if (IsOpenHere(path)) return true; // ours already
     bool busy = false;
     fd_ = LockFile(Canonical(path), &busy);
     return !busy;
@@ -156,8 +163,9 @@ int Stmt::Prepare(sqlite3* db, const QString& sql, Error* err) {
         return err->number;
     }
     if (!s_) {
-        *err = {kErrStatement, "Invalid SQL statement; expected 'DELETE', 'INSERT', 'PROCEDURE', 'SELECT', or "
-                               "'UPDATE'."};
+        *err = {kErrStatement,
+                "Invalid SQL statement; expected 'DELETE', 'INSERT', 'PROCEDURE', 'SELECT', or "
+                "'UPDATE'."};
         return err->number;
     }
     for (const char* p = tail; p && *p; ++p) {
@@ -177,7 +185,7 @@ void BindValue(sqlite3_stmt* s, int index, const QVariant& v) {
     }
     switch (v.typeId()) {
     case QMetaType::Bool:
-        sqlite3_bind_int(s, index, v.toBool() ? -1 : 0);  // True is -1 in these files
+        sqlite3_bind_int(s, index, v.toBool() ? -1 : 0); // True is -1 in these files
         return;
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -223,7 +231,8 @@ int BindAll(sqlite3_stmt* s, const QVariantList& params, int first, Error* err) 
                                    .arg(params.size())};
         return err->number;
     }
-    for (int i = 0; i < params.size(); ++i) BindValue(s, first + i, params[i]);
+    for (int i = 0; i < params.size(); ++i)
+        BindValue(s, first + i, params[i]);
     return 0;
 }
 
@@ -259,16 +268,17 @@ QString DateText(const QDateTime& dt) {
 namespace {
 
 QVariant ParseDate(const QString& t) {
-    static const QString formats[] = {QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-ddTHH:mm:ss"),
+    static const QString formats[] = {QStringLiteral("yyyy-MM-dd HH:mm:ss"),
+                                      QStringLiteral("yyyy-MM-ddTHH:mm:ss"),
                                       QStringLiteral("yyyy-MM-dd HH:mm"), QStringLiteral("yyyy-MM-dd")};
     for (const QString& f : formats) {
         const QDateTime dt = QDateTime::fromString(t, f);
         if (dt.isValid()) return dt;
     }
-    return t;  // not a date this layer wrote: handed back as stored
+    return t; // not a date this layer wrote: handed back as stored
 }
 
-}  // namespace
+} // namespace
 
 QVariant ColumnValue(sqlite3_stmt* s, int col, ValueKind kind) {
     switch (sqlite3_column_type(s, col)) {
@@ -290,14 +300,17 @@ QVariant ColumnValue(sqlite3_stmt* s, int col, ValueKind kind) {
         return t;
     }
     case SQLITE_BLOB:
-        return QByteArray(static_cast<const char*>(sqlite3_column_blob(s, col)), sqlite3_column_bytes(s, col));
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(s, col)),
+                          sqlite3_column_bytes(s, col));
     default:
-        if (kind == ValueKind::Bit) return 0;  // a yes/no column is never Null
+        if (kind == ValueKind::Bit) return 0; // a yes/no column is never Null
         return {};
     }
 }
 
-bool Token::is(const char* word) const { return kind == Word && text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0; }
+bool Token::is(const char* word) const {
+    return kind == Word && text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
 
 std::vector<Token> Tokenize(const QString& sql, Error* err) {
     std::vector<Token> out;
@@ -357,13 +370,15 @@ std::vector<Token> Tokenize(const QString& sql, Error* err) {
             i = j + 1;
         } else if (c.isDigit() || (c == '.' && i + 1 < n && sql[i + 1].isDigit())) {
             int j = i;
-            while (j < n && (sql[j].isDigit() || sql[j] == '.')) ++j;
+            while (j < n && (sql[j].isDigit() || sql[j] == '.'))
+                ++j;
             if (j < n && (sql[j] == 'e' || sql[j] == 'E')) {
                 int k = j + 1;
                 if (k < n && (sql[k] == '+' || sql[k] == '-')) ++k;
                 if (k < n && sql[k].isDigit()) {
                     j = k;
-                    while (j < n && sql[j].isDigit()) ++j;
+                    while (j < n && sql[j].isDigit())
+                        ++j;
                 }
             }
             t.kind = Token::Number;
@@ -371,13 +386,15 @@ std::vector<Token> Tokenize(const QString& sql, Error* err) {
             i = j;
         } else if (isWordChar(c)) {
             int j = i;
-            while (j < n && isWordChar(sql[j])) ++j;
+            while (j < n && isWordChar(sql[j]))
+                ++j;
             t.kind = Token::Word;
             t.text = sql.mid(i, j - i);
             i = j;
         } else if (c == '?' || ((c == ':' || c == '@') && i + 1 < n && isWordChar(sql[i + 1]))) {
             int j = i + 1;
-            while (j < n && isWordChar(sql[j])) ++j;
+            while (j < n && isWordChar(sql[j]))
+                ++j;
             t.kind = Token::Param;
             t.text = sql.mid(i, j - i);
             i = j;
@@ -414,4 +431,4 @@ QString Unbracket(const QString& name) {
     return t;
 }
 
-}  // namespace jet::detail
+} // namespace jet::detail

@@ -19,12 +19,12 @@ namespace jet::detail {
 // One database file as this program has it open: every Connection on the same file shares the handle, its
 // transaction and the lock that keeps other program instances out.
 struct SharedDb {
-    QString path;  // canonical
+    QString path; // canonical
     sqlite3* db = nullptr;
     int lockFd = -1;
     int txDepth = 0;
-    const void* txOwner = nullptr;  // the connection that began the outermost transaction
-    QStringList pendingDetach;      // aliases whose DETACH waits for the transaction to end
+    const void* txOwner = nullptr; // the connection that began the outermost transaction
+    QStringList pendingDetach;     // aliases whose DETACH waits for the transaction to end
     ~SharedDb();
 };
 using SharedDbPtr = std::shared_ptr<SharedDb>;
@@ -41,7 +41,7 @@ public:
     ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
-    bool Lock(const QString& path);  // false when another program instance holds the file
+    bool Lock(const QString& path); // false when another program instance holds the file
 private:
     int fd_ = -1;
 };
@@ -54,7 +54,9 @@ public:
     ~Attachments();
     Attachments(const Attachments&) = delete;
     Attachments& operator=(const Attachments&) = delete;
-    int Attach(const QVector<dialect::Attachment>& list, Error* err);
+    // Attaches t's files. A name still held in the transaction by another file is replaced in `t` by a free
+    // one.
+    int Attach(dialect::Translated& t, Error* err);
 
 private:
     SharedDb& s_;
@@ -95,15 +97,15 @@ QString DateText(const QDateTime& dt);
 // Tokens of a statement text, enough to find its clauses: names ([x], "x", `x`, words), literals, symbols.
 struct Token {
     enum Kind { Word, Quoted, String, Number, Symbol, Param } kind;
-    QString text;  // for Quoted: the name without its quotes; for String: the value
-    int pos = 0;   // where it starts in the statement
-    int end = 0;   // one past its end
-    int depth = 0; // parenthesis depth at the token
-    bool is(const char* word) const;  // a Word, compared without regard to case
+    QString text;                    // for Quoted: the name without its quotes; for String: the value
+    int pos = 0;                     // where it starts in the statement
+    int end = 0;                     // one past its end
+    int depth = 0;                   // parenthesis depth at the token
+    bool is(const char* word) const; // a Word, compared without regard to case
 };
 std::vector<Token> Tokenize(const QString& sql, Error* err);
 
-QString QuoteName(const QString& name);  // "name" with inner quotes doubled
-QString Unbracket(const QString& name);  // [name] or "name" -> name
+QString QuoteName(const QString& name); // "name" with inner quotes doubled
+QString Unbracket(const QString& name); // [name] or "name" -> name
 
-}  // namespace jet::detail
+} // namespace jet::detail

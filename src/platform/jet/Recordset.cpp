@@ -16,16 +16,18 @@ using namespace detail;
 
 namespace {
 
-const Error kNoCurrent{kErrNoCurrentRecord,
-                       "Either BOF or EOF is True, or the current record has been deleted. Requested operation "
-                       "requires a current record."};
+const Error kNoCurrent{
+    kErrNoCurrentRecord,
+    "Either BOF or EOF is True, or the current record has been deleted. Requested operation "
+    "requires a current record."};
 const Error kClosed{kErrObjectClosed, "Operation is not allowed when the object is closed."};
-const Error kNotUpdatable{kErrReadOnly, "Current Recordset does not support updating. This may be a limitation of "
-                                        "the provider, or of the selected locktype."};
+const Error kNotUpdatable{kErrReadOnly,
+                          "Current Recordset does not support updating. This may be a limitation of "
+                          "the provider, or of the selected locktype."};
 
 struct Field {
     QString name;
-    QString originColumn;  // the table column it shows, when it shows one of the base table
+    QString originColumn; // the table column it shows, when it shows one of the base table
     ValueKind kind = ValueKind::Plain;
     bool text = false;
     bool updatable = false;
@@ -42,15 +44,15 @@ public:
 // The rows of one fetch, shared by a recordset and its clones. Bookmarks are row indexes.
 struct RowSet {
     std::vector<Field> fields;
-    QHash<QString, int> byName;  // exact spelling → first field of that name
+    QHash<QString, int> byName; // exact spelling → first field of that name
     int ncols = 0;
-    std::vector<QVariant> cells;  // row after row
+    std::vector<QVariant> cells; // row after row
     std::vector<qint64> rowids;
     std::vector<char> deleted;
     // Writing back: one table, each row a row of it, found by its rowid.
     bool updatable = false;
     QString baseTable;
-    QString rereadSql;  // the select list for one row by rowid
+    QString rereadSql; // the select list for one row by rowid
     int selectListParams = 0;
     QVariantList params;
     std::vector<RowListener*> listeners;
@@ -69,7 +71,7 @@ struct RowSet {
     }
 };
 
-const char* const kAggregates[] = {"count", "sum", "avg", "min", "max", "total", "group_concat",
+const char* const kAggregates[] = {"count", "sum",  "avg",   "min",    "max", "total", "group_concat",
                                    "first", "last", "stdev", "stdevp", "var", "varp"};
 
 // Where a single-table SELECT can be written back: its base table, and the statement with the rowid first.
@@ -104,14 +106,15 @@ bool FindBaseTable(sqlite3* db, const QString& sql, BaseTable* out) {
     if (tk[k].kind != Token::Word && tk[k].kind != Token::Quoted) return false;
     QString table = tk[k].text;
     ++k;
-    if (k + 1 < tk.size() && tk[k].text == ".") {  // schema.table: only the main file is written back
+    if (k + 1 < tk.size() && tk[k].text == ".") { // schema.table: only the main file is written back
         if (table.compare("main", Qt::CaseInsensitive) != 0) return false;
         table = tk[k + 1].text;
         k += 2;
     }
-    static const char* const clauseWords[] = {"WHERE", "ORDER", "LIMIT", "GROUP", "HAVING", "WINDOW", "UNION",
-                                              "INTERSECT", "EXCEPT", "INNER", "LEFT", "RIGHT", "FULL", "CROSS",
-                                              "JOIN", "NATURAL", "ON", "USING", "INDEXED", "NOT", "OUTER"};
+    static const char* const clauseWords[] = {"WHERE",   "ORDER",     "LIMIT",  "GROUP",   "HAVING", "WINDOW",
+                                              "UNION",   "INTERSECT", "EXCEPT", "INNER",   "LEFT",   "RIGHT",
+                                              "FULL",    "CROSS",     "JOIN",   "NATURAL", "ON",     "USING",
+                                              "INDEXED", "NOT",       "OUTER"};
     auto isClause = [](const Token& t) {
         for (const char* w : clauseWords)
             if (t.is(w)) return true;
@@ -121,24 +124,26 @@ bool FindBaseTable(sqlite3* db, const QString& sql, BaseTable* out) {
     if (k < tk.size() && tk[k].is("AS") && k + 1 < tk.size()) {
         alias = tk[k + 1].text;
         k += 2;
-    } else if (k < tk.size() && (tk[k].kind == Token::Quoted || (tk[k].kind == Token::Word && !isClause(tk[k])))) {
+    } else if (k < tk.size() &&
+               (tk[k].kind == Token::Quoted || (tk[k].kind == Token::Word && !isClause(tk[k])))) {
         alias = tk[k].text;
         ++k;
     }
     const int fromEnd = k < tk.size() ? tk[k].pos : int(sql.size());
     for (size_t m = k; m < tk.size(); ++m) {
         if (tk[m].depth != 0) continue;
-        if (tk[m].text == "," || (isClause(tk[m]) && !tk[m].is("WHERE") && !tk[m].is("ORDER") && !tk[m].is("LIMIT")))
+        if (tk[m].text == "," ||
+            (isClause(tk[m]) && !tk[m].is("WHERE") && !tk[m].is("ORDER") && !tk[m].is("LIMIT")))
             return false;
     }
-    if (!TableExists(db, table)) return false;  // a view or nothing
+    if (!TableExists(db, table)) return false; // a view or nothing
     const QString q = QuoteName(alias.isEmpty() ? table : alias);
     const QString rowid = q + ".rowid";
     const QString list = sql.mid(listStart, tk[from].pos - listStart).trimmed();
     out->table = table;
     out->injectedSql = sql.left(listStart) + rowid + " AS \"__dv_rowid\", " + sql.mid(listStart);
-    out->rereadSql = "SELECT " + rowid + ", " + list + ' ' + sql.mid(tk[from].pos, fromEnd - tk[from].pos).trimmed() +
-                     " WHERE " + rowid + " = ?";
+    out->rereadSql = "SELECT " + rowid + ", " + list + ' ' +
+                     sql.mid(tk[from].pos, fromEnd - tk[from].pos).trimmed() + " WHERE " + rowid + " = ?";
     return true;
 }
 
@@ -146,12 +151,14 @@ bool FindBaseTable(sqlite3* db, const QString& sql, BaseTable* out) {
 int FetchRows(sqlite3* db, sqlite3_stmt* st, bool withRowid, RowSet* rs, Error* err) {
     const int first = withRowid ? 1 : 0;
     std::vector<ValueKind> kinds(size_t(rs->ncols));
-    for (int c = 0; c < rs->ncols; ++c) kinds[size_t(c)] = rs->fields[size_t(c)].kind;
+    for (int c = 0; c < rs->ncols; ++c)
+        kinds[size_t(c)] = rs->fields[size_t(c)].kind;
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         rs->rowids.push_back(withRowid ? sqlite3_column_int64(st, 0) : 0);
         rs->deleted.push_back(0);
-        for (int c = 0; c < rs->ncols; ++c) rs->cells.push_back(ColumnValue(st, c + first, kinds[size_t(c)]));
+        for (int c = 0; c < rs->ncols; ++c)
+            rs->cells.push_back(ColumnValue(st, c + first, kinds[size_t(c)]));
     }
     if (rc != SQLITE_DONE) {
         *err = SqliteError(db, rc);
@@ -198,7 +205,7 @@ struct SortKey {
     bool descending;
 };
 
-}  // namespace
+} // namespace
 
 struct Recordset::Impl : RowListener {
     std::shared_ptr<RowSet> rs;
@@ -206,10 +213,10 @@ struct Recordset::Impl : RowListener {
     QString sql;
     QVariantList params;
     bool readOnly = false;
-    std::vector<int> view;      // visible rows, in order
-    std::vector<int> posOfRow;  // row → index in view, -1 when not visible
-    int cur = -1;               // -1: BOF; view.size(): EOF
-    bool onDeleted = false;     // the current row was deleted; the next one sits at `cur`
+    std::vector<int> view;     // visible rows, in order
+    std::vector<int> posOfRow; // row → index in view, -1 when not visible
+    int cur = -1;              // -1: BOF; view.size(): EOF
+    bool onDeleted = false;    // the current row was deleted; the next one sits at `cur`
     QString filterText, sortText;
     std::unique_ptr<Criteria> filter;
     std::vector<SortKey> sortKeys;
@@ -253,9 +260,12 @@ struct Recordset::Impl : RowListener {
         if (p < 0) return;
         view.erase(view.begin() + p);
         posOfRow[size_t(row)] = -1;
-        for (int q = p; q < size(); ++q) posOfRow[size_t(view[size_t(q)])] = q;
-        if (cur > p) --cur;
-        else if (cur == p) onDeleted = true;
+        for (int q = p; q < size(); ++q)
+            posOfRow[size_t(view[size_t(q)])] = q;
+        if (cur > p)
+            --cur;
+        else if (cur == p)
+            onDeleted = true;
     }
 
     void RebuildView() {
@@ -272,7 +282,8 @@ struct Recordset::Impl : RowListener {
                 return false;
             });
         }
-        for (int q = 0; q < size(); ++q) posOfRow[size_t(view[size_t(q)])] = q;
+        for (int q = 0; q < size(); ++q)
+            posOfRow[size_t(view[size_t(q)])] = q;
         onDeleted = false;
         cur = view.empty() ? -1 : 0;
     }
@@ -280,12 +291,13 @@ struct Recordset::Impl : RowListener {
     int Load() {
         if (!con || !con->IsOpen()) return Fail(kClosed);
         SharedDb& s = *con->d->sdb;
-        const dialect::Translated t = dialect::Translate(sql);
+        dialect::Translated t = dialect::Translate(sql, s.db);
         if (!t.ok) return Fail(t.error);
-        if (!t.makeTableTarget.isEmpty()) return Fail({kErrStatement, "A make-table statement returns no rows."});
+        if (!t.makeTableTarget.isEmpty())
+            return Fail({kErrStatement, "A make-table statement returns no rows."});
         Error e;
         Attachments att(s);
-        if (att.Attach(t.attachments, &e)) return Fail(e);
+        if (att.Attach(t, &e)) return Fail(e);
         auto set = std::make_shared<RowSet>();
         set->params = params;
         BaseTable base;
@@ -293,7 +305,8 @@ struct Recordset::Impl : RowListener {
         bool withRowid = false;
         if (!readOnly && FindBaseTable(s.db, t.sql, &base)) {
             Error ignore;
-            if (st.Prepare(s.db, base.injectedSql, &ignore) == 0 && BindAll(st.get(), params, 1, &ignore) == 0) {
+            if (st.Prepare(s.db, base.injectedSql, &ignore) == 0 &&
+                BindAll(st.get(), params, 1, &ignore) == 0) {
                 withRowid = true;
                 set->updatable = true;
                 set->baseTable = base.table;
@@ -302,12 +315,14 @@ struct Recordset::Impl : RowListener {
             }
         }
         if (!withRowid && (st.Prepare(s.db, t.sql, &e) || BindAll(st.get(), params, 1, &e))) return Fail(e);
-        if (sqlite3_column_count(st.get()) == 0) return Fail({kErrStatement, "The statement returns no rows."});
+        if (sqlite3_column_count(st.get()) == 0)
+            return Fail({kErrStatement, "The statement returns no rows."});
         DescribeFields(st.get(), withRowid, set->baseTable, set.get());
         if (FetchRows(s.db, st.get(), withRowid, set.get(), &e)) return Fail(e);
         Attach(std::move(set));
-        if (!filterText.isEmpty()) {  // a filter or sort set before is applied to the new rows
-            filter = Criteria::Parse(filterText, [this](const QString& n) { return rs->FieldIndex(n); }, &e);
+        if (!filterText.isEmpty()) { // a filter or sort set before is applied to the new rows
+            filter = Criteria::Parse(
+                filterText, [this](const QString& n) { return rs->FieldIndex(n); }, &e);
             if (!filter) filterText.clear();
         }
         if (!sortText.isEmpty() && ParseSort(sortText)) sortText.clear();
@@ -321,14 +336,18 @@ struct Recordset::Impl : RowListener {
         const std::vector<Token> tk = Tokenize(text, &e);
         if (e.number) return Fail(e);
         for (size_t i = 0; i < tk.size();) {
-            if (tk[i].kind != Token::Word && tk[i].kind != Token::Quoted) return Fail({kErrBadArguments, "Bad sort text '" + text + "'."});
+            if (tk[i].kind != Token::Word && tk[i].kind != Token::Quoted)
+                return Fail({kErrBadArguments, "Bad sort text '" + text + "'."});
             const int f = rs->FieldIndex(tk[i].text);
-            if (f < 0) return Fail({kErrItemNotFound, "Item cannot be found in the collection corresponding to the "
-                                                      "requested name: '" + tk[i].text + "'."});
+            if (f < 0)
+                return Fail({kErrItemNotFound, "Item cannot be found in the collection corresponding to the "
+                                               "requested name: '" +
+                                                   tk[i].text + "'."});
             bool desc = false;
             ++i;
             if (i < tk.size() && (tk[i].is("ASC") || tk[i].is("DESC"))) desc = tk[i++].is("DESC");
-            if (i < tk.size() && tk[i].text != ",") return Fail({kErrBadArguments, "Bad sort text '" + text + "'."});
+            if (i < tk.size() && tk[i].text != ",")
+                return Fail({kErrBadArguments, "Bad sort text '" + text + "'."});
             if (i < tk.size()) ++i;
             keys.push_back({f, desc});
         }
@@ -365,11 +384,13 @@ struct Recordset::Impl : RowListener {
         Stmt st;
         Error e;
         if (st.Prepare(db, rs->rereadSql, &e)) return Fail(e);
-        for (int i = 0; i < rs->selectListParams && i < rs->params.size(); ++i) BindValue(st.get(), i + 1, rs->params[i]);
+        for (int i = 0; i < rs->selectListParams && i < rs->params.size(); ++i)
+            BindValue(st.get(), i + 1, rs->params[i]);
         BindValue(st.get(), rs->selectListParams + 1, rowid);
         const int rc = sqlite3_step(st.get());
         if (rc == SQLITE_ROW) {
-            for (int c = 0; c < rs->ncols; ++c) cells[c] = ColumnValue(st.get(), c + 1, rs->fields[size_t(c)].kind);
+            for (int c = 0; c < rs->ncols; ++c)
+                cells[c] = ColumnValue(st.get(), c + 1, rs->fields[size_t(c)].kind);
             return 0;
         }
         if (rc == SQLITE_DONE) return 0;
@@ -380,8 +401,9 @@ struct Recordset::Impl : RowListener {
         if (editMode == adEditNone) return 0;
         if (!con || !con->IsOpen()) return Fail(kClosed);
         if (!rs->updatable)
-            return Fail({kErrReadOnly, "This recordset cannot be updated: its rows do not come from one table "
-                                       "(joins, groups and totals are read-only)."});
+            return Fail({kErrReadOnly,
+                         "This recordset cannot be updated: its rows do not come from one table "
+                         "(joins, groups and totals are read-only)."});
         sqlite3* db = con->Handle();
         QStringList cols;
         QVariantList values;
@@ -399,19 +421,21 @@ struct Recordset::Impl : RowListener {
             }
             const qint64 rowid = rs->rowids[size_t(CurrentRow())];
             values << rowid;
-            if (Exec(db, "UPDATE " + table + " SET " + cols.join(" = ?, ") + " = ? WHERE rowid = ?", &e, values))
+            if (Exec(db, "UPDATE " + table + " SET " + cols.join(" = ?, ") + " = ? WHERE rowid = ?", &e,
+                     values))
                 return Fail(e);
             if (sqlite3_changes(db) == 0)
-                return Fail({kErrRowChanged, "Row cannot be located for updating. Some values may have been changed "
-                                             "since it was last read."});
+                return Fail({kErrRowChanged,
+                             "Row cannot be located for updating. Some values may have been changed "
+                             "since it was last read."});
             if (Reread(rowid, rs->row(CurrentRow()))) return err.number;
             Cancel();
             return 0;
         }
-        const QString insert =
-            cols.isEmpty() ? "INSERT INTO " + table + " DEFAULT VALUES"
-                           : "INSERT INTO " + table + " (" + cols.join(", ") + ") VALUES (" +
-                                 QStringList(cols.size(), "?").join(", ") + ")";
+        const QString insert = cols.isEmpty()
+                                   ? "INSERT INTO " + table + " DEFAULT VALUES"
+                                   : "INSERT INTO " + table + " (" + cols.join(", ") + ") VALUES (" +
+                                         QStringList(cols.size(), "?").join(", ") + ")";
         if (Exec(db, insert, &e, values)) return Fail(e);
         const qint64 rowid = sqlite3_last_insert_rowid(db);
         std::vector<QVariant> cells(pending.begin(), pending.end());
@@ -420,7 +444,8 @@ struct Recordset::Impl : RowListener {
         rs->deleted.push_back(0);
         rs->cells.insert(rs->cells.end(), cells.begin(), cells.end());
         const int row = rs->rows() - 1;
-        for (RowListener* l : std::vector<RowListener*>(rs->listeners)) l->RowAppended(row);
+        for (RowListener* l : std::vector<RowListener*>(rs->listeners))
+            l->RowAppended(row);
         editMode = adEditNone;
         pending.clear();
         dirty.clear();
@@ -462,13 +487,17 @@ struct Recordset::Impl : RowListener {
     }
 };
 
-RecordsetPtr Recordset::Create() { return RecordsetPtr(new Recordset()); }
+RecordsetPtr Recordset::Create() {
+    return RecordsetPtr(new Recordset());
+}
 
 Recordset::Recordset() : d(std::make_unique<Impl>()) {}
 
 Recordset::~Recordset() = default;
 
-int Recordset::Open(const QString& sql, const ConnectionPtr& con, bool readOnly) { return Open(sql, {}, con, readOnly); }
+int Recordset::Open(const QString& sql, const ConnectionPtr& con, bool readOnly) {
+    return Open(sql, {}, con, readOnly);
+}
 
 int Recordset::Open(const QString& sql, const QVariantList& params, const ConnectionPtr& con, bool readOnly) {
     d->err = {};
@@ -497,10 +526,18 @@ void Recordset::Close() {
     d->con.reset();
 }
 
-bool Recordset::IsOpen() const { return d->rs != nullptr; }
-bool Recordset::ReadOnly() const { return d->readOnly; }
-QString Recordset::Source() const { return d->sql; }
-ConnectionPtr Recordset::ActiveConnection() const { return d->con; }
+bool Recordset::IsOpen() const {
+    return d->rs != nullptr;
+}
+bool Recordset::ReadOnly() const {
+    return d->readOnly;
+}
+QString Recordset::Source() const {
+    return d->sql;
+}
+ConnectionPtr Recordset::ActiveConnection() const {
+    return d->con;
+}
 
 bool Recordset::Bof() const {
     if (d->editMode == adEditAdd) return false;
@@ -512,9 +549,13 @@ bool Recordset::Eof() const {
     return d->view.empty() || (d->cur >= d->size() && !d->onDeleted);
 }
 
-int Recordset::RecordCount() const { return d->size(); }
+int Recordset::RecordCount() const {
+    return d->size();
+}
 
-int Recordset::AbsolutePosition() const { return d->HasCurrent() ? d->cur + 1 : 0; }
+int Recordset::AbsolutePosition() const {
+    return d->HasCurrent() ? d->cur + 1 : 0;
+}
 
 void Recordset::SetAbsolutePosition(int pos) {
     if (pos < 1 || pos > d->size()) {
@@ -524,15 +565,19 @@ void Recordset::SetAbsolutePosition(int pos) {
     d->MoveTo(pos - 1);
 }
 
-void Recordset::MoveFirst() { d->MoveTo(d->view.empty() ? -1 : 0); }
+void Recordset::MoveFirst() {
+    d->MoveTo(d->view.empty() ? -1 : 0);
+}
 
-void Recordset::MoveLast() { d->MoveTo(d->size() - 1); }
+void Recordset::MoveLast() {
+    d->MoveTo(d->size() - 1);
+}
 
 void Recordset::MoveNext() {
     d->CommitBeforeMove();
     if (d->onDeleted) {
         d->onDeleted = false;
-        return;  // the next row has moved up to the current place
+        return; // the next row has moved up to the current place
     }
     if (d->cur >= d->size()) {
         d->Fail(kNoCurrent);
@@ -583,7 +628,8 @@ bool Recordset::Find(const QString& criteria, int skip, bool forward) {
     if (!IsOpen()) return d->Fail(kClosed), false;
     if (!d->findCriteria || d->findText != criteria) {
         Error e;
-        d->findCriteria = Criteria::Parse(criteria, [this](const QString& n) { return d->rs->FieldIndex(n); }, &e);
+        d->findCriteria = Criteria::Parse(
+            criteria, [this](const QString& n) { return d->rs->FieldIndex(n); }, &e);
         d->findText = criteria;
         if (!d->findCriteria) return d->Fail(e), false;
     }
@@ -609,7 +655,8 @@ int Recordset::SetFilter(const QString& criteria) {
         d->filterText.clear();
     } else {
         Error e;
-        auto c = Criteria::Parse(criteria, [this](const QString& n) { return d->rs->FieldIndex(n); }, &e);
+        auto c = Criteria::Parse(
+            criteria, [this](const QString& n) { return d->rs->FieldIndex(n); }, &e);
         if (!c) return d->Fail(e);
         d->filter = std::move(c);
         d->filterText = criteria;
@@ -618,7 +665,9 @@ int Recordset::SetFilter(const QString& criteria) {
     return 0;
 }
 
-QString Recordset::Filter() const { return d->filterText; }
+QString Recordset::Filter() const {
+    return d->filterText;
+}
 
 int Recordset::SetSort(const QString& sortText) {
     d->err = {};
@@ -630,7 +679,9 @@ int Recordset::SetSort(const QString& sortText) {
     return 0;
 }
 
-QString Recordset::Sort() const { return d->sortText; }
+QString Recordset::Sort() const {
+    return d->sortText;
+}
 
 int Recordset::Requery() {
     d->err = {};
@@ -654,7 +705,9 @@ RecordsetPtr Recordset::Clone() const {
     return c;
 }
 
-int Recordset::FieldCount() const { return d->rs ? d->rs->ncols : 0; }
+int Recordset::FieldCount() const {
+    return d->rs ? d->rs->ncols : 0;
+}
 
 QString Recordset::FieldName(int index) const {
     if (!d->rs || index < 0 || index >= d->rs->ncols) return {};
@@ -665,15 +718,16 @@ int Recordset::FieldIndex(const QString& name) const {
     const int i = d->rs ? d->rs->FieldIndex(name) : -1;
     if (i < 0)
         d->Fail({kErrItemNotFound,
-                 "Item cannot be found in the collection corresponding to the requested name or ordinal: '" + name +
-                     "'."});
+                 "Item cannot be found in the collection corresponding to the requested name or ordinal: '" +
+                     name + "'."});
     return i;
 }
 
 QVariant Recordset::Value(int index) const {
     if (!d->rs || index < 0 || index >= d->rs->ncols) {
-        d->Fail({kErrItemNotFound, "Item cannot be found in the collection corresponding to the requested name or "
-                                   "ordinal."});
+        d->Fail({kErrItemNotFound,
+                 "Item cannot be found in the collection corresponding to the requested name or "
+                 "ordinal."});
         return {};
     }
     if (d->editMode == adEditAdd || (d->editMode == adEditInProgress && d->dirty[size_t(index)]))
@@ -699,19 +753,22 @@ int Recordset::SetValue(int index, const QVariant& value) {
     d->err = {};
     if (!IsOpen()) return d->Fail(kClosed);
     if (index < 0 || index >= d->rs->ncols)
-        return d->Fail({kErrItemNotFound, "Item cannot be found in the collection corresponding to the requested "
-                                          "name or ordinal."});
+        return d->Fail({kErrItemNotFound,
+                        "Item cannot be found in the collection corresponding to the requested "
+                        "name or ordinal."});
     if (d->readOnly) return d->Fail(kNotUpdatable);
     const Field& f = d->rs->fields[size_t(index)];
     if (d->rs->updatable && !f.updatable)
-        return d->Fail({kErrReadOnly, "Field '" + f.name + "' cannot be updated: it is computed, not stored."});
+        return d->Fail(
+            {kErrReadOnly, "Field '" + f.name + "' cannot be updated: it is computed, not stored."});
     if (d->editMode == adEditNone) {
         if (!d->HasCurrent()) return d->Fail(kNoCurrent);
         d->StartEdit(adEditInProgress);
     }
     QVariant v = value;
-    if (f.text && v.isValid() && !v.isNull()) {  // numbers go into text as the older engine wrote them
-        if (v.typeId() == QMetaType::Bool) v = v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    if (f.text && v.isValid() && !v.isNull()) { // numbers go into text as the older engine wrote them
+        if (v.typeId() == QMetaType::Bool)
+            v = v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
         else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
             v = QString::number(v.toDouble(), 'g', 15);
     }
@@ -737,11 +794,17 @@ int Recordset::Update() {
     return d->Write();
 }
 
-void Recordset::CancelUpdate() { d->Cancel(); }
+void Recordset::CancelUpdate() {
+    d->Cancel();
+}
 
-bool Recordset::EditPending() const { return d->editMode != adEditNone; }
+bool Recordset::EditPending() const {
+    return d->editMode != adEditNone;
+}
 
-int Recordset::EditMode() const { return d->editMode; }
+int Recordset::EditMode() const {
+    return d->editMode;
+}
 
 int Recordset::Delete() {
     d->err = {};
@@ -760,16 +823,21 @@ int Recordset::Delete() {
     sqlite3* db = d->con->Handle();
     const int row = d->CurrentRow();
     Error e;
-    if (Exec(db, "DELETE FROM " + QuoteName(d->rs->baseTable) + " WHERE rowid = ?", &e, {d->rs->rowids[size_t(row)]}))
+    if (Exec(db, "DELETE FROM " + QuoteName(d->rs->baseTable) + " WHERE rowid = ?", &e,
+             {d->rs->rowids[size_t(row)]}))
         return d->Fail(e);
     if (sqlite3_changes(db) == 0)
-        return d->Fail({kErrRowChanged, "Row cannot be located for updating. Some values may have been changed since "
-                                        "it was last read."});
+        return d->Fail({kErrRowChanged,
+                        "Row cannot be located for updating. Some values may have been changed since "
+                        "it was last read."});
     d->rs->deleted[size_t(row)] = 1;
-    for (RowListener* l : std::vector<RowListener*>(d->rs->listeners)) l->RowDeleted(row);
+    for (RowListener* l : std::vector<RowListener*>(d->rs->listeners))
+        l->RowDeleted(row);
     return 0;
 }
 
-const Error& Recordset::LastError() const { return d->err; }
+const Error& Recordset::LastError() const {
+    return d->err;
+}
 
-}  // namespace jet
+} // namespace jet

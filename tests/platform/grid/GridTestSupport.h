@@ -53,7 +53,8 @@ inline void Type(grid::Grid& g, const QString& text) {
     for (QLineEdit* e : g.viewport()->findChildren<QLineEdit*>())
         if (e->isVisible()) editor = e;
     if (!editor) return;
-    for (QChar c : text) Key(editor, 0, Qt::NoModifier, QString(c));
+    for (QChar c : text)
+        Key(editor, 0, Qt::NoModifier, QString(c));
     Key(editor, Qt::Key_Return);
     QApplication::processEvents(); // the editor hands its text over on the next turn of the loop
 }
@@ -64,7 +65,8 @@ inline QPoint CellCentre(grid::Grid& g, int absoluteRow, int col) {
 
 inline void Mouse(QWidget* w, QEvent::Type type, const QPoint& pos, Qt::MouseButton button = Qt::LeftButton,
                   Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    const Qt::MouseButtons buttons =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
     QMouseEvent e(type, pos, w->mapToGlobal(pos), button, buttons, mods);
     QApplication::sendEvent(w, &e);
 }

@@ -30,7 +30,8 @@ struct BoundGrid : ::testing::Test {
         QObject::connect(&g, &Grid::BeforeColUpdate, [this](int col, const QVariant& old, bool&) {
             events << QStringLiteral("BeforeColUpdate %1 %2").arg(col).arg(old.toString());
         });
-        QObject::connect(&g, &Grid::AfterColUpdate, [this](int col) { events << QStringLiteral("AfterColUpdate %1").arg(col); });
+        QObject::connect(&g, &Grid::AfterColUpdate,
+                         [this](int col) { events << QStringLiteral("AfterColUpdate %1").arg(col); });
         QObject::connect(&g, &Grid::AfterUpdate, [this] { events << "AfterUpdate"; });
         QObject::connect(&g, &Grid::BeforeRowColChange, [this](bool&) { events << "BeforeRowColChange"; });
         QObject::connect(&g, &Grid::RowColChange, [this](grid::Bookmark last, int lastCol) {

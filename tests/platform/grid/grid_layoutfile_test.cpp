@@ -63,9 +63,9 @@ TEST(GridLayoutFile, MissingFileOrNameAndDamagedFiles) {
 
     const QList<QByteArray> damaged = {
         QByteArray("\x00\x01binary", 8),
-        "Column=a\tb\n",                            // a line before any section
-        "[frmBill2-grdBill]\nnonsense\n",           // neither key=value nor a section
-        "[frmBill2-grdBill]\nColumn=a\tb\t100\n",   // too few fields
+        "Column=a\tb\n",                          // a line before any section
+        "[frmBill2-grdBill]\nnonsense\n",         // neither key=value nor a section
+        "[frmBill2-grdBill]\nColumn=a\tb\t100\n", // too few fields
         "[frmBill2-grdBill]\nColumn=a\tb\twide\t1\t0\t0\t0\t0\t\t0\n",
         "[frmBill2-grdBill]\nColumn=a\\q\tb\t1\t1\t0\t0\t0\t0\t\t0\n", // unknown escape
         "[frmBill2-grdBill\n",

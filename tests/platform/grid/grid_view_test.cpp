@@ -84,8 +84,8 @@ TEST(GridView, PaintsFromTheRowsOnScreenOnly) {
     g.viewport()->grab();
     const int visible = g.VisibleRows();
     EXPECT_GT(fetches, 0);
-    EXPECT_LE(fetches, visible);    // one fetch per painted cell of the unbound column
-    EXPECT_LE(styles, visible);     // one style per painted row
+    EXPECT_LE(fetches, visible); // one fetch per painted cell of the unbound column
+    EXPECT_LE(styles, visible);  // one style per painted row
     EXPECT_EQ(total->CellText(g.BookmarkAt(9)), "30");
     EXPECT_EQ(g.Columns("NET TOTAL"), total);
 }

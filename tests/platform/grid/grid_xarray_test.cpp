@@ -52,7 +52,8 @@ TEST(XArrayDB, SortKeepsRowsTogetherAndEqualKeysInOrder) {
     XArrayDB a = Captions({"units", "Description", "ItemID", "description", "Net Rate"});
     a.QuickSort(0, 4, 0);
     QStringList order;
-    for (int r = 0; r < 5; ++r) order << a.Value(r, 0).toString() + "/" + a.Value(r, 1).toString();
+    for (int r = 0; r < 5; ++r)
+        order << a.Value(r, 0).toString() + "/" + a.Value(r, 1).toString();
     // Without regard to case; "Description" (row 1) stays before "description" (row 3).
     EXPECT_EQ(order, QStringList({"Description/1", "description/3", "ItemID/2", "Net Rate/4", "units/0"}));
 

@@ -17,7 +17,8 @@ protected:
     // Runs statements that must succeed.
     void Run(std::initializer_list<const char*> statements) {
         for (const char* s : statements)
-            ASSERT_EQ(con->Execute(QString::fromUtf8(s)), 0) << s << ": " << con->LastError().description.toStdString();
+            ASSERT_EQ(con->Execute(QString::fromUtf8(s)), 0)
+                << s << ": " << con->LastError().description.toStdString();
     }
     // tblBills as the program makes it: an empty table, then the key, then the columns.
     void MakeBills() {

@@ -9,7 +9,9 @@ namespace {
 
 // Holds the lock another program instance would hold on a file.
 struct OtherInstance {
-    explicit OtherInstance(const QString& path) { fd = ::open(QFile::encodeName(path).constData(), O_RDONLY); }
+    explicit OtherInstance(const QString& path) {
+        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    }
     ~OtherInstance() {
         if (fd >= 0) ::close(fd);
     }
@@ -17,7 +19,7 @@ struct OtherInstance {
     int fd;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(JetTest, OpenOfMissingFileFailsAndCreatesNothing) {
     const QString missing = dir.file("missing.dvp");
@@ -47,12 +49,12 @@ TEST_F(JetTest, CreateDatabaseRefusesAnExistingFile) {
 
 TEST_F(JetTest, OpenFileIsLockedAgainstOtherInstancesUntilClosed) {
     auto second = jet::Connection::Create();
-    ASSERT_EQ(second->Open(path), 0);  // connections of this program share the file
+    ASSERT_EQ(second->Open(path), 0); // connections of this program share the file
     EXPECT_TRUE(jet::IsFileInUse(path));
     OtherInstance other(path);
     EXPECT_FALSE(other.TryLock());
     con->Close();
-    EXPECT_FALSE(other.TryLock());  // the second connection still holds it
+    EXPECT_FALSE(other.TryLock()); // the second connection still holds it
     second->Close();
     EXPECT_FALSE(jet::IsFileInUse(path));
     EXPECT_TRUE(other.TryLock());
@@ -109,7 +111,9 @@ TEST_F(JetTest, FailuresCarryTheProviderNumbers) {
     };
     const Case cases[] = {
         {"SELECT * FROM tblNothing", jet::kErrNoTable, {"tblNothing", ""}},
-        {"UPDATE tblBills SET Reference = 'x' WHERE ItemID = 1 AND Missing = 2", jet::kErrStatement, {"Missing", ""}},
+        {"UPDATE tblBills SET Reference = 'x' WHERE ItemID = 1 AND Missing = 2",
+         jet::kErrStatement,
+         {"Missing", ""}},
         {"INSERT INTO tblBills (ItemID, Reference) VALUES (1, 'b')",
          jet::kErrUnspecified,
          {"constraint", "duplicate values"}},
@@ -122,7 +126,7 @@ TEST_F(JetTest, FailuresCarryTheProviderNumbers) {
         for (const char* w : c.words)
             EXPECT_TRUE(con->LastError().description.contains(QString::fromUtf8(w))) << c.sql;
     }
-    EXPECT_EQ(Scalar("SELECT Count(*) FROM tblBills").toInt(), 1);  // the second statement never ran
+    EXPECT_EQ(Scalar("SELECT Count(*) FROM tblBills").toInt(), 1); // the second statement never ran
 }
 
 TEST_F(JetTest, ExecuteBindsValuesAndCountsRows) {
@@ -133,7 +137,7 @@ TEST_F(JetTest, ExecuteBindsValuesAndCountsRows) {
     EXPECT_EQ(n, 1);
     EXPECT_EQ(con->LastInsertId(), 1);
     EXPECT_EQ(Scalar("SELECT Reference FROM tblBills WHERE Done = -1").toString(), "O'Brien");
-    EXPECT_NE(con->Execute("INSERT INTO tblBills (Reference) VALUES (?)", {}), 0);  // a value is missing
+    EXPECT_NE(con->Execute("INSERT INTO tblBills (Reference) VALUES (?)", {}), 0); // a value is missing
 }
 
 TEST_F(JetTest, CompactIntoWritesACopyThatOpens) {
@@ -141,10 +145,58 @@ TEST_F(JetTest, CompactIntoWritesACopyThatOpens) {
     Run({"INSERT INTO tblBills (Reference) VALUES ('a')"});
     const QString copy = dir.file("copy.dvp");
     ASSERT_EQ(jet::CompactInto(con, copy), 0);
-    EXPECT_NE(jet::CompactInto(con, copy), 0);  // never over an existing file
+    EXPECT_NE(jet::CompactInto(con, copy), 0); // never over an existing file
     auto c = jet::Connection::Create();
     ASSERT_EQ(c->Open(copy), 0);
     auto rs = jet::Recordset::Create();
     ASSERT_EQ(rs->Open("SELECT Reference FROM tblBills", c, true), 0);
     EXPECT_EQ(rs->Value("Reference").toString(), "a");
+}
+
+TEST_F(JetTest, OtherFilesAreAttachedForOneStatementOnly) {
+    MakeBills();
+    Run({"INSERT INTO tblBills (Reference) VALUES ('a')"});
+    const QString other = dir.file("O'Brien.dvp");
+    ASSERT_EQ(jet::CreateDatabase(other), 0);
+    const QString quoted = QString(other).replace("'", "''");
+    ASSERT_EQ(con->Execute("SELECT * INTO [tblCopy] IN '" + quoted + "' FROM tblBills"), 0)
+        << con->LastError().description.toStdString();
+    EXPECT_EQ(Scalar("SELECT Count(*) FROM pragma_database_list WHERE name NOT IN ('main', 'temp')").toInt(),
+              0);
+    EXPECT_EQ(Scalar("SELECT Reference FROM tblCopy IN '" + quoted + "'").toString(), "a");
+
+    const QString missing = dir.file("none.dvp");
+    EXPECT_EQ(con->Execute("INSERT INTO tblBills SELECT * FROM tblBills IN '" + missing + "'"),
+              jet::kErrUnspecified);
+    EXPECT_FALSE(QFile::exists(missing));
+
+    OtherInstance holder(other);
+    ASSERT_TRUE(holder.TryLock());
+    EXPECT_EQ(con->Execute("SELECT * INTO [tblMore] IN '" + quoted + "' FROM tblBills"),
+              jet::kErrUnspecified);
+}
+
+TEST_F(JetTest, FilesWrittenInATransactionStayAttachedUntilItEnds) {
+    MakeBills();
+    Run({"INSERT INTO tblBills (Reference) VALUES ('a')"});
+    const QString x = dir.file("x.dvp"), y = dir.file("y.dvp");
+    ASSERT_EQ(jet::CreateDatabase(x), 0);
+    ASSERT_EQ(jet::CreateDatabase(y), 0);
+    auto copy = [this](const QString& table, const QString& file) {
+        return con->Execute("SELECT * INTO [" + table + "] IN '" + file + "' FROM tblBills");
+    };
+    ASSERT_EQ(con->BeginTrans(), 0);
+    EXPECT_EQ(copy("tblOut", x), 0) << con->LastError().description.toStdString();
+    EXPECT_EQ(copy("tblOut", y), 0) << con->LastError().description.toStdString();
+    EXPECT_EQ(copy("tblOut2", x), 0) << con->LastError().description.toStdString();
+    ASSERT_EQ(con->CommitTrans(), 0);
+    EXPECT_EQ(Scalar("SELECT Count(*) FROM pragma_database_list WHERE name NOT IN ('main', 'temp')").toInt(),
+              0);
+    EXPECT_EQ(Scalar("SELECT Count(*) FROM tblOut2 IN '" + x + "'").toInt(), 1);
+    EXPECT_EQ(Scalar("SELECT Count(*) FROM tblOut IN '" + y + "'").toInt(), 1);
+
+    ASSERT_EQ(con->BeginTrans(), 0);
+    EXPECT_EQ(copy("tblRolledBack", y), 0);
+    ASSERT_EQ(con->RollbackTrans(), 0);
+    EXPECT_NE(con->Execute("SELECT * FROM tblRolledBack IN '" + y + "'"), 0);
 }

@@ -12,7 +12,7 @@ QString Describe(const QVector<jet::ColumnInfo>& cols) {
     return out.join(", ");
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(JetTest, TableBuiltColumnByColumnKeepsDeclaredTypes) {
     MakeBills();
@@ -23,18 +23,20 @@ TEST_F(JetTest, TableBuiltColumnByColumnKeepsDeclaredTypes) {
          "ALTER TABLE tblBills ADD COLUMN [BillID] LONG REFERENCES tblMainData ItemID"});
     jet::Catalog cat(con);
     EXPECT_EQ(cat.Tables(), QStringList{"tblBills"});
-    EXPECT_EQ(Describe(cat.Columns("tblBills")),
-              "ItemID COUNTER key auto, Reference TEXT(50), Description TEXT(150), Notes MEMO, Level INTEGER, "
-              "LinkID LONG, Rate DOUBLE, Marked BIT, Composite YESNO, Made DATE, BillID LONG");
+    EXPECT_EQ(
+        Describe(cat.Columns("tblBills")),
+        "ItemID COUNTER key auto, Reference TEXT(50), Description TEXT(150), Notes MEMO, Level INTEGER, "
+        "LinkID LONG, Rate DOUBLE, Marked BIT, Composite YESNO, Made DATE, BillID LONG");
     EXPECT_TRUE(cat.Columns("tblNothing").isEmpty());
     EXPECT_TRUE(cat.HasTable("tblBills"));
     EXPECT_FALSE(cat.HasTable("TBLBILLS"));
     // The link column got an index; declared sizes do not cut longer text.
-    EXPECT_EQ(Scalar("SELECT Count(*) FROM sqlite_master WHERE type = 'index' AND sql LIKE '%BillID%'").toInt(), 1);
+    EXPECT_EQ(
+        Scalar("SELECT Count(*) FROM sqlite_master WHERE type = 'index' AND sql LIKE '%BillID%'").toInt(), 1);
     const QString longText(300, 'x');
     ASSERT_EQ(con->Execute("INSERT INTO tblBills (Reference, Notes) VALUES (?, '0012')", {longText}), 0);
     EXPECT_EQ(Scalar("SELECT Reference FROM tblBills").toString(), longText);
-    EXPECT_EQ(Scalar("SELECT Notes FROM tblBills").toString(), "0012");  // memo is text, not a number
+    EXPECT_EQ(Scalar("SELECT Notes FROM tblBills").toString(), "0012"); // memo is text, not a number
 }
 
 TEST_F(JetTest, AutonumbersAreNeverReused) {
@@ -95,11 +97,13 @@ TEST_F(JetTest, KeyOverDuplicateValuesIsRefusedAndTableKept) {
 
 TEST_F(JetTest, CounterAddedToATableWithRowsNumbersThemInOrder) {
     Run({"CREATE TABLE tblUnits", "ALTER TABLE tblUnits ADD COLUMN [Units] TEXT (50)",
-         "INSERT INTO tblUnits VALUES ('m')", "INSERT INTO tblUnits VALUES ('m2')", "INSERT INTO tblUnits VALUES ('nr')",
-         "ALTER TABLE tblUnits ADD COLUMN [ID] COUNTER PRIMARY KEY", "INSERT INTO tblUnits (Units) VALUES ('t')"});
+         "INSERT INTO tblUnits VALUES ('m')", "INSERT INTO tblUnits VALUES ('m2')",
+         "INSERT INTO tblUnits VALUES ('nr')", "ALTER TABLE tblUnits ADD COLUMN [ID] COUNTER PRIMARY KEY",
+         "INSERT INTO tblUnits (Units) VALUES ('t')"});
     auto rs = Open("SELECT ID, Units FROM tblUnits ORDER BY ID", true);
     QStringList got;
-    for (; !rs->Eof(); rs->MoveNext()) got << rs->Value("ID").toString() + rs->Value("Units").toString();
+    for (; !rs->Eof(); rs->MoveNext())
+        got << rs->Value("ID").toString() + rs->Value("Units").toString();
     EXPECT_EQ(got, (QStringList{"1m", "2m2", "3nr", "4t"}));
     EXPECT_EQ(Describe(jet::Catalog(con).Columns("tblUnits")), "Units TEXT(50), ID COUNTER key auto");
 }
@@ -108,7 +112,8 @@ TEST_F(JetTest, DropColumnKeepsTheOtherValues) {
     MakeBills();
     Run({"INSERT INTO tblBills (Reference, Description) VALUES ('a', 'first')",
          "ALTER TABLE tblBills DROP Column [Reference]"});
-    EXPECT_EQ(Describe(jet::Catalog(con).Columns("tblBills")), "ItemID COUNTER key auto, Description TEXT(150)");
+    EXPECT_EQ(Describe(jet::Catalog(con).Columns("tblBills")),
+              "ItemID COUNTER key auto, Description TEXT(150)");
     EXPECT_EQ(Scalar("SELECT Description FROM tblBills WHERE ItemID = 1").toString(), "first");
     EXPECT_EQ(con->Execute("ALTER TABLE tblBills DROP COLUMN Reference"), jet::kErrStatement);
     EXPECT_TRUE(con->LastError().description.contains("Reference"));
@@ -116,25 +121,29 @@ TEST_F(JetTest, DropColumnKeepsTheOtherValues) {
 
 TEST_F(JetTest, YesNoIsMinusOneOrZeroAndNeverNull) {
     MakeBills();
-    Run({"ALTER TABLE tblBills ADD COLUMN [Composite] YESNO", "INSERT INTO tblBills (Reference) VALUES ('unset')",
+    Run({"ALTER TABLE tblBills ADD COLUMN [Composite] YESNO",
+         "INSERT INTO tblBills (Reference) VALUES ('unset')",
          "INSERT INTO tblBills (Reference, Composite) VALUES ('null', NULL)"});
     ASSERT_EQ(con->Execute("INSERT INTO tblBills (Reference, Composite) VALUES ('yes', ?)", {true}), 0);
     auto rs = Open("SELECT Reference, Composite FROM tblBills ORDER BY ItemID", true);
     QStringList got;
-    for (; !rs->Eof(); rs->MoveNext()) got << rs->Value(0).toString() + '=' + rs->Value(1).toString();
+    for (; !rs->Eof(); rs->MoveNext())
+        got << rs->Value(0).toString() + '=' + rs->Value(1).toString();
     EXPECT_EQ(got, (QStringList{"unset=0", "null=0", "yes=-1"}));
 }
 
 TEST_F(JetTest, TextComparesAndSortsWithoutRegardToCase) {
     MakeBills();
-    Run({"ALTER TABLE tblBills ADD COLUMN [Units] TEXT (10)", "INSERT INTO tblBills (Reference, Units) VALUES ('b', 'Item')",
+    Run({"ALTER TABLE tblBills ADD COLUMN [Units] TEXT (10)",
+         "INSERT INTO tblBills (Reference, Units) VALUES ('b', 'Item')",
          "INSERT INTO tblBills (Reference, Units) VALUES ('C', NULL)",
          "INSERT INTO tblBills (Reference, Units) VALUES ('a', '')"});
     EXPECT_EQ(Scalar("SELECT Reference FROM tblBills WHERE Units = 'item'").toString(), "b");
-    EXPECT_EQ(Scalar("SELECT Count(*) FROM tblBills WHERE [Units] = ''").toInt(), 1);  // Null is not empty
+    EXPECT_EQ(Scalar("SELECT Count(*) FROM tblBills WHERE [Units] = ''").toInt(), 1); // Null is not empty
     auto rs = Open("SELECT Reference FROM tblBills ORDER BY Reference", true);
     QString order;
-    for (; !rs->Eof(); rs->MoveNext()) order += rs->Value(0).toString();
+    for (; !rs->Eof(); rs->MoveNext())
+        order += rs->Value(0).toString();
     EXPECT_EQ(order, "abC");
 }
 
@@ -149,9 +158,25 @@ TEST_F(JetTest, CatalogRenamesAColumn) {
 
 TEST_F(JetTest, DropTableAndIndexes) {
     MakeBills();
-    Run({"CREATE UNIQUE INDEX uxRef ON tblBills (Reference)", "INSERT INTO tblBills (Reference) VALUES ('a')"});
-    EXPECT_NE(con->Execute("INSERT INTO tblBills (Reference) VALUES ('A')"), 0);  // unique without regard to case
-    Run({"DROP INDEX uxRef ON tblBills", "INSERT INTO tblBills (Reference) VALUES ('A')", "DROP TABLE tblBills"});
+    Run({"CREATE UNIQUE INDEX uxRef ON tblBills (Reference)",
+         "INSERT INTO tblBills (Reference) VALUES ('a')"});
+    EXPECT_NE(con->Execute("INSERT INTO tblBills (Reference) VALUES ('A')"),
+              0); // unique without regard to case
+    Run({"DROP INDEX uxRef ON tblBills", "INSERT INTO tblBills (Reference) VALUES ('A')",
+         "DROP TABLE tblBills"});
     EXPECT_EQ(con->Execute("DROP TABLE tblBills"), jet::kErrNoTable);
     EXPECT_TRUE(jet::Catalog(con).Tables().isEmpty());
+}
+
+TEST_F(JetTest, CreateTableWithItsColumnsAtOnce) {
+    Run({"CREATE TABLE [tblA] ([ID] COUNTER, [Name] TEXT (20) NOT NULL, [Done] BIT, CONSTRAINT pk PRIMARY "
+         "KEY (ID))",
+         "CREATE TABLE tblB (Code TEXT(10) PRIMARY KEY, Qty DOUBLE)"});
+    EXPECT_EQ(Describe(jet::Catalog(con).Columns("tblA")), "ID COUNTER key auto, Name TEXT(20), Done BIT");
+    EXPECT_EQ(Describe(jet::Catalog(con).Columns("tblB")), "Code TEXT(10) key, Qty DOUBLE");
+    EXPECT_NE(con->Execute("INSERT INTO tblA (Done) VALUES (0)"), 0); // Name is required
+    EXPECT_NE(con->Execute("CREATE TABLE tblC (A COUNTER, B COUNTER)"), 0);
+    EXPECT_NE(con->Execute("CREATE TABLE tblC (A LONG, B WIDGET)"), 0);
+    EXPECT_NE(con->Execute("CREATE TABLE tblC (A TEXT(300))"), 0);
+    EXPECT_FALSE(jet::Catalog(con).HasTable("tblC"));
 }

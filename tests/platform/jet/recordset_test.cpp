@@ -13,18 +13,21 @@ protected:
              "INSERT INTO tblBills (Reference, Description, [Secondary Code]) VALUES ('c', 'Third', 'E1230')",
              "INSERT INTO tblBills (Reference, Description, [Secondary Code]) VALUES ('A', 'First', 'E124')",
              "INSERT INTO tblBills (Reference, Description, [Secondary Code]) VALUES ('B', 'Second', NULL)",
-             "INSERT INTO tblBills (Reference, Description, [Secondary Code]) VALUES ('d', 'Fourth', 'E1231')",
-             "INSERT INTO tblBills (Reference, Description, [Secondary Code]) VALUES ('e', 'O''Brien', 'E9')"});
+             "INSERT INTO tblBills (Reference, Description, [Secondary Code]) VALUES ('d', 'Fourth', "
+             "'E1231')",
+             "INSERT INTO tblBills (Reference, Description, [Secondary Code]) VALUES ('e', 'O''Brien', "
+             "'E9')"});
     }
     // The values of one field over the visible rows, from the first.
     static QString Column(const jet::RecordsetPtr& rs, const QString& field) {
         QStringList out;
-        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) out << rs->Value(field).toString();
+        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+            out << rs->Value(field).toString();
         return out.join(',');
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(RecordsetTest, EmptyRecordsetIsAtBothEnds) {
     auto rs = Open("SELECT * FROM tblBills WHERE ItemID < 0");
@@ -73,10 +76,15 @@ TEST_F(RecordsetTest, FieldsByNameOrIndexWithNull) {
 TEST_F(RecordsetTest, FindWithTheCriteriaFormsInUse) {
     auto rs = Open("SELECT * FROM tblBills ORDER BY ItemID", true);
     const std::pair<const char*, int> cases[] = {
-        {"Reference = 'b'", 3},     {"[ItemID] = 4", 4},           {"ItemID = 4", 4},
-        {"[ItemID] = '2'", 2},      {"[Secondary Code] Like 'E123%'", 1},
-        {"Description = 'o''brien'", 5}, {"ItemID > 2 AND Reference <> 'c'", 3},
-        {"[Secondary Code] Is Null", 3}, {"Reference = 'a' OR ItemID = 5", 2},
+        {"Reference = 'b'", 3},
+        {"[ItemID] = 4", 4},
+        {"ItemID = 4", 4},
+        {"[ItemID] = '2'", 2},
+        {"[Secondary Code] Like 'E123%'", 1},
+        {"Description = 'o''brien'", 5},
+        {"ItemID > 2 AND Reference <> 'c'", 3},
+        {"[Secondary Code] Is Null", 3},
+        {"Reference = 'a' OR ItemID = 5", 2},
     };
     for (const auto& [criteria, id] : cases) {
         rs->MoveFirst();
@@ -141,7 +149,7 @@ TEST_F(RecordsetTest, ClonesShareRowsAndBookmarksButNotPosition) {
     clone->MoveFirst();
     ASSERT_EQ(clone->Delete(), 0);
     EXPECT_EQ(rs->RecordCount(), 4);
-    EXPECT_EQ(rs->Value("ItemID").toInt(), 5);  // its own row is still current
+    EXPECT_EQ(rs->Value("ItemID").toInt(), 5); // its own row is still current
     rs->MoveFirst();
     EXPECT_EQ(rs->Value("ItemID").toInt(), 2);
     ASSERT_EQ(rs->AddNew(), 0);
@@ -213,7 +221,8 @@ TEST_F(RecordsetTest, DeleteRemovesTheRowAndMovesOnToTheNext) {
 
 TEST_F(RecordsetTest, StatementChangesAreSeenAfterRequery) {
     auto rs = Open("SELECT * FROM tblBills ORDER BY ItemID");
-    Run({"DELETE FROM tblBills WHERE ItemID = 1", "UPDATE tblBills SET Description = 'new' WHERE ItemID = 2"});
+    Run({"DELETE FROM tblBills WHERE ItemID = 1",
+         "UPDATE tblBills SET Description = 'new' WHERE ItemID = 2"});
     EXPECT_EQ(rs->RecordCount(), 5);
     EXPECT_EQ(rs->Value("ItemID").toInt(), 1);
     // Writing to a row a statement deleted says so.
@@ -231,8 +240,9 @@ TEST_F(RecordsetTest, ReadOnlyAndJoinedRecordsetsRefuseChanges) {
     EXPECT_EQ(ro->AddNew(), jet::kErrReadOnly);
     EXPECT_EQ(ro->Delete(), jet::kErrReadOnly);
 
-    auto joined = Open("SELECT a.ItemID, a.Reference, b.Reference AS Other FROM tblBills a INNER JOIN tblBills b ON "
-                       "a.ItemID = b.ItemID");
+    auto joined =
+        Open("SELECT a.ItemID, a.Reference, b.Reference AS Other FROM tblBills a INNER JOIN tblBills b ON "
+             "a.ItemID = b.ItemID");
     EXPECT_EQ(joined->RecordCount(), 5);
     joined->SetValue("Reference", "x");
     EXPECT_EQ(joined->Update(), jet::kErrReadOnly);

@@ -159,4 +159,26 @@ TEST_F(JetStatements, MakeTableFromAnotherFileThenItsKey) {
     EXPECT_FALSE(QFile::exists(dir.file("none.dvc")));
 }
 
+// A price book whose columns stand in another order than the document's copy of its table.
+TEST_F(JetStatements, CopiesFromAPriceBookMatchColumnsByName) {
+    const QString pb = dir.file("resource.dvr");
+    ASSERT_EQ(jet::CreateDatabase(pb), 0);
+    {
+        auto book = OpenFile(pb);
+        Exec(book, "CREATE TABLE tblResources");
+        Exec(book, "ALTER TABLE tblResources ADD COLUMN [ResID] COUNTER PRIMARY KEY");
+        Exec(book, "ALTER TABLE tblResources ADD COLUMN [Description] TEXT (255)");
+        Exec(book, "ALTER TABLE tblResources ADD COLUMN [SupplyCost] DOUBLE");
+        Exec(book, "INSERT INTO tblResources ([Description],[SupplyCost]) VALUES ('Sand','20,5')");
+        book->Close();
+    }
+    Exec(con, "CREATE TABLE tblResources");
+    Exec(con, "ALTER TABLE tblResources ADD COLUMN [ResID] LONG");
+    Exec(con, "ALTER TABLE tblResources ADD COLUMN [SupplyCost] DOUBLE");
+    Exec(con, "ALTER TABLE tblResources ADD COLUMN [Description] TEXT (255)");
+    Exec(con, "INSERT INTO tblResources SELECT * FROM tblResources IN '" + pb + "' WHERE ResID = 1");
+    EXPECT_EQ(One(con, "SELECT Description FROM tblResources").toString(), "Sand");
+    EXPECT_DOUBLE_EQ(One(con, "SELECT SupplyCost FROM tblResources").toDouble(), 20.5);
+}
+
 } // namespace

@@ -132,7 +132,6 @@ TEST(Translate, MakeTableTakesTheTargetOut) {
     ASSERT_TRUE(t.ok);
     EXPECT_EQ(t.sql, "SELECT * FROM tblRates WHERE Composite = 0");
     EXPECT_EQ(t.makeTableTarget, "tblRatesTemp");
-    EXPECT_EQ(t.makeTableSchema, "main");
     EXPECT_TRUE(t.attachments.isEmpty());
 }
 
@@ -141,43 +140,35 @@ TEST(Translate, OtherFilesAreAttachedByPath) {
         const char* jet;
         const char* sql;
         const char* target;
-        const char* targetSchema;
         QStringList paths;
     } cases[] = {
         {"SELECT * INTO [tblPlots]  FROM [tblPlots] IN '/home/o''brien/Config/config.dvc'",
          "SELECT *  FROM [jetin1].[tblPlots]",
          "tblPlots",
-         "main",
          {"/home/o'brien/Config/config.dvc"}},
         // the path spliced in whole, apostrophe and all
         {"SELECT * INTO [tblPlots]  FROM [tblPlots] IN '/home/o'brien/Config/config.dvc'",
          "SELECT *  FROM [jetin1].[tblPlots]",
          "tblPlots",
-         "main",
          {"/home/o'brien/Config/config.dvc"}},
         {"SELECT * INTO [tblUnits]  IN \"/p/Site A.dvp\" FROM [tblUnits] IN '/c/config.dvc'",
          "SELECT * FROM [jetin2].[tblUnits]",
-         "tblUnits",
-         "jetin1",
+         "jetin1.tblUnits",
          {"/p/Site A.dvp", "/c/config.dvc"}},
         {"SELECT *  INTO [tblMainData] IN '/t/copy.dvp' FROM tblMainData",
          "SELECT * FROM tblMainData",
-         "tblMainData",
-         "jetin1",
+         "jetin1.tblMainData",
          {"/t/copy.dvp"}},
         {"SELECT * INTO [DVPT] IN '/c/config.dvc'  FROM  tblMainData ORDER BY [Primary Code],[ItemID]",
          "SELECT *  FROM  tblMainData ORDER BY [Primary Code],[ItemID]",
-         "DVPT",
-         "jetin1",
+         "jetin1.DVPT",
          {"/c/config.dvc"}},
         {"SELECT * INTO tblResources  FROM tblResources IN '/pb/resource.dvr' WHERE  ResID = 12",
          "SELECT *  FROM [jetin1].[tblResources] WHERE  ResID = 12",
          "tblResources",
-         "main",
          {"/pb/resource.dvr"}},
         {"INSERT INTO tblCompBuild SELECT * FROM tblCompbuild IN '/pb/resource.dvr' WHERE Did = 4",
          "INSERT INTO tblCompBuild SELECT * FROM [jetin1].[tblCompbuild] WHERE Did = 4",
-         "",
          "",
          {"/pb/resource.dvr"}},
     };
@@ -187,7 +178,6 @@ TEST(Translate, OtherFilesAreAttachedByPath) {
         ASSERT_TRUE(t.ok) << t.error.description.toStdString();
         EXPECT_EQ(t.sql.toStdString(), c.sql);
         EXPECT_EQ(t.makeTableTarget.toStdString(), c.target);
-        EXPECT_EQ(t.makeTableSchema.toStdString(), c.targetSchema);
         QStringList paths;
         for (int i = 0; i < t.attachments.size(); ++i) {
             paths << t.attachments[i].path;

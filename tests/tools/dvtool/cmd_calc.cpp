@@ -22,7 +22,7 @@ DV_COMMAND(eval, "eval TEXT",
     CalcError error;
     const double v = EvaluateExpression(args[0], &error);
     if (error.number != 0) {
-        err << error.description << "\n";
+        err << error.description << "\n" << LastErrorText << "\n";
         return 1;
     }
     out << Number(v) << "\n";

@@ -21,9 +21,12 @@ QString TypeText(const jet::ColumnInfo& c) {
 QString CellText(const QVariant& v) {
     if (!v.isValid()) return {};
     QString s;
-    if (v.typeId() == QMetaType::QDateTime) s = v.toDateTime().toString("yyyy-MM-dd HH:mm:ss");
-    else if (v.typeId() == QMetaType::Double) s = QString::number(v.toDouble(), 'g', 15);
-    else s = v.toString();
+    if (v.typeId() == QMetaType::QDateTime)
+        s = v.toDateTime().toString("yyyy-MM-dd HH:mm:ss");
+    else if (v.typeId() == QMetaType::Double)
+        s = QString::number(v.toDouble(), 'g', 15);
+    else
+        s = v.toString();
     return s.replace('\\', "\\\\").replace('\t', "\\t").replace('\n', "\\n").replace('\r', "\\r");
 }
 
@@ -32,7 +35,7 @@ bool ReturnsRows(const QString& sql) {
            jet::dialect::Translate(sql).makeTableTarget.isEmpty();
 }
 
-}  // namespace
+} // namespace
 
 DV_COMMAND(tables, "tables FILE", "lists each table of FILE with its columns and their declared types") {
     if (args.size() != 1) {
@@ -47,14 +50,16 @@ DV_COMMAND(tables, "tables FILE", "lists each table of FILE with its columns and
     jet::Catalog cat(con);
     for (const QString& table : cat.Tables()) {
         out << table << "\n";
-        for (const jet::ColumnInfo& c : cat.Columns(table)) out << "    " << c.name << "  " << TypeText(c) << "\n";
+        for (const jet::ColumnInfo& c : cat.Columns(table))
+            out << "    " << c.name << "  " << TypeText(c) << "\n";
     }
     return 0;
 }
 
-DV_COMMAND(sql, "sql FILE \"STATEMENT\"",
-           "runs one statement on FILE through the database layer; a SELECT prints its rows tab-separated under "
-           "a header line") {
+DV_COMMAND(
+    sql, "sql FILE \"STATEMENT\"",
+    "runs one statement on FILE through the database layer; a SELECT prints its rows tab-separated under "
+    "a header line") {
     if (args.size() != 2) {
         err << "usage: dvtool sql FILE \"STATEMENT\"\n";
         return 2;
@@ -78,11 +83,13 @@ DV_COMMAND(sql, "sql FILE \"STATEMENT\"",
         return 1;
     }
     QStringList line;
-    for (int i = 0; i < rs->FieldCount(); ++i) line << rs->FieldName(i);
+    for (int i = 0; i < rs->FieldCount(); ++i)
+        line << rs->FieldName(i);
     out << line.join('\t') << "\n";
     for (; !rs->Eof(); rs->MoveNext()) {
         line.clear();
-        for (int i = 0; i < rs->FieldCount(); ++i) line << CellText(rs->Value(i));
+        for (int i = 0; i < rs->FieldCount(); ++i)
+            line << CellText(rs->Value(i));
         out << line.join('\t') << "\n";
     }
     return 0;
