@@ -1,7 +1,6 @@
 #include "pdf/PdfFormat.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace pdf {
 
@@ -27,20 +26,25 @@ char WinAnsiByte(char16_t c) {
 void AppendPdfNumber(QByteArray& out, double value, int decimals) {
     if (decimals < 0) decimals = 0;
     if (decimals > 6 || !std::isfinite(value) || std::fabs(value) > 1e15) {
-        QByteArray text = QByteArray::number(value, 'f', decimals);
-        out += text;
+        out += QByteArray::number(value, 'f', decimals);
         return;
     }
-    const double scaled = std::round(value * kPowers[decimals]);
-    long long n = static_cast<long long>(scaled);
+    long long n = static_cast<long long>(std::round(value * kPowers[decimals]));
     const bool negative = n < 0;
     if (negative) n = -n;
-    const long long p = static_cast<long long>(kPowers[decimals]);
-    char buf[48];
-    int len = decimals == 0 ? std::snprintf(buf, sizeof buf, "%s%lld", negative ? "-" : "", n)
-                            : std::snprintf(buf, sizeof buf, "%s%lld.%0*lld", negative ? "-" : "", n / p,
-                                            decimals, n % p);
-    out.append(buf, len);
+    char buf[40];
+    int pos = sizeof buf;
+    for (int i = 0; i < decimals; ++i) {
+        buf[--pos] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    }
+    if (decimals > 0) buf[--pos] = '.';
+    do {
+        buf[--pos] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    if (negative) buf[--pos] = '-';
+    out.append(buf + pos, static_cast<qsizetype>(sizeof buf) - pos);
 }
 
 QByteArray FormatPdfNumber(double value, int decimals) {
@@ -56,6 +60,7 @@ QByteArray PlainNumber(double value) {
 }
 
 QByteArray EscapePdfText(const QByteArray& text) {
+    if (!text.contains('\\') && !text.contains('(') && !text.contains(')')) return text;
     QByteArray out;
     out.reserve(text.size() + 8);
     for (char c : text) {

@@ -62,6 +62,7 @@ void korPDF::PDFInit() {
     SizeSlot = 1;
     PageLinkCount = 0;
     UnderlineOn = ItalicOn = BoldOn = false;
+    FontCacheValid = false;
 
     const int defaultMargin = RoundInt(ScaleFactor / 28.35);
     PDFSetMargins(defaultMargin, defaultMargin, -1, -1);
@@ -89,6 +90,7 @@ void korPDF::PDFInit() {
 
 void korPDF::PDFPathConfiguration(const QString& sPathConfig) {
     AfmFolder = sPathConfig;
+    FontCacheValid = false;
 }
 
 void korPDF::PDFSetViewerPreferences(int pViewerPref) {

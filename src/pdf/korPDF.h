@@ -171,6 +171,8 @@ private:
 
     // Output.
     void AppendLine(const QByteArray& line);
+    void AppendNumber(double v, int decimals = 2);  // a number and nothing else, into the page content
+    void EndLine();
     void WriteRaw(const QByteArray& bytes);
     void WriteObjectText(int number, const QByteArray& text, int markerLength = 0);
     void FailOutput(const QString& why);
@@ -193,8 +195,9 @@ private:
 
     // Fonts.
     const pdf::AfmWidths* WidthsFor(const QString& fontName);
+    const pdf::AfmWidths* CurrentWidths();  // the current font's table, kept until the font or list changes
     double TextWidth(const QByteArray& encoded, const pdf::AfmWidths* widths, int size) const;
-    int FontNumber() const;
+    int FontNumber();
 
     // Text.
     void WriteCellLine(const QByteArray& t, double X, double y, double w, double h);
@@ -261,6 +264,9 @@ private:
     bool ItalicOn = false, BoldOn = false, UnderlineOn = false;
     QVector<int> FontObjects;
     QHash<QString, std::shared_ptr<pdf::AfmWidths>> WidthCache; // by file path; empty entry: unreadable
+    const pdf::AfmWidths* CurrentWidthsCache = nullptr;
+    int CurrentFontNumber = 1;
+    bool FontCacheValid = false;
 
     // Text and cells.
     QByteArray Alignment;

@@ -40,6 +40,14 @@ void korPDF::AppendLine(const QByteArray& line) {
     PageContent += kCrLf;
 }
 
+void korPDF::AppendNumber(double v, int decimals) {
+    AppendPdfNumber(PageContent, v, decimals);
+}
+
+void korPDF::EndLine() {
+    PageContent += kCrLf;
+}
+
 void korPDF::WriteRaw(const QByteArray& bytes) {
     if (!OutputOk) return;
     if (Output.write(bytes) != bytes.size()) FailOutput(Output.errorString());

@@ -29,6 +29,7 @@ void korPDF::PDFLoadAfm(const QString& sPathAFM) {
     if (!names || names->isEmpty()) return; // a folder without metrics leaves the list in force
     AfmFontNames = *names;
     AfmFolder = sPathAFM;
+    FontCacheValid = false;
 }
 
 int korPDF::PDFSetFont(const QString& str_Fontname, int in_FontSize, int str_Style) {
@@ -63,6 +64,7 @@ int korPDF::PDFSetFont(const QString& str_Fontname, int in_FontSize, int str_Sty
             base += QStringLiteral("-Oblique");
     }
     if (BoldOn && !ItalicOn) in_FontSize = static_cast<int>(RoundEven(in_FontSize * 0.95));
+    if (CurrentFont != base) FontCacheValid = false;
     CurrentFont = base;
     CurrentFontSize = in_FontSize;
     return in_FontSize;
@@ -85,6 +87,16 @@ const pdf::AfmWidths* korPDF::WidthsFor(const QString& fontName) {
     return AfmFontNames.isEmpty() ? nullptr : load(AfmFontNames.first());
 }
 
+const pdf::AfmWidths* korPDF::CurrentWidths() {
+    if (!FontCacheValid) {
+        CurrentWidthsCache = WidthsFor(CurrentFont);
+        const int i = CurrentFont.isEmpty() ? 0 : static_cast<int>(AfmFontNames.indexOf(CurrentFont));
+        CurrentFontNumber = i >= 0 ? i + 1 : 1;
+        FontCacheValid = true;
+    }
+    return CurrentWidthsCache;
+}
+
 double korPDF::TextWidth(const QByteArray& encoded, const pdf::AfmWidths* widths, int size) const {
     if (!widths) return 0;
     qint64 sum = 0;
@@ -94,17 +106,17 @@ double korPDF::TextWidth(const QByteArray& encoded, const pdf::AfmWidths* widths
 }
 
 double korPDF::PDFGetStringWidth(const QString& str_Txt, const QString& str_FName, int in_FSize) {
-    const QString name = str_FName.isEmpty() ? CurrentFont : str_FName;
     if (str_Txt.isEmpty()) return 0;
-    return TextWidth(pdf::ToWinAnsi(str_Txt), WidthsFor(name), in_FSize);
+    const pdf::AfmWidths* widths =
+        str_FName.isEmpty() || str_FName == CurrentFont ? CurrentWidths() : WidthsFor(str_FName);
+    return TextWidth(pdf::ToWinAnsi(str_Txt), widths, in_FSize);
 }
 
 // The number by which the content names the current font: its place in the list from 1. A font that is not
 // in the list is set in font 1, so that no text names an undeclared font.
-int korPDF::FontNumber() const {
-    if (CurrentFont.isEmpty()) return 1;
-    const int i = AfmFontNames.indexOf(CurrentFont);
-    return i >= 0 ? i + 1 : 1;
+int korPDF::FontNumber() {
+    CurrentWidths();
+    return CurrentFontNumber;
 }
 
 // ---------------------------------------------------------------- text settings
@@ -192,7 +204,7 @@ void korPDF::PDFTextOut(const QString& str_Text, double X, double y) {
     AppendLine("%FIN_TEXT/%");
     UnderlineOn = false;
 
-    CurrentX = X + TextWidth(raw, WidthsFor(CurrentFont), CurrentFontSize);
+    CurrentX = X + TextWidth(raw, CurrentWidths(), CurrentFontSize);
     CurrentY = y + CurrentFontSize;
 }
 
@@ -215,7 +227,7 @@ void korPDF::WriteTextMatrix(double angle, double X, double y) {
 
 // The filled bar under underlined text; x and y in points.
 QByteArray korPDF::UnderlineBar(bool isCell, const QByteArray& text, double x, double y) {
-    const pdf::AfmWidths* widths = WidthsFor(CurrentFont);
+    const pdf::AfmWidths* widths = CurrentWidths();
     const int s = CurrentFontSize;
     const int m = CellMargin;
     const int n = CountOccurrences(text, ' ');
@@ -258,7 +270,7 @@ void korPDF::PDFCell(const QString& str_Text, double X, double y, double w, doub
     const double wmax = (w - 2 * m) * 10.0 / s;
     const QByteArray text = pdf::ToWinAnsi(str_Text);
     const qsizetype nb = text.size();
-    const pdf::AfmWidths* widths = WidthsFor(CurrentFont);
+    const pdf::AfmWidths* widths = CurrentWidths();
 
     if (CellBorder.isEmpty()) CellBorder = "0";
     const bool frame = CellBorder == "1";
@@ -311,17 +323,24 @@ void korPDF::PDFCell(const QString& str_Text, double X, double y, double w, doub
 }
 
 void korPDF::WriteCellLine(const QByteArray& t, double X, double y, double w, double h) {
-    const QByteArray escaped = pdf::EscapePdfText(t);
     const int font = FontNumber();
     if (CurrentFontSize == 0) CurrentFontSize = 10;
     const int s = CurrentFontSize;
     const int m = CellMargin;
     const double k = ScaleFactor;
     const double H = PageHeightNow();
+    QByteArray& pc = PageContent;
 
-    if (!LineColorOp.isEmpty()) AppendLine(LineColorOp.trimmed());
-    if (!FillColorOp.isEmpty()) AppendLine(FillColorOp);
+    if (!LineColorOp.isEmpty()) {
+        pc += LineColorOp.trimmed();
+        EndLine();
+    }
+    if (!FillColorOp.isEmpty()) {
+        pc += FillColorOp;
+        EndLine();
+    }
 
+    // The box text: fill and border segments, each ended by a lone CR, written after the alignment.
     QByteArray b;
     if (CellFill) {
         AppendPdfNumber(b, X * k);
@@ -334,9 +353,9 @@ void korPDF::WriteCellLine(const QByteArray& t, double X, double y, double w, do
         b += " re f" + kCr;
     }
     if (CellBorder != "0" && CellBorder != "1") {
-        QByteArray width;
-        AppendPdfNumber(width, LineWidth * k);
-        AppendLine(width + " w");
+        AppendNumber(LineWidth * k);
+        pc += " w";
+        EndLine();
         const QByteArray upper = CellBorder.toUpper();
         auto segment = [&](double x1, double y1, double x2, double y2, const char* op) {
             AppendPdfNumber(b, x1 * k);
@@ -357,7 +376,7 @@ void korPDF::WriteCellLine(const QByteArray& t, double X, double y, double w, do
     CellBorder = "0";
     if (Alignment.isEmpty()) Alignment = "L";
 
-    const pdf::AfmWidths* widths = WidthsFor(CurrentFont);
+    const pdf::AfmWidths* widths = CurrentWidths();
     const double W = TextWidth(t, widths, s);
     double a = 2 * m;
     if (Alignment == "R") {
@@ -367,29 +386,35 @@ void korPDF::WriteCellLine(const QByteArray& t, double X, double y, double w, do
     } else if (Alignment == "FJ") {
         const int n = CountOccurrences(t, ' ');
         WordSpacing = (w * k - (n + 1) * m - W) / (n == 0 ? 1 : n);
-        QByteArray tw;
-        AppendPdfNumber(tw, k * WordSpacing, 3);
-        AppendLine(tw + " Tw");
+        AppendNumber(k * WordSpacing, 3);
+        pc += " Tw";
+        EndLine();
     }
-    if (!b.isEmpty()) AppendLine(b);
+    if (!b.isEmpty()) {
+        pc += b;
+        EndLine();
+    }
 
     const double baseline = H - (y * k + 0.5 * h * k + 0.3 * s);
-    QByteArray underline;
-    if (UnderlineOn) underline = UnderlineBar(true, t, a + X * k, baseline);
     if (!TextColorOp.isEmpty()) {
-        AppendLine("q " + TextColorOp + " ");
-        if (UnderlineOn) AppendLine(underline);
+        pc += "q ";
+        pc += TextColorOp;
+        pc += ' ';
+        EndLine();
+        if (UnderlineOn) AppendLine(UnderlineBar(true, t, a + X * k, baseline));
     }
-    AppendLine("BT");
-    AppendLine("/F" + Num(font) + " " + Num(s) + " Tf");
-    QByteArray pos;
-    AppendPdfNumber(pos, a + X * k);
-    pos += ' ';
-    AppendPdfNumber(pos, baseline);
-    AppendLine(pos + " Td");
-    AppendLine("(" + escaped + ") Tj");
-    AppendLine("ET");
-    if (!TextColorOp.isEmpty()) AppendLine("Q");
+    pc += "BT\r\n/F";
+    pc += Num(font);
+    pc += ' ';
+    pc += Num(s);
+    pc += " Tf\r\n";
+    AppendNumber(a + X * k);
+    pc += ' ';
+    AppendNumber(baseline);
+    pc += " Td\r\n(";
+    pc += pdf::EscapePdfText(t);
+    pc += ") Tj\r\nET\r\n";
+    if (!TextColorOp.isEmpty()) pc += "Q\r\n";
 
     // The link step of a cell line: a cell passes no link, so it only clears the link state.
     LinkLabel.clear();
@@ -412,7 +437,7 @@ void korPDF::PDFLink(double X, double y, const QString& str_Text, const QString&
     AppendLine("%DEBUT_LINK/%");
     UnderlineOn = true;
     // Widths and heights in points: texts are measured in points, images and rectangles are in user units.
-    const pdf::AfmWidths* widths = WidthsFor(CurrentFont);
+    const pdf::AfmWidths* widths = CurrentWidths();
     auto measured = [&](const QString& text) {
         return std::floor(TextWidth(pdf::ToWinAnsi(text), widths, CurrentFontSize));
     };

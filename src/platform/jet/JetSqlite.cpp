@@ -59,9 +59,10 @@ namespace jet::detail {
 
 namespace {
 
+// Never destroyed: connections held in program-wide globals are released after static destructors have run.
 QHash<QString, std::weak_ptr<SharedDb>>& Registry() {
-    static QHash<QString, std::weak_ptr<SharedDb>> r;
-    return r;
+    static auto* r = new QHash<QString, std::weak_ptr<SharedDb>>;
+    return *r;
 }
 
 QString Canonical(const QString& path) {
