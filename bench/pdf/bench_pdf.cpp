@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QVector>
 #include <cstdio>
 
 #ifdef DV_HAVE_HPDF
@@ -21,6 +22,7 @@ namespace {
 constexpr int kLinesPerPage = 50;
 constexpr double kLineHeight = 0.49; // cm
 constexpr double kTop = 2.5;         // cm
+constexpr double kPad = 0.15;        // cm between a rule and left-aligned text
 constexpr double kColumns[] = {1.5, 3.0, 12.5, 14.5, 16.0, 18.0, 20.0};
 
 struct BillLine {
@@ -40,7 +42,7 @@ BillLine LineOf(int page, int row) {
     return l;
 }
 
-double WriteKorPdf(const QString& path, int pages) {
+double WriteKorPdf(const QString& path, const QVector<BillLine>& lines, int pages) {
     QElapsedTimer t;
     t.start();
     korPDF pdf;
@@ -62,13 +64,13 @@ double WriteKorPdf(const QString& path, int pages) {
         for (double x : kColumns)
             pdf.PDFDrawLine(x, kTop - 0.1, x, kTop + kLinesPerPage * kLineHeight);
         for (int r = 0; r < kLinesPerPage; ++r) {
-            const BillLine l = LineOf(p, r);
+            const BillLine& l = lines[p * kLinesPerPage + r];
             const double y = kTop + r * kLineHeight;
             pdf.PDFSetFont(QStringLiteral("Arial"), 9, r % 10 == 0 ? 2 : 0);
             pdf.PDFSetAlignement(1);
-            pdf.PDFCell(l.item, kColumns[0] + 2.75, y, 550, 0.441);
-            pdf.PDFCell(l.description, kColumns[1] + 2.75, y, 550, 0.441);
-            pdf.PDFCell(l.unit, kColumns[3] + 2.75, y, 550, 0.441);
+            pdf.PDFCell(l.item, kColumns[0] + kPad + 2.75, y, 550, 0.441);
+            pdf.PDFCell(l.description, kColumns[1] + kPad + 2.75, y, 550, 0.441);
+            pdf.PDFCell(l.unit, kColumns[3] + kPad + 2.75, y, 550, 0.441);
             pdf.PDFSetAlignement(2);
             pdf.PDFCell(l.quantity, kColumns[3] + 2.75, y, 550, 0.441);
             pdf.PDFCell(l.rate, kColumns[5] + 2.75, y, 550, 0.441);
@@ -86,7 +88,7 @@ void HaruError(HPDF_STATUS error, HPDF_STATUS detail, void*) {
                  static_cast<unsigned>(detail));
 }
 
-double WriteHaru(const QString& path, int pages) {
+double WriteHaru(const QString& path, const QVector<BillLine>& lines, int pages) {
     QElapsedTimer t;
     t.start();
     constexpr double k = 72 / 2.54;
@@ -105,13 +107,13 @@ double WriteHaru(const QString& path, int pages) {
             HPDF_Page_Stroke(page);
         }
         for (int r = 0; r < kLinesPerPage; ++r) {
-            const BillLine l = LineOf(p, r);
+            const BillLine& l = lines[p * kLinesPerPage + r];
             const double y = kTop + r * kLineHeight;
             const double base = H - (y * k + 0.5 * 0.441 * k + 0.3 * 9);
             HPDF_Font font = r % 10 == 0 ? bold : regular;
             const QByteArray cells[] = {l.item.toLatin1(),     l.description.toLatin1(), l.unit.toLatin1(),
                                         l.quantity.toLatin1(), l.rate.toLatin1(),        l.amount.toLatin1()};
-            const double lefts[] = {kColumns[0], kColumns[1], kColumns[3]};
+            const double lefts[] = {kColumns[0] + kPad, kColumns[1] + kPad, kColumns[3] + kPad};
             const double rights[] = {kColumns[4], kColumns[5], kColumns[6]};
             HPDF_Page_BeginText(page);
             HPDF_Page_SetFontAndSize(page, font, 9);
@@ -141,11 +143,17 @@ int main(int argc, char* argv[]) {
     QTemporaryDir tmp;
     const QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : tmp.path();
     const QString ours = QDir(folder).filePath(QStringLiteral("bench_korpdf.pdf"));
-    const double korTime = WriteKorPdf(ours, pages);
+    // The texts are made before the clocks start: both writers receive them ready, as from a report run.
+    QVector<BillLine> lines;
+    lines.reserve(pages * kLinesPerPage);
+    for (int p = 0; p < pages; ++p)
+        for (int r = 0; r < kLinesPerPage; ++r)
+            lines.append(LineOf(p, r));
+    const double korTime = WriteKorPdf(ours, lines, pages);
     std::printf("korPDF:  %d pages in %.3f s (%.0f KB)\n", pages, korTime, QFileInfo(ours).size() / 1024.0);
 #ifdef DV_HAVE_HPDF
     const QString theirs = QDir(folder).filePath(QStringLiteral("bench_libharu.pdf"));
-    const double haruTime = WriteHaru(theirs, pages);
+    const double haruTime = WriteHaru(theirs, lines, pages);
     std::printf("libharu: %d pages in %.3f s (%.0f KB)\n", pages, haruTime,
                 QFileInfo(theirs).size() / 1024.0);
     std::printf("korPDF / libharu time ratio: %.2f\n", haruTime > 0 ? korTime / haruTime : 0.0);

@@ -55,6 +55,8 @@ inline jet::RecordsetPtr ConfigInfoRecordset;
 inline QString PriceBookPath;
 // Setting "Defaults"/"excelmultiline" (false when the stored value is not a truth value).
 inline bool ExcelMultiLineSetting = false;
+// "Auto level from code" of the Options dialog: the bill grid sets an item's level from its typed code.
+inline bool AutoLevelFromCodeSetting = false;
 // Paths of the open project and template (empty when none is open).
 inline QString CurrentBillPath;
 inline QString CurrentTemplatePath;
@@ -65,6 +67,12 @@ inline jet::ConnectionPtr BillConnection;
 inline jet::ConnectionPtr PriceBookConnection;
 inline jet::ConnectionPtr TemplateConnection;
 inline jet::ConnectionPtr LibraryConnection;
+// The open project's tblOptions as a name/value store, kept open by the bill window while it lives.
+inline jet::RecordsetPtr BillOptionsRecordset;
+// The open project's floor area, tax rate and currency symbol (its tblInfo floorarea, vat, currency).
+inline double BillFloorArea = 100;
+inline double BillVatRate = 20;
+inline QString BillCurrency = QStringLiteral("£");
 // Scratch recordsets that procedures reopen with their own queries; nothing relies on their rows across
 // calls.
 inline jet::RecordsetPtr RsTemp1;
@@ -95,6 +103,13 @@ struct AutoCorrectPair {
 inline std::array<AutoCorrectPair, 21> AutoCorrectList;
 // Stands in for the platform's Windows folder (GetWindowsFolder); empty unless set.
 inline QString WindowsFolder;
+// The classification column that the classification list window shows ("Element", "Location", "Group", …).
+inline QString ClassificationColumn;
+// The main window's menu and toolbar control (frmMain.ActiveBar21) while the main window lives, else null.
+namespace bars {
+class ActiveBar;
+}
+inline bars::ActiveBar* MainActiveBar = nullptr;
 
 // ---- Procedures of the shared module (src/core/mdlGlobal.cpp, library dv_core) ----
 // Declared here beside the state they use; a library below the core may include this header for the

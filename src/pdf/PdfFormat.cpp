@@ -1,6 +1,7 @@
 #include "pdf/PdfFormat.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace pdf {
 
@@ -21,30 +22,78 @@ char WinAnsiByte(char16_t c) {
     return '?';
 }
 
-} // namespace
-
-void AppendPdfNumber(QByteArray& out, double value, int decimals) {
+// Writes the number into `buf` (at least 40 bytes) and returns its length; -1 when the value needs the
+// general form (too large, not finite, more than 6 decimals).
+int NumberTo(char* buf, double value, int decimals) {
     if (decimals < 0) decimals = 0;
-    if (decimals > 6 || !std::isfinite(value) || std::fabs(value) > 1e15) {
-        out += QByteArray::number(value, 'f', decimals);
-        return;
-    }
+    if (decimals > 6 || !std::isfinite(value) || std::fabs(value) > 1e15) return -1;
     long long n = static_cast<long long>(std::round(value * kPowers[decimals]));
     const bool negative = n < 0;
     if (negative) n = -n;
-    char buf[40];
-    int pos = sizeof buf;
+    char tmp[40];
+    int pos = sizeof tmp;
     for (int i = 0; i < decimals; ++i) {
-        buf[--pos] = static_cast<char>('0' + n % 10);
+        tmp[--pos] = static_cast<char>('0' + n % 10);
         n /= 10;
     }
-    if (decimals > 0) buf[--pos] = '.';
+    if (decimals > 0) tmp[--pos] = '.';
     do {
-        buf[--pos] = static_cast<char>('0' + n % 10);
+        tmp[--pos] = static_cast<char>('0' + n % 10);
         n /= 10;
     } while (n != 0);
-    if (negative) buf[--pos] = '-';
-    out.append(buf + pos, static_cast<qsizetype>(sizeof buf) - pos);
+    if (negative) tmp[--pos] = '-';
+    const int len = static_cast<int>(sizeof tmp) - pos;
+    std::memcpy(buf, tmp + pos, len);
+    return len;
+}
+
+} // namespace
+
+void AppendPdfNumber(QByteArray& out, double value, int decimals) {
+    char buf[40];
+    const int len = NumberTo(buf, value, decimals);
+    if (len < 0)
+        out += QByteArray::number(value, 'f', qMax(decimals, 0));
+    else
+        out.append(buf, len);
+}
+
+ContentBuffer& ContentBuffer::Add(QByteArrayView text) {
+    if (text.isEmpty()) return *this;
+    if (len_ + text.size() > kSize) {
+        Flush();
+        if (text.size() > kSize) {
+            target_.append(text);
+            return *this;
+        }
+    }
+    std::memcpy(buf_ + len_, text.data(), text.size());
+    len_ += text.size();
+    return *this;
+}
+
+ContentBuffer& ContentBuffer::Add(char c) {
+    if (len_ + 1 > kSize) Flush();
+    buf_[len_++] = c;
+    return *this;
+}
+
+ContentBuffer& ContentBuffer::Number(double value, int decimals) {
+    if (len_ + 40 > kSize) Flush();
+    const int len = NumberTo(buf_ + len_, value, decimals);
+    if (len >= 0) {
+        len_ += len;
+    } else {
+        Flush();
+        AppendPdfNumber(target_, value, decimals);
+    }
+    return *this;
+}
+
+void ContentBuffer::Flush() {
+    if (len_ == 0) return;
+    target_.append(buf_, len_);
+    len_ = 0;
 }
 
 QByteArray FormatPdfNumber(double value, int decimals) {
@@ -71,18 +120,19 @@ QByteArray EscapePdfText(const QByteArray& text) {
 }
 
 QByteArray ToWinAnsi(const QString& text) {
-    QByteArray out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
-            QChar::isLowSurrogate(text.at(i + 1).unicode())) {
-            out += '?'; // a character beyond the 16-bit range is one character, written as one "?"
-            ++i;
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char* d = out.data();
+    const char16_t* c = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* end = c + text.size();
+    for (; c < end; ++c) {
+        if (QChar::isHighSurrogate(*c) && c + 1 < end && QChar::isLowSurrogate(c[1])) {
+            *d++ = '?'; // a character beyond the 16-bit range is one character, written as one "?"
+            ++c;
             continue;
         }
-        out += WinAnsiByte(c);
+        *d++ = WinAnsiByte(*c);
     }
+    out.truncate(d - out.constData());
     return out;
 }
 

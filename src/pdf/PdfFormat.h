@@ -3,6 +3,7 @@
 // string operands escaped, text in the 8-bit encoding the standard fonts declare (WinAnsiEncoding).
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 namespace pdf {
@@ -19,6 +20,28 @@ QByteArray EscapePdfText(const QByteArray& text);
 
 // Windows-1252 bytes of `text`, one byte per character; a character outside it becomes "?".
 QByteArray ToWinAnsi(const QString& text);
+
+// Collects short pieces of page content in a local buffer and appends them to the target in one go (the
+// writer's hot path: a cell line is some twenty pieces).
+class ContentBuffer {
+public:
+    explicit ContentBuffer(QByteArray& target) : target_(target) {}
+    ~ContentBuffer() { Flush(); }
+    ContentBuffer(const ContentBuffer&) = delete;
+    ContentBuffer& operator=(const ContentBuffer&) = delete;
+
+    ContentBuffer& Add(QByteArrayView text);
+    ContentBuffer& Add(char c);
+    ContentBuffer& Number(double value, int decimals = 2);
+    ContentBuffer& Line(QByteArrayView text) { return Add(text).Add("\r\n"); }
+    void Flush();
+
+private:
+    static constexpr qsizetype kSize = 1024;
+    QByteArray& target_;
+    char buf_[kSize];
+    qsizetype len_ = 0;
+};
 
 // Round half to even, as the writer rounds its whole numbers (1.5 and 2.5 both give 2).
 double RoundEven(double v);

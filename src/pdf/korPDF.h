@@ -171,7 +171,7 @@ private:
 
     // Output.
     void AppendLine(const QByteArray& line);
-    void AppendNumber(double v, int decimals = 2);  // a number and nothing else, into the page content
+    void AppendNumber(double v, int decimals = 2); // a number and nothing else, into the page content
     void EndLine();
     void WriteRaw(const QByteArray& bytes);
     void WriteObjectText(int number, const QByteArray& text, int markerLength = 0);
@@ -195,7 +195,7 @@ private:
 
     // Fonts.
     const pdf::AfmWidths* WidthsFor(const QString& fontName);
-    const pdf::AfmWidths* CurrentWidths();  // the current font's table, kept until the font or list changes
+    const pdf::AfmWidths* CurrentWidths(); // the current font's table, kept until the font or list changes
     double TextWidth(const QByteArray& encoded, const pdf::AfmWidths* widths, int size) const;
     int FontNumber();
 

@@ -123,7 +123,7 @@ void korPDF::WriteInfo() {
 void korPDF::OpenContentStream(bool withMarker) {
     const int n = NextObject();
     ObjectBuffer.clear();
-    PageContent.clear();
+    PageContent.truncate(0); // keeps its capacity for the next page
     if (withMarker) AppendLine(kDebutObj);
     Add(ObjectBuffer, ObjLine(n));
     Add(ObjectBuffer, "<< /Length " + Num(n + 1) + " 0 R");
@@ -149,7 +149,7 @@ void korPDF::CloseContentStream(bool withMarkers) {
     ByteTotal += ObjectBuffer.size() + PageContent.size() + tail.size() + 2;
     const qint64 length = PageContent.size();
     ObjectBuffer.clear();
-    PageContent.clear();
+    PageContent.truncate(0);
 
     const int n = NextObject();
     QByteArray b;

@@ -158,25 +158,31 @@ QByteArray korPDF::Point(double x, double y) const {
 }
 
 void korPDF::WriteMoveTo(double x, double y) {
-    AppendLine(Point(x, y) + " m");
+    AppendNumber(x * ScaleFactor);
+    PageContent += ' ';
+    AppendNumber(PageHeightNow() - y * ScaleFactor);
+    PageContent += " m\r\n";
 }
 
 void korPDF::WriteLineTo(double x, double y) {
-    AppendLine(Point(x, y) + " l");
+    AppendNumber(x * ScaleFactor);
+    PageContent += ' ';
+    AppendNumber(PageHeightNow() - y * ScaleFactor);
+    PageContent += " l\r\n";
 }
 
 // ---------------------------------------------------------------- lines
 
 void korPDF::StraightLine(const char* kind, double x1, double y1, double x2, double y2) {
-    AppendLine(QByteArray("%DEBUT_") + kind + "/%");
-    AppendLine(LineStyleOp);
-    WriteMoveTo(x1, y1);
-    WriteLineTo(x2, y2);
-    AppendLine(LineColorOp);
-    QByteArray width;
-    AppendPdfNumber(width, LineWidth * ScaleFactor);
-    AppendLine(width + " w S");
-    AppendLine(QByteArray("%FIN_") + kind + "/%");
+    const double k = ScaleFactor;
+    const double H = PageHeightNow();
+    pdf::ContentBuffer out(PageContent);
+    out.Add("%DEBUT_").Add(kind).Line("/%");
+    out.Line(LineStyleOp);
+    out.Number(x1 * k).Add(' ').Number(H - y1 * k).Line(" m");
+    out.Number(x2 * k).Add(' ').Number(H - y2 * k).Line(" l");
+    out.Line(LineColorOp);
+    out.Number(LineWidth * k).Add(" w S\r\n%FIN_").Add(kind).Line("/%");
 }
 
 void korPDF::PDFDrawLine(double x1, double y1, double x2, double y2) {

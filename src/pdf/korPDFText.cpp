@@ -9,12 +9,14 @@
 #include <cmath>
 
 using pdf::AppendPdfNumber;
-using pdf::FormatPdfNumber;
 using pdf::RoundEven;
 
 namespace {
 
 const QByteArray kCr = "\r";
+const QByteArray kNoBorder = "0";
+const QByteArray kFrameFirst = "LRT";
+const QByteArray kFrameNext = "LR";
 
 QByteArray Num(qint64 n) {
     return QByteArray::number(n);
@@ -272,10 +274,10 @@ void korPDF::PDFCell(const QString& str_Text, double X, double y, double w, doub
     const qsizetype nb = text.size();
     const pdf::AfmWidths* widths = CurrentWidths();
 
-    if (CellBorder.isEmpty()) CellBorder = "0";
+    if (CellBorder.isEmpty()) CellBorder = kNoBorder;
     const bool frame = CellBorder == "1";
-    QByteArray first = frame ? "LRT" : "";
-    const QByteArray next = frame ? "LR" : "";
+    QByteArray first = frame ? kFrameFirst : QByteArray();
+    const QByteArray next = frame ? kFrameNext : QByteArray();
 
     AppendLine("%DEBUT_CELL/%");
     qsizetype i = 1;
@@ -329,16 +331,10 @@ void korPDF::WriteCellLine(const QByteArray& t, double X, double y, double w, do
     const int m = CellMargin;
     const double k = ScaleFactor;
     const double H = PageHeightNow();
-    QByteArray& pc = PageContent;
+    pdf::ContentBuffer out(PageContent);
 
-    if (!LineColorOp.isEmpty()) {
-        pc += LineColorOp.trimmed();
-        EndLine();
-    }
-    if (!FillColorOp.isEmpty()) {
-        pc += FillColorOp;
-        EndLine();
-    }
+    if (!LineColorOp.isEmpty()) out.Line(LineColorOp.trimmed());
+    if (!FillColorOp.isEmpty()) out.Line(FillColorOp);
 
     // The box text: fill and border segments, each ended by a lone CR, written after the alignment.
     QByteArray b;
@@ -353,9 +349,7 @@ void korPDF::WriteCellLine(const QByteArray& t, double X, double y, double w, do
         b += " re f" + kCr;
     }
     if (CellBorder != "0" && CellBorder != "1") {
-        AppendNumber(LineWidth * k);
-        pc += " w";
-        EndLine();
+        out.Number(LineWidth * k).Line(" w");
         const QByteArray upper = CellBorder.toUpper();
         auto segment = [&](double x1, double y1, double x2, double y2, const char* op) {
             AppendPdfNumber(b, x1 * k);
@@ -373,11 +367,10 @@ void korPDF::WriteCellLine(const QByteArray& t, double X, double y, double w, do
         if (upper.contains('R')) segment(X + w, y, X + w, y + h, " l S ");
         if (upper.contains('B')) segment(X, y + h, X + w, y + h, " l S ");
     }
-    CellBorder = "0";
+    CellBorder = kNoBorder;
     if (Alignment.isEmpty()) Alignment = "L";
 
-    const pdf::AfmWidths* widths = CurrentWidths();
-    const double W = TextWidth(t, widths, s);
+    const double W = TextWidth(t, CurrentWidths(), s);
     double a = 2 * m;
     if (Alignment == "R") {
         a = (10 - m) - RoundEven(W);
@@ -386,35 +379,19 @@ void korPDF::WriteCellLine(const QByteArray& t, double X, double y, double w, do
     } else if (Alignment == "FJ") {
         const int n = CountOccurrences(t, ' ');
         WordSpacing = (w * k - (n + 1) * m - W) / (n == 0 ? 1 : n);
-        AppendNumber(k * WordSpacing, 3);
-        pc += " Tw";
-        EndLine();
+        out.Number(k * WordSpacing, 3).Line(" Tw");
     }
-    if (!b.isEmpty()) {
-        pc += b;
-        EndLine();
-    }
+    if (!b.isEmpty()) out.Line(b);
 
     const double baseline = H - (y * k + 0.5 * h * k + 0.3 * s);
     if (!TextColorOp.isEmpty()) {
-        pc += "q ";
-        pc += TextColorOp;
-        pc += ' ';
-        EndLine();
-        if (UnderlineOn) AppendLine(UnderlineBar(true, t, a + X * k, baseline));
+        out.Add("q ").Add(TextColorOp).Line(" ");
+        if (UnderlineOn) out.Line(UnderlineBar(true, t, a + X * k, baseline));
     }
-    pc += "BT\r\n/F";
-    pc += Num(font);
-    pc += ' ';
-    pc += Num(s);
-    pc += " Tf\r\n";
-    AppendNumber(a + X * k);
-    pc += ' ';
-    AppendNumber(baseline);
-    pc += " Td\r\n(";
-    pc += pdf::EscapePdfText(t);
-    pc += ") Tj\r\nET\r\n";
-    if (!TextColorOp.isEmpty()) pc += "Q\r\n";
+    out.Add("BT\r\n/F").Number(font, 0).Add(' ').Number(s, 0).Add(" Tf\r\n");
+    out.Number(a + X * k).Add(' ').Number(baseline).Add(" Td\r\n(");
+    out.Add(pdf::EscapePdfText(t)).Add(") Tj\r\nET\r\n");
+    if (!TextColorOp.isEmpty()) out.Add("Q\r\n");
 
     // The link step of a cell line: a cell passes no link, so it only clears the link state.
     LinkLabel.clear();

@@ -12,7 +12,6 @@ class QMenu;
 class QMenuBar;
 class QStatusBar;
 class QToolBar;
-class QWidget;
 
 namespace bars {
 

@@ -2,13 +2,12 @@
 // One band's copy of a tool: the same key may stand in several bands, and each copy keeps its own caption and
 // states. Setters take effect on screen at once.
 
+#include <QAction>
 #include <QIcon>
 #include <QKeySequence>
 #include <QPointer>
 #include <QString>
-
-class QAction;
-class QWidget;
+#include <QWidget>
 
 namespace bars {
 

@@ -1,0 +1,133 @@
+#pragma once
+// Opening a project into a bill, as the bill window does at its first activation, and the refresh of every
+// later activation: compaction with a backup copy, the two connections, the undo tables dropped, the
+// project's options, the upgrade ladder, the number-format question, the key repair, the bill in the order
+// of its sort keys, the cost-plan mode, the silent calculation check, the first re-sort, the coding scheme,
+// the grids and the project's information values. Runs without the window: the window is one host, the
+// headless bill below (tests, the test driver, the benchmark) the other.
+
+#include "calc/BillContext.h"
+#include "platform/jet/Jet.h"
+
+#include <QString>
+#include <QVariant>
+#include <array>
+#include <memory>
+
+class clsDBManagement;
+
+// The font of each bill level, 0 to 5, from the configuration database's tblBillFonts.
+struct LevelFonts {
+    std::array<QString, 6> LevelFontName;
+    std::array<qint16, 6> LevelFontSize{};
+    std::array<bool, 6> LevelFontBold{};
+    std::array<bool, 6> LevelFontItalic{};
+    std::array<bool, 6> LevelFontUnderline{};
+};
+
+// What the bill window keeps of its open project (its public members, and the private ones the open sets).
+struct BillData {
+    BillData();
+    ~BillData();
+    BillData(const BillData&) = delete;
+    BillData& operator=(const BillData&) = delete;
+
+    QString ID;              // the project file's path, the window's key in colbills
+    QString strType;
+    jet::ConnectionPtr conData;  // the window's connection to the project
+    jet::ConnectionPtr conLower; // the lower grid's source
+    jet::RecordsetPtr cData;     // the bill in sort order, bound to the bill grid
+    jet::RecordsetPtr cCalcs;
+    jet::RecordsetPtr RsClone;
+    jet::RecordsetPtr RsGtotal;  // one row: uMax, the bill's net total
+    jet::RecordsetPtr RsLower;
+    jet::RecordsetPtr RsNetTotal;
+    std::array<jet::RecordsetPtr, 5> RsNetTotalN; // RsNetTotal2 to RsNetTotal6
+    QVariant varBookmark;
+    std::unique_ptr<clsDBManagement> cDBM;
+
+    jet::RecordsetPtr rsBillFonts; // tblBillFonts on ConfigConnection, kept open with the window
+    LevelFonts fonts;
+    bool blnActivated = false; // the open has started
+    bool blnBusy = false;      // open, first refresh or unload in progress
+};
+
+// The window around the bill, as the open and the refresh use it.
+class BillOpenHost : public BillContext {
+public:
+    virtual BillData& Data() = 0;
+
+    // Lets the window system deliver its pending events.
+    virtual void PumpEvents();
+    // The "Copy Rates" box of the strip takes the project's copyrates option.
+    virtual void SetCopyRates(int value);
+    // Binds and sets up the grids (the window), or only loads the level fonts (headless).
+    virtual void SetupGrids();
+    // The bill grid made visible; the lower grid shows the last used description library.
+    virtual void ShowBillGrid() {}
+    virtual void ShowLowerLibrary() {}
+    // The first three steps of every activation's refresh: the editable columns made editable again, the
+    // window shown (restored when minimised), the Primary Code column made current.
+    virtual void PrepareRefresh() {}
+    // Lays the window's areas out.
+    virtual void FormResize() {}
+};
+
+// The handler every step of the open hands its error to: 0, 3021 (no current row) and 91 (object not set)
+// let the open go on (true); 99 ends it without a message; any other shows "Failed to load bill" and ends it.
+bool OpenStepFailed(int number);
+
+// The open (the first activation). 0 when the bill is open; otherwise AbortRequested is set and the reason
+// has been shown, and the caller unloads the window.
+int OpenBill(BillOpenHost& host);
+// The refresh of every activation, the first one included: re-sorts twice, re-reads the totals, shows the
+// net total, clears the busy flag and lays the window out.
+void RefreshBill(BillOpenHost& host);
+// Form_Activate: the open on the first run, then the refresh. 0, or non-zero when the open failed.
+int ActivateBill(BillOpenHost& host);
+
+// Loads the level fonts: tblBillFonts (ordered by Level) is opened editable into rsBillFonts on
+// ConfigConnection, and each level 0 to 5 takes the row whose Level it is; a level without a row gets one
+// (Arial, 10, plain) added to the table. A table that cannot be opened says "Error in accessing the Bill
+// Fonts" and leaves the fonts empty. False in that case.
+bool LoadLevelFonts(BillData& d);
+
+// The coding scheme a bill implies: "numeric" when its first item in sort order has a Primary Code that
+// begins with a character outside "A" to "z", otherwise "letterfirst"; `current` for an empty bill.
+QString CodingModeOf(const jet::RecordsetPtr& cData, const QString& current);
+
+// A bill opened by the whole open sequence without a window: for tests, the test driver and the benchmark.
+class HeadlessBillOpen : public BillOpenHost {
+public:
+    explicit HeadlessBillOpen(const QString& path);
+    ~HeadlessBillOpen() override; // closes what the open left open; stops being the current bill
+    HeadlessBillOpen(const HeadlessBillOpen&) = delete;
+    HeadlessBillOpen& operator=(const HeadlessBillOpen&) = delete;
+
+    // Becomes the current bill and runs the open and the first refresh: 0 when the bill is open.
+    int Open();
+    // Releases the connections and recordsets, as the window's unload does after its stores.
+    void Close();
+
+    BillData& Data() override { return d_; }
+    QString ID() const override { return d_.ID; }
+    jet::ConnectionPtr conData() const override { return d_.conData; }
+    jet::RecordsetPtr cData() const override { return d_.cData; }
+    jet::RecordsetPtr RsClone() const override { return d_.RsClone; }
+    void ResortBill(qint32 lngId, int intRow) override;
+    void UpdateStatusBar() override;
+    void SetRsTotal() override;
+    void RefreshGrid() override {}
+    void ShowProgressBar(bool) override {}
+    void SetProgress(int) override {}
+    void SetCopyRates(int value) override { copyRates_ = value; }
+
+    int CopyRates() const { return copyRates_; }
+    // The caption the window's net total label would show.
+    QString NetTotalText() const { return netTotalText_; }
+
+private:
+    BillData d_;
+    int copyRates_ = 0;
+    QString netTotalText_;
+};

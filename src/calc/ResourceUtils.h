@@ -1,0 +1,60 @@
+#pragma once
+// The price book: the resource library in use for rate build-ups (PriceBookPath, PriceBookConnection).
+// Choosing and connecting it, copying its resources and composites (with everything a composite is built
+// from) into the project or description library whose rate lines use them, telling whether a resource is a
+// component of a composite, and plugging an item's rate with one typed line.
+//
+// A document keeps its own copies of the price-book rows its lines use, in tables named as the price book's
+// (tblResources, tblComposites, tblCompBuild), copied whole once and never refreshed.
+
+#include "calc/Lib1.h"
+#include "platform/jet/Jet.h"
+
+#include <QString>
+#include <functional>
+
+// Asks for a resource library file (initial folder: the setting "Defaults"/"Defreslibs"). A file ending in
+// ".dvr" becomes the price book: its folder is stored as "Defreslibs", PriceBookPath is set, the book is
+// connected (OpenPriceBook) and opened as a document. Any other file gives "Invalid file selected";
+// cancelling does nothing.
+void ChoosePriceBook();
+
+// Connects PriceBookConnection to the file and sets PriceBookPath. A file that cannot be connected, or that
+// has no tblResources, gives a message and sets AbortRequested; an empty path does nothing.
+void OpenPriceBook(const QString& path);
+// Connects PriceBookConnection to the file. 0 or the error number, also left in LastDbResult.
+int ConnectPriceBook(const QString& path);
+
+// Copies the price book's resource `id` into the target's tblResources (made with the price book's columns
+// when the target lacks it). Asks for a price book when the file at PriceBookPath is missing; stops when
+// AbortRequested is set. A failure copies nothing and is not reported.
+void CopyResource(qint32 id, const jet::ConnectionPtr& target);
+
+// Copies the price book's composite `id`, its build-up lines and every component not yet in the target
+// (nested composites included), all or nothing. Asks for a price book when PriceBookPath is empty; when it
+// stays empty, adds "Unable to open resource library" to the error list, sets AbortRequested and gives 1.
+// Otherwise 0, or the number of the error that stopped it (`err` says what failed).
+int CopyComposite(qint32 id, const jet::ConnectionPtr& target, CalcError* err = nullptr);
+
+// EnsureResource for every build-up line of the target's composite `id`. 0 or the error number.
+int CopyCompositeComponents(qint32 id, const jet::ConnectionPtr& target, CalcError* err = nullptr);
+
+// Makes sure the target holds the resource (or, with `isComposite`, the composite) `id`, copying it from the
+// price book when it is missing; stops when AbortRequested is set. 0 or the number of the error that stopped
+// it (a copy of a composite, or the look-up).
+int EnsureResource(qint32 id, bool isComposite, const jet::ConnectionPtr& target, CalcError* err = nullptr);
+
+// True when a build-up line (tblCompBuild) on the connection has the resource `id` as its component.
+bool UsedInComposite(qint32 id, const jet::ConnectionPtr& con);
+
+// Replaces the build-up of the current bill's item `itemId` by one typed line of `rate`, described
+// "Plugged - " + label + " ", whose ResID and the item's UID become itemId + 15000; all or nothing.
+// 0 or the error number (91 without a current bill).
+int PlugRate(double rate, qint32 itemId, const QString& label, CalcError* err = nullptr);
+
+// The price book's ResID of an item's plugged line, and the UID that marks the item as plugged.
+constexpr qint64 kPluggedIdOffset = 15000;
+
+// Opening a document by its extension is the core's document opener; it registers itself here. While none
+// is registered, a chosen price book is connected but not shown.
+void SetDocumentOpener(std::function<void(const QString& path)> opener);

@@ -1,0 +1,221 @@
+// The cost plan and the numeric rates of a bill.
+#include "calc/mdlCalculate.h"
+
+#include "calc/BillContext.h"
+#include "core/mdlGlobal.h"
+#include "platform/ui/Ui.h"
+#include "platform/vb/Vb.h"
+
+#include <array>
+
+namespace {
+
+constexpr int kErrSubscript = 9;
+constexpr int kErrObjectNotSet = 91;
+constexpr int kErrInvalidUseOfNull = 94;
+
+const QString kOverheads = QStringLiteral("Main Contractors Overheads");
+
+CostPlanTools* tools = nullptr;
+
+int Fail(CalcError* err, const QString& source, int number, const QString& description) {
+    if (err) *err = {number, source, description};
+    return number;
+}
+
+int FailObjectNotSet(CalcError* err, const QString& source) {
+    return Fail(err, source, kErrObjectNotSet,
+                QStringLiteral("Object variable or With block variable not set"));
+}
+
+int FailRecordset(CalcError* err, const QString& source, const jet::RecordsetPtr& rs) {
+    return Fail(err, source, rs->LastError().number, rs->LastError().description);
+}
+
+bool IsNull(const QVariant& v) {
+    return !v.isValid() || v.isNull();
+}
+
+// The pass over cData, bottom to top.
+class RollUp {
+public:
+    RollUp(const jet::RecordsetPtr& rs, CalcError* err) : rs_(rs), err_(err) {}
+
+    int Run(double& planTotal, const QString& letterLimit, double overheadsRate) {
+        if (rs_->RecordCount() == 0) return 0;
+        acc_.fill(0);
+        rs_->MoveLast();
+        int previous = 0;
+        if (int rc = ReadLevel(&previous)) return rc;
+        while (!rs_->Bof()) {
+            int level = 0;
+            if (int rc = ReadLevel(&level)) return rc;
+            if (level < previous) {
+                if (int rc = Heading(level, previous, planTotal, letterLimit)) return rc;
+            }
+            if (int rc = RateFields(overheadsRate)) return rc;
+            acc_[level] += NumericOrZero(rs_->Value(QStringLiteral("Quantity"))) *
+                           NumericOrZero(rs_->Value(QStringLiteral("Net Rate")));
+            rs_->MovePrevious();
+            previous = level;
+        }
+        return 0;
+    }
+
+private:
+    int ReadLevel(int* level) {
+        const QVariant v = rs_->Value(QStringLiteral("Level"));
+        if (IsNull(v))
+            return Fail(err_, kSource, kErrInvalidUseOfNull, QStringLiteral("Invalid use of Null"));
+        *level = v.toInt();
+        if (*level < 0 || *level >= int(acc_.size()))
+            return Fail(err_, kSource, kErrSubscript, QStringLiteral("Subscript out of range"));
+        return 0;
+    }
+
+    // The row heads the rows below it: it takes their total as its rate.
+    int Heading(int level, int previous, double& planTotal, const QString& letterLimit) {
+        const double total = acc_[previous];
+        int rc = Set("Net Rate", vb::CStr(total));
+        if (rc == 0) rc = Set("NetRateVal", total);
+        if (rc == 0 && !vb::IsNumeric(rs_->Value(QStringLiteral("Quantity")))) {
+            rc = Set("Quantity", QStringLiteral("1"));
+            if (rc == 0) rc = Set("Actual Quantity", QStringLiteral("1"));
+        }
+        if (rc == 0) rc = Save();
+        if (rc != 0) return rc;
+        if (level == 0) {
+            // Compared by character code: an empty code lies below every limit, a row without one adds
+            // nothing.
+            const QVariant code = rs_->Value(QStringLiteral("Primary Code"));
+            if (!IsNull(code) && QString::compare(vb::Left(code.toString(), 1), letterLimit) <= 0)
+                planTotal += acc_[1];
+        }
+        acc_[previous] = 0;
+        return 0;
+    }
+
+    int RateFields(double overheadsRate) {
+        if (rs_->Value(QStringLiteral("Description")).toString() == kOverheads) {
+            int rc = Set("NetRateVal", overheadsRate);
+            if (rc == 0) rc = Set("Net Rate", vb::CStr(overheadsRate));
+            if (rc != 0) return rc;
+        }
+        const QVariant rate = rs_->Value(QStringLiteral("Net Rate"));
+        if (IsNull(rate) || IsNull(rs_->Value(QStringLiteral("NetRateVal")))) return Save();
+        // A rate that is no number (a text such as "Incl") keeps the numeric value it had.
+        if (vb::IsNumeric(rate)) {
+            if (int rc = Set("NetRateVal", NumericOrZero(rate))) return rc;
+        }
+        return Save();
+    }
+
+    int Set(const char* field, const QVariant& value) {
+        return rs_->SetValue(QLatin1String(field), value) == 0 ? 0 : FailRecordset(err_, kSource, rs_);
+    }
+
+    int Save() {
+        if (!rs_->EditPending()) return 0;
+        return rs_->Update() == 0 ? 0 : FailRecordset(err_, kSource, rs_);
+    }
+
+    const QString kSource = QStringLiteral("RollUpCostPlan");
+    jet::RecordsetPtr rs_;
+    CalcError* err_;
+    std::array<double, 6> acc_{};
+};
+
+} // namespace
+
+void SetCostPlanTools(CostPlanTools* t) {
+    tools = t;
+}
+
+CostPlanTools* CurrentCostPlanTools() {
+    return tools;
+}
+
+int RollUpCostPlan(double& planTotal, const QString& letterLimit, double overheadsRate, CalcError* err) {
+    const QString source = QStringLiteral("RollUpCostPlan");
+    BillContext* bill = CurrentBill();
+    if (!bill || !bill->cData() || !bill->cData()->IsOpen()) return FailObjectNotSet(err, source);
+    const jet::RecordsetPtr rs = bill->cData();
+    const jet::ConnectionPtr con = rs->ActiveConnection();
+    // One transaction for the pass's many row saves; what was saved stays saved, as after a failure the
+    // rows before it are kept.
+    const bool batched = con && con->BeginTrans() == 0;
+    const int rc = RollUp(rs, err).Run(planTotal, letterLimit, overheadsRate);
+    if (batched && con->CommitTrans() != 0 && rc == 0) {
+        const jet::Error e = con->LastError();
+        con->RollbackTrans();
+        return Fail(err, source, e.number, e.description);
+    }
+    return rc;
+}
+
+int CalculateCostPlan(CalcError* err) {
+    const QString source = QStringLiteral("CalculateCostPlan");
+    BillContext* bill = CurrentBill();
+    if (!bill) return FailObjectNotSet(err, source);
+    const QString letterLimit = QStringLiteral("I");
+    double planTotal = 0;
+    double overheadsRate = 0;
+    bill->ResortBill(0, 0);
+    ui::DoEvents();
+    if (int rc = RollUpCostPlan(planTotal, letterLimit, overheadsRate, err)) return rc;
+
+    const jet::RecordsetPtr rs = bill->cData();
+    if (rs->RecordCount() > 0) {
+        rs->MoveFirst();
+        if (rs->FindValue(QStringLiteral("Description"), kOverheads) &&
+            rs->Value(QStringLiteral("Units")).toString() == QLatin1String("%"))
+            overheadsRate = planTotal / 100;
+    }
+    if (int rc = RollUpCostPlan(planTotal, letterLimit, overheadsRate, err)) return rc;
+    ui::MsgBox(QStringLiteral("Cost Plan Updated"), ui::vbInformation, QStringLiteral("Dunvary Cost Plan"));
+    return 0;
+}
+
+int ApplyCostPlanMode(const jet::RecordsetPtr& rs, CalcError* err) {
+    BillContext* bill = CurrentBill();
+    if (tools) {
+        tools->SetCostPlanEnableCaption(CostPlanOn ? QStringLiteral("Disable Cost Plan")
+                                                   : QStringLiteral("Enable Cost Plan"));
+        tools->SetCalculateCostPlanVisible(CostPlanOn);
+    }
+    if (bill) bill->SetRsTotal();
+    if (CostPlanOn && rs) {
+        if (int rc = UpdateNetRateVals(rs, err)) return rc;
+    }
+    ui::DoEvents();
+    if (tools) tools->RecalcLayout();
+    return 0;
+}
+
+int UpdateNetRateVals(const jet::RecordsetPtr& rs, CalcError* err) {
+    const QString source = QStringLiteral("UpdateNetRateVals");
+    if (!rs || !rs->IsOpen()) return FailObjectNotSet(err, source);
+    if (rs->RecordCount() == 0) return 0;
+    const jet::ConnectionPtr con = BillConnection;
+    if (!con || !con->IsOpen()) return FailObjectNotSet(err, source);
+    bool began = false;
+    auto failed = [&]() {
+        const jet::Error e = con->LastError();
+        if (began) con->RollbackTrans();
+        return Fail(err, source, e.number, e.description);
+    };
+    if (con->BeginTrans() != 0) return failed();
+    began = true;
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+        const QVariant rate = rs->Value(QStringLiteral("Net Rate"));
+        if (vb::IsNumeric(rate)) {
+            // The typed text is read here, in the user's format, and bound as a number.
+            if (con->Execute(QStringLiteral("UPDATE tblMainData SET NetRateVal = ? WHERE ItemID = ?"),
+                             {NumericOrZero(rate), rs->Value(QStringLiteral("ItemID"))}) != 0)
+                return failed();
+        }
+        ui::DoEvents();
+    }
+    if (con->CommitTrans() != 0) return failed();
+    return 0;
+}

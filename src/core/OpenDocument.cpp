@@ -1,0 +1,146 @@
+#include "core/OpenDocument.h"
+
+#include "core/AppWindows.h"
+#include "core/FormHelpers.h"
+#include "core/RecentFiles.h"
+#include "core/mdlGlobal.h"
+#include "platform/ui/Ui.h"
+
+namespace {
+
+constexpr int kErrUnloadedWhileLoading = 364;
+
+// A document whose window this build does not have yet: said plainly, and nothing is recorded.
+void NotAvailable(const QString& window) {
+    ui::MsgBox(QStringLiteral("The %1 is not available in this version of Dunvary, so the document cannot be "
+                              "opened.")
+                   .arg(window),
+               ui::vbInformation + ui::vbOKOnly, QStringLiteral("Dunvary"));
+}
+
+void RecordFolder(const QString& name, const QString& path) {
+    SetInfoValue(ConfigInfoRecordset, name, GetFolderPart(path));
+}
+
+void Remember(const QString& path) {
+    AddToMRU(path, MRUList);
+    SaveMRU(QStringLiteral("MRUFiles"), MRUList);
+}
+
+// The end of an opening that a window stopped: a window that unloaded itself while loading (its loading
+// was abandoned) ends it quietly; anything else is shown.
+void Stopped(const WindowFailure& failure) {
+    if (failure.number == kErrUnloadedWhileLoading) {
+        ui::SetWaitCursor(false);
+        ui::DoEvents();
+        AbortRequested = false;
+        return;
+    }
+    ShowErrBox(failure.number, failure.description);
+}
+
+int BillCount() {
+    const AppWindows& w = AppWindowHooks();
+    return w.BillCount ? w.BillCount() : 0;
+}
+
+void UnloadFirstBill() {
+    const AppWindows& w = AppWindowHooks();
+    if (w.UnloadFirstBill) w.UnloadFirstBill();
+}
+
+WindowFailure OpenProject(const QString& path) {
+    const AppWindows& w = AppWindowHooks();
+    if (!w.AddBill || !w.ShowBill) {
+        NotAvailable(QStringLiteral("bill window"));
+        return {};
+    }
+    ui::DoEvents();
+    // Every open bill closes first, the one of this path too: it opens afresh.
+    for (int before = BillCount(); before > 0; before = BillCount()) {
+        UnloadFirstBill();
+        if (BillCount() >= before) break; // a window that refuses to go must not hold the program here
+    }
+    ui::DoEvents();
+    if (WindowFailure f = w.AddBill(path); f.number != 0) return f;
+    CurrentBillPath = path;
+    Remember(path);
+    RecordFolder(QStringLiteral("billpath"), path);
+    ui::DoEvents();
+    WaitSeconds(1);
+    ClearNewItemDefaults();
+    if (w.UnloadLibrary) w.UnloadLibrary();
+    if (WindowFailure f = w.ShowBill(path); f.number != 0) return f;
+    if (w.EnableImportXml) w.EnableImportXml(BillCount() > 0);
+    return {};
+}
+
+WindowFailure OpenDescLibrary(const QString& path) {
+    const AppWindows& w = AppWindowHooks();
+    if (path.contains(QLatin1String("steel"))) {
+        if (!w.ShowSteel) {
+            NotAvailable(QStringLiteral("steel-factor window"));
+            return {};
+        }
+        return w.ShowSteel();
+    }
+    if (!w.ShowLibrary) {
+        NotAvailable(QStringLiteral("description library window"));
+        return {};
+    }
+    CurrentDescLibPath = path;
+    Remember(path);
+    RecordFolder(QStringLiteral("desclibpath"), path);
+    if (BillCount() > 0) UnloadFirstBill();
+    return w.ShowLibrary(path);
+}
+
+WindowFailure OpenTemplate(const QString& path) {
+    const AppWindows& w = AppWindowHooks();
+    if (!w.LoadTemplateEditor || !w.ShowTemplateEditor) {
+        NotAvailable(QStringLiteral("printer template editor"));
+        return {};
+    }
+    if (w.ShowProgress) w.ShowProgress(QStringLiteral("Fetching your printer template. Please wait"), 50);
+    CurrentTemplatePath = path;
+    Remember(path);
+    RecordFolder(QStringLiteral("templatepath"), path);
+    const WindowFailure loaded = w.LoadTemplateEditor(path);
+    if (w.UnloadProgress) w.UnloadProgress();
+    if (loaded.number != 0) return loaded;
+    return w.ShowTemplateEditor();
+}
+
+WindowFailure OpenResLibrary(const QString& path) {
+    const AppWindows& w = AppWindowHooks();
+    if (!w.ShowResLibrary) {
+        NotAvailable(QStringLiteral("resource library editor"));
+        return {};
+    }
+    Remember(path);
+    SaveSetting(QStringLiteral("Defaults"), QStringLiteral("pricebook"), path);
+    RecordFolder(QStringLiteral("reslibpath"), path);
+    return w.ShowResLibrary(path);
+}
+
+} // namespace
+
+void OpenDocument(const QString& path) {
+    ui::WaitCursor busy;
+    if (!FileExists(path)) {
+        ui::MsgBox(QStringLiteral("File no longer exists"), ui::vbExclamation + ui::vbOKOnly,
+                   QStringLiteral("Dunvary"));
+        return;
+    }
+    const QString kind = path.right(4);
+    WindowFailure failure;
+    if (kind == QLatin1String(".dvp"))
+        failure = OpenProject(path);
+    else if (kind == QLatin1String(".dvl"))
+        failure = OpenDescLibrary(path);
+    else if (kind == QLatin1String(".dvt"))
+        failure = OpenTemplate(path);
+    else if (kind == QLatin1String(".dvr"))
+        failure = OpenResLibrary(path);
+    if (failure.number != 0) Stopped(failure);
+}

@@ -1,0 +1,343 @@
+#include "core/Startup.h"
+
+#include "core/AppWindows.h"
+#include "core/RecentFiles.h"
+#include "core/mdlGlobal.h"
+#include "db/CompactAndBackup.h"
+#include "db/Lib1.h"
+#include "db/mdlGlobal.h"
+#include "platform/os/Os.h"
+#include "platform/ui/Ui.h"
+#include "platform/vb/Vb.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+#include <QThread>
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+namespace {
+
+QString g_programFolder;
+// Held for the whole run: a second instance cannot take it.
+std::unique_ptr<os::SingleInstance> g_instanceLock;
+
+constexpr int kErrTypeMismatch = 13;
+constexpr int kErrBadFileName = 52;
+constexpr int kErrFileNotFound = 53;
+
+// What stopped a step of the sequence.
+struct StepFault {
+    int number = 0;
+    QString description;
+};
+
+// Runs the numbered steps of Main. A step's expected faults (a setting that does not convert, a file that
+// cannot be named or found) skip the step; any other fault is shown with its line and reported, and the
+// step runs again when the user does not quit.
+class Sequence {
+public:
+    QString progress;
+
+    void Run(int line, const std::function<StepFault()>& step) {
+        for (;;) {
+            const StepFault f = step();
+            if (f.number == 0 || f.number == kErrTypeMismatch || f.number == kErrBadFileName ||
+                f.number == kErrFileNotFound)
+                return;
+            ui::MsgBox(QStringLiteral("Error in line %1-%2").arg(line).arg(f.description), ui::vbOKOnly,
+                       os::AppTitle());
+            ReportError(f.number, f.description, QStringLiteral("Main"), QStringLiteral("mdGlobal"), progress,
+                        0);
+        }
+    }
+};
+
+void Call(const std::function<void()>& hook) {
+    if (hook) hook();
+}
+
+// A setting read as a truth value: a number (not 0 is true) or "True"/"False".
+bool ReadBoolean(const QString& text, int* err) {
+    *err = 0;
+    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
+    if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return false;
+    const double value = vb::CDbl(text, err);
+    return *err == 0 && value != 0;
+}
+
+[[noreturn]] void Fatal(const QString& message) {
+    ui::MsgBox(message, ui::vbCritical + ui::vbOKOnly, QStringLiteral("Dunvary"));
+    EndProgram();
+}
+
+StepFault ExecuteFault(const QString& sql) {
+    const int rc = ConfigConnection->Execute(sql);
+    return rc == 0 ? StepFault{} : StepFault{rc, ConfigConnection->LastError().description};
+}
+
+// A name/value table of the configuration database, made with its first rows when it cannot be opened.
+StepFault EnsureNameValueTable(const QString& table, int valueSize, const QStringList& firstRows) {
+    if (OpenRecordset(ConfigInfoRecordset, ConfigConnection, QStringLiteral("SELECT * from ") + table,
+                      false) == 0)
+        return {};
+    CreateEmptyTable(ConfigConnection, table);
+    AddTableColumn(ConfigConnection, table, QStringLiteral("[Name]"), QStringLiteral("TEXT"), 50);
+    AddTableColumn(ConfigConnection, table, QStringLiteral("[Value]"), QStringLiteral("TEXT"),
+                   static_cast<short>(valueSize));
+    for (const QString& row : firstRows)
+        if (StepFault f =
+                ExecuteFault(QStringLiteral("INSERT INTO [%1] ([Name],[Value]) VALUES (%2)").arg(table, row));
+            f.number != 0)
+            return f;
+    return {};
+}
+
+void WaitForSplash(const QElapsedTimer& since, double seconds) {
+    const qint64 wanted = static_cast<qint64>(seconds * 1000.0);
+    for (;;) {
+        ui::DoEvents();
+        if (since.elapsed() > wanted) break;
+        QThread::msleep(10); // rests between turns of the pump instead of spinning the processor
+    }
+}
+
+} // namespace
+
+QString ProgramFolder() {
+    return g_programFolder.isEmpty() ? os::AppPath() : g_programFolder;
+}
+
+void SetProgramFolder(const QString& folder) {
+    g_programFolder = folder;
+}
+
+void Main() {
+    RunMain(StartupOptions{});
+}
+
+void RunMain(const StartupOptions& options) {
+    const AppWindows& windows = AppWindowHooks();
+    const QString title = os::AppTitle();
+    Sequence seq;
+
+    // 1. One instance at a time.
+    g_instanceLock.reset();
+    g_instanceLock = std::make_unique<os::SingleInstance>(title, options.lockFolder);
+    if (!g_instanceLock->Acquire()) {
+        ui::MsgBox(title + QStringLiteral(" is already running on this machine."),
+                   ui::vbExclamation + ui::vbOKOnly, title);
+        EndProgram();
+    }
+
+    // 2-3. The window collections; the splash wait counts from here.
+    Call(windows.CreateCollections);
+    QElapsedTimer startTime;
+    startTime.start();
+    seq.progress = QStringLiteral("Created colbills and coldims");
+
+    // 4-8. Recent files, settings, version.
+    LoadMRU(QStringLiteral("MRUFiles"), MRUList);
+    seq.Run(5, [] {
+        int err = 0;
+        const qint16 value = vb::CInt(
+            GetSetting(QStringLiteral("Defaults"), QStringLiteral("copyrogue"), QStringLiteral("1")), &err);
+        CopyRogueSetting = err == 0 ? value : 0;
+        return StepFault{err, QStringLiteral("Type mismatch")};
+    });
+    VersionNumber = os::VersionNumber();
+    ConfigDbName = QStringLiteral("config.dvc");
+    CodingMode = GetSetting(QStringLiteral("coding"), QStringLiteral("letterfirst")) == QLatin1String("1")
+                     ? QStringLiteral("letterfirst")
+                     : QStringLiteral("numeric");
+
+    // 9-11. The data and configuration folders.
+    DataFolder.clear();
+    if (FileExists(QDir(ProgramFolder()).filePath(QStringLiteral("config.ini")))) ReadConfigIni();
+    DataFolder = ResolveDataFolder(DataFolder);
+    ConfigFolder = DataFolder + QStringLiteral("Config/");
+    if (DataFolder.contains(QLatin1Char('\'')))
+        ui::MsgBox(
+            QStringLiteral("Your Dunvary documents directory contains an invalid character. Dunvary will "
+                           "fail to print."),
+            ui::vbCritical + ui::vbOKOnly, QStringLiteral("Dunvary"));
+    seq.progress = QStringLiteral("Creating config path");
+
+    // 12. Both folders, when missing. The data folder's parents too: a profile without a documents folder
+    // would otherwise leave the program without its configuration.
+    if (!DirectoryExists(DataFolder) && !QDir().mkpath(DataFolder))
+        LastErrorText = QStringLiteral("Path not found");
+    if (!DirectoryExists(ConfigFolder)) TryMakeDir(ConfigFolder);
+    seq.progress = QStringLiteral("Udating rev 46");
+
+    // 13-14. Support files and the help file.
+    CopySupportFiles();
+    seq.progress = QStringLiteral("Checking config path exists");
+    HelpFile = ConfigFolder + QStringLiteral("dvp.chm");
+    seq.progress = QStringLiteral("Setting connections");
+
+    // 15-17. The main window (its load runs the update check), the splash, the version file.
+    Call(windows.LoadMainWindow);
+    seq.progress = QStringLiteral("Loaded frmMain");
+    Call(windows.ShowSplash);
+    WriteVersionFile();
+
+    // 18-19. The configuration database, compacted, then opened.
+    LastDbResult = CompactAndBackup(ConfigFolder + ConfigDbName);
+    if (LastDbResult != 0) {
+        ConfigDbName = QStringLiteral("config.mdb");
+        LastDbResult = CompactAndBackup(ConfigFolder + ConfigDbName);
+        if (LastDbResult != 0)
+            ReportError(LastDbResult, LastErrorText, QStringLiteral("Main"), QStringLiteral("mdGlobal"),
+                        QString(), 0);
+    }
+    seq.progress = QStringLiteral("Compacted database");
+    LastDbResult = OpenConnection(ConfigConnection, ConfigFolder + ConfigDbName, QString());
+    if (LastDbResult != 0) Fatal(QStringLiteral("Config file is missing"));
+
+    // 20-22. Plots, item units, the units.
+    if (!TableExists(QStringLiteral("tblPlots"), ConfigConnection)) EnsurePlotsTable(ConfigConnection);
+    FixItemUnits();
+    LastDbResult =
+        OpenRecordset(UnitsRecordset, ConfigConnection, QStringLiteral("SELECT * from tblUnits"), false);
+    if (LastDbResult != 0) Fatal(QStringLiteral("Units missing from Config file"));
+
+    // 23. Default folders of the dialogs, once per user.
+    if (GetSetting(QStringLiteral("Defaults"), QStringLiteral("DefaultFoldersSet")) != QLatin1String("1")) {
+        SetDefaultFolders();
+        SaveSetting(QStringLiteral("Defaults"), QStringLiteral("DefaultFoldersSet"), QStringLiteral("1"));
+    }
+
+    // 24-26. The tables the rest of the program expects.
+    seq.Run(24, [] {
+        return EnsureNameValueTable(QStringLiteral("tblInfo"), 50, {QStringLiteral("'Revision','0'")});
+    });
+    seq.progress = QStringLiteral("tblInfo tables created");
+    seq.Run(25, [] {
+        return EnsureNameValueTable(
+            QStringLiteral("tblAutoCorrect"), 150,
+            {QStringLiteral("'(P)','(Provisional)'"), QStringLiteral("'(A)','(Approximate)'")});
+    });
+    seq.progress = QStringLiteral("tblAutoCorrect created");
+    if (!TableExists(QStringLiteral("tblTrades"), ConfigConnection)) EnsureTradesTable(ConfigConnection);
+    if (!TableExists(QStringLiteral("tblBills"), ConfigConnection)) EnsureBillsTable(ConfigConnection);
+    if (!TableExists(QStringLiteral("tblTypes"), ConfigConnection)) EnsureTypesTable(ConfigConnection);
+    if (!TableExists(QStringLiteral("tblSuppliers"), ConfigConnection))
+        EnsureSuppliersTable(ConfigConnection);
+    seq.progress = QStringLiteral("Trades and Bills tables created");
+
+    // 27-31. The name/value store, auto-correct, price book, Excel setting, the units' decimal places.
+    OpenRecordset(ConfigInfoRecordset, ConfigConnection, QStringLiteral("SELECT * from tblInfo"), false);
+    SetupAutoCorrect();
+    seq.progress = QStringLiteral("Setup Auto Correct");
+    PriceBookPath = GetSetting(QStringLiteral("Defaults"), QStringLiteral("pricebook"),
+                               DataFolder + QStringLiteral("Libraries/resource.dvr"));
+    seq.Run(30, [] {
+        int err = 0;
+        const bool value = ReadBoolean(
+            GetSetting(QStringLiteral("Defaults"), QStringLiteral("excelmultiline"), QStringLiteral("1")),
+            &err);
+        ExcelMultiLineSetting = err == 0 && value;
+        return StepFault{err, QStringLiteral("Type mismatch")};
+    });
+    AddTableColumn(ConfigConnection, QStringLiteral("tblUnits"), QStringLiteral("[DP]"),
+                   QStringLiteral("INTEGER"), 0);
+
+    // 32-33. The splash stays up its time; then the main window and the project manager.
+    WaitForSplash(startTime, options.splashWaitSeconds);
+    Call(windows.ShowMainWindow);
+    Call(windows.UnloadSplash);
+    Call(windows.ShowProjectManager);
+}
+
+void ReadConfigIni() {
+    QFile file(QDir(ProgramFolder()).filePath(QStringLiteral("config.ini")));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return;
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0) continue;
+        // The value is everything after the first "=", so a folder whose name holds one is kept whole.
+        if (line.left(eq).toLower() == QLatin1String("dunvarydir")) DataFolder = line.mid(eq + 1).trimmed();
+    }
+}
+
+QString ResolveDataFolder(const QString& configured) {
+    QString folder = configured;
+    if (folder.size() < 2) {
+        QString profile = qEnvironmentVariable("USERPROFILE");
+        if (profile.isEmpty()) profile = qEnvironmentVariable("HOME");
+        folder = profile + QStringLiteral("/Documents/Dunvary/");
+    }
+    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    return folder;
+}
+
+void CopySupportFiles() {
+    const QString source = ProgramFolder() + QLatin1Char('/');
+    auto copyWhenMissing = [&](const QString& name) {
+        if (!FileExists(ConfigFolder + name)) TryCopyFile(source + name, ConfigFolder + name);
+    };
+    copyWhenMissing(QStringLiteral("config.dvc"));
+    // The older name only for a folder that has no configuration database under the newer one; an existing
+    // "config.mdb" (the user's own, when it is the one in use) is never replaced by the shipped copy.
+    if (!FileExists(ConfigFolder + QStringLiteral("config.dvc")))
+        copyWhenMissing(QStringLiteral("config.mdb"));
+    for (const char* name : {"system.mdw", "ver.dat", "dunvary.html", "dvp.chm", "dictionary.txt"})
+        copyWhenMissing(QString::fromLatin1(name));
+    // An existing Fonts folder is never refreshed; a failed copy is passed over.
+    if (!DirectoryExists(DataFolder + QStringLiteral("Fonts")))
+        CopyFolderTree(source + QStringLiteral("Fonts"), DataFolder + QStringLiteral("Fonts"),
+                       QStringLiteral("*.*"));
+}
+
+bool CopyFolderTree(const QString& source, const QString& target, const QString& pattern) {
+    const QDir from(source);
+    if (!from.exists()) return false;
+    // Folders whose name begins with "." are left out (hidden ones, here).
+    const QStringList folders =
+        from.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
+    if (!QDir().mkdir(target)) return false;
+    // "*.*" names every file, as it does on the platform the pattern comes from.
+    const QString filter = pattern == QLatin1String("*.*") ? QStringLiteral("*") : pattern;
+    for (const QString& name : from.entryList({filter}, QDir::Files, QDir::Name))
+        if (TryCopyFile(from.filePath(name), target + QLatin1Char('/') + name) != 0) return false;
+    for (const QString& name : folders)
+        if (!CopyFolderTree(from.filePath(name), target + QLatin1Char('/') + name, pattern)) return false;
+    return true;
+}
+
+bool WriteVersionFile() {
+    QFile file(ConfigFolder + QStringLiteral("ver.dat"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    const QByteArray text = QByteArray::number(VersionNumber);
+    return file.write(text) == text.size();
+}
+
+void FixItemUnits() {
+    if (!ConfigConnection) return;
+    for (const char* unit : {"Item", "item", "itm"})
+        ConfigConnection->Execute(
+            QStringLiteral("UPDATE tblUnits SET Dims = 0 WHERE Units = '%1'").arg(QLatin1String(unit)));
+}
+
+void SetDefaultFolders() {
+    const QString section = QStringLiteral("Defaults");
+    SaveSetting(section, QStringLiteral("DefBills"), DataFolder + QStringLiteral("Bills"));
+    SaveSetting(section, QStringLiteral("DefDlibs"), DataFolder + QStringLiteral("Libraries"));
+    SaveSetting(section, QStringLiteral("DefReslibs"), DataFolder + QStringLiteral("Libraries"));
+    SaveSetting(section, QStringLiteral("DefTemplates"), DataFolder + QStringLiteral("Templates"));
+}
+
+void ResetWindowPositions() {
+    for (const char* form :
+         {"frmSort", "frmAndOn", "frmDimensions", "frmReportPrint2", "frmResAnalysis", "frmSideCast"}) {
+        SaveSetting(QString::fromLatin1(form), QStringLiteral("Left"), QStringLiteral("500"));
+        SaveSetting(QString::fromLatin1(form), QStringLiteral("Top"), QStringLiteral("500"));
+    }
+}

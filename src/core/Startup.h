@@ -1,0 +1,48 @@
+#pragma once
+// Start-up: the program's entry procedure Main and the small procedures only it needs. Main refuses a
+// second instance, fills the globals of mdlGlobal.h, finds or makes the data and configuration folders,
+// copies the missing support files from the program's folder, opens the configuration database and makes
+// sure of its tables, and brings up the main window, the splash and the project manager through
+// AppWindowHooks() (each hook not installed is passed over, so Main also runs without windows).
+
+#include <QString>
+
+// The folder of the program and its support files: the running executable's folder unless set.
+QString ProgramFolder();
+// Another program folder (tests); empty returns to the executable's folder.
+void SetProgramFolder(const QString& folder);
+
+struct StartupOptions {
+    // Where the single-instance lock lives; empty: the user's runtime folder.
+    QString lockFolder;
+    // How long the splash stays up at least, counted from the creation of the window collections.
+    double splashWaitSeconds = 3;
+};
+
+// The start-up sequence. Returns when the main window and the project manager are shown; the caller then
+// runs the event loop. Ends the program itself (EndProgram) for a second instance, a configuration
+// database that cannot be opened, a missing unit table, or Yes to an error report.
+void Main();
+void RunMain(const StartupOptions& options);
+
+// Reads "config.ini" in the program's folder: the last line whose key, lower-cased, is exactly "dunvarydir"
+// sets DataFolder to its value without surrounding blanks.
+void ReadConfigIni();
+// DataFolder as the folder rule leaves it: a value of fewer than 2 characters becomes the user's
+// "Documents/Dunvary/" (USERPROFILE, else HOME); a trailing "/" is added.
+QString ResolveDataFolder(const QString& configured);
+// Copies each missing support file from the program's folder into ConfigFolder, and the "Fonts" tree into
+// DataFolder when it has none.
+void CopySupportFiles();
+// Copies a folder tree (folders given without a trailing "/"), creating the target folders. False when a
+// step failed; the copy stops there.
+bool CopyFolderTree(const QString& source, const QString& target, const QString& pattern);
+// ConfigFolder + "ver.dat" holds exactly the decimal text of VersionNumber. False when it could not be
+// written.
+bool WriteVersionFile();
+// Item units take no dimensions (on ConfigConnection; every error ignored).
+void FixItemUnits();
+// The four default folders of the open and save dialogs, from DataFolder.
+void SetDefaultFolders();
+// "500" as "Left" and "Top" of the six tool windows' settings sections.
+void ResetWindowPositions();

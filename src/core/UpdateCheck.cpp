@@ -1,0 +1,113 @@
+#include "core/UpdateCheck.h"
+
+#include "core/Inet.h"
+#include "core/Startup.h"
+#include "core/mdlGlobal.h"
+#include "platform/os/Os.h"
+#include "platform/ui/Ui.h"
+#include "platform/vb/Vb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace {
+
+const QString kPageName = QStringLiteral("dunvary.html");
+
+bool WriteWholeFile(const QString& path, const QByteArray& bytes) {
+    // Written beside the old copy and renamed over it: a failed write leaves the old page whole.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+} // namespace
+
+QString VersionPageAddress() {
+    return GetSetting(QStringLiteral("Defaults"), QStringLiteral("updateurl"),
+                      QString::fromLatin1(kDefaultVersionPageAddress));
+}
+
+qint16 DownloadUrlToFolder(Inet& control, const QString& address, const QString& folder) {
+    if (control.StillExecuting()) return 0;
+    bool ok = false;
+    const QByteArray bytes = control.OpenURL(address, &ok);
+    const QString name = address.mid(address.lastIndexOf(QLatin1Char('/')) + 1);
+    if (ok && !address.contains(QLatin1Char('/'))) ok = false;
+    if (ok && !name.isEmpty() && WriteWholeFile(QDir(folder).filePath(name), bytes)) return -1;
+    ui::MsgBox(QStringLiteral("An error has occured in the file transfer or write.  Please try again later."),
+               ui::vbInformation + ui::vbOKOnly, os::AppTitle());
+    return 0;
+}
+
+QString FirstItem(const QByteArray& page) {
+    QString text = QString::fromLatin1(page);
+    const qsizetype lineEnd = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+    if (lineEnd >= 0) text.truncate(lineEnd);
+    qsizetype start = 0;
+    while (start < text.size() && (text[start] == QLatin1Char(' ') || text[start] == QLatin1Char('\t')))
+        ++start;
+    text = text.mid(start);
+    if (text.startsWith(QLatin1Char('"'))) {
+        const qsizetype close = text.indexOf(QLatin1Char('"'), 1);
+        return close < 0 ? text.mid(1) : text.mid(1, close - 1);
+    }
+    const qsizetype comma = text.indexOf(QLatin1Char(','));
+    if (comma >= 0) text.truncate(comma);
+    return text.trimmed();
+}
+
+qint16 CheckForUpdate(Inet& control) {
+    if (DownloadUrlToFolder(control, VersionPageAddress(), ConfigFolder) == 0) return 0;
+    QFile file(QDir(ConfigFolder).filePath(kPageName));
+    if (!file.open(QIODevice::ReadOnly)) return 0;
+    const QString item = FirstItem(file.read(4096));
+    file.close();
+
+    if (item == GetSetting(QStringLiteral("Defaults"), QStringLiteral("updatever"), QStringLiteral("0")))
+        return 0;
+    int err = 0;
+    const qint32 newest = vb::CLng(item, &err);
+    // A page that does not start with a number (a portal's sign-in page, a server's error page) is no news
+    // of a release.
+    if (err != 0) return 0;
+    const bool releaseBuild = QString::number(VersionNumber).endsWith(QStringLiteral("00"));
+    if (newest <= VersionNumber || !releaseBuild) return 0;
+
+    ui::MsgBox(QStringLiteral("There is an update available to version ") + item +
+                   QStringLiteral(". Please run the Dunvary updater to get the latest."),
+               ui::vbInformation + ui::vbOKOnly, QStringLiteral("Dunvary"));
+    SaveSetting(QStringLiteral("Defaults"), QStringLiteral("updatever"), item);
+    ui::MsgBox(QStringLiteral("You will need have a support contract to upgrade. Please contact your Dunvary "
+                              "supplier to renew or take out a contract."),
+               ui::vbInformation + ui::vbOKOnly, QStringLiteral("Dunvary"));
+    return -1;
+}
+
+QString UpdaterPath() {
+    return QDir(ProgramFolder()).filePath(QStringLiteral("dunvaryupdater"));
+}
+
+int RunUpdater(QString* description) {
+    constexpr int kFileNotFound = 53;
+    constexpr int kCannotStart = 5;
+    // Started by its full path, so no program of that name elsewhere on the search path can stand in.
+    const QString path = UpdaterPath();
+    if (!QFileInfo(path).isFile()) {
+        if (description) *description = QStringLiteral("File not found");
+        return kFileNotFound;
+    }
+    if (!QProcess::startDetached(path, {}, ProgramFolder())) {
+        if (description) *description = QStringLiteral("Invalid procedure call or argument");
+        return kCannotStart;
+    }
+    EndProgram();
+}

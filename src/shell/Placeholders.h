@@ -1,0 +1,75 @@
+#pragma once
+// Stand-ins, by their own names, for the windows and services that the main window calls but that later work
+// builds. Each one that the user can reach says plainly that it is not available yet and changes nothing;
+// the few that run unasked at start-up and shut-down do nothing. Each is removed here when the real one
+// arrives.
+
+#include <QString>
+
+class QWidget;
+namespace grid {
+class Grid;
+}
+
+// Shows "<what> is not available yet." (information icon).
+void NotAvailableYet(const QString& what);
+
+// ---- The open-bill registry and the current bill (the bill window) ----
+// No bill window exists yet, so none is ever registered.
+int BillCount();
+// Members of the current bill, colbills.Item(1). While no bill is open each fails as the lookup of the first
+// bill does: error 9, "Subscript out of range".
+grid::Grid* CurrentBill_grdBill();
+QString CurrentBill_ID();
+void CurrentBill_CommitPendingEdit(); // commits a pending edit of grdBill
+void CurrentBill_FNSortAsEntered();
+void CurrentBill_AsAbove();
+void CurrentBill_ResortBill(long item, long row);
+void CurrentBill_Undo();
+void CurrentBill_RemoveDuplicates();
+void CurrentBill_InsertItem(const QString& text);
+int CurrentBill_SelectedRowCount();
+void CurrentBill_DeleteMultipleRows();
+void CurrentBill_DeleteSingleRow();
+void UnloadCurrentBill();
+// Shut-down: unloads every registered bill window and closes its connection.
+void UnloadAllBills();
+
+// ---- Services of the application core ----
+void ResetWindowPositions();
+void RebuildMainMRUMenu(); // nothing until the recent-files list is built
+int CheckForUpdate();      // 0: no update announced
+void OpenDocument(const QString& path);
+void ChoosePriceBook();
+void RunUpdater();
+
+// ---- Windows of later subsystems, shown as the command table says ----
+void frmAbout_Show(QWidget* owner);
+void frmAddItemToLib_Show();
+void frmCodeInsert_Show();
+void frmFind_Show();
+void frmFilter_Show();
+void frmBillInfo_Show();
+void frmMMHW_Show();
+void frmMultiplyType_Show();
+void frmSteel_Show();
+void frmOptions2_Show();
+void frmReportPrint2_Show(const QString& ID);
+void frmPtemplate2_Show();
+void frmTest_Show();
+void frmValuation_Show(const QString& ID);
+void frmVerifyCalcs_Show();
+void frmSideCast_Show(const QString& ID);
+void frmSpellCheck_Show(const QString& ID); // shows it, then InitSpell
+void frmImportV4_Show();
+void frmExcelImportMap_Show();
+void frmImportLib_Show();
+void frmImportExcelLibrary_Show();
+void frmImportTempl_Show();
+void frmElement_Show(); // the classification list of ClassificationColumn
+
+// ---- The commands written out in the command handler ----
+void BillClearingCommand(const QString& key); // clearquants, clearquants2, clearrates, ClearCostPlan, cost plan
+void DocumentFileCommand(const QString& key); // the open commands, lower grid, saveas, tCompact, merge, …
+void BillViewCommand(const QString& key);     // sort, selection, marked, copy, fullscreen, buildrate, dimensions
+void MaintenanceCommand(const QString& key);  // update, resanalysis, tUpgrade, tUpdates, registertab, …

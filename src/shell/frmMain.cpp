@@ -1,0 +1,122 @@
+#include "shell/frmMain.h"
+
+#include "core/mdlGlobal.h"
+#include "db/clsDBManagement.h"
+#include "platform/bars/ActiveBar.h"
+#include "platform/os/Os.h"
+#include "platform/ui/Ui.h"
+#include "platform/vb/Vb.h"
+#include "shell/CommandError.h"
+#include "shell/MainBands.h"
+#include "shell/Placeholders.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QProgressBar>
+
+namespace {
+frmMain* g_mainForm = nullptr;
+}
+
+frmMain* MainForm() {
+    return g_mainForm;
+}
+
+frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
+    setObjectName("frmMain");
+    g_mainForm = this;
+    ActiveBar21 = new bars::ActiveBar(this);
+    MainActiveBar = ActiveBar21;
+    mdiArea_ = new QMdiArea(this);
+    setCentralWidget(mdiArea_);
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->hide();
+    CommonDialog1.CancelError = true;
+    LayoutFolder = os::AppPath() + "/config";
+    BuildMainBands(*ActiveBar21);
+    connect(ActiveBar21, &bars::ActiveBar::ToolClick, this, &frmMain::ActiveBar21_ToolClick);
+    MDIForm_Load();
+}
+
+frmMain::~frmMain() {
+    if (MainActiveBar == ActiveBar21) MainActiveBar = nullptr;
+    if (g_mainForm == this) g_mainForm = nullptr;
+}
+
+bool SettingToBool(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.compare("True", Qt::CaseInsensitive) == 0) return true;
+    if (t.compare("False", Qt::CaseInsensitive) == 0) return false;
+    if (vb::IsNumeric(t)) return vb::Val(t) != 0;
+    RaiseCommandError(kErrTypeMismatch, QStringLiteral("Type mismatch"));
+}
+
+void frmMain::MDIForm_Load() {
+    try {
+        setWindowTitle(os::AppTitle());
+        ResetWindowPositions();
+        setWindowState(windowState() | Qt::WindowMaximized);
+        cDBM = new clsDBManagement(this);
+        connect(cDBM, &clsDBManagement::ClassError, this, &frmMain::cDBM_ClassError);
+        RebuildMainMRUMenu();
+        ActiveBar21->FindTool("popView", "tCrogue")->SetChecked(SettingToBool(GetSetting("Defaults", "Crogue", "0")));
+        ActiveBar21->FindBand("barProject")->SetVisible(false);
+        ActiveBar21->FindBand("mnuProject")->SetVisible(false);
+        ActiveBar21->FindTool("mainImport", "tImportXML")->SetEnabled(BillCount() > 0);
+        CheckForUpdate();
+    } catch (const CommandError& e) {
+        ShowErrBox(e.number, e.description);
+    }
+}
+
+void frmMain::cDBM_ClassError(int lngError, const QString& strErrDesc, const QString& strProc,
+                              const QString& strModule) {
+    // The description and "Error number" run together, as the program has always shown them.
+    const QString message = "An Error occured. " + strErrDesc + "Error number " + QString::number(lngError) +
+                            " in procedure " + strProc + " in module " + strModule + ". Do you want to Quit?";
+    if (ui::MsgBox(message, ui::vbCritical + ui::vbYesNo, os::AppTitle()) == ui::vbYes) EndProgram();
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    // Child windows unload first, storing their own state.
+    mdiArea_->closeAllSubWindows();
+    MDIForm_Unload();
+    event->accept();
+}
+
+void frmMain::MDIForm_Unload() {
+    if (unloaded_) return;
+    unloaded_ = true;
+    ui::DoEvents();
+    // Written for whoever wants to look; the program never reads them back.
+    ActiveBar21->SaveLayout(LayoutFolder + "/toolbar_lo.tb2");
+    ActiveBar21->Save(LayoutFolder + "/toolbar_us.tb2");
+    RsTemp1.reset();
+    RsTemp2.reset();
+    RsTemp3.reset();
+    UnloadAllBills();
+    for (const jet::ConnectionPtr& con : {PriceBookConnection, ConfigConnection, TemplateConnection})
+        if (con) con->Close();
+    ui::DoEvents();
+    // Every window goes with the program; no further handler runs.
+    QCoreApplication::exit(0);
+}
+
+void UnloadForm(const QString& formName) {
+    QList<QPointer<QWidget>> forms;
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->objectName() == formName) forms.append(w);
+    for (const QPointer<QWidget>& form : forms) {
+        if (!form) continue;
+        QWidget* window = form;
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget())) window = sub;
+        if (!window->close()) continue; // the window refused to go
+        // Gone for every lookup at once; deleted once the current event is over (it may be the caller).
+        form->setObjectName(QString());
+        window->hide();
+        window->deleteLater();
+    }
+}

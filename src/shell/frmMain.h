@@ -1,0 +1,76 @@
+#pragma once
+// The frame window of the whole program: an MDI frame whose menu and toolbar control ActiveBar21 carries every
+// menu, toolbar and the status band. Every click on a tool arrives in ActiveBar21_ToolClick, the command
+// handler of the program.
+
+#include "platform/ui/CommonDialog.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class QMdiArea;
+class QProgressBar;
+class clsDBManagement;
+namespace bars {
+class ActiveBar;
+}
+
+class frmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    // Loads the window: builds its bands and runs MDIForm_Load. It is shown by the start-up.
+    explicit frmMain(QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    bars::ActiveBar* ActiveBar21 = nullptr;
+    // The file dialog the commands share; its CancelError is on from the start.
+    ui::CommonDialog CommonDialog1;
+    // Hidden; the test window puts it into the status band.
+    QProgressBar* ProgressBar1 = nullptr;
+    // Creates documents; its ClassError is answered by cDBM_ClassError.
+    clsDBManagement* cDBM = nullptr;
+    // Where the two layout files go at shut-down: the program folder's "config" folder. Nothing is written
+    // when it does not exist.
+    QString LayoutFolder;
+
+    QMdiArea* MdiArea() const { return mdiArea_; }
+
+    void MDIForm_Load();
+    void MDIForm_Unload();
+    // The error question of document creation (and of the older-format importers): Yes ends the program, No
+    // returns to the caller.
+    void cDBM_ClassError(int lngError, const QString& strErrDesc, const QString& strProc, const QString& strModule);
+    // The command handler: every click on a tool, by the tool's key.
+    void ActiveBar21_ToolClick(const QString& key);
+
+    // New documents and the CITE and resource-library importers.
+    void NewBill();
+    void NewDescLib();
+    int FNImportCite(); // 0 when the import ran to its end
+    void UpdateResLibrary();
+
+    // The keys of the command table, in the order they are tested.
+    static QStringList CommandKeys();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void RunCommand(const QString& key);
+    void RecentFileCommand(const QString& key);
+
+    QMdiArea* mdiArea_ = nullptr;
+    bool unloaded_ = false;
+};
+
+// The main window while it lives, else null.
+frmMain* MainForm();
+
+// Unloads (closes and deletes) every window of that name; nothing when none is loaded.
+void UnloadForm(const QString& formName);
+
+// Reads a settings text as a truth value: "True"/"False" in any case, or a number (0 is false). Anything else
+// raises error 13, "Type mismatch".
+bool SettingToBool(const QString& text);
