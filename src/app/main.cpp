@@ -1,12 +1,11 @@
+#include "shell/frmMain.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Dunvary");
-    QMainWindow w;
-    w.setWindowTitle("Dunvary");
-    w.resize(1024, 768);
-    w.show();
+    frmMain w;
+    w.showMaximized();
     return app.exec();
 }

@@ -73,9 +73,9 @@ public:
     virtual void FormResize() {}
 };
 
-// The handler every step of the open hands its error to: 0, 3021 (no current row) and 91 (object not set)
-// let the open go on (true); 99 ends it without a message; any other shows "Failed to load bill" and ends it.
-bool OpenStepFailed(int number);
+// The handler every step of the open hands its error to: 3021 (no current row) and 91 (object not set) let
+// the open go on (true); 99 ends it without a message; any other shows "Failed to load bill" and ends it.
+bool ResumeAfterOpenError(int number);
 
 // The open (the first activation). 0 when the bill is open; otherwise AbortRequested is set and the reason
 // has been shown, and the caller unloads the window.
@@ -85,6 +85,10 @@ int OpenBill(BillOpenHost& host);
 void RefreshBill(BillOpenHost& host);
 // Form_Activate: the open on the first run, then the refresh. 0, or non-zero when the open failed.
 int ActivateBill(BillOpenHost& host);
+
+// Closes and releases what the open left open: the window's connections and recordsets, BillConnection,
+// LibraryConnection, PriceBookConnection, the scratch recordsets, BillOptionsRecordset and UnitsRecordset.
+void ReleaseBill(BillData& d);
 
 // Loads the level fonts: tblBillFonts (ordered by Level) is opened editable into rsBillFonts on
 // ConfigConnection, and each level 0 to 5 takes the row whose Level it is; a level without a row gets one

@@ -11,7 +11,6 @@
 #include "platform/jet/Jet.h"
 
 #include <QString>
-#include <functional>
 
 // Asks for a resource library file (initial folder: the setting "Defaults"/"Defreslibs"). A file ending in
 // ".dvr" becomes the price book: its folder is stored as "Defreslibs", PriceBookPath is set, the book is
@@ -54,7 +53,3 @@ int PlugRate(double rate, qint32 itemId, const QString& label, CalcError* err = 
 
 // The price book's ResID of an item's plugged line, and the UID that marks the item as plugged.
 constexpr qint64 kPluggedIdOffset = 15000;
-
-// Opening a document by its extension is the core's document opener; it registers itself here. While none
-// is registered, a chosen price book is connected but not shown.
-void SetDocumentOpener(std::function<void(const QString& path)> opener);

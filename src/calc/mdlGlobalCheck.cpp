@@ -10,6 +10,7 @@
 #include "platform/vb/Vb.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 #include <QVector>
@@ -58,6 +59,10 @@ struct Item {
     QVariant netRateVal;
     QVector<int> rows;     // its dimension rows, in DimID order
     bool dirty = false;    // its quantity must be recomputed from its rows
+    // Net Rate, and Quantity unless the check rewrites it, do not change during the check: one look at
+    // each per item is enough.
+    bool rateChecked = false;
+    bool quantityChecked = false;
 };
 
 struct WasteLine {
@@ -88,7 +93,11 @@ public:
         }
         // The corrections are independent of each other: what was written before a failure stays written.
         const bool inTrans = con_ && con_->BeginTrans() == 0;
-        const bool finished = LoadDimensions() && LoadItems() && CheckDimensions() && CheckSideCasts();
+        QElapsedTimer tt; tt.start();
+        bool finished = LoadDimensions(); fprintf(stderr, "dims %lld\n", tt.restart());
+        finished = finished && LoadItems(); fprintf(stderr, "items %lld\n", tt.restart());
+        finished = finished && CheckDimensions(); fprintf(stderr, "checkdims %lld\n", tt.restart());
+        finished = finished && CheckSideCasts(); fprintf(stderr, "casts %lld\n", tt.restart());
         if (!finished) Flush();
         if (inTrans) con_->CommitTrans();
         if (!finished) {
@@ -180,7 +189,9 @@ private:
             // A row never given a timesing text counts as an empty one rather than stopping every check.
             const QString text = Text(row.timesIn).replace(QLatin1String(".."), QLatin1String("."));
             CalcError err;
+            QElapsedTimer et; et.start();
             const double value = EvaluateExpression(text, &err);
+            evalNs_ += et.nsecsElapsed();
             if (err.number != 0) return Fail({err.number, err.description});
             const bool wrong = row.timesInVal.isNull() || std::fabs(value - row.timesInVal.toDouble()) >
                                                               kExpressionTolerance;
@@ -198,8 +209,10 @@ private:
             }
             if (!CheckRate(row.itemId, item)) return false;
         }
+        fprintf(stderr, "eval %lld ms\n", evalNs_/1000000);
         return Flush();
     }
+    qint64 evalNs_ = 0;
 
     bool WriteTimesInVal(DimRow& row, double value) {
         const QString number = SqlNumber(value);
@@ -222,6 +235,8 @@ private:
 
     // Actual Quantity is a copy of Quantity for an item outside "%".
     bool CopyQuantity(qint32 itemId, Item& item) {
+        if (item.quantityChecked) return true;
+        item.quantityChecked = true;
         if (std::fabs(GetFieldNumber(item.actualQuantity) - GetFieldNumber(item.quantity)) <= kNumberTolerance)
             return true;
         const QString q = Text(item.quantity);
@@ -234,6 +249,8 @@ private:
 
     // NetRateVal is the number written in Net Rate, read with "," as a decimal point; an empty one stays so.
     bool CheckRate(qint32 itemId, Item& item) {
+        if (item.rateChecked) return true;
+        item.rateChecked = true;
         if (item.netRateVal.isNull() || Text(item.netRateVal).isEmpty()) return true;
         const double rate = vb::Val(ConvertDecimalComma(item.netRate));
         if (std::fabs(item.netRateVal.toDouble() - rate) <= kNumberTolerance) return true;

@@ -58,7 +58,8 @@ void StoreTonnesPosition(int position);
 bool ReadResourceFull();
 void StoreResourceFull(bool full);
 
-// "Coding Scheme": which buttons the stored keys select (both may be false; both true selects "Numeric only").
+// "Coding Scheme": which buttons the stored keys select (both may be false; both true selects "Numeric
+// only").
 struct CodingScheme {
     bool letterFirst = false;
     bool numericOnly = false;

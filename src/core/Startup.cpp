@@ -120,6 +120,10 @@ void Main() {
     RunMain(StartupOptions{});
 }
 
+void ReleaseSingleInstance() {
+    g_instanceLock.reset();
+}
+
 void RunMain(const StartupOptions& options) {
     const AppWindows& windows = AppWindowHooks();
     const QString title = os::AppTitle();

@@ -24,6 +24,8 @@ struct StartupOptions {
 // database that cannot be opened, a missing unit table, or Yes to an error report.
 void Main();
 void RunMain(const StartupOptions& options);
+// Lets go of the single-instance lock that Main took (it goes with the process otherwise).
+void ReleaseSingleInstance();
 
 // Reads "config.ini" in the program's folder: the last line whose key, lower-cased, is exactly "dunvarydir"
 // sets DataFolder to its value without surrounding blanks.

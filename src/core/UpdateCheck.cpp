@@ -32,8 +32,7 @@ bool WriteWholeFile(const QString& path, const QByteArray& bytes) {
 } // namespace
 
 QString VersionPageAddress() {
-    return GetSetting(QStringLiteral("Defaults"), QStringLiteral("updateurl"),
-                      QString::fromLatin1(kDefaultVersionPageAddress));
+    return GetSetting(QStringLiteral("Defaults"), QStringLiteral("updateurl"), QString());
 }
 
 qint16 DownloadUrlToFolder(Inet& control, const QString& address, const QString& folder) {
@@ -66,6 +65,7 @@ QString FirstItem(const QByteArray& page) {
 }
 
 qint16 CheckForUpdate(Inet& control) {
+    if (VersionPageAddress().isEmpty()) return 0;
     if (DownloadUrlToFolder(control, VersionPageAddress(), ConfigFolder) == 0) return 0;
     QFile file(QDir(ConfigFolder).filePath(kPageName));
     if (!file.open(QIODevice::ReadOnly)) return 0;

@@ -7,10 +7,9 @@
 
 class Inet;
 
-// Where the version page is fetched from when the setting "Defaults"/"updateurl" names no other address.
-// Its last name must be "dunvary.html": the check reads back the file named after the end of the address.
-inline constexpr const char* kDefaultVersionPageAddress = "https://www.dunvary.com/dunvary.html";
-// The address in use: the setting "Defaults"/"updateurl", else the default above.
+// The version page's address: the setting "Defaults"/"updateurl" (an https address whose last name is
+// "dunvary.html": the check reads back the file named after the end of the address). Empty until an
+// installation sets it: the program then asks no server about updates.
 QString VersionPageAddress();
 
 // Fetches `address` and stores the bytes in `folder` under the address's last name (the text after its
@@ -23,7 +22,7 @@ qint16 DownloadUrlToFolder(Inet& control, const QString& address, const QString&
 QString FirstItem(const QByteArray& page);
 
 // Downloads the version page and announces a newer version: -1 when it did, else 0. A first item that is
-// not a number (a portal or error page) counts as no update.
+// not a number (a portal or error page) counts as no update; with no address set nothing is fetched.
 qint16 CheckForUpdate(Inet& control);
 
 // The updater program, looked for in the program's own folder only.

@@ -1,9 +1,10 @@
 #include "shell/Placeholders.h"
 
+#include "core/AppWindows.h"
 #include "core/mdlGlobal.h"
+#include "platform/ui/Ui.h"
 #include "shell/CommandError.h"
 #include "shell/frmMain.h"
-#include "platform/ui/Ui.h"
 
 void NotAvailableYet(const QString& what) {
     ui::MsgBox(what + " is not available yet.", ui::vbInformation);
@@ -12,83 +13,69 @@ void NotAvailableYet(const QString& what) {
 // ---- The open-bill registry and the current bill ----
 
 int BillCount() {
-    return 0;
+    const AppWindows& w = AppWindowHooks();
+    return w.BillCount ? w.BillCount() : 0;
 }
 
 namespace {
 
-[[noreturn]] void NoCurrentBill() {
-    RaiseCommandError(kErrSubscriptOutOfRange, QStringLiteral("Subscript out of range"));
+// The lookup of colbills.Item(1). With a bill open the member itself is still missing: said plainly, and the
+// command ends there (quietly, as a cancelled dialog does).
+[[noreturn]] void BillMemberNotAvailable() {
+    if (BillCount() == 0) RaiseCommandError(kErrSubscriptOutOfRange, QStringLiteral("Subscript out of range"));
+    NotAvailableYet("This command of the bill window");
+    RaiseCommandError(ui::kErrCancel, ui::CancelErrorText());
 }
 
 } // namespace
 
 grid::Grid* CurrentBill_grdBill() {
-    NoCurrentBill();
+    BillMemberNotAvailable();
 }
 QString CurrentBill_ID() {
-    NoCurrentBill();
+    BillMemberNotAvailable();
 }
-void CurrentBill_CommitPendingEdit() {
-    NoCurrentBill();
-}
+void CurrentBill_CommitPendingEdit() {}
 void CurrentBill_FNSortAsEntered() {
-    NoCurrentBill();
+    BillMemberNotAvailable();
 }
 void CurrentBill_AsAbove() {
-    NoCurrentBill();
+    BillMemberNotAvailable();
 }
 void CurrentBill_ResortBill(long, long) {
-    NoCurrentBill();
+    BillMemberNotAvailable();
 }
 void CurrentBill_Undo() {
-    NoCurrentBill();
+    BillMemberNotAvailable();
 }
 void CurrentBill_RemoveDuplicates() {
-    NoCurrentBill();
+    BillMemberNotAvailable();
 }
 void CurrentBill_InsertItem(const QString&) {
-    NoCurrentBill();
+    BillMemberNotAvailable();
 }
 int CurrentBill_SelectedRowCount() {
-    NoCurrentBill();
+    BillMemberNotAvailable();
 }
 void CurrentBill_DeleteMultipleRows() {
-    NoCurrentBill();
+    BillMemberNotAvailable();
 }
 void CurrentBill_DeleteSingleRow() {
-    NoCurrentBill();
+    BillMemberNotAvailable();
 }
+
 void UnloadCurrentBill() {
-    NoCurrentBill();
-}
-void UnloadAllBills() {}
-
-// ---- Services of the application core ----
-
-void ResetWindowPositions() {
-    for (const char* form : {"frmSort", "frmAndOn", "frmDimensions", "frmReportPrint2", "frmResAnalysis", "frmSideCast"}) {
-        SaveSetting(form, "Left", "500");
-        SaveSetting(form, "Top", "500");
-    }
+    const AppWindows& w = AppWindowHooks();
+    if (BillCount() == 0 || !w.UnloadFirstBill)
+        RaiseCommandError(kErrSubscriptOutOfRange, QStringLiteral("Subscript out of range"));
+    w.UnloadFirstBill();
 }
 
-void RebuildMainMRUMenu() {}
-
-int CheckForUpdate() {
-    return 0;
-}
-
-void OpenDocument(const QString& path) {
-    NotAvailableYet("Opening " + path);
-}
-
-void ChoosePriceBook() {
-    NotAvailableYet("Choosing a resource library");
-}
-
-void RunUpdater() {
-    NotAvailableYet("The updater");
+void UnloadAllBills() {
+    const AppWindows& w = AppWindowHooks();
+    if (!w.UnloadFirstBill) return;
+    const int count = BillCount();
+    for (int i = 0; i < count && BillCount() > 0; ++i) w.UnloadFirstBill();
 }
 
 // ---- Windows of later subsystems ----

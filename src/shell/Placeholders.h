@@ -15,13 +15,14 @@ class Grid;
 void NotAvailableYet(const QString& what);
 
 // ---- The open-bill registry and the current bill (the bill window) ----
-// No bill window exists yet, so none is ever registered.
+// The number of open bill windows (colbills.Count), through the bill window's hooks; 0 while none are set.
 int BillCount();
 // Members of the current bill, colbills.Item(1). While no bill is open each fails as the lookup of the first
-// bill does: error 9, "Subscript out of range".
+// bill does: error 9, "Subscript out of range". While one is open they say that the command is not available
+// and end the command quietly.
 grid::Grid* CurrentBill_grdBill();
 QString CurrentBill_ID();
-void CurrentBill_CommitPendingEdit(); // commits a pending edit of grdBill
+void CurrentBill_CommitPendingEdit(); // nothing yet: the bill grid commits its own edits
 void CurrentBill_FNSortAsEntered();
 void CurrentBill_AsAbove();
 void CurrentBill_ResortBill(long item, long row);
@@ -31,17 +32,10 @@ void CurrentBill_InsertItem(const QString& text);
 int CurrentBill_SelectedRowCount();
 void CurrentBill_DeleteMultipleRows();
 void CurrentBill_DeleteSingleRow();
+// Unloads colbills.Item(1) (error 9 when there is none).
 void UnloadCurrentBill();
-// Shut-down: unloads every registered bill window and closes its connection.
+// Shut-down: unloads every registered bill window, counted once before the loop.
 void UnloadAllBills();
-
-// ---- Services of the application core ----
-void ResetWindowPositions();
-void RebuildMainMRUMenu(); // nothing until the recent-files list is built
-int CheckForUpdate();      // 0: no update announced
-void OpenDocument(const QString& path);
-void ChoosePriceBook();
-void RunUpdater();
 
 // ---- Windows of later subsystems, shown as the command table says ----
 void frmAbout_Show(QWidget* owner);
@@ -69,7 +63,8 @@ void frmImportTempl_Show();
 void frmElement_Show(); // the classification list of ClassificationColumn
 
 // ---- The commands written out in the command handler ----
-void BillClearingCommand(const QString& key); // clearquants, clearquants2, clearrates, ClearCostPlan, cost plan
+void BillClearingCommand(
+    const QString& key); // clearquants, clearquants2, clearrates, ClearCostPlan, cost plan
 void DocumentFileCommand(const QString& key); // the open commands, lower grid, saveas, tCompact, merge, …
-void BillViewCommand(const QString& key);     // sort, selection, marked, copy, fullscreen, buildrate, dimensions
-void MaintenanceCommand(const QString& key);  // update, resanalysis, tUpgrade, tUpdates, registertab, …
+void BillViewCommand(const QString& key); // sort, selection, marked, copy, fullscreen, buildrate, dimensions
+void MaintenanceCommand(const QString& key); // update, resanalysis, tUpgrade, tUpdates, registertab, …

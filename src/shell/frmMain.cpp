@@ -1,5 +1,10 @@
 #include "shell/frmMain.h"
 
+#include "core/AppWindows.h"
+#include "core/Inet.h"
+#include "core/RecentFiles.h"
+#include "core/Startup.h"
+#include "core/UpdateCheck.h"
 #include "core/mdlGlobal.h"
 #include "db/clsDBManagement.h"
 #include "platform/bars/ActiveBar.h"
@@ -16,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QProgressBar>
+#include <QThread>
 
 namespace {
 frmMain* g_mainForm = nullptr;
@@ -34,8 +40,17 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     setCentralWidget(mdiArea_);
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->hide();
+    Inet1 = new Inet(this);
     CommonDialog1.CancelError = true;
-    LayoutFolder = os::AppPath() + "/config";
+    LayoutFolder = ProgramFolder() + "/config";
+    // The services of the core reach this window's tools through these hooks, unless start-up set its own.
+    AppWindows& hooks = AppWindowHooks();
+    if (!hooks.ActiveBar21) hooks.ActiveBar21 = [] { return MainActiveBar; };
+    if (!hooks.EnableImportXml)
+        hooks.EnableImportXml = [](bool enabled) {
+            if (!MainActiveBar) return;
+            if (bars::Tool* tool = MainActiveBar->FindTool("mainImport", "tImportXML")) tool->SetEnabled(enabled);
+        };
     BuildMainBands(*ActiveBar21);
     connect(ActiveBar21, &bars::ActiveBar::ToolClick, this, &frmMain::ActiveBar21_ToolClick);
     MDIForm_Load();
@@ -62,11 +77,12 @@ void frmMain::MDIForm_Load() {
         cDBM = new clsDBManagement(this);
         connect(cDBM, &clsDBManagement::ClassError, this, &frmMain::cDBM_ClassError);
         RebuildMainMRUMenu();
-        ActiveBar21->FindTool("popView", "tCrogue")->SetChecked(SettingToBool(GetSetting("Defaults", "Crogue", "0")));
+        ActiveBar21->FindTool("popView", "tCrogue")
+            ->SetChecked(SettingToBool(GetSetting("Defaults", "Crogue", "0")));
         ActiveBar21->FindBand("barProject")->SetVisible(false);
         ActiveBar21->FindBand("mnuProject")->SetVisible(false);
         ActiveBar21->FindTool("mainImport", "tImportXML")->SetEnabled(BillCount() > 0);
-        CheckForUpdate();
+        CheckForUpdate(*Inet1);
     } catch (const CommandError& e) {
         ShowErrBox(e.number, e.description);
     }
@@ -101,8 +117,9 @@ void frmMain::MDIForm_Unload() {
     for (const jet::ConnectionPtr& con : {PriceBookConnection, ConfigConnection, TemplateConnection})
         if (con) con->Close();
     ui::DoEvents();
-    // Every window goes with the program; no further handler runs.
-    QCoreApplication::exit(0);
+    // Every window goes with the program; no further handler runs. (Without a running event loop there is
+    // nothing to end, and exit() would make the next loop return at once.)
+    if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
 }
 
 void UnloadForm(const QString& formName) {

@@ -1,7 +1,7 @@
 #pragma once
-// The frame window of the whole program: an MDI frame whose menu and toolbar control ActiveBar21 carries every
-// menu, toolbar and the status band. Every click on a tool arrives in ActiveBar21_ToolClick, the command
-// handler of the program.
+// The frame window of the whole program: an MDI frame whose menu and toolbar control ActiveBar21 carries
+// every menu, toolbar and the status band. Every click on a tool arrives in ActiveBar21_ToolClick, the
+// command handler of the program.
 
 #include "platform/ui/CommonDialog.h"
 
@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+class Inet;
 class QMdiArea;
 class QProgressBar;
 class clsDBManagement;
@@ -27,6 +28,8 @@ public:
     bars::ActiveBar* ActiveBar21 = nullptr;
     // The file dialog the commands share; its CancelError is on from the start.
     ui::CommonDialog CommonDialog1;
+    // The internet transfer control of the update check.
+    Inet* Inet1 = nullptr;
     // Hidden; the test window puts it into the status band.
     QProgressBar* ProgressBar1 = nullptr;
     // Creates documents; its ClassError is answered by cDBM_ClassError.
@@ -41,7 +44,8 @@ public:
     void MDIForm_Unload();
     // The error question of document creation (and of the older-format importers): Yes ends the program, No
     // returns to the caller.
-    void cDBM_ClassError(int lngError, const QString& strErrDesc, const QString& strProc, const QString& strModule);
+    void cDBM_ClassError(int lngError, const QString& strErrDesc, const QString& strProc,
+                         const QString& strModule);
     // The command handler: every click on a tool, by the tool's key.
     void ActiveBar21_ToolClick(const QString& key);
 

@@ -46,9 +46,8 @@ inline void RunScripts(const jet::ConnectionPtr& con, const QStringList& scripts
         QFile file(SourceFile(name));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << name.toStdString();
         for (const QString& sql : Statements(QString::fromUtf8(file.readAll())))
-            ASSERT_EQ(con->Execute(sql), 0)
-                << name.toStdString() << ": " << sql.toStdString() << "\n  "
-                << con->LastError().description.toStdString();
+            ASSERT_EQ(con->Execute(sql), 0) << name.toStdString() << ": " << sql.toStdString() << "\n  "
+                                            << con->LastError().description.toStdString();
     }
 }
 
@@ -74,8 +73,16 @@ inline const QStringList& Rev110103() {
 // A configuration database in `folder` (ending in "/"), made from data/config.sql; ConfigFolder,
 // ConfigDbName and ConfigConnection point at it.
 inline void UseConfig(const QString& folder) {
+    // Made once for the test program, copied for each test.
+    static testsupport::TempDir made;
+    static const QString seed = [] {
+        const QString path = made.file("config.dvc");
+        MakeFile(path, {"data/config.sql"});
+        return path;
+    }();
     QDir().mkpath(folder);
-    MakeFile(folder + "config.dvc", {"data/config.sql"});
+    QFile::remove(folder + "config.dvc");
+    ASSERT_TRUE(QFile::copy(seed, folder + "config.dvc"));
     ConfigFolder = folder;
     ConfigDbName = "config.dvc";
     ConfigConnection = jet::Connection::Create();
@@ -93,8 +100,8 @@ inline void ReleaseConfig() {
 inline QStringList Rows(const jet::ConnectionPtr& con, const QString& sql) {
     QStringList out;
     jet::RecordsetPtr rs = jet::Recordset::Create();
-    EXPECT_EQ(rs->Open(sql, con, true), 0) << sql.toStdString() << ": "
-                                           << rs->LastError().description.toStdString();
+    EXPECT_EQ(rs->Open(sql, con, true), 0)
+        << sql.toStdString() << ": " << rs->LastError().description.toStdString();
     if (!rs->IsOpen()) return out;
     for (; !rs->Eof(); rs->MoveNext()) {
         QStringList fields;

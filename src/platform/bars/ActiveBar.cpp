@@ -17,7 +17,8 @@ ActiveBar::ActiveBar(QMainWindow* window) : QObject(window), window_(window) {}
 ActiveBar::~ActiveBar() {
     // Later bands' tools may open earlier bands' menus: drop the tools first, then the bands.
     for (auto& band : bands_)
-        while (band->Count() > 0) band->tools_.pop_back();
+        while (band->Count() > 0)
+            band->tools_.pop_back();
     bands_.clear();
 }
 
@@ -89,7 +90,8 @@ Tool* ActiveBar::FindTool(const QString& bandKey, const QString& toolKey) const 
 QList<int> ActiveBar::ToolIds() const {
     QList<int> ids;
     for (const auto& band : bands_)
-        for (const auto& tool : band->tools_) ids.append(tool->ID());
+        for (const auto& tool : band->tools_)
+            ids.append(tool->ID());
     return ids;
 }
 
@@ -107,7 +109,8 @@ bool ActiveBar::IdInUse(int id) const {
 
 void ActiveBar::RecalcLayout() {
     for (const auto& band : bands_)
-        for (const auto& tool : band->tools_) AttachSubBand(*tool);
+        for (const auto& tool : band->tools_)
+            AttachSubBand(*tool);
     UpdateMenuBars();
     if (window_) window_->updateGeometry();
 }
@@ -148,8 +151,10 @@ void ActiveBar::SubmenuOpening(Band& submenu) {
     // A menu title or submenu entry was clicked: report the tool that opened it, as every click is reported.
     for (const auto& band : bands_) {
         QAction* active = nullptr;
-        if (auto* menuBar = qobject_cast<QMenuBar*>(band->Widget())) active = menuBar->activeAction();
-        else if (auto* menu = band->Menu()) active = menu->activeAction();
+        if (auto* menuBar = qobject_cast<QMenuBar*>(band->Widget()))
+            active = menuBar->activeAction();
+        else if (auto* menu = band->Menu())
+            active = menu->activeAction();
         if (!active) continue;
         for (const auto& tool : band->tools_) {
             if (tool->Action() == active && tool->SubBand() == submenu.Key()) {
@@ -181,7 +186,8 @@ void ActiveBar::UpdateMenuBars() {
     for (const auto& band : bands_)
         if (band->Kind() == BandKind::MenuBar && band->Visible()) shown = band.get();
     for (const auto& band : bands_)
-        if (band->Kind() == BandKind::MenuBar && band->Widget()) band->Widget()->setVisible(band.get() == shown);
+        if (band->Kind() == BandKind::MenuBar && band->Widget())
+            band->Widget()->setVisible(band.get() == shown);
 }
 
 } // namespace bars

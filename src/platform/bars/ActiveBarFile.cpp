@@ -149,8 +149,8 @@ bool ActiveBar::Load(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) return false;
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
     const QJsonObject root = doc.object();
-    if (!doc.isObject() || root.value("format").toString() != kFormat || root.value("version").toInt() != kVersion ||
-        !root.value("bands").isArray())
+    if (!doc.isObject() || root.value("format").toString() != kFormat ||
+        root.value("version").toInt() != kVersion || !root.value("bands").isArray())
         return false;
     // Read the whole file before changing anything.
     QList<BandState> states;
@@ -172,7 +172,8 @@ bool ActiveBar::Load(const QString& path) {
             if (!icons.contains(tool->Name())) icons.insert(tool->Name(), tool->Icon());
             if (tool->Custom() && !hosted.contains(tool->Name())) hosted.insert(tool->Name(), tool->Custom());
         }
-        while (band->Count() > 0) band->RemoveTool(band->Count() - 1);
+        while (band->Count() > 0)
+            band->RemoveTool(band->Count() - 1);
         for (const ToolState& t : state.tools) {
             const int id = IdInUse(t.id) ? NextToolID() : t.id;
             Tool* tool = band->AddTool(id, t.key, t.kind);

@@ -19,10 +19,14 @@ namespace bars {
 
 QString BandKindName(BandKind kind) {
     switch (kind) {
-    case BandKind::MenuBar: return QStringLiteral("menubar");
-    case BandKind::Toolbar: return QStringLiteral("toolbar");
-    case BandKind::Submenu: return QStringLiteral("submenu");
-    case BandKind::Status: return QStringLiteral("status");
+    case BandKind::MenuBar:
+        return QStringLiteral("menubar");
+    case BandKind::Toolbar:
+        return QStringLiteral("toolbar");
+    case BandKind::Submenu:
+        return QStringLiteral("submenu");
+    case BandKind::Status:
+        return QStringLiteral("status");
     }
     return {};
 }
@@ -39,12 +43,15 @@ Band::~Band() {
 void Band::SetVisible(bool visible) {
     visible_ = visible;
     switch (kind_) {
-    case BandKind::MenuBar: bar_->UpdateMenuBars(); break;
+    case BandKind::MenuBar:
+        bar_->UpdateMenuBars();
+        break;
     case BandKind::Toolbar:
     case BandKind::Status:
         if (widget_) widget_->setVisible(visible);
         break;
-    case BandKind::Submenu: break;
+    case BandKind::Submenu:
+        break;
     }
 }
 
@@ -135,15 +142,21 @@ void Band::Place(Tool& tool, int index) {
             w = line;
             break;
         }
-        case ToolKind::Label: w = new QLabel; break;
-        case ToolKind::Host: w = MakeHost(); break;
+        case ToolKind::Label:
+            w = new QLabel;
+            break;
+        case ToolKind::Host:
+            w = MakeHost();
+            break;
         }
         tool.action_ = action;
         tool.widget_ = w;
-        static_cast<QStatusBar*>(widget_.data())->insertWidget(index, w, tool.kind_ == ToolKind::Label ? 1 : 0);
+        static_cast<QStatusBar*>(widget_.data())
+            ->insertWidget(index, w, tool.kind_ == ToolKind::Label ? 1 : 0);
     } else {
         switch (tool.kind_) {
-        case ToolKind::Button: break;
+        case ToolKind::Button:
+            break;
         case ToolKind::Separator:
             action = new QAction(widget_);
             action->setSeparator(true);
@@ -160,7 +173,8 @@ void Band::Place(Tool& tool, int index) {
         }
         tool.action_ = action;
         QAction* before = nullptr;
-        for (int i = index + 1; i < Count() && !before; ++i) before = tools_[static_cast<size_t>(i)]->action_;
+        for (int i = index + 1; i < Count() && !before; ++i)
+            before = tools_[static_cast<size_t>(i)]->action_;
         widget_->insertAction(before, action);
         bar_->AttachSubBand(tool);
     }

@@ -13,10 +13,14 @@ namespace bars {
 
 QString ToolKindName(ToolKind kind) {
     switch (kind) {
-    case ToolKind::Button: return QStringLiteral("button");
-    case ToolKind::Separator: return QStringLiteral("separator");
-    case ToolKind::Label: return QStringLiteral("label");
-    case ToolKind::Host: return QStringLiteral("host");
+    case ToolKind::Button:
+        return QStringLiteral("button");
+    case ToolKind::Separator:
+        return QStringLiteral("separator");
+    case ToolKind::Label:
+        return QStringLiteral("label");
+    case ToolKind::Host:
+        return QStringLiteral("host");
     }
     return {};
 }

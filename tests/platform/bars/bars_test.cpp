@@ -41,7 +41,8 @@ struct BarFixture : ::testing::Test {
     }
     static QStringList Keys(Band* band) {
         QStringList keys;
-        for (int i = 0; i < band->Count(); ++i) keys << band->Tools(i)->Name();
+        for (int i = 0; i < band->Count(); ++i)
+            keys << band->Tools(i)->Name();
         return keys;
     }
 };
@@ -104,7 +105,8 @@ TEST_F(BarFixture, AToolMayBeRemovedFromInsideItsOwnClick) {
     Band* menu = bar.AddBand("mainFile", "File", BandKind::Submenu);
     Add(menu, "/d/a.dvp");
     Add(menu, "tExit");
-    QObject::connect(&bar, &ActiveBar::ToolClick, [&](const QString& key) { menu->RemoveTool(menu->IndexOf(key)); });
+    QObject::connect(&bar, &ActiveBar::ToolClick,
+                     [&](const QString& key) { menu->RemoveTool(menu->IndexOf(key)); });
     QPointer<QAction> action = menu->Tools(0)->Action();
     action->trigger();
     EXPECT_EQ(Keys(menu), QStringList{"tExit"});
@@ -208,7 +210,8 @@ TEST_F(LayoutFileFixture, FullSaveRestoresBandsToolsAndStates) {
     bar.FindBand("barProject")->SetVisible(true);
     ASSERT_TRUE(bar.Load(dir.file("toolbar_us.tb2")));
     EXPECT_EQ(bar.Dump(), before);
-    EXPECT_FALSE(bar.FindTool("barProject", "dimensions")->Icon().isNull()) << "pictures stay with their keys";
+    EXPECT_FALSE(bar.FindTool("barProject", "dimensions")->Icon().isNull())
+        << "pictures stay with their keys";
     EXPECT_EQ(bar.FindTool("mainFile", "tNew")->Action()->menu(), bar.FindBand("mainNew")->Menu());
 }
 

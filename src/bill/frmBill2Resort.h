@@ -1,0 +1,41 @@
+#pragma once
+// Reading the bill in the order of its three sort keys: the first opening with its fallback to the Primary
+// Code order, the re-read behind ResortBill, the query of the net total and the entries of a classification
+// column's list. The parts that need no grid; the window binds and positions its grid around them.
+
+#include "platform/jet/Jet.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+struct BillData;
+
+// The order the bill falls back to when a sort key cannot be used.
+inline constexpr const char* kPrimaryCodeOrderSql = "SELECT * FROM tblMainData ORDER BY [Primary Code]";
+
+// True when the key is "None" or names a column of tblMainData (letter case ignored).
+bool IsSortKey(const QVector<jet::ColumnInfo>& columns, const QString& key);
+// True when SortField1 to SortField3 are all sort keys of the project's tblMainData. The keys come from the
+// project file and go into the query's text, so nothing else is let through.
+bool SortKeysValid(const jet::ConnectionPtr& conData);
+
+// The first opening of cData in sort order (cDBM.SetSql). When a sort key is not a column, or the query
+// fails on a key that reads as the number 0, the keys become "Primary Code", "None", "None" (not stored) and
+// the bill is opened in Primary Code order. BillSql takes the query used. 0 or the error number (also in
+// LastDbResult); after a failure cData is not open.
+int OpenSortedBill(BillData& d);
+
+// The re-read of ResortBill: the bill opened afresh in sort order (Primary Code order while a key is not a
+// column). Only when it opened does it replace cData and remake RsClone and RsNetTotal; a failure keeps the
+// bill that was shown. 0 or the error number (also in LastDbResult).
+int ReopenSortedBill(BillData& d);
+
+// RsGtotal opened read-only with the net-total query (only the level-0 rows while CostPlanOn). 0 or the error
+// number (also in LastDbResult); a failure empties LastErrorText.
+int SetRsTotal(BillData& d);
+
+// The list of a classification column: Reference + "~" + Description of every row of `table` in Reference
+// order, read on the project's connection into RsTemp1. 0 or the error number (also in LastDbResult).
+// `table` is one of the program's own classification table names.
+int ClassificationEntries(const jet::ConnectionPtr& conData, const QString& table, QStringList* entries);

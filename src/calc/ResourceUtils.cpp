@@ -1,0 +1,229 @@
+// The price book: choosing and connecting it, copying its rows into documents, plugging rates.
+#include "calc/ResourceUtils.h"
+
+#include "calc/BillContext.h"
+#include "core/OpenDocument.h"
+#include "core/mdlGlobal.h"
+#include "db/Lib1.h"
+#include "platform/ui/CommonDialog.h"
+#include "platform/ui/Ui.h"
+
+#include <QFileInfo>
+
+namespace {
+
+constexpr int kErrObjectNotSet = 91;
+constexpr int kErrInvalidUseOfNull = 94;
+// CopyComposite's result when no price book could be had (not an error number).
+constexpr int kNoPriceBook = 1;
+
+int Fail(CalcError* err, const QString& source, int number, const QString& description) {
+    if (err) *err = {number, source, description};
+    return number;
+}
+
+int FailStatement(CalcError* err, const QString& source, const jet::ConnectionPtr& con) {
+    return Fail(err, source, con->LastError().number, con->LastError().description);
+}
+
+int FailObjectNotSet(CalcError* err, const QString& source) {
+    return Fail(err, source, kErrObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
+}
+
+// The price book's path as a quoted file name of a statement (the layer binds it when it attaches the file).
+QString BookInStatement() {
+    return QStringLiteral(" IN '") + EscapeQuotes(PriceBookPath) + QStringLiteral("'");
+}
+
+bool IsNull(const QVariant& v) {
+    return !v.isValid() || v.isNull();
+}
+
+// A yes/no field as the older engine read it: any number but 0, or the text "True".
+bool IsTrue(const QVariant& v) {
+    if (v.typeId() == QMetaType::QString) return v.toString().compare("True", Qt::CaseInsensitive) == 0;
+    return v.toDouble() != 0;
+}
+
+} // namespace
+
+void ChoosePriceBook() {
+    ui::CommonDialog dialog;
+    dialog.Filter = QStringLiteral("Dunvary Resource Library (*.dvr)|*.dvr|All Dunvary Files (*.dvp; *.dvl; "
+                                   "*.dvt;*.dvr)|*.dvp; *.dvl; *.dvt;*.dvr");
+    dialog.FileName.clear();
+    dialog.InitDir = GetSetting(QStringLiteral("Defaults"), QStringLiteral("Defreslibs"),
+                                DataFolder + QStringLiteral("Libraries/"));
+    dialog.ShowOpen();
+    const QString file = dialog.FileName;
+    if (file.isEmpty()) return;
+    if (!file.endsWith(QLatin1String(".dvr"), Qt::CaseSensitive)) {
+        ui::MsgBox(QStringLiteral("Invalid file selected"), ui::vbExclamation);
+        return;
+    }
+    SaveSetting(QStringLiteral("Defaults"), QStringLiteral("Defreslibs"),
+                file.left(file.lastIndexOf(QLatin1Char('/')) + 1));
+    PriceBookPath = file;
+    OpenPriceBook(file);
+    OpenDocument(file);
+}
+
+int ConnectPriceBook(const QString& path) {
+    LastDbResult = OpenConnection(PriceBookConnection, path, QString());
+    return LastDbResult;
+}
+
+void OpenPriceBook(const QString& path) {
+    if (path.isEmpty()) return;
+    if (ConnectPriceBook(path) != 0) {
+        ui::MsgBox("Unable to locate price book " + path + ". Please choose a valid resource library.",
+                   ui::vbCritical);
+        AbortRequested = true;
+        return;
+    }
+    PriceBookPath = path;
+    if (!TableExists(QStringLiteral("tblResources"), PriceBookConnection)) {
+        ui::MsgBox(QStringLiteral("You have an invalid resource file. Resource libraries of older versions "
+                                  "can be brought up to date with the resource library upgrade."),
+                   ui::vbExclamation);
+        AbortRequested = true;
+        return;
+    }
+    // Nothing reads the book's composites through this recordset; opening it tells early that the book
+    // has no usable composite table.
+    jet::RecordsetPtr composites;
+    LastDbResult = OpenRecordset(composites, PriceBookConnection, QStringLiteral("SELECT * FROM tblComposites"),
+                                 false);
+    if (LastDbResult != 0)
+        ReportError(LastDbResult, LastErrorText, QStringLiteral("Form_load"), QStringLiteral("frmBuildRate"));
+}
+
+void CopyResource(qint32 id, const jet::ConnectionPtr& target) {
+    if (!QFileInfo(PriceBookPath).isFile()) ChoosePriceBook();
+    if (AbortRequested || !target) return;
+    const QString sql =
+        TableExists(QStringLiteral("tblResources"), target)
+            ? "INSERT INTO tblResources SELECT * FROM tblResources" + BookInStatement() + " WHERE ResID = " +
+                  QString::number(id)
+            : "SELECT * INTO tblResources  FROM tblResources" + BookInStatement() + " WHERE  ResID = " +
+                  QString::number(id);
+    target->Execute(sql); // a resource that cannot be copied is simply not there
+}
+
+int CopyComposite(qint32 id, const jet::ConnectionPtr& target, CalcError* err) {
+    const QString source = QStringLiteral("CopyComposite");
+    if (PriceBookPath.isEmpty()) ChoosePriceBook();
+    if (PriceBookPath.isEmpty()) {
+        AddErrorLine(QStringLiteral("Unable to open resource library"), QStringLiteral("Resource Library"));
+        AbortRequested = true;
+        return kNoPriceBook;
+    }
+    if (!target) return FailObjectNotSet(err, source);
+    const QString ids = QString::number(id);
+    const QStringList statements =
+        TableExists(QStringLiteral("tblComposites"), target)
+            ? QStringList{"INSERT INTO tblComposites SELECT * FROM tblComposites" + BookInStatement() +
+                              " WHERE ResID = " + ids,
+                          "INSERT INTO tblCompBuild SELECT * FROM tblCompbuild" + BookInStatement() +
+                              " WHERE Did = " + ids}
+            : QStringList{"SELECT * INTO tblComposites FROM tblComposites" + BookInStatement() +
+                              " WHERE ResID = " + ids,
+                          "SELECT * INTO tblCompBuild FROM tblCompbuild" + BookInStatement() + " WHERE Did = " +
+                              ids};
+    // The composite's row is useless without its build-up and components: all of it lands, or none.
+    if (target->BeginTrans() != 0) return FailStatement(err, source, target);
+    int rc = 0;
+    for (const QString& sql : statements) {
+        if (target->Execute(sql) != 0) {
+            rc = FailStatement(err, source, target);
+            break;
+        }
+    }
+    if (rc == 0) rc = CopyCompositeComponents(id, target, err);
+    if (rc == 0 && target->CommitTrans() != 0) rc = FailStatement(err, source, target);
+    if (rc != 0) target->RollbackTrans();
+    return rc;
+}
+
+int CopyCompositeComponents(qint32 id, const jet::ConnectionPtr& target, CalcError* err) {
+    const QString source = QStringLiteral("CopyCompositeComponents");
+    jet::RecordsetPtr lines;
+    LastDbResult = OpenRecordset(lines, target, "SELECT * FROM tblCompbuild WHERE Did = " + QString::number(id),
+                                 false);
+    if (LastDbResult != 0) return Fail(err, source, LastDbResult, LastErrorText);
+    for (; !lines->Eof(); lines->MoveNext()) {
+        const QVariant component = lines->Value(QStringLiteral("sId"));
+        if (IsNull(component)) return Fail(err, source, kErrInvalidUseOfNull, QStringLiteral("Invalid use of Null"));
+        if (int rc = EnsureResource(component.toInt(), IsTrue(lines->Value(QStringLiteral("Composite"))), target,
+                                    err))
+            return rc;
+    }
+    return 0;
+}
+
+int EnsureResource(qint32 id, bool isComposite, const jet::ConnectionPtr& target, CalcError* err) {
+    const QString source = QStringLiteral("EnsureResource");
+    if (!target) return FailObjectNotSet(err, source);
+    const QString table = isComposite ? QStringLiteral("tblComposites") : QStringLiteral("tblResources");
+    auto copy = [&]() -> int {
+        if (!isComposite) {
+            CopyResource(id, target);
+            return 0;
+        }
+        const int rc = CopyComposite(id, target, err);
+        return rc == kNoPriceBook ? 0 : rc; // AbortRequested tells the caller
+    };
+    if (!TableExists(table, target)) {
+        if (int rc = copy()) return rc;
+    }
+    if (AbortRequested) return 0;
+    // One look-up by key; a composite reached again through its own components is found here, which ends
+    // the recursion over nested composites.
+    jet::RecordsetPtr found;
+    LastDbResult = OpenRecordset(found, target, "SELECT ResID FROM " + table + " WHERE ResID = " + QString::number(id),
+                                 true);
+    if (LastDbResult != 0) return Fail(err, source, LastDbResult, LastErrorText);
+    if (found->RecordCount() > 0) return 0;
+    return copy();
+}
+
+bool UsedInComposite(qint32 id, const jet::ConnectionPtr& con) {
+    jet::RecordsetPtr lines;
+    LastDbResult = OpenRecordset(lines, con, "SELECT * FROM tblCompBuild WHERE SID =" + QString::number(id), true);
+    return LastDbResult == 0 && lines->RecordCount() > 0;
+}
+
+int PlugRate(double rate, qint32 itemId, const QString& label, CalcError* err) {
+    const QString source = QStringLiteral("PlugRate");
+    BillContext* bill = CurrentBill();
+    const jet::ConnectionPtr con = bill ? bill->conData() : nullptr;
+    if (!con) return FailObjectNotSet(err, source);
+    const qint64 plugged = qint64(itemId) + kPluggedIdOffset;
+    const QString description = QStringLiteral("Plugged - ") + label + QStringLiteral(" ");
+    // The label is the user's code or an imported file's: bound, never spliced.
+    const struct {
+        QString sql;
+        QVariantList params;
+    } steps[] = {
+        {QStringLiteral("DELETE * from tblRates WHERE BillID = ?"), {itemId}},
+        {QStringLiteral("INSERT INTO tblRates (BillID,ResID,Cat1,Cat2,Cat3,Description,ReqQuantity,Units,BuyRate,"
+                        "SupplyQuant,Adjust,Waste,Discount,Profits) VALUES (?,?,'Subcontract','General','General',"
+                        "?,1,'ea',?,1,0,0,0,0)"),
+         {itemId, plugged, description, rate}},
+        {QStringLiteral("UPDATE tblMainData SET Uid = ? WHERE itemID = ?"), {plugged, itemId}},
+    };
+    if (con->BeginTrans() != 0) return FailStatement(err, source, con);
+    for (const auto& step : steps) {
+        if (con->Execute(step.sql, step.params) != 0) {
+            const int rc = FailStatement(err, source, con);
+            con->RollbackTrans();
+            return rc;
+        }
+    }
+    if (con->CommitTrans() != 0) {
+        const int rc = FailStatement(err, source, con);
+        con->RollbackTrans();
+        return rc;
+    }
+    return 0;
+}

@@ -1,0 +1,232 @@
+// Folding repeated items and converting older rate lines, on the current bill.
+#include "calc/frmBill2Repairs.h"
+
+#include "calc/BillContext.h"
+#include "calc/ResourceUtils.h"
+#include "calc/mdlGlobal.h"
+#include "core/AppWindows.h"
+#include "core/mdlGlobal.h"
+#include "db/Lib1.h"
+#include "platform/ui/Ui.h"
+#include "platform/vb/Vb.h"
+
+namespace {
+
+constexpr int kErrObjectNotSet = 91;
+
+std::function<void(const jet::ConnectionPtr&)> g_buildRateHandler;
+
+int Fail(CalcError* err, const QString& source, int number, const QString& description) {
+    if (err) *err = {number, source, description};
+    return number;
+}
+
+int FailStatement(CalcError* err, const QString& source, const jet::ConnectionPtr& con) {
+    return Fail(err, source, con->LastError().number, con->LastError().description);
+}
+
+const QString kProgressMessage = QStringLiteral("Deleting duplicate entries - Please wait");
+
+// The main window's progress window (frmMsg), when one is installed.
+void ShowProgress(int percent) {
+    if (const auto& show = AppWindowHooks().ShowProgress) show(kProgressMessage, percent);
+}
+
+void UnloadProgress() {
+    if (const auto& unload = AppWindowHooks().UnloadProgress) unload();
+}
+
+int FailObjectNotSet(CalcError* err, const QString& source) {
+    return Fail(err, source, kErrObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
+}
+
+QString Text(const jet::RecordsetPtr& rs, const char* field) {
+    const QVariant v = rs->Value(QString::fromLatin1(field));
+    return v.isNull() ? QString() : v.toString();
+}
+
+// The bill's current item and its connection, or nullptr.
+BillContext* Bill() {
+    BillContext* bill = CurrentBill();
+    return bill && bill->conData() && bill->cData() ? bill : nullptr;
+}
+
+// The tables whose rows belong to an item that is folded away: the item's own row first.
+struct ItemTable {
+    const char* table;
+    const char* key;
+};
+constexpr ItemTable kItemTables[] = {{"tblmaindata", "Itemid"},
+                                     {"tblCalculations", "ItemID"},
+                                     {"tblRates", "BillID"},
+                                     {"tblSimpleRate", "BillId"}};
+
+class Folding {
+public:
+    Folding(BillContext& bill, CalcError* err) : rs_(bill.cData()), con_(bill.conData()), err_(err) {
+        // Older files may lack the rate tables; the item's own row goes in any case.
+        for (const ItemTable& t : kItemTables)
+            if (&t == &kItemTables[0] || TableExists(QString::fromLatin1(t.table), con_)) tables_.push_back(t);
+    }
+
+    // Walks cData from its second row; rows deleted by statements stay in it, so the walk is undisturbed.
+    int Run(int rowCount) {
+        QString prevDescription = Text(rs_, "Description");
+        QString prevCode = Text(rs_, "Primary Code");
+        qint32 prevId = rs_->Value(QStringLiteral("ItemID")).toInt();
+        int shown = 0;
+        rs_->MoveNext();
+        for (int done = 0; !rs_->Eof(); ++done, rs_->MoveNext()) {
+            const QString description = Text(rs_, "Description");
+            const QString code = Text(rs_, "Primary Code");
+            const qint32 id = rs_->Value(QStringLiteral("ItemID")).toInt();
+            if (description == prevDescription && code == prevCode) {
+                if (int rc = Fold(prevId, id)) return rc;
+            }
+            prevDescription = description;
+            prevCode = code;
+            prevId = id;
+            // The bar moves by whole percents; the window is asked again only when it shows a new value.
+            if (const int percent = int(double(done) / rowCount * 100); percent != shown) {
+                shown = percent;
+                ShowProgress(percent);
+            }
+        }
+        return 0;
+    }
+
+private:
+    // Folds item `from` into the current row `into`.
+    int Fold(qint32 from, qint32 into) {
+        const QString units = Text(rs_, "Units");
+        if (!units.isEmpty()) {
+            if (int rc = Run("UPDATE tblCalculations SET ItemID = " + QString::number(into) +
+                             " WHERE ItemID =" + QString::number(from)))
+                return rc;
+            if (int rc = WriteQuantity(into, units)) return rc;
+        }
+        for (const ItemTable& t : tables_) {
+            if (int rc = Run(QStringLiteral("DELETE * FROM ") + t.table + " WHERE " + t.key + " = " +
+                             QString::number(from)))
+                return rc;
+        }
+        return 0;
+    }
+
+    // Quantity and Actual Quantity (÷ 100 in "%") from the item's dimension rows, as the number's shortest
+    // text in the user's format.
+    int WriteQuantity(qint32 id, const QString& units) {
+        const QString sql =
+            "SELECT SUM([TimesInVal]*[A]*[B]*[C]) as TotalSum from tblCalculations where itemID = " +
+            QString::number(id);
+        jet::RecordsetPtr total;
+        LastDbResult = OpenRecordset(total, con_, sql, true);
+        if (LastDbResult != 0) {
+            const int rc = Fail(err_, QStringLiteral("RemoveDuplicates"), LastDbResult, LastErrorText);
+            ReportError(LastDbResult, LastErrorText, QStringLiteral("RemoveDuplicates"), QStringLiteral("frmBill2"),
+                        "Recordset failed " + sql);
+            return rc;
+        }
+        const QVariant sum = total->Eof() ? QVariant() : total->Value(QStringLiteral("TotalSum"));
+        const QVariant rounded = FormatQuantity(sum.isNull() ? 0.0 : sum.toDouble(), units);
+        const double q =
+            rounded.typeId() == QMetaType::QString ? vb::CDbl(rounded.toString()) : rounded.toDouble();
+        const double actual = units == QLatin1String("%") ? q / 100 : q;
+        if (con_->Execute(QStringLiteral("UPDATE tblMainData SET Quantity = ?, [Actual Quantity] = ? WHERE ItemID = ?"),
+                          {vb::CStr(q), vb::CStr(actual), id}) != 0)
+            return FailStatement(err_, QStringLiteral("RemoveDuplicates"), con_);
+        return 0;
+    }
+
+    int Run(const QString& sql) {
+        if (con_->Execute(sql) != 0) return FailStatement(err_, QStringLiteral("RemoveDuplicates"), con_);
+        return 0;
+    }
+
+    jet::RecordsetPtr rs_;
+    jet::ConnectionPtr con_;
+    CalcError* err_;
+    std::vector<ItemTable> tables_;
+};
+
+} // namespace
+
+void SetBuildRateConnectionHandler(std::function<void(const jet::ConnectionPtr& conData)> handler) {
+    g_buildRateHandler = std::move(handler);
+}
+
+int RemoveDuplicates(CalcError* err) {
+    const QString source = QStringLiteral("RemoveDuplicates");
+    BillContext* bill = Bill();
+    if (!bill) return FailObjectNotSet(err, source);
+    const jet::RecordsetPtr rs = bill->cData();
+    const jet::ConnectionPtr con = bill->conData();
+    rs->MoveLast();
+    if (rs->Eof())
+        return Fail(err, source, jet::kErrNoCurrentRecord,
+                    QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. Requested "
+                                   "operation requires a current record."));
+    const int rowCount = rs->RecordCount();
+    rs->MoveFirst();
+
+    ShowProgress(0);
+    ui::DoEvents();
+
+    Folding folding(*bill, err);
+    int rc = con->BeginTrans();
+    if (rc != 0) {
+        rc = FailStatement(err, source, con);
+    } else {
+        rc = folding.Run(rowCount);
+        if (rc == 0 && con->CommitTrans() != 0) rc = FailStatement(err, source, con);
+        if (rc != 0) con->RollbackTrans();
+    }
+    // The last row is never folded away: the re-sort comes back to it.
+    rs->MoveLast();
+    if (rc != 0) {
+        UnloadProgress();
+        bill->ResortBill(0, 0);
+        return rc;
+    }
+    bill->ResortBill(0, 0);
+    bill->UpdateStatusBar();
+    UnloadProgress();
+    ui::MsgBox(QStringLiteral("Finished"), ui::vbOKOnly);
+    bill->ResortBill(0, 0);
+    return 0;
+}
+
+int ConvertRates(CalcError* err) {
+    const QString source = QStringLiteral("ConvertRates");
+    BillContext* bill = Bill();
+    if (!bill) return FailObjectNotSet(err, source);
+    const jet::ConnectionPtr con = bill->conData();
+    jet::RecordsetPtr rates;
+    LastDbResult = OpenRecordset(rates, con, QStringLiteral("SELECT * FROM tblRates"), false);
+    if (LastDbResult != 0) {
+        const int rc = Fail(err, source, LastDbResult, LastErrorText);
+        ReportError(LastDbResult, LastErrorText, QStringLiteral("Convert Rates, "), QStringLiteral("frmBill2, "));
+        return rc;
+    }
+    // Only files written before rate lines had a supply quantity carry CalcVal; current files need nothing.
+    if (rates->FieldIndex(QStringLiteral("CalcVal")) < 0) return 0;
+    if (g_buildRateHandler) g_buildRateHandler(con);
+
+    if (con->BeginTrans() != 0) return FailStatement(err, source, con);
+    int rc = 0;
+    for (; rc == 0 && !rates->Eof(); rates->MoveNext()) {
+        const QVariant calcVal = rates->Value(QStringLiteral("CalcVal"));
+        const double factor = GetFieldNumber(calcVal);
+        if (calcVal.isNull() || factor == 0) continue;
+        if (con->Execute(QStringLiteral("UPDATE tblRates SET SupplyQuant = ? WHERE itemID = ?"),
+                         {1.0 / factor, rates->Value(QStringLiteral("ItemID"))}) != 0) {
+            rc = FailStatement(err, source, con);
+            break;
+        }
+        const QVariant resId = rates->Value(QStringLiteral("ResID"));
+        if (!resId.isNull()) rc = EnsureResource(resId.toInt(), false, con, err);
+    }
+    if (rc == 0 && con->CommitTrans() != 0) rc = FailStatement(err, source, con);
+    if (rc != 0) con->RollbackTrans();
+    return rc;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Two repairs of the whole current bill, started from the main window's commands: folding runs of repeated
+// items ("tidy") and converting the rate lines of older files to supply quantities (after an upgrade).
+// Neither re-checks the bill's calculations; each change is one transaction, so a failure leaves the bill
+// as it was.
+
+#include "calc/Lib1.h"
+#include "platform/jet/Jet.h"
+
+#include <functional>
+
+// Folds each run of neighbouring rows of cData (the bill in its sort order) with the same Description and
+// Primary Code (exact texts; Null reads as "") into the run's last row, whose dimension rows and, for a
+// measured item, Quantity and Actual Quantity then cover the whole run; the folded items are deleted with
+// their dimension and rate rows. Shows the progress window, re-sorts the bill, refreshes its total and says
+// "Finished". 0, or the error number: 3021 for an empty bill; a failure of the quantity query has been
+// reported through ReportError already.
+int RemoveDuplicates(CalcError* err = nullptr);
+
+// Sets SupplyQuant = 1 / CalcVal for every rate line whose CalcVal (the older files' conversion value) is
+// neither 0 nor empty, and copies its resource from the price book into the bill when the bill lacks it.
+// A rate table without CalcVal is left alone. 0 or the error number (a rate table that cannot be read has
+// been reported through ReportError already).
+int ConvertRates(CalcError* err = nullptr);
+
+// The rate build-up window takes the bill's connection before rates are converted (it opens without
+// showing); it registers its handler here.
+void SetBuildRateConnectionHandler(std::function<void(const jet::ConnectionPtr& conData)> handler);

@@ -1,0 +1,215 @@
+// Merging another project into the open bill. The source's items, dimension rows and rate lines are read in
+// one query each; everything is written in one transaction on the bill's connection.
+#include "calc/mdlGlobalMerge.h"
+
+#include "calc/BillContext.h"
+#include "calc/mdlGlobal.h"
+#include "core/mdlGlobal.h"
+#include "db/Lib1.h"
+#include "platform/ui/Ui.h"
+#include "platform/vb/Vb.h"
+
+#include <QHash>
+#include <QVector>
+
+namespace {
+
+const QString kProcedure = QStringLiteral("FNMergeFiles");
+const QString kModule = QStringLiteral("mdGlobal");
+
+// The carried fields of an item.
+const char* const kItemFields[] = {"Level",    "Primary Code", "Secondary Code", "Description",
+                                   "Element",  "Location",     "Group",          "Trade",
+                                   "Bill",     "Supplier",     "Plot",           "Quantity",
+                                   "Actual Quantity", "Units", "Net Rate",       "NetRateVal"};
+
+enum class Kind { Text, Number, YesNo };
+struct Carried {
+    const char* name;
+    Kind kind;
+};
+const Carried kDimFields[] = {{"A", Kind::Number},          {"B", Kind::Number},       {"C", Kind::Number},
+                              {"TimesIn", Kind::Text},      {"TimesInVal", Kind::Number},
+                              {"OrderNo", Kind::Number},    {"Notes1", Kind::Text},    {"Notes2", Kind::Text},
+                              {"Notes3", Kind::Text}};
+const Carried kRateFields[] = {{"ResID", Kind::Number},       {"Cat1", Kind::Text},
+                               {"Cat2", Kind::Text},          {"Cat3", Kind::Text},
+                               {"Description", Kind::Text},   {"ReqQuantity", Kind::Number},
+                               {"Units", Kind::Text},         {"BuyRate", Kind::Number},
+                               {"Waste", Kind::Number},       {"Adjust", Kind::Number},
+                               {"Discount", Kind::Number},    {"CostCode", Kind::Text},
+                               {"Composite", Kind::YesNo},    {"Comments", Kind::Text}};
+
+const QString kInsertDim = QStringLiteral(
+    "INSERT INTO tblCalculations (ItemID,A,B,C,TimesIn,TimesInVal,OrderNo,Notes1,Notes2,Notes3) "
+    "VALUES (?,?,?,?,?,?,?,?,?,?)");
+const QString kInsertRate = QStringLiteral(
+    "INSERT INTO tblRates (BillID,ResID,Cat1,Cat2,Cat3,Description,ReqQuantity,Units,BuyRate,Waste,Adjust,"
+    "Discount,CostCode,Composite,Comments) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+
+// A value as the statements take it: texts never Null, a missing or empty number as Null rather than a
+// statement that cannot be run, a yes/no as the engine's true or false.
+QVariant Carry(const QVariant& v, Kind kind) {
+    switch (kind) {
+    case Kind::Text:
+        return v.isNull() ? QString() : v.toString();
+    case Kind::YesNo:
+        return !v.isNull() && v.toDouble() != 0 ? -1 : 0;
+    case Kind::Number:
+        if (v.isNull()) return QVariant();
+        if (v.typeId() != QMetaType::QString) return v;
+        return v.toString().trimmed().isEmpty() ? QVariant() : QVariant(GetFieldNumber(v));
+    }
+    return v;
+}
+
+// The rows of one source table, grouped by the item they belong to.
+struct SourceRows {
+    QVector<int> columns;             // position of each carried field in the query; -1 when missing
+    QVector<QVariantList> rows;       // the carried fields of each row
+    QHash<qint64, QVector<int>> byItem;
+};
+
+class Merge {
+public:
+    Merge(BillContext& bill, qint16 multiple, CalcError* err)
+        : con_(bill.conData()), multiple_(multiple), err_(err) {}
+
+    int Run(const QString& sourcePath) {
+        LastDbResult = OpenConnection(source_, sourcePath, QString());
+        jet::RecordsetPtr items;
+        if (!Open(items, "SELECT * from tblMainData order by [ItemID]")) return Finish();
+        // A description library has items too, but no dimension sheet: it is not a bill to merge.
+        if (!TableExists("tblCalculations", source_)) {
+            ui::MsgBox("The file " + sourcePath +
+                           " is not a project. Only items of another project can be merged into the bill.",
+                       ui::vbExclamation);
+            Fail({jet::kErrNoTable, "The file " + sourcePath + " is not a project."});
+            return Finish();
+        }
+        if (!Read("SELECT * FROM tblCalculations ORDER BY ItemID, DimID", "ItemID", kDimFields, dims_) ||
+            !Read("SELECT * FROM tblRates ORDER BY BillID, ItemID", "BillID", kRateFields, rates_))
+            return Finish();
+        if (con_->BeginTrans() != 0) {
+            Stop(con_->LastError());
+            return Finish();
+        }
+        for (; !items->Eof(); items->MoveNext())
+            if (!AddItem(items)) break;
+        ui::DoEvents();
+        if (failure_.number == 0 && con_->CommitTrans() != 0) Stop(con_->LastError());
+        if (failure_.number != 0) con_->RollbackTrans();
+        return Finish();
+    }
+
+private:
+    bool Open(jet::RecordsetPtr& rs, const QString& sql) {
+        LastDbResult = OpenRecordset(rs, source_, sql, true);
+        if (LastDbResult == 0) return true;
+        failure_ = {LastDbResult, LastErrorText};
+        ReportError(LastDbResult, LastErrorText, kProcedure, kModule, "Recordset failed " + sql);
+        return false;
+    }
+
+    template <size_t N>
+    bool Read(const QString& sql, const char* itemColumn, const Carried (&fields)[N], SourceRows& out) {
+        jet::RecordsetPtr rs;
+        if (!Open(rs, sql)) return false;
+        for (const Carried& f : fields)
+            out.columns << rs->FieldIndex(QString::fromLatin1(f.name));
+        const int item = rs->FieldIndex(QString::fromLatin1(itemColumn));
+        for (; !rs->Eof(); rs->MoveNext()) {
+            QVariantList row;
+            for (size_t i = 0; i < N; ++i)
+                row << Carry(Field(rs, out.columns[int(i)], fields[i].name), fields[i].kind);
+            out.byItem[rs->Value(item).toLongLong()] << out.rows.size();
+            out.rows << row;
+        }
+        return true;
+    }
+
+    // A field of the source's current row; one the source lacks (an older file) is said and left empty.
+    static QVariant Field(const jet::RecordsetPtr& rs, int index, const char* name) {
+        if (index >= 0) return rs->Value(index);
+        rs->Value(QString::fromLatin1(name));
+        ui::MsgBox(rs->LastError().description, ui::vbOKOnly);
+        return QVariant();
+    }
+
+    bool AddItem(const jet::RecordsetPtr& items) {
+        QStringList columns;
+        QVariantList values;
+        for (const char* name : kItemFields) {
+            const QString field = QString::fromLatin1(name);
+            QVariant v = Field(items, items->FieldIndex(field), name);
+            if (v.isNull()) continue;
+            // A blank quantity is not carried; Units lose their surrounding blanks.
+            if ((field == QLatin1String("Quantity") || field == QLatin1String("Actual Quantity")) &&
+                v.toString().trimmed().isEmpty())
+                continue;
+            if (field == QLatin1String("Units")) v = vb::Trim(v.toString());
+            columns << "[" + field + "]";
+            values << v;
+        }
+        const QString sql = columns.isEmpty() ? QStringLiteral("INSERT INTO tblMainData DEFAULT VALUES")
+                                              : "INSERT INTO tblMainData (" + columns.join(',') + ") VALUES (" +
+                                                    QStringList(columns.size(), "?").join(',') + ")";
+        if (con_->Execute(sql, values) != 0) return Stop(con_->LastError());
+        // The new item's identifier is the autonumber the bill's file gave it.
+        const QVariant newId = con_->LastInsertId();
+        const qint64 oldId = items->Value(QStringLiteral("ItemID")).toLongLong();
+        return Insert(kInsertDim, dims_, oldId, newId, true) && Insert(kInsertRate, rates_, oldId, newId, false);
+    }
+
+    bool Insert(const QString& sql, const SourceRows& rows, qint64 oldId, const QVariant& newId,
+                bool dimensions) {
+        for (int r : rows.byItem.value(oldId)) {
+            QVariantList values = rows.rows[r];
+            if (dimensions && multiple_ >= 2)
+                values[3] = MultipliedTimesIn(QString::number(multiple_), values[3].toString());
+            values.prepend(newId);
+            if (con_->Execute(sql, values) != 0) return Stop(con_->LastError());
+        }
+        return true;
+    }
+
+    // A step that failed: said in a message box, and the merge is undone.
+    bool Stop(const jet::Error& e) {
+        ui::MsgBox(e.description, ui::vbOKOnly);
+        return Fail(e);
+    }
+
+    bool Fail(const jet::Error& e) {
+        failure_ = e;
+        return false;
+    }
+
+    int Finish() {
+        if (source_) source_->Close();
+        if (failure_.number != 0 && err_) *err_ = {failure_.number, kProcedure, failure_.description};
+        return failure_.number;
+    }
+
+    jet::ConnectionPtr con_;
+    jet::ConnectionPtr source_;
+    qint16 multiple_;
+    CalcError* err_;
+    jet::Error failure_;
+    SourceRows dims_;
+    SourceRows rates_;
+};
+
+} // namespace
+
+QString MultipliedTimesIn(const QString& multiple, const QString& text) {
+    return multiple + "*(" + text + ")";
+}
+
+int FNMergeFiles(const QString& sourcePath, const QString& billKey, qint16 multiple, CalcError* err) {
+    BillContext* bill = CurrentBill();
+    if (!bill || bill->ID() != billKey || !bill->conData()) {
+        if (err) *err = {5, kProcedure, QStringLiteral("Invalid procedure call or argument")};
+        return 5;
+    }
+    return Merge(*bill, multiple, err).Run(sourcePath);
+}

@@ -1,0 +1,214 @@
+// The command handler of the main window: every click on a tool of ActiveBar21 arrives here by its key.
+
+#include "calc/ResourceUtils.h"
+#include "core/OpenDocument.h"
+#include "core/UpdateCheck.h"
+#include "core/frmLayout.h"
+#include "core/mdlGlobal.h"
+#include "platform/bars/ActiveBar.h"
+#include "platform/ui/Ui.h"
+#include "shell/CommandError.h"
+#include "shell/Placeholders.h"
+#include "shell/frmMain.h"
+
+#include <QDir>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Command = void (*)(frmMain&);
+
+void Classification(const char* column) {
+    ClassificationColumn = QString::fromLatin1(column);
+    frmElement_Show();
+}
+
+// The spell checker's word list; its name is matched without regard to case (name filters of QDir are).
+bool DictionaryExists() {
+    return !ConfigFolder.isEmpty() &&
+           !QDir(ConfigFolder).entryList({QStringLiteral("dictionary.txt")}, QDir::Files).isEmpty();
+}
+
+bool AskYesNo(const QString& question) {
+    return ui::MsgBox(question, ui::vbQuestion + ui::vbYesNo, QStringLiteral("Dunvary")) == ui::vbYes;
+}
+
+// Keys in the order they are tested; the first equal key runs.
+const std::vector<std::pair<const char*, Command>>& CommandTable() {
+    static const std::vector<std::pair<const char*, Command>> table = {
+        {"tAbout", [](frmMain& f) { frmAbout_Show(&f); }},
+        {"additemtolib", [](frmMain&) { frmAddItemToLib_Show(); }},
+        {"tAsEntered", [](frmMain&) { CurrentBill_FNSortAsEntered(); }},
+        {"asabove", [](frmMain&) { CurrentBill_AsAbove(); }},
+        {"tBill", [](frmMain& f) { f.NewBill(); }},
+        {"bill", [](frmMain&) { Classification("Bill"); }},
+        {"blankpage",
+         [](frmMain&) {
+             if (AskYesNo("Do you want to insert a blank page here?")) CurrentBill_InsertItem("[BLANK PAGE]");
+         }},
+        {"buildrate", [](frmMain&) { BillViewCommand("buildrate"); }},
+        {"calculatecostplan", [](frmMain&) { BillClearingCommand("calculatecostplan"); }},
+        {"costplanenable", [](frmMain&) { BillClearingCommand("costplanenable"); }},
+        {"clearquants", [](frmMain&) { BillClearingCommand("clearquants"); }},
+        {"clearquants2", [](frmMain&) { BillClearingCommand("clearquants2"); }},
+        {"clearrates", [](frmMain&) { BillClearingCommand("clearrates"); }},
+        {"ClearCostPlan", [](frmMain&) { BillClearingCommand("ClearCostPlan"); }},
+        {"close", [](frmMain&) { UnloadCurrentBill(); }},
+        {"codeinsert", [](frmMain&) { frmCodeInsert_Show(); }},
+        {"tCompact", [](frmMain&) { DocumentFileCommand("tCompact"); }},
+        {"tContents", [](frmMain&) { MaintenanceCommand("tContents"); }},
+        {"copy", [](frmMain&) { BillViewCommand("copy"); }},
+        {"tCrogue", [](frmMain&) { MaintenanceCommand("tCrogue"); }},
+        {"tDescriptionLibrary", [](frmMain& f) { f.NewDescLib(); }},
+        {"delete",
+         [](frmMain&) {
+             if (CurrentBill_SelectedRowCount() > 1)
+                 CurrentBill_DeleteMultipleRows();
+             else
+                 CurrentBill_DeleteSingleRow();
+         }},
+        {"tdeletemru", [](frmMain&) { DocumentFileCommand("tdeletemru"); }},
+        {"deselect", [](frmMain&) { BillViewCommand("deselect"); }},
+        {"dimensions", [](frmMain&) { BillViewCommand("dimensions"); }},
+        {"element", [](frmMain&) { Classification("Element"); }},
+        {"find", [](frmMain&) { frmFind_Show(); }},
+        {"filter", [](frmMain&) { frmFilter_Show(); }},
+        {"fullscreen", [](frmMain&) { BillViewCommand("fullscreen"); }},
+        {"group", [](frmMain&) { Classification("Group"); }},
+        {"tImport&Bill", [](frmMain&) { frmImportV4_Show(); }},
+        {"tImportCITE",
+         [](frmMain& f) {
+             if (f.FNImportCite() == 0) OpenDocument(CurrentBillPath);
+         }},
+        {"tImportExcel", [](frmMain&) { frmExcelImportMap_Show(); }},
+        {"tImportLib", [](frmMain&) { frmImportLib_Show(); }},
+        {"tImportXLlibrary", [](frmMain&) { frmImportExcelLibrary_Show(); }},
+        {"tImportTempl", [](frmMain&) { frmImportTempl_Show(); }},
+        {"tImportXML", [](frmMain&) { DocumentFileCommand("tImportXML"); }},
+        {"tInfo", [](frmMain&) { frmBillInfo_Show(); }},
+        {"InsertPageBreak", [](frmMain&) { CurrentBill_InsertItem("[PAGE BREAK]"); }},
+        {"layout",
+         [](frmMain& f) {
+             frmLayout dialog(&f);
+             dialog.agrid = CurrentBill_grdBill();
+             dialog.setWindowTitle("Layout - Bill Table");
+             dialog.Initialise();
+             dialog.exec();
+         }},
+        {"lgBill", [](frmMain&) { DocumentFileCommand("lgBill"); }},
+        {"lgLibrary", [](frmMain&) { DocumentFileCommand("lgLibrary"); }},
+        {"location", [](frmMain&) { Classification("Location"); }},
+        {"marked", [](frmMain&) { BillViewCommand("marked"); }},
+        {"merge", [](frmMain&) { DocumentFileCommand("merge"); }},
+        {"mmhw", [](frmMain&) { frmMMHW_Show(); }},
+        {"multipledims", [](frmMain&) { frmMultiplyType_Show(); }},
+        {"tOpen", [](frmMain&) { DocumentFileCommand("tOpen"); }},
+        {"tOpenBill", [](frmMain&) { DocumentFileCommand("tOpenBill"); }},
+        {"tOpenDescLibrary", [](frmMain&) { DocumentFileCommand("tOpenDescLibrary"); }},
+        {"tOpenResLibrary", [](frmMain&) { ChoosePriceBook(); }},
+        {"tOpenSteelLibrary", [](frmMain&) { frmSteel_Show(); }},
+        {"tOpenTemplate", [](frmMain&) { DocumentFileCommand("tOpenTemplate"); }},
+        {"tOptions", [](frmMain&) { frmOptions2_Show(); }},
+        {"pagebreak",
+         [](frmMain&) {
+             if (AskYesNo("Do you want to insert a page break here?")) CurrentBill_InsertItem("[PAGE BREAK]");
+         }},
+        {"plots", [](frmMain&) { Classification("Plot"); }},
+        {"tExit", [](frmMain& f) { f.close(); }},
+        {"print", [](frmMain&) { frmReportPrint2_Show(CurrentBill_ID()); }},
+        {"tPrinterTemplate", [](frmMain&) { frmPtemplate2_Show(); }},
+        {"trade", [](frmMain&) { Classification("Trade"); }},
+        {"tReset", [](frmMain&) { DocumentFileCommand("tReset"); }},
+        {"resort", [](frmMain&) { CurrentBill_ResortBill(0, 0); }},
+        {"saveas", [](frmMain&) { DocumentFileCommand("saveas"); }},
+        {"selectall", [](frmMain&) { BillViewCommand("selectall"); }},
+        {"sidecast", [](frmMain&) { frmSideCast_Show(CurrentBill_ID()); }},
+        {"tsidecast", [](frmMain&) { frmSideCast_Show(CurrentBill_ID()); }},
+        {"sort", [](frmMain&) { BillViewCommand("sort"); }},
+        {"spellcheck",
+         [](frmMain&) {
+             if (!DictionaryExists()) {
+                 ui::MsgBox("The dictionary file - dictionary.txt does not exist in your default directory",
+                            ui::vbExclamation, QStringLiteral("Dunvary"));
+                 return;
+             }
+             frmSpellCheck_Show(CurrentBill_ID());
+         }},
+        {"supplier", [](frmMain&) { Classification("Supplier"); }},
+        {"tTest", [](frmMain&) { frmTest_Show(); }},
+        {"tType", [](frmMain&) { Classification("Type"); }},
+        {"tUpdates", [](frmMain&) { MaintenanceCommand("tUpdates"); }},
+        {"tUpgrade", [](frmMain&) { MaintenanceCommand("tUpgrade"); }},
+        {"registertab", [](frmMain&) { MaintenanceCommand("registertab"); }},
+        {"resanalysis", [](frmMain&) { MaintenanceCommand("resanalysis"); }},
+        {"tidy", [](frmMain&) { CurrentBill_RemoveDuplicates(); }},
+        {"undo", [](frmMain&) { CurrentBill_Undo(); }},
+        {"update", [](frmMain&) { MaintenanceCommand("update"); }},
+        {"updateprog",
+         [](frmMain&) {
+             QString why;
+             const int err = RunUpdater(&why); // returns only when the updater could not be started
+             RaiseCommandError(err, why);
+         }},
+        {"tUpdateRes", [](frmMain& f) { f.UpdateResLibrary(); }},
+        {"valuation", [](frmMain&) { frmValuation_Show(CurrentBill_ID()); }},
+        {"verifycalcs",
+         [](frmMain&) {
+             RunStep([] { frmVerifyCalcs_Show(); });
+             CurrentBill_ResortBill(0, 0);
+         }},
+        {"tViewDims",
+         [](frmMain& f) {
+             // No band of this window carries the tool, so this never runs from a click.
+             if (bars::Tool* t = f.ActiveBar21->FindTool("tbDimensions", "tViewDims"))
+                 t->SetChecked(!t->Checked());
+         }},
+    };
+    return table;
+}
+
+} // namespace
+
+QStringList frmMain::CommandKeys() {
+    QStringList keys;
+    for (const auto& entry : CommandTable())
+        keys << QString::fromLatin1(entry.first);
+    return keys;
+}
+
+void frmMain::ActiveBar21_ToolClick(const QString& key) {
+    RunCommandGuarded([&] {
+        RunStep([] { UnloadForm("frmProjMngr"); });
+        RunStep([] {
+            if (BillCount() > 0) CurrentBill_CommitPendingEdit();
+        });
+        RunCommand(key);
+    });
+    // The normal pointer comes back on every way out, errors and refusals included.
+    ui::SetWaitCursor(false);
+}
+
+void frmMain::RunCommand(const QString& key) {
+    for (const auto& [name, run] : CommandTable()) {
+        if (key == QLatin1String(name)) {
+            run(*this);
+            return;
+        }
+    }
+    RecentFileCommand(key);
+}
+
+void frmMain::RecentFileCommand(const QString& key) {
+    // Recent-file tools have the document's path as key; the extension test is exact.
+    const QString extension = key.right(4);
+    if (extension == ".dvl") {
+        RunStep([] {
+            if (!CurrentDescLibPath.isEmpty()) UnloadForm("frmLibrary");
+        });
+        CurrentDescLibPath = key;
+        OpenDocument(key);
+    } else if (extension == ".dvp" || extension == ".dvt" || extension == ".dvr") {
+        OpenDocument(key);
+    }
+}

@@ -1,0 +1,188 @@
+// The calculation check: what it corrects, what it leaves alone, what it logs, and how it stops.
+
+#include "calc/mdlGlobalCheck.h"
+#include "check_fixture.h"
+#include "platform/ui/ScriptedAnswers.h"
+
+namespace {
+
+class CheckTest : public checkfx::BillTest {
+protected:
+    QStringList Check() {
+        QStringList log;
+        CheckCalculations(true, [&](const QString& line) { log << line; });
+        return log;
+    }
+    QString Quantities(qint32 item) {
+        return Row("SELECT Quantity, [Actual Quantity] FROM tblMainData WHERE ItemID = " +
+                   QString::number(item));
+    }
+    QString Value(const QString& sql) { return Row(sql); }
+};
+
+TEST_F(CheckTest, ConsistentBillWritesNothingAndLogsOnlyStartAndFinish) {
+    const qint32 a = Item("A1", "Walls", "m2", "12", "12", "5.50", 5.5);
+    Dim(a, "2", 2, 2, 3);
+    const qint32 b = Item("A2", "Steel", "t", "12.50", "12.5", "", QVariant());
+    Dim(b, "2..5", 2.5, 5);
+    Item("A3", "Heading", "", QVariant(), QVariant(), QVariant(), 0.0);
+    const QString dump = "SELECT * FROM tblMainData ORDER BY ItemID";
+    const QStringList items = Rows(dump), dims = Rows("SELECT * FROM tblCalculations ORDER BY DimID");
+
+    const QStringList log = Check();
+    ASSERT_EQ(log.size(), 2) << log.join("\n").toStdString();
+    EXPECT_TRUE(log[0].startsWith("Start of calculation check at "));
+    EXPECT_TRUE(log[1].startsWith("Finished checking at "));
+    EXPECT_EQ(Rows(dump), items);
+    EXPECT_EQ(Rows("SELECT * FROM tblCalculations ORDER BY DimID"), dims);
+}
+
+TEST_F(CheckTest, WrongTimesInValIsCorrectedAndTheQuantityRecomputed) {
+    const qint32 item = Item("B1", "Blockwork", "m2", "7", "7");
+    const qint32 row = Dim(item, "2+4", 5, 2, 1);
+    Dim(item, "1", 1, 3, 1);
+
+    const QStringList log = Check();
+    EXPECT_EQ(Value("SELECT TimesInVal FROM tblCalculations WHERE DimID = " + QString::number(row)), "6");
+    EXPECT_EQ(Quantities(item), "15|15");
+    ASSERT_EQ(log.size(), 4) << log.join("\n").toStdString();
+    EXPECT_EQ(log[1], "B1 Blockwork");
+    EXPECT_EQ(log[2], "Errors detected and corrected");
+    EXPECT_TRUE(log[3].startsWith("Finished checking at "));
+}
+
+TEST_F(CheckTest, TolerancesOfTheTimesingValue) {
+    struct Case {
+        const char* timesIn;
+        double stored;
+        const char* value;
+        const char* quantity;
+    } cases[] = {{"2..5", 2.5, "2.5", "1|1"},        // ".." reads as "."
+                 {"2..5", 2.4985, "2.5", "5|5"},     // beyond 0.001: corrected, quantity recomputed
+                 {"2..5", 2.4995, "2.4995", "1|1"}}; // within 0.001: left alone
+    for (const Case& c : cases) {
+        Run("DELETE * FROM tblCalculations");
+        const qint32 item = Item("C1", "Case", "m", "1", "1");
+        const qint32 row = Dim(item, c.timesIn, c.stored, 2);
+        Check();
+        EXPECT_EQ(Value("SELECT TimesInVal FROM tblCalculations WHERE DimID = " + QString::number(row)), c.value)
+            << c.stored;
+        EXPECT_EQ(Quantities(item), c.quantity) << c.stored;
+    }
+}
+
+TEST_F(CheckTest, ActualQuantityFollowsQuantityText) {
+    const qint32 same = Item("D1", "Same", "t", "12.50", "12.5");
+    Dim(same, "1", 1, 12.5);
+    const qint32 differs = Item("D2", "Differs", "t", "12.50", "10");
+    Dim(differs, "1", 1, 12.5);
+    Check();
+    EXPECT_EQ(Quantities(same), "12.50|12.5");
+    EXPECT_EQ(Quantities(differs), "12.50|12.50");
+}
+
+TEST_F(CheckTest, PercentItemsAlwaysTakeTheCorrectionPath) {
+    const qint32 item = Item("E1", "Contingency", "%", "10", "10");
+    Dim(item, "10", 10);
+    const QStringList log = Check();
+    EXPECT_EQ(Quantities(item), "10|0.1");
+    ASSERT_EQ(log.size(), 4);
+    EXPECT_EQ(log[1], "E1 Contingency");
+    EXPECT_EQ(log[2], "Errors detected and corrected");
+}
+
+TEST_F(CheckTest, RecomputedQuantityIsStoredAsItsShortestText) {
+    const qint32 item = Item("F1", "Rebar", "t", "0", "0");
+    Dim(item, "12.5", 0);
+    Check();
+    EXPECT_EQ(Quantities(item), "12.5|12.5");
+}
+
+TEST_F(CheckTest, UsersDecimalCommaInQuantityTextsButNotInStatements) {
+    vb::SetNumberSeparators(',');
+    const qint32 item = Item("F2", "Rebar", "t", "0", "0");
+    const qint32 row = Dim(item, "2,5", 0, 5);
+    Check();
+    EXPECT_EQ(Value("SELECT TimesInVal FROM tblCalculations WHERE DimID = " + QString::number(row)), "2.5");
+    EXPECT_EQ(Quantities(item), "12,5|12,5");
+}
+
+TEST_F(CheckTest, NumericRateFollowsNetRate) {
+    const qint32 comma = Item("G1", "Comma", "m", "1", "1", "12,50", 1250.0);
+    const qint32 same = Item("G2", "Same", "m", "1", "1", "12.50", 12.5);
+    const qint32 empty = Item("G3", "Empty", "m", "1", "1", "12.50", QVariant());
+    for (qint32 item : {comma, same, empty})
+        Dim(item, "1", 1);
+    const QStringList log = Check();
+    EXPECT_EQ(Value("SELECT NetRateVal FROM tblMainData WHERE ItemID = " + QString::number(comma)), "12.5");
+    EXPECT_EQ(Value("SELECT NetRateVal FROM tblMainData WHERE ItemID = " + QString::number(same)), "12.5");
+    EXPECT_EQ(Value("SELECT NetRateVal FROM tblMainData WHERE ItemID = " + QString::number(empty)), "<null>");
+    EXPECT_EQ(log.size(), 2); // rates are neither counted nor logged
+}
+
+TEST_F(CheckTest, UnitlessRowsLoseTheirRateOutsideCostPlanMode) {
+    const qint32 heading = Item("H", "Trade heading", "", QVariant(), QVariant(), "", 250.0);
+    CostPlanOn = true;
+    CheckCalculations(false);
+    EXPECT_EQ(Value("SELECT NetRateVal FROM tblMainData WHERE ItemID = " + QString::number(heading)), "250");
+    CostPlanOn = false;
+    CheckCalculations(false);
+    EXPECT_EQ(Value("SELECT NetRateVal FROM tblMainData WHERE ItemID = " + QString::number(heading)), "0");
+}
+
+TEST_F(CheckTest, SideCastLinesAndTotals) {
+    Run("INSERT INTO tblWasteNames (Description, [Value]) VALUES ('Perimeter', 11)");
+    const qint32 cast = qint32(con()->LastInsertId());
+    Run("INSERT INTO tblWasteCalcs (LinkID, Calculation, Result) VALUES (?, '2*3', 6)", {cast});
+    Run("INSERT INTO tblWasteCalcs (LinkID, Calculation, Result) VALUES (?, '4', 5)", {cast});
+    const QStringList log = Check();
+    EXPECT_EQ(Rows("SELECT Result FROM tblWasteCalcs ORDER BY ItemID"), QStringList({"6", "4"}));
+    EXPECT_EQ(Value("SELECT [Value] FROM tblWasteNames"), "10");
+    EXPECT_EQ(log.size(), 2);
+}
+
+TEST_F(CheckTest, UnevaluableTimesingStopsWithItsTextKeepingEarlierCorrections) {
+    const qint32 first = Item("J1", "First", "m", "0", "0");
+    Dim(first, "3", 0);
+    const qint32 bad = Item("J2", "Bad", "m", "1", "1");
+    Dim(bad, "abc", 1);
+    const qint32 after = Item("J3", "After", "m", "0", "0");
+    Dim(after, "4", 0);
+
+    ui::ScriptedAnswers answers;
+    answers.Expect("Error evaluating 'abc' as a constant.", ui::vbOK);
+    const QStringList log = Check();
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(Quantities(first), "3|3");
+    EXPECT_EQ(Quantities(after), "0|0");
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_EQ(log[1], "J1 First"); // no finishing line
+}
+
+TEST_F(CheckTest, IncompleteRowsAndOrphansDoNotStopTheCheck) {
+    const qint32 incomplete = Item("K1", "No dimensions", "m", "5", "5");
+    Dim(incomplete, "2", 0, QVariant(), 1);
+    Dim(incomplete, QVariant(), QVariant());
+    const qint32 orphan = Dim(9999, "7", 0);
+    const qint32 later = Item("K2", "Later", "m", "0", "0");
+    Dim(later, "4", 0);
+
+    Check();
+    EXPECT_EQ(Quantities(incomplete), "0|0");
+    EXPECT_EQ(Rows("SELECT TimesIn, TimesInVal FROM tblCalculations WHERE ItemID = " +
+                   QString::number(incomplete) + " ORDER BY DimID"),
+              QStringList({"2|2", "<null>|0"}));
+    EXPECT_EQ(Value("SELECT TimesInVal FROM tblCalculations WHERE DimID = " + QString::number(orphan)), "7");
+    EXPECT_EQ(Quantities(later), "4|4");
+}
+
+TEST_F(CheckTest, ProjectWithoutDimensionTableIsReported) {
+    Run("DROP TABLE tblCalculations");
+    ui::ScriptedAnswers answers;
+    answers.Expect("Unable to connect to the tblCalculation recordset. Please try again.", ui::vbNo);
+    const QStringList log = Check();
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(log.size(), 1);
+}
+
+} // namespace

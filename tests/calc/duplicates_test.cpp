@@ -1,0 +1,194 @@
+// Folding neighbouring repeated items ("tidy") and converting older rate lines to supply quantities.
+
+#include "pricebook_fixture.h"
+
+#include "calc/HeadlessBill.h"
+#include "calc/frmBill2Repairs.h"
+#include "platform/ui/ScriptedAnswers.h"
+#include "platform/vb/Vb.h"
+
+#include <QFile>
+#include <algorithm>
+
+namespace {
+
+using pbfx::Env;
+using pbfx::Rows;
+
+struct Item {
+    QString code;
+    QVariant description; // Null allowed
+    QVariant units;
+    QList<QVariantList> dims; // TimesInVal, A, B, C
+};
+
+// A bill of the items in ItemID order (1, 2, …), each with one rate line.
+QString MakeBill(Env& env, const QList<Item>& items) {
+    const QString path = env.NewBill("Job.dvp");
+    jet::ConnectionPtr con = pbfx::Open(path);
+    for (const Item& it : items) {
+        pbfx::Run(con, "INSERT INTO tblMainData ([Primary Code], Description, Units, Quantity) VALUES (?,?,?,'1')",
+                  {it.code, it.description, it.units});
+        const qint64 id = con->LastInsertId();
+        for (const QVariantList& d : it.dims)
+            pbfx::Run(con, "INSERT INTO tblCalculations (ItemID, TimesInVal, A, B, C) VALUES (?,?,?,?,?)",
+                      QVariantList{id} + d);
+        pbfx::Run(con, "INSERT INTO tblRates (BillID, ResID, BuyRate) VALUES (?, 1, 10)", {id});
+    }
+    con->Close();
+    return path;
+}
+
+// Rows whose item is gone: what folding must not leave behind.
+QStringList Orphans(const jet::ConnectionPtr& con) {
+    return Rows(con, "SELECT 'dim', ItemID FROM tblCalculations WHERE ItemID NOT IN (SELECT ItemID FROM tblMainData)") +
+           Rows(con, "SELECT 'rate', BillID FROM tblRates WHERE BillID NOT IN (SELECT ItemID FROM tblMainData)");
+}
+
+TEST(RemoveDuplicates, FoldsNeighbouringRepeatsIntoTheLastOfEachRun) {
+    Env env;
+    const QVariant null;
+    const QString path = MakeBill(
+        env, {
+                 {"A.1", "Wall", "m2", {{1, 2, 3, 1}}},          // 1 folded into 2
+                 {"A.1", "Wall", "m2", {{1, 1.25, 1, 1}}},       // 2: 6 + 1.25
+                 {"A.2", "Heading", "", {{1, 1, 1, 1}}},         // 3 folded into 4, its dimension row dropped
+                 {"A.2", "Heading", null, {}},                   // 4
+                 {"A.3", "Door", "nr", {}},                      // 5 and 7 are not neighbours
+                 {"A.3", "Window", "nr", {}},                    // 6
+                 {"A.3", "Door", "nr", {}},                      // 7
+                 {"A.4", "Slab", "m2", {}},                      // 8, 9, 10 differ by case or a blank
+                 {"A.4", "slab", "m2", {}},                      // 9
+                 {"A.4", "slab ", "m2", {}},                     // 10
+                 {"A.5", "Fee", "%", {{1, 6.125, 1, 1}}},        // 11 folded into 12
+                 {"A.5", "Fee", "%", {{1, 6, 1, 1}}},            // 12: 12.125 in "%" to two places
+                 {"A.6", "Run", "m", {{1, 2, 1, 1}}},            // 13, 14 folded into 15
+                 {"A.6", "Run", "m", {{1, 2, 1, 1}}},            // 14
+                 {"A.6", "Run", "m", {{1, 2, 1, 1}}},            // 15
+                 {"A.7", "Empty", "nr", {}},                     // 16 folded into 17, no dimension rows
+                 {"A.7", "Empty", "nr", {}},                     // 17
+                 {"A.8", null, null, {}},                        // 18: a Null description is an empty one
+                 {"A.8", "", null, {}},                          // 19
+             });
+    HeadlessBill bill;
+    ASSERT_EQ(bill.Open(path), 0);
+    pbfx::RecordingProgress progress;
+    {
+        ui::ScriptedAnswers script;
+        script.Expect("Finished", ui::vbOK);
+        CalcError err;
+        ASSERT_EQ(RemoveDuplicates(&err), 0) << err.description.toStdString();
+    }
+    EXPECT_EQ(Rows(bill.conData(), "SELECT ItemID, Quantity, [Actual Quantity] FROM tblMainData ORDER BY ItemID"),
+              (QStringList{"2|7.25|7.25", "4|1|<null>", "5|1|<null>", "6|1|<null>", "7|1|<null>", "8|1|<null>",
+                           "9|1|<null>", "10|1|<null>", "12|12.13|0.1213", "15|6|6", "17|0|0", "19|1|<null>"}));
+    EXPECT_EQ(Rows(bill.conData(), "SELECT ItemID, COUNT(*) FROM tblCalculations GROUP BY ItemID ORDER BY ItemID"),
+              (QStringList{"2|2", "12|2", "15|3"}));
+    EXPECT_EQ(Orphans(bill.conData()), QStringList{});
+
+    // The window shows the folded bill, its total and the progress it made.
+    EXPECT_EQ(bill.cData()->RecordCount(), 12);
+    EXPECT_EQ(progress.messages, QStringList{"Deleting duplicate entries - Please wait"});
+    EXPECT_FALSE(progress.visible);
+    EXPECT_EQ(progress.values.value(0), 0);
+    EXPECT_TRUE(std::is_sorted(progress.values.begin(), progress.values.end()));
+    EXPECT_LE(progress.values.last(), 100);
+}
+
+TEST(RemoveDuplicates, QuantitiesAreWrittenInTheUsersNumberFormat) {
+    Env env;
+    vb::SetNumberSeparators(',');
+    const QString path = MakeBill(env, {{"A.1", "Wall", "m2", {{1, 2, 1.5, 1}}}, {"A.1", "Wall", "m2", {{1, 0.25, 1, 1}}}});
+    HeadlessBill bill;
+    ASSERT_EQ(bill.Open(path), 0);
+    {
+        ui::ScriptedAnswers script;
+        script.Expect("Finished", ui::vbOK);
+        EXPECT_EQ(RemoveDuplicates(), 0);
+    }
+    vb::ResetNumberSeparators();
+    EXPECT_EQ(Rows(bill.conData(), "SELECT ItemID, Quantity, [Actual Quantity] FROM tblMainData"),
+              QStringList{"2|3,25|3,25"});
+}
+
+TEST(RemoveDuplicates, EmptyAndOneRowBills) {
+    Env env;
+    {
+        HeadlessBill bill;
+        ASSERT_EQ(bill.Open(MakeBill(env, {})), 0);
+        ui::ScriptedAnswers script; // nothing is said
+        CalcError err;
+        EXPECT_EQ(RemoveDuplicates(&err), 3021);
+    }
+    QFile::remove(env.dir.file("Job.dvp"));
+    HeadlessBill bill;
+    ASSERT_EQ(bill.Open(MakeBill(env, {{"A.1", "Wall", "m2", {}}})), 0);
+    ui::ScriptedAnswers script;
+    script.Expect("Finished", ui::vbOK);
+    EXPECT_EQ(RemoveDuplicates(), 0);
+    EXPECT_EQ(Rows(bill.conData(), "SELECT ItemID FROM tblMainData"), QStringList{"1"});
+}
+
+TEST(RemoveDuplicates, AFailureLeavesTheBillAsItWas) {
+    Env env;
+    const QString path = MakeBill(env, {{"A.1", "Heading", "", {}},
+                                        {"A.1", "Heading", "", {}},
+                                        {"A.2", "Wall", "m2", {}},
+                                        {"A.2", "Wall", "m2", {}}});
+    HeadlessBill bill;
+    ASSERT_EQ(bill.Open(path), 0);
+    // The headings fold first; the walls' dimension rows then cannot move.
+    pbfx::Run(bill.conData(), "DROP TABLE tblCalculations");
+    pbfx::RecordingProgress progress;
+    ui::ScriptedAnswers script; // no "Finished"
+    CalcError err;
+    EXPECT_NE(RemoveDuplicates(&err), 0);
+    EXPECT_FALSE(err.description.isEmpty());
+    EXPECT_EQ(Rows(bill.conData(), "SELECT ItemID FROM tblMainData ORDER BY ItemID"),
+              (QStringList{"1", "2", "3", "4"}));
+    EXPECT_EQ(Rows(bill.conData(), "SELECT BillID FROM tblRates ORDER BY BillID"), (QStringList{"1", "2", "3", "4"}));
+    EXPECT_FALSE(progress.visible);
+}
+
+// A bill whose rate lines carry the older conversion value CalcVal: (ResID, CalcVal) per line, SupplyQuant 7.
+QString OlderBill(Env& env, const QList<QVariantList>& lines) {
+    const QString path = env.NewBill("Old.dvp");
+    jet::ConnectionPtr con = pbfx::Open(path);
+    EXPECT_EQ(AddTableColumn(con, "tblRates", "[CalcVal]", "DOUBLE", 0), 0);
+    for (const QVariantList& l : lines)
+        pbfx::Run(con, "INSERT INTO tblRates (BillID, ResID, CalcVal, SupplyQuant) VALUES (1, ?, ?, 7)", l);
+    con->Close();
+    return path;
+}
+
+TEST(ConvertRates, SupplyQuantityBecomesTheReciprocalAndTheResourceIsCopied) {
+    Env env;
+    PriceBookPath = env.NewPriceBook("Libraries/Main.dvr");
+    const QVariant null;
+    HeadlessBill bill;
+    ASSERT_EQ(bill.Open(OlderBill(env, {{1, 4}, {2, 0}, {3, null}, {40000, 0.5}})), 0);
+    jet::ConnectionPtr handed;
+    SetBuildRateConnectionHandler([&](const jet::ConnectionPtr& c) { handed = c; });
+    CalcError err;
+    EXPECT_EQ(ConvertRates(&err), 0) << err.description.toStdString();
+    SetBuildRateConnectionHandler({});
+    EXPECT_EQ(handed, bill.conData());
+    EXPECT_EQ(Rows(bill.conData(), "SELECT ResID, SupplyQuant FROM tblRates ORDER BY ItemID"),
+              (QStringList{"1|0.25", "2|7", "3|7", "40000|2"}));
+    EXPECT_EQ(Rows(bill.conData(), "SELECT ResID FROM tblResources ORDER BY ResID"), (QStringList{"1", "40000"}));
+}
+
+TEST(ConvertRates, ACurrentBillIsLeftAloneWithoutAnError) {
+    Env env;
+    HeadlessBill bill;
+    ASSERT_EQ(bill.Open(MakeBill(env, {{"A.1", "Wall", "m2", {}}})), 0);
+    bool handed = false;
+    SetBuildRateConnectionHandler([&](const jet::ConnectionPtr&) { handed = true; });
+    ui::ScriptedAnswers script; // nothing is said
+    EXPECT_EQ(ConvertRates(), 0);
+    SetBuildRateConnectionHandler({});
+    EXPECT_FALSE(handed);
+    EXPECT_EQ(Rows(bill.conData(), "SELECT BillID, SupplyQuant FROM tblRates"), QStringList{"1|<null>"});
+}
+
+} // namespace

@@ -1,0 +1,200 @@
+#pragma once
+// Bills and price books made by the program's own creators, in a temporary data folder with its own
+// settings store and a small configuration database (the classification lists a new bill copies, and units).
+
+#include "TestSupport.h"
+#include "core/AppWindows.h"
+#include "core/mdlGlobal.h"
+#include "db/Lib1.h"
+#include "db/clsDBManagement.h"
+#include "platform/jet/Jet.h"
+#include "platform/settings/Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace pbfx {
+
+inline void Run(const jet::ConnectionPtr& con, const QString& sql, const QVariantList& params = {}) {
+    ASSERT_EQ(con->Execute(sql, params), 0) << sql.toStdString() << ": "
+                                            << con->LastError().description.toStdString();
+}
+
+inline jet::ConnectionPtr Open(const QString& path) {
+    jet::ConnectionPtr con;
+    EXPECT_EQ(OpenConnection(con, path, QString()), 0) << path.toStdString();
+    return con;
+}
+
+// The rows of a query, each row's fields joined by "|" (Null as "<null>").
+inline QStringList Rows(const jet::ConnectionPtr& con, const QString& sql) {
+    QStringList out;
+    jet::RecordsetPtr rs = jet::Recordset::Create();
+    EXPECT_EQ(rs->Open(sql, con, true), 0) << sql.toStdString() << ": " << rs->LastError().description.toStdString();
+    if (!rs->IsOpen()) return out;
+    for (; !rs->Eof(); rs->MoveNext()) {
+        QStringList fields;
+        for (int i = 0; i < rs->FieldCount(); ++i) {
+            const QVariant v = rs->Value(i);
+            fields << (v.isNull() ? QString("<null>") : v.toString());
+        }
+        out << fields.join('|');
+    }
+    return out;
+}
+
+// `columns`: "[Name] TYPE" or "[Name] TEXT size".
+inline void Table(const jet::ConnectionPtr& con, const QString& table, const QStringList& columns) {
+    ASSERT_EQ(CreateEmptyTable(con, table), 0) << table.toStdString();
+    for (const QString& c : columns) {
+        QStringList parts = c.split(' ');
+        const short size = parts.size() == 3 ? short(parts.takeLast().toInt()) : 0;
+        ASSERT_EQ(AddTableColumn(con, table, parts[0], parts[1], size), 0) << c.toStdString();
+    }
+}
+
+// Records what the progress window (frmMsg) was asked to show, while it lives.
+class RecordingProgress {
+public:
+    RecordingProgress() {
+        AppWindowHooks().ShowProgress = [this](const QString& message, int percent) {
+            if (!visible || messages.isEmpty() || messages.last() != message) messages << message;
+            values << percent;
+            visible = true;
+        };
+        AppWindowHooks().UnloadProgress = [this] { visible = false; };
+    }
+    ~RecordingProgress() {
+        AppWindowHooks().ShowProgress = nullptr;
+        AppWindowHooks().UnloadProgress = nullptr;
+    }
+    RecordingProgress(const RecordingProgress&) = delete;
+    RecordingProgress& operator=(const RecordingProgress&) = delete;
+
+    QStringList messages; // each message once while it stays up
+    QList<int> values;
+    bool visible = false;
+};
+
+class Env {
+public:
+    Env() {
+        settings::SetStoreFolder(dir.file("settings"));
+        DataFolder = dir.path() + "/";
+        ConfigFolder = dir.path() + "/Config/";
+        ConfigDbName = "config.dvc";
+        ResetGlobals();
+        QDir().mkpath(ConfigFolder);
+        const QString config = ConfigFolder + ConfigDbName;
+        EXPECT_TRUE(QFile::copy(Seed().config, config));
+        ConfigConnection = Open(config);
+        EXPECT_EQ(OpenRecordset(UnitsRecordset, ConfigConnection, "SELECT * from tblUnits", false), 0);
+    }
+    ~Env() {
+        ResetGlobals();
+        if (ConfigConnection) ConfigConnection->Close();
+        ConfigConnection.reset();
+        settings::SetStoreFolder({});
+    }
+    Env(const Env&) = delete;
+    Env& operator=(const Env&) = delete;
+
+    QString Path(const QString& name) const {
+        const QString p = dir.file(name);
+        QDir().mkpath(QFileInfo(p).absolutePath());
+        return p;
+    }
+
+    // A new project made by CreateBill (once for the test program, then copied).
+    QString NewBill(const QString& name) {
+        const QString path = Path(name);
+        EXPECT_TRUE(QFile::copy(Seed().bill, path)) << path.toStdString();
+        return path;
+    }
+
+    // A resource library (CreateResLibrary) with the price-book tables the rate services read:
+    // resources 1 Cement, 2 Sand, 3 Water, 40000 Fixings; composites 100 Mortar (1, 101, 2), 101 Wet mix
+    // (2, 3) and 102 Loop (itself, 1).
+    QString NewPriceBook(const QString& name, bool withComposites = true) {
+        const QString path = Path(name);
+        clsDBManagement().CreateResLibrary(path);
+        jet::ConnectionPtr con = Open(path);
+        Table(con, "tblResources", {"[ResID] LONG", "[Cat1] TEXT 50", "[Description] TEXT 255", "[Units] TEXT 10",
+                                    "[Rate] DOUBLE"});
+        for (const QVariantList& r : {QVariantList{1, "Materials", "Cement", "t", 120.0},
+                                      QVariantList{2, "Materials", "Sand", "t", 30.0},
+                                      QVariantList{3, "Materials", "Water", "m3", 2.5},
+                                      QVariantList{40000, "Materials", "Fixings", "nr", 0.4}})
+            Run(con, "INSERT INTO tblResources (ResID, Cat1, Description, Units, Rate) VALUES (?,?,?,?,?)", r);
+        if (withComposites) {
+            Table(con, "tblComposites", {"[ResID] LONG", "[Description] TEXT 255", "[Units] TEXT 10", "[Rate] DOUBLE"});
+            Table(con, "tblCompBuild", {"[ItemID] COUNTER PRIMARY KEY", "[Did] LONG", "[sId] LONG", "[Composite] BIT",
+                                        "[Quantity] DOUBLE"});
+            for (const QVariantList& r : {QVariantList{100, "Mortar", "m3", 80.0}, QVariantList{101, "Wet mix", "m3", 20.0},
+                                          QVariantList{102, "Loop", "nr", 1.0}})
+                Run(con, "INSERT INTO tblComposites (ResID, Description, Units, Rate) VALUES (?,?,?,?)", r);
+            for (const QVariantList& r : {QVariantList{100, 1, false}, QVariantList{100, 101, true},
+                                          QVariantList{100, 2, false}, QVariantList{101, 2, false},
+                                          QVariantList{101, 3, false}, QVariantList{102, 102, true},
+                                          QVariantList{102, 1, false}})
+                Run(con, "INSERT INTO tblCompBuild (Did, sId, Composite, Quantity) VALUES (?,?,?,1)", r);
+        }
+        con->Close();
+        return path;
+    }
+
+    testsupport::TempDir dir;
+
+private:
+    static void ResetGlobals() {
+        PriceBookPath.clear();
+        if (PriceBookConnection) PriceBookConnection->Close();
+        PriceBookConnection.reset();
+        AbortRequested = false;
+        UnitsRecordset.reset();
+        RsTemp1.reset();
+        CostPlanOn = false;
+        SetAppWindowHooks({});
+        ClearErrorLines();
+    }
+
+    // A configuration database and a bill made from it, made once: creating files statement by statement
+    // is slow.
+    struct SeedFiles {
+        testsupport::TempDir dir;
+        QString config = dir.file("config.dvc");
+        QString bill = dir.file("seed.dvp");
+    };
+    static const SeedFiles& Seed() {
+        static SeedFiles* seed = [] {
+            auto* s = new SeedFiles;
+            MakeConfig(s->config);
+            const QString folder = ConfigFolder, name = ConfigDbName;
+            ConfigFolder = s->dir.path() + "/";
+            ConfigDbName = "config.dvc";
+            clsDBManagement().CreateBill(s->bill);
+            ConfigFolder = folder;
+            ConfigDbName = name;
+            return s;
+        }();
+        return *seed;
+    }
+
+    // The classification lists a new bill copies (empty) and the units with their decimal places.
+    static void MakeConfig(const QString& path) {
+        ASSERT_EQ(CreateJetDatabase(path), 0);
+        jet::ConnectionPtr con = Open(path);
+        for (const char* t : {"tblElements", "tblLocations", "tblGroups", "tblBills", "tblTrades", "tblTypes",
+                              "tblSuppliers", "tblPlots"})
+            Table(con, t, {"[ItemID] LONG", "[Reference] TEXT 50", "[Description] TEXT 255"});
+        Table(con, "tblUnits", {"[Units] TEXT 10", "[Dims] INTEGER", "[DP] INTEGER"});
+        for (const QVariantList& u :
+             {QVariantList{"m2", 2, 2}, QVariantList{"nr", 1, 0}, QVariantList{"%", 1, 2}, QVariantList{"m", 1, 0}})
+            Run(con, "INSERT INTO tblUnits (Units, Dims, DP) VALUES (?,?,?)", u);
+        con->Close();
+    }
+};
+
+} // namespace pbfx

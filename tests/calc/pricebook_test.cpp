@@ -1,0 +1,228 @@
+// Choosing and connecting the price book, and copying its resources and composites into documents.
+
+#include "pricebook_fixture.h"
+
+#include "calc/ResourceUtils.h"
+#include "core/AppWindows.h"
+#include "platform/ui/ScriptedAnswers.h"
+
+#include <QFile>
+
+namespace {
+
+using pbfx::Env;
+using pbfx::Rows;
+
+// Answers the file dialogs from a list and records the folder each opened in; message boxes are recorded and
+// answered with OK.
+class Chooser : public ui::Prompter {
+public:
+    explicit Chooser(QStringList answers) : answers_(std::move(answers)), previous_(ui::SetPrompter(this)) {}
+    ~Chooser() override { ui::SetPrompter(previous_); }
+
+    int MsgBox(const QString& prompt, int buttons, const QString&) override {
+        messages << prompt;
+        icons << (buttons & 0x70);
+        return ui::vbOK;
+    }
+    std::optional<QString> InputBox(const QString&, const QString&, const QString&) override {
+        ADD_FAILURE() << "unexpected input box";
+        return std::nullopt;
+    }
+    std::optional<QString> FileDialog(const ui::FileRequest& request) override {
+        EXPECT_FALSE(request.save);
+        EXPECT_TRUE(request.fileName.isEmpty());
+        folders << request.initDir;
+        filters << request.filter;
+        if (answers_.isEmpty()) return std::nullopt;
+        const QString a = answers_.takeFirst();
+        if (a.isEmpty()) return std::nullopt;
+        return a;
+    }
+    std::optional<ui::FontChoice> FontDialog(const ui::FontChoice&, const QString&) override { return std::nullopt; }
+
+    QStringList messages, folders, filters;
+    QList<int> icons;
+
+private:
+    QStringList answers_;
+    ui::Prompter* previous_;
+};
+
+TEST(ChoosePriceBook, OnlyAFileEndingInLowerCaseDvrBecomesThePriceBook) {
+    Env env;
+    const QString book = env.NewPriceBook("Libraries/Main.dvr");
+    const QString upper = env.Path("Libraries/X.DVR");
+    ASSERT_TRUE(QFile::copy(book, upper));
+    const QString bill = env.NewBill("Bills/Job.dvp");
+
+    struct Case {
+        QString answer; // "" cancels
+        bool becomes;
+        QString message;
+    } const cases[] = {
+        {upper, false, "Invalid file selected"},
+        {bill, false, "Invalid file selected"},
+        {"", false, ""},
+        {book, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer.toStdString());
+        PriceBookPath = "/old/book.dvr";
+        QStringList opened; // the resource library editor, opened by the document opener
+        AppWindowHooks().ShowResLibrary = [&](const QString& p) {
+            opened << p;
+            return WindowFailure{};
+        };
+        Chooser chooser({c.answer});
+        ChoosePriceBook();
+        ASSERT_EQ(chooser.filters.size(), 1);
+        EXPECT_TRUE(chooser.filters[0].startsWith("Dunvary Resource Library (*.dvr)|*.dvr|"));
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(chooser.messages.isEmpty()) << chooser.messages.join("; ").toStdString();
+        } else {
+            EXPECT_EQ(chooser.messages, QStringList{c.message});
+            EXPECT_EQ(chooser.icons.value(0), ui::vbExclamation);
+        }
+        EXPECT_EQ(PriceBookPath, c.becomes ? book : QString("/old/book.dvr"));
+        EXPECT_EQ(opened, c.becomes ? QStringList{book} : QStringList{});
+        EXPECT_EQ(GetSetting("Defaults", "pricebook"), c.becomes ? book : QString());
+        EXPECT_EQ(GetSetting("Defaults", "Defreslibs", "unset"),
+                  c.becomes ? env.dir.path() + "/Libraries/" : QString("unset"));
+    }
+    ASSERT_TRUE(PriceBookConnection);
+    EXPECT_TRUE(PriceBookConnection->IsOpen());
+    EXPECT_EQ(PriceBookConnection->Path(), book);
+    EXPECT_FALSE(AbortRequested);
+}
+
+TEST(ChoosePriceBook, TheNextDialogOpensInTheChosenFilesFolder) {
+    Env env;
+    const QString book = env.NewPriceBook("Shared libs/O'Brien/Rates.dvr");
+    Chooser chooser({book, ""});
+    ChoosePriceBook();
+    ChoosePriceBook();
+    EXPECT_EQ(chooser.folders,
+              (QStringList{DataFolder + "Libraries/", env.dir.path() + "/Shared libs/O'Brien/"}));
+    EXPECT_EQ(PriceBookPath, book);
+}
+
+TEST(OpenPriceBook, MessagesAndTheAbortFlagOnEachKindOfFile) {
+    Env env;
+    const QString missing = env.Path("Libraries/none.dvr");
+    const QString noResources = env.Path("Libraries/plain.dvr");
+    clsDBManagement().CreateResLibrary(noResources);
+    const QString noComposites = env.NewPriceBook("Libraries/flat.dvr", false);
+    const QString good = env.NewPriceBook("Libraries/good.dvr");
+
+    struct Case {
+        QString path;
+        QString message; // part of the one message expected, "" for none
+        bool abort;
+        QString pathAfter;
+    } const cases[] = {
+        {"", "", false, "/old.dvr"},
+        {missing, "Unable to locate price book " + missing + ". Please choose a valid resource library.", true,
+         "/old.dvr"},
+        {noResources, "You have an invalid resource file.", true, noResources},
+        {noComposites, "in procedure Form_load in module frmBuildRate", false, noComposites},
+        {good, "", false, good},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        PriceBookPath = "/old.dvr";
+        AbortRequested = false;
+        {
+            ui::ScriptedAnswers script;
+            if (!c.message.isEmpty()) script.Expect(c.message, ui::vbNo);
+            OpenPriceBook(c.path);
+        }
+        EXPECT_EQ(AbortRequested, c.abort);
+        EXPECT_EQ(PriceBookPath, c.pathAfter);
+    }
+    EXPECT_TRUE(PriceBookConnection->IsOpen());
+}
+
+// Resources by ResID with their description, in ResID order.
+QStringList Resources(const jet::ConnectionPtr& con, const QString& table = "tblResources") {
+    return Rows(con, "SELECT ResID, Description FROM " + table + " ORDER BY ResID");
+}
+
+TEST(CopyComposite, NestedCompositeArrivesWithItsBuildUpAndEachResourceOnce) {
+    Env env;
+    // A folder with an apostrophe: the book's path goes into the statements as a quoted file name.
+    PriceBookPath = env.NewPriceBook("O'Neill's libs/Main.dvr");
+    jet::ConnectionPtr bill = pbfx::Open(env.NewBill("Job.dvp"));
+    ASSERT_FALSE(TableExists("tblComposites", bill));
+
+    CalcError err;
+    ASSERT_EQ(CopyComposite(100, bill, &err), 0) << err.description.toStdString();
+
+    EXPECT_TRUE(TableExists("tblCompBuild", bill));
+    EXPECT_EQ(Resources(bill, "tblComposites"), (QStringList{"100|Mortar", "101|Wet mix"}));
+    EXPECT_EQ(Rows(bill, "SELECT Did, sId, Composite FROM tblCompBuild ORDER BY Did, sId"),
+              (QStringList{"100|1|0", "100|2|0", "100|101|-1", "101|2|0", "101|3|0"}));
+    EXPECT_EQ(Resources(bill), (QStringList{"1|Cement", "2|Sand", "3|Water"}));
+    EXPECT_FALSE(AbortRequested);
+
+    // A composite built from itself is copied once, and so is its resource that the document already holds.
+    ASSERT_EQ(EnsureResource(102, true, bill, &err), 0) << err.description.toStdString();
+    EXPECT_EQ(Resources(bill, "tblComposites"), (QStringList{"100|Mortar", "101|Wet mix", "102|Loop"}));
+    EXPECT_EQ(Resources(bill), (QStringList{"1|Cement", "2|Sand", "3|Water"}));
+}
+
+TEST(EnsureResource, ARowTheDocumentHoldsIsNeverRefreshed) {
+    Env env;
+    PriceBookPath = env.NewPriceBook("Libraries/Main.dvr");
+    jet::ConnectionPtr bill = pbfx::Open(env.NewBill("Job.dvp"));
+
+    ASSERT_EQ(EnsureResource(2, false, bill), 0); // makes the document's tblResources
+    pbfx::Run(bill, "UPDATE tblResources SET Description = 'Sharp sand' WHERE ResID = 2");
+    ASSERT_EQ(EnsureResource(2, false, bill), 0);
+    ASSERT_EQ(EnsureResource(40000, false, bill), 0);
+    ASSERT_EQ(EnsureResource(7, false, bill), 0); // not in the book: nothing copied, nothing said
+    EXPECT_EQ(Resources(bill), (QStringList{"2|Sharp sand", "40000|Fixings"}));
+
+    // With the abort flag up nothing is looked up or copied.
+    AbortRequested = true;
+    ASSERT_EQ(EnsureResource(1, false, bill), 0);
+    EXPECT_EQ(Resources(bill).size(), 2);
+}
+
+TEST(CopyComposite, WithoutAPriceBookListsTheErrorAndStops) {
+    Env env;
+    jet::ConnectionPtr bill = pbfx::Open(env.NewBill("Job.dvp"));
+    Chooser chooser({""}); // the user cancels the choice
+    EXPECT_EQ(CopyComposite(100, bill), 1);
+    EXPECT_EQ(chooser.folders.size(), 1);
+    EXPECT_TRUE(AbortRequested);
+    EXPECT_EQ(ErrorLines(), QStringList{"Unable to open resource library Resource Library"});
+    EXPECT_FALSE(TableExists("tblComposites", bill));
+}
+
+TEST(CopyComposite, AFailureLeavesNoPartOfTheComposite) {
+    Env env;
+    PriceBookPath = env.NewPriceBook("Libraries/Main.dvr");
+    jet::ConnectionPtr bill = pbfx::Open(env.NewBill("Job.dvp"));
+    // The document's resource table cannot take the book's rows, so the components' look-up fails.
+    pbfx::Table(bill, "tblResources", {"[Code] TEXT 10"});
+    CalcError err;
+    EXPECT_NE(CopyComposite(101, bill, &err), 0);
+    EXPECT_FALSE(err.description.isEmpty());
+    EXPECT_FALSE(TableExists("tblComposites", bill));
+    EXPECT_FALSE(TableExists("tblCompBuild", bill));
+}
+
+TEST(UsedInComposite, FindsComponentsByTheirFullId) {
+    Env env;
+    jet::ConnectionPtr book = pbfx::Open(env.NewPriceBook("Libraries/Main.dvr"));
+    pbfx::Run(book, "INSERT INTO tblCompBuild (Did, sId, Composite) VALUES (100, 40000, 0)");
+    EXPECT_TRUE(UsedInComposite(40000, book));
+    EXPECT_TRUE(UsedInComposite(3, book));
+    EXPECT_FALSE(UsedInComposite(40000 - 65536, book));
+    EXPECT_FALSE(UsedInComposite(4, book));
+    jet::ConnectionPtr flat = pbfx::Open(env.NewPriceBook("Libraries/flat.dvr", false));
+    EXPECT_FALSE(UsedInComposite(1, flat));
+}
+
+} // namespace

@@ -1,0 +1,310 @@
+#include "startup_support.h"
+
+#include "core/RecentFiles.h"
+#include "core/Startup.h"
+#include "platform/os/Os.h"
+#include "platform/ui/ScriptedAnswers.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+using namespace startuptest;
+
+namespace {
+
+// A program folder with its support files, a data folder named by config.ini, and the settings store, all
+// in one temporary folder.
+class StartupTest : public ::testing::Test {
+protected:
+    testsupport::TempDir tmp;
+    CleanState clean{tmp.file("settings")};
+    CatchEnd catchEnd;
+    QString prog = tmp.file("prog");
+    QString data = tmp.file("dv");
+    StartupOptions options{tmp.file("lock"), 0};
+    QStringList calls;
+
+    void SetUp() override {
+        QDir().mkpath(prog);
+        QDir().mkpath(options.lockFolder);
+        SetProgramFolder(prog);
+        MakeConfigDb(prog + "/config.dvc");
+        WriteFile(prog + "/dictionary.txt", "abacus\nbeam\n");
+        WriteFile(prog + "/ver.dat", "100000");
+        WriteFile(prog + "/Fonts/Helvetica.afm", "StartFontMetrics 4.1\n");
+        WriteFile(prog + "/Fonts/extra/Times.afm", "StartFontMetrics 4.1\n");
+        WriteFile(prog + "/Fonts/.cache/x", "x");
+        WriteFile(prog + "/config.ini", ("dunvarydir=" + data + "\n").toUtf8());
+        AppWindows w;
+        w.CreateCollections = [this] { calls << "collections"; };
+        w.LoadMainWindow = [this] {
+            calls << QString("main window loaded, config open: %1").arg(ConfigConnection != nullptr);
+        };
+        w.ShowSplash = [this] { calls << "splash"; };
+        w.ShowMainWindow = [this] { calls << "main window shown"; };
+        w.UnloadSplash = [this] { calls << "splash gone"; };
+        w.ShowProjectManager = [this] { calls << "project manager"; };
+        SetAppWindowHooks(w);
+    }
+
+    void Start() {
+        CloseConfig();
+        RunMain(options);
+    }
+
+    // Every table of the configuration database with its rows, to compare two starts.
+    QString DumpConfig() {
+        QString dump;
+        for (const QString& t : jet::Catalog(ConfigConnection).Tables()) {
+            dump += t + ":";
+            auto rs = jet::Recordset::Create();
+            if (rs->Open("SELECT * FROM [" + t + "]", ConfigConnection, true) != 0) continue;
+            for (; !rs->Eof(); rs->MoveNext())
+                for (int i = 0; i < rs->FieldCount(); ++i)
+                    dump += " " + rs->Value(i).toString();
+            dump += "\n";
+        }
+        return dump;
+    }
+};
+
+TEST_F(StartupTest, FirstStartMakesTheFoldersCopiesSupportFilesAndOpensTheConfiguration) {
+    WriteFile(prog + "/config.mdb", "never wanted");
+    Start();
+    EXPECT_EQ(calls, QStringList({"collections", "main window loaded, config open: 0", "splash",
+                                  "main window shown", "splash gone", "project manager"}));
+    EXPECT_EQ(DataFolder, data + "/");
+    EXPECT_EQ(ConfigFolder, data + "/Config/");
+    EXPECT_EQ(HelpFile, data + "/Config/dvp.chm");
+    EXPECT_EQ(VersionNumber, os::VersionNumber());
+    EXPECT_EQ(ReadFile(ConfigFolder + "ver.dat"), QByteArray::number(os::VersionNumber()));
+    EXPECT_EQ(ReadFile(ConfigFolder + "dictionary.txt"), "abacus\nbeam\n");
+    EXPECT_FALSE(QFile::exists(ConfigFolder + "config.mdb")) << "config.dvc was there";
+    EXPECT_FALSE(QFile::exists(ConfigFolder + "dvp.chm")) << "not shipped: nothing to copy";
+    EXPECT_TRUE(QFile::exists(data + "/Fonts/Helvetica.afm"));
+    EXPECT_TRUE(QFile::exists(data + "/Fonts/extra/Times.afm"));
+    EXPECT_FALSE(QFile::exists(data + "/Fonts/.cache")) << "hidden folders stay behind";
+    EXPECT_EQ(ConfigDbName, "config.dvc");
+    ASSERT_TRUE(ConfigConnection && ConfigConnection->IsOpen());
+    EXPECT_EQ(QFileInfo(ConfigConnection->Path()).canonicalFilePath(),
+              QFileInfo(ConfigFolder + "config.dvc").canonicalFilePath());
+    ASSERT_TRUE(UnitsRecordset && UnitsRecordset->IsOpen());
+    ASSERT_TRUE(UnitsRecordset->FindValue("Units", "item"));
+    EXPECT_EQ(UnitsRecordset->Value("Dims").toInt(), 0) << "item units take no dimensions";
+    EXPECT_FALSE(jet::Catalog(ConfigConnection).Columns("tblUnits").isEmpty());
+    EXPECT_EQ(jet::Catalog(ConfigConnection).Columns("tblUnits").last().name, "DP");
+    ASSERT_TRUE(ConfigInfoRecordset && ConfigInfoRecordset->IsOpen());
+    EXPECT_EQ(GetInfoValue(ConfigInfoRecordset, "Revision").toString(), "0");
+    EXPECT_EQ(AutoCorrectList[0].Name, "(P)");
+    EXPECT_EQ(AutoCorrectList[1].Value, "(Approximate)");
+    EXPECT_EQ(GetSetting("Defaults", "DefBills"), data + "/Bills");
+    EXPECT_EQ(GetSetting("Defaults", "DefTemplates"), data + "/Templates");
+    EXPECT_EQ(PriceBookPath, data + "/Libraries/resource.dvr");
+    EXPECT_FALSE(QFile::exists(data + "/Bills")) << "made only when the dialogs need them";
+}
+
+TEST_F(StartupTest, MissingConfigurationTablesAreMadeOnceAndASecondStartChangesNothing) {
+    Start();
+    jet::Catalog cat(ConfigConnection);
+    for (const char* t :
+         {"tblPlots", "tblTrades", "tblBills", "tblTypes", "tblSuppliers", "tblInfo", "tblAutoCorrect"})
+        EXPECT_TRUE(cat.HasTable(t)) << t;
+    const QString first = DumpConfig();
+    EXPECT_TRUE(first.contains("tblInfo: Revision 0\n")) << first.toStdString();
+    EXPECT_TRUE(first.contains("tblAutoCorrect: (P) (Provisional) (A) (Approximate)\n"))
+        << first.toStdString();
+
+    // The user's own default folder stays; ver.dat is rewritten whole.
+    SaveSetting("Defaults", "DefBills", "/elsewhere");
+    WriteFile(ConfigFolder + "ver.dat", "99999999999");
+    Start();
+    EXPECT_EQ(DumpConfig(), first);
+    EXPECT_EQ(GetSetting("Defaults", "DefBills"), "/elsewhere");
+    EXPECT_EQ(ReadFile(ConfigFolder + "ver.dat"), QByteArray::number(os::VersionNumber()));
+}
+
+TEST_F(StartupTest, SecondInstanceIsRefusedAndTouchesNothing) {
+    os::SingleInstance running(os::AppTitle(), options.lockFolder);
+    ASSERT_TRUE(running.Acquire());
+    ui::ScriptedAnswers s;
+    s.Expect("Dunvary is already running on this machine.", ui::vbOK);
+    EXPECT_THROW(Start(), ProgramEnded);
+    EXPECT_EQ(s.Log().size(), 1);
+    EXPECT_EQ(s.Log()[0].prompt, "Dunvary is already running on this machine.");
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_FALSE(QFile::exists(data));
+    EXPECT_FALSE(QFile::exists(tmp.file("settings/Dunvary.ini")));
+}
+
+TEST_F(StartupTest, PerUserSettingsThatDoNotConvertLeaveTheirDefaultsQuietly) {
+    struct Case {
+        const char *copyrogue, *letterfirst, *excel;
+        int rogue;
+        const char* coding;
+        bool multiline;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr, 1, "numeric", true},
+        {"7", "1", "0", 7, "letterfirst", false},
+        {"abc", "0", "maybe", 0, "numeric", false},
+        {"2", "yes", "True", 2, "numeric", true},
+    };
+    for (const Case& c : cases) {
+        DeleteSetting("Defaults", "copyrogue");
+        DeleteSetting("Defaults", "excelmultiline");
+        DeleteSetting("coding", "letterfirst");
+        if (c.copyrogue) SaveSetting("Defaults", "copyrogue", c.copyrogue);
+        if (c.letterfirst) SaveSetting("coding", "letterfirst", c.letterfirst);
+        if (c.excel) SaveSetting("Defaults", "excelmultiline", c.excel);
+        Start(); // no message expected
+        EXPECT_EQ(CopyRogueSetting, c.rogue) << c.copyrogue;
+        EXPECT_EQ(CodingMode, c.coding) << c.letterfirst;
+        EXPECT_EQ(ExcelMultiLineSetting, c.multiline) << c.excel;
+    }
+}
+
+TEST_F(StartupTest, RecentFilesAreLoadedAtStart) {
+    SaveSetting("MRUFiles", "0", "/p/a.dvp");
+    SaveSetting("MRUFiles", "1", "/p/b.dvl");
+    Start();
+    EXPECT_EQ(MRUList[0], "/p/a.dvp");
+    EXPECT_EQ(MRUList[1], "/p/b.dvl");
+    EXPECT_EQ(MRUList[2], "");
+}
+
+TEST_F(StartupTest, ConfigIniRules) {
+    qputenv("USERPROFILE", tmp.file("home").toUtf8());
+    const QString fallback = tmp.file("home") + "/Documents/Dunvary/";
+    struct Case {
+        QByteArray ini;
+        QString folder;
+    };
+    const Case cases[] = {
+        {"dunvarydir=/srv/dv", "/srv/dv/"},
+        {"DunvaryDir=  /srv/dv/  \r\n", "/srv/dv/"},
+        {"dunvarydir =/srv/dv", fallback},
+        {"dunvarydir=x", fallback},
+        {"dunvarydir=", fallback},
+        {"dunvarydir=/a\nother=/b\ndunvarydir=/c", "/c/"},
+        {"no equals here\n\ndunvarydir=/srv/a=b", "/srv/a=b/"},
+    };
+    for (const Case& c : cases) {
+        WriteFile(prog + "/config.ini", c.ini);
+        DataFolder.clear();
+        ReadConfigIni();
+        EXPECT_EQ(ResolveDataFolder(DataFolder), c.folder) << c.ini.toStdString();
+    }
+    QFile::remove(prog + "/config.ini");
+    qunsetenv("USERPROFILE");
+    const QString home = qEnvironmentVariable("HOME");
+    EXPECT_EQ(ResolveDataFolder(QString()), home + "/Documents/Dunvary/");
+}
+
+TEST_F(StartupTest, DefaultDataFolderIsMadeWithItsParents) {
+    QFile::remove(prog + "/config.ini");
+    qputenv("USERPROFILE", tmp.file("home").toUtf8());
+    Start();
+    qunsetenv("USERPROFILE");
+    EXPECT_EQ(DataFolder, tmp.file("home") + "/Documents/Dunvary/");
+    EXPECT_TRUE(QFile::exists(DataFolder + "Config/config.dvc"));
+    EXPECT_TRUE(ConfigConnection && ConfigConnection->IsOpen());
+}
+
+TEST_F(StartupTest, ApostropheInTheDataFolderIsWarnedOnceAndStartGoesOn) {
+    data = tmp.file("O'Brien");
+    WriteFile(prog + "/config.ini", ("dunvarydir=" + data + "\n").toUtf8());
+    ui::ScriptedAnswers s;
+    s.Expect("Your Dunvary documents directory contains an invalid character. Dunvary will fail to print.",
+             ui::vbOK);
+    Start();
+    EXPECT_EQ(s.Log().size(), 1);
+    EXPECT_EQ(DataFolder, data + "/");
+    EXPECT_TRUE(ConfigConnection && ConfigConnection->IsOpen());
+}
+
+TEST_F(StartupTest, FallsBackToTheOlderConfigurationNameWithoutAMessage) {
+    WriteFile(data + "/Config/config.dvc", "not a database");
+    MakeConfigDb(data + "/Config/config.mdb");
+    Start();
+    EXPECT_EQ(ConfigDbName, "config.mdb");
+    EXPECT_EQ(QFileInfo(ConfigConnection->Path()).fileName(), "config.mdb");
+}
+
+TEST_F(StartupTest, MissingConfigurationEndsTheProgramAfterTheReport) {
+    QFile::remove(prog + "/config.dvc");
+    ui::ScriptedAnswers s;
+    s.Expect("Error number", ui::vbNo).Expect("Config file is missing", ui::vbOK);
+    EXPECT_THROW(Start(), ProgramEnded);
+    ASSERT_EQ(s.Log().size(), 2);
+    EXPECT_TRUE(s.Log()[0].prompt.contains("in procedure Main in module mdGlobal."))
+        << s.Log()[0].prompt.toStdString();
+    EXPECT_EQ(s.Log()[1].buttons, ui::vbCritical + ui::vbOKOnly);
+    EXPECT_FALSE(calls.contains("main window shown"));
+}
+
+TEST_F(StartupTest, YesToTheCompactionReportEndsAtOnce) {
+    QFile::remove(prog + "/config.dvc");
+    ui::ScriptedAnswers s;
+    s.Expect("Do you want to Quit?", ui::vbYes);
+    EXPECT_THROW(Start(), ProgramEnded);
+    EXPECT_EQ(s.Log().size(), 1);
+}
+
+TEST_F(StartupTest, MissingUnitTableEndsTheProgram) {
+    QFile::remove(prog + "/config.dvc");
+    MakeConfigDb(prog + "/config.dvc", false);
+    ui::ScriptedAnswers s;
+    s.Expect("Units missing from Config file", ui::vbOK);
+    EXPECT_THROW(Start(), ProgramEnded);
+    EXPECT_EQ(s.Log().size(), 1);
+}
+
+TEST_F(StartupTest, OlderConfigurationFileIsCopiedOnlyIntoAFolderWithoutEither) {
+    WriteFile(prog + "/config.mdb", "older");
+    DataFolder = data + "/";
+    ConfigFolder = DataFolder + "Config/";
+    QDir().mkpath(ConfigFolder);
+    CopySupportFiles();
+    EXPECT_TRUE(QFile::exists(ConfigFolder + "config.dvc"));
+    EXPECT_FALSE(QFile::exists(ConfigFolder + "config.mdb"));
+
+    QFile::remove(ConfigFolder + "config.dvc");
+    CopySupportFiles();
+    EXPECT_TRUE(QFile::exists(ConfigFolder + "config.dvc"));
+    EXPECT_FALSE(QFile::exists(ConfigFolder + "config.mdb"));
+
+    // Without a newer-named seed, the older one is copied, once: the user's copy is never replaced.
+    QFile::remove(prog + "/config.dvc");
+    QFile::remove(ConfigFolder + "config.dvc");
+    CopySupportFiles();
+    EXPECT_EQ(ReadFile(ConfigFolder + "config.mdb"), "older");
+    WriteFile(ConfigFolder + "config.mdb", "the user's");
+    CopySupportFiles();
+    EXPECT_EQ(ReadFile(ConfigFolder + "config.mdb"), "the user's");
+}
+
+TEST_F(StartupTest, ExistingFontsFolderIsNeverRefreshed) {
+    WriteFile(data + "/Fonts/mine.afm", "mine");
+    DataFolder = data + "/";
+    ConfigFolder = DataFolder + "Config/";
+    QDir().mkpath(ConfigFolder);
+    CopySupportFiles();
+    EXPECT_FALSE(QFile::exists(data + "/Fonts/Helvetica.afm"));
+    EXPECT_EQ(ReadFile(data + "/Fonts/mine.afm"), "mine");
+}
+
+TEST(ResetWindowPositions, SixToolWindowsAt500) {
+    testsupport::TempDir tmp;
+    CleanState clean(tmp.path());
+    SaveSetting("frmDimensions", "Left", "7000");
+    ResetWindowPositions();
+    for (const char* form :
+         {"frmSort", "frmAndOn", "frmDimensions", "frmReportPrint2", "frmResAnalysis", "frmSideCast"}) {
+        EXPECT_EQ(GetSetting(form, "Left"), "500") << form;
+        EXPECT_EQ(GetSetting(form, "Top"), "500") << form;
+    }
+}
+
+} // namespace

@@ -1,0 +1,146 @@
+#include "ShellFixture.h"
+
+#include "platform/ui/Ui.h"
+#include "shell/CommandError.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSet>
+#include <stdexcept>
+
+namespace {
+
+TEST_F(ShellFixture, KeysWithoutACommandRunOnlyTheFrame) {
+    ui::ScriptedAnswers answers; // no question may be asked
+    Load();
+    for (const char* key : {"TOPENBILL", "MMHW", "InsertItem", "importcite", "tResourceLibrary", "lowergrid",
+                            "Tool78", "Tool121", "miFile", "/d/a.DVP", "/d/a.dvpx", ""}) {
+        QPointer<QWidget> manager = AddChild("frmProjMngr");
+        main->ActiveBar21_ToolClick(key);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(manager.isNull()) << key << ": every click closes the project manager";
+    }
+    EXPECT_TRUE(answers.Log().isEmpty());
+}
+
+TEST_F(ShellFixture, RecentFileToolsOpenByTheirExactExtension) {
+    ui::ScriptedAnswers answers;
+    Load();
+    answers.Expect("File no longer exists", ui::vbOK); // OpenDocument looked for it
+    main->ActiveBar21_ToolClick("/d/a.dvr");
+
+    CurrentDescLibPath = "/d/old.dvl";
+    QPointer<QWidget> library = AddChild("frmLibrary");
+    answers.Expect("File no longer exists", ui::vbOK);
+    main->ActiveBar21_ToolClick("/d/new.dvl");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(library.isNull());
+    EXPECT_EQ(CurrentDescLibPath, "/d/new.dvl");
+    EXPECT_EQ(answers.Remaining(), 0);
+}
+
+TEST_F(ShellFixture, ErrorsOfACommandAreMappedByNumber) {
+    ui::ScriptedAnswers answers;
+    answers.Expect("Invalid procedure call or argument (5)", ui::vbOK)
+        .Expect("thrown (51)", ui::vbOK)
+        .Expect("x (5)", ui::vbOK);
+    EXPECT_EQ(RunCommandGuarded([] { RaiseCommandError(5, "Invalid procedure call or argument"); }), 5);
+    EXPECT_EQ(RunCommandGuarded([] { RaiseCommandError(ui::kErrCancel, ui::CancelErrorText()); }),
+              ui::kErrCancel);
+    EXPECT_EQ(RunCommandGuarded([] { throw std::runtime_error("thrown"); }), 51);
+
+    // 53 and 364 skip the failing step; the command goes on.
+    QStringList ran;
+    EXPECT_EQ(RunCommandGuarded([&] {
+                  RunStep([] { RaiseCommandError(kErrFileNotFound, "File not found"); });
+                  ran << "after 53";
+                  RunStep([] { RaiseCommandError(kErrObjectUnloaded, "Object was unloaded"); });
+                  ran << "after 364";
+                  RunStep([] { RaiseCommandError(5, "x"); });
+                  ran << "never";
+              }),
+              5);
+    EXPECT_EQ(ran, (QStringList{"after 53", "after 364"}));
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(answers.Log()[0].buttons, ui::vbCritical);
+}
+
+TEST_F(ShellFixture, ABillCommandWithoutABillShowsTheLookupErrorAndRestoresThePointer) {
+    ui::ScriptedAnswers answers;
+    Load();
+    for (const char* key : {"resort", "close", "delete", "print", "layout", "InsertPageBreak"}) {
+        answers.Expect("Subscript out of range (9)", ui::vbOK);
+        ui::SetWaitCursor(true);
+        main->ActiveBar21_ToolClick(key);
+        EXPECT_FALSE(ui::WaitCursorShown()) << key;
+    }
+    EXPECT_EQ(answers.Remaining(), 0);
+}
+
+TEST_F(ShellFixture, PageQuestionsComeFirstAndNoChangesNothing) {
+    ui::ScriptedAnswers answers;
+    Load();
+    answers.Expect("Do you want to insert a page break here?", ui::vbNo)
+        .Expect("Do you want to insert a blank page here?", ui::vbYes)
+        .Expect("Subscript out of range (9)", ui::vbOK);
+    main->ActiveBar21_ToolClick("pagebreak");
+    main->ActiveBar21_ToolClick("blankpage");
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(answers.Log()[0].buttons, ui::vbQuestion + ui::vbYesNo);
+}
+
+TEST_F(ShellFixture, SpellCheckNeedsTheDictionaryWhateverTheCaseOfItsName) {
+    ui::ScriptedAnswers answers;
+    Load();
+    answers.Expect("The dictionary file - dictionary.txt does not exist in your default directory", ui::vbOK);
+    main->ActiveBar21_ToolClick("spellcheck");
+    EXPECT_EQ(answers.Log().back().buttons, ui::vbExclamation);
+
+    QFile dictionary(dir.file("Dictionary.txt"));
+    ASSERT_TRUE(dictionary.open(QIODevice::WriteOnly));
+    dictionary.close();
+    answers.Expect("Subscript out of range (9)", ui::vbOK); // past the check: the bill is looked up
+    main->ActiveBar21_ToolClick("spellcheck");
+    EXPECT_EQ(answers.Remaining(), 0);
+}
+
+TEST_F(ShellFixture, ClassificationKeysSetTheColumnBeforeTheListShows) {
+    ui::ScriptedAnswers answers;
+    Load();
+    const QList<std::pair<QString, QString>> table = {
+        {"bill", "Bill"},  {"element", "Element"}, {"group", "Group"},       {"location", "Location"},
+        {"plots", "Plot"}, {"trade", "Trade"},     {"supplier", "Supplier"}, {"tType", "Type"}};
+    for (const auto& [key, column] : table) {
+        answers.Expect("The " + column + " list is not available yet.", ui::vbOK);
+        main->ActiveBar21_ToolClick(key);
+        EXPECT_EQ(ClassificationColumn, column);
+    }
+    EXPECT_EQ(answers.Remaining(), 0);
+}
+
+TEST_F(ShellFixture, EveryToolThatDoesSomethingHasACommandAndEveryCommandKeyIsATool) {
+    ui::ScriptedAnswers answers;
+    Load();
+    const QStringList commands = frmMain::CommandKeys();
+    EXPECT_EQ(QSet<QString>(commands.begin(), commands.end()).size(), commands.size());
+
+    // Tools with no branch in the command table: they run only the frame.
+    const QSet<QString> noBranch = {"importcite", "tResourceLibrary", "InsertItem", "MMHW"};
+    QSet<QString> toolKeys;
+    for (int b = 0; b < Bar().BandCount(); ++b) {
+        const bars::Band* band = Bar().Bands(b);
+        for (int t = 0; t < band->Count(); ++t) {
+            const bars::Tool* tool = band->Tools(t);
+            toolKeys.insert(tool->Name());
+            if (tool->Kind() != bars::ToolKind::Button || !tool->SubBand().isEmpty()) continue;
+            EXPECT_TRUE(commands.contains(tool->Name()) || noBranch.contains(tool->Name()))
+                << band->Key().toStdString() << "/" << tool->Name().toStdString();
+        }
+    }
+    QStringList unreachable;
+    for (const QString& key : commands)
+        if (!toolKeys.contains(key)) unreachable << key;
+    EXPECT_EQ(unreachable, (QStringList{"tPrinterTemplate", "updateprog", "tViewDims"}));
+}
+
+} // namespace

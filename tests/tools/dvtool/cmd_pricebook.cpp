@@ -1,0 +1,106 @@
+// Plugging an item's rate and folding repeated items, on a project file.
+
+#include "DvTool.h"
+#include "calc/HeadlessBill.h"
+#include "calc/ResourceUtils.h"
+#include "calc/frmBill2Repairs.h"
+#include "core/mdlGlobal.h"
+#include "db/Lib1.h"
+#include "platform/ui/Ui.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// Message boxes go to the error stream, answered with what changes nothing; nobody is there to ask.
+class QuietPrompter : public ui::Prompter {
+public:
+    explicit QuietPrompter(QTextStream& err) : err_(err), previous_(ui::SetPrompter(this)) {}
+    ~QuietPrompter() override { ui::SetPrompter(previous_); }
+    QuietPrompter(const QuietPrompter&) = delete;
+    QuietPrompter& operator=(const QuietPrompter&) = delete;
+
+    int MsgBox(const QString& prompt, int buttons, const QString&) override {
+        err_ << prompt << "\n";
+        err_.flush();
+        return ui::SafeAnswer(buttons);
+    }
+    std::optional<QString> InputBox(const QString& prompt, const QString&, const QString&) override {
+        err_ << prompt << "\n";
+        return std::nullopt;
+    }
+    std::optional<QString> FileDialog(const ui::FileRequest&) override { return std::nullopt; }
+    std::optional<ui::FontChoice> FontDialog(const ui::FontChoice&, const QString&) override {
+        return std::nullopt;
+    }
+
+private:
+    QTextStream& err_;
+    ui::Prompter* previous_;
+};
+
+// The units (decimal places of quantities) from the configuration database beside dvtool, when it is there.
+void OpenUnits() {
+    const QString config = QDir(QCoreApplication::applicationDirPath()).filePath("config.dvc");
+    if (!QFileInfo(config).isFile() || OpenConnection(ConfigConnection, config, QString()) != 0) return;
+    OpenRecordset(UnitsRecordset, ConfigConnection, QStringLiteral("SELECT * from tblUnits"), true);
+}
+
+int ItemCount(const jet::ConnectionPtr& con) {
+    jet::RecordsetPtr rs;
+    if (OpenRecordset(rs, con, QStringLiteral("SELECT COUNT(*) AS n FROM tblMainData"), true) != 0) return -1;
+    return rs->Value(0).toInt();
+}
+
+} // namespace
+
+DV_COMMAND(plug, "plug FILE ITEMID LABEL RATE",
+           "replaces the build-up of item ITEMID of the project FILE by one plugged line of RATE described by "
+           "LABEL; prints the item's new UID") {
+    bool okId = false, okRate = false;
+    const qint32 itemId = args.value(1).toInt(&okId);
+    const double rate = args.value(3).toDouble(&okRate);
+    if (args.size() != 4 || !okId || !okRate) {
+        err << "usage: dvtool plug FILE ITEMID LABEL RATE (RATE with \".\" as its decimal point)\n";
+        return 2;
+    }
+    QuietPrompter prompter(err);
+    HeadlessBill bill;
+    if (bill.Open(args[0]) != 0) {
+        err << LastErrorText << "\n";
+        return 1;
+    }
+    CalcError error;
+    if (PlugRate(rate, itemId, args[2], &error) != 0) {
+        err << error.number << " " << error.description << "\n";
+        return 1;
+    }
+    out << qint64(itemId) + kPluggedIdOffset << "\n";
+    return 0;
+}
+
+DV_COMMAND(tidy, "tidy FILE",
+           "folds each run of neighbouring items of the project FILE with the same description and primary code "
+           "into its last item; prints the number of items before and after") {
+    if (args.size() != 1) {
+        err << "usage: dvtool tidy FILE\n";
+        return 2;
+    }
+    QuietPrompter prompter(err);
+    OpenUnits();
+    HeadlessBill bill;
+    if (bill.Open(args[0]) != 0) {
+        err << LastErrorText << "\n";
+        return 1;
+    }
+    const int before = ItemCount(bill.conData());
+    CalcError error;
+    if (RemoveDuplicates(&error) != 0) {
+        err << error.number << " " << error.description << "\n";
+        return 1;
+    }
+    out << before << " " << ItemCount(bill.conData()) << "\n";
+    return 0;
+}

@@ -1,0 +1,112 @@
+// The upgrade ladder and the cost plan on project files.
+
+#include "DvTool.h"
+#include "calc/HeadlessBill.h"
+#include "calc/frmBill2Upgrade.h"
+#include "calc/mdlCalculate.h"
+#include "core/mdlGlobal.h"
+#include "platform/ui/Ui.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// Message boxes are written to the error stream and answered with the answer that changes nothing.
+class EchoPrompter : public ui::Prompter {
+public:
+    explicit EchoPrompter(QTextStream& err) : err_(err), previous_(ui::SetPrompter(this)) {}
+    ~EchoPrompter() override { ui::SetPrompter(previous_); }
+
+    int MsgBox(const QString& prompt, int buttons, const QString&) override {
+        err_ << prompt << "\n";
+        err_.flush();
+        return ui::SafeAnswer(buttons);
+    }
+    std::optional<QString> InputBox(const QString& prompt, const QString&, const QString&) override {
+        err_ << prompt << "\n";
+        return std::nullopt;
+    }
+    std::optional<QString> FileDialog(const ui::FileRequest&) override { return std::nullopt; }
+    std::optional<ui::FontChoice> FontDialog(const ui::FontChoice&, const QString&) override {
+        return std::nullopt;
+    }
+
+private:
+    QTextStream& err_;
+    ui::Prompter* previous_;
+};
+
+// The configuration database the ladder copies lists from and adds the level-5 font to: the one given, or
+// the seed beside the program.
+bool OpenConfig(const QString& given, QTextStream& err) {
+    const QString path =
+        given.isEmpty() ? QDir(QCoreApplication::applicationDirPath()).filePath("config.dvc") : given;
+    const QFileInfo fi(path);
+    ConfigConnection = jet::Connection::Create();
+    if (!fi.exists() || ConfigConnection->Open(path) != 0) {
+        err << "cannot open the configuration database " << path << "\n";
+        return false;
+    }
+    ConfigFolder = fi.absolutePath() + "/";
+    ConfigDbName = fi.fileName();
+    return true;
+}
+
+int Failed(QTextStream& err, int number, const QString& description) {
+    err << "error " << number << ": " << description << "\n";
+    return 1;
+}
+
+} // namespace
+
+DV_COMMAND(upgrade, "upgrade FILE [CONFIG]",
+           "runs the upgrade ladder on the project FILE and prints each step run (its version, and tblPlots "
+           "when that list was copied); lists come from CONFIG (default: config.dvc beside dvtool). The "
+           "stored revision is left as it was") {
+    if (args.isEmpty() || args.size() > 2) {
+        err << "usage: dvtool upgrade FILE [CONFIG]\n";
+        return 2;
+    }
+    if (!OpenConfig(args.value(1), err)) return 1;
+    EchoPrompter prompter(err);
+    jet::ConnectionPtr con = jet::Connection::Create();
+    if (int rc = con->Open(args[0])) return Failed(err, rc, con->LastError().description);
+    jet::RecordsetPtr options = jet::Recordset::Create();
+    if (int rc = options->Open("SELECT * FROM tblOptions", con))
+        return Failed(err, rc, options->LastError().description);
+    QStringList steps;
+    CalcError e;
+    const int rc = UpgradeBill(con, options, &steps, &e);
+    for (const QString& step : steps)
+        out << step << "\n";
+    ConfigConnection->Close();
+    return rc == 0 ? 0 : Failed(err, rc, e.description);
+}
+
+DV_COMMAND(
+    costplan, "costplan FILE",
+    "recalculates the cost plan of the project FILE in the order of its sort keys and prints each item "
+    "(code, level, quantity, net rate, tab-separated), then the plan's total over its level-0 rows") {
+    if (args.size() != 1) {
+        err << "usage: dvtool costplan FILE\n";
+        return 2;
+    }
+    EchoPrompter prompter(err);
+    HeadlessBill bill;
+    if (int rc = bill.Open(args[0])) return Failed(err, rc, LastErrorText);
+    CalcError e;
+    if (int rc = CalculateCostPlan(&e)) return Failed(err, rc, e.description);
+    const jet::RecordsetPtr rs = bill.cData();
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+        QStringList fields;
+        for (const char* name : {"Primary Code", "Level", "Quantity", "Net Rate"})
+            fields << rs->Value(QLatin1String(name)).toString();
+        out << fields.join('\t') << "\n";
+    }
+    CostPlanOn = true;
+    bill.UpdateStatusBar();
+    out << "total\t" << QString::number(bill.NetTotal(), 'g', 15) << "\n";
+    return 0;
+}
