@@ -68,7 +68,8 @@ void MakeBill(const QString& path, int items) {
              Text(st, 7, QString::number(10 + i % 90) + ".50");
              sqlite3_bind_double(st, 8, 10 + i % 90 + 0.5);
          });
-    Fill(db, "INSERT INTO tblCalculations (ItemID, TimesIn, TimesInVal, A, B, C, OrderNo) VALUES (?,?,?,?,?,?,?)",
+    Fill(db,
+         "INSERT INTO tblCalculations (ItemID, TimesIn, TimesInVal, A, B, C, OrderNo) VALUES (?,?,?,?,?,?,?)",
          items * 5, [](sqlite3_stmt* st, int r) {
              const int k = r % 5;
              sqlite3_bind_int(st, 1, r / 5 + 1);
@@ -100,14 +101,15 @@ double PlainPass(sqlite3* db) {
     double sink = 0;
     for (const char* sql :
          {"SELECT DimID, ItemID, TimesIn, TimesInVal, A, B, C FROM tblCalculations ORDER BY DimID",
-          "SELECT ItemID, [Primary Code], Description, Units, Quantity, [Actual Quantity], [Net Rate], NetRateVal "
+          "SELECT ItemID, [Primary Code], Description, Units, Quantity, [Actual Quantity], [Net Rate], "
+          "NetRateVal "
           "FROM tblMainData WHERE ItemID IN (SELECT ItemID FROM tblCalculations)"}) {
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) Die(sqlite3_errmsg(db));
         while (sqlite3_step(st) == SQLITE_ROW)
             for (int c = 0; c < sqlite3_column_count(st); ++c)
                 sink += sqlite3_column_type(st, c) == SQLITE_TEXT ? sqlite3_column_bytes(st, c)
-                                                                   : sqlite3_column_double(st, c);
+                                                                  : sqlite3_column_double(st, c);
         sqlite3_finalize(st);
     }
     if (sink < 0) std::printf(" ");

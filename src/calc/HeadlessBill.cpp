@@ -83,10 +83,11 @@ void HeadlessBill::UpdateStatusBar() {
 }
 
 void HeadlessBill::SetRsTotal() {
-    const QString sql = CostPlanOn ? QStringLiteral("SELECT SUM ([Actual Quantity] * [NetRateVal]) as uMax from "
-                                                    "tblMainData WHERE Level = 0")
-                                   : QStringLiteral("Select Sum([Actual Quantity]*[NetRateVal]) as uMax from "
-                                                    "tblMainData");
+    const QString sql = CostPlanOn
+                            ? QStringLiteral("SELECT SUM ([Actual Quantity] * [NetRateVal]) as uMax from "
+                                             "tblMainData WHERE Level = 0")
+                            : QStringLiteral("Select Sum([Actual Quantity]*[NetRateVal]) as uMax from "
+                                             "tblMainData");
     LastDbResult = OpenRecordset(rsGtotal_, con_, sql, true);
     if (LastDbResult != 0) LastErrorText.clear();
 }

@@ -27,7 +27,8 @@ int FailStatement(CalcError* err, const QString& source, const jet::ConnectionPt
 }
 
 int FailObjectNotSet(CalcError* err, const QString& source) {
-    return Fail(err, source, kErrObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
+    return Fail(err, source, kErrObjectNotSet,
+                QStringLiteral("Object variable or With block variable not set"));
 }
 
 // The price book's path as a quoted file name of a statement (the layer binds it when it attaches the file).
@@ -92,8 +93,8 @@ void OpenPriceBook(const QString& path) {
     // Nothing reads the book's composites through this recordset; opening it tells early that the book
     // has no usable composite table.
     jet::RecordsetPtr composites;
-    LastDbResult = OpenRecordset(composites, PriceBookConnection, QStringLiteral("SELECT * FROM tblComposites"),
-                                 false);
+    LastDbResult =
+        OpenRecordset(composites, PriceBookConnection, QStringLiteral("SELECT * FROM tblComposites"), false);
     if (LastDbResult != 0)
         ReportError(LastDbResult, LastErrorText, QStringLiteral("Form_load"), QStringLiteral("frmBuildRate"));
 }
@@ -101,12 +102,11 @@ void OpenPriceBook(const QString& path) {
 void CopyResource(qint32 id, const jet::ConnectionPtr& target) {
     if (!QFileInfo(PriceBookPath).isFile()) ChoosePriceBook();
     if (AbortRequested || !target) return;
-    const QString sql =
-        TableExists(QStringLiteral("tblResources"), target)
-            ? "INSERT INTO tblResources SELECT * FROM tblResources" + BookInStatement() + " WHERE ResID = " +
-                  QString::number(id)
-            : "SELECT * INTO tblResources  FROM tblResources" + BookInStatement() + " WHERE  ResID = " +
-                  QString::number(id);
+    const QString sql = TableExists(QStringLiteral("tblResources"), target)
+                            ? "INSERT INTO tblResources SELECT * FROM tblResources" + BookInStatement() +
+                                  " WHERE ResID = " + QString::number(id)
+                            : "SELECT * INTO tblResources  FROM tblResources" + BookInStatement() +
+                                  " WHERE  ResID = " + QString::number(id);
     target->Execute(sql); // a resource that cannot be copied is simply not there
 }
 
@@ -120,16 +120,15 @@ int CopyComposite(qint32 id, const jet::ConnectionPtr& target, CalcError* err) {
     }
     if (!target) return FailObjectNotSet(err, source);
     const QString ids = QString::number(id);
-    const QStringList statements =
-        TableExists(QStringLiteral("tblComposites"), target)
-            ? QStringList{"INSERT INTO tblComposites SELECT * FROM tblComposites" + BookInStatement() +
-                              " WHERE ResID = " + ids,
-                          "INSERT INTO tblCompBuild SELECT * FROM tblCompbuild" + BookInStatement() +
-                              " WHERE Did = " + ids}
-            : QStringList{"SELECT * INTO tblComposites FROM tblComposites" + BookInStatement() +
-                              " WHERE ResID = " + ids,
-                          "SELECT * INTO tblCompBuild FROM tblCompbuild" + BookInStatement() + " WHERE Did = " +
-                              ids};
+    const QStringList statements = TableExists(QStringLiteral("tblComposites"), target)
+                                       ? QStringList{"INSERT INTO tblComposites SELECT * FROM tblComposites" +
+                                                         BookInStatement() + " WHERE ResID = " + ids,
+                                                     "INSERT INTO tblCompBuild SELECT * FROM tblCompbuild" +
+                                                         BookInStatement() + " WHERE Did = " + ids}
+                                       : QStringList{"SELECT * INTO tblComposites FROM tblComposites" +
+                                                         BookInStatement() + " WHERE ResID = " + ids,
+                                                     "SELECT * INTO tblCompBuild FROM tblCompbuild" +
+                                                         BookInStatement() + " WHERE Did = " + ids};
     // The composite's row is useless without its build-up and components: all of it lands, or none.
     if (target->BeginTrans() != 0) return FailStatement(err, source, target);
     int rc = 0;
@@ -148,14 +147,15 @@ int CopyComposite(qint32 id, const jet::ConnectionPtr& target, CalcError* err) {
 int CopyCompositeComponents(qint32 id, const jet::ConnectionPtr& target, CalcError* err) {
     const QString source = QStringLiteral("CopyCompositeComponents");
     jet::RecordsetPtr lines;
-    LastDbResult = OpenRecordset(lines, target, "SELECT * FROM tblCompbuild WHERE Did = " + QString::number(id),
-                                 false);
+    LastDbResult =
+        OpenRecordset(lines, target, "SELECT * FROM tblCompbuild WHERE Did = " + QString::number(id), false);
     if (LastDbResult != 0) return Fail(err, source, LastDbResult, LastErrorText);
     for (; !lines->Eof(); lines->MoveNext()) {
         const QVariant component = lines->Value(QStringLiteral("sId"));
-        if (IsNull(component)) return Fail(err, source, kErrInvalidUseOfNull, QStringLiteral("Invalid use of Null"));
-        if (int rc = EnsureResource(component.toInt(), IsTrue(lines->Value(QStringLiteral("Composite"))), target,
-                                    err))
+        if (IsNull(component))
+            return Fail(err, source, kErrInvalidUseOfNull, QStringLiteral("Invalid use of Null"));
+        if (int rc = EnsureResource(component.toInt(), IsTrue(lines->Value(QStringLiteral("Composite"))),
+                                    target, err))
             return rc;
     }
     return 0;
@@ -180,8 +180,8 @@ int EnsureResource(qint32 id, bool isComposite, const jet::ConnectionPtr& target
     // One look-up by key; a composite reached again through its own components is found here, which ends
     // the recursion over nested composites.
     jet::RecordsetPtr found;
-    LastDbResult = OpenRecordset(found, target, "SELECT ResID FROM " + table + " WHERE ResID = " + QString::number(id),
-                                 true);
+    LastDbResult = OpenRecordset(
+        found, target, "SELECT ResID FROM " + table + " WHERE ResID = " + QString::number(id), true);
     if (LastDbResult != 0) return Fail(err, source, LastDbResult, LastErrorText);
     if (found->RecordCount() > 0) return 0;
     return copy();
@@ -189,7 +189,8 @@ int EnsureResource(qint32 id, bool isComposite, const jet::ConnectionPtr& target
 
 bool UsedInComposite(qint32 id, const jet::ConnectionPtr& con) {
     jet::RecordsetPtr lines;
-    LastDbResult = OpenRecordset(lines, con, "SELECT * FROM tblCompBuild WHERE SID =" + QString::number(id), true);
+    LastDbResult =
+        OpenRecordset(lines, con, "SELECT * FROM tblCompBuild WHERE SID =" + QString::number(id), true);
     return LastDbResult == 0 && lines->RecordCount() > 0;
 }
 
@@ -206,9 +207,10 @@ int PlugRate(double rate, qint32 itemId, const QString& label, CalcError* err) {
         QVariantList params;
     } steps[] = {
         {QStringLiteral("DELETE * from tblRates WHERE BillID = ?"), {itemId}},
-        {QStringLiteral("INSERT INTO tblRates (BillID,ResID,Cat1,Cat2,Cat3,Description,ReqQuantity,Units,BuyRate,"
-                        "SupplyQuant,Adjust,Waste,Discount,Profits) VALUES (?,?,'Subcontract','General','General',"
-                        "?,1,'ea',?,1,0,0,0,0)"),
+        {QStringLiteral(
+             "INSERT INTO tblRates (BillID,ResID,Cat1,Cat2,Cat3,Description,ReqQuantity,Units,BuyRate,"
+             "SupplyQuant,Adjust,Waste,Discount,Profits) VALUES (?,?,'Subcontract','General','General',"
+             "?,1,'ea',?,1,0,0,0,0)"),
          {itemId, plugged, description, rate}},
         {QStringLiteral("UPDATE tblMainData SET Uid = ? WHERE itemID = ?"), {plugged, itemId}},
     };

@@ -47,7 +47,8 @@ QString TargetUpdate(const Target& t, const SourceRow& s, QVariantList* values) 
     }
     const QChar times = t.linkType.size() > 3 ? t.linkType[3] : QChar();
     if (times == 'D' || times == 'Q') {
-        set << "TimesIn = ?" << "TimesInVal = ?";
+        set << "TimesIn = ?"
+            << "TimesInVal = ?";
         if (times == 'D') {
             *values << s.timesIn << s.timesInVal;
         } else {
@@ -83,9 +84,11 @@ QVector<SourceRow> ReadSources(const jet::RecordsetPtr& rs) {
 // The rows linked to a source, by the source's DimID.
 QHash<qint64, QVector<Target>> ReadTargets(const jet::RecordsetPtr& rs) {
     QHash<qint64, QVector<Target>> out;
-    const int fId = rs->FieldIndex("DimID"), fLink = rs->FieldIndex("Link"), fType = rs->FieldIndex("LinkType");
+    const int fId = rs->FieldIndex("DimID"), fLink = rs->FieldIndex("Link"),
+              fType = rs->FieldIndex("LinkType");
     for (; !rs->Eof(); rs->MoveNext())
-        out[rs->Value(fLink).toLongLong()].push_back({rs->Value(fId).toLongLong(), rs->Value(fType).toString()});
+        out[rs->Value(fLink).toLongLong()].push_back(
+            {rs->Value(fId).toLongLong(), rs->Value(fType).toString()});
     return out;
 }
 
@@ -158,7 +161,8 @@ int UpdateSidecasts(BillContext& bill, CalcError* err) {
         // The patterns match LinkType texts of exactly four letters.
         for (const QString& sql :
              {"UPDATE tblCalculations SET [Timesin] = " + v + " WHERE LinkType LIKE '___O' AND LinkD = " + id,
-              "UPDATE tblCalculations SET [TimesinVal] = " + v + " WHERE LinkType LIKE '___O' AND LinkD = " + id,
+              "UPDATE tblCalculations SET [TimesinVal] = " + v +
+                  " WHERE LinkType LIKE '___O' AND LinkD = " + id,
               "UPDATE tblCalculations SET [A] = " + v + " WHERE LinkType LIKE 'O___' AND LinkA = " + id,
               "UPDATE tblCalculations SET [B] = " + v + " WHERE LinkType LIKE '_O__' AND LinkB = " + id,
               "UPDATE tblCalculations SET [C] = " + v + " WHERE LinkType LIKE '__O_' AND LinkC = " + id}) {

@@ -37,7 +37,8 @@ void UnloadProgress() {
 }
 
 int FailObjectNotSet(CalcError* err, const QString& source) {
-    return Fail(err, source, kErrObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
+    return Fail(err, source, kErrObjectNotSet,
+                QStringLiteral("Object variable or With block variable not set"));
 }
 
 QString Text(const jet::RecordsetPtr& rs, const char* field) {
@@ -66,7 +67,8 @@ public:
     Folding(BillContext& bill, CalcError* err) : rs_(bill.cData()), con_(bill.conData()), err_(err) {
         // Older files may lack the rate tables; the item's own row goes in any case.
         for (const ItemTable& t : kItemTables)
-            if (&t == &kItemTables[0] || TableExists(QString::fromLatin1(t.table), con_)) tables_.push_back(t);
+            if (&t == &kItemTables[0] || TableExists(QString::fromLatin1(t.table), con_))
+                tables_.push_back(t);
     }
 
     // Walks cData from its second row; rows deleted by statements stay in it, so the walk is undisturbed.
@@ -123,8 +125,8 @@ private:
         LastDbResult = OpenRecordset(total, con_, sql, true);
         if (LastDbResult != 0) {
             const int rc = Fail(err_, QStringLiteral("RemoveDuplicates"), LastDbResult, LastErrorText);
-            ReportError(LastDbResult, LastErrorText, QStringLiteral("RemoveDuplicates"), QStringLiteral("frmBill2"),
-                        "Recordset failed " + sql);
+            ReportError(LastDbResult, LastErrorText, QStringLiteral("RemoveDuplicates"),
+                        QStringLiteral("frmBill2"), "Recordset failed " + sql);
             return rc;
         }
         const QVariant sum = total->Eof() ? QVariant() : total->Value(QStringLiteral("TotalSum"));
@@ -132,8 +134,9 @@ private:
         const double q =
             rounded.typeId() == QMetaType::QString ? vb::CDbl(rounded.toString()) : rounded.toDouble();
         const double actual = units == QLatin1String("%") ? q / 100 : q;
-        if (con_->Execute(QStringLiteral("UPDATE tblMainData SET Quantity = ?, [Actual Quantity] = ? WHERE ItemID = ?"),
-                          {vb::CStr(q), vb::CStr(actual), id}) != 0)
+        if (con_->Execute(
+                QStringLiteral("UPDATE tblMainData SET Quantity = ?, [Actual Quantity] = ? WHERE ItemID = ?"),
+                {vb::CStr(q), vb::CStr(actual), id}) != 0)
             return FailStatement(err_, QStringLiteral("RemoveDuplicates"), con_);
         return 0;
     }
@@ -163,9 +166,10 @@ int RemoveDuplicates(CalcError* err) {
     const jet::ConnectionPtr con = bill->conData();
     rs->MoveLast();
     if (rs->Eof())
-        return Fail(err, source, jet::kErrNoCurrentRecord,
-                    QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. Requested "
-                                   "operation requires a current record."));
+        return Fail(
+            err, source, jet::kErrNoCurrentRecord,
+            QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. Requested "
+                           "operation requires a current record."));
     const int rowCount = rs->RecordCount();
     rs->MoveFirst();
 
@@ -205,7 +209,8 @@ int ConvertRates(CalcError* err) {
     LastDbResult = OpenRecordset(rates, con, QStringLiteral("SELECT * FROM tblRates"), false);
     if (LastDbResult != 0) {
         const int rc = Fail(err, source, LastDbResult, LastErrorText);
-        ReportError(LastDbResult, LastErrorText, QStringLiteral("Convert Rates, "), QStringLiteral("frmBill2, "));
+        ReportError(LastDbResult, LastErrorText, QStringLiteral("Convert Rates, "),
+                    QStringLiteral("frmBill2, "));
         return rc;
     }
     // Only files written before rate lines had a supply quantity carry CalcVal; current files need nothing.

@@ -87,9 +87,9 @@ int VerifyCalculated(BillContext& bill, CalcError* err) {
 int MulitpleDims(BillContext& bill, const QString& multiple, CalcError* err) {
     const jet::ConnectionPtr con = bill.conData();
     if (int rc = CheckConnection(con, err, "MulitpleDims")) return rc;
-    LastDbResult = OpenRecordset(RsTemp1, con,
-                                 "SELECT DimID, ItemID, TimesIn, A, B, C FROM tblCalculations ORDER BY ItemID, DimID",
-                                 true);
+    LastDbResult = OpenRecordset(
+        RsTemp1, con, "SELECT DimID, ItemID, TimesIn, A, B, C FROM tblCalculations ORDER BY ItemID, DimID",
+        true);
     if (LastDbResult != 0) {
         if (err) *err = {LastDbResult, QStringLiteral("MulitpleDims"), LastErrorText};
         return LastDbResult;
@@ -117,8 +117,9 @@ int MulitpleDims(BillContext& bill, const QString& multiple, CalcError* err) {
             item = id;
             const QString text = MultipliedTimesIn(multiple, RsTemp1->Value("TimesIn").toString());
             const double value = EvaluateExpression(text);
-            const jet::Error e = Run(con, "UPDATE tblCalculations SET TimesIn = ?, TimesInVal = ? WHERE DimID = ?",
-                                     {text, value, RsTemp1->Value("DimID")});
+            const jet::Error e =
+                Run(con, "UPDATE tblCalculations SET TimesIn = ?, TimesInVal = ? WHERE DimID = ?",
+                    {text, value, RsTemp1->Value("DimID")});
             if (e.number != 0) return e;
             const QVariant a = RsTemp1->Value("A"), b = RsTemp1->Value("B"), c = RsTemp1->Value("C");
             if (!a.isNull() && !b.isNull() && !c.isNull())

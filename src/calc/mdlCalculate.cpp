@@ -141,14 +141,14 @@ int RollUpCostPlan(double& planTotal, const QString& letterLimit, double overhea
     if (!bill || !bill->cData() || !bill->cData()->IsOpen()) return FailObjectNotSet(err, source);
     const jet::RecordsetPtr rs = bill->cData();
     const jet::ConnectionPtr con = rs->ActiveConnection();
-    // One transaction for the pass's many row saves; what was saved stays saved, as after a failure the
-    // rows before it are kept.
+    // One transaction for the pass's many row saves, committed after a failure too: the rows saved before it
+    // stay saved.
     const bool batched = con && con->BeginTrans() == 0;
     const int rc = RollUp(rs, err).Run(planTotal, letterLimit, overheadsRate);
-    if (batched && con->CommitTrans() != 0 && rc == 0) {
+    if (batched && con->CommitTrans() != 0) {
         const jet::Error e = con->LastError();
         con->RollbackTrans();
-        return Fail(err, source, e.number, e.description);
+        if (rc == 0) return Fail(err, source, e.number, e.description);
     }
     return rc;
 }

@@ -10,7 +10,6 @@
 #include "platform/vb/Vb.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 #include <QVector>
@@ -57,8 +56,8 @@ struct Item {
     QVariant actualQuantity;
     QVariant netRate;
     QVariant netRateVal;
-    QVector<int> rows;     // its dimension rows, in DimID order
-    bool dirty = false;    // its quantity must be recomputed from its rows
+    QVector<int> rows;  // its dimension rows, in DimID order
+    bool dirty = false; // its quantity must be recomputed from its rows
     // Net Rate, and Quantity unless the check rewrites it, do not change during the check: one look at
     // each per item is enough.
     bool rateChecked = false;
@@ -86,18 +85,11 @@ public:
 
     void Run() {
         Log("Start of calculation check at " + Now());
-        // In cost-plan mode the rows without a unit carry the plan's rolled-up totals.
-        if (!CostPlanOn && !Exec("UPDATE tblMainData SET NetRateVal = 0 WHERE Units = ''")) {
-            ShowErrBox(*failure_);
-            return;
-        }
-        // The corrections are independent of each other: what was written before a failure stays written.
+        // One transaction for speed only: the corrections are independent of each other, and what was
+        // written before a failure stays written.
         const bool inTrans = con_ && con_->BeginTrans() == 0;
-        QElapsedTimer tt; tt.start();
-        bool finished = LoadDimensions(); fprintf(stderr, "dims %lld\n", tt.restart());
-        finished = finished && LoadItems(); fprintf(stderr, "items %lld\n", tt.restart());
-        finished = finished && CheckDimensions(); fprintf(stderr, "checkdims %lld\n", tt.restart());
-        finished = finished && CheckSideCasts(); fprintf(stderr, "casts %lld\n", tt.restart());
+        const bool finished =
+            ClearUnitlessRates() && LoadDimensions() && LoadItems() && CheckDimensions() && CheckSideCasts();
         if (!finished) Flush();
         if (inTrans) con_->CommitTrans();
         if (!finished) {
@@ -132,8 +124,14 @@ private:
         LastDbResult = OpenRecordset(rs, con_, sql, true);
         if (LastDbResult == 0) return true;
         ReportError(LastDbResult, description.isEmpty() ? LastErrorText : description,
-                    QString::fromLatin1(procedure), QString::fromLatin1(module), "Recordset failed " + sql, 0);
+                    QString::fromLatin1(procedure), QString::fromLatin1(module), "Recordset failed " + sql,
+                    0);
         return Fail({});
+    }
+
+    // In cost-plan mode the rows without a unit carry the plan's rolled-up totals and keep them.
+    bool ClearUnitlessRates() {
+        return CostPlanOn || Exec("UPDATE tblMainData SET NetRateVal = 0 WHERE Units = ''");
     }
 
     bool LoadDimensions() {
@@ -189,12 +187,10 @@ private:
             // A row never given a timesing text counts as an empty one rather than stopping every check.
             const QString text = Text(row.timesIn).replace(QLatin1String(".."), QLatin1String("."));
             CalcError err;
-            QElapsedTimer et; et.start();
             const double value = EvaluateExpression(text, &err);
-            evalNs_ += et.nsecsElapsed();
             if (err.number != 0) return Fail({err.number, err.description});
-            const bool wrong = row.timesInVal.isNull() || std::fabs(value - row.timesInVal.toDouble()) >
-                                                              kExpressionTolerance;
+            const bool wrong = row.timesInVal.isNull() ||
+                               std::fabs(value - row.timesInVal.toDouble()) > kExpressionTolerance;
             auto it = items_.find(row.itemId);
             if (it == items_.end()) {
                 // A row whose item is gone: its own value is put right; no item is touched or counted.
@@ -209,10 +205,8 @@ private:
             }
             if (!CheckRate(row.itemId, item)) return false;
         }
-        fprintf(stderr, "eval %lld ms\n", evalNs_/1000000);
         return Flush();
     }
-    qint64 evalNs_ = 0;
 
     bool WriteTimesInVal(DimRow& row, double value) {
         const QString number = SqlNumber(value);
@@ -237,7 +231,8 @@ private:
     bool CopyQuantity(qint32 itemId, Item& item) {
         if (item.quantityChecked) return true;
         item.quantityChecked = true;
-        if (std::fabs(GetFieldNumber(item.actualQuantity) - GetFieldNumber(item.quantity)) <= kNumberTolerance)
+        if (std::fabs(GetFieldNumber(item.actualQuantity) - GetFieldNumber(item.quantity)) <=
+            kNumberTolerance)
             return true;
         const QString q = Text(item.quantity);
         if (!Exec("UPDATE tblMainData SET [Actual Quantity] = '" + EscapeQuotes(q) +
@@ -304,9 +299,9 @@ private:
 
     bool CheckSideCasts() {
         // A project without side-cast tables has nothing to check here.
-        LastDbResult = OpenRecordset(RsTemp1, con_,
-                                     "SELECT ItemID, LinkID, Calculation, Result FROM tblWasteCalcs ORDER BY itemid",
-                                     true);
+        LastDbResult = OpenRecordset(
+            RsTemp1, con_, "SELECT ItemID, LinkID, Calculation, Result FROM tblWasteCalcs ORDER BY itemid",
+            true);
         if (LastDbResult != 0) return true;
         const QVector<int> f = Columns(RsTemp1, {"ItemID", "LinkID", "Calculation", "Result"});
         for (; !RsTemp1->Eof(); RsTemp1->MoveNext()) {
@@ -322,9 +317,11 @@ private:
             CalcError err;
             const double value = EvaluateExpression(Text(w.calculation), &err);
             if (err.number != 0) return Fail({err.number, err.description});
-            if (!w.result.isNull() && std::fabs(value - w.result.toDouble()) <= kExpressionTolerance) continue;
+            if (!w.result.isNull() && std::fabs(value - w.result.toDouble()) <= kExpressionTolerance)
+                continue;
             const QString number = SqlNumber(value);
-            if (!Exec("UPDATE tblWasteCalcs SET [Result] = " + number + " WHERE ItemId = " + QString::number(w.id)))
+            if (!Exec("UPDATE tblWasteCalcs SET [Result] = " + number +
+                      " WHERE ItemId = " + QString::number(w.id)))
                 return false;
             w.result = number.toDouble();
             // A line that belongs to no side cast has no total to carry.

@@ -18,27 +18,26 @@ const QString kProcedure = QStringLiteral("FNMergeFiles");
 const QString kModule = QStringLiteral("mdGlobal");
 
 // The carried fields of an item.
-const char* const kItemFields[] = {"Level",    "Primary Code", "Secondary Code", "Description",
-                                   "Element",  "Location",     "Group",          "Trade",
-                                   "Bill",     "Supplier",     "Plot",           "Quantity",
-                                   "Actual Quantity", "Units", "Net Rate",       "NetRateVal"};
+const char* const kItemFields[] = {"Level",     "Primary Code", "Secondary Code",  "Description", "Element",
+                                   "Location",  "Group",        "Trade",           "Bill",        "Supplier",
+                                   "Plot",      "Quantity",     "Actual Quantity", "Units",       "Net Rate",
+                                   "NetRateVal"};
 
 enum class Kind { Text, Number, YesNo };
 struct Carried {
     const char* name;
     Kind kind;
 };
-const Carried kDimFields[] = {{"A", Kind::Number},          {"B", Kind::Number},       {"C", Kind::Number},
-                              {"TimesIn", Kind::Text},      {"TimesInVal", Kind::Number},
-                              {"OrderNo", Kind::Number},    {"Notes1", Kind::Text},    {"Notes2", Kind::Text},
-                              {"Notes3", Kind::Text}};
-const Carried kRateFields[] = {{"ResID", Kind::Number},       {"Cat1", Kind::Text},
-                               {"Cat2", Kind::Text},          {"Cat3", Kind::Text},
-                               {"Description", Kind::Text},   {"ReqQuantity", Kind::Number},
-                               {"Units", Kind::Text},         {"BuyRate", Kind::Number},
-                               {"Waste", Kind::Number},       {"Adjust", Kind::Number},
-                               {"Discount", Kind::Number},    {"CostCode", Kind::Text},
-                               {"Composite", Kind::YesNo},    {"Comments", Kind::Text}};
+const Carried kDimFields[] = {
+    {"A", Kind::Number},     {"B", Kind::Number},          {"C", Kind::Number},
+    {"TimesIn", Kind::Text}, {"TimesInVal", Kind::Number}, {"OrderNo", Kind::Number},
+    {"Notes1", Kind::Text},  {"Notes2", Kind::Text},       {"Notes3", Kind::Text}};
+const Carried kRateFields[] = {
+    {"ResID", Kind::Number},    {"Cat1", Kind::Text},        {"Cat2", Kind::Text},
+    {"Cat3", Kind::Text},       {"Description", Kind::Text}, {"ReqQuantity", Kind::Number},
+    {"Units", Kind::Text},      {"BuyRate", Kind::Number},   {"Waste", Kind::Number},
+    {"Adjust", Kind::Number},   {"Discount", Kind::Number},  {"CostCode", Kind::Text},
+    {"Composite", Kind::YesNo}, {"Comments", Kind::Text}};
 
 const QString kInsertDim = QStringLiteral(
     "INSERT INTO tblCalculations (ItemID,A,B,C,TimesIn,TimesInVal,OrderNo,Notes1,Notes2,Notes3) "
@@ -65,8 +64,8 @@ QVariant Carry(const QVariant& v, Kind kind) {
 
 // The rows of one source table, grouped by the item they belong to.
 struct SourceRows {
-    QVector<int> columns;             // position of each carried field in the query; -1 when missing
-    QVector<QVariantList> rows;       // the carried fields of each row
+    QVector<int> columns;       // position of each carried field in the query; -1 when missing
+    QVector<QVariantList> rows; // the carried fields of each row
     QHash<qint64, QVector<int>> byItem;
 };
 
@@ -151,14 +150,16 @@ private:
             columns << "[" + field + "]";
             values << v;
         }
-        const QString sql = columns.isEmpty() ? QStringLiteral("INSERT INTO tblMainData DEFAULT VALUES")
-                                              : "INSERT INTO tblMainData (" + columns.join(',') + ") VALUES (" +
-                                                    QStringList(columns.size(), "?").join(',') + ")";
+        const QString sql = columns.isEmpty()
+                                ? QStringLiteral("INSERT INTO tblMainData DEFAULT VALUES")
+                                : "INSERT INTO tblMainData (" + columns.join(',') + ") VALUES (" +
+                                      QStringList(columns.size(), "?").join(',') + ")";
         if (con_->Execute(sql, values) != 0) return Stop(con_->LastError());
         // The new item's identifier is the autonumber the bill's file gave it.
         const QVariant newId = con_->LastInsertId();
         const qint64 oldId = items->Value(QStringLiteral("ItemID")).toLongLong();
-        return Insert(kInsertDim, dims_, oldId, newId, true) && Insert(kInsertRate, rates_, oldId, newId, false);
+        return Insert(kInsertDim, dims_, oldId, newId, true) &&
+               Insert(kInsertRate, rates_, oldId, newId, false);
     }
 
     bool Insert(const QString& sql, const SourceRows& rows, qint64 oldId, const QVariant& newId,

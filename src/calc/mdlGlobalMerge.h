@@ -17,4 +17,5 @@ QString MultipliedTimesIn(const QString& multiple, const QString& text);
 // timesing is multiplied by it. All or nothing: 0 when the merge was made; otherwise nothing was added, the
 // reason was shown to the user (but for a key that names no open bill: 5), and the number is returned
 // (`err` says what failed).
-int FNMergeFiles(const QString& sourcePath, const QString& billKey, qint16 multiple, CalcError* err = nullptr);
+int FNMergeFiles(const QString& sourcePath, const QString& billKey, qint16 multiple,
+                 CalcError* err = nullptr);

@@ -22,7 +22,8 @@ namespace {
 // The lookup of colbills.Item(1). With a bill open the member itself is still missing: said plainly, and the
 // command ends there (quietly, as a cancelled dialog does).
 [[noreturn]] void BillMemberNotAvailable() {
-    if (BillCount() == 0) RaiseCommandError(kErrSubscriptOutOfRange, QStringLiteral("Subscript out of range"));
+    if (BillCount() == 0)
+        RaiseCommandError(kErrSubscriptOutOfRange, QStringLiteral("Subscript out of range"));
     NotAvailableYet("This command of the bill window");
     RaiseCommandError(ui::kErrCancel, ui::CancelErrorText());
 }
@@ -75,7 +76,8 @@ void UnloadAllBills() {
     const AppWindows& w = AppWindowHooks();
     if (!w.UnloadFirstBill) return;
     const int count = BillCount();
-    for (int i = 0; i < count && BillCount() > 0; ++i) w.UnloadFirstBill();
+    for (int i = 0; i < count && BillCount() > 0; ++i)
+        w.UnloadFirstBill();
 }
 
 // ---- Windows of later subsystems ----

@@ -49,7 +49,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     if (!hooks.EnableImportXml)
         hooks.EnableImportXml = [](bool enabled) {
             if (!MainActiveBar) return;
-            if (bars::Tool* tool = MainActiveBar->FindTool("mainImport", "tImportXML")) tool->SetEnabled(enabled);
+            if (bars::Tool* tool = MainActiveBar->FindTool("mainImport", "tImportXML"))
+                tool->SetEnabled(enabled);
         };
     BuildMainBands(*ActiveBar21);
     connect(ActiveBar21, &bars::ActiveBar::ToolClick, this, &frmMain::ActiveBar21_ToolClick);

@@ -207,6 +207,8 @@ TEST_F(frmBill2Test, ClosingMaximisedStoresStateTwoAndNoPositionAndHandsTheBands
 
 TEST_F(frmBill2Test, ClosingANormalWindowStoresItsPositionAndUnsavedEdit) {
     Item("A.10", 2, "Old text", "1", "m", "1");
+    // One sort key: the database layer writes back only bills ordered by a single column for now.
+    SetOption("sort1", "None");
     QPointer<frmBill2> w = OpenWindow();
     w->showNormal();
     w->setGeometry(20, 30, 600, 400);

@@ -65,7 +65,8 @@ TEST_F(CheckTest, TolerancesOfTheTimesingValue) {
         const qint32 item = Item("C1", "Case", "m", "1", "1");
         const qint32 row = Dim(item, c.timesIn, c.stored, 2);
         Check();
-        EXPECT_EQ(Value("SELECT TimesInVal FROM tblCalculations WHERE DimID = " + QString::number(row)), c.value)
+        EXPECT_EQ(Value("SELECT TimesInVal FROM tblCalculations WHERE DimID = " + QString::number(row)),
+                  c.value)
             << c.stored;
         EXPECT_EQ(Quantities(item), c.quantity) << c.stored;
     }

@@ -63,10 +63,11 @@ protected:
     qint32 Item(const QString& code, const QString& description, const QVariant& units,
                 const QVariant& quantity = {}, const QVariant& actual = {}, const QVariant& netRate = {},
                 const QVariant& netRateVal = {}) {
-        EXPECT_EQ(con()->Execute("INSERT INTO tblMainData ([Primary Code], [Level], Description, Units, Quantity, "
-                                 "[Actual Quantity], [Net Rate], NetRateVal) VALUES (?,5,?,?,?,?,?,?)",
-                                 {code, description, units, quantity, actual, netRate, netRateVal}),
-                  0)
+        EXPECT_EQ(
+            con()->Execute("INSERT INTO tblMainData ([Primary Code], [Level], Description, Units, Quantity, "
+                           "[Actual Quantity], [Net Rate], NetRateVal) VALUES (?,5,?,?,?,?,?,?)",
+                           {code, description, units, quantity, actual, netRate, netRateVal}),
+            0)
             << con()->LastError().description.toStdString();
         return qint32(con()->LastInsertId());
     }

@@ -27,7 +27,8 @@ QString MakeBill(Env& env, const QList<Item>& items) {
     const QString path = env.NewBill("Job.dvp");
     jet::ConnectionPtr con = pbfx::Open(path);
     for (const Item& it : items) {
-        pbfx::Run(con, "INSERT INTO tblMainData ([Primary Code], Description, Units, Quantity) VALUES (?,?,?,'1')",
+        pbfx::Run(con,
+                  "INSERT INTO tblMainData ([Primary Code], Description, Units, Quantity) VALUES (?,?,?,'1')",
                   {it.code, it.description, it.units});
         const qint64 id = con->LastInsertId();
         for (const QVariantList& d : it.dims)
@@ -41,8 +42,10 @@ QString MakeBill(Env& env, const QList<Item>& items) {
 
 // Rows whose item is gone: what folding must not leave behind.
 QStringList Orphans(const jet::ConnectionPtr& con) {
-    return Rows(con, "SELECT 'dim', ItemID FROM tblCalculations WHERE ItemID NOT IN (SELECT ItemID FROM tblMainData)") +
-           Rows(con, "SELECT 'rate', BillID FROM tblRates WHERE BillID NOT IN (SELECT ItemID FROM tblMainData)");
+    return Rows(con, "SELECT 'dim', ItemID FROM tblCalculations WHERE ItemID NOT IN (SELECT ItemID FROM "
+                     "tblMainData)") +
+           Rows(con,
+                "SELECT 'rate', BillID FROM tblRates WHERE BillID NOT IN (SELECT ItemID FROM tblMainData)");
 }
 
 TEST(RemoveDuplicates, FoldsNeighbouringRepeatsIntoTheLastOfEachRun) {
@@ -50,25 +53,25 @@ TEST(RemoveDuplicates, FoldsNeighbouringRepeatsIntoTheLastOfEachRun) {
     const QVariant null;
     const QString path = MakeBill(
         env, {
-                 {"A.1", "Wall", "m2", {{1, 2, 3, 1}}},          // 1 folded into 2
-                 {"A.1", "Wall", "m2", {{1, 1.25, 1, 1}}},       // 2: 6 + 1.25
-                 {"A.2", "Heading", "", {{1, 1, 1, 1}}},         // 3 folded into 4, its dimension row dropped
-                 {"A.2", "Heading", null, {}},                   // 4
-                 {"A.3", "Door", "nr", {}},                      // 5 and 7 are not neighbours
-                 {"A.3", "Window", "nr", {}},                    // 6
-                 {"A.3", "Door", "nr", {}},                      // 7
-                 {"A.4", "Slab", "m2", {}},                      // 8, 9, 10 differ by case or a blank
-                 {"A.4", "slab", "m2", {}},                      // 9
-                 {"A.4", "slab ", "m2", {}},                     // 10
-                 {"A.5", "Fee", "%", {{1, 6.125, 1, 1}}},        // 11 folded into 12
-                 {"A.5", "Fee", "%", {{1, 6, 1, 1}}},            // 12: 12.125 in "%" to two places
-                 {"A.6", "Run", "m", {{1, 2, 1, 1}}},            // 13, 14 folded into 15
-                 {"A.6", "Run", "m", {{1, 2, 1, 1}}},            // 14
-                 {"A.6", "Run", "m", {{1, 2, 1, 1}}},            // 15
-                 {"A.7", "Empty", "nr", {}},                     // 16 folded into 17, no dimension rows
-                 {"A.7", "Empty", "nr", {}},                     // 17
-                 {"A.8", null, null, {}},                        // 18: a Null description is an empty one
-                 {"A.8", "", null, {}},                          // 19
+                 {"A.1", "Wall", "m2", {{1, 2, 3, 1}}},    // 1 folded into 2
+                 {"A.1", "Wall", "m2", {{1, 1.25, 1, 1}}}, // 2: 6 + 1.25
+                 {"A.2", "Heading", "", {{1, 1, 1, 1}}},   // 3 folded into 4, its dimension row dropped
+                 {"A.2", "Heading", null, {}},             // 4
+                 {"A.3", "Door", "nr", {}},                // 5 and 7 are not neighbours
+                 {"A.3", "Window", "nr", {}},              // 6
+                 {"A.3", "Door", "nr", {}},                // 7
+                 {"A.4", "Slab", "m2", {}},                // 8, 9, 10 differ by case or a blank
+                 {"A.4", "slab", "m2", {}},                // 9
+                 {"A.4", "slab ", "m2", {}},               // 10
+                 {"A.5", "Fee", "%", {{1, 6.125, 1, 1}}},  // 11 folded into 12
+                 {"A.5", "Fee", "%", {{1, 6, 1, 1}}},      // 12: 12.125 in "%" to two places
+                 {"A.6", "Run", "m", {{1, 2, 1, 1}}},      // 13, 14 folded into 15
+                 {"A.6", "Run", "m", {{1, 2, 1, 1}}},      // 14
+                 {"A.6", "Run", "m", {{1, 2, 1, 1}}},      // 15
+                 {"A.7", "Empty", "nr", {}},               // 16 folded into 17, no dimension rows
+                 {"A.7", "Empty", "nr", {}},               // 17
+                 {"A.8", null, null, {}},                  // 18: a Null description is an empty one
+                 {"A.8", "", null, {}},                    // 19
              });
     HeadlessBill bill;
     ASSERT_EQ(bill.Open(path), 0);
@@ -79,11 +82,13 @@ TEST(RemoveDuplicates, FoldsNeighbouringRepeatsIntoTheLastOfEachRun) {
         CalcError err;
         ASSERT_EQ(RemoveDuplicates(&err), 0) << err.description.toStdString();
     }
-    EXPECT_EQ(Rows(bill.conData(), "SELECT ItemID, Quantity, [Actual Quantity] FROM tblMainData ORDER BY ItemID"),
-              (QStringList{"2|7.25|7.25", "4|1|<null>", "5|1|<null>", "6|1|<null>", "7|1|<null>", "8|1|<null>",
-                           "9|1|<null>", "10|1|<null>", "12|12.13|0.1213", "15|6|6", "17|0|0", "19|1|<null>"}));
-    EXPECT_EQ(Rows(bill.conData(), "SELECT ItemID, COUNT(*) FROM tblCalculations GROUP BY ItemID ORDER BY ItemID"),
-              (QStringList{"2|2", "12|2", "15|3"}));
+    EXPECT_EQ(
+        Rows(bill.conData(), "SELECT ItemID, Quantity, [Actual Quantity] FROM tblMainData ORDER BY ItemID"),
+        (QStringList{"2|7.25|7.25", "4|1|<null>", "5|1|<null>", "6|1|<null>", "7|1|<null>", "8|1|<null>",
+                     "9|1|<null>", "10|1|<null>", "12|12.13|0.1213", "15|6|6", "17|0|0", "19|1|<null>"}));
+    EXPECT_EQ(
+        Rows(bill.conData(), "SELECT ItemID, COUNT(*) FROM tblCalculations GROUP BY ItemID ORDER BY ItemID"),
+        (QStringList{"2|2", "12|2", "15|3"}));
     EXPECT_EQ(Orphans(bill.conData()), QStringList{});
 
     // The window shows the folded bill, its total and the progress it made.
@@ -98,7 +103,8 @@ TEST(RemoveDuplicates, FoldsNeighbouringRepeatsIntoTheLastOfEachRun) {
 TEST(RemoveDuplicates, QuantitiesAreWrittenInTheUsersNumberFormat) {
     Env env;
     vb::SetNumberSeparators(',');
-    const QString path = MakeBill(env, {{"A.1", "Wall", "m2", {{1, 2, 1.5, 1}}}, {"A.1", "Wall", "m2", {{1, 0.25, 1, 1}}}});
+    const QString path =
+        MakeBill(env, {{"A.1", "Wall", "m2", {{1, 2, 1.5, 1}}}, {"A.1", "Wall", "m2", {{1, 0.25, 1, 1}}}});
     HeadlessBill bill;
     ASSERT_EQ(bill.Open(path), 0);
     {
@@ -146,7 +152,8 @@ TEST(RemoveDuplicates, AFailureLeavesTheBillAsItWas) {
     EXPECT_FALSE(err.description.isEmpty());
     EXPECT_EQ(Rows(bill.conData(), "SELECT ItemID FROM tblMainData ORDER BY ItemID"),
               (QStringList{"1", "2", "3", "4"}));
-    EXPECT_EQ(Rows(bill.conData(), "SELECT BillID FROM tblRates ORDER BY BillID"), (QStringList{"1", "2", "3", "4"}));
+    EXPECT_EQ(Rows(bill.conData(), "SELECT BillID FROM tblRates ORDER BY BillID"),
+              (QStringList{"1", "2", "3", "4"}));
     EXPECT_FALSE(progress.visible);
 }
 
@@ -175,7 +182,8 @@ TEST(ConvertRates, SupplyQuantityBecomesTheReciprocalAndTheResourceIsCopied) {
     EXPECT_EQ(handed, bill.conData());
     EXPECT_EQ(Rows(bill.conData(), "SELECT ResID, SupplyQuant FROM tblRates ORDER BY ItemID"),
               (QStringList{"1|0.25", "2|7", "3|7", "40000|2"}));
-    EXPECT_EQ(Rows(bill.conData(), "SELECT ResID FROM tblResources ORDER BY ResID"), (QStringList{"1", "40000"}));
+    EXPECT_EQ(Rows(bill.conData(), "SELECT ResID FROM tblResources ORDER BY ResID"),
+              (QStringList{"1", "40000"}));
 }
 
 TEST(ConvertRates, ACurrentBillIsLeftAloneWithoutAnError) {

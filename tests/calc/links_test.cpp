@@ -62,7 +62,8 @@ TEST_F(LinksTest, SideCastTotalsReachTheColumnsThatUseThem) {
     const qint32 nullTotal = Dim(item, "1", 1, 5, 5, 5);
     const qint32 threeLetters = Dim(item, "1", 1, 9, 9, 9);
     Run("UPDATE tblCalculations SET LinkType = 'XXXO', LinkD = ? WHERE DimID = ?", {cast, times});
-    Run("UPDATE tblCalculations SET LinkType = 'OXOX', LinkA = ?, LinkC = ? WHERE DimID = ?", {cast, cast, dims});
+    Run("UPDATE tblCalculations SET LinkType = 'OXOX', LinkA = ?, LinkC = ? WHERE DimID = ?",
+        {cast, cast, dims});
     Run("UPDATE tblCalculations SET LinkType = 'XOXX', LinkB = ? WHERE DimID = ?", {unset, nullTotal});
     Run("UPDATE tblCalculations SET LinkType = 'XXO', LinkC = ? WHERE DimID = ?", {cast, threeLetters});
 

@@ -19,10 +19,11 @@ protected:
         src_ = jet::Connection::Create();
         ASSERT_EQ(src_->Open(source_), 0);
         // ItemIDs in another order than the codes; the second item has a typed quantity only.
-        Source("INSERT INTO tblMainData (ItemID, [Primary Code], [Secondary Code], [Level], Description, Units, "
-               "Quantity, [Actual Quantity], [Net Rate], NetRateVal, Element, Plot, Comments, UID) VALUES "
-               "(4, 'B1', 'B1', 5, 'Contractor''s walls', '  m2 ', '6', '6', '10.50', 10.5, 'E~Ext', 'P1', "
-               "'not carried', 77)");
+        Source(
+            "INSERT INTO tblMainData (ItemID, [Primary Code], [Secondary Code], [Level], Description, Units, "
+            "Quantity, [Actual Quantity], [Net Rate], NetRateVal, Element, Plot, Comments, UID) VALUES "
+            "(4, 'B1', 'B1', 5, 'Contractor''s walls', '  m2 ', '6', '6', '10.50', 10.5, 'E~Ext', 'P1', "
+            "'not carried', 77)");
         Source("INSERT INTO tblMainData (ItemID, [Primary Code], [Level], Description, Units, Quantity, "
                "[Actual Quantity]) VALUES (7, 'A1', 5, 'Typed', 'nr', '3', '3')");
         Source("INSERT INTO tblMainData (ItemID, [Primary Code], [Level], Description, Quantity) VALUES "
@@ -40,7 +41,8 @@ protected:
         BillTest::TearDown();
     }
     void Source(const QString& sql) {
-        ASSERT_EQ(src_->Execute(sql), 0) << sql.toStdString() << ": " << src_->LastError().description.toStdString();
+        ASSERT_EQ(src_->Execute(sql), 0)
+            << sql.toStdString() << ": " << src_->LastError().description.toStdString();
     }
     int Merge(qint16 multiple, const QString& from = {}) {
         CalcError err;
@@ -54,18 +56,20 @@ protected:
 TEST_F(MergeTest, ItemsArriveInItemIdOrderWithTheirRowsAndTexts) {
     Item("Z9", "Existing", "m");
     ASSERT_EQ(Merge(1), 0);
-    EXPECT_EQ(Rows("SELECT [Primary Code], [Secondary Code], [Level], Description, Units, Quantity, "
-                   "[Actual Quantity], [Net Rate], NetRateVal, Element, Plot, Comments, UID FROM tblMainData "
-                   "ORDER BY ItemID"),
-              QStringList({"Z9|<null>|5|Existing|m|<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>",
-                           "B1|B1|5|Contractor's walls|m2|6|6|10.50|10.5|E~Ext|P1|<null>|<null>",
-                           "A1|<null>|5|Typed|nr|3|3|<null>|<null>|<null>|<null>|<null>|<null>",
-                           "A|<null>|0|Heading|<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>"}));
+    EXPECT_EQ(
+        Rows("SELECT [Primary Code], [Secondary Code], [Level], Description, Units, Quantity, "
+             "[Actual Quantity], [Net Rate], NetRateVal, Element, Plot, Comments, UID FROM tblMainData "
+             "ORDER BY ItemID"),
+        QStringList({"Z9|<null>|5|Existing|m|<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>",
+                     "B1|B1|5|Contractor's walls|m2|6|6|10.50|10.5|E~Ext|P1|<null>|<null>",
+                     "A1|<null>|5|Typed|nr|3|3|<null>|<null>|<null>|<null>|<null>|<null>",
+                     "A|<null>|0|Heading|<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>"}));
     const QString walls = Row("SELECT ItemID FROM tblMainData WHERE [Primary Code] = 'B1'");
-    EXPECT_EQ(Rows("SELECT ItemID, A, B, C, TimesIn, TimesInVal, OrderNo, Notes1, Notes2, Link, LinkType FROM "
-                   "tblCalculations ORDER BY DimID"),
-              QStringList({walls + "|1|1|1|2+4|6|1|Contractor's note||<null>|<null>",
-                           walls + "|<null>|2|1|1|1|2|||<null>|<null>"}));
+    EXPECT_EQ(
+        Rows("SELECT ItemID, A, B, C, TimesIn, TimesInVal, OrderNo, Notes1, Notes2, Link, LinkType FROM "
+             "tblCalculations ORDER BY DimID"),
+        QStringList({walls + "|1|1|1|2+4|6|1|Contractor's note||<null>|<null>",
+                     walls + "|<null>|2|1|1|1|2|||<null>|<null>"}));
     EXPECT_EQ(Rows("SELECT BillID, ResID, Cat1, Cat2, Description, ReqQuantity, Units, BuyRate, Waste, "
                    "Composite, Comments, SupplyQuant, NetRate, Profits, Supplier FROM tblRates"),
               QStringList({walls + "|12|Labour||Contractor's gang|2|hr|30|<null>|-1|O'Neill|<null>|<null>|"
@@ -94,7 +98,8 @@ TEST_F(MergeTest, DescriptionLibraryIsRefusedWithAMessage) {
     clsDBManagement().CreateDescLibrary(library);
     jet::ConnectionPtr lib = jet::Connection::Create();
     ASSERT_EQ(lib->Open(library), 0);
-    ASSERT_EQ(lib->Execute("INSERT INTO tblMainData ([Primary Code], Description) VALUES ('L1', 'Lib item')"), 0);
+    ASSERT_EQ(lib->Execute("INSERT INTO tblMainData ([Primary Code], Description) VALUES ('L1', 'Lib item')"),
+              0);
     lib->Close();
     ui::ScriptedAnswers answers;
     answers.Expect("is not a project", ui::vbOK);

@@ -10,15 +10,20 @@ namespace {
 using pbfx::Env;
 using pbfx::Rows;
 
-const QString kLine = "SELECT BillID, ResID, Cat1, Cat2, Cat3, Description, ReqQuantity, Units, BuyRate, SupplyQuant, "
-                      "Adjust, Waste, Discount, Profits FROM tblRates ORDER BY ItemID";
+const QString kLine =
+    "SELECT BillID, ResID, Cat1, Cat2, Cat3, Description, ReqQuantity, Units, BuyRate, SupplyQuant, "
+    "Adjust, Waste, Discount, Profits FROM tblRates ORDER BY ItemID";
 
 // A bill with two items and a built-up rate of two lines on the first.
 QString BillWithRates(Env& env) {
     const QString path = env.NewBill("Job.dvp");
     jet::ConnectionPtr con = pbfx::Open(path);
-    pbfx::Run(con, "INSERT INTO tblMainData ([Primary Code], Description, Units, UID) VALUES ('A.1', 'Wall', 'm2', 0)");
-    pbfx::Run(con, "INSERT INTO tblMainData ([Primary Code], Description, Units, UID) VALUES ('A.2', 'Door', 'nr', 0)");
+    pbfx::Run(
+        con,
+        "INSERT INTO tblMainData ([Primary Code], Description, Units, UID) VALUES ('A.1', 'Wall', 'm2', 0)");
+    pbfx::Run(
+        con,
+        "INSERT INTO tblMainData ([Primary Code], Description, Units, UID) VALUES ('A.2', 'Door', 'nr', 0)");
     pbfx::Run(con, "INSERT INTO tblRates (BillID, ResID, Description, BuyRate) VALUES (1, 1, 'Cement', 120)");
     pbfx::Run(con, "INSERT INTO tblRates (BillID, ResID, Description, BuyRate) VALUES (1, 2, 'Sand', 30)");
     pbfx::Run(con, "INSERT INTO tblRates (BillID, ResID, Description, BuyRate) VALUES (2, 3, 'Water', 2)");
@@ -36,9 +41,10 @@ TEST(PlugRate, ReplacesTheBuildUpByOneLineAndMarksTheItem) {
     CalcError err;
     ASSERT_EQ(PlugRate(12.25, 1, "O'Neill's A.1", &err), 0) << err.description.toStdString();
 
-    EXPECT_EQ(Rows(bill.conData(), kLine),
-              (QStringList{"2|3|<null>|<null>|<null>|Water|<null>|<null>|2|<null>|<null>|<null>|<null>|<null>",
-                           "1|15001|Subcontract|General|General|Plugged - O'Neill's A.1 |1|ea|12.25|1|0|0|0|0"}));
+    EXPECT_EQ(
+        Rows(bill.conData(), kLine),
+        (QStringList{"2|3|<null>|<null>|<null>|Water|<null>|<null>|2|<null>|<null>|<null>|<null>|<null>",
+                     "1|15001|Subcontract|General|General|Plugged - O'Neill's A.1 |1|ea|12.25|1|0|0|0|0"}));
     EXPECT_EQ(Rows(bill.conData(), "SELECT ItemID, UID FROM tblMainData ORDER BY ItemID"),
               (QStringList{"1|15001", "2|0"}));
 }

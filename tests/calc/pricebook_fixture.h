@@ -18,8 +18,8 @@
 namespace pbfx {
 
 inline void Run(const jet::ConnectionPtr& con, const QString& sql, const QVariantList& params = {}) {
-    ASSERT_EQ(con->Execute(sql, params), 0) << sql.toStdString() << ": "
-                                            << con->LastError().description.toStdString();
+    ASSERT_EQ(con->Execute(sql, params), 0)
+        << sql.toStdString() << ": " << con->LastError().description.toStdString();
 }
 
 inline jet::ConnectionPtr Open(const QString& path) {
@@ -32,7 +32,8 @@ inline jet::ConnectionPtr Open(const QString& path) {
 inline QStringList Rows(const jet::ConnectionPtr& con, const QString& sql) {
     QStringList out;
     jet::RecordsetPtr rs = jet::Recordset::Create();
-    EXPECT_EQ(rs->Open(sql, con, true), 0) << sql.toStdString() << ": " << rs->LastError().description.toStdString();
+    EXPECT_EQ(rs->Open(sql, con, true), 0)
+        << sql.toStdString() << ": " << rs->LastError().description.toStdString();
     if (!rs->IsOpen()) return out;
     for (; !rs->Eof(); rs->MoveNext()) {
         QStringList fields;
@@ -121,24 +122,29 @@ public:
         const QString path = Path(name);
         clsDBManagement().CreateResLibrary(path);
         jet::ConnectionPtr con = Open(path);
-        Table(con, "tblResources", {"[ResID] LONG", "[Cat1] TEXT 50", "[Description] TEXT 255", "[Units] TEXT 10",
-                                    "[Rate] DOUBLE"});
+        Table(
+            con, "tblResources",
+            {"[ResID] LONG", "[Cat1] TEXT 50", "[Description] TEXT 255", "[Units] TEXT 10", "[Rate] DOUBLE"});
         for (const QVariantList& r : {QVariantList{1, "Materials", "Cement", "t", 120.0},
                                       QVariantList{2, "Materials", "Sand", "t", 30.0},
                                       QVariantList{3, "Materials", "Water", "m3", 2.5},
                                       QVariantList{40000, "Materials", "Fixings", "nr", 0.4}})
-            Run(con, "INSERT INTO tblResources (ResID, Cat1, Description, Units, Rate) VALUES (?,?,?,?,?)", r);
+            Run(con, "INSERT INTO tblResources (ResID, Cat1, Description, Units, Rate) VALUES (?,?,?,?,?)",
+                r);
         if (withComposites) {
-            Table(con, "tblComposites", {"[ResID] LONG", "[Description] TEXT 255", "[Units] TEXT 10", "[Rate] DOUBLE"});
-            Table(con, "tblCompBuild", {"[ItemID] COUNTER PRIMARY KEY", "[Did] LONG", "[sId] LONG", "[Composite] BIT",
-                                        "[Quantity] DOUBLE"});
-            for (const QVariantList& r : {QVariantList{100, "Mortar", "m3", 80.0}, QVariantList{101, "Wet mix", "m3", 20.0},
-                                          QVariantList{102, "Loop", "nr", 1.0}})
+            Table(con, "tblComposites",
+                  {"[ResID] LONG", "[Description] TEXT 255", "[Units] TEXT 10", "[Rate] DOUBLE"});
+            Table(con, "tblCompBuild",
+                  {"[ItemID] COUNTER PRIMARY KEY", "[Did] LONG", "[sId] LONG", "[Composite] BIT",
+                   "[Quantity] DOUBLE"});
+            for (const QVariantList& r :
+                 {QVariantList{100, "Mortar", "m3", 80.0}, QVariantList{101, "Wet mix", "m3", 20.0},
+                  QVariantList{102, "Loop", "nr", 1.0}})
                 Run(con, "INSERT INTO tblComposites (ResID, Description, Units, Rate) VALUES (?,?,?,?)", r);
-            for (const QVariantList& r : {QVariantList{100, 1, false}, QVariantList{100, 101, true},
-                                          QVariantList{100, 2, false}, QVariantList{101, 2, false},
-                                          QVariantList{101, 3, false}, QVariantList{102, 102, true},
-                                          QVariantList{102, 1, false}})
+            for (const QVariantList& r :
+                 {QVariantList{100, 1, false}, QVariantList{100, 101, true}, QVariantList{100, 2, false},
+                  QVariantList{101, 2, false}, QVariantList{101, 3, false}, QVariantList{102, 102, true},
+                  QVariantList{102, 1, false}})
                 Run(con, "INSERT INTO tblCompBuild (Did, sId, Composite, Quantity) VALUES (?,?,?,1)", r);
         }
         con->Close();
@@ -190,8 +196,8 @@ private:
                               "tblSuppliers", "tblPlots"})
             Table(con, t, {"[ItemID] LONG", "[Reference] TEXT 50", "[Description] TEXT 255"});
         Table(con, "tblUnits", {"[Units] TEXT 10", "[Dims] INTEGER", "[DP] INTEGER"});
-        for (const QVariantList& u :
-             {QVariantList{"m2", 2, 2}, QVariantList{"nr", 1, 0}, QVariantList{"%", 1, 2}, QVariantList{"m", 1, 0}})
+        for (const QVariantList& u : {QVariantList{"m2", 2, 2}, QVariantList{"nr", 1, 0},
+                                      QVariantList{"%", 1, 2}, QVariantList{"m", 1, 0}})
             Run(con, "INSERT INTO tblUnits (Units, Dims, DP) VALUES (?,?,?)", u);
         con->Close();
     }

@@ -39,7 +39,9 @@ public:
         if (a.isEmpty()) return std::nullopt;
         return a;
     }
-    std::optional<ui::FontChoice> FontDialog(const ui::FontChoice&, const QString&) override { return std::nullopt; }
+    std::optional<ui::FontChoice> FontDialog(const ui::FontChoice&, const QString&) override {
+        return std::nullopt;
+    }
 
     QStringList messages, folders, filters;
     QList<int> icons;
@@ -122,8 +124,8 @@ TEST(OpenPriceBook, MessagesAndTheAbortFlagOnEachKindOfFile) {
         QString pathAfter;
     } const cases[] = {
         {"", "", false, "/old.dvr"},
-        {missing, "Unable to locate price book " + missing + ". Please choose a valid resource library.", true,
-         "/old.dvr"},
+        {missing, "Unable to locate price book " + missing + ". Please choose a valid resource library.",
+         true, "/old.dvr"},
         {noResources, "You have an invalid resource file.", true, noResources},
         {noComposites, "in procedure Form_load in module frmBuildRate", false, noComposites},
         {good, "", false, good},

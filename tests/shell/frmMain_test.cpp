@@ -64,8 +64,8 @@ TEST_F(ShellFixture, RecentFilesStandInTheFileMenuAndOpenWhenClicked) {
     MRUList[1] = "/d/two.dvp";
     Load();
     MRUList.fill(QString());
-    EXPECT_EQ(Keys(Bar().FindBand("mainFile")),
-              (QStringList{"tNew", "tOpen", "tImport", "Separator", "/d/one.dvr", "/d/two.dvp", "tSep2", "tExit"}));
+    EXPECT_EQ(Keys(Bar().FindBand("mainFile")), (QStringList{"tNew", "tOpen", "tImport", "Separator",
+                                                             "/d/one.dvr", "/d/two.dvp", "tSep2", "tExit"}));
     bars::Tool* first = Bar().FindTool("mainFile", "/d/one.dvr");
     EXPECT_EQ(first->Caption(), "&1 /d/one.dvr");
     answers.Expect("File no longer exists", ui::vbOK);

@@ -56,9 +56,10 @@ int ItemCount(const jet::ConnectionPtr& con) {
 
 } // namespace
 
-DV_COMMAND(plug, "plug FILE ITEMID LABEL RATE",
-           "replaces the build-up of item ITEMID of the project FILE by one plugged line of RATE described by "
-           "LABEL; prints the item's new UID") {
+DV_COMMAND(
+    plug, "plug FILE ITEMID LABEL RATE",
+    "replaces the build-up of item ITEMID of the project FILE by one plugged line of RATE described by "
+    "LABEL; prints the item's new UID") {
     bool okId = false, okRate = false;
     const qint32 itemId = args.value(1).toInt(&okId);
     const double rate = args.value(3).toDouble(&okRate);
@@ -81,9 +82,10 @@ DV_COMMAND(plug, "plug FILE ITEMID LABEL RATE",
     return 0;
 }
 
-DV_COMMAND(tidy, "tidy FILE",
-           "folds each run of neighbouring items of the project FILE with the same description and primary code "
-           "into its last item; prints the number of items before and after") {
+DV_COMMAND(
+    tidy, "tidy FILE",
+    "folds each run of neighbouring items of the project FILE with the same description and primary code "
+    "into its last item; prints the number of items before and after") {
     if (args.size() != 1) {
         err << "usage: dvtool tidy FILE\n";
         return 2;

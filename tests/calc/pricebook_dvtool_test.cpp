@@ -1,0 +1,65 @@
+// `dvtool plug FILE ITEMID LABEL RATE` and `dvtool tidy FILE` on a project file.
+
+#include "pricebook_fixture.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+namespace {
+
+using pbfx::Env;
+using pbfx::Rows;
+
+struct Result {
+    int exitCode;
+    QString out;
+    QString err;
+};
+
+Result Dvtool(const QStringList& args, const QString& folder) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", folder + "/settings"); // no setting of the person running the tests
+    p.setProcessEnvironment(env);
+    // The build tree: from the environment, else two levels above this test program (tests/calc).
+    QString build = testsupport::BinaryDir();
+    if (build.isEmpty()) build = QCoreApplication::applicationDirPath() + "/../..";
+    p.start(QDir(build).filePath("bin/dvtool"), args);
+    EXPECT_TRUE(p.waitForFinished(30000)) << p.errorString().toStdString();
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+TEST(PricebookDvtool, PlugsARateAndFoldsRepeatedItems) {
+    Env env;
+    const QString bill = env.NewBill("Job.dvp");
+    {
+        jet::ConnectionPtr con = pbfx::Open(bill);
+        for (int i = 0; i < 2; ++i)
+            pbfx::Run(
+                con,
+                "INSERT INTO tblMainData ([Primary Code], Description, Units) VALUES ('A.1', 'Wall', 'nr')");
+        pbfx::Run(con, "INSERT INTO tblCalculations (ItemID, TimesInVal, A, B, C) VALUES (1, 2, 1, 1, 1)");
+        pbfx::Run(con, "INSERT INTO tblCalculations (ItemID, TimesInVal, A, B, C) VALUES (2, 3, 1, 1, 1)");
+        con->Close();
+    }
+
+    const Result plugged = Dvtool({"plug", bill, "1", "A.1", "12.5"}, env.dir.path());
+    EXPECT_EQ(plugged.exitCode, 0) << plugged.err.toStdString();
+    EXPECT_EQ(plugged.out, "15001\n");
+
+    const Result tidied = Dvtool({"tidy", bill}, env.dir.path());
+    EXPECT_EQ(tidied.exitCode, 0) << tidied.err.toStdString();
+    EXPECT_EQ(tidied.out, "2 1\n");
+    EXPECT_EQ(tidied.err, "Finished\n");
+    jet::ConnectionPtr con = pbfx::Open(bill);
+    EXPECT_EQ(Rows(con, "SELECT ItemID, Quantity, [Actual Quantity] FROM tblMainData"), QStringList{"2|5|5"});
+    EXPECT_EQ(Rows(con, "SELECT COUNT(*) FROM tblRates"),
+              QStringList{"0"}); // the plugged line went with item 1
+
+    const Result missing = Dvtool({"tidy", env.dir.file("none.dvp")}, env.dir.path());
+    EXPECT_NE(missing.exitCode, 0);
+    EXPECT_FALSE(missing.err.isEmpty());
+}
+
+} // namespace

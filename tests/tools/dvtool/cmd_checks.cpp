@@ -1,0 +1,179 @@
+// The calculation check, merging another project, and carrying dimension links and side casts, on files.
+
+#include "DvTool.h"
+#include "calc/HeadlessBill.h"
+#include "calc/frmBill2Links.h"
+#include "calc/mdlGlobalCheck.h"
+#include "calc/mdlGlobalMerge.h"
+#include "core/mdlGlobal.h"
+#include "db/Lib1.h"
+#include "platform/ui/Ui.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// Message boxes go to the error stream and are counted, answered with what changes nothing (No to "Do you
+// want to Quit?"); nobody is there to ask.
+class CountingPrompter : public ui::Prompter {
+public:
+    explicit CountingPrompter(QTextStream& err) : err_(err), previous_(ui::SetPrompter(this)) {}
+    ~CountingPrompter() override { ui::SetPrompter(previous_); }
+    CountingPrompter(const CountingPrompter&) = delete;
+    CountingPrompter& operator=(const CountingPrompter&) = delete;
+
+    int MsgBox(const QString& prompt, int buttons, const QString&) override {
+        err_ << prompt << "\n";
+        err_.flush();
+        ++shown_;
+        return ui::SafeAnswer(buttons);
+    }
+    std::optional<QString> InputBox(const QString& prompt, const QString&, const QString&) override {
+        err_ << prompt << "\n";
+        ++shown_;
+        return std::nullopt;
+    }
+    std::optional<QString> FileDialog(const ui::FileRequest&) override { return std::nullopt; }
+    std::optional<ui::FontChoice> FontDialog(const ui::FontChoice&, const QString&) override {
+        return std::nullopt;
+    }
+    int Shown() const { return shown_; }
+
+private:
+    QTextStream& err_;
+    ui::Prompter* previous_;
+    int shown_ = 0;
+};
+
+// The project FILE as the current bill, with the units of the configuration database beside dvtool (when
+// it is there) for the rounding of quantities.
+class OpenBill {
+public:
+    bool Open(const QString& path, QTextStream& err) {
+        const QString config = QDir(QCoreApplication::applicationDirPath()).filePath("config.dvc");
+        if (QFileInfo(config).isFile() && OpenConnection(ConfigConnection, config, QString()) == 0)
+            OpenRecordset(UnitsRecordset, ConfigConnection, QStringLiteral("SELECT * from tblUnits"), true);
+        if (bill.Open(path) != 0) {
+            err << path << ": " << LastErrorText << "\n";
+            return false;
+        }
+        BillConnection = bill.conData();
+        return true;
+    }
+    ~OpenBill() {
+        BillConnection.reset();
+        bill.Close();
+    }
+    HeadlessBill bill;
+};
+
+// The rows of a query, fields joined by "|", Null as an empty field.
+void PrintRows(const jet::ConnectionPtr& con, const QString& sql, QTextStream& out) {
+    jet::RecordsetPtr rs;
+    if (OpenRecordset(rs, con, sql, true) != 0) return;
+    for (; !rs->Eof(); rs->MoveNext()) {
+        QStringList fields;
+        for (int i = 0; i < rs->FieldCount(); ++i)
+            fields << rs->Value(i).toString();
+        out << fields.join('|') << "\n";
+    }
+}
+
+int Failed(const CalcError& error, QTextStream& err) {
+    err << error.number << " " << error.description << "\n";
+    return 1;
+}
+
+} // namespace
+
+DV_COMMAND(check, "check FILE",
+           "runs the calculation check of the project FILE with its log, corrects what disagrees and prints "
+           "the log; fails when the check stopped on an error") {
+    if (args.size() != 1) {
+        err << "usage: dvtool check FILE\n";
+        return 2;
+    }
+    CountingPrompter prompter(err);
+    OpenBill open;
+    if (!open.Open(args[0], err)) return 1;
+    CheckCalculations(true, [&](const QString& line) { out << line << "\n"; });
+    return prompter.Shown() == 0 ? 0 : 1;
+}
+
+DV_COMMAND(merge, "merge DEST SRC MULTIPLE [quantities]",
+           "appends every item of the project SRC with its dimension rows and rate lines to the project "
+           "DEST, its timesing taken MULTIPLE times (below 1: once), then runs the calculation check; prints "
+           "the number of items added, and with \"quantities\" every item's code, description and "
+           "quantity") {
+    bool ok = false;
+    const int multiple = args.value(2).toInt(&ok);
+    if (args.size() < 3 || args.size() > 4 || !ok ||
+        (args.size() == 4 && args[3] != QLatin1String("quantities"))) {
+        err << "usage: dvtool merge DEST SRC MULTIPLE [quantities]\n";
+        return 2;
+    }
+    CountingPrompter prompter(err);
+    OpenBill open;
+    if (!open.Open(args[0], err)) return 1;
+    const auto count = [&] {
+        jet::RecordsetPtr rs;
+        OpenRecordset(rs, open.bill.conData(), QStringLiteral("SELECT COUNT(*) FROM tblMainData"), true);
+        return rs && rs->IsOpen() ? rs->Value(0).toInt() : 0;
+    };
+    const int before = count();
+    CalcError error;
+    if (FNMergeFiles(args[1], open.bill.ID(), qint16(qBound(1, multiple, 32767)), &error) != 0)
+        return Failed(error, err);
+    CheckCalculations(false);
+    open.bill.ResortBill(0, 0);
+    out << count() - before << " items merged\n";
+    if (args.size() == 4)
+        PrintRows(
+            open.bill.conData(),
+            QStringLiteral("SELECT [Primary Code], Description, Quantity FROM tblMainData ORDER BY ItemID"),
+            out);
+    return prompter.Shown() == 0 ? 0 : 1;
+}
+
+DV_COMMAND(links, "links FILE",
+           "copies into every linked dimension row of the project FILE its source row's values; prints the "
+           "linked rows (DimID|Link|LinkType|A|B|C|TimesIn|TimesInVal)") {
+    if (args.size() != 1) {
+        err << "usage: dvtool links FILE\n";
+        return 2;
+    }
+    CountingPrompter prompter(err);
+    OpenBill open;
+    if (!open.Open(args[0], err)) return 1;
+    CalcError error;
+    if (UpdateLinks(open.bill, &error) != 0) return Failed(error, err);
+    PrintRows(
+        open.bill.conData(),
+        QStringLiteral("SELECT DimID, Link, LinkType, A, B, C, TimesIn, TimesInVal FROM tblCalculations "
+                       "WHERE Link IS NOT NULL ORDER BY DimID"),
+        out);
+    return 0;
+}
+
+DV_COMMAND(
+    sidecasts, "sidecasts FILE",
+    "writes every side cast's total into the dimension columns of the project FILE that use it; prints "
+    "those rows (DimID|LinkType|A|B|C|TimesIn|TimesInVal)") {
+    if (args.size() != 1) {
+        err << "usage: dvtool sidecasts FILE\n";
+        return 2;
+    }
+    CountingPrompter prompter(err);
+    OpenBill open;
+    if (!open.Open(args[0], err)) return 1;
+    CalcError error;
+    if (UpdateSidecasts(open.bill, &error) != 0) return Failed(error, err);
+    PrintRows(
+        open.bill.conData(),
+        QStringLiteral("SELECT DimID, LinkType, A, B, C, TimesIn, TimesInVal FROM tblCalculations WHERE "
+                       "LinkType LIKE '%O%' ORDER BY DimID"),
+        out);
+    return 0;
+}
