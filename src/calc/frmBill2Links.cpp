@@ -62,12 +62,14 @@ QString TargetUpdate(const Target& t, const SourceRow& s, QVariantList* values) 
 }
 
 // Opens a query of the links; a failure is reported and returned.
-int OpenLinks(jet::RecordsetPtr& rs, const jet::ConnectionPtr& con, const QString& sql) {
+jet::Error OpenLinks(jet::RecordsetPtr& rs, const jet::ConnectionPtr& con, const QString& sql) {
     LastDbResult = OpenRecordset(rs, con, sql, true);
-    if (LastDbResult != 0)
-        ReportError(LastDbResult, LastErrorText, QStringLiteral("UpdateLinks"), QStringLiteral("frmBill"),
-                    "Recordset failed " + sql);
-    return LastDbResult;
+    if (LastDbResult == 0) return {};
+    // A copy: the report empties LastErrorText before it uses the text.
+    const jet::Error e{LastDbResult, LastErrorText};
+    ReportError(e.number, e.description, QStringLiteral("UpdateLinks"), QStringLiteral("frmBill"),
+                "Recordset failed " + sql);
+    return e;
 }
 
 // The source rows, read once, in DimID order.
@@ -123,13 +125,13 @@ int UpdateLinks(BillContext& bill, CalcError* err) {
 
     jet::RecordsetPtr rs;
     const QString sourceSql = "SELECT * FROM tblCalculations where LinkType LIKE '%S%' order by DimID";
-    if (OpenLinks(rs, con, sourceSql) != 0) return Fail({LastDbResult, LastErrorText}, err, "UpdateLinks");
+    if (const jet::Error e = OpenLinks(rs, con, sourceSql); e.number != 0) return Fail(e, err, "UpdateLinks");
     const QVector<SourceRow> sources = ReadSources(rs);
     if (sources.isEmpty()) return 0;
     // Every source's targets in one query, rather than one query for each source.
     const QString targetSql = "SELECT DimID, Link, LinkType FROM tblCalculations WHERE Link IN (SELECT DimID "
                               "FROM tblCalculations where LinkType LIKE '%S%')";
-    if (OpenLinks(rs, con, targetSql) != 0) return Fail({LastDbResult, LastErrorText}, err, "UpdateLinks");
+    if (const jet::Error e = OpenLinks(rs, con, targetSql); e.number != 0) return Fail(e, err, "UpdateLinks");
     const QHash<qint64, QVector<Target>> targets = ReadTargets(rs);
 
     if (con->BeginTrans() != 0) return Fail(con->LastError(), err, "UpdateLinks");

@@ -123,9 +123,10 @@ private:
               const char* module) {
         LastDbResult = OpenRecordset(rs, con_, sql, true);
         if (LastDbResult == 0) return true;
-        ReportError(LastDbResult, description.isEmpty() ? LastErrorText : description,
-                    QString::fromLatin1(procedure), QString::fromLatin1(module), "Recordset failed " + sql,
-                    0);
+        // A copy: the report empties LastErrorText before it uses the text.
+        const QString text = description.isEmpty() ? LastErrorText : description;
+        ReportError(LastDbResult, text, QString::fromLatin1(procedure), QString::fromLatin1(module),
+                    "Recordset failed " + sql, 0);
         return Fail({});
     }
 

@@ -106,7 +106,8 @@ private:
         LastDbResult = OpenRecordset(rs, source_, sql, true);
         if (LastDbResult == 0) return true;
         failure_ = {LastDbResult, LastErrorText};
-        ReportError(LastDbResult, LastErrorText, kProcedure, kModule, "Recordset failed " + sql);
+        // The report empties LastErrorText before it uses the text: it is given the copy.
+        ReportError(LastDbResult, failure_.description, kProcedure, kModule, "Recordset failed " + sql);
         return false;
     }
 

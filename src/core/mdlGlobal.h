@@ -15,6 +15,8 @@ inline int LastDbResult = 0;
 inline QString LastErrorText;
 // Set by Abort/Cancel buttons; polled by long operations.
 inline bool AbortRequested = false;
+// Lines were added to the warnings window during the current operation; it is shown when the operation ends.
+inline bool WarningsPending = false;
 // The program's version as one number (11.60.0 gives 116000); stamped into new projects as "Revision".
 inline int VersionNumber = 0;
 // Folder of the configuration database, ending in "/".

@@ -75,6 +75,16 @@ TEST_F(LinksTest, SideCastTotalsReachTheColumnsThatUseThem) {
     EXPECT_EQ(DimRow(threeLetters), "9|9|9|1|1");
 }
 
+TEST_F(LinksTest, UnreadableDimensionsAreReported) {
+    Run("DROP TABLE tblCalculations");
+    ui::ScriptedAnswers answers;
+    answers.Expect("Recordset failed SELECT * FROM tblCalculations where LinkType LIKE '%S%'", ui::vbNo);
+    CalcError err;
+    EXPECT_NE(UpdateLinks(bill_, &err), 0);
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_FALSE(bill_.ProgressVisible());
+}
+
 TEST_F(LinksTest, MissingSideCastTableChangesNothing) {
     Run("DROP TABLE tblWasteNames");
     ui::ScriptedAnswers answers;

@@ -133,6 +133,17 @@ TEST_F(MergeTest, RefusedStatementUndoesTheWholeMerge) {
     EXPECT_EQ(Row("SELECT COUNT(*) FROM tblCalculations"), "0");
 }
 
+TEST_F(MergeTest, UnreadableSourceIsReportedWithItsReason) {
+    ui::ScriptedAnswers answers;
+    answers.Expect("Recordset failed SELECT * from tblMainData order by [ItemID]", ui::vbNo);
+    CalcError err;
+    EXPECT_NE(FNMergeFiles(dir_.file("missing.dvp"), bill_.ID(), 1, &err), 0);
+    ASSERT_EQ(answers.Log().size(), 1);
+    EXPECT_FALSE(err.description.isEmpty());
+    EXPECT_TRUE(answers.Log()[0].prompt.contains(err.description)) << answers.Log()[0].prompt.toStdString();
+    EXPECT_EQ(Row("SELECT COUNT(*) FROM tblMainData"), "0");
+}
+
 TEST_F(MergeTest, UnknownBillKeyIsAnInvalidArgument) {
     CalcError err;
     EXPECT_EQ(FNMergeFiles(source_, dir_.file("other.dvp"), 1, &err), 5);

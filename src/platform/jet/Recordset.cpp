@@ -132,6 +132,7 @@ bool FindBaseTable(sqlite3* db, const QString& sql, BaseTable* out) {
     const int fromEnd = k < tk.size() ? tk[k].pos : int(sql.size());
     for (size_t m = k; m < tk.size(); ++m) {
         if (tk[m].depth != 0) continue;
+        if (tk[m].is("ORDER") || tk[m].is("LIMIT")) break; // commas of a sort list join no tables
         if (tk[m].text == "," ||
             (isClause(tk[m]) && !tk[m].is("WHERE") && !tk[m].is("ORDER") && !tk[m].is("LIMIT")))
             return false;

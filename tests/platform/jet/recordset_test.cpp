@@ -275,3 +275,16 @@ TEST_F(RecordsetTest, OpenBindsValuesAndReportsFailures) {
     auto closed = jet::Connection::Create();
     EXPECT_NE(bad->Open("SELECT * FROM tblBills", closed), 0);
 }
+
+TEST_F(RecordsetTest, SortedOnSeveralKeysStaysWritable) {
+    // The bill's own query sorts on a code and the key; a sort list is no join.
+    auto rs = Open("SELECT * from tblBills ORDER BY [Secondary Code],[ItemID]");
+    ASSERT_FALSE(rs->ReadOnly());
+    rs->MoveFirst();
+    ASSERT_EQ(rs->SetValue("Description", "Changed"), 0);
+    EXPECT_EQ(rs->Update(), 0);
+    auto joined = Open("SELECT a.Reference FROM tblBills a, tblBills b WHERE a.ItemID = b.ItemID ORDER BY 1");
+    joined->MoveFirst();
+    joined->SetValue("Reference", "x");
+    EXPECT_NE(joined->Update(), 0);
+}
