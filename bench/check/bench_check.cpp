@@ -1,8 +1,11 @@
 // The calculation check on a large consistent bill: 20,000 items with 5 dimension rows and 3 rate lines
 // each, made by the program's own creator. Prints the check's time beside one plain SQLite pass over the
 // rows it reads (the dimension rows and their items), which is the floor; the target is 5 times the floor.
+// The bill verification (every measured item's quantity rewritten from its dimension total) is timed too.
 // Usage: bench_check [items, default 20000] [configuration database, default the build's seed]
 
+#include "calc/HeadlessBill.h"
+#include "calc/frmBill2Verify.h"
 #include "calc/mdlGlobalCheck.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
@@ -153,6 +156,15 @@ int main(int argc, char* argv[]) {
     std::printf("plain SQLite pass (floor): %8.1f ms\n", floor);
     std::printf("CheckCalculations:         %8.1f ms   %.1f x the floor (target 5 x): %s\n", check, ratio,
                 ratio <= 5 ? "within" : "ABOVE");
+
+    HeadlessBill bill;
+    if (bill.Open(path) != 0) Die(LastErrorText);
+    t.restart();
+    CalcError err;
+    if (VerifyCalculated(bill, &err) != 0) Die(err.description);
+    std::printf("VerifyCalculated:          %8.1f ms   (%d items rewritten)\n",
+                double(t.nsecsElapsed()) / 1e6, items);
+    bill.Close();
     BillConnection->Close();
     return 0;
 }

@@ -126,8 +126,8 @@ bool ResumeAfterOpenError(int number) {
 
 bool LoadLevelFonts(BillData& d) {
     d.fonts = LevelFonts{};
-    if (OpenRecordset(d.rsBillFonts, ConfigConnection, QStringLiteral("SELECT * FROM tblBillFonts order by [Level]"),
-                      false) != 0) {
+    if (OpenRecordset(d.rsBillFonts, ConfigConnection,
+                      QStringLiteral("SELECT * FROM tblBillFonts order by [Level]"), false) != 0) {
         ui::MsgBox(QStringLiteral("Error in accessing the Bill Fonts"), ui::vbCritical, kTitle);
         return false;
     }
@@ -184,9 +184,10 @@ int OpenBill(BillOpenHost& host) {
     d.cData = jet::Recordset::Create();
     host.PumpEvents();
 
-    if (OpenRecordset(BillOptionsRecordset, d.conData, QStringLiteral("SELECT * from tblOptions"), false) != 0) {
-        ui::MsgBox(QStringLiteral("An unrecoverable error occured connecting to Options table"), ui::vbCritical,
-                   kTitle);
+    if (OpenRecordset(BillOptionsRecordset, d.conData, QStringLiteral("SELECT * from tblOptions"), false) !=
+        0) {
+        ui::MsgBox(QStringLiteral("An unrecoverable error occured connecting to Options table"),
+                   ui::vbCritical, kTitle);
         return Abandon();
     }
     host.SetCopyRates(OptionInt(GetInfoValue(BillOptionsRecordset, QStringLiteral("copyrates"), 0)));
@@ -196,18 +197,22 @@ int OpenBill(BillOpenHost& host) {
     const int locale = OptionInt(GetInfoValue(BillOptionsRecordset, QStringLiteral("Locale"), 99));
     const int machineLocale = GetNumberLocale();
     if (locale <= 1 && locale != machineLocale &&
-        ui::MsgBox(QStringLiteral("This bill was created using a different number format, bill calculations may be "
-                                  "incorrect. Do you want to continue?"),
-                   ui::vbCritical | ui::vbYesNo, kTitle) != ui::vbYes)
+        ui::MsgBox(
+            QStringLiteral("This bill was created using a different number format, bill calculations may be "
+                           "incorrect. Do you want to continue?"),
+            ui::vbCritical | ui::vbYesNo, kTitle) != ui::vbYes)
         return Abandon();
     SetInfoValue(BillOptionsRecordset, QStringLiteral("Locale"), machineLocale);
 
     AddPrimaryKeys(d.conData);
     LastDbResult = 0;
 
-    SortField1 = GetInfoValue(BillOptionsRecordset, QStringLiteral("sort1"), QStringLiteral("Primary Code")).toString();
-    SortField2 = GetInfoValue(BillOptionsRecordset, QStringLiteral("sort2"), QStringLiteral("None")).toString();
-    SortField3 = GetInfoValue(BillOptionsRecordset, QStringLiteral("sort3"), QStringLiteral("None")).toString();
+    SortField1 = GetInfoValue(BillOptionsRecordset, QStringLiteral("sort1"), QStringLiteral("Primary Code"))
+                     .toString();
+    SortField2 =
+        GetInfoValue(BillOptionsRecordset, QStringLiteral("sort2"), QStringLiteral("None")).toString();
+    SortField3 =
+        GetInfoValue(BillOptionsRecordset, QStringLiteral("sort3"), QStringLiteral("None")).toString();
     OpenSortedBill(d);
     // A bill that cannot be read is not shown as an empty bill.
     if (!d.cData || !d.cData->IsOpen()) {
@@ -240,21 +245,23 @@ int OpenBill(BillOpenHost& host) {
     d.RsClone = d.cData->Clone();
     d.RsNetTotal = d.cData->Clone();
     OpenRecordset(d.RsNetTotalN[0], d.conData,
-                  QStringLiteral("SELECT SUM([Quantity] * [Net Rate2])  as NetTotal2 from tblMainData"), true);
+                  QStringLiteral("SELECT SUM([Quantity] * [Net Rate2])  as NetTotal2 from tblMainData"),
+                  true);
 
     CodingMode = CodingModeOf(d.cData, CodingMode);
 
     host.SetupGrids();
 
-    BillFloorArea = StoredNumber(GetBillTableValue(d.conData, QStringLiteral("tblInfo"), QStringLiteral("floorarea"),
-                                                   QStringLiteral("100")),
+    BillFloorArea = StoredNumber(GetBillTableValue(d.conData, QStringLiteral("tblInfo"),
+                                                   QStringLiteral("floorarea"), QStringLiteral("100")),
                                  100);
-    BillVatRate = StoredNumber(GetBillTableValue(d.conData, QStringLiteral("tblInfo"), QStringLiteral("vat"), 20), 20);
+    BillVatRate =
+        StoredNumber(GetBillTableValue(d.conData, QStringLiteral("tblInfo"), QStringLiteral("vat"), 20), 20);
     BillCurrency = GetBillTableValue(d.conData, QStringLiteral("tblInfo"), QStringLiteral("currency"),
                                      QStringLiteral("£"))
                        .toString();
-    PriceBookPath =
-        GetSetting(QStringLiteral("Defaults"), QStringLiteral("pricebook"), DataFolder + "Libraries/resource.dvr");
+    PriceBookPath = GetSetting(QStringLiteral("Defaults"), QStringLiteral("pricebook"),
+                               DataFolder + "Libraries/resource.dvr");
 
     host.ShowBillGrid();
     host.ShowLowerLibrary();

@@ -32,14 +32,14 @@ struct BillData {
     BillData(const BillData&) = delete;
     BillData& operator=(const BillData&) = delete;
 
-    QString ID;              // the project file's path, the window's key in colbills
+    QString ID; // the project file's path, the window's key in colbills
     QString strType;
     jet::ConnectionPtr conData;  // the window's connection to the project
     jet::ConnectionPtr conLower; // the lower grid's source
     jet::RecordsetPtr cData;     // the bill in sort order, bound to the bill grid
     jet::RecordsetPtr cCalcs;
     jet::RecordsetPtr RsClone;
-    jet::RecordsetPtr RsGtotal;  // one row: uMax, the bill's net total
+    jet::RecordsetPtr RsGtotal; // one row: uMax, the bill's net total
     jet::RecordsetPtr RsLower;
     jet::RecordsetPtr RsNetTotal;
     std::array<jet::RecordsetPtr, 5> RsNetTotalN; // RsNetTotal2 to RsNetTotal6

@@ -70,7 +70,8 @@ void TopLevel(frmBill2&) {}
 void DecrementGridLayer(frmBill2&) {}
 
 void grdLib_DblClick(frmBill2&) {
-    ui::MsgBox(QStringLiteral("You must choose a library or bill for the lower grid. Goto View / Lower Grid and "
-                              "make your selection"),
-               ui::vbExclamation, QStringLiteral("Dunvary"));
+    ui::MsgBox(
+        QStringLiteral("You must choose a library or bill for the lower grid. Goto View / Lower Grid and "
+                       "make your selection"),
+        ui::vbExclamation, QStringLiteral("Dunvary"));
 }

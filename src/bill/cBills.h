@@ -11,9 +11,9 @@
 class frmBill2;
 
 // Errors of the collection, as its callers know them.
-constexpr int kErrInvalidCall = 5;     // a key that is not registered
-constexpr int kErrSubscript = 9;       // a position that is not registered
-constexpr int kErrDuplicateKey = 457;  // a key that is registered already
+constexpr int kErrInvalidCall = 5;    // a key that is not registered
+constexpr int kErrSubscript = 9;      // a position that is not registered
+constexpr int kErrDuplicateKey = 457; // a key that is registered already
 
 class cBills {
 public:

@@ -75,6 +75,7 @@ void frmBill2::BuildControls() {
 
     Frame1 = new QFrame(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setFont(QFont(QStringLiteral("Arial"), 8)); // the strip's design sizes fit a small font
     PlaceTwips(Frame1, 0, 0, 13395, kStripHeight);
     lblTot = new QLabel(QStringLiteral("Net Total"), Frame1);
     PlaceTwips(lblTot, 120, 240, 735, 255);
@@ -254,7 +255,8 @@ void frmBill2::StoreOptions() {
     frmBill2* first = colbills->Item(1);
     LastDbResult = OpenRecordset(BillOptionsRecordset, first ? first->conData() : jet::ConnectionPtr(),
                                  QStringLiteral("SELECT * FROM tblOptions"), false);
-    if (LastDbResult == 0) SetInfoValue(BillOptionsRecordset, QStringLiteral("WindowState"), WindowStateText());
+    if (LastDbResult == 0)
+        SetInfoValue(BillOptionsRecordset, QStringLiteral("WindowState"), WindowStateText());
     SetInfoValue(BillOptionsRecordset, QStringLiteral("copyrates"), chkCopyRates->isChecked() ? 1 : 0);
 }
 
@@ -276,7 +278,8 @@ void frmBill2::Form_Unload() {
         SaveGridLayout(grdLib);
         SaveGridLayout(grdBill2);
         const QWidget* frame = Frame();
-        if (!frame->isMinimized() && !frame->isMaximized()) SaveFormPositionToOptions(BillOptionsRecordset, this);
+        if (!frame->isMinimized() && !frame->isMaximized())
+            SaveFormPositionToOptions(BillOptionsRecordset, this);
         RebuildMainMRUMenu();
         if (grdBill->DataChanged()) grdBill->Update();
         if (d_.cData && d_.cData->EditMode() == jet::Recordset::adEditInProgress) d_.cData->Update();
@@ -295,11 +298,13 @@ void frmBill2::Form_Unload() {
     ReleaseBill(d_);
     ui::DoEvents();
 
-    if (CurrentBill() == this) SetCurrentBill(colbills && colbills->Count() > 0 ? colbills->Item(1) : nullptr);
+    if (CurrentBill() == this)
+        SetCurrentBill(colbills && colbills->Count() > 0 ? colbills->Item(1) : nullptr);
     ui::SetWaitCursor(false);
     AbortRequested = false;
     if (MainActiveBar)
-        if (bars::Tool* tool = MainActiveBar->FindTool(QStringLiteral("mainImport"), QStringLiteral("tImportXML")))
+        if (bars::Tool* tool =
+                MainActiveBar->FindTool(QStringLiteral("mainImport"), QStringLiteral("tImportXML")))
             tool->SetEnabled(colbills && colbills->Count() > 0);
 }
 

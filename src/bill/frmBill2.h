@@ -68,10 +68,10 @@ public:
     void UnloadBuildRate();
 
     // ---- Controls ----
-    grid::Grid* grdBill = nullptr;  // the bill, bound to cData
-    QFrame* Frame1 = nullptr;       // the strip between the grids
+    grid::Grid* grdBill = nullptr; // the bill, bound to cData
+    QFrame* Frame1 = nullptr;      // the strip between the grids
     QLabel* lblTot = nullptr;
-    QLabel* lblTotal = nullptr;     // the net total
+    QLabel* lblTotal = nullptr; // the net total
     QToolButton* cmdTop = nullptr;
     QToolButton* cmdUpOne = nullptr;
     QToolButton* cmdDown = nullptr;
@@ -112,6 +112,7 @@ private:
 
     // ---- The grid set-up at the open ----
     void DefaultBillLayout();
+    void AddComputedColumns();
     void SetBillGridWidthToScreen();
     void SetupBillGridLayout();
     void SetupColumnRules();

@@ -19,8 +19,9 @@ struct DefaultColumn {
     const char* caption;
     double width;
 };
-constexpr DefaultColumn kDefaultColumns[] = {{"Primary Code", 2160}, {"Description", 8235}, {"Quantity", 765},
-                                             {"Units", 690},         {"Net Rate", 1065},    {"Net Total", 1065}};
+constexpr DefaultColumn kDefaultColumns[] = {{"Primary Code", 2160}, {"Description", 8235},
+                                             {"Quantity", 765},      {"Units", 690},
+                                             {"Net Rate", 1065},     {"Net Total", 1065}};
 
 bool IsNumber(const QVariant& v) {
     return v.isValid() && !v.isNull() && vb::IsNumeric(v);
@@ -29,9 +30,17 @@ bool IsNumber(const QVariant& v) {
 } // namespace
 
 const QStringList& ComputedColumnCaptions() {
-    static const QStringList captions = {"Net Total",  "Net Total2", "Net Total3", "Net Total4",
-                                         "Net Total5", "Net Total6", "Percent",    "Value",
-                                         "Gross Total", "Profits",   QStringLiteral("Cost/m²")};
+    static const QStringList captions = {"Net Total",
+                                         "Net Total2",
+                                         "Net Total3",
+                                         "Net Total4",
+                                         "Net Total5",
+                                         "Net Total6",
+                                         "Percent",
+                                         "Value",
+                                         "Gross Total",
+                                         "Profits",
+                                         QStringLiteral("Cost/m²")};
     return captions;
 }
 

@@ -14,18 +14,43 @@
 
 namespace {
 
-const QStringList kBillRightAligned = {
-    "Quantity",      "Net Rate",    "Net Rate2",  "Net Rate3",  "Net Total",      "Net Total2",
-    "Net Total3",    "Net Total4",  "Net Total5", "Net Total6", "Gross Rate",     "Gross Total",
-    "Profits",       "Actual Quantity", "Percent", "Value",     QStringLiteral("Cost/m²"), "Measured Quantity"};
-const QStringList kLowerBillRightAligned = {"Quantity",  "Net Rate",   "Net Rate2",  "Net Rate3",  "Net Rate4",
-                                            "Net Rate5", "Net Rate6",  "Net Total",  "Net Total2", "Net Total3",
-                                            "Net Total4", "Net Total5", "Net Total6"};
-const QStringList kRedWhenNegative = {"Quantity",   "Net Rate",   "Net Rate2",  "Net Rate3",  "Net Total",
-                                      "Net Total2", "Net Total3", "Net Total4", "Net Total5", "Net Total6",
-                                      "Gross Rate", "Gross Total", QStringLiteral("Cost/m²")};
-const QStringList kMoneyFormat = {"Net Total", "Net Total2", "Net Total3", "Net Total4", "Net Total5", "Net Total6",
-                                  "Net Rate",  "Net Rate2",  "Net Rate3",  "Gross Rate", "Gross Total"};
+const QStringList kBillRightAligned = {"Quantity",
+                                       "Net Rate",
+                                       "Net Rate2",
+                                       "Net Rate3",
+                                       "Net Total",
+                                       "Net Total2",
+                                       "Net Total3",
+                                       "Net Total4",
+                                       "Net Total5",
+                                       "Net Total6",
+                                       "Gross Rate",
+                                       "Gross Total",
+                                       "Profits",
+                                       "Actual Quantity",
+                                       "Percent",
+                                       "Value",
+                                       QStringLiteral("Cost/m²"),
+                                       "Measured Quantity"};
+const QStringList kLowerBillRightAligned = {
+    "Quantity",  "Net Rate",   "Net Rate2",  "Net Rate3",  "Net Rate4",  "Net Rate5", "Net Rate6",
+    "Net Total", "Net Total2", "Net Total3", "Net Total4", "Net Total5", "Net Total6"};
+const QStringList kRedWhenNegative = {"Quantity",
+                                      "Net Rate",
+                                      "Net Rate2",
+                                      "Net Rate3",
+                                      "Net Total",
+                                      "Net Total2",
+                                      "Net Total3",
+                                      "Net Total4",
+                                      "Net Total5",
+                                      "Net Total6",
+                                      "Gross Rate",
+                                      "Gross Total",
+                                      QStringLiteral("Cost/m²")};
+const QStringList kMoneyFormat = {"Net Total",  "Net Total2", "Net Total3", "Net Total4",
+                                  "Net Total5", "Net Total6", "Net Rate",   "Net Rate2",
+                                  "Net Rate3",  "Gross Rate", "Gross Total"};
 const QStringList kFixedFormat = {"Percent", "Value", "Profits"};
 const QString kMoney = QStringLiteral("###,###,###.00");
 const QString kFixed = QStringLiteral("Fixed");
@@ -49,8 +74,7 @@ void DropDamagedLayoutFile() {
 
 void frmBill2::SetupGrids() {
     grdBill->SetDataSource(d_.cData);
-    for (const QString& caption : ComputedColumnCaptions())
-        AddColumn(caption);
+    AddComputedColumns();
     LoadLevelFonts(d_);
     SetupBillGridLayout();
     grdBill->setProperty("Tag", d_.ID);
@@ -62,6 +86,14 @@ void frmBill2::SetupGrids() {
     SetupElements(QStringLiteral("tblTrades"), QStringLiteral("Trade"));
     SetupElements(QStringLiteral("tblBills"), QStringLiteral("Bill"));
     SetupElements(QStringLiteral("tblPlots"), QStringLiteral("Plot"));
+}
+
+void frmBill2::AddComputedColumns() {
+    // As AddColumn does for each, with one binding for all eleven: a binding reads every row of the bill.
+    for (const QString& caption : ComputedColumnCaptions())
+        grdBill->InsertColumn(1, caption);
+    grdBill->HoldFields();
+    grdBill->ReBind();
 }
 
 void frmBill2::SetBillGridWidthToScreen() {
@@ -81,8 +113,7 @@ void frmBill2::SetupBillGridLayout() {
         SetBillGridWidthToScreen();
         grdBill->ClearFields();
         grdBill->SetDataSource(d_.cData);
-        for (const QString& caption : ComputedColumnCaptions())
-            AddColumn(caption);
+        AddComputedColumns();
         DefaultBillLayout();
         SaveGridLayout(grdBill);
     }
@@ -110,8 +141,9 @@ void frmBill2::SetupColumnRules() {
 
     grid::Style red;
     red.foreColor = Qt::red;
-    ForColumns(grdBill, kRedWhenNegative,
-               [&red](grid::Column* c) { c->AddRegexCellStyle(grid::kNormalCell, red, QStringLiteral("^ *-")); });
+    ForColumns(grdBill, kRedWhenNegative, [&red](grid::Column* c) {
+        c->AddRegexCellStyle(grid::kNormalCell, red, QStringLiteral("^ *-"));
+    });
 
     ForColumns(grdBill, kMoneyFormat, [](grid::Column* c) { c->SetNumberFormat(kMoney); });
     ForColumns(grdBill, kFixedFormat, [](grid::Column* c) { c->SetNumberFormat(kFixed); });

@@ -74,10 +74,11 @@ int ReopenSortedBill(BillData& d) {
 }
 
 int SetRsTotal(BillData& d) {
-    const QString sql = CostPlanOn ? QStringLiteral("SELECT SUM ([Actual Quantity] * [NetRateVal]) as uMax from "
-                                                    "tblMainData WHERE Level = 0")
-                                   : QStringLiteral("Select Sum([Actual Quantity]*[NetRateVal]) as uMax from "
-                                                    "tblMainData");
+    const QString sql = CostPlanOn
+                            ? QStringLiteral("SELECT SUM ([Actual Quantity] * [NetRateVal]) as uMax from "
+                                             "tblMainData WHERE Level = 0")
+                            : QStringLiteral("Select Sum([Actual Quantity]*[NetRateVal]) as uMax from "
+                                             "tblMainData");
     LastDbResult = OpenRecordset(d.RsGtotal, d.conData, sql, true);
     if (LastDbResult != 0) LastErrorText.clear();
     return LastDbResult;
@@ -115,7 +116,8 @@ void frmBill2::ResortBill(qint32 lngId, int intRow) {
 void frmBill2::SetupElements(const QString& strTableName, const QString& strColName) {
     QStringList entries;
     if (ClassificationEntries(d_.conData, strTableName, &entries) != 0) {
-        ui::MsgBox(QStringLiteral("Error occured in SetupElements"), ui::vbCritical, QStringLiteral("Dunvary"));
+        ui::MsgBox(QStringLiteral("Error occured in SetupElements"), ui::vbCritical,
+                   QStringLiteral("Dunvary"));
         return;
     }
     grid::Column* column = grdBill->Columns(strColName);

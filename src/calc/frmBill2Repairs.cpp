@@ -25,6 +25,11 @@ int FailStatement(CalcError* err, const QString& source, const jet::ConnectionPt
     return Fail(err, source, con->LastError().number, con->LastError().description);
 }
 
+int FailObjectNotSet(CalcError* err, const QString& source) {
+    return Fail(err, source, kErrObjectNotSet,
+                QStringLiteral("Object variable or With block variable not set"));
+}
+
 const QString kProgressMessage = QStringLiteral("Deleting duplicate entries - Please wait");
 
 // The main window's progress window (frmMsg), when one is installed.
@@ -36,17 +41,12 @@ void UnloadProgress() {
     if (const auto& unload = AppWindowHooks().UnloadProgress) unload();
 }
 
-int FailObjectNotSet(CalcError* err, const QString& source) {
-    return Fail(err, source, kErrObjectNotSet,
-                QStringLiteral("Object variable or With block variable not set"));
-}
-
 QString Text(const jet::RecordsetPtr& rs, const char* field) {
     const QVariant v = rs->Value(QString::fromLatin1(field));
     return v.isNull() ? QString() : v.toString();
 }
 
-// The bill's current item and its connection, or nullptr.
+// The current bill when it has its connection and bill recordset, otherwise nullptr.
 BillContext* Bill() {
     BillContext* bill = CurrentBill();
     return bill && bill->conData() && bill->cData() ? bill : nullptr;

@@ -116,7 +116,9 @@ int MulitpleDims(BillContext& bill, const QString& multiple, CalcError* err) {
             }
             item = id;
             const QString text = MultipliedTimesIn(multiple, RsTemp1->Value("TimesIn").toString());
-            const double value = EvaluateExpression(text);
+            CalcError evalErr;
+            const double value = EvaluateExpression(text, &evalErr);
+            if (evalErr.number != 0) return jet::Error{evalErr.number, evalErr.description};
             const jet::Error e =
                 Run(con, "UPDATE tblCalculations SET TimesIn = ?, TimesInVal = ? WHERE DimID = ?",
                     {text, value, RsTemp1->Value("DimID")});

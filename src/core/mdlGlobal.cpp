@@ -23,8 +23,10 @@ std::function<void(int)> g_endProgram;
 
 } // namespace
 
-void ReportError(int number, const QString& description, const QString& procedure, const QString& module,
-                 const QString& context, int lineNumber) {
+void ReportError(int number, const QString& descriptionArg, const QString& procedureArg,
+                 const QString& moduleArg, const QString& context, int lineNumber) {
+    // Callers pass the globals cleared below (LastErrorText above all): keep copies first.
+    const QString description = descriptionArg, procedure = procedureArg, module = moduleArg;
     LastErrorText.clear();
     LastErrorModule.clear();
     LastErrorProcedure.clear();

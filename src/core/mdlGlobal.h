@@ -62,6 +62,8 @@ inline bool AutoLevelFromCodeSetting = false;
 // Paths of the open project and template (empty when none is open).
 inline QString CurrentBillPath;
 inline QString CurrentTemplatePath;
+// The markup summary file chosen for import into the dimension sheets.
+inline QString MarkupFilePath;
 // The open bill's query in its sort order.
 inline QString BillSql;
 // Document connections: the open project, the price book (opened on demand), the template and the library.

@@ -7,7 +7,11 @@
 #include "core/mdlGlobal.h"
 #include "platform/bars/ActiveBar.h"
 #include "platform/ui/Ui.h"
+#include "shell/BillClearingCommands.h"
+#include "shell/BillViewCommands.h"
 #include "shell/CommandError.h"
+#include "shell/DocumentFileCommands.h"
+#include "shell/MaintenanceCommands.h"
 #include "shell/Placeholders.h"
 #include "shell/frmMain.h"
 
@@ -47,19 +51,19 @@ const std::vector<std::pair<const char*, Command>>& CommandTable() {
          [](frmMain&) {
              if (AskYesNo("Do you want to insert a blank page here?")) CurrentBill_InsertItem("[BLANK PAGE]");
          }},
-        {"buildrate", [](frmMain&) { BillViewCommand("buildrate"); }},
-        {"calculatecostplan", [](frmMain&) { BillClearingCommand("calculatecostplan"); }},
-        {"costplanenable", [](frmMain&) { BillClearingCommand("costplanenable"); }},
-        {"clearquants", [](frmMain&) { BillClearingCommand("clearquants"); }},
-        {"clearquants2", [](frmMain&) { BillClearingCommand("clearquants2"); }},
-        {"clearrates", [](frmMain&) { BillClearingCommand("clearrates"); }},
-        {"ClearCostPlan", [](frmMain&) { BillClearingCommand("ClearCostPlan"); }},
+        {"buildrate", [](frmMain&) { BuildRateCommand(); }},
+        {"calculatecostplan", [](frmMain&) { CalculateCostPlanCommand(); }},
+        {"costplanenable", [](frmMain&) { CostPlanEnableCommand(); }},
+        {"clearquants", [](frmMain&) { ClearQuantsCommand(); }},
+        {"clearquants2", [](frmMain&) { ClearQuants2Command(); }},
+        {"clearrates", [](frmMain&) { ClearRatesCommand(); }},
+        {"ClearCostPlan", [](frmMain&) { ClearCostPlanCommand(); }},
         {"close", [](frmMain&) { UnloadCurrentBill(); }},
         {"codeinsert", [](frmMain&) { frmCodeInsert_Show(); }},
-        {"tCompact", [](frmMain&) { DocumentFileCommand("tCompact"); }},
-        {"tContents", [](frmMain&) { MaintenanceCommand("tContents"); }},
-        {"copy", [](frmMain&) { BillViewCommand("copy"); }},
-        {"tCrogue", [](frmMain&) { MaintenanceCommand("tCrogue"); }},
+        {"tCompact", [](frmMain& f) { CompactCommand(f.CommonDialog1); }},
+        {"tContents", [](frmMain& f) { ContentsCommand(&f); }},
+        {"copy", [](frmMain&) { CopyCommand(); }},
+        {"tCrogue", [](frmMain&) { CrogueCommand(); }},
         {"tDescriptionLibrary", [](frmMain& f) { f.NewDescLib(); }},
         {"delete",
          [](frmMain&) {
@@ -68,13 +72,13 @@ const std::vector<std::pair<const char*, Command>>& CommandTable() {
              else
                  CurrentBill_DeleteSingleRow();
          }},
-        {"tdeletemru", [](frmMain&) { DocumentFileCommand("tdeletemru"); }},
-        {"deselect", [](frmMain&) { BillViewCommand("deselect"); }},
-        {"dimensions", [](frmMain&) { BillViewCommand("dimensions"); }},
+        {"tdeletemru", [](frmMain&) { DeleteMruCommand(); }},
+        {"deselect", [](frmMain&) { DeselectCommand(); }},
+        {"dimensions", [](frmMain&) { DimensionsCommand(); }},
         {"element", [](frmMain&) { Classification("Element"); }},
         {"find", [](frmMain&) { frmFind_Show(); }},
         {"filter", [](frmMain&) { frmFilter_Show(); }},
-        {"fullscreen", [](frmMain&) { BillViewCommand("fullscreen"); }},
+        {"fullscreen", [](frmMain&) { FullScreenCommand(); }},
         {"group", [](frmMain&) { Classification("Group"); }},
         {"tImport&Bill", [](frmMain&) { frmImportV4_Show(); }},
         {"tImportCITE",
@@ -85,7 +89,7 @@ const std::vector<std::pair<const char*, Command>>& CommandTable() {
         {"tImportLib", [](frmMain&) { frmImportLib_Show(); }},
         {"tImportXLlibrary", [](frmMain&) { frmImportExcelLibrary_Show(); }},
         {"tImportTempl", [](frmMain&) { frmImportTempl_Show(); }},
-        {"tImportXML", [](frmMain&) { DocumentFileCommand("tImportXML"); }},
+        {"tImportXML", [](frmMain& f) { ImportXmlCommand(f.CommonDialog1); }},
         {"tInfo", [](frmMain&) { frmBillInfo_Show(); }},
         {"InsertPageBreak", [](frmMain&) { CurrentBill_InsertItem("[PAGE BREAK]"); }},
         {"layout",
@@ -96,19 +100,19 @@ const std::vector<std::pair<const char*, Command>>& CommandTable() {
              dialog.Initialise();
              dialog.exec();
          }},
-        {"lgBill", [](frmMain&) { DocumentFileCommand("lgBill"); }},
-        {"lgLibrary", [](frmMain&) { DocumentFileCommand("lgLibrary"); }},
+        {"lgBill", [](frmMain& f) { LowerGridBillCommand(f.CommonDialog1); }},
+        {"lgLibrary", [](frmMain& f) { LowerGridLibraryCommand(f.CommonDialog1); }},
         {"location", [](frmMain&) { Classification("Location"); }},
-        {"marked", [](frmMain&) { BillViewCommand("marked"); }},
-        {"merge", [](frmMain&) { DocumentFileCommand("merge"); }},
+        {"marked", [](frmMain&) { MarkedCommand(); }},
+        {"merge", [](frmMain& f) { MergeCommand(f.CommonDialog1); }},
         {"mmhw", [](frmMain&) { frmMMHW_Show(); }},
         {"multipledims", [](frmMain&) { frmMultiplyType_Show(); }},
-        {"tOpen", [](frmMain&) { DocumentFileCommand("tOpen"); }},
-        {"tOpenBill", [](frmMain&) { DocumentFileCommand("tOpenBill"); }},
-        {"tOpenDescLibrary", [](frmMain&) { DocumentFileCommand("tOpenDescLibrary"); }},
+        {"tOpen", [](frmMain& f) { OpenCommand(f.CommonDialog1); }},
+        {"tOpenBill", [](frmMain& f) { OpenBillCommand(f.CommonDialog1); }},
+        {"tOpenDescLibrary", [](frmMain& f) { OpenDescLibraryCommand(f.CommonDialog1); }},
         {"tOpenResLibrary", [](frmMain&) { ChoosePriceBook(); }},
         {"tOpenSteelLibrary", [](frmMain&) { frmSteel_Show(); }},
-        {"tOpenTemplate", [](frmMain&) { DocumentFileCommand("tOpenTemplate"); }},
+        {"tOpenTemplate", [](frmMain& f) { OpenTemplateCommand(f.CommonDialog1); }},
         {"tOptions", [](frmMain&) { frmOptions2_Show(); }},
         {"pagebreak",
          [](frmMain&) {
@@ -119,13 +123,13 @@ const std::vector<std::pair<const char*, Command>>& CommandTable() {
         {"print", [](frmMain&) { frmReportPrint2_Show(CurrentBill_ID()); }},
         {"tPrinterTemplate", [](frmMain&) { frmPtemplate2_Show(); }},
         {"trade", [](frmMain&) { Classification("Trade"); }},
-        {"tReset", [](frmMain&) { DocumentFileCommand("tReset"); }},
+        {"tReset", [](frmMain&) { ResetCommand(); }},
         {"resort", [](frmMain&) { CurrentBill_ResortBill(0, 0); }},
-        {"saveas", [](frmMain&) { DocumentFileCommand("saveas"); }},
-        {"selectall", [](frmMain&) { BillViewCommand("selectall"); }},
+        {"saveas", [](frmMain& f) { SaveAsCommand(f.CommonDialog1); }},
+        {"selectall", [](frmMain&) { SelectAllCommand(); }},
         {"sidecast", [](frmMain&) { frmSideCast_Show(CurrentBill_ID()); }},
         {"tsidecast", [](frmMain&) { frmSideCast_Show(CurrentBill_ID()); }},
-        {"sort", [](frmMain&) { BillViewCommand("sort"); }},
+        {"sort", [](frmMain&) { SortCommand(); }},
         {"spellcheck",
          [](frmMain&) {
              if (!DictionaryExists()) {
@@ -138,13 +142,13 @@ const std::vector<std::pair<const char*, Command>>& CommandTable() {
         {"supplier", [](frmMain&) { Classification("Supplier"); }},
         {"tTest", [](frmMain&) { frmTest_Show(); }},
         {"tType", [](frmMain&) { Classification("Type"); }},
-        {"tUpdates", [](frmMain&) { MaintenanceCommand("tUpdates"); }},
-        {"tUpgrade", [](frmMain&) { MaintenanceCommand("tUpgrade"); }},
-        {"registertab", [](frmMain&) { MaintenanceCommand("registertab"); }},
-        {"resanalysis", [](frmMain&) { MaintenanceCommand("resanalysis"); }},
+        {"tUpdates", [](frmMain& f) { UpdatesCommand(*f.Inet1); }},
+        {"tUpgrade", [](frmMain&) { UpgradeCommand(); }},
+        {"registertab", [](frmMain&) { RegisterTabCommand(); }},
+        {"resanalysis", [](frmMain&) { ResAnalysisCommand(); }},
         {"tidy", [](frmMain&) { CurrentBill_RemoveDuplicates(); }},
         {"undo", [](frmMain&) { CurrentBill_Undo(); }},
-        {"update", [](frmMain&) { MaintenanceCommand("update"); }},
+        {"update", [](frmMain&) { UpdateCommand(); }},
         {"updateprog",
          [](frmMain&) {
              QString why;

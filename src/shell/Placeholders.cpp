@@ -2,6 +2,7 @@
 
 #include "core/AppWindows.h"
 #include "core/mdlGlobal.h"
+#include "platform/bars/ActiveBar.h"
 #include "platform/ui/Ui.h"
 #include "shell/CommandError.h"
 #include "shell/frmMain.h"
@@ -152,19 +153,40 @@ void frmElement_Show() {
     NotAvailableYet("The " + ClassificationColumn + " list");
 }
 
-// ---- The commands written out in the command handler ----
+// ---- What the main window's commands use of the bill window and of later subsystems ----
 
-void BillClearingCommand(const QString& key) {
-    NotAvailableYet("The command " + key);
+void CurrentBill_LowerGridBill(const QString&) {
+    BillMemberNotAvailable();
 }
-void DocumentFileCommand(const QString& key) {
-    NotAvailableYet("The command " + key);
+void CurrentBill_LowerGridLibrary() {
+    BillMemberNotAvailable();
 }
-void BillViewCommand(const QString& key) {
-    NotAvailableYet("The command " + key);
+void CurrentBill_ShowDimensions() {
+    BillMemberNotAvailable();
 }
-void MaintenanceCommand(const QString& key) {
-    NotAvailableYet("The command " + key);
+void CurrentBill_BuildRate(qint32, const QString&, const QString&) {
+    NotAvailableYet("The rate build-up");
+    for (const char* band : {"barProject", "pfrmTools"})
+        if (bars::Tool* tool = MainActiveBar ? MainActiveBar->FindTool(band, "buildrate") : nullptr)
+            tool->SetChecked(false);
+}
+int clsCopyItem::CopyMain() {
+    NotAvailableYet("Copying items");
+    return 1;
+}
+clsCopyItem& ItemCopier() {
+    static clsCopyItem copier;
+    return copier;
+}
+void frmSort_Show() {
+    NotAvailableYet("The sort dialog");
+}
+void frmImportXMLtoSidecast_Show() {
+    NotAvailableYet("Importing markups");
+}
+void SetupTempRates() {}
+void frmResAnalysis_Show(const QString&) {
+    NotAvailableYet("Resource analysis");
 }
 
 // ---- Members of the main window that come with the new-document and importer work ----

@@ -4,6 +4,8 @@
 // the few that run unasked at start-up and shut-down do nothing. Each is removed here when the real one
 // arrives.
 
+#include "platform/jet/Jet.h"
+
 #include <QString>
 
 class QWidget;
@@ -62,9 +64,31 @@ void frmImportExcelLibrary_Show();
 void frmImportTempl_Show();
 void frmElement_Show(); // the classification list of ClassificationColumn
 
-// ---- The commands written out in the command handler ----
-void BillClearingCommand(
-    const QString& key); // clearquants, clearquants2, clearrates, ClearCostPlan, cost plan
-void DocumentFileCommand(const QString& key); // the open commands, lower grid, saveas, tCompact, merge, …
-void BillViewCommand(const QString& key); // sort, selection, marked, copy, fullscreen, buildrate, dimensions
-void MaintenanceCommand(const QString& key); // update, resanalysis, tUpgrade, tUpdates, registertab, …
+// ---- What the main window's commands use of the bill window and of later subsystems ----
+// Members of the current bill that the bill window does not offer yet. With a bill open each says that it
+// is not available and ends the command quietly; without one, error 9 as above.
+void CurrentBill_LowerGridBill(const QString& path); // another project in the lower grid
+void CurrentBill_LowerGridLibrary();                 // the library LastDlib in the lower grid
+void CurrentBill_ShowDimensions();                   // the dimension sheet of the current item
+// The rate build-up of an item. The stand-in opens no window; as the window's own unload would, it unticks
+// the buildrate tools of bands barProject and pfrmTools.
+void CurrentBill_BuildRate(qint32 itemID, const QString& description, const QString& units);
+// The item copier (clsCopyItem, ItemCopier). The stand-in copies nothing: it says so and gives 1.
+class clsCopyItem {
+public:
+    jet::RecordsetPtr rs;
+    grid::Grid* Grid = nullptr;
+    QString mvarElement;
+    QString mvarLocation;
+    QString mvarGroup;
+    QString mvarBill;
+    QString mvarPlot;
+    qint32 mvarID = 0; // the new item after a copy, or 0
+    QString pCode;     // its Primary Code
+    int CopyMain();    // 0 when it copied
+};
+clsCopyItem& ItemCopier();
+void frmSort_Show(); // the sort dialog; the stand-in leaves SortField1 to SortField3 as they are
+void frmImportXMLtoSidecast_Show();           // the markup import window, reading MarkupFilePath
+void SetupTempRates();                        // the rate work table; the stand-in builds nothing
+void frmResAnalysis_Show(const QString& ID); // the resource analysis of the project at ID, modal

@@ -7,7 +7,8 @@
 #include <QWidget>
 
 inline QRect TwipsRect(int left, int top, int width, int height) {
-    return {vb::TwipsToPixels(left), vb::TwipsToPixels(top), vb::TwipsToPixels(width), vb::TwipsToPixels(height)};
+    return {vb::TwipsToPixels(left), vb::TwipsToPixels(top), vb::TwipsToPixels(width),
+            vb::TwipsToPixels(height)};
 }
 
 inline void PlaceTwips(QWidget* w, int left, int top, int width, int height) {

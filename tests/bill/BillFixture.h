@@ -63,7 +63,8 @@ protected:
         jet::ConnectionPtr con;
         ASSERT_EQ(OpenConnection(con, file.isEmpty() ? path : file, QString()), 0);
         for (const QString& sql : statements)
-            ASSERT_EQ(con->Execute(sql), 0) << sql.toStdString() << ": " << con->LastError().description.toStdString();
+            ASSERT_EQ(con->Execute(sql), 0)
+                << sql.toStdString() << ": " << con->LastError().description.toStdString();
         con->Close();
     }
 
@@ -73,7 +74,8 @@ protected:
         jet::ConnectionPtr con;
         ASSERT_EQ(OpenConnection(con, path, QString()), 0);
         ASSERT_EQ(con->Execute("INSERT INTO tblMainData ([Primary Code], [Level], [Description], [Quantity], "
-                               "[Actual Quantity], [Units], [Net Rate], [NetRateVal], [UID]) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0)",
+                               "[Actual Quantity], [Units], [Net Rate], [NetRateVal], [UID]) VALUES (?, ?, "
+                               "?, ?, ?, ?, ?, ?, 0)",
                                {code, level, description, quantity, quantity, units, rate,
                                 rate.isEmpty() ? QVariant() : QVariant(rate.toDouble())}),
                   0)

@@ -1,11 +1,14 @@
 // The registry of open bills and the bill window: load, grid set-up, layout, close.
+#include "bill/frmBill2.h"
 #include "BillFixture.h"
+#include "bill/BillHost.h"
 #include "bill/Placeholders.h"
 #include "bill/cBills.h"
-#include "bill/frmBill2.h"
 #include "bill/frmBill2Display.h"
 #include "bill/frmBill2Layout.h"
+#include "core/AppWindows.h"
 #include "core/GridHelpers.h"
+#include "core/OpenDocument.h"
 #include "platform/bars/ActiveBar.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/ScriptedAnswers.h"
@@ -13,6 +16,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QToolButton>
 
@@ -61,7 +66,8 @@ TEST(cBillsTest, KeysIgnoreCaseAndErrorsLeaveTheRegistryAsItWas) {
 
 TEST(BillLayoutTest, SplitFullScreenAndSmallWindows) {
     BillLayout l = ComputeBillLayout(12000, 8000, 8400, false);
-    EXPECT_EQ(QList<double>({l.billLeft, l.billTop, l.billWidth, l.billHeight}), QList<double>({0, 10, 12000, 3990}));
+    EXPECT_EQ(QList<double>({l.billLeft, l.billTop, l.billWidth, l.billHeight}),
+              QList<double>({0, 10, 12000, 3990}));
     EXPECT_TRUE(l.split);
     EXPECT_EQ(QList<double>({l.stripLeft, l.stripTop, l.stripWidth}), QList<double>({10, 4000, 12000}));
     EXPECT_EQ(QList<double>({l.lowerLeft, l.lowerTop, l.lowerWidth}), QList<double>({10, 4605, 12000}));
@@ -89,7 +95,8 @@ protected:
             bar->AddBand(key, key, bars::BandKind::Toolbar);
         bar->FindBand("barProject")->SetVisible(false);
         bar->FindBand("mnuProject")->SetVisible(false);
-        bar->AddBand("mainImport", "Import", bars::BandKind::Submenu)->AddTool(bar->NextToolID(), "tImportXML");
+        bar->AddBand("mainImport", "Import", bars::BandKind::Submenu)
+            ->AddTool(bar->NextToolID(), "tImportXML");
         bar->AddBand("popView", "View", bars::BandKind::Submenu)->AddTool(bar->NextToolID(), "fullscreen");
         MainActiveBar = bar;
     }
@@ -143,7 +150,8 @@ TEST_F(frmBill2Test, OpenShowsTheBillWithTheDefaultLayoutAndComputedColumns) {
                 shown << g->Columns(i)->Caption();
                 widths << g->Columns(i)->Width();
             }
-    EXPECT_EQ(shown, QStringList({"Primary Code", "Description", "Quantity", "Units", "Net Rate", "Net Total"}));
+    EXPECT_EQ(shown,
+              QStringList({"Primary Code", "Description", "Quantity", "Units", "Net Rate", "Net Total"}));
     ASSERT_EQ(widths.size(), 6);
     const double scale = widths[0] / 2160;
     const QList<double> design = {2160, 8235, 765, 690, 1065, 1065};
@@ -207,8 +215,6 @@ TEST_F(frmBill2Test, ClosingMaximisedStoresStateTwoAndNoPositionAndHandsTheBands
 
 TEST_F(frmBill2Test, ClosingANormalWindowStoresItsPositionAndUnsavedEdit) {
     Item("A.10", 2, "Old text", "1", "m", "1");
-    // One sort key: the database layer writes back only bills ordered by a single column for now.
-    SetOption("sort1", "None");
     QPointer<frmBill2> w = OpenWindow();
     w->showNormal();
     w->setGeometry(20, 30, 600, 400);
@@ -299,6 +305,57 @@ TEST_F(frmBill2Test, SavedLayoutIsRestoredAtTheNextOpen) {
     frmBill2* again = OpenWindow();
     EXPECT_TRUE(again->grdBill->Columns("Comments")->Visible());
     EXPECT_TRUE(again->grdBill->Columns("Net Total")->Visible());
+}
+
+TEST_F(frmBill2Test, InTheMainWindowTheBillIsAMaximisedChildThatTheUserCanClose) {
+    QMdiArea area;
+    SetBillMdiArea(&area);
+    QPointer<frmBill2> w = OpenWindow();
+    ASSERT_EQ(area.subWindowList().size(), 1);
+    QPointer<QMdiSubWindow> sub = area.subWindowList().first();
+    EXPECT_EQ(sub->widget(), w.data());
+    EXPECT_TRUE(sub->isMaximized());
+    sub->close();
+    DeletePosted();
+    SetBillMdiArea(nullptr);
+    EXPECT_FALSE(w);
+    EXPECT_FALSE(sub);
+    EXPECT_EQ(colbills->Count(), 0);
+    EXPECT_EQ(Option("windowstate"), "2");
+    EXPECT_TRUE(BandVisible("barMain"));
+}
+
+TEST_F(frmBill2Test, OpenDocumentOfASecondProjectLeavesOnlyTheNewBill) {
+    const QString second = dir.file("second.dvp");
+    clsDBManagement().CreateBill(second);
+    AppWindows hooks;
+    InstallBillWindowHooks(hooks);
+    SetAppWindowHooks(hooks);
+    OpenDocument(path);
+    ASSERT_EQ(colbills->Count(), 1);
+    QPointer<frmBill2> first = colbills->Item(1);
+    OpenDocument(second);
+    DeletePosted();
+    SetAppWindowHooks(AppWindows());
+    EXPECT_FALSE(first);
+    ASSERT_EQ(colbills->Count(), 1);
+    EXPECT_EQ(colbills->Item(1)->ID(), second);
+    EXPECT_EQ(coldims->Count(), 1);
+    EXPECT_EQ(CurrentBill()->ID(), second);
+}
+
+TEST_F(frmBill2Test, OpenDocumentOfAProjectThatFailsToOpenLeavesNoWindow) {
+    SetOption("Locale", "0");
+    AppWindows hooks;
+    InstallBillWindowHooks(hooks);
+    SetAppWindowHooks(hooks);
+    ui::ScriptedAnswers s;
+    s.Expect("different number format", ui::vbNo);
+    OpenDocument(path);
+    DeletePosted();
+    SetAppWindowHooks(AppWindows());
+    EXPECT_EQ(colbills->Count(), 0);
+    EXPECT_FALSE(AbortRequested);
 }
 
 } // namespace

@@ -84,3 +84,12 @@ TEST(AddErrorLine, KeepsLinesInOrderUntilCleared) {
     ClearErrorLines();
     EXPECT_TRUE(ErrorLines().isEmpty());
 }
+
+TEST(ReportError, TheLastErrorTextPassedInIsShown) {
+    CatchEndProgram guard;
+    LastErrorText = "No such table: tblRates";
+    ui::ScriptedAnswers s;
+    s.Expect("No such table: tblRates Error number", ui::vbNo);
+    ReportError(-2147217865, LastErrorText, "LoadData", "frmBill");
+    EXPECT_TRUE(LastErrorText.isEmpty());
+}

@@ -12,9 +12,12 @@ namespace jet::detail {
 namespace {
 
 // Columns that link rows to an item; an index on them keeps big bills fast.
+// Columns that link rows to items, dimension rows or side casts: indexed so that big bills stay fast.
 bool IsLinkColumn(const QString& name) {
-    return name.compare("ItemID", Qt::CaseInsensitive) == 0 ||
-           name.compare("BillID", Qt::CaseInsensitive) == 0;
+    static const char* const names[] = {"ItemID", "BillID", "Link", "LinkID", "LinkA", "LinkB", "LinkC", "LinkD"};
+    for (const char* n : names)
+        if (name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0) return true;
+    return false;
 }
 
 QString IndexName(const QString& prefix, const QString& table, const QString& column) {

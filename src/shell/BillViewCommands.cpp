@@ -1,0 +1,165 @@
+#include "shell/BillViewCommands.h"
+
+#include "bill/BillOpen.h"
+#include "bill/Placeholders.h"
+#include "bill/frmBill2.h"
+#include "bill/frmBill2Resort.h"
+#include "calc/BillContext.h"
+#include "core/mdlGlobal.h"
+#include "platform/bars/Tool.h"
+#include "platform/grid/Grid.h"
+#include "platform/ui/Ui.h"
+#include "platform/vb/Vb.h"
+#include "shell/CommandBill.h"
+#include "shell/CommandError.h"
+#include "shell/Placeholders.h"
+
+namespace {
+
+void Warn(const QString& text) {
+    ui::MsgBox(text, ui::vbExclamation, QStringLiteral("Dunvary"));
+}
+
+QString TextOf(const QVariant& value) {
+    return value.isNull() ? QString() : value.toString();
+}
+
+// Inverts a tool that has a copy on another band and puts the copy in the same state; the new state.
+bool ToggleMirroredTool(const char* band, const char* mirrorBand, const char* key) {
+    bars::Tool* tool = MainTool(band, key);
+    const bool checked = !(tool && tool->Checked());
+    SetToolChecked(band, key, checked);
+    SetToolChecked(mirrorBand, key, checked);
+    return checked;
+}
+
+} // namespace
+
+void SortCommand() {
+    frmSort_Show();
+    SetInfoValue(BillOptionsRecordset, QStringLiteral("sort1"), SortField1);
+    SetInfoValue(BillOptionsRecordset, QStringLiteral("sort2"), SortField2);
+    SetInfoValue(BillOptionsRecordset, QStringLiteral("sort3"), SortField3);
+    BillData& d = CommandBillData();
+    // Only a query that opened replaces cData; a failure leaves the bill window on the recordset it had.
+    RaiseIfFailed(ReopenSortedBill(d), LastErrorText);
+    RsTemp1 = d.cData;
+    if (grid::Grid* g = CommandBillGrid()) g->SetDataSource(d.cData);
+    BillContext& bill = CommandBill();
+    bill.UpdateStatusBar();
+    bill.RefreshGrid();
+}
+
+void SelectAllCommand() {
+    const jet::RecordsetPtr cData = CommandBill().cData();
+    grid::Grid* g = CommandBillGrid();
+    if (!cData || !cData->IsOpen() || !g) return;
+    for (cData->MoveFirst(); !cData->Eof(); cData->MoveNext())
+        g->AddSelBookmark(cData->GetBookmark());
+}
+
+void DeselectCommand() {
+    CommandBill();
+    if (grid::Grid* g = CommandBillGrid()) g->ClearSelBookmarks();
+}
+
+void MarkedCommand() {
+    const jet::RecordsetPtr cData = CommandBill().cData();
+    if (TextOf(CurrentField(cData, QStringLiteral("Units"))).isEmpty()) return;
+    const bool marked = CurrentField(cData, QStringLiteral("Marked")).toBool();
+    RaiseIfFailed(cData->SetValue(QStringLiteral("Marked"), !marked), cData->LastError().description);
+    if (cData->Update() != 0) {
+        const jet::Error failed = cData->LastError();
+        cData->CancelUpdate();
+        RaiseCommandError(failed.number, failed.description);
+    }
+    if (grid::Grid* g = CommandBillGrid()) g->Refresh();
+}
+
+void CopyCommand() {
+    BillContext& bill = CommandBill();
+    const jet::RecordsetPtr cData = bill.cData();
+    if (!cData || !cData->IsOpen() || cData->Bof() || cData->Eof()) {
+        Warn(QStringLiteral("Select and item to copy first"));
+        return;
+    }
+    clsCopyItem& copier = ItemCopier();
+    copier.rs = cData;
+    copier.Grid = CommandBillGrid();
+    copier.mvarElement = TextOf(CurrentField(cData, QStringLiteral("Element")));
+    copier.mvarLocation = TextOf(CurrentField(cData, QStringLiteral("Location")));
+    copier.mvarGroup = TextOf(CurrentField(cData, QStringLiteral("Group")));
+    copier.mvarBill = TextOf(CurrentField(cData, QStringLiteral("Bill")));
+    copier.mvarPlot = TextOf(CurrentField(cData, QStringLiteral("Plot")));
+    const int result = copier.CopyMain();
+    const int screenRow = copier.Grid ? copier.Grid->Row() : 0;
+    if (result != 0) return;
+    ShowCopiedItem(copier.mvarID, copier.pCode, screenRow);
+}
+
+void ShowCopiedItem(qint32 newItemId, const QString& primaryCode, int screenRow) {
+    BillContext& bill = CommandBill();
+    for (const jet::RecordsetPtr& rs : {bill.RsClone(), CommandBillData().RsNetTotal, bill.cData()})
+        if (rs && rs->IsOpen()) rs->Requery();
+    const jet::RecordsetPtr cData = bill.cData();
+    if (vb::Val(GetSetting(QStringLiteral("Defaults"), QStringLiteral("SortAfterAdd"),
+                           QStringLiteral("1"))) != 0) {
+        if (newItemId == 0) {
+            // The code is looked for as a value, never spliced into a criteria text.
+            if (cData && cData->IsOpen()) cData->FindValue(QStringLiteral("Primary Code"), primaryCode);
+        } else {
+            bill.ResortBill(newItemId, screenRow);
+        }
+        return;
+    }
+    CurrentBill_FNSortAsEntered();
+    if (const jet::RecordsetPtr shown = bill.cData(); shown && shown->IsOpen()) shown->MoveLast();
+}
+
+void FullScreenCommand() {
+    CommandBill();
+    ToggleMirroredTool("popView", "barProject", "fullscreen");
+    if (frmBill2* window = CommandBillWindow()) window->Form_Resize();
+}
+
+void BuildRateCommand() {
+    const jet::RecordsetPtr cData = CommandBill().cData();
+    const QVariant units = CurrentField(cData, QStringLiteral("Units"));
+    if (units.isNull() || units.toString().trimmed().isEmpty()) {
+        Warn(QStringLiteral("Invalid Units"));
+        return;
+    }
+    if (ToggleMirroredTool("barProject", "pfrmTools", "buildrate")) {
+        CurrentBill_BuildRate(CurrentField(cData, QStringLiteral("ItemID")).toInt(),
+                              TextOf(CurrentField(cData, QStringLiteral("Description"))), units.toString());
+    } else if (frmBill2* window = CommandBillWindow()) {
+        window->UnloadBuildRate();
+    }
+}
+
+void DimensionsCommand() {
+    BillContext& bill = CommandBill();
+    QVariant units;
+    if (grid::Grid* g = CommandBillGrid(); g && g->Columns(QStringLiteral("Units")))
+        units = g->Columns(QStringLiteral("Units"))->Value();
+    else
+        units = CurrentField(bill.cData(), QStringLiteral("Units"));
+    if (TextOf(units).isEmpty()) {
+        Warn(QStringLiteral("Invalid Units"));
+        return;
+    }
+    const bars::Tool* tool = MainTool("barProject", "dimensions");
+    if (tool && tool->Checked()) {
+        CloseDimensionWindow();
+        return;
+    }
+    CurrentBill_ShowDimensions();
+}
+
+void CloseDimensionWindow() {
+    int err = 0;
+    frmDimensions* dims = coldims ? coldims->Item(1, &err) : nullptr;
+    if (!dims) RaiseCommandError(kErrSubscriptOutOfRange, QStringLiteral("Subscript out of range"));
+    dims->Unload();
+    SetToolChecked("barProject", "dimensions", false);
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The document file commands: each chooses a file in the main window's shared file dialog (whose settings
+// persist from one use to the next, and whose cancel ends the command silently through error 32755), then
+// opens it, shows it in the bill window's lower grid, imports markups from it, saves the open bill under it,
+// compacts it or merges it into the open bill; and the two that clear the recent-files list and the saved
+// table layouts. The dialogs start in the folder the command last used (per-user settings, section
+// "Defaults"); the first time in DataFolder + "Bills/", "Libraries/" or "Templates/".
+
+#include <QString>
+
+namespace ui {
+class CommonDialog;
+}
+
+// The dialogs' filter lists.
+namespace filefilters {
+inline constexpr const char* kAllDocuments = "All Dunvary Files (*.dvp; *.dvl; *.dvt)|*.dvp; *.dvl; "
+                                             "*.dvt|Dunvary Projects (*.dvp)|*.dvp|Dunvary Library "
+                                             "(*.dvl)|*.dvl|*.dvt";
+inline constexpr const char* kBills =
+    "Dunvary Bills (*.dvp)|*.dvp|All Dunvary Files (*.dvp; *.dvl; *.dvt)|*.dvp; *.dvl; *.dvt";
+inline constexpr const char* kDescLibraries =
+    "Dunvary Library (*.dvl)|*.dvl|*.dvt|All Dunvary Files (*.dvp; *.dvl; *.dvt)|*.dvp; *.dvl; *.dvt";
+inline constexpr const char* kTemplates =
+    "Dunvary Templates (*.dvt)|*.dvt|All Dunvary Files (*.dvp; *.dvl; *.dvt)|*.dvp; *.dvl; *.dvt";
+inline constexpr const char* kLowerGridLibraries =
+    "Dunvary Libs (*.dvl)|*.dvl|All Dunvary Files (*.dvp; *.dvl)|*.dvp; *.dvl";
+inline constexpr const char* kSaveBill =
+    "Dunvary Bills *.dvp)|*.dvp|All Dunvary Files (*.dvp; *.dvl)|*.dvp;*.dvl";
+inline constexpr const char* kMerge = "All Dunvary Files (*.dvp; *.dvl)|*.dvp; *.dvl|Dunvary Projects "
+                                      "(*.dvp)|*.dvp|Dunvary Library (*.dvl)|*.dvl";
+inline constexpr const char* kMarkup = "(*.xml)|*.xml";
+} // namespace filefilters
+
+// The folder a dialog starts in the first time: DataFolder + name + "/".
+QString DefaultDocumentFolder(const QString& name);
+
+// tOpen: a project, library or template, opened by its extension.
+void OpenCommand(ui::CommonDialog& dialog);
+// tOpenBill: as tOpen, from the folder of bills; opens the last lower-grid library first when the setting
+// LibAutoOpen is 1, and closes the open bill before the chosen file opens.
+void OpenBillCommand(ui::CommonDialog& dialog);
+// tOpenDescLibrary: as tOpen, from the folder of description libraries.
+void OpenDescLibraryCommand(ui::CommonDialog& dialog);
+// tOpenTemplate: as tOpen, from the folder of printer templates.
+void OpenTemplateCommand(ui::CommonDialog& dialog);
+// lgBill: another project in the current bill window's lower grid.
+void LowerGridBillCommand(ui::CommonDialog& dialog);
+// lgLibrary: a description library in the lower grid; stored as LastDlib.
+void LowerGridLibraryCommand(ui::CommonDialog& dialog);
+// tImportXML: a markup summary for the dimension sheets (MarkupFilePath), its folder kept in the
+// configuration database as "xmlfilepath".
+void ImportXmlCommand(ui::CommonDialog& dialog);
+// saveas: the open bill copied into a new file, which then becomes the open bill.
+void SaveAsCommand(ui::CommonDialog& dialog);
+// tCompact: any document compacted with a backup copy; a document in use (the open bill, or a file another
+// instance holds) is refused with the warning.
+void CompactCommand(ui::CommonDialog& dialog);
+// merge: another project appended to the open bill a number of times, then checked and re-sorted.
+void MergeCommand(ui::CommonDialog& dialog);
+// tdeletemru: the recent-files list cleared (settings, File menu and MRUList).
+void DeleteMruCommand();
+// tReset: MRUList emptied in memory, the saved grid layouts (tables.def) deleted and the tool windows'
+// positions reset.
+void ResetCommand();

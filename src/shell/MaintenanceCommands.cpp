@@ -1,0 +1,96 @@
+#include "shell/MaintenanceCommands.h"
+
+#include "calc/BillContext.h"
+#include "calc/Lib1.h"
+#include "calc/frmBill2Links.h"
+#include "calc/frmBill2Repairs.h"
+#include "calc/frmBill2Upgrade.h"
+#include "calc/frmBill2Verify.h"
+#include "core/FormHelpers.h"
+#include "core/UpdateCheck.h"
+#include "core/mdlGlobal.h"
+#include "platform/bars/Tool.h"
+#include "platform/ui/Ui.h"
+#include "shell/BillViewCommands.h"
+#include "shell/CommandBill.h"
+#include "shell/CommandError.h"
+#include "shell/Placeholders.h"
+
+namespace {
+
+void Inform(const QString& text) {
+    ui::MsgBox(text, ui::vbInformation, QStringLiteral("Dunvary"));
+}
+
+// Runs a calculation service; its failure goes to the command handler.
+void RunService(int (*service)(BillContext&, CalcError*), BillContext& bill) {
+    CalcError err;
+    RaiseIfFailed(service(bill, &err), err.description);
+}
+
+} // namespace
+
+void UpdateCommand() {
+    ui::SetWaitCursor(true);
+    const bars::Tool* dimensions = MainTool("barProject", "dimensions");
+    if (dimensions && dimensions->Checked()) CloseDimensionWindow();
+    BillContext& bill = CommandBill();
+    RunService(UpdateLinks, bill);
+    RunService(UpdateSidecasts, bill);
+    RunService(VerifyCalculated, bill);
+    RequeryCurrentBill();
+    bill.RefreshGrid();
+    ui::SetWaitCursor(false);
+    Inform(QStringLiteral("Links updated"));
+    ui::SetWaitCursor(false);
+    RequeryCurrentBill();
+}
+
+void ResAnalysisCommand() {
+    BillContext& bill = CommandBill();
+    const QString ID = CurrentBillPath;
+    SetupTempRates();
+    if (AbortRequested) {
+        AbortRequested = false;
+        return;
+    }
+    frmResAnalysis_Show(ID);
+    // Rates the analysis wrote back show after the re-read.
+    if (const jet::RecordsetPtr cData = bill.cData(); cData && cData->IsOpen()) cData->Requery();
+    if (const jet::RecordsetPtr netTotal = CommandBillData().RsNetTotal; netTotal && netTotal->IsOpen())
+        netTotal->Requery();
+    bill.RefreshGrid();
+    bill.UpdateStatusBar();
+}
+
+void UpgradeCommand() {
+    BillContext& bill = CommandBill();
+    CalcError err;
+    RaiseIfFailed(UpgradeBill(bill.conData(), BillOptionsRecordset, nullptr, &err), err.description);
+    RaiseIfFailed(ConvertRates(&err), err.description);
+    Inform(QStringLiteral("Bill upgraded"));
+}
+
+void UpdatesCommand(Inet& control) {
+    SaveSetting(QStringLiteral("Defaults"), QStringLiteral("updatever"), QStringLiteral("0"));
+    if (CheckForUpdate(control) != 0) return;
+    Inform(QStringLiteral("No updates available"));
+}
+
+void RegisterTabCommand() {
+    // No tab control library exists here to register, so the registration fails every time.
+    ui::MsgBox(QStringLiteral("Not Registered"), ui::vbOKOnly);
+}
+
+void CrogueCommand() {
+    bars::Tool* tool = MainTool("popView", "tCrogue");
+    const bool checked = !(tool && tool->Checked());
+    SetToolChecked("popView", "tCrogue", checked);
+    if (CurrentBill())
+        SaveSetting(QStringLiteral("Defaults"), QStringLiteral("Crogue"),
+                    checked ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
+void ContentsCommand(QWidget* owner) {
+    ShowHelp(HelpFile, owner, 0);
+}

@@ -1,0 +1,87 @@
+#include "shell/frmMainNewDocuments.h"
+
+#include "core/OpenDocument.h"
+#include "core/RecentFiles.h"
+#include "core/mdlGlobal.h"
+#include "db/Lib1.h"
+#include "db/clsDBManagement.h"
+#include "platform/ui/CommonDialog.h"
+#include "platform/ui/Ui.h"
+#include "shell/CommandError.h"
+#include "shell/frmMain.h"
+
+namespace {
+
+const QString kDefaults = QStringLiteral("Defaults");
+
+// "This file already exists. Overwrite?"; on Yes the file is deleted. False when the user declined or the
+// file is still there, which is said.
+bool ReplaceExisting(const QString& name) {
+    if (!FileExists(name)) return true;
+    if (ui::MsgBox(QStringLiteral("This file already exists. Overwrite?"), ui::vbExclamation + ui::vbYesNo,
+                   QStringLiteral("Dunvary")) == ui::vbNo)
+        return false;
+    TryDeleteFile(name);
+    if (!FileExists(name)) return true;
+    ui::MsgBox("Unable to delete file " + name + " Please check it is not in use and try again",
+               ui::vbExclamation + ui::vbOKOnly, QStringLiteral("Dunvary"));
+    return false;
+}
+
+QString WithExtension(const QString& name, const QString& ext) {
+    return name.right(4) == ext ? name : name + ext;
+}
+
+} // namespace
+
+void NewBill(ui::CommonDialog& CommonDialog1, clsDBManagement& cDBM) {
+    CommonDialog1.Filter = QStringLiteral("Dunvary Projects (*.dvp)|*.dvp");
+    CommonDialog1.InitDir =
+        GetSetting(kDefaults, QStringLiteral("DefBills"), DataFolder + QStringLiteral("Bills"));
+    ui::DoEvents();
+    // The dialog offers the previous use's name without its extension.
+    if (CommonDialog1.FileName.contains(QLatin1Char('.'))) CommonDialog1.FileName.chop(4);
+    if (CommonDialog1.ShowSave() != 0) { // cancelled: no message, the text is left for the callers
+        LastErrorText = ui::CancelErrorText();
+        return;
+    }
+    QString name = CommonDialog1.FileName;
+    const int slash = name.lastIndexOf(QLatin1Char('/'));
+    SaveSetting(kDefaults, QStringLiteral("DefBills"), slash < 0 ? QString() : name.left(slash + 1));
+    if (name.isEmpty()) return;
+    name = WithExtension(name, QStringLiteral(".dvp"));
+    if (!ReplaceExisting(name)) return;
+
+    CurrentBillPath = name;
+    cDBM.CreateBill(CurrentBillPath);
+    ui::DoEvents();
+    UnloadForm(QStringLiteral("frmProjMngr"));
+    OpenDocument(CurrentBillPath);
+}
+
+void NewDescLib(ui::CommonDialog& CommonDialog1, clsDBManagement& cDBM) {
+    CommonDialog1.Filter = QStringLiteral("Dunvary Library (*.dvl)|*.dvl");
+    CommonDialog1.InitDir =
+        GetSetting(kDefaults, QStringLiteral("DefDlibs"), DataFolder + QStringLiteral("Libraries"));
+    if (CommonDialog1.ShowSave() != 0) return; // a cancel, like any failure here, ends it silently
+    QString name = CommonDialog1.FileName;
+    if (name.isEmpty()) return;
+    name = WithExtension(name, QStringLiteral(".dvl"));
+    // A file that cannot be deleted stops here, as a new bill does: creating over it would fail and the old
+    // library would then open as if it were the new one.
+    if (!ReplaceExisting(name)) return;
+
+    CurrentDescLibPath = name;
+    cDBM.CreateDescLibrary(CurrentDescLibPath);
+    AddToMRU(CurrentDescLibPath, MRUList);
+    SaveMRU(QStringLiteral("MRUFiles"), MRUList);
+    OpenDocument(CurrentDescLibPath);
+}
+
+QString FNOpenFile(ui::CommonDialog& CommonDialog1, const QString&, const QString&) {
+    CommonDialog1.Filter = QStringLiteral("All Dunvary Files (*.dvp; *.dvl)|*.dvp; *.dvl|Dunvary Projects "
+                                          "(*.dvp)|*.dvp|Dunvary Library (*.dvl)|*.dvl");
+    CommonDialog1.CancelError = true;
+    if (CommonDialog1.ShowOpen() == ui::kErrCancel) RaiseCommandError(ui::kErrCancel, ui::CancelErrorText());
+    return CommonDialog1.FileName;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The main window's procedures that create an empty document and open it at once: a new project (.dvp) and a
+// new description library (.dvl), each named in the main window's save dialog and made by its
+// clsDBManagement; and FNOpenFile, an open dialog for either kind. They work on the dialog and the creator
+// they are given (frmMain's CommonDialog1 and cDBM), whose properties persist between uses.
+
+#include <QString>
+
+class clsDBManagement;
+namespace ui {
+class CommonDialog;
+}
+
+// frmMain.NewBill: creates and opens a new project, or does nothing when the user cancels or declines. A
+// cancelled dialog leaves its text in LastErrorText (callers that must know whether a bill was made test it).
+void NewBill(ui::CommonDialog& CommonDialog1, clsDBManagement& cDBM);
+// frmMain.NewDescLib: creates a new description library, puts it first in the recent files and opens it.
+void NewDescLib(ui::CommonDialog& CommonDialog1, clsDBManagement& cDBM);
+// frmMain.FNOpenFile: the chosen document's name ("" when empty). Both arguments are ignored; a cancel
+// raises CommandError 32755 to the caller.
+QString FNOpenFile(ui::CommonDialog& CommonDialog1, const QString& strFilter, const QString& strInitDir);

@@ -1,0 +1,92 @@
+#include "shell/frmWarnings.h"
+
+#include "core/FormHelpers.h"
+#include "core/mdlGlobal.h"
+#include "shell/SplashPictures.h"
+#include "shell/Twips.h"
+
+#include <QFont>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+QPointer<frmWarnings> g_instance;
+} // namespace
+
+frmWarnings& frmWarnings::Instance() {
+    if (!g_instance) {
+        g_instance = new frmWarnings;
+        g_instance->Form_Load();
+    }
+    return *g_instance;
+}
+
+bool frmWarnings::IsLoaded() {
+    return !g_instance.isNull();
+}
+
+void frmWarnings::Unload() {
+    if (!g_instance) return;
+    frmWarnings* form = g_instance;
+    g_instance = nullptr;
+    form->setObjectName(QString());
+    if (form->isVisible()) form->done(QDialog::Rejected);
+    form->hide();
+    form->deleteLater();
+}
+
+void frmWarnings::ShowModal() {
+    Instance().exec();
+}
+
+frmWarnings::frmWarnings() {
+    setObjectName(QStringLiteral("frmWarnings"));
+    setWindowTitle(QStringLiteral("Warnings"));
+    setWindowIcon(ProgramIcon());
+    resize(TwipsRect(0, 0, 8580, 3390).size());
+
+    List1 = new QListWidget(this);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->setFont(QFont(QStringLiteral("MS Sans Serif"), 10));
+
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setAutoDefault(false);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmWarnings::cmdCancel_Click);
+
+    cmdClose = new QPushButton(QStringLiteral("Close"), this);
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    cmdClose->setAutoDefault(false);
+    connect(cmdClose, &QPushButton::clicked, this, &frmWarnings::cmdClose_Click);
+}
+
+void frmWarnings::Form_Load() {
+    CenterForm(this);
+}
+
+void frmWarnings::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    // The list fills the window above the two buttons, which keep to the bottom right.
+    const int w = vb::PixelsToTwips(width());
+    const int h = vb::PixelsToTwips(height());
+    PlaceTwips(List1, 45, 45, std::max(0, w - 105), std::max(0, h - 930));
+    PlaceTwips(cmdClose, w - 1335, h - 540, 1215, 375);
+    PlaceTwips(cmdCancel, w - 2670, h - 540, 1215, 375);
+}
+
+void frmWarnings::AddLine(const QString& strText) {
+    List1->addItem(strText);
+}
+
+void frmWarnings::cmdCancel_Click() {
+    WarningsPending = false;
+    AbortRequested = true;
+    Unload();
+}
+
+void frmWarnings::cmdClose_Click() {
+    WarningsPending = false;
+    List1->clear();
+    Unload();
+}

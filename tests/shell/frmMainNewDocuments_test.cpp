@@ -1,0 +1,210 @@
+// New bills and libraries made by the program's own creator, the dialogs answered by script and the document
+// windows replaced by recorders.
+#include "../calc/upgrade_fixture.h"
+#include "core/AppWindows.h"
+#include "core/RecentFiles.h"
+#include "core/mdlGlobal.h"
+#include "db/clsDBManagement.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/CommonDialog.h"
+#include "platform/ui/ScriptedAnswers.h"
+#include "shell/CommandError.h"
+#include "shell/frmMainNewDocuments.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+struct NewDocumentsTest : ::testing::Test {
+    testsupport::TempDir dir;
+    ui::CommonDialog dialog;
+    clsDBManagement cDBM;
+    QStringList opened; // "bill <path>" / "library <path>"
+    QStringList classErrors;
+
+    NewDocumentsTest() {
+        settings::SetStoreFolder(dir.file("settings"));
+        upgradefx::UseConfig(dir.path() + "/Config/");
+        DataFolder = dir.path() + "/";
+        QDir(dir.path()).mkpath("Bills");
+        MRUList.fill(QString());
+        CurrentBillPath.clear();
+        CurrentDescLibPath.clear();
+        LastErrorText.clear();
+        dialog.CancelError = true;
+        QObject::connect(&cDBM, &clsDBManagement::ClassError,
+                         [this](int, const QString& d, const QString&, const QString&) { classErrors << d; });
+        AppWindows hooks;
+        hooks.AddBill = [this](const QString& p) {
+            opened << "bill " + p;
+            return WindowFailure{};
+        };
+        hooks.ShowBill = [](const QString&) { return WindowFailure{}; };
+        hooks.ShowLibrary = [this](const QString& p) {
+            opened << "library " + p;
+            return WindowFailure{};
+        };
+        SetAppWindowHooks(hooks);
+    }
+    ~NewDocumentsTest() override {
+        SetAppWindowHooks(AppWindows{});
+        upgradefx::ReleaseConfig();
+        settings::SetStoreFolder({});
+        DataFolder.clear();
+        MRUList.fill(QString());
+        CurrentBillPath.clear();
+        CurrentDescLibPath.clear();
+        LastErrorText.clear();
+    }
+
+    QString Bills(const QString& name) const { return dir.file("Bills/" + name); }
+    static bool IsProject(const QString& path) {
+        jet::ConnectionPtr con = jet::Connection::Create();
+        return con->Open(path) == 0 && jet::Catalog(con).HasTable("tblMainData") &&
+               jet::Catalog(con).HasTable("tblCalculations");
+    }
+};
+
+TEST_F(NewDocumentsTest, NewBillMakesTheProjectRemembersItsFolderAndOpensIt) {
+    auto* manager = new QWidget;
+    manager->setObjectName("frmProjMngr");
+    ui::ScriptedAnswers answers;
+    answers.ExpectSave(Bills("Job1"), "Dunvary Projects (*.dvp)|*.dvp");
+    NewBill(dialog, cDBM);
+
+    EXPECT_TRUE(IsProject(Bills("Job1.dvp")));
+    EXPECT_EQ(GetSetting("Defaults", "DefBills"), dir.path() + "/Bills/");
+    EXPECT_EQ(CurrentBillPath, Bills("Job1.dvp"));
+    EXPECT_EQ(opened, QStringList{"bill " + Bills("Job1.dvp")});
+    EXPECT_FALSE(IsFormLoaded("frmProjMngr")) << "the project manager closes";
+    EXPECT_TRUE(classErrors.isEmpty()) << classErrors.join("\n").toStdString();
+    EXPECT_EQ(dialog.InitDir, DataFolder + "Bills") << "the default before any choice";
+    delete manager;
+}
+
+TEST_F(NewDocumentsTest, NewBillAppendsTheExtensionUnlessItEndsExactlyInDvp) {
+    const struct {
+        const char* typed;
+        const char* made;
+    } cases[] = {{"A.dvp", "A.dvp"}, {"X.DVP", "X.DVP.dvp"}, {"Job.2", "Job.2.dvp"}};
+    for (const auto& c : cases) {
+        ui::ScriptedAnswers answers;
+        answers.ExpectSave(Bills(c.typed));
+        NewBill(dialog, cDBM);
+        EXPECT_TRUE(QFile::exists(Bills(c.made))) << c.typed;
+        EXPECT_EQ(CurrentBillPath, Bills(c.made));
+    }
+}
+
+TEST_F(NewDocumentsTest, CancellingNewBillMakesNothingAndLeavesTheCancelText) {
+    SaveSetting("Defaults", "DefBills", "/somewhere/Bills/");
+    dialog.FileName = Bills("Job1.dvp");
+    ui::ScriptedAnswers answers;
+    answers.ExpectSave(std::nullopt);
+    NewBill(dialog, cDBM);
+    EXPECT_EQ(LastErrorText, ui::CancelErrorText());
+    EXPECT_EQ(GetSetting("Defaults", "DefBills"), "/somewhere/Bills/");
+    EXPECT_EQ(dialog.InitDir, "/somewhere/Bills/");
+    EXPECT_EQ(dialog.FileName, Bills("Job1")) << "the previous name offered without its extension";
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(QDir(dir.file("Bills")).entryList(QDir::Files), QStringList{});
+}
+
+TEST_F(NewDocumentsTest, AnExistingBillIsReplacedOnlyOnYesAndOnlyWhenItCanBeDeleted) {
+    QFile keep(Bills("Job1.dvp"));
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.write("mine");
+    keep.close();
+    {
+        ui::ScriptedAnswers answers;
+        answers.ExpectSave(Bills("Job1")).Expect("This file already exists. Overwrite?", ui::vbNo);
+        NewBill(dialog, cDBM);
+        EXPECT_EQ(answers.Log().value(1).buttons, ui::vbExclamation + ui::vbYesNo);
+    }
+    EXPECT_EQ(QFile(Bills("Job1.dvp")).size(), 4);
+    EXPECT_TRUE(opened.isEmpty());
+
+    // Held open by another connection: it cannot be deleted, and nothing is made or opened.
+    QFile::remove(Bills("Job1.dvp"));
+    clsDBManagement().CreateBill(Bills("Job1.dvp"));
+    jet::ConnectionPtr holder = jet::Connection::Create();
+    ASSERT_EQ(holder->Open(Bills("Job1.dvp")), 0);
+    {
+        ui::ScriptedAnswers answers;
+        answers.ExpectSave(Bills("Job1"))
+            .Expect("This file already exists. Overwrite?", ui::vbYes)
+            .Expect("Unable to delete file " + Bills("Job1.dvp") + " Please check it is not in use and try again",
+                    ui::vbOK);
+        NewBill(dialog, cDBM);
+    }
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(classErrors.isEmpty());
+
+    holder->Close();
+    {
+        ui::ScriptedAnswers answers;
+        answers.ExpectSave(Bills("Job1")).Expect("This file already exists. Overwrite?", ui::vbYes);
+        NewBill(dialog, cDBM);
+    }
+    EXPECT_TRUE(IsProject(Bills("Job1.dvp")));
+    EXPECT_EQ(opened, QStringList{"bill " + Bills("Job1.dvp")});
+}
+
+TEST_F(NewDocumentsTest, NewDescLibMakesTheLibraryPutsItFirstInTheRecentFilesAndOpensIt) {
+    MRUList[0] = "/old/a.dvp";
+    ui::ScriptedAnswers answers;
+    answers.ExpectSave(dir.file("Civils"), "Dunvary Library (*.dvl)|*.dvl");
+    NewDescLib(dialog, cDBM);
+    const QString made = dir.file("Civils.dvl");
+    EXPECT_TRUE(QFile::exists(made));
+    EXPECT_EQ(CurrentDescLibPath, made);
+    EXPECT_EQ(MRUList[0], made);
+    EXPECT_EQ(MRUList[1], "/old/a.dvp");
+    EXPECT_EQ(GetSetting("MRUFiles", "0"), made);
+    EXPECT_EQ(opened, QStringList{"library " + made});
+    EXPECT_EQ(dialog.InitDir, DataFolder + "Libraries");
+    EXPECT_TRUE(GetSetting("Defaults", "DefDlibs").isEmpty()) << "the library folder is only read";
+}
+
+TEST_F(NewDocumentsTest, ALibraryThatCannotBeDeletedStopsWithTheMessageInsteadOfOpeningTheOldFile) {
+    const QString lib = dir.file("Civils.dvl");
+    cDBM.CreateDescLibrary(lib);
+    jet::ConnectionPtr holder = jet::Connection::Create();
+    ASSERT_EQ(holder->Open(lib), 0);
+    ASSERT_EQ(holder->Execute("INSERT INTO tblMainData ([Primary Code]) VALUES ('OLD')"), 0);
+
+    ui::ScriptedAnswers answers;
+    answers.ExpectSave(lib)
+        .Expect("This file already exists. Overwrite?", ui::vbYes)
+        .Expect("Unable to delete file " + lib + " Please check it is not in use and try again", ui::vbOK);
+    NewDescLib(dialog, cDBM);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(CurrentDescLibPath.isEmpty());
+    EXPECT_TRUE(MRUList[0].isEmpty());
+    EXPECT_TRUE(classErrors.isEmpty());
+    EXPECT_EQ(upgradefx::Rows(holder, "SELECT [Primary Code] FROM tblMainData"), QStringList{"OLD"});
+}
+
+TEST_F(NewDocumentsTest, CancellingNewDescLibIsSilent) {
+    ui::ScriptedAnswers answers;
+    answers.ExpectSave(std::nullopt);
+    NewDescLib(dialog, cDBM);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(LastErrorText.isEmpty());
+}
+
+TEST_F(NewDocumentsTest, FNOpenFileGivesTheChosenNameAndRaisesTheCancel) {
+    dialog.CancelError = false;
+    ui::ScriptedAnswers answers;
+    answers.ExpectOpen("/d/a.dvl", "All Dunvary Files (*.dvp; *.dvl)").ExpectOpen(std::nullopt);
+    EXPECT_EQ(FNOpenFile(dialog, "ignored", "ignored"), "/d/a.dvl");
+    try {
+        FNOpenFile(dialog, {}, {});
+        ADD_FAILURE() << "a cancel is raised";
+    } catch (const CommandError& e) {
+        EXPECT_EQ(e.number, ui::kErrCancel);
+    }
+}
+
+} // namespace
