@@ -153,7 +153,7 @@ Floor PlainWork(const QString& path, const QString& dir) {
     return f;
 }
 
-// OpenDocument's part for a project: registered, shown (loaded and opened), events delivered.
+// What OpenDocument does for a project: registered, shown (loaded and opened), events delivered.
 double WindowOpen(const QString& path, int items) {
     QElapsedTimer t;
     t.start();

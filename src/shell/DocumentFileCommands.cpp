@@ -1,5 +1,6 @@
 #include "shell/DocumentFileCommands.h"
 
+#include "bill/frmBill2.h"
 #include "calc/BillContext.h"
 #include "calc/mdlGlobalCheck.h"
 #include "calc/mdlGlobalMerge.h"
@@ -20,8 +21,6 @@
 
 #include <QCheckBox>
 #include <QFile>
-
-#include "bill/frmBill2.h"
 
 namespace {
 

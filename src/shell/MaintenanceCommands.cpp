@@ -1,5 +1,6 @@
 #include "shell/MaintenanceCommands.h"
 
+#include "bill/BillOpen.h"
 #include "calc/BillContext.h"
 #include "calc/Lib1.h"
 #include "calc/frmBill2Links.h"

@@ -41,10 +41,13 @@ void AddEtchedLine(QWidget* parent, int left, int top, int width) {
 
 QLineEdit* AddPathRow(QWidget* parent, const QString& caption, const char* name, int top) {
     auto* l = new QLabel(caption, parent);
-    PlaceTwips(l, 255, top + 30, 1500, 285);
+    QFont f = l->font();
+    f.setPointSizeF(f.pointSizeF() * 0.85);
+    l->setFont(f);
+    PlaceTwips(l, 120, top + 30, 1470, 285);
     auto* t = new QLineEdit(parent);
     t->setObjectName(QString::fromLatin1(name));
-    PlaceTwips(t, 1560, top, 4335, 315);
+    PlaceTwips(t, 1590, top, 4335, 315);
     return t;
 }
 
@@ -68,8 +71,8 @@ frmAbout::frmAbout(QWidget* owner) : QDialog(owner) {
     big.setBold(true);
     lblTitle->setFont(big);
     lblVersion = MakeLabel(this, "lblVersion", 1050, 780, 4725, 285);
-    lblAddress = MakeLabel(this, "lblAddress", 1050, 1200, 2400, 1050);
-    lblContact = MakeLabel(this, "lblContact", 3540, 1200, 2400, 1050);
+    lblAddress = MakeLabel(this, "lblAddress", 1050, 1200, 2550, 1050);
+    lblContact = MakeLabel(this, "lblContact", 3690, 1200, 2250, 1050);
 
     AddEtchedLine(this, 90, 2400, 5820);
 
@@ -104,7 +107,7 @@ void frmAbout::Form_Load() {
     lblVersion->setText(AboutVersionLine(VersionNumber));
     lblTitle->setText(QStringLiteral("Dunvary for Windows"));
     setWindowTitle(os::AppTitle());
-    lblAddress->setText(QStringLiteral("Dunvary\nMeasurement, bills of quantities\nand estimating"));
+    lblAddress->setText(QStringLiteral("Dunvary\nMeasurement, bills of\nquantities and estimating"));
     lblContact->setText(QStringLiteral("Support and updates:\nHelp menu, Check for updates"));
     lblDisclaimer->setText(DisclaimerText());
 }

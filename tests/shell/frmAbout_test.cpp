@@ -48,7 +48,8 @@ TEST_F(frmAboutTest, LoadShowsTheProgramItsVersionWithoutBetaAndItsFolders) {
 TEST_F(frmAboutTest, WithoutASystemInformationProgramItSaysSoAndStays) {
     frmAbout box;
     QString value = "caller's";
-    EXPECT_FALSE(box.GetKeyValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", "PATH", value));
+    EXPECT_FALSE(
+        box.GetKeyValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", "PATH", value));
     EXPECT_TRUE(value.isEmpty());
 
     box.show();

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QWidget>
 
 namespace {
 
@@ -134,7 +135,8 @@ TEST_F(NewDocumentsTest, AnExistingBillIsReplacedOnlyOnYesAndOnlyWhenItCanBeDele
         ui::ScriptedAnswers answers;
         answers.ExpectSave(Bills("Job1"))
             .Expect("This file already exists. Overwrite?", ui::vbYes)
-            .Expect("Unable to delete file " + Bills("Job1.dvp") + " Please check it is not in use and try again",
+            .Expect("Unable to delete file " + Bills("Job1.dvp") +
+                        " Please check it is not in use and try again",
                     ui::vbOK);
         NewBill(dialog, cDBM);
     }

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -124,7 +125,12 @@ TEST_F(frmProjMngrTest, ARowOpensByItsExtensionAndTheWindowCloses) {
 TEST_F(frmProjMngrTest, OpenRunsOnceWhenPressedTwice) {
     MRUList[0] = File("Job1.dvp");
     Pick(Load(), 1);
-    duringOpen = [this] { form->cmdOpen_Click(); }; // the second press, handled while the first one opens
+    bool pressedAgain = false;
+    duringOpen = [&] { // the second press, handled while the first one opens
+        if (pressedAgain) return;
+        pressedAgain = true;
+        form->cmdOpen_Click();
+    };
     form->cmdOpen_Click();
     duringOpen = nullptr;
     if (form) form->cmdOpen_Click(); // and once more after it finished
@@ -187,8 +193,9 @@ TEST_F(frmProjMngrTest, AMissingFileIsReportedAndTheWindowCloses) {
     EXPECT_FALSE(IsFormLoaded("frmProjMngr"));
 }
 
-TEST_F(frmProjMngrTest, UnloadStoresThePlaceAndDiscardsAPendingErrorText) {
+TEST_F(frmProjMngrTest, UnloadStoresThePlaceAndTheListAndDiscardsAPendingErrorText) {
     Load();
+    MRUList[0] = "/b/added.dvp";
     form->move(30, 40);
     LastErrorText = "Cancel was selected.";
     LastErrorProcedure = "NewBill";
@@ -199,7 +206,7 @@ TEST_F(frmProjMngrTest, UnloadStoresThePlaceAndDiscardsAPendingErrorText) {
     EXPECT_TRUE(LastErrorProcedure.isEmpty());
     EXPECT_EQ(GetSetting("frmProjMngr", "Left"), "450");
     EXPECT_EQ(GetSetting("frmProjMngr", "Top"), "600");
-    EXPECT_EQ(GetSetting("MRUFiles", "20"), "") << "all slots are stored";
+    EXPECT_EQ(GetSetting("MRUFiles", "0"), "/b/added.dvp");
 }
 
 TEST_F(frmProjMngrTest, ANegativeStoredTopCentresTheWindowAboveTheMiddle) {

@@ -2,9 +2,11 @@
 #include "platform/os/Os.h"
 #include "shell/frmSplash.h"
 
+#include <QApplication>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QTest>
+#include <QMouseEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,6 +34,20 @@ TEST(frmSplash, DisclaimerIsTwoSentencesOnTwoLines) {
     ASSERT_EQ(parts.size(), 2);
     EXPECT_TRUE(parts[0].contains("protected")) << parts[0].toStdString();
     EXPECT_TRUE(parts[1].contains("penalties")) << parts[1].toStdString();
+}
+
+// A click as the window system delivers it: press and release at a point of the widget.
+void Click(QWidget* w, QPoint at = QPoint(2, 2)) {
+    const QPointF global = w->mapToGlobal(QPointF(at));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton, {});
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton, {}, {});
+    QApplication::sendEvent(w, &press);
+    QApplication::sendEvent(w, &release);
+}
+
+void Key(QWidget* w, int key, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, key, {}, text);
+    QApplication::sendEvent(w, &press);
 }
 
 struct frmSplashTest : ::testing::Test {
@@ -62,18 +78,18 @@ TEST_F(frmSplashTest, LoadFillsTheLabels) {
 }
 
 TEST_F(frmSplashTest, AKeyOrAClickOnTheBareFrameClosesItButNotAClickOnALabel) {
-    QTest::mouseClick(Shown().lblVersion, Qt::LeftButton);
+    Click(Shown().lblVersion);
     EXPECT_NE(LoadedSplash(), nullptr) << "labels and pictures do not react";
-    QTest::mouseClick(Shown().Image1, Qt::LeftButton);
+    Click(Shown().Image1);
     EXPECT_NE(LoadedSplash(), nullptr);
 
-    QTest::mouseClick(Shown().Frame1, Qt::LeftButton, {}, QPoint(5, 200));
+    Click(Shown().Frame1, QPoint(5, 200));
     EXPECT_EQ(LoadedSplash(), nullptr);
     UnloadSplash(); // start-up later finds no splash to unload
 
-    QTest::keyClick(&Shown(), Qt::Key_Shift);
+    Key(&Shown(), Qt::Key_Shift, QString());
     EXPECT_NE(LoadedSplash(), nullptr) << "a key that types nothing";
-    QTest::keyClick(&Shown(), Qt::Key_A);
+    Key(&Shown(), Qt::Key_A, "a");
     EXPECT_EQ(LoadedSplash(), nullptr);
 }
 
