@@ -1,11 +1,17 @@
-#include "shell/frmMain.h"
+#include "bill/BillHost.h"
+#include "core/AppWindows.h"
+#include "core/Startup.h"
+#include "shell/ShellHooks.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Dunvary");
-    frmMain w;
-    w.showMaximized();
+    AppWindows hooks;
+    InstallBillWindowHooks(hooks);
+    InstallShellWindowHooks(hooks);
+    SetAppWindowHooks(hooks);
+    Main(); // returns with the main window and the project manager shown
     return app.exec();
 }

@@ -1,0 +1,29 @@
+#include "shell/ShellHooks.h"
+
+#include "bill/BillHost.h"
+#include "core/AppWindows.h"
+#include "shell/frmErrors.h"
+#include "shell/frmMain.h"
+#include "shell/frmMsg.h"
+#include "shell/frmProjMngr.h"
+#include "shell/frmSplash.h"
+
+void InstallShellWindowHooks(AppWindows& hooks) {
+    hooks.LoadMainWindow = [] {
+        // Lives until the program ends; closing it ends the event loop.
+        auto* main = new frmMain;
+        main->setAttribute(Qt::WA_DeleteOnClose);
+        SetBillMdiArea(main->MdiArea());
+        InstallErrorList();
+    };
+    hooks.ShowSplash = [] { ShowSplash(MainForm()); };
+    hooks.ShowMainWindow = [] {
+        if (frmMain* main = MainForm()) main->showMaximized();
+    };
+    hooks.UnloadSplash = [] { UnloadSplash(); };
+    hooks.ShowProjectManager = [] {
+        if (frmMain* main = MainForm()) frmProjMngr::ShowIn(main->MdiArea());
+    };
+    hooks.ShowProgress = ShowProgressWindow;
+    hooks.UnloadProgress = UnloadProgressWindow;
+}

@@ -1,0 +1,180 @@
+// The view and item commands on a real bill window, clicked through the command handler.
+#include "BillCommandsFixture.h"
+
+#include "platform/grid/Grid.h"
+#include "platform/ui/ScriptedAnswers.h"
+#include "shell/BillViewCommands.h"
+
+#include <QFrame>
+
+namespace {
+
+using billcmdfx::BillCommandsTest;
+using billcmdfx::Std;
+
+struct ViewCommandsTest : BillCommandsTest {
+    frmBill2* w = nullptr;
+
+    // A heading, a measured item and an item whose Units is Null, opened in the bill window.
+    void OpenSeeded() {
+        Item("A", 0, "Substructure", "", "", "");
+        Item("A.10", 1, "Excavate", "5", "m3", "2");
+        Item("A.20", 1, "Sundries", "", "", "", /*unitsNull=*/true);
+        w = OpenBill();
+    }
+    void GoTo(const QString& code) {
+        w->cData()->MoveFirst();
+        ASSERT_TRUE(w->cData()->FindValue("Primary Code", code)) << code.toStdString();
+    }
+    QString Current(const char* field) { return w->cData()->Value(field).toString(); }
+    bool Ticked(const char* band, const char* key) { return Tool(band, key)->Checked(); }
+};
+
+TEST_F(ViewCommandsTest, WithoutABillTheCommandsShowTheLookupError) {
+    ui::ScriptedAnswers answers;
+    for (const char* key : {"costplanenable", "calculatecostplan", "selectall", "deselect", "marked", "copy",
+                            "fullscreen", "buildrate", "dimensions", "update", "tUpgrade", "resanalysis"}) {
+        answers.Expect("Subscript out of range (9)", ui::vbOK);
+        Click(key);
+        EXPECT_EQ(answers.Remaining(), 0) << key;
+        EXPECT_FALSE(ui::WaitCursorShown()) << key;
+    }
+    EXPECT_EQ(answers.Unexpected(), 0);
+}
+
+TEST_F(ViewCommandsTest, SortStoresTheKeysAndReadsTheBillAfreshInTheirOrder) {
+    OpenSeeded();
+    const jet::RecordsetPtr before = w->cData();
+    SortField1 = "Description"; // as the sort dialog would leave it
+    ui::ScriptedAnswers answers;
+    answers.Expect("The sort dialog is not available yet.", ui::vbOK);
+    Click("sort");
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(Option("sort1"), "Description");
+    EXPECT_EQ(Option("sort2"), "None");
+    EXPECT_EQ(Option("sort3"), "None");
+    EXPECT_NE(w->cData(), before);
+    EXPECT_EQ(RsTemp1, w->cData());
+    EXPECT_EQ(w->grdBill->DataSource(), w->cData());
+    QStringList order;
+    for (w->cData()->MoveFirst(); !w->cData()->Eof(); w->cData()->MoveNext())
+        order << w->cData()->Value("Description").toString();
+    EXPECT_EQ(Std(order), Std({"Excavate", "Substructure", "Sundries"}));
+}
+
+TEST_F(ViewCommandsTest, SelectAllSelectsEveryRowAndDeselectClearsThem) {
+    OpenSeeded();
+    Click("selectall");
+    EXPECT_EQ(w->grdBill->SelBookmarks().size(), 3);
+    Click("deselect");
+    EXPECT_TRUE(w->grdBill->SelBookmarks().isEmpty());
+}
+
+TEST_F(ViewCommandsTest, MarkedTwiceRestoresTheItemAndLeavesItemsWithoutUnits) {
+    OpenSeeded();
+    const QString sql = "SELECT [Primary Code], Marked FROM tblMainData ORDER BY [Primary Code]";
+    const QStringList before = Rows(sql);
+    GoTo("A.10");
+    Click("marked");
+    const QStringList once = Rows(sql);
+    EXPECT_EQ(once[0], before[0]);
+    EXPECT_NE(once[1], before[1]);
+    EXPECT_EQ(once[2], before[2]);
+    Click("marked");
+    EXPECT_EQ(Std(Rows(sql)), Std(before));
+    for (const char* code : {"A", "A.20"}) {
+        GoTo(code);
+        Click("marked");
+    }
+    EXPECT_EQ(Std(Rows(sql)), Std(before));
+}
+
+TEST_F(ViewCommandsTest, FullScreenKeepsBothToolsInStep) {
+    OpenSeeded();
+    w->showNormal();
+    Click("fullscreen");
+    EXPECT_TRUE(Ticked("popView", "fullscreen"));
+    EXPECT_TRUE(Ticked("barProject", "fullscreen"));
+    EXPECT_TRUE(w->Frame1->isHidden());
+    Click("fullscreen");
+    EXPECT_FALSE(Ticked("popView", "fullscreen"));
+    EXPECT_FALSE(Ticked("barProject", "fullscreen"));
+    EXPECT_FALSE(w->Frame1->isHidden());
+}
+
+TEST_F(ViewCommandsTest, BuildRateAndDimensionsRefuseItemsWithoutUnits) {
+    OpenSeeded();
+    ui::ScriptedAnswers answers;
+    for (const char* code : {"A", "A.20"}) {
+        for (const char* key : {"buildrate", "dimensions"}) {
+            SCOPED_TRACE(std::string(code) + " " + key);
+            GoTo(code);
+            answers.Expect("Invalid Units", ui::vbOK);
+            Click(key);
+            EXPECT_EQ(answers.Remaining(), 0);
+            EXPECT_EQ(answers.Log().last().buttons, ui::vbExclamation);
+            EXPECT_FALSE(Ticked("barProject", "buildrate"));
+            EXPECT_FALSE(Ticked("pfrmTools", "buildrate"));
+            EXPECT_FALSE(Ticked("barProject", "dimensions"));
+        }
+    }
+}
+
+TEST_F(ViewCommandsTest, BuildRateKeepsBothToolsInStepWithTheStandIn) {
+    OpenSeeded();
+    GoTo("A.10");
+    ui::ScriptedAnswers answers;
+    answers.Expect("The rate build-up is not available yet.", ui::vbOK);
+    Click("buildrate");
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(Ticked("barProject", "buildrate"), Ticked("pfrmTools", "buildrate"));
+}
+
+TEST_F(ViewCommandsTest, DimensionsClosesAnOpenDimensionWindow) {
+    OpenSeeded();
+    GoTo("A.10");
+    Tool("barProject", "dimensions")->SetChecked(true);
+    Click("dimensions");
+    EXPECT_TRUE(coldims->Item(1)->Unloaded());
+    EXPECT_FALSE(Ticked("barProject", "dimensions"));
+    ui::ScriptedAnswers answers;
+    answers.Expect("not available yet", ui::vbOK); // the sheet itself comes later
+    Click("dimensions");
+    EXPECT_EQ(answers.Remaining(), 0);
+}
+
+TEST_F(ViewCommandsTest, CopyNeedsACurrentItem) {
+    w = OpenBill(); // an empty bill
+    ui::ScriptedAnswers answers;
+    answers.Expect("Select and item to copy first", ui::vbOK);
+    Click("copy");
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(answers.Log().value(0).buttons, ui::vbExclamation);
+}
+
+TEST_F(ViewCommandsTest, CopyDeclinedLeavesTheBillAlone) {
+    OpenSeeded();
+    GoTo("A.10");
+    const jet::RecordsetPtr before = w->cData();
+    ui::ScriptedAnswers answers;
+    answers.Expect("Copying items is not available yet.", ui::vbOK);
+    Click("copy");
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(w->cData(), before);
+    EXPECT_EQ(Current("Primary Code"), "A.10");
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM tblMainData").value(0), "3");
+}
+
+TEST_F(ViewCommandsTest, AfterACopyTheBillShowsTheNewItem) {
+    OpenSeeded();
+    // The copy is made by the copier; here by hand, with a code that holds a quote.
+    const qint32 copied = Item("O'Brien.1", 1, "Copied", "1", "m", "3");
+    ShowCopiedItem(0, "O'Brien.1", 0);
+    EXPECT_EQ(w->cData()->RecordCount(), 4);
+    EXPECT_EQ(Current("Primary Code"), "O'Brien.1");
+    GoTo("A");
+    ShowCopiedItem(copied, "O'Brien.1", 1);
+    EXPECT_EQ(Current("ItemID").toInt(), copied);
+}
+
+} // namespace

@@ -1,0 +1,250 @@
+// The document file commands, with the file dialogs answered by script.
+#include "BillCommandsFixture.h"
+
+#include "core/RecentFiles.h"
+#include "db/CompactAndBackup.h"
+#include "platform/ui/ScriptedAnswers.h"
+#include "shell/DocumentFileCommands.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+using billcmdfx::BillCommandsTest;
+using billcmdfx::Std;
+
+struct FileCommandsTest : BillCommandsTest {
+    QString Defaults(const QString& key) { return GetSetting("Defaults", key, "<none>"); }
+    int Items(const QString& file = QString()) {
+        return Rows("SELECT COUNT(*) FROM tblMainData", file).value(0).toInt();
+    }
+};
+
+TEST_F(FileCommandsTest, OpenCommandsOpenProjectsLibrariesAndTemplatesByTheirExactExtension) {
+    // A document that is not there shows "File no longer exists": the sign that the command opened it.
+    const QString folder = dir.path() + "/docs/";
+    for (const char* key : {"tOpen", "tOpenBill", "tOpenDescLibrary", "tOpenTemplate"}) {
+        for (const char* ext : {".dvp", ".dvl", ".dvt", ".dvr", ".DVP"}) {
+            SCOPED_TRACE(std::string(key) + ext);
+            ui::ScriptedAnswers answers;
+            answers.ExpectOpen(folder + "a" + ext);
+            const bool opens = QString(ext) == ".dvp" || QString(ext) == ".dvl" || QString(ext) == ".dvt";
+            if (opens) answers.Expect("File no longer exists", ui::vbOK);
+            Click(key);
+            EXPECT_EQ(answers.Remaining(), 0);
+            EXPECT_EQ(answers.Unexpected(), 0);
+        }
+    }
+    // Each remembers the folder it chose from; tOpen remembers nothing.
+    EXPECT_EQ(Defaults("DefBills"), folder);
+    EXPECT_EQ(Defaults("DefDlibs"), folder);
+    EXPECT_EQ(Defaults("DefTemplates"), folder);
+}
+
+TEST_F(FileCommandsTest, DialogsStartInTheDataFoldersAndACancelStoresNothing) {
+    struct Case {
+        const char* key;
+        const char* folder;
+        bool save;
+    };
+    for (const Case& c : {Case{"tOpenBill", "Bills/", false}, Case{"tOpenDescLibrary", "Libraries/", false},
+                          Case{"tOpenTemplate", "Templates/", false}, Case{"lgBill", "Bills/", false},
+                          Case{"lgLibrary", "Libraries/", false}, Case{"saveas", "Bills/", true},
+                          Case{"tCompact", "Bills/", false}, Case{"merge", "Bills/", false},
+                          Case{"tImportXML", "Bills/", false}}) {
+        SCOPED_TRACE(c.key);
+        ui::ScriptedAnswers answers;
+        if (c.save)
+            answers.ExpectSave(std::nullopt);
+        else
+            answers.ExpectOpen(std::nullopt);
+        Click(c.key);
+        EXPECT_EQ(main->CommonDialog1.InitDir, DataFolder + c.folder);
+        EXPECT_EQ(answers.Remaining(), 0);
+        EXPECT_EQ(answers.Unexpected(), 0); // silent
+    }
+    EXPECT_EQ(Defaults("DefBills"), "<none>");
+    EXPECT_EQ(Defaults("DefDlibs"), "<none>");
+    EXPECT_EQ(Defaults("DefTemplates"), "<none>");
+
+    // A stored empty folder: tOpenBill still starts in the bills folder.
+    SaveSetting("Defaults", "DefBills", "");
+    ui::ScriptedAnswers answers;
+    answers.ExpectOpen(std::nullopt);
+    Click("tOpenBill");
+    EXPECT_EQ(main->CommonDialog1.InitDir, DataFolder + "Bills/");
+}
+
+TEST_F(FileCommandsTest, OpenBillOpensTheLastLibraryFirstAndClosesTheOpenBill) {
+    OpenBill();
+    SaveSetting("Defaults", "LibAutoOpen", "1");
+    SaveSetting("Defaults", "LastDlib", dir.file("libs/smm.dvl"));
+    ui::ScriptedAnswers answers;
+    answers.ExpectOpen(dir.file("other/b.dvp"))
+        .Expect("File no longer exists", ui::vbOK)  // the library
+        .Expect("File no longer exists", ui::vbOK); // the chosen bill
+    Click("tOpenBill");
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(CurrentDescLibPath, dir.file("libs/smm.dvl"));
+    EXPECT_EQ(colbills->Count(), 0);
+    EXPECT_EQ(Defaults("DefBills"), dir.path() + "/other/");
+}
+
+TEST_F(FileCommandsTest, LowerGridCommandsAcceptOnlyTheirOwnExtension) {
+    OpenBill();
+    ui::ScriptedAnswers answers;
+    answers.ExpectOpen(dir.file("a.dvp"));
+    Click("lgLibrary"); // not a library: ignored
+    EXPECT_EQ(Defaults("LastDlib"), "<none>");
+    answers.ExpectOpen(dir.file("a.dvl"));
+    Click("lgBill"); // not a project: ignored
+    EXPECT_EQ(answers.Unexpected(), 0);
+
+    // The lower grid is not built yet: the library is remembered, and the stand-in says so.
+    answers.ExpectOpen(dir.file("libs/smm.dvl")).Expect("not available yet", ui::vbOK);
+    Click("lgLibrary");
+    EXPECT_EQ(Defaults("LastDlib"), dir.file("libs/smm.dvl"));
+    EXPECT_EQ(answers.Remaining(), 0);
+}
+
+TEST_F(FileCommandsTest, ImportXmlRemembersTheFolderInTheConfigurationAndSetsTheMarkupFile) {
+    OpenBill();
+    MarkupFilePath.clear();
+    ui::ScriptedAnswers answers;
+    answers.ExpectOpen(dir.file("marks/plan.xml"), "(*.xml)").Expect("not available yet", ui::vbOK);
+    Click("tImportXML");
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(MarkupFilePath, dir.file("marks/plan.xml"));
+    EXPECT_EQ(
+        Std(Rows("SELECT [Value] FROM tblInfo WHERE Name = 'xmlfilepath'", ConfigFolder + ConfigDbName)),
+        Std({dir.path() + "/marks/"}));
+    answers.ExpectOpen(std::nullopt);
+    Click("tImportXML");
+    EXPECT_EQ(main->CommonDialog1.InitDir, dir.path() + "/marks/");
+    MarkupFilePath.clear();
+}
+
+TEST_F(FileCommandsTest, SaveAsOntoTheOpenFileIsRefusedAndNothingOpens) {
+    Item("A", 0, "Heading", "", "", "");
+    QPointer<frmBill2> w = OpenBill();
+    ui::ScriptedAnswers answers;
+    answers.ExpectSave(path).Expect("Cannot copy a bill on itself!!", ui::vbOK);
+    Click("saveas");
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(answers.Unexpected(), 0);
+    EXPECT_TRUE(w);
+    EXPECT_EQ(colbills->Count(), 1);
+    EXPECT_EQ(Defaults("DefBills"), dir.path() + "/");
+}
+
+TEST_F(FileCommandsTest, SaveAsCopiesTheBillAndOpensTheCopy) {
+    Item("A", 0, "Heading", "", "", "");
+    OpenBill();
+    const QString copy = dir.file("copy.dvp");
+    ui::ScriptedAnswers answers;
+    answers.ExpectSave(copy);
+    Click("saveas");
+    EXPECT_EQ(answers.Unexpected(), 0);
+    ASSERT_EQ(colbills->Count(), 1);
+    EXPECT_EQ(colbills->Item(1)->ID(), copy);
+    EXPECT_EQ(Items(copy), 1);
+}
+
+TEST_F(FileCommandsTest, CompactRefusesTheOpenBillAndAFileLockedElsewhere) {
+    Item("A", 0, "Heading", "", "", "");
+    OpenBill();
+    const QByteArray before = [&] {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    ui::ScriptedAnswers answers;
+    answers.ExpectOpen(path).Expect(path + " unable to compact - please try again later", ui::vbOK);
+    Click("tCompact");
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(answers.Log().value(1).buttons, ui::vbExclamation);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+
+    // Another instance holds the file: refused as well.
+    const QString other = NewBill("other.dvp");
+    const int fd = ::open(QFile::encodeName(other).constData(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    answers.ExpectOpen(other).Expect(other + " unable to compact - please try again later", ui::vbOK);
+    Click("tCompact");
+    ::close(fd);
+    EXPECT_FALSE(QFile::exists(DataFolder + "Backups/other_backup.dvp"));
+
+    // Free: compacted, with its backup copy.
+    answers.ExpectOpen(other).Expect(other + " compacted sucessfully", ui::vbOK);
+    Click("tCompact");
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(answers.Log().last().buttons, ui::vbInformation);
+    EXPECT_TRUE(QFile::exists(DataFolder + "Backups/other_backup.dvp"));
+}
+
+TEST_F(FileCommandsTest, MergeTakesAtLeastOneCopyAndRefusesAnAnswerThatIsNoNumber) {
+    Item("A", 0, "Heading", "", "", "");
+    OpenBill();
+    const QString other = NewBill("other.dvp");
+    Item("B", 0, "Other heading", "", "", "", false, other);
+
+    ui::ScriptedAnswers answers;
+    answers.ExpectOpen(other)
+        .Expect("Do you want to merge from " + other + " into the current bill?", ui::vbYes)
+        .ExpectInput("Please enter number of multiples of original bill to merge into current bill", "abc")
+        .Expect("Type mismatch (13)", ui::vbOK);
+    Click("merge");
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(Items(), 1);
+
+    answers.ExpectOpen(other).Expect("Do you want to merge from", ui::vbNo);
+    Click("merge");
+    EXPECT_EQ(Items(), 1);
+
+    answers.ExpectOpen(other)
+        .Expect("Do you want to merge from", ui::vbYes)
+        .ExpectInput("Please enter number of multiples", "0");
+    Click("merge");
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(answers.Unexpected(), 0);
+    EXPECT_EQ(Std(Rows("SELECT [Primary Code] FROM tblMainData ORDER BY [Primary Code]")), Std({"A", "B"}));
+    // The bill shows the merged item.
+    EXPECT_EQ(colbills->Item(1)->cData()->RecordCount(), 2);
+}
+
+TEST_F(FileCommandsTest, DeleteMruAndResetClearTheListsAndTheLayouts) {
+    MRUList[0] = dir.file("a.dvp");
+    SaveSetting("MRUFiles", "0", dir.file("a.dvp"));
+    Click("tdeletemru");
+    EXPECT_EQ(MRUList[0], "");
+    EXPECT_EQ(GetSetting("MRUFiles", "0", "<none>"), "<none>");
+
+    MRUList[0] = dir.file("b.dvp");
+    SaveSetting("MRUFiles", "0", dir.file("b.dvp"));
+    QFile layouts(ConfigFolder + "tables.def");
+    ASSERT_TRUE(layouts.open(QIODevice::WriteOnly));
+    layouts.close();
+    SaveSetting("frmSort", "Left", "20");
+    ui::ScriptedAnswers answers;
+    answers.Expect("Tables have been reset", ui::vbOK);
+    Click("tReset");
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(answers.Log().value(0).buttons, ui::vbInformation);
+    EXPECT_EQ(MRUList[0], "");
+    EXPECT_EQ(GetSetting("MRUFiles", "0"), dir.file("b.dvp")); // the stored list waits for its next save
+    EXPECT_FALSE(QFile::exists(ConfigFolder + "tables.def"));
+    EXPECT_EQ(GetSetting("frmSort", "Left"), "500");
+
+    answers.Expect("Tables have been reset", ui::vbOK); // no layout file: no error
+    Click("tReset");
+    EXPECT_EQ(answers.Remaining(), 0);
+}
+
+} // namespace

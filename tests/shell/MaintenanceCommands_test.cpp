@@ -1,0 +1,105 @@
+// The maintenance and program commands, clicked through the command handler.
+#include "BillCommandsFixture.h"
+
+#include "platform/ui/ScriptedAnswers.h"
+
+#include <QUrl>
+
+namespace {
+
+using billcmdfx::BillCommandsTest;
+
+using MaintenanceTest = BillCommandsTest;
+
+TEST_F(MaintenanceTest, UpdateClosesTheDimensionWindowAndKeepsTheCurrentItem) {
+    Item("A", 0, "Heading", "", "", "");
+    const qint32 item = Item("A.10", 1, "Excavate", "99", "m3", "2");
+    DimAndRate(item); // 2 × 1.5 × 1 × 1
+    frmBill2* w = OpenBill();
+    w->cData()->MoveFirst();
+    ASSERT_TRUE(w->cData()->FindValue("ItemID", item));
+    Tool("barProject", "dimensions")->SetChecked(true);
+    ui::ScriptedAnswers answers;
+    answers.Expect("Links updated", ui::vbOK);
+    Click("update");
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(answers.Log().value(0).buttons, ui::vbInformation);
+    EXPECT_TRUE(coldims->Item(1)->Unloaded());
+    EXPECT_FALSE(Tool("barProject", "dimensions")->Checked());
+    EXPECT_FALSE(ui::WaitCursorShown());
+    EXPECT_EQ(w->cData()->Value("ItemID").toInt(), item);
+    EXPECT_EQ(w->cData()->Value("Quantity").toString(), "3.000"); // verified from its dimension row
+}
+
+TEST_F(MaintenanceTest, ResAnalysisWithAStopStillPendingShowsNothingOnce) {
+    OpenBill();
+    AbortRequested = true;
+    ui::ScriptedAnswers answers;
+    Click("resanalysis");
+    EXPECT_FALSE(AbortRequested);
+    EXPECT_TRUE(answers.Log().isEmpty());
+    answers.Expect("Resource analysis is not available yet.", ui::vbOK);
+    Click("resanalysis");
+    EXPECT_EQ(answers.Remaining(), 0);
+}
+
+TEST_F(MaintenanceTest, UpgradeRunsOnTheCurrentBill) {
+    OpenBill();
+    ui::ScriptedAnswers answers;
+    answers.Expect("Bill upgraded", ui::vbOK);
+    Click("tUpgrade");
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(answers.Unexpected(), 0);
+}
+
+TEST_F(MaintenanceTest, UpdatesSaysNoUpdatesAvailableAlsoWhenThePageCannotBeFetched) {
+    SaveSetting("Defaults", "updatever", "116500");
+    ui::ScriptedAnswers answers;
+    answers.Expect("No updates available", ui::vbOK);
+    Click("tUpdates");
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(GetSetting("Defaults", "updatever"), "0");
+
+    SaveSetting("Defaults", "updateurl", QUrl::fromLocalFile(dir.file("gone/dunvary.html")).toString());
+    answers.Expect("An error has occured in the file transfer or write", ui::vbOK)
+        .Expect("No updates available", ui::vbOK);
+    Click("tUpdates");
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(answers.Unexpected(), 0);
+}
+
+TEST_F(MaintenanceTest, RegisterTabNeverClaimsSuccess) {
+    ui::ScriptedAnswers answers;
+    answers.Expect("Not Registered", ui::vbOK);
+    Click("registertab");
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(answers.Log().value(0).prompt, "Not Registered");
+    EXPECT_EQ(answers.Log().value(0).buttons, ui::vbOKOnly);
+}
+
+TEST_F(MaintenanceTest, CrogueStoresItsStateOnlyWithABillOpen) {
+    bars::Tool* tool = Tool("popView", "tCrogue");
+    SaveSetting("Defaults", "Crogue", "False");
+    Click("tCrogue");
+    EXPECT_TRUE(tool->Checked());
+    EXPECT_EQ(GetSetting("Defaults", "Crogue"), "False");
+    Click("tCrogue");
+
+    OpenBill();
+    Click("tCrogue");
+    EXPECT_TRUE(tool->Checked());
+    EXPECT_EQ(GetSetting("Defaults", "Crogue"), "True");
+    Click("tCrogue");
+    EXPECT_FALSE(tool->Checked());
+    EXPECT_EQ(GetSetting("Defaults", "Crogue"), "False");
+}
+
+TEST_F(MaintenanceTest, ContentsWithoutAHelpFileDoesNothing) {
+    HelpFile = ConfigFolder + "dvp.chm";
+    ui::ScriptedAnswers answers;
+    Click("tContents");
+    EXPECT_TRUE(answers.Log().isEmpty());
+    HelpFile.clear();
+}
+
+} // namespace
