@@ -1,6 +1,9 @@
 #include "bill/Placeholders.h"
 
 #include "bill/cBills.h"
+#include "bill/frmBill2.h"
+#include "core/mdlGlobal.h"
+#include "platform/bars/ActiveBar.h"
 #include "platform/ui/Ui.h"
 
 namespace {
@@ -74,4 +77,32 @@ void grdLib_DblClick(frmBill2&) {
         QStringLiteral("You must choose a library or bill for the lower grid. Goto View / Lower Grid and "
                        "make your selection"),
         ui::vbExclamation, QStringLiteral("Dunvary"));
+}
+
+void BillNotAvailableYet(const QString& what) {
+    ui::MsgBox(what + QStringLiteral(" is not available yet."), ui::vbInformation, QStringLiteral("Dunvary"));
+}
+
+void frmDimensions::Show() {
+    BillNotAvailableYet(QStringLiteral("The dimension sheet"));
+    if (bars::Tool* tool = MainActiveBar ? MainActiveBar->FindTool(QStringLiteral("barProject"),
+                                                                   QStringLiteral("dimensions"))
+                                         : nullptr)
+        tool->SetChecked(false);
+}
+
+void frmBuildRate::ShowModeless() {
+    BillNotAvailableYet(QStringLiteral("The rate build-up"));
+    if (MainActiveBar)
+        for (const char* band : {"barProject", "pfrmTools"})
+            if (bars::Tool* tool =
+                    MainActiveBar->FindTool(QString::fromLatin1(band), QStringLiteral("buildrate")))
+                tool->SetChecked(false);
+    if (colbills && colbills->Count() > 0)
+        if (frmBill2* bill = colbills->Item(1)) {
+            bill->ResortBill(0, 0);
+            bill->UpdateStatusBar();
+        }
+    AbortRequested = false;
+    deleteLater();
 }

@@ -3,7 +3,12 @@
 // dimension windows and their registry, and the lower grid of the bill window. None of them changes any
 // data; each is replaced when the real one arrives.
 
+#include "platform/grid/XArrayDB.h"
+#include "platform/jet/Jet.h"
+
 #include <QString>
+#include <QVariant>
+#include <QWidget>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -15,6 +20,17 @@ class frmBill2;
 class frmDimensions {
 public:
     QString ID;
+    QVariant varBillBookmark; // the bill row whose quantity the window writes back
+    // Writes a changed dimension total back to the item; the stand-in's rows never change.
+    void UpdateBillQuant() {}
+    // Brings the window to the front; the stand-in has no window.
+    void BringWindowToTop() {}
+    qint32 lngBillId = 0; // the item the sheet opens on
+    // Shows the current item's dimension rows; the stand-in has none to show.
+    void LoadData() {}
+    // Loads and shows the sheet. The stand-in says that the sheet is not available yet and, as the
+    // window's unload does, unticks the dimensions tool.
+    void Show();
     void Unload() { unloaded_ = true; }
     bool Unloaded() const { return unloaded_; }
 
@@ -37,6 +53,50 @@ private:
 
     std::vector<std::pair<QString, std::shared_ptr<frmDimensions>>> items_;
 };
+
+// "<what> is not available yet." (information icon).
+void BillNotAvailableYet(const QString& what);
+
+// The rate build-up window of a bill item. The stand-in reads no resource library and writes no rate: its
+// showing says that the build-up is not available yet and closes it as its unload would (the buildrate
+// tools unticked, the bill re-sorted), without a write-back.
+class frmBuildRate : public QWidget {
+public:
+    using QWidget::QWidget;
+    jet::ConnectionPtr conData;
+    QString ID;
+    QString strRateType;
+    QString strItemDesc;
+    QString strItemUnits;
+    qint32 lngBillId = 0;
+    std::shared_ptr<grid::XArrayDB> xRate;
+    void SetupResRate() {}
+    void ShowModeless();
+};
+
+// The tool windows that follow the bill grid; none is built yet, so their flags are never set.
+inline void frmAndOn_SetFrom(const QString&) {} // the code shown as the And On window's From item
+inline void frmAndOn_BringToFront() {}
+inline void frmAndOnSidecast_EnableRadioButtons() {}
+inline void frmAddDimFromFile_FNSetupDims(qint32) {} // the markup-dimension window on an item
+inline void frmAddDimFromFile_AssignXdims() {}
+inline void frmAddItemToLib_ShowItem(const QString&, const QString&) {} // code and description boxes
+inline bool frmMMHW_Visible() {
+    return false;
+}
+inline void frmMMHW_SetSeries() {}
+inline void frmMMHW_Unload() {}
+// The classification list's current description; false while the list shows no row (it is not built).
+inline bool frmElement_CurrentDescription(QString*) {
+    return false;
+}
+
+// The lower grid's copying into the bill; with no library or project in the lower grid there is nothing
+// to drop, so each does nothing.
+inline void GetBillCode(frmBill2&) {}
+inline void AddRecordToProject(frmBill2&) {}
+inline void IncrementGridLayer(frmBill2&) {}
+inline void CopyItemsFromBill(frmBill2&) {}
 
 // The lower grid of the bill window. The stand-in chooses no library, so the lower grid stays empty.
 void LowerGridLibrary(frmBill2& bill);

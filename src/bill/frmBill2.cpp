@@ -72,6 +72,9 @@ frmBill2::~frmBill2() {
 void frmBill2::BuildControls() {
     grdBill = new grid::Grid(this);
     grdBill->setObjectName(QStringLiteral("grdBill"));
+    ConnectEditHandlers();
+    ConnectDisplayHandlers();
+    ConnectItemHandlers();
 
     Frame1 = new QFrame(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));

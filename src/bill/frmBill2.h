@@ -5,6 +5,7 @@
 // project, saves the grid layouts, hands the bands back and releases the connections.
 
 #include "bill/BillOpen.h"
+#include "bill/frmBill2Undo.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -17,6 +18,7 @@ class QProgressBar;
 class QToolButton;
 namespace grid {
 class Grid;
+struct Style;
 }
 
 class frmBill2 : public QWidget, public BillOpenHost {
@@ -52,6 +54,18 @@ public:
     // Fills the value list of the bill grid's column `strColName` from the classification table.
     void SetupElements(const QString& strTableName, const QString& strColName);
 
+    // ---- Re-sort and display (frmBill2Resort.cpp, frmBill2Display.cpp) ----
+    // ResortBill that writes the item and the visible row it used back into the caller's variables.
+    void ResortBillAt(qint32& lngId, int& intRow);
+    // Shows the bill in entry order (ItemID) until the next re-sort; the result is an empty value.
+    QVariant FNSortAsEntered();
+    // Gives the bill grid the focus.
+    void SetGridFocus();
+    // The grid's computed cells, row styles and selection change (asked only for the rows it paints).
+    void grdBill_UnboundColumnFetch(qint64 Bookmark, int Col, QVariant& Value);
+    void grdBill_FetchRowStyle(qint64 Bookmark, grid::Style& RowStyle);
+    void grdBill_SelChange(bool& Cancel);
+
     // ---- Life cycle ----
     // Makes the window visible: the first call loads it, which opens the project. False when the window
     // unloaded itself while loading (the open failed); the window is gone then.
@@ -66,6 +80,66 @@ public:
     void Form_Resize();
     // Closes the rate build-up window this window opened; nothing when there is none.
     void UnloadBuildRate();
+
+    // ---- Editing in the bill grid (frmBill2Edit.cpp) ----
+    // The rule of the edited column decides whether the grid accepts the cell, and may rewrite it.
+    void grdBill_BeforeColUpdate(int ColIndex, const QVariant& OldValue, bool& Cancel);
+    // The values that depend on the accepted cell, then the row written and the grid refreshed.
+    void grdBill_AfterColUpdate(int ColIndex);
+    // A row was written: the net total brought up to date.
+    void grdBill_AfterUpdate();
+    // Before the current cell moves: the dimension sheet's total written back, a typed quantity committed.
+    void grdBill_BeforeRowColChange(bool& Cancel);
+    // Replaces the current item's dimension rows by one row of its quantity; asks first unless `suppress`.
+    void UpdateQuant(bool suppress);
+    // The bill code in force for each level 0 to 6 (the lower library grid builds copied codes from it).
+    std::array<QString, 7> LevelCodes;
+    // Lets the lower library grid join description-only entries to the current item; a cleared unit
+    // clears it.
+    bool blnLibItemTaken = false;
+
+    // ---- Item commands (frmBill2Items.cpp) ----
+    // Those that return an int give 0, or the number of the error that ended them (text in LastErrorText).
+    // Opens the dimension sheet on the current item and ticks the dimensions tool; only a beep on a
+    // heading.
+    int ShowDimensions();
+    // Continues the current item's Primary Code from the code of the item above.
+    void AsAbove();
+    // Adds a row with the description `strItem` ("[PAGE BREAK]", "[BLANK PAGE]") above the current row.
+    int InsertItem(const QString& strItem);
+    // Copies the dimension rows and the quantity of item `lngSourceId` of the lower grid's project to item
+    // `lngDestId` of the bill.
+    int CopyDims(qint32 lngSourceId, qint32 lngDestId);
+    // Opens the rate build-up of the item (after the plugged-rate question); failures are reported here.
+    void BuildRate(qint32 lngBillId, const QString& strDescription, const QString& strUnits);
+
+    // ---- Deletion and undo (frmBill2Undo.cpp) ----
+    // The current item, after a question; the grid ends on the row that followed it.
+    int DeleteSingleRow();
+    // Every row selected in the bill grid, after one question.
+    int DeleteMultipleRows();
+    // Puts the most recently deleted item back; "Nothing to undo" when there is none.
+    int Undo();
+    // Shows or hides the window's title bar.
+    void ShowTitle(bool bShow);
+    const DeletedItemRing& DeletedItems() const { return deletedItems_; }
+
+    // ---- The bill grid's other events (frmBill2Events.cpp) ----
+    // Keeps the open tool windows on the current item and fills the empty sticky classification values.
+    void grdBill_RowColChange();
+    void grdBill_Click();
+    // On the Quantity column opens the dimension sheet, on Net Rate or Gross Rate the rate build-up.
+    void grdBill_DblClick();
+    void grdBill_DragCell();
+    // Makes the row under the pointer current, once per drag.
+    void grdBill_DragOver(int y);
+    // Takes a drop by the name of the control dragged from.
+    void grdBill_DragDrop(const QString& source);
+    // Delete deletes the selected rows.
+    void grdBill_KeyDown(int& KeyCode);
+    // A right click on a Quantity cell pastes the number on the clipboard.
+    void grdBill_MouseUp(Qt::MouseButton Button);
+    void grdBill_MouseMove();
 
     // ---- Controls ----
     grid::Grid* grdBill = nullptr; // the bill, bound to cData
@@ -101,6 +175,9 @@ private:
     QString WindowStateText() const;
     bool FullScreenChecked() const;
     void PlaceInMainWindow();
+    void ConnectEditHandlers(); // the bill grid's edit events to their handlers (frmBill2Edit.cpp)
+    void ConnectDisplayHandlers(); // the bill grid's paint and selection events (frmBill2Display.cpp)
+    void CommitQuantity();
 
     // ---- Steps of the open (BillOpenHost) ----
     void SetCopyRates(int value) override;
@@ -124,4 +201,7 @@ private:
     bool loaded_ = false;
     bool unloaded_ = false;
     bool placed_ = false;
+    void ConnectItemHandlers(); // the bill grid's other events to their handlers (frmBill2Events.cpp)
+    DeletedItemRing deletedItems_;
+    qint16 remRow_ = 0; // the visible row a double click on a rate keeps
 };

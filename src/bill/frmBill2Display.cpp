@@ -8,7 +8,9 @@
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QPalette>
 
 namespace {
 
@@ -28,21 +30,6 @@ bool IsNumber(const QVariant& v) {
 }
 
 } // namespace
-
-const QStringList& ComputedColumnCaptions() {
-    static const QStringList captions = {"Net Total",
-                                         "Net Total2",
-                                         "Net Total3",
-                                         "Net Total4",
-                                         "Net Total5",
-                                         "Net Total6",
-                                         "Percent",
-                                         "Value",
-                                         "Gross Total",
-                                         "Profits",
-                                         QStringLiteral("Cost/m²")};
-    return captions;
-}
 
 void LayOutDefaultBillColumns(grid::Grid* g, double formWidth) {
     for (int i = 0; i < g->ColumnCount(); ++i)
@@ -75,6 +62,52 @@ QVariant ReadNetTotal(BillData& d) {
 }
 
 // ---- Members of the bill window ----
+
+void frmBill2::ConnectDisplayHandlers() {
+    connect(grdBill, &grid::Grid::UnboundColumnFetch, this,
+            [this](grid::Bookmark row, int col, QVariant& value) {
+                grdBill_UnboundColumnFetch(row, col, value);
+            });
+    connect(grdBill, &grid::Grid::FetchRowStyle, this,
+            [this](grid::Bookmark row, grid::Style& style) { grdBill_FetchRowStyle(row, style); });
+    connect(grdBill, &grid::Grid::SelChange, this, [this](bool& cancel) { grdBill_SelChange(cancel); });
+}
+
+void frmBill2::grdBill_UnboundColumnFetch(qint64 Bookmark, int Col, QVariant& Value) {
+    const jet::RecordsetPtr& rs = d_.RsNetTotal;
+    // A row the clone does not hold gets no value (the clone's previous row would show another item's).
+    if (!rs || !rs->IsOpen() || !rs->SetBookmark(Bookmark)) return;
+    const grid::Column* column = grdBill->Columns(Col);
+    if (!column) return;
+    const int computed = ComputedColumnOf(column->Caption());
+    if (computed < 0) return;
+    Value = ComputedCellValue(
+        computed, [&rs](BillField f) { return rs->Value(BillFieldName(f)); }, BillFloorArea);
+}
+
+void frmBill2::grdBill_FetchRowStyle(qint64 Bookmark, grid::Style& RowStyle) {
+    const jet::RecordsetPtr& rs = d_.RsClone;
+    if (!rs || !rs->IsOpen() || !rs->SetBookmark(Bookmark)) return;
+    RowStyle.MergeFrom(BillRowStyle(rs->Value(QStringLiteral("Units")), rs->Value(QStringLiteral("Level")),
+                                    rs->Value(QStringLiteral("Marked")), d_.fonts));
+}
+
+void frmBill2::grdBill_SelChange(bool&) {
+    // While rows are selected they are drawn in the system's highlight colours; otherwise the grid's own
+    // "Selected" style holds.
+    if (grdBill->SelBookmarks().isEmpty()) {
+        grdBill->SetSelectedBackColor(QColor());
+        grdBill->SetSelectedForeColor(QColor());
+    } else {
+        const QPalette palette = QApplication::palette(grdBill);
+        grdBill->SetSelectedBackColor(palette.color(QPalette::Highlight));
+        grdBill->SetSelectedForeColor(palette.color(QPalette::HighlightedText));
+    }
+}
+
+void frmBill2::SetGridFocus() {
+    grdBill->setFocus();
+}
 
 void frmBill2::AddColumn(const QString& caption) {
     grdBill->InsertColumn(1, caption);

@@ -2,6 +2,8 @@
 // What the bill grid shows beyond the stored columns: the computed columns (by caption), the default column
 // layout and the net total figure under the grid.
 
+#include "bill/BillFormulas.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -10,9 +12,6 @@ struct BillData;
 namespace grid {
 class Grid;
 }
-
-// The captions of the computed columns, in the order AddColumn adds them.
-const QStringList& ComputedColumnCaptions();
 
 // The default layout of the bill grid on a window `formWidth` twips wide: every column hidden but Primary
 // Code, Description, Quantity, Units, Net Rate and "Net Total", shown in that order with the widths 2160,

@@ -8,6 +8,9 @@
 #include "platform/grid/Grid.h"
 #include "platform/ui/Ui.h"
 
+#include <QHeaderView>
+#include <algorithm>
+
 namespace {
 
 const QString kNone = QStringLiteral("None");
@@ -19,17 +22,46 @@ void UsePrimaryCodeOrder() {
     SortField3 = kNone;
 }
 
+QVector<jet::ColumnInfo> BillColumns(const jet::ConnectionPtr& conData) {
+    if (!conData || !conData->IsOpen()) return {};
+    return jet::Catalog(conData).Columns(QStringLiteral("tblMainData"));
+}
+
+bool SortKeysValid(const QVector<jet::ColumnInfo>& columns) {
+    return IsSortKey(columns, SortField1) && IsSortKey(columns, SortField2) && IsSortKey(columns, SortField3);
+}
+
 // Opens `sql` as the bill: 0 and `rs` open, or the error number.
 int OpenBillQuery(const jet::ConnectionPtr& conData, const QString& sql, jet::RecordsetPtr& rs) {
     LastDbResult = OpenRecordset(rs, conData, sql, false);
     return LastDbResult;
 }
 
-// The query of the sort keys, or the Primary Code order (keys reset) when one is not a column.
+// The query of the sort keys, or the Primary Code order (keys reset) when one is not a column. Keys are
+// not judged when the bill's columns cannot be read: the query then fails on its own and nothing is reset.
 QString SortedQuery(const BillData& d) {
-    if (SortKeysValid(d.conData)) return d.cDBM->SetSql();
+    const QVector<jet::ColumnInfo> columns = BillColumns(d.conData);
+    if (columns.isEmpty() || SortKeysValid(columns)) return d.cDBM->SetSql();
     UsePrimaryCodeOrder();
     return QString::fromLatin1(kPrimaryCodeOrderSql);
+}
+
+// Opens `sql` as the new bill: only when it opened does it replace cData and remake the clones.
+int ReplaceBill(BillData& d, const QString& sql) {
+    jet::RecordsetPtr rs;
+    if (OpenBillQuery(d.conData, sql, rs) != 0) return LastDbResult;
+    d.cData = rs;
+    d.RsClone = rs->Clone();
+    d.RsNetTotal = rs->Clone();
+    return 0;
+}
+
+const QString kItemID = QStringLiteral("ItemID");
+
+// The rows the grid shows whole (at least 1).
+int FullRows(const grid::Grid* grd) {
+    const int rowHeight = std::max(1, grd->verticalHeader()->defaultSectionSize());
+    return std::max(1, grd->viewport()->height() / rowHeight);
 }
 
 } // namespace
@@ -42,9 +74,8 @@ bool IsSortKey(const QVector<jet::ColumnInfo>& columns, const QString& key) {
 }
 
 bool SortKeysValid(const jet::ConnectionPtr& conData) {
-    if (!conData || !conData->IsOpen()) return false;
-    const QVector<jet::ColumnInfo> columns = jet::Catalog(conData).Columns(QStringLiteral("tblMainData"));
-    return IsSortKey(columns, SortField1) && IsSortKey(columns, SortField2) && IsSortKey(columns, SortField3);
+    const QVector<jet::ColumnInfo> columns = BillColumns(conData);
+    return !columns.isEmpty() && SortKeysValid(columns);
 }
 
 int OpenSortedBill(BillData& d) {
@@ -65,12 +96,24 @@ int OpenSortedBill(BillData& d) {
 int ReopenSortedBill(BillData& d) {
     const QString sql = SortedQuery(d);
     BillSql = sql;
-    jet::RecordsetPtr rs;
-    if (OpenBillQuery(d.conData, sql, rs) != 0) return LastDbResult;
-    d.cData = rs;
-    d.RsClone = rs->Clone();
-    d.RsNetTotal = rs->Clone();
-    return 0;
+    return ReplaceBill(d, sql);
+}
+
+int ReopenBillAsEntered(BillData& d) {
+    return ReplaceBill(d, QStringLiteral("SELECT * FROM tblMainData ORDER BY ItemID"));
+}
+
+void MoveItemToMiddle(const jet::RecordsetPtr& DataSet, grid::Grid* grd, qint32 lngId, int intRow) {
+    if (!DataSet || !DataSet->IsOpen() || !grd) return;
+    DataSet->MoveFirst();
+    if (!DataSet->FindValue(kItemID, lngId)) return;
+    const int row = grd->RowOf(DataSet->GetBookmark());
+    if (row < 0) return;
+    grd->GetBookmark(); // the grid takes the data set's row and brings it into view
+    // The grid is scrolled directly rather than row by row: the top row is the one intRow rows above the
+    // item; the grid stops at its first and last rows by itself.
+    intRow = std::clamp(intRow, 0, FullRows(grd) - 1);
+    grd->SetFirstRow(grd->BookmarkAt(std::max(0, row - intRow)));
 }
 
 int SetRsTotal(BillData& d) {
@@ -97,20 +140,37 @@ int ClassificationEntries(const jet::ConnectionPtr& conData, const QString& tabl
 // ---- Members of the bill window ----
 
 void frmBill2::ResortBill(qint32 lngId, int intRow) {
+    ResortBillAt(lngId, intRow);
+}
+
+void frmBill2::ResortBillAt(qint32& lngId, int& intRow) {
     const jet::RecordsetPtr cData = d_.cData;
-    if (!cData || !cData->IsOpen() || cData->RecordCount() == 0) return;
+    if (!cData || !cData->IsOpen()) return;
     if (cData->Eof()) cData->MovePrevious();
     if (cData->Bof()) cData->MoveNext();
-    if (cData->Eof() || cData->Bof()) return;
-    if (lngId == 0) lngId = cData->Value(QStringLiteral("ItemID")).toInt();
+    if (cData->Eof() || cData->Bof()) return; // no rows: nothing is re-read
+    if (lngId == 0) lngId = cData->Value(kItemID).toInt();
     if (intRow == 0) intRow = grdBill->Row();
+    intRow = std::clamp(intRow, 0, FullRows(grdBill) - 1); // a row scrolled out of view comes back into it
     const int col = grdBill->Col();
+    // A query that cannot be opened keeps the bill and the grid as they were.
     if (ReopenSortedBill(d_) != 0) return;
     grdBill->SetDataSource(d_.cData);
     grdBill->Refresh();
-    d_.cData->MoveFirst();
-    if (!d_.cData->FindValue(QStringLiteral("ItemID"), lngId)) d_.cData->MoveFirst();
+    MoveItemToMiddle(d_.cData, grdBill, lngId, intRow);
     grdBill->SetCol(col);
+}
+
+QVariant frmBill2::FNSortAsEntered() {
+    qint32 id = 0;
+    if (d_.cData && d_.cData->IsOpen() && !d_.cData->Eof() && !d_.cData->Bof())
+        id = d_.cData->Value(kItemID).toInt();
+    if (ReopenBillAsEntered(d_) != 0) return {};
+    grdBill->SetDataSource(d_.cData);
+    if (d_.RsGtotal && d_.RsGtotal->IsOpen()) d_.RsGtotal->Requery();
+    d_.cData->MoveFirst();
+    if (!d_.cData->FindValue(kItemID, id)) d_.cData->MoveFirst();
+    return {};
 }
 
 void frmBill2::SetupElements(const QString& strTableName, const QString& strColName) {

@@ -10,6 +10,9 @@
 #include <QVector>
 
 struct BillData;
+namespace grid {
+class Grid;
+}
 
 // The order the bill falls back to when a sort key cannot be used.
 inline constexpr const char* kPrimaryCodeOrderSql = "SELECT * FROM tblMainData ORDER BY [Primary Code]";
@@ -30,6 +33,16 @@ int OpenSortedBill(BillData& d);
 // column). Only when it opened does it replace cData and remake RsClone and RsNetTotal; a failure keeps the
 // bill that was shown. 0 or the error number (also in LastDbResult).
 int ReopenSortedBill(BillData& d);
+
+// The bill opened in entry order (ItemID) for FNSortAsEntered; only when it opened does it replace cData and
+// remake RsClone and RsNetTotal (a failure keeps the bill that was shown). BillSql and the sort keys stay.
+// 0 or the error number (also in LastDbResult).
+int ReopenBillAsEntered(BillData& d);
+
+// Makes item `lngId` current in `DataSet` and scrolls `grd` (the grid bound to it) so that the item shows
+// at visible row `intRow`, as far as the rows before and after it allow. An item not in DataSet leaves it
+// past its last row.
+void MoveItemToMiddle(const jet::RecordsetPtr& DataSet, grid::Grid* grd, qint32 lngId, int intRow);
 
 // RsGtotal opened read-only with the net-total query (only the level-0 rows while CostPlanOn). 0 or the error
 // number (also in LastDbResult); a failure empties LastErrorText.

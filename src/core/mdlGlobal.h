@@ -98,6 +98,19 @@ inline bool CostPlanOn = false;
 // Dimension rows of the current item were changed; the dimension window writes the quantity back and clears
 // it.
 inline bool DimsChanged = false;
+// True while the window that ands dimension rows on from another item is open.
+inline bool AndOnActive = false;
+// True while one of the markup-dimension windows is loaded.
+inline bool MarkupImportOpen = false;
+// True while the add-to-library window is open.
+inline bool AddToLibraryOpen = false;
+// True while the highway-works groups window is loaded.
+inline bool MMHWOpen = false;
+// The series the highway-works groups window shows: a code's numeric prefix times 100.
+inline qint16 MMHWSeries = 0;
+// A drag over a grid has made the row under the pointer current; cleared by drops and the drag sources'
+// mouse handlers.
+inline bool DragRowPlaced = false;
 // One auto-correct pair: the text to look for and its replacement.
 struct AutoCorrectPair {
     QString Name;

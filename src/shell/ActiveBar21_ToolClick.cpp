@@ -1,9 +1,11 @@
 // The command handler of the main window: every click on a tool of ActiveBar21 arrives here by its key.
 
 #include "calc/ResourceUtils.h"
+#include "calc/frmBill2Repairs.h"
 #include "core/OpenDocument.h"
 #include "core/UpdateCheck.h"
 #include "core/frmLayout.h"
+#include "core/frmOptions2.h"
 #include "core/mdlGlobal.h"
 #include "platform/bars/ActiveBar.h"
 #include "platform/ui/Ui.h"
@@ -13,7 +15,10 @@
 #include "shell/DocumentFileCommands.h"
 #include "shell/MaintenanceCommands.h"
 #include "shell/Placeholders.h"
+#include "shell/frmAbout.h"
 #include "shell/frmMain.h"
+#include "shell/frmTest.h"
+#include "shell/frmVerifyCalcs.h"
 
 #include <QDir>
 #include <utility>
@@ -41,7 +46,7 @@ bool AskYesNo(const QString& question) {
 // Keys in the order they are tested; the first equal key runs.
 const std::vector<std::pair<const char*, Command>>& CommandTable() {
     static const std::vector<std::pair<const char*, Command>> table = {
-        {"tAbout", [](frmMain& f) { frmAbout_Show(&f); }},
+        {"tAbout", [](frmMain& f) { frmAbout::ShowModal(&f); }},
         {"additemtolib", [](frmMain&) { frmAddItemToLib_Show(); }},
         {"tAsEntered", [](frmMain&) { CurrentBill_FNSortAsEntered(); }},
         {"asabove", [](frmMain&) { CurrentBill_AsAbove(); }},
@@ -113,7 +118,7 @@ const std::vector<std::pair<const char*, Command>>& CommandTable() {
         {"tOpenResLibrary", [](frmMain&) { ChoosePriceBook(); }},
         {"tOpenSteelLibrary", [](frmMain&) { frmSteel_Show(); }},
         {"tOpenTemplate", [](frmMain& f) { OpenTemplateCommand(f.CommonDialog1); }},
-        {"tOptions", [](frmMain&) { frmOptions2_Show(); }},
+        {"tOptions", [](frmMain& f) { ShowOptions(f.MdiArea()); }},
         {"pagebreak",
          [](frmMain&) {
              if (AskYesNo("Do you want to insert a page break here?")) CurrentBill_InsertItem("[PAGE BREAK]");
@@ -140,13 +145,13 @@ const std::vector<std::pair<const char*, Command>>& CommandTable() {
              frmSpellCheck_Show(CurrentBill_ID());
          }},
         {"supplier", [](frmMain&) { Classification("Supplier"); }},
-        {"tTest", [](frmMain&) { frmTest_Show(); }},
+        {"tTest", [](frmMain& f) { frmTest::ShowTest(f.ActiveBar21, f.ProgressBar1); }},
         {"tType", [](frmMain&) { Classification("Type"); }},
         {"tUpdates", [](frmMain& f) { UpdatesCommand(*f.Inet1); }},
         {"tUpgrade", [](frmMain&) { UpgradeCommand(); }},
         {"registertab", [](frmMain&) { RegisterTabCommand(); }},
         {"resanalysis", [](frmMain&) { ResAnalysisCommand(); }},
-        {"tidy", [](frmMain&) { CurrentBill_RemoveDuplicates(); }},
+        {"tidy", [](frmMain&) { RemoveDuplicates(); }},
         {"undo", [](frmMain&) { CurrentBill_Undo(); }},
         {"update", [](frmMain&) { UpdateCommand(); }},
         {"updateprog",
@@ -159,7 +164,7 @@ const std::vector<std::pair<const char*, Command>>& CommandTable() {
         {"valuation", [](frmMain&) { frmValuation_Show(CurrentBill_ID()); }},
         {"verifycalcs",
          [](frmMain&) {
-             RunStep([] { frmVerifyCalcs_Show(); });
+             RunStep([] { frmVerifyCalcs::ShowCheck(MainForm()); });
              CurrentBill_ResortBill(0, 0);
          }},
         {"tViewDims",

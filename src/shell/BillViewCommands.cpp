@@ -112,7 +112,10 @@ void ShowCopiedItem(qint32 newItemId, const QString& primaryCode, int screenRow)
         }
         return;
     }
-    CurrentBill_FNSortAsEntered();
+    if (frmBill2* window = CommandBillWindow())
+        window->FNSortAsEntered();
+    else
+        CurrentBill_FNSortAsEntered();
     if (const jet::RecordsetPtr shown = bill.cData(); shown && shown->IsOpen()) shown->MoveLast();
 }
 
@@ -129,12 +132,14 @@ void BuildRateCommand() {
         Warn(QStringLiteral("Invalid Units"));
         return;
     }
-    if (ToggleMirroredTool("barProject", "pfrmTools", "buildrate")) {
-        CurrentBill_BuildRate(CurrentField(cData, QStringLiteral("ItemID")).toInt(),
-                              TextOf(CurrentField(cData, QStringLiteral("Description"))), units.toString());
-    } else if (frmBill2* window = CommandBillWindow()) {
+    const bool open = ToggleMirroredTool("barProject", "pfrmTools", "buildrate");
+    frmBill2* window = CommandBillWindow();
+    if (!window) return; // a bill without a window has no build-up to open or close
+    if (open)
+        window->BuildRate(CurrentField(cData, QStringLiteral("ItemID")).toInt(),
+                          TextOf(CurrentField(cData, QStringLiteral("Description"))), units.toString());
+    else
         window->UnloadBuildRate();
-    }
 }
 
 void DimensionsCommand() {
@@ -153,7 +158,7 @@ void DimensionsCommand() {
         CloseDimensionWindow();
         return;
     }
-    CurrentBill_ShowDimensions();
+    if (frmBill2* window = CommandBillWindow()) RaiseIfFailed(window->ShowDimensions(), LastErrorText);
 }
 
 void CloseDimensionWindow() {

@@ -2,7 +2,6 @@
 
 #include "core/AppWindows.h"
 #include "core/mdlGlobal.h"
-#include "platform/bars/ActiveBar.h"
 #include "platform/ui/Ui.h"
 #include "shell/CommandError.h"
 #include "shell/frmMain.h"
@@ -50,9 +49,6 @@ void CurrentBill_ResortBill(long, long) {
 void CurrentBill_Undo() {
     BillMemberNotAvailable();
 }
-void CurrentBill_RemoveDuplicates() {
-    BillMemberNotAvailable();
-}
 void CurrentBill_InsertItem(const QString&) {
     BillMemberNotAvailable();
 }
@@ -83,9 +79,6 @@ void UnloadAllBills() {
 
 // ---- Windows of later subsystems ----
 
-void frmAbout_Show(QWidget*) {
-    NotAvailableYet("The About window");
-}
 void frmAddItemToLib_Show() {
     NotAvailableYet("Adding an item to a library");
 }
@@ -110,23 +103,14 @@ void frmMultiplyType_Show() {
 void frmSteel_Show() {
     NotAvailableYet("The steel library");
 }
-void frmOptions2_Show() {
-    NotAvailableYet("The Options dialog");
-}
 void frmReportPrint2_Show(const QString&) {
     NotAvailableYet("Printing a bill");
 }
 void frmPtemplate2_Show() {
     NotAvailableYet("The printer template editor");
 }
-void frmTest_Show() {
-    NotAvailableYet("The test window");
-}
 void frmValuation_Show(const QString&) {
     NotAvailableYet("Valuation");
-}
-void frmVerifyCalcs_Show() {
-    NotAvailableYet("Verifying calculations");
 }
 void frmSideCast_Show(const QString&) {
     NotAvailableYet("The sidecast window");
@@ -161,15 +145,6 @@ void CurrentBill_LowerGridBill(const QString&) {
 void CurrentBill_LowerGridLibrary() {
     BillMemberNotAvailable();
 }
-void CurrentBill_ShowDimensions() {
-    BillMemberNotAvailable();
-}
-void CurrentBill_BuildRate(qint32, const QString&, const QString&) {
-    NotAvailableYet("The rate build-up");
-    for (const char* band : {"barProject", "pfrmTools"})
-        if (bars::Tool* tool = MainActiveBar ? MainActiveBar->FindTool(band, "buildrate") : nullptr)
-            tool->SetChecked(false);
-}
 int clsCopyItem::CopyMain() {
     NotAvailableYet("Copying items");
     return 1;
@@ -191,12 +166,6 @@ void frmResAnalysis_Show(const QString&) {
 
 // ---- Members of the main window that come with the new-document and importer work ----
 
-void frmMain::NewBill() {
-    NotAvailableYet("Creating a new bill");
-}
-void frmMain::NewDescLib() {
-    NotAvailableYet("Creating a new description library");
-}
 int frmMain::FNImportCite() {
     NotAvailableYet("Importing a CITE bill");
     return ui::kErrCancel; // nothing was imported, and there is nothing more to say

@@ -29,7 +29,6 @@ void CurrentBill_FNSortAsEntered();
 void CurrentBill_AsAbove();
 void CurrentBill_ResortBill(long item, long row);
 void CurrentBill_Undo();
-void CurrentBill_RemoveDuplicates();
 void CurrentBill_InsertItem(const QString& text);
 int CurrentBill_SelectedRowCount();
 void CurrentBill_DeleteMultipleRows();
@@ -40,7 +39,6 @@ void UnloadCurrentBill();
 void UnloadAllBills();
 
 // ---- Windows of later subsystems, shown as the command table says ----
-void frmAbout_Show(QWidget* owner);
 void frmAddItemToLib_Show();
 void frmCodeInsert_Show();
 void frmFind_Show();
@@ -49,12 +47,9 @@ void frmBillInfo_Show();
 void frmMMHW_Show();
 void frmMultiplyType_Show();
 void frmSteel_Show();
-void frmOptions2_Show();
 void frmReportPrint2_Show(const QString& ID);
 void frmPtemplate2_Show();
-void frmTest_Show();
 void frmValuation_Show(const QString& ID);
-void frmVerifyCalcs_Show();
 void frmSideCast_Show(const QString& ID);
 void frmSpellCheck_Show(const QString& ID); // shows it, then InitSpell
 void frmImportV4_Show();
@@ -69,10 +64,6 @@ void frmElement_Show(); // the classification list of ClassificationColumn
 // is not available and ends the command quietly; without one, error 9 as above.
 void CurrentBill_LowerGridBill(const QString& path); // another project in the lower grid
 void CurrentBill_LowerGridLibrary();                 // the library LastDlib in the lower grid
-void CurrentBill_ShowDimensions();                   // the dimension sheet of the current item
-// The rate build-up of an item. The stand-in opens no window; as the window's own unload would, it unticks
-// the buildrate tools of bands barProject and pfrmTools.
-void CurrentBill_BuildRate(qint32 itemID, const QString& description, const QString& units);
 // The item copier (clsCopyItem, ItemCopier). The stand-in copies nothing: it says so and gives 1.
 class clsCopyItem {
 public:
@@ -89,6 +80,6 @@ public:
 };
 clsCopyItem& ItemCopier();
 void frmSort_Show(); // the sort dialog; the stand-in leaves SortField1 to SortField3 as they are
-void frmImportXMLtoSidecast_Show();           // the markup import window, reading MarkupFilePath
-void SetupTempRates();                        // the rate work table; the stand-in builds nothing
+void frmImportXMLtoSidecast_Show();          // the markup import window, reading MarkupFilePath
+void SetupTempRates();                       // the rate work table; the stand-in builds nothing
 void frmResAnalysis_Show(const QString& ID); // the resource analysis of the project at ID, modal

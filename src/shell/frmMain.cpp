@@ -8,6 +8,7 @@
 #include "core/mdlGlobal.h"
 #include "db/clsDBManagement.h"
 #include "platform/bars/ActiveBar.h"
+#include "shell/BillClearingCommands.h"
 #include "platform/os/Os.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
@@ -77,6 +78,8 @@ void frmMain::MDIForm_Load() {
         setWindowState(windowState() | Qt::WindowMaximized);
         cDBM = new clsDBManagement(this);
         connect(cDBM, &clsDBManagement::ClassError, this, &frmMain::cDBM_ClassError);
+        // A bill opened in cost-plan mode shows it on this window's tools.
+        InstallMainCostPlanTools();
         RebuildMainMRUMenu();
         ActiveBar21->FindTool("popView", "tCrogue")
             ->SetChecked(SettingToBool(GetSetting("Defaults", "Crogue", "0")));

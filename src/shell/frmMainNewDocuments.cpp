@@ -85,3 +85,11 @@ QString FNOpenFile(ui::CommonDialog& CommonDialog1, const QString&, const QStrin
     if (CommonDialog1.ShowOpen() == ui::kErrCancel) RaiseCommandError(ui::kErrCancel, ui::CancelErrorText());
     return CommonDialog1.FileName;
 }
+
+void frmMain::NewBill() {
+    ::NewBill(CommonDialog1, *cDBM);
+}
+
+void frmMain::NewDescLib() {
+    ::NewDescLib(CommonDialog1, *cDBM);
+}

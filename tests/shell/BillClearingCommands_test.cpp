@@ -14,8 +14,8 @@ const QString kItems = "SELECT [Primary Code], Quantity, [Actual Quantity], [Net
                        "ORDER BY [Primary Code]";
 
 struct ClearingTest : BillCommandsTest {
-    // A heading without units (the open's calculation check sets its NetRateVal to 0), a measured item, an item whose Units is Null; the measured item has a
-    // dimension row and a rate line.
+    // A heading without units (the open's calculation check sets its NetRateVal to 0), a measured item, an
+    // item whose Units is Null; the measured item has a dimension row and a rate line.
     void SeedBill() {
         Item("A", 0, "Substructure", "1", "", "10");
         DimAndRate(Item("A.10", 1, "Excavate", "5", "m3", "2"));

@@ -175,6 +175,15 @@ TEST_F(ViewCommandsTest, AfterACopyTheBillShowsTheNewItem) {
     GoTo("A");
     ShowCopiedItem(copied, "O'Brien.1", 1);
     EXPECT_EQ(Current("ItemID").toInt(), copied);
+
+    // Without re-sorting after an add: the bill in entry order at its last row.
+    SaveSetting("Defaults", "SortAfterAdd", "0");
+    const qint32 last = Item("0.1", 1, "Entered last", "1", "m", "3");
+    GoTo("A");
+    ShowCopiedItem(last, "0.1", 1);
+    EXPECT_EQ(Current("ItemID").toInt(), last);
+    w->cData()->MoveFirst();
+    EXPECT_EQ(Current("Primary Code"), "A");
 }
 
 } // namespace

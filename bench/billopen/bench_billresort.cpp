@@ -1,0 +1,149 @@
+// Re-sorting and showing a large bill in the bill window: the project of bench_billopen (20,000 items with
+// 5 dimension rows and 3 rate lines each) opened in the window with all eleven computed columns shown.
+// Times ResortBill with the current item in the middle of the bill, paging through the whole grid (each page
+// painted, so every computed cell and row style on it is fetched), and the net total under the grid; the
+// floor beside ResortBill is one plain SQLite read of the items in sort order.
+// Usage: bench_billresort [items, default 20000] [configuration database, default the build's seed]
+
+#include "BillGenerator.h"
+#include "bill/BillFormulas.h"
+#include "bill/Placeholders.h"
+#include "bill/cBills.h"
+#include "bill/frmBill2.h"
+#include "platform/grid/Grid.h"
+#include "platform/ui/Ui.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using billbench::Die;
+
+double Since(const QElapsedTimer& t) {
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// One read of every column of the items in sort order.
+double PlainSortedRead(const QString& path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK) Die("sqlite3_open");
+    QElapsedTimer t;
+    t.start();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT * FROM tblMainData ORDER BY [Primary Code], ItemID", -1, &st,
+                           nullptr) != SQLITE_OK)
+        Die(sqlite3_errmsg(db));
+    double sink = 0;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        for (int c = 0; c < sqlite3_column_count(st); ++c)
+            sink += sqlite3_column_type(st, c) == SQLITE_TEXT ? sqlite3_column_bytes(st, c)
+                                                              : sqlite3_column_double(st, c);
+    sqlite3_finalize(st);
+    const double ms = Since(t);
+    sqlite3_close(db);
+    if (sink < 0) std::printf(" ");
+    return ms;
+}
+
+void ShowComputedColumns(grid::Grid* g) {
+    for (const QString& caption : ComputedColumnCaptions())
+        if (grid::Column* c = g->Columns(caption)) {
+            c->SetVisible(true);
+            c->SetWidth(900);
+        }
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    ui::SetUnattended(true);
+    const int items = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
+    const QString seed = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(DV_SEED_CONFIG);
+
+    QTemporaryDir dir;
+    billbench::PrepareDataFolder(dir.path(), seed);
+    const QString path = dir.filePath("big.dvp");
+    billbench::MakeBill(path, items);
+
+    colbills = std::make_shared<cBills>();
+    coldims = std::make_shared<cDims>();
+    frmBill2* bill = colbills->Add(path);
+    coldims->Add(path);
+    if (!bill->Show()) Die("the bill did not open");
+    bill->resize(1600, 1200);
+    QCoreApplication::processEvents();
+    grid::Grid* g = bill->grdBill;
+    ShowComputedColumns(g);
+    QCoreApplication::processEvents();
+    if (bill->cData()->RecordCount() != items) Die("the bill shows the wrong number of items");
+    const int pageRows =
+        std::max(1, g->viewport()->height() / std::max(1, g->verticalHeader()->defaultSectionSize()));
+
+    long long fetches = 0, styles = 0;
+    QObject::connect(g, &grid::Grid::UnboundColumnFetch,
+                     [&fetches](grid::Bookmark, int, QVariant&) { ++fetches; });
+    QObject::connect(g, &grid::Grid::FetchRowStyle, [&styles](grid::Bookmark, grid::Style&) { ++styles; });
+
+    // ResortBill with the current item in the middle of the bill, shown at visible row 3.
+    const int middle = items / 2;
+    g->SetFirstRow(g->BookmarkAt(std::max(0, middle - 3)));
+    g->SetBookmark(g->BookmarkAt(middle));
+    std::vector<double> resort;
+    for (int run = 0; run < 7; ++run) {
+        QElapsedTimer t;
+        t.start();
+        bill->ResortBill(0, 0);
+        resort.push_back(Since(t));
+    }
+    const int rowAfter = g->Row();
+    double floor = 1e300;
+    for (int run = 0; run < 3; ++run)
+        floor = std::min(floor, PlainSortedRead(path));
+
+    // Paging through the whole grid, each page painted at once.
+    fetches = styles = 0;
+    QElapsedTimer t;
+    t.start();
+    int pages = 0;
+    for (int top = 0; top < items; top += pageRows, ++pages) {
+        g->SetFirstRow(g->BookmarkAt(top));
+        g->viewport()->repaint();
+    }
+    const double paging = Since(t);
+
+    std::vector<double> total;
+    for (int run = 0; run < 7; ++run) {
+        QElapsedTimer tt;
+        tt.start();
+        bill->UpdateStatusBar();
+        total.push_back(Since(tt));
+    }
+
+    std::printf("bill of %d items, %d rows a page, 11 computed columns shown\n", items, pageRows);
+    std::printf("ResortBill: median %.1f ms, best %.1f ms (item kept at visible row %d); plain sorted read "
+                "%.1f ms\n",
+                Median(resort), *std::min_element(resort.begin(), resort.end()), rowAfter, floor);
+    std::printf("paging through the grid: %d pages in %.0f ms = %.2f ms a page; %.1f cell fetches and %.1f "
+                "row styles a page\n",
+                pages, paging, paging / pages, double(fetches) / pages, double(styles) / pages);
+    std::printf("UpdateStatusBar (net total %s): median %.2f ms\n", qPrintable(bill->lblTotal->text()),
+                Median(total));
+    bill->Unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return 0;
+}

@@ -1,0 +1,534 @@
+#include "bill/BillEditRules.h"
+
+#include "bill/BillOpen.h"
+#include "calc/Lib1.h"
+#include "calc/ResourceUtils.h"
+#include "calc/mdlCodes.h"
+#include "calc/mdlGlobal.h"
+#include "core/mdlGlobal.h"
+#include "db/Lib1.h"
+#include "platform/bars/ActiveBar.h"
+#include "platform/ui/Ui.h"
+#include "platform/vb/Vb.h"
+
+#include <cmath>
+#include <initializer_list>
+
+namespace {
+
+const QString kInvalidValue = QStringLiteral("Invalid value entered");
+
+QString Text(const QVariant& v) {
+    return v.isNull() ? QString() : v.toString();
+}
+
+// Null or a text of no characters.
+bool IsEmpty(const QVariant& v) {
+    return Text(v).isEmpty();
+}
+
+bool IsItemUnit(const QString& unit) {
+    const QString u = unit.toLower();
+    return u == QLatin1String("item") || u == QLatin1String("itm");
+}
+
+// The row's field: the current row of cData as last written.
+QVariant Field(BillEditRow& row, const QString& name) {
+    const jet::RecordsetPtr cData = row.Bill().cData();
+    if (!cData || !cData->IsOpen() || cData->Eof() || cData->Bof()) return {};
+    return cData->Value(name);
+}
+
+qint32 ItemId(BillEditRow& row) {
+    return Field(row, QStringLiteral("ItemID")).toInt();
+}
+
+bool HasCurrentRow(BillEditRow& row) {
+    const jet::RecordsetPtr cData = row.Bill().cData();
+    return cData && cData->IsOpen() && !cData->Eof() && !cData->Bof();
+}
+
+void RequeryNetTotal(BillEditRow& row) {
+    const jet::RecordsetPtr& rs = row.Bill().Data().RsNetTotal;
+    if (rs && rs->IsOpen()) rs->Requery();
+}
+
+// A quantity rounded by FormatQuantity as the text the Quantity column stores.
+QString QuantityText(const QVariant& formatted) {
+    if (formatted.typeId() == QMetaType::QString) return formatted.toString();
+    return NumberText(formatted.toDouble());
+}
+
+QString Fixed(double value) {
+    return vb::Format(value, QStringLiteral("Fixed"));
+}
+
+struct Statement {
+    QString sql;
+    QVariantList params;
+};
+
+// Runs statements that belong together as one: when one fails, none of them stays done. 0 or the error
+// number (its text in LastErrorText).
+int RunTogether(const jet::ConnectionPtr& con, std::initializer_list<Statement> statements) {
+    if (!con || !con->IsOpen()) return jet::kErrObjectClosed;
+    int rc = con->BeginTrans();
+    for (const Statement& s : statements) {
+        if (rc != 0) break;
+        rc = con->Execute(s.sql, s.params);
+    }
+    if (rc == 0) rc = con->CommitTrans();
+    if (rc != 0) {
+        LastErrorText = con->LastError().description;
+        con->RollbackTrans();
+    }
+    return rc;
+}
+
+bool AskYes(const QString& prompt, const QString& title = {}) {
+    return ui::MsgBox(prompt, ui::vbQuestion + ui::vbYesNo, title) == ui::vbYes;
+}
+
+bool DimensionSheetShown() {
+    if (!MainActiveBar) return false;
+    const bars::Tool* tool =
+        MainActiveBar->FindTool(QStringLiteral("barProject"), QStringLiteral("dimensions"));
+    return tool && tool->Checked();
+}
+
+// ---- The rules; each returns true to refuse the edit ----
+
+// Primary Code: the level from the code as typed, when that option is on; the code in upper case.
+bool PrimaryCodeRule(BillEditRow& row, const QString& caption) {
+    const QString typed = Text(row.Cell(caption));
+    if (AutoLevelFromCodeSetting) {
+        const int level = LevelFromCode(typed);
+        double current = 0;
+        if (!CellNumber(row.Cell(QStringLiteral("Level")), &current) || current != level)
+            row.SetCell(QStringLiteral("Level"), level);
+    }
+    row.SetCell(caption, vb::UCase(typed));
+    return false;
+}
+
+bool DescriptionRule(BillEditRow& row, const QString& caption) {
+    const QVariant typed = row.Cell(caption);
+    if (typed.isNull()) return false;
+    QString text = typed.toString();
+    ApplyAutoCorrect(text);
+    if (text != typed.toString()) row.SetCell(caption, text);
+    return false;
+}
+
+bool MeasuredQuantityRule(BillEditRow& row, const QString& caption) {
+    const QVariant units = Field(row, QStringLiteral("Units"));
+    if (IsEmpty(units) || Text(units) == QLatin1String("%")) return true;
+    double quantity = 0;
+    if (CellNumber(Field(row, QStringLiteral("Quantity")), &quantity) && quantity != 0)
+        row.SetCell(QStringLiteral("Percent"), NumberOf(row.Cell(caption)) / quantity * 100);
+    return false;
+}
+
+bool NetRateRule(BillEditRow& row, const QString& caption) {
+    double rate = 0;
+    if (!CellNumber(row.Cell(caption), &rate)) {
+        ui::MsgBox(kInvalidValue, ui::vbCritical);
+        row.SetCell(caption, QString());
+        return true;
+    }
+    const qint32 id = ItemId(row);
+    const jet::ConnectionPtr con = row.Bill().conData();
+    LastDbResult = OpenRecordset(
+        RsTemp1, con, QStringLiteral("SELECT * FROM tblRates WHERE BillID = ") + QString::number(id), true);
+    if (LastDbResult != 0) {
+        ui::MsgBox(QStringLiteral("Error occured getting rates"), ui::vbCritical);
+        return false;
+    }
+    if (RsTemp1->RecordCount() > 0 &&
+        !Text(RsTemp1->Value(QStringLiteral("Description"))).contains(QLatin1String("Plugged")) &&
+        !AskYes(QStringLiteral("This rate has already been resourced - do you want to overwrite")))
+        return true;
+    if (IsEmpty(Field(row, QStringLiteral("Units"))))
+        RunTogether(con, {{QStringLiteral("UPDATE tblMainData SET [Net Rate] = NULL WHERE ItemID=?"), {id}},
+                          {QStringLiteral("UPDATE tblMainData SET [NetRateVal] = NULL WHERE ItemID=?"), {id}},
+                          {QStringLiteral("UPDATE tblMainData SET [Gross Rate] = NULL WHERE ItemID=?"), {id}},
+                          {QStringLiteral("DELETE * FROM tblRates WHERE BillID=?"), {id}}});
+    row.SetCell(caption, Fixed(rate));
+    PlugRate(NumberOf(row.Cell(caption)), id, Text(Field(row, QStringLiteral("Primary Code"))));
+    return false;
+}
+
+// Net Total: the rate derived from a typed total and written at once.
+bool NetTotalRule(BillEditRow& row, const QString& caption) {
+    const QVariant units = Field(row, QStringLiteral("Units"));
+    if (units.isNull() || (!CostPlanOn && vb::Trim(Text(units)).isEmpty())) return true;
+    double total = 0;
+    if (!CellNumber(row.Cell(caption), &total)) return false;
+    const QString quantityCaption = QStringLiteral("Quantity");
+    if (!CellNumber(row.Cell(quantityCaption)) && CostPlanOn)
+        row.SetCell(quantityCaption, QStringLiteral("1"));
+    double quantity = 0;
+    if (!CellNumber(row.Cell(quantityCaption), &quantity)) return false;
+    // A quantity of 0 gives no rate: nothing is written, so no rate of an earlier edit lingers.
+    if (quantity == 0) return false;
+    double rate = total / quantity;
+    if (vb::Trim(Text(row.Cell(QStringLiteral("Units")))) == QLatin1String("%")) rate *= 100;
+    const qint32 id = ItemId(row);
+    // The Gross Rate takes the new rate: the plugged line below carries no profit.
+    RunTogether(
+        row.Bill().conData(),
+        {{QStringLiteral("UPDATE tblMainData SET [Net Rate] = ? WHERE ItemID=?"), {NumberText(rate), id}},
+         {QStringLiteral("UPDATE tblMainData SET NetRateVal = ? WHERE ItemID=?"), {rate, id}},
+         {QStringLiteral("UPDATE tblMainData SET [Gross Rate] = ? WHERE ItemID=?"), {NumberText(rate), id}},
+         {QStringLiteral("UPDATE tblMainData SET [Actual Quantity] = '1' WHERE ItemID=?"), {id}}});
+    PlugRate(rate, id, Text(Field(row, QStringLiteral("Primary Code"))));
+    return false;
+}
+
+bool PercentRule(BillEditRow& row, const QString& caption) {
+    const QVariant units = Field(row, QStringLiteral("Units"));
+    if (IsEmpty(units) || Text(units) == QLatin1String("%")) return true;
+    double quantity = 0;
+    if (CellNumber(Field(row, QStringLiteral("Quantity")), &quantity))
+        row.SetCell(QStringLiteral("Measured Quantity"),
+                    NumberText(quantity * (NumberOf(row.Cell(caption)) / 100)));
+    return false;
+}
+
+bool ValueRule(BillEditRow& row, const QString& caption) {
+    if (IsEmpty(Field(row, QStringLiteral("Units")))) return true;
+    double actual = 0, rate = 0;
+    if (CellNumber(Field(row, QStringLiteral("Actual Quantity")), &actual) &&
+        CellNumber(Field(row, QStringLiteral("NetRateVal")), &rate) && actual * rate != 0)
+        row.SetCell(QStringLiteral("Measured Quantity"),
+                    Fixed(actual * NumberOf(row.Cell(caption)) / (actual * rate)));
+    return false;
+}
+
+bool QuantityRule(BillEditRow& row, const QString& caption) {
+    if (IsEmpty(Field(row, QStringLiteral("Units")))) return true;
+    if (!CellNumber(row.Cell(caption))) {
+        ui::MsgBox(QStringLiteral("Invalid value entered - Items must have a quantity"), ui::vbExclamation);
+        return true;
+    }
+    const QString units = Text(row.Cell(QStringLiteral("Units")));
+    if (IsItemUnit(units) && NumberOf(row.Cell(caption)) != 1) {
+        row.SetCell(caption, QStringLiteral("1"));
+        ui::MsgBox(QStringLiteral("Item values must have a quantity of 1"), ui::vbInformation);
+    }
+    const double quantity = NumberOf(row.Cell(caption));
+    row.SetCell(caption, QuantityText(FormatQuantity(quantity, units)));
+    UpdateQuant(row, false);
+    const QString actualCaption = QStringLiteral("Actual Quantity");
+    row.SetCell(actualCaption, NumberText(units == QLatin1String("%") ? quantity / 100 : quantity));
+    double actual = 0;
+    if (CellNumber(Field(row, actualCaption), &actual))
+        row.SetCell(QStringLiteral("Net Total"), actual * NumberOf(row.Cell(QStringLiteral("Net Rate"))));
+    double gross = 0;
+    if (!CellNumber(Field(row, QStringLiteral("Gross Rate")), &gross)) {
+        row.SetCell(QStringLiteral("Gross Total"), 0.0);
+        row.SetCell(QStringLiteral("Gross Rate"), QStringLiteral("0"));
+    } else {
+        row.SetCell(QStringLiteral("Gross Total"), gross * NumberOf(row.Cell(actualCaption)));
+    }
+    row.WriteRow();
+    RequeryNetTotal(row);
+    return false;
+}
+
+bool UnitsRule(BillEditRow& row, const QString& caption) {
+    const QString typed = Text(row.Cell(caption));
+    const QString quantityCaption = QStringLiteral("Quantity");
+    if (IsItemUnit(typed)) {
+        if (!CellNumber(row.Cell(quantityCaption))) row.SetCell(quantityCaption, QStringLiteral("0"));
+        if (NumberOf(row.Cell(quantityCaption)) != 1) {
+            row.SetCell(quantityCaption, QStringLiteral("1"));
+            UpdateQuant(row, false);
+            row.WriteRow();
+            row.SetCell(QStringLiteral("Net Total"), NumberOf(Field(row, quantityCaption)) *
+                                                         NumberOf(row.Cell(QStringLiteral("Net Rate"))));
+            RequeryNetTotal(row);
+        }
+    }
+    if (vb::Trim(typed).isEmpty()) {
+        if (!AskYes(QStringLiteral("Are you sure you want to delete calcs and rates for this item?")))
+            return true;
+        const qint32 id = ItemId(row);
+        RunTogether(row.Bill().conData(),
+                    {{QStringLiteral("DELETE * from tblCalculations WHERE ItemID = ?"), {id}},
+                     {QStringLiteral("DELETE * from tblRates WHERE BillID = ?"), {id}},
+                     {QStringLiteral("UPDATE tblMainData SET [Gross Rate]=NULL WHERE ItemID = ?"), {id}},
+                     {QStringLiteral("UPDATE tblMainData SET NetRateVal=0 WHERE ItemID = ?"), {id}}});
+        for (const char* cell : {"Quantity", "Net Rate", "Net Total", "Units"})
+            row.SetCell(QString::fromLatin1(cell), QVariant());
+        row.LibItemTaken() = false;
+        row.WriteRow();
+    }
+    return false;
+}
+
+// Level: the stored field is a whole number from 0 to 5, so any other text is refused.
+bool LevelRule(BillEditRow& row, const QString& caption) {
+    double level = -1;
+    return !CellNumber(row.Cell(caption), &level) || level != std::floor(level) || level < 0 || level > 5;
+}
+
+// ---- After an accepted edit ----
+
+void AfterMeasuredQuantity(BillEditRow& row, const QVariant& typed) {
+    double measured = 0;
+    if (!CellNumber(typed, &measured)) return;
+    double actual = 0, rate = 0;
+    if (CellNumber(row.Cell(QStringLiteral("Actual Quantity")), &actual) && actual != 0)
+        row.SetCell(QStringLiteral("Percent"), measured / actual * 100);
+    if (CellNumber(row.Cell(QStringLiteral("Net Rate")), &rate))
+        row.SetCell(QStringLiteral("Value"), measured * rate);
+}
+
+void AfterPercent(BillEditRow& row, const QVariant& typed) {
+    const QString measuredCaption = QStringLiteral("Measured Quantity");
+    double actual = 0;
+    if (CellNumber(typed) && CellNumber(row.Cell(QStringLiteral("Actual Quantity")), &actual)) {
+        row.SetCell(measuredCaption, NumberText(NumberOf(typed) / 100 * actual));
+        row.WriteRow();
+    }
+    double rate = 0;
+    if (CellNumber(row.Cell(QStringLiteral("Net Rate")), &rate))
+        row.SetCell(QStringLiteral("Value"), NumberOf(row.Cell(measuredCaption)) * rate);
+}
+
+void AfterPrimaryCode(BillEditRow& row, const QVariant& typed) {
+    double level = -1;
+    if (!CellNumber(row.Cell(QStringLiteral("Level")), &level) || level < 0 || level > 6) return;
+    row.LevelCodes()[static_cast<size_t>(level)] = Text(typed);
+}
+
+void AfterValue(BillEditRow& row, const QVariant& typed) {
+    row.WriteRow();
+    RequeryNetTotal(row);
+    double rate = 0;
+    if (CellNumber(typed) && CellNumber(row.Cell(QStringLiteral("NetRateVal")), &rate) && rate != 0)
+        row.SetCell(QStringLiteral("Measured Quantity"), Fixed(NumberOf(typed) / rate));
+}
+
+void AfterQuantity(BillEditRow& row) {
+    double quantity = 0;
+    if (!CellNumber(row.Cell(QStringLiteral("Quantity")), &quantity)) return;
+    const bool percent = Text(row.Cell(QStringLiteral("Units"))) == QLatin1String("%");
+    row.SetCell(QStringLiteral("Actual Quantity"), NumberText(percent ? quantity / 100 : quantity));
+}
+
+// False when the rate is no number: the cell is emptied and the edit ends there.
+bool AfterNetRate(BillEditRow& row, const QVariant& typed) {
+    double rate = 0;
+    if (!CellNumber(typed, &rate)) {
+        ui::MsgBox(kInvalidValue, ui::vbCritical);
+        row.SetCell(QStringLiteral("Net Rate"), QString());
+        return false;
+    }
+    const jet::ConnectionPtr con = row.Bill().conData();
+    if (con)
+        con->Execute(QStringLiteral("UPDATE tblMainData SET NetRateVal = ? WHERE ItemID=?"),
+                     {rate, ItemId(row)});
+    double actual = 0;
+    if (CellNumber(row.Cell(QStringLiteral("Actual Quantity")), &actual))
+        row.SetCell(QStringLiteral("Net Total"), rate * actual);
+    row.WriteRow();
+    return true;
+}
+
+void AfterNetRate2(BillEditRow& row) {
+    double rate = 0, actual = 0;
+    if (CellNumber(row.Cell(QStringLiteral("Net Rate2")), &rate) &&
+        CellNumber(row.Cell(QStringLiteral("Actual Quantity")), &actual))
+        row.SetCell(QStringLiteral("Net Total2"), rate * actual);
+    row.WriteRow();
+}
+
+void AfterNetTotal(BillEditRow& row) {
+    if (Field(row, QStringLiteral("Quantity")).isNull())
+        row.SetCell(QStringLiteral("Quantity"), QStringLiteral("1"));
+    row.WriteRow();
+    RequeryNetTotal(row);
+    row.Bill().ResortBill(0, 0);
+    row.Bill().UpdateStatusBar();
+}
+
+void AfterUnits(BillEditRow& row, const QVariant& typed) {
+    const QVariant quantity = row.Cell(QStringLiteral("Quantity"));
+    const QString actualCaption = QStringLiteral("Actual Quantity");
+    if (Text(typed) != QLatin1String("%")) {
+        row.SetCell(actualCaption, quantity);
+    } else if (quantity.isNull()) {
+        row.SetCell(actualCaption, QVariant());
+    } else if (double q = 0; CellNumber(quantity, &q)) {
+        row.SetCell(actualCaption, NumberText(q / 100));
+    }
+    if (vb::Trim(Text(typed)).isEmpty()) {
+        row.WriteRow();
+        RequeryNetTotal(row);
+    }
+}
+
+} // namespace
+
+bool CellNumber(const QVariant& value, double* number) {
+    double n = 0;
+    bool ok = false;
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        n = value.toDouble();
+        ok = true;
+        break;
+    default:
+        if (value.isNull() || !value.canConvert<QString>()) return false;
+        const QString text = value.toString().trimmed();
+        if (text.isEmpty()) return false;
+        if (vb::IsNumeric(text)) {
+            n = vb::CDbl(text);
+            ok = true;
+        } else {
+            // Stored with the other separator: "." as such, or "," where the text has no ".".
+            QString plain = text;
+            if (!plain.contains(QLatin1Char('.'))) plain.replace(QLatin1Char(','), QLatin1Char('.'));
+            n = plain.toDouble(&ok);
+        }
+    }
+    if (ok && number) *number = n;
+    return ok;
+}
+
+double NumberOf(const QVariant& value) {
+    double n = 0;
+    return CellNumber(value, &n) ? n : 0;
+}
+
+QString NumberText(double value) {
+    return vb::CStr(value);
+}
+
+bool CheckEditedCell(BillEditRow& row, const QString& caption) {
+    if (!HasCurrentRow(row)) return true;
+    using Rule = bool (*)(BillEditRow&, const QString&);
+    static const struct {
+        const char* caption;
+        Rule rule;
+    } rules[] = {{"Primary Code", PrimaryCodeRule},
+                 {"Description", DescriptionRule},
+                 {"Measured Quantity", MeasuredQuantityRule},
+                 {"Net Rate", NetRateRule},
+                 {"Net Total", NetTotalRule},
+                 {"Percent", PercentRule},
+                 {"Value", ValueRule},
+                 {"Quantity", QuantityRule},
+                 {"Units", UnitsRule}};
+    // Columns that take any text; classification values are not checked against their lists.
+    static const QStringList asTyped = {"Net Rate2", "Net Rate3",      "CostPlanRef", "Element", "Location",
+                                        "Group",     "Secondary Code", "Comments",    "Trade",   "Supplier",
+                                        "Type",      "Plot",           "Page",        "Bill",    "UserCode"};
+    for (const auto& r : rules)
+        if (caption == QLatin1String(r.caption)) return r.rule(row, caption);
+    if (caption == QLatin1String("Level")) return LevelRule(row, caption);
+    if (asTyped.contains(caption)) return false;
+    return true; // every other column is read-only
+}
+
+void AfterEditedCell(BillEditRow& row, int colIndex) {
+    const QString caption = row.Caption(colIndex);
+    const QVariant typed = row.Cell(caption);
+    if (caption == QLatin1String("Measured Quantity")) {
+        AfterMeasuredQuantity(row, typed);
+    } else if (caption == QLatin1String("Percent")) {
+        AfterPercent(row, typed);
+    } else if (caption == QLatin1String("Primary Code")) {
+        AfterPrimaryCode(row, typed);
+    } else if (caption == QLatin1String("Value")) {
+        AfterValue(row, typed);
+    } else if (caption == QLatin1String("Quantity")) {
+        AfterQuantity(row);
+    } else if (caption == QLatin1String("Net Rate")) {
+        if (!AfterNetRate(row, typed)) return;
+    } else if (caption == QLatin1String("Net Rate2")) {
+        AfterNetRate2(row);
+    } else if (caption == QLatin1String("Net Total")) {
+        AfterNetTotal(row);
+    } else if (caption == QLatin1String("Units")) {
+        AfterUnits(row, typed);
+    }
+    BillOpenHost& bill = row.Bill();
+    bill.PumpEvents();
+    row.WriteRow();
+    row.Refresh();
+    row.SetCurrentColumn(colIndex);
+    bill.PumpEvents();
+    row.TakeFocus();
+}
+
+void AfterRowWritten(BillEditRow& row) {
+    BillOpenHost& bill = row.Bill();
+    if (bill.Data().blnBusy) return;
+    RequeryNetTotal(row);
+    bill.PumpEvents();
+    bill.UpdateStatusBar();
+}
+
+void BeforeCellMoves(BillEditRow& row) {
+    if (!HasCurrentRow(row)) return;
+    const QString units = Text(row.Cell(QStringLiteral("Units")));
+    if (DimensionSheetShown() && !units.isEmpty()) row.WriteBackDimensionSheet();
+    const double total = GetDimTotal(row.Bill().conData(), ItemId(row));
+    if (LastDbResult != 0) return;
+    double rounded = 0, quantity = 0;
+    if (units.isEmpty() || !CellNumber(FormatQuantity(total, units), &rounded) ||
+        !CellNumber(Field(row, QStringLiteral("Quantity")), &quantity))
+        return;
+    if (std::abs(rounded - quantity) > 0.001) CommitQuantity(row);
+}
+
+void CommitQuantity(BillEditRow& row) {
+    const QString quantityCaption = QStringLiteral("Quantity");
+    double quantity = 0;
+    if (!CellNumber(row.Cell(quantityCaption), &quantity)) return;
+    row.SetCell(quantityCaption,
+                QuantityText(FormatQuantity(quantity, Text(row.Cell(QStringLiteral("Units"))))));
+    UpdateQuant(row, true);
+    double rate = 0;
+    row.SetCell(QStringLiteral("Net Total"), CellNumber(Field(row, QStringLiteral("NetRateVal")), &rate)
+                                                 ? QVariant(rate * quantity)
+                                                 : QVariant());
+    double gross = 0;
+    if (CellNumber(Field(row, QStringLiteral("Gross Rate")), &gross)) {
+        row.SetCell(QStringLiteral("Gross Total"), gross * quantity);
+    } else {
+        row.SetCell(QStringLiteral("Gross Total"), 0.0);
+        row.SetCell(QStringLiteral("Gross Rate"), QStringLiteral("0"));
+    }
+    row.WriteRow();
+    row.SetCell(QStringLiteral("Net Total"),
+                NumberOf(TextToNumber(Text(row.Cell(QStringLiteral("Net Rate"))))) *
+                    NumberOf(Field(row, quantityCaption)));
+    RequeryNetTotal(row);
+}
+
+bool UpdateQuant(BillEditRow& row, bool suppress) {
+    double quantity = 0;
+    if (!HasCurrentRow(row) || !CellNumber(row.Cell(QStringLiteral("Quantity")), &quantity)) return false;
+    if (!suppress && !AskYes(QStringLiteral("Are you sure you want to delete the existing calculations"),
+                             QStringLiteral("Delete Calculations")))
+        return false;
+    const qint32 id = ItemId(row);
+    // One transaction: a row that cannot be added leaves the item's rows as they were.
+    return RunTogether(
+               row.Bill().conData(),
+               {{QStringLiteral("DELETE * from tblCalculations WHERE ItemID = ?"), {id}},
+                {QStringLiteral("INSERT INTO tblCalculations (ItemID,A,B,C,TimesIn,TimesInVal,OrderNo) "
+                                "VALUES (?,1,1,1,?,?,1)"),
+                 {id, NumberText(quantity), quantity}}}) == 0;
+}

@@ -1,0 +1,77 @@
+#pragma once
+// Editing in the bill grid: the rule of each column for an edited cell, the values that follow an accepted
+// edit, and the commit of a typed quantity into the item's dimension rows before the current cell moves.
+// They work on the grid's current row through BillEditRow, so the bill window (its grid) and the headless
+// editor (a row buffer over cData) run the same rules.
+
+#include <QString>
+#include <QVariant>
+#include <array>
+
+class BillOpenHost;
+
+// The bill grid's current row as the edit rules use it.
+//   a cell:          the grid's value in a column of the current row, a pending change included;
+//   the row's field: the value in the current row of cData, as last written.
+class BillEditRow {
+public:
+    virtual ~BillEditRow() = default;
+
+    // The bill the row belongs to: conData, cData, RsNetTotal, the busy flag, ResortBill, UpdateStatusBar.
+    virtual BillOpenHost& Bill() = 0;
+    // The caption of the grid's column `index`; empty when there is none.
+    virtual QString Caption(int index) const = 0;
+    // The cell in the column of that caption (letter case ignored); the row's field when the grid does not
+    // show the column; Null when neither exists.
+    virtual QVariant Cell(const QString& caption) const = 0;
+    // Changes the cell; pending until the row is written. A column the grid does not hold is passed over.
+    virtual void SetCell(const QString& caption, const QVariant& value) = 0;
+    // Writes the row's pending cells to cData (the grid's row update, followed by AfterUpdate). Saving the
+    // row, which the rules ask for before the edit ends, is the same write.
+    virtual void WriteRow() = 0;
+    // Re-reads the grid's rows, so that the computed columns are worked out again.
+    virtual void Refresh() = 0;
+    // Makes column `index` the current column.
+    virtual void SetCurrentColumn(int index) = 0;
+    // Gives the grid the keyboard focus; a grid that cannot take it is left as it is.
+    virtual void TakeFocus() {}
+    // The bill code in force for each level 0 to 6.
+    virtual std::array<QString, 7>& LevelCodes() = 0;
+    // The lower library grid's join flag (blnLibItemTaken).
+    virtual bool& LibItemTaken() = 0;
+    // Before the row changes with the dimension sheet shown: the sheet is pointed at the current row, writes
+    // a changed total back to it and comes to the front. Nothing without a dimension window.
+    virtual void WriteBackDimensionSheet() {}
+};
+
+// The cell's number: a number as it is; a text read in the user's format, or with "." (numbers stored as
+// text may carry either separator). False for Null, an empty text or a text that is no number.
+bool CellNumber(const QVariant& value, double* number = nullptr);
+// The number of a value, 0 when it is no number.
+double NumberOf(const QVariant& value);
+// A number as the text a text column stores: the user's decimal separator.
+QString NumberText(double value);
+
+// ---- Cell edit rules ----
+// The rule of the column `caption` for the edited cell (its new text is the cell's value, which the rule
+// may rewrite). True refuses the edit.
+bool CheckEditedCell(BillEditRow& row, const QString& caption);
+
+// ---- Derived values after an edit ----
+// After the grid accepted the cell of column `colIndex`: the dependent values, then the row written, the
+// grid refreshed and the column made current again.
+void AfterEditedCell(BillEditRow& row, int colIndex);
+// After the grid wrote a row: RsNetTotal re-read and the net total shown, unless the bill is busy.
+void AfterRowWritten(BillEditRow& row);
+
+// ---- Quantity commit ----
+// Before the current cell moves: the dimension sheet's total written back, then a Quantity that differs
+// from the item's rounded dimension total by more than 0.001 committed.
+void BeforeCellMoves(BillEditRow& row);
+// Commits the Quantity cell: rounded by its unit, the dimension rows replaced without a question, the row
+// saved.
+void CommitQuantity(BillEditRow& row);
+// Replaces the item's dimension rows by one row (A, B, C 1, TimesIn and TimesInVal the Quantity cell,
+// OrderNo 1), in one transaction. Asks "Are you sure you want to delete the existing calculations" first
+// unless `suppress`. A Quantity cell that is no number changes nothing. True when the rows were replaced.
+bool UpdateQuant(BillEditRow& row, bool suppress);

@@ -1,0 +1,154 @@
+#include "bill/BillFormulas.h"
+
+#include "platform/vb/Vb.h"
+
+#include <array>
+#include <cmath>
+
+namespace {
+
+// A text that holds no "." reads "," as its decimal point.
+QString WithDecimalPoint(QString text) {
+    if (!text.contains(QLatin1Char('.'))) text.replace(QLatin1Char(','), QLatin1Char('.'));
+    return text;
+}
+
+bool IsText(const QVariant& v) {
+    return v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray;
+}
+
+std::optional<double> Finite(double v) {
+    if (!std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+std::optional<double> Product(std::optional<double> a, std::optional<double> b) {
+    if (!a || !b) return std::nullopt;
+    return Finite(*a * *b);
+}
+
+std::optional<double> Quotient(std::optional<double> a, std::optional<double> b) {
+    if (!a || !b || *b == 0) return std::nullopt;
+    return Finite(*a / *b);
+}
+
+QVariant Number(std::optional<double> v) {
+    return v ? QVariant(*v) : QVariant();
+}
+
+QVariant Fixed(std::optional<double> v) {
+    return v ? QVariant(vb::Format(*v, QStringLiteral("Fixed"))) : QVariant();
+}
+
+const BillField kNetRates[] = {BillField::NetRateVal, BillField::NetRate2, BillField::NetRate3,
+                               BillField::NetRate4,   BillField::NetRate5, BillField::NetRate6};
+
+// (Gross Rate ÷ Net Rate − 1) × 100. The quotient goes through its text, as the grid showed it, which keeps
+// 15 significant digits.
+std::optional<double> Profits(const BillFieldReader& field) {
+    const std::optional<double> q =
+        Quotient(FieldNumber(field(BillField::GrossRate)), FieldNumber(field(BillField::NetRate)));
+    if (!q) return std::nullopt;
+    const std::optional<double> lead = LeadingFieldNumber(QString::number(*q, 'g', 15));
+    return Finite((*lead - 1) * 100);
+}
+
+} // namespace
+
+const QString& BillFieldName(BillField f) {
+    static const std::array<QString, kBillFieldCount> names = {
+        QStringLiteral("Actual Quantity"), QStringLiteral("NetRateVal"),       QStringLiteral("Net Rate"),
+        QStringLiteral("Net Rate2"),       QStringLiteral("Net Rate3"),        QStringLiteral("Net Rate4"),
+        QStringLiteral("Net Rate5"),       QStringLiteral("Net Rate6"),        QStringLiteral("Gross Rate"),
+        QStringLiteral("Quantity"),        QStringLiteral("Measured Quantity")};
+    return names[static_cast<size_t>(f)];
+}
+
+const QStringList& ComputedColumnCaptions() {
+    static const QStringList captions = {"Net Total",
+                                         "Net Total2",
+                                         "Net Total3",
+                                         "Net Total4",
+                                         "Net Total5",
+                                         "Net Total6",
+                                         "Percent",
+                                         "Value",
+                                         "Gross Total",
+                                         "Profits",
+                                         QStringLiteral("Cost/m²")};
+    return captions;
+}
+
+int ComputedColumnOf(const QString& caption) {
+    return static_cast<int>(ComputedColumnCaptions().indexOf(caption));
+}
+
+std::optional<double> FieldNumber(const QVariant& value) {
+    if (!value.isValid() || value.isNull()) return std::nullopt;
+    if (!IsText(value)) {
+        bool ok = false;
+        const double v = value.toDouble(&ok);
+        return ok ? Finite(v) : std::nullopt;
+    }
+    const QString text = value.toString().trimmed();
+    bool ok = false;
+    const double v = WithDecimalPoint(text).toDouble(&ok);
+    if (ok) return Finite(v);
+    // Otherwise as the user's number settings read it (thousands separators).
+    int err = 0;
+    const double user = vb::CDbl(text, &err);
+    if (err != 0) return std::nullopt;
+    return Finite(user);
+}
+
+std::optional<double> LeadingFieldNumber(const QVariant& value) {
+    if (!value.isValid() || value.isNull()) return std::nullopt;
+    if (!IsText(value)) return FieldNumber(value);
+    return Finite(vb::Val(WithDecimalPoint(value.toString())));
+}
+
+QVariant ComputedCellValue(int column, const BillFieldReader& field, double floorArea) {
+    if (column >= kNetTotal && column < kPercent)
+        return Number(Product(FieldNumber(field(BillField::ActualQuantity)),
+                              FieldNumber(field(kNetRates[column - kNetTotal]))));
+    switch (column) {
+    case kPercent:
+        return Number(Product(Quotient(FieldNumber(field(BillField::MeasuredQuantity)),
+                                       FieldNumber(field(BillField::Quantity))),
+                              100.0));
+    case kValue:
+        return Number(Product(FieldNumber(field(BillField::MeasuredQuantity)),
+                              LeadingFieldNumber(field(BillField::NetRate))));
+    case kGrossTotal:
+        return Number(Product(FieldNumber(field(BillField::ActualQuantity)),
+                              LeadingFieldNumber(field(BillField::GrossRate))));
+    case kProfits:
+        return Fixed(Profits(field));
+    case kCostPerM2:
+        return Fixed(Quotient(
+            Product(FieldNumber(field(BillField::NetRateVal)), FieldNumber(field(BillField::ActualQuantity))),
+            floorArea));
+    default:
+        return {};
+    }
+}
+
+grid::Style BillRowStyle(const QVariant& units, const QVariant& level, const QVariant& marked,
+                         const LevelFonts& fonts) {
+    grid::Style style;
+    const bool measured = units.isValid() && !units.isNull() && !units.toString().isEmpty();
+    int l = 4;
+    if (!measured) {
+        bool ok = false;
+        l = level.isValid() && !level.isNull() ? level.toInt(&ok) : -1;
+        if (!ok || l < 0 || l > 5) return style;
+    }
+    const size_t i = static_cast<size_t>(l);
+    style.fontName = fonts.LevelFontName[i];
+    style.fontSize = fonts.LevelFontSize[i];
+    style.bold = fonts.LevelFontBold[i];
+    style.underline = fonts.LevelFontUnderline[i];
+    if (measured && marked.isValid() && !marked.isNull() && marked.toBool())
+        style.backColor = vb::ColorFromLong(kMarkedBackColor);
+    return style;
+}

@@ -1,0 +1,94 @@
+// Editing in the bill grid: the grid's edit events handed to the edit rules (BillEditRules.h), which work on
+// the grid's current row through the adapter below.
+#include "bill/BillEditRules.h"
+#include "bill/Placeholders.h"
+#include "bill/cBills.h"
+#include "bill/frmBill2.h"
+#include "core/mdlGlobal.h"
+#include "platform/grid/Grid.h"
+
+namespace {
+
+class GridEditRow final : public BillEditRow {
+public:
+    explicit GridEditRow(frmBill2& w) : w_(w) {}
+
+    BillOpenHost& Bill() override { return w_; }
+
+    QString Caption(int index) const override {
+        const grid::Column* c = w_.grdBill->Columns(index);
+        return c ? c->Caption() : QString();
+    }
+
+    QVariant Cell(const QString& caption) const override {
+        if (const grid::Column* c = w_.grdBill->Columns(caption)) return c->Value();
+        // A column the saved layout left out: the row's field.
+        const jet::RecordsetPtr cData = w_.cData();
+        if (!cData || !cData->IsOpen() || cData->Eof() || cData->Bof() || cData->FieldIndex(caption) < 0)
+            return {};
+        return cData->Value(caption);
+    }
+
+    void SetCell(const QString& caption, const QVariant& value) override {
+        if (grid::Column* c = w_.grdBill->Columns(caption)) c->SetValue(value);
+    }
+
+    void WriteRow() override { w_.grdBill->Update(); }
+    void Refresh() override { w_.grdBill->Refresh(); }
+    void SetCurrentColumn(int index) override { w_.grdBill->SetCol(index); }
+    void TakeFocus() override { w_.grdBill->setFocus(); }
+    std::array<QString, 7>& LevelCodes() override { return w_.LevelCodes; }
+    bool& LibItemTaken() override { return w_.blnLibItemTaken; }
+
+    void WriteBackDimensionSheet() override {
+        frmDimensions* dims = coldims ? coldims->Item(w_.ID()) : nullptr;
+        frmBill2* first = colbills ? colbills->Item(1) : nullptr;
+        if (!dims || !first) return;
+        dims->varBillBookmark = QVariant::fromValue(first->grdBill->GetBookmark());
+        dims->UpdateBillQuant();
+        if (!AndOnActive) dims->BringWindowToTop();
+    }
+
+private:
+    frmBill2& w_;
+};
+
+} // namespace
+
+void frmBill2::ConnectEditHandlers() {
+    connect(grdBill, &grid::Grid::BeforeColUpdate, this, &frmBill2::grdBill_BeforeColUpdate);
+    connect(grdBill, &grid::Grid::AfterColUpdate, this, &frmBill2::grdBill_AfterColUpdate);
+    connect(grdBill, &grid::Grid::AfterUpdate, this, &frmBill2::grdBill_AfterUpdate);
+    connect(grdBill, &grid::Grid::BeforeRowColChange, this, &frmBill2::grdBill_BeforeRowColChange);
+}
+
+void frmBill2::grdBill_BeforeColUpdate(int ColIndex, const QVariant&, bool& Cancel) {
+    GridEditRow row(*this);
+    if (CheckEditedCell(row, row.Caption(ColIndex))) Cancel = true;
+}
+
+void frmBill2::grdBill_AfterColUpdate(int ColIndex) {
+    GridEditRow row(*this);
+    AfterEditedCell(row, ColIndex);
+}
+
+void frmBill2::grdBill_AfterUpdate() {
+    GridEditRow row(*this);
+    AfterRowWritten(row);
+}
+
+// The move always goes ahead: Cancel is never set.
+void frmBill2::grdBill_BeforeRowColChange(bool&) {
+    GridEditRow row(*this);
+    BeforeCellMoves(row);
+}
+
+void frmBill2::CommitQuantity() {
+    GridEditRow row(*this);
+    ::CommitQuantity(row);
+}
+
+void frmBill2::UpdateQuant(bool suppress) {
+    GridEditRow row(*this);
+    ::UpdateQuant(row, suppress);
+}

@@ -1,0 +1,270 @@
+// The bill grid's events other than editing and painting: the tool windows kept on the current item, clicks,
+// double clicks, drag and drop, the Delete key and the right-click paste of a quantity.
+#include "bill/frmBill2Events.h"
+
+#include "bill/Placeholders.h"
+#include "bill/cBills.h"
+#include "bill/frmBill2.h"
+#include "bill/frmBill2Items.h"
+#include "core/FormHelpers.h"
+#include "core/mdlGlobal.h"
+#include "platform/bars/ActiveBar.h"
+#include "platform/grid/Grid.h"
+#include "platform/ui/Ui.h"
+#include "platform/vb/Vb.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QString kTitle = QStringLiteral("Dunvary");
+
+QString Text(const QVariant& v) {
+    return v.isNull() ? QString() : v.toString();
+}
+
+bool OnRow(const jet::RecordsetPtr& rs) {
+    return rs && rs->IsOpen() && !rs->Eof() && !rs->Bof();
+}
+
+bool ToolChecked(const char* key) {
+    if (!MainActiveBar) return false;
+    const bars::Tool* tool = MainActiveBar->FindTool(QStringLiteral("barProject"), QString::fromLatin1(key));
+    return tool && tool->Checked();
+}
+
+void WarnInvalidUnits() {
+    ui::MsgBox(QStringLiteral("Invalid Units"), ui::vbExclamation, kTitle);
+}
+
+struct StickyValue {
+    const char* field;
+    QString* value;
+};
+
+const StickyValue kStickyValues[] = {
+    {"Element", &NewItemElement}, {"Location", &NewItemLocation}, {"Group", &NewItemGroup},
+    {"Bill", &NewItemBill},       {"Plot", &NewItemPlot},         {"Trade", &NewItemTrade},
+    {"Type", &NewItemType},       {"Supplier", &NewItemSupplier},
+};
+
+bool IsClassificationColumn(const QString& column) {
+    for (const StickyValue& s : kStickyValues)
+        if (column.compare(QString::fromLatin1(s.field), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+int SetField(const jet::RecordsetPtr& cData, const QString& column, const QString& value) {
+    if (cData->SetValue(column, value) == 0 && cData->Update() == 0) return 0;
+    const jet::Error e = cData->LastError();
+    cData->CancelUpdate();
+    LastErrorText = e.description;
+    return e.number != 0 ? e.number : jet::kErrUnspecified;
+}
+
+} // namespace
+
+// ---- Logic without the window ----
+
+void FillStickyValues(const jet::RecordsetPtr& cData) {
+    if (!OnRow(cData)) return;
+    for (const StickyValue& s : kStickyValues)
+        if (s.value->isEmpty()) *s.value = Text(cData->Value(QString::fromLatin1(s.field)));
+}
+
+std::optional<qint16> MMHWSeriesOf(const QString& code, qint16 current) {
+    const int dot = code.indexOf(u'.');
+    if (dot < 0) return std::nullopt;
+    int err = 0;
+    const double n = vb::CDbl(code.left(dot), &err);
+    if (err != 0) return qint16(0);
+    const double series = std::round(n) * 100;
+    if (series < std::numeric_limits<qint16>::min() || series > std::numeric_limits<qint16>::max())
+        return current;
+    return static_cast<qint16>(series);
+}
+
+int SetClassificationValue(const jet::RecordsetPtr& cData, const QList<qint64>& selected,
+                           const QString& column, const QString& value) {
+    if (!cData || !cData->IsOpen() || !IsClassificationColumn(column)) return 0;
+    if (selected.isEmpty()) return OnRow(cData) ? SetField(cData, column, value) : 0;
+    for (const qint64 bookmark : selected) {
+        if (!cData->SetBookmark(bookmark)) continue;
+        if (int rc = SetField(cData, column, value)) return rc;
+    }
+    return 0;
+}
+
+// ---- The handlers ----
+
+void frmBill2::ConnectItemHandlers() {
+    connect(grdBill, &grid::Grid::RowColChange, this,
+            [this](grid::Bookmark, int) { grdBill_RowColChange(); });
+    connect(grdBill, &grid::Grid::Click, this, [this] { grdBill_Click(); });
+    connect(grdBill, &grid::Grid::DblClick, this, [this] { grdBill_DblClick(); });
+    connect(grdBill, &grid::Grid::DragCell, this, [this](grid::Bookmark, int) { grdBill_DragCell(); });
+    connect(grdBill, &grid::Grid::DragOver, this, [this](const QString&, const QPoint& pos, int state) {
+        if (state != 1) grdBill_DragOver(pos.y()); // leaving the grid has no position
+    });
+    connect(grdBill, &grid::Grid::DragDrop, this,
+            [this](const QString& source, const QPoint&) { grdBill_DragDrop(source); });
+    connect(grdBill, &grid::Grid::KeyDown, this,
+            [this](int& key, Qt::KeyboardModifiers) { grdBill_KeyDown(key); });
+    connect(
+        grdBill, &grid::Grid::MouseUp, this,
+        [this](Qt::MouseButton button, Qt::KeyboardModifiers, const QPoint&) { grdBill_MouseUp(button); });
+    connect(grdBill, &grid::Grid::MouseMove, this,
+            [this](Qt::MouseButtons, Qt::KeyboardModifiers, const QPoint&) { grdBill_MouseMove(); });
+}
+
+void frmBill2::grdBill_RowColChange() {
+    const jet::RecordsetPtr cData = d_.cData;
+    if (!cData || !cData->IsOpen() || cData->RecordCount() == 0 || d_.blnBusy) return;
+    const QString units = Text(CurrentCell(cData, grdBill, QStringLiteral("Units")));
+    const QVariant code = CurrentCell(cData, grdBill, QStringLiteral("Primary Code"));
+
+    if (ToolChecked("dimensions") && !units.isEmpty())
+        if (frmDimensions* dims = coldims ? coldims->Item(d_.ID) : nullptr) {
+            dims->varBillBookmark = grdBill->GetBookmark();
+            dims->LoadData();
+            dims->UpdateBillQuant();
+            if (!AndOnActive) dims->BringWindowToTop();
+            if (IsFormLoaded(QStringLiteral("frmAndOnSidecast"))) frmAndOnSidecast_EnableRadioButtons();
+        }
+    if (AndOnActive && !code.isNull()) frmAndOn_SetFrom(code.toString());
+    if (MarkupImportOpen) {
+        frmAddDimFromFile_FNSetupDims(units.isEmpty() || !OnRow(cData) ? 0 : cData->Value("ItemID").toInt());
+        frmAddDimFromFile_AssignXdims();
+    }
+    if (AddToLibraryOpen)
+        frmAddItemToLib_ShowItem(Text(code),
+                                 Text(CurrentCell(cData, grdBill, QStringLiteral("Description"))));
+    if (MMHWOpen && frmMMHW_Visible()) {
+        if (CurrentDescLibPath.toLower().contains(QLatin1String("mmhw"))) {
+            if (const std::optional<qint16> series = MMHWSeriesOf(Text(code), MMHWSeries)) {
+                MMHWSeries = *series;
+                frmMMHW_SetSeries();
+            }
+        } else {
+            frmMMHW_Unload();
+        }
+    }
+    FillStickyValues(cData);
+}
+
+void frmBill2::grdBill_Click() {
+    if (AndOnActive) frmAndOn_BringToFront();
+    if (ToolChecked("buildrate") && BuildRateWindow) SetTopMost(BuildRateWindow, -1);
+}
+
+void frmBill2::grdBill_DblClick() {
+    const jet::RecordsetPtr cData = d_.cData;
+    const grid::Column* column = grdBill->Columns(grdBill->Col());
+    if (!column || !OnRow(cData)) return;
+    const QString caption = column->Caption();
+    const auto is = [&caption](const char* name) {
+        return caption.compare(QString::fromLatin1(name), Qt::CaseInsensitive) == 0;
+    };
+    const auto unitsBlank = [&] {
+        return vb::Trim(Text(CurrentCell(d_.cData, grdBill, QStringLiteral("Units")))).isEmpty();
+    };
+
+    if (is("Quantity")) {
+        ui::DoEvents();
+        if (unitsBlank())
+            WarnInvalidUnits();
+        else
+            ShowDimensions();
+        return;
+    }
+    if (!is("Net Rate") && !is("Gross Rate")) return;
+
+    // The item comes back at the height in the window where it was. Bookmarks do not outlive the re-sorts,
+    // so it is found again by its ItemID.
+    const qint32 itemId = cData->Value(QStringLiteral("ItemID")).toInt();
+    d_.varBookmark = grdBill->GetBookmark();
+    remRow_ = static_cast<qint16>(qMax(0, grdBill->Row()));
+    const ui::WaitCursor wait;
+    ui::DoEvents();
+    if (unitsBlank()) {
+        WarnInvalidUnits();
+    } else {
+        BuildRate(itemId, Text(cData->Value(QStringLiteral("Description"))),
+                  Text(cData->Value(QStringLiteral("Units"))));
+        ui::DoEvents();
+        ResortBill(0, 0);
+    }
+    ui::DoEvents();
+    if (const jet::RecordsetPtr rs = d_.cData; rs && rs->IsOpen() && rs->RecordCount() > 0) {
+        rs->MoveFirst();
+        if (rs->FindValue(QStringLiteral("ItemID"), itemId)) {
+            const grid::Bookmark item = rs->GetBookmark();
+            grdBill->SetBookmark(item);
+            grdBill->MoveRelative(-remRow_);
+            grdBill->SetBookmark(item);
+        }
+    }
+    ui::DoEvents();
+    ResortBill(0, 0);
+}
+
+void frmBill2::grdBill_DragCell() {
+    grdBill->Drag();
+}
+
+void frmBill2::grdBill_DragOver(int y) {
+    if (DragRowPlaced) return;
+    const int row = grdBill->RowContaining(y);
+    if (row < 0) return;
+    grdBill->SetBookmark(grdBill->RowBookmark(row));
+    DragRowPlaced = true;
+}
+
+void frmBill2::grdBill_DragDrop(const QString& source) {
+    DragRowPlaced = false;
+    if (source == QLatin1String("grdLib")) {
+        GetBillCode(*this);
+        AddRecordToProject(*this);
+        IncrementGridLayer(*this);
+    } else if (source == QLatin1String("grdBill2")) {
+        CopyItemsFromBill(*this);
+    } else if (source == QLatin1String("TDBGElement")) {
+        QString description;
+        if (!frmElement_CurrentDescription(&description)) return;
+        SetClassificationValue(d_.cData, grdBill->SelBookmarks(), ClassificationColumn, description);
+        grdBill->viewport()->update();
+    }
+}
+
+void frmBill2::grdBill_KeyDown(int& KeyCode) {
+    if (KeyCode != Qt::Key_Delete) return;
+    const qsizetype selected = grdBill->SelBookmarks().size();
+    int rc = 0;
+    if (selected > 1)
+        rc = DeleteMultipleRows();
+    else if (selected == 1)
+        rc = DeleteSingleRow();
+    // The deletion stopped where it failed; the user is told that it did not happen.
+    if (rc != 0) ShowErrBox(rc, LastErrorText);
+}
+
+void frmBill2::grdBill_MouseUp(Qt::MouseButton Button) {
+    DragRowPlaced = false;
+    const double pasted = LeadingNumber(QGuiApplication::clipboard()->text());
+    if (pasted == 0 || Button != Qt::RightButton || !OnRow(d_.cData)) return;
+    grid::Column* quantity = grdBill->Columns(QStringLiteral("Quantity"));
+    if (!quantity || grdBill->Col() != quantity->Index()) return;
+    if (vb::Trim(Text(CurrentCell(d_.cData, grdBill, QStringLiteral("Units")))).isEmpty()) return;
+    if (LeadingNumber(Text(quantity->Value())) != 1 &&
+        ui::MsgBox(QStringLiteral("Are you sure you want to paste here?"), ui::vbQuestion | ui::vbYesNo,
+                   kTitle) != ui::vbYes)
+        return;
+    quantity->SetValue(pasted);
+}
+
+void frmBill2::grdBill_MouseMove() {
+    DragRowPlaced = false;
+}

@@ -1,0 +1,296 @@
+#include "bill/frmBill2Items.h"
+
+#include "bill/BillOpen.h"
+#include "bill/BillTransaction.h"
+#include "bill/Placeholders.h"
+#include "bill/cBills.h"
+#include "bill/frmBill2.h"
+#include "calc/Lib1.h"
+#include "core/mdlGlobal.h"
+#include "db/Lib1.h"
+#include "platform/bars/ActiveBar.h"
+#include "platform/grid/Grid.h"
+#include "platform/ui/Ui.h"
+#include "platform/vb/Vb.h"
+
+#include <QApplication>
+
+namespace {
+
+const QString kTitle = QStringLiteral("Dunvary");
+const QString kCode = QStringLiteral("Primary Code");
+
+QString Text(const QVariant& v) {
+    return v.isNull() ? QString() : v.toString();
+}
+
+bool OnRow(const jet::RecordsetPtr& rs) {
+    return rs && rs->IsOpen() && !rs->Eof() && !rs->Bof();
+}
+
+int NoCurrentRow() {
+    LastErrorText =
+        QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. Requested "
+                       "operation requires a current record.");
+    return jet::kErrNoCurrentRecord;
+}
+
+int RecordsetFailed(const jet::RecordsetPtr& rs) {
+    const jet::Error e = rs->LastError();
+    rs->CancelUpdate();
+    LastErrorText = e.description;
+    return e.number != 0 ? e.number : jet::kErrUnspecified;
+}
+
+void ReportAsAboveFailure(const jet::RecordsetPtr& rs) {
+    ReportError(rs->LastError().number, rs->LastError().description, QStringLiteral("AsAbove"),
+                QStringLiteral("frmBill"));
+}
+
+} // namespace
+
+QVariant CurrentCell(const jet::RecordsetPtr& cData, grid::Grid* grdBill, const QString& caption) {
+    if (grdBill)
+        if (const grid::Column* c = grdBill->Columns(caption)) return c->Value();
+    return OnRow(cData) ? cData->Value(caption) : QVariant();
+}
+
+// ---- As above ----
+
+std::optional<QString> AsAboveCode(const QString& above, const QString& current) {
+    if (current.size() < above.size()) return std::nullopt;
+    if (current.size() > above.size()) return above + current.mid(above.size());
+    const int n = current.size() > 6 ? current.size() - 3 : current.size();
+    return above.left(n) + current.mid(n);
+}
+
+void AsAboveRow(const jet::RecordsetPtr& cData) {
+    if (!cData || !cData->IsOpen()) return;
+    if (cData->Bof()) {
+        cData->MoveNext();
+        return;
+    }
+    if (cData->Eof()) {
+        cData->MoveFirst();
+        return;
+    }
+    const QString current = Text(cData->Value(kCode));
+    cData->MovePrevious();
+    if (cData->Bof()) {
+        cData->MoveNext();
+        return;
+    }
+    const QString above = Text(cData->Value(kCode));
+    cData->MoveNext();
+    const std::optional<QString> code = AsAboveCode(above, current);
+    if (!code) return;
+    if (cData->SetValue(kCode, *code) != 0) ReportAsAboveFailure(cData);
+    if (cData->Update() != 0) {
+        ReportAsAboveFailure(cData);
+        cData->CancelUpdate();
+    }
+}
+
+// ---- Special rows ----
+
+int InsertSpecialRow(BillData& d, const QString& strItem) {
+    const jet::RecordsetPtr cData = d.cData;
+    if (!cData || !cData->IsOpen()) return NoCurrentRow();
+    d.varBookmark = cData->GetBookmark();
+    const QVariant keep = OnRow(cData) ? cData->Value(QStringLiteral("ItemID")) : QVariant();
+    if (!cData->Bof()) cData->MovePrevious();
+    if (cData->Bof()) cData->MoveNext();
+    if (!OnRow(cData)) return NoCurrentRow();
+
+    const QString code = Text(cData->Value(kCode)) + QStringLiteral(".01");
+    static const char* const kCopied[] = {"Level", "Element", "Location", "Group", "Bill", "Plot"};
+    QVariantList copied;
+    for (const char* field : kCopied)
+        copied << cData->Value(QString::fromLatin1(field));
+
+    if (cData->AddNew() != 0) return RecordsetFailed(cData);
+    int rc = cData->SetValue(kCode, code);
+    if (rc == 0) rc = cData->SetValue(QStringLiteral("Description"), strItem);
+    for (int i = 0; rc == 0 && i < copied.size(); ++i)
+        rc = cData->SetValue(QString::fromLatin1(kCopied[i]), copied[i]);
+    if (rc != 0 || cData->Update() != 0) return RecordsetFailed(cData);
+
+    // Bookmarks do not outlive a requery: the item that was current is found again by its ItemID.
+    cData->Requery();
+    if (d.RsClone) d.RsClone->Requery();
+    if (cData->RecordCount() > 0) cData->MoveFirst();
+    if (keep.isValid() && !keep.isNull()) cData->FindValue(QStringLiteral("ItemID"), keep);
+    if (cData->Eof()) cData->MoveFirst();
+    d.varBookmark = cData->GetBookmark();
+    return 0;
+}
+
+// ---- Copying dimension rows ----
+
+int CopyItemDims(BillData& d, qint32 lngSourceId, qint32 lngDestId) {
+    const QString sql = "SELECT * from tblCalculations WHERE ItemID =" + QString::number(lngSourceId);
+    jet::RecordsetPtr source;
+    LastDbResult = OpenRecordset(source, d.conLower, sql, true);
+    if (LastDbResult != 0) {
+        const int failed = LastDbResult;
+        ReportError(failed, LastErrorText, QStringLiteral("CopyDims"), QStringLiteral("frmBill"),
+                    QStringLiteral("Recordset failed "));
+        return failed;
+    }
+    const jet::RecordsetPtr lower = d.RsLower;
+    const QVariant quantity = NullToDefault(
+        OnRow(lower) ? lower->Value(QStringLiteral("Quantity")) : QVariant(), QStringLiteral("0"));
+    const double q = NumericOrZero(quantity);
+    const bool percent = OnRow(lower) && Text(lower->Value(QStringLiteral("Units"))) == QLatin1String("%");
+
+    return RunInTransaction(d.conData, [&] {
+        static const char* const kCopied[] = {"A", "B", "C", "TimesIn", "TimesInVal", "Notes1", "OrderNo"};
+        for (; !source->Eof(); source->MoveNext()) {
+            QVariantList values{lngDestId};
+            for (const char* field : kCopied)
+                values << source->Value(QString::fromLatin1(field));
+            if (int rc = ExecStatement(
+                    d.conData,
+                    QStringLiteral("INSERT INTO tblCalculations (ItemID,A,B,C,TimesIn,TimesInVal,"
+                                   "Notes1,OrderNo) VALUES (?,?,?,?,?,?,?,?)"),
+                    values))
+                return rc;
+        }
+        if (int rc = ExecStatement(d.conData,
+                                   QStringLiteral("UPDATE tblMainData SET Quantity = ? WHERE ItemID = ?"),
+                                   {vb::CStr(q), lngDestId}))
+            return rc;
+        return ExecStatement(d.conData,
+                             QStringLiteral("UPDATE tblMainData SET [Actual Quantity] = ? WHERE ItemID = ?"),
+                             {vb::CStr(percent ? q / 100 : q), lngDestId});
+    });
+}
+
+// ---- Before a rate build-up ----
+
+int ClearPluggedRate(const jet::ConnectionPtr& conData, qint32 itemId) {
+    const QString id = QString::number(itemId);
+    return RunInTransaction(conData, [&] {
+        if (int rc = ExecStatement(conData, "DELETE * FROM tblRates WHERE BillId=" + id)) return rc;
+        return ExecStatement(conData, "UPDATE tblMainData set UID = 0 WHERE ItemID=" + id);
+    });
+}
+
+int PrepareBuildRate(BillOpenHost& bill, grid::Grid* grdBill, bool* open) {
+    *open = false;
+    const QString option = QStringLiteral("resourcefull");
+    SetInfoValue(BillOptionsRecordset, option, 1);
+    if (GetInfoValue(BillOptionsRecordset, option, 0).toDouble() == 0) {
+        if (ui::MsgBox(
+                QStringLiteral("This bill was created using simple resource. OK to switch to full resource?"),
+                ui::vbExclamation | ui::vbYesNo, kTitle) != ui::vbYes)
+            return 0;
+        SetInfoValue(BillOptionsRecordset, option, 1);
+    }
+    if (vb::Trim(Text(CurrentCell(bill.cData(), grdBill, QStringLiteral("Units")))).isEmpty()) {
+        ui::MsgBox(QStringLiteral("Invalid Units"), ui::vbOKOnly, kTitle);
+        return 0;
+    }
+    if (grdBill && grdBill->DataChanged()) {
+        if (int rc = grdBill->Update()) {
+            LastErrorText = grdBill->LastErrorText();
+            return rc;
+        }
+    } else if (const jet::RecordsetPtr cData = bill.cData(); cData && cData->EditPending()) {
+        if (cData->Update() != 0) return RecordsetFailed(cData);
+    }
+    bill.ResortBill(0, 0);
+
+    const jet::RecordsetPtr cData = bill.cData();
+    if (!OnRow(cData)) return NoCurrentRow();
+    if (cData->Value(QStringLiteral("UID")).toInt() > 15000) {
+        if (ui::MsgBox(QStringLiteral("This item has a plugged rate. Do you want to delete it?"),
+                       ui::vbQuestion | ui::vbYesNo, kTitle) != ui::vbYes) {
+            bill.ResortBill(0, 0);
+            return 0;
+        }
+        if (int rc = ClearPluggedRate(bill.conData(), cData->Value(QStringLiteral("ItemID")).toInt()))
+            return rc;
+    }
+    *open = true;
+    return 0;
+}
+
+// ---- Members of the bill window ----
+
+namespace {
+
+void SetToolChecked(const char* band, const char* key, bool checked) {
+    if (!MainActiveBar) return;
+    if (bars::Tool* tool = MainActiveBar->FindTool(QString::fromLatin1(band), QString::fromLatin1(key)))
+        tool->SetChecked(checked);
+}
+
+} // namespace
+
+int frmBill2::ShowDimensions() {
+    ui::DoEvents();
+    if (Text(CurrentCell(d_.cData, grdBill, QStringLiteral("Units"))).isEmpty()) {
+        QApplication::beep();
+        return 0;
+    }
+    if (!OnRow(d_.cData)) return NoCurrentRow();
+    d_.varBookmark = d_.cData->GetBookmark();
+    SetToolChecked("barProject", "dimensions", true);
+    int err = 0;
+    frmDimensions* dims = coldims ? coldims->Item(d_.ID, &err) : nullptr;
+    if (!dims) {
+        LastErrorText = QStringLiteral("Invalid procedure call or argument");
+        return err != 0 ? err : kErrInvalidCall;
+    }
+    dims->lngBillId = d_.cData->Value(QStringLiteral("ItemID")).toInt();
+    ui::DoEvents();
+    dims->Show();
+    return 0;
+}
+
+void frmBill2::AsAbove() {
+    AsAboveRow(d_.cData);
+    grdBill->viewport()->update();
+}
+
+int frmBill2::InsertItem(const QString& strItem) {
+    const int rc = InsertSpecialRow(d_, strItem);
+    grdBill->Refresh();
+    return rc;
+}
+
+int frmBill2::CopyDims(qint32 lngSourceId, qint32 lngDestId) {
+    return CopyItemDims(d_, lngSourceId, lngDestId);
+}
+
+void frmBill2::BuildRate(qint32 lngBillId, const QString& strDescription, const QString& strUnits) {
+    bool open = false;
+    if (const int rc = PrepareBuildRate(*this, grdBill, &open)) {
+        ReportError(rc, LastErrorText, QStringLiteral("Buildrate"), QStringLiteral("frmBill2"));
+        return;
+    }
+    if (!open) return;
+    auto* window = new frmBuildRate;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    BuildRateWindow = window;
+    window->conData = d_.conData;
+    ui::DoEvents();
+    window->ID = d_.ID;
+    window->strRateType = QStringLiteral("bill");
+    window->strItemDesc = strDescription;
+    window->strItemUnits = strUnits;
+    window->lngBillId = lngBillId;
+    window->xRate = std::make_shared<grid::XArrayDB>();
+    window->SetupResRate();
+    if (AbortRequested) {
+        ui::MsgBox(QStringLiteral("No Resource library selected"), ui::vbInformation, kTitle);
+        AbortRequested = false;
+        delete window; // never shown: its closing must write nothing back
+        return;
+    }
+    SetToolChecked("barProject", "buildrate", true);
+    SetToolChecked("pfrmTools", "buildrate", true);
+    ui::SetWaitCursor(false);
+    window->ShowModeless();
+}

@@ -1,0 +1,121 @@
+// The quantity commit: before the current cell moves, a quantity that no longer matches the item's dimension
+// rows replaces them by one row of that quantity; the replacement itself runs in one transaction.
+#include "edit_fixture.h"
+
+#include <sqlite3.h>
+
+using billfx::EditTest;
+
+namespace {
+
+class CommitTest : public EditTest {
+protected:
+    void SetUp() override {
+        EditTest::SetUp();
+        Item("A.10", 2, "Wall", "7", "m2", "3");
+        Dims("A.10", {3, 4});
+        Item("A.20", 2, "Floor", "2", "m2", "");
+    }
+};
+
+TEST_F(CommitTest, AQuantityKeptWithItsRowsIsCommittedWhenTheCursorMovesOn) {
+    Open();
+    At("A.10");
+    ui::ScriptedAnswers s;
+    s.Expect("Are you sure you want to delete the existing calculations", ui::vbNo);
+    ASSERT_TRUE(edit->Type("Quantity", "10"));
+    EXPECT_EQ(s.Log().last().title, "Delete Calculations");
+    EXPECT_EQ(Stored("A.10", "Quantity"), "10");
+    EXPECT_EQ(DimRows("A.10"), QStringList({"1|1|1|3|3|1", "1|1|1|4|4|2"})); // kept for now
+
+    ASSERT_TRUE(edit->MoveTo(Id("A.20"))); // no question this time
+    EXPECT_EQ(DimRows("A.10"), QStringList({"1|1|1|10|10|1"}));
+    EXPECT_EQ(Query("SELECT Quantity, [Actual Quantity], [Gross Rate] FROM tblMainData WHERE ItemID = ?",
+                    {Id("A.10")}),
+              QStringList({"10|10|0"})); // an empty Gross Rate is stored as 0
+    EXPECT_EQ(bill->NetTotalText(), "£30.00");
+}
+
+TEST_F(CommitTest, AnsweringYesReplacesTheRowsAtOnce) {
+    Open();
+    At("A.10");
+    ui::ScriptedAnswers s;
+    s.Expect("Are you sure you want to delete the existing calculations", ui::vbYes);
+    ASSERT_TRUE(edit->Type("Quantity", "10"));
+    EXPECT_EQ(DimRows("A.10"), QStringList({"1|1|1|10|10|1"}));
+    ASSERT_TRUE(edit->MoveTo(Id("A.20")));
+    EXPECT_EQ(DimRows("A.10"), QStringList({"1|1|1|10|10|1"}));
+}
+
+TEST_F(CommitTest, RowsThatAgreeWithTheQuantityAreLeftAlone) {
+    AddUnit("km4", 4);
+    Item("B.10", 2, "Close enough", "2", "km4", "");
+    Dims("B.10", {1.5, 0.5});
+    Run({"INSERT INTO tblMainData ([Primary Code], [Level], [Description], Quantity) VALUES ('C', 0, "
+         "'Heading', '5')"});
+    Open();
+    ui::ScriptedAnswers s;
+    At("B.10");
+    s.Expect("Are you sure you want to delete the existing calculations", ui::vbNo);
+    ASSERT_TRUE(edit->Type("Quantity", "2.0005"));
+    ASSERT_TRUE(edit->MoveTo(Id("A.10"))); // within 0.001 of the rows' 2.0000: not committed
+    EXPECT_EQ(DimRows("B.10").size(), 2);
+    ASSERT_TRUE(edit->MoveTo(Id("C"))); // the rows total 7, as the quantity
+    EXPECT_EQ(DimRows("A.10").size(), 2);
+    ASSERT_TRUE(edit->MoveTo(Id("A.20"))); // a heading is never committed
+    EXPECT_TRUE(DimRows("C").isEmpty());
+    EXPECT_EQ(s.Remaining(), 0);
+}
+
+TEST_F(CommitTest, AMeasuredItemWithoutRowsGetsTheRowOfItsQuantity) {
+    Open();
+    At("A.20");
+    ASSERT_TRUE(edit->MoveTo(Id("A.10")));
+    EXPECT_EQ(DimRows("A.20"), QStringList({"1|1|1|2|2|1"}));
+}
+
+TEST_F(CommitTest, AnItemAbove32767IsComparedWithItsOwnRows) {
+    Run({"INSERT INTO tblMainData (ItemID, [Primary Code], [Level], [Description], Quantity, [Actual "
+         "Quantity], "
+         "Units) VALUES (40000, 'Z.10', 2, 'Late', '5', '5', 'm')",
+         // Rows of the item whose ID a 16-bit number would wrap to.
+         "INSERT INTO tblCalculations (ItemID, A, B, C, TimesIn, TimesInVal, OrderNo) VALUES (-25536, 1, 1, "
+         "1, "
+         "'9', 9, 1)"});
+    Dims("Z.10", {2, 3});
+    Open();
+    At("Z.10");
+    ASSERT_TRUE(edit->MoveTo(Id("A.10")));
+    EXPECT_EQ(DimRows("Z.10").size(), 2);
+}
+
+TEST_F(CommitTest, AReplacementThatCannotAddItsRowLosesNoRows) {
+    Open();
+    // The file refuses new dimension rows.
+    char* msg = nullptr;
+    ASSERT_EQ(sqlite3_exec(bill->conData()->Handle(),
+                           "CREATE TRIGGER refuse BEFORE INSERT ON tblCalculations BEGIN "
+                           "SELECT RAISE(ABORT, 'refused'); END",
+                           nullptr, nullptr, &msg),
+              SQLITE_OK)
+        << (msg ? msg : "");
+    At("A.10");
+    ui::ScriptedAnswers s;
+    s.Expect("Are you sure you want to delete the existing calculations", ui::vbYes);
+    ASSERT_TRUE(edit->Type("Quantity", "10"));
+    EXPECT_EQ(DimRows("A.10"), QStringList({"1|1|1|3|3|1", "1|1|1|4|4|2"}));
+    ASSERT_TRUE(edit->MoveTo(Id("A.20")));
+    EXPECT_EQ(DimRows("A.10"), QStringList({"1|1|1|3|3|1", "1|1|1|4|4|2"}));
+}
+
+TEST_F(CommitTest, UpdateQuantChangesNothingForAQuantityThatIsNoNumber) {
+    Run({"UPDATE tblMainData SET Quantity = 'lots' WHERE [Primary Code] = 'A.10'"});
+    Open();
+    At("A.10");
+    ui::ScriptedAnswers none;
+    EXPECT_FALSE(UpdateQuant(*edit, false));
+    ASSERT_TRUE(edit->MoveTo(Id("A.20"))); // the comparison cannot be made: nothing committed
+    EXPECT_EQ(DimRows("A.10").size(), 2);
+}
+
+} // namespace
