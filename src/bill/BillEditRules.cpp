@@ -125,13 +125,13 @@ bool MeasuredQuantityRule(BillEditRow& row, const QString& caption) {
     if (IsEmpty(units) || Text(units) == QLatin1String("%")) return true;
     double quantity = 0;
     if (CellNumber(Field(row, QStringLiteral("Quantity")), &quantity) && quantity != 0)
-        row.SetCell(QStringLiteral("Percent"), NumberOf(row.Cell(caption)) / quantity * 100);
+        row.SetCell(QStringLiteral("Percent"), TypedOf(row.Cell(caption)) / quantity * 100);
     return false;
 }
 
 bool NetRateRule(BillEditRow& row, const QString& caption) {
     double rate = 0;
-    if (!CellNumber(row.Cell(caption), &rate)) {
+    if (!TypedNumber(row.Cell(caption), &rate)) {
         ui::MsgBox(kInvalidValue, ui::vbCritical);
         row.SetCell(caption, QString());
         return true;
@@ -154,7 +154,7 @@ bool NetRateRule(BillEditRow& row, const QString& caption) {
                           {QStringLiteral("UPDATE tblMainData SET [Gross Rate] = NULL WHERE ItemID=?"), {id}},
                           {QStringLiteral("DELETE * FROM tblRates WHERE BillID=?"), {id}}});
     row.SetCell(caption, Fixed(rate));
-    PlugRate(NumberOf(row.Cell(caption)), id, Text(Field(row, QStringLiteral("Primary Code"))));
+    PlugRate(TypedOf(row.Cell(caption)), id, Text(Field(row, QStringLiteral("Primary Code"))));
     return false;
 }
 
@@ -163,7 +163,7 @@ bool NetTotalRule(BillEditRow& row, const QString& caption) {
     const QVariant units = Field(row, QStringLiteral("Units"));
     if (units.isNull() || (!CostPlanOn && vb::Trim(Text(units)).isEmpty())) return true;
     double total = 0;
-    if (!CellNumber(row.Cell(caption), &total)) return false;
+    if (!TypedNumber(row.Cell(caption), &total)) return false;
     const QString quantityCaption = QStringLiteral("Quantity");
     if (!CellNumber(row.Cell(quantityCaption)) && CostPlanOn)
         row.SetCell(quantityCaption, QStringLiteral("1"));
@@ -191,7 +191,7 @@ bool PercentRule(BillEditRow& row, const QString& caption) {
     double quantity = 0;
     if (CellNumber(Field(row, QStringLiteral("Quantity")), &quantity))
         row.SetCell(QStringLiteral("Measured Quantity"),
-                    NumberText(quantity * (NumberOf(row.Cell(caption)) / 100)));
+                    NumberText(quantity * (TypedOf(row.Cell(caption)) / 100)));
     return false;
 }
 
@@ -201,22 +201,22 @@ bool ValueRule(BillEditRow& row, const QString& caption) {
     if (CellNumber(Field(row, QStringLiteral("Actual Quantity")), &actual) &&
         CellNumber(Field(row, QStringLiteral("NetRateVal")), &rate) && actual * rate != 0)
         row.SetCell(QStringLiteral("Measured Quantity"),
-                    Fixed(actual * NumberOf(row.Cell(caption)) / (actual * rate)));
+                    Fixed(actual * TypedOf(row.Cell(caption)) / (actual * rate)));
     return false;
 }
 
 bool QuantityRule(BillEditRow& row, const QString& caption) {
     if (IsEmpty(Field(row, QStringLiteral("Units")))) return true;
-    if (!CellNumber(row.Cell(caption))) {
+    if (!TypedNumber(row.Cell(caption))) {
         ui::MsgBox(QStringLiteral("Invalid value entered - Items must have a quantity"), ui::vbExclamation);
         return true;
     }
     const QString units = Text(row.Cell(QStringLiteral("Units")));
-    if (IsItemUnit(units) && NumberOf(row.Cell(caption)) != 1) {
+    if (IsItemUnit(units) && TypedOf(row.Cell(caption)) != 1) {
         row.SetCell(caption, QStringLiteral("1"));
         ui::MsgBox(QStringLiteral("Item values must have a quantity of 1"), ui::vbInformation);
     }
-    const double quantity = NumberOf(row.Cell(caption));
+    const double quantity = TypedOf(row.Cell(caption));
     row.SetCell(caption, QuantityText(FormatQuantity(quantity, units)));
     UpdateQuant(row, false);
     const QString actualCaption = QStringLiteral("Actual Quantity");
@@ -270,14 +270,14 @@ bool UnitsRule(BillEditRow& row, const QString& caption) {
 // Level: the stored field is a whole number from 0 to 5, so any other text is refused.
 bool LevelRule(BillEditRow& row, const QString& caption) {
     double level = -1;
-    return !CellNumber(row.Cell(caption), &level) || level != std::floor(level) || level < 0 || level > 5;
+    return !TypedNumber(row.Cell(caption), &level) || level != std::floor(level) || level < 0 || level > 5;
 }
 
 // ---- After an accepted edit ----
 
 void AfterMeasuredQuantity(BillEditRow& row, const QVariant& typed) {
     double measured = 0;
-    if (!CellNumber(typed, &measured)) return;
+    if (!TypedNumber(typed, &measured)) return;
     double actual = 0, rate = 0;
     if (CellNumber(row.Cell(QStringLiteral("Actual Quantity")), &actual) && actual != 0)
         row.SetCell(QStringLiteral("Percent"), measured / actual * 100);
@@ -288,8 +288,8 @@ void AfterMeasuredQuantity(BillEditRow& row, const QVariant& typed) {
 void AfterPercent(BillEditRow& row, const QVariant& typed) {
     const QString measuredCaption = QStringLiteral("Measured Quantity");
     double actual = 0;
-    if (CellNumber(typed) && CellNumber(row.Cell(QStringLiteral("Actual Quantity")), &actual)) {
-        row.SetCell(measuredCaption, NumberText(NumberOf(typed) / 100 * actual));
+    if (TypedNumber(typed) && CellNumber(row.Cell(QStringLiteral("Actual Quantity")), &actual)) {
+        row.SetCell(measuredCaption, NumberText(TypedOf(typed) / 100 * actual));
         row.WriteRow();
     }
     double rate = 0;
@@ -307,8 +307,8 @@ void AfterValue(BillEditRow& row, const QVariant& typed) {
     row.WriteRow();
     RequeryNetTotal(row);
     double rate = 0;
-    if (CellNumber(typed) && CellNumber(row.Cell(QStringLiteral("NetRateVal")), &rate) && rate != 0)
-        row.SetCell(QStringLiteral("Measured Quantity"), Fixed(NumberOf(typed) / rate));
+    if (TypedNumber(typed) && CellNumber(row.Cell(QStringLiteral("NetRateVal")), &rate) && rate != 0)
+        row.SetCell(QStringLiteral("Measured Quantity"), Fixed(TypedOf(typed) / rate));
 }
 
 void AfterQuantity(BillEditRow& row) {
@@ -321,7 +321,7 @@ void AfterQuantity(BillEditRow& row) {
 // False when the rate is no number: the cell is emptied and the edit ends there.
 bool AfterNetRate(BillEditRow& row, const QVariant& typed) {
     double rate = 0;
-    if (!CellNumber(typed, &rate)) {
+    if (!TypedNumber(typed, &rate)) {
         ui::MsgBox(kInvalidValue, ui::vbCritical);
         row.SetCell(QStringLiteral("Net Rate"), QString());
         return false;
@@ -339,7 +339,7 @@ bool AfterNetRate(BillEditRow& row, const QVariant& typed) {
 
 void AfterNetRate2(BillEditRow& row) {
     double rate = 0, actual = 0;
-    if (CellNumber(row.Cell(QStringLiteral("Net Rate2")), &rate) &&
+    if (TypedNumber(row.Cell(QStringLiteral("Net Rate2")), &rate) &&
         CellNumber(row.Cell(QStringLiteral("Actual Quantity")), &actual))
         row.SetCell(QStringLiteral("Net Total2"), rate * actual);
     row.WriteRow();
@@ -391,14 +391,13 @@ bool CellNumber(const QVariant& value, double* number) {
         if (value.isNull() || !value.canConvert<QString>()) return false;
         const QString text = value.toString().trimmed();
         if (text.isEmpty()) return false;
-        if (vb::IsNumeric(text)) {
+        // Stored by a machine of either separator: a text without "." reads "," as its decimal point.
+        QString plain = text;
+        if (!plain.contains(QLatin1Char('.'))) plain.replace(QLatin1Char(','), QLatin1Char('.'));
+        n = plain.toDouble(&ok);
+        if (!ok && vb::IsNumeric(text)) { // with thousands separators
             n = vb::CDbl(text);
             ok = true;
-        } else {
-            // Stored with the other separator: "." as such, or "," where the text has no ".".
-            QString plain = text;
-            if (!plain.contains(QLatin1Char('.'))) plain.replace(QLatin1Char(','), QLatin1Char('.'));
-            n = plain.toDouble(&ok);
         }
     }
     if (ok && number) *number = n;
@@ -408,6 +407,19 @@ bool CellNumber(const QVariant& value, double* number) {
 double NumberOf(const QVariant& value) {
     double n = 0;
     return CellNumber(value, &n) ? n : 0;
+}
+
+bool TypedNumber(const QVariant& value, double* number) {
+    if (value.typeId() == QMetaType::QString && vb::IsNumeric(value.toString())) {
+        if (number) *number = vb::CDbl(value.toString());
+        return true;
+    }
+    return CellNumber(value, number);
+}
+
+double TypedOf(const QVariant& value) {
+    double n = 0;
+    return TypedNumber(value, &n) ? n : 0;
 }
 
 QString NumberText(double value) {

@@ -44,11 +44,15 @@ public:
     virtual void WriteBackDimensionSheet() {}
 };
 
-// The cell's number: a number as it is; a text read in the user's format, or with "." (numbers stored as
-// text may carry either separator). False for Null, an empty text or a text that is no number.
+// A stored value's number: a number as it is; a text with either decimal separator (one without "." reads
+// "," as its decimal point), or in the user's format with thousands separators. False for Null, an empty
+// text or a text that is no number.
 bool CellNumber(const QVariant& value, double* number = nullptr);
-// The number of a value, 0 when it is no number.
+// The number of a stored value, 0 when it is no number.
 double NumberOf(const QVariant& value);
+// A typed text's number: read in the user's format first, otherwise as a stored value.
+bool TypedNumber(const QVariant& value, double* number = nullptr);
+double TypedOf(const QVariant& value);
 // A number as the text a text column stores: the user's decimal separator.
 QString NumberText(double value);
 

@@ -175,7 +175,8 @@ private:
     QString WindowStateText() const;
     bool FullScreenChecked() const;
     void PlaceInMainWindow();
-    void ConnectEditHandlers(); // the bill grid's edit events to their handlers (frmBill2Edit.cpp)
+    // The bill grid's edit events to their handlers (frmBill2Edit.cpp).
+    void ConnectEditHandlers();
     void ConnectDisplayHandlers(); // the bill grid's paint and selection events (frmBill2Display.cpp)
     void CommitQuantity();
 

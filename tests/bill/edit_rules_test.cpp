@@ -321,6 +321,7 @@ TEST_F(EditTest, WithADecimalCommaNumbersAreReadInTheUsersFormatAndStoredAsNumbe
     vb::SetNumberSeparators(',', '.');
     Item("A.10", 2, "Wall", "10", "m2", "");
     Item("A.20", 2, "Share", "10", "%", "");
+    Item("A.30", 2, "Steel", "2.5", "t", "");
     Open();
     ui::ScriptedAnswers s;
     At("A.10");
@@ -338,6 +339,11 @@ TEST_F(EditTest, WithADecimalCommaNumbersAreReadInTheUsersFormatAndStoredAsNumbe
     EXPECT_EQ(Stored("A.20", "Quantity"), "12,50");
     EXPECT_EQ(Stored("A.20", "Actual Quantity"), "0,125");
     EXPECT_EQ(DimRows("A.20"), QStringList({"1|1|1|12,5|12.5|1"}));
+
+    At("A.30"); // a quantity stored by a machine that writes "."
+    ASSERT_TRUE(edit->MoveTo(Id("A.10")));
+    EXPECT_EQ(Stored("A.30", "Quantity"), "2,50");
+    EXPECT_EQ(DimRows("A.30"), QStringList({"1|1|1|2,5|2.5|1"}));
 }
 
 } // namespace
