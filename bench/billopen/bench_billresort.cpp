@@ -125,6 +125,21 @@ int main(int argc, char* argv[]) {
         g->viewport()->repaint();
     }
     const double paging = Since(t);
+    const double fetchesPerPage = double(fetches) / pages, stylesPerPage = double(styles) / pages;
+
+    // The computed cells and row styles of every row, fetched without painting.
+    std::vector<int> computedColumns;
+    for (const QString& caption : ComputedColumnCaptions())
+        computedColumns.push_back(g->Columns(caption)->Index());
+    t.restart();
+    for (int row = 0; row < items; ++row) {
+        const grid::Bookmark b = g->BookmarkAt(row);
+        for (int col : computedColumns)
+            g->CellValue(b, col);
+        grid::Style style;
+        emit g->FetchRowStyle(b, style);
+    }
+    const double fetchAll = Since(t);
 
     std::vector<double> total;
     for (int run = 0; run < 7; ++run) {
@@ -140,7 +155,9 @@ int main(int argc, char* argv[]) {
                 Median(resort), *std::min_element(resort.begin(), resort.end()), rowAfter, floor);
     std::printf("paging through the grid: %d pages in %.0f ms = %.2f ms a page; %.1f cell fetches and %.1f "
                 "row styles a page\n",
-                pages, paging, paging / pages, double(fetches) / pages, double(styles) / pages);
+                pages, paging, paging / pages, fetchesPerPage, stylesPerPage);
+    std::printf("fetching alone: %.2f us a computed cell with its share of the row style\n",
+                fetchAll * 1000 / (double(items) * computedColumns.size()));
     std::printf("UpdateStatusBar (net total %s): median %.2f ms\n", qPrintable(bill->lblTotal->text()),
                 Median(total));
     bill->Unload();

@@ -5,6 +5,7 @@
 // project, saves the grid layouts, hands the bands back and releases the connections.
 
 #include "bill/BillOpen.h"
+#include "bill/CloneRowFinder.h"
 #include "bill/frmBill2Undo.h"
 
 #include <QPointer>
@@ -122,7 +123,6 @@ public:
     int Undo();
     // Shows or hides the window's title bar.
     void ShowTitle(bool bShow);
-    const DeletedItemRing& DeletedItems() const { return deletedItems_; }
 
     // ---- The bill grid's other events (frmBill2Events.cpp) ----
     // Keeps the open tool windows on the current item and fills the empty sticky classification values.
@@ -197,6 +197,7 @@ private:
     void SetupUnitsList();
 
     BillData d_;
+    CloneRowFinder netTotalRow_, styleRow_; // the painted rows in RsNetTotal and RsClone
     QPointer<QMdiSubWindow> subWindow_;
     QPointer<QWidget> BuildRateWindow;
     bool loaded_ = false;

@@ -29,6 +29,15 @@ bool IsNumber(const QVariant& v) {
     return v.isValid() && !v.isNull() && vb::IsNumeric(v);
 }
 
+// The ItemID of the row the grid shows at `b`, read from the bill itself; invalid when the grid has no
+// ItemID column.
+QVariant GridItemId(const grid::Grid* g, grid::Bookmark b) {
+    const grid::Column* id = g->Columns(QStringLiteral("ItemID"));
+    return id && id->DataField().compare(QStringLiteral("ItemID"), Qt::CaseInsensitive) == 0
+               ? id->CellValue(b)
+               : QVariant();
+}
+
 } // namespace
 
 void LayOutDefaultBillColumns(grid::Grid* g, double formWidth) {
@@ -74,20 +83,20 @@ void frmBill2::ConnectDisplayHandlers() {
 }
 
 void frmBill2::grdBill_UnboundColumnFetch(qint64 Bookmark, int Col, QVariant& Value) {
-    const jet::RecordsetPtr& rs = d_.RsNetTotal;
-    // A row the clone does not hold gets no value (the clone's previous row would show another item's).
-    if (!rs || !rs->IsOpen() || !rs->SetBookmark(Bookmark)) return;
     const grid::Column* column = grdBill->Columns(Col);
     if (!column) return;
     const int computed = ComputedColumnOf(column->Caption());
     if (computed < 0) return;
+    const jet::RecordsetPtr& rs = d_.RsNetTotal;
+    // A row the clone does not hold gets no value (the clone's previous row would show another item's).
+    if (!netTotalRow_.Position(rs, Bookmark, GridItemId(grdBill, Bookmark))) return;
     Value = ComputedCellValue(
         computed, [&rs](BillField f) { return rs->Value(BillFieldName(f)); }, BillFloorArea);
 }
 
 void frmBill2::grdBill_FetchRowStyle(qint64 Bookmark, grid::Style& RowStyle) {
     const jet::RecordsetPtr& rs = d_.RsClone;
-    if (!rs || !rs->IsOpen() || !rs->SetBookmark(Bookmark)) return;
+    if (!styleRow_.Position(rs, Bookmark, GridItemId(grdBill, Bookmark))) return;
     RowStyle.MergeFrom(BillRowStyle(rs->Value(QStringLiteral("Units")), rs->Value(QStringLiteral("Level")),
                                     rs->Value(QStringLiteral("Marked")), d_.fonts));
 }

@@ -11,6 +11,7 @@
 #include "platform/ui/Ui.h"
 #include "shell/BillClearingCommands.h"
 #include "shell/BillViewCommands.h"
+#include "shell/CommandBill.h"
 #include "shell/CommandError.h"
 #include "shell/DocumentFileCommands.h"
 #include "shell/MaintenanceCommands.h"

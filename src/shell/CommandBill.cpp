@@ -65,3 +65,60 @@ bars::Tool* MainTool(const char* band, const char* key) {
 void SetToolChecked(const char* band, const char* key, bool checked) {
     if (bars::Tool* tool = MainTool(band, key)) tool->SetChecked(checked);
 }
+
+namespace {
+
+frmBill2& CommandBillWindowOrRaise() {
+    CommandBill();
+    frmBill2* window = CommandBillWindow();
+    if (!window)
+        RaiseCommandError(kErrObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
+    return *window;
+}
+
+} // namespace
+
+grid::Grid* CurrentBill_grdBill() {
+    return CommandBillWindowOrRaise().grdBill;
+}
+
+QString CurrentBill_ID() {
+    return CommandBill().ID();
+}
+
+void CurrentBill_CommitPendingEdit() {
+    if (!CurrentBill()) return;
+    if (grid::Grid* g = CommandBillGrid()) g->Update();
+}
+
+void CurrentBill_FNSortAsEntered() {
+    CommandBillWindowOrRaise().FNSortAsEntered();
+}
+
+void CurrentBill_AsAbove() {
+    CommandBillWindowOrRaise().AsAbove();
+}
+
+void CurrentBill_ResortBill(qint32 item, int row) {
+    CommandBill().ResortBill(item, row);
+}
+
+void CurrentBill_Undo() {
+    RaiseIfFailed(CommandBillWindowOrRaise().Undo(), LastErrorText);
+}
+
+void CurrentBill_InsertItem(const QString& text) {
+    RaiseIfFailed(CommandBillWindowOrRaise().InsertItem(text), LastErrorText);
+}
+
+int CurrentBill_SelectedRowCount() {
+    return int(CommandBillWindowOrRaise().grdBill->SelBookmarks().size());
+}
+
+void CurrentBill_DeleteMultipleRows() {
+    RaiseIfFailed(CommandBillWindowOrRaise().DeleteMultipleRows(), LastErrorText);
+}
+
+void CurrentBill_DeleteSingleRow() {
+    RaiseIfFailed(CommandBillWindowOrRaise().DeleteSingleRow(), LastErrorText);
+}

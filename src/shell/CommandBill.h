@@ -29,6 +29,20 @@ grid::Grid* CommandBillGrid();
 // Error 9 without a bill, 91 for a bill that keeps none.
 BillData& CommandBillData();
 
+// Members of the current bill as the command table calls them. Each fails with error 9 while no bill is
+// open, and with error 91 for a bill without a window where the member needs one.
+grid::Grid* CurrentBill_grdBill();
+QString CurrentBill_ID();
+void CurrentBill_CommitPendingEdit(); // writes the bill grid's pending edit (nothing without a bill)
+void CurrentBill_FNSortAsEntered();
+void CurrentBill_AsAbove();
+void CurrentBill_ResortBill(qint32 item, int row);
+void CurrentBill_Undo();
+void CurrentBill_InsertItem(const QString& text);
+int CurrentBill_SelectedRowCount();
+void CurrentBill_DeleteMultipleRows();
+void CurrentBill_DeleteSingleRow();
+
 // A field of the current row; error 3021 (the recordset's own description) when there is no current row.
 QVariant CurrentField(const jet::RecordsetPtr& rs, const QString& name);
 // Raises the error a routine returned (nothing for 0).

@@ -30,38 +30,6 @@ namespace {
 
 } // namespace
 
-grid::Grid* CurrentBill_grdBill() {
-    BillMemberNotAvailable();
-}
-QString CurrentBill_ID() {
-    BillMemberNotAvailable();
-}
-void CurrentBill_CommitPendingEdit() {}
-void CurrentBill_FNSortAsEntered() {
-    BillMemberNotAvailable();
-}
-void CurrentBill_AsAbove() {
-    BillMemberNotAvailable();
-}
-void CurrentBill_ResortBill(long, long) {
-    BillMemberNotAvailable();
-}
-void CurrentBill_Undo() {
-    BillMemberNotAvailable();
-}
-void CurrentBill_InsertItem(const QString&) {
-    BillMemberNotAvailable();
-}
-int CurrentBill_SelectedRowCount() {
-    BillMemberNotAvailable();
-}
-void CurrentBill_DeleteMultipleRows() {
-    BillMemberNotAvailable();
-}
-void CurrentBill_DeleteSingleRow() {
-    BillMemberNotAvailable();
-}
-
 void UnloadCurrentBill() {
     const AppWindows& w = AppWindowHooks();
     if (BillCount() == 0 || !w.UnloadFirstBill)

@@ -19,20 +19,6 @@ void NotAvailableYet(const QString& what);
 // ---- The open-bill registry and the current bill (the bill window) ----
 // The number of open bill windows (colbills.Count), through the bill window's hooks; 0 while none are set.
 int BillCount();
-// Members of the current bill, colbills.Item(1). While no bill is open each fails as the lookup of the first
-// bill does: error 9, "Subscript out of range". While one is open they say that the command is not available
-// and end the command quietly.
-grid::Grid* CurrentBill_grdBill();
-QString CurrentBill_ID();
-void CurrentBill_CommitPendingEdit(); // nothing yet: the bill grid commits its own edits
-void CurrentBill_FNSortAsEntered();
-void CurrentBill_AsAbove();
-void CurrentBill_ResortBill(long item, long row);
-void CurrentBill_Undo();
-void CurrentBill_InsertItem(const QString& text);
-int CurrentBill_SelectedRowCount();
-void CurrentBill_DeleteMultipleRows();
-void CurrentBill_DeleteSingleRow();
 // Unloads colbills.Item(1) (error 9 when there is none).
 void UnloadCurrentBill();
 // Shut-down: unloads every registered bill window, counted once before the loop.

@@ -57,6 +57,27 @@ TEST_F(DisplayTest, ComputedCellsComeFromTheRowOfTheirBookmarkWithoutMovingTheCu
     EXPECT_EQ(g->Columns("Net Total")->CellText(first), "30.00");
 }
 
+TEST_F(DisplayTest, RequeriedClonesStillShowTheItemOfEachRow) {
+    Item("A.10", 5, "Ten", "1", "m", "10");
+    Item("A.20", 5, "Twenty", "1", "m", "20");
+    frmBill2* w = OpenWindow();
+    grid::Grid* g = w->grdBill;
+    // Read again, the clones hold the rows in another order than the grid's bookmarks.
+    ASSERT_EQ(w->conData()->Execute("UPDATE tblMainData SET [Primary Code] = 'A.30', Marked = -1 WHERE "
+                                    "[Primary Code] = 'A.10'"),
+              0);
+    ASSERT_EQ(w->RsNetTotal()->Requery(), 0);
+    ASSERT_EQ(w->RsClone()->Requery(), 0);
+    const int col = g->Columns("Description")->Index();
+    g->viewport()->repaint(); // the grid keeps the row styles of its last paint
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(g->Columns("Net Total")->CellText(g->BookmarkAt(0)), "10.00");
+        EXPECT_EQ(g->Columns("Net Total")->CellText(g->BookmarkAt(1)), "20.00");
+        EXPECT_EQ(g->CellStyle(g->BookmarkAt(0), col, false).backColor, QColor(0xDD, 0xDD, 0xDD));
+        EXPECT_FALSE(g->CellStyle(g->BookmarkAt(1), col, false).backColor.isValid());
+    }
+}
+
 TEST_F(DisplayTest, HeadingsTakeTheirLevelFontAndMarkedMeasuredItemsTurnGrey) {
     ASSERT_EQ(ConfigConnection->Execute("UPDATE tblBillFonts SET [Size] = 8 + [Level]"), 0);
     Item("A", 2, "Heading");

@@ -81,8 +81,6 @@ TEST_F(ShellFixture, WithABillOpenTheImportToolIsEnabledAndCloseUnloadsIt) {
     Load();
     EXPECT_TRUE(Bar().FindTool("mainImport", "tImportXML")->Enabled());
 
-    answers.Expect("This command of the bill window is not available yet.", ui::vbOK);
-    main->ActiveBar21_ToolClick("resort");
     main->ActiveBar21_ToolClick("close");
     EXPECT_EQ(bills, 0);
     answers.Expect("Subscript out of range (9)", ui::vbOK);
