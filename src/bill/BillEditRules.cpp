@@ -1,6 +1,7 @@
 #include "bill/BillEditRules.h"
 
 #include "bill/BillOpen.h"
+#include "bill/BillTransaction.h"
 #include "calc/Lib1.h"
 #include "calc/ResourceUtils.h"
 #include "calc/mdlCodes.h"
@@ -71,18 +72,11 @@ struct Statement {
 // Runs statements that belong together as one: when one fails, none of them stays done. 0 or the error
 // number (its text in LastErrorText).
 int RunTogether(const jet::ConnectionPtr& con, std::initializer_list<Statement> statements) {
-    if (!con || !con->IsOpen()) return jet::kErrObjectClosed;
-    int rc = con->BeginTrans();
-    for (const Statement& s : statements) {
-        if (rc != 0) break;
-        rc = con->Execute(s.sql, s.params);
-    }
-    if (rc == 0) rc = con->CommitTrans();
-    if (rc != 0) {
-        LastErrorText = con->LastError().description;
-        con->RollbackTrans();
-    }
-    return rc;
+    return RunInTransaction(con, [&] {
+        for (const Statement& s : statements)
+            if (const int rc = ExecStatement(con, s.sql, s.params)) return rc;
+        return 0;
+    });
 }
 
 bool AskYes(const QString& prompt, const QString& title = {}) {
