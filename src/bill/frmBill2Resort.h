@@ -29,9 +29,10 @@ bool SortKeysValid(const jet::ConnectionPtr& conData);
 // LastDbResult); after a failure cData is not open.
 int OpenSortedBill(BillData& d);
 
-// The re-read of ResortBill: the bill opened afresh in sort order (Primary Code order while a key is not a
-// column). Only when it opened does it replace cData and remake RsClone and RsNetTotal; a failure keeps the
-// bill that was shown. 0 or the error number (also in LastDbResult).
+// The re-read of ResortBill: the bill opened afresh in sort order (Primary Code order, keys reset, while a
+// key is not a column; keys are not judged while tblMainData's columns cannot be read). Only when it opened
+// does it replace cData and remake RsClone and RsNetTotal; a failure keeps the bill that was shown. 0 or the
+// error number (also in LastDbResult).
 int ReopenSortedBill(BillData& d);
 
 // The bill opened in entry order (ItemID) for FNSortAsEntered; only when it opened does it replace cData and

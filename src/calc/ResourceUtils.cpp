@@ -2,6 +2,7 @@
 #include "calc/ResourceUtils.h"
 
 #include "calc/BillContext.h"
+#include "calc/CalcErrors.h"
 #include "core/OpenDocument.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
@@ -12,24 +13,9 @@
 
 namespace {
 
-constexpr int kErrObjectNotSet = 91;
 constexpr int kErrInvalidUseOfNull = 94;
 // CopyComposite's result when no price book could be had (not an error number).
 constexpr int kNoPriceBook = 1;
-
-int Fail(CalcError* err, const QString& source, int number, const QString& description) {
-    if (err) *err = {number, source, description};
-    return number;
-}
-
-int FailStatement(CalcError* err, const QString& source, const jet::ConnectionPtr& con) {
-    return Fail(err, source, con->LastError().number, con->LastError().description);
-}
-
-int FailObjectNotSet(CalcError* err, const QString& source) {
-    return Fail(err, source, kErrObjectNotSet,
-                QStringLiteral("Object variable or With block variable not set"));
-}
 
 // The price book's path as a quoted file name of a statement (the layer binds it when it attaches the file).
 QString BookInStatement() {

@@ -1,6 +1,7 @@
 // The bill window's link updates: anded-on dimension values and side-cast totals.
 #include "calc/frmBill2Links.h"
 
+#include "calc/CalcErrors.h"
 #include "calc/mdlGlobalCheck.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
@@ -10,17 +11,6 @@
 #include <QVector>
 
 namespace {
-
-int Fail(const jet::Error& e, CalcError* err, const char* procedure) {
-    if (err) *err = {e.number, QString::fromLatin1(procedure), e.description};
-    return e.number;
-}
-
-// 0 when the bill has an open connection, else the failure (91, as for an object never set).
-int CheckConnection(const jet::ConnectionPtr& con, CalcError* err, const char* procedure) {
-    if (con && con->IsOpen()) return 0;
-    return Fail({91, QStringLiteral("Object variable or With block variable not set")}, err, procedure);
-}
 
 struct SourceRow {
     qint64 dimId = 0;
@@ -125,22 +115,22 @@ int UpdateLinks(BillContext& bill, CalcError* err) {
 
     jet::RecordsetPtr rs;
     const QString sourceSql = "SELECT * FROM tblCalculations where LinkType LIKE '%S%' order by DimID";
-    if (const jet::Error e = OpenLinks(rs, con, sourceSql); e.number != 0) return Fail(e, err, "UpdateLinks");
+    if (const jet::Error e = OpenLinks(rs, con, sourceSql); e.number != 0) return Fail(err, "UpdateLinks", e);
     const QVector<SourceRow> sources = ReadSources(rs);
     if (sources.isEmpty()) return 0;
     // Every source's targets in one query, rather than one query for each source.
     const QString targetSql = "SELECT DimID, Link, LinkType FROM tblCalculations WHERE Link IN (SELECT DimID "
                               "FROM tblCalculations where LinkType LIKE '%S%')";
-    if (const jet::Error e = OpenLinks(rs, con, targetSql); e.number != 0) return Fail(e, err, "UpdateLinks");
+    if (const jet::Error e = OpenLinks(rs, con, targetSql); e.number != 0) return Fail(err, "UpdateLinks", e);
     const QHash<qint64, QVector<Target>> targets = ReadTargets(rs);
 
-    if (con->BeginTrans() != 0) return Fail(con->LastError(), err, "UpdateLinks");
+    if (con->BeginTrans() != 0) return Fail(err, "UpdateLinks", con->LastError());
     jet::Error e;
     if (WriteLinks(bill, sources, targets, &e) != 0) {
         con->RollbackTrans();
-        return Fail(e, err, "UpdateLinks");
+        return Fail(err, "UpdateLinks", e);
     }
-    if (con->CommitTrans() != 0) return Fail(con->LastError(), err, "UpdateLinks");
+    if (con->CommitTrans() != 0) return Fail(err, "UpdateLinks", con->LastError());
     bill.RefreshGrid();
     return 0;
 }
@@ -152,9 +142,9 @@ int UpdateSidecasts(BillContext& bill, CalcError* err) {
     LastDbResult = OpenRecordset(casts, con, "SELECT * FROM tblWasteNames", true);
     if (LastDbResult != 0) {
         ui::MsgBox("Error occured in getting sidecasts", ui::vbCritical, "Dunvary Error");
-        return Fail({LastDbResult, LastErrorText}, err, "UpdateSidecasts");
+        return Fail(err, "UpdateSidecasts", {LastDbResult, LastErrorText});
     }
-    if (con->BeginTrans() != 0) return Fail(con->LastError(), err, "UpdateSidecasts");
+    if (con->BeginTrans() != 0) return Fail(err, "UpdateSidecasts", con->LastError());
     const int fValue = casts->FieldIndex("Value"), fId = casts->FieldIndex("ItemID");
     for (; !casts->Eof(); casts->MoveNext()) {
         const QVariant total = casts->Value(fValue);
@@ -171,11 +161,11 @@ int UpdateSidecasts(BillContext& bill, CalcError* err) {
             if (con->Execute(sql) != 0) {
                 const jet::Error e = con->LastError();
                 con->RollbackTrans();
-                return Fail(e, err, "UpdateSidecasts");
+                return Fail(err, "UpdateSidecasts", e);
             }
         }
     }
-    if (con->CommitTrans() != 0) return Fail(con->LastError(), err, "UpdateSidecasts");
+    if (con->CommitTrans() != 0) return Fail(err, "UpdateSidecasts", con->LastError());
     bill.RefreshGrid();
     return 0;
 }

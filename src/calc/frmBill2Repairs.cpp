@@ -2,6 +2,7 @@
 #include "calc/frmBill2Repairs.h"
 
 #include "calc/BillContext.h"
+#include "calc/CalcErrors.h"
 #include "calc/ResourceUtils.h"
 #include "calc/mdlGlobal.h"
 #include "core/AppWindows.h"
@@ -12,23 +13,7 @@
 
 namespace {
 
-constexpr int kErrObjectNotSet = 91;
-
 std::function<void(const jet::ConnectionPtr&)> g_buildRateHandler;
-
-int Fail(CalcError* err, const QString& source, int number, const QString& description) {
-    if (err) *err = {number, source, description};
-    return number;
-}
-
-int FailStatement(CalcError* err, const QString& source, const jet::ConnectionPtr& con) {
-    return Fail(err, source, con->LastError().number, con->LastError().description);
-}
-
-int FailObjectNotSet(CalcError* err, const QString& source) {
-    return Fail(err, source, kErrObjectNotSet,
-                QStringLiteral("Object variable or With block variable not set"));
-}
 
 const QString kProgressMessage = QStringLiteral("Deleting duplicate entries - Please wait");
 

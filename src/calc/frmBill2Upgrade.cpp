@@ -1,6 +1,7 @@
 // The bill window's upgrade ladder.
 #include "calc/frmBill2Upgrade.h"
 
+#include "calc/CalcErrors.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "db/mdlGlobal.h"
@@ -9,9 +10,6 @@
 #include <functional>
 
 namespace {
-
-constexpr int kErrObjectNotSet = 91;
-const char* const kObjectNotSet = "Object variable or With block variable not set";
 
 // One step's work on the project: additions whose failure is passed over, and statements whose failure ends
 // the ladder.
@@ -88,7 +86,7 @@ bool Step10147(Step& s) {
 
 // The configuration database's font of level 5, which early versions did not have.
 bool Step10150(Step& s) {
-    if (!ConfigConnection || !ConfigConnection->IsOpen()) return s.Fail(kErrObjectNotSet, kObjectNotSet);
+    if (!ConfigConnection || !ConfigConnection->IsOpen()) return s.Fail(kErrObjectNotSet, kObjectNotSetText);
     jet::RecordsetPtr fonts = jet::Recordset::Create();
     if (fonts->Open(QStringLiteral("SELECT * FROM tblBillFonts"), ConfigConnection, true) != 0)
         return s.Fail(fonts->LastError().number, fonts->LastError().description);
@@ -174,7 +172,7 @@ const LadderStep kLadder[] = {
 bool StoredRevision(const jet::RecordsetPtr& options, qint32* revision, Step& s) {
     int e = 0;
     const QVariant v = GetInfoValue(options, QStringLiteral("Revision"), QVariant(), QString(), &e);
-    if (e == kErrObjectNotSet) return s.Fail(e, kObjectNotSet);
+    if (e == kErrObjectNotSet) return s.Fail(e, kObjectNotSetText);
     if (e != 0) return s.Fail(e, QStringLiteral("Invalid use of Null"));
     if (v.typeId() == QMetaType::QString)
         *revision = vb::CLng(v.toString(), &e);
@@ -222,7 +220,7 @@ int UpgradeBill(const jet::ConnectionPtr& conData, const jet::RecordsetPtr& opti
         return failure.number;
     };
     if (!conData || !conData->IsOpen()) {
-        s.Fail(kErrObjectNotSet, kObjectNotSet);
+        s.Fail(kErrObjectNotSet, kObjectNotSetText);
         return finish();
     }
     qint32 revision = 0;

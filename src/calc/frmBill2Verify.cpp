@@ -1,6 +1,7 @@
 // The bill window's calculation commands: quantities from dimension totals, and multiplied timesings.
 #include "calc/frmBill2Verify.h"
 
+#include "calc/CalcErrors.h"
 #include "calc/mdlGlobal.h"
 #include "calc/mdlGlobalMerge.h"
 #include "core/mdlGlobal.h"
@@ -12,21 +13,10 @@
 
 namespace {
 
-int Fail(const jet::Error& e, CalcError* err, const char* procedure) {
-    if (err) *err = {e.number, QString::fromLatin1(procedure), e.description};
-    return e.number;
-}
-
-// 0 when the bill has an open connection, else the failure (91, as for an object never set).
-int CheckConnection(const jet::ConnectionPtr& con, CalcError* err, const char* procedure) {
-    if (con && con->IsOpen()) return 0;
-    return Fail({91, QStringLiteral("Object variable or With block variable not set")}, err, procedure);
-}
-
 // Runs the work in a transaction on `con`: kept when it returns 0, undone otherwise.
 template <typename Work>
 int InTransaction(const jet::ConnectionPtr& con, CalcError* err, const char* procedure, Work work) {
-    auto fail = [&](const jet::Error& e) { return Fail(e, err, procedure); };
+    auto fail = [&](const jet::Error& e) { return Fail(err, procedure, e); };
     if (con->BeginTrans() != 0) return fail(con->LastError());
     jet::Error e = work();
     if (e.number != 0) {
@@ -61,10 +51,7 @@ int VerifyCalculated(BillContext& bill, CalcError* err) {
         "CalcQuantity FROM tblMainData LEFT  JOIN tblCalculations ON tblMainData.ItemID = "
         "tblCalculations.ItemID GROUP BY tblmaindata.itemid,tblmaindata.quantity,tblmaindata.units",
         true);
-    if (LastDbResult != 0) {
-        if (err) *err = {LastDbResult, QStringLiteral("VerifyCalculated"), LastErrorText};
-        return LastDbResult;
-    }
+    if (LastDbResult != 0) return Fail(err, QStringLiteral("VerifyCalculated"), LastDbResult, LastErrorText);
     return InTransaction(con, err, "VerifyCalculated", [&]() -> jet::Error {
         const int fId = totals->FieldIndex("itemid");
         const int fUnits = totals->FieldIndex("Units");
@@ -90,10 +77,7 @@ int MulitpleDims(BillContext& bill, const QString& multiple, CalcError* err) {
     LastDbResult = OpenRecordset(
         RsTemp1, con, "SELECT DimID, ItemID, TimesIn, A, B, C FROM tblCalculations ORDER BY ItemID, DimID",
         true);
-    if (LastDbResult != 0) {
-        if (err) *err = {LastDbResult, QStringLiteral("MulitpleDims"), LastErrorText};
-        return LastDbResult;
-    }
+    if (LastDbResult != 0) return Fail(err, QStringLiteral("MulitpleDims"), LastDbResult, LastErrorText);
     return InTransaction(con, err, "MulitpleDims", [&]() -> jet::Error {
         auto writeQuantity = [&](qint64 itemId, double total) -> jet::Error {
             const QString id = QString::number(itemId);

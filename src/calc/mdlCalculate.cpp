@@ -2,6 +2,7 @@
 #include "calc/mdlCalculate.h"
 
 #include "calc/BillContext.h"
+#include "calc/CalcErrors.h"
 #include "core/mdlGlobal.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
@@ -11,26 +12,11 @@
 namespace {
 
 constexpr int kErrSubscript = 9;
-constexpr int kErrObjectNotSet = 91;
 constexpr int kErrInvalidUseOfNull = 94;
 
 const QString kOverheads = QStringLiteral("Main Contractors Overheads");
 
 CostPlanTools* tools = nullptr;
-
-int Fail(CalcError* err, const QString& source, int number, const QString& description) {
-    if (err) *err = {number, source, description};
-    return number;
-}
-
-int FailObjectNotSet(CalcError* err, const QString& source) {
-    return Fail(err, source, kErrObjectNotSet,
-                QStringLiteral("Object variable or With block variable not set"));
-}
-
-int FailRecordset(CalcError* err, const QString& source, const jet::RecordsetPtr& rs) {
-    return Fail(err, source, rs->LastError().number, rs->LastError().description);
-}
 
 bool IsNull(const QVariant& v) {
     return !v.isValid() || v.isNull();

@@ -3,6 +3,7 @@
 // three reads and one statement however large the bill is.
 #include "calc/mdlGlobalCheck.h"
 
+#include "calc/CalcErrors.h"
 #include "calc/Lib1.h"
 #include "calc/mdlGlobal.h"
 #include "core/mdlGlobal.h"
@@ -112,7 +113,7 @@ private:
     }
 
     bool Exec(const QString& sql) {
-        if (!con_) return Fail({91, QStringLiteral("Object variable or With block variable not set")});
+        if (!con_) return Fail({kErrObjectNotSet, kObjectNotSetText});
         if (con_->Execute(sql) == 0) return true;
         return Fail(con_->LastError());
     }

@@ -3,6 +3,7 @@
 #include "calc/mdlGlobalMerge.h"
 
 #include "calc/BillContext.h"
+#include "calc/CalcErrors.h"
 #include "calc/mdlGlobal.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
@@ -209,9 +210,7 @@ QString MultipliedTimesIn(const QString& multiple, const QString& text) {
 
 int FNMergeFiles(const QString& sourcePath, const QString& billKey, qint16 multiple, CalcError* err) {
     BillContext* bill = CurrentBill();
-    if (!bill || bill->ID() != billKey || !bill->conData()) {
-        if (err) *err = {5, kProcedure, QStringLiteral("Invalid procedure call or argument")};
-        return 5;
-    }
+    if (!bill || bill->ID() != billKey || !bill->conData())
+        return Fail(err, kProcedure, 5, QStringLiteral("Invalid procedure call or argument"));
     return Merge(*bill, multiple, err).Run(sourcePath);
 }
