@@ -39,5 +39,7 @@ endfunction()
 function(dv_bench name)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
   add_executable(bench_${name} ${A_UNPARSED_ARGUMENTS})
+  # bench/support holds what several benchmarks share (the generated bill).
+  target_include_directories(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
   target_link_libraries(bench_${name} PRIVATE ${A_DEPS})
 endfunction()

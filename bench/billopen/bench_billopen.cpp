@@ -5,7 +5,7 @@
 // of every item and dimension row). The target is 5 times the floor.
 // Usage: bench_billopen [items, default 20000] [configuration database, default the build's seed]
 
-#include "BillGenerator.h"
+#include "support/BillGenerator.h"
 #include "bill/BillOpen.h"
 #include "bill/Placeholders.h"
 #include "bill/cBills.h"

@@ -5,7 +5,7 @@
 // floor beside ResortBill is one plain SQLite read of the items in sort order.
 // Usage: bench_billresort [items, default 20000] [configuration database, default the build's seed]
 
-#include "BillGenerator.h"
+#include "support/BillGenerator.h"
 #include "bill/BillFormulas.h"
 #include "bill/Placeholders.h"
 #include "bill/cBills.h"

@@ -1,5 +1,5 @@
-// The calculation check on a large consistent bill: 20,000 items with 5 dimension rows and 3 rate lines
-// each, made by the program's own creator. Prints the check's time beside one plain SQLite pass over the
+// The calculation check on a large consistent bill (bench/support/BillGenerator.h): 20,000 items with 5
+// dimension rows and 3 rate lines each, made by the program's own creator. Prints the check's time beside one plain SQLite pass over the
 // rows it reads (the dimension rows and their items), which is the floor; the target is 5 times the floor.
 // The bill verification (every measured item's quantity rewritten from its dimension total) is timed too.
 // Usage: bench_check [items, default 20000] [configuration database, default the build's seed]
@@ -10,6 +10,7 @@
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "db/clsDBManagement.h"
+#include "support/BillGenerator.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -24,78 +25,8 @@
 
 namespace {
 
-void Die(const QString& what) {
-    std::fprintf(stderr, "%s\n", qPrintable(what));
-    std::exit(1);
-}
-
-// Runs a prepared insert once per row given by `bind`.
-void Fill(sqlite3* db, const char* sql, int rows, const std::function<void(sqlite3_stmt*, int)>& bind) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) Die(sqlite3_errmsg(db));
-    for (int i = 0; i < rows; ++i) {
-        bind(st, i);
-        if (sqlite3_step(st) != SQLITE_DONE) Die(sqlite3_errmsg(db));
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-}
-
-void Text(sqlite3_stmt* st, int col, const QString& text) {
-    const QByteArray b = text.toUtf8();
-    sqlite3_bind_text(st, col, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-}
-
-// A consistent bill: every TimesInVal, quantity and numeric rate agrees with its text.
-void MakeBill(const QString& path, int items) {
-    clsDBManagement cDBM;
-    QObject::connect(&cDBM, &clsDBManagement::ClassError,
-                     [](int, const QString& d, const QString&, const QString&) { Die("CreateBill: " + d); });
-    cDBM.CreateBill(path);
-    jet::ConnectionPtr con = jet::Connection::Create();
-    if (con->Open(path) != 0) Die(con->LastError().description);
-    sqlite3* db = con->Handle();
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    static const char* const kUnits[] = {"m", "m2", "m3", "nr"};
-    Fill(db,
-         "INSERT INTO tblMainData (ItemID, [Primary Code], [Level], Description, Units, Quantity, "
-         "[Actual Quantity], [Net Rate], NetRateVal) VALUES (?,?,5,?,?,?,?,?,?)",
-         items, [](sqlite3_stmt* st, int i) {
-             // Five rows of (k+1) x 2 x 1.5 x 1 make 45.
-             sqlite3_bind_int(st, 1, i + 1);
-             Text(st, 2, QString("A%1.%2").arg(i / 100).arg(i % 100, 3, 10, QChar('0')));
-             Text(st, 3, QString("Item %1: blockwork in cement mortar, fair faced one side").arg(i));
-             Text(st, 4, kUnits[i % 4]);
-             Text(st, 5, "45");
-             Text(st, 6, "45");
-             Text(st, 7, QString::number(10 + i % 90) + ".50");
-             sqlite3_bind_double(st, 8, 10 + i % 90 + 0.5);
-         });
-    Fill(db,
-         "INSERT INTO tblCalculations (ItemID, TimesIn, TimesInVal, A, B, C, OrderNo) VALUES (?,?,?,?,?,?,?)",
-         items * 5, [](sqlite3_stmt* st, int r) {
-             const int k = r % 5;
-             sqlite3_bind_int(st, 1, r / 5 + 1);
-             Text(st, 2, k == 4 ? QString("2+3") : QString::number(k + 1));
-             sqlite3_bind_double(st, 3, k + 1);
-             sqlite3_bind_double(st, 4, 2);
-             sqlite3_bind_double(st, 5, 1.5);
-             sqlite3_bind_double(st, 6, 1);
-             sqlite3_bind_int(st, 7, k + 1);
-         });
-    Fill(db,
-         "INSERT INTO tblRates (BillID, ResID, Description, ReqQuantity, Units, BuyRate, SupplyQuant) "
-         "VALUES (?,?,?,?,?,?,1)",
-         items * 3, [](sqlite3_stmt* st, int r) {
-             sqlite3_bind_int(st, 1, r / 3 + 1);
-             sqlite3_bind_int(st, 2, r % 50 + 1);
-             Text(st, 3, "Resource " + QString::number(r % 50));
-             sqlite3_bind_double(st, 4, 0.25);
-             Text(st, 5, "hr");
-             sqlite3_bind_double(st, 6, 18.5);
-         });
-    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) Die(sqlite3_errmsg(db));
-}
+using billbench::Die;
+using billbench::MakeBill;
 
 // The floor: the rows the check reads, stepped through once with every column read.
 double PlainPass(sqlite3* db) {
