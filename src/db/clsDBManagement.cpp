@@ -88,6 +88,27 @@ const QVector<Col> kRates = {
     {"[Supplier]", "TEXT", 255},
 };
 
+// A named setting: the projects' and libraries' options and the project's information.
+const QVector<Col> kNameValue = {kKey, {"[Name]", "TEXT", 50}, {"[Value]", "TEXT", 255}};
+
+// The font, position and style of a text on the printed page, shared by the template's text tables.
+const QVector<Col> kPlacedText = {
+    {"[FontName]", "TEXT", 50}, {"[FontSize]", "DOUBLE"}, {"[X]", "DOUBLE"},     {"[Y]", "DOUBLE"},
+    {"[Bold]", "YESNO"},        {"[Underline]", "YESNO"}, {"[Italics]", "YESNO"}};
+
+// A ruled line of the template: its two ends and its thickness.
+const QVector<Col> kLine = {kKey,
+                            {"[X1]", "DOUBLE"},
+                            {"[X2]", "DOUBLE"},
+                            {"[Y1]", "DOUBLE"},
+                            {"[Y2]", "DOUBLE"},
+                            {"[Size]", "DOUBLE"}};
+
+// A table's columns from its parts, in order.
+QVector<Col> Join(const QVector<Col>& a, const QVector<Col>& b, const QVector<Col>& c = {}) {
+    return a + b + c;
+}
+
 struct TableDef {
     const char* name;
     QVector<Col> columns;
@@ -122,8 +143,8 @@ const QVector<TableDef> kBillTables = {
       {"[Result]", "DOUBLE"},
       {"[Notes]", "TEXT", 250}}},
     {"tblWasteNames", {kKey, {"[Description]", "TEXT", 250}, {"[Value]", "DOUBLE"}}},
-    {"tblOptions", {kKey, {"[Name]", "TEXT", 50}, {"[Value]", "TEXT", 255}}},
-    {"tblInfo", {kKey, {"[Name]", "TEXT", 50}, {"[Value]", "TEXT", 255}}},
+    {"tblOptions", kNameValue},
+    {"tblInfo", kNameValue},
     {"tblSimpleRate", {kKey, {"[BillId]", "INTEGER"}, {"[Description]", "TEXT", 255}, {"[Rate]", "DOUBLE"}}},
 };
 
@@ -144,41 +165,15 @@ const QVector<Col> kLibraryMainData = {
     {"[Comments]", "TEXT", 50},
 };
 
-const QVector<Col> kLibraryOptions = {kKey, {"[Name]", "TEXT", 50}, {"[Value]", "TEXT", 255}};
-
 // The printer template's tables, in the order they are made.
 const QVector<TableDef> kTemplateTables = {
     {"ColContents", {kKey, {"[Name]", "TEXT", 50}, {"[Value]", "TEXT", 50}, {"[Justify]", "TEXT", 50}}},
-    {"CollectionLines",
-     {kKey,
-      {"[X1]", "DOUBLE"},
-      {"[X2]", "DOUBLE"},
-      {"[Y1]", "DOUBLE"},
-      {"[Y2]", "DOUBLE"},
-      {"[Size]", "DOUBLE"}}},
-    {"CollectionText",
-     {kKey,
-      {"[FontName]", "TEXT", 50},
-      {"[FontSize]", "DOUBLE"},
-      {"[X]", "DOUBLE"},
-      {"[Y]", "DOUBLE"},
-      {"[Bold]", "YESNO"},
-      {"[Underline]", "YESNO"},
-      {"[Italics]", "YESNO"},
-      {"[YCoord]", "DOUBLE"}}},
+    {"CollectionLines", kLine},
+    {"CollectionText", Join({kKey}, kPlacedText, {{"[YCoord]", "DOUBLE"}})},
     {"Columns", {kKey, {"[Name]", "TEXT", 50}, {"[Value]", "TEXT", 50}}},
     {"Fields",
      {kKey, {"[Column]", "INTEGER"}, {"[Field]", "TEXT", 50}, {"[Start]", "DOUBLE"}, {"[Width]", "DOUBLE"}}},
-    {"FixedText",
-     {kKey,
-      {"[Text]", "TEXT", 50},
-      {"[FontName]", "TEXT", 50},
-      {"[FontSize]", "DOUBLE"},
-      {"[X]", "DOUBLE"},
-      {"[Y]", "DOUBLE"},
-      {"[Bold]", "YESNO"},
-      {"[Underline]", "YESNO"},
-      {"[Italics]", "YESNO"}}},
+    {"FixedText", Join({kKey, {"[Text]", "TEXT", 50}}, kPlacedText)},
     {"tblGeneral", {kKey, {"[Name]", "TEXT", 50}, {"[Value]", "TEXT", 50}}},
     {"Levels",
      {kKey,
@@ -192,32 +187,9 @@ const QVector<TableDef> kTemplateTables = {
       {"[Caps]", "YESNO"},
       {"[LinesBefore]", "DOUBLE"},
       {"[LinesAfter]", "DOUBLE"}}},
-    {"Lines",
-     {kKey,
-      {"[X1]", "DOUBLE"},
-      {"[X2]", "DOUBLE"},
-      {"[Y1]", "DOUBLE"},
-      {"[Y2]", "DOUBLE"},
-      {"[Size]", "DOUBLE"}}},
-    {"ProjectText",
-     {kKey,
-      {"[FontName]", "TEXT", 50},
-      {"[FontSize]", "DOUBLE"},
-      {"[X]", "DOUBLE"},
-      {"[Y]", "DOUBLE"},
-      {"[Bold]", "YESNO"},
-      {"[Underline]", "YESNO"},
-      {"[Italics]", "YESNO"}}},
-    {"SectionText",
-     {kKey,
-      {"[FontName]", "TEXT", 50},
-      {"[FontSize]", "DOUBLE"},
-      {"[X]", "DOUBLE"},
-      {"[Y]", "DOUBLE"},
-      {"[Bold]", "YESNO"},
-      {"[Underline]", "YESNO"},
-      {"[Italics]", "YESNO"},
-      {"[Justify]", "TEXT", 50}}},
+    {"Lines", kLine},
+    {"ProjectText", Join({kKey}, kPlacedText)},
+    {"SectionText", Join({kKey}, kPlacedText, {{"[Justify]", "TEXT", 50}})},
 };
 
 const QVector<Col> kResLibraryMainData = {
@@ -308,6 +280,21 @@ void clsDBManagement::RaiseError(int number, const QString& description, const Q
     emit ClassError(number, description, procedure, kModule);
 }
 
+bool clsDBManagement::OpenCreated(jet::ConnectionPtr& con, const QString& strFilePath,
+                                  const QString& procedure) {
+    LastDbResult = OpenConnection(con, strFilePath, QString());
+    if (LastDbResult == 0) return true;
+    RaiseError(LastDbResult, LastErrorText, procedure);
+    return false;
+}
+
+bool clsDBManagement::CreateTable(const jet::ConnectionPtr& con, const QString& table,
+                                  const QString& procedure) {
+    LastDbResult = CreateEmptyTable(con, table);
+    if (LastDbResult != 0) RaiseError(LastDbResult, TableFailedText(con, table), procedure);
+    return !AbortRequested;
+}
+
 QString clsDBManagement::CreateDatabase(const QString& strFilePath, const QString& strFormat) {
     bool ok = false;
     const int engineType = strFormat.toInt(&ok);
@@ -356,19 +343,11 @@ void clsDBManagement::CreateBill(const QString& strFilePath) {
     }
     if (AbortRequested) return;
 
-    LastDbResult = OpenConnection(mvarConnection, strFilePath, QString());
-    if (LastDbResult != 0) {
-        RaiseError(LastDbResult, LastErrorText, kCreateBill);
-        return; // nothing below can run without the connection
-    }
+    if (!OpenCreated(mvarConnection, strFilePath, kCreateBill)) return; // nothing below runs without it
     if (AbortRequested) return;
 
     mvarTableName = QStringLiteral("tblMainData");
-    LastDbResult = CreateEmptyTable(mvarConnection, mvarTableName);
-    if (LastDbResult != 0)
-        RaiseError(LastDbResult, TableFailedText(mvarConnection, mvarTableName), kCreateBill);
-    if (AbortRequested) return;
-
+    if (!CreateTable(mvarConnection, mvarTableName, kCreateBill)) return;
     AddColumns(mvarConnection, mvarTableName, kBillMainData);
     CreateRates(strFilePath);
     for (const TableDef& t : kBillTables) {
@@ -414,15 +393,9 @@ void clsDBManagement::CreateBill(const QString& strFilePath) {
 
 void clsDBManagement::CreateRates(const QString& strFilePath) {
     jet::ConnectionPtr con;
-    LastDbResult = OpenConnection(con, strFilePath, QString());
-    if (LastDbResult != 0) {
-        RaiseError(LastDbResult, LastErrorText, kCreateBill);
-        return; // no connection, no table
-    }
+    if (!OpenCreated(con, strFilePath, kCreateBill)) return; // no connection, no table
     mvarTableName = QStringLiteral("tblRates");
-    LastDbResult = CreateEmptyTable(con, mvarTableName);
-    if (LastDbResult != 0) RaiseError(LastDbResult, TableFailedText(con, mvarTableName), kCreateBill);
-    if (AbortRequested) return;
+    if (!CreateTable(con, mvarTableName, kCreateBill)) return;
     AddColumns(con, mvarTableName, kRates);
 }
 
@@ -450,20 +423,13 @@ int clsDBManagement::CreateDescLibrary(const QString& strFilePath) {
     if (AbortRequested) return 0;
 
     jet::ConnectionPtr con;
-    LastDbResult = OpenConnection(con, strFilePath, QString());
-    if (LastDbResult != 0) {
-        RaiseError(LastDbResult, LastErrorText, kCreateDescLibrary);
-        return 0;
-    }
+    if (!OpenCreated(con, strFilePath, kCreateDescLibrary)) return 0;
     if (AbortRequested) return 0;
 
-    LastDbResult = CreateEmptyTable(con, QStringLiteral("tblMainData"));
-    if (LastDbResult != 0) RaiseError(LastDbResult, TableFailedText(con, "tblMainData"), kCreateDescLibrary);
-    if (AbortRequested) return 0;
-
+    if (!CreateTable(con, QStringLiteral("tblMainData"), kCreateDescLibrary)) return 0;
     AddColumns(con, QStringLiteral("tblMainData"), kLibraryMainData);
     LastDbResult = CreateEmptyTable(con, QStringLiteral("tblOptions"));
-    AddColumns(con, QStringLiteral("tblOptions"), kLibraryOptions);
+    AddColumns(con, QStringLiteral("tblOptions"), kNameValue);
     CreateRates(strFilePath);
     // Units and Rate take empty texts as they are: this engine has no zero-length switch to set.
     return 0;
@@ -493,18 +459,12 @@ int clsDBManagement::CreateTemplate(const QString& strFilePath) {
     if (AbortRequested) return 0;
 
     jet::ConnectionPtr con;
-    LastDbResult = OpenConnection(con, strFilePath, QString());
-    if (LastDbResult != 0) {
-        RaiseError(LastDbResult, LastErrorText, kCreateBill);
-        return 0;
-    }
+    if (!OpenCreated(con, strFilePath, kCreateBill)) return 0;
     if (AbortRequested) return 0;
 
     for (const TableDef& t : kTemplateTables) {
         const QString name = QString::fromLatin1(t.name);
-        LastDbResult = CreateEmptyTable(con, name);
-        if (LastDbResult != 0) RaiseError(LastDbResult, TableFailedText(con, name), kCreateBill);
-        if (AbortRequested) return 0;
+        if (!CreateTable(con, name, kCreateBill)) return 0;
         AddColumns(con, name, t.columns);
     }
     return 0;
@@ -515,15 +475,9 @@ void clsDBManagement::CreateResLibrary(const QString& strFilePath) {
     if (AbortRequested) return;
 
     jet::ConnectionPtr con;
-    LastDbResult = OpenConnection(con, strFilePath, QString());
-    if (LastDbResult != 0) {
-        RaiseError(LastDbResult, LastErrorText, kCreateBill);
-        return;
-    }
+    if (!OpenCreated(con, strFilePath, kCreateBill)) return;
     if (AbortRequested) return;
 
-    LastDbResult = CreateEmptyTable(con, QStringLiteral("tblMainData"));
-    if (LastDbResult != 0) RaiseError(LastDbResult, TableFailedText(con, "tblMainData"), kCreateBill);
-    if (AbortRequested) return;
+    if (!CreateTable(con, QStringLiteral("tblMainData"), kCreateBill)) return;
     AddColumns(con, QStringLiteral("tblMainData"), kResLibraryMainData);
 }

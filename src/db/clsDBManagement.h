@@ -48,6 +48,10 @@ signals:
 private:
     void RaiseError(int number, const QString& description, const QString& procedure);
     int CreateOrReplaceFile(const QString& strFilePath);
+    // Opens the file just made; a failure is raised for `procedure` and the result is false.
+    bool OpenCreated(jet::ConnectionPtr& con, const QString& strFilePath, const QString& procedure);
+    // Makes an empty table; a failure is raised for `procedure`. False when the user asked to stop.
+    bool CreateTable(const jet::ConnectionPtr& con, const QString& table, const QString& procedure);
 
     jet::ConnectionPtr mvarConnection;
     std::unique_ptr<jet::Catalog> mvarCatalog;

@@ -2,6 +2,7 @@
 // Bills and price books made by the program's own creators, in a temporary data folder with its own
 // settings store and a small configuration database (the classification lists a new bill copies, and units).
 
+#include "DbTestSupport.h"
 #include "TestSupport.h"
 #include "core/AppWindows.h"
 #include "core/mdlGlobal.h"
@@ -28,23 +29,7 @@ inline jet::ConnectionPtr Open(const QString& path) {
     return con;
 }
 
-// The rows of a query, each row's fields joined by "|" (Null as "<null>").
-inline QStringList Rows(const jet::ConnectionPtr& con, const QString& sql) {
-    QStringList out;
-    jet::RecordsetPtr rs = jet::Recordset::Create();
-    EXPECT_EQ(rs->Open(sql, con, true), 0)
-        << sql.toStdString() << ": " << rs->LastError().description.toStdString();
-    if (!rs->IsOpen()) return out;
-    for (; !rs->Eof(); rs->MoveNext()) {
-        QStringList fields;
-        for (int i = 0; i < rs->FieldCount(); ++i) {
-            const QVariant v = rs->Value(i);
-            fields << (v.isNull() ? QString("<null>") : v.toString());
-        }
-        out << fields.join('|');
-    }
-    return out;
-}
+using testsupport::Rows;
 
 // `columns`: "[Name] TYPE" or "[Name] TEXT size".
 inline void Table(const jet::ConnectionPtr& con, const QString& table, const QStringList& columns) {

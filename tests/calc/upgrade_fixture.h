@@ -3,6 +3,7 @@
 // database layer: older project files from tests/fixtures/, and a configuration database from the script
 // the build makes the shipped one from.
 
+#include "DbTestSupport.h"
 #include "TestSupport.h"
 #include "core/mdlGlobal.h"
 #include "platform/jet/Jet.h"
@@ -96,37 +97,9 @@ inline void ReleaseConfig() {
     ConfigDbName.clear();
 }
 
-// The rows of a query, each row's fields joined by "|" (Null as "<null>", numbers as the layer gives them).
-inline QStringList Rows(const jet::ConnectionPtr& con, const QString& sql) {
-    QStringList out;
-    jet::RecordsetPtr rs = jet::Recordset::Create();
-    EXPECT_EQ(rs->Open(sql, con, true), 0)
-        << sql.toStdString() << ": " << rs->LastError().description.toStdString();
-    if (!rs->IsOpen()) return out;
-    for (; !rs->Eof(); rs->MoveNext()) {
-        QStringList fields;
-        for (int i = 0; i < rs->FieldCount(); ++i) {
-            const QVariant v = rs->Value(i);
-            fields << (v.isNull() ? QString("<null>") : v.toString());
-        }
-        out << fields.join('|');
-    }
-    return out;
-}
+using testsupport::Rows;
 
-// Columns in their order, each "Name TYPE" or "Name TEXT size"; the key's type shows as COUNTER whether the
-// engine numbers it or a copied table keeps it as LONG with a key added later.
-inline QStringList Columns(const jet::ConnectionPtr& con, const QString& table) {
-    QStringList out;
-    for (const jet::ColumnInfo& c : jet::Catalog(con).Columns(table)) {
-        QString type = c.type.toUpper();
-        if (type.startsWith("COUNTER")) type = "COUNTER";
-        if (type == "INTEGER") type = "LONG";
-        if (type == "YESNO") type = "BIT";
-        out << (type == "TEXT" ? QString("%1 TEXT %2").arg(c.name).arg(c.size) : c.name + " " + type);
-    }
-    return out;
-}
+using testsupport::Columns;
 
 inline QStringList Sorted(QStringList list) {
     list.sort();

@@ -2,6 +2,7 @@
 // Helpers of the document-creation, lookup and Save As tests: a private copy of the seed configuration
 // database, and the tables, columns and rows of a file as plain texts.
 
+#include "DbTestSupport.h"
 #include "TestSupport.h"
 #include "core/mdlGlobal.h"
 #include "platform/jet/Jet.h"
@@ -59,25 +60,9 @@ inline QStringList SortedTables(const jet::ConnectionPtr& con) {
     return t;
 }
 
-// A type word as the creators pass it, in the one spelling each type has ("INTEGER" and "LONG" are one
-// type, so are "BIT" and "YESNO").
-inline QString TypeOf(QString word) {
-    word = word.toUpper();
-    if (word.startsWith("COUNTER")) return "COUNTER";
-    if (word == "INTEGER" || word == "LONG") return "LONG";
-    if (word == "YESNO" || word == "BIT") return "BIT";
-    return word;
-}
+using testsupport::TypeOf;
 
-// Columns in their order, each "Name TYPE" or "Name TEXT size".
-inline QStringList Columns(const jet::ConnectionPtr& con, const QString& table) {
-    QStringList out;
-    for (const jet::ColumnInfo& c : jet::Catalog(con).Columns(table)) {
-        const QString type = TypeOf(c.type);
-        out << (type == "TEXT" ? QString("%1 TEXT %2").arg(c.name).arg(c.size) : c.name + " " + type);
-    }
-    return out;
-}
+using testsupport::Columns;
 
 // The expected list, written "Name TYPE [size]" with the creators' type words.
 inline QStringList Expect(const QStringList& spec) {
@@ -92,24 +77,7 @@ inline QStringList Expect(const QStringList& spec) {
     return out;
 }
 
-// The rows of a query, each row's fields joined by "|" (Null as "<null>").
-inline QStringList Rows(const jet::ConnectionPtr& con, const QString& sql) {
-    QStringList out;
-    jet::RecordsetPtr rs = jet::Recordset::Create();
-    EXPECT_EQ(rs->Open(sql, con, true), 0)
-        << sql.toStdString() << ": " << rs->LastError().description.toStdString();
-    if (!rs->IsOpen()) return out;
-    while (!rs->Eof()) {
-        QStringList fields;
-        for (int i = 0; i < rs->FieldCount(); ++i) {
-            const QVariant v = rs->Value(i);
-            fields << (v.isNull() ? QString("<null>") : v.toString());
-        }
-        out << fields.join('|');
-        rs->MoveNext();
-    }
-    return out;
-}
+using testsupport::Rows;
 
 inline QStringList Rows(const QString& path, const QString& sql) {
     return Rows(Open(path), sql);

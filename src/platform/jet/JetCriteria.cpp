@@ -107,7 +107,7 @@ bool Like(const QString& s, const QString& p) {
 
 } // namespace
 
-class CriteriaParser {
+class CriteriaParser : TokenCursor {
 public:
     CriteriaParser(const QString& text, const Criteria::FieldLookup& fields, Error* err)
         : text_(text), fields_(fields), err_(err) {
@@ -125,20 +125,7 @@ private:
     QString text_;
     Criteria::FieldLookup fields_;
     Error* err_;
-    std::vector<Token> tk_;
-    size_t i_ = 0;
 
-    const Token* Peek() const { return i_ < tk_.size() ? &tk_[i_] : nullptr; }
-    bool Accept(const char* w) {
-        if (!Peek() || !Peek()->is(w)) return false;
-        ++i_;
-        return true;
-    }
-    bool AcceptSym(const char* s) {
-        if (!Peek() || Peek()->kind != Token::Symbol || Peek()->text != QLatin1String(s)) return false;
-        ++i_;
-        return true;
-    }
     std::unique_ptr<Criteria> Bad() {
         if (!err_->number)
             *err_ = {kErrBadArguments,

@@ -11,10 +11,10 @@ namespace jet::detail {
 
 namespace {
 
-// Columns that link rows to an item; an index on them keeps big bills fast.
 // Columns that link rows to items, dimension rows or side casts: indexed so that big bills stay fast.
 bool IsLinkColumn(const QString& name) {
-    static const char* const names[] = {"ItemID", "BillID", "Link", "LinkID", "LinkA", "LinkB", "LinkC", "LinkD"};
+    static const char* const names[] = {"ItemID", "BillID", "Link",  "LinkID",
+                                        "LinkA",  "LinkB",  "LinkC", "LinkD"};
     for (const char* n : names)
         if (name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0) return true;
     return false;
@@ -35,7 +35,7 @@ struct ColumnDef {
     bool link = false;
 };
 
-class Ddl {
+class Ddl : TokenCursor {
 public:
     Ddl(sqlite3* db, const QString& sql, Error* err) : db_(db), err_(err) { tk_ = Tokenize(sql, err); }
 
@@ -63,21 +63,7 @@ public:
 private:
     sqlite3* db_;
     Error* err_;
-    std::vector<Token> tk_;
-    size_t i_ = 0;
 
-    const Token* Peek(size_t k = 0) const { return i_ + k < tk_.size() ? &tk_[i_ + k] : nullptr; }
-    bool PeekIs(const char* w, size_t k = 0) const { return Peek(k) && Peek(k)->is(w); }
-    bool Accept(const char* w) {
-        if (!PeekIs(w)) return false;
-        ++i_;
-        return true;
-    }
-    bool AcceptSym(const char* s) {
-        if (!Peek() || Peek()->kind != Token::Symbol || Peek()->text != QLatin1String(s)) return false;
-        ++i_;
-        return true;
-    }
     bool AtEnd() {
         while (AcceptSym(";")) {
         }

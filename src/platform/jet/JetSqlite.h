@@ -105,6 +105,28 @@ struct Token {
 };
 std::vector<Token> Tokenize(const QString& sql, Error* err);
 
+// A reading position in a statement's tokens, shared by the layer's small parsers.
+class TokenCursor {
+protected:
+    std::vector<Token> tk_;
+    size_t i_ = 0;
+
+    const Token* Peek(size_t k = 0) const { return i_ + k < tk_.size() ? &tk_[i_ + k] : nullptr; }
+    bool PeekIs(const char* w, size_t k = 0) const { return Peek(k) && Peek(k)->is(w); }
+    // Steps over the next token when it is the word `w`.
+    bool Accept(const char* w) {
+        if (!PeekIs(w)) return false;
+        ++i_;
+        return true;
+    }
+    // Steps over the next token when it is the symbol `s`.
+    bool AcceptSym(const char* s) {
+        if (!Peek() || Peek()->kind != Token::Symbol || Peek()->text != QLatin1String(s)) return false;
+        ++i_;
+        return true;
+    }
+};
+
 QString QuoteName(const QString& name); // "name" with inner quotes doubled
 QString Unbracket(const QString& name); // [name] or "name" -> name
 

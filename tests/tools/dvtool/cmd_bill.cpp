@@ -1,13 +1,12 @@
 // The bill window's open without the window: the whole open sequence run on a project file.
 #include "DvTool.h"
+#include "DvToolSupport.h"
 
 #include "bill/BillOpen.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "platform/ui/Ui.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 
 DV_COMMAND(
@@ -20,15 +19,7 @@ DV_COMMAND(
         err << "usage: dvtool open-bill FILE [CONFIG]\n";
         return 2;
     }
-    const QString config =
-        args.size() > 1 ? args[1] : QDir(QCoreApplication::applicationDirPath()).filePath("config.dvc");
-    const QFileInfo fi(config);
-    if (!fi.isFile() || OpenConnection(ConfigConnection, fi.absoluteFilePath(), QString()) != 0) {
-        err << "cannot open the configuration database " << config << "\n";
-        return 1;
-    }
-    ConfigFolder = fi.absolutePath() + "/";
-    ConfigDbName = fi.fileName();
+    if (!dvtool::OpenConfig(args.value(1), err)) return 1;
     DataFolder = QFileInfo(args[0]).absolutePath() + "/";
     ui::SetUnattended(true);
     ui::SetFailureHandler([&err](const QString& message) { err << message << "\n"; });

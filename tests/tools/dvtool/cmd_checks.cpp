@@ -1,6 +1,7 @@
 // The calculation check, merging another project, and carrying dimension links and side casts, on files.
 
 #include "DvTool.h"
+#include "DvToolSupport.h"
 #include "calc/HeadlessBill.h"
 #include "calc/frmBill2Links.h"
 #include "calc/mdlGlobalCheck.h"
@@ -9,52 +10,16 @@
 #include "db/Lib1.h"
 #include "platform/ui/Ui.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
+using namespace dvtool;
 
 namespace {
-
-// Message boxes go to the error stream and are counted, answered with what changes nothing (No to "Do you
-// want to Quit?"); nobody is there to ask.
-class CountingPrompter : public ui::Prompter {
-public:
-    explicit CountingPrompter(QTextStream& err) : err_(err), previous_(ui::SetPrompter(this)) {}
-    ~CountingPrompter() override { ui::SetPrompter(previous_); }
-    CountingPrompter(const CountingPrompter&) = delete;
-    CountingPrompter& operator=(const CountingPrompter&) = delete;
-
-    int MsgBox(const QString& prompt, int buttons, const QString&) override {
-        err_ << prompt << "\n";
-        err_.flush();
-        ++shown_;
-        return ui::SafeAnswer(buttons);
-    }
-    std::optional<QString> InputBox(const QString& prompt, const QString&, const QString&) override {
-        err_ << prompt << "\n";
-        ++shown_;
-        return std::nullopt;
-    }
-    std::optional<QString> FileDialog(const ui::FileRequest&) override { return std::nullopt; }
-    std::optional<ui::FontChoice> FontDialog(const ui::FontChoice&, const QString&) override {
-        return std::nullopt;
-    }
-    int Shown() const { return shown_; }
-
-private:
-    QTextStream& err_;
-    ui::Prompter* previous_;
-    int shown_ = 0;
-};
 
 // The project FILE as the current bill, with the units of the configuration database beside dvtool (when
 // it is there) for the rounding of quantities.
 class OpenBill {
 public:
     bool Open(const QString& path, QTextStream& err) {
-        const QString config = QDir(QCoreApplication::applicationDirPath()).filePath("config.dvc");
-        if (QFileInfo(config).isFile() && OpenConnection(ConfigConnection, config, QString()) == 0)
-            OpenRecordset(UnitsRecordset, ConfigConnection, QStringLiteral("SELECT * from tblUnits"), true);
+        OpenUnits();
         if (bill.Open(path) != 0) {
             err << path << ": " << LastErrorText << "\n";
             return false;
@@ -81,11 +46,6 @@ void PrintRows(const jet::ConnectionPtr& con, const QString& sql, QTextStream& o
     }
 }
 
-int Failed(const CalcError& error, QTextStream& err) {
-    err << error.number << " " << error.description << "\n";
-    return 1;
-}
-
 } // namespace
 
 DV_COMMAND(check, "check FILE",
@@ -95,7 +55,7 @@ DV_COMMAND(check, "check FILE",
         err << "usage: dvtool check FILE\n";
         return 2;
     }
-    CountingPrompter prompter(err);
+    EchoPrompter prompter(err);
     OpenBill open;
     if (!open.Open(args[0], err)) return 1;
     CheckCalculations(true, [&](const QString& line) { out << line << "\n"; });
@@ -114,7 +74,7 @@ DV_COMMAND(merge, "merge DEST SRC MULTIPLE [quantities]",
         err << "usage: dvtool merge DEST SRC MULTIPLE [quantities]\n";
         return 2;
     }
-    CountingPrompter prompter(err);
+    EchoPrompter prompter(err);
     OpenBill open;
     if (!open.Open(args[0], err)) return 1;
     const auto count = [&] {
@@ -125,7 +85,7 @@ DV_COMMAND(merge, "merge DEST SRC MULTIPLE [quantities]",
     const int before = count();
     CalcError error;
     if (FNMergeFiles(args[1], open.bill.ID(), qint16(qBound(1, multiple, 32767)), &error) != 0)
-        return Failed(error, err);
+        return PrintError(error, err);
     CheckCalculations(false);
     open.bill.ResortBill(0, 0);
     out << count() - before << " items merged\n";
@@ -144,11 +104,11 @@ DV_COMMAND(links, "links FILE",
         err << "usage: dvtool links FILE\n";
         return 2;
     }
-    CountingPrompter prompter(err);
+    EchoPrompter prompter(err);
     OpenBill open;
     if (!open.Open(args[0], err)) return 1;
     CalcError error;
-    if (UpdateLinks(open.bill, &error) != 0) return Failed(error, err);
+    if (UpdateLinks(open.bill, &error) != 0) return PrintError(error, err);
     PrintRows(
         open.bill.conData(),
         QStringLiteral("SELECT DimID, Link, LinkType, A, B, C, TimesIn, TimesInVal FROM tblCalculations "
@@ -165,11 +125,11 @@ DV_COMMAND(
         err << "usage: dvtool sidecasts FILE\n";
         return 2;
     }
-    CountingPrompter prompter(err);
+    EchoPrompter prompter(err);
     OpenBill open;
     if (!open.Open(args[0], err)) return 1;
     CalcError error;
-    if (UpdateSidecasts(open.bill, &error) != 0) return Failed(error, err);
+    if (UpdateSidecasts(open.bill, &error) != 0) return PrintError(error, err);
     PrintRows(
         open.bill.conData(),
         QStringLiteral("SELECT DimID, LinkType, A, B, C, TimesIn, TimesInVal FROM tblCalculations WHERE "

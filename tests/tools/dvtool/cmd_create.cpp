@@ -1,46 +1,18 @@
 // Making documents, the bill's sort query and Save As.
 
 #include "DvTool.h"
+#include "DvToolSupport.h"
 #include "core/mdlGlobal.h"
 #include "db/clsDBManagement.h"
 #include "db/mdlGlobal.h"
 #include "platform/os/Os.h"
 #include "platform/ui/Ui.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 
+using namespace dvtool;
+
 namespace {
-
-// Message boxes are written to the error stream; every question is answered with the answer that changes
-// nothing (No, Cancel), since nobody is there to ask.
-class ConsolePrompter : public ui::Prompter {
-public:
-    explicit ConsolePrompter(QTextStream& err) : err_(err), previous_(ui::SetPrompter(this)) {}
-    ~ConsolePrompter() override { ui::SetPrompter(previous_); }
-
-    int MsgBox(const QString& prompt, int buttons, const QString&) override {
-        err_ << prompt << "\n";
-        err_.flush();
-        ++shown_;
-        return ui::SafeAnswer(buttons);
-    }
-    std::optional<QString> InputBox(const QString& prompt, const QString&, const QString&) override {
-        err_ << prompt << "\n";
-        return std::nullopt;
-    }
-    std::optional<QString> FileDialog(const ui::FileRequest&) override { return std::nullopt; }
-    std::optional<ui::FontChoice> FontDialog(const ui::FontChoice&, const QString&) override {
-        return std::nullopt;
-    }
-    int Shown() const { return shown_; }
-
-private:
-    QTextStream& err_;
-    ui::Prompter* previous_;
-    int shown_ = 0;
-};
 
 // Counts the ClassError events of a creator and writes them to the error stream.
 struct ErrorSink {
@@ -59,8 +31,7 @@ struct ErrorSink {
 // The configuration database the new bill copies its classification lists from: the one given, or the
 // seed beside the program.
 bool UseConfig(const QString& given, QTextStream& err) {
-    const QString path =
-        given.isEmpty() ? QDir(QCoreApplication::applicationDirPath()).filePath("config.dvc") : given;
+    const QString path = ConfigPath(given);
     const QFileInfo fi(path);
     if (!fi.exists()) {
         err << "no configuration database at " << path << "\n";
@@ -88,7 +59,7 @@ DV_COMMAND(new_bill, "new-bill FILE [CONFIG]",
     }
     if (!UseConfig(args.value(1), err)) return 1;
     if (VersionNumber == 0) VersionNumber = os::VersionNumber();
-    ConsolePrompter prompter(err);
+    EchoPrompter prompter(err);
     clsDBManagement cDBM;
     ErrorSink sink(cDBM, err);
     cDBM.CreateBill(args[0]);
@@ -100,7 +71,7 @@ DV_COMMAND(new_library, "new-library FILE", "makes a new, empty description libr
         err << "usage: dvtool new-library FILE\n";
         return 2;
     }
-    ConsolePrompter prompter(err);
+    EchoPrompter prompter(err);
     clsDBManagement cDBM;
     ErrorSink sink(cDBM, err);
     cDBM.CreateDescLibrary(args[0]);
@@ -114,7 +85,7 @@ DV_COMMAND(
         err << "usage: dvtool new-template FILE\n";
         return 2;
     }
-    ConsolePrompter prompter(err);
+    EchoPrompter prompter(err);
     clsDBManagement cDBM;
     ErrorSink sink(cDBM, err);
     const int rc = cDBM.CreateTemplate(args[0]);
@@ -129,7 +100,7 @@ DV_COMMAND(new_reslib, "new-reslib FILE",
         return 2;
     }
     const bool existed = QFileInfo::exists(args[0]);
-    ConsolePrompter prompter(err);
+    EchoPrompter prompter(err);
     clsDBManagement cDBM;
     ErrorSink sink(cDBM, err);
     cDBM.CreateResLibrary(args[0]);
@@ -157,7 +128,7 @@ DV_COMMAND(saveas, "saveas SRC DEST",
         err << "usage: dvtool saveas SRC DEST\n";
         return 2;
     }
-    ConsolePrompter prompter(err);
+    EchoPrompter prompter(err);
     const int rc = SaveBillAs(args[0], args[1]);
     if (rc != 0) return 1;
     out << args[1] << "\n";

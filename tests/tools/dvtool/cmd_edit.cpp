@@ -1,6 +1,7 @@
 // Editing a bill item as the bill grid does, without the window: a cell typed, checked by its column's rule,
 // written with its derived values, and the quantity committed when the cursor moves on.
 #include "DvTool.h"
+#include "DvToolSupport.h"
 
 #include "bill/BillOpen.h"
 #include "bill/HeadlessBillEdit.h"
@@ -8,8 +9,6 @@
 #include "db/Lib1.h"
 #include "platform/ui/Ui.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -53,15 +52,7 @@ DV_COMMAND(
         err << "usage: dvtool edit-cell FILE CODE COLUMN TEXT [yes|no] [CONFIG]\n";
         return 2;
     }
-    const QString config =
-        args.size() > 5 ? args[5] : QDir(QCoreApplication::applicationDirPath()).filePath("config.dvc");
-    const QFileInfo fi(config);
-    if (!fi.isFile() || OpenConnection(ConfigConnection, fi.absoluteFilePath(), QString()) != 0) {
-        err << "cannot open the configuration database " << config << "\n";
-        return 1;
-    }
-    ConfigFolder = fi.absolutePath() + "/";
-    ConfigDbName = fi.fileName();
+    if (!dvtool::OpenConfig(args.value(5), err)) return 1;
     DataFolder = QFileInfo(args[0]).absolutePath() + "/";
     AnsweringPrompter prompter(out, args.size() > 4 && args[4] == "yes");
 

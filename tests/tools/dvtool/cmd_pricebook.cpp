@@ -1,6 +1,7 @@
 // Plugging an item's rate and folding repeated items, on a project file.
 
 #include "DvTool.h"
+#include "DvToolSupport.h"
 #include "calc/HeadlessBill.h"
 #include "calc/ResourceUtils.h"
 #include "calc/frmBill2Repairs.h"
@@ -8,45 +9,9 @@
 #include "db/Lib1.h"
 #include "platform/ui/Ui.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
+using namespace dvtool;
 
 namespace {
-
-// Message boxes go to the error stream, answered with what changes nothing; nobody is there to ask.
-class QuietPrompter : public ui::Prompter {
-public:
-    explicit QuietPrompter(QTextStream& err) : err_(err), previous_(ui::SetPrompter(this)) {}
-    ~QuietPrompter() override { ui::SetPrompter(previous_); }
-    QuietPrompter(const QuietPrompter&) = delete;
-    QuietPrompter& operator=(const QuietPrompter&) = delete;
-
-    int MsgBox(const QString& prompt, int buttons, const QString&) override {
-        err_ << prompt << "\n";
-        err_.flush();
-        return ui::SafeAnswer(buttons);
-    }
-    std::optional<QString> InputBox(const QString& prompt, const QString&, const QString&) override {
-        err_ << prompt << "\n";
-        return std::nullopt;
-    }
-    std::optional<QString> FileDialog(const ui::FileRequest&) override { return std::nullopt; }
-    std::optional<ui::FontChoice> FontDialog(const ui::FontChoice&, const QString&) override {
-        return std::nullopt;
-    }
-
-private:
-    QTextStream& err_;
-    ui::Prompter* previous_;
-};
-
-// The units (decimal places of quantities) from the configuration database beside dvtool, when it is there.
-void OpenUnits() {
-    const QString config = QDir(QCoreApplication::applicationDirPath()).filePath("config.dvc");
-    if (!QFileInfo(config).isFile() || OpenConnection(ConfigConnection, config, QString()) != 0) return;
-    OpenRecordset(UnitsRecordset, ConfigConnection, QStringLiteral("SELECT * from tblUnits"), true);
-}
 
 int ItemCount(const jet::ConnectionPtr& con) {
     jet::RecordsetPtr rs;
@@ -67,17 +32,14 @@ DV_COMMAND(
         err << "usage: dvtool plug FILE ITEMID LABEL RATE (RATE with \".\" as its decimal point)\n";
         return 2;
     }
-    QuietPrompter prompter(err);
+    EchoPrompter prompter(err);
     HeadlessBill bill;
     if (bill.Open(args[0]) != 0) {
         err << LastErrorText << "\n";
         return 1;
     }
     CalcError error;
-    if (PlugRate(rate, itemId, args[2], &error) != 0) {
-        err << error.number << " " << error.description << "\n";
-        return 1;
-    }
+    if (PlugRate(rate, itemId, args[2], &error) != 0) return PrintError(error, err);
     out << qint64(itemId) + kPluggedIdOffset << "\n";
     return 0;
 }
@@ -90,7 +52,7 @@ DV_COMMAND(
         err << "usage: dvtool tidy FILE\n";
         return 2;
     }
-    QuietPrompter prompter(err);
+    EchoPrompter prompter(err);
     OpenUnits();
     HeadlessBill bill;
     if (bill.Open(args[0]) != 0) {
@@ -99,10 +61,7 @@ DV_COMMAND(
     }
     const int before = ItemCount(bill.conData());
     CalcError error;
-    if (RemoveDuplicates(&error) != 0) {
-        err << error.number << " " << error.description << "\n";
-        return 1;
-    }
+    if (RemoveDuplicates(&error) != 0) return PrintError(error, err);
     out << before << " " << ItemCount(bill.conData()) << "\n";
     return 0;
 }

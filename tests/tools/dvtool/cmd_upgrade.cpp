@@ -1,58 +1,16 @@
 // The upgrade ladder and the cost plan on project files.
 
 #include "DvTool.h"
+#include "DvToolSupport.h"
 #include "calc/HeadlessBill.h"
 #include "calc/frmBill2Upgrade.h"
 #include "calc/mdlCalculate.h"
 #include "core/mdlGlobal.h"
 #include "platform/ui/Ui.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
+using namespace dvtool;
 
 namespace {
-
-// Message boxes are written to the error stream and answered with the answer that changes nothing.
-class EchoPrompter : public ui::Prompter {
-public:
-    explicit EchoPrompter(QTextStream& err) : err_(err), previous_(ui::SetPrompter(this)) {}
-    ~EchoPrompter() override { ui::SetPrompter(previous_); }
-
-    int MsgBox(const QString& prompt, int buttons, const QString&) override {
-        err_ << prompt << "\n";
-        err_.flush();
-        return ui::SafeAnswer(buttons);
-    }
-    std::optional<QString> InputBox(const QString& prompt, const QString&, const QString&) override {
-        err_ << prompt << "\n";
-        return std::nullopt;
-    }
-    std::optional<QString> FileDialog(const ui::FileRequest&) override { return std::nullopt; }
-    std::optional<ui::FontChoice> FontDialog(const ui::FontChoice&, const QString&) override {
-        return std::nullopt;
-    }
-
-private:
-    QTextStream& err_;
-    ui::Prompter* previous_;
-};
-
-// The configuration database the ladder copies lists from and adds the level-5 font to: the one given, or
-// the seed beside the program.
-bool OpenConfig(const QString& given, QTextStream& err) {
-    const QString path =
-        given.isEmpty() ? QDir(QCoreApplication::applicationDirPath()).filePath("config.dvc") : given;
-    const QFileInfo fi(path);
-    ConfigConnection = jet::Connection::Create();
-    if (!fi.exists() || ConfigConnection->Open(path) != 0) {
-        err << "cannot open the configuration database " << path << "\n";
-        return false;
-    }
-    ConfigFolder = fi.absolutePath() + "/";
-    ConfigDbName = fi.fileName();
-    return true;
-}
 
 int Failed(QTextStream& err, int number, const QString& description) {
     err << "error " << number << ": " << description << "\n";

@@ -1,0 +1,21 @@
+#pragma once
+// Shared test helpers on database files: the rows and columns of a file as plain texts.
+
+#include "platform/jet/Jet.h"
+
+#include <QStringList>
+
+namespace testsupport {
+
+// The rows of a query, each row's fields joined by "|" (Null as "<null>", numbers as the layer gives them).
+QStringList Rows(const jet::ConnectionPtr& con, const QString& sql);
+
+// A type word in the one spelling each type has ("INTEGER" and "LONG" are one type, so are "BIT" and
+// "YESNO"; a key shows as COUNTER whatever follows the word).
+QString TypeOf(QString word);
+
+// Columns in their order, each "Name TYPE" or "Name TEXT size"; the key's type shows as COUNTER whether the
+// engine numbers it or a copied table keeps it as LONG with a key added later.
+QStringList Columns(const jet::ConnectionPtr& con, const QString& table);
+
+} // namespace testsupport

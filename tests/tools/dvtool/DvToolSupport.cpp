@@ -1,0 +1,58 @@
+#include "DvToolSupport.h"
+
+#include "core/mdlGlobal.h"
+#include "db/Lib1.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace dvtool {
+
+EchoPrompter::EchoPrompter(QTextStream& err) : err_(err), previous_(ui::SetPrompter(this)) {}
+
+EchoPrompter::~EchoPrompter() {
+    ui::SetPrompter(previous_);
+}
+
+int EchoPrompter::MsgBox(const QString& prompt, int buttons, const QString&) {
+    err_ << prompt << "\n";
+    err_.flush();
+    ++shown_;
+    return ui::SafeAnswer(buttons);
+}
+
+std::optional<QString> EchoPrompter::InputBox(const QString& prompt, const QString&, const QString&) {
+    err_ << prompt << "\n";
+    ++shown_;
+    return std::nullopt;
+}
+
+QString ConfigPath(const QString& given) {
+    return given.isEmpty() ? QDir(QCoreApplication::applicationDirPath()).filePath("config.dvc") : given;
+}
+
+void OpenUnits() {
+    const QString config = ConfigPath();
+    if (!QFileInfo(config).isFile() || OpenConnection(ConfigConnection, config, QString()) != 0) return;
+    OpenRecordset(UnitsRecordset, ConfigConnection, QStringLiteral("SELECT * from tblUnits"), true);
+}
+
+bool OpenConfig(const QString& given, QTextStream& err) {
+    const QString config = ConfigPath(given);
+    const QFileInfo fi(config);
+    if (!fi.isFile() || OpenConnection(ConfigConnection, fi.absoluteFilePath(), QString()) != 0) {
+        err << "cannot open the configuration database " << config << "\n";
+        return false;
+    }
+    ConfigFolder = fi.absolutePath() + "/";
+    ConfigDbName = fi.fileName();
+    return true;
+}
+
+int PrintError(const CalcError& error, QTextStream& err) {
+    err << error.number << " " << error.description << "\n";
+    return 1;
+}
+
+} // namespace dvtool

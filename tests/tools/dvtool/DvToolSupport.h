@@ -1,0 +1,49 @@
+#pragma once
+// What the commands share: questions answered without anybody there, the configuration database beside
+// dvtool, and errors printed.
+
+#include "calc/Lib1.h"
+#include "platform/ui/Ui.h"
+
+#include <QString>
+#include <QTextStream>
+
+namespace dvtool {
+
+// Message boxes and input boxes are written to the error stream and counted; every question gets the answer
+// that changes nothing (No, Cancel), since nobody is there to ask.
+class EchoPrompter : public ui::Prompter {
+public:
+    explicit EchoPrompter(QTextStream& err);
+    ~EchoPrompter() override;
+    EchoPrompter(const EchoPrompter&) = delete;
+    EchoPrompter& operator=(const EchoPrompter&) = delete;
+
+    int MsgBox(const QString& prompt, int buttons, const QString&) override;
+    std::optional<QString> InputBox(const QString& prompt, const QString&, const QString&) override;
+    std::optional<QString> FileDialog(const ui::FileRequest&) override { return std::nullopt; }
+    std::optional<ui::FontChoice> FontDialog(const ui::FontChoice&, const QString&) override {
+        return std::nullopt;
+    }
+    int Shown() const { return shown_; }
+
+private:
+    QTextStream& err_;
+    ui::Prompter* previous_;
+    int shown_ = 0;
+};
+
+// The configuration database `given`, or when none is given the seed the build puts beside dvtool.
+QString ConfigPath(const QString& given = QString());
+
+// The units (decimal places of quantities) from the configuration database beside dvtool, when it is there.
+void OpenUnits();
+
+// Opens the configuration database (ConfigPath(given)) as ConfigConnection and points ConfigFolder and
+// ConfigDbName at it; when it cannot be opened, says so on `err` and returns false.
+bool OpenConfig(const QString& given, QTextStream& err);
+
+// Writes a calculation routine's error ("NUMBER DESCRIPTION") to `err`; returns 1, the command's failure.
+int PrintError(const CalcError& error, QTextStream& err);
+
+} // namespace dvtool
