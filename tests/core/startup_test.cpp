@@ -7,6 +7,7 @@
 
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <gtest/gtest.h>
 
@@ -293,6 +294,46 @@ TEST_F(StartupTest, ExistingFontsFolderIsNeverRefreshed) {
     CopySupportFiles();
     EXPECT_FALSE(QFile::exists(data + "/Fonts/Helvetica.afm"));
     EXPECT_EQ(ReadFile(data + "/Fonts/mine.afm"), "mine");
+}
+
+// The configuration database that ships with the program, made by the build beside dvtool.
+QString ShippedConfig() {
+    const QString build = testsupport::BinaryDir().isEmpty()
+                              ? QCoreApplication::applicationDirPath() + "/../.."
+                              : testsupport::BinaryDir();
+    return QDir::cleanPath(build + "/bin/config.dvc");
+}
+
+TEST_F(StartupTest, TheShippedConfigurationStartsTheProgramAndNeedsNoTableMade) {
+    QFile::remove(prog + "/config.dvc");
+    ASSERT_TRUE(QFile::copy(ShippedConfig(), prog + "/config.dvc")) << ShippedConfig().toStdString();
+    QFile(prog + "/config.dvc").setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    QStringList shipped;
+    {
+        jet::ConnectionPtr seed;
+        ASSERT_EQ(OpenConnection(seed, prog + "/config.dvc", QString()), 0);
+        shipped = jet::Catalog(seed).Tables();
+        seed->Close();
+    }
+    shipped.sort();
+
+    Start(); // no question expected
+    EXPECT_TRUE(calls.contains("project manager"));
+    QStringList tables = jet::Catalog(ConfigConnection).Tables();
+    tables.sort();
+    EXPECT_EQ(tables, shipped);
+    ASSERT_TRUE(UnitsRecordset && UnitsRecordset->FindValue("Units", "m2"));
+    EXPECT_EQ(UnitsRecordset->Value("Dims").toInt(), 2);
+    EXPECT_TRUE(UnitsRecordset->Value("DP").isValid());
+    EXPECT_EQ(AutoCorrectList[0].Name, "(P)");
+    EXPECT_EQ(AutoCorrectList[0].Value, "(Provisional)");
+    auto fonts = jet::Recordset::Create();
+    ASSERT_EQ(fonts->Open("SELECT [Level] FROM tblBillFonts ORDER BY [Level]", ConfigConnection, true), 0);
+    EXPECT_EQ(fonts->RecordCount(), 6);
+
+    const QString first = DumpConfig();
+    Start();
+    EXPECT_EQ(DumpConfig(), first);
 }
 
 TEST(ResetWindowPositions, SixToolWindowsAt500) {

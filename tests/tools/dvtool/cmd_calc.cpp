@@ -21,12 +21,12 @@ DV_COMMAND(eval, "eval TEXT",
     LastErrorText.clear();
     CalcError error;
     const double v = EvaluateExpression(args[0], &error);
-    if (error.number != 0) {
-        err << error.description << "\n" << LastErrorText << "\n";
-        return 1;
-    }
     out << Number(v) << "\n";
     if (!LastErrorText.isEmpty()) out << LastErrorText << "\n";
+    if (error.number != 0) {
+        err << error.description << "\n";
+        return 1;
+    }
     return 0;
 }
 
