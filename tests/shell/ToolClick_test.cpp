@@ -1,10 +1,13 @@
+#include "BillCommandsFixture.h"
 #include "ShellFixture.h"
 
+#include "platform/grid/Grid.h"
 #include "platform/ui/Ui.h"
 #include "shell/CommandError.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QSet>
 #include <stdexcept>
 
@@ -141,6 +144,33 @@ TEST_F(ShellFixture, EveryToolThatDoesSomethingHasACommandAndEveryCommandKeyIsAT
     for (const QString& key : commands)
         if (!toolKeys.contains(key)) unreachable << key;
     EXPECT_EQ(unreachable, (QStringList{"tPrinterTemplate", "updateprog", "tViewDims"}));
+}
+
+using ToolClickBillTest = billcmdfx::BillCommandsTest;
+
+TEST_F(ToolClickBillTest, AnyClickFirstWritesTheBillGridsPendingEdit) {
+    Item("A.10", 1, "Wall", "1", "m2", "2");
+    Item("A.20", 1, "Floor", "1", "m2", "1");
+    frmBill2* w = OpenBill();
+    w->cData()->MoveFirst();
+    ASSERT_TRUE(w->cData()->FindValue("Primary Code", "A.10"));
+    grid::Grid* g = w->grdBill;
+    g->SetCol(g->Columns("Description")->Index());
+    ASSERT_TRUE(g->EditCurrentCell());
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* e : g->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible()) editor = e;
+    ASSERT_TRUE(editor);
+    editor->setText("Wall typed"); // still being typed when the tool is clicked
+    ASSERT_TRUE(g->DataChanged());
+    EXPECT_EQ(Rows("SELECT Description FROM tblMainData WHERE [Primary Code] = 'A.10'"), QStringList{"Wall"});
+
+    ui::ScriptedAnswers answers;
+    Click("TOPENBILL"); // no command: only the frame's steps run
+    EXPECT_FALSE(g->DataChanged());
+    EXPECT_EQ(Rows("SELECT Description FROM tblMainData WHERE [Primary Code] = 'A.10'"),
+              QStringList{"Wall typed"});
+    EXPECT_TRUE(answers.Log().isEmpty());
 }
 
 } // namespace
