@@ -142,6 +142,10 @@ int main(int argc, char* argv[]) {
     const int pages = argc > 1 ? std::max(1, atoi(argv[1])) : 1000;
     QTemporaryDir tmp;
     const QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : tmp.path();
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "cannot make the folder %s\n", qPrintable(folder));
+        return 1;
+    }
     const QString ours = QDir(folder).filePath(QStringLiteral("bench_korpdf.pdf"));
     // The texts are made before the clocks start: both writers receive them ready, as from a report run.
     QVector<BillLine> lines;
