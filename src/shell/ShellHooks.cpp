@@ -2,13 +2,18 @@
 
 #include "bill/BillHost.h"
 #include "core/AppWindows.h"
+#include "shell/SplashPictures.h"
 #include "shell/frmErrors.h"
 #include "shell/frmMain.h"
 #include "shell/frmMsg.h"
 #include "shell/frmProjMngr.h"
 #include "shell/frmSplash.h"
 
+#include <QApplication>
+
 void InstallShellWindowHooks(AppWindows& hooks) {
+    // Every window without an icon of its own shows the program's.
+    QApplication::setWindowIcon(ProgramIcon());
     hooks.LoadMainWindow = [] {
         // Lives until the program ends; closing it ends the event loop.
         auto* main = new frmMain;

@@ -12,6 +12,7 @@
 #include "platform/bars/ActiveBar.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/ScriptedAnswers.h"
+#include "platform/vb/Vb.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScreen>
 #include <QToolButton>
 
 using billfx::BillTest;
@@ -154,6 +156,8 @@ TEST_F(frmBill2Test, OpenShowsTheBillWithTheDefaultLayoutAndComputedColumns) {
               QStringList({"Primary Code", "Description", "Quantity", "Units", "Net Rate", "Net Total"}));
     ASSERT_EQ(widths.size(), 6);
     const double scale = widths[0] / 2160;
+    // Laid out for a window 95% as wide as the screen, whatever size the window shows at.
+    EXPECT_NEAR(scale, vb::PixelsToTwips(qRound(w->screen()->geometry().width() * 0.95)) / 14805.0, 0.001);
     const QList<double> design = {2160, 8235, 765, 690, 1065, 1065};
     for (int i = 0; i < 6; ++i)
         EXPECT_NEAR(widths[i], design[i] * scale, 0.01);
