@@ -2,22 +2,13 @@
 
 #include "pdf/korPDF.h"
 #include "platform/os/Os.h"
+#include "platform/vb/Vb.h"
 
 #include <QDir>
 #include <QPushButton>
 #include <QTableView>
 
 namespace {
-
-// Colour numbers: red + 256 × green + 65536 × blue.
-constexpr int kBlack = 0;
-constexpr int kRed = 255;
-constexpr int kGreen = 65280;
-constexpr int kBlue = 16711680;
-constexpr int kYellow = 65535;
-constexpr int kMagenta = 16711935;
-constexpr int kCyan = 16776960;
-constexpr int kWhite = 16777215;
 
 // Window geometry in twips, shown at 15 twips a pixel.
 constexpr int Px(int twips) {
@@ -27,7 +18,7 @@ constexpr int Px(int twips) {
 // The page number, ending at the middle of the page's width, at the foot of the page.
 void DrawPageNumber(korPDF& pdf) {
     pdf.PDFSetFont(QStringLiteral("0"), 8, 1);
-    pdf.PDFSetTextColor(kBlack);
+    pdf.PDFSetTextColor(vb::vbBlack);
     const QString text = QStringLiteral("Page ") + QString::number(pdf.PDFPageNumber());
     const double x = pdf.PDFGetPageWidth() / 2 - pdf.PDFGetStringWidth(text, QString(), 0);
     const double y = pdf.PDFGetPageHeight() - pdf.PDFTextHeight();
@@ -60,40 +51,40 @@ void DrawFirstPage(korPDF& pdf) {
     pdf.PDFSetBookmark(QStringLiteral("Signet 1"), 0, 40);
     pdf.PDFSetBookmark(QStringLiteral("Sous-Signet 2"), 1, 60);
     pdf.PDFSetFont(QStringLiteral("1"), 15, 2);
-    pdf.PDFSetTextColor(kBlack);
+    pdf.PDFSetTextColor(vb::vbBlack);
     pdf.PDFTextOut(QStringLiteral("Signet"), 15, 40);
     pdf.PDFSetFont(QStringLiteral("1"), 15, 23);
-    pdf.PDFSetTextColor(kRed);
+    pdf.PDFSetTextColor(vb::vbRed);
     pdf.PDFTextOut(QStringLiteral("Sous-Signet 1"), 15, 60);
 
-    CellSettings(pdf, QStringLiteral("2"), 2, kRed, kWhite, 3, 1);
+    CellSettings(pdf, QStringLiteral("2"), 2, vb::vbRed, vb::vbWhite, 3, 1);
     pdf.PDFCell(QStringLiteral("Test Alignement Force Justified"), 15, 90, 400, 40,
                 QStringLiteral("http://www.example.com/"));
-    CellSettings(pdf, QStringLiteral("2"), 2, kBlue, kWhite, 0, 0);
+    CellSettings(pdf, QStringLiteral("2"), 2, vb::vbBlue, vb::vbWhite, 0, 0);
     pdf.PDFCell(QStringLiteral("Test Alignement Center"), 15, 140, 400, 40);
-    CellSettings(pdf, QStringLiteral("2"), 23, kYellow, kBlack, 1, 1);
+    CellSettings(pdf, QStringLiteral("2"), 23, vb::vbYellow, vb::vbBlack, 1, 1);
     pdf.PDFCell(QStringLiteral("Test Alignement Left"), 15, 190, 400, 40);
 
-    pdf.PDFSetLineColor(kGreen);
+    pdf.PDFSetLineColor(vb::vbGreen);
     pdf.PDFSetLineWidth(0.5);
     pdf.PDFSetLineStyle(3);
     pdf.PDFDrawLineVer(15, 250, 100);
-    pdf.PDFSetLineColor(kRed);
+    pdf.PDFSetLineColor(vb::vbRed);
     pdf.PDFSetLineWidth(1);
     pdf.PDFSetLineStyle(1);
     pdf.PDFDrawLineHor(30, 250, 100);
 
-    pdf.PDFSetTextColor(kBlue);
+    pdf.PDFSetTextColor(vb::vbBlue);
     pdf.PDFTextOut(QStringLiteral("Lien hypertext : "), 30, 280);
     pdf.PDFLink(140, 280, QStringLiteral("http://www.example.com/"));
-    pdf.PDFSetTextColor(kBlack);
+    pdf.PDFSetTextColor(vb::vbBlack);
     pdf.PDFSetRotation(15);
     pdf.PDFTextOut(QStringLiteral("Lien hypertext : "), 30, 330);
     pdf.PDFLink(140, 330, QStringLiteral("http://www.example.org/"));
 
-    ShapeSettings(pdf, kCyan, kBlue, 0, 1, 2);
+    ShapeSettings(pdf, vb::vbCyan, vb::vbBlue, 0, 1, 2);
     pdf.PDFDrawRectangle(15, 360, 400, 50, QStringLiteral("Essai URL"));
-    ShapeSettings(pdf, kYellow, kMagenta, 2, 2, 0);
+    ShapeSettings(pdf, vb::vbYellow, vb::vbMagenta, 2, 2, 0);
     pdf.PDFDrawRectangle(15, 430, 400, 50);
 
     const QVector<QVector<double>> triangles = {{15, 520, 150, 520, 75, 570},
@@ -101,9 +92,9 @@ void DrawFirstPage(korPDF& pdf) {
                                                 {350, 520, 425, 520, 375, 570},
                                                 {475, 520, 525, 520, 575, 570}};
     const int triangleModes[] = {2, 1, 0, 2};
-    const int triangleFills[] = {kGreen, kYellow, kWhite, kMagenta};
+    const int triangleFills[] = {vb::vbGreen, vb::vbYellow, vb::vbWhite, vb::vbMagenta};
     for (int i = 0; i < 4; ++i) {
-        ShapeSettings(pdf, triangleFills[i], kBlack, i % 4, 1, triangleModes[i]);
+        ShapeSettings(pdf, triangleFills[i], vb::vbBlack, i % 4, 1, triangleModes[i]);
         pdf.PDFDrawPolygon(triangles[i]);
     }
 
@@ -112,12 +103,12 @@ void DrawFirstPage(korPDF& pdf) {
         int style, mode, fill;
     };
     const Ellipse ellipses[] = {
-        {25, 645, 75, 25, 0.25, 0, 0, kRed},     {110, 620, 75, 0, 0.5, 1, 1, kGreen},
-        {210, 620, 75, 0, 0.75, 2, 2, kBlue},    {310, 620, 75, 0, 1, 3, 0, kYellow},
-        {425, 620, 25, 75, 1.5, 0, 1, kMagenta}, {475, 645, 75, 25, 1.75, 1, 2, kCyan}};
+        {25, 645, 75, 25, 0.25, 0, 0, vb::vbRed},     {110, 620, 75, 0, 0.5, 1, 1, vb::vbGreen},
+        {210, 620, 75, 0, 0.75, 2, 2, vb::vbBlue},    {310, 620, 75, 0, 1, 3, 0, vb::vbYellow},
+        {425, 620, 25, 75, 1.5, 0, 1, vb::vbMagenta}, {475, 645, 75, 25, 1.75, 1, 2, vb::vbCyan}};
     for (int i = 0; i < 6; ++i) {
         const Ellipse& e = ellipses[i];
-        ShapeSettings(pdf, e.fill, kBlack, e.style, e.width, e.mode);
+        ShapeSettings(pdf, e.fill, vb::vbBlack, e.style, e.width, e.mode);
         pdf.PDFDrawEllipse(e.x, e.y, e.rx, e.ry,
                            i == 5 ? QStringLiteral("http://www.example.net/") : QString());
     }
@@ -128,22 +119,22 @@ void DrawLaterPage(korPDF& pdf, const QString& picture) {
     pdf.PDFSetBookmark(QStringLiteral("Signet 2"), 0, 40);
     pdf.PDFSetBookmark(QStringLiteral("Sous-Signet 2"), 1, 60);
     pdf.PDFSetFont(QStringLiteral("1"), 15, 2);
-    pdf.PDFSetTextColor(kBlack);
+    pdf.PDFSetTextColor(vb::vbBlack);
     pdf.PDFTextOut(QStringLiteral("Signet 2"), 15, 40);
     pdf.PDFSetFont(QStringLiteral("1"), 15, 23);
-    pdf.PDFSetTextColor(kRed);
+    pdf.PDFSetTextColor(vb::vbRed);
     pdf.PDFTextOut(QStringLiteral("Sous-Signet 2"), 15, 60);
 
-    ShapeSettings(pdf, kGreen, kBlack, 0, 1, 1);
+    ShapeSettings(pdf, vb::vbGreen, vb::vbBlack, 0, 1, 1);
     pdf.PDFDrawRectangle(15, 80, 400, 50);
-    ShapeSettings(pdf, kWhite, kBlue, 1, 1, 0);
+    ShapeSettings(pdf, vb::vbWhite, vb::vbBlue, 1, 1, 0);
     pdf.PDFDrawRectangle(15, 150, 400, 50);
 
     pdf.PDFImage(picture, 15, 220, 150, 100, QStringLiteral("http://www.example.com/"));
 
     pdf.PDFSetLineWidth(1);
-    pdf.PDFSetLineColor(kBlack);
-    CellSettings(pdf, QStringLiteral("2"), 2, kYellow, kBlack, 1, 1);
+    pdf.PDFSetLineColor(vb::vbBlack);
+    CellSettings(pdf, QStringLiteral("2"), 2, vb::vbYellow, vb::vbBlack, 1, 1);
     pdf.PDFCell(QStringLiteral("Test Alignement à Gauche"), 15, 350, 150, 20);
     DrawPageNumber(pdf);
 }
@@ -199,7 +190,7 @@ void form1::CreateSamplePdf(const QString& folder) {
 }
 
 void form1::DrawPageFooter(korPDF& pdf, short pageNumber) {
-    pdf.PDFSetTextColor(kBlack);
+    pdf.PDFSetTextColor(vb::vbBlack);
     pdf.PDFSetAlignement(2);
     pdf.PDFSetFont(QStringLiteral("0"), 10, 0);
     pdf.PDFSetFill(false);

@@ -2,7 +2,7 @@
 // and the net total under the grid.
 #include "bill/BillFormulas.h"
 #include "bill/frmBill2Display.h"
-#include "resort_window_fixture.h"
+#include "BillWindowFixture.h"
 
 #include <QLabel>
 

@@ -1,6 +1,6 @@
 // Editing in the bill window's grid: cells typed as a person types them, checked by their column's rule,
 // written with their derived values, and a typed quantity committed when the cursor moves on.
-#include "BillFixture.h"
+#include "BillWindowFixture.h"
 #include "bill/Placeholders.h"
 #include "bill/cBills.h"
 #include "bill/frmBill2.h"
@@ -13,38 +13,18 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
-
-using billfx::BillTest;
 
 namespace {
 
-class EditWindowTest : public BillTest {
+class EditWindowTest : public billfx::BillWindowTest {
 protected:
     void SetUp() override {
-        BillTest::SetUp();
-        colbills = std::make_shared<cBills>();
-        coldims = std::make_shared<cDims>();
-        bar = new bars::ActiveBar(&main);
-        for (const char* key : {"barMain", "barProject", "mnuProject"})
-            bar->AddBand(key, key, bars::BandKind::Toolbar);
+        BillWindowTest::SetUp();
         bar->FindBand("barProject")->AddTool(bar->NextToolID(), "dimensions");
-        MainActiveBar = bar;
-    }
-    void TearDown() override {
-        for (int i = colbills->Count(); i >= 1; --i)
-            if (frmBill2* w = colbills->Item(i)) w->Unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        MainActiveBar = nullptr;
-        colbills.reset();
-        coldims.reset();
-        BillTest::TearDown();
     }
 
     frmBill2* OpenWindow() {
-        frmBill2* w = colbills->Add(path);
-        coldims->Add(path);
-        EXPECT_TRUE(w->Show());
+        frmBill2* w = BillWindowTest::OpenWindow();
         QApplication::processEvents();
         return w;
     }
@@ -85,9 +65,6 @@ protected:
             Rows("SELECT [" + field + "] FROM tblMainData WHERE [Primary Code] = '" + code + "'");
         return r.isEmpty() ? QString("<none>") : r.first();
     }
-
-    QMainWindow main;
-    bars::ActiveBar* bar = nullptr;
 };
 
 TEST_F(EditWindowTest, ATypedRateIsShownFixedAndABadOneRefused) {

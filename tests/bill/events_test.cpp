@@ -3,7 +3,7 @@
 #include "bill/frmBill2Events.h"
 #include "bill/frmBill2Undo.h"
 #include "platform/ui/ScriptedAnswers.h"
-#include "resort_window_fixture.h"
+#include "BillWindowFixture.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

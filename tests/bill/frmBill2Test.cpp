@@ -1,6 +1,6 @@
 // The registry of open bills and the bill window: load, grid set-up, layout, close.
 #include "bill/frmBill2.h"
-#include "BillFixture.h"
+#include "BillWindowFixture.h"
 #include "bill/BillHost.h"
 #include "bill/Placeholders.h"
 #include "bill/cBills.h"
@@ -16,14 +16,12 @@
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QScreen>
 #include <QToolButton>
 
-using billfx::BillTest;
 
 namespace {
 
@@ -86,44 +84,18 @@ TEST(BillLayoutTest, SplitFullScreenAndSmallWindows) {
 
 // ---- The window ----
 
-class frmBill2Test : public BillTest {
+class frmBill2Test : public billfx::BillWindowTest {
 protected:
     void SetUp() override {
-        BillTest::SetUp();
-        colbills = std::make_shared<cBills>();
-        coldims = std::make_shared<cDims>();
-        bar = new bars::ActiveBar(&main);
-        for (const char* key : {"barMain", "barProject", "mnuProject"})
-            bar->AddBand(key, key, bars::BandKind::Toolbar);
+        BillWindowTest::SetUp();
         bar->FindBand("barProject")->SetVisible(false);
         bar->FindBand("mnuProject")->SetVisible(false);
         bar->AddBand("mainImport", "Import", bars::BandKind::Submenu)
             ->AddTool(bar->NextToolID(), "tImportXML");
         bar->AddBand("popView", "View", bars::BandKind::Submenu)->AddTool(bar->NextToolID(), "fullscreen");
-        MainActiveBar = bar;
-    }
-    void TearDown() override {
-        for (int i = colbills->Count(); i >= 1; --i)
-            if (frmBill2* w = colbills->Item(i)) w->Unload();
-        DeletePosted();
-        MainActiveBar = nullptr;
-        colbills.reset();
-        coldims.reset();
-        BillTest::TearDown();
-    }
-
-    // Opens the project as OpenDocument does: registered, then shown.
-    frmBill2* OpenWindow() {
-        frmBill2* w = colbills->Add(path);
-        coldims->Add(path);
-        EXPECT_TRUE(w->Show());
-        return w;
     }
 
     bool BandVisible(const char* key) { return bar->FindBand(key)->Visible(); }
-
-    QMainWindow main;
-    bars::ActiveBar* bar = nullptr;
 };
 
 TEST_F(frmBill2Test, OpenShowsTheBillWithTheDefaultLayoutAndComputedColumns) {

@@ -2,7 +2,7 @@
 // sort key or a failed query, entry order, and the classification lists.
 #include "bill/frmBill2Resort.h"
 #include "platform/ui/ScriptedAnswers.h"
-#include "resort_window_fixture.h"
+#include "BillWindowFixture.h"
 
 using billfx::BillWindowTest;
 

@@ -2,12 +2,14 @@
 // Helpers of the PDF writer's tests: the build's font metrics, documents written into a temporary folder,
 // their objects and page contents, and the poppler and qpdf tools.
 
+#include "TestSupport.h"
 #include "pdf/PdfFormat.h"
 #include "pdf/korPDF.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace pdftest {
@@ -40,5 +42,32 @@ bool HaveTool(const QString& program);
 // A JPEG picture of the given size made by Qt ("JPG"), `gray` for one component.
 QByteArray MakeJpeg(int width, int height, bool gray = false, int quality = 75);
 bool WriteFile(const QString& path, const QByteArray& bytes);
+
+// A one-page document begun in a temporary folder with the given faces; Finish() ends it and gives the
+// page's content.
+class PageTest : public ::testing::Test {
+protected:
+    PageTest(QStringList faces, QString fileName)
+        : faces_(std::move(faces)), fileName_(std::move(fileName)) {}
+    void SetUp() override {
+        fonts = MakeFontsDir(tmp.path(), faces_);
+        path = tmp.file(fileName_);
+        pdf = NewWriter(path, fonts);
+        pdf->PDFBeginDoc();
+    }
+    QByteArray Finish() {
+        pdf->PDFEndDoc();
+        bytes = ReadAll(path);
+        return PageContent(bytes, 1);
+    }
+    testsupport::TempDir tmp;
+    QString fonts, path;
+    std::unique_ptr<korPDF> pdf;
+    QByteArray bytes;
+
+private:
+    QStringList faces_;
+    QString fileName_;
+};
 
 } // namespace pdftest

@@ -13,23 +13,9 @@ using namespace pdftest;
 
 namespace {
 
-class ShapePage : public ::testing::Test {
+class ShapePage : public PageTest {
 protected:
-    void SetUp() override {
-        fonts = MakeFontsDir(tmp.path(), {"Helvetica"});
-        path = tmp.file("s.pdf");
-        pdf = NewWriter(path, fonts);
-        pdf->PDFBeginDoc();
-    }
-    QByteArray Finish() {
-        pdf->PDFEndDoc();
-        bytes = ReadAll(path);
-        return PageContent(bytes, 1);
-    }
-    testsupport::TempDir tmp;
-    QString fonts, path;
-    std::unique_ptr<korPDF> pdf;
-    QByteArray bytes;
+    ShapePage() : PageTest({"Helvetica"}, "s.pdf") {}
 };
 
 } // namespace

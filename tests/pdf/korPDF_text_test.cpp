@@ -12,23 +12,9 @@ using namespace pdftest;
 namespace {
 
 // A one-page document in centimetres with Helvetica as font 1; `draw` draws on the page.
-class TextPage : public ::testing::Test {
+class TextPage : public PageTest {
 protected:
-    void SetUp() override {
-        fonts = MakeFontsDir(tmp.path(), {"Helvetica", "Helvetica-Bold", "Times-Roman"});
-        path = tmp.file("t.pdf");
-        pdf = NewWriter(path, fonts);
-        pdf->PDFBeginDoc();
-    }
-    QByteArray Finish() {
-        pdf->PDFEndDoc();
-        bytes = ReadAll(path);
-        return PageContent(bytes, 1);
-    }
-    testsupport::TempDir tmp;
-    QString fonts, path;
-    std::unique_ptr<korPDF> pdf;
-    QByteArray bytes;
+    TextPage() : PageTest({"Helvetica", "Helvetica-Bold", "Times-Roman"}, "t.pdf") {}
 };
 
 } // namespace
