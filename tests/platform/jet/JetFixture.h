@@ -3,6 +3,7 @@
 
 #include "TestSupport.h"
 #include "platform/jet/Jet.h"
+#include "platform/jet/Transaction.h"
 
 #include <gtest/gtest.h>
 

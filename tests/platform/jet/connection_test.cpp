@@ -200,3 +200,30 @@ TEST_F(JetTest, FilesWrittenInATransactionStayAttachedUntilItEnds) {
     ASSERT_EQ(con->RollbackTrans(), 0);
     EXPECT_NE(con->Execute("SELECT * FROM tblRolledBack IN '" + y + "'"), 0);
 }
+
+TEST_F(JetTest, TransactionGuardRollsBackUnlessCommitted) {
+    MakeBills();
+    {
+        jet::Transaction tx(con);
+        ASSERT_EQ(tx.BeginResult(), 0);
+        Run({"INSERT INTO tblBills (Reference) VALUES ('lost')"});
+    }
+    EXPECT_EQ(con->TransactionLevel(), 0);
+    EXPECT_EQ(Scalar("SELECT Count(*) FROM tblBills").toInt(), 0);
+    {
+        jet::Transaction outer(con);
+        Run({"INSERT INTO tblBills (Reference) VALUES ('kept')"});
+        {
+            jet::Transaction inner(con);  // a savepoint inside the outer one
+            Run({"INSERT INTO tblBills (Reference) VALUES ('inner')"});
+        }
+        EXPECT_EQ(con->TransactionLevel(), 1);
+        ASSERT_EQ(outer.Commit(), 0);
+        EXPECT_FALSE(outer.Active());
+    }
+    EXPECT_EQ(Scalar("SELECT Count(*) FROM tblBills").toInt(), 1);
+    con->Close();
+    jet::Transaction closed(con);
+    EXPECT_NE(closed.BeginResult(), 0);
+    EXPECT_NE(closed.Commit(), 0);
+}
