@@ -1,0 +1,82 @@
+#include "rates/RateLine.h"
+
+#include "calc/Lib1.h"
+#include "platform/vb/Vb.h"
+#include "rates/RateLines.h"
+
+#include <cmath>
+
+namespace {
+
+bool IsNull(const QVariant& v) {
+    return !v.isValid() || v.isNull();
+}
+
+double Number(const jet::Recordset& rs, const char* field, double whenEmpty = 0) {
+    const QVariant v = rs.Value(QString::fromLatin1(field));
+    if (IsNull(v)) return whenEmpty;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? d : vb::Val(v.toString());
+}
+
+QString Text(const jet::Recordset& rs, const char* field) {
+    return rs.Value(QString::fromLatin1(field)).toString();
+}
+
+bool IsTrue(const QVariant& v) {
+    if (v.typeId() == QMetaType::QString) return v.toString().compare("True", Qt::CaseInsensitive) == 0;
+    return v.toDouble() != 0;
+}
+
+} // namespace
+
+RateFormula RateFormula::Of(double req, double waste, double adjust, double discount, double itemRate,
+                            double profits) {
+    RateFormula f;
+    f.buyQuantity = req * (1 + waste / 100) * (1 + adjust / 100);
+    f.net = f.buyQuantity * itemRate * (1 - discount / 100);
+    f.gross = f.net * (1 + profits / 100);
+    return f;
+}
+
+bool RateFormula::Finite() const {
+    return std::isfinite(buyQuantity) && std::isfinite(net) && std::isfinite(gross);
+}
+
+double RateLine::ItemRate() const {
+    return buyRate / SafeDivisor(supplyQuant);
+}
+
+RateFormula RateLine::Formula() const {
+    return RateFormula::Of(req, waste, adjust, discount, ItemRate(), profits);
+}
+
+RateLine ReadRateLine(const jet::Recordset& rs) {
+    RateLine line;
+    line.lineId = rs.Value(QStringLiteral("ItemID")).toInt();
+    if (IsTrue(rs.Value(QStringLiteral("Composite"))))
+        line.compId = rs.Value(QStringLiteral("ResID")).toInt();
+    line.description = Text(rs, "Description");
+    line.units = Text(rs, "Units");
+    line.costCode = Text(rs, "CostCode");
+    line.req = Number(rs, "ReqQuantity");
+    line.waste = Number(rs, "Waste");
+    line.adjust = Number(rs, "Adjust");
+    line.discount = Number(rs, "Discount");
+    line.supplyQuant = Number(rs, "SupplyQuant", 1);
+    line.buyRate = Number(rs, "BuyRate");
+    line.profits = Number(rs, "Profits");
+    line.mcd = Number(rs, "MCD");
+    return line;
+}
+
+void FillRateRow(const RateLine& line, grid::XArrayDB& xRate, int row) {
+    const RateFormula f = line.Formula();
+    const QVariant values[ratecol::kShown] = {
+        line.description, line.req,        line.waste,  f.buyQuantity, line.units,
+        line.supplyQuant, line.ItemRate(), line.adjust, line.discount, f.net,
+        line.profits,     line.mcd,        f.gross,     line.costCode};
+    for (int col = 1; col <= ratecol::kShown; ++col)
+        xRate.SetValue(row, col, values[col - 1]);
+}

@@ -1,0 +1,46 @@
+#pragma once
+// One rate line: its stored values as the rebuild reads them from tblRates, and the formulas that turn them
+// into the figures of the rate grid.
+
+#include "platform/grid/XArrayDB.h"
+#include "platform/jet/Jet.h"
+
+#include <QString>
+
+// The figures of a line: buy quantity = required quantity × (1 + waste/100) × (1 + adjust/100); net = buy
+// quantity × item rate × (1 − discount/100); gross = net × (1 + profits/100). Nothing is rounded.
+struct RateFormula {
+    double buyQuantity = 0;
+    double net = 0;
+    double gross = 0;
+
+    static RateFormula Of(double req, double waste, double adjust, double discount, double itemRate,
+                          double profits);
+    bool Finite() const;
+};
+
+struct RateLine {
+    qint32 lineId = 0; // ItemID
+    qint32 compId = 0; // ResID of a composite line, else 0
+    QString description;
+    QString units;
+    QString costCode;
+    double req = 0;
+    double waste = 0;
+    double adjust = 0;
+    double discount = 0;
+    double supplyQuant = 1;
+    double buyRate = 0;
+    double profits = 0;
+    double mcd = 0;
+
+    // The buy rate per unit: an empty supply quantity, or one below 0.0001, counts as 1.
+    double ItemRate() const;
+    RateFormula Formula() const;
+};
+
+// The line at the recordset's current row: empty numbers count 0 (SupplyQuant 1), empty texts are empty.
+RateLine ReadRateLine(const jet::Recordset& rs);
+
+// Columns 1 to 14 of row `row` of the rate grid's array (ratecol in RateLines.h).
+void FillRateRow(const RateLine& line, grid::XArrayDB& xRate, int row);

@@ -1,0 +1,216 @@
+// Rebuilding an item's rate lines, their formulas and totals, and the edits of the rate grid's cells.
+#include "rates/RateLines.h"
+
+#include "calc/CalcErrors.h"
+#include "calc/Lib1.h"
+#include "core/mdlGlobal.h"
+#include "platform/jet/Transaction.h"
+#include "platform/ui/Ui.h"
+#include "platform/vb/Vb.h"
+#include "rates/CompositeTotals.h"
+#include "rates/DescLibraryLink.h"
+#include "rates/RateLine.h"
+
+#include <cmath>
+
+namespace {
+
+const QString kModule = QStringLiteral("frmBuildRate");
+
+const char* const kCaptions[ratecol::kShown + 1] = {
+    "",         "Description",   "Required Quantity", "Waste (%)",  "Buy Quantity",
+    "Units",    "Supply Quant.", "Item Rate",         "Adjust (%)", "Discount (%)",
+    "Net Rate", "Profits (%)",   "MCD (%)",           "Gross Rate", "Cost Code"};
+
+// The columns the rebuild reads; a table without one of them is of an older layout.
+const char* const kReadColumns[] = {"ItemID",      "ResID",   "Description", "ReqQuantity", "Units",
+                                    "SupplyQuant", "BuyRate", "Waste",       "Adjust",      "Discount",
+                                    "Profits",     "MCD",     "CostCode",    "Composite"};
+
+double Cell(const grid::XArrayDB& a, int row, int col) {
+    return a.Value(row, col).toDouble();
+}
+
+} // namespace
+
+QString RateColumnCaption(int col) {
+    return col >= 1 && col <= ratecol::kShown ? QString::fromLatin1(kCaptions[col]) : QString();
+}
+
+int RateLines::LoadRates() {
+    const QString procedure = QStringLiteral("LoadRates");
+    if (!conData || !conData->IsOpen()) {
+        loadFailed_ = true;
+        LastDbResult = kErrObjectNotSet;
+        ReportError(LastDbResult, QString::fromLatin1(kObjectNotSetText), procedure, kModule);
+        return LastDbResult;
+    }
+    jet::RecordsetPtr rs = jet::Recordset::Create();
+    LastDbResult =
+        rs->Open(QStringLiteral("SELECT * FROM tblRates WHERE BillId = ?"), {lngBillId}, conData, true);
+    if (LastDbResult != 0) {
+        loadFailed_ = true;
+        ReportError(LastDbResult, rs->LastError().description, procedure, kModule);
+        return LastDbResult;
+    }
+    if (int rc = CheckColumns(rs)) return rc;
+
+    std::vector<RateLine> lines;
+    lines.reserve(rs->RecordCount());
+    for (; !rs->Eof(); rs->MoveNext()) {
+        lines.push_back(ReadRateLine(*rs));
+        if (!lines.back().Formula().Finite()) {
+            loadFailed_ = true;
+            LastDbResult = vb::kErrOverflow;
+            ReportError(LastDbResult, QStringLiteral("Overflow"), procedure, kModule,
+                        QStringLiteral("Rate line ") + QString::number(lines.back().lineId));
+            return LastDbResult;
+        }
+    }
+    loadFailed_ = false;
+
+    const int n = int(lines.size());
+    lngLineIds = {0};
+    lngCompIds = {0};
+    if (n == 0)
+        xRate.ReDim(0, 0, 0, 0);
+    else
+        xRate.ReDim(1, n, 1, ratecol::kCount);
+    for (int k = 1; k <= n; ++k) {
+        FillRateRow(lines[k - 1], xRate, k);
+        lngLineIds.append(lines[k - 1].lineId);
+        lngCompIds.append(lines[k - 1].compId);
+    }
+    UpdateTotals();
+    ui::DoEvents();
+    return 0;
+}
+
+int RateLines::CheckColumns(const jet::RecordsetPtr& rs) {
+    for (const char* column : kReadColumns) {
+        if (rs->FieldIndex(QString::fromLatin1(column)) >= 0) continue;
+        loadFailed_ = true;
+        LastDbResult = jet::kErrItemNotFound;
+        if (strRateType == QLatin1String("bill")) {
+            ui::MsgBox(QStringLiteral("This bill should be upgraded. Choose Tools/upgrade and try again"),
+                       ui::vbExclamation);
+        } else {
+            if (library)
+                library->UpgradeLibrary();
+            else
+                UpgradeLibraryTables(conData);
+            ui::MsgBox(QStringLiteral("This library has been upgraded. Please try again"), ui::vbExclamation);
+        }
+        AbortRequested = true;
+        return jet::kErrItemNotFound;
+    }
+    return 0;
+}
+
+void RateLines::UpdateTotals() {
+    dblNetTotal = 0;
+    dblGrossTotal = 0;
+    for (int row = 1; row <= LineCount(); ++row) {
+        dblNetTotal += vb::Round(Cell(xRate, row, ratecol::NetRate), 3);
+        dblGrossTotal += vb::Round(Cell(xRate, row, ratecol::GrossRate), 3);
+    }
+    ShowTotals();
+}
+
+void RateLines::ShowTotals() {
+    xItem.SetValue(0, 2, vb::Format(dblNetTotal, QStringLiteral("Fixed")));
+    xItem.SetValue(0, 3, vb::Format(dblGrossTotal, QStringLiteral("Fixed")));
+    if (Rebind) Rebind();
+}
+
+bool RateLines::BeforeColUpdate(int row, const QString& text) const {
+    if (row < 1 || row > LineCount()) return false; // the empty row of an item without lines
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(v);
+}
+
+bool RateLines::EditCell(int row, const QString& caption, const QString& text) {
+    if (!BeforeColUpdate(row, text)) return false;
+    AfterColUpdate(row, caption, text);
+    return true;
+}
+
+void RateLines::AfterColUpdate(int row, const QString& caption, const QString& text) {
+    if (row < 1 || row > LineCount()) return;
+    const double v = vb::Val(text);
+    Inputs in{Cell(xRate, row, ratecol::ReqQuantity), Cell(xRate, row, ratecol::Waste),
+              Cell(xRate, row, ratecol::Adjust), Cell(xRate, row, ratecol::Discount)};
+    if (caption == QLatin1String("Required Quantity")) {
+        if (lngCompIds[row] != 0) {
+            EditComposite(row, v);
+        } else {
+            in.req = v;
+            Apply(row, "ReqQuantity", v, in);
+        }
+    } else if (caption == QLatin1String("Waste (%)")) {
+        in.waste = v;
+        Apply(row, "Waste", v, in);
+    } else if (caption == QLatin1String("Adjust (%)")) {
+        in.adjust = v;
+        Apply(row, "Adjust", v, in);
+    } else if (caption == QLatin1String("Discount (%)")) {
+        in.discount = v;
+        Apply(row, "Discount", v, in);
+    } else if (caption == QLatin1String("Profits (%)") || caption == QLatin1String("MCD (%)")) {
+        ui::MsgBox(QStringLiteral("Change this value in resource analysis"),
+                   ui::vbExclamation | ui::vbOKOnly);
+    }
+    UpdateTotals();
+}
+
+// The new value is written to the line first; only then does the row show it with its new figures. A
+// value that would take the line beyond the range of a number is refused before anything is written.
+void RateLines::Apply(int row, const char* column, double value, const Inputs& in) {
+    const RateFormula f =
+        RateFormula::Of(in.req, in.waste, in.adjust, in.discount, Cell(xRate, row, ratecol::ItemRate),
+                        Cell(xRate, row, ratecol::Profits));
+    if (!f.Finite()) {
+        ReportError(vb::kErrOverflow, QStringLiteral("Overflow"), QStringLiteral("grdRate_AfterColUpdate"),
+                    kModule);
+        return;
+    }
+    if (!WriteLine(column, value, row)) return;
+    xRate.SetValue(row, ratecol::ReqQuantity, in.req);
+    xRate.SetValue(row, ratecol::Waste, in.waste);
+    xRate.SetValue(row, ratecol::Adjust, in.adjust);
+    xRate.SetValue(row, ratecol::Discount, in.discount);
+    xRate.SetValue(row, ratecol::BuyQuantity, f.buyQuantity);
+    xRate.SetValue(row, ratecol::NetRate, f.net);
+    xRate.SetValue(row, ratecol::GrossRate, f.gross);
+}
+
+bool RateLines::WriteLine(const char* column, double value, int row) {
+    jet::Transaction t(conData);
+    int rc = t.BeginResult();
+    if (rc == 0)
+        rc = conData->Execute(QStringLiteral("UPDATE tblRates SET ") + QLatin1String(column) +
+                                  QStringLiteral(" = ? WHERE ItemID = ?"),
+                              {value, lngLineIds[row]});
+    if (rc == 0) rc = t.Commit();
+    if (rc != 0)
+        ReportError(rc, conData->LastError().description, QStringLiteral("grdRate_AfterColUpdate"), kModule);
+    return rc == 0;
+}
+
+// A composite line is costed again from its build-up; a line that cannot be costed keeps its values and
+// nothing is written.
+void RateLines::EditComposite(int row, double quantity) {
+    double net = Cell(xRate, row, ratecol::NetRate);
+    double gross = Cell(xRate, row, ratecol::GrossRate);
+    CalcError err;
+    LastDbResult = GetCompositeTotals(lngCompIds[row], quantity, net, gross, conData, &err);
+    if (LastDbResult != 0) {
+        ReportError(LastDbResult, err.description, QStringLiteral("grdRate_AfterColUpdate"), kModule);
+        return;
+    }
+    if (!WriteLine("ReqQuantity", quantity, row)) return;
+    xRate.SetValue(row, ratecol::ReqQuantity, quantity);
+    xRate.SetValue(row, ratecol::NetRate, net);
+    xRate.SetValue(row, ratecol::GrossRate, gross);
+}

@@ -1,0 +1,121 @@
+#pragma once
+// The rate lines of one item and the item's rate, without the window: the array the rate grid shows (xRate),
+// its rebuild from the document's tblRates, the line formulas, the edit rules of the grid's cells, and the
+// write-back of the item's rate (a bill item's net and gross rate, a library item's rate) when the window
+// closes. The rate build-up window owns one, sets its inputs and calls its steps from its events.
+//
+// A line: buy quantity = required quantity × (1 + waste/100) × (1 + adjust/100); item rate = buy rate per
+// supply quantity (an empty supply quantity, or one below 0.0001, counts as 1); net = buy quantity × item
+// rate × (1 − discount/100); gross = net × (1 + profits/100). The item's rate adds each line's net and gross
+// rounded to 3 places (the places the grid shows), and is shown and written with 2.
+
+#include "platform/grid/XArrayDB.h"
+#include "platform/jet/Jet.h"
+
+#include <QString>
+#include <QVector>
+#include <functional>
+
+class DescLibraryLink;
+
+// Columns of xRate (and of the rate grid), counted from 1; 15 and 16 stay empty.
+namespace ratecol {
+enum : int {
+    Description = 1,
+    ReqQuantity,
+    Waste,
+    BuyQuantity,
+    Units,
+    SupplyQuant,
+    ItemRate,
+    Adjust,
+    Discount,
+    NetRate,
+    Profits,
+    Mcd,
+    GrossRate,
+    CostCode,
+};
+constexpr int kShown = 14;
+constexpr int kCount = 16;
+} // namespace ratecol
+
+// The caption of a shown column of the rate grid ("Description", "Required Quantity", …, "Cost Code").
+QString RateColumnCaption(int col);
+
+class RateLines {
+public:
+    // ---- Set by the window before its first activation ----
+    QString ID;                         // the document's path; for a bill, its key among the open bills
+    jet::ConnectionPtr conData;         // the document that holds the item and its lines
+    qint32 lngBillId = 0;               // the item's ItemID
+    QString strRateType;                // "bill" or "library"
+    DescLibraryLink* library = nullptr; // the library window, for a library item when one is open
+    // Re-binds the window's grids to xRate and xItem and commits the item grid's row.
+    std::function<void()> Rebind;
+
+    // ---- The lines and the item's rate ----
+    // Rows 1..n, columns 1..16, in the order the lines were read; a single empty cell (row 0, column 0) when
+    // the item has no lines.
+    grid::XArrayDB xRate;
+    // Per row 1..n (index 0 unused): the line's ItemID, and its ResID when it is a composite line, else 0.
+    QVector<qint32> lngLineIds;
+    QVector<qint32> lngCompIds;
+    double dblNetTotal = 0;
+    double dblGrossTotal = 0;
+    // The item grid's one row (row 0): columns 0 "Description", 1 "Units", 2 "Net Rate", 3 "Gross Rate".
+    // The window fills the first two; the rate lines write the totals, formatted "Fixed".
+    grid::XArrayDB xItem{0, 0, 0, 3};
+
+    int LineCount() const { return int(lngLineIds.size()) - 1; }
+
+    // Rebuilds the lines and both totals from tblRates. 0, or the number of the failure: a statement that
+    // fails is reported (ReportError) and the lines shown stay as they were; a table that lacks a column
+    // asks for an upgrade and sets AbortRequested (the window closes itself). After a failure closing
+    // writes nothing back.
+    int LoadRates();
+    // Adds every line's net and gross (rounded to 3 places) into the totals and shows them.
+    void UpdateTotals();
+
+    // Whether the text typed into a cell of row `row` may be stored: a number, on a row with a line behind
+    // it.
+    bool BeforeColUpdate(int row, const QString& text) const;
+    // Applies an accepted edit of the column captioned `caption` on row `row`: Required Quantity, Waste,
+    // Adjust and Discount are written to the line at once and the line is recomputed (a composite line is
+    // costed again); Profits and MCD are refused with a message; other columns' values are dropped. The
+    // totals follow.
+    void AfterColUpdate(int row, const QString& caption, const QString& text);
+    // Both of the above, as the grid runs them; false when the text was refused.
+    bool EditCell(int row, const QString& caption, const QString& text);
+
+    // Writes the totals to the bill item ([Net Rate] as text "###.00", NetRateVal, [Gross Rate]) and asks the
+    // bill window that shows the document to re-sort. One transaction; a failure is reported.
+    void UpdateBill();
+    // Writes the net total to the library item's Rate ("Fixed") and refreshes the library window.
+    void UpdateLibraryRate();
+    // Writes every line's Required Quantity back, all or nothing; a failure is passed over.
+    void SaveReqQuantities();
+
+    // The window became active: rebuilds the lines. False when the window must close itself (AbortRequested).
+    bool Activate();
+    // The window is closing: unless AbortRequested is set, writes the item's rate and the lines' quantities
+    // (nothing after a failed rebuild), unchecks the build-rate tool of a bill, and lets the open bill
+    // re-sort and show its total. True when the window closed normally (it then stores its position).
+    bool Unload();
+
+private:
+    // The values of a line that its edits change.
+    struct Inputs {
+        double req;
+        double waste;
+        double adjust;
+        double discount;
+    };
+    int CheckColumns(const jet::RecordsetPtr& rs);
+    void ShowTotals();
+    void Apply(int row, const char* column, double value, const Inputs& in);
+    bool WriteLine(const char* column, double value, int row);
+    void EditComposite(int row, double quantity);
+
+    bool loadFailed_ = false;
+};

@@ -1,0 +1,109 @@
+// The window's activation and closing, and the write-back of the item's rate and its lines' quantities.
+#include "rates/RateLines.h"
+
+#include "calc/BillContext.h"
+#include "calc/CalcErrors.h"
+#include "core/mdlGlobal.h"
+#include "platform/bars/ActiveBar.h"
+#include "platform/bars/Tool.h"
+#include "platform/jet/Transaction.h"
+#include "platform/ui/Ui.h"
+#include "platform/vb/Vb.h"
+#include "rates/DescLibraryLink.h"
+
+namespace {
+
+const QString kModule = QStringLiteral("frmBuildRate");
+
+// A number in a picture without thousands separators, with a point whatever the user's separator: the
+// rates are stored so, and read back as numbers.
+QString WithPoint(double value, const QString& picture) {
+    QString text = vb::FormatNumber(value, picture);
+    const QChar decimal = vb::DecimalSeparator();
+    if (decimal != QLatin1Char('.')) text.replace(decimal, QLatin1Char('.'));
+    return text;
+}
+
+// Runs the statements in one transaction; the first failure rolls them all back and is returned.
+int RunAll(const jet::ConnectionPtr& con, const QList<QPair<QString, QVariantList>>& statements) {
+    if (!con || !con->IsOpen()) return kErrObjectNotSet;
+    jet::Transaction t(con);
+    int rc = t.BeginResult();
+    for (int i = 0; rc == 0 && i < statements.size(); ++i)
+        rc = con->Execute(statements[i].first, statements[i].second);
+    if (rc == 0) rc = t.Commit();
+    return rc;
+}
+
+void UncheckBuildRateTool() {
+    if (!MainActiveBar) return;
+    for (const char* band : {"barProject", "pfrmTools"})
+        if (bars::Tool* tool =
+                MainActiveBar->FindTool(QString::fromLatin1(band), QStringLiteral("buildrate")))
+            tool->SetChecked(false);
+}
+
+} // namespace
+
+void RateLines::UpdateBill() {
+    const QString net = WithPoint(dblNetTotal, QStringLiteral("###.00"));
+    // The gross rate went in as a bare number, which the text column keeps in its shortest form.
+    const double gross = WithPoint(dblGrossTotal, QStringLiteral("###.00")).toDouble();
+    const int rc =
+        RunAll(conData,
+               {{QStringLiteral("UPDATE tblMainData SET [Net Rate] = ? WHERE ItemID = ?"), {net, lngBillId}},
+                {QStringLiteral("UPDATE tblMainData SET [NetRateVal] = ? WHERE ItemID = ?"),
+                 {net.toDouble(), lngBillId}},
+                {QStringLiteral("UPDATE tblMainData SET [Gross Rate] = ? WHERE ItemID = ?"),
+                 {QString::number(gross, 'g', 15), lngBillId}}});
+    if (rc != 0) {
+        ReportError(rc, conData ? conData->LastError().description : QString(), QStringLiteral("UpdateBill"),
+                    kModule);
+        return;
+    }
+    ui::DoEvents();
+    if (BillContext* bill = CurrentBill(); bill && bill->ID() == ID) bill->ResortBill(0, 0);
+}
+
+void RateLines::UpdateLibraryRate() {
+    const int rc = RunAll(conData, {{QStringLiteral("UPDATE tblMainData SET Rate = ? WHERE ItemID = ?"),
+                                     {WithPoint(dblNetTotal, QStringLiteral("Fixed")), lngBillId}}});
+    if (rc != 0) {
+        ReportError(rc, conData ? conData->LastError().description : QString(),
+                    QStringLiteral("UpdateLibraryRate"), kModule);
+        return;
+    }
+    if (library) library->RequeryItems();
+}
+
+void RateLines::SaveReqQuantities() {
+    QList<QPair<QString, QVariantList>> statements;
+    for (int row = 1; row <= LineCount(); ++row)
+        statements.append({QStringLiteral("UPDATE tblRates SET ReqQuantity = ? WHERE ItemID = ?"),
+                           {xRate.Value(row, ratecol::ReqQuantity).toDouble(), lngLineIds[row]}});
+    if (!statements.isEmpty()) RunAll(conData, statements); // every edit was written already
+}
+
+bool RateLines::Activate() {
+    LoadRates();
+    return !AbortRequested;
+}
+
+bool RateLines::Unload() {
+    if (AbortRequested) return false; // the window is closing itself after a failure
+    const bool write = !loadFailed_;
+    if (strRateType == QLatin1String("bill")) {
+        if (write) UpdateBill();
+        UncheckBuildRateTool();
+    } else if (strRateType == QLatin1String("library")) {
+        if (write) UpdateLibraryRate();
+    }
+    if (write) SaveReqQuantities();
+    ui::DoEvents();
+    if (BillContext* bill = CurrentBill()) {
+        bill->ResortBill(0, 0);
+        bill->UpdateStatusBar();
+        AbortRequested = false;
+    }
+    return true;
+}

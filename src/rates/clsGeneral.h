@@ -1,0 +1,94 @@
+#pragma once
+// The composite cost calculator: the net and gross cost of a quantity of one composite, walked down its
+// build-up (tblCompBuild) through any sub-composites. Net adds each resource at its supply rate; gross adds
+// each resource's own profit percentage on top. The caller sets the connection that holds the build-up and
+// the resource rows, then the composite and the quantity, calls CompTotal and reads the results.
+//
+//   clsGeneral calc;
+//   calc.SetCon(con);
+//   calc.SetRs(resources);           // the rows of "SELECT * FROM tblResources"
+//   calc.SetID(42);
+//   calc.SetQuant(2);
+//   if (calc.CompTotal(&err) == 0) use(calc.NetTotal(), calc.GrossTotal(), calc.Profits());
+
+#include "calc/Lib1.h"
+#include "platform/jet/Jet.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <optional>
+#include <vector>
+
+// A composite among its own components, at any depth: the costing stops with this number.
+constexpr int kErrCompositeContainsItself = 28;
+
+class clsGeneral {
+public:
+    // Costs composite ID at quantity Quant from zero totals. 0, or the number of the failure that stopped it
+    // (`err` says what): a build-up that cannot be read, a composite that contains itself (28), an empty
+    // SupplyCost or Squant (94), a total beyond the range of a number (6). After a failure the totals hold
+    // what was added before it.
+    int CompTotal(CalcError* err = nullptr);
+
+    void SetID(qint32 id) { id_ = id; }
+    void SetQuant(double quant) { quant_ = quant; }
+    // The resource rows (ResID, SupplyCost, SupplyQuant, Profits) as they are now: they are read once, at the
+    // next costing; set the recordset again after it has been requeried.
+    void SetRs(const jet::RecordsetPtr& rs);
+    void SetCon(const jet::ConnectionPtr& con);
+
+    double NetTotal() const { return net_; }
+    double GrossTotal() const { return gross_; }
+    void SetNetTotal(double value) { net_ = value; }
+    void SetGrossTotal(double value) { gross_ = value; }
+
+    // The caller's percentages, reported back by the getters of the same name; they take no part in the
+    // costing. A value that is empty (94) or not a number (13) is refused and the field keeps its value.
+    int SetWaste(const QVariant& value) { return Let(value, waste_); }
+    int SetAdjust(const QVariant& value) { return Let(value, adjust_); }
+    int SetDiscount(const QVariant& value) { return Let(value, discount_); }
+
+    // Percentages of the last costing, formatted "Fixed"; 0.00 when the guarded total is 0.
+    QString Waste() const { return PercentOfNet(waste_); }
+    QString Adjust() const { return PercentOfNet(adjust_); }
+    QString Discount() const { return PercentOfNet(discount_); }
+    // Profit as a share of the net cost, and the same difference as a share of the gross cost.
+    QString Profits() const;
+    QString Mcd() const;
+
+private:
+    struct Resource {
+        QVariant supplyCost;
+        QVariant supplyQuant;
+        QVariant profits;
+    };
+    struct Line {
+        QVariant component;
+        QVariant quantity;
+        bool composite = false;
+    };
+
+    int AddCompositeLines(qint32 id, double quantity, CalcError* err);
+    int ReadLines(qint32 id, std::vector<Line>& lines, CalcError* err);
+    int ReadResources(CalcError* err);
+    // One resource's unit cost (SupplyCost per SupplyQuant) and profit percentage; both 0 for a resource
+    // that the rows do not hold.
+    int GetResourceValue(qint32 id, double* unitCost, double* profits, CalcError* err);
+    void EnsureBuildIndex();
+    static int Let(const QVariant& value, double& field);
+    QString PercentOfNet(double value) const;
+
+    jet::RecordsetPtr rs_;
+    jet::ConnectionPtr con_;
+    qint32 id_ = 0;
+    double net_ = 0;
+    double gross_ = 0;
+    double waste_ = 0;
+    double adjust_ = 0;
+    double discount_ = 0;
+    double quant_ = 0;
+
+    std::optional<QHash<qint64, Resource>> resources_; // by ResID; read at the first look-up
+    std::vector<qint32> path_;                         // the composites being walked, outermost first
+};

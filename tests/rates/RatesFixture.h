@@ -1,0 +1,137 @@
+#pragma once
+// Documents for the rate tests: a project (tblRates as the program's creator makes it, and the rate fields of
+// its items) or a description library (the creator's), with copies of the resource tables the composite
+// costing reads, in a temporary folder. A stand-in for the open bill window records what it was asked to do.
+
+#include "DbTestSupport.h"
+#include "TestSupport.h"
+#include "calc/BillContext.h"
+#include "core/mdlGlobal.h"
+#include "db/Lib1.h"
+#include "db/clsDBManagement.h"
+#include "platform/jet/Jet.h"
+
+#include <QVariantMap>
+#include <gtest/gtest.h>
+
+namespace ratesfx {
+
+using testsupport::Rows;
+
+inline void Run(const jet::ConnectionPtr& con, const QString& sql, const QVariantList& params = {}) {
+    ASSERT_EQ(con->Execute(sql, params), 0)
+        << sql.toStdString() << ": " << con->LastError().description.toStdString();
+}
+
+inline jet::ConnectionPtr Open(const QString& path) {
+    jet::ConnectionPtr con;
+    EXPECT_EQ(OpenConnection(con, path, QString()), 0) << path.toStdString();
+    return con;
+}
+
+// A project's tblRates and the rate fields of its items (item 1 "Wall").
+inline jet::ConnectionPtr NewProject(const QString& path) {
+    EXPECT_EQ(CreateJetDatabase(path), 0);
+    clsDBManagement().CreateRates(path);
+    jet::ConnectionPtr con = Open(path);
+    Run(con,
+        "CREATE TABLE tblMainData ([ItemID] COUNTER PRIMARY KEY, [Description] MEMO, [Net Rate] TEXT(30), "
+        "[NetRateVal] DOUBLE, [Gross Rate] TEXT(30))");
+    Run(con, "INSERT INTO tblMainData (Description, [Net Rate]) VALUES ('Wall', 'old')");
+    return con;
+}
+
+// A description library made by the program's creator, with item 1 "Wall".
+inline jet::ConnectionPtr NewLibrary(const QString& path) {
+    EXPECT_EQ(clsDBManagement().CreateDescLibrary(path), 0);
+    jet::ConnectionPtr con = Open(path);
+    Run(con, "INSERT INTO tblMainData (Description, Rate) VALUES ('Wall', 'old')");
+    return con;
+}
+
+// The copies of the resource tables that composite costing reads.
+inline void AddResourceTables(const jet::ConnectionPtr& con) {
+    Run(con, "CREATE TABLE tblResources ([ResID] LONG, [Description] TEXT(255), [SupplyQuant] DOUBLE, "
+             "[SupplyCost] DOUBLE, [Profits] DOUBLE)");
+    Run(con, "CREATE TABLE tblCompBuild ([ID] COUNTER PRIMARY KEY, [SID] LONG, [DID] LONG, [Squant] DOUBLE, "
+             "[Composite] BIT)");
+}
+
+// A resource: SupplyCost, SupplyQuant and Profits, each Null when given an invalid QVariant.
+inline void AddResource(const jet::ConnectionPtr& con, qint32 id, const QVariant& cost, const QVariant& quant,
+                        const QVariant& profits = QVariant()) {
+    Run(con, "INSERT INTO tblResources (ResID, SupplyCost, SupplyQuant, Profits) VALUES (?,?,?,?)",
+        {id, cost, quant, profits});
+}
+
+// A build-up line of composite `did`: `squant` of the resource (or composite) `sid`.
+inline void AddBuild(const jet::ConnectionPtr& con, qint32 did, qint32 sid, const QVariant& squant,
+                     bool composite = false) {
+    Run(con, "INSERT INTO tblCompBuild (DID, SID, Squant, Composite) VALUES (?,?,?,?)",
+        {did, sid, squant, composite});
+}
+
+// A rate line of item `billId`: `fields` over a resource line of 1 × 0 with every percentage 0.
+inline qint32 AddLine(const jet::ConnectionPtr& con, qint32 billId, const QVariantMap& fields) {
+    QVariantMap row{{"BillID", billId}, {"ResID", 1},        {"Description", "Line"}, {"ReqQuantity", 1},
+                    {"Units", "nr"},    {"BuyRate", 0},      {"SupplyQuant", 1},      {"Waste", 0},
+                    {"Adjust", 0},      {"Discount", 0},     {"Profits", 0},          {"MCD", 0},
+                    {"CostCode", "C1"}, {"Composite", false}};
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        row[it.key()] = it.value();
+    QStringList marks;
+    QVariantList values;
+    for (auto it = row.begin(); it != row.end(); ++it) {
+        marks << "?";
+        values << it.value();
+    }
+    Run(con, "INSERT INTO tblRates ([" + row.keys().join("],[") + "]) VALUES (" + marks.join(",") + ")",
+        values);
+    return qint32(con->LastInsertId());
+}
+
+// The open bill as the rate window sees it: records the refreshes it is asked for.
+class RecordingBill : public BillContext {
+public:
+    RecordingBill(QString id, jet::ConnectionPtr con) : id_(std::move(id)), con_(std::move(con)) {
+        SetCurrentBill(this);
+    }
+    ~RecordingBill() override { SetCurrentBill(nullptr); }
+    RecordingBill(const RecordingBill&) = delete;
+    RecordingBill& operator=(const RecordingBill&) = delete;
+
+    QString ID() const override { return id_; }
+    jet::ConnectionPtr conData() const override { return con_; }
+    jet::RecordsetPtr cData() const override { return nullptr; }
+    jet::RecordsetPtr RsClone() const override { return nullptr; }
+    void ResortBill(qint32, int) override { calls << "ResortBill"; }
+    void UpdateStatusBar() override { calls << "UpdateStatusBar"; }
+    void SetRsTotal() override {}
+    void RefreshGrid() override {}
+    void ShowProgressBar(bool) override {}
+    void SetProgress(int) override {}
+
+    QStringList calls;
+
+private:
+    QString id_;
+    jet::ConnectionPtr con_;
+};
+
+// Clears the shared state the rate window reads, before and after each test.
+class Globals {
+public:
+    Globals() { Reset(); }
+    ~Globals() { Reset(); }
+    Globals(const Globals&) = delete;
+    Globals& operator=(const Globals&) = delete;
+
+private:
+    static void Reset() {
+        AbortRequested = false;
+        LastDbResult = 0;
+        SetCurrentBill(nullptr);
+    }
+};
+
+} // namespace ratesfx

@@ -1,0 +1,217 @@
+// Composite costing and an item's rate lines on a document file, as the rate build-up window runs them.
+// A ".dvl" file is a description library, any other file a project.
+
+#include "DvTool.h"
+
+#include "core/mdlGlobal.h"
+#include "db/Lib1.h"
+#include "platform/ui/Ui.h"
+#include "rates/RateLines.h"
+#include "rates/clsGeneral.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// Every message is printed as "asked TEXT" and answered OK, or No when it is a question.
+class PrintingPrompter : public ui::Prompter {
+public:
+    explicit PrintingPrompter(QTextStream& out) : out_(out), previous_(ui::SetPrompter(this)) {}
+    ~PrintingPrompter() override { ui::SetPrompter(previous_); }
+    PrintingPrompter(const PrintingPrompter&) = delete;
+    PrintingPrompter& operator=(const PrintingPrompter&) = delete;
+
+    int MsgBox(const QString& prompt, int buttons, const QString&) override {
+        out_ << "asked " << prompt << "\n";
+        return ui::SafeAnswer(buttons);
+    }
+    std::optional<QString> InputBox(const QString&, const QString&, const QString&) override { return {}; }
+    std::optional<QString> FileDialog(const ui::FileRequest&) override { return {}; }
+    std::optional<ui::FontChoice> FontDialog(const ui::FontChoice&, const QString&) override { return {}; }
+
+private:
+    QTextStream& out_;
+    ui::Prompter* previous_;
+};
+
+// A number in its shortest form (15 significant digits) with a point.
+QString Num(double v) {
+    return v == 0 ? QStringLiteral("0") : QString::number(v, 'g', 15);
+}
+
+QString Shown(const QVariant& v) {
+    if (v.isNull() || !v.isValid()) return QString();
+    if (v.typeId() == QMetaType::QString) return v.toString();
+    return Num(v.toDouble());
+}
+
+bool ReadNumber(const QString& text, double* value) {
+    bool ok = false;
+    *value = text.toDouble(&ok);
+    return ok;
+}
+
+bool IsLibrary(const QString& path) {
+    return QFileInfo(path).suffix().compare(QLatin1String("dvl"), Qt::CaseInsensitive) == 0;
+}
+
+// The document's connection, or a message on `err`.
+jet::ConnectionPtr OpenDocumentFile(const QString& path, QTextStream& err) {
+    jet::ConnectionPtr con;
+    if (!QFileInfo(path).isFile() ||
+        OpenConnection(con, QFileInfo(path).absoluteFilePath(), QString()) != 0) {
+        err << "cannot open " << path << (LastErrorText.isEmpty() ? "" : ": ") << LastErrorText << "\n";
+        return nullptr;
+    }
+    return con;
+}
+
+void PrintLines(const RateLines& lines, QTextStream& out) {
+    for (int row = 1; row <= lines.LineCount(); ++row) {
+        out << "line";
+        for (int col = 1; col <= ratecol::kShown; ++col)
+            out << "\t" << Shown(lines.xRate.Value(row, col));
+        out << "\n";
+    }
+    out << "net\t" << lines.xItem.Value(0, 2).toString() << "\n";
+    out << "gross\t" << lines.xItem.Value(0, 3).toString() << "\n";
+}
+
+void PrintStoredRate(const RateLines& lines, QTextStream& out) {
+    const bool library = lines.strRateType == QLatin1String("library");
+    jet::RecordsetPtr item;
+    OpenRecordset(item, lines.conData,
+                  (library ? QStringLiteral("SELECT Rate")
+                           : QStringLiteral("SELECT [Net Rate], NetRateVal, [Gross Rate]")) +
+                      QStringLiteral(" FROM tblMainData WHERE ItemID = ") + QString::number(lines.lngBillId),
+                  true);
+    for (int i = 0; item && !item->Eof() && i < item->FieldCount(); ++i)
+        out << item->FieldName(i) << "\t" << Shown(item->Value(i)) << "\n";
+}
+
+// The rate lines of item `itemId` of the document at `path`, rebuilt as the window's activation does; null
+// (and 1 in `rc`) when the document cannot be opened or the window would close itself.
+std::unique_ptr<RateLines> Activated(const QString& path, const QString& itemText, QTextStream& err,
+                                     int* rc) {
+    *rc = 1;
+    bool ok = false;
+    const qint32 itemId = itemText.toInt(&ok);
+    if (!ok) {
+        err << "ITEMID must be a whole number\n";
+        *rc = 2;
+        return nullptr;
+    }
+    auto lines = std::make_unique<RateLines>();
+    lines->conData = OpenDocumentFile(path, err);
+    if (!lines->conData) return nullptr;
+    lines->ID = QFileInfo(path).absoluteFilePath();
+    lines->lngBillId = itemId;
+    lines->strRateType = IsLibrary(path) ? QStringLiteral("library") : QStringLiteral("bill");
+    AbortRequested = false;
+    if (!lines->Activate()) return nullptr;
+    *rc = 0;
+    return lines;
+}
+
+} // namespace
+
+DV_COMMAND(composite_cost, "composite-cost FILE RESID QUANT [WASTE ADJUST DISCOUNT]",
+           "costs QUANT of the composite RESID from the tblResources and tblCompBuild of FILE; prints net, "
+           "gross and the percentages Profits, Mcd, Waste, Adjust and Discount") {
+    double quant = 0;
+    bool okId = false;
+    const qint32 id = args.value(1).toInt(&okId);
+    double lets[3] = {0, 0, 0};
+    const bool okLets = args.size() != 6 || (ReadNumber(args[3], &lets[0]) && ReadNumber(args[4], &lets[1]) &&
+                                             ReadNumber(args[5], &lets[2]));
+    if ((args.size() != 3 && args.size() != 6) || !okId || !ReadNumber(args.value(2), &quant) || !okLets) {
+        err << "usage: dvtool composite-cost FILE RESID QUANT [WASTE ADJUST DISCOUNT] (numbers with \".\")\n";
+        return 2;
+    }
+    const jet::ConnectionPtr con = OpenDocumentFile(args[0], err);
+    if (!con) return 1;
+    jet::RecordsetPtr resources;
+    if (OpenRecordset(resources, con, QStringLiteral("SELECT * FROM tblResources"), true) != 0) {
+        err << LastDbResult << " " << LastErrorText << "\n";
+        return 1;
+    }
+    clsGeneral calc;
+    calc.SetCon(con);
+    calc.SetRs(resources);
+    if (args.size() == 6) {
+        calc.SetWaste(lets[0]);
+        calc.SetAdjust(lets[1]);
+        calc.SetDiscount(lets[2]);
+    }
+    calc.SetID(id);
+    calc.SetQuant(quant);
+    CalcError error;
+    if (calc.CompTotal(&error) != 0) {
+        err << error.number << " " << error.description << "\n";
+        return 1;
+    }
+    out << "net\t" << Num(calc.NetTotal()) << "\n"
+        << "gross\t" << Num(calc.GrossTotal()) << "\n"
+        << "Profits\t" << calc.Profits() << "\n"
+        << "Mcd\t" << calc.Mcd() << "\n"
+        << "Waste\t" << calc.Waste() << "\n"
+        << "Adjust\t" << calc.Adjust() << "\n"
+        << "Discount\t" << calc.Discount() << "\n";
+    return 0;
+}
+
+DV_COMMAND(rate_lines, "rate-lines FILE ITEMID",
+           "rebuilds the rate lines of item ITEMID of FILE; prints each line's 14 columns and the item's net "
+           "and gross rate as the window shows them") {
+    if (args.size() != 2) {
+        err << "usage: dvtool rate-lines FILE ITEMID\n";
+        return 2;
+    }
+    PrintingPrompter prompter(out);
+    int rc = 0;
+    const auto lines = Activated(args[0], args[1], err, &rc);
+    if (!lines) return rc;
+    PrintLines(*lines, out);
+    return 0;
+}
+
+DV_COMMAND(
+    rate_edit, "rate-edit FILE ITEMID LINE CAPTION TEXT [close]",
+    "after a rebuild, types TEXT into the column CAPTION of line LINE (from 1) of item ITEMID of FILE; "
+    "prints accepted or refused and the lines; with close then closes as rate-close does") {
+    bool okLine = false;
+    const int line = args.value(2).toInt(&okLine);
+    if (args.size() < 5 || args.size() > 6 || !okLine || (args.size() == 6 && args[5] != "close")) {
+        err << "usage: dvtool rate-edit FILE ITEMID LINE CAPTION TEXT [close]\n";
+        return 2;
+    }
+    PrintingPrompter prompter(out);
+    int rc = 0;
+    const auto lines = Activated(args[0], args[1], err, &rc);
+    if (!lines) return rc;
+    const bool accepted = lines->BeforeColUpdate(line, args[4]);
+    out << (accepted ? "accepted" : "refused") << "\n";
+    if (accepted) lines->AfterColUpdate(line, args[3], args[4]);
+    PrintLines(*lines, out);
+    if (args.size() == 6) {
+        lines->Unload();
+        PrintStoredRate(*lines, out);
+    }
+    return 0;
+}
+
+DV_COMMAND(rate_close, "rate-close FILE ITEMID",
+           "rebuilds the rate lines of item ITEMID of FILE and closes as the window does; prints the item's "
+           "stored Net Rate, NetRateVal and Gross Rate (a library item's Rate)") {
+    if (args.size() != 2) {
+        err << "usage: dvtool rate-close FILE ITEMID\n";
+        return 2;
+    }
+    PrintingPrompter prompter(out);
+    int rc = 0;
+    const auto lines = Activated(args[0], args[1], err, &rc);
+    if (!lines) return rc;
+    lines->Unload();
+    PrintStoredRate(*lines, out);
+    return 0;
+}
