@@ -55,6 +55,7 @@ void clsGeneral::SetRs(const jet::RecordsetPtr& rs) {
 
 void clsGeneral::SetCon(const jet::ConnectionPtr& con) {
     con_ = con;
+    build_.clear();
     EnsureBuildIndex();
 }
 
@@ -71,10 +72,10 @@ int clsGeneral::AddCompositeLines(qint32 id, double quantity, CalcError* err) {
     if (std::find(path_.begin(), path_.end(), id) != path_.end())
         return Fail(err, kSource, kErrCompositeContainsItself,
                     QStringLiteral("Composite %1 contains itself").arg(id));
-    std::vector<Line> lines;
-    if (int rc = ReadLines(id, lines, err)) return rc;
+    const std::vector<Line>* lines = Lines(id, err);
+    if (!lines) return err ? err->number : LastDbResult;
     path_.push_back(id);
-    for (const Line& line : lines) {
+    for (const Line& line : *lines) {
         double squant = 0;
         if (int rc = ToDouble(line.quantity, &squant, err)) return rc;
         if (IsNull(line.component)) return NullFailure(err);
@@ -97,16 +98,25 @@ int clsGeneral::AddCompositeLines(qint32 id, double quantity, CalcError* err) {
     return 0;
 }
 
-int clsGeneral::ReadLines(qint32 id, std::vector<Line>& lines, CalcError* err) {
-    if (!con_ || !con_->IsOpen()) return FailObjectNotSet(err, kSource);
+const std::vector<clsGeneral::Line>* clsGeneral::Lines(qint32 id, CalcError* err) {
+    if (const auto found = build_.find(id); found != build_.end()) return &found->second;
+    if (!con_ || !con_->IsOpen()) {
+        LastDbResult = FailObjectNotSet(err, kSource);
+        return nullptr;
+    }
     jet::RecordsetPtr rs = jet::Recordset::Create();
     LastDbResult = rs->Open(QStringLiteral("SELECT SID, Squant, Composite FROM tblCompBuild WHERE DID = ?"),
                             {id}, con_, true);
-    if (LastDbResult != 0) return FailRecordset(err, kSource, rs);
+    if (LastDbResult != 0) {
+        FailRecordset(err, kSource, rs);
+        return nullptr;
+    }
+    std::vector<Line> lines;
     lines.reserve(rs->RecordCount());
     for (; !rs->Eof(); rs->MoveNext())
         lines.push_back({rs->Value(0), rs->Value(1), IsNull(rs->Value(2)) || IsTrue(rs->Value(2))});
-    return 0;
+    // Elements of this map stay where they are as it grows, so walks further up keep their lines.
+    return &build_.emplace(id, std::move(lines)).first->second;
 }
 
 int clsGeneral::ReadResources(CalcError* err) {

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QVariant>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 // A composite among its own components, at any depth: the costing stops with this number.
@@ -36,6 +37,8 @@ public:
     // The resource rows (ResID, SupplyCost, SupplyQuant, Profits) as they are now: they are read once, at the
     // next costing; set the recordset again after it has been requeried.
     void SetRs(const jet::RecordsetPtr& rs);
+    // The database of the build-up. Each composite's lines are read once, at the first costing that meets
+    // it, and kept until the connection is set again.
     void SetCon(const jet::ConnectionPtr& con);
 
     double NetTotal() const { return net_; }
@@ -70,7 +73,8 @@ private:
     };
 
     int AddCompositeLines(qint32 id, double quantity, CalcError* err);
-    int ReadLines(qint32 id, std::vector<Line>& lines, CalcError* err);
+    // The build-up lines of composite `id`, read on first use; null after a failure.
+    const std::vector<Line>* Lines(qint32 id, CalcError* err);
     int ReadResources(CalcError* err);
     // One resource's unit cost (SupplyCost per SupplyQuant) and profit percentage; both 0 for a resource
     // that the rows do not hold.
@@ -89,6 +93,7 @@ private:
     double discount_ = 0;
     double quant_ = 0;
 
-    std::optional<QHash<qint64, Resource>> resources_; // by ResID; read at the first look-up
-    std::vector<qint32> path_;                         // the composites being walked, outermost first
+    std::optional<QHash<qint64, Resource>> resources_;    // by ResID; read at the first look-up
+    std::unordered_map<qint32, std::vector<Line>> build_; // by DID; each read at its first use
+    std::vector<qint32> path_;                            // the composites being walked, outermost first
 };

@@ -1,0 +1,117 @@
+// The test driver's composite costing and rate line commands on files made here.
+
+#include "RatesFixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+
+namespace {
+
+using namespace ratesfx;
+
+struct Result {
+    int exitCode;
+    QString out;
+    QString err;
+};
+
+Result Dvtool(const QStringList& args, const QString& folder) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", folder + "/settings"); // no setting of the person running the tests
+    p.setProcessEnvironment(env);
+    // The build tree: from the environment, else two levels above this test program (tests/rates).
+    QString build = testsupport::BinaryDir();
+    if (build.isEmpty()) build = QCoreApplication::applicationDirPath() + "/../..";
+    p.start(QDir(build).filePath("bin/dvtool"), args);
+    EXPECT_TRUE(p.waitForFinished(30000)) << p.errorString().toStdString();
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+TEST(RatesDvtool, CompositeCost) {
+    testsupport::TempDir dir;
+    const QString path = dir.file("job.dvp");
+    {
+        jet::ConnectionPtr con = NewProject(path);
+        AddResourceTables(con);
+        AddResource(con, 1, 20, 4, 25);
+        AddResource(con, 2, 2, 1);
+        AddBuild(con, 10, 1, 1);
+        AddBuild(con, 10, 11, 2, true);
+        AddBuild(con, 11, 2, 3);
+        AddBuild(con, 12, 12, 1, true);
+        con->Close();
+    }
+    const Result plain = Dvtool({"composite-cost", path, "10", "2"}, dir.path());
+    EXPECT_EQ(plain.exitCode, 0) << plain.err.toStdString();
+    EXPECT_EQ(plain.out,
+              "net\t34\ngross\t36.5\nProfits\t7.35\nMcd\t6.85\nWaste\t0.00\nAdjust\t0.00\nDiscount\t0.00\n");
+    const Result waste = Dvtool({"composite-cost", path, "10", "2", "3.4", "0", "0"}, dir.path());
+    EXPECT_TRUE(waste.out.contains("Waste\t10.00\n")) << waste.out.toStdString();
+    const Result none = Dvtool({"composite-cost", path, "99", "2"}, dir.path());
+    EXPECT_TRUE(none.out.startsWith("net\t0\ngross\t0\nProfits\t0.00\n")) << none.out.toStdString();
+    const Result loop = Dvtool({"composite-cost", path, "12", "1"}, dir.path());
+    EXPECT_EQ(loop.exitCode, 1);
+    EXPECT_EQ(loop.err, "28 Composite 12 contains itself\n");
+}
+
+TEST(RatesDvtool, RateLinesEditAndClose) {
+    testsupport::TempDir dir;
+    const QString project = dir.file("job.dvp");
+    {
+        jet::ConnectionPtr con = NewProject(project);
+        AddLine(con, 1,
+                {{"Description", "Brick"},
+                 {"ReqQuantity", 4},
+                 {"BuyRate", 30},
+                 {"SupplyQuant", 6},
+                 {"Waste", 5},
+                 {"Discount", 10},
+                 {"Profits", 20}});
+        con->Close();
+    }
+    const QString brick = "line\tBrick\t4\t5\t4.2\tnr\t6\t5\t0\t10\t18.9\t20\t0\t22.68\tC1\n";
+    const Result lines = Dvtool({"rate-lines", project, "1"}, dir.path());
+    EXPECT_EQ(lines.out, brick + "net\t18.90\ngross\t22.68\n") << lines.err.toStdString();
+
+    const Result mcd = Dvtool({"rate-edit", project, "1", "1", "MCD (%)", "12"}, dir.path());
+    EXPECT_EQ(mcd.out, "accepted\nasked Change this value in resource analysis\n" + brick +
+                           "net\t18.90\ngross\t22.68\n");
+    const Result text = Dvtool({"rate-edit", project, "1", "1", "Waste (%)", "abc"}, dir.path());
+    EXPECT_TRUE(text.out.startsWith("refused\n" + brick));
+
+    const Result edited =
+        Dvtool({"rate-edit", project, "1", "1", "Required Quantity", "2", "close"}, dir.path());
+    EXPECT_EQ(edited.out, "accepted\nline\tBrick\t2\t5\t2.1\tnr\t6\t5\t0\t10\t9.45\t20\t0\t11.34\tC1\n"
+                          "net\t9.45\ngross\t11.34\nNet Rate\t9.45\nNetRateVal\t9.45\nGross Rate\t11.34\n");
+    const Result closed = Dvtool({"rate-close", project, "1"}, dir.path());
+    EXPECT_EQ(closed.out, "Net Rate\t9.45\nNetRateVal\t9.45\nGross Rate\t11.34\n");
+}
+
+TEST(RatesDvtool, LibraryItems) {
+    testsupport::TempDir dir;
+    const QString library = dir.file("lib.dvl");
+    {
+        jet::ConnectionPtr con = NewLibrary(library);
+        AddLine(con, 1, {{"BuyRate", 98765.432}});
+        con->Close();
+    }
+    const Result closed = Dvtool({"rate-close", library, "1"}, dir.path());
+    EXPECT_EQ(closed.out, "Rate\t98765.43\n") << closed.err.toStdString();
+
+    {
+        jet::ConnectionPtr con = Open(library);
+        ratesfx::Run(con, "ALTER TABLE tblRates DROP COLUMN Adjust");
+        con->Close();
+    }
+    const Result older = Dvtool({"rate-close", library, "1"}, dir.path());
+    EXPECT_EQ(older.exitCode, 1);
+    EXPECT_EQ(older.out, "asked This library has been upgraded. Please try again\n");
+    const Result again = Dvtool({"rate-lines", library, "1"}, dir.path());
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_TRUE(again.out.endsWith("net\t98765.43\ngross\t98765.43\n")) << again.out.toStdString();
+}
+
+} // namespace
