@@ -1,14 +1,88 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
+# The order of the folders under src/, lowest first: the platform layers, then the subsystems from the data
+# layer up to the main window and the program. A folder may include and link only what comes before it and
+# itself. A new folder needs its place here and nothing else. The layering test reads this list.
+set(DV_LAYER_ORDER
+    platform/jet platform/vb platform/os platform/settings platform/ui platform/grid platform/bars
+    platform/print platform/excel platform/mdb
+    db core pdf calc bill measure rates report transfer library resources resources/analysis excel tools import
+    shell app)
+# The one header a subsystem below its folder may include: the globals shared by every subsystem
+# (header-only, so it brings no link).
+set(DV_LAYER_SHARED_HEADER core/mdlGlobal.h)
+
+# dv_layer_root(TARGET FOLDER): gives TARGET, built from src/FOLDER, an include root of its own that holds
+# only the folders it may use (links into src/), so that an include of a later folder does not compile.
+# Includes are written from src/: #include "platform/jet/Connection.h".
+function(dv_layer_root target folder)
+  list(FIND DV_LAYER_ORDER ${folder} index)
+  if(index LESS 0)
+    message(FATAL_ERROR "src/${folder} has no place in DV_LAYER_ORDER (cmake/Dunvary.cmake)")
+  endif()
+  set(root ${PROJECT_BINARY_DIR}/include/${target})
+  file(REMOVE_RECURSE ${root})
+  set(linked "")
+  foreach(i RANGE ${index})
+    list(GET DV_LAYER_ORDER ${i} below)
+    # A folder inside one already linked (resources/analysis in resources) comes with it.
+    set(covered FALSE)
+    foreach(l IN LISTS linked)
+      string(FIND "${below}/" "${l}/" at)
+      if(at EQUAL 0)
+        set(covered TRUE)
+      endif()
+    endforeach()
+    if(covered OR NOT EXISTS ${PROJECT_SOURCE_DIR}/src/${below})
+      continue()
+    endif()
+    get_filename_component(parent ${root}/${below} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${below} ${root}/${below} SYMBOLIC)
+    list(APPEND linked ${below})
+  endforeach()
+  list(FIND DV_LAYER_ORDER core core_index)
+  if(NOT folder MATCHES "^platform/" AND index LESS core_index)
+    get_filename_component(parent ${root}/${DV_LAYER_SHARED_HEADER} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${DV_LAYER_SHARED_HEADER} ${root}/${DV_LAYER_SHARED_HEADER}
+         SYMBOLIC)
+  endif()
+  target_include_directories(${target} PRIVATE ${root})
+  set_property(TARGET ${target} PROPERTY DV_LAYER_INDEX ${index})
+endfunction()
+
+# dv_check_links(TARGET DEPS...): a library of the program may link only the libraries of earlier folders.
+function(dv_check_links target)
+  get_target_property(index ${target} DV_LAYER_INDEX)
+  foreach(dep IN LISTS ARGN)
+    if(dep MATCHES "^dv_")
+      string(REGEX REPLACE "^dv_" "" dep_folder ${dep})
+      set(dep_index -1)
+      foreach(f IN LISTS DV_LAYER_ORDER)
+        string(REPLACE "/" "_" f_name ${f})
+        if(f_name STREQUAL dep_folder)
+          list(FIND DV_LAYER_ORDER ${f} dep_index)
+        endif()
+      endforeach()
+      if(dep_index LESS 0 OR NOT dep_index LESS index)
+        message(FATAL_ERROR "${target} may not link ${dep}: only earlier folders of DV_LAYER_ORDER")
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
 # dv_library(DEPS ...): the folder's *.cpp as one static library named dv_<path>, e.g. dv_platform_jet,
-# dv_report_content. Includes are written from src/: #include "platform/jet/Connection.h".
+# dv_report_content, with the include root of its place in the order. A library's own headers reach the
+# folders above it only through their include roots, so no include path is passed on to its users.
 function(dv_library)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "_" name "dv_${rel}")
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(${name} STATIC ${srcs})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  dv_layer_root(${name} ${rel})
+  dv_check_links(${name} ${A_DEPS})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
   set_property(GLOBAL APPEND PROPERTY DV_LIBRARIES ${name})
 endfunction()
@@ -40,6 +114,6 @@ function(dv_bench name)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
   add_executable(bench_${name} ${A_UNPARSED_ARGUMENTS})
   # bench/support holds what several benchmarks share (the generated bill).
-  target_include_directories(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
+  target_include_directories(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(bench_${name} PRIVATE ${A_DEPS})
 endfunction()

@@ -1,11 +1,12 @@
 // The calculation check on a large consistent bill (bench/support/BillGenerator.h): 20,000 items with 5
-// dimension rows and 3 rate lines each, made by the program's own creator. Prints the check's time beside one plain SQLite pass over the
-// rows it reads (the dimension rows and their items), which is the floor; the target is 5 times the floor.
-// The bill verification (every measured item's quantity rewritten from its dimension total) is timed too.
-// Usage: bench_check [items, default 20000] [configuration database, default the build's seed]
+// dimension rows and 3 rate lines each, made by the program's own creator. Prints the check's time beside one
+// plain SQLite pass over the rows it reads (the dimension rows and their items), which is the floor; the
+// target is 5 times the floor. The bill verification (every measured item's quantity rewritten from its
+// dimension total) is timed too. Usage: bench_check [items, default 20000] [configuration database, default
+// the build's seed]
 
+#include "calc/BillVerify.h"
 #include "calc/HeadlessBill.h"
-#include "calc/frmBill2Verify.h"
 #include "calc/mdlGlobalCheck.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"

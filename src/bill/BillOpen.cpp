@@ -3,7 +3,7 @@
 #include "bill/frmBill2Display.h"
 #include "bill/frmBill2Resort.h"
 #include "bill/frmBill2Undo.h"
-#include "calc/frmBill2Upgrade.h"
+#include "calc/BillUpgrade.h"
 #include "calc/mdlCalculate.h"
 #include "calc/mdlGlobal.h"
 #include "calc/mdlGlobalCheck.h"

@@ -86,7 +86,9 @@ void frmBill2::BuildControls() {
     lblTotal->setObjectName(QStringLiteral("lblTotal"));
     lblTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblTotal->setFrameShape(QFrame::Box);
-    lblTotal->setFont(QFont(QStringLiteral("Arial"), 9.75));
+    QFont totalFont(QStringLiteral("Arial"));
+    totalFont.setPointSizeF(9.75);
+    lblTotal->setFont(totalFont);
     PlaceTwips(lblTotal, 900, 180, 1695, 315);
     cmdTop = MakeButton(Frame1, QStyle::SP_MediaSkipBackward, QStringLiteral("Go To Top"), 2700);
     cmdUpOne = MakeButton(Frame1, QStyle::SP_ArrowUp, QStringLiteral("Up 1 level"), 3120);

@@ -332,8 +332,11 @@ void frmOptions2::ConnectHandlers() {
                                                                  {chkExcelMultiLine, Check::ExcelMultiLine},
                                                                  {chkAutoLevel, Check::AutoLevelFromCode},
                                                                  {chkAutoBackup, Check::AutoBackup}}};
-    for (const auto& [box, which] : checks)
-        connect(box, &QCheckBox::toggled, this, [which](bool ticked) { options::StoreCheck(which, ticked); });
+    for (const auto& check : checks) {
+        const Check which = check.second;
+        connect(check.first, &QCheckBox::toggled, this,
+                [which](bool ticked) { options::StoreCheck(which, ticked); });
+    }
     connect(cboTonnesDp, &QComboBox::currentIndexChanged, this, [](int position) {
         if (position >= 0) options::StoreTonnesPosition(position);
     });

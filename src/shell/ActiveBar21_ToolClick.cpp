@@ -1,7 +1,7 @@
 // The command handler of the main window: every click on a tool of ActiveBar21 arrives here by its key.
 
+#include "calc/BillRepairs.h"
 #include "calc/ResourceUtils.h"
-#include "calc/frmBill2Repairs.h"
 #include "core/OpenDocument.h"
 #include "core/UpdateCheck.h"
 #include "core/frmLayout.h"

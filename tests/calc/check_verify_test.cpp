@@ -1,6 +1,6 @@
 // The bill verification (quantities from dimension totals) and the multiplying of every timesing.
 
-#include "calc/frmBill2Verify.h"
+#include "calc/BillVerify.h"
 #include "check_fixture.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include "pricebook_fixture.h"
 
+#include "calc/BillRepairs.h"
 #include "calc/HeadlessBill.h"
-#include "calc/frmBill2Repairs.h"
 #include "platform/ui/ScriptedAnswers.h"
 #include "platform/vb/Vb.h"
 

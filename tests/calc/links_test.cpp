@@ -1,6 +1,6 @@
 // Dimension links (anded-on rows) and side-cast totals carried into the rows that use them.
 
-#include "calc/frmBill2Links.h"
+#include "calc/BillLinks.h"
 #include "check_fixture.h"
 #include "platform/ui/ScriptedAnswers.h"
 

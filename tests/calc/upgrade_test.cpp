@@ -1,8 +1,8 @@
 // The upgrade ladder on project files of older schemas, and the load that makes them current bills.
 
 #include "TestSupport.h"
+#include "calc/BillUpgrade.h"
 #include "calc/HeadlessBill.h"
-#include "calc/frmBill2Upgrade.h"
 #include "calc/mdlCalculate.h"
 #include "core/mdlGlobal.h"
 #include "db/clsDBManagement.h"

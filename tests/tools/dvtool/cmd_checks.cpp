@@ -2,8 +2,8 @@
 
 #include "DvTool.h"
 #include "DvToolSupport.h"
+#include "calc/BillLinks.h"
 #include "calc/HeadlessBill.h"
-#include "calc/frmBill2Links.h"
 #include "calc/mdlGlobalCheck.h"
 #include "calc/mdlGlobalMerge.h"
 #include "core/mdlGlobal.h"

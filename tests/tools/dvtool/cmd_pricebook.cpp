@@ -2,9 +2,9 @@
 
 #include "DvTool.h"
 #include "DvToolSupport.h"
+#include "calc/BillRepairs.h"
 #include "calc/HeadlessBill.h"
 #include "calc/ResourceUtils.h"
-#include "calc/frmBill2Repairs.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "platform/ui/Ui.h"

@@ -2,8 +2,8 @@
 
 #include "DvTool.h"
 #include "DvToolSupport.h"
+#include "calc/BillUpgrade.h"
 #include "calc/HeadlessBill.h"
-#include "calc/frmBill2Upgrade.h"
 #include "calc/mdlCalculate.h"
 #include "core/mdlGlobal.h"
 #include "platform/ui/Ui.h"

@@ -1,5 +1,5 @@
 // Folding repeated items and converting older rate lines, on the current bill.
-#include "calc/frmBill2Repairs.h"
+#include "calc/BillRepairs.h"
 
 #include "calc/BillContext.h"
 #include "calc/CalcErrors.h"

@@ -1,5 +1,5 @@
 // The bill window's calculation commands: quantities from dimension totals, and multiplied timesings.
-#include "calc/frmBill2Verify.h"
+#include "calc/BillVerify.h"
 
 #include "calc/CalcErrors.h"
 #include "calc/mdlGlobal.h"

@@ -1,5 +1,5 @@
 // The bill window's link updates: anded-on dimension values and side-cast totals.
-#include "calc/frmBill2Links.h"
+#include "calc/BillLinks.h"
 
 #include "calc/CalcErrors.h"
 #include "calc/mdlGlobalCheck.h"

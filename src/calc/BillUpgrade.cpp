@@ -1,5 +1,5 @@
 // The bill window's upgrade ladder.
-#include "calc/frmBill2Upgrade.h"
+#include "calc/BillUpgrade.h"
 
 #include "calc/CalcErrors.h"
 #include "core/mdlGlobal.h"
