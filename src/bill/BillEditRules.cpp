@@ -72,11 +72,11 @@ struct Statement {
 // Runs statements that belong together as one: when one fails, none of them stays done. 0 or the error
 // number (its text in LastErrorText).
 int RunTogether(const jet::ConnectionPtr& con, std::initializer_list<Statement> statements) {
-    return RunInTransaction(con, [&] {
-        for (const Statement& s : statements)
-            if (const int rc = ExecStatement(con, s.sql, s.params)) return rc;
-        return 0;
-    });
+    jet::Transaction tx(con);
+    if (const int rc = Begun(tx, con)) return rc;
+    for (const Statement& s : statements)
+        if (const int rc = ExecStatement(con, s.sql, s.params)) return rc;
+    return Commit(tx, con);
 }
 
 bool AskYes(const QString& prompt, const QString& title = {}) {

@@ -20,22 +20,14 @@ int ExecStatement(const jet::ConnectionPtr& con, const QString& sql, const QVari
     return 0;
 }
 
-int RunInTransaction(const jet::ConnectionPtr& con, const std::function<int()>& steps) {
+int Begun(const jet::Transaction& tx, const jet::ConnectionPtr& con) {
+    if (tx.BeginResult() == 0) return 0;
     if (!con || !con->IsOpen())
         return Failed(
             {jet::kErrObjectClosed, QStringLiteral("Operation is not allowed when the object is closed.")});
-    if (con->BeginTrans() != 0) return Failed(con->LastError());
-    const int rc = steps();
-    if (rc != 0) {
-        const QString failure = LastErrorText; // the rollback must not replace the reason
-        con->RollbackTrans();
-        LastErrorText = failure;
-        return rc;
-    }
-    if (con->CommitTrans() != 0) {
-        const int number = Failed(con->LastError());
-        con->RollbackTrans();
-        return number;
-    }
-    return 0;
+    return Failed(con->LastError());
+}
+
+int Commit(jet::Transaction& tx, const jet::ConnectionPtr& con) {
+    return tx.Commit() == 0 ? 0 : Failed(con->LastError());
 }

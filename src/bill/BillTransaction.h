@@ -3,14 +3,16 @@
 // leaves the project as it was.
 
 #include "platform/jet/Jet.h"
+#include "platform/jet/Transaction.h"
 
 #include <QString>
 #include <QVariantList>
-#include <functional>
 
 // Runs one statement on `con`. 0, or the error number with its text in LastErrorText.
 int ExecStatement(const jet::ConnectionPtr& con, const QString& sql, const QVariantList& params = {});
 
-// Runs `steps` in one transaction on `con`: committed when they return 0, rolled back otherwise. 0, or the
-// number of the error that stopped them with its text in LastErrorText.
-int RunInTransaction(const jet::ConnectionPtr& con, const std::function<int()>& steps);
+// 0 when the guard's transaction was begun; otherwise the error number with its text in LastErrorText.
+int Begun(const jet::Transaction& tx, const jet::ConnectionPtr& con);
+// Commits the guard's transaction: 0, or the error number with its text in LastErrorText (the guard then
+// rolls it back).
+int Commit(jet::Transaction& tx, const jet::ConnectionPtr& con);

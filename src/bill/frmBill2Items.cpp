@@ -143,37 +143,40 @@ int CopyItemDims(BillData& d, qint32 lngSourceId, qint32 lngDestId) {
     const double q = NumericOrZero(quantity);
     const bool percent = OnRow(lower) && Text(lower->Value(QStringLiteral("Units"))) == QLatin1String("%");
 
-    return RunInTransaction(d.conData, [&] {
-        static const char* const kCopied[] = {"A", "B", "C", "TimesIn", "TimesInVal", "Notes1", "OrderNo"};
-        for (; !source->Eof(); source->MoveNext()) {
-            QVariantList values{lngDestId};
-            for (const char* field : kCopied)
-                values << source->Value(QString::fromLatin1(field));
-            if (int rc = ExecStatement(
-                    d.conData,
-                    QStringLiteral("INSERT INTO tblCalculations (ItemID,A,B,C,TimesIn,TimesInVal,"
-                                   "Notes1,OrderNo) VALUES (?,?,?,?,?,?,?,?)"),
-                    values))
-                return rc;
-        }
-        if (int rc = ExecStatement(d.conData,
-                                   QStringLiteral("UPDATE tblMainData SET Quantity = ? WHERE ItemID = ?"),
-                                   {vb::CStr(q), lngDestId}))
+    jet::Transaction tx(d.conData);
+    if (int rc = Begun(tx, d.conData)) return rc;
+    static const char* const kCopied[] = {"A", "B", "C", "TimesIn", "TimesInVal", "Notes1", "OrderNo"};
+    for (; !source->Eof(); source->MoveNext()) {
+        QVariantList values{lngDestId};
+        for (const char* field : kCopied)
+            values << source->Value(QString::fromLatin1(field));
+        if (int rc =
+                ExecStatement(d.conData,
+                              QStringLiteral("INSERT INTO tblCalculations (ItemID,A,B,C,TimesIn,TimesInVal,"
+                                             "Notes1,OrderNo) VALUES (?,?,?,?,?,?,?,?)"),
+                              values))
             return rc;
-        return ExecStatement(d.conData,
-                             QStringLiteral("UPDATE tblMainData SET [Actual Quantity] = ? WHERE ItemID = ?"),
-                             {vb::CStr(percent ? q / 100 : q), lngDestId});
-    });
+    }
+    if (int rc =
+            ExecStatement(d.conData, QStringLiteral("UPDATE tblMainData SET Quantity = ? WHERE ItemID = ?"),
+                          {vb::CStr(q), lngDestId}))
+        return rc;
+    if (int rc = ExecStatement(
+            d.conData, QStringLiteral("UPDATE tblMainData SET [Actual Quantity] = ? WHERE ItemID = ?"),
+            {vb::CStr(percent ? q / 100 : q), lngDestId}))
+        return rc;
+    return Commit(tx, d.conData);
 }
 
 // ---- Before a rate build-up ----
 
 int ClearPluggedRate(const jet::ConnectionPtr& conData, qint32 itemId) {
     const QString id = QString::number(itemId);
-    return RunInTransaction(conData, [&] {
-        if (int rc = ExecStatement(conData, "DELETE * FROM tblRates WHERE BillId=" + id)) return rc;
-        return ExecStatement(conData, "UPDATE tblMainData set UID = 0 WHERE ItemID=" + id);
-    });
+    jet::Transaction tx(conData);
+    if (int rc = Begun(tx, conData)) return rc;
+    if (int rc = ExecStatement(conData, "DELETE * FROM tblRates WHERE BillId=" + id)) return rc;
+    if (int rc = ExecStatement(conData, "UPDATE tblMainData set UID = 0 WHERE ItemID=" + id)) return rc;
+    return Commit(tx, conData);
 }
 
 int PrepareBuildRate(BillOpenHost& bill, grid::Grid* grdBill, bool* open) {

@@ -111,38 +111,40 @@ void DeletedItemRing::Advance() {
 
 int MoveItemToUndoTables(const jet::ConnectionPtr& conData, qint32 itemId) {
     const ItemStatements s(conData, itemId);
-    return RunInTransaction(conData, [&s] {
-        if (int rc = s.CopyInto("tblCalculationsDeleted", "tblCalculations", "ItemID")) return rc;
-        if (int rc = s.Run(QStringLiteral("Delete  * from tblCalculations where ItemID = "))) return rc;
-        // A project without rate lines (an older file) has no table to copy them from.
-        if (s.Has("tblRates")) {
-            if (int rc = s.CopyInto("tblRatesDeleted", "tblRates", "BillID")) return rc;
-            if (int rc = s.Run(QStringLiteral("Delete  * from tblRates where BillID = "))) return rc;
-        }
-        if (int rc = s.CopyInto("tblMainDataDeleted", "tblMainData", "ItemID")) return rc;
-        return s.Run(QStringLiteral("DELETE * FROM tblMainData WHERE ItemID = "));
-    });
+    jet::Transaction tx(conData);
+    if (int rc = Begun(tx, conData)) return rc;
+    if (int rc = s.CopyInto("tblCalculationsDeleted", "tblCalculations", "ItemID")) return rc;
+    if (int rc = s.Run(QStringLiteral("Delete  * from tblCalculations where ItemID = "))) return rc;
+    // A project without rate lines (an older file) has no table to copy them from.
+    if (s.Has("tblRates")) {
+        if (int rc = s.CopyInto("tblRatesDeleted", "tblRates", "BillID")) return rc;
+        if (int rc = s.Run(QStringLiteral("Delete  * from tblRates where BillID = "))) return rc;
+    }
+    if (int rc = s.CopyInto("tblMainDataDeleted", "tblMainData", "ItemID")) return rc;
+    if (int rc = s.Run(QStringLiteral("DELETE * FROM tblMainData WHERE ItemID = "))) return rc;
+    return Commit(tx, conData);
 }
 
 int RestoreItemFromUndoTables(const jet::ConnectionPtr& conData, qint32 itemId) {
     const ItemStatements s(conData, itemId);
-    return RunInTransaction(conData, [&s] {
-        const bool rates = s.Has("tblRates") && s.Has("tblRatesDeleted");
-        if (int rc = s.Run(
-                QStringLiteral("INSERT INTO tblMainData SELECT * FROM tblMainDataDeleted where ItemID = ")))
+    jet::Transaction tx(conData);
+    if (int rc = Begun(tx, conData)) return rc;
+    const bool rates = s.Has("tblRates") && s.Has("tblRatesDeleted");
+    if (int rc =
+            s.Run(QStringLiteral("INSERT INTO tblMainData SELECT * FROM tblMainDataDeleted where ItemID = ")))
+        return rc;
+    if (int rc = s.Run(QStringLiteral(
+            "INSERT INTO tblCalculations SELECT * FROM tblCalculationsDeleted where ItemID = ")))
+        return rc;
+    if (rates)
+        if (int rc =
+                s.Run(QStringLiteral("INSERT INTO tblRates SELECT * FROM tblRatesDeleted where BillID = ")))
             return rc;
-        if (int rc = s.Run(QStringLiteral(
-                "INSERT INTO tblCalculations SELECT * FROM tblCalculationsDeleted where ItemID = ")))
-            return rc;
-        if (rates)
-            if (int rc = s.Run(
-                    QStringLiteral("INSERT INTO tblRates SELECT * FROM tblRatesDeleted where BillID = ")))
-                return rc;
-        if (int rc = s.Run(QStringLiteral("DELETE * FROM tblCalculationsDeleted WHERE ItemID = "))) return rc;
-        if (rates)
-            if (int rc = s.Run(QStringLiteral("Delete  * from tblRatesDeleted where BillID = "))) return rc;
-        return s.Run(QStringLiteral("DELETE * FROM tblMainDataDeleted WHERE ItemID = "));
-    });
+    if (int rc = s.Run(QStringLiteral("DELETE * FROM tblCalculationsDeleted WHERE ItemID = "))) return rc;
+    if (rates)
+        if (int rc = s.Run(QStringLiteral("Delete  * from tblRatesDeleted where BillID = "))) return rc;
+    if (int rc = s.Run(QStringLiteral("DELETE * FROM tblMainDataDeleted WHERE ItemID = "))) return rc;
+    return Commit(tx, conData);
 }
 
 // ---- The commands ----

@@ -5,6 +5,7 @@
 #include "calc/mdlGlobalCheck.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
+#include "platform/jet/Transaction.h"
 #include "platform/ui/Ui.h"
 
 #include <QHash>
@@ -124,13 +125,11 @@ int UpdateLinks(BillContext& bill, CalcError* err) {
     if (const jet::Error e = OpenLinks(rs, con, targetSql); e.number != 0) return Fail(err, "UpdateLinks", e);
     const QHash<qint64, QVector<Target>> targets = ReadTargets(rs);
 
-    if (con->BeginTrans() != 0) return Fail(err, "UpdateLinks", con->LastError());
+    jet::Transaction tx(con);
+    if (tx.BeginResult() != 0) return Fail(err, "UpdateLinks", con->LastError());
     jet::Error e;
-    if (WriteLinks(bill, sources, targets, &e) != 0) {
-        con->RollbackTrans();
-        return Fail(err, "UpdateLinks", e);
-    }
-    if (con->CommitTrans() != 0) return Fail(err, "UpdateLinks", con->LastError());
+    if (WriteLinks(bill, sources, targets, &e) != 0) return Fail(err, "UpdateLinks", e);
+    if (tx.Commit() != 0) return Fail(err, "UpdateLinks", con->LastError());
     bill.RefreshGrid();
     return 0;
 }
@@ -144,7 +143,8 @@ int UpdateSidecasts(BillContext& bill, CalcError* err) {
         ui::MsgBox("Error occured in getting sidecasts", ui::vbCritical, "Dunvary Error");
         return Fail(err, "UpdateSidecasts", {LastDbResult, LastErrorText});
     }
-    if (con->BeginTrans() != 0) return Fail(err, "UpdateSidecasts", con->LastError());
+    jet::Transaction tx(con);
+    if (tx.BeginResult() != 0) return Fail(err, "UpdateSidecasts", con->LastError());
     const int fValue = casts->FieldIndex("Value"), fId = casts->FieldIndex("ItemID");
     for (; !casts->Eof(); casts->MoveNext()) {
         const QVariant total = casts->Value(fValue);
@@ -158,14 +158,10 @@ int UpdateSidecasts(BillContext& bill, CalcError* err) {
               "UPDATE tblCalculations SET [A] = " + v + " WHERE LinkType LIKE 'O___' AND LinkA = " + id,
               "UPDATE tblCalculations SET [B] = " + v + " WHERE LinkType LIKE '_O__' AND LinkB = " + id,
               "UPDATE tblCalculations SET [C] = " + v + " WHERE LinkType LIKE '__O_' AND LinkC = " + id}) {
-            if (con->Execute(sql) != 0) {
-                const jet::Error e = con->LastError();
-                con->RollbackTrans();
-                return Fail(err, "UpdateSidecasts", e);
-            }
+            if (con->Execute(sql) != 0) return Fail(err, "UpdateSidecasts", con->LastError());
         }
     }
-    if (con->CommitTrans() != 0) return Fail(err, "UpdateSidecasts", con->LastError());
+    if (tx.Commit() != 0) return Fail(err, "UpdateSidecasts", con->LastError());
     bill.RefreshGrid();
     return 0;
 }

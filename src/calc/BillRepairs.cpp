@@ -8,6 +8,7 @@
 #include "core/AppWindows.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
+#include "platform/jet/Transaction.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 
@@ -162,13 +163,11 @@ int RemoveDuplicates(CalcError* err) {
     ui::DoEvents();
 
     Folding folding(*bill, err);
-    int rc = con->BeginTrans();
-    if (rc != 0) {
-        rc = FailStatement(err, source, con);
-    } else {
-        rc = folding.Run(rowCount);
-        if (rc == 0 && con->CommitTrans() != 0) rc = FailStatement(err, source, con);
-        if (rc != 0) con->RollbackTrans();
+    int rc = 0;
+    {
+        jet::Transaction tx(con);
+        rc = tx.BeginResult() != 0 ? FailStatement(err, source, con) : folding.Run(rowCount);
+        if (rc == 0 && tx.Commit() != 0) rc = FailStatement(err, source, con);
     }
     // The last row is never folded away: the re-sort comes back to it.
     rs->MoveLast();
@@ -202,7 +201,8 @@ int ConvertRates(CalcError* err) {
     if (rates->FieldIndex(QStringLiteral("CalcVal")) < 0) return 0;
     if (g_buildRateHandler) g_buildRateHandler(con);
 
-    if (con->BeginTrans() != 0) return FailStatement(err, source, con);
+    jet::Transaction tx(con);
+    if (tx.BeginResult() != 0) return FailStatement(err, source, con);
     int rc = 0;
     for (; rc == 0 && !rates->Eof(); rates->MoveNext()) {
         const QVariant calcVal = rates->Value(QStringLiteral("CalcVal"));
@@ -216,7 +216,6 @@ int ConvertRates(CalcError* err) {
         const QVariant resId = rates->Value(QStringLiteral("ResID"));
         if (!resId.isNull()) rc = EnsureResource(resId.toInt(), false, con, err);
     }
-    if (rc == 0 && con->CommitTrans() != 0) rc = FailStatement(err, source, con);
-    if (rc != 0) con->RollbackTrans();
+    if (rc == 0 && tx.Commit() != 0) rc = FailStatement(err, source, con);
     return rc;
 }

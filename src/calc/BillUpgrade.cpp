@@ -5,6 +5,7 @@
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "db/mdlGlobal.h"
+#include "platform/jet/Transaction.h"
 #include "platform/vb/Vb.h"
 
 #include <functional>
@@ -186,16 +187,10 @@ bool StoredRevision(const jet::RecordsetPtr& options, qint32* revision, Step& s)
 // Runs one step of the project in a transaction: all of it stays, or none of it.
 bool RunInTransaction(Step& s, const std::function<bool(Step&)>& run) {
     const jet::ConnectionPtr& con = s.con();
-    if (con->BeginTrans() != 0) return s.Fail(con->LastError().number, con->LastError().description);
-    if (!run(s)) {
-        con->RollbackTrans();
-        return false;
-    }
-    if (con->CommitTrans() != 0) {
-        const jet::Error e = con->LastError();
-        con->RollbackTrans();
-        return s.Fail(e.number, e.description);
-    }
+    jet::Transaction tx(con);
+    if (tx.BeginResult() != 0) return s.Fail(con->LastError().number, con->LastError().description);
+    if (!run(s)) return false;
+    if (tx.Commit() != 0) return s.Fail(con->LastError().number, con->LastError().description);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "calc/mdlGlobalMerge.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
+#include "platform/jet/Transaction.h"
 #include "platform/vb/Vb.h"
 
 #include <cmath>
@@ -17,13 +18,11 @@ namespace {
 template <typename Work>
 int InTransaction(const jet::ConnectionPtr& con, CalcError* err, const char* procedure, Work work) {
     auto fail = [&](const jet::Error& e) { return Fail(err, procedure, e); };
-    if (con->BeginTrans() != 0) return fail(con->LastError());
+    jet::Transaction tx(con);
+    if (tx.BeginResult() != 0) return fail(con->LastError());
     jet::Error e = work();
-    if (e.number != 0) {
-        con->RollbackTrans();
-        return fail(e);
-    }
-    if (con->CommitTrans() != 0) return fail(con->LastError());
+    if (e.number != 0) return fail(e);
+    if (tx.Commit() != 0) return fail(con->LastError());
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "calc/Lib1.h"
 
 #include "core/mdlGlobal.h"
+#include "platform/jet/Jet.h"
 #include "platform/vb/Vb.h"
 
 #include <charconv>
@@ -516,8 +517,7 @@ QVariant SafeDivisor(const QVariant& value) {
 }
 
 QString EscapeQuotes(const QString& text) {
-    QString out = text;
-    return out.replace(QLatin1Char('\''), QLatin1String("''"));
+    return jet::EscapeQuotes(text);
 }
 
 QVariant TextToNumber(const QString& text) {

@@ -6,6 +6,7 @@
 #include "core/OpenDocument.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
+#include "platform/jet/Transaction.h"
 #include "platform/ui/CommonDialog.h"
 #include "platform/ui/Ui.h"
 
@@ -116,18 +117,13 @@ int CopyComposite(qint32 id, const jet::ConnectionPtr& target, CalcError* err) {
                                                      "SELECT * INTO tblCompBuild FROM tblCompbuild" +
                                                          BookInStatement() + " WHERE Did = " + ids};
     // The composite's row is useless without its build-up and components: all of it lands, or none.
-    if (target->BeginTrans() != 0) return FailStatement(err, source, target);
-    int rc = 0;
-    for (const QString& sql : statements) {
-        if (target->Execute(sql) != 0) {
-            rc = FailStatement(err, source, target);
-            break;
-        }
-    }
-    if (rc == 0) rc = CopyCompositeComponents(id, target, err);
-    if (rc == 0 && target->CommitTrans() != 0) rc = FailStatement(err, source, target);
-    if (rc != 0) target->RollbackTrans();
-    return rc;
+    jet::Transaction tx(target);
+    if (tx.BeginResult() != 0) return FailStatement(err, source, target);
+    for (const QString& sql : statements)
+        if (target->Execute(sql) != 0) return FailStatement(err, source, target);
+    if (const int rc = CopyCompositeComponents(id, target, err)) return rc;
+    if (tx.Commit() != 0) return FailStatement(err, source, target);
+    return 0;
 }
 
 int CopyCompositeComponents(qint32 id, const jet::ConnectionPtr& target, CalcError* err) {
@@ -200,18 +196,10 @@ int PlugRate(double rate, qint32 itemId, const QString& label, CalcError* err) {
          {itemId, plugged, description, rate}},
         {QStringLiteral("UPDATE tblMainData SET Uid = ? WHERE itemID = ?"), {plugged, itemId}},
     };
-    if (con->BeginTrans() != 0) return FailStatement(err, source, con);
-    for (const auto& step : steps) {
-        if (con->Execute(step.sql, step.params) != 0) {
-            const int rc = FailStatement(err, source, con);
-            con->RollbackTrans();
-            return rc;
-        }
-    }
-    if (con->CommitTrans() != 0) {
-        const int rc = FailStatement(err, source, con);
-        con->RollbackTrans();
-        return rc;
-    }
+    jet::Transaction tx(con);
+    if (tx.BeginResult() != 0) return FailStatement(err, source, con);
+    for (const auto& step : steps)
+        if (con->Execute(step.sql, step.params) != 0) return FailStatement(err, source, con);
+    if (tx.Commit() != 0) return FailStatement(err, source, con);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "calc/BillContext.h"
 #include "calc/CalcErrors.h"
 #include "core/mdlGlobal.h"
+#include "platform/jet/Transaction.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 
@@ -129,13 +130,10 @@ int RollUpCostPlan(double& planTotal, const QString& letterLimit, double overhea
     const jet::ConnectionPtr con = rs->ActiveConnection();
     // One transaction for the pass's many row saves, committed after a failure too: the rows saved before it
     // stay saved.
-    const bool batched = con && con->BeginTrans() == 0;
+    jet::Transaction batch(con);
     const int rc = RollUp(rs, err).Run(planTotal, letterLimit, overheadsRate);
-    if (batched && con->CommitTrans() != 0) {
-        const jet::Error e = con->LastError();
-        con->RollbackTrans();
-        if (rc == 0) return Fail(err, source, e.number, e.description);
-    }
+    if (batch.Active() && batch.Commit() != 0 && rc == 0)
+        return Fail(err, source, con->LastError().number, con->LastError().description);
     return rc;
 }
 
@@ -184,14 +182,9 @@ int UpdateNetRateVals(const jet::RecordsetPtr& rs, CalcError* err) {
     if (rs->RecordCount() == 0) return 0;
     const jet::ConnectionPtr con = BillConnection;
     if (!con || !con->IsOpen()) return FailObjectNotSet(err, source);
-    bool began = false;
-    auto failed = [&]() {
-        const jet::Error e = con->LastError();
-        if (began) con->RollbackTrans();
-        return Fail(err, source, e.number, e.description);
-    };
-    if (con->BeginTrans() != 0) return failed();
-    began = true;
+    auto failed = [&]() { return Fail(err, source, con->LastError().number, con->LastError().description); };
+    jet::Transaction tx(con);
+    if (tx.BeginResult() != 0) return failed();
     for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
         const QVariant rate = rs->Value(QStringLiteral("Net Rate"));
         if (vb::IsNumeric(rate)) {
@@ -202,6 +195,6 @@ int UpdateNetRateVals(const jet::RecordsetPtr& rs, CalcError* err) {
         }
         ui::DoEvents();
     }
-    if (con->CommitTrans() != 0) return failed();
+    if (tx.Commit() != 0) return failed();
     return 0;
 }

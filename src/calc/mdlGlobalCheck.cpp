@@ -8,6 +8,7 @@
 #include "calc/mdlGlobal.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
+#include "platform/jet/Transaction.h"
 #include "platform/vb/Vb.h"
 
 #include <QDateTime>
@@ -88,11 +89,11 @@ public:
         Log("Start of calculation check at " + Now());
         // One transaction for speed only: the corrections are independent of each other, and what was
         // written before a failure stays written.
-        const bool inTrans = con_ && con_->BeginTrans() == 0;
+        jet::Transaction batch(con_);
         const bool finished =
             ClearUnitlessRates() && LoadDimensions() && LoadItems() && CheckDimensions() && CheckSideCasts();
         if (!finished) Flush();
-        if (inTrans) con_->CommitTrans();
+        batch.Commit();
         if (!finished) {
             if (failure_->number != 0) ShowErrBox(*failure_);
             return;

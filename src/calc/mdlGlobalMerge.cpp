@@ -7,6 +7,7 @@
 #include "calc/mdlGlobal.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
+#include "platform/jet/Transaction.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 
@@ -90,15 +91,17 @@ public:
         if (!Read("SELECT * FROM tblCalculations ORDER BY ItemID, DimID", "ItemID", kDimFields, dims_) ||
             !Read("SELECT * FROM tblRates ORDER BY BillID, ItemID", "BillID", kRateFields, rates_))
             return Finish();
-        if (con_->BeginTrans() != 0) {
-            Stop(con_->LastError());
-            return Finish();
+        {
+            jet::Transaction tx(con_);
+            if (tx.BeginResult() != 0) {
+                Stop(con_->LastError());
+                return Finish();
+            }
+            for (; !items->Eof(); items->MoveNext())
+                if (!AddItem(items)) break;
+            ui::DoEvents();
+            if (failure_.number == 0 && tx.Commit() != 0) Stop(con_->LastError());
         }
-        for (; !items->Eof(); items->MoveNext())
-            if (!AddItem(items)) break;
-        ui::DoEvents();
-        if (failure_.number == 0 && con_->CommitTrans() != 0) Stop(con_->LastError());
-        if (failure_.number != 0) con_->RollbackTrans();
         return Finish();
     }
 

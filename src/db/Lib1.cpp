@@ -1,6 +1,7 @@
 #include "db/Lib1.h"
 
 #include "core/mdlGlobal.h"
+#include "platform/jet/Transaction.h"
 #include "platform/ui/Ui.h"
 
 #include <QFile>
@@ -63,7 +64,8 @@ void ChangeFieldSize(const jet::ConnectionPtr& con, const QString& table, const 
     }
     jet::Catalog catalog(con);
     // The steps belong together: a failure part-way leaves the table as it was, not without its column.
-    if (con->BeginTrans() != 0) {
+    jet::Transaction tx(con);
+    if (tx.BeginResult() != 0) {
         ShowChangeFieldSizeError(con->LastError().number, con->LastError().description);
         return;
     }
@@ -76,12 +78,11 @@ void ChangeFieldSize(const jet::ConnectionPtr& con, const QString& table, const 
         err = catalog.LastError();
     }
     if (rc != 0) {
-        con->RollbackTrans();
+        tx.Rollback();
         ShowChangeFieldSizeError(err.number, err.description);
         return;
     }
-    if (con->CommitTrans() != 0)
-        ShowChangeFieldSizeError(con->LastError().number, con->LastError().description);
+    if (tx.Commit() != 0) ShowChangeFieldSizeError(con->LastError().number, con->LastError().description);
 }
 
 int TryDeleteFile(const QString& path) {

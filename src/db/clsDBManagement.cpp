@@ -221,10 +221,6 @@ void AddColumns(const jet::ConnectionPtr& con, const QString& table, const QVect
             AddTableColumn(con, table, QString::fromLatin1(c.name), QString::fromLatin1(c.type), c.size);
 }
 
-QString QuoteText(QString s) {
-    return s.replace(QLatin1Char('\''), QLatin1String("''"));
-}
-
 // The short error box (the description and the number in brackets): ShowErrBox itself is the core's, which
 // this library sits below.
 void ErrBox(int number, const QString& description) {
@@ -362,7 +358,7 @@ void clsDBManagement::CreateBill(const QString& strFilePath) {
 
     // The configuration path is quoted (a folder such as O'Brien's must not end the text early); the copy
     // lands in this connection's own file, so the target needs no IN clause of its own.
-    const QString config = QuoteText(ConfigFolder + ConfigDbName);
+    const QString config = jet::EscapeQuotes(ConfigFolder + ConfigDbName);
     for (const char* table : kClassificationTables) {
         const QString name = QString::fromLatin1(table);
         const QString statements[] = {
@@ -379,7 +375,7 @@ void clsDBManagement::CreateBill(const QString& strFilePath) {
     const QString rows[] = {
         "INSERT INTO [tblOptions] ([Name],[Value]) VALUES ('Revision','" + QString::number(VersionNumber) +
             "')",
-        "INSERT INTO [tblInfo] ([Name],[Value]) VALUES ('Created','" + QuoteText(created) + "')",
+        "INSERT INTO [tblInfo] ([Name],[Value]) VALUES ('Created','" + jet::EscapeQuotes(created) + "')",
     };
     for (const QString& sql : rows) {
         const int rc = mvarConnection->Execute(sql);

@@ -17,10 +17,6 @@ namespace {
 
 using Row = std::pair<const char*, const char*>;
 
-QString QuoteText(QString s) {
-    return s.replace(QLatin1Char('\''), QLatin1String("''"));
-}
-
 int EnsureClassificationTable(const jet::ConnectionPtr& con, const QString& table, const QVector<Row>& rows) {
     if (TableExists(table, con)) return 0;
     LastDbResult = CreateEmptyTable(con, table);
@@ -66,7 +62,7 @@ constexpr int kConstraintRetries = 3;
 void CopyTable(const jet::ConnectionPtr& conSource, const jet::ConnectionPtr& conTarget, const QString& table,
                const QString& targetPath) {
     const QString sql =
-        "SELECT *  INTO [" + table + "] IN '" + QuoteText(targetPath) + "' FROM [" + table + "]";
+        "SELECT *  INTO [" + table + "] IN '" + jet::EscapeQuotes(targetPath) + "' FROM [" + table + "]";
     for (int attempt = 0;; ++attempt) {
         const int rc = conSource->Execute(sql);
         if (rc == 0) return;

@@ -4,6 +4,7 @@
 #include "calc/mdlCalculate.h"
 #include "core/mdlGlobal.h"
 #include "platform/bars/ActiveBar.h"
+#include "platform/jet/Transaction.h"
 #include "platform/ui/Ui.h"
 #include "shell/CommandBill.h"
 #include "shell/CommandError.h"
@@ -19,18 +20,12 @@ bool Confirm(const QString& question) {
 // The statements of one clearing belong together: either all of them are done or none.
 void RunAsOneChange(const jet::ConnectionPtr& con, const QStringList& statements) {
     if (!con) RaiseCommandError(91, QStringLiteral("Object variable or With block variable not set"));
-    if (con->BeginTrans() != 0) RaiseCommandError(con->LastError().number, con->LastError().description);
-    for (const QString& sql : statements) {
-        if (con->Execute(sql) == 0) continue;
-        const jet::Error failed = con->LastError();
-        con->RollbackTrans();
-        RaiseCommandError(failed.number, failed.description);
-    }
-    if (con->CommitTrans() != 0) {
-        const jet::Error failed = con->LastError();
-        con->RollbackTrans();
-        RaiseCommandError(failed.number, failed.description);
-    }
+    jet::Transaction tx(con);
+    if (tx.BeginResult() != 0) RaiseCommandError(con->LastError().number, con->LastError().description);
+    // A raised error leaves through the guard, which rolls the clearing back.
+    for (const QString& sql : statements)
+        if (con->Execute(sql) != 0) RaiseCommandError(con->LastError().number, con->LastError().description);
+    if (tx.Commit() != 0) RaiseCommandError(con->LastError().number, con->LastError().description);
 }
 
 void MoveToFirstItem(BillContext& bill) {

@@ -201,6 +201,11 @@ int CompactInto(const ConnectionPtr& con, const QString& target, Error* err) {
     return Exec(con->Handle(), "VACUUM INTO ?", &e, {target});
 }
 
+QString EscapeQuotes(const QString& text) {
+    QString out = text;
+    return out.replace(QLatin1Char('\''), QLatin1String("''"));
+}
+
 bool IsFileInUse(const QString& path) {
     if (IsOpenHere(path)) return true;
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);

@@ -14,16 +14,16 @@ struct sqlite3;
 namespace jet {
 
 // Provider failure codes that callers tell apart.
-constexpr int kErrUnspecified = -2147467259;  // unspecified failure (file missing, locked, …)
-constexpr int kErrStatement = -2147217900;    // error in a statement (unknown column, syntax, duplicate …)
-constexpr int kErrNoTable = -2147217865;      // the table does not exist
-constexpr int kErrNoCurrentRecord = 3021;     // BOF or EOF is true, or the row was deleted
-constexpr int kErrItemNotFound = 3265;        // no field of that name
-constexpr int kErrReadOnly = 3251;            // the recordset does not allow the operation
-constexpr int kErrObjectOpen = 3705;          // the object is open already
-constexpr int kErrObjectClosed = 3704;        // the object is closed
-constexpr int kErrBadArguments = 3001;        // arguments of the wrong type or out of range (a bad criteria text)
-constexpr int kErrRowChanged = -2147217864;   // the row to update or delete is no longer in the file
+constexpr int kErrUnspecified = -2147467259; // unspecified failure (file missing, locked, …)
+constexpr int kErrStatement = -2147217900;   // error in a statement (unknown column, syntax, duplicate …)
+constexpr int kErrNoTable = -2147217865;     // the table does not exist
+constexpr int kErrNoCurrentRecord = 3021;    // BOF or EOF is true, or the row was deleted
+constexpr int kErrItemNotFound = 3265;       // no field of that name
+constexpr int kErrReadOnly = 3251;           // the recordset does not allow the operation
+constexpr int kErrObjectOpen = 3705;         // the object is open already
+constexpr int kErrObjectClosed = 3704;       // the object is closed
+constexpr int kErrBadArguments = 3001; // arguments of the wrong type or out of range (a bad criteria text)
+constexpr int kErrRowChanged = -2147217864; // the row to update or delete is no longer in the file
 
 struct Error {
     int number = 0;
@@ -43,7 +43,7 @@ public:
     static ConnectionPtr Create();
     ~Connection();
 
-    int Open(const QString& path, const QString& password = {});  // 0 or error; a missing file is an error
+    int Open(const QString& path, const QString& password = {}); // 0 or error; a missing file is an error
     void Close();
     bool IsOpen() const;
     QString Path() const;
@@ -54,14 +54,14 @@ public:
     // Same, with values bound to the "?" placeholders of the statement (values from a person or a file).
     int Execute(const QString& sql, const QVariantList& params, long long* recordsAffected = nullptr);
 
-    int BeginTrans();  // nested calls make savepoints; closing the connection rolls its transaction back
+    int BeginTrans(); // nested calls make savepoints; closing the connection rolls its transaction back
     int CommitTrans();
     int RollbackTrans();
     int TransactionLevel() const;
 
     long long LastInsertId() const;
     const Error& LastError() const;
-    sqlite3* Handle() const;  // for the layer's own helpers and tests
+    sqlite3* Handle() const; // for the layer's own helpers and tests
 
 private:
     Connection();
@@ -69,6 +69,7 @@ private:
     std::unique_ptr<Impl> d;
     friend class Recordset;
     friend class Catalog;
+    friend class Transaction;
 };
 
 // A client-side recordset: the rows are fetched when it opens. Changes made through the recordset are written
@@ -79,7 +80,7 @@ private:
 // QDateTime, text as QString.
 class Recordset : public std::enable_shared_from_this<Recordset> {
 public:
-    using Bookmark = qint64;  // stable for the life of the rows, shared by clones; invalidated by Requery
+    using Bookmark = qint64; // stable for the life of the rows, shared by clones; invalidated by Requery
 
     static RecordsetPtr Create();
     ~Recordset();
@@ -104,8 +105,8 @@ public:
     void MoveNext();
     void MovePrevious();
     void Move(int n);
-    Bookmark GetBookmark() const;   // of the current row; -1 when there is none
-    bool SetBookmark(Bookmark b);   // false when the row is not (or no longer) visible
+    Bookmark GetBookmark() const; // of the current row; -1 when there is none
+    bool SetBookmark(Bookmark b); // false when the row is not (or no longer) visible
 
     // Finds forward (or backward) from the current row, skipping `skip` rows first. Criteria:
     // "name = 'x'", "[ItemID] = 5", "ItemID = 5", "[ItemID] = '5'", "[Secondary Code] Like 'E123%'" (% or *
@@ -125,26 +126,26 @@ public:
     QString Sort() const;
 
     int Requery();
-    RecordsetPtr Clone() const;  // same rows and bookmarks, own position, no filter or sort
+    RecordsetPtr Clone() const; // same rows and bookmarks, own position, no filter or sort
 
     // Fields of the current row, by name (without regard to case) or index. Null is an invalid QVariant.
     int FieldCount() const;
     QString FieldName(int index) const;
-    int FieldIndex(const QString& name) const;  // -1 when there is no such field
+    int FieldIndex(const QString& name) const; // -1 when there is no such field
     QVariant Value(int index) const;
-    QVariant Value(const QString& name) const;  // an unknown name gives Null and LastError 3265
+    QVariant Value(const QString& name) const; // an unknown name gives Null and LastError 3265
     QVariant operator[](const QString& name) const { return Value(name); }
     // Sets a field of the current (or new) row; written by Update.
     int SetValue(const QString& name, const QVariant& value);
     int SetValue(int index, const QVariant& value);
 
-    int AddNew();        // starts a new row; Update appends it after the last row, its autonumber readable
-    int Update();        // writes the pending change of the current row (a move writes it too)
+    int AddNew(); // starts a new row; Update appends it after the last row, its autonumber readable
+    int Update(); // writes the pending change of the current row (a move writes it too)
     void CancelUpdate();
     bool EditPending() const;
     enum EditModeValue { adEditNone = 0, adEditInProgress = 1, adEditAdd = 2 };
     int EditMode() const;
-    int Delete();        // deletes the current row from the file at once
+    int Delete(); // deletes the current row from the file at once
 
     const Error& LastError() const;
 
@@ -156,8 +157,8 @@ private:
 
 struct ColumnInfo {
     QString name;
-    QString type;  // the declared type word: TEXT, MEMO, LONG, INTEGER, DOUBLE, BIT, DATE, COUNTER, …
-    int size = 0;  // declared size of TEXT columns, 0 otherwise
+    QString type; // the declared type word: TEXT, MEMO, LONG, INTEGER, DOUBLE, BIT, DATE, COUNTER, …
+    int size = 0; // declared size of TEXT columns, 0 otherwise
     bool primaryKey = false;
     bool autoIncrement = false;
 };
@@ -166,9 +167,9 @@ struct ColumnInfo {
 class Catalog {
 public:
     explicit Catalog(ConnectionPtr con);
-    QStringList Tables() const;                                  // names as stored
-    bool HasTable(const QString& name) const;                    // exact, case-sensitive
-    QVector<ColumnInfo> Columns(const QString& table) const;     // empty when no such table
+    QStringList Tables() const;                              // names as stored
+    bool HasTable(const QString& name) const;                // exact, case-sensitive
+    QVector<ColumnInfo> Columns(const QString& table) const; // empty when no such table
     int RenameColumn(const QString& table, const QString& from, const QString& to);
     const Error& LastError() const { return err_; }
 
@@ -186,6 +187,9 @@ int CompactInto(const ConnectionPtr& con, const QString& target, Error* err = nu
 // Whether the file is open in this program or locked by another program instance.
 bool IsFileInUse(const QString& path);
 
+// The text with every "'" doubled, for use inside a quoted literal of a statement.
+QString EscapeQuotes(const QString& text);
+
 // SQLite's failure on `db` as the provider reported it: one of the numbers above and a description (refused
 // keys and unique values say "constraint" and "duplicate values"; a missing column or table is named).
 Error SqliteError(sqlite3* db, int rc);
@@ -195,4 +199,4 @@ Error SqliteError(sqlite3* db, int rc);
 // column is never Null. For helpers that create tables from other tables' columns.
 QString ColumnSql(const QString& name, const QString& declaredType);
 
-}  // namespace jet
+} // namespace jet

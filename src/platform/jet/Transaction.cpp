@@ -1,5 +1,7 @@
 #include "platform/jet/Transaction.h"
 
+#include "platform/jet/ConnectionImpl.h"
+
 namespace jet {
 
 Transaction::Transaction(ConnectionPtr con) : con_(std::move(con)) {
@@ -8,7 +10,7 @@ Transaction::Transaction(ConnectionPtr con) : con_(std::move(con)) {
 }
 
 Transaction::~Transaction() {
-    if (active_) con_->RollbackTrans();
+    Rollback();
 }
 
 int Transaction::Commit() {
@@ -21,7 +23,11 @@ int Transaction::Commit() {
 int Transaction::Rollback() {
     if (!active_) return 0;
     active_ = false;
-    return con_->RollbackTrans();
+    // The reason for the rollback stays the connection's last error.
+    const Error reason = con_->LastError();
+    const int rc = con_->RollbackTrans();
+    if (rc == 0) con_->d->err = reason;
+    return rc;
 }
 
-}  // namespace jet
+} // namespace jet

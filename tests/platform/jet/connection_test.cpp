@@ -222,6 +222,12 @@ TEST_F(JetTest, TransactionGuardRollsBackUnlessCommitted) {
         EXPECT_FALSE(outer.Active());
     }
     EXPECT_EQ(Scalar("SELECT Count(*) FROM tblBills").toInt(), 1);
+    {
+        // The failure that ends a guarded command is still the connection's error after the rollback.
+        jet::Transaction tx(con);
+        EXPECT_NE(con->Execute("INSERT INTO tblBills (Nothing) VALUES (1)"), 0);
+    }
+    EXPECT_TRUE(con->LastError().description.contains("Nothing")) << con->LastError().description.toStdString();
     con->Close();
     jet::Transaction closed(con);
     EXPECT_NE(closed.BeginResult(), 0);
