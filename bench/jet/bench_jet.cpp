@@ -1,8 +1,13 @@
-// A big bill's item table through the database layer: a 20,000-row table opened as a recordset and moved
-// end to end, with the finds, bookmarks and requeries the bill window does on it.
+// A big bill's item table through the database layer: 20,000 rows inserted with bound values, updated by
+// statements whose texts differ only in their literals, opened as a recordset and moved end to end, with the
+// finds, bookmarks and requeries the bill window does on it. Each of the first three is printed beside its
+// floor, measured in the same run on the same rows: plain SQLite with one prepared statement and a
+// sqlite3_step loop (into a twin table made the same way, for the writes). Targets: insert <= 2x, updates
+// <= 3x, open + move <= 2x.
 // Usage: bench_jet [rows, default 20000]
 
 #include "platform/jet/Jet.h"
+#include "platform/jet/Transaction.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -10,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sqlite3.h>
 
 namespace {
 
@@ -57,6 +63,51 @@ void Check(int rc, const jet::ConnectionPtr& con, const char* what) {
     std::exit(1);
 }
 
+void CheckSqlite(int rc, sqlite3* db, const char* what) {
+    if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW) return;
+    std::fprintf(stderr, "%s failed: %s\n", what, sqlite3_errmsg(db));
+    std::exit(1);
+}
+
+// The floor: one prepared statement stepped for each row, its values bound by `bind`.
+template <typename Bind> double Floor(sqlite3* db, const char* sql, int rows, Bind bind) {
+    QElapsedTimer t;
+    t.start();
+    CheckSqlite(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
+    sqlite3_stmt* st = nullptr;
+    CheckSqlite(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, sql);
+    for (int i = 1; i <= rows; ++i) {
+        bind(st, i);
+        CheckSqlite(sqlite3_step(st), db, sql);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    CheckSqlite(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+void BindText(sqlite3_stmt* st, int index, const QString& text) {
+    const QByteArray b = text.toUtf8();
+    sqlite3_bind_text(st, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+}
+
+QString Code(int i) {
+    return QString("A%1.%2.%3")
+        .arg(i / 1000)
+        .arg((i / 10) % 100, 3, 10, QChar('0'))
+        .arg(i % 10 * 10, 3, 10, QChar('0'));
+}
+
+QString Description(int i) {
+    return QString("Excavate trench for foundations not exceeding 1.00 m deep, item %1").arg(i);
+}
+
+void Report(const char* what, double ms, double floorMs, double target) {
+    const double ratio = ms / floorMs;
+    std::printf("%-30s %8.1f ms   floor %7.1f ms   %5.2f x (target <= %.0f x): %s\n", what, ms, floorMs,
+                ratio, target, ratio <= target ? "within" : "OVER");
+}
+
 double Ms(QElapsedTimer& t) {
     const double ms = double(t.nsecsElapsed()) / 1e6;
     t.restart();
@@ -73,35 +124,100 @@ int main(int argc, char* argv[]) {
     if (jet::CreateDatabase(path) != 0) return 1;
     auto con = jet::Connection::Create();
     Check(con->Open(path), con, "open");
-    Check(con->Execute("CREATE TABLE tblMainData"), con, "create");
-    for (const char* c : kColumns)
-        Check(con->Execute(QString("ALTER TABLE tblMainData ADD COLUMN ") + c), con, c);
+    for (const char* table : {"tblMainData", "tblFloor"}) {
+        Check(con->Execute(QString("CREATE TABLE ") + table), con, "create");
+        for (const char* c : kColumns)
+            Check(con->Execute(QString("ALTER TABLE ") + table + " ADD COLUMN " + c), con, c);
+    }
+    sqlite3* db = con->Handle();
 
+    const double insertFloorMs = Floor(
+        db,
+        "INSERT INTO tblFloor ([UID], [Primary Code], [Secondary Code], [Level], [Description], [Quantity], "
+        "[Actual Quantity], [Units], [Net Rate], [NetRateVal], [Element], [Comments]) VALUES (?, ?, ?, 4, ?, "
+        "'12.5', '12.5', 'm2', '45.20', 45.2, 'E1~Substructure', NULL)",
+        rows, [](sqlite3_stmt* st, int i) {
+            sqlite3_bind_int(st, 1, i);
+            BindText(st, 2, Code(i));
+            BindText(st, 3, QString("E%1").arg(i));
+            BindText(st, 4, Description(i));
+        });
     QElapsedTimer t;
     t.start();
-    Check(con->BeginTrans(), con, "begin");
-    for (int i = 1; i <= rows; ++i) {
-        const QString code = QString("A%1.%2.%3")
-                                 .arg(i / 1000)
-                                 .arg((i / 10) % 100, 3, 10, QChar('0'))
-                                 .arg(i % 10 * 10, 3, 10, QChar('0'));
-        Check(con->Execute(
-                  "INSERT INTO tblMainData ([UID], [Primary Code], [Secondary Code], [Level], [Description], "
-                  "[Quantity], [Actual Quantity], [Units], [Net Rate], [NetRateVal], [Element], [Comments]) "
-                  "VALUES (?, ?, ?, 4, ?, '12.5', '12.5', 'm2', '45.20', 45.2, 'E1~Substructure', NULL)",
-                  {i, code, QString("E%1").arg(i),
-                   QString("Excavate trench for foundations not exceeding 1.00 m deep, item %1").arg(i)}),
-              con, "insert");
+    {
+        jet::Transaction tx(con);
+        for (int i = 1; i <= rows; ++i)
+            Check(con->Execute(
+                      "INSERT INTO tblMainData ([UID], [Primary Code], [Secondary Code], [Level], "
+                      "[Description], "
+                      "[Quantity], [Actual Quantity], [Units], [Net Rate], [NetRateVal], [Element], "
+                      "[Comments]) "
+                      "VALUES (?, ?, ?, 4, ?, '12.5', '12.5', 'm2', '45.20', 45.2, 'E1~Substructure', NULL)",
+                      {i, Code(i), QString("E%1").arg(i), Description(i)}),
+                  con, "insert");
+        Check(tx.Commit(), con, "commit");
     }
-    Check(con->CommitTrans(), con, "commit");
     const double insertMs = Ms(t);
 
-    auto rs = jet::Recordset::Create();
-    Check(rs->Open("SELECT * from tblMainData ORDER BY [Primary Code],[ItemID]", con), con, "recordset");
-    const double openMs = Ms(t);
+    // The texts the program writes: the quantity and the item's key written into the statement.
+    const double updateFloorMs = Floor(
+        db, "UPDATE tblFloor SET [Quantity] = ?, [Actual Quantity] = ?, [NetRateVal] = ? WHERE ItemID = ?",
+        rows, [](sqlite3_stmt* st, int i) {
+            BindText(st, 1, QString::number(i % 97 + 1));
+            BindText(st, 2, QString::number(i % 97 + 1));
+            sqlite3_bind_double(st, 3, i % 13 + 0.25);
+            sqlite3_bind_int(st, 4, i);
+        });
+    t.restart();
+    {
+        jet::Transaction tx(con);
+        for (int i = 1; i <= rows; ++i)
+            Check(con->Execute(QString("UPDATE tblMainData SET [Quantity] = '%1', [Actual Quantity] = '%1', "
+                                       "[NetRateVal] = %2 WHERE ItemID = %3")
+                                   .arg(i % 97 + 1)
+                                   .arg(i % 13 + 0.25)
+                                   .arg(i)),
+                  con, "update");
+        Check(tx.Commit(), con, "commit");
+    }
+    const double updateMs = Ms(t);
 
+    // The floor of an open: every value of every row read once, in the same order.
+    const char* const select = "SELECT * from tblMainData ORDER BY [Primary Code],[ItemID]";
     double sum = 0;
     int count = 0;
+    {
+        sqlite3_stmt* st = nullptr;
+        CheckSqlite(sqlite3_prepare_v2(db, select, -1, &st, nullptr), db, select);
+        const int columns = sqlite3_column_count(st);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int c = 0; c < columns; ++c) {
+                switch (sqlite3_column_type(st, c)) {
+                case SQLITE_INTEGER:
+                    sum += double(sqlite3_column_int64(st, c));
+                    break;
+                case SQLITE_FLOAT:
+                    sum += sqlite3_column_double(st, c);
+                    break;
+                case SQLITE_TEXT:
+                    count += sqlite3_column_bytes(st, c) > 0 ? 0 : 1;
+                    count += sqlite3_column_text(st, c) ? 0 : 1;
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+        sqlite3_finalize(st);
+    }
+    const double openFloorMs = Ms(t);
+
+    auto rs = jet::Recordset::Create();
+    Check(rs->Open(select, con), con, "recordset");
+    const double openMs = Ms(t);
+
+    sum = 0;
+    count = 0;
     for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
         sum += rs->Value("NetRateVal").toDouble();
         count += rs->Value("Description").toString().size() > 0;
@@ -127,10 +243,10 @@ int main(int argc, char* argv[]) {
     const double requeryMs = Ms(t);
 
     std::printf("rows %d (%zu columns)\n", rows, std::size(kColumns));
-    std::printf("insert in one transaction  %8.1f ms\n", insertMs);
-    std::printf("open recordset              %8.1f ms\n", openMs);
-    std::printf("move end to end, 3 fields   %8.1f ms\n", moveMs);
-    std::printf("open + move                 %8.1f ms\n", openMs + moveMs);
+    Report("insert, bound values", insertMs, insertFloorMs, 2);
+    Report("updates differing in literals", updateMs, updateFloorMs, 3);
+    Report("open + move end to end", openMs + moveMs, openFloorMs, 2);
+    std::printf("  (open recordset %.1f ms, move end to end reading 3 fields %.1f ms)\n", openMs, moveMs);
     std::printf("find last item from first   %8.1f ms (%s)\n", findMs, found ? "found" : "NOT FOUND");
     std::printf("2 x %d bookmark moves     %8.1f ms\n", rows, bookmarkMs);
     std::printf("requery                     %8.1f ms\n", requeryMs);

@@ -71,12 +71,39 @@ int Connection::Execute(const QString& sql, const QVariantList& params, long lon
             return d->Fail({kErrStatement, "A data definition statement takes no parameters."});
         return RunDdl(db, sql, &e) ? d->Fail(e) : 0;
     }
-    dialect::Translated t = dialect::Translate(sql, db);
-    if (!t.ok) return d->Fail(t.error);
+    dialect::Shape shape;
+    if (!dialect::ShapeOf(sql, &shape)) return d->Fail(dialect::Translate(sql, db).error);
+    StatementCache& cache = *d->sdb->cache;
+    StatementCache::Entry* kept = cache.Find(shape.key);
+    if (!kept) {
+        dialect::Translated t =
+            shape.values.isEmpty() ? dialect::Translate(sql, db) : dialect::TranslateShaped(sql, db);
+        if (!t.ok) return d->Fail(t.error);
+        if (t.boundLiterals == 0) shape.values.clear();
+        // Statements that attach files or make tables run once, as they are.
+        if (!t.attachments.isEmpty() || !t.makeTableTarget.isEmpty())
+            return RunOnce(t, params + shape.values, recordsAffected);
+        kept = cache.Add(shape.key, std::move(t), &e);
+        if (!kept) return d->Fail(e);
+    }
+    sqlite3_stmt* st = kept->stmt;
+    ResetOnExit reset(st);
+    if (BindAll(st, params + shape.values, 1, &e)) return d->Fail(e);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) return d->Fail(SqliteError(db, rc));
+    if (recordsAffected) *recordsAffected = sqlite3_changes64(db);
+    return 0;
+}
+
+int Connection::RunOnce(dialect::Translated& t, const QVariantList& params, long long* recordsAffected) {
+    sqlite3* db = d->sdb->db;
+    Error e;
     Attachments att(*d->sdb);
     if (att.Attach(t, &e)) return d->Fail(e);
     if (!t.makeTableTarget.isEmpty()) {
-        if (dialect::RunMakeTable(db, t, &e))
+        if (dialect::RunMakeTable(db, t, params, &e))
             return d->Fail(e.number ? e : Error{kErrUnspecified, "Failed."});
     } else {
         Stmt st;

@@ -32,6 +32,9 @@ struct Error {
 
 class Connection;
 class Recordset;
+namespace dialect {
+struct Translated;
+}
 using ConnectionPtr = std::shared_ptr<Connection>;
 using RecordsetPtr = std::shared_ptr<Recordset>;
 
@@ -65,6 +68,7 @@ public:
 
 private:
     Connection();
+    int RunOnce(dialect::Translated& t, const QVariantList& params, long long* recordsAffected);
     struct Impl;
     std::unique_ptr<Impl> d;
     friend class Recordset;

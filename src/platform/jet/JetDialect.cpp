@@ -1,5 +1,7 @@
 #include "platform/jet/JetDialect.h"
 
+#include "platform/jet/JetSqlite.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QFileInfo>
@@ -24,6 +26,7 @@ struct Token {
     QString prefix; // emitted before `out` (a wrapping function call)
     QString suffix; // emitted after `out`
     QString schema; // a table named with IN: the alias it is read through
+    int bound = 0;  // a literal bound as parameter ?bound instead of being written (0: written)
 };
 
 struct Failure {
@@ -34,8 +37,10 @@ struct Failure {
 QString Quoted(const QString& value) {
     return "'" + QString(value).replace("'", "''") + "'";
 }
+// A name as SQLite reads it; one holding "]" (possible only in `backticks`) is written in double quotes.
 QString Bracketed(const QString& name) {
-    return "[" + name + "]";
+    if (!name.contains(']')) return "[" + name + "]";
+    return '"' + QString(name).replace('"', QLatin1String("\"\"")) + '"';
 }
 
 bool IsWordChar(QChar c) {
@@ -57,6 +62,10 @@ const QSet<QString>& Keywords() {
         "DESC",   "SET",      "VALUES",      "INTO",  "INSERT", "UPDATE",  "DELETE", "UNION",  "LIMIT",
         "CASE",   "WHEN",     "THEN",        "ELSE",  "END",    "EXISTS",  "MOD",    "ESCAPE"};
     return k;
+}
+
+bool IsStatementKeyword(QStringView w) {
+    return Keywords().contains(w.toString().toUpper());
 }
 
 bool IsKeyword(const Token& t) {
@@ -98,127 +107,147 @@ QString NameOut(const QString& name) {
     return parts.join('.');
 }
 
-class Lexer {
-public:
-    explicit Lexer(const QString& sql) : s_(sql) {}
+// One token as the scanner finds it: where it is, nothing copied.
+struct Span {
+    Tk kind = Tk::Op;
+    int start = 0;    // first character
+    int end = 0;      // one past the last
+    int preStart = 0; // where the white space before it starts
+};
 
-    bool Run(QVector<Token>& tokens, QString& trailing, Failure& fail) {
-        QString pre;
-        while (i_ < s_.size()) {
-            const QChar c = s_[i_];
-            if (c.isSpace()) {
-                pre += c;
-                ++i_;
-                continue;
-            }
-            Token t{Tk::Op, {}, {}, pre, {}, {}, {}};
-            pre.clear();
-            if (!Next(t, tokens, fail)) return false;
-            tokens.push_back(t);
+// The one scanner of the dialect: each token of a statement in turn, without copying anything. The full
+// translation and the shape of a statement both read their tokens from it, so they always agree.
+class Scanner {
+public:
+    explicit Scanner(const QString& sql) : s_(sql) {}
+
+    // The next token; false at the end (with `fail` unset) or on a failure.
+    bool Next(Span& t, Failure& fail) {
+        const int n = int(s_.size());
+        const int pre = i_;
+        while (i_ < n && s_[i_].isSpace())
+            ++i_;
+        if (i_ >= n) {
+            i_ = pre; // the white space at the end is kept as it was
+            return false;
         }
-        trailing = pre;
+        t = Span{Tk::Op, i_, i_, pre};
+        const bool spaced = i_ > pre;
+        if (!Read(t, spaced, fail)) return false;
+        t.end = i_;
+        prevKind_ = t.kind;
+        prevIn_ = t.kind == Tk::Word && IsWordAt(t, "IN");
+        prevClose_ = t.kind == Tk::Op && s_[t.start] == ')';
         return true;
     }
+    bool IsWordAt(const Span& t, const char* word) const {
+        const QStringView v = View(t);
+        return v.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    }
+    QStringView View(const Span& t) const { return QStringView(s_).mid(t.start, t.end - t.start); }
+    // The value of a quoted text or name: without its quotes, doubled quotes read as one.
+    QString Inner(const Span& t) const {
+        const QChar open = s_[t.start];
+        const QChar close = open == '[' ? QChar(']') : open;
+        QString v;
+        v.reserve(t.end - t.start);
+        for (int j = t.start + 1; j < t.end - 1; ++j) {
+            v += s_[j];
+            if (close != ']' && s_[j] == close && j + 1 < t.end - 1 && s_[j + 1] == close) ++j;
+        }
+        return v;
+    }
+    const QString& Text() const { return s_; }
+    int End() const { return i_; }
 
 private:
-    bool Next(Token& t, const QVector<Token>& before, Failure& fail) {
+    bool Read(Span& t, bool spaced, Failure& fail) {
         const QChar c = s_[i_];
-        const Token* prev = before.isEmpty() ? nullptr : &before.back();
+        const int n = int(s_.size());
         if (c == '[') {
-            const int end = s_.indexOf(']', i_ + 1);
+            const int end = int(s_.indexOf(']', i_ + 1));
             if (end < 0) return Fail(fail, "Invalid bracketing of name");
             t.kind = Tk::Name;
-            t.text = s_.mid(i_ + 1, end - i_ - 1);
-            t.out = NameOut(t.text);
             i_ = end + 1;
+            return true;
+        }
+        if (c == '`') {
+            if (!Quote(c, false)) return Fail(fail, "Invalid bracketing of name");
+            t.kind = Tk::Name;
             return true;
         }
         if (c == '\'' || c == '"') {
             t.kind = Tk::Str;
             // A file named after IN is often spliced in whole; an apostrophe in it (o'brien) ends the text
             // only where a statement could go on.
-            if (!String(c, prev && IsWord(*prev, "IN"), t.text)) return Fail(fail, "Syntax error in string");
-            t.out = Quoted(t.text);
+            if (!Quote(c, prevIn_)) return Fail(fail, "Syntax error in string");
             return true;
         }
         if (c == '#') {
-            const int end = s_.indexOf('#', i_ + 1);
-            const auto lit = end < 0 ? std::nullopt : DateLiteral(s_.mid(i_ + 1, end - i_ - 1));
-            if (!lit) return Fail(fail, "Syntax error in date");
+            const int end = int(s_.indexOf('#', i_ + 1));
+            if (end < 0) return Fail(fail, "Syntax error in date");
             t.kind = Tk::Date;
-            t.text = s_.mid(i_, end - i_ + 1);
-            t.out = *lit;
             i_ = end + 1;
             return true;
         }
-        const bool qualifier =
-            prev && (prev->kind == Tk::Word || prev->kind == Tk::Name || IsOp(*prev, ")")) && t.pre.isEmpty();
-        if (c.isDigit() || (c == '.' && !qualifier && i_ + 1 < s_.size() && s_[i_ + 1].isDigit())) {
+        // ".5" is a number, "t.5" and "(x).5" are not.
+        const bool qualifier = (prevKind_ == Tk::Word || prevKind_ == Tk::Name || prevClose_) && !spaced;
+        if (c.isDigit() || (c == '.' && !qualifier && i_ + 1 < n && s_[i_ + 1].isDigit())) {
             t.kind = Tk::Num;
-            t.text = Number();
-            t.out = t.text;
+            Number();
             return true;
         }
         if (IsWordChar(c)) {
-            int end = i_;
-            while (end < s_.size() && IsWordChar(s_[end]))
-                ++end;
+            while (i_ < n && IsWordChar(s_[i_]))
+                ++i_;
             t.kind = Tk::Word;
-            t.text = t.out = s_.mid(i_, end - i_);
-            i_ = end;
             return true;
         }
         t.kind = c == '?' ? Tk::Param : Tk::Op;
-        static const QStringList twoChar = {"<>", "<=", ">=", "||"};
-        const QString two = s_.mid(i_, 2);
-        t.text = twoChar.contains(two) ? two : QString(c);
-        t.out = t.text;
-        i_ += t.text.size();
+        static const char* const twoChar[] = {"<>", "<=", ">=", "||"};
+        int len = 1;
+        if (i_ + 1 < n)
+            for (const char* two : twoChar)
+                if (c == QLatin1Char(two[0]) && s_[i_ + 1] == QLatin1Char(two[1])) len = 2;
+        i_ += len;
         return true;
     }
 
-    bool String(QChar quote, bool lenient, QString& value) {
-        for (int j = i_ + 1; j < s_.size(); ++j) {
-            if (s_[j] != quote) {
-                value += s_[j];
-                continue;
-            }
-            if (j + 1 < s_.size() && s_[j + 1] == quote) { // doubled: one quote
-                value += quote;
+    // A text or name in `quote`s, doubled quotes inside; `lenient`: a quote that cannot end it is kept.
+    bool Quote(QChar quote, bool lenient) {
+        const int n = int(s_.size());
+        for (int j = i_ + 1; j < n; ++j) {
+            if (s_[j] != quote) continue;
+            if (j + 1 < n && s_[j + 1] == quote) { // doubled: one quote
                 ++j;
                 continue;
             }
-            const bool canEnd =
-                j + 1 >= s_.size() || s_[j + 1].isSpace() || s_[j + 1] == ')' || s_[j + 1] == ';';
-            if (lenient && !canEnd) {
-                value += quote;
-                continue;
-            }
+            const bool canEnd = j + 1 >= n || s_[j + 1].isSpace() || s_[j + 1] == ')' || s_[j + 1] == ';';
+            if (lenient && !canEnd) continue;
             i_ = j + 1;
             return true;
         }
         return false;
     }
 
-    QString Number() {
-        const int start = i_;
-        while (i_ < s_.size() && s_[i_].isDigit())
+    void Number() {
+        const int n = int(s_.size());
+        while (i_ < n && s_[i_].isDigit())
             ++i_;
-        if (i_ < s_.size() && s_[i_] == '.') {
+        if (i_ < n && s_[i_] == '.') {
             ++i_;
-            while (i_ < s_.size() && s_[i_].isDigit())
+            while (i_ < n && s_[i_].isDigit())
                 ++i_;
         }
-        if (i_ < s_.size() && (s_[i_] == 'e' || s_[i_] == 'E')) {
+        if (i_ < n && (s_[i_] == 'e' || s_[i_] == 'E')) {
             int j = i_ + 1;
-            if (j < s_.size() && (s_[j] == '+' || s_[j] == '-')) ++j;
-            if (j < s_.size() && s_[j].isDigit()) {
-                while (j < s_.size() && s_[j].isDigit())
+            if (j < n && (s_[j] == '+' || s_[j] == '-')) ++j;
+            if (j < n && s_[j].isDigit()) {
+                while (j < n && s_[j].isDigit())
                     ++j;
                 i_ = j;
             }
         }
-        return s_.mid(start, i_ - start);
     }
 
     bool Fail(Failure& fail, const QString& what) {
@@ -228,7 +257,135 @@ private:
 
     const QString& s_;
     int i_ = 0;
+    Tk prevKind_ = Tk::Op;
+    bool prevIn_ = false;
+    bool prevClose_ = false;
 };
+
+// The statement's tokens with their texts, for the translation.
+class Lexer {
+public:
+    explicit Lexer(const QString& sql) : sc_(sql) {}
+
+    // `bound`: the ordinals of the literal tokens that are bound as parameters, in order.
+    bool Run(QVector<Token>& tokens, QString& trailing, Failure& fail, const std::vector<int>* bound) {
+        Span sp;
+        fail = {0, {}};
+        size_t nextBound = 0;
+        for (int ordinal = 0; sc_.Next(sp, fail); ++ordinal) {
+            Token t{sp.kind, {}, {}, sc_.Text().mid(sp.preStart, sp.start - sp.preStart), {}, {}, {}};
+            if (!Fill(sp, t, fail)) return false;
+            if (bound && nextBound < bound->size() && (*bound)[nextBound] == ordinal)
+                t.bound = int(++nextBound);
+            tokens.push_back(t);
+        }
+        if (fail.number) return false;
+        trailing = sc_.Text().mid(sc_.End());
+        return true;
+    }
+
+private:
+    bool Fill(const Span& sp, Token& t, Failure& fail) {
+        switch (sp.kind) {
+        case Tk::Name:
+            t.text = sc_.Inner(sp);
+            t.out = NameOut(t.text);
+            return true;
+        case Tk::Str:
+            t.text = sc_.Inner(sp);
+            t.out = Quoted(t.text);
+            return true;
+        case Tk::Date: {
+            t.text = sc_.View(sp).toString();
+            const auto lit = DateLiteral(t.text.mid(1, t.text.size() - 2));
+            if (!lit) {
+                fail = {kErrStatement, "Syntax error in date in query expression '" + sc_.Text() + "'."};
+                return false;
+            }
+            t.out = *lit;
+            return true;
+        }
+        default:
+            t.text = t.out = sc_.View(sp).toString();
+            return true;
+        }
+    }
+
+    Scanner sc_;
+};
+
+// ---- Literals bound as parameters ----
+
+bool IsStatementKeyword(QStringView w);
+
+// Which literals of a statement are bound rather than written, and the key of its translation. Only the
+// statements that write (UPDATE, DELETE, INSERT) without "?" of their own; never a literal whose text
+// shapes the statement (TOP n, IN 'file', a column number after ORDER BY / GROUP BY), nor a date.
+bool ShapeWithOrdinals(const QString& sql, Shape* out, std::vector<int>* ordinals) {
+    Scanner sc(sql);
+    Span t;
+    Failure fail{0, {}};
+    out->values.clear();
+    ordinals->clear();
+    QString key = QStringLiteral("B");
+    key.reserve(sql.size() + 8);
+    bool bindable = !sql.contains(QChar(1));
+    bool first = true, prevBy = false, prevComma = false, prevIn = false, prevTop = false;
+    int depth = 0, byDepth = -1, copied = 0;
+    for (int ordinal = 0; sc.Next(t, fail); ++ordinal) {
+        if (first) {
+            bindable = bindable &&
+                       (sc.IsWordAt(t, "UPDATE") || sc.IsWordAt(t, "DELETE") || sc.IsWordAt(t, "INSERT"));
+            first = false;
+        }
+        if (t.kind == Tk::Param) bindable = false;
+        if (!bindable) continue;
+        const QStringView v = sc.View(t);
+        if (t.kind == Tk::Str || t.kind == Tk::Num) {
+            const bool shapes =
+                (t.kind == Tk::Str && prevIn) || prevTop || (byDepth == depth && (prevBy || prevComma));
+            if (!shapes) {
+                key += QStringView(sql).mid(copied, t.start - copied);
+                if (t.kind == Tk::Str) {
+                    const QString value = sc.Inner(t);
+                    key += value.contains(',') || value.trimmed().isEmpty() ? QLatin1String("\1S1")
+                                                                            : QLatin1String("\1S0");
+                    out->values << value;
+                } else {
+                    const bool real = v.contains('.') || v.contains('e') || v.contains('E');
+                    key += real ? QLatin1String("\1N1") : QLatin1String("\1N0");
+                    bool ok = false;
+                    const qlonglong whole = real ? 0 : v.toLongLong(&ok);
+                    out->values << (ok ? QVariant(whole) : QVariant(v.toDouble()));
+                }
+                copied = t.end;
+                ordinals->push_back(ordinal);
+            }
+        }
+        if (t.kind == Tk::Op && v == QLatin1String("(")) ++depth;
+        if (t.kind == Tk::Op && v == QLatin1String(")") && --depth < byDepth) byDepth = -1;
+        const bool word = t.kind == Tk::Word;
+        prevBy = word && sc.IsWordAt(t, "BY");
+        if (prevBy)
+            byDepth = depth;
+        else if (word && byDepth == depth && !sc.IsWordAt(t, "ASC") && !sc.IsWordAt(t, "DESC") &&
+                 IsStatementKeyword(v))
+            byDepth = -1;
+        prevComma = t.kind == Tk::Op && v == QLatin1String(",");
+        prevIn = word && sc.IsWordAt(t, "IN");
+        prevTop = word && sc.IsWordAt(t, "TOP");
+    }
+    if (fail.number) return false;
+    if (!bindable || ordinals->empty()) {
+        out->key = QLatin1Char('R') + sql;
+        out->values.clear();
+        ordinals->clear();
+        return true;
+    }
+    key += QStringView(sql).mid(copied);
+    out->key = key;
+    return true;
+}
 
 // ---- Schema look-ups (only with a handle) ----
 
@@ -293,7 +450,7 @@ public:
     QString Emit(const QString& trailing) const {
         QString s;
         for (const Token& t : t_) {
-            const QString piece = t.prefix + t.out + t.suffix;
+            const QString piece = t.prefix + (t.bound ? "?" + QString::number(t.bound) : t.out) + t.suffix;
             QString pre = t.pre;
             // Never let two tokens run together into a comment ("--", "/*") or one longer word.
             if (pre.isEmpty() && !s.isEmpty() && !piece.isEmpty()) {
@@ -304,6 +461,17 @@ public:
             s += pre + piece;
         }
         return s + trailing;
+    }
+
+    // How many bound literals the statement still holds: each once, numbered 1, 2, … in order.
+    int BoundCount() const {
+        int n = 0;
+        for (const Token& t : t_) {
+            if (!t.bound) continue;
+            if (t.bound != n + 1) return -1;
+            ++n;
+        }
+        return n;
     }
 
 private:
@@ -655,55 +823,53 @@ void SetError(Error* err, int number, const QString& text) {
     if (err) *err = {number, text};
 }
 
-int Exec(sqlite3* db, const QString& sql, Error* err) {
-    char* msg = nullptr;
-    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &msg) == SQLITE_OK) return 0;
-    SetError(err, kErrStatement, QString::fromUtf8(msg ? msg : sqlite3_errmsg(db)));
-    sqlite3_free(msg);
-    return kErrStatement;
+// Runs exactly one statement: text after it is refused, never run.
+int Exec(sqlite3* db, const QString& sql, Error* err, const QVariantList& params = {}) {
+    Error local;
+    return detail::Exec(db, sql, err ? err : &local, params);
 }
 
 bool TableExists(sqlite3* db, const QString& schema, const QString& table) {
-    sqlite3_stmt* st = nullptr;
-    const QString sql = "SELECT 1 FROM " + Bracketed(schema) +
-                        ".sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE";
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) return false;
-    const QByteArray name = table.toUtf8();
-    sqlite3_bind_text(st, 1, name.constData(), name.size(), SQLITE_TRANSIENT);
-    const bool found = sqlite3_step(st) == SQLITE_ROW;
-    sqlite3_finalize(st);
-    return found;
+    detail::Stmt st;
+    Error e;
+    if (st.Prepare(db,
+                   "SELECT 1 FROM " + Bracketed(schema) +
+                       ".sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE",
+                   &e))
+        return false;
+    detail::BindValue(st.get(), 1, table);
+    return sqlite3_step(st.get()) == SQLITE_ROW;
 }
 
 // The new table's columns: the result's names with the declared types of the columns they come from.
 std::optional<QStringList> ResultColumns(sqlite3* db, const QString& select, Error* err) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, select.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
-        SetError(err, kErrStatement, QString::fromUtf8(sqlite3_errmsg(db)));
-        return std::nullopt;
-    }
+    detail::Stmt st;
+    if (st.Prepare(db, select, err)) return std::nullopt;
     QStringList defs;
-    for (int i = 0; i < sqlite3_column_count(st); ++i) {
+    for (int i = 0; i < sqlite3_column_count(st.get()); ++i) {
         // Keys are not copied; an autonumber column stays a whole-number column that a later key numbers.
-        const char* decl = sqlite3_column_decltype(st, i);
-        defs << ColumnSql(QString::fromUtf8(sqlite3_column_name(st, i)), QString::fromUtf8(decl ? decl : ""));
+        const char* decl = sqlite3_column_decltype(st.get(), i);
+        defs << ColumnSql(QString::fromUtf8(sqlite3_column_name(st.get(), i)),
+                          QString::fromUtf8(decl ? decl : ""));
     }
-    sqlite3_finalize(st);
     return defs;
 }
 
 } // namespace
 
-Translated Translate(const QString& jetSql, sqlite3* db) {
+namespace {
+
+Translated TranslateTokens(const QString& jetSql, sqlite3* db, const std::vector<int>* bound) {
     Translated out;
     QVector<Token> tokens;
     QString trailing;
     Failure fail{0, {}};
     Lexer lexer(jetSql);
-    if (lexer.Run(tokens, trailing, fail)) {
+    if (lexer.Run(tokens, trailing, fail, bound)) {
         Translator tr(std::move(tokens), db);
         if (tr.Run(out, fail)) {
             out.sql = tr.Emit(trailing);
+            out.boundLiterals = tr.BoundCount();
             return out;
         }
     }
@@ -714,7 +880,28 @@ Translated Translate(const QString& jetSql, sqlite3* db) {
     return out;
 }
 
-int RunMakeTable(sqlite3* db, const Translated& t, Error* err) {
+} // namespace
+
+Translated Translate(const QString& jetSql, sqlite3* db) {
+    return TranslateTokens(jetSql, db, nullptr);
+}
+
+bool ShapeOf(const QString& jetSql, Shape* out) {
+    std::vector<int> ordinals;
+    return ShapeWithOrdinals(jetSql, out, &ordinals);
+}
+
+Translated TranslateShaped(const QString& jetSql, sqlite3* db) {
+    Shape shape;
+    std::vector<int> ordinals;
+    if (!ShapeWithOrdinals(jetSql, &shape, &ordinals) || ordinals.empty()) return Translate(jetSql, db);
+    Translated t = TranslateTokens(jetSql, db, &ordinals);
+    // Every bound literal must have come through once, in order; otherwise the text keeps its literals.
+    if (t.ok && t.boundLiterals != int(ordinals.size())) return Translate(jetSql, db);
+    return t;
+}
+
+int RunMakeTable(sqlite3* db, const Translated& t, const QVariantList& params, Error* err) {
     // Names of the older engine never hold a point: one in the target separates the file's alias.
     const int dot = t.makeTableTarget.indexOf('.');
     const QString schema = dot < 0 ? QString("main") : t.makeTableTarget.left(dot);
@@ -724,12 +911,12 @@ int RunMakeTable(sqlite3* db, const Translated& t, Error* err) {
         return kErrStatement;
     }
     const auto cols = ResultColumns(db, t.sql, err);
-    if (!cols) return kErrStatement;
+    if (!cols) return err->number;
     const QString target = Bracketed(schema) + "." + Bracketed(table);
     // All or nothing: a failed copy leaves no half-filled table behind.
     if (int rc = Exec(db, "SAVEPOINT jet_make_table", err)) return rc;
     int rc = Exec(db, "CREATE TABLE " + target + " (" + cols->join(", ") + ")", err);
-    if (!rc) rc = Exec(db, "INSERT INTO " + target + " " + t.sql, err);
+    if (!rc) rc = Exec(db, "INSERT INTO " + target + " " + t.sql, err, params);
     if (rc) Exec(db, "ROLLBACK TO jet_make_table", nullptr);
     Exec(db, "RELEASE jet_make_table", nullptr);
     return rc;

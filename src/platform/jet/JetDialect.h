@@ -20,6 +20,7 @@
 #include "platform/jet/Jet.h"
 
 #include <QString>
+#include <QVariantList>
 #include <QVector>
 
 struct sqlite3;
@@ -38,17 +39,32 @@ struct Translated {
     QVector<Attachment> attachments; // files to attach before running it, detach after
     QString makeTableTarget;         // SELECT … INTO: the table to create, "alias.table" in another file
     bool ok = true;
-    Error error; // when !ok: the number and description to report
+    Error error;           // when !ok: the number and description to report
+    int boundLiterals = 0; // TranslateShaped: the literals written as ?1 … ?n, bound from Shape::values
 };
+
+// The literals of a writing statement (UPDATE, DELETE, INSERT without "?" of its own) that can be bound as
+// parameters rather than written into the text, so that statements differing only in them share one
+// translation and one prepared statement.
+struct Shape {
+    QString key;         // the same for statements that differ only in those literals (of the same kind)
+    QVariantList values; // the literals' values in order; empty when none is bound
+};
+// False when the text cannot be read (Translate says why).
+bool ShapeOf(const QString& jetSql, Shape* out);
+// As Translate, with the literals of ShapeOf written as ?1 … ?n (boundLiterals); when they cannot all be
+// bound, none is.
+Translated TranslateShaped(const QString& jetSql, sqlite3* db = nullptr);
 
 // Translates one DML statement (SELECT, INSERT, UPDATE, DELETE, SELECT … INTO). Data definition
 // (CREATE/ALTER/DROP) is handled by the connection itself. `db`, when given, is the handle the statement
 // will run on; it is only read (the schema, its file name).
 Translated Translate(const QString& jetSql, sqlite3* db = nullptr);
 
-// Runs a translated make-table statement on `db` (the attachments are already attached): creates the target
-// with the source's declared column types, then copies the rows; all or nothing. A target that exists
+// Runs a translated make-table statement on `db` (the attachments are already attached), with `params` bound
+// to its placeholders: creates the target with the source's declared column types, then copies the rows;
+// all or nothing. Each step prepares exactly one statement. A target that exists
 // already is an error (kErrStatement), as it was for the older engine.
-int RunMakeTable(sqlite3* db, const Translated& t, Error* err);
+int RunMakeTable(sqlite3* db, const Translated& t, const QVariantList& params, Error* err);
 
 } // namespace jet::dialect

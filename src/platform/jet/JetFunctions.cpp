@@ -38,9 +38,18 @@ bool NumArg(sqlite3_value* v, double* out) {
     }
 }
 
-int IntArg(sqlite3_value* v) {
+// A whole-number argument (0 when it is no number). A value beyond a Long is refused with "Overflow" (and
+// false), never converted.
+bool IntArg(sqlite3_context* ctx, sqlite3_value* v, int* out) {
     double d = 0;
-    return NumArg(v, &d) ? static_cast<int>(d) : 0;
+    *out = 0;
+    if (!NumArg(v, &d)) return true;
+    if (!(d > -2147483649.0 && d < 2147483648.0)) {
+        sqlite3_result_error(ctx, "Overflow", -1);
+        return false;
+    }
+    *out = static_cast<int>(d);
+    return true;
 }
 
 void ResultText(sqlite3_context* ctx, const QString& s) {
@@ -349,22 +358,24 @@ void FnFormat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 void FnLeft(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (IsNull(argv[0])) return sqlite3_result_null(ctx);
-    const int n = IntArg(argv[1]);
+    int n = 0;
+    if (!IntArg(ctx, argv[1], &n)) return;
     if (n < 0) return InvalidCall(ctx);
     ResultText(ctx, TextArg(argv[0]).left(n));
 }
 
 void FnRight(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (IsNull(argv[0])) return sqlite3_result_null(ctx);
-    const int n = IntArg(argv[1]);
+    int n = 0;
+    if (!IntArg(ctx, argv[1], &n)) return;
     if (n < 0) return InvalidCall(ctx);
     ResultText(ctx, TextArg(argv[0]).right(n));
 }
 
 void FnMid(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (IsNull(argv[0])) return sqlite3_result_null(ctx);
-    const int start = IntArg(argv[1]);
-    const int n = argc > 2 ? IntArg(argv[2]) : -1;
+    int start = 0, n = -1;
+    if (!IntArg(ctx, argv[1], &start) || (argc > 2 && !IntArg(ctx, argv[2], &n))) return;
     if (start < 1 || (argc > 2 && n < 0)) return InvalidCall(ctx);
     ResultText(ctx, TextArg(argv[0]).mid(start - 1, n));
 }
@@ -377,12 +388,14 @@ void FnLen(sqlite3_context* ctx, int, sqlite3_value** argv) {
 // InStr([start,] s, find [, compare]); text comparison unless compare is 0, as text compares elsewhere.
 void FnInStr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const bool withStart = argc >= 3;
-    const int start = withStart ? IntArg(argv[0]) : 1;
+    int start = 1, compare = 1;
+    if ((withStart && !IntArg(ctx, argv[0], &start)) || (argc == 4 && !IntArg(ctx, argv[3], &compare)))
+        return;
     sqlite3_value* s = argv[withStart ? 1 : 0];
     sqlite3_value* find = argv[withStart ? 2 : 1];
     if (IsNull(s) || IsNull(find)) return sqlite3_result_null(ctx);
     if (start < 1) return InvalidCall(ctx);
-    const auto cs = argc == 4 && IntArg(argv[3]) == 0 ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const auto cs = compare == 0 ? Qt::CaseSensitive : Qt::CaseInsensitive;
     const QString hay = TextArg(s);
     const QString needle = TextArg(find);
     if (start > hay.size()) return sqlite3_result_int(ctx, 0);
@@ -463,7 +476,8 @@ void FnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     double d = 0;
     if (IsNull(argv[0]) || (argc > 1 && IsNull(argv[1]))) return sqlite3_result_null(ctx);
     if (!RequireNum(ctx, argv[0], &d)) return;
-    const int digits = argc > 1 ? IntArg(argv[1]) : 0;
+    int digits = 0;
+    if (argc > 1 && !IntArg(ctx, argv[1], &digits)) return;
     if (digits < 0) return InvalidCall(ctx);
     sqlite3_result_double(ctx, BankersRound(d, digits));
 }

@@ -212,19 +212,34 @@ int KeepSequence(sqlite3* db, const QString& table, qint64 seq, Error* err) {
     return Exec(db, "INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)", err, {table, seq});
 }
 
+// The CREATE INDEX statements that make the table's indexes again, written from their names and columns as
+// SQLite lists them: a text stored in the file is never run. Only indexes made by CREATE INDEX over plain
+// columns are kept (the key and inline constraints come with the table).
 QStringList IndexSql(sqlite3* db, const QString& table) {
     QStringList out;
-    Stmt st;
+    Stmt list, info;
     Error e;
-    if (st.Prepare(
-            db,
-            "SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? COLLATE NOCASE AND sql IS "
-            "NOT NULL",
-            &e))
+    if (list.Prepare(db, "SELECT name, \"unique\", origin, partial FROM pragma_index_list(?)", &e) ||
+        info.Prepare(db, "SELECT cid, name, desc FROM pragma_index_xinfo(?) WHERE key ORDER BY seqno", &e))
         return out;
-    BindValue(st.get(), 1, table);
-    while (sqlite3_step(st.get()) == SQLITE_ROW)
-        out << ColumnValue(st.get(), 0, ValueKind::Plain).toString();
+    BindValue(list.get(), 1, table);
+    while (sqlite3_step(list.get()) == SQLITE_ROW) {
+        const QString name = ColumnValue(list.get(), 0, ValueKind::Plain).toString();
+        const QString origin = ColumnValue(list.get(), 2, ValueKind::Plain).toString();
+        if (origin != "c" || sqlite3_column_int(list.get(), 3) != 0) continue;
+        sqlite3_reset(info.get());
+        BindValue(info.get(), 1, name);
+        QStringList cols;
+        bool plain = true;
+        while (sqlite3_step(info.get()) == SQLITE_ROW) {
+            plain = plain && sqlite3_column_int(info.get(), 0) >= 0;
+            cols << QuoteName(ColumnValue(info.get(), 1, ValueKind::Plain).toString()) +
+                        (sqlite3_column_int(info.get(), 2) ? " DESC" : "");
+        }
+        if (!plain || cols.isEmpty()) continue;
+        out << QString("CREATE ") + (sqlite3_column_int(list.get(), 1) ? "UNIQUE " : "") + "INDEX " +
+                   QuoteName(name) + " ON " + QuoteName(table) + " (" + cols.join(", ") + ")";
+    }
     return out;
 }
 

@@ -90,6 +90,7 @@ Error InUse(const QString& path) {
 } // namespace
 
 SharedDb::~SharedDb() {
+    cache.reset(); // its statements are finalized before the handle closes
     if (db) sqlite3_close_v2(db);
     if (lockFd >= 0) ::close(lockFd);
     auto& reg = Registry();
@@ -124,6 +125,7 @@ SharedDbPtr AcquireDb(const QString& path, Error* err) {
     }
     sqlite3_busy_timeout(s->db, 1000);
     RegisterJetFunctions(s->db);
+    s->cache = std::make_unique<StatementCache>(s->db);
     Registry().insert(canonical, s);
     return s;
 }
@@ -153,17 +155,18 @@ void Stmt::Reset() {
     s_ = nullptr;
 }
 
-int Stmt::Prepare(sqlite3* db, const QString& sql, Error* err) {
-    Reset();
+int PrepareOne(sqlite3* db, const QString& sql, unsigned flags, sqlite3_stmt** out, Error* err) {
+    *out = nullptr;
     const QByteArray text = sql.toUtf8();
     const char* tail = nullptr;
-    const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &s_, &tail);
+    sqlite3_stmt* s = nullptr;
+    const int rc = sqlite3_prepare_v3(db, text.constData(), int(text.size()), flags, &s, &tail);
     if (rc != SQLITE_OK) {
         *err = SqliteError(db, rc);
-        Reset();
+        sqlite3_finalize(s);
         return err->number;
     }
-    if (!s_) {
+    if (!s) {
         *err = {kErrStatement,
                 "Invalid SQL statement; expected 'DELETE', 'INSERT', 'PROCEDURE', 'SELECT', or "
                 "'UPDATE'."};
@@ -172,11 +175,17 @@ int Stmt::Prepare(sqlite3* db, const QString& sql, Error* err) {
     for (const char* p = tail; p && *p; ++p) {
         if (*p != ';' && !QChar::isSpace(uchar(*p))) {
             *err = {kErrStatement, "Characters found after end of SQL statement."};
-            Reset();
+            sqlite3_finalize(s);
             return err->number;
         }
     }
+    *out = s;
     return 0;
+}
+
+int Stmt::Prepare(sqlite3* db, const QString& sql, Error* err) {
+    Reset();
+    return PrepareOne(db, sql, 0, &s_, err);
 }
 
 void BindValue(sqlite3_stmt* s, int index, const QVariant& v) {

@@ -4,6 +4,7 @@
 
 #include "platform/jet/Jet.h"
 #include "platform/jet/JetDialect.h"
+#include "platform/jet/StatementCache.h"
 
 #include <QHash>
 #include <QString>
@@ -25,6 +26,7 @@ struct SharedDb {
     int txDepth = 0;
     const void* txOwner = nullptr; // the connection that began the outermost transaction
     QStringList pendingDetach;     // aliases whose DETACH waits for the transaction to end
+    std::unique_ptr<StatementCache> cache;
     ~SharedDb();
 };
 using SharedDbPtr = std::shared_ptr<SharedDb>;
@@ -65,6 +67,9 @@ private:
 };
 // Detaches what waited for the end of a transaction.
 void RunPendingDetach(SharedDb& s);
+
+// Prepares exactly one statement (text after it other than blanks and ";" is refused); 0 or the error number.
+int PrepareOne(sqlite3* db, const QString& sql, unsigned flags, sqlite3_stmt** out, Error* err);
 
 // Statement handle released at the end of the scope.
 class Stmt {

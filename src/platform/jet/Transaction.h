@@ -28,4 +28,4 @@ private:
     bool active_ = false;
 };
 
-}  // namespace jet
+} // namespace jet

@@ -214,7 +214,7 @@ TEST_F(JetTest, TransactionGuardRollsBackUnlessCommitted) {
         jet::Transaction outer(con);
         Run({"INSERT INTO tblBills (Reference) VALUES ('kept')"});
         {
-            jet::Transaction inner(con);  // a savepoint inside the outer one
+            jet::Transaction inner(con); // a savepoint inside the outer one
             Run({"INSERT INTO tblBills (Reference) VALUES ('inner')"});
         }
         EXPECT_EQ(con->TransactionLevel(), 1);
@@ -227,7 +227,8 @@ TEST_F(JetTest, TransactionGuardRollsBackUnlessCommitted) {
         jet::Transaction tx(con);
         EXPECT_NE(con->Execute("INSERT INTO tblBills (Nothing) VALUES (1)"), 0);
     }
-    EXPECT_TRUE(con->LastError().description.contains("Nothing")) << con->LastError().description.toStdString();
+    EXPECT_TRUE(con->LastError().description.contains("Nothing"))
+        << con->LastError().description.toStdString();
     con->Close();
     jet::Transaction closed(con);
     EXPECT_NE(closed.BeginResult(), 0);

@@ -180,3 +180,20 @@ TEST_F(JetTest, CreateTableWithItsColumnsAtOnce) {
     EXPECT_NE(con->Execute("CREATE TABLE tblC (A TEXT(300))"), 0);
     EXPECT_FALSE(jet::Catalog(con).HasTable("tblC"));
 }
+
+TEST_F(JetTest, ARebuiltTableGetsItsIndexesBackFromTheirNamesNotFromStoredText) {
+    MakeBills();
+    Run({"CREATE INDEX ixRef ON tblBills (Reference DESC)", "CREATE TABLE tblKeep"});
+    // A file whose stored index text carries a second statement after the index.
+    for (const char* sql :
+         {"PRAGMA writable_schema = ON",
+          "UPDATE sqlite_master SET sql = sql || '; DROP TABLE tblKeep' WHERE name = 'ixRef'",
+          "PRAGMA writable_schema = OFF"})
+        ASSERT_EQ(sqlite3_exec(con->Handle(), sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    con->Close();
+    ASSERT_EQ(con->Open(path), 0);
+    Run({"ALTER TABLE tblBills DROP COLUMN Description"}); // the table is rebuilt
+    EXPECT_EQ(Scalar("SELECT sql FROM sqlite_master WHERE name = 'ixRef'").toString(),
+              "CREATE INDEX \"ixRef\" ON \"tblBills\" (\"Reference\" DESC)");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = 'tblKeep'").toInt(), 1);
+}

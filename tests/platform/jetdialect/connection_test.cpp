@@ -181,4 +181,50 @@ TEST_F(JetStatements, CopiesFromAPriceBookMatchColumnsByName) {
     EXPECT_DOUBLE_EQ(One(con, "SELECT SupplyCost FROM tblResources").toDouble(), 20.5);
 }
 
+// Statements run again are neither translated nor prepared again; those that differ only in their literals
+// share one translation. Each must still give the answer its own text asks for.
+TEST_F(JetStatements, StatementsRunAgainGiveTheAnswersOfTheirOwnTexts) {
+    Exec(con, "INSERT INTO tblCalculations (ItemID) VALUES (1)");
+    const struct {
+        const char* value;
+        const char* stored; // as A holds it afterwards
+    } cases[] = {{"'2,5'", "2.5"}, {"'3,5'", "3.5"}, {"'7'", "7"},      {"''", ""},   {"-4", "-4"},
+                 {"1.25", "1.25"}, {"2e1", "20"},    {"'x''y'", "x'y"}, {"Null", ""}, {"9", "9"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        Exec(con, QString("UPDATE tblCalculations SET A = %1 WHERE ItemID = 1").arg(c.value));
+        EXPECT_EQ(One(con, "SELECT A FROM tblCalculations").toString().toStdString(), c.stored);
+    }
+    // a text number into a text column keeps its text; a number with decimals is written as the engine did
+    for (int i = 0; i < 3; ++i) {
+        Exec(con, QString("INSERT INTO tblMainData ([Level],[Quantity]) VALUES (%1,'%1,0')").arg(i));
+        Exec(con, QString("UPDATE tblMainData SET [Actual Quantity] = %1.50 WHERE [Level] = %1").arg(i));
+    }
+    EXPECT_EQ(One(con, "SELECT group_concat([Quantity] || '/' || [Actual Quantity], ' ') FROM tblMainData")
+                  .toString(),
+              "0,0/0.5 1,0/1.5 2,0/2.5");
+}
+
+TEST_F(JetStatements, AStatementRunAgainAfterItsTablesChangedSeesTheNewLayout) {
+    Exec(con, "CREATE TABLE tblFrom (A LONG, B LONG)");
+    Exec(con, "CREATE TABLE tblTo (B LONG, A LONG)");
+    const QString copy = "INSERT INTO tblTo SELECT * FROM tblFrom";
+    Exec(con, "INSERT INTO tblFrom (A, B) VALUES (1, 2)");
+    Exec(con, copy);
+    Exec(con, "ALTER TABLE tblFrom ADD COLUMN C LONG");
+    Exec(con, "ALTER TABLE tblTo ADD COLUMN C LONG");
+    Exec(con, "DELETE * FROM tblTo");
+    Exec(con, "UPDATE tblFrom SET C = 3");
+    Exec(con, copy);
+    EXPECT_EQ(One(con, "SELECT A || B || C FROM tblTo").toString(), "123");
+}
+
+TEST_F(JetStatements, AQuoteInANameInBackticksHidesNoSecondStatement) {
+    EXPECT_EQ(con->Execute("SELECT 1 AS `a'`;DROP TABLE tblRates;--' INTO tblX FROM tblMainData"),
+              jet::kErrStatement);
+    EXPECT_EQ(One(con, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'tblRates'").toInt(), 1);
+    Exec(con, "SELECT 1 AS `a'` INTO tblX FROM tblRates");
+    EXPECT_EQ(One(con, "SELECT group_concat(name) FROM pragma_table_info('tblX')").toString(), "a'");
+}
+
 } // namespace

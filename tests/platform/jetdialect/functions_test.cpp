@@ -137,4 +137,20 @@ TEST_F(JetFunctions, FollowTheUsersDecimalSeparator) {
     EXPECT_EQ(Eval("jetstr(2.5)"), "2.5");
 }
 
+TEST_F(JetFunctions, WholeNumberArgumentsBeyondALongOverflow) {
+    for (const char* expr :
+         {"Right('abc', 1e28)", "Left('abc', -1e28)", "Mid('abc', 1, 3e9)", "Mid('abc', 1e10)",
+          "InStr(1e300, 'abc', 'b')", "InStr(1, 'abc', 'B', 9e99)", "Round(1.5, 1e12)"}) {
+        SCOPED_TRACE(expr);
+        const auto t = jet::dialect::Translate(QString("SELECT ") + expr);
+        ASSERT_TRUE(t.ok);
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db_, t.sql.toUtf8().constData(), -1, &st, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_step(st), SQLITE_ERROR);
+        EXPECT_STREQ(sqlite3_errmsg(db_), "Overflow");
+        sqlite3_finalize(st);
+    }
+    EXPECT_EQ(Eval("Right('abc', 2147483647)"), "abc");
+}
+
 } // namespace

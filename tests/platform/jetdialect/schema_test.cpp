@@ -51,7 +51,7 @@ public:
         }
         int rc = 0;
         if (!t.makeTableTarget.isEmpty()) {
-            rc = jet::dialect::RunMakeTable(h_, t, &e);
+            rc = jet::dialect::RunMakeTable(h_, t, {}, &e);
         } else {
             char* msg = nullptr;
             if (sqlite3_exec(h_, t.sql.toUtf8().constData(), nullptr, nullptr, &msg) != SQLITE_OK) {
@@ -313,6 +313,17 @@ TEST_F(JetOtherFiles, FilesMustExistAndTheOwnFileIsNotAttachedAgain) {
     EXPECT_EQ(t.sql, "SELECT * FROM [main].[tblMainData]");
     ASSERT_EQ(db->Run("SELECT * INTO [tblCopy] FROM [tblMainData] IN '" + dir.file("Site A.dvp") + "'"), 0);
     EXPECT_EQ(db->Value("SELECT Quantity FROM tblCopy"), "text:1");
+}
+
+TEST_F(JetSchema, MakeTableRunsExactlyOneStatement) {
+    // Should a second statement ever slip through a translation, the make-table still runs only its own.
+    jet::dialect::Translated t;
+    t.sql = "SELECT 1 AS x; DROP TABLE tblCalculations";
+    t.makeTableTarget = "tblCopy";
+    jet::Error e;
+    EXPECT_NE(jet::dialect::RunMakeTable(db->handle(), t, {}, &e), 0);
+    EXPECT_EQ(db->Value("SELECT COUNT(*) FROM sqlite_master WHERE name = 'tblCalculations'"), "int:1");
+    EXPECT_EQ(db->Value("SELECT COUNT(*) FROM sqlite_master WHERE name = 'tblCopy'"), "int:0");
 }
 
 } // namespace

@@ -125,7 +125,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Left and Right are join words to SQLite
         Case{"SELECT Left([Primary Code], 2), Right(Units,1) FROM tblMainData LEFT JOIN x ON a = b",
              "SELECT jet_left([Primary Code], 2), jet_right(Units,1) FROM tblMainData LEFT JOIN x ON a = b"},
-        Case{"SELECT * FROM tblUnits ORDER BY Units ? ", "SELECT * FROM tblUnits ORDER BY Units ? "}));
+        Case{"SELECT * FROM tblUnits ORDER BY Units ? ", "SELECT * FROM tblUnits ORDER BY Units ? "},
+        // `backticks` hold names, quotes and all
+        Case{"SELECT `Net Rate`, `a``b`, `it's` FROM `tblMainData`",
+             "SELECT [Net Rate], [a`b], [it's] FROM [tblMainData]"},
+        Case{"SELECT `a]b` FROM t", "SELECT \"a]b\" FROM t"}));
 
 TEST(Translate, MakeTableTakesTheTargetOut) {
     const auto t = Translate("SELECT * INTO tblRatesTemp FROM tblRates WHERE Composite = FALSE");
@@ -190,7 +194,9 @@ TEST(Translate, OtherFilesAreAttachedByPath) {
 TEST(Translate, RefusesWhatTheEngineRefused) {
     for (const char* bad :
          {"SELECT * FROM t; DROP TABLE t", "SELECT * FROM t WHERE a = 'open", "SELECT [open FROM t",
-          "SELECT * FROM t WHERE d = #2024-13-40#", "SELECT * FROM t WHERE a IN 'x'"}) {
+          "SELECT * FROM t WHERE d = #2024-13-40#", "SELECT * FROM t WHERE a IN 'x'",
+          // a quote inside a name in backticks starts no text that could hide a second statement
+          "SELECT 1 AS `a'`;DROP TABLE tblRates;--' INTO x FROM t", "SELECT `open FROM t"}) {
         SCOPED_TRACE(bad);
         const auto t = Translate(bad);
         EXPECT_FALSE(t.ok);

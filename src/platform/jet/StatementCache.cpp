@@ -1,0 +1,64 @@
+#include "platform/jet/StatementCache.h"
+
+#include "platform/jet/JetSqlite.h"
+
+#include <sqlite3.h>
+
+namespace jet::detail {
+
+namespace {
+
+// Enough for every statement form a session runs; texts with their literals written in (SELECTs) fill it
+// up and start it afresh.
+constexpr int kMaxEntries = 400;
+
+} // namespace
+
+StatementCache::Entry::~Entry() {
+    if (stmt) sqlite3_finalize(stmt);
+}
+
+StatementCache::~StatementCache() {
+    Clear();
+    if (version_) sqlite3_finalize(version_);
+}
+
+void StatementCache::Clear() {
+    entries_.clear();
+}
+
+int StatementCache::SchemaVersion() {
+    if (!version_ && sqlite3_prepare_v3(db_, "PRAGMA schema_version", -1, SQLITE_PREPARE_PERSISTENT,
+                                        &version_, nullptr) != SQLITE_OK)
+        return -1;
+    const int v = sqlite3_step(version_) == SQLITE_ROW ? sqlite3_column_int(version_, 0) : -1;
+    sqlite3_reset(version_);
+    return v;
+}
+
+StatementCache::Entry* StatementCache::Find(const QString& key) {
+    const int version = SchemaVersion();
+    if (version != seenVersion_ || version < 0) {
+        Clear();
+        seenVersion_ = version;
+        return nullptr;
+    }
+    const auto it = entries_.constFind(key);
+    if (it == entries_.constEnd() || sqlite3_stmt_busy((*it)->stmt)) return nullptr;
+    return it->get();
+}
+
+StatementCache::Entry* StatementCache::Add(const QString& key, dialect::Translated t, Error* err) {
+    auto e = std::make_shared<Entry>();
+    if (PrepareOne(db_, t.sql, SQLITE_PREPARE_PERSISTENT, &e->stmt, err)) return nullptr;
+    e->t = std::move(t);
+    if (entries_.size() >= kMaxEntries) Clear();
+    entries_.insert(key, e);
+    return e.get();
+}
+
+ResetOnExit::~ResetOnExit() {
+    if (s_) sqlite3_reset(s_);
+}
+
+} // namespace jet::detail

@@ -1,0 +1,59 @@
+#pragma once
+// The statements a connection has run, kept translated and prepared: a statement run again (or one that
+// differs only in its bound literals) is bound and stepped without being translated or prepared again. The
+// whole cache is dropped when the file's schema changes, so a kept translation never meets an old table
+// layout; SQLite itself prepares a kept statement again after such a change.
+
+#include "platform/jet/JetDialect.h"
+
+#include <QHash>
+#include <QString>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace jet::detail {
+
+class StatementCache {
+public:
+    struct Entry {
+        dialect::Translated t;
+        sqlite3_stmt* stmt = nullptr;
+        ~Entry();
+    };
+
+    explicit StatementCache(sqlite3* db) : db_(db) {}
+    ~StatementCache();
+    StatementCache(const StatementCache&) = delete;
+    StatementCache& operator=(const StatementCache&) = delete;
+
+    // The entry kept for `key`, or nullptr. An entry is never handed out while it is in use.
+    Entry* Find(const QString& key);
+    // Prepares `t` and keeps it under `key`; nullptr and `err` when it cannot be prepared.
+    Entry* Add(const QString& key, dialect::Translated t, Error* err);
+    void Clear();
+
+private:
+    int SchemaVersion();
+
+    sqlite3* db_;
+    sqlite3_stmt* version_ = nullptr;
+    int seenVersion_ = -1;
+    QHash<QString, std::shared_ptr<Entry>> entries_;
+};
+
+// Resets a kept statement when the statement that used it is done (its read lock released, its bindings
+// free for the next use).
+class ResetOnExit {
+public:
+    explicit ResetOnExit(sqlite3_stmt* s) : s_(s) {}
+    ~ResetOnExit();
+    ResetOnExit(const ResetOnExit&) = delete;
+    ResetOnExit& operator=(const ResetOnExit&) = delete;
+
+private:
+    sqlite3_stmt* s_;
+};
+
+} // namespace jet::detail
