@@ -72,7 +72,7 @@ TEST_F(EditWindowTest, ATypedRateIsShownFixedAndABadOneRefused) {
     Item("A.20", 2, "Floor", "1", "m2", "1");
     frmBill2* w = OpenWindow();
     GoToRow(w, "A.10");
-    ui::ScriptedAnswers s;
+    ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
     ASSERT_TRUE(Type(w, "Net Rate", "12.5"));
     grid::Column* rate = w->grdBill->Columns("Net Rate");
     EXPECT_EQ(rate->Text(), "12.50");
@@ -103,7 +103,7 @@ TEST_F(EditWindowTest, AQuantityTypedOverDimensionRowsIsCommittedWhenTheCursorMo
          "4, 2 FROM tblMainData WHERE [Primary Code] = 'A.10'"});
     frmBill2* w = OpenWindow();
     GoToRow(w, "A.10");
-    ui::ScriptedAnswers s;
+    ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
     s.Expect("Are you sure you want to delete the existing calculations", ui::vbNo);
     ASSERT_TRUE(Type(w, "Quantity", "10"));
     EXPECT_EQ(Stored("A.10", "Quantity"), "10");
@@ -121,7 +121,7 @@ TEST_F(EditWindowTest, ATypedNetTotalDerivesTheRateAndTheGridStaysOnTheItem) {
     Item("B.10", 2, "Floor", "1", "m2", "1");
     frmBill2* w = OpenWindow();
     GoToRow(w, "A.10");
-    ui::ScriptedAnswers none;
+    ui::ScriptedAnswers none(ui::AnswerMode::PressButton);
     ASSERT_TRUE(Type(w, "Net Total", "500"));
     EXPECT_EQ(w->cData()->Value("Primary Code").toString(), "A.10");
     EXPECT_EQ(w->grdBill->Col(), w->grdBill->Columns("Net Total")->Index());

@@ -1,9 +1,9 @@
 // The bill grid's events in the window: the right-click paste of a quantity, the Delete key, double clicks,
 // drag and drop, the sticky classification values; and their logic without the window.
+#include "BillWindowFixture.h"
 #include "bill/frmBill2Events.h"
 #include "bill/frmBill2Undo.h"
 #include "platform/ui/ScriptedAnswers.h"
-#include "BillWindowFixture.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -90,7 +90,7 @@ TEST_F(EventsTest, PastingOntoAQuantityOfOneAsksNothingAndTheCommitLeavesOneDime
     QGuiApplication::clipboard()->setText("25 m");
     GoTo(w, "A.10", "Quantity");
     {
-        ui::ScriptedAnswers s;
+        ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
         w->grdBill_MouseUp(Qt::RightButton);
         EXPECT_EQ(s.Log().size(), 0);
     }
@@ -106,7 +106,7 @@ TEST_F(EventsTest, PastingOntoAnyOtherQuantityAsksFirst) {
     frmBill2* w = OpenWindow();
     QGuiApplication::clipboard()->setText("25");
     GoTo(w, "A.20", "Quantity");
-    ui::ScriptedAnswers s;
+    ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
     s.Expect("Are you sure you want to paste here?", ui::vbNo);
     w->grdBill_MouseUp(Qt::RightButton);
     EXPECT_FALSE(w->grdBill->DataChanged());
@@ -117,7 +117,7 @@ TEST_F(EventsTest, PastingOntoAnyOtherQuantityAsksFirst) {
 
 TEST_F(EventsTest, NothingIsPastedOffTheRulesOfThePaste) {
     frmBill2* w = OpenWindow();
-    ui::ScriptedAnswers s; // no question may come
+    ui::ScriptedAnswers s(ui::AnswerMode::PressButton); // no question may come
     QGuiApplication::clipboard()->setText("abc 25");
     GoTo(w, "A.20", "Quantity");
     w->grdBill_MouseUp(Qt::RightButton); // the clipboard starts with a letter
@@ -134,7 +134,7 @@ TEST_F(EventsTest, TheDeleteKeyDeletesTheSelectedRowsAndNothingWithoutASelection
     frmBill2* w = OpenWindow();
     GoTo(w, "A.10");
     {
-        ui::ScriptedAnswers s; // no selection: no question, nothing deleted
+        ui::ScriptedAnswers s(ui::AnswerMode::PressButton); // no selection: no question, nothing deleted
         Press(w->grdBill, Qt::Key_Delete);
     }
     EXPECT_EQ(Quantities().size(), 4);
@@ -143,14 +143,14 @@ TEST_F(EventsTest, TheDeleteKeyDeletesTheSelectedRowsAndNothingWithoutASelection
         w->grdBill->AddSelBookmark(BookmarkOf(w, code));
     GoTo(w, "A.30");
     {
-        ui::ScriptedAnswers s;
+        ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
         s.Expect("Do you want to delete the selected rows?", ui::vbYes);
         Press(w->grdBill, Qt::Key_Delete);
     }
     EXPECT_EQ(Quantities(), QStringList({"A.30|"}));
     EXPECT_EQ(CodeAt(w->grdBill, w->grdBill->GetBookmark()), "A.30"); // the selection reached the end
 
-    ui::ScriptedAnswers s; // three undos bring them back, the last deleted first
+    ui::ScriptedAnswers s(ui::AnswerMode::PressButton); // three undos bring them back, the last deleted first
     EXPECT_EQ(w->Undo(), 0);
     EXPECT_EQ(Codes(w->cData()), QStringList({"A.30", "A.40"}));
     EXPECT_EQ(w->Undo(), 0);
@@ -164,7 +164,7 @@ TEST_F(EventsTest, TheDeleteKeyWithOneSelectedRowAsksAboutTheCurrentItem) {
     frmBill2* w = OpenWindow();
     GoTo(w, "A.20");
     w->grdBill->AddSelBookmark(w->grdBill->GetBookmark());
-    ui::ScriptedAnswers s;
+    ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
     s.Expect("Do you want to delete Three", ui::vbYes);
     Press(w->grdBill, Qt::Key_Delete);
     EXPECT_EQ(Codes(w->cData()), QStringList({"A.10", "A.30", "A.40"}));
@@ -173,7 +173,7 @@ TEST_F(EventsTest, TheDeleteKeyWithOneSelectedRowAsksAboutTheCurrentItem) {
 TEST_F(EventsTest, DeletingTheOnlyItemEmptiesTheGridAndUndoShowsItAgain) {
     Run({"DELETE FROM tblMainData WHERE [Primary Code] <> 'A.10'"});
     frmBill2* w = OpenWindow();
-    ui::ScriptedAnswers s;
+    ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
     s.Expect("Do you want to delete One", ui::vbYes);
     EXPECT_EQ(w->DeleteSingleRow(), 0);
     EXPECT_EQ(w->grdBill->ApproxCount(), 0);
@@ -184,7 +184,7 @@ TEST_F(EventsTest, DeletingTheOnlyItemEmptiesTheGridAndUndoShowsItAgain) {
 
 TEST_F(EventsTest, DoubleClicksOnTheQuantityOpenTheDimensionSheetOfItemsOnly) {
     frmBill2* w = OpenWindow();
-    ui::ScriptedAnswers s;
+    ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
     GoTo(w, "A.30", "Quantity");
     s.Expect("Invalid Units", ui::vbOK);
     w->grdBill_DblClick();
@@ -203,7 +203,7 @@ TEST_F(EventsTest, ADoubleClickOnThePluggedRateOfAnItemAsksAndComesBackToTheItem
          "WHERE [Primary Code] = 'A.20'"});
     frmBill2* w = OpenWindow();
     GoTo(w, "A.20", "Net Rate");
-    ui::ScriptedAnswers s;
+    ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
     s.Expect("This item has a plugged rate. Do you want to delete it?", ui::vbNo);
     w->grdBill_DblClick();
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM tblRates"), QStringList({"1"}));

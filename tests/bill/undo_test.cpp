@@ -89,7 +89,7 @@ TEST_F(UndoTest, ThreeSelectedRowsDeletedThenRestoredOneByOneUnderTheirOwnKeys) 
     Open();
     const QList<qint64> selected = {BookmarkOf("A.10"), BookmarkOf("A.20"), BookmarkOf("A.30")};
     {
-        ui::ScriptedAnswers s;
+        ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
         s.Expect("Do you want to delete the selected rows?", ui::vbYes);
         ASSERT_EQ(DeleteSelectedItems(*bill, ring, selected, nullptr), 0);
         EXPECT_EQ(s.Log().size(), 1); // one question for all three
@@ -108,7 +108,7 @@ TEST_F(UndoTest, ThreeSelectedRowsDeletedThenRestoredOneByOneUnderTheirOwnKeys) 
     EXPECT_EQ(Snapshot(), before); // ItemIDs, DimIDs, rate lines and every value as they were
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM tblMainDataDeleted"), QStringList({"0"}));
     {
-        ui::ScriptedAnswers s;
+        ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
         s.Expect("Nothing to undo", ui::vbOK);
         EXPECT_EQ(UndoLastDeletion(*bill, ring, nullptr), 0);
     }
@@ -124,7 +124,7 @@ TEST_F(UndoTest, ASingleDeletionAsksAndLeavesTheGridOnTheFollowingRow) {
     Open();
     GoTo("A.20");
     {
-        ui::ScriptedAnswers s;
+        ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
         s.Expect("Do you want to delete Item A.20", ui::vbNo);
         ASSERT_EQ(DeleteCurrentItem(*bill, ring, nullptr), 0);
     }
@@ -132,7 +132,7 @@ TEST_F(UndoTest, ASingleDeletionAsksAndLeavesTheGridOnTheFollowingRow) {
     EXPECT_EQ(ring.DeletedItemPos, 0);
 
     GoTo("A.20");
-    ui::ScriptedAnswers s;
+    ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
     s.Expect("Do you want to delete Item A.20", ui::vbYes);
     ASSERT_EQ(DeleteCurrentItem(*bill, ring, nullptr), 0);
     EXPECT_EQ(CurrentCode(), "A.30");
@@ -151,7 +151,7 @@ TEST_F(UndoTest, TheOnlyItemDeletedLeavesAnEmptyBillAndUndoShowsItAgain) {
     Run({"DELETE FROM tblMainData WHERE [Primary Code] <> 'A.10'"});
     Open();
     {
-        ui::ScriptedAnswers s;
+        ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
         s.Expect("Do you want to delete", ui::vbYes);
         ASSERT_EQ(DeleteCurrentItem(*bill, ring, nullptr), 0);
     }
@@ -166,7 +166,7 @@ TEST_F(UndoTest, NoCurrentRowWarnsAndDeletesNothing) {
     Open();
     bill->cData()->MoveLast();
     bill->cData()->MoveNext();
-    ui::ScriptedAnswers s;
+    ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
     s.Expect("Select an item to delete first!", ui::vbOK);
     EXPECT_EQ(DeleteCurrentItem(*bill, ring, nullptr), 0);
     EXPECT_EQ(Codes(bill->cData()).size(), 4);
@@ -179,7 +179,7 @@ TEST_F(UndoTest, ADeletionWhoseLaterStepFailsLeavesTheItemItsDimensionsAndRatesA
     ASSERT_EQ(bill->conData()->Execute("CREATE TABLE tblMainDataDeleted (Other LONG)"), 0);
     GoTo("A.20");
     {
-        ui::ScriptedAnswers s;
+        ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
         s.Expect("Do you want to delete", ui::vbYes);
         EXPECT_NE(DeleteCurrentItem(*bill, ring, nullptr), 0);
     }
@@ -195,7 +195,7 @@ TEST_F(UndoTest, AFailedUndoChangesNothingAndCanBeRepeated) {
     Open();
     GoTo("A.30");
     {
-        ui::ScriptedAnswers s;
+        ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
         s.Expect("Do you want to delete", ui::vbYes);
         ASSERT_EQ(DeleteCurrentItem(*bill, ring, nullptr), 0);
     }
@@ -216,7 +216,7 @@ TEST_F(UndoTest, AProjectWithoutRateLinesDeletesAndRestoresWithoutThem) {
     Open();
     GoTo("A.10");
     {
-        ui::ScriptedAnswers s;
+        ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
         s.Expect("Do you want to delete", ui::vbYes);
         ASSERT_EQ(DeleteCurrentItem(*bill, ring, nullptr), 0);
     }
@@ -230,7 +230,7 @@ TEST_F(UndoTest, AProjectWithoutRateLinesDeletesAndRestoresWithoutThem) {
 TEST_F(UndoTest, AnItemWithoutDimensionsOrRatesStillMakesAllThreeUndoTables) {
     Run({"DELETE FROM tblCalculations", "DELETE FROM tblRates"});
     Open();
-    ui::ScriptedAnswers s;
+    ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
     s.Expect("Do you want to delete", ui::vbYes);
     ASSERT_EQ(DeleteCurrentItem(*bill, ring, nullptr), 0);
     EXPECT_TRUE(Has("tblMainDataDeleted") && Has("tblCalculationsDeleted") && Has("tblRatesDeleted"));

@@ -14,7 +14,7 @@
 namespace {
 
 TEST_F(ShellFixture, KeysWithoutACommandRunOnlyTheFrame) {
-    ui::ScriptedAnswers answers; // no question may be asked
+    ui::ScriptedAnswers answers(ui::AnswerMode::PressButton); // no question may be asked
     Load();
     for (const char* key : {"TOPENBILL", "MMHW", "InsertItem", "importcite", "tResourceLibrary", "lowergrid",
                             "Tool78", "Tool121", "miFile", "/d/a.DVP", "/d/a.dvpx", ""}) {
@@ -27,7 +27,7 @@ TEST_F(ShellFixture, KeysWithoutACommandRunOnlyTheFrame) {
 }
 
 TEST_F(ShellFixture, RecentFileToolsOpenByTheirExactExtension) {
-    ui::ScriptedAnswers answers;
+    ui::ScriptedAnswers answers(ui::AnswerMode::PressButton);
     Load();
     answers.Expect("File no longer exists", ui::vbOK); // OpenDocument looked for it
     main->ActiveBar21_ToolClick("/d/a.dvr");
@@ -43,7 +43,7 @@ TEST_F(ShellFixture, RecentFileToolsOpenByTheirExactExtension) {
 }
 
 TEST_F(ShellFixture, ErrorsOfACommandAreMappedByNumber) {
-    ui::ScriptedAnswers answers;
+    ui::ScriptedAnswers answers(ui::AnswerMode::PressButton);
     answers.Expect("Invalid procedure call or argument (5)", ui::vbOK)
         .Expect("thrown (51)", ui::vbOK)
         .Expect("x (5)", ui::vbOK);
@@ -69,7 +69,7 @@ TEST_F(ShellFixture, ErrorsOfACommandAreMappedByNumber) {
 }
 
 TEST_F(ShellFixture, ABillCommandWithoutABillShowsTheLookupErrorAndRestoresThePointer) {
-    ui::ScriptedAnswers answers;
+    ui::ScriptedAnswers answers(ui::AnswerMode::PressButton);
     Load();
     for (const char* key : {"resort", "close", "delete", "print", "layout", "InsertPageBreak"}) {
         answers.Expect("Subscript out of range (9)", ui::vbOK);
@@ -81,7 +81,7 @@ TEST_F(ShellFixture, ABillCommandWithoutABillShowsTheLookupErrorAndRestoresThePo
 }
 
 TEST_F(ShellFixture, PageQuestionsComeFirstAndNoChangesNothing) {
-    ui::ScriptedAnswers answers;
+    ui::ScriptedAnswers answers(ui::AnswerMode::PressButton);
     Load();
     answers.Expect("Do you want to insert a page break here?", ui::vbNo)
         .Expect("Do you want to insert a blank page here?", ui::vbYes)
@@ -93,7 +93,7 @@ TEST_F(ShellFixture, PageQuestionsComeFirstAndNoChangesNothing) {
 }
 
 TEST_F(ShellFixture, SpellCheckNeedsTheDictionaryWhateverTheCaseOfItsName) {
-    ui::ScriptedAnswers answers;
+    ui::ScriptedAnswers answers(ui::AnswerMode::PressButton);
     Load();
     answers.Expect("The dictionary file - dictionary.txt does not exist in your default directory", ui::vbOK);
     main->ActiveBar21_ToolClick("spellcheck");
@@ -108,7 +108,7 @@ TEST_F(ShellFixture, SpellCheckNeedsTheDictionaryWhateverTheCaseOfItsName) {
 }
 
 TEST_F(ShellFixture, ClassificationKeysSetTheColumnBeforeTheListShows) {
-    ui::ScriptedAnswers answers;
+    ui::ScriptedAnswers answers(ui::AnswerMode::PressButton);
     Load();
     const QList<std::pair<QString, QString>> table = {
         {"bill", "Bill"},  {"element", "Element"}, {"group", "Group"},       {"location", "Location"},
@@ -122,7 +122,7 @@ TEST_F(ShellFixture, ClassificationKeysSetTheColumnBeforeTheListShows) {
 }
 
 TEST_F(ShellFixture, EveryToolThatDoesSomethingHasACommandAndEveryCommandKeyIsATool) {
-    ui::ScriptedAnswers answers;
+    ui::ScriptedAnswers answers(ui::AnswerMode::PressButton);
     Load();
     const QStringList commands = frmMain::CommandKeys();
     EXPECT_EQ(QSet<QString>(commands.begin(), commands.end()).size(), commands.size());
@@ -165,7 +165,7 @@ TEST_F(ToolClickBillTest, AnyClickFirstWritesTheBillGridsPendingEdit) {
     ASSERT_TRUE(g->DataChanged());
     EXPECT_EQ(Rows("SELECT Description FROM tblMainData WHERE [Primary Code] = 'A.10'"), QStringList{"Wall"});
 
-    ui::ScriptedAnswers answers;
+    ui::ScriptedAnswers answers(ui::AnswerMode::PressButton);
     Click("TOPENBILL"); // no command: only the frame's steps run
     EXPECT_FALSE(g->DataChanged());
     EXPECT_EQ(Rows("SELECT Description FROM tblMainData WHERE [Primary Code] = 'A.10'"),

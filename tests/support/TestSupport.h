@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 
 namespace testsupport {
 
@@ -17,7 +18,10 @@ private:
     QTemporaryDir dir_;
 };
 
-QString SourceDir();  // the repository's top folder
-QString BinaryDir();  // the build tree's top folder
+QString SourceDir(); // the repository's top folder
+QString BinaryDir(); // the build tree's top folder
 
-}  // namespace testsupport
+// Runs the event loop until `done` holds or `ms` milliseconds passed; returns `done`'s last answer.
+bool WaitFor(const std::function<bool()>& done, int ms = 3000);
+
+} // namespace testsupport

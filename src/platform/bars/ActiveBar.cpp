@@ -64,8 +64,6 @@ Band* ActiveBar::AddBand(const QString& key, const QString& caption, BandKind ki
     }
     auto* band = new Band(this, key, caption, kind, widget);
     bands_.emplace_back(band);
-    if (auto* menu = band->Menu())
-        connect(menu, &QMenu::aboutToShow, this, [this, band] { SubmenuOpening(*band); });
     AttachSubBandsTo(key);
     if (kind == BandKind::MenuBar) UpdateMenuBars();
     return band;
@@ -145,25 +143,6 @@ void ActiveBar::ToolTriggered(Tool& tool) {
     }
     const QString key = tool.Name(); // the handler may remove the tool
     emit ToolClick(key);
-}
-
-void ActiveBar::SubmenuOpening(Band& submenu) {
-    // A menu title or submenu entry was clicked: report the tool that opened it, as every click is reported.
-    for (const auto& band : bands_) {
-        QAction* active = nullptr;
-        if (auto* menuBar = qobject_cast<QMenuBar*>(band->Widget()))
-            active = menuBar->activeAction();
-        else if (auto* menu = band->Menu())
-            active = menu->activeAction();
-        if (!active) continue;
-        for (const auto& tool : band->tools_) {
-            if (tool->Action() == active && tool->SubBand() == submenu.Key()) {
-                const QString key = tool->Name();
-                emit ToolClick(key);
-                return;
-            }
-        }
-    }
 }
 
 void ActiveBar::AttachSubBand(Tool& tool) {

@@ -1,7 +1,8 @@
 #pragma once
 // The menu and toolbar control of a main window: bands (menu bars, toolbars, submenus, the status band) that
-// hold tools keyed by name. Every click on a tool, a menu title included, arrives as one ToolClick signal
-// carrying the tool's key. The layout can be written to a file and read back (a JSON text of our own).
+// hold tools keyed by name. Every click on a command tool arrives as one ToolClick signal carrying the tool's
+// key; a tool that opens a submenu only opens it, by click, hover or key, and runs nothing. The layout can be
+// written to a file and read back (a JSON text of our own).
 //
 //   bars::ActiveBar bar(&window);
 //   bars::Band* menu = bar.AddBand("mnuMain", "Main Menu", bars::BandKind::MenuBar);
@@ -68,7 +69,6 @@ private:
     friend class Band;
     friend class Tool;
     void ToolTriggered(Tool& tool);
-    void SubmenuOpening(Band& submenu);
     void AttachSubBand(Tool& tool);
     void AttachSubBandsTo(const QString& bandKey);
     void UpdateMenuBars();

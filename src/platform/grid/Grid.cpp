@@ -787,24 +787,24 @@ bool Grid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
 }
 
 void Grid::commitData(QWidget* editor) {
-    if (committingEditor_ || !editor || editor != editor_) return;
+    // The delegate hands its editor over when Enter, Tab or a loss of focus ends an edit. Only the open
+    // editor counts: a pointer the grid no longer holds may name a widget that is gone.
+    if (!editor || editor != editor_) return;
     QPointer<Grid> self(this);
-    committingEditor_ = true;
-    const Bookmark b = curBm_;
-    const int col = curCol_;
-    const QVariant value = delegate_->EditorValue(editor, col);
-    const QVariant old = CellValue(b, col);
-    bool accepted = true;
-    if (value.toString() != (old.isValid() ? old.toString() : QString()))
-        accepted = CommitCell(b, col, value);
-    if (!self) return;
-    committingEditor_ = false;
-    lastCellAccepted_ = accepted;
+    const bool accepted = CommitOpenEditor();
+    if (self) lastCellAccepted_ = accepted;
 }
 
 void Grid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
-    if (editor == editor_) editor_ = nullptr;
-    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    if (editor && editor == editor_) {
+        // Closed without handing its value over (Escape).
+        CloseEditorWithoutCommit();
+        lastCellAccepted_ = true;
+    } else if (!editor || editor != closedEditor_) {
+        return; // not this grid's open editor, and never dereferenced: it may be gone
+    }
+    closedEditor_ = nullptr;
+    if (!lastCellAccepted_) return;
     if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem) {
         const QModelIndex t =
             moveCursor(hint == QAbstractItemDelegate::EditNextItem ? MoveNext : MovePrevious, Qt::NoModifier);
@@ -814,17 +814,18 @@ void Grid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 
 bool Grid::CommitOpenEditor() {
     if (!editor_) return true;
-    QPointer<Grid> self(this);
-    QPointer<QWidget> ed = editor_;
+    // The editor is read and closed before any handler runs: a handler may show a message, and the editor
+    // must not be closed a second time from inside that message's event loop, nor touched after it.
+    QWidget* ed = editor_;
+    const Bookmark b = curBm_;
+    const int col = curCol_;
+    const QVariant value = delegate_->EditorValue(ed, col);
+    const QVariant old = CellValue(b, col);
+    CloseEditorWithoutCommit();
+    closedEditor_ = ed;
     lastCellAccepted_ = true;
-    commitData(ed);
-    if (!self) return false;
-    const bool accepted = lastCellAccepted_;
-    if (ed) {
-        if (ed == editor_) editor_ = nullptr;
-        QTableView::closeEditor(ed, QAbstractItemDelegate::NoHint);
-    }
-    return accepted;
+    if (value.toString() == (old.isValid() ? old.toString() : QString())) return true;
+    return CommitCell(b, col, value);
 }
 
 bool Grid::CommitCell(Bookmark b, int col, const QVariant& value) {

@@ -7,10 +7,12 @@
 // whenever it is asked for its state or repaints), and moving in the grid moves the recordset. Cell values
 // are read only for the rows on screen.
 //
-// Editing: an accepted cell edit goes into the row's edit buffer (BeforeColUpdate may refuse it); the buffer
-// is written to the source when the current row changes or on Update(), followed by AfterUpdate. The grid
-// never adds or deletes rows. While one of its event handlers runs, the grid ignores the user's mouse and
-// keys, so a handler that runs the event pump is not re-entered; handlers may rebind or refresh the grid.
+// Editing: an edit ends (Enter, Tab, a click elsewhere, Update()) by closing the cell's editor first; only
+// then do the edit events run, so a handler may show a message. An accepted cell edit goes into the row's
+// edit buffer (BeforeColUpdate may refuse it); the buffer is written to the source when the current row
+// changes or on Update(), followed by AfterUpdate. The grid never adds or deletes rows. While one of its
+// event handlers runs, the grid ignores the user's mouse and keys, so a handler that runs the event pump is
+// not re-entered; handlers may rebind or refresh the grid.
 
 #include "platform/grid/GridLayoutFile.h"
 #include "platform/grid/XArrayDB.h"
@@ -349,6 +351,7 @@ private:
     void ShowCurrent(bool scroll);
     // Moves the current cell. `user`: raised by the person (BeforeRowColChange first). False when refused.
     bool MoveTo(Bookmark b, int col, bool user);
+    // Reads the open editor, closes it, then puts its value through the edit events. False when refused.
     bool CommitOpenEditor();
     // Puts an edited value into the row's buffer through BeforeColUpdate/AfterColUpdate.
     bool CommitCell(Bookmark b, int col, const QVariant& value);
@@ -383,7 +386,7 @@ private:
     Pending pending_;
     quint64 pendingSerial_ = 0; // grows whenever the buffer is written or discarded
     QPointer<QWidget> editor_;
-    bool committingEditor_ = false;
+    QWidget* closedEditor_ = nullptr; // compared only, never dereferenced: the editor may be gone
     bool lastCellAccepted_ = true;
     bool applyingColumns_ = false;
     bool syncQueued_ = false;

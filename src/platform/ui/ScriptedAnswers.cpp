@@ -1,8 +1,69 @@
 #include "platform/ui/ScriptedAnswers.h"
 
-namespace ui {
+#include "platform/ui/Dialogs.h"
 
-ScriptedAnswers::ScriptedAnswers() : previous_(SetPrompter(this)) {}
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+
+namespace ui {
+namespace {
+
+// Answerers that press the real dialog's buttons. An answer of nullopt presses Cancel.
+Answerer PressMsgBoxButton(int answer, int buttons) {
+    return [answer, buttons](QDialog& d) {
+        auto& box = static_cast<QMessageBox&>(d);
+        QAbstractButton* b = MsgBoxButton(box, answer);
+        if (!b) b = MsgBoxButton(box, SafeAnswer(buttons));
+        if (b)
+            b->click();
+        else
+            box.reject();
+    };
+}
+
+Answerer TypeAndPress(std::optional<QString> text) {
+    return [text](QDialog& d) {
+        if (!text) {
+            if (!PressDialogButton(d, false)) d.reject();
+            return;
+        }
+        if (auto* input = qobject_cast<QInputDialog*>(&d)) {
+            input->setTextValue(*text);
+        } else if (auto* files = qobject_cast<QFileDialog*>(&d)) {
+            // Typed into the name box as a person would; the dialog itself resolves it.
+            if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(*text);
+            else
+                files->selectFile(*text);
+        }
+        if (!PressDialogButton(d, true)) d.accept();
+    };
+}
+
+Answerer ChooseFont(std::optional<FontChoice> font) {
+    return [font](QDialog& d) {
+        if (!font) {
+            if (!PressDialogButton(d, false)) d.reject();
+            return;
+        }
+        QFont f(font->name);
+        if (font->size > 0) f.setPointSizeF(font->size);
+        f.setBold(font->bold);
+        f.setItalic(font->italic);
+        f.setUnderline(font->underline);
+        f.setStrikeOut(font->strikethru);
+        static_cast<QFontDialog&>(d).setCurrentFont(f);
+        if (!PressDialogButton(d, true)) d.accept();
+    };
+}
+
+} // namespace
+
+ScriptedAnswers::ScriptedAnswers(AnswerMode mode) : mode_(mode), previous_(SetPrompter(this)) {}
 
 ScriptedAnswers::~ScriptedAnswers() {
     SetPrompter(previous_);
@@ -66,15 +127,19 @@ void ScriptedAnswers::Record(QuestionKind kind, const QString& prompt, const QSt
 
 int ScriptedAnswers::MsgBox(const QString& prompt, int buttons, const QString& title) {
     const auto e = Take(QuestionKind::MsgBox, prompt, QString());
-    const int answer = e ? e->button : SafeAnswer(buttons);
+    int answer = e ? e->button : SafeAnswer(buttons);
+    if (mode_ == AnswerMode::PressButton)
+        answer = ShowMsgBox(prompt, buttons, title, PressMsgBoxButton(answer, buttons));
     Record(QuestionKind::MsgBox, prompt, title, buttons, QString::number(answer), e.has_value());
     return answer;
 }
 
 std::optional<QString> ScriptedAnswers::InputBox(const QString& prompt, const QString& title,
-                                                 const QString&) {
+                                                 const QString& defaultText) {
     const auto e = Take(QuestionKind::InputBox, prompt, QString());
-    const std::optional<QString> answer = e ? e->text : std::nullopt;
+    std::optional<QString> answer = e ? e->text : std::nullopt;
+    if (mode_ == AnswerMode::PressButton)
+        answer = ShowInputBox(prompt, title, defaultText, TypeAndPress(answer));
     Record(QuestionKind::InputBox, prompt, title, 0, answer.value_or(QString()), e.has_value());
     return answer;
 }
@@ -82,14 +147,16 @@ std::optional<QString> ScriptedAnswers::InputBox(const QString& prompt, const QS
 std::optional<QString> ScriptedAnswers::FileDialog(const FileRequest& request) {
     const QuestionKind kind = request.save ? QuestionKind::SaveFile : QuestionKind::OpenFile;
     const auto e = Take(kind, request.filter, request.title);
-    const std::optional<QString> answer = e ? e->text : std::nullopt;
+    std::optional<QString> answer = e ? e->text : std::nullopt;
+    if (mode_ == AnswerMode::PressButton) answer = ShowFileDialog(request, TypeAndPress(answer));
     Record(kind, request.filter, request.title, 0, answer.value_or(QString()), e.has_value());
     return answer;
 }
 
-std::optional<FontChoice> ScriptedAnswers::FontDialog(const FontChoice&, const QString& title) {
+std::optional<FontChoice> ScriptedAnswers::FontDialog(const FontChoice& initial, const QString& title) {
     const auto e = Take(QuestionKind::Font, QString(), title);
-    const std::optional<FontChoice> answer = e ? e->font : std::nullopt;
+    std::optional<FontChoice> answer = e ? e->font : std::nullopt;
+    if (mode_ == AnswerMode::PressButton) answer = ShowFontDialog(initial, title, ChooseFont(answer));
     Record(QuestionKind::Font, QString(), title, 0, answer ? answer->name : QString(), e.has_value());
     return answer;
 }

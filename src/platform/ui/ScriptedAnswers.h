@@ -9,6 +9,10 @@
 //   s.Expect("Do you want to Quit?", ui::vbNo);
 //   ... code under test ...
 //   EXPECT_EQ(s.Log().size(), 1);
+//
+// By default an answer is returned at once and no dialog shows. With AnswerMode::PressButton the real dialog
+// is shown and the answer given by pressing its button from a timer, so that the dialog's nested event loop
+// runs as it does for a user (windows that close or repaint meanwhile, editors that lose focus).
 
 #include "platform/ui/Ui.h"
 
@@ -25,9 +29,11 @@ struct AskedQuestion {
     bool expected = true;
 };
 
+enum class AnswerMode { Direct, PressButton };
+
 class ScriptedAnswers : public Prompter {
 public:
-    ScriptedAnswers();
+    explicit ScriptedAnswers(AnswerMode mode = AnswerMode::Direct);
     ~ScriptedAnswers() override;
     ScriptedAnswers(const ScriptedAnswers&) = delete;
     ScriptedAnswers& operator=(const ScriptedAnswers&) = delete;
@@ -68,6 +74,7 @@ private:
 
     QList<Expectation> queue_;
     QList<AskedQuestion> log_;
+    AnswerMode mode_;
     Prompter* previous_;
     int unexpected_ = 0;
 };

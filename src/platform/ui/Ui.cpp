@@ -1,15 +1,11 @@
 #include "platform/ui/Ui.h"
 
 #include "platform/os/Os.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QFileDialog>
-#include <QFontDialog>
 #include <QGuiApplication>
-#include <QInputDialog>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QtGlobal>
 
@@ -28,97 +24,15 @@ QString TitleOr(const QString& title) {
 class QtPrompter : public Prompter {
 public:
     int MsgBox(const QString& prompt, int buttons, const QString& title) override {
-        QMessageBox box(QApplication::activeWindow());
-        box.setWindowTitle(title);
-        box.setText(prompt);
-        switch (buttons & 0x70) {
-        case vbCritical:
-            box.setIcon(QMessageBox::Critical);
-            break;
-        case vbQuestion:
-            box.setIcon(QMessageBox::Question);
-            break;
-        case vbExclamation:
-            box.setIcon(QMessageBox::Warning);
-            break;
-        case vbInformation:
-            box.setIcon(QMessageBox::Information);
-            break;
-        default:
-            break;
-        }
-        QList<std::pair<QMessageBox::StandardButton, int>> set;
-        switch (buttons & 0x7) {
-        case vbOKCancel:
-            set = {{QMessageBox::Ok, vbOK}, {QMessageBox::Cancel, vbCancel}};
-            break;
-        case vbAbortRetryIgnore:
-            set = {{QMessageBox::Abort, vbAbort},
-                   {QMessageBox::Retry, vbRetry},
-                   {QMessageBox::Ignore, vbIgnore}};
-            break;
-        case vbYesNoCancel:
-            set = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}, {QMessageBox::Cancel, vbCancel}};
-            break;
-        case vbYesNo:
-            set = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}};
-            break;
-        case vbRetryCancel:
-            set = {{QMessageBox::Retry, vbRetry}, {QMessageBox::Cancel, vbCancel}};
-            break;
-        default:
-            set = {{QMessageBox::Ok, vbOK}};
-            break;
-        }
-        QMessageBox::StandardButtons all;
-        for (const auto& b : set)
-            all |= b.first;
-        box.setStandardButtons(all);
-        const int def = qBound(0, (buttons >> 8) & 0x3, static_cast<int>(set.size()) - 1);
-        box.setDefaultButton(set[def].first);
-        box.exec();
-        const auto clicked = box.standardButton(box.clickedButton());
-        for (const auto& b : set)
-            if (b.first == clicked) return b.second;
-        return SafeAnswer(buttons); // closed by Escape or the window's close button
+        return ShowMsgBox(prompt, buttons, title);
     }
-
     std::optional<QString> InputBox(const QString& prompt, const QString& title,
                                     const QString& defaultText) override {
-        bool ok = false;
-        const QString text = QInputDialog::getText(QApplication::activeWindow(), title, prompt,
-                                                   QLineEdit::Normal, defaultText, &ok);
-        if (!ok) return std::nullopt;
-        return text;
+        return ShowInputBox(prompt, title, defaultText);
     }
-
-    std::optional<QString> FileDialog(const FileRequest& r) override {
-        QFileDialog dlg(QApplication::activeWindow(), r.title, r.initDir);
-        dlg.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        dlg.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-        const QStringList filters = QtFilters(r.filter);
-        if (!filters.isEmpty()) {
-            dlg.setNameFilters(filters);
-            dlg.selectNameFilter(
-                filters.value(qBound(0, r.filterIndex - 1, static_cast<int>(filters.size()) - 1)));
-        }
-        if (!r.fileName.isEmpty()) dlg.selectFile(r.fileName);
-        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
-        return dlg.selectedFiles().first();
-    }
-
+    std::optional<QString> FileDialog(const FileRequest& r) override { return ShowFileDialog(r); }
     std::optional<FontChoice> FontDialog(const FontChoice& initial, const QString& title) override {
-        QFont f(initial.name);
-        if (initial.size > 0) f.setPointSizeF(initial.size);
-        f.setBold(initial.bold);
-        f.setItalic(initial.italic);
-        f.setUnderline(initial.underline);
-        f.setStrikeOut(initial.strikethru);
-        bool ok = false;
-        const QFont chosen = QFontDialog::getFont(&ok, f, QApplication::activeWindow(), title);
-        if (!ok) return std::nullopt;
-        return FontChoice{chosen.family(), chosen.pointSizeF(), chosen.bold(),
-                          chosen.italic(), chosen.underline(),  chosen.strikeOut()};
+        return ShowFontDialog(initial, title);
     }
 };
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -141,10 +142,23 @@ TEST_F(BarFixture, BandsShowAsMenuBarsToolbarsAndSubmenus) {
     toolbar->SetVisible(true);
     EXPECT_TRUE(toolbar->ToolBar()->isVisible());
 
-    // Opening a menu title is a click on its tool.
+    // Opening a menu, or a submenu inside it, runs nothing; choosing a command in it does.
+    Tool* open = Add(sub, "tOpen", "&Open");
+    Band* openSub = bar.AddBand("tMainOpen", "MainOpen", BandKind::Submenu);
+    Add(openSub, "tOpenBill", "Bill");
+    open->SetSubBand("tMainOpen");
+    projectMenu->SetVisible(false);
     static_cast<QMenuBar*>(mainMenu->Widget())->setActiveAction(file->Action());
-    ASSERT_GE(clicks.size(), 1);
-    EXPECT_EQ(clicks.first(), "miFile");
+    ASSERT_TRUE(testsupport::WaitFor([&] { return sub->Menu()->isVisible(); }));
+    sub->Menu()->setActiveAction(open->Action());
+    sub->Menu()->popup(sub->Menu()->pos()); // keeps it open offscreen
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(sub->Menu(), &right);
+    EXPECT_TRUE(testsupport::WaitFor([&] { return openSub->Menu()->isVisible(); }));
+    EXPECT_TRUE(clicks.isEmpty()) << clicks.join(' ').toStdString();
+    openSub->Tools(0)->Action()->trigger();
+    EXPECT_EQ(clicks, QStringList{"tOpenBill"});
+    openSub->Menu()->hide();
     sub->Menu()->hide();
 }
 

@@ -2,7 +2,11 @@
 #include "platform/ui/ScriptedAnswers.h"
 #include "platform/ui/Ui.h"
 
+#include "TestSupport.h"
+
 #include <QApplication>
+#include <QTimer>
+#include <QWidget>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -69,6 +73,34 @@ TEST(ScriptedAnswers, NestedScriptsRestoreTheOuterOne) {
         EXPECT_EQ(ui::MsgBox("inner", ui::vbOKCancel), ui::vbCancel);
     }
     EXPECT_EQ(ui::MsgBox("outer", ui::vbOKCancel), ui::vbOK);
+}
+
+TEST(ScriptedAnswers, PressingTheRealButtonsRunsTheDialogsOwnEventLoop) {
+    testsupport::TempDir dir;
+    ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
+    s.Expect("Delete the row?", ui::vbNo)
+        .Expect("Saved", ui::vbOK)
+        .ExpectInput("Name?", QString("Clinic"))
+        .ExpectInput("Again?", std::nullopt)
+        .ExpectSave(dir.file("typed.dvp"));
+    QStringList shown;
+    // Whatever the loop delivers while a dialog is up: here, which dialog was the modal one.
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (QWidget* w = QApplication::activeModalWidget()) shown << w->metaObject()->className();
+    });
+    probe.start(1);
+    EXPECT_EQ(ui::MsgBox("Delete the row?", ui::vbYesNo + ui::vbQuestion), ui::vbNo);
+    EXPECT_EQ(ui::MsgBox("Saved"), ui::vbOK);
+    EXPECT_EQ(ui::InputBox("Name?", "Title", "old"), "Clinic");
+    EXPECT_EQ(ui::InputBox("Again?"), "");
+    EXPECT_EQ(ui::GetSaveFileName("Bills (*.dvp)|*.dvp", dir.path()), dir.file("typed.dvp"));
+    probe.stop();
+    EXPECT_TRUE(shown.contains("QMessageBox"));
+    EXPECT_TRUE(shown.contains("QInputDialog"));
+    EXPECT_TRUE(shown.contains("QFileDialog"));
+    EXPECT_EQ(s.Remaining(), 0);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST(InputBox, ScriptedAnswerCancelAndTitle) {

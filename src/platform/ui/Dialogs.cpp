@@ -1,0 +1,174 @@
+#include "platform/ui/Dialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+namespace ui {
+namespace {
+
+// The message box buttons of each VB button set, with the answer each gives.
+QList<std::pair<QMessageBox::StandardButton, int>> ButtonSet(int buttons) {
+    switch (buttons & 0x7) {
+    case vbOKCancel:
+        return {{QMessageBox::Ok, vbOK}, {QMessageBox::Cancel, vbCancel}};
+    case vbAbortRetryIgnore:
+        return {
+            {QMessageBox::Abort, vbAbort}, {QMessageBox::Retry, vbRetry}, {QMessageBox::Ignore, vbIgnore}};
+    case vbYesNoCancel:
+        return {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}, {QMessageBox::Cancel, vbCancel}};
+    case vbYesNo:
+        return {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}};
+    case vbRetryCancel:
+        return {{QMessageBox::Retry, vbRetry}, {QMessageBox::Cancel, vbCancel}};
+    default:
+        return {{QMessageBox::Ok, vbOK}};
+    }
+}
+
+QMessageBox::Icon IconOf(int buttons) {
+    switch (buttons & 0x70) {
+    case vbCritical:
+        return QMessageBox::Critical;
+    case vbQuestion:
+        return QMessageBox::Question;
+    case vbExclamation:
+        return QMessageBox::Warning;
+    case vbInformation:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+QMessageBox::StandardButton StandardButtonOf(int answer) {
+    switch (answer) {
+    case vbOK:
+        return QMessageBox::Ok;
+    case vbCancel:
+        return QMessageBox::Cancel;
+    case vbAbort:
+        return QMessageBox::Abort;
+    case vbRetry:
+        return QMessageBox::Retry;
+    case vbIgnore:
+        return QMessageBox::Ignore;
+    case vbYes:
+        return QMessageBox::Yes;
+    case vbNo:
+        return QMessageBox::No;
+    default:
+        return QMessageBox::NoButton;
+    }
+}
+
+} // namespace
+
+int ExecDialog(QDialog& dialog, const Answerer& answer) {
+    if (answer) {
+        QPointer<QDialog> target(&dialog);
+        auto* timer = new QTimer(&dialog);
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, &dialog, [target, timer, answer] {
+            if (!target || !target->isVisible() || QApplication::activeModalWidget() != target) return;
+            timer->stop();
+            answer(*target);
+        });
+        timer->start();
+    }
+    return dialog.exec();
+}
+
+QAbstractButton* MsgBoxButton(QMessageBox& box, int answer) {
+    const QMessageBox::StandardButton which = StandardButtonOf(answer);
+    return which == QMessageBox::NoButton ? nullptr : box.button(which);
+}
+
+bool PressDialogButton(QDialog& dialog, bool accept) {
+    for (QDialogButtonBox* buttons : dialog.findChildren<QDialogButtonBox*>()) {
+        for (QAbstractButton* b : buttons->buttons()) {
+            const QDialogButtonBox::ButtonRole role = buttons->buttonRole(b);
+            if (role == (accept ? QDialogButtonBox::AcceptRole : QDialogButtonBox::RejectRole) &&
+                b->isEnabled()) {
+                b->click();
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+int ShowMsgBox(const QString& prompt, int buttons, const QString& title, const Answerer& answer) {
+    QMessageBox box(QApplication::activeWindow());
+    // A plain dialog: a title and a close button, never minimised or maximised.
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint);
+    box.setWindowTitle(title);
+    box.setText(prompt);
+    box.setIcon(IconOf(buttons));
+    const auto set = ButtonSet(buttons);
+    QMessageBox::StandardButtons all;
+    for (const auto& b : set)
+        all |= b.first;
+    box.setStandardButtons(all);
+    const int def = qBound(0, (buttons >> 8) & 0x3, static_cast<int>(set.size()) - 1);
+    box.setDefaultButton(set[def].first);
+    ExecDialog(box, answer);
+    const auto clicked = box.standardButton(box.clickedButton());
+    for (const auto& b : set)
+        if (b.first == clicked) return b.second;
+    return SafeAnswer(buttons); // closed by Escape or the window's close button
+}
+
+std::optional<QString> ShowInputBox(const QString& prompt, const QString& title, const QString& defaultText,
+                                    const Answerer& answer) {
+    QInputDialog dlg(QApplication::activeWindow());
+    dlg.setWindowTitle(title);
+    dlg.setLabelText(prompt);
+    dlg.setTextValue(defaultText);
+    if (ExecDialog(dlg, answer) != QDialog::Accepted) return std::nullopt;
+    return dlg.textValue();
+}
+
+std::optional<QString> ShowFileDialog(const FileRequest& r, const Answerer& answer) {
+    QFileDialog dlg(QApplication::activeWindow(), r.title, r.initDir);
+    dlg.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // An answerer presses the buttons of Qt's own dialog.
+    if (answer) dlg.setOption(QFileDialog::DontUseNativeDialog);
+    const QStringList filters = QtFilters(r.filter);
+    if (!filters.isEmpty()) {
+        dlg.setNameFilters(filters);
+        dlg.selectNameFilter(
+            filters.value(qBound(0, r.filterIndex - 1, static_cast<int>(filters.size()) - 1)));
+    }
+    if (!r.fileName.isEmpty()) dlg.selectFile(r.fileName);
+    if (ExecDialog(dlg, answer) != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
+    return dlg.selectedFiles().first();
+}
+
+std::optional<FontChoice> ShowFontDialog(const FontChoice& initial, const QString& title,
+                                         const Answerer& answer) {
+    QFont f(initial.name);
+    if (initial.size > 0) f.setPointSizeF(initial.size);
+    f.setBold(initial.bold);
+    f.setItalic(initial.italic);
+    f.setUnderline(initial.underline);
+    f.setStrikeOut(initial.strikethru);
+    QFontDialog dlg(f, QApplication::activeWindow());
+    dlg.setWindowTitle(title);
+    if (answer) dlg.setOption(QFontDialog::DontUseNativeDialog);
+    if (ExecDialog(dlg, answer) != QDialog::Accepted) return std::nullopt;
+    const QFont chosen = dlg.selectedFont();
+    return FontChoice{chosen.family(), chosen.pointSizeF(), chosen.bold(),
+                      chosen.italic(), chosen.underline(),  chosen.strikeOut()};
+}
+
+} // namespace ui
