@@ -1,0 +1,455 @@
+// The dimension window's rows, totals, views and write-back, without the window.
+#include "measure/DimensionSheet.h"
+
+#include "calc/Lib1.h"
+#include "calc/mdlGlobal.h"
+#include "core/mdlGlobal.h"
+#include "db/Lib1.h"
+#include "measure/DimensionPaper.h"
+#include "measure/ItemQuantity.h"
+#include "platform/grid/Grid.h"
+#include "platform/jet/Transaction.h"
+#include "platform/ui/Ui.h"
+#include "platform/vb/Vb.h"
+
+namespace {
+
+struct GridColumnDef {
+    const char* caption;
+    const char* field;
+};
+constexpr GridColumnDef kGridColumns[kDimGridColumns] = {
+    {"Times In", "TimesIn"}, {"A", "A"},          {"B", "B"},       {"C", "C"},
+    {"Total", ""},           {"Notes", "Notes1"}, {"User", "User"}, {"Linked to", "LinkCode"}};
+
+bool HasCurrentRow(const jet::RecordsetPtr& rs) {
+    return rs && rs->IsOpen() && !rs->Eof() && !rs->Bof();
+}
+
+// A number typed into a cell: the user's format or "." as the decimal point. Null for an empty cell; nullopt
+// for a text that is no number.
+std::optional<QVariant> CellNumber(const QVariant& cell) {
+    if (cell.isNull()) return QVariant();
+    if (cell.typeId() != QMetaType::QString) return QVariant(cell.toDouble());
+    const QString text = cell.toString().trimmed();
+    if (text.isEmpty()) return QVariant();
+    bool ok = false;
+    const double plain = text.toDouble(&ok);
+    if (ok) return QVariant(plain);
+    if (vb::IsNumeric(text)) return QVariant(vb::CDbl(text));
+    return std::nullopt;
+}
+
+// A timesing text without one trailing "/" or "\", which closes a figure on paper but means nothing to the
+// evaluator.
+QString WithoutTrailingDivide(QString text) {
+    if (text.endsWith(QLatin1Char('/')) || text.endsWith(QLatin1Char('\\'))) text.chop(1);
+    return text;
+}
+
+// The value of a timesing text, and its fault in LastErrorText (emptied first): a text that as a whole is no
+// number gives 0 with the evaluator's message.
+double Evaluate(const QString& text) {
+    LastErrorText.clear();
+    CalcError err;
+    const double v = EvaluateExpression(text, &err);
+    if (err.number == 0) return v;
+    if (LastErrorText.isEmpty()) LastErrorText = err.description;
+    return 0;
+}
+
+// A quantity typed on the bill row, as a number; nullopt when the text is not one.
+std::optional<double> QuantityNumber(const QVariant& quantity) {
+    if (quantity.isNull()) return std::nullopt;
+    const std::optional<QVariant> n = CellNumber(quantity);
+    if (!n || n->isNull()) return std::nullopt;
+    return n->toDouble();
+}
+
+} // namespace
+
+QString DimGridCaption(int col) {
+    return col >= 0 && col < kDimGridColumns ? QString::fromLatin1(kGridColumns[col].caption) : QString();
+}
+
+QString DimGridField(int col) {
+    return col >= 0 && col < kDimGridColumns ? QString::fromLatin1(kGridColumns[col].field) : QString();
+}
+
+int DimGridColumnOf(const QString& caption) {
+    for (int i = 0; i < kDimGridColumns; ++i)
+        if (caption.compare(QLatin1String(kGridColumns[i].caption), Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+DimensionSheet::DimensionSheet(DimensionsWindow& window, BillContext* bill) : window_(window), bill_(bill) {}
+
+BillContext* DimensionSheet::Bill() const {
+    return bill_ ? bill_ : CurrentBill();
+}
+
+qint32 DimensionSheet::ItemId() const {
+    BillContext* bill = Bill();
+    const jet::RecordsetPtr cData = bill ? bill->cData() : nullptr;
+    return HasCurrentRow(cData) ? cData->Value(QStringLiteral("ItemID")).toInt() : 0;
+}
+
+bool DimensionSheet::DimStyleIsGrid() {
+    return GetInfoValue(BillOptionsRecordset, QStringLiteral("DimStyle"), QStringLiteral("Grid"))
+               .toString() == QLatin1String("Grid");
+}
+
+QVariant DimensionSheet::TotalSum() const {
+    return HasCurrentRow(RsTotal) ? RsTotal->Value(QStringLiteral("TotalSum")) : QVariant();
+}
+
+void DimensionSheet::RenewLineTotals() {
+    // A fresh clone holds every change written through cCalcs, and its bookmarks stay those of cCalcs.
+    if (cCalcs && cCalcs->IsOpen()) RsLineTotal = cCalcs->Clone();
+}
+
+void DimensionSheet::ShowTotal() {
+    const QVariant total = TotalSum();
+    StatusText1 = QStringLiteral("Item Total = ") +
+                  (total.isNull() ? QString() : vb::Format(total.toDouble(), QStringLiteral("#.##0")));
+    window_.ShowStatus();
+}
+
+void DimensionSheet::ReportOpenFailure(const QString& sql, const QString& procedure) {
+    ReportError(LastDbResult, LastErrorText, procedure, QStringLiteral("frmDimensions"),
+                QStringLiteral("Recordset failed ") + sql);
+}
+
+int DimensionSheet::InsertRow(qint32 itemId, double orderNo, const QString& timesIn, double timesInVal) {
+    BillContext* bill = Bill();
+    if (!bill || itemId == 0) return 0;
+    const jet::ConnectionPtr con = bill->conData();
+    const int rc = con->Execute(QStringLiteral("INSERT INTO tblCalculations (ItemID,A,B,C,TimesIn,TimesInVal,"
+                                               "OrderNo) VALUES (?,1,1,1,?,?,?)"),
+                                {itemId, timesIn, timesInVal, orderNo});
+    if (rc != 0) {
+        ShowErrBox(con->LastError());
+        return rc;
+    }
+    DimsChanged = true;
+    return 0;
+}
+
+void DimensionSheet::AddRecord2() {
+    if (blnProcessing) return;
+    double orderNo = 1;
+    if (cCalcs && cCalcs->IsOpen() && cCalcs->RecordCount() > 0) {
+        cCalcs->MoveLast();
+        const QVariant last = cCalcs->Value(QStringLiteral("OrderNo"));
+        if (!last.isNull()) orderNo = last.toDouble() + 1;
+    }
+    InsertRow(ItemId(), orderNo, QStringLiteral("1"), 1);
+}
+
+void DimensionSheet::UpdateColumn(int ColIndex) {
+    const bool hasRow = HasCurrentRow(cCalcs);
+    if (ColIndex == kDimTimesIn && hasRow) {
+        QString text = cCalcs->Value(QStringLiteral("TimesIn")).toString();
+        text.replace(QStringLiteral(".."), QStringLiteral("."));
+        cCalcs->SetValue(QStringLiteral("TimesIn"), text);
+        const double value = Evaluate(WithoutTrailingDivide(text));
+        if (!LastErrorText.isEmpty()) {
+            window_.Beep();
+            StatusText2 = LastErrorText;
+            window_.ShowStatus();
+            window_.HideWindow();
+            ui::MsgBox(LastErrorText, ui::vbExclamation);
+            LastErrorText.clear();
+            window_.ShowWindow();
+        }
+        cCalcs->SetValue(QStringLiteral("TimesInVal"), value);
+    }
+    QVariant dimId;
+    if (hasRow) {
+        dimId = cCalcs->Value(QStringLiteral("DimID"));
+        if (cCalcs->EditPending() && cCalcs->Update() != 0) cCalcs->CancelUpdate();
+    }
+    RenewLineTotals();
+    if (RsTotal && RsTotal->IsOpen()) RsTotal->Requery();
+    ShowTotal();
+    window_.RefreshColumnGrid();
+    if (hasRow && (!HasCurrentRow(cCalcs) || cCalcs->Value(QStringLiteral("DimID")) != dimId)) {
+        cCalcs->MoveFirst();
+        cCalcs->FindValue(QStringLiteral("DimID"), dimId);
+    }
+    DimsChanged = true;
+    if (ColIndex == kDimA || ColIndex == kDimB)
+        window_.SetGridCol(ColIndex);
+    else if (ColIndex == kDimC)
+        window_.SetGridCol(kDimTotal);
+    if (window_.GridEditPending()) window_.CommitGridEdit();
+}
+
+void DimensionSheet::UpdateGridData() {
+    if (!cCalcs || !cCalcs->IsOpen()) return;
+    cCalcs->Requery();
+    if (cCalcs->RecordCount() == 0) {
+        blnProcessing = false;
+        AddRecord2();
+        cCalcs->Requery();
+        cCalcs->MoveLast();
+        blnProcessing = true;
+    }
+    cCalcs->Requery();
+    RenewLineTotals();
+    if (RsTotal && RsTotal->IsOpen()) RsTotal->Requery();
+    ShowTotal();
+    window_.RefreshColumnGrid();
+    window_.SetGridCol(kDimTimesIn);
+}
+
+void DimensionSheet::UpdateBillQuant() {
+    BillContext* bill = Bill();
+    const jet::RecordsetPtr cData = bill ? bill->cData() : nullptr;
+    if (!HasCurrentRow(cData)) return;
+    const QString units = cData->Value(QStringLiteral("Units")).toString();
+    if (units.trimmed().isEmpty() || !DimsChanged) return;
+    // The total read is the loaded item's: a bill row that is not that item keeps its quantity.
+    const qint32 itemId = cData->Value(QStringLiteral("ItemID")).toInt();
+    if (!RsTotal || !RsTotal->IsOpen() || itemId != itemId_) return;
+    RsTotal->Requery();
+    const jet::ConnectionPtr con = bill->conData();
+    if (WriteItemQuantity(con, itemId, TotalSum(), units, Description) != 0) {
+        ShowErrBox(con->LastError());
+        return;
+    }
+    bill->UpdateStatusBar();
+    bill->ResortBill(0, 0);
+    DimsChanged = false;
+}
+
+void DimensionSheet::DeleteRecord() {
+    if (!cCalcs || !cCalcs->IsOpen() || cCalcs->RecordCount() == 0) return;
+    if (cCalcs->Bof() || cCalcs->Eof()) cCalcs->MoveFirst();
+    if (window_.GridSelection().size() < 2)
+        DeleteCurrentRow();
+    else
+        DeleteSelectedRows();
+    // The sheet is drawn again, so that no line still stands for a row that went or moved up.
+    if (!GridShown) LoadData();
+}
+
+void DimensionSheet::DeleteCurrentRow() {
+    // In the sheet view the row is the one of the sheet's current line; the closing lines belong to none.
+    int sheetRow = -1;
+    if (!GridShown) {
+        const int line = window_.SheetRow();
+        bool ok = false;
+        sheetRow = sheet_->Value(line, kPaperRowId).toString().toInt(&ok);
+        if (!ok || !sheet_->InRange(line, kPaperRowId)) {
+            window_.Beep();
+            return;
+        }
+    }
+    window_.SelectGridRow(cCalcs->GetBookmark());
+    if (ui::MsgBox(QStringLiteral("Are you sure you want to delete this entry?"), ui::vbYesNo) != ui::vbYes) {
+        window_.ClearGridSelection();
+        blnProcessing = false;
+        return;
+    }
+    blnProcessing = true;
+    bool wasFirst = true;
+    QVariant backTo;
+    if (GridShown) {
+        const QVariant dimId = cCalcs->Value(QStringLiteral("DimID"));
+        cCalcs->MovePrevious();
+        if (cCalcs->Bof())
+            cCalcs->MoveFirst();
+        else
+            wasFirst = false;
+        backTo = cCalcs->Value(QStringLiteral("DimID"));
+        const jet::ConnectionPtr con = Bill()->conData();
+        if (con->Execute(QStringLiteral("DELETE * FROM tblCalculations where DimID = ?"), {dimId}) != 0)
+            ShowErrBox(con->LastError());
+    } else {
+        cCalcs->MoveFirst();
+        cCalcs->Move(sheetRow);
+        if (HasCurrentRow(cCalcs) && cCalcs->Delete() != 0) ShowErrBox(cCalcs->LastError());
+    }
+    DimsChanged = true;
+    UpdateGridData();
+    cCalcs->MoveFirst();
+    if (!wasFirst) {
+        cCalcs->FindValue(QStringLiteral("DimID"), backTo);
+        if (cCalcs->Eof()) cCalcs->MoveFirst();
+    }
+    // The deleted row's bookmark must not stay selected: the rows were read again.
+    window_.ClearGridSelection();
+    blnProcessing = false;
+}
+
+void DimensionSheet::DeleteSelectedRows() {
+    if (ui::MsgBox(QStringLiteral("Do you want to delete the selected rows?"),
+                   ui::vbYesNo | ui::vbQuestion) != ui::vbYes)
+        return;
+    const QList<jet::Recordset::Bookmark> rows = window_.GridSelection();
+    blnProcessing = true;
+    {
+        // The rows go together or not at all.
+        jet::Transaction tx(Bill()->conData());
+        int rc = tx.BeginResult();
+        jet::Error error = rc != 0 ? Bill()->conData()->LastError() : jet::Error{};
+        for (const jet::Recordset::Bookmark b : rows) {
+            if (rc != 0) break;
+            if (!cCalcs->SetBookmark(b)) continue;
+            rc = cCalcs->Delete();
+            if (rc != 0) error = cCalcs->LastError();
+        }
+        if (rc == 0 && (rc = tx.Commit()) != 0) error = Bill()->conData()->LastError();
+        if (rc != 0) ShowErrBox(error);
+    }
+    DimsChanged = true;
+    UpdateGridData();
+    window_.ClearGridSelection();
+    blnProcessing = false;
+}
+
+void DimensionSheet::Unload() {
+    if (window_.GridEditPending()) window_.CommitGridEdit();
+    UpdateColumn(kDimTimesIn);
+    UpdateBillQuant();
+    window_.UnloadSteelWindow();
+    window_.SaveLayoutAndPlace();
+    SetInfoValue(BillOptionsRecordset, QStringLiteral("DimStyle"),
+                 GridShown ? QStringLiteral("Grid") : QStringLiteral("DimSheet"));
+    window_.UnloadAndOnSidecastWindow();
+    window_.UncheckDimensionsTool();
+}
+
+void DimensionSheet::LoadData() {
+    sheet_ = std::make_shared<grid::XArrayDB>();
+    BillContext* bill = Bill();
+    const jet::RecordsetPtr cData = bill ? bill->cData() : nullptr;
+    if (!HasCurrentRow(cData)) return;
+    const QVariant units = cData->Value(QStringLiteral("Units"));
+    strUnits = units.toString();
+    // An item without a unit shows neither B nor C.
+    const int unitDims = units.isNull() ? 0 : GetUnitDims(strUnits);
+    Caption =
+        QStringLiteral("Dimension Editor for ") + cData->Value(QStringLiteral("Primary Code")).toString();
+    Description = cData->Value(QStringLiteral("Description")).toString();
+    itemId_ = cData->Value(QStringLiteral("ItemID")).toInt();
+    const QString id = QString::number(itemId_);
+
+    const jet::ConnectionPtr con = bill->conData();
+    const QString rowsSql = QStringLiteral("SELECT *  FROM tblCalculations where itemID = ") + id +
+                            QStringLiteral(" order by [OrderNo]");
+    LastDbResult = OpenRecordset(cCalcs, con, rowsSql, false);
+    if (LastDbResult != 0) {
+        ReportOpenFailure(rowsSql, QStringLiteral("LoadData"));
+        return;
+    }
+    window_.Yield();
+    if (cCalcs->RecordCount() == 0) {
+        blnProcessing = false;
+        // A quantity typed before the item was measured becomes its first row, so it is not lost.
+        if (const std::optional<double> q = QuantityNumber(cData->Value(QStringLiteral("Quantity")));
+            q && *q != 0)
+            InsertRow(itemId_, 1, QString::number(*q, 'g', 15), *q);
+        else
+            AddRecord2();
+        cCalcs->Requery();
+        blnProcessing = true;
+    }
+    cCalcs->MoveFirst();
+    RsLineTotal = cCalcs->Clone();
+
+    const QString totalSql =
+        QStringLiteral(
+            "Select Sum([TimesInVal]*[A]*[B]*[C]) as TotalSum from tblCalculations where itemID = ") +
+        id;
+    LastDbResult = OpenRecordset(RsTotal, con, totalSql, false);
+    if (LastDbResult != 0) {
+        ReportOpenFailure(totalSql, QStringLiteral("LoadData"));
+        return;
+    }
+
+    GridShown = DimStyleIsGrid();
+    if (GridShown) {
+        ShowTotal();
+        window_.BindGrid(unitDims >= 2, unitDims > 2);
+        blnProcessing = false;
+    } else {
+        sheet_ = BuildDimensionPaper(cCalcs, unitDims);
+        window_.BindSheet();
+        bill->RefreshGrid();
+    }
+}
+
+void DimensionSheet::TDBGrid1_AfterColUpdate(int) {
+    const int line = window_.SheetRow();
+    const int col = window_.SheetCol();
+    if (!sheet_->InRange(line, 0) || !cCalcs || !cCalcs->IsOpen()) return;
+    bool ok = false;
+    int k = sheet_->Value(line, kPaperRowId).toString().toInt(&ok);
+    if (!ok) k = 0;
+    cCalcs->MoveFirst();
+    cCalcs->Move(k);
+    if (HasCurrentRow(cCalcs)) {
+        const QString type = sheet_->Value(line, kPaperTypeId).toString();
+        const QVariant notes = sheet_->Value(line, kPaperNotes);
+        auto setDimension = [&](const char* field) {
+            // A cell that holds no number leaves the dimension as it was.
+            if (const std::optional<QVariant> n = CellNumber(sheet_->Value(line, kPaperDims)))
+                cCalcs->SetValue(QString::fromLatin1(field), *n);
+        };
+        if (type == QLatin1String("1")) {
+            const QString text = WithoutTrailingDivide(sheet_->Value(line, kPaperTimesIn).toString());
+            const double value = Evaluate(text);
+            if (!LastErrorText.isEmpty()) {
+                window_.Beep();
+                StatusText2 = LastErrorText;
+                window_.ShowStatus();
+                LastErrorText.clear();
+            }
+            setDimension("A");
+            cCalcs->SetValue(QStringLiteral("TimesIn"), text);
+            cCalcs->SetValue(QStringLiteral("TimesInVal"), value);
+            cCalcs->SetValue(QStringLiteral("Notes1"), notes);
+        } else if (type == QLatin1String("2")) {
+            setDimension("B");
+            cCalcs->SetValue(QStringLiteral("Notes2"), notes);
+        } else if (type == QLatin1String("3")) {
+            setDimension("C");
+            cCalcs->SetValue(QStringLiteral("Notes3"), notes);
+        }
+        if (cCalcs->EditPending() && cCalcs->Update() != 0) cCalcs->CancelUpdate();
+    }
+    LoadData();
+    window_.SetSheetCell(line, col);
+    DimsChanged = true;
+    blnProcessing = false;
+}
+
+void DimensionSheet::TDBGrid1_RowColChange() {
+    const int line = window_.SheetRow();
+    const int col = window_.SheetCol();
+    const int to = SheetEditColumn(sheet_->Value(line, kPaperTypeId), col);
+    if (to != col) window_.SetSheetCell(line, to);
+}
+
+void DimensionSheet::Load_units() {
+    const QString sql = QStringLiteral("SELECT Units, Dims FROM tblUnits");
+    jet::RecordsetPtr rs;
+    LastDbResult = OpenRecordset(rs, ConfigConnection, sql, true);
+    if (LastDbResult != 0) {
+        ReportOpenFailure(sql, QStringLiteral("Load_units"));
+        return;
+    }
+    units_->ReDim(0, rs->RecordCount() - 1, 0, 1);
+    int row = 0;
+    for (; !rs->Eof(); rs->MoveNext(), ++row) {
+        units_->SetValue(row, 0, rs->Value(0));
+        units_->SetValue(row, 1, rs->Value(1));
+    }
+}
+
+void DimensionSheet::AddColumn(grid::Grid& grd, const QVariant& caption) {
+    grd.InsertColumn(1, caption.toString());
+    grd.Refresh();
+}

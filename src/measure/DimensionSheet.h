@@ -1,0 +1,123 @@
+#pragma once
+// The dimension window's rows without the window: the item's dimension rows (cCalcs), their totals, the two
+// views' loading (the column grid's rows, the dimension-paper sheet), adding, committing and deleting rows,
+// the write-back of the item's quantity and description to the bill, and the unload's steps. The item is the
+// current row of the current bill's cData; everything runs on the bill's connection. The window (or
+// HeadlessDimensionsWindow) does what needs a window.
+
+#include "calc/BillContext.h"
+#include "measure/DimensionsWindow.h"
+#include "platform/grid/XArrayDB.h"
+#include "platform/jet/Jet.h"
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+namespace grid {
+class Grid;
+}
+
+// Columns of the column grid, in their order.
+enum DimGridColumn : int {
+    kDimTimesIn = 0,
+    kDimA = 1,
+    kDimB = 2,
+    kDimC = 3,
+    kDimTotal = 4, // computed: the row's product
+    kDimNotes = 5,
+    kDimUser = 6,
+    kDimLinkedTo = 7,
+    kDimGridColumns = 8
+};
+// The column grid's caption and bound field of each column ("" for Total).
+QString DimGridCaption(int col);
+QString DimGridField(int col);
+// The column of a caption (letter case ignored), -1 when none.
+int DimGridColumnOf(const QString& caption);
+
+class DimensionSheet {
+public:
+    // `bill`: the bill whose current item the sheet shows (nullptr: the current bill at each call).
+    explicit DimensionSheet(DimensionsWindow& window, BillContext* bill = nullptr);
+
+    // ---- Public members as the window offers them to the bill and the row sources ----
+    jet::RecordsetPtr cCalcs;      // the item's rows in OrderNo order, updatable
+    jet::RecordsetPtr RsTotal;     // one row: TotalSum, the item's total
+    jet::RecordsetPtr RsLineTotal; // a clone of cCalcs, for the rows' products
+    bool blnProcessing = false;    // code is rewriting rows: no row is added, the grid skips its commit
+    QString strUnits;              // the item's unit, read at load
+
+    // What the window shows: its caption, the description box, the status bar's two panels.
+    QString Caption;
+    QString Description;
+    QString StatusText1 = QStringLiteral("Item Total");
+    QString StatusText2;
+    // Which view is shown: the column grid (true) or the dimension-paper sheet.
+    bool GridShown = true;
+    // The dimension-paper sheet; empty in the column grid view.
+    std::shared_ptr<grid::XArrayDB> Sheet() const { return sheet_; }
+    // The units array of Load_units: Units (column 0) and Dims (column 1) of each unit.
+    std::shared_ptr<grid::XArrayDB> Units() const { return units_; }
+
+    // ---- Rows ----
+    // Adds a unit row (A, B, C, Times In 1) after the last row; nothing while blnProcessing. cCalcs is not
+    // requeried: the callers do it.
+    void AddRecord2();
+    // Commits the current row after column `ColIndex` changed: the Times In column is tidied ("..", a
+    // trailing
+    // "/" or "\") and evaluated; the row is written, the totals re-read and the rows marked changed.
+    void UpdateColumn(int ColIndex);
+    // Re-reads the rows and totals (an item left without rows gets a unit row, leaving blnProcessing set).
+    void UpdateGridData();
+    // Writes the item total back as the bill row's Quantity and Actual Quantity, with the description, when
+    // the rows or the description changed and the item has a unit; then the bill re-sorts and shows its
+    // total. A failure is shown and the write-back stays pending.
+    void UpdateBillQuant();
+    // Deletes the current row (asking first), or the selected rows when two or more are selected.
+    void DeleteRecord();
+    // The unload: commits a pending edit and the current row, writes back, and stores the view in use,
+    // with the window's own steps between.
+    void Unload();
+
+    // ---- Views ----
+    // Loads the current bill item's rows and fills the view that the project's DimStyle chooses. An item
+    // without rows gets its first row: its typed quantity as Times In when that is a number other than 0,
+    // otherwise a unit row.
+    void LoadData();
+    // A sheet cell edit accepted on the sheet grid's current line: written to its row, then the sheet is
+    // rebuilt with the cursor kept.
+    void TDBGrid1_AfterColUpdate(int ColIndex);
+    // The sheet grid's cursor came to another cell: it moves to an editable cell of the line.
+    void TDBGrid1_RowColChange();
+
+    // ---- Unused by the program; kept for the units and grid layouts that name them ----
+    // Reads every unit's Units and Dims from the configuration database into Units().
+    void Load_units();
+    // Adds a column at index 1 of `grd` with the given caption.
+    static void AddColumn(grid::Grid& grd, const QVariant& caption);
+
+    // The view the project's options choose: true for the column grid (DimStyle exactly "Grid", the default).
+    static bool DimStyleIsGrid();
+
+private:
+    BillContext* Bill() const;
+    // The bill's current row: its ItemID, or 0 when it has none.
+    qint32 ItemId() const;
+    // Inserts a row of the item with these values; sets DimsChanged.
+    int InsertRow(qint32 itemId, double orderNo, const QString& timesIn, double timesInVal);
+    void ShowTotal();
+    // RsLineTotal made again from cCalcs.
+    void RenewLineTotals();
+    QVariant TotalSum() const;
+    void DeleteCurrentRow();
+    void DeleteSelectedRows();
+    // Reports a recordset that failed to open (ReportError, "Recordset failed " + the statement).
+    void ReportOpenFailure(const QString& sql, const QString& procedure);
+
+    DimensionsWindow& window_;
+    BillContext* bill_;
+    std::shared_ptr<grid::XArrayDB> sheet_ = std::make_shared<grid::XArrayDB>();
+    std::shared_ptr<grid::XArrayDB> units_ = std::make_shared<grid::XArrayDB>();
+    qint32 itemId_ = 0; // the item LoadData loaded
+};

@@ -1,0 +1,76 @@
+// The test driver's dimension commands: what they print and what they leave in the project.
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace {
+
+class DimsDvtoolTest : public ::testing::Test {
+protected:
+    QString Dvtool(const QStringList& args, int* exitCode = nullptr) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DV_DATA_FOLDER", dir.path());
+        env.insert("XDG_CONFIG_HOME", dir.path() + "/settings");
+        p.setProcessEnvironment(env);
+        QString build = testsupport::BinaryDir();
+        if (build.isEmpty()) build = QCoreApplication::applicationDirPath() + "/../..";
+        p.start(QDir(build).filePath("bin/dvtool"), args);
+        EXPECT_TRUE(p.waitForFinished(60000)) << p.errorString().toStdString();
+        if (exitCode) *exitCode = p.exitCode();
+        EXPECT_EQ(p.exitCode(), 0) << args.join(' ').toStdString() << ": "
+                                   << QString::fromUtf8(p.readAllStandardError()).toStdString();
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+    void Sql(const QString& statement) { Dvtool({"sql", file, statement}); }
+
+    void SetUp() override {
+        file = dir.file("job.dvp");
+        Dvtool({"new-bill", file});
+        Sql("INSERT INTO tblMainData ([Primary Code], [Level], Description, Units, UID) VALUES ('A1', 5, "
+            "'Wall', "
+            "'m2', 0)");
+        for (const char* row : {"0.5, '2', 2, 1.5", "2, '1', 1, 2", "7.25, '3', 3, 1"})
+            Sql(QString("INSERT INTO tblCalculations (ItemID, OrderNo, TimesIn, TimesInVal, A, B, C) SELECT "
+                        "ItemID, %1, 1, 1 FROM tblMainData")
+                    .arg(row));
+    }
+
+    testsupport::TempDir dir;
+    QString file;
+};
+
+TEST_F(DimsDvtoolTest, AddPrintsRowsStatusAndQuantities) {
+    EXPECT_EQ(Dvtool({"dims-add", file, "A1"}), "row\t0.5\t2\t2\t1.5\t1\t1\t\t\t\t\t\t\t\t\n"
+                                                "row\t2\t1\t1\t2\t1\t1\t\t\t\t\t\t\t\t\n"
+                                                "row\t7.25\t3\t3\t1\t1\t1\t\t\t\t\t\t\t\t\n"
+                                                "row\t8.25\t1\t1\t1\t1\t1\t\t\t\t\t\t\t\t\n"
+                                                "status\tItem Total = 9.000\t\n"
+                                                "Quantity\t9\n"
+                                                "Actual Quantity\t9\n");
+}
+
+TEST_F(DimsDvtoolTest, DeleteAndSheetAndClose) {
+    const QString deleted = Dvtool({"dims-delete", file, "A1", "7.25", "yes"});
+    EXPECT_TRUE(deleted.startsWith("asked Are you sure you want to delete this entry? -> Yes\ncurrent\t2\n"))
+        << deleted.toStdString();
+    const QString sheet = Dvtool({"dims-sheet-edit", file, "A1", "0", "Times In", "8/2/"});
+    EXPECT_TRUE(sheet.contains("row\t0.5\t8/2\t4\t1.5\t1\t1\t")) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains("line\t0\t1\t8/2\t4\t1.5\t\t\n"
+                               "line\t0\t2\t\t\t1\t\t\n"
+                               "line\t0\tTOTAL\t\t\t__________\t6\t\n"))
+        << sheet.toStdString();
+    EXPECT_TRUE(sheet.endsWith("line\tGRAND TOTAL\t\t\t\t\t8\tTOTAL VALUE\n"
+                               "line\tGRAND TOTAL\t\t\t\t\t==========\t\n"
+                               "Quantity\t8\nActual Quantity\t8\n"))
+        << sheet.toStdString();
+    Dvtool({"dims", file, "A1", "grid"});
+    Dvtool({"dims", file, "A1", "sheet", "close"});
+    EXPECT_EQ(Dvtool({"sql", file, "SELECT [Value] FROM tblOptions WHERE Name = 'dimstyle'"}).trimmed(),
+              "Value\nDimSheet");
+}
+
+} // namespace

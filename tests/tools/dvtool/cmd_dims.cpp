@@ -1,0 +1,353 @@
+// The dimension sheet of a bill item without the window: the item made the bill's current row as the bill's
+// row change does (the sheet loaded, the quantity written back), then one edit, then the item left.
+#include "DvTool.h"
+#include "DvToolSupport.h"
+
+#include "bill/BillOpen.h"
+#include "core/mdlGlobal.h"
+#include "db/Lib1.h"
+#include "measure/DimensionPaper.h"
+#include "measure/DimensionSheet.h"
+#include "platform/ui/Ui.h"
+
+#include <QFileInfo>
+#include <memory>
+
+namespace {
+
+// Every question is printed with the answer it gets: `yes` for Yes/No questions, OK otherwise.
+class DimsPrompter : public ui::Prompter {
+public:
+    DimsPrompter(QTextStream& out, bool yes) : out_(out), yes_(yes), previous_(ui::SetPrompter(this)) {}
+    ~DimsPrompter() override { ui::SetPrompter(previous_); }
+    DimsPrompter(const DimsPrompter&) = delete;
+    DimsPrompter& operator=(const DimsPrompter&) = delete;
+
+    int MsgBox(const QString& prompt, int buttons, const QString&) override {
+        const bool yesNo = (buttons & 7) == ui::vbYesNo;
+        out_ << "asked " << prompt << (yesNo ? (yes_ ? " -> Yes" : " -> No") : "") << "\n";
+        return yesNo ? (yes_ ? ui::vbYes : ui::vbNo) : ui::vbOK;
+    }
+    std::optional<QString> InputBox(const QString&, const QString&, const QString&) override { return {}; }
+    std::optional<QString> FileDialog(const ui::FileRequest&) override { return {}; }
+    std::optional<ui::FontChoice> FontDialog(const ui::FontChoice&, const QString&) override { return {}; }
+
+private:
+    QTextStream& out_;
+    bool yes_;
+    ui::Prompter* previous_;
+};
+
+// A value as the commands print it: numbers in their shortest form with ".", Null empty.
+QString Cell(const QVariant& v) {
+    if (v.isNull()) return {};
+    if (v.typeId() == QMetaType::Double) return QString::number(v.toDouble(), 'g', 15);
+    return v.toString();
+}
+
+QString Line(const QString& tag, const QVariantList& cells) {
+    QStringList parts{tag};
+    for (const QVariant& v : cells)
+        parts << Cell(v);
+    return parts.join(QLatin1Char('\t'));
+}
+
+// The project opened headless with the item of a Primary Code current and its sheet loaded.
+class DimsSession {
+public:
+    DimsSession(QTextStream& out, bool yes) : prompter_(out, yes) {}
+
+    bool Open(const QString& file, const QString& code, QTextStream& err) {
+        if (!dvtool::OpenConfig(QString(), err)) return false;
+        const QFileInfo fi(file);
+        DataFolder = fi.absolutePath() + "/";
+        bill_ = std::make_unique<HeadlessBillOpen>(fi.absoluteFilePath());
+        if (bill_->Open() != 0) {
+            err << "the bill was not opened\n";
+            return false;
+        }
+        sheet_ = std::make_unique<DimensionSheet>(window, bill_.get());
+        const jet::RecordsetPtr rs = bill_->cData();
+        rs->MoveFirst();
+        if (!rs->FindValue(QStringLiteral("Primary Code"), code) || rs->Eof()) {
+            err << "no item " << code << "\n";
+            return false;
+        }
+        itemId_ = rs->Value(QStringLiteral("ItemID")).toInt();
+        return true;
+    }
+
+    // The bill's row change onto the item: the sheet loaded, then the write-back.
+    void Arrive() {
+        sheet_->LoadData();
+        sheet_->UpdateBillQuant();
+        sheet_->blnProcessing = false;
+    }
+
+    // The sheet line where a row (by OrderNo) begins, -1 when none.
+    int FirstLineOf(double orderNo) const {
+        const int k = RowIndexOf(orderNo);
+        const auto paper = sheet_->Sheet();
+        for (int line = 0; k >= 0 && line < paper->Count(1); ++line)
+            if (paper->Value(line, kPaperRowId).toString() == QString::number(k)) return line;
+        return -1;
+    }
+    // A row's 0-based place in OrderNo order, -1 when none.
+    int RowIndexOf(double orderNo) const {
+        int k = 0;
+        for (const QVariant& v : Column(QStringLiteral("OrderNo"))) {
+            if (v.toDouble() == orderNo) return k;
+            ++k;
+        }
+        return -1;
+    }
+    // Makes the row of that OrderNo current in cCalcs; false when there is none.
+    bool FindRow(double orderNo) {
+        const jet::RecordsetPtr rows = sheet_->cCalcs;
+        rows->MoveFirst();
+        return rows->FindValue(QStringLiteral("OrderNo"), orderNo) && !rows->Eof();
+    }
+
+    // Leaves the item (the write-back) and prints the rows, status, sheet and quantities.
+    void LeaveAndPrint(QTextStream& out) {
+        sheet_->UpdateBillQuant();
+        const jet::ConnectionPtr con = bill_->conData();
+        jet::RecordsetPtr rows;
+        OpenRecordset(
+            rows, con,
+            QStringLiteral("SELECT OrderNo, TimesIn, TimesInVal, A, B, C, Notes1, LinkType, LinkCode, "
+                           "Link, LinkA, LinkB, LinkC, LinkD FROM tblCalculations WHERE ItemID = ") +
+                QString::number(itemId_) + QStringLiteral(" ORDER BY OrderNo"),
+            true);
+        for (; rows && !rows->Eof(); rows->MoveNext()) {
+            QVariantList cells;
+            for (int i = 0; i < rows->FieldCount(); ++i)
+                cells << rows->Value(i);
+            out << Line(QStringLiteral("row"), cells) << "\n";
+        }
+        out << Line(QStringLiteral("status"), {sheet_->StatusText1, sheet_->StatusText2}) << "\n";
+        if (!sheet_->GridShown) {
+            const auto paper = sheet_->Sheet();
+            for (int line = 0; line < paper->Count(1); ++line) {
+                QVariantList cells;
+                for (int c = 0; c < kPaperColumns; ++c)
+                    cells << paper->Value(line, c);
+                out << Line(QStringLiteral("line"), cells) << "\n";
+            }
+        }
+        jet::RecordsetPtr item;
+        OpenRecordset(item, con,
+                      QStringLiteral("SELECT Quantity, [Actual Quantity] FROM tblMainData WHERE ItemID = ") +
+                          QString::number(itemId_),
+                      true);
+        if (item && !item->Eof()) {
+            out << Line(QStringLiteral("Quantity"), {item->Value(0)}) << "\n";
+            out << Line(QStringLiteral("Actual Quantity"), {item->Value(1)}) << "\n";
+        }
+    }
+
+    void Close() {
+        sheet_.reset();
+        if (bill_) bill_->Close();
+        if (ConfigConnection) ConfigConnection->Close();
+    }
+
+    DimensionSheet& Sheet() { return *sheet_; }
+    HeadlessDimensionsWindow window;
+
+private:
+    QList<QVariant> Column(const QString& field) const {
+        jet::RecordsetPtr rs;
+        OpenRecordset(rs, bill_->conData(),
+                      "SELECT " + field + " FROM tblCalculations WHERE ItemID = " + QString::number(itemId_) +
+                          " ORDER BY OrderNo",
+                      true);
+        QList<QVariant> out;
+        for (; rs && !rs->Eof(); rs->MoveNext())
+            out << rs->Value(0);
+        return out;
+    }
+
+    DimsPrompter prompter_;
+    std::unique_ptr<HeadlessBillOpen> bill_;
+    std::unique_ptr<DimensionSheet> sheet_;
+    qint32 itemId_ = 0;
+};
+
+void StoreDimStyle(const QString& style) {
+    SetInfoValue(BillOptionsRecordset, QStringLiteral("DimStyle"), style);
+}
+
+bool ParseNumber(const QString& text, double* value) {
+    bool ok = false;
+    *value = text.toDouble(&ok);
+    return ok;
+}
+
+int Usage(QTextStream& err, const char* usage) {
+    err << "usage: dvtool " << usage << "\n";
+    return 2;
+}
+
+} // namespace
+
+DV_COMMAND(
+    dims, "dims FILE CODE [grid|sheet] [close]",
+    "opens the project FILE headless, makes the item CODE the bill's current row as the bill's row change "
+    "does (the sheet loaded, the quantity written back); grid or sheet first stores that view, close "
+    "then unloads the sheet; prints the item's rows, status texts, sheet lines and quantities") {
+    if (args.size() < 2) return Usage(err, "dims FILE CODE [grid|sheet] [close]");
+    QString style;
+    bool close = false;
+    for (const QString& a : args.mid(2)) {
+        if (a == "grid" || a == "sheet")
+            style = a == "grid" ? "Grid" : "DimSheet";
+        else if (a == "close")
+            close = true;
+        else
+            return Usage(err, "dims FILE CODE [grid|sheet] [close]");
+    }
+    DimsSession s(out, false);
+    if (!s.Open(args[0], args[1], err)) return 1;
+    if (!style.isEmpty()) StoreDimStyle(style);
+    s.Arrive();
+    if (close) s.Sheet().Unload();
+    s.LeaveAndPrint(out);
+    s.Close();
+    return 0;
+}
+
+DV_COMMAND(dims_add, "dims-add FILE CODE", "adds a unit row after the item's last row, then prints as dims") {
+    if (args.size() != 2) return Usage(err, "dims-add FILE CODE");
+    DimsSession s(out, false);
+    if (!s.Open(args[0], args[1], err)) return 1;
+    s.Arrive();
+    s.Sheet().AddRecord2();
+    s.Sheet().LoadData();
+    s.LeaveAndPrint(out);
+    s.Close();
+    return 0;
+}
+
+DV_COMMAND(
+    dims_delete, "dims-delete FILE CODE ORDERNOS yes|no",
+    "selects the rows of those OrderNos (comma-separated, in that order; in the sheet view the first line "
+    "of the row) and deletes as the window's delete does, answering its question; prints the current "
+    "row's OrderNo, then as dims") {
+    if (args.size() != 4 || (args[3] != "yes" && args[3] != "no"))
+        return Usage(err, "dims-delete FILE CODE ORDERNOS yes|no");
+    QList<double> orderNos;
+    for (const QString& t : args[2].split(QLatin1Char(','))) {
+        double n = 0;
+        if (!ParseNumber(t, &n)) return Usage(err, "dims-delete FILE CODE ORDERNOS yes|no");
+        orderNos << n;
+    }
+    DimsSession s(out, args[3] == "yes");
+    if (!s.Open(args[0], args[1], err)) return 1;
+    s.Arrive();
+    DimensionSheet& sheet = s.Sheet();
+    for (const double n : orderNos) {
+        if (!s.FindRow(n)) {
+            err << "no row " << n << "\n";
+            return 1;
+        }
+        if (orderNos.size() > 1) s.window.SelectGridRow(sheet.cCalcs->GetBookmark());
+    }
+    if (!sheet.GridShown) {
+        s.window.SetSheetCell(s.FirstLineOf(orderNos.first()), kPaperTimesIn);
+        sheet.cCalcs->MoveLast();
+        sheet.cCalcs->MoveNext(); // the sheet leaves its rows past their end
+    }
+    sheet.DeleteRecord();
+    const jet::RecordsetPtr rows = sheet.cCalcs;
+    const bool current = rows && !rows->Eof() && !rows->Bof();
+    out << Line(QStringLiteral("current"), {current ? rows->Value(QStringLiteral("OrderNo")) : QVariant()})
+        << "\n";
+    s.LeaveAndPrint(out);
+    s.Close();
+    return 0;
+}
+
+DV_COMMAND(dims_desc, "dims-desc FILE CODE TEXT",
+           "types TEXT into the description box (marked changed), then prints as dims") {
+    if (args.size() != 3) return Usage(err, "dims-desc FILE CODE TEXT");
+    DimsSession s(out, false);
+    if (!s.Open(args[0], args[1], err)) return 1;
+    s.Arrive();
+    s.Sheet().Description = args[2];
+    DimsChanged = true;
+    s.LeaveAndPrint(out);
+    s.Close();
+    return 0;
+}
+
+DV_COMMAND(
+    dims_edit, "dims-edit FILE CODE ORDERNO COLUMN TEXT [yes|no]",
+    "types TEXT into the column grid's column COLUMN (its caption) of the row of that OrderNo and commits "
+    "it; prints accepted or refused, then as dims") {
+    if (args.size() < 5 || args.size() > 6 || (args.size() == 6 && args[5] != "yes" && args[5] != "no"))
+        return Usage(err, "dims-edit FILE CODE ORDERNO COLUMN TEXT [yes|no]");
+    double orderNo = 0;
+    const int col = DimGridColumnOf(args[3]);
+    if (!ParseNumber(args[2], &orderNo) || col < 0)
+        return Usage(err, "dims-edit FILE CODE ORDERNO COLUMN TEXT [yes|no]");
+    DimsSession s(out, args.size() == 6 && args[5] == "yes");
+    if (!s.Open(args[0], args[1], err)) return 1;
+    s.Arrive();
+    if (!s.FindRow(orderNo)) {
+        err << "no row " << args[2] << "\n";
+        return 1;
+    }
+    DimensionSheet& sheet = s.Sheet();
+    // The computed Total takes nothing; a dimension takes a number or nothing.
+    bool accepted = col != kDimTotal;
+    QVariant value = args[4];
+    if (accepted && (col == kDimA || col == kDimB || col == kDimC)) {
+        double n = 0;
+        if (args[4].trimmed().isEmpty())
+            value = QVariant();
+        else if (ParseNumber(args[4].trimmed(), &n))
+            value = n;
+        else
+            accepted = false;
+    }
+    out << (accepted ? "accepted" : "refused") << "\n";
+    if (accepted) {
+        sheet.cCalcs->SetValue(DimGridField(col), value);
+        sheet.UpdateColumn(col);
+    }
+    s.LeaveAndPrint(out);
+    s.Close();
+    return 0;
+}
+
+DV_COMMAND(dims_sheet_edit, "dims-sheet-edit FILE CODE LINE COLUMN TEXT",
+           "shows the sheet view (stored), types TEXT into the cell of sheet line LINE (0-based) and column "
+           "COLUMN (\"Times In\", \"Dims\" or \"Notes\") and accepts it; then prints as dims") {
+    if (args.size() != 5) return Usage(err, "dims-sheet-edit FILE CODE LINE COLUMN TEXT");
+    const QStringList captions{"Times In", "Dims", "Notes"};
+    const int columns[] = {kPaperTimesIn, kPaperDims, kPaperNotes};
+    int which = -1;
+    for (int i = 0; i < captions.size(); ++i)
+        if (captions[i].compare(args[3], Qt::CaseInsensitive) == 0) which = i;
+    bool ok = false;
+    const int line = args[2].toInt(&ok);
+    if (which < 0 || !ok) return Usage(err, "dims-sheet-edit FILE CODE LINE COLUMN TEXT");
+    DimsSession s(out, false);
+    if (!s.Open(args[0], args[1], err)) return 1;
+    StoreDimStyle(QStringLiteral("DimSheet"));
+    s.Arrive();
+    DimensionSheet& sheet = s.Sheet();
+    const int col = columns[which];
+    const auto paper = sheet.Sheet();
+    if (!paper->InRange(line, col) || SheetEditColumn(paper->Value(line, kPaperTypeId), col) != col) {
+        err << "line " << line << " has no editable " << args[3] << " cell\n";
+        return 1;
+    }
+    paper->SetValue(line, col, args[4]);
+    s.window.SetSheetCell(line, col);
+    sheet.TDBGrid1_AfterColUpdate(col);
+    s.LeaveAndPrint(out);
+    s.Close();
+    return 0;
+}
