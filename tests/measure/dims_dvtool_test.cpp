@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -29,7 +30,13 @@ protected:
 
     void SetUp() override {
         file = dir.file("job.dvp");
-        Dvtool({"new-bill", file});
+        // The project is made from a copy of the seed, so that tests side by side do not lock each other.
+        QString build = testsupport::BinaryDir();
+        if (build.isEmpty()) build = QCoreApplication::applicationDirPath() + "/../..";
+        const QString config = dir.file("config.dvc");
+        ASSERT_TRUE(QFile::copy(QDir(build).filePath("bin/config.dvc"), config));
+        QFile(config).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        Dvtool({"new-bill", file, config});
         Sql("INSERT INTO tblMainData ([Primary Code], [Level], Description, Units, UID) VALUES ('A1', 5, "
             "'Wall', "
             "'m2', 0)");

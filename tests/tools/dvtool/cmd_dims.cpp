@@ -10,7 +10,9 @@
 #include "measure/DimensionSheet.h"
 #include "platform/ui/Ui.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <memory>
 
 namespace {
@@ -58,7 +60,15 @@ public:
     DimsSession(QTextStream& out, bool yes) : prompter_(out, yes) {}
 
     bool Open(const QString& file, const QString& code, QTextStream& err) {
-        if (!dvtool::OpenConfig(QString(), err)) return false;
+        // A copy of the configuration database beside dvtool, so that runs side by side do not lock each
+        // other.
+        const QString config = configCopy_.filePath(QStringLiteral("config.dvc"));
+        if (!QFile::copy(dvtool::ConfigPath(), config)) {
+            err << "cannot copy the configuration database " << dvtool::ConfigPath() << "\n";
+            return false;
+        }
+        QFile(config).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        if (!dvtool::OpenConfig(config, err)) return false;
         const QFileInfo fi(file);
         DataFolder = fi.absolutePath() + "/";
         bill_ = std::make_unique<HeadlessBillOpen>(fi.absoluteFilePath());
@@ -169,6 +179,7 @@ private:
     }
 
     DimsPrompter prompter_;
+    QTemporaryDir configCopy_;
     std::unique_ptr<HeadlessBillOpen> bill_;
     std::unique_ptr<DimensionSheet> sheet_;
     qint32 itemId_ = 0;
