@@ -1,26 +1,34 @@
 #pragma once
 // Compaction of a document with a backup copy (module Lib1): the document is rewritten without free space
-// into a copy beside it (base + "_compact" + extension), the copy is checked and then renamed into the
-// document's place, and the result is copied to DataFolder + "Backups/" as base + "_backup" + extension
-// (with "-" and a yyyyMMddHHmm stamp when the setting Defaults/autobackup is 1, except for names holding
-// "config"). The document is never deleted before its replacement is whole: a call that finds the
-// "_compact" copy while the document is missing puts the copy back first.
+// into a hidden work copy beside it (CompactWorkFileName), the copy is checked, given the document's
+// permissions and owner and renamed into the document's place, and the result is copied to DataFolder +
+// "Backups/" as base + "_backup" + extension (with "-" and a yyyyMMddHHmm stamp when the setting
+// Defaults/autobackup is 1, except for names holding "config"). The document is locked against other
+// program instances from the copy until the backup is made, and is never deleted before its replacement is
+// whole. An older version's copy (base + "_compact" + extension) is put back only when the document is
+// missing, and otherwise left alone.
 
 #include <QString>
+#include <functional>
 
 class QDateTime;
 
 // 0, or the number of the error that stopped it with "Unable to compact database …" in LastErrorText; the
 // number also goes to LastDbResult. A document open in this program or locked by another instance fails
-// with -2147467259 and is left as it was. `tempPath`, when given, is the compacted copy's path instead of
+// with -2147467259 and is left as it was; so does a read-only document (75) and a full disk (61), each with
+// its own text. `tempPath`, when given, is the compacted copy's path instead of
 // the derived one, and no backup is made.
 int CompactAndBackup(const QString& path, const QString& tempPath = QString());
 
 // The backup file name (without folder) that a compaction of `path` leaves, or an empty text when the
 // name has no "."; `autobackup` is the setting's value as a number.
 QString BackupFileName(const QString& path, int autobackup, const QDateTime& now);
+// The hidden work copy a compaction of `path` writes beside it.
+QString CompactWorkFileName(const QString& path);
 
 // For tests: the points between the steps where a compaction can be cut short, as if the program had been
 // killed there (nothing after the point runs, nothing is cleaned up). The result is then 1.
 enum class CompactStep { None, CopyWritten, CopyChecked, Replaced, BackupWritten };
 void SetCompactStopForTests(CompactStep step);
+// For tests: called at each of those points, before the run goes on (or stops there).
+void SetCompactPauseForTests(std::function<void(CompactStep)> pause);

@@ -1,6 +1,7 @@
 #include "db/CompactAndBackup.h"
 
 #include "core/mdlGlobal.h"
+#include "db/FileReplace.h"
 #include "platform/jet/Jet.h"
 #include "platform/jet/JetFunctions.h"
 #include "platform/os/Os.h"
@@ -10,8 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <cstdio>
-#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -22,6 +23,13 @@ constexpr int kErrFileAccess = 75;   // a copy, rename or folder that could not 
 constexpr int kStopped = 1;          // cut short by the test hook
 
 CompactStep g_stop = CompactStep::None;
+std::function<void(CompactStep)> g_pause;
+
+// Whether the run stops at `step` (the test hooks).
+bool StopsAt(CompactStep step) {
+    if (g_pause) g_pause(step);
+    return g_stop == step;
+}
 
 int Fail(const QString& path, int number) {
     LastErrorText =
@@ -32,36 +40,38 @@ int Fail(const QString& path, int number) {
     return number;
 }
 
-// Flushes a file (or a folder's entries) to the disk, so that a rename never publishes a file whose
-// contents are still only in memory.
-void SyncPath(const QString& path, bool folder) {
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+// Running as an administrator would not help with these.
+int FailDiskFull(const QString& path) {
+    LastErrorText = "Unable to compact database " + path +
+                    ": there is not enough space on the disk. Free some space and try again.";
+    return LastDbResult = jet::kErrDiskFull;
 }
 
-// Replaces `target` by `source` in one step: at every moment `target` is the old file or the new one.
-bool RenameOver(const QString& source, const QString& target) {
-    SyncPath(source, false);
-    if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0)
-        return false;
-    const QString folder = QFileInfo(target).absolutePath();
-    SyncPath(folder, true);
-    return true;
+int FailReadOnly(const QString& path) {
+    LastErrorText = "Unable to compact database " + path +
+                    ": the file is read-only. Make it writable to open it in Dunvary.";
+    return LastDbResult = kErrFileAccess;
 }
 
-// Whether the copy is a sound database file.
-bool CopyIsWhole(const QString& copy) {
-    auto con = jet::Connection::Create();
-    if (con->Open(copy)) return false;
-    auto rs = jet::Recordset::Create();
-    const bool ok =
-        rs->Open("PRAGMA integrity_check", con, true) == 0 && !rs->Eof() && rs->Value(0).toString() == "ok";
-    rs->Close();
-    con->Close();
-    return ok;
+int FailErrno(const QString& path, int errnum) {
+    return IsDiskFullErrno(errnum) ? FailDiskFull(path) : Fail(path, kErrFileAccess);
+}
+
+// A file that is marked read-only (no write permission for anyone), or that this user cannot write.
+bool IsReadOnly(const struct stat& st, const QString& path) {
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+           ::access(QFile::encodeName(path).constData(), W_OK) != 0;
+}
+
+// Gives the copy the document's permissions and owner; false when the owner cannot be kept.
+bool KeepModeAndOwner(const QString& copy, const struct stat& st) {
+    const QByteArray name = QFile::encodeName(copy);
+    if (::chmod(name.constData(), st.st_mode & 07777) != 0) return false;
+    struct stat now {};
+    if (::stat(name.constData(), &now) != 0) return false;
+    if (now.st_uid == st.st_uid && now.st_gid == st.st_gid) return true;
+    return ::chown(name.constData(), st.st_uid, st.st_gid) == 0 &&
+           ::chmod(name.constData(), st.st_mode & 07777) == 0; // chown may clear set-id bits
 }
 
 // The setting "Defaults"/"autobackup" as a number; false when it does not read as one.
@@ -74,18 +84,19 @@ bool AutoBackupSetting(int* value) {
 }
 
 // Copies the document into the backup folder; an earlier backup of the same name is replaced only by a
-// whole copy.
+// whole copy. 0 or the system's error number.
 int WriteBackup(const QString& path, const QString& backup) {
     const QString part = backup + ".part";
     QFile::remove(part);
-    if (!QFile::copy(path, part)) {
+    if (const int rc = CopyFileSynced(path, part)) {
         QFile::remove(part);
-        return kErrFileAccess;
+        return rc;
     }
-    if (g_stop == CompactStep::BackupWritten) return kStopped;
-    if (!RenameOver(part, backup)) {
+    if (StopsAt(CompactStep::BackupWritten)) return -1;
+    int errnum = 0;
+    if (!RenameOver(part, backup, &errnum)) {
         QFile::remove(part);
-        return kErrFileAccess;
+        return errnum;
     }
     return 0;
 }
@@ -101,8 +112,17 @@ QString BackupFileName(const QString& path, int autobackup, const QDateTime& now
     return name + file.mid(dot);
 }
 
+QString CompactWorkFileName(const QString& path) {
+    const QFileInfo fi(path);
+    return fi.dir().filePath("." + fi.fileName() + ".dvcompact~");
+}
+
 void SetCompactStopForTests(CompactStep step) {
     g_stop = step;
+}
+
+void SetCompactPauseForTests(std::function<void(CompactStep)> pause) {
+    g_pause = std::move(pause);
 }
 
 int CompactAndBackup(const QString& path, const QString& tempPath) {
@@ -111,46 +131,56 @@ int CompactAndBackup(const QString& path, const QString& tempPath) {
     const QString file = path.mid(folder.size());
     const int dot = file.lastIndexOf('.');
     if (dot < 0) return Fail(path, kErrBadCall);
-    const QString temp = tempPath.isEmpty() ? folder + file.left(dot) + "_compact" + file.mid(dot) : tempPath;
+    const QString temp = tempPath.isEmpty() ? CompactWorkFileName(path) : tempPath;
     int autobackup = 0;
     if (tempPath.isEmpty() && !AutoBackupSetting(&autobackup)) return Fail(path, kErrTypeMismatch);
 
-    // A compaction cut short after the document was removed left the data only in the copy: put it back.
-    if (!QFileInfo::exists(path) && QFileInfo(temp).isFile() && !RenameOver(temp, path))
+    // An older version's compaction cut short after it removed the document left the data only in its copy:
+    // put it back. This program never removes the document, so it leaves no such copy.
+    const QString olderCopy = folder + file.left(dot) + "_compact" + file.mid(dot);
+    if (!QFileInfo::exists(path) && QFileInfo(olderCopy).isFile() && !RenameOver(olderCopy, path))
         return Fail(path, kErrFileAccess);
-    if (!QFileInfo(path).isFile()) return Fail(path, jet::kErrUnspecified);
+    struct stat st {};
+    if (!QFileInfo(path).isFile() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return Fail(path, jet::kErrUnspecified);
+    if (IsReadOnly(st, path)) return FailReadOnly(path);
 
     QFile::remove(temp); // a leftover of an interrupted run; the document is whole
     if (jet::IsFileInUse(path)) return Fail(path, jet::kErrUnspecified);
-    {
-        auto con = jet::Connection::Create();
-        if (int rc = con->Open(path)) return Fail(path, rc);
-        jet::Error err;
-        const int rc = jet::CompactInto(con, temp, &err);
-        con->Close();
-        if (rc) {
-            if (QFileInfo(temp).isFile()) QFile::remove(temp);
-            return Fail(path, rc);
-        }
+    // The document stays locked against other instances from the copy to the rename, and the result until
+    // its backup is made, so that nothing written elsewhere in between is lost.
+    auto con = jet::Connection::Create();
+    if (int rc = con->Open(path)) return Fail(path, rc);
+    jet::Error err;
+    if (const int rc = jet::CompactInto(con, temp, &err)) {
+        if (QFileInfo(temp).isFile()) QFile::remove(temp);
+        return rc == jet::kErrDiskFull ? FailDiskFull(path) : Fail(path, rc);
     }
-    if (g_stop == CompactStep::CopyWritten) return kStopped;
-    if (!CopyIsWhole(temp)) {
+    if (StopsAt(CompactStep::CopyWritten)) return kStopped;
+    if (!IsSoundDatabase(temp)) {
         QFile::remove(temp);
         return Fail(path, jet::kErrUnspecified);
     }
-    if (g_stop == CompactStep::CopyChecked) return kStopped;
-    if (!RenameOver(temp, path)) {
+    if (StopsAt(CompactStep::CopyChecked)) return kStopped;
+    const jet::FileHold result(temp);
+    if (!result.Held() || !KeepModeAndOwner(temp, st)) {
         QFile::remove(temp);
         return Fail(path, kErrFileAccess);
     }
-    if (g_stop == CompactStep::Replaced) return kStopped;
+    int errnum = 0;
+    if (!RenameOver(temp, path, &errnum)) {
+        QFile::remove(temp);
+        return FailErrno(path, errnum);
+    }
+    con->Close();
+    if (StopsAt(CompactStep::Replaced)) return kStopped;
     if (!tempPath.isEmpty()) return LastDbResult = 0;
 
     const QString backups = DataFolder + "Backups/";
     if (!QFileInfo(backups).isDir() && !QDir().mkdir(backups)) return Fail(path, kErrFileAccess);
     const int rc =
         WriteBackup(path, backups + BackupFileName(path, autobackup, QDateTime::currentDateTime()));
-    if (rc == kStopped) return rc;
-    if (rc) return Fail(path, rc);
+    if (rc < 0) return kStopped;
+    if (rc) return FailErrno(path, rc);
     return LastDbResult = 0;
 }

@@ -1,6 +1,7 @@
 #include "db/mdlGlobal.h"
 
 #include "core/mdlGlobal.h"
+#include "db/FileReplace.h"
 #include "db/Lib1.h"
 #include "platform/ui/Ui.h"
 
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUuid>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -52,36 +54,6 @@ bool HasPrimaryKey(const QVector<jet::ColumnInfo>& columns, const QString& key) 
 bool IsCopiableTable(const QString& name) {
     static const QRegularExpression plain(QStringLiteral("^tbl[A-Za-z0-9_ ]*$"));
     return plain.match(name).hasMatch();
-}
-
-// A "constraint" failure is tried again a few times; one that keeps coming back is handled like the others.
-constexpr int kConstraintRetries = 3;
-
-// Copies one table into the new file; failures follow the copy's rules, and a table that cannot be copied
-// is left out.
-void CopyTable(const jet::ConnectionPtr& conSource, const jet::ConnectionPtr& conTarget, const QString& table,
-               const QString& targetPath) {
-    const QString sql =
-        "SELECT *  INTO [" + table + "] IN '" + jet::EscapeQuotes(targetPath) + "' FROM [" + table + "]";
-    for (int attempt = 0;; ++attempt) {
-        const int rc = conSource->Execute(sql);
-        if (rc == 0) return;
-        const QString description = conSource->LastError().description;
-        if (description.contains(QLatin1String("constraint")) && attempt < kConstraintRetries) continue;
-        switch (rc) {
-        case jet::kErrUnspecified:
-        case jet::kErrNoTable:
-            return;
-        case jet::kErrStatement:
-            if (description.contains(QLatin1String("ItemID")) && conTarget)
-                LastDbResult = AddTableColumn(conTarget, "[" + table + "]", QStringLiteral("[ItemID]"),
-                                              QStringLiteral("COUNTER PRIMARY KEY"), 0);
-            return;
-        default:
-            ui::MsgBox(description, ui::vbOKOnly);
-            return;
-        }
-    }
 }
 
 void StopWith(const QString& text) {
@@ -145,12 +117,10 @@ QString WorkPathBeside(const QString& path) {
 }
 
 bool MoveIntoPlace(const QString& fresh, const QString& target, QString* why) {
-    std::error_code ec;
-    std::filesystem::rename(QFile::encodeName(fresh).toStdString(), QFile::encodeName(target).toStdString(),
-                            ec);
-    if (!ec) return true;
+    int errnum = 0;
+    if (RenameOver(fresh, target, &errnum)) return true;
     QFile::remove(fresh);
-    if (why) *why = QString::fromStdString(ec.message());
+    if (why) *why = QString::fromLocal8Bit(std::strerror(errnum));
     return false;
 }
 
@@ -166,34 +136,34 @@ int SaveBillAs(const QString& source, const QString& target, jet::ConnectionPtr 
             return 1;
         }
     }
-    const QStringList tables = jet::Catalog(conSource).Tables();
+    QStringList tables = jet::Catalog(conSource).Tables();
+    tables.removeIf([](const QString& t) { return !IsCopiableTable(t); });
 
     if (QFileInfo::exists(target) &&
         ui::MsgBox("File " + target + " already exists. Overwrite?", ui::vbExclamation | ui::vbYesNo,
                    QStringLiteral("Dunvary")) != ui::vbYes)
         return 1;
 
-    // The copy is built in a new file beside the target and moved into place when it is whole, so an
-    // existing target is never lost to a copy that fails half-way.
+    // The copy is built whole (keys and autonumber counters included) in a new file beside the target,
+    // checked, and only then moved into place: a copy that fails in any table replaces nothing.
     const QString fresh = WorkPathBeside(target);
-    LastDbResult = CreateJetDatabase(fresh);
+    const QString failed = "Unable to save the bill as " + target + ": ";
+    jet::Error err;
+    LastDbResult = jet::CopyTablesInto(conSource, fresh, tables, &err);
+    ui::DoEvents();
     if (LastDbResult != 0) {
-        StopWith("Unable to create the database " + target);
+        QFile::remove(fresh);
+        StopWith(failed + (LastDbResult == jet::kErrDiskFull
+                               ? QStringLiteral("there is not enough space on the disk.")
+                               : err.description));
         return 1;
     }
-    jet::ConnectionPtr conTarget;
-    LastDbResult = OpenConnection(conTarget, fresh, QString());
-    if (LastDbResult != 0) conTarget.reset(); // only the key repair uses it; the copies go on without it
-
-    for (const QString& table : tables) {
-        if (!IsCopiableTable(table)) continue;
-        CopyTable(conSource, conTarget, table, fresh);
-        ui::DoEvents();
+    if (!IsSoundDatabase(fresh)) {
+        QFile::remove(fresh);
+        LastDbResult = jet::kErrUnspecified;
+        StopWith(failed + QStringLiteral("the copy could not be read back whole."));
+        return 1;
     }
-    ui::DoEvents();
-    if (conTarget) conTarget->Close();
-    conTarget.reset();
-
     QString why;
     if (!MoveIntoPlace(fresh, target, &why)) {
         StopWith("Unable to write " + target + ": " + why);

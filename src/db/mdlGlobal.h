@@ -19,9 +19,11 @@ int EnsureSuppliersTable(const jet::ConnectionPtr& con);
 // their key already are left untouched; every failure is ignored.
 void AddPrimaryKeys(const jet::ConnectionPtr& con);
 
-// Copies every "tbl" table of the bill at `source` into a new file at `target`. `conSource` is the open
-// bill's connection; without one, the routine opens its own. 0 when the copy ran, 1 when the user or the
-// paths stopped it (the same file, an existing target the user keeps, a target that cannot be made).
+// Copies every "tbl" table of the bill at `source`, with its keys and autonumber counter, into a new file at
+// `target`. `conSource` is the open bill's connection; without one, the routine opens its own. 0 when the
+// whole copy was made; 1 when the user or the paths stopped it (the same file, an existing target the user
+// keeps) or when any part of the copy failed (shown in a message; a target that was there is left as it
+// was, and no partial copy is left behind).
 int SaveBillAs(const QString& source, const QString& target, jet::ConnectionPtr conSource = {});
 
 // True when the two paths name one file (also through another spelling of the path or a link).

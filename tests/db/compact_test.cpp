@@ -1,9 +1,11 @@
 // Compaction with a backup copy: names, the replacement of the document, and what every failure and every
 // interruption leaves behind.
 
+#include "DiskFullVfs.h"
 #include "TestSupport.h"
 #include "core/mdlGlobal.h"
 #include "db/CompactAndBackup.h"
+#include "dvtool_support.h"
 #include "platform/jet/Jet.h"
 #include "platform/settings/Settings.h"
 
@@ -14,6 +16,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -56,6 +59,7 @@ protected:
     }
     void TearDown() override {
         SetCompactStopForTests(CompactStep::None);
+        SetCompactPauseForTests({});
         DataFolder = savedDataFolder;
         settings::SetStoreFolder({});
     }
@@ -81,7 +85,8 @@ protected:
     QString Backup(const QString& name = "Site A_backup.dvp") const {
         return dir.file("data/Backups/" + name);
     }
-    QString Temp() const { return dir.file("Bills/Site A_compact.dvp"); }
+    QString Temp() const { return CompactWorkFileName(doc); }
+    QString OlderCopy() const { return dir.file("Bills/Site A_compact.dvp"); }
 
     // No half-made file is left anywhere.
     void ExpectNoLeftovers() const {
@@ -223,21 +228,90 @@ TEST_F(Compact, AnInterruptedCompactionNeverCostsTheDocument) {
     }
 }
 
-TEST_F(Compact, TheCopyIsPutBackWhenTheDocumentIsMissing) {
-    // What an interrupted compaction of the older program left: the data only in the copy.
-    ASSERT_TRUE(QFile::rename(doc, Temp()));
+TEST_F(Compact, AnOlderVersionsCopyIsPutBackOnlyWhenTheDocumentIsMissing) {
+    // What an interrupted compaction of the older program left: the data only in its copy.
+    ASSERT_TRUE(QFile::rename(doc, OlderCopy()));
     ASSERT_EQ(CompactAndBackup(doc), 0) << LastErrorText.toStdString();
     EXPECT_EQ(Rows(doc), rows);
     EXPECT_EQ(Rows(Backup()), rows);
+    EXPECT_FALSE(QFile::exists(OlderCopy()));
     ExpectNoLeftovers();
 
-    // While the document is there, a leftover copy is only a leftover.
+    // While the document is there, a file of that name is someone's project and is left alone.
+    ASSERT_TRUE(QFile::copy(doc, OlderCopy()));
+    const QByteArray other = Bytes(OlderCopy());
+    ASSERT_EQ(CompactAndBackup(doc), 0);
+    EXPECT_EQ(Bytes(OlderCopy()), other);
+    EXPECT_EQ(Rows(doc), rows);
+}
+
+TEST_F(Compact, ALeftoverWorkCopyIsCleanedUp) {
     QFile junk(Temp());
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write("not a database");
     junk.close();
+    EXPECT_TRUE(QFileInfo(Temp()).fileName().startsWith('.')); // hidden, and no name a user gives a file
     ASSERT_EQ(CompactAndBackup(doc), 0);
     EXPECT_EQ(Rows(doc), rows);
+    ExpectNoLeftovers();
+}
+
+TEST_F(Compact, AWriterElsewhereDuringTheCompactionIsNeverLost) {
+    // Another program instance writes while the copy is made: it waits and lands in the result, or fails.
+    for (CompactStep step : {CompactStep::CopyWritten, CompactStep::CopyChecked, CompactStep::Replaced}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        const QString text = QString("Written elsewhere %1").arg(static_cast<int>(step));
+        bool wrote = false;
+        SetCompactPauseForTests([&](CompactStep at) {
+            if (at != step) return;
+            const dvtooltest::Result r = dvtooltest::Dvtool(
+                {"sql", doc, "INSERT INTO tblMainData (Description) VALUES ('" + text + "')"},
+                dir.file("data"));
+            wrote = r.exitCode == 0;
+        });
+        ASSERT_EQ(CompactAndBackup(doc), 0) << LastErrorText.toStdString();
+        SetCompactPauseForTests({});
+        EXPECT_EQ(Rows(doc).contains(text), wrote) << (wrote ? "reported written, but lost" : "");
+    }
+}
+
+TEST_F(Compact, TheDocumentKeepsItsPermissions) {
+    const QByteArray name = QFile::encodeName(doc);
+    ASSERT_EQ(::chmod(name.constData(), 0640), 0);
+    ASSERT_EQ(CompactAndBackup(doc), 0) << LastErrorText.toStdString();
+    struct stat st {};
+    ASSERT_EQ(::stat(name.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+}
+
+TEST_F(Compact, AReadOnlyDocumentIsNeitherWrittenNorMadeWritable) {
+    const QByteArray name = QFile::encodeName(doc);
+    ASSERT_EQ(::chmod(name.constData(), 0444), 0);
+    const QByteArray before = Bytes(doc);
+    EXPECT_EQ(CompactAndBackup(doc), 75);
+    EXPECT_EQ(LastDbResult, 75);
+    EXPECT_TRUE(LastErrorText.contains("read-only")) << LastErrorText.toStdString();
+    struct stat st {};
+    ASSERT_EQ(::stat(name.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_EQ(Bytes(doc), before);
+    EXPECT_FALSE(QFileInfo::exists(Backup()));
+    ExpectNoLeftovers();
+}
+
+TEST_F(Compact, AFullDiskSaysSoAndLeavesTheDocumentAsItWas) {
+    const QByteArray before = Bytes(doc);
+    {
+        testsupport::DiskFull full(QFile::encodeName(QFileInfo(Temp()).fileName()), 8192);
+        EXPECT_EQ(CompactAndBackup(doc), 61);
+        EXPECT_GT(full.refusedWrites(), 0);
+    }
+    EXPECT_EQ(LastDbResult, 61);
+    EXPECT_EQ(LastErrorText, "Unable to compact database " + doc +
+                                 ": there is not enough space on the disk. Free some space and try again.");
+    EXPECT_EQ(Bytes(doc), before);
+    EXPECT_FALSE(QFileInfo::exists(Backup()));
     ExpectNoLeftovers();
 }
 

@@ -1,5 +1,6 @@
 // Saving the open bill under a new name.
 
+#include "DiskFullVfs.h"
 #include "create_fixture.h"
 #include "db/clsDBManagement.h"
 #include "db/mdlGlobal.h"
@@ -140,6 +141,67 @@ TEST_F(SaveAs, ATargetThatCannotBeMadeStopsWithAMessage) {
     s.Expect("copy.dvp", ui::vbOK);
     EXPECT_EQ(SaveBillAs(source, target, conData), 1);
     EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+TEST_F(SaveAs, TheCopyKeepsEveryAutonumberCounter) {
+    ASSERT_EQ(conData->Execute("INSERT INTO tblMainData ([Description]) VALUES ('Floors')"), 0);
+    ASSERT_EQ(conData->Execute("INSERT INTO tblMainData ([Description]) VALUES ('Roof')"), 0);
+    ASSERT_EQ(conData->Execute("DELETE * FROM tblMainData WHERE [Description] = 'Roof'"), 0);
+    const QString target = dir.file("Copy.dvp");
+    ASSERT_EQ(SaveBillAs(source, target, conData), 0);
+
+    // Written into before the bill window has opened it, and after it has.
+    jet::ConnectionPtr copy = createfx::Open(target);
+    ASSERT_EQ(copy->Execute("INSERT INTO tblMainData ([Description]) VALUES ('Merged')"), 0);
+    AddPrimaryKeys(copy);
+    ASSERT_EQ(copy->Execute("INSERT INTO tblMainData ([Description]) VALUES ('Typed')"), 0);
+    EXPECT_LIST_EQ(Rows(copy, "SELECT [ItemID], [Description] FROM tblMainData ORDER BY [ItemID]"),
+                   (QStringList{"1|Walls", "2|Floors", "4|Merged", "5|Typed"}));
+}
+
+TEST_F(SaveAs, AFullDiskFailsTheWholeCopyAndKeepsTheTarget) {
+    const QString target = dir.file("other.dvp");
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("someone else's work");
+    }
+    const QByteArray before = Digest(target);
+    conData->Close(); // reopened by the copy, on the full disk
+    testsupport::DiskFull full(".new", 16384);
+    ui::ScriptedAnswers s;
+    s.Expect("already exists. Overwrite?", ui::vbYes);
+    s.Expect("Unable to save the bill as " + target + ": there is not enough space on the disk.", ui::vbOK);
+    EXPECT_EQ(SaveBillAs(source, target), 1);
+    EXPECT_EQ(s.Remaining(), 0);
+    EXPECT_GT(full.refusedWrites(), 0);
+    EXPECT_EQ(Digest(target), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".new").size(), 0);
+}
+
+TEST_F(SaveAs, ADamagedBillIsNotCopiedInPart) {
+    // The first pages of three tables overwritten; the list of tables still reads.
+    QList<int> roots;
+    for (const QString& r : Rows(conData, "SELECT rootpage FROM sqlite_master WHERE name IN "
+                                          "('tblMainData', 'tblRates', 'tblOptions')"))
+        roots << r.toInt();
+    ASSERT_EQ(roots.size(), 3);
+    conData->Close();
+    {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        for (int page : roots) {
+            ASSERT_TRUE(f.seek(qint64(page - 1) * 4096));
+            ASSERT_EQ(f.write(QByteArray(4096, '\xA5')), 4096);
+        }
+    }
+    const QString target = dir.file("Copy.dvp");
+    ui::ScriptedAnswers s;
+    s.Expect("Unable to save the bill as " + target + ": ", ui::vbOK);
+    EXPECT_EQ(SaveBillAs(source, target), 1);
+    EXPECT_EQ(s.Remaining(), 0);
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".new").size(), 0);
 }
 
 } // namespace

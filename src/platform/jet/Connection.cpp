@@ -233,6 +233,75 @@ QString EscapeQuotes(const QString& text) {
     return out.replace(QLatin1Char('\''), QLatin1String("''"));
 }
 
+namespace {
+
+// The names of the file's own tables (SQLite's are left out).
+QStringList StoredTables(sqlite3* db, Error* err) {
+    QStringList names;
+    Stmt st;
+    if (st.Prepare(
+            db,
+            "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite|_%' ESCAPE '|'",
+            err))
+        return names;
+    while (sqlite3_step(st.get()) == SQLITE_ROW)
+        names << ColumnValue(st.get(), 0, ValueKind::Plain).toString();
+    return names;
+}
+
+// Drops every table of the file at `path` but `keep`, with the counters of the dropped ones, and rewrites
+// the file so that nothing of them is left in its free space.
+int KeepOnlyTables(const QString& path, const QStringList& keep, Error* err) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        *err = SqliteError(db, rc);
+        sqlite3_close_v2(db);
+        return err->number;
+    }
+    QStringList drop;
+    for (const QString& name : StoredTables(db, err))
+        if (!keep.contains(name)) drop << name;
+    rc = err->number;
+    if (rc == 0 && !drop.isEmpty()) {
+        rc = Exec(db, "BEGIN", err);
+        for (const QString& name : drop)
+            if (rc == 0) rc = Exec(db, "DROP TABLE " + QuoteName(name), err);
+        if (rc == 0 && TableExists(db, "sqlite_sequence"))
+            rc = Exec(db, "DELETE FROM sqlite_sequence WHERE name NOT IN (SELECT name FROM sqlite_master)",
+                      err);
+        if (rc == 0) rc = Exec(db, "COMMIT", err);
+        if (rc == 0) rc = Exec(db, "VACUUM", err);
+    }
+    sqlite3_close_v2(db);
+    return rc;
+}
+
+} // namespace
+
+int CopyTablesInto(const ConnectionPtr& con, const QString& target, const QStringList& tables, Error* err) {
+    Error local;
+    Error& e = err ? *err : local;
+    if (int rc = CompactInto(con, target, &e)) return rc;
+    if (int rc = KeepOnlyTables(target, tables, &e)) {
+        QFile::remove(target);
+        return rc;
+    }
+    return 0;
+}
+
+FileHold::FileHold(const QString& path) {
+    fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+FileHold::~FileHold() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
 bool IsFileInUse(const QString& path) {
     if (IsOpenHere(path)) return true;
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);

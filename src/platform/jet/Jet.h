@@ -24,6 +24,11 @@ constexpr int kErrObjectOpen = 3705;         // the object is open already
 constexpr int kErrObjectClosed = 3704;       // the object is closed
 constexpr int kErrBadArguments = 3001; // arguments of the wrong type or out of range (a bad criteria text)
 constexpr int kErrRowChanged = -2147217864; // the row to update or delete is no longer in the file
+constexpr int kErrDataOverflow = -2147217833; // a value beyond the range of its column (an id past 32 bits)
+constexpr int kErrDiskFull = 61; // not enough space on the disk for the file being written
+
+// Record identifiers (autonumbers included) are 32-bit signed numbers.
+constexpr qint64 kMaxId = 2147483647;
 
 struct Error {
     int number = 0;
@@ -188,11 +193,30 @@ int CreateDatabase(const QString& path, Error* err = nullptr);
 // Writes a compacted copy of the open file at `con` to `target` (which must not exist).
 int CompactInto(const ConnectionPtr& con, const QString& target, Error* err = nullptr);
 
+// Writes a copy of the open file at `con` to `target` (which must not exist) that holds only the named
+// tables, each with its keys, indexes and autonumber counter, and no trace of the others.
+int CopyTablesInto(const ConnectionPtr& con, const QString& target, const QStringList& tables,
+                   Error* err = nullptr);
+
 // Whether the file is open in this program or locked by another program instance.
 bool IsFileInUse(const QString& path);
 
 // The text with every "'" doubled, for use inside a quoted literal of a statement.
 QString EscapeQuotes(const QString& text);
+
+// Holds the lock that keeps other program instances out of a file, as an open connection does, while it
+// lives. The lock belongs to the file itself, so it stays with the file when the file is renamed.
+class FileHold {
+public:
+    explicit FileHold(const QString& path);
+    ~FileHold();
+    FileHold(const FileHold&) = delete;
+    FileHold& operator=(const FileHold&) = delete;
+    bool Held() const { return fd_ >= 0; } // false: held by another instance, or the file cannot be read
+
+private:
+    int fd_ = -1;
+};
 
 // SQLite's failure on `db` as the provider reported it: one of the numbers above and a description (refused
 // keys and unique values say "constraint" and "duplicate values"; a missing column or table is named).

@@ -74,7 +74,9 @@ bool IsBitDecl(const QString& decl) {
 QString ColumnDefinition(const ColumnSpec& c, bool inlineCounterKey) {
     QString s = QuoteName(c.name);
     if (!c.decl.isEmpty()) s += ' ' + c.decl;
-    if (inlineCounterKey) return s + " PRIMARY KEY AUTOINCREMENT";
+    if (inlineCounterKey) // SQLite would go on numbering past 32 bits
+        return s + " PRIMARY KEY AUTOINCREMENT CONSTRAINT " + QuoteName(kIdRangeCheck + ':' + c.name) +
+               " CHECK (" + QuoteName(c.name) + QString(" BETWEEN %1 AND %2)").arg(-kMaxId - 1).arg(kMaxId);
     if (IsTextDecl(c.decl)) s += " COLLATE NOCASE";
     if (IsBitDecl(c.decl)) // a Null written to it becomes the default
         return s + " NOT NULL ON CONFLICT REPLACE DEFAULT " + (c.defaultSql.isEmpty() ? "0" : c.defaultSql);

@@ -14,6 +14,8 @@ namespace jet::detail {
 inline const QString kPlaceholderColumn = QStringLiteral("__dv_empty");
 // Names that begin so belong to the layer and are hidden from the catalogue.
 inline const QString kInternalPrefix = QStringLiteral("__dv_");
+// The name of the check that keeps an autonumber within 32 bits, followed by ":" and the column's name.
+inline const QString kIdRangeCheck = QStringLiteral("__dv_id32");
 
 struct ColumnSpec {
     QString name;

@@ -1,6 +1,7 @@
 #include "platform/jet/JetSqlite.h"
 
 #include "platform/jet/JetFunctions.h"
+#include "platform/jet/JetSchema.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -27,6 +28,10 @@ Error SqliteError(sqlite3* db, int rc) {
     const int ext = db ? sqlite3_extended_errcode(db) : rc;
     switch (rc & 0xff) {
     case SQLITE_CONSTRAINT:
+        if (ext == SQLITE_CONSTRAINT_CHECK && msg.contains(detail::kIdRangeCheck + ':'))
+            return {kErrDataOverflow,
+                    "The value of field '" + msg.section(detail::kIdRangeCheck + ':', 1) +
+                        QString("' would pass %1, the largest number the field can hold.").arg(kMaxId)};
         if (ext == SQLITE_CONSTRAINT_NOTNULL)
             return {kErrUnspecified, "The field cannot contain a Null value (" + msg + ")."};
         return {kErrUnspecified,
@@ -46,6 +51,8 @@ Error SqliteError(sqlite3* db, int rc) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         return {kErrUnspecified, "Could not update; currently locked (" + msg + ")."};
+    case SQLITE_FULL:
+        return {kErrDiskFull, "There is not enough space on the disk (" + msg + ")."};
     case SQLITE_NOTADB:
         return {kErrUnspecified, "Unrecognized database format (" + msg + ")."};
     default:

@@ -1,0 +1,84 @@
+#include "db/FileReplace.h"
+
+#include "platform/jet/Jet.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Closes a descriptor at the end of the scope.
+struct Fd {
+    int fd;
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+bool WriteAll(int fd, const char* data, ssize_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+} // namespace
+
+void SyncPath(const QString& path, bool folder) {
+    const Fd f{::open(QFile::encodeName(path).constData(),
+                      (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC)};
+    if (f.fd >= 0) ::fsync(f.fd);
+}
+
+bool RenameOver(const QString& fresh, const QString& target, int* errnum) {
+    SyncPath(fresh);
+    if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(target).constData()) != 0) {
+        if (errnum) *errnum = errno;
+        return false;
+    }
+    SyncPath(QFileInfo(target).absolutePath(), true);
+    return true;
+}
+
+int CopyFileSynced(const QString& source, const QString& target) {
+    const Fd in{::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC)};
+    if (in.fd < 0) return errno;
+    const Fd out{
+        ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
+    if (out.fd < 0) return errno;
+    char buf[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(in.fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) break;
+        if (!WriteAll(out.fd, buf, n)) return errno;
+    }
+    return ::fsync(out.fd) == 0 ? 0 : errno;
+}
+
+bool IsDiskFullErrno(int errnum) {
+    return errnum == ENOSPC || errnum == EFBIG || errnum == EDQUOT;
+}
+
+bool IsSoundDatabase(const QString& path) {
+    auto con = jet::Connection::Create();
+    if (con->Open(path)) return false;
+    auto rs = jet::Recordset::Create();
+    const bool ok =
+        rs->Open("PRAGMA integrity_check", con, true) == 0 && !rs->Eof() && rs->Value(0).toString() == "ok";
+    rs->Close();
+    con->Close();
+    return ok;
+}
