@@ -9,6 +9,7 @@
 #include "platform/jet/Transaction.h"
 #include "platform/ui/CommonDialog.h"
 #include "platform/ui/Ui.h"
+#include "platform/vb/Vb.h"
 
 #include <QFileInfo>
 
@@ -176,12 +177,28 @@ bool UsedInComposite(qint32 id, const jet::ConnectionPtr& con) {
     return LastDbResult == 0 && lines->RecordCount() > 0;
 }
 
+namespace {
+
+// 0 when the bill has the item; otherwise a failure that names it, so that no rate line is left without one.
+int CheckItemExists(const jet::ConnectionPtr& con, qint32 itemId, CalcError* err, const QString& source) {
+    auto rs = jet::Recordset::Create();
+    if (rs->Open(QStringLiteral("SELECT ItemID FROM tblMainData WHERE ItemID = ?"), {itemId}, con, true) != 0)
+        return Fail(err, source, rs->LastError());
+    if (!rs->Eof()) return 0;
+    return Fail(err, source, jet::kErrNoCurrentRecord,
+                QStringLiteral("There is no item %1 in the bill.").arg(itemId));
+}
+
+} // namespace
+
 int PlugRate(double rate, qint32 itemId, const QString& label, CalcError* err) {
     const QString source = QStringLiteral("PlugRate");
     BillContext* bill = CurrentBill();
     const jet::ConnectionPtr con = bill ? bill->conData() : nullptr;
     if (!con) return FailObjectNotSet(err, source);
     const qint64 plugged = qint64(itemId) + kPluggedIdOffset;
+    if (plugged > jet::kMaxId) return Fail(err, source, vb::kErrOverflow, QStringLiteral("Overflow"));
+    if (int rc = CheckItemExists(con, itemId, err, source)) return rc;
     const QString description = QStringLiteral("Plugged - ") + label + QStringLiteral(" ");
     // The label is the user's code or an imported file's: bound, never spliced.
     const struct {

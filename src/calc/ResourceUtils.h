@@ -48,7 +48,8 @@ bool UsedInComposite(qint32 id, const jet::ConnectionPtr& con);
 
 // Replaces the build-up of the current bill's item `itemId` by one typed line of `rate`, described
 // "Plugged - " + label + " ", whose ResID and the item's UID become itemId + 15000; all or nothing.
-// 0 or the error number (91 without a current bill).
+// 0 or the error number (91 without a current bill, 3021 when the bill has no such item, 6 when the UID
+// would pass 32 bits).
 int PlugRate(double rate, qint32 itemId, const QString& label, CalcError* err = nullptr);
 
 // The price book's ResID of an item's plugged line, and the UID that marks the item as plugged.

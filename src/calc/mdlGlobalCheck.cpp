@@ -42,9 +42,12 @@ double QuantityNumber(const QVariant& q) {
     return vb::CDbl(q.toString());
 }
 
+// Ids are read whole: a file written elsewhere may hold one past 32 bits, which must not stand for another.
+using Id = qint64;
+
 struct DimRow {
-    qint32 dimId = 0;
-    qint32 itemId = 0;
+    Id dimId = 0;
+    Id itemId = 0;
     QVariant timesIn;
     QVariant timesInVal;
     QVariant a, b, c;
@@ -67,7 +70,7 @@ struct Item {
 };
 
 struct WasteLine {
-    qint32 id = 0;
+    Id id = 0;
     QVariant linkId;
     QVariant calculation;
     QVariant result;
@@ -147,8 +150,8 @@ private:
         rows_.reserve(RsTemp1->RecordCount());
         for (; !RsTemp1->Eof(); RsTemp1->MoveNext()) {
             DimRow r;
-            r.dimId = RsTemp1->Value(f[0]).toInt();
-            r.itemId = RsTemp1->Value(f[1]).toInt();
+            r.dimId = RsTemp1->Value(f[0]).toLongLong();
+            r.itemId = RsTemp1->Value(f[1]).toLongLong();
             r.timesIn = RsTemp1->Value(f[2]);
             r.timesInVal = RsTemp1->Value(f[3]);
             r.a = RsTemp1->Value(f[4]);
@@ -168,7 +171,7 @@ private:
                                                  "Actual Quantity", "Net Rate", "NetRateVal"});
         items_.reserve(RsTemp2->RecordCount());
         for (; !RsTemp2->Eof(); RsTemp2->MoveNext()) {
-            Item& it = items_[RsTemp2->Value(f[0]).toInt()];
+            Item& it = items_[RsTemp2->Value(f[0]).toLongLong()];
             it.code = Text(RsTemp2->Value(f[1]));
             it.description = Text(RsTemp2->Value(f[2]));
             it.units = Text(RsTemp2->Value(f[3]));
@@ -231,7 +234,7 @@ private:
     }
 
     // Actual Quantity is a copy of Quantity for an item outside "%".
-    bool CopyQuantity(qint32 itemId, Item& item) {
+    bool CopyQuantity(Id itemId, Item& item) {
         if (item.quantityChecked) return true;
         item.quantityChecked = true;
         if (std::fabs(GetFieldNumber(item.actualQuantity) - GetFieldNumber(item.quantity)) <=
@@ -246,7 +249,7 @@ private:
     }
 
     // NetRateVal is the number written in Net Rate, read with "," as a decimal point; an empty one stays so.
-    bool CheckRate(qint32 itemId, Item& item) {
+    bool CheckRate(Id itemId, Item& item) {
         if (item.rateChecked) return true;
         item.rateChecked = true;
         if (item.netRateVal.isNull() || Text(item.netRateVal).isEmpty()) return true;
@@ -270,7 +273,7 @@ private:
         return total;
     }
 
-    bool WriteQuantity(qint32 itemId, Item& item) {
+    bool WriteQuantity(Id itemId, Item& item) {
         const double q = QuantityNumber(FormatQuantity(DimensionTotal(item), item.units));
         const QString quantity = vb::CStr(q);
         const QString actual = vb::CStr(item.units == QLatin1String("%") ? q / 100 : q);
@@ -286,12 +289,12 @@ private:
     // Writes what the check has computed but not yet written: the quantities of corrected items and the
     // totals of corrected side casts.
     bool Flush() {
-        for (qint32 id : std::as_const(dirtyItems_)) {
+        for (Id id : std::as_const(dirtyItems_)) {
             Item& item = items_[id];
             if (item.dirty && !WriteQuantity(id, item)) return false;
         }
         dirtyItems_.clear();
-        for (qint32 id : std::as_const(dirtyCasts_)) {
+        for (Id id : std::as_const(dirtyCasts_)) {
             if (!Exec("UPDATE tblWasteNames SET [Value] = " + SqlNumber(CastTotal(id)) +
                       " WHERE itemId = " + QString::number(id)))
                 return false;
@@ -309,11 +312,11 @@ private:
         const QVector<int> f = Columns(RsTemp1, {"ItemID", "LinkID", "Calculation", "Result"});
         for (; !RsTemp1->Eof(); RsTemp1->MoveNext()) {
             WasteLine w;
-            w.id = RsTemp1->Value(f[0]).toInt();
+            w.id = RsTemp1->Value(f[0]).toLongLong();
             w.linkId = RsTemp1->Value(f[1]);
             w.calculation = RsTemp1->Value(f[2]);
             w.result = RsTemp1->Value(f[3]);
-            if (!w.linkId.isNull()) castLines_[w.linkId.toInt()] << lines_.size();
+            if (!w.linkId.isNull()) castLines_[w.linkId.toLongLong()] << lines_.size();
             lines_ << w;
         }
         for (WasteLine& w : lines_) {
@@ -328,12 +331,12 @@ private:
                 return false;
             w.result = number.toDouble();
             // A line that belongs to no side cast has no total to carry.
-            if (!w.linkId.isNull()) dirtyCasts_.insert(w.linkId.toInt());
+            if (!w.linkId.isNull()) dirtyCasts_.insert(w.linkId.toLongLong());
         }
         return Flush();
     }
 
-    double CastTotal(qint32 castId) const {
+    double CastTotal(Id castId) const {
         double total = 0;
         for (int i : castLines_.value(castId))
             total += ToDouble(lines_[i].result);
@@ -346,11 +349,11 @@ private:
     std::optional<jet::Error> failure_;
     int corrections_ = 0;
     QVector<DimRow> rows_;
-    QHash<qint32, Item> items_;
-    QVector<qint32> dirtyItems_;
+    QHash<Id, Item> items_;
+    QVector<Id> dirtyItems_;
     QVector<WasteLine> lines_;
-    QHash<qint32, QVector<int>> castLines_;
-    QSet<qint32> dirtyCasts_;
+    QHash<Id, QVector<int>> castLines_;
+    QSet<Id> dirtyCasts_;
 };
 
 } // namespace

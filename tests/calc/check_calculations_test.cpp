@@ -4,6 +4,8 @@
 #include "check_fixture.h"
 #include "platform/ui/ScriptedAnswers.h"
 
+#include <sqlite3.h>
+
 namespace {
 
 class CheckTest : public checkfx::BillTest {
@@ -49,6 +51,26 @@ TEST_F(CheckTest, WrongTimesInValIsCorrectedAndTheQuantityRecomputed) {
     EXPECT_EQ(log[1], "B1 Blockwork");
     EXPECT_EQ(log[2], "Errors detected and corrected");
     EXPECT_TRUE(log[3].startsWith("Finished checking at "));
+}
+
+TEST_F(CheckTest, AnIdPast32BitsIsNotTakenForAnother) {
+    // A file written elsewhere holds an item numbered 2^32 + 1, which cut to 32 bits would be item 1.
+    const qint32 small = Item("A", "Small", "nr", "2", "2");
+    ASSERT_EQ(small, 1);
+    Dim(small, "2", 2);
+    const qint64 big = 4294967297;
+    ASSERT_EQ(sqlite3_exec(con()->Handle(), "PRAGMA ignore_check_constraints = ON", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    Run("INSERT INTO tblMainData (ItemID, [Primary Code], [Level], Description, Units, Quantity, "
+        "[Actual Quantity]) VALUES (?, 'B', 5, 'Big', 'nr', '0', '0')",
+        {big});
+    ASSERT_EQ(sqlite3_exec(con()->Handle(), "PRAGMA ignore_check_constraints = OFF", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    Run("INSERT INTO tblCalculations (ItemID, TimesIn, TimesInVal, A, B, C) VALUES (?, '7', 1, 1, 1, 1)", {big});
+
+    Check();
+    EXPECT_EQ(Rows("SELECT ItemID, Quantity, [Actual Quantity] FROM tblMainData ORDER BY ItemID"),
+              (QStringList{"1|2|2", "4294967297|7|7"}));
 }
 
 TEST_F(CheckTest, TolerancesOfTheTimesingValue) {

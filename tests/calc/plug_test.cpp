@@ -62,6 +62,32 @@ TEST(PlugRate, AFailureLeavesTheBuildUpAsItWas) {
               (QStringList{"1|1", "1|2", "2|3"}));
 }
 
+TEST(PlugRate, RefusesAnItemTheBillDoesNotHaveOrAUidPast32Bits) {
+    Env env;
+    HeadlessBill bill;
+    ASSERT_EQ(bill.Open(BillWithRates(env)), 0);
+    pbfx::Run(bill.conData(),
+              "INSERT INTO tblMainData (ItemID, Description, UID) VALUES (2147480000, 'Last', 0)");
+    const struct {
+        qint32 item;
+        int number;
+        const char* description;
+    } cases[] = {
+        {7, 3021, "There is no item 7 in the bill."},
+        {2147480000, 6, "Overflow"},
+    };
+    for (const auto& c : cases) {
+        CalcError err;
+        EXPECT_EQ(PlugRate(9, c.item, "X", &err), c.number) << c.item;
+        EXPECT_EQ(err.description, c.description);
+        EXPECT_EQ(err.source, "PlugRate");
+    }
+    EXPECT_EQ(Rows(bill.conData(), "SELECT BillID, ResID FROM tblRates ORDER BY ItemID"),
+              (QStringList{"1|1", "1|2", "2|3"}));
+    EXPECT_EQ(Rows(bill.conData(), "SELECT UID FROM tblMainData WHERE ItemID = 2147480000"),
+              QStringList{"0"});
+}
+
 TEST(PlugRate, NeedsAnOpenBill) {
     Env env;
     CalcError err;

@@ -47,6 +47,11 @@ TEST(PricebookDvtool, PlugsARateAndFoldsRepeatedItems) {
     const Result plugged = Dvtool({"plug", bill, "1", "A.1", "12.5"}, env.dir.path());
     EXPECT_EQ(plugged.exitCode, 0) << plugged.err.toStdString();
     EXPECT_EQ(plugged.out, "15001\n");
+    // An item the bill does not have gets no rate line.
+    const Result orphan = Dvtool({"plug", bill, "9", "A.9", "12.5"}, env.dir.path());
+    EXPECT_NE(orphan.exitCode, 0);
+    EXPECT_EQ(orphan.out, "");
+    EXPECT_EQ(orphan.err, "3021 There is no item 9 in the bill.\n");
 
     const Result tidied = Dvtool({"tidy", bill}, env.dir.path());
     EXPECT_EQ(tidied.exitCode, 0) << tidied.err.toStdString();

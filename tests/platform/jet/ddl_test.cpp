@@ -53,6 +53,36 @@ TEST_F(JetTest, AutonumbersAreNeverReused) {
     EXPECT_EQ(Scalar("SELECT Reference FROM tblBills WHERE ItemID = 2").toString(), "b");
 }
 
+TEST_F(JetTest, AutonumbersStayWithin32Bits) {
+    MakeBills();
+    // Also a table copied without its key and keyed later, as the program keys tables of older files.
+    Run({"SELECT * INTO tblRates FROM tblBills",
+         "ALTER TABLE tblRates ADD CONSTRAINT pkey PRIMARY KEY (ItemID)"});
+    const QString overflow = "would pass 2147483647, the largest number the field can hold.";
+    for (const char* table : {"tblBills", "tblRates"}) {
+        SCOPED_TRACE(table);
+        const QString t = QString::fromLatin1(table);
+        ASSERT_EQ(con->Execute("INSERT INTO " + t + " (ItemID) VALUES (2147483646)"), 0);
+        ASSERT_EQ(con->Execute("INSERT INTO " + t + " (ItemID) VALUES (Null)"), 0);
+        EXPECT_EQ(Scalar("SELECT Max(ItemID) FROM " + t).toLongLong(), 2147483647);
+        // The next number, given or drawn, fails as the older engine failed, and changes nothing.
+        for (const char* sql :
+             {"INSERT INTO %1 (ItemID) VALUES (Null)", "INSERT INTO %1 (ItemID) VALUES (2147483648)",
+              "UPDATE %1 SET ItemID = 4294967297 WHERE ItemID = 2147483646",
+              "INSERT INTO %1 (ItemID) SELECT ItemID + 10 FROM %1"}) {
+            const QString statement = QString::fromLatin1(sql).arg(t);
+            EXPECT_EQ(con->Execute(statement), jet::kErrDataOverflow) << statement.toStdString();
+            EXPECT_EQ(con->LastError().description, "The value of field 'ItemID' " + overflow);
+        }
+        auto rs = Open("SELECT * FROM " + t);
+        ASSERT_EQ(rs->AddNew(), 0);
+        EXPECT_EQ(rs->Update(), jet::kErrDataOverflow);
+        rs->CancelUpdate();
+        EXPECT_EQ(Scalar("SELECT Count(*) FROM " + t).toInt(), 2);
+        EXPECT_EQ(Scalar("SELECT Max(ItemID) FROM " + t).toLongLong(), 2147483647);
+    }
+}
+
 TEST_F(JetTest, AddingWhatExistsFailsAndChangesNothing) {
     MakeBills();
     Run({"INSERT INTO tblBills (Reference) VALUES ('a')"});
