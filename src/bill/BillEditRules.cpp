@@ -385,10 +385,8 @@ bool CellNumber(const QVariant& value, double* number) {
         if (value.isNull() || !value.canConvert<QString>()) return false;
         const QString text = value.toString().trimmed();
         if (text.isEmpty()) return false;
-        // Stored by a machine of either separator: a text without "." reads "," as its decimal point.
-        QString plain = text;
-        if (!plain.contains(QLatin1Char('.'))) plain.replace(QLatin1Char(','), QLatin1Char('.'));
-        n = plain.toDouble(&ok);
+        // Stored by a machine of any locale: its decimal separator reads as one.
+        ok = vb::ParseStoredNumber(text, &n);
         if (!ok && vb::IsNumeric(text)) { // with thousands separators
             n = vb::CDbl(text);
             ok = true;

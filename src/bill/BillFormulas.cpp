@@ -7,10 +7,9 @@
 
 namespace {
 
-// A text that holds no "." reads "," as its decimal point.
-QString WithDecimalPoint(QString text) {
-    if (!text.contains(QLatin1Char('.'))) text.replace(QLatin1Char(','), QLatin1Char('.'));
-    return text;
+// A text that holds no "." reads another locale's decimal separator as its decimal point.
+QString WithDecimalPoint(const QString& text) {
+    return text.contains(QLatin1Char('.')) ? text : vb::ToDecimalPoint(text);
 }
 
 bool IsText(const QVariant& v) {
@@ -91,9 +90,7 @@ std::optional<double> FieldNumber(const QVariant& value) {
         return ok ? Finite(v) : std::nullopt;
     }
     const QString text = value.toString().trimmed();
-    bool ok = false;
-    const double v = WithDecimalPoint(text).toDouble(&ok);
-    if (ok) return Finite(v);
+    if (double v = 0; vb::ParseStoredNumber(text, &v)) return v;
     // Otherwise as the user's number settings read it (thousands separators).
     int err = 0;
     const double user = vb::CDbl(text, &err);

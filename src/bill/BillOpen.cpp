@@ -42,15 +42,11 @@ bool OptionBool(const QVariant& v) {
     return v.toString().trimmed().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
 }
 
-// A stored number, read with either decimal separator (a text without "." reads "," as its decimal point);
-// `fallback` when the text is no number.
+// A stored number, read with the decimal separator of any locale; `fallback` when the text is no number.
 double StoredNumber(const QVariant& v, double fallback) {
     if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int) return v.toDouble();
-    QString text = v.toString().trimmed();
-    if (!text.contains(QLatin1Char('.'))) text.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double n = text.toDouble(&ok);
-    if (ok) return n;
+    const QString text = v.toString().trimmed();
+    if (double n = 0; vb::ParseStoredNumber(text, &n)) return n;
     return vb::IsNumeric(text) ? vb::CDbl(text) : fallback;
 }
 

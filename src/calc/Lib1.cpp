@@ -442,6 +442,11 @@ bool Evaluator::Function(int a, int b, double* value) {
 bool Evaluator::Number(int a, int b, double* value, int* errorNumber) {
     if (decimal_ == 0) decimal_ = vb::DecimalSeparator().unicode();
     if (ReadPlainNumber(s_ + a, b - a, decimal_, value)) return true;
+    // A text stored by a machine of another locale: its decimal separator is one too (texts are stored
+    // without digit grouping, so a single separator is a decimal one).
+    for (QChar other : vb::LocaleDecimalSeparators())
+        if (other.unicode() != decimal_ && ReadPlainNumber(s_ + a, b - a, other.unicode(), value))
+            return true;
     int err = 0;
     *value = vb::CDbl(QString::fromUtf16(s_ + a, b - a), &err);
     *errorNumber = err;

@@ -30,18 +30,20 @@ double GetFieldNumber(const QVariant& value) {
     if (value.typeId() != QMetaType::QString && value.typeId() != QMetaType::QByteArray)
         return value.toDouble();
     QString text = value.toString();
-    if (!text.contains(QLatin1Char('.'))) text.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (!text.contains(QLatin1Char('.'))) text = vb::ToDecimalPoint(text);
     return vb::Val(text);
 }
 
 QString ConvertDecimalComma(const QVariant& value) {
     const QVariant v = NullToDefault(value, 0);
-    QString text = v.typeId() == QMetaType::QString ? v.toString() : vb::CStr(v.toDouble());
-    return text.replace(QLatin1Char(','), QLatin1Char('.'));
+    const QString text = v.typeId() == QMetaType::QString ? v.toString() : vb::CStr(v.toDouble());
+    return vb::ToDecimalPoint(text);
 }
 
 int GetNumberLocale() {
-    return vb::FormatNumber(1000, QStringLiteral("Standard")).contains(QLatin1Char('.')) ? 1 : 0;
+    // The separator before the two decimals: the thousands separator may be a "." too.
+    const QString standard = vb::FormatNumber(1000, QStringLiteral("Standard"));
+    return standard.size() > 3 && standard[standard.size() - 3] == QLatin1Char('.') ? 1 : 0;
 }
 
 double GetDimTotal(const jet::ConnectionPtr& conData, qint32 itemId) {

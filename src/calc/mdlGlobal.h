@@ -8,12 +8,13 @@
 #include <QVariant>
 #include <optional>
 
-// 0 when the value is Null; a number as it is; a text's leading number, where a text without "." reads ","
-// as its decimal point (numbers stored as text carry the separator of the machine that wrote them).
+// 0 when the value is Null; a number as it is; a text's leading number, where a text without "." reads any
+// other locale's decimal separator as its decimal point (numbers stored as text carry the separator of the
+// machine that wrote them).
 double GetFieldNumber(const QVariant& value);
-// NullToDefault(value, 0) as text, with every "," replaced by ".".
+// NullToDefault(value, 0) as text, with every "," (and any other locale's decimal separator) replaced by ".".
 QString ConvertDecimalComma(const QVariant& value);
-// 1 when 1000 in the "Standard" format of the user's settings contains a ".", otherwise 0.
+// 1 when the decimal separator of 1000 in the "Standard" format of the user's settings is a ".", otherwise 0.
 int GetNumberLocale();
 
 // The unrounded sum of TimesInVal × A × B × C over the item's dimension rows, read on the bill's connection

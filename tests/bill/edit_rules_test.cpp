@@ -203,6 +203,22 @@ TEST_F(EditTest, QuantityRules) {
     EXPECT_EQ(Stored("B", "Quantity"), "<null>");
 }
 
+TEST_F(EditTest, NotANumberAndInfinityAreRefusedLikeAnyOtherText) {
+    Item("A.5", 2, "Area", "3", "m2", "4");
+    Open();
+    At("A.5");
+    for (const char* typed : {"nan", "NaN", "inf", "-inf", "Infinity", "1e999"}) {
+        ui::ScriptedAnswers s;
+        s.Expect("Invalid value entered - Items must have a quantity", ui::vbOK);
+        EXPECT_FALSE(edit->Type("Quantity", typed)) << typed;
+        s.Expect("Invalid value entered", ui::vbOK);
+        EXPECT_FALSE(edit->Type("Net Rate", typed)) << typed;
+        EXPECT_EQ(s.Remaining(), 0) << typed;
+    }
+    EXPECT_EQ(Stored("A.5", "Quantity"), "3");
+    EXPECT_EQ(Stored("A.5", "Net Rate"), "4");
+}
+
 TEST_F(EditTest, UnitsRules) {
     Item("A.1", 2, "Lump", "5", "m2", "2");
     Item("A.2", 2, "Area", "50", "m2", "2");

@@ -131,6 +131,28 @@ TEST(EvaluateExpression, FollowsTheUsersDecimalSeparator) {
     vb::ResetNumberSeparators();
 }
 
+TEST(EvaluateExpression, StoredTextsReadWithTheSeparatorOfAnyLocale) {
+    // Timesing texts come back from files written under other number formats.
+    for (QChar user : {QChar('.'), QChar(',')}) {
+        vb::SetNumberSeparators(user);
+        for (const char* text : {"1.5*6", "1,5*6", "1\u066B5*6", "(0.5+1)*6", "6*1,5"})
+            EXPECT_DOUBLE_EQ(EvaluateExpression(QString::fromUtf8(text)), 9.0)
+                << text << " under " << char(user.unicode());
+        // With digit grouping the user's own format still reads.
+        EXPECT_DOUBLE_EQ(
+            EvaluateExpression(user == '.' ? QStringLiteral("1,000.5*2") : QStringLiteral("1.000,5*2")),
+            2001.0);
+        for (const char* text : {"nan", "inf", "-inf*2"}) {
+            CalcError err;
+            EXPECT_EQ(EvaluateExpression(QString::fromUtf8(text), &err), 0) << text;
+        }
+        CalcError err;
+        EvaluateExpression(QStringLiteral("nan"), &err);
+        EXPECT_NE(err.number, 0);
+    }
+    vb::ResetNumberSeparators();
+}
+
 TEST(EvaluateExpression, LongTextsAreEvaluatedWhole) {
     // A long run of one operator and deep parentheses within the text limit.
     QString sum = QStringLiteral("1");

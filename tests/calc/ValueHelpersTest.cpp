@@ -79,7 +79,7 @@ TEST(ValueHelpers, ConvertDecimalCommaWritesAPoint) {
     EXPECT_EQ(ConvertDecimalComma(2.5), "2.5");
 }
 
-TEST(ValueHelpers, GetNumberLocaleLooksForAPointInTheStandardFormat) {
+TEST(ValueHelpers, GetNumberLocaleTellsTheTwoNumberFormatsApart) {
     {
         Separator point('.');
         EXPECT_EQ(GetNumberLocale(), 1); // 1,000.00
@@ -88,7 +88,9 @@ TEST(ValueHelpers, GetNumberLocaleLooksForAPointInTheStandardFormat) {
         vb::SetNumberSeparators(QChar(','), QChar(' '));
         EXPECT_EQ(GetNumberLocale(), 0); // 1 000,00
         vb::SetNumberSeparators(QChar(','), QChar('.'));
-        EXPECT_EQ(GetNumberLocale(), 1); // 1.000,00
+        EXPECT_EQ(GetNumberLocale(), 0); // 1.000,00: the point is no decimal separator
+        vb::SetNumberSeparators(QChar('.'), QChar('\''));
+        EXPECT_EQ(GetNumberLocale(), 1); // 1'000.00
         vb::ResetNumberSeparators();
     }
 }

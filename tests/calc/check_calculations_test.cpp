@@ -59,18 +59,38 @@ TEST_F(CheckTest, AnIdPast32BitsIsNotTakenForAnother) {
     ASSERT_EQ(small, 1);
     Dim(small, "2", 2);
     const qint64 big = 4294967297;
-    ASSERT_EQ(sqlite3_exec(con()->Handle(), "PRAGMA ignore_check_constraints = ON", nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(con()->Handle(), "PRAGMA ignore_check_constraints = ON", nullptr, nullptr, nullptr),
+        SQLITE_OK);
     Run("INSERT INTO tblMainData (ItemID, [Primary Code], [Level], Description, Units, Quantity, "
         "[Actual Quantity]) VALUES (?, 'B', 5, 'Big', 'nr', '0', '0')",
         {big});
-    ASSERT_EQ(sqlite3_exec(con()->Handle(), "PRAGMA ignore_check_constraints = OFF", nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    Run("INSERT INTO tblCalculations (ItemID, TimesIn, TimesInVal, A, B, C) VALUES (?, '7', 1, 1, 1, 1)", {big});
+    ASSERT_EQ(
+        sqlite3_exec(con()->Handle(), "PRAGMA ignore_check_constraints = OFF", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    Run("INSERT INTO tblCalculations (ItemID, TimesIn, TimesInVal, A, B, C) VALUES (?, '7', 1, 1, 1, 1)",
+        {big});
 
     Check();
     EXPECT_EQ(Rows("SELECT ItemID, Quantity, [Actual Quantity] FROM tblMainData ORDER BY ItemID"),
               (QStringList{"1|2|2", "4294967297|7|7"}));
+}
+
+TEST_F(CheckTest, TimesingStoredUnderAnotherNumberFormatKeepsItsValue) {
+    // Written where "." is the decimal separator, checked where it is ",", and the other way round.
+    const qint32 point = Item("A", "Point", "nr", "9", "9");
+    Dim(point, "1.5", 1.5, 6);
+    const qint32 comma = Item("B", "Comma", "nr", "9", "9");
+    Dim(comma, "1,5", 1.5, 6);
+    const QString dump = "SELECT ItemID, Quantity, [Actual Quantity] FROM tblMainData ORDER BY ItemID";
+    const QStringList before = Rows(dump);
+    for (QChar decimal : {QChar(','), QChar('.')}) {
+        vb::SetNumberSeparators(decimal);
+        const QStringList log = Check();
+        EXPECT_EQ(log.size(), 2) << log.join("\n").toStdString();
+        EXPECT_EQ(Rows(dump), before);
+        EXPECT_EQ(Rows("SELECT TimesInVal FROM tblCalculations ORDER BY DimID"), (QStringList{"1.5", "1.5"}));
+    }
 }
 
 TEST_F(CheckTest, TolerancesOfTheTimesingValue) {

@@ -3,6 +3,7 @@
 #include "platform/jet/JetSqlite.h"
 
 #include <QDateTime>
+#include <cmath>
 
 namespace jet::detail {
 
@@ -33,7 +34,7 @@ double Number(const QVariant& v) {
 bool ParseNumber(const QString& s, double* out) {
     bool ok = false;
     *out = s.trimmed().toDouble(&ok);
-    return ok;
+    return ok && std::isfinite(*out); // "nan" and "inf" are no numbers here
 }
 
 QDateTime ParseDate(const QString& s) {

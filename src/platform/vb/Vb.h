@@ -21,6 +21,11 @@ void ResetNumberSeparators();
 QChar DecimalSeparator();
 QChar ThousandsSeparator();
 
+// The decimal separators that the platform's locales use ("." and "," among them).
+const QString& LocaleDecimalSeparators();
+// The text with each of those separators other than "." replaced by ".".
+QString ToDecimalPoint(QString text);
+
 // ---- Numbers ----
 // The leading number of a text: blanks, tabs and line feeds are skipped anywhere, "." is the only decimal
 // separator, an exponent (E or D) may follow; "&H" and "&O" read hexadecimal and octal. No number gives 0.
@@ -32,6 +37,10 @@ qint32 CLng(const QString& text, int* err = nullptr);
 qint16 CInt(const QString& text, int* err = nullptr);
 qint32 CLng(double value, int* err = nullptr);
 qint16 CInt(double value, int* err = nullptr);
+// A number stored as text by a machine of any locale (written without digit grouping): blanks around it,
+// an optional sign, digits with at most one decimal separator of any locale, and an optional exponent. False
+// for anything else ("nan" and "inf" included) and for a value beyond the range of a double.
+bool ParseStoredNumber(const QString& text, double* value);
 // True when CDbl would read the text.
 bool IsNumeric(const QString& text);
 bool IsNumeric(const QVariant& value);

@@ -78,6 +78,62 @@ QChar ThousandsSeparator() {
     return g;
 }
 
+const QString& LocaleDecimalSeparators() {
+    static const QString separators = [] {
+        QString out;
+        for (const QLocale& l :
+             QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+            const QString d = l.decimalPoint();
+            if (d.size() == 1 && !out.contains(d)) out += d;
+        }
+        for (QChar c : {QChar('.'), QChar(',')})
+            if (!out.contains(c)) out += c;
+        return out;
+    }();
+    return separators;
+}
+
+QString ToDecimalPoint(QString text) {
+    for (QChar c : LocaleDecimalSeparators())
+        if (c != QLatin1Char('.')) text.replace(c, QLatin1Char('.'));
+    return text;
+}
+
+bool ParseStoredNumber(const QString& text, double* value) {
+    const QString s = text.trimmed();
+    QByteArray plain;
+    plain.reserve(s.size());
+    int i = 0, digits = 0;
+    const auto isDigit = [&](int k) {
+        return k < s.size() && s[k] >= QLatin1Char('0') && s[k] <= QLatin1Char('9');
+    };
+    if (i < s.size() && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-')))
+        plain += char(s[i++].unicode());
+    for (; isDigit(i); ++i, ++digits)
+        plain += char(s[i].unicode());
+    if (i < s.size() && LocaleDecimalSeparators().contains(s[i])) {
+        plain += '.';
+        for (++i; isDigit(i); ++i, ++digits)
+            plain += char(s[i].unicode());
+    }
+    if (digits == 0) return false;
+    if (i < s.size() && (s[i] == QLatin1Char('E') || s[i] == QLatin1Char('e'))) {
+        plain += 'e';
+        ++i;
+        if (i < s.size() && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-')))
+            plain += char(s[i++].unicode());
+        if (!isDigit(i)) return false;
+        for (; isDigit(i); ++i)
+            plain += char(s[i].unicode());
+    }
+    if (i != s.size()) return false;
+    bool ok = false;
+    const double v = QString::fromLatin1(plain).toDouble(&ok);
+    if (!ok || !std::isfinite(v)) return false;
+    *value = v;
+    return true;
+}
+
 double Val(const QString& text) {
     QString s;
     s.reserve(text.size());

@@ -68,6 +68,32 @@ TEST_F(VbNumbers, ConversionsFollowTheUserDecimalSeparator) {
     EXPECT_EQ(err, kErrTypeMismatch);
 }
 
+TEST_F(VbNumbers, StoredNumbersReadWithTheSeparatorOfAnyLocale) {
+    EXPECT_TRUE(LocaleDecimalSeparators().contains('.'));
+    EXPECT_TRUE(LocaleDecimalSeparators().contains(','));
+    EXPECT_TRUE(LocaleDecimalSeparators().contains(QChar(0x066B))); // the Arabic decimal separator
+    for (QChar decimal : {QChar('.'), QChar(',')}) {
+        SetNumberSeparators(decimal);
+        const struct {
+            const char* text;
+            double value;
+        } good[] = {{"1.5", 1.5}, {"1,5", 1.5}, {"1\u066B5", 1.5}, {" -2.25 ", -2.25}, {"+3", 3},
+                    {".5", 0.5},  {"5.", 5},    {"1e3", 1000},     {"2,5E-1", 0.25},   {"007", 7}};
+        for (const auto& c : good) {
+            double v = -1;
+            EXPECT_TRUE(ParseStoredNumber(QString::fromUtf8(c.text), &v)) << c.text;
+            EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+        }
+        for (const char* bad : {"nan", "NaN", "inf", "-inf", "Infinity", "1e999", "", ".", "-", "1.000,5",
+                                "1,000.5", "1 000", "12kg", "1e", "0x10", "&H10", "1.5.2"}) {
+            double v = -1;
+            EXPECT_FALSE(ParseStoredNumber(QString::fromUtf8(bad), &v)) << bad;
+            EXPECT_EQ(v, -1) << bad;
+        }
+    }
+    EXPECT_EQ(ToDecimalPoint(QString::fromUtf8("1,5 2\u066B5 3.5")), "1.5 2.5 3.5");
+}
+
 TEST_F(VbNumbers, WholeNumberConversionsRoundToEvenAndCheckRange) {
     int err = 0;
     EXPECT_EQ(CInt(QString("2.5")), 2);

@@ -5,6 +5,7 @@
 #include "calc/mdlCodes.h"
 #include "calc/mdlGlobal.h"
 #include "core/mdlGlobal.h"
+#include "platform/vb/Vb.h"
 
 namespace {
 QString Number(double v) {
@@ -32,8 +33,9 @@ DV_COMMAND(eval, "eval TEXT",
 
 DV_COMMAND(fmtqty, "fmtqty VALUE DP",
            "prints VALUE rounded and formatted as a quantity with DP decimal places") {
-    bool okValue = false, okPlaces = false;
-    const double value = args.value(0).toDouble(&okValue);
+    bool okPlaces = false;
+    double value = 0;
+    const bool okValue = vb::ParseStoredNumber(args.value(0), &value);
     const int places = args.value(1).toInt(&okPlaces);
     if (args.size() != 2 || !okValue || !okPlaces) {
         err << "usage: dvtool fmtqty VALUE DP (VALUE with \".\" as its decimal point)\n";

@@ -8,6 +8,7 @@
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "platform/ui/Ui.h"
+#include "platform/vb/Vb.h"
 
 using namespace dvtool;
 
@@ -25,9 +26,10 @@ DV_COMMAND(
     plug, "plug FILE ITEMID LABEL RATE",
     "replaces the build-up of item ITEMID of the project FILE by one plugged line of RATE described by "
     "LABEL; prints the item's new UID") {
-    bool okId = false, okRate = false;
+    bool okId = false;
     const qint32 itemId = args.value(1).toInt(&okId);
-    const double rate = args.value(3).toDouble(&okRate);
+    double rate = 0;
+    const bool okRate = vb::ParseStoredNumber(args.value(3), &rate);
     if (args.size() != 4 || !okId || !okRate) {
         err << "usage: dvtool plug FILE ITEMID LABEL RATE (RATE with \".\" as its decimal point)\n";
         return 2;
