@@ -61,11 +61,16 @@ bool IsDigit(char16_t c) {
     return c >= '0' && c <= '9';
 }
 
-// Digits, the decimal separator and an unsigned exponent, read without allocating; false for anything else,
-// which then goes to the full conversion.
+// Digits, the decimal separator and an unsigned exponent, read without allocating for typical lengths; false
+// for anything else, which then goes to the full conversion.
 bool ReadPlainNumber(const char16_t* p, int len, char16_t decimal, double* value) {
-    char buf[kInlineLength + 8];
-    if (len > kInlineLength) return false;
+    char inlineBuf[kInlineLength + 8];
+    std::vector<char> heapBuf;
+    char* buf = inlineBuf;
+    if (len > kInlineLength) {
+        heapBuf.resize(size_t(len) + 8);
+        buf = heapBuf.data();
+    }
     int i = 0, out = 0, digits = 0;
     for (; i < len && IsDigit(p[i]); ++i, ++digits)
         buf[out++] = char(p[i]);

@@ -5,6 +5,7 @@
 #include "core/mdlGlobal.h"
 #include "platform/vb/Vb.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -115,6 +116,7 @@ public:
                 return {std::isnan(v) && !std::isnan(x) ? 0 : v, false};
             }
         }
+        if (double v = 0; StoredNumber(s, &v)) return {v, false};
         int err = 0;
         const double v = vb::CDbl(s, &err);
         if (err == 0) return {v, false};
@@ -123,6 +125,20 @@ public:
     }
 
 private:
+    // Digits with at most one decimal separator of any locale and an unsigned exponent, as a text stored
+    // under another number format holds them: a single separator is a decimal one.
+    static bool StoredNumber(const QString& s, double* v) {
+        const QString separators = QRegularExpression::escape(vb::LocaleDecimalSeparators());
+        static const QRegularExpression plain("^(\\d*)(?:[" + separators + "](\\d*))?(?:[eE](\\d+))?$");
+        const QRegularExpressionMatch m = plain.match(s);
+        if (!m.hasMatch() || m.captured(1).size() + m.captured(2).size() == 0) return false;
+        QString text = m.captured(1) + "." + m.captured(2);
+        if (m.hasCaptured(3)) text += "e" + m.captured(3);
+        bool ok = false;
+        *v = text.toDouble(&ok);
+        return ok && std::isfinite(*v);
+    }
+
     void Record(const QString& text) {
         error = text;
         recorded = true;
