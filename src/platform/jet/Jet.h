@@ -23,9 +23,9 @@ constexpr int kErrReadOnly = 3251;           // the recordset does not allow the
 constexpr int kErrObjectOpen = 3705;         // the object is open already
 constexpr int kErrObjectClosed = 3704;       // the object is closed
 constexpr int kErrBadArguments = 3001; // arguments of the wrong type or out of range (a bad criteria text)
-constexpr int kErrRowChanged = -2147217864; // the row to update or delete is no longer in the file
+constexpr int kErrRowChanged = -2147217864;   // the row to update or delete is no longer in the file
 constexpr int kErrDataOverflow = -2147217833; // a value beyond the range of its column (an id past 32 bits)
-constexpr int kErrDiskFull = 61; // not enough space on the disk for the file being written
+constexpr int kErrDiskFull = 61;              // not enough space on the disk for the file being written
 
 // Record identifiers (autonumbers included) are 32-bit signed numbers.
 constexpr qint64 kMaxId = 2147483647;
