@@ -309,6 +309,68 @@ void DimensionSheet::DeleteSelectedRows() {
     blnProcessing = false;
 }
 
+std::optional<double> DimensionSheet::InsertOrderNo() {
+    if (!cCalcs || !cCalcs->IsOpen()) return std::nullopt;
+    const QString orderNo = QStringLiteral("OrderNo");
+    if (GridShown) {
+        if (!HasCurrentRow(cCalcs)) return std::nullopt;
+        const double n = cCalcs->Value(orderNo).toDouble();
+        cCalcs->MovePrevious();
+        if (cCalcs->Bof()) return n / 2;
+        return (cCalcs->Value(orderNo).toDouble() + n) / 2;
+    }
+    const int line = window_.SheetRow();
+    bool ok = false;
+    const int k = sheet_->Value(line, kPaperRowId).toString().toInt(&ok);
+    if (!ok || !sheet_->InRange(line, kPaperRowId) || k < 0 || k >= cCalcs->RecordCount())
+        return std::nullopt;
+    cCalcs->MoveFirst();
+    if (k == 0) return cCalcs->Value(orderNo).toDouble() / 2;
+    cCalcs->Move(k - 1);
+    const double before = cCalcs->Value(orderNo).toDouble();
+    cCalcs->MoveNext();
+    return (before + cCalcs->Value(orderNo).toDouble()) / 2;
+}
+
+void DimensionSheet::InsertRow() {
+    const std::optional<double> n = InsertOrderNo();
+    const qint32 itemId = ItemId();
+    if (!n || itemId == 0) {
+        window_.Beep();
+        return;
+    }
+    if (const int rc = AddDimRow(cCalcs, itemId, *n); rc != 0) ShowErrBox(cCalcs->LastError());
+    LoadData();
+    cCalcs->MoveFirst();
+    if (!cCalcs->FindValue(QStringLiteral("OrderNo"), *n) || cCalcs->Eof()) cCalcs->MoveFirst();
+    blnProcessing = false;
+}
+
+void DimensionSheet::ApplyUnitDims() {
+    BillContext* bill = Bill();
+    const qint32 itemId = ItemId();
+    if (!bill || itemId == 0 || itemId != itemId_) return;
+    const int unitDims = GetUnitDims(strUnits);
+    if (unitDims > 2) return;
+    const QString columns = unitDims == 1 ? QStringLiteral("B = 1, C = 1") : QStringLiteral("C = 1");
+    const QString unset = unitDims == 1 ? QStringLiteral("B IS NULL OR B <> 1 OR C IS NULL OR C <> 1")
+                                        : QStringLiteral("C IS NULL OR C <> 1");
+    const jet::ConnectionPtr con = bill->conData();
+    long long changed = 0;
+    if (con->Execute(QStringLiteral("UPDATE tblCalculations SET ") + columns +
+                         QStringLiteral(" WHERE ItemID = ? AND (") + unset + QStringLiteral(")"),
+                     {itemId}, &changed) != 0) {
+        ShowErrBox(con->LastError());
+        return;
+    }
+    if (changed == 0) return;
+    // The item's total changed with its rows: the views show the stored rows and the quantity follows.
+    DimsChanged = true;
+    const bool processing = blnProcessing;
+    LoadData();
+    blnProcessing = processing;
+}
+
 void DimensionSheet::Unload() {
     if (window_.GridEditPending()) window_.CommitGridEdit();
     UpdateColumn(kDimTimesIn);

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <optional>
 
 namespace grid {
 class Grid;
@@ -79,6 +80,16 @@ public:
     // The unload: commits a pending edit and the current row, writes back, and stores the view in use,
     // with the window's own steps between.
     void Unload();
+
+    // Inserts a unit row before the current row (in the sheet view, the row of the sheet's current line),
+    // numbered halfway between it and the row before (half the first row's number), then reloads with the
+    // new row current. On a line that belongs to no row, or with no current row, it beeps and adds nothing.
+    void InsertRow();
+    // The number InsertRow gives; nullopt where it adds nothing.
+    std::optional<double> InsertOrderNo();
+    // The unit's rule applied when the window loads: with Dims 2 or less every row's C becomes 1, with Dims 1
+    // also B. When a row changed, the views are reloaded and the item marked changed.
+    void ApplyUnitDims();
 
     // ---- Views ----
     // Loads the current bill item's rows and fills the view that the project's DimStyle chooses. An item

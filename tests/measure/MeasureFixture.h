@@ -101,8 +101,9 @@ protected:
         sheet = std::make_unique<DimensionSheet>(window, bill.get());
     }
 
-    // The bill's row change onto an item: the sheet loaded, then the write-back.
+    // The bill's row change onto an item: the item left written back, the sheet loaded, the write-back again.
     void Arrive(const QString& code) {
+        sheet->UpdateBillQuant();
         const jet::RecordsetPtr rs = bill->cData();
         rs->MoveFirst();
         ASSERT_TRUE(rs->FindValue("Primary Code", code) && !rs->Eof()) << code.toStdString();

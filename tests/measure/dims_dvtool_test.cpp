@@ -80,4 +80,13 @@ TEST_F(DimsDvtoolTest, DeleteAndSheetAndClose) {
               "Value\nDimSheet");
 }
 
+TEST_F(DimsDvtoolTest, OpenAppliesTheUnitAndInsertNumbersBetween) {
+    Sql("UPDATE tblCalculations SET C = 5");
+    const QString opened = Dvtool({"dims", file, "A1", "open"});
+    EXPECT_TRUE(opened.startsWith("row\t0.5\t2\t2\t1.5\t1\t1\t")) << opened.toStdString();
+    EXPECT_TRUE(opened.endsWith("Quantity\t8\nActual Quantity\t8\n")) << opened.toStdString();
+    const QString inserted = Dvtool({"dims-insert", file, "A1", "line", "6"}); // the third row's first line
+    EXPECT_TRUE(inserted.contains("row\t4.625\t1\t1\t1\t1\t1\t")) << inserted.toStdString();
+}
+
 } // namespace

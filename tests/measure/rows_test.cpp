@@ -1,6 +1,7 @@
 // Committing rows, adding a unit row and the item quantity written back to the bill.
 #include "MeasureFixture.h"
 
+#include "measure/DimensionPaper.h"
 #include "measure/ItemQuantity.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/ScriptedAnswers.h"
@@ -191,6 +192,62 @@ TEST_F(MeasureTest, UnitsAndAddedColumn) {
     DimensionSheet::AddColumn(grd, "Extra");
     ASSERT_EQ(grd.ColumnCount(), 3);
     EXPECT_EQ(grd.Columns(1)->Caption(), "Extra");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MeasureTest, InsertTakesTheMeanOfItsNeighbours) {
+    Item("A1", "m3", "", {{2, "1", 1, 1, 1, 1}, {6, "1", 1, 1, 1, 1}, {7, "1", 1, 1, 1, 1}});
+    Open();
+    Arrive("A1");
+    Current(2);
+    sheet->InsertRow();
+    EXPECT_EQ(sheet->cCalcs->Value("OrderNo").toDouble(), 1) << "the new row is current";
+    Current(7);
+    sheet->InsertRow();
+    EXPECT_EQ(DimRows("A1"),
+              (QStringList{"1|1|1|1|1|1", "2|1|1|1|1|1", "6|1|1|1|1|1", "6.5|1|1|1|1|1", "7|1|1|1|1|1"}));
+    EXPECT_TRUE(DimsChanged);
+}
+
+TEST_F(MeasureTest, InsertOnTheSheetUsesTheRowOfTheLine) {
+    Item("A1", "m3", "", {{2, "1", 1, 1, 1, 1}, {6, "1", 1, 1, 1, 1}, {7, "1", 1, 1, 1, 1}});
+    Run("INSERT INTO tblOptions (Name, [Value]) VALUES ('dimstyle', 'DimSheet')");
+    Open();
+    Arrive("A1");
+    // Lines 8 to 11 are the third row's: its first, B, C and product lines.
+    for (int line = 8; line <= 11; ++line) {
+        window.SetSheetCell(line, kPaperDims);
+        EXPECT_EQ(sheet->InsertOrderNo(), std::optional<double>(6.5)) << line;
+    }
+    window.SetSheetCell(0, kPaperTimesIn);
+    EXPECT_EQ(sheet->InsertOrderNo(), std::optional<double>(1));
+    window.SetSheetCell(12, kPaperSquared); // the grand total
+    sheet->InsertRow();
+    EXPECT_EQ(window.beeps, 1);
+    EXPECT_EQ(DimRows("A1").size(), 3);
+    window.SetSheetCell(9, kPaperDims);
+    sheet->InsertRow();
+    EXPECT_EQ(DimRows("A1").value(2), "6.5|1|1|1|1|1");
+    EXPECT_EQ(sheet->Sheet()->Count(1), 4 * 4 + 2);
+}
+
+TEST_F(MeasureTest, UnitRuleSetsTheUnusedDimensionsToOne) {
+    Item("A1", "m2", "", {{1, "2", 2, 3, 4, 5}, {2, "1", 1, 1, 2, QVariant()}});
+    Item("A2", "m", "", {{1, "2", 2, 3, 4, 5}});
+    Item("A3", "m3", "", {{1, "2", 2, 3, 4, 5}});
+    Open();
+    for (const QString code : {"A1", "A2", "A3"}) {
+        Arrive(code);
+        sheet->ApplyUnitDims();
+    }
+    EXPECT_EQ(DimRows("A1"), (QStringList{"1|2|2|3|4|1", "2|1|1|1|2|1"}));
+    EXPECT_EQ(DimRows("A2"), QStringList{"1|2|2|3|1|1"});
+    EXPECT_EQ(DimRows("A3"), QStringList{"1|2|2|3|4|5"});
+    EXPECT_EQ(sheet->StatusText1, "Item Total = 120.000");
+    EXPECT_EQ(Quantities("A2"), "6|6") << "the item's quantity follows its rows";
 }
 
 } // namespace

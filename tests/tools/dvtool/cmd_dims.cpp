@@ -203,24 +203,35 @@ int Usage(QTextStream& err, const char* usage) {
 } // namespace
 
 DV_COMMAND(
-    dims, "dims FILE CODE [grid|sheet] [close]",
+    dims, "dims FILE CODE [grid|sheet] [open] [close]",
     "opens the project FILE headless, makes the item CODE the bill's current row as the bill's row change "
-    "does (the sheet loaded, the quantity written back); grid or sheet first stores that view, close "
-    "then unloads the sheet; prints the item's rows, status texts, sheet lines and quantities") {
-    if (args.size() < 2) return Usage(err, "dims FILE CODE [grid|sheet] [close]");
+    "does (the sheet loaded, the quantity written back); grid or sheet first stores that view, open first "
+    "runs the data steps of showing the window (the unit's rule for B and C among them), close then "
+    "unloads the sheet; prints the item's rows, status texts, sheet lines and quantities") {
+    const char* usage = "dims FILE CODE [grid|sheet] [open] [close]";
+    if (args.size() < 2) return Usage(err, usage);
     QString style;
-    bool close = false;
+    bool open = false, close = false;
     for (const QString& a : args.mid(2)) {
         if (a == "grid" || a == "sheet")
             style = a == "grid" ? "Grid" : "DimSheet";
+        else if (a == "open")
+            open = true;
         else if (a == "close")
             close = true;
         else
-            return Usage(err, "dims FILE CODE [grid|sheet] [close]");
+            return Usage(err, usage);
     }
     DimsSession s(out, false);
     if (!s.Open(args[0], args[1], err)) return 1;
     if (!style.isEmpty()) StoreDimStyle(style);
+    if (open) {
+        DimensionSheet& sheet = s.Sheet();
+        sheet.blnProcessing = true;
+        sheet.LoadData();
+        sheet.ApplyUnitDims();
+        sheet.blnProcessing = false;
+    }
     s.Arrive();
     if (close) s.Sheet().Unload();
     s.LeaveAndPrint(out);
@@ -358,6 +369,29 @@ DV_COMMAND(dims_sheet_edit, "dims-sheet-edit FILE CODE LINE COLUMN TEXT",
     paper->SetValue(line, col, args[4]);
     s.window.SetSheetCell(line, col);
     sheet.TDBGrid1_AfterColUpdate(col);
+    s.LeaveAndPrint(out);
+    s.Close();
+    return 0;
+}
+
+DV_COMMAND(dims_insert, "dims-insert FILE CODE row ORDERNO | dims-insert FILE CODE line LINE",
+           "inserts a row as the window's Insert does: in the column view (stored) before the row of that "
+           "OrderNo, or in the sheet view (stored) on sheet line LINE (0-based); then prints as dims") {
+    const char* usage = "dims-insert FILE CODE row ORDERNO | dims-insert FILE CODE line LINE";
+    double at = 0;
+    if (args.size() != 4 || (args[2] != "row" && args[2] != "line") || !ParseNumber(args[3], &at))
+        return Usage(err, usage);
+    const bool row = args[2] == "row";
+    DimsSession s(out, false);
+    if (!s.Open(args[0], args[1], err)) return 1;
+    StoreDimStyle(row ? QStringLiteral("Grid") : QStringLiteral("DimSheet"));
+    s.Arrive();
+    if (row && !s.FindRow(at)) {
+        err << "no row " << args[3] << "\n";
+        return 1;
+    }
+    if (!row) s.window.SetSheetCell(int(at), kPaperTimesIn);
+    s.Sheet().InsertRow();
     s.LeaveAndPrint(out);
     s.Close();
     return 0;
