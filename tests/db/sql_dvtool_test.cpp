@@ -60,6 +60,17 @@ TEST_F(SqlDvtool, RunsTheProgramsStatementsAndPrintsRows) {
     EXPECT_EQ(bad.out, "");
 }
 
+TEST_F(SqlDvtool, TextsJoinWithAmpersandAndReservedWordsServeAsNames) {
+    Sql("CREATE TABLE tblInfo ([Name] TEXT (50))");
+    Sql("INSERT INTO tblInfo ([Name]) VALUES ('a')");
+    Sql("INSERT INTO tblInfo ([Name]) VALUES ('b')");
+    EXPECT_EQ(Sql("SELECT 'a' & Null & 'b' AS x FROM tblInfo"), "x\nab\nab\n");
+    Sql("ALTER TABLE tblMainData ADD COLUMN [Level] INTEGER");
+    Sql("ALTER TABLE tblMainData ADD COLUMN [Group] TEXT (50)");
+    Sql("UPDATE tblMainData SET Level = 7 - ItemID, Group = 'g' & ItemID");
+    EXPECT_EQ(Sql("SELECT ItemID FROM tblMainData ORDER BY Level, Group"), "ItemID\n6\n5\n4\n3\n2\n1\n");
+}
+
 TEST_F(SqlDvtool, TablesListsColumnsWithTheirDeclaredTypes) {
     const Result r = Dvtool({"tables", doc}, dir.path());
     EXPECT_EQ(r.exitCode, 0);

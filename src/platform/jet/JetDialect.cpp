@@ -431,7 +431,8 @@ public:
     Translator(QVector<Token> tokens, sqlite3* db) : t_(std::move(tokens)), db_(db) {}
 
     bool Run(Translated& out, Failure& fail) {
-        if (!CutTerminator(fail)) return false;
+        if (!Refuse(fail) || !CutTerminator(fail)) return false;
+        NameWords();
         Booleans();
         Qualifiers();
         Functions();
@@ -441,6 +442,7 @@ public:
         if (IsWord(t_[0], "SELECT") && !MakeTable(out, fail)) return false;
         if (!ExternalTables(out, fail)) return false;
         Arithmetic();
+        Concatenation();
         if (IsWord(t_[0], "INSERT")) InsertValues();
         if (IsWord(t_[0], "UPDATE")) UpdateValues();
         if (db_ && IsWord(t_[0], "INSERT") && !InsertSelectStar(out, fail)) return false;
@@ -498,6 +500,78 @@ private:
             t_.removeLast();
         }
         return true;
+    }
+
+    // What the older engine understood and this layer does not translate is refused by name, never run with
+    // another meaning.
+    bool Refuse(Failure& fail) {
+        auto refuse = [&fail](const QString& what) {
+            fail = {kErrStatement, "The statement uses " + what + ", which is not supported here."};
+            return false;
+        };
+        static const char* const words[][2] = {{"TRANSFORM", "a crosstab (TRANSFORM)"},
+                                               {"PIVOT", "a crosstab (PIVOT)"},
+                                               {"PARAMETERS", "a PARAMETERS declaration"},
+                                               {"DISTINCTROW", "DISTINCTROW"},
+                                               {"PERCENT", "TOP … PERCENT"},
+                                               {"MOD", "the Mod operator"},
+                                               {"EQV", "the Eqv operator"},
+                                               {"IMP", "the Imp operator"},
+                                               {"XOR", "the Xor operator"}};
+        static const char* const domain[] = {"DLOOKUP", "DSUM", "DCOUNT", "DAVG",
+                                             "DMIN",    "DMAX", "DFIRST", "DLAST"};
+        const bool writes = Size() > 0 && (IsWord(t_[0], "UPDATE") || IsWord(t_[0], "DELETE"));
+        auto text = [this](int k) {
+            bool number = false;
+            return k >= 0 && k < Size() && t_[k].kind == Tk::Str && (t_[k].text.toDouble(&number), !number);
+        };
+        int depth = 0;
+        for (int i = 0; i < Size(); ++i) {
+            const Token& t = t_[i];
+            if (IsOp(t, "(")) ++depth;
+            if (IsOp(t, ")")) --depth;
+            const bool call = i + 1 < Size() && IsOp(t_[i + 1], "(");
+            if (t.kind == Tk::Word) {
+                for (const auto& w : words)
+                    if (IsWord(t, w[0]) && !call) return refuse(w[1]);
+                for (const char* d : domain)
+                    if (IsWord(t, d) && call) return refuse("the domain function " + t.text);
+                if (writes && depth == 0 && IsWord(t, "JOIN"))
+                    return refuse("a join in " + t_[0].text.toUpper());
+                if (IsWord(t, "LIKE") && i + 1 < Size() && t_[i + 1].kind == Tk::Str &&
+                    t_[i + 1].text.contains('['))
+                    return refuse("a character list in a LIKE pattern");
+            }
+            if (IsOp(t, "\\")) return refuse("the \\ operator (whole-number division)");
+            if (IsOp(t, "^")) return refuse("the ^ operator (power)");
+            if (IsOp(t, "+") && (text(i - 1) || text(i + 1)))
+                return refuse("+ with a text (texts are joined with &)");
+        }
+        return true;
+    }
+
+    // Names that are words of SQLite's own but names to the older engine (a column called Group, Level, User,
+    // Value or Section written bare, a keyword after "."): written in brackets.
+    void NameWords() {
+        static const QSet<QString> names = {
+            "GROUP",      "ORDER",      "LEVEL",   "USER",        "VALUE",     "SECTION", "INDEX",
+            "TABLE",      "KEY",        "TO",      "USING",       "CHECK",     "UNIQUE",  "PRIMARY",
+            "REFERENCES", "CONSTRAINT", "FOREIGN", "TRANSACTION", "RETURNING", "ACTION",  "ROW",
+            "ROWS",       "FILTER",     "OVER",    "WINDOW",      "PLAN",      "QUERY",   "TEMP",
+            "VIEW",       "ADD",        "COLUMN",  "RANGE",       "DEFAULT"};
+        for (int i = 0; i < Size(); ++i) {
+            Token& t = t_[i];
+            if (t.kind != Tk::Word) continue;
+            const QString up = t.text.toUpper();
+            const bool next = i + 1 < Size();
+            if (next && IsOp(t_[i + 1], "(")) continue; // a call
+            if ((up == "GROUP" || up == "ORDER") && next && IsWord(t_[i + 1], "BY")) continue;
+            if (up == "DEFAULT" && next && IsWord(t_[i + 1], "VALUES")) continue;
+            const bool qualified = i > 0 && IsOp(t_[i - 1], ".") && (IsKeyword(t) || names.contains(up));
+            if (!qualified && !names.contains(up)) continue;
+            t.kind = Tk::Name;
+            t.out = Bracketed(t.text);
+        }
     }
 
     // True / False; "x = True" holds for every non-zero x, whichever value for true a row was given.
@@ -692,6 +766,59 @@ private:
                 const int pe = RefEndingAfter(i + 2);
                 if (pe >= 0 && pe + 1 < Size() && IsOp(t_[pe + 1], ")")) WrapNumber(i + 2, pe);
             }
+        }
+    }
+
+    // ---- Texts joined with & ----
+
+    // The nesting depth of each token; a parenthesis has the depth outside it.
+    std::vector<int> Depths() const {
+        std::vector<int> d(static_cast<size_t>(Size()));
+        int depth = 0;
+        for (int i = 0; i < Size(); ++i) {
+            if (IsOp(t_[i], ")")) --depth;
+            d[size_t(i)] = depth;
+            if (IsOp(t_[i], "(")) ++depth;
+        }
+        return d;
+    }
+
+    // Whether token k, at the depth `d` of an &, ends the operands around it (a comparison, a comma, a word
+    // of the statement, the parenthesis around them).
+    bool EndsConcatenation(int k, const std::vector<int>& depth, int d) const {
+        const Token& t = t_[k];
+        if (depth[size_t(k)] > d) return false;
+        if (depth[size_t(k)] < d) return true;
+        if (t.kind == Tk::Op) {
+            static const char* const ends[] = {",", "=", "<>", "<", ">", "<=", ">=", ";", "!="};
+            for (const char* e : ends)
+                if (t.text == QLatin1String(e)) return true;
+            return false;
+        }
+        if (t.kind != Tk::Word || !IsKeyword(t) || IsWord(t, "NULL")) return false;
+        return !(k + 1 < Size() && IsOp(t_[k + 1], "(")); // Left( and Right( are calls
+    }
+
+    // a & b & c → jetcat(a, b, c): texts joined as the older engine joined them, Null counting as no text.
+    // & binds more loosely than + - * / and more tightly than comparisons, as it did there.
+    void Concatenation() {
+        const std::vector<int> depth = Depths();
+        for (int i = 0; i < Size(); ++i) {
+            if (!IsOp(t_[i], "&") || t_[i].out != "&") continue; // or joined already
+            const int d = depth[size_t(i)];
+            int start = i, end = i;
+            while (start > 0 && !EndsConcatenation(start - 1, depth, d))
+                --start;
+            std::vector<int> joins{i};
+            while (end + 1 < Size() && !EndsConcatenation(end + 1, depth, d)) {
+                ++end;
+                if (depth[size_t(end)] == d && IsOp(t_[end], "&")) joins.push_back(end);
+            }
+            if (start == i || end == joins.back()) return; // an operand is missing: SQLite says so
+            t_[start].prefix.prepend("jetcat(");
+            for (int j : joins)
+                t_[j].out = ",";
+            t_[end].suffix.append(")");
         }
     }
 

@@ -280,6 +280,30 @@ void FnJetCol(sqlite3_context* ctx, int, sqlite3_value** argv) {
         sqlite3_result_value(ctx, argv[0]);
 }
 
+// jetcat(a, b, …): the parts joined as texts (numbers as the user writes them), a Null part counting as no
+// text; Null when every part is Null.
+void FnJetCat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    QString out;
+    bool any = false;
+    for (int i = 0; i < argc; ++i) {
+        switch (sqlite3_value_type(argv[i])) {
+        case SQLITE_NULL:
+            continue;
+        case SQLITE_INTEGER:
+            out += QString::number(sqlite3_value_int64(argv[i]));
+            break;
+        case SQLITE_FLOAT:
+            out += NumberText(sqlite3_value_double(argv[i]), DecimalSeparator());
+            break;
+        default:
+            out += TextArg(argv[i]);
+        }
+        any = true;
+    }
+    if (!any) return sqlite3_result_null(ctx);
+    ResultText(ctx, out);
+}
+
 void FnIIf(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_value(ctx, Truth(argv[0]) ? argv[1] : argv[2]);
 }
@@ -490,9 +514,10 @@ struct FunctionDef {
 };
 
 const FunctionDef kFunctions[] = {
-    {"jetnum", 1, FnJetNum, false}, // reads the user's locale for grouped texts
-    {"jetstr", 1, FnJetStr, false}, // writes the user's decimal separator
-    {"jetcol", 3, FnJetCol, true},  // the schema stands still while a statement runs
+    {"jetnum", 1, FnJetNum, false},  // reads the user's locale for grouped texts
+    {"jetstr", 1, FnJetStr, false},  // writes the user's decimal separator
+    {"jetcol", 3, FnJetCol, true},   // the schema stands still while a statement runs
+    {"jetcat", -1, FnJetCat, false}, // writes the user's decimal separator
     {"IIf", 3, FnIIf, true},
     {"Nz", 1, FnNz, true},
     {"Nz", 2, FnNz, true},

@@ -153,4 +153,20 @@ TEST_F(JetFunctions, WholeNumberArgumentsBeyondALongOverflow) {
     EXPECT_EQ(Eval("Right('abc', 2147483647)"), "abc");
 }
 
+TEST_F(JetFunctions, AmpersandJoinsTextsWithNullAsNoText) {
+    const struct {
+        const char* expr;
+        const char* value;
+    } cases[] = {{"'a' & Null & 'b'", "ab"},
+                 {"Null & Null", "NULL"},
+                 {"1.5 & 'x'", "1.5x"},
+                 {"'n' & 2 + 3", "n5"},
+                 {"'a' & 'b' = 'ab'", "1"},
+                 {"Left('abc' & 'def', 4)", "abcd"},
+                 {"Nz(Null & Null, 'none')", "none"},
+                 {"'(' & (1 & 2) & ')'", "(12)"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Eval(c.expr), c.value) << c.expr;
+}
+
 } // namespace

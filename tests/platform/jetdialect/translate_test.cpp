@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
              "tblCalculations where itemID = 7"},
         Case{"SELECT SUM ([Actual Quantity] * [NetRateVal]) as uMax from tblMainData WHERE Level = 0",
              "SELECT SUM (jetnum([Actual Quantity]) * jetnum([NetRateVal])) as uMax from tblMainData WHERE "
-             "Level = 0"},
+             "[Level] = 0"},
         Case{"SELECT Sum(Round([ReqQuantity]* [tblRatesTemp.BuyRate] /([tblRatesTemp.SupplyQuant]) * "
              "(1+[tblRatesTemp.Waste]/100),2) * [Quantity]  ) AS Tot",
              "SELECT Sum(Round(jetnum([ReqQuantity])* jetnum([tblRatesTemp].[BuyRate]) "
@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
              "INSERT INTO tblMainData ([Level],[Primary Code],[Group],[Type],[User]) VALUES "
              "('1','A','g','t','u')"},
         Case{"INSERT INTO tblBillFonts (Level,Font,Size) VALUES ('5','Arial','10')",
-             "INSERT INTO tblBillFonts (Level,Font,Size) VALUES ('5','Arial','10')"},
+             "INSERT INTO tblBillFonts ([Level],Font,Size) VALUES ('5','Arial','10')"},
         Case{"SELECT DISTINCT [group] FROM tblMainData", "SELECT DISTINCT [group] FROM tblMainData"},
         // literals: dates, double-quoted texts; single-quoted texts and their contents never change
         Case{"UPDATE tblResources SET [Date] = #2024-3-5# WHERE ResId = 9",
@@ -129,7 +129,21 @@ INSTANTIATE_TEST_SUITE_P(
         // `backticks` hold names, quotes and all
         Case{"SELECT `Net Rate`, `a``b`, `it's` FROM `tblMainData`",
              "SELECT [Net Rate], [a`b], [it's] FROM [tblMainData]"},
-        Case{"SELECT `a]b` FROM t", "SELECT \"a]b\" FROM t"}));
+        Case{"SELECT `a]b` FROM t", "SELECT \"a]b\" FROM t"},
+        // reserved words that the older engine took as names
+        Case{"SELECT ItemID FROM tblMainData ORDER BY Level, Group",
+             "SELECT ItemID FROM tblMainData ORDER BY [Level], [Group]"},
+        Case{"SELECT tblSeriesGroups.Group, User, Value, Section FROM tblSeriesGroups GROUP BY Series",
+             "SELECT tblSeriesGroups.[Group], [User], [Value], [Section] FROM tblSeriesGroups GROUP BY "
+             "Series"},
+        Case{"INSERT INTO tblMainData DEFAULT VALUES", "INSERT INTO tblMainData DEFAULT VALUES"},
+        // & joins texts; it binds more loosely than arithmetic and more tightly than comparisons
+        Case{"SELECT 'a' & Null & 'b' AS x FROM tblInfo",
+             "SELECT jetcat('a' , Null , 'b') AS x FROM tblInfo"},
+        Case{"SELECT * FROM t WHERE [Code] & '.' & (n + 1) = 'x' AND Left(a & b, 2) = 'y'",
+             "SELECT * FROM t WHERE jetcat([Code] , '.' , (jetnum(n) + 1)) = 'x' AND jet_left(jetcat(a , b), "
+             "2) = "
+             "'y'"}));
 
 TEST(Translate, MakeTableTakesTheTargetOut) {
     const auto t = Translate("SELECT * INTO tblRatesTemp FROM tblRates WHERE Composite = FALSE");
@@ -188,6 +202,43 @@ TEST(Translate, OtherFilesAreAttachedByPath) {
             EXPECT_EQ(t.attachments[i].alias, "jetin" + QString::number(i + 1));
         }
         EXPECT_EQ(paths, c.paths);
+    }
+}
+
+// What the older engine understood but this layer does not translate is refused by name, never run with
+// another meaning.
+TEST(Translate, RefusesTheDialectItDoesNotTranslateByName) {
+    const struct {
+        const char* jet;
+        const char* named;
+    } cases[] = {
+        {"TRANSFORM Sum(A) SELECT B FROM t GROUP BY B PIVOT C", "TRANSFORM"},
+        {"PARAMETERS x Long; SELECT * FROM t", "PARAMETERS"},
+        {"SELECT DISTINCTROW a FROM t", "DISTINCTROW"},
+        {"SELECT TOP 10 PERCENT * FROM t", "PERCENT"},
+        {"SELECT a Mod 2 FROM t", "Mod"},
+        {"SELECT a Xor b FROM t", "Xor"},
+        {"SELECT 7 \\ 2", "\\"},
+        {"SELECT 2 ^ 3", "^"},
+        {"SELECT 'a' + 'b'", "+ with a text"},
+        {"SELECT * FROM t WHERE a LIKE '[ab]%'", "LIKE"},
+        {"SELECT DLookup('x', 't')", "DLookup"},
+        {"UPDATE a INNER JOIN b ON a.x = b.x SET a.y = 1", "join"},
+        {"DELETE a.* FROM a INNER JOIN b ON a.x = b.x", "join"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.jet);
+        const auto t = Translate(c.jet);
+        EXPECT_FALSE(t.ok) << t.sql.toStdString();
+        EXPECT_EQ(t.error.number, jet::kErrStatement);
+        EXPECT_TRUE(t.error.description.contains(QString::fromUtf8(c.named)))
+            << t.error.description.toStdString();
+    }
+    // the same words inside texts, as names in brackets, or in a subquery of a DELETE are no such use
+    for (const char* fine : {"SELECT 'TRANSFORM Mod ^' FROM [PIVOT]", "SELECT '5' + 1",
+                             "DELETE * FROM t WHERE x IN (SELECT a FROM b INNER JOIN c ON b.k = c.k)"}) {
+        SCOPED_TRACE(fine);
+        EXPECT_TRUE(Translate(fine).ok);
     }
 }
 
