@@ -2,8 +2,8 @@
 // statements whose texts differ only in their literals, opened as a recordset and moved end to end, with the
 // finds, bookmarks and requeries the bill window does on it. Each of the first three is printed beside its
 // floor, measured in the same run on the same rows: plain SQLite with one prepared statement and a
-// sqlite3_step loop (into a twin table made the same way, for the writes). Targets: insert <= 2x, updates
-// <= 3x, open + move <= 2x.
+// sqlite3_step loop (into a twin table made the same way, for the writes; reading every value of every row,
+// for the open). Each is the best of three rounds. Targets: insert <= 2x, updates <= 3x, open + move <= 2x.
 // Usage: bench_jet [rows, default 20000]
 
 #include "platform/jet/Jet.h"
@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sqlite3.h>
@@ -131,62 +132,73 @@ int main(int argc, char* argv[]) {
     }
     sqlite3* db = con->Handle();
 
-    const double insertFloorMs = Floor(
-        db,
-        "INSERT INTO tblFloor ([UID], [Primary Code], [Secondary Code], [Level], [Description], [Quantity], "
-        "[Actual Quantity], [Units], [Net Rate], [NetRateVal], [Element], [Comments]) VALUES (?, ?, ?, 4, ?, "
-        "'12.5', '12.5', 'm2', '45.20', 45.2, 'E1~Substructure', NULL)",
-        rows, [](sqlite3_stmt* st, int i) {
-            sqlite3_bind_int(st, 1, i);
-            BindText(st, 2, Code(i));
-            BindText(st, 3, QString("E%1").arg(i));
-            BindText(st, 4, Description(i));
-        });
-    QElapsedTimer t;
-    t.start();
-    {
-        jet::Transaction tx(con);
-        for (int i = 1; i <= rows; ++i)
-            Check(con->Execute(
-                      "INSERT INTO tblMainData ([UID], [Primary Code], [Secondary Code], [Level], "
-                      "[Description], "
-                      "[Quantity], [Actual Quantity], [Units], [Net Rate], [NetRateVal], [Element], "
-                      "[Comments]) "
-                      "VALUES (?, ?, ?, 4, ?, '12.5', '12.5', 'm2', '45.20', 45.2, 'E1~Substructure', NULL)",
-                      {i, Code(i), QString("E%1").arg(i), Description(i)}),
-                  con, "insert");
-        Check(tx.Commit(), con, "commit");
-    }
-    const double insertMs = Ms(t);
-
-    // The texts the program writes: the quantity and the item's key written into the statement.
-    const double updateFloorMs = Floor(
-        db, "UPDATE tblFloor SET [Quantity] = ?, [Actual Quantity] = ?, [NetRateVal] = ? WHERE ItemID = ?",
-        rows, [](sqlite3_stmt* st, int i) {
-            BindText(st, 1, QString::number(i % 97 + 1));
-            BindText(st, 2, QString::number(i % 97 + 1));
-            sqlite3_bind_double(st, 3, i % 13 + 0.25);
-            sqlite3_bind_int(st, 4, i);
-        });
-    t.restart();
-    {
-        jet::Transaction tx(con);
-        for (int i = 1; i <= rows; ++i)
-            Check(con->Execute(QString("UPDATE tblMainData SET [Quantity] = '%1', [Actual Quantity] = '%1', "
-                                       "[NetRateVal] = %2 WHERE ItemID = %3")
-                                   .arg(i % 97 + 1)
-                                   .arg(i % 13 + 0.25)
-                                   .arg(i)),
-                  con, "update");
-        Check(tx.Commit(), con, "commit");
-    }
-    const double updateMs = Ms(t);
-
-    // The floor of an open: every value of every row read once, in the same order.
-    const char* const select = "SELECT * from tblMainData ORDER BY [Primary Code],[ItemID]";
+    // Each measure is the best of a few rounds: the machine may be busy with other work.
+    constexpr int kRounds = 3;
+    double insertMs = 1e300, insertFloorMs = 1e300, updateMs = 1e300, updateFloorMs = 1e300;
+    double openMs = 1e300, moveMs = 1e300, openFloorMs = 1e300;
     double sum = 0;
-    int count = 0;
-    {
+    int count = 0, base = 0;
+    const char* const select = "SELECT * from tblMainData ORDER BY [Primary Code],[ItemID]";
+    jet::RecordsetPtr rs;
+    QElapsedTimer t;
+    for (int round = 0; round < kRounds; ++round) {
+        base = round * rows; // the autonumbers of this round's rows are base + 1 … base + rows
+        Check(con->Execute("DELETE * FROM tblMainData"), con, "delete");
+        Check(con->Execute("DELETE * FROM tblFloor"), con, "delete");
+        insertFloorMs = std::min(
+            insertFloorMs,
+            Floor(db,
+                  "INSERT INTO tblFloor ([UID], [Primary Code], [Secondary Code], [Level], [Description], "
+                  "[Quantity], [Actual Quantity], [Units], [Net Rate], [NetRateVal], [Element], [Comments]) "
+                  "VALUES (?, ?, ?, 4, ?, '12.5', '12.5', 'm2', '45.20', 45.2, 'E1~Substructure', NULL)",
+                  rows, [](sqlite3_stmt* st, int i) {
+                      sqlite3_bind_int(st, 1, i);
+                      BindText(st, 2, Code(i));
+                      BindText(st, 3, QString("E%1").arg(i));
+                      BindText(st, 4, Description(i));
+                  }));
+        t.restart();
+        {
+            jet::Transaction tx(con);
+            for (int i = 1; i <= rows; ++i)
+                Check(con->Execute(
+                          "INSERT INTO tblMainData ([UID], [Primary Code], [Secondary Code], [Level], "
+                          "[Description], [Quantity], [Actual Quantity], [Units], [Net Rate], "
+                          "[NetRateVal], [Element], [Comments]) VALUES (?, ?, ?, 4, ?, '12.5', '12.5', "
+                          "'m2', '45.20', 45.2, 'E1~Substructure', NULL)",
+                          {i, Code(i), QString("E%1").arg(i), Description(i)}),
+                      con, "insert");
+            Check(tx.Commit(), con, "commit");
+        }
+        insertMs = std::min(insertMs, Ms(t));
+
+        // The texts the program writes: the quantity and the item's key written into the statement.
+        updateFloorMs = std::min(updateFloorMs, Floor(db,
+                                                      "UPDATE tblFloor SET [Quantity] = ?, [Actual Quantity] "
+                                                      "= ?, [NetRateVal] = ? WHERE ItemID = ?",
+                                                      rows, [base](sqlite3_stmt* st, int i) {
+                                                          BindText(st, 1, QString::number(i % 97 + 1));
+                                                          BindText(st, 2, QString::number(i % 97 + 1));
+                                                          sqlite3_bind_double(st, 3, i % 13 + 0.25);
+                                                          sqlite3_bind_int(st, 4, base + i);
+                                                      }));
+        t.restart();
+        {
+            jet::Transaction tx(con);
+            for (int i = 1; i <= rows; ++i)
+                Check(con->Execute(
+                          QString("UPDATE tblMainData SET [Quantity] = '%1', [Actual Quantity] = '%1', "
+                                  "[NetRateVal] = %2 WHERE ItemID = %3")
+                              .arg(i % 97 + 1)
+                              .arg(i % 13 + 0.25)
+                              .arg(base + i)),
+                      con, "update");
+            Check(tx.Commit(), con, "commit");
+        }
+        updateMs = std::min(updateMs, Ms(t));
+
+        // The floor of an open: every value of every row read once, in the same order.
+        t.restart();
         sqlite3_stmt* st = nullptr;
         CheckSqlite(sqlite3_prepare_v2(db, select, -1, &st, nullptr), db, select);
         const int columns = sqlite3_column_count(st);
@@ -209,25 +221,33 @@ int main(int argc, char* argv[]) {
             }
         }
         sqlite3_finalize(st);
-    }
-    const double openFloorMs = Ms(t);
+        openFloorMs = std::min(openFloorMs, Ms(t));
 
-    auto rs = jet::Recordset::Create();
-    Check(rs->Open(select, con), con, "recordset");
-    const double openMs = Ms(t);
-
-    sum = 0;
-    count = 0;
-    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
-        sum += rs->Value("NetRateVal").toDouble();
-        count += rs->Value("Description").toString().size() > 0;
-        count += !rs->Value("Primary Code").isNull();
+        rs.reset();
+        rs = jet::Recordset::Create();
+        t.restart();
+        Check(rs->Open(select, con), con, "recordset");
+        const double open = Ms(t);
+        sum = 0;
+        count = 0;
+        // Fields by position, as the floor reads its columns; found by name once.
+        const int rate = rs->FieldIndex("NetRateVal"), text = rs->FieldIndex("Description"),
+                  code = rs->FieldIndex("Primary Code");
+        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+            sum += rs->Value(rate).toDouble();
+            count += rs->Value(text).toString().size() > 0;
+            count += !rs->Value(code).isNull();
+        }
+        const double move = Ms(t);
+        if (open + move < openMs + moveMs) {
+            openMs = open;
+            moveMs = move;
+        }
     }
-    const double moveMs = Ms(t);
 
     auto clone = rs->Clone();
     clone->MoveFirst();
-    const bool found = clone->Find(QString("[ItemID] = %1").arg(rows));
+    const bool found = clone->Find(QString("[ItemID] = %1").arg(base + rows));
     const double findMs = Ms(t);
 
     std::vector<jet::Recordset::Bookmark> marks;

@@ -71,24 +71,30 @@ int Connection::Execute(const QString& sql, const QVariantList& params, long lon
             return d->Fail({kErrStatement, "A data definition statement takes no parameters."});
         return RunDdl(db, sql, &e) ? d->Fail(e) : 0;
     }
-    dialect::Shape shape;
-    if (!dialect::ShapeOf(sql, &shape)) return d->Fail(dialect::Translate(sql, db).error);
     StatementCache& cache = *d->sdb->cache;
-    StatementCache::Entry* kept = cache.Find(shape.key);
+    dialect::Shape shape;
+    StatementCache::Entry* kept = cache.FindText(sql);
+    if (!kept) {
+        if (!dialect::ShapeOf(sql, &shape)) return d->Fail(dialect::Translate(sql, db).error);
+        kept = cache.Find(shape.key);
+    }
     if (!kept) {
         dialect::Translated t =
             shape.values.isEmpty() ? dialect::Translate(sql, db) : dialect::TranslateShaped(sql, db);
         if (!t.ok) return d->Fail(t.error);
-        if (t.boundLiterals == 0) shape.values.clear();
+        if (t.boundLiterals == 0 && !shape.values.isEmpty()) { // kept for this text alone
+            shape.values.clear();
+            shape.key = QLatin1Char('R') + sql;
+        }
         // Statements that attach files or make tables run once, as they are.
         if (!t.attachments.isEmpty() || !t.makeTableTarget.isEmpty())
             return RunOnce(t, params + shape.values, recordsAffected);
-        kept = cache.Add(shape.key, std::move(t), &e);
+        kept = cache.Add(shape.key, sql, std::move(t), &e);
         if (!kept) return d->Fail(e);
     }
     sqlite3_stmt* st = kept->stmt;
     ResetOnExit reset(st);
-    if (BindAll(st, params + shape.values, 1, &e)) return d->Fail(e);
+    if (BindAll(st, shape.values.isEmpty() ? params : params + shape.values, 1, &e)) return d->Fail(e);
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     }

@@ -418,12 +418,16 @@ private:
 } // namespace
 
 bool IsDdl(const QString& sql) {
-    const QString s = sql.trimmed();
+    int i = 0;
+    while (i < sql.size() && sql[i].isSpace())
+        ++i;
     int n = 0;
-    while (n < s.size() && s[n].isLetter())
+    while (i + n < sql.size() && sql[i + n].isLetter())
         ++n;
-    const QString w = s.left(n).toUpper();
-    return w == "CREATE" || w == "ALTER" || w == "DROP";
+    const QStringView w = QStringView(sql).mid(i, n);
+    for (const char* word : {"CREATE", "ALTER", "DROP"})
+        if (w.compare(QLatin1String(word), Qt::CaseInsensitive) == 0) return true;
+    return false;
 }
 
 int RunDdl(sqlite3* db, const QString& sql, Error* err) {

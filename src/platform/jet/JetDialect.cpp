@@ -141,8 +141,8 @@ public:
         return true;
     }
     bool IsWordAt(const Span& t, const char* word) const {
-        const QStringView v = View(t);
-        return v.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+        const QLatin1String w(word);
+        return t.end - t.start == w.size() && View(t).compare(w, Qt::CaseInsensitive) == 0;
     }
     QStringView View(const Span& t) const { return QStringView(s_).mid(t.start, t.end - t.start); }
     // The value of a quoted text or name: without its quotes, doubled quotes read as one.

@@ -41,12 +41,31 @@ public:
     virtual void RowDeleted(int row) = 0;
 };
 
+// The cells of the rows, row after row, in blocks that stay where they are: rows arriving are never copied.
+class Cells {
+public:
+    void SetColumns(int n) { ncols_ = size_t(n); }
+    // A new row of Null cells at the end.
+    QVariant* Append() {
+        if (rows_ % kBlockRows == 0) blocks_.push_back(std::make_unique<QVariant[]>(kBlockRows * ncols_));
+        return Row(rows_++);
+    }
+    QVariant* Row(size_t r) { return blocks_[r / kBlockRows].get() + (r % kBlockRows) * ncols_; }
+    const QVariant* Row(size_t r) const { return blocks_[r / kBlockRows].get() + (r % kBlockRows) * ncols_; }
+
+private:
+    static constexpr size_t kBlockRows = 128;
+    size_t ncols_ = 0;
+    size_t rows_ = 0;
+    std::vector<std::unique_ptr<QVariant[]>> blocks_;
+};
+
 // The rows of one fetch, shared by a recordset and its clones. Bookmarks are row indexes.
 struct RowSet {
     std::vector<Field> fields;
     QHash<QString, int> byName; // exact spelling → first field of that name
     int ncols = 0;
-    std::vector<QVariant> cells; // row after row
+    Cells cells;
     std::vector<qint64> rowids;
     std::vector<char> deleted;
     // Writing back: one table, each row a row of it, found by its rowid.
@@ -58,8 +77,8 @@ struct RowSet {
     std::vector<RowListener*> listeners;
 
     int rows() const { return int(rowids.size()); }
-    const QVariant* row(int r) const { return &cells[size_t(r) * size_t(ncols)]; }
-    QVariant* row(int r) { return &cells[size_t(r) * size_t(ncols)]; }
+    const QVariant* row(int r) const { return cells.Row(size_t(r)); }
+    QVariant* row(int r) { return cells.Row(size_t(r)); }
     int FieldIndex(const QString& name) const {
         const auto it = byName.constFind(name);
         if (it != byName.constEnd()) return *it;
@@ -155,11 +174,13 @@ int FetchRows(sqlite3* db, sqlite3_stmt* st, bool withRowid, RowSet* rs, Error* 
     for (int c = 0; c < rs->ncols; ++c)
         kinds[size_t(c)] = rs->fields[size_t(c)].kind;
     int rc;
+    rs->cells.SetColumns(rs->ncols);
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         rs->rowids.push_back(withRowid ? sqlite3_column_int64(st, 0) : 0);
         rs->deleted.push_back(0);
+        QVariant* cells = rs->cells.Append();
         for (int c = 0; c < rs->ncols; ++c)
-            rs->cells.push_back(ColumnValue(st, c + first, kinds[size_t(c)]));
+            cells[c] = ColumnValue(st, c + first, kinds[size_t(c)]);
     }
     if (rc != SQLITE_DONE) {
         *err = SqliteError(db, rc);
@@ -443,7 +464,7 @@ struct Recordset::Impl : RowListener {
         if (Reread(rowid, cells.data())) return err.number;
         rs->rowids.push_back(rowid);
         rs->deleted.push_back(0);
-        rs->cells.insert(rs->cells.end(), cells.begin(), cells.end());
+        std::move(cells.begin(), cells.end(), rs->cells.Append());
         const int row = rs->rows() - 1;
         for (RowListener* l : std::vector<RowListener*>(rs->listeners))
             l->RowAppended(row);

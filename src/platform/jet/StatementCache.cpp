@@ -24,6 +24,7 @@ StatementCache::~StatementCache() {
 }
 
 void StatementCache::Clear() {
+    texts_.clear();
     entries_.clear();
 }
 
@@ -36,24 +37,36 @@ int StatementCache::SchemaVersion() {
     return v;
 }
 
-StatementCache::Entry* StatementCache::Find(const QString& key) {
+// Whether the kept entries were made for the schema as it stands; when not, they are dropped.
+bool StatementCache::Current() {
     const int version = SchemaVersion();
-    if (version != seenVersion_ || version < 0) {
-        Clear();
-        seenVersion_ = version;
-        return nullptr;
-    }
+    if (version == seenVersion_ && version >= 0) return true;
+    Clear();
+    seenVersion_ = version;
+    return false;
+}
+
+StatementCache::Entry* StatementCache::Find(const QString& key) {
+    if (!Current()) return nullptr;
     const auto it = entries_.constFind(key);
     if (it == entries_.constEnd() || sqlite3_stmt_busy((*it)->stmt)) return nullptr;
     return it->get();
 }
 
-StatementCache::Entry* StatementCache::Add(const QString& key, dialect::Translated t, Error* err) {
+StatementCache::Entry* StatementCache::FindText(const QString& sql) {
+    const auto it = texts_.constFind(sql);
+    if (it == texts_.constEnd() || !Current() || sqlite3_stmt_busy((*it)->stmt)) return nullptr;
+    return it->get();
+}
+
+StatementCache::Entry* StatementCache::Add(const QString& key, const QString& sql, dialect::Translated t,
+                                           Error* err) {
     auto e = std::make_shared<Entry>();
     if (PrepareOne(db_, t.sql, SQLITE_PREPARE_PERSISTENT, &e->stmt, err)) return nullptr;
     e->t = std::move(t);
     if (entries_.size() >= kMaxEntries) Clear();
     entries_.insert(key, e);
+    if (e->t.boundLiterals == 0) texts_.insert(sql, e);
     return e.get();
 }
 

@@ -28,10 +28,15 @@ public:
     StatementCache(const StatementCache&) = delete;
     StatementCache& operator=(const StatementCache&) = delete;
 
-    // The entry kept for `key`, or nullptr. An entry is never handed out while it is in use.
+    // The entry kept for a statement's shape (dialect::Shape::key), or nullptr. An entry is never handed out
+    // while it is in use.
     Entry* Find(const QString& key);
-    // Prepares `t` and keeps it under `key`; nullptr and `err` when it cannot be prepared.
-    Entry* Add(const QString& key, dialect::Translated t, Error* err);
+    // The entry kept for exactly this text, when the text binds no literals of its own; nullptr otherwise.
+    // Saves reading the text again for statements that bind their values with "?".
+    Entry* FindText(const QString& sql);
+    // Prepares `t` and keeps it under `key` (and under `sql` itself when no literal is bound); nullptr and
+    // `err` when it cannot be prepared.
+    Entry* Add(const QString& key, const QString& sql, dialect::Translated t, Error* err);
     void Clear();
 
 private:
@@ -40,7 +45,10 @@ private:
     sqlite3* db_;
     sqlite3_stmt* version_ = nullptr;
     int seenVersion_ = -1;
+    bool Current();
+
     QHash<QString, std::shared_ptr<Entry>> entries_;
+    QHash<QString, std::shared_ptr<Entry>> texts_;
 };
 
 // Resets a kept statement when the statement that used it is done (its read lock released, its bindings
