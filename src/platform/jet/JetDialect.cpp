@@ -1,5 +1,6 @@
 #include "platform/jet/JetDialect.h"
 
+#include "platform/jet/JetFunctions.h"
 #include "platform/jet/JetSqlite.h"
 
 #include <QDate>
@@ -846,6 +847,21 @@ private:
         const bool number = lit.kind == Tk::Num && (lit.text.front().isDigit() || lit.text.front() == '.') &&
                             (lit.text.contains('.') || lit.text.contains('e', Qt::CaseInsensitive));
         if (!text && !number) return;
+        // With the handle the column's type is read now (a translation is kept only while the schema
+        // stands): the conversion it needs is written out, or none.
+        const char* decl = nullptr;
+        if (db_ && sqlite3_table_column_metadata(db_, "main", table.toUtf8().constData(),
+                                                 column.toUtf8().constData(), &decl, nullptr, nullptr,
+                                                 nullptr, nullptr) == SQLITE_OK) {
+            const DeclKind kind = DeclKindOf(QString::fromUtf8(decl ? decl : ""));
+            const char* convert = text && kind == DeclKind::Number   ? "jetnum("
+                                  : number && kind == DeclKind::Text ? "jetstr("
+                                                                     : nullptr;
+            if (!convert) return;
+            t_[first].prefix.prepend(convert);
+            t_[last].suffix.append(")");
+            return;
+        }
         t_[first].prefix.prepend("jetcol(");
         t_[last].suffix.append(", " + Quoted(table) + ", " + Quoted(column) + ")");
     }

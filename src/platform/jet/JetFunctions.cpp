@@ -246,21 +246,6 @@ void FnJetStr(sqlite3_context* ctx, int, sqlite3_value** argv) {
         sqlite3_result_value(ctx, argv[0]);
 }
 
-enum class ColKind { Text, Number, Other };
-
-// What a declared type holds, by the words of both engines (TEXT(50), LONGTEXT, DOUBLE, LONG, BIT, …).
-ColKind KindOfDecl(const QString& declared) {
-    const QString t = declared.toUpper();
-    for (const char* w : {"TEXT", "CHAR", "MEMO", "CLOB", "STRING"})
-        if (t.contains(QLatin1String(w))) return ColKind::Text;
-    for (const char* w : {"DATE", "TIME"})
-        if (t.contains(QLatin1String(w))) return ColKind::Other;
-    for (const char* w : {"INT", "LONG", "DOUB", "REAL", "FLOA", "CURR", "NUM", "DEC", "BIT", "YESNO", "BOOL",
-                          "COUNTER", "SHORT", "BYTE", "SINGLE"})
-        if (t.contains(QLatin1String(w))) return ColKind::Number;
-    return ColKind::Other;
-}
-
 // jetcol(value, table, column): the value as the engine stored it in that column.
 void FnJetCol(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const char* decl = nullptr;
@@ -270,11 +255,11 @@ void FnJetCol(sqlite3_context* ctx, int, sqlite3_value** argv) {
         sqlite3_table_column_metadata(sqlite3_context_db_handle(ctx), nullptr, table, column, &decl, nullptr,
                                       nullptr, nullptr, nullptr) != SQLITE_OK)
         return sqlite3_result_value(ctx, argv[0]);
-    const ColKind kind = KindOfDecl(QString::fromUtf8(decl ? decl : ""));
+    const DeclKind kind = DeclKindOf(QString::fromUtf8(decl ? decl : ""));
     const int type = sqlite3_value_type(argv[0]);
-    if (kind == ColKind::Number && type == SQLITE_TEXT)
+    if (kind == DeclKind::Number && type == SQLITE_TEXT)
         FnJetNum(ctx, 1, argv);
-    else if (kind == ColKind::Text && (type == SQLITE_INTEGER || type == SQLITE_FLOAT))
+    else if (kind == DeclKind::Text && (type == SQLITE_INTEGER || type == SQLITE_FLOAT))
         FnJetStr(ctx, 1, argv);
     else
         sqlite3_result_value(ctx, argv[0]);
@@ -548,6 +533,18 @@ const FunctionDef kFunctions[] = {
 };
 
 } // namespace
+
+DeclKind DeclKindOf(const QString& declared) {
+    const QString t = declared.toUpper();
+    for (const char* w : {"TEXT", "CHAR", "MEMO", "CLOB", "STRING"})
+        if (t.contains(QLatin1String(w))) return DeclKind::Text;
+    for (const char* w : {"DATE", "TIME"})
+        if (t.contains(QLatin1String(w))) return DeclKind::Other;
+    for (const char* w : {"INT", "LONG", "DOUB", "REAL", "FLOA", "CURR", "NUM", "DEC", "BIT", "YESNO", "BOOL",
+                          "COUNTER", "SHORT", "BYTE", "SINGLE"})
+        if (t.contains(QLatin1String(w))) return DeclKind::Number;
+    return DeclKind::Other;
+}
 
 void RegisterJetFunctions(sqlite3* db) {
     for (const auto& f : kFunctions) {

@@ -33,6 +33,10 @@ QChar DecimalSeparator();
 // it ignored, "." or "," as the decimal separator when it holds only one kind; with both, read in the
 // default locale (which allows its digit grouping). False for anything else, also for an empty text.
 bool ParseNumber(const QString& text, double* value);
+// What a declared column type holds, by the words of both engines (TEXT(50), LONGTEXT, DOUBLE, LONG, BIT, …).
+enum class DeclKind { Text, Number, Other };
+DeclKind DeclKindOf(const QString& declared);
+
 // A number as jetstr writes it.
 QString NumberText(double value, QChar decimalSeparator);
 // Rounds halves to the even digit: BankersRound(2.5) = 2, BankersRound(0.125, 2) = 0.12.

@@ -101,7 +101,7 @@ struct BaseTable {
     int selectListParams = 0;
 };
 
-bool FindBaseTable(sqlite3* db, const QString& sql, BaseTable* out) {
+bool FindBaseTable(StatementCache& cache, const QString& sql, BaseTable* out) {
     Error e;
     const std::vector<Token> tk = Tokenize(sql, &e);
     if (tk.size() < 4 || !tk[0].is("SELECT")) return false;
@@ -156,7 +156,7 @@ bool FindBaseTable(sqlite3* db, const QString& sql, BaseTable* out) {
             (isClause(tk[m]) && !tk[m].is("WHERE") && !tk[m].is("ORDER") && !tk[m].is("LIMIT")))
             return false;
     }
-    if (!TableExists(db, table)) return false; // a view or nothing
+    if (!cache.HasTable(table)) return false; // a view or nothing
     const QString q = QuoteName(alias.isEmpty() ? table : alias);
     const QString rowid = q + ".rowid";
     const QString list = sql.mid(listStart, tk[from].pos - listStart).trimmed();
@@ -313,7 +313,7 @@ struct Recordset::Impl : RowListener {
     int Load() {
         if (!con || !con->IsOpen()) return Fail(kClosed);
         SharedDb& s = *con->d->sdb;
-        dialect::Translated t = dialect::Translate(sql, s.db);
+        dialect::Translated t = s.cache->Translate(sql);
         if (!t.ok) return Fail(t.error);
         if (!t.makeTableTarget.isEmpty())
             return Fail({kErrStatement, "A make-table statement returns no rows."});
@@ -325,7 +325,7 @@ struct Recordset::Impl : RowListener {
         BaseTable base;
         Stmt st;
         bool withRowid = false;
-        if (!readOnly && FindBaseTable(s.db, t.sql, &base)) {
+        if (!readOnly && FindBaseTable(*s.cache, t.sql, &base)) {
             Error ignore;
             if (st.Prepare(s.db, base.injectedSql, &ignore) == 0 &&
                 BindAll(st.get(), params, 1, &ignore) == 0) {

@@ -1,5 +1,6 @@
 #include "platform/jet/StatementCache.h"
 
+#include "platform/jet/JetSchema.h"
 #include "platform/jet/JetSqlite.h"
 
 #include <sqlite3.h>
@@ -26,6 +27,8 @@ StatementCache::~StatementCache() {
 void StatementCache::Clear() {
     texts_.clear();
     entries_.clear();
+    translations_.clear();
+    tables_.clear();
 }
 
 int StatementCache::SchemaVersion() {
@@ -68,6 +71,29 @@ StatementCache::Entry* StatementCache::Add(const QString& key, const QString& sq
     entries_.insert(key, e);
     if (e->t.boundLiterals == 0) texts_.insert(sql, e);
     return e.get();
+}
+
+dialect::Translated StatementCache::Translate(const QString& sql) {
+    if (Current()) {
+        const auto it = translations_.constFind(sql);
+        if (it != translations_.constEnd()) return *it;
+    }
+    dialect::Translated t = dialect::Translate(sql, db_);
+    if (t.ok && t.attachments.isEmpty() && t.makeTableTarget.isEmpty()) {
+        if (translations_.size() >= kMaxEntries) translations_.clear();
+        translations_.insert(sql, t);
+    }
+    return t;
+}
+
+bool StatementCache::HasTable(const QString& name) {
+    Current();
+    const auto it = tables_.constFind(name);
+    if (it != tables_.constEnd()) return *it;
+    const bool has = TableExists(db_, name);
+    if (tables_.size() >= kMaxEntries) tables_.clear();
+    tables_.insert(name, has);
+    return has;
 }
 
 ResetOnExit::~ResetOnExit() {

@@ -37,6 +37,10 @@ public:
     // Prepares `t` and keeps it under `key` (and under `sql` itself when no literal is bound); nullptr and
     // `err` when it cannot be prepared.
     Entry* Add(const QString& key, const QString& sql, dialect::Translated t, Error* err);
+    // The translation of a recordset's statement, kept when it names no other file.
+    dialect::Translated Translate(const QString& sql);
+    // Whether the file has a table of that name (without regard to case), as the catalogue said last.
+    bool HasTable(const QString& name);
     void Clear();
 
 private:
@@ -49,6 +53,8 @@ private:
 
     QHash<QString, std::shared_ptr<Entry>> entries_;
     QHash<QString, std::shared_ptr<Entry>> texts_;
+    QHash<QString, dialect::Translated> translations_;
+    QHash<QString, bool> tables_;
 };
 
 // Resets a kept statement when the statement that used it is done (its read lock released, its bindings
