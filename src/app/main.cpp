@@ -1,6 +1,7 @@
 #include "bill/BillHost.h"
 #include "core/AppWindows.h"
 #include "core/Startup.h"
+#include "rates/frmBuildRate.h"
 #include "shell/ShellHooks.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@ int main(int argc, char* argv[]) {
     AppWindows hooks;
     InstallBillWindowHooks(hooks);
     InstallShellWindowHooks(hooks);
+    InstallRateWindowHooks(hooks);
     SetAppWindowHooks(hooks);
     Main(); // returns with the main window and the project manager shown
     return app.exec();

@@ -91,18 +91,3 @@ void frmDimensions::Show() {
         tool->SetChecked(false);
 }
 
-void frmBuildRate::ShowModeless() {
-    BillNotAvailableYet(QStringLiteral("The rate build-up"));
-    if (MainActiveBar)
-        for (const char* band : {"barProject", "pfrmTools"})
-            if (bars::Tool* tool =
-                    MainActiveBar->FindTool(QString::fromLatin1(band), QStringLiteral("buildrate")))
-                tool->SetChecked(false);
-    if (colbills && colbills->Count() > 0)
-        if (frmBill2* bill = colbills->Item(1)) {
-            bill->ResortBill(0, 0);
-            bill->UpdateStatusBar();
-        }
-    AbortRequested = false;
-    deleteLater();
-}

@@ -57,23 +57,6 @@ private:
 // "<what> is not available yet." (information icon).
 void BillNotAvailableYet(const QString& what);
 
-// The rate build-up window of a bill item. The stand-in reads no resource library and writes no rate: its
-// showing says that the build-up is not available yet and closes it as its unload would (the buildrate
-// tools unticked, the bill re-sorted), without a write-back.
-class frmBuildRate : public QWidget {
-public:
-    using QWidget::QWidget;
-    jet::ConnectionPtr conData;
-    QString ID;
-    QString strRateType;
-    QString strItemDesc;
-    QString strItemUnits;
-    qint32 lngBillId = 0;
-    std::shared_ptr<grid::XArrayDB> xRate;
-    void SetupResRate() {}
-    void ShowModeless();
-};
-
 // The tool windows that follow the bill grid; none is built yet, so their flags are never set.
 inline void frmAndOn_SetFrom(const QString&) {} // the code shown as the And On window's From item
 inline void frmAndOn_BringToFront() {}

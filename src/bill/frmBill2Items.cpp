@@ -6,6 +6,7 @@
 #include "bill/cBills.h"
 #include "bill/frmBill2.h"
 #include "calc/Lib1.h"
+#include "core/AppWindows.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "platform/bars/ActiveBar.h"
@@ -274,26 +275,28 @@ void frmBill2::BuildRate(qint32 lngBillId, const QString& strDescription, const 
         return;
     }
     if (!open) return;
-    auto* window = new frmBuildRate;
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    BuildRateWindow = window;
-    window->conData = d_.conData;
-    ui::DoEvents();
-    window->ID = d_.ID;
-    window->strRateType = QStringLiteral("bill");
-    window->strItemDesc = strDescription;
-    window->strItemUnits = strUnits;
-    window->lngBillId = lngBillId;
-    window->xRate = std::make_shared<grid::XArrayDB>();
-    window->SetupResRate();
+    const auto& newBuildRate = AppWindowHooks().NewBuildRate;
+    if (!newBuildRate) {
+        BillNotAvailableYet(QStringLiteral("The rate build-up"));
+        SetToolChecked("barProject", "buildrate", false);
+        SetToolChecked("pfrmTools", "buildrate", false);
+        return;
+    }
+    QWidget* window =
+        newBuildRate({d_.conData, d_.ID, QStringLiteral("bill"), strDescription, strUnits, lngBillId});
     if (AbortRequested) {
         ui::MsgBox(QStringLiteral("No Resource library selected"), ui::vbInformation, kTitle);
         AbortRequested = false;
         delete window; // never shown: its closing must write nothing back
+        // The tools say whether a build-up window is open; none is.
+        SetToolChecked("barProject", "buildrate", false);
+        SetToolChecked("pfrmTools", "buildrate", false);
         return;
     }
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    BuildRateWindow = window;
     SetToolChecked("barProject", "buildrate", true);
     SetToolChecked("pfrmTools", "buildrate", true);
     ui::SetWaitCursor(false);
-    window->ShowModeless();
+    window->show();
 }

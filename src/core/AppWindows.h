@@ -6,8 +6,12 @@
 // is not built yet: start-up passes over it, and OpenDocument says plainly that the window is not
 // available.
 
+#include "platform/jet/Jet.h"
+
 #include <QString>
 #include <functional>
+
+class QWidget;
 
 namespace bars {
 class ActiveBar;
@@ -17,6 +21,17 @@ class ActiveBar;
 struct WindowFailure {
     int number = 0;
     QString description;
+};
+
+// The item a rate build-up window opens on: its document, the kind of document ("bill" or "library"), and
+// the item's ItemID, description and unit.
+struct BuildRateItem {
+    jet::ConnectionPtr conData;
+    QString ID;
+    QString strRateType;
+    QString strItemDesc;
+    QString strItemUnits;
+    qint32 lngBillId = 0;
 };
 
 struct AppWindows {
@@ -49,6 +64,11 @@ struct AppWindows {
     std::function<WindowFailure()> ShowTemplateEditor;
     // A new frmResLibrary with strLibName = path, shown modally; returns when the user closed it.
     std::function<WindowFailure(const QString& path)> ShowResLibrary;
+
+    // ---- the rate build-up ----
+    // A new rate build-up window (frmBuildRate) on the item: loaded, its set-up run, not shown. When
+    // AbortRequested is set on return it must not be shown: the caller deletes it.
+    std::function<QWidget*(const BuildRateItem& item)> NewBuildRate;
 
     // ---- the progress window frmMsg ----
     std::function<void(const QString& message, int percent)> ShowProgress; // visible, on top, events pumped

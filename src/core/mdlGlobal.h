@@ -62,6 +62,9 @@ inline bool AutoLevelFromCodeSetting = false;
 // Paths of the open project and template (empty when none is open).
 inline QString CurrentBillPath;
 inline QString CurrentTemplatePath;
+// Texts a modal dialog hands back to its caller (the composite name dialog: the name and the cost code).
+inline QString ScratchText1;
+inline QString ScratchText2;
 // The markup summary file chosen for import into the dimension sheets.
 inline QString MarkupFilePath;
 // The open bill's query in its sort order.

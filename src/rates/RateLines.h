@@ -96,6 +96,17 @@ public:
     // Writes every line's Required Quantity back, all or nothing; a failure is passed over.
     void SaveReqQuantities();
 
+    // Adds a line of the document's resource (or composite) `resId`, copied from its tblResources (or
+    // tblComposites): required quantity 1, profit 0, a composite with supply quantity 1. 0, or the number of
+    // the failure: a table that lacks a column asks for an upgrade and sets AbortRequested; any other
+    // failure (no such resource) adds nothing, without a message.
+    int AddLineToRate(qint32 resId, bool composite);
+    // Asks "Delete the resource, <description>?" for row `row` and on Yes deletes its line and rebuilds.
+    void DeleteRateLine(int row);
+    // Makes sure the document holds every resource its lines use, and marks the items of plugged lines; all
+    // or nothing. Nothing calls it.
+    int CheckRateResources();
+
     // The window became active: rebuilds the lines. False when the window must close itself (AbortRequested).
     bool Activate();
     // The window is closing: unless AbortRequested is set, writes the item's rate and the lines' quantities

@@ -90,6 +90,32 @@ inline qint32 AddLine(const jet::ConnectionPtr& con, qint32 billId, const QVaria
     return qint32(con->LastInsertId());
 }
 
+// A resource library with what the build-up reads of it: resource 1 "Bricks" (12 for 60, Discount 10,
+// Profits 7) and composite 7 "Mortar" (80 a unit) made of 2 of resource 1.
+inline QString NewPriceBook(const QString& path) {
+    EXPECT_EQ(CreateJetDatabase(path), 0);
+    jet::ConnectionPtr con = Open(path);
+    Run(con, "CREATE TABLE tblResources (ResID LONG, Cat1 TEXT(50), Cat2 TEXT(50), Cat3 TEXT(50), "
+             "Description TEXT(255), Units TEXT(10), SupplyQuant DOUBLE, SupplyCost DOUBLE, Waste DOUBLE, "
+             "Adjust DOUBLE, Discount DOUBLE, Profits DOUBLE, MCD DOUBLE, CostCode TEXT(20))");
+    Run(con,
+        "CREATE TABLE tblComposites (ResID COUNTER PRIMARY KEY, Cat1 TEXT(50), Cat2 TEXT(50), Cat3 TEXT(50), "
+        "Description TEXT(255), Units TEXT(10), SupplyCost DOUBLE, CostCode TEXT(20), Waste DOUBLE, "
+        "Discount DOUBLE, Adjust DOUBLE, Profits DOUBLE, MCD DOUBLE)");
+    Run(con, "CREATE TABLE tblCompBuild (ID COUNTER PRIMARY KEY, SID LONG, DID LONG, Squant DOUBLE, "
+             "Composite BIT)");
+    Run(con, "INSERT INTO tblResources VALUES (1, 'Materials', 'Walls', 'Bricks', 'Bricks', 'nr', 12, 60, 0, "
+             "0, 10, "
+             "7, 0, 'B1')");
+    Run(con, "INSERT INTO tblComposites (ResID, Cat1, Cat2, Cat3, Description, Units, SupplyCost, CostCode, "
+             "Waste, "
+             "Discount, Adjust, Profits) VALUES (7, 'Mixes', 'Site', 'Mortar', 'Mortar', 'm3', 80, 'M1', 0, "
+             "0, 0, 0)");
+    Run(con, "INSERT INTO tblCompBuild (SID, DID, Squant, Composite) VALUES (1, 7, 2, False)");
+    con->Close();
+    return path;
+}
+
 // The open bill as the rate window sees it: records the refreshes it is asked for.
 class RecordingBill : public BillContext {
 public:
@@ -129,6 +155,9 @@ public:
 private:
     static void Reset() {
         AbortRequested = false;
+        PriceBookPath.clear();
+        if (PriceBookConnection) PriceBookConnection->Close();
+        PriceBookConnection.reset();
         LastDbResult = 0;
         SetCurrentBill(nullptr);
     }

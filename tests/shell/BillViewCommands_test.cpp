@@ -1,10 +1,13 @@
 // The view and item commands on a real bill window, clicked through the command handler.
 #include "BillCommandsFixture.h"
 
+#include "db/Lib1.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/ScriptedAnswers.h"
+#include "rates/frmBuildRate.h"
 #include "shell/BillViewCommands.h"
 
+#include <QApplication>
 #include <QFrame>
 
 namespace {
@@ -128,6 +131,46 @@ TEST_F(ViewCommandsTest, BuildRateKeepsBothToolsInStepWithTheStandIn) {
     Click("buildrate");
     EXPECT_EQ(answers.Remaining(), 0);
     EXPECT_EQ(Ticked("barProject", "buildrate"), Ticked("pfrmTools", "buildrate"));
+}
+
+TEST_F(ViewCommandsTest, BuildRateOpensTheBuildUpWindowOfTheItem) {
+    AppWindows hooks = AppWindowHooks();
+    InstallRateWindowHooks(hooks);
+    SetAppWindowHooks(hooks);
+    OpenSeeded();
+    GoTo("A.10");
+    {
+        // No price book and none chosen: no window, and the tools stay as they were.
+        PriceBookPath = dir.file("gone.dvr");
+        ui::ScriptedAnswers answers;
+        answers.ExpectOpen(std::nullopt);
+        answers.Expect("Unable to locate price book", ui::vbOK);
+        answers.Expect("No Resource library selected", ui::vbOK);
+        Click("buildrate");
+        EXPECT_EQ(answers.Remaining(), 0);
+        EXPECT_FALSE(AbortRequested);
+        EXPECT_FALSE(Ticked("barProject", "buildrate") || Ticked("pfrmTools", "buildrate"));
+    }
+    PriceBookPath = dir.file("book.dvr");
+    ASSERT_EQ(CreateJetDatabase(PriceBookPath), 0);
+    Run({"CREATE TABLE tblResources ([ResID] LONG, [SupplyCost] DOUBLE)",
+         "CREATE TABLE tblComposites ([ResID] COUNTER PRIMARY KEY, [Description] TEXT(50))"},
+        PriceBookPath);
+    Click("buildrate");
+    QPointer<frmBuildRate> window;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* rate = qobject_cast<frmBuildRate*>(top)) window = rate;
+    ASSERT_FALSE(window.isNull());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), "Build Rate - Price Book " + PriceBookPath);
+    EXPECT_TRUE(Ticked("barProject", "buildrate") && Ticked("pfrmTools", "buildrate"));
+    Click("buildrate"); // closes it, writing the item's rate
+    billcmdfx::DeletePosted();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_FALSE(Ticked("barProject", "buildrate") || Ticked("pfrmTools", "buildrate"));
+    EXPECT_EQ(Rows("SELECT [Net Rate] FROM tblMainData WHERE [Primary Code] = 'A.10'"), QStringList{".00"});
+    PriceBookPath.clear();
+    if (PriceBookConnection) PriceBookConnection->Close();
 }
 
 TEST_F(ViewCommandsTest, DimensionsClosesAnOpenDimensionWindow) {

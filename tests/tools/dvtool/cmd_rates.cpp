@@ -3,9 +3,12 @@
 
 #include "DvTool.h"
 
+#include "calc/ResourceUtils.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "platform/ui/Ui.h"
+#include "platform/vb/Vb.h"
+#include "rates/RateBuildSetup.h"
 #include "rates/RateLines.h"
 #include "rates/clsGeneral.h"
 
@@ -13,16 +16,18 @@
 
 namespace {
 
-// Every message is printed as "asked TEXT" and answered OK, or No when it is a question.
+// Every message is printed as "asked TEXT" and answered OK; a question is answered No, or Yes when `yes`.
 class PrintingPrompter : public ui::Prompter {
 public:
-    explicit PrintingPrompter(QTextStream& out) : out_(out), previous_(ui::SetPrompter(this)) {}
+    explicit PrintingPrompter(QTextStream& out, bool yes = false)
+        : out_(out), yes_(yes), previous_(ui::SetPrompter(this)) {}
     ~PrintingPrompter() override { ui::SetPrompter(previous_); }
     PrintingPrompter(const PrintingPrompter&) = delete;
     PrintingPrompter& operator=(const PrintingPrompter&) = delete;
 
     int MsgBox(const QString& prompt, int buttons, const QString&) override {
         out_ << "asked " << prompt << "\n";
+        if (yes_ && (buttons & 7) == ui::vbYesNo) return ui::vbYes;
         return ui::SafeAnswer(buttons);
     }
     std::optional<QString> InputBox(const QString&, const QString&, const QString&) override { return {}; }
@@ -31,6 +36,7 @@ public:
 
 private:
     QTextStream& out_;
+    bool yes_;
     ui::Prompter* previous_;
 };
 
@@ -213,5 +219,140 @@ DV_COMMAND(rate_close, "rate-close FILE ITEMID",
     if (!lines) return rc;
     lines->Unload();
     PrintStoredRate(*lines, out);
+    return 0;
+}
+
+namespace {
+
+void PrintRows(const jet::ConnectionPtr& con, const QString& label, const QString& sql,
+               const QVariantList& params, QTextStream& out) {
+    jet::RecordsetPtr rs = jet::Recordset::Create();
+    if (rs->Open(sql, params, con, true) != 0) return;
+    for (; !rs->Eof(); rs->MoveNext()) {
+        out << label;
+        for (int i = 0; i < rs->FieldCount(); ++i)
+            out << "\t" << Shown(rs->Value(i));
+        out << "\n";
+    }
+}
+
+} // namespace
+
+DV_COMMAND(
+    rate_setup, "rate-setup FILE ITEMID PRICEBOOK",
+    "the rate build-up's set-up for item ITEMID of FILE with the price book PRICEBOOK (a missing one: the "
+    "chooser is cancelled); prints the window's caption, or the messages and exits 1") {
+    bool ok = false;
+    const qint32 itemId = args.value(1).toInt(&ok);
+    if (args.size() != 3 || !ok) {
+        err << "usage: dvtool rate-setup FILE ITEMID PRICEBOOK\n";
+        return 2;
+    }
+    PrintingPrompter prompter(out);
+    RateLines lines;
+    lines.conData = OpenDocumentFile(args[0], err);
+    if (!lines.conData) return 1;
+    lines.lngBillId = itemId;
+    lines.strRateType = IsLibrary(args[0]) ? QStringLiteral("library") : QStringLiteral("bill");
+    PriceBookPath = args[2];
+    AbortRequested = false;
+    QString caption;
+    SetupRateBuild(lines, &caption);
+    if (AbortRequested) {
+        ui::MsgBox(QStringLiteral("No Resource library selected"), ui::vbInformation);
+        return 1;
+    }
+    out << "caption\t" << caption << "\n";
+    return 0;
+}
+
+DV_COMMAND(
+    rate_add, "rate-add FILE ITEMID RESID resource|composite PRICEBOOK",
+    "copies the resource or composite RESID from PRICEBOOK into FILE when it is missing there and adds a "
+    "line of it to item ITEMID; prints the stored line and then as rate-lines") {
+    bool okRes = false;
+    const qint32 resId = args.value(2).toInt(&okRes);
+    if (args.size() != 5 || !okRes || (args[3] != "resource" && args[3] != "composite")) {
+        err << "usage: dvtool rate-add FILE ITEMID RESID resource|composite PRICEBOOK\n";
+        return 2;
+    }
+    PrintingPrompter prompter(out);
+    PriceBookPath = args[4];
+    int rc = 0;
+    const auto lines = Activated(args[0], args[1], err, &rc);
+    if (!lines) return rc;
+    const bool composite = args[3] == "composite";
+    CalcError error;
+    if (EnsureResource(resId, composite, lines->conData, &error) != 0) {
+        err << error.number << " " << error.description << "\n";
+        return 1;
+    }
+    if (lines->AddLineToRate(resId, composite) == 0)
+        PrintRows(
+            lines->conData, QStringLiteral("stored"),
+            QStringLiteral("SELECT ReqQuantity, BuyRate, SupplyQuant, NetRate, Waste, Discount, Adjust, "
+                           "Profits, Composite FROM tblRates WHERE ItemID = ?"),
+            {lines->conData->LastInsertId()}, out);
+    else if (AbortRequested)
+        return 1;
+    lines->LoadRates();
+    PrintLines(*lines, out);
+    return 0;
+}
+
+DV_COMMAND(
+    rate_delete, "rate-delete FILE ITEMID LINE yes|no",
+    "after a rebuild, the Delete key on line LINE (from 1) of item ITEMID of FILE, its question answered "
+    "yes or no; prints as rate-lines") {
+    bool okLine = false;
+    const int line = args.value(2).toInt(&okLine);
+    if (args.size() != 4 || !okLine || (args[3] != "yes" && args[3] != "no")) {
+        err << "usage: dvtool rate-delete FILE ITEMID LINE yes|no\n";
+        return 2;
+    }
+    PrintingPrompter prompter(out, args[3] == "yes");
+    int rc = 0;
+    const auto lines = Activated(args[0], args[1], err, &rc);
+    if (!lines) return rc;
+    lines->DeleteRateLine(line);
+    PrintLines(*lines, out);
+    return 0;
+}
+
+DV_COMMAND(
+    add_composite, "add-composite FILE ITEMID PRICEBOOK [NAME CODE|cancel]",
+    "\"Add to Composites\" for item ITEMID of FILE into PRICEBOOK, the name dialog closed with NAME and "
+    "CODE (else its own texts) or cancelled; prints the composite and its build-up rows") {
+    if (args.size() < 3 || args.size() > 5 || (args.size() == 4 && args[3] != "cancel")) {
+        err << "usage: dvtool add-composite FILE ITEMID PRICEBOOK [NAME CODE|cancel]\n";
+        return 2;
+    }
+    PrintingPrompter prompter(out);
+    int rc = 0;
+    const auto lines = Activated(args[0], args[1], err, &rc);
+    if (!lines) return rc;
+    if (args.size() == 4) return 0; // cancelled: nothing is written
+    OpenPriceBook(args[2]);
+    if (AbortRequested) return 1;
+    NewComposite composite;
+    composite.name = args.size() == 5 ? args[3] : QStringLiteral("Composite Name");
+    composite.costCode = args.size() == 5 ? args[4] : QStringLiteral("Cost Code");
+    composite.supplyCost = vb::CDbl(lines->xItem.Value(0, 2).toString());
+    composite.cat1 = composite.cat2 = composite.cat3 = QStringLiteral("General");
+    qint32 id = 0;
+    CalcError error;
+    if (AddCompositeToPriceBook(PriceBookConnection, composite, lines->conData, lines->lngBillId, &id,
+                                &error) != 0) {
+        err << error.number << " " << error.description << "\n";
+        return 1;
+    }
+    PrintRows(PriceBookConnection, QStringLiteral("composite"),
+              QStringLiteral("SELECT ResID, Description, CostCode, Units, SupplyCost, Cat1, Cat2, Cat3 FROM "
+                             "tblComposites WHERE ResID = ?"),
+              {id}, out);
+    PrintRows(
+        PriceBookConnection, QStringLiteral("build"),
+        QStringLiteral("SELECT SID, DID, Squant, Composite FROM tblCompBuild WHERE DID = ? ORDER BY ID"),
+        {id}, out);
     return 0;
 }

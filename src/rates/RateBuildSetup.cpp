@@ -1,0 +1,92 @@
+#include "rates/RateBuildSetup.h"
+
+#include "calc/CalcErrors.h"
+#include "calc/ResourceUtils.h"
+#include "core/RecentFiles.h"
+#include "core/mdlGlobal.h"
+#include "db/Lib1.h"
+#include "platform/jet/Transaction.h"
+#include "platform/ui/Ui.h"
+#include "rates/RateLines.h"
+
+namespace {
+
+const QString kModule = QStringLiteral("frmBuildRate");
+
+// The first line of the item gets a profit of 0 when it has none.
+void FillFirstProfit(const RateLines& lines) {
+    jet::RecordsetPtr rs = jet::Recordset::Create();
+    LastDbResult = rs->Open(QStringLiteral("SELECT * FROM tblRates WHERE BillID = ?"), {lines.lngBillId},
+                            lines.conData, false);
+    if (LastDbResult == 0 && !rs->Eof() && rs->Value(QStringLiteral("Profits")).isNull()) {
+        rs->SetValue(QStringLiteral("Profits"), 0);
+        LastDbResult = rs->Update();
+    }
+    if (LastDbResult != 0)
+        ReportError(LastDbResult, rs->LastError().description, QStringLiteral("SetupResRate"), kModule);
+}
+
+// The composite's number: the table's own when ResID is its autonumber, else the next free one.
+bool ResIdIsAutonumber(const jet::ConnectionPtr& book) {
+    for (const jet::ColumnInfo& c : jet::Catalog(book).Columns(QStringLiteral("tblComposites")))
+        if (c.name.compare(QLatin1String("ResID"), Qt::CaseInsensitive) == 0) return c.autoIncrement;
+    return false;
+}
+
+} // namespace
+
+void SetupRateBuild(RateLines& lines, QString* caption) {
+    ui::DoEvents();
+    if (!FileExists(PriceBookPath)) ChoosePriceBook();
+    OpenPriceBook(PriceBookPath);
+    // The price book's category lists are filled by the browser, which is not built yet.
+    if (AbortRequested) return;
+    if (lines.conData && lines.conData->IsOpen()) FillFirstProfit(lines);
+    if (FileExists(PriceBookPath))
+        *caption = QStringLiteral("Build Rate - Price Book ") + PriceBookPath;
+    else
+        AbortRequested = true;
+}
+
+int AddCompositeToPriceBook(const jet::ConnectionPtr& book, const NewComposite& composite,
+                            const jet::ConnectionPtr& doc, qint32 billId, qint32* newId, CalcError* err) {
+    const QString source = QStringLiteral("addcomposite");
+    if (int rc = CheckConnection(book, err, source)) return rc;
+    if (int rc = CheckConnection(doc, err, source)) return rc;
+    jet::RecordsetPtr lines = jet::Recordset::Create();
+    if (lines->Open(QStringLiteral("SELECT ResID, ReqQuantity, Composite FROM tblRates WHERE BillID = ?"),
+                    {billId}, doc, true) != 0)
+        return FailRecordset(err, source, lines);
+
+    jet::Transaction t(book);
+    if (t.BeginResult() != 0) return FailStatement(err, source, book);
+    const QVariantList values{composite.cat1,       composite.cat2,      composite.cat3,    composite.name,
+                              composite.supplyCost, QStringLiteral("x"), composite.costCode};
+    qint64 id = 0;
+    if (ResIdIsAutonumber(book)) {
+        if (book->Execute(
+                QStringLiteral("INSERT INTO tblComposites (Cat1,Cat2,Cat3,Description,SupplyCost,Units,"
+                               "CostCode) VALUES (?,?,?,?,?,?,?)"),
+                values) != 0)
+            return FailStatement(err, source, book);
+        id = book->LastInsertId();
+    } else {
+        jet::RecordsetPtr top = jet::Recordset::Create();
+        if (top->Open(QStringLiteral("SELECT MAX(ResID) AS Top FROM tblComposites"), book, true) != 0)
+            return FailRecordset(err, source, top);
+        id = top->Value(0).toLongLong() + 1;
+        if (book->Execute(
+                QStringLiteral("INSERT INTO tblComposites (Cat1,Cat2,Cat3,Description,SupplyCost,Units,"
+                               "CostCode,ResID) VALUES (?,?,?,?,?,?,?,?)"),
+                values + QVariantList{id}) != 0)
+            return FailStatement(err, source, book);
+    }
+    for (; !lines->Eof(); lines->MoveNext())
+        if (book->Execute(
+                QStringLiteral("INSERT INTO tblCompBuild (sID, dID, Squant, Composite) VALUES (?,?,?,?)"),
+                {lines->Value(0), id, lines->Value(1), lines->Value(2).toInt() != 0}) != 0)
+            return FailStatement(err, source, book);
+    if (t.Commit() != 0) return FailStatement(err, source, book);
+    *newId = qint32(id);
+    return 0;
+}

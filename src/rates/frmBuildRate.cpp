@@ -1,0 +1,362 @@
+#include "rates/frmBuildRate.h"
+
+#include "calc/ResourceUtils.h"
+#include "core/AppWindows.h"
+#include "core/FormHelpers.h"
+#include "core/GridHelpers.h"
+#include "core/OpenDocument.h"
+#include "core/frmLayout.h"
+#include "core/mdlGlobal.h"
+#include "platform/bars/ActiveBar.h"
+#include "platform/bars/Tool.h"
+#include "platform/grid/Grid.h"
+#include "platform/ui/Ui.h"
+#include "platform/vb/Vb.h"
+#include "rates/RateBuildSetup.h"
+#include "rates/frmCompositeName.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QTabWidget>
+
+namespace {
+
+const QString kModule = QStringLiteral("frmBuildRate");
+
+// A member array seen by a grid: the window owns both, so the grid's pointer owns nothing.
+std::shared_ptr<grid::XArrayDB> Unowned(grid::XArrayDB* array) {
+    return std::shared_ptr<grid::XArrayDB>(std::shared_ptr<void>(), array);
+}
+
+QRect Pixels(const QRect& twips) {
+    return QRect(vb::TwipsToPixels(twips.x()), vb::TwipsToPixels(twips.y()), vb::TwipsToPixels(twips.width()),
+                 vb::TwipsToPixels(twips.height()));
+}
+
+struct RateColumn {
+    int alignment;
+    const char* format;
+    bool locked;
+};
+// The rate grid's columns in the order of xRate: alignment, number format and whether typing is refused.
+const RateColumn kRateColumns[ratecol::kShown] = {
+    {grid::AlignGeneral, "", true},     {grid::AlignRight, "", false},
+    {grid::AlignRight, "", false},      {grid::AlignRight, "0.0000", false},
+    {grid::AlignGeneral, "", true},     {grid::AlignGeneral, "", false},
+    {grid::AlignRight, "0.0000", true}, {grid::AlignRight, "Fixed", true},
+    {grid::AlignRight, "Fixed", true},  {grid::AlignRight, "#.000", true},
+    {grid::AlignRight, "Fixed", false}, {grid::AlignRight, "Fixed", false},
+    {grid::AlignRight, "#.000", false}, {grid::AlignGeneral, "", false}};
+
+// The category chosen in a browser list, "General" while it shows none.
+QString Chosen(grid::Grid* list) {
+    const QString text = list && list->ColumnCount() > 0 ? list->Columns(0)->Text().trimmed() : QString();
+    return text.isEmpty() ? QStringLiteral("General") : text;
+}
+
+} // namespace
+
+BuildRateLayout LayoutBuildRate(int width, int height) {
+    BuildRateLayout l;
+    l.height = std::max(height, 1500);
+    l.grdItem = QRect(30, 480, int(width * 0.95), 0);
+    const int rateHeight = (l.height - 3500) / 2;
+    l.grdRate = QRect(20, 1480, int(width * 0.985), rateHeight);
+    const int tabTop = rateHeight + 480 + 1100;
+    l.SSTab1 = QRect(20, tabTop, l.grdRate.width(), l.height - tabTop - 1000);
+    l.listHeight = l.SSTab1.height() - 420 - 100;
+    return l;
+}
+
+frmBuildRate::frmBuildRate(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("frmBuildRate"));
+    setWindowTitle(QStringLiteral("Build Rate"));
+    rates.Rebind = [this] {
+        grdRate->ReBind();
+        grdItem->ReBind();
+    };
+    Form_Load();
+}
+
+frmBuildRate::~frmBuildRate() = default;
+
+void frmBuildRate::Form_Load() {
+    body_ = new QWidget(this);
+    setCentralWidget(body_);
+    MakeBands();
+    MakeGrids();
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void frmBuildRate::MakeBands() {
+    ActiveBar21 = new bars::ActiveBar(this);
+    bars::Band* main = ActiveBar21->AddBand(QStringLiteral("tToolMain"), QStringLiteral("Main Toolbar"),
+                                            bars::BandKind::Toolbar);
+    const struct {
+        const char* key;
+        const char* caption;
+        const char* tip;
+    } tools[] = {{"tExit", "Exit", ""},
+                 {"tOpenResLib", "Resource Library", "Select a resource library"},
+                 {"tDelete", "Delete", "Delete Resource"},
+                 {"addcomposite", "Add to Composites", "Add composite to library"},
+                 {"addresource", "Add Resource", "New detail resource"},
+                 {"layout", "layout", ""}};
+    for (const auto& t : tools) {
+        bars::Tool* tool = main->AddTool(ActiveBar21->NextToolID(), QString::fromLatin1(t.key));
+        tool->SetCaption(QString::fromLatin1(t.caption));
+        tool->SetTipText(QString::fromLatin1(t.tip));
+    }
+    bars::Band* pop =
+        ActiveBar21->AddBand(QStringLiteral("pop1"), QStringLiteral("Right Click"), bars::BandKind::Submenu);
+    pop->AddTool(ActiveBar21->NextToolID(), QStringLiteral("Add"))->SetCaption(QStringLiteral("Add"));
+    connect(ActiveBar21, &bars::ActiveBar::ToolClick, this, &frmBuildRate::ActiveBar21_ToolClick);
+}
+
+void frmBuildRate::MakeGrids() {
+    const QFont arial(QStringLiteral("Arial"), 10);
+    auto make = [&](QWidget* parent, const char* name) {
+        auto* g = new grid::Grid(parent);
+        g->setObjectName(QString::fromLatin1(name));
+        g->setFont(arial);
+        return g;
+    };
+    grdItem = make(body_, "grdItem");
+    grdItem->SetArray(Unowned(&rates.xItem));
+    for (int c = 0; c < 4; ++c)
+        grdItem->Columns(c)->SetCaption(QStringList{"Description", "Units", "Net Rate", "Gross Rate"}[c]);
+    grdItem->Columns(2)->SetAlignment(grid::AlignRight);
+    grdItem->Columns(3)->SetAlignment(grid::AlignRight);
+    grdItem->HoldFields();
+    grdItem->SetAllowUpdate(false);
+
+    grdRate = make(body_, "grdRate");
+    MakeRateColumns();
+    connect(grdRate, &grid::Grid::BeforeColUpdate, this, &frmBuildRate::grdRate_BeforeColUpdate);
+    connect(grdRate, &grid::Grid::AfterColUpdate, this, &frmBuildRate::grdRate_AfterColUpdate);
+    connect(grdRate, &grid::Grid::KeyDown, this, &frmBuildRate::grdRate_KeyDown);
+
+    SSTab1 = new QTabWidget(body_);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    auto* resources = new QWidget(SSTab1);
+    auto* composites = new QWidget(SSTab1);
+    SSTab1->addTab(resources, QStringLiteral("Resource Library"));
+    SSTab1->addTab(composites, QStringLiteral("Composite Library"));
+    grdCat1 = make(resources, "grdCat1");
+    grdCat2 = make(resources, "grdCat2");
+    grdCat3 = make(resources, "grdCat3");
+    grdDetails = make(resources, "grdDetails");
+    grdCompCat1 = make(composites, "grdCompCat1");
+    grdCompCat2 = make(composites, "grdCompCat2");
+    grdCompCat3 = make(composites, "grdCompCat3");
+    grdCompDetails = make(composites, "grdCompDetails");
+    connect(SSTab1, &QTabWidget::currentChanged, this, [this, previous = 0](int tab) mutable {
+        const int before = previous;
+        previous = tab;
+        (void)tab;
+        SSTab1_Click(before);
+    });
+}
+
+void frmBuildRate::MakeRateColumns() {
+    rates.xRate.ReDim(0, 0, 0, 0);
+    grdRate->SetArray(Unowned(&rates.xRate));
+    // The designed columns: the array's fourteen shown columns and its two spare ones.
+    while (grdRate->ColumnCount() < ratecol::kCount)
+        grdRate->InsertColumn(grdRate->ColumnCount());
+    for (int c = 0; c < ratecol::kCount; ++c) {
+        grid::Column* column = grdRate->Columns(c);
+        if (c >= ratecol::kShown) {
+            column->SetCaption({});
+            column->SetVisible(false);
+            continue;
+        }
+        column->SetCaption(RateColumnCaption(c + 1));
+        column->SetAlignment(kRateColumns[c].alignment);
+        column->SetNumberFormat(QString::fromLatin1(kRateColumns[c].format));
+        column->SetLocked(kRateColumns[c].locked);
+    }
+    grdRate->HoldFields();
+}
+
+void frmBuildRate::SetupResRate() {
+    QString caption;
+    SetupRateBuild(rates, &caption);
+    if (AbortRequested) return;
+    LoadItemGrid();
+    setWindowTitle(caption);
+    ReadPriceBook();
+}
+
+// The browser's lists of the price book. The browser is not built yet: its lists stay empty.
+void frmBuildRate::ReadPriceBook() {}
+
+void frmBuildRate::LoadItemGrid() {
+    rates.xItem.ReDim(0, 0, 0, 3);
+    rates.xItem.SetValue(0, 0, strItemDesc);
+    rates.xItem.SetValue(0, 1, strItemUnits);
+    grdItem->ReBind();
+}
+
+bool frmBuildRate::KeyExists(const QStringList& collection, const QString& key) {
+    return collection.contains(key);
+}
+
+void frmBuildRate::changeEvent(QEvent* e) {
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) Form_Activate();
+}
+
+void frmBuildRate::Form_Activate() {
+    // A message of the rebuild takes the activation away and gives it back: that is no new activation.
+    if (unloaded_ || activating_) return;
+    activating_ = true;
+    const bool keep = rates.Activate();
+    activating_ = false;
+    if (!keep) {
+        close();
+        return;
+    }
+    RestoreFormPosition(this);
+}
+
+void frmBuildRate::closeEvent(QCloseEvent* e) {
+    if (!unloaded_) {
+        unloaded_ = true;
+        if (grdRate->DataChanged()) grdRate->Update();
+        if (rates.Unload()) SaveFormPosition(this);
+    }
+    QMainWindow::closeEvent(e);
+}
+
+void frmBuildRate::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    Form_Resize();
+}
+
+void frmBuildRate::Form_Resize() {
+    if (isMinimized() || !grdRate) return;
+    const QRect outer = frameGeometry();
+    const BuildRateLayout l =
+        LayoutBuildRate(vb::PixelsToTwips(outer.width()), vb::PixelsToTwips(outer.height()));
+    if (l.height != vb::PixelsToTwips(outer.height())) {
+        resize(width(), height() + vb::TwipsToPixels(l.height) - outer.height());
+        return; // the resize comes back here
+    }
+    QRect item = Pixels(l.grdItem);
+    item.setHeight(grdItem->verticalHeader()->defaultSectionSize() + grdItem->horizontalHeader()->height() +
+                   4);
+    grdItem->setGeometry(item);
+    grdRate->setGeometry(Pixels(l.grdRate));
+    SSTab1->setGeometry(Pixels(l.SSTab1));
+    const int lists[4][2] = {{120, 2235}, {2370, 2535}, {4920, 2535}, {7500, 7200}};
+    const int compositeDetails = 6255;
+    grid::Grid* resourceLists[4] = {grdCat1, grdCat2, grdCat3, grdDetails};
+    grid::Grid* compositeLists[4] = {grdCompCat1, grdCompCat2, grdCompCat3, grdCompDetails};
+    for (int i = 0; i < 4; ++i) {
+        resourceLists[i]->setGeometry(Pixels(QRect(lists[i][0], 420, lists[i][1], l.listHeight)));
+        compositeLists[i]->setGeometry(
+            Pixels(QRect(lists[i][0], 420, i == 3 ? compositeDetails : lists[i][1], l.listHeight)));
+    }
+}
+
+void frmBuildRate::mousePressEvent(QMouseEvent* e) {
+    QMainWindow::mousePressEvent(e);
+    Form_Click();
+}
+
+void frmBuildRate::Form_Click() {
+    SetTopMost(this, -2);
+}
+
+void frmBuildRate::SSTab1_Click(int) {
+    const bool resources = SSTab1->currentIndex() == 0;
+    for (grid::Grid* g : {grdCat1, grdCat2, grdCat3, grdDetails})
+        g->setVisible(resources);
+}
+
+void frmBuildRate::ActiveBar21_ToolClick(const QString& key) {
+    if (key == QLatin1String("addcomposite")) {
+        AddToComposites();
+    } else if (key == QLatin1String("addresource")) {
+        OpenDocument(PriceBookPath);
+        OpenPriceBook(PriceBookPath);
+        ReadPriceBook();
+    } else if (key == QLatin1String("tOpenResLib")) {
+        ChoosePriceBook();
+        OpenPriceBook(PriceBookPath);
+        // The lists and the caption follow the book now chosen, from which the next pick is copied.
+        setWindowTitle(QStringLiteral("Build Rate - Price Book ") + PriceBookPath);
+        ReadPriceBook();
+    } else if (key == QLatin1String("tDelete")) {
+        rates.DeleteRateLine(int(grdRate->GetBookmark()));
+    } else if (key == QLatin1String("tExit")) {
+        close();
+    } else if (key == QLatin1String("layout")) {
+        frmLayout dialog(this);
+        dialog.agrid = grdRate;
+        dialog.setWindowTitle(QStringLiteral("Layout - Build Rate Table"));
+        dialog.Initialise();
+        dialog.exec();
+        SaveGridLayout(grdRate);
+    }
+    // tTopLevel and tDecrementLevel belong to the browser's drill-down; "Add" of the pop-up does nothing.
+}
+
+void frmBuildRate::AddToComposites() {
+    frmCompositeName dialog(this);
+    dialog.exec();
+    if (AbortRequested) {
+        AbortRequested = false;
+        return;
+    }
+    NewComposite composite;
+    composite.name = ScratchText1;
+    composite.costCode = ScratchText2;
+    composite.supplyCost = vb::CDbl(rates.xItem.Value(0, 2).toString());
+    composite.cat1 = Chosen(grdCompCat1);
+    composite.cat2 = Chosen(grdCompCat2);
+    composite.cat3 = Chosen(grdCompCat3);
+    qint32 id = 0;
+    CalcError err;
+    if (int rc = AddCompositeToPriceBook(PriceBookConnection, composite, rates.conData, rates.lngBillId, &id,
+                                         &err))
+        ReportError(rc, err.description, QStringLiteral("ActiveBar21_ToolClick"), kModule,
+                    QStringLiteral("Add to Composites"));
+}
+
+void frmBuildRate::grdRate_BeforeColUpdate(int col, const QVariant&, bool& cancel) {
+    cancel = !rates.BeforeColUpdate(int(grdRate->GetBookmark()), grdRate->Columns(col)->Value().toString());
+}
+
+void frmBuildRate::grdRate_AfterColUpdate(int col) {
+    const QString text = grdRate->Columns(col)->Value().toString();
+    const QString caption = grdRate->Columns(col)->Caption();
+    const int row = int(grdRate->GetBookmark());
+    // The grid's copy of the typed value is dropped: the lines decide what the row shows.
+    grdRate->SetDataChanged(false);
+    rates.AfterColUpdate(row, caption, text);
+    grdRate->ReBind();
+}
+
+void frmBuildRate::grdRate_KeyDown(int& key, Qt::KeyboardModifiers) {
+    if (key == Qt::Key_Delete && grdRate->SelBookmarks().size() == 1) {
+        key = 0;
+        rates.DeleteRateLine(int(grdRate->GetBookmark()));
+    }
+}
+
+void InstallRateWindowHooks(AppWindows& hooks) {
+    hooks.NewBuildRate = [](const BuildRateItem& item) -> QWidget* {
+        auto* window = new frmBuildRate;
+        window->rates.conData = item.conData;
+        ui::DoEvents();
+        window->rates.ID = item.ID;
+        window->rates.strRateType = item.strRateType;
+        window->strItemDesc = item.strItemDesc;
+        window->strItemUnits = item.strItemUnits;
+        window->rates.lngBillId = item.lngBillId;
+        window->SetupResRate();
+        return window;
+    };
+}

@@ -1,0 +1,97 @@
+#pragma once
+// The rate build-up window: one item's rate lines (grdRate) and rate (grdItem) above a browser of the price
+// book's resources and composites (SSTab1), with tools to delete a line, make a composite of the lines,
+// choose or edit the price book and lay out the rate grid. The lines, their edits and the write-back on
+// closing are the rate lines' own (RateLines); the window shows them and passes its events on.
+//
+// A bill item gets a new modeless window each time; a description library item uses one modal window.
+
+#include "rates/RateLines.h"
+
+#include <QMainWindow>
+#include <QRect>
+#include <QStringList>
+#include <memory>
+
+struct AppWindows;
+class QTabWidget;
+namespace bars {
+class ActiveBar;
+}
+namespace grid {
+class Grid;
+}
+
+// Where the window's parts go, in twips, for an outer size of `width` × `height`; a window lower than 1500
+// twips is given 1500.
+struct BuildRateLayout {
+    int height = 0;
+    QRect grdItem;
+    QRect grdRate;
+    QRect SSTab1;
+    int listHeight = 0; // the eight browser lists, each tab's lists side by side at top 420
+};
+BuildRateLayout LayoutBuildRate(int width, int height);
+
+class frmBuildRate : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit frmBuildRate(QWidget* parent = nullptr);
+    ~frmBuildRate() override;
+
+    // The item and its document (ID, conData, lngBillId, strRateType, xRate) and its lines.
+    RateLines rates;
+    QString strItemDesc;
+    QString strItemUnits;
+
+    // The set-up, run once before the window is shown; AbortRequested tells that it must not be shown.
+    void SetupResRate();
+    // Puts the item's description and unit into grdItem.
+    void LoadItemGrid();
+    // Whether the collection holds the key.
+    static bool KeyExists(const QStringList& collection, const QString& key);
+
+    // Events, also called by tests.
+    void Form_Activate();
+    void Form_Resize();
+    void Form_Click();
+    void SSTab1_Click(int previousTab);
+    void ActiveBar21_ToolClick(const QString& key);
+    void grdRate_KeyDown(int& key, Qt::KeyboardModifiers shift);
+
+    bars::ActiveBar* ActiveBar21 = nullptr;
+    grid::Grid* grdItem = nullptr;
+    grid::Grid* grdRate = nullptr;
+    QTabWidget* SSTab1 = nullptr;
+    grid::Grid* grdCat1 = nullptr;
+    grid::Grid* grdCat2 = nullptr;
+    grid::Grid* grdCat3 = nullptr;
+    grid::Grid* grdDetails = nullptr;
+    grid::Grid* grdCompCat1 = nullptr;
+    grid::Grid* grdCompCat2 = nullptr;
+    grid::Grid* grdCompCat3 = nullptr;
+    grid::Grid* grdCompDetails = nullptr;
+
+protected:
+    void changeEvent(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+
+private:
+    void Form_Load();
+    void MakeBands();
+    void MakeGrids();
+    void MakeRateColumns();
+    void ReadPriceBook();
+    void AddToComposites();
+    void grdRate_BeforeColUpdate(int col, const QVariant& oldValue, bool& cancel);
+    void grdRate_AfterColUpdate(int col);
+
+    QWidget* body_ = nullptr;
+    bool unloaded_ = false;
+    bool activating_ = false;
+};
+
+// Installs the hook through which the bill window opens a build-up for one of its items.
+void InstallRateWindowHooks(AppWindows& hooks);

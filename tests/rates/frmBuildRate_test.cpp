@@ -1,0 +1,273 @@
+// The rate build-up window offscreen: opened through the bill's hook, its grids fed by the rate lines, its
+// tools, its dialogs answered by pressing their own buttons, and its layout.
+
+#include "RatesFixture.h"
+#include "core/AppWindows.h"
+#include "core/frmLayout.h"
+#include "rates/frmBuildRate.h"
+#include "rates/frmCompositeName.h"
+
+#include "platform/bars/ActiveBar.h"
+#include "platform/bars/Tool.h"
+#include "platform/grid/Grid.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/ScriptedAnswers.h"
+#include "platform/vb/Vb.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+using namespace ratesfx;
+
+TEST(BuildRateLayout, ResizedInTwips) {
+    struct Case {
+        int height, rateHeight, tabTop, tabHeight;
+    } cases[] = {{8000, 2250, 3830, 3170}, {10000, 3250, 4830, 4170}, {1200, -1000, 1080, -580}};
+    for (const Case& c : cases) {
+        const BuildRateLayout l = LayoutBuildRate(12000, c.height);
+        EXPECT_EQ(l.height, std::max(c.height, 1500));
+        if (c.height < 1500) continue;
+        EXPECT_EQ(l.grdRate.height(), c.rateHeight) << c.height;
+        EXPECT_EQ(l.SSTab1.top(), c.tabTop) << c.height;
+        EXPECT_EQ(l.SSTab1.height(), c.tabHeight) << c.height;
+        EXPECT_EQ(l.grdRate.width(), 11820);
+    }
+}
+
+class BuildRateWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        settings::SetStoreFolder(dir.file("settings"));
+        ConfigFolder = dir.path() + "/";
+        con = NewProject(dir.file("job.dvp"));
+        PriceBookPath = NewPriceBook(dir.file("book.dvr"));
+        AddLine(con, 1,
+                {{"Description", "Brick"},
+                 {"ReqQuantity", 4},
+                 {"BuyRate", 30},
+                 {"SupplyQuant", 6},
+                 {"Waste", 5},
+                 {"Discount", 10},
+                 {"Profits", 20}});
+        // The main window's build-rate tools, ticked as the bill window ticks them when it opens the window.
+        for (const char* band : {"barProject", "pfrmTools"}) {
+            bars::Tool* t =
+                bar.AddBand(band, band, bars::BandKind::Toolbar)->AddTool(bar.NextToolID(), "buildrate");
+            t->SetChecked(true);
+        }
+        MainActiveBar = &bar;
+        AppWindows hooks;
+        InstallRateWindowHooks(hooks);
+        SetAppWindowHooks(hooks);
+    }
+    void TearDown() override {
+        QList<QPointer<frmBuildRate>> windows;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<frmBuildRate*>(w)) windows << window;
+        for (const QPointer<frmBuildRate>& window : windows)
+            delete window.data();
+        MainActiveBar = nullptr;
+        SetAppWindowHooks({});
+        settings::SetStoreFolder({});
+    }
+
+    frmBuildRate* Open(const QString& units = "m2") {
+        QWidget* w = AppWindowHooks().NewBuildRate({con, dir.file("job.dvp"), "bill", "Wall", units, 1});
+        auto* window = qobject_cast<frmBuildRate*>(w);
+        if (window && !AbortRequested) {
+            window->show();
+            window->Form_Activate();
+        }
+        return window;
+    }
+    bool Ticked(const char* band) { return bar.FindTool(band, "buildrate")->Checked(); }
+    QString Shown(frmBuildRate* w, int col) { return w->grdItem->CellText(0, col); }
+    QStringList Item() { return Rows(con, "SELECT [Net Rate], NetRateVal, [Gross Rate] FROM tblMainData"); }
+
+    // Presses the tool's own button on the window's toolbar.
+    static void Press(frmBuildRate* w, const QString& key) {
+        bars::Tool* tool = w->ActiveBar21->FindTool("tToolMain", key);
+        ASSERT_NE(tool, nullptr);
+        QToolBar* toolbar = w->ActiveBar21->FindBand("tToolMain")->ToolBar();
+        for (QAction* a : toolbar->actions())
+            if (a->text() == tool->Caption())
+                if (auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(a))) {
+                    button->click();
+                    return;
+                }
+        ADD_FAILURE() << "no button for " << key.toStdString();
+    }
+    static void Key(QWidget* target, int key) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &release);
+    }
+    // Types into line `row`'s cell of the column, as a person does, and presses Enter.
+    static bool Type(frmBuildRate* w, int row, const QString& caption, const QString& text) {
+        grid::Grid* g = w->grdRate;
+        grid::Column* c = g->Columns(caption);
+        if (!c || !g->SetBookmark(row)) return false;
+        g->SetCol(c->Index());
+        if (!g->EditCurrentCell()) return false;
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : g->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible()) editor = e;
+        if (!editor) return false;
+        editor->setText(text);
+        Key(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        return true;
+    }
+
+    Globals globals;
+    testsupport::TempDir dir;
+    jet::ConnectionPtr con;
+    QMainWindow main;
+    bars::ActiveBar bar{&main};
+};
+
+TEST_F(BuildRateWindow, TwoWindowsForOneItemAndClosingWritesTheRate) {
+    frmBuildRate* first = Open();
+    frmBuildRate* second = Open();
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first->windowTitle(), "Build Rate - Price Book " + PriceBookPath);
+    EXPECT_TRUE(first->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(first->grdRate->font().family(), "Arial");
+    EXPECT_EQ(first->SSTab1->tabText(0) + "|" + first->SSTab1->tabText(1),
+              "Resource Library|Composite Library");
+    EXPECT_EQ(Shown(first, 0) + "|" + Shown(first, 1), "Wall|m2");
+    EXPECT_EQ(Shown(first, 2) + "|" + Shown(first, 3), "18.90|22.68");
+    EXPECT_EQ(first->grdRate->CellText(1, ratecol::NetRate - 1), "18.900");
+    EXPECT_EQ(first->grdRate->Columns(ratecol::Adjust - 1)->Caption(), "Adjust (%)");
+    EXPECT_TRUE(first->grdRate->Columns(ratecol::Adjust - 1)->Locked());
+    EXPECT_FALSE(first->grdRate->Columns(14)->Visible());
+
+    QPointer<frmBuildRate> closing = first;
+    first->setAttribute(Qt::WA_DeleteOnClose);
+    Press(first, "tExit");
+    QApplication::processEvents();
+    EXPECT_TRUE(closing.isNull());
+    EXPECT_EQ(Item(), QStringList{"18.90|18.9|22.68"});
+    EXPECT_FALSE(Ticked("barProject"));
+    EXPECT_FALSE(Ticked("pfrmTools"));
+    EXPECT_TRUE(second->isVisible());
+}
+
+TEST_F(BuildRateWindow, AMissingPriceBookKeepsTheWindowShut) {
+    PriceBookPath = dir.file("gone.dvr");
+    ui::ScriptedAnswers answers;
+    answers.ExpectOpen(std::nullopt);
+    answers.Expect("Unable to locate price book", ui::vbOK);
+    std::unique_ptr<frmBuildRate> window(Open());
+    EXPECT_TRUE(AbortRequested);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(answers.Remaining(), 0);
+    AbortRequested = false; // as the bill does before it deletes the window unshown
+    window.reset();
+    EXPECT_EQ(Item(), QStringList{"old|<null>|<null>"});
+}
+
+TEST_F(BuildRateWindow, CellsTypedAndLinesDeleted) {
+    frmBuildRate* w = Open();
+    ASSERT_TRUE(Type(w, 1, "Required Quantity", "2"));
+    EXPECT_EQ(Shown(w, 2) + "|" + Shown(w, 3), "9.45|11.34");
+    EXPECT_EQ(w->grdRate->CellText(1, ratecol::BuyQuantity - 1), "2.1000");
+    {
+        ui::ScriptedAnswers answers;
+        answers.Expect("Change this value in resource analysis", ui::vbOK);
+        ASSERT_TRUE(Type(w, 1, "Profits (%)", "12"));
+        EXPECT_EQ(answers.Remaining(), 0);
+    }
+    ASSERT_TRUE(Type(w, 1, "Gross Rate", "7"));
+    ASSERT_TRUE(Type(w, 1, "Waste (%)", "abc"));
+    EXPECT_EQ(w->grdRate->CellText(1, ratecol::Profits - 1), "20.00");
+    EXPECT_EQ(w->grdRate->CellText(1, ratecol::GrossRate - 1), "11.340");
+    EXPECT_EQ(Rows(con, "SELECT ReqQuantity, Waste, Profits FROM tblRates"), QStringList{"2|5|20"});
+
+    // The Delete key acts on exactly one selected line.
+    Key(w->grdRate, Qt::Key_Delete);
+    EXPECT_EQ(w->rates.LineCount(), 1);
+    w->grdRate->AddSelBookmark(1);
+    {
+        ui::ScriptedAnswers answers;
+        answers.Expect("Delete the resource, Brick?", ui::vbYes);
+        Key(w->grdRate, Qt::Key_Delete);
+        EXPECT_EQ(answers.Remaining(), 0);
+    }
+    EXPECT_EQ(w->rates.LineCount(), 0);
+    EXPECT_EQ(w->grdRate->ApproxCount(), 1);
+    EXPECT_EQ(Shown(w, 2) + "|" + Shown(w, 3), "0.00|0.00");
+    w->close();
+    EXPECT_EQ(Item(), QStringList{".00|0|0"});
+}
+
+TEST_F(BuildRateWindow, AddToCompositesThroughItsDialog) {
+    frmBuildRate* w = Open();
+    jet::ConnectionPtr book = ratesfx::Open(PriceBookPath);
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<frmCompositeName*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), "Composite Name");
+        dialog->cmdCancel->click();
+    });
+    Press(w, "addcomposite");
+    EXPECT_FALSE(AbortRequested);
+    EXPECT_EQ(Rows(book, "SELECT COUNT(*) FROM tblComposites"), QStringList{"1"});
+
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<frmCompositeName*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->txtCompName->text() + "|" + dialog->txtCostCode->text(),
+                  "Composite Name|Cost Code");
+        dialog->txtCompName->setText("Brick panel");
+        dialog->cmdClose->click();
+    });
+    Press(w, "addcomposite");
+    EXPECT_EQ(Rows(book, "SELECT ResID, Description, CostCode, Units, SupplyCost, Cat1, Cat2, Cat3 FROM "
+                         "tblComposites WHERE ResID = 8"),
+              QStringList{"8|Brick panel|Cost Code|x|18.9|General|General|General"});
+    EXPECT_EQ(Rows(book, "SELECT SID, DID, Squant, Composite FROM tblCompBuild WHERE DID = 8"),
+              QStringList{"1|8|4|0"});
+}
+
+TEST_F(BuildRateWindow, TabsLayoutAndResize) {
+    frmBuildRate* w = Open();
+    w->SSTab1->setCurrentIndex(1);
+    EXPECT_TRUE(w->grdCat1->isHidden() && w->grdDetails->isHidden());
+    EXPECT_FALSE(w->grdCompCat1->isHidden());
+    w->SSTab1->setCurrentIndex(0);
+    EXPECT_FALSE(w->grdCat1->isHidden());
+
+    w->showNormal();
+    w->resize(800, vb::TwipsToPixels(9000) - (w->frameGeometry().height() - w->height()));
+    QApplication::processEvents();
+    EXPECT_EQ(w->grdRate->height(), vb::TwipsToPixels(2750));
+    EXPECT_EQ(w->SSTab1->y(), vb::TwipsToPixels(2750 + 480 + 1100));
+
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<frmLayout*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), "Layout - Build Rate Table");
+        dialog->cmdOK->click();
+    });
+    Press(w, "layout");
+    QFile def(ConfigFolder + "tables.def");
+    ASSERT_TRUE(def.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(def.readAll().contains("frmBuildRate-grdRate"));
+    EXPECT_TRUE(frmBuildRate::KeyExists({"a", "b"}, "b"));
+    EXPECT_FALSE(frmBuildRate::KeyExists({"a"}, "c"));
+}
+
+} // namespace
