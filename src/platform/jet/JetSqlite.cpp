@@ -28,7 +28,8 @@ Error SqliteError(sqlite3* db, int rc) {
     const int ext = db ? sqlite3_extended_errcode(db) : rc;
     switch (rc & 0xff) {
     case SQLITE_CONSTRAINT:
-        if (ext == SQLITE_CONSTRAINT_CHECK && msg.contains(detail::kIdRangeCheck + ':'))
+        if ((ext == SQLITE_CONSTRAINT_CHECK || ext == SQLITE_CONSTRAINT_TRIGGER) &&
+            msg.contains(detail::kIdRangeCheck + ':'))
             return {kErrDataOverflow,
                     "The value of field '" + msg.section(detail::kIdRangeCheck + ':', 1) +
                         QString("' would pass %1, the largest number the field can hold.").arg(kMaxId)};
@@ -89,6 +90,55 @@ int LockFile(const QString& canonicalPath, bool* busy) {
     return fd;
 }
 
+// The numbered key column of a table, or an empty text.
+QString KeyColumn(sqlite3* db, const QString& table) {
+    Stmt st;
+    Error e;
+    if (st.Prepare(db, "SELECT name FROM pragma_table_info(?) WHERE pk = 1", &e)) return {};
+    BindValue(st.get(), 1, table);
+    return sqlite3_step(st.get()) == SQLITE_ROW ? ColumnValue(st.get(), 0, ValueKind::Plain).toString()
+                                                : QString();
+}
+
+// Counters of files made before they carried the 32-bit check get the same limit from triggers that live as
+// long as the connection (the file itself is not changed).
+void GuardOlderCounters(sqlite3* db) {
+    QStringList tables;
+    {
+        Stmt st;
+        Error e;
+        if (st.Prepare(
+                db,
+                "SELECT name FROM sqlite_master WHERE type = 'table' AND sql LIKE '%AUTOINCREMENT%' AND "
+                "instr(sql, ?) = 0",
+                &e))
+            return;
+        BindValue(st.get(), 1, QString(kIdRangeCheck + ':'));
+        while (sqlite3_step(st.get()) == SQLITE_ROW)
+            tables << ColumnValue(st.get(), 0, ValueKind::Plain).toString();
+    }
+    for (const QString& table : tables) {
+        const QString key = KeyColumn(db, table);
+        if (key.isEmpty()) continue;
+        const QString raise = QString("SELECT RAISE(ABORT, '%1:%2'); END")
+                                  .arg(kIdRangeCheck, QString(key).replace('\'', QLatin1String("''")));
+        const QString when = QString(" WHEN NEW.%1 NOT BETWEEN %2 AND %3 BEGIN ")
+                                 .arg(QuoteName(key))
+                                 .arg(-kMaxId - 1)
+                                 .arg(kMaxId);
+        const QString on = " ON main." + QuoteName(table);
+        Error ignore;
+        Exec(db,
+             "CREATE TEMP TRIGGER " + QuoteName(kIdRangeCheck + ":insert:" + table) + " AFTER INSERT" + on +
+                 when + raise,
+             &ignore);
+        Exec(db,
+             "CREATE TEMP TRIGGER " + QuoteName(kIdRangeCheck + ":update:" + table) + " AFTER UPDATE OF " +
+                 QuoteName(key) + on + when + raise,
+             &ignore);
+    }
+}
+
 Error InUse(const QString& path) {
     return {kErrUnspecified,
             "The file '" + path + "' is in use by another program and cannot be opened or locked."};
@@ -132,6 +182,7 @@ SharedDbPtr AcquireDb(const QString& path, Error* err) {
     }
     sqlite3_busy_timeout(s->db, 1000);
     RegisterJetFunctions(s->db);
+    GuardOlderCounters(s->db);
     s->cache = std::make_unique<StatementCache>(s->db);
     Registry().insert(canonical, s);
     return s;

@@ -83,6 +83,34 @@ TEST_F(JetTest, AutonumbersStayWithin32Bits) {
     }
 }
 
+TEST_F(JetTest, CountersOfAFileMadeWithoutTheLimitStayWithin32BitsToo) {
+    const QString older = dir.file("older.dvp");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(older.toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db,
+                     "CREATE TABLE tblMainData (ItemID INTEGER PRIMARY KEY AUTOINCREMENT, Description TEXT);"
+                     "INSERT INTO tblMainData VALUES (2147483647, 'Last');",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(db);
+    auto file = jet::Connection::Create();
+    ASSERT_EQ(file->Open(older), 0);
+    for (const char* sql : {"INSERT INTO tblMainData (Description) VALUES ('Merged')",
+                            "UPDATE tblMainData SET ItemID = 2147483648"}) {
+        EXPECT_EQ(file->Execute(sql), jet::kErrDataOverflow) << sql;
+        EXPECT_EQ(
+            file->LastError().description,
+            "The value of field 'ItemID' would pass 2147483647, the largest number the field can hold.");
+    }
+    ASSERT_EQ(file->Execute("INSERT INTO tblMainData (ItemID, Description) VALUES (5, 'Undone')"), 0);
+    auto rs = jet::Recordset::Create();
+    ASSERT_EQ(rs->Open("SELECT ItemID FROM tblMainData ORDER BY ItemID", file, true), 0);
+    EXPECT_EQ(rs->RecordCount(), 2);
+    rs->MoveLast();
+    EXPECT_EQ(rs->Value(0).toLongLong(), 2147483647);
+}
+
 TEST_F(JetTest, AddingWhatExistsFailsAndChangesNothing) {
     MakeBills();
     Run({"INSERT INTO tblBills (Reference) VALUES ('a')"});
