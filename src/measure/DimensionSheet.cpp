@@ -263,7 +263,7 @@ void DimensionSheet::DeleteCurrentRow() {
         else
             wasFirst = false;
         backTo = cCalcs->Value(QStringLiteral("DimID"));
-        const jet::ConnectionPtr con = Bill()->conData();
+        const jet::ConnectionPtr con = cCalcs->ActiveConnection();
         if (con->Execute(QStringLiteral("DELETE * FROM tblCalculations where DimID = ?"), {dimId}) != 0)
             ShowErrBox(con->LastError());
     } else {
@@ -291,16 +291,17 @@ void DimensionSheet::DeleteSelectedRows() {
     blnProcessing = true;
     {
         // The rows go together or not at all.
-        jet::Transaction tx(Bill()->conData());
+        const jet::ConnectionPtr con = cCalcs->ActiveConnection();
+        jet::Transaction tx(con);
         int rc = tx.BeginResult();
-        jet::Error error = rc != 0 ? Bill()->conData()->LastError() : jet::Error{};
+        jet::Error error = rc != 0 ? con->LastError() : jet::Error{};
         for (const jet::Recordset::Bookmark b : rows) {
             if (rc != 0) break;
             if (!cCalcs->SetBookmark(b)) continue;
             rc = cCalcs->Delete();
             if (rc != 0) error = cCalcs->LastError();
         }
-        if (rc == 0 && (rc = tx.Commit()) != 0) error = Bill()->conData()->LastError();
+        if (rc == 0 && (rc = tx.Commit()) != 0) error = con->LastError();
         if (rc != 0) ShowErrBox(error);
     }
     DimsChanged = true;

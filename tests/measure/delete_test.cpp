@@ -3,6 +3,8 @@
 
 #include "platform/ui/ScriptedAnswers.h"
 
+#include <sqlite3.h>
+
 using measurefx::MeasureTest;
 using measurefx::Row;
 
@@ -80,6 +82,26 @@ TEST_F(MeasureTest, SelectedRowsGoTogetherInSelectionOrder) {
     EXPECT_EQ(OrderNos(DimRows("A1")), (QStringList{"1", "3"}));
     EXPECT_TRUE(window.selection.isEmpty()) << "no bookmark of a deleted row stays selected";
     EXPECT_EQ(sheet->StatusText1, "Item Total = 4.000");
+}
+
+TEST_F(MeasureTest, SelectedRowsStayWhenOneCannotGo) {
+    Item("A1", "m3", "", Numbered(5));
+    Open();
+    Arrive("A1");
+    ASSERT_EQ(sqlite3_exec(bill->conData()->Handle(),
+                           "CREATE TEMP TRIGGER refuse BEFORE DELETE ON tblCalculations WHEN old.OrderNo = 4 "
+                           "BEGIN SELECT RAISE(ABORT, 'refused by test'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    for (const double n : {2.0, 4.0, 5.0}) {
+        Current(n);
+        window.SelectGridRow(sheet->cCalcs->GetBookmark());
+    }
+    ui::ScriptedAnswers answers;
+    answers.Expect("Do you want to delete the selected rows?", ui::vbYes).Expect("refused by test", ui::vbOK);
+    sheet->DeleteRecord();
+    EXPECT_EQ(OrderNos(DimRows("A1")), (QStringList{"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(sheet->cCalcs->RecordCount(), 5) << "the sheet shows the rows that are still there";
 }
 
 TEST_F(MeasureTest, SheetDeleteTakesTheRowOfTheCurrentLine) {
