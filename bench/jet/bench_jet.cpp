@@ -7,6 +7,7 @@
 // Usage: bench_jet [rows, default 20000]
 
 #include "platform/jet/Jet.h"
+#include "platform/jet/JetDialect.h"
 #include "platform/jet/Transaction.h"
 
 #include <QCoreApplication>
@@ -267,6 +268,29 @@ int main(int argc, char* argv[]) {
     Report("updates differing in literals", updateMs, updateFloorMs, 3);
     Report("open + move end to end", openMs + moveMs, openFloorMs, 2);
     std::printf("  (open recordset %.1f ms, move end to end reading 3 fields %.1f ms)\n", openMs, moveMs);
+    // Reading a statement of about 200 characters: its shape (every statement run), and its whole
+    // translation (a statement not run before).
+    const QString statement = "SELECT [ItemID], [Primary Code], [Description], [Quantity] * [NetRateVal] AS "
+                              "Amount FROM tblMainData "
+                              "WHERE [Level] = 4 AND [Element] = 'E1~Substructure' AND ItemID > 1500 ORDER "
+                              "BY [Primary Code], ItemID";
+    const QString update =
+        "UPDATE tblMainData SET [Quantity] = '12,5', [Actual Quantity] = '12.5', [NetRateVal] = "
+        "45.25, [Comments] = 'checked' WHERE ItemID = 1500 AND [Level] = 4 AND [Units] = 'm2'";
+    constexpr int kReads = 20000;
+    t.restart();
+    for (int i = 0; i < kReads; ++i) {
+        jet::dialect::Shape shape;
+        count += jet::dialect::ShapeOf(update, &shape) ? 0 : 1;
+    }
+    const double shapeUs = Ms(t) * 1000 / kReads;
+    for (int i = 0; i < kReads; ++i)
+        count += jet::dialect::Translate(statement).ok ? 0 : 1;
+    const double translateUs = Ms(t) * 1000 / kReads;
+    std::printf(
+        "shape of a %lld-character UPDATE %6.2f us; translation of a %lld-character SELECT %6.2f us\n",
+        static_cast<long long>(update.size()), shapeUs, static_cast<long long>(statement.size()),
+        translateUs);
     std::printf("find last item from first   %8.1f ms (%s)\n", findMs, found ? "found" : "NOT FOUND");
     std::printf("2 x %d bookmark moves     %8.1f ms\n", rows, bookmarkMs);
     std::printf("requery                     %8.1f ms\n", requeryMs);

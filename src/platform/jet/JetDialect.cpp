@@ -21,13 +21,14 @@ enum class Tk { Word, Name, Str, Num, Date, Param, Op };
 
 struct Token {
     Tk kind;
-    QString text;   // Word/Num/Op: as written; Name: the name inside the brackets; Str: the value
-    QString out;    // what is emitted for it
-    QString pre;    // white space written before it
-    QString prefix; // emitted before `out` (a wrapping function call)
-    QString suffix; // emitted after `out`
-    QString schema; // a table named with IN: the alias it is read through
-    int bound = 0;  // a literal bound as parameter ?bound instead of being written (0: written)
+    QString text;         // Word/Num/Op: as written; Name: the name inside the brackets; Str: the value
+    QString out;          // what is emitted for it
+    QString pre;          // white space written before it
+    QString prefix;       // emitted before `out` (a wrapping function call)
+    QString suffix;       // emitted after `out`
+    QString schema;       // a table named with IN: the alias it is read through
+    int bound = 0;        // a literal bound as parameter ?bound instead of being written (0: written)
+    bool keyword = false; // a Word that is one of the statement's own words
 };
 
 struct Failure {
@@ -49,28 +50,31 @@ bool IsWordChar(QChar c) {
 }
 
 bool IsWord(const Token& t, const char* word) {
-    return t.kind == Tk::Word && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    const QLatin1String w(word);
+    return t.kind == Tk::Word && t.text.size() == w.size() && t.text.compare(w, Qt::CaseInsensitive) == 0;
 }
 bool IsOp(const Token& t, const char* op) {
     return t.kind == Tk::Op && t.text == QLatin1String(op);
 }
 
-const QSet<QString>& Keywords() {
-    static const QSet<QString> k = {
+// The words of the statements themselves (read once for each word, without copying it).
+bool IsStatementKeyword(QStringView w) {
+    static const char* const keywords[] = {
         "SELECT", "DISTINCT", "DISTINCTROW", "TOP",   "ALL",    "FROM",    "WHERE",  "AND",    "OR",
         "NOT",    "IN",       "IS",          "NULL",  "LIKE",   "BETWEEN", "AS",     "ON",     "JOIN",
         "INNER",  "LEFT",     "RIGHT",       "OUTER", "GROUP",  "ORDER",   "BY",     "HAVING", "ASC",
         "DESC",   "SET",      "VALUES",      "INTO",  "INSERT", "UPDATE",  "DELETE", "UNION",  "LIMIT",
         "CASE",   "WHEN",     "THEN",        "ELSE",  "END",    "EXISTS",  "MOD",    "ESCAPE"};
-    return k;
-}
-
-bool IsStatementKeyword(QStringView w) {
-    return Keywords().contains(w.toString().toUpper());
+    if (w.size() > 11) return false;
+    for (const char* k : keywords) {
+        const QLatin1String kw(k);
+        if (kw.size() == w.size() && w.compare(kw, Qt::CaseInsensitive) == 0) return true;
+    }
+    return false;
 }
 
 bool IsKeyword(const Token& t) {
-    return t.kind == Tk::Word && Keywords().contains(t.text.toUpper());
+    return t.kind == Tk::Word && t.keyword;
 }
 // A table or column name: a bracketed name or a bare word that is not one of the statement's words.
 bool IsRef(const Token& t) {
@@ -308,6 +312,7 @@ private:
         }
         default:
             t.text = t.out = sc_.View(sp).toString();
+            t.keyword = sp.kind == Tk::Word && IsStatementKeyword(sc_.View(sp));
             return true;
         }
     }
@@ -316,8 +321,6 @@ private:
 };
 
 // ---- Literals bound as parameters ----
-
-bool IsStatementKeyword(QStringView w);
 
 // Which literals of a statement are bound rather than written, and the key of its translation. Only the
 // statements that write (UPDATE, DELETE, INSERT) without "?" of their own; never a literal whose text
@@ -487,7 +490,9 @@ private:
     }
 
     void Insert(int at, Tk kind, const QString& text) {
-        t_.insert(at, Token{kind, text, text, " ", {}, {}, {}});
+        Token t{kind, text, text, " ", {}, {}, {}};
+        t.keyword = kind == Tk::Word && IsStatementKeyword(text);
+        t_.insert(at, t);
     }
 
     // One statement only: a final ";" is dropped, anything after one is refused as the engine refused it.

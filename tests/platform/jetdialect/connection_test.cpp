@@ -203,6 +203,11 @@ TEST_F(JetStatements, StatementsRunAgainGiveTheAnswersOfTheirOwnTexts) {
     EXPECT_EQ(One(con, "SELECT group_concat([Quantity] || '/' || [Actual Quantity], ' ') FROM tblMainData")
                   .toString(),
               "0,0/0.5 1,0/1.5 2,0/2.5");
+    // an empty text into a text column stays an empty text, not Null
+    Exec(con, "UPDATE tblMainData SET [Group] = 'g' WHERE [Level] = 0");
+    Exec(con, "UPDATE tblMainData SET [Group] = '' WHERE [Level] = 1");
+    EXPECT_EQ(One(con, "SELECT group_concat(ifnull([Group], 'null'), '/') FROM tblMainData").toString(),
+              "g//null");
 }
 
 TEST_F(JetStatements, AStatementRunAgainAfterItsTablesChangedSeesTheNewLayout) {
