@@ -5,8 +5,8 @@
 // dimension total) is timed too. Usage: bench_check [items, default 20000] [configuration database, default
 // the build's seed]
 
+#include "bill/BillOpen.h"
 #include "calc/BillVerify.h"
-#include "calc/HeadlessBill.h"
 #include "calc/mdlGlobalCheck.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
@@ -89,8 +89,8 @@ int main(int argc, char* argv[]) {
     std::printf("CheckCalculations:         %8.1f ms   %.1f x the floor (target 5 x): %s\n", check, ratio,
                 ratio <= 5 ? "within" : "ABOVE");
 
-    HeadlessBill bill;
-    if (bill.Open(path) != 0) Die(LastErrorText);
+    HeadlessBillOpen bill;
+    if (bill.Connect(path) != 0) Die(LastErrorText);
     t.restart();
     CalcError err;
     if (VerifyCalculated(bill, &err) != 0) Die(err.description);

@@ -15,6 +15,8 @@
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 
+#include <utility>
+
 namespace {
 
 const QString kTitle = QStringLiteral("Dunvary");
@@ -329,31 +331,65 @@ HeadlessBillOpen::~HeadlessBillOpen() {
 }
 
 int HeadlessBillOpen::Open() {
+    Close();
+    state_ = State::Loaded;
     SetCurrentBill(this);
     const int rc = ActivateBill(*this);
     if (rc != 0) Close();
     return rc;
 }
 
-void HeadlessBillOpen::Close() {
-    if (CurrentBill() == this) SetCurrentBill(nullptr);
-    ReleaseBill(d_);
+int HeadlessBillOpen::Connect(const QString& path, bool makeCurrent) {
+    Close();
+    state_ = State::Connected;
+    d_.ID = path;
+    LastDbResult = OpenConnection(d_.conData, path, QString());
+    if (LastDbResult != 0) {
+        const int rc = LastDbResult;
+        Close();
+        return rc;
+    }
+    const QString options = QStringLiteral("tblOptions");
+    SortField1 =
+        GetBillTableValue(d_.conData, options, QStringLiteral("sort1"), QStringLiteral("Primary Code"))
+            .toString();
+    SortField2 =
+        GetBillTableValue(d_.conData, options, QStringLiteral("sort2"), QStringLiteral("None")).toString();
+    SortField3 =
+        GetBillTableValue(d_.conData, options, QStringLiteral("sort3"), QStringLiteral("None")).toString();
+    if (OpenSortedBill(d_) != 0) {
+        const int rc = LastDbResult;
+        Close();
+        return rc;
+    }
+    d_.RsClone = d_.cData->Clone();
+    d_.RsNetTotal = d_.cData->Clone();
+    if (makeCurrent) SetCurrentBill(this);
+    return 0;
 }
 
-void HeadlessBillOpen::ResortBill(qint32 lngId, int) {
-    jet::RecordsetPtr& cData = d_.cData;
-    if (!cData || !cData->IsOpen()) return;
-    if (cData->Eof() && cData->RecordCount() > 0) cData->MovePrevious();
-    if (cData->Bof() && cData->RecordCount() > 0) cData->MoveNext();
-    if (cData->Eof() || cData->Bof()) return;
-    if (lngId == 0) lngId = cData->Value(QStringLiteral("ItemID")).toInt();
-    if (ReopenSortedBill(d_) != 0) return;
-    cData->MoveFirst();
-    cData->FindValue(QStringLiteral("ItemID"), lngId);
+void HeadlessBillOpen::Close() {
+    if (CurrentBill() == this) SetCurrentBill(nullptr);
+    const State state = std::exchange(state_, State::Closed);
+    if (state == State::Loaded) ReleaseBill(d_);
+    if (state != State::Connected) return;
+    // Connect opened nothing of the program's shared state.
+    d_.cData.reset();
+    d_.RsClone.reset();
+    d_.RsNetTotal.reset();
+    d_.RsGtotal.reset();
+    if (d_.conData) d_.conData->Close();
+    d_.conData.reset();
+}
+
+void HeadlessBillOpen::ResortBill(qint32 lngId, int intRow) {
+    ResortBillRows(d_, Rows(), lngId, intRow);
 }
 
 void HeadlessBillOpen::UpdateStatusBar() {
-    netTotalText_ = NetTotalCaption(ReadNetTotal(d_));
+    const QVariant total = ReadNetTotal(d_);
+    netTotalText_ = NetTotalCaption(total);
+    netTotal_ = total.isNull() ? 0 : total.toDouble();
 }
 
 void HeadlessBillOpen::SetRsTotal() {

@@ -103,14 +103,20 @@ QString CodingModeOf(const jet::RecordsetPtr& cData, const QString& current);
 // A bill opened by the whole open sequence without a window: for tests, the test driver and the benchmark.
 class HeadlessBillOpen : public BillOpenHost {
 public:
+    HeadlessBillOpen() = default;
     explicit HeadlessBillOpen(const QString& path);
     ~HeadlessBillOpen() override; // closes what the open left open; stops being the current bill
-    HeadlessBillOpen(const HeadlessBillOpen&) = delete;
-    HeadlessBillOpen& operator=(const HeadlessBillOpen&) = delete;
 
     // Becomes the current bill and runs the open and the first refresh: 0 when the bill is open.
     int Open();
-    // Releases the connections and recordsets, as the window's unload does after its stores.
+    // The bill without the window's loading steps (no compaction, upgrade or calculation check), for the
+    // services that work on an open bill: connects to the project at `path`, takes the sort keys from its
+    // options and reads the bill in their order as the window does (a key that is not a column gives the
+    // Primary Code order). `makeCurrent`: becomes the current bill. 0 or the error number (LastErrorText
+    // says why).
+    int Connect(const QString& path, bool makeCurrent = true);
+    // Releases the connections and recordsets: as the window's unload does after its stores, or, after
+    // Connect, only the bill's own.
     void Close();
 
     BillData& Data() override { return d_; }
@@ -122,16 +128,25 @@ public:
     void UpdateStatusBar() override;
     void SetRsTotal() override;
     void RefreshGrid() override {}
-    void ShowProgressBar(bool) override {}
-    void SetProgress(int) override {}
+    void ShowProgressBar(bool visible) override { progressVisible_ = visible; }
+    void SetProgress(int percent) override { progress_ = percent; }
     void SetCopyRates(int value) override { copyRates_ = value; }
 
     int CopyRates() const { return copyRates_; }
-    // The caption the window's net total label would show.
+    // The caption the window's net total label would show, and its figure (0 when there is none).
     QString NetTotalText() const { return netTotalText_; }
+    double NetTotal() const { return netTotal_; }
+    // The progress bar the window would show.
+    bool ProgressVisible() const { return progressVisible_; }
+    int Progress() const { return progress_; }
 
 private:
     BillData d_;
+    enum class State { Closed, Loaded, Connected };
+    State state_ = State::Closed;
     int copyRates_ = 0;
     QString netTotalText_;
+    double netTotal_ = 0;
+    bool progressVisible_ = false;
+    int progress_ = 0;
 };

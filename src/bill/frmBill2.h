@@ -6,6 +6,7 @@
 
 #include "bill/BillOpen.h"
 #include "bill/CloneRowFinder.h"
+#include "bill/frmBill2Resort.h"
 #include "bill/frmBill2Undo.h"
 
 #include <QPointer>
@@ -20,7 +21,7 @@ class QToolButton;
 namespace grid {
 class Grid;
 struct Style;
-}
+} // namespace grid
 
 class frmBill2 : public QWidget, public BillOpenHost {
     Q_OBJECT
@@ -49,6 +50,8 @@ public:
     void RefreshGrid() override;
     void ShowProgressBar(bool visible) override;
     void SetProgress(int percent) override;
+    // The bill grid's current row, selection and positioning.
+    BillRows& Rows() override;
 
     // Adds a computed column at index 1 of the bill grid, keeping the grid's columns when it binds again.
     void AddColumn(const QString& caption);
@@ -205,5 +208,6 @@ private:
     bool placed_ = false;
     void ConnectItemHandlers(); // the bill grid's other events to their handlers (frmBill2Events.cpp)
     DeletedItemRing deletedItems_;
+    std::unique_ptr<GridRows> rows_;
     qint16 remRow_ = 0; // the visible row a double click on a rate keeps
 };

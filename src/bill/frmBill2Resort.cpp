@@ -2,6 +2,7 @@
 
 #include "bill/BillOpen.h"
 #include "bill/frmBill2.h"
+#include "core/GridHelpers.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "db/clsDBManagement.h"
@@ -137,6 +138,66 @@ int ClassificationEntries(const jet::ConnectionPtr& conData, const QString& tabl
     return 0;
 }
 
+void ResortBillRows(BillData& d, BillRows& rows, qint32& lngId, int& intRow) {
+    const jet::RecordsetPtr cData = d.cData;
+    if (!cData || !cData->IsOpen()) return;
+    if (cData->Eof()) cData->MovePrevious();
+    if (cData->Bof()) cData->MoveNext();
+    if (cData->Eof() || cData->Bof()) {
+        // An empty bill has no item to keep in view, but rows that statements added since it was read (a
+        // merge into a new project) must show.
+        if (cData->RecordCount() == 0 && ReopenSortedBill(d) == 0) {
+            if (d.cData->RecordCount() > 0) d.cData->MoveFirst();
+            rows.ShowItem(CurrentItemId(d.cData), 0);
+        }
+        return;
+    }
+    if (lngId == 0) lngId = cData->Value(kItemID).toInt();
+    if (intRow == 0) intRow = rows.CurrentRow();
+    intRow = std::clamp(intRow, 0, rows.VisibleRows() - 1); // a row scrolled out of view comes back into it
+    // A query that cannot be opened keeps the bill and the grid as they were.
+    if (ReopenSortedBill(d) != 0) return;
+    rows.ShowItem(lngId, intRow);
+}
+
+// ---- The rows of the bill window ----
+
+int GridRows::CurrentRow() const {
+    return grd_->Row();
+}
+
+int GridRows::VisibleRows() const {
+    return FullRows(grd_);
+}
+
+QList<qint64> GridRows::SelectedRows() const {
+    return grd_->SelBookmarks();
+}
+
+void GridRows::ShowItem(qint32 itemId, int visibleRow) {
+    const int col = grd_->Col();
+    grd_->SetDataSource(d_.cData);
+    grd_->Refresh();
+    MoveItemToMiddle(d_.cData, grd_, itemId, visibleRow);
+    grd_->SetCol(col);
+}
+
+void GridRows::RequeryKeepingItem() {
+    const jet::RecordsetPtr cData = d_.cData;
+    if (!cData || !cData->IsOpen()) return;
+    if (cData->RecordCount() > 0) {
+        RequeryKeepPosition(cData, grd_);
+        return;
+    }
+    cData->Requery();
+    grd_->Refresh();
+    MoveToItemOrFirst(cData, 0);
+}
+
+void GridRows::Focus() {
+    grd_->setFocus();
+}
+
 // ---- Members of the bill window ----
 
 void frmBill2::ResortBill(qint32 lngId, int intRow) {
@@ -144,21 +205,12 @@ void frmBill2::ResortBill(qint32 lngId, int intRow) {
 }
 
 void frmBill2::ResortBillAt(qint32& lngId, int& intRow) {
-    const jet::RecordsetPtr cData = d_.cData;
-    if (!cData || !cData->IsOpen()) return;
-    if (cData->Eof()) cData->MovePrevious();
-    if (cData->Bof()) cData->MoveNext();
-    if (cData->Eof() || cData->Bof()) return; // no rows: nothing is re-read
-    if (lngId == 0) lngId = cData->Value(kItemID).toInt();
-    if (intRow == 0) intRow = grdBill->Row();
-    intRow = std::clamp(intRow, 0, FullRows(grdBill) - 1); // a row scrolled out of view comes back into it
-    const int col = grdBill->Col();
-    // A query that cannot be opened keeps the bill and the grid as they were.
-    if (ReopenSortedBill(d_) != 0) return;
-    grdBill->SetDataSource(d_.cData);
-    grdBill->Refresh();
-    MoveItemToMiddle(d_.cData, grdBill, lngId, intRow);
-    grdBill->SetCol(col);
+    ResortBillRows(d_, Rows(), lngId, intRow);
+}
+
+BillRows& frmBill2::Rows() {
+    if (!rows_) rows_ = std::make_unique<GridRows>(d_, grdBill);
+    return *rows_;
 }
 
 QVariant frmBill2::FNSortAsEntered() {

@@ -3,6 +3,7 @@
 // Code order, the re-read behind ResortBill, the query of the net total and the entries of a classification
 // column's list. The parts that need no grid; the window binds and positions its grid around them.
 
+#include "calc/BillRows.h"
 #include "platform/jet/Jet.h"
 
 #include <QString>
@@ -39,6 +40,30 @@ int ReopenSortedBill(BillData& d);
 // remake RsClone and RsNetTotal (a failure keeps the bill that was shown). BillSql and the sort keys stay.
 // 0 or the error number (also in LastDbResult).
 int ReopenBillAsEntered(BillData& d);
+
+// ResortBill of the window and of the bill without one: cData opened afresh in sort order (ReopenSortedBill),
+// then item `lngId` (0: the current one) shown at visible row `intRow` (0: the current row; kept within the
+// rows shown). An empty bill is read again and shows its first row, if any. A query that cannot be opened
+// leaves the bill as it was. The item and row used are written back into the caller's variables.
+void ResortBillRows(BillData& d, BillRows& rows, qint32& lngId, int& intRow);
+
+// The rows of the bill window: its bill grid, bound to cData.
+class GridRows : public BillRows {
+public:
+    GridRows(BillData& d, grid::Grid* grd) : d_(d), grd_(grd) {}
+
+    int CurrentRow() const override;
+    int VisibleRows() const override;
+    QList<qint64> SelectedRows() const override;
+    // Binds the grid to cData again, keeping its column, and scrolls it (MoveItemToMiddle).
+    void ShowItem(qint32 itemId, int visibleRow) override;
+    void RequeryKeepingItem() override;
+    void Focus() override;
+
+private:
+    BillData& d_;
+    grid::Grid* grd_;
+};
 
 // Makes item `lngId` current in `DataSet` and scrolls `grd` (the grid bound to it) so that the item shows
 // at visible row `intRow`, as far as the rows before and after it allow. An item not in DataSet leaves it

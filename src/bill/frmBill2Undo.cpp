@@ -5,10 +5,8 @@
 #include "bill/frmBill2.h"
 #include "bill/frmBill2Resort.h"
 #include "core/FormHelpers.h"
-#include "core/GridHelpers.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
-#include "platform/grid/Grid.h"
 #include "platform/ui/Ui.h"
 
 namespace {
@@ -36,50 +34,25 @@ private:
     QString id_;
 };
 
-// Reads the bill again in its sort order and binds the grid to it; for a bill that has no current row to
-// keep (its last item deleted, or its first one restored), which ResortBill leaves as it is.
-void RereadBill(BillOpenHost& bill, grid::Grid* grdBill) {
+// Reads the bill again in its sort order and shows it from its first row; for a bill that has no current row
+// to keep (its last item deleted, or its first one restored), which ResortBill leaves as it is.
+void RereadBill(BillOpenHost& bill, BillRows& rows) {
     BillData& d = bill.Data();
     if (ReopenSortedBill(d) != 0) return;
-    if (grdBill) {
-        grdBill->SetDataSource(d.cData);
-        grdBill->Refresh();
-    }
+    if (d.cData->RecordCount() > 0) d.cData->MoveFirst();
+    rows.ShowItem(CurrentItemId(d.cData), 0);
     if (d.cData->RecordCount() > 0) d.cData->MoveFirst();
 }
 
 // ResortBill, and the full re-read when it kept the recordset it had. An item to keep that was deleted too
 // (a selection that reached the end of the bill) leaves the new last row current.
-void ResortAfterChange(BillOpenHost& bill, grid::Grid* grdBill, qint32 lngId, int intRow) {
+void ResortAfterChange(BillOpenHost& bill, BillRows& rows, qint32 lngId, int intRow) {
     const jet::RecordsetPtr before = bill.cData();
     bill.ResortBill(lngId, intRow);
-    if (bill.cData() == before) RereadBill(bill, grdBill);
+    if (bill.cData() == before) RereadBill(bill, rows);
     const jet::RecordsetPtr after = bill.cData();
     if (after && after->IsOpen() && after->RecordCount() > 0 && (after->Eof() || after->Bof()))
         after->MoveLast();
-}
-
-qint32 CurrentItemId(const jet::RecordsetPtr& rs) {
-    if (!rs || !rs->IsOpen() || rs->Eof() || rs->Bof()) return 0;
-    return rs->Value(QStringLiteral("ItemID")).toInt();
-}
-
-// RequeryKeepPosition, or for a bill without a grid the requery on the same item.
-void RequeryKeepingItem(const jet::RecordsetPtr& cData, grid::Grid* grdBill) {
-    if (grdBill && cData->RecordCount() > 0) {
-        RequeryKeepPosition(cData, grdBill);
-        return;
-    }
-    const qint32 id = CurrentItemId(cData);
-    cData->Requery();
-    if (grdBill) grdBill->Refresh();
-    if (cData->RecordCount() == 0) return;
-    cData->MoveFirst();
-    if (id != 0 && !cData->FindValue(QStringLiteral("ItemID"), id)) cData->MoveFirst();
-}
-
-void FocusGrid(grid::Grid* grdBill) {
-    if (grdBill) grdBill->setFocus();
 }
 
 } // namespace
@@ -149,7 +122,7 @@ int RestoreItemFromUndoTables(const jet::ConnectionPtr& conData, qint32 itemId) 
 
 // ---- The commands ----
 
-int DeleteCurrentItem(BillOpenHost& bill, DeletedItemRing& ring, grid::Grid* grdBill) {
+int DeleteCurrentItem(BillOpenHost& bill, DeletedItemRing& ring, BillRows& rows) {
     const jet::RecordsetPtr cData = bill.cData();
     if (!cData || !cData->IsOpen() || cData->Eof() || cData->Bof()) {
         ui::MsgBox(QStringLiteral("Select an item to delete first!"), ui::vbExclamation, kTitle);
@@ -181,8 +154,8 @@ int DeleteCurrentItem(BillOpenHost& bill, DeletedItemRing& ring, grid::Grid* grd
         cData->FindValue(QStringLiteral("ItemID"), nextId);
     }
     bill.PumpEvents();
-    ResortAfterChange(bill, grdBill, 0, 0);
-    FocusGrid(grdBill);
+    ResortAfterChange(bill, rows, 0, 0);
+    rows.Focus();
     bill.ResortBill(0, 0);
     bill.UpdateStatusBar();
     return 0;
@@ -198,34 +171,34 @@ void MoveOffSelection(const jet::RecordsetPtr& cData, const QList<qint64>& selec
     if (cData->Eof()) cData->MovePrevious();
 }
 
-int DeleteSelectedItems(BillOpenHost& bill, DeletedItemRing& ring, const QList<qint64>& selected,
-                        grid::Grid* grdBill) {
+int DeleteSelectedItems(BillOpenHost& bill, DeletedItemRing& ring, BillRows& rows) {
     if (ui::MsgBox(QStringLiteral("Do you want to delete the selected rows?"), ui::vbQuestion | ui::vbYesNo,
                    kTitle) != ui::vbYes)
         return 0;
     const jet::RecordsetPtr cData = bill.cData();
     if (!cData || !cData->IsOpen()) return 0;
+    const QList<qint64> selected = rows.SelectedRows();
     MoveOffSelection(cData, selected);
     const qint32 keepId = CurrentItemId(cData);
-    const int keepRow = grdBill ? qMax(0, grdBill->Row()) : 0;
+    const int keepRow = qMax(0, rows.CurrentRow());
 
     ring.MultipleDeleteActive = true;
     int rc = 0;
     for (const qint64 bookmark : selected) {
         // A row no longer in the bill is passed over rather than deleting whichever row is current.
         if (!cData->SetBookmark(bookmark)) continue;
-        if ((rc = DeleteCurrentItem(bill, ring, grdBill)) != 0) break;
+        if ((rc = DeleteCurrentItem(bill, ring, rows)) != 0) break;
     }
     // Cleared on every way out, so that the next single deletion asks again.
     ring.MultipleDeleteActive = false;
-    if (grdBill) grdBill->Refresh();
-    ResortAfterChange(bill, grdBill, keepId, keepRow);
+    bill.RefreshGrid();
+    ResortAfterChange(bill, rows, keepId, keepRow);
     bill.UpdateStatusBar();
-    FocusGrid(grdBill);
+    rows.Focus();
     return rc;
 }
 
-int UndoLastDeletion(BillOpenHost& bill, DeletedItemRing& ring, grid::Grid* grdBill) {
+int UndoLastDeletion(BillOpenHost& bill, DeletedItemRing& ring, BillRows& rows) {
     ring.StepBack();
     const qint32 itemId = ring.DeletedItemIds[ring.DeletedItemPos];
     if (itemId == 0) {
@@ -237,26 +210,25 @@ int UndoLastDeletion(BillOpenHost& bill, DeletedItemRing& ring, grid::Grid* grdB
         ring.Advance(); // still undoable once the cause is put right
         return rc;
     }
-    const jet::RecordsetPtr cData = bill.cData();
-    if (cData && cData->IsOpen()) RequeryKeepingItem(cData, grdBill);
+    rows.RequeryKeepingItem();
     bill.UpdateStatusBar();
     ring.DeletedItemIds[ring.DeletedItemPos] = 0;
-    ResortAfterChange(bill, grdBill, 0, 0);
+    ResortAfterChange(bill, rows, 0, 0);
     return 0;
 }
 
 // ---- Members of the bill window ----
 
 int frmBill2::DeleteSingleRow() {
-    return DeleteCurrentItem(*this, deletedItems_, grdBill);
+    return DeleteCurrentItem(*this, deletedItems_, Rows());
 }
 
 int frmBill2::DeleteMultipleRows() {
-    return DeleteSelectedItems(*this, deletedItems_, grdBill->SelBookmarks(), grdBill);
+    return DeleteSelectedItems(*this, deletedItems_, Rows());
 }
 
 int frmBill2::Undo() {
-    return UndoLastDeletion(*this, deletedItems_, grdBill);
+    return UndoLastDeletion(*this, deletedItems_, Rows());
 }
 
 void frmBill2::ShowTitle(bool bShow) {

@@ -3,7 +3,8 @@
 // lines, into the project's undo tables tblMainDataDeleted, tblCalculationsDeleted and tblRatesDeleted (made
 // by the first deletion after the project opened) and its ItemID goes into the bill window's ring of the 500
 // most recent deletions; an undo puts the newest one back under its own keys. The commands work on a bill
-// with or without its window: with no grid, the selection is given and nothing is focused.
+// with or without its window: they take the current row, the selection and the positioning from the
+// bill's rows (BillRows), which the window answers from its grid.
 
 #include "platform/jet/Jet.h"
 
@@ -11,9 +12,7 @@
 #include <array>
 
 class BillOpenHost;
-namespace grid {
-class Grid;
-}
+class BillRows;
 
 // Drops the three undo tables where they exist (dimension rows, rate lines, then items); run when the
 // project opens and when its window closes. Failures are passed over.
@@ -42,16 +41,15 @@ int MoveItemToUndoTables(const jet::ConnectionPtr& conData, qint32 itemId);
 int RestoreItemFromUndoTables(const jet::ConnectionPtr& conData, qint32 itemId);
 
 // DeleteSingleRow: the item in the current row of cData, after the question "Do you want to delete …"
-// (none while a multiple deletion runs). The grid ends on the row that followed it. 0 (also when there was
+// (none while a multiple deletion runs). The bill ends on the row that followed it. 0 (also when there was
 // nothing to delete or the answer was No), or the number of the error that stopped the deletion.
-int DeleteCurrentItem(BillOpenHost& bill, DeletedItemRing& ring, grid::Grid* grdBill);
-// DeleteMultipleRows: the rows with the bookmarks `selected` (in that order) after one question; the grid
-// ends beside the selection. 0, or the number of the error that stopped it (earlier rows stay deleted).
-int DeleteSelectedItems(BillOpenHost& bill, DeletedItemRing& ring, const QList<qint64>& selected,
-                        grid::Grid* grdBill);
+int DeleteCurrentItem(BillOpenHost& bill, DeletedItemRing& ring, BillRows& rows);
+// DeleteMultipleRows: the selected rows (in the order selected) after one question; the bill ends beside
+// the selection. 0, or the number of the error that stopped it (earlier rows stay deleted).
+int DeleteSelectedItems(BillOpenHost& bill, DeletedItemRing& ring, BillRows& rows);
 // Undo: restores the most recently deleted item still in the ring; "Nothing to undo" when there is none.
 // 0, or the number of the error that stopped it (the ring is then as it was).
-int UndoLastDeletion(BillOpenHost& bill, DeletedItemRing& ring, grid::Grid* grdBill);
+int UndoLastDeletion(BillOpenHost& bill, DeletedItemRing& ring, BillRows& rows);
 
 // MoveOffSelection: makes the row above the first selected row current, or, when that is the first row of
 // the bill, the row below the last selected row (the last row itself when it ends the bill).

@@ -6,10 +6,16 @@
 #include "platform/jet/Jet.h"
 
 #include <QString>
+#include <memory>
+
+class BillRows;
 
 class BillContext {
 public:
-    virtual ~BillContext() = default;
+    BillContext();
+    virtual ~BillContext();
+    BillContext(const BillContext&) = delete;
+    BillContext& operator=(const BillContext&) = delete;
 
     // The project file's path (the window's key among the open bills).
     virtual QString ID() const = 0;
@@ -32,6 +38,13 @@ public:
     // The window's progress bar: shown or hidden, and its value from 0 to 100.
     virtual void ShowProgressBar(bool visible) = 0;
     virtual void SetProgress(int percent) = 0;
+
+    // Where the person is in the bill (BillRows.h). The window answers from its grid; without one, from the
+    // current row of cData.
+    virtual BillRows& Rows();
+
+private:
+    std::unique_ptr<BillRows> rows_;
 };
 
 namespace billcontext_detail {

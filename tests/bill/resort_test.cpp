@@ -1,8 +1,8 @@
 // Re-reading the bill in sort order: the item, visible row and column kept, the fallbacks for an unusable
 // sort key or a failed query, entry order, and the classification lists.
+#include "BillWindowFixture.h"
 #include "bill/frmBill2Resort.h"
 #include "platform/ui/ScriptedAnswers.h"
-#include "BillWindowFixture.h"
 
 using billfx::BillWindowTest;
 
@@ -86,12 +86,20 @@ TEST_F(ResortTest, MissingItemLeavesNoCurrentRowAndTheNextResortTakesTheLastRow)
     EXPECT_EQ(CurrentId(w), IdOf("A.05"));
 }
 
-TEST_F(ResortTest, EmptyBillIsNotReRead) {
+// Items a statement added to an empty bill (a merge into a new project) show after the re-sort.
+TEST_F(ResortTest, EmptyBillIsReadAgainAndShowsItemsAddedSince) {
     frmBill2* w = OpenWindow();
-    const jet::RecordsetPtr before = w->cData();
-    ASSERT_TRUE(before && before->IsOpen());
     w->ResortBill(0, 0);
-    EXPECT_EQ(w->cData(), before);
+    EXPECT_EQ(w->cData()->RecordCount(), 0);
+    for (const char* code : {"B.01", "A.01"})
+        ASSERT_EQ(w->conData()->Execute(QStringLiteral("INSERT INTO tblMainData ([Primary Code], [Level]) "
+                                                       "VALUES ('%1', 5)")
+                                            .arg(QLatin1String(code))),
+                  0);
+    w->ResortBill(0, 0);
+    EXPECT_EQ(w->cData()->RecordCount(), 2);
+    EXPECT_EQ(w->grdBill->ApproxCount(), 2);
+    EXPECT_EQ(CurrentId(w), IdOf("A.01")); // the first row in sort order
 }
 
 TEST_F(ResortTest, SortKeyThatIsNotAColumnSortsByPrimaryCodeAndNeverEmptiesTheGrid) {

@@ -3,6 +3,7 @@
 #include "BillFixture.h"
 #include "bill/BillOpen.h"
 #include "bill/frmBill2Undo.h"
+#include "calc/BillRows.h"
 #include "db/Lib1.h"
 #include "platform/ui/ScriptedAnswers.h"
 
@@ -91,7 +92,9 @@ TEST_F(UndoTest, ThreeSelectedRowsDeletedThenRestoredOneByOneUnderTheirOwnKeys) 
     {
         ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
         s.Expect("Do you want to delete the selected rows?", ui::vbYes);
-        ASSERT_EQ(DeleteSelectedItems(*bill, ring, selected, nullptr), 0);
+        RecordsetRows rows(*bill);
+        rows.SetSelectedRows(selected);
+        ASSERT_EQ(DeleteSelectedItems(*bill, ring, rows), 0);
         EXPECT_EQ(s.Log().size(), 1); // one question for all three
     }
     EXPECT_EQ(CurrentCode(), "A.40"); // the top row was selected: the row below the selection
@@ -100,17 +103,17 @@ TEST_F(UndoTest, ThreeSelectedRowsDeletedThenRestoredOneByOneUnderTheirOwnKeys) 
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM tblRatesDeleted"), QStringList({"3"}));
     EXPECT_FALSE(ring.MultipleDeleteActive);
 
-    ASSERT_EQ(UndoLastDeletion(*bill, ring, nullptr), 0); // the last deleted comes back first
+    ASSERT_EQ(UndoLastDeletion(*bill, ring, bill->Rows()), 0); // the last deleted comes back first
     EXPECT_EQ(Codes(bill->cData()), QStringList({"A.30", "A.40"}));
-    ASSERT_EQ(UndoLastDeletion(*bill, ring, nullptr), 0);
-    ASSERT_EQ(UndoLastDeletion(*bill, ring, nullptr), 0);
+    ASSERT_EQ(UndoLastDeletion(*bill, ring, bill->Rows()), 0);
+    ASSERT_EQ(UndoLastDeletion(*bill, ring, bill->Rows()), 0);
     EXPECT_EQ(Codes(bill->cData()), QStringList({"A.10", "A.20", "A.30", "A.40"}));
     EXPECT_EQ(Snapshot(), before); // ItemIDs, DimIDs, rate lines and every value as they were
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM tblMainDataDeleted"), QStringList({"0"}));
     {
         ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
         s.Expect("Nothing to undo", ui::vbOK);
-        EXPECT_EQ(UndoLastDeletion(*bill, ring, nullptr), 0);
+        EXPECT_EQ(UndoLastDeletion(*bill, ring, bill->Rows()), 0);
     }
     EXPECT_EQ(ring.DeletedItemPos, 0);
 
@@ -126,7 +129,7 @@ TEST_F(UndoTest, ASingleDeletionAsksAndLeavesTheGridOnTheFollowingRow) {
     {
         ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
         s.Expect("Do you want to delete Item A.20", ui::vbNo);
-        ASSERT_EQ(DeleteCurrentItem(*bill, ring, nullptr), 0);
+        ASSERT_EQ(DeleteCurrentItem(*bill, ring, bill->Rows()), 0);
     }
     EXPECT_FALSE(Has("tblMainDataDeleted")); // No changes nothing
     EXPECT_EQ(ring.DeletedItemPos, 0);
@@ -134,15 +137,15 @@ TEST_F(UndoTest, ASingleDeletionAsksAndLeavesTheGridOnTheFollowingRow) {
     GoTo("A.20");
     ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
     s.Expect("Do you want to delete Item A.20", ui::vbYes);
-    ASSERT_EQ(DeleteCurrentItem(*bill, ring, nullptr), 0);
+    ASSERT_EQ(DeleteCurrentItem(*bill, ring, bill->Rows()), 0);
     EXPECT_EQ(CurrentCode(), "A.30");
     EXPECT_EQ(Codes(bill->cData()), QStringList({"A.10", "A.30", "A.40"}));
     GoTo("A.30");
     s.Expect("Do you want to delete Item A.30", ui::vbYes);
-    ASSERT_EQ(DeleteCurrentItem(*bill, ring, nullptr), 0);
+    ASSERT_EQ(DeleteCurrentItem(*bill, ring, bill->Rows()), 0);
     EXPECT_EQ(CurrentCode(), "A.40");
     s.Expect("Do you want to delete Item A.40", ui::vbYes); // the last row: the new last row is current
-    ASSERT_EQ(DeleteCurrentItem(*bill, ring, nullptr), 0);
+    ASSERT_EQ(DeleteCurrentItem(*bill, ring, bill->Rows()), 0);
     EXPECT_EQ(CurrentCode(), "A.10");
     EXPECT_EQ(ring.DeletedItemPos, 3);
 }
@@ -153,10 +156,10 @@ TEST_F(UndoTest, TheOnlyItemDeletedLeavesAnEmptyBillAndUndoShowsItAgain) {
     {
         ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
         s.Expect("Do you want to delete", ui::vbYes);
-        ASSERT_EQ(DeleteCurrentItem(*bill, ring, nullptr), 0);
+        ASSERT_EQ(DeleteCurrentItem(*bill, ring, bill->Rows()), 0);
     }
     EXPECT_EQ(bill->cData()->RecordCount(), 0);
-    ASSERT_EQ(UndoLastDeletion(*bill, ring, nullptr), 0);
+    ASSERT_EQ(UndoLastDeletion(*bill, ring, bill->Rows()), 0);
     EXPECT_EQ(Codes(bill->cData()), QStringList({"A.10"}));
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM tblCalculations c INNER JOIN tblMainData m ON c.ItemID = m.ItemID"),
               QStringList({"2"}));
@@ -168,7 +171,7 @@ TEST_F(UndoTest, NoCurrentRowWarnsAndDeletesNothing) {
     bill->cData()->MoveNext();
     ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
     s.Expect("Select an item to delete first!", ui::vbOK);
-    EXPECT_EQ(DeleteCurrentItem(*bill, ring, nullptr), 0);
+    EXPECT_EQ(DeleteCurrentItem(*bill, ring, bill->Rows()), 0);
     EXPECT_EQ(Codes(bill->cData()).size(), 4);
 }
 
@@ -181,7 +184,7 @@ TEST_F(UndoTest, ADeletionWhoseLaterStepFailsLeavesTheItemItsDimensionsAndRatesA
     {
         ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
         s.Expect("Do you want to delete", ui::vbYes);
-        EXPECT_NE(DeleteCurrentItem(*bill, ring, nullptr), 0);
+        EXPECT_NE(DeleteCurrentItem(*bill, ring, bill->Rows()), 0);
     }
     EXPECT_FALSE(LastErrorText.isEmpty());
     EXPECT_EQ(CurrentCode(), "A.20");
@@ -197,17 +200,17 @@ TEST_F(UndoTest, AFailedUndoChangesNothingAndCanBeRepeated) {
     {
         ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
         s.Expect("Do you want to delete", ui::vbYes);
-        ASSERT_EQ(DeleteCurrentItem(*bill, ring, nullptr), 0);
+        ASSERT_EQ(DeleteCurrentItem(*bill, ring, bill->Rows()), 0);
     }
     // A column the bill's rate lines do not have: the rate lines cannot go back, after the item did.
     ASSERT_EQ(bill->conData()->Execute("ALTER TABLE tblRatesDeleted ADD COLUMN Extra LONG"), 0);
-    EXPECT_NE(UndoLastDeletion(*bill, ring, nullptr), 0);
+    EXPECT_NE(UndoLastDeletion(*bill, ring, bill->Rows()), 0);
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM tblMainData"), QStringList({"3"}));
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM tblMainDataDeleted"), QStringList({"1"}));
     EXPECT_EQ(ring.DeletedItemPos, 1);
 
     ASSERT_EQ(bill->conData()->Execute("ALTER TABLE tblRates ADD COLUMN Extra LONG"), 0);
-    ASSERT_EQ(UndoLastDeletion(*bill, ring, nullptr), 0);
+    ASSERT_EQ(UndoLastDeletion(*bill, ring, bill->Rows()), 0);
     EXPECT_EQ(Codes(bill->cData()), QStringList({"A.10", "A.20", "A.30", "A.40"}));
 }
 
@@ -218,11 +221,11 @@ TEST_F(UndoTest, AProjectWithoutRateLinesDeletesAndRestoresWithoutThem) {
     {
         ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
         s.Expect("Do you want to delete", ui::vbYes);
-        ASSERT_EQ(DeleteCurrentItem(*bill, ring, nullptr), 0);
+        ASSERT_EQ(DeleteCurrentItem(*bill, ring, bill->Rows()), 0);
     }
     EXPECT_TRUE(Has("tblMainDataDeleted") && Has("tblCalculationsDeleted"));
     EXPECT_FALSE(Has("tblRatesDeleted"));
-    ASSERT_EQ(UndoLastDeletion(*bill, ring, nullptr), 0);
+    ASSERT_EQ(UndoLastDeletion(*bill, ring, bill->Rows()), 0);
     EXPECT_EQ(Codes(bill->cData()), QStringList({"A.10", "A.20", "A.30", "A.40"}));
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM tblCalculations"), QStringList({"8"}));
 }
@@ -232,7 +235,7 @@ TEST_F(UndoTest, AnItemWithoutDimensionsOrRatesStillMakesAllThreeUndoTables) {
     Open();
     ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
     s.Expect("Do you want to delete", ui::vbYes);
-    ASSERT_EQ(DeleteCurrentItem(*bill, ring, nullptr), 0);
+    ASSERT_EQ(DeleteCurrentItem(*bill, ring, bill->Rows()), 0);
     EXPECT_TRUE(Has("tblMainDataDeleted") && Has("tblCalculationsDeleted") && Has("tblRatesDeleted"));
 }
 

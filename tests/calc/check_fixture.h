@@ -4,7 +4,7 @@
 // link, side-cast and merge tests.
 
 #include "TestSupport.h"
-#include "calc/HeadlessBill.h"
+#include "bill/BillOpen.h"
 #include "core/mdlGlobal.h"
 #include "db/clsDBManagement.h"
 #include "platform/vb/Vb.h"
@@ -36,7 +36,7 @@ protected:
         ASSERT_EQ(UnitsRecordset->Open("SELECT * from tblUnits", ConfigConnection), 0);
         path_ = dir_.file("bill.dvp");
         MakeBill(path_);
-        ASSERT_EQ(bill_.Open(path_), 0) << LastErrorText.toStdString();
+        ASSERT_EQ(bill_.Connect(path_), 0) << LastErrorText.toStdString();
         BillConnection = bill_.conData();
         CostPlanOn = false;
     }
@@ -89,7 +89,7 @@ protected:
 
     testsupport::TempDir dir_;
     QString path_;
-    HeadlessBill bill_;
+    HeadlessBillOpen bill_;
 };
 
 } // namespace checkfx

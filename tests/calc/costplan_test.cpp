@@ -1,7 +1,7 @@
 // The cost plan's roll-up, the command with its overheads row, the mode switch and the numeric rates.
 
 #include "TestSupport.h"
-#include "calc/HeadlessBill.h"
+#include "bill/BillOpen.h"
 #include "calc/mdlCalculate.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
@@ -51,7 +51,7 @@ protected:
               "ALTER TABLE tblMainData ADD COLUMN [NetRateVal] DOUBLE"})
             ASSERT_EQ(con->Execute(sql), 0) << sql;
         con->Close();
-        ASSERT_EQ(bill_.Open(path), 0);
+        ASSERT_EQ(bill_.Connect(path), 0);
         BillConnection = bill_.conData();
         // Entry order: every test adds its items in the order of their codes.
         SortField1 = SortField2 = SortField3 = "None";
@@ -102,7 +102,7 @@ protected:
     }
 
     testsupport::TempDir dir_;
-    HeadlessBill bill_;
+    HeadlessBillOpen bill_;
     RecordingTools tools_;
 };
 

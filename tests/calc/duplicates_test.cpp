@@ -2,8 +2,8 @@
 
 #include "pricebook_fixture.h"
 
+#include "bill/BillOpen.h"
 #include "calc/BillRepairs.h"
-#include "calc/HeadlessBill.h"
 #include "platform/ui/ScriptedAnswers.h"
 #include "platform/vb/Vb.h"
 
@@ -73,8 +73,8 @@ TEST(RemoveDuplicates, FoldsNeighbouringRepeatsIntoTheLastOfEachRun) {
                  {"A.8", null, null, {}},                  // 18: a Null description is an empty one
                  {"A.8", "", null, {}},                    // 19
              });
-    HeadlessBill bill;
-    ASSERT_EQ(bill.Open(path), 0);
+    HeadlessBillOpen bill;
+    ASSERT_EQ(bill.Connect(path), 0);
     pbfx::RecordingProgress progress;
     {
         ui::ScriptedAnswers script;
@@ -105,8 +105,8 @@ TEST(RemoveDuplicates, QuantitiesAreWrittenInTheUsersNumberFormat) {
     vb::SetNumberSeparators(',');
     const QString path =
         MakeBill(env, {{"A.1", "Wall", "m2", {{1, 2, 1.5, 1}}}, {"A.1", "Wall", "m2", {{1, 0.25, 1, 1}}}});
-    HeadlessBill bill;
-    ASSERT_EQ(bill.Open(path), 0);
+    HeadlessBillOpen bill;
+    ASSERT_EQ(bill.Connect(path), 0);
     {
         ui::ScriptedAnswers script;
         script.Expect("Finished", ui::vbOK);
@@ -120,15 +120,15 @@ TEST(RemoveDuplicates, QuantitiesAreWrittenInTheUsersNumberFormat) {
 TEST(RemoveDuplicates, EmptyAndOneRowBills) {
     Env env;
     {
-        HeadlessBill bill;
-        ASSERT_EQ(bill.Open(MakeBill(env, {})), 0);
+        HeadlessBillOpen bill;
+        ASSERT_EQ(bill.Connect(MakeBill(env, {})), 0);
         ui::ScriptedAnswers script; // nothing is said
         CalcError err;
         EXPECT_EQ(RemoveDuplicates(&err), 3021);
     }
     QFile::remove(env.dir.file("Job.dvp"));
-    HeadlessBill bill;
-    ASSERT_EQ(bill.Open(MakeBill(env, {{"A.1", "Wall", "m2", {}}})), 0);
+    HeadlessBillOpen bill;
+    ASSERT_EQ(bill.Connect(MakeBill(env, {{"A.1", "Wall", "m2", {}}})), 0);
     ui::ScriptedAnswers script;
     script.Expect("Finished", ui::vbOK);
     EXPECT_EQ(RemoveDuplicates(), 0);
@@ -141,8 +141,8 @@ TEST(RemoveDuplicates, AFailureLeavesTheBillAsItWas) {
                                         {"A.1", "Heading", "", {}},
                                         {"A.2", "Wall", "m2", {}},
                                         {"A.2", "Wall", "m2", {}}});
-    HeadlessBill bill;
-    ASSERT_EQ(bill.Open(path), 0);
+    HeadlessBillOpen bill;
+    ASSERT_EQ(bill.Connect(path), 0);
     // The headings fold first; the walls' dimension rows then cannot move.
     pbfx::Run(bill.conData(), "DROP TABLE tblCalculations");
     pbfx::RecordingProgress progress;
@@ -172,8 +172,8 @@ TEST(ConvertRates, SupplyQuantityBecomesTheReciprocalAndTheResourceIsCopied) {
     Env env;
     PriceBookPath = env.NewPriceBook("Libraries/Main.dvr");
     const QVariant null;
-    HeadlessBill bill;
-    ASSERT_EQ(bill.Open(OlderBill(env, {{1, 4}, {2, 0}, {3, null}, {40000, 0.5}})), 0);
+    HeadlessBillOpen bill;
+    ASSERT_EQ(bill.Connect(OlderBill(env, {{1, 4}, {2, 0}, {3, null}, {40000, 0.5}})), 0);
     jet::ConnectionPtr handed;
     SetBuildRateConnectionHandler([&](const jet::ConnectionPtr& c) { handed = c; });
     CalcError err;
@@ -188,8 +188,8 @@ TEST(ConvertRates, SupplyQuantityBecomesTheReciprocalAndTheResourceIsCopied) {
 
 TEST(ConvertRates, ACurrentBillIsLeftAloneWithoutAnError) {
     Env env;
-    HeadlessBill bill;
-    ASSERT_EQ(bill.Open(MakeBill(env, {{"A.1", "Wall", "m2", {}}})), 0);
+    HeadlessBillOpen bill;
+    ASSERT_EQ(bill.Connect(MakeBill(env, {{"A.1", "Wall", "m2", {}}})), 0);
     bool handed = false;
     SetBuildRateConnectionHandler([&](const jet::ConnectionPtr&) { handed = true; });
     ui::ScriptedAnswers script; // nothing is said

@@ -2,7 +2,7 @@
 
 #include "pricebook_fixture.h"
 
-#include "calc/HeadlessBill.h"
+#include "bill/BillOpen.h"
 #include "calc/ResourceUtils.h"
 
 namespace {
@@ -33,8 +33,8 @@ QString BillWithRates(Env& env) {
 
 TEST(PlugRate, ReplacesTheBuildUpByOneLineAndMarksTheItem) {
     Env env;
-    HeadlessBill bill;
-    ASSERT_EQ(bill.Open(BillWithRates(env)), 0);
+    HeadlessBillOpen bill;
+    ASSERT_EQ(bill.Connect(BillWithRates(env)), 0);
 
     ASSERT_EQ(PlugRate(55.5, 1, "A.1"), 0);
     // Plugging again replaces the plugged line; a quote in the label is text like any other.
@@ -51,8 +51,8 @@ TEST(PlugRate, ReplacesTheBuildUpByOneLineAndMarksTheItem) {
 
 TEST(PlugRate, AFailureLeavesTheBuildUpAsItWas) {
     Env env;
-    HeadlessBill bill;
-    ASSERT_EQ(bill.Open(BillWithRates(env)), 0);
+    HeadlessBillOpen bill;
+    ASSERT_EQ(bill.Connect(BillWithRates(env)), 0);
     // The item's mark cannot be written: the deletion and the new line must not stay either.
     pbfx::Run(bill.conData(), "ALTER TABLE tblMainData DROP COLUMN UID");
     CalcError err;

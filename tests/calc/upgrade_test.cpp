@@ -1,8 +1,8 @@
 // The upgrade ladder on project files of older schemas, and the load that makes them current bills.
 
 #include "TestSupport.h"
+#include "bill/BillOpen.h"
 #include "calc/BillUpgrade.h"
-#include "calc/HeadlessBill.h"
 #include "calc/mdlCalculate.h"
 #include "core/mdlGlobal.h"
 #include "db/clsDBManagement.h"
@@ -85,8 +85,8 @@ protected:
             if (int rc = Upgrade(steps)) return rc;
         }
         AddPrimaryKeys(con_);
-        HeadlessBill bill;
-        if (int rc = bill.Open(Path("old.dvp"))) return rc;
+        HeadlessBillOpen bill;
+        if (int rc = bill.Connect(Path("old.dvp"))) return rc;
         loadedRows_ = bill.cData()->RecordCount();
         if (RevisionDiffers()) {
             if (int rc = UpdateNetRateVals(bill.cData())) return rc;

@@ -2,8 +2,8 @@
 
 #include "DvTool.h"
 #include "DvToolSupport.h"
+#include "bill/BillOpen.h"
 #include "calc/BillLinks.h"
-#include "calc/HeadlessBill.h"
 #include "calc/mdlGlobalCheck.h"
 #include "calc/mdlGlobalMerge.h"
 #include "core/mdlGlobal.h"
@@ -16,22 +16,22 @@ namespace {
 
 // The project FILE as the current bill, with the units of the configuration database beside dvtool (when
 // it is there) for the rounding of quantities.
-class OpenBill {
+class BillOnFile {
 public:
     bool Open(const QString& path, QTextStream& err) {
         OpenUnits();
-        if (bill.Open(path) != 0) {
+        if (bill.Connect(path) != 0) {
             err << path << ": " << LastErrorText << "\n";
             return false;
         }
         BillConnection = bill.conData();
         return true;
     }
-    ~OpenBill() {
+    ~BillOnFile() {
         BillConnection.reset();
         bill.Close();
     }
-    HeadlessBill bill;
+    HeadlessBillOpen bill;
 };
 
 // The rows of a query, fields joined by "|", Null as an empty field.
@@ -56,7 +56,7 @@ DV_COMMAND(check, "check FILE",
         return 2;
     }
     EchoPrompter prompter(err);
-    OpenBill open;
+    BillOnFile open;
     if (!open.Open(args[0], err)) return 1;
     CheckCalculations(true, [&](const QString& line) { out << line << "\n"; });
     return prompter.Shown() == 0 ? 0 : 1;
@@ -75,7 +75,7 @@ DV_COMMAND(merge, "merge DEST SRC MULTIPLE [quantities]",
         return 2;
     }
     EchoPrompter prompter(err);
-    OpenBill open;
+    BillOnFile open;
     if (!open.Open(args[0], err)) return 1;
     const auto count = [&] {
         jet::RecordsetPtr rs;
@@ -105,7 +105,7 @@ DV_COMMAND(links, "links FILE",
         return 2;
     }
     EchoPrompter prompter(err);
-    OpenBill open;
+    BillOnFile open;
     if (!open.Open(args[0], err)) return 1;
     CalcError error;
     if (UpdateLinks(open.bill, &error) != 0) return PrintError(error, err);
@@ -126,7 +126,7 @@ DV_COMMAND(
         return 2;
     }
     EchoPrompter prompter(err);
-    OpenBill open;
+    BillOnFile open;
     if (!open.Open(args[0], err)) return 1;
     CalcError error;
     if (UpdateSidecasts(open.bill, &error) != 0) return PrintError(error, err);

@@ -2,8 +2,8 @@
 
 #include "DvTool.h"
 #include "DvToolSupport.h"
+#include "bill/BillOpen.h"
 #include "calc/BillRepairs.h"
-#include "calc/HeadlessBill.h"
 #include "calc/ResourceUtils.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
@@ -35,8 +35,8 @@ DV_COMMAND(
         return 2;
     }
     EchoPrompter prompter(err);
-    HeadlessBill bill;
-    if (bill.Open(args[0]) != 0) {
+    HeadlessBillOpen bill;
+    if (bill.Connect(args[0]) != 0) {
         err << LastErrorText << "\n";
         return 1;
     }
@@ -56,8 +56,8 @@ DV_COMMAND(
     }
     EchoPrompter prompter(err);
     OpenUnits();
-    HeadlessBill bill;
-    if (bill.Open(args[0]) != 0) {
+    HeadlessBillOpen bill;
+    if (bill.Connect(args[0]) != 0) {
         err << LastErrorText << "\n";
         return 1;
     }

@@ -2,8 +2,8 @@
 
 #include "DvTool.h"
 #include "DvToolSupport.h"
+#include "bill/BillOpen.h"
 #include "calc/BillUpgrade.h"
-#include "calc/HeadlessBill.h"
 #include "calc/mdlCalculate.h"
 #include "core/mdlGlobal.h"
 #include "platform/ui/Ui.h"
@@ -52,8 +52,8 @@ DV_COMMAND(
         return 2;
     }
     EchoPrompter prompter(err);
-    HeadlessBill bill;
-    if (int rc = bill.Open(args[0])) return Failed(err, rc, LastErrorText);
+    HeadlessBillOpen bill;
+    if (int rc = bill.Connect(args[0])) return Failed(err, rc, LastErrorText);
     CalcError e;
     if (int rc = CalculateCostPlan(&e)) return Failed(err, rc, e.description);
     const jet::RecordsetPtr rs = bill.cData();
