@@ -3,6 +3,7 @@
 // dimension windows and their registry, and the lower grid of the bill window. None of them changes any
 // data; each is replaced when the real one arrives.
 
+#include "core/KeyedCollection.h"
 #include "platform/grid/XArrayDB.h"
 #include "platform/jet/Jet.h"
 
@@ -39,19 +40,11 @@ private:
 };
 
 // The registry of dimension windows (the global coldims), keyed by project path like colbills.
-class cDims {
+class cDims : public KeyedCollection<frmDimensions, std::shared_ptr<frmDimensions>> {
 public:
-    int Count() const;
-    frmDimensions* Item(int position, int* err = nullptr) const;
-    frmDimensions* Item(const QString& key, int* err = nullptr) const;
+    // A new dimension window whose ID is `vID`, registered under that key; nullptr and kErrDuplicateKey when
+    // the key is registered already.
     frmDimensions* Add(const QString& vID, int* err = nullptr);
-    int Remove(const QString& vID);
-    void Clear();
-
-private:
-    int IndexOf(const QString& key) const;
-
-    std::vector<std::pair<QString, std::shared_ptr<frmDimensions>>> items_;
 };
 
 // "<what> is not available yet." (information icon).

@@ -120,6 +120,13 @@ void Main() {
     RunMain(StartupOptions{});
 }
 
+void SetRunTimeGlobals() {
+    VersionNumber = os::VersionNumber();
+    CodingMode = GetSetting(QStringLiteral("coding"), QStringLiteral("letterfirst")) == QLatin1String("1")
+                     ? QStringLiteral("letterfirst")
+                     : QStringLiteral("numeric");
+}
+
 void ReleaseSingleInstance() {
     g_instanceLock.reset();
 }
@@ -153,11 +160,8 @@ void RunMain(const StartupOptions& options) {
         CopyRogueSetting = err == 0 ? value : 0;
         return StepFault{err, QStringLiteral("Type mismatch")};
     });
-    VersionNumber = os::VersionNumber();
+    SetRunTimeGlobals();
     ConfigDbName = QStringLiteral("config.dvc");
-    CodingMode = GetSetting(QStringLiteral("coding"), QStringLiteral("letterfirst")) == QLatin1String("1")
-                     ? QStringLiteral("letterfirst")
-                     : QStringLiteral("numeric");
 
     // 9-11. The data and configuration folders.
     DataFolder.clear();

@@ -27,6 +27,11 @@ void RunMain(const StartupOptions& options);
 // Lets go of the single-instance lock that Main took (it goes with the process otherwise).
 void ReleaseSingleInstance();
 
+// The run-time globals that start-up takes from the program and the user's settings before it opens any
+// document: VersionNumber and CodingMode. The test driver sets them the same way before every command, so
+// that what it runs behaves as it does in the program.
+void SetRunTimeGlobals();
+
 // Reads "config.ini" in the program's folder: the last line whose key, lower-cased, is exactly "dunvarydir"
 // sets DataFolder to its value without surrounding blanks.
 void ReadConfigIni();

@@ -1,38 +1,33 @@
 #include "shell/frmErrors.h"
 
 #include "core/FormHelpers.h"
+#include "core/WindowInstance.h"
 #include "core/mdlGlobal.h"
 #include "shell/Twips.h"
 
 #include <QFont>
 #include <QLabel>
 #include <QListWidget>
-#include <QPointer>
 #include <QPushButton>
 
 namespace {
-QPointer<frmErrors> g_instance;
+WindowInstance<frmErrors> g_instance;
 } // namespace
 
 frmErrors& frmErrors::Instance() {
-    if (!g_instance) {
-        g_instance = new frmErrors;
-        g_instance->Form_Load();
-    }
-    return *g_instance;
+    return g_instance.Get([] {
+        auto* form = new frmErrors;
+        form->Form_Load();
+        return form;
+    });
 }
 
 bool frmErrors::IsLoaded() {
-    return !g_instance.isNull();
+    return g_instance.Loaded();
 }
 
 void frmErrors::Unload() {
-    if (!g_instance) return;
-    frmErrors* form = g_instance;
-    g_instance = nullptr;
-    form->setObjectName(QString());
-    form->hide();
-    form->deleteLater();
+    g_instance.Unload();
 }
 
 frmErrors::frmErrors() {

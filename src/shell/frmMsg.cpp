@@ -1,39 +1,34 @@
 #include "shell/frmMsg.h"
 
 #include "core/FormHelpers.h"
+#include "core/WindowInstance.h"
 #include "core/mdlGlobal.h"
 #include "platform/ui/Ui.h"
 #include "shell/Twips.h"
 
 #include <QFont>
 #include <QLabel>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 
 namespace {
-QPointer<frmMsg> g_instance;
+WindowInstance<frmMsg> g_instance;
 } // namespace
 
 frmMsg& frmMsg::Instance() {
-    if (!g_instance) {
-        g_instance = new frmMsg;
-        g_instance->Form_Load();
-    }
-    return *g_instance;
+    return g_instance.Get([] {
+        auto* form = new frmMsg;
+        form->Form_Load();
+        return form;
+    });
 }
 
 bool frmMsg::IsLoaded() {
-    return !g_instance.isNull();
+    return g_instance.Loaded();
 }
 
 void frmMsg::Unload() {
-    if (!g_instance) return;
-    frmMsg* form = g_instance;
-    g_instance = nullptr;
-    form->setObjectName(QString());
-    form->hide();
-    form->deleteLater();
+    g_instance.Unload();
 }
 
 frmMsg::frmMsg() {

@@ -2,6 +2,7 @@
 
 #include "core/FormHelpers.h"
 #include "core/Startup.h"
+#include "core/WindowInstance.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "platform/bars/ActiveBar.h"
@@ -10,13 +11,12 @@
 #include "shell/Twips.h"
 
 #include <QCloseEvent>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 
 namespace {
 
-QPointer<frmTest> g_instance;
+WindowInstance<frmTest> g_instance;
 
 struct ColumnDef {
     const char* name;
@@ -49,12 +49,11 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, 
 } // namespace
 
 frmTest& frmTest::Instance(bars::ActiveBar* bar, QProgressBar* progress) {
-    if (!g_instance) g_instance = new frmTest(bar, progress);
-    return *g_instance;
+    return g_instance.Get([bar, progress] { return new frmTest(bar, progress); });
 }
 
 bool frmTest::IsLoaded() {
-    return !g_instance.isNull();
+    return g_instance.Loaded();
 }
 
 void frmTest::ShowTest(bars::ActiveBar* bar, QProgressBar* progress) {
@@ -64,13 +63,7 @@ void frmTest::ShowTest(bars::ActiveBar* bar, QProgressBar* progress) {
 }
 
 void frmTest::Unload() {
-    if (!g_instance) return;
-    frmTest* form = g_instance;
-    g_instance = nullptr;
-    form->Form_Unload();
-    form->setObjectName(QString());
-    form->hide();
-    form->deleteLater();
+    g_instance.Unload([](frmTest& form) { form.Form_Unload(); });
 }
 
 QString frmTest::SampleProjectPath() {
@@ -177,11 +170,8 @@ void frmTest::cmdMyDocs_Click() {
 void frmTest::closeEvent(QCloseEvent* event) {
     Form_Unload();
     event->accept();
-    if (g_instance == this) { // closed by the user: the next "tTest" loads it afresh
-        g_instance = nullptr;
-        setObjectName(QString());
-        deleteLater();
-    }
+    if (g_instance.Is(this)) // closed by the user: the next "tTest" loads it afresh
+        g_instance.Unload();
 }
 
 void frmTest::Form_Unload() {

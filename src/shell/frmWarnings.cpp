@@ -1,39 +1,35 @@
 #include "shell/frmWarnings.h"
 
 #include "core/FormHelpers.h"
+#include "core/WindowInstance.h"
 #include "core/mdlGlobal.h"
 #include "shell/SplashPictures.h"
 #include "shell/Twips.h"
 
 #include <QFont>
 #include <QListWidget>
-#include <QPointer>
 #include <QPushButton>
 
 namespace {
-QPointer<frmWarnings> g_instance;
+WindowInstance<frmWarnings> g_instance;
 } // namespace
 
 frmWarnings& frmWarnings::Instance() {
-    if (!g_instance) {
-        g_instance = new frmWarnings;
-        g_instance->Form_Load();
-    }
-    return *g_instance;
+    return g_instance.Get([] {
+        auto* form = new frmWarnings;
+        form->Form_Load();
+        return form;
+    });
 }
 
 bool frmWarnings::IsLoaded() {
-    return !g_instance.isNull();
+    return g_instance.Loaded();
 }
 
 void frmWarnings::Unload() {
-    if (!g_instance) return;
-    frmWarnings* form = g_instance;
-    g_instance = nullptr;
-    form->setObjectName(QString());
-    if (form->isVisible()) form->done(QDialog::Rejected);
-    form->hide();
-    form->deleteLater();
+    g_instance.Unload([](frmWarnings& form) {
+        if (form.isVisible()) form.done(QDialog::Rejected);
+    });
 }
 
 void frmWarnings::ShowModal() {

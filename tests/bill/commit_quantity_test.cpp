@@ -67,6 +67,30 @@ TEST_F(CommitTest, RowsThatAgreeWithTheQuantityAreLeftAlone) {
     EXPECT_EQ(s.Remaining(), 0);
 }
 
+// The tolerance, on each side of it: a quantity more than 0.001 from its rows' total replaces them.
+TEST_F(CommitTest, ToleranceBoundaryOnEachSide) {
+    AddUnit("km4", 4);
+    const struct {
+        const char* code;
+        const char* typed;
+        bool committed;
+    } cases[] = {
+        {"D.1", "2.001", false}, {"D.2", "2.0011", true}, {"D.3", "1.999", false}, {"D.4", "1.9989", true}};
+    for (const auto& c : cases) {
+        Item(c.code, 2, "Boundary", "2", "km4", "");
+        Dims(c.code, {1.5, 0.5});
+    }
+    Open();
+    ui::ScriptedAnswers s;
+    for (const auto& c : cases) {
+        At(c.code);
+        s.Expect("Are you sure you want to delete the existing calculations", ui::vbNo);
+        ASSERT_TRUE(edit->Type("Quantity", c.typed));
+        ASSERT_TRUE(edit->MoveTo(Id("A.20")));
+        EXPECT_EQ(DimRows(c.code).size(), c.committed ? 1 : 2) << c.typed;
+    }
+}
+
 TEST_F(CommitTest, AMeasuredItemWithoutRowsGetsTheRowOfItsQuantity) {
     Open();
     At("A.20");

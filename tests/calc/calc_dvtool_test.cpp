@@ -1,30 +1,16 @@
 // `dvtool eval`, `fmtqty`, `level` and `seccode`: what they print, and a fault's value and text.
 
+#include "DvtoolRunner.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
 
-struct Result {
-    int exitCode;
-    QString out;
-    QString err;
-};
-
-Result Dvtool(const QStringList& args) {
-    QProcess p;
-    // The build tree: from the environment, else two levels above this test program (tests/calc).
-    QString build = testsupport::BinaryDir();
-    if (build.isEmpty()) build = QCoreApplication::applicationDirPath() + "/../..";
-    p.start(QDir(build).filePath("bin/dvtool"), args);
-    EXPECT_TRUE(p.waitForFinished(30000)) << p.errorString().toStdString();
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
+using Result = testsupport::DvtoolResult;
+using testsupport::RunDvtool;
 
 TEST(CalcDvtool, PrintsValuesAndOnAFaultTheValueAndItsText) {
     const struct {
@@ -40,11 +26,11 @@ TEST(CalcDvtool, PrintsValuesAndOnAFaultTheValueAndItsText) {
         {{"seccode", "E1.020.030"}, 0, "E123\n"},
     };
     for (const auto& c : cases) {
-        const Result r = Dvtool(c.args);
+        const Result r = RunDvtool(c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.args.join(' ').toStdString();
         EXPECT_EQ(r.out.toStdString(), c.out) << c.args.join(' ').toStdString();
     }
-    EXPECT_EQ(Dvtool({"eval", "abc"}).err, "Error evaluating 'abc' as a constant.\n");
+    EXPECT_EQ(RunDvtool({"eval", "abc"}).err, "Error evaluating 'abc' as a constant.\n");
 }
 
 } // namespace

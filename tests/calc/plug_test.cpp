@@ -64,8 +64,8 @@ TEST(PlugRate, AFailureLeavesTheBuildUpAsItWas) {
 
 TEST(PlugRate, RefusesAnItemTheBillDoesNotHaveOrAUidPast32Bits) {
     Env env;
-    HeadlessBill bill;
-    ASSERT_EQ(bill.Open(BillWithRates(env)), 0);
+    HeadlessBillOpen bill;
+    ASSERT_EQ(bill.Connect(BillWithRates(env)), 0);
     pbfx::Run(bill.conData(),
               "INSERT INTO tblMainData (ItemID, Description, UID) VALUES (2147480000, 'Last', 0)");
     const struct {

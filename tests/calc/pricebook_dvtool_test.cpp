@@ -1,34 +1,17 @@
 // `dvtool plug FILE ITEMID LABEL RATE` and `dvtool tidy FILE` on a project file.
 
+#include "DvtoolRunner.h"
 #include "pricebook_fixture.h"
 
 #include <QCoreApplication>
-#include <QProcess>
 
 namespace {
 
 using pbfx::Env;
 using pbfx::Rows;
 
-struct Result {
-    int exitCode;
-    QString out;
-    QString err;
-};
-
-Result Dvtool(const QStringList& args, const QString& folder) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", folder + "/settings"); // no setting of the person running the tests
-    p.setProcessEnvironment(env);
-    // The build tree: from the environment, else two levels above this test program (tests/calc).
-    QString build = testsupport::BinaryDir();
-    if (build.isEmpty()) build = QCoreApplication::applicationDirPath() + "/../..";
-    p.start(QDir(build).filePath("bin/dvtool"), args);
-    EXPECT_TRUE(p.waitForFinished(30000)) << p.errorString().toStdString();
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
+using Result = testsupport::DvtoolResult;
+using testsupport::RunDvtool;
 
 TEST(PricebookDvtool, PlugsARateAndFoldsRepeatedItems) {
     Env env;
@@ -44,16 +27,16 @@ TEST(PricebookDvtool, PlugsARateAndFoldsRepeatedItems) {
         con->Close();
     }
 
-    const Result plugged = Dvtool({"plug", bill, "1", "A.1", "12.5"}, env.dir.path());
+    const Result plugged = RunDvtool({"plug", bill, "1", "A.1", "12.5"}, env.dir.path());
     EXPECT_EQ(plugged.exitCode, 0) << plugged.err.toStdString();
     EXPECT_EQ(plugged.out, "15001\n");
     // An item the bill does not have gets no rate line.
-    const Result orphan = Dvtool({"plug", bill, "9", "A.9", "12.5"}, env.dir.path());
+    const Result orphan = RunDvtool({"plug", bill, "9", "A.9", "12.5"}, env.dir.path());
     EXPECT_NE(orphan.exitCode, 0);
     EXPECT_EQ(orphan.out, "");
     EXPECT_EQ(orphan.err, "3021 There is no item 9 in the bill.\n");
 
-    const Result tidied = Dvtool({"tidy", bill}, env.dir.path());
+    const Result tidied = RunDvtool({"tidy", bill}, env.dir.path());
     EXPECT_EQ(tidied.exitCode, 0) << tidied.err.toStdString();
     EXPECT_EQ(tidied.out, "2 1\n");
     EXPECT_EQ(tidied.err, "Finished\n");
@@ -62,7 +45,7 @@ TEST(PricebookDvtool, PlugsARateAndFoldsRepeatedItems) {
     EXPECT_EQ(Rows(con, "SELECT COUNT(*) FROM tblRates"),
               QStringList{"0"}); // the plugged line went with item 1
 
-    const Result missing = Dvtool({"tidy", env.dir.file("none.dvp")}, env.dir.path());
+    const Result missing = RunDvtool({"tidy", env.dir.file("none.dvp")}, env.dir.path());
     EXPECT_NE(missing.exitCode, 0);
     EXPECT_FALSE(missing.err.isEmpty());
 }

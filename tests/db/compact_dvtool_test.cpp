@@ -1,6 +1,7 @@
 // `dvtool compact FILE`: 0, or the error number and text, on standard output.
 
-#include "dvtool_support.h"
+#include "DvtoolRunner.h"
+#include "TestSupport.h"
 #include "platform/jet/Jet.h"
 
 #include <QFile>
@@ -8,20 +9,20 @@
 
 namespace {
 
-using dvtooltest::Dvtool;
-using dvtooltest::Result;
+using testsupport::RunDvtool;
+using Result = testsupport::DvtoolResult;
 
 TEST(CompactDvtool, PrintsTheResult) {
     testsupport::TempDir dir;
     const QString doc = dir.file("Site A.dvp");
     ASSERT_EQ(jet::CreateDatabase(doc), 0);
 
-    const Result ok = Dvtool({"compact", doc}, dir.path());
+    const Result ok = RunDvtool({"compact", doc}, dir.path());
     EXPECT_EQ(ok.exitCode, 0);
     EXPECT_EQ(ok.out, "0\n");
     EXPECT_TRUE(QFile::exists(dir.file("Backups/Site A_backup.dvp")));
 
-    const Result bad = Dvtool({"compact", dir.file("Site A")}, dir.path());
+    const Result bad = RunDvtool({"compact", dir.file("Site A")}, dir.path());
     EXPECT_NE(bad.exitCode, 0);
     EXPECT_TRUE(
         bad.out.startsWith("5 Unable to compact database " + dir.file("Site A") + " please try running"))

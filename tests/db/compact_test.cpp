@@ -2,10 +2,10 @@
 // interruption leaves behind.
 
 #include "DiskFullVfs.h"
+#include "DvtoolRunner.h"
 #include "TestSupport.h"
 #include "core/mdlGlobal.h"
 #include "db/CompactAndBackup.h"
-#include "dvtool_support.h"
 #include "platform/jet/Jet.h"
 #include "platform/settings/Settings.h"
 
@@ -264,7 +264,7 @@ TEST_F(Compact, AWriterElsewhereDuringTheCompactionIsNeverLost) {
         bool wrote = false;
         SetCompactPauseForTests([&](CompactStep at) {
             if (at != step) return;
-            const dvtooltest::Result r = dvtooltest::Dvtool(
+            const testsupport::DvtoolResult r = testsupport::RunDvtool(
                 {"sql", doc, "INSERT INTO tblMainData (Description) VALUES ('" + text + "')"},
                 dir.file("data"));
             wrote = r.exitCode == 0;

@@ -1,6 +1,7 @@
 // `dvtool tables FILE` and `dvtool sql FILE "STATEMENT"`: the statements as the program writes them.
 
-#include "dvtool_support.h"
+#include "DvtoolRunner.h"
+#include "TestSupport.h"
 #include "platform/jet/Jet.h"
 
 #include <QFile>
@@ -8,8 +9,8 @@
 
 namespace {
 
-using dvtooltest::Dvtool;
-using dvtooltest::Result;
+using testsupport::RunDvtool;
+using Result = testsupport::DvtoolResult;
 
 class SqlDvtool : public ::testing::Test {
 protected:
@@ -39,7 +40,7 @@ protected:
         Sql("INSERT INTO tblCalculations (ItemID, TimesInVal, A, B, C) VALUES (8, 5, 5, 5, 5)");
     }
     QString Sql(const QString& statement) {
-        const Result r = Dvtool({"sql", doc, statement}, dir.path());
+        const Result r = RunDvtool({"sql", doc, statement}, dir.path());
         EXPECT_EQ(r.exitCode, 0) << statement.toStdString();
         return r.out;
     }
@@ -55,7 +56,7 @@ TEST_F(SqlDvtool, RunsTheProgramsStatementsAndPrintsRows) {
     EXPECT_EQ(Sql("SELECT SUM([TimesInVal]*[A]*[B]*[C]) as TotalSum from tblCalculations where itemID = 7"),
               "TotalSum\n9\n");
 
-    const Result bad = Dvtool({"sql", doc, "SELECT * FROM tblNothing"}, dir.path());
+    const Result bad = RunDvtool({"sql", doc, "SELECT * FROM tblNothing"}, dir.path());
     EXPECT_NE(bad.exitCode, 0);
     EXPECT_EQ(bad.out, "");
 }
@@ -72,13 +73,13 @@ TEST_F(SqlDvtool, TextsJoinWithAmpersandAndReservedWordsServeAsNames) {
 }
 
 TEST_F(SqlDvtool, TablesListsColumnsWithTheirDeclaredTypes) {
-    const Result r = Dvtool({"tables", doc}, dir.path());
+    const Result r = RunDvtool({"tables", doc}, dir.path());
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(r.out.contains("tblMainData\n    ItemID  COUNTER PRIMARY KEY\n    Description  TEXT (50)\n"))
         << r.out.toStdString();
     EXPECT_TRUE(r.out.contains("tblRates\n    BillID  LONG\n")) << r.out.toStdString();
 
-    EXPECT_NE(Dvtool({"tables", dir.file("none.dvp")}, dir.path()).exitCode, 0);
+    EXPECT_NE(RunDvtool({"tables", dir.file("none.dvp")}, dir.path()).exitCode, 0);
     EXPECT_FALSE(QFile::exists(dir.file("none.dvp")));
 }
 

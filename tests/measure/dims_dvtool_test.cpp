@@ -1,10 +1,10 @@
 // The test driver's dimension commands: what they print and what they leave in the project.
+#include "DvtoolRunner.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
@@ -12,19 +12,10 @@ namespace {
 class DimsDvtoolTest : public ::testing::Test {
 protected:
     QString Dvtool(const QStringList& args, int* exitCode = nullptr) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DV_DATA_FOLDER", dir.path());
-        env.insert("XDG_CONFIG_HOME", dir.path() + "/settings");
-        p.setProcessEnvironment(env);
-        QString build = testsupport::BinaryDir();
-        if (build.isEmpty()) build = QCoreApplication::applicationDirPath() + "/../..";
-        p.start(QDir(build).filePath("bin/dvtool"), args);
-        EXPECT_TRUE(p.waitForFinished(60000)) << p.errorString().toStdString();
-        if (exitCode) *exitCode = p.exitCode();
-        EXPECT_EQ(p.exitCode(), 0) << args.join(' ').toStdString() << ": "
-                                   << QString::fromUtf8(p.readAllStandardError()).toStdString();
-        return QString::fromUtf8(p.readAllStandardOutput());
+        const testsupport::DvtoolResult r = testsupport::RunDvtool(args, dir.path());
+        if (exitCode) *exitCode = r.exitCode;
+        EXPECT_EQ(r.exitCode, 0) << args.join(' ').toStdString() << ": " << r.err.toStdString();
+        return r.out;
     }
     void Sql(const QString& statement) { Dvtool({"sql", file, statement}); }
 

@@ -1,34 +1,17 @@
 // The test driver's composite costing and rate line commands on files made here.
 
+#include "DvtoolRunner.h"
 #include "RatesFixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QProcess>
 
 namespace {
 
 using namespace ratesfx;
 
-struct Result {
-    int exitCode;
-    QString out;
-    QString err;
-};
-
-Result Dvtool(const QStringList& args, const QString& folder) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", folder + "/settings"); // no setting of the person running the tests
-    p.setProcessEnvironment(env);
-    // The build tree: from the environment, else two levels above this test program (tests/rates).
-    QString build = testsupport::BinaryDir();
-    if (build.isEmpty()) build = QCoreApplication::applicationDirPath() + "/../..";
-    p.start(QDir(build).filePath("bin/dvtool"), args);
-    EXPECT_TRUE(p.waitForFinished(30000)) << p.errorString().toStdString();
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
+using Result = testsupport::DvtoolResult;
+using testsupport::RunDvtool;
 
 TEST(RatesDvtool, CompositeCost) {
     testsupport::TempDir dir;
@@ -44,15 +27,15 @@ TEST(RatesDvtool, CompositeCost) {
         AddBuild(con, 12, 12, 1, true);
         con->Close();
     }
-    const Result plain = Dvtool({"composite-cost", path, "10", "2"}, dir.path());
+    const Result plain = RunDvtool({"composite-cost", path, "10", "2"}, dir.path());
     EXPECT_EQ(plain.exitCode, 0) << plain.err.toStdString();
     EXPECT_EQ(plain.out,
               "net\t34\ngross\t36.5\nProfits\t7.35\nMcd\t6.85\nWaste\t0.00\nAdjust\t0.00\nDiscount\t0.00\n");
-    const Result waste = Dvtool({"composite-cost", path, "10", "2", "3.4", "0", "0"}, dir.path());
+    const Result waste = RunDvtool({"composite-cost", path, "10", "2", "3.4", "0", "0"}, dir.path());
     EXPECT_TRUE(waste.out.contains("Waste\t10.00\n")) << waste.out.toStdString();
-    const Result none = Dvtool({"composite-cost", path, "99", "2"}, dir.path());
+    const Result none = RunDvtool({"composite-cost", path, "99", "2"}, dir.path());
     EXPECT_TRUE(none.out.startsWith("net\t0\ngross\t0\nProfits\t0.00\n")) << none.out.toStdString();
-    const Result loop = Dvtool({"composite-cost", path, "12", "1"}, dir.path());
+    const Result loop = RunDvtool({"composite-cost", path, "12", "1"}, dir.path());
     EXPECT_EQ(loop.exitCode, 1);
     EXPECT_EQ(loop.err, "28 Composite 12 contains itself\n");
 }
@@ -73,20 +56,20 @@ TEST(RatesDvtool, RateLinesEditAndClose) {
         con->Close();
     }
     const QString brick = "line\tBrick\t4\t5\t4.2\tnr\t6\t5\t0\t10\t18.9\t20\t0\t22.68\tC1\n";
-    const Result lines = Dvtool({"rate-lines", project, "1"}, dir.path());
+    const Result lines = RunDvtool({"rate-lines", project, "1"}, dir.path());
     EXPECT_EQ(lines.out, brick + "net\t18.90\ngross\t22.68\n") << lines.err.toStdString();
 
-    const Result mcd = Dvtool({"rate-edit", project, "1", "1", "MCD (%)", "12"}, dir.path());
+    const Result mcd = RunDvtool({"rate-edit", project, "1", "1", "MCD (%)", "12"}, dir.path());
     EXPECT_EQ(mcd.out, "accepted\nasked Change this value in resource analysis\n" + brick +
                            "net\t18.90\ngross\t22.68\n");
-    const Result text = Dvtool({"rate-edit", project, "1", "1", "Waste (%)", "abc"}, dir.path());
+    const Result text = RunDvtool({"rate-edit", project, "1", "1", "Waste (%)", "abc"}, dir.path());
     EXPECT_TRUE(text.out.startsWith("refused\n" + brick));
 
     const Result edited =
-        Dvtool({"rate-edit", project, "1", "1", "Required Quantity", "2", "close"}, dir.path());
+        RunDvtool({"rate-edit", project, "1", "1", "Required Quantity", "2", "close"}, dir.path());
     EXPECT_EQ(edited.out, "accepted\nline\tBrick\t2\t5\t2.1\tnr\t6\t5\t0\t10\t9.45\t20\t0\t11.34\tC1\n"
                           "net\t9.45\ngross\t11.34\nNet Rate\t9.45\nNetRateVal\t9.45\nGross Rate\t11.34\n");
-    const Result closed = Dvtool({"rate-close", project, "1"}, dir.path());
+    const Result closed = RunDvtool({"rate-close", project, "1"}, dir.path());
     EXPECT_EQ(closed.out, "Net Rate\t9.45\nNetRateVal\t9.45\nGross Rate\t11.34\n");
 }
 
@@ -98,7 +81,7 @@ TEST(RatesDvtool, LibraryItems) {
         AddLine(con, 1, {{"BuyRate", 98765.432}});
         con->Close();
     }
-    const Result closed = Dvtool({"rate-close", library, "1"}, dir.path());
+    const Result closed = RunDvtool({"rate-close", library, "1"}, dir.path());
     EXPECT_EQ(closed.out, "Rate\t98765.43\n") << closed.err.toStdString();
 
     {
@@ -106,10 +89,10 @@ TEST(RatesDvtool, LibraryItems) {
         ratesfx::Run(con, "ALTER TABLE tblRates DROP COLUMN Adjust");
         con->Close();
     }
-    const Result older = Dvtool({"rate-close", library, "1"}, dir.path());
+    const Result older = RunDvtool({"rate-close", library, "1"}, dir.path());
     EXPECT_EQ(older.exitCode, 1);
     EXPECT_EQ(older.out, "asked This library has been upgraded. Please try again\n");
-    const Result again = Dvtool({"rate-lines", library, "1"}, dir.path());
+    const Result again = RunDvtool({"rate-lines", library, "1"}, dir.path());
     EXPECT_EQ(again.exitCode, 0);
     EXPECT_TRUE(again.out.endsWith("net\t98765.43\ngross\t98765.43\n")) << again.out.toStdString();
 }

@@ -58,7 +58,6 @@ DV_COMMAND(new_bill, "new-bill FILE [CONFIG]",
         return 2;
     }
     if (!UseConfig(args.value(1), err)) return 1;
-    if (VersionNumber == 0) VersionNumber = os::VersionNumber();
     EchoPrompter prompter(err);
     clsDBManagement cDBM;
     ErrorSink sink(cDBM, err);

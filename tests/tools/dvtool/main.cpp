@@ -1,5 +1,7 @@
 #include "DvTool.h"
 
+#include "core/Startup.h"
+
 #include <QCoreApplication>
 #include <map>
 
@@ -14,13 +16,13 @@ std::map<QString, Entry>& commands() {
     static std::map<QString, Entry> m;
     return m;
 }
-}  // namespace
+} // namespace
 
 Registrar::Registrar(const char* name, const char* usage, const char* help, CommandFn fn) {
     commands()[QString::fromUtf8(name).replace('_', '-')] = {usage, help, std::move(fn)};
 }
 
-}  // namespace dvtool
+} // namespace dvtool
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
@@ -31,9 +33,12 @@ int main(int argc, char* argv[]) {
     auto& cmds = dvtool::commands();
     if (args.isEmpty() || !cmds.count(args.first())) {
         err << "usage: dvtool COMMAND [ARGS]\n";
-        for (const auto& [name, e] : cmds) err << "  dvtool " << e.usage << "\n      " << e.help << "\n";
+        for (const auto& [name, e] : cmds)
+            err << "  dvtool " << e.usage << "\n      " << e.help << "\n";
         return 2;
     }
     const QString name = args.takeFirst();
+    // What runs here runs as in the program, which sets these at start-up.
+    SetRunTimeGlobals();
     return cmds.at(name).fn(args, out, err);
 }

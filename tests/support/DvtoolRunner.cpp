@@ -1,0 +1,38 @@
+#include "DvtoolRunner.h"
+
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace testsupport {
+
+QString DvtoolPath() {
+    // The build tree: from the environment, else two levels above the test program (tests/<folder>).
+    QString build = BinaryDir();
+    if (build.isEmpty()) build = QCoreApplication::applicationDirPath() + "/../..";
+    return QDir(build).filePath(QStringLiteral("bin/dvtool"));
+}
+
+DvtoolResult RunDvtool(const QStringList& args, const QString& folder) {
+    QProcess p;
+    if (!folder.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DV_DATA_FOLDER"), folder);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder + QStringLiteral("/settings"));
+        p.setProcessEnvironment(env);
+    }
+    p.start(DvtoolPath(), args);
+    const bool finished = p.waitForFinished(60000);
+    EXPECT_TRUE(finished) << "dvtool " << args.join(u' ').toStdString() << ": "
+                          << p.errorString().toStdString();
+    DvtoolResult result;
+    result.exitCode = finished && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    result.out = QString::fromUtf8(p.readAllStandardOutput());
+    result.err = QString::fromUtf8(p.readAllStandardError());
+    return result;
+}
+
+} // namespace testsupport

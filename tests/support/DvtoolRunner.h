@@ -1,0 +1,23 @@
+#pragma once
+// Runs the test driver dvtool of this build tree and collects what it prints.
+
+#include <QString>
+#include <QStringList>
+
+namespace testsupport {
+
+struct DvtoolResult {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// The driver of this build tree: bin/dvtool.
+QString DvtoolPath();
+
+// Runs the driver with `args` and waits for it to end. With a `folder`, the driver's data folder
+// (DV_DATA_FOLDER) and per-user settings (XDG_CONFIG_HOME, folder/settings) are kept there, away from those
+// of the person running the tests. A driver that does not end within a minute fails the test.
+DvtoolResult RunDvtool(const QStringList& args, const QString& folder = QString());
+
+} // namespace testsupport
