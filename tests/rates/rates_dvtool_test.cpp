@@ -107,21 +107,21 @@ TEST(RatesDvtool, BuildUpCommands) {
     const QString book = NewPriceBook(dir.file("book.dvr"));
     NewProject(project)->Close();
 
-    EXPECT_EQ(Dvtool({"rate-setup", project, "1", book}, dir.path()).out,
+    EXPECT_EQ(RunDvtool({"rate-setup", project, "1", book}, dir.path()).out,
               "caption\tBuild Rate - Price Book " + book + "\n");
-    const Result missing = Dvtool({"rate-setup", project, "1", dir.file("gone.dvr")}, dir.path());
+    const Result missing = RunDvtool({"rate-setup", project, "1", dir.file("gone.dvr")}, dir.path());
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.out,
               "asked Unable to locate price book " + dir.file("gone.dvr") +
                   ". Please choose a valid resource library.\nasked No Resource library selected\n");
 
-    const Result brick = Dvtool({"rate-add", project, "1", "1", "resource", book}, dir.path());
+    const Result brick = RunDvtool({"rate-add", project, "1", "1", "resource", book}, dir.path());
     EXPECT_EQ(brick.out,
               "stored\t1\t60\t12\t54\t0\t10\t0\t0\t0\n"
               "line\tBricks\t1\t0\t1\tnr\t12\t5\t0\t10\t4.5\t0\t0\t4.5\tB1\nnet\t4.50\ngross\t4.50\n")
         << brick.err.toStdString();
     for (int i = 0; i < 2; ++i) {
-        const Result mortar = Dvtool({"rate-add", project, "1", "7", "composite", book}, dir.path());
+        const Result mortar = RunDvtool({"rate-add", project, "1", "7", "composite", book}, dir.path());
         EXPECT_TRUE(mortar.out.startsWith("stored\t1\t80\t1\t80\t0\t0\t0\t0\t-1\n"))
             << mortar.out.toStdString();
     }
@@ -130,18 +130,18 @@ TEST(RatesDvtool, BuildUpCommands) {
         ratesfx::Run(con, "UPDATE tblRates SET ReqQuantity = 0.75 WHERE ItemID = 2");
         con->Close();
     }
-    const Result made = Dvtool({"add-composite", project, "1", book}, dir.path());
+    const Result made = RunDvtool({"add-composite", project, "1", book}, dir.path());
     EXPECT_EQ(made.out, "composite\t8\tComposite Name\tCost Code\tx\t144.5\tGeneral\tGeneral\tGeneral\n"
                         "build\t1\t8\t1\t0\nbuild\t7\t8\t0.75\t-1\nbuild\t7\t8\t1\t-1\n")
         << made.err.toStdString();
-    const Result cancelled = Dvtool({"add-composite", project, "1", book, "cancel"}, dir.path());
+    const Result cancelled = RunDvtool({"add-composite", project, "1", book, "cancel"}, dir.path());
     EXPECT_EQ(cancelled.exitCode, 0);
     EXPECT_EQ(cancelled.out, "");
 
-    const Result kept = Dvtool({"rate-delete", project, "1", "3", "no"}, dir.path());
+    const Result kept = RunDvtool({"rate-delete", project, "1", "3", "no"}, dir.path());
     EXPECT_TRUE(kept.out.startsWith("asked Delete the resource, Mortar?\n")) << kept.out.toStdString();
     EXPECT_EQ(kept.out.count("\nline\t"), 3); // the question, then all three lines
-    const Result deleted = Dvtool({"rate-delete", project, "1", "3", "yes"}, dir.path());
+    const Result deleted = RunDvtool({"rate-delete", project, "1", "3", "yes"}, dir.path());
     EXPECT_TRUE(deleted.out.endsWith("net\t64.50\ngross\t64.50\n")) << deleted.out.toStdString();
 }
 
