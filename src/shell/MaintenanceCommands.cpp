@@ -12,6 +12,7 @@
 #include "core/mdlGlobal.h"
 #include "platform/bars/Tool.h"
 #include "platform/ui/Ui.h"
+#include "resources/ResourceAnalysis.h"
 #include "shell/BillViewCommands.h"
 #include "shell/CommandBill.h"
 #include "shell/CommandError.h"
@@ -50,7 +51,13 @@ void UpdateCommand() {
 void ResAnalysisCommand() {
     BillContext& bill = CommandBill();
     const QString ID = CurrentBillPath;
-    SetupTempRates();
+    RunStep([] {
+        if (const int rc = SetupTempRates()) {
+            // A failure the rebuild has reported already ends the command without a second message.
+            if (LastErrorText.isEmpty()) RaiseCommandError(ui::kErrCancel, ui::CancelErrorText());
+            RaiseCommandError(rc, LastErrorText);
+        }
+    });
     if (AbortRequested) {
         AbortRequested = false;
         return;

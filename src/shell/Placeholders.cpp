@@ -127,7 +127,6 @@ void frmSort_Show() {
 void frmImportXMLtoSidecast_Show() {
     NotAvailableYet("Importing markups");
 }
-void SetupTempRates() {}
 void frmResAnalysis_Show(const QString&) {
     NotAvailableYet("Resource analysis");
 }

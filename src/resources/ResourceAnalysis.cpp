@@ -1,0 +1,266 @@
+#include "resources/ResourceAnalysis.h"
+
+#include "calc/BillContext.h"
+#include "core/mdlGlobal.h"
+#include "db/Lib1.h"
+#include "platform/jet/Transaction.h"
+#include "rates/clsGeneral.h"
+
+#include <QHash>
+#include <algorithm>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+// Texts longer than the rate line's columns are kept as they are: the engine does not enforce text widths,
+// and a longer text loses nothing here.
+
+namespace {
+
+const QString kProcedure = QStringLiteral("SetupTempRates");
+const QString kModule = QStringLiteral("ResAnalysis");
+constexpr int kErrObjectNotSet = 91;
+constexpr int kErrInvalidUseOfNull = 94;
+
+bool IsNull(const QVariant& v) {
+    return !v.isValid() || v.isNull();
+}
+
+// A yes/no field: any number but 0, or the text "True".
+bool IsTrue(const QVariant& v) {
+    if (v.typeId() == QMetaType::QString) return v.toString().compare("True", Qt::CaseInsensitive) == 0;
+    return v.toDouble() != 0;
+}
+
+QVariant TextOrEmpty(const QVariant& v) {
+    return IsNull(v) ? QVariant(QString()) : v;
+}
+
+QVariant NumberOrZero(const QVariant& v) {
+    return IsNull(v) ? QVariant(0.0) : v;
+}
+
+// The columns of a resource that its exploded rows carry, in the insert's order after ReqQuantity.
+struct Resource {
+    QVariant cat1, cat2, cat3, description, units, supplyQuant, supplyCost, adjust, profits, discount,
+        supplier, costCode;
+};
+
+struct Line {
+    QVariant sid;
+    QVariant squant;
+    bool composite = false;
+};
+
+const QString kInsert = QStringLiteral(
+    "INSERT INTO tblRatesTemp (BillID,ResID,ItemID,Cat1,Cat2,Cat3,Description,Units,ReqQuantity,SupplyQuant,"
+    "BuyRate,Adjust,Waste,Profits,Discount,Supplier,CostCode,Composite) VALUES "
+    "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,False)");
+
+// One rebuild's reading of the build-up and the resources (each read once) and the composite line being
+// exploded.
+class Rebuild {
+public:
+    explicit Rebuild(jet::ConnectionPtr con) : con_(std::move(con)) {}
+
+    int ReadBuild();
+    int StartLine(const jet::RecordsetPtr& lines);
+    int Expand(qint32 id, double factor);
+
+private:
+    int Fail(int number, const QString& text) {
+        LastErrorText = text;
+        return number;
+    }
+    int ReadResources();
+    int Insert(const QVariant& sid, const Resource& r, double quantity);
+
+    jet::ConnectionPtr con_;
+    bool hasBuild_ = false;
+    std::unordered_map<qint32, std::vector<Line>> build_;
+    std::optional<QHash<qint64, Resource>> resources_;
+    std::vector<qint32> path_;
+    // The composite rate line being exploded.
+    QVariant billId_, itemId_;
+    double reqQuantity_ = 0;
+    QVariant waste_;
+};
+
+Rebuild* current = nullptr;
+
+int Rebuild::ReadBuild() {
+    hasBuild_ = TableExists(QStringLiteral("tblCompBuild"), con_);
+    if (!hasBuild_) return 0;
+    jet::RecordsetPtr rs = jet::Recordset::Create();
+    // A build-up that cannot be read yields no rows, as a composite without lines does.
+    if (rs->Open(QStringLiteral("SELECT DID, SID, Squant, Composite FROM tblCompBuild"), con_, true) != 0) {
+        hasBuild_ = false;
+        return 0;
+    }
+    for (; !rs->Eof(); rs->MoveNext()) {
+        const QVariant did = rs->Value(0);
+        if (IsNull(did)) continue;
+        const QVariant flag = rs->Value(3);
+        build_[did.toInt()].push_back({rs->Value(1), rs->Value(2), IsNull(flag) || IsTrue(flag)});
+    }
+    return 0;
+}
+
+int Rebuild::ReadResources() {
+    jet::RecordsetPtr rs = jet::Recordset::Create();
+    if (int rc = rs->Open(QStringLiteral("SELECT ResID, Cat1, Cat2, Cat3, Description, Units, SupplyQuant, "
+                                         "SupplyCost, Adjust, Profits, Discount, Supplier, CostCode FROM "
+                                         "tblResources"),
+                          con_, true))
+        return Fail(rc, rs->LastError().description);
+    QHash<qint64, Resource> map;
+    map.reserve(rs->RecordCount());
+    for (; !rs->Eof(); rs->MoveNext()) {
+        const QVariant id = rs->Value(0);
+        // The first row of a number is the one a look-up by number finds.
+        if (IsNull(id) || map.contains(id.toLongLong())) continue;
+        map.insert(id.toLongLong(),
+                   Resource{TextOrEmpty(rs->Value(1)), TextOrEmpty(rs->Value(2)), TextOrEmpty(rs->Value(3)),
+                            TextOrEmpty(rs->Value(4)), TextOrEmpty(rs->Value(5)), rs->Value(6), rs->Value(7),
+                            NumberOrZero(rs->Value(8)), NumberOrZero(rs->Value(9)),
+                            NumberOrZero(rs->Value(10)), TextOrEmpty(rs->Value(11)),
+                            TextOrEmpty(rs->Value(12))});
+    }
+    resources_ = std::move(map);
+    return 0;
+}
+
+int Rebuild::StartLine(const jet::RecordsetPtr& lines) {
+    billId_ = lines->Value(QStringLiteral("BillID"));
+    itemId_ = lines->Value(QStringLiteral("ItemID"));
+    waste_ = NumberOrZero(lines->Value(QStringLiteral("Waste")));
+    const QVariant req = lines->Value(QStringLiteral("ReqQuantity"));
+    if (IsNull(req))
+        return Fail(
+            kErrInvalidUseOfNull,
+            QStringLiteral("The composite rate line %1 has no required quantity").arg(itemId_.toString()));
+    reqQuantity_ = req.toDouble();
+    return 0;
+}
+
+int Rebuild::Expand(qint32 id, double factor) {
+    if (!hasBuild_) return 0;
+    if (std::find(path_.begin(), path_.end(), id) != path_.end())
+        return Fail(kErrCompositeContainsItself, QStringLiteral("Composite %1 contains itself").arg(id));
+    const auto found = build_.find(id);
+    if (found == build_.end()) return 0;
+    path_.push_back(id);
+    for (const Line& line : found->second) {
+        if (IsNull(line.sid) || IsNull(line.squant))
+            return Fail(
+                kErrInvalidUseOfNull,
+                QStringLiteral("A build-up line of composite %1 has no component or quantity").arg(id));
+        const double squant = line.squant.toDouble();
+        if (line.composite) {
+            if (int rc = Expand(line.sid.toInt(), factor * squant)) return rc;
+            continue;
+        }
+        if (!resources_)
+            if (int rc = ReadResources()) return rc;
+        const auto resource = resources_->constFind(line.sid.toLongLong());
+        if (resource == resources_->constEnd())
+            return Fail(jet::kErrNoCurrentRecord, QStringLiteral("Resource %1 of composite %2 is not in the "
+                                                                 "bill's resources")
+                                                      .arg(line.sid.toString())
+                                                      .arg(id));
+        if (int rc = Insert(line.sid, *resource, factor * (reqQuantity_ * squant))) return rc;
+    }
+    path_.pop_back();
+    return 0;
+}
+
+int Rebuild::Insert(const QVariant& sid, const Resource& r, double quantity) {
+    const QVariantList values{billId_,       sid,       itemId_,    r.cat1,        r.cat2,       r.cat3,
+                              r.description, r.units,   quantity,   r.supplyQuant, r.supplyCost, r.adjust,
+                              waste_,        r.profits, r.discount, r.supplier,    r.costCode};
+    if (int rc = con_->Execute(kInsert, values)) return Fail(rc, con_->LastError().description);
+    return 0;
+}
+
+int Failed(const jet::ConnectionPtr& con, int rc) {
+    LastErrorText = con->LastError().description;
+    return rc;
+}
+
+int ExplodeCompositeLines(Rebuild& rebuild) {
+    const int resId = rsCompositeRates->FieldIndex(QStringLiteral("ResID"));
+    for (rsCompositeRates->MoveFirst(); !rsCompositeRates->Eof(); rsCompositeRates->MoveNext()) {
+        const QVariant id = rsCompositeRates->Value(resId);
+        if (IsNull(id)) {
+            LastErrorText = QStringLiteral("A composite rate line names no composite");
+            return kErrInvalidUseOfNull;
+        }
+        if (int rc = rebuild.StartLine(rsCompositeRates)) return rc;
+        if (int rc = ExpandComposite(id.toInt(), 1)) return rc;
+    }
+    return 0;
+}
+
+int RebuildTable(const jet::ConnectionPtr& con) {
+    if (TableExists(QStringLiteral("tblRatesTemp"), con))
+        if (int rc = con->Execute(QStringLiteral("DROP TABLE tblRatesTemp"))) return Failed(con, rc);
+    if (int rc =
+            con->Execute(QStringLiteral("SELECT * INTO tblRatesTemp FROM tblRates WHERE Composite = FALSE")))
+        return Failed(con, rc);
+
+    LastDbResult = OpenRecordset(rsCompositeRates, con,
+                                 QStringLiteral("SELECT * FROM tblRates WHERE Composite = TRUE"), true);
+    if (LastDbResult != 0) {
+        const int rc = LastDbResult;
+        ReportError(rc, LastErrorText, kProcedure, kModule, QStringLiteral("Getting composites from library"),
+                    0);
+        return rc;
+    }
+
+    Rebuild rebuild(con);
+    rebuild.ReadBuild();
+    current = &rebuild;
+    const int rc = ExplodeCompositeLines(rebuild);
+    current = nullptr;
+    if (rc) return rc;
+    // The readers join and total the table by resource and by item.
+    for (const char* column : {"ResID", "ItemID", "BillID"}) {
+        const QString name = QString::fromLatin1(column);
+        if (int rc = con->Execute("CREATE INDEX ix_tblRatesTemp_" + name + " ON tblRatesTemp (" + name + ")"))
+            return Failed(con, rc);
+    }
+    return 0;
+}
+
+} // namespace
+
+int SetupTempRates() {
+    BillContext* bill = CurrentBill();
+    if (!bill) {
+        LastErrorText = QStringLiteral("Object variable or With block variable not set");
+        return kErrObjectNotSet;
+    }
+    return SetupTempRates(bill->conData());
+}
+
+int SetupTempRates(const jet::ConnectionPtr& con) {
+    LastErrorText.clear();
+    if (!con || !con->IsOpen()) {
+        LastErrorText = QStringLiteral("Object variable or With block variable not set");
+        return kErrObjectNotSet;
+    }
+    // Rows are appended one prepared insert at a time; one transaction keeps them, or none.
+    jet::Transaction tx(con);
+    if (int rc = tx.BeginResult()) return Failed(con, rc);
+    if (int rc = RebuildTable(con)) return rc;
+    if (int rc = tx.Commit()) return Failed(con, rc);
+    return 0;
+}
+
+int ExpandComposite(qint32 compositeID, double factor) {
+    if (!current) {
+        LastErrorText = QStringLiteral("Object variable or With block variable not set");
+        return kErrObjectNotSet;
+    }
+    return current->Expand(compositeID, factor);
+}

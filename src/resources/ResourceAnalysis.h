@@ -1,0 +1,24 @@
+#pragma once
+// The bill's rate work table tblRatesTemp: every resource rate line of tblRates as it stands, and every
+// composite rate line replaced by the resources it is built of, walked down through its sub-composites with
+// the quantities multiplied on the way. Everything that totals a bill by resource reads it.
+//
+// The table is dropped and made again from tblRates at each rebuild, in one transaction: a rebuild that fails
+// leaves the table as it was. Its rows are joined to the items by tblRatesTemp.BillID = tblMainData.ItemID.
+
+#include "platform/jet/Jet.h"
+
+// The bill's composite rate lines, opened by the last rebuild and left open after it.
+inline jet::RecordsetPtr rsCompositeRates;
+
+// Rebuilds tblRatesTemp in the current bill (CurrentBill()). 0, or the number of the failure that stopped
+// it, its text in LastErrorText (empty when the failure was reported already): no tblRates, a composite met
+// again on its own path (28, "Composite N contains itself"), a resource line naming a resource the bill does
+// not hold (3021), an empty quantity (94). LastDbResult keeps the result of opening the composite rate lines.
+int SetupTempRates();
+// The same on the document at `con`.
+int SetupTempRates(const jet::ConnectionPtr& con);
+
+// During a rebuild: appends the rows of `factor` units of composite `compositeID` per unit of the composite
+// rate line current in rsCompositeRates. 0 or the failure's number (outside a rebuild 91).
+int ExpandComposite(qint32 compositeID, double factor);

@@ -1,0 +1,147 @@
+// The bill's rate work table: resource lines copied, composite lines exploded into their resources.
+
+#include "ResourcesFixture.h"
+#include "platform/ui/ScriptedAnswers.h"
+#include "rates/clsGeneral.h"
+#include "resources/ResourceAnalysis.h"
+
+namespace {
+
+using namespace resfx;
+
+struct TempRatesTest : ::testing::Test {
+    testsupport::TempDir dir;
+    jet::ConnectionPtr con = NewProject(dir.file("job.dvp"));
+
+    ~TempRatesTest() override { rsCompositeRates.reset(); }
+
+    int Rebuild() {
+        const int rc = SetupTempRates(con);
+        EXPECT_TRUE(rc != 0 || LastErrorText.isEmpty()) << LastErrorText.toStdString();
+        return rc;
+    }
+};
+
+TEST_F(TempRatesTest, CompositeLinesExplodeIntoTheirResourcesWithQuantitiesMultiplied) {
+    Resource(con, 1, "Cement", 12, 4, 10, 33); // R, with a waste of its own
+    Resource(con, 2, "O'Brien's sand", 5, 1);  // S's name clash with resource 2 is harmless
+    Composite(con, 5);                         // K
+    Composite(con, 6);                         // S
+    Build(con, 5, 1, 4);
+    Build(con, 5, 6, 2, true);
+    Build(con, 6, 1, 0.5);
+    const qint32 k = RateLine(con, 70, 5, 3, true, 5);
+    RateLine(con, 71, 2, 2, false); // a resource line, copied as it stands
+    ASSERT_EQ(Rebuild(), 0);
+    EXPECT_EQ(
+        TempRows(con, "ReqQuantity DESC"),
+        QStringList({QString("70|1|%1|Mat|Gen|Bulk|Cement|t|12|4|12|1|5|10|2|Acme|C1|0").arg(k),
+                     QString("70|1|%1|Mat|Gen|Bulk|Cement|t|3|4|12|1|5|10|2|Acme|C1|0").arg(k),
+                     "71|2|" + QString::number(k + 1) +
+                         "|<null>|<null>|<null>|line|<null>|2|1|10|<null>|<null>|0|<null>|<null>|<null>|0"}));
+    EXPECT_EQ(LastDbResult, 0);
+    ASSERT_TRUE(rsCompositeRates && rsCompositeRates->IsOpen()); // left open for the readers
+    EXPECT_EQ(rsCompositeRates->RecordCount(), 1);
+}
+
+TEST_F(TempRatesTest, EmptyValuesOfAResourceBecomeEmptyTextsAndZeroPercentages) {
+    Exec(con, "INSERT INTO tblResources (ResID, SupplyCost, SupplyQuant) VALUES (1, 8, 2)");
+    Composite(con, 3);
+    Build(con, 3, 1, 2);
+    const qint32 k = RateLine(con, 9, 3, 1, true); // no waste on the line either
+    ASSERT_EQ(Rebuild(), 0);
+    EXPECT_EQ(TempRows(con), QStringList({QString("9|1|%1||||||2|2|8|0|0|0|0|||0").arg(k)}));
+}
+
+TEST_F(TempRatesTest, ResourceLinesAloneAreCopiedAsTheyStandAtEveryRebuild) {
+    RateLine(con, 1, 1, 2, false, 4);
+    RateLine(con, 1, 15001, 1, false); // a plugged rate
+    RateLine(con, 2, 3, 0.5, false);
+    const QString all = "SELECT * FROM tblRates ORDER BY ItemID";
+    ASSERT_EQ(Rebuild(), 0);
+    EXPECT_EQ(Rows(con, "SELECT * FROM tblRatesTemp ORDER BY ItemID"), Rows(con, all));
+    ASSERT_EQ(Rebuild(), 0);
+    EXPECT_EQ(Rows(con, "SELECT * FROM tblRatesTemp ORDER BY ItemID"), Rows(con, all));
+}
+
+TEST_F(TempRatesTest, CompositeNumbersPast16BitsExplode) {
+    Resource(con, 1, "Cement", 12, 4);
+    Composite(con, 40000);
+    Composite(con, 40001);
+    Build(con, 40000, 40001, 2, true);
+    Build(con, 40001, 1, 3);
+    RateLine(con, 1, 40000, 1, true);
+    ASSERT_EQ(Rebuild(), 0);
+    EXPECT_EQ(Rows(con, "SELECT ResID, ReqQuantity FROM tblRatesTemp"), QStringList({"1|6"}));
+}
+
+TEST_F(TempRatesTest, CompositesWithoutBuildUpYieldNothing) {
+    RateLine(con, 1, 8, 1, true);
+    ASSERT_EQ(Rebuild(), 0); // composite 8 has no lines
+    EXPECT_TRUE(TempRows(con).isEmpty());
+    Exec(con, "DROP TABLE tblCompBuild");
+    ASSERT_EQ(Rebuild(), 0);
+    EXPECT_TRUE(TempRows(con).isEmpty());
+}
+
+// A rebuild that fails leaves the table of the last good rebuild.
+TEST_F(TempRatesTest, FailuresLeaveTheEarlierTable) {
+    Resource(con, 1, "Cement", 12, 4);
+    RateLine(con, 1, 1, 2, false);
+    ASSERT_EQ(Rebuild(), 0);
+    const QStringList before = TempRows(con);
+
+    struct Case {
+        const char* name;
+        QStringList statements;
+        int number;
+        QString text;
+    };
+    const Case cases[] = {
+        {"a composite that contains itself through another",
+         {"INSERT INTO tblCompBuild (DID, SID, Squant, Composite) VALUES (20, 1, 1, False)",
+          "INSERT INTO tblCompBuild (DID, SID, Squant, Composite) VALUES (20, 21, 1, True)",
+          "INSERT INTO tblCompBuild (DID, SID, Squant, Composite) VALUES (21, 20, 1, True)",
+          "INSERT INTO tblRates (BillID, ResID, ReqQuantity, Composite) VALUES (1, 20, 1, True)"},
+         kErrCompositeContainsItself,
+         "Composite 20 contains itself"},
+        {"a resource the bill does not hold",
+         {"INSERT INTO tblCompBuild (DID, SID, Squant, Composite) VALUES (30, 1, 1, False)",
+          "INSERT INTO tblCompBuild (DID, SID, Squant, Composite) VALUES (30, 99, 1, False)",
+          "INSERT INTO tblRates (BillID, ResID, ReqQuantity, Composite) VALUES (1, 30, 1, True)"},
+         jet::kErrNoCurrentRecord,
+         "Resource 99 of composite 30 is not in the bill's resources"},
+        {"no resource table",
+         {"DROP TABLE tblResources",
+          "INSERT INTO tblCompBuild (DID, SID, Squant, Composite) VALUES (40, 1, 1, False)",
+          "INSERT INTO tblRates (BillID, ResID, ReqQuantity, Composite) VALUES (1, 40, 1, True)"},
+         jet::kErrNoTable,
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir caseDir;
+        const QString copy = caseDir.file("case.dvp");
+        con->Close();
+        ASSERT_TRUE(QFile::copy(dir.file("job.dvp"), copy));
+        con = Open(dir.file("job.dvp"));
+        jet::ConnectionPtr other = Open(copy);
+        for (const QString& sql : c.statements)
+            Exec(other, sql);
+        EXPECT_EQ(SetupTempRates(other), c.number);
+        if (!c.text.isEmpty()) {
+            EXPECT_EQ(LastErrorText, c.text);
+        }
+        EXPECT_EQ(TempRows(other), before);
+        rsCompositeRates.reset();
+        other->Close();
+    }
+}
+
+TEST_F(TempRatesTest, ABillWithoutRateLinesFails) {
+    Exec(con, "DROP TABLE tblRates");
+    EXPECT_EQ(SetupTempRates(con), jet::kErrNoTable);
+    EXPECT_FALSE(LastErrorText.isEmpty());
+}
+
+} // namespace
