@@ -44,6 +44,21 @@ TEST_F(MaintenanceTest, ResAnalysisWithAStopStillPendingShowsNothingOnce) {
     EXPECT_EQ(answers.Remaining(), 0);
 }
 
+TEST_F(MaintenanceTest, ResAnalysisShowsAFailedRebuildAndNoWindow) {
+    Run({"CREATE TABLE tblCompBuild ([ID] COUNTER PRIMARY KEY, [SID] LONG, [DID] LONG, [Squant] DOUBLE, "
+         "[Composite] BIT)",
+         "INSERT INTO tblCompBuild (DID, SID, Squant, Composite) VALUES (1, 2, 1, True)",
+         "INSERT INTO tblCompBuild (DID, SID, Squant, Composite) VALUES (2, 1, 1, True)",
+         "INSERT INTO tblRates (BillID, ResID, ReqQuantity, Composite) VALUES (1, 1, 1, True)"});
+    OpenBill();
+    ui::ScriptedAnswers answers;
+    answers.Expect("Composite 1 contains itself (28)", ui::vbOK);
+    Click("resanalysis");
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(answers.Unexpected(), 0); // the analysis window's stand-in would have spoken
+    EXPECT_EQ(answers.Log().value(0).buttons & ui::vbCritical, ui::vbCritical);
+}
+
 TEST_F(MaintenanceTest, UpgradeRunsOnTheCurrentBill) {
     OpenBill();
     ui::ScriptedAnswers answers;
