@@ -298,6 +298,11 @@ void CopySupportFiles() {
         copyWhenMissing(QStringLiteral("config.mdb"));
     for (const char* name : {"system.mdw", "ver.dat", "dunvary.html", "dvp.chm", "dictionary.txt"})
         copyWhenMissing(QString::fromLatin1(name));
+    // The default price book, only where the user has none: a library there is the user's own.
+    const QString library = DataFolder + QStringLiteral("Libraries/resource.dvr");
+    if (!FileExists(library) && FileExists(source + QStringLiteral("resource.dvr")) &&
+        QDir().mkpath(DataFolder + QStringLiteral("Libraries")))
+        TryCopyFile(source + QStringLiteral("resource.dvr"), library);
     // An existing Fonts folder is never refreshed; a failed copy is passed over.
     if (!DirectoryExists(DataFolder + QStringLiteral("Fonts")))
         CopyFolderTree(source + QStringLiteral("Fonts"), DataFolder + QStringLiteral("Fonts"),

@@ -38,8 +38,9 @@ void ReadConfigIni();
 // DataFolder as the folder rule leaves it: a value of fewer than 2 characters becomes the user's
 // "Documents/Dunvary/" (USERPROFILE, else HOME); a trailing "/" is added.
 QString ResolveDataFolder(const QString& configured);
-// Copies each missing support file from the program's folder into ConfigFolder, and the "Fonts" tree into
-// DataFolder when it has none.
+// Copies each missing support file from the program's folder into ConfigFolder, the "Fonts" tree into
+// DataFolder when it has none, and the default resource library to DataFolder + "Libraries/resource.dvr"
+// when no file is there.
 void CopySupportFiles();
 // Copies a folder tree (folders given without a trailing "/"), creating the target folders. False when a
 // step failed; the copy stops there.

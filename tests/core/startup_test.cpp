@@ -296,6 +296,20 @@ TEST_F(StartupTest, ExistingFontsFolderIsNeverRefreshed) {
     EXPECT_EQ(ReadFile(data + "/Fonts/mine.afm"), "mine");
 }
 
+TEST_F(StartupTest, DefaultResourceLibraryIsCopiedOnlyWhereTheUserHasNone) {
+    DataFolder = data + "/";
+    ConfigFolder = DataFolder + "Config/";
+    QDir().mkpath(ConfigFolder);
+    CopySupportFiles(); // none ships: nothing to copy
+    EXPECT_FALSE(QFile::exists(DataFolder + "Libraries/resource.dvr"));
+    WriteFile(prog + "/resource.dvr", "shipped");
+    CopySupportFiles();
+    EXPECT_EQ(ReadFile(DataFolder + "Libraries/resource.dvr"), "shipped");
+    WriteFile(DataFolder + "Libraries/resource.dvr", "the user's");
+    CopySupportFiles();
+    EXPECT_EQ(ReadFile(DataFolder + "Libraries/resource.dvr"), "the user's");
+}
+
 // The configuration database that ships with the program, made by the build beside dvtool.
 QString ShippedConfig() {
     const QString build = testsupport::BinaryDir().isEmpty()

@@ -2,6 +2,10 @@
 
 #include "ResourcesFixture.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
 namespace {
 
 using namespace resfx;
@@ -45,6 +49,26 @@ TEST(ResourceTables, ResourceNumbersOnlyGrowAndReachPast16Bits) {
     Exec(con, "DELETE FROM tblResources WHERE ResID = 40001");
     Exec(con, "INSERT INTO tblResources (Description) VALUES ('Again')");
     EXPECT_EQ(con->LastInsertId(), 40002); // a deleted number is never given again
+}
+
+} // namespace
+
+namespace {
+
+TEST(ResourceTables, TheShippedLibraryHoldsTheTablesAndNoRows) {
+    const QString build = testsupport::BinaryDir().isEmpty()
+                              ? QCoreApplication::applicationDirPath() + "/../.."
+                              : testsupport::BinaryDir();
+    const QString shipped = QDir::cleanPath(build + "/bin/resource.dvr");
+    testsupport::TempDir dir;
+    const QString copy = dir.file("resource.dvr");
+    ASSERT_TRUE(QFile::copy(shipped, copy)) << shipped.toStdString();
+    jet::ConnectionPtr con = resfx::Open(copy);
+    QStringList tables = jet::Catalog(con).Tables();
+    tables.sort();
+    EXPECT_EQ(tables, QStringList({"tblCompBuild", "tblComposites", "tblResources"}));
+    for (const QString& t : tables)
+        EXPECT_EQ(resfx::Rows(con, "SELECT COUNT(*) FROM " + t), QStringList({"0"}));
 }
 
 } // namespace
