@@ -1,39 +1,21 @@
 // The test driver's resource commands on files made here.
 
+#include "DvtoolRunner.h"
 #include "ResourcesFixture.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 
 namespace {
 
 using namespace resfx;
 
-struct Result {
-    int exitCode;
-    QString out;
-    QString err;
-};
-
-Result Dvtool(const QStringList& args, const QString& folder) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", folder + "/settings"); // no setting of the person running the tests
-    p.setProcessEnvironment(env);
-    QString build = testsupport::BinaryDir();
-    if (build.isEmpty()) build = QCoreApplication::applicationDirPath() + "/../..";
-    p.start(QDir(build).filePath("bin/dvtool"), args);
-    EXPECT_TRUE(p.waitForFinished(30000)) << p.errorString().toStdString();
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
+using Result = testsupport::DvtoolResult;
+using testsupport::RunDvtool;
 
 TEST(ResourcesDvtool, ReslibMakeAddsOnlyWhatIsMissing) {
     testsupport::TempDir dir;
     const QString path = dir.file("new.dvr");
-    const Result made = Dvtool({"reslib-make", path}, dir.path());
+    const Result made = RunDvtool({"reslib-make", path}, dir.path());
     EXPECT_EQ(made.exitCode, 0) << made.err.toStdString();
     EXPECT_EQ(made.out, "tblResources\ntblComposites\ntblCompBuild\n");
     {
@@ -41,7 +23,7 @@ TEST(ResourcesDvtool, ReslibMakeAddsOnlyWhatIsMissing) {
         Exec(con, "INSERT INTO tblResources (Description) VALUES ('kept')");
         Exec(con, "DROP TABLE tblCompBuild");
     }
-    const Result again = Dvtool({"reslib-make", path}, dir.path());
+    const Result again = RunDvtool({"reslib-make", path}, dir.path());
     EXPECT_EQ(again.out, "tblCompBuild\n");
     EXPECT_EQ(Rows(Open(path), "SELECT Description FROM tblResources"), QStringList({"kept"}));
 }
@@ -57,7 +39,7 @@ TEST(ResourcesDvtool, TempratesCountsRowsAndStopsQuicklyOnACycle) {
         RateLine(con, 1, 10, 1, true);
         RateLine(con, 1, 1, 1, false);
     }
-    const Result good = Dvtool({"temprates", path}, dir.path());
+    const Result good = RunDvtool({"temprates", path}, dir.path());
     EXPECT_EQ(good.exitCode, 0) << good.err.toStdString();
     EXPECT_EQ(good.out, "3\n");
     {
@@ -68,7 +50,7 @@ TEST(ResourcesDvtool, TempratesCountsRowsAndStopsQuicklyOnACycle) {
     }
     QElapsedTimer clock;
     clock.start();
-    const Result loop = Dvtool({"temprates", path}, dir.path());
+    const Result loop = RunDvtool({"temprates", path}, dir.path());
     EXPECT_LT(clock.elapsed(), 1000);
     EXPECT_EQ(loop.exitCode, 1);
     EXPECT_EQ(loop.err, "28 Composite 11 contains itself\n");
@@ -84,15 +66,15 @@ TEST(ResourcesDvtool, ComptotalsTakesNoOverridesIntoTheTotals) {
         Build(con, 7, 1, 3);
         Composite(con, 8); // no lines
     }
-    EXPECT_EQ(Dvtool({"comptotals", path, "7", "2"}, dir.path()).out, "18 19.8\n");
+    EXPECT_EQ(RunDvtool({"comptotals", path, "7", "2"}, dir.path()).out, "18 19.8\n");
     {
         jet::ConnectionPtr con = Open(path);
         Exec(con, "INSERT INTO tblRates (BillID, ResID, ReqQuantity, Waste, Discount, Composite) VALUES "
                   "(1, 7, 2, 5, 10, True)");
     }
-    EXPECT_EQ(Dvtool({"comptotals", path, "7", "2"}, dir.path()).out, "18 19.8\n");
-    EXPECT_EQ(Dvtool({"comptotals", path, "8", "2"}, dir.path()).out, "0 0\n");
-    EXPECT_EQ(Dvtool({"comptotals", path, "7", "1e-7"}, dir.path()).out, "0.0000009 0.00000099\n");
+    EXPECT_EQ(RunDvtool({"comptotals", path, "7", "2"}, dir.path()).out, "18 19.8\n");
+    EXPECT_EQ(RunDvtool({"comptotals", path, "8", "2"}, dir.path()).out, "0 0\n");
+    EXPECT_EQ(RunDvtool({"comptotals", path, "7", "1e-7"}, dir.path()).out, "0.0000009 0.00000099\n");
 }
 
 } // namespace
