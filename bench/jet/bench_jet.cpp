@@ -3,7 +3,7 @@
 // finds, bookmarks and requeries the bill window does on it. Each of the first three is printed beside its
 // floor, measured in the same run on the same rows: plain SQLite with one prepared statement and a
 // sqlite3_step loop (into a twin table made the same way, for the writes; reading every value of every row,
-// for the open). Each is the best of three rounds. Targets: insert <= 2x, updates <= 3x, open + move <= 2x.
+// for the open). Each is the best of five rounds. Targets: insert <= 2x, updates <= 3x, open + move <= 2x.
 // Usage: bench_jet [rows, default 20000]
 
 #include "platform/jet/Jet.h"
@@ -134,7 +134,7 @@ int main(int argc, char* argv[]) {
     sqlite3* db = con->Handle();
 
     // Each measure is the best of a few rounds: the machine may be busy with other work.
-    constexpr int kRounds = 3;
+    constexpr int kRounds = 5;
     double insertMs = 1e300, insertFloorMs = 1e300, updateMs = 1e300, updateFloorMs = 1e300;
     double openMs = 1e300, moveMs = 1e300, openFloorMs = 1e300;
     double sum = 0;

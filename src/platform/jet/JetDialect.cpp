@@ -154,6 +154,8 @@ public:
     QString Inner(const Span& t) const {
         const QChar open = s_[t.start];
         const QChar close = open == '[' ? QChar(']') : open;
+        const QStringView inside = QStringView(s_).mid(t.start + 1, t.end - t.start - 2);
+        if (close == ']' || !inside.contains(close)) return inside.toString();
         QString v;
         v.reserve(t.end - t.start);
         for (int j = t.start + 1; j < t.end - 1; ++j) {
@@ -343,17 +345,20 @@ bool ShapeWithOrdinals(const QString& sql, Shape* out, std::vector<int>* ordinal
             first = false;
         }
         if (t.kind == Tk::Param) bindable = false;
-        if (!bindable) continue;
+        if (!bindable) break; // the text is its own key
         const QStringView v = sc.View(t);
         if (t.kind == Tk::Str || t.kind == Tk::Num) {
             const bool shapes =
                 (t.kind == Tk::Str && prevIn) || prevTop || (byDepth == depth && (prevBy || prevComma));
             if (!shapes) {
+                if (out->values.isEmpty()) out->values.reserve(8);
                 key += QStringView(sql).mid(copied, t.start - copied);
                 if (t.kind == Tk::Str) {
                     const QString value = sc.Inner(t);
-                    key += value.contains(',') || value.trimmed().isEmpty() ? QLatin1String("\1S1")
-                                                                            : QLatin1String("\1S0");
+                    bool blank = true;
+                    for (QChar c : value)
+                        blank = blank && c.isSpace();
+                    key += value.contains(',') || blank ? QLatin1String("\1S1") : QLatin1String("\1S0");
                     out->values << value;
                 } else {
                     const bool real = v.contains('.') || v.contains('e') || v.contains('E');
@@ -366,8 +371,9 @@ bool ShapeWithOrdinals(const QString& sql, Shape* out, std::vector<int>* ordinal
                 ordinals->push_back(ordinal);
             }
         }
-        if (t.kind == Tk::Op && v == QLatin1String("(")) ++depth;
-        if (t.kind == Tk::Op && v == QLatin1String(")") && --depth < byDepth) byDepth = -1;
+        const QChar sign = t.kind == Tk::Op && v.size() == 1 ? v[0] : QChar();
+        if (sign == '(') ++depth;
+        if (sign == ')' && --depth < byDepth) byDepth = -1;
         const bool word = t.kind == Tk::Word;
         prevBy = word && sc.IsWordAt(t, "BY");
         if (prevBy)
@@ -375,7 +381,7 @@ bool ShapeWithOrdinals(const QString& sql, Shape* out, std::vector<int>* ordinal
         else if (word && byDepth == depth && !sc.IsWordAt(t, "ASC") && !sc.IsWordAt(t, "DESC") &&
                  IsStatementKeyword(v))
             byDepth = -1;
-        prevComma = t.kind == Tk::Op && v == QLatin1String(",");
+        prevComma = sign == ',';
         prevIn = word && sc.IsWordAt(t, "IN");
         prevTop = word && sc.IsWordAt(t, "TOP");
     }
