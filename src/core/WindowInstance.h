@@ -16,6 +16,8 @@ public:
         return *form_;
     }
     bool Loaded() const { return !form_.isNull(); }
+    // The window, or nullptr when none is loaded.
+    Form* Current() const { return form_; }
     bool Is(const Form* form) const { return form_ == form; }
 
     // Unloads the window: `beforeUnload` runs on it first (its own unload steps); then its name is cleared

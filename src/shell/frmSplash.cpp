@@ -1,6 +1,7 @@
 #include "shell/frmSplash.h"
 
 #include "core/FormHelpers.h"
+#include "core/WindowInstance.h"
 #include "core/mdlGlobal.h"
 #include "platform/os/Os.h"
 #include "platform/ui/Ui.h"
@@ -11,11 +12,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPointer>
 
 namespace {
 
-QPointer<frmSplash> g_splash;
+WindowInstance<frmSplash> g_splash;
 
 const QColor kDarkBlue(0, 0, 192);
 
@@ -168,22 +168,25 @@ void frmSplash::Frame1_Click() {
 }
 
 void frmSplash::Unload() {
-    if (g_splash == this) g_splash = nullptr;
+    // Deleted later: it may be in its own event handler.
+    if (g_splash.Is(this)) {
+        g_splash.Unload();
+        return;
+    }
     setObjectName(QString());
     hide();
-    deleteLater(); // it may be in its own event handler
+    deleteLater();
 }
 
 void ShowSplash(QWidget* owner) {
-    if (g_splash) return;
-    g_splash = new frmSplash(owner);
-    g_splash->show();
+    if (g_splash.Loaded()) return;
+    g_splash.Get([owner] { return new frmSplash(owner); }).show();
 }
 
 void UnloadSplash() {
-    if (g_splash) g_splash->Unload();
+    g_splash.Unload();
 }
 
 frmSplash* LoadedSplash() {
-    return g_splash;
+    return g_splash.Current();
 }
