@@ -12,8 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
-// Texts longer than the rate line's columns are kept as they are: the engine does not enforce text widths,
-// and a longer text loses nothing here.
+// A text longer than its rate-line column (a Description over 255 characters, say) once made the insert fail
+// and ended the rebuild. That is not emulated: SQLite keeps over-long texts whole, so the row goes in.
 
 namespace {
 
@@ -63,7 +63,7 @@ class Rebuild {
 public:
     explicit Rebuild(jet::ConnectionPtr con) : con_(std::move(con)) {}
 
-    int ReadBuild();
+    void ReadBuild();
     int StartLine(const jet::RecordsetPtr& lines);
     int Expand(qint32 id, double factor);
 
@@ -88,14 +88,14 @@ private:
 
 Rebuild* current = nullptr;
 
-int Rebuild::ReadBuild() {
+void Rebuild::ReadBuild() {
     hasBuild_ = TableExists(QStringLiteral("tblCompBuild"), con_);
-    if (!hasBuild_) return 0;
+    if (!hasBuild_) return;
     jet::RecordsetPtr rs = jet::Recordset::Create();
     // A build-up that cannot be read yields no rows, as a composite without lines does.
     if (rs->Open(QStringLiteral("SELECT DID, SID, Squant, Composite FROM tblCompBuild"), con_, true) != 0) {
         hasBuild_ = false;
-        return 0;
+        return;
     }
     for (; !rs->Eof(); rs->MoveNext()) {
         const QVariant did = rs->Value(0);
@@ -103,7 +103,6 @@ int Rebuild::ReadBuild() {
         const QVariant flag = rs->Value(3);
         build_[did.toInt()].push_back({rs->Value(1), rs->Value(2), IsNull(flag) || IsTrue(flag)});
     }
-    return 0;
 }
 
 int Rebuild::ReadResources() {
