@@ -3,6 +3,7 @@
 #include "core/Startup.h"
 #include "rates/frmBuildRate.h"
 #include "shell/ShellHooks.h"
+#include "transfer/LowerGrid.h"
 
 #include <QApplication>
 
@@ -13,6 +14,7 @@ int main(int argc, char* argv[]) {
     InstallBillWindowHooks(hooks);
     InstallShellWindowHooks(hooks);
     InstallRateWindowHooks(hooks);
+    InstallLowerGridHooks();
     SetAppWindowHooks(hooks);
     Main(); // returns with the main window and the project manager shown
     return app.exec();

@@ -255,7 +255,7 @@ bool UnitsRule(BillEditRow& row, const QString& caption) {
                      {QStringLiteral("UPDATE tblMainData SET NetRateVal=0 WHERE ItemID = ?"), {id}}});
         for (const char* cell : {"Quantity", "Net Rate", "Net Total", "Units"})
             row.SetCell(QString::fromLatin1(cell), QVariant());
-        row.LibItemTaken() = false;
+        row.MeasuredItemCopied() = false;
         row.WriteRow();
     }
     return false;
@@ -294,7 +294,7 @@ void AfterPercent(BillEditRow& row, const QVariant& typed) {
 void AfterPrimaryCode(BillEditRow& row, const QVariant& typed) {
     double level = -1;
     if (!CellNumber(row.Cell(QStringLiteral("Level")), &level) || level < 0 || level > 6) return;
-    row.LevelCodes()[static_cast<size_t>(level)] = Text(typed);
+    row.BillCodes()[static_cast<size_t>(level)] = Text(typed);
 }
 
 void AfterValue(BillEditRow& row, const QVariant& typed) {

@@ -36,9 +36,9 @@ public:
     // Gives the grid the keyboard focus; a grid that cannot take it is left as it is.
     virtual void TakeFocus() {}
     // The bill code in force for each level 0 to 6.
-    virtual std::array<QString, 7>& LevelCodes() = 0;
-    // The lower library grid's join flag (blnLibItemTaken).
-    virtual bool& LibItemTaken() = 0;
+    virtual std::array<QString, 7>& BillCodes() = 0;
+    // The lower library grid's join flag (MeasuredItemCopied).
+    virtual bool& MeasuredItemCopied() = 0;
     // Before the row changes with the dimension sheet shown: the sheet is pointed at the current row, writes
     // a changed total back to it and comes to the front. Nothing without a dimension window.
     virtual void WriteBackDimensionSheet() {}

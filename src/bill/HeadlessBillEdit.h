@@ -36,8 +36,8 @@ public:
     void WriteRow() override;
     void Refresh() override;
     void SetCurrentColumn(int index) override { col_ = index; }
-    std::array<QString, 7>& LevelCodes() override { return levelCodes_; }
-    bool& LibItemTaken() override { return libItemTaken_; }
+    std::array<QString, 7>& BillCodes() override { return billCodes_; }
+    bool& MeasuredItemCopied() override { return measuredItemCopied_; }
 
 private:
     bool HasField(const QString& caption) const;
@@ -47,6 +47,6 @@ private:
     std::map<QString, QVariant> pending_; // by lower-case caption
     quint64 serial_ = 0;                  // grows whenever the row is written or dropped
     int col_ = 0;
-    std::array<QString, 7> levelCodes_;
-    bool libItemTaken_ = false;
+    std::array<QString, 7> billCodes_;
+    bool measuredItemCopied_ = false;
 };

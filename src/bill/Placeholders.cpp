@@ -17,12 +17,6 @@ frmDimensions* cDims::Add(const QString& vID, int* err) {
     return Insert(vID, std::move(window));
 }
 
-void LowerGridLibrary(frmBill2&) {}
-
-void TopLevel(frmBill2&) {}
-
-void DecrementGridLayer(frmBill2&) {}
-
 void grdLib_DblClick(frmBill2&) {
     ui::MsgBox(
         QStringLiteral("You must choose a library or bill for the lower grid. Goto View / Lower Grid and "

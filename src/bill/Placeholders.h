@@ -1,6 +1,6 @@
 #pragma once
 // Stand-ins, by their own names, for the windows and services of later work that the bill window calls: the
-// dimension windows and their registry, and the lower grid of the bill window. None of them changes any
+// dimension windows and their registry, and the lower grid's double-click and project drop. None of them changes any
 // data; each is replaced when the real one arrives.
 
 #include "core/KeyedCollection.h"
@@ -67,17 +67,9 @@ inline bool frmElement_CurrentDescription(QString*) {
     return false;
 }
 
-// The lower grid's copying into the bill; with no library or project in the lower grid there is nothing
-// to drop, so each does nothing.
-inline void GetBillCode(frmBill2&) {}
-inline void AddRecordToProject(frmBill2&) {}
-inline void IncrementGridLayer(frmBill2&) {}
+// The copy of a dropped row of another project in the lower grid, with its heading chain; the stand-in
+// copies nothing.
 inline void CopyItemsFromBill(frmBill2&) {}
 
-// The lower grid of the bill window. The stand-in chooses no library, so the lower grid stays empty.
-void LowerGridLibrary(frmBill2& bill);
-// The navigation of the lower library grid; with no library chosen there is nothing to move through.
-void TopLevel(frmBill2& bill);
-void DecrementGridLayer(frmBill2& bill);
 // The lower library grid's double-click: with no library or bill chosen it shows its warning.
 void grdLib_DblClick(frmBill2& bill);

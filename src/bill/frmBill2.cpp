@@ -121,8 +121,12 @@ void frmBill2::BuildControls() {
     ProgressBar1->setRange(0, 100);
     ProgressBar1->hide();
 
-    connect(cmdTop, &QToolButton::clicked, this, [this] { TopLevel(*this); });
-    connect(cmdUpOne, &QToolButton::clicked, this, [this] { DecrementGridLayer(*this); });
+    connect(cmdTop, &QToolButton::clicked, this, [this] {
+        if (BillLowerGrid* lower = LowerGrid()) lower->TopLevel();
+    });
+    connect(cmdUpOne, &QToolButton::clicked, this, [this] {
+        if (BillLowerGrid* lower = LowerGrid()) lower->DecrementGridLayer();
+    });
     connect(cmdDown, &QToolButton::clicked, this, [this] {
         chkCopyItem->setChecked(false);
         grdLib_DblClick(*this);
@@ -297,6 +301,7 @@ void frmBill2::Form_Unload() {
                 other->Data().conData->Close();
                 other->Data().conData.reset();
             }
+    lowerGrid_.reset();
     grdBill->SetDataSource(nullptr);
     grdLib->SetDataSource(nullptr);
     grdBill2->SetDataSource(nullptr);
@@ -324,7 +329,12 @@ void frmBill2::ShowBillGrid() {
 }
 
 void frmBill2::ShowLowerLibrary() {
-    LowerGridLibrary(*this);
+    if (BillLowerGrid* lower = LowerGrid()) lower->LowerGridLibrary();
+}
+
+BillLowerGrid* frmBill2::LowerGrid() {
+    if (!lowerGrid_ && !unloaded_) lowerGrid_ = MakeLowerGrid(*this);
+    return lowerGrid_.get();
 }
 
 void frmBill2::PrepareRefresh() {

@@ -4,6 +4,7 @@
 // the main window shows the project menu and toolbar. Its unload stores the window state and options in the
 // project, saves the grid layouts, hands the bands back and releases the connections.
 
+#include "bill/BillLowerGrid.h"
 #include "bill/BillOpen.h"
 #include "bill/CloneRowFinder.h"
 #include "bill/frmBill2Resort.h"
@@ -97,10 +98,13 @@ public:
     // Replaces the current item's dimension rows by one row of its quantity; asks first unless `suppress`.
     void UpdateQuant(bool suppress);
     // The bill code in force for each level 0 to 6 (the lower library grid builds copied codes from it).
-    std::array<QString, 7> LevelCodes;
+    std::array<QString, 7> BillCodes;
     // Lets the lower library grid join description-only entries to the current item; a cleared unit
     // clears it.
-    bool blnLibItemTaken = false;
+    bool MeasuredItemCopied = false;
+
+    // ---- The lower grid (made by the maker installed at start-up; nullptr without one) ----
+    BillLowerGrid* LowerGrid();
 
     // ---- Item commands (frmBill2Items.cpp) ----
     // Those that return an int give 0, or the number of the error that ended them (text in LastErrorText).
@@ -209,5 +213,6 @@ private:
     void ConnectItemHandlers(); // the bill grid's other events to their handlers (frmBill2Events.cpp)
     DeletedItemRing deletedItems_;
     std::unique_ptr<GridRows> rows_;
+    std::unique_ptr<BillLowerGrid> lowerGrid_;
     qint16 remRow_ = 0; // the visible row a double click on a rate keeps
 };

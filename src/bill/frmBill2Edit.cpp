@@ -37,8 +37,8 @@ public:
     void Refresh() override { w_.grdBill->Refresh(); }
     void SetCurrentColumn(int index) override { w_.grdBill->SetCol(index); }
     void TakeFocus() override { w_.grdBill->setFocus(); }
-    std::array<QString, 7>& LevelCodes() override { return w_.LevelCodes; }
-    bool& LibItemTaken() override { return w_.blnLibItemTaken; }
+    std::array<QString, 7>& BillCodes() override { return w_.BillCodes; }
+    bool& MeasuredItemCopied() override { return w_.MeasuredItemCopied; }
 
     void WriteBackDimensionSheet() override {
         frmDimensions* dims = coldims ? coldims->Item(w_.ID()) : nullptr;

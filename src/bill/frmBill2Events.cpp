@@ -226,9 +226,11 @@ void frmBill2::grdBill_DragOver(int y) {
 void frmBill2::grdBill_DragDrop(const QString& source) {
     DragRowPlaced = false;
     if (source == QLatin1String("grdLib")) {
-        GetBillCode(*this);
-        AddRecordToProject(*this);
-        IncrementGridLayer(*this);
+        if (BillLowerGrid* lower = LowerGrid()) {
+            lower->GetBillCode();
+            lower->AddRecordToProject();
+            lower->IncrementGridLayer();
+        }
     } else if (source == QLatin1String("grdBill2")) {
         CopyItemsFromBill(*this);
     } else if (source == QLatin1String("TDBGElement")) {

@@ -99,6 +99,14 @@ void CurrentBill_AsAbove() {
     CommandBillWindowOrRaise().AsAbove();
 }
 
+void CurrentBill_LowerGridBill(const QString& path) {
+    if (BillLowerGrid* lower = CommandBillWindowOrRaise().LowerGrid()) lower->LowerGridBill(path);
+}
+
+void CurrentBill_LowerGridLibrary() {
+    if (BillLowerGrid* lower = CommandBillWindowOrRaise().LowerGrid()) lower->LowerGridLibrary();
+}
+
 void CurrentBill_ResortBill(qint32 item, int row) {
     CommandBill().ResortBill(item, row);
 }

@@ -36,6 +36,8 @@ QString CurrentBill_ID();
 void CurrentBill_CommitPendingEdit(); // writes the bill grid's pending edit (nothing without a bill)
 void CurrentBill_FNSortAsEntered();
 void CurrentBill_AsAbove();
+void CurrentBill_LowerGridBill(const QString& path); // another project in the lower grid
+void CurrentBill_LowerGridLibrary();                 // the library LastDlib in the lower grid
 void CurrentBill_ResortBill(qint32 item, int row);
 void CurrentBill_Undo();
 void CurrentBill_InsertItem(const QString& text);

@@ -17,19 +17,6 @@ int BillCount() {
     return w.BillCount ? w.BillCount() : 0;
 }
 
-namespace {
-
-// The lookup of colbills.Item(1). With a bill open the member itself is still missing: said plainly, and the
-// command ends there (quietly, as a cancelled dialog does).
-[[noreturn]] void BillMemberNotAvailable() {
-    if (BillCount() == 0)
-        RaiseCommandError(kErrSubscriptOutOfRange, QStringLiteral("Subscript out of range"));
-    NotAvailableYet("This command of the bill window");
-    RaiseCommandError(ui::kErrCancel, ui::CancelErrorText());
-}
-
-} // namespace
-
 void UnloadCurrentBill() {
     const AppWindows& w = AppWindowHooks();
     if (BillCount() == 0 || !w.UnloadFirstBill)
@@ -107,12 +94,6 @@ void frmElement_Show() {
 
 // ---- What the main window's commands use of the bill window and of later subsystems ----
 
-void CurrentBill_LowerGridBill(const QString&) {
-    BillMemberNotAvailable();
-}
-void CurrentBill_LowerGridLibrary() {
-    BillMemberNotAvailable();
-}
 int clsCopyItem::CopyMain() {
     NotAvailableYet("Copying items");
     return 1;

@@ -48,8 +48,6 @@ void frmElement_Show(); // the classification list of ClassificationColumn
 // ---- What the main window's commands use of the bill window and of later subsystems ----
 // Members of the current bill that the bill window does not offer yet. With a bill open each says that it
 // is not available and ends the command quietly; without one, error 9 as above.
-void CurrentBill_LowerGridBill(const QString& path); // another project in the lower grid
-void CurrentBill_LowerGridLibrary();                 // the library LastDlib in the lower grid
 // The item copier (clsCopyItem, ItemCopier). The stand-in copies nothing: it says so and gives 1.
 class clsCopyItem {
 public:

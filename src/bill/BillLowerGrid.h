@@ -1,0 +1,35 @@
+#pragma once
+// The bill window's lower grid as the window calls it: a description library or another project opened in
+// it, the library's levels browsed, and its current entry added to the bill. The lower grid is built in a
+// later folder; the program installs its maker at start-up. Without a maker the lower grid stays empty.
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class frmBill2;
+
+class BillLowerGrid {
+public:
+    virtual ~BillLowerGrid() = default;
+
+    // The remembered (or default) description library at level 0.
+    virtual void LowerGridLibrary() = 0;
+    // The project `strFilename`, whole, in the order of its own sort keys.
+    virtual void LowerGridBill(const QString& strFilename) = 0;
+    // The library back to level 0, one level up, or the children of the current entry.
+    virtual void TopLevel() = 0;
+    virtual void DecrementGridLayer() = 0;
+    virtual void IncrementGridLayer() = 0;
+    // Works out the bill code of the current library entry at its level.
+    virtual void GetBillCode() = 0;
+    // Adds the current entry to the bill (or shows the equal item the bill holds already).
+    virtual void AddRecordToProject() = 0;
+};
+
+using LowerGridMaker = std::function<std::unique_ptr<BillLowerGrid>(frmBill2& window)>;
+
+// Installed once at start-up (tests install it themselves); an empty maker removes it.
+void SetLowerGridMaker(LowerGridMaker maker);
+// A new lower grid for `window`, or nullptr while no maker is installed.
+std::unique_ptr<BillLowerGrid> MakeLowerGrid(frmBill2& window);

@@ -1,0 +1,25 @@
+#pragma once
+// The lower grid over a bill without a window: the strip's boxes kept as values, nothing shown. For tests,
+// the test driver and the benchmark.
+
+#include "transfer/LowerGrid.h"
+
+class HeadlessLowerGrid final : public LowerGridView, public LowerGrid {
+public:
+    explicit HeadlessLowerGrid(BillOpenHost& bill) : LowerGrid(static_cast<LowerGridView&>(*this)), bill_(bill) {}
+
+    BillOpenHost& Bill() override { return bill_; }
+    std::array<QString, 7>& BillCodes() override { return billCodes_; }
+    bool CopyRatesTicked() const override { return CopyRates; }
+    bool CopyQuantsTicked() const override { return CopyQuants; }
+    void ClearJoin() override { Join = false; }
+    void SortAsEntered() override;
+
+    bool CopyRates = false;
+    bool CopyQuants = false;
+    bool Join = false;
+
+private:
+    BillOpenHost& bill_;
+    std::array<QString, 7> billCodes_;
+};

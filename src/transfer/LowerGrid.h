@@ -1,0 +1,103 @@
+#pragma once
+// The bill window's lower grid without the window: the source it shows (a description library level by
+// level, or another project whole), the level browsing with its codes, the bill code of a library entry and
+// the add of the current entry to the bill. The window (frmBill2LowerGrid.h) and the headless host below
+// give it what it needs of the bill and show what it opens.
+
+#include "bill/BillLowerGrid.h"
+#include "platform/jet/Jet.h"
+#include "platform/jet/Transaction.h"
+
+#include <QString>
+#include <array>
+
+class BillOpenHost;
+namespace grid {
+class Grid;
+}
+
+// What the lower grid shows.
+enum class LowerSource { Library, Project };
+
+// What the lower grid needs of the window around it. The headless host keeps the strip's boxes as values
+// and shows nothing.
+class LowerGridView {
+public:
+    virtual ~LowerGridView() = default;
+
+    // The open bill: its connection, recordsets (conLower and RsLower among them) and re-sort.
+    virtual BillOpenHost& Bill() = 0;
+    // The bill code of the entry chosen at each level 0 to 6.
+    virtual std::array<QString, 7>& BillCodes() = 0;
+    // The strip's "Copy Rates" and "Copy Quants" boxes, and "Join" cleared after an add.
+    virtual bool CopyRatesTicked() const = 0;
+    virtual bool CopyQuantsTicked() const = 0;
+    virtual void ClearJoin() = 0;
+    // The bill shown in entry order until the next re-sort.
+    virtual void SortAsEntered() = 0;
+    // The bill grid (nullptr without a window).
+    virtual grid::Grid* BillGrid() { return nullptr; }
+
+    // ---- What only a window shows ----
+    // grdLib bound to the rows (again: `rebind`), with the library fonts.
+    virtual void ShowLibraryRows(const jet::RecordsetPtr&, bool /*rebind*/) {}
+    virtual void SetLibraryFont(const QString& /*name*/, int /*size*/) {}
+    // grdBill2 bound to the project's rows; its layout, formats and the grid shown.
+    virtual void ShowProjectRows(const jet::RecordsetPtr&) {}
+    // grdLib (or grdBill2) shown, the other hidden.
+    virtual void ShowLibraryGrid(bool /*library*/) {}
+    virtual void SetSourceLabel(const QString&) {}
+    // Writes a pending edit of grdLib.
+    virtual void CommitLibraryEdit() {}
+    virtual void Resize() {}
+};
+
+class LowerGrid : public BillLowerGrid {
+public:
+    explicit LowerGrid(LowerGridView& view) : view_(view) {}
+
+    void LowerGridLibrary() override;
+    void LowerGridBill(const QString& strFilename) override;
+    void TopLevel() override;
+    void IncrementGridLayer() override;
+    void DecrementGridLayer() override;
+    void GetBillCode() override;
+    void AddRecordToProject() override;
+    // True when the bill holds an item equal to the lower grid's current row by code and the classification
+    // values of new items (not by description).
+    bool FindEqualItem();
+
+    LowerSource Source() const { return source_; }
+    int LowerLevel = 0;                // the level grdLib shows
+    std::array<QString, 7> LevelCodes; // per level, the code under which the user went down from it
+    QString LowerBillPath;             // the project shown
+    jet::RecordsetPtr RsLowerClone;    // a clone of RsLower while a project is shown
+    bool CopyingChosenRow = false;     // set while the chosen row of another project is copied
+
+private:
+    bool OpenLevel(const QString& sql, const QVariantList& params, bool readOnly, const char* procedure);
+    void ApplyLibraryFonts();
+    void MarkSource(LowerSource source);
+    // The bill's first item with `code` and the classification values of new items; 0 when there is none
+    // (or the query fails). `description` receives its Description.
+    qint32 EqualItem(const QString& code, QString* description);
+    int InsertEntry(qint32 sourceId, const QVariant& rate, bool hasUnits, qint32* newId);
+    void ShowItem(qint32 itemId);
+
+    LowerGridView& view_;
+    LowerSource source_ = LowerSource::Library;
+};
+
+// The statement LowerGridLibrary opens, and the one TopLevel and DecrementGridLayer open for level 0.
+inline constexpr const char* kLibraryTopSql = "SELECT * FROM tblMainData  WHERE level = 0 ORDER BY [Primary Code]";
+inline constexpr const char* kTopLevelSql = "Select * from tblMainData where level = 0 order by [primary code]";
+// The children of the entries whose Primary Code begins with the bound prefix pattern, at one level.
+QString ChildrenSql(int level);
+// The LIKE pattern of "begins with `code`": %, _ and the escape character itself taken literally.
+QString PrefixPattern(const QString& code);
+// The statement that shows the project on `con`, ordered by its sort keys; a key that is not "None" or a
+// column of its tblMainData counts as "None".
+QString LowerBillSql(const jet::ConnectionPtr& con);
+
+// Installs the maker of the bill window's lower grid (the application calls it at start-up).
+void InstallLowerGridHooks();
