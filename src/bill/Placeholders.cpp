@@ -35,4 +35,3 @@ void frmDimensions::Show() {
                                          : nullptr)
         tool->SetChecked(false);
 }
-

@@ -1,7 +1,7 @@
 #pragma once
 // Stand-ins, by their own names, for the windows and services of later work that the bill window calls: the
-// dimension windows and their registry, and the lower grid's double-click and project drop. None of them changes any
-// data; each is replaced when the real one arrives.
+// dimension windows and their registry, and the lower grid's double-click and project drop. None of them
+// changes any data; each is replaced when the real one arrives.
 
 #include "core/KeyedCollection.h"
 #include "platform/grid/XArrayDB.h"

@@ -6,7 +6,8 @@
 
 class HeadlessLowerGrid final : public LowerGridView, public LowerGrid {
 public:
-    explicit HeadlessLowerGrid(BillOpenHost& bill) : LowerGrid(static_cast<LowerGridView&>(*this)), bill_(bill) {}
+    explicit HeadlessLowerGrid(BillOpenHost& bill)
+        : LowerGrid(static_cast<LowerGridView&>(*this)), bill_(bill) {}
 
     BillOpenHost& Bill() override { return bill_; }
     std::array<QString, 7>& BillCodes() override { return billCodes_; }

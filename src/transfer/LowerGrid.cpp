@@ -87,8 +87,9 @@ QString LowerBillSql(const jet::ConnectionPtr& con) {
         keys[2] = Text(GetInfoValue(options, QStringLiteral("sort3"), QStringLiteral("None")));
     }
     // The keys come from the other file: only its own columns go into the statement.
-    const QVector<jet::ColumnInfo> columns =
-        con && con->IsOpen() ? jet::Catalog(con).Columns(QStringLiteral("tblMainData")) : QVector<jet::ColumnInfo>();
+    const QVector<jet::ColumnInfo> columns = con && con->IsOpen()
+                                                 ? jet::Catalog(con).Columns(QStringLiteral("tblMainData"))
+                                                 : QVector<jet::ColumnInfo>();
     QString sql = QStringLiteral("SELECT * from tblMainData");
     for (int i = 0; i < 3; ++i) {
         const QString& key = keys[i];
@@ -193,7 +194,8 @@ bool LowerGrid::OpenLevel(const QString& sql, const QVariantList& params, bool r
     if (LastDbResult != 0) {
         LastErrorText = d.conLower ? rs->LastError().description : QStringLiteral("No lower grid source");
         QString shown = sql;
-        if (!params.isEmpty()) shown.replace(QLatin1Char('?'), "'" + jet::EscapeQuotes(Text(params[0])) + "'");
+        if (!params.isEmpty())
+            shown.replace(QLatin1Char('?'), "'" + jet::EscapeQuotes(Text(params[0])) + "'");
         ReportError(LastDbResult, LastErrorText, QString::fromLatin1(procedure), kModule,
                     QStringLiteral("Recordset failed ") + shown, 0);
         return false;
@@ -376,8 +378,8 @@ void LowerGrid::AddRecordToProject() {
     if (!OnRow(lower)) return;
     const int level = lower->Value(QStringLiteral("Level")).toInt();
     if (level < 0 || level > 6) {
-        ReportError(kErrSubscript, QStringLiteral("Subscript out of range"), QStringLiteral("Add record to project"),
-                    kModule);
+        ReportError(kErrSubscript, QStringLiteral("Subscript out of range"),
+                    QStringLiteral("Add record to project"), kModule);
         return;
     }
     const bool project = source_ == LowerSource::Project;

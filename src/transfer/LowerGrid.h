@@ -89,8 +89,10 @@ private:
 };
 
 // The statement LowerGridLibrary opens, and the one TopLevel and DecrementGridLayer open for level 0.
-inline constexpr const char* kLibraryTopSql = "SELECT * FROM tblMainData  WHERE level = 0 ORDER BY [Primary Code]";
-inline constexpr const char* kTopLevelSql = "Select * from tblMainData where level = 0 order by [primary code]";
+inline constexpr const char* kLibraryTopSql =
+    "SELECT * FROM tblMainData  WHERE level = 0 ORDER BY [Primary Code]";
+inline constexpr const char* kTopLevelSql =
+    "Select * from tblMainData where level = 0 order by [primary code]";
 // The children of the entries whose Primary Code begins with the bound prefix pattern, at one level.
 QString ChildrenSql(int level);
 // The LIKE pattern of "begins with `code`": %, _ and the escape character itself taken literally.

@@ -14,9 +14,12 @@ struct ColumnSpec {
     const char* caption;
     const char* field; // empty: not bound
 };
-const ColumnSpec kLibraryColumns[] = {{"Primary Code", "Primary Code"}, {"Description", "Description"},
-                                      {"Rate", "Rate"},                 {"Units", "Units"},
-                                      {"Use Code", "Use"},              {"Level", "Level"}};
+const ColumnSpec kLibraryColumns[] = {{"Primary Code", "Primary Code"},
+                                      {"Description", "Description"},
+                                      {"Rate", "Rate"},
+                                      {"Units", "Units"},
+                                      {"Use Code", "Use"},
+                                      {"Level", "Level"}};
 const ColumnSpec kProjectColumns[] = {{"Primary Code", "Primary Code"}, {"Description", "Description"},
                                       {"Quantity", "Quantity"},         {"Units", "Units"},
                                       {"Net Rate", "Net Rate"},         {"Net Total", ""}};
@@ -95,7 +98,8 @@ void frmBill2LowerGrid::ShowProjectRows(const jet::RecordsetPtr& rs) {
         total->SetVisible(true);
         total->SetNumberFormat(QStringLiteral("Fixed"));
     }
-    if (grid::Column* rate = g->Columns(QStringLiteral("Net Rate"))) rate->SetNumberFormat(QStringLiteral("Fixed"));
+    if (grid::Column* rate = g->Columns(QStringLiteral("Net Rate")))
+        rate->SetNumberFormat(QStringLiteral("Fixed"));
     g->show();
     if (RsLowerClone) RsLowerClone->Requery();
     g->ReBind();
@@ -120,6 +124,7 @@ void frmBill2LowerGrid::Resize() {
 }
 
 void InstallLowerGridHooks() {
-    SetLowerGridMaker(
-        [](frmBill2& window) -> std::unique_ptr<BillLowerGrid> { return std::make_unique<frmBill2LowerGrid>(window); });
+    SetLowerGridMaker([](frmBill2& window) -> std::unique_ptr<BillLowerGrid> {
+        return std::make_unique<frmBill2LowerGrid>(window);
+    });
 }

@@ -246,12 +246,12 @@ TEST_F(EditTest, UnitsRules) {
     EXPECT_EQ(Stored("A.2", "Actual Quantity"), "50");
 
     At("A.3");
-    edit->LibItemTaken() = true;
+    edit->MeasuredItemCopied() = true;
     s.Expect("Are you sure you want to delete calcs and rates for this item?", ui::vbNo);
     EXPECT_FALSE(edit->Type("Units", " "));
     EXPECT_EQ(edit->Cell("Units").toString(), "m2");
     EXPECT_EQ(DimRows("A.3").size(), 2);
-    EXPECT_TRUE(edit->LibItemTaken());
+    EXPECT_TRUE(edit->MeasuredItemCopied());
 
     s.Expect("Are you sure you want to delete calcs and rates for this item?", ui::vbYes);
     EXPECT_TRUE(edit->Type("Units", ""));
@@ -261,7 +261,7 @@ TEST_F(EditTest, UnitsRules) {
                     "tblMainData WHERE ItemID = ?",
                     {Id("A.3")}),
               QStringList({"<null>|<null>|<null>|<null>|0|<null>"}));
-    EXPECT_FALSE(edit->LibItemTaken());
+    EXPECT_FALSE(edit->MeasuredItemCopied());
     EXPECT_EQ(s.Remaining(), 0);
 }
 
@@ -275,13 +275,13 @@ TEST_F(EditTest, PrimaryCodeIsUpperCasedWithItsLevelAndKeptForTheLevel) {
     EXPECT_EQ(Stored("C.1", "Level"), "1");
     ASSERT_TRUE(edit->Type("Primary Code", "c.1.2"));
     EXPECT_EQ(Stored("C.1.2", "Level"), "2");
-    EXPECT_EQ(edit->LevelCodes()[2], "C.1.2");
-    EXPECT_EQ(edit->LevelCodes()[1], "C.1");
+    EXPECT_EQ(edit->BillCodes()[2], "C.1.2");
+    EXPECT_EQ(edit->BillCodes()[1], "C.1");
 
     AutoLevelFromCodeSetting = false;
     ASSERT_TRUE(edit->Type("Primary Code", "d'4.5"));
     EXPECT_EQ(Stored("D'4.5", "Level"), "2"); // the option is off: the level stays
-    EXPECT_EQ(edit->LevelCodes()[2], "D'4.5");
+    EXPECT_EQ(edit->BillCodes()[2], "D'4.5");
 }
 
 TEST_F(EditTest, DescriptionTakesTheAutoCorrectPairs) {

@@ -1,0 +1,210 @@
+// The bill window's lower grid without the window: a library or another project shown, its levels walked and
+// its entries added to a bill, as the strip's buttons and the drop of a library row do.
+#include "DvTool.h"
+#include "DvToolSupport.h"
+
+#include "bill/BillOpen.h"
+#include "core/mdlGlobal.h"
+#include "db/Lib1.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/Ui.h"
+#include "transfer/HeadlessLowerGrid.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+// Messages printed as "message TEXT", questions as "asked TEXT -> No".
+class PrintingPrompter : public ui::Prompter {
+public:
+    explicit PrintingPrompter(QTextStream& out) : out_(out), previous_(ui::SetPrompter(this)) {}
+    ~PrintingPrompter() override { ui::SetPrompter(previous_); }
+    PrintingPrompter(const PrintingPrompter&) = delete;
+    PrintingPrompter& operator=(const PrintingPrompter&) = delete;
+
+    int MsgBox(const QString& prompt, int buttons, const QString&) override {
+        const int kind = buttons & 7;
+        if (kind == ui::vbYesNo || kind == ui::vbYesNoCancel) {
+            out_ << "asked " << prompt << " -> No\n";
+            return ui::vbNo;
+        }
+        out_ << "message " << prompt << "\n";
+        return ui::vbOK;
+    }
+    std::optional<QString> InputBox(const QString&, const QString&, const QString&) override { return {}; }
+    std::optional<QString> FileDialog(const ui::FileRequest&) override { return {}; }
+    std::optional<ui::FontChoice> FontDialog(const ui::FontChoice&, const QString&) override { return {}; }
+
+private:
+    QTextStream& out_;
+    ui::Prompter* previous_;
+};
+
+QString Text(const QVariant& v) {
+    return v.isNull() ? QString() : v.toString();
+}
+
+bool SetClassification(const QString& name, const QString& value) {
+    const std::pair<const char*, QString*> values[] = {
+        {"Element", &NewItemElement}, {"Location", &NewItemLocation}, {"Group", &NewItemGroup},
+        {"Trade", &NewItemTrade},     {"Bill", &NewItemBill},         {"Supplier", &NewItemSupplier},
+        {"Type", &NewItemType},       {"Plot", &NewItemPlot}};
+    for (const auto& [field, target] : values)
+        if (name.compare(QLatin1String(field), Qt::CaseInsensitive) == 0) {
+            *target = value;
+            return true;
+        }
+    return false;
+}
+
+// Makes the lower grid's row with Primary Code `code` current.
+bool FindEntry(const jet::RecordsetPtr& rs, const QString& code) {
+    if (!rs || !rs->IsOpen() || rs->RecordCount() == 0) return false;
+    rs->MoveFirst();
+    return rs->FindValue(QStringLiteral("Primary Code"), code) && !rs->Eof();
+}
+
+void Show(HeadlessLowerGrid& lower, const jet::RecordsetPtr& rs, QTextStream& out) {
+    QStringList codes;
+    if (rs && rs->IsOpen()) {
+        const jet::RecordsetPtr rows = rs->Clone();
+        for (rows->MoveFirst(); !rows->Eof(); rows->MoveNext())
+            codes << Text(rows->Value(QStringLiteral("Primary Code")));
+    }
+    if (lower.Source() == LowerSource::Project)
+        out << "rows: " << codes.join(' ') << "\n";
+    else
+        out << "level " << lower.LowerLevel << ": " << codes.join(' ') << "\n";
+}
+
+int RunStep(HeadlessLowerGrid& lower, const QString& step, QTextStream& out, QTextStream& err) {
+    const jet::RecordsetPtr rs = lower.Bill().Data().RsLower;
+    if (step == QLatin1String("show")) {
+        Show(lower, rs, out);
+    } else if (step == QLatin1String("top")) {
+        lower.TopLevel();
+    } else if (step == QLatin1String("up")) {
+        lower.DecrementGridLayer();
+    } else if (step.startsWith(QLatin1String("down:")) || step.startsWith(QLatin1String("add:"))) {
+        const QString code = step.section(QLatin1Char(':'), 1);
+        if (!FindEntry(rs, code)) {
+            err << "no entry " << code << " in the lower grid\n";
+            return 1;
+        }
+        const bool add = step.startsWith(QLatin1String("add:"));
+        if (lower.Source() == LowerSource::Project) {
+            if (add) lower.AddRecordToProject();
+            return 0;
+        }
+        lower.GetBillCode();
+        if (add) lower.AddRecordToProject();
+        lower.IncrementGridLayer();
+    } else {
+        err << "unknown step " << step << "\n";
+        return 2;
+    }
+    return 0;
+}
+
+void PrintBill(BillOpenHost& bill, QTextStream& out) {
+    const jet::RecordsetPtr cData = bill.cData();
+    if (!cData || !cData->IsOpen()) return;
+    const bool onRow = !cData->Eof() && !cData->Bof();
+    const QString current = onRow ? Text(cData->Value(QStringLiteral("Primary Code"))) : QString();
+    const jet::RecordsetPtr rows = cData->Clone();
+    for (rows->MoveFirst(); !rows->Eof(); rows->MoveNext())
+        out << Text(rows->Value(QStringLiteral("Primary Code"))) << "\t"
+            << Text(rows->Value(QStringLiteral("Level"))) << "\t"
+            << Text(rows->Value(QStringLiteral("Description"))) << "\n";
+    out << "current " << current << "\n";
+}
+
+} // namespace
+
+DV_COMMAND(
+    lower, "lower BILL SOURCE [--quants] [--dedup V] [--sort-after-add V] [--class NAME=VALUE]... STEP...",
+    "opens the project BILL and shows SOURCE in its lower grid (a .dvl as a library, a .dvp as another "
+    "project, - for the remembered library); --class sets the NewItem value NAME; the steps: show, top, "
+    "up, down:CODE, add:CODE; prints messages and questions (answered No), then the bill's items in sort "
+    "order and the current item") {
+    if (args.size() < 2) {
+        err << "usage: dvtool lower BILL SOURCE [options] STEP...\n";
+        return 2;
+    }
+    QTemporaryDir store; // the settings of this run only
+    settings::SetStoreFolder(store.path());
+    const QString billPath = QFileInfo(args[0]).absoluteFilePath();
+    const QString source = args[1];
+    bool quants = false;
+    QStringList steps;
+    for (int i = 2; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == QLatin1String("--quants")) {
+            quants = true;
+        } else if (a == QLatin1String("--dedup") && hasValue) {
+            SaveSetting(QStringLiteral("Defaults"), QStringLiteral("AutoDeDup"), args[++i]);
+        } else if (a == QLatin1String("--sort-after-add") && hasValue) {
+            SaveSetting(QStringLiteral("Defaults"), QStringLiteral("SortAfterAdd"), args[++i]);
+        } else if (a == QLatin1String("--class") && hasValue) {
+            const QString pair = args[++i];
+            if (!SetClassification(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1))) {
+                err << "unknown classification " << pair << "\n";
+                return 2;
+            }
+        } else {
+            steps << a;
+        }
+    }
+    if (!dvtool::OpenConfig(QString(), err)) return 1;
+    DataFolder = QFileInfo(billPath).absolutePath() + "/";
+    PrintingPrompter prompter(out);
+
+    HeadlessBillOpen bill(billPath);
+    if (bill.Open() != 0) {
+        err << "the bill was not opened\n";
+        return 1;
+    }
+    CurrentBillPath = billPath;
+    int rc = 0;
+    {
+        HeadlessLowerGrid lower(bill);
+        lower.CopyQuants = quants;
+        if (source == QLatin1String("-")) {
+            lower.LowerGridLibrary();
+        } else if (source.endsWith(QLatin1String(".dvp"), Qt::CaseInsensitive)) {
+            lower.LowerGridBill(QFileInfo(source).absoluteFilePath());
+        } else {
+            SaveSetting(QStringLiteral("Defaults"), QStringLiteral("LastDlib"),
+                        QFileInfo(source).absoluteFilePath());
+            lower.LowerGridLibrary();
+        }
+        for (const QString& step : steps)
+            if ((rc = RunStep(lower, step, out, err)) != 0) break;
+        if (rc == 0) PrintBill(bill, out);
+    }
+    bill.Close();
+    LibraryConnection.reset();
+    ConfigConnection->Close();
+    settings::SetStoreFolder(QString());
+    return rc;
+}
+
+DV_COMMAND(
+    lower_sql, "lower-sql PROJECT",
+    "prints the statement with which the lower grid shows the project PROJECT (ordered by its own sort "
+    "keys)") {
+    if (args.size() != 1) {
+        err << "usage: dvtool lower-sql PROJECT\n";
+        return 2;
+    }
+    jet::ConnectionPtr con;
+    if (OpenConnection(con, args[0], QString()) != 0) {
+        err << LastErrorText << "\n";
+        return 1;
+    }
+    out << LowerBillSql(con) << "\n";
+    con->Close();
+    return 0;
+}
