@@ -104,8 +104,8 @@ TEST_F(FileCommandsTest, LowerGridCommandsAcceptOnlyTheirOwnExtension) {
     Click("lgBill"); // not a project: ignored
     EXPECT_EQ(answers.Unexpected(), 0);
 
-    // The lower grid is not built yet: the library is remembered, and the stand-in says so.
-    answers.ExpectOpen(dir.file("libs/smm.dvl")).Expect("not available yet", ui::vbOK);
+    // The library is remembered (the lower grid itself is tested with its own folder).
+    answers.ExpectOpen(dir.file("libs/smm.dvl"));
     Click("lgLibrary");
     EXPECT_EQ(Defaults("LastDlib"), dir.file("libs/smm.dvl"));
     EXPECT_EQ(answers.Remaining(), 0);

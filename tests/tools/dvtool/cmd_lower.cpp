@@ -123,7 +123,8 @@ void PrintBill(BillOpenHost& bill, QTextStream& out) {
 } // namespace
 
 DV_COMMAND(
-    lower, "lower BILL SOURCE [--quants] [--dedup V] [--sort-after-add V] [--class NAME=VALUE]... STEP...",
+    lower, "lower BILL SOURCE [--quants] [--dedup V] [--sort-after-add V] [--class NAME=VALUE]... [--config FILE] "
+           "STEP...",
     "opens the project BILL and shows SOURCE in its lower grid (a .dvl as a library, a .dvp as another "
     "project, - for the remembered library); --class sets the NewItem value NAME; the steps: show, top, "
     "up, down:CODE, add:CODE; prints messages and questions (answered No), then the bill's items in sort "
@@ -137,12 +138,15 @@ DV_COMMAND(
     const QString billPath = QFileInfo(args[0]).absoluteFilePath();
     const QString source = args[1];
     bool quants = false;
+    QString config;
     QStringList steps;
     for (int i = 2; i < args.size(); ++i) {
         const QString& a = args[i];
         const bool hasValue = i + 1 < args.size();
         if (a == QLatin1String("--quants")) {
             quants = true;
+        } else if (a == QLatin1String("--config") && hasValue) {
+            config = args[++i];
         } else if (a == QLatin1String("--dedup") && hasValue) {
             SaveSetting(QStringLiteral("Defaults"), QStringLiteral("AutoDeDup"), args[++i]);
         } else if (a == QLatin1String("--sort-after-add") && hasValue) {
@@ -157,7 +161,7 @@ DV_COMMAND(
             steps << a;
         }
     }
-    if (!dvtool::OpenConfig(QString(), err)) return 1;
+    if (!dvtool::OpenConfig(config, err)) return 1;
     DataFolder = QFileInfo(billPath).absolutePath() + "/";
     PrintingPrompter prompter(out);
 

@@ -1,0 +1,141 @@
+// The lower grid in the bill window: the remembered library shown when the project opens, the main window's
+// lgBill command, the strip's buttons pressed with the mouse and a library row dropped on the bill grid.
+#include "BillCommandsFixture.h"
+
+#include "platform/grid/Grid.h"
+#include "platform/ui/ScriptedAnswers.h"
+#include "transfer/LowerGrid.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QToolButton>
+
+namespace {
+
+class LowerWindowTest : public billcmdfx::BillCommandsTest {
+protected:
+    LowerWindowTest() {
+        InstallLowerGridHooks();
+        QDir(dir.path()).mkpath("Libraries");
+        library = dir.file("Libraries/walls.dvl");
+        EXPECT_EQ(clsDBManagement().CreateDescLibrary(library), 0);
+        Run({"INSERT INTO tblMainData ([Primary Code], [Level], Description) VALUES ('D', 0, 'Masonry')",
+             "INSERT INTO tblMainData ([Primary Code], [Level], Description, [Use]) VALUES ('D20', 1, 'Brick', "
+             "'G20')",
+             "INSERT INTO tblMainData ([Primary Code], [Level], Description, Units) VALUES ('G20.010', 2, "
+             "'Half brick wall', 'm2')"},
+            library);
+        SaveSetting("Defaults", "LastDlib", library);
+        CurrentBillPath = path; // as opening the document sets it
+    }
+    ~LowerWindowTest() override {
+        SetLowerGridMaker({});
+        CurrentBillPath.clear();
+    }
+
+    static QStringList GridCodes(grid::Grid* g) {
+        QStringList codes;
+        const jet::RecordsetPtr rs = g->DataSource();
+        if (!rs) return codes;
+        const jet::RecordsetPtr rows = rs->Clone();
+        for (rows->MoveFirst(); !rows->Eof(); rows->MoveNext())
+            codes << rows->Value("Primary Code").toString();
+        return codes;
+    }
+    // A press and release of the left button in the middle of the button, as a person's click arrives.
+    static void ClickButton(QToolButton* b) {
+        const QPoint p = b->rect().center();
+        for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, p, b->mapToGlobal(p), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(b, &e);
+        }
+        QApplication::processEvents();
+    }
+    // The row of the lower library grid made current, as a click on it does.
+    static void PickRow(frmBill2* w, const QString& code) {
+        const jet::RecordsetPtr rs = w->grdLib->DataSource();
+        rs->MoveFirst();
+        ASSERT_TRUE(rs->FindValue("Primary Code", code));
+        w->grdLib->SetBookmark(rs->GetBookmark());
+    }
+    bool Ticked(const char* key) {
+        const bars::Tool* tool = main->ActiveBar21->FindTool("popLowerGrid", key);
+        return tool && tool->Checked();
+    }
+
+    QString library;
+};
+
+TEST_F(LowerWindowTest, RememberedLibraryOpensAtLevelZeroAndProjectShowsItsOwnGrid) {
+    frmBill2* w = OpenBill();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->lblLgrid->text(), "walls.dvl");
+    EXPECT_FALSE(w->grdLib->isHidden());
+    EXPECT_TRUE(w->grdBill2->isHidden());
+    EXPECT_EQ(GridCodes(w->grdLib), QStringList({"D"}));
+    EXPECT_TRUE(Ticked("lgLibrary"));
+    EXPECT_FALSE(Ticked("lgBill"));
+    EXPECT_EQ(w->grdLib->Columns(4)->Caption(), "Use Code");
+
+    const QString other = NewBill("other.dvp");
+    Item("A1", 5, "First", "2", "m", "3", false, other);
+    ui::ScriptedAnswers answers;
+    answers.ExpectOpen(other);
+    Click("lgBill");
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_FALSE(w->grdBill2->isHidden());
+    EXPECT_TRUE(w->grdLib->isHidden());
+    EXPECT_TRUE(w->chkCopyQuants->isVisibleTo(w));
+    EXPECT_TRUE(w->chkItemOnly->isVisibleTo(w));
+    EXPECT_EQ(w->lblLgrid->text(), "other.dvp");
+    EXPECT_TRUE(Ticked("lgBill"));
+    EXPECT_FALSE(Ticked("lgLibrary"));
+    EXPECT_EQ(GridCodes(w->grdBill2), QStringList({"A1"}));
+    EXPECT_TRUE(CurrentDescLibPath.isEmpty());
+
+    answers.ExpectOpen(library);
+    Click("lgLibrary");
+    EXPECT_FALSE(w->grdLib->isHidden());
+    EXPECT_TRUE(w->grdBill2->isHidden());
+    EXPECT_FALSE(w->chkCopyQuants->isVisibleTo(w));
+    EXPECT_EQ(GridCodes(w->grdLib), QStringList({"D"}));
+}
+
+TEST_F(LowerWindowTest, DroppedRowsBuildTheChainAndTheStripButtonsWalkBack) {
+    frmBill2* w = OpenBill();
+    ASSERT_TRUE(w);
+    PickRow(w, "D");
+    w->grdBill_DragDrop("grdLib");
+    EXPECT_EQ(GridCodes(w->grdLib), QStringList({"D20"}));
+    PickRow(w, "D20");
+    w->grdBill_DragDrop("grdLib");
+    EXPECT_EQ(GridCodes(w->grdLib), QStringList({"G20.010"}));
+    w->chkJoin->setChecked(true);
+    PickRow(w, "G20.010");
+    w->grdBill_DragDrop("grdLib");
+    EXPECT_EQ(GridCodes(w->grdBill), QStringList({"D", "D20", "D20.010"}));
+    EXPECT_EQ(w->cData()->Value("Primary Code").toString(), "D20.010");
+    EXPECT_FALSE(w->chkJoin->isChecked());
+
+    ClickButton(w->cmdUpOne);
+    EXPECT_EQ(GridCodes(w->grdLib), QStringList({"D20"}));
+    ClickButton(w->cmdTop);
+    EXPECT_EQ(GridCodes(w->grdLib), QStringList({"D"}));
+}
+
+TEST_F(LowerWindowTest, MissingLibraryIsSaidInARealMessageBox) {
+    SaveSetting("Defaults", "LastDlib", dir.file("gone.dvl"));
+    ui::ScriptedAnswers answers(ui::AnswerMode::PressButton);
+    answers.Expect("Error finding the database", ui::vbOK);
+    frmBill2* w = OpenBill();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_FALSE(QFile::exists(dir.file("gone.dvl")));
+    EXPECT_TRUE(GridCodes(w->grdLib).isEmpty());
+}
+
+} // namespace
