@@ -23,7 +23,8 @@ protected:
         library = dir.file("Libraries/walls.dvl");
         EXPECT_EQ(clsDBManagement().CreateDescLibrary(library), 0);
         Run({"INSERT INTO tblMainData ([Primary Code], [Level], Description) VALUES ('D', 0, 'Masonry')",
-             "INSERT INTO tblMainData ([Primary Code], [Level], Description, [Use]) VALUES ('D20', 1, 'Brick', "
+             "INSERT INTO tblMainData ([Primary Code], [Level], Description, [Use]) VALUES ('D20', 1, "
+             "'Brick', "
              "'G20')",
              "INSERT INTO tblMainData ([Primary Code], [Level], Description, Units) VALUES ('G20.010', 2, "
              "'Half brick wall', 'm2')"},

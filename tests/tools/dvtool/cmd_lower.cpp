@@ -123,8 +123,9 @@ void PrintBill(BillOpenHost& bill, QTextStream& out) {
 } // namespace
 
 DV_COMMAND(
-    lower, "lower BILL SOURCE [--quants] [--dedup V] [--sort-after-add V] [--class NAME=VALUE]... [--config FILE] "
-           "STEP...",
+    lower,
+    "lower BILL SOURCE [--quants] [--dedup V] [--sort-after-add V] [--class NAME=VALUE]... [--config FILE] "
+    "STEP...",
     "opens the project BILL and shows SOURCE in its lower grid (a .dvl as a library, a .dvp as another "
     "project, - for the remembered library); --class sets the NewItem value NAME; the steps: show, top, "
     "up, down:CODE, add:CODE; prints messages and questions (answered No), then the bill's items in sort "
