@@ -1,0 +1,124 @@
+// Adding description-library entries to a large bill through the lower grid, without the window: the median of
+// 20 adds (GetBillCode and AddRecordToProject, with the equal-item rule and both re-sorts) into the generated
+// bill of bench/support (20,000 items by default). The floor is what the add cannot avoid: two plain SQLite
+// reads of every column of the items in sort order, plus one plain insert of an item.
+// Usage: bench_lower_add [items, default 20000] [configuration database, default the build's seed]
+
+#include "support/BillGenerator.h"
+#include "bill/BillOpen.h"
+#include "platform/ui/Ui.h"
+#include "transfer/HeadlessLowerGrid.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using billbench::Die;
+constexpr int kAdds = 20;
+
+double Since(const QElapsedTimer& t) {
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Two reads of every column of the items in sort order and one insert, on a copy of the bill.
+double Floor(const QString& path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK) Die("sqlite3_open");
+    QElapsedTimer t;
+    t.start();
+    double sink = 0;
+    for (int round = 0; round < 2; ++round) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT * FROM tblMainData ORDER BY [Primary Code], ItemID", -1, &st,
+                               nullptr) != SQLITE_OK)
+            Die(sqlite3_errmsg(db));
+        while (sqlite3_step(st) == SQLITE_ROW)
+            for (int c = 0; c < sqlite3_column_count(st); ++c)
+                sink += sqlite3_column_type(st, c) == SQLITE_TEXT ? sqlite3_column_bytes(st, c)
+                                                                  : sqlite3_column_double(st, c);
+        sqlite3_finalize(st);
+    }
+    if (sqlite3_exec(db,
+                     "INSERT INTO tblMainData ([Level],[Primary Code],[Secondary Code],Description,Units) "
+                     "VALUES ('5','Z1','Z1','Plain','m')",
+                     nullptr, nullptr, nullptr) != SQLITE_OK)
+        Die(sqlite3_errmsg(db));
+    const double ms = Since(t);
+    sqlite3_close(db);
+    if (sink < 0) std::printf(" ");
+    return ms;
+}
+
+void MakeLibrary(const QString& path) {
+    if (clsDBManagement().CreateDescLibrary(path) != 0) Die("CreateDescLibrary");
+    jet::ConnectionPtr con = jet::Connection::Create();
+    if (con->Open(path) != 0) Die(con->LastError().description);
+    for (int i = 1; i <= kAdds; ++i)
+        if (con->Execute("INSERT INTO tblMainData ([Primary Code], [Level], Description, Units) VALUES (?, 0, ?, 'm')",
+                         {QString("L%1").arg(i, 2, 10, QChar('0')), QString("Library item %1").arg(i)}) != 0)
+            Die(con->LastError().description);
+    con->Close();
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    ui::SetUnattended(true);
+    const int items = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
+    const QString seed = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(DV_SEED_CONFIG);
+
+    QTemporaryDir dir;
+    billbench::PrepareDataFolder(dir.path(), seed);
+    const QString path = dir.filePath("big.dvp");
+    const QString library = dir.filePath("lib.dvl");
+    billbench::MakeBill(path, items);
+    MakeLibrary(library);
+    const QString copy = dir.filePath("floor.dvp");
+    if (!QFile::copy(path, copy)) Die("cannot copy the bill");
+    const double floor = Floor(copy);
+
+    SaveSetting("Defaults", "LastDlib", library);
+    HeadlessBillOpen bill(path);
+    if (bill.Open() != 0) Die("the bill did not open");
+    CurrentBillPath = path;
+    std::vector<double> times;
+    {
+        HeadlessLowerGrid lower(bill);
+        lower.LowerGridLibrary();
+        const jet::RecordsetPtr entries = bill.Data().RsLower;
+        if (!entries || entries->RecordCount() != kAdds) Die("the library did not open");
+        for (int i = 0; i < kAdds; ++i) {
+            entries->MoveFirst();
+            entries->Move(i);
+            QElapsedTimer t;
+            t.start();
+            lower.GetBillCode();
+            lower.AddRecordToProject();
+            times.push_back(Since(t));
+        }
+    }
+    jet::RecordsetPtr count;
+    OpenRecordset(count, bill.conData(), "SELECT COUNT(*) FROM tblMainData", true);
+    if (count->Value(0).toInt() != items + kAdds) Die("the adds did not all arrive");
+    bill.Close();
+    LibraryConnection.reset();
+
+    const double median = Median(times);
+    std::printf("bill of %d items: median add %.1f ms over %d adds; floor (two sorted reads + insert) %.1f ms; "
+                "ratio %.2f (target <= 3)\n",
+                items, median, kAdds, floor, median / floor);
+    return 0;
+}
