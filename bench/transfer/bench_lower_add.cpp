@@ -1,12 +1,12 @@
-// Adding description-library entries to a large bill through the lower grid, without the window: the median of
-// 20 adds (GetBillCode and AddRecordToProject, with the equal-item rule and both re-sorts) into the generated
-// bill of bench/support (20,000 items by default). The floor is what the add cannot avoid: two plain SQLite
-// reads of every column of the items in sort order, plus one plain insert of an item.
-// Usage: bench_lower_add [items, default 20000] [configuration database, default the build's seed]
+// Adding description-library entries to a large bill through the lower grid, without the window: the median
+// of 20 adds (GetBillCode and AddRecordToProject, with the equal-item rule and both re-sorts) into the
+// generated bill of bench/support (20,000 items by default). The floor is what the add cannot avoid: two
+// plain SQLite reads of every column of the items in sort order, plus one plain insert of an item. Usage:
+// bench_lower_add [items, default 20000] [configuration database, default the build's seed]
 
-#include "support/BillGenerator.h"
 #include "bill/BillOpen.h"
 #include "platform/ui/Ui.h"
+#include "support/BillGenerator.h"
 #include "transfer/HeadlessLowerGrid.h"
 
 #include <QApplication>
@@ -64,8 +64,9 @@ void MakeLibrary(const QString& path) {
     jet::ConnectionPtr con = jet::Connection::Create();
     if (con->Open(path) != 0) Die(con->LastError().description);
     for (int i = 1; i <= kAdds; ++i)
-        if (con->Execute("INSERT INTO tblMainData ([Primary Code], [Level], Description, Units) VALUES (?, 0, ?, 'm')",
-                         {QString("L%1").arg(i, 2, 10, QChar('0')), QString("Library item %1").arg(i)}) != 0)
+        if (con->Execute(
+                "INSERT INTO tblMainData ([Primary Code], [Level], Description, Units) VALUES (?, 0, ?, 'm')",
+                {QString("L1.%1.%1").arg(i * 10, 3, 10, QChar('0')), QString("Library item %1").arg(i)}) != 0)
             Die(con->LastError().description);
     con->Close();
 }
@@ -117,8 +118,9 @@ int main(int argc, char* argv[]) {
     LibraryConnection.reset();
 
     const double median = Median(times);
-    std::printf("bill of %d items: median add %.1f ms over %d adds; floor (two sorted reads + insert) %.1f ms; "
-                "ratio %.2f (target <= 3)\n",
-                items, median, kAdds, floor, median / floor);
+    std::printf(
+        "bill of %d items: median add %.1f ms over %d adds; floor (two sorted reads + insert) %.1f ms; "
+        "ratio %.2f (target <= 3)\n",
+        items, median, kAdds, floor, median / floor);
     return 0;
 }
