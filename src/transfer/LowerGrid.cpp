@@ -9,6 +9,7 @@
 #include "db/Lib1.h"
 #include "platform/bars/ActiveBar.h"
 #include "platform/grid/Grid.h"
+#include "platform/jet/Transaction.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 #include "transfer/Placeholders.h"

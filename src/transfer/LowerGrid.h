@@ -6,7 +6,6 @@
 
 #include "bill/BillLowerGrid.h"
 #include "platform/jet/Jet.h"
-#include "platform/jet/Transaction.h"
 
 #include <QString>
 #include <array>
