@@ -72,14 +72,24 @@ function(dv_check_links target)
   endforeach()
 endfunction()
 
-# dv_library(DEPS ...): the folder's *.cpp as one static library named dv_<path>, e.g. dv_platform_jet,
-# dv_report_content, with the include root of its place in the order. A library's own headers reach the
+# dv_library([FOLDERS sub ...] DEPS ...): the folder's *.cpp as one static library named dv_<path>, e.g.
+# dv_platform_jet, dv_resources_analysis, with the include root of its place in the order. FOLDERS names
+# sub-folders (without a CMakeLists.txt or a place of their own in the order) whose files join the same
+# library, for subsystems that call each other (report and report/content). A library's own headers reach the
 # folders above it only through their include roots, so no include path is passed on to its users.
 function(dv_library)
-  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "FOLDERS;DEPS" ${ARGN})
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "_" name "dv_${rel}")
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(sub IN LISTS A_FOLDERS)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/CMakeLists.txt OR "${rel}/${sub}" IN_LIST DV_LAYER_ORDER)
+      message(FATAL_ERROR "src/${rel}/${sub} joins ${name}: it may have neither a CMakeLists.txt nor a place "
+                          "of its own in DV_LAYER_ORDER")
+    endif()
+    list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.h)
+  endforeach()
+  file(GLOB srcs CONFIGURE_DEPENDS ${globs})
   add_library(${name} STATIC ${srcs})
   dv_layer_root(${name} ${rel})
   dv_check_links(${name} ${A_DEPS})

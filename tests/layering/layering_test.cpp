@@ -43,6 +43,9 @@ const IncludeCase kCases[] = {
     {"bill/frmBill2.cpp", "measure/frmDimensions.h", false},
     {"app/main.cpp", "shell/frmMain.h", true},
     {"shell/frmMain.cpp", "app/main.h", false},
+    {"report/content/PrintColMain.cpp", "report/clsItem.h", true}, // one library from two folders
+    {"report/clsItem.cpp", "report/content/PrintColMain.h", true},
+    {"rates/clsGeneral.cpp", "report/content/PrintColMain.h", false},
     {"stray/Thing.cpp", "db/Lib1.h", false}, // a folder with no place in the order
 };
 
@@ -60,6 +63,7 @@ TEST(Layering, FolderOfTakesTheLongestPrefix) {
     EXPECT_EQ(order.FolderOf(QStringLiteral("resources/X.cpp")), QStringLiteral("resources"));
     EXPECT_EQ(order.FolderOf(QStringLiteral("excel/X.cpp")), QStringLiteral("excel"));
     EXPECT_EQ(order.FolderOf(QStringLiteral("platform/excel/X.cpp")), QStringLiteral("platform/excel"));
+    EXPECT_EQ(order.FolderOf(QStringLiteral("report/content/X.cpp")), QStringLiteral("report"));
     EXPECT_EQ(order.FolderOf(QStringLiteral("dbx/X.cpp")), QString());
 }
 

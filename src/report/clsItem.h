@@ -1,0 +1,80 @@
+#pragma once
+// One bill item as the report sees it: the fields of one report row, cleaned of Nulls, joined to the
+// printer template's style for the item's level. A run keeps one record and refills it row after row, so a
+// field whose step fails keeps the value of the row filled before.
+
+#include "platform/jet/Jet.h"
+
+#include <QString>
+#include <QVariant>
+
+class clsItem {
+public:
+    QVariant PrimaryCode() const { return PrimaryCode_; }
+    QVariant Indent() const { return Indent_; }
+    QString Secondary_code() const { return Secondary_code_; }
+    QVariant Comments() const { return Comments_; }
+    QVariant Location() const { return Location_; }
+    QString Bill() const { return Bill_; }
+    // Fills the record from the current row of cData (the report rows) and the template's Levels row of the
+    // item's level, on which it leaves cLevels (the last row when the level is missing). Returns false, with
+    // nothing changed, when cData has no current row.
+    bool SetProperties(const jet::RecordsetPtr& cData, const jet::RecordsetPtr& cLevels);
+    QVariant CostPlanRef() const { return CostPlanRef_; }
+    QVariant Dims() const { return Dims_; }
+    QVariant Units() const { return Units_; }
+    QVariant Quantity() const { return Quantity_; }
+    QVariant ActualQuantity() const { return ActualQuantity_; }
+    QVariant MeasuredQuantity() const { return MeasuredQuantity_; }
+    QVariant Rate() const { return Rate_; }
+    QVariant Rate2() const { return Rate2_; }
+    QVariant Rate3() const { return Rate3_; }
+    // The stored NetRateVal, 0 for Null.
+    QVariant RateVal() const { return RateVal_.isNull() ? QVariant(0) : RateVal_; }
+    QVariant GrossRate() const { return GrossRate_; }
+    QVariant level() const { return level_; }
+    qint16 FontBold() const { return FontBold_; }
+    qint16 FontItalic() const { return FontItalic_; }
+    QVariant FontSize() const { return FontSize_; }
+    // The stored description; one longer than 3 characters loses its trailing line ends and other control
+    // characters. Null stays Null.
+    QVariant Description() const;
+    QString FontName() const { return FontName_; }
+    qint16 FontUnderline() const { return FontUnderline_; }
+    // Bold 1 + italic 2 + underline 4, as the print engine takes it.
+    qint16 FontStyle() const { return FontStyle_; }
+
+private:
+    void ReadLevelStyle(const jet::RecordsetPtr& cLevels);
+    void ReadRow(const jet::RecordsetPtr& cData, const jet::RecordsetPtr& cLevels);
+
+    QString Bill_;
+    QVariant CostPlanRef_;
+    QString FontName_;
+    QVariant Comments_;
+    QVariant Description_;
+    QVariant Dims_;
+    QVariant FontSize_;
+    qint16 FontBold_ = 0;
+    qint16 FontItalic_ = 0;
+    qint16 FontStyle_ = 0;
+    qint16 FontUnderline_ = 0;
+    QVariant level_;
+    QVariant Location_;
+    QVariant MeasuredQuantity_;
+    QVariant Indent_;
+    QVariant Rate_;
+    QVariant Rate2_;
+    QVariant Rate3_;
+    QVariant RateVal_;
+    QVariant GrossRate_;
+    QVariant Quantity_;
+    QVariant ActualQuantity_;
+    QVariant Units_;
+    QVariant PrimaryCode_;
+    QString Secondary_code_;
+};
+
+// The level an item is printed at: a measured item (a unit other than "npu", in any case) prints at level 4,
+// except at level 5.
+QVariant ReportItemLevel(const QVariant& level, const QVariant& units);

@@ -1,0 +1,78 @@
+#pragma once
+// Small files for the report's records: a configuration database with a few units, a printer template with
+// chosen levels, and a project with chosen bill items and rate work lines.
+
+#include "TestSupport.h"
+#include "core/mdlGlobal.h"
+#include "db/Lib1.h"
+#include "db/clsDBManagement.h"
+#include "platform/jet/Jet.h"
+
+#include <gtest/gtest.h>
+
+namespace reportfx {
+
+inline void Exec(const jet::ConnectionPtr& con, const QString& sql, const QVariantList& params = {}) {
+    ASSERT_EQ(con->Execute(sql, params), 0)
+        << sql.toStdString() << ": " << con->LastError().description.toStdString();
+}
+
+inline jet::ConnectionPtr Open(const QString& path) {
+    jet::ConnectionPtr con;
+    EXPECT_EQ(OpenConnection(con, path, QString()), 0) << path.toStdString();
+    return con;
+}
+
+// Units m2 (2 dimensions), m3 (3) and nr (none).
+inline jet::ConnectionPtr NewConfig(const QString& path) {
+    EXPECT_EQ(CreateJetDatabase(path), 0);
+    jet::ConnectionPtr con = Open(path);
+    Exec(con, "CREATE TABLE tblUnits (ItemID COUNTER PRIMARY KEY, Units TEXT(10), Dims INTEGER, DP INTEGER)");
+    Exec(con, "INSERT INTO tblUnits (Units, Dims, DP) VALUES ('m2', 2, 2), ('m3', 3, 2), ('nr', 0, 0)");
+    return con;
+}
+
+struct Level {
+    int level;
+    QVariant fontName;
+    double fontSize;
+    QVariant indent;
+    bool bold, italics, underline, caps;
+};
+
+inline jet::ConnectionPtr NewTemplate(const QString& path, const QVector<Level>& levels) {
+    EXPECT_EQ(clsDBManagement().CreateTemplate(path), 0);
+    jet::ConnectionPtr con = Open(path);
+    for (const Level& l : levels)
+        Exec(con,
+             "INSERT INTO Levels (Level, FontName, FontSize, Indent, Bold, Italics, Underline, Caps) "
+             "VALUES (?,?,?,?,?,?,?,?)",
+             {l.level, l.fontName, l.fontSize, l.indent, l.bold ? -1 : 0, l.italics ? -1 : 0,
+              l.underline ? -1 : 0, l.caps ? -1 : 0});
+    return con;
+}
+
+// A project with the bill columns the report reads here and the rate lines.
+inline jet::ConnectionPtr NewBill(const QString& path) {
+    EXPECT_EQ(CreateJetDatabase(path), 0);
+    clsDBManagement().CreateRates(path);
+    jet::ConnectionPtr con = Open(path);
+    Exec(con, "CREATE TABLE tblMainData (ItemID COUNTER PRIMARY KEY, [Level] INTEGER, Units TEXT(20), "
+              "Bill TEXT(255), Description MEMO, NetRateVal DOUBLE, [Primary Code] TEXT(50), "
+              "[Secondary Code] TEXT(50), Quantity TEXT(50), Comments MEMO)");
+    return con;
+}
+
+struct Item {
+    QVariant level, units, bill, description, netRateVal, primaryCode;
+};
+
+inline qint32 AddItem(const jet::ConnectionPtr& con, const Item& i, const QVariant& quantity = {}) {
+    Exec(con,
+         "INSERT INTO tblMainData (Level, Units, Bill, Description, NetRateVal, [Primary Code], Quantity) "
+         "VALUES (?,?,?,?,?,?,?)",
+         {i.level, i.units, i.bill, i.description, i.netRateVal, i.primaryCode, quantity});
+    return qint32(con->LastInsertId());
+}
+
+} // namespace reportfx

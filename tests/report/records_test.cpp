@@ -1,0 +1,154 @@
+// The report's item record, page records and amounts in words, in process.
+
+#include "ReportFixture.h"
+#include "report/NumberToWords.h"
+#include "report/clsItem.h"
+#include "report/clsPage.h"
+#include "report/clsSection.h"
+
+namespace {
+
+using namespace reportfx;
+
+TEST(ReportItem, LevelRule) {
+    struct Case {
+        QVariant level, units, expected;
+    } cases[] = {
+        {2, "m2", 4}, {2, "NPU", 2}, {2, " npu ", 2}, {2, QVariant(), 2},   {2, "  ", 2},
+        {5, "m3", 5}, {0, "nr", 4},  {3, "Npu", 3},   {QVariant(), "m", 4},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReportItemLevel(c.level, c.units), c.expected)
+            << c.level.toString().toStdString() << " " << c.units.toString().toStdString();
+}
+
+class ReportItemFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UnitsRecordset = jet::Recordset::Create();
+        ASSERT_EQ(UnitsRecordset->Open("SELECT * FROM tblUnits", NewConfig(dir.file("config.dvc"))), 0);
+        bill = NewBill(dir.file("job.dvp"));
+    }
+    void TearDown() override { UnitsRecordset.reset(); }
+
+    jet::RecordsetPtr Rows(const jet::ConnectionPtr& con, const QString& sql) {
+        jet::RecordsetPtr rs = jet::Recordset::Create();
+        EXPECT_EQ(rs->Open(sql, con, true), 0) << rs->LastError().description.toStdString();
+        return rs;
+    }
+
+    testsupport::TempDir dir;
+    jet::ConnectionPtr bill;
+};
+
+TEST_F(ReportItemFile, AMissingLevelTakesTheLastRowsStyle) {
+    jet::ConnectionPtr templ =
+        NewTemplate(dir.file("t.dvt"), {{1, "Times", 12, 0, true, false, false, false},
+                                        {4, "Courier", 9, 1.5, false, true, true, true}});
+    AddItem(bill, {3, QVariant(), "x", "brickwork", QVariant(), "A"});
+    const jet::RecordsetPtr items = Rows(bill, "SELECT * FROM tblMainData");
+    const jet::RecordsetPtr levels = Rows(templ, "Select * from [Levels]");
+    clsItem item;
+    ASSERT_TRUE(item.SetProperties(items, levels));
+    EXPECT_EQ(item.level(), 3);
+    EXPECT_EQ(item.FontName(), "Courier");
+    EXPECT_EQ(item.FontSize(), 9.0);
+    EXPECT_EQ(item.FontStyle(), 6);
+    EXPECT_EQ(item.FontItalic(), -1);
+    EXPECT_EQ(item.FontBold(), 0);
+    EXPECT_EQ(item.Indent(), 1.5);
+    EXPECT_EQ(item.Description(), "BRICKWORK");
+    EXPECT_EQ(levels->Value("Level"), 4); // left on the row it used
+}
+
+// From the font on, a field that cannot be read keeps the previous row's value; a Caps setting that cannot be
+// read lets the upper-casing run.
+TEST_F(ReportItemFile, AFailingStepKeepsThePreviousRowsValue) {
+    jet::ConnectionPtr full =
+        NewTemplate(dir.file("t.dvt"), {{2, "Courier", 9, 1, true, false, false, false}});
+    EXPECT_EQ(CreateJetDatabase(dir.file("bare.dvt")), 0);
+    jet::ConnectionPtr bare = Open(dir.file("bare.dvt"));
+    Exec(bare, "CREATE TABLE Levels (ItemID COUNTER PRIMARY KEY, [Level] INTEGER, FontSize DOUBLE)");
+    Exec(bare, "INSERT INTO Levels ([Level], FontSize) VALUES (2, 14)");
+    AddItem(bill, {2, QVariant(), "02~Extra", "Walls", 5, "B.1"});
+    AddItem(bill, {2, QVariant(), QVariant(), "Floors  ", QVariant(), QVariant()});
+    const jet::RecordsetPtr items = Rows(bill, "SELECT * FROM tblMainData ORDER BY ItemID");
+    clsItem item;
+    ASSERT_TRUE(item.SetProperties(items, Rows(full, "Select * from [Levels]")));
+    EXPECT_EQ(item.Description(), "Walls");
+    EXPECT_EQ(item.RateVal(), 5);
+    items->MoveNext();
+    ASSERT_TRUE(item.SetProperties(items, Rows(bare, "Select * from [Levels]")));
+    EXPECT_EQ(item.FontName(), "Courier");   // no FontName column
+    EXPECT_EQ(item.FontSize(), 14.0);        // read from the new row
+    EXPECT_EQ(item.Indent(), 1);             // no Indent column
+    EXPECT_EQ(item.FontStyle(), 0);          // no style columns: plain
+    EXPECT_EQ(item.Description(), "FLOORS"); // no Caps column
+    EXPECT_EQ(item.PrimaryCode(), "B.1");    // Null code
+    EXPECT_EQ(item.Bill(), "01");
+    EXPECT_EQ(item.RateVal(), 0);
+    items->MoveNext();
+    EXPECT_FALSE(item.SetProperties(items, Rows(bare, "Select * from [Levels]"))); // no current row
+    EXPECT_EQ(item.Description(), "FLOORS");
+}
+
+TEST(NumberToWords, Cases) {
+    struct Case {
+        double amount;
+        const char* words;
+    } cases[] = {
+        {123.456, " One Hundred Twenty Three and 456/1000"},
+        {20, " Twenty "},
+        {0.75, " 750/1000"},
+        {0.045, " 045/1000"},
+        {1234.5, "  One Thousand Two Hundred Thirty Four and 500/1000"},
+        {2000000, "  Two Million "},
+        {3004005, "  Three Million  Four Thousand Five"},
+        {1.9999999, " Two"},
+        {115, " One Hundred Fifteen"},
+        {310, " Three Hundred Ten"},
+        {0, ""},
+        {-3, ""},
+        {1000000000, "One Billion"},
+        {1000000000.01, "Very large value"},
+        {999999999.9999999, " "},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NumberToWords(c.amount, 3, QString(), QString()), QString::fromLatin1(c.words)) << c.amount;
+    EXPECT_EQ(NumberToWords(12.5, 3, "Pounds", "Pence"), "Pounds Twelve andPence 500/1000");
+}
+
+TEST(NumberToWords, RoundAmountUsesPowersOfAHundred) {
+    EXPECT_DOUBLE_EQ(RoundAmount(1.23456789, 3), 1.234568);
+    EXPECT_DOUBLE_EQ(RoundAmount(2.5, 0), 3);
+    EXPECT_DOUBLE_EQ(RoundAmount(-2.5, 0), -2);
+    EXPECT_DOUBLE_EQ(RoundAmount(0.125, 1), 0.13);
+}
+
+TEST(ReportPage, ResourceTotalsStoreNumbers) {
+    clsPage page;
+    EXPECT_TRUE(page.SetTotalRes1("7.25"));
+    EXPECT_EQ(page.TotalRes1(), 7.25);
+    EXPECT_TRUE(page.SetTotalRes5(3));
+    EXPECT_EQ(page.TotalRes5(), 3.0);
+    EXPECT_FALSE(page.SetTotalRes1("seven"));
+    EXPECT_FALSE(page.SetTotalRes1(QVariant()));
+    EXPECT_EQ(page.TotalRes1(), 7.25);
+}
+
+TEST(ReportPage, KeepsTheSectionsItWasMadeWith) {
+    clsSection first;
+    first.SetCurrName("Substructure");
+    clsPage page;
+    page.SetSection1Name(first.CurrName());
+    page.SetRef1("A");
+    page.SetNo(40000);
+    page.SetxlRow(80001); // a long bill passes row 32,767
+    first.SetCurrName("Frame");
+    EXPECT_EQ(page.Section1Name(), "Substructure");
+    EXPECT_EQ(page.Ref1(), "A");
+    EXPECT_EQ(page.No(), 40000);
+    EXPECT_EQ(page.xlRow(), 80001);
+}
+
+} // namespace
