@@ -1,0 +1,131 @@
+#include "platform/excel/ExcelApp.h"
+
+#include "platform/excel/WorkbookReader.h"
+#include "platform/os/Os.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+namespace excel {
+
+namespace {
+QString& Folder() {
+    static QString folder;
+    return folder;
+}
+OpenHandler& Handler() {
+    static OpenHandler handler;
+    return handler;
+}
+// Characters a file name cannot hold become "_".
+QString SafeFileName(QString name) {
+    for (QChar ch : QString("/\\:*?\"<>|"))
+        name.replace(ch, '_');
+    name = name.trimmed();
+    return name.isEmpty() ? QString("Workbook") : name;
+}
+} // namespace
+
+void SetWorkbooksFolder(const QString& folder) {
+    Folder() = folder;
+}
+QString WorkbooksFolder() {
+    return Folder();
+}
+
+OpenHandler SetOpenHandler(OpenHandler handler) {
+    OpenHandler before = Handler();
+    Handler() = std::move(handler);
+    return before;
+}
+
+QString ShowWorkbook(const Workbook& book, const QString& baseName, QString* error) {
+    const QString folder = WorkbooksFolder().isEmpty() ? QDir::tempPath() : WorkbooksFolder();
+    auto fail = [&](const QString& path, const QString& why) {
+        if (error) *error = "The workbook " + path + " could not be saved: " + why;
+        return QString();
+    };
+    if (!QDir().mkpath(folder)) return fail(folder, "the folder cannot be made");
+    QTemporaryFile temp(folder + "/.workbook-XXXXXX.xlsx");
+    if (!temp.open()) return fail(temp.fileTemplate(), temp.errorString());
+    temp.close();
+    QString why;
+    if (!book.SaveAs(temp.fileName(), &why)) return fail(temp.fileName(), why);
+    const QString stem = folder + "/" + SafeFileName(baseName);
+    // QFile::rename never replaces an existing file, so a name taken meanwhile is passed over.
+    for (int n = 1; n < 10000; ++n) {
+        const QString path = n == 1 ? stem + ".xlsx" : QString("%1 (%2).xlsx").arg(stem).arg(n);
+        if (QFileInfo::exists(path)) continue;
+        if (QFile::rename(temp.fileName(), path)) {
+            temp.setAutoRemove(false);
+            const bool opened = Handler() ? Handler()(path) : os::OpenWithDesktop(path);
+            if (!opened) {
+                if (error)
+                    *error =
+                        "The workbook " + path + " was saved but could not be opened: no program opens it";
+                return QString();
+            }
+            return path;
+        }
+    }
+    return fail(stem + ".xlsx", "no free file name");
+}
+
+ExcelApp::~ExcelApp() {
+    Quit();
+}
+
+Workbook* ExcelApp::AddWorkbook() {
+    auto book = std::make_unique<Workbook>();
+    book->AppendSheet("Sheet1");
+    books_.push_back(std::move(book));
+    added_.push_back(books_.back().get());
+    return books_.back().get();
+}
+
+Workbook* ExcelApp::OpenWorkbook(const QString& path) {
+    auto book = excel::OpenWorkbook(path, &lastError_);
+    if (!book) return nullptr;
+    books_.push_back(std::move(book));
+    return books_.back().get();
+}
+
+Workbook* ExcelApp::GetWorkbook(int index) const {
+    return index >= 1 && index <= WorkbookCount() ? books_[index - 1].get() : nullptr;
+}
+
+void ExcelApp::Close(Workbook* book) {
+    std::erase(added_, book);
+    std::erase_if(books_, [&](const auto& b) { return b.get() == book; });
+}
+
+Worksheet* ExcelApp::ActiveSheet() const {
+    Workbook* book = ActiveWorkbook();
+    return book ? book->ActiveSheet() : nullptr;
+}
+
+Range ExcelApp::Selection() const {
+    Worksheet* sheet = ActiveSheet();
+    if (!sheet) throw ExcelError(1004, "There is no active sheet");
+    return Range(sheet, sheet->Selection());
+}
+
+bool ExcelApp::Quit() {
+    bool ok = true;
+    if (visible_) {
+        for (Workbook* book : added_) {
+            QString why;
+            if (ShowWorkbook(*book, reportName_, &why).isEmpty()) {
+                lastError_ = why;
+                ok = false;
+            }
+        }
+    }
+    added_.clear();
+    books_.clear();
+    return ok;
+}
+
+} // namespace excel

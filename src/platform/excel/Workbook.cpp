@@ -1,0 +1,530 @@
+#include "platform/excel/Workbook.h"
+
+#include "platform/print/PrintDocument.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+
+namespace excel {
+
+QString LineName(Line line) {
+    switch (line) {
+    case Line::Thin:
+        return "thin";
+    case Line::Medium:
+        return "medium";
+    case Line::Thick:
+        return "thick";
+    case Line::Double:
+        return "double";
+    case Line::Hair:
+        return "hair";
+    case Line::None:
+        break;
+    }
+    return {};
+}
+
+Line Edge::Kind() const {
+    if (lineStyle == xlLineStyleNone || lineStyle == 0) return Line::None;
+    if (lineStyle == xlDouble) return Line::Double;
+    switch (weight) {
+    case xlMedium:
+        return Line::Medium;
+    case xlThick:
+        return Line::Thick;
+    case xlHairline:
+        return Line::Hair;
+    default:
+        return Line::Thin;
+    }
+}
+
+QString PageSetup::HeaderText() const {
+    return "&L" + leftHeader + "&C" + centerHeader + "&R" + rightHeader;
+}
+QString PageSetup::FooterText() const {
+    return "&L" + leftFooter + "&C" + centerFooter + "&R" + rightFooter;
+}
+
+// ---- values
+
+QVariant CellValueFromText(const QString& text, bool keepText) {
+    if (text.startsWith('\'')) return text.mid(1);
+    if (!keepText) {
+        const QString t = text.trimmed();
+        bool ok = false;
+        const double d = t.toDouble(&ok);
+        if (ok && !t.isEmpty() && std::isfinite(d)) return d;
+    }
+    return text;
+}
+
+QString ValueText(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return value.toDate().toString("dd/MM/yyyy");
+    case QMetaType::QDateTime:
+        return value.toDateTime().date().toString("dd/MM/yyyy");
+    case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return QString::number(value.toDouble(), 'g', 15);
+    case QMetaType::Bool:
+        return value.toBool() ? "TRUE" : "FALSE";
+    default:
+        return value.toString();
+    }
+}
+
+// ---- range
+
+QString Range::Address() const {
+    if (area_.wholeColumns) return ColumnLetters(area_.col1) + ":" + ColumnLetters(area_.col2);
+    if (area_.wholeRows) return QString("%1:%2").arg(area_.row1).arg(area_.row2);
+    const QString a = CellName(area_.row1, area_.col1);
+    if (area_.row1 == area_.row2 && area_.col1 == area_.col2) return a;
+    return a + ":" + CellName(area_.row2, area_.col2);
+}
+
+QVariant Range::Value() const {
+    const Cell* c = sheet_->Find(area_.row1, area_.col1);
+    return c ? c->value : QVariant();
+}
+
+QString Range::Formula() const {
+    const Cell* c = sheet_->Find(area_.row1, area_.col1);
+    if (!c) return {};
+    return c->formula.isEmpty() ? ValueText(c->value) : c->formula;
+}
+
+void Range::SetValue(const QVariant& value) {
+    for (int r = area_.row1; r <= std::min(area_.row2, area_.row1 + 65535); ++r)
+        for (int c = area_.col1; c <= std::min(area_.col2, area_.col1 + 255); ++c) {
+            Cell& cell = sheet_->At(r, c);
+            cell.formula.clear();
+            if (value.typeId() == QMetaType::QString)
+                cell.value = CellValueFromText(value.toString(), cell.format.numberFormat == "@");
+            else if (value.isNull() && value.typeId() != QMetaType::Double)
+                cell.value = QVariant();
+            else
+                cell.value = value;
+        }
+}
+
+void Range::SetFormula(const QString& formula) {
+    if (!formula.startsWith('=')) {
+        SetValue(formula);
+        return;
+    }
+    if (HasR1C1Reference(formula)) {
+        SetFormulaR1C1(formula);
+        return;
+    }
+    for (int r = area_.row1; r <= area_.row2; ++r)
+        for (int c = area_.col1; c <= area_.col2; ++c) {
+            Cell& cell = sheet_->At(r, c);
+            cell.formula = formula;
+            cell.value = QVariant();
+        }
+}
+
+void Range::SetFormulaR1C1(const QString& formula) {
+    if (!formula.startsWith('=')) {
+        SetValue(formula);
+        return;
+    }
+    for (int r = area_.row1; r <= area_.row2; ++r)
+        for (int c = area_.col1; c <= area_.col2; ++c) {
+            Cell& cell = sheet_->At(r, c);
+            cell.formula = R1C1ToA1(formula, r, c);
+            cell.value = QVariant();
+        }
+}
+
+template <class F> void Range::ForEachFormat(F&& change) {
+    if (area_.wholeColumns) {
+        for (int c = area_.col1; c <= area_.col2; ++c) {
+            auto& info = sheet_->ColumnMap()[c];
+            if (!info.format) info.format = CellFormat{};
+            change(*info.format);
+        }
+    }
+    if (area_.wholeRows) {
+        for (int r = area_.row1; r <= area_.row2; ++r) {
+            auto& info = sheet_->RowMap()[r];
+            if (!info.format) info.format = CellFormat{};
+            change(*info.format);
+        }
+    }
+    if (area_.wholeRows || area_.wholeColumns) {
+        // Cells already there take the change too.
+        for (auto& [key, cell] : sheet_->CellMap())
+            if (key.first >= area_.row1 && key.first <= area_.row2 && key.second >= area_.col1 &&
+                key.second <= area_.col2)
+                change(cell.format);
+        return;
+    }
+    for (int r = area_.row1; r <= area_.row2; ++r)
+        for (int c = area_.col1; c <= area_.col2; ++c)
+            change(sheet_->At(r, c).format);
+}
+
+void Range::SetBold(bool on) {
+    ForEachFormat([&](CellFormat& f) { f.bold = on; });
+}
+void Range::SetItalic(bool on) {
+    ForEachFormat([&](CellFormat& f) { f.italic = on; });
+}
+void Range::SetUnderline(bool on) {
+    ForEachFormat([&](CellFormat& f) { f.underline = on; });
+}
+void Range::SetFontName(const QString& name) {
+    ForEachFormat([&](CellFormat& f) { f.fontName = name; });
+}
+void Range::SetFontSize(double points) {
+    ForEachFormat([&](CellFormat& f) { f.fontSize = points; });
+}
+void Range::SetHorizontalAlignment(int xl) {
+    ForEachFormat([&](CellFormat& f) { f.halign = xl; });
+}
+void Range::SetVerticalAlignment(int xl) {
+    ForEachFormat([&](CellFormat& f) { f.valign = xl; });
+}
+void Range::SetWrapText(bool on) {
+    ForEachFormat([&](CellFormat& f) { f.wrap = on; });
+}
+void Range::SetShrinkToFit(bool on) {
+    ForEachFormat([&](CellFormat& f) { f.shrink = on; });
+}
+void Range::SetIndentLevel(int level) {
+    ForEachFormat([&](CellFormat& f) { f.indent = level; });
+}
+void Range::SetOrientation(int degrees) {
+    ForEachFormat([&](CellFormat& f) { f.orientation = degrees; });
+}
+void Range::SetNumberFormat(const QString& format) {
+    ForEachFormat([&](CellFormat& f) { f.numberFormat = format; });
+}
+
+namespace {
+enum Slot { kDiagDown = 0, kDiagUp = 1, kLeft = 2, kTop = 3, kBottom = 4, kRight = 5 };
+} // namespace
+
+// Sets one edge kind on the cells of the range where it applies; the cell on the other side of the edge, when
+// it is there, takes the same edge so that the later setting wins on both.
+void Range::ForEachEdge(int slot, const Edge& edge, bool inside) {
+    const Area& a = area_;
+    const int r2 = std::min(a.row2, a.row1 + 65535), c2 = std::min(a.col2, a.col1 + 255);
+    auto setBoth = [&](int r, int c, int s, int nr, int nc, int ns) {
+        sheet_->At(r, c).format.edges[s] = edge;
+        if (nr >= 1 && nc >= 1 && (inside || sheet_->Find(nr, nc)))
+            sheet_->At(nr, nc).format.edges[ns] = edge;
+    };
+    for (int r = a.row1; r <= r2; ++r)
+        for (int c = a.col1; c <= c2; ++c) {
+            if (slot == kDiagDown || slot == kDiagUp) {
+                sheet_->At(r, c).format.edges[slot] = edge;
+            } else if (inside && slot == kRight) { // inside vertical
+                if (c < c2) setBoth(r, c, kRight, r, c + 1, kLeft);
+            } else if (inside && slot == kBottom) { // inside horizontal
+                if (r < r2) setBoth(r, c, kBottom, r + 1, c, kTop);
+            } else if (slot == kLeft && c == a.col1) {
+                setBoth(r, c, kLeft, r, c - 1, kRight);
+            } else if (slot == kRight && c == c2) {
+                setBoth(r, c, kRight, r, c + 1, kLeft);
+            } else if (slot == kTop && r == a.row1) {
+                setBoth(r, c, kTop, r - 1, c, kBottom);
+            } else if (slot == kBottom && r == r2) {
+                setBoth(r, c, kBottom, r + 1, c, kTop);
+            }
+        }
+}
+
+void Range::SetBorder(int index, int lineStyle, int weight) {
+    if (index < xlDiagonalDown || index > xlInsideHorizontal)
+        throw ExcelError(1004, QString("Borders(%1) is not an edge").arg(index));
+    const Edge edge{lineStyle, weight};
+    if (index == xlInsideVertical)
+        ForEachEdge(kRight, edge, true);
+    else if (index == xlInsideHorizontal)
+        ForEachEdge(kBottom, edge, true);
+    else
+        ForEachEdge(index - xlDiagonalDown, edge, false);
+}
+
+namespace {
+// The edge that Borders(index) names on the first cell it reaches.
+Edge CurrentEdge(const Range& range, int index) {
+    const CellFormat f = range.Format();
+    const int slot = index == xlInsideVertical ? kRight : index == xlInsideHorizontal ? kBottom : index - 5;
+    return f.edges[slot];
+}
+} // namespace
+
+void Range::SetBorderLineStyle(int index, int lineStyle) {
+    Edge e = CurrentEdge(*this, index);
+    SetBorder(index, lineStyle, e.weight);
+}
+
+void Range::SetBorderWeight(int index, int weight) {
+    Edge e = CurrentEdge(*this, index);
+    SetBorder(index, e.lineStyle == xlLineStyleNone ? xlContinuous : e.lineStyle, weight);
+}
+
+void Range::Merge() {
+    if (area_.row1 == area_.row2 && area_.col1 == area_.col2) return;
+    auto& merges = sheet_->Merges();
+    merges.erase(std::remove_if(merges.begin(), merges.end(),
+                                [&](const Area& m) {
+                                    return !(m.row2 < area_.row1 || m.row1 > area_.row2 ||
+                                             m.col2 < area_.col1 || m.col1 > area_.col2);
+                                }),
+                 merges.end());
+    merges.push_back(area_);
+}
+
+void Range::SetColumnWidth(double width) {
+    for (int c = area_.col1; c <= area_.col2; ++c)
+        sheet_->ColumnMap()[c].width = width;
+}
+
+void Range::SetRowHeight(double points) {
+    if (points < 0 || points > 409)
+        throw ExcelError(1004, QString("A row height of %1 is outside 0 to 409 points").arg(points));
+    for (int r = area_.row1; r <= std::min(area_.row2, area_.row1 + 65535); ++r)
+        sheet_->RowMap()[r].height = points;
+}
+
+double Range::RowHeight() const {
+    return sheet_->RowHeightAt(area_.row1);
+}
+double Range::ColumnWidth() const {
+    return sheet_->ColumnWidthAt(area_.col1);
+}
+
+void Range::Select() {
+    sheet_->SetSelection(area_);
+    sheet_->Activate();
+}
+
+CellFormat Range::Format() const {
+    if (const Cell* c = sheet_->Find(area_.row1, area_.col1)) return c->format;
+    auto r = sheet_->RowMap().find(area_.row1);
+    if (r != sheet_->RowMap().end() && r->second.format) return *r->second.format;
+    auto c = sheet_->ColumnMap().find(area_.col1);
+    if (c != sheet_->ColumnMap().end() && c->second.format) return *c->second.format;
+    return {};
+}
+
+// ---- worksheet
+
+void Worksheet::SetName(const QString& name) {
+    if (name.isEmpty()) throw ExcelError(1004, "A sheet name cannot be empty");
+    if (name.size() > 31)
+        throw ExcelError(1004, "The sheet name \"" + name + "\" is longer than 31 characters");
+    for (QChar ch : QString(":\\/?*[]"))
+        if (name.contains(ch))
+            throw ExcelError(1004, "The sheet name \"" + name + "\" holds the character " + ch);
+    if (name.startsWith('\'') || name.endsWith('\''))
+        throw ExcelError(1004, "The sheet name \"" + name + "\" starts or ends with an apostrophe");
+    if (book_ && book_->NameTaken(name, this))
+        throw ExcelError(1004, "The sheet name \"" + name + "\" is taken by another sheet");
+    name_ = name;
+}
+
+static void CheckRow(int row) {
+    if (row < 1 || row > kMaxRows)
+        throw ExcelError(1004, QString("Row %1 is outside 1 to %2").arg(row).arg(kMaxRows));
+}
+static void CheckColumn(int column) {
+    if (column < 1 || column > kMaxColumns)
+        throw ExcelError(1004, QString("Column %1 is outside 1 to %2").arg(column).arg(kMaxColumns));
+}
+
+Range Worksheet::Cells(int row, int column) {
+    CheckRow(row);
+    CheckColumn(column);
+    return Range(this, {row, column, row, column});
+}
+
+Range Worksheet::GetRange(const QString& address) {
+    const Area a = ParseArea(address);
+    if (!a.IsValid()) throw ExcelError(1004, "\"" + address + "\" is not a cell address");
+    return Range(this, a);
+}
+
+Range Worksheet::GetRange(int row1, int col1, int row2, int col2) {
+    CheckRow(row1);
+    CheckRow(row2);
+    CheckColumn(col1);
+    CheckColumn(col2);
+    return Range(this,
+                 {std::min(row1, row2), std::min(col1, col2), std::max(row1, row2), std::max(col1, col2)});
+}
+
+Range Worksheet::Rows(int row) {
+    CheckRow(row);
+    Area a{row, 1, row, kMaxColumns};
+    a.wholeRows = true;
+    return Range(this, a);
+}
+
+Range Worksheet::Columns(int column) {
+    CheckColumn(column);
+    Area a{1, column, kMaxRows, column};
+    a.wholeColumns = true;
+    return Range(this, a);
+}
+
+void Worksheet::MoveAfterLast() {
+    book_->MoveAfterLast(this);
+}
+void Worksheet::Delete() {
+    book_->Delete(this);
+}
+void Worksheet::Activate() {
+    book_->SetActiveSheet(this);
+}
+
+const Cell* Worksheet::Find(int row, int column) const {
+    auto it = cells_.find({row, column});
+    return it == cells_.end() ? nullptr : &it->second;
+}
+
+Cell& Worksheet::At(int row, int column) {
+    CheckRow(row);
+    CheckColumn(column);
+    auto it = cells_.find({row, column});
+    if (it != cells_.end()) return it->second;
+    Cell cell;
+    auto r = rows_.find(row);
+    auto c = columns_.find(column);
+    if (r != rows_.end() && r->second.format)
+        cell.format = *r->second.format;
+    else if (c != columns_.end() && c->second.format)
+        cell.format = *c->second.format;
+    return cells_.emplace(std::pair{row, column}, cell).first->second;
+}
+
+void Worksheet::CheckPageSetup() const {
+    const QString sections[] = {setup_.leftHeader, setup_.centerHeader, setup_.rightHeader,
+                                setup_.leftFooter, setup_.centerFooter, setup_.rightFooter};
+    for (const QString& s : sections)
+        if (s.size() > 255)
+            throw ExcelError(1004, "A header or footer section is longer than 255 characters");
+}
+
+void Worksheet::AddPageBreakBefore(int row) {
+    CheckRow(row);
+    if (row < 2) return;
+    auto at = std::lower_bound(breaks_.begin(), breaks_.end(), row - 1);
+    if (at == breaks_.end() || *at != row - 1) breaks_.insert(at, row - 1);
+}
+
+Worksheet::Used Worksheet::UsedRange() const {
+    Used u;
+    int r1 = 0, r2 = 0, c1 = 0, c2 = 0;
+    for (const auto& [key, cell] : cells_) {
+        if (!r1 || key.first < r1) r1 = key.first;
+        r2 = std::max(r2, key.first);
+        if (!c1 || key.second < c1) c1 = key.second;
+        c2 = std::max(c2, key.second);
+    }
+    if (!r1) return u;
+    return {r1, r2 - r1 + 1, c1, c2 - c1 + 1};
+}
+
+QString Worksheet::Text(int row, int column) const {
+    const Cell* c = Find(row, column);
+    return c ? ValueText(c->value) : QString();
+}
+
+double Worksheet::ColumnWidthAt(int column) const {
+    auto it = columns_.find(column);
+    return it != columns_.end() && it->second.width ? *it->second.width : 8.43;
+}
+
+double Worksheet::RowHeightAt(int row) const {
+    auto it = rows_.find(row);
+    if (it != rows_.end() && it->second.height) return *it->second.height;
+    return EstimateRowHeight(*this, row);
+}
+
+double EstimateRowHeight(const Worksheet& sheet, int row) {
+    constexpr double kMinimum = 15;
+    double best = kMinimum;
+    for (auto it = sheet.CellMap().lower_bound({row, 0});
+         it != sheet.CellMap().end() && it->first.first == row; ++it) {
+        const Cell& cell = it->second;
+        if (cell.value.typeId() != QMetaType::QString) continue;
+        const print::PrintFont font{cell.format.fontName, cell.format.fontSize, 0, 0};
+        // A character of the default font is about 7 pixels at 96 dpi; a column's width is in characters.
+        double widthCm = sheet.ColumnWidthAt(it->first.second) * 7.0 / 96.0 * 2.54;
+        for (const Area& m : sheet.Merges())
+            if (m.row1 == row && m.col1 == it->first.second)
+                for (int c = m.col1 + 1; c <= m.col2; ++c)
+                    widthCm += sheet.ColumnWidthAt(c) * 7.0 / 96.0 * 2.54;
+        const int lines = cell.format.wrap
+                              ? int(print::WrapLines(cell.value.toString(), font, widthCm).size())
+                              : int(cell.value.toString().count('\n') + 1);
+        const double lineHeight = cell.format.fontSize * 1.28;
+        best = std::max(best, lines * lineHeight);
+    }
+    return std::round(best * 4) / 4;
+}
+
+// ---- workbook
+
+Worksheet* Workbook::Sheet(int index) const {
+    return index >= 1 && index <= Count() ? sheets_[index - 1].get() : nullptr;
+}
+
+Worksheet* Workbook::Sheet(const QString& name) const {
+    for (const auto& s : sheets_)
+        if (s->Name().compare(name, Qt::CaseInsensitive) == 0) return s.get();
+    return nullptr;
+}
+
+bool Workbook::NameTaken(const QString& name, const Worksheet* except) const {
+    const Worksheet* s = Sheet(name);
+    return s && s != except;
+}
+
+Worksheet* Workbook::AddSheet() {
+    int n = Count() + 1;
+    while (Sheet(QString("Sheet%1").arg(n)))
+        ++n;
+    auto sheet = std::make_unique<Worksheet>(this, QString("Sheet%1").arg(n));
+    Worksheet* raw = sheet.get();
+    auto at = std::find_if(sheets_.begin(), sheets_.end(), [&](const auto& s) { return s.get() == active_; });
+    sheets_.insert(at, std::move(sheet));
+    active_ = raw;
+    return raw;
+}
+
+Worksheet* Workbook::AppendSheet(const QString& name) {
+    sheets_.push_back(std::make_unique<Worksheet>(this, name));
+    if (!active_) active_ = sheets_.back().get();
+    return sheets_.back().get();
+}
+
+void Workbook::MoveAfterLast(Worksheet* sheet) {
+    auto it = std::find_if(sheets_.begin(), sheets_.end(), [&](const auto& s) { return s.get() == sheet; });
+    if (it == sheets_.end()) return;
+    auto held = std::move(*it);
+    sheets_.erase(it);
+    sheets_.push_back(std::move(held));
+}
+
+void Workbook::Delete(Worksheet* sheet) {
+    if (Count() <= 1) throw ExcelError(1004, "A workbook must keep at least one sheet");
+    auto it = std::find_if(sheets_.begin(), sheets_.end(), [&](const auto& s) { return s.get() == sheet; });
+    if (it == sheets_.end()) return;
+    const bool wasActive = active_ == sheet;
+    sheets_.erase(it);
+    if (wasActive) active_ = sheets_.front().get();
+}
+
+} // namespace excel

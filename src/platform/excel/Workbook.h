@@ -1,0 +1,287 @@
+#pragma once
+// The workbook object model that the reports drive: an application holding workbooks, their sheets, cells and
+// ranges with values, formulas and formats, page set-up and page breaks. Kept in memory; written as .xlsx by
+// Workbook::SaveAs and read back by OpenWorkbook (WorkbookReader.h). Numbers of alignment, border and
+// orientation settings are the spreadsheet's own enumeration values (xl… below).
+
+#include "platform/excel/Address.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+#include <array>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace excel {
+
+// The spreadsheet's enumeration values.
+enum : int {
+    xlGeneral = 1,
+    xlLeft = -4131,
+    xlCenter = -4108,
+    xlRight = -4152,
+    xlTop = -4160,
+    xlBottom = -4107,
+    xlContinuous = 1,
+    xlDouble = -4119,
+    xlLineStyleNone = -4142,
+    xlThin = 2,
+    xlMedium = -4138,
+    xlThick = 4,
+    xlHairline = 1,
+    xlDiagonalDown = 5,
+    xlDiagonalUp = 6,
+    xlEdgeLeft = 7,
+    xlEdgeTop = 8,
+    xlEdgeBottom = 9,
+    xlEdgeRight = 10,
+    xlInsideVertical = 11,
+    xlInsideHorizontal = 12,
+    xlPortrait = 1,
+    xlLandscape = 2,
+    xlAutomatic = -4105,
+};
+
+// A failure of a call, with the spreadsheet's error number (1004 for a refused value) and its reason.
+class ExcelError : public std::runtime_error {
+public:
+    ExcelError(int number, const QString& reason)
+        : std::runtime_error(reason.toStdString()), number_(number), reason_(reason) {}
+    int Number() const { return number_; }
+    QString Reason() const { return reason_; }
+
+private:
+    int number_;
+    QString reason_;
+};
+
+// The drawn kind of an edge, as written to the file.
+enum class Line { None, Thin, Medium, Thick, Double, Hair };
+QString LineName(Line line); // "thin", "medium", "thick", "double", "hair"; empty for None
+
+struct Edge {
+    int lineStyle = xlLineStyleNone;
+    int weight = xlThin;
+    Line Kind() const;
+    bool operator==(const Edge&) const = default;
+};
+
+// Edge slots of a cell: diagonal down, diagonal up, left, top, bottom, right (Borders 5 to 10).
+constexpr int kEdgeSlots = 6;
+
+struct CellFormat {
+    QString fontName = "Arial";
+    double fontSize = 10;
+    bool bold = false, italic = false, underline = false;
+    bool wrap = false, shrink = false;
+    int halign = xlGeneral;
+    int valign = xlBottom;
+    int indent = 0;
+    int orientation = 0;
+    QString numberFormat = "General";
+    std::array<Edge, kEdgeSlots> edges{};
+    // The kind of Borders(index), 5 to 10.
+    Line EdgeKind(int index) const { return edges[index - xlDiagonalDown].Kind(); }
+    bool operator==(const CellFormat&) const = default;
+};
+
+struct Cell {
+    QVariant value;  // double, QString, QDate or QDateTime; invalid when empty
+    QString formula; // A1, with "="; empty when the cell holds a value
+    CellFormat format;
+    bool HasContent() const { return value.isValid() || !formula.isEmpty(); }
+};
+
+struct PageSetup {
+    int orientation = xlPortrait;
+    int paperSize = 9;
+    // Margins in points.
+    double leftMargin = 0.7 * 72, rightMargin = 0.7 * 72, topMargin = 0.75 * 72, bottomMargin = 0.75 * 72;
+    double headerMargin = 0.3 * 72, footerMargin = 0.3 * 72;
+    QString leftHeader, centerHeader, rightHeader, leftFooter, centerFooter, rightFooter;
+    QString printTitleRows; // "$1:$3"
+    int zoom = 100;
+    int fitToPagesWide = 0, fitToPagesTall = 0;
+    // "&L…&C…&R…" of the header or footer.
+    QString HeaderText() const;
+    QString FooterText() const;
+};
+
+class Worksheet;
+class Workbook;
+
+// A rectangle of one sheet's cells. Setting a property sets it on every cell of the rectangle; on whole rows
+// or columns it also reaches the cells written there later.
+class Range {
+public:
+    Range(Worksheet* sheet, const Area& area) : sheet_(sheet), area_(area) {}
+    const Area& GetArea() const { return area_; }
+    Worksheet* Sheet() const { return sheet_; }
+    int Row() const { return area_.row1; }
+    int Column() const { return area_.col1; }
+    QString Address() const;
+
+    // The first cell's value; empty QVariant for an empty cell.
+    QVariant Value() const;
+    // A text starting "'" is text (the mark is not shown); a text starting "=" stays text; a text that is
+    // wholly a number becomes a number unless the cell's format is "@".
+    void SetValue(const QVariant& value);
+    // "=" + A1 formula; an R<n>C<n> reference is read as R1C1. A text without "=" is a value.
+    void SetFormula(const QString& formula);
+    // "=" + R1C1 formula, turned into A1 for each cell.
+    void SetFormulaR1C1(const QString& formula);
+    QString Formula() const;
+
+    void SetBold(bool on);
+    void SetItalic(bool on);
+    void SetUnderline(bool on);
+    void SetFontName(const QString& name);
+    void SetFontSize(double points);
+    void SetHorizontalAlignment(int xl);
+    void SetVerticalAlignment(int xl);
+    void SetWrapText(bool on);
+    void SetShrinkToFit(bool on);
+    void SetIndentLevel(int level);
+    void SetOrientation(int degrees);
+    void SetNumberFormat(const QString& format);
+    // Borders(index) 5 to 12; inside lines are laid on the edges between the range's cells. An edge that two
+    // cells share takes the later setting on both.
+    void SetBorder(int index, int lineStyle, int weight = xlThin);
+    void SetBorderLineStyle(int index, int lineStyle);
+    void SetBorderWeight(int index, int weight);
+    void Merge();
+    // Width in characters of the default font; height in points.
+    void SetColumnWidth(double width);
+    void SetRowHeight(double points);
+    // The first row's height: set, else estimated from the wrapped texts of its cells.
+    double RowHeight() const;
+    double ColumnWidth() const;
+    // Makes this range the sheet's selection and the sheet active.
+    void Select();
+    // The first cell's format (the default when it has none).
+    CellFormat Format() const;
+
+private:
+    template <class F> void ForEachFormat(F&& change);
+    void ForEachEdge(int slot, const Edge& edge, bool inside);
+    Worksheet* sheet_;
+    Area area_;
+};
+
+struct RowInfo {
+    std::optional<double> height;
+    std::optional<CellFormat> format;
+};
+struct ColumnInfo {
+    std::optional<double> width;
+    std::optional<CellFormat> format;
+};
+
+class Worksheet {
+public:
+    Worksheet(Workbook* book, const QString& name) : book_(book), name_(name) {}
+    QString Name() const { return name_; }
+    // Refused with 1004 and a reason: empty, over 31 characters, holding : \ / ? * [ ], or taken.
+    void SetName(const QString& name);
+    Workbook* Parent() const { return book_; }
+
+    Range Cells(int row, int column);
+    Range GetRange(const QString& address);
+    Range GetRange(int row1, int col1, int row2, int col2);
+    Range Rows(int row);
+    Range Columns(int column);
+    // Places the sheet after the last sheet of its workbook.
+    void MoveAfterLast();
+    void Delete();
+    void Activate();
+
+    // The cell at (row, column) when it was written or formatted; nullptr otherwise.
+    const Cell* Find(int row, int column) const;
+    Cell& At(int row, int column); // made when missing, with its row's or column's format
+    const std::map<std::pair<int, int>, Cell>& CellMap() const { return cells_; }
+    std::map<std::pair<int, int>, Cell>& CellMap() { return cells_; }
+    std::map<int, RowInfo>& RowMap() { return rows_; }
+    std::map<int, ColumnInfo>& ColumnMap() { return columns_; }
+    const std::map<int, RowInfo>& RowMap() const { return rows_; }
+    const std::map<int, ColumnInfo>& ColumnMap() const { return columns_; }
+    std::vector<Area>& Merges() { return merges_; }
+    const std::vector<Area>& Merges() const { return merges_; }
+    PageSetup& GetPageSetup() { return setup_; }
+    const PageSetup& GetPageSetup() const { return setup_; }
+    // Header and footer sections over 255 characters are refused with 1004.
+    void CheckPageSetup() const;
+    // HPageBreaks.Add(Before:=row): a break below row - 1.
+    void AddPageBreakBefore(int row);
+    std::vector<int>& PageBreaks() { return breaks_; } // rows that a break follows, in order
+    const std::vector<int>& PageBreaks() const { return breaks_; }
+    Area Selection() const { return selection_; }
+    void SetSelection(const Area& a) { selection_ = a; }
+
+    // The used rectangle (first row, row count, first column, column count); zero counts when empty.
+    struct Used {
+        int firstRow = 1, rowCount = 0, firstColumn = 1, columnCount = 0;
+    };
+    Used UsedRange() const;
+    // The shown text of a cell's value (numbers shortest with ".", dates in short date form, a formula's
+    // cached value); empty for an empty cell.
+    QString Text(int row, int column) const;
+    double ColumnWidthAt(int column) const;
+    double RowHeightAt(int row) const;
+
+private:
+    Workbook* book_;
+    QString name_;
+    std::map<std::pair<int, int>, Cell> cells_; // (row, column)
+    std::map<int, RowInfo> rows_;
+    std::map<int, ColumnInfo> columns_;
+    std::vector<Area> merges_;
+    std::vector<int> breaks_;
+    PageSetup setup_;
+    Area selection_{1, 1, 1, 1};
+};
+
+class Workbook {
+public:
+    Workbook() = default;
+    int Count() const { return int(sheets_.size()); }
+    // 1-based; nullptr outside 1..Count.
+    Worksheet* Sheet(int index) const;
+    Worksheet* Sheet(const QString& name) const;
+    // Adds a sheet with the next free "SheetN" name before the active sheet (as Sheets.Add does).
+    Worksheet* AddSheet();
+    // Adds a sheet at the end with the given name (the reader's path).
+    Worksheet* AppendSheet(const QString& name);
+    void MoveAfterLast(Worksheet* sheet);
+    // The last sheet cannot be deleted (1004).
+    void Delete(Worksheet* sheet);
+    Worksheet* ActiveSheet() const { return active_; }
+    void SetActiveSheet(Worksheet* sheet) { active_ = sheet; }
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool on) { readOnly_ = on; }
+    QString Path() const { return path_; }
+    void SetPath(const QString& path) { path_ = path; }
+    bool NameTaken(const QString& name, const Worksheet* except) const;
+
+    // Writes the workbook as .xlsx; false with the reason when it cannot be written.
+    bool SaveAs(const QString& path, QString* error) const;
+
+private:
+    std::vector<std::unique_ptr<Worksheet>> sheets_;
+    Worksheet* active_ = nullptr;
+    bool readOnly_ = false;
+    QString path_;
+};
+
+// The value a text becomes in a cell: a number when the text is wholly one (unless text is kept), a text
+// without its leading "'", else the text.
+QVariant CellValueFromText(const QString& text, bool keepText);
+// Numbers shortest with "."; dates in short date form.
+QString ValueText(const QVariant& value);
+// The estimated height in points of a row whose cells hold wrapped texts: lines × line height, at least 15.
+double EstimateRowHeight(const Worksheet& sheet, int row);
+
+} // namespace excel

@@ -1,0 +1,459 @@
+#include "platform/excel/WorkbookReader.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <cmath>
+#include <freexl.h>
+#include <pugixml.hpp>
+#include <zip.h>
+
+namespace excel {
+namespace {
+
+class ReadError : public std::runtime_error {
+public:
+    explicit ReadError(const QString& why) : std::runtime_error(why.toStdString()) {}
+};
+
+// ---- .xlsx
+
+class ZipFile {
+public:
+    explicit ZipFile(const QString& path) {
+        int code = 0;
+        zip_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+        if (!zip_) {
+            zip_error_t e;
+            zip_error_init_with_code(&e, code);
+            const QString why = QString::fromUtf8(zip_error_strerror(&e));
+            zip_error_fini(&e);
+            throw ReadError("it is not a readable workbook (" + why + ")");
+        }
+    }
+    ~ZipFile() {
+        if (zip_) zip_discard(zip_);
+    }
+    ZipFile(const ZipFile&) = delete;
+    ZipFile& operator=(const ZipFile&) = delete;
+
+    bool Has(const QString& name) const { return zip_name_locate(zip_, name.toUtf8().constData(), 0) >= 0; }
+
+    QByteArray Read(const QString& name) const {
+        zip_stat_t st;
+        if (zip_stat(zip_, name.toUtf8().constData(), 0, &st) != 0)
+            throw ReadError("its part " + name + " is missing");
+        constexpr zip_uint64_t kLimit = 512ull * 1024 * 1024;
+        if (!(st.valid & ZIP_STAT_SIZE) || st.size > kLimit)
+            throw ReadError("its part " + name + " is too large");
+        zip_file_t* f = zip_fopen(zip_, name.toUtf8().constData(), 0);
+        if (!f) throw ReadError("its part " + name + " cannot be opened");
+        QByteArray data(qsizetype(st.size), '\0');
+        const zip_int64_t got = st.size ? zip_fread(f, data.data(), st.size) : 0;
+        zip_fclose(f);
+        if (got < 0 || zip_uint64_t(got) != st.size) throw ReadError("its part " + name + " is damaged");
+        return data;
+    }
+
+private:
+    zip_t* zip_ = nullptr;
+};
+
+pugi::xml_document ParseXml(const ZipFile& zip, const QString& name) {
+    pugi::xml_document doc;
+    const QByteArray data = zip.Read(name);
+    const auto result = doc.load_buffer(data.constData(), size_t(data.size()));
+    if (!result)
+        throw ReadError("its part " + name + " is not well-formed XML (" + QString(result.description()) +
+                        ")");
+    return doc;
+}
+
+QString Str(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+// The text of a string item: plain <t> or the runs' <t>s.
+QString ItemText(const pugi::xml_node& si) {
+    if (auto t = si.child("t")) return Str(t.text().get());
+    QString s;
+    for (auto r : si.children("r"))
+        s += Str(r.child("t").text().get());
+    return s;
+}
+
+QString ResolveTarget(const QString& base, const QString& target) {
+    if (target.startsWith('/')) return target.mid(1);
+    QString path = base + target;
+    QStringList parts;
+    for (const QString& p : path.split('/')) {
+        if (p == "..") {
+            if (!parts.isEmpty()) parts.removeLast();
+        } else if (!p.isEmpty() && p != ".") {
+            parts << p;
+        }
+    }
+    return parts.join('/');
+}
+
+bool IsDateFormat(int id, const QString& code) {
+    if ((id >= 14 && id <= 22) || (id >= 45 && id <= 47)) return true;
+    if (code.isEmpty()) return false;
+    QString c = code;
+    c.remove(QRegularExpression("\\[[^\\]]*\\]|\"[^\"]*\"|\\\\."));
+    return c.contains(QRegularExpression("[dDyY]")) ||
+           c.contains(QRegularExpression("[hH].*[mM]|[mM].*[sS]"));
+}
+
+QString BuiltInFormat(int id) {
+    switch (id) {
+    case 0:
+        return "General";
+    case 1:
+        return "0";
+    case 2:
+        return "0.00";
+    case 3:
+        return "#,##0";
+    case 4:
+        return "#,##0.00";
+    case 9:
+        return "0%";
+    case 10:
+        return "0.00%";
+    case 14:
+        return "dd/mm/yyyy";
+    case 49:
+        return "@";
+    default:
+        return QString("General");
+    }
+}
+
+Line LineFromName(const QString& s) {
+    if (s == "thin") return Line::Thin;
+    if (s == "medium" || s == "mediumDashed" || s == "mediumDashDot") return Line::Medium;
+    if (s == "thick") return Line::Thick;
+    if (s == "double") return Line::Double;
+    if (s == "hair" || s == "dotted" || s == "dashed") return Line::Hair;
+    return Line::None;
+}
+
+Edge EdgeOf(Line line) {
+    switch (line) {
+    case Line::Thin:
+        return {xlContinuous, xlThin};
+    case Line::Medium:
+        return {xlContinuous, xlMedium};
+    case Line::Thick:
+        return {xlContinuous, xlThick};
+    case Line::Double:
+        return {xlDouble, xlThick};
+    case Line::Hair:
+        return {xlContinuous, xlHairline};
+    case Line::None:
+        break;
+    }
+    return {};
+}
+
+struct Styles {
+    std::vector<CellFormat> xfs;
+    std::vector<bool> isDate;
+};
+
+Styles ReadStyles(const ZipFile& zip, const QString& name) {
+    Styles st;
+    if (name.isEmpty() || !zip.Has(name)) return st;
+    const auto doc = ParseXml(zip, name);
+    const auto root = doc.child("styleSheet");
+    std::map<int, QString> numFmts;
+    for (auto n : root.child("numFmts").children("numFmt"))
+        numFmts[n.attribute("numFmtId").as_int()] = Str(n.attribute("formatCode").value());
+    std::vector<CellFormat> fonts;
+    for (auto f : root.child("fonts").children("font")) {
+        CellFormat cf;
+        if (auto n = f.child("name")) cf.fontName = Str(n.attribute("val").value());
+        if (auto s = f.child("sz")) cf.fontSize = s.attribute("val").as_double(10);
+        cf.bold = f.child("b") && f.child("b").attribute("val").as_bool(true);
+        cf.italic = f.child("i") && f.child("i").attribute("val").as_bool(true);
+        cf.underline = f.child("u") && Str(f.child("u").attribute("val").value()) != "none";
+        fonts.push_back(cf);
+    }
+    std::vector<std::array<Edge, kEdgeSlots>> borders;
+    for (auto b : root.child("borders").children("border")) {
+        std::array<Edge, kEdgeSlots> e{};
+        const Line diag = LineFromName(Str(b.child("diagonal").attribute("style").value()));
+        if (b.attribute("diagonalDown").as_bool()) e[0] = EdgeOf(diag);
+        if (b.attribute("diagonalUp").as_bool()) e[1] = EdgeOf(diag);
+        e[2] = EdgeOf(LineFromName(Str(b.child("left").attribute("style").value())));
+        e[3] = EdgeOf(LineFromName(Str(b.child("top").attribute("style").value())));
+        e[4] = EdgeOf(LineFromName(Str(b.child("bottom").attribute("style").value())));
+        e[5] = EdgeOf(LineFromName(Str(b.child("right").attribute("style").value())));
+        borders.push_back(e);
+    }
+    for (auto xf : root.child("cellXfs").children("xf")) {
+        CellFormat cf;
+        const size_t font = xf.attribute("fontId").as_uint();
+        if (font < fonts.size()) cf = fonts[font];
+        const size_t border = xf.attribute("borderId").as_uint();
+        if (border < borders.size()) cf.edges = borders[border];
+        const int numId = xf.attribute("numFmtId").as_int();
+        cf.numberFormat = numFmts.count(numId) ? numFmts[numId] : BuiltInFormat(numId);
+        if (auto a = xf.child("alignment")) {
+            const QString h = Str(a.attribute("horizontal").value());
+            cf.halign = h == "left" ? xlLeft : h == "center" ? xlCenter : h == "right" ? xlRight : xlGeneral;
+            const QString v = Str(a.attribute("vertical").value());
+            cf.valign = v == "top" ? xlTop : v == "center" ? xlCenter : xlBottom;
+            cf.wrap = a.attribute("wrapText").as_bool();
+            cf.shrink = a.attribute("shrinkToFit").as_bool();
+            cf.indent = a.attribute("indent").as_int();
+            cf.orientation = a.attribute("textRotation").as_int();
+        }
+        st.xfs.push_back(cf);
+        st.isDate.push_back(IsDateFormat(numId, numFmts.count(numId) ? numFmts[numId] : QString()));
+    }
+    return st;
+}
+
+QDate SerialDate(double serial) {
+    // Serial 1 is 1900-01-01 with the fictitious 1900-02-29 counted, so 60 and later are one day high.
+    const QDate base(1899, 12, 30);
+    const qint64 days = qint64(std::floor(serial));
+    if (days < 1 || days > 2958465) return {};
+    return days < 60 ? base.addDays(days + 1) : base.addDays(days);
+}
+
+// The file keeps a width with the cell's padding (5 pixels at 7 pixels a character); the sheet shows it
+// without, to 2 decimals.
+double StoredWidthToCharacters(double stored) {
+    const double pixels = std::round(stored * 7);
+    const double chars = pixels > 12 ? (pixels - 5) / 7 : pixels / 12;
+    return std::round(chars * 100) / 100;
+}
+
+// "B12" → (12, 2); (0, 0) when not a cell.
+std::pair<int, int> CellRef(const QString& ref) {
+    const Area a = ParseArea(ref);
+    if (!a.IsValid() || a.wholeRows || a.wholeColumns) return {0, 0};
+    return {a.row1, a.col1};
+}
+
+void ReadSheetXml(const pugi::xml_document& doc, Worksheet& sheet, const QStringList& shared,
+                  const Styles& st) {
+    const auto ws = doc.child("worksheet");
+    if (!ws) throw ReadError("a sheet part has no worksheet");
+    for (auto col : ws.child("cols").children("col")) {
+        const int from = col.attribute("min").as_int(),
+                  to = std::min(col.attribute("max").as_int(), from + 255);
+        for (int c = std::max(from, 1); c <= to && c <= kMaxColumns; ++c)
+            if (col.attribute("width"))
+                sheet.ColumnMap()[c].width = StoredWidthToCharacters(col.attribute("width").as_double());
+    }
+    int nextRow = 0;
+    for (auto row : ws.child("sheetData").children("row")) {
+        const int r = row.attribute("r") ? row.attribute("r").as_int() : nextRow + 1;
+        if (r < 1 || r > kMaxRows)
+            throw ReadError(QString("it holds a row numbered %1").arg(row.attribute("r").value()));
+        nextRow = r;
+        if (row.attribute("customHeight").as_bool() && row.attribute("ht"))
+            sheet.RowMap()[r].height = row.attribute("ht").as_double();
+        int nextCol = 0;
+        for (auto c : row.children("c")) {
+            auto [cr, cc] =
+                c.attribute("r") ? CellRef(Str(c.attribute("r").value())) : std::pair{r, nextCol + 1};
+            if (cr < 1) throw ReadError("it holds a cell named \"" + Str(c.attribute("r").value()) + "\"");
+            nextCol = cc;
+            Cell& cell = sheet.At(cr, cc);
+            const size_t s = c.attribute("s").as_uint();
+            const bool isDate = s < st.isDate.size() && st.isDate[s];
+            if (s < st.xfs.size()) cell.format = st.xfs[s];
+            const QString type = Str(c.attribute("t").value());
+            if (auto f = c.child("f"); f && f.text()) cell.formula = "=" + Str(f.text().get());
+            const QString v = Str(c.child("v").text().get());
+            if (type == "s") {
+                const int i = v.toInt();
+                if (i >= 0 && i < shared.size()) cell.value = shared[i];
+            } else if (type == "inlineStr") {
+                cell.value = ItemText(c.child("is"));
+            } else if (type == "str" || type == "e") {
+                cell.value = v;
+            } else if (type == "b") {
+                cell.value = v == "1";
+            } else if (!v.isEmpty()) {
+                bool ok = false;
+                const double d = v.toDouble(&ok);
+                const QDate date = isDate && ok ? SerialDate(d) : QDate();
+                cell.value = date.isValid() ? QVariant(date) : ok ? QVariant(d) : QVariant(v);
+            }
+        }
+    }
+    for (auto m : ws.child("mergeCells").children("mergeCell")) {
+        const Area a = ParseArea(Str(m.attribute("ref").value()));
+        if (a.IsValid()) sheet.Merges().push_back(a);
+    }
+    for (auto b : ws.child("rowBreaks").children("brk"))
+        if (b.attribute("id").as_int() > 0) sheet.PageBreaks().push_back(b.attribute("id").as_int());
+    PageSetup& setup = sheet.GetPageSetup();
+    if (auto ps = ws.child("pageSetup")) {
+        setup.orientation =
+            Str(ps.attribute("orientation").value()) == "landscape" ? xlLandscape : xlPortrait;
+        setup.paperSize = ps.attribute("paperSize").as_int(9);
+    }
+    if (auto pm = ws.child("pageMargins")) {
+        setup.leftMargin = pm.attribute("left").as_double() * 72;
+        setup.rightMargin = pm.attribute("right").as_double() * 72;
+        setup.topMargin = pm.attribute("top").as_double() * 72;
+        setup.bottomMargin = pm.attribute("bottom").as_double() * 72;
+        setup.headerMargin = pm.attribute("header").as_double() * 72;
+        setup.footerMargin = pm.attribute("footer").as_double() * 72;
+    }
+    auto split = [](const QString& text, QString& l, QString& c, QString& r) {
+        static const QRegularExpression re("&([LCR])");
+        QString* target = &c;
+        int from = 0;
+        auto it = re.globalMatch(text);
+        while (it.hasNext()) {
+            const auto m = it.next();
+            *target += text.mid(from, m.capturedStart() - from);
+            target = m.captured(1) == "L" ? &l : m.captured(1) == "C" ? &c : &r;
+            from = int(m.capturedEnd());
+        }
+        *target += text.mid(from);
+    };
+    if (auto hf = ws.child("headerFooter")) {
+        split(Str(hf.child("oddHeader").text().get()), setup.leftHeader, setup.centerHeader,
+              setup.rightHeader);
+        split(Str(hf.child("oddFooter").text().get()), setup.leftFooter, setup.centerFooter,
+              setup.rightFooter);
+    }
+}
+
+std::unique_ptr<Workbook> ReadXlsx(const QString& path) {
+    ZipFile zip(path);
+    const auto book = ParseXml(zip, "xl/workbook.xml");
+    std::map<QString, QString> targets;
+    QString stylesPart, sharedPart;
+    if (zip.Has("xl/_rels/workbook.xml.rels")) {
+        const auto rels = ParseXml(zip, "xl/_rels/workbook.xml.rels");
+        for (auto r : rels.child("Relationships").children("Relationship")) {
+            const QString target = ResolveTarget("xl/", Str(r.attribute("Target").value()));
+            const QString type = Str(r.attribute("Type").value());
+            targets[Str(r.attribute("Id").value())] = target;
+            if (type.endsWith("/styles"))
+                stylesPart = target;
+            else if (type.endsWith("/sharedStrings"))
+                sharedPart = target;
+        }
+    }
+    QStringList shared;
+    if (!sharedPart.isEmpty() && zip.Has(sharedPart)) {
+        const auto sst = ParseXml(zip, sharedPart);
+        for (auto si : sst.child("sst").children("si"))
+            shared << ItemText(si);
+    }
+    const Styles styles = ReadStyles(zip, stylesPart);
+    auto result = std::make_unique<Workbook>();
+    const auto sheets = book.child("workbook").child("sheets");
+    for (auto s : sheets.children("sheet")) {
+        const QString id = Str(s.attribute("r:id").value());
+        if (!targets.count(id))
+            throw ReadError("the sheet \"" + Str(s.attribute("name").value()) + "\" has no part");
+        Worksheet* sheet = result->AppendSheet(Str(s.attribute("name").value()));
+        const auto doc = ParseXml(zip, targets[id]);
+        ReadSheetXml(doc, *sheet, shared, styles);
+    }
+    if (result->Count() == 0) throw ReadError("it holds no sheet");
+    return result;
+}
+
+// ---- .xls
+
+struct XlsHandle {
+    const void* h = nullptr;
+    ~XlsHandle() {
+        if (h) freexl_close(h);
+    }
+};
+
+std::unique_ptr<Workbook> ReadXls(const QString& path) {
+    XlsHandle x;
+    int rc = freexl_open(QFile::encodeName(path).constData(), &x.h);
+    if (rc != FREEXL_OK) throw ReadError(QString("it is not a readable workbook (error %1)").arg(rc));
+    unsigned int count = 0;
+    if (freexl_get_info(x.h, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK || count == 0)
+        throw ReadError("it holds no sheet");
+    auto result = std::make_unique<Workbook>();
+    for (unsigned short i = 0; i < count; ++i) {
+        const char* name = nullptr;
+        if (freexl_get_worksheet_name(x.h, i, &name) != FREEXL_OK ||
+            freexl_select_active_worksheet(x.h, i) != FREEXL_OK)
+            throw ReadError(QString("its sheet %1 cannot be read").arg(i + 1));
+        Worksheet* sheet = result->AppendSheet(name ? Str(name) : QString("Sheet%1").arg(i + 1));
+        unsigned int rows = 0;
+        unsigned short cols = 0;
+        if (freexl_worksheet_dimensions(x.h, &rows, &cols) != FREEXL_OK)
+            throw ReadError("the size of the sheet \"" + sheet->Name() + "\" cannot be read");
+        for (unsigned int r = 0; r < rows && r < unsigned(kMaxRows); ++r)
+            for (unsigned short c = 0; c < cols && c < kMaxColumns; ++c) {
+                FreeXL_CellValue v;
+                if (freexl_get_cell_value(x.h, r, c, &v) != FREEXL_OK)
+                    throw ReadError(QString("its cell %1 cannot be read").arg(CellName(int(r) + 1, c + 1)));
+                QVariant value;
+                switch (v.type) {
+                case FREEXL_CELL_INT:
+                    value = double(v.value.int_value);
+                    break;
+                case FREEXL_CELL_DOUBLE:
+                    value = v.value.double_value;
+                    break;
+                case FREEXL_CELL_TEXT:
+                case FREEXL_CELL_SST_TEXT:
+                    value = Str(v.value.text_value);
+                    break;
+                case FREEXL_CELL_DATE:
+                case FREEXL_CELL_DATETIME:
+                    value = QDate::fromString(Str(v.value.text_value).left(10), "yyyy-MM-dd");
+                    break;
+                case FREEXL_CELL_TIME:
+                    value = Str(v.value.text_value);
+                    break;
+                default:
+                    continue;
+                }
+                sheet->At(int(r) + 1, c + 1).value = value;
+            }
+    }
+    return result;
+}
+
+bool LooksLikeZip(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    return f.read(4) == QByteArray("PK\x03\x04", 4);
+}
+
+} // namespace
+
+std::unique_ptr<Workbook> OpenWorkbook(const QString& path, QString* error) {
+    auto fail = [&](const QString& why) -> std::unique_ptr<Workbook> {
+        if (error) *error = "The workbook " + path + " cannot be read: " + why + ".";
+        return nullptr;
+    };
+    if (!QFileInfo(path).isFile()) return fail("the file is not there");
+    try {
+        auto book = LooksLikeZip(path) ? ReadXlsx(path) : ReadXls(path);
+        book->SetReadOnly(true);
+        book->SetPath(path);
+        book->SetActiveSheet(book->Sheet(1));
+        return book;
+    } catch (const ReadError& e) {
+        return fail(QString::fromStdString(e.what()));
+    } catch (const ExcelError& e) {
+        return fail(e.Reason());
+    } catch (const std::bad_alloc&) {
+        return fail("it is too large to read");
+    }
+}
+
+} // namespace excel

@@ -1,0 +1,229 @@
+// Writing a workbook as .xlsx through libxlsxwriter.
+#include "platform/excel/Workbook.h"
+
+#include <QFile>
+#include <map>
+#include <xlsxwriter.h>
+
+namespace excel {
+namespace {
+
+uint8_t BorderCode(Line line) {
+    switch (line) {
+    case Line::Thin:
+        return LXW_BORDER_THIN;
+    case Line::Medium:
+        return LXW_BORDER_MEDIUM;
+    case Line::Thick:
+        return LXW_BORDER_THICK;
+    case Line::Double:
+        return LXW_BORDER_DOUBLE;
+    case Line::Hair:
+        return LXW_BORDER_HAIR;
+    case Line::None:
+        break;
+    }
+    return LXW_BORDER_NONE;
+}
+
+uint8_t HAlign(int xl) {
+    switch (xl) {
+    case xlLeft:
+        return LXW_ALIGN_LEFT;
+    case xlCenter:
+        return LXW_ALIGN_CENTER;
+    case xlRight:
+        return LXW_ALIGN_RIGHT;
+    default:
+        return LXW_ALIGN_NONE;
+    }
+}
+
+uint8_t VAlign(int xl) {
+    switch (xl) {
+    case xlTop:
+        return LXW_ALIGN_VERTICAL_TOP;
+    case xlCenter:
+        return LXW_ALIGN_VERTICAL_CENTER;
+    default:
+        return LXW_ALIGN_VERTICAL_BOTTOM;
+    }
+}
+
+// One libxlsxwriter format for each distinct cell format (and date formats for dates without one).
+class Formats {
+public:
+    explicit Formats(lxw_workbook* book) : book_(book) {}
+    lxw_format* Get(const CellFormat& f, bool isDate) {
+        CellFormat key = f;
+        if (isDate && key.numberFormat == "General") key.numberFormat = "dd/mm/yyyy";
+        for (auto& [k, fmt] : cache_)
+            if (k == key) return fmt;
+        lxw_format* fmt = workbook_add_format(book_);
+        format_set_font_name(fmt, key.fontName.toUtf8().constData());
+        format_set_font_size(fmt, key.fontSize);
+        if (key.bold) format_set_bold(fmt);
+        if (key.italic) format_set_italic(fmt);
+        if (key.underline) format_set_underline(fmt, LXW_UNDERLINE_SINGLE);
+        if (key.wrap) format_set_text_wrap(fmt);
+        if (key.shrink) format_set_shrink(fmt);
+        if (key.indent > 0) format_set_indent(fmt, uint8_t(std::min(key.indent, 250)));
+        if (key.orientation) format_set_rotation(fmt, int16_t(key.orientation));
+        if (HAlign(key.halign) != LXW_ALIGN_NONE) format_set_align(fmt, HAlign(key.halign));
+        format_set_align(fmt, VAlign(key.valign));
+        if (key.numberFormat != "General") format_set_num_format(fmt, key.numberFormat.toUtf8().constData());
+        format_set_left(fmt, BorderCode(key.edges[2].Kind()));
+        format_set_top(fmt, BorderCode(key.edges[3].Kind()));
+        format_set_bottom(fmt, BorderCode(key.edges[4].Kind()));
+        format_set_right(fmt, BorderCode(key.edges[5].Kind()));
+        const Line down = key.edges[0].Kind(), up = key.edges[1].Kind();
+        if (down != Line::None || up != Line::None) {
+            format_set_diag_type(fmt, down != Line::None && up != Line::None ? LXW_DIAGONAL_BORDER_UP_DOWN
+                                      : down != Line::None                   ? LXW_DIAGONAL_BORDER_DOWN
+                                                                             : LXW_DIAGONAL_BORDER_UP);
+            format_set_diag_border(fmt, BorderCode(down != Line::None ? down : up));
+        }
+        cache_.emplace_back(key, fmt);
+        return fmt;
+    }
+
+private:
+    lxw_workbook* book_;
+    std::vector<std::pair<CellFormat, lxw_format*>> cache_;
+};
+
+lxw_datetime ToLxw(const QDateTime& dt) {
+    const QDate d = dt.date();
+    const QTime t = dt.time();
+    return {d.year(),          uint8_t(d.month()),  uint8_t(d.day()),
+            uint8_t(t.hour()), uint8_t(t.minute()), double(t.second()) + t.msec() / 1000.0};
+}
+
+lxw_error WriteCell(lxw_worksheet* ws, Formats& formats, int row, int col, const Cell& cell) {
+    const bool isDate =
+        cell.value.typeId() == QMetaType::QDate || cell.value.typeId() == QMetaType::QDateTime;
+    lxw_format* fmt = formats.Get(cell.format, isDate);
+    const lxw_row_t r = lxw_row_t(row - 1);
+    const lxw_col_t c = lxw_col_t(col - 1);
+    if (!cell.formula.isEmpty())
+        return worksheet_write_formula(ws, r, c, cell.formula.mid(1).toUtf8().constData(), fmt);
+    switch (cell.value.typeId()) {
+    case QMetaType::QDate: {
+        lxw_datetime dt = ToLxw(cell.value.toDate().startOfDay());
+        return worksheet_write_datetime(ws, r, c, &dt, fmt);
+    }
+    case QMetaType::QDateTime: {
+        lxw_datetime dt = ToLxw(cell.value.toDateTime());
+        return worksheet_write_datetime(ws, r, c, &dt, fmt);
+    }
+    case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return worksheet_write_number(ws, r, c, cell.value.toDouble(), fmt);
+    case QMetaType::Bool:
+        return worksheet_write_boolean(ws, r, c, cell.value.toBool(), fmt);
+    case QMetaType::UnknownType:
+        return worksheet_write_blank(ws, r, c, fmt);
+    default: {
+        const QString text = cell.value.toString();
+        if (text.isEmpty()) return worksheet_write_blank(ws, r, c, fmt);
+        return worksheet_write_string(ws, r, c, text.toUtf8().constData(), fmt);
+    }
+    }
+}
+
+void WriteSetup(lxw_worksheet* ws, const PageSetup& s) {
+    if (s.orientation == xlLandscape)
+        worksheet_set_landscape(ws);
+    else
+        worksheet_set_portrait(ws);
+    worksheet_set_paper(ws, uint8_t(s.paperSize));
+    worksheet_set_margins(ws, s.leftMargin / 72, s.rightMargin / 72, s.topMargin / 72, s.bottomMargin / 72);
+    const QByteArray header = s.HeaderText().toUtf8(), footer = s.FooterText().toUtf8();
+    lxw_header_footer_options h{};
+    h.margin = s.headerMargin / 72;
+    lxw_header_footer_options f{};
+    f.margin = s.footerMargin / 72;
+    worksheet_set_header_opt(ws, header.constData(), &h);
+    worksheet_set_footer_opt(ws, footer.constData(), &f);
+    if (s.zoom != 100) worksheet_set_print_scale(ws, uint16_t(s.zoom));
+    if (s.fitToPagesWide || s.fitToPagesTall)
+        worksheet_fit_to_pages(ws, uint16_t(s.fitToPagesWide), uint16_t(s.fitToPagesTall));
+    const Area rows = ParseArea(s.printTitleRows);
+    if (rows.IsValid() && rows.wholeRows)
+        worksheet_repeat_rows(ws, lxw_row_t(rows.row1 - 1), lxw_row_t(rows.row2 - 1));
+}
+
+QString WriteSheet(lxw_workbook* book, Formats& formats, const Worksheet& sheet) {
+    lxw_worksheet* ws = workbook_add_worksheet(book, sheet.Name().toUtf8().constData());
+    if (!ws) return "the sheet \"" + sheet.Name() + "\" could not be added";
+    for (const auto& [col, info] : sheet.ColumnMap()) {
+        lxw_format* fmt = info.format ? formats.Get(*info.format, false) : nullptr;
+        worksheet_set_column(ws, lxw_col_t(col - 1), lxw_col_t(col - 1),
+                             info.width ? *info.width : LXW_DEF_COL_WIDTH, fmt);
+    }
+    for (const auto& [row, info] : sheet.RowMap()) {
+        lxw_format* fmt = info.format ? formats.Get(*info.format, false) : nullptr;
+        worksheet_set_row(ws, lxw_row_t(row - 1), info.height ? *info.height : LXW_DEF_ROW_HEIGHT, fmt);
+    }
+    for (const auto& [key, cell] : sheet.CellMap()) {
+        const lxw_error e = WriteCell(ws, formats, key.first, key.second, cell);
+        if (e != LXW_NO_ERROR)
+            return QString("cell %1: %2").arg(CellName(key.first, key.second), lxw_strerror(e));
+    }
+    for (const Area& m : sheet.Merges()) {
+        // merge_range writes the range's cells again with one format; keep what the model holds there.
+        const Cell* first = sheet.Find(m.row1, m.col1);
+        lxw_format* fmt = formats.Get(first ? first->format : CellFormat{}, false);
+        worksheet_merge_range(ws, lxw_row_t(m.row1 - 1), lxw_col_t(m.col1 - 1), lxw_row_t(m.row2 - 1),
+                              lxw_col_t(m.col2 - 1), "", fmt);
+        for (int r = m.row1; r <= m.row2; ++r)
+            for (int c = m.col1; c <= m.col2; ++c)
+                if (const Cell* cell = sheet.Find(r, c)) WriteCell(ws, formats, r, c, *cell);
+    }
+    WriteSetup(ws, sheet.GetPageSetup());
+    if (!sheet.PageBreaks().empty()) {
+        std::vector<lxw_row_t> breaks;
+        for (int b : sheet.PageBreaks())
+            breaks.push_back(lxw_row_t(b));
+        breaks.push_back(0);
+        worksheet_set_h_pagebreaks(ws, breaks.data());
+    }
+    return {};
+}
+
+} // namespace
+
+bool Workbook::SaveAs(const QString& path, QString* error) const {
+    auto fail = [&](const QString& why) {
+        if (error) *error = why;
+        return false;
+    };
+    try {
+        for (const auto& s : sheets_)
+            s->CheckPageSetup();
+    } catch (const ExcelError& e) {
+        return fail(e.Reason());
+    }
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_FALSE;
+    options.tmpdir = nullptr;
+    lxw_workbook* book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    if (!book) return fail("the workbook could not be made");
+    Formats formats(book);
+    QString why;
+    for (const auto& s : sheets_) {
+        why = WriteSheet(book, formats, *s);
+        if (!why.isEmpty()) break;
+    }
+    if (why.isEmpty() && active_) {
+        lxw_worksheet* ws = workbook_get_worksheet_by_name(book, active_->Name().toUtf8().constData());
+        if (ws) worksheet_activate(ws);
+    }
+    const lxw_error e = workbook_close(book);
+    if (!why.isEmpty()) return fail(why);
+    if (e != LXW_NO_ERROR) return fail(QString::fromUtf8(lxw_strerror(e)));
+    return true;
+}
+
+} // namespace excel

@@ -1,0 +1,78 @@
+// The workbook reader on random, truncated and mutated .xlsx and .xls bytes: it refuses with a reason or
+// reads, and never crashes (run under the sanitizers with DV_SANITIZE=ON).
+
+#include "TestSupport.h"
+#include "platform/excel/WorkbookReader.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray SeedXlsx(const QString& path) {
+    excel::Workbook book;
+    excel::Worksheet* s = book.AppendSheet("Bill");
+    for (int r = 1; r <= 30; ++r) {
+        s->Cells(r, 1).SetValue(QString("Item %1").arg(r));
+        s->Cells(r, 2).SetValue(r * 1.5);
+        s->Cells(r, 3).SetFormula(QString("=B%1*2").arg(r));
+    }
+    s->GetRange("A1:C3").SetBorder(excel::xlInsideHorizontal, excel::xlContinuous);
+    s->GetRange("A1:B1").Merge();
+    book.AppendSheet("Other")->Cells(1, 1).SetValue(QDate(2024, 1, 31));
+    QString why;
+    if (!book.SaveAs(path, &why)) return {};
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+// Reads the bytes as a file; true when they read as a workbook. A refusal must carry a reason.
+bool ReadBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(bytes);
+    f.close();
+    QString why;
+    auto book = excel::OpenWorkbook(path, &why);
+    if (!book)
+        EXPECT_FALSE(why.isEmpty());
+    else
+        for (int i = 1; i <= book->Count(); ++i)
+            book->Sheet(i)->UsedRange();
+    return bool(book);
+}
+
+TEST(WorkbookFuzz, TruncatedAndMutatedXlsxIsRefusedOrRead) {
+    testsupport::TempDir dir;
+    const QByteArray seed = SeedXlsx(dir.file("seed.xlsx"));
+    ASSERT_FALSE(seed.isEmpty());
+    ASSERT_TRUE(ReadBytes(dir.file("f.xlsx"), seed));
+    QRandomGenerator rng(4242);
+    for (int cut = 0; cut < seed.size(); cut += std::max<int>(1, seed.size() / 97))
+        ReadBytes(dir.file("f.xlsx"), seed.left(cut));
+    for (int round = 0; round < 300; ++round) {
+        QByteArray m = seed;
+        const int flips = 1 + int(rng.bounded(8));
+        for (int i = 0; i < flips; ++i)
+            m[int(rng.bounded(m.size()))] = char(rng.bounded(256));
+        ReadBytes(dir.file("f.xlsx"), m);
+    }
+}
+
+TEST(WorkbookFuzz, RandomAndOle2LookingBytesAreRefused) {
+    testsupport::TempDir dir;
+    QRandomGenerator rng(99);
+    const QByteArray ole("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    for (int round = 0; round < 200; ++round) {
+        QByteArray b(int(rng.bounded(4096)), '\0');
+        for (auto& ch : b)
+            ch = char(rng.bounded(256));
+        if (round % 2) b = ole + b;
+        if (round % 3 == 0) b.prepend("PK\x03\x04");
+        EXPECT_FALSE(ReadBytes(dir.file(round % 2 ? "r.xls" : "r.xlsx"), b));
+    }
+}
+
+} // namespace

@@ -1,0 +1,314 @@
+// The workbook model: R1C1 formulas, values, borders, formats reaching later cells, the spreadsheet's limits,
+// estimated heights, and what a written workbook reads back as.
+
+#include "TestSupport.h"
+#include "platform/excel/ExcelApp.h"
+#include "platform/excel/SheetViewer.h"
+#include "platform/excel/WorkbookReader.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace excel;
+
+namespace {
+
+struct R1C1Case {
+    const char* cell;
+    const char* formula;
+    const char* a1;
+};
+
+TEST(R1C1ToA1, TurnsReferencesIntoA1ForTheCell) {
+    const R1C1Case cases[] = {
+        {"F20", "=SUM(R[-10]C:R[-1]C)", "=SUM(F10:F19)"},
+        {"C14", "='02-Walls'!R7C8*2", "='02-Walls'!H7*2"},
+        {"G12", "=SUM(R3C4 :R8C4)+RC5", "=SUM(D3:D8)+E12"},
+        {"B2", "=R12C6", "=F12"},
+        {"D5", "=RC[-1]*R[1]C[2]", "=C5*F6"},
+        {"A1", "=ROUND(R2C1,2)&\"R1C1\"", "=ROUND(A2,2)&\"R1C1\""},
+        {"A1", "='R1C1 sheet'!R1C2", "='R1C1 sheet'!B1"},
+    };
+    for (const auto& c : cases) {
+        const Area a = ParseArea(c.cell);
+        EXPECT_EQ(R1C1ToA1(c.formula, a.row1, a.col1), c.a1) << c.formula;
+    }
+}
+
+TEST(Address, ReadsCellsRangesRowsAndColumns) {
+    Area a = ParseArea("A2:N40");
+    EXPECT_EQ((std::array{a.row1, a.col1, a.row2, a.col2}), (std::array{2, 1, 40, 14}));
+    a = ParseArea("D:P");
+    EXPECT_TRUE(a.wholeColumns);
+    EXPECT_EQ((std::array{a.col1, a.col2}), (std::array{4, 16}));
+    a = ParseArea("2:2");
+    EXPECT_TRUE(a.wholeRows);
+    EXPECT_EQ(a.row1, 2);
+    EXPECT_FALSE(ParseArea("A0").IsValid());
+    EXPECT_FALSE(ParseArea("XFE1").IsValid());
+    EXPECT_FALSE(ParseArea("A1048577").IsValid());
+    EXPECT_EQ(ColumnLetters(27), "AA");
+    EXPECT_EQ(ColumnNumber("xfd"), kMaxColumns);
+}
+
+TEST(Workbook, AddGivesOneBlankSheet1) {
+    ExcelApp app;
+    Workbook* book = app.AddWorkbook();
+    ASSERT_EQ(book->Count(), 1);
+    EXPECT_EQ(book->Sheet(1)->Name(), "Sheet1");
+    EXPECT_EQ(book->Sheet(1)->UsedRange().rowCount, 0);
+    Worksheet* added = book->AddSheet();
+    EXPECT_EQ(book->Sheet(1), added); // added before the active sheet
+    added->MoveAfterLast();
+    EXPECT_EQ(book->Sheet(2), added);
+    book->Sheet(1)->Delete();
+    EXPECT_EQ(book->Count(), 1);
+    EXPECT_THROW(book->Sheet(1)->Delete(), ExcelError);
+    EXPECT_DOUBLE_EQ(ExcelApp::InchesToPoints(0.5), 36);
+}
+
+TEST(Workbook, ValuesFromTextFollowTheSpreadsheetSafely) {
+    Workbook book;
+    Worksheet* s = book.AppendSheet("S");
+    s->Cells(1, 1).SetValue(QString("=HYPERLINK(\"x\")"));
+    s->Cells(2, 1).SetValue(QString("'007"));
+    s->Cells(3, 1).SetValue(QString("42.5"));
+    s->Cells(4, 1).SetNumberFormat("@");
+    s->Cells(4, 1).SetValue(QString("42.5"));
+    s->Cells(5, 1).SetValue(QString("12 each"));
+    EXPECT_EQ(s->Cells(1, 1).Value().typeId(), QMetaType::QString);
+    EXPECT_TRUE(s->Find(1, 1)->formula.isEmpty());
+    EXPECT_EQ(s->Cells(2, 1).Value(), QVariant(QString("007")));
+    EXPECT_EQ(s->Cells(3, 1).Value(), QVariant(42.5));
+    EXPECT_EQ(s->Cells(4, 1).Value(), QVariant(QString("42.5")));
+    EXPECT_EQ(s->Cells(5, 1).Value(), QVariant(QString("12 each")));
+    s->Cells(6, 2).SetFormula("=R1C1*2");
+    s->Cells(7, 2).SetFormula("=A1*2");
+    s->Cells(8, 6).SetFormulaR1C1("=SUM(R[-7]C:R[-1]C)");
+    EXPECT_EQ(s->Cells(6, 2).Formula(), "=A1*2");
+    EXPECT_EQ(s->Cells(7, 2).Formula(), "=A1*2");
+    EXPECT_EQ(s->Cells(8, 6).Formula(), "=SUM(F1:F7)");
+}
+
+TEST(Workbook, InsideLinesLieOnSharedEdgesAndTheLaterSettingWins) {
+    Workbook book;
+    Worksheet* s = book.AppendSheet("S");
+    s->GetRange("A2:C4").SetBorder(xlInsideHorizontal, xlContinuous, xlThin);
+    EXPECT_EQ(s->Find(3, 2)->format.EdgeKind(xlEdgeTop), Line::Thin);
+    EXPECT_EQ(s->Find(3, 2)->format.EdgeKind(xlEdgeBottom), Line::Thin);
+    EXPECT_EQ(s->Find(2, 2)->format.EdgeKind(xlEdgeTop), Line::None);
+    EXPECT_EQ(s->Find(4, 2)->format.EdgeKind(xlEdgeBottom), Line::None);
+    EXPECT_EQ(s->Find(3, 2)->format.EdgeKind(xlEdgeLeft), Line::None);
+
+    // A thin grid, then a medium outline: the inner edges stay thin.
+    Range r = s->GetRange("E2:G4");
+    for (int i : {xlEdgeLeft, xlEdgeTop, xlEdgeBottom, xlEdgeRight, xlInsideVertical, xlInsideHorizontal})
+        r.SetBorder(i, xlContinuous, xlThin);
+    for (int i : {xlEdgeLeft, xlEdgeTop, xlEdgeBottom, xlEdgeRight})
+        r.SetBorder(i, xlContinuous, xlMedium);
+    EXPECT_EQ(s->Find(2, 5)->format.EdgeKind(xlEdgeLeft), Line::Medium);
+    EXPECT_EQ(s->Find(2, 5)->format.EdgeKind(xlEdgeRight), Line::Thin);
+    EXPECT_EQ(s->Find(2, 5)->format.EdgeKind(xlEdgeBottom), Line::Thin);
+    EXPECT_EQ(s->Find(3, 6)->format.EdgeKind(xlEdgeTop), Line::Thin);
+    EXPECT_EQ(s->Find(4, 7)->format.EdgeKind(xlEdgeBottom), Line::Medium);
+
+    // A later double bottom on one cell reaches the cell under it.
+    s->Cells(2, 6).SetBorder(xlEdgeBottom, xlDouble, xlThick);
+    EXPECT_EQ(s->Find(3, 6)->format.EdgeKind(xlEdgeTop), Line::Double);
+}
+
+TEST(Workbook, RowAndColumnFormatsReachPresentAndLaterCells) {
+    Workbook book;
+    Worksheet* s = book.AppendSheet("S");
+    s->Cells(3, 4).SetValue(1.0);
+    s->GetRange("D:P").SetNumberFormat("0.00");
+    s->GetRange("2:2").SetBold(true);
+    s->Cells(9, 5).SetValue(2.0);
+    s->Cells(2, 1).SetValue(QString("x"));
+    EXPECT_EQ(s->Find(3, 4)->format.numberFormat, "0.00");
+    EXPECT_EQ(s->Find(9, 5)->format.numberFormat, "0.00");
+    EXPECT_TRUE(s->Find(2, 1)->format.bold);
+    EXPECT_FALSE(s->Find(9, 5)->format.bold);
+    EXPECT_EQ(s->UsedRange().firstRow, 2);
+    EXPECT_EQ(s->UsedRange().rowCount, 8);
+}
+
+TEST(Workbook, TheSpreadsheetsLimitsRaise1004WithAReason) {
+    Workbook book;
+    Worksheet* s = book.AppendSheet("Taken");
+    Worksheet* t = book.AppendSheet("Other");
+    for (const QString& name :
+         {QString("X:Y"), QString(), QString(32, 'a'), QString("a/b"), QString("a[1]"), QString("taken")}) {
+        try {
+            t->SetName(name);
+            ADD_FAILURE() << "accepted " << name.toStdString();
+        } catch (const ExcelError& e) {
+            EXPECT_EQ(e.Number(), 1004);
+            EXPECT_FALSE(e.Reason().isEmpty());
+        }
+    }
+    t->SetName(QString(31, 'a'));
+    EXPECT_EQ(t->Name().size(), 31);
+    EXPECT_THROW(s->Cells(kMaxRows + 1, 1), ExcelError);
+    EXPECT_NO_THROW(s->Cells(kMaxRows, 1).SetValue(1.0));
+    s->GetPageSetup().centerHeader = QString(256, 'h');
+    testsupport::TempDir dir;
+    QString why;
+    EXPECT_FALSE(book.SaveAs(dir.file("x.xlsx"), &why));
+    EXPECT_TRUE(why.contains("255")) << why.toStdString();
+}
+
+TEST(Workbook, UnsetHeightsAreEstimatedFromWrappedLines) {
+    Workbook book;
+    Worksheet* s = book.AppendSheet("S");
+    EXPECT_DOUBLE_EQ(s->Rows(1).RowHeight(), 15);
+    s->Columns(2).SetColumnWidth(10);
+    s->Cells(2, 2).SetWrapText(true);
+    s->Cells(2, 2).SetValue(QString("Excavate for foundations not exceeding two metres deep and cart away"));
+    const double h = s->Rows(2).RowHeight();
+    EXPECT_GT(h, 15 * 3);
+    s->Columns(2).SetColumnWidth(80);
+    EXPECT_LT(s->Rows(2).RowHeight(), h);
+    s->Rows(2).SetRowHeight(20);
+    EXPECT_DOUBLE_EQ(s->Rows(2).RowHeight(), 20);
+}
+
+TEST(Workbook, WrittenWorkbookReadsBackWithValuesAndFormats) {
+    testsupport::TempDir dir;
+    Workbook book;
+    Worksheet* s = book.AppendSheet("Sheet1");
+    s->SetName("01-Sub");
+    s->Cells(1, 1).SetValue(12.5);
+    s->Cells(2, 1).SetValue(QString("O'Brien"));
+    s->Cells(3, 1).SetValue(QDate(2024, 1, 31));
+    s->Cells(4, 1).SetFormula("=A1*2");
+    s->Cells(5, 1).SetValue(QString("=not a formula"));
+    Range r = s->GetRange("B2:C3");
+    r.SetBold(true);
+    r.SetHorizontalAlignment(xlRight);
+    r.SetNumberFormat("#,##0.00");
+    r.SetBorder(xlEdgeBottom, xlDouble, xlThick);
+    r.Merge();
+    s->Columns(2).SetColumnWidth(12.5);
+    s->Rows(6).SetRowHeight(30);
+    s->AddPageBreakBefore(21);
+    auto& ps = s->GetPageSetup();
+    ps.orientation = xlLandscape;
+    ps.leftMargin = ExcelApp::InchesToPoints(0.5);
+    ps.centerHeader = "Dunvary";
+    ps.rightFooter = "Page &P";
+    ASSERT_TRUE(book.SaveAs(dir.file("b.xlsx"), nullptr));
+
+    QString why;
+    auto back = OpenWorkbook(dir.file("b.xlsx"), &why);
+    ASSERT_TRUE(back) << why.toStdString();
+    EXPECT_TRUE(back->ReadOnly());
+    Worksheet* t = back->Sheet(1);
+    EXPECT_EQ(t->Name(), "01-Sub");
+    EXPECT_EQ(t->Text(1, 1), "12.5");
+    EXPECT_EQ(t->Text(2, 1), "O'Brien");
+    EXPECT_EQ(t->Text(3, 1), "31/01/2024");
+    EXPECT_EQ(t->Find(4, 1)->formula, "=A1*2");
+    EXPECT_TRUE(t->Find(5, 1)->formula.isEmpty());
+    EXPECT_EQ(t->Text(5, 1), "=not a formula");
+    const CellFormat f = t->Find(2, 2)->format;
+    EXPECT_TRUE(f.bold);
+    EXPECT_EQ(f.halign, xlRight);
+    EXPECT_EQ(f.numberFormat, "#,##0.00");
+    EXPECT_EQ(t->Find(3, 3)->format.EdgeKind(xlEdgeBottom), Line::Double);
+    ASSERT_EQ(t->Merges().size(), 1u);
+    EXPECT_EQ(t->Merges()[0].row2, 3);
+    EXPECT_NEAR(t->ColumnWidthAt(2), 12.5, 0.1); // the file keeps whole pixels
+    EXPECT_DOUBLE_EQ(t->RowHeightAt(6), 30);
+    EXPECT_EQ(t->PageBreaks(), std::vector<int>{20});
+    EXPECT_EQ(t->GetPageSetup().orientation, xlLandscape);
+    EXPECT_DOUBLE_EQ(t->GetPageSetup().leftMargin, 36);
+    EXPECT_EQ(t->GetPageSetup().centerHeader, "Dunvary");
+    EXPECT_EQ(t->GetPageSetup().rightFooter, "Page &P");
+    EXPECT_EQ(t->UsedRange().firstRow, 1);
+}
+
+TEST(WorkbookReader, DamagedFilesAreRefusedNamingFileAndFault) {
+    testsupport::TempDir dir;
+    Workbook book;
+    book.AppendSheet("S")->Cells(1, 1).SetValue(QString("some text to make the file longer"));
+    ASSERT_TRUE(book.SaveAs(dir.file("good.xlsx"), nullptr));
+    QFile good(dir.file("good.xlsx"));
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray bytes = good.readAll();
+    const std::pair<QString, QByteArray> cases[] = {
+        {"cut.xlsx", bytes.left(bytes.size() / 2)},
+        {"text.xls", QByteArray("not a workbook at all")},
+        {"empty.xlsx", QByteArray()},
+    };
+    for (const auto& [name, data] : cases) {
+        QFile f(dir.file(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+        f.close();
+        QString why;
+        EXPECT_FALSE(OpenWorkbook(dir.file(name), &why));
+        EXPECT_TRUE(why.contains(name)) << why.toStdString();
+        EXPECT_TRUE(why.contains("cannot be read:")) << why.toStdString();
+    }
+    QString why;
+    EXPECT_FALSE(OpenWorkbook(dir.file("missing.xlsx"), &why));
+    EXPECT_TRUE(why.contains("not there"));
+}
+
+TEST(ShowWorkbook, SavesUnderAFreeNumberedNameAndOpensIt) {
+    testsupport::TempDir dir;
+    SetWorkbooksFolder(dir.file("Workbooks"));
+    QStringList opened;
+    auto before = SetOpenHandler([&](const QString& path) {
+        opened << path;
+        return true;
+    });
+    {
+        ExcelApp app;
+        app.SetReportName("Job 1 - Dimension");
+        app.SetVisible(true);
+        app.AddWorkbook()->Sheet(1)->Cells(1, 1).SetValue(1.0);
+        ASSERT_TRUE(app.Quit()) << app.LastError().toStdString();
+        app.AddWorkbook()->Sheet(1)->Cells(1, 1).SetValue(2.0);
+    } // let go by the destructor
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0], dir.file("Workbooks/Job 1 - Dimension.xlsx"));
+    EXPECT_EQ(opened[1], dir.file("Workbooks/Job 1 - Dimension (2).xlsx"));
+    auto first = OpenWorkbook(opened[0], nullptr);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->Sheet(1)->Text(1, 1), "1");
+
+    // A folder that cannot be made: the failure names the path.
+    QFile blocker(dir.file("file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    SetWorkbooksFolder(dir.file("file/Workbooks"));
+    QString why;
+    Workbook book;
+    book.AppendSheet("S");
+    EXPECT_TRUE(ShowWorkbook(book, "X", &why).isEmpty());
+    EXPECT_TRUE(why.contains(dir.file("file/Workbooks"))) << why.toStdString();
+    SetOpenHandler(before);
+    SetWorkbooksFolder({});
+}
+
+TEST(SheetViewer, ShowsTheSheetAndReportsTheCurrentCell) {
+    Workbook book;
+    Worksheet* s = book.AppendSheet("S");
+    s->Cells(2, 3).SetValue(QString("Walls"));
+    s->Cells(4, 1).SetValue(3.25);
+    SheetViewer viewer;
+    viewer.ShowSheet(*s);
+    EXPECT_EQ(viewer.rowCount(), 4);
+    EXPECT_EQ(viewer.item(1, 2)->text(), "Walls");
+    QSignalSpy spy(&viewer, &SheetViewer::SelectionChange);
+    viewer.SelectCell(4, 1);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy[0][0].toInt(), 4);
+    EXPECT_EQ(spy[0][1].toInt(), 1);
+    EXPECT_FALSE(viewer.item(3, 0)->flags() & Qt::ItemIsEditable);
+}
+
+} // namespace
