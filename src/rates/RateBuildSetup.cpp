@@ -7,6 +7,7 @@
 #include "db/Lib1.h"
 #include "platform/jet/Transaction.h"
 #include "platform/ui/Ui.h"
+#include "rates/PriceBookBrowser.h"
 #include "rates/RateLines.h"
 
 namespace {
@@ -24,13 +25,6 @@ void FillFirstProfit(const RateLines& lines) {
     }
     if (LastDbResult != 0)
         ReportError(LastDbResult, rs->LastError().description, QStringLiteral("SetupResRate"), kModule);
-}
-
-// The composite's number: the table's own when ResID is its autonumber, else the next free one.
-bool ResIdIsAutonumber(const jet::ConnectionPtr& book) {
-    for (const jet::ColumnInfo& c : jet::Catalog(book).Columns(QStringLiteral("tblComposites")))
-        if (c.name.compare(QLatin1String("ResID"), Qt::CaseInsensitive) == 0) return c.autoIncrement;
-    return false;
 }
 
 } // namespace
@@ -63,7 +57,7 @@ int AddCompositeToPriceBook(const jet::ConnectionPtr& book, const NewComposite& 
     const QVariantList values{composite.cat1,       composite.cat2,      composite.cat3,    composite.name,
                               composite.supplyCost, QStringLiteral("x"), composite.costCode};
     qint64 id = 0;
-    if (ResIdIsAutonumber(book)) {
+    if (ResIdIsAutonumber(book, QStringLiteral("tblComposites"))) {
         if (book->Execute(
                 QStringLiteral("INSERT INTO tblComposites (Cat1,Cat2,Cat3,Description,SupplyCost,Units,"
                                "CostCode) VALUES (?,?,?,?,?,?,?)"),

@@ -8,6 +8,7 @@
 #include "core/frmLayout.h"
 #include "core/mdlGlobal.h"
 #include "platform/bars/ActiveBar.h"
+#include "platform/bars/Band.h"
 #include "platform/bars/Tool.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Ui.h"
@@ -17,6 +18,7 @@
 
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QMenu>
 #include <QTabWidget>
 
 namespace {
@@ -150,12 +152,77 @@ void frmBuildRate::MakeGrids() {
     grdCompCat2 = make(composites, "grdCompCat2");
     grdCompCat3 = make(composites, "grdCompCat3");
     grdCompDetails = make(composites, "grdCompDetails");
+    MakeBrowser();
     connect(SSTab1, &QTabWidget::currentChanged, this, [this, previous = 0](int tab) mutable {
         const int before = previous;
         previous = tab;
         (void)tab;
         SSTab1_Click(before);
     });
+}
+
+void frmBuildRate::MakeBrowser() {
+    struct Entry {
+        const char* caption;
+        const char* field;
+    };
+    const Entry entryColumns[] = {{"Description", "Description"},
+                                  {"Unit Cost", "SupplyCost"},
+                                  {"Units", "Units"},
+                                  {"Cost Code", "CostCode"},
+                                  {"Date updated", "Date"}};
+    auto columns = [&](grid::Grid* g, int count) {
+        for (int c = 0; c < count; ++c) {
+            grid::Column* column = g->InsertColumn(c, QString::fromLatin1(entryColumns[c].caption));
+            column->SetDataField(QString::fromLatin1(entryColumns[c].field));
+        }
+        g->Columns(1)->SetAlignment(grid::AlignRight);
+        g->Columns(1)->SetNumberFormat(QStringLiteral("0.00"));
+        g->HoldFields();
+        g->SetAllowUpdate(false);
+    };
+    columns(grdDetails, 5);
+    columns(grdCompDetails, 4);
+
+    PriceBookBrowser* browsers[2] = {&resources, &composites};
+    grid::Grid* lists[2][4] = {{grdCat1, grdCat2, grdCat3, grdDetails},
+                               {grdCompCat1, grdCompCat2, grdCompCat3, grdCompDetails}};
+    for (int t = 0; t < 2; ++t) {
+        PriceBookBrowser& browser = *browsers[t];
+        for (int level = 0; level < 3; ++level) {
+            grid::Grid* g = lists[t][level];
+            const QString field = QStringLiteral("Cat%1").arg(level + 1);
+            g->InsertColumn(0, field)->SetDataField(field);
+            g->HoldFields();
+            // Only the second and third resource levels can be renamed by typing.
+            g->SetAllowUpdate(t == 0 && level > 0);
+            connect(g, &grid::Grid::MouseDown, this,
+                    [this, &browser, level, g](Qt::MouseButton, Qt::KeyboardModifiers, const QPoint& pos) {
+                        CategoryMouseDown(browser, level, g, pos);
+                    });
+        }
+        grid::Grid* entries = lists[t][3];
+        connect(entries, &grid::Grid::MouseDown, this,
+                [this, entries](Qt::MouseButton, Qt::KeyboardModifiers, const QPoint& pos) {
+                    EntryMouseDown(entries, pos);
+                });
+        browser.Opened = [&browser, grids = lists[t]](int level) {
+            grids[level]->SetDataSource(browser.list[level]);
+        };
+    }
+    for (int level : {1, 2}) {
+        grid::Grid* g = lists[0][level];
+        connect(g, &grid::Grid::BeforeColUpdate, this,
+                [this, g](int, const QVariant&, bool& cancel) { CategoryBeforeColUpdate(g, cancel); });
+        connect(g, &grid::Grid::AfterColUpdate, this,
+                [this, level, g](int) { CategoryAfterColUpdate(level, g); });
+        connect(g, &grid::Grid::DblClick, this, [this, level] { CategoryDblClick(level); });
+    }
+    connect(grdDetails, &grid::Grid::MouseUp, this,
+            [this](Qt::MouseButton button, Qt::KeyboardModifiers, const QPoint& pos) {
+                grdDetails_MouseUp(button, pos);
+            });
+    connect(grdCompDetails, &grid::Grid::Click, this, &frmBuildRate::grdCompDetails_Click);
 }
 
 void frmBuildRate::MakeRateColumns() {
@@ -188,8 +255,84 @@ void frmBuildRate::SetupResRate() {
     ReadPriceBook();
 }
 
-// The browser's lists of the price book. The browser is not built yet: its lists stay empty.
-void frmBuildRate::ReadPriceBook() {}
+// The browser's lists of the price book, each tab from its first category down.
+void frmBuildRate::ReadPriceBook() {
+    EnsureBrowseIndexes(PriceBookConnection);
+    resources.Load(0);
+    composites.Load(0);
+}
+
+void frmBuildRate::CategoryMouseDown(PriceBookBrowser& browser, int level, grid::Grid* list,
+                                     const QPoint& pos) {
+    if (level > 0 && list->DataChanged()) return;
+    browser.Press(level, list->RowContaining(pos.y()), [list](int row) { list->SetRow(row); });
+}
+
+void frmBuildRate::EntryMouseDown(grid::Grid* list, const QPoint& pos) {
+    const int row = list->RowContaining(pos.y());
+    if (row >= 0) list->SetRow(row);
+}
+
+void frmBuildRate::grdDetails_MouseUp(Qt::MouseButton button, const QPoint& pos) {
+    if (button == Qt::RightButton) {
+        if (const std::optional<QPoint> at = PopupPoint(pos))
+            ActiveBar21->FindBand(QStringLiteral("pop1"))->Menu()->popup(*at);
+        return;
+    }
+    const std::optional<qint32> id = resources.CurrentEntry();
+    if (!id) return;
+    EnsureResource(*id, false, rates.conData);
+    rates.AddLineToRate(*id, false);
+    if (!AbortRequested) rates.LoadRates();
+}
+
+void frmBuildRate::grdCompDetails_Click() {
+    const std::optional<qint32> id = composites.CurrentEntry();
+    if (!id) return;
+    EnsureResource(*id, true, rates.conData);
+    rates.AddLineToRate(*id, true);
+    rates.LoadRates();
+}
+
+std::optional<QPoint> frmBuildRate::PopupPoint(const QPoint& pos) const {
+    const QWidget* client = grdDetails->window();
+    const QPoint inClient(grdDetails->mapTo(client, QPoint(0, 0)).x() + pos.x(),
+                          SSTab1->mapTo(client, QPoint(0, 0)).y() + pos.y());
+    if (!client->isVisible()) return std::nullopt;
+    const int offset = vb::TwipsToPixels(100);
+    return client->mapToGlobal(inClient) + QPoint(offset, offset);
+}
+
+void frmBuildRate::CategoryBeforeColUpdate(grid::Grid* list, bool& cancel) {
+    if (!list->Columns(0)->Value().toString().trimmed().isEmpty()) return;
+    cancel = true;
+    ui::MsgBox(QStringLiteral("A category needs a name."), ui::vbExclamation);
+}
+
+void frmBuildRate::CategoryAfterColUpdate(int level, grid::Grid* list) {
+    const QString name = list->Columns(0)->Value().toString();
+    // The list holds distinct values: the rename is written to the rows behind it instead.
+    list->SetDataChanged(false);
+    resources.RenameCategory(level, name);
+}
+
+void frmBuildRate::CategoryDblClick(int level) {
+    if (ui::MsgBox(QStringLiteral("Add New Resource?"), ui::vbQuestion | ui::vbYesNo) != ui::vbYes) return;
+    const QString c1 = resources.Category(0).value_or(QString());
+    if (level == 1)
+        resources.AddPlaceholder(c1, QStringLiteral("New Cat2"), QStringLiteral("New Cat 3"), 1);
+    else
+        resources.AddPlaceholder(c1, resources.Category(1).value_or(QString()), QStringLiteral("New Cat 3"),
+                                 2);
+}
+
+void frmBuildRate::NewResource() {
+    if (ui::MsgBox(QStringLiteral("Add new detail resource?"), ui::vbQuestion | ui::vbYesNo) != ui::vbYes)
+        return;
+    resources.AddPlaceholder(resources.Category(0).value_or(QString()),
+                             resources.Category(1).value_or(QString()),
+                             resources.Category(2).value_or(QString()), 3);
+}
 
 void frmBuildRate::LoadItemGrid() {
     rates.xItem.ReDim(0, 0, 0, 3);
@@ -300,7 +443,9 @@ void frmBuildRate::ActiveBar21_ToolClick(const QString& key) {
         dialog.exec();
         SaveGridLayout(grdRate);
     }
-    // tTopLevel and tDecrementLevel belong to the browser's drill-down; "Add" of the pop-up does nothing.
+    // tTopLevel and tDecrementLevel would step a drill-down through the price book's item table. It is not
+    // built: no band carries those tools, and a price book need not have that table. "Add" of the pop-up does
+    // nothing either.
 }
 
 void frmBuildRate::AddToComposites() {

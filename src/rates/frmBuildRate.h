@@ -6,12 +6,14 @@
 //
 // A bill item gets a new modeless window each time; a description library item uses one modal window.
 
+#include "rates/PriceBookBrowser.h"
 #include "rates/RateLines.h"
 
 #include <QMainWindow>
 #include <QRect>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 struct AppWindows;
 class QTabWidget;
@@ -58,6 +60,11 @@ public:
     void SSTab1_Click(int previousTab);
     void ActiveBar21_ToolClick(const QString& key);
     void grdRate_KeyDown(int& key, Qt::KeyboardModifiers shift);
+    void CategoryMouseDown(PriceBookBrowser& browser, int level, grid::Grid* list, const QPoint& pos);
+    void EntryMouseDown(grid::Grid* list, const QPoint& pos);
+    void grdDetails_MouseUp(Qt::MouseButton button, const QPoint& pos);
+    void grdCompDetails_Click();
+    void CategoryDblClick(int level);
 
     bars::ActiveBar* ActiveBar21 = nullptr;
     grid::Grid* grdItem = nullptr;
@@ -72,6 +79,16 @@ public:
     grid::Grid* grdCompCat3 = nullptr;
     grid::Grid* grdCompDetails = nullptr;
 
+    // The browser's lists of the price book, one set per tab.
+    PriceBookBrowser resources{BookTab::Resources};
+    PriceBookBrowser composites{BookTab::Composites};
+
+    // Asks "Add new detail resource?" and on Yes adds a placeholder under the chosen categories.
+    void NewResource();
+    // Where the pop-up of a right button released at `pos` on grdDetails shows, in screen pixels; nothing
+    // when the point cannot be mapped to the screen.
+    std::optional<QPoint> PopupPoint(const QPoint& pos) const;
+
 protected:
     void changeEvent(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -83,6 +100,9 @@ private:
     void MakeBands();
     void MakeGrids();
     void MakeRateColumns();
+    void MakeBrowser();
+    void CategoryBeforeColUpdate(grid::Grid* list, bool& cancel);
+    void CategoryAfterColUpdate(int level, grid::Grid* list);
     void ReadPriceBook();
     void AddToComposites();
     void grdRate_BeforeColUpdate(int col, const QVariant& oldValue, bool& cancel);

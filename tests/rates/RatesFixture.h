@@ -116,6 +116,25 @@ inline QString NewPriceBook(const QString& path) {
     return path;
 }
 
+// A price book to browse: Brick > Common > Standard (the common brick), Brick > Facing > Red (two facings,
+// cost codes FB2 and FB1) and Steel > Bars > Mild (the mild bar) beside NewPriceBook's composite Mortar.
+inline QString NewBrowseBook(const QString& path) {
+    NewPriceBook(path);
+    jet::ConnectionPtr con = Open(path);
+    Run(con, "DELETE FROM tblResources");
+    const char* rows[][7] = {{"11", "Brick", "Common", "Standard", "Common brick", "0.45", "CB1"},
+                             {"12", "Brick", "Facing", "Red", "Red rustic", "0.9", "FB2"},
+                             {"13", "Brick", "Facing", "Red", "Red smooth", "0.8", "FB1"},
+                             {"14", "Steel", "Bars", "Mild", "Mild bar", "620", "MS1"}};
+    for (const auto& r : rows)
+        Run(con,
+            "INSERT INTO tblResources (ResID, Cat1, Cat2, Cat3, Description, SupplyCost, CostCode, Units, "
+            "SupplyQuant, Waste, Adjust, Discount, Profits, MCD) VALUES (?,?,?,?,?,?,?,'nr',1,0,0,0,0,0)",
+            {r[0], r[1], r[2], r[3], r[4], r[5], r[6]});
+    con->Close();
+    return path;
+}
+
 // The open bill as the rate window sees it: records the refreshes it is asked for.
 class RecordingBill : public BillContext {
 public:

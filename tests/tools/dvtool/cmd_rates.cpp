@@ -8,6 +8,7 @@
 #include "db/Lib1.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
+#include "rates/PriceBookBrowser.h"
 #include "rates/RateBuildSetup.h"
 #include "rates/RateLines.h"
 #include "rates/clsGeneral.h"
@@ -354,5 +355,54 @@ DV_COMMAND(
         PriceBookConnection, QStringLiteral("build"),
         QStringLiteral("SELECT SID, DID, Squant, Composite FROM tblCompBuild WHERE DID = ? ORDER BY ID"),
         {id}, out);
+    return 0;
+}
+
+DV_COMMAND(
+    browse, "browse PRICEBOOK resources|composites [C1 [C2 [C3]]]",
+    "the category and entry lists of one tab of the rate build-up's price-book browser as its set-up "
+    "fills them, then as pressing the rows C1, C2 and C3 of the three category lists does (a value not "
+    "in its list presses off the rows); prints cat1, cat2 and cat3 with each value of those lists and "
+    "entry with the Description, Unit Cost, Units and Cost Code of each entry") {
+    if (args.size() < 2 || args.size() > 5 || (args[1] != "resources" && args[1] != "composites")) {
+        err << "usage: dvtool browse PRICEBOOK resources|composites [C1 [C2 [C3]]]\n";
+        return 2;
+    }
+    PrintingPrompter prompter(out);
+    OpenPriceBook(QFileInfo(args[0]).absoluteFilePath());
+    if (AbortRequested) return 1;
+    EnsureBrowseIndexes(PriceBookConnection);
+    PriceBookBrowser browser(args[1] == "resources" ? BookTab::Resources : BookTab::Composites);
+    browser.Load(0);
+    for (int level = 0; level + 2 < args.size(); ++level) {
+        int row = -1;
+        const jet::RecordsetPtr& list = browser.list[level];
+        if (list) {
+            const jet::Recordset::Bookmark current = list->GetBookmark();
+            for (int r = 1; r <= list->RecordCount() && row < 0; ++r) {
+                list->SetAbsolutePosition(r);
+                if (list->Value(0).toString().compare(args[level + 2], Qt::CaseInsensitive) == 0) row = r - 1;
+            }
+            list->SetBookmark(current); // the press moves the current row, not the search
+        }
+        browser.Press(level, row);
+    }
+    for (int level = 0; level < PriceBookBrowser::kLists; ++level) {
+        const jet::RecordsetPtr& list = browser.list[level];
+        if (!list) continue;
+        const jet::Recordset::Bookmark current = list->GetBookmark();
+        for (list->MoveFirst(); !list->Eof(); list->MoveNext()) {
+            if (level < 3) {
+                out << "cat" << level + 1 << "\t" << list->Value(0).toString() << "\n";
+                continue;
+            }
+            const QVariant cost = list->Value(QStringLiteral("SupplyCost"));
+            out << "entry\t" << list->Value(QStringLiteral("Description")).toString() << "\t"
+                << (cost.isNull() ? QString() : vb::Format(cost.toDouble(), QStringLiteral("0.00"))) << "\t"
+                << list->Value(QStringLiteral("Units")).toString() << "\t"
+                << list->Value(QStringLiteral("CostCode")).toString() << "\n";
+        }
+        list->SetBookmark(current);
+    }
     return 0;
 }
