@@ -59,7 +59,8 @@ void PriceBookBrowser::Load(int level) {
             categories << Category(i).value_or(QString());
         if (level > 0 && categories.last().toString().isEmpty()) return;
         jet::RecordsetPtr rs = jet::Recordset::Create();
-        LastDbResult = rs->Open(Statement(level), categories, PriceBookConnection, true);
+        // Only the first list is read-only: a typed category of the others is renamed (RenameCategory).
+        LastDbResult = rs->Open(Statement(level), categories, PriceBookConnection, level == 0);
         if (LastDbResult != 0) {
             list[level].reset();
             if (Opened) Opened(level);

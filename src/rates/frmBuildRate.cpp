@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QTabWidget>
+#include <array>
 
 namespace {
 
@@ -206,9 +207,8 @@ void frmBuildRate::MakeBrowser() {
                 [this, entries](Qt::MouseButton, Qt::KeyboardModifiers, const QPoint& pos) {
                     EntryMouseDown(entries, pos);
                 });
-        browser.Opened = [&browser, grids = lists[t]](int level) {
-            grids[level]->SetDataSource(browser.list[level]);
-        };
+        const std::array<grid::Grid*, 4> grids{lists[t][0], lists[t][1], lists[t][2], lists[t][3]};
+        browser.Opened = [&browser, grids](int level) { grids[level]->SetDataSource(browser.list[level]); };
     }
     for (int level : {1, 2}) {
         grid::Grid* g = lists[0][level];

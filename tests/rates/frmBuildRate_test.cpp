@@ -8,6 +8,7 @@
 #include "rates/frmCompositeName.h"
 
 #include "platform/bars/ActiveBar.h"
+#include "platform/bars/Band.h"
 #include "platform/bars/Tool.h"
 #include "platform/grid/Grid.h"
 #include "platform/settings/Settings.h"
@@ -18,6 +19,8 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
@@ -237,7 +240,7 @@ TEST_F(BuildRateWindow, AddToCompositesThroughItsDialog) {
     Press(w, "addcomposite");
     EXPECT_EQ(Rows(book, "SELECT ResID, Description, CostCode, Units, SupplyCost, Cat1, Cat2, Cat3 FROM "
                          "tblComposites WHERE ResID = 8"),
-              QStringList{"8|Brick panel|Cost Code|x|18.9|General|General|General"});
+              QStringList{"8|Brick panel|Cost Code|x|18.9|Mixes|Site|Mortar"});
     EXPECT_EQ(Rows(book, "SELECT SID, DID, Squant, Composite FROM tblCompBuild WHERE DID = 8"),
               QStringList{"1|8|4|0"});
 }
@@ -268,6 +271,117 @@ TEST_F(BuildRateWindow, TabsLayoutAndResize) {
     EXPECT_TRUE(def.readAll().contains("frmBuildRate-grdRate"));
     EXPECT_TRUE(frmBuildRate::KeyExists({"a", "b"}, "b"));
     EXPECT_FALSE(frmBuildRate::KeyExists({"a"}, "c"));
+}
+
+// The browser of the price book, pressed with the mouse as a person does.
+class BuildRateBrowser : public BuildRateWindow {
+protected:
+    void SetUp() override {
+        BuildRateWindow::SetUp();
+        PriceBookPath = NewBrowseBook(dir.file("browse.dvr"));
+        book = ratesfx::Open(PriceBookPath);
+        w = Open();
+        ASSERT_NE(w, nullptr);
+        ASSERT_FALSE(AbortRequested);
+    }
+
+    static QPoint At(grid::Grid* g, int row) { return g->visualRect(g->model()->index(row, 0)).center(); }
+    static void Mouse(grid::Grid* g, QEvent::Type type, Qt::MouseButton button, const QPoint& pos) {
+        QMouseEvent e(type, pos, g->viewport()->mapToGlobal(pos), button,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button),
+                      Qt::NoModifier);
+        QApplication::sendEvent(g->viewport(), &e);
+    }
+    static void Click(grid::Grid* g, int row, Qt::MouseButton button = Qt::LeftButton) {
+        Mouse(g, QEvent::MouseButtonPress, button, At(g, row));
+        Mouse(g, QEvent::MouseButtonRelease, button, At(g, row));
+        QApplication::processEvents();
+    }
+    static QString Texts(grid::Grid* g) {
+        QStringList texts;
+        for (int r = 0; r < g->ApproxCount(); ++r)
+            texts << g->CellText(g->BookmarkAt(r), 0);
+        return texts.join(",");
+    }
+    QString Lists() {
+        return Texts(w->grdCat1) + " | " + Texts(w->grdCat2) + " | " + Texts(w->grdCat3) + " | " +
+               Texts(w->grdDetails);
+    }
+
+    jet::ConnectionPtr book;
+    frmBuildRate* w = nullptr;
+};
+
+TEST_F(BuildRateBrowser, PressedCategoriesListTheirEntries) {
+    EXPECT_EQ(Lists(), "Brick,Steel | Common,Facing | Standard | Common brick");
+    EXPECT_EQ(w->grdDetails->Columns(1)->Caption() + "|" +
+                  w->grdDetails->CellText(w->grdDetails->BookmarkAt(0), 1),
+              "Unit Cost|0.45");
+    const jet::RecordsetPtr firstCat3 = w->grdCat3->DataSource();
+    Click(w->grdCat1, 0); // the first row of a new window was the row pressed last
+    Click(w->grdCat2, 0);
+    EXPECT_EQ(w->grdCat3->DataSource(), firstCat3);
+
+    Click(w->grdCat2, 1);
+    EXPECT_EQ(Lists(), "Brick,Steel | Common,Facing | Red | Red smooth,Red rustic");
+    const jet::RecordsetPtr facing = w->grdDetails->DataSource();
+    Click(w->grdCat2, 1);
+    EXPECT_EQ(w->grdDetails->DataSource(), facing);
+
+    Click(w->grdCat1, 1);
+    EXPECT_EQ(Lists(), "Brick,Steel | Bars | Mild | Mild bar");
+    w->SSTab1->setCurrentIndex(1);
+    EXPECT_EQ(Texts(w->grdCompCat1) + "|" + Texts(w->grdCompDetails), "Mixes|Mortar");
+}
+
+TEST_F(BuildRateBrowser, EntriesAddLinesAndTheRightButtonShowsThePopup) {
+    Click(w->grdCat2, 1);
+    Click(w->grdDetails, 1);
+    ASSERT_EQ(w->rates.LineCount(), 2);
+    EXPECT_EQ(w->grdRate->CellText(2, 0), "Red rustic");
+    EXPECT_EQ(Rows(con, "SELECT Description FROM tblResources"), QStringList{"Red rustic"});
+
+    Click(w->grdDetails, 0, Qt::RightButton);
+    QMenu* pop = w->ActiveBar21->FindBand("pop1")->Menu();
+    EXPECT_TRUE(pop->isVisible());
+    pop->hide();
+    EXPECT_EQ(w->rates.LineCount(), 2);
+
+    w->SSTab1->setCurrentIndex(1);
+    Click(w->grdCompDetails, 0);
+    Click(w->grdCompDetails, 0);
+    ASSERT_EQ(w->rates.LineCount(), 4);
+    EXPECT_EQ(w->grdRate->CellText(4, 0), "Mortar");
+    EXPECT_EQ(Rows(con, "SELECT COUNT(*) FROM tblRates WHERE Composite <> 0"), QStringList{"2"});
+}
+
+TEST_F(BuildRateBrowser, CategoriesRenamedAndPlaceholdersAdded) {
+    {
+        ui::ScriptedAnswers answers;
+        answers.Expect("Add New Resource?", ui::vbNo);
+        Mouse(w->grdCat2, QEvent::MouseButtonDblClick, Qt::LeftButton, At(w->grdCat2, 0));
+        EXPECT_EQ(answers.Remaining(), 0);
+        EXPECT_EQ(Rows(book, "SELECT COUNT(*) FROM tblResources"), QStringList{"4"});
+        answers.Expect("Add New Resource?", ui::vbYes);
+        Mouse(w->grdCat2, QEvent::MouseButtonDblClick, Qt::LeftButton, At(w->grdCat2, 0));
+        EXPECT_EQ(answers.Remaining(), 0);
+    }
+    EXPECT_EQ(Rows(book, "SELECT Cat1, Cat2, Cat3, Description FROM tblResources WHERE ResID = 15"),
+              QStringList{"Brick|New Cat2|New Cat 3|New Resource"});
+    EXPECT_EQ(Texts(w->grdCat2), "Common,Facing,New Cat2");
+
+    Click(w->grdCat2, 1);
+    grid::Grid* g = w->grdCat3;
+    ASSERT_TRUE(g->SetBookmark(g->BookmarkAt(0)));
+    ASSERT_TRUE(g->EditCurrentCell());
+    QLineEdit* editor = g->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText("Red multi");
+    Key(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(Rows(book, "SELECT ResID, Cat3 FROM tblResources WHERE Cat2 = 'Facing' ORDER BY ResID"),
+              (QStringList{"12|Red multi", "13|Red multi"}));
+    EXPECT_EQ(Texts(w->grdCat3) + " | " + Texts(w->grdDetails), "Red multi | Red smooth,Red rustic");
 }
 
 } // namespace
