@@ -53,6 +53,10 @@ std::optional<QString> PriceBookBrowser::Category(int level) const {
 }
 
 void PriceBookBrowser::Load(int level) {
+    // One read of the book for the whole cascade: the lists agree with each other, and the file is locked
+    // once.
+    std::optional<jet::Transaction> read;
+    if (PriceBookConnection && PriceBookConnection->IsOpen()) read.emplace(PriceBookConnection);
     for (; level < kLists; ++level) {
         QVariantList categories;
         for (int i = 0; i < level; ++i)
@@ -62,9 +66,11 @@ void PriceBookBrowser::Load(int level) {
         // Only the first list is read-only: a typed category of the others is renamed (RenameCategory).
         LastDbResult = rs->Open(Statement(level), categories, PriceBookConnection, level == 0);
         if (LastDbResult != 0) {
+            const int failed = LastDbResult;
+            read.reset(); // no transaction stays open while the report waits for an answer
             list[level].reset();
             if (Opened) Opened(level);
-            ReportError(LastDbResult, rs->LastError().description, LoaderName(level), kModule);
+            ReportError(failed, rs->LastError().description, LoaderName(level), kModule);
             return;
         }
         list[level] = rs;
