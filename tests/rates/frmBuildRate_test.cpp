@@ -16,6 +16,7 @@
 #include "platform/vb/Vb.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -27,6 +28,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 namespace {
 
@@ -283,6 +285,15 @@ protected:
         w = Open();
         ASSERT_NE(w, nullptr);
         ASSERT_FALSE(AbortRequested);
+        // A display without a window manager does not maximise the window: it is given a size of its own.
+        w->showNormal();
+        w->resize(1000, 700);
+        // On a real display the window is laid out once it is shown on the screen.
+        QElapsedTimer waited;
+        waited.start();
+        while (!(w->windowHandle() && w->windowHandle()->isExposed()) && waited.elapsed() < 5000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QApplication::processEvents();
     }
 
     static QPoint At(grid::Grid* g, int row) { return g->visualRect(g->model()->index(row, 0)).center(); }
@@ -357,7 +368,8 @@ TEST_F(BuildRateBrowser, EntriesAddLinesAndTheRightButtonShowsThePopup) {
 
 TEST_F(BuildRateBrowser, CategoriesRenamedAndPlaceholdersAdded) {
     {
-        ui::ScriptedAnswers answers;
+        // The real question box, answered by pressing its buttons.
+        ui::ScriptedAnswers answers(ui::AnswerMode::PressButton);
         answers.Expect("Add New Resource?", ui::vbNo);
         Mouse(w->grdCat2, QEvent::MouseButtonDblClick, Qt::LeftButton, At(w->grdCat2, 0));
         EXPECT_EQ(answers.Remaining(), 0);
