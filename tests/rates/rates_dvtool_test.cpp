@@ -152,23 +152,23 @@ namespace {
 TEST(RatesDvtool, Browse) {
     testsupport::TempDir dir;
     const QString book = NewBrowseBook(dir.file("book.dvr"));
-    const Result first = Dvtool({"browse", book, "resources"}, dir.path());
+    const Result first = RunDvtool({"browse", book, "resources"}, dir.path());
     EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
     EXPECT_EQ(first.out, "cat1\tBrick\ncat1\tSteel\ncat2\tCommon\ncat2\tFacing\ncat3\tStandard\n"
                          "entry\tCommon brick\t0.45\tnr\tCB1\n");
-    const Result facing = Dvtool({"browse", book, "resources", "Brick", "Facing"}, dir.path());
+    const Result facing = RunDvtool({"browse", book, "resources", "Brick", "Facing"}, dir.path());
     EXPECT_TRUE(facing.out.endsWith(
         "cat3\tRed\nentry\tRed smooth\t0.80\tnr\tFB1\nentry\tRed rustic\t0.90\tnr\tFB2\n"))
         << facing.out.toStdString();
     // Off the rows of the Cat1 list: the lists to its right are read again for the current row, Brick.
-    const Result missing = Dvtool({"browse", book, "resources", "Stone"}, dir.path());
+    const Result missing = RunDvtool({"browse", book, "resources", "Stone"}, dir.path());
     EXPECT_EQ(missing.out, first.out);
-    const Result steel = Dvtool({"browse", book, "resources", "Steel"}, dir.path());
+    const Result steel = RunDvtool({"browse", book, "resources", "Steel"}, dir.path());
     EXPECT_TRUE(steel.out.endsWith("cat2\tBars\ncat3\tMild\nentry\tMild bar\t620.00\tnr\tMS1\n"))
         << steel.out.toStdString();
-    const Result composites = Dvtool({"browse", book, "composites"}, dir.path());
+    const Result composites = RunDvtool({"browse", book, "composites"}, dir.path());
     EXPECT_EQ(composites.out, "cat1\tMixes\ncat2\tSite\ncat3\tMortar\nentry\tMortar\t80.00\tm3\tM1\n");
-    EXPECT_EQ(Dvtool({"browse", book, "items"}, dir.path()).exitCode, 2);
+    EXPECT_EQ(RunDvtool({"browse", book, "items"}, dir.path()).exitCode, 2);
 }
 
 } // namespace
