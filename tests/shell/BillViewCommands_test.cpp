@@ -153,8 +153,13 @@ TEST_F(ViewCommandsTest, BuildRateOpensTheBuildUpWindowOfTheItem) {
     }
     PriceBookPath = dir.file("book.dvr");
     ASSERT_EQ(CreateJetDatabase(PriceBookPath), 0);
-    Run({"CREATE TABLE tblResources ([ResID] LONG, [SupplyCost] DOUBLE)",
-         "CREATE TABLE tblComposites ([ResID] COUNTER PRIMARY KEY, [Description] TEXT(50))"},
+    // The columns the window's browser lists.
+    Run({"CREATE TABLE tblResources ([ResID] LONG, [Cat1] TEXT(50), [Cat2] TEXT(50), [Cat3] TEXT(50), "
+         "[Description] TEXT(50), [Units] TEXT(10), [SupplyCost] DOUBLE, [CostCode] TEXT(20), [Date] "
+         "DATETIME)",
+         "CREATE TABLE tblComposites ([ResID] COUNTER PRIMARY KEY, [Cat1] TEXT(50), [Cat2] TEXT(50), "
+         "[Cat3] TEXT(50), [Description] TEXT(50), [Units] TEXT(10), [SupplyCost] DOUBLE, [CostCode] "
+         "TEXT(20))"},
         PriceBookPath);
     Click("buildrate");
     QPointer<frmBuildRate> window;
