@@ -13,6 +13,7 @@
 #include "platform/bars/Tool.h"
 #include "platform/ui/Ui.h"
 #include "resources/ResourceAnalysis.h"
+#include "resources/analysis/frmResAnalysis.h"
 #include "shell/BillViewCommands.h"
 #include "shell/CommandBill.h"
 #include "shell/CommandError.h"
@@ -62,7 +63,7 @@ void ResAnalysisCommand() {
         AbortRequested = false;
         return;
     }
-    frmResAnalysis_Show(ID);
+    ShowResAnalysis(ID);
     // Rates the analysis wrote back show after the re-read.
     if (const jet::RecordsetPtr cData = bill.cData(); cData && cData->IsOpen()) cData->Requery();
     if (const jet::RecordsetPtr netTotal = CommandBillData().RsNetTotal; netTotal && netTotal->IsOpen())

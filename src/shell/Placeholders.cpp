@@ -108,9 +108,6 @@ void frmSort_Show() {
 void frmImportXMLtoSidecast_Show() {
     NotAvailableYet("Importing markups");
 }
-void frmResAnalysis_Show(const QString&) {
-    NotAvailableYet("Resource analysis");
-}
 
 // ---- Members of the main window that come with the new-document and importer work ----
 

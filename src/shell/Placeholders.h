@@ -64,5 +64,4 @@ public:
 };
 clsCopyItem& ItemCopier();
 void frmSort_Show(); // the sort dialog; the stand-in leaves SortField1 to SortField3 as they are
-void frmImportXMLtoSidecast_Show();          // the markup import window, reading MarkupFilePath
-void frmResAnalysis_Show(const QString& ID); // the resource analysis of the project at ID, modal
+void frmImportXMLtoSidecast_Show(); // the markup import window, reading MarkupFilePath

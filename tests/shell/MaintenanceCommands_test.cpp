@@ -3,6 +3,8 @@
 
 #include "platform/ui/ScriptedAnswers.h"
 
+#include <QApplication>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -39,9 +41,30 @@ TEST_F(MaintenanceTest, ResAnalysisWithAStopStillPendingShowsNothingOnce) {
     Click("resanalysis");
     EXPECT_FALSE(AbortRequested);
     EXPECT_TRUE(answers.Log().isEmpty());
-    answers.Expect("Resource analysis is not available yet.", ui::vbOK);
+    answers.Expect("This bill has no resourced items", ui::vbOK);
     Click("resanalysis");
     EXPECT_EQ(answers.Remaining(), 0);
+}
+
+TEST_F(MaintenanceTest, ResAnalysisShowsTheWindowModallyUntilItCloses) {
+    const qint32 item = Item("A.10", 1, "Excavate", "4", "m3", "2");
+    Run({"CREATE TABLE tblResources ([ResID] COUNTER PRIMARY KEY, [Description] TEXT(255))",
+         "INSERT INTO tblResources (ResID, Description) VALUES (3, 'Sand')",
+         QString(
+             "INSERT INTO tblRates (BillID, ResID, Description, ReqQuantity, SupplyQuant, BuyRate, Waste, "
+             "Composite) VALUES (%1, 3, 'Sand', 2, 1, 5, 0, False)")
+             .arg(item)});
+    OpenBill();
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        ASSERT_NE(w, nullptr);
+        shown = w->windowTitle();
+        w->close();
+    });
+    Click("resanalysis");
+    EXPECT_EQ(shown, "Resource Analysis");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(MaintenanceTest, ResAnalysisShowsAFailedRebuildAndNoWindow) {

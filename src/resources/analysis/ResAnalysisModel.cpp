@@ -1,0 +1,278 @@
+#include "resources/analysis/ResAnalysisModel.h"
+
+#include "calc/Lib1.h"
+#include "core/mdlGlobal.h"
+#include "db/Lib1.h"
+#include "platform/ui/Ui.h"
+#include "platform/vb/Vb.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const QString kModule = QStringLiteral("frmResAnalysis");
+
+const DetailColumn kDetailColumns[detailcol::kShown] = {{"Cost Code", "", false, false},
+                                                        {"Description", "", false, false},
+                                                        {"Required Quantity", "Fixed", true, true},
+                                                        {"Buy Qty", "Fixed", true, true},
+                                                        {"Units", "", false, false},
+                                                        {"Buy Rate", "Fixed", true, false},
+                                                        {"Supply Quantity", "0.0000", true, true},
+                                                        {"Adjust (%)", "Fixed", true, false},
+                                                        {"Discount%", "Fixed", true, false},
+                                                        {"Waste%", "Fixed", true, true},
+                                                        {"Item Rate", "0.0000", true, true},
+                                                        {"Net Total", "0.00", true, true},
+                                                        {"Supplier", "", false, false}};
+
+// The line's item quantity, Null when its text is no number: such a line adds nothing to a sum using it.
+const char* const kQuantity = "jetnum(m.Quantity)";
+// A supply quantity below 0.0001 divides as 1, as the rate lines count it; an empty one stays empty.
+const char* const kSupply = "(CASE WHEN t.SupplyQuant < 0.0001 THEN 1 ELSE t.SupplyQuant END)";
+
+// Every resource's sums over its lines on bill items and its first such line (the rebuild's order), in one
+// grouped pass; resources whose lines match no item get a row of Nulls.
+QString DetailStatement() {
+    const QString q = QString::fromLatin1(kQuantity);
+    const QString unitNet = QStringLiteral("t.ReqQuantity * t.BuyRate / ") + QString::fromLatin1(kSupply);
+    const QString keep = QStringLiteral("(1 + t.Adjust / 100) * (1 - t.Discount / 100)");
+    return QStringLiteral(
+               "SELECT r.ResID, s.ReqTot, s.BuyTot, s.NetTot, s.NetDry, f.CostCode, f.Description, f.Units, "
+               "f.BuyRate, f.SupplyQuant, f.Adjust, f.Discount, f.Supplier "
+               "FROM (SELECT DISTINCT ResID FROM tblRatesTemp) AS r "
+               "LEFT JOIN (SELECT t.ResID AS ResID, MIN(t.rowid) AS FirstRow, "
+               "SUM(t.ReqQuantity * %1) AS ReqTot, "
+               "SUM(t.ReqQuantity * (1 + t.Waste / 100) * (1 + t.Adjust / 100) * %1) AS BuyTot, "
+               "SUM(Round(%2 * (1 + t.Waste / 100) * %3, 2) * %1) AS NetTot, "
+               "SUM(Round(%2 * %3, 2) * %1) AS NetDry "
+               "FROM tblRatesTemp AS t INNER JOIN tblMainData AS m ON t.BillID = m.ItemID "
+               "GROUP BY t.ResID) AS s ON s.ResID = r.ResID "
+               "LEFT JOIN tblRatesTemp AS f ON f.rowid = s.FirstRow")
+        .arg(q, unitNet, keep);
+}
+
+double Number(const QVariant& v, double fallback) {
+    return v.isNull() ? fallback : v.toDouble();
+}
+
+QString Text(const QVariant& v) {
+    return v.isNull() ? QString() : v.toString();
+}
+
+} // namespace
+
+const DetailColumn& DetailColumnAt(int col) {
+    return kDetailColumns[col];
+}
+
+int DetailColumnOf(const QString& caption) {
+    for (int c = 0; c < detailcol::kShown; ++c)
+        if (caption == QLatin1String(kDetailColumns[c].caption)) return c;
+    return -1;
+}
+
+bool ReadPlainNumber(const QString& text, double* value) {
+    const QString t = text.trimmed();
+    const QChar own = vb::DecimalSeparator();
+    for (const QChar sep : {own, QChar('.')}) {
+        const QString s = QRegularExpression::escape(QString(sep));
+        static const QString pattern = QStringLiteral("^[+-]?(\\d+(%1\\d*)?|%1\\d+)$");
+        if (!QRegularExpression(pattern.arg(s)).match(t).hasMatch()) continue;
+        QString plain = t;
+        plain.replace(sep, QChar('.'));
+        bool ok = false;
+        const double v = plain.toDouble(&ok);
+        if (!ok) continue;
+        if (value) *value = v;
+        return true;
+    }
+    return false;
+}
+
+ResAnalysisModel::ResAnalysisModel(jet::ConnectionPtr conData) : con_(std::move(conData)) {}
+
+ResAnalysisModel::Setup ResAnalysisModel::SetupResAnalysis() {
+    OpenLibraryTables();
+    if (LastDbResult != 0)
+        ReportError(LastDbResult, LastErrorText, QStringLiteral("Form Load"), QStringLiteral("ResAnalysis"),
+                    QStringLiteral("Getting composites from library"), 0);
+    intSummaryLevel = 1;
+    SummaryArray = std::make_shared<grid::XArrayDB>();
+    DetailArray = std::make_shared<grid::XArrayDB>();
+    ContractArray = std::make_shared<grid::XArrayDB>();
+    LastErrorText.clear();
+    ChangeMask.clear();
+    SetupResDetail();
+    if (!LastErrorText.isEmpty()) {
+        ui::MsgBox(QStringLiteral("An error occurred ") + LastErrorText +
+                       QStringLiteral(" Dunvary has stopped processing this request. For support please "
+                                      "email this bill to your Dunvary supplier"),
+                   ui::vbCritical);
+        return Setup::Closed;
+    }
+    if (ResourceCount() == 0) {
+        ui::MsgBox(QStringLiteral("This bill has no resourced items"), ui::vbCritical,
+                   QStringLiteral("Dunvary"));
+        return Setup::Closed;
+    }
+    return Setup::Open;
+}
+
+void ResAnalysisModel::OpenLibraryTables() {
+    // Only this set-up's own opens decide whether a failure is reported.
+    LastDbResult = 0;
+    const struct {
+        const char* table;
+        const char* sql;
+        jet::RecordsetPtr* rs;
+    } tables[] = {{"tblResources", "SELECT * FROM tblResources", &RsBillResources},
+                  {"tblComposites", "SELECT * FROM tblComposites", &RsBillComposites},
+                  {"tblCompBuild", "SELECT * FROM tblCompbuild", &RsBillCompBuild}};
+    for (const auto& t : tables)
+        if (TableExists(QString::fromLatin1(t.table), con_))
+            LastDbResult = OpenRecordset(*t.rs, con_, QString::fromLatin1(t.sql), true);
+}
+
+void ResAnalysisModel::SetupResDetail() {
+    LastDbResult =
+        OpenRecordset(RsResourceList, con_, QStringLiteral("SELECT DISTINCT ResID from tblRatesTemp "), true);
+    if (LastDbResult != 0) {
+        const QString why = LastErrorText;
+        ReportError(LastDbResult, why, QStringLiteral("SetupResDetail"), kModule, QString(), 0);
+        // The set-up must not go on as if the bill had no resources: it ends with its error message.
+        LastErrorText = why;
+        return;
+    }
+    const int n = ResourceCount();
+    if (n == 0) return;
+    RsResourceList->MoveLast();
+    DetailArray->ReDim(0, n - 1, 0, detailcol::kShown);
+    ChangeMask.assign(size_t(n), 0);
+    if (!FillDetail(n)) return;
+    // Empty descriptions first, case ignored; equal ones keep the rebuild's order.
+    DetailArray->QuickSort(0, n - 1, detailcol::Description, true, grid::XArrayDB::SortType::Text);
+}
+
+bool ResAnalysisModel::FillDetail(int rows) {
+    jet::RecordsetPtr rs;
+    LastDbResult = OpenRecordset(rs, con_, DetailStatement(), true);
+    if (LastDbResult != 0) {
+        const QString why = LastErrorText;
+        ReportError(LastDbResult, why, QStringLiteral("SetupResDetail"), kModule, QString(), 0);
+        LastErrorText = why;
+        return false;
+    }
+    using namespace detailcol;
+    int r = 0;
+    for (rs->MoveFirst(); !rs->Eof() && r < rows; rs->MoveNext(), ++r) {
+        const double total = Number(rs->Value(3), 0);
+        const double dry = Number(rs->Value(4), 0);
+        const double buyRate = Number(rs->Value(8), 1);
+        const double supply = Number(rs->Value(9), 1);
+        const double adjust = Number(rs->Value(10), 0);
+        const double discount = Number(rs->Value(11), 0);
+        const QVariant values[] = {Text(rs->Value(5)),
+                                   Text(rs->Value(6)),
+                                   Number(rs->Value(1), 0),
+                                   Number(rs->Value(2), 0),
+                                   Text(rs->Value(7)),
+                                   buyRate,
+                                   supply,
+                                   adjust,
+                                   discount,
+                                   dry == 0 ? 0.0 : vb::Round(100 * (total - dry) / dry),
+                                   buyRate / SafeDivisor(supply) * (1 - discount / 100),
+                                   total,
+                                   Text(rs->Value(12)),
+                                   rs->Value(0)};
+        for (int c = 0; c <= ResID; ++c)
+            DetailArray->SetValue(r, c, values[c]);
+    }
+    return true;
+}
+
+int ResAnalysisModel::ResourceCount() const {
+    return RsResourceList && RsResourceList->IsOpen() ? RsResourceList->RecordCount() : 0;
+}
+
+bool ResAnalysisModel::CheckDetailEdit(int row, int col, const QString& text) const {
+    using namespace detailcol;
+    for (const int c : {BuyRate, Waste, Adjust, Discount}) {
+        if (c == col) {
+            if (ReadPlainNumber(text, nullptr)) continue;
+        } else {
+            const QVariant held = DetailArray->Value(row, c);
+            if (held.isNull() || held.typeId() == QMetaType::Double) continue;
+            if (ReadPlainNumber(held.toString(), nullptr)) continue;
+        }
+        ui::MsgBox(QStringLiteral("Invalid Entry"), ui::vbExclamation, QStringLiteral("Dunvary"));
+        return false;
+    }
+    return true;
+}
+
+void ResAnalysisModel::UpdateDetail(int row, int col, const QString& text) {
+    using namespace detailcol;
+    grid::XArrayDB& a = *DetailArray;
+    auto cell = [&](int c) { return NumericOrZero(a.Value(row, c)); };
+    if (a.Value(row, Discount).isNull() || a.Value(row, Discount).toString().isEmpty())
+        a.SetValue(row, Discount, 0.0);
+    double typed = 0;
+    const bool number = ReadPlainNumber(text, &typed);
+    auto reprice = [&] {
+        const double itemRate =
+            cell(BuyRate) / SafeDivisor(cell(SupplyQuantity)) * (1 - cell(Discount) / 100);
+        a.SetValue(row, ItemRate, itemRate);
+        a.SetValue(row, NetTotal, itemRate * cell(BuyQty));
+    };
+    qint32 bit = 0;
+    switch (col) {
+    case BuyRate:
+        if (number) a.SetValue(row, BuyRate, typed);
+        reprice();
+        bit = changebit::BuyRate;
+        break;
+    case Adjust:
+        if (number) a.SetValue(row, Adjust, typed);
+        a.SetValue(row, BuyQty, cell(RequiredQuantity) * (1 + cell(Waste) / 100) * (1 + cell(Adjust) / 100));
+        reprice();
+        bit = changebit::Adjust;
+        break;
+    case Discount:
+        if (number) a.SetValue(row, Discount, typed);
+        reprice();
+        bit = changebit::Discount;
+        break;
+    case Supplier:
+    case CostCode:
+        a.SetValue(row, col, text);
+        bit = changebit::SupplierOrCostCode;
+        break;
+    case Description:
+        a.SetValue(row, col, text);
+        bit = changebit::Description;
+        break;
+    default:
+        a.SetValue(row, col, text);
+        break;
+    }
+    if (row >= 0 && size_t(row) < ChangeMask.size()) ChangeMask[size_t(row)] |= bit;
+}
+
+QString ResAnalysisModel::DetailText(int row, int col) const {
+    const QVariant v = DetailArray->Value(row, col);
+    if (col == detailcol::ResID) return v.isNull() ? QString() : QString::number(v.toLongLong());
+    const char* format = kDetailColumns[col].format;
+    return *format ? vb::Format(v, QString::fromLatin1(format)) : Text(v);
+}
+
+bool ResAnalysisModel::WritesBackOnClose() const {
+    return ResourceCount() > 0 && LastErrorText.isEmpty();
+}
+
+bool ResAnalysisModel::Close() {
+    if (!WritesBackOnClose()) return false;
+    AbortRequested = false;
+    return true;
+}

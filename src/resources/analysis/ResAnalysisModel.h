@@ -1,0 +1,88 @@
+#pragma once
+// What the resource analysis window holds and works out, without the window: the bill's library tables
+// opened at set-up, the per-resource detail built from the rate work table tblRatesTemp (DetailArray, with a
+// ChangeMask beside each row) and the checks and recomputations of its edits. The window shows and edits
+// it; the test driver runs it on files.
+
+#include "platform/grid/XArrayDB.h"
+#include "platform/jet/Jet.h"
+
+#include <QString>
+#include <array>
+#include <memory>
+#include <vector>
+
+// The columns of DetailArray; grid column k shows array column k, and the id has no grid column.
+namespace detailcol {
+constexpr int CostCode = 0, Description = 1, RequiredQuantity = 2, BuyQty = 3, Units = 4, BuyRate = 5,
+              SupplyQuantity = 6, Adjust = 7, Discount = 8, Waste = 9, ItemRate = 10, NetTotal = 11,
+              Supplier = 12, ResID = 13;
+constexpr int kShown = 13; // the grid's columns
+} // namespace detailcol
+
+// The ChangeMask bits: which of a resource's fields the user changed.
+namespace changebit {
+constexpr qint32 BuyRate = 1, Adjust = 2, Discount = 4, SupplierOrCostCode = 16, Description = 32;
+}
+
+// How the detail grid shows a column: caption, number format (empty for text), right-aligned, locked.
+struct DetailColumn {
+    const char* caption;
+    const char* format;
+    bool right;
+    bool locked;
+};
+const DetailColumn& DetailColumnAt(int col);
+// The column with exactly this caption, or -1.
+int DetailColumnOf(const QString& caption);
+
+// A plain decimal number: an optional sign, digits and at most one separator (the user's or "."), blanks
+// around it allowed. False for anything else: grouping, currency signs, exponents, hexadecimal, empty text.
+bool ReadPlainNumber(const QString& text, double* value);
+
+class ResAnalysisModel {
+public:
+    explicit ResAnalysisModel(jet::ConnectionPtr conData);
+
+    // What the set-up decided.
+    enum class Setup { Open, Closed };
+
+    QString ID; // the bill's path; nothing reads it
+    qint16 intSummaryLevel = 1;
+    std::array<QString, 4> strCatPath;
+    QString strReportKind;
+    std::shared_ptr<grid::XArrayDB> SummaryArray;
+    std::shared_ptr<grid::XArrayDB> DetailArray;
+    std::shared_ptr<grid::XArrayDB> ContractArray;
+    std::vector<qint32> ChangeMask;
+    jet::RecordsetPtr RsBillResources;
+    jet::RecordsetPtr RsBillComposites;
+    jet::RecordsetPtr RsBillCompBuild;
+    jet::RecordsetPtr RsResourceList;
+
+    // The windowless steps of the set-up: the library tables opened, the arrays made new, the detail built.
+    // Closed when the window must close without showing (its message has been shown).
+    Setup SetupResAnalysis();
+    // Fills, sorts and sizes DetailArray and ChangeMask from tblRatesTemp.
+    void SetupResDetail();
+    // The number of resources (rows of RsResourceList), 0 without the list.
+    int ResourceCount() const;
+
+    // Whether a typed `text` may be stored in column `col` of row `row`; says "Invalid Entry" when not.
+    bool CheckDetailEdit(int row, int col, const QString& text) const;
+    // Stores a checked edit of column `col` in row `row`, recomputes the row and adds the column's bit.
+    void UpdateDetail(int row, int col, const QString& text);
+    // A cell as the grid shows it (the column's number format; the id as a whole number).
+    QString DetailText(int row, int col) const;
+
+    // Closing: whether the write-back into the bill is due (a detail was built and no error is pending).
+    bool WritesBackOnClose() const;
+    // Runs what closing does without the window; true when it went past the first step.
+    bool Close();
+
+private:
+    void OpenLibraryTables();
+    bool FillDetail(int rows);
+
+    jet::ConnectionPtr con_;
+};

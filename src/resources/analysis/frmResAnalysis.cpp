@@ -1,0 +1,275 @@
+#include "resources/analysis/frmResAnalysis.h"
+
+#include "calc/BillContext.h"
+#include "core/FormHelpers.h"
+#include "core/GridHelpers.h"
+#include "core/frmLayout.h"
+#include "core/mdlGlobal.h"
+#include "platform/bars/ActiveBar.h"
+#include "platform/bars/Tool.h"
+#include "platform/grid/Grid.h"
+#include "platform/ui/Ui.h"
+#include "platform/vb/Vb.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGroupBox>
+#include <QPointer>
+#include <QStatusBar>
+
+namespace {
+
+QRect Pixels(const QRect& twips) {
+    return QRect(vb::TwipsToPixels(twips.x()), vb::TwipsToPixels(twips.y()), vb::TwipsToPixels(twips.width()),
+                 vb::TwipsToPixels(twips.height()));
+}
+
+struct ToolDesign {
+    const char* key;
+    const char* caption;
+    const char* tip;
+};
+
+// What the commands of later work are called in the message that they are not available yet.
+QString LaterCommand(const QString& key) {
+    static const QHash<QString, QString> names = {
+        {"tCat1", "The Cat1 summary workbook"},   {"tCat2", "The Cat2 summary workbook"},
+        {"tCat3", "The Cat3 summary workbook"},   {"tDetail", "The resource detail workbook"},
+        {"tComposite", "The composite workbook"}, {"tSchedule", "The schedule workbook"},
+        {"tTop", "The resource summary"},         {"tUp", "The resource summary"},
+        {"tUpdateBill", "Updating the bill"},     {"tUpdateRlib", "Updating the resource library"}};
+    return names.value(key);
+}
+
+constexpr int kSummaryFrameHeight = 1815;
+
+} // namespace
+
+ResAnalysisLayout LayoutResAnalysis(int width, int height) {
+    ResAnalysisLayout l;
+    l.height = std::max(height, 3500);
+    l.fraResSummary = QRect(20, 840, 8055, kSummaryFrameHeight);
+    const int detailWidth = int(0.98 * width);
+    const int detailHeight = l.height - 1600 - kSummaryFrameHeight;
+    l.fraResDetail = QRect(20, 2650, detailWidth, detailHeight);
+    l.grdDetail = QRect(120, 240, int(0.98 * detailWidth), int(0.98 * (detailHeight - 240)));
+    return l;
+}
+
+frmResAnalysis::frmResAnalysis(jet::ConnectionPtr conData, QWidget* parent)
+    : QMainWindow(parent), model(std::move(conData)) {
+    setObjectName(QStringLiteral("frmResAnalysis"));
+    setWindowTitle(QStringLiteral("Resource Analysis"));
+    resize(vb::TwipsToPixels(16185), vb::TwipsToPixels(7485));
+    MakeBands();
+    MakeFrames();
+}
+
+frmResAnalysis::~frmResAnalysis() = default;
+
+void frmResAnalysis::MakeBands() {
+    ActiveBar21 = new bars::ActiveBar(this);
+    bars::Band* menu =
+        ActiveBar21->AddBand(QStringLiteral("mnuMain"), QStringLiteral("Menu"), bars::BandKind::MenuBar);
+    const struct {
+        const char* key;
+        const char* caption;
+        std::vector<ToolDesign> tools;
+    } menus[] = {
+        {"File",
+         "File",
+         {{"tUpdateBill", "Update BIll", "Update bill with new data"},
+          {"tUpdateRlib", "Update Res Lib", "Update resource library with new data"},
+          {"tExit", "Exit", ""}}},
+        {"View", "View", {{"tViewBySection", "By Section", ""}, {"tViewByResource", "By Resource", ""}}},
+        {"Reports",
+         "Reports",
+         {{"tCat1", "Cat1", ""},
+          {"tCat2", "Cat2", ""},
+          {"tCat3", "Cat3", ""},
+          {"tDetail", "Detail", ""},
+          {"tComposite", "Composite", ""},
+          {"tSchedule", "Schedule", ""}}}};
+    auto add = [this](bars::Band* band, const ToolDesign& t) {
+        bars::Tool* tool = band->AddTool(ActiveBar21->NextToolID(), QString::fromLatin1(t.key));
+        tool->SetCaption(QString::fromLatin1(t.caption));
+        tool->SetTipText(QString::fromLatin1(t.tip));
+    };
+    for (const auto& m : menus) {
+        const QString sub = QStringLiteral("mnu") + QString::fromLatin1(m.key);
+        bars::Tool* opener = menu->AddTool(ActiveBar21->NextToolID(), QString::fromLatin1(m.key));
+        opener->SetCaption(QString::fromLatin1(m.caption));
+        opener->SetSubBand(sub);
+        bars::Band* band = ActiveBar21->AddBand(sub, QString::fromLatin1(m.caption), bars::BandKind::Submenu);
+        for (const ToolDesign& t : m.tools)
+            add(band, t);
+    }
+    bars::Band* main = ActiveBar21->AddBand(QStringLiteral("tToolMain"), QStringLiteral("Main Toolbar"),
+                                            bars::BandKind::Toolbar);
+    for (const ToolDesign& t :
+         std::vector<ToolDesign>{{"tExit", "Exit", ""},
+                                 {"tTop", "Top Level", "Display resource summary at top level"},
+                                 {"tUp", "Up Levl", "Display summary resource at higher level"},
+                                 {"tUpdateBill", "Update Bill", "Update the bill with new rates"},
+                                 {"tLayout", "Layour", "Column layout"}})
+        add(main, t);
+    ActiveBar21->RecalcLayout();
+    connect(ActiveBar21, &bars::ActiveBar::ToolClick, this, &frmResAnalysis::ActiveBar21_ToolClick);
+}
+
+void frmResAnalysis::MakeFrames() {
+    auto* body = new QWidget(this);
+    setCentralWidget(body);
+    auto frame = [body](const char* name, const char* caption) {
+        auto* f = new QGroupBox(QString::fromLatin1(caption), body);
+        f->setObjectName(QString::fromLatin1(name));
+        return f;
+    };
+    auto gridIn = [](QWidget* parent, const char* name, const QRect& twips) {
+        auto* g = new grid::Grid(parent);
+        g->setObjectName(QString::fromLatin1(name));
+        ApplyGridStyle(g);
+        g->setGeometry(Pixels(twips));
+        return g;
+    };
+    fraResSummary = frame("fraResSummary", "Resource Summary");
+    fraContractValue = frame("fraContractValue", "Contract Value");
+    fraResDetail = frame("fraResDetail", "Resource Detail");
+    // Placed as designed below the bars; the central area starts where they end.
+    const int top = 840;
+    fraResSummary->setGeometry(Pixels(QRect(0, 840 - top, 8055, kSummaryFrameHeight)));
+    fraContractValue->setGeometry(Pixels(QRect(8160, 840 - top, 4455, kSummaryFrameHeight)));
+    fraResDetail->setGeometry(Pixels(QRect(0, 2760 - top, 9255, 3795)));
+    grdSummary = gridIn(fraResSummary, "grdSummary", QRect(60, 240, 7875, 1455));
+    grdContractValue = gridIn(fraContractValue, "grdContractValue", QRect(120, 240, 4215, 1455));
+    grdDetail = gridIn(fraResDetail, "grdDetail", QRect(120, 240, 8955, 3255));
+    connect(grdDetail, &grid::Grid::BeforeColUpdate, this, &frmResAnalysis::grdDetail_BeforeColUpdate);
+    connect(grdDetail, &grid::Grid::AfterColUpdate, this, &frmResAnalysis::grdDetail_AfterColUpdate);
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setFixedHeight(vb::TwipsToPixels(315));
+    setStatusBar(StatusBar1);
+}
+
+bool frmResAnalysis::SetupResAnalysis() {
+    if (model.SetupResAnalysis() == ResAnalysisModel::Setup::Closed) {
+        unloaded_ = true;
+        return false;
+    }
+    grdSummary->SetArray(model.SummaryArray);
+    grdContractValue->SetArray(model.ContractArray);
+    FormatDetailGrid();
+    LoadGridLayout(grdDetail);
+    LoadGridLayout(grdSummary);
+    // Rows are told apart by a selector at their left edge.
+    grdDetail->SetRecordSelectors(true);
+    RestoreFormPosition(this);
+    setupDone_ = true;
+    Form_Resize();
+    return true;
+}
+
+void frmResAnalysis::FormatDetailGrid() {
+    grdDetail->SetArray(model.DetailArray);
+    while (grdDetail->ColumnCount() > detailcol::kShown)
+        grdDetail->RemoveColumn(grdDetail->ColumnCount() - 1);
+    while (grdDetail->ColumnCount() < detailcol::kShown)
+        grdDetail->InsertColumn(grdDetail->ColumnCount());
+    for (int c = 0; c < detailcol::kShown; ++c) {
+        const DetailColumn& d = DetailColumnAt(c);
+        grid::Column* column = grdDetail->Columns(c);
+        column->SetCaption(QString::fromLatin1(d.caption));
+        if (d.right) column->SetAlignment(grid::AlignRight);
+        column->SetNumberFormat(QString::fromLatin1(d.format));
+        column->SetLocked(d.locked);
+    }
+    grdDetail->HoldFields();
+    grdDetail->ReBind();
+}
+
+void frmResAnalysis::ActiveBar21_ToolClick(const QString& key) {
+    // The command sees the half-typed cell as if the user had left it.
+    if (grdDetail->EditActive() || grdDetail->DataChanged()) grdDetail->Update();
+    if (key == QLatin1String("tExit")) {
+        close();
+    } else if (key == QLatin1String("tLayout")) {
+        frmLayout dialog(this);
+        dialog.agrid = grdDetail;
+        dialog.setWindowTitle(QStringLiteral("Layout - Resource Detail"));
+        dialog.Initialise();
+        dialog.exec();
+    } else if (const QString what = LaterCommand(key); !what.isEmpty()) {
+        ui::MsgBox(what + QStringLiteral(" is not available yet."), ui::vbInformation);
+    }
+    // The View commands do nothing.
+}
+
+void frmResAnalysis::grdDetail_BeforeColUpdate(int col, const QVariant&, bool& cancel) {
+    const int row = int(grdDetail->GetBookmark());
+    cancel = !model.CheckDetailEdit(row, col, grdDetail->Columns(col)->Value().toString());
+}
+
+void frmResAnalysis::grdDetail_AfterColUpdate(int col) {
+    const int row = int(grdDetail->GetBookmark());
+    const int field = DetailColumnOf(grdDetail->Columns(col)->Caption());
+    const QString text = grdDetail->Columns(col)->Value().toString();
+    model.UpdateDetail(row, field < 0 ? col : field, text);
+    ui::DoEvents();
+    grdDetail->Refresh();
+}
+
+void frmResAnalysis::closeEvent(QCloseEvent* e) {
+    if (!unloaded_) {
+        unloaded_ = true;
+        if (model.Close()) {
+            SaveFormPosition(this);
+            SaveGridLayout(grdDetail);
+            SaveGridLayout(grdSummary);
+        }
+    }
+    QMainWindow::closeEvent(e);
+    emit Closed();
+}
+
+void frmResAnalysis::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    Form_Resize();
+}
+
+void frmResAnalysis::Form_Resize() {
+    if (isMinimized() || !grdDetail) return;
+    const QRect outer = frameGeometry();
+    const int least = vb::TwipsToPixels(LayoutResAnalysis(0, 0).height);
+    if (outer.height() < least) {
+        resize(width(), height() + least - outer.height());
+        return; // the resize comes back here
+    }
+    const ResAnalysisLayout l =
+        LayoutResAnalysis(vb::PixelsToTwips(outer.width()), vb::PixelsToTwips(outer.height()));
+    // Frame places count from the window's top; the central area starts below the bars.
+    const int top = vb::PixelsToTwips(centralWidget()->geometry().top());
+    auto below = [top](QRect r) {
+        r.translate(0, -top);
+        return r;
+    };
+    fraResSummary->setGeometry(Pixels(below(l.fraResSummary)));
+    fraResDetail->setGeometry(Pixels(below(l.fraResDetail)));
+    grdDetail->setGeometry(Pixels(l.grdDetail));
+}
+
+void ShowResAnalysis(const QString& ID) {
+    BillContext* bill = CurrentBill();
+    if (!bill) return;
+    QPointer<frmResAnalysis> window = new frmResAnalysis(bill->conData());
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->model.ID = ID;
+    if (!window->SetupResAnalysis()) {
+        delete window;
+        return;
+    }
+    window->setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    QObject::connect(window, &frmResAnalysis::Closed, &loop, &QEventLoop::quit);
+    window->show();
+    if (window && window->isVisible()) loop.exec();
+}

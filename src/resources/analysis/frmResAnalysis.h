@@ -1,0 +1,76 @@
+#pragma once
+// The resource analysis window over the open bill: the category summary and contract value above, the
+// per-resource detail below, edited in place. Its state and work live in ResAnalysisModel; the window
+// shows them, passes its events on and keeps its layout. Shown modally by ShowResAnalysis.
+
+#include "platform/ui/CommonDialog.h"
+#include "resources/analysis/ResAnalysisModel.h"
+
+#include <QMainWindow>
+#include <QRect>
+
+class QGroupBox;
+class QStatusBar;
+namespace bars {
+class ActiveBar;
+}
+namespace grid {
+class Grid;
+}
+
+// Where the window's frames and detail grid go, in twips, for an outer size of `width` × `height`; a
+// window lower than 3500 twips is given 3500.
+struct ResAnalysisLayout {
+    int height = 0;
+    QRect fraResSummary;
+    QRect fraResDetail;
+    QRect grdDetail; // inside fraResDetail
+};
+ResAnalysisLayout LayoutResAnalysis(int width, int height);
+
+class frmResAnalysis : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit frmResAnalysis(jet::ConnectionPtr conData, QWidget* parent = nullptr);
+    ~frmResAnalysis() override;
+
+    ResAnalysisModel model;
+
+    // The load: false when the set-up closed the window (it must not be shown).
+    bool SetupResAnalysis();
+
+    // Events, also called by tests.
+    void ActiveBar21_ToolClick(const QString& key);
+    void Form_Resize();
+
+    bars::ActiveBar* ActiveBar21 = nullptr;
+    QGroupBox* fraResSummary = nullptr;
+    QGroupBox* fraContractValue = nullptr;
+    QGroupBox* fraResDetail = nullptr;
+    grid::Grid* grdSummary = nullptr;
+    grid::Grid* grdContractValue = nullptr;
+    grid::Grid* grdDetail = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    ui::CommonDialog CommonDialog1; // the library update's file choice
+
+signals:
+    void Closed();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void MakeBands();
+    void MakeFrames();
+    void FormatDetailGrid();
+    void grdDetail_BeforeColUpdate(int col, const QVariant& oldValue, bool& cancel);
+    void grdDetail_AfterColUpdate(int col);
+
+    bool unloaded_ = false;
+    bool setupDone_ = false;
+};
+
+// The resource analysis of the current bill, shown modally until the user closes it; returns at once when
+// its set-up closed it. `ID` is the bill's path.
+void ShowResAnalysis(const QString& ID);

@@ -1,0 +1,189 @@
+// The resource analysis window offscreen: opened modally by its show routine, its layout, edits and tools.
+
+#include "AnalysisFixture.h"
+#include "bill/BillOpen.h"
+#include "platform/bars/ActiveBar.h"
+#include "platform/bars/Tool.h"
+#include "platform/grid/Grid.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/ScriptedAnswers.h"
+#include "platform/vb/Vb.h"
+#include "resources/ResourceAnalysis.h"
+#include "resources/analysis/frmResAnalysis.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+using namespace anfx;
+
+class ResAnalysisWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vb::SetNumberSeparators('.', ',');
+        settings::SetStoreFolder(dir.path());
+        const QString path = dir.file("job.dvp");
+        NewBill(path);
+        {
+            jet::ConnectionPtr con = Open(path);
+            for (const auto& [q, waste] : {std::pair{"2", 0}, {"3", 10}, {"5", 0}}) {
+                Line l;
+                l.waste = waste;
+                RateLine(con, Item(con, q), l);
+            }
+        }
+        ASSERT_EQ(bill.Connect(path), 0);
+        ASSERT_EQ(SetupTempRates(), 0);
+    }
+    void TearDown() override {
+        bill.Close();
+        settings::SetStoreFolder({});
+        vb::ResetNumberSeparators();
+    }
+
+    std::unique_ptr<frmResAnalysis> Opened() {
+        auto w = std::make_unique<frmResAnalysis>(bill.conData());
+        EXPECT_TRUE(w->SetupResAnalysis());
+        w->show();
+        QApplication::processEvents();
+        return w;
+    }
+    static void Key(QWidget* target, int key, const QString& text = {}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &release);
+    }
+    // Makes the cell current and types into it as a person does, without leaving it.
+    static void TypeInto(frmResAnalysis* w, const QString& caption, const QString& text) {
+        grid::Grid* g = w->grdDetail;
+        g->SetBookmark(0);
+        g->SetCol(g->Columns(caption)->Index());
+        g->setFocus();
+        for (const QChar ch : text) {
+            QWidget* target = Editor(g) ? static_cast<QWidget*>(Editor(g)) : g;
+            Key(target, ch.toUpper().unicode(), QString(ch));
+        }
+        QApplication::processEvents();
+    }
+    static QLineEdit* Editor(grid::Grid* g) {
+        for (QLineEdit* e : g->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible()) return e;
+        return nullptr;
+    }
+    static void Press(frmResAnalysis* w, const QString& key) {
+        QToolBar* toolbar = w->ActiveBar21->FindBand("tToolMain")->ToolBar();
+        const QString caption = w->ActiveBar21->FindTool("tToolMain", key)->Caption();
+        for (QAction* a : toolbar->actions())
+            if (a->text() == caption)
+                if (auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(a))) {
+                    button->click();
+                    return;
+                }
+        ADD_FAILURE() << "no button " << key.toStdString();
+    }
+
+    // Chooses the entry of a menu band.
+    static void Choose(frmResAnalysis* w, const QString& band, const QString& key) {
+        const QString caption = w->ActiveBar21->FindTool(band, key)->Caption();
+        for (QAction* a : w->ActiveBar21->FindBand(band)->Menu()->actions())
+            if (a->text() == caption) {
+                a->trigger();
+                return;
+            }
+        ADD_FAILURE() << "no entry " << key.toStdString();
+    }
+
+    testsupport::TempDir dir;
+    HeadlessBillOpen bill;
+};
+
+TEST_F(ResAnalysisWindow, OpensModallyFromTheShowRoutineAndClosesOnExit) {
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* w = qobject_cast<frmResAnalysis*>(QApplication::activeModalWidget());
+        ASSERT_NE(w, nullptr);
+        seen = true;
+        EXPECT_EQ(w->windowTitle(), "Resource Analysis");
+        EXPECT_EQ(w->windowModality(), Qt::ApplicationModal);
+        EXPECT_EQ(w->grdDetail->CellText(0, detailcol::NetTotal), "61.80");
+        QStringList tools;
+        for (const char* band : {"tToolMain", "mnuFile", "mnuView", "mnuReports"}) {
+            bars::Band* b = w->ActiveBar21->FindBand(band);
+            for (int i = 0; i < b->Count(); ++i)
+                tools << b->Tools(i)->Caption() + "=" + b->Tools(i)->Name();
+        }
+        EXPECT_EQ(tools.join(' ').toStdString(),
+                  "Exit=tExit Top Level=tTop Up Levl=tUp Update Bill=tUpdateBill Layour=tLayout Update "
+                  "BIll=tUpdateBill Update Res Lib=tUpdateRlib Exit=tExit By Section=tViewBySection By "
+                  "Resource=tViewByResource Cat1=tCat1 Cat2=tCat2 Cat3=tCat3 Detail=tDetail "
+                  "Composite=tComposite Schedule=tSchedule");
+        Press(w, "tExit");
+    });
+    ShowResAnalysis(bill.ID());
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(AbortRequested);
+}
+
+TEST_F(ResAnalysisWindow, ABillWithoutResourcesShowsNoWindow) {
+    resfx::Exec(bill.conData(), "DELETE FROM tblRatesTemp");
+    ui::ScriptedAnswers answers;
+    answers.Expect("This bill has no resourced items", ui::vbOK);
+    ShowResAnalysis(bill.ID());
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(answers.Log().value(0).title, "Dunvary");
+}
+
+TEST_F(ResAnalysisWindow, ShrinkingBelowTheLeastHeightSnapsBack) {
+    auto w = Opened();
+    w->resize(vb::TwipsToPixels(12000), vb::TwipsToPixels(2000));
+    QApplication::processEvents();
+    EXPECT_NEAR(vb::PixelsToTwips(w->frameGeometry().height()), 3500, 30);
+    EXPECT_NEAR(vb::PixelsToTwips(w->fraResDetail->width()),
+                0.98 * vb::PixelsToTwips(w->frameGeometry().width()), 30);
+    const ResAnalysisLayout l = LayoutResAnalysis(10000, 8000);
+    EXPECT_EQ(l.fraResDetail, QRect(20, 2650, 9800, 8000 - 1600 - 1815));
+    EXPECT_EQ(l.grdDetail.size(), QSize(9604, int(0.98 * (8000 - 1600 - 1815 - 240))));
+    EXPECT_EQ(LayoutResAnalysis(10000, 100).height, 3500);
+}
+
+TEST_F(ResAnalysisWindow, AToolClickCommitsAHalfTypedCellFirst) {
+    auto w = Opened();
+    TypeInto(w.get(), "Buy Rate", "10");
+    ASSERT_NE(Editor(w->grdDetail), nullptr);
+    Choose(w.get(), "mnuView", "tViewBySection"); // a command that does nothing else
+    EXPECT_EQ(w->model.ChangeMask, std::vector<qint32>{1});
+    EXPECT_EQ(w->grdDetail->CellText(0, detailcol::NetTotal), "77.25");
+    EXPECT_EQ(Editor(w->grdDetail), nullptr);
+
+    // A refused entry keeps the old value and says why.
+    ui::ScriptedAnswers answers;
+    answers.Expect("Invalid Entry", ui::vbOK);
+    TypeInto(w.get(), "Discount%", "abc");
+    Key(Editor(w->grdDetail), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(w->model.ChangeMask, std::vector<qint32>{1});
+}
+
+TEST_F(ResAnalysisWindow, LockedColumnsRefuseTyping) {
+    auto w = Opened();
+    for (const char* caption :
+         {"Required Quantity", "Buy Qty", "Supply Quantity", "Waste%", "Item Rate", "Net Total"}) {
+        TypeInto(w.get(), caption, "7");
+        EXPECT_EQ(Editor(w->grdDetail), nullptr) << caption;
+        EXPECT_TRUE(w->grdDetail->Columns(caption)->Locked()) << caption;
+    }
+    EXPECT_EQ(w->grdDetail->CellText(0, detailcol::NetTotal), "61.80");
+    EXPECT_EQ(w->model.ChangeMask, std::vector<qint32>{0});
+}
+
+} // namespace

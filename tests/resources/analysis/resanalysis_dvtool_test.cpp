@@ -1,0 +1,162 @@
+// The resource analysis driven through the test driver on bills made here.
+
+#include "AnalysisFixture.h"
+#include "DvtoolRunner.h"
+
+namespace {
+
+using namespace anfx;
+using Result = testsupport::DvtoolResult;
+using testsupport::RunDvtool;
+
+// One resource on items of quantity 2, 3 and 5, each line 1.5 at 8 per 2, wastes 0, 10 and 0.
+QString ThreeItemBill(testsupport::TempDir& dir) {
+    const QString path = dir.file("job.dvp");
+    NewBill(path);
+    jet::ConnectionPtr con = Open(path);
+    const double wastes[] = {0, 10, 0};
+    const char* quantities[] = {"2", "3", "5"};
+    for (int i = 0; i < 3; ++i) {
+        Line l;
+        l.waste = wastes[i];
+        RateLine(con, Item(con, quantities[i]), l);
+    }
+    return path;
+}
+
+QStringList Cells(const Result& r) {
+    return r.out.trimmed().split('\t');
+}
+
+TEST(ResAnalysisDvtool, DetailSumsAndEditsOfOneResource) {
+    testsupport::TempDir dir;
+    const QString path = ThreeItemBill(dir);
+    const Result built = RunDvtool({"resanalysis", path, "detail"}, dir.path());
+    ASSERT_EQ(built.exitCode, 0) << built.err.toStdString();
+    EXPECT_EQ(Cells(built), QStringList({"C1", "Sand", "15.00", "15.45", "t", "8.00", "2.0000", "0.00",
+                                         "0.00", "3.00", "4.0000", "61.80", "Acme", "1", "0"})
+                                .replaceInStrings("Acme", ""));
+
+    const struct {
+        QStringList steps;
+        QString itemRate, netTotal, mask;
+    } cases[] = {
+        {{"edit", "0", "Buy Rate", "10"}, "5.0000", "77.25", "1"},
+        {{"edit", "0", "Buy Rate", "10", "edit", "0", "Supplier", "Acme"}, "5.0000", "77.25", "17"},
+        {{"edit", "0", "Buy Rate", "10", "edit", "0", "Supplier", "Acme", "edit", "0", "Discount%", "20"},
+         "4.0000",
+         "61.80",
+         "21"},
+        {{"edit", "0", "Buy Rate", "10", "edit", "0", "Adjust (%)", "1e3"}, "5.0000", "77.25", "1"},
+    };
+    for (const auto& c : cases) {
+        const Result r =
+            RunDvtool(QStringList{"resanalysis", path} + c.steps + QStringList{"detail"}, dir.path());
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QStringList cells = Cells(r);
+        ASSERT_EQ(cells.size(), 15) << r.out.toStdString();
+        EXPECT_EQ(cells[10], c.itemRate) << c.steps.join(' ').toStdString();
+        EXPECT_EQ(cells[11], c.netTotal) << c.steps.join(' ').toStdString();
+        EXPECT_EQ(cells[14], c.mask) << c.steps.join(' ').toStdString();
+        EXPECT_EQ(cells[7], "0.00"); // a refused Adjust leaves the old value
+        EXPECT_EQ(r.err.contains("Invalid Entry"), c.steps.contains("1e3"));
+    }
+}
+
+TEST(ResAnalysisDvtool, RowsSortByDescriptionIgnoringCase) {
+    testsupport::TempDir dir;
+    const QString path = dir.file("job.dvp");
+    NewBill(path);
+    {
+        jet::ConnectionPtr con = Open(path);
+        const qint32 item = Item(con, "1");
+        const std::pair<int, const char*> lines[] = {{3, "clamp"}, {1, "Bolt"}, {7, "anchor"}, {5, ""}};
+        for (const auto& [id, name] : lines) {
+            Line l;
+            l.resId = id;
+            l.description = name;
+            RateLine(con, item, l);
+        }
+    }
+    const Result r = RunDvtool({"resanalysis", path, "detail"}, dir.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QStringList order;
+    for (const QString& row : r.out.trimmed().split('\n'))
+        order << row.section('\t', 1, 1) + "/" + row.section('\t', 13, 13);
+    EXPECT_EQ(order, QStringList({"/5", "anchor/7", "Bolt/1", "clamp/3"}));
+}
+
+TEST(ResAnalysisDvtool, WasteRoundingAndLinesThatAddNothing) {
+    testsupport::TempDir dir;
+    const QString path = dir.file("job.dvp");
+    NewBill(path);
+    {
+        jet::ConnectionPtr con = Open(path);
+        // Two lines of 100.00 net before waste, wastes 5 and 10: 7.5 % goes to the even 8.
+        for (const double waste : {5.0, 10.0}) {
+            Line l;
+            l.req = 1, l.buyRate = 100, l.supply = 1, l.waste = waste;
+            RateLine(con, Item(con, "1"), l);
+        }
+        // 1.125 a unit on 100 items rounds to 1.12 before it is multiplied.
+        Line half;
+        half.resId = 2, half.description = "Grit", half.req = 1, half.buyRate = 1.125, half.supply = 1;
+        RateLine(con, Item(con, "100"), half);
+        // Lines that add nothing: an item quantity that is no number, and a line whose item is gone.
+        RateLine(con, Item(con, "abc"), half);
+        RateLine(con, 9999, half);
+        // A supply quantity of 0 divides as 1; no BuyRate shows 1 and adds nothing to the total.
+        Line odd;
+        odd.resId = 3, odd.description = "Lime", odd.req = 2, odd.buyRate = QVariant(), odd.supply = 0;
+        RateLine(con, Item(con, "4"), odd);
+    }
+    const Result r = RunDvtool({"resanalysis", path, "detail"}, dir.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList rows = r.out.trimmed().split('\n');
+    ASSERT_EQ(rows.size(), 3) << r.out.toStdString();
+    auto cells = [&](int row, std::initializer_list<int> cols) {
+        QStringList picked;
+        for (int c : cols)
+            picked << rows[row].split('\t')[c];
+        return picked.join(' ');
+    };
+    EXPECT_EQ(cells(0, {1, 2, 9, 11}), "Grit 100.00 0.00 112.00");
+    EXPECT_EQ(cells(1, {1, 2, 5, 6, 10, 11}), "Lime 8.00 1.00 0.0000 1.0000 0.00");
+    EXPECT_EQ(cells(2, {1, 2, 9, 11}), "Sand 2.00 8.00 215.00");
+}
+
+TEST(ResAnalysisDvtool, ABillWithoutResourcedItemsCloses) {
+    testsupport::TempDir dir;
+    const QString path = dir.file("job.dvp");
+    NewBill(path);
+    {
+        jet::ConnectionPtr con = Open(path);
+        // A composite line whose composite has no build-up explodes into nothing.
+        Exec(con, "INSERT INTO tblComposites (ResID, Description, Units, SupplyCost) VALUES (4,'c','nr',0)");
+        Exec(con, "INSERT INTO tblRates (BillID, ResID, ReqQuantity, Composite) VALUES (?, 4, 1, True)",
+             {Item(con, "2")});
+    }
+    const Result r = RunDvtool({"resanalysis", path, "detail"}, dir.path());
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "closed\n");
+    EXPECT_EQ(r.err, "This bill has no resourced items\n");
+}
+
+TEST(ResAnalysisDvtool, LockedColumnsAndPlainNumbers) {
+    testsupport::TempDir dir;
+    const QString path = ThreeItemBill(dir);
+    const Result locked = RunDvtool({"resanalysis", path, "edit", "0", "Net Total", "5"}, dir.path());
+    EXPECT_EQ(locked.exitCode, 2);
+    for (const char* bad : {"1,000", "$5", "1e3", "&H10", "0x10", "", "abc"}) {
+        const Result r =
+            RunDvtool({"resanalysis", path, "edit", "0", "Discount%", bad, "detail"}, dir.path());
+        EXPECT_EQ(r.err, "Invalid Entry\n") << bad;
+        EXPECT_TRUE(r.out.endsWith("\t0\n")) << bad;
+    }
+    const Result good =
+        RunDvtool({"resanalysis", path, "edit", "0", "Discount%", "-.5", "detail"}, dir.path());
+    EXPECT_EQ(good.err, "");
+    EXPECT_EQ(Cells(good)[8], "-0.50");
+}
+
+} // namespace

@@ -1,0 +1,97 @@
+// The resource analysis without its window: the command's rebuild, the window's set-up and detail edits.
+
+#include "DvTool.h"
+#include "DvToolSupport.h"
+
+#include "bill/BillOpen.h"
+#include "core/mdlGlobal.h"
+#include "platform/vb/Vb.h"
+#include "resources/ResourceAnalysis.h"
+#include "resources/analysis/ResAnalysisModel.h"
+
+#include <QFileInfo>
+
+namespace {
+
+void PrintDetail(const ResAnalysisModel& model, QTextStream& out) {
+    const int rows = model.DetailArray ? model.DetailArray->Count(1) : 0;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c <= detailcol::ResID; ++c)
+            out << model.DetailText(r, c) << "\t";
+        out << model.ChangeMask[size_t(r)] << "\n";
+    }
+}
+
+// One `edit ROW CAPTION TEXT`: 0, or 2 when the step cannot be run.
+int Edit(ResAnalysisModel& model, const QString& rowText, const QString& caption, const QString& text,
+         QTextStream& err) {
+    bool ok = false;
+    const int row = rowText.toInt(&ok);
+    const int col = DetailColumnOf(caption);
+    if (!ok || row < 0 || row >= model.DetailArray->Count(1) || col < 0) {
+        err << "edit: no row " << rowText << " or no column \"" << caption << "\"\n";
+        return 2;
+    }
+    if (DetailColumnAt(col).locked) {
+        err << "edit: \"" << caption << "\" cannot be edited\n";
+        return 2;
+    }
+    if (model.CheckDetailEdit(row, col, text)) model.UpdateDetail(row, col, text);
+    return 0;
+}
+
+} // namespace
+
+DV_COMMAND(resanalysis, "resanalysis FILE [STEP]...",
+           "opens the project FILE as the current bill, rebuilds its rate work table and sets the resource "
+           "analysis up without its window (messages on stderr, questions answered No); prints \"closed\" "
+           "when the set-up closes it. Steps: detail (every detail row, columns 0-13 as shown, then its "
+           "change mask, TAB-separated), edit ROW CAPTION TEXT, close") {
+    if (args.isEmpty()) {
+        err << "usage: dvtool resanalysis FILE [detail | edit ROW CAPTION TEXT | close]...\n";
+        return 2;
+    }
+    dvtool::EchoPrompter prompter(err);
+    HeadlessBillOpen bill;
+    if (bill.Connect(QFileInfo(args[0]).absoluteFilePath()) != 0) {
+        err << "cannot open " << args[0] << ": " << LastErrorText << "\n";
+        return 1;
+    }
+    double vat = 20;
+    const QVariant stored =
+        GetBillTableValue(bill.conData(), QStringLiteral("tblInfo"), QStringLiteral("vat"), 20);
+    if (!vb::ParseStoredNumber(stored.toString(), &vat)) vat = 20;
+    BillVatRate = vat;
+    CurrentBillPath = bill.ID();
+
+    if (const int rc = SetupTempRates()) {
+        err << rc << " " << LastErrorText << "\n";
+        return 1;
+    }
+    if (AbortRequested) {
+        AbortRequested = false;
+        out << "stopped\n";
+        return 0;
+    }
+    ResAnalysisModel model(bill.conData());
+    model.ID = CurrentBillPath;
+    if (model.SetupResAnalysis() == ResAnalysisModel::Setup::Closed) {
+        out << "closed\n";
+        return 0;
+    }
+    for (int i = 1; i < args.size(); ++i) {
+        const QString step = args[i];
+        if (step == QLatin1String("detail")) {
+            PrintDetail(model, out);
+        } else if (step == QLatin1String("edit") && i + 3 < args.size()) {
+            if (const int rc = Edit(model, args[i + 1], args[i + 2], args[i + 3], err)) return rc;
+            i += 3;
+        } else if (step == QLatin1String("close")) {
+            model.Close();
+        } else {
+            err << "unknown step " << step << "\n";
+            return 2;
+        }
+    }
+    return 0;
+}
