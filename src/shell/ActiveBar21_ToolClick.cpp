@@ -1,5 +1,6 @@
 // The command handler of the main window: every click on a tool of ActiveBar21 arrives here by its key.
 
+#include "calc/BillContext.h"
 #include "calc/BillRepairs.h"
 #include "calc/ResourceUtils.h"
 #include "core/OpenDocument.h"
@@ -195,6 +196,8 @@ void frmMain::ActiveBar21_ToolClick(const QString& key) {
         });
         RunCommand(key);
     });
+    // Whatever the command changed (a merge, a clearing, an undo), the Net Total shows the sum of the items.
+    if (BillContext* bill = CurrentBill()) bill->UpdateStatusBar();
     // The normal pointer comes back on every way out, errors and refusals included.
     ui::SetWaitCursor(false);
 }

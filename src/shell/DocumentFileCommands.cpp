@@ -157,7 +157,10 @@ void SaveAsCommand(ui::CommonDialog& dialog) {
     dialog.InitDir =
         DefaultsSetting(QStringLiteral("DefBills"), DefaultDocumentFolder(QStringLiteral("Bills")));
     dialog.Filter = QString::fromLatin1(filefilters::kSaveBill);
-    const QString name = ShowSave(dialog);
+    QString name = ShowSave(dialog);
+    // A name typed without the bill's extension ("Clinic v2", "Clinic v2.5") still makes a bill that the
+    // program opens and offers to open.
+    if (!name.isEmpty() && !name.endsWith(QLatin1String(".dvp"), Qt::CaseInsensitive)) name += ".dvp";
     SaveSetting(kDefaults, QStringLiteral("DefBills"), FolderPart(name));
     if (name.isEmpty()) return;
     BillContext& bill = CommandBill();
@@ -200,6 +203,8 @@ void MergeCommand(ui::CommonDialog& dialog) {
         if (multiples < 1) multiples = 1;
         BillContext& bill = CommandBill();
         FNMergeFiles(name, bill.ID(), multiples); // it reports its own failures
+        // The merged items are read in before the re-sorts, which leave a bill that was empty as it was.
+        if (const jet::RecordsetPtr cData = bill.cData(); cData && cData->IsOpen()) cData->Requery();
         WaitOneSecond();
         ui::DoEvents();
         CheckCalculations(false);

@@ -3,11 +3,14 @@
 
 #include "core/RecentFiles.h"
 #include "db/CompactAndBackup.h"
+#include "platform/grid/Grid.h"
 #include "platform/ui/ScriptedAnswers.h"
 #include "shell/DocumentFileCommands.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPointer>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -141,17 +144,22 @@ TEST_F(FileCommandsTest, SaveAsOntoTheOpenFileIsRefusedAndNothingOpens) {
     EXPECT_EQ(Defaults("DefBills"), dir.path() + "/");
 }
 
-TEST_F(FileCommandsTest, SaveAsCopiesTheBillAndOpensTheCopy) {
+TEST_F(FileCommandsTest, SaveAsCopiesTheBillAndOpensTheCopyWithTheBillsExtension) {
     Item("A", 0, "Heading", "", "", "");
     OpenBill();
-    const QString copy = dir.file("copy.dvp");
-    ui::ScriptedAnswers answers;
-    answers.ExpectSave(copy);
-    Click("saveas");
-    EXPECT_EQ(answers.Unexpected(), 0);
-    ASSERT_EQ(colbills->Count(), 1);
-    EXPECT_EQ(colbills->Item(1)->ID(), copy);
-    EXPECT_EQ(Items(copy), 1);
+    // The name as typed into the real dialog, and the bill made.
+    const std::pair<const char*, const char*> cases[] = {
+        {"copy.dvp", "copy.dvp"}, {"Clinic v2", "Clinic v2.dvp"}, {"Clinic v2.5", "Clinic v2.5.dvp"}};
+    for (const auto& [typed, made] : cases) {
+        ui::ScriptedAnswers answers(ui::AnswerMode::PressButton);
+        answers.ExpectSave(dir.file(typed));
+        Click("saveas");
+        EXPECT_EQ(answers.Unexpected(), 0);
+        ASSERT_EQ(colbills->Count(), 1);
+        EXPECT_EQ(colbills->Item(1)->ID(), dir.file(made)) << typed;
+        EXPECT_EQ(Items(dir.file(made)), 1) << typed;
+        EXPECT_FALSE(QFile::exists(dir.file(typed)) && QString(typed) != made) << typed;
+    }
 }
 
 TEST_F(FileCommandsTest, CompactRefusesTheOpenBillAndAFileLockedElsewhere) {
@@ -217,6 +225,28 @@ TEST_F(FileCommandsTest, MergeTakesAtLeastOneCopyAndRefusesAnAnswerThatIsNoNumbe
     EXPECT_EQ(Std(Rows("SELECT [Primary Code] FROM tblMainData ORDER BY [Primary Code]")), Std({"A", "B"}));
     // The bill shows the merged item.
     EXPECT_EQ(colbills->Item(1)->cData()->RecordCount(), 2);
+}
+
+TEST_F(FileCommandsTest, MergedItemsShowWithTheirTotalInAnEmptyBillAndInOneWithItems) {
+    QPointer<frmBill2> w = OpenBill();
+    const QString other = NewBill("priced.dvp");
+    Item("A.10", 1, "Excavate", "10", "m3", "4.00", false, other);
+    Item("A.20", 1, "Concrete", "5", "m3", "90.00", false, other);
+    const auto merge = [&] {
+        ui::ScriptedAnswers answers(ui::AnswerMode::PressButton);
+        answers.ExpectOpen(other)
+            .Expect("Do you want to merge from", ui::vbYes)
+            .ExpectInput("Please enter number of multiples", "1");
+        Click("merge");
+        EXPECT_EQ(answers.Unexpected(), 0);
+    };
+    merge();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->grdBill->ApproxCount(), 2);
+    EXPECT_EQ(w->lblTotal->text(), "£490.00");
+    merge();
+    EXPECT_EQ(w->grdBill->ApproxCount(), 4);
+    EXPECT_EQ(w->lblTotal->text(), "£980.00");
 }
 
 TEST_F(FileCommandsTest, DeleteMruAndResetClearTheListsAndTheLayouts) {

@@ -160,17 +160,46 @@ QString GetSaveFileName(const QString& vbFilter, const QString& initDir, const Q
     return CurrentPrompter()->FileDialog(r).value_or(QString());
 }
 
+namespace {
+
+// The patterns of a filter part ("*.dvp; *.dvl"), or none when the part is a description.
+QStringList PatternsOf(const QString& part) {
+    static const QRegularExpression separators(QStringLiteral("[;,\\s]+"));
+    const QStringList pieces = part.split(separators, Qt::SkipEmptyParts);
+    for (const QString& p : pieces)
+        if (!(p.contains(u'*') || p.contains(u'?')) || p.contains(u'(') || p.contains(u')')) return {};
+    return pieces;
+}
+
+// A description without the patterns it repeats, whole or broken ("Bills (*.dvp)", "Bills *.dvp)").
+QString NameOf(QString description) {
+    static const QRegularExpression groups(QStringLiteral("\\([^()]*\\)"));
+    static const QRegularExpression globs(QStringLiteral("\\S*[*?]\\S*"));
+    description.remove(groups);
+    description.remove(globs);
+    description.remove(u'(');
+    description.remove(u')');
+    return description.simplified();
+}
+
+} // namespace
+
 QStringList QtFilters(const QString& vbFilter) {
     QStringList out;
     const QStringList parts = vbFilter.split(QLatin1Char('|'));
-    static const QRegularExpression trailingPatterns(QStringLiteral("\\s*\\([^()]*\\)\\s*$"));
-    static const QRegularExpression separators(QStringLiteral("[;,\\s]+"));
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString name = parts[i];
-        name.remove(trailingPatterns);
-        const QStringList patterns = parts[i + 1].split(separators, Qt::SkipEmptyParts);
-        if (patterns.isEmpty()) continue;
-        out << QStringLiteral("%1 (%2)").arg(name.trimmed(), patterns.join(QLatin1Char(' ')));
+    QString name;
+    bool haveName = false;
+    for (const QString& part : parts) {
+        const QStringList patterns = PatternsOf(part);
+        if (patterns.isEmpty()) {
+            name = NameOf(part);
+            haveName = true;
+            continue;
+        }
+        const QString list = patterns.join(QLatin1Char(' '));
+        // A pattern part without a description of its own stands as its patterns.
+        out << (haveName && !name.isEmpty() ? QStringLiteral("%1 (%2)").arg(name, list) : list);
+        haveName = false;
     }
     return out;
 }

@@ -101,8 +101,10 @@ QString GetOpenFileName(const QString& vbFilter, const QString& initDir = {}, co
 QString GetSaveFileName(const QString& vbFilter, const QString& initDir = {}, const QString& title = {},
                         const QString& fileName = {});
 
-// A VB filter text as Qt name filters: "Bill Files (*.dvp)|*.dvp" gives {"Bill Files (*.dvp)"}; several
-// patterns ("*.dvp; *.dvl") are kept, separated by spaces.
+// A VB filter text ("description|patterns|description|patterns…") as Qt name filters: "Bill Files
+// (*.dvp)|*.dvp" gives {"Bill Files (*.dvp)"}. Several patterns ("*.dvp; *.dvl") are kept, separated by
+// spaces; a description's own pattern text, whole or with a lost bracket, gives way to the patterns; a
+// pattern part that follows another stands alone ("*.dvt"); a description without patterns is dropped.
 QStringList QtFilters(const QString& vbFilter);
 
 // One turn of the event loop.

@@ -156,6 +156,24 @@ TEST(FileFilters, VbFilterTextBecomesQtNameFilters) {
          {"All Dunvary Files (*.dvp *.dvl)", "Dunvary Library (*.dvl)"}},
         {"Text|*.txt|All|*.*", {"Text (*.txt)", "All (*.*)"}},
         {"", {}},
+        // The program's own filter texts.
+        {"All Dunvary Files (*.dvp; *.dvl; *.dvt)|*.dvp; *.dvl; *.dvt|Dunvary Projects (*.dvp)|*.dvp|Dunvary "
+         "Library (*.dvl)|*.dvl|*.dvt",
+         {"All Dunvary Files (*.dvp *.dvl *.dvt)", "Dunvary Projects (*.dvp)", "Dunvary Library (*.dvl)",
+          "*.dvt"}},
+        {"Dunvary Bills (*.dvp)|*.dvp|All Dunvary Files (*.dvp; *.dvl; *.dvt)|*.dvp; *.dvl; *.dvt",
+         {"Dunvary Bills (*.dvp)", "All Dunvary Files (*.dvp *.dvl *.dvt)"}},
+        {"Dunvary Library (*.dvl)|*.dvl|*.dvt|All Dunvary Files (*.dvp; *.dvl; *.dvt)|*.dvp; *.dvl; *.dvt",
+         {"Dunvary Library (*.dvl)", "*.dvt", "All Dunvary Files (*.dvp *.dvl *.dvt)"}},
+        {"Dunvary Libs (*.dvl)|*.dvl|All Dunvary Files (*.dvp; *.dvl)|*.dvp; *.dvl",
+         {"Dunvary Libs (*.dvl)", "All Dunvary Files (*.dvp *.dvl)"}},
+        {"Dunvary Bills *.dvp)|*.dvp|All Dunvary Files (*.dvp; *.dvl)|*.dvp;*.dvl",
+         {"Dunvary Bills (*.dvp)", "All Dunvary Files (*.dvp *.dvl)"}},
+        {"(*.xml)|*.xml", {"*.xml"}},
+        {"Dunvary Resource Library (*.dvr)|*.dvr|All Dunvary Files (*.dvp; *.dvl; *.dvt;*.dvr)|*.dvp; *.dvl; "
+         "*.dvt;*.dvr",
+         {"Dunvary Resource Library (*.dvr)", "All Dunvary Files (*.dvp *.dvl *.dvt *.dvr)"}},
+        {"Bills (*.dvp)", {}}, // a description without patterns offers nothing
     };
     for (const Case& c : cases)
         EXPECT_EQ(ui::QtFilters(c.vb), c.qt) << c.vb;

@@ -1,0 +1,18 @@
+#include "app/Program.h"
+
+#include "bill/BillHost.h"
+#include "core/AppWindows.h"
+#include "core/Startup.h"
+#include "rates/frmBuildRate.h"
+#include "shell/ShellHooks.h"
+#include "transfer/LowerGrid.h"
+
+void StartProgram() {
+    AppWindows hooks;
+    InstallBillWindowHooks(hooks);
+    InstallShellWindowHooks(hooks);
+    InstallRateWindowHooks(hooks);
+    InstallLowerGridHooks();
+    SetAppWindowHooks(hooks);
+    Main();
+}
