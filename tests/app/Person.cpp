@@ -1,0 +1,211 @@
+#include "Person.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTest>
+#include <QThread>
+#include <QWindow>
+
+QString Shown(const QString& caption) {
+    QString s = caption;
+    s.remove(QLatin1Char('&'));
+    return s.trimmed();
+}
+
+namespace {
+
+QPoint Centre(QWidget* w, QPoint pos) {
+    return pos == QPoint(-1, -1) ? w->rect().center() : pos;
+}
+
+QString Describe(QDialog* d) {
+    QString text = QStringLiteral("%1 \"%2\"").arg(d->metaObject()->className(), d->windowTitle());
+    if (auto* box = qobject_cast<QMessageBox*>(d)) text += QStringLiteral(": ") + box->text();
+    if (auto* input = qobject_cast<QInputDialog*>(d)) text += QStringLiteral(": ") + input->labelText();
+    return text;
+}
+
+} // namespace
+
+Person::Person() {
+    watcher_.setInterval(30);
+    QObject::connect(&watcher_, &QTimer::timeout, [this] { Watch(); });
+    watcher_.start();
+}
+
+Person::~Person() = default;
+
+void Person::Wait(int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+}
+
+bool Person::WaitFor(const std::function<bool()>& done, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+void Person::Hover(QWidget* w, QPoint pos) {
+    QWidget* top = w->window();
+    QTest::mouseMove(top->windowHandle(), w->mapTo(top, Centre(w, pos)));
+    Wait(40);
+}
+
+// The display has no window manager: what one does when a window is clicked, activating it, is done here.
+void Person::Activate(QWidget* top) {
+    if (top->isActiveWindow() || (top->windowFlags() & Qt::Popup) == Qt::Popup) return;
+    top->activateWindow();
+    WaitFor([top] { return top->isActiveWindow(); }, 1000);
+}
+
+void Person::Click(QWidget* w, QPoint pos, Qt::MouseButton button, Qt::KeyboardModifiers mods) {
+    QWidget* top = w->window();
+    const QPoint p = w->mapTo(top, Centre(w, pos));
+    QPointer<QWindow> window = top->windowHandle();
+    QTest::mouseMove(window, p);
+    Wait(20);
+    Activate(top);
+    if (window) QTest::mouseClick(window, button, mods, p);
+    Wait(40);
+}
+
+void Person::DoubleClick(QWidget* w, QPoint pos) {
+    QWidget* top = w->window();
+    const QPoint p = w->mapTo(top, Centre(w, pos));
+    QTest::mouseMove(top->windowHandle(), p);
+    Wait(20);
+    QTest::mouseDClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, p);
+    Wait(40);
+}
+
+void Person::HoverAction(QMenu* menu, const QString& text) {
+    for (QAction* a : menu->actions()) {
+        if (!a->isVisible() || Shown(a->text()) != text) continue;
+        Hover(menu, menu->actionGeometry(a).center());
+        if (QMenu* sub = a->menu()) WaitFor([sub] { return sub->isVisible(); }, 3000);
+        return;
+    }
+}
+
+void Person::ClickAction(QMenu* menu, const QString& text) {
+    for (QAction* a : menu->actions()) {
+        if (!a->isVisible() || Shown(a->text()) != text) continue;
+        const QPoint p = menu->actionGeometry(a).center();
+        Hover(menu, p);
+        Click(menu, p);
+        return;
+    }
+}
+
+QWindow* Person::KeyWindow() {
+    if (QWidget* popup = QApplication::activePopupWidget()) return popup->windowHandle();
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal->windowHandle();
+    if (QWidget* active = QApplication::activeWindow()) return active->windowHandle();
+    return QGuiApplication::focusWindow();
+}
+
+void Person::Key(int key, Qt::KeyboardModifiers mods) {
+    if (QPointer<QWindow> w = KeyWindow()) QTest::keyClick(w, static_cast<Qt::Key>(key), mods);
+    Wait(30);
+}
+
+void Person::Type(const QString& text) {
+    for (const QChar c : text) {
+        if (QPointer<QWindow> w = KeyWindow()) QTest::keyClick(w, c.toLatin1());
+        Wait(15);
+    }
+}
+
+void Person::ExpectBox(const QString& text, const QString& button) {
+    expected_.push_back({Expectation::Box, text, button});
+}
+
+void Person::ExpectInput(const QString& text, const QString& answer) {
+    expected_.push_back({Expectation::Input, text, answer});
+}
+
+void Person::ExpectFile(const QString& title, const QString& name) {
+    expected_.push_back({Expectation::File, title, name});
+}
+
+void Person::Watch() {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isVisible() || handled_.contains(dialog)) return;
+    handled_.removeAll(nullptr);
+    handled_ << dialog;
+    Wait(60); // as a person reads it
+    if (dialog) Answer(dialog);
+}
+
+bool Person::Matches(const Expectation& e, QDialog* d) const {
+    switch (e.kind) {
+    case Expectation::Box: {
+        auto* box = qobject_cast<QMessageBox*>(d);
+        return box && box->text().contains(e.text);
+    }
+    case Expectation::Input: {
+        auto* input = qobject_cast<QInputDialog*>(d);
+        return input && input->labelText().contains(e.text);
+    }
+    case Expectation::File:
+        return qobject_cast<QFileDialog*>(d) && d->windowTitle().contains(e.text);
+    }
+    return false;
+}
+
+void Person::Answer(QDialog* dialog) {
+    QPointer<QDialog> d(dialog);
+    if (expected_.empty() || !Matches(expected_.front(), d)) {
+        unexpected_ << Describe(d);
+        Key(Qt::Key_Escape);
+        if (!WaitFor([d] { return !d || !d->isVisible(); }, 1000) && d) d->reject();
+        return;
+    }
+    const Expectation e = expected_.front();
+    expected_.pop_front();
+    answered_ << e.text;
+    switch (e.kind) {
+    case Expectation::Box:
+        PressButton(d, e.answer);
+        break;
+    case Expectation::Input:
+        if (auto* line = d->findChild<QLineEdit*>()) Click(line);
+        Key(Qt::Key_A, Qt::ControlModifier);
+        Type(e.answer);
+        if (d) PressButton(d, QStringLiteral("OK"));
+        break;
+    case Expectation::File:
+        if (auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) Click(name);
+        Key(Qt::Key_A, Qt::ControlModifier);
+        Type(e.answer);
+        Key(Qt::Key_Return);
+        break;
+    }
+}
+
+void Person::PressButton(QDialog* dialog, const QString& caption) {
+    for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>()) {
+        if (b->isVisible() && Shown(b->text()) == caption) {
+            Click(b);
+            return;
+        }
+    }
+    unexpected_ << QStringLiteral("no button \"%1\" in %2").arg(caption, Describe(dialog));
+    dialog->reject();
+}

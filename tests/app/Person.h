@@ -1,0 +1,82 @@
+#pragma once
+// A person at the keyboard and mouse of the virtual display: every click, key and hover goes to the window
+// system's queue of the window under it, as the display's own input does, so popups, focus, shortcuts and
+// nested event loops behave as for a user. Questions (message boxes, input boxes, file dialogs) are answered
+// from a timer by pressing their buttons; a question nobody expected fails the test with its text and is
+// closed with Escape.
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+#include <deque>
+#include <functional>
+#include <utility>
+
+class QAbstractButton;
+class QDialog;
+class QMenu;
+
+class Person {
+public:
+    Person();
+    ~Person();
+
+    // ---- Time ----
+    static void Wait(int ms);
+    // Runs the event loop until `done` holds; false after `ms` milliseconds.
+    static bool WaitFor(const std::function<bool()>& done, int ms = 5000);
+
+    // ---- Mouse ----
+    void Click(QWidget* w, QPoint pos = QPoint(-1, -1), Qt::MouseButton button = Qt::LeftButton,
+               Qt::KeyboardModifiers mods = Qt::NoModifier);
+    void DoubleClick(QWidget* w, QPoint pos = QPoint(-1, -1));
+    void Hover(QWidget* w, QPoint pos = QPoint(-1, -1));
+    // Hovers over a menu's entry until its submenu (if any) shows.
+    void HoverAction(QMenu* menu, const QString& text);
+    void ClickAction(QMenu* menu, const QString& text);
+
+    // ---- Keys (to the open popup, else the active window) ----
+    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier);
+    void Type(const QString& text);
+
+    // ---- Questions, answered in the order expected ----
+    // A message box whose text contains `text`, answered with the button captioned `button` ("Yes", "OK").
+    void ExpectBox(const QString& text, const QString& button);
+    // An input box whose prompt contains `text`: `answer` typed over its proposal, then OK.
+    void ExpectInput(const QString& text, const QString& answer);
+    // A file dialog whose title contains `title`: `name` typed into its name box, then Enter.
+    void ExpectFile(const QString& title, const QString& name);
+    int Pending() const { return static_cast<int>(expected_.size()); }
+    // Forgets the questions still expected; returns how many there were.
+    int DropPending() {
+        const int n = Pending();
+        expected_.clear();
+        return n;
+    }
+    // The questions that no one expected since the last call, with their texts.
+    QStringList TakeUnexpected() { return std::exchange(unexpected_, {}); }
+    const QStringList& Answered() const { return answered_; }
+
+private:
+    struct Expectation {
+        enum Kind { Box, Input, File } kind;
+        QString text;
+        QString answer;
+    };
+    void Watch();
+    void Answer(QDialog* dialog);
+    bool Matches(const Expectation& e, QDialog* dialog) const;
+    void PressButton(QDialog* dialog, const QString& caption);
+    static QWindow* KeyWindow();
+    static void Activate(QWidget* top);
+
+    QTimer watcher_;
+    std::deque<Expectation> expected_;
+    QStringList unexpected_, answered_;
+    QList<QPointer<QDialog>> handled_;
+};
+
+// The caption of a button or action as shown, without its "&".
+QString Shown(const QString& caption);

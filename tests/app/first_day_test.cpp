@@ -1,0 +1,494 @@
+// A first day with the program, as a person spends it: the program started as it ships, with a fresh home
+// folder, on a virtual X display; a new bill, items merged into it, good and bad quantities and rates typed
+// and committed with Enter, Tab and clicks, each question answered both ways, every menu and submenu opened
+// by hovering and by keys, Save As with a name typed without extension, the bill closed and opened again.
+// It fails on a crash, on a Qt warning about item editors, on a question nobody expected, and whenever the
+// Net Total differs from the sum of the items.
+
+#include "Person.h"
+
+#include "app/Program.h"
+#include "bill/frmBill2.h"
+#include "calc/BillContext.h"
+#include "db/Lib1.h"
+#include "db/clsDBManagement.h"
+#include "platform/bars/ActiveBar.h"
+#include "platform/grid/Grid.h"
+#include "shell/frmMain.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList& EditorWarnings() {
+    static QStringList w;
+    return w;
+}
+
+void RecordMessage(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    if (type != QtDebugMsg && type != QtInfoMsg && text.contains(QLatin1String("editor"), Qt::CaseInsensitive))
+        EditorWarnings() << text;
+}
+
+QString g_step;
+bool g_finished = false;
+
+class FirstDay : public ::testing::Test {
+protected:
+    Person person;
+
+    void Step(const QString& name) {
+        g_step = name;
+        std::fprintf(stderr, "== %s\n", qPrintable(name));
+    }
+
+    // After every step: nothing unexpected, and what the bill shows adds up.
+    void Check() {
+        const QStringList unexpected = person.TakeUnexpected();
+        EXPECT_TRUE(unexpected.isEmpty()) << g_step.toStdString() << ": unexpected questions:\n"
+                                          << unexpected.join('\n').toStdString();
+        EXPECT_EQ(person.DropPending(), 0) << g_step.toStdString() << ": a question expected was never asked";
+        EXPECT_TRUE(EditorWarnings().isEmpty())
+            << g_step.toStdString() << ": " << EditorWarnings().join('\n').toStdString();
+        if (frmBill2* bill = Bill()) {
+            EXPECT_NEAR(ShownTotal(bill), ItemsSum(bill), 0.005) << g_step.toStdString() << ": Net Total shows \""
+                                                                 << bill->lblTotal->text().toStdString() << "\"";
+        }
+    }
+
+    static frmBill2* Bill() { return dynamic_cast<frmBill2*>(CurrentBill()); }
+
+    static double ShownTotal(frmBill2* bill) {
+        QString text = bill->lblTotal->text();
+        text.remove(QRegularExpression(QStringLiteral("[^0-9.\\-]")));
+        return text.toDouble();
+    }
+
+    // The sum of the items' quantities times their rates, as stored.
+    static double ItemsSum(frmBill2* bill) {
+        auto rs = jet::Recordset::Create();
+        rs->Open(QStringLiteral("SELECT SUM([Actual Quantity] * [NetRateVal]) FROM tblMainData"), bill->conData(),
+                 true);
+        const double sum = rs->Value(0).toDouble();
+        return std::round(sum * 100) / 100;
+    }
+
+    static QVariant Stored(frmBill2* bill, const QString& code, const QString& field) {
+        auto rs = jet::Recordset::Create();
+        rs->Open(QStringLiteral("SELECT [%1] FROM tblMainData WHERE [Primary Code] = '%2'").arg(field, code),
+                 bill->conData(), true);
+        return rs->Eof() ? QVariant() : rs->Value(0);
+    }
+
+    // A bill of priced items, made by the program's own document code, to merge into the new one.
+    static QString MakeSourceBill(const QString& folder) {
+        const QString path = folder + QStringLiteral("/Priced items.dvp");
+        clsDBManagement().CreateBill(path);
+        jet::ConnectionPtr con;
+        EXPECT_EQ(OpenConnection(con, path, QString()), 0);
+        const char* items[][6] = {{"A", "0", "Substructure", "", "", ""},
+                                  {"A.10", "1", "Excavate trench", "10", "m3", "4.00"},
+                                  {"A.20", "1", "Concrete in foundations", "5", "m3", "90.00"},
+                                  {"A.30", "1", "Hardcore bed", "12", "m2", "3.50"}};
+        for (const auto& it : items) {
+            const QString q = QString::fromLatin1(it[3]), r = QString::fromLatin1(it[5]);
+            EXPECT_EQ(con->Execute("INSERT INTO tblMainData ([Primary Code], [Level], [Description], [Quantity], "
+                                   "[Actual Quantity], [Units], [Net Rate], [Gross Rate], [NetRateVal], [UID]) "
+                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)",
+                                   {it[0], QString::fromLatin1(it[1]).toInt(), it[2], q, q, it[4], r, r,
+                                    r.isEmpty() ? 0.0 : r.toDouble()}),
+                      0);
+        }
+        // Dimension rows behind the first item's quantity.
+        EXPECT_EQ(con->Execute("INSERT INTO tblCalculations (ItemID, A, B, C, TimesIn, TimesInVal, OrderNo) "
+                               "SELECT ItemID, 2, 5, 1, '1', 1, 1 FROM tblMainData WHERE [Primary Code] = 'A.10'"),
+                  0);
+        con->Close();
+        return path;
+    }
+
+    static QMenuBar* MenuBar() {
+        for (QMenuBar* bar : MainForm()->findChildren<QMenuBar*>())
+            if (bar->isVisible()) return bar;
+        return nullptr;
+    }
+
+    static QAction* MenuTitle(const QString& caption) {
+        QMenuBar* bar = MenuBar();
+        if (!bar) return nullptr;
+        for (QAction* a : bar->actions())
+            if (a->isVisible() && Shown(a->text()) == caption) return a;
+        return nullptr;
+    }
+
+    // Opens a menu of the menu bar with a click on its title.
+    QMenu* OpenMenu(const QString& caption) {
+        QAction* title = MenuTitle(caption);
+        if (!title || !title->menu()) {
+            ADD_FAILURE() << "no menu " << caption.toStdString();
+            return nullptr;
+        }
+        person.Click(MenuBar(), MenuBar()->actionGeometry(title).center());
+        QMenu* menu = title->menu();
+        EXPECT_TRUE(Person::WaitFor([menu] { return menu->isVisible(); })) << caption.toStdString();
+        return menu;
+    }
+
+    void CloseMenus() {
+        for (int i = 0; i < 6 && QApplication::activePopupWidget(); ++i)
+            person.Key(Qt::Key_Escape);
+        Person::WaitFor([] { return !QApplication::activePopupWidget(); }, 1000);
+    }
+
+    // Runs a menu command: a click on its title, then on the entry (through a submenu when `sub` is given).
+    void Command(const QString& menu, const QString& entry, const QString& sub = {}) {
+        QMenu* m = OpenMenu(menu);
+        if (!m) return;
+        if (!sub.isEmpty()) {
+            person.HoverAction(m, entry);
+            for (QAction* a : m->actions())
+                if (Shown(a->text()) == entry && a->menu()) m = a->menu();
+            person.ClickAction(m, sub);
+        } else {
+            person.ClickAction(m, entry);
+        }
+        Person::Wait(300);
+    }
+
+    // The grid row of the item with this code, -1 when it is not shown.
+    static int RowOf(grid::Grid* g, const QString& code) {
+        for (int r = 0; r < g->ApproxCount(); ++r)
+            if (g->Columns(QStringLiteral("Primary Code"))->CellText(g->BookmarkAt(r)) == code) return r;
+        return -1;
+    }
+
+    // The centre of a cell of the row that shows in the grid: in the current column when it shows.
+    // A click on the current cell would open its editor, so another cell of that row is taken then.
+    static QPoint VisibleCell(grid::Grid* g, int row) {
+        const QRect area = g->viewport()->rect();
+        QList<int> cols{g->Col()};
+        for (int c = 0; c < g->ColumnCount(); ++c)
+            cols << c;
+        for (int c : cols) {
+            const QRect r = g->visualRect(g->model()->index(row, c));
+            const bool current = g->BookmarkAt(row) == g->GetBookmark() && c == g->Col();
+            if (!g->isColumnHidden(c) && !current && area.contains(r.center())) return r.center();
+        }
+        ADD_FAILURE() << "no cell of row " << row << " shows";
+        return {};
+    }
+
+    // Clicks the item's row, then walks with the arrow keys to the column, as a person does.
+    void GoToCell(const QString& code, const QString& column) {
+        frmBill2* bill = Bill();
+        ASSERT_TRUE(bill);
+        grid::Grid* g = bill->grdBill;
+        const int row = RowOf(g, code);
+        ASSERT_GE(row, 0) << code.toStdString();
+        person.Click(g->viewport(), VisibleCell(g, row));
+        Person::Wait(QApplication::doubleClickInterval() + 100);
+        const grid::Column* target = g->Columns(column);
+        ASSERT_TRUE(target) << column.toStdString();
+        ASSERT_TRUE(target->Visible()) << column.toStdString() << " is not shown";
+        for (int i = 0; i < 40 && g->Col() != target->Index(); ++i)
+            person.Key(g->horizontalHeader()->visualIndex(g->Col()) <
+                               g->horizontalHeader()->visualIndex(target->Index())
+                           ? Qt::Key_Right
+                           : Qt::Key_Left);
+        ASSERT_EQ(g->Col(), target->Index())
+            << "could not reach " << column.toStdString() << " (editing: " << g->EditActive() << ")";
+    }
+
+    // Types over the current cell and ends the edit with a key (Enter, Tab) or with a click on the code of
+    // another item.
+    void TypeInto(const QString& text, int endKey, const QString& clickCode = {}) {
+        person.Type(text);
+        if (clickCode.isEmpty()) {
+            person.Key(endKey);
+        } else {
+            grid::Grid* g = Bill()->grdBill;
+            person.Click(g->viewport(), VisibleCell(g, RowOf(g, clickCode)));
+        }
+        Person::Wait(400);
+    }
+
+    static bool OnScreen(const QWidget* w) {
+        const QRect screen = w->screen()->availableGeometry();
+        return screen.contains(w->frameGeometry());
+    }
+};
+
+TEST_F(FirstDay, NewBillItemsEditsMenusSaveAsAndReopen) {
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+
+    Step("start");
+    StartProgram();
+    frmMain* main = MainForm();
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(Person::WaitFor([main] { return main->isVisible(); }, 20000));
+    QWidget* start = nullptr;
+    ASSERT_TRUE(Person::WaitFor([&] {
+        start = main->findChild<QWidget*>(QStringLiteral("frmProjMngr"));
+        return start && start->isVisible();
+    }));
+    Person::Wait(500);
+    EXPECT_TRUE(OnScreen(main));
+    // The start dialog opens centred on the main window, wide enough for a file path.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(start->parentWidget())) {
+        const QPoint centre = sub->mdiArea()->viewport()->rect().center();
+        EXPECT_LE((sub->geometry().center() - centre).manhattanLength(), 40) << "start dialog not centred";
+    }
+    Check();
+
+    Step("restore from maximised");
+    main->showMaximized();
+    Person::Wait(300);
+    main->showNormal();
+    Person::Wait(300);
+    EXPECT_TRUE(OnScreen(main)) << "restored main window off the screen";
+
+    Step("new bill");
+    const QString source = MakeSourceBill(work.path());
+    auto* create = start->findChild<QWidget*>(QStringLiteral("optOpen(0)"));
+    ASSERT_TRUE(create);
+    person.Click(create, QPoint(8, create->height() / 2));
+    person.ExpectFile(QString(), work.path() + QStringLiteral("/Clinic"));
+    auto* open = start->findChild<QAbstractButton*>();
+    for (QAbstractButton* b : start->findChildren<QAbstractButton*>())
+        if (Shown(b->text()) == QLatin1String("Open")) open = b;
+    person.Click(open);
+    ASSERT_TRUE(Person::WaitFor([] { return Bill() != nullptr; }, 20000));
+    Person::Wait(500);
+    EXPECT_TRUE(QFile::exists(work.path() + QStringLiteral("/Clinic.dvp")));
+    Check();
+
+    Step("merge: No, then Yes by keys");
+    person.ExpectFile(QString(), source);
+    person.ExpectBox(QStringLiteral("Do you want to merge from"), QStringLiteral("No"));
+    Command(QStringLiteral("File"), QStringLiteral("Merge"));
+    Person::WaitFor([&] { return person.Pending() == 0; });
+    Person::Wait(300);
+    Check();
+    EXPECT_EQ(Bill()->grdBill->ApproxCount(), 0);
+
+    person.ExpectFile(QString(), source);
+    person.ExpectBox(QStringLiteral("Do you want to merge from"), QStringLiteral("Yes"));
+    person.ExpectInput(QStringLiteral("number of multiples"), QStringLiteral("1"));
+    person.Click(Bill()->grdBill->viewport(), QPoint(20, 10)); // back at work in the bill
+    person.Key(Qt::Key_F, Qt::AltModifier);
+    ASSERT_TRUE(Person::WaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+    person.Key(Qt::Key_M);
+    ASSERT_TRUE(Person::WaitFor([&] { return person.Pending() == 0; }, 20000));
+    ASSERT_TRUE(Person::WaitFor([] { return Bill()->grdBill->ApproxCount() == 4; }, 10000))
+        << "the merged items do not show";
+    Person::Wait(500);
+    Check();
+    EXPECT_EQ(ShownTotal(Bill()), 40 + 450 + 42);
+
+    Step("quantity 120 + Enter, keep the calculations");
+    GoToCell(QStringLiteral("A.10"), QStringLiteral("Quantity"));
+    person.ExpectBox(QStringLiteral("delete the existing calculations"), QStringLiteral("No"));
+    TypeInto(QStringLiteral("120"), Qt::Key_Return);
+    Check();
+
+    Step("quantity 125 + Enter, delete the calculations");
+    GoToCell(QStringLiteral("A.10"), QStringLiteral("Quantity"));
+    person.ExpectBox(QStringLiteral("delete the existing calculations"), QStringLiteral("Yes"));
+    TypeInto(QStringLiteral("125"), Qt::Key_Return);
+    Check();
+    EXPECT_EQ(Stored(Bill(), "A.10", "Quantity").toString(), "125");
+
+    Step("quantity 2*3.5+1 + Tab");
+    GoToCell(QStringLiteral("A.20"), QStringLiteral("Quantity"));
+    person.ExpectBox(QStringLiteral("Items must have a quantity"), QStringLiteral("OK"));
+    TypeInto(QStringLiteral("2*3.5+1"), Qt::Key_Tab);
+    Check();
+
+    Step("rate abc + Enter");
+    GoToCell(QStringLiteral("A.10"), QStringLiteral("Net Rate"));
+    person.ExpectBox(QStringLiteral("Invalid value entered"), QStringLiteral("OK"));
+    TypeInto(QStringLiteral("abc"), Qt::Key_Return);
+    Check();
+
+    Step("rate 12.5 + click on another item");
+    GoToCell(QStringLiteral("A.10"), QStringLiteral("Net Rate"));
+    TypeInto(QStringLiteral("12.5"), 0, QStringLiteral("A.30"));
+    Check();
+    EXPECT_EQ(Stored(Bill(), "A.10", "NetRateVal").toDouble(), 12.5);
+
+    Step("rate 7 + Tab, quantity by click");
+    GoToCell(QStringLiteral("A.30"), QStringLiteral("Net Rate"));
+    TypeInto(QStringLiteral("7"), Qt::Key_Tab);
+    Check();
+    GoToCell(QStringLiteral("A.30"), QStringLiteral("Quantity"));
+    person.ExpectBox(QStringLiteral("delete the existing calculations"), QStringLiteral("Yes"));
+    TypeInto(QStringLiteral("3"), 0, QStringLiteral("A.10"));
+    Check();
+    EXPECT_EQ(ShownTotal(Bill()), 125 * 12.5 + Stored(Bill(), "A.20", "Actual Quantity").toDouble() * 90 + 3 * 7);
+
+    Step("delete: No, then Yes, then undo");
+    {
+        grid::Grid* g = Bill()->grdBill;
+        const int row = RowOf(g, QStringLiteral("A.30"));
+        const auto select = [&] {
+            person.Click(g->verticalHeader()->viewport(), QPoint(g->verticalHeader()->width() / 2,
+                                                                 g->rowViewportPosition(row) + g->rowHeight(row) / 2));
+        };
+        select();
+        person.ExpectBox(QStringLiteral("Do you want to delete"), QStringLiteral("No"));
+        person.Key(Qt::Key_Delete);
+        Person::Wait(400);
+        Check();
+        EXPECT_EQ(RowOf(Bill()->grdBill, QStringLiteral("A.30")), row);
+        select();
+        person.ExpectBox(QStringLiteral("Do you want to delete"), QStringLiteral("Yes"));
+        person.Key(Qt::Key_Delete);
+        Person::Wait(800);
+        Check();
+        EXPECT_EQ(RowOf(Bill()->grdBill, QStringLiteral("A.30")), -1);
+        person.Key(Qt::Key_Z, Qt::ControlModifier);
+        Person::Wait(800);
+        Check();
+        EXPECT_GE(RowOf(Bill()->grdBill, QStringLiteral("A.30")), 0) << "Ctrl+Z did not bring the item back";
+    }
+
+    Step("every menu and submenu by hovering");
+    for (QAction* title : MenuBar()->actions()) {
+        if (!title->isVisible() || !title->menu()) continue;
+        QMenu* menu = OpenMenu(Shown(title->text()));
+        if (!menu) continue;
+        for (QAction* a : menu->actions()) {
+            if (!a->isVisible() || !a->menu()) continue;
+            person.HoverAction(menu, Shown(a->text()));
+            EXPECT_TRUE(a->menu()->isVisible()) << Shown(a->text()).toStdString() << " did not open";
+            Person::Wait(300);
+        }
+        CloseMenus();
+        Check();
+    }
+
+    Step("every menu and submenu by keys");
+    for (QAction* title : MenuBar()->actions()) {
+        if (!title->isVisible() || !title->menu()) continue;
+        const QString text = title->text();
+        const int amp = text.indexOf(QLatin1Char('&'));
+        ASSERT_GE(amp, 0) << text.toStdString();
+        person.Key(Qt::Key_A + (text.at(amp + 1).toUpper().unicode() - 'A'), Qt::AltModifier);
+        QMenu* menu = title->menu();
+        ASSERT_TRUE(Person::WaitFor([menu] { return menu->isVisible(); })) << text.toStdString();
+        QList<QAction*> entries;
+        for (QAction* a : menu->actions())
+            if (a->isVisible() && !a->isSeparator() && a->isEnabled()) entries << a;
+        for (QAction* a : entries) {
+            if (!a->menu()) continue;
+            for (int i = 0; i < 30 && menu->activeAction() != a; ++i)
+                person.Key(Qt::Key_Down);
+            person.Key(Qt::Key_Right);
+            EXPECT_TRUE(Person::WaitFor([a] { return a->menu()->isVisible(); }, 2000))
+                << Shown(a->text()).toStdString() << " did not open by keys";
+            Person::Wait(300);
+            person.Key(Qt::Key_Left);
+        }
+        CloseMenus();
+        Check();
+    }
+
+    Step("Save As without extension");
+    person.ExpectFile(QString(), work.path() + QStringLiteral("/Clinic v2"));
+    Command(QStringLiteral("File"), QStringLiteral("Save As..."));
+    const QString copy = work.path() + QStringLiteral("/Clinic v2.dvp");
+    EXPECT_TRUE(Person::WaitFor([&] { return Bill() && Bill()->ID() == copy; }, 20000))
+        << "the copy " << copy.toStdString() << " is not the open bill";
+    Person::Wait(500);
+    Check();
+    const double total = Bill() ? ShownTotal(Bill()) : 0;
+
+    Step("close and reopen");
+    {
+        QToolBar* bar = MainForm()->findChild<QToolBar*>(QStringLiteral("barProject"));
+        ASSERT_TRUE(bar);
+        QAction* close = nullptr;
+        for (QAction* a : bar->actions())
+            if (Shown(a->text()) == QLatin1String("Close")) close = a;
+        ASSERT_TRUE(close);
+        person.Click(bar->widgetForAction(close));
+        ASSERT_TRUE(Person::WaitFor([] { return Bill() == nullptr; }, 10000));
+        Person::Wait(500);
+        CloseMenus();
+        person.ExpectFile(QString(), copy);
+        Command(QStringLiteral("File"), QStringLiteral("Open"), QStringLiteral("Bill"));
+        ASSERT_TRUE(Person::WaitFor([] { return Bill() != nullptr; }, 20000));
+        Person::Wait(800);
+        Check();
+        EXPECT_NEAR(ShownTotal(Bill()), total, 0.005);
+        EXPECT_EQ(Bill()->grdBill->ApproxCount(), 4);
+    }
+    Step("done");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // A fresh home folder: the program starts as on a new machine.
+    QTemporaryDir home;
+    if (!home.isValid()) return 2;
+    qputenv("HOME", home.path().toUtf8());
+    qunsetenv("USERPROFILE");
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
+    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/.cache")).toUtf8());
+    // Its own temporary folder too, where the one-instance lock lives.
+    QDir(home.path()).mkpath(QStringLiteral("tmp"));
+    qputenv("TMPDIR", (home.path() + QStringLiteral("/tmp")).toUtf8());
+    // The program leaving on its own (it ends with exit()) is a failure of the day.
+    std::atexit([] {
+        if (g_finished) return;
+        std::fprintf(stderr, "FirstDay: the program ended in step \"%s\"\n", qPrintable(g_step));
+        std::_Exit(4);
+    });
+    ::testing::InitGoogleTest(&argc, argv);
+    qInstallMessageHandler(RecordMessage);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Dunvary");
+    // Bounded in time: a dialog nobody answers or a loop that never ends fails the run.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        std::fprintf(stderr, "FirstDay: timed out in step \"%s\"\n", qPrintable(g_step));
+        std::_Exit(3);
+    });
+    watchdog.start(240000);
+    int rc = 1;
+    QTimer::singleShot(0, [&] {
+        rc = RUN_ALL_TESTS();
+        g_finished = true;
+        // The program's windows go with the application object; leave at once, as the result is known.
+        std::fflush(stderr);
+        std::fflush(stdout);
+        std::_Exit(rc);
+    });
+    app.exec();
+    return rc;
+}
