@@ -5,10 +5,13 @@
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 
+#include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QShortcut>
 #include <QThread>
 #include <QWidget>
 #include <algorithm>
@@ -95,12 +98,32 @@ void SaveFormPositionToOptions(const jet::RecordsetPtr& store, QWidget* form) {
 
 void CenterForm(QWidget* form) {
     QWidget* f = FrameOf(form);
-    const QScreen* screen = f->screen();
-    if (!screen) return;
-    const QRect s = screen->geometry();
-    const double left = (Twips(s.width()) - Twips(f->width())) / 2.0;
-    const double top = (Twips(s.height()) - Twips(f->height())) / 2.0;
-    f->move(Pixels(left), Pixels(top));
+    // Centred on what owns it: an MDI child in its area, a dialog over its window, others on the screen.
+    QRect owner;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(f); sub && sub->mdiArea())
+        owner = sub->mdiArea()->viewport()->rect();
+    else if (f->isWindow() && f->parentWidget() && f->parentWidget()->window()->isVisible())
+        owner = f->parentWidget()->window()->frameGeometry();
+    else if (const QScreen* screen = f->screen())
+        owner = screen->availableGeometry();
+    if (owner.isEmpty()) return;
+    QPoint topLeft = owner.center() - QPoint(f->width() / 2, f->height() / 2);
+    // A window of its own stays whole on its screen.
+    if (f->isWindow())
+        if (const QScreen* screen = f->screen()) {
+            const QRect avail = screen->availableGeometry();
+            topLeft.setX(
+                std::clamp(topLeft.x(), avail.left(), std::max(avail.left(), avail.right() - f->width())));
+            topLeft.setY(
+                std::clamp(topLeft.y(), avail.top(), std::max(avail.top(), avail.bottom() - f->height())));
+        }
+    f->move(topLeft);
+}
+
+void CancelOnEscape(QWidget* form, QAbstractButton* cancel) {
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), form);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(escape, &QShortcut::activated, cancel, &QAbstractButton::click);
 }
 
 int SetTopMost(QWidget* form, int onTop) {

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+class QAbstractButton;
 class QWidget;
 
 // Writes "Left", "Top", "Width", "Height" to the settings section named after the window, in its normal
@@ -18,8 +19,11 @@ void SaveFormPosition(QWidget* form);
 void RestoreFormPosition(QWidget* form);
 // Stores the four values with SetInfoValue whatever the window's state.
 void SaveFormPositionToOptions(const jet::RecordsetPtr& store, QWidget* form);
-// Moves the window to the middle of its screen; its size does not change.
+// Moves the window to the middle of its owner (an MDI child: its area; a dialog: the window over which it
+// opens; otherwise its screen), whole on its screen; its size does not change.
 void CenterForm(QWidget* form);
+// Escape presses the window's Cancel or Close button, as it does in a dialog.
+void CancelOnEscape(QWidget* form, QAbstractButton* cancel);
 // -1 puts the window into the topmost band, any other value takes it out; position and size stay.
 // Returns non-zero when the window system took the change.
 int SetTopMost(QWidget* form, int onTop);

@@ -104,6 +104,7 @@ frmOptions2::frmOptions2(QWidget* parent) : QWidget(parent) {
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    CancelOnEscape(this, cmdCancel);
     // The grids take Enter for their own editing: no default button.
     cmdOK->setAutoDefault(false);
     cmdCancel->setAutoDefault(false);

@@ -52,7 +52,7 @@ const std::vector<BandDesign>& Design() {
         {"pfrmEdit",
          "Edit Submenu",
          BandKind::Submenu,
-         {{.key = "undo", .caption = "&Undo"},
+         {{.key = "undo", .caption = "&Undo", .shortcut = "Ctrl+Z"},
           {.key = "Sep", .kind = Sep},
           {.key = "delete", .caption = "&Delete"},
           {.key = "copy", .caption = "&Copy"},

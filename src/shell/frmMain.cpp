@@ -8,10 +8,10 @@
 #include "core/mdlGlobal.h"
 #include "db/clsDBManagement.h"
 #include "platform/bars/ActiveBar.h"
-#include "shell/BillClearingCommands.h"
 #include "platform/os/Os.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
+#include "shell/BillClearingCommands.h"
 #include "shell/CommandError.h"
 #include "shell/MainBands.h"
 #include "shell/Placeholders.h"
@@ -22,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QProgressBar>
+#include <QScreen>
 #include <QThread>
 
 namespace {
@@ -75,6 +76,7 @@ void frmMain::MDIForm_Load() {
     try {
         setWindowTitle(os::AppTitle());
         ResetWindowPositions();
+        PlaceRestoredGeometry();
         setWindowState(windowState() | Qt::WindowMaximized);
         cDBM = new clsDBManagement(this);
         connect(cDBM, &clsDBManagement::ClassError, this, &frmMain::cDBM_ClassError);
@@ -90,6 +92,15 @@ void frmMain::MDIForm_Load() {
     } catch (const CommandError& e) {
         ShowErrBox(e.number, e.description);
     }
+}
+
+void frmMain::PlaceRestoredGeometry() {
+    // Restored from maximised, the window stands whole and centred on its screen.
+    const QScreen* screen = this->screen();
+    if (!screen) return;
+    const QRect avail = screen->availableGeometry();
+    const QSize size(avail.width() * 4 / 5, avail.height() * 4 / 5);
+    setGeometry(QRect(avail.center() - QPoint(size.width() / 2, size.height() / 2), size));
 }
 
 void frmMain::cDBM_ClassError(int lngError, const QString& strErrDesc, const QString& strProc,

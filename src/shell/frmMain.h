@@ -62,6 +62,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void PlaceRestoredGeometry();
     void RunCommand(const QString& key);
     void RecentFileCommand(const QString& key);
 

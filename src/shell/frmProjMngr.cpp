@@ -98,6 +98,7 @@ frmProjMngr::frmProjMngr() {
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     PlaceTwips(cmdCancel, 4080, 4800, 1095, 375);
     connect(cmdCancel, &QPushButton::clicked, this, &frmProjMngr::cmdCancel_Click);
+    CancelOnEscape(this, cmdCancel);
 
     CommonDialog1.CancelError = true;
 }
@@ -109,6 +110,7 @@ QWidget* frmProjMngr::Frame() const {
 
 void frmProjMngr::Form_Load() {
     setWindowTitle(os::AppTitle());
+    const bool placedBefore = !GetSetting(objectName(), QStringLiteral("Left"), QString()).isEmpty();
     RestoreFormPosition(this);
     QWidget* frame = Frame();
     if (frame->y() < 0) {
@@ -125,6 +127,20 @@ void frmProjMngr::Form_Load() {
         lstRecent->addItem(path);
     }
     lstRecent->setCurrentRow(0);
+    if (!placedBefore) FitAndCentre();
+}
+
+void frmProjMngr::FitAndCentre() {
+    // The first time: wide enough for the recent paths (within its owner), and centred on it.
+    QWidget* frame = Frame();
+    int widest = 0;
+    for (int i = 0; i < lstRecent->count(); ++i)
+        widest = std::max(widest, lstRecent->fontMetrics().horizontalAdvance(lstRecent->item(i)->text()));
+    const auto* sub = qobject_cast<QMdiSubWindow*>(frame);
+    const int room = sub && sub->mdiArea() ? sub->mdiArea()->viewport()->width() * 9 / 10 : 0;
+    const int wanted = frame->width() + widest + 24 - lstRecent->width();
+    if (room > 0 && wanted > frame->width()) frame->resize(std::min(wanted, room), frame->height());
+    CenterForm(this);
 }
 
 void frmProjMngr::resizeEvent(QResizeEvent* event) {

@@ -39,6 +39,7 @@ public:
     // Set when an opening starts; while it is set, Open does nothing.
     bool Busy() const { return blnBusy; }
 
+    void FitAndCentre();
     void optOpen_Click(int Index);
     void cmdOpen_Click();
     void cmdCancel_Click();

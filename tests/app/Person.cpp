@@ -145,6 +145,13 @@ void Person::ExpectFile(const QString& title, const QString& name) {
 }
 
 void Person::Watch() {
+    // The window the person works in; a window manager gives it back the focus when a question closes.
+    if (!QApplication::activeModalWidget() && !QApplication::activePopupWidget()) {
+        if (QWidget* active = QApplication::activeWindow())
+            workWindow_ = active;
+        else if (workWindow_ && workWindow_->isVisible())
+            Activate(workWindow_);
+    }
     auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     if (!dialog || !dialog->isVisible() || handled_.contains(dialog)) return;
     handled_.removeAll(nullptr);

@@ -76,6 +76,7 @@ private:
     std::deque<Expectation> expected_;
     QStringList unexpected_, answered_;
     QList<QPointer<QDialog>> handled_;
+    QPointer<QWidget> workWindow_;
 };
 
 // The caption of a button or action as shown, without its "&".

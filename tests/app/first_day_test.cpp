@@ -47,7 +47,8 @@ QStringList& EditorWarnings() {
 
 void RecordMessage(QtMsgType type, const QMessageLogContext&, const QString& text) {
     std::fprintf(stderr, "%s\n", qPrintable(text));
-    if (type != QtDebugMsg && type != QtInfoMsg && text.contains(QLatin1String("editor"), Qt::CaseInsensitive))
+    if (type != QtDebugMsg && type != QtInfoMsg &&
+        text.contains(QLatin1String("editor"), Qt::CaseInsensitive))
         EditorWarnings() << text;
 }
 
@@ -72,8 +73,9 @@ protected:
         EXPECT_TRUE(EditorWarnings().isEmpty())
             << g_step.toStdString() << ": " << EditorWarnings().join('\n').toStdString();
         if (frmBill2* bill = Bill()) {
-            EXPECT_NEAR(ShownTotal(bill), ItemsSum(bill), 0.005) << g_step.toStdString() << ": Net Total shows \""
-                                                                 << bill->lblTotal->text().toStdString() << "\"";
+            EXPECT_NEAR(ShownTotal(bill), ItemsSum(bill), 0.005)
+                << g_step.toStdString() << ": Net Total shows \"" << bill->lblTotal->text().toStdString()
+                << "\"";
         }
     }
 
@@ -88,8 +90,8 @@ protected:
     // The sum of the items' quantities times their rates, as stored.
     static double ItemsSum(frmBill2* bill) {
         auto rs = jet::Recordset::Create();
-        rs->Open(QStringLiteral("SELECT SUM([Actual Quantity] * [NetRateVal]) FROM tblMainData"), bill->conData(),
-                 true);
+        rs->Open(QStringLiteral("SELECT SUM([Actual Quantity] * [NetRateVal]) FROM tblMainData"),
+                 bill->conData(), true);
         const double sum = rs->Value(0).toDouble();
         return std::round(sum * 100) / 100;
     }
@@ -113,17 +115,19 @@ protected:
                                   {"A.30", "1", "Hardcore bed", "12", "m2", "3.50"}};
         for (const auto& it : items) {
             const QString q = QString::fromLatin1(it[3]), r = QString::fromLatin1(it[5]);
-            EXPECT_EQ(con->Execute("INSERT INTO tblMainData ([Primary Code], [Level], [Description], [Quantity], "
-                                   "[Actual Quantity], [Units], [Net Rate], [Gross Rate], [NetRateVal], [UID]) "
-                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)",
-                                   {it[0], QString::fromLatin1(it[1]).toInt(), it[2], q, q, it[4], r, r,
-                                    r.isEmpty() ? 0.0 : r.toDouble()}),
-                      0);
+            EXPECT_EQ(
+                con->Execute("INSERT INTO tblMainData ([Primary Code], [Level], [Description], [Quantity], "
+                             "[Actual Quantity], [Units], [Net Rate], [Gross Rate], [NetRateVal], [UID]) "
+                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)",
+                             {it[0], QString::fromLatin1(it[1]).toInt(), it[2], q, q, it[4], r, r,
+                              r.isEmpty() ? 0.0 : r.toDouble()}),
+                0);
         }
         // Dimension rows behind the first item's quantity.
-        EXPECT_EQ(con->Execute("INSERT INTO tblCalculations (ItemID, A, B, C, TimesIn, TimesInVal, OrderNo) "
-                               "SELECT ItemID, 2, 5, 1, '1', 1, 1 FROM tblMainData WHERE [Primary Code] = 'A.10'"),
-                  0);
+        EXPECT_EQ(
+            con->Execute("INSERT INTO tblCalculations (ItemID, A, B, C, TimesIn, TimesInVal, OrderNo) "
+                         "SELECT ItemID, 2, 5, 1, '1', 1, 1 FROM tblMainData WHERE [Primary Code] = 'A.10'"),
+            0);
         con->Close();
         return path;
     }
@@ -346,15 +350,17 @@ TEST_F(FirstDay, NewBillItemsEditsMenusSaveAsAndReopen) {
     person.ExpectBox(QStringLiteral("delete the existing calculations"), QStringLiteral("Yes"));
     TypeInto(QStringLiteral("3"), 0, QStringLiteral("A.10"));
     Check();
-    EXPECT_EQ(ShownTotal(Bill()), 125 * 12.5 + Stored(Bill(), "A.20", "Actual Quantity").toDouble() * 90 + 3 * 7);
+    EXPECT_EQ(ShownTotal(Bill()),
+              125 * 12.5 + Stored(Bill(), "A.20", "Actual Quantity").toDouble() * 90 + 3 * 7);
 
     Step("delete: No, then Yes, then undo");
     {
         grid::Grid* g = Bill()->grdBill;
         const int row = RowOf(g, QStringLiteral("A.30"));
         const auto select = [&] {
-            person.Click(g->verticalHeader()->viewport(), QPoint(g->verticalHeader()->width() / 2,
-                                                                 g->rowViewportPosition(row) + g->rowHeight(row) / 2));
+            person.Click(g->verticalHeader()->viewport(),
+                         QPoint(g->verticalHeader()->width() / 2,
+                                g->rowViewportPosition(row) + g->rowHeight(row) / 2));
         };
         select();
         person.ExpectBox(QStringLiteral("Do you want to delete"), QStringLiteral("No"));
@@ -368,6 +374,7 @@ TEST_F(FirstDay, NewBillItemsEditsMenusSaveAsAndReopen) {
         Person::Wait(800);
         Check();
         EXPECT_EQ(RowOf(Bill()->grdBill, QStringLiteral("A.30")), -1);
+        Person::Wait(200);
         person.Key(Qt::Key_Z, Qt::ControlModifier);
         Person::Wait(800);
         Check();

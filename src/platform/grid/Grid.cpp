@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMetaMethod>
 #include <QMimeData>
 #include <QScrollBar>
@@ -1187,6 +1188,13 @@ void Grid::keyPressEvent(QKeyEvent* e) {
         SetDataChanged(false);
         return;
     case Qt::Key_F2:
+        // F2 edits the text as it stands, the caret after it.
+        if (EditCurrentCell())
+            if (auto* line = qobject_cast<QLineEdit*>(editor_.data())) {
+                line->deselect();
+                line->end(false);
+            }
+        return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         EditCurrentCell();
