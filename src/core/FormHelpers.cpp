@@ -8,10 +8,11 @@
 #include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QScreen>
-#include <QShortcut>
 #include <QThread>
 #include <QWidget>
 #include <algorithm>
@@ -107,7 +108,8 @@ void CenterForm(QWidget* form) {
     else if (const QScreen* screen = f->screen())
         owner = screen->availableGeometry();
     if (owner.isEmpty()) return;
-    QPoint topLeft = owner.center() - QPoint(f->width() / 2, f->height() / 2);
+    QPoint topLeft(owner.x() + (owner.width() - f->width()) / 2,
+                   owner.y() + (owner.height() - f->height()) / 2);
     // A window of its own stays whole on its screen.
     if (f->isWindow())
         if (const QScreen* screen = f->screen()) {
@@ -120,10 +122,32 @@ void CenterForm(QWidget* form) {
     f->move(topLeft);
 }
 
+namespace {
+
+// Escape that no control of the window used (a grid drops its edit with it) presses the Cancel button.
+class EscapeCancels : public QObject {
+public:
+    EscapeCancels(QWidget* form, QAbstractButton* cancel) : QObject(form), form_(form), cancel_(cancel) {}
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == form_ && e->type() == QEvent::KeyPress && cancel_) {
+            const auto* key = static_cast<QKeyEvent*>(e);
+            if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+                cancel_->click();
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget* form_;
+    QPointer<QAbstractButton> cancel_;
+};
+
+} // namespace
+
 void CancelOnEscape(QWidget* form, QAbstractButton* cancel) {
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), form);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    QObject::connect(escape, &QShortcut::activated, cancel, &QAbstractButton::click);
+    form->installEventFilter(new EscapeCancels(form, cancel));
 }
 
 int SetTopMost(QWidget* form, int onTop) {

@@ -58,7 +58,7 @@ public:
 
 void ClearQuantsCommand() {
     if (!ClearAfterQuestion(
-            "Warning - this options will clear all of the quantities in this bill. Do you want "
+            "Warning - this option will clear all of the quantities in this bill. Do you want "
             "to continue?",
             {"DELETE * FROM tblCalculations", "UPDATE tblMainData SET Quantity = NULL",
              "UPDATE tblMainData SET [Actual Quantity] = NULL"}))
@@ -69,7 +69,7 @@ void ClearQuantsCommand() {
 
 void ClearQuants2Command() {
     if (!ClearAfterQuestion(
-            "Warning - this options will clear all of the edited dimensions in this bill. Do you "
+            "Warning - this option will clear all of the edited dimensions in this bill. Do you "
             "want to continue?",
             {"DELETE * FROM tblCalculations"}))
         return;
@@ -79,7 +79,7 @@ void ClearQuants2Command() {
 
 void ClearRatesCommand() {
     if (!ClearAfterQuestion(
-            "Warning - this options will clear all of the rates in this bill. Do you want to continue?",
+            "Warning - this option will clear all of the rates in this bill. Do you want to continue?",
             {"DELETE * FROM tblRates", "UPDATE tblMainData SET [Net Rate] = NULL",
              "UPDATE tblMainData SET [Gross Rate] = NULL", "UPDATE tblMainData SET NetRateVal = 0"}))
         return;
@@ -88,7 +88,7 @@ void ClearRatesCommand() {
 
 void ClearCostPlanCommand() {
     if (!ClearAfterQuestion(
-            "Warning - this options will clear all cost plan rates and quantities in this bill. "
+            "Warning - this option will clear all cost plan rates and quantities in this bill. "
             "Do you want to continue?",
             {"UPDATE tblMainData SET [Net Rate] = NULL WHERE [Units] = ''",
              "UPDATE tblMainData SET [Gross Rate] = NULL WHERE [Units] = ''",

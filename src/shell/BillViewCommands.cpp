@@ -80,7 +80,7 @@ void CopyCommand() {
     BillContext& bill = CommandBill();
     const jet::RecordsetPtr cData = bill.cData();
     if (!cData || !cData->IsOpen() || cData->Bof() || cData->Eof()) {
-        Warn(QStringLiteral("Select and item to copy first"));
+        Warn(QStringLiteral("Select an item to copy first"));
         return;
     }
     clsCopyItem& copier = ItemCopier();
@@ -135,10 +135,13 @@ void BuildRateCommand() {
     const bool open = ToggleMirroredTool("barProject", "pfrmTools", "buildrate");
     frmBill2* window = CommandBillWindow();
     if (!window) return; // a bill without a window has no build-up to open or close
-    if (open)
+    if (open) {
+        // The build-up ticks the tool when its window opens; a No or a missing library leaves it unticked.
+        SetToolChecked("barProject", "buildrate", false);
+        SetToolChecked("pfrmTools", "buildrate", false);
         window->BuildRate(CurrentField(cData, QStringLiteral("ItemID")).toInt(),
                           TextOf(CurrentField(cData, QStringLiteral("Description"))), units.toString());
-    else
+    } else
         window->UnloadBuildRate();
 }
 

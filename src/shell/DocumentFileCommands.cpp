@@ -180,7 +180,7 @@ void CompactCommand(ui::CommonDialog& dialog) {
         ui::MsgBox(name + " unable to compact - please try again later", ui::vbExclamation,
                    QStringLiteral("Dunvary"));
     else
-        ui::MsgBox(name + " compacted sucessfully", ui::vbInformation, QStringLiteral("Dunvary"));
+        ui::MsgBox(name + " compacted successfully", ui::vbInformation, QStringLiteral("Dunvary"));
 }
 
 void MergeCommand(ui::CommonDialog& dialog) {

@@ -82,6 +82,11 @@ void UpgradeCommand() {
 
 void UpdatesCommand(Inet& control) {
     SaveSetting(QStringLiteral("Defaults"), QStringLiteral("updatever"), QStringLiteral("0"));
+    // Without an address nothing was asked, so nothing can be said about updates.
+    if (VersionPageAddress().isEmpty()) {
+        Inform(QStringLiteral("No address for updates is set, so updates cannot be checked."));
+        return;
+    }
     if (CheckForUpdate(control) != 0) return;
     Inform(QStringLiteral("No updates available"));
 }
@@ -101,5 +106,5 @@ void CrogueCommand() {
 }
 
 void ContentsCommand(QWidget* owner) {
-    ShowHelp(HelpFile, owner, 0);
+    if (!ShowHelp(HelpFile, owner, 0)) NotAvailableYet(QStringLiteral("The help"));
 }

@@ -105,7 +105,7 @@ void frmAbout::Form_Load() {
     txtDocsPath->setText(DataFolder);
     txtAppPath->setText(QDir::cleanPath(ProgramFolder()));
     lblVersion->setText(AboutVersionLine(VersionNumber));
-    lblTitle->setText(QStringLiteral("Dunvary for Windows"));
+    lblTitle->setText(QStringLiteral("Dunvary for ") + os::PlatformName());
     setWindowTitle(os::AppTitle());
     lblAddress->setText(QStringLiteral("Dunvary\nMeasurement, bills of\nquantities and estimating"));
     lblContact->setText(QStringLiteral("Support and updates:\nHelp menu, Check for updates"));

@@ -110,7 +110,8 @@ QWidget* frmProjMngr::Frame() const {
 
 void frmProjMngr::Form_Load() {
     setWindowTitle(os::AppTitle());
-    const bool placedBefore = !GetSetting(objectName(), QStringLiteral("Left"), QString()).isEmpty();
+    const bool placedBefore = !GetSetting(objectName(), QStringLiteral("Left"), QString()).isEmpty() ||
+                              !GetSetting(objectName(), QStringLiteral("Top"), QString()).isEmpty();
     RestoreFormPosition(this);
     QWidget* frame = Frame();
     if (frame->y() < 0) {

@@ -104,7 +104,7 @@ frmSplash::frmSplash(QWidget* owner) : QDialog(owner) {
     SetTextColour(lblProductName, kDarkBlue);
     Version = MakeLabel(Frame1, "Version", 21.75, true, Qt::AlignLeft);
     SetTextColour(Version, kDarkBlue);
-    Version->setText(QStringLiteral("For Windows"));
+    Version->setText(QStringLiteral("For ") + os::PlatformName());
     lblPlatform = MakeLabel(Frame1, "lblPlatform", 15.75, true, Qt::AlignRight);
     lblVersion = MakeLabel(Frame1, "lblVersion", 12, true, Qt::AlignRight);
     for (QLabel* l : {lblProductName, Version, lblPlatform, lblVersion})
@@ -123,7 +123,7 @@ void frmSplash::Form_Load() {
     QFont f = lblProductName->font();
     f.setPointSize(20);
     lblProductName->setFont(f);
-    lblPlatform->setText(QStringLiteral("Win7/Win8/Win10"));
+    lblPlatform->setText(os::PlatformRelease());
     lblVersion->setText(SplashVersionLine(VersionNumber, os::VersionRevision()));
     lblWarning->setText(DisclaimerText());
 

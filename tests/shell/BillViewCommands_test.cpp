@@ -194,7 +194,7 @@ TEST_F(ViewCommandsTest, DimensionsClosesAnOpenDimensionWindow) {
 TEST_F(ViewCommandsTest, CopyNeedsACurrentItem) {
     w = OpenBill(); // an empty bill
     ui::ScriptedAnswers answers;
-    answers.Expect("Select and item to copy first", ui::vbOK);
+    answers.Expect("Select an item to copy first", ui::vbOK);
     Click("copy");
     EXPECT_EQ(answers.Remaining(), 0);
     EXPECT_EQ(answers.Log().value(0).buttons, ui::vbExclamation);

@@ -190,7 +190,7 @@ TEST_F(FileCommandsTest, CompactRefusesTheOpenBillAndAFileLockedElsewhere) {
     EXPECT_FALSE(QFile::exists(DataFolder + "Backups/other_backup.dvp"));
 
     // Free: compacted, with its backup copy.
-    answers.ExpectOpen(other).Expect(other + " compacted sucessfully", ui::vbOK);
+    answers.ExpectOpen(other).Expect(other + " compacted successfully", ui::vbOK);
     Click("tCompact");
     EXPECT_EQ(answers.Remaining(), 0);
     EXPECT_EQ(answers.Log().last().buttons, ui::vbInformation);

@@ -91,10 +91,11 @@ TEST_F(MaintenanceTest, UpgradeRunsOnTheCurrentBill) {
     EXPECT_EQ(answers.Unexpected(), 0);
 }
 
-TEST_F(MaintenanceTest, UpdatesSaysNoUpdatesAvailableAlsoWhenThePageCannotBeFetched) {
+TEST_F(MaintenanceTest, UpdatesSaysWhenNoAddressIsSetAndNoUpdatesWhenThePageCannotBeFetched) {
     SaveSetting("Defaults", "updatever", "116500");
+    SaveSetting("Defaults", "updateurl", "");
     ui::ScriptedAnswers answers;
-    answers.Expect("No updates available", ui::vbOK);
+    answers.Expect("No address for updates is set, so updates cannot be checked.", ui::vbOK);
     Click("tUpdates");
     EXPECT_EQ(answers.Remaining(), 0);
     EXPECT_EQ(GetSetting("Defaults", "updatever"), "0");
@@ -133,11 +134,15 @@ TEST_F(MaintenanceTest, CrogueStoresItsStateOnlyWithABillOpen) {
     EXPECT_EQ(GetSetting("Defaults", "Crogue"), "False");
 }
 
-TEST_F(MaintenanceTest, ContentsWithoutAHelpFileDoesNothing) {
+TEST_F(MaintenanceTest, CommandsThatDoNothingYetSaySo) {
     HelpFile = ConfigFolder + "dvp.chm";
     ui::ScriptedAnswers answers;
+    answers.Expect("The help is not available yet.", ui::vbOK)
+        .Expect("Inserting an MMHW variable is not available yet.", ui::vbOK);
     Click("tContents");
-    EXPECT_TRUE(answers.Log().isEmpty());
+    Click("MMHW");
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(answers.Unexpected(), 0);
     HelpFile.clear();
 }
 

@@ -16,7 +16,7 @@ namespace {
 TEST_F(ShellFixture, KeysWithoutACommandRunOnlyTheFrame) {
     ui::ScriptedAnswers answers(ui::AnswerMode::PressButton); // no question may be asked
     Load();
-    for (const char* key : {"TOPENBILL", "MMHW", "InsertItem", "importcite", "tResourceLibrary", "lowergrid",
+    for (const char* key : {"TOPENBILL", "mMHW", "InsertItem", "importcite", "tResourceLibrary", "lowergrid",
                             "Tool78", "Tool121", "miFile", "/d/a.DVP", "/d/a.dvpx", ""}) {
         QPointer<QWidget> manager = AddChild("frmProjMngr");
         main->ActiveBar21_ToolClick(key);

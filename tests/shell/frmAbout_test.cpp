@@ -28,7 +28,7 @@ struct frmAboutTest : ::testing::Test {
 TEST_F(frmAboutTest, LoadShowsTheProgramItsVersionWithoutBetaAndItsFolders) {
     frmAbout box;
     EXPECT_EQ(box.lblVersion->text(), "Version 116001");
-    EXPECT_EQ(box.lblTitle->text(), "Dunvary for Windows");
+    EXPECT_EQ(box.lblTitle->text(), "Dunvary for Linux"); // the system it runs on
     EXPECT_EQ(box.windowTitle(), "Dunvary");
     EXPECT_EQ(box.lblDisclaimer->text(), DisclaimerText());
     EXPECT_EQ(box.txtConfigPath->text(), "/data/Dunvary/Config/");

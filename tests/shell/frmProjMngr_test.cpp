@@ -6,8 +6,10 @@
 #include "platform/ui/ScriptedAnswers.h"
 #include "shell/frmProjMngr.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -241,7 +243,12 @@ TEST_F(frmProjMngrTest, ShownInTheMainWindowsMdiArea) {
     EXPECT_TRUE(form->isVisible());
     // Cancel stands to the left of Open once the window has its size.
     EXPECT_LT(form->cmdCancel->x(), form->cmdOpen->x());
-    form->cmdCancel->click();
+    // The first time it opens centred in the area.
+    const QRect placed = area->subWindowList()[0]->geometry();
+    EXPECT_LE((placed.center() - area->viewport()->rect().center()).manhattanLength(), 2);
+    // Escape cancels it, as in a dialog.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(form->lstRecent, &escape);
     EXPECT_FALSE(IsFormLoaded("frmProjMngr"));
 }
 

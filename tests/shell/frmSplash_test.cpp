@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QSysInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -68,8 +69,10 @@ TEST_F(frmSplashTest, LoadFillsTheLabels) {
     EXPECT_TRUE(s.isVisible());
     EXPECT_EQ(s.lblProductName->text(), "Dunvary");
     EXPECT_EQ(s.lblProductName->font().pointSize(), 20);
-    EXPECT_EQ(s.Version->text(), "For Windows");
-    EXPECT_EQ(s.lblPlatform->text(), "Win7/Win8/Win10");
+    // The system it runs on, not another's versions.
+    EXPECT_EQ(s.Version->text(), "For Linux");
+    EXPECT_EQ(s.lblPlatform->text(), QSysInfo::prettyProductName());
+    EXPECT_FALSE(s.lblPlatform->text().contains("Win"));
     EXPECT_EQ(s.lblVersion->text(), SplashVersionLine(os::VersionNumber(), os::VersionRevision()));
     EXPECT_EQ(s.lblWarning->text(), DisclaimerText());
     EXPECT_EQ(s.lblWarning->palette().color(QPalette::WindowText), QColor(255, 0, 0));

@@ -84,3 +84,19 @@ VersionRecord ReadVersionRecord() {
 }
 
 } // namespace os
+
+namespace os {
+
+QString PlatformName() {
+    const QString kernel = QSysInfo::kernelType();
+    if (kernel == QLatin1String("winnt")) return QStringLiteral("Windows");
+    if (kernel == QLatin1String("darwin")) return QStringLiteral("macOS");
+    if (kernel == QLatin1String("linux")) return QStringLiteral("Linux");
+    return kernel.isEmpty() ? QSysInfo::productType() : kernel.left(1).toUpper() + kernel.mid(1);
+}
+
+QString PlatformRelease() {
+    return QSysInfo::prettyProductName();
+}
+
+} // namespace os

@@ -45,6 +45,11 @@ private:
 // Opens a file or folder with the desktop's handler; false when none could be started.
 bool OpenWithDesktop(const QString& path);
 
+// The system the program runs on, as the About box and the splash name it: "Linux", "Windows", "macOS"…
+QString PlatformName();
+// Its release as the system names it ("Debian GNU/Linux 12 (bookworm)").
+QString PlatformRelease();
+
 // The platform's version record, in the fields the older platform's call fills.
 struct VersionRecord {
     int recordSize = 156; // 148 for the short form (no extended fields)
