@@ -178,6 +178,11 @@ bool Person::Matches(const Expectation& e, QDialog* d) const {
 
 void Person::Answer(QDialog* dialog) {
     QPointer<QDialog> d(dialog);
+    for (const Expectation& a : allowed_)
+        if ((expected_.empty() || !Matches(expected_.front(), d)) && Matches(a, d)) {
+            PressButton(d, a.answer);
+            return;
+        }
     if (expected_.empty() || !Matches(expected_.front(), d)) {
         unexpected_ << Describe(d);
         Key(Qt::Key_Escape);

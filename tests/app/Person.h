@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <utility>
+#include <vector>
 
 class QAbstractButton;
 class QDialog;
@@ -48,6 +49,10 @@ public:
     void ExpectInput(const QString& text, const QString& answer);
     // A file dialog whose title contains `title`: `name` typed into its name box, then Enter.
     void ExpectFile(const QString& title, const QString& name);
+    // A message box that may come at any time (a notice of the program's own), answered with `button`.
+    void Allow(const QString& text, const QString& button) {
+        allowed_.push_back({Expectation::Box, text, button});
+    }
     int Pending() const { return static_cast<int>(expected_.size()); }
     // Forgets the questions still expected; returns how many there were.
     int DropPending() {
@@ -74,6 +79,7 @@ private:
 
     QTimer watcher_;
     std::deque<Expectation> expected_;
+    std::vector<Expectation> allowed_;
     QStringList unexpected_, answered_;
     QList<QPointer<QDialog>> handled_;
     QPointer<QWidget> workWindow_;

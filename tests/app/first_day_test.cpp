@@ -273,6 +273,10 @@ TEST_F(FirstDay, NewBillItemsEditsMenusSaveAsAndReopen) {
     Person::Wait(300);
     EXPECT_TRUE(OnScreen(main)) << "restored main window off the screen";
 
+    // A new machine has no description library for the bill window's lower grid: every bill that opens
+    // says so, and opens all the same.
+    person.Allow(QStringLiteral("Error finding the database"), QStringLiteral("OK"));
+
     Step("new bill");
     const QString source = MakeSourceBill(work.path());
     auto* create = start->findChild<QWidget*>(QStringLiteral("optOpen(0)"));
