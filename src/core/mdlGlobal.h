@@ -9,6 +9,10 @@
 #include <array>
 #include <memory>
 
+namespace excel {
+class ExcelApp;
+}
+
 // Result of the last data-access helper call (0 = success).
 inline int LastDbResult = 0;
 // Description of the last error a helper caught.
@@ -55,6 +59,8 @@ inline jet::RecordsetPtr UnitsRecordset;
 inline jet::RecordsetPtr ConfigInfoRecordset;
 // The resource library in use for rate build-ups (setting "Defaults"/"pricebook").
 inline QString PriceBookPath;
+// The spreadsheet application a workbook report is filling; empty when none runs.
+inline std::shared_ptr<excel::ExcelApp> ExcelApp;
 // Setting "Defaults"/"excelmultiline" (false when the stored value is not a truth value).
 inline bool ExcelMultiLineSetting = false;
 // "Auto level from code" of the Options dialog: the bill grid sets an item's level from its typed code.

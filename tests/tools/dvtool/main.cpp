@@ -2,8 +2,10 @@
 
 #include "core/Startup.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <map>
+#include <memory>
 
 namespace dvtool {
 namespace {
@@ -25,7 +27,13 @@ Registrar::Registrar(const char* name, const char* usage, const char* help, Comm
 } // namespace dvtool
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
+    // Commands that draw print documents measure fonts, so they run in a GUI application (offscreen unless
+    // a platform is named).
+    const bool gui = argc > 1 && QByteArray(argv[1]) == "dim-report";
+    if (gui && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> application =
+        gui ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication& app = *application;
     QCoreApplication::setApplicationName("Dunvary");
     QTextStream out(stdout);
     QTextStream err(stderr);
