@@ -5,6 +5,8 @@
 // on a copy of the file: the same work in plain SQLite, one transaction holding the drop, the copy of the
 // resource lines, one recursive query that explodes every composite line, and the three indexes. The target
 // is 3 times the floor.
+// Then the analysis window's resource detail over that table (sums per resource, first lines, the sort)
+// against one grouped plain-SQLite pass that computes the same sums and reads every row; at most 3 times.
 // Usage: bench_resanalysis [items, default 20000]
 
 #include "core/mdlGlobal.h"
@@ -12,6 +14,7 @@
 #include "db/clsDBManagement.h"
 #include "resources/ResourceAnalysis.h"
 #include "resources/ResourceTables.h"
+#include "resources/analysis/ResAnalysisModel.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -21,6 +24,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -89,6 +93,10 @@ void MakeBill(const jet::ConnectionPtr& con, int items) {
              "Composite) VALUES (?,?,'A composite line',1,?,'nr',0,2.5,True)",
              {item, 1 + item % kComposites, 1 + item % 3});
     }
+    Exec(con, "CREATE TABLE tblMainData (ItemID COUNTER PRIMARY KEY, Quantity TEXT(50))");
+    for (int item = 1; item <= items; ++item)
+        Exec(con, "INSERT INTO tblMainData (ItemID, Quantity) VALUES (?, ?)",
+             {item, QString::number(1 + item % 7) + ".5"});
     Exec(con, "CREATE INDEX ix_tblCompBuild_DID ON tblCompBuild (DID)");
     if (con->CommitTrans() != 0) Die(con->LastError().description);
 }
@@ -146,6 +154,50 @@ QString Summary(sqlite3* db) {
     return s;
 }
 
+// The detail's sums in plain SQLite: one grouped pass, every row read. Returns the total of the required
+// quantities (the net totals differ where halves round: this engine rounds them to even).
+double DetailFloorRun(sqlite3* db, double* ms) {
+    QElapsedTimer t;
+    t.start();
+    sqlite3_stmt* st = nullptr;
+    const char* sql =
+        "SELECT r.ResID, s.a, s.b, s.c, s.d, f.CostCode, f.Description, f.Units, f.BuyRate, f.SupplyQuant,"
+        " f.Adjust, f.Discount, f.Supplier FROM (SELECT DISTINCT ResID FROM tblRatesTemp) r LEFT JOIN"
+        " (SELECT t.ResID, MIN(t.rowid) AS fr, SUM(t.ReqQuantity * CAST(m.Quantity AS REAL)) AS a,"
+        " SUM(t.ReqQuantity * (1 + t.Waste / 100) * (1 + t.Adjust / 100) * CAST(m.Quantity AS REAL)) AS b,"
+        " SUM(round(t.ReqQuantity * t.BuyRate / (CASE WHEN t.SupplyQuant < 0.0001 THEN 1 ELSE t.SupplyQuant"
+        " END) * (1 + t.Waste / 100) * (1 + t.Adjust / 100) * (1 - t.Discount / 100), 2)"
+        " * CAST(m.Quantity AS REAL)) AS c,"
+        " SUM(round(t.ReqQuantity * t.BuyRate / (CASE WHEN t.SupplyQuant < 0.0001 THEN 1 ELSE t.SupplyQuant"
+        " END) * (1 + t.Adjust / 100) * (1 - t.Discount / 100), 2) * CAST(m.Quantity AS REAL)) AS d"
+        " FROM tblRatesTemp t JOIN tblMainData m ON t.BillID = m.ItemID GROUP BY t.ResID) s"
+        " ON s.ResID = r.ResID LEFT JOIN tblRatesTemp f ON f.rowid = s.fr";
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) Die(sqlite3_errmsg(db));
+    double net = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        net += sqlite3_column_double(st, 1);
+        for (int c = 5; c < 13; ++c)
+            sqlite3_column_text(st, c);
+    }
+    sqlite3_finalize(st);
+    *ms = double(t.nsecsElapsed()) / 1e6;
+    return net;
+}
+
+double DetailRun(const jet::ConnectionPtr& con, double* ms) {
+    QElapsedTimer t;
+    t.start();
+    ResAnalysisModel model(con);
+    model.DetailArray = std::make_shared<grid::XArrayDB>();
+    model.SetupResDetail();
+    *ms = double(t.nsecsElapsed()) / 1e6;
+    if (!LastErrorText.isEmpty()) Die(LastErrorText);
+    double net = 0;
+    for (int r = 0; r < model.DetailArray->Count(1); ++r)
+        net += model.DetailArray->Value(r, detailcol::RequiredQuantity).toDouble();
+    return net;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -176,6 +228,20 @@ int main(int argc, char* argv[]) {
     if (ours != plain) Die("the rebuild gives " + ours + ", the floor " + plain);
     std::printf("tblRatesTemp: %s\n", qPrintable(ours));
     std::printf("rebuild: %.1f ms, floor %.1f ms, ratio %.2f\n", rebuild, floor, rebuild / floor);
+
+    double detailFloor = 1e300, detail = 1e300, ourNet = 0, plainNet = 0;
+    for (int run = 0; run < 5; ++run) {
+        double ms = 0;
+        plainNet = DetailFloorRun(db, &ms);
+        detailFloor = std::min(detailFloor, ms);
+        ourNet = DetailRun(con, &ms);
+        detail = std::min(detail, ms);
+    }
+    if (std::abs(ourNet - plainNet) > 1e-6 * std::max(1.0, std::abs(plainNet)))
+        Die(QString("the detail's required quantities come to %1, the floor's to %2")
+                .arg(ourNet)
+                .arg(plainNet));
+    std::printf("detail: %.1f ms, floor %.1f ms, ratio %.2f\n", detail, detailFloor, detail / detailFloor);
     sqlite3_close(db);
     con->Close();
     return 0;

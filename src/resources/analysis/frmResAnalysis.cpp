@@ -42,6 +42,8 @@ QString LaterCommand(const QString& key) {
 }
 
 constexpr int kSummaryFrameHeight = 1815;
+// The designed places count from the window's top, where the bars take the first 840 twips.
+constexpr int kBarsHeight = 840;
 
 } // namespace
 
@@ -135,8 +137,7 @@ void frmResAnalysis::MakeFrames() {
     fraResSummary = frame("fraResSummary", "Resource Summary");
     fraContractValue = frame("fraContractValue", "Contract Value");
     fraResDetail = frame("fraResDetail", "Resource Detail");
-    // Placed as designed below the bars; the central area starts where they end.
-    const int top = 840;
+    const int top = kBarsHeight;
     fraResSummary->setGeometry(Pixels(QRect(0, 840 - top, 8055, kSummaryFrameHeight)));
     fraContractValue->setGeometry(Pixels(QRect(8160, 840 - top, 4455, kSummaryFrameHeight)));
     fraResDetail->setGeometry(Pixels(QRect(0, 2760 - top, 9255, 3795)));
@@ -206,14 +207,15 @@ void frmResAnalysis::ActiveBar21_ToolClick(const QString& key) {
 
 void frmResAnalysis::grdDetail_BeforeColUpdate(int col, const QVariant&, bool& cancel) {
     const int row = int(grdDetail->GetBookmark());
-    cancel = !model.CheckDetailEdit(row, col, grdDetail->Columns(col)->Value().toString());
+    const int field = DetailColumnOf(grdDetail->Columns(col)->Caption());
+    cancel = !model.CheckDetailEdit(row, field, grdDetail->Columns(col)->Value().toString());
 }
 
 void frmResAnalysis::grdDetail_AfterColUpdate(int col) {
     const int row = int(grdDetail->GetBookmark());
+    // The edited field is known by its caption; a column of another caption keeps what was typed.
     const int field = DetailColumnOf(grdDetail->Columns(col)->Caption());
-    const QString text = grdDetail->Columns(col)->Value().toString();
-    model.UpdateDetail(row, field < 0 ? col : field, text);
+    if (field >= 0) model.UpdateDetail(row, field, grdDetail->Columns(col)->Value().toString());
     ui::DoEvents();
     grdDetail->Refresh();
 }
@@ -246,10 +248,8 @@ void frmResAnalysis::Form_Resize() {
     }
     const ResAnalysisLayout l =
         LayoutResAnalysis(vb::PixelsToTwips(outer.width()), vb::PixelsToTwips(outer.height()));
-    // Frame places count from the window's top; the central area starts below the bars.
-    const int top = vb::PixelsToTwips(centralWidget()->geometry().top());
-    auto below = [top](QRect r) {
-        r.translate(0, -top);
+    auto below = [](QRect r) {
+        r.translate(0, -kBarsHeight);
         return r;
     };
     fraResSummary->setGeometry(Pixels(below(l.fraResSummary)));
