@@ -32,9 +32,9 @@ public:
     // False when the text is no number.
     static bool ReadAmount(const QString& text, QVariant* amount);
 
-    qint32 lngItemId = 0;          // the item the lines belong to
-    jet::ConnectionPtr conData;    // the bill's connection
-    jet::RecordsetPtr RsLines;     // the item's lines, bound to the window's grid
-    jet::RecordsetPtr RsTotal;     // one row: TotalSum
-    BillContext* bill = nullptr;   // the bill the item was taken from
+    qint32 lngItemId = 0;        // the item the lines belong to
+    jet::ConnectionPtr conData;  // the bill's connection
+    jet::RecordsetPtr RsLines;   // the item's lines, bound to the window's grid
+    jet::RecordsetPtr RsTotal;   // one row: TotalSum
+    BillContext* bill = nullptr; // the bill the item was taken from
 };

@@ -175,7 +175,8 @@ void frmSimpleRate::closeEvent(QCloseEvent* e) {
     if (opened_ && !unloaded_) {
         unloaded_ = true;
         if (TDBGrid1->DataChanged()) TDBGrid1->Update();
-        if (const int rc = rate.Close()) ReportError(rc, LastErrorText, QStringLiteral("Form_Unload"), kModule);
+        if (const int rc = rate.Close())
+            ReportError(rc, LastErrorText, QStringLiteral("Form_Unload"), kModule);
     }
     QMainWindow::closeEvent(e);
 }

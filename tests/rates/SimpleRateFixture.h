@@ -55,9 +55,10 @@ protected:
 
     // A line of the item; an invalid amount is an empty one.
     void AddLine(qint32 item, const QString& description, const QVariant& amount) {
-        ASSERT_EQ(bill.conData()->Execute("INSERT INTO tblSimpleRate (BillId, Description, Rate) VALUES (?,?,?)",
-                                          {item, description, amount}),
-                  0);
+        ASSERT_EQ(
+            bill.conData()->Execute("INSERT INTO tblSimpleRate (BillId, Description, Rate) VALUES (?,?,?)",
+                                    {item, description, amount}),
+            0);
     }
     // Makes the item of a Primary Code the bill's current row.
     void GoTo(const QString& code) {
@@ -66,12 +67,14 @@ protected:
         ASSERT_TRUE(rs->FindValue("Primary Code", code) && !rs->Eof()) << code.toStdString();
     }
     QStringList Item(qint32 id) {
-        return testsupport::Rows(bill.conData(), "SELECT [Net Rate], NetRateVal FROM tblMainData WHERE ItemID = " +
-                                                     QString::number(id));
+        return testsupport::Rows(bill.conData(),
+                                 "SELECT [Net Rate], NetRateVal FROM tblMainData WHERE ItemID = " +
+                                     QString::number(id));
     }
     QStringList Lines(qint32 id) {
-        return testsupport::Rows(bill.conData(), "SELECT Description, Rate FROM tblSimpleRate WHERE BillId = " +
-                                                     QString::number(id) + " ORDER BY ItemID");
+        return testsupport::Rows(bill.conData(),
+                                 "SELECT Description, Rate FROM tblSimpleRate WHERE BillId = " +
+                                     QString::number(id) + " ORDER BY ItemID");
     }
 
     testsupport::TempDir dir;

@@ -164,12 +164,17 @@ TEST_F(SimpleRateWindow, AnAmountThatIsNoNumberIsRefused) {
 
 TEST_F(SimpleRateWindow, ExitWritesTheRateOfTheItemItOpenedOn) {
     Open();
-    ASSERT_TRUE(Place(1, "Rate"));
+    ASSERT_TRUE(Place(0, "Rate"));
+    // An amount still being typed when the window closes counts.
     ASSERT_TRUE(Grid()->EditCurrentCell());
+    QLineEdit* editor = Grid()->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText("5");
     GoTo("A.2"); // the bill moves on while the window is open
     Press("exit");
     EXPECT_TRUE(window.isNull());
-    EXPECT_EQ(Item(kWide), QStringList{"7.75|7.75"});
+    EXPECT_EQ(Lines(kWide).first(), "Labour|5");
+    EXPECT_EQ(Item(kWide), QStringList{"5.5|5.5"});
     EXPECT_EQ(Item(kOther), QStringList{"9.00|9"});
 }
 

@@ -22,7 +22,9 @@ TEST_F(SimpleRateTest, TotalsAndTheRateWrittenOnClosing) {
     };
     for (const Case& c : cases) {
         ASSERT_EQ(bill.conData()->Execute("DELETE FROM tblSimpleRate"), 0);
-        ASSERT_EQ(bill.conData()->Execute("UPDATE tblMainData SET [Net Rate] = '3.00', NetRateVal = 3 WHERE ItemID = 70000"), 0);
+        ASSERT_EQ(bill.conData()->Execute(
+                      "UPDATE tblMainData SET [Net Rate] = '3.00', NetRateVal = 3 WHERE ItemID = 70000"),
+                  0);
         for (const QVariant& a : c.amounts)
             AddLine(kWide, "Line", a);
         GoTo("A.1");
@@ -86,7 +88,7 @@ TEST(SimpleRateAmount, TypedAmounts) {
         const char* text;
         bool ok;
         QVariant amount;
-    } cases[] = {{"7.25", true, 7.25}, {" 3 ", true, 3.0}, {"", true, QVariant()},
+    } cases[] = {{"7.25", true, 7.25},     {" 3 ", true, 3.0},         {"", true, QVariant()},
                  {"  ", true, QVariant()}, {"abc", false, QVariant()}, {"1x", false, QVariant()}};
     for (const Case& c : cases) {
         QVariant amount = 99;
