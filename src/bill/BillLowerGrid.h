@@ -25,6 +25,10 @@ public:
     virtual void GetBillCode() = 0;
     // Adds the current entry to the bill (or shows the equal item the bill holds already).
     virtual void AddRecordToProject() = 0;
+    // "Down 1 level": the library double-click's rules without the copy.
+    virtual void cmdDown_Click() = 0;
+    // The current row of another project, dropped on the bill grid, copied with its missing headings.
+    virtual void CopyItemsFromBill() = 0;
 };
 
 using LowerGridMaker = std::function<std::unique_ptr<BillLowerGrid>(frmBill2& window)>;

@@ -17,13 +17,6 @@ frmDimensions* cDims::Add(const QString& vID, int* err) {
     return Insert(vID, std::move(window));
 }
 
-void grdLib_DblClick(frmBill2&) {
-    ui::MsgBox(
-        QStringLiteral("You must choose a library or bill for the lower grid. Goto View / Lower Grid and "
-                       "make your selection"),
-        ui::vbExclamation, QStringLiteral("Dunvary"));
-}
-
 void BillNotAvailableYet(const QString& what) {
     ui::MsgBox(what + QStringLiteral(" is not available yet."), ui::vbInformation, QStringLiteral("Dunvary"));
 }

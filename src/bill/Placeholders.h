@@ -1,7 +1,7 @@
 #pragma once
 // Stand-ins, by their own names, for the windows and services of later work that the bill window calls: the
-// dimension windows and their registry, and the lower grid's double-click and project drop. None of them
-// changes any data; each is replaced when the real one arrives.
+// dimension windows and their registry. None of them changes any data; each is replaced when the real one
+// arrives.
 
 #include "core/KeyedCollection.h"
 #include "platform/grid/XArrayDB.h"
@@ -66,10 +66,3 @@ inline void frmMMHW_Unload() {}
 inline bool frmElement_CurrentDescription(QString*) {
     return false;
 }
-
-// The copy of a dropped row of another project in the lower grid, with its heading chain; the stand-in
-// copies nothing.
-inline void CopyItemsFromBill(frmBill2&) {}
-
-// The lower library grid's double-click: with no library or bill chosen it shows its warning.
-void grdLib_DblClick(frmBill2& bill);

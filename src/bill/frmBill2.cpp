@@ -128,9 +128,7 @@ void frmBill2::BuildControls() {
         if (BillLowerGrid* lower = LowerGrid()) lower->DecrementGridLayer();
     });
     connect(cmdDown, &QToolButton::clicked, this, [this] {
-        chkCopyItem->setChecked(false);
-        grdLib_DblClick(*this);
-        chkCopyItem->setChecked(true);
+        if (BillLowerGrid* lower = LowerGrid()) lower->cmdDown_Click();
     });
 }
 

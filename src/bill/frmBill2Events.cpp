@@ -232,7 +232,7 @@ void frmBill2::grdBill_DragDrop(const QString& source) {
             lower->IncrementGridLayer();
         }
     } else if (source == QLatin1String("grdBill2")) {
-        CopyItemsFromBill(*this);
+        if (BillLowerGrid* lower = LowerGrid()) lower->CopyItemsFromBill();
     } else if (source == QLatin1String("TDBGElement")) {
         QString description;
         if (!frmElement_CurrentDescription(&description)) return;

@@ -15,12 +15,20 @@ public:
     bool CopyQuantsTicked() const override { return CopyQuants; }
     void ClearJoin() override { Join = false; }
     void SortAsEntered() override;
+    bool CopyItemTicked() const override { return CopyItem; }
+    void SetCopyItem(bool ticked) override { CopyItem = ticked; }
+    bool JoinTicked() const override { return Join; }
+    bool ItemOnlyTicked() const override { return ItemOnly; }
+    bool& MeasuredItemCopied() override { return measured_; }
 
     bool CopyRates = false;
     bool CopyQuants = false;
     bool Join = false;
+    bool CopyItem = true;
+    bool ItemOnly = false;
 
 private:
     BillOpenHost& bill_;
     std::array<QString, 7> billCodes_;
+    bool measured_ = false;
 };

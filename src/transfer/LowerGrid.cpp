@@ -12,7 +12,6 @@
 #include "platform/jet/Transaction.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
-#include "transfer/Placeholders.h"
 
 namespace {
 
@@ -104,6 +103,15 @@ QString LowerBillSql(const jet::ConnectionPtr& con) {
     }
     if (!sql.contains(QLatin1String("ORDER BY"))) sql += QLatin1String(" ORDER BY ");
     return sql + QLatin1String("[ItemID]");
+}
+
+QVariant LowerNetTotal(const QVariant& quantity, const QVariant& netRateVal) {
+    double q = 0;
+    double r = 0;
+    if (quantity.isNull() || netRateVal.isNull() || !vb::ParseStoredNumber(quantity.toString(), &q) ||
+        !vb::ParseStoredNumber(netRateVal.toString(), &r))
+        return QVariant();
+    return q * r;
 }
 
 // ---- Sources ----
@@ -206,6 +214,7 @@ bool LowerGrid::OpenLevel(const QString& sql, const QVariantList& params, bool r
 }
 
 void LowerGrid::TopLevel() {
+    if (source_ == LowerSource::Project) return; // the levels are a library's
     LowerLevel = 0;
     if (!OpenLevel(QString::fromLatin1(kTopLevelSql), {}, false, "TopLevel")) return;
     view_.ShowLibraryRows(view_.Bill().Data().RsLower, true);
@@ -238,6 +247,7 @@ void LowerGrid::IncrementGridLayer() {
 }
 
 void LowerGrid::DecrementGridLayer() {
+    if (source_ == LowerSource::Project) return;
     view_.CommitLibraryEdit();
     --LowerLevel;
     bool opened = false;

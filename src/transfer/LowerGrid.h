@@ -36,6 +36,14 @@ public:
     virtual void SortAsEntered() = 0;
     // The bill grid (nullptr without a window).
     virtual grid::Grid* BillGrid() { return nullptr; }
+    // The strip's "Copy Item", "Join" and "Item only" boxes.
+    virtual bool CopyItemTicked() const = 0;
+    virtual void SetCopyItem(bool ticked) = 0;
+    virtual bool JoinTicked() const = 0;
+    virtual bool ItemOnlyTicked() const = 0;
+    // Set once a library entry with units was double-clicked: entries without units at its level or deeper
+    // are then joined to the current item. The bill window clears it when an item's units are cleared.
+    virtual bool& MeasuredItemCopied() = 0;
 
     // ---- What only a window shows ----
     // grdLib bound to the rows (again: `rebind`), with the library fonts.
@@ -49,6 +57,11 @@ public:
     // Writes a pending edit of grdLib.
     virtual void CommitLibraryEdit() {}
     virtual void Resize() {}
+    // grdBill2's visible row of its current row, and the scroll that shows item `itemId` of RsLower at
+    // visible row `row` (headless: only the row made current).
+    virtual int LowerVisibleRow() { return 0; }
+    virtual void PlaceLowerRow(qint32 itemId, int row);
+    virtual void FocusBillGrid() {}
 };
 
 class LowerGrid : public BillLowerGrid {
@@ -62,6 +75,22 @@ public:
     void DecrementGridLayer() override;
     void GetBillCode() override;
     void AddRecordToProject() override;
+    // A double-click on a library entry: copied into the bill, or its description joined to the current
+    // item; then its children shown.
+    void grdLib_DblClick();
+    // "Down 1 level": the double-click's rules without the copy; "Copy Item" is ticked afterwards.
+    void cmdDown_Click() override;
+    // A double-click on a row of another project: the row copied with its headings (not with "Item only"),
+    // the bill left on the copy.
+    void grdBill2_DblClick();
+    // Copies the nearest row at or before the current one whose level is at most `seekLevel`, then its
+    // headings; `seekLevel` ends one above the last row copied.
+    void CopyItemsFromBill2(int& seekLevel);
+    // A row of another project dropped on the bill: the row and the headings the bill lacks, judged by
+    // description, code, element and location; the bill ends on the chain's topmost row.
+    void CopyItemsFromBill() override;
+    // A drop on grdLib: a row of the bill grid requeries the bill and copies nothing.
+    void grdLib_DragDrop(const QString& source);
     // True when the bill holds an item equal to the lower grid's current row by code and the classification
     // values of new items (not by description).
     bool FindEqualItem();
@@ -72,6 +101,7 @@ public:
     QString LowerBillPath;             // the project shown
     jet::RecordsetPtr RsLowerClone;    // a clone of RsLower while a project is shown
     bool CopyingChosenRow = false;     // set while the chosen row of another project is copied
+    int MeasuredItemLevel = 0;         // the level of the measured item that entries are joined to
 
 private:
     bool OpenLevel(const QString& sql, const QVariantList& params, bool readOnly, const char* procedure);
@@ -82,6 +112,17 @@ private:
     qint32 EqualItem(const QString& code, QString* description);
     int InsertEntry(qint32 sourceId, const QVariant& rate, bool hasUnits, qint32* newId);
     void ShowItem(qint32 itemId);
+    // The library double-click's steps; `copy` is the "Copy Item" box.
+    void LibraryEntryChosen(bool copy);
+    // Appends "; " and `description` to the current bill item's description. False when it failed (reported).
+    bool JoinToCurrentItem(const QString& description);
+    // The drop's walk from the current lower row back to level 0; gives the last code read.
+    QString WalkChain();
+    bool CopyOnWalk(int level, int w, const QString& code, const QString& description);
+    // The rate build-up of lower-grid item `sourceId` given to the new bill item `newId`. 0, or the number
+    // of the error that ends the add.
+    int CopyItemRates(qint32 sourceId, qint32 newId, const QVariant& rate);
+    int CopyRateLine(const jet::RecordsetPtr& line, qint32 sourceId, qint32 newId, double* amount);
 
     LowerGridView& view_;
     LowerSource source_ = LowerSource::Library;
@@ -99,6 +140,9 @@ QString PrefixPattern(const QString& code);
 // The statement that shows the project on `con`, ordered by its sort keys; a key that is not "None" or a
 // column of its tblMainData counts as "None".
 QString LowerBillSql(const jet::ConnectionPtr& con);
+
+// grdBill2's "Net Total" of a row: quantity × net rate; empty when either is not a number.
+QVariant LowerNetTotal(const QVariant& quantity, const QVariant& netRateVal);
 
 // Installs the maker of the bill window's lower grid (the application calls it at start-up).
 void InstallLowerGridHooks();

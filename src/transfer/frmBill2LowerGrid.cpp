@@ -1,7 +1,9 @@
 #include "transfer/frmBill2LowerGrid.h"
 
 #include "bill/frmBill2.h"
+#include "bill/frmBill2Resort.h"
 #include "core/GridHelpers.h"
+#include "core/mdlGlobal.h"
 #include "platform/grid/Grid.h"
 
 #include <QCheckBox>
@@ -38,7 +40,66 @@ template <size_t N> void MakeColumns(grid::Grid* g, const ColumnSpec (&specs)[N]
 } // namespace
 
 frmBill2LowerGrid::frmBill2LowerGrid(frmBill2& window)
-    : LowerGrid(static_cast<LowerGridView&>(*this)), w_(window) {}
+    : LowerGrid(static_cast<LowerGridView&>(*this)), w_(window) {
+    ConnectGridEvents();
+}
+
+frmBill2LowerGrid::~frmBill2LowerGrid() {
+    for (const QMetaObject::Connection& c : connections_)
+        QObject::disconnect(c);
+}
+
+void frmBill2LowerGrid::ConnectGridEvents() {
+    grid::Grid* lib = w_.grdLib;
+    grid::Grid* other = w_.grdBill2;
+    auto on = [this](auto* sender, auto signal, auto handler) {
+        connections_.push_back(QObject::connect(sender, signal, &w_, handler));
+    };
+    on(lib, &grid::Grid::DblClick, [this] { grdLib_DblClick(); });
+    on(other, &grid::Grid::DblClick, [this] { grdBill2_DblClick(); });
+    for (grid::Grid* g : {lib, other}) {
+        on(g, &grid::Grid::DragCell, [g](grid::Bookmark, int) { g->Drag(); });
+        on(g, &grid::Grid::DragOver, [g](const QString&, const QPoint& pos, int state) {
+            if (state != 1) PlaceDragRow(g, pos.y()); // leaving the grid has no position
+        });
+    }
+    on(lib, &grid::Grid::DragDrop, [this](const QString& source, const QPoint&) { grdLib_DragDrop(source); });
+    on(other, &grid::Grid::FetchRowStyle,
+       [this](grid::Bookmark row, grid::Style& style) { grdBill2_FetchRowStyle(row, style); });
+    on(other, &grid::Grid::UnboundColumnFetch, [this](grid::Bookmark row, int col, QVariant& value) {
+        grdBill2_UnboundColumnFetch(row, col, value);
+    });
+}
+
+void frmBill2LowerGrid::PlaceDragRow(grid::Grid* g, int y) {
+    if (DragRowPlaced) return;
+    // The top visible row (index 0) counts too.
+    if (const int row = g->RowContaining(y); row >= 0) g->SetBookmark(g->RowBookmark(row));
+    DragRowPlaced = true;
+}
+
+void frmBill2LowerGrid::grdBill2_FetchRowStyle(qint64 bookmark, grid::Style& style) {
+    if (!styleRow_.Position(RsLowerClone, bookmark, QVariant())) return;
+    const QVariant level = RsLowerClone->Value(QStringLiteral("Level"));
+    bool ok = false;
+    const int l = level.toInt(&ok);
+    if (!ok || l < 0 || l > 5) return;
+    const LevelFonts& f = w_.Fonts();
+    grid::Style font;
+    font.fontName = f.LevelFontName[size_t(l)];
+    font.fontSize = f.LevelFontSize[size_t(l)];
+    font.bold = f.LevelFontBold[size_t(l)];
+    font.underline = f.LevelFontUnderline[size_t(l)];
+    style.MergeFrom(font);
+}
+
+void frmBill2LowerGrid::grdBill2_UnboundColumnFetch(qint64 bookmark, int col, QVariant& value) {
+    const grid::Column* column = w_.grdBill2->Columns(col);
+    if (!column || column->Caption() != QLatin1String("Net Total")) return;
+    if (!totalRow_.Position(RsLowerClone, bookmark, QVariant())) return;
+    value = LowerNetTotal(RsLowerClone->Value(QStringLiteral("Quantity")),
+                          RsLowerClone->Value(QStringLiteral("NetRateVal")));
+}
 
 BillOpenHost& frmBill2LowerGrid::Bill() {
     return w_;
@@ -66,6 +127,38 @@ void frmBill2LowerGrid::SortAsEntered() {
 
 grid::Grid* frmBill2LowerGrid::BillGrid() {
     return w_.grdBill;
+}
+
+bool frmBill2LowerGrid::CopyItemTicked() const {
+    return w_.chkCopyItem->isChecked();
+}
+
+void frmBill2LowerGrid::SetCopyItem(bool ticked) {
+    w_.chkCopyItem->setChecked(ticked);
+}
+
+bool frmBill2LowerGrid::JoinTicked() const {
+    return w_.chkJoin->isChecked();
+}
+
+bool frmBill2LowerGrid::ItemOnlyTicked() const {
+    return w_.chkItemOnly->isChecked();
+}
+
+bool& frmBill2LowerGrid::MeasuredItemCopied() {
+    return w_.MeasuredItemCopied;
+}
+
+int frmBill2LowerGrid::LowerVisibleRow() {
+    return qMax(0, w_.grdBill2->Row());
+}
+
+void frmBill2LowerGrid::PlaceLowerRow(qint32 itemId, int row) {
+    MoveItemToMiddle(w_.RsLower(), w_.grdBill2, itemId, row);
+}
+
+void frmBill2LowerGrid::FocusBillGrid() {
+    w_.SetGridFocus();
 }
 
 void frmBill2LowerGrid::ShowLibraryRows(const jet::RecordsetPtr& rs, bool rebind) {

@@ -2,13 +2,23 @@
 // The lower grid as the bill window shows it: grdLib and grdBill2 bound to what it opens, the strip's boxes
 // and label, the library fonts and the layout.
 
+#include "bill/CloneRowFinder.h"
 #include "transfer/LowerGrid.h"
 
+#include <QMetaObject>
+#include <vector>
+
 class frmBill2;
+namespace grid {
+struct Style;
+}
 
 class frmBill2LowerGrid final : public LowerGridView, public LowerGrid {
 public:
     explicit frmBill2LowerGrid(frmBill2& window);
+    ~frmBill2LowerGrid() override;
+    frmBill2LowerGrid(const frmBill2LowerGrid&) = delete;
+    frmBill2LowerGrid& operator=(const frmBill2LowerGrid&) = delete;
 
     BillOpenHost& Bill() override;
     std::array<QString, 7>& BillCodes() override;
@@ -17,6 +27,11 @@ public:
     void ClearJoin() override;
     void SortAsEntered() override;
     grid::Grid* BillGrid() override;
+    bool CopyItemTicked() const override;
+    void SetCopyItem(bool ticked) override;
+    bool JoinTicked() const override;
+    bool ItemOnlyTicked() const override;
+    bool& MeasuredItemCopied() override;
 
     void ShowLibraryRows(const jet::RecordsetPtr& rs, bool rebind) override;
     void SetLibraryFont(const QString& name, int size) override;
@@ -25,7 +40,20 @@ public:
     void SetSourceLabel(const QString& text) override;
     void CommitLibraryEdit() override;
     void Resize() override;
+    int LowerVisibleRow() override;
+    void PlaceLowerRow(qint32 itemId, int row) override;
+    void FocusBillGrid() override;
+
+    // The first drag-over of a drag makes the row under the pointer current in grid `g`.
+    static void PlaceDragRow(grid::Grid* g, int y);
+    // grdBill2's rows in the bill's level fonts, and its "Net Total".
+    void grdBill2_FetchRowStyle(qint64 bookmark, grid::Style& style);
+    void grdBill2_UnboundColumnFetch(qint64 bookmark, int col, QVariant& value);
 
 private:
+    void ConnectGridEvents();
+
     frmBill2& w_;
+    CloneRowFinder styleRow_, totalRow_; // the painted rows in RsLowerClone
+    std::vector<QMetaObject::Connection> connections_;
 };

@@ -253,15 +253,6 @@ TEST_F(frmBill2Test, ResizeLaysTheAreasOutAndFullScreenHidesTheLowerGrid) {
     EXPECT_FALSE(w->Frame1->isHidden());
 }
 
-TEST_F(frmBill2Test, DownOneLevelLeavesCopyItemChecked) {
-    frmBill2* w = OpenWindow();
-    ui::ScriptedAnswers s;
-    s.Expect("You must choose a library or bill for the lower grid", ui::vbOK);
-    w->chkCopyItem->setChecked(false);
-    w->cmdDown->click();
-    EXPECT_TRUE(w->chkCopyItem->isChecked());
-}
-
 TEST_F(frmBill2Test, DamagedLayoutFileIsReplacedByTheDefaultLayout) {
     QFile bad(GridLayoutFile());
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));

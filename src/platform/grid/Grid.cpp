@@ -6,6 +6,7 @@
 #include "platform/vb/Vb.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDrag>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QMetaMethod>
 #include <QMimeData>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTimer>
 #include <cmath>
@@ -1091,11 +1093,26 @@ int Grid::LoadLayout(const QString& file, const QString& name) {
 
 // ---- Dragging ----
 
+namespace {
+
+// Marks this run's drags: a drag from another program that carries the same format lacks it.
+const QByteArray& DragToken() {
+    static const QByteArray token = QByteArray::number(QCoreApplication::applicationPid()) + '-' +
+                                    QByteArray::number(QRandomGenerator::system()->generate64()) + '\n';
+    return token;
+}
+
+} // namespace
+
+QMimeData* Grid::MakeDragData(const QString& sourceName) {
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(kDragFormat), DragToken() + sourceName.toUtf8());
+    return data;
+}
+
 void Grid::StartDrag(QWidget* source) {
     auto* drag = new QDrag(source);
-    auto* data = new QMimeData;
-    data->setData(QString::fromLatin1(kDragFormat), source->objectName().toUtf8());
-    drag->setMimeData(data);
+    drag->setMimeData(MakeDragData(source->objectName()));
     drag->exec(Qt::CopyAction | Qt::MoveAction);
 }
 
@@ -1104,20 +1121,25 @@ void Grid::Drag() {
 }
 
 QString Grid::DragSourceName(const QMimeData* data) const {
-    return data ? QString::fromUtf8(data->data(QString::fromLatin1(kDragFormat))) : QString();
+    if (!data) return QString();
+    const QByteArray payload = data->data(QString::fromLatin1(kDragFormat));
+    if (!payload.startsWith(DragToken())) return QString();
+    return QString::fromUtf8(payload.mid(DragToken().size()));
 }
 
 void Grid::dragEnterEvent(QDragEnterEvent* e) {
     if (inEvent_ > 0 || !e->mimeData()->hasFormat(QString::fromLatin1(kDragFormat))) return e->ignore();
-    e->acceptProposedAction();
     const QString name = DragSourceName(e->mimeData());
+    if (name.isEmpty()) return e->ignore(); // a drag that started outside this program
+    e->acceptProposedAction();
     Raise([&] { emit DragOver(name, e->position().toPoint(), 0); });
 }
 
 void Grid::dragMoveEvent(QDragMoveEvent* e) {
     if (inEvent_ > 0 || !e->mimeData()->hasFormat(QString::fromLatin1(kDragFormat))) return e->ignore();
-    e->acceptProposedAction();
     const QString name = DragSourceName(e->mimeData());
+    if (name.isEmpty()) return e->ignore(); // a drag that started outside this program
+    e->acceptProposedAction();
     Raise([&] { emit DragOver(name, e->position().toPoint(), 2); });
 }
 
@@ -1128,8 +1150,9 @@ void Grid::dragLeaveEvent(QDragLeaveEvent* e) {
 
 void Grid::dropEvent(QDropEvent* e) {
     if (inEvent_ > 0 || !e->mimeData()->hasFormat(QString::fromLatin1(kDragFormat))) return e->ignore();
-    e->acceptProposedAction();
     const QString name = DragSourceName(e->mimeData());
+    if (name.isEmpty()) return e->ignore(); // a drag that started outside this program
+    e->acceptProposedAction();
     Raise([&] { emit DragDrop(name, e->position().toPoint()); });
 }
 

@@ -274,6 +274,9 @@ public:
     void Drag();
     // Starts a drag from any widget, carrying its object name.
     static void StartDrag(QWidget* source);
+    // The data of a drag from the control named `sourceName` of this program (drags of other programs
+    // are ignored).
+    static QMimeData* MakeDragData(const QString& sourceName);
 
     // ---- For the grid's own model and painting ----
     QVariant CellValue(Bookmark b, int col) const;

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QMimeData>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace gridtest;
 using grid::Grid;
@@ -194,9 +195,19 @@ TEST(GridView, MouseEventsAndDropsNameTheirSource) {
         source = name;
         at = pos;
     });
-    QMimeData data;
-    data.setData(grid::kDragMimeType, "grdLib");
+    // A drag of another program carrying the same format is refused.
     const QPoint p = CellCentre(g, 6, 0);
+    QMimeData foreign;
+    foreign.setData(grid::kDragMimeType, "grdLib");
+    QDragEnterEvent outside(p, Qt::CopyAction, &foreign, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(g.viewport(), &outside);
+    EXPECT_FALSE(outside.isAccepted());
+    QDropEvent foreignDrop(QPointF(p), Qt::CopyAction, &foreign, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(g.viewport(), &foreignDrop);
+    EXPECT_EQ(source, "");
+
+    std::unique_ptr<QMimeData> own(Grid::MakeDragData("grdLib"));
+    QMimeData& data = *own;
     QDragEnterEvent enter(p, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(g.viewport(), &enter);
     EXPECT_TRUE(enter.isAccepted());
