@@ -5,13 +5,16 @@
 #include "platform/grid/Grid.h"
 #include "platform/ui/ScriptedAnswers.h"
 #include "transfer/LowerGrid.h"
+#include "transfer/frmBill2LowerGrid.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QToolButton>
+#include <memory>
 
 namespace {
 
@@ -62,6 +65,31 @@ protected:
         rs->MoveFirst();
         ASSERT_TRUE(rs->FindValue("Primary Code", code));
         w->grdLib->SetBookmark(rs->GetBookmark());
+    }
+    static QPoint CellCentre(grid::Grid* g, int row, int col) {
+        return g->visualRect(g->model()->index(row, col)).center();
+    }
+    // A double-click on a cell as the mouse gives it: press, release, double-click, release.
+    static void DoubleClickCell(grid::Grid* g, int row, int col) {
+        const QPoint p = CellCentre(g, row, col);
+        for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                          QEvent::MouseButtonRelease}) {
+            const bool down = type != QEvent::MouseButtonRelease;
+            QMouseEvent e(type, p, g->viewport()->mapToGlobal(p), Qt::LeftButton,
+                          down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(g->viewport(), &e);
+        }
+        QApplication::processEvents();
+    }
+    // Qt's drag events of a drag from the control `source`: entering `target` at `at`, then the drop there.
+    static void DragOnto(grid::Grid* target, const QString& source, const QPoint& at, bool drop = true) {
+        std::unique_ptr<QMimeData> data(grid::Grid::MakeDragData(source));
+        QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target->viewport(), &enter);
+        if (!drop) return;
+        QDropEvent done(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target->viewport(), &done);
+        QApplication::processEvents();
     }
     bool Ticked(const char* key) {
         const bars::Tool* tool = main->ActiveBar21->FindTool("popLowerGrid", key);
@@ -137,6 +165,71 @@ TEST_F(LowerWindowTest, MissingLibraryIsSaidInARealMessageBox) {
     EXPECT_EQ(answers.Remaining(), 0);
     EXPECT_FALSE(QFile::exists(dir.file("gone.dvl")));
     EXPECT_TRUE(GridCodes(w->grdLib).isEmpty());
+}
+
+TEST_F(LowerWindowTest, QtDragEventsCopyALibraryRowAndABillRowOnTheLibraryOnlyRequeries) {
+    frmBill2* w = OpenBill();
+    ASSERT_TRUE(w);
+    DragRowPlaced = false;
+    DragOnto(w->grdLib, "grdLib", CellCentre(w->grdLib, 0, 0), false); // the drag starts over the top row
+    EXPECT_TRUE(DragRowPlaced);
+    DragOnto(w->grdBill, "grdLib", w->grdBill->viewport()->rect().center());
+    EXPECT_FALSE(DragRowPlaced);
+    EXPECT_EQ(GridCodes(w->grdBill), QStringList({"D"}));
+    EXPECT_EQ(GridCodes(w->grdLib), QStringList({"D20"}));
+
+    DragOnto(w->grdLib, "grdBill", CellCentre(w->grdLib, 0, 0));
+    EXPECT_EQ(GridCodes(w->grdBill), QStringList({"D"}));
+    EXPECT_EQ(GridCodes(w->grdLib), QStringList({"D20"}));
+
+    // A drag that started in another program carries no mark of this one.
+    QMimeData foreign;
+    foreign.setData(grid::kDragMimeType, "grdLib");
+    QDropEvent drop(QPointF(w->grdBill->viewport()->rect().center()), Qt::CopyAction, &foreign,
+                    Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w->grdBill->viewport(), &drop);
+    EXPECT_EQ(GridCodes(w->grdBill), QStringList({"D"}));
+}
+
+TEST_F(LowerWindowTest, FirstDragOverPlacesEvenTheTopRow) {
+    Item("A", 0, "One", "", "", "");
+    Item("B", 0, "Two", "", "", "");
+    Item("C", 0, "Three", "", "", "");
+    frmBill2* w = OpenBill();
+    ASSERT_TRUE(w);
+    w->grdBill->SetBookmark(w->grdBill->RowBookmark(2));
+    DragRowPlaced = false;
+    frmBill2LowerGrid::PlaceDragRow(w->grdBill, CellCentre(w->grdBill, 0, 0).y());
+    EXPECT_EQ(w->cData()->Value("Primary Code").toString(), "A");
+    frmBill2LowerGrid::PlaceDragRow(w->grdBill, CellCentre(w->grdBill, 1, 0).y()); // later ones do nothing
+    EXPECT_EQ(w->cData()->Value("Primary Code").toString(), "A");
+    DragRowPlaced = false;
+}
+
+TEST_F(LowerWindowTest, DoubleClicksCopyAndDownOneLevelWarnsWhileAProjectIsShown) {
+    frmBill2* w = OpenBill();
+    ASSERT_TRUE(w);
+    DoubleClickCell(w->grdLib, 0, 0);
+    EXPECT_EQ(GridCodes(w->grdBill), QStringList({"D"}));
+    EXPECT_EQ(GridCodes(w->grdLib), QStringList({"D20"}));
+
+    const QString other = NewBill("other.dvp");
+    Item("A1", 0, "First", "2", "m", "3", false, other);
+    {
+        ui::ScriptedAnswers answers;
+        answers.ExpectOpen(other);
+        Click("lgBill");
+    }
+    DoubleClickCell(w->grdBill2, 0, 1);
+    EXPECT_EQ(GridCodes(w->grdBill), QStringList({"A1", "D"}));
+    EXPECT_EQ(w->cData()->Value("Primary Code").toString(), "A1");
+
+    ui::ScriptedAnswers answers(ui::AnswerMode::PressButton);
+    answers.Expect("You must choose a library or bill for the lower grid", ui::vbOK);
+    w->chkCopyItem->setChecked(false);
+    ClickButton(w->cmdDown);
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_TRUE(w->chkCopyItem->isChecked());
 }
 
 } // namespace
