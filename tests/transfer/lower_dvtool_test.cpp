@@ -76,4 +76,39 @@ TEST_F(LowerDvtoolTest, SortKeysOfTheOtherProjectAreOnlyItsColumns) {
     EXPECT_EQ(Run({"sql", other, "SELECT COUNT(*) FROM tblMainData"}), "COUNT(*)\n1\n");
 }
 
+TEST_F(LowerDvtoolTest, DoubleClicksJoinOnceAndDownOneLevelNeverCopies) {
+    EXPECT_EQ(Lower({"down:D", "down:D20", "show"}), "level 2: G20.010\ncurrent \n");
+    EXPECT_EQ(Lower({"dbl:D", "join", "dbl:D20", "dbl:G20.010"}),
+              "D\t0\tMasonry; Brick walls\nD20.010\t2\tHalf brick wall\ncurrent D20.010\n");
+    EXPECT_EQ(Lower({"bill:D20.010", "join", "dbl:D"}),
+              "D\t0\tMasonry; Brick walls\nD20.010\t2\tHalf brick wall; Masonry\ncurrent D20.010\n");
+}
+
+TEST_F(LowerDvtoolTest, ProjectRowsCopiedByDoubleClickAndDropWithTheirTotals) {
+    const QString other = dir.file("O.dvp");
+    Run({"new-bill", other, config});
+    Run({"sql", other,
+         "INSERT INTO tblMainData ([Primary Code], [Level], Description, Units, Quantity, NetRateVal) VALUES "
+         "('C', 0, 'Cc', Null, Null, Null), ('C10', 1, 'C ten', Null, Null, Null), "
+         "('C10.010', 2, 'Item', 'm', '4', 2.5)"});
+    const QStringList lower{"lower", bill, other, "--config", config};
+    EXPECT_EQ(Run(lower + QStringList{"--item-only", "dbl:C10.010", "totals"}),
+              "C\t\nC10\t\nC10.010\t10.00\nC10.010\t2\tItem\ncurrent C10.010\n");
+    Run({"sql", bill, "DELETE FROM tblMainData"});
+    EXPECT_EQ(Run(lower + QStringList{"dbl:C10.010"}),
+              "C\t0\tCc\nC10\t1\tC ten\nC10.010\t2\tItem\ncurrent C10.010\n");
+    Run({"sql", bill, "DELETE FROM tblMainData WHERE [Primary Code] <> 'C'"});
+    EXPECT_EQ(Run(lower + QStringList{"drop:C10.010"}),
+              "C\t0\tCc\nC10\t1\tC ten\nC10.010\t2\tItem\ncurrent C\n");
+}
+
+TEST_F(LowerDvtoolTest, RatesOfAnEntryWithoutLinesGoIntoAllThreeRateFields) {
+    const QString book = dir.file("book.dvr");
+    Run({"reslib-make", book});
+    Run({"sql", library, "UPDATE tblMainData SET Rate = '7.25' WHERE [Primary Code] = 'G20.010'"});
+    Lower({"--rates", "--pricebook", book, "down:D", "down:D20", "dbl:G20.010"});
+    EXPECT_EQ(Run({"sql", bill, "SELECT [Net Rate], NetRateVal, [Gross Rate] FROM tblMainData"}),
+              "Net Rate\tNetRateVal\tGross Rate\n7.25\t7.25\t7.25\n");
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include "db/Lib1.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Ui.h"
+#include "platform/vb/Vb.h"
 #include "transfer/HeadlessLowerGrid.h"
 
 #include <QFileInfo>
@@ -78,28 +79,67 @@ void Show(HeadlessLowerGrid& lower, const jet::RecordsetPtr& rs, QTextStream& ou
         out << "level " << lower.LowerLevel << ": " << codes.join(' ') << "\n";
 }
 
+// "CODE<TAB>NET TOTAL" for each row of the project in the lower grid.
+void PrintTotals(const jet::RecordsetPtr& rs, QTextStream& out) {
+    if (!rs || !rs->IsOpen()) return;
+    const jet::RecordsetPtr rows = rs->Clone();
+    for (rows->MoveFirst(); !rows->Eof(); rows->MoveNext()) {
+        const QVariant total =
+            LowerNetTotal(rows->Value(QStringLiteral("Quantity")), rows->Value(QStringLiteral("NetRateVal")));
+        out << Text(rows->Value(QStringLiteral("Primary Code"))) << "\t"
+            << (total.isNull() ? QString() : vb::Format(total, QStringLiteral("Fixed"))) << "\n";
+    }
+}
+
+// A step on a row of the lower grid: down:, add:, dbl: or drop:.
+int RowStep(HeadlessLowerGrid& lower, const QString& kind, const QString& code, QTextStream& err) {
+    if (!FindEntry(lower.Bill().Data().RsLower, code)) {
+        err << "no entry " << code << " in the lower grid\n";
+        return 1;
+    }
+    const bool project = lower.Source() == LowerSource::Project;
+    if (kind == QLatin1String("down")) {
+        lower.cmdDown_Click();
+    } else if (kind == QLatin1String("dbl")) {
+        if (project)
+            lower.grdBill2_DblClick();
+        else
+            lower.grdLib_DblClick();
+    } else if (kind == QLatin1String("drop") && project) {
+        lower.CopyItemsFromBill();
+    } else if (project) { // add: the row alone
+        lower.AddRecordToProject();
+    } else { // add: and a library row's drop
+        lower.GetBillCode();
+        lower.AddRecordToProject();
+        lower.IncrementGridLayer();
+    }
+    return 0;
+}
+
 int RunStep(HeadlessLowerGrid& lower, const QString& step, QTextStream& out, QTextStream& err) {
     const jet::RecordsetPtr rs = lower.Bill().Data().RsLower;
+    const QString kind = step.section(QLatin1Char(':'), 0, 0);
+    const QString code = step.section(QLatin1Char(':'), 1);
     if (step == QLatin1String("show")) {
         Show(lower, rs, out);
     } else if (step == QLatin1String("top")) {
         lower.TopLevel();
     } else if (step == QLatin1String("up")) {
         lower.DecrementGridLayer();
-    } else if (step.startsWith(QLatin1String("down:")) || step.startsWith(QLatin1String("add:"))) {
-        const QString code = step.section(QLatin1Char(':'), 1);
-        if (!FindEntry(rs, code)) {
-            err << "no entry " << code << " in the lower grid\n";
+    } else if (step == QLatin1String("join")) {
+        lower.Join = true;
+    } else if (step == QLatin1String("totals")) {
+        PrintTotals(rs, out);
+    } else if (kind == QLatin1String("bill") && step.contains(QLatin1Char(':'))) {
+        const jet::RecordsetPtr cData = lower.Bill().cData();
+        if (!FindEntry(cData, code)) {
+            err << "no item " << code << " in the bill\n";
             return 1;
         }
-        const bool add = step.startsWith(QLatin1String("add:"));
-        if (lower.Source() == LowerSource::Project) {
-            if (add) lower.AddRecordToProject();
-            return 0;
-        }
-        lower.GetBillCode();
-        if (add) lower.AddRecordToProject();
-        lower.IncrementGridLayer();
+    } else if (step.contains(QLatin1Char(':')) &&
+               QStringList({"down", "add", "dbl", "drop"}).contains(kind)) {
+        return RowStep(lower, kind, code, err);
     } else {
         err << "unknown step " << step << "\n";
         return 2;
@@ -124,11 +164,14 @@ void PrintBill(BillOpenHost& bill, QTextStream& out) {
 
 DV_COMMAND(
     lower,
-    "lower BILL SOURCE [--quants] [--dedup V] [--sort-after-add V] [--class NAME=VALUE]... [--config FILE] "
-    "STEP...",
+    "lower BILL SOURCE [--quants] [--rates] [--item-only] [--pricebook FILE] [--dedup V] [--sort-after-add "
+    "V] "
+    "[--class NAME=VALUE]... [--config FILE] STEP...",
     "opens the project BILL and shows SOURCE in its lower grid (a .dvl as a library, a .dvp as another "
     "project, - for the remembered library); --class sets the NewItem value NAME; the steps: show, top, "
-    "up, down:CODE, add:CODE; prints messages and questions (answered No), then the bill's items in sort "
+    "up, down:CODE (Down 1 level), add:CODE, dbl:CODE (a double-click on the row), drop:CODE (the row "
+    "dropped on the bill), join (ticks Join), bill:CODE (makes that item current), totals (a project's "
+    "CODE<TAB>NET TOTAL rows); prints messages and questions (answered No), then the bill's items in sort "
     "order and the current item") {
     if (args.size() < 2) {
         err << "usage: dvtool lower BILL SOURCE [options] STEP...\n";
@@ -139,13 +182,21 @@ DV_COMMAND(
     const QString billPath = QFileInfo(args[0]).absoluteFilePath();
     const QString source = args[1];
     bool quants = false;
-    QString config;
+    bool rates = false;
+    bool itemOnly = false;
+    QString config, pricebook;
     QStringList steps;
     for (int i = 2; i < args.size(); ++i) {
         const QString& a = args[i];
         const bool hasValue = i + 1 < args.size();
         if (a == QLatin1String("--quants")) {
             quants = true;
+        } else if (a == QLatin1String("--rates")) {
+            rates = true;
+        } else if (a == QLatin1String("--item-only")) {
+            itemOnly = true;
+        } else if (a == QLatin1String("--pricebook") && hasValue) {
+            pricebook = QFileInfo(args[++i]).absoluteFilePath();
         } else if (a == QLatin1String("--config") && hasValue) {
             config = args[++i];
         } else if (a == QLatin1String("--dedup") && hasValue) {
@@ -172,10 +223,13 @@ DV_COMMAND(
         return 1;
     }
     CurrentBillPath = billPath;
+    if (!pricebook.isEmpty()) PriceBookPath = pricebook;
     int rc = 0;
     {
         HeadlessLowerGrid lower(bill);
         lower.CopyQuants = quants;
+        lower.CopyRates = rates;
+        lower.ItemOnly = itemOnly;
         if (source == QLatin1String("-")) {
             lower.LowerGridLibrary();
         } else if (source.endsWith(QLatin1String(".dvp"), Qt::CaseInsensitive)) {
@@ -190,6 +244,9 @@ DV_COMMAND(
         if (rc == 0) PrintBill(bill, out);
     }
     bill.Close();
+    PriceBookPath.clear();
+    if (PriceBookConnection) PriceBookConnection->Close();
+    PriceBookConnection.reset();
     LibraryConnection.reset();
     ConfigConnection->Close();
     settings::SetStoreFolder(QString());
