@@ -10,6 +10,7 @@
 #include "core/mdlGlobal.h"
 #include "platform/bars/ActiveBar.h"
 #include "platform/ui/Ui.h"
+#include "report/frmReportPrint2.h"
 #include "shell/BillClearingCommands.h"
 #include "shell/BillViewCommands.h"
 #include "shell/CommandBill.h"
@@ -128,7 +129,7 @@ const std::vector<std::pair<const char*, Command>>& CommandTable() {
          }},
         {"plots", [](frmMain&) { Classification("Plot"); }},
         {"tExit", [](frmMain& f) { f.close(); }},
-        {"print", [](frmMain&) { frmReportPrint2_Show(CurrentBill_ID()); }},
+        {"print", [](frmMain& f) { ShowReportDialog(CurrentBill_ID(), &f); }},
         {"tPrinterTemplate", [](frmMain&) { frmPtemplate2_Show(); }},
         {"trade", [](frmMain&) { Classification("Trade"); }},
         {"tReset", [](frmMain&) { ResetCommand(); }},

@@ -58,9 +58,6 @@ void frmMultiplyType_Show() {
 void frmSteel_Show() {
     NotAvailableYet("The steel library");
 }
-void frmReportPrint2_Show(const QString&) {
-    NotAvailableYet("Printing a bill");
-}
 void frmPtemplate2_Show() {
     NotAvailableYet("The printer template editor");
 }

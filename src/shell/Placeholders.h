@@ -33,7 +33,6 @@ void frmBillInfo_Show();
 void frmMMHW_Show();
 void frmMultiplyType_Show();
 void frmSteel_Show();
-void frmReportPrint2_Show(const QString& ID);
 void frmPtemplate2_Show();
 void frmValuation_Show(const QString& ID);
 void frmSideCast_Show(const QString& ID);

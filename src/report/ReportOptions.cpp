@@ -1,0 +1,257 @@
+#include "report/ReportOptions.h"
+
+#include "core/mdlGlobal.h"
+
+#include <cmath>
+
+namespace {
+
+const QString kValue;                           // read as a value: the leading number counts
+const QString kText = QStringLiteral("string"); // read as the stored text
+const QString kRaw = QStringLiteral("Raw");     // the stored text too
+
+const QStringList kChecks = {"chkIncludePrimaryCode",
+                             "chkIncludeSectionInfo",
+                             "chkSuppressColHeading",
+                             "chkIncludePrices",
+                             "chkPageTotals",
+                             "chkItemRate",
+                             "chkCollSumm1",
+                             "chkCollSumm2",
+                             "chkPrintRef",
+                             "chkRate2",
+                             "chkRate3",
+                             "chkRate4",
+                             "chkRate5",
+                             "chkRate6"};
+const QStringList kTexts = {"cboOutputOption",
+                            "txtPrinterTemplate",
+                            "txtReportHeading",
+                            "txtFinalSummary",
+                            "txtCollectionSummary",
+                            "txtProjReference",
+                            "cboRepStyle",
+                            "txtUnderlineTextLevel",
+                            "txtRepeatHeadingLevel",
+                            "txtStartingPage",
+                            "txtSectionText",
+                            "txtHeaderLeft",
+                            "txtHeaderCentre",
+                            "txtHeaderRight",
+                            "txtFooterLeft",
+                            "txtFooterCentre",
+                            "txtFooterRight",
+                            "txtRate1",
+                            "txtRate2",
+                            "txtRate3",
+                            "txtRate4",
+                            "txtRate5",
+                            "txtRate6"};
+
+// A value as a text box shows it: whole numbers without decimals.
+QString Shown(const QVariant& value) {
+    if (value.typeId() == QMetaType::Double) {
+        const double d = value.toDouble();
+        return d == std::floor(d) && std::abs(d) < 1e15 ? QString::number(qint64(d))
+                                                        : QString::number(d, 'g', 15);
+    }
+    return value.toString();
+}
+
+QString RateBox(int n) {
+    return QStringLiteral("chkRate%1").arg(n);
+}
+
+} // namespace
+
+const std::vector<ReportOptionKey>& ReportOptionKeys() {
+    static const std::vector<ReportOptionKey> keys = [] {
+        std::vector<ReportOptionKey> k = {
+            {"collsumm1", "chkCollSumm1", 0, kValue},
+            {"collsumm2", "chkCollSumm2", 0, kValue},
+            {"IncludePrices", "chkIncludePrices", 0, kValue},
+            {"IncludeSectionInfo", "chkIncludeSectionInfo", 0, kValue},
+            {"PageTotals", "chkPageTotals", 0, kValue},
+            // Texts are read as texts: read as values, a reference "12 High Street" would come back as 12
+            // and be saved so at the close.
+            {"Template", "txtPrinterTemplate", "None", kText},
+            {"RepeatHeadings", "txtRepeatHeadingLevel", 3, kValue},
+            {"UnderlineText", "txtUnderlineTextLevel", 1, kValue},
+            {"ReportHeading", "txtReportHeading", "", kText},
+            {"FinalSummary", "txtFinalSummary", "To Final Summary", kText},
+            {"CollSummary", "txtCollectionSummary", "Carried to Summary", kText},
+            {"ProjReference", "txtProjReference", "Ref:X", kText},
+            {"SectionText", "txtSectionText", "1", kRaw},
+            {"StartPage", "txtStartingPage", "1", kValue},
+            {"ItemRate", "chkItemRate", 0, kValue},
+            {"IncPrimaryCode", "chkIncludePrimaryCode", 1, kValue},
+        };
+        for (int n = 2; n <= 6; ++n)
+            k.push_back({QStringLiteral("chkrate%1").arg(n), RateBox(n), 0, kValue});
+        k.push_back({"chkprintref", "chkPrintRef", 0, kValue});
+        const QStringList rates = {"£", "$", "Euro", "rate4", "rate5", "rate6"};
+        for (int n = 1; n <= 6; ++n)
+            k.push_back(
+                {QStringLiteral("rate%1").arg(n), QStringLiteral("txtRate%1").arg(n), rates[n - 1], kText});
+        k.push_back({"headerleft", "txtHeaderLeft", "&heading", kText});
+        k.push_back({"headercentre", "txtHeaderCentre", "", kText});
+        k.push_back({"headerright", "txtHeaderRight", "&section", kText});
+        k.push_back({"footerleft", "txtFooterLeft", "&projref", kText});
+        k.push_back({"footercentre", "txtFooterCentre", "", kText});
+        k.push_back({"footerright", "txtFooterRight", "", kText});
+        return k;
+    }();
+    return keys;
+}
+
+const QStringList& ReportOutputOptions() {
+    static const QStringList options = {"Preview",
+                                        "Preview + Text File",
+                                        "Dimension",
+                                        "Preview + PDF File",
+                                        "Preview + Excel",
+                                        "Preview + CITE",
+                                        "Preview + Excel (Unformatted)",
+                                        "Dimension - Excel",
+                                        "Resource - Detailed",
+                                        "Resource - Simple",
+                                        "Sidecast"};
+    return options;
+}
+
+const QStringList& ReportStyles() {
+    static const QStringList styles = {"SMM", "CESMM"};
+    return styles;
+}
+
+ReportOptions::ReportOptions() {
+    for (const QString& c : kChecks)
+        checks_[c] = false;
+    for (const QString& t : kTexts)
+        texts_[t] = QString();
+    checks_["chkIncludePrimaryCode"] = true;
+    texts_["txtCollectionSummary"] = "carried to Summary";
+    texts_["txtUnderlineTextLevel"] = "1";
+    texts_["txtRepeatHeadingLevel"] = "3";
+    texts_["txtStartingPage"] = "1";
+    const QStringList rates = {"£", "$", "Rial", "Rate 4", "Rate 5", "Rate 6"};
+    for (int n = 1; n <= 6; ++n)
+        texts_[QStringLiteral("txtRate%1").arg(n)] = rates[n - 1];
+    ChooseOutputOption(ReportOutputOptions().first());
+    ChooseReportStyle(ReportStyles().first());
+}
+
+bool ReportOptions::IsCheckBox(const QString& control) {
+    return control.startsWith(QLatin1String("chk"));
+}
+
+QStringList ReportOptions::CheckBoxes() {
+    return kChecks;
+}
+
+QStringList ReportOptions::TextControls() {
+    return kTexts;
+}
+
+void ReportOptions::ChooseOutputOption(const QString& option) {
+    texts_["cboOutputOption"] = option;
+    primaryCodeShown_ = option == QLatin1String("Preview + Excel");
+}
+
+void ReportOptions::ChooseReportStyle(const QString& style) {
+    texts_["cboRepStyle"] = style;
+    underlineShown_ = style == QLatin1String("CESMM");
+}
+
+void ReportOptions::SetChecked(const QString& control, bool on) {
+    if (!checks_.contains(control) || checks_.value(control) == on) return;
+    checks_[control] = on;
+    ClickRule(control, on);
+}
+
+void ReportOptions::ClickRule(const QString& control, bool on) {
+    if (control == QLatin1String("chkCollSumm1")) {
+        if (!on) {
+            SetChecked("chkIncludeSectionInfo", false);
+            SetChecked("chkCollSumm2", false);
+        }
+    } else if (control == QLatin1String("chkCollSumm2")) {
+        if (on) SetChecked("chkCollSumm1", true);
+    } else if (control == QLatin1String("chkIncludeSectionInfo")) {
+        if (on)
+            SetChecked("chkCollSumm1", true);
+        else
+            SetChecked("chkSuppressColHeading", false);
+    } else if (control == QLatin1String("chkSuppressColHeading")) {
+        if (on) SetChecked("chkIncludeSectionInfo", true);
+    } else if (control == QLatin1String("chkIncludePrices")) {
+        if (!on) SetChecked("chkPageTotals", false);
+    } else if (control == QLatin1String("chkPageTotals")) {
+        if (on) SetChecked("chkIncludePrices", true);
+    } else if (control.startsWith(QLatin1String("chkRate"))) {
+        // The extra rates are taken in order: a rate needs the one before it.
+        const int n = control.mid(7).toInt();
+        if (on && n > 2) SetChecked(RateBox(n - 1), true);
+        if (!on && n < 6) SetChecked(RateBox(n + 1), false);
+    }
+}
+
+bool ReportOptions::Apply(const QString& control, const QVariant& value) {
+    if (value.isNull()) return false;
+    if (!IsCheckBox(control)) {
+        texts_[control] = Shown(value);
+        return true;
+    }
+    // A check box takes 0 or 1 only.
+    bool ok = false;
+    const double state = value.toString().trimmed().toDouble(&ok);
+    if (!ok || (state != 0 && state != 1)) return false;
+    SetChecked(control, state == 1);
+    return true;
+}
+
+void ReportOptions::LoadSettings(const jet::RecordsetPtr& store) {
+    for (const ReportOptionKey& k : ReportOptionKeys()) {
+        int err = 0;
+        const QVariant value = GetInfoValue(store, k.key, k.defaultValue, k.kind, &err);
+        if (err == 0) Apply(k.control, value);
+        if (k.key == QLatin1String("ProjReference") &&
+            texts_.value("txtPrinterTemplate") == QLatin1String("None"))
+            texts_["txtPrinterTemplate"] = GetSetting("Defaults", "LastTemplate", "None");
+    }
+}
+
+void ReportOptions::SaveSettings(const jet::RecordsetPtr& store) const {
+    const auto check = [this](const QString& c) { return QVariant(checks_.value(c) ? 1 : 0); };
+    const auto text = [this](const QString& c) { return QVariant(texts_.value(c)); };
+    const QString templ = texts_.value("txtPrinterTemplate");
+    SetInfoValue(store, "Template", templ);
+    SetInfoValue(store, "collsumm1", check("chkCollSumm1"));
+    SetInfoValue(store, "collsumm2", check("chkCollSumm2"));
+    SetInfoValue(store, "IncludePrices", check("chkIncludePrices"));
+    SetInfoValue(store, "IncludeSectionInfo", check("chkIncludeSectionInfo"));
+    SetInfoValue(store, "PageTotals", check("chkPageTotals"));
+    SetInfoValue(store, "ReportStyle", text("cboRepStyle"));
+    SetInfoValue(store, "RepeatHeadings", text("txtRepeatHeadingLevel"));
+    SetInfoValue(store, "UnderlineText", text("txtUnderlineTextLevel"));
+    SetInfoValue(store, "ReportHeading", text("txtReportHeading"));
+    SetInfoValue(store, "FinalSummary", text("txtFinalSummary"));
+    SetInfoValue(store, "CollSummary", text("txtCollectionSummary"));
+    SetInfoValue(store, "ProjReference", text("txtProjReference"));
+    SaveSetting("Defaults", "LastTemplate", templ);
+    SetInfoValue(store, "SectionText", text("txtSectionText"));
+    SetInfoValue(store, "StartPage", text("txtStartingPage"));
+    SetInfoValue(store, "ItemRate", check("chkItemRate"));
+    SetInfoValue(store, "IncPrimaryCode", check("chkIncludePrimaryCode"));
+    for (int n = 2; n <= 6; ++n)
+        SetInfoValue(store, QStringLiteral("chkrate%1").arg(n), check(RateBox(n)));
+    SetInfoValue(store, "chkprintref", check("chkPrintRef"));
+    for (int n = 1; n <= 6; ++n)
+        SetInfoValue(store, QStringLiteral("rate%1").arg(n), text(QStringLiteral("txtRate%1").arg(n)));
+    SetInfoValue(store, "headerleft", text("txtHeaderLeft"));
+    SetInfoValue(store, "headercentre", text("txtHeaderCentre"));
+    SetInfoValue(store, "headerright", text("txtHeaderRight"));
+    SetInfoValue(store, "footerleft", text("txtFooterLeft"));
+    SetInfoValue(store, "footercentre", text("txtFooterCentre"));
+    SetInfoValue(store, "footerright", text("txtFooterRight"));
+}

@@ -1,0 +1,70 @@
+#pragma once
+// What the "Create Report" dialog shows, without the window: the value of every option control, the click
+// rules that tie the check boxes together, and the project's stored options (tblOptions name/value rows)
+// loaded into the controls and saved from them. The dialog mirrors this state in its widgets.
+
+#include "platform/jet/Jet.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+// One stored option: its key in tblOptions, the control it fills, the value when the row is missing and the
+// kind passed to GetInfoValue (a null QString: read as a value, the leading number counting).
+struct ReportOptionKey {
+    QString key;
+    QString control;
+    QVariant defaultValue;
+    QString kind;
+};
+// The keys in the order they are loaded.
+const std::vector<ReportOptionKey>& ReportOptionKeys();
+// The output options of the dialog's list, in its order.
+const QStringList& ReportOutputOptions();
+// The report styles of the dialog's list.
+const QStringList& ReportStyles();
+
+class ReportOptions {
+public:
+    // The controls as designed, before any stored option is loaded.
+    ReportOptions();
+
+    static bool IsCheckBox(const QString& control); // a name beginning "chk"
+    static QStringList CheckBoxes();                // every check box, in the dialog's order
+    static QStringList TextControls();              // every text box and list, in the dialog's order
+
+    bool Checked(const QString& control) const { return checks_.value(control); }
+    // Sets a check box; when its state changes, its click rule applies (and the rules of the boxes that rule
+    // changes, in turn).
+    void SetChecked(const QString& control, bool on);
+    QString Text(const QString& control) const { return texts_.value(control); }
+    // A typed text; the lists' rules apply only to an entry chosen (ChooseOutputOption, ChooseReportStyle).
+    void SetText(const QString& control, const QString& text) { texts_[control] = text; }
+
+    void ChooseOutputOption(const QString& option);
+    void ChooseReportStyle(const QString& style);
+    bool PrimaryCodeShown() const { return primaryCodeShown_; }
+    bool UnderlineLevelShown() const { return underlineShown_; }
+    // "Sort 2" is offered only while the bill has a second sort key.
+    void SetSecondSortKey(const QString& sortField2) { sort2Enabled_ = sortField2 != QLatin1String("None"); }
+    bool Sort2Enabled() const { return sort2Enabled_; }
+
+    // Fills the controls from the store in the order of ReportOptionKeys. A key that cannot be read leaves
+    // its control as it is. A template still "None" after the project's own takes the last template used.
+    void LoadSettings(const jet::RecordsetPtr& store);
+    // Writes every option to the store (and the template as the last one used).
+    void SaveSettings(const jet::RecordsetPtr& store) const;
+
+private:
+    // The value read for a key put into its control; false when the control cannot take it.
+    bool Apply(const QString& control, const QVariant& value);
+    void ClickRule(const QString& control, bool on);
+
+    QMap<QString, bool> checks_;
+    QMap<QString, QString> texts_;
+    bool primaryCodeShown_ = false;
+    bool underlineShown_ = false;
+    bool sort2Enabled_ = true;
+};

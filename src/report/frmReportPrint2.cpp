@@ -1,0 +1,402 @@
+#include "report/frmReportPrint2.h"
+
+#include "calc/BillContext.h"
+#include "core/FormHelpers.h"
+#include "core/mdlGlobal.h"
+#include "db/Lib1.h"
+#include "platform/ui/Ui.h"
+#include "platform/vb/Vb.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kWidthTwips = 7800;
+constexpr int kHeightTwips = 7080;
+constexpr int kTopTwips = 1500;
+constexpr int kErrObjectNotSet = 91;
+
+// A frame with a caption holding one widget.
+QGroupBox* Framed(const QString& caption, QWidget* inner) {
+    auto* box = new QGroupBox(caption);
+    auto* l = new QVBoxLayout(box);
+    l->setContentsMargins(4, 2, 4, 2);
+    l->addWidget(inner);
+    return box;
+}
+
+template <typename W> W* Named(W* w, const QString& name) {
+    w->setObjectName(name);
+    return w;
+}
+
+QLineEdit* LineBox(const QString& name) {
+    return Named(new QLineEdit, name);
+}
+
+QPlainTextEdit* TextArea(const QString& name) {
+    auto* t = Named(new QPlainTextEdit, name);
+    t->setTabChangesFocus(true);
+    return t;
+}
+
+// The bill's connection when `ID` is the current bill's path.
+jet::ConnectionPtr BillConnection(const QString& ID) {
+    BillContext* bill = CurrentBill();
+    if (!bill || bill->ID().compare(ID, Qt::CaseInsensitive) != 0) return nullptr;
+    return bill->conData();
+}
+
+} // namespace
+
+frmReportPrint2::frmReportPrint2(const QString& billId, QWidget* parent) : QDialog(parent), ID(billId) {
+    setObjectName("frmReportPrint2");
+    setWindowTitle("Create Report");
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setModal(true);
+    setFixedSize(vb::TwipsToPixels(kWidthTwips), vb::TwipsToPixels(kHeightTwips));
+
+    auto* main = new QVBoxLayout(this);
+    SSTab1 = Named(new QTabWidget, "SSTab1");
+    auto* reportPage = new QWidget;
+    auto* excelPage = new QWidget;
+    SSTab1->addTab(reportPage, "Report");
+    SSTab1->addTab(excelPage, "Excel Options");
+    BuildReportTab(reportPage);
+    BuildExcelTab(excelPage);
+    main->addWidget(SSTab1, 1);
+
+    auto* buttons = new QHBoxLayout;
+    ProgressBar1 = Named(new QProgressBar, "ProgressBar1");
+    ProgressBar1->hide();
+    cmdAbort = Named(new QPushButton("&Abort"), "cmdAbort");
+    cmdAbort->hide();
+    cmdClose = Named(new QPushButton("&Close"), "cmdClose");
+    cmdPrint = Named(new QPushButton("&Print"), "cmdPrint");
+    for (QPushButton* b : {cmdAbort, cmdClose, cmdPrint})
+        b->setAutoDefault(false);
+    buttons->addWidget(ProgressBar1, 1);
+    buttons->addStretch();
+    buttons->addWidget(cmdAbort);
+    buttons->addWidget(cmdClose);
+    buttons->addWidget(cmdPrint);
+    main->addLayout(buttons);
+    StatusBar1 = Named(new QStatusBar, "StatusBar1");
+    StatusBar1->setSizeGripEnabled(false);
+    for (int i = 0; i < 2; ++i) {
+        StatusPanel[size_t(i)] = new QLabel;
+        StatusBar1->addWidget(StatusPanel[size_t(i)], i);
+    }
+    main->addWidget(StatusBar1);
+
+    for (const QString& c : ReportOptions::CheckBoxes())
+        checks_[c] = findChild<QCheckBox*>(c);
+    for (const QString& t : ReportOptions::TextControls())
+        texts_[t] = findChild<QWidget*>(t);
+    Wire();
+    Load();
+}
+
+frmReportPrint2::~frmReportPrint2() = default;
+
+void frmReportPrint2::BuildReportTab(QWidget* page) {
+    auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(4, 4, 4, 4);
+    grid->setVerticalSpacing(2);
+
+    cboOutputOption = Named(new QComboBox, "cboOutputOption");
+    cboOutputOption->setEditable(true);
+    cboOutputOption->setInsertPolicy(QComboBox::NoInsert);
+    cboOutputOption->addItems(ReportOutputOptions());
+    chkIncludePrimaryCode = Named(new QCheckBox("Include Primary Code"), "chkIncludePrimaryCode");
+    auto* output = new QWidget;
+    auto* ol = new QHBoxLayout(output);
+    ol->setContentsMargins(0, 0, 0, 0);
+    ol->addWidget(cboOutputOption, 1);
+    ol->addWidget(chkIncludePrimaryCode);
+    grid->addWidget(Framed("Output Option", output), 0, 0, 1, 2);
+
+    txtPrinterTemplate = LineBox("txtPrinterTemplate");
+    cmdModify = Named(new QPushButton("&Modify..."), "cmdModify");
+    cmdModify->setAutoDefault(false);
+    auto* templ = new QWidget;
+    auto* tl = new QHBoxLayout(templ);
+    tl->setContentsMargins(0, 0, 0, 0);
+    tl->addWidget(txtPrinterTemplate, 1);
+    tl->addWidget(cmdModify);
+    grid->addWidget(Framed("Printer template", templ), 1, 0, 1, 2);
+
+    txtReportHeading = LineBox("txtReportHeading");
+    txtFinalSummary = LineBox("txtFinalSummary");
+    txtCollectionSummary = LineBox("txtCollectionSummary");
+    txtProjReference = LineBox("txtProjReference");
+    grid->addWidget(Framed("Report Heading", txtReportHeading), 2, 0);
+    grid->addWidget(Framed("Project Reference", txtProjReference), 2, 1);
+    grid->addWidget(Framed("Final Summary Text", txtFinalSummary), 3, 0);
+    QGroupBox* colSumm = Framed("Collection Summary Text", txtCollectionSummary);
+    colSumm->setObjectName("FraColSummText");
+    grid->addWidget(colSumm, 3, 1);
+
+    auto* options = new QGroupBox("Report Options");
+    auto* optl = new QVBoxLayout(options);
+    optl->setSpacing(0);
+    chkIncludeSectionInfo = Named(new QCheckBox("Include Section Information"), "chkIncludeSectionInfo");
+    chkSuppressColHeading = Named(new QCheckBox("Suppress collection headings"), "chkSuppressColHeading");
+    chkIncludePrices = Named(new QCheckBox("Include Prices"), "chkIncludePrices");
+    chkPageTotals = Named(new QCheckBox("Page Totals"), "chkPageTotals");
+    chkItemRate = Named(new QCheckBox("Print Item Rate"), "chkItemRate");
+    for (QCheckBox* c :
+         {chkIncludeSectionInfo, chkSuppressColHeading, chkIncludePrices, chkPageTotals, chkItemRate})
+        optl->addWidget(c);
+    auto* collSumm = Named(new QGroupBox("Collection Summaries"), "FraCollSumm");
+    auto* csl = new QHBoxLayout(collSumm);
+    chkCollSumm1 = Named(new QCheckBox("Sort 1"), "chkCollSumm1");
+    chkCollSumm2 = Named(new QCheckBox("Sort 2"), "chkCollSumm2");
+    csl->addWidget(chkCollSumm1);
+    csl->addWidget(chkCollSumm2);
+    optl->addWidget(collSumm);
+    grid->addWidget(options, 4, 0);
+
+    auto* levels = new QWidget;
+    auto* ll = new QGridLayout(levels);
+    ll->setContentsMargins(0, 0, 0, 0);
+    ll->setVerticalSpacing(2);
+    cboRepStyle = Named(new QComboBox, "cboRepStyle");
+    cboRepStyle->setEditable(true);
+    cboRepStyle->setInsertPolicy(QComboBox::NoInsert);
+    cboRepStyle->addItems(ReportStyles());
+    lblUnderlineText = Named(new QLabel("Underline text before level"), "lblUnderlineText");
+    txtUnderlineTextLevel = LineBox("txtUnderlineTextLevel");
+    txtRepeatHeadingLevel = LineBox("txtRepeatHeadingLevel");
+    txtStartingPage = LineBox("txtStartingPage");
+    txtSectionText = LineBox("txtSectionText");
+    int row = 0;
+    ll->addWidget(new QLabel("Report style"), row, 0);
+    ll->addWidget(cboRepStyle, row++, 1);
+    ll->addWidget(lblUnderlineText, row, 0);
+    ll->addWidget(txtUnderlineTextLevel, row++, 1);
+    ll->addWidget(new QLabel("Repeat headings to level"), row, 0);
+    ll->addWidget(txtRepeatHeadingLevel, row++, 1);
+    ll->addWidget(new QLabel("Starting Page Number"), row, 0);
+    ll->addWidget(txtStartingPage, row++, 1);
+    ll->addWidget(new QLabel("Section info"), row, 0);
+    ll->addWidget(txtSectionText, row++, 1);
+    chkPrintRef = Named(new QCheckBox("Print reference"), "chkPrintRef");
+    chkPrintRef->setLayoutDirection(Qt::RightToLeft); // the caption left of the box
+    ll->addWidget(chkPrintRef, row++, 0, 1, 2);
+    ll->setRowStretch(row, 1);
+    grid->addWidget(levels, 4, 1);
+}
+
+void frmReportPrint2::BuildExcelTab(QWidget* page) {
+    auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(4, 4, 4, 4);
+    txtHeaderLeft = TextArea("txtHeaderLeft");
+    txtHeaderCentre = TextArea("txtHeaderCentre");
+    txtHeaderRight = TextArea("txtHeaderRight");
+    txtFooterLeft = TextArea("txtFooterLeft");
+    txtFooterCentre = TextArea("txtFooterCentre");
+    txtFooterRight = TextArea("txtFooterRight");
+    grid->addWidget(Framed("Header Left", txtHeaderLeft), 0, 0);
+    grid->addWidget(Framed("Header Centre", txtHeaderCentre), 0, 1);
+    grid->addWidget(Framed("Header Right", txtHeaderRight), 0, 2);
+    grid->addWidget(Framed("Footer Left", txtFooterLeft), 1, 0);
+    grid->addWidget(Framed("Footer Centre", txtFooterCentre), 1, 1);
+    grid->addWidget(Framed("Footer Right", txtFooterRight), 1, 2);
+
+    auto* rates = Named(new QGroupBox("Rates"), "FraRates");
+    auto* rl = new QGridLayout(rates);
+    rl->setVerticalSpacing(1);
+    const QStringList captions = {"", "", "Rate 2", "Rate3 ", "Rate 4", "Rate 5", "Rate 6"};
+    for (int n = 1; n <= 6; ++n) {
+        rl->addWidget(new QLabel(QStringLiteral("Rate %1").arg(n)), n - 1, 0);
+        txtRate[size_t(n)] = LineBox(QStringLiteral("txtRate%1").arg(n));
+        rl->addWidget(txtRate[size_t(n)], n - 1, 1);
+        if (n < 2) continue;
+        chkRate[size_t(n)] = Named(new QCheckBox(captions[n]), QStringLiteral("chkRate%1").arg(n));
+        rl->addWidget(chkRate[size_t(n)], n - 1, 2);
+    }
+    grid->addWidget(rates, 2, 0, 1, 2);
+
+    auto* codes = new QGroupBox("Item codes");
+    auto* cl = new QVBoxLayout(codes);
+    cl->setSpacing(0);
+    for (const char* text : {"User the following item codes in the header / footer", "&&Projref", "&&Heading",
+                             "&&Section", "&&date", "&&filename"}) {
+        auto* label = new QLabel(QString::fromLatin1(text).replace("&&", "&"));
+        label->setWordWrap(true);
+        cl->addWidget(label);
+    }
+    grid->addWidget(codes, 2, 2);
+}
+
+void frmReportPrint2::Wire() {
+    for (auto it = checks_.cbegin(); it != checks_.cend(); ++it) {
+        const QString name = it.key();
+        connect(it.value(), &QCheckBox::clicked, this, [this, name](bool on) {
+            TakeTexts();
+            opts_.SetChecked(name, on);
+            ShowOptions();
+        });
+    }
+    connect(cboOutputOption, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index < 0) return;
+        TakeTexts();
+        opts_.ChooseOutputOption(cboOutputOption->itemText(index));
+        ShowOptions();
+    });
+    connect(cboRepStyle, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index < 0) return;
+        TakeTexts();
+        opts_.ChooseReportStyle(cboRepStyle->itemText(index));
+        ShowOptions();
+    });
+    connect(cmdModify, &QPushButton::clicked, this, &frmReportPrint2::cmdModify_Click);
+    connect(cmdAbort, &QPushButton::clicked, this, &frmReportPrint2::cmdAbort_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &frmReportPrint2::cmdClose_Click);
+    connect(cmdPrint, &QPushButton::clicked, this, &frmReportPrint2::cmdPrint_Click);
+}
+
+void frmReportPrint2::Load() {
+    RestoreFormPosition(this);
+    AbortRequested = false;
+    // The lists start on their first entries (the option state chose them so).
+    const jet::ConnectionPtr con = BillConnection(ID);
+    if (!con) {
+        LastDbResult = kErrObjectNotSet;
+        LastErrorText = "Object variable or With block variable not set";
+        OptionsRecordset.reset();
+    } else {
+        LastDbResult = OpenRecordset(OptionsRecordset, con, "Select * from tblOptions", false);
+        if (LastDbResult != 0) OptionsRecordset.reset();
+    }
+    if (LastDbResult != 0)
+        ReportError(LastDbResult, LastErrorText, "Load", "frmReportPrint", "Recordset failed ");
+    LoadSettings();
+    run_.Reset();
+    opts_.SetSecondSortKey(SortField2);
+    ShowOptions();
+    CenterForm(this);
+    move(x(), vb::TwipsToPixels(kTopTwips));
+}
+
+void frmReportPrint2::LoadSettings() {
+    opts_.LoadSettings(OptionsRecordset);
+    ShowOptions();
+}
+
+void frmReportPrint2::SaveSettings() {
+    TakeTexts();
+    opts_.SaveSettings(OptionsRecordset);
+}
+
+const ReportOptions& frmReportPrint2::Options() {
+    TakeTexts();
+    return opts_;
+}
+
+QString frmReportPrint2::ControlText(const QString& control) const {
+    QWidget* w = texts_.value(control);
+    if (auto* line = qobject_cast<QLineEdit*>(w)) return line->text();
+    if (auto* area = qobject_cast<QPlainTextEdit*>(w)) return area->toPlainText();
+    if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->currentText();
+    return QString();
+}
+
+void frmReportPrint2::TypeText(const QString& control, const QString& text) {
+    QWidget* w = texts_.value(control);
+    if (auto* line = qobject_cast<QLineEdit*>(w)) {
+        line->clear();
+        line->insert(text);
+    } else if (auto* area = qobject_cast<QPlainTextEdit*>(w)) {
+        area->setPlainText(text);
+    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        combo->setEditText(text);
+    }
+}
+
+void frmReportPrint2::ShowOptions() {
+    for (auto it = checks_.cbegin(); it != checks_.cend(); ++it) {
+        const QSignalBlocker block(it.value());
+        it.value()->setChecked(opts_.Checked(it.key()));
+    }
+    for (auto it = texts_.cbegin(); it != texts_.cend(); ++it) {
+        const QSignalBlocker block(it.value());
+        const QString text = opts_.Text(it.key());
+        if (auto* combo = qobject_cast<QComboBox*>(it.value())) {
+            const int index = combo->findText(text, Qt::MatchExactly);
+            if (index >= 0 && combo->currentIndex() != index) combo->setCurrentIndex(index);
+            if (combo->currentText() != text) combo->setEditText(text);
+        } else if (ControlText(it.key()) != text) {
+            TypeText(it.key(), text);
+        }
+    }
+    chkIncludePrimaryCode->setVisible(opts_.PrimaryCodeShown());
+    lblUnderlineText->setVisible(opts_.UnderlineLevelShown());
+    txtUnderlineTextLevel->setVisible(opts_.UnderlineLevelShown());
+    chkCollSumm2->setEnabled(opts_.Sort2Enabled());
+}
+
+void frmReportPrint2::TakeTexts() {
+    for (auto it = texts_.cbegin(); it != texts_.cend(); ++it)
+        opts_.SetText(it.key(), ControlText(it.key()));
+}
+
+void frmReportPrint2::cmdModify_Click() {
+    CommonDialog1.InitDir = GetSetting("Defaults", "DefTemplates", DataFolder + "Templates/");
+    CommonDialog1.Filter = "Printer Templates (*.dvt)|*.dvt|All Files (*.*)|*.*";
+    // A name left from an earlier choice must not come back when this one is cancelled.
+    CommonDialog1.FileName.clear();
+    CommonDialog1.ShowOpen();
+    const QString chosen = QDir::fromNativeSeparators(CommonDialog1.FileName);
+    if (chosen.isEmpty()) return;
+    txtPrinterTemplate->setText(chosen);
+    SaveSetting("Defaults", "DefTemplates", chosen.left(chosen.lastIndexOf(u'/') + 1));
+}
+
+void frmReportPrint2::cmdAbort_Click() {
+    AbortRequested = true;
+}
+
+void frmReportPrint2::cmdClose_Click() {
+    AbortRequested = true;
+    ui::DoEvents();
+    reject();
+}
+
+void frmReportPrint2::cmdPrint_Click() {
+    if (!cmdAbort->isHidden()) return; // a run is in progress
+    // The run is not built yet: it says so, and nothing is stored or closed.
+    ui::MsgBox("The bill of quantities run is not available yet.", ui::vbInformation);
+}
+
+void frmReportPrint2::done(int result) {
+    if (!unloaded_) {
+        unloaded_ = true;
+        SaveSettings();
+        run_.CloseTemplate();
+        SaveFormPosition(this);
+        OptionsRecordset.reset();
+    }
+    QDialog::done(result);
+}
+
+void ShowReportDialog(const QString& ID, QWidget* parent) {
+    frmReportPrint2 dialog(ID, parent);
+    dialog.exec();
+}
