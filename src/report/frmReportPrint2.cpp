@@ -55,7 +55,7 @@ QPlainTextEdit* TextArea(const QString& name) {
 }
 
 // The bill's connection when `ID` is the current bill's path.
-jet::ConnectionPtr BillConnection(const QString& ID) {
+jet::ConnectionPtr OptionsConnection(const QString& ID) {
     BillContext* bill = CurrentBill();
     if (!bill || bill->ID().compare(ID, Qt::CaseInsensitive) != 0) return nullptr;
     return bill->conData();
@@ -276,7 +276,7 @@ void frmReportPrint2::Load() {
     RestoreFormPosition(this);
     AbortRequested = false;
     // The lists start on their first entries (the option state chose them so).
-    const jet::ConnectionPtr con = BillConnection(ID);
+    const jet::ConnectionPtr con = OptionsConnection(ID);
     if (!con) {
         LastDbResult = kErrObjectNotSet;
         LastErrorText = "Object variable or With block variable not set";

@@ -104,3 +104,71 @@ TEST_F(ResourceCost, AQueryThatCannotRunSaysSo) {
 }
 
 } // namespace
+
+namespace {
+
+// The control lines of report-options as NAME -> "value\tstate".
+QMap<QString, QString> OptionLines(const QString& out) {
+    QMap<QString, QString> lines;
+    for (const QString& line : out.split(u'\n', Qt::SkipEmptyParts)) {
+        const qsizetype tab = line.indexOf(u'\t');
+        lines[line.left(tab)] = line.mid(tab + 1);
+    }
+    return lines;
+}
+
+TEST(ReportDvtool, OptionsTypedAndSavedOpenUnchanged) {
+    testsupport::TempDir dir;
+    const QString bill = dir.file("job.dvp");
+    ASSERT_EQ(testsupport::RunDvtool({"new-bill", bill}, dir.path()).exitCode, 0);
+
+    testsupport::DvtoolResult r = testsupport::RunDvtool({"report-options", bill}, dir.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList names = [&] {
+        QStringList n;
+        for (const QString& line : r.out.split(u'\n', Qt::SkipEmptyParts))
+            n << line.section(u'\t', 0, 0);
+        return n;
+    }();
+    EXPECT_EQ(names.size(), 38);
+    EXPECT_EQ(names.first(), "cboOutputOption");
+    EXPECT_EQ(names.last(), "txtRate6");
+    QMap<QString, QString> fresh = OptionLines(r.out);
+    EXPECT_EQ(fresh["chkCollSumm2"], "0\tdisabled");
+    EXPECT_EQ(fresh["chkIncludePrimaryCode"], "1\thidden");
+    EXPECT_EQ(fresh["txtRate3"], "Euro\tshown");
+    EXPECT_EQ(fresh["txtCollectionSummary"], "Carried to Summary\tshown");
+
+    r = testsupport::RunDvtool({"report-options", bill, "save", "chkPageTotals=1",
+                                "txtProjReference=7 Mill Lane", "txtReportHeading=3rd floor",
+                                "cboOutputOption=Preview + Excel", "chkRate4=1"},
+                               dir.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QMap<QString, QString> saved = OptionLines(r.out);
+    EXPECT_EQ(saved["chkIncludePrices"], "1\tshown");
+    EXPECT_EQ(saved["chkIncludePrimaryCode"], "1\tshown");
+    EXPECT_EQ(saved["chkRate2"], "1\tshown");
+
+    r = testsupport::RunDvtool({"sql", bill,
+                                "SELECT Name, [Value] FROM tblOptions WHERE Name IN "
+                                "('pagetotals', 'projreference', 'reportheading') ORDER BY ItemID"},
+                               dir.path());
+    EXPECT_EQ(r.out, "Name\tValue\npagetotals\t1\nreportheading\t3rd floor\nprojreference\t7 Mill Lane\n");
+
+    r = testsupport::RunDvtool({"report-options", bill}, dir.path());
+    const QMap<QString, QString> again = OptionLines(r.out);
+    EXPECT_EQ(again["txtProjReference"], "7 Mill Lane\tshown");
+    EXPECT_EQ(again["txtReportHeading"], "3rd floor\tshown");
+    EXPECT_EQ(again["chkPageTotals"], "1\tshown");
+    EXPECT_EQ(again["chkRate3"], "1\tshown");
+    EXPECT_EQ(again["cboOutputOption"], "Preview\tshown"); // the output option is not kept
+
+    // Without save nothing is stored; a name that is no option control is refused.
+    r = testsupport::RunDvtool({"report-options", bill, "chkPageTotals=0", "txtNothing=1"}, dir.path());
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.contains("no option control txtNothing"));
+    EXPECT_EQ(OptionLines(testsupport::RunDvtool({"report-options", bill}, dir.path()).out)["chkPageTotals"],
+              "1\tshown");
+}
+
+} // namespace

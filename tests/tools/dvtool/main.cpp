@@ -3,9 +3,7 @@
 #include "core/Startup.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <map>
-#include <memory>
 
 namespace dvtool {
 namespace {
@@ -27,14 +25,16 @@ Registrar::Registrar(const char* name, const char* usage, const char* help, Comm
 } // namespace dvtool
 
 int main(int argc, char* argv[]) {
-    // Commands that draw print documents measure fonts, so they run in a GUI application (offscreen unless
-    // a platform is named).
-    const bool gui = argc > 1 && QByteArray(argv[1]) == "dim-report";
-    if (gui && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    std::unique_ptr<QCoreApplication> application =
-        gui ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
-    QCoreApplication& app = *application;
-    QCoreApplication::setApplicationName("Dunvary");
+    // A widget application, so that commands can load windows and measure fonts. Without a display the
+    // windows stay off screen; commands that draw print documents always measure off screen unless a
+    // platform is named.
+    const bool printCommand = argc > 1 && QByteArray(argv[1]) == "dim-report";
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+        (printCommand ||
+         (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Dunvary");
     QTextStream out(stdout);
     QTextStream err(stderr);
     QStringList args = app.arguments().mid(1);

@@ -1,0 +1,218 @@
+// The "Create Report" dialog on an open bill: its design, the rules its boxes follow when clicked, Modify,
+// Print and Close, driven with clicks and keys and questions answered by pressing the dialogs' buttons.
+
+#include "../bill/BillFixture.h"
+
+#include "bill/BillOpen.h"
+#include "platform/ui/ScriptedAnswers.h"
+#include "report/frmReportPrint2.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace {
+
+// A click of the left button in the middle of the widget, as the window system delivers it.
+void Click(QWidget* w) {
+    // A check box takes the click on its box, at its left end.
+    const QPoint at = qobject_cast<QCheckBox*>(w) ? QPoint(6, w->height() / 2) : w->rect().center();
+    const QPointF global = w->mapToGlobal(QPointF(at));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton, {});
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton, {}, {});
+    QApplication::sendEvent(w, &press);
+    QApplication::sendEvent(w, &release);
+    QApplication::processEvents();
+}
+
+void Key(QWidget* w, int key, const QString& text = {}, Qt::KeyboardModifiers mods = {}) {
+    QKeyEvent press(QEvent::KeyPress, key, mods, text);
+    QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+    QApplication::sendEvent(w, &press);
+    QApplication::sendEvent(w, &release);
+}
+
+// Selects the box's text and types over it, key by key.
+void Type(QLineEdit* box, const QString& text) {
+    box->setFocus();
+    Key(box, Qt::Key_A, {}, Qt::ControlModifier);
+    for (const QChar c : text)
+        Key(box, c.isLetter() ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown, c);
+    QApplication::processEvents();
+}
+
+class ReportDialogTest : public billfx::BillTest {
+protected:
+    void SetUp() override {
+        BillTest::SetUp();
+        ASSERT_EQ(bill.Connect(path), 0);
+        SortField2 = "None";
+    }
+    void TearDown() override {
+        bill.Close();
+        BillTest::TearDown();
+    }
+    QString Option(const QString& name) {
+        return GetBillTableValue(bill.conData(), "tblOptions", name, "<missing>").toString();
+    }
+
+    HeadlessBillOpen bill;
+};
+
+TEST_F(ReportDialogTest, TheDialogAsDesigned) {
+    frmReportPrint2 f(path);
+    EXPECT_EQ(f.windowTitle(), "Create Report");
+    EXPECT_EQ(f.size(), QSize(520, 472));
+    EXPECT_EQ(f.minimumSize(), f.maximumSize());
+    EXPECT_FALSE(f.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(f.y(), 100);
+    EXPECT_EQ(f.SSTab1->tabText(0), "Report");
+    EXPECT_EQ(f.SSTab1->tabText(1), "Excel Options");
+    EXPECT_EQ(f.cboOutputOption->count(), 11);
+    EXPECT_TRUE(f.cboOutputOption->isEditable());
+    EXPECT_EQ(f.cboOutputOption->itemText(2), "Dimension");
+    EXPECT_EQ(f.cboRepStyle->count(), 2);
+    const QList<QPair<QAbstractButton*, QString>> captions = {
+        {f.chkRate[2], "Rate 2"},
+        {f.chkRate[3], "Rate3 "},
+        {f.chkRate[6], "Rate 6"},
+        {f.cmdModify, "&Modify..."},
+        {f.cmdAbort, "&Abort"},
+        {f.cmdClose, "&Close"},
+        {f.cmdPrint, "&Print"},
+        {f.chkPrintRef, "Print reference"},
+        {f.chkSuppressColHeading, "Suppress collection headings"}};
+    for (const auto& [button, caption] : captions)
+        EXPECT_EQ(button->text(), caption);
+    EXPECT_TRUE(f.cmdAbort->isHidden());
+    EXPECT_TRUE(f.ProgressBar1->isHidden());
+    EXPECT_TRUE(f.chkIncludePrimaryCode->isHidden());
+    EXPECT_TRUE(f.txtUnderlineTextLevel->isHidden());
+    EXPECT_TRUE(f.lblUnderlineText->isHidden());
+    EXPECT_FALSE(f.chkCollSumm2->isEnabled());
+    EXPECT_EQ(f.StatusBar1->findChildren<QLabel*>().size(), 2);
+    EXPECT_EQ(f.RunState().Sort1Sections.size(), 0u);
+    ASSERT_TRUE(f.RunState().CurrentSort1Section && f.RunState().CurrentSort2Section);
+    EXPECT_EQ(f.RunState().CurrentSort1Section->CurrName(), "");
+    EXPECT_EQ(f.txtFinalSummary->text(), "To Final Summary");
+}
+
+TEST_F(ReportDialogTest, ClicksApplyTheRulesAndCloseStoresWhatIsShown) {
+    SortField2 = "Element";
+    {
+        frmReportPrint2 f(path);
+        f.show();
+        EXPECT_TRUE(f.chkCollSumm2->isEnabled());
+        Click(f.chkSuppressColHeading);
+        EXPECT_TRUE(f.chkIncludeSectionInfo->isChecked());
+        EXPECT_TRUE(f.chkCollSumm1->isChecked());
+        Click(f.chkCollSumm1);
+        EXPECT_FALSE(f.chkIncludeSectionInfo->isChecked());
+        EXPECT_FALSE(f.chkSuppressColHeading->isChecked());
+        Click(f.chkPageTotals);
+        EXPECT_TRUE(f.chkIncludePrices->isChecked());
+        Click(f.chkIncludePrices);
+        EXPECT_FALSE(f.chkPageTotals->isChecked());
+
+        f.cboOutputOption->setCurrentIndex(f.cboOutputOption->findText("Preview + Excel"));
+        EXPECT_FALSE(f.chkIncludePrimaryCode->isHidden());
+        f.cboOutputOption->setCurrentIndex(0);
+        EXPECT_TRUE(f.chkIncludePrimaryCode->isHidden());
+        f.cboRepStyle->setCurrentIndex(1);
+        EXPECT_FALSE(f.txtUnderlineTextLevel->isHidden());
+
+        Click(f.SSTab1->tabBar()); // lands on one of the tabs; the Excel page is chosen next
+        f.SSTab1->setCurrentIndex(1);
+        Click(f.chkRate[5]);
+        for (int n = 2; n <= 6; ++n)
+            EXPECT_EQ(f.chkRate[size_t(n)]->isChecked(), n <= 5) << n;
+        Click(f.chkRate[3]);
+        for (int n = 2; n <= 6; ++n)
+            EXPECT_EQ(f.chkRate[size_t(n)]->isChecked(), n == 2) << n;
+
+        f.SSTab1->setCurrentIndex(0);
+        Type(f.txtProjReference, "12 High Street");
+        EXPECT_EQ(f.txtProjReference->text(), "12 High Street");
+        Click(f.cmdClose);
+        EXPECT_TRUE(f.isHidden());
+        EXPECT_TRUE(AbortRequested);
+    }
+    EXPECT_EQ(Option("projreference"), "12 High Street");
+    EXPECT_EQ(Option("chkrate2"), "1");
+    EXPECT_EQ(Option("chkrate3"), "0");
+    EXPECT_EQ(Option("includesectioninfo"), "0");
+    EXPECT_EQ(Option("reportstyle"), "CESMM");
+    frmReportPrint2 again(path);
+    EXPECT_EQ(again.txtProjReference->text(), "12 High Street");
+    EXPECT_EQ(again.cboRepStyle->currentText(), "SMM");
+    EXPECT_TRUE(again.chkRate[2]->isChecked());
+}
+
+TEST_F(ReportDialogTest, ModifyTakesTheChosenTemplateAndCancelChangesNothing) {
+    DataFolder = dir.path() + "/";
+    ui::ScriptedAnswers answers;
+    frmReportPrint2 f(path);
+    f.show();
+    answers.ExpectOpen(dir.file("Templates2/Plain.dvt"), "Printer Templates (*.dvt)");
+    Click(f.cmdModify);
+    EXPECT_EQ(f.txtPrinterTemplate->text(), dir.file("Templates2/Plain.dvt"));
+    EXPECT_EQ(GetSetting("Defaults", "DefTemplates"), dir.path() + "/Templates2/");
+    EXPECT_EQ(f.CommonDialog1.InitDir, dir.path() + "/Templates/");
+
+    answers.ExpectOpen(std::nullopt);
+    Click(f.cmdModify);
+    EXPECT_EQ(f.txtPrinterTemplate->text(), dir.file("Templates2/Plain.dvt"));
+    EXPECT_EQ(GetSetting("Defaults", "DefTemplates"), dir.path() + "/Templates2/");
+    EXPECT_EQ(f.CommonDialog1.InitDir, dir.path() + "/Templates2/");
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(answers.Unexpected(), 0);
+    f.cmdClose->click();
+    EXPECT_EQ(GetSetting("Defaults", "LastTemplate"), dir.file("Templates2/Plain.dvt"));
+}
+
+TEST_F(ReportDialogTest, PrintSaysTheRunIsNotAvailableAndStoresNothing) {
+    ui::ScriptedAnswers answers(ui::AnswerMode::PressButton);
+    frmReportPrint2 f(path);
+    f.show();
+    Click(f.chkPageTotals);
+    answers.Expect("The bill of quantities run is not available yet.", ui::vbOK);
+    Click(f.cmdPrint);
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_FALSE(f.isHidden());
+    EXPECT_EQ(Option("pagetotals"), "<missing>");
+    // While a run shows Abort, Print is ignored.
+    f.cmdAbort->show();
+    Click(f.cmdPrint);
+    Click(f.cmdAbort);
+    EXPECT_TRUE(AbortRequested);
+    EXPECT_EQ(answers.Unexpected(), 0);
+}
+
+TEST_F(ReportDialogTest, WithoutTheBillsOptionsTheErrorIsReportedAndTheDesignShows) {
+    ui::ScriptedAnswers answers(ui::AnswerMode::PressButton);
+    answers.Expect("in procedure Load in module frmReportPrint. Recordset failed ", ui::vbNo);
+    {
+        frmReportPrint2 f(dir.file("other.dvp"));
+        EXPECT_EQ(f.txtRate[3]->text(), "Rial");
+        EXPECT_EQ(f.txtRate[4]->text(), "Rate 4");
+        EXPECT_EQ(f.txtCollectionSummary->text(), "carried to Summary");
+        EXPECT_EQ(f.txtPrinterTemplate->text(), "");
+        Key(&f, Qt::Key_Escape); // closing by the keyboard unloads too
+        EXPECT_TRUE(f.isHidden());
+    }
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(answers.Log()[0].buttons, ui::vbCritical + ui::vbYesNo);
+    EXPECT_EQ(Option("projreference"), "<missing>");
+}
+
+} // namespace

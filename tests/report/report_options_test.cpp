@@ -1,0 +1,230 @@
+// The report dialog's options without the window: defaults, click rules and the project's stored options.
+
+#include "../bill/BillFixture.h"
+
+#include "core/mdlGlobal.h"
+#include "report/ReportOptions.h"
+
+namespace {
+
+class ReportOptionsTest : public billfx::BillTest {
+protected:
+    void SetUp() override {
+        BillTest::SetUp();
+        ASSERT_EQ(OpenConnection(con, path, QString()), 0);
+    }
+    void TearDown() override {
+        store.reset();
+        con->Close();
+        BillTest::TearDown();
+    }
+    jet::RecordsetPtr Store() {
+        EXPECT_EQ(OpenRecordset(store, con, "Select * from tblOptions", false), 0);
+        return store;
+    }
+    void Stored(const QString& name, const QVariant& value) {
+        ASSERT_EQ(con->Execute("INSERT INTO tblOptions (Name, [Value]) VALUES (?, ?)", {name, value}), 0);
+    }
+    ReportOptions Loaded() {
+        ReportOptions o;
+        o.LoadSettings(Store());
+        return o;
+    }
+    static QStringList Ticked(const ReportOptions& o) {
+        QStringList on;
+        for (const QString& c : ReportOptions::CheckBoxes())
+            if (o.Checked(c)) on << c;
+        return on;
+    }
+
+    jet::ConnectionPtr con;
+    jet::RecordsetPtr store;
+};
+
+TEST_F(ReportOptionsTest, ANewProjectShowsTheStoredDefaultsAndTheLastTemplate) {
+    const QList<QPair<QString, QString>> texts = {
+        {"cboOutputOption", "Preview"},
+        {"txtPrinterTemplate", "None"},
+        {"txtReportHeading", ""},
+        {"txtFinalSummary", "To Final Summary"},
+        {"txtCollectionSummary", "Carried to Summary"},
+        {"txtProjReference", "Ref:X"},
+        {"cboRepStyle", "SMM"},
+        {"txtUnderlineTextLevel", "1"},
+        {"txtRepeatHeadingLevel", "3"},
+        {"txtStartingPage", "1"},
+        {"txtSectionText", "1"},
+        {"txtHeaderLeft", "&heading"},
+        {"txtHeaderCentre", ""},
+        {"txtHeaderRight", "&section"},
+        {"txtFooterLeft", "&projref"},
+        {"txtFooterRight", ""},
+        {"txtRate1", "£"},
+        {"txtRate2", "$"},
+        {"txtRate3", "Euro"},
+        {"txtRate4", "rate4"},
+        {"txtRate5", "rate5"},
+        {"txtRate6", "rate6"},
+    };
+    const ReportOptions o = Loaded();
+    for (const auto& [control, text] : texts)
+        EXPECT_EQ(o.Text(control), text) << control.toStdString();
+    EXPECT_EQ(Ticked(o), QStringList{"chkIncludePrimaryCode"});
+    EXPECT_FALSE(o.PrimaryCodeShown());
+    EXPECT_FALSE(o.UnderlineLevelShown());
+
+    SaveSetting("Defaults", "LastTemplate", "/t/Plain.dvt");
+    EXPECT_EQ(Loaded().Text("txtPrinterTemplate"), "/t/Plain.dvt");
+    Stored("template", "/t/Own.dvt");
+    EXPECT_EQ(Loaded().Text("txtPrinterTemplate"), "/t/Own.dvt");
+}
+
+TEST_F(ReportOptionsTest, WithoutAnOptionsTableTheDesignTextsStay) {
+    ReportOptions o;
+    o.LoadSettings(nullptr);
+    EXPECT_EQ(o.Text("txtRate3"), "Rial");
+    EXPECT_EQ(o.Text("txtRate4"), "Rate 4");
+    EXPECT_EQ(o.Text("txtRate6"), "Rate 6");
+    EXPECT_EQ(o.Text("txtCollectionSummary"), "carried to Summary");
+    EXPECT_EQ(o.Text("txtPrinterTemplate"), "");
+    EXPECT_EQ(o.Text("txtFinalSummary"), "");
+    EXPECT_EQ(Ticked(o), QStringList{"chkIncludePrimaryCode"});
+}
+
+TEST_F(ReportOptionsTest, ClickRulesFollowTheirChains) {
+    const struct {
+        QStringList before; // ticked first, in order
+        QString control;
+        bool on;
+        QStringList after; // every box ticked then (chkIncludePrimaryCode left out)
+    } cases[] = {
+        {{}, "chkRate5", true, {"chkRate2", "chkRate3", "chkRate4", "chkRate5"}},
+        {{}, "chkRate6", true, {"chkRate2", "chkRate3", "chkRate4", "chkRate5", "chkRate6"}},
+        {{"chkRate6"}, "chkRate3", false, {"chkRate2"}},
+        {{"chkRate6"}, "chkRate2", false, {}},
+        {{},
+         "chkSuppressColHeading",
+         true,
+         {"chkIncludeSectionInfo", "chkSuppressColHeading", "chkCollSumm1"}},
+        {{"chkSuppressColHeading", "chkCollSumm2"}, "chkCollSumm1", false, {}},
+        {{"chkSuppressColHeading"}, "chkIncludeSectionInfo", false, {"chkCollSumm1"}},
+        {{}, "chkCollSumm2", true, {"chkCollSumm1", "chkCollSumm2"}},
+        {{}, "chkPageTotals", true, {"chkIncludePrices", "chkPageTotals"}},
+        {{"chkPageTotals"}, "chkIncludePrices", false, {}},
+        {{"chkPageTotals"}, "chkPageTotals", false, {"chkIncludePrices"}},
+        {{"chkItemRate"}, "chkPrintRef", true, {"chkItemRate", "chkPrintRef"}},
+    };
+    for (const auto& c : cases) {
+        ReportOptions o;
+        for (const QString& b : c.before)
+            o.SetChecked(b, true);
+        o.SetChecked(c.control, c.on);
+        QStringList ticked = Ticked(o);
+        ticked.removeAll("chkIncludePrimaryCode");
+        QStringList expected = c.after;
+        std::sort(ticked.begin(), ticked.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(ticked, expected) << c.control.toStdString() << " " << c.on;
+    }
+    ReportOptions o;
+    o.ChooseOutputOption("Preview + Excel");
+    EXPECT_TRUE(o.PrimaryCodeShown());
+    o.ChooseOutputOption("Preview + PDF File");
+    EXPECT_FALSE(o.PrimaryCodeShown());
+    o.ChooseReportStyle("CESMM");
+    EXPECT_TRUE(o.UnderlineLevelShown());
+    o.SetSecondSortKey("None");
+    EXPECT_FALSE(o.Sort2Enabled());
+    o.SetSecondSortKey("Element");
+    EXPECT_TRUE(o.Sort2Enabled());
+}
+
+TEST_F(ReportOptionsTest, StoredOptionsLoadThroughTheRulesAndTextsStayText) {
+    Stored("collsumm1", "0");
+    Stored("collsumm2", "1");
+    Stored("pagetotals", "1");
+    Stored("chkrate4", "1");
+    Stored("itemrate", "yes"); // a check box cannot take it: the box keeps what it shows
+    Stored("incprimarycode", QVariant());
+    Stored("projreference", "12 High Street");
+    Stored("reportheading", " 3rd floor ");
+    Stored("rate1", "2 %");
+    Stored("template", "7 Plans.dvt");
+    Stored("headerleft", "&heading");
+    Stored("repeatheadings", "2nd");
+    Stored("startpage", "5");
+    Stored("sectiontext", "  B2 Walls ");
+    const ReportOptions o = Loaded();
+    QStringList ticked = Ticked(o);
+    std::sort(ticked.begin(), ticked.end());
+    EXPECT_EQ(ticked,
+              (QStringList{"chkCollSumm1", "chkCollSumm2", "chkIncludePrices", "chkIncludePrimaryCode",
+                           "chkPageTotals", "chkRate2", "chkRate3", "chkRate4"}));
+    EXPECT_EQ(o.Text("txtProjReference"), "12 High Street");
+    EXPECT_EQ(o.Text("txtReportHeading"), "3rd floor");
+    EXPECT_EQ(o.Text("txtRate1"), "2 %");
+    EXPECT_EQ(o.Text("txtPrinterTemplate"), "7 Plans.dvt");
+    EXPECT_EQ(o.Text("txtHeaderLeft"), "&heading");
+    // Number boxes read the leading number.
+    EXPECT_EQ(o.Text("txtRepeatHeadingLevel"), "2");
+    EXPECT_EQ(o.Text("txtStartingPage"), "5");
+    EXPECT_EQ(o.Text("txtSectionText"), "B2 Walls");
+}
+
+TEST_F(ReportOptionsTest, SaveWritesLowerCaseKeysInOrderAndLoadsBackUnchanged) {
+    ReportOptions o = Loaded();
+    o.SetChecked("chkPageTotals", true);
+    o.SetChecked("chkRate3", true);
+    o.SetText("txtProjReference", "7 Mill Lane");
+    o.SetText("txtReportHeading", "3rd floor");
+    o.SetText("txtPrinterTemplate", "/t/Bill.dvt");
+    o.SetText("txtHeaderCentre", "a\nb");
+    o.ChooseReportStyle("CESMM");
+    o.SaveSettings(Store());
+    o.SaveSettings(Store()); // a second save updates the rows it made
+
+    QStringList names;
+    jet::RecordsetPtr rows;
+    ASSERT_EQ(OpenRecordset(rows, con,
+                            "SELECT Name, [Value] FROM tblOptions WHERE Name <> 'Revision' ORDER BY ItemID",
+                            true),
+              0);
+    QMap<QString, QString> values;
+    for (; !rows->Eof(); rows->MoveNext()) {
+        names << rows->Value("Name").toString();
+        values[names.last()] = rows->Value("Value").toString();
+    }
+    QStringList expected = {"template",           "collsumm1",     "collsumm2",    "includeprices",
+                            "includesectioninfo", "pagetotals",    "reportstyle",  "repeatheadings",
+                            "underlinetext",      "reportheading", "finalsummary", "collsummary",
+                            "projreference",      "sectiontext",   "startpage",    "itemrate",
+                            "incprimarycode"};
+    for (int n = 2; n <= 6; ++n)
+        expected << QStringLiteral("chkrate%1").arg(n);
+    expected << "chkprintref";
+    for (int n = 1; n <= 6; ++n)
+        expected << QStringLiteral("rate%1").arg(n);
+    expected << "headerleft"
+             << "headercentre"
+             << "headerright"
+             << "footerleft"
+             << "footercentre"
+             << "footerright";
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(values["pagetotals"], "1");
+    EXPECT_EQ(values["includeprices"], "1");
+    EXPECT_EQ(values["chkrate2"], "1");
+    EXPECT_EQ(values["chkrate4"], "0");
+    EXPECT_EQ(values["reportstyle"], "CESMM");
+    EXPECT_EQ(GetSetting("Defaults", "LastTemplate"), "/t/Bill.dvt");
+
+    const ReportOptions back = Loaded();
+    for (const QString& t : ReportOptions::TextControls()) {
+        if (t == "cboRepStyle") continue;
+        EXPECT_EQ(back.Text(t), o.Text(t)) << t.toStdString();
+    }
+    EXPECT_EQ(back.Text("cboRepStyle"), "SMM"); // stored, never read back
+    EXPECT_EQ(Ticked(back), Ticked(o));
+}
+
+} // namespace
