@@ -4,6 +4,7 @@
 #include "core/AppWindows.h"
 #include "core/Startup.h"
 #include "rates/frmBuildRate.h"
+#include "resources/frmResLibrary.h"
 #include "shell/ShellHooks.h"
 #include "transfer/LowerGrid.h"
 
@@ -12,6 +13,7 @@ void StartProgram() {
     InstallBillWindowHooks(hooks);
     InstallShellWindowHooks(hooks);
     InstallRateWindowHooks(hooks);
+    InstallResLibraryHooks(hooks);
     InstallLowerGridHooks();
     SetAppWindowHooks(hooks);
     Main();

@@ -57,6 +57,12 @@ void ChoosePriceBook() {
     OpenDocument(file);
 }
 
+QString InvalidResourceFileText() {
+    return QStringLiteral(
+        "You have an invalid resource file. Please contact your Dunvary supplier for a free "
+        "upgrade of older resource libraries.");
+}
+
 int ConnectPriceBook(const QString& path) {
     LastDbResult = OpenConnection(PriceBookConnection, path, QString());
     return LastDbResult;
@@ -72,9 +78,7 @@ void OpenPriceBook(const QString& path) {
     }
     PriceBookPath = path;
     if (!TableExists(QStringLiteral("tblResources"), PriceBookConnection)) {
-        ui::MsgBox(QStringLiteral("You have an invalid resource file. Resource libraries of older versions "
-                                  "can be brought up to date with the resource library upgrade."),
-                   ui::vbExclamation);
+        ui::MsgBox(InvalidResourceFileText(), ui::vbExclamation);
         AbortRequested = true;
         return;
     }
@@ -172,8 +176,10 @@ int EnsureResource(qint32 id, bool isComposite, const jet::ConnectionPtr& target
 
 bool UsedInComposite(qint32 id, const jet::ConnectionPtr& con) {
     jet::RecordsetPtr lines;
-    LastDbResult =
-        OpenRecordset(lines, con, "SELECT * FROM tblCompBuild WHERE SID =" + QString::number(id), true);
+    // A sub-composite line's SID numbers a composite, which may share the resource's number.
+    LastDbResult = OpenRecordset(
+        lines, con, "SELECT * FROM tblCompBuild WHERE Composite = FALSE AND SID = " + QString::number(id),
+        true);
     return LastDbResult == 0 && lines->RecordCount() > 0;
 }
 

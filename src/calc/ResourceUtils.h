@@ -43,7 +43,11 @@ int CopyCompositeComponents(qint32 id, const jet::ConnectionPtr& target, CalcErr
 // it (a copy of a composite, or the look-up).
 int EnsureResource(qint32 id, bool isComposite, const jet::ConnectionPtr& target, CalcError* err = nullptr);
 
-// True when a build-up line (tblCompBuild) on the connection has the resource `id` as its component.
+// The warning for a file without tblResources.
+QString InvalidResourceFileText();
+
+// True when a build-up line (tblCompBuild) on the connection has the resource `id` as its component (a
+// resource line: Composite false).
 bool UsedInComposite(qint32 id, const jet::ConnectionPtr& con);
 
 // Replaces the build-up of the current bill's item `itemId` by one typed line of `rate`, described

@@ -36,12 +36,13 @@ struct BuildRateItem {
 
 struct AppWindows {
     // ---- start-up ----
-    std::function<void()> CreateCollections;  // colbills (a cBills), then coldims (a cDims), both empty
-    std::function<void()> LoadMainWindow;     // frmMain loaded, not shown: its load handler runs
-    std::function<void()> ShowSplash;         // frmSplash loaded and shown modeless, owned by frmMain
-    std::function<void()> ShowMainWindow;     // frmMain shown (it maximised itself when it loaded)
-    std::function<void()> UnloadSplash;       // nothing when the splash has gone already
-    std::function<void()> ShowProjectManager; // frmProjMngr made visible
+    std::function<void()> CreateCollections;    // colbills (a cBills), then coldims (a cDims), both empty
+    std::function<void()> LoadMainWindow;       // frmMain loaded, not shown: its load handler runs
+    std::function<void()> ShowSplash;           // frmSplash loaded and shown modeless, owned by frmMain
+    std::function<void()> ShowMainWindow;       // frmMain shown (it maximised itself when it loaded)
+    std::function<void()> UnloadSplash;         // nothing when the splash has gone already
+    std::function<void()> ShowProjectManager;   // frmProjMngr made visible
+    std::function<void()> UnloadProjectManager; // frmProjMngr closed; nothing when it is not open
     // The main window's menu and toolbar control ActiveBar21 (null while the main window is not loaded).
     std::function<bars::ActiveBar*()> ActiveBar21;
 

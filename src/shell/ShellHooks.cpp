@@ -29,6 +29,11 @@ void InstallShellWindowHooks(AppWindows& hooks) {
     hooks.ShowProjectManager = [] {
         if (frmMain* main = MainForm()) frmProjMngr::ShowIn(main->MdiArea());
     };
+    hooks.UnloadProjectManager = [] {
+        if (frmMain* main = MainForm())
+            if (auto* manager = main->findChild<frmProjMngr*>(QStringLiteral("frmProjMngr")))
+                manager->Unload();
+    };
     hooks.ShowProgress = ShowProgressWindow;
     hooks.UnloadProgress = UnloadProgressWindow;
 }

@@ -1,0 +1,113 @@
+#pragma once
+// The resource library editor without its window: one library file on a connection of its own, the two
+// category trees (resources and composites, each Cat1, Cat2, Cat3 and the items of the chosen path) as
+// recordsets, the three picker combos of the build tab, and the Add and Delete buttons of the eight lists.
+// The window binds a grid to each list and passes its presses on; the test driver runs it without one.
+//
+// Lists by index (as the Add and Delete buttons number them): 0 resource Cat1, 1 resource Cat2, 2 resource
+// Cat3, 3 resources of the path, 4 composite Cat1, 5 composite Cat2, 6 composite Cat3, 7 composites of the
+// path. RefreshList numbers only the category lists: 0 to 2 the resource ones, 3 to 5 the composite ones.
+
+#include "platform/jet/Jet.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <optional>
+
+// A column of an item list as its grid shows it: caption, field and number format (empty: as stored).
+struct ResLibraryColumn {
+    QString caption;
+    QString field;
+    QString format;
+};
+// The columns of the resources list (grdDetails), the composites list (grdCompDetails) and the build tab's
+// resource picker (grdDetails2).
+QList<ResLibraryColumn> ResourceListColumns();
+QList<ResLibraryColumn> CompositeListColumns();
+QList<ResLibraryColumn> PickerColumns();
+
+class ResLibrary {
+public:
+    static constexpr int kLists = 8;
+    static constexpr int kCombos = 3; // cboCat(3) to cboCat(5): the resource Cat1, Cat2 and Cat3 pickers
+    enum Tab { kResourceTab = 0, kCompositeTab = 1, kBuildTab = 2 };
+
+    QString strLibName;
+    bool blnClosing = false;
+    bool blnActivated = false;
+    qint32 lngCompositeID = 0;
+    double dblCompositeCost = 0; // the listed total of the build-up of lngCompositeID
+    std::array<qint16, 6> intLastRow{};
+
+    jet::ConnectionPtr ResLibraryConnection;
+    jet::RecordsetPtr rsResCat1, rsResCat2, rsResCat3, rsResDetails, rsResources;
+    jet::RecordsetPtr rsCompCat1, rsCompCat2, rsCompCat3, rsCompDetails, rsComposites, rsCompBuild;
+
+    // The entries of the picker combos and the one chosen (-1: none).
+    std::array<QStringList, kCombos> comboItems;
+    std::array<int, kCombos> comboIndex{-1, -1, -1};
+
+    // ---- what the window does ----
+    std::function<void(int list)> Opened;       // list `list` was opened anew or moved: its grid follows it
+    std::function<void(int combo)> ComboFilled; // combo 0..2 was filled or its choice changed
+    std::function<void(int list)> Focus;        // give the list's grid the focus
+    std::function<void()> CloseWindow;          // the window closes itself (an invalid file)
+
+    // The list's recordset by button index (0..7).
+    jet::RecordsetPtr& List(int list);
+
+    // Loading: closes the project manager, compacts the file with a backup, connects, loads the lists.
+    void SetupResLibrary();
+
+    void UpdateCat1();
+    void UpdateResCat2();
+    void UpdateResCat3();
+    void UpdateResDetails();
+    void UpdateCompCat1();
+    void UpdateCompCat2();
+    void UpdateCompCat3();
+    void UpdateCompDetails();
+    void RefreshList(int index);
+
+    // Fills combo `combo` with `column` of every row from the current one on, then chooses its first entry.
+    void SetupCombo(const jet::RecordsetPtr& rs, const QString& column, int combo);
+    // A choice in combo `combo` (0: cboCat(3) … 2: cboCat(5)) of the entry `text`.
+    void ComboClick(int combo, const QString& text);
+    // A user's choice of the entry at `index` of combo `combo`.
+    void ChooseComboEntry(int combo, int index);
+
+    // True, after the warning, when a row of the table on `rs` holds "<New Cat>" in `column`.
+    bool NewCatExists(const jet::RecordsetPtr& rs, const QString& column);
+
+    // A new current row in list `list` (0..2, 4..6): the lists under it are read again.
+    void RowChanged(int list);
+
+    void AddCat(int list);
+    void DeleteCat(int list);
+
+    // The tab `left` was left for `entered`.
+    void TabSwitched(int left, int entered);
+
+    // Closing: every recordset and the connection closed; failures ignored.
+    void Close();
+
+private:
+    int openResult_ = 0; // this opening's connection result
+
+    std::optional<QString> Current(const jet::RecordsetPtr& rs, const QString& column) const;
+    bool OpenList(int list, const QString& procedure, const QString& sql, const QVariantList& params);
+    void ReportLoadFailure(const QString& procedure);
+    bool LibraryOpen();
+    void ComposeBuildTotal();
+
+    // The statements of one button, all or nothing; false after a reported failure.
+    bool RunAll(const QStringList& sql, const QList<QVariantList>& params, const QString& procedure);
+    bool AddResourceRow(int list);
+    bool AddCompositeRow(int list);
+    void DeleteResourceCategory(int list);
+    void DeleteResource();
+    void DeleteCompositeCategory(int list);
+    void DeleteComposite();
+};

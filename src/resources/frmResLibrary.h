@@ -1,0 +1,77 @@
+#pragma once
+// The resource library editor: one library file, shown modally, on three tabs: the resource tree with its
+// resources, the composite tree with its composites, and the build-up of a composite with a resource picker.
+// Every list is a grid bound to a recordset of the windowless ResLibrary; the window passes its clicks on.
+
+#include "resources/ResLibrary.h"
+
+#include <QDialog>
+#include <array>
+
+struct AppWindows;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+namespace grid {
+class Grid;
+}
+
+class frmResLibrary : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmResLibrary(QWidget* parent = nullptr);
+    ~frmResLibrary() override;
+
+    ResLibrary lib;
+    QString& strLibName = lib.strLibName;
+
+    // Loading: centred, set up, events pumped. True when the window closed itself meanwhile.
+    bool Form_Load();
+    void SSTab1_Click(int previousTab);
+
+    QTabWidget* SSTab1 = nullptr;
+    QTabWidget* SSTab2 = nullptr;
+    grid::Grid* grdcat0 = nullptr;
+    grid::Grid* grdCat1 = nullptr;
+    grid::Grid* grdCat2 = nullptr;
+    std::array<grid::Grid*, 6> grdcat{}; // 3 to 5 used: the composite tree
+    grid::Grid* grdDetails = nullptr;
+    grid::Grid* grdDetails2 = nullptr;
+    grid::Grid* grdCompDetails = nullptr;
+    grid::Grid* grdCompBuild = nullptr;
+    std::array<QComboBox*, 6> cboCat{}; // 3 to 5 used
+    std::array<QPushButton*, 8> cmdAddCat{};
+    std::array<QPushButton*, 8> cmdDeleteCat{};
+    QPushButton* cmdDelRes = nullptr;
+    QLabel* lblComposite = nullptr;
+    QLineEdit* txtRate = nullptr;
+    QLineEdit* txtCostCode = nullptr;
+
+    // The grid of list 0..7.
+    grid::Grid* ListGrid(int list) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void MakeResourceTab(QWidget* page);
+    void MakeCompositeTab(QWidget* page);
+    void MakeBuildTab(QWidget* page);
+    QWidget* ListFrame(const QString& caption, grid::Grid* list, int buttons);
+    void MakeItemColumns(grid::Grid* g, const QList<ResLibraryColumn>& columns);
+    void Follow(int list);
+    void FillCombo(int combo);
+    void Form_Activate();
+
+    bool closedWhileLoading_ = false;
+    bool loading_ = false;
+    int syncing_ = 0; // while the window moves grids itself, their row changes are not the user's
+    int lastTab_ = 0;
+};
+
+// Installs the ShowResLibrary hook: a new editor on the path, shown modally.
+void InstallResLibraryHooks(AppWindows& hooks);
