@@ -1,0 +1,114 @@
+// The resource library window on a library made here: opened as a document, its pickers and its tabs.
+
+#include "ResLibraryFixture.h"
+#include "core/AppWindows.h"
+#include "core/OpenDocument.h"
+#include "core/mdlGlobal.h"
+#include "platform/grid/Grid.h"
+#include "platform/ui/ScriptedAnswers.h"
+#include "resources/frmResLibrary.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace {
+
+using resfx::Open;
+using resfx::Rows;
+
+struct WindowFixture {
+    testsupport::TempDir dir;
+    QString path = dir.file("lib.dvr");
+    WindowFixture() {
+        DataFolder = dir.path() + "/";
+        reslibfx::MakeLibrary(path);
+        reslibfx::Res(Open(path), 30, "Mat/Other/Bulk", "Gravel");
+    }
+    ~WindowFixture() { SetAppWindowHooks(AppWindows{}); }
+};
+
+QString CurrentCategory(grid::Grid* g, const QString& column) {
+    const jet::RecordsetPtr rs = g->DataSource();
+    return rs && !rs->Eof() && !rs->Bof() ? rs->Value(column).toString() : QString("<none>");
+}
+
+TEST(frmResLibrary, OpensModallyFromOpenDocumentWithItsCaption) {
+    WindowFixture f;
+    AppWindows hooks;
+    InstallResLibraryHooks(hooks);
+    SetAppWindowHooks(hooks);
+    QString caption, firstCat1;
+    bool modal = false;
+    // Looks for the window until its modal loop runs (loading pumps events before it).
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* w = qobject_cast<frmResLibrary*>(QApplication::activeModalWidget());
+        if (!w) return;
+        poll.stop();
+        modal = w->isModal();
+        caption = w->windowTitle();
+        firstCat1 = CurrentCategory(w->grdcat0, "Cat1");
+        w->close();
+    });
+    poll.start(10);
+    OpenDocument(f.path);
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(caption, "LIBRARY - " + f.path);
+    EXPECT_EQ(firstCat1, "Labour");
+    EXPECT_EQ(MRUList[0], f.path);
+}
+
+TEST(frmResLibrary, AFileWithoutResourcesClosesUnseen) {
+    WindowFixture f;
+    const QString empty = f.dir.file("empty.dvr");
+    ASSERT_EQ(CreateJetDatabase(empty), 0);
+    AppWindows hooks;
+    InstallResLibraryHooks(hooks);
+    SetAppWindowHooks(hooks);
+    ui::ScriptedAnswers s;
+    s.Expect("You have an invalid resource file. Please contact your Dunvary supplier", ui::vbOK);
+    AbortRequested = false;
+    OpenDocument(empty); // returns without a window to close
+    EXPECT_EQ(s.Log().size(), 1);
+    EXPECT_FALSE(AbortRequested);
+}
+
+TEST(frmResLibrary, PickersMoveTheResourceTreeAndTabsWriteOnlyOnTheCompositeTab) {
+    WindowFixture f;
+    frmResLibrary w;
+    w.strLibName = f.path;
+    ASSERT_FALSE(w.Form_Load());
+    w.show();
+    w.SSTab1->setCurrentIndex(ResLibrary::kBuildTab);
+    // Mat, then its second Cat2.
+    QComboBox* cat1 = w.cboCat[3];
+    ASSERT_EQ(cat1->itemText(1), "Mat");
+    cat1->setCurrentIndex(1);
+    emit cat1->activated(1);
+    QComboBox* cat2 = w.cboCat[4];
+    ASSERT_EQ(cat2->count(), 2);
+    EXPECT_EQ(cat2->itemText(1), "Other");
+    cat2->setCurrentIndex(1);
+    emit cat2->activated(1);
+    EXPECT_EQ(CurrentCategory(w.grdcat0, "Cat1"), "Mat");
+    EXPECT_EQ(CurrentCategory(w.grdCat1, "Cat2"), "Other");
+    EXPECT_EQ(w.grdCat1->Row(), 1);
+    EXPECT_EQ(w.grdDetails2->ApproxCount(), 1);
+
+    // Slab (Floors) is built of one Cement and one Mixer: 20, not its stored 5.
+    const QStringList before =
+        Rows(Open(f.path), "SELECT ResID, SupplyCost FROM tblComposites ORDER BY ResID");
+    w.SSTab1->setCurrentIndex(ResLibrary::kResourceTab);
+    EXPECT_EQ(Rows(Open(f.path), "SELECT ResID, SupplyCost FROM tblComposites ORDER BY ResID"), before);
+    w.SSTab1->setCurrentIndex(ResLibrary::kBuildTab);
+    EXPECT_EQ(w.txtRate->text(), "20.00");
+    w.SSTab1->setCurrentIndex(ResLibrary::kCompositeTab);
+    EXPECT_EQ(Rows(Open(f.path), "SELECT SupplyCost FROM tblComposites WHERE ResID = 3"),
+              QStringList({"20"}));
+    w.close();
+}
+
+} // namespace
