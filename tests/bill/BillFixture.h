@@ -2,6 +2,7 @@
 // A project made by the program's own document creation in a temporary data folder, with its own copy of
 // the seed configuration database and settings store: what a bill needs to be opened.
 
+#include "ProjectFolder.h"
 #include "TestSupport.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
@@ -18,26 +19,10 @@
 
 namespace billfx {
 
-inline QString SeedConfig() {
-    const QString root = testsupport::BinaryDir().isEmpty()
-                             ? QDir(QCoreApplication::applicationDirPath()).filePath("../..")
-                             : testsupport::BinaryDir();
-    return QDir::cleanPath(QDir(root).filePath("bin/config.dvc"));
-}
-
 class BillTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        vb::SetNumberSeparators('.', ',');
-        settings::SetStoreFolder(dir.path());
-        DataFolder = dir.path() + "/";
-        QDir(dir.path()).mkpath("Config");
-        ConfigFolder = dir.path() + "/Config/";
-        ConfigDbName = "config.dvc";
-        const QString config = ConfigFolder + ConfigDbName;
-        ASSERT_TRUE(QFile::copy(SeedConfig(), config)) << "no seed at " << SeedConfig().toStdString();
-        QFile(config).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        ASSERT_EQ(OpenConnection(ConfigConnection, config, QString()), 0);
+        ASSERT_NO_FATAL_FAILURE(testsupport::UseProjectFolder(dir.path()));
         VersionNumber = 116000;
         AbortRequested = false;
         CostPlanOn = false;
@@ -47,16 +32,7 @@ protected:
         ASSERT_TRUE(QFile::exists(path));
     }
 
-    void TearDown() override {
-        if (ConfigConnection) ConfigConnection->Close();
-        ConfigConnection.reset();
-        UnitsRecordset.reset();
-        BillOptionsRecordset.reset();
-        RsTemp1.reset();
-        BillConnection.reset();
-        settings::SetStoreFolder(QString());
-        vb::ResetNumberSeparators();
-    }
+    void TearDown() override { testsupport::LeaveProjectFolder(); }
 
     // Runs statements on the project while the test holds it open (closed again before the bill opens).
     void Run(const QStringList& statements, const QString& file = QString()) {

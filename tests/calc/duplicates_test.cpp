@@ -27,14 +27,14 @@ QString MakeBill(Env& env, const QList<Item>& items) {
     const QString path = env.NewBill("Job.dvp");
     jet::ConnectionPtr con = pbfx::Open(path);
     for (const Item& it : items) {
-        pbfx::Run(con,
-                  "INSERT INTO tblMainData ([Primary Code], Description, Units, Quantity) VALUES (?,?,?,'1')",
-                  {it.code, it.description, it.units});
+        pbfx::Exec(
+            con, "INSERT INTO tblMainData ([Primary Code], Description, Units, Quantity) VALUES (?,?,?,'1')",
+            {it.code, it.description, it.units});
         const qint64 id = con->LastInsertId();
         for (const QVariantList& d : it.dims)
-            pbfx::Run(con, "INSERT INTO tblCalculations (ItemID, TimesInVal, A, B, C) VALUES (?,?,?,?,?)",
-                      QVariantList{id} + d);
-        pbfx::Run(con, "INSERT INTO tblRates (BillID, ResID, BuyRate) VALUES (?, 1, 10)", {id});
+            pbfx::Exec(con, "INSERT INTO tblCalculations (ItemID, TimesInVal, A, B, C) VALUES (?,?,?,?,?)",
+                       QVariantList{id} + d);
+        pbfx::Exec(con, "INSERT INTO tblRates (BillID, ResID, BuyRate) VALUES (?, 1, 10)", {id});
     }
     con->Close();
     return path;
@@ -144,7 +144,7 @@ TEST(RemoveDuplicates, AFailureLeavesTheBillAsItWas) {
     HeadlessBillOpen bill;
     ASSERT_EQ(bill.Connect(path), 0);
     // The headings fold first; the walls' dimension rows then cannot move.
-    pbfx::Run(bill.conData(), "DROP TABLE tblCalculations");
+    pbfx::Exec(bill.conData(), "DROP TABLE tblCalculations");
     pbfx::RecordingProgress progress;
     ui::ScriptedAnswers script; // no "Finished"
     CalcError err;
@@ -163,7 +163,7 @@ QString OlderBill(Env& env, const QList<QVariantList>& lines) {
     jet::ConnectionPtr con = pbfx::Open(path);
     EXPECT_EQ(AddTableColumn(con, "tblRates", "[CalcVal]", "DOUBLE", 0), 0);
     for (const QVariantList& l : lines)
-        pbfx::Run(con, "INSERT INTO tblRates (BillID, ResID, CalcVal, SupplyQuant) VALUES (1, ?, ?, 7)", l);
+        pbfx::Exec(con, "INSERT INTO tblRates (BillID, ResID, CalcVal, SupplyQuant) VALUES (1, ?, ?, 7)", l);
     con->Close();
     return path;
 }

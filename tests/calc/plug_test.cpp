@@ -18,15 +18,16 @@ const QString kLine =
 QString BillWithRates(Env& env) {
     const QString path = env.NewBill("Job.dvp");
     jet::ConnectionPtr con = pbfx::Open(path);
-    pbfx::Run(
+    pbfx::Exec(
         con,
         "INSERT INTO tblMainData ([Primary Code], Description, Units, UID) VALUES ('A.1', 'Wall', 'm2', 0)");
-    pbfx::Run(
+    pbfx::Exec(
         con,
         "INSERT INTO tblMainData ([Primary Code], Description, Units, UID) VALUES ('A.2', 'Door', 'nr', 0)");
-    pbfx::Run(con, "INSERT INTO tblRates (BillID, ResID, Description, BuyRate) VALUES (1, 1, 'Cement', 120)");
-    pbfx::Run(con, "INSERT INTO tblRates (BillID, ResID, Description, BuyRate) VALUES (1, 2, 'Sand', 30)");
-    pbfx::Run(con, "INSERT INTO tblRates (BillID, ResID, Description, BuyRate) VALUES (2, 3, 'Water', 2)");
+    pbfx::Exec(con,
+               "INSERT INTO tblRates (BillID, ResID, Description, BuyRate) VALUES (1, 1, 'Cement', 120)");
+    pbfx::Exec(con, "INSERT INTO tblRates (BillID, ResID, Description, BuyRate) VALUES (1, 2, 'Sand', 30)");
+    pbfx::Exec(con, "INSERT INTO tblRates (BillID, ResID, Description, BuyRate) VALUES (2, 3, 'Water', 2)");
     con->Close();
     return path;
 }
@@ -54,7 +55,7 @@ TEST(PlugRate, AFailureLeavesTheBuildUpAsItWas) {
     HeadlessBillOpen bill;
     ASSERT_EQ(bill.Connect(BillWithRates(env)), 0);
     // The item's mark cannot be written: the deletion and the new line must not stay either.
-    pbfx::Run(bill.conData(), "ALTER TABLE tblMainData DROP COLUMN UID");
+    pbfx::Exec(bill.conData(), "ALTER TABLE tblMainData DROP COLUMN UID");
     CalcError err;
     EXPECT_NE(PlugRate(9, 1, "A.1", &err), 0);
     EXPECT_FALSE(err.description.isEmpty());
@@ -66,8 +67,8 @@ TEST(PlugRate, RefusesAnItemTheBillDoesNotHaveOrAUidPast32Bits) {
     Env env;
     HeadlessBillOpen bill;
     ASSERT_EQ(bill.Connect(BillWithRates(env)), 0);
-    pbfx::Run(bill.conData(),
-              "INSERT INTO tblMainData (ItemID, Description, UID) VALUES (2147480000, 'Last', 0)");
+    pbfx::Exec(bill.conData(),
+               "INSERT INTO tblMainData (ItemID, Description, UID) VALUES (2147480000, 'Last', 0)");
     const struct {
         qint32 item;
         int number;

@@ -19,11 +19,11 @@ TEST(PricebookDvtool, PlugsARateAndFoldsRepeatedItems) {
     {
         jet::ConnectionPtr con = pbfx::Open(bill);
         for (int i = 0; i < 2; ++i)
-            pbfx::Run(
+            pbfx::Exec(
                 con,
                 "INSERT INTO tblMainData ([Primary Code], Description, Units) VALUES ('A.1', 'Wall', 'nr')");
-        pbfx::Run(con, "INSERT INTO tblCalculations (ItemID, TimesInVal, A, B, C) VALUES (1, 2, 1, 1, 1)");
-        pbfx::Run(con, "INSERT INTO tblCalculations (ItemID, TimesInVal, A, B, C) VALUES (2, 3, 1, 1, 1)");
+        pbfx::Exec(con, "INSERT INTO tblCalculations (ItemID, TimesInVal, A, B, C) VALUES (1, 2, 1, 1, 1)");
+        pbfx::Exec(con, "INSERT INTO tblCalculations (ItemID, TimesInVal, A, B, C) VALUES (2, 3, 1, 1, 1)");
         con->Close();
     }
 

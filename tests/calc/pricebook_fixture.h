@@ -3,6 +3,7 @@
 // settings store and a small configuration database (the classification lists a new bill copies, and units).
 
 #include "DbTestSupport.h"
+#include "DocumentSupport.h"
 #include "TestSupport.h"
 #include "core/AppWindows.h"
 #include "core/mdlGlobal.h"
@@ -18,16 +19,8 @@
 
 namespace pbfx {
 
-inline void Run(const jet::ConnectionPtr& con, const QString& sql, const QVariantList& params = {}) {
-    ASSERT_EQ(con->Execute(sql, params), 0)
-        << sql.toStdString() << ": " << con->LastError().description.toStdString();
-}
-
-inline jet::ConnectionPtr Open(const QString& path) {
-    jet::ConnectionPtr con;
-    EXPECT_EQ(OpenConnection(con, path, QString()), 0) << path.toStdString();
-    return con;
-}
+using testsupport::Exec;
+using testsupport::Open;
 
 using testsupport::Rows;
 
@@ -114,8 +107,8 @@ public:
                                       QVariantList{2, "Materials", "Sand", "t", 30.0},
                                       QVariantList{3, "Materials", "Water", "m3", 2.5},
                                       QVariantList{40000, "Materials", "Fixings", "nr", 0.4}})
-            Run(con, "INSERT INTO tblResources (ResID, Cat1, Description, Units, Rate) VALUES (?,?,?,?,?)",
-                r);
+            Exec(con, "INSERT INTO tblResources (ResID, Cat1, Description, Units, Rate) VALUES (?,?,?,?,?)",
+                 r);
         if (withComposites) {
             Table(con, "tblComposites",
                   {"[ResID] LONG", "[Description] TEXT 255", "[Units] TEXT 10", "[Rate] DOUBLE"});
@@ -125,12 +118,12 @@ public:
             for (const QVariantList& r :
                  {QVariantList{100, "Mortar", "m3", 80.0}, QVariantList{101, "Wet mix", "m3", 20.0},
                   QVariantList{102, "Loop", "nr", 1.0}})
-                Run(con, "INSERT INTO tblComposites (ResID, Description, Units, Rate) VALUES (?,?,?,?)", r);
+                Exec(con, "INSERT INTO tblComposites (ResID, Description, Units, Rate) VALUES (?,?,?,?)", r);
             for (const QVariantList& r :
                  {QVariantList{100, 1, false}, QVariantList{100, 101, true}, QVariantList{100, 2, false},
                   QVariantList{101, 2, false}, QVariantList{101, 3, false}, QVariantList{102, 102, true},
                   QVariantList{102, 1, false}})
-                Run(con, "INSERT INTO tblCompBuild (Did, sId, Composite, Quantity) VALUES (?,?,?,1)", r);
+                Exec(con, "INSERT INTO tblCompBuild (Did, sId, Composite, Quantity) VALUES (?,?,?,1)", r);
         }
         con->Close();
         return path;
@@ -183,7 +176,7 @@ private:
         Table(con, "tblUnits", {"[Units] TEXT 10", "[Dims] INTEGER", "[DP] INTEGER"});
         for (const QVariantList& u : {QVariantList{"m2", 2, 2}, QVariantList{"nr", 1, 0},
                                       QVariantList{"%", 1, 2}, QVariantList{"m", 1, 0}})
-            Run(con, "INSERT INTO tblUnits (Units, Dims, DP) VALUES (?,?,?)", u);
+            Exec(con, "INSERT INTO tblUnits (Units, Dims, DP) VALUES (?,?,?)", u);
         con->Close();
     }
 };

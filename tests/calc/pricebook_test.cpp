@@ -179,7 +179,7 @@ TEST(EnsureResource, ARowTheDocumentHoldsIsNeverRefreshed) {
     jet::ConnectionPtr bill = pbfx::Open(env.NewBill("Job.dvp"));
 
     ASSERT_EQ(EnsureResource(2, false, bill), 0); // makes the document's tblResources
-    pbfx::Run(bill, "UPDATE tblResources SET Description = 'Sharp sand' WHERE ResID = 2");
+    pbfx::Exec(bill, "UPDATE tblResources SET Description = 'Sharp sand' WHERE ResID = 2");
     ASSERT_EQ(EnsureResource(2, false, bill), 0);
     ASSERT_EQ(EnsureResource(40000, false, bill), 0);
     ASSERT_EQ(EnsureResource(7, false, bill), 0); // not in the book: nothing copied, nothing said
@@ -218,7 +218,7 @@ TEST(CopyComposite, AFailureLeavesNoPartOfTheComposite) {
 TEST(UsedInComposite, FindsComponentsByTheirFullId) {
     Env env;
     jet::ConnectionPtr book = pbfx::Open(env.NewPriceBook("Libraries/Main.dvr"));
-    pbfx::Run(book, "INSERT INTO tblCompBuild (Did, sId, Composite) VALUES (100, 40000, 0)");
+    pbfx::Exec(book, "INSERT INTO tblCompBuild (Did, sId, Composite) VALUES (100, 40000, 0)");
     EXPECT_TRUE(UsedInComposite(40000, book));
     EXPECT_TRUE(UsedInComposite(3, book));
     EXPECT_FALSE(UsedInComposite(40000 - 65536, book));

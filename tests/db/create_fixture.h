@@ -27,14 +27,7 @@ inline std::vector<std::string> Std(const QStringList& list) {
 }
 #define EXPECT_LIST_EQ(a, b) EXPECT_EQ(::createfx::Std(a), ::createfx::Std(b))
 
-// The seed the build makes in bin/; found from the test program's own folder (tests/db) when the build
-// folder is not given in DV_BINARY_DIR.
-inline QString SeedConfig() {
-    const QString root = testsupport::BinaryDir().isEmpty()
-                             ? QDir(QCoreApplication::applicationDirPath()).filePath("../..")
-                             : testsupport::BinaryDir();
-    return QDir::cleanPath(QDir(root).filePath("bin/config.dvc"));
-}
+using testsupport::SeedConfig;
 
 // Copies the seed configuration database into `dir` and points ConfigFolder and ConfigDbName at the copy.
 inline QString UseConfigCopy(const QString& dir) {

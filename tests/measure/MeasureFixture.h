@@ -2,6 +2,7 @@
 // A project made by the program's own creator in a temporary data folder (with a copy of the seed
 // configuration database), opened headless as the current bill, with a dimension sheet over it.
 
+#include "ProjectFolder.h"
 #include "TestSupport.h"
 #include "bill/BillOpen.h"
 #include "core/mdlGlobal.h"
@@ -21,13 +22,6 @@
 
 namespace measurefx {
 
-inline QString SeedConfig() {
-    const QString root = testsupport::BinaryDir().isEmpty()
-                             ? QDir(QCoreApplication::applicationDirPath()).filePath("../..")
-                             : testsupport::BinaryDir();
-    return QDir::cleanPath(QDir(root).filePath("bin/config.dvc"));
-}
-
 // One dimension row: OrderNo, TimesIn, TimesInVal, A, B, C (Null as an invalid QVariant).
 struct Row {
     double orderNo;
@@ -38,16 +32,7 @@ struct Row {
 class MeasureTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        vb::SetNumberSeparators('.', ',');
-        settings::SetStoreFolder(dir.path());
-        DataFolder = dir.path() + "/";
-        QDir(dir.path()).mkpath("Config");
-        ConfigFolder = dir.path() + "/Config/";
-        ConfigDbName = "config.dvc";
-        const QString config = ConfigFolder + ConfigDbName;
-        ASSERT_TRUE(QFile::copy(SeedConfig(), config)) << "no seed at " << SeedConfig().toStdString();
-        QFile(config).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        ASSERT_EQ(OpenConnection(ConfigConnection, config, QString()), 0);
+        ASSERT_NO_FATAL_FAILURE(testsupport::UseProjectFolder(dir.path()));
         VersionNumber = 116000;
         AbortRequested = false;
         CostPlanOn = false;
@@ -60,15 +45,8 @@ protected:
     void TearDown() override {
         sheet.reset();
         bill.reset();
-        if (ConfigConnection) ConfigConnection->Close();
-        ConfigConnection.reset();
-        UnitsRecordset.reset();
-        BillOptionsRecordset.reset();
-        RsTemp1.reset();
-        BillConnection.reset();
         DimsChanged = false;
-        settings::SetStoreFolder(QString());
-        vb::ResetNumberSeparators();
+        testsupport::LeaveProjectFolder();
     }
 
     // Runs statements on the project before it is opened.

@@ -4,6 +4,7 @@
 // costing reads, in a temporary folder. A stand-in for the open bill window records what it was asked to do.
 
 #include "DbTestSupport.h"
+#include "DocumentSupport.h"
 #include "TestSupport.h"
 #include "calc/BillContext.h"
 #include "core/mdlGlobal.h"
@@ -18,26 +19,18 @@ namespace ratesfx {
 
 using testsupport::Rows;
 
-inline void Run(const jet::ConnectionPtr& con, const QString& sql, const QVariantList& params = {}) {
-    ASSERT_EQ(con->Execute(sql, params), 0)
-        << sql.toStdString() << ": " << con->LastError().description.toStdString();
-}
-
-inline jet::ConnectionPtr Open(const QString& path) {
-    jet::ConnectionPtr con;
-    EXPECT_EQ(OpenConnection(con, path, QString()), 0) << path.toStdString();
-    return con;
-}
+using testsupport::Exec;
+using testsupport::Open;
 
 // A project's tblRates and the rate fields of its items (item 1 "Wall").
 inline jet::ConnectionPtr NewProject(const QString& path) {
     EXPECT_EQ(CreateJetDatabase(path), 0);
     clsDBManagement().CreateRates(path);
     jet::ConnectionPtr con = Open(path);
-    Run(con,
-        "CREATE TABLE tblMainData ([ItemID] COUNTER PRIMARY KEY, [Description] MEMO, [Net Rate] TEXT(30), "
-        "[NetRateVal] DOUBLE, [Gross Rate] TEXT(30))");
-    Run(con, "INSERT INTO tblMainData (Description, [Net Rate]) VALUES ('Wall', 'old')");
+    Exec(con,
+         "CREATE TABLE tblMainData ([ItemID] COUNTER PRIMARY KEY, [Description] MEMO, [Net Rate] TEXT(30), "
+         "[NetRateVal] DOUBLE, [Gross Rate] TEXT(30))");
+    Exec(con, "INSERT INTO tblMainData (Description, [Net Rate]) VALUES ('Wall', 'old')");
     return con;
 }
 
@@ -45,30 +38,30 @@ inline jet::ConnectionPtr NewProject(const QString& path) {
 inline jet::ConnectionPtr NewLibrary(const QString& path) {
     EXPECT_EQ(clsDBManagement().CreateDescLibrary(path), 0);
     jet::ConnectionPtr con = Open(path);
-    Run(con, "INSERT INTO tblMainData (Description, Rate) VALUES ('Wall', 'old')");
+    Exec(con, "INSERT INTO tblMainData (Description, Rate) VALUES ('Wall', 'old')");
     return con;
 }
 
 // The copies of the resource tables that composite costing reads.
 inline void AddResourceTables(const jet::ConnectionPtr& con) {
-    Run(con, "CREATE TABLE tblResources ([ResID] LONG, [Description] TEXT(255), [SupplyQuant] DOUBLE, "
-             "[SupplyCost] DOUBLE, [Profits] DOUBLE)");
-    Run(con, "CREATE TABLE tblCompBuild ([ID] COUNTER PRIMARY KEY, [SID] LONG, [DID] LONG, [Squant] DOUBLE, "
-             "[Composite] BIT)");
+    Exec(con, "CREATE TABLE tblResources ([ResID] LONG, [Description] TEXT(255), [SupplyQuant] DOUBLE, "
+              "[SupplyCost] DOUBLE, [Profits] DOUBLE)");
+    Exec(con, "CREATE TABLE tblCompBuild ([ID] COUNTER PRIMARY KEY, [SID] LONG, [DID] LONG, [Squant] DOUBLE, "
+              "[Composite] BIT)");
 }
 
 // A resource: SupplyCost, SupplyQuant and Profits, each Null when given an invalid QVariant.
 inline void AddResource(const jet::ConnectionPtr& con, qint32 id, const QVariant& cost, const QVariant& quant,
                         const QVariant& profits = QVariant()) {
-    Run(con, "INSERT INTO tblResources (ResID, SupplyCost, SupplyQuant, Profits) VALUES (?,?,?,?)",
-        {id, cost, quant, profits});
+    Exec(con, "INSERT INTO tblResources (ResID, SupplyCost, SupplyQuant, Profits) VALUES (?,?,?,?)",
+         {id, cost, quant, profits});
 }
 
 // A build-up line of composite `did`: `squant` of the resource (or composite) `sid`.
 inline void AddBuild(const jet::ConnectionPtr& con, qint32 did, qint32 sid, const QVariant& squant,
                      bool composite = false) {
-    Run(con, "INSERT INTO tblCompBuild (DID, SID, Squant, Composite) VALUES (?,?,?,?)",
-        {did, sid, squant, composite});
+    Exec(con, "INSERT INTO tblCompBuild (DID, SID, Squant, Composite) VALUES (?,?,?,?)",
+         {did, sid, squant, composite});
 }
 
 // A rate line of item `billId`: `fields` over a resource line of 1 × 0 with every percentage 0.
@@ -85,8 +78,8 @@ inline qint32 AddLine(const jet::ConnectionPtr& con, qint32 billId, const QVaria
         marks << "?";
         values << it.value();
     }
-    Run(con, "INSERT INTO tblRates ([" + row.keys().join("],[") + "]) VALUES (" + marks.join(",") + ")",
-        values);
+    Exec(con, "INSERT INTO tblRates ([" + row.keys().join("],[") + "]) VALUES (" + marks.join(",") + ")",
+         values);
     return qint32(con->LastInsertId());
 }
 
@@ -95,23 +88,25 @@ inline qint32 AddLine(const jet::ConnectionPtr& con, qint32 billId, const QVaria
 inline QString NewPriceBook(const QString& path) {
     EXPECT_EQ(CreateJetDatabase(path), 0);
     jet::ConnectionPtr con = Open(path);
-    Run(con, "CREATE TABLE tblResources (ResID LONG, Cat1 TEXT(50), Cat2 TEXT(50), Cat3 TEXT(50), "
-             "Description TEXT(255), Units TEXT(10), SupplyQuant DOUBLE, SupplyCost DOUBLE, Waste DOUBLE, "
-             "Adjust DOUBLE, Discount DOUBLE, Profits DOUBLE, MCD DOUBLE, CostCode TEXT(20))");
-    Run(con,
+    Exec(con, "CREATE TABLE tblResources (ResID LONG, Cat1 TEXT(50), Cat2 TEXT(50), Cat3 TEXT(50), "
+              "Description TEXT(255), Units TEXT(10), SupplyQuant DOUBLE, SupplyCost DOUBLE, Waste DOUBLE, "
+              "Adjust DOUBLE, Discount DOUBLE, Profits DOUBLE, MCD DOUBLE, CostCode TEXT(20))");
+    Exec(
+        con,
         "CREATE TABLE tblComposites (ResID COUNTER PRIMARY KEY, Cat1 TEXT(50), Cat2 TEXT(50), Cat3 TEXT(50), "
         "Description TEXT(255), Units TEXT(10), SupplyCost DOUBLE, CostCode TEXT(20), Waste DOUBLE, "
         "Discount DOUBLE, Adjust DOUBLE, Profits DOUBLE, MCD DOUBLE)");
-    Run(con, "CREATE TABLE tblCompBuild (ID COUNTER PRIMARY KEY, SID LONG, DID LONG, Squant DOUBLE, "
-             "Composite BIT)");
-    Run(con, "INSERT INTO tblResources VALUES (1, 'Materials', 'Walls', 'Bricks', 'Bricks', 'nr', 12, 60, 0, "
-             "0, 10, "
-             "7, 0, 'B1')");
-    Run(con, "INSERT INTO tblComposites (ResID, Cat1, Cat2, Cat3, Description, Units, SupplyCost, CostCode, "
-             "Waste, "
-             "Discount, Adjust, Profits) VALUES (7, 'Mixes', 'Site', 'Mortar', 'Mortar', 'm3', 80, 'M1', 0, "
-             "0, 0, 0)");
-    Run(con, "INSERT INTO tblCompBuild (SID, DID, Squant, Composite) VALUES (1, 7, 2, False)");
+    Exec(con, "CREATE TABLE tblCompBuild (ID COUNTER PRIMARY KEY, SID LONG, DID LONG, Squant DOUBLE, "
+              "Composite BIT)");
+    Exec(con,
+         "INSERT INTO tblResources VALUES (1, 'Materials', 'Walls', 'Bricks', 'Bricks', 'nr', 12, 60, 0, "
+         "0, 10, "
+         "7, 0, 'B1')");
+    Exec(con, "INSERT INTO tblComposites (ResID, Cat1, Cat2, Cat3, Description, Units, SupplyCost, CostCode, "
+              "Waste, "
+              "Discount, Adjust, Profits) VALUES (7, 'Mixes', 'Site', 'Mortar', 'Mortar', 'm3', 80, 'M1', 0, "
+              "0, 0, 0)");
+    Exec(con, "INSERT INTO tblCompBuild (SID, DID, Squant, Composite) VALUES (1, 7, 2, False)");
     con->Close();
     return path;
 }
@@ -121,16 +116,16 @@ inline QString NewPriceBook(const QString& path) {
 inline QString NewBrowseBook(const QString& path) {
     NewPriceBook(path);
     jet::ConnectionPtr con = Open(path);
-    Run(con, "DELETE FROM tblResources");
+    Exec(con, "DELETE FROM tblResources");
     const char* rows[][7] = {{"11", "Brick", "Common", "Standard", "Common brick", "0.45", "CB1"},
                              {"12", "Brick", "Facing", "Red", "Red rustic", "0.9", "FB2"},
                              {"13", "Brick", "Facing", "Red", "Red smooth", "0.8", "FB1"},
                              {"14", "Steel", "Bars", "Mild", "Mild bar", "620", "MS1"}};
     for (const auto& r : rows)
-        Run(con,
-            "INSERT INTO tblResources (ResID, Cat1, Cat2, Cat3, Description, SupplyCost, CostCode, Units, "
-            "SupplyQuant, Waste, Adjust, Discount, Profits, MCD) VALUES (?,?,?,?,?,?,?,'nr',1,0,0,0,0,0)",
-            {r[0], r[1], r[2], r[3], r[4], r[5], r[6]});
+        Exec(con,
+             "INSERT INTO tblResources (ResID, Cat1, Cat2, Cat3, Description, SupplyCost, CostCode, Units, "
+             "SupplyQuant, Waste, Adjust, Discount, Profits, MCD) VALUES (?,?,?,?,?,?,?,'nr',1,0,0,0,0,0)",
+             {r[0], r[1], r[2], r[3], r[4], r[5], r[6]});
     con->Close();
     return path;
 }

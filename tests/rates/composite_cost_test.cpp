@@ -133,7 +133,7 @@ TEST_F(CompositeCost, FailuresStopTheCosting) {
     EXPECT_DOUBLE_EQ(twice.NetTotal(), 12);
 
     // A file without a build-up table fails with the reading's error.
-    ratesfx::Run(con, "DROP TABLE tblCompBuild");
+    ratesfx::Exec(con, "DROP TABLE tblCompBuild");
     clsGeneral none;
     EXPECT_NE(Cost(none, 10, 1), 0);
 }
@@ -159,7 +159,7 @@ TEST_F(CompositeCost, GetCompositeTotalsTakesTheRateLinePercentages) {
     EXPECT_EQ(net, -1);
     EXPECT_EQ(gross, -1);
 
-    ratesfx::Run(con, "DROP TABLE tblResources");
+    ratesfx::Exec(con, "DROP TABLE tblResources");
     EXPECT_NE(GetCompositeTotals(10, 1, net, gross, con), 0);
     EXPECT_EQ(net, -1);
 }

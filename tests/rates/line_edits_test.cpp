@@ -57,20 +57,20 @@ TEST_F(LineEdits, PickedResourcesAndCompositesBecomeLines) {
     EXPECT_EQ(lines.lngCompIds[3], 7);
 
     // A resource the document does not hold adds nothing and says nothing.
-    ratesfx::Run(con, "DELETE * FROM tblResources");
+    ratesfx::Exec(con, "DELETE * FROM tblResources");
     EXPECT_NE(lines.AddLineToRate(1, false), 0);
     EXPECT_EQ(Rows(con, "SELECT COUNT(*) FROM tblRates"), QStringList{"3"});
 
     // Empty percentages count 0; a cost that is empty leaves NetRate empty.
     AddResource(con, 5, QVariant(), 2);
-    ratesfx::Run(con, "UPDATE tblResources SET Description = 'Sand', CostCode = 'S'");
+    ratesfx::Exec(con, "UPDATE tblResources SET Description = 'Sand', CostCode = 'S'");
     ASSERT_EQ(lines.AddLineToRate(5, false), 0);
     EXPECT_EQ(Stored(con->LastInsertId()), "1|<null>|2|<null>|0|0");
 }
 
 TEST_F(LineEdits, AnOlderTableAsksForTheUpgrade) {
     EnsureResource(1, false, con);
-    ratesfx::Run(con, "ALTER TABLE tblResources DROP COLUMN Adjust");
+    ratesfx::Exec(con, "ALTER TABLE tblResources DROP COLUMN Adjust");
     ui::ScriptedAnswers answers;
     answers.Expect("This bill should be upgraded. Choose Tools/upgrade and try again", ui::vbOK);
     EXPECT_EQ(lines.AddLineToRate(1, false), 3265);
@@ -138,7 +138,7 @@ TEST_F(LineEdits, CompositeMadeOfTheLines) {
     // An item without lines: the composite alone. A failing build-up row writes nothing at all.
     ASSERT_EQ(AddCompositeToPriceBook(book, c, con, 2, &id), 0);
     EXPECT_EQ(Rows(book, "SELECT COUNT(*) FROM tblCompBuild WHERE DID = 9"), QStringList{"0"});
-    ratesfx::Run(book, "ALTER TABLE tblCompBuild DROP COLUMN Squant");
+    ratesfx::Exec(book, "ALTER TABLE tblCompBuild DROP COLUMN Squant");
     CalcError err;
     EXPECT_NE(AddCompositeToPriceBook(book, c, con, 1, &id, &err), 0);
     EXPECT_EQ(Rows(book, "SELECT COUNT(*) FROM tblComposites"), QStringList{"3"});

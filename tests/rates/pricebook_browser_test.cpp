@@ -24,10 +24,10 @@ protected:
 
     // A resource: ResID, Cat1 to Cat3, Description, CostCode.
     void Add(const QVariantList& values) {
-        ratesfx::Run(book,
-                     "INSERT INTO tblResources (ResID, Cat1, Cat2, Cat3, Description, CostCode) VALUES "
-                     "(?,?,?,?,?,?)",
-                     values);
+        ratesfx::Exec(book,
+                      "INSERT INTO tblResources (ResID, Cat1, Cat2, Cat3, Description, CostCode) VALUES "
+                      "(?,?,?,?,?,?)",
+                      values);
     }
     // The values of list `level`, joined by commas; entries as description/cost code.
     QString List(int level) {
@@ -114,7 +114,7 @@ TEST_F(PriceBookBrowse, AnEmptyCategoryStopsTheCascade) {
     EXPECT_EQ(List(1), "");
 
     // A book without resources shows empty lists and has no entry to add.
-    ratesfx::Run(book, "DELETE FROM tblResources");
+    ratesfx::Exec(book, "DELETE FROM tblResources");
     PriceBookBrowser empty(BookTab::Resources);
     empty.Load(0);
     EXPECT_EQ(empty.list[0]->RecordCount(), 0);
@@ -161,8 +161,8 @@ TEST_F(PriceBookBrowse, PlaceholdersAreResourcesOfTheBook) {
     EXPECT_EQ(List(1), "Common,Facing,New Cat2");
 
     // A book whose resources are numbered by the table.
-    ratesfx::Run(book, "DROP TABLE tblResources");
-    ratesfx::Run(
+    ratesfx::Exec(book, "DROP TABLE tblResources");
+    ratesfx::Exec(
         book, "CREATE TABLE tblResources (ResID COUNTER PRIMARY KEY, Cat1 TEXT(50), Cat2 TEXT(50), "
               "Cat3 TEXT(50), Description TEXT(255), Units TEXT(10), SupplyQuant DOUBLE, SupplyCost DOUBLE, "
               "CostCode TEXT(20))");
@@ -173,7 +173,7 @@ TEST_F(PriceBookBrowse, PlaceholdersAreResourcesOfTheBook) {
 
 TEST_F(PriceBookBrowse, AFailedListIsReportedAndShowsNoRows) {
     browser.Load(0);
-    ratesfx::Run(book, "DROP TABLE tblResources");
+    ratesfx::Exec(book, "DROP TABLE tblResources");
     ui::ScriptedAnswers answers;
     answers.Expect("Do you want to Quit?", ui::vbNo);
     opened.clear();

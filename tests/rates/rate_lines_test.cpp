@@ -139,7 +139,7 @@ TEST_F(RateLinesTest, WrittenRateTexts) {
         QString item;
     } cases[] = {{0.5, ".50|0.5|0.5"}, {1234.5, "1234.50|1234.5|1234.5"}, {-0.25, "-.25|-0.25|-0.25"}};
     for (const Case& c : cases) {
-        ratesfx::Run(con, "DELETE * FROM tblRates");
+        ratesfx::Exec(con, "DELETE * FROM tblRates");
         AddLine(con, 1, {{"BuyRate", c.buyRate}});
         RateLines r;
         r.conData = con;
@@ -150,7 +150,7 @@ TEST_F(RateLinesTest, WrittenRateTexts) {
         EXPECT_EQ(Item(), QStringList{c.item}) << c.buyRate;
     }
     // An item without lines: one empty cell, totals 0.
-    ratesfx::Run(con, "DELETE * FROM tblRates");
+    ratesfx::Exec(con, "DELETE * FROM tblRates");
     RateLines& r = Lines();
     ASSERT_TRUE(r.Activate());
     EXPECT_EQ(r.LineCount(), 0);
@@ -194,7 +194,7 @@ TEST_F(RateLinesTest, CompositeLineCostedAndWritten) {
 TEST_F(RateLinesTest, FailuresWriteNothingBack) {
     AddLine(con, 1, kBrick);
     // The bill's tblMainData has no [Gross Rate]: the three statements of the write-back go together.
-    ratesfx::Run(con, "ALTER TABLE tblMainData DROP COLUMN [Gross Rate]");
+    ratesfx::Exec(con, "ALTER TABLE tblMainData DROP COLUMN [Gross Rate]");
     RateLines& r = Lines();
     ASSERT_TRUE(r.Activate());
     {
@@ -205,7 +205,7 @@ TEST_F(RateLinesTest, FailuresWriteNothingBack) {
     EXPECT_EQ(Rows(con, "SELECT [Net Rate], NetRateVal FROM tblMainData"), QStringList{"old|<null>"});
 
     // A rebuild that cannot read the lines is reported; closing then writes nothing.
-    ratesfx::Run(con, "DROP TABLE tblRates");
+    ratesfx::Exec(con, "DROP TABLE tblRates");
     RateLines broken;
     broken.conData = con;
     broken.lngBillId = 1;
@@ -221,7 +221,7 @@ TEST_F(RateLinesTest, FailuresWriteNothingBack) {
 }
 
 TEST_F(RateLinesTest, ProjectOfAnOlderLayoutAsksForTheUpgrade) {
-    ratesfx::Run(con, "ALTER TABLE tblRates DROP COLUMN MCD");
+    ratesfx::Exec(con, "ALTER TABLE tblRates DROP COLUMN MCD");
     RateLines& r = Lines();
     {
         ui::ScriptedAnswers answers;
@@ -273,8 +273,8 @@ TEST_F(LibraryRates, NetRateWrittenAsFixedText) {
 TEST_F(LibraryRates, OlderLibraryIsUpgradedAndNothingWritten) {
     for (bool withWindow : {true, false}) {
         AddLine(con, 1, {});
-        ratesfx::Run(con, "ALTER TABLE tblRates DROP COLUMN Adjust");
-        ratesfx::Run(con, "ALTER TABLE tblRates DROP COLUMN MCD");
+        ratesfx::Exec(con, "ALTER TABLE tblRates DROP COLUMN Adjust");
+        ratesfx::Exec(con, "ALTER TABLE tblRates DROP COLUMN MCD");
         AbortRequested = false;
         RateLines r;
         r.conData = con;

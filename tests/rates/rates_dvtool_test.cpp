@@ -86,7 +86,7 @@ TEST(RatesDvtool, LibraryItems) {
 
     {
         jet::ConnectionPtr con = Open(library);
-        ratesfx::Run(con, "ALTER TABLE tblRates DROP COLUMN Adjust");
+        ratesfx::Exec(con, "ALTER TABLE tblRates DROP COLUMN Adjust");
         con->Close();
     }
     const Result older = RunDvtool({"rate-close", library, "1"}, dir.path());
@@ -127,7 +127,7 @@ TEST(RatesDvtool, BuildUpCommands) {
     }
     {
         jet::ConnectionPtr con = Open(project);
-        ratesfx::Run(con, "UPDATE tblRates SET ReqQuantity = 0.75 WHERE ItemID = 2");
+        ratesfx::Exec(con, "UPDATE tblRates SET ReqQuantity = 0.75 WHERE ItemID = 2");
         con->Close();
     }
     const Result made = RunDvtool({"add-composite", project, "1", book}, dir.path());

@@ -2,6 +2,8 @@
 // Small files for the report's records: a configuration database with a few units, a printer template with
 // chosen levels, and a project with chosen bill items and rate work lines.
 
+#include "DbTestSupport.h"
+#include "DocumentSupport.h"
 #include "TestSupport.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
@@ -12,16 +14,8 @@
 
 namespace reportfx {
 
-inline void Exec(const jet::ConnectionPtr& con, const QString& sql, const QVariantList& params = {}) {
-    ASSERT_EQ(con->Execute(sql, params), 0)
-        << sql.toStdString() << ": " << con->LastError().description.toStdString();
-}
-
-inline jet::ConnectionPtr Open(const QString& path) {
-    jet::ConnectionPtr con;
-    EXPECT_EQ(OpenConnection(con, path, QString()), 0) << path.toStdString();
-    return con;
-}
+using testsupport::Exec;
+using testsupport::Open;
 
 // Units m2 (2 dimensions), m3 (3) and nr (none).
 inline jet::ConnectionPtr NewConfig(const QString& path) {

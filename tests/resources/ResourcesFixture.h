@@ -3,6 +3,7 @@
 // tables, in a temporary folder, and the rows of its rate work table as texts.
 
 #include "DbTestSupport.h"
+#include "DocumentSupport.h"
 #include "TestSupport.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
@@ -16,16 +17,8 @@ namespace resfx {
 
 using testsupport::Rows;
 
-inline void Exec(const jet::ConnectionPtr& con, const QString& sql, const QVariantList& params = {}) {
-    ASSERT_EQ(con->Execute(sql, params), 0)
-        << sql.toStdString() << ": " << con->LastError().description.toStdString();
-}
-
-inline jet::ConnectionPtr Open(const QString& path) {
-    jet::ConnectionPtr con;
-    EXPECT_EQ(OpenConnection(con, path, QString()), 0) << path.toStdString();
-    return con;
-}
+using testsupport::Exec;
+using testsupport::Open;
 
 // A project file with tblRates and, unless `withLibrary` is false, the three resource tables.
 inline jet::ConnectionPtr NewProject(const QString& path, bool withLibrary = true) {

@@ -16,6 +16,12 @@ QString BinaryDir() {
     return qEnvironmentVariable("DV_BINARY_DIR", DV_BINARY_DIR_BUILT);
 }
 
+QString SeedConfig() {
+    const QString root =
+        BinaryDir().isEmpty() ? QDir(QCoreApplication::applicationDirPath()).filePath("../..") : BinaryDir();
+    return QDir::cleanPath(QDir(root).filePath("bin/config.dvc"));
+}
+
 bool WaitFor(const std::function<bool()>& done, int ms) {
     QElapsedTimer clock;
     clock.start();

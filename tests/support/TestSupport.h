@@ -21,6 +21,10 @@ private:
 QString SourceDir(); // the repository's top folder
 QString BinaryDir(); // the build tree's top folder
 
+// The seed configuration database the build makes in bin/; found from the test program's own folder (two
+// below the build tree's top) when the build folder is not given in DV_BINARY_DIR.
+QString SeedConfig();
+
 // Runs the event loop until `done` holds or `ms` milliseconds passed; returns `done`'s last answer.
 bool WaitFor(const std::function<bool()>& done, int ms = 3000);
 

@@ -13,13 +13,7 @@ namespace anfx {
 using resfx::Exec;
 using resfx::Open;
 
-// The seed configuration database the build puts beside the test driver.
-inline QString SeedConfig() {
-    const QString root = testsupport::BinaryDir().isEmpty()
-                             ? QDir(QCoreApplication::applicationDirPath()).filePath("../..")
-                             : testsupport::BinaryDir();
-    return QDir::cleanPath(QDir(root).filePath("bin/config.dvc"));
-}
+using testsupport::SeedConfig;
 
 // A new project at `path` with the resource tables, made from a copy of the seed configuration beside it;
 // the connections are closed again.

@@ -28,6 +28,19 @@ std::optional<QString> EchoPrompter::InputBox(const QString& prompt, const QStri
     return std::nullopt;
 }
 
+AnsweringPrompter::AnsweringPrompter(QTextStream& out, bool yes)
+    : out_(out), yes_(yes), previous_(ui::SetPrompter(this)) {}
+
+AnsweringPrompter::~AnsweringPrompter() {
+    ui::SetPrompter(previous_);
+}
+
+int AnsweringPrompter::MsgBox(const QString& prompt, int buttons, const QString&) {
+    const bool yesNo = (buttons & 7) == ui::vbYesNo;
+    out_ << "asked " << prompt << (yesNo ? (yes_ ? " -> Yes" : " -> No") : "") << "\n";
+    return yesNo ? (yes_ ? ui::vbYes : ui::vbNo) : ui::vbOK;
+}
+
 QString ConfigPath(const QString& given) {
     return given.isEmpty() ? QDir(QCoreApplication::applicationDirPath()).filePath("config.dvc") : given;
 }

@@ -33,6 +33,26 @@ private:
     int shown_ = 0;
 };
 
+// Every question is printed to `out` as "asked TEXT" with the answer it gets: `yes` for Yes/No questions, OK
+// otherwise.
+class AnsweringPrompter : public ui::Prompter {
+public:
+    AnsweringPrompter(QTextStream& out, bool yes);
+    ~AnsweringPrompter() override;
+    AnsweringPrompter(const AnsweringPrompter&) = delete;
+    AnsweringPrompter& operator=(const AnsweringPrompter&) = delete;
+
+    int MsgBox(const QString& prompt, int buttons, const QString&) override;
+    std::optional<QString> InputBox(const QString&, const QString&, const QString&) override { return {}; }
+    std::optional<QString> FileDialog(const ui::FileRequest&) override { return {}; }
+    std::optional<ui::FontChoice> FontDialog(const ui::FontChoice&, const QString&) override { return {}; }
+
+private:
+    QTextStream& out_;
+    bool yes_;
+    ui::Prompter* previous_;
+};
+
 // The configuration database `given`, or when none is given the seed the build puts beside dvtool.
 QString ConfigPath(const QString& given = QString());
 

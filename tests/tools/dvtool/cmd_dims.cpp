@@ -17,29 +17,6 @@
 
 namespace {
 
-// Every question is printed with the answer it gets: `yes` for Yes/No questions, OK otherwise.
-class DimsPrompter : public ui::Prompter {
-public:
-    DimsPrompter(QTextStream& out, bool yes) : out_(out), yes_(yes), previous_(ui::SetPrompter(this)) {}
-    ~DimsPrompter() override { ui::SetPrompter(previous_); }
-    DimsPrompter(const DimsPrompter&) = delete;
-    DimsPrompter& operator=(const DimsPrompter&) = delete;
-
-    int MsgBox(const QString& prompt, int buttons, const QString&) override {
-        const bool yesNo = (buttons & 7) == ui::vbYesNo;
-        out_ << "asked " << prompt << (yesNo ? (yes_ ? " -> Yes" : " -> No") : "") << "\n";
-        return yesNo ? (yes_ ? ui::vbYes : ui::vbNo) : ui::vbOK;
-    }
-    std::optional<QString> InputBox(const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<QString> FileDialog(const ui::FileRequest&) override { return {}; }
-    std::optional<ui::FontChoice> FontDialog(const ui::FontChoice&, const QString&) override { return {}; }
-
-private:
-    QTextStream& out_;
-    bool yes_;
-    ui::Prompter* previous_;
-};
-
 // A value as the commands print it: numbers in their shortest form with ".", Null empty.
 QString Cell(const QVariant& v) {
     if (v.isNull()) return {};
@@ -178,7 +155,7 @@ private:
         return out;
     }
 
-    DimsPrompter prompter_;
+    dvtool::AnsweringPrompter prompter_;
     QTemporaryDir configCopy_;
     std::unique_ptr<HeadlessBillOpen> bill_;
     std::unique_ptr<DimensionSheet> sheet_;

@@ -13,29 +13,6 @@
 
 namespace {
 
-// Every question is printed with the answer it gets: `yes` for Yes/No questions, OK otherwise.
-class AnsweringPrompter : public ui::Prompter {
-public:
-    AnsweringPrompter(QTextStream& out, bool yes) : out_(out), yes_(yes), previous_(ui::SetPrompter(this)) {}
-    ~AnsweringPrompter() override { ui::SetPrompter(previous_); }
-    AnsweringPrompter(const AnsweringPrompter&) = delete;
-    AnsweringPrompter& operator=(const AnsweringPrompter&) = delete;
-
-    int MsgBox(const QString& prompt, int buttons, const QString&) override {
-        const bool yesNo = (buttons & 7) == ui::vbYesNo;
-        out_ << "asked " << prompt << (yesNo ? (yes_ ? " -> Yes" : " -> No") : "") << "\n";
-        return yesNo ? (yes_ ? ui::vbYes : ui::vbNo) : ui::vbOK;
-    }
-    std::optional<QString> InputBox(const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<QString> FileDialog(const ui::FileRequest&) override { return {}; }
-    std::optional<ui::FontChoice> FontDialog(const ui::FontChoice&, const QString&) override { return {}; }
-
-private:
-    QTextStream& out_;
-    bool yes_;
-    ui::Prompter* previous_;
-};
-
 QString Shown(const QVariant& v) {
     return v.isNull() ? QStringLiteral("<null>") : v.toString();
 }
@@ -54,7 +31,7 @@ DV_COMMAND(
     }
     if (!dvtool::OpenConfig(args.value(5), err)) return 1;
     DataFolder = QFileInfo(args[0]).absolutePath() + "/";
-    AnsweringPrompter prompter(out, args.size() > 4 && args[4] == "yes");
+    dvtool::AnsweringPrompter prompter(out, args.size() > 4 && args[4] == "yes");
 
     HeadlessBillOpen bill(QFileInfo(args[0]).absoluteFilePath());
     if (bill.Open() != 0) {

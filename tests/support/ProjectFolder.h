@@ -1,0 +1,44 @@
+#pragma once
+// A temporary data folder the program works in as it would in a user's: its own settings store and its own
+// copy of the seed configuration database, opened as the configuration connection.
+
+#include "TestSupport.h"
+#include "core/mdlGlobal.h"
+#include "db/Lib1.h"
+#include "platform/settings/Settings.h"
+#include "platform/vb/Vb.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace testsupport {
+
+// Points the program at `dir` (numbers with "." and ","), its configuration a writable copy of the seed in
+// dir/Config.
+inline void UseProjectFolder(const QString& dir) {
+    vb::SetNumberSeparators('.', ',');
+    settings::SetStoreFolder(dir);
+    DataFolder = dir + "/";
+    QDir(dir).mkpath("Config");
+    ConfigFolder = dir + "/Config/";
+    ConfigDbName = "config.dvc";
+    const QString config = ConfigFolder + ConfigDbName;
+    ASSERT_TRUE(QFile::copy(SeedConfig(), config)) << "no seed at " << SeedConfig().toStdString();
+    QFile(config).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_EQ(OpenConnection(ConfigConnection, config, QString()), 0);
+}
+
+// Closes what the program held open in the folder and forgets the settings store and number separators.
+inline void LeaveProjectFolder() {
+    if (ConfigConnection) ConfigConnection->Close();
+    ConfigConnection.reset();
+    UnitsRecordset.reset();
+    BillOptionsRecordset.reset();
+    RsTemp1.reset();
+    BillConnection.reset();
+    settings::SetStoreFolder(QString());
+    vb::ResetNumberSeparators();
+}
+
+} // namespace testsupport
