@@ -224,7 +224,7 @@ TEST(UsedInComposite, FindsComponentsByTheirFullId) {
     EXPECT_FALSE(UsedInComposite(40000 - 65536, book));
     EXPECT_FALSE(UsedInComposite(4, book));
     // A sub-composite line carries a composite's number, not a resource's.
-    pbfx::Run(book, "INSERT INTO tblCompBuild (Did, sId, Composite) VALUES (100, 4, -1)");
+    pbfx::Exec(book, "INSERT INTO tblCompBuild (Did, sId, Composite) VALUES (100, 4, -1)");
     EXPECT_FALSE(UsedInComposite(4, book));
     jet::ConnectionPtr flat = pbfx::Open(env.NewPriceBook("Libraries/flat.dvr", false));
     EXPECT_FALSE(UsedInComposite(1, flat));
