@@ -103,6 +103,8 @@ frmReportPrint2::frmReportPrint2(const QString& billId, QWidget* parent) : QDial
         StatusBar1->addWidget(StatusPanel[size_t(i)], i);
     }
     main->addWidget(StatusBar1);
+    // The designed size, grown where this platform's fonts and frames need more to show every control.
+    setFixedSize(size().expandedTo(main->minimumSize()));
 
     for (const QString& c : ReportOptions::CheckBoxes())
         checks_[c] = findChild<QCheckBox*>(c);

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,7 +73,12 @@ protected:
 TEST_F(ReportDialogTest, TheDialogAsDesigned) {
     frmReportPrint2 f(path);
     EXPECT_EQ(f.windowTitle(), "Create Report");
-    EXPECT_EQ(f.size(), QSize(520, 472));
+    // The designed 7800 x 7080 twips, taller where the controls need it: no frame is squeezed below its size.
+    EXPECT_EQ(f.width(), 520);
+    EXPECT_GE(f.height(), 472);
+    f.show();
+    for (const QGroupBox* box : f.findChildren<QGroupBox*>())
+        EXPECT_GE(box->height(), box->minimumSizeHint().height()) << box->title().toStdString();
     EXPECT_EQ(f.minimumSize(), f.maximumSize());
     EXPECT_FALSE(f.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_EQ(f.y(), 100);
