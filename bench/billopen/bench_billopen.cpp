@@ -5,7 +5,6 @@
 // of every item and dimension row). The target is 5 times the floor.
 // Usage: bench_billopen [items, default 20000] [configuration database, default the build's seed]
 
-#include "support/BillGenerator.h"
 #include "bill/BillOpen.h"
 #include "bill/Placeholders.h"
 #include "bill/cBills.h"
@@ -15,6 +14,8 @@
 #include "db/clsDBManagement.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Ui.h"
+#include "support/BenchSupport.h"
+#include "support/BillGenerator.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,12 +34,9 @@
 
 namespace {
 
+using bench::Since;
 using billbench::Die;
 using billbench::MakeBill;
-
-double Since(const QElapsedTimer& t) {
-    return double(t.nsecsElapsed()) / 1e6;
-}
 
 // Every column of every row of a query, read once.
 void ReadAll(sqlite3* db, const char* sql) {
@@ -109,8 +107,7 @@ double HeadlessOpen(const QString& path) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    bench::UseOffscreenUnlessSet();
     QApplication app(argc, argv);
     ui::SetUnattended(true);
     const int items = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;

@@ -5,13 +5,14 @@
 // floor beside ResortBill is one plain SQLite read of the items in sort order.
 // Usage: bench_billresort [items, default 20000] [configuration database, default the build's seed]
 
-#include "support/BillGenerator.h"
 #include "bill/BillFormulas.h"
 #include "bill/Placeholders.h"
 #include "bill/cBills.h"
 #include "bill/frmBill2.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Ui.h"
+#include "support/BenchSupport.h"
+#include "support/BillGenerator.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -24,16 +25,9 @@
 
 namespace {
 
+using bench::Median;
+using bench::Since;
 using billbench::Die;
-
-double Since(const QElapsedTimer& t) {
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // One read of every column of the items in sort order.
 double PlainSortedRead(const QString& path) {
@@ -41,16 +35,7 @@ double PlainSortedRead(const QString& path) {
     if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK) Die("sqlite3_open");
     QElapsedTimer t;
     t.start();
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT * FROM tblMainData ORDER BY [Primary Code], ItemID", -1, &st,
-                           nullptr) != SQLITE_OK)
-        Die(sqlite3_errmsg(db));
-    double sink = 0;
-    while (sqlite3_step(st) == SQLITE_ROW)
-        for (int c = 0; c < sqlite3_column_count(st); ++c)
-            sink += sqlite3_column_type(st, c) == SQLITE_TEXT ? sqlite3_column_bytes(st, c)
-                                                              : sqlite3_column_double(st, c);
-    sqlite3_finalize(st);
+    const double sink = bench::ReadItemsInSortOrder(db);
     const double ms = Since(t);
     sqlite3_close(db);
     if (sink < 0) std::printf(" ");
@@ -68,8 +53,7 @@ void ShowComputedColumns(grid::Grid* g) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    bench::UseOffscreenUnlessSet();
     QApplication app(argc, argv);
     ui::SetUnattended(true);
     const int items = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;

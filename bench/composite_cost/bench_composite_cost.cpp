@@ -8,6 +8,7 @@
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "rates/clsGeneral.h"
+#include "support/BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -24,15 +25,8 @@
 
 namespace {
 
-[[noreturn]] void Die(const QString& what) {
-    std::fprintf(stderr, "%s\n", qPrintable(what));
-    std::exit(1);
-}
-
-void Exec(const jet::ConnectionPtr& con, const QString& sql, const QVariantList& params = {}) {
-    if (con->Execute(sql, params) != 0) Die(sql + ": " + con->LastError().description);
-}
-
+using bench::Die;
+using bench::Exec;
 struct Level {
     int first; // ResID of the level's first composite
     int count;

@@ -10,6 +10,7 @@
 #include "core/mdlGlobal.h"
 #include "measure/DimensionSheet.h"
 #include "platform/ui/Ui.h"
+#include "support/BenchSupport.h"
 #include "support/BillGenerator.h"
 
 #include <QApplication>
@@ -24,14 +25,11 @@
 
 namespace {
 
+using bench::Since;
 using billbench::Die;
 
 constexpr int kChanges = 200;
 constexpr int kLongRows = 1000;
-
-double Since(const QElapsedTimer& t) {
-    return double(t.nsecsElapsed()) / 1e6;
-}
 
 // A prepared statement run to its end with every column of every row read.
 class Plain {
@@ -150,8 +148,7 @@ void Print(const char* what, double ms, double floor) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    bench::UseOffscreenUnlessSet();
     QApplication app(argc, argv);
     ui::SetUnattended(true);
     const int items = argc > 1 ? std::max(kChanges + 2, std::atoi(argv[1])) : 10000;

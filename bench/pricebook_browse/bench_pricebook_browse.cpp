@@ -8,6 +8,7 @@
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "rates/PriceBookBrowser.h"
+#include "support/BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,16 +24,9 @@
 
 namespace {
 
+using bench::Die;
+using bench::Exec;
 constexpr int kCat1 = 20, kCat2 = 10, kCat3 = 10, kPerCat3 = 10, kPresses = 300;
-
-[[noreturn]] void Die(const QString& what) {
-    std::fprintf(stderr, "%s\n", qPrintable(what));
-    std::exit(1);
-}
-
-void Exec(const jet::ConnectionPtr& con, const QString& sql, const QVariantList& params = {}) {
-    if (con->Execute(sql, params) != 0) Die(sql + ": " + con->LastError().description);
-}
 
 void MakeBook(const jet::ConnectionPtr& con) {
     Exec(con,

@@ -15,6 +15,7 @@
 #include "resources/ResourceAnalysis.h"
 #include "resources/ResourceTables.h"
 #include "resources/analysis/ResAnalysisModel.h"
+#include "support/BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -30,15 +31,8 @@
 
 namespace {
 
-[[noreturn]] void Die(const QString& what) {
-    std::fprintf(stderr, "%s\n", qPrintable(what));
-    std::exit(1);
-}
-
-void Exec(const jet::ConnectionPtr& con, const QString& sql, const QVariantList& params = {}) {
-    if (con->Execute(sql, params) != 0) Die(sql + ": " + con->LastError().description);
-}
-
+using bench::Die;
+using bench::Exec;
 constexpr int kResources = 2000;
 // Composites by level, numbered from 1: resources only, then the two nested levels.
 constexpr int kLeaf = 150, kMiddle = 100, kTop = 50;

@@ -4,6 +4,7 @@
 // its text, so the open's calculation check rewrites nothing; the items are stored out of code order, so the
 // sort does work.
 
+#include "BenchSupport.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "db/clsDBManagement.h"
@@ -21,10 +22,7 @@
 
 namespace billbench {
 
-[[noreturn]] inline void Die(const QString& what) {
-    std::fprintf(stderr, "%s\n", qPrintable(what));
-    std::exit(1);
-}
+using bench::Die;
 
 inline void Fill(sqlite3* db, const char* sql, int rows,
                  const std::function<void(sqlite3_stmt*, int)>& bind) {

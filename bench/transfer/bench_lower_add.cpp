@@ -6,6 +6,7 @@
 
 #include "bill/BillOpen.h"
 #include "platform/ui/Ui.h"
+#include "support/BenchSupport.h"
 #include "support/BillGenerator.h"
 #include "transfer/HeadlessLowerGrid.h"
 
@@ -18,17 +19,10 @@
 
 namespace {
 
+using bench::Median;
+using bench::Since;
 using billbench::Die;
 constexpr int kAdds = 20;
-
-double Since(const QElapsedTimer& t) {
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // Two reads of every column of the items in sort order and one insert, on a copy of the bill.
 double Floor(const QString& path) {
@@ -37,17 +31,8 @@ double Floor(const QString& path) {
     QElapsedTimer t;
     t.start();
     double sink = 0;
-    for (int round = 0; round < 2; ++round) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT * FROM tblMainData ORDER BY [Primary Code], ItemID", -1, &st,
-                               nullptr) != SQLITE_OK)
-            Die(sqlite3_errmsg(db));
-        while (sqlite3_step(st) == SQLITE_ROW)
-            for (int c = 0; c < sqlite3_column_count(st); ++c)
-                sink += sqlite3_column_type(st, c) == SQLITE_TEXT ? sqlite3_column_bytes(st, c)
-                                                                  : sqlite3_column_double(st, c);
-        sqlite3_finalize(st);
-    }
+    for (int round = 0; round < 2; ++round)
+        sink += bench::ReadItemsInSortOrder(db);
     if (sqlite3_exec(db,
                      "INSERT INTO tblMainData ([Level],[Primary Code],[Secondary Code],Description,Units) "
                      "VALUES ('5','Z1','Z1','Plain','m')",
@@ -74,8 +59,7 @@ void MakeLibrary(const QString& path) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    bench::UseOffscreenUnlessSet();
     QApplication app(argc, argv);
     ui::SetUnattended(true);
     const int items = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;

@@ -10,6 +10,7 @@
 #include "platform/grid/Grid.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Ui.h"
+#include "support/BenchSupport.h"
 #include "support/BillGenerator.h"
 #include "transfer/LowerGrid.h"
 
@@ -48,8 +49,7 @@ double Page(grid::Grid* g, int rows, long long* paintedRows) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    bench::UseOffscreenUnlessSet();
     QApplication app(argc, argv);
     ui::SetUnattended(true);
     const int items = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50000;
