@@ -63,6 +63,16 @@ bool OpenConfig(const QString& given, QTextStream& err) {
     return true;
 }
 
+jet::ConnectionPtr OpenDocument(const QString& path, QTextStream& err) {
+    jet::ConnectionPtr con;
+    if (!QFileInfo(path).isFile() ||
+        OpenConnection(con, QFileInfo(path).absoluteFilePath(), QString()) != 0) {
+        err << "cannot open " << path << (LastErrorText.isEmpty() ? "" : ": ") << LastErrorText << "\n";
+        return nullptr;
+    }
+    return con;
+}
+
 int PrintError(const CalcError& error, QTextStream& err) {
     err << error.number << " " << error.description << "\n";
     return 1;

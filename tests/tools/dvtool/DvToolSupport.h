@@ -3,6 +3,7 @@
 // dvtool, and errors printed.
 
 #include "calc/Lib1.h"
+#include "platform/jet/Jet.h"
 #include "platform/ui/Ui.h"
 
 #include <QString>
@@ -62,6 +63,9 @@ void OpenUnits();
 // Opens the configuration database (ConfigPath(given)) as ConfigConnection and points ConfigFolder and
 // ConfigDbName at it; when it cannot be opened, says so on `err` and returns false.
 bool OpenConfig(const QString& given, QTextStream& err);
+
+// The document file `path` opened, or null with "cannot open PATH: REASON" on `err`.
+jet::ConnectionPtr OpenDocument(const QString& path, QTextStream& err);
 
 // Writes a calculation routine's error ("NUMBER DESCRIPTION") to `err`; returns 1, the command's failure.
 int PrintError(const CalcError& error, QTextStream& err);

@@ -2,6 +2,7 @@
 // A ".dvl" file is a description library, any other file a project.
 
 #include "DvTool.h"
+#include "DvToolSupport.h"
 
 #include "calc/ResourceUtils.h"
 #include "core/mdlGlobal.h"
@@ -62,17 +63,6 @@ bool IsLibrary(const QString& path) {
     return QFileInfo(path).suffix().compare(QLatin1String("dvl"), Qt::CaseInsensitive) == 0;
 }
 
-// The document's connection, or a message on `err`.
-jet::ConnectionPtr OpenDocumentFile(const QString& path, QTextStream& err) {
-    jet::ConnectionPtr con;
-    if (!QFileInfo(path).isFile() ||
-        OpenConnection(con, QFileInfo(path).absoluteFilePath(), QString()) != 0) {
-        err << "cannot open " << path << (LastErrorText.isEmpty() ? "" : ": ") << LastErrorText << "\n";
-        return nullptr;
-    }
-    return con;
-}
-
 void PrintLines(const RateLines& lines, QTextStream& out) {
     for (int row = 1; row <= lines.LineCount(); ++row) {
         out << "line";
@@ -109,7 +99,7 @@ std::unique_ptr<RateLines> Activated(const QString& path, const QString& itemTex
         return nullptr;
     }
     auto lines = std::make_unique<RateLines>();
-    lines->conData = OpenDocumentFile(path, err);
+    lines->conData = dvtool::OpenDocument(path, err);
     if (!lines->conData) return nullptr;
     lines->ID = QFileInfo(path).absoluteFilePath();
     lines->lngBillId = itemId;
@@ -135,7 +125,7 @@ DV_COMMAND(composite_cost, "composite-cost FILE RESID QUANT [WASTE ADJUST DISCOU
         err << "usage: dvtool composite-cost FILE RESID QUANT [WASTE ADJUST DISCOUNT] (numbers with \".\")\n";
         return 2;
     }
-    const jet::ConnectionPtr con = OpenDocumentFile(args[0], err);
+    const jet::ConnectionPtr con = dvtool::OpenDocument(args[0], err);
     if (!con) return 1;
     jet::RecordsetPtr resources;
     if (OpenRecordset(resources, con, QStringLiteral("SELECT * FROM tblResources"), true) != 0) {
@@ -251,7 +241,7 @@ DV_COMMAND(
     }
     PrintingPrompter prompter(out);
     RateLines lines;
-    lines.conData = OpenDocumentFile(args[0], err);
+    lines.conData = dvtool::OpenDocument(args[0], err);
     if (!lines.conData) return 1;
     lines.lngBillId = itemId;
     lines.strRateType = IsLibrary(args[0]) ? QStringLiteral("library") : QStringLiteral("bill");

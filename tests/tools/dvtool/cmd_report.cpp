@@ -14,16 +14,6 @@
 
 namespace {
 
-jet::ConnectionPtr OpenFile(const QString& path, QTextStream& err) {
-    jet::ConnectionPtr con;
-    if (!QFileInfo(path).isFile() ||
-        OpenConnection(con, QFileInfo(path).absoluteFilePath(), QString()) != 0) {
-        err << "cannot open " << path << (LastErrorText.isEmpty() ? "" : ": ") << LastErrorText << "\n";
-        return nullptr;
-    }
-    return con;
-}
-
 jet::RecordsetPtr OpenRows(const jet::ConnectionPtr& con, const QString& sql, QTextStream& err) {
     jet::RecordsetPtr rs;
     if (OpenRecordset(rs, con, sql, true) != 0) {
@@ -68,9 +58,9 @@ DV_COMMAND(report_items, "report-items BILL TEMPLATE [CONFIG]",
         err << "usage: dvtool report-items BILL TEMPLATE [CONFIG]\n";
         return 2;
     }
-    const jet::ConnectionPtr config = OpenFile(dvtool::ConfigPath(args.value(2)), err);
-    const jet::ConnectionPtr bill = config ? OpenFile(args[0], err) : nullptr;
-    const jet::ConnectionPtr templ = bill ? OpenFile(args[1], err) : nullptr;
+    const jet::ConnectionPtr config = dvtool::OpenDocument(dvtool::ConfigPath(args.value(2)), err);
+    const jet::ConnectionPtr bill = config ? dvtool::OpenDocument(args[0], err) : nullptr;
+    const jet::ConnectionPtr templ = bill ? dvtool::OpenDocument(args[1], err) : nullptr;
     if (!templ) return 1;
     UnitsRecordset = OpenRows(config, QStringLiteral("SELECT * from tblUnits"), err);
     const jet::RecordsetPtr rows =
@@ -101,7 +91,7 @@ DV_COMMAND(
         err << "usage: dvtool resource-cost BILL ITEMID CATEGORY\n";
         return 2;
     }
-    const jet::ConnectionPtr con = OpenFile(args[0], err);
+    const jet::ConnectionPtr con = dvtool::OpenDocument(args[0], err);
     if (!con) return 1;
     jet::RecordsetPtr item = jet::Recordset::Create();
     if (item->Open(QStringLiteral("SELECT * FROM tblMainData WHERE ItemID = ?"), {itemId}, con, true) != 0) {

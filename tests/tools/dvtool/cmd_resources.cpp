@@ -1,6 +1,7 @@
 // The resource library's tables, the bill's rate work table and composite costing, on files.
 
 #include "DvTool.h"
+#include "DvToolSupport.h"
 
 #include "calc/mdlGlobalCheck.h"
 #include "core/mdlGlobal.h"
@@ -11,20 +12,6 @@
 #include "resources/ResourceTables.h"
 
 #include <QFileInfo>
-
-namespace {
-
-jet::ConnectionPtr OpenFile(const QString& path, QTextStream& err) {
-    jet::ConnectionPtr con;
-    if (!QFileInfo(path).isFile() ||
-        OpenConnection(con, QFileInfo(path).absoluteFilePath(), QString()) != 0) {
-        err << "cannot open " << path << (LastErrorText.isEmpty() ? "" : ": ") << LastErrorText << "\n";
-        return nullptr;
-    }
-    return con;
-}
-
-} // namespace
 
 DV_COMMAND(reslib_make, "reslib-make FILE",
            "makes the resource library FILE when it is missing and adds the resource tables it lacks; prints "
@@ -38,7 +25,7 @@ DV_COMMAND(reslib_make, "reslib-make FILE",
         err << "cannot make " << args[0] << ": " << LastErrorText << "\n";
         return 1;
     }
-    const jet::ConnectionPtr con = OpenFile(path, err);
+    const jet::ConnectionPtr con = dvtool::OpenDocument(path, err);
     if (!con) return 1;
     QStringList made;
     if (int rc = CreateResourceTables(con, &made)) {
@@ -58,7 +45,7 @@ DV_COMMAND(
         err << "usage: dvtool temprates FILE\n";
         return 2;
     }
-    const jet::ConnectionPtr con = OpenFile(args[0], err);
+    const jet::ConnectionPtr con = dvtool::OpenDocument(args[0], err);
     if (!con) return 1;
     if (int rc = SetupTempRates(con)) {
         err << rc << " " << LastErrorText << "\n";
@@ -82,7 +69,7 @@ DV_COMMAND(comptotals, "comptotals FILE RESID QUANTITY",
         err << "usage: dvtool comptotals FILE RESID QUANTITY (a number with \".\")\n";
         return 2;
     }
-    const jet::ConnectionPtr con = OpenFile(args[0], err);
+    const jet::ConnectionPtr con = dvtool::OpenDocument(args[0], err);
     if (!con) return 1;
     double net = 0, gross = 0;
     CalcError error;
