@@ -8,6 +8,7 @@
 #include "bill/BillOpen.h"
 #include "bill/Placeholders.h"
 #include "bill/cBills.h"
+#include "measure/cDims.h"
 #include "bill/frmBill2.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"

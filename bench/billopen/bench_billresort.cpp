@@ -8,6 +8,7 @@
 #include "bill/BillFormulas.h"
 #include "bill/Placeholders.h"
 #include "bill/cBills.h"
+#include "measure/cDims.h"
 #include "bill/frmBill2.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Ui.h"

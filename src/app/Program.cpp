@@ -3,6 +3,7 @@
 #include "bill/BillHost.h"
 #include "core/AppWindows.h"
 #include "core/Startup.h"
+#include "measure/frmDimensions.h"
 #include "rates/frmBuildRate.h"
 #include "resources/frmResLibrary.h"
 #include "shell/ShellHooks.h"
@@ -11,6 +12,7 @@
 void StartProgram() {
     AppWindows hooks;
     InstallBillWindowHooks(hooks);
+    InstallDimensionWindowHooks(hooks);
     InstallShellWindowHooks(hooks);
     InstallRateWindowHooks(hooks);
     InstallResLibraryHooks(hooks);

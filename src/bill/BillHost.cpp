@@ -2,6 +2,7 @@
 
 #include "bill/Placeholders.h"
 #include "bill/cBills.h"
+#include "core/DimensionEditors.h"
 #include "bill/frmBill2.h"
 #include "core/AppWindows.h"
 #include "core/mdlGlobal.h"
@@ -40,7 +41,6 @@ QMdiArea* BillMdiArea() {
 void InstallBillWindowHooks(AppWindows& hooks) {
     hooks.CreateCollections = [] {
         colbills = std::make_shared<cBills>();
-        coldims = std::make_shared<cDims>();
     };
     hooks.BillCount = [] { return colbills ? colbills->Count() : 0; };
     hooks.UnloadFirstBill = [] {
@@ -48,11 +48,10 @@ void InstallBillWindowHooks(AppWindows& hooks) {
     };
     hooks.AddBill = [](const QString& path) -> WindowFailure {
         if (!colbills) colbills = std::make_shared<cBills>();
-        if (!coldims) coldims = std::make_shared<cDims>();
         int err = 0;
         colbills->Add(path, &err);
         if (err != 0) return {err, CollectionErrorText(err)};
-        coldims->Add(path, &err);
+        if (coldims) coldims->Add(path, &err);
         if (err != 0) return {err, CollectionErrorText(err)};
         return {};
     };

@@ -1,9 +1,8 @@
 #pragma once
 // Stand-ins, by their own names, for the windows and services of later work that the bill window calls: the
-// dimension windows and their registry. None of them changes any data; each is replaced when the real one
+// tool windows that follow the bill grid. None of them changes any data; each is replaced when the real one
 // arrives.
 
-#include "core/KeyedCollection.h"
 #include "platform/grid/XArrayDB.h"
 #include "platform/jet/Jet.h"
 
@@ -15,37 +14,6 @@
 #include <vector>
 
 class frmBill2;
-
-// The dimension window of a project. The stand-in holds no dimension rows, so unloading it has nothing to
-// write back.
-class frmDimensions {
-public:
-    QString ID;
-    QVariant varBillBookmark; // the bill row whose quantity the window writes back
-    // Writes a changed dimension total back to the item; the stand-in's rows never change.
-    void UpdateBillQuant() {}
-    // Brings the window to the front; the stand-in has no window.
-    void BringWindowToTop() {}
-    qint32 lngBillId = 0; // the item the sheet opens on
-    // Shows the current item's dimension rows; the stand-in has none to show.
-    void LoadData() {}
-    // Loads and shows the sheet. The stand-in says that the sheet is not available yet and, as the
-    // window's unload does, unticks the dimensions tool.
-    void Show();
-    void Unload() { unloaded_ = true; }
-    bool Unloaded() const { return unloaded_; }
-
-private:
-    bool unloaded_ = false;
-};
-
-// The registry of dimension windows (the global coldims), keyed by project path like colbills.
-class cDims : public KeyedCollection<frmDimensions, std::shared_ptr<frmDimensions>> {
-public:
-    // A new dimension window whose ID is `vID`, registered under that key; nullptr and kErrDuplicateKey when
-    // the key is registered already.
-    frmDimensions* Add(const QString& vID, int* err = nullptr);
-};
 
 // "<what> is not available yet." (information icon).
 void BillNotAvailableYet(const QString& what);

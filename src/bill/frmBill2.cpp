@@ -3,6 +3,7 @@
 #include "bill/BillHost.h"
 #include "bill/Placeholders.h"
 #include "bill/cBills.h"
+#include "core/DimensionEditors.h"
 #include "bill/frmBill2Layout.h"
 #include "bill/frmBill2Undo.h"
 #include "core/FormHelpers.h"
@@ -278,7 +279,7 @@ void frmBill2::Form_Unload() {
     if (colbills && colbills->Count() > 0) {
         StoreOptions();
         if (coldims)
-            if (frmDimensions* dims = coldims->Item(d_.ID)) dims->Unload();
+            if (DimensionEditor* dims = coldims->Item(d_.ID)) dims->Unload();
         colbills->Remove(d_.ID);
         if (coldims) coldims->Remove(d_.ID);
         SaveGridLayout(grdBill);
@@ -343,6 +344,10 @@ void frmBill2::PrepareRefresh() {
     if (frame->isMinimized()) frame->showNormal();
     frame->show();
     if (grid::Column* code = grdBill->Columns(QStringLiteral("Primary Code"))) grdBill->SetCol(code->Index());
+}
+
+QVariant frmBill2::BillGridBookmark() const {
+    return grdBill ? QVariant::fromValue(grdBill->GetBookmark()) : QVariant();
 }
 
 void frmBill2::RefreshGrid() {

@@ -36,6 +36,8 @@ public:
     jet::ConnectionPtr conData() const override { return d_.conData; }
     jet::RecordsetPtr cData() const override { return d_.cData; }
     jet::RecordsetPtr RsClone() const override { return d_.RsClone; }
+    QVariant varBookmark() const override { return d_.varBookmark; }
+    QVariant BillGridBookmark() const override;
     jet::ConnectionPtr conLower() const { return d_.conLower; }
     jet::RecordsetPtr RsNetTotal() const { return d_.RsNetTotal; }
     jet::RecordsetPtr RsGtotal() const { return d_.RsGtotal; }

@@ -3,6 +3,7 @@
 #include "bill/BillEditRules.h"
 #include "bill/Placeholders.h"
 #include "bill/cBills.h"
+#include "core/DimensionEditors.h"
 #include "bill/frmBill2.h"
 #include "core/mdlGlobal.h"
 #include "platform/grid/Grid.h"
@@ -41,7 +42,7 @@ public:
     bool& MeasuredItemCopied() override { return w_.MeasuredItemCopied; }
 
     void WriteBackDimensionSheet() override {
-        frmDimensions* dims = coldims ? coldims->Item(w_.ID()) : nullptr;
+        DimensionEditor* dims = coldims ? coldims->Item(w_.ID()) : nullptr;
         frmBill2* first = colbills ? colbills->Item(1) : nullptr;
         if (!dims || !first) return;
         dims->varBillBookmark = QVariant::fromValue(first->grdBill->GetBookmark());

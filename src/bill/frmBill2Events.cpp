@@ -4,6 +4,7 @@
 
 #include "bill/Placeholders.h"
 #include "bill/cBills.h"
+#include "core/DimensionEditors.h"
 #include "bill/frmBill2.h"
 #include "bill/frmBill2Items.h"
 #include "core/FormHelpers.h"
@@ -127,11 +128,12 @@ void frmBill2::grdBill_RowColChange() {
     const QVariant code = CurrentCell(cData, grdBill, QStringLiteral("Primary Code"));
 
     if (ToolChecked("dimensions") && !units.isEmpty())
-        if (frmDimensions* dims = coldims ? coldims->Item(d_.ID) : nullptr) {
+        if (DimensionEditor* dims = coldims ? coldims->Item(d_.ID) : nullptr) {
             dims->varBillBookmark = grdBill->GetBookmark();
             dims->LoadData();
             dims->UpdateBillQuant();
             if (!AndOnActive) dims->BringWindowToTop();
+            dims->SetProcessing(false);
             if (IsFormLoaded(QStringLiteral("frmAndOnSidecast"))) frmAndOnSidecast_EnableRadioButtons();
         }
     if (AndOnActive && !code.isNull()) frmAndOn_SetFrom(code.toString());

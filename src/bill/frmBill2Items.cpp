@@ -4,6 +4,7 @@
 #include "bill/BillTransaction.h"
 #include "bill/Placeholders.h"
 #include "bill/cBills.h"
+#include "core/DimensionEditors.h"
 #include "bill/frmBill2.h"
 #include "calc/Lib1.h"
 #include "core/AppWindows.h"
@@ -242,7 +243,7 @@ int frmBill2::ShowDimensions() {
     d_.varBookmark = d_.cData->GetBookmark();
     SetToolChecked("barProject", "dimensions", true);
     int err = 0;
-    frmDimensions* dims = coldims ? coldims->Item(d_.ID, &err) : nullptr;
+    DimensionEditor* dims = coldims ? coldims->Item(d_.ID, &err) : nullptr;
     if (!dims) {
         LastErrorText = QStringLiteral("Invalid procedure call or argument");
         return err != 0 ? err : kErrInvalidCall;

@@ -6,6 +6,7 @@
 #include "platform/jet/Jet.h"
 
 #include <QString>
+#include <QVariant>
 #include <memory>
 
 class BillRows;
@@ -25,6 +26,10 @@ public:
     virtual jet::RecordsetPtr cData() const = 0;
     // A clone of cData for code searches.
     virtual jet::RecordsetPtr RsClone() const = 0;
+    // The cData row remembered when the dimension window was asked for (Null when none).
+    virtual QVariant varBookmark() const { return {}; }
+    // The bill grid's current row (Null when the bill has no grid).
+    virtual QVariant BillGridBookmark() const { return {}; }
 
     // Reopens cData in the bill's sort order, remakes the clones and brings item `lngId` back at grid row
     // `intRow` (0: the item or row that was current). Traps its own failures.

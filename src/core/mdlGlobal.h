@@ -40,9 +40,9 @@ inline QString LastErrorModule;
 inline QString LastErrorProcedure;
 // The open bill windows and dimension windows (the classes are the bill editor's and the dimension sheets').
 class cBills;
-class cDims;
+class DimensionEditors;
 inline std::shared_ptr<cBills> colbills;
-inline std::shared_ptr<cDims> coldims;
+inline std::shared_ptr<DimensionEditors> coldims;
 // The recent-files list, slot 0 newest; empty slots hold "".
 inline std::array<QString, 21> MRUList;
 // Setting "Defaults"/"copyrogue" as start-up read it (0 when the stored value is not a number).

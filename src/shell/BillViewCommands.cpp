@@ -2,6 +2,7 @@
 
 #include "bill/BillOpen.h"
 #include "bill/Placeholders.h"
+#include "core/DimensionEditors.h"
 #include "bill/frmBill2.h"
 #include "bill/frmBill2Resort.h"
 #include "calc/BillContext.h"
@@ -166,7 +167,7 @@ void DimensionsCommand() {
 
 void CloseDimensionWindow() {
     int err = 0;
-    frmDimensions* dims = coldims ? coldims->Item(1, &err) : nullptr;
+    DimensionEditor* dims = coldims ? coldims->Item(1, &err) : nullptr;
     if (!dims) RaiseCommandError(kErrSubscriptOutOfRange, QStringLiteral("Subscript out of range"));
     dims->Unload();
     SetToolChecked("barProject", "dimensions", false);

@@ -4,6 +4,7 @@
 
 #include "BillFixture.h"
 #include "bill/Placeholders.h"
+#include "measure/cDims.h"
 #include "bill/cBills.h"
 #include "bill/frmBill2.h"
 #include "platform/bars/ActiveBar.h"

@@ -190,11 +190,13 @@ TEST_F(EventsTest, DoubleClicksOnTheQuantityOpenTheDimensionSheetOfItemsOnly) {
     w->grdBill_DblClick();
     EXPECT_EQ(coldims->Item(path)->lngBillId, 0);
 
+    EXPECT_FALSE(coldims->Item(path)->Loaded());
+
     GoTo(w, "A.20", "Quantity");
-    s.Expect("The dimension sheet is not available yet.", ui::vbOK);
     w->grdBill_DblClick();
     EXPECT_EQ(coldims->Item(path)->lngBillId, IdOf("A.20"));
-    EXPECT_FALSE(Ticked("barProject", "dimensions")); // the stand-in closes as the sheet's unload would
+    EXPECT_TRUE(coldims->Item(path)->Loaded());
+    EXPECT_TRUE(Ticked("barProject", "dimensions"));
 }
 
 TEST_F(EventsTest, ADoubleClickOnThePluggedRateOfAnItemAsksAndComesBackToTheItem) {

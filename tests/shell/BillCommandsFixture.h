@@ -13,6 +13,7 @@
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "db/clsDBManagement.h"
+#include "measure/cDims.h"
 #include "platform/bars/ActiveBar.h"
 #include "platform/vb/Vb.h"
 

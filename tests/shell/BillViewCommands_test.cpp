@@ -178,17 +178,15 @@ TEST_F(ViewCommandsTest, BuildRateOpensTheBuildUpWindowOfTheItem) {
     if (PriceBookConnection) PriceBookConnection->Close();
 }
 
-TEST_F(ViewCommandsTest, DimensionsClosesAnOpenDimensionWindow) {
+TEST_F(ViewCommandsTest, DimensionsOpensAndClosesTheDimensionWindow) {
     OpenSeeded();
     GoTo("A.10");
-    Tool("barProject", "dimensions")->SetChecked(true);
     Click("dimensions");
-    EXPECT_TRUE(coldims->Item(1)->Unloaded());
+    EXPECT_TRUE(coldims->Item(1)->Loaded());
+    EXPECT_TRUE(Ticked("barProject", "dimensions"));
+    Click("dimensions");
+    EXPECT_FALSE(coldims->Item(1)->Loaded());
     EXPECT_FALSE(Ticked("barProject", "dimensions"));
-    ui::ScriptedAnswers answers;
-    answers.Expect("not available yet", ui::vbOK); // the sheet itself comes later
-    Click("dimensions");
-    EXPECT_EQ(answers.Remaining(), 0);
 }
 
 TEST_F(ViewCommandsTest, CopyNeedsACurrentItem) {

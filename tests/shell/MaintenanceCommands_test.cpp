@@ -21,13 +21,14 @@ TEST_F(MaintenanceTest, UpdateClosesTheDimensionWindowAndKeepsTheCurrentItem) {
     w->cData()->MoveFirst();
     ASSERT_TRUE(w->cData()->FindValue("ItemID", item));
     Run({"UPDATE tblCalculations SET A = 2.5"}); // the sheet now totals 5
-    Tool("barProject", "dimensions")->SetChecked(true);
+    EXPECT_EQ(w->ShowDimensions(), 0);
+    ASSERT_TRUE(coldims->Item(1)->Loaded());
     ui::ScriptedAnswers answers;
     answers.Expect("Links updated", ui::vbOK);
     Click("update");
     EXPECT_EQ(answers.Remaining(), 0);
     EXPECT_EQ(answers.Log().value(0).buttons, ui::vbInformation);
-    EXPECT_TRUE(coldims->Item(1)->Unloaded());
+    EXPECT_FALSE(coldims->Item(1)->Loaded());
     EXPECT_FALSE(Tool("barProject", "dimensions")->Checked());
     EXPECT_FALSE(ui::WaitCursorShown());
     EXPECT_EQ(w->cData()->Value("ItemID").toInt(), item);

@@ -1,0 +1,576 @@
+#include "measure/frmDimensions.h"
+
+#include "bill/Placeholders.h"
+#include "calc/BillContext.h"
+#include "core/AppWindows.h"
+#include "core/FormHelpers.h"
+#include "core/GridHelpers.h"
+#include "core/frmLayout.h"
+#include "core/mdlGlobal.h"
+#include "db/Lib1.h"
+#include "measure/DimensionPaper.h"
+#include "measure/cDims.h"
+#include "platform/bars/ActiveBar.h"
+#include "platform/bars/Tool.h"
+#include "platform/grid/Grid.h"
+#include "platform/ui/Ui.h"
+#include "platform/vb/Vb.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <cmath>
+
+namespace {
+
+constexpr int kGridLeft = 120;
+constexpr int kGridTop = 1480;
+
+QRect Pixels(int left, int top, int width, int height) {
+    return QRect(vb::TwipsToPixels(left), vb::TwipsToPixels(top), vb::TwipsToPixels(width),
+                 vb::TwipsToPixels(height));
+}
+
+const char* const kSheetCaptions[kPaperColumns] = {"Row Identifier", "Type Identifier", "Times In", "Value",
+                                                   "Dims",           "Squared",         "Notes"};
+
+grid::Style Colours(QColor fore, QColor back = {}) {
+    grid::Style s;
+    s.foreColor = fore;
+    s.backColor = back;
+    return s;
+}
+
+bool HasRow(const jet::RecordsetPtr& rs) {
+    return rs && rs->IsOpen() && !rs->Eof() && !rs->Bof();
+}
+
+void SetDimensionsTool(bool checked) {
+    if (!MainActiveBar) return;
+    if (bars::Tool* tool = MainActiveBar->FindTool(QStringLiteral("barProject"), QStringLiteral("dimensions")))
+        tool->SetChecked(checked);
+}
+
+// The unit of the bill's current row.
+QString BillUnits() {
+    BillContext* bill = CurrentBill();
+    const jet::RecordsetPtr cData = bill ? bill->cData() : nullptr;
+    return HasRow(cData) ? cData->Value(QStringLiteral("Units")).toString() : QString();
+}
+
+} // namespace
+
+DimensionsLayout LayoutDimensions(int width, int height) {
+    DimensionsLayout l;
+    l.sheetWidth = static_cast<int>(std::lround(0.95 * width));
+    l.gridWidth = l.sheetWidth;
+    l.descWidth = l.sheetWidth;
+    const long sheetHeight = std::lround(0.95 * height - 1800);
+    const long gridHeight = std::lround(0.95 * height - 2300);
+    l.sheetHeight = sheetHeight > 0 ? static_cast<int>(sheetHeight) : 0;
+    l.gridHeight = gridHeight > 0 ? static_cast<int>(gridHeight) : 0;
+    return l;
+}
+
+frmDimensions::frmDimensions(QWidget* parent) : QMainWindow(parent), sheet(*this) {
+    setObjectName(QStringLiteral("frmDimensions"));
+    setWindowTitle(QStringLiteral("Dimension Editor"));
+    move(vb::TwipsToPixels(60), vb::TwipsToPixels(345));
+    resize(vb::TwipsToPixels(14565), vb::TwipsToPixels(7200));
+}
+
+frmDimensions::~frmDimensions() = default;
+
+// ---- Controls ----
+
+void frmDimensions::MakeControls() {
+    auto* body = new QWidget(this);
+    setCentralWidget(body);
+    MakeBand();
+    fraDesc = new QGroupBox(QStringLiteral("Description"), body);
+    fraDesc->setObjectName(QStringLiteral("fraDesc"));
+    lblDesc = new QPlainTextEdit(fraDesc);
+    lblDesc->setObjectName(QStringLiteral("lblDesc"));
+    lblDesc->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    lblDesc->setGeometry(Pixels(60, 240, 0, 495));
+    lblDesc->viewport()->installEventFilter(this);
+    connect(lblDesc, &QPlainTextEdit::textChanged, this,
+            [this] { sheet.Description = lblDesc->toPlainText(); });
+    TDBGridData = new grid::Grid(body);
+    TDBGridData->setObjectName(QStringLiteral("TDBGridData"));
+    MakeColumnGrid();
+    TDBGrid1 = new grid::Grid(body);
+    TDBGrid1->setObjectName(QStringLiteral("TDBGrid1"));
+    MakeSheetGrid();
+    StatusBar1 = statusBar();
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusPanel1 = new QLabel(QStringLiteral("Item Total"), StatusBar1);
+    StatusPanel2 = new QLabel(StatusBar1);
+    StatusBar1->addWidget(StatusPanel1, 1);
+    StatusBar1->addWidget(StatusPanel2, 2);
+}
+
+void frmDimensions::MakeBand() {
+    ActiveBar21 = new bars::ActiveBar(this);
+    bars::Band* band =
+        ActiveBar21->AddBand(QStringLiteral("bMain"), QStringLiteral("Main Band"), bars::BandKind::Toolbar);
+    const struct {
+        const char* key;
+        const char* caption;
+        const char* tip;
+    } tools[] = {{"tClose", "Close", "Close Window"},
+                 {"tAdd", "Add", "Add calculation"},
+                 {"tDelete", "Delete", "Delete calculation"},
+                 {"tInsert", "Insert", "Insert Row"},
+                 {"tAndOn", "And On", "And-On calculations"},
+                 {"tToggle", "Toggle", "Toggle display type"},
+                 {"tConstant", "Constant Value", "Add constant value"},
+                 {"tAndOnSidecast", "AndOn Sidecast value", "And On Sidecast"},
+                 {"tLayout", "Layout", "Column layout"},
+                 {"tCreateSidecast", "Create Sidecast", "Create sidecast"},
+                 {"tAndOnSteel", "Steel", ""}};
+    for (const auto& t : tools) {
+        bars::Tool* tool = band->AddTool(ActiveBar21->NextToolID(), QString::fromLatin1(t.key));
+        tool->SetCaption(QString::fromLatin1(t.caption));
+        tool->SetTipText(QString::fromLatin1(t.tip));
+    }
+    connect(ActiveBar21, &bars::ActiveBar::ToolClick, this, &frmDimensions::ActiveBar21_ToolClick);
+}
+
+void frmDimensions::MakeColumnGrid() {
+    grid::Grid* g = TDBGridData;
+    for (int c = 0; c < kDimGridColumns; ++c) {
+        grid::Column* column = g->InsertColumn(c, DimGridCaption(c));
+        // The expression column's field is known by this spelling in saved layouts.
+        column->SetDataField(c == kDimTimesIn ? QStringLiteral("Timesin") : DimGridField(c));
+    }
+    g->HoldFields();
+    g->SetRecordSelectors(true);
+    g->SetAllowColMove(false);
+    g->SetAllowUpdate(true);
+    connect(g, &grid::Grid::UnboundColumnFetch, this, [this](grid::Bookmark row, int col, QVariant& value) {
+        if (col != kDimTotal) return;
+        const jet::RecordsetPtr rs = sheet.RsLineTotal;
+        if (!rs || !rs->IsOpen() || !rs->SetBookmark(row)) return;
+        value = RowProduct(rs->Value(QStringLiteral("TimesInVal")), rs->Value(QStringLiteral("A")),
+                           rs->Value(QStringLiteral("B")), rs->Value(QStringLiteral("C")));
+    });
+    connect(g, &grid::Grid::AfterColUpdate, this, [this](int col) {
+        if (!sheet.blnProcessing) sheet.UpdateColumn(col);
+    });
+}
+
+void frmDimensions::MakeSheetGrid() {
+    grid::Grid* g = TDBGrid1;
+    g->SetArray(std::make_shared<grid::XArrayDB>());
+    while (g->ColumnCount() < kPaperColumns)
+        g->InsertColumn(g->ColumnCount());
+    for (int c = 0; c < kPaperColumns; ++c)
+        g->Columns(c)->SetCaption(QString::fromLatin1(kSheetCaptions[c]));
+    g->HoldFields();
+    g->SetRecordSelectors(false);
+    g->SetAllowColMove(false);
+    g->SetAllowUpdate(true);
+    connect(g, &grid::Grid::AfterColUpdate, this, [this](int col) {
+        sheet.TDBGrid1_AfterColUpdate(col);
+        ShowSheetFromData();
+    });
+    connect(g, &grid::Grid::RowColChange, this, [this](grid::Bookmark, int) {
+        if (!sheet.blnProcessing) sheet.TDBGrid1_RowColChange();
+    });
+}
+
+// ---- Loading ----
+
+void frmDimensions::Form_Load() {
+    if (!TDBGridData) MakeControls();
+    loaded_ = true;
+    SetDimensionsTool(true);
+    TDBGridData->SetScrollTrack(true);
+    TDBGridData->setGeometry(Pixels(kGridLeft, kGridTop, 0, 0));
+    TDBGrid1->setGeometry(TDBGridData->geometry());
+    TDBGrid1->SetScrollTrack(true);
+    fraDesc->setGeometry(Pixels(120, 480, 0, 855));
+    sheet.blnProcessing = true;
+
+    const bool gridView = DimensionSheet::DimStyleIsGrid();
+    ShowView(gridView);
+    if (gridView) LoadGridLayout(TDBGridData);
+
+    for (const char* hidden : {"Row Identifier", "Type Identifier", "Value"})
+        if (grid::Column* c = TDBGrid1->Columns(QString::fromLatin1(hidden))) c->SetVisible(false);
+
+    // The standard grid look, with the window's own font.
+    TDBGridData->SetEditBackColor(vb::ColorFromLong(vb::vbBlue));
+    TDBGridData->SetEditForeColor(vb::ColorFromLong(vb::vbWhite));
+    TDBGridData->SetBackColor(vb::ColorFromLong(vb::vbWhite));
+    TDBGridData->SetSelectedBackColor(vb::ColorFromLong(vb::vbBlack));
+    TDBGridData->SetSelectedForeColor(vb::ColorFromLong(vb::vbWhite));
+
+    TDBGridData->ClearCellStyles();
+    TDBGridData->AddCellStyle(grid::kCurrentCell, Colours(Qt::black, QColor(255, 255, 0)));
+    const grid::Style red = Colours(QColor(255, 0, 0));
+    const QString minus = QStringLiteral("^ *-");
+    for (const char* name : {"Times In", "Dims", "Squared"})
+        if (grid::Column* c = TDBGrid1->Columns(QString::fromLatin1(name)))
+            c->AddRegexCellStyle(grid::kAllCells, red, minus);
+    for (const char* name : {"Times In", "A", "B", "C", "Total"})
+        if (grid::Column* c = TDBGridData->Columns(QString::fromLatin1(name)))
+            c->AddRegexCellStyle(grid::kAllCells, red, minus);
+
+    for (const char* name : {"A", "B", "C", "Total"})
+        if (grid::Column* c = TDBGridData->Columns(QString::fromLatin1(name)))
+            c->SetNumberFormat(QStringLiteral("#,###,###.###"));
+    if (grid::Column* total = TDBGridData->Columns(QStringLiteral("Total"))) total->SetLocked(true);
+    TDBGridData->SetAllowUpdate(true);
+
+    RestoreFormPosition(this);
+    LoadData();
+    FollowBill();
+    sheet.strUnits = BillUnits();
+    sheet.ApplyUnitDims();
+    ShowSheetFromData();
+    sheet.blnProcessing = false;
+    SetGridFocus();
+}
+
+// The bill back on the row the window was asked for, and the bill grid's row remembered.
+void frmDimensions::FollowBill() {
+    BillContext* bill = CurrentBill();
+    if (!bill) return;
+    const QVariant mark = bill->varBookmark();
+    if (const jet::RecordsetPtr cData = bill->cData(); cData && !mark.isNull())
+        cData->SetBookmark(mark.value<jet::Recordset::Bookmark>());
+    ui::DoEvents();
+    varBillBookmark = bill->BillGridBookmark();
+}
+
+void frmDimensions::ShowView(bool gridView) {
+    TDBGridData->setVisible(gridView);
+    StatusBar1->setVisible(gridView);
+    TDBGrid1->setVisible(!gridView);
+}
+
+// The caption, description box and status bar as the sheet last left them.
+void frmDimensions::ShowSheetFromData() {
+    if (!TDBGridData) return;
+    if (!sheet.Caption.isEmpty()) setWindowTitle(sheet.Caption);
+    if (lblDesc->toPlainText() != sheet.Description) {
+        const QSignalBlocker quiet(lblDesc);
+        lblDesc->setPlainText(sheet.Description);
+    }
+    ShowStatus();
+}
+
+void frmDimensions::LoadData() {
+    if (!loaded_) return;
+    sheet.LoadData();
+    ShowView(sheet.GridShown);
+    ShowSheetFromData();
+}
+
+void frmDimensions::UpdateBillQuant() {
+    if (loaded_) sheet.UpdateBillQuant();
+}
+
+void frmDimensions::Show() {
+    if (!loaded_) Form_Load();
+    ui::DoEvents();
+    show();
+    raise();
+    activateWindow();
+}
+
+void frmDimensions::BringWindowToTop() {
+    if (!loaded_) return;
+    raise();
+    activateWindow();
+}
+
+// ---- Window events ----
+
+void frmDimensions::changeEvent(QEvent* e) {
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) Form_Activate();
+}
+
+void frmDimensions::Form_Activate() {
+    if (!loaded_ || activating_) return;
+    activating_ = true;
+    const bool tonnes = BillUnits().toLower() == QLatin1String("t");
+    for (const char* name : {"A", "B", "C", "Total"}) {
+        grid::Column* c = TDBGridData->Columns(QString::fromLatin1(name));
+        if (!c) continue;
+        c->SetAlignment(grid::AlignRight);
+        const bool three = tonnes && (c->Caption() == QLatin1String("A") || c->Caption() == QLatin1String("Total"));
+        c->SetNumberFormat(three ? QStringLiteral("###,###,###.000") : QStringLiteral("###,###,###.00"));
+    }
+    for (const char* name : {"Squared", "Dims"})
+        if (grid::Column* c = TDBGrid1->Columns(QString::fromLatin1(name))) {
+            c->SetNumberFormat(QStringLiteral("###,###,###.000"));
+            c->SetAlignment(grid::AlignRight);
+        }
+    SetTopMost(this, -1);
+    activating_ = false;
+}
+
+void frmDimensions::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    Form_Resize();
+}
+
+void frmDimensions::Form_Resize() {
+    if (!TDBGridData || isMinimized()) return;
+    const QRect outer = frameGeometry();
+    const DimensionsLayout l =
+        LayoutDimensions(vb::PixelsToTwips(outer.width()), vb::PixelsToTwips(outer.height()));
+    QRect sheetRect = TDBGrid1->geometry();
+    sheetRect.setWidth(vb::TwipsToPixels(l.sheetWidth));
+    if (l.sheetHeight > 0) sheetRect.setHeight(vb::TwipsToPixels(l.sheetHeight));
+    TDBGrid1->setGeometry(sheetRect);
+    QRect gridRect = TDBGridData->geometry();
+    gridRect.setWidth(vb::TwipsToPixels(l.gridWidth));
+    if (l.gridHeight > 0) gridRect.setHeight(vb::TwipsToPixels(l.gridHeight));
+    TDBGridData->setGeometry(gridRect);
+    fraDesc->resize(vb::TwipsToPixels(l.descWidth), fraDesc->height());
+    lblDesc->resize(static_cast<int>(std::lround(0.95 * fraDesc->width())), lblDesc->height());
+}
+
+void frmDimensions::paintEvent(QPaintEvent* e) {
+    QMainWindow::paintEvent(e);
+    Form_Paint();
+}
+
+void frmDimensions::Form_Paint() {
+    SetGridFocus();
+}
+
+void frmDimensions::SetGridFocus() {
+    // Hidden in the sheet view: nothing to focus.
+    if (TDBGridData && TDBGridData->isVisible() && !TDBGridData->hasFocus() && !lblDesc->hasFocus() &&
+        !TDBGrid1->hasFocus())
+        TDBGridData->setFocus();
+}
+
+void frmDimensions::lblDesc_Click() {
+    DimsChanged = true;
+}
+
+bool frmDimensions::eventFilter(QObject* watched, QEvent* e) {
+    if (lblDesc && watched == lblDesc->viewport() && e->type() == QEvent::MouseButtonPress) lblDesc_Click();
+    return QMainWindow::eventFilter(watched, e);
+}
+
+void frmDimensions::closeEvent(QCloseEvent* e) {
+    DataUnload();
+    QMainWindow::closeEvent(e);
+}
+
+void frmDimensions::Unload() {
+    if (!loaded_) return;
+    DataUnload();
+    hide();
+}
+
+void frmDimensions::DataUnload() {
+    if (!loaded_ || unloading_) return;
+    unloading_ = true;
+    sheet.Unload();
+    loaded_ = false;
+    unloading_ = false;
+}
+
+// ---- Tools ----
+
+void frmDimensions::ActiveBar21_ToolClick(const QString& key) {
+    if (key == QLatin1String("tClose"))
+        Unload();
+    else if (key == QLatin1String("tAdd"))
+        tAdd();
+    else if (key == QLatin1String("tDelete")) {
+        sheet.DeleteRecord();
+        ShowSheetFromData();
+    } else if (key == QLatin1String("tInsert"))
+        tInsert();
+    else if (key == QLatin1String("tAndOn"))
+        tAndOn();
+    else if (key == QLatin1String("tToggle"))
+        tToggle();
+    else if (key == QLatin1String("tConstant"))
+        tConstant();
+    else if (key == QLatin1String("tAndOnSidecast"))
+        tAndOnSidecast();
+    else if (key == QLatin1String("tLayout"))
+        tLayout();
+    else if (key == QLatin1String("tCreateSidecast"))
+        BillNotAvailableYet(QStringLiteral("Creating a side cast"));
+    else if (key == QLatin1String("tAndOnSteel"))
+        tAndOnSteel();
+}
+
+void frmDimensions::tAdd() {
+    if (sheet.blnProcessing) return;
+    sheet.AddRecord2();
+    sheet.blnProcessing = true;
+    ui::DoEvents();
+    LoadData();
+    if (sheet.GridShown && sheet.cCalcs && sheet.cCalcs->IsOpen() && sheet.cCalcs->RecordCount() > 0) {
+        sheet.cCalcs->MoveLast();
+        TDBGridData->SetBookmark(sheet.cCalcs->GetBookmark());
+    }
+    sheet.blnProcessing = false;
+}
+
+void frmDimensions::tInsert() {
+    sheet.InsertRow();
+    ShowView(sheet.GridShown);
+    ShowSheetFromData();
+    if (sheet.GridShown && HasRow(sheet.cCalcs)) TDBGridData->SetBookmark(sheet.cCalcs->GetBookmark());
+}
+
+// The And On window is not built yet: it says so and changes nothing.
+void frmDimensions::tAndOn() {
+    BillNotAvailableYet(QStringLiteral("The And On window"));
+}
+
+void frmDimensions::tToggle() {
+    SetInfoValue(BillOptionsRecordset, QStringLiteral("DimStyle"),
+                 sheet.GridShown ? QStringLiteral("DimSheet") : QStringLiteral("Grid"));
+    Form_Load();
+}
+
+void frmDimensions::tConstant() {
+    SetTopMost(this, 0);
+    BillNotAvailableYet(QStringLiteral("The Constant Value window"));
+    SetTopMost(this, -1);
+}
+
+void frmDimensions::tAndOnSidecast() {
+    // The sheet view leaves cCalcs past its last row: there is no row to and on.
+    if (!HasRow(sheet.cCalcs)) {
+        Beep();
+        return;
+    }
+    BillNotAvailableYet(QStringLiteral("The And On Sidecast window"));
+}
+
+void frmDimensions::tLayout() {
+    frmLayout dialog(this);
+    dialog.agrid = TDBGridData;
+    dialog.setWindowTitle(QStringLiteral("Layout - Dimension Editor"));
+    dialog.Initialise();
+    SetTopMost(&dialog, -1);
+    dialog.exec();
+}
+
+void frmDimensions::tAndOnSteel() {
+    BillNotAvailableYet(QStringLiteral("The steel window"));
+}
+
+// ---- What the sheet asks of the window ----
+
+bool frmDimensions::GridEditPending() const {
+    return TDBGridData && TDBGridData->DataChanged();
+}
+
+void frmDimensions::CommitGridEdit() {
+    if (TDBGridData) TDBGridData->Update();
+}
+
+QList<jet::Recordset::Bookmark> frmDimensions::GridSelection() const {
+    return TDBGridData ? TDBGridData->SelBookmarks() : QList<jet::Recordset::Bookmark>{};
+}
+
+void frmDimensions::SelectGridRow(jet::Recordset::Bookmark row) {
+    if (TDBGridData) TDBGridData->AddSelBookmark(row);
+}
+
+void frmDimensions::ClearGridSelection() {
+    if (TDBGridData) TDBGridData->ClearSelBookmarks();
+}
+
+void frmDimensions::SetGridCol(int col) {
+    if (TDBGridData) TDBGridData->SetCol(col);
+}
+
+void frmDimensions::BindGrid(bool showB, bool showC) {
+    if (!TDBGridData) return;
+    TDBGridData->SetDataSource(sheet.cCalcs);
+    if (grid::Column* b = TDBGridData->Columns(QStringLiteral("B"))) b->SetVisible(showB);
+    if (grid::Column* c = TDBGridData->Columns(QStringLiteral("C"))) c->SetVisible(showC);
+}
+
+void frmDimensions::RefreshColumnGrid() {
+    if (TDBGridData) TDBGridData->Refresh();
+}
+
+void frmDimensions::BindSheet() {
+    if (TDBGrid1) TDBGrid1->SetArray(sheet.Sheet());
+}
+
+int frmDimensions::SheetRow() const {
+    if (!TDBGrid1) return -1;
+    const grid::Bookmark b = TDBGrid1->GetBookmark();
+    return b == grid::kNoBookmark ? -1 : static_cast<int>(b);
+}
+
+int frmDimensions::SheetCol() const {
+    return TDBGrid1 ? TDBGrid1->Col() : 0;
+}
+
+void frmDimensions::SetSheetCell(int row, int col) {
+    if (!TDBGrid1) return;
+    TDBGrid1->SetBookmark(row);
+    TDBGrid1->SetCol(col);
+}
+
+void frmDimensions::ShowStatus() {
+    if (!StatusPanel1) return;
+    StatusPanel1->setText(sheet.StatusText1);
+    StatusPanel2->setText(sheet.StatusText2);
+}
+
+void frmDimensions::Beep() {
+    QApplication::beep();
+}
+
+void frmDimensions::HideWindow() {
+    hide();
+}
+
+void frmDimensions::ShowWindow() {
+    if (loaded_) show();
+}
+
+void frmDimensions::Yield() {
+    ui::DoEvents();
+}
+
+// The steel and and-on side-cast windows are not built yet: none is open to close.
+void frmDimensions::UnloadSteelWindow() {}
+void frmDimensions::UnloadAndOnSidecastWindow() {}
+
+void frmDimensions::SaveLayoutAndPlace() {
+    if (TDBGridData) SaveGridLayout(TDBGridData);
+    SaveFormPosition(this);
+}
+
+void frmDimensions::UncheckDimensionsTool() {
+    SetDimensionsTool(false);
+}
+
+void InstallDimensionWindowHooks(AppWindows& hooks) {
+    auto collections = hooks.CreateCollections;
+    hooks.CreateCollections = [collections] {
+        if (collections) collections();
+        coldims = std::make_shared<cDims>();
+    };
+    auto addBill = hooks.AddBill;
+    hooks.AddBill = [addBill](const QString& path) -> WindowFailure {
+        if (!coldims) coldims = std::make_shared<cDims>();
+        return addBill ? addBill(path) : WindowFailure{};
+    };
+}

@@ -1,0 +1,131 @@
+#pragma once
+// The dimension window: the bill's current item's dimension rows as a column grid (TDBGridData) or as a
+// dimension-paper sheet (TDBGrid1), chosen by the project's DimStyle, with the item's description above and
+// its total in the status bar. It stays above every other window and follows the bill's current item. The
+// rows, their totals, the write-back and the unload's data steps are the DimensionSheet's; the window shows
+// them and passes its tools and events on.
+//
+// The object exists from the project's opening (coldims.Add); its controls are made the first time it loads.
+
+#include "core/DimensionEditors.h"
+#include "measure/DimensionSheet.h"
+#include "measure/DimensionsWindow.h"
+
+#include <QMainWindow>
+#include <QRect>
+
+struct AppWindows;
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QStatusBar;
+namespace bars {
+class ActiveBar;
+}
+namespace grid {
+class Grid;
+}
+
+// Sizes of the two grids and the description frame for an outer size of `width` × `height` twips; a grid
+// height of 0 or less is left as it was (0 here).
+struct DimensionsLayout {
+    int sheetWidth = 0;
+    int sheetHeight = 0;
+    int gridWidth = 0;
+    int gridHeight = 0;
+    int descWidth = 0; // the frame; the box inside is 0.95 of it
+};
+DimensionsLayout LayoutDimensions(int width, int height);
+
+class frmDimensions : public QMainWindow, public DimensionEditor, public DimensionsWindow {
+    Q_OBJECT
+public:
+    explicit frmDimensions(QWidget* parent = nullptr);
+    ~frmDimensions() override;
+
+    // The item's rows and totals (cCalcs, RsTotal, RsLineTotal, strUnits, blnProcessing).
+    DimensionSheet sheet;
+    QVariant varBookmark; // the column grid's row kept across a reload
+
+    // ---- What the bill asks of the window ----
+    void Show() override;
+    void LoadData() override;
+    void UpdateBillQuant() override;
+    void BringWindowToTop() override;
+    void SetProcessing(bool busy) override { sheet.blnProcessing = busy; }
+    void Unload() override;
+    bool Loaded() const override { return loaded_; }
+
+    // ---- Events and tools, also called by tests ----
+    void Form_Load();
+    void Form_Activate();
+    void Form_Resize();
+    void Form_Paint();
+    void SetGridFocus();
+    void lblDesc_Click();
+    void ActiveBar21_ToolClick(const QString& key);
+
+    bars::ActiveBar* ActiveBar21 = nullptr;
+    QGroupBox* fraDesc = nullptr;
+    QPlainTextEdit* lblDesc = nullptr;
+    grid::Grid* TDBGridData = nullptr;
+    grid::Grid* TDBGrid1 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QLabel* StatusPanel1 = nullptr;
+    QLabel* StatusPanel2 = nullptr;
+
+    // ---- DimensionsWindow ----
+    bool GridEditPending() const override;
+    void CommitGridEdit() override;
+    QList<jet::Recordset::Bookmark> GridSelection() const override;
+    void SelectGridRow(jet::Recordset::Bookmark row) override;
+    void ClearGridSelection() override;
+    void SetGridCol(int col) override;
+    void BindGrid(bool showB, bool showC) override;
+    void RefreshColumnGrid() override;
+    void BindSheet() override;
+    int SheetRow() const override;
+    int SheetCol() const override;
+    void SetSheetCell(int row, int col) override;
+    void ShowStatus() override;
+    void Beep() override;
+    void HideWindow() override;
+    void ShowWindow() override;
+    void Yield() override;
+    void UnloadSteelWindow() override;
+    void SaveLayoutAndPlace() override;
+    void UnloadAndOnSidecastWindow() override;
+    void UncheckDimensionsTool() override;
+
+protected:
+    void changeEvent(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void MakeControls();
+    void MakeBand();
+    void MakeColumnGrid();
+    void MakeSheetGrid();
+    void ShowView(bool grid);
+    void ShowSheetFromData();
+    void FollowBill();
+    void tAdd();
+    void tInsert();
+    void tAndOn();
+    void tToggle();
+    void tConstant();
+    void tAndOnSidecast();
+    void tLayout();
+    void tAndOnSteel();
+    void DataUnload();
+
+    bool loaded_ = false;
+    bool unloading_ = false;
+    bool activating_ = false;
+};
+
+// Installs what start-up needs of the dimension windows: coldims made with the bill windows' collections.
+void InstallDimensionWindowHooks(AppWindows& hooks);
