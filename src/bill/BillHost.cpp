@@ -2,9 +2,9 @@
 
 #include "bill/Placeholders.h"
 #include "bill/cBills.h"
-#include "core/DimensionEditors.h"
 #include "bill/frmBill2.h"
 #include "core/AppWindows.h"
+#include "core/DimensionEditors.h"
 #include "core/mdlGlobal.h"
 #include "platform/ui/Ui.h"
 
@@ -39,9 +39,7 @@ QMdiArea* BillMdiArea() {
 }
 
 void InstallBillWindowHooks(AppWindows& hooks) {
-    hooks.CreateCollections = [] {
-        colbills = std::make_shared<cBills>();
-    };
+    hooks.CreateCollections = [] { colbills = std::make_shared<cBills>(); };
     hooks.BillCount = [] { return colbills ? colbills->Count() : 0; };
     hooks.UnloadFirstBill = [] {
         if (frmBill2* bill = colbills ? colbills->Item(1) : nullptr) bill->Unload();

@@ -12,6 +12,7 @@ void SetBillMdiArea(QMdiArea* area);
 QMdiArea* BillMdiArea();
 
 // Fills the hooks of the bill windows: CreateCollections (colbills; the dimension sheets add coldims),
-// BillCount, UnloadFirstBill, AddBill (colbills.Add, then coldims.Add when it exists) and ShowBill (error 364 when the window unloaded
-// itself while loading). The shell calls it when it installs the application's hooks.
+// BillCount, UnloadFirstBill, AddBill (colbills.Add, then coldims.Add when it exists) and ShowBill (error 364
+// when the window unloaded itself while loading). The shell calls it when it installs the application's
+// hooks.
 void InstallBillWindowHooks(AppWindows& hooks);

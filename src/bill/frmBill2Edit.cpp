@@ -3,8 +3,8 @@
 #include "bill/BillEditRules.h"
 #include "bill/Placeholders.h"
 #include "bill/cBills.h"
-#include "core/DimensionEditors.h"
 #include "bill/frmBill2.h"
+#include "core/DimensionEditors.h"
 #include "core/mdlGlobal.h"
 #include "platform/grid/Grid.h"
 

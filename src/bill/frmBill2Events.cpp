@@ -4,9 +4,9 @@
 
 #include "bill/Placeholders.h"
 #include "bill/cBills.h"
-#include "core/DimensionEditors.h"
 #include "bill/frmBill2.h"
 #include "bill/frmBill2Items.h"
+#include "core/DimensionEditors.h"
 #include "core/FormHelpers.h"
 #include "core/mdlGlobal.h"
 #include "platform/bars/ActiveBar.h"

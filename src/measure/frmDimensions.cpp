@@ -50,7 +50,8 @@ bool HasRow(const jet::RecordsetPtr& rs) {
 
 void SetDimensionsTool(bool checked) {
     if (!MainActiveBar) return;
-    if (bars::Tool* tool = MainActiveBar->FindTool(QStringLiteral("barProject"), QStringLiteral("dimensions")))
+    if (bars::Tool* tool =
+            MainActiveBar->FindTool(QStringLiteral("barProject"), QStringLiteral("dimensions")))
         tool->SetChecked(checked);
 }
 
@@ -305,7 +306,8 @@ void frmDimensions::Form_Activate() {
         grid::Column* c = TDBGridData->Columns(QString::fromLatin1(name));
         if (!c) continue;
         c->SetAlignment(grid::AlignRight);
-        const bool three = tonnes && (c->Caption() == QLatin1String("A") || c->Caption() == QLatin1String("Total"));
+        const bool three =
+            tonnes && (c->Caption() == QLatin1String("A") || c->Caption() == QLatin1String("Total"));
         c->SetNumberFormat(three ? QStringLiteral("###,###,###.000") : QStringLiteral("###,###,###.00"));
     }
     for (const char* name : {"Squared", "Dims"})

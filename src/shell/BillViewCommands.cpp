@@ -2,10 +2,10 @@
 
 #include "bill/BillOpen.h"
 #include "bill/Placeholders.h"
-#include "core/DimensionEditors.h"
 #include "bill/frmBill2.h"
 #include "bill/frmBill2Resort.h"
 #include "calc/BillContext.h"
+#include "core/DimensionEditors.h"
 #include "core/mdlGlobal.h"
 #include "platform/bars/Tool.h"
 #include "platform/grid/Grid.h"

@@ -4,9 +4,9 @@
 
 #include "BillFixture.h"
 #include "bill/Placeholders.h"
-#include "measure/cDims.h"
 #include "bill/cBills.h"
 #include "bill/frmBill2.h"
+#include "measure/cDims.h"
 #include "platform/bars/ActiveBar.h"
 #include "platform/grid/Grid.h"
 

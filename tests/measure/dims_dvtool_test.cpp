@@ -80,4 +80,11 @@ TEST_F(DimsDvtoolTest, OpenAppliesTheUnitAndInsertNumbersBetween) {
     EXPECT_TRUE(inserted.contains("row\t4.625\t1\t1\t1\t1\t1\t")) << inserted.toStdString();
 }
 
+TEST_F(DimsDvtoolTest, KeysCountFromOneInFiveDigits) {
+    const QStringList keys = Dvtool({"dims-keys", "12"}).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(keys.size(), 12);
+    EXPECT_EQ(keys.first(), "00001ID");
+    EXPECT_EQ(keys.last(), "00012ID");
+}
+
 } // namespace

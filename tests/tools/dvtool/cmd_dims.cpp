@@ -8,6 +8,7 @@
 #include "db/Lib1.h"
 #include "measure/DimensionPaper.h"
 #include "measure/DimensionSheet.h"
+#include "measure/cDims.h"
 #include "platform/ui/Ui.h"
 
 #include <QFile>
@@ -371,5 +372,15 @@ DV_COMMAND(dims_insert, "dims-insert FILE CODE row ORDERNO | dims-insert FILE CO
     s.Sheet().InsertRow();
     s.LeaveAndPrint(out);
     s.Close();
+    return 0;
+}
+
+DV_COMMAND(dims_keys, "dims-keys N",
+           "the keys of N calls of a new dimension-window registry's NewKey, one a line") {
+    double n = 0;
+    if (args.size() != 1 || !ParseNumber(args[0], &n) || n < 0) return Usage(err, "dims-keys N");
+    cDims registry;
+    for (int i = 0; i < int(n); ++i)
+        out << registry.NewKey() << "\n";
     return 0;
 }

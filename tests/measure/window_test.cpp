@@ -1,0 +1,328 @@
+// The dimension window over a real bill window: its two views, its tools, the bill's row changes and the
+// unload; and the registry of the windows.
+#include "../bill/BillWindowFixture.h"
+#include "core/FormHelpers.h"
+#include "core/GridHelpers.h"
+#include "measure/DimensionPaper.h"
+#include "measure/frmDimensions.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/ScriptedAnswers.h"
+#include "platform/vb/Vb.h"
+
+#include <QFile>
+#include <QKeyEvent>
+
+using billfx::BillWindowTest;
+
+namespace {
+
+TEST(DimensionsLayoutTest, GridsFollowTheWindowAndStayWhenTooLow) {
+    const DimensionsLayout l = LayoutDimensions(12000, 9000);
+    EXPECT_EQ(l.gridWidth, 11400);
+    EXPECT_EQ(l.gridHeight, 6250);
+    EXPECT_EQ(l.sheetWidth, 11400);
+    EXPECT_EQ(l.sheetHeight, 6750);
+    EXPECT_EQ(l.descWidth, 11400);
+    const DimensionsLayout low = LayoutDimensions(4000, 2000); // 0.95 × 2000 − 2300 < 0
+    EXPECT_EQ(low.gridHeight, 0);
+    EXPECT_EQ(low.sheetHeight, 100);
+}
+
+TEST(cDimsTest, KeysPositionsAndDuplicates) {
+    cDims dims;
+    EXPECT_EQ(dims.NewKey(), "00001ID");
+    EXPECT_EQ(dims.NewKey(), "00002ID");
+    int err = 0;
+    frmDimensions* a = dims.Add("C:/Jobs/A.dvp", &err);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->ID, "C:/Jobs/A.dvp");
+    EXPECT_FALSE(a->Loaded());
+    EXPECT_EQ(dims.Add("c:/jobs/a.dvp", &err), nullptr);
+    EXPECT_EQ(err, kErrDuplicateKey);
+    EXPECT_EQ(dims.Item("C:/JOBS/A.DVP"), a);
+    EXPECT_EQ(dims.Item(1), a);
+    EXPECT_EQ(dims.Item(2, &err), nullptr);
+    EXPECT_EQ(err, kErrSubscript);
+    EXPECT_EQ(dims.Remove("B.dvp"), kErrInvalidCall);
+    EXPECT_EQ(dims.Remove("C:/Jobs/A.dvp"), 0);
+    EXPECT_EQ(dims.Count(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Answers every box with OK and notes whether the window stood in the topmost layer meanwhile.
+class TopmostWitness : public ui::Prompter {
+public:
+    explicit TopmostWitness(QWidget* w) : w_(w), previous_(ui::SetPrompter(this)) {}
+    ~TopmostWitness() override { ui::SetPrompter(previous_); }
+    int MsgBox(const QString& prompt, int, const QString&) override {
+        prompts << prompt;
+        onTop << w_->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        return ui::vbOK;
+    }
+    std::optional<QString> InputBox(const QString&, const QString&, const QString&) override { return {}; }
+    std::optional<QString> FileDialog(const ui::FileRequest&) override { return {}; }
+    std::optional<ui::FontChoice> FontDialog(const ui::FontChoice&, const QString&) override { return {}; }
+    QStringList prompts;
+    QList<bool> onTop;
+
+private:
+    QWidget* w_;
+    ui::Prompter* previous_;
+};
+
+class DimensionWindowTest : public BillWindowTest {
+protected:
+    void SetUp() override {
+        BillWindowTest::SetUp();
+        bar->FindBand("barProject")->AddTool(bar->NextToolID(), "dimensions");
+    }
+    void TearDown() override {
+        DimsChanged = false;
+        BillWindowTest::TearDown();
+    }
+
+    // An item and its rows "OrderNo:A:B:C" (Times In 1).
+    void Measured(const QString& code, const QString& units, const QStringList& rows) {
+        Item(code, 2, "Item " + code, "", units, "");
+        QStringList sql;
+        for (const QString& r : rows) {
+            const QStringList f = r.split(':');
+            sql << QString(
+                       "INSERT INTO tblCalculations (ItemID, OrderNo, TimesIn, TimesInVal, A, B, C) SELECT "
+                       "ItemID, %1, '1', 1, %2, %3, %4 FROM tblMainData WHERE [Primary Code] = '%5'")
+                       .arg(f[0], f[1], f[2], f[3], code);
+        }
+        Run(sql);
+    }
+
+    // Opens the bill on `code` and the dimension window on it, as the bill's Quantity double click does.
+    frmDimensions* OpenOn(frmBill2* w, const QString& code) {
+        GoTo(w, code);
+        EXPECT_EQ(w->ShowDimensions(), 0);
+        frmDimensions* d = static_cast<cDims*>(coldims.get())->Item(path);
+        EXPECT_TRUE(d && d->Loaded());
+        return d;
+    }
+
+    void GoTo(frmBill2* w, const QString& code) {
+        const jet::RecordsetPtr rs = w->RsClone();
+        rs->MoveFirst();
+        ASSERT_TRUE(rs->FindValue("Primary Code", code));
+        ASSERT_TRUE(w->grdBill->SetBookmark(rs->GetBookmark()));
+    }
+
+    QStringList OrderNos(const QString& code) {
+        return Rows("SELECT c.OrderNo FROM tblCalculations c INNER JOIN tblMainData m ON c.ItemID = m.ItemID "
+                    "WHERE m.[Primary Code] = '" +
+                    code + "' ORDER BY c.OrderNo");
+    }
+    QStringList Column(const QString& code, const QString& field) {
+        return Rows("SELECT c." + field +
+                    " FROM tblCalculations c INNER JOIN tblMainData m ON c.ItemID = m.ItemID WHERE "
+                    "m.[Primary Code] = '" +
+                    code + "' ORDER BY c.OrderNo");
+    }
+    QString Quantity(const QString& code) {
+        return Rows("SELECT Quantity FROM tblMainData WHERE [Primary Code] = '" + code + "'").value(0);
+    }
+    static void Press(QWidget* target, int key) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &press);
+    }
+    bool Ticked() { return bar->FindTool("barProject", "dimensions")->Checked(); }
+
+    // Makes the row of that OrderNo current in the column grid.
+    static void CurrentRow(frmDimensions* d, double orderNo) {
+        const jet::RecordsetPtr rs = d->sheet.cCalcs;
+        rs->MoveFirst();
+        ASSERT_TRUE(rs->FindValue("OrderNo", orderNo) && !rs->Eof());
+        ASSERT_TRUE(d->TDBGridData->SetBookmark(rs->GetBookmark()));
+    }
+};
+
+TEST_F(DimensionWindowTest, InsertTakesTheMeanOfTheNeighboursInBothViews) {
+    Measured("A.10", "m3", {"2:1:1:1", "6:1:1:1", "7:1:1:1"});
+    frmBill2* w = OpenWindow();
+    frmDimensions* d = OpenOn(w, "A.10");
+    ASSERT_FALSE(d->TDBGridData->isHidden());
+    const QStringList before = OrderNos("A.10");
+    auto undo = [&] {
+        Run({"DELETE FROM tblCalculations WHERE OrderNo NOT IN (2, 6, 7)"});
+        d->LoadData();
+    };
+    const struct {
+        double row;
+        const char* stored;
+    } columnCases[] = {{2, "1"}, {7, "6.5"}};
+    for (const auto& c : columnCases) {
+        CurrentRow(d, c.row);
+        d->ActiveBar21_ToolClick("tInsert");
+        EXPECT_TRUE(OrderNos("A.10").contains(c.stored)) << c.row;
+        EXPECT_EQ(OrderNos("A.10").size(), 4);
+        EXPECT_EQ(d->sheet.cCalcs->Value("OrderNo").toString(), c.stored); // the new row is current
+        undo();
+    }
+
+    d->ActiveBar21_ToolClick("tToggle");
+    ASSERT_TRUE(d->TDBGridData->isHidden());
+    ASSERT_FALSE(d->TDBGrid1->isHidden());
+    // m3: four lines a row (A, B, C, product); the third row's lines are 8 to 11.
+    for (int line = 8; line <= 11; ++line) {
+        d->SetSheetCell(line, kPaperTimesIn);
+        d->ActiveBar21_ToolClick("tInsert");
+        EXPECT_TRUE(OrderNos("A.10").contains("6.5")) << line;
+        undo();
+    }
+    const int last = d->sheet.Sheet()->UpperBound(1);
+    d->SetSheetCell(last, kPaperTimesIn); // the grand total
+    d->ActiveBar21_ToolClick("tInsert");
+    EXPECT_EQ(OrderNos("A.10"), before);
+}
+
+TEST_F(DimensionWindowTest, ToggleStoresTheSheetAndRebuildsAtTheStoredPlace) {
+    Measured("A.10", "m3", {"1:2:1:1"});
+    frmBill2* w = OpenWindow();
+    EXPECT_EQ(Option("dimstyle"), "<none>");
+    frmDimensions* d = OpenOn(w, "A.10");
+    EXPECT_FALSE(d->TDBGridData->isHidden());
+    EXPECT_TRUE(d->TDBGrid1->isHidden());
+    SaveSetting("frmDimensions", "Left", "1500");
+    SaveSetting("frmDimensions", "Top", "900");
+    d->move(0, 0);
+    d->ActiveBar21_ToolClick("tToggle");
+    EXPECT_EQ(Option("dimstyle"), "DimSheet");
+    EXPECT_TRUE(d->TDBGridData->isHidden());
+    EXPECT_FALSE(d->TDBGrid1->isHidden());
+    EXPECT_EQ(d->pos(), QPoint(vb::TwipsToPixels(1500), vb::TwipsToPixels(900)));
+    for (const char* hidden : {"Row Identifier", "Type Identifier", "Value"})
+        EXPECT_FALSE(d->TDBGrid1->Columns(hidden)->Visible()) << hidden;
+    d->ActiveBar21_ToolClick("tToggle");
+    EXPECT_EQ(Option("dimstyle"), "Grid");
+    EXPECT_FALSE(d->TDBGridData->isHidden());
+}
+
+TEST_F(DimensionWindowTest, AStoredViewOtherThanGridShowsTheSheet) {
+    Measured("A.10", "m3", {"1:2:1:1"});
+    SetOption("dimstyle", "grid");
+    frmBill2* w = OpenWindow();
+    frmDimensions* d = OpenOn(w, "A.10");
+    EXPECT_TRUE(d->TDBGridData->isHidden());
+    EXPECT_FALSE(d->TDBGrid1->isHidden());
+    EXPECT_GT(d->TDBGrid1->ApproxCount(), 0);
+}
+
+TEST_F(DimensionWindowTest, TheUnitsDimensionsSetUnusedColumnsToOneWhenTheWindowLoads) {
+    Measured("A.10", "m2", {"1:2:3:5", "2:4:5:5"});
+    Measured("A.20", "m", {"1:2:3:5"});
+    frmBill2* w = OpenWindow();
+    frmDimensions* d = OpenOn(w, "A.10");
+    EXPECT_EQ(Column("A.10", "C"), QStringList({"1", "1"}));
+    EXPECT_EQ(Column("A.10", "B"), QStringList({"3", "5"}));
+    EXPECT_FALSE(d->TDBGridData->Columns("C")->Visible());
+    EXPECT_TRUE(d->TDBGridData->Columns("B")->Visible());
+    d->Unload();
+    OpenOn(w, "A.20");
+    EXPECT_EQ(Column("A.20", "B") + Column("A.20", "C"), QStringList({"1", "1"}));
+    EXPECT_FALSE(d->TDBGridData->Columns("B")->Visible());
+}
+
+TEST_F(DimensionWindowTest, TonnesShowThreeDecimalsInAAndTotalAfterActivation) {
+    Measured("A.10", "T", {"1:2:1:1"});
+    Measured("A.20", "m3", {"1:2:1:1"});
+    frmBill2* w = OpenWindow();
+    const struct {
+        const char* code;
+        const char* a;
+        const char* b;
+        const char* total;
+    } cases[] = {{"A.10", "###,###,###.000", "###,###,###.00", "###,###,###.000"},
+                 {"A.20", "###,###,###.00", "###,###,###.00", "###,###,###.00"}};
+    for (const auto& c : cases) {
+        frmDimensions* d = OpenOn(w, c.code);
+        d->Form_Activate();
+        EXPECT_EQ(d->TDBGridData->Columns("A")->NumberFormat(), c.a) << c.code;
+        EXPECT_EQ(d->TDBGridData->Columns("B")->NumberFormat(), c.b) << c.code;
+        EXPECT_EQ(d->TDBGridData->Columns("Total")->NumberFormat(), c.total) << c.code;
+        EXPECT_EQ(d->TDBGridData->Columns("Total")->Alignment(), grid::AlignRight);
+        EXPECT_EQ(d->TDBGrid1->Columns("Squared")->NumberFormat(), "###,###,###.000");
+        EXPECT_TRUE(d->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        d->Unload();
+    }
+}
+
+TEST_F(DimensionWindowTest, TheWindowFollowsTheBillAndWritesBackWhenItCloses) {
+    Measured("A.10", "m", {"1:2:1:1"});
+    Measured("A.20", "m", {"1:3:1:1"});
+    Item("A.30", 1, "Heading");
+    frmBill2* w = OpenWindow();
+    frmDimensions* d = OpenOn(w, "A.10");
+    EXPECT_TRUE(Ticked());
+    EXPECT_EQ(d->windowTitle(), "Dimension Editor for A.10");
+
+    // A row of A.10 changed in the window, then the bill moves on: A.10 gets its total.
+    d->sheet.cCalcs->MoveFirst();
+    d->sheet.cCalcs->SetValue("A", 7);
+    d->sheet.UpdateColumn(kDimA);
+    Press(w->grdBill, Qt::Key_Down); // as the user moves: A.10 is left, then A.20 shown
+    EXPECT_EQ(Quantity("A.10"), "7");
+    EXPECT_EQ(d->windowTitle(), "Dimension Editor for A.20");
+    EXPECT_FALSE(d->sheet.blnProcessing);
+
+    Press(w->grdBill, Qt::Key_Down); // a heading: the sheet stays on A.20
+    EXPECT_EQ(w->cData()->Value("Primary Code").toString(), "A.30");
+    EXPECT_EQ(d->windowTitle(), "Dimension Editor for A.20");
+    Press(w->grdBill, Qt::Key_Up);
+
+    d->sheet.cCalcs->MoveFirst();
+    d->sheet.cCalcs->SetValue("A", 4);
+    d->sheet.UpdateColumn(kDimA);
+    d->ActiveBar21_ToolClick("tClose");
+    EXPECT_FALSE(d->Loaded());
+    EXPECT_FALSE(Ticked());
+    EXPECT_EQ(Quantity("A.20"), "4");
+    EXPECT_EQ(Option("dimstyle"), "Grid");
+    EXPECT_FALSE(GetSetting("frmDimensions", "Width").isEmpty());
+    QFile layouts(GridLayoutFile());
+    ASSERT_TRUE(layouts.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(layouts.readAll().contains("frmDimensions-TDBGridData"));
+}
+
+TEST_F(DimensionWindowTest, AddWhileBusyDoesNothingAndTheConstantStandInLowersTheWindow) {
+    Measured("A.10", "m", {"1:2:1:1"});
+    frmBill2* w = OpenWindow();
+    frmDimensions* d = OpenOn(w, "A.10");
+    d->sheet.blnProcessing = true;
+    d->ActiveBar21_ToolClick("tAdd");
+    EXPECT_EQ(OrderNos("A.10"), QStringList{"1"});
+    d->sheet.blnProcessing = false;
+    d->ActiveBar21_ToolClick("tAdd");
+    EXPECT_EQ(OrderNos("A.10"), QStringList({"1", "2"}));
+    EXPECT_EQ(d->sheet.cCalcs->Value("OrderNo").toString(), "2");
+
+    SetTopMost(d, -1);
+    {
+        TopmostWitness witness(d);
+        d->ActiveBar21_ToolClick("tConstant");
+        EXPECT_EQ(witness.prompts, QStringList{"The Constant Value window is not available yet."});
+        EXPECT_EQ(witness.onTop, QList<bool>{false});
+    }
+    EXPECT_TRUE(d->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(OrderNos("A.10"), QStringList({"1", "2"}));
+}
+
+TEST_F(DimensionWindowTest, ClosingTheBillUnloadsAndReleasesTheWindow) {
+    Measured("A.10", "m", {"1:2:1:1"});
+    frmBill2* w = OpenWindow();
+    QPointer<frmDimensions> d = OpenOn(w, "A.10");
+    d->sheet.cCalcs->MoveFirst();
+    d->sheet.cCalcs->SetValue("A", 9);
+    d->sheet.UpdateColumn(kDimA);
+    w->Unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(d.isNull());
+    EXPECT_EQ(coldims->Count(), 0);
+    EXPECT_FALSE(Ticked());
+    EXPECT_EQ(Quantity("A.10"), "9");
+}
+
+} // namespace
