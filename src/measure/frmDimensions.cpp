@@ -81,6 +81,8 @@ frmDimensions::frmDimensions(QWidget* parent) : QMainWindow(parent), sheet(*this
     setWindowTitle(QStringLiteral("Dimension Editor"));
     move(vb::TwipsToPixels(60), vb::TwipsToPixels(345));
     resize(vb::TwipsToPixels(14565), vb::TwipsToPixels(7200));
+    // Made in the topmost layer, so that its first activation does not remake the window under the user.
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
 }
 
 frmDimensions::~frmDimensions() = default;
@@ -160,7 +162,10 @@ void frmDimensions::MakeColumnGrid() {
                            rs->Value(QStringLiteral("B")), rs->Value(QStringLiteral("C")));
     });
     connect(g, &grid::Grid::AfterColUpdate, this, [this](int col) {
-        if (!sheet.blnProcessing) sheet.UpdateColumn(col);
+        if (sheet.blnProcessing) return;
+        // The row goes to cCalcs first: the commit reads it there and then shows the rows again.
+        TDBGridData->Update();
+        sheet.UpdateColumn(col);
     });
 }
 
@@ -347,14 +352,18 @@ void frmDimensions::paintEvent(QPaintEvent* e) {
 }
 
 void frmDimensions::Form_Paint() {
-    SetGridFocus();
+    // Only a window whose focus is nowhere gets it back: a repaint must not take it from the description box
+    // or from a cell being edited.
+    QWidget* focus = focusWidget();
+    if (!focus || focus == this) SetGridFocus();
 }
 
 void frmDimensions::SetGridFocus() {
-    // Hidden in the sheet view: nothing to focus.
-    if (TDBGridData && TDBGridData->isVisible() && !TDBGridData->hasFocus() && !lblDesc->hasFocus() &&
-        !TDBGrid1->hasFocus())
-        TDBGridData->setFocus();
+    // Hidden in the sheet view: nothing to focus. A cell editor of the grid keeps the focus it has.
+    if (!TDBGridData || !TDBGridData->isVisible()) return;
+    QWidget* focus = focusWidget();
+    if (focus && (focus == TDBGridData || TDBGridData->isAncestorOf(focus))) return;
+    TDBGridData->setFocus();
 }
 
 void frmDimensions::lblDesc_Click() {

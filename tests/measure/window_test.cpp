@@ -9,8 +9,11 @@
 #include "platform/ui/ScriptedAnswers.h"
 #include "platform/vb/Vb.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 
 using billfx::BillWindowTest;
 
@@ -323,6 +326,32 @@ TEST_F(DimensionWindowTest, ClosingTheBillUnloadsAndReleasesTheWindow) {
     EXPECT_EQ(coldims->Count(), 0);
     EXPECT_FALSE(Ticked());
     EXPECT_EQ(Quantity("A.10"), "9");
+}
+
+TEST_F(DimensionWindowTest, TypedCellsAreWrittenEvaluatedAndTotalled) {
+    Measured("A.10", "m3", {"1:1:1:1"});
+    frmBill2* w = OpenWindow();
+    frmDimensions* d = OpenOn(w, "A.10");
+    grid::Grid* g = d->TDBGridData;
+    auto type = [&](int col, const QString& text) {
+        g->SetCol(col);
+        ASSERT_TRUE(g->EditCurrentCell());
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : g->findChildren<QLineEdit*>())
+            if (e->isVisible()) editor = e;
+        ASSERT_TRUE(editor);
+        editor->setText(text);
+        d->Form_Paint(); // a repaint while typing leaves the editor open
+        ASSERT_TRUE(g->EditActive());
+        Press(editor, Qt::Key_Return);
+        QApplication::processEvents(); // the editor hands its text over on the next turn of the loop
+    };
+    d->Form_Activate();
+    type(kDimTimesIn, "2*3");
+    type(kDimA, "5");
+    EXPECT_EQ(Rows("SELECT TimesIn, TimesInVal, A FROM tblCalculations"), QStringList{"2*3|6|5"});
+    EXPECT_EQ(d->StatusPanel1->text(), "Item Total = 30.000");
+    EXPECT_EQ(g->Columns("Total")->CellText(g->GetBookmark()), "30.00");
 }
 
 } // namespace
