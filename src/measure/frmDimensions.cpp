@@ -98,6 +98,7 @@ void frmDimensions::MakeControls() {
     lblDesc = new QPlainTextEdit(fraDesc);
     lblDesc->setObjectName(QStringLiteral("lblDesc"));
     lblDesc->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    fraDesc->resize(fraDesc->width(), vb::TwipsToPixels(855));
     lblDesc->setGeometry(Pixels(60, 240, 0, 495));
     lblDesc->viewport()->installEventFilter(this);
     connect(lblDesc, &QPlainTextEdit::textChanged, this,
@@ -196,10 +197,11 @@ void frmDimensions::Form_Load() {
     loaded_ = true;
     SetDimensionsTool(true);
     TDBGridData->SetScrollTrack(true);
-    TDBGridData->setGeometry(Pixels(kGridLeft, kGridTop, 0, 0));
-    TDBGrid1->setGeometry(TDBGridData->geometry());
+    // Places only: the sizes are the resize's, which a reload at the same size does not run again.
+    TDBGridData->move(vb::TwipsToPixels(kGridLeft), vb::TwipsToPixels(kGridTop));
+    TDBGrid1->move(TDBGridData->pos());
     TDBGrid1->SetScrollTrack(true);
-    fraDesc->setGeometry(Pixels(120, 480, 0, 855));
+    fraDesc->move(vb::TwipsToPixels(120), vb::TwipsToPixels(480));
     sheet.blnProcessing = true;
 
     const bool gridView = DimensionSheet::DimStyleIsGrid();
@@ -234,6 +236,7 @@ void frmDimensions::Form_Load() {
     TDBGridData->SetAllowUpdate(true);
 
     RestoreFormPosition(this);
+    Form_Resize();
     LoadData();
     FollowBill();
     sheet.strUnits = BillUnits();

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -197,6 +198,10 @@ TEST_F(DimensionWindowTest, ToggleStoresTheSheetAndRebuildsAtTheStoredPlace) {
     EXPECT_TRUE(d->TDBGridData->isHidden());
     EXPECT_FALSE(d->TDBGrid1->isHidden());
     EXPECT_EQ(d->pos(), QPoint(vb::TwipsToPixels(1500), vb::TwipsToPixels(900)));
+    const QSize size = d->size();
+    EXPECT_TRUE(!d->TDBGrid1->size().isEmpty() && !d->fraDesc->size().isEmpty())
+        << "a rebuild at the same size";
+    EXPECT_EQ(d->size(), size);
     for (const char* hidden : {"Row Identifier", "Type Identifier", "Value"})
         EXPECT_FALSE(d->TDBGrid1->Columns(hidden)->Visible()) << hidden;
     d->ActiveBar21_ToolClick("tToggle");
