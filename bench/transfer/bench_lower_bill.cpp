@@ -7,6 +7,7 @@
 #include "bill/cBills.h"
 #include "bill/frmBill2.h"
 #include "db/clsDBManagement.h"
+#include "measure/cDims.h"
 #include "platform/grid/Grid.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Ui.h"
