@@ -94,6 +94,12 @@ qint32 DimensionSheet::ItemId() const {
     return HasCurrentRow(cData) ? cData->Value(QStringLiteral("ItemID")).toInt() : 0;
 }
 
+QString DimensionSheet::BillItemUnits() const {
+    BillContext* bill = Bill();
+    const jet::RecordsetPtr cData = bill ? bill->cData() : nullptr;
+    return HasCurrentRow(cData) ? cData->Value(QStringLiteral("Units")).toString() : QString();
+}
+
 bool DimensionSheet::DimStyleIsGrid() {
     return GetInfoValue(BillOptionsRecordset, QStringLiteral("DimStyle"), QStringLiteral("Grid"))
                .toString() == QLatin1String("Grid");

@@ -61,6 +61,9 @@ public:
     // The units array of Load_units: Units (column 0) and Dims (column 1) of each unit.
     std::shared_ptr<grid::XArrayDB> Units() const { return units_; }
 
+    // The unit of the bill's current row ("" when it has none); an item without one takes no edits.
+    QString BillItemUnits() const;
+
     // ---- Rows ----
     // Adds a unit row (A, B, C, Times In 1) after the last row; nothing while blnProcessing. cCalcs is not
     // requeried: the callers do it.

@@ -21,6 +21,7 @@ public:
     virtual QList<jet::Recordset::Bookmark> GridSelection() const = 0;
     virtual void SelectGridRow(jet::Recordset::Bookmark row) = 0;
     virtual void ClearGridSelection() = 0;
+    virtual int GridCol() const = 0;
     virtual void SetGridCol(int col) = 0;
     // Binds the column grid to cCalcs with columns "B" and "C" shown or hidden.
     virtual void BindGrid(bool showB, bool showC) = 0;
@@ -62,6 +63,7 @@ public:
         if (!selection.contains(row)) selection << row;
     }
     void ClearGridSelection() override { selection.clear(); }
+    int GridCol() const override { return gridCol; }
     void SetGridCol(int col) override { gridCol = col; }
     void BindGrid(bool b, bool c) override {
         showB = b;
@@ -77,7 +79,10 @@ public:
     }
     void ShowStatus() override {}
     void Beep() override { ++beeps; }
-    void HideWindow() override { hidden = true; }
+    void HideWindow() override {
+        hidden = true;
+        ++hides;
+    }
     void ShowWindow() override { hidden = false; }
     void Yield() override {}
     void UnloadSteelWindow() override { steps << QStringLiteral("steel"); }
@@ -92,5 +97,6 @@ public:
     int sheetRow = -1, sheetCol = 2;
     int beeps = 0;
     bool hidden = false;
+    int hides = 0;
     QStringList steps;
 };

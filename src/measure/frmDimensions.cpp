@@ -17,11 +17,17 @@
 #include "platform/vb/Vb.h"
 
 #include <QApplication>
+#include <QChildEvent>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QPalette>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QStatusBar>
+#include <QTimer>
 #include <cmath>
 
 namespace {
@@ -76,7 +82,7 @@ DimensionsLayout LayoutDimensions(int width, int height) {
     return l;
 }
 
-frmDimensions::frmDimensions(QWidget* parent) : QMainWindow(parent), sheet(*this) {
+frmDimensions::frmDimensions(QWidget* parent) : QMainWindow(parent), sheet(*this), editing(sheet, *this) {
     setObjectName(QStringLiteral("frmDimensions"));
     setWindowTitle(QStringLiteral("Dimension Editor"));
     move(vb::TwipsToPixels(60), vb::TwipsToPixels(345));
@@ -156,18 +162,65 @@ void frmDimensions::MakeColumnGrid() {
     g->SetAllowColMove(false);
     g->SetAllowUpdate(true);
     connect(g, &grid::Grid::UnboundColumnFetch, this, [this](grid::Bookmark row, int col, QVariant& value) {
-        if (col != kDimTotal) return;
-        const jet::RecordsetPtr rs = sheet.RsLineTotal;
-        if (!rs || !rs->IsOpen() || !rs->SetBookmark(row)) return;
-        value = RowProduct(rs->Value(QStringLiteral("TimesInVal")), rs->Value(QStringLiteral("A")),
-                           rs->Value(QStringLiteral("B")), rs->Value(QStringLiteral("C")));
+        if (col == kDimTotal) value = editing.RowTotal(row);
+    });
+    connect(g, &grid::Grid::BeforeColEdit, this,
+            [this](int col, bool& cancel) { cancel = editing.BeforeColEdit(col); });
+    connect(g, &grid::Grid::BeforeColUpdate, this, [this](int col, const QVariant&, bool& cancel) {
+        const grid::Column* c = TDBGridData->Columns(col);
+        cancel = editing.BeforeColUpdate(col, c ? c->Value() : QVariant());
     });
     connect(g, &grid::Grid::AfterColUpdate, this, [this](int col) {
         if (sheet.blnProcessing) return;
         // The row goes to cCalcs first: the commit reads it there and then shows the rows again.
         TDBGridData->Update();
-        sheet.UpdateColumn(col);
+        editing.AfterColUpdate(col);
     });
+    connect(g, &grid::Grid::RowColChange, this, [this](grid::Bookmark, int) { editing.RowColChange(); });
+    connect(g, &grid::Grid::KeyDown, this,
+            [this](int& key, Qt::KeyboardModifiers) { TDBGridData_KeyDown(key); });
+    connect(g, &grid::Grid::MouseUp, this,
+            [this](Qt::MouseButton button, Qt::KeyboardModifiers, const QPoint&) {
+                editing.MouseUp(button, QGuiApplication::clipboard()->text());
+            });
+    connect(g, &grid::Grid::DblClick, this, [this] { tAdd(); });
+    connect(g, &grid::Grid::SelChange, this, [this](bool&) { TDBGridData_SelChange(); });
+    // The cell editors are watched for Tab and Enter in "Notes", which move to the next row.
+    g->viewport()->installEventFilter(this);
+}
+
+void frmDimensions::TDBGridData_KeyDown(int& key) {
+    // A typed value is in the row before a key copies into it or moves from it.
+    if (key == Qt::Key_F3 && TDBGridData->DataChanged()) TDBGridData->Update();
+    if (!editing.KeyDown(key)) return;
+    // The next row is current: the grid goes there, to its first column, instead of its own move.
+    key = 0;
+    TDBGridData->SetCol(kDimTimesIn);
+    if (editing.blnToFirstColumn) editing.RowColChange();
+}
+
+bool frmDimensions::EditorKey(QKeyEvent* e) {
+    const int key = e->key();
+    if ((key != Qt::Key_Tab && key != Qt::Key_Return && key != Qt::Key_Enter) ||
+        TDBGridData->Col() != kDimNotes)
+        return false;
+    // The note typed is committed first, as leaving the cell would.
+    TDBGridData->Update();
+    int k = key;
+    TDBGridData_KeyDown(k);
+    return true;
+}
+
+void frmDimensions::TDBGridData_SelChange() {
+    // While rows are selected they are drawn in the system's highlight colours; otherwise the window's own.
+    if (TDBGridData->SelBookmarks().isEmpty()) {
+        TDBGridData->SetSelectedBackColor(vb::ColorFromLong(vb::vbBlack));
+        TDBGridData->SetSelectedForeColor(vb::ColorFromLong(vb::vbWhite));
+    } else {
+        const QPalette palette = QApplication::palette(TDBGridData);
+        TDBGridData->SetSelectedBackColor(palette.color(QPalette::Highlight));
+        TDBGridData->SetSelectedForeColor(palette.color(QPalette::HighlightedText));
+    }
 }
 
 void frmDimensions::MakeSheetGrid() {
@@ -375,6 +428,17 @@ void frmDimensions::lblDesc_Click() {
 
 bool frmDimensions::eventFilter(QObject* watched, QEvent* e) {
     if (lblDesc && watched == lblDesc->viewport() && e->type() == QEvent::MouseButtonPress) lblDesc_Click();
+    if (TDBGridData && watched == TDBGridData->viewport() && e->type() == QEvent::ChildAdded) {
+        // A cell editor: watched once its delegate watches it, so that this window sees its keys first.
+        QObject* child = static_cast<QChildEvent*>(e)->child();
+        QPointer<QObject> editor(child);
+        QTimer::singleShot(0, this, [this, editor] {
+            if (editor && editor->isWidgetType()) editor->installEventFilter(this);
+        });
+    }
+    if (e->type() == QEvent::KeyPress && TDBGridData && watched->parent() == TDBGridData->viewport() &&
+        watched->isWidgetType())
+        return EditorKey(static_cast<QKeyEvent*>(e));
     return QMainWindow::eventFilter(watched, e);
 }
 
@@ -504,6 +568,10 @@ void frmDimensions::SelectGridRow(jet::Recordset::Bookmark row) {
 
 void frmDimensions::ClearGridSelection() {
     if (TDBGridData) TDBGridData->ClearSelBookmarks();
+}
+
+int frmDimensions::GridCol() const {
+    return TDBGridData ? TDBGridData->Col() : 0;
 }
 
 void frmDimensions::SetGridCol(int col) {

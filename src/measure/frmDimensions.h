@@ -8,6 +8,7 @@
 // The object exists from the project's opening (coldims.Add); its controls are made the first time it loads.
 
 #include "core/DimensionEditors.h"
+#include "measure/ColumnGridEditing.h"
 #include "measure/DimensionSheet.h"
 #include "measure/DimensionsWindow.h"
 
@@ -16,6 +17,7 @@
 
 struct AppWindows;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QPlainTextEdit;
 class QStatusBar;
@@ -45,6 +47,8 @@ public:
 
     // The item's rows and totals (cCalcs, RsTotal, RsLineTotal, strUnits, blnProcessing).
     DimensionSheet sheet;
+    // The column grid's editing rules (its events are passed there).
+    ColumnGridEditing editing;
     QVariant varBookmark; // the column grid's row kept across a reload
 
     // ---- What the bill asks of the window ----
@@ -80,6 +84,7 @@ public:
     QList<jet::Recordset::Bookmark> GridSelection() const override;
     void SelectGridRow(jet::Recordset::Bookmark row) override;
     void ClearGridSelection() override;
+    int GridCol() const override;
     void SetGridCol(int col) override;
     void BindGrid(bool showB, bool showC) override;
     void RefreshColumnGrid() override;
@@ -108,6 +113,10 @@ private:
     void MakeControls();
     void MakeBand();
     void MakeColumnGrid();
+    void TDBGridData_KeyDown(int& key);
+    void TDBGridData_SelChange();
+    // A key in the column grid's cell editor; true when it was handled here.
+    bool EditorKey(QKeyEvent* e);
     void MakeSheetGrid();
     void ShowView(bool grid);
     void ShowSheetFromData();

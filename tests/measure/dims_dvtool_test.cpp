@@ -80,6 +80,32 @@ TEST_F(DimsDvtoolTest, OpenAppliesTheUnitAndInsertNumbersBetween) {
     EXPECT_TRUE(inserted.contains("row\t4.625\t1\t1\t1\t1\t1\t")) << inserted.toStdString();
 }
 
+TEST_F(DimsDvtoolTest, EditPasteAndF3GoThroughTheGridsRules) {
+    Sql("INSERT INTO tblMainData ([Primary Code], [Level], Description, UID) VALUES ('H1', 2, 'Walls', 0)");
+    const QString heading = Dvtool({"dims-edit", file, "H1", "1", "A", "3"});
+    EXPECT_TRUE(
+        heading.startsWith("asked Invalid item selected - edit cancelled\nrefused\nstatus\tItem Total\t\n"))
+        << heading.toStdString();
+    EXPECT_FALSE(heading.contains("row")) << "nothing loaded, so no unit row made";
+    EXPECT_TRUE(Dvtool({"dims-edit", file, "A1", "2", "B", "7y"})
+                    .startsWith("asked Invalid value entered\nrefused\nrow\t0.5\t2\t2\t1.5\t1\t1\t"));
+    Sql("UPDATE tblCalculations SET LinkType = 'ABCD', Link = 3, LinkCode = 'B.1' WHERE OrderNo = 2");
+    const QString broken = Dvtool({"dims-edit", file, "A1", "2", "C", "4", "yes"});
+    EXPECT_TRUE(
+        broken.contains("asked This calculation is linked to others. Do you want to break the link? -> "
+                        "Yes\naccepted\n"))
+        << broken.toStdString();
+    EXPECT_TRUE(broken.contains("row\t2\t1\t1\t2\t1\t4\t\tABXD\tB.1\t3\t")) << broken.toStdString();
+
+    const QString pasted = Dvtool({"dims-paste", file, "A1", "7.25", "Times In", "2+2", "yes"});
+    EXPECT_TRUE(pasted.startsWith("asked Are you sure you want to paste here? -> Yes\n"))
+        << pasted.toStdString();
+    EXPECT_TRUE(pasted.contains("row\t7.25\t2+2\t4\t1\t1\t1\t")) << pasted.toStdString();
+    const QString copied = Dvtool({"dims-f3", file, "A1", "7.25", "A"});
+    EXPECT_TRUE(copied.contains("row\t7.25\t2+2\t4\t2\t1\t1\t")) << copied.toStdString();
+    EXPECT_TRUE(copied.endsWith("Quantity\t19\nActual Quantity\t19\n")) << copied.toStdString();
+}
+
 TEST_F(DimsDvtoolTest, KeysCountFromOneInFiveDigits) {
     const QStringList keys = Dvtool({"dims-keys", "12"}).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(keys.size(), 12);

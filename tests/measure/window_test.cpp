@@ -10,11 +10,13 @@
 #include "platform/vb/Vb.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 
 using billfx::BillWindowTest;
 
@@ -357,6 +359,64 @@ TEST_F(DimensionWindowTest, TypedCellsAreWrittenEvaluatedAndTotalled) {
     EXPECT_EQ(Rows("SELECT TimesIn, TimesInVal, A FROM tblCalculations"), QStringList{"2*3|6|5"});
     EXPECT_EQ(d->StatusPanel1->text(), "Item Total = 30.000");
     EXPECT_EQ(g->Columns("Total")->CellText(g->GetBookmark()), "30.00");
+}
+
+TEST_F(DimensionWindowTest, TheColumnGridsKeysQuestionAndRightButton) {
+    Measured("A.10", "m3", {"1:2:1:1", "4:3:1:1"});
+    Run({"UPDATE tblCalculations SET LinkType = 'ABCD', Link = 7 WHERE OrderNo = 1"});
+    frmBill2* w = OpenWindow();
+    frmDimensions* d = OpenOn(w, "A.10");
+    d->show();
+    d->Form_Activate();
+    grid::Grid* g = d->TDBGridData;
+    auto editor = [&] {
+        QApplication::processEvents(); // the window watches a new editor from the next turn of the loop
+        for (QLineEdit* e : g->findChildren<QLineEdit*>())
+            if (e->isVisible()) return e;
+        return static_cast<QLineEdit*>(nullptr);
+    };
+    auto type = [&](int col, const QString& text, int key = Qt::Key_Return) {
+        g->SetCol(col);
+        ASSERT_TRUE(g->EditCurrentCell());
+        QLineEdit* e = editor();
+        ASSERT_TRUE(e);
+        e->setText(text);
+        Press(e, key);
+        QApplication::processEvents();
+    };
+    {
+        CurrentRow(d, 1);
+        ui::ScriptedAnswers answers;
+        answers.Expect("Do you want to break the link?", ui::vbYes);
+        type(kDimA, "5");
+    }
+    EXPECT_EQ(Rows("SELECT LinkType, Link, A FROM tblCalculations WHERE OrderNo = 1"),
+              QStringList{"XBCD|7|5"});
+
+    // Tab ending a note on the last row: a new row, its Times In current.
+    CurrentRow(d, 4);
+    type(kDimNotes, "end wall", Qt::Key_Tab);
+    EXPECT_EQ(OrderNos("A.10"), QStringList({"1", "4", "5"}));
+    EXPECT_EQ(Column("A.10", "Notes1").value(1), "end wall");
+    EXPECT_EQ(d->sheet.cCalcs->Value("OrderNo").toString(), "5");
+    EXPECT_EQ(g->Col(), kDimTimesIn);
+    EXPECT_FALSE(d->editing.blnToFirstColumn);
+
+    g->SetCol(kDimA);
+    Press(g, Qt::Key_F3);
+    EXPECT_EQ(Column("A.10", "A").value(2), "3");
+
+    // The right button over B of the new row (holding 1): pasted without a question.
+    QGuiApplication::clipboard()->setText("2.5 m");
+    const QPoint at = g->visualRect(g->model()->index(2, kDimB)).center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, at, g->viewport()->mapToGlobal(at), Qt::RightButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::RightButton),
+                      Qt::NoModifier);
+        QApplication::sendEvent(g->viewport(), &e);
+    }
+    EXPECT_EQ(Column("A.10", "B").value(2), "2.5");
+    EXPECT_EQ(d->StatusPanel1->text(), "Item Total = 15.500"); // 5 + 3 + 1×3×2.5
 }
 
 } // namespace

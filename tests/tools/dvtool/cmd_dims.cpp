@@ -6,10 +6,12 @@
 #include "bill/BillOpen.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
+#include "measure/ColumnGridEditing.h"
 #include "measure/DimensionPaper.h"
 #include "measure/DimensionSheet.h"
 #include "measure/cDims.h"
 #include "platform/ui/Ui.h"
+#include "platform/vb/Vb.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -178,6 +180,19 @@ int Usage(QTextStream& err, const char* usage) {
     return 2;
 }
 
+// The session on the item with the row of that OrderNo current in the column grid and column `col` current.
+bool ArriveAtCell(DimsSession& s, const QString& orderNoText, int col, QTextStream& err) {
+    double orderNo = 0;
+    if (!ParseNumber(orderNoText, &orderNo)) return false;
+    s.Arrive();
+    if (!s.FindRow(orderNo)) {
+        err << "no row " << orderNoText << "\n";
+        return false;
+    }
+    s.window.gridCol = col;
+    return true;
+}
+
 } // namespace
 
 DV_COMMAND(
@@ -284,38 +299,67 @@ DV_COMMAND(dims_desc, "dims-desc FILE CODE TEXT",
 DV_COMMAND(
     dims_edit, "dims-edit FILE CODE ORDERNO COLUMN TEXT [yes|no]",
     "types TEXT into the column grid's column COLUMN (its caption) of the row of that OrderNo and commits "
-    "it; prints accepted or refused, then as dims") {
+    "it through the grid's editing rules (an item without a unit is not loaded), answering the link "
+    "question; prints accepted or refused, then as dims") {
+    const char* usage = "dims-edit FILE CODE ORDERNO COLUMN TEXT [yes|no]";
     if (args.size() < 5 || args.size() > 6 || (args.size() == 6 && args[5] != "yes" && args[5] != "no"))
-        return Usage(err, "dims-edit FILE CODE ORDERNO COLUMN TEXT [yes|no]");
+        return Usage(err, usage);
     double orderNo = 0;
     const int col = DimGridColumnOf(args[3]);
-    if (!ParseNumber(args[2], &orderNo) || col < 0)
-        return Usage(err, "dims-edit FILE CODE ORDERNO COLUMN TEXT [yes|no]");
+    if (!ParseNumber(args[2], &orderNo) || col < 0) return Usage(err, usage);
     DimsSession s(out, args.size() == 6 && args[5] == "yes");
     if (!s.Open(args[0], args[1], err)) return 1;
-    s.Arrive();
-    if (!s.FindRow(orderNo)) {
-        err << "no row " << args[2] << "\n";
-        return 1;
-    }
     DimensionSheet& sheet = s.Sheet();
-    // The computed Total takes nothing; a dimension takes a number or nothing.
+    ColumnGridEditing editing(sheet, s.window);
+    // The computed Total takes nothing.
     bool accepted = col != kDimTotal;
-    QVariant value = args[4];
-    if (accepted && (col == kDimA || col == kDimB || col == kDimC)) {
-        double n = 0;
-        if (args[4].trimmed().isEmpty())
-            value = QVariant();
-        else if (ParseNumber(args[4].trimmed(), &n))
-            value = n;
-        else
-            accepted = false;
+    if (accepted && sheet.BillItemUnits().trimmed().isEmpty()) {
+        accepted = !editing.BeforeColEdit(col);
+    } else if (accepted) {
+        if (!ArriveAtCell(s, args[2], col, err)) return 1;
+        accepted = !editing.BeforeColEdit(col) && !editing.BeforeColUpdate(col, args[4]);
     }
     out << (accepted ? "accepted" : "refused") << "\n";
     if (accepted) {
+        QVariant value = args[4];
+        if (col == kDimA || col == kDimB || col == kDimC) {
+            double n = 0;
+            value = ParseNumber(args[4].trimmed(), &n) ? n : vb::CDbl(args[4].trimmed());
+        }
         sheet.cCalcs->SetValue(DimGridField(col), value);
-        sheet.UpdateColumn(col);
+        editing.AfterColUpdate(col);
     }
+    s.LeaveAndPrint(out);
+    s.Close();
+    return 0;
+}
+
+DV_COMMAND(
+    dims_paste, "dims-paste FILE CODE ORDERNO COLUMN CLIPTEXT [yes|no]",
+    "the right mouse button on column COLUMN of the row of that OrderNo with CLIPTEXT on the clipboard, "
+    "answering the question; prints as dims") {
+    const char* usage = "dims-paste FILE CODE ORDERNO COLUMN CLIPTEXT [yes|no]";
+    if (args.size() < 5 || args.size() > 6 || (args.size() == 6 && args[5] != "yes" && args[5] != "no"))
+        return Usage(err, usage);
+    const int col = DimGridColumnOf(args[3]);
+    if (col < 0) return Usage(err, usage);
+    DimsSession s(out, args.size() == 6 && args[5] == "yes");
+    if (!s.Open(args[0], args[1], err) || !ArriveAtCell(s, args[2], col, err)) return 1;
+    ColumnGridEditing(s.Sheet(), s.window).MouseUp(Qt::RightButton, args[4]);
+    s.LeaveAndPrint(out);
+    s.Close();
+    return 0;
+}
+
+DV_COMMAND(dims_f3, "dims-f3 FILE CODE ORDERNO COLUMN",
+           "F3 in column COLUMN of the row of that OrderNo (the cell above copied); prints as dims") {
+    const char* usage = "dims-f3 FILE CODE ORDERNO COLUMN";
+    if (args.size() != 4) return Usage(err, usage);
+    const int col = DimGridColumnOf(args[3]);
+    if (col < 0) return Usage(err, usage);
+    DimsSession s(out, false);
+    if (!s.Open(args[0], args[1], err) || !ArriveAtCell(s, args[2], col, err)) return 1;
+    ColumnGridEditing(s.Sheet(), s.window).KeyDown(Qt::Key_F3);
     s.LeaveAndPrint(out);
     s.Close();
     return 0;
