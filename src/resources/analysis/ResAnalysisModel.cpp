@@ -5,8 +5,10 @@
 #include "db/Lib1.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
+#include "resources/analysis/ResWriteBack.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
@@ -103,6 +105,7 @@ ResAnalysisModel::Setup ResAnalysisModel::SetupResAnalysis() {
     ContractArray = std::make_shared<grid::XArrayDB>();
     LastErrorText.clear();
     ChangeMask.clear();
+    NoPrice.clear();
     SetupResDetail();
     if (!LastErrorText.isEmpty()) {
         ui::MsgBox(QStringLiteral("An error occurred ") + LastErrorText +
@@ -149,9 +152,16 @@ void ResAnalysisModel::SetupResDetail() {
     RsResourceList->MoveLast();
     DetailArray->ReDim(0, n - 1, 0, detailcol::kShown);
     ChangeMask.assign(size_t(n), 0);
+    NoPrice.assign(size_t(n), false);
     if (!FillDetail(n)) return;
-    // Empty descriptions first, case ignored; equal ones keep the rebuild's order.
+    // Empty descriptions first, case ignored; equal ones keep the rebuild's order. Which rows had no price
+    // is kept by resource across the sort.
+    QSet<qint64> unpriced;
+    for (int r = 0; r < n; ++r)
+        if (NoPrice[size_t(r)]) unpriced.insert(DetailArray->Value(r, detailcol::ResID).toLongLong());
     DetailArray->QuickSort(0, n - 1, detailcol::Description, true, grid::XArrayDB::SortType::Text);
+    for (int r = 0; r < n; ++r)
+        NoPrice[size_t(r)] = unpriced.contains(DetailArray->Value(r, detailcol::ResID).toLongLong());
 }
 
 bool ResAnalysisModel::FillDetail(int rows) {
@@ -188,6 +198,7 @@ bool ResAnalysisModel::FillDetail(int rows) {
                                    rs->Value(0)};
         for (int c = 0; c <= ResID; ++c)
             DetailArray->SetValue(r, c, values[c]);
+        NoPrice[size_t(r)] = rs->Value(8).isNull();
     }
     return true;
 }
@@ -271,8 +282,11 @@ bool ResAnalysisModel::WritesBackOnClose() const {
     return ResourceCount() > 0 && LastErrorText.isEmpty();
 }
 
-bool ResAnalysisModel::Close() {
+bool ResAnalysisModel::Close(const std::function<void(const QString&)>& status, bool* wrote) {
+    if (wrote) *wrote = false;
     if (!WritesBackOnClose()) return false;
+    const bool ok = ResWriteBack(*this, con_).SaveAnalysis(status);
+    if (wrote) *wrote = ok;
     AbortRequested = false;
     return true;
 }

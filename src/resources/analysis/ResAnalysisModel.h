@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -55,6 +56,8 @@ public:
     std::shared_ptr<grid::XArrayDB> DetailArray;
     std::shared_ptr<grid::XArrayDB> ContractArray;
     std::vector<qint32> ChangeMask;
+    // Beside each detail row: its Buy Rate shows 1 only because the resource's first line had no price.
+    std::vector<bool> NoPrice;
     jet::RecordsetPtr RsBillResources;
     jet::RecordsetPtr RsBillComposites;
     jet::RecordsetPtr RsBillCompBuild;
@@ -75,10 +78,19 @@ public:
     // A cell as the grid shows it (the column's number format; the id as a whole number).
     QString DetailText(int row, int col) const;
 
+    // Whether row `row` shows a price the bill never had (see NoPrice).
+    bool PriceDefaulted(int row) const {
+        return row >= 0 && size_t(row) < NoPrice.size() && NoPrice[size_t(row)];
+    }
+
     // Closing: whether the write-back into the bill is due (a detail was built and no error is pending).
     bool WritesBackOnClose() const;
-    // Runs what closing does without the window; true when it went past the first step.
-    bool Close();
+    // Runs what closing does without the window: the write-back into the bill, its progress texts passed to
+    // `status`. False when nothing was due (the window then stores neither its place nor its layouts).
+    // `wrote`, when given, says whether the write-back succeeded.
+    bool Close(const std::function<void(const QString&)>& status = {}, bool* wrote = nullptr);
+
+    const jet::ConnectionPtr& conData() const { return con_; }
 
 private:
     void OpenLibraryTables();

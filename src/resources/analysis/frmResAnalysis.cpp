@@ -10,6 +10,7 @@
 #include "platform/grid/Grid.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
+#include "resources/analysis/ResLibraryUpdate.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -37,7 +38,7 @@ QString LaterCommand(const QString& key) {
         {"tCat3", "The Cat3 summary workbook"},   {"tDetail", "The resource detail workbook"},
         {"tComposite", "The composite workbook"}, {"tSchedule", "The schedule workbook"},
         {"tTop", "The resource summary"},         {"tUp", "The resource summary"},
-        {"tUpdateBill", "Updating the bill"},     {"tUpdateRlib", "Updating the resource library"}};
+        {"tUpdateBill", "Updating the bill"}};
     return names.value(key);
 }
 
@@ -199,6 +200,8 @@ void frmResAnalysis::ActiveBar21_ToolClick(const QString& key) {
         dialog.setWindowTitle(QStringLiteral("Layout - Resource Detail"));
         dialog.Initialise();
         dialog.exec();
+    } else if (key == QLatin1String("tUpdateRlib")) {
+        ResLibraryUpdate(model).UpdatePriceBook(CommonDialog1);
     } else if (const QString what = LaterCommand(key); !what.isEmpty()) {
         ui::MsgBox(what + QStringLiteral(" is not available yet."), ui::vbInformation);
     }
@@ -223,7 +226,11 @@ void frmResAnalysis::grdDetail_AfterColUpdate(int col) {
 void frmResAnalysis::closeEvent(QCloseEvent* e) {
     if (!unloaded_) {
         unloaded_ = true;
-        if (model.Close()) {
+        const auto status = [this](const QString& text) {
+            StatusBar1->showMessage(text);
+            StatusBar1->repaint();
+        };
+        if (model.Close(status)) {
             SaveFormPosition(this);
             SaveGridLayout(grdDetail);
             SaveGridLayout(grdSummary);

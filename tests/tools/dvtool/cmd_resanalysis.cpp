@@ -8,6 +8,7 @@
 #include "platform/vb/Vb.h"
 #include "resources/ResourceAnalysis.h"
 #include "resources/analysis/ResAnalysisModel.h"
+#include "resources/analysis/ResLibraryUpdate.h"
 
 #include <QFileInfo>
 
@@ -40,18 +41,29 @@ int Edit(ResAnalysisModel& model, const QString& rowText, const QString& caption
     return 0;
 }
 
+// The test driver's prompter whose file dialog is answered by the step that opens it.
+class StepPrompter : public dvtool::EchoPrompter {
+public:
+    using EchoPrompter::EchoPrompter;
+    std::optional<QString> file;
+    std::optional<QString> FileDialog(const ui::FileRequest&) override { return file; }
+};
+
 } // namespace
 
 DV_COMMAND(resanalysis, "resanalysis FILE [STEP]...",
            "opens the project FILE as the current bill, rebuilds its rate work table and sets the resource "
            "analysis up without its window (messages on stderr, questions answered No); prints \"closed\" "
            "when the set-up closes it. Steps: detail (every detail row, columns 0-13 as shown, then its "
-           "change mask, TAB-separated), edit ROW CAPTION TEXT, close") {
+           "change mask, TAB-separated), edit ROW CAPTION TEXT, close (the write-back; prints its progress "
+           "texts, exit 1 when it failed), libupdate FILE|cancel (Update Res Lib, FILE answering its dialog; "
+           "exit 1 when the file was refused or the update failed)") {
     if (args.isEmpty()) {
-        err << "usage: dvtool resanalysis FILE [detail | edit ROW CAPTION TEXT | close]...\n";
+        err << "usage: dvtool resanalysis FILE [detail | edit ROW CAPTION TEXT | close | libupdate "
+               "FILE|cancel]...\n";
         return 2;
     }
-    dvtool::EchoPrompter prompter(err);
+    StepPrompter prompter(err);
     HeadlessBillOpen bill;
     if (bill.Connect(QFileInfo(args[0]).absoluteFilePath()) != 0) {
         err << "cannot open " << args[0] << ": " << LastErrorText << "\n";
@@ -87,7 +99,22 @@ DV_COMMAND(resanalysis, "resanalysis FILE [STEP]...",
             if (const int rc = Edit(model, args[i + 1], args[i + 2], args[i + 3], err)) return rc;
             i += 3;
         } else if (step == QLatin1String("close")) {
-            model.Close();
+            bool wrote = false;
+            model.Close(
+                [&out](const QString& text) {
+                    if (!text.isEmpty()) out << text << "\n";
+                },
+                &wrote);
+            if (!wrote) return 1;
+        } else if (step == QLatin1String("libupdate") && i + 1 < args.size()) {
+            const QString file = args[++i];
+            prompter.file = file == QLatin1String("cancel")
+                                ? std::nullopt
+                                : std::optional(QFileInfo(file).absoluteFilePath());
+            ui::CommonDialog dialog;
+            const auto result = ResLibraryUpdate(model).UpdatePriceBook(dialog);
+            if (result == ResLibraryUpdate::Result::Refused || result == ResLibraryUpdate::Result::Failed)
+                return 1;
         } else {
             err << "unknown step " << step << "\n";
             return 2;

@@ -1,0 +1,141 @@
+#include "resources/analysis/ResLibraryUpdate.h"
+
+#include "calc/CalcErrors.h"
+#include "calc/Lib1.h"
+#include "core/mdlGlobal.h"
+#include "db/Lib1.h"
+#include "platform/jet/Transaction.h"
+#include "platform/ui/Ui.h"
+#include "platform/vb/Vb.h"
+#include "rates/clsGeneral.h"
+
+#include <QDate>
+#include <cmath>
+
+namespace {
+
+bool IsNull(const QVariant& v) {
+    return !v.isValid() || v.isNull();
+}
+
+double Percent(const QString& text) {
+    double v = 0;
+    return vb::ParseStoredNumber(text, &v) ? v : 0;
+}
+
+QString Text(const QVariant& v) {
+    return IsNull(v) ? QString() : v.toString();
+}
+
+} // namespace
+
+ResLibraryUpdate::ResLibraryUpdate(const ResAnalysisModel& model) : model_(model) {}
+
+ResLibraryUpdate::Result ResLibraryUpdate::UpdatePriceBook(ui::CommonDialog& dialog) {
+    dialog.Filter = QStringLiteral("Dunvary Resource Library (*.dvr)|*.dvr|All Files (*.*)|*.*");
+    dialog.FileName.clear();
+    dialog.InitDir = GetSetting(QStringLiteral("Defaults"), QStringLiteral("Defreslibs"),
+                                DataFolder + QStringLiteral("Libraries/"));
+    dialog.ShowOpen();
+    if (dialog.FileName.isEmpty()) return Result::Cancelled;
+    return UpdateLibrary(dialog.FileName);
+}
+
+bool ResLibraryUpdate::Refuse(const QString& path) {
+    ui::MsgBox(path + QStringLiteral(" is not a resource library. Nothing was updated."), ui::vbExclamation,
+               QStringLiteral("Dunvary"));
+    return false;
+}
+
+ResLibraryUpdate::Result ResLibraryUpdate::UpdateLibrary(const QString& path) {
+    // A bill or a description library holds copies of the resource tables too; only a library file is
+    // written, and never through the price book's connection, which keeps its own file.
+    const bool opened = OpenConnection(lib_, path, QString()) == 0;
+    if (!opened || !TableExists(QStringLiteral("tblResources"), lib_) ||
+        !TableExists(QStringLiteral("tblComposites"), lib_) ||
+        TableExists(QStringLiteral("tblMainData"), lib_)) {
+        if (lib_) lib_->Close();
+        Refuse(path);
+        return Result::Refused;
+    }
+    analysed_.clear();
+    jet::RecordsetPtr rs;
+    if (const int rc = OpenRecordset(rs, model_.conData(),
+                                     QStringLiteral("SELECT DISTINCT ResID FROM tblRatesTemp"), true)) {
+        ShowErrBox(rc, LastErrorText);
+        lib_->Close();
+        return Result::Failed;
+    }
+    for (; !rs->Eof(); rs->MoveNext())
+        if (!IsNull(rs->Value(0))) analysed_.insert(rs->Value(0).toLongLong());
+
+    jet::Transaction tx(lib_);
+    int rc = tx.BeginResult();
+    CalcError err;
+    if (rc) err = {rc, QString(), lib_->LastError().description};
+    const int rows = model_.DetailArray ? model_.DetailArray->Count(1) : 0;
+    for (int r = 0; rc == 0 && r < rows; ++r) {
+        const qint64 id = std::llabs(model_.DetailArray->Value(r, detailcol::ResID).toLongLong());
+        if ((rc = UpdatePriceBookResources(qint32(id), r)))
+            err = {rc, QString(), lib_->LastError().description};
+    }
+    if (rc == 0) rc = UpdatePriceBookComposites(&err);
+    if (rc == 0 && (rc = tx.Commit())) err = {rc, QString(), lib_->LastError().description};
+    if (rc) {
+        tx.Rollback();
+        lib_->Close();
+        ShowErrBox(err.number, err.description);
+        return Result::Failed;
+    }
+    lib_->Close();
+    ui::MsgBox(QStringLiteral("Resource library updated"), ui::vbInformation, QStringLiteral("Dunvary"));
+    return Result::Updated;
+}
+
+int ResLibraryUpdate::UpdatePriceBookResources(qint32 resId, int row) {
+    using namespace detailcol;
+    if (!analysed_.contains(resId)) return 0;
+    const grid::XArrayDB& a = *model_.DetailArray;
+    QStringList sets;
+    QVariantList values;
+    // A row that shows 1 only because the bill had no price for it prices nothing.
+    if (!model_.PriceDefaulted(row) ||
+        (model_.ChangeMask.size() > size_t(row) && (model_.ChangeMask[size_t(row)] & changebit::BuyRate))) {
+        sets << QStringLiteral("SupplyCost = ?");
+        values << NumericOrZero(a.Value(row, BuyRate));
+    }
+    sets << QStringLiteral("Discount = ?") << QStringLiteral("Waste = ?") << QStringLiteral("Adjust = ?")
+         << QStringLiteral("CostCode = ?") << QStringLiteral("[Date] = ?")
+         << QStringLiteral("Description = ?");
+    values << NumericOrZero(a.Value(row, Discount)) << NumericOrZero(a.Value(row, Waste))
+           << NumericOrZero(a.Value(row, Adjust)) << Text(a.Value(row, CostCode)) << QDate::currentDate()
+           << Text(a.Value(row, Description)) << resId;
+    return lib_->Execute(QStringLiteral("UPDATE tblResources SET ") + sets.join(QStringLiteral(", ")) +
+                             QStringLiteral(" WHERE ResID = ?"),
+                         values);
+}
+
+int ResLibraryUpdate::UpdatePriceBookComposites(CalcError* err) {
+    jet::RecordsetPtr composites, resources;
+    if (int rc = OpenRecordset(composites, lib_, QStringLiteral("SELECT ResID FROM tblComposites"), true))
+        return Fail(err, QStringLiteral("tblComposites"), rc, LastErrorText);
+    // Read after the resources were written, so the composites cost at the new prices.
+    if (int rc = OpenRecordset(resources, lib_, QStringLiteral("SELECT * FROM tblResources"), true))
+        return Fail(err, QStringLiteral("tblResources"), rc, LastErrorText);
+    clsGeneral calc;
+    calc.SetRs(resources);
+    calc.SetCon(lib_);
+    calc.SetQuant(1);
+    const QString update = QStringLiteral("UPDATE tblComposites SET SupplyCost = ?, Profits = ?, waste = ?, "
+                                          "adjust = ?, discount = ? WHERE ResID = ?");
+    for (; !composites->Eof(); composites->MoveNext()) {
+        const QVariant id = composites->Value(0);
+        if (IsNull(id)) continue;
+        calc.SetID(id.toInt());
+        if (int rc = calc.CompTotal(err)) return rc;
+        if (lib_->Execute(update, {calc.NetTotal(), Percent(calc.Profits()), Percent(calc.Waste()),
+                                   Percent(calc.Adjust()), Percent(calc.Discount()), id}) != 0)
+            return Fail(err, QStringLiteral("tblComposites"), lib_->LastError());
+    }
+    return 0;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Carrying the analysed prices into a resource library file the user picks: every resource of the analysis
+// that the file holds (matched by its ResID) gets the analysis's price, percentages, cost code, description
+// and today's date, then every composite of the file is re-costed from its resources.
+//
+// The file is opened on a connection of its own and checked before anything is written; the update is one
+// transaction, so a failure leaves the library as it was. The price book stays as it was.
+
+#include "platform/ui/CommonDialog.h"
+#include "resources/analysis/ResAnalysisModel.h"
+
+#include <QSet>
+
+struct CalcError;
+
+class ResLibraryUpdate {
+public:
+    enum class Result { Cancelled, Updated, Refused, Failed };
+
+    explicit ResLibraryUpdate(const ResAnalysisModel& model);
+
+    // The whole command: asks for the file with `dialog`, checks it, writes and confirms. Messages are shown
+    // here ("… is not a resource library. Nothing was updated.", a failure, "Resource library updated").
+    Result UpdatePriceBook(ui::CommonDialog& dialog);
+    // The same on a file already chosen.
+    Result UpdateLibrary(const QString& path);
+
+    // Writes detail row `row` (resource `resId`) into the library's tblResources; a resource outside the
+    // analysis writes nothing. 0 or the error number.
+    int UpdatePriceBookResources(qint32 resId, int row);
+    // Re-costs every composite of the library. 0 or the number of the failure, `err` saying what.
+    int UpdatePriceBookComposites(CalcError* err);
+
+private:
+    bool Refuse(const QString& path);
+
+    const ResAnalysisModel& model_;
+    jet::ConnectionPtr lib_;
+    QSet<qint64> analysed_; // the resources of the bill's tblRatesTemp
+};

@@ -1,0 +1,267 @@
+#include "resources/analysis/ResWriteBack.h"
+
+#include "calc/Lib1.h"
+#include "calc/mdlGlobalCheck.h"
+#include "core/mdlGlobal.h"
+#include "db/Lib1.h"
+#include "platform/jet/Transaction.h"
+#include "platform/ui/Ui.h"
+#include "platform/vb/Vb.h"
+#include "rates/clsGeneral.h"
+
+#include <QHash>
+#include <cmath>
+
+namespace {
+
+const QString kResources = QStringLiteral("tblResources");
+const QString kRatesTemp = QStringLiteral("tblRatesTemp");
+const QString kRates = QStringLiteral("tblRates");
+
+bool IsNull(const QVariant& v) {
+    return !v.isValid() || v.isNull();
+}
+
+// A yes/no field: any number but 0, or the text "True".
+bool IsTrue(const QVariant& v) {
+    if (v.typeId() == QMetaType::QString) return v.toString().compare("True", Qt::CaseInsensitive) == 0;
+    return v.toDouble() != 0;
+}
+
+// A percentage as the costing object reports it (two decimals, the user's separator) as a number.
+double Percent(const QString& text) {
+    double v = 0;
+    return vb::ParseStoredNumber(text, &v) ? v : 0;
+}
+
+// The five sums of a rate line over its rows of tblRatesTemp whose item still exists: the full net, the bare
+// cost, the net without adjustment, the net without discount and the gross. Grouped by the line.
+QString RateLineSums() {
+    const QString unit = QStringLiteral("t.ReqQuantity * t.BuyRate / t.SupplyQuant");
+    const QString waste = QStringLiteral(" * (1 + t.Waste / 100)");
+    const QString adjust = QStringLiteral(" * (1 + t.Adjust / 100)");
+    const QString discount = QStringLiteral(" * (1 - t.Discount / 100)");
+    const QString profit = QStringLiteral(" * (1 + t.Profits / 100)");
+    return QStringLiteral(
+               "SELECT t.ItemID, SUM(%1), SUM(%2), SUM(%3), SUM(%4), SUM(%5) FROM tblRatesTemp AS t "
+               "INNER JOIN tblMainData AS m ON t.BillID = m.ItemID GROUP BY t.ItemID")
+        .arg(unit + waste + adjust + discount, unit, unit + waste + discount, unit + waste + adjust,
+             unit + waste + adjust + discount + profit);
+}
+
+struct LineSums {
+    QVariant full, bare, noAdjust, noDiscount, gross;
+};
+
+// (num ÷ den − 1) × 100 to two places, or 0 when the divisor is too small to measure by.
+double Ratio(double num, double den) {
+    return std::fabs(den) < 0.001 ? 0 : vb::Round((num / den - 1) * 100, 2);
+}
+
+} // namespace
+
+ResWriteBack::ResWriteBack(ResAnalysisModel& model, jet::ConnectionPtr conData)
+    : model_(model), con_(std::move(conData)) {}
+
+int ResWriteBack::Failed(int rc) {
+    LastErrorText = con_->LastError().description;
+    return rc;
+}
+
+bool ResWriteBack::SaveAnalysis(const StatusSink& status) {
+    auto show = [&](const char* text) {
+        if (status) status(QString::fromLatin1(text));
+    };
+    LastErrorText.clear();
+    ui::DoEvents();
+    jet::Transaction tx(con_);
+    if (int rc = tx.BeginResult()) Failed(rc);
+    if (LastErrorText.isEmpty()) {
+        show("Updating resources from array. Please wait");
+        for (const QString& table : {kResources, kRatesTemp, kRates})
+            if (UpdateResFromArray(table) != 0) break;
+    }
+    if (LastErrorText.isEmpty()) {
+        show("Updating composites. Please wait");
+        UpdateBillComposites();
+    }
+    if (LastErrorText.isEmpty()) {
+        show("Updating rates details. Please wait");
+        UpdateRatesDetails();
+    }
+    if (LastErrorText.isEmpty()) {
+        show("Updating main rates. Please wait");
+        if (UpdateMainRates() == 0)
+            if (int rc = tx.Commit()) Failed(rc);
+    }
+    if (LastErrorText.isEmpty()) {
+        show("");
+        return true;
+    }
+    tx.Rollback();
+    ui::MsgBox(QStringLiteral("A serious error detected. ") + LastErrorText +
+                   QStringLiteral(" Dunvary has stopped processing this update"),
+               ui::vbCritical | ui::vbOKOnly, QStringLiteral("Dunvary"));
+    return false;
+}
+
+int ResWriteBack::UpdateResFromArray(const QString& table) {
+    if (!TableExists(table, con_)) return 0;
+    const int rows = model_.DetailArray ? model_.DetailArray->Count(1) : 0;
+    for (int r = 0; r < rows && size_t(r) < model_.ChangeMask.size(); ++r) {
+        if (model_.ChangeMask[size_t(r)] <= 0) continue;
+        const qint64 id = std::llabs(model_.DetailArray->Value(r, detailcol::ResID).toLongLong());
+        if (int rc = UpdateResTable(qint32(id), r, table)) return rc;
+    }
+    // The composites are costed from these rows next.
+    if (model_.RsBillResources && TableExists(kResources, con_)) model_.RsBillResources->Requery();
+    return 0;
+}
+
+int ResWriteBack::UpdateResTable(qint32 id, int row, const QString& table) {
+    using namespace detailcol;
+    const bool resources = table.compare(kResources, Qt::CaseInsensitive) == 0;
+    const bool rates = table.compare(kRates, Qt::CaseInsensitive) == 0;
+    const bool work = table.compare(kRatesTemp, Qt::CaseInsensitive) == 0;
+    if (!resources && !rates && !work) {
+        LastErrorText = QStringLiteral("Unknown table %1").arg(table);
+        return jet::kErrItemNotFound;
+    }
+    const qint32 mask = model_.ChangeMask[size_t(row)];
+    const grid::XArrayDB& a = *model_.DetailArray;
+    QStringList sets;
+    QVariantList values;
+    auto set = [&](const char* column, const QVariant& value) {
+        sets << QString::fromLatin1(column) + QStringLiteral(" = ?");
+        values << value;
+    };
+    auto text = [&](int col) { return IsNull(a.Value(row, col)) ? QString() : a.Value(row, col).toString(); };
+    const double price = NumericOrZero(a.Value(row, BuyRate));
+    const bool typedPrice = mask & changebit::BuyRate;
+    // A row that shows 1 only because its resource had no price leaves the lines' prices alone.
+    const bool knownPrice = typedPrice || !model_.PriceDefaulted(row);
+    if (resources && typedPrice) set("SupplyCost", price);
+    if ((rates || work) && knownPrice) set("BuyRate", price);
+    if (mask & changebit::Discount) set("Discount", NumericOrZero(a.Value(row, Discount)));
+    if (mask & changebit::Adjust) set("Adjust", NumericOrZero(a.Value(row, Adjust)));
+    if (mask & changebit::SupplierOrCostCode) {
+        set("Supplier", text(Supplier));
+        set("CostCode", text(CostCode));
+    }
+    if (mask & changebit::Description) set("Description", text(Description));
+    if (sets.isEmpty()) return 0;
+    // Only a rate line that names a resource carries its id as a resource's; composites number apart.
+    const QString filter = rates ? QStringLiteral(" AND Composite = False") : QString();
+    values << id;
+    const QString sql = QStringLiteral("UPDATE ") +
+                        (resources ? kResources
+                         : rates   ? kRates
+                                   : kRatesTemp) +
+                        QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
+                        QStringLiteral(" WHERE ResID = ?") + filter;
+    if (int rc = con_->Execute(sql, values)) return Failed(rc);
+    return 0;
+}
+
+void ResWriteBack::UpdateBillComposites() {
+    if (!TableExists(QStringLiteral("tblComposites"), con_)) return;
+    jet::RecordsetPtr& composites = model_.RsBillComposites;
+    if (!composites || !composites->IsOpen()) {
+        if (OpenRecordset(composites, con_, QStringLiteral("SELECT * FROM tblComposites"), true) != 0) return;
+    } else if (composites->Requery() != 0) {
+        LastErrorText = composites->LastError().description;
+        return;
+    }
+    clsGeneral calc;
+    calc.SetCon(con_);
+    calc.SetRs(model_.RsBillResources);
+    const QString update = QStringLiteral("UPDATE tblComposites SET SupplyCost = ?, Profits = ?, MCD = ?, "
+                                          "waste = ?, adjust = ?, discount = ? WHERE ResID = ?");
+    const QString lines =
+        QStringLiteral("UPDATE tblRates SET Profits = ?, MCD = ? WHERE ResID = ? AND Composite = True");
+    const int resId = composites->FieldIndex(QStringLiteral("ResID"));
+    for (composites->MoveFirst(); !composites->Eof(); composites->MoveNext()) {
+        const QVariant id = composites->Value(resId);
+        if (IsNull(id)) continue;
+        calc.SetID(id.toInt());
+        calc.SetQuant(1);
+        CalcError e;
+        if (int rc = calc.CompTotal(&e)) {
+            // A build-up that cannot be read stops the write-back before the items; a composite that
+            // cannot be costed (a cycle, a resource without a price) keeps what it had.
+            if (rc < 0) LastErrorText = e.description;
+            continue;
+        }
+        const double profits = Percent(calc.Profits()), mcd = Percent(calc.Mcd());
+        // A statement that fails is passed over, as each composite stands alone.
+        con_->Execute(update, {calc.NetTotal(), profits, mcd, Percent(calc.Waste()), Percent(calc.Adjust()),
+                               Percent(calc.Discount()), id});
+        con_->Execute(lines, {profits, mcd, id});
+    }
+}
+
+int ResWriteBack::UpdateRatesDetails() {
+    jet::RecordsetPtr rs;
+    if (int rc = OpenRecordset(rs, con_,
+                               QStringLiteral("SELECT ItemID, ReqQuantity, Composite FROM tblRates"), true))
+        return rc;
+    jet::RecordsetPtr sums;
+    if (int rc = OpenRecordset(sums, con_, RateLineSums(), true)) return rc;
+    QHash<qint64, LineSums> byLine;
+    byLine.reserve(sums->RecordCount());
+    for (; !sums->Eof(); sums->MoveNext())
+        byLine.insert(sums->Value(0).toLongLong(),
+                      {sums->Value(1), sums->Value(2), sums->Value(3), sums->Value(4), sums->Value(5)});
+    const QString composite = QStringLiteral("UPDATE tblRates SET BuyRate = ?, Discount = ?, Adjust = ?, "
+                                             "Profits = ?, NetRate = ? WHERE ItemID = ?");
+    const QString resource = QStringLiteral("UPDATE tblRates SET NetRate = ? WHERE ItemID = ?");
+    for (; !rs->Eof(); rs->MoveNext()) {
+        const qint64 i = rs->Value(0).toLongLong();
+        const bool isComposite = !IsNull(rs->Value(2)) && IsTrue(rs->Value(2));
+        const LineSums s = byLine.value(i);
+        const bool empty = IsNull(s.full) || (isComposite && (IsNull(s.bare) || IsNull(s.noAdjust) ||
+                                                              IsNull(s.noDiscount) || IsNull(s.gross)));
+        if (empty) {
+            LastErrorText =
+                QStringLiteral("Invalid use of Null: rate line %1 has no priced resources to total").arg(i);
+            return 94;
+        }
+        const double netRate = vb::Round(s.full.toDouble(), 2);
+        int rc = 0;
+        if (isComposite) {
+            const double req = NumericOrZero(rs->Value(1));
+            const double buyRate = std::fabs(req) < 0.001 ? 0 : vb::Round(s.bare.toDouble() / req, 2);
+            const double adjust = Ratio(netRate, s.noAdjust.toDouble());
+            const double nd = s.noDiscount.toDouble();
+            const double discount = std::fabs(nd) < 0.001 ? 0 : vb::Round((1 - netRate / nd) * 100, 2);
+            const double profits = Ratio(s.gross.toDouble(), netRate);
+            rc = con_->Execute(composite, {buyRate, discount, adjust, profits, netRate, i});
+        } else {
+            rc = con_->Execute(resource, {netRate, i});
+        }
+        if (rc) return Failed(rc);
+    }
+    return 0;
+}
+
+int ResWriteBack::UpdateMainRates() {
+    jet::RecordsetPtr rs;
+    // Each line rounded to 3 places before it is added; a line whose item is gone counts nowhere.
+    if (int rc = OpenRecordset(
+            rs, con_,
+            QStringLiteral(
+                "SELECT r.BillID, SUM(Round(r.NetRate, 3)), SUM(Round(r.NetRate * (1 + r.Profits / "
+                "100), 3)) FROM tblRates AS r INNER JOIN tblMainData AS m ON r.BillID = m.ItemID "
+                "GROUP BY r.BillID"),
+            true))
+        return rc;
+    const QString update = QStringLiteral(
+        "UPDATE tblMainData SET [Net Rate] = ?, [NetRateVal] = ?, [Gross Rate] = ? WHERE ItemID = ?");
+    for (; !rs->Eof(); rs->MoveNext()) {
+        const double net = vb::Round(NumericOrZero(rs->Value(1)), 2);
+        const double gross = vb::Round(NumericOrZero(rs->Value(2)), 2);
+        if (int rc = con_->Execute(update, {SqlNumber(net), net, SqlNumber(gross), rs->Value(0)}))
+            return Failed(rc);
+    }
+    return 0;
+}

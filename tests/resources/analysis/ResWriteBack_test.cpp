@@ -1,0 +1,245 @@
+// Closing the resource analysis: the write-back into the bill, on a bill whose resource 4 and composite 4
+// share a number, with the window's model and no window.
+
+#include "AnalysisFixture.h"
+#include "bill/BillOpen.h"
+#include "platform/ui/ScriptedAnswers.h"
+#include "platform/vb/Vb.h"
+#include "resources/ResourceAnalysis.h"
+#include "resources/analysis/ResAnalysisModel.h"
+#include "resources/analysis/ResWriteBack.h"
+
+namespace {
+
+using namespace anfx;
+using testsupport::Rows;
+
+// Items (their ItemIDs in order): 1 a resource line of resource 4 (8 a unit); 2 a composite line of
+// composite 4 (ReqQuantity 4: 1 x resource 5 at 5, adjust 10, profit 20, and 2 x resource 6 at 2.5);
+// 3 resource lines of resources 7 (12.5, profit 0) and 8 (7.2, profit 10); 4 no rate lines, rated "99".
+void MakeBill(const jet::ConnectionPtr& con) {
+    for (const char* q : {"1", "2", "1"})
+        Item(con, q);
+    Exec(con, "INSERT INTO tblMainData ([Level], [Description], [Quantity], [Net Rate], [NetRateVal], "
+              "[Gross Rate]) VALUES (1, 'plain', '1', '99', 99, '99')");
+    const struct {
+        int id;
+        const char* description;
+        double cost, adjust, profits;
+    } resources[] = {{4, "Sand", 8, 0, 0},
+                     {5, "Cement", 5, 10, 20},
+                     {6, "Lime", 2.5, 0, 0},
+                     {7, "Gravel", 12.5, 0, 0},
+                     {8, "Labour", 7.2, 0, 10}};
+    for (const auto& r : resources)
+        Exec(
+            con,
+            "INSERT INTO tblResources (ResID, Cat1, Cat2, Cat3, Description, Units, SupplyQuant, SupplyCost, "
+            "Waste, Adjust, Discount, Profits, Supplier, CostCode) VALUES (?,'Mat','Gen','Bulk',?,'t',1,?,0,"
+            "?,0,?,'Acme','C1')",
+            {r.id, r.description, r.cost, r.adjust, r.profits});
+    Exec(con,
+         "INSERT INTO tblComposites (ResID, Description, Units, SupplyCost, Profits, MCD, Waste, Adjust, "
+         "Discount) VALUES (4, 'Wall', 'm2', 0, 0, 0, 7, 7, 7)");
+    Exec(con,
+         "INSERT INTO tblCompBuild (DID, SID, Squant, Composite) VALUES (4, 5, 1, False), (4, 6, 2, False)");
+    auto line = [&](int item, int resId, double price, double profits, bool composite, const char* text) {
+        Exec(con,
+             "INSERT INTO tblRates (BillID, ResID, Cat1, Cat2, Cat3, Description, Units, ReqQuantity, "
+             "SupplyQuant, BuyRate, Waste, Adjust, Discount, Profits, Supplier, CostCode, Composite) VALUES "
+             "(?,?,'Mat','Gen','Bulk',?,'t',?,1,?,0,0,0,?,'Acme','C1',?)",
+             {item, resId, text, composite ? 4 : 1, price, profits, composite});
+    };
+    line(1, 4, 8, 0, false, "Sand");
+    line(2, 4, 0, 0, true, "Wall");
+    line(3, 7, 12.5, 0, false, "Gravel");
+    line(3, 8, 7.2, 10, false, "Labour");
+}
+
+class WriteBack : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vb::SetNumberSeparators('.', ',');
+        path = dir.file(QString("job%1.dvp").arg(bills++));
+        NewBill(path);
+        MakeBill(Open(path));
+    }
+    void TearDown() override {
+        model.reset();
+        bill.Close();
+        vb::ResetNumberSeparators();
+    }
+    // Opens the bill and sets the analysis up, after `change` has had its way with the file.
+    void Analyse() {
+        ASSERT_EQ(bill.Connect(path), 0);
+        ASSERT_EQ(SetupTempRates(), 0) << LastErrorText.toStdString();
+        model = std::make_unique<ResAnalysisModel>(bill.conData());
+        ASSERT_EQ(model->SetupResAnalysis(), ResAnalysisModel::Setup::Open);
+    }
+    int RowOf(qint32 resId) const {
+        for (int r = 0; r < model->DetailArray->Count(1); ++r)
+            if (model->DetailArray->Value(r, detailcol::ResID).toInt() == resId) return r;
+        return -1;
+    }
+    void Edit(qint32 resId, const char* caption, const QString& text) {
+        const int row = RowOf(resId), col = DetailColumnOf(caption);
+        ASSERT_TRUE(model->CheckDetailEdit(row, col, text));
+        model->UpdateDetail(row, col, text);
+    }
+    bool Close(QStringList* shown = nullptr) {
+        bool wrote = false;
+        EXPECT_TRUE(model->Close(
+            [&](const QString& t) {
+                if (shown) *shown << t;
+            },
+            &wrote));
+        return wrote;
+    }
+    QStringList Sql(const QString& sql) { return Rows(bill.conData(), sql); }
+    // Everything the write-back may touch, as texts.
+    QStringList Snapshot() {
+        QStringList all;
+        for (const char* sql :
+             {"SELECT * FROM tblRates ORDER BY ItemID", "SELECT * FROM tblRatesTemp ORDER BY rowid",
+              "SELECT * FROM tblResources ORDER BY ResID", "SELECT * FROM tblComposites ORDER BY ResID",
+              "SELECT ItemID, [Net Rate], NetRateVal, [Gross Rate] FROM tblMainData ORDER BY ItemID"})
+            all << Sql(sql);
+        return all;
+    }
+
+    testsupport::TempDir dir;
+    int bills = 0;
+    QString path;
+    HeadlessBillOpen bill;
+    std::unique_ptr<ResAnalysisModel> model;
+};
+
+TEST_F(WriteBack, ClosingWithoutEditsRederivesLinesItemsAndComposites) {
+    Analyse();
+    QStringList shown;
+    ASSERT_TRUE(Close(&shown)) << LastErrorText.toStdString();
+    EXPECT_EQ(shown,
+              QStringList({"Updating resources from array. Please wait", "Updating composites. Please wait",
+                           "Updating rates details. Please wait", "Updating main rates. Please wait", ""}));
+    // The composite line: net 4x5x1.1 + 8x2.5 = 42 over bare 40 and gross 46.4.
+    EXPECT_EQ(Sql("SELECT NetRate, BuyRate, Adjust, Discount, Profits, MCD FROM tblRates WHERE ItemID = 2"),
+              QStringList({"42|10|5|0|10.48|9.09"}));
+    EXPECT_EQ(Sql("SELECT NetRate, Profits, MCD FROM tblRates WHERE BillID <> 2 ORDER BY ItemID"),
+              QStringList({"8|0|<null>", "12.5|0|<null>", "7.2|10|<null>"}));
+    EXPECT_EQ(Sql("SELECT ItemID, [Net Rate], NetRateVal, [Gross Rate] FROM tblMainData ORDER BY ItemID"),
+              QStringList({"1|8|8|8", "2|42|42|46.4", "3|19.7|19.7|20.42", "4|99|99|99"}));
+    // Composite 4 costs 1x5 + 2x2.5 = 10, gross 11; waste, adjust and discount are cleared.
+    EXPECT_EQ(Sql("SELECT SupplyCost, Profits, MCD, Waste, Adjust, Discount FROM tblComposites"),
+              QStringList({"10|10|9.09|0|0|0"}));
+    EXPECT_FALSE(AbortRequested);
+}
+
+TEST_F(WriteBack, EditsReachTheResourceAndItsLinesNotTheCompositeOfItsNumber) {
+    Analyse();
+    Edit(4, "Buy Rate", "12");
+    Edit(4, "Description", "Sharp's sand");
+    Edit(4, "Supplier", "O'Brien");
+    ASSERT_TRUE(Close()) << LastErrorText.toStdString();
+    EXPECT_EQ(Sql("SELECT SupplyCost, Description, Supplier, CostCode FROM tblResources WHERE ResID = 4"),
+              QStringList({"12|Sharp's sand|O'Brien|C1"}));
+    EXPECT_EQ(Sql("SELECT DISTINCT BuyRate, Description, Supplier FROM tblRatesTemp WHERE ResID = 4"),
+              QStringList({"12|Sharp's sand|O'Brien"}));
+    EXPECT_EQ(
+        Sql("SELECT ItemID, BuyRate, NetRate, Description, Supplier FROM tblRates WHERE ResID = 4 ORDER BY "
+            "ItemID"),
+        QStringList({"1|12|12|Sharp's sand|O'Brien", "2|10|42|Wall|Acme"}));
+    EXPECT_EQ(Sql("SELECT [Net Rate] FROM tblMainData WHERE ItemID = 1"), QStringList({"12"}));
+}
+
+TEST_F(WriteBack, OnlyTypedPricesReachTheLibraryCopyAndUnpricedRowsStayUnpriced) {
+    // Lime has no price: its rows of composite 4 add nothing, and its detail row shows Buy Rate 1.
+    Exec(Open(path), "UPDATE tblResources SET SupplyCost = NULL WHERE ResID = 6");
+    Analyse();
+    ASSERT_TRUE(model->PriceDefaulted(RowOf(6)));
+    ASSERT_FALSE(model->PriceDefaulted(RowOf(7)));
+    Edit(6, "Description", "Hydrated lime");
+    Edit(7, "Cost Code", "G2"); // its price, unchanged, is written again
+    ASSERT_TRUE(Close()) << LastErrorText.toStdString();
+    EXPECT_EQ(Sql("SELECT DISTINCT BuyRate, Description FROM tblRatesTemp WHERE ResID = 6"),
+              QStringList({"<null>|Hydrated lime"}));
+    EXPECT_EQ(Sql("SELECT NetRate FROM tblRates WHERE ItemID = 2"), QStringList({"22"}));
+    EXPECT_EQ(Sql("SELECT ResID, BuyRate, CostCode FROM tblRates WHERE ResID = 7"),
+              QStringList({"7|12.5|G2"}));
+    EXPECT_EQ(Sql("SELECT ResID, SupplyCost, Description, CostCode FROM tblResources WHERE ResID IN (6, 7) "
+                  "ORDER BY ResID"),
+              QStringList({"6|<null>|Hydrated lime|C1", "7|12.5|Gravel|G2"}));
+    // Composite 4 cannot be costed without Lime's price: it keeps what it had.
+    EXPECT_EQ(Sql("SELECT SupplyCost, Waste FROM tblComposites WHERE ResID = 4"), QStringList({"0|7"}));
+}
+
+TEST_F(WriteBack, AFailureRollsEverythingBack) {
+    const struct {
+        const char* name;
+        const char* sql;
+    } cases[] = {
+        // A composite line whose composite has no build-up has nothing to total.
+        {"empty composite",
+         "INSERT INTO tblComposites (ResID, Description, SupplyCost) VALUES (9, 'Empty', 3);"
+         "INSERT INTO tblRates (BillID, ResID, Description, ReqQuantity, SupplyQuant, BuyRate, "
+         "Composite) VALUES (3, 9, 'Empty', 1, 1, 3, True)"},
+        // A resource line whose price is gone.
+        {"unpriced line", "UPDATE tblRates SET BuyRate = NULL WHERE ItemID = 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        {
+            jet::ConnectionPtr con = Open(path);
+            for (const QString& sql : QString(c.sql).split(';'))
+                Exec(con, sql);
+        }
+        Analyse();
+        Edit(7, "Buy Rate", "20");
+        const QStringList before = Snapshot();
+        ui::ScriptedAnswers answers;
+        answers.Expect("A serious error detected. ", ui::vbOK);
+        QStringList shown;
+        EXPECT_FALSE(Close(&shown));
+        EXPECT_EQ(answers.Remaining(), 0);
+        EXPECT_TRUE(answers.Log().value(0).prompt.endsWith(" Dunvary has stopped processing this update"));
+        EXPECT_EQ(answers.Log().value(0).title, "Dunvary");
+        EXPECT_EQ(shown.value(shown.size() - 1), "Updating rates details. Please wait");
+        EXPECT_EQ(Snapshot(), before);
+    }
+}
+
+TEST_F(WriteBack, ACompositeThatCannotBeCostedKeepsItsValues) {
+    {
+        jet::ConnectionPtr con = Open(path);
+        // Composite 20 holds itself; composite 21 a resource without a price. No rate line uses either.
+        Exec(con,
+             "INSERT INTO tblComposites (ResID, Description, SupplyCost, Waste) VALUES (20, 'Loop', 3, 5), "
+             "(21, 'Unpriced', 4, 6)");
+        Exec(con, "INSERT INTO tblResources (ResID, Description, SupplyQuant) VALUES (30, 'No price', 1)");
+        Exec(con, "INSERT INTO tblCompBuild (DID, SID, Squant, Composite) VALUES (20, 20, 1, True), "
+                  "(21, 30, 1, False)");
+    }
+    Analyse();
+    ASSERT_TRUE(Close()) << LastErrorText.toStdString();
+    EXPECT_EQ(Sql("SELECT ResID, SupplyCost, Waste FROM tblComposites ORDER BY ResID"),
+              QStringList({"4|10|0", "20|3|5", "21|4|6"}));
+    EXPECT_EQ(Sql("SELECT [Gross Rate] FROM tblMainData WHERE ItemID = 2"), QStringList({"46.4"}));
+}
+
+TEST_F(WriteBack, NothingIsDueWithoutResourcedItems) {
+    Exec(Open(path), "DELETE FROM tblRates");
+    ASSERT_EQ(bill.Connect(path), 0);
+    ASSERT_EQ(SetupTempRates(), 0);
+    model = std::make_unique<ResAnalysisModel>(bill.conData());
+    ui::ScriptedAnswers answers;
+    answers.Expect("This bill has no resourced items", ui::vbOK);
+    ASSERT_EQ(model->SetupResAnalysis(), ResAnalysisModel::Setup::Closed);
+    const QStringList before = Snapshot();
+    bool wrote = true;
+    EXPECT_FALSE(model->Close({}, &wrote));
+    EXPECT_FALSE(wrote);
+    EXPECT_EQ(Snapshot(), before);
+}
+
+} // namespace
