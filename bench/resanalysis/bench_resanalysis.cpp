@@ -7,6 +7,9 @@
 // is 3 times the floor.
 // Then the analysis window's resource detail over that table (sums per resource, first lines, the sort)
 // against one grouped plain-SQLite pass that computes the same sums and reads every row; at most 3 times.
+// Then closing the window without edits (the write-back: composites re-costed, every rate line re-derived,
+// every item's rates totalled) against the same grouped sums and updates in plain SQLite, one transaction;
+// at most 3 times.
 // Usage: bench_resanalysis [items, default 20000]
 
 #include "core/mdlGlobal.h"
@@ -15,6 +18,7 @@
 #include "resources/ResourceAnalysis.h"
 #include "resources/ResourceTables.h"
 #include "resources/analysis/ResAnalysisModel.h"
+#include "resources/analysis/ResWriteBack.h"
 #include "support/BenchSupport.h"
 
 #include <QCoreApplication>
@@ -87,7 +91,8 @@ void MakeBill(const jet::ConnectionPtr& con, int items) {
              "Composite) VALUES (?,?,'A composite line',1,?,'nr',0,2.5,True)",
              {item, 1 + item % kComposites, 1 + item % 3});
     }
-    Exec(con, "CREATE TABLE tblMainData (ItemID COUNTER PRIMARY KEY, Quantity TEXT(50))");
+    Exec(con, "CREATE TABLE tblMainData (ItemID COUNTER PRIMARY KEY, Quantity TEXT(50), [Net Rate] TEXT(30), "
+              "NetRateVal DOUBLE, [Gross Rate] TEXT(30))");
     for (int item = 1; item <= items; ++item)
         Exec(con, "INSERT INTO tblMainData (ItemID, Quantity) VALUES (?, ?)",
              {item, QString::number(1 + item % 7) + ".5"});
@@ -192,6 +197,128 @@ double DetailRun(const jet::ConnectionPtr& con, double* ms) {
     return net;
 }
 
+// Runs `sql` with `bind` called once per row of `query`, each binding the statement from the row.
+void EachRow(sqlite3* db, const char* query, const char* sql,
+             void (*bind)(sqlite3_stmt* row, sqlite3_stmt* st)) {
+    sqlite3_stmt *q = nullptr, *st = nullptr;
+    if (sqlite3_prepare_v2(db, query, -1, &q, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
+        Die(sqlite3_errmsg(db));
+    while (sqlite3_step(q) == SQLITE_ROW) {
+        bind(q, st);
+        if (sqlite3_step(st) != SQLITE_DONE) Die(sqlite3_errmsg(db));
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(q);
+    sqlite3_finalize(st);
+}
+
+double R2(double v) {
+    return std::nearbyint(v * 100) / 100;
+}
+
+// The write-back in plain SQLite: composites costed by one recursive query, the composite lines' percentages,
+// every line's sums grouped by line and every item's grouped by item, each written by its key.
+double WriteBackFloorRun(sqlite3* db) {
+    QElapsedTimer t;
+    t.start();
+    Sql(db, "BEGIN");
+    Sql(db, "CREATE TEMP TABLE IF NOT EXISTS costed (id INTEGER PRIMARY KEY, net REAL, gross REAL)");
+    Sql(db, "DELETE FROM costed");
+    Sql(db, "WITH RECURSIVE walk(top, did, factor) AS (SELECT ResID, ResID, 1.0 FROM tblComposites"
+            " UNION ALL SELECT w.top, b.SID, w.factor * b.Squant FROM walk w"
+            " JOIN tblCompBuild b ON b.DID = w.did AND b.Composite <> 0)"
+            " INSERT INTO costed SELECT w.top, SUM(w.factor * b.Squant * s.SupplyCost / s.SupplyQuant),"
+            " SUM(w.factor * b.Squant * s.SupplyCost / s.SupplyQuant * (1 + IFNULL(s.Profits, 0) / 100))"
+            " FROM walk w JOIN tblCompBuild b ON b.DID = w.did AND b.Composite = 0"
+            " JOIN tblResources s ON s.ResID = b.SID GROUP BY w.top");
+    EachRow(db, "SELECT id, net, gross FROM costed",
+            "UPDATE tblComposites SET SupplyCost = ?1, Profits = ?2, MCD = ?3, Waste = 0, Adjust = 0, "
+            "Discount = 0"
+            " WHERE ResID = ?4",
+            [](sqlite3_stmt* row, sqlite3_stmt* st) {
+                const double net = sqlite3_column_double(row, 1), gross = sqlite3_column_double(row, 2);
+                sqlite3_bind_double(st, 1, net);
+                sqlite3_bind_double(st, 2, R2((gross - net) / net * 100));
+                sqlite3_bind_double(st, 3, R2((gross - net) / gross * 100));
+                sqlite3_bind_int64(st, 4, sqlite3_column_int64(row, 0));
+            });
+    EachRow(db,
+            "SELECT r.ItemID, c.net, c.gross FROM tblRates r JOIN costed c ON c.id = r.ResID WHERE "
+            "r.Composite <> 0",
+            "UPDATE tblRates SET Profits = ?1, MCD = ?2 WHERE ItemID = ?3",
+            [](sqlite3_stmt* row, sqlite3_stmt* st) {
+                const double net = sqlite3_column_double(row, 1), gross = sqlite3_column_double(row, 2);
+                sqlite3_bind_double(st, 1, R2((gross - net) / net * 100));
+                sqlite3_bind_double(st, 2, R2((gross - net) / gross * 100));
+                sqlite3_bind_int64(st, 3, sqlite3_column_int64(row, 0));
+            });
+    EachRow(
+        db,
+        "SELECT r.ItemID, r.ReqQuantity, r.Composite, s.nf, s.b, s.na, s.nd, s.g FROM tblRates r JOIN"
+        " (SELECT t.ItemID AS id,"
+        " SUM(t.ReqQuantity * t.BuyRate / t.SupplyQuant * (1 + t.Waste / 100) * (1 + t.Adjust / 100)"
+        " * (1 - t.Discount / 100)) AS nf, SUM(t.ReqQuantity * t.BuyRate / t.SupplyQuant) AS b,"
+        " SUM(t.ReqQuantity * t.BuyRate / t.SupplyQuant * (1 + t.Waste / 100) * (1 - t.Discount / 100)) AS "
+        "na,"
+        " SUM(t.ReqQuantity * t.BuyRate / t.SupplyQuant * (1 + t.Waste / 100) * (1 + t.Adjust / 100)) AS nd,"
+        " SUM(t.ReqQuantity * t.BuyRate / t.SupplyQuant * (1 + t.Waste / 100) * (1 + t.Adjust / 100)"
+        " * (1 - t.Discount / 100) * (1 + t.Profits / 100)) AS g"
+        " FROM tblRatesTemp t JOIN tblMainData m ON t.BillID = m.ItemID GROUP BY t.ItemID) s ON s.id = "
+        "r.ItemID",
+        "UPDATE tblRates SET BuyRate = CASE WHEN ?2 THEN ?3 ELSE BuyRate END,"
+        " Discount = CASE WHEN ?2 THEN ?4 ELSE Discount END, Adjust = CASE WHEN ?2 THEN ?5 ELSE Adjust END,"
+        " Profits = CASE WHEN ?2 THEN ?6 ELSE Profits END, NetRate = ?7 WHERE ItemID = ?1",
+        [](sqlite3_stmt* row, sqlite3_stmt* st) {
+            const double req = sqlite3_column_double(row, 1), net = R2(sqlite3_column_double(row, 3));
+            const double na = sqlite3_column_double(row, 5), nd = sqlite3_column_double(row, 6);
+            sqlite3_bind_int64(st, 1, sqlite3_column_int64(row, 0));
+            sqlite3_bind_int(st, 2, sqlite3_column_int(row, 2) != 0);
+            sqlite3_bind_double(st, 3, std::fabs(req) < 0.001 ? 0 : R2(sqlite3_column_double(row, 4) / req));
+            sqlite3_bind_double(st, 4, std::fabs(nd) < 0.001 ? 0 : R2((1 - net / nd) * 100));
+            sqlite3_bind_double(st, 5, std::fabs(na) < 0.001 ? 0 : R2((net / na - 1) * 100));
+            sqlite3_bind_double(
+                st, 6, std::fabs(net) < 0.001 ? 0 : R2((sqlite3_column_double(row, 7) / net - 1) * 100));
+            sqlite3_bind_double(st, 7, net);
+        });
+    EachRow(db,
+            "SELECT r.BillID, SUM(round(r.NetRate, 3)), SUM(round(r.NetRate * (1 + r.Profits / 100), 3))"
+            " FROM tblRates r JOIN tblMainData m ON r.BillID = m.ItemID GROUP BY r.BillID",
+            "UPDATE tblMainData SET [Net Rate] = ?2, NetRateVal = ?3, [Gross Rate] = ?4 WHERE ItemID = ?1",
+            [](sqlite3_stmt* row, sqlite3_stmt* st) {
+                const double net = R2(sqlite3_column_double(row, 1)),
+                             gross = R2(sqlite3_column_double(row, 2));
+                sqlite3_bind_int64(st, 1, sqlite3_column_int64(row, 0));
+                const QByteArray n = QByteArray::number(net, 'g', 15), g = QByteArray::number(gross, 'g', 15);
+                sqlite3_bind_text(st, 2, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_double(st, 3, net);
+                sqlite3_bind_text(st, 4, g.constData(), int(g.size()), SQLITE_TRANSIENT);
+            });
+    Sql(db, "COMMIT");
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+double WriteBackRun(const jet::ConnectionPtr& con) {
+    ResAnalysisModel model(con);
+    if (model.SetupResAnalysis() != ResAnalysisModel::Setup::Open)
+        Die("the analysis closed: " + LastErrorText);
+    QElapsedTimer t;
+    t.start();
+    if (!ResWriteBack(model, con).SaveAnalysis()) Die(LastErrorText);
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// The items' net total, to check that both wrote the same.
+double NetTotal(sqlite3* db) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT SUM(NetRateVal) FROM tblMainData", -1, &st, nullptr) != SQLITE_OK ||
+        sqlite3_step(st) != SQLITE_ROW)
+        Die(sqlite3_errmsg(db));
+    const double v = sqlite3_column_double(st, 0);
+    sqlite3_finalize(st);
+    return v;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -236,6 +363,16 @@ int main(int argc, char* argv[]) {
                 .arg(ourNet)
                 .arg(plainNet));
     std::printf("detail: %.1f ms, floor %.1f ms, ratio %.2f\n", detail, detailFloor, detail / detailFloor);
+
+    double writeFloor = 1e300, write = 1e300;
+    for (int run = 0; run < 3; ++run) {
+        writeFloor = std::min(writeFloor, WriteBackFloorRun(db));
+        write = std::min(write, WriteBackRun(con));
+    }
+    const double ourTotal = NetTotal(con->Handle()), plainTotal = NetTotal(db);
+    if (std::abs(ourTotal - plainTotal) > 1e-6 * std::max(1.0, std::abs(plainTotal)))
+        Die(QString("the write-back's items total %1, the floor's %2").arg(ourTotal).arg(plainTotal));
+    std::printf("writeback: %.1f ms, floor %.1f ms, ratio %.2f\n", write, writeFloor, write / writeFloor);
     sqlite3_close(db);
     con->Close();
     return 0;

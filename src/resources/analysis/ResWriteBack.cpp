@@ -177,8 +177,7 @@ void ResWriteBack::UpdateBillComposites() {
     calc.SetRs(model_.RsBillResources);
     const QString update = QStringLiteral("UPDATE tblComposites SET SupplyCost = ?, Profits = ?, MCD = ?, "
                                           "waste = ?, adjust = ?, discount = ? WHERE ResID = ?");
-    const QString lines =
-        QStringLiteral("UPDATE tblRates SET Profits = ?, MCD = ? WHERE ResID = ? AND Composite = True");
+    QHash<qint64, std::pair<double, double>> costed; // profit and MCD by composite
     const int resId = composites->FieldIndex(QStringLiteral("ResID"));
     for (composites->MoveFirst(); !composites->Eof(); composites->MoveNext()) {
         const QVariant id = composites->Value(resId);
@@ -196,7 +195,18 @@ void ResWriteBack::UpdateBillComposites() {
         // A statement that fails is passed over, as each composite stands alone.
         con_->Execute(update, {calc.NetTotal(), profits, mcd, Percent(calc.Waste()), Percent(calc.Adjust()),
                                Percent(calc.Discount()), id});
-        con_->Execute(lines, {profits, mcd, id});
+        costed.insert(id.toLongLong(), {profits, mcd});
+    }
+    // The composite lines take their composite's percentages, each line found by its own key.
+    jet::RecordsetPtr lines;
+    if (OpenRecordset(lines, con_,
+                      QStringLiteral("SELECT ItemID, ResID FROM tblRates WHERE Composite = True"), true) != 0)
+        return;
+    const QString line = QStringLiteral("UPDATE tblRates SET Profits = ?, MCD = ? WHERE ItemID = ?");
+    for (; !lines->Eof(); lines->MoveNext()) {
+        const auto found = costed.constFind(lines->Value(1).toLongLong());
+        if (found == costed.constEnd() || IsNull(lines->Value(1))) continue;
+        con_->Execute(line, {found->first, found->second, lines->Value(0)});
     }
 }
 

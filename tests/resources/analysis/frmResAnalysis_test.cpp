@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -184,6 +185,25 @@ TEST_F(ResAnalysisWindow, LockedColumnsRefuseTyping) {
     }
     EXPECT_EQ(w->grdDetail->CellText(0, detailcol::NetTotal), "61.80");
     EXPECT_EQ(w->model.ChangeMask, std::vector<qint32>{0});
+}
+
+TEST_F(ResAnalysisWindow, UpdateResLibAsksAndExitWritesTheEditsBack) {
+    auto w = Opened();
+    TypeInto(w.get(), "Buy Rate", "10");
+    {
+        // Cancelling the library's dialog writes nothing and says nothing.
+        ui::ScriptedAnswers answers;
+        answers.ExpectOpen(std::nullopt, "Dunvary Resource Library (*.dvr)|*.dvr|All Files (*.*)|*.*");
+        Choose(w.get(), "mnuFile", "tUpdateRlib");
+        EXPECT_EQ(answers.Remaining(), 0);
+    }
+    EXPECT_EQ(w->model.ChangeMask, std::vector<qint32>{1});
+    Press(w.get(), "tExit");
+    EXPECT_EQ(w->StatusBar1->currentMessage(), "");
+    // 1.5 at 10 per 2 on each item, the second with 10 % waste.
+    EXPECT_EQ(resfx::Rows(bill.conData(), "SELECT DISTINCT BuyRate FROM tblRates"), QStringList({"10"}));
+    EXPECT_EQ(resfx::Rows(bill.conData(), "SELECT [Net Rate] FROM tblMainData ORDER BY ItemID"),
+              QStringList({"7.5", "8.25", "7.5"}));
 }
 
 } // namespace

@@ -3,10 +3,14 @@
 #include "AnalysisFixture.h"
 #include "DvtoolRunner.h"
 
+#include <QDate>
+#include <tuple>
+
 namespace {
 
 using namespace anfx;
 using Result = testsupport::DvtoolResult;
+using testsupport::Rows;
 using testsupport::RunDvtool;
 
 // One resource on items of quantity 2, 3 and 5, each line 1.5 at 8 per 2, wastes 0, 10 and 0.
@@ -157,6 +161,137 @@ TEST(ResAnalysisDvtool, LockedColumnsAndPlainNumbers) {
         RunDvtool({"resanalysis", path, "edit", "0", "Discount%", "-.5", "detail"}, dir.path());
     EXPECT_EQ(good.err, "");
     EXPECT_EQ(Cells(good)[8], "-0.50");
+}
+
+// Resource 4 on item 1 (8 a unit, waste 10), and item 2 rated by a composite line of composite 4 built of
+// resource 4: one number for a resource and a composite.
+QString SharedNumberBill(testsupport::TempDir& dir) {
+    const QString path = dir.file("job.dvp");
+    NewBill(path);
+    jet::ConnectionPtr con = Open(path);
+    Line l;
+    l.resId = 4, l.req = 1, l.buyRate = 8, l.supply = 1, l.waste = 10;
+    RateLine(con, Item(con, "1"), l);
+    Exec(con, "UPDATE tblResources SET SupplyCost = 8 WHERE ResID = 4");
+    Exec(con,
+         "INSERT INTO tblComposites (ResID, Description, Units, SupplyCost) VALUES (4, 'Wall', 'm2', 0)");
+    Exec(con, "INSERT INTO tblCompBuild (DID, SID, Squant, Composite) VALUES (4, 4, 2, False)");
+    Exec(con,
+         "INSERT INTO tblRates (BillID, ResID, Description, ReqQuantity, SupplyQuant, BuyRate, Composite) "
+         "VALUES (?, 4, 'Wall', 1, 1, 0, True)",
+         {Item(con, "1")});
+    return path;
+}
+
+TEST(ResAnalysisDvtool, CloseWritesTheEditsBack) {
+    testsupport::TempDir dir;
+    const QString path = SharedNumberBill(dir);
+    const Result r = RunDvtool(
+        {"resanalysis", path, "edit", "0", "Buy Rate", "12", "edit", "0", "Description", "Sand's", "close"},
+        dir.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "Updating resources from array. Please wait\nUpdating composites. Please wait\n"
+                     "Updating rates details. Please wait\nUpdating main rates. Please wait\n");
+    jet::ConnectionPtr con = Open(path);
+    EXPECT_EQ(Rows(con, "SELECT SupplyCost, Description FROM tblResources"), QStringList({"12|Sand's"}));
+    EXPECT_EQ(Rows(con, "SELECT DISTINCT BuyRate, Description FROM tblRatesTemp"),
+              QStringList({"12|Sand's"}));
+    // The composite line keeps its description; its price is re-derived from its two units of
+    // resource 4, which carry the line's own waste (none).
+    EXPECT_EQ(Rows(con, "SELECT Composite, BuyRate, NetRate, Description FROM tblRates ORDER BY ItemID"),
+              QStringList({"0|12|13.2|Sand's", "-1|24|24|Wall"}));
+    EXPECT_EQ(Rows(con, "SELECT [Net Rate], [Gross Rate] FROM tblMainData ORDER BY ItemID"),
+              QStringList({"13.2|13.2", "24|24"}));
+}
+
+TEST(ResAnalysisDvtool, AFailedCloseLeavesTheBillAsItWas) {
+    testsupport::TempDir dir;
+    const QString path = SharedNumberBill(dir);
+    {
+        jet::ConnectionPtr con = Open(path);
+        Exec(con,
+             "INSERT INTO tblComposites (ResID, Description, Units, SupplyCost) VALUES (5, 'Bare', 'nr', 0)");
+        Exec(con, "INSERT INTO tblRates (BillID, ResID, ReqQuantity, Composite) VALUES (1, 5, 1, True)");
+    }
+    const char* sql = "SELECT * FROM tblRates ORDER BY ItemID";
+    const QStringList rates = Rows(Open(path), sql);
+    const QStringList resources = Rows(Open(path), "SELECT * FROM tblResources");
+    const Result r = RunDvtool({"resanalysis", path, "edit", "0", "Buy Rate", "12", "close"}, dir.path());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.startsWith("A serious error detected. ")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.endsWith(" Dunvary has stopped processing this update\n")) << r.err.toStdString();
+    EXPECT_EQ(Rows(Open(path), sql), rates);
+    EXPECT_EQ(Rows(Open(path), "SELECT * FROM tblResources"), resources);
+}
+
+// A library of resource 3 (10 a unit), 9 (6 per 3), 11 (not in the bill) and composite 1 of 2 x resource 3
+// and 1.5 x resource 9; with `loop`, composite 2 holds itself.
+QString Library(testsupport::TempDir& dir, bool loop = false) {
+    const QString path = dir.file(loop ? "loop.dvr" : "lib.dvr");
+    EXPECT_EQ(CreateJetDatabase(path), 0);
+    jet::ConnectionPtr con = Open(path);
+    EXPECT_EQ(CreateResourceTables(con), 0);
+    for (const auto& [id, cost, quant] : {std::tuple{3, 10, 1}, {9, 6, 3}, {11, 7, 1}})
+        Exec(con,
+             "INSERT INTO tblResources (ResID, Description, SupplyCost, SupplyQuant, Waste, CostCode) VALUES "
+             "(?, 'lib', ?, ?, 0, 'L')",
+             {id, cost, quant});
+    Exec(con, "INSERT INTO tblComposites (ResID, Description, SupplyCost, Waste) VALUES (1, 'Mix', 0, 4)");
+    Exec(
+        con,
+        "INSERT INTO tblCompBuild (DID, SID, Squant, Composite) VALUES (1, 3, 2, False), (1, 9, 1.5, False)");
+    if (loop) {
+        Exec(con, "INSERT INTO tblComposites (ResID, Description, SupplyCost) VALUES (2, 'Loop', 0)");
+        Exec(con, "INSERT INTO tblCompBuild (DID, SID, Squant, Composite) VALUES (2, 2, 1, True)");
+    }
+    return path;
+}
+
+TEST(ResAnalysisDvtool, LibUpdateWritesPricesAndRecostsComposites) {
+    testsupport::TempDir dir;
+    const QString bill = dir.file("job.dvp");
+    NewBill(bill);
+    {
+        jet::ConnectionPtr con = Open(bill);
+        Line l;
+        l.resId = 3, l.req = 1, l.buyRate = 8, l.supply = 1, l.waste = 10, l.description = "Grit's";
+        RateLine(con, Item(con, "1"), l);
+    }
+    const QString lib = Library(dir), loop = Library(dir, true);
+    const QString resources =
+        "SELECT ResID, SupplyCost, Waste, CostCode, Description, [Date] FROM tblResources "
+        "ORDER BY ResID";
+    const QString composites = "SELECT ResID, SupplyCost, Profits, Waste FROM tblComposites ORDER BY ResID";
+    const QStringList libBefore = Rows(Open(lib), resources) + Rows(Open(lib), composites);
+    const QStringList loopBefore = Rows(Open(loop), resources) + Rows(Open(loop), composites);
+
+    const Result cancelled = RunDvtool({"resanalysis", bill, "libupdate", "cancel"}, dir.path());
+    EXPECT_EQ(cancelled.exitCode, 0);
+    EXPECT_EQ(cancelled.err, "");
+    EXPECT_EQ(Rows(Open(lib), resources) + Rows(Open(lib), composites), libBefore);
+
+    const Result refused = RunDvtool({"resanalysis", bill, "libupdate", bill}, dir.path());
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err,
+              QFileInfo(bill).absoluteFilePath() + " is not a resource library. Nothing was updated.\n");
+
+    const Result failed =
+        RunDvtool({"resanalysis", bill, "edit", "0", "Buy Rate", "12", "libupdate", loop}, dir.path());
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_TRUE(failed.err.contains("contains itself")) << failed.err.toStdString();
+    EXPECT_EQ(Rows(Open(loop), resources) + Rows(Open(loop), composites), loopBefore);
+
+    const Result r =
+        RunDvtool({"resanalysis", bill, "edit", "0", "Buy Rate", "12", "libupdate", lib}, dir.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err, "Resource library updated\n");
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const QStringList rows = Rows(Open(lib), resources);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].section('|', 0, 4), "3|12|10|C1|Grit's");
+    EXPECT_TRUE(rows[0].section('|', 5).startsWith(today)) << rows[0].toStdString();
+    EXPECT_EQ(rows.mid(1), QStringList({"9|6|0|L|lib|<null>", "11|7|0|L|lib|<null>"}));
+    EXPECT_EQ(Rows(Open(lib), composites), QStringList({"1|27|0|0"}));
 }
 
 } // namespace
