@@ -53,7 +53,7 @@ TEST_F(MaintenanceTest, ResAnalysisShowsTheWindowModallyUntilItCloses) {
          "INSERT INTO tblResources (ResID, Description) VALUES (3, 'Sand')",
          QString(
              "INSERT INTO tblRates (BillID, ResID, Description, ReqQuantity, SupplyQuant, BuyRate, Waste, "
-             "Composite) VALUES (%1, 3, 'Sand', 2, 1, 5, 0, False)")
+             "Adjust, Discount, Composite) VALUES (%1, 3, 'Sand', 2, 1, 5, 0, 0, 0, False)")
              .arg(item)});
     OpenBill();
     QString shown;
