@@ -3,6 +3,7 @@
 #include "bill/BillHost.h"
 #include "core/AppWindows.h"
 #include "core/Startup.h"
+#include "library/frmLibrary.h"
 #include "measure/frmDimensions.h"
 #include "rates/frmBuildRate.h"
 #include "resources/frmResLibrary.h"
@@ -16,6 +17,7 @@ void StartProgram() {
     InstallShellWindowHooks(hooks);
     InstallRateWindowHooks(hooks);
     InstallResLibraryHooks(hooks);
+    InstallLibraryWindowHooks(hooks);
     InstallLowerGridHooks();
     SetAppWindowHooks(hooks);
     Main();

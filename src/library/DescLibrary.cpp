@@ -1,0 +1,440 @@
+#include "library/DescLibrary.h"
+
+#include "calc/mdlCodes.h"
+#include "core/RecentFiles.h"
+#include "core/mdlGlobal.h"
+#include "db/CompactAndBackup.h"
+#include "db/Lib1.h"
+#include "db/clsDBManagement.h"
+#include "library/LibraryCodes.h"
+#include "library/LibraryTables.h"
+#include "platform/bars/ActiveBar.h"
+#include "platform/jet/Transaction.h"
+#include "platform/ui/Ui.h"
+#include "platform/vb/Vb.h"
+#include "rates/DescLibraryLink.h"
+#include "rates/RateBuildSetup.h"
+#include "rates/RateLines.h"
+#include "transfer/LowerGrid.h"
+
+namespace {
+
+const QString kTitle = QStringLiteral("Dunvary");
+const QString kModule = QStringLiteral("frmLibrary");
+const QString kCode = QStringLiteral("Primary Code");
+constexpr int kErrSubscript = 9;
+
+QString Text(const QVariant& v) {
+    return v.isNull() ? QString() : v.toString();
+}
+
+bool OnRow(const jet::RecordsetPtr& rs) {
+    return rs && rs->IsOpen() && !rs->Bof() && !rs->Eof();
+}
+
+bool Yes(const QString& prompt, int icon = ui::vbQuestion) {
+    return ui::MsgBox(prompt, icon + ui::vbYesNo, kTitle) == ui::vbYes;
+}
+
+void SetMainBandVisible(bool visible) {
+    if (!MainActiveBar) return;
+    if (bars::Band* band = MainActiveBar->FindBand(QStringLiteral("barMain"))) band->SetVisible(visible);
+}
+
+// The statement as it ran, its bound code shown quoted, for a report.
+QString Shown(QString sql, const QVariantList& params) {
+    if (!params.isEmpty()) sql.replace(QLatin1Char('?'), "'" + jet::EscapeQuotes(Text(params[0])) + "'");
+    return sql;
+}
+
+} // namespace
+
+// ---- What the headless host does ----
+
+int LibraryView::WriteUse(const jet::RecordsetPtr& rows, const QString& code) {
+    int rc = rows->SetValue(QStringLiteral("Use"), code);
+    if (rc == 0) rc = rows->Update();
+    if (rc != 0) LastErrorText = rows->LastError().description;
+    return rc;
+}
+
+int LibraryView::ClearRateAndUnits(const jet::RecordsetPtr& rows) {
+    int rc = rows->SetValue(QStringLiteral("Rate"), QVariant());
+    if (rc == 0) rc = rows->SetValue(QStringLiteral("Units"), QVariant());
+    if (rc == 0) rc = rows->Update();
+    if (rc != 0) LastErrorText = rows->LastError().description;
+    return rc;
+}
+
+void LibraryView::BuildRate(const BuildRateItem& item) {
+    RateLines lines;
+    lines.conData = item.conData;
+    lines.ID = item.ID;
+    lines.strRateType = item.strRateType;
+    lines.lngBillId = item.lngBillId;
+    QString caption;
+    SetupRateBuild(lines, &caption);
+}
+
+// ---- Opening and closing ----
+
+bool DescLibrary::Open() {
+    CurrentLevel = 0;
+    LastDbResult = CompactAndBackup(ID);
+    if (OpenConnection(conLib, ID, QString()) != 0) {
+        LastDbResult = -1;
+        ui::MsgBox(QStringLiteral("Connection to library failed"), ui::vbExclamation, kTitle);
+        return false;
+    }
+    if (UpgradeOnOpening(conLib) != 0)
+        ReportError(LastDbResult, LastErrorText, QStringLiteral("CreateRatesTable"), kModule, QString(), 0);
+    const QString sql = QString::fromLatin1(kLibraryOpenSql);
+    if ((LastDbResult = OpenRecordset(cData, conLib, sql, false)) != 0)
+        ReportError(LastDbResult, LastErrorText, QStringLiteral("Form Activate"), kModule,
+                    QStringLiteral("Recordset failed ") + sql, 0);
+    const QString units = QString::fromLatin1(kUnitsListSql);
+    if ((LastDbResult = OpenRecordset(UnitsList, ConfigConnection, units, true)) != 0)
+        ReportError(LastDbResult, LastErrorText, QStringLiteral("Form Activate"), kModule,
+                    QStringLiteral("Recordset failed ") + units, 0);
+    SetMainBandVisible(false);
+    return true;
+}
+
+void DescLibrary::EnsureRatesTable() {
+    if (conLib && !TableExists(QStringLiteral("tblRates"), conLib)) clsDBManagement().CreateRates(ID);
+}
+
+void DescLibrary::Close() {
+    CurrentDescLibPath.clear();
+    SetMainBandVisible(true);
+    RebuildMainMRUMenu();
+    if (cData && cData->IsOpen() && cData->EditPending()) cData->Update();
+    if (cData) cData->Close();
+    if (UnitsList) UnitsList->Close();
+    if (conLib) conLib->Close();
+    conLib.reset();
+}
+
+// ---- Levels ----
+
+bool DescLibrary::OpenLevel(const QString& sql, const QVariantList& params, const char* procedure) {
+    jet::RecordsetPtr rs = jet::Recordset::Create();
+    LastDbResult = conLib ? rs->Open(sql, params, conLib, false) : jet::kErrUnspecified;
+    if (LastDbResult != 0) {
+        LastErrorText = conLib ? rs->LastError().description : QStringLiteral("No library is open");
+        ReportError(LastDbResult, LastErrorText, QString::fromLatin1(procedure), kModule,
+                    QStringLiteral("Recordset failed ") + Shown(sql, params), 0);
+        return false;
+    }
+    cData = rs;
+    return true;
+}
+
+void DescLibrary::TopLevel() {
+    view_.CommitEdit();
+    CurrentLevel = 0;
+    if (!OpenLevel(QString::fromLatin1(kTopLevelSql), {}, "TopLevel")) return;
+    view_.ShowRows(cData);
+    view_.ApplyFonts();
+}
+
+void DescLibrary::IncrementGridLayer() {
+    if (!OnRow(cData)) return;
+    const int level = cData->Value(QStringLiteral("Level")).toInt();
+    if (level < 0 || level >= int(LevelCodes.size())) {
+        ShowErrBox(kErrSubscript, QStringLiteral("Subscript out of range"));
+        return;
+    }
+    CurrentLevel = level;
+    const QString use = Text(cData->Value(QStringLiteral("Use")));
+    const QString code = use.size() > 1 ? use : Text(cData->Value(kCode));
+    LevelCodes[size_t(CurrentLevel)] = code;
+    if (++CurrentLevel >= 6) {
+        CurrentLevel = 5; // level 5 has no children
+        return;
+    }
+    const QVariantList pattern{PrefixPattern(code)};
+    if (!OpenLevel(ChildrenSql(CurrentLevel), pattern, "IncrementGridLayer")) return;
+    if (cData->RecordCount() == 0) {
+        if (Yes(QStringLiteral("Add new item at level ") + QString::number(CurrentLevel))) {
+            if (const int rc = NewItem(); rc != 0 && rc != kCodeInUse) ShowErrBox(rc, LastErrorText);
+        } else {
+            --CurrentLevel;
+            if (!OpenLevel(ChildrenSql(CurrentLevel), pattern, "IncrementGridLayer")) return;
+        }
+    }
+    view_.ShowRows(cData);
+    view_.LevelShown();
+    view_.WentDown();
+}
+
+void DescLibrary::DecrementGridLayer() {
+    view_.CommitEdit();
+    --CurrentLevel;
+    bool opened = false;
+    if (CurrentLevel > 0) {
+        opened = OpenLevel(ChildrenSql(CurrentLevel), {PrefixPattern(LevelCodes[size_t(CurrentLevel - 1)])},
+                           "DecrementGridLayer");
+    } else {
+        CurrentLevel = 0;
+        opened = OpenLevel(QString::fromLatin1(kTopLevelSql), {}, "DecrementGridLayer");
+    }
+    if (!opened) return;
+    view_.ShowRows(cData);
+    view_.LevelShown();
+}
+
+void DescLibrary::ViewAll() {
+    jet::RecordsetPtr rs;
+    LastDbResult = OpenRecordset(rs, conLib, QString::fromLatin1(kLibraryAllSql), false);
+    if (LastDbResult != 0) return;
+    cData = rs;
+    view_.ShowRows(cData);
+}
+
+// ---- Codes ----
+
+void DescLibrary::GetBillCode() {
+    if (OnRow(cData)) CodingMode = CodingModeOfCode(Text(cData->Value(kCode)));
+}
+
+QString DescLibrary::NextCode() {
+    GetBillCode();
+    const int level = std::clamp(CurrentLevel, 0, 5);
+    const QString parent = level > 0 ? LevelCodes[size_t(level - 1)] : QString();
+    const bool empty = !cData || !cData->IsOpen() || cData->RecordCount() == 0;
+    QString last;
+    if (!empty) {
+        cData->MoveLast();
+        last = Text(cData->Value(kCode));
+    }
+    return NextLibraryCode(CodingMode, level, parent, last, empty);
+}
+
+bool DescLibrary::CodeInLevel(const QString& code, int level) {
+    jet::RecordsetPtr rs = jet::Recordset::Create();
+    if (rs->Open(QStringLiteral("SELECT ItemID FROM tblMainData WHERE [Primary Code] = ? AND [Level] = ?"),
+                 {code, level}, conLib, true) != 0)
+        return false;
+    return rs->RecordCount() > 0;
+}
+
+int DescLibrary::NewItem(QString* made) {
+    if (!cData || !cData->IsOpen()) {
+        LastErrorText = QStringLiteral("No library is open");
+        return jet::kErrObjectClosed;
+    }
+    const int level = std::clamp(CurrentLevel, 0, 5);
+    const QString code = NextCode();
+    if (made) *made = code;
+    // Level 5 items bear their parent's code; above it a code that is there already would be a second one.
+    if (level <= 4 && CodeInLevel(code, level)) {
+        ui::MsgBox(QStringLiteral("The next code, %1, is already in use at this level").arg(code),
+                   ui::vbExclamation, kTitle);
+        return kCodeInUse;
+    }
+    int rc = cData->AddNew();
+    if (rc == 0) rc = cData->SetValue(QStringLiteral("Level"), level);
+    if (rc == 0) rc = cData->SetValue(kCode, code);
+    if (rc == 0) rc = cData->Update();
+    if (rc != 0) {
+        LastErrorText = cData->LastError().description;
+        cData->CancelUpdate();
+        return rc;
+    }
+    view_.NewRowShown();
+    return 0;
+}
+
+// ---- Deleting ----
+
+void DescLibrary::DeleteItem() {
+    if (!OnRow(cData)) return;
+    if (ui::MsgBox(QStringLiteral("Do you want to delete this item"), ui::vbQuestion + ui::vbYesNo, kTitle) ==
+        ui::vbNo)
+        return;
+    view_.CommitEdit();
+    if (cData->Delete() != 0) {
+        ShowErrBox(cData->LastError());
+        return;
+    }
+    cData->Requery();
+    view_.ShowRows(cData);
+}
+
+void DescLibrary::DeleteMultipleRows(const QList<jet::Recordset::Bookmark>& selected) {
+    if (!Yes(QStringLiteral("Do you want to delete the selected rows?"))) return;
+    view_.CommitEdit();
+    for (auto it = selected.crbegin(); it != selected.crend(); ++it) {
+        if (!cData->SetBookmark(*it)) continue; // gone already
+        if (cData->Delete() != 0) {
+            ShowErrBox(cData->LastError());
+            return;
+        }
+    }
+}
+
+void DescLibrary::DeleteSelected(const QList<jet::Recordset::Bookmark>& selected) {
+    if (selected.size() < 2)
+        DeleteItem();
+    else
+        DeleteMultipleRows(selected);
+}
+
+bool DescLibrary::EditItemLib() {
+    return LeadingNumber(GetSetting(QStringLiteral("Defaults"), QStringLiteral("EditItemLib"), "0")) != 0;
+}
+
+void DescLibrary::DeleteKey(const QList<jet::Recordset::Bookmark>& selected) {
+    if (!EditItemLib() || selected.isEmpty()) return;
+    DeleteSelected(selected);
+}
+
+// ---- A bill item copied in ----
+
+bool DescLibrary::LibraryHas(const QString& field, const QVariant& value, const QVariant& level) {
+    QString sql = "SELECT ItemID FROM tblMainData WHERE [" + field + "] = ?";
+    QVariantList params{value};
+    if (!level.isNull()) {
+        sql += QLatin1String(" AND [Level] = ?");
+        params << level;
+    }
+    jet::RecordsetPtr rs = jet::Recordset::Create();
+    return rs->Open(sql, params, conLib, true) == 0 && rs->RecordCount() > 0;
+}
+
+int DescLibrary::AddFromBill(const jet::RecordsetPtr& bill) {
+    int rc = CopyItemRecord(bill, cData, QStringLiteral("Lib"));
+    if (rc == 0) rc = cData->Update();
+    if (rc != 0) {
+        LastErrorText = cData->LastError().description;
+        cData->CancelUpdate();
+    }
+    return rc;
+}
+
+void DescLibrary::CopyItemsFromBill(const jet::RecordsetPtr& bill) {
+    if (!OnRow(bill) || !cData || !cData->IsOpen()) return;
+    if (!Yes("About to copy " + Text(bill->Value(kCode)) + " " + Text(bill->Value(QStringLiteral("Description")))))
+        return;
+    view_.CommitEdit();
+    jet::Transaction tx(conLib);
+    int rc = tx.BeginResult();
+    // Each row of the chain is looked for in the whole library (the list shown holds one level only, so
+    // a second copy would add the chain again).
+    int wanted = bill->Value(QStringLiteral("Level")).toInt();
+    while (rc == 0) {
+        const int level = bill->Value(QStringLiteral("Level")).toInt();
+        const QVariant description = bill->Value(QStringLiteral("Description"));
+        if (level == wanted && !LibraryHas(QStringLiteral("Description"), description, level)) {
+            if ((rc = AddFromBill(bill)) != 0) break;
+            --wanted;
+        }
+        if (level <= 0) break;
+        bill->MovePrevious();
+        if (bill->Bof()) {
+            bill->MoveFirst();
+            break;
+        }
+        if (bill->Value(QStringLiteral("Level")).toInt() == 0) break;
+    }
+    if (rc == 0 && !LibraryHas(kCode, bill->Value(kCode), QVariant())) rc = AddFromBill(bill);
+    if (rc == 0) rc = tx.Commit();
+    if (rc != 0) ShowErrBox(rc, LastErrorText.isEmpty() ? conLib->LastError().description : LastErrorText);
+}
+
+void DescLibrary::DropFrom(const QString& source, const jet::RecordsetPtr& bill) {
+    if (!EditItemLib() || source != QLatin1String("grdBill") || !bill) return;
+    CopyItemsFromBill(bill);
+    if (cData && cData->IsOpen()) cData->Requery();
+    view_.ShowRows(cData);
+}
+
+// ---- Grid edits ----
+
+bool DescLibrary::UnitsCleared() {
+    if (!OnRow(cData)) return true;
+    if (!Yes(QStringLiteral("Are you sure you want to delete calcs and rates for this item?"))) return false;
+    if (conLib->Execute(QStringLiteral("DELETE * from tblRates WHERE BillID = ?"),
+                        {cData->Value(QStringLiteral("ItemID"))}) != 0) {
+        ShowErrBox(conLib->LastError());
+        return false;
+    }
+    if (const int rc = view_.ClearRateAndUnits(cData); rc != 0) ShowErrBox(rc, LastErrorText);
+    return true;
+}
+
+void DescLibrary::UseEntered() {
+    if (!OnRow(cData)) return;
+    if (!Yes(QStringLiteral("Use ") + LastRowCode)) return; // the stored value stays
+    if (const int rc = view_.WriteUse(cData, LastRowCode); rc != 0) ShowErrBox(rc, LastErrorText);
+}
+
+void DescLibrary::OtherColumnEntered() {
+    if (OnRow(cData)) LastRowCode = Text(cData->Value(kCode));
+}
+
+// ---- Rates and tables ----
+
+void DescLibrary::BuildLibraryRate() {
+    if (!OnRow(cData)) return;
+    view_.CommitEdit();
+    const QString units = Text(cData->Value(QStringLiteral("Units")));
+    if (vb::Trim(units).isEmpty()) {
+        ui::MsgBox(QStringLiteral("Invalid Units"), ui::vbExclamation, kTitle);
+        return;
+    }
+    BuildRateItem item;
+    item.conData = conLib;
+    item.ID = ID;
+    item.strRateType = QStringLiteral("library");
+    item.strItemDesc = Text(cData->Value(QStringLiteral("Description")));
+    item.strItemUnits = units;
+    item.lngBillId = cData->Value(QStringLiteral("ItemID")).toInt();
+    view_.BuildRate(item);
+    if (AbortRequested) ui::MsgBox(QStringLiteral("No Resource library selected"), ui::vbInformation, kTitle);
+    AbortRequested = false;
+}
+
+void DescLibrary::ClearRates() {
+    if (!Yes(QStringLiteral("You are about to delete rates and resources from your description library. "
+                            "Continue?"),
+             ui::vbInformation))
+        return;
+    if (const int rc = ClearLibraryRates(conLib); rc != 0) ShowErrBox(rc, LastErrorText);
+}
+
+void DescLibrary::UpgradeLibrary() {
+    UpgradeLibraryTables(conLib);
+}
+
+// ---- The toolbar and menu ----
+
+bool DescLibrary::RunTool(const QString& key, const QList<jet::Recordset::Bookmark>& selected) {
+    if (key == QLatin1String("tbuildrate")) {
+        BuildLibraryRate();
+    } else if (key == QLatin1String("tCopy")) {
+        // "Copy" copies nothing.
+    } else if (key == QLatin1String("tClearRates")) {
+        ClearRates();
+    } else if (key == QLatin1String("tDelete")) {
+        DeleteSelected(selected);
+    } else if (key == QLatin1String("tNew")) {
+        if (const int rc = NewItem(); rc != 0 && rc != kCodeInUse) ShowErrBox(rc, LastErrorText);
+    } else if (key == QLatin1String("tTop")) {
+        TopLevel();
+    } else if (key == QLatin1String("tUpgrade")) {
+        UpgradeLibrary();
+        ui::MsgBox(QStringLiteral("Library upgraded to current revision"), ui::vbInformation, kTitle);
+    } else if (key == QLatin1String("tUpLevel")) {
+        DecrementGridLayer();
+    } else if (key == QLatin1String("tViewAll")) {
+        ViewAll();
+    } else if (key == QLatin1String("tDownLevel")) {
+        view_.CommitEdit();
+        IncrementGridLayer();
+    } else {
+        return false;
+    }
+    return true;
+}
