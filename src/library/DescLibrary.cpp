@@ -315,7 +315,8 @@ int DescLibrary::AddFromBill(const jet::RecordsetPtr& bill) {
 
 void DescLibrary::CopyItemsFromBill(const jet::RecordsetPtr& bill) {
     if (!OnRow(bill) || !cData || !cData->IsOpen()) return;
-    if (!Yes("About to copy " + Text(bill->Value(kCode)) + " " + Text(bill->Value(QStringLiteral("Description")))))
+    if (!Yes("About to copy " + Text(bill->Value(kCode)) + " " +
+             Text(bill->Value(QStringLiteral("Description")))))
         return;
     view_.CommitEdit();
     jet::Transaction tx(conLib);

@@ -119,7 +119,8 @@ private:
 };
 
 // The statement of the level-0 list when the window opens.
-inline constexpr const char* kLibraryOpenSql = "select * from tblMainData where level = 0 order by [Primary Code]";
+inline constexpr const char* kLibraryOpenSql =
+    "select * from tblMainData where level = 0 order by [Primary Code]";
 // The statement of "tViewAll".
 inline constexpr const char* kLibraryAllSql = "SELECT * FROM tblMainData order by [Primary Code]";
 // The configuration's units.

@@ -12,7 +12,8 @@ struct Col {
     short size = 0;
 };
 
-const Col kOptionsColumns[] = {{"[ItemID]", "COUNTER PRIMARY KEY"}, {"[Name]", "TEXT", 50}, {"[Value]", "TEXT", 255}};
+const Col kOptionsColumns[] = {
+    {"[ItemID]", "COUNTER PRIMARY KEY"}, {"[Name]", "TEXT", 50}, {"[Value]", "TEXT", 255}};
 
 // The library's rate lines: not the project's layout (no NetRate, MCD or Supplier; another order).
 const Col kRatesColumns[] = {{"[ItemID]", "COUNTER PRIMARY KEY"},
@@ -57,8 +58,8 @@ int CreateRatesTable(const jet::ConnectionPtr& con) {
 int UpgradeOnOpening(const jet::ConnectionPtr& con) {
     if (!TableExists(QStringLiteral("tblOptions"), con)) CreateOptionsTable(con);
     if (TableExists(QStringLiteral("tblRates"), con)) {
-        LastDbResult =
-            AddTableColumn(con, QStringLiteral("tblRates"), QStringLiteral("[Discount]"), QStringLiteral("DOUBLE"), 0);
+        LastDbResult = AddTableColumn(con, QStringLiteral("tblRates"), QStringLiteral("[Discount]"),
+                                      QStringLiteral("DOUBLE"), 0);
         return 0;
     }
     return CreateRatesTable(con);

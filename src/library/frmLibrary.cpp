@@ -51,18 +51,20 @@ const ToolSpec kMainTools[] = {{"tClose", "Close", "Close Library"},
                                {"tLayout", "Layout", "Adjust layout of library columns"},
                                {"tCopy", "Copy Item", ""},
                                {"tbuildrate", "Build Rate", ""}};
-const ToolSpec kFileTools[] = {{"tNew", "New", ""}, {"tCopy", "Copy", ""}, {"", "", ""}, {"tClose", "Close Library", ""}};
-const ToolSpec kToolsTools[] = {{"tDelete", "Delete", ""},         {"tUpLevel", "UpLevel", ""},
-                                {"tTop", "Top", ""},               {"tDownLevel", "DownLevel", ""},
-                                {"tLayout", "Layout", ""},         {"tCopy", "Copy", ""},
-                                {"tViewAll", "ViewAll", ""},       {"tbuildrate", "BuildRate", ""},
-                                {"tClearRates", "Clear Rates", ""}, {"tUpgrade", "Upgrade ", ""}};
+const ToolSpec kFileTools[] = {
+    {"tNew", "New", ""}, {"tCopy", "Copy", ""}, {"", "", ""}, {"tClose", "Close Library", ""}};
+const ToolSpec kToolsTools[] = {
+    {"tDelete", "Delete", ""},       {"tUpLevel", "UpLevel", ""},     {"tTop", "Top", ""},
+    {"tDownLevel", "DownLevel", ""}, {"tLayout", "Layout", ""},       {"tCopy", "Copy", ""},
+    {"tViewAll", "ViewAll", ""},     {"tbuildrate", "BuildRate", ""}, {"tClearRates", "Clear Rates", ""},
+    {"tUpgrade", "Upgrade ", ""}};
 
 template <size_t N> void AddTools(bars::ActiveBar* bar, bars::Band* band, const ToolSpec (&tools)[N]) {
     int separators = 0;
     for (const ToolSpec& t : tools) {
         if (!*t.key) {
-            band->AddTool(bar->NextToolID(), QStringLiteral("sep%1").arg(++separators), bars::ToolKind::Separator);
+            band->AddTool(bar->NextToolID(), QStringLiteral("sep%1").arg(++separators),
+                          bars::ToolKind::Separator);
             continue;
         }
         bars::Tool* tool = band->AddTool(bar->NextToolID(), QString::fromLatin1(t.key));
@@ -92,7 +94,8 @@ bool CurrentColumnIs(grid::Grid* g, const char* field) {
 
 } // namespace
 
-LibraryLayout ComputeLibraryLayout(int width, int height, int screenHeight, bool bandVisible, bool captionEmpty) {
+LibraryLayout ComputeLibraryLayout(int width, int height, int screenHeight, bool bandVisible,
+                                   bool captionEmpty) {
     LibraryLayout l;
     int offset = bandVisible ? 1500 : 0;
     if (captionEmpty) {
@@ -119,10 +122,14 @@ frmLibrary::~frmLibrary() = default;
 
 void frmLibrary::MakeBands() {
     ActiveBar21 = new bars::ActiveBar(this);
-    bars::Band* menu = ActiveBar21->AddBand(QStringLiteral("mMain"), QStringLiteral("Main Menu"), bars::BandKind::MenuBar);
-    bars::Band* main = ActiveBar21->AddBand(QStringLiteral("bndMain"), QStringLiteral("Library"), bars::BandKind::Toolbar);
-    bars::Band* file = ActiveBar21->AddBand(QStringLiteral("popFile"), QStringLiteral("&File"), bars::BandKind::Submenu);
-    bars::Band* tools = ActiveBar21->AddBand(QStringLiteral("popTools"), QStringLiteral("Tools"), bars::BandKind::Submenu);
+    bars::Band* menu =
+        ActiveBar21->AddBand(QStringLiteral("mMain"), QStringLiteral("Main Menu"), bars::BandKind::MenuBar);
+    bars::Band* main =
+        ActiveBar21->AddBand(QStringLiteral("bndMain"), QStringLiteral("Library"), bars::BandKind::Toolbar);
+    bars::Band* file =
+        ActiveBar21->AddBand(QStringLiteral("popFile"), QStringLiteral("&File"), bars::BandKind::Submenu);
+    bars::Band* tools =
+        ActiveBar21->AddBand(QStringLiteral("popTools"), QStringLiteral("Tools"), bars::BandKind::Submenu);
     for (const auto& [key, caption] : {std::pair{"popFile", "&File"}, std::pair{"popTools", "Tools"}}) {
         bars::Tool* opener = menu->AddTool(ActiveBar21->NextToolID(), QString::fromLatin1(key));
         opener->SetCaption(QString::fromLatin1(caption));
@@ -141,10 +148,12 @@ void frmLibrary::MakeGrid() {
     ApplyGridStyle(TDBGDlib);
     TDBGDlib->hide();
     connect(TDBGDlib, &grid::Grid::DblClick, this, &frmLibrary::TDBGDlib_DblClick);
-    connect(TDBGDlib, &grid::Grid::KeyDown, this, [this](int& key, Qt::KeyboardModifiers) { TDBGDlib_KeyDown(key); });
+    connect(TDBGDlib, &grid::Grid::KeyDown, this,
+            [this](int& key, Qt::KeyboardModifiers) { TDBGDlib_KeyDown(key); });
     connect(TDBGDlib, &grid::Grid::BeforeColUpdate, this,
             [this](int col, const QVariant&, bool& cancel) { TDBGDlib_BeforeColUpdate(col, cancel); });
-    connect(TDBGDlib, &grid::Grid::RowColChange, this, [this](grid::Bookmark, int) { TDBGDlib_RowColChange(); });
+    connect(TDBGDlib, &grid::Grid::RowColChange, this,
+            [this](grid::Bookmark, int) { TDBGDlib_RowColChange(); });
     connect(TDBGDlib, &grid::Grid::DragCell, this, [this](grid::Bookmark, int) { TDBGDlib->Drag(); });
     connect(TDBGDlib, &grid::Grid::DragOver, this, [this](const QString&, const QPoint& pos, int state) {
         if (state != 1) frmBill2LowerGrid::PlaceDragRow(TDBGDlib, pos.y()); // the top row counts too
@@ -197,7 +206,7 @@ void frmLibrary::Form_Activate() {
     }
     ShowRows(lib.cData);
     if (LoadGridLayout(TDBGDlib) == 1) {
-        if (const QScreen* s = screen()) Frame()->resize(qRound(s->geometry().width() * 0.95), Frame()->height());
+        WidenForDefaultLayout();
         SetDefaultLayout();
         SaveGridLayout(TDBGDlib);
     }
@@ -215,12 +224,19 @@ void frmLibrary::Form_Activate() {
     lib.EnsureRatesTable();
 }
 
+void frmLibrary::WidenForDefaultLayout() {
+    // A maximised window keeps the size of the area it fills.
+    if (Frame()->isMaximized()) return;
+    if (const QScreen* s = screen()) Frame()->resize(qRound(s->geometry().width() * 0.95), Frame()->height());
+}
+
 void frmLibrary::SetDefaultLayout() {
     for (const char* field : kHiddenColumns)
         if (grid::Column* c = ColumnOf(TDBGDlib, QString::fromLatin1(field))) c->SetVisible(false);
     const int windowWidth = Twips(width());
     for (const auto& [field, share] : kDefaultWidths)
-        if (grid::Column* c = ColumnOf(TDBGDlib, QString::fromLatin1(field))) c->SetWidth(windowWidth * share);
+        if (grid::Column* c = ColumnOf(TDBGDlib, QString::fromLatin1(field)))
+            c->SetWidth(windowWidth * share);
     if (grid::Column* d = ColumnOf(TDBGDlib, QStringLiteral("Description"))) d->SetWrapText(true);
     TDBGDlib->SetRowHeight(405);
     if (grid::Column* rate = ColumnOf(TDBGDlib, QStringLiteral("Rate"))) {
@@ -275,9 +291,9 @@ void frmLibrary::resizeEvent(QResizeEvent* e) {
 void frmLibrary::Form_Resize() {
     const bars::Band* band = ActiveBar21 ? ActiveBar21->FindBand(QStringLiteral("bndMain")) : nullptr;
     const QScreen* s = screen();
-    const LibraryLayout l = ComputeLibraryLayout(Twips(width()), Twips(height()),
-                                                 s ? Twips(s->geometry().height()) : 0, !band || band->Visible(),
-                                                 windowTitle().isEmpty());
+    const LibraryLayout l =
+        ComputeLibraryLayout(Twips(width()), Twips(height()), s ? Twips(s->geometry().height()) : 0,
+                             !band || band->Visible(), titleRemoved_);
     if (l.moved) Frame()->setGeometry(Px(l.left), Px(l.top), Frame()->width(), Px(l.height));
     // The toolbar stands above the grid's area here, so the grid keeps to what is left of it.
     const QWidget* area = centralWidget();
@@ -288,9 +304,11 @@ void frmLibrary::Form_Resize() {
 void frmLibrary::ShowTitle(int flag) {
     if (flag == -1) {
         ShowTitleBar(Frame(), true);
+        titleRemoved_ = false;
         setWindowTitle(QStringLiteral("LIBRARY - ") + CurrentDescLibPath);
     } else {
         ShowTitleBar(Frame(), false);
+        titleRemoved_ = true;
         setWindowTitle(QString());
     }
     Form_Resize();
@@ -369,7 +387,7 @@ void frmLibrary::ShowRows(const jet::RecordsetPtr& rs) {
 
 void frmLibrary::LevelShown() {
     if (LoadGridLayout(TDBGDlib) == 1) {
-        if (const QScreen* s = screen()) Frame()->resize(qRound(s->geometry().width() * 0.95), Frame()->height());
+        WidenForDefaultLayout();
         SetDefaultLayout();
         SaveGridLayout(TDBGDlib);
     }
@@ -379,7 +397,8 @@ void frmLibrary::LevelShown() {
 
 void frmLibrary::ApplyFonts() {
     QFont font(GetSetting(kDefaults, QStringLiteral("LibFontName"), QStringLiteral("Arial")));
-    const int size = int(LeadingNumber(GetSetting(kDefaults, QStringLiteral("LibFontSize"), QStringLiteral("10"))));
+    const int size =
+        int(LeadingNumber(GetSetting(kDefaults, QStringLiteral("LibFontSize"), QStringLiteral("10"))));
     font.setPointSize(size > 0 ? size : 10);
     TDBGDlib->setFont(font);
     if (grid::Column* d = ColumnOf(TDBGDlib, QStringLiteral("Description"))) d->SetWrapText(true);
@@ -392,12 +411,19 @@ void frmLibrary::CommitEdit() {
 void frmLibrary::WentDown() {
     ui::DoEvents();
     TDBGDlib->setFocus();
-    TDBGDlib->SetCol(3);
+    SetTypingColumn();
 }
 
 void frmLibrary::NewRowShown() {
     if (lib.cData) TDBGDlib->SetBookmark(lib.cData->GetBookmark());
-    TDBGDlib->SetCol(3);
+    SetTypingColumn();
+}
+
+void frmLibrary::SetTypingColumn() {
+    // Column 3; where a layout hides it, the description, so that typing shows.
+    const grid::Column* third = TDBGDlib->Columns(3);
+    const grid::Column* description = ColumnOf(TDBGDlib, QStringLiteral("Description"));
+    TDBGDlib->SetCol(third && !third->Visible() && description ? description->Index() : 3);
 }
 
 int frmLibrary::WriteUse(const jet::RecordsetPtr& rows, const QString& code) {
@@ -439,6 +465,8 @@ void frmLibrary::BuildRate(const BuildRateItem& item) {
     QEventLoop loop;
     connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
     window->show();
+    window->raise();
+    window->activateWindow();
     loop.exec();
 }
 

@@ -28,7 +28,8 @@ struct LibraryLayout {
     bool moved = false; // the window itself moved to the lower half of the screen
     int left = 0, top = 0, height = 0;
 };
-LibraryLayout ComputeLibraryLayout(int width, int height, int screenHeight, bool bandVisible, bool captionEmpty);
+LibraryLayout ComputeLibraryLayout(int width, int height, int screenHeight, bool bandVisible,
+                                   bool captionEmpty);
 
 class frmLibrary : public QMainWindow, public LibraryView, public DescLibraryLink {
     Q_OBJECT
@@ -89,6 +90,9 @@ private:
     void MakeBands();
     void MakeGrid();
     void FillUnitsList();
+    // The window made 0.95 of the screen wide before the default layout is applied.
+    void WidenForDefaultLayout();
+    void SetTypingColumn();
     void Form_Unload();
     QWidget* Frame() const;
 
@@ -97,6 +101,7 @@ private:
     bool unloaded_ = false;
     bool loading_ = false;
     bool closedWhileLoading_ = false;
+    bool titleRemoved_ = false; // ShowTitle took the title bar away
 };
 
 // Fills the ShowLibrary and UnloadLibrary hooks: one library window, made anew for each library.

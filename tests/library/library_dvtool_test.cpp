@@ -57,8 +57,9 @@ TEST_F(LibraryDvtoolTest, NewCodesFollowTheSchemeAndTheLevel) {
     Add("'G40.070', 2, 'Pipes', Null, Null");
     EXPECT_EQ(Lib("no", {"down:G", "new", "down:G40", "new", "show"}),
               "new G50\nnew G40.080\nlevel 2: G40.070 G40.080\n");
-    EXPECT_EQ(Run({"sql", library, "SELECT [Primary Code], [Level] FROM tblMainData WHERE Description IS NULL"}),
-              "Primary Code\tLevel\nG50\t1\nG40.080\t2\n");
+    EXPECT_EQ(
+        Run({"sql", library, "SELECT [Primary Code], [Level] FROM tblMainData WHERE Description IS NULL"}),
+        "Primary Code\tLevel\nG50\t1\nG40.080\t2\n");
 }
 
 TEST_F(LibraryDvtoolTest, GoingDownRecognisesTheSchemeAndAnEmptyLevelAsks) {
@@ -93,9 +94,11 @@ TEST_F(LibraryDvtoolTest, OpeningAddsMissingTablesAndUpgradeIsRepeatable) {
     Sql(library, "DROP TABLE tblRates");
     Lib("no", {});
     const QString once = Run({"tables", library});
-    EXPECT_TRUE(once.contains("tblOptions\n    ItemID  COUNTER PRIMARY KEY\n    Name  TEXT (50)\n    Value  TEXT (255)"))
+    EXPECT_TRUE(once.contains(
+        "tblOptions\n    ItemID  COUNTER PRIMARY KEY\n    Name  TEXT (50)\n    Value  TEXT (255)"))
         << once.toStdString();
-    EXPECT_TRUE(once.contains("    Composite  YESNO\n    Adjust  DOUBLE\n    Profits  DOUBLE\n    Discount  DOUBLE\n"))
+    EXPECT_TRUE(once.contains(
+        "    Composite  YESNO\n    Adjust  DOUBLE\n    Profits  DOUBLE\n    Discount  DOUBLE\n"))
         << once.toStdString();
     EXPECT_FALSE(once.contains("NetRate"));
     EXPECT_EQ(Lib("no", {"upgrade"}), "message Library upgraded to current revision\n");
@@ -170,9 +173,10 @@ TEST_F(LibraryDvtoolTest, ARateNeedsUnitsAndAResourceLibrary) {
 TEST_F(LibraryDvtoolTest, ABillItemDroppedBringsItsMissingHeadingsOnce) {
     const QString bill = dir.file("B.dvp");
     Run({"new-bill", bill, config});
-    for (const char* values : {"'E', 0, 'Concrete', Null, Null", "'E10', 1, 'Insitu', Null, Null",
-                               "'E10.010', 2, 'Plain', Null, Null", "'E10.010.020', 3, 'Slab 150', 'm3', '95.00'",
-                               "'F', 0, 'Masonry', Null, Null"})
+    for (const char* values :
+         {"'E', 0, 'Concrete', Null, Null", "'E10', 1, 'Insitu', Null, Null",
+          "'E10.010', 2, 'Plain', Null, Null", "'E10.010.020', 3, 'Slab 150', 'm3', '95.00'",
+          "'F', 0, 'Masonry', Null, Null"})
         Sql(bill, QString("INSERT INTO tblMainData ([Primary Code], [Level], Description, Units, [Net Rate]) "
                           "VALUES (%1)")
                       .arg(values));
@@ -189,7 +193,8 @@ TEST_F(LibraryDvtoolTest, ABillItemDroppedBringsItsMissingHeadingsOnce) {
                          "E10.010\t2\tPlain\t\t\n"
                          "E10\t1\tInsitu\t\t\n"
                          "E\t0\tConcrete\t\t\n";
-    const QString select = "SELECT [Primary Code], [Level], Description, Units, Rate FROM tblMainData ORDER BY ItemID";
+    const QString select =
+        "SELECT [Primary Code], [Level], Description, Units, Rate FROM tblMainData ORDER BY ItemID";
     EXPECT_EQ(Run({"sql", library, select}), rows);
     EXPECT_EQ(Run({"lib", library, "yes", "--edit-item-lib", "1", "--config", config, drop}), asked);
     EXPECT_EQ(Run({"sql", library, select}), rows);
@@ -197,7 +202,8 @@ TEST_F(LibraryDvtoolTest, ABillItemDroppedBringsItsMissingHeadingsOnce) {
 
 TEST_F(LibraryDvtoolTest, AMissingLibraryIsSaidAndNotMade) {
     const QString missing = dir.file("none.dvl");
-    const testsupport::DvtoolResult r = testsupport::RunDvtool({"lib", missing, "--config", config, "show"}, dir.path());
+    const testsupport::DvtoolResult r =
+        testsupport::RunDvtool({"lib", missing, "--config", config, "show"}, dir.path());
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "message Connection to library failed\n");
     EXPECT_FALSE(QFileInfo::exists(missing));

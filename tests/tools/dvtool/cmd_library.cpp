@@ -134,7 +134,8 @@ int RunStep(DescLibrary& lib, const QString& step, QTextStream& out, QTextStream
             }
             selected << lib.cData->GetBookmark();
         }
-        lib.RunTool(QStringLiteral("tDelete"), selected.size() > 1 ? selected : QList<jet::Recordset::Bookmark>());
+        lib.RunTool(QStringLiteral("tDelete"),
+                    selected.size() > 1 ? selected : QList<jet::Recordset::Bookmark>());
     } else if (QStringList({"down", "units", "rate"}).contains(kind) && !arg.isEmpty()) {
         if (!FindCode(lib.cData, arg)) {
             err << "no entry " << arg << " in the list\n";
@@ -157,12 +158,13 @@ int RunStep(DescLibrary& lib, const QString& step, QTextStream& out, QTextStream
 
 } // namespace
 
-DV_COMMAND(lib, "lib LIBRARY [yes|no] [--edit-item-lib V] [--config FILE] STEP...",
-           "opens the description library LIBRARY as its window does (compacted, older tables upgraded, level "
-           "0) and runs the steps: show, coding, top, up, viewall, down:CODE (a double-click on the entry), "
-           "new, delete:CODE[,CODE...], units:CODE (its Units cleared), rate:CODE, clearrates, upgrade, "
-           "frombill:PROJECT:CODE (that bill item dropped on the grid); questions get the answer given "
-           "(default no) and print as \"asked TEXT -> ANSWER\", messages as \"message TEXT\"") {
+DV_COMMAND(
+    lib, "lib LIBRARY [yes|no] [--edit-item-lib V] [--config FILE] STEP...",
+    "opens the description library LIBRARY as its window does (compacted, older tables upgraded, level "
+    "0) and runs the steps: show, coding, top, up, viewall, down:CODE (a double-click on the entry), "
+    "new, delete:CODE[,CODE...], units:CODE (its Units cleared), rate:CODE, clearrates, upgrade, "
+    "frombill:PROJECT:CODE (that bill item dropped on the grid); questions get the answer given "
+    "(default no) and print as \"asked TEXT -> ANSWER\", messages as \"message TEXT\"") {
     if (args.isEmpty()) {
         err << "usage: dvtool lib LIBRARY [yes|no] [--edit-item-lib V] STEP...\n";
         return 2;

@@ -1,0 +1,181 @@
+// The description library window in the main window (offscreen): opened as a document, its toolbar, its
+// grid's keys and cell edits, and what it leaves when it closes.
+#include "BillCommandsFixture.h"
+
+#include "core/OpenDocument.h"
+#include "library/frmLibrary.h"
+#include "platform/grid/Grid.h"
+#include "platform/ui/ScriptedAnswers.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+
+namespace {
+
+class LibraryWindowTest : public billcmdfx::BillCommandsTest {
+protected:
+    LibraryWindowTest() {
+        SetBillMdiArea(main->MdiArea());
+        AppWindows hooks = AppWindowHooks();
+        InstallLibraryWindowHooks(hooks);
+        SetAppWindowHooks(hooks);
+        library = dir.file("walls.dvl");
+        clsDBManagement().CreateDescLibrary(library);
+        Run({"INSERT INTO tblMainData ([Primary Code], [Level], Description, Units, Rate) VALUES ('A', 0, "
+             "'Walls', 'm2', '5.00')",
+             "INSERT INTO tblMainData ([Primary Code], [Level], Description, Units, Rate, [Use]) VALUES "
+             "('B', 0, "
+             "'Floors', 'm2', '7.00', 'Q1')",
+             "INSERT INTO tblRates (BillID, Description) VALUES (1, 'Labour')"},
+            library);
+    }
+    ~LibraryWindowTest() override {
+        if (frmLibrary* w = Window()) w->Unload();
+        billcmdfx::DeletePosted();
+        SetBillMdiArea(nullptr);
+    }
+
+    frmLibrary* Window() const { return main->MdiArea()->findChild<frmLibrary*>("frmLibrary"); }
+    bool BandVisible(const char* key) { return Bar().FindBand(key)->Visible(); }
+    static void PickRow(grid::Grid* g, const QString& code, int col) {
+        const jet::RecordsetPtr rs = g->DataSource();
+        rs->MoveFirst();
+        ASSERT_TRUE(rs->FindValue("Primary Code", code));
+        g->SetBookmark(rs->GetBookmark());
+        g->SetCol(col);
+    }
+    static int ColumnOf(grid::Grid* g, const char* field) {
+        for (int i = 0; i < g->ColumnCount(); ++i)
+            if (g->Columns(i)->DataField() == QLatin1String(field)) return i;
+        return -1;
+    }
+    static void PressDelete(grid::Grid* g) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QApplication::sendEvent(g, &press);
+        QApplication::processEvents();
+    }
+
+    QString library;
+};
+
+TEST_F(LibraryWindowTest, OpensAsADocumentHidesBarMainAndShowsItAgainWhenClosed) {
+    ASSERT_TRUE(BandVisible("barMain"));
+    OpenDocument(library);
+    frmLibrary* w = Window();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(CurrentDescLibPath, library);
+    EXPECT_EQ(w->windowTitle(), library);
+    EXPECT_TRUE(w->parentWidget()->isMaximized());
+    EXPECT_FALSE(BandVisible("barMain"));
+    EXPECT_FALSE(w->TDBGDlib->isHidden());
+    EXPECT_EQ(w->TDBGDlib->ApproxCount(), 2);
+    // The default layout: the key and level columns hidden, the Units list from the configuration.
+    const grid::Column* level = w->TDBGDlib->Columns(ColumnOf(w->TDBGDlib, "Level"));
+    ASSERT_TRUE(level);
+    EXPECT_FALSE(level->Visible());
+    const grid::Column* units = w->TDBGDlib->Columns(ColumnOf(w->TDBGDlib, "Units"));
+    ASSERT_TRUE(units);
+    EXPECT_GT(units->ValueItems().size(), 0);
+    EXPECT_FALSE(w->ActiveBar21->FindTool("bndMain", "tCopy")->Visible());
+
+    w->ActiveBar21_ToolClick("tClose");
+    billcmdfx::DeletePosted();
+    EXPECT_FALSE(Window());
+    EXPECT_TRUE(BandVisible("barMain"));
+    EXPECT_TRUE(CurrentDescLibPath.isEmpty());
+    // Opening it compacted the file with a backup in the data folder.
+    EXPECT_TRUE(QFileInfo::exists(dir.file("Backups/walls_backup.dvl")));
+}
+
+TEST_F(LibraryWindowTest, OpeningAProjectClosesTheLibrary) {
+    OpenDocument(library);
+    ASSERT_TRUE(Window());
+    OpenDocument(path);
+    billcmdfx::DeletePosted();
+    EXPECT_FALSE(Window());
+    EXPECT_TRUE(CurrentDescLibPath.isEmpty());
+    EXPECT_EQ(colbills->Count(), 1);
+}
+
+TEST_F(LibraryWindowTest, DeleteKeyActsOnlyWithEditItemLib) {
+    OpenDocument(library);
+    frmLibrary* w = Window();
+    ASSERT_TRUE(w);
+    grid::Grid* g = w->TDBGDlib;
+    PickRow(g, "A", 1);
+    g->AddSelBookmark(g->GetBookmark());
+    PressDelete(g); // no question: EditItemLib is missing
+    EXPECT_EQ(g->ApproxCount(), 2);
+
+    SaveSetting("Defaults", "EditItemLib", "1");
+    ui::ScriptedAnswers answers;
+    answers.Expect("Do you want to delete this item", ui::vbYes);
+    PressDelete(g);
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(g->ApproxCount(), 1);
+    EXPECT_EQ(Rows("SELECT [Primary Code] FROM tblMainData", library), QStringList({"B"}));
+}
+
+TEST_F(LibraryWindowTest, LayoutDialogIsCaptionedForTheLibrary) {
+    OpenDocument(library);
+    frmLibrary* w = Window();
+    ASSERT_TRUE(w);
+    QString caption;
+    QTimer::singleShot(0, [&caption] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            caption = dialog->windowTitle();
+            dialog->close();
+        }
+    });
+    w->ActiveBar21_ToolClick("tLayout");
+    EXPECT_EQ(caption, "Layout - Library");
+}
+
+TEST_F(LibraryWindowTest, UseQuestionOffersTheRowLastVisitedAndNoKeepsTheStoredValue) {
+    OpenDocument(library);
+    frmLibrary* w = Window();
+    ASSERT_TRUE(w);
+    grid::Grid* g = w->TDBGDlib;
+    const int use = ColumnOf(g, "Use");
+    ASSERT_GE(use, 0);
+    ui::ScriptedAnswers answers;
+    PickRow(g, "A", 1);
+    answers.Expect("Use A", ui::vbNo);
+    PickRow(g, "B", use);
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(Rows("SELECT [Use] FROM tblMainData WHERE [Primary Code] = 'B'", library), QStringList({"Q1"}));
+
+    PickRow(g, "A", 1);
+    answers.Expect("Use A", ui::vbYes);
+    PickRow(g, "B", use);
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(Rows("SELECT [Use] FROM tblMainData WHERE [Primary Code] = 'B'", library), QStringList({"A"}));
+}
+
+TEST_F(LibraryWindowTest, ClearingUnitsInTheGridDeletesRatesOnYes) {
+    OpenDocument(library);
+    frmLibrary* w = Window();
+    ASSERT_TRUE(w);
+    grid::Grid* g = w->TDBGDlib;
+    const int units = ColumnOf(g, "Units");
+    PickRow(g, "A", units);
+    ui::ScriptedAnswers answers;
+    answers.Expect("Are you sure you want to delete calcs and rates for this item?", ui::vbNo);
+    bool cancel = false;
+    g->Columns(units)->SetValue(QString(" "));
+    w->TDBGDlib_BeforeColUpdate(units, cancel);
+    EXPECT_TRUE(cancel);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM tblRates", library), QStringList({"1"}));
+
+    answers.Expect("Are you sure you want to delete calcs and rates for this item?", ui::vbYes);
+    cancel = false;
+    w->TDBGDlib_BeforeColUpdate(units, cancel);
+    EXPECT_FALSE(cancel);
+    ASSERT_EQ(g->Update(), 0);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM tblRates", library), QStringList({"0"}));
+    EXPECT_EQ(Rows("SELECT Units, Rate FROM tblMainData WHERE [Primary Code] = 'A'", library),
+              QStringList({"<null>|<null>"}));
+}
+
+} // namespace
