@@ -71,6 +71,11 @@ struct AppWindows {
     // AbortRequested is set on return it must not be shown: the caller deletes it.
     std::function<QWidget*(const BuildRateItem& item)> NewBuildRate;
 
+    // ---- the warnings window frmWarnings ----
+    std::function<void(const QString& line)> AddWarningLine; // appends a line to its list
+    // Shows it modally; returns when it closed: its Cancel sets AbortRequested, its Close does not.
+    std::function<void()> ShowWarnings;
+
     // ---- the progress window frmMsg ----
     std::function<void(const QString& message, int percent)> ShowProgress; // visible, on top, events pumped
     std::function<void()> UnloadProgress;

@@ -75,6 +75,9 @@ inline QString ScratchText2;
 inline QString MarkupFilePath;
 // The open bill's query in its sort order.
 inline QString BillSql;
+// The report work table DVPT of the configuration database in the bill's order, updatable, on
+// ConfigConnection; replaced by every report that copies the bill.
+inline jet::RecordsetPtr ReportRecordset;
 // Document connections: the open project, the price book (opened on demand), the template and the library.
 inline jet::ConnectionPtr BillConnection;
 inline jet::ConnectionPtr PriceBookConnection;

@@ -39,6 +39,10 @@ public:
     // Sets a check box; when its state changes, its click rule applies (and the rules of the boxes that rule
     // changes, in turn).
     void SetChecked(const QString& control, bool on);
+    // Sets a check box as it stands, without its click rule: the state the run reads.
+    void SetState(const QString& control, bool on) {
+        if (checks_.contains(control)) checks_[control] = on;
+    }
     QString Text(const QString& control) const { return texts_.value(control); }
     // A typed text; the lists' rules apply only to an entry chosen (ChooseOutputOption, ChooseReportStyle).
     void SetText(const QString& control, const QString& text) { texts_[control] = text; }

@@ -8,6 +8,7 @@
 #include "shell/frmMsg.h"
 #include "shell/frmProjMngr.h"
 #include "shell/frmSplash.h"
+#include "shell/frmWarnings.h"
 
 #include <QApplication>
 
@@ -36,4 +37,6 @@ void InstallShellWindowHooks(AppWindows& hooks) {
     };
     hooks.ShowProgress = ShowProgressWindow;
     hooks.UnloadProgress = UnloadProgressWindow;
+    hooks.AddWarningLine = [](const QString& line) { frmWarnings::Instance().AddLine(line); };
+    hooks.ShowWarnings = [] { frmWarnings::ShowModal(); };
 }

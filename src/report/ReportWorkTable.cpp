@@ -1,0 +1,317 @@
+#include "report/ReportWorkTable.h"
+
+#include "calc/BillContext.h"
+#include "calc/mdlGlobal.h"
+#include "core/AppWindows.h"
+#include "core/FormHelpers.h"
+#include "core/mdlGlobal.h"
+#include "db/Lib1.h"
+#include "platform/jet/Transaction.h"
+#include "platform/ui/Ui.h"
+#include "platform/vb/Vb.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QHash>
+
+namespace {
+
+const QString kDvpt = QStringLiteral("DVPT");
+const QString kTitle = QStringLiteral("Dunvary");
+constexpr int kBillSqlHead = 25; // "SELECT * FROM tblMainData"
+constexpr int kTries = 3;
+constexpr int kErrObjectNotSet = 91;
+
+bool IsWordChar(QChar c) {
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+// ---- CreateDVPT ----
+
+// The failure of a step: said as the report says it, then reported. Messages name the bill's file, never
+// its connection text (which can carry a password).
+int CopyFailed(int number, const QString& description, const QString& sql, const QString& billFile) {
+    ui::MsgBox("An error has occured. SQL = " + sql + "ConData = " + billFile, ui::vbOKOnly,
+               QStringLiteral("Dunvary Error"));
+    ReportError(number, description, QStringLiteral("CreateDVPT"), QStringLiteral("frmReportPrint"),
+                QStringLiteral("In DVPT"));
+    return number;
+}
+
+// Drops DVPT from the configuration database when it is there: 0 or the failure's number.
+int DropDvpt(jet::Error& error) {
+    if (!TableExists(kDvpt, ConfigConnection)) return 0;
+    if (ConfigConnection->Execute(QStringLiteral("DROP TABLE [DVPT]")) == 0) return 0;
+    error = ConfigConnection->LastError();
+    return error.number;
+}
+
+// ReportRecordset over DVPT in the bill's order, tried three times with a pause after each failure.
+int OpenReportRecordset(const QString& sql) {
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        ui::DoEvents();
+        LastDbResult = OpenRecordset(ReportRecordset, ConfigConnection, sql, false);
+        if (LastDbResult == 0) return 0;
+        QApplication::beep();
+        WaitSeconds(2);
+        ui::DoEvents();
+    }
+    ui::MsgBox(QStringLiteral("Error occured in sortdata setting recordset DVPT"), ui::vbOKOnly);
+    return LastDbResult;
+}
+
+// ---- SortData ----
+
+void Warn(const QString& line) {
+    WarningsPending = true;
+    if (const auto& add = AppWindowHooks().AddWarningLine) add(line);
+}
+
+void ShowWarnings() {
+    if (const auto& show = AppWindowHooks().ShowWarnings) show();
+}
+
+// A failure of a step of SortData: said with the step's stage number, reported, and the walk goes on.
+void StepFailed(int stage, const jet::Error& error) {
+    ui::MsgBox("Error in line " + QString::number(stage) + "-" + error.description, ui::vbOKOnly);
+    ReportError(error.number, error.description, QStringLiteral("SortData"), QStringLiteral("mdGlobal"),
+                QString());
+}
+
+// The measured quantity of every item that has dimension rows, from one grouped query on the bill. An item
+// whose rows give no product is there with Null.
+struct DimensionSums {
+    bool ok = false;
+    QString sql;
+    QHash<qint32, QVariant> sums;
+};
+
+DimensionSums ReadDimensionSums(const jet::ConnectionPtr& conData) {
+    DimensionSums d;
+    d.sql = QStringLiteral("Select ItemID, Sum([TimesInVal]*[A]*[B]*[C]) as TotalSum from tblCalculations "
+                           "group by ItemID");
+    jet::RecordsetPtr rs;
+    LastDbResult = conData ? OpenRecordset(rs, conData, d.sql, true) : kErrObjectNotSet;
+    if (!conData) LastErrorText = QStringLiteral("Object variable or With block variable not set");
+    if (LastDbResult != 0) return d;
+    for (; !rs->Eof(); rs->MoveNext())
+        d.sums.insert(rs->Value(0).toInt(), rs->Value(1));
+    d.ok = true;
+    return d;
+}
+
+// What an item adds to its run: its dimension sum; its own Quantity (the leading number) when it has no
+// dimension rows, so that like items with typed quantities do not merge to nothing; 0 without a Quantity.
+double ItemAmount(const DimensionSums& d, const jet::RecordsetPtr& rs) {
+    const QVariant quantity = rs->Value(QStringLiteral("Quantity"));
+    if (quantity.isNull()) return 0;
+    const auto it = d.sums.constFind(rs->Value(QStringLiteral("ItemID")).toInt());
+    if (it == d.sums.constEnd()) return GetFieldNumber(quantity);
+    return it->isNull() ? 0 : it->toDouble();
+}
+
+// A quantity as FormatQuantity gives it, as the text the Quantity columns hold.
+QString QuantityText(const QVariant& formatted) {
+    if (formatted.typeId() == QMetaType::QString) return formatted.toString();
+    return vb::CStr(formatted.toDouble());
+}
+
+// Sets `target` to the field's text; a missing value leaves it as it was.
+void TakeText(const jet::RecordsetPtr& rs, const QString& field, QString& target) {
+    const QVariant v = rs->Value(field);
+    if (!v.isNull()) target = v.toString();
+}
+
+bool UnitWithoutQuantity(const QString& unit) {
+    const QString u = unit.toLower();
+    return u == QLatin1String("item") || u == QLatin1String("itm") || u == QLatin1String("£") ||
+           u == QLatin1String("sum") || u == QLatin1String("npu");
+}
+
+struct Walk {
+    const DimensionSums& dims;
+    bool includePrices;
+    jet::RecordsetPtr rs;
+    QString prevCode, prevDesc, prevRate;
+    QString code, desc, rate;
+    double total = 0;
+    int marked = 0;
+
+    // The checks of a row that has a unit.
+    void CheckRow() {
+        const QString units = rs->Value(QStringLiteral("Units")).toString();
+        if (units.trimmed().isEmpty()) return;
+        if (rs->Value(QStringLiteral("Marked")).toBool()) ++marked;
+        if (UnitWithoutQuantity(units)) return;
+        if (!vb::IsNumeric(rs->Value(QStringLiteral("Quantity"))))
+            Warn("Item has no quantity " + code + ", " + desc);
+        if (includePrices && !vb::IsNumeric(rs->Value(QStringLiteral("Net Rate"))))
+            Warn("Item has no rate " + code + ", " + desc);
+    }
+
+    // A like item: added to the first row of its run and deleted; the cursor ends on that first row.
+    void Merge() {
+        if (code != prevCode) Warn("Different Codes " + desc + " | " + code + " | " + prevCode);
+        if (rate != prevRate) Warn("Different Rates " + desc + " | " + code + " | " + prevCode);
+        total += ItemAmount(dims, rs);
+        if (rs->Delete() != 0) {
+            StepFailed(40, rs->LastError());
+            return;
+        }
+        rs->MovePrevious();
+        if (rs->Bof()) return;
+        const QString quantity =
+            QuantityText(FormatQuantity(total, rs->Value(QStringLiteral("Units")).toString()));
+        rs->SetValue(QStringLiteral("Quantity"), quantity);
+        rs->SetValue(QStringLiteral("Actual Quantity"), quantity);
+        if (rs->Update() != 0) StepFailed(50, rs->LastError());
+    }
+
+    void NextRow() {
+        TakeText(rs, QStringLiteral("Primary Code"), code);
+        TakeText(rs, QStringLiteral("Description"), desc);
+        TakeText(rs, QStringLiteral("Net Rate"), rate);
+        CheckRow();
+        if (code == prevCode && desc != prevDesc) Warn("Different Descriptions same code " + code);
+        if (desc == prevDesc) {
+            Merge();
+            return;
+        }
+        prevCode = code;
+        prevDesc = desc;
+        prevRate = rate;
+        total = ItemAmount(dims, rs);
+    }
+
+    // The row before the last takes the unit "NPU" when it has none (skipped for a single row, which has no
+    // row before it).
+    void MarkRowBeforeLast() {
+        rs->MoveLast();
+        rs->MovePrevious();
+        if (rs->Bof() || rs->Eof()) return;
+        if (!rs->Value(QStringLiteral("Units")).toString().trimmed().isEmpty()) return;
+        rs->SetValue(QStringLiteral("Units"), QStringLiteral("NPU"));
+        if (rs->Update() != 0) StepFailed(60, rs->LastError());
+    }
+};
+
+// The five lines that say the dimension sums could not be read, shown at once.
+void WarnSumsFailed(const DimensionSums& d, const QString& billFile) {
+    Warn(QStringLiteral("Errors in SortData - setting recordset line 55"));
+    Warn("ConData: " + billFile);
+    Warn("strSql: " + d.sql);
+    Warn("Error number: " + QString::number(LastDbResult));
+    Warn("Description :" + LastErrorText);
+    ShowWarnings();
+}
+
+} // namespace
+
+QString DvptCopyStatement(const QString& configPath, const QString& billSql) {
+    QString sql = "SELECT * INTO [DVPT] IN '" + jet::EscapeQuotes(configPath) + "'  FROM  tblMainData";
+    if (billSql.size() > kBillSqlHead) sql += billSql.mid(kBillSqlHead);
+    return sql;
+}
+
+QString DvptReportStatement(const QString& billSql) {
+    static const QString kTable = QStringLiteral("tblMainData");
+    QString out;
+    QChar quote; // the quote of the value being passed over
+    for (qsizetype i = 0; i < billSql.size();) {
+        const QChar c = billSql[i];
+        if (!quote.isNull() || c == u'\'' || c == u'"') {
+            // A doubled quote inside a value closes and reopens it, which keeps the value whole.
+            quote = quote.isNull() ? c : (c == quote ? QChar() : quote);
+            out += c;
+            ++i;
+            continue;
+        }
+        const qsizetype end = i + kTable.size();
+        const bool table = QStringView(billSql).mid(i, kTable.size()) == kTable &&
+                           (i == 0 || !IsWordChar(billSql[i - 1])) &&
+                           (end >= billSql.size() || !IsWordChar(billSql[end]));
+        if (!table) {
+            out += c;
+            ++i;
+            continue;
+        }
+        const bool bracketed =
+            i > 0 && billSql[i - 1] == u'[' && end < billSql.size() && billSql[end] == u']';
+        if (bracketed) out.chop(1);
+        out += QStringLiteral("[DVPT]");
+        i = bracketed ? end + 1 : end;
+    }
+    return out;
+}
+
+int CreateDVPT(const QString& ID) {
+    BillContext* bill = CurrentBill();
+    const jet::ConnectionPtr conData = bill ? bill->conData() : nullptr;
+    const QString billFile = bill ? bill->ID() : ID;
+    const QString configPath = ConfigFolder + ConfigDbName;
+    const QString sql = DvptCopyStatement(configPath, BillSql);
+    if (!conData || !conData->IsOpen())
+        return CopyFailed(kErrObjectNotSet, QStringLiteral("Object variable or With block variable not set"),
+                          sql, billFile);
+
+    jet::Error error;
+    for (int pass = 0; pass < 2; ++pass) {
+        ui::DoEvents();
+        if (DropDvpt(error) != 0) return CopyFailed(error.number, error.description, sql, billFile);
+    }
+    if (conData->Execute(sql) != 0) {
+        error = conData->LastError();
+        return CopyFailed(error.number, error.description, sql, billFile);
+    }
+
+    // A fresh connection sees the table the bill's connection wrote.
+    ui::DoEvents();
+    ReportRecordset.reset();
+    ConfigConnection.reset();
+    LastDbResult = OpenConnection(ConfigConnection, configPath, QString());
+    ui::DoEvents();
+    if (LastDbResult != 0) ui::MsgBox("Error connecting to " + ConfigDbName, ui::vbCritical, kTitle);
+
+    if (!TableExists(kDvpt, ConfigConnection)) {
+        ui::MsgBox(QStringLiteral("DVPT doesn't exist"), ui::vbCritical, kTitle);
+        return LastDbResult != 0 ? LastDbResult : jet::kErrNoTable;
+    }
+    if (ConfigConnection->Execute(QStringLiteral("ALTER TABLE DVPT ADD PRIMARY KEY (ItemID)")) != 0) {
+        error = ConfigConnection->LastError();
+        return CopyFailed(error.number, error.description, sql, billFile);
+    }
+    return OpenReportRecordset(DvptReportStatement(BillSql));
+}
+
+void SortData(bool includePrices) {
+    const jet::RecordsetPtr rs = ReportRecordset;
+    if (!rs || !rs->IsOpen() || rs->RecordCount() == 0) {
+        ui::MsgBox(QStringLiteral("No records in ds"), ui::vbCritical, kTitle);
+        return;
+    }
+    BillContext* bill = CurrentBill();
+    const DimensionSums dims = ReadDimensionSums(bill ? bill->conData() : nullptr);
+    if (!dims.ok) WarnSumsFailed(dims, bill ? bill->ID() : QString());
+
+    Walk walk{dims, includePrices, rs, {}, {}, {}, {}, {}, {}};
+    {
+        // The merges are written together: one commit instead of one per changed row.
+        jet::Transaction transaction(rs->ActiveConnection());
+        rs->MoveFirst();
+        TakeText(rs, QStringLiteral("Primary Code"), walk.prevCode);
+        TakeText(rs, QStringLiteral("Description"), walk.prevDesc);
+        TakeText(rs, QStringLiteral("Net Rate"), walk.prevRate);
+        walk.total = ItemAmount(dims, rs);
+        for (rs->MoveNext(); !rs->Eof(); rs->MoveNext())
+            walk.NextRow();
+        walk.MarkRowBeforeLast();
+        if (transaction.Active() && transaction.Commit() != 0)
+            StepFailed(60, rs->ActiveConnection()->LastError());
+    }
+
+    if (walk.marked > 0) {
+        WarningsPending = true;
+        Warn("Total marked items is " + QString::number(walk.marked));
+    }
+    if (WarningsPending) ShowWarnings();
+}

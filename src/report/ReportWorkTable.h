@@ -1,0 +1,23 @@
+#pragma once
+// The report work table DVPT: the open bill's items, as the bill window filters and sorts them, copied into
+// the configuration database, where the report reads them through ReportRecordset. SortData merges runs of
+// like items into their first row and lists suspicious items in the warnings window.
+
+#include <QString>
+
+// The statement that copies the bill into DVPT of the configuration database at `configPath`, with the
+// filter and order of `billSql` (what follows its first 25 characters).
+QString DvptCopyStatement(const QString& configPath, const QString& billSql);
+// `billSql` reading DVPT instead of the bill's table: every table reference tblMainData becomes [DVPT];
+// quoted values are left as they are.
+QString DvptReportStatement(const QString& billSql);
+
+// Copies the current bill into DVPT (dropped first), gives it its key and opens ReportRecordset over it in
+// the bill's order. 0, or the number of the failure, which has been shown; the report must then stop, as
+// DVPT may still hold an earlier report's rows. `ID` names the bill when none is open.
+int CreateDVPT(const QString& ID);
+
+// Walks ReportRecordset once: consecutive items with one description are merged into the first of them
+// (their quantities added), and the warnings found are shown. `includePrices`: items without a numeric
+// rate are listed too. After a Cancel in the warnings window AbortRequested is set.
+void SortData(bool includePrices);

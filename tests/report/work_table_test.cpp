@@ -1,0 +1,249 @@
+// The report work table: the bill copied into the configuration database, like items merged, warnings
+// listed; and the section names the report gives its rows.
+
+#include "../bill/BillFixture.h"
+
+#include "DiskFullVfs.h"
+#include "bill/BillOpen.h"
+#include "core/AppWindows.h"
+#include "platform/ui/ScriptedAnswers.h"
+#include "report/ReportRunState.h"
+#include "report/ReportWorkTable.h"
+
+namespace {
+
+TEST(DvptStatements, OnlyTheTableReferenceBecomesTheWorkTable) {
+    const struct {
+        const char* bill;
+        const char* report;
+    } cases[] = {
+        {"SELECT * FROM tblMainData ORDER BY [Primary Code]", "SELECT * FROM [DVPT] ORDER BY [Primary Code]"},
+        {"SELECT * FROM [tblMainData] WHERE Element = 'tblMainData~X'",
+         "SELECT * FROM [DVPT] WHERE Element = 'tblMainData~X'"},
+        {"SELECT * FROM tblMainData WHERE Bill = 'O''Neil tblMainData' AND Trade = \"tblMainData\"",
+         "SELECT * FROM [DVPT] WHERE Bill = 'O''Neil tblMainData' AND Trade = \"tblMainData\""},
+        {"SELECT * FROM tblMainData WHERE ItemID IN (SELECT ItemID FROM tblMainDataDeleted)",
+         "SELECT * FROM [DVPT] WHERE ItemID IN (SELECT ItemID FROM tblMainDataDeleted)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DvptReportStatement(c.bill), c.report) << c.bill;
+    EXPECT_EQ(DvptCopyStatement("/data/O'Neil/config.dvc", "SELECT * FROM tblMainData WHERE Level = 0"),
+              "SELECT * INTO [DVPT] IN '/data/O''Neil/config.dvc'  FROM  tblMainData WHERE Level = 0");
+}
+
+class WorkTable : public billfx::BillTest {
+protected:
+    void SetUp() override {
+        BillTest::SetUp();
+        ASSERT_EQ(OpenRecordset(UnitsRecordset, ConfigConnection, "SELECT * from tblUnits", false), 0);
+        AppWindows& hooks = AppWindowHooks();
+        hooks.AddWarningLine = [this](const QString& line) { warnings << line; };
+        hooks.ShowWarnings = [this] {
+            ++shown;
+            WarningsPending = false;
+            if (cancel) AbortRequested = true;
+        };
+        WarningsPending = false;
+    }
+    void TearDown() override {
+        SetAppWindowHooks(AppWindows());
+        ReportRecordset.reset();
+        bill.Close();
+        BillTest::TearDown();
+    }
+
+    // A dimension row whose product is `total`.
+    void Dims(const QString& code, double total) {
+        const QStringList id = Rows("SELECT ItemID FROM tblMainData WHERE [Primary Code] = '" + code + "'");
+        ASSERT_EQ(id.size(), 1);
+        Run({"INSERT INTO tblCalculations (ItemID, A, B, C, TimesInVal, TimesIn) VALUES (" + id.first() +
+             ", " + QString::number(total) + ", 1, 1, 1, '1')"});
+    }
+
+    // Copies and sorts the bill; the work table's rows: code|description|quantity|actual quantity|units.
+    QStringList Report(bool prices = false) {
+        EXPECT_EQ(bill.Connect(path), 0);
+        EXPECT_EQ(CreateDVPT(path), 0);
+        SortData(prices);
+        return Table();
+    }
+    static QStringList Table() {
+        QStringList out;
+        const jet::RecordsetPtr rs = ReportRecordset;
+        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+            QStringList fields;
+            for (const char* f : {"Primary Code", "Description", "Quantity", "Actual Quantity", "Units"})
+                fields << rs->Value(f).toString();
+            out << fields.join('|');
+        }
+        return out;
+    }
+
+    HeadlessBillOpen bill;
+    QStringList warnings;
+    int shown = 0;
+    bool cancel = false;
+};
+
+TEST_F(WorkTable, RunsOfLikeItemsMergeIntoTheirFirstRow) {
+    Item("01", 0, "Groundworks");
+    Item("01.01", 4, "Screed", "4", "m2");
+    Item("01.02", 4, "Screed", "6", "m2");
+    Item("01.03", 4, "Paving", "5", "m2"); // typed quantities, no dimension rows
+    Item("01.04", 4, "Paving", "7", "m2");
+    Item("01.05", 4, "Brick", "2", "m2");
+    Item("01.06", 4, "Brick", "3", "m2");
+    Item("01.07", 4, "Brick", "5", "m2");
+    Item("01.08", 4, "Concrete", "x", "m3");
+    Item("01.09", 4, "Provisional", "x", "sum");
+    Item("01.10", 3, "Note");
+    Item("01.11", 4, "Paint", "1", "m2");
+    Dims("01.01", 4);
+    Dims("01.02", 6);
+    Dims("01.05", 2);
+    Dims("01.06", 3);
+    Dims("01.07", 5);
+
+    EXPECT_EQ(Report(), QStringList({"01|Groundworks|||", "01.01|Screed|10|10|m2", "01.03|Paving|12|12|m2",
+                                     "01.05|Brick|10|10|m2", "01.08|Concrete|x|x|m3",
+                                     "01.09|Provisional|x|x|sum", "01.10|Note|||NPU", "01.11|Paint|1|1|m2"}));
+    EXPECT_EQ(warnings,
+              QStringList({"Different Codes Screed | 01.02 | 01.01", "Different Codes Paving | 01.04 | 01.03",
+                           "Different Codes Brick | 01.06 | 01.05", "Different Codes Brick | 01.07 | 01.05",
+                           "Item has no quantity 01.08, Concrete"}));
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(AbortRequested);
+    // The bill itself is untouched; the copy keeps the bill's ItemIDs.
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM tblMainData"), QStringList({"12"}));
+    EXPECT_EQ(Rows("SELECT ItemID FROM DVPT WHERE [Primary Code] = '01.11'", ConfigFolder + ConfigDbName),
+              Rows("SELECT ItemID FROM tblMainData WHERE [Primary Code] = '01.11'"));
+}
+
+TEST_F(WorkTable, SuspiciousItemsAreListedAndCancelStopsTheReport) {
+    Item("02", 0, "Frame", "", "", "");
+    Item("02.01", 4, "Column", "3", "m3", "");
+    Item("02.01", 4, "Beam", "2", "m3", "12.5");
+    Item("02.02", 4, "Slab", "1", "m3", "abc");
+    Run({"UPDATE tblMainData SET Marked = TRUE WHERE [Primary Code] IN ('02.01', '02.02')"});
+    const QStringList common = {"Different Descriptions same code 02.01", "Total marked items is 3"};
+    for (const bool prices : {false, true}) {
+        warnings.clear();
+        cancel = prices;
+        AbortRequested = false;
+        ReportRecordset.reset();
+        EXPECT_EQ(Report(prices).size(), 4) << prices;
+        QStringList expected = common;
+        if (prices)
+            expected = {"Item has no rate 02.01, Column", "Different Descriptions same code 02.01",
+                        "Item has no rate 02.02, Slab", "Total marked items is 3"};
+        EXPECT_EQ(warnings, expected) << prices;
+        EXPECT_EQ(AbortRequested, prices);
+    }
+}
+
+TEST_F(WorkTable, AFilteredBillCopiesOnlyItsRowsInItsOrder) {
+    Item("03.01", 4, "Felt", "1", "m2");
+    Item("03.02", 4, "Batten", "2", "m2");
+    Item("03.03", 4, "Slate", "3", "m2");
+    Run({"UPDATE tblMainData SET Element = 'E2~tblMainData' WHERE [Primary Code] <> '03.02'"});
+    ASSERT_EQ(bill.Connect(path), 0);
+    BillSql = "SELECT * FROM tblMainData WHERE Element = 'E2~tblMainData' ORDER BY [Primary Code] DESC";
+    ASSERT_EQ(CreateDVPT(path), 0);
+    SortData(false);
+    EXPECT_EQ(Table(), QStringList({"03.03|Slate|3|3|m2", "03.01|Felt|1|1|m2"}));
+    EXPECT_TRUE(warnings.isEmpty());
+}
+
+TEST_F(WorkTable, AnEmptyBillSaysSo) {
+    ui::ScriptedAnswers answers;
+    answers.Expect("No records in ds", ui::vbOK);
+    EXPECT_TRUE(Report().isEmpty());
+    EXPECT_TRUE(warnings.isEmpty());
+}
+
+TEST_F(WorkTable, AWorkTableThatCannotBeWrittenStopsTheReport) {
+    Item("04.01", 4, "Hardcore", "1", "m3");
+    ui::ScriptedAnswers answers;
+    answers.Expect("ConData = " + path, ui::vbOK);
+    answers.Expect("Do you want to Quit?", ui::vbNo);
+    int rc = 0;
+    {
+        // Nothing can be written to the configuration database through the bill's connection, which writes
+        // the copy and opens under the limit.
+        testsupport::DiskFull full(QFile::encodeName(ConfigDbName), 0);
+        ASSERT_EQ(bill.Connect(path), 0);
+        rc = CreateDVPT(path);
+    }
+    EXPECT_NE(rc, 0);
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_FALSE(ReportRecordset);
+}
+
+// ---- Section names ----
+
+class SectionNames : public WorkTable {
+protected:
+    // The bill's rows in the order of `sort1`, named row by row: "name1|ref1|name2|ref2", then the end.
+    std::string Names(const QString& sort1, const QString& sort2 = "None") {
+        SetOption("sort1", sort1);
+        SetOption("sort2", sort2);
+        Report();
+        QStringList out;
+        const jet::RecordsetPtr rs = ReportRecordset;
+        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+            const QString n1 = run.fnGetCurrentSection(1);
+            const QString n2 = run.fnGetCurrentSection(2);
+            out << QStringList({n1, run.SectionRefs[1], n2, run.SectionRefs[2]}).join('|');
+        }
+        out << "end|" + run.fnGetCurrentSection(1) + "|" + run.fnGetCurrentSection(2);
+        return out.join(" / ").toStdString();
+    }
+    void SetUp() override {
+        WorkTable::SetUp();
+        run.Reset();
+        run.Dialog.SetState("chkCollSumm1", true);
+    }
+    ReportRunState run;
+};
+
+TEST_F(SectionNames, ClassificationsGiveTheNameAfterTheFirstTilde) {
+    Item("01", 4, "a", "1", "m2");
+    Item("02", 4, "b", "1", "m2");
+    Item("03", 4, "c", "1", "m2");
+    Item("04", 4, "d", "1", "m2");
+    Run({"UPDATE tblMainData SET Location = 'L1~Ground floor', Element = 'E1~Walls' WHERE [Primary Code] = "
+         "'02'",
+         "UPDATE tblMainData SET Location = 'L2~First~Rear' WHERE [Primary Code] = '03'",
+         "UPDATE tblMainData SET Location = 'Roof', Element = 'E2~Roof' WHERE [Primary Code] = '04'"});
+    // The row without a location comes first and keeps the open (empty) name; a Null level-2 value takes the
+    // level-1 name, split again at its "~"; a value without "~" keeps the reference seen before it.
+    EXPECT_EQ(Names("Location", "Element"), "||| / Ground floor|L1|Walls|E1 / First~Rear|L2|Rear|First / "
+                                            "Roof|L2|Roof|E2 / end|Location|Element");
+    EXPECT_EQ(run.CurrentSort1Section->CurrName(), "Roof"); // the end changes nothing
+}
+
+TEST_F(SectionNames, PrimaryCodeSectionsRunFromTopHeadingToTopHeading) {
+    Item("01", 1, "Before any heading");
+    Item("02", 0, "Groundworks");
+    Item("02.01", 4, "Dig", "1", "m3");
+    Item("03", 0, "X~Drainage");
+    Item("03.01", 4, "Pipe", "1", "m");
+    run.CurrentSort1Section->SetCurrName("Open");
+    EXPECT_EQ(Names("Primary Code"),
+              "Open||| / Groundworks||| / Groundworks||| / Drainage|X|| / Drainage|X|| / "
+              "end|Primary Code|None");
+}
+
+TEST_F(SectionNames, WithoutSort1CollectionsTheWholeReportIsOneSection) {
+    Item("01", 4, "a", "1", "m2");
+    Run({"UPDATE tblMainData SET Location = 'L1~Ground floor'"});
+    run.Dialog.SetState("chkCollSumm1", false);
+    run.Dialog.SetText("txtReportHeading", "Phase 2");
+    EXPECT_EQ(Names("Location", "Element"), "Bill Phase 2||Bill Phase 2| / end|Location|Element");
+
+    ui::ScriptedAnswers answers;
+    answers.Expect("Error in fnGetCurrentSection - invalid number", ui::vbOK);
+    EXPECT_EQ(run.fnGetCurrentSection(3), "");
+}
+
+} // namespace
