@@ -10,7 +10,9 @@
 // Then closing the window without edits (the write-back: composites re-costed, every rate line re-derived,
 // every item's rates totalled) against the same grouped sums and updates in plain SQLite, one transaction;
 // at most 3 times.
-// Usage: bench_resanalysis [items, default 20000]
+// Then the level-1 category summary (ResSummary1) against one grouped plain-SQLite pass, and the whole
+// command (rebuild, set-up with its detail and two summaries, the close) against the sum of the floors; at
+// most 3. Usage: bench_resanalysis [items, default 20000]
 
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
@@ -308,6 +310,44 @@ double WriteBackRun(const jet::ConnectionPtr& con) {
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+// The level-1 sums in plain SQLite: one grouped pass. Returns the net total.
+double SummaryFloorRun(sqlite3* db, double* ms) {
+    QElapsedTimer t;
+    t.start();
+    sqlite3_stmt* st = nullptr;
+    const char* sql = "SELECT t.Cat1, SUM(round(t.ReqQuantity * t.BuyRate / t.SupplyQuant * (1 + t.Waste / "
+                      "100) * (1 + t.Adjust"
+                      " / 100) * (1 - t.Discount / 100), 2) * CAST(m.Quantity AS REAL)), "
+                      "SUM(round(t.ReqQuantity * t.BuyRate /"
+                      " t.SupplyQuant * (1 + t.Waste / 100) * (1 + t.Adjust / 100) * (1 - t.Discount / 100) "
+                      "* (1 + t.Profits /"
+                      " 100), 2) * CAST(m.Quantity AS REAL)) FROM tblRatesTemp t LEFT JOIN tblMainData m ON "
+                      "t.BillID = m.ItemID"
+                      " GROUP BY t.Cat1 ORDER BY t.Cat1";
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) Die(sqlite3_errmsg(db));
+    double net = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        sqlite3_column_text(st, 0);
+        net += sqlite3_column_double(st, 1);
+        sqlite3_column_double(st, 2);
+    }
+    sqlite3_finalize(st);
+    *ms = double(t.nsecsElapsed()) / 1e6;
+    return net;
+}
+
+// The whole command: the rebuild, the window's set-up and its close.
+double AnalysisRun(const jet::ConnectionPtr& con) {
+    QElapsedTimer t;
+    t.start();
+    if (SetupTempRates(con) != 0) Die(LastErrorText);
+    ResAnalysisModel model(con);
+    if (model.SetupResAnalysis() != ResAnalysisModel::Setup::Open)
+        Die("the analysis closed: " + LastErrorText);
+    if (!ResWriteBack(model, con).SaveAnalysis()) Die(LastErrorText);
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
 // The items' net total, to check that both wrote the same.
 double NetTotal(sqlite3* db) {
     sqlite3_stmt* st = nullptr;
@@ -364,6 +404,40 @@ int main(int argc, char* argv[]) {
                 .arg(plainNet));
     std::printf("detail: %.1f ms, floor %.1f ms, ratio %.2f\n", detail, detailFloor, detail / detailFloor);
 
+    // The set-up repairs empty percentages in the bill (its first summary does); the copy gets the same.
+    {
+        ResAnalysisModel model(con);
+        if (model.SetupResAnalysis() != ResAnalysisModel::Setup::Open) Die(LastErrorText);
+        double summaryFloor = 1e300, summary = 1e300, plainCats = 0;
+        for (const char* table : {"tblRatesTemp", "tblRates"}) {
+            for (const char* column : {"Discount", "Adjust", "Profits"})
+                Sql(db,
+                    QString("UPDATE %1 SET %2 = 0 WHERE %2 IS NULL").arg(table, column).toUtf8().constData());
+            Sql(db, QString("UPDATE %1 SET SupplyQuant = 1 WHERE SupplyQuant IS NULL")
+                        .arg(table)
+                        .toUtf8()
+                        .constData());
+        }
+        for (const char* column : {"Waste", "Adjust", "Discount", "Profits"})
+            Sql(db,
+                QString("UPDATE tblResources SET %1 = 0 WHERE %1 IS NULL").arg(column).toUtf8().constData());
+        for (int run = 0; run < 5; ++run) {
+            double ms = 0;
+            plainCats = SummaryFloorRun(db, &ms);
+            summaryFloor = std::min(summaryFloor, ms);
+            QElapsedTimer t;
+            t.start();
+            model.ResSummary1();
+            summary = std::min(summary, double(t.nsecsElapsed()) / 1e6);
+        }
+        const double ourCats = model.ContractArray->Value(1, 2).toDouble();
+        if (std::abs(ourCats - plainCats) > 0.01 * std::max(1.0, std::abs(plainCats)))
+            Die(QString("the summary's net total is %1, the floor's %2").arg(ourCats).arg(plainCats));
+        std::printf("summary: %.1f ms, floor %.1f ms, ratio %.2f\n", summary, summaryFloor,
+                    summary / summaryFloor);
+        detailFloor += 2 * summaryFloor; // the set-up's two passes, for the whole command below
+    }
+
     double writeFloor = 1e300, write = 1e300;
     for (int run = 0; run < 3; ++run) {
         writeFloor = std::min(writeFloor, WriteBackFloorRun(db));
@@ -373,6 +447,12 @@ int main(int argc, char* argv[]) {
     if (std::abs(ourTotal - plainTotal) > 1e-6 * std::max(1.0, std::abs(plainTotal)))
         Die(QString("the write-back's items total %1, the floor's %2").arg(ourTotal).arg(plainTotal));
     std::printf("writeback: %.1f ms, floor %.1f ms, ratio %.2f\n", write, writeFloor, write / writeFloor);
+
+    double analysis = 1e300;
+    for (int run = 0; run < 3; ++run)
+        analysis = std::min(analysis, AnalysisRun(con));
+    const double floors = floor + detailFloor + writeFloor;
+    std::printf("analysis: %.1f ms, floors %.1f ms, ratio %.2f\n", analysis, floors, analysis / floors);
     sqlite3_close(db);
     con->Close();
     return 0;

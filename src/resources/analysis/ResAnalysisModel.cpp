@@ -119,6 +119,10 @@ ResAnalysisModel::Setup ResAnalysisModel::SetupResAnalysis() {
                    QStringLiteral("Dunvary"));
         return Setup::Closed;
     }
+    SetupContractValue();
+    // The first pass may repair the bill's empty percentages; the second shows the repaired figures.
+    ResSummary1();
+    ResSummary1();
     return Setup::Open;
 }
 

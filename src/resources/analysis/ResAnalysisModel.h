@@ -26,6 +26,23 @@ namespace changebit {
 constexpr qint32 BuyRate = 1, Adjust = 2, Discount = 4, SupplierOrCostCode = 16, Description = 32;
 }
 
+// The columns of SummaryArray (rows from 1; grid column k shows array column k + 1) and of ContractArray
+// (rows 1 to 5: label, value).
+namespace sumcol {
+constexpr int Description = 1, NetTotal = 2, POC = 3, MCD = 4, GrossTotal = 5;
+}
+
+// How the summary grid shows a column: caption, width in twips, number format (empty for text), editable.
+struct SummaryColumn {
+    const char* caption;
+    int width;
+    const char* format;
+    bool editable;
+};
+// The five columns of the summary grid and the two of the contract value grid.
+const std::array<SummaryColumn, 5>& SummaryColumns();
+const std::array<SummaryColumn, 2>& ContractColumns();
+
 // How the detail grid shows a column: caption, number format (empty for text), right-aligned, locked.
 struct DetailColumn {
     const char* caption;
@@ -83,6 +100,32 @@ public:
         return row >= 0 && size_t(row) < NoPrice.size() && NoPrice[size_t(row)];
     }
 
+    // ---- Category summaries (levels: 1 Cat1 list with "Totals", 2 the Cat2s of strCatPath[1], 3 the Cat3s
+    // of strCatPath[1] and [2]) and the contract value ----
+    // ContractArray sized to its five rows and labelled.
+    void SetupContractValue();
+    // The changed detail rows into tblRatesTemp, then the Cat1 list, its "Totals" row and the contract value.
+    void ResSummary1();
+    void ResSummary2(const QString& cat1);
+    void ResSummary3(const QString& cat1, const QString& cat2);
+    // A double-click on summary row `row`: one level down (nothing at level 3).
+    void DrillDown(int row);
+    // tTop, tUp and tUpdateBill; false for any other key.
+    bool SummaryTool(const QString& key);
+    // Whether `text` may be stored in the POC or MCD cell (`col`) of summary row `row`; says "Invalid value
+    // entered" when not (no number, or a percentage that leaves nothing to divide by).
+    bool CheckSummaryEdit(int row, int col, const QString& text) const;
+    // Stores a checked POC or MCD edit, recomputes the row, writes both percentages into the category's lines
+    // and resources, and rebuilds the list of level 1 or 2.
+    void UpdateSummary(int row, int col, const QString& text);
+    // Writes row `row`'s POC (Profits) or MCD into `table` for the category path of `level`. 0 or the error
+    // number.
+    int UpdateTablePoc(const QString& table, int level, int row);
+    int UpdateTableMcd(const QString& table, int level, int row);
+    // Cells as the grids show them.
+    QString SummaryText(int row, int col) const;
+    QString ContractText(int row, int col) const;
+
     // Closing: whether the write-back into the bill is due (a detail was built and no error is pending).
     bool WritesBackOnClose() const;
     // Runs what closing does without the window: the write-back into the bill, its progress texts passed to
@@ -93,7 +136,15 @@ public:
     const jet::ConnectionPtr& conData() const { return con_; }
 
 private:
+    struct CategorySums;
     void OpenLibraryTables();
+    // Each category's net and gross at `level` under the path, in list order; false when the list could not
+    // be read (reported).
+    bool CategoryTotals(int level, const QString& cat1, const QString& cat2, std::vector<CategorySums>* out);
+    void RepairNulls();
+    void FillLowerLevel(int level, const QString& cat1, const QString& cat2);
+    int UpdateTablePercent(const QString& table, int level, int row, const char* column, int cell);
+
     bool FillDetail(int rows);
 
     jet::ConnectionPtr con_;

@@ -36,10 +36,16 @@ QString LaterCommand(const QString& key) {
     static const QHash<QString, QString> names = {
         {"tCat1", "The Cat1 summary workbook"},   {"tCat2", "The Cat2 summary workbook"},
         {"tCat3", "The Cat3 summary workbook"},   {"tDetail", "The resource detail workbook"},
-        {"tComposite", "The composite workbook"}, {"tSchedule", "The schedule workbook"},
-        {"tTop", "The resource summary"},         {"tUp", "The resource summary"},
-        {"tUpdateBill", "Updating the bill"}};
+        {"tComposite", "The composite workbook"}, {"tSchedule", "The schedule workbook"}};
     return names.value(key);
+}
+
+// The summary grid's column `col` as the model numbers it, or 0 for one it does not edit.
+int SummaryField(grid::Grid* g, int col) {
+    const QString caption = g->Columns(col)->Caption();
+    if (caption == QLatin1String("POC")) return sumcol::POC;
+    if (caption == QLatin1String("MCD")) return sumcol::MCD;
+    return 0;
 }
 
 constexpr int kSummaryFrameHeight = 1815;
@@ -145,6 +151,9 @@ void frmResAnalysis::MakeFrames() {
     grdSummary = gridIn(fraResSummary, "grdSummary", QRect(60, 240, 7875, 1455));
     grdContractValue = gridIn(fraContractValue, "grdContractValue", QRect(120, 240, 4215, 1455));
     grdDetail = gridIn(fraResDetail, "grdDetail", QRect(120, 240, 8955, 3255));
+    connect(grdSummary, &grid::Grid::DblClick, this, &frmResAnalysis::grdSummary_DblClick);
+    connect(grdSummary, &grid::Grid::BeforeColUpdate, this, &frmResAnalysis::grdSummary_BeforeColUpdate);
+    connect(grdSummary, &grid::Grid::AfterColUpdate, this, &frmResAnalysis::grdSummary_AfterColUpdate);
     connect(grdDetail, &grid::Grid::BeforeColUpdate, this, &frmResAnalysis::grdDetail_BeforeColUpdate);
     connect(grdDetail, &grid::Grid::AfterColUpdate, this, &frmResAnalysis::grdDetail_AfterColUpdate);
     StatusBar1 = new QStatusBar(this);
@@ -158,8 +167,9 @@ bool frmResAnalysis::SetupResAnalysis() {
         unloaded_ = true;
         return false;
     }
-    grdSummary->SetArray(model.SummaryArray);
-    grdContractValue->SetArray(model.ContractArray);
+    SetupSummaryGrid();
+    SetupContractValue();
+    ShowSummary();
     FormatDetailGrid();
     LoadGridLayout(grdDetail);
     LoadGridLayout(grdSummary);
@@ -189,6 +199,71 @@ void frmResAnalysis::FormatDetailGrid() {
     grdDetail->ReBind();
 }
 
+void frmResAnalysis::SetupSummaryGrid() {
+    grdSummary->SetArray(model.SummaryArray);
+    while (grdSummary->ColumnCount() > 0)
+        grdSummary->RemoveColumn(0);
+    for (const SummaryColumn& c : SummaryColumns()) {
+        grid::Column* column =
+            grdSummary->InsertColumn(grdSummary->ColumnCount(), QString::fromLatin1(c.caption));
+        column->SetWidth(c.width);
+        column->SetVisible(true);
+        if (*c.format) {
+            column->SetAlignment(grid::AlignRight);
+            column->SetNumberFormat(QString::fromLatin1(c.format));
+        }
+        column->SetLocked(!c.editable);
+    }
+    grdSummary->HoldFields();
+    fraResSummary->move(0, fraResSummary->y());
+}
+
+void frmResAnalysis::SetupContractValue() {
+    grdContractValue->SetArray(model.ContractArray);
+    while (grdContractValue->ColumnCount() > 0)
+        grdContractValue->RemoveColumn(0);
+    for (const SummaryColumn& c : ContractColumns()) {
+        grid::Column* column =
+            grdContractValue->InsertColumn(grdContractValue->ColumnCount(), QString::fromLatin1(c.caption));
+        column->SetWidth(c.width);
+        if (*c.format) {
+            column->SetAlignment(grid::AlignRight);
+            column->SetNumberFormat(QString::fromLatin1(c.format));
+        }
+        column->SetLocked(true);
+    }
+    grdContractValue->HoldFields();
+}
+
+void frmResAnalysis::ShowSummary() {
+    grdSummary->ReBind();
+    grdContractValue->ReBind();
+}
+
+void frmResAnalysis::grdSummary_DblClick() {
+    model.DrillDown(int(grdSummary->GetBookmark()));
+    ShowSummary();
+}
+
+void frmResAnalysis::grdSummary_BeforeColUpdate(int col, const QVariant&, bool& cancel) {
+    const int field = SummaryField(grdSummary, col);
+    if (field == 0) return;
+    cancel = !model.CheckSummaryEdit(int(grdSummary->GetBookmark()), field,
+                                     grdSummary->Columns(col)->Value().toString());
+}
+
+void frmResAnalysis::grdSummary_AfterColUpdate(int col) {
+    const int field = SummaryField(grdSummary, col);
+    if (field == 0) return;
+    const grid::Bookmark row = grdSummary->GetBookmark();
+    const QString text = grdSummary->Columns(col)->Value().toString();
+    StatusBar1->showMessage(QStringLiteral("Update pending"));
+    grdSummary->Refresh();
+    model.UpdateSummary(int(row), field, text);
+    ShowSummary();
+    grdSummary->SetBookmark(row);
+}
+
 void frmResAnalysis::ActiveBar21_ToolClick(const QString& key) {
     // The command sees the half-typed cell as if the user had left it.
     if (grdDetail->EditActive() || grdDetail->DataChanged()) grdDetail->Update();
@@ -200,6 +275,8 @@ void frmResAnalysis::ActiveBar21_ToolClick(const QString& key) {
         dialog.setWindowTitle(QStringLiteral("Layout - Resource Detail"));
         dialog.Initialise();
         dialog.exec();
+    } else if (model.SummaryTool(key)) {
+        ShowSummary();
     } else if (key == QLatin1String("tUpdateRlib")) {
         ResLibraryUpdate(model).UpdatePriceBook(CommonDialog1);
     } else if (const QString what = LaterCommand(key); !what.isEmpty()) {

@@ -64,6 +64,13 @@ private:
     void MakeBands();
     void MakeFrames();
     void FormatDetailGrid();
+    void SetupSummaryGrid();
+    void SetupContractValue();
+    // Shows the summary and the contract value as the model now holds them.
+    void ShowSummary();
+    void grdSummary_DblClick();
+    void grdSummary_BeforeColUpdate(int col, const QVariant& oldValue, bool& cancel);
+    void grdSummary_AfterColUpdate(int col);
     void grdDetail_BeforeColUpdate(int col, const QVariant& oldValue, bool& cancel);
     void grdDetail_AfterColUpdate(int col);
 

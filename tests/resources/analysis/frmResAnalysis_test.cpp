@@ -206,4 +206,34 @@ TEST_F(ResAnalysisWindow, UpdateResLibAsksAndExitWritesTheEditsBack) {
               QStringList({"7.5", "8.25", "7.5"}));
 }
 
+TEST_F(ResAnalysisWindow, SummaryDrillsDownAndTakesATypedPercentage) {
+    auto w = Opened();
+    grid::Grid* g = w->grdSummary;
+    EXPECT_EQ(g->Columns(0)->Caption(), "Description");
+    EXPECT_EQ(g->CellText(1, 1), "61.80");
+    EXPECT_EQ(g->CellText(2, 0), "Totals");
+    EXPECT_EQ(w->grdContractValue->CellText(4, 0), "Tax at 20%");
+    g->SetBookmark(1);
+    emit g->DblClick();
+    EXPECT_EQ(w->model.intSummaryLevel, 2);
+    EXPECT_EQ(g->CellText(1, 0), "Gen");
+    Press(w.get(), "tUp");
+    EXPECT_EQ(g->CellText(2, 0), "Totals");
+
+    // POC typed into the Mat row: 10 % on every line of the category, the list rebuilt.
+    g->SetBookmark(1);
+    g->SetCol(g->Columns("POC")->Index());
+    g->setFocus();
+    for (const QChar ch : QString("10")) {
+        QWidget* target = Editor(g) ? static_cast<QWidget*>(Editor(g)) : g;
+        Key(target, ch.unicode(), QString(ch));
+    }
+    Key(Editor(g), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(w->StatusBar1->currentMessage(), "Update pending");
+    EXPECT_EQ(resfx::Rows(bill.conData(), "SELECT DISTINCT Profits FROM tblRates"), QStringList({"10"}));
+    EXPECT_EQ(g->CellText(1, 2), "10.00");
+    EXPECT_EQ(g->CellText(1, 4), "67.98");
+}
+
 } // namespace

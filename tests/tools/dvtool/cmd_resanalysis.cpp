@@ -23,6 +23,34 @@ void PrintDetail(const ResAnalysisModel& model, QTextStream& out) {
     }
 }
 
+void PrintSummary(const ResAnalysisModel& model, QTextStream& out) {
+    const grid::XArrayDB& a = *model.SummaryArray;
+    for (int r = a.LowerBound(1); r <= a.UpperBound(1); ++r) {
+        QStringList cells;
+        for (int c = sumcol::Description; c <= sumcol::GrossTotal; ++c)
+            cells << model.SummaryText(r, c);
+        out << cells.join('\t') << "\n";
+    }
+}
+
+void PrintContract(const ResAnalysisModel& model, QTextStream& out) {
+    for (int r = 1; r <= model.ContractArray->UpperBound(1); ++r)
+        out << model.ContractText(r, 1) << "\t" << model.ContractText(r, 2) << "\n";
+}
+
+// One `poc ROW TEXT` or `mcd ROW TEXT`: 0, or 2 when there is no such row.
+int EditSummary(ResAnalysisModel& model, int col, const QString& rowText, const QString& text,
+                QTextStream& err) {
+    bool ok = false;
+    const int row = rowText.toInt(&ok);
+    if (!ok || !model.SummaryArray->InRange(row, col)) {
+        err << "no summary row " << rowText << "\n";
+        return 2;
+    }
+    if (model.CheckSummaryEdit(row, col, text)) model.UpdateSummary(row, col, text);
+    return 0;
+}
+
 // One `edit ROW CAPTION TEXT`: 0, or 2 when the step cannot be run.
 int Edit(ResAnalysisModel& model, const QString& rowText, const QString& caption, const QString& text,
          QTextStream& err) {
@@ -51,13 +79,17 @@ public:
 
 } // namespace
 
-DV_COMMAND(resanalysis, "resanalysis FILE [STEP]...",
-           "opens the project FILE as the current bill, rebuilds its rate work table and sets the resource "
-           "analysis up without its window (messages on stderr, questions answered No); prints \"closed\" "
-           "when the set-up closes it. Steps: detail (every detail row, columns 0-13 as shown, then its "
-           "change mask, TAB-separated), edit ROW CAPTION TEXT, close (the write-back; prints its progress "
-           "texts, exit 1 when it failed), libupdate FILE|cancel (Update Res Lib, FILE answering its dialog; "
-           "exit 1 when the file was refused or the update failed)") {
+DV_COMMAND(
+    resanalysis, "resanalysis FILE [STEP]...",
+    "opens the project FILE as the current bill, rebuilds its rate work table and sets the resource "
+    "analysis up without its window (messages on stderr, questions answered No); prints \"closed\" "
+    "when the set-up closes it. Steps: detail (every detail row, columns 0-13 as shown, then its "
+    "change mask, TAB-separated), edit ROW CAPTION TEXT, summary (each summary row: Description, Net "
+    "Total, POC, MCD, Gross Total as shown), contract (label TAB value), drill ROW (double-click on summary "
+    "row ROW, from 1), tool KEY (tTop, tUp, tUpdateBill), poc ROW TEXT and mcd ROW TEXT (typed into that "
+    "summary cell), close (the write-back; prints its progress "
+    "texts, exit 1 when it failed), libupdate FILE|cancel (Update Res Lib, FILE answering its dialog; "
+    "exit 1 when the file was refused or the update failed)") {
     if (args.isEmpty()) {
         err << "usage: dvtool resanalysis FILE [detail | edit ROW CAPTION TEXT | close | libupdate "
                "FILE|cancel]...\n";
@@ -98,6 +130,21 @@ DV_COMMAND(resanalysis, "resanalysis FILE [STEP]...",
         } else if (step == QLatin1String("edit") && i + 3 < args.size()) {
             if (const int rc = Edit(model, args[i + 1], args[i + 2], args[i + 3], err)) return rc;
             i += 3;
+        } else if (step == QLatin1String("summary")) {
+            PrintSummary(model, out);
+        } else if (step == QLatin1String("contract")) {
+            PrintContract(model, out);
+        } else if (step == QLatin1String("drill") && i + 1 < args.size()) {
+            model.DrillDown(args[++i].toInt());
+        } else if (step == QLatin1String("tool") && i + 1 < args.size()) {
+            if (!model.SummaryTool(args[++i])) {
+                err << "tool " << args[i] << " is not a summary command\n";
+                return 2;
+            }
+        } else if ((step == QLatin1String("poc") || step == QLatin1String("mcd")) && i + 2 < args.size()) {
+            const int col = step == QLatin1String("poc") ? sumcol::POC : sumcol::MCD;
+            if (const int rc = EditSummary(model, col, args[i + 1], args[i + 2], err)) return rc;
+            i += 2;
         } else if (step == QLatin1String("close")) {
             bool wrote = false;
             model.Close(

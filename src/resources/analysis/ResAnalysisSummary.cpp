@@ -1,0 +1,356 @@
+// The category summaries, their drill-down and percentage edits, and the contract value.
+
+#include "calc/Lib1.h"
+#include "core/mdlGlobal.h"
+#include "db/Lib1.h"
+#include "platform/jet/Transaction.h"
+#include "platform/ui/Ui.h"
+#include "platform/vb/Vb.h"
+#include "resources/analysis/ResAnalysisModel.h"
+#include "resources/analysis/ResWriteBack.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString kModule = QStringLiteral("frmResAnalysis");
+const QString kRatesTemp = QStringLiteral("tblRatesTemp");
+
+const std::array<SummaryColumn, 5> kSummaryColumns = {{{"Description", 2000, "", false},
+                                                       {"Net Total", 1600, "Fixed", false},
+                                                       {"POC", 1000, "Fixed", true},
+                                                       {"MCD", 1000, "Fixed", true},
+                                                       {"Gross Total", 1600, "Fixed", false}}};
+const std::array<SummaryColumn, 2> kContractColumns = {
+    {{"Description", 2000, "", false}, {"Value", 1600, "Fixed", false}}};
+
+bool IsNull(const QVariant& v) {
+    return !v.isValid() || v.isNull();
+}
+
+// A cell read as a number: a number as it is, a text when it is a plain decimal number.
+bool CellNumber(const QVariant& v, double* out) {
+    if (IsNull(v)) return false;
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int ||
+        v.typeId() == QMetaType::LongLong) {
+        *out = v.toDouble();
+        return true;
+    }
+    return ReadPlainNumber(v.toString(), out);
+}
+
+double CellOrZero(const QVariant& v) {
+    double d = 0;
+    return CellNumber(v, &d) ? d : 0;
+}
+
+// (gross / net − 1) × 100 and (gross − net) / gross × 100; both 0 without a net (or a gross) to divide by.
+double Poc(double net, double gross) {
+    return net == 0 ? 0 : (gross / net - 1) * 100;
+}
+double Mcd(double net, double gross) {
+    return net == 0 || gross == 0 ? 0 : (gross - net) / gross * 100;
+}
+
+// One rate-work row's net rate per unit of its item; its line's item quantity multiplies it.
+const char* const kUnitNet = "t.ReqQuantity * t.BuyRate / t.SupplyQuant * (1 + t.Waste / 100) * "
+                             "(1 + t.Adjust / 100) * (1 - t.Discount / 100)";
+const char* const kQuantity = "jetnum(m.Quantity)";
+
+// A category text of the path as the statements match it: the empty text also matches an empty category.
+QString PathMatch(const QString& column) {
+    return QStringLiteral("(%1 = ? OR (? = '' AND %1 IS NULL))").arg(column);
+}
+
+} // namespace
+
+const std::array<SummaryColumn, 5>& SummaryColumns() {
+    return kSummaryColumns;
+}
+
+const std::array<SummaryColumn, 2>& ContractColumns() {
+    return kContractColumns;
+}
+
+struct ResAnalysisModel::CategorySums {
+    QString category;
+    QVariant net, gross;
+};
+
+void ResAnalysisModel::SetupContractValue() {
+    ContractArray->ReDim(1, 5, 1, 2);
+    const QString labels[] = {QStringLiteral("Net Total"), QStringLiteral("Overheads and Profits"),
+                              QStringLiteral("Gross Total"),
+                              QStringLiteral("Tax at ") + vb::CStr(BillVatRate) + QStringLiteral("%"),
+                              QStringLiteral("Total Contract Price")};
+    for (int r = 1; r <= 5; ++r)
+        ContractArray->SetValue(r, 1, labels[r - 1]);
+}
+
+bool ResAnalysisModel::CategoryTotals(int level, const QString& cat1, const QString& cat2,
+                                      std::vector<CategorySums>* out) {
+    out->clear();
+    const QString unit = QString::fromLatin1(kUnitNet), q = QString::fromLatin1(kQuantity);
+    // Level 1 rounds each line to 2 places before the item quantity; the lower levels round nothing.
+    const QString sums =
+        level == 1 ? QStringLiteral("SUM(Round(%1, 2) * %2), SUM(Round(%1 * (1 + t.Profits / 100), 2) * %2)")
+                         .arg(unit, q)
+                   : QStringLiteral("SUM(%2 * %1), SUM(%2 * %1 * (1 + t.Profits * .01))").arg(unit, q);
+    const QString cat = QStringLiteral("t.Cat%1").arg(level);
+    QString where;
+    QVariantList params;
+    if (level >= 2) {
+        where = QStringLiteral(" WHERE ") + PathMatch(QStringLiteral("t.Cat1"));
+        params << cat1 << cat1;
+    }
+    if (level == 3) {
+        where += QStringLiteral(" AND ") + PathMatch(QStringLiteral("t.Cat2"));
+        params << cat2 << cat2;
+    }
+    // Every category of the work table is listed; a line whose item is gone adds nothing to it.
+    const QString sql = QStringLiteral("SELECT %1, %2 FROM tblRatesTemp AS t LEFT JOIN tblMainData AS m ON "
+                                       "t.BillID = m.ItemID%3 GROUP BY %1 ORDER BY %1")
+                            .arg(cat, sums, where);
+    jet::RecordsetPtr rs = jet::Recordset::Create();
+    LastDbResult = rs->Open(sql, params, con_, true);
+    if (LastDbResult != 0) {
+        LastErrorText = rs->LastError().description;
+        ReportError(LastDbResult, LastErrorText, QStringLiteral("ResSummary%1").arg(level), kModule,
+                    QString(), 0);
+        return false;
+    }
+    for (; !rs->Eof(); rs->MoveNext()) {
+        const QString name = IsNull(rs->Value(0)) ? QString() : rs->Value(0).toString();
+        const QVariant net = rs->Value(1), gross = rs->Value(2);
+        // An empty category and one without a text are one (they sort next to each other).
+        if (!out->empty() && out->back().category == name) {
+            CategorySums& prev = out->back();
+            if (!IsNull(net)) prev.net = CellOrZero(prev.net) + net.toDouble();
+            if (!IsNull(gross)) prev.gross = CellOrZero(prev.gross) + gross.toDouble();
+            continue;
+        }
+        out->push_back({name, net, gross});
+    }
+    return true;
+}
+
+void ResAnalysisModel::RepairNulls() {
+    static const char* const statements[] = {
+        "UPDATE tblRatesTemp SET Discount = 0 WHERE Discount IS NULL",
+        "UPDATE tblRates SET Discount = 0 WHERE Discount IS NULL",
+        "UPDATE tblRatesTemp SET Adjust = 0 WHERE Adjust IS NULL",
+        "UPDATE tblRates SET Adjust = 0 WHERE Adjust IS NULL",
+        "UPDATE tblRates SET Profits =0 WHERE Profits IS NULL",
+        "UPDATE tblRatesTemp SET Profits =0 WHERE Profits IS NULL",
+        "UPDATE tblRates SET SupplyQuant =1 WHERE SupplyQuant IS NULL",
+        "UPDATE tblRatesTemp SET SupplyQuant =1 WHERE SupplyQuant IS NULL"};
+    jet::Transaction tx(con_);
+    if (tx.BeginResult() != 0) return;
+    for (const char* sql : statements)
+        if (con_->Execute(QString::fromLatin1(sql)) != 0) return;
+    if (TableExists(QStringLiteral("tblResources"), con_))
+        for (const char* column : {"Waste", "Adjust", "Discount", "Profits"})
+            if (con_->Execute(QStringLiteral("UPDATE tblResources SET %1 = 0 WHERE %1 IS NULL")
+                                  .arg(QString::fromLatin1(column))) != 0)
+                return;
+    tx.Commit();
+}
+
+void ResAnalysisModel::ResSummary1() {
+    ResWriteBack(*this, con_).UpdateResFromArray(kRatesTemp);
+    std::vector<CategorySums> cats;
+    if (!CategoryTotals(1, {}, {}, &cats)) return;
+    // An empty percentage or supply quantity empties a category's net: the bill is repaired once and the
+    // list read again; a net that stays empty (no quantity, no price) counts as 0.
+    const auto empty = [](const CategorySums& c) { return IsNull(c.net); };
+    if (std::any_of(cats.begin(), cats.end(), empty)) {
+        RepairNulls();
+        if (!CategoryTotals(1, {}, {}, &cats)) return;
+    }
+    const int n = int(cats.size());
+    SummaryArray->ReDim(1, n + 1, 1, 5);
+    double netTotal = 0, grossTotal = 0;
+    for (int r = 1; r <= n; ++r) {
+        const CategorySums& c = cats[size_t(r - 1)];
+        const double net = CellOrZero(c.net), gross = CellOrZero(c.gross);
+        SummaryArray->SetValue(r, sumcol::Description, c.category);
+        SummaryArray->SetValue(r, sumcol::NetTotal, vb::Round(net, 2));
+        SummaryArray->SetValue(r, sumcol::POC, vb::Round(Poc(net, gross), 2));
+        SummaryArray->SetValue(r, sumcol::MCD, vb::Round(Mcd(net, gross), 2));
+        SummaryArray->SetValue(r, sumcol::GrossTotal, vb::Round(gross, 2));
+        netTotal += net;
+        grossTotal += gross;
+    }
+    SummaryArray->SetValue(n + 1, sumcol::Description, QStringLiteral("Totals"));
+    SummaryArray->SetValue(n + 1, sumcol::NetTotal, netTotal);
+    SummaryArray->SetValue(n + 1, sumcol::POC, netTotal == 0 ? 0.0 : grossTotal / netTotal * 100 - 100);
+    SummaryArray->SetValue(n + 1, sumcol::MCD, vb::Round(Mcd(netTotal, grossTotal), 2));
+    SummaryArray->SetValue(n + 1, sumcol::GrossTotal, grossTotal);
+
+    const double tax = grossTotal * BillVatRate / 100;
+    const double values[] = {netTotal, grossTotal - netTotal, grossTotal, tax, grossTotal + tax};
+    if (ContractArray->Count(1) < 5) SetupContractValue();
+    for (int r = 1; r <= 5; ++r)
+        ContractArray->SetValue(r, 2, values[r - 1]);
+}
+
+void ResAnalysisModel::FillLowerLevel(int level, const QString& cat1, const QString& cat2) {
+    std::vector<CategorySums> cats;
+    if (!CategoryTotals(level, cat1, cat2, &cats)) {
+        SummaryArray->ReDim(1, 0, 1, 5);
+        return;
+    }
+    const int n = int(cats.size());
+    SummaryArray->ReDim(1, n, 1, 5);
+    const QString fixed = QStringLiteral("Fixed");
+    for (int r = 1; r <= n; ++r) {
+        const CategorySums& c = cats[size_t(r - 1)];
+        const double net = CellOrZero(c.net), gross = CellOrZero(c.gross);
+        SummaryArray->SetValue(r, sumcol::Description, c.category);
+        SummaryArray->SetValue(r, sumcol::NetTotal, vb::Format(net, fixed));
+        SummaryArray->SetValue(r, sumcol::POC, vb::Format(Poc(net, gross), fixed));
+        SummaryArray->SetValue(r, sumcol::MCD, vb::Round(Mcd(net, gross), 2));
+        SummaryArray->SetValue(r, sumcol::GrossTotal, vb::Format(gross, fixed));
+    }
+}
+
+void ResAnalysisModel::ResSummary2(const QString& cat1) {
+    FillLowerLevel(2, cat1, {});
+}
+
+void ResAnalysisModel::ResSummary3(const QString& cat1, const QString& cat2) {
+    FillLowerLevel(3, cat1, cat2);
+}
+
+void ResAnalysisModel::DrillDown(int row) {
+    if (intSummaryLevel >= 3 || !SummaryArray->InRange(row, sumcol::Description)) return;
+    const QVariant d = SummaryArray->Value(row, sumcol::Description);
+    strCatPath[size_t(intSummaryLevel)] = IsNull(d) ? QString() : d.toString();
+    ++intSummaryLevel;
+    if (intSummaryLevel == 2)
+        ResSummary2(strCatPath[1]);
+    else
+        ResSummary3(strCatPath[1], strCatPath[2]);
+}
+
+bool ResAnalysisModel::SummaryTool(const QString& key) {
+    if (key == QLatin1String("tTop") || key == QLatin1String("tUpdateBill")) {
+        intSummaryLevel = 1;
+        ResSummary1();
+    } else if (key == QLatin1String("tUp")) {
+        if (--intSummaryLevel < 1) {
+            intSummaryLevel = 1;
+        } else if (intSummaryLevel == 1) {
+            ResSummary1();
+        } else {
+            ResSummary2(strCatPath[1]);
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool ResAnalysisModel::CheckSummaryEdit(int row, int col, const QString& text) const {
+    double poc = 0, mcd = 0, net = 0;
+    bool ok = col == sumcol::POC ? ReadPlainNumber(text, &poc)
+                                 : CellNumber(SummaryArray->Value(row, sumcol::POC), &poc);
+    ok = ok && (col == sumcol::MCD ? ReadPlainNumber(text, &mcd)
+                                   : CellNumber(SummaryArray->Value(row, sumcol::MCD), &mcd));
+    // A percentage that leaves no gross, or no net to take it from, has nothing to divide by.
+    if (ok) {
+        net = CellOrZero(SummaryArray->Value(row, sumcol::NetTotal));
+        ok = net != 0 && !(col == sumcol::POC && poc == -100) && !(col == sumcol::MCD && mcd == 100);
+    }
+    if (!ok)
+        ui::MsgBox(QStringLiteral("Invalid value entered"), ui::vbExclamation, QStringLiteral("Dunvary"));
+    return ok;
+}
+
+void ResAnalysisModel::UpdateSummary(int row, int col, const QString& text) {
+    grid::XArrayDB& a = *SummaryArray;
+    const double net = CellOrZero(a.Value(row, sumcol::NetTotal));
+    double typed = 0;
+    if (!ReadPlainNumber(text, &typed)) return;
+    a.SetValue(row, col, text);
+    if (col == sumcol::POC) {
+        const double gross = net * (1 + typed / 100);
+        a.SetValue(row, sumcol::GrossTotal, gross);
+        a.SetValue(row, sumcol::MCD, 100 * (gross - net) / gross);
+    } else if (col == sumcol::MCD) {
+        const double gross = net / (1 - typed / 100);
+        a.SetValue(row, sumcol::GrossTotal, gross);
+        a.SetValue(row, sumcol::POC, 100 * (gross / net - 1));
+    } else {
+        return;
+    }
+    // Both percentages of the row, into the three tables together.
+    {
+        jet::Transaction tx(con_);
+        bool ok = tx.BeginResult() == 0;
+        for (const char* table : {"tblRatesTemp", "tblResources", "tblRates"})
+            ok = ok && UpdateTablePoc(QString::fromLatin1(table), intSummaryLevel, row) == 0;
+        for (const char* table : {"tblRatesTemp", "tblResources", "tblRates"})
+            ok = ok && UpdateTableMcd(QString::fromLatin1(table), intSummaryLevel, row) == 0;
+        if (ok) tx.Commit();
+    }
+    if (intSummaryLevel == 1)
+        ResSummary1();
+    else if (intSummaryLevel == 2)
+        ResSummary2(strCatPath[1]);
+}
+
+int ResAnalysisModel::UpdateTablePoc(const QString& table, int level, int row) {
+    return UpdateTablePercent(table, level, row, "Profits", sumcol::POC);
+}
+
+int ResAnalysisModel::UpdateTableMcd(const QString& table, int level, int row) {
+    if (!TableExists(table, con_)) return 0;
+    // Older bills lack the column: it is added once.
+    bool has = false;
+    for (const jet::ColumnInfo& c : jet::Catalog(con_).Columns(table))
+        has = has || c.name.compare(QLatin1String("MCD"), Qt::CaseInsensitive) == 0;
+    if (!has)
+        if ((LastDbResult =
+                 AddTableColumn(con_, table, QStringLiteral("[MCD]"), QStringLiteral("DOUBLE"), 0)))
+            return LastDbResult;
+    return UpdateTablePercent(table, level, row, "MCD", sumcol::MCD);
+}
+
+int ResAnalysisModel::UpdateTablePercent(const QString& table, int level, int row, const char* column,
+                                         int cell) {
+    if (!TableExists(table, con_)) return 0;
+    const QVariant v = SummaryArray->Value(row, cell);
+    double value = 0;
+    if (!CellNumber(v, &value)) return 0;
+    // The cell's value as its text carries it (15 significant digits).
+    if (v.typeId() == QMetaType::Double) value = QString::number(value, 'g', 15).toDouble();
+    const QVariant d = SummaryArray->Value(row, sumcol::Description);
+    const QString category = IsNull(d) ? QString() : d.toString();
+    QStringList match;
+    QVariantList params{value};
+    const QString path[] = {level >= 2 ? strCatPath[1] : category, level >= 3 ? strCatPath[2] : category,
+                            category};
+    for (int l = 1; l <= std::clamp(level, 1, 3); ++l) {
+        match << PathMatch(QStringLiteral("Cat%1").arg(l));
+        params << path[l - 1] << path[l - 1];
+    }
+    const QString sql = QStringLiteral("UPDATE %1 SET [%2] = ? WHERE %3")
+                            .arg(table, QString::fromLatin1(column), match.join(QStringLiteral(" AND ")));
+    return con_->Execute(sql, params);
+}
+
+QString ResAnalysisModel::SummaryText(int row, int col) const {
+    const QVariant v = SummaryArray->Value(row, col);
+    if (col == sumcol::Description) return IsNull(v) ? QString() : v.toString();
+    double d = 0;
+    return CellNumber(v, &d) ? vb::Format(d, QStringLiteral("Fixed"))
+                             : (IsNull(v) ? QString() : v.toString());
+}
+
+QString ResAnalysisModel::ContractText(int row, int col) const {
+    const QVariant v = ContractArray->Value(row, col);
+    if (col == 1) return IsNull(v) ? QString() : v.toString();
+    return IsNull(v) ? QString() : vb::Format(v.toDouble(), QStringLiteral("Fixed"));
+}

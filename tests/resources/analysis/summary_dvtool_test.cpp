@@ -1,0 +1,162 @@
+// The resource analysis's category summaries, drill-down, percentage edits and contract value, driven
+// through the test driver on bills made here.
+
+#include "AnalysisFixture.h"
+#include "DvtoolRunner.h"
+
+namespace {
+
+using namespace anfx;
+using Result = testsupport::DvtoolResult;
+using testsupport::Rows;
+using testsupport::RunDvtool;
+
+// A resource line of item `item` under Cat1/Cat2/Cat3 `path`.
+void PathLine(const jet::ConnectionPtr& con, qint32 item, qint32 resId, const QString& path,
+              const QVariant& req, double price, double profits) {
+    const QStringList cats = path.split('/');
+    Exec(con,
+         "INSERT INTO tblRates (BillID, ResID, Cat1, Cat2, Cat3, Description, Units, ReqQuantity, "
+         "SupplyQuant, "
+         "BuyRate, Waste, Adjust, Discount, Profits, Composite) VALUES "
+         "(?,?,?,?,?,'r','nr',?,1,?,0,0,0,?,False)",
+         {item, resId, cats[0], cats[1], cats[2], req, price, profits});
+    Exec(con,
+         "INSERT INTO tblResources (ResID, Cat1, Cat2, Cat3, Description, SupplyCost, SupplyQuant, Profits) "
+         "SELECT ?, ?, ?, ?, 'r', ?, 1, ? WHERE NOT EXISTS (SELECT 1 FROM tblResources WHERE ResID = ?)",
+         {resId, cats[0], cats[1], cats[2], price, profits, resId});
+}
+
+// Labour (3.14159 a unit on an item of 10) and Plant (10 a unit, profit 12, on an item of 5); VAT 15.
+QString LabourAndPlant(testsupport::TempDir& dir) {
+    const QString path = dir.file("job.dvp");
+    NewBill(path);
+    jet::ConnectionPtr con = Open(path);
+    PathLine(con, Item(con, "10"), 1, "Labour/Trade/Site", 1, 3.14159, 0);
+    PathLine(con, Item(con, "5"), 2, "Plant/Hire/Day", 1, 10, 12);
+    Exec(con, "INSERT INTO tblInfo ([Name], [Value]) VALUES ('vat', '15')");
+    return path;
+}
+
+Result Analyse(const QString& path, const QStringList& steps, testsupport::TempDir& dir) {
+    return RunDvtool(QStringList{"resanalysis", path} + steps, dir.path());
+}
+
+TEST(ResSummaryDvtool, LevelOneRowsTotalsAndContractValue) {
+    testsupport::TempDir dir;
+    const QString path = LabourAndPlant(dir);
+    const Result r = Analyse(path, {"summary", "contract"}, dir);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "Labour\t31.40\t0.00\t0.00\t31.40\n"
+                     "Plant\t50.00\t12.00\t10.71\t56.00\n"
+                     "Totals\t81.40\t7.37\t6.86\t87.40\n"
+                     "Net Total\t81.40\n"
+                     "Overheads and Profits\t6.00\n"
+                     "Gross Total\t87.40\n"
+                     "Tax at 15%\t13.11\n"
+                     "Total Contract Price\t100.51\n");
+}
+
+TEST(ResSummaryDvtool, DrillDownAndBack) {
+    testsupport::TempDir dir;
+    const QString path = LabourAndPlant(dir);
+    const struct {
+        QStringList steps;
+        QString out;
+    } cases[] = {
+        // Lower levels round nothing: 10 x 3.14159.
+        {{"drill", "1", "summary"}, "Trade\t31.42\t0.00\t0.00\t31.42\n"},
+        {{"drill", "2", "drill", "1", "summary"}, "Day\t50.00\t12.00\t10.71\t56.00\n"},
+        {{"drill", "2", "drill", "1", "drill", "1", "summary"}, "Day\t50.00\t12.00\t10.71\t56.00\n"},
+        {{"drill", "2", "drill", "1", "tool", "tUp", "summary"}, "Hire\t50.00\t12.00\t10.71\t56.00\n"},
+        {{"drill", "1", "tool", "tUp", "tool", "tUp", "summary"},
+         "Labour\t31.40\t0.00\t0.00\t31.40\nPlant\t50.00\t12.00\t10.71\t56.00\nTotals\t81.40\t7.37\t6.86\t87."
+         "40\n"},
+        {{"drill", "2", "drill", "1", "tool", "tTop", "summary"},
+         "Labour\t31.40\t0.00\t0.00\t31.40\nPlant\t50.00\t12.00\t10.71\t56.00\nTotals\t81.40\t7.37\t6.86\t87."
+         "40\n"},
+    };
+    for (const auto& c : cases) {
+        const Result r = Analyse(path, c.steps, dir);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, c.out) << c.steps.join(' ').toStdString();
+    }
+}
+
+TEST(ResSummaryDvtool, PercentageEditsWriteTheCategoryAndRebuild) {
+    testsupport::TempDir dir;
+    const QString path = LabourAndPlant(dir);
+    const QString written = "SELECT DISTINCT Profits, MCD FROM %1 WHERE Cat1 = 'Plant'";
+    // Shown before the rebuild at level 3, where the edited row stays as recomputed.
+    const Result row = Analyse(path, {"drill", "2", "drill", "1", "poc", "1", "20", "summary"}, dir);
+    ASSERT_EQ(row.exitCode, 0) << row.err.toStdString();
+    EXPECT_EQ(row.out, "Day\t50.00\t20.00\t16.67\t60.00\n");
+    for (const char* table : {"tblRatesTemp", "tblResources", "tblRates"})
+        EXPECT_EQ(Rows(Open(path), QString(written).arg(table)), QStringList({"20|16.6666666666667"}))
+            << table;
+
+    const Result rebuilt = Analyse(path, {"mcd", "2", "20", "summary"}, dir);
+    ASSERT_EQ(rebuilt.exitCode, 0) << rebuilt.err.toStdString();
+    EXPECT_TRUE(rebuilt.out.contains("Plant\t50.00\t25.00\t20.00\t62.50\n")) << rebuilt.out.toStdString();
+    EXPECT_EQ(Rows(Open(path), QString(written).arg("tblRates")), QStringList({"25|20"}));
+    EXPECT_EQ(Rows(Open(path), "SELECT DISTINCT Profits FROM tblRates WHERE Cat1 = 'Labour'"),
+              QStringList({"0"}));
+}
+
+TEST(ResSummaryDvtool, PercentagesThatDivideByZeroAreRefused) {
+    testsupport::TempDir dir;
+    const QString path = LabourAndPlant(dir);
+    {
+        // A category whose lines have no price: its net is 0.
+        jet::ConnectionPtr con = Open(path);
+        PathLine(con, Item(con, "1"), 3, "Zero/Z/Z", 1, 0, 0);
+    }
+    const QStringList before = Rows(Open(path), "SELECT Profits, MCD FROM tblRates ORDER BY ItemID");
+    for (const QStringList& steps : {QStringList{"mcd", "2", "100"}, QStringList{"poc", "2", "-100"},
+                                     QStringList{"poc", "2", "abc"}, QStringList{"poc", "3", "10"}}) {
+        const Result r = Analyse(path, steps + QStringList{"summary"}, dir);
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.err, "Invalid value entered\n") << steps.join(' ').toStdString();
+        EXPECT_TRUE(r.out.contains("Plant\t50.00\t12.00\t10.71\t56.00\n")) << r.out.toStdString();
+        EXPECT_EQ(Rows(Open(path), "SELECT Profits, MCD FROM tblRates ORDER BY ItemID"), before);
+    }
+}
+
+TEST(ResSummaryDvtool, TheFirstMcdEditAddsTheColumn) {
+    testsupport::TempDir dir;
+    const QString path = LabourAndPlant(dir);
+    {
+        // tblRates as older bills have it, without MCD.
+        jet::ConnectionPtr con = Open(path);
+        Exec(con, "ALTER TABLE tblRates DROP COLUMN MCD");
+    }
+    const Result r = Analyse(path, {"mcd", "2", "20"}, dir);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(Rows(Open(path), "SELECT DISTINCT Profits, MCD FROM tblRates WHERE Cat1 = 'Plant'"),
+              QStringList({"25|20"}));
+}
+
+TEST(ResSummaryDvtool, EmptySumsAreRepairedOrShownAsZero) {
+    testsupport::TempDir dir;
+    const QString path = LabourAndPlant(dir);
+    {
+        jet::ConnectionPtr con = Open(path);
+        // Apes sorts first and its lines have no quantity; Plant's line lost its discount.
+        PathLine(con, Item(con, "1"), 4, "Apes/A/A", QVariant(), 5, 0);
+        Exec(con, "UPDATE tblRates SET Discount = NULL WHERE Cat1 = 'Plant'");
+        // An empty category and a missing one are the same.
+        PathLine(con, Item(con, "2"), 5, "/B/B", 1, 1, 0);
+        PathLine(con, Item(con, "3"), 6, "/B/B", 1, 1, 0);
+        Exec(con, "UPDATE tblRates SET Cat1 = NULL WHERE ResID = 6");
+    }
+    const Result r = Analyse(path, {"summary"}, dir);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "\t5.00\t0.00\t0.00\t5.00\n"
+                     "Apes\t0.00\t0.00\t0.00\t0.00\n"
+                     "Labour\t31.40\t0.00\t0.00\t31.40\n"
+                     "Plant\t50.00\t12.00\t10.71\t56.00\n"
+                     "Totals\t86.40\t6.94\t6.49\t92.40\n");
+    EXPECT_EQ(Rows(Open(path), "SELECT Discount FROM tblRates WHERE Cat1 = 'Plant'"), QStringList({"0"}));
+}
+
+} // namespace
