@@ -6,6 +6,7 @@
 #include "library/frmLibrary.h"
 #include "measure/frmDimensions.h"
 #include "rates/frmBuildRate.h"
+#include "resources/ResourceAnalysis.h"
 #include "resources/frmResLibrary.h"
 #include "shell/ShellHooks.h"
 #include "transfer/LowerGrid.h"
@@ -19,6 +20,7 @@ void StartProgram() {
     InstallResLibraryHooks(hooks);
     InstallLibraryWindowHooks(hooks);
     InstallLowerGridHooks();
+    InstallReportRateTableBuilder();
     SetAppWindowHooks(hooks);
     Main();
 }

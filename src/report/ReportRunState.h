@@ -1,18 +1,59 @@
 #pragma once
-// The state a report run shares between its steps, kept beside the "Create Report" dialog that owns it:
-// the dialog's controls as the run reads them, the sections and pages met so far, the sections open at the
-// current row with their references, and the printer template's connection. The dialog makes it fresh when
-// it loads and releases it when it unloads.
+// The state a report run shares between its steps, kept beside the "Create Report" dialog that owns it: the
+// printer template's tables and settings, the page, section and item being printed, the running sums and
+// counters, the workbook rows, and the output bridge through which every text, rule and font of a run goes
+// (to the print engine's document and, as the output option asks, to the PDF writer and the workbook).
+//
+// Nothing here needs the window: the run reads the dialog from a copy of its controls taken when Print is
+// pressed (Dialog, OutputOption), so that tests and the test driver run it on files alone.
 
+#include "pdf/korPDF.h"
 #include "platform/jet/Jet.h"
+#include "platform/print/PrintDocument.h"
 #include "report/ReportOptions.h"
+#include "report/clsItem.h"
 #include "report/clsPage.h"
 #include "report/clsSection.h"
+#include "report/clsTextStyle.h"
 
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <array>
+#include <functional>
+#include <map>
 #include <memory>
 #include <vector>
+
+// Rebuilds the open bill's rate work table tblRatesTemp (the resource library's rate explosion, which sits
+// above the report and installs itself at start-up); 0 or the failure's number. Returns the builder installed
+// before; without one a run leaves the table as it is.
+using RateTableBuilder = std::function<int()>;
+RateTableBuilder SetRateTableBuilder(RateTableBuilder builder);
+
+// The measuring and wrapping text box of a run: a text, a font and a width in twips. Measuring and printing
+// both read its lines, so that the room a text is given is the room it takes.
+class ReportTextBox {
+public:
+    static constexpr double kTwipsPerCm = 567;
+
+    QString Text;
+    print::PrintFont Font;
+
+    // A negative width is refused (false) and the box keeps the width it had, as the platform's text box did.
+    bool SetWidth(double twips);
+    double Width() const { return width_; }
+    // The displayed lines: hard line breaks end lines, long lines wrap at the width in the font.
+    QStringList Lines() const;
+    int LineCount() const { return int(Lines().size()); }
+
+private:
+    double width_ = 0;
+};
+
+// The font of the Levels row on which `levels` stands: FontName, FontSize and the style bits of Bold,
+// Italics and Underline (bold 1 + italic 2 + underline 4).
+print::PrintFont LevelFont(const jet::RecordsetPtr& levels);
 
 class ReportRunState {
 public:
@@ -31,20 +72,135 @@ public:
         ReportTemplateConnection.reset();
     }
 
+    // Starts a run on the template at CurrentTemplatePath: its connection and ten tables and, unless mode
+    // is "preview", its settings, the dialog's starting page, section text and extra rates, the first
+    // section names, page and item, the resource categories. The caller tests LastDbResult afterwards: not
+    // 0 when the template did not open, else what the rate work table's rebuild left there.
+    void Initialise(const QString& mode);
+
+    // ---- The output bridge ----
+    // Creates the run's PDF writer beside the bill (CurrentBillPath with ".pdf" for its extension).
+    void StartPDF(bool portrait);
+    void WriteText(int doc, double x, double y, int align, const QString& text);
+    void Drawline(int doc, double x1, double y1, double x2, double y2, double width);
+    // style: bold 1 + italic 2 + underline 4; size in points.
+    void SelectFont(int doc, int style, double size, int fourth, const QString& name);
+    // The font of a template level; leaves `levels` on the level's row (its last row when the level is
+    // missing).
+    void SetFont(const jet::RecordsetPtr& levels, int doc, int level);
+    // Writes the box's lines from (x + the level's indent, y), one line every 0.49 cm, an empty line only
+    // moving down; with "Preview + Excel" and multi-line cells on, each written line also goes into column 2
+    // of rows from `row`. Leaves y and row on the last line written; an empty text moves neither.
+    void WriteTextBox(int doc, ReportTextBox& box, double x, double& y, int align,
+                      const jet::RecordsetPtr& levels, int level, qint32& row);
+    // The box's n-th displayed line from 0; empty past the last.
+    static QString TextBoxLine(const ReportTextBox& box, int n);
+
     // The name of the section of sort level 1 or 2 (SortField1, SortField2) that the current row of
     // ReportRecordset belongs to; it becomes the CurrName of the level's open section, and the reference in
     // front of a "~" goes into SectionRefs. At the end of the recordset: the sort column's name, nothing
     // changed. Another level: a message and an empty name.
     QString fnGetCurrentSection(int level);
 
-    // The dialog's controls as the run reads them.
+    // ---- The dialog as it stood when Print was pressed ----
     ReportOptions Dialog;
-    // The reference split off the last "reference~name" value seen at sort levels 1 and 2 (element 0 unused).
-    std::array<QString, 3> SectionRefs;
-    std::vector<std::shared_ptr<clsSection>> Sort1Sections;
-    std::vector<std::shared_ptr<clsSection>> Sort2Sections;
-    std::vector<std::shared_ptr<clsPage>> Pages;
+    // The output option chosen ("Preview", "Preview + PDF File", "Preview + Excel", …): the one that the run
+    // and the bridge test.
+    QString OutputOption;
+
+    // ---- Records ----
+    clsItem CurrentItem;
+    clsTextStyle PageStyle;
     std::shared_ptr<clsSection> CurrentSort1Section;
     std::shared_ptr<clsSection> CurrentSort2Section;
+    std::shared_ptr<clsPage> CurrentPage;
+    std::vector<std::shared_ptr<clsPage>> Pages;
+    std::vector<std::shared_ptr<clsSection>> Sort1Sections;
+    std::vector<std::shared_ptr<clsSection>> Sort2Sections;
+
+    // ---- The printer template ----
     jet::ConnectionPtr ReportTemplateConnection;
+    jet::RecordsetPtr TemplateLevels;
+    jet::RecordsetPtr TemplateLines;
+    jet::RecordsetPtr TemplateColumns;
+    jet::RecordsetPtr TemplateColContents;
+    jet::RecordsetPtr TemplateFixedText;
+    jet::RecordsetPtr TemplateGeneral;
+    jet::RecordsetPtr TemplateCollectionText;
+    jet::RecordsetPtr TemplateProjectText;
+    jet::RecordsetPtr TemplateSectionText;
+    jet::RecordsetPtr TemplateCollectionLines;
+
+    // ---- Page geometry and furniture (cm from the page's top left corner) ----
+    QVariant MarginTop;
+    QVariant MarginBottom;
+    QVariant PageBottom;
+    double y = 0;
+    double DescriptionX = 0;
+    double DescriptionWidth = 0;
+    double DescriptionRight = 0;
+    QVariant PictureName;
+    double PictureX1 = 0, PictureY1 = 0, PictureX2 = 0, PictureY2 = 0;
+    qint32 PictureId = 0;
+    QVariant PageLabelX;
+    QVariant PageLabelY;
+    bool IsPortrait = false;
+    QString OrientationText;
+    // Resource categories 1 to 5 (entries 0 and 6 to 9 stay empty).
+    std::array<QString, 10> ResourceNames;
+    int DocHandle = 0;
+    std::unique_ptr<korPDF> PdfDocument;
+
+    // ---- Progress of the run ----
+    QString StageText;
+    QString ExportLine;
+    QString SectionCode;
+    qint32 StartingPage = 0;
+    qint32 PageNo = 0;
+    int FirstLetterCode = 0;
+    int LetterCode = 0;
+    qint32 ItemNumber = 0;
+    qint32 ItemIndex = 0;
+    qint32 ItemCount = 0;
+    QVariant PageSum1, PageSum2, PageSum3;
+    QVariant ItemExtension;
+    QVariant pounds, pence;
+    double CollectionSum1 = 0, CollectionSum2 = 0, CollectionSum3 = 0;
+    bool ClosingSection = false;
+    bool PrintingSummary = false;
+    bool ListSubsections = false;
+    // The description and code of the last item printed at each level -5 to 10, at index level + 5.
+    static constexpr int kHeadingLevelOffset = 5;
+    std::array<QString, 16> HeadingTexts;
+    std::array<QString, 16> HeadingCodes;
+    // The reference split off the last "reference~name" value seen at sort levels 1 and 2 (element 0 unused).
+    std::array<QString, 3> SectionRefs;
+
+    // ---- The workbook ----
+    // Columns of rates 1 to 6 and of their totals (entry 0 unused; 0: no column).
+    std::array<qint32, 7> XLRateColumns{};
+    std::array<qint32, 7> XLTotalColumns{};
+    double XLLeftMargin = 0, XLRightMargin = 0, XLTopMargin = 0, XLBottomMargin = 0;
+    double XLHeaderMargin = 0, XLFooterMargin = 0;
+    qint32 XLPageHeight = 0;
+    double XLDefaultRowHeight = 13.5;
+    qint32 XLRowIncrement = 0;
+    qint32 XLPageFirstRow = 0;
+    qint32 XLSheetNumber = 0;
+    qint32 XLCurrentRow = 0;
+    qint32 XLBlockStartRow = 0;
+    qint32 XLRowTableIndex = 0;
+    // The row of each section collection's total, by section index.
+    std::map<qint32, qint32> XLCollectionTotalRows;
+    QString NewSheetName;
+
+private:
+    // Initialise's steps after the template's tables are open.
+    void ReadDialog();
+    void FirstSectionsAndPage();
+    void ReadTemplateSettings();
+    void SetExcelColumns();
+    void ReadResourceNames();
+    void FirstItem();
+    bool PdfOn() const;
 };

@@ -5,6 +5,7 @@
 #include "db/Lib1.h"
 #include "platform/jet/Transaction.h"
 #include "rates/clsGeneral.h"
+#include "report/ReportRunState.h"
 
 #include <QHash>
 #include <algorithm>
@@ -254,6 +255,10 @@ int SetupTempRates(const jet::ConnectionPtr& con) {
     if (int rc = RebuildTable(con)) return rc;
     if (int rc = tx.Commit()) return Failed(con, rc);
     return 0;
+}
+
+void InstallReportRateTableBuilder() {
+    SetRateTableBuilder([] { return SetupTempRates(); });
 }
 
 int ExpandComposite(qint32 compositeID, double factor) {

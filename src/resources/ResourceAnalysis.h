@@ -19,6 +19,9 @@ int SetupTempRates();
 // The same on the document at `con`.
 int SetupTempRates(const jet::ConnectionPtr& con);
 
+// Lets report runs rebuild the current bill's table before they read it (SetupTempRates()).
+void InstallReportRateTableBuilder();
+
 // During a rebuild: appends the rows of `factor` units of composite `compositeID` per unit of the composite
 // rate line current in rsCompositeRates. 0 or the failure's number (outside a rebuild 91).
 int ExpandComposite(qint32 compositeID, double factor);

@@ -171,4 +171,22 @@ TEST(ReportDvtool, OptionsTypedAndSavedOpenUnchanged) {
               "1\tshown");
 }
 
+TEST(ReportDvtool, TextBoxesAdvanceYAndTheWorkbookRow) {
+    const struct {
+        QStringList args;
+        QString out;
+    } cases[] = {
+        {{"one\\ntwo", "8", "3", "0", "Preview + Excel"},
+         "text 2.5 8 0 one\ntext 2.5 8.49 0 two\ncell 3 2 one\ncell 4 2 two\ny 8.49\nrow 4\n"},
+        {{"one\\ntwo", "8", "3", "2"}, "text 2 8 2 one\ntext 2 8.49 2 two\ny 8.49\nrow 3\n"},
+        {{"\\ntwo", "8", "3"}, "text 2.5 8.49 0 two\ny 8.49\nrow 3\n"},
+        {{"", "8", "3", "0", "Preview + Excel"}, "y 8\nrow 3\n"},
+    };
+    for (const auto& c : cases) {
+        const testsupport::DvtoolResult r = RunDvtool(QStringList{"report-textbox"} + c.args);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, c.out) << c.args.join(" ").toStdString();
+    }
+}
+
 } // namespace

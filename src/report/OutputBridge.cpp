@@ -1,0 +1,163 @@
+// The output bridge of a report run: every text, rule and font goes to the print engine's document and, with
+// "Preview + PDF File", to the run's PDF writer as well; wrapped texts are written line by line, and with
+// "Preview + Excel" copied into the workbook.
+
+#include "core/mdlGlobal.h"
+#include "platform/excel/ExcelApp.h"
+#include "platform/print/PrintEngine.h"
+#include "platform/vb/Vb.h"
+#include "report/ReportRunState.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cmath>
+
+namespace {
+
+const QString kPdfOption = QStringLiteral("Preview + PDF File");
+const QString kExcelOption = QStringLiteral("Preview + Excel");
+constexpr double kLinePitch = 0.49;
+// The PDF writer's cells sit this far right of the page position given.
+constexpr double kPdfOffset = 2.75;
+constexpr double kPdfCellWidth = 550;
+constexpr double kPdfCellHeight = kLinePitch * 0.9;
+
+// The writer's style bits (italic 1, bold 2, underline 4) from the engine's (bold 1, italic 2, underline 4).
+int WriterStyle(int engineStyle) {
+    return ((engineStyle & print::kBold) ? 2 : 0) + ((engineStyle & print::kItalic) ? 1 : 0) +
+           ((engineStyle & print::kUnderline) ? 4 : 0);
+}
+
+bool IsTrue(const QVariant& value) {
+    if (!value.isValid()) return false;
+    if (value.typeId() == QMetaType::QString)
+        return value.toString().trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+               value.toDouble() != 0;
+    return value.toDouble() != 0;
+}
+
+// The PDF beside the bill: its name with ".pdf" in place of its extension.
+QString PdfPathFor(const QString& billPath) {
+    const QFileInfo info(billPath);
+    const QString name = info.suffix().isEmpty() ? info.fileName() : info.completeBaseName();
+    return info.dir().filePath(name + QStringLiteral(".pdf"));
+}
+
+// The sheet that a run writes: the last of the active workbook.
+excel::Worksheet* RunSheet() {
+    if (!ExcelApp) return nullptr;
+    excel::Workbook* book = ExcelApp->ActiveWorkbook();
+    return book && book->Count() > 0 ? book->Sheet(book->Count()) : nullptr;
+}
+
+} // namespace
+
+bool ReportTextBox::SetWidth(double twips) {
+    if (twips < 0) return false;
+    width_ = twips;
+    return true;
+}
+
+QStringList ReportTextBox::Lines() const {
+    return print::WrapLines(Text, Font, width_ / kTwipsPerCm);
+}
+
+print::PrintFont LevelFont(const jet::RecordsetPtr& levels) {
+    print::PrintFont font;
+    if (!levels || !levels->IsOpen() || levels->Bof() || levels->Eof()) return font;
+    const QVariant name = levels->Value(QStringLiteral("FontName"));
+    if (name.isValid()) font.name = name.toString();
+    font.size = levels->Value(QStringLiteral("FontSize")).toDouble();
+    font.style = (IsTrue(levels->Value(QStringLiteral("Bold"))) ? print::kBold : 0) +
+                 (IsTrue(levels->Value(QStringLiteral("Italics"))) ? print::kItalic : 0) +
+                 (IsTrue(levels->Value(QStringLiteral("Underline"))) ? print::kUnderline : 0);
+    return font;
+}
+
+bool ReportRunState::PdfOn() const {
+    return OutputOption == kPdfOption && PdfDocument;
+}
+
+void ReportRunState::StartPDF(bool portrait) {
+    PdfDocument = std::make_unique<korPDF>();
+    PdfDocument->PDFTitle(QStringLiteral("BQ PDF Document"));
+    PdfDocument->PDFFileName(PdfPathFor(CurrentBillPath));
+    PdfDocument->PDFLoadAfm(DataFolder + QStringLiteral("Fonts"));
+    PdfDocument->PDFSetLayoutMode(3);
+    PdfDocument->PDFFormatPage(0);
+    PdfDocument->PDFOrientation(portrait ? 1 : 0);
+    PdfDocument->PDFSetUnit(1);
+    PdfDocument->PDFSetLineWidth(0.01);
+    PdfDocument->PDFUseOutlines(true);
+    PdfDocument->PDFView(true);
+}
+
+void ReportRunState::WriteText(int doc, double x, double y, int align, const QString& text) {
+    dpText(doc, x, y, align, text);
+    if (!PdfOn()) return;
+    if (align == print::kAlignCentre) {
+        // Centred on x as on the page: a left-aligned cell that starts half the text's width before it.
+        const double width =
+            PdfDocument->PDFGetStringWidth(text, QString(), PdfDocument->CurrentFontPoints()) /
+            PdfDocument->PDFScaleFactor();
+        PdfDocument->PDFSetAlignement(1);
+        PdfDocument->PDFCell(text, x - width / 2 + kPdfOffset, y, kPdfCellWidth, kPdfCellHeight);
+        return;
+    }
+    PdfDocument->PDFSetAlignement(align == print::kAlignRight ? 2 : 1);
+    PdfDocument->PDFCell(text, x + kPdfOffset, y, kPdfCellWidth, kPdfCellHeight);
+}
+
+void ReportRunState::Drawline(int doc, double x1, double y1, double x2, double y2, double width) {
+    dpLine(doc, x1, y1, x2, y2, width, 0);
+    if (PdfOn()) PdfDocument->PDFDrawLine(x1, y1, x2, y2);
+}
+
+void ReportRunState::SelectFont(int doc, int style, double size, int fourth, const QString& name) {
+    dpFont(doc, style, size, fourth, name);
+    if (PdfOn()) PdfDocument->PDFSetFont(name, int(std::trunc(size)), WriterStyle(style));
+}
+
+void ReportRunState::SetFont(const jet::RecordsetPtr& levels, int doc, int level) {
+    if (levels && levels->IsOpen() && levels->RecordCount() > 0) {
+        levels->MoveFirst();
+        if (!levels->FindValue(QStringLiteral("Level"), level)) levels->MoveLast();
+    }
+    const print::PrintFont font = LevelFont(levels);
+    dpFont(doc, font.style, float(font.size), 0, font.name);
+    if (PdfOn()) PdfDocument->PDFSetFont(font.name, int(std::trunc(font.size)), WriterStyle(font.style));
+}
+
+void ReportRunState::WriteTextBox(int doc, ReportTextBox& box, double x, double& y, int align,
+                                  const jet::RecordsetPtr& levels, int level, qint32& row) {
+    double indent = 0;
+    if (levels && levels->IsOpen() && !levels->Bof() && !levels->Eof())
+        indent = levels->Value(QStringLiteral("Indent")).toDouble();
+    if (box.Text.isEmpty()) return;
+    box.Text = vb::Trim(box.Text);
+    if (align == print::kAlignRight) indent = 0; // a right-aligned text ends at x
+    const bool toSheet = OutputOption == kExcelOption && row > 0 && ExcelMultiLineSetting;
+    excel::Worksheet* sheet = toSheet ? RunSheet() : nullptr;
+    bool written = false;
+    const QStringList lines = box.Lines();
+    for (const QString& line : lines) {
+        if (!line.isEmpty()) {
+            SetFont(levels, doc, level);
+            WriteText(doc, x + indent, y, align, line);
+            if (toSheet) {
+                if (sheet) sheet->Cells(row, 2).SetValue(line);
+                ++row;
+            }
+            written = true;
+        }
+        y += kLinePitch;
+    }
+    // y and row end on the last line written.
+    y -= kLinePitch;
+    if (toSheet && written) --row;
+}
+
+QString ReportRunState::TextBoxLine(const ReportTextBox& box, int n) {
+    const QStringList lines = box.Lines();
+    return n >= 0 && n < lines.size() ? lines[n] : QString();
+}

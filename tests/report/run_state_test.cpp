@@ -1,0 +1,427 @@
+// A report run's start on a printer template (settings, dialog values, first page and item, resource
+// categories) and the output bridge to the print document, the PDF writer and the workbook.
+
+#include "../bill/BillFixture.h"
+#include "DocumentSupport.h"
+
+#include "bill/BillOpen.h"
+#include "pdf/PdfShell.h"
+#include "platform/excel/ExcelApp.h"
+#include "platform/print/PrintEngine.h"
+#include "platform/ui/ScriptedAnswers.h"
+#include "report/ReportRunState.h"
+#include "resources/ResourceAnalysis.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace {
+
+using testsupport::Exec;
+
+// A printer template made by the program with one bold italic level 1, a plain level 4 indented 0.5, a
+// Description column at 3.5 cm and the given settings (in tblGeneral, or in "General" too when given).
+QString MakeTemplate(const QString& path, const QList<QPair<QString, QVariant>>& settings,
+                     const QList<QPair<QString, QVariant>>& general = {}, bool descriptionColumn = true) {
+    EXPECT_EQ(clsDBManagement().CreateTemplate(path), 0);
+    jet::ConnectionPtr con = testsupport::Open(path);
+    Exec(con, "INSERT INTO Levels (Level, FontName, FontSize, Indent, Bold, Italics, Underline) VALUES "
+              "(1, 'Times New Roman', 12.5, 0, -1, -1, 0), (4, 'Arial', 10, 0.5, 0, 0, 0)");
+    Exec(con, "INSERT INTO colcontents (Name, [Value]) VALUES ('col1', 'Quantity')");
+    if (descriptionColumn)
+        Exec(con, "INSERT INTO colcontents (Name, [Value]) VALUES ('col2', 'Description')");
+    Exec(con, "INSERT INTO columns (Name, [Value]) VALUES ('col1', '15'), ('col2', '3.5')");
+    for (const auto& [key, value] : settings)
+        Exec(con, "INSERT INTO tblGeneral (Name, [Value]) VALUES (?, ?)", {key, value});
+    if (!general.isEmpty()) {
+        Exec(con, "CREATE TABLE General (ItemID COUNTER PRIMARY KEY, Name TEXT(50), [Value] TEXT(50))");
+        for (const auto& [key, value] : general)
+            Exec(con, "INSERT INTO General (Name, [Value]) VALUES (?, ?)", {key, value});
+    }
+    con->Close();
+    return path;
+}
+
+class RunStateTest : public billfx::BillTest {
+protected:
+    void SetUp() override {
+        BillTest::SetUp();
+        Item("1", 1, "Substructure");
+        Item("1.1", 4, "Excavate", "10", "m3", "12.50");
+        Item("1.2", 4, "Concrete", "4", "m3", "90");
+        ASSERT_EQ(bill.Connect(path), 0);
+        ASSERT_EQ(OpenRecordset(ReportRecordset, bill.conData(), "SELECT * FROM tblMainData ORDER BY ItemID",
+                                false),
+                  0);
+        run.Reset();
+        run.Dialog.SetText("txtStartingPage", "1");
+        rateBuilder = SetRateTableBuilder([] { return SetupTempRates(); });
+    }
+    void TearDown() override {
+        SetRateTableBuilder(rateBuilder);
+        run.CloseTemplate();
+        ReportRecordset.reset();
+        bill.Close();
+        BillTest::TearDown();
+    }
+
+    // Initialise on the template with the scripted answers given.
+    void Initialise(const QString& templ, ui::ScriptedAnswers& answers, const QString& mode = {}) {
+        CurrentTemplatePath = templ;
+        run.Initialise(mode);
+        EXPECT_EQ(answers.Remaining(), 0);
+        EXPECT_EQ(answers.Unexpected(), 0);
+    }
+
+    HeadlessBillOpen bill;
+    ReportRunState run;
+    RateTableBuilder rateBuilder;
+};
+
+TEST_F(RunStateTest, ReadsTheTemplateTheDialogAndTheFirstRow) {
+    const QString templ = MakeTemplate(dir.file("t.dvt"), {{"topmargin", "2.5"},
+                                                           {"bottommargin", "1"},
+                                                           {"col2width", "9"},
+                                                           {"landscape", "True"},
+                                                           {"pagefontname", "Courier"},
+                                                           {"pagebold", "True"},
+                                                           {"picturename", "2024 logo.jpg"},
+                                                           {"txtleft", "2"},
+                                                           {"txtpageheight", "700.5"}});
+    run.Dialog.SetText("txtStartingPage", "6.5");
+    run.Dialog.SetText("txtSectionText", "  AB-7");
+    ui::ScriptedAnswers answers;
+    Initialise(templ, answers);
+    EXPECT_EQ(LastDbResult, 0);
+    EXPECT_EQ(run.StartingPage, 6);
+    EXPECT_EQ(run.PageNo, 6);
+    EXPECT_EQ(run.SectionCode, "AB");
+    EXPECT_EQ(run.MarginTop.toDouble(), 2.5);
+    EXPECT_EQ(run.MarginBottom.toDouble(), 1.0);
+    EXPECT_EQ(run.DescriptionX, 3.5);
+    EXPECT_EQ(run.DescriptionRight, 12.5);
+    EXPECT_FALSE(run.IsPortrait);
+    EXPECT_EQ(run.PageStyle.FontName(), "Courier");
+    EXPECT_EQ(run.PageStyle.Bold(), -1);
+    EXPECT_EQ(run.PageStyle.Italics(), 0);
+    EXPECT_EQ(run.PictureName, "2024 logo.jpg"); // as text: its leading number is not the name
+    EXPECT_EQ(run.XLLeftMargin, 2.0);
+    EXPECT_EQ(run.XLRightMargin, 1.5);
+    EXPECT_EQ(run.XLPageHeight, 700); // a half goes to the even number
+    EXPECT_EQ(run.ItemCount, 3);
+    EXPECT_EQ(run.ItemNumber, 1);
+    EXPECT_EQ(run.XLSheetNumber, 1);
+    EXPECT_EQ(run.FirstLetterCode, 65);
+    EXPECT_EQ(ReportRecordset->AbsolutePosition(), 1);
+    EXPECT_EQ(run.CurrentItem.Description(), "Substructure");
+    ASSERT_EQ(run.Pages.size(), 1u);
+    EXPECT_EQ(run.Pages[0], run.CurrentPage);
+    EXPECT_EQ(run.CurrentPage->No(), 6);
+    for (const jet::RecordsetPtr& rs :
+         {run.TemplateLevels, run.TemplateLines, run.TemplateColumns, run.TemplateColContents,
+          run.TemplateFixedText, run.TemplateGeneral, run.TemplateCollectionText, run.TemplateProjectText,
+          run.TemplateSectionText, run.TemplateCollectionLines})
+        EXPECT_TRUE(rs && rs->IsOpen());
+}
+
+TEST_F(RunStateTest, AnUnsavedTemplateGetsTheRunsDefaults) {
+    const QString templ = MakeTemplate(dir.file("t.dvt"), {}, {}, false);
+    ui::ScriptedAnswers answers;
+    Initialise(templ, answers);
+    EXPECT_EQ(run.DescriptionX, 0.0);
+    EXPECT_TRUE(run.IsPortrait);
+    EXPECT_EQ(run.PictureName, "0");
+    EXPECT_EQ(run.MarginTop.toDouble(), 0.0);
+    EXPECT_EQ(run.PageStyle.FontName(), "Arial");
+    EXPECT_EQ(run.PageStyle.FontSize().toDouble(), 10.0);
+    EXPECT_EQ(run.PageStyle.Bold(), 0);
+    for (double m : {run.XLLeftMargin, run.XLRightMargin, run.XLTopMargin, run.XLBottomMargin})
+        EXPECT_EQ(m, 1.5);
+    EXPECT_EQ(run.XLHeaderMargin, 1.0);
+    EXPECT_EQ(run.XLFooterMargin, 1.0);
+    EXPECT_EQ(run.XLPageHeight, 760);
+}
+
+TEST_F(RunStateTest, GeneralWinsOverTblGeneral) {
+    const QString both =
+        MakeTemplate(dir.file("both.dvt"), {{"topmargin", "1"}, {"landscape", "True"}}, {{"topmargin", "4"}});
+    ui::ScriptedAnswers answers;
+    Initialise(both, answers);
+    EXPECT_EQ(run.MarginTop.toDouble(), 4.0);
+    EXPECT_TRUE(run.IsPortrait); // tblGeneral's landscape is not read
+}
+
+TEST_F(RunStateTest, StartingPages) {
+    struct Case {
+        QString text;
+        qint32 page;
+        bool message;
+    } cases[] = {{"3", 3, false}, {"6.5", 6, false}, {"7.5", 8, false}, {"q", 0, true}, {"2nd", 2, true}};
+    const QString templ = MakeTemplate(dir.file("t.dvt"), {});
+    for (const Case& c : cases) {
+        run.Dialog.SetText("txtStartingPage", c.text);
+        ui::ScriptedAnswers answers;
+        if (c.message) answers.Expect("Invalid value entered in starting page", ui::vbOK);
+        Initialise(templ, answers);
+        EXPECT_EQ(run.StartingPage, c.page) << c.text.toStdString();
+        EXPECT_EQ(run.PageNo, c.page) << c.text.toStdString();
+        run.CloseTemplate();
+    }
+}
+
+TEST_F(RunStateTest, ExcelColumnsFollowTheHighestTickedRate) {
+    using Columns = std::array<qint32, 7>;
+    struct Case {
+        QStringList ticked;
+        Columns rates, totals;
+    } cases[] = {
+        {{}, {0, 5, 0, 0, 0, 0, 0}, {0, 6, 0, 0, 0, 0, 0}},
+        {{"chkRate3"}, {0, 5, 0, 7, 0, 0, 0}, {0, 8, 9, 10, 0, 0, 0}},
+        {{"chkRate2", "chkRate3"}, {0, 5, 6, 7, 0, 0, 0}, {0, 8, 9, 10, 0, 0, 0}},
+        {{"chkRate2", "chkRate4"}, {0, 5, 6, 7, 8, 0, 0}, {0, 9, 10, 11, 12, 0, 0}},
+        {{"chkRate6"}, {0, 5, 0, 7, 8, 9, 10}, {0, 11, 12, 13, 14, 15, 16}},
+    };
+    const QString templ = MakeTemplate(dir.file("t.dvt"), {});
+    for (const Case& c : cases) {
+        ReportRunState fresh;
+        fresh.Reset();
+        fresh.Dialog.SetText("txtStartingPage", "1");
+        for (const QString& box : c.ticked) // as stored options may leave them, without the click rules
+            fresh.Dialog.SetState(box, true);
+        CurrentTemplatePath = templ;
+        fresh.Initialise(QString());
+        EXPECT_EQ(fresh.XLRateColumns, c.rates) << c.ticked.join(",").toStdString();
+        EXPECT_EQ(fresh.XLTotalColumns, c.totals) << c.ticked.join(",").toStdString();
+        fresh.CloseTemplate();
+    }
+}
+
+TEST_F(RunStateTest, ATemplateThatDoesNotOpenStopsTheRun) {
+    ui::ScriptedAnswers answers;
+    answers.Expect("An error occurred in setting the connection while trying to initialise the printer "
+                   "template. Please ensure that a valid template has been selected",
+                   ui::vbOK);
+    run.Dialog.SetText("txtStartingPage", "q"); // not read: no second message
+    Initialise(dir.file("missing.dvt"), answers);
+    EXPECT_NE(LastDbResult, 0);
+    EXPECT_FALSE(run.CurrentPage);
+    EXPECT_FALSE(run.TemplateLevels);
+}
+
+TEST_F(RunStateTest, ABadSettingIsReportedAndTheNextStepsRun) {
+    const QString templ = MakeTemplate(
+        dir.file("t.dvt"), {{"col2width", "wide"}, {"txtpageheight", "500"}, {"landscape", "maybe"}});
+    run.DescriptionWidth = 7;
+    ui::ScriptedAnswers answers;
+    answers.Expect("sub initialise. Error in line 15-Type mismatch", ui::vbOK)
+        .Expect("Do you want to Quit?", ui::vbNo)
+        .Expect("sub initialise. Error in line 17-Type mismatch", ui::vbOK)
+        .Expect("Do you want to Quit?", ui::vbNo);
+    Initialise(templ, answers);
+    EXPECT_EQ(run.DescriptionWidth, 7.0);
+    EXPECT_FALSE(run.IsPortrait);
+    EXPECT_EQ(run.XLPageHeight, 500);
+    EXPECT_EQ(run.ItemCount, 3);
+}
+
+TEST_F(RunStateTest, PreviewOpensOnlyTheTemplate) {
+    const QString templ = MakeTemplate(dir.file("t.dvt"), {{"topmargin", "2"}});
+    run.Dialog.SetText("txtStartingPage", "q");
+    ReportRecordset.reset();
+    run.ListSubsections = true;
+    ui::ScriptedAnswers answers;
+    Initialise(templ, answers, "preview");
+    EXPECT_EQ(LastDbResult, 0);
+    EXPECT_TRUE(run.TemplateLevels && run.TemplateLevels->IsOpen());
+    EXPECT_FALSE(run.ListSubsections);
+    EXPECT_FALSE(run.MarginTop.isValid());
+    EXPECT_FALSE(run.CurrentPage);
+    EXPECT_FALSE(run.PageStyle.FontName().isValid());
+}
+
+TEST_F(RunStateTest, ResourceCategoriesAreTheBillsFirstFiveInAlphabeticalOrder) {
+    for (const char* cat : {"Plant", "labour", "Materials", "plant"})
+        Exec(
+            bill.conData(),
+            "INSERT INTO tblRates (BillID, ResID, Cat1, ReqQuantity, BuyRate, SupplyQuant, Composite) VALUES "
+            "(2, 1, ?, 1, 10, 1, 0)",
+            {cat});
+    const QString templ = MakeTemplate(dir.file("t.dvt"), {});
+    ui::ScriptedAnswers answers;
+    Initialise(templ, answers);
+    EXPECT_EQ(LastDbResult, 0);
+    const QStringList names(run.ResourceNames.begin(), run.ResourceNames.end());
+    EXPECT_EQ(names.mid(1, 5).join("|"), "labour|Materials|Plant||");
+}
+
+// ---- The output bridge ----
+
+class BridgeTest : public RunStateTest {
+protected:
+    void SetUp() override {
+        RunStateTest::SetUp();
+        // The PDF writer's metrics, from the program's own Fonts folder.
+        QDir(DataFolder).mkpath("Fonts");
+        const QDir fonts(QFileInfo(testsupport::SeedConfig()).dir().filePath("Fonts"));
+        for (const QString& f : fonts.entryList({"*.afm"}))
+            QFile::copy(fonts.filePath(f), DataFolder + "Fonts/" + f);
+        CurrentBillPath = path;
+        templ = testsupport::Open(MakeTemplate(dir.file("t.dvt"), {}));
+        ASSERT_EQ(OpenRecordset(levels, templ, "Select * from [Levels]", false), 0);
+        previousOpener = pdf::SetFolderOpener([](const QString&) { return true; });
+        previousEnd =
+            print::SetEndDocHandler([this](std::shared_ptr<print::PrintDocument> d, int) { ended = d; });
+        doc = dpStartDoc(0, "t", "", 1, print::kPaperA4, 0, -1, 140);
+        ASSERT_GT(doc, 0);
+    }
+    void TearDown() override {
+        dpEndDoc(doc, print::kEndDocPreview);
+        print::SetEndDocHandler(previousEnd);
+        pdf::SetFolderOpener(previousOpener);
+        ExcelApp.reset();
+        ExcelMultiLineSetting = false;
+        levels.reset();
+        templ->Close();
+        RunStateTest::TearDown();
+    }
+    QStringList Texts() const {
+        QStringList texts;
+        for (const QString& line : print::OpenDocument(doc)->Dump())
+            if (line.startsWith("text ")) texts << line;
+        return texts;
+    }
+    // The PDF written so far, ended.
+    QByteArray EndPdf() {
+        run.PdfDocument->PDFEndDoc();
+        QFile f(dir.file("job.pdf"));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }
+
+    jet::ConnectionPtr templ;
+    jet::RecordsetPtr levels;
+    int doc = 0;
+    std::shared_ptr<print::PrintDocument> ended;
+    print::EndDocHandler previousEnd;
+    pdf::FolderOpener previousOpener;
+};
+
+TEST_F(BridgeTest, LevelFontsOnThePageAndInThePdf) {
+    run.OutputOption = "Preview + PDF File";
+    run.StartPDF(true);
+    run.PdfDocument->PDFBeginDoc();
+    run.SetFont(levels, doc, 1);
+    EXPECT_EQ(print::OpenDocument(doc)->CurrentFont(), (print::PrintFont{"Times New Roman", 12.5, 3, 0}));
+    EXPECT_EQ(run.PdfDocument->CurrentFontName(), "Times-BoldItalic"); // italic 1 + bold 2
+    EXPECT_EQ(run.PdfDocument->CurrentFontPoints(), 12);
+    run.SetFont(levels, doc, 7); // missing: the table's last row
+    EXPECT_EQ(print::OpenDocument(doc)->CurrentFont().name, "Arial");
+    EXPECT_EQ(levels->Value("Level").toInt(), 4);
+    run.SelectFont(doc, print::kBold | print::kItalic, 9.5, 0, "Arial");
+    EXPECT_EQ(print::OpenDocument(doc)->CurrentFont().style, 3);
+    EXPECT_EQ(run.PdfDocument->CurrentFontName(), "Helvetica-BoldOblique");
+    EXPECT_EQ(run.PdfDocument->CurrentFontPoints(), 9);
+}
+
+TEST_F(BridgeTest, OnlyThePdfOptionWritesThePdf) {
+    for (const QString option : {"Preview", "Preview + Excel", "Preview + PDF File"}) {
+        run.OutputOption = option;
+        run.StartPDF(true);
+        run.PdfDocument->PDFBeginDoc();
+        run.SelectFont(doc, 0, 10, 0, "Arial");
+        run.WriteText(doc, 2, 3, 0, "Hello");
+        run.Drawline(doc, 1, 5, 19, 5, 0);
+        const QByteArray pdf = EndPdf();
+        const bool on = option == "Preview + PDF File";
+        EXPECT_EQ(pdf.contains("(Hello) Tj"), on) << option.toStdString();
+        EXPECT_EQ(pdf.contains("%DEBUT_LN/%"), on) << option.toStdString();
+    }
+    EXPECT_EQ(Texts().size(), 3); // the page has them every time
+}
+
+TEST_F(BridgeTest, ALandscapeTemplatesPdfPagesAreA4Landscape) {
+    run.OutputOption = "Preview + PDF File";
+    for (const bool portrait : {true, false}) {
+        run.StartPDF(portrait);
+        run.PdfDocument->PDFBeginDoc();
+        const QByteArray pdf = EndPdf();
+        EXPECT_TRUE(pdf.contains(portrait ? "/MediaBox [ 0 0 595 842]" : "/MediaBox [ 0 0 842 595]"))
+            << portrait;
+    }
+}
+
+TEST_F(BridgeTest, ACentredTextIsCentredInThePdfToo) {
+    run.OutputOption = "Preview + PDF File";
+    run.StartPDF(true);
+    run.PdfDocument->PDFBeginDoc();
+    run.SelectFont(doc, 0, 10, 0, "Arial");
+    const double half =
+        run.PdfDocument->PDFGetStringWidth("Centre", "", 10) / run.PdfDocument->PDFScaleFactor() / 2;
+    ASSERT_GT(half, 0.3);
+    run.WriteText(doc, 10, 3, print::kAlignCentre, "Centre");
+    run.WriteText(doc, 10 - half, 4, print::kAlignLeft, "Centre");
+    const QByteArray pdf = EndPdf();
+    const QRegularExpression td("([0-9.]+) [0-9.]+ Td\\s*\\(Centre\\)");
+    QStringList xs;
+    for (auto it = td.globalMatch(QString::fromLatin1(pdf)); it.hasNext();)
+        xs << it.next().captured(1);
+    ASSERT_EQ(xs.size(), 2);
+    EXPECT_EQ(xs[0], xs[1]);
+}
+
+TEST_F(BridgeTest, TextBoxesWriteEveryLine) {
+    struct Case {
+        QString text;
+        int align;
+        QStringList texts;
+        QStringList cells;
+        double y;
+        qint32 row;
+    } cases[] = {
+        {"one\ntwo", 0, {"text 2.5 8 0 one", "text 2.5 8.49 0 two"}, {"3 one", "4 two"}, 8.49, 4},
+        {"one\ntwo", 2, {"text 2 8 2 one", "text 2 8.49 2 two"}, {"3 one", "4 two"}, 8.49, 4},
+        {"\ntwo", 0, {"text 2.5 8.49 0 two"}, {"3 two"}, 8.49, 3},
+        {"one\n\nthree", 0, {"text 2.5 8 0 one", "text 2.5 8.98 0 three"}, {"3 one", "4 three"}, 8.98, 4},
+        {"  one  ", 0, {"text 2.5 8 0 one"}, {"3 one"}, 8, 3},
+        {"", 0, {}, {}, 8, 3},
+    };
+    run.OutputOption = "Preview + Excel";
+    ExcelMultiLineSetting = true;
+    for (const Case& c : cases) {
+        ExcelApp = std::make_shared<excel::ExcelApp>();
+        excel::Worksheet* sheet = ExcelApp->AddWorkbook()->Sheet(1);
+        const int before = int(Texts().size());
+        ReportTextBox box;
+        box.Text = c.text;
+        box.SetWidth(10 * ReportTextBox::kTwipsPerCm);
+        double y = 8;
+        qint32 row = 3;
+        levels->MoveFirst();
+        levels->FindValue("Level", 4);
+        run.WriteTextBox(doc, box, 2, y, c.align, levels, 4, row);
+        EXPECT_EQ(Texts().mid(before), c.texts) << c.text.toStdString();
+        QStringList cells;
+        for (const auto& [at, cell] : sheet->CellMap())
+            cells << QString::number(at.first) + " " + sheet->Text(at.first, at.second);
+        EXPECT_EQ(cells, c.cells) << c.text.toStdString();
+        EXPECT_NEAR(y, c.y, 1e-9) << c.text.toStdString();
+        EXPECT_EQ(row, c.row) << c.text.toStdString();
+    }
+}
+
+TEST_F(BridgeTest, TextBoxesWrapAtTheirWidthAndKeepItWhenGivenANegativeOne) {
+    ReportTextBox box;
+    box.Text = "one two three four five six seven eight nine ten";
+    box.Font = {"Arial", 10, 0, 0};
+    ASSERT_TRUE(box.SetWidth(3 * ReportTextBox::kTwipsPerCm));
+    const QStringList narrow = box.Lines();
+    EXPECT_GT(narrow.size(), 2);
+    EXPECT_EQ(narrow.join(" "), box.Text);
+    EXPECT_FALSE(box.SetWidth(-560));
+    EXPECT_EQ(box.Lines(), narrow);
+    EXPECT_EQ(ReportRunState::TextBoxLine(box, 1), narrow[1]);
+    EXPECT_EQ(ReportRunState::TextBoxLine(box, int(narrow.size())), "");
+    EXPECT_EQ(ReportRunState::TextBoxLine(box, -1), "");
+}
+
+} // namespace
