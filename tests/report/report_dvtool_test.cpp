@@ -1,8 +1,10 @@
 // The test driver's report commands on files made here.
 
 #include "DvtoolRunner.h"
+
 #include "ReportFixture.h"
 #include "resources/ResourceAnalysis.h"
+#include <QFile>
 
 namespace {
 
@@ -187,6 +189,68 @@ TEST(ReportDvtool, TextBoxesAdvanceYAndTheWorkbookRow) {
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_EQ(r.out, c.out) << c.args.join(" ").toStdString();
     }
+}
+
+// A run started through the driver: the bill copied and sorted, the dialog's values, the template's settings.
+TEST(ReportDvtool, ARunStartsOnTheTemplateAndTheDialogsValues) {
+    testsupport::TempDir dir;
+    const QString config = dir.file("config.dvc"), bill = dir.file("job.dvp"), templ = dir.file("t.dvt");
+    ASSERT_TRUE(QFile::copy(testsupport::SeedConfig(), config));
+    QFile(config).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    auto run = [&](const QStringList& args) {
+        const testsupport::DvtoolResult r = RunDvtool(args, dir.path());
+        EXPECT_EQ(r.exitCode, 0) << args.join(' ').toStdString() << ": " << r.err.toStdString();
+        return r;
+    };
+    run({"new-bill", bill, config});
+    run({"new-template", templ});
+    run({"sql", bill, "INSERT INTO tblOptions (Name, [Value]) VALUES ('sort1', 'Location')"});
+    run({"sql", bill,
+         "INSERT INTO tblMainData ([Primary Code], [Level], Description, Quantity, Units, Location, UID) "
+         "VALUES "
+         "('1', 1, 'Sub', NULL, NULL, 'L2~First floor', 0), ('1.1', 4, 'Dig', '3', 'm3', 'L2~First floor', "
+         "0)"});
+    run({"sql", bill,
+         "INSERT INTO tblRates (BillID, ResID, Cat1, ReqQuantity, BuyRate, SupplyQuant, Composite) VALUES "
+         "(2, 1, 'Plant', 1, 1, 1, 0), (2, 2, 'labour', 1, 1, 1, 0), (2, 3, 'Materials', 1, 1, 1, 0)"});
+    run({"sql", templ,
+         "INSERT INTO tblGeneral (Name, [Value]) VALUES ('landscape', 'True'), ('topmargin', '2')"});
+    run({"sql", templ, "INSERT INTO colcontents (Name, [Value]) VALUES ('c2', 'Description')"});
+    run({"sql", templ, "INSERT INTO columns (Name, [Value]) VALUES ('c2', '4.5')"});
+
+    testsupport::DvtoolResult r = run({"report-init", bill, templ, config, "txtStartingPage=7.5",
+                                       "chkRate2=1", "chkRate3=1", "chkCollSumm1=1", "txtSectionText= B2 x"});
+    EXPECT_EQ(r.out.split('\n').join('|').toStdString(),
+              QStringList({"StartingPage\t8",
+                           "PageNo\t8",
+                           "SectionCode\tB2",
+                           "ItemCount\t2",
+                           "MarginTop\t2",
+                           "MarginBottom\t0",
+                           "DescriptionX\t4.5",
+                           "DescriptionWidth\t0",
+                           "DescriptionRight\t4.5",
+                           "IsPortrait\tFalse",
+                           "PageStyle\tArial 10 0 0",
+                           "XLRateColumns\t5 6 7 0 0 0",
+                           "XLTotalColumns\t8 9 10 0 0 0",
+                           "XLMargins\t1.5 1.5 1.5 1.5 1 1",
+                           "XLPageHeight\t760",
+                           "Section1\tFirst floor",
+                           "Section2\t",
+                           "Ref1\tL2",
+                           "Ref2\t",
+                           "ResourceNames\tlabour|Materials|Plant||",
+                           "LastDbResult\t0",
+                           ""})
+                  .join('|')
+                  .toStdString());
+    r = run({"report-init", bill, templ, config, "preview", "txtStartingPage=q"});
+    EXPECT_EQ(r.out, "LastDbResult\t0\n");
+    EXPECT_EQ(r.err, "");
+    r = run({"report-init", bill, dir.file("none.dvt"), config});
+    EXPECT_TRUE(r.out.startsWith("LastDbResult\t-")) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains("Please ensure that a valid template has been selected"));
 }
 
 } // namespace

@@ -1,7 +1,9 @@
-// A report run's pieces on files: the output bridge's text box on a fresh document.
+// A report run's pieces on files: the start of a run on a printer template, and the output bridge's text box
+// on a fresh document.
 
 #include "DvTool.h"
 #include "DvToolSupport.h"
+#include "ReportDriver.h"
 
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
@@ -10,7 +12,10 @@
 #include "platform/excel/ExcelApp.h"
 #include "platform/print/PrintEngine.h"
 #include "report/ReportRunState.h"
+#include "report/ReportWorkTable.h"
+#include "resources/ResourceAnalysis.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -34,7 +39,90 @@ jet::RecordsetPtr OneLevel(const QString& folder, QTextStream& err) {
     return levels;
 }
 
+QString Numbers(const std::array<qint32, 7>& columns) {
+    QStringList n;
+    for (size_t k = 1; k < columns.size(); ++k)
+        n << QString::number(columns[k]);
+    return n.join(u' ');
+}
+
+QString Shown(const QVariant& value) {
+    return value.typeId() == QMetaType::Double ? Number(value.toDouble()) : value.toString();
+}
+
+void PrintRunState(const ReportRunState& run, QTextStream& out) {
+    const clsTextStyle& style = run.PageStyle;
+    const QStringList resources(run.ResourceNames.begin() + 1, run.ResourceNames.begin() + 6);
+    const QList<QPair<QString, QString>> lines = {
+        {"StartingPage", QString::number(run.StartingPage)},
+        {"PageNo", QString::number(run.PageNo)},
+        {"SectionCode", run.SectionCode},
+        {"ItemCount", QString::number(run.ItemCount)},
+        {"MarginTop", Shown(run.MarginTop)},
+        {"MarginBottom", Shown(run.MarginBottom)},
+        {"DescriptionX", Number(run.DescriptionX)},
+        {"DescriptionWidth", Number(run.DescriptionWidth)},
+        {"DescriptionRight", Number(run.DescriptionRight)},
+        {"IsPortrait", run.IsPortrait ? "True" : "False"},
+        {"PageStyle", QStringList{Shown(style.FontName()), Shown(style.FontSize()),
+                                  QString::number(style.Bold()), QString::number(style.Italics())}
+                          .join(u' ')},
+        {"XLRateColumns", Numbers(run.XLRateColumns)},
+        {"XLTotalColumns", Numbers(run.XLTotalColumns)},
+        {"XLMargins",
+         QStringList{Number(run.XLLeftMargin), Number(run.XLRightMargin), Number(run.XLTopMargin),
+                     Number(run.XLBottomMargin), Number(run.XLHeaderMargin), Number(run.XLFooterMargin)}
+             .join(u' ')},
+        {"XLPageHeight", QString::number(run.XLPageHeight)},
+        {"Section1", run.CurrentSort1Section->CurrName()},
+        {"Section2", run.CurrentSort2Section->CurrName()},
+        {"Ref1", run.SectionRefs[1]},
+        {"Ref2", run.SectionRefs[2]},
+        {"ResourceNames", resources.join(u'|')},
+    };
+    for (const auto& [name, value] : lines)
+        out << name << "\t" << value << "\n";
+}
+
 } // namespace
+
+DV_COMMAND(report_init, "report-init BILL TEMPLATE CONFIG [preview] [NAME=VALUE ...]",
+           "copies and sorts BILL as a report does, sets the dialog's values (NAME=VALUE as report-sections "
+           "takes them) and starts a run on TEMPLATE; prints NAME<TAB>VALUE of the run's start (with preview "
+           "only LastDbResult). Messages on stderr") {
+    if (args.size() < 3) {
+        err << "usage: dvtool report-init BILL TEMPLATE CONFIG [preview] [NAME=VALUE ...]\n";
+        return 2;
+    }
+    QStringList rest = args.mid(3);
+    const bool preview = !rest.isEmpty() && rest.first() == QLatin1String("preview");
+    if (preview) rest.removeFirst();
+    dvtool::EchoPrompter prompter(err);
+    HeadlessBillOpen bill;
+    if (!dvtool::OpenReportBill(bill, args[0], args[2], err)) return 1;
+    ReportRunState run;
+    run.Reset();
+    if (!dvtool::ReportDialogValues(bill, rest, run.Dialog, err)) return 2;
+    InstallReportRateTableBuilder();
+    int rc = 0;
+    {
+        dvtool::WarningsAnswer answer(err, false);
+        rc = CreateDVPT(bill.ID());
+        if (rc == 0) SortData(run.Dialog.Checked(QStringLiteral("chkIncludePrices")));
+    }
+    if (rc == 0) {
+        CurrentTemplatePath = QFileInfo(args[1]).absoluteFilePath();
+        run.Initialise(preview ? QStringLiteral("preview") : QString());
+        const bool opened = run.ReportTemplateConnection && run.ReportTemplateConnection->IsOpen();
+        if (!preview && opened) PrintRunState(run, out);
+        out << "LastDbResult\t" << LastDbResult << "\n";
+    }
+    run.CloseTemplate();
+    ReportRecordset.reset();
+    SetRateTableBuilder(nullptr);
+    bill.Close();
+    return rc == 0 ? 0 : 1;
+}
 
 DV_COMMAND(report_textbox, "report-textbox TEXT Y ROW [ALIGN] [OPTION]",
            "writes TEXT (\\n a line break) through the report's text box at x 2 in a level of Arial 10 "
