@@ -8,7 +8,6 @@
 #include "platform/jet/Transaction.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
-#include "rates/CompositeTotals.h"
 
 #include <QDate>
 
@@ -121,8 +120,7 @@ void ResLibrary::SetupResLibrary() {
             ReportError(LastDbResult, LastErrorText, QStringLiteral("form load "),
                         QStringLiteral("res library"), QStringLiteral("Setting all rates or composites"), 0);
     }
-    lngCompositeID =
-        rsCompDetails && Current(rsCompDetails, "ResID") ? rsCompDetails->Value("ResID").toInt() : 0;
+    SelectComposite();
 }
 
 bool ResLibrary::LibraryOpen() {
@@ -153,6 +151,8 @@ bool ResLibrary::OpenList(int list, const QString& procedure, const QString& sql
         if (Opened) Opened(list);
         return false;
     }
+    // A list read anew starts on its first row, which it has seen.
+    if (list >= 4 && list <= 6) intLastRow[list - 1] = rs->RecordCount() > 0 ? qint32(rs->GetBookmark()) : -1;
     if (Opened) Opened(list);
     return true;
 }
@@ -247,7 +247,10 @@ void ResLibrary::UpdateCompDetails() {
                   {*cat1, *cat2, *cat3}))
         return;
     Requery(rsComposites);
-    lngCompositeID = Current(rsCompDetails, "ResID") ? rsCompDetails->Value("ResID").toInt() : 0;
+    if (Current(rsCompDetails, "ResID"))
+        SelectComposite();
+    else
+        lngCompositeID = 0;
 }
 
 void ResLibrary::RefreshList(int index) {
@@ -332,9 +335,18 @@ void ResLibrary::RowChanged(int list) {
         break;
     case 4:
     case 5:
-    case 6:
-        intLastRow[list - 1] = qint16(Position(List(list)));
+    case 6: {
+        // A move that lands on the row last seen reloads nothing.
+        const jet::RecordsetPtr& rs = List(list);
+        if (!rs || !rs->IsOpen() || rs->Bof() || rs->Eof()) return;
+        const qint32 bookmark = qint32(rs->GetBookmark());
+        if (bookmark == intLastRow[list - 1]) return;
         RefreshList(list - 1);
+        intLastRow[list - 1] = bookmark;
+        break;
+    }
+    case 7:
+        SelectComposite();
         break;
     default:
         break;
@@ -343,24 +355,15 @@ void ResLibrary::RowChanged(int list) {
 
 // ---------------------------------------------------------------- tabs and closing
 
-void ResLibrary::ComposeBuildTotal() {
-    dblCompositeCost = 0;
-    if (lngCompositeID == 0 || !ResLibraryConnection) return;
-    double net = 0, gross = 0;
-    if (GetCompositeTotals(lngCompositeID, 1, net, gross, ResLibraryConnection) == 0) dblCompositeCost = net;
-}
-
 void ResLibrary::TabSwitched(int left, int entered) {
     if (entered == kBuildTab) {
-        ComposeBuildTotal();
+        UpdateCompBuild();
         if (comboIndex[0] >= 0) ChooseComboEntry(0, comboIndex[0]);
         return;
     }
     if (entered != kCompositeTab) return;
     if (left == kBuildTab && lngCompositeID != 0) {
-        // The total the build-up lists, rounded as shown, bound as a number.
-        RunAll({QStringLiteral("UPDATE tblComposites SET SupplyCost = ? WHERE ResID = ?")},
-               {{vb::Round(dblCompositeCost, 2), lngCompositeID}}, QStringLiteral("SSTab1_Click"));
+        StoreBuildCost(QStringLiteral("SSTab1_Click"));
         UpdateCompDetails();
     }
     RefreshList(3);

@@ -8,12 +8,14 @@
 // Cat3, 3 resources of the path, 4 composite Cat1, 5 composite Cat2, 6 composite Cat3, 7 composites of the
 // path. RefreshList numbers only the category lists: 0 to 2 the resource ones, 3 to 5 the composite ones.
 
+#include "platform/grid/XArrayDB.h"
 #include "platform/jet/Jet.h"
 
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // A column of an item list as its grid shows it: caption, field and number format (empty: as stored).
@@ -39,7 +41,27 @@ public:
     bool blnActivated = false;
     qint32 lngCompositeID = 0;
     double dblCompositeCost = 0; // the listed total of the build-up of lngCompositeID
-    std::array<qint16, 6> intLastRow{};
+    // The bookmark last seen by each composite category list (entries 3 to 5).
+    std::array<qint32, 6> intLastRow{};
+
+    // The build-up of lngCompositeID as its grid shows it: rows 1 to n, resource lines first, columns
+    // kBuildCat1 to kBuildID (the grid shows columns 1 to 9).
+    enum BuildColumn {
+        kBuildCat1 = 1,
+        kBuildCat2,
+        kBuildCat3,
+        kBuildDescription,
+        kBuildQuantity,
+        kBuildUnits,
+        kBuildRate,
+        kBuildExtendedRate,
+        kBuildCostCode,
+        kBuildID
+    };
+    std::shared_ptr<grid::XArrayDB> xBuild = std::make_shared<grid::XArrayDB>();
+    QString lblComposite; // the description of the composite being built
+    QString txtCostCode;  // its cost code
+    QString txtRate;      // the listed total, "#.00"
 
     jet::ConnectionPtr ResLibraryConnection;
     jet::RecordsetPtr rsResCat1, rsResCat2, rsResCat3, rsResDetails, rsResources;
@@ -54,6 +76,7 @@ public:
     std::function<void(int combo)> ComboFilled; // combo 0..2 was filled or its choice changed
     std::function<void(int list)> Focus;        // give the list's grid the focus
     std::function<void()> CloseWindow;          // the window closes itself (an invalid file)
+    std::function<void()> BuildListed;          // the composite, its build-up and its rate were shown anew
 
     // The list's recordset by button index (0..7).
     jet::RecordsetPtr& List(int list);
@@ -93,6 +116,41 @@ public:
     // Closing: every recordset and the connection closed; failures ignored.
     void Close();
 
+    // ---- the build tab ----
+    // The current composite of the composite list becomes the one built (nothing changes on an empty list).
+    void SelectComposite();
+    // Lists the build-up of lngCompositeID: a resource line priced from the resource's supply cost and
+    // quantity, a sub-composite line from its stored cost to 2 decimals. A resource line whose resource is
+    // gone is deleted, with the lines of that resource in every composite.
+    void UpdateCompBuild();
+    // A line of quantity 1 of the picker's current resource in the composite being built.
+    void AddComponent();
+    // The quantity typed into build-up row `row` (from 1): stored, and the composite's cost with it. False
+    // (told) when the text is not a plain number or the row does not exist.
+    bool EditBuildQuantity(int row, const QString& typed);
+    // Deletes build-up row `row` (from 1) after asking.
+    void DeleteBuildLine(int row);
+    // A resource's supply cost per unit; nothing when the resource is gone or has no supply cost.
+    std::optional<double> GetUnitRate(const QVariant& resID);
+    // Re-costs each composite with a line of the resource list's current resource. A composite whose cost
+    // cannot be worked out is told and keeps its cost.
+    void UpdateComposites();
+    // A cell of the build tab's resource picker was edited (the row is saved): the composites re-costed.
+    void PickerEdited();
+
+    // ---- edits in place ----
+    // Renames the edited level of the category list `list` (0..2, 4..6) from `oldValue` to `newText` for the
+    // items of the chosen path. False when refused (the new path is in use, or a failure that was reported):
+    // nothing changed.
+    bool RenameCat(int list, const QString& newText, const QString& oldValue);
+    // After a rename: the list read again, on the new name.
+    void CatRenamed(int list);
+    // A resource cell of the column `caption` was edited: the row saved; a new supply cost or quantity
+    // re-costs the composites that use the resource, a new supply cost also dates the resource today.
+    void ResourceEdited(const QString& caption);
+    // A composite cell was edited: the row saved.
+    void CompositeEdited();
+
 private:
     int openResult_ = 0; // this opening's connection result
 
@@ -100,7 +158,12 @@ private:
     bool OpenList(int list, const QString& procedure, const QString& sql, const QVariantList& params);
     void ReportLoadFailure(const QString& procedure);
     bool LibraryOpen();
-    void ComposeBuildTotal();
+    bool SaveRow(const jet::RecordsetPtr& rs, const QString& procedure);
+    bool AddCompositeCost(const QVariant& compositeID, double factor, double& cost, QList<qint32>& path);
+    QString CompositeName(const QVariant& compositeID) const;
+    bool StoreBuildCost(const QString& procedure);
+    void RecostUsers(const QVariant& resID);
+    QString buildMissing_; // a resource line of the listing without a supply cost
 
     // The statements of one button, all or nothing; false after a reported failure.
     bool RunAll(const QStringList& sql, const QList<QVariantList>& params, const QString& procedure);

@@ -74,6 +74,43 @@ frmResLibrary::frmResLibrary(QWidget* parent) : QDialog(parent) {
             lib.RowChanged(list);
         });
     }
+    for (int list : {0, 1, 2, 4, 5, 6}) {
+        grid::Grid* g = ListGrid(list);
+        // A category cell renames that level for the chosen path; the list is then read again.
+        connect(g, &grid::Grid::BeforeColUpdate, this,
+                [this, g, list](int col, const QVariant& old, bool& cancel) {
+                    cancel = !lib.RenameCat(list, g->Columns(col)->Value().toString(), old.toString());
+                });
+        connect(g, &grid::Grid::AfterColUpdate, this, [this, g, list](int) {
+            g->SetDataChanged(false);
+            lib.CatRenamed(list);
+        });
+    }
+    connect(grdDetails, &grid::Grid::AfterColUpdate, this, [this](int col) {
+        if (grdDetails->Update() == 0) lib.ResourceEdited(grdDetails->Columns(col)->Caption());
+    });
+    connect(grdCompDetails, &grid::Grid::AfterColUpdate, this, [this](int) {
+        if (grdCompDetails->Update() == 0) lib.CompositeEdited();
+    });
+    connect(grdCompDetails, &grid::Grid::RowColChange, this, [this](grid::Bookmark last, int) {
+        if (syncing_ > 0 || last == grdCompDetails->GetBookmark()) return;
+        lib.RowChanged(7);
+    });
+    connect(grdDetails2, &grid::Grid::DblClick, this, [this] { lib.AddComponent(); });
+    connect(grdDetails2, &grid::Grid::AfterColUpdate, this, [this](int) {
+        if (grdDetails2->Update() == 0) lib.PickerEdited();
+    });
+    connect(grdCompBuild, &grid::Grid::AfterColUpdate, this, [this](int col) {
+        // Only a quantity is stored; the listing is made again from the library.
+        if (grdCompBuild->Columns(col)->Caption() != QLatin1String("Quantity")) return;
+        const QString typed = grdCompBuild->Columns(col)->Value().toString();
+        const int row = int(grdCompBuild->GetBookmark());
+        grdCompBuild->SetDataChanged(false);
+        lib.EditBuildQuantity(row, typed);
+    });
+    connect(cmdDelRes, &QPushButton::clicked, this,
+            [this] { lib.DeleteBuildLine(int(grdCompBuild->GetBookmark())); });
+    lib.BuildListed = [this] { ShowBuild(); };
     lib.Opened = [this](int list) { Follow(list); };
     lib.ComboFilled = [this](int combo) { FillCombo(combo); };
     lib.Focus = [this](int list) { ListGrid(list)->setFocus(); };
@@ -283,12 +320,14 @@ void frmResLibrary::changeEvent(QEvent* event) {
 
 void frmResLibrary::SSTab1_Click(int previousTab) {
     lib.TabSwitched(previousTab, SSTab1->currentIndex());
-    if (SSTab1->currentIndex() == ResLibrary::kBuildTab) {
-        txtRate->setText(vb::Format(lib.dblCompositeCost, QStringLiteral("#.00")));
-        const auto& rs = lib.rsCompDetails;
-        lblComposite->setText(
-            rs && rs->IsOpen() && !rs->Eof() && !rs->Bof() ? rs->Value("Description").toString() : QString());
-    }
+}
+
+void frmResLibrary::ShowBuild() {
+    lblComposite->setText(lib.lblComposite);
+    txtCostCode->setText(lib.txtCostCode);
+    txtRate->setText(lib.txtRate);
+    grdCompBuild->SetArray(lib.xBuild);
+    grdCompBuild->SetCol(3); // "Description"
 }
 
 void frmResLibrary::closeEvent(QCloseEvent* event) {

@@ -65,6 +65,7 @@ private:
     void MakeItemColumns(grid::Grid* g, const QList<ResLibraryColumn>& columns);
     void Follow(int list);
     void FillCombo(int combo);
+    void ShowBuild(); // the composite being built, its build-up and rate
     void Form_Activate();
 
     bool closedWhileLoading_ = false;

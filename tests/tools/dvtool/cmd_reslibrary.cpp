@@ -69,13 +69,114 @@ bool Select(ResLibrary& lib, int list, const QString& text) {
     return false;
 }
 
+// The build-up as its grid shows it: the nine columns, then the rate box.
+void ShowBuild(const ResLibrary& lib, QTextStream& out) {
+    const grid::XArrayDB& build = *lib.xBuild;
+    for (int row = build.LowerBound(1); row <= build.UpperBound(1); ++row) {
+        QStringList cells;
+        for (int c = ResLibrary::kBuildCat1; c <= ResLibrary::kBuildCostCode; ++c) {
+            const bool money = c == ResLibrary::kBuildRate || c == ResLibrary::kBuildExtendedRate;
+            cells << vb::Format(build.Value(row, c), money ? QStringLiteral("Fixed") : QString());
+        }
+        out << cells.join('\t') << "\n";
+    }
+    out << "Rate\t" << lib.txtRate << "\n";
+}
+
+// Moves list `list` to the row whose `column` shows `text`.
+bool Find(ResLibrary& lib, int list, const QString& column, const QString& text) {
+    const jet::RecordsetPtr& rs = lib.List(list);
+    if (!rs || !rs->IsOpen()) return false;
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+        if (rs->Value(column).toString() == text) return true;
+    return false;
+}
+
+// The steps that name no list first; false when `step` is none of them. `i` moves past the arguments taken.
+bool RunBuildStep(ResLibrary& lib, const QStringList& args, int& i, int& tab, QTextStream& out,
+                  QTextStream& err, int& rc) {
+    const QString step = args[i];
+    auto arg = [&](int k) { return args.value(i + k); };
+    auto needs = [&](int count) {
+        if (i + count < args.size()) return true;
+        err << step << " needs " << count << " argument(s)\n";
+        rc = 2;
+        return false;
+    };
+    if (step == "tab") {
+        if (!needs(1)) return true;
+        const QStringList captions = {"Resource Library", "Composite Library", "Build Composite"};
+        const int entered = int(captions.indexOf(arg(1)));
+        if (entered < 0) {
+            err << "no tab " << arg(1) << "\n";
+            rc = 2;
+        } else {
+            lib.TabSwitched(tab, entered);
+            tab = entered;
+        }
+        i += 1;
+    } else if (step == "build") {
+        ShowBuild(lib, out);
+    } else if (step == "pick") {
+        if (!needs(1)) return true;
+        if (Find(lib, 3, QStringLiteral("Description"), arg(1)))
+            lib.AddComponent();
+        else
+            err << "no resource " << arg(1) << "\n", rc = 1;
+        i += 1;
+    } else if (step == "qty") {
+        if (!needs(2)) return true;
+        lib.EditBuildQuantity(arg(1).toInt(), arg(2));
+        i += 2;
+    } else if (step == "delline") {
+        if (!needs(1)) return true;
+        lib.DeleteBuildLine(arg(1).toInt());
+        i += 1;
+    } else if (step == "rename") {
+        if (!needs(2)) return true;
+        const int list = arg(1).toInt();
+        const jet::RecordsetPtr rs = lib.List(list);
+        if (list == 3 || list == 7 || !rs || !rs->IsOpen() || rs->Bof() || rs->Eof()) {
+            err << "no category row to rename in list " << arg(1) << "\n";
+            rc = 1;
+        } else if (lib.RenameCat(list, arg(2), rs->Value(0).toString())) {
+            lib.CatRenamed(list);
+        }
+        i += 2;
+    } else if (step == "edit") {
+        if (!needs(3)) return true;
+        const int list = arg(1).toInt();
+        const jet::RecordsetPtr rs = list == 3 || list == 7 ? lib.List(list) : nullptr;
+        QString field;
+        for (const ResLibraryColumn& c : list == 3 ? ResourceListColumns() : CompositeListColumns())
+            if (c.caption == arg(2)) field = c.field;
+        if (!rs || !rs->IsOpen() || rs->Bof() || rs->Eof() || field.isEmpty()) {
+            err << "no cell " << arg(2) << " in list " << arg(1) << "\n";
+            rc = 1;
+        } else {
+            rs->SetValue(field, arg(3));
+            if (list == 3)
+                lib.ResourceEdited(arg(2));
+            else
+                lib.CompositeEdited();
+        }
+        i += 3;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
-DV_COMMAND(reslib, "reslib FILE [STEP]...",
-           "opens the resource library FILE as the editor's set-up does (backup under $DV_DATA_FOLDER, else "
-           "FILE's folder) and runs the steps: show LIST, select LIST TEXT, add LIST, delete LIST, yes, no "
-           "(the answer to the questions that follow; No before any). Lists 0-7 as the Add buttons number "
-           "them. Messages go to stderr; prints \"closed\" when the set-up closed the window") {
+DV_COMMAND(
+    reslib, "reslib FILE [STEP]...",
+    "opens the resource library FILE as the editor's set-up does (backup under $DV_DATA_FOLDER, else "
+    "FILE's folder) and runs the steps: show LIST, select LIST TEXT, add LIST, delete LIST, yes, no "
+    "(the answer to the questions that follow; No before any). Lists 0-7 as the Add buttons number "
+    "them; on the build tab: tab CAPTION, build (the build-up's rows and rate), pick DESCRIPTION, qty ROW "
+    "TEXT, delline ROW; edits: rename LIST TEXT (a category list's current row), edit LIST CAPTION TEXT "
+    "(list 3 or 7). Messages go to stderr; prints \"closed\" when the set-up closed the window") {
     if (args.isEmpty()) {
         err << "usage: dvtool reslib FILE [STEP]...\n";
         return 2;
@@ -96,8 +197,11 @@ DV_COMMAND(reslib, "reslib FILE [STEP]...",
         out << "closed\n";
         return 0;
     }
-    for (int i = 1; i < args.size(); ++i) {
+    int tab = ResLibrary::kResourceTab;
+    int rc = 0;
+    for (int i = 1; i < args.size() && rc == 0; ++i) {
         const QString step = args[i];
+        if (RunBuildStep(lib, args, i, tab, out, err, rc)) continue;
         if (step == "yes" || step == "no") {
             prompter.yes = step == "yes";
             continue;
@@ -126,5 +230,5 @@ DV_COMMAND(reslib, "reslib FILE [STEP]...",
         }
     }
     lib.Close();
-    return 0;
+    return rc;
 }

@@ -1,0 +1,117 @@
+// Edits in place in the resource library editor: a category cell renames that level for the items of the
+// chosen path, and an item cell saves its row, a resource's new price re-costing the composites built from
+// it.
+
+#include "core/mdlGlobal.h"
+#include "platform/ui/Ui.h"
+#include "resources/ResLibrary.h"
+
+#include <QDate>
+
+namespace {
+
+const QString kModule = QStringLiteral("frmResLibrary");
+
+QString CatColumn(int level) {
+    return QStringLiteral("Cat") + QString::number(level + 1);
+}
+
+} // namespace
+
+bool ResLibrary::SaveRow(const jet::RecordsetPtr& rs, const QString& procedure) {
+    if (!rs || !rs->IsOpen()) return false;
+    if (!rs->EditPending()) return true;
+    const int rc = rs->Update();
+    if (rc == 0) return true;
+    const QString text = rs->LastError().description;
+    rs->CancelUpdate();
+    ReportError(rc, text, procedure, kModule, QString(), 0);
+    return false;
+}
+
+bool ResLibrary::RenameCat(int list, const QString& newText, const QString& oldValue) {
+    if (list < 0 || list > 6 || list == 3 || !ResLibraryConnection) return false;
+    const int first = list < 3 ? 0 : 4; // the tree's Cat1 list
+    const int level = list - first;
+    const QString table = list < 3 ? QStringLiteral("tblResources") : QStringLiteral("tblComposites");
+    QVariantList path;
+    for (int l = 0; l < 3; ++l) {
+        const jet::RecordsetPtr& rs = List(first + l);
+        if (!rs || !rs->IsOpen() || rs->Bof() || rs->Eof()) {
+            ReportError(jet::kErrNoCurrentRecord, "No " + CatColumn(l) + " is chosen, so nothing is renamed.",
+                        QStringLiteral("RenameCat"), kModule, QString(), 0);
+            return false;
+        }
+        path << rs->Value(CatColumn(l));
+    }
+    ScratchText1 = newText;
+    QVariantList renamed = path;
+    renamed[level] = newText;
+    const QString where = QStringLiteral(" WHERE Cat1 = ? AND Cat2 = ? AND Cat3 = ?");
+    jet::RecordsetPtr inUse = jet::Recordset::Create();
+    const int rc = inUse->Open("SELECT COUNT(*) FROM " + table + where, renamed, ResLibraryConnection, true);
+    if (rc != 0) {
+        ReportError(rc, inUse->LastError().description, QStringLiteral("RenameCat"), kModule, QString(), 0);
+        return false;
+    }
+    if (inUse->Value(0).toInt() > 0) return false; // the new path is taken: the edit is undone
+    QVariantList params{newText};
+    path[level] = oldValue;
+    params << path;
+    if (!RunAll({"UPDATE " + table + " SET " + CatColumn(level) + " = ?" + where}, {params},
+                QStringLiteral("RenameCat")))
+        return false;
+    if (list < 3 && rsResources) rsResources->Requery(); // the build-up reads resource names from it
+    return true;
+}
+
+void ResLibrary::CatRenamed(int list) {
+    switch (list) {
+    case 0:
+        UpdateCat1();
+        break;
+    case 1:
+        UpdateResCat2();
+        ui::DoEvents();
+        break;
+    case 2:
+        UpdateResCat3();
+        break;
+    case 4:
+        UpdateCompCat1();
+        break;
+    case 5:
+        UpdateCompCat2();
+        break;
+    case 6:
+        UpdateCompCat3();
+        break;
+    default:
+        return;
+    }
+    const jet::RecordsetPtr& rs = List(list);
+    if (!rs || !rs->IsOpen() || rs->RecordCount() == 0) return;
+    rs->MoveFirst();
+    const bool found = rs->FindValue(CatColumn(list < 3 ? list : list - 4), ScratchText1);
+    if (Opened) Opened(list);
+    if (!found) return;
+    // The lists below follow the renamed row.
+    if (list >= 4) intLastRow[list - 1] = qint32(rs->GetBookmark());
+    RefreshList(list < 3 ? list : list - 1);
+}
+
+void ResLibrary::ResourceEdited(const QString& caption) {
+    if (!SaveRow(rsResDetails, QStringLiteral("AfterColUpdate"))) return;
+    if (rsResources) rsResources->Requery();
+    const bool cost = caption == QLatin1String("Supply Cost");
+    if (!cost && caption != QLatin1String("Supply Quantity")) return;
+    UpdateComposites();
+    if (!cost) return;
+    // The new price is dated with it, so that no stamp waits for a later save.
+    rsResDetails->SetValue(QStringLiteral("Date"), QDate::currentDate());
+    if (SaveRow(rsResDetails, QStringLiteral("AfterColUpdate")) && Opened) Opened(3);
+}
+
+void ResLibrary::CompositeEdited() {
+    SaveRow(rsCompDetails, QStringLiteral("AfterColUpdate"));
+}

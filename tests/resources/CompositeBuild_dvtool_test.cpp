@@ -1,0 +1,178 @@
+// The resource library editor's build tab and edits in place, through the test driver, on libraries made
+// here by the program's own table maker.
+
+#include "DvtoolRunner.h"
+#include "ResLibraryFixture.h"
+
+#include <QDate>
+
+namespace {
+
+using resfx::Exec;
+using resfx::Open;
+using resfx::Rows;
+using Result = testsupport::DvtoolResult;
+
+// A library with the resources and composites that the test adds.
+struct Library {
+    testsupport::TempDir dir;
+    QString path = dir.file("lib.dvr");
+    jet::ConnectionPtr con;
+    Library() {
+        EXPECT_EQ(CreateJetDatabase(path), 0);
+        con = Open(path);
+        EXPECT_EQ(CreateResourceTables(con), 0);
+    }
+    void Resource(qint32 id, const QString& catPath, const QString& description, const QVariant& cost,
+                  double quantity = 1) {
+        const QStringList cats = catPath.split('/');
+        Exec(
+            con,
+            "INSERT INTO tblResources (ResID, Cat1, Cat2, Cat3, Description, Units, SupplyQuant, SupplyCost, "
+            "Waste, CostCode) VALUES (?,?,?,?,?,'t',?,?,0,'C')",
+            {id, cats[0], cats[1], cats[2], description, quantity, cost});
+    }
+    void Composite(qint32 id, const QString& description, double cost = 0) {
+        Exec(con,
+             "INSERT INTO tblComposites (ResID, Cat1, Cat2, Cat3, Description, Units, SupplyCost, CostCode) "
+             "VALUES (?,'Walls','Brick','Wall',?,'m2',?,'K')",
+             {id, description, cost});
+    }
+    void Line(qint32 did, qint32 sid, bool composite, double squant) {
+        reslibfx::Line(con, did, sid, composite, squant);
+    }
+    Result Run(QStringList steps) {
+        con->Close();
+        steps.prepend(path);
+        steps.prepend("reslib");
+        const Result r = testsupport::RunDvtool(steps, dir.path());
+        con = Open(path);
+        return r;
+    }
+    QStringList Query(const QString& sql) { return Rows(con, sql); }
+};
+
+// "Block wall" (5, listed first) holds 3 × Block at 7.5 per 3 and 3 × Mortar (6) stored at 0.875.
+void BlockWall(Library& lib) {
+    lib.Resource(1, "Mat/Gen/Bulk", "Block", 7.5, 3);
+    lib.Composite(5, "Block wall");
+    lib.Composite(6, "Mortar", 0.875);
+    lib.Line(5, 1, false, 3);
+    lib.Line(5, 6, true, 3);
+}
+
+TEST(CompositeBuildTool, TheBuildUpListsLineCostsAndItsTotal) {
+    Library lib;
+    BlockWall(lib);
+    Result r = lib.Run({"tab", "Build Composite", "build"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.toStdString(),
+              "Mat\tGen\tBulk\tBlock\t3\tt\t2.50\t7.50\tC\n"
+              "Walls\tBrick\tWall\tMortar\t3\tm2\t0.88\t2.62\tK\n" // 2.625 to the even digit
+              "Rate\t10.12\n");
+
+    // A quantity is stored with the composite's new total; a text that is no number changes nothing.
+    r = lib.Run({"tab", "Build Composite", "qty", "1", "2", "build", "qty", "1", "abc", "qty", "1", "2x"});
+    EXPECT_EQ(r.err.toStdString(), "The quantity must be a number\nThe quantity must be a number\n");
+    EXPECT_TRUE(r.out.endsWith("Rate\t7.62\n")) << r.out.toStdString();
+    EXPECT_EQ(lib.Query("SELECT Squant FROM tblCompBuild WHERE DID = 5 ORDER BY ID"),
+              QStringList({"2", "3"}));
+    EXPECT_EQ(lib.Query("SELECT SupplyCost FROM tblComposites WHERE ResID = 5"), QStringList({"7.62"}));
+
+    // Leaving for the composite list stores the total; deleting a line asks and stores nothing.
+    r = lib.Run({"tab", "Build Composite", "yes", "delline", "2", "build", "tab", "Composite Library"});
+    EXPECT_EQ(r.err.toStdString(), "Are you sure you want to delete Mortar?\n");
+    EXPECT_EQ(r.out.toStdString(), "Mat\tGen\tBulk\tBlock\t2\tt\t2.50\t5.00\tC\nRate\t5.00\n");
+    EXPECT_EQ(lib.Query("SELECT SupplyCost FROM tblComposites WHERE ResID = 5"), QStringList({"5"}));
+}
+
+TEST(CompositeBuildTool, LinesOfGoneOrUnpricedComponents) {
+    Library lib;
+    BlockWall(lib);
+    lib.Resource(2, "Mat/Gen/Bulk", "Sand", QVariant());
+    lib.Composite(7, "Other wall");
+    lib.Line(5, 2, false, 1); // no supply cost: listed without rates
+    lib.Line(5, 9, false, 1); // resource 9 is gone: its lines go from every composite
+    lib.Line(7, 9, false, 1);
+    lib.Line(5, 9, true, 1); // composite 9 is gone: left out, kept
+    Result r = lib.Run({"tab", "Build Composite", "build", "tab", "Composite Library"});
+    EXPECT_EQ(r.out.toStdString(), "Mat\tGen\tBulk\tBlock\t3\tt\t2.50\t7.50\tC\n"
+                                   "Mat\tGen\tBulk\tSand\t1\tt\t\t\tC\n"
+                                   "Walls\tBrick\tWall\tMortar\t3\tm2\t0.88\t2.62\tK\n"
+                                   "Rate\t10.12\n");
+    EXPECT_EQ(r.err.toStdString(), "Sand has no supply cost: the cost of Block wall is not stored.\n");
+    EXPECT_EQ(lib.Query("SELECT SupplyCost FROM tblComposites WHERE ResID = 5"), QStringList({"0"}));
+    EXPECT_EQ(lib.Query("SELECT DID, Composite FROM tblCompBuild WHERE SID = 9 ORDER BY ID"),
+              QStringList({"5|-1"}));
+}
+
+TEST(CompositeBuildTool, PickingAddsLinesOfOne) {
+    Library lib;
+    lib.Resource(1, "Labour/Trade/Site", "Labourer", 10);
+    Result r = lib.Run({"tab", "Build Composite", "pick", "Labourer"});
+    EXPECT_EQ(r.err.toStdString(), "Choose a composite to build first\n");
+    EXPECT_EQ(lib.Query("SELECT COUNT(*) FROM tblCompBuild"), QStringList({"0"}));
+
+    lib.Composite(5, "Gang");
+    r = lib.Run({"tab", "Build Composite", "pick", "Labourer", "pick", "Labourer", "build"});
+    EXPECT_EQ(r.err.toStdString(), "");
+    EXPECT_EQ(r.out.toStdString(), "Labour\tTrade\tSite\tLabourer\t1\tt\t10.00\t10.00\tC\n"
+                                   "Labour\tTrade\tSite\tLabourer\t1\tt\t10.00\t10.00\tC\n"
+                                   "Rate\t20.00\n");
+    EXPECT_EQ(lib.Query("SELECT DID, SID, Squant, Composite FROM tblCompBuild"),
+              QStringList({"5|1|1|0", "5|1|1|0"}));
+}
+
+TEST(CompositeBuildTool, ANewPriceRecostsTheDirectParentsAndDatesTheResource) {
+    Library lib;
+    lib.Resource(1, "Mat/Gen/Bulk", "R", 4, 2);
+    lib.Composite(5, "P", 10);
+    lib.Composite(6, "Q", 3);
+    lib.Line(5, 1, false, 5);
+    lib.Line(6, 5, true, 1);
+    Result r = lib.Run({"edit", "3", "Supply Cost", "6"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(lib.Query("SELECT ResID, SupplyCost FROM tblComposites ORDER BY ResID"),
+              QStringList({"5|15", "6|3"}));
+    EXPECT_EQ(lib.Query("SELECT [Date] FROM tblResources WHERE ResID = 1").value(0).left(10),
+              QDate::currentDate().toString(Qt::ISODate));
+
+    // A new quantity re-costs without dating; another column re-costs nothing.
+    Exec(lib.con, "UPDATE tblResources SET [Date] = NULL");
+    r = lib.Run({"edit", "3", "Supply Quantity", "3", "edit", "3", "Units", "kg"});
+    EXPECT_EQ(lib.Query("SELECT SupplyCost FROM tblComposites WHERE ResID = 5"), QStringList({"10"}));
+    EXPECT_EQ(lib.Query("SELECT Units, [Date] IS NULL FROM tblResources"), QStringList({"kg|1"}));
+}
+
+TEST(CompositeBuildTool, ACompositeBuiltFromItselfIsToldAndKeepsItsCost) {
+    Library lib;
+    lib.Resource(1, "Mat/Gen/Bulk", "R", 4);
+    lib.Composite(5, "A", 1);
+    lib.Composite(6, "B", 2);
+    lib.Line(5, 1, false, 1);
+    lib.Line(5, 6, true, 1);
+    lib.Line(6, 5, true, 1);
+    const Result r = lib.Run({"edit", "3", "Supply Cost", "6"});
+    EXPECT_EQ(r.err.toStdString(), "A is built from itself: its cost cannot be worked out.\n");
+    EXPECT_EQ(lib.Query("SELECT SupplyCost FROM tblComposites ORDER BY ResID"), QStringList({"1", "2"}));
+}
+
+TEST(CompositeBuildTool, ARenameMovesOnlyTheChosenGroupAndATakenPathIsRefused) {
+    Library lib;
+    lib.Resource(1, "A/B/C1", "one", 1);
+    lib.Resource(2, "A/B/C2", "two", 1);
+    const QString rows = "SELECT Cat1, Cat2, Cat3 FROM tblResources ORDER BY ResID";
+    Result r = lib.Run({"rename", "2", "C2", "rename", "1", "Z", "show", "1", "show", "2"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(lib.Query(rows), QStringList({"A|Z|C1", "A|B|C2"}));
+    EXPECT_EQ(r.out.toStdString(), "B\nZ\nC1\n"); // the renamed row is current, its Cat3 list follows it
+
+    // The composite tree renames its own table only.
+    lib.Composite(5, "Wall");
+    r = lib.Run({"rename", "5", "Block", "show", "5"});
+    EXPECT_EQ(lib.Query("SELECT Cat1, Cat2, Cat3 FROM tblComposites"), QStringList({"Walls|Block|Wall"}));
+    EXPECT_EQ(lib.Query(rows), QStringList({"A|Z|C1", "A|B|C2"}));
+    EXPECT_EQ(r.out.toStdString(), "Block\n");
+}
+
+} // namespace
