@@ -214,6 +214,7 @@ void frmResLibrary::MakeBuildTab(QWidget* page) {
             column->SetNumberFormat(QStringLiteral("Fixed"));
         }
     }
+    grdCompBuild->HoldFields(); // the build-up's array fills these columns in order
     top->addWidget(grdCompBuild, 1, 0, 1, 7);
     layout->addWidget(build, 1);
 
