@@ -169,10 +169,10 @@ TEST(CompositeBuildTool, ARenameMovesOnlyTheChosenGroupAndATakenPathIsRefused) {
 
     // The composite tree renames its own table only.
     lib.Composite(5, "Wall");
-    r = lib.Run({"rename", "5", "Block", "show", "5"});
-    EXPECT_EQ(lib.Query("SELECT Cat1, Cat2, Cat3 FROM tblComposites"), QStringList({"Walls|Block|Wall"}));
+    r = lib.Run({"rename", "5", "Block's", "show", "5"}); // a quote is a letter like any other
+    EXPECT_EQ(lib.Query("SELECT Cat1, Cat2, Cat3 FROM tblComposites"), QStringList({"Walls|Block's|Wall"}));
     EXPECT_EQ(lib.Query(rows), QStringList({"A|Z|C1", "A|B|C2"}));
-    EXPECT_EQ(r.out.toStdString(), "Block\n");
+    EXPECT_EQ(r.out.toStdString(), "Block's\n");
 }
 
 } // namespace
