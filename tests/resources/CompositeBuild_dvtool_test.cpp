@@ -91,15 +91,18 @@ TEST(CompositeBuildTool, LinesOfGoneOrUnpricedComponents) {
     BlockWall(lib);
     lib.Resource(2, "Mat/Gen/Bulk", "Sand", QVariant());
     lib.Composite(7, "Other wall");
+    lib.Resource(3, "Mat/Gen/Bulk", "Lime", 4, 0);
     lib.Line(5, 2, false, 1); // no supply cost: listed without rates
+    lib.Line(5, 3, false, 1); // no supply quantity: one
     lib.Line(5, 9, false, 1); // resource 9 is gone: its lines go from every composite
     lib.Line(7, 9, false, 1);
     lib.Line(5, 9, true, 1); // composite 9 is gone: left out, kept
     Result r = lib.Run({"tab", "Build Composite", "build", "tab", "Composite Library"});
     EXPECT_EQ(r.out.toStdString(), "Mat\tGen\tBulk\tBlock\t3\tt\t2.50\t7.50\tC\n"
                                    "Mat\tGen\tBulk\tSand\t1\tt\t\t\tC\n"
+                                   "Mat\tGen\tBulk\tLime\t1\tt\t4.00\t4.00\tC\n"
                                    "Walls\tBrick\tWall\tMortar\t3\tm2\t0.88\t2.62\tK\n"
-                                   "Rate\t10.12\n");
+                                   "Rate\t14.12\n");
     EXPECT_EQ(r.err.toStdString(), "Sand has no supply cost: the cost of Block wall is not stored.\n");
     EXPECT_EQ(lib.Query("SELECT SupplyCost FROM tblComposites WHERE ResID = 5"), QStringList({"0"}));
     EXPECT_EQ(lib.Query("SELECT DID, Composite FROM tblCompBuild WHERE SID = 9 ORDER BY ID"),
