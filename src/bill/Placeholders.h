@@ -19,8 +19,6 @@ class frmBill2;
 void BillNotAvailableYet(const QString& what);
 
 // The tool windows that follow the bill grid; none is built yet, so their flags are never set.
-inline void frmAndOn_SetFrom(const QString&) {} // the code shown as the And On window's From item
-inline void frmAndOn_BringToFront() {}
 inline void frmAndOnSidecast_EnableRadioButtons() {}
 inline void frmAddDimFromFile_FNSetupDims(qint32) {} // the markup-dimension window on an item
 inline void frmAddDimFromFile_AssignXdims() {}

@@ -136,7 +136,9 @@ void frmBill2::grdBill_RowColChange() {
             dims->SetProcessing(false);
             if (IsFormLoaded(QStringLiteral("frmAndOnSidecast"))) frmAndOnSidecast_EnableRadioButtons();
         }
-    if (AndOnActive && !code.isNull()) frmAndOn_SetFrom(code.toString());
+    if (AndOnActive && !code.isNull())
+        if (DimensionEditor* dims = coldims ? coldims->Item(d_.ID) : nullptr)
+            dims->AndOnSetFrom(code.toString());
     if (MarkupImportOpen) {
         frmAddDimFromFile_FNSetupDims(units.isEmpty() || !OnRow(cData) ? 0 : cData->Value("ItemID").toInt());
         frmAddDimFromFile_AssignXdims();
@@ -158,7 +160,8 @@ void frmBill2::grdBill_RowColChange() {
 }
 
 void frmBill2::grdBill_Click() {
-    if (AndOnActive) frmAndOn_BringToFront();
+    if (AndOnActive)
+        if (DimensionEditor* dims = coldims ? coldims->Item(d_.ID) : nullptr) dims->AndOnBringToFront();
     if (ToolChecked("buildrate") && BuildRateWindow) SetTopMost(BuildRateWindow, -1);
 }
 

@@ -26,6 +26,11 @@ public:
     // Unloads the window (writing back first); nothing when it is not loaded. The object stays registered.
     virtual void Unload() = 0;
     virtual bool Loaded() const = 0;
+
+    // While its And On window is open (AndOnActive): the code the bill's row change shows as the item anded
+    // from, and a click in the bill bringing that window to the front. Nothing when it is not open.
+    virtual void AndOnSetFrom(const QString& code) = 0;
+    virtual void AndOnBringToFront() = 0;
 };
 
 // The windows keyed by project path, letter case ignored; position 1 is the current project's.

@@ -296,7 +296,8 @@ void CopySupportFiles() {
     // "config.mdb" (the user's own, when it is the one in use) is never replaced by the shipped copy.
     if (!FileExists(ConfigFolder + QStringLiteral("config.dvc")))
         copyWhenMissing(QStringLiteral("config.mdb"));
-    for (const char* name : {"system.mdw", "ver.dat", "dunvary.html", "dvp.chm", "dictionary.txt"})
+    for (const char* name :
+         {"system.mdw", "ver.dat", "dunvary.html", "dvp.chm", "dictionary.txt", "steel01.dvl"})
         copyWhenMissing(QString::fromLatin1(name));
     // The default price book, only where the user has none: a library there is the user's own.
     const QString library = DataFolder + QStringLiteral("Libraries/resource.dvr");

@@ -111,6 +111,9 @@ public:
     // Adds a column at index 1 of `grd` with the given caption.
     static void AddColumn(grid::Grid& grd, const QVariant& caption);
 
+    // Status panel 1: "Item Total = " and the item's total as RsTotal last read it.
+    void ShowTotal();
+
     // The view the project's options choose: true for the column grid (DimStyle exactly "Grid", the default).
     static bool DimStyleIsGrid();
 
@@ -120,7 +123,6 @@ private:
     qint32 ItemId() const;
     // Inserts a row of the item with these values; sets DimsChanged.
     int InsertRow(qint32 itemId, double orderNo, const QString& timesIn, double timesInVal);
-    void ShowTotal();
     // RsLineTotal made again from cCalcs.
     void RenewLineTotals();
     QVariant TotalSum() const;

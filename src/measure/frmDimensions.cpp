@@ -10,6 +10,9 @@
 #include "db/Lib1.h"
 #include "measure/DimensionPaper.h"
 #include "measure/cDims.h"
+#include "measure/frmAndOn.h"
+#include "measure/frmConstant.h"
+#include "measure/frmSteel.h"
 #include "platform/bars/ActiveBar.h"
 #include "platform/bars/Tool.h"
 #include "platform/grid/Grid.h"
@@ -509,9 +512,31 @@ void frmDimensions::tInsert() {
     if (sheet.GridShown && HasRow(sheet.cCalcs)) TDBGridData->SetBookmark(sheet.cCalcs->GetBookmark());
 }
 
-// The And On window is not built yet: it says so and changes nothing.
 void frmDimensions::tAndOn() {
-    BillNotAvailableYet(QStringLiteral("The And On window"));
+    BillContext* bill = CurrentBill();
+    const jet::RecordsetPtr cData = bill ? bill->cData() : nullptr;
+    if (!HasRow(cData)) return;
+    AndOnActive = true;
+    DimsChanged = true;
+    frmAndOn dialog(sheet, this);
+    dialog.ID = ID;
+    dialog.lngId = cData->Value(QStringLiteral("ItemID")).toInt();
+    andOn_ = &dialog;
+    dialog.Form_Load();
+    dialog.exec();
+    AndOnActive = false;
+    if (sheet.cCalcs && sheet.cCalcs->IsOpen()) sheet.cCalcs->Requery();
+    LoadData();
+}
+
+void frmDimensions::AndOnSetFrom(const QString& code) {
+    if (andOn_) andOn_->SetFrom(code);
+}
+
+void frmDimensions::AndOnBringToFront() {
+    if (!andOn_) return;
+    andOn_->raise();
+    andOn_->activateWindow();
 }
 
 void frmDimensions::tToggle() {
@@ -522,7 +547,15 @@ void frmDimensions::tToggle() {
 
 void frmDimensions::tConstant() {
     SetTopMost(this, 0);
-    BillNotAvailableYet(QStringLiteral("The Constant Value window"));
+    {
+        frmConstant dialog(sheet, this);
+        dialog.ID = ID;
+        const grid::Column* b = TDBGridData->Columns(QStringLiteral("B"));
+        const grid::Column* c = TDBGridData->Columns(QStringLiteral("C"));
+        dialog.Form_Load(b && b->Visible(), c && c->Visible());
+        dialog.exec();
+    }
+    ShowSheetFromData();
     SetTopMost(this, -1);
 }
 
@@ -545,7 +578,8 @@ void frmDimensions::tLayout() {
 }
 
 void frmDimensions::tAndOnSteel() {
-    BillNotAvailableYet(QStringLiteral("The steel window"));
+    ShowSteelWindow();
+    if (HasRow(sheet.cCalcs)) SteelWindow()->lngIDFrom = sheet.cCalcs->Value(QStringLiteral("DimID")).toInt();
 }
 
 // ---- What the sheet asks of the window ----
@@ -631,8 +665,11 @@ void frmDimensions::Yield() {
     ui::DoEvents();
 }
 
-// The steel and and-on side-cast windows are not built yet: none is open to close.
-void frmDimensions::UnloadSteelWindow() {}
+void frmDimensions::UnloadSteelWindow() {
+    UnloadSteelWindowIfOpen();
+}
+
+// The and-on side-cast window is not built yet: none is open to close.
 void frmDimensions::UnloadAndOnSidecastWindow() {}
 
 void frmDimensions::SaveLayoutAndPlace() {
@@ -655,4 +692,5 @@ void InstallDimensionWindowHooks(AppWindows& hooks) {
         if (!coldims) coldims = std::make_shared<cDims>();
         return addBill ? addBill(path) : WindowFailure{};
     };
+    InstallSteelWindowHooks(hooks);
 }

@@ -13,9 +13,11 @@
 #include "measure/DimensionsWindow.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QRect>
 
 struct AppWindows;
+class frmAndOn;
 class QGroupBox;
 class QKeyEvent;
 class QLabel;
@@ -59,6 +61,8 @@ public:
     void SetProcessing(bool busy) override { sheet.blnProcessing = busy; }
     void Unload() override;
     bool Loaded() const override { return loaded_; }
+    void AndOnSetFrom(const QString& code) override;
+    void AndOnBringToFront() override;
 
     // ---- Events and tools, also called by tests ----
     void Form_Load();
@@ -131,6 +135,7 @@ private:
     void tAndOnSteel();
     void DataUnload();
 
+    QPointer<frmAndOn> andOn_; // while the And On window is open
     bool loaded_ = false;
     bool unloading_ = false;
     bool activating_ = false;

@@ -3,6 +3,7 @@
 #include "calc/BillContext.h"
 #include "calc/BillRepairs.h"
 #include "calc/ResourceUtils.h"
+#include "core/AppWindows.h"
 #include "core/OpenDocument.h"
 #include "core/UpdateCheck.h"
 #include "core/frmLayout.h"
@@ -120,7 +121,13 @@ const std::vector<std::pair<const char*, Command>>& CommandTable() {
         {"tOpenBill", [](frmMain& f) { OpenBillCommand(f.CommonDialog1); }},
         {"tOpenDescLibrary", [](frmMain& f) { OpenDescLibraryCommand(f.CommonDialog1); }},
         {"tOpenResLibrary", [](frmMain&) { ChoosePriceBook(); }},
-        {"tOpenSteelLibrary", [](frmMain&) { frmSteel_Show(); }},
+        {"tOpenSteelLibrary",
+         [](frmMain&) {
+             if (const auto& show = AppWindowHooks().ShowSteel)
+                 show();
+             else
+                 NotAvailableYet("The steel library");
+         }},
         {"tOpenTemplate", [](frmMain& f) { OpenTemplateCommand(f.CommonDialog1); }},
         {"tOptions", [](frmMain& f) { ShowOptions(f.MdiArea()); }},
         {"pagebreak",

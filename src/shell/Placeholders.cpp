@@ -55,9 +55,6 @@ void frmMMHW_Show() {
 void frmMultiplyType_Show() {
     NotAvailableYet("Multiple dimensions");
 }
-void frmSteel_Show() {
-    NotAvailableYet("The steel library");
-}
 void frmPtemplate2_Show() {
     NotAvailableYet("The printer template editor");
 }

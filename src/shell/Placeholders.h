@@ -32,7 +32,6 @@ void frmFilter_Show();
 void frmBillInfo_Show();
 void frmMMHW_Show();
 void frmMultiplyType_Show();
-void frmSteel_Show();
 void frmPtemplate2_Show();
 void frmValuation_Show(const QString& ID);
 void frmSideCast_Show(const QString& ID);

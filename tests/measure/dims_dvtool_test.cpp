@@ -106,6 +106,40 @@ TEST_F(DimsDvtoolTest, EditPasteAndF3GoThroughTheGridsRules) {
     EXPECT_TRUE(copied.endsWith("Quantity\t19\nActual Quantity\t19\n")) << copied.toStdString();
 }
 
+TEST_F(DimsDvtoolTest, AndOnConstantAndSteel) {
+    Sql("INSERT INTO tblMainData ([Primary Code], [Level], Description, Units, UID) VALUES ('B1', 5, 'Slab', "
+        "'m3', 0)");
+    Sql("INSERT INTO tblCalculations (ItemID, OrderNo, TimesIn, TimesInVal, A, B, C, Notes1) SELECT ItemID, "
+        "1, "
+        "'2', 2, 3, 4, 5, 'O''Neill''s' FROM tblMainData WHERE [Primary Code] = 'B1'");
+    EXPECT_TRUE(Dvtool({"andon", file, "A1", "-"}).startsWith("asked Select a bill item to andon from\n"));
+    const QString anded = Dvtool({"andon", file, "A1", "B1", "link=1", "delete=yes", "a=C"});
+    EXPECT_TRUE(anded.startsWith(
+        "asked Delete existing calculations? -> Yes\nrow\t1\t2\t2\t5\t4\t1\tO'Neill's\tCBXD\tB1\t"))
+        << anded.toStdString();
+    EXPECT_TRUE(anded.endsWith("Quantity\t40\nActual Quantity\t40\nsource\t1\tXSSS\tSource Value\n"))
+        << anded.toStdString();
+
+    const QString filled = Dvtool({"constant", file, "B1", "1", "Times In", "3", "yes"});
+    EXPECT_TRUE(filled.startsWith(
+        "asked 3 will be added to TimesIn below the current row. OK? -> Yes\nrow\t1\t3\t3\t3\t4\t5\t"))
+        << filled.toStdString();
+
+    const QString config = dir.file("cfg");
+    QDir().mkpath(config);
+    EXPECT_EQ(Dvtool({"steel-list", config}), "asked Connection to steel library failed\n");
+    QString build = testsupport::BinaryDir();
+    ASSERT_TRUE(QFile::copy(QDir(build).filePath("bin/steel01.dvl"), config + "/steel01.dvl"));
+    QFile(config + "/steel01.dvl").setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    const QStringList steel = Dvtool({"steel-list", config}).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(steel.size(), 9);
+    EXPECT_EQ(steel.first(), "steel\tR06\tReinforcing bar 6 mm (kg/m)\t0.222");
+    const QString bar = Dvtool({"steel-andon", file, "B1", "1", "R20", config});
+    EXPECT_TRUE(bar.startsWith("row\t1\t2.466\t2.466\t3\t4\t5\tReinforcing bar 20 mm (kg/m)\t"))
+        << bar.toStdString();
+    EXPECT_TRUE(QFile::exists(dir.file("Backups/steel01_backup.dvl")));
+}
+
 TEST_F(DimsDvtoolTest, KeysCountFromOneInFiveDigits) {
     const QStringList keys = Dvtool({"dims-keys", "12"}).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(keys.size(), 12);

@@ -4,12 +4,16 @@
 #include "core/FormHelpers.h"
 #include "core/GridHelpers.h"
 #include "measure/DimensionPaper.h"
+#include "measure/frmAndOn.h"
+#include "measure/frmConstant.h"
 #include "measure/frmDimensions.h"
+#include "measure/frmSteel.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/ScriptedAnswers.h"
 #include "platform/vb/Vb.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
 #include <QGroupBox>
@@ -17,6 +21,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
 
 using billfx::BillWindowTest;
 
@@ -54,27 +61,6 @@ TEST(cDimsTest, KeysPositionsAndDuplicates) {
     EXPECT_EQ(dims.Count(), 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
-
-// Answers every box with OK and notes whether the window stood in the topmost layer meanwhile.
-class TopmostWitness : public ui::Prompter {
-public:
-    explicit TopmostWitness(QWidget* w) : w_(w), previous_(ui::SetPrompter(this)) {}
-    ~TopmostWitness() override { ui::SetPrompter(previous_); }
-    int MsgBox(const QString& prompt, int, const QString&) override {
-        prompts << prompt;
-        onTop << w_->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-        return ui::vbOK;
-    }
-    std::optional<QString> InputBox(const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<QString> FileDialog(const ui::FileRequest&) override { return {}; }
-    std::optional<ui::FontChoice> FontDialog(const ui::FontChoice&, const QString&) override { return {}; }
-    QStringList prompts;
-    QList<bool> onTop;
-
-private:
-    QWidget* w_;
-    ui::Prompter* previous_;
-};
 
 class DimensionWindowTest : public BillWindowTest {
 protected:
@@ -297,7 +283,7 @@ TEST_F(DimensionWindowTest, TheWindowFollowsTheBillAndWritesBackWhenItCloses) {
     EXPECT_TRUE(layouts.readAll().contains("frmDimensions-TDBGridData"));
 }
 
-TEST_F(DimensionWindowTest, AddWhileBusyDoesNothingAndTheConstantStandInLowersTheWindow) {
+TEST_F(DimensionWindowTest, AddWhileBusyDoesNothing) {
     Measured("A.10", "m", {"1:2:1:1"});
     frmBill2* w = OpenWindow();
     frmDimensions* d = OpenOn(w, "A.10");
@@ -308,16 +294,110 @@ TEST_F(DimensionWindowTest, AddWhileBusyDoesNothingAndTheConstantStandInLowersTh
     d->ActiveBar21_ToolClick("tAdd");
     EXPECT_EQ(OrderNos("A.10"), QStringList({"1", "2"}));
     EXPECT_EQ(d->sheet.cCalcs->Value("OrderNo").toString(), "2");
+}
 
+TEST_F(DimensionWindowTest, AddConstantFillsDownWhileTheWindowStandsLowered) {
+    Measured("A.10", "m2", {"1:1:1:1", "2:1:1:1", "3:1:1:1"});
+    frmBill2* w = OpenWindow();
+    frmDimensions* d = OpenOn(w, "A.10");
     SetTopMost(d, -1);
-    {
-        TopmostWitness witness(d);
-        d->ActiveBar21_ToolClick("tConstant");
-        EXPECT_EQ(witness.prompts, QStringList{"The Constant Value window is not available yet."});
-        EXPECT_EQ(witness.onTop, QList<bool>{false});
-    }
+    CurrentRow(d, 2);
+    bool onTop = true, cEnabled = true, okEnabled = true;
+    QTimer::singleShot(0, d, [&] {
+        auto* dialog = qobject_cast<frmConstant*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        onTop = d->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        cEnabled = dialog->optColumn[3]->isEnabled();
+        okEnabled = dialog->cmdOK->isEnabled();
+        dialog->optColumn[1]->setChecked(true);
+        dialog->txtValue->setText("3");
+        dialog->cmdOK->click();
+    });
+    ui::ScriptedAnswers answers;
+    answers.Expect("3 will be added to A below the current row. OK?", ui::vbYes);
+    d->ActiveBar21_ToolClick("tConstant");
+    EXPECT_FALSE(onTop);
+    EXPECT_FALSE(cEnabled) << "the grid hides C for a unit of two dimensions";
+    EXPECT_FALSE(okEnabled) << "no column chosen yet";
+    EXPECT_EQ(Column("A.10", "A"), QStringList({"1", "3", "3"}));
+    EXPECT_EQ(d->StatusPanel1->text(), "Item Total = 7.000");
     EXPECT_TRUE(d->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_EQ(OrderNos("A.10"), QStringList({"1", "2"}));
+}
+
+TEST_F(DimensionWindowTest, TheAndOnWindowCopiesFromTheItemPickedInItsList) {
+    Measured("A.10", "m3", {"1:1:1:1"});
+    Measured("A.20", "m3", {"1:2:3:4", "2:5:6:7"});
+    frmBill2* w = OpenWindow();
+    frmDimensions* d = OpenOn(w, "A.10");
+    QString target, fromBefore, fromAfter;
+    bool signAfterUntick = true, active = false;
+    QTimer::singleShot(0, d, [&] {
+        auto* dialog = qobject_cast<frmAndOn*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        active = AndOnActive;
+        target = dialog->lblInfo->text();
+        fromBefore = dialog->lblFrom->text();
+        dialog->chkChangeSign->setChecked(true);
+        dialog->chkTimesIn->setChecked(false);
+        signAfterUntick = dialog->chkChangeSign->isChecked();
+        dialog->chkTimesIn->setChecked(true);
+        // Found in a clone: moving the list's own recordset would move the list without a row change.
+        const jet::RecordsetPtr items = dialog->TDBGrid1->DataSource()->Clone();
+        ASSERT_TRUE(items->FindValue("Primary Code", "A.20"));
+        ASSERT_TRUE(dialog->TDBGrid1->SetBookmark(items->GetBookmark()));
+        fromAfter = dialog->lblFrom->text();
+        dialog->optSource[4]->setChecked(false);
+        dialog->optSource[10]->setChecked(true); // B: None
+        dialog->chkLinkOriginal->setChecked(true);
+        dialog->cmdOK->click();
+        dialog->cmdCancel->click();
+    });
+    ui::ScriptedAnswers answers;
+    answers.Expect("Delete existing calculations?", ui::vbNo);
+    d->ActiveBar21_ToolClick("tAndOn");
+    EXPECT_TRUE(active);
+    EXPECT_FALSE(AndOnActive);
+    EXPECT_EQ(target, "A.10");
+    EXPECT_EQ(fromBefore, "From");
+    EXPECT_EQ(fromAfter, "A.20");
+    EXPECT_FALSE(signAfterUntick);
+    EXPECT_EQ(OrderNos("A.10"), QStringList({"1", "2", "3"}));
+    EXPECT_EQ(Column("A.10", "LinkType"), QStringList({"<null>", "AXCD", "AXCD"}));
+    EXPECT_EQ(Column("A.20", "LinkType"), QStringList({"SXSS", "SXSS"}));
+    EXPECT_EQ(d->sheet.cCalcs->RecordCount(), 3) << "the window shows the rows anded on";
+    EXPECT_EQ(d->StatusPanel1->text(), "Item Total = 44.000"); // 1 + 2×4 + 5×7
+}
+
+TEST_F(DimensionWindowTest, TheSteelWindowPutsAFactorIntoTheCurrentRowAndCloses) {
+    Measured("A.10", "t", {"1:1:1:1", "2:1:1:1"});
+    frmBill2* w = OpenWindow();
+    frmDimensions* d = OpenOn(w, "A.10");
+    CurrentRow(d, 2);
+    {
+        ui::ScriptedAnswers answers;
+        answers.Expect("Connection to steel library failed", ui::vbOK);
+        d->ActiveBar21_ToolClick("tAndOnSteel");
+        EXPECT_FALSE(SteelWindow()->Loaded());
+    }
+    ASSERT_TRUE(QFile::copy(testsupport::BinaryDir() + "/bin/steel01.dvl", ConfigFolder + "steel01.dvl"));
+    QFile(ConfigFolder + "steel01.dvl").setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    d->ActiveBar21_ToolClick("tAndOnSteel");
+    frmSteel* steel = SteelWindow();
+    ASSERT_TRUE(steel->Loaded());
+    EXPECT_EQ(steel->windowTitle(), "Steel Constants");
+    EXPECT_FALSE(bar->FindBand("barMain")->Visible());
+    EXPECT_FALSE(steel->TDBGDlib->Columns(0)->Visible());
+    const jet::RecordsetPtr rows = steel->TDBGDlib->DataSource();
+    rows->MoveFirst();
+    ASSERT_TRUE(rows->FindValue("PrimaryCode", "R10"));
+    ASSERT_TRUE(steel->TDBGDlib->SetBookmark(rows->GetBookmark()));
+    steel->ActiveBar21_ToolClick("tNew"); // does nothing
+    steel->ActiveBar21_ToolClick("tAndOn");
+    EXPECT_FALSE(steel->Loaded());
+    EXPECT_TRUE(bar->FindBand("barMain")->Visible());
+    EXPECT_EQ(Column("A.10", "TimesIn"), QStringList({"1", "0.617"}));
+    EXPECT_EQ(Column("A.10", "Notes1").value(1), "Reinforcing bar 10 mm (kg/m)");
+    EXPECT_EQ(d->StatusPanel1->text(), "Item Total = 1.617");
 }
 
 TEST_F(DimensionWindowTest, ClosingTheBillUnloadsAndReleasesTheWindow) {

@@ -1,0 +1,94 @@
+// Constant values and steel factors put into the dimension rows.
+#include "measure/Constants.h"
+
+#include "core/mdlGlobal.h"
+#include "db/Lib1.h"
+#include "platform/jet/Transaction.h"
+#include "platform/ui/Ui.h"
+#include "platform/vb/Vb.h"
+
+namespace {
+
+bool OnRow(const jet::RecordsetPtr& rs) {
+    return rs && rs->IsOpen() && !rs->Eof() && !rs->Bof();
+}
+
+// A typed number: "." always, or the user's own format.
+std::optional<double> TypedNumber(const QString& text) {
+    bool ok = false;
+    const double plain = text.trimmed().toDouble(&ok);
+    if (ok) return plain;
+    int err = 0;
+    const double v = vb::CDbl(text.trimmed(), &err);
+    if (err != 0 || text.trimmed().isEmpty()) return std::nullopt;
+    return v;
+}
+
+// Runs one statement for each set of values, all in one transaction: 0 or the error number.
+int UpdateRows(const jet::ConnectionPtr& con, const QString& sql, const QList<QVariantList>& rows) {
+    jet::Transaction tx(con);
+    if (tx.BeginResult() != 0) return tx.BeginResult();
+    for (const QVariantList& params : rows)
+        if (const int rc = con->Execute(sql, params); rc != 0) return rc;
+    return tx.Commit();
+}
+
+} // namespace
+
+ConstantResult AddConstant(DimensionSheet& sheet, const QString& field, const QString& valueText) {
+    const bool known = field == QLatin1String("TimesIn") || field == QLatin1String("A") ||
+                       field == QLatin1String("B") || field == QLatin1String("C");
+    const std::optional<double> value = TypedNumber(valueText);
+    if (!known || !value) {
+        ui::MsgBox(QStringLiteral("Invalid value entered"), ui::vbCritical);
+        return ConstantResult::Refused;
+    }
+    if (ui::MsgBox(valueText + QStringLiteral(" will be added to ") + field +
+                       QStringLiteral(" below the current row. OK?"),
+                   ui::vbYesNo | ui::vbQuestion) != ui::vbYes)
+        return ConstantResult::Declined;
+    const jet::RecordsetPtr rows = sheet.cCalcs;
+    if (OnRow(rows)) {
+        const QVariant current = rows->Value(QStringLiteral("DimID"));
+        const bool timesIn = field == QLatin1String("TimesIn");
+        QList<QVariantList> params;
+        // A clone starts at the first row: the walk skips to the current one.
+        for (jet::RecordsetPtr walk = rows->Clone(); !walk->Eof(); walk->MoveNext()) {
+            if (params.isEmpty() && walk->Value(QStringLiteral("DimID")) != current) continue;
+            const QVariant dimId = walk->Value(QStringLiteral("DimID"));
+            params << (timesIn ? QVariantList{valueText, *value, dimId} : QVariantList{*value, dimId});
+        }
+        const QString sql =
+            timesIn ? QStringLiteral("UPDATE tblCalculations SET TimesIn = ?, TimesInVal = ? WHERE DimID = ?")
+                    : QStringLiteral("UPDATE tblCalculations SET [") + field +
+                          QStringLiteral("] = ? WHERE DimID = ?");
+        const jet::ConnectionPtr con = rows->ActiveConnection();
+        if (UpdateRows(con, sql, params) != 0) ShowErrBox(con->LastError());
+        rows->Requery();
+        rows->MoveFirst();
+        rows->FindValue(QStringLiteral("DimID"), current);
+    }
+    // The rows shown again with the item's total; the rows are marked changed.
+    sheet.UpdateColumn(kDimNotes);
+    return ConstantResult::Written;
+}
+
+QString SteelTimesIn(double factor) {
+    return QString::number(vb::Round(factor, 3), 'g', 15);
+}
+
+bool SteelAndOn(DimensionSheet& sheet, double factor, const QVariant& description) {
+    const jet::RecordsetPtr rows = sheet.cCalcs;
+    if (!OnRow(rows)) return false;
+    const QString timesIn = SteelTimesIn(factor);
+    rows->SetValue(QStringLiteral("TimesIn"), timesIn);
+    rows->SetValue(QStringLiteral("TimesInVal"), vb::Round(factor, 3));
+    rows->SetValue(QStringLiteral("Notes1"), description);
+    if (rows->Update() != 0) {
+        ShowErrBox(rows->LastError());
+        rows->CancelUpdate();
+        return false;
+    }
+    sheet.UpdateColumn(kDimNotes);
+    return true;
+}
