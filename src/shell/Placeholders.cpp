@@ -37,9 +37,6 @@ void UnloadAllBills() {
 void frmAddItemToLib_Show() {
     NotAvailableYet("Adding an item to a library");
 }
-void frmCodeInsert_Show() {
-    NotAvailableYet("Automatic code insertion");
-}
 void frmFind_Show() {
     NotAvailableYet("Find and replace");
 }

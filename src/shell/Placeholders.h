@@ -26,7 +26,6 @@ void UnloadAllBills();
 
 // ---- Windows of later subsystems, shown as the command table says ----
 void frmAddItemToLib_Show();
-void frmCodeInsert_Show();
 void frmFind_Show();
 void frmFilter_Show();
 void frmBillInfo_Show();

@@ -13,6 +13,7 @@ public:
     std::array<QString, 7>& BillCodes() override { return billCodes_; }
     bool CopyRatesTicked() const override { return CopyRates; }
     bool CopyQuantsTicked() const override { return CopyQuants; }
+    void ClearCopyQuants() override { CopyQuants = false; }
     void ClearJoin() override { Join = false; }
     void SortAsEntered() override;
     bool CopyItemTicked() const override { return CopyItem; }

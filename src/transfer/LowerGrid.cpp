@@ -378,6 +378,7 @@ int LowerGrid::InsertEntry(qint32 sourceId, const QVariant& rate, bool hasUnits,
 }
 
 void LowerGrid::AddRecordToProject() {
+    AddedItemId = 0;
     BillOpenHost& bill = view_.Bill();
     const bool sortAfterAdd = SettingNumber(QStringLiteral("SortAfterAdd"), "1") != 0;
     if (!sortAfterAdd) {
@@ -404,6 +405,7 @@ void LowerGrid::AddRecordToProject() {
     if (SettingNumber(QStringLiteral("AutoDeDup"), "1") == 1 && HasRows(bill.cData()) && !CopyingChosenRow) {
         QString found;
         if (const qint32 id = EqualItem(code, &found); id != 0 && found == description) {
+            AddedItemId = id;
             ShowItem(id);
             return;
         }
@@ -420,6 +422,7 @@ void LowerGrid::AddRecordToProject() {
                         kModule, QStringLiteral("Insert int tblmaindata"), 0);
         return;
     }
+    AddedItemId = newId;
     // The re-sorts read the bill afresh; the new item is the one they keep current. A bill that was empty
     // is not re-sorted until it shows the item.
     if (!HasRows(bill.cData()) && bill.cData()) bill.cData()->Requery();

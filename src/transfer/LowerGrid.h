@@ -11,6 +11,7 @@
 #include <array>
 
 class BillOpenHost;
+class CodeInsertDialogs;
 namespace grid {
 class Grid;
 }
@@ -31,6 +32,7 @@ public:
     // The strip's "Copy Rates" and "Copy Quants" boxes, and "Join" cleared after an add.
     virtual bool CopyRatesTicked() const = 0;
     virtual bool CopyQuantsTicked() const = 0;
+    virtual void ClearCopyQuants() = 0;
     virtual void ClearJoin() = 0;
     // The bill shown in entry order until the next re-sort.
     virtual void SortAsEntered() = 0;
@@ -95,6 +97,21 @@ public:
     // values of new items (not by description).
     bool FindEqualItem();
 
+    // ---- Insertion by typed code (InsertCode.cpp) ----
+    // Walks the library shown from level 0 down to the typed code `strCode` (in capitals), adding each
+    // heading the bill lacks and the item itself; a part in neither library nor bill is described in the
+    // rogue dialog (Cancel ends the walk). The level-4 item the walk reaches (added, re-used or found in the
+    // bill) gets one more dimension row of `quantity`, and its Quantity becomes the rows' total.
+    void InsertCode(const QString& strCode, const QString& quantity, CodeInsertDialogs& dialogs);
+    // True when the bill has a heading with `code` and the Element, Location and Group of new items.
+    bool ItemCodeExists(const QString& code);
+    // Adds a rogue heading or item with the classification values of new items. 0 or the error number (text
+    // in LastErrorText); `newId` receives the new item's ItemID.
+    int AddRecordToBill(const QString& strCode, int intLevel, const QString& description,
+                        const QString& units, qint32* newId = nullptr);
+    // The item the last AddRecordToProject added or re-used; 0 when it added nothing.
+    qint32 AddedItemId = 0;
+
     LowerSource Source() const { return source_; }
     int LowerLevel = 0;                // the level grdLib shows
     std::array<QString, 7> LevelCodes; // per level, the code under which the user went down from it
@@ -123,6 +140,13 @@ private:
     // of the error that ends the add.
     int CopyItemRates(qint32 sourceId, qint32 newId, const QVariant& rate);
     int CopyRateLine(const jet::RecordsetPtr& line, qint32 sourceId, qint32 newId, double* amount);
+    // The steps of InsertCode: one level of the walk (false ends it), the rogue of a part nobody has, the
+    // "*" of an added description, and the quantity given to the item reached.
+    struct Walk;
+    bool WalkLevel(Walk& w, int i);
+    bool AddRogue(Walk& w, int i);
+    void ReplaceStars(CodeInsertDialogs& dialogs);
+    void GiveQuantity(qint32 itemId, const QString& quantity);
 
     LowerGridView& view_;
     LowerSource source_ = LowerSource::Library;

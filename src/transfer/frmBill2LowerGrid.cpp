@@ -117,6 +117,10 @@ bool frmBill2LowerGrid::CopyQuantsTicked() const {
     return w_.chkCopyQuants->isChecked();
 }
 
+void frmBill2LowerGrid::ClearCopyQuants() {
+    w_.chkCopyQuants->setChecked(false);
+}
+
 void frmBill2LowerGrid::ClearJoin() {
     w_.chkJoin->setChecked(false);
 }

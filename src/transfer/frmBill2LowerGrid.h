@@ -24,6 +24,7 @@ public:
     std::array<QString, 7>& BillCodes() override;
     bool CopyRatesTicked() const override;
     bool CopyQuantsTicked() const override;
+    void ClearCopyQuants() override;
     void ClearJoin() override;
     void SortAsEntered() override;
     grid::Grid* BillGrid() override;

@@ -1,0 +1,257 @@
+// Insertion by typed code without a window: the walk down the lower library grid, the rogue and "Replace *"
+// dialogs answered by a script, and the quantity given to the item reached.
+#include "LowerGridFixture.h"
+
+#include "library/CodeInsert.h"
+#include "transfer/InsertCode.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+// The rogue and "Replace *" dialogs: what they were shown, and the answers in turn (Cancel when none is
+// left).
+struct ScriptedDialogs : CodeInsertDialogs {
+    std::optional<RogueDetails> EnterRogue(const QString& code, bool showUnits) override {
+        shown << "rogue " + code + (showUnits ? " units" : "");
+        return rogues.isEmpty() ? std::nullopt : rogues.takeFirst();
+    }
+    std::optional<QString> ReplaceStar(const QString& description) override {
+        shown << "replace " + description;
+        return replacements.isEmpty() ? std::nullopt : replacements.takeFirst();
+    }
+    QList<std::optional<RogueDetails>> rogues;
+    QList<std::optional<QString>> replacements;
+    QStringList shown;
+};
+
+class InsertCodeTest : public lowerfx::LowerGridTest {
+protected:
+    void SetUp() override {
+        LowerGridTest::SetUp();
+        AddEntries({{"K", 0, "Concrete work", "", ""},
+                    {"K20", 1, "In situ concrete", "", ""},
+                    {"K20.010", 2, "Slabs", "", ""},
+                    {"K20.010.020", 3, "Thickness 150", "", ""},
+                    {"K20.010.020.10", 4, "Reinforced slab", "t", ""},
+                    {"K20.010.020.20", 4, "Allowance", "%", ""},
+                    {"K20.010.020.30", 4, "Blinding", "m2", ""},
+                    {"K20.010.020.40", 4, "Bar * mm", "t", ""},
+                    {"K20.010.030", 3, "Concrete * thick * wide", "", ""}});
+    }
+    // "Insert Code" pressed with the code, the quantity and the classification boxes.
+    void Press(const QString& code, const QString& quantity = "2.5", const QString& group = "") {
+        CodeInsertEntry e;
+        e.code = code;
+        e.quantity = quantity;
+        e.group = group;
+        PressInsertCode(bill.get(), lower.get(), e, dialogs);
+    }
+    QStringList Items() {
+        return Rows("SELECT [Primary Code], [Level], Description FROM tblMainData ORDER BY ItemID");
+    }
+    QStringList Quantity(const QString& code) {
+        return Rows("SELECT Quantity, [Actual Quantity] FROM tblMainData WHERE [Primary Code] = '" + code +
+                    "'");
+    }
+    QStringList Dims() {
+        return Rows(
+            "SELECT ItemID, A, B, C, TimesIn, TimesInVal, OrderNo FROM tblCalculations ORDER BY DimID");
+    }
+    QString Id(const QString& code) {
+        return Rows("SELECT ItemID FROM tblMainData WHERE [Primary Code] = '" + code + "'").value(0);
+    }
+
+    ScriptedDialogs dialogs;
+};
+
+TEST_F(InsertCodeTest, TheChainIsAddedOnceAndEachInsertAddsADimensionRowToTheItem) {
+    OpenWithLibrary();
+    Press("k20.010.020.10");
+    EXPECT_EQ(Items(), QStringList({"K|0|Concrete work", "K20|1|In situ concrete", "K20.010|2|Slabs",
+                                    "K20.010.020|3|Thickness 150", "K20.010.020.10|4|Reinforced slab"}));
+    EXPECT_EQ(CurrentCode(), "K20.010.020.10");
+    const QString id = Id("K20.010.020.10");
+    EXPECT_EQ(Quantity("K20.010.020.10"), QStringList({"2.50|2.50"}));
+    EXPECT_EQ(Dims(), QStringList({id + "|1|1|1|2.5|2.5|1"}));
+
+    Press("K20.010.020.10", "1.25");
+    EXPECT_EQ(Items().size(), 5) << "neither the headings nor the item come again";
+    EXPECT_EQ(Dims(), QStringList({id + "|1|1|1|2.5|2.5|1", id + "|1|1|1|1.25|1.25|2"}));
+    EXPECT_EQ(Quantity("K20.010.020.10"), QStringList({"3.75|3.75"}));
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+struct UnitCase {
+    const char* code;
+    const char* quantity;
+    const char* stored; // Quantity|Actual Quantity
+};
+
+class InsertCodeUnitTest : public InsertCodeTest, public ::testing::WithParamInterface<UnitCase> {};
+
+// The quantity follows the rule of every measured item: rounded by the unit, "%" stored ÷ 100.
+TEST_P(InsertCodeUnitTest, TheItemsQuantityFollowsItsUnit) {
+    OpenWithLibrary();
+    Press(GetParam().code, GetParam().quantity);
+    EXPECT_EQ(Quantity(GetParam().code), QStringList({GetParam().stored}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, InsertCodeUnitTest,
+                         ::testing::Values(UnitCase{"K20.010.020.10", "2.5", "2.50|2.50"},
+                                           UnitCase{"K20.010.020.20", "2.5", "2.50|0.025"},
+                                           UnitCase{"K20.010.020.30", "3.4", "3|3"}));
+
+TEST_F(InsertCodeTest, TheNewRowFollowsTheItemsRowsAndTheQuantityIsTheirTotal) {
+    Item("K", 0, "Concrete work");
+    Item("K20", 1, "In situ concrete");
+    Item("K20.010", 2, "Slabs");
+    Item("K20.010.020", 3, "Thickness 150");
+    Item("K20.010.020.10", 4, "Reinforced slab", "12.00", "t");
+    const QString id = Id("K20.010.020.10");
+    Run({"INSERT INTO tblCalculations (ItemID, A, B, C, TimesIn, TimesInVal, OrderNo) VALUES (" + id +
+         ", 2, 3, 1, '2', 2, 3)"});
+    OpenWithLibrary();
+    Press("K20.010.020.10", "0.5");
+    EXPECT_EQ(Items().size(), 5);
+    EXPECT_EQ(Dims(), QStringList({id + "|2|3|1|2|2|3", id + "|1|1|1|0.5|0.5|4"}));
+    EXPECT_EQ(Quantity("K20.010.020.10"), QStringList({"12.50|12.50"}));
+}
+
+TEST_F(InsertCodeTest, AnItemOnlyTheBillHasGetsTheQuantity) {
+    Item("K", 0, "Concrete work");
+    Item("K20", 1, "In situ concrete");
+    Item("K20.010", 2, "Slabs");
+    Item("K20.010.020", 3, "Thickness 150");
+    Item("K20.010.020.90", 4, "Own item", "", "t");
+    Item("Z", 0, "Last item added");
+    OpenWithLibrary();
+    Press("K20.010.020.90", "4");
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_EQ(Quantity("K20.010.020.90"), QStringList({"4.00|4.00"}));
+    EXPECT_EQ(Quantity("Z"), QStringList({"|"})) << "the last row of the table is not the item reached";
+}
+
+TEST_F(InsertCodeTest, ACodeEndingAboveLevelFourAddsTheChainAndNoQuantity) {
+    OpenWithLibrary();
+    Press("K20.010");
+    EXPECT_EQ(Items(), QStringList({"K|0|Concrete work", "K20|1|In situ concrete", "K20.010|2|Slabs"}));
+    EXPECT_TRUE(Dims().isEmpty());
+}
+
+TEST_F(InsertCodeTest, UnknownFirstCharacterDoesNothingAndAnUnknownLevelOneIsSaid) {
+    OpenWithLibrary();
+    {
+        ui::ScriptedAnswers none;
+        Press("X20.010.020.10");
+    }
+    EXPECT_TRUE(Items().isEmpty());
+    ui::ScriptedAnswers answers;
+    answers.Expect("Cannot add rogue with this code - please check and try again", ui::vbOK);
+    Press("K99.010.020.10");
+    EXPECT_EQ(Items(), QStringList({"K|0|Concrete work"}));
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_TRUE(Dims().isEmpty());
+}
+
+TEST_F(InsertCodeTest, CancelInTheRogueDialogEndsTheWalk) {
+    OpenWithLibrary();
+    Press("K20.050.020.10");
+    EXPECT_EQ(dialogs.shown, QStringList({"rogue K20.050"}));
+    EXPECT_EQ(Items(), QStringList({"K|0|Concrete work", "K20|1|In situ concrete"}));
+    EXPECT_TRUE(Dims().isEmpty());
+}
+
+TEST_F(InsertCodeTest, ARogueHeadingWithAUseCodeTakesTheChildrenOfThatHeading) {
+    OpenWithLibrary();
+    NewItemTrade = "T1";
+    dialogs.rogues << RogueDetails{"O'Neill's slabs", "", "K20.010"};
+    Press("K20.050.020.10");
+    EXPECT_EQ(dialogs.shown, QStringList({"rogue K20.050"}));
+    EXPECT_EQ(Items(),
+              QStringList({"K|0|Concrete work", "K20|1|In situ concrete", "K20.050|2|O'Neill's slabs",
+                           "K20.050.020|3|Thickness 150", "K20.050.020.10|4|Reinforced slab"}));
+    EXPECT_EQ(Rows("SELECT Trade FROM tblMainData WHERE [Primary Code] = 'K20.050'"), QStringList({"T1"}));
+    EXPECT_EQ(Quantity("K20.050.020.10"), QStringList({"2.50|2.50"}));
+}
+
+TEST_F(InsertCodeTest, ARogueItemIsOfferedUnitsOnlyAtLevelFourAndTakesTheQuantity) {
+    OpenWithLibrary();
+    // Units given for the level-3 heading are not offered and not taken.
+    dialogs.rogues << RogueDetails{"Own thickness", "t", "K20.010.040"}
+                   << RogueDetails{"Own item", "nr", "K20.010.040.10"};
+    Press("K20.010.040.10", "3");
+    EXPECT_EQ(dialogs.shown, QStringList({"rogue K20.010.040", "rogue K20.010.040.10 units"}));
+    EXPECT_EQ(
+        Rows(
+            "SELECT [Primary Code], [Level], Units FROM tblMainData WHERE [Primary Code] LIKE 'K20.010.040%' "
+            "ORDER BY ItemID"),
+        QStringList({"K20.010.040|3|", "K20.010.040.10|4|nr"}));
+    EXPECT_EQ(Quantity("K20.010.040.10"), QStringList({"3|3"}));
+}
+
+TEST(RogueLevelTest, UnitsMakeAnItemAndTheCodesLengthTheHeadingsLevel) {
+    EXPECT_EQ(RogueLevel("K20.050", ""), 2);
+    EXPECT_EQ(RogueLevel("K20.050.020", ""), 3);
+    EXPECT_EQ(RogueLevel("K20.050.020.10", "m2"), 4);
+    EXPECT_EQ(ReplaceFirstStar("a * b * c", "1"), "a 1 b * c");
+}
+
+TEST_F(InsertCodeTest, EachStarIsReplacedInTurnAndCancelKeepsTheRest) {
+    OpenWithLibrary();
+    dialogs.replacements << QString("150") << QString("300");
+    Press("K20.010.030");
+    EXPECT_EQ(dialogs.shown,
+              QStringList({"replace Concrete * thick * wide", "replace Concrete 150 thick * wide"}));
+    EXPECT_EQ(Items().last(), "K20.010.030|3|Concrete 150 thick 300 wide");
+
+    dialogs.shown.clear();
+    Press("K20.010.020.40");
+    EXPECT_EQ(dialogs.shown, QStringList({"replace Bar * mm"})) << "Cancel is asked once";
+    EXPECT_EQ(Items().last(), "K20.010.020.40|4|Bar * mm");
+    EXPECT_EQ(Quantity("K20.010.020.40"), QStringList({"2.50|2.50"}));
+}
+
+TEST_F(InsertCodeTest, AHeadingOfTheChosenGroupIsNotAddedAgain) {
+    OpenWithLibrary();
+    Press("K20.010", "1", "G1~Ground");
+    Press("K20.010", "1", "G1~Ground");
+    EXPECT_EQ(Items().size(), 3);
+    Press("K20.010", "1", "G2~First");
+    EXPECT_EQ(Rows("SELECT [Primary Code], [Group] FROM tblMainData ORDER BY ItemID"),
+              QStringList({"K|G1~Ground", "K20|G1~Ground", "K20.010|G1~Ground", "K|G2~First", "K20|G2~First",
+                           "K20.010|G2~First"}));
+    EXPECT_EQ(NewItemGroup, "G2~First") << "the boxes stay in force for later additions";
+}
+
+TEST_F(InsertCodeTest, ABadQuantityOrNoLibraryIsRefusedAndAddsNothing) {
+    OpenWithLibrary();
+    for (const char* quantity : {"abc", "", " ", "nan"}) {
+        ui::ScriptedAnswers answers;
+        answers.Expect("Invalid value entered for quantity", ui::vbOK);
+        Press("K20.010.020.10", quantity);
+    }
+    CurrentDescLibPath.clear();
+    ui::ScriptedAnswers answers;
+    answers.Expect("There is no library selected. Please open a description library and try again", ui::vbOK);
+    Press("K20.010.020.10");
+    EXPECT_TRUE(Items().isEmpty());
+}
+
+TEST_F(InsertCodeTest, AFailedRogueInsertIsReportedAndEndsTheWalk) {
+    OpenWithLibrary();
+    ASSERT_EQ(
+        sqlite3_exec(bill->conData()->Handle(),
+                     "CREATE TEMP TRIGGER refuse BEFORE INSERT ON tblMainData "
+                     "WHEN NEW.[Primary Code] = 'K20.050' BEGIN SELECT RAISE(ABORT, 'refused by test'); END",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    dialogs.rogues << RogueDetails{"Special", "", "K20.010"};
+    ui::ScriptedAnswers answers;
+    answers.Expect("refused by test", ui::vbNo);
+    Press("K20.050.020.10");
+    EXPECT_EQ(Items().size(), 2);
+    EXPECT_TRUE(Dims().isEmpty());
+}
+
+} // namespace
