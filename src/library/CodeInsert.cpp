@@ -1,5 +1,6 @@
 #include "library/CodeInsert.h"
 
+#include "bill/frmBill2Resort.h"
 #include "calc/BillContext.h"
 #include "calc/BillRows.h"
 #include "core/mdlGlobal.h"
@@ -16,14 +17,9 @@ QString Text(const QVariant& v) {
 } // namespace
 
 QStringList ClassificationChoices(const jet::ConnectionPtr& con, const QString& table) {
-    QStringList choices{QString()};
-    // The table name is one of the dialog's own three.
-    jet::RecordsetPtr rs = jet::Recordset::Create();
-    if (!con || rs->Open("SELECT * from " + table + " order by Reference", con, true) != 0) return choices;
-    for (; !rs->Eof(); rs->MoveNext())
-        choices << Text(rs->Value(QStringLiteral("Reference"))) + "~" +
-                       Text(rs->Value(QStringLiteral("Description")));
-    return choices;
+    QStringList entries;
+    if (!con || ClassificationEntries(con, table, &entries) != 0) entries.clear();
+    return QStringList{QString()} + entries;
 }
 
 std::optional<CodeInsertEntry> CurrentItemClassification(const jet::RecordsetPtr& cData) {
