@@ -11,6 +11,7 @@
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 #include "resources/analysis/ResLibraryUpdate.h"
+#include "resources/analysis/ResWorkbooks.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -30,15 +31,6 @@ struct ToolDesign {
     const char* caption;
     const char* tip;
 };
-
-// What the commands of later work are called in the message that they are not available yet.
-QString LaterCommand(const QString& key) {
-    static const QHash<QString, QString> names = {
-        {"tCat1", "The Cat1 summary workbook"},   {"tCat2", "The Cat2 summary workbook"},
-        {"tCat3", "The Cat3 summary workbook"},   {"tDetail", "The resource detail workbook"},
-        {"tComposite", "The composite workbook"}, {"tSchedule", "The schedule workbook"}};
-    return names.value(key);
-}
 
 // The summary grid's column `col` as the model numbers it, or 0 for one it does not edit.
 int SummaryField(grid::Grid* g, int col) {
@@ -279,8 +271,8 @@ void frmResAnalysis::ActiveBar21_ToolClick(const QString& key) {
         ShowSummary();
     } else if (key == QLatin1String("tUpdateRlib")) {
         ResLibraryUpdate(model).UpdatePriceBook(CommonDialog1);
-    } else if (const QString what = LaterCommand(key); !what.isEmpty()) {
-        ui::MsgBox(what + QStringLiteral(" is not available yet."), ui::vbInformation);
+    } else if (ResWorkbooks(model).Tool(key)) {
+        ShowSummary(); // the summaries leave the level of the last one they computed
     }
     // The View commands do nothing.
 }

@@ -5,10 +5,14 @@
 
 #include "bill/BillOpen.h"
 #include "core/mdlGlobal.h"
+#include "platform/excel/ExcelApp.h"
 #include "platform/vb/Vb.h"
 #include "resources/ResourceAnalysis.h"
 #include "resources/analysis/ResAnalysisModel.h"
 #include "resources/analysis/ResLibraryUpdate.h"
+#include "resources/analysis/ResWorkbooks.h"
+
+#include <QScopeGuard>
 
 #include <QFileInfo>
 
@@ -86,7 +90,9 @@ DV_COMMAND(
     "when the set-up closes it. Steps: detail (every detail row, columns 0-13 as shown, then its "
     "change mask, TAB-separated), edit ROW CAPTION TEXT, summary (each summary row: Description, Net "
     "Total, POC, MCD, Gross Total as shown), contract (label TAB value), drill ROW (double-click on summary "
-    "row ROW, from 1), tool KEY (tTop, tUp, tUpdateBill), poc ROW TEXT and mcd ROW TEXT (typed into that "
+    "row ROW, from 1), tool KEY (tTop, tUp, tUpdateBill; the report keys tCat1-tCat3, tDetail, tComposite "
+    "and tSchedule print the workbook written), xlsdir FOLDER (workbooks are written there, none opened), "
+    "sql STATEMENT (run on the bill), poc ROW TEXT and mcd ROW TEXT (typed into that "
     "summary cell), close (the write-back; prints its progress "
     "texts, exit 1 when it failed), libupdate FILE|cancel (Update Res Lib, FILE answering its dialog; "
     "exit 1 when the file was refused or the update failed)") {
@@ -123,6 +129,11 @@ DV_COMMAND(
         out << "closed\n";
         return 0;
     }
+    QString shown; // the workbook a report step wrote
+    const auto restore = qScopeGuard([] {
+        excel::SetOpenHandler({});
+        excel::SetWorkbooksFolder({});
+    });
     for (int i = 1; i < args.size(); ++i) {
         const QString step = args[i];
         if (step == QLatin1String("detail")) {
@@ -137,9 +148,23 @@ DV_COMMAND(
         } else if (step == QLatin1String("drill") && i + 1 < args.size()) {
             model.DrillDown(args[++i].toInt());
         } else if (step == QLatin1String("tool") && i + 1 < args.size()) {
-            if (!model.SummaryTool(args[++i])) {
-                err << "tool " << args[i] << " is not a summary command\n";
+            const QString key = args[++i];
+            shown.clear();
+            if (!model.SummaryTool(key) && !ResWorkbooks(model).Tool(key)) {
+                err << "tool " << key << " is not a summary or report command\n";
                 return 2;
+            }
+            if (!shown.isEmpty()) out << shown << "\n";
+        } else if (step == QLatin1String("xlsdir") && i + 1 < args.size()) {
+            excel::SetWorkbooksFolder(QFileInfo(args[++i]).absoluteFilePath());
+            excel::SetOpenHandler([&shown](const QString& path) {
+                shown = path;
+                return true;
+            });
+        } else if (step == QLatin1String("sql") && i + 1 < args.size()) {
+            if (bill.conData()->Execute(args[++i]) != 0) {
+                err << bill.conData()->LastError().description << "\n";
+                return 1;
             }
         } else if ((step == QLatin1String("poc") || step == QLatin1String("mcd")) && i + 2 < args.size()) {
             const int col = step == QLatin1String("poc") ? sumcol::POC : sumcol::MCD;

@@ -1,0 +1,495 @@
+#include "resources/analysis/ResWorkbooks.h"
+
+#include "calc/Lib1.h"
+#include "core/mdlGlobal.h"
+#include "db/Lib1.h"
+#include "platform/excel/ExcelApp.h"
+#include "platform/ui/Ui.h"
+#include "platform/vb/Vb.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <algorithm>
+#include <array>
+#include <iterator>
+
+namespace {
+
+const QString kModule = QStringLiteral("frmResAnalysis");
+
+bool IsNull(const QVariant& v) {
+    return !v.isValid() || v.isNull();
+}
+
+QString Text(const QVariant& v) {
+    return IsNull(v) ? QString() : v.toString();
+}
+
+// A number field, or a number held as text (the item's quantity); 0 for anything else.
+double Number(const QVariant& v) {
+    if (IsNull(v)) return 0;
+    if (v.typeId() == QMetaType::QString) {
+        double d = 0;
+        return vb::ParseStoredNumber(v.toString(), &d) ? d : 0;
+    }
+    return v.toDouble();
+}
+
+// A cell's value as the sheet takes it: figures the summaries hold as text go in as numbers.
+QVariant SheetValue(const QVariant& v) {
+    if (v.typeId() == QMetaType::QString) {
+        double d = 0;
+        if (ReadPlainNumber(v.toString(), &d)) return d;
+    }
+    return v;
+}
+
+void Put(excel::Worksheet* sheet, int row, int column, const QVariant& value) {
+    if (!IsNull(value)) sheet->Cells(row, column).SetValue(SheetValue(value));
+}
+
+} // namespace
+
+// The fields of one detail line that its group's row shows.
+struct ResWorkbooks::DetailLine {
+    static constexpr const char* kFields[] = {"Cat1",    "Cat2",        "Cat3",  "CostCode", "Description",
+                                              "BuyRate", "SupplyQuant", "Waste", "Profits"};
+    std::array<QVariant, std::size(kFields)> values;
+    static DetailLine Of(const jet::RecordsetPtr& rs) {
+        DetailLine l;
+        for (size_t i = 0; i < std::size(kFields); ++i)
+            l.values[i] = rs->Value(QString::fromLatin1(kFields[i]));
+        return l;
+    }
+    QVariant Value(const char* name) const {
+        for (size_t i = 0; i < std::size(kFields); ++i)
+            if (qstrcmp(kFields[i], name) == 0) return values[i];
+        return {};
+    }
+    // A Null description reads as empty text.
+    QString Text(const char* name) const { return ::Text(Value(name)); }
+};
+
+// The bill's resources and composites by ResID, for the composites workbook.
+struct ResWorkbooks::Lookup {
+    struct Resource {
+        QVariant costCode, description, units;
+        double unitRate = 0;
+    };
+    QHash<qint64, Resource> resources;
+    QHash<qint64, QString> composites;
+};
+
+ResWorkbooks::ResWorkbooks(ResAnalysisModel& model) : model_(model) {}
+
+bool ResWorkbooks::Tool(const QString& key) {
+    if (key == QLatin1String("tCat1"))
+        XLSummaryCat1();
+    else if (key == QLatin1String("tCat2"))
+        XLSummaryCat2();
+    else if (key == QLatin1String("tCat3"))
+        XLSummaryCat3();
+    else if (key == QLatin1String("tDetail"))
+        XLResourceDetail();
+    else if (key == QLatin1String("tComposite") || key == QLatin1String("tSchedule")) {
+        model_.strReportKind =
+            key == QLatin1String("tComposite") ? QStringLiteral("composite") : QStringLiteral("schedule");
+        ResReport();
+    } else
+        return false;
+    return true;
+}
+
+excel::Worksheet* ResWorkbooks::XLSetupResources(const QString& sheetName, const Widths& widths) {
+    ExcelApp = std::make_shared<excel::ExcelApp>();
+    const QString bill = QFileInfo(model_.ID).completeBaseName();
+    ExcelApp->SetReportName(bill.isEmpty() ? sheetName : bill + QStringLiteral(" - ") + sheetName);
+    excel::Workbook* book = ExcelApp->AddWorkbook();
+    ExcelApp->SetVisible(true);
+    excel::Worksheet* sheet = book->AddSheet();
+    sheet->SetName(sheetName);
+    sheet->MoveAfterLast();
+    sheet->Activate();
+    for (const auto& [columns, width] : widths)
+        sheet->GetRange(QString::fromLatin1(columns)).SetColumnWidth(width);
+    sheet->GetRange(QStringLiteral("A:Q")).Select();
+    excel::Range all = ExcelApp->Selection();
+    all.SetHorizontalAlignment(excel::xlGeneral);
+    all.SetVerticalAlignment(excel::xlTop);
+    all.SetWrapText(true);
+    all.SetOrientation(0);
+    all.SetIndentLevel(0);
+    all.SetShrinkToFit(false);
+    sheet->GetRange(QStringLiteral("A1")).Select();
+    return sheet;
+}
+
+void ResWorkbooks::Show() {
+    if (excel::WorkbooksFolder().isEmpty())
+        excel::SetWorkbooksFolder(DataFolder + QStringLiteral("Workbooks"));
+    if (!ExcelApp->Quit()) ShowErrBox(1004, ExcelApp->LastError());
+}
+
+void ResWorkbooks::SummaryRow(excel::Worksheet* sheet, int row, int column, int from, double fontSize) {
+    for (int c = sumcol::Description; c <= sumcol::MCD; ++c)
+        Put(sheet, row, column + c - 1, model_.SummaryArray->Value(from, c));
+    if (fontSize > 0) sheet->Rows(row).SetFontSize(fontSize);
+}
+
+void ResWorkbooks::XLSummaryCat1() {
+    model_.intSummaryLevel = 1;
+    model_.ResSummary1();
+    excel::Worksheet* sheet = XLSetupResources();
+    const int c1 = model_.SummaryArray->UpperBound(1) - 1; // without "Totals"
+    for (int i = 1, r = 4; i <= c1; ++i, ++r)
+        SummaryRow(sheet, r, 2, i, 13);
+    Show();
+}
+
+void ResWorkbooks::XLSummaryCat2() {
+    model_.intSummaryLevel = 1;
+    model_.ResSummary1();
+    const int c1 = model_.SummaryArray->UpperBound(1) - 1;
+    excel::Worksheet* sheet = XLSetupResources();
+    int r = 4;
+    for (int i = 1; i <= c1; ++i) {
+        // The levels share SummaryArray: each is computed afresh before it is read.
+        model_.intSummaryLevel = 1;
+        model_.ResSummary1();
+        const QString cat1 = Text(model_.SummaryArray->Value(i, sumcol::Description));
+        SummaryRow(sheet, r++, 2, i, 13);
+        model_.intSummaryLevel = 2;
+        model_.strCatPath[1] = cat1;
+        model_.ResSummary2(cat1);
+        const int c2 = model_.SummaryArray->UpperBound(1);
+        for (int j = 1; j <= c2; ++j)
+            SummaryRow(sheet, r++, 2, j, 12);
+    }
+    Show();
+}
+
+void ResWorkbooks::XLSummaryCat3() {
+    model_.intSummaryLevel = 1;
+    model_.ResSummary1();
+    const int c1 = model_.SummaryArray->UpperBound(1) - 1;
+    excel::Worksheet* sheet = XLSetupResources();
+    sheet->GetRange(QStringLiteral("C:C")).SetColumnWidth(20);
+    sheet->GetRange(QStringLiteral("D:D")).SetColumnWidth(20);
+    int r = 4;
+    for (int i = 1; i <= c1; ++i) {
+        model_.intSummaryLevel = 1;
+        model_.ResSummary1();
+        const QString cat1 = Text(model_.SummaryArray->Value(i, sumcol::Description));
+        Put(sheet, r, 2, cat1);
+        model_.intSummaryLevel = 2;
+        model_.strCatPath[1] = cat1;
+        model_.ResSummary2(cat1);
+        const int c2 = model_.SummaryArray->UpperBound(1);
+        for (int j = 1; j <= c2; ++j) {
+            model_.intSummaryLevel = 2;
+            model_.ResSummary2(cat1);
+            const QString cat2 = Text(model_.SummaryArray->Value(j, sumcol::Description));
+            Put(sheet, r, 3, cat2);
+            model_.intSummaryLevel = 3;
+            model_.strCatPath[2] = cat2;
+            model_.ResSummary3(cat1, cat2);
+            const int c3 = model_.SummaryArray->UpperBound(1);
+            for (int k = 1; k <= c3; ++k)
+                SummaryRow(sheet, r++, 4, k, 0);
+        }
+    }
+    Show();
+}
+
+void ResWorkbooks::XLResourceDetail() {
+    jet::RecordsetPtr rs;
+    LastDbResult = OpenRecordset(
+        rs, model_.conData(),
+        QStringLiteral(
+            "SELECT tblRatesTemp.*, tblMainData.Quantity, tblMainData.[Actual Quantity],"
+            "tblMainData.[Primary Code]  FROM tblRatesTemp INNER JOIN tblMainData ON tblRatesTemp.BillID "
+            "= tblMainData.ItemID ORDER BY tblRatesTemp.ResID, tblRatesTemp.rowid"),
+        true);
+    if (LastDbResult != 0) {
+        ReportError(LastDbResult, LastErrorText, QStringLiteral("XLResourceDetail"), kModule, QString(), 0);
+        return;
+    }
+    if (rs->Eof()) return;
+    model_.intSummaryLevel = 1;
+    model_.ResSummary1();
+    excel::Worksheet* sheet = XLSetupResources();
+    const char* headings[] = {"Cat 1",
+                              "Cat 2",
+                              "Cat 3",
+                              "Cost Code",
+                              "Description",
+                              "Base Quantity",
+                              "Buy Quantity",
+                              "Buy Rate",
+                              "Supply Quantity",
+                              "Waste",
+                              "Net Rate",
+                              "Net Total",
+                              "Profits/Overheads",
+                              "Gross Rate",
+                              "Gross Total",
+                              "Value"};
+    for (int c = 0; c < 16; ++c)
+        sheet->Cells(4, c + 2).SetValue(QString::fromLatin1(headings[c]));
+    sheet->GetRange(QStringLiteral("G:Q")).SetNumberFormat(QStringLiteral("0.00"));
+    sheet->GetRange(QStringLiteral("J:J")).SetNumberFormat(QStringLiteral("0.0000"));
+
+    const int quantity = rs->FieldIndex(QStringLiteral("Quantity"));
+    const int req = rs->FieldIndex(QStringLiteral("ReqQuantity"));
+    int r = 5;
+    DetailLine last = DetailLine::Of(rs);
+    double base = 0;
+    // A group is a run of lines with one description; its row shows the run's last line.
+    for (; !rs->Eof(); rs->MoveNext()) {
+        const DetailLine line = DetailLine::Of(rs);
+        if (line.Text("Description") != last.Text("Description")) {
+            XLDetailRows(sheet, r++, last, base);
+            base = 0;
+        }
+        base += Number(rs->Value(quantity)) * Number(rs->Value(req));
+        last = line;
+    }
+    XLDetailRows(sheet, r, last, base);
+    sheet->Cells(1, 1).Select();
+    Show();
+}
+
+void ResWorkbooks::XLDetailRows(excel::Worksheet* sheet, int row, const DetailLine& line, double base) {
+    auto field = [&](const char* name) { return line.Value(name); };
+    const char* texts[] = {"Cat1", "Cat2", "Cat3", "CostCode", "Description"};
+    for (int c = 0; c < 5; ++c)
+        Put(sheet, row, c + 2, field(texts[c]));
+    sheet->Cells(row, 7).SetValue(base);
+    const QString r = QString::number(row);
+    sheet->Cells(row, 8).SetFormulaR1C1("=R" + r + "C7* (1+R" + r + "C11/100)");
+    Put(sheet, row, 9, field("BuyRate"));
+    Put(sheet, row, 10, field("SupplyQuant"));
+    Put(sheet, row, 11, field("Waste"));
+    sheet->Cells(row, 12).SetFormulaR1C1("=R" + r + "C9 / R" + r + "C10");
+    sheet->Cells(row, 13).SetFormulaR1C1("=R" + r + "C8* R" + r + "C12");
+    Put(sheet, row, 14, field("Profits"));
+    sheet->Cells(row, 15).SetFormulaR1C1("=R" + r + "C12 * (1+R" + r + "C14/100)");
+    sheet->Cells(row, 16).SetFormulaR1C1("=R" + r + "C13 * (1+R" + r + "C14/100)");
+}
+
+void ResWorkbooks::ResReport() {
+    if (model_.strReportKind == QLatin1String("composite"))
+        ReportComposite();
+    else if (model_.strReportKind == QLatin1String("schedule"))
+        ReportSchedule();
+}
+
+void ResWorkbooks::ReportComposite() {
+    const jet::ConnectionPtr& con = model_.conData();
+    jet::RecordsetPtr composites, resources, lines;
+    for (const auto& [rs, sql] : {std::pair{&composites, "SELECT * FROM tblComposites"},
+                                  std::pair{&resources, "SELECT * FROM tblResources"},
+                                  std::pair{&lines, "SELECT * FROM tblRates WHERE Composite = True"}}) {
+        LastDbResult = OpenRecordset(*rs, con, QString::fromLatin1(sql), true);
+        if (LastDbResult != 0) {
+            ReportError(LastDbResult, LastErrorText, QStringLiteral("ReportComposite"), kModule, QString(),
+                        0);
+            return;
+        }
+    }
+    // Components are looked up by their number; the first row of a number is the one a search finds.
+    Lookup lookup;
+    for (; !resources->Eof(); resources->MoveNext()) {
+        const QVariant id = resources->Value(QStringLiteral("ResID"));
+        if (IsNull(id) || lookup.resources.contains(id.toLongLong())) continue;
+        lookup.resources.insert(
+            id.toLongLong(),
+            {resources->Value(QStringLiteral("CostCode")), resources->Value(QStringLiteral("Description")),
+             resources->Value(QStringLiteral("Units")),
+             Number(resources->Value(QStringLiteral("SupplyCost"))) /
+                 SafeDivisor(IsNull(resources->Value(QStringLiteral("SupplyQuant")))
+                                 ? 1.0
+                                 : Number(resources->Value(QStringLiteral("SupplyQuant"))))});
+    }
+    for (; !composites->Eof(); composites->MoveNext()) {
+        const QVariant id = composites->Value(QStringLiteral("ResID"));
+        if (!IsNull(id) && !lookup.composites.contains(id.toLongLong()))
+            lookup.composites.insert(id.toLongLong(), Text(composites->Value(QStringLiteral("Description"))));
+    }
+    lookup_ = &lookup;
+
+    const QString name = QStringLiteral("Composites");
+    excel::Worksheet* sheet = XLSetupResources(
+        name, {{"A:A", 10}, {"B:B", 35}, {"C:C", 15}, {"D:D", 15}, {"E:E", 10}, {"F:F", 10}, {"O:Z", 15}});
+    sheet->GetRange(QStringLiteral("E:F")).SetNumberFormat(QStringLiteral("$#,##0.00"));
+    sheet->Cells(1, 2).SetValue(name);
+    const char* headings[] = {"CostCode", "Description", "Qty", "Units", "Unit Rate", "Ext Rate"};
+    for (int c = 0; c < 6; ++c)
+        sheet->Cells(2, c + 1).SetValue(QString::fromLatin1(headings[c]));
+    intReportRow = 3;
+    qint64 previous = 0;
+    for (; !lines->Eof(); lines->MoveNext()) {
+        const qint64 id = lines->Value(QStringLiteral("ResID")).toLongLong();
+        if (id != previous) {
+            ++intReportRow;
+            Put(sheet, intReportRow, 1, lines->Value(QStringLiteral("CostCode")));
+            Put(sheet, intReportRow, 2, lines->Value(QStringLiteral("Description")));
+            Put(sheet, intReportRow, 4, lines->Value(QStringLiteral("Units")));
+            Put(sheet, intReportRow, 6, lines->Value(QStringLiteral("BuyRate")));
+            sheet->Rows(intReportRow).SetBold(true);
+            ++intReportRow;
+            path_.clear();
+            ReportCompBuild(qint32(id), name, 1);
+        }
+        previous = id;
+    }
+    lookup_ = nullptr;
+    Show();
+}
+
+void ResWorkbooks::ReportCompBuild(qint32 lngDID, const QString& strSheetName, double dblMultiplier) {
+    jet::RecordsetPtr build = jet::Recordset::Create();
+    LastDbResult = build->Open(QStringLiteral("SELECT * FROM tblCompBuild WHERE dID = ?"), {lngDID},
+                               model_.conData(), true);
+    if (LastDbResult != 0) return;
+    excel::Worksheet* sheet = ExcelApp->ActiveWorkbook()->Sheet(strSheetName);
+    path_.push_back(lngDID);
+    for (; !build->Eof(); build->MoveNext()) {
+        const QVariant flag = build->Value(QStringLiteral("Composite"));
+        const qint64 sid = build->Value(QStringLiteral("SID")).toLongLong();
+        const double squant = Number(build->Value(QStringLiteral("Squant")));
+        const bool composite = flag.typeId() == QMetaType::QString
+                                   ? flag.toString().compare("True", Qt::CaseInsensitive) == 0
+                                   : Number(flag) != 0;
+        if (!composite) {
+            const auto found = lookup_->resources.constFind(sid);
+            if (found == lookup_->resources.constEnd()) {
+                ui::MsgBox(QStringLiteral("Problem"), ui::vbOKOnly);
+                continue;
+            }
+            Put(sheet, intReportRow, 1, found->costCode);
+            Put(sheet, intReportRow, 2, found->description);
+            Put(sheet, intReportRow, 4, found->units);
+            sheet->Cells(intReportRow, 3).SetValue(squant * dblMultiplier);
+            sheet->Cells(intReportRow, 5).SetValue(found->unitRate);
+            sheet->Cells(intReportRow, 6).SetValue(dblMultiplier * squant * found->unitRate);
+            if (intBuildLevel > 0) sheet->Cells(intReportRow, 2).SetIndentLevel(3);
+            ++intReportRow;
+            continue;
+        }
+        const auto found = lookup_->composites.constFind(sid);
+        if (found == lookup_->composites.constEnd()) {
+            ui::MsgBox(QStringLiteral("Problem"), ui::vbOKOnly);
+            continue;
+        }
+        if (std::find(path_.begin(), path_.end(), qint32(sid)) != path_.end()) {
+            ui::MsgBox(QStringLiteral("Composite %1 contains itself").arg(sid), ui::vbExclamation);
+            continue;
+        }
+        sheet->Cells(intReportRow, 2).SetIndentLevel(3);
+        sheet->Cells(intReportRow, 2).SetValue(*found);
+        sheet->Rows(intReportRow).SetBold(true);
+        ++intReportRow;
+        ++intBuildLevel;
+        ReportCompBuild(qint32(sid), strSheetName, dblMultiplier * squant);
+        --intBuildLevel;
+    }
+    path_.pop_back();
+}
+
+void ResWorkbooks::ReportSchedule() {
+    const jet::ConnectionPtr& con = model_.conData();
+    if (!TableExists(QStringLiteral("tblRatesTemp"), con)) {
+        ui::MsgBox(
+            QStringLiteral("The rates detail table has not been created. Please run resource analysis to "
+                           "build the table"),
+            ui::vbExclamation | ui::vbOKOnly, QStringLiteral("Dunvary"));
+        return;
+    }
+    jet::RecordsetPtr rows, resources;
+    LastDbResult = OpenRecordset(
+        rows, con,
+        QStringLiteral(
+            "SELECT tblRatesTemp.*, tblMainData.Quantity, tblMainData.[Actual Quantity]  FROM "
+            "tblRatesTemp INNER JOIN tblMainData ON tblRatesTemp.BillID = tblMainData.ItemID ORDER BY "
+            "Cat1,Cat2,Cat3,tblRatesTemp.Description"),
+        true);
+    if (LastDbResult == 0)
+        LastDbResult = OpenRecordset(resources, con, QStringLiteral("SELECT * FROM tblResources"), true);
+    if (LastDbResult != 0) {
+        ReportError(LastDbResult, LastErrorText, QStringLiteral("Report Schedule"), kModule, QString(), 0);
+        return;
+    }
+    if (rows->Eof()) {
+        ui::MsgBox(QStringLiteral("This bill has no resourced items"), ui::vbCritical,
+                   QStringLiteral("Dunvary"));
+        return;
+    }
+    QHash<qint64, double> unitRates; // SupplyCost per SupplyQuant, by resource; the first row of a number
+    for (; !resources->Eof(); resources->MoveNext()) {
+        const QVariant id = resources->Value(QStringLiteral("ResID"));
+        if (IsNull(id) || unitRates.contains(id.toLongLong())) continue;
+        const QVariant supply = resources->Value(QStringLiteral("SupplyQuant"));
+        unitRates.insert(id.toLongLong(), Number(resources->Value(QStringLiteral("SupplyCost"))) /
+                                              SafeDivisor(IsNull(supply) ? 1.0 : Number(supply)));
+    }
+    auto field = [&](const char* name) { return rows->Value(QString::fromLatin1(name)); };
+    auto quantityOf = [&] {
+        return Number(field("Quantity")) * Number(field("ReqQuantity")) * (1 + Number(field("Waste")) / 100);
+    };
+    // A line whose resource the bill does not hold (a plugged rate) is priced from its own rate.
+    auto rateOf = [&] {
+        const auto found = unitRates.constFind(field("ResID").toLongLong());
+        const QVariant supply = field("SupplyQuant");
+        const double unit =
+            found != unitRates.constEnd()
+                ? *found
+                : Number(field("BuyRate")) / SafeDivisor(IsNull(supply) ? 1.0 : Number(supply));
+        return unit * (1 - Number(field("Discount")) / 100);
+    };
+
+    excel::Worksheet* sheet = XLSetupResources(
+        QStringLiteral("Schedule"),
+        {{"A:A", 40}, {"B:B", 8}, {"C:C", 5}, {"D:D", 10}, {"E:E", 10}, {"F:F", 12}, {"O:Z", 15}});
+    sheet->GetRange(QStringLiteral("E:F")).SetNumberFormat(QStringLiteral("$#,##0.00"));
+    sheet->GetRange(QStringLiteral("B:E")).SetHorizontalAlignment(excel::xlCenter);
+    auto heading = [&] {
+        sheet->Cells(intReportRow, 1)
+            .SetValue(Text(field("Cat1")) + QStringLiteral("-") + Text(field("Cat2")));
+        sheet->Rows(intReportRow).SetFontSize(14);
+        sheet->Rows(intReportRow).SetBold(true);
+        ++intReportRow;
+        const char* columns[] = {"Description", "Qty", "Units", "Rate", "Total"};
+        for (int c = 0; c < 5; ++c)
+            sheet->Cells(intReportRow, c + 1).SetValue(QString::fromLatin1(columns[c]));
+        ++intReportRow;
+    };
+    QString cat2 = Text(field("Cat2")), description = Text(field("Description"));
+    QVariant units = field("Units");
+    double rate = rateOf(), gathered = quantityOf();
+    auto writeLine = [&] {
+        sheet->Cells(intReportRow, 1).SetValue(description);
+        sheet->Cells(intReportRow, 2).SetValue(gathered);
+        Put(sheet, intReportRow, 3, units);
+        sheet->Cells(intReportRow, 4).SetValue(rate);
+        sheet->Cells(intReportRow, 5).SetValue(gathered * rate);
+        ++intReportRow;
+        gathered = 0;
+    };
+    intReportRow = 2;
+    heading();
+    for (rows->MoveNext(); !rows->Eof(); rows->MoveNext()) {
+        if (Text(field("Description")) != description) writeLine();
+        if (Text(field("Cat2")) != cat2) {
+            sheet->AddPageBreakBefore(intReportRow);
+            heading();
+        }
+        gathered += quantityOf();
+        cat2 = Text(field("Cat2"));
+        description = Text(field("Description"));
+        units = field("Units");
+        rate = rateOf();
+    }
+    writeLine();
+    Show();
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The resource analysis written out as workbooks: the category summaries at one, two or three levels, the
+// per-resource detail with live formulas, the bill's composites with their build-ups, and the resource
+// schedule by category. Each command fills a new workbook in a new application (kept in ExcelApp) and shows
+// it; none writes to the bill.
+
+#include "resources/analysis/ResAnalysisModel.h"
+
+#include <utility>
+#include <vector>
+
+namespace excel {
+class Worksheet;
+}
+
+class ResWorkbooks {
+public:
+    explicit ResWorkbooks(ResAnalysisModel& model);
+
+    // The Reports menu: tCat1, tCat2, tCat3, tDetail, tComposite, tSchedule; false for any other key.
+    bool Tool(const QString& key);
+
+    void XLSummaryCat1();
+    void XLSummaryCat2();
+    void XLSummaryCat3();
+    void XLResourceDetail();
+    // Runs the report strReportKind names ("composite" or "schedule").
+    void ResReport();
+    void ReportComposite();
+    void ReportSchedule();
+
+    qint32 intReportRow = 0;  // the sheet row the next write goes to
+    qint32 intBuildLevel = 0; // 0 on the reported composite's own lines, one more in each sub-composite
+
+private:
+    struct Lookup;
+    struct DetailLine;
+    // Column ranges ("A:A", "O:Z") and their widths.
+    using Widths = std::vector<std::pair<const char*, double>>;
+    // A new application and workbook with the named sheet last, the columns' widths, columns A:Q aligned
+    // top and wrapped.
+    excel::Worksheet* XLSetupResources(const QString& sheetName = QStringLiteral("Resources"),
+                                       const Widths& widths = {{"A:A", 3.71},
+                                                               {"B:B", 10},
+                                                               {"C:C", 15},
+                                                               {"D:D", 15},
+                                                               {"E:E", 10},
+                                                               {"F:F", 35},
+                                                               {"J:J", 10},
+                                                               {"O:Z", 15}});
+    // Columns B.. of row `row` from SummaryArray row `from`, columns 1 to 4.
+    void SummaryRow(excel::Worksheet* sheet, int row, int column, int from, double fontSize);
+    void XLDetailRows(excel::Worksheet* sheet, int row, const DetailLine& line, double base);
+    void ReportCompBuild(qint32 lngDID, const QString& strSheetName, double dblMultiplier);
+    // Lets the workbook go: saved and opened for the user; a failure is shown.
+    void Show();
+
+    ResAnalysisModel& model_;
+    const Lookup* lookup_ = nullptr;
+    std::vector<qint32> path_; // the composites being walked
+};

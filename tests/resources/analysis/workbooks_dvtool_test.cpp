@@ -1,0 +1,246 @@
+// The resource analysis workbooks, written through the test driver and read back from the saved files.
+
+#include "AnalysisFixture.h"
+#include "DvtoolRunner.h"
+#include "platform/excel/WorkbookReader.h"
+
+namespace {
+
+using namespace anfx;
+using Result = testsupport::DvtoolResult;
+using testsupport::RunDvtool;
+
+// A resource line of item `item` under `path` (Cat1/Cat2/Cat3), its resource priced `cost` per `supply`.
+void PathLine(const jet::ConnectionPtr& con, qint32 item, qint32 resId, const QString& path,
+              const QString& description, double req, double cost, double supply = 1) {
+    const QStringList cats = path.split('/');
+    Exec(con,
+         "INSERT INTO tblRates (BillID, ResID, Cat1, Cat2, Cat3, Description, Units, ReqQuantity, "
+         "SupplyQuant, "
+         "BuyRate, Waste, Adjust, Discount, Profits, CostCode, Composite) VALUES "
+         "(?,?,?,?,?,?,'nr',?,?,?,0,0,0,10,'CC',False)",
+         {item, resId, cats[0], cats[1], cats[2], description, req, supply, cost});
+    Exec(
+        con,
+        "INSERT INTO tblResources (ResID, Cat1, Cat2, Cat3, Description, Units, SupplyCost, SupplyQuant, "
+        "CostCode) SELECT ?, ?, ?, ?, ?, 'nr', ?, ?, 'CC' WHERE NOT EXISTS (SELECT 1 FROM tblResources WHERE "
+        "ResID = ?)",
+        {resId, cats[0], cats[1], cats[2], description, cost, supply, resId});
+}
+
+// Labour under Skilled and General, Plant under Hired.
+QString ThreeCategoryBill(testsupport::TempDir& dir) {
+    const QString path = dir.file("job.dvp");
+    NewBill(path);
+    jet::ConnectionPtr con = Open(path);
+    PathLine(con, Item(con, "10"), 1, "Labour/Skilled/Site", "Bricklayer", 1, 20);
+    PathLine(con, Item(con, "10"), 2, "Labour/General/Site", "Labourer", 2, 12);
+    PathLine(con, Item(con, "5"), 3, "Plant/Hired/Day", "Mixer", 1, 30, 2);
+    return path;
+}
+
+// Runs the steps with workbooks going to `dir`/out; the workbook the last report wrote, read back.
+std::unique_ptr<excel::Workbook> Report(testsupport::TempDir& dir, const QString& bill,
+                                        const QStringList& steps, Result* result = nullptr) {
+    const QString folder = dir.file("out");
+    QDir().mkpath(folder);
+    const Result r = RunDvtool(QStringList{"resanalysis", bill, "xlsdir", folder} + steps, dir.path());
+    if (result) *result = r;
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString written = r.out.trimmed().section('\n', -1);
+    if (written.isEmpty()) return nullptr;
+    QString why;
+    auto book = excel::OpenWorkbook(written, &why);
+    EXPECT_NE(book, nullptr) << why.toStdString();
+    return book;
+}
+
+QString Cell(const excel::Worksheet* s, int row, int col) {
+    return s->Text(row, col);
+}
+
+const excel::CellFormat Format(const excel::Worksheet* s, int row, int col) {
+    const excel::Cell* c = s->Find(row, col);
+    return c ? c->format : excel::CellFormat{};
+}
+
+TEST(ResWorkbooksDvtool, Cat2SheetListsEachCat1WithItsCat2s) {
+    testsupport::TempDir dir;
+    const auto book = Report(dir, ThreeCategoryBill(dir), {"tool", "tCat2"});
+    ASSERT_NE(book, nullptr);
+    ASSERT_EQ(book->Count(), 2);
+    EXPECT_EQ(book->Sheet(1)->Name(), "Sheet1");
+    const excel::Worksheet* s = book->Sheet(2);
+    EXPECT_EQ(s->Name(), "Resources");
+    const struct {
+        const char* name;
+        const char* net;
+        double size;
+    } rows[] = {{"Labour", "440", 13},
+                {"General", "240", 12},
+                {"Skilled", "200", 12},
+                {"Plant", "75", 13},
+                {"Hired", "75", 12}};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(Cell(s, 4 + i, 2), rows[i].name);
+        EXPECT_EQ(Cell(s, 4 + i, 3), rows[i].net) << rows[i].name;
+        EXPECT_EQ(Cell(s, 4 + i, 4), "10") << rows[i].name; // POC, held as text at level 2, is a number
+        EXPECT_EQ(Format(s, 4 + i, 2).fontSize, rows[i].size) << rows[i].name;
+        EXPECT_EQ(Cell(s, 4 + i, 6), "") << "no gross";
+    }
+    EXPECT_EQ(Cell(s, 9, 2), "");
+    EXPECT_EQ(Format(s, 4, 3).valign, excel::xlTop);
+    EXPECT_TRUE(Format(s, 4, 3).wrap);
+    EXPECT_DOUBLE_EQ(s->ColumnWidthAt(6), 35);
+}
+
+TEST(ResWorkbooksDvtool, Cat1AndCat3SheetsAndTheLevelLeftShowing) {
+    testsupport::TempDir dir;
+    const QString bill = ThreeCategoryBill(dir);
+    const auto cat1 = Report(dir, bill, {"tool", "tCat1"});
+    ASSERT_NE(cat1, nullptr);
+    const excel::Worksheet* s = cat1->Sheet(cat1->Count());
+    EXPECT_EQ(Cell(s, 4, 2) + "|" + Cell(s, 5, 2) + "|" + Cell(s, 6, 2), "Labour|Plant|");
+    EXPECT_EQ(Format(s, 5, 5).fontSize, 13);
+
+    const auto cat3 = Report(dir, bill, {"tool", "tCat3"});
+    ASSERT_NE(cat3, nullptr);
+    s = cat3->Sheet(cat3->Count());
+    QStringList rows;
+    for (int row = 4; row <= 7; ++row) {
+        QStringList cells;
+        for (int c = 2; c <= 7; ++c)
+            cells << Cell(s, row, c);
+        rows << cells.join('|');
+    }
+    EXPECT_EQ(rows, QStringList({"Labour|General|Site|240|10|9.09", "|Skilled|Site|200|10|9.09",
+                                 "Plant|Hired|Day|75|10|9.09", "|||||"}));
+    EXPECT_DOUBLE_EQ(s->ColumnWidthAt(3), 20);
+    // The window is left on the last Cat3 list computed.
+    const Result r =
+        RunDvtool({"resanalysis", bill, "xlsdir", dir.file("out"), "tool", "tCat3", "summary"}, dir.path());
+    EXPECT_TRUE(r.out.endsWith(".xlsx\nDay\t75.00\t10.00\t9.09\t82.50\n")) << r.out.toStdString();
+}
+
+TEST(ResWorkbooksDvtool, DetailSheetHasHeadingsFormulasAndFormats) {
+    testsupport::TempDir dir;
+    const auto book = Report(dir, ThreeCategoryBill(dir), {"tool", "tDetail"});
+    ASSERT_NE(book, nullptr);
+    const excel::Worksheet* s = book->Sheet(book->Count());
+    EXPECT_EQ(Cell(s, 4, 2), "Cat 1");
+    EXPECT_EQ(Cell(s, 4, 17), "Value");
+    // Resource 1 first: 10 items x 1, at 20 per 1.
+    EXPECT_EQ(Cell(s, 5, 6), "Bricklayer");
+    EXPECT_EQ(Cell(s, 5, 7), "10");
+    EXPECT_EQ(Cell(s, 7, 10), "2");
+    const std::pair<int, const char*> formulas[] = {{8, "=G5*(1+K5/100)"},
+                                                    {12, "=I5/J5"},
+                                                    {13, "=H5*L5"},
+                                                    {15, "=L5*(1+N5/100)"},
+                                                    {16, "=M5*(1+N5/100)"}};
+    for (const auto& [col, formula] : formulas)
+        EXPECT_EQ(QString(s->Find(5, col)->formula).remove(' '), formula) << col;
+    EXPECT_EQ(Format(s, 5, 7).numberFormat, "0.00");
+    EXPECT_EQ(Format(s, 5, 10).numberFormat, "0.0000");
+    EXPECT_EQ(Cell(s, 8, 6), "");
+}
+
+TEST(ResWorkbooksDvtool, CompositesSheetExplodesTheBuildUp) {
+    testsupport::TempDir dir;
+    const QString bill = dir.file("job.dvp");
+    NewBill(bill);
+    {
+        jet::ConnectionPtr con = Open(bill);
+        Exec(con,
+             "INSERT INTO tblResources (ResID, Description, Units, SupplyCost, SupplyQuant, CostCode) VALUES "
+             "(7, 'Cement', 'bag', 9, 2, 'C7'), (8, 'Sand', 't', 6, 1, 'C8')");
+        Exec(
+            con,
+            "INSERT INTO tblComposites (ResID, Description, Units, SupplyCost) VALUES (10, 'Wall', 'm2', 0), "
+            "(11, 'Mortar', 'm3', 0)");
+        Exec(con, "INSERT INTO tblCompBuild (DID, SID, Squant, Composite) VALUES (10, 7, 4, False), "
+                  "(10, 11, 3, True), (11, 8, 2, False)");
+        Exec(con,
+             "INSERT INTO tblRates (BillID, ResID, Description, Units, ReqQuantity, SupplyQuant, BuyRate, "
+             "CostCode, "
+             "Composite) VALUES (?, 10, 'Wall', 'm2', 1, 1, 54, 'K', True)",
+             {Item(con, "1")});
+    }
+    Result r;
+    // A line of a resource the bill lacks, added after the rebuild (which would refuse it).
+    const auto book =
+        Report(dir, bill,
+               {"sql", "INSERT INTO tblCompBuild (DID, SID, Squant, Composite) VALUES (10, 99, 1, False)",
+                "tool", "tComposite"},
+               &r);
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(r.err, "Problem\n"); // resource 99 is not in the bill
+    const excel::Worksheet* s = book->Sheet(book->Count());
+    EXPECT_EQ(s->Name(), "Composites");
+    EXPECT_EQ(Cell(s, 1, 2), "Composites");
+    EXPECT_EQ(Cell(s, 2, 6), "Ext Rate");
+    EXPECT_EQ(Cell(s, 3, 2), "");
+    QStringList rows;
+    for (int row = 4; row <= 8; ++row) {
+        QStringList cells;
+        for (int c = 1; c <= 6; ++c)
+            cells << Cell(s, row, c);
+        rows << cells.join('|') +
+                    QString(" b%1 i%2").arg(Format(s, row, 2).bold).arg(Format(s, row, 2).indent);
+    }
+    EXPECT_EQ(rows, QStringList({"K|Wall||m2||54 b1 i0", "C7|Cement|4|bag|4.5|18 b0 i0", "|Mortar|||| b1 i3",
+                                 "C8|Sand|6|t|6|36 b0 i3", "||||| b0 i0"}));
+    EXPECT_EQ(Format(s, 5, 5).numberFormat, "$#,##0.00");
+    EXPECT_EQ(Format(s, 5, 6).numberFormat, "$#,##0.00");
+}
+
+TEST(ResWorkbooksDvtool, ScheduleGroupsByCat2WithPageBreaks) {
+    testsupport::TempDir dir;
+    const QString bill = dir.file("job.dvp");
+    NewBill(bill);
+    {
+        jet::ConnectionPtr con = Open(bill);
+        PathLine(con, Item(con, "10"), 1, "Mat/Bulk/x", "Sand", 2, 30, 2);
+        PathLine(con, Item(con, "5"), 1, "Mat/Bulk/x", "Sand", 1, 30, 2);
+        Exec(con, "UPDATE tblRates SET Waste = 10 WHERE BillID = 1");
+        // A plugged rate: its resource number is in no table, its price is its own.
+        const qint32 item = Item(con, "2");
+        Exec(
+            con,
+            "INSERT INTO tblRates (BillID, ResID, Cat1, Cat2, Cat3, Description, Units, ReqQuantity, "
+            "SupplyQuant, BuyRate, Waste, Adjust, Discount, Profits, Composite) VALUES (?, ?, 'Subcontract', "
+            "'General', 'General', 'Plugged - X', 'ea', 1, 1, 40, 0, 0, 0, 0, False)",
+            {item, item + 15000});
+    }
+    const auto book = Report(dir, bill, {"tool", "tSchedule"});
+    ASSERT_NE(book, nullptr);
+    const excel::Worksheet* s = book->Sheet(book->Count());
+    EXPECT_EQ(s->Name(), "Schedule");
+    QStringList rows;
+    for (int row = 2; row <= 7; ++row) {
+        QStringList cells;
+        for (int c = 1; c <= 5; ++c)
+            cells << Cell(s, row, c);
+        rows << cells.join('|');
+    }
+    // Sand: 10 x 2 x 1.1 + 5 x 1 at 30 per 2.
+    EXPECT_EQ(rows, QStringList({"Mat-Bulk||||", "Description|Qty|Units|Rate|Total", "Sand|27|nr|15|405",
+                                 "Subcontract-General||||", "Description|Qty|Units|Rate|Total",
+                                 "Plugged - X|2|ea|40|80"}));
+    for (const int row : {2, 5}) {
+        EXPECT_EQ(Format(s, row, 1).fontSize, 14);
+        EXPECT_TRUE(Format(s, row, 1).bold);
+    }
+    EXPECT_FALSE(Format(s, 3, 1).bold);
+    EXPECT_EQ(s->PageBreaks(), std::vector<int>({4}));
+    EXPECT_EQ(Format(s, 4, 2).halign, excel::xlCenter);
+    EXPECT_EQ(Format(s, 4, 5).numberFormat, "$#,##0.00");
+
+    // Without the rate work table there is nothing to schedule.
+    Result r;
+    EXPECT_EQ(Report(dir, bill, {"sql", "DROP TABLE tblRatesTemp", "tool", "tSchedule"}, &r), nullptr);
+    EXPECT_EQ(r.err, "The rates detail table has not been created. Please run resource analysis to build the "
+                     "table\n");
+}
+
+} // namespace
