@@ -47,6 +47,9 @@ inline std::shared_ptr<DimensionEditors> coldims;
 inline std::array<QString, 21> MRUList;
 // Setting "Defaults"/"copyrogue" as start-up read it (0 when the stored value is not a number).
 inline qint16 CopyRogueSetting = 0;
+// The "Copy Items" dialog's "Copy Rates" and "Copy Dims" boxes (1 ticked); 0 at every start, never stored.
+inline qint16 CopyRatesFlag = 0;
+inline qint16 CopyDimsFlag = 0;
 // Code scheme of new codes: "letterfirst" or "numeric".
 inline QString CodingMode;
 // The configuration folder's help file (ConfigFolder + "dvp.chm").

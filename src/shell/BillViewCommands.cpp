@@ -14,6 +14,11 @@
 #include "shell/CommandBill.h"
 #include "shell/CommandError.h"
 #include "shell/Placeholders.h"
+#include "shell/frmWarnings.h"
+#include "transfer/clsCopyItem.h"
+#include "transfer/frmCopyMessage.h"
+
+#include <QPushButton>
 
 namespace {
 
@@ -78,24 +83,45 @@ void MarkedCommand() {
 }
 
 void CopyCommand() {
-    BillContext& bill = CommandBill();
-    const jet::RecordsetPtr cData = bill.cData();
+    const jet::RecordsetPtr cData = CommandBill().cData();
     if (!cData || !cData->IsOpen() || cData->Bof() || cData->Eof()) {
         Warn(QStringLiteral("Select an item to copy first"));
         return;
     }
+    static CopyItemsWindows windows([](const QStringList& lines) {
+        frmWarnings& warnings = frmWarnings::Instance();
+        for (const QString& line : lines)
+            warnings.AddLine(line);
+        WarningsPending = true;
+        warnings.cmdCancel->hide(); // the copy is over: there is nothing to stop
+        frmWarnings::ShowModal();
+    });
+    RunCopyItems(windows);
+}
+
+void RunCopyItems(CopyItemsUi& ui, const QList<qint64>& selection) {
+    BillContext& bill = CommandBill();
+    const jet::RecordsetPtr cData = bill.cData();
     clsCopyItem& copier = ItemCopier();
     copier.rs = cData;
+    copier.RsClone = bill.RsClone();
     copier.Grid = CommandBillGrid();
-    copier.mvarElement = TextOf(CurrentField(cData, QStringLiteral("Element")));
-    copier.mvarLocation = TextOf(CurrentField(cData, QStringLiteral("Location")));
-    copier.mvarGroup = TextOf(CurrentField(cData, QStringLiteral("Group")));
-    copier.mvarBill = TextOf(CurrentField(cData, QStringLiteral("Bill")));
-    copier.mvarPlot = TextOf(CurrentField(cData, QStringLiteral("Plot")));
+    copier.Selection = selection;
+    copier.Ui = &ui;
+    const bool onRow = cData && cData->IsOpen() && !cData->Bof() && !cData->Eof();
+    auto field = [&](const char* name) {
+        return onRow ? TextOf(CurrentField(cData, QString::fromLatin1(name))) : QString();
+    };
+    copier.mvarElement = field("Element");
+    copier.mvarLocation = field("Location");
+    copier.mvarGroup = field("Group");
+    copier.mvarBill = field("Bill");
+    copier.mvarPlot = field("Plot");
     const int result = copier.CopyMain();
+    copier.Ui = nullptr;
     const int screenRow = copier.Grid ? copier.Grid->Row() : 0;
     if (result != 0) return;
-    ShowCopiedItem(copier.mvarID, copier.pCode, screenRow);
+    ShowCopiedItem(copier.mvarID, copier.pCode(), screenRow);
 }
 
 void ShowCopiedItem(qint32 newItemId, const QString& primaryCode, int screenRow) {

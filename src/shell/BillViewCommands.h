@@ -4,7 +4,10 @@
 // that follow the current item (rate build-up and dimension sheet), which toggle by the ticked state of
 // their tools.
 
+#include <QList>
 #include <QString>
+
+class CopyItemsUi;
 
 // sort: the sort dialog, then the keys stored as the project's sort1 to sort3 (whatever the user did in the
 // dialog) and the bill read afresh in their order. A query that cannot be opened keeps the bill as it was
@@ -16,8 +19,13 @@ void SelectAllCommand();
 void DeselectCommand();
 // marked: the current item's Marked switched, for an item with units only.
 void MarkedCommand();
-// copy: the item copier's copy of the current or selected items, then the bill shown at the new item.
+// copy: the item copier's copy of the current or selected items ("Copy Items" asked, the warnings window
+// shown when items were left out), then the bill shown at the new item.
 void CopyCommand();
+// The copy from its second step on, with the questions asked through `ui`: the copier set up on the current
+// bill (its selected rows those of the bill grid, or `selection` for a bill without one), CopyMain, then the
+// bill requeried and shown at the new item.
+void RunCopyItems(CopyItemsUi& ui, const QList<qint64>& selection = {});
 // The bill's position after a copy made the item `newItemId` (0 when the copier gave none) with the code
 // `primaryCode`; `screenRow` is the grid row that was current. With the setting SortAfterAdd (default 1)
 // the bill is re-sorted at the new item, or, without an id, the first row of that code is found; with 0 the

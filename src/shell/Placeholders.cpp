@@ -85,14 +85,6 @@ void frmElement_Show() {
 
 // ---- What the main window's commands use of the bill window and of later subsystems ----
 
-int clsCopyItem::CopyMain() {
-    NotAvailableYet("Copying items");
-    return 1;
-}
-clsCopyItem& ItemCopier() {
-    static clsCopyItem copier;
-    return copier;
-}
 void frmSort_Show() {
     NotAvailableYet("The sort dialog");
 }

@@ -45,20 +45,5 @@ void frmElement_Show(); // the classification list of ClassificationColumn
 // ---- What the main window's commands use of the bill window and of later subsystems ----
 // Members of the current bill that the bill window does not offer yet. With a bill open each says that it
 // is not available and ends the command quietly; without one, error 9 as above.
-// The item copier (clsCopyItem, ItemCopier). The stand-in copies nothing: it says so and gives 1.
-class clsCopyItem {
-public:
-    jet::RecordsetPtr rs;
-    grid::Grid* Grid = nullptr;
-    QString mvarElement;
-    QString mvarLocation;
-    QString mvarGroup;
-    QString mvarBill;
-    QString mvarPlot;
-    qint32 mvarID = 0; // the new item after a copy, or 0
-    QString pCode;     // its Primary Code
-    int CopyMain();    // 0 when it copied
-};
-clsCopyItem& ItemCopier();
 void frmSort_Show(); // the sort dialog; the stand-in leaves SortField1 to SortField3 as they are
 void frmImportXMLtoSidecast_Show(); // the markup import window, reading MarkupFilePath

@@ -6,9 +6,15 @@
 #include "platform/ui/ScriptedAnswers.h"
 #include "rates/frmBuildRate.h"
 #include "shell/BillViewCommands.h"
+#include "shell/frmWarnings.h"
+#include "transfer/frmCopyMessage.h"
 
 #include <QApplication>
 #include <QFrame>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -198,17 +204,62 @@ TEST_F(ViewCommandsTest, CopyNeedsACurrentItem) {
     EXPECT_EQ(answers.Log().value(0).buttons, ui::vbExclamation);
 }
 
+// Presses a button of "Copy Items" once it is shown.
+void PressInCopyItems(QPushButton* frmCopyMessage::*button) {
+    QTimer::singleShot(0, [button] {
+        frmCopyMessage& dialog = frmCopyMessage::Instance();
+        ASSERT_TRUE(dialog.isVisible());
+        (dialog.*button)->click();
+    });
+}
+
 TEST_F(ViewCommandsTest, CopyDeclinedLeavesTheBillAlone) {
     OpenSeeded();
     GoTo("A.10");
     const jet::RecordsetPtr before = w->cData();
-    ui::ScriptedAnswers answers;
-    answers.Expect("Copying items is not available yet.", ui::vbOK);
+    PressInCopyItems(&frmCopyMessage::cmdCancel);
     Click("copy");
-    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_FALSE(frmCopyMessage::Instance().isVisible());
     EXPECT_EQ(w->cData(), before);
     EXPECT_EQ(Current("Primary Code"), "A.10");
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM tblMainData").value(0), "3");
+}
+
+TEST_F(ViewCommandsTest, CopyMakesTheCopyCurrentAndShowsWhatWasLeftOut) {
+    CopyRogueSetting = 1;
+    Item("A.10", 1, "Excavate", "5", "m3", "2");
+    Item("A.1234", 1, "Too long a group", "", "m", "");
+    w = OpenBill();
+    GoTo("A.10");
+    PressInCopyItems(&frmCopyMessage::cmdOK);
+    Click("copy");
+    EXPECT_EQ(Current("Primary Code"), "A.12");
+    EXPECT_EQ(frmCopyMessage::Instance().lblMessage->text(), "Do you want to copy \r\nExcavate");
+
+    // Two rows selected: the one without a free code is named in the warnings window.
+    w->grdBill->ClearSelBookmarks();
+    for (const char* code : {"A.1234", "A.10"}) {
+        GoTo(code);
+        w->grdBill->AddSelBookmark(w->cData()->GetBookmark());
+    }
+    PressInCopyItems(&frmCopyMessage::cmdOK);
+    QStringList shown;
+    QTimer poll; // the warnings window comes once the copy is over
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!frmWarnings::IsLoaded() || !frmWarnings::Instance().isVisible()) return;
+        frmWarnings& warnings = frmWarnings::Instance();
+        EXPECT_FALSE(warnings.cmdCancel->isVisible());
+        for (int i = 0; i < warnings.List1->count(); ++i)
+            shown << warnings.List1->item(i)->text();
+        warnings.cmdClose->click();
+    });
+    poll.start(10);
+    Click("copy");
+    poll.stop();
+    EXPECT_EQ(shown, QStringList{"A.1234 was not copied: no free code was found next to its own"});
+    EXPECT_EQ(Rows("SELECT [Primary Code] FROM tblMainData ORDER BY ItemID"),
+              QStringList({"A.10", "A.1234", "A.12", "A.14"}));
+    CopyRogueSetting = 0;
 }
 
 TEST_F(ViewCommandsTest, AfterACopyTheBillShowsTheNewItem) {

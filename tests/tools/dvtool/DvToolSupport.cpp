@@ -78,4 +78,20 @@ int PrintError(const CalcError& error, QTextStream& err) {
     return 1;
 }
 
+PrintingPrompter::PrintingPrompter(QTextStream& out) : out_(out), previous_(ui::SetPrompter(this)) {}
+
+PrintingPrompter::~PrintingPrompter() {
+    ui::SetPrompter(previous_);
+}
+
+int PrintingPrompter::MsgBox(const QString& prompt, int buttons, const QString&) {
+    const int kind = buttons & 7;
+    if (kind == ui::vbYesNo || kind == ui::vbYesNoCancel) {
+        out_ << "asked " << prompt << " -> No\n";
+        return ui::vbNo;
+    }
+    out_ << "message " << prompt << "\n";
+    return ui::vbOK;
+}
+
 } // namespace dvtool

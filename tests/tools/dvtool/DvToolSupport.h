@@ -54,6 +54,24 @@ private:
     ui::Prompter* previous_;
 };
 
+// Messages printed to `out` as "message TEXT", questions as "asked TEXT -> No" and answered No.
+class PrintingPrompter : public ui::Prompter {
+public:
+    explicit PrintingPrompter(QTextStream& out);
+    ~PrintingPrompter() override;
+    PrintingPrompter(const PrintingPrompter&) = delete;
+    PrintingPrompter& operator=(const PrintingPrompter&) = delete;
+
+    int MsgBox(const QString& prompt, int buttons, const QString&) override;
+    std::optional<QString> InputBox(const QString&, const QString&, const QString&) override { return {}; }
+    std::optional<QString> FileDialog(const ui::FileRequest&) override { return {}; }
+    std::optional<ui::FontChoice> FontDialog(const ui::FontChoice&, const QString&) override { return {}; }
+
+private:
+    QTextStream& out_;
+    ui::Prompter* previous_;
+};
+
 // The configuration database `given`, or when none is given the seed the build puts beside dvtool.
 QString ConfigPath(const QString& given = QString());
 

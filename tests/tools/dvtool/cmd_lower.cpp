@@ -16,32 +16,6 @@
 
 namespace {
 
-// Messages printed as "message TEXT", questions as "asked TEXT -> No".
-class PrintingPrompter : public ui::Prompter {
-public:
-    explicit PrintingPrompter(QTextStream& out) : out_(out), previous_(ui::SetPrompter(this)) {}
-    ~PrintingPrompter() override { ui::SetPrompter(previous_); }
-    PrintingPrompter(const PrintingPrompter&) = delete;
-    PrintingPrompter& operator=(const PrintingPrompter&) = delete;
-
-    int MsgBox(const QString& prompt, int buttons, const QString&) override {
-        const int kind = buttons & 7;
-        if (kind == ui::vbYesNo || kind == ui::vbYesNoCancel) {
-            out_ << "asked " << prompt << " -> No\n";
-            return ui::vbNo;
-        }
-        out_ << "message " << prompt << "\n";
-        return ui::vbOK;
-    }
-    std::optional<QString> InputBox(const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<QString> FileDialog(const ui::FileRequest&) override { return {}; }
-    std::optional<ui::FontChoice> FontDialog(const ui::FontChoice&, const QString&) override { return {}; }
-
-private:
-    QTextStream& out_;
-    ui::Prompter* previous_;
-};
-
 QString Text(const QVariant& v) {
     return v.isNull() ? QString() : v.toString();
 }
@@ -215,7 +189,7 @@ DV_COMMAND(
     }
     if (!dvtool::OpenConfig(config, err)) return 1;
     DataFolder = QFileInfo(billPath).absolutePath() + "/";
-    PrintingPrompter prompter(out);
+    dvtool::PrintingPrompter prompter(out);
 
     HeadlessBillOpen bill(billPath);
     if (bill.Open() != 0) {
