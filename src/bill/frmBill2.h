@@ -122,6 +122,16 @@ public:
     int CopyDims(qint32 lngSourceId, qint32 lngDestId);
     // Opens the rate build-up of the item (after the plugged-rate question); failures are reported here.
     void BuildRate(qint32 lngBillId, const QString& strDescription, const QString& strUnits);
+    // Do nothing (UpdateNetTotal), or read the bill's recordsets again (UpdateCalcs, UpdateBill); nothing in
+    // the program calls them.
+    void UpdateNetTotal() {}
+    void UpdateCalcs();
+    void UpdateBill();
+    // Select every row, or the run of rows of the current row's group (whose first row MoveToGroupStart
+    // makes current).
+    void SelectAllRows();
+    void SelectGroup();
+    void MoveToGroupStart();
 
     // ---- Deletion and undo (frmBill2Undo.cpp) ----
     // The current item, after a question; the grid ends on the row that followed it.

@@ -5,7 +5,10 @@
 #include "bill/Placeholders.h"
 #include "bill/cBills.h"
 #include "bill/frmBill2.h"
+#include "calc/BillContext.h"
+#include "calc/BillRows.h"
 #include "calc/Lib1.h"
+#include "calc/mdlCodes.h"
 #include "core/AppWindows.h"
 #include "core/DimensionEditors.h"
 #include "core/mdlGlobal.h"
@@ -21,6 +24,7 @@ namespace {
 
 const QString kTitle = QStringLiteral("Dunvary");
 const QString kCode = QStringLiteral("Primary Code");
+const QString kItemID = QStringLiteral("ItemID");
 
 QString Text(const QVariant& v) {
     return v.isNull() ? QString() : v.toString();
@@ -170,6 +174,52 @@ int CopyItemDims(BillData& d, qint32 lngSourceId, qint32 lngDestId) {
     return Commit(tx, d.conData);
 }
 
+// ---- Routines without a caller ----
+
+void UpdateCalcsOf(BillOpenHost& bill) {
+    BillData& d = bill.Data();
+    const qint32 id = CurrentItemId(d.cData);
+    bill.RefreshGrid();
+    if (d.RsClone && d.RsClone->IsOpen()) d.RsClone->Requery();
+    if (!d.cData || !d.cData->IsOpen() || d.cData->RecordCount() == 0) return;
+    d.cData->MoveFirst();
+    d.cData->FindValue(kItemID, id);
+}
+
+void UpdateBillOf(BillOpenHost& bill) {
+    BillData& d = bill.Data();
+    bill.Rows().RequeryKeepingItem();
+    for (const jet::RecordsetPtr& rs : {d.RsClone, d.RsNetTotal})
+        if (rs && rs->IsOpen()) rs->Requery();
+    bill.UpdateStatusBar();
+    bill.RefreshGrid();
+}
+
+void SelectAllRowsOf(BillContext& bill) {
+    const jet::RecordsetPtr cData = bill.cData();
+    if (!cData || !cData->IsOpen() || cData->RecordCount() == 0) return;
+    for (cData->MoveFirst(); !cData->Eof(); cData->MoveNext())
+        bill.Rows().SelectRow(cData->GetBookmark());
+}
+
+void MoveToGroupStartOf(const jet::RecordsetPtr& cData) {
+    if (!OnRow(cData)) return;
+    const QVariant group = GetGroupValue(cData, SortField1);
+    do {
+        cData->MovePrevious();
+    } while (!cData->Bof() && GetGroupValue(cData, SortField1) == group);
+    cData->MoveNext();
+}
+
+void SelectGroupOf(BillContext& bill) {
+    const jet::RecordsetPtr cData = bill.cData();
+    if (!OnRow(cData)) return;
+    MoveToGroupStartOf(cData);
+    const QVariant group = GetGroupValue(cData, SortField1);
+    for (; !cData->Eof() && GetGroupValue(cData, SortField1) == group; cData->MoveNext())
+        bill.Rows().SelectRow(cData->GetBookmark());
+}
+
 // ---- Before a rate build-up ----
 
 int ClearPluggedRate(const jet::ConnectionPtr& conData, qint32 itemId) {
@@ -252,6 +302,26 @@ int frmBill2::ShowDimensions() {
     ui::DoEvents();
     dims->Show();
     return 0;
+}
+
+void frmBill2::UpdateCalcs() {
+    UpdateCalcsOf(*this);
+}
+
+void frmBill2::UpdateBill() {
+    UpdateBillOf(*this);
+}
+
+void frmBill2::SelectAllRows() {
+    SelectAllRowsOf(*this);
+}
+
+void frmBill2::SelectGroup() {
+    SelectGroupOf(*this);
+}
+
+void frmBill2::MoveToGroupStart() {
+    MoveToGroupStartOf(d_.cData);
 }
 
 void frmBill2::AsAbove() {

@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <optional>
 
+class BillContext;
 class BillOpenHost;
 struct BillData;
 namespace grid {
@@ -39,6 +40,22 @@ int InsertSpecialRow(BillData& d, const QString& strItem);
 // that cannot be read is reported (ReportError, "CopyDims", "frmBill", "Recordset failed ") and changes
 // nothing. 0, or the error number.
 int CopyItemDims(BillData& d, qint32 lngSourceId, qint32 lngDestId);
+
+// ---- Routines the window keeps without a caller ----
+// UpdateCalcs: the grid refreshed, RsClone read again and the item that was current found again in cData;
+// every failure is passed over.
+void UpdateCalcsOf(BillOpenHost& bill);
+// UpdateBill: cData (keeping its item), RsClone and RsNetTotal read again, the net total shown afresh and the
+// grid refreshed.
+void UpdateBillOf(BillOpenHost& bill);
+// SelectAllRows: every row of cData added to the selection, from the first to the last.
+void SelectAllRowsOf(BillContext& bill);
+// MoveToGroupStart: cData stepped back to the first row of the run of rows around the current one whose
+// grouping value (GetGroupValue of the first sort key) is the current row's.
+void MoveToGroupStartOf(const jet::RecordsetPtr& cData);
+// SelectGroup: from the first row of the current row's group, every row of that run added to the selection;
+// cData ends on the row after it.
+void SelectGroupOf(BillContext& bill);
 
 // The steps of BuildRate before its window opens: the project marked as using full resource build-up
 // (asked when that cannot be recorded), "Invalid Units" for an item without a unit, a pending row saved, the

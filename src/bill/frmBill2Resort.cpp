@@ -194,6 +194,10 @@ void GridRows::RequeryKeepingItem() {
     MoveToItemOrFirst(cData, 0);
 }
 
+void GridRows::SelectRow(qint64 row) {
+    grd_->AddSelBookmark(row);
+}
+
 void GridRows::Focus() {
     grd_->setFocus();
 }

@@ -55,6 +55,7 @@ public:
     int CurrentRow() const override;
     int VisibleRows() const override;
     QList<qint64> SelectedRows() const override;
+    void SelectRow(qint64 row) override;
     // Binds the grid to cData again, keeping its column, and scrolls it (MoveItemToMiddle).
     void ShowItem(qint32 itemId, int visibleRow) override;
     void RequeryKeepingItem() override;

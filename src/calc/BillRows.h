@@ -19,6 +19,8 @@ public:
     virtual int VisibleRows() const = 0;
     // The bookmarks in cData of the selected rows, in the order they were selected.
     virtual QList<qint64> SelectedRows() const = 0;
+    // Adds the row with bookmark `row` of cData to the selection (nothing when it is selected already).
+    virtual void SelectRow(qint64 row) = 0;
     // After cData was opened afresh: shows it, with item `itemId` current at visible row `visibleRow` as
     // far as the rows around it allow. An item not in the bill leaves cData past its last row.
     virtual void ShowItem(qint32 itemId, int visibleRow) = 0;
@@ -36,6 +38,9 @@ public:
     int CurrentRow() const override { return 0; }
     int VisibleRows() const override { return 1; }
     QList<qint64> SelectedRows() const override { return selected_; }
+    void SelectRow(qint64 row) override {
+        if (!selected_.contains(row)) selected_ << row;
+    }
     void ShowItem(qint32 itemId, int visibleRow) override;
     void RequeryKeepingItem() override;
     void Focus() override {}

@@ -3,6 +3,7 @@
 #include "BillFixture.h"
 #include "bill/BillOpen.h"
 #include "bill/frmBill2Items.h"
+#include "calc/BillRows.h"
 #include "platform/ui/ScriptedAnswers.h"
 
 using billfx::BillTest;
@@ -231,6 +232,61 @@ TEST_F(BuildRateTest, AnItemWithoutUnitsOpensNothing) {
     s.Expect("Invalid Units", ui::vbOK);
     ASSERT_EQ(PrepareBuildRate(*bill, nullptr, &open), 0);
     EXPECT_FALSE(open);
+}
+
+// ---- Routines without a caller ----
+
+class RoutinesTest : public ItemsTest {
+protected:
+    // Six items in two groups by the first character of their codes.
+    void SetUp() override {
+        ItemsTest::SetUp();
+        for (const char* code : {"A.10", "A.20", "A.30", "B.10", "B.20", "B.30"})
+            Item(code, 1, QString("Item ") + code, "2", "m", "5");
+        Open();
+    }
+    QStringList Selected() {
+        const jet::RecordsetPtr rows = bill->cData()->Clone();
+        QStringList codes;
+        for (const qint64 b : bill->Rows().SelectedRows())
+            if (rows->SetBookmark(b)) codes << rows->Value("Primary Code").toString();
+        return codes;
+    }
+};
+
+TEST_F(RoutinesTest, SelectGroupTakesTheRunOfTheCurrentGroup) {
+    ASSERT_EQ(SortField1, "Primary Code");
+    GoTo("B.30");
+    MoveToGroupStartOf(bill->cData());
+    EXPECT_EQ(CurrentCode(), "B.10");
+    GoTo("A.20");
+    MoveToGroupStartOf(bill->cData());
+    EXPECT_EQ(CurrentCode(), "A.10"); // the first row of the bill
+
+    GoTo("B.10"); // the fourth row
+    SelectGroupOf(*bill);
+    EXPECT_EQ(Selected(), QStringList({"B.10", "B.20", "B.30"}));
+    SelectAllRowsOf(*bill);
+    EXPECT_EQ(Selected(), QStringList({"B.10", "B.20", "B.30", "A.10", "A.20", "A.30"}));
+}
+
+TEST_F(RoutinesTest, UpdateBillAndUpdateCalcsReadTheBillAgain) {
+    bill->UpdateStatusBar();
+    EXPECT_DOUBLE_EQ(bill->NetTotal(), 60);
+    GoTo("B.20");
+    Run({"UPDATE tblMainData SET [Net Rate] = '7', NetRateVal = 7 WHERE [Primary Code] = 'A.10'",
+         "INSERT INTO tblMainData ([Primary Code], [Level], Description) VALUES ('C', 0, 'Added outside')"});
+    UpdateBillOf(*bill);
+    EXPECT_DOUBLE_EQ(bill->NetTotal(), 64);
+    EXPECT_EQ(CurrentCode(), "B.20");
+    EXPECT_EQ(bill->cData()->RecordCount(), 7);
+
+    // After a re-sort the current item is found again, and the clone sees what came in since.
+    Run({"INSERT INTO tblMainData ([Primary Code], [Level], Description) VALUES ('D', 0, 'Added later')"});
+    bill->ResortBill(0, 0);
+    UpdateCalcsOf(*bill);
+    EXPECT_EQ(CurrentCode(), "B.20");
+    EXPECT_EQ(bill->RsClone()->RecordCount(), 8);
 }
 
 } // namespace
