@@ -3,9 +3,11 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMessageBox>
 
@@ -34,7 +36,11 @@ Answerer TypeAndPress(std::optional<QString> text) {
         if (auto* input = qobject_cast<QInputDialog*>(&d)) {
             input->setTextValue(*text);
         } else if (auto* files = qobject_cast<QFileDialog*>(&d)) {
-            // Typed into the name box as a person would; the dialog itself resolves it.
+            // Typed into the name box as a person would; the dialog itself resolves it. A person's typing
+            // drops the list's selection (the box has focus then); without that, a file the dialog selected
+            // on opening would win over the typed name whenever focus had not arrived yet.
+            if (auto* list = files->findChild<QAbstractItemView*>(QStringLiteral("listView")))
+                if (list->selectionModel()) list->selectionModel()->clearSelection();
             if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
                 name->setText(*text);
             else
