@@ -19,7 +19,6 @@ class frmBill2;
 void BillNotAvailableYet(const QString& what);
 
 // The tool windows that follow the bill grid; none is built yet, so their flags are never set.
-inline void frmAndOnSidecast_EnableRadioButtons() {}
 inline void frmAddDimFromFile_FNSetupDims(qint32) {} // the markup-dimension window on an item
 inline void frmAddDimFromFile_AssignXdims() {}
 inline void frmAddItemToLib_ShowItem(const QString&, const QString&) {} // code and description boxes

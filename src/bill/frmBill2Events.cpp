@@ -134,7 +134,7 @@ void frmBill2::grdBill_RowColChange() {
             dims->UpdateBillQuant();
             if (!AndOnActive) dims->BringWindowToTop();
             dims->SetProcessing(false);
-            if (IsFormLoaded(QStringLiteral("frmAndOnSidecast"))) frmAndOnSidecast_EnableRadioButtons();
+            dims->AndOnSidecastEnableRadioButtons();
         }
     if (AndOnActive && !code.isNull())
         if (DimensionEditor* dims = coldims ? coldims->Item(d_.ID) : nullptr)

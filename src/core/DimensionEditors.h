@@ -31,6 +31,8 @@ public:
     // from, and a click in the bill bringing that window to the front. Nothing when it is not open.
     virtual void AndOnSetFrom(const QString& code) = 0;
     virtual void AndOnBringToFront() = 0;
+    // While its and-on side-cast window is open: the column choices follow the bill's current item.
+    virtual void AndOnSidecastEnableRadioButtons() = 0;
 };
 
 // The windows keyed by project path, letter case ignored; position 1 is the current project's.

@@ -9,8 +9,10 @@
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "measure/DimensionPaper.h"
+#include "measure/SideCasts.h"
 #include "measure/cDims.h"
 #include "measure/frmAndOn.h"
+#include "measure/frmAndOnSidecast.h"
 #include "measure/frmConstant.h"
 #include "measure/frmSteel.h"
 #include "platform/bars/ActiveBar.h"
@@ -29,6 +31,7 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
 #include <cmath>
@@ -486,9 +489,9 @@ void frmDimensions::ActiveBar21_ToolClick(const QString& key) {
         tAndOnSidecast();
     else if (key == QLatin1String("tLayout"))
         tLayout();
-    else if (key == QLatin1String("tCreateSidecast"))
-        BillNotAvailableYet(QStringLiteral("Creating a side cast"));
-    else if (key == QLatin1String("tAndOnSteel"))
+    else if (key == QLatin1String("tCreateSidecast")) {
+        if (BillContext* bill = CurrentBill()) CreateSidecastFromDim(sheet, bill->conData());
+    } else if (key == QLatin1String("tAndOnSteel"))
         tAndOnSteel();
 }
 
@@ -565,7 +568,34 @@ void frmDimensions::tAndOnSidecast() {
         Beep();
         return;
     }
-    BillNotAvailableYet(QStringLiteral("The And On Sidecast window"));
+    if (!andOnSidecast_) {
+        andOnSidecast_ = new frmAndOnSidecast(
+            sheet,
+            [this](const QString& caption) {
+                const grid::Column* c = TDBGridData ? TDBGridData->Columns(caption) : nullptr;
+                return c && c->Visible();
+            },
+            this);
+        andOnSidecast_->setAttribute(Qt::WA_DeleteOnClose);
+        // The rows the window wrote are shown with the item's total.
+        connect(andOnSidecast_->cmdAndOn, &QPushButton::clicked, this, [this] { ShowSheetFromData(); });
+        connect(andOnSidecast_, &QDialog::finished, andOnSidecast_, &QObject::deleteLater);
+    }
+    frmAndOnSidecast* w = andOnSidecast_;
+    w->ID = ID;
+    w->lngId = sheet.cCalcs->Value(QStringLiteral("DimID")).toInt();
+    w->strLinkType = FullLinkType(sheet.cCalcs->Value(QStringLiteral("LinkType")));
+    w->strDescription = sheet.cCalcs->Value(QStringLiteral("LinkCode")).toString();
+    if (!w->Form_Activate()) {
+        delete w;
+        return;
+    }
+    w->show();
+    w->raise();
+}
+
+void frmDimensions::AndOnSidecastEnableRadioButtons() {
+    if (andOnSidecast_) andOnSidecast_->EnableRadioButtons();
 }
 
 void frmDimensions::tLayout() {
@@ -669,8 +699,9 @@ void frmDimensions::UnloadSteelWindow() {
     UnloadSteelWindowIfOpen();
 }
 
-// The and-on side-cast window is not built yet: none is open to close.
-void frmDimensions::UnloadAndOnSidecastWindow() {}
+void frmDimensions::UnloadAndOnSidecastWindow() {
+    delete andOnSidecast_;
+}
 
 void frmDimensions::SaveLayoutAndPlace() {
     if (TDBGridData) SaveGridLayout(TDBGridData);

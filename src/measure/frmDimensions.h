@@ -18,6 +18,7 @@
 
 struct AppWindows;
 class frmAndOn;
+class frmAndOnSidecast;
 class QGroupBox;
 class QKeyEvent;
 class QLabel;
@@ -63,6 +64,7 @@ public:
     bool Loaded() const override { return loaded_; }
     void AndOnSetFrom(const QString& code) override;
     void AndOnBringToFront() override;
+    void AndOnSidecastEnableRadioButtons() override;
 
     // ---- Events and tools, also called by tests ----
     void Form_Load();
@@ -135,7 +137,8 @@ private:
     void tAndOnSteel();
     void DataUnload();
 
-    QPointer<frmAndOn> andOn_; // while the And On window is open
+    QPointer<frmAndOn> andOn_;                 // while the And On window is open
+    QPointer<frmAndOnSidecast> andOnSidecast_; // while the and-on side-cast window is open
     bool loaded_ = false;
     bool unloading_ = false;
     bool activating_ = false;

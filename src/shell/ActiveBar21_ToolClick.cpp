@@ -10,6 +10,7 @@
 #include "core/frmOptions2.h"
 #include "core/mdlGlobal.h"
 #include "library/frmCodeInsert.h"
+#include "measure/frmSideCast.h"
 #include "platform/bars/ActiveBar.h"
 #include "platform/ui/Ui.h"
 #include "report/frmReportPrint2.h"
@@ -144,8 +145,8 @@ const std::vector<std::pair<const char*, Command>>& CommandTable() {
         {"resort", [](frmMain&) { CurrentBill_ResortBill(0, 0); }},
         {"saveas", [](frmMain& f) { SaveAsCommand(f.CommonDialog1); }},
         {"selectall", [](frmMain&) { SelectAllCommand(); }},
-        {"sidecast", [](frmMain&) { frmSideCast_Show(CurrentBill_ID()); }},
-        {"tsidecast", [](frmMain&) { frmSideCast_Show(CurrentBill_ID()); }},
+        {"sidecast", [](frmMain&) { ShowSideCastWindow(CurrentBill_ID()); }},
+        {"tsidecast", [](frmMain&) { ShowSideCastWindow(CurrentBill_ID()); }},
         {"sort", [](frmMain&) { SortCommand(); }},
         {"spellcheck",
          [](frmMain&) {

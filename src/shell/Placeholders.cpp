@@ -58,9 +58,6 @@ void frmPtemplate2_Show() {
 void frmValuation_Show(const QString&) {
     NotAvailableYet("Valuation");
 }
-void frmSideCast_Show(const QString&) {
-    NotAvailableYet("The sidecast window");
-}
 void frmSpellCheck_Show(const QString&) {
     NotAvailableYet("The spelling check");
 }

@@ -33,7 +33,6 @@ void frmMMHW_Show();
 void frmMultiplyType_Show();
 void frmPtemplate2_Show();
 void frmValuation_Show(const QString& ID);
-void frmSideCast_Show(const QString& ID);
 void frmSpellCheck_Show(const QString& ID); // shows it, then InitSpell
 void frmImportV4_Show();
 void frmExcelImportMap_Show();

@@ -140,6 +140,30 @@ TEST_F(DimsDvtoolTest, AndOnConstantAndSteel) {
     EXPECT_TRUE(QFile::exists(dir.file("Backups/steel01_backup.dvl")));
 }
 
+TEST_F(DimsDvtoolTest, SideCastsTheirLinesAndUpdateBill) {
+    const QString opened = Dvtool({"sidecast-open", file});
+    EXPECT_TRUE(opened.startsWith("sidecast\t") && opened.endsWith("\tNew Calc\t\n")) << opened.toStdString();
+    const QString calc = Dvtool({"sidecast-calc", file, "New Calc", "4*5"});
+    EXPECT_TRUE(calc.endsWith("\tNew Calc\t20\ncalc\t4*5\t20\t\n")) << calc.toStdString();
+    const QString bad = Dvtool({"sidecast-calc", file, "New Calc", "((", "1"});
+    EXPECT_TRUE(bad.startsWith("asked An error occured ")) << bad.toStdString();
+    EXPECT_TRUE(bad.endsWith("\tNew Calc\t0\ncalc\t((\t0\t\n")) << bad.toStdString();
+    const QString deleted = Dvtool({"sidecast-delete", file, "New Calc", "1"});
+    EXPECT_TRUE(deleted.endsWith("\tNew Calc\t\n")) << deleted.toStdString();
+
+    const QString made = Dvtool({"sidecast-from-dims", file, "A1", "Pat's beam"});
+    EXPECT_TRUE(made.contains("asked Please enter the name of the new sidecast\n")) << made.toStdString();
+    EXPECT_TRUE(made.contains("\tPat's beam\t8\ncalc\t8\t8\t\n")) << made.toStdString();
+    EXPECT_TRUE(Dvtool({"sidecast-from-dims", file, "A1", "PAT'S BEAM"})
+                    .contains("asked This sidecast already exists. Please try again\n"));
+
+    const QString anded = Dvtool({"sidecast-andon", file, "A1", "2", "C", "Pat's beam"});
+    EXPECT_TRUE(anded.contains("row\t2\t1\t1\t2\t1\t8\tPat's beam\tXXOX\tSidecast\t")) << anded.toStdString();
+    Sql("UPDATE tblWasteNames SET [Value] = 2 WHERE Description = 'Pat''s beam'");
+    const QString updated = Dvtool({"update-bill", file});
+    EXPECT_TRUE(updated.endsWith("asked Sidecasts updated\nitem\tA1\t10\t10\n")) << updated.toStdString();
+}
+
 TEST_F(DimsDvtoolTest, KeysCountFromOneInFiveDigits) {
     const QStringList keys = Dvtool({"dims-keys", "12"}).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(keys.size(), 12);

@@ -5,8 +5,10 @@
 #include "core/GridHelpers.h"
 #include "measure/DimensionPaper.h"
 #include "measure/frmAndOn.h"
+#include "measure/frmAndOnSidecast.h"
 #include "measure/frmConstant.h"
 #include "measure/frmDimensions.h"
+#include "measure/frmSideCast.h"
 #include "measure/frmSteel.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/ScriptedAnswers.h"
@@ -497,6 +499,71 @@ TEST_F(DimensionWindowTest, TheColumnGridsKeysQuestionAndRightButton) {
     }
     EXPECT_EQ(Column("A.10", "B").value(2), "2.5");
     EXPECT_EQ(d->StatusPanel1->text(), "Item Total = 15.500"); // 5 + 3 + 1×3×2.5
+}
+
+TEST_F(DimensionWindowTest, TheSideCastWindowAddsALineOnItsNewRowLine) {
+    Measured("A.10", "m", {"1:2:1:1"});
+    OpenWindow();
+    int lines = -1;
+    QString value;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<frmSideCast*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        grid::Grid* names = dialog->TDBGCalcNames;
+        grid::Grid* calcs = dialog->TDBGCalcs;
+        EXPECT_EQ(names->CellText(0, 0), "New Calc");
+        // A click on the new-row line of the lines adds a line "0".
+        const QPoint at = calcs->visualRect(calcs->model()->index(0, 0)).center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, at, calcs->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton
+                                                             : Qt::MouseButtons(Qt::LeftButton),
+                          Qt::NoModifier);
+            QApplication::sendEvent(calcs->viewport(), &e);
+        }
+        calcs->SetCol(0);
+        ASSERT_TRUE(calcs->EditCurrentCell());
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : calcs->findChildren<QLineEdit*>())
+            if (e->isVisible()) editor = e;
+        ASSERT_TRUE(editor);
+        editor->setText("4*5");
+        Press(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        lines = calcs->ApproxCount();
+        value = names->CellText(0, 1);
+        dialog->cmdClose->click();
+    });
+    ShowSideCastWindow(path);
+    EXPECT_EQ(lines, 2) << "the line and the new-row line";
+    EXPECT_EQ(value, "20");
+    EXPECT_EQ(Rows("SELECT Calculation, Result FROM tblWasteCalcs"), QStringList{"4*5|20"});
+}
+
+TEST_F(DimensionWindowTest, TheAndOnSidecastWindowPutsAValueIntoTheCurrentRow) {
+    Measured("A.10", "m2", {"1:2:3:1"});
+    frmBill2* w = OpenWindow();
+    frmDimensions* d = OpenOn(w, "A.10");
+    {
+        ui::ScriptedAnswers answers;
+        answers.Expect("No Sidecast calculations have been set", ui::vbOK);
+        d->ActiveBar21_ToolClick("tAndOnSidecast");
+        EXPECT_FALSE(d->findChild<frmAndOnSidecast*>());
+    }
+    Run({"INSERT INTO tblWasteNames (Description, [Value]) VALUES ('Cover', 4)"});
+    d->ActiveBar21_ToolClick("tAndOnSidecast");
+    auto* andOn = d->findChild<frmAndOnSidecast*>();
+    ASSERT_TRUE(andOn);
+    EXPECT_FALSE(andOn->optColumn[3]->isEnabled()) << "C is hidden for m2";
+    EXPECT_TRUE(andOn->optColumn[2]->isEnabled());
+    andOn->optColumn[2]->setChecked(true);
+    andOn->cmdAndOn->click();
+    EXPECT_EQ(Rows("SELECT B, LinkType, LinkCode, Notes1 FROM tblCalculations"),
+              QStringList{"4|XOXX|Sidecast|Cover"});
+    EXPECT_EQ(d->StatusPanel1->text(), "Item Total = 8.000");
+    d->Unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(d->findChild<frmAndOnSidecast*>());
 }
 
 } // namespace

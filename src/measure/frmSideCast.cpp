@@ -1,0 +1,256 @@
+#include "measure/frmSideCast.h"
+
+#include "calc/BillContext.h"
+#include "core/FormHelpers.h"
+#include "core/GridHelpers.h"
+#include "platform/grid/Grid.h"
+#include "platform/vb/Vb.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kMinWidth = 11115; // twips
+
+bool OnRow(const jet::RecordsetPtr& rs) {
+    return rs && rs->IsOpen() && !rs->Eof() && !rs->Bof();
+}
+
+// A list grid over an array, with the shared current-cell style.
+grid::Grid* MakeList(QWidget* parent, const QString& name, const QStringList& captions) {
+    auto* g = new grid::Grid(parent);
+    g->setObjectName(name);
+    g->SetArray(std::make_shared<grid::XArrayDB>(0, 0, 0, int(captions.size()) - 1));
+    for (int c = 0; c < captions.size(); ++c) {
+        if (c >= g->ColumnCount()) g->InsertColumn(c);
+        g->Columns(c)->SetCaption(captions[c]);
+    }
+    g->HoldFields();
+    ApplyGridStyle(g);
+    grid::Style current;
+    current.foreColor = Qt::black;
+    current.backColor = QColor(255, 255, 0);
+    g->AddCellStyle(grid::kCurrentCell, current);
+    return g;
+}
+
+// Fills an array of `columns` columns with the rows of `rs` (fields by name) and one empty new-row line.
+std::shared_ptr<grid::XArrayDB> Rows(const jet::RecordsetPtr& rs, const QStringList& fields) {
+    const int n = rs && rs->IsOpen() ? rs->RecordCount() : 0;
+    auto a = std::make_shared<grid::XArrayDB>(0, n, 0, int(fields.size()) - 1);
+    if (n == 0) return a;
+    jet::RecordsetPtr walk = rs->Clone();
+    for (int r = 0; !walk->Eof(); walk->MoveNext(), ++r)
+        for (int c = 0; c < fields.size(); ++c)
+            a->SetValue(r, c, walk->Value(fields[c]));
+    return a;
+}
+
+} // namespace
+
+frmSideCast::frmSideCast(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmSideCast"));
+    setWindowTitle(QStringLiteral("Sidecast Calulations"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    fraNames = new QGroupBox(QStringLiteral("Sidecast descriptions"), this);
+    fraCalcs = new QGroupBox(QStringLiteral("Sidecast calculations"), this);
+    TDBGCalcNames = MakeList(fraNames, QStringLiteral("TDBGCalcNames"), {"Description", "Value"});
+    TDBGCalcs = MakeList(fraCalcs, QStringLiteral("TDBGCalcs"), {"Calculation", "Result", "Notes"});
+    for (grid::Grid* g : {TDBGCalcNames, TDBGCalcs})
+        for (const char* name : {"Value", "Result"})
+            if (grid::Column* c = g->Columns(QString::fromLatin1(name))) {
+                c->SetAlignment(grid::AlignRight);
+                c->SetLocked(true);
+            }
+    (new QVBoxLayout(fraNames))->addWidget(TDBGCalcNames);
+    (new QVBoxLayout(fraCalcs))->addWidget(TDBGCalcs);
+    cmdUpdateBill = new QPushButton(QStringLiteral("Update Bill"), this);
+    cmdClose = new QPushButton(QStringLiteral("Close"), this);
+    auto* lists = new QHBoxLayout;
+    lists->addWidget(fraNames);
+    lists->addWidget(fraCalcs, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdUpdateBill);
+    buttons->addWidget(cmdClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(lists, 1);
+    layout->addLayout(buttons);
+    resize(vb::TwipsToPixels(kMinWidth), vb::TwipsToPixels(5400));
+
+    connect(TDBGCalcNames, &grid::Grid::RowColChange, this,
+            [this](grid::Bookmark, int) { NamesRowChange(); });
+    connect(TDBGCalcNames, &grid::Grid::BeforeColUpdate, this,
+            [](int col, const QVariant&, bool& cancel) { cancel = col != 0; });
+    connect(TDBGCalcNames, &grid::Grid::AfterColUpdate, this, [this](int col) { NamesUpdate(col); });
+    connect(TDBGCalcs, &grid::Grid::RowColChange, this, [this](grid::Bookmark, int) { LinesRowChange(); });
+    // A click on the new-row line where the cursor already stands enters it too.
+    connect(TDBGCalcs, &grid::Grid::Click, this, [this] { LinesRowChange(); });
+    connect(TDBGCalcs, &grid::Grid::BeforeColUpdate, this,
+            [](int col, const QVariant&, bool& cancel) { cancel = col == 1; });
+    connect(TDBGCalcs, &grid::Grid::AfterColUpdate, this, [this](int col) { LinesUpdate(col); });
+    for (grid::Grid* g : {TDBGCalcNames, TDBGCalcs})
+        connect(g, &grid::Grid::KeyDown, this, [this, g](int& key, Qt::KeyboardModifiers) {
+            if (key == Qt::Key_Delete) DeleteKey(g);
+        });
+    connect(cmdUpdateBill, &QPushButton::clicked, this, &frmSideCast::cmdUpdateBill_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+frmSideCast::~frmSideCast() = default;
+
+bool frmSideCast::Form_Load() {
+    BillContext* bill = CurrentBill();
+    if (!bill) return false;
+    casts = std::make_unique<SideCasts>(bill->conData());
+    if (!casts->Open()) return false;
+    FillNames(0);
+    FillLines(-1);
+    CenterForm(this);
+    RestoreFormPosition(this);
+    return true;
+}
+
+void frmSideCast::FillNames(int row) {
+    filling_ = true;
+    TDBGCalcNames->SetArray(Rows(casts->names, {QStringLiteral("Description"), QStringLiteral("Value")}));
+    if (row >= 0) TDBGCalcNames->SetBookmark(row);
+    TDBGCalcNames->SetCol(0);
+    filling_ = false;
+}
+
+void frmSideCast::FillLines(int row) {
+    filling_ = true;
+    TDBGCalcs->SetArray(Rows(
+        casts->lines, {QStringLiteral("Calculation"), QStringLiteral("Result"), QStringLiteral("Notes")}));
+    if (row >= 0) TDBGCalcs->SetBookmark(row);
+    filling_ = false;
+}
+
+void frmSideCast::NamesRowChange() {
+    if (filling_ || !casts) return;
+    const int row = int(TDBGCalcNames->GetBookmark());
+    // The new-row line: no side cast, no lines to show.
+    if (row < 0 || row >= casts->names->RecordCount()) {
+        TDBGCalcs->setVisible(false);
+        return;
+    }
+    TDBGCalcs->setVisible(true);
+    if (TDBGCalcs->DataChanged()) TDBGCalcs->Update();
+    casts->names->MoveFirst();
+    casts->names->Move(row);
+    casts->Choose();
+    FillLines(-1);
+}
+
+void frmSideCast::NamesUpdate(int col) {
+    if (filling_ || col != 0) return;
+    const int row = int(TDBGCalcNames->GetBookmark());
+    // The typed name is the cell's pending value: the array takes it only when the row is written.
+    const QString name = TDBGCalcNames->Columns(0)->Value().toString();
+    if (row >= casts->names->RecordCount()) {
+        casts->AddSideCast(name);
+    } else {
+        casts->names->MoveFirst();
+        casts->names->Move(row);
+        casts->Rename(name);
+    }
+    // The list is in name order: the side cast is found again where its name put it.
+    const QVariant id = casts->names->Value(QStringLiteral("ItemID"));
+    casts->names->Requery();
+    int at = 0;
+    for (casts->names->MoveFirst(); !casts->names->Eof(); casts->names->MoveNext(), ++at)
+        if (casts->names->Value(QStringLiteral("ItemID")) == id) break;
+    casts->names->MoveFirst();
+    casts->names->Move(at);
+    FillNames(at);
+    TDBGCalcs->setVisible(true);
+    FillLines(-1);
+}
+
+void frmSideCast::LinesRowChange() {
+    if (filling_ || !casts || !OnRow(casts->names)) return;
+    const int row = int(TDBGCalcs->GetBookmark());
+    if (row < casts->lines->RecordCount()) return;
+    // The new-row line entered: a line "0" is added there.
+    casts->AddLine();
+    FillLines(casts->lines->RecordCount() - 1);
+    FillNames(int(TDBGCalcNames->GetBookmark()));
+    TDBGCalcs->setFocus();
+}
+
+void frmSideCast::LinesUpdate(int col) {
+    if (filling_ || !casts) return;
+    const int row = int(TDBGCalcs->GetBookmark());
+    if (row < 0 || row >= casts->lines->RecordCount()) return;
+    const QVariant text = TDBGCalcs->Columns(col)->Value();
+    casts->lines->MoveFirst();
+    casts->lines->Move(row);
+    if (col == 0)
+        casts->SetCalculation(text.toString());
+    else if (col == 2)
+        casts->SetNotes(text.toString());
+    const int nameRow = int(TDBGCalcNames->GetBookmark());
+    FillLines(row);
+    FillNames(nameRow);
+}
+
+void frmSideCast::DeleteKey(grid::Grid* g) {
+    if (g->SelBookmarks().size() != 1 || !casts) return;
+    const int row = int(g->GetBookmark());
+    if (g == TDBGCalcs) {
+        if (row >= casts->lines->RecordCount()) return;
+        casts->lines->MoveFirst();
+        casts->lines->Move(row);
+        casts->DeleteLine();
+        g->ClearSelBookmarks();
+        FillLines(-1);
+        FillNames(int(TDBGCalcNames->GetBookmark()));
+    } else {
+        if (row >= casts->names->RecordCount()) return;
+        casts->names->MoveFirst();
+        casts->names->Move(row);
+        casts->DeleteSideCast();
+        g->ClearSelBookmarks();
+        FillNames(0);
+        FillLines(-1);
+    }
+}
+
+void frmSideCast::cmdUpdateBill_Click() {
+    for (grid::Grid* g : {TDBGCalcs, TDBGCalcNames})
+        if (g->DataChanged()) g->Update();
+    if (BillContext* bill = CurrentBill()) SideCasts::UpdateBill(*bill);
+}
+
+void frmSideCast::resizeEvent(QResizeEvent* e) {
+    QDialog::resizeEvent(e);
+    Form_Resize();
+}
+
+void frmSideCast::Form_Resize() {
+    const int width = vb::PixelsToTwips(this->width());
+    if (width < kMinWidth) {
+        resize(vb::TwipsToPixels(kMinWidth), height());
+        return;
+    }
+    fraCalcs->setFixedWidth(vb::TwipsToPixels(width - 5100));
+    TDBGCalcs->setFixedWidth(vb::TwipsToPixels(width - 5340));
+}
+
+void frmSideCast::done(int r) {
+    for (grid::Grid* g : {TDBGCalcs, TDBGCalcNames})
+        if (g->DataChanged()) g->Update();
+    SaveFormPosition(this);
+    QDialog::done(r);
+}
+
+void ShowSideCastWindow(const QString& ID) {
+    frmSideCast window;
+    window.ID = ID;
+    if (window.Form_Load()) window.exec();
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The side-cast window ("Sidecast Calulations"): the project's side casts on the left, the chosen one's
+// calculation lines on the right, each list ending in a new-row line where a side cast is named or a line
+// added; Update Bill carries the values into the linked dimension columns. Modal; the work is SideCasts'.
+
+#include "measure/SideCasts.h"
+
+#include <QDialog>
+
+class QGroupBox;
+class QPushButton;
+namespace grid {
+class Grid;
+}
+
+class frmSideCast : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmSideCast(QWidget* parent = nullptr);
+    ~frmSideCast() override;
+
+    QString ID; // the project's path
+
+    // Opens the side casts of the current bill (a project without any gets "New Calc").
+    bool Form_Load();
+    void cmdUpdateBill_Click();
+    void Form_Resize();
+
+    QGroupBox* fraNames = nullptr;
+    QGroupBox* fraCalcs = nullptr;
+    grid::Grid* TDBGCalcNames = nullptr;
+    grid::Grid* TDBGCalcs = nullptr;
+    QPushButton* cmdUpdateBill = nullptr;
+    QPushButton* cmdClose = nullptr;
+    std::unique_ptr<SideCasts> casts;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void done(int r) override;
+
+private:
+    void FillNames(int row);
+    void FillLines(int row);
+    void NamesRowChange();
+    void NamesUpdate(int col);
+    void LinesRowChange();
+    void LinesUpdate(int col);
+    void DeleteKey(grid::Grid* g);
+
+    bool filling_ = false;
+};
+
+// Shows the side-cast window of the project `ID` modally.
+void ShowSideCastWindow(const QString& ID);
