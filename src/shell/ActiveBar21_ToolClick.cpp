@@ -24,6 +24,7 @@
 #include "shell/frmMain.h"
 #include "shell/frmTest.h"
 #include "shell/frmVerifyCalcs.h"
+#include "tools/frmFilter.h"
 
 #include <QDir>
 #include <utility>

@@ -40,9 +40,6 @@ void frmAddItemToLib_Show() {
 void frmFind_Show() {
     NotAvailableYet("Find and replace");
 }
-void frmFilter_Show() {
-    NotAvailableYet("The filter");
-}
 void frmBillInfo_Show() {
     NotAvailableYet("Bill information");
 }
@@ -85,9 +82,6 @@ void frmElement_Show() {
 
 // ---- What the main window's commands use of the bill window and of later subsystems ----
 
-void frmSort_Show() {
-    NotAvailableYet("The sort dialog");
-}
 void frmImportXMLtoSidecast_Show() {
     NotAvailableYet("Importing markups");
 }
