@@ -11,8 +11,11 @@ namespace {
 class SortFilterDvtoolTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Each test has its own configuration database, so that tests side by side do not lock each other.
+        config = dir.file("config.dvc");
+        ASSERT_TRUE(QFile::copy(QFileInfo(testsupport::DvtoolPath()).dir().filePath("config.dvc"), config));
+        QFile(config).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         bill = dir.file("B.dvp");
-        const QString config = QFileInfo(testsupport::DvtoolPath()).dir().filePath("config.dvc");
         Run({"new-bill", bill, config});
         for (const char* values :
              {"'C', 0, 'E2~Frame', 'L2~Level 2', Null", "'C.4', 1, 'E1~Walls', 'L2~Level 2', '  '",
@@ -33,7 +36,7 @@ protected:
     }
 
     testsupport::TempDir dir;
-    QString bill;
+    QString config, bill;
 };
 
 TEST_F(SortFilterDvtoolTest, SortStoresTheKeysAndARefusedKeyStoresNothing) {
