@@ -40,14 +40,8 @@ void frmAddItemToLib_Show() {
 void frmFind_Show() {
     NotAvailableYet("Find and replace");
 }
-void frmBillInfo_Show() {
-    NotAvailableYet("Bill information");
-}
 void frmMMHW_Show() {
     NotAvailableYet("The MMHW groups window");
-}
-void frmMultiplyType_Show() {
-    NotAvailableYet("Multiple dimensions");
 }
 void frmPtemplate2_Show() {
     NotAvailableYet("The printer template editor");

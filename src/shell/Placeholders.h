@@ -27,9 +27,7 @@ void UnloadAllBills();
 // ---- Windows of later subsystems, shown as the command table says ----
 void frmAddItemToLib_Show();
 void frmFind_Show();
-void frmBillInfo_Show();
 void frmMMHW_Show();
-void frmMultiplyType_Show();
 void frmPtemplate2_Show();
 void frmValuation_Show(const QString& ID);
 void frmSideCast_Show(const QString& ID);
