@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -17,8 +18,12 @@ namespace {
 class BillInfoDvtoolTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A configuration database of the test's own, so that tests side by side do not lock each other.
+        const QString config = dir.file("config.dvc");
+        ASSERT_TRUE(QFile::copy(QFileInfo(testsupport::DvtoolPath()).dir().filePath("config.dvc"), config));
+        QFile(config).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         bill = dir.file("B.dvp");
-        Run({"new-bill", bill, QFileInfo(testsupport::DvtoolPath()).dir().filePath("config.dvc")});
+        Run({"new-bill", bill, config});
     }
     testsupport::DvtoolResult Raw(const QStringList& args) {
         return testsupport::RunDvtool(args, dir.path());

@@ -26,7 +26,9 @@ protected:
                          "(%1)")
                      .arg(values)});
     }
-    testsupport::DvtoolResult Raw(const QStringList& args) {
+    // A command with the test's configuration database where it takes one.
+    testsupport::DvtoolResult Raw(QStringList args) {
+        if (args.value(0) == "sort" || args.value(0).startsWith("filter")) args << "--config" << config;
         return testsupport::RunDvtool(args, dir.path());
     }
     QString Run(const QStringList& args) {
