@@ -100,6 +100,10 @@ int ReopenSortedBill(BillData& d) {
     return ReplaceBill(d, sql);
 }
 
+int ReopenBillWith(BillData& d, const QString& sql) {
+    return ReplaceBill(d, sql);
+}
+
 int ReopenBillAsEntered(BillData& d) {
     return ReplaceBill(d, QStringLiteral("SELECT * FROM tblMainData ORDER BY ItemID"));
 }

@@ -36,6 +36,11 @@ int OpenSortedBill(BillData& d);
 // error number (also in LastDbResult).
 int ReopenSortedBill(BillData& d);
 
+// The bill opened afresh with `sql` (a filter of it): only when it opened does it replace cData and remake
+// RsClone and RsNetTotal (a failure keeps the bill that was shown). BillSql and the sort keys stay. 0 or the
+// error number (also in LastDbResult; LastErrorText says why).
+int ReopenBillWith(BillData& d, const QString& sql);
+
 // The bill opened in entry order (ItemID) for FNSortAsEntered; only when it opened does it replace cData and
 // remake RsClone and RsNetTotal (a failure keeps the bill that was shown). BillSql and the sort keys stay.
 // 0 or the error number (also in LastDbResult).

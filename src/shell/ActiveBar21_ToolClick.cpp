@@ -25,6 +25,9 @@
 #include "shell/frmMain.h"
 #include "shell/frmTest.h"
 #include "shell/frmVerifyCalcs.h"
+#include "tools/frmBillInfo.h"
+#include "tools/frmFilter.h"
+#include "tools/frmMultiplyType.h"
 
 #include <QDir>
 #include <utility>

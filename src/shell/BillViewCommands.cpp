@@ -15,6 +15,7 @@
 #include "shell/CommandError.h"
 #include "shell/Placeholders.h"
 #include "shell/frmWarnings.h"
+#include "tools/frmSort.h"
 #include "transfer/clsCopyItem.h"
 #include "transfer/frmCopyMessage.h"
 
@@ -43,6 +44,10 @@ bool ToggleMirroredTool(const char* band, const char* mirrorBand, const char* ke
 
 void SortCommand() {
     frmSort_Show();
+    ApplySortKeys();
+}
+
+void ApplySortKeys() {
     SetInfoValue(BillOptionsRecordset, QStringLiteral("sort1"), SortField1);
     SetInfoValue(BillOptionsRecordset, QStringLiteral("sort2"), SortField2);
     SetInfoValue(BillOptionsRecordset, QStringLiteral("sort3"), SortField3);

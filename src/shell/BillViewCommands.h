@@ -13,6 +13,9 @@ class CopyItemsUi;
 // dialog) and the bill read afresh in their order. A query that cannot be opened keeps the bill as it was
 // and goes to the command handler.
 void SortCommand();
+// The sort command's steps after the dialog: the keys stored and the bill read afresh in their order (any
+// filter ends). Errors as SortCommand.
+void ApplySortKeys();
 // selectall: every row of the bill added to the grid's selection.
 void SelectAllCommand();
 // deselect: the grid's selection cleared.

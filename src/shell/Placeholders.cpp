@@ -40,17 +40,8 @@ void frmAddItemToLib_Show() {
 void frmFind_Show() {
     NotAvailableYet("Find and replace");
 }
-void frmFilter_Show() {
-    NotAvailableYet("The filter");
-}
-void frmBillInfo_Show() {
-    NotAvailableYet("Bill information");
-}
 void frmMMHW_Show() {
     NotAvailableYet("The MMHW groups window");
-}
-void frmMultiplyType_Show() {
-    NotAvailableYet("Multiple dimensions");
 }
 void frmPtemplate2_Show() {
     NotAvailableYet("The printer template editor");
@@ -82,9 +73,6 @@ void frmElement_Show() {
 
 // ---- What the main window's commands use of the bill window and of later subsystems ----
 
-void frmSort_Show() {
-    NotAvailableYet("The sort dialog");
-}
 void frmImportXMLtoSidecast_Show() {
     NotAvailableYet("Importing markups");
 }

@@ -27,10 +27,7 @@ void UnloadAllBills();
 // ---- Windows of later subsystems, shown as the command table says ----
 void frmAddItemToLib_Show();
 void frmFind_Show();
-void frmFilter_Show();
-void frmBillInfo_Show();
 void frmMMHW_Show();
-void frmMultiplyType_Show();
 void frmPtemplate2_Show();
 void frmValuation_Show(const QString& ID);
 void frmSpellCheck_Show(const QString& ID); // shows it, then InitSpell
@@ -44,5 +41,4 @@ void frmElement_Show(); // the classification list of ClassificationColumn
 // ---- What the main window's commands use of the bill window and of later subsystems ----
 // Members of the current bill that the bill window does not offer yet. With a bill open each says that it
 // is not available and ends the command quietly; without one, error 9 as above.
-void frmSort_Show(); // the sort dialog; the stand-in leaves SortField1 to SortField3 as they are
 void frmImportXMLtoSidecast_Show(); // the markup import window, reading MarkupFilePath

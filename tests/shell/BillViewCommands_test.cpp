@@ -7,6 +7,7 @@
 #include "rates/frmBuildRate.h"
 #include "shell/BillViewCommands.h"
 #include "shell/frmWarnings.h"
+#include "tools/frmSort.h"
 #include "transfer/frmCopyMessage.h"
 
 #include <QApplication>
@@ -54,11 +55,15 @@ TEST_F(ViewCommandsTest, WithoutABillTheCommandsShowTheLookupError) {
 TEST_F(ViewCommandsTest, SortStoresTheKeysAndReadsTheBillAfreshInTheirOrder) {
     OpenSeeded();
     const jet::RecordsetPtr before = w->cData();
-    SortField1 = "Description"; // as the sort dialog would leave it
-    ui::ScriptedAnswers answers;
-    answers.Expect("The sort dialog is not available yet.", ui::vbOK);
+    SortField1 = "Description"; // a stored key, which the dialog's Cancel leaves as it is
+    QTimer cancel;
+    cancel.setInterval(10);
+    QObject::connect(&cancel, &QTimer::timeout, [] {
+        if (auto* d = qobject_cast<frmSort*>(QApplication::activeModalWidget())) d->cmdCancel->click();
+    });
+    cancel.start();
     Click("sort");
-    EXPECT_EQ(answers.Remaining(), 0);
+    cancel.stop();
     EXPECT_EQ(Option("sort1"), "Description");
     EXPECT_EQ(Option("sort2"), "None");
     EXPECT_EQ(Option("sort3"), "None");

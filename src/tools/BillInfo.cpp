@@ -1,0 +1,49 @@
+#include "tools/BillInfo.h"
+
+#include "core/mdlGlobal.h"
+#include "platform/ui/Ui.h"
+#include "platform/vb/Vb.h"
+
+namespace {
+
+const QString kDefaults = QStringLiteral("Defaults");
+
+QString Text(const QVariant& v) {
+    return v.isNull() ? QString() : v.toString();
+}
+
+} // namespace
+
+BillInfoBoxes LoadBillInfo(const jet::RecordsetPtr& info) {
+    const QString text = QStringLiteral("string");
+    BillInfoBoxes b;
+    b.txtClient = Text(GetInfoValue(info, QStringLiteral("client"), QStringLiteral("None"), text));
+    b.txtNotes = Text(GetInfoValue(info, QStringLiteral("notes"), QString(), text));
+    b.txtFloorArea = Text(GetInfoValue(info, QStringLiteral("floorarea"), 100));
+    b.txtVatRate = GetSetting(kDefaults, QStringLiteral("vatrate"), QStringLiteral("20"));
+    b.txtCurrency = Text(GetInfoValue(info, QStringLiteral("currency"), QStringLiteral("£")));
+    b.txtLibinUse = CurrentDescLibPath;
+    b.txtResLib = PriceBookPath;
+    b.txtCreated = Text(GetInfoValue(info, QStringLiteral("created"), 0, text));
+    return b;
+}
+
+bool CloseBillInfo(const jet::RecordsetPtr& info, const BillInfoBoxes& b) {
+    int err = 0;
+    const double floorArea = vb::CDbl(b.txtFloorArea, &err);
+    if (err != 0 || !vb::IsNumeric(b.txtFloorArea)) {
+        ui::MsgBox(QStringLiteral("Invalid value given for floor area"), ui::vbCritical,
+                   QStringLiteral("Dunvary"));
+        return false;
+    }
+    SetInfoValue(info, QStringLiteral("client"), b.txtClient);
+    SetInfoValue(info, QStringLiteral("notes"), b.txtNotes);
+    SetInfoValue(info, QStringLiteral("floorarea"), b.txtFloorArea);
+    SetInfoValue(info, QStringLiteral("vat"), b.txtVatRate);
+    SetInfoValue(info, QStringLiteral("currency"), b.txtCurrency);
+    BillCurrency = b.txtCurrency;
+    BillFloorArea = floorArea;
+    BillVatRate = vb::Val(b.txtVatRate);
+    SaveSetting(kDefaults, QStringLiteral("vatrate"), b.txtVatRate);
+    return true;
+}

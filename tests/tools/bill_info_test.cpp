@@ -1,0 +1,114 @@
+// Bill information and the house-type dialog: the dialog's values through the test driver, and the two
+// windows offscreen over a real bill window.
+#include "BillCommandsFixture.h"
+#include "DvtoolRunner.h"
+
+#include "tools/frmBillInfo.h"
+#include "tools/frmMultiplyType.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+class BillInfoDvtoolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // A configuration database of the test's own, so that tests side by side do not lock each other.
+        const QString config = dir.file("config.dvc");
+        ASSERT_TRUE(QFile::copy(QFileInfo(testsupport::DvtoolPath()).dir().filePath("config.dvc"), config));
+        QFile(config).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        bill = dir.file("B.dvp");
+        Run({"new-bill", bill, config});
+    }
+    testsupport::DvtoolResult Raw(const QStringList& args) {
+        return testsupport::RunDvtool(args, dir.path());
+    }
+    QString Run(const QStringList& args) {
+        const testsupport::DvtoolResult r = Raw(args);
+        EXPECT_EQ(r.exitCode, 0) << args.join(' ').toStdString() << ": " << r.err.toStdString();
+        return r.out;
+    }
+    // The boxes as the dialog shows them, without the three that depend on the machine.
+    QStringList Boxes(const QString& out) {
+        QStringList kept;
+        for (const QString& line : out.split('\n', Qt::SkipEmptyParts))
+            if (line.startsWith("txt") && !line.startsWith("txtLibinUse") && !line.startsWith("txtResLib") &&
+                !line.startsWith("txtCreated"))
+                kept << line;
+        return kept;
+    }
+
+    testsupport::TempDir dir;
+    QString bill;
+};
+
+TEST_F(BillInfoDvtoolTest, ANewProjectShowsTheDefaultsAndCloseStoresTheValues) {
+    EXPECT_EQ(Boxes(Run({"billinfo", bill})),
+              QStringList({"txtClient\tNone", "txtNotes\t", "txtFloorArea\t100", "txtVatRate\t20",
+                           "txtCurrency\t£"}));
+    const QString out = Run(
+        {"billinfo", bill, "txtFloorArea=250", "txtVatRate=17.5%", "txtClient=3D Homes", "txtNotes=Phase 2"});
+    EXPECT_TRUE(out.endsWith("BillFloorArea\t250\nBillVatRate\t17.5\nBillCurrency\t£\n"))
+        << out.toStdString();
+    EXPECT_EQ(Run({"sql", bill, "SELECT Name, [Value] FROM tblInfo WHERE Name <> 'Created' ORDER BY Name"}),
+              "Name\tValue\nclient\t3D Homes\ncurrency\t£\nfloorarea\t250\nnotes\tPhase 2\nvat\t17.5%\n");
+    EXPECT_EQ(Boxes(Run({"billinfo", bill})).first(), "txtClient\t3D Homes") << "the client reads back whole";
+}
+
+TEST_F(BillInfoDvtoolTest, AFloorAreaThatIsNoNumberIsRefusedAndNothingIsStored) {
+    const testsupport::DvtoolResult r = Raw({"billinfo", bill, "txtFloorArea=12a", "txtClient=Someone"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("Invalid value given for floor area")) << r.err.toStdString();
+    EXPECT_EQ(Run({"sql", bill, "SELECT COUNT(*) FROM tblInfo WHERE Name <> 'Created'"}), "COUNT(*)\n0\n");
+}
+
+class BillInfoWindowTest : public billcmdfx::BillCommandsTest {
+protected:
+    // Clicks `key` and, once its modal dialog of type D is up, runs `answer` on it.
+    template <typename D> void WithDialog(const QString& key, const std::function<void(D&)>& answer) {
+        bool seen = false;
+        QTimer timer;
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
+            if (!d || seen) return;
+            seen = true;
+            answer(*d);
+        });
+        timer.start();
+        Click(key);
+        timer.stop();
+        EXPECT_TRUE(seen) << key.toStdString();
+    }
+};
+
+TEST_F(BillInfoWindowTest, TheToolsOpenTheDialogsOverTheOpenBill) {
+    ASSERT_TRUE(OpenBill());
+    WithDialog<frmMultiplyType>("multipledims", [](frmMultiplyType& d) {
+        QStringList types;
+        for (int i = 0; i < d.cboTypes->count(); ++i)
+            types << d.cboTypes->itemText(i);
+        EXPECT_EQ(billcmdfx::Std(types),
+                  billcmdfx::Std({"House Type A", "House Type B", "House Type C", "House Type D"}));
+        EXPECT_EQ(d.Text1->text(), "1");
+        d.cmdMultiply->click();
+    });
+    WithDialog<frmBillInfo>("tInfo", [](frmBillInfo& d) {
+        EXPECT_EQ(d.txtClient->text(), "None");
+        d.txtFloorArea->setText("320");
+        d.txtCurrency->setText("€");
+        d.cmdClose->click();
+    });
+    EXPECT_EQ(BillFloorArea, 320);
+    EXPECT_EQ(BillCurrency, "€");
+    EXPECT_EQ(Rows("SELECT [Value] FROM tblInfo WHERE Name = 'floorarea'"), QStringList({"320"}));
+    BillFloorArea = 100;
+    BillCurrency = "£";
+}
+
+} // namespace
