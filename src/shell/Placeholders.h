@@ -25,7 +25,6 @@ void UnloadCurrentBill();
 void UnloadAllBills();
 
 // ---- Windows of later subsystems, shown as the command table says ----
-void frmAddItemToLib_Show();
 void frmFind_Show();
 void frmFilter_Show();
 void frmBillInfo_Show();
