@@ -5,3 +5,15 @@
 void BillNotAvailableYet(const QString& what) {
     ui::MsgBox(what + QStringLiteral(" is not available yet."), ui::vbInformation, QStringLiteral("Dunvary"));
 }
+
+namespace {
+std::function<void(const QString&, const QString&)> g_addItemToLibFollower;
+} // namespace
+
+void frmAddItemToLib_ShowItem(const QString& code, const QString& description) {
+    if (g_addItemToLibFollower) g_addItemToLibFollower(code, description);
+}
+
+void SetAddItemToLibFollower(std::function<void(const QString& code, const QString& description)> follower) {
+    g_addItemToLibFollower = std::move(follower);
+}

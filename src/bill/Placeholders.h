@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -18,10 +19,14 @@ class frmBill2;
 // "<what> is not available yet." (information icon).
 void BillNotAvailableYet(const QString& what);
 
+// The add-to-library dialog's code and description boxes, set by the bill grid's row change; the dialog
+// installs its follower while it is loaded (an empty one removes it).
+void frmAddItemToLib_ShowItem(const QString& code, const QString& description);
+void SetAddItemToLibFollower(std::function<void(const QString& code, const QString& description)> follower);
+
 // The tool windows that follow the bill grid; none is built yet, so their flags are never set.
 inline void frmAddDimFromFile_FNSetupDims(qint32) {} // the markup-dimension window on an item
 inline void frmAddDimFromFile_AssignXdims() {}
-inline void frmAddItemToLib_ShowItem(const QString&, const QString&) {} // code and description boxes
 inline bool frmMMHW_Visible() {
     return false;
 }

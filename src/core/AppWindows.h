@@ -75,6 +75,8 @@ struct AppWindows {
     std::function<void(const QString& line)> AddWarningLine; // appends a line to its list
     // Shows it modally; returns when it closed: its Cancel sets AbortRequested, its Close does not.
     std::function<void()> ShowWarnings;
+    // The same with its Cancel button hidden: the user can only close it.
+    std::function<void()> ShowWarningsWithoutCancel;
 
     // ---- the progress window frmMsg ----
     std::function<void(const QString& message, int percent)> ShowProgress; // visible, on top, events pumped

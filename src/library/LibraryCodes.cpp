@@ -85,3 +85,10 @@ QString NextLibraryCode(const QString& mode, int level, const QString& parent, c
     if (emptyLevel) return FirstCode(mode, level, parent);
     return mode == kLetterFirst ? NextLetterFirst(level, parent, last) : NextNumeric(level, parent, last);
 }
+
+int LibraryCodeLevel(const QString& code) {
+    if (code.size() < 2) return 0;
+    const ushort first = code.at(0).unicode();
+    const int level = int(code.count(QLatin1Char('.'))) + (first >= 'A' && first <= 'z' ? 1 : 0);
+    return std::min(level, 4);
+}

@@ -20,3 +20,8 @@ qint32 CodeGroupNumber(const QString& text);
 // level; `emptyLevel` when the level holds no row yet (`last` is then not read).
 QString NextLibraryCode(const QString& mode, int level, const QString& parent, const QString& last,
                         bool emptyLevel);
+
+// The level 0 to 4 of a library code as the add-to-library dialog counts it: 0 below two characters, else
+// the number of "." plus one when the first character lies from "A" to "z" (A10 is 1, A10.010 is 2; 01.010
+// is 1), at most 4.
+int LibraryCodeLevel(const QString& code);

@@ -9,6 +9,7 @@
 #include "core/frmLayout.h"
 #include "core/frmOptions2.h"
 #include "core/mdlGlobal.h"
+#include "library/frmAddItemToLib.h"
 #include "library/frmCodeInsert.h"
 #include "measure/frmSideCast.h"
 #include "platform/bars/ActiveBar.h"
@@ -56,7 +57,7 @@ bool AskYesNo(const QString& question) {
 const std::vector<std::pair<const char*, Command>>& CommandTable() {
     static const std::vector<std::pair<const char*, Command>> table = {
         {"tAbout", [](frmMain& f) { frmAbout::ShowModal(&f); }},
-        {"additemtolib", [](frmMain&) { frmAddItemToLib_Show(); }},
+        {"additemtolib", [](frmMain&) { frmAddItemToLib::ShowDialog(); }},
         {"tAsEntered", [](frmMain&) { CurrentBill_FNSortAsEntered(); }},
         {"asabove", [](frmMain&) { CurrentBill_AsAbove(); }},
         {"tBill", [](frmMain& f) { f.NewBill(); }},

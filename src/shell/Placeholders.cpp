@@ -34,9 +34,6 @@ void UnloadAllBills() {
 
 // ---- Windows of later subsystems ----
 
-void frmAddItemToLib_Show() {
-    NotAvailableYet("Adding an item to a library");
-}
 void frmFind_Show() {
     NotAvailableYet("Find and replace");
 }

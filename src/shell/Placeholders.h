@@ -25,7 +25,6 @@ void UnloadCurrentBill();
 void UnloadAllBills();
 
 // ---- Windows of later subsystems, shown as the command table says ----
-void frmAddItemToLib_Show();
 void frmFind_Show();
 void frmMMHW_Show();
 void frmPtemplate2_Show();

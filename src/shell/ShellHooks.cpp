@@ -11,6 +11,7 @@
 #include "shell/frmWarnings.h"
 
 #include <QApplication>
+#include <QPushButton>
 
 void InstallShellWindowHooks(AppWindows& hooks) {
     // Every window without an icon of its own shows the program's.
@@ -39,4 +40,9 @@ void InstallShellWindowHooks(AppWindows& hooks) {
     hooks.UnloadProgress = UnloadProgressWindow;
     hooks.AddWarningLine = [](const QString& line) { frmWarnings::Instance().AddLine(line); };
     hooks.ShowWarnings = [] { frmWarnings::ShowModal(); };
+    hooks.ShowWarningsWithoutCancel = [] {
+        frmWarnings::Instance().cmdCancel->hide();
+        frmWarnings::ShowModal();
+        if (frmWarnings::IsLoaded()) frmWarnings::Instance().cmdCancel->show();
+    };
 }

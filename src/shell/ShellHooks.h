@@ -5,6 +5,7 @@
 struct AppWindows;
 
 // Fills the shell's hooks in `hooks`: LoadMainWindow, ShowSplash, ShowMainWindow, UnloadSplash,
-// ShowProjectManager, ShowProgress, UnloadProgress, AddWarningLine and ShowWarnings; the bill windows are put
-// into the main window's MDI area, and the error list is installed.
+// ShowProjectManager, ShowProgress, UnloadProgress, AddWarningLine, ShowWarnings and
+// ShowWarningsWithoutCancel; the bill windows are put into the main window's MDI area, and the error list is
+// installed.
 void InstallShellWindowHooks(AppWindows& hooks);

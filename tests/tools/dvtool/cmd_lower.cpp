@@ -2,6 +2,7 @@
 // its entries added to a bill, as the strip's buttons and the drop of a library row do.
 #include "DvTool.h"
 #include "DvToolSupport.h"
+#include "LowerSteps.h"
 
 #include "bill/BillOpen.h"
 #include "core/mdlGlobal.h"
@@ -91,7 +92,9 @@ int RowStep(HeadlessLowerGrid& lower, const QString& kind, const QString& code, 
     return 0;
 }
 
-int RunStep(HeadlessLowerGrid& lower, const QString& step, QTextStream& out, QTextStream& err) {
+} // namespace
+
+int dvtool::RunLowerStep(HeadlessLowerGrid& lower, const QString& step, QTextStream& out, QTextStream& err) {
     const jet::RecordsetPtr rs = lower.Bill().Data().RsLower;
     const QString kind = step.section(QLatin1Char(':'), 0, 0);
     const QString code = step.section(QLatin1Char(':'), 1);
@@ -120,6 +123,8 @@ int RunStep(HeadlessLowerGrid& lower, const QString& step, QTextStream& out, QTe
     }
     return 0;
 }
+
+namespace {
 
 void PrintBill(BillOpenHost& bill, QTextStream& out) {
     const jet::RecordsetPtr cData = bill.cData();
@@ -214,7 +219,7 @@ DV_COMMAND(
             lower.LowerGridLibrary();
         }
         for (const QString& step : steps)
-            if ((rc = RunStep(lower, step, out, err)) != 0) break;
+            if ((rc = dvtool::RunLowerStep(lower, step, out, err)) != 0) break;
         if (rc == 0) PrintBill(bill, out);
     }
     bill.Close();

@@ -1,0 +1,15 @@
+#pragma once
+// The steps of `dvtool lower` on a lower grid, for the commands that show a lower grid first.
+
+#include <QString>
+#include <QTextStream>
+
+class HeadlessLowerGrid;
+
+namespace dvtool {
+
+// One step: show, top, up, join, totals, bill:CODE, down:CODE, add:CODE, dbl:CODE or drop:CODE. 0, or 1 (no
+// such row) or 2 (no such step) with the reason on `err`.
+int RunLowerStep(HeadlessLowerGrid& lower, const QString& step, QTextStream& out, QTextStream& err);
+
+} // namespace dvtool
