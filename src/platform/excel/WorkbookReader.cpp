@@ -1,5 +1,7 @@
 #include "platform/excel/WorkbookReader.h"
 
+#include "platform/excel/XlsFormulaResults.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -376,6 +378,31 @@ struct XlsHandle {
     }
 };
 
+// Fills the formula cells that FreeXL left empty with their cached results.
+void AddFormulaResults(const QString& path, Workbook& book) {
+    QFile f(path);
+    constexpr qint64 kLimit = 512ll * 1024 * 1024;
+    if (!f.open(QIODevice::ReadOnly)) throw ReadError("it cannot be opened (" + f.errorString() + ")");
+    if (f.size() > kLimit) throw ReadError("it is too large to read");
+    QString why;
+    const auto results = ReadXlsFormulaResults(f.readAll(), &why);
+    if (!results) throw ReadError("its formula results cannot be read (" + why + ")");
+    for (int i = 1; i <= book.Count(); ++i) {
+        Worksheet* sheet = book.Sheet(i);
+        const auto it = results->find(sheet->Name());
+        if (it == results->end()) continue;
+        for (const FormulaResult& r : it->second) {
+            if (r.row > kMaxRows || r.column > kMaxColumns) continue;
+            Cell& cell = sheet->At(r.row, r.column);
+            if (cell.value.isValid()) continue;
+            QDate date;
+            if (r.value.typeId() == QMetaType::Double && IsDateFormat(r.formatId, r.formatCode))
+                date = SerialDate(r.value.toDouble());
+            cell.value = date.isValid() ? QVariant(date) : r.value;
+        }
+    }
+}
+
 std::unique_ptr<Workbook> ReadXls(const QString& path) {
     XlsHandle x;
     int rc = freexl_open(QFile::encodeName(path).constData(), &x.h);
@@ -424,6 +451,7 @@ std::unique_ptr<Workbook> ReadXls(const QString& path) {
                 sheet->At(int(r) + 1, c + 1).value = value;
             }
     }
+    AddFormulaResults(path, *result);
     return result;
 }
 
