@@ -130,10 +130,14 @@ bool CompoundFile::ReadDirectory(QString* error) {
         const char* e = dir->constData() + at;
         Entry entry;
         entry.type = quint8(e[0x42]);
+        // A name is at most 32 UTF-16 units with its end; FreeXL reads whatever length is written.
         const int nameBytes = U16(e + 0x40);
-        if (nameBytes >= 2 && nameBytes <= 64)
-            for (int i = 0; i < nameBytes / 2 - 1; ++i)
-                entry.name += QChar(U16(e + 2 * i));
+        if (nameBytes > 64 || nameBytes % 2) {
+            *error = "its directory is damaged";
+            return false;
+        }
+        for (int i = 0; i < nameBytes / 2 - 1; ++i)
+            entry.name += QChar(U16(e + 2 * i));
         entry.start = U32(e + 0x74);
         entry.size = bigSizes ? qFromLittleEndian<quint64>(e + 0x78) : U32(e + 0x78);
         entries_.push_back(entry);

@@ -195,6 +195,145 @@ QVariant FormulaValue(QByteArrayView d, Records& records, bool biff8) {
     }
 }
 
+// ---- The check of every record before FreeXL reads the file: it trusts the lengths inside records.
+
+// Reads across an SST record and its CONTINUE records; at the start of a CONTINUE record inside a string's
+// characters comes a new flags byte.
+class Segments {
+public:
+    explicit Segments(std::vector<QByteArrayView> parts) : parts_(std::move(parts)) {}
+    bool Skip(qint64 n) {
+        while (n > 0) {
+            if (!Ensure()) return false;
+            const qint64 take = std::min<qint64>(n, parts_[i_].size() - at_);
+            at_ += take;
+            n -= take;
+        }
+        return true;
+    }
+    bool Read(int n, quint32& value) {
+        value = 0;
+        for (int k = 0; k < n; ++k) {
+            if (!Ensure()) return false;
+            value |= quint32(uchar(parts_[i_][at_++])) << (8 * k);
+        }
+        return true;
+    }
+    bool Characters(qint64 count, bool wide) {
+        while (count > 0) {
+            if (at_ >= parts_[i_].size()) {
+                if (++i_ >= parts_.size() || parts_[i_].isEmpty()) return false;
+                wide = parts_[i_][0] & 1;
+                at_ = 1;
+                continue;
+            }
+            const qint64 unit = wide ? 2 : 1, fit = std::min<qint64>(count, (parts_[i_].size() - at_) / unit);
+            if (fit == 0) return false;
+            at_ += fit * unit;
+            count -= fit;
+        }
+        return true;
+    }
+
+private:
+    bool Ensure() {
+        while (i_ < parts_.size() && at_ >= parts_[i_].size()) {
+            ++i_;
+            at_ = 0;
+        }
+        return i_ < parts_.size();
+    }
+    std::vector<QByteArrayView> parts_;
+    size_t i_ = 0;
+    qint64 at_ = 0;
+};
+
+bool SharedStringsFit(std::vector<QByteArrayView> parts) {
+    Segments s(std::move(parts));
+    quint32 total = 0, unique = 0;
+    if (!s.Read(4, total) || !s.Read(4, unique)) return false;
+    for (quint32 i = 0; i < unique; ++i) {
+        quint32 count = 0, flags = 0, runs = 0, extra = 0;
+        if (!s.Read(2, count) || !s.Read(1, flags)) return false;
+        if ((flags & 8) && !s.Read(2, runs)) return false;
+        if ((flags & 4) && !s.Read(4, extra)) return false;
+        if (!s.Characters(count, flags & 1) || !s.Skip(qint64(runs) * 4 + extra)) return false;
+    }
+    return true;
+}
+
+// True when a string of lengthBytes, flags (BIFF8) and characters lies inside data from at.
+bool StringFits(QByteArrayView d, qsizetype at, int lengthBytes, bool biff8) {
+    if (at + lengthBytes + (biff8 ? 1 : 0) > d.size()) return false;
+    const qsizetype count = lengthBytes == 1 ? uchar(d[at]) : U16(d.data() + at);
+    const bool wide = biff8 && (d[at + lengthBytes] & 1);
+    return at + lengthBytes + (biff8 ? 1 : 0) + count * (wide ? 2 : 1) <= d.size();
+}
+
+// The smallest length of each cell record FreeXL reads.
+qsizetype MinimumLength(quint16 type, bool biff8) {
+    switch (type) {
+    case 0x0203: // NUMBER
+        return 14;
+    case 0x027E: // RK
+        return 10;
+    case 0x00BD: // MULRK
+        return 12;
+    case 0x00FD: // LABELSST
+        return 10;
+    case 0x0205: // BOOLERR
+        return 8;
+    case kFormula:
+        return 20;
+    case 0x0200: // DIMENSION
+        return biff8 ? 14 : 10;
+    case kXf:
+        return biff8 ? 20 : 16;
+    case kBoundSheet:
+        return 8;
+    case kBof:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+bool RecordsFit(const QByteArray& stream, bool biff8, QString* error) {
+    Records records(stream, 0);
+    Record r;
+    qsizetype walked = 0;
+    while (records.Next(r)) {
+        walked += 4 + r.data.size();
+        const QByteArrayView d = r.data;
+        bool fits = d.size() <= 8224 && d.size() >= MinimumLength(r.type, biff8);
+        if (fits && r.type == kFormat) fits = StringFits(d, 2, biff8 ? 2 : 1, biff8);
+        if (fits && r.type == kBoundSheet) fits = StringFits(d, 6, 1, biff8);
+        if (fits && r.type == 0x0204) fits = StringFits(d, 6, 2, biff8); // LABEL
+        if (fits && r.type == 0x00BD) fits = (d.size() - 6) % 6 == 0;
+        if (fits && r.type == 0x00FC) { // SST and its CONTINUE records
+            std::vector<QByteArrayView> parts{d};
+            Record next;
+            while (records.Peek(next) && next.type == kContinue) {
+                records.Next(next);
+                walked += 4 + next.data.size();
+                parts.push_back(next.data);
+            }
+            fits = SharedStringsFit(std::move(parts));
+        }
+        if (!fits) {
+            *error = QString("its record of type %1 is damaged").arg(r.type, 4, 16, QLatin1Char('0'));
+            return false;
+        }
+    }
+    // Writers pad the stream's end with zeros; anything else there is a record cut short.
+    for (qsizetype i = walked; i < stream.size(); ++i)
+        if (stream[i] != 0) {
+            *error = "its last record is cut short";
+            return false;
+        }
+    return true;
+}
+
 std::vector<FormulaResult> ReadSheet(const QByteArray& stream, quint32 offset, const Globals& g) {
     std::vector<FormulaResult> results;
     Records records(stream, qsizetype(offset));
@@ -233,7 +372,7 @@ std::optional<std::map<QString, std::vector<FormulaResult>>> ReadXlsFormulaResul
     const auto stream = compound->Stream(compound->HasStream("Workbook") ? "Workbook" : "Book", error);
     if (!stream) return std::nullopt;
     Globals g;
-    if (!ReadGlobals(*stream, g, error)) return std::nullopt;
+    if (!ReadGlobals(*stream, g, error) || !RecordsFit(*stream, g.biff8, error)) return std::nullopt;
     std::map<QString, std::vector<FormulaResult>> results;
     for (const auto& [name, offset] : g.sheets)
         results[name] = ReadSheet(*stream, offset, g);

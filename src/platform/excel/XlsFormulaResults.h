@@ -18,7 +18,8 @@ struct FormulaResult {
 };
 
 // Sheet name → the results of its formula cells. nullopt with *error set when the bytes are not a readable
-// .xls workbook.
+// .xls workbook: a damaged compound file, or a record whose length or inner string lengths do not fit (the
+// check that keeps damaged files away from FreeXL).
 std::optional<std::map<QString, std::vector<FormulaResult>>> ReadXlsFormulaResults(const QByteArray& file,
                                                                                    QString* error);
 
