@@ -94,10 +94,6 @@ void frmImportXMLtoSidecast_Show() {
 
 // ---- Members of the main window that come with the new-document and importer work ----
 
-int frmMain::FNImportCite() {
-    NotAvailableYet("Importing a CITE bill");
-    return ui::kErrCancel; // nothing was imported, and there is nothing more to say
-}
 void frmMain::UpdateResLibrary() {
     NotAvailableYet("Updating an older resource library");
 }
