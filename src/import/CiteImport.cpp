@@ -6,8 +6,19 @@
 #include "platform/jet/Transaction.h"
 #include "platform/vb/Vb.h"
 
+#include <cmath>
+#include <map>
+
 namespace cite {
 namespace {
+
+// A counter as at least `digits` digits; a number with a fraction as the Format picture gives it.
+QString Digits(const QString& counter, int digits) {
+    const double value = vb::Val(counter);
+    if (value == std::floor(value) && value >= 0 && value <= jet::kMaxId)
+        return QStringLiteral("%1").arg(qint64(value), digits, 10, QLatin1Char('0'));
+    return vb::Format(value, QString(digits, QLatin1Char('0')));
+}
 
 QString CounterText(double value) {
     return QString::number(value, 'g', 15);
@@ -17,9 +28,23 @@ int LevelNumber(const QString& level) {
     return std::clamp(int(vb::Val(level)), 0, 4);
 }
 
+// The decimal places of each unit, looked up once.
+class UnitPlaces {
+public:
+    int Of(const QString& units) {
+        const QString key = units.toLower();
+        auto it = places_.find(key);
+        if (it == places_.end()) it = places_.emplace(key, GetUnitDP(units)).first;
+        return it->second;
+    }
+
+private:
+    std::map<QString, int> places_;
+};
+
 // The quantity brought to the unit's decimal places, as a number.
-double UnitQuantity(const QString& quantityText, const QString& units) {
-    const QVariant q = FormatQuantity(vb::Val(quantityText), units);
+double UnitQuantity(const QString& quantityText, int places) {
+    const QVariant q = FormatQuantityDP(vb::Val(quantityText), places);
     return q.typeId() == QMetaType::Double ? q.toDouble() : vb::CDbl(q.toString());
 }
 
@@ -54,6 +79,8 @@ public:
             throw Failure{con_->LastError().number, con_->LastError().description};
     }
 
+    const jet::ConnectionPtr& Connection() const { return con_; }
+
 private:
     jet::ConnectionPtr con_;
 };
@@ -66,11 +93,12 @@ const QString kInsertHeading =
 const QString kInsertDimension = QStringLiteral(
     "INSERT INTO tblCalculations (ItemID,A,B,C,TimesIn,TimesInVal,OrderNo) VALUES (?,1,1,1,?,?,1)");
 
-ImportedRow WriteGroup(const CiteGroup& g, LevelCodes& codes, const jet::ConnectionPtr& library, Writer& w) {
+ImportedRow WriteGroup(const CiteGroup& g, LevelCodes& codes, const jet::ConnectionPtr& library, Writer& w,
+                       UnitPlaces& units) {
     const int rc = g.level == QLatin1String("0") ? CodeFromDescription(g.firstDescription, codes, library)
                                                  : IncrementLevelCode(g.level, codes, 1);
     if (rc) throw Failure{rc, QStringLiteral("Overflow")};
-    const double quantity = UnitQuantity(g.quantity, g.units);
+    const double quantity = UnitQuantity(g.quantity, units.Of(g.units));
     ImportedRow row;
     row.code = GetCode(codes, g.level);
     row.description = g.description;
@@ -89,7 +117,8 @@ ImportedRow WriteGroup(const CiteGroup& g, LevelCodes& codes, const jet::Connect
     }
     if (const double rate = vb::Val(g.rate); rate != 0) {
         CalcError err;
-        if (const int prc = PlugRate(rate, row.itemId, row.code, &err)) throw Failure{prc, err.description};
+        if (const int prc = WritePluggedRate(w.Connection(), rate, row.itemId, row.code, &err))
+            throw Failure{prc, err.description};
     }
     return row;
 }
@@ -112,8 +141,7 @@ QString GetCode(LevelCodes& codes, const QString& level) {
                                           : first;
     for (int k = 1; k <= n; ++k) {
         if (codes[size_t(k)].isEmpty()) IncrementLevelCode(QString::number(k), codes, 10);
-        code += QLatin1Char('.') +
-                vb::Format(vb::Val(codes[size_t(k)]), k < 4 ? QStringLiteral("000") : QStringLiteral("00"));
+        code += QLatin1Char('.') + Digits(codes[size_t(k)], k < 4 ? 3 : 2);
     }
     for (int k = n + 1; k <= 4; ++k)
         codes[size_t(k)] = QStringLiteral("0");
@@ -148,11 +176,12 @@ int ImportCite(const std::vector<CiteGroup>& groups, const jet::ConnectionPtr& l
     }
     Writer w(con);
     LevelCodes codes;
+    UnitPlaces units;
     std::vector<ImportedRow> written;
     written.reserve(groups.size());
     try {
         for (const CiteGroup& g : groups)
-            written.push_back(WriteGroup(g, codes, library, w));
+            written.push_back(WriteGroup(g, codes, library, w, units));
     } catch (const Failure& f) {
         *error = f.description;
         return f.number;
