@@ -178,15 +178,19 @@ TEST_F(CiteImportTest, ARefusedStatementLeavesTheProjectEmpty) {
 
 TEST(CiteDvtool, ImportsIntoANewProjectOrRefusesLeavingNone) {
     testsupport::TempDir dir;
+    // A configuration of its own: an open database is locked against other programs, other tests among them.
+    upgradefx::UseConfig(dir.path() + "/Config/");
+    upgradefx::ReleaseConfig();
+    const QString config = "config=" + dir.path() + "/Config/config.dvc";
     const QByteArray file =
         File({Record('1', "Substructure"), "", Record('9', "Mason's cut", "7,25", "t", "88.5"), ""});
     citefx::Write(dir.file("a.ebq"), file);
-    auto r = testsupport::RunDvtool({"import-cite", dir.file("a.ebq"), dir.file("a.dvp")});
+    auto r = testsupport::RunDvtool({"import-cite", dir.file("a.ebq"), dir.file("a.dvp"), config});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, "01\t0\tSubstructure\t\t\t0001\n01.000.000.000.01\t4\tMason's cut\t7.25\tt\t0001\n");
 
     citefx::Write(dir.file("cut.ebq"), file.left(file.indexOf("END OF")));
-    r = testsupport::RunDvtool({"import-cite", dir.file("cut.ebq"), dir.file("cut.dvp")});
+    r = testsupport::RunDvtool({"import-cite", dir.file("cut.ebq"), dir.file("cut.dvp"), config});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains("The CITE file " + dir.file("cut.ebq") +
                                " ends before its END OF BOQ line; nothing was imported."))
