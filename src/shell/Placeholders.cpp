@@ -67,9 +67,6 @@ void frmSpellCheck_Show(const QString&) {
 void frmImportV4_Show() {
     NotAvailableYet("Importing version 4 bills");
 }
-void frmExcelImportMap_Show() {
-    NotAvailableYet("Importing an Excel bill");
-}
 void frmImportLib_Show() {
     NotAvailableYet("Importing a version 4 library");
 }
