@@ -79,7 +79,7 @@ frmExcelImportMap::frmExcelImportMap(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Excel Import Map"));
     // A fixed border and no control box: Cancel and Finish are the ways out.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(vb::TwipsToPixels(6825), vb::TwipsToPixels(5205) - 30);
+    setFixedSize(vb::TwipsToPixels(6825), vb::TwipsToPixels(5205));
     BuildSide();
     BuildPage0();
     BuildPage1();
@@ -129,7 +129,7 @@ void frmExcelImportMap::BuildPage0() {
     txtStep1_DunvaryFilePath = Place(new QLineEdit(page), "txtStep1_DunvaryFilePath", 0, 990, 3960, 315);
     cmdStep1_BrowseDunvary =
         Place(new QPushButton(QStringLiteral("..."), page), "cmdStep1_BrowseDunvary", 4020, 990, 375, 315);
-    Label(page, QStringLiteral("Get Column Headers from Row:"), 0, 1500, 2600);
+    Label(page, QStringLiteral("Get Column Headers from Row:"), 0, 1500, 4200);
     cboStep1_HeaderRow = Place(new QComboBox(page), "cboStep1_HeaderRow", 0, 1770, 2600, 315);
     cboStep1_HeaderRow->addItem(QStringLiteral("<Don't Get Column Headers>"), 0);
     for (int r = 1; r <= 20; ++r)
