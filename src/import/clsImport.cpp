@@ -117,7 +117,7 @@ clsImport::~clsImport() {
 }
 
 void clsImport::Release() {
-    viewer_.reset();
+    delete viewer_;
     sheet_ = nullptr;
     book_.reset();
     openedPath_.clear();
@@ -164,9 +164,10 @@ int clsImport::ViewExcel(QString* error) {
         return e.number;
     }
     if (!viewer_) {
-        viewer_ = std::make_unique<excel::SheetViewer>();
+        viewer_ = new excel::SheetViewer(viewerOwner_);
+        viewer_->setWindowFlags(Qt::Window);
         viewer_->setWindowTitle(QFileInfo(XLFilePath).fileName());
-        connect(viewer_.get(), &excel::SheetViewer::SelectionChange, this, [this](int row, int column) {
+        connect(viewer_.data(), &excel::SheetViewer::SelectionChange, this, [this](int row, int column) {
             activeRow_ = row;
             activeColumn_ = column;
             emit WorksheetSelectionChange(SelectedRow().toInt(), SelectedColumn().toInt());
@@ -175,7 +176,7 @@ int clsImport::ViewExcel(QString* error) {
     }
     {
         // Filling the view moves its current cell; that is no choice of the user's.
-        const QSignalBlocker quiet(viewer_.get());
+        const QSignalBlocker quiet(viewer_.data());
         viewer_->ShowSheet(*sheet_);
     }
     viewer_->show();
@@ -195,7 +196,7 @@ void clsImport::ExcelSelectColumnsStart(const std::optional<QString>& path, std:
         ChooseWorksheet();
         if (headerRow.value_or(0) >= 1) ListColumns(*headerRow);
         if (viewer_) {
-            const QSignalBlocker quiet(viewer_.get());
+            const QSignalBlocker quiet(viewer_.data());
             viewer_->ShowSheet(*sheet_);
         }
     } catch (const ImportError& e) {

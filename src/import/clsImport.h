@@ -7,16 +7,14 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <array>
 #include <memory>
 #include <optional>
 
-namespace excel {
-class Workbook;
-class Worksheet;
-class SheetViewer;
-} // namespace excel
+#include "platform/excel/SheetViewer.h"
 
 // One column of the heading row: its label ("C: Unit Rate", or "C" for an empty heading over a filled cell)
 // and its number.
@@ -56,7 +54,9 @@ public:
     QString SelectedRow() const;
     QString SelectedColumn() const;
     excel::Worksheet* MyWorksheet() const { return sheet_; }
-    excel::SheetViewer* Viewer() const { return viewer_.get(); }
+    excel::SheetViewer* Viewer() const { return viewer_; }
+    // The window the sheet view belongs to: a modal wizard lets the user work in its own windows only.
+    void SetViewerOwner(QWidget* owner) { viewerOwner_ = owner; }
 
     // Opens the workbook when needed and shows the sheet. 0, or 100001 ("File path is missing.") or 1004
     // (the workbook cannot be read, with the reader's reason) with *error set; nothing is shown then.
@@ -93,6 +93,7 @@ private:
     excel::Worksheet* sheet_ = nullptr;
     int worksheet_ = 0;
     int activeRow_ = 1, activeColumn_ = 1;
-    std::unique_ptr<excel::SheetViewer> viewer_;
+    QPointer<excel::SheetViewer> viewer_; // its owner may delete it first
+    QWidget* viewerOwner_ = nullptr;
     qint64 lastRepaint_ = 0;
 };

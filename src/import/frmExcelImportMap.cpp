@@ -98,6 +98,7 @@ frmExcelImportMap::frmExcelImportMap(QWidget* parent) : QDialog(parent) {
 
     SetCurrentStep(0);
     xlImport = new clsImport(this);
+    xlImport->SetViewerOwner(this);
     connect(xlImport, &clsImport::WorksheetSelectionChange, this, &frmExcelImportMap::SelectionChanged);
     connect(xlImport, &clsImport::ImportProgressUpdate, this, &frmExcelImportMap::ProgressUpdate);
     lblVersion->setText(VersionText());
