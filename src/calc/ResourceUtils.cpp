@@ -197,14 +197,11 @@ int CheckItemExists(const jet::ConnectionPtr& con, qint32 itemId, CalcError* err
 
 } // namespace
 
-int PlugRate(double rate, qint32 itemId, const QString& label, CalcError* err) {
+int WritePluggedRate(const jet::ConnectionPtr& con, double rate, qint32 itemId, const QString& label,
+                     CalcError* err) {
     const QString source = QStringLiteral("PlugRate");
-    BillContext* bill = CurrentBill();
-    const jet::ConnectionPtr con = bill ? bill->conData() : nullptr;
-    if (!con) return FailObjectNotSet(err, source);
     const qint64 plugged = qint64(itemId) + kPluggedIdOffset;
     if (plugged > jet::kMaxId) return Fail(err, source, vb::kErrOverflow, QStringLiteral("Overflow"));
-    if (int rc = CheckItemExists(con, itemId, err, source)) return rc;
     const QString description = QStringLiteral("Plugged - ") + label + QStringLiteral(" ");
     // The label is the user's code or an imported file's: bound, never spliced.
     const struct {
@@ -219,10 +216,22 @@ int PlugRate(double rate, qint32 itemId, const QString& label, CalcError* err) {
          {itemId, plugged, description, rate}},
         {QStringLiteral("UPDATE tblMainData SET Uid = ? WHERE itemID = ?"), {plugged, itemId}},
     };
-    jet::Transaction tx(con);
-    if (tx.BeginResult() != 0) return FailStatement(err, source, con);
     for (const auto& step : steps)
         if (con->Execute(step.sql, step.params) != 0) return FailStatement(err, source, con);
+    return 0;
+}
+
+int PlugRate(double rate, qint32 itemId, const QString& label, CalcError* err) {
+    const QString source = QStringLiteral("PlugRate");
+    BillContext* bill = CurrentBill();
+    const jet::ConnectionPtr con = bill ? bill->conData() : nullptr;
+    if (!con) return FailObjectNotSet(err, source);
+    if (qint64(itemId) + kPluggedIdOffset > jet::kMaxId)
+        return Fail(err, source, vb::kErrOverflow, QStringLiteral("Overflow"));
+    if (int rc = CheckItemExists(con, itemId, err, source)) return rc;
+    jet::Transaction tx(con);
+    if (tx.BeginResult() != 0) return FailStatement(err, source, con);
+    if (int rc = WritePluggedRate(con, rate, itemId, label, err)) return rc;
     if (tx.Commit() != 0) return FailStatement(err, source, con);
     return 0;
 }

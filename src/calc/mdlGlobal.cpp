@@ -90,10 +90,12 @@ qint16 GetUnitDims(const QString& unit) {
     return dims.isNull() ? 3 : qint16(vb::CInt(dims.toDouble()));
 }
 
+int GetUnitDP(const QString& unit) {
+    return FindUnit(unit) ? NullToDefault(UnitsRecordset->Value(QStringLiteral("DP")), 0).toInt() : 0;
+}
+
 QVariant FormatQuantity(double value, const QString& unit) {
-    int places = 0;
-    if (FindUnit(unit)) places = NullToDefault(UnitsRecordset->Value(QStringLiteral("DP")), 0).toInt();
-    return FormatQuantityDP(value, places);
+    return FormatQuantityDP(value, GetUnitDP(unit));
 }
 
 QVariant FormatQuantityDP(double value, int places) {

@@ -29,5 +29,7 @@ qint16 GetUnitDims(const QString& unit);
 // The quantity rounded by the unit's decimal places (its DP in UnitsRecordset, 0 when not in the table):
 // a whole number (double) for 0 places, otherwise the text with exactly that many decimals.
 QVariant FormatQuantity(double value, const QString& unit);
+// The unit's decimal places (its DP in UnitsRecordset), 0 when it is not in the table.
+int GetUnitDP(const QString& unit);
 // The rounding rule alone for `places` decimal places, in the user's decimal separator.
 QVariant FormatQuantityDP(double value, int places);

@@ -9,6 +9,7 @@
 #include "core/frmLayout.h"
 #include "core/frmOptions2.h"
 #include "core/mdlGlobal.h"
+#include "import/frmExcelImportMap.h"
 #include "library/frmAddItemToLib.h"
 #include "library/frmCodeInsert.h"
 #include "measure/frmSideCast.h"

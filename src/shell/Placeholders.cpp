@@ -52,9 +52,6 @@ void frmSpellCheck_Show(const QString&) {
 void frmImportV4_Show() {
     NotAvailableYet("Importing version 4 bills");
 }
-void frmExcelImportMap_Show() {
-    NotAvailableYet("Importing an Excel bill");
-}
 void frmImportLib_Show() {
     NotAvailableYet("Importing a version 4 library");
 }
@@ -76,10 +73,6 @@ void frmImportXMLtoSidecast_Show() {
 
 // ---- Members of the main window that come with the new-document and importer work ----
 
-int frmMain::FNImportCite() {
-    NotAvailableYet("Importing a CITE bill");
-    return ui::kErrCancel; // nothing was imported, and there is nothing more to say
-}
 void frmMain::UpdateResLibrary() {
     NotAvailableYet("Updating an older resource library");
 }

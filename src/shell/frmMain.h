@@ -50,7 +50,7 @@ public:
     void ActiveBar21_ToolClick(const QString& key);
 
     // New documents and the CITE and resource-library importers.
-    void NewBill();
+    QString NewBill(); // the new project's path, "" when none was made
     void NewDescLib();
     int FNImportCite(); // 0 when the import ran to its end
     void UpdateResLibrary();

@@ -34,7 +34,7 @@ QString WithExtension(const QString& name, const QString& ext) {
 
 } // namespace
 
-void NewBill(ui::CommonDialog& CommonDialog1, clsDBManagement& cDBM) {
+QString NewBill(ui::CommonDialog& CommonDialog1, clsDBManagement& cDBM) {
     CommonDialog1.Filter = QStringLiteral("Dunvary Projects (*.dvp)|*.dvp");
     CommonDialog1.InitDir =
         GetSetting(kDefaults, QStringLiteral("DefBills"), DataFolder + QStringLiteral("Bills"));
@@ -43,20 +43,22 @@ void NewBill(ui::CommonDialog& CommonDialog1, clsDBManagement& cDBM) {
     if (CommonDialog1.FileName.contains(QLatin1Char('.'))) CommonDialog1.FileName.chop(4);
     if (CommonDialog1.ShowSave() != 0) { // cancelled: no message, the text is left for the callers
         LastErrorText = ui::CancelErrorText();
-        return;
+        return {};
     }
     QString name = CommonDialog1.FileName;
     const int slash = name.lastIndexOf(QLatin1Char('/'));
     SaveSetting(kDefaults, QStringLiteral("DefBills"), slash < 0 ? QString() : name.left(slash + 1));
-    if (name.isEmpty()) return;
+    if (name.isEmpty()) return {};
     name = WithExtension(name, QStringLiteral(".dvp"));
-    if (!ReplaceExisting(name)) return;
+    if (!ReplaceExisting(name)) return {};
 
     CurrentBillPath = name;
     cDBM.CreateBill(CurrentBillPath);
     ui::DoEvents();
     UnloadForm(QStringLiteral("frmProjMngr"));
+    if (!FileExists(name)) return {};
     OpenDocument(CurrentBillPath);
+    return name;
 }
 
 void NewDescLib(ui::CommonDialog& CommonDialog1, clsDBManagement& cDBM) {
@@ -86,8 +88,8 @@ QString FNOpenFile(ui::CommonDialog& CommonDialog1, const QString&, const QStrin
     return CommonDialog1.FileName;
 }
 
-void frmMain::NewBill() {
-    ::NewBill(CommonDialog1, *cDBM);
+QString frmMain::NewBill() {
+    return ::NewBill(CommonDialog1, *cDBM);
 }
 
 void frmMain::NewDescLib() {

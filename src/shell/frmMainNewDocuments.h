@@ -11,9 +11,9 @@ namespace ui {
 class CommonDialog;
 }
 
-// frmMain.NewBill: creates and opens a new project, or does nothing when the user cancels or declines. A
-// cancelled dialog leaves its text in LastErrorText (callers that must know whether a bill was made test it).
-void NewBill(ui::CommonDialog& CommonDialog1, clsDBManagement& cDBM);
+// frmMain.NewBill: creates and opens a new project and returns its path, or returns "" when the user
+// cancels or declines or the project could not be made. A cancelled dialog leaves its text in LastErrorText.
+QString NewBill(ui::CommonDialog& CommonDialog1, clsDBManagement& cDBM);
 // frmMain.NewDescLib: creates a new description library, puts it first in the recent files and opens it.
 void NewDescLib(ui::CommonDialog& CommonDialog1, clsDBManagement& cDBM);
 // frmMain.FNOpenFile: the chosen document's name ("" when empty). Both arguments are ignored; a cancel

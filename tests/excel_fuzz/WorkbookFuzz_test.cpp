@@ -2,7 +2,9 @@
 // reads, and never crashes (run under the sanitizers with DV_SANITIZE=ON).
 
 #include "TestSupport.h"
+#include "XlsBytes.h"
 #include "platform/excel/WorkbookReader.h"
+#include "platform/excel/XlsFormulaResults.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -72,6 +74,34 @@ TEST(WorkbookFuzz, RandomAndOle2LookingBytesAreRefused) {
         if (round % 2) b = ole + b;
         if (round % 3 == 0) b.prepend("PK\x03\x04");
         EXPECT_FALSE(ReadBytes(dir.file(round % 2 ? "r.xls" : "r.xlsx"), b));
+    }
+}
+
+// Hand-made .xls files (the workbook stream in the small-stream area and in regular sectors), truncated and
+// mutated: read through the formula-result reader alone and through the whole reader.
+TEST(WorkbookFuzz, TruncatedAndMutatedXlsIsRefusedOrRead) {
+    testsupport::TempDir dir;
+    QRandomGenerator rng(7);
+    for (int pairs : {40, 3000}) {
+        const QByteArray seed = testsupport::xls::CompoundFile(testsupport::xls::WorkbookStream(pairs));
+        ASSERT_TRUE(ReadBytes(dir.file("f.xls"), seed));
+        auto check = [&](const QByteArray& bytes, bool whole) {
+            QString why;
+            if (!excel::ReadXlsFormulaResults(bytes, &why)) {
+                EXPECT_FALSE(why.isEmpty());
+            }
+            if (whole) ReadBytes(dir.file("f.xls"), bytes);
+        };
+        for (int cut = 0; cut < seed.size(); cut += 7)
+            check(seed.left(cut), cut % 91 == 0);
+        for (int round = 0; round < 3000; ++round) {
+            QByteArray m = seed;
+            // Most flips go to the header, sector tables and directory, where one byte redirects a chain.
+            const int span = round % 2 ? int(m.size()) : 2048;
+            for (int i = 0, flips = 1 + int(rng.bounded(6)); i < flips; ++i)
+                m[int(rng.bounded(span))] = char(rng.bounded(256));
+            check(m, round % 20 == 0);
+        }
     }
 }
 

@@ -72,7 +72,7 @@ TEST_F(NewDocumentsTest, NewBillMakesTheProjectRemembersItsFolderAndOpensIt) {
     manager->setObjectName("frmProjMngr");
     ui::ScriptedAnswers answers;
     answers.ExpectSave(Bills("Job1"), "Dunvary Projects (*.dvp)|*.dvp");
-    NewBill(dialog, cDBM);
+    EXPECT_EQ(NewBill(dialog, cDBM), Bills("Job1.dvp"));
 
     EXPECT_TRUE(IsProject(Bills("Job1.dvp")));
     EXPECT_EQ(GetSetting("Defaults", "DefBills"), dir.path() + "/Bills/");
@@ -103,7 +103,7 @@ TEST_F(NewDocumentsTest, CancellingNewBillMakesNothingAndLeavesTheCancelText) {
     dialog.FileName = Bills("Job1.dvp");
     ui::ScriptedAnswers answers;
     answers.ExpectSave(std::nullopt);
-    NewBill(dialog, cDBM);
+    EXPECT_EQ(NewBill(dialog, cDBM), "") << "no project was made";
     EXPECT_EQ(LastErrorText, ui::CancelErrorText());
     EXPECT_EQ(GetSetting("Defaults", "DefBills"), "/somewhere/Bills/");
     EXPECT_EQ(dialog.InitDir, "/somewhere/Bills/");

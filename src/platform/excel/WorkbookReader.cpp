@@ -1,5 +1,7 @@
 #include "platform/excel/WorkbookReader.h"
 
+#include "platform/excel/XlsFormulaResults.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -376,7 +378,41 @@ struct XlsHandle {
     }
 };
 
+using FormulaResults = std::map<QString, std::vector<FormulaResult>>;
+
+// The file's records checked and its formula results read, before FreeXL sees the file (it trusts the
+// lengths inside records).
+FormulaResults CheckedFormulaResults(const QString& path) {
+    QFile f(path);
+    constexpr qint64 kLimit = 512ll * 1024 * 1024;
+    if (!f.open(QIODevice::ReadOnly)) throw ReadError("it cannot be opened (" + f.errorString() + ")");
+    if (f.size() > kLimit) throw ReadError("it is too large to read");
+    QString why;
+    auto results = ReadXlsFormulaResults(f.readAll(), &why);
+    if (!results) throw ReadError("it is not a readable workbook (" + why + ")");
+    return std::move(*results);
+}
+
+// Fills the formula cells that FreeXL left empty with their cached results.
+void AddFormulaResults(const FormulaResults& results, Workbook& book) {
+    for (int i = 1; i <= book.Count(); ++i) {
+        Worksheet* sheet = book.Sheet(i);
+        const auto it = results.find(sheet->Name());
+        if (it == results.end()) continue;
+        for (const FormulaResult& r : it->second) {
+            if (r.row > kMaxRows || r.column > kMaxColumns) continue;
+            Cell& cell = sheet->At(r.row, r.column);
+            if (cell.value.isValid()) continue;
+            QDate date;
+            if (r.value.typeId() == QMetaType::Double && IsDateFormat(r.formatId, r.formatCode))
+                date = SerialDate(r.value.toDouble());
+            cell.value = date.isValid() ? QVariant(date) : r.value;
+        }
+    }
+}
+
 std::unique_ptr<Workbook> ReadXls(const QString& path) {
+    const FormulaResults formulas = CheckedFormulaResults(path);
     XlsHandle x;
     int rc = freexl_open(QFile::encodeName(path).constData(), &x.h);
     if (rc != FREEXL_OK) throw ReadError(QString("it is not a readable workbook (error %1)").arg(rc));
@@ -424,6 +460,7 @@ std::unique_ptr<Workbook> ReadXls(const QString& path) {
                 sheet->At(int(r) + 1, c + 1).value = value;
             }
     }
+    AddFormulaResults(formulas, *result);
     return result;
 }
 

@@ -85,6 +85,10 @@ QString UCase(const QString& s);
 QString LCase(const QString& s);
 QString Space(int n);
 QString String(int n, QChar c);
+// Text in the Windows ANSI code page (1252), one byte a character, and back ("?" for a character outside
+// it). Bytes the code page leaves unassigned keep their value.
+QString FromAnsi(QByteArrayView bytes);
+QByteArray ToAnsi(QStringView text);
 
 // ---- Screen units and colours ----
 constexpr int kTwipsPerInch = 1440;

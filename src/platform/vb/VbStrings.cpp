@@ -95,3 +95,42 @@ QString String(int n, QChar c) {
 }
 
 } // namespace vb
+
+namespace {
+// Unicode code points of Windows-1252 bytes 0x80 to 0x9F (0 where the code page has no character).
+constexpr char16_t kAnsiHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+} // namespace
+
+namespace vb {
+
+QString FromAnsi(QByteArrayView bytes) {
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar* o = out.data();
+    for (const char ch : bytes) {
+        const uchar b = uchar(ch);
+        *o++ = QChar(b >= 0x80 && b < 0xA0 && kAnsiHigh[b - 0x80] ? kAnsiHigh[b - 0x80] : char16_t(b));
+    }
+    return out;
+}
+
+QByteArray ToAnsi(QStringView text) {
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char* o = out.data();
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        char b = '?';
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF) || (u < 0xA0 && kAnsiHigh[u - 0x80] == 0)) {
+            b = char(u);
+        } else {
+            for (int i = 0; i < 32; ++i)
+                if (kAnsiHigh[i] == u) b = char(0x80 + i);
+        }
+        *o++ = b;
+    }
+    return out;
+}
+
+} // namespace vb

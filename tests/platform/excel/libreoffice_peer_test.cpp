@@ -73,12 +73,23 @@ TEST_F(LibreOfficePeer, RecalculatesWrittenFormulasAndItsXlsReadsTheSame) {
     const auto fromXlsx = RunDvtool({"xl-dump", xlsx});
     const auto fromXls = RunDvtool({"xl-dump", Convert(xlsx, "xls")});
     ASSERT_EQ(fromXls.exitCode, 0) << fromXls.err.toStdString();
-    // The values read the same; a formula of the older format arrives without its text.
+    // The values read the same; a formula of the older format arrives as its cached result.
     QStringList expected = fromXlsx.out.split('\n', Qt::SkipEmptyParts);
-    expected.removeIf([](const QString& line) { return line.section('\t', 2).startsWith('='); });
-    QStringList got = fromXls.out.split('\n', Qt::SkipEmptyParts);
-    got.removeIf([](const QString& line) { return line.section('\t', 1, 1) == "A4"; });
-    EXPECT_EQ(got, expected);
+    expected.replaceInStrings("\t=A1*2", "\t25");
+    EXPECT_EQ(fromXls.out.split('\n', Qt::SkipEmptyParts), expected);
+}
+
+TEST_F(LibreOfficePeer, XlsFormulaCellsReadTheirCachedResults) {
+    // A text result longer than one record goes on in CONTINUE records.
+    const QString xlsx = MakeWorkbook("A1\t12.5\nA2\tO'Brien\nA3\tdate:2024-01-31\nB1\t=A2&\" Ltd\"\n"
+                                      "B2\t=REPT(\"ab\",5000)\nB3\t=A1>10\nB4\t=1/0\nB5\t=A3+1\nB6\t=\"\"\n"
+                                      "B7\t=A1*2\n");
+    const auto dump = RunDvtool({"xl-dump", Convert(xlsx, "xls")});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err.toStdString();
+    QStringList got = dump.out.split('\n', Qt::SkipEmptyParts).filter("\tB");
+    EXPECT_EQ(got, QStringList({"Sheet1\tB1\tO'Brien Ltd", "Sheet1\tB2\t" + QString("ab").repeated(5000),
+                                "Sheet1\tB3\tTRUE", "Sheet1\tB4\t#DIV/0!", "Sheet1\tB5\t01/02/2024",
+                                "Sheet1\tB7\t25"}));
 }
 
 } // namespace

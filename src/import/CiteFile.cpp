@@ -1,0 +1,118 @@
+#include "import/CiteFile.h"
+
+#include "platform/vb/Vb.h"
+
+#include <QFile>
+#include <QStringList>
+
+namespace cite {
+namespace {
+
+constexpr QChar kFormFeed = QChar(12);
+
+// Columns of a record, from 1.
+QString Columns(const QString& line, int from, int count) {
+    return vb::Trim(vb::Mid(line, from, count));
+}
+
+// The first number of the rate columns 82 to 91: from its first character to the blank after it.
+QString RateText(const QString& line) {
+    const QString field = vb::LTrim(vb::Mid(line, 82, 10));
+    const int blank = field.indexOf(QLatin1Char(' '));
+    return blank < 0 ? field : field.left(blank);
+}
+
+QStringList SplitLines(const QString& text) {
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) continue;
+        lines << text.mid(start, i - start);
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) ++i;
+        start = i + 1;
+    }
+    if (start < text.size()) lines << text.mid(start);
+    return lines;
+}
+
+} // namespace
+
+QString LevelFromCite(const QString& text) {
+    if (!vb::IsNumeric(text)) return QStringLiteral("0");
+    const double level = vb::CDbl(text) - 1;
+    if (level < 0) return QStringLiteral("0");
+    if (level > 4) return QStringLiteral("4");
+    return vb::CStr(level);
+}
+
+std::optional<std::vector<CiteGroup>> ParseCite(const QStringList& lines, const QString& path,
+                                                QString* error) {
+    qsizetype at = 0;
+    auto next = [&](QString& line) {
+        if (at >= lines.size()) return false;
+        line = lines[at++];
+        return true;
+    };
+    auto endsEarly = [&] {
+        *error = "The CITE file " + path + " ends before its END OF BOQ line; nothing was imported.";
+        return std::nullopt;
+    };
+    QString line;
+    do {
+        if (!next(line)) return endsEarly();
+    } while (vb::Trim(line) != kFormFeed);
+
+    std::vector<CiteGroup> groups;
+    qint32 page = 1;
+    for (;;) {
+        if (!next(line)) return endsEarly();
+        if (line.contains(kFormFeed)) {
+            ++page;
+            do {
+                if (!next(line)) return endsEarly();
+            } while (line.isEmpty());
+        }
+        if (line.contains(QStringLiteral("END OF BOQ")) || line == kFormFeed) break;
+
+        CiteGroup g;
+        g.page = page;
+        g.level = LevelFromCite(line.left(1));
+        g.firstDescription = Columns(line, 14, 50);
+        QString description = g.firstDescription, last = line, more;
+        // Records go on while a line holds more than 2 characters; the first shorter one ends the group.
+        for (;;) {
+            if (!next(more)) return endsEarly();
+            if (vb::Trim(more).size() <= 2) break;
+            last = more;
+            description += QLatin1Char(' ') + Columns(more, 14, 50);
+        }
+        g.description = vb::Trim(description);
+        g.quantity = Columns(last, 65, 11).replace(QLatin1Char(','), QLatin1Char('.'));
+        g.units = Columns(last, 77, 5);
+        g.rate = RateText(last);
+        groups.push_back(std::move(g));
+    }
+    return groups;
+}
+
+std::optional<std::vector<CiteGroup>> ReadCiteFile(const QString& path, QString* error) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = "The CITE file " + path + " cannot be read: " + f.errorString() + ".";
+        return std::nullopt;
+    }
+    constexpr qint64 kLimit = 512ll * 1024 * 1024;
+    if (f.size() > kLimit) {
+        *error = "The CITE file " + path + " cannot be read: it is too large.";
+        return std::nullopt;
+    }
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        *error = "The CITE file " + path + " cannot be read: " + f.errorString() + ".";
+        return std::nullopt;
+    }
+    return ParseCite(SplitLines(vb::FromAnsi(bytes)), path, error);
+}
+
+} // namespace cite

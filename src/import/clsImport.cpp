@@ -1,0 +1,409 @@
+#include "import/clsImport.h"
+
+#include "calc/BillContext.h"
+#include "calc/mdlCodes.h"
+#include "calc/mdlGlobal.h"
+#include "core/mdlGlobal.h"
+#include "db/Lib1.h"
+#include "db/clsDBManagement.h"
+#include "platform/excel/Address.h"
+#include "platform/excel/SheetViewer.h"
+#include "platform/excel/WorkbookReader.h"
+#include "platform/jet/Transaction.h"
+#include "platform/ui/Ui.h"
+#include "platform/vb/Vb.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalBlocker>
+#include <map>
+
+namespace {
+
+constexpr int kErrExcel = 1004;
+constexpr int kErrPathMissing = 100001;
+constexpr int kErrFileOpen = 70;
+constexpr int kCodeColumn = 26; // Z
+const QString kModule = QStringLiteral("clsImport");
+const QString kExcelFailure = QStringLiteral("Unable to communicate with external application");
+const QString kFileOpen = QStringLiteral("Please make sure that an existing file is not already open.");
+
+struct ImportError {
+    int number;
+    QString description;
+};
+
+[[noreturn]] void Fail(int number, const QString& description) {
+    throw ImportError{number, description};
+}
+
+// 1004 is the spreadsheet's refusal; the rest are unexpected and reported as such.
+void Show(const ImportError& e, const QString& procedure) {
+    if (e.number == kErrExcel) {
+        ui::MsgBox(e.description.isEmpty() ? kExcelFailure : kExcelFailure + "\n\n" + e.description,
+                   ui::vbCritical, QStringLiteral("Dunvary"));
+    } else if (e.number == kErrFileOpen) {
+        ui::MsgBox(e.description, ui::vbExclamation, QStringLiteral("File Open"));
+    } else {
+        ReportError(e.number, e.description, procedure, kModule);
+    }
+}
+
+bool SameFile(const QString& a, const QString& b) {
+    const QFileInfo fa(a), fb(b);
+    return fa.absoluteFilePath() == fb.absoluteFilePath() ||
+           (fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath());
+}
+
+QString NumberText(double value) {
+    return QString::number(value, 'g', 15);
+}
+
+// A path beside `path` that nothing holds yet.
+QString FreeSibling(const QString& path, const QString& tag) {
+    for (int n = 0;; ++n) {
+        const QString candidate = path + "." + tag + (n ? QString::number(n) : QString());
+        if (!QFileInfo::exists(candidate)) return candidate;
+    }
+}
+
+// Puts `built` at `destination`, keeping the old file until the new one is in place.
+void PutInPlace(const QString& built, const QString& destination) {
+    QString backup;
+    if (QFileInfo::exists(destination)) {
+        backup = FreeSibling(destination, QStringLiteral("old"));
+        if (!QFile::rename(destination, backup)) Fail(kErrFileOpen, kFileOpen);
+    }
+    if (!QFile::rename(built, destination)) {
+        if (!backup.isEmpty()) QFile::rename(backup, destination);
+        Fail(75, "The project " + destination + " cannot be written.");
+    }
+    if (!backup.isEmpty()) QFile::remove(backup);
+}
+
+// The decimal places of each unit, looked up once.
+class UnitPlaces {
+public:
+    int Of(const QString& units) {
+        const QString key = units.toLower();
+        auto it = places_.find(key);
+        if (it == places_.end()) it = places_.emplace(key, GetUnitDP(units)).first;
+        return it->second;
+    }
+
+private:
+    std::map<QString, int> places_;
+};
+
+QString QuantityText(const QVariant& q) {
+    return q.typeId() == QMetaType::Double ? NumberText(q.toDouble()) : q.toString();
+}
+
+// The items of a project for the rates-only search: ItemID, Description, Units, Net Rate.
+struct Item {
+    qint32 id;
+    QString description, units;
+    bool hasRate;
+};
+
+} // namespace
+
+clsImport::clsImport(QObject* parent) : QObject(parent) {}
+
+clsImport::~clsImport() {
+    Release();
+}
+
+void clsImport::Release() {
+    delete viewer_;
+    sheet_ = nullptr;
+    book_.reset();
+    openedPath_.clear();
+}
+
+QString clsImport::SelectedRow() const {
+    return book_ ? QString::number(activeRow_) : QStringLiteral("-1");
+}
+
+QString clsImport::SelectedColumn() const {
+    return book_ ? QString::number(activeColumn_) : QStringLiteral("-1");
+}
+
+void clsImport::OpenWorkbook() {
+    Release();
+    QString why;
+    book_ = excel::OpenWorkbook(XLFilePath, &why);
+    if (!book_) Fail(kErrExcel, why);
+    openedPath_ = XLFilePath;
+    activeRow_ = activeColumn_ = 1;
+}
+
+void clsImport::ChooseWorksheet() {
+    if (worksheet_ > book_->Count() || worksheet_ < 1) worksheet_ = 1;
+    // A long text in A1 marks a title sheet: the bill is on the second.
+    if (book_->Sheet(worksheet_)->Text(1, 1).size() > 40) worksheet_ = 2;
+    sheet_ = book_->Sheet(worksheet_);
+    if (!sheet_) Fail(9, "The workbook has no worksheet " + QString::number(worksheet_) + ".");
+}
+
+int clsImport::ViewExcel(QString* error) {
+    try {
+        if (!book_ || openedPath_ != XLFilePath) {
+            if (XLFilePath.isEmpty()) Fail(kErrPathMissing, QStringLiteral("File path is missing."));
+            OpenWorkbook();
+        }
+        if (worksheet_ == 0) worksheet_ = 1;
+        if (!sheet_) {
+            sheet_ = book_->Sheet(worksheet_);
+            if (!sheet_) Fail(9, "The workbook has no worksheet " + QString::number(worksheet_) + ".");
+        }
+    } catch (const ImportError& e) {
+        *error = e.description;
+        return e.number;
+    }
+    if (!viewer_) {
+        viewer_ = new excel::SheetViewer(viewerOwner_);
+        viewer_->setWindowFlags(Qt::Window);
+        viewer_->setWindowTitle(QFileInfo(XLFilePath).fileName());
+        connect(viewer_.data(), &excel::SheetViewer::SelectionChange, this, [this](int row, int column) {
+            activeRow_ = row;
+            activeColumn_ = column;
+            emit WorksheetSelectionChange(SelectedRow().toInt(), SelectedColumn().toInt());
+        });
+        viewer_->resize(900, 600);
+    }
+    {
+        // Filling the view moves its current cell; that is no choice of the user's.
+        const QSignalBlocker quiet(viewer_.data());
+        viewer_->ShowSheet(*sheet_);
+    }
+    viewer_->show();
+    viewer_->raise();
+    viewer_->activateWindow();
+    return 0;
+}
+
+void clsImport::ExcelSelectColumnsStart(const std::optional<QString>& path, std::optional<int> headerRow) {
+    try {
+        if (path) XLFilePath = *path;
+        if (XLFilePath.isEmpty()) Fail(kErrPathMissing, QStringLiteral("File path is missing."));
+        Headers.clear();
+        HeaderEntries.clear();
+        if (!book_ || openedPath_ != XLFilePath) OpenWorkbook();
+        // Each call starts afresh: the worksheet asked for now is the one read.
+        ChooseWorksheet();
+        if (headerRow.value_or(0) >= 1) ListColumns(*headerRow);
+        if (viewer_) {
+            const QSignalBlocker quiet(viewer_.data());
+            viewer_->ShowSheet(*sheet_);
+        }
+    } catch (const ImportError& e) {
+        Show(e, QStringLiteral("ExcelSelectColumnsStart"));
+    }
+}
+
+void clsImport::ListColumns(int h) {
+    auto present = [&](int c) { return !sheet_->Text(h, c).isEmpty() || !sheet_->Text(h + 1, c).isEmpty(); };
+    int c = 1;
+    while (!present(c)) {
+        if (++c > 20) return;
+    }
+    for (; c <= excel::kMaxColumns && present(c); ++c) {
+        const QString heading = sheet_->Text(h, c);
+        HeaderEntry entry{excel::ColumnLetters(c) + (heading.isEmpty() ? QString() : ": " + heading), c};
+        if (!Headers.isEmpty()) Headers += QStringLiteral(", ");
+        Headers += entry.label + "|" + QString::number(c);
+        HeaderEntries << entry;
+    }
+}
+
+void clsImport::Progress(int percent, const QString& status) {
+    emit ImportProgressUpdate(percent, status);
+    // Repaints at most every 50 ms: a row costs far less than a repaint.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - lastRepaint_ >= 50) {
+        lastRepaint_ = now;
+        ui::DoEvents();
+    }
+}
+
+ImportOutcome clsImport::ExcelImport(const ImportColumns& given) {
+    ImportColumns c = given;
+    const int b = c.bill;
+    c.section = c.section.value_or(b + 1);
+    c.page = c.page.value_or(b + 2);
+    c.itemRef = c.itemRef.value_or(b + 3);
+    c.description = c.description.value_or(b + 4);
+    c.quantity = c.quantity.value_or(b + 5);
+    c.units = c.units.value_or(b + 6);
+    c.rate = c.rate.value_or(b + 7);
+    c.headerRow = c.headerRow.value_or(1);
+    QString built;
+    try {
+        if (ProjectFilePath.trimmed().isEmpty())
+            Fail(kErrPathMissing, QStringLiteral("File path is missing."));
+        if (SameFile(ProjectFilePath, XLFilePath))
+            Fail(5, "The project cannot be written over the Excel file " + XLFilePath + ".");
+        if (BillContext* open = CurrentBill(); open && SameFile(open->ID(), ProjectFilePath))
+            Fail(kErrFileOpen, kFileOpen);
+        if (!book_ || openedPath_ != XLFilePath) {
+            if (XLFilePath.isEmpty()) Fail(kErrPathMissing, QStringLiteral("File path is missing."));
+            OpenWorkbook();
+            ChooseWorksheet();
+        }
+        Progress(0, QStringLiteral("Creating Project..."));
+        if (RatesOnly) {
+            if (!QFileInfo::exists(ProjectFilePath)) Fail(53, "The bill must exist to import rates");
+        } else {
+            built = FreeSibling(ProjectFilePath, QStringLiteral("importing"));
+            clsDBManagement cDBM;
+            cDBM.CreateBill(built);
+            if (!QFileInfo::exists(built)) Fail(75, "The project " + ProjectFilePath + " cannot be made.");
+        }
+        const int items = ImportRows(c, RatesOnly ? ProjectFilePath : built);
+        if (!RatesOnly) PutInPlace(built, ProjectFilePath);
+        Release();
+        return {0, {}, items};
+    } catch (const ImportError& e) {
+        if (!built.isEmpty()) QFile::remove(built);
+        Show(e, QStringLiteral("ExcelImport"));
+        return {e.number, e.description, 0};
+    }
+}
+
+int clsImport::ImportRows(const ImportColumns& c, const QString& projectPath) {
+    jet::ConnectionPtr con;
+    if (const int rc = OpenConnection(con, projectPath, QString())) Fail(rc, LastErrorText);
+    // The units' decimal places come from the configuration database.
+    if (const int rc = OpenRecordset(UnitsRecordset, ConfigConnection,
+                                     QStringLiteral("SELECT * from tblUnits ORDER BY Units"), true))
+        ReportError(rc, LastErrorText, QStringLiteral("ExcelImport"), kModule,
+                    QStringLiteral("Recordset failed "));
+    std::vector<Item> items;
+    if (RatesOnly) {
+        const auto rs = jet::Recordset::Create();
+        if (rs->Open(QStringLiteral(
+                         "SELECT ItemID, Description, Units, [Net Rate] FROM tblMainData ORDER BY ItemID"),
+                     con, true) != 0)
+            Fail(rs->LastError().number, rs->LastError().description);
+        for (; !rs->Eof(); rs->MoveNext())
+            items.push_back({rs->Value(0).toInt(), rs->Value(1).toString(), rs->Value(2).toString(),
+                             !rs->Value(3).isNull()});
+    }
+    auto run = [&](const QString& sql, const QVariantList& params) {
+        if (con->Execute(sql, params) != 0) Fail(con->LastError().number, con->LastError().description);
+    };
+    int written = 0;
+    {
+        jet::Transaction tx(con);
+        if (tx.BeginResult() != 0) Fail(tx.BeginResult(), con->LastError().description);
+        Progress(0, QStringLiteral("Calculating number of rows..."));
+        const auto used = sheet_->UsedRange();
+        const int last = used.rowCount ? used.firstRow + used.rowCount - 1 : 0;
+        UnitPlaces places;
+        bool codeColumn = false;
+        size_t searchFrom = 0;
+        auto cell = [&](int row, int column) { return column > 0 ? sheet_->Text(row, column) : QString(); };
+        for (int i = *c.headerRow + 1; i <= last; ++i) {
+            Progress(int(vb::Round(double(i) / last * 100)),
+                     QStringLiteral("Importing row %1 of %2...").arg(i).arg(last));
+            const QString bill = c.bill ? cell(i, c.bill) : QStringLiteral("1");
+            const QString section = *c.section ? cell(i, *c.section) : QStringLiteral("1");
+            const QString page = *c.page ? cell(i, *c.page) : QStringLiteral("1");
+            const QString itemRef = *c.itemRef ? cell(i, *c.itemRef) : " " + QString::number(i);
+            const QString description = cell(i, *c.description);
+            const double q = vb::Val(cell(i, *c.quantity));
+            const QString quantity = NumberText(q);
+            const QString units = cell(i, *c.units);
+            const QString rate = cell(i, *c.rate);
+            if (description.isEmpty()) continue;
+
+            QString code = QStringLiteral("XL.%1").arg(i, 6, 10, QLatin1Char('0'));
+            int level = units.isEmpty() ? 2 : 4;
+            if (const QString own = sheet_->Text(i, kCodeColumn); !own.isEmpty()) {
+                code = own;
+                level = LevelFromCode(own);
+                codeColumn = true;
+            }
+            if (!units.isEmpty()) level = 4;
+
+            if (RatesOnly) {
+                const QString wanted = vb::Trim(description);
+                size_t k = searchFrom;
+                while (k < items.size() && items[k].description.compare(wanted, Qt::CaseInsensitive) != 0)
+                    ++k;
+                if (k == items.size()) {
+                    ui::MsgBox("Item not found" + description, ui::vbOKOnly, QStringLiteral("Dunvary"));
+                    searchFrom = 0;
+                    continue;
+                }
+                searchFrom = k;
+                if (!items[k].units.isEmpty() && items[k].hasRate) {
+                    run(QStringLiteral("UPDATE tblMainData SET [Net Rate] = ? WHERE ItemId = ?"),
+                        {rate, items[k].id});
+                    ++written;
+                }
+                continue;
+            }
+            if (codeColumn && code.startsWith(QLatin1String("XL"))) continue;
+            const double rateValue = vb::Val(rate);
+            if (level != 4) {
+                run(QStringLiteral(
+                        "INSERT INTO [tblMainData] ([Primary Code], [Level], [Description], [Bill], "
+                        "[Section], [Page], [BillItem]) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                    {code, level, description, bill, section, page, itemRef});
+            } else if (rateValue > 0) {
+                run(QStringLiteral(
+                        "INSERT INTO [tblMainData] ([Primary Code], [Level], [Description], [Quantity], "
+                        "[Units], [Net Rate], [NetRateVal], [Bill], [Section], [Page], [BillItem]) "
+                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {code, level, description, vb::Format(q, QStringLiteral("#,###,###")), units, rate,
+                     rateValue, bill, section, page, itemRef});
+            } else {
+                run(QStringLiteral(
+                        "INSERT INTO [tblMainData] ([Primary Code], [Level], [Description], [Quantity], "
+                        "[Units], [Bill], [Section], [Page], [BillItem]) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {code, level, description, QuantityText(FormatQuantityDP(q, places.Of(units))), units,
+                     bill, section, page, itemRef});
+            }
+            ++written;
+            if (level == 4)
+                run(QStringLiteral(
+                        "INSERT INTO tblCalculations (ItemID,A,B,C,TimesIn,TimesInVal,OrderNo) VALUES "
+                        "(?,1,1,1,?,?,1)"),
+                    {qint64(con->LastInsertId()), quantity, q});
+        }
+        if (tx.Commit() != 0) Fail(con->LastError().number, con->LastError().description);
+    }
+    con->Close();
+    return written;
+}
+
+const std::array<QString, 8>& clsImport::FieldNames() {
+    static const std::array<QString, 8> names = {"Bill",        "Section",  "Page",  "Item Ref",
+                                                 "Description", "Quantity", "Units", "Rate"};
+    return names;
+}
+
+std::array<int, 8> clsImport::GuessColumns(const QList<HeaderEntry>& entries) {
+    static const std::array<QStringList, 8> keys = {QStringList{"bill"}, {"section"}, {"page"},
+                                                    {"item", "code"},    {"desc"},    {"quantity", "qty"},
+                                                    {"unit", "uom"},     {"rate"}};
+    std::array<int, 8> chosen;
+    chosen.fill(-1);
+    for (int k = 0; k < 8; ++k)
+        for (int i = 0; i < entries.size(); ++i) {
+            const QString label = entries[i].label.toLower();
+            for (const QString& key : keys[size_t(k)])
+                if (label.contains(key)) chosen[size_t(k)] = i;
+        }
+    return chosen;
+}
+
+QString clsImport::ProposedProjectPath(const QString& workbookPath) {
+    for (const QString& ext : {QStringLiteral(".xlsx"), QStringLiteral(".xls")})
+        if (workbookPath.endsWith(ext, Qt::CaseInsensitive)) return workbookPath.chopped(ext.size()) + ".dvp";
+    return workbookPath + ".dvp";
+}

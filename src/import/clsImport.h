@@ -1,0 +1,99 @@
+#pragma once
+// clsImport: a bill of quantities kept in a workbook (.xlsx or .xls, read by the workbook layer) turned into
+// a project. It lists the columns of a heading row, shows the sheet so that the user can point at a row or a
+// column (reported as WorksheetSelectionChange), and reads the sheet row by row into a new project built
+// under a temporary name beside the destination, which takes the destination's place only when the whole
+// import committed. In rates-only mode it writes the rates of an existing project's items instead.
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <memory>
+#include <optional>
+
+#include "platform/excel/SheetViewer.h"
+
+// One column of the heading row: its label ("C: Unit Rate", or "C" for an empty heading over a filled cell)
+// and its number.
+struct HeaderEntry {
+    QString label;
+    int column = 0;
+};
+
+// The columns ExcelImport reads (0: none); a missing one takes the bill column plus its place after it.
+struct ImportColumns {
+    int bill = 0;
+    std::optional<int> section, page, itemRef, description, quantity, units, rate, headerRow, worksheet;
+};
+
+// What an import came to: 0 and the number of items written, or the error that ended it (already shown).
+struct ImportOutcome {
+    int number = 0;
+    QString description;
+    int items = 0;
+};
+
+class clsImport : public QObject {
+    Q_OBJECT
+public:
+    explicit clsImport(QObject* parent = nullptr);
+    ~clsImport() override;
+
+    QString XLFilePath;
+    QString ProjectFilePath;
+    QString Headers;                  // "A: Code|1, B: Description|2, C|3"
+    QList<HeaderEntry> HeaderEntries; // the same columns as a list (a heading may hold ", " or "|")
+    bool RatesOnly = false;
+
+    int Worksheet() const { return worksheet_; }
+    void SetWorksheet(int number) { worksheet_ = number; }
+    // The active cell's row and column as text; "-1" while no workbook is open.
+    QString SelectedRow() const;
+    QString SelectedColumn() const;
+    excel::Worksheet* MyWorksheet() const { return sheet_; }
+    excel::SheetViewer* Viewer() const { return viewer_; }
+    // The window the sheet view belongs to: a modal wizard lets the user work in its own windows only.
+    void SetViewerOwner(QWidget* owner) { viewerOwner_ = owner; }
+
+    // Opens the workbook when needed and shows the sheet. 0, or 100001 ("File path is missing.") or 1004
+    // (the workbook cannot be read, with the reader's reason) with *error set; nothing is shown then.
+    int ViewExcel(QString* error);
+    // Opens the workbook when none is open or the path changed, chooses the worksheet and lists the columns
+    // of the heading row afresh in Headers and HeaderEntries. Failures are shown here.
+    void ExcelSelectColumnsStart(const std::optional<QString>& path = std::nullopt,
+                                 std::optional<int> headerRow = std::nullopt);
+    // Imports the sheet's rows into the project (or, in rates-only mode, its rates). Failures are shown here
+    // and leave the destination as it was.
+    ImportOutcome ExcelImport(const ImportColumns& columns);
+
+    // The eight fields' choices among the entries (index into entries, -1 for none) by their key words, the
+    // last matching entry winning: Bill, Section, Page, Item Ref, Description, Quantity, Units, Rate.
+    static std::array<int, 8> GuessColumns(const QList<HeaderEntry>& entries);
+    static const std::array<QString, 8>& FieldNames();
+    // The project path proposed for a workbook: its ".xls" or ".xlsx" ending (any case) made ".dvp".
+    static QString ProposedProjectPath(const QString& workbookPath);
+
+signals:
+    void WorksheetSelectionChange(int SelectedRow, int SelectedColumn);
+    void ImportProgressUpdate(int PercentageComplete, const QString& StatusMessage);
+
+private:
+    void OpenWorkbook();
+    void ChooseWorksheet();
+    void ListColumns(int headerRow);
+    int ImportRows(const ImportColumns& c, const QString& projectPath);
+    void Progress(int percent, const QString& status);
+    void Release();
+
+    std::unique_ptr<excel::Workbook> book_;
+    QString openedPath_;
+    excel::Worksheet* sheet_ = nullptr;
+    int worksheet_ = 0;
+    int activeRow_ = 1, activeColumn_ = 1;
+    QPointer<excel::SheetViewer> viewer_; // its owner may delete it first
+    QWidget* viewerOwner_ = nullptr;
+    qint64 lastRepaint_ = 0;
+};

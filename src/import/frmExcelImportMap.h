@@ -1,0 +1,73 @@
+#pragma once
+// "Excel Import Map": the four-page wizard that turns a workbook's bill into a new project through
+// clsImport: the files, heading row and worksheet; the eight fields' columns (guessed from the headings,
+// or pointed at in the sheet); the import's progress; completion, shown only after a successful import.
+
+#include "import/clsImport.h"
+#include "platform/ui/CommonDialog.h"
+
+#include <QDialog>
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+class frmExcelImportMap : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmExcelImportMap(QWidget* parent = nullptr);
+    ~frmExcelImportMap() override;
+
+    int CurrentStep() const { return currentStep_; }
+    // Lays the wizard out for page `step` (0 to 3); a page after the one shown is processed on entering.
+    void SetCurrentStep(int step);
+
+    clsImport* xlImport = nullptr;
+    QWidget* fraSide = nullptr;
+    QLabel* lblVersion = nullptr;
+    QLabel* lblInstructions = nullptr;
+    QPushButton* cmdBack = nullptr;
+    QPushButton* cmdNext = nullptr;
+    QPushButton* cmdCancel = nullptr;
+    std::array<QWidget*, 4> fraSteps{};
+    QLineEdit* txtStep1_ExcelFilePath = nullptr;
+    QLineEdit* txtStep1_DunvaryFilePath = nullptr;
+    QPushButton* cmdStep1_BrowseExcel = nullptr;
+    QPushButton* cmdStep1_BrowseDunvary = nullptr;
+    QComboBox* cboStep1_HeaderRow = nullptr;
+    QLineEdit* txtWorksheet = nullptr;
+    QCheckBox* chkRatesOnly = nullptr;
+    std::array<QComboBox*, 8> cboStep2_Fields{};
+    std::array<QPushButton*, 9> cmdSwitchToExcel{}; // 0 to 7 the fields, 8 the heading row
+    QLabel* lblProgressStatus = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    ui::CommonDialog CommonDialog1;
+
+    // The field list the sheet's selection goes to: the switch button pressed last (-1 before any).
+    int SwitchIndex() const { return switchIndex_; }
+
+private:
+    void BuildSide();
+    void BuildPage0();
+    void BuildPage1();
+    void BuildPages2And3();
+    void ProcessStep(int step);
+    bool EnterMapping();
+    void RunImport();
+    void FillFieldLists();
+    void BrowseExcel();
+    void BrowseDunvary();
+    void SwitchToExcel(int index);
+    void SelectionChanged(int row, int column);
+    void ProgressUpdate(int percent, const QString& status);
+
+    int currentStep_ = -1;
+    int switchIndex_ = -1;
+};
+
+// The tool tImportExcel: the wizard loaded and shown modally over the main window.
+void frmExcelImportMap_Show();

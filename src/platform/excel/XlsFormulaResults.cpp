@@ -1,0 +1,382 @@
+#include "platform/excel/XlsFormulaResults.h"
+
+#include "platform/excel/CompoundFile.h"
+
+#include <QtEndian>
+#include <cstring>
+
+namespace excel {
+namespace {
+
+enum : quint16 {
+    kFormula = 0x0006,
+    kEof = 0x000A,
+    kFilePass = 0x002F,
+    kContinue = 0x003C,
+    kBoundSheet = 0x0085,
+    kXf = 0x00E0,
+    kString = 0x0207,
+    kFormat = 0x041E,
+    kBof = 0x0809,
+};
+
+quint16 U16(const char* p) {
+    return qFromLittleEndian<quint16>(p);
+}
+
+struct Record {
+    quint16 type = 0;
+    QByteArrayView data;
+};
+
+// Walks the records of a stream from an offset; every record's length is checked against the stream.
+class Records {
+public:
+    Records(const QByteArray& stream, qsizetype at) : stream_(stream), at_(at) {}
+    // The next record; false at the end of the stream or at a record that runs past it.
+    bool Next(Record& r) {
+        if (at_ < 0 || at_ + 4 > stream_.size()) return false;
+        const char* p = stream_.constData() + at_;
+        const qsizetype length = U16(p + 2);
+        if (at_ + 4 + length > stream_.size()) return false;
+        r.type = U16(p);
+        r.data = QByteArrayView(p + 4, length);
+        at_ += 4 + length;
+        return true;
+    }
+    // The next record without moving past it.
+    bool Peek(Record& r) {
+        const qsizetype at = at_;
+        const bool ok = Next(r);
+        at_ = at;
+        return ok;
+    }
+
+private:
+    const QByteArray& stream_;
+    qsizetype at_;
+};
+
+// Reads the characters of a string that may go on in CONTINUE records, each of which starts with its own
+// flags byte (bit 0: two-byte characters).
+class StringReader {
+public:
+    StringReader(Records& records, QByteArrayView data, qsizetype at, bool biff8)
+        : records_(records), data_(data), at_(at), biff8_(biff8) {}
+
+    // count characters with the flags byte first (BIFF8) or one-byte characters (older); false when the
+    // records end first.
+    bool Read(int count, bool flagsFirst, QString& out) {
+        bool wide = false;
+        if (biff8_ && flagsFirst && !ReadFlags(wide)) return false;
+        out.reserve(count);
+        while (count > 0) {
+            if (at_ >= data_.size()) {
+                Record next;
+                if (!records_.Peek(next) || next.type != kContinue) return false;
+                records_.Next(next);
+                data_ = next.data;
+                at_ = 0;
+                if (biff8_ && !ReadFlags(wide)) return false;
+                continue;
+            }
+            const int unit = wide ? 2 : 1;
+            const int fit = int(std::min<qsizetype>(count, (data_.size() - at_) / unit));
+            if (fit == 0) return false;
+            for (int i = 0; i < fit; ++i, at_ += unit)
+                out += wide ? QChar(U16(data_.data() + at_)) : QChar(uchar(data_[at_]));
+            count -= fit;
+        }
+        return true;
+    }
+
+private:
+    bool ReadFlags(bool& wide) {
+        if (at_ >= data_.size()) return false;
+        wide = data_[at_++] & 1;
+        return true;
+    }
+    Records& records_;
+    QByteArrayView data_;
+    qsizetype at_;
+    bool biff8_;
+};
+
+// A string inside one record: its length of lengthBytes, then (BIFF8) its flags, then its characters.
+QString RecordString(QByteArrayView data, qsizetype at, int lengthBytes, bool biff8) {
+    if (at + lengthBytes > data.size()) return {};
+    const int count = lengthBytes == 1 ? uchar(data[at]) : U16(data.data() + at);
+    static const QByteArray none;
+    Records noMore(none, 0);
+    QString s;
+    StringReader(noMore, data, at + lengthBytes, biff8).Read(count, true, s);
+    return s;
+}
+
+QString ErrorText(int code) {
+    switch (code) {
+    case 0x00:
+        return "#NULL!";
+    case 0x07:
+        return "#DIV/0!";
+    case 0x0F:
+        return "#VALUE!";
+    case 0x17:
+        return "#REF!";
+    case 0x1D:
+        return "#NAME?";
+    case 0x24:
+        return "#NUM!";
+    default:
+        return "#N/A";
+    }
+}
+
+struct Globals {
+    bool biff8 = true;
+    std::vector<std::pair<QString, quint32>> sheets; // name, offset of its BOF
+    std::vector<int> xfFormats;                      // XF index → number format id
+    std::map<int, QString> formats;                  // number format id → code
+};
+
+bool ReadGlobals(const QByteArray& stream, Globals& g, QString* error) {
+    Records records(stream, 0);
+    Record r;
+    if (!records.Next(r) || r.type != kBof || r.data.size() < 2) {
+        *error = "its workbook stream does not start with a BOF record";
+        return false;
+    }
+    g.biff8 = U16(r.data.data()) == 0x0600;
+    while (records.Next(r) && r.type != kEof) {
+        const QByteArrayView d = r.data;
+        if (r.type == kFilePass) {
+            *error = "it is encrypted";
+            return false;
+        } else if (r.type == kBoundSheet && d.size() >= 7) {
+            if (d[5] == 0)
+                g.sheets.emplace_back(RecordString(d, 6, 1, g.biff8), qFromLittleEndian<quint32>(d.data()));
+        } else if (r.type == kXf && d.size() >= 4) {
+            g.xfFormats.push_back(U16(d.data() + 2));
+        } else if (r.type == kFormat && d.size() >= 3) {
+            g.formats[U16(d.data())] = RecordString(d, 2, g.biff8 ? 2 : 1, g.biff8);
+        }
+    }
+    return true;
+}
+
+// The cached result of a FORMULA record; a text result lies in the STRING record that follows it.
+QVariant FormulaValue(QByteArrayView d, Records& records, bool biff8) {
+    const uchar* res = reinterpret_cast<const uchar*>(d.data() + 6);
+    if (res[6] != 0xFF || res[7] != 0xFF) {
+        double value;
+        std::memcpy(&value, res, sizeof value);
+        return qFromLittleEndian(value);
+    }
+    switch (res[0]) {
+    case 0: {
+        // Shared-formula and array records may come between the formula and its STRING record.
+        Record next;
+        while (records.Peek(next) && next.type != kString && next.type != kFormula && next.type != kEof)
+            records.Next(next);
+        if (!records.Peek(next) || next.type != kString) return {};
+        records.Next(next);
+        if (next.data.size() < (biff8 ? 3 : 2)) return {};
+        QString text;
+        StringReader reader(records, next.data, 2, biff8);
+        if (!reader.Read(U16(next.data.data()), true, text)) return {};
+        return text;
+    }
+    case 1:
+        return res[2] != 0;
+    case 2:
+        return ErrorText(res[2]);
+    default:
+        return {};
+    }
+}
+
+// ---- The check of every record before FreeXL reads the file: it trusts the lengths inside records.
+
+// Reads across an SST record and its CONTINUE records; at the start of a CONTINUE record inside a string's
+// characters comes a new flags byte.
+class Segments {
+public:
+    explicit Segments(std::vector<QByteArrayView> parts) : parts_(std::move(parts)) {}
+    bool Skip(qint64 n) {
+        while (n > 0) {
+            if (!Ensure()) return false;
+            const qint64 take = std::min<qint64>(n, parts_[i_].size() - at_);
+            at_ += take;
+            n -= take;
+        }
+        return true;
+    }
+    bool Read(int n, quint32& value) {
+        value = 0;
+        for (int k = 0; k < n; ++k) {
+            if (!Ensure()) return false;
+            value |= quint32(uchar(parts_[i_][at_++])) << (8 * k);
+        }
+        return true;
+    }
+    bool Characters(qint64 count, bool wide) {
+        while (count > 0) {
+            if (at_ >= parts_[i_].size()) {
+                if (++i_ >= parts_.size() || parts_[i_].isEmpty()) return false;
+                wide = parts_[i_][0] & 1;
+                at_ = 1;
+                continue;
+            }
+            const qint64 unit = wide ? 2 : 1, fit = std::min<qint64>(count, (parts_[i_].size() - at_) / unit);
+            if (fit == 0) return false;
+            at_ += fit * unit;
+            count -= fit;
+        }
+        return true;
+    }
+
+private:
+    bool Ensure() {
+        while (i_ < parts_.size() && at_ >= parts_[i_].size()) {
+            ++i_;
+            at_ = 0;
+        }
+        return i_ < parts_.size();
+    }
+    std::vector<QByteArrayView> parts_;
+    size_t i_ = 0;
+    qint64 at_ = 0;
+};
+
+bool SharedStringsFit(std::vector<QByteArrayView> parts) {
+    Segments s(std::move(parts));
+    quint32 total = 0, unique = 0;
+    if (!s.Read(4, total) || !s.Read(4, unique)) return false;
+    for (quint32 i = 0; i < unique; ++i) {
+        quint32 count = 0, flags = 0, runs = 0, extra = 0;
+        if (!s.Read(2, count) || !s.Read(1, flags)) return false;
+        if ((flags & 8) && !s.Read(2, runs)) return false;
+        if ((flags & 4) && !s.Read(4, extra)) return false;
+        if (!s.Characters(count, flags & 1) || !s.Skip(qint64(runs) * 4 + extra)) return false;
+    }
+    return true;
+}
+
+// True when a string of lengthBytes, flags (BIFF8) and characters lies inside data from at.
+bool StringFits(QByteArrayView d, qsizetype at, int lengthBytes, bool biff8) {
+    if (at + lengthBytes + (biff8 ? 1 : 0) > d.size()) return false;
+    const qsizetype count = lengthBytes == 1 ? uchar(d[at]) : U16(d.data() + at);
+    const bool wide = biff8 && (d[at + lengthBytes] & 1);
+    return at + lengthBytes + (biff8 ? 1 : 0) + count * (wide ? 2 : 1) <= d.size();
+}
+
+// The smallest length of each cell record FreeXL reads.
+qsizetype MinimumLength(quint16 type, bool biff8) {
+    switch (type) {
+    case 0x0203: // NUMBER
+        return 14;
+    case 0x027E: // RK
+        return 10;
+    case 0x00BD: // MULRK
+        return 12;
+    case 0x00FD: // LABELSST
+        return 10;
+    case 0x0205: // BOOLERR
+        return 8;
+    case kFormula:
+        return 20;
+    case 0x0200: // DIMENSION
+        return biff8 ? 14 : 10;
+    case kXf:
+        return biff8 ? 20 : 16;
+    case kBoundSheet:
+        return 8;
+    case kBof:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+bool RecordsFit(const QByteArray& stream, bool biff8, QString* error) {
+    Records records(stream, 0);
+    Record r;
+    qsizetype walked = 0;
+    while (records.Next(r)) {
+        walked += 4 + r.data.size();
+        const QByteArrayView d = r.data;
+        bool fits = d.size() <= 8224 && d.size() >= MinimumLength(r.type, biff8);
+        if (fits && r.type == kFormat) fits = StringFits(d, 2, biff8 ? 2 : 1, biff8);
+        if (fits && r.type == kBoundSheet) fits = StringFits(d, 6, 1, biff8);
+        if (fits && r.type == 0x0204) fits = StringFits(d, 6, 2, biff8); // LABEL
+        if (fits && r.type == 0x00BD) fits = (d.size() - 6) % 6 == 0;
+        if (fits && r.type == 0x00FC) { // SST and its CONTINUE records
+            std::vector<QByteArrayView> parts{d};
+            Record next;
+            while (records.Peek(next) && next.type == kContinue) {
+                records.Next(next);
+                walked += 4 + next.data.size();
+                parts.push_back(next.data);
+            }
+            fits = SharedStringsFit(std::move(parts));
+        }
+        if (!fits) {
+            *error = QString("its record of type %1 is damaged").arg(r.type, 4, 16, QLatin1Char('0'));
+            return false;
+        }
+    }
+    // Writers pad the stream's end with zeros; anything else there is a record cut short.
+    for (qsizetype i = walked; i < stream.size(); ++i)
+        if (stream[i] != 0) {
+            *error = "its last record is cut short";
+            return false;
+        }
+    return true;
+}
+
+std::vector<FormulaResult> ReadSheet(const QByteArray& stream, quint32 offset, const Globals& g) {
+    std::vector<FormulaResult> results;
+    Records records(stream, qsizetype(offset));
+    Record r;
+    if (!records.Next(r) || r.type != kBof) return results;
+    // Embedded charts bring their own BOF … EOF; only the sheet's own cells count.
+    for (int depth = 1; depth > 0 && records.Next(r);) {
+        if (r.type == kBof) {
+            ++depth;
+        } else if (r.type == kEof) {
+            --depth;
+        } else if (r.type == kFormula && depth == 1 && r.data.size() >= 14) {
+            FormulaResult f;
+            f.row = U16(r.data.data()) + 1;
+            f.column = U16(r.data.data() + 2) + 1;
+            const size_t xf = U16(r.data.data() + 4);
+            f.value = FormulaValue(r.data, records, g.biff8);
+            if (xf < g.xfFormats.size()) {
+                f.formatId = g.xfFormats[xf];
+                const auto code = g.formats.find(f.formatId);
+                if (code != g.formats.end()) f.formatCode = code->second;
+            }
+            if (f.value.isValid()) results.push_back(f);
+        }
+    }
+    return results;
+}
+
+} // namespace
+
+std::optional<std::map<QString, std::vector<FormulaResult>>> ReadXlsFormulaResults(const QByteArray& file,
+                                                                                   QString* error) {
+    const auto compound = CompoundFile::Parse(file, error);
+    if (!compound) return std::nullopt;
+    // "Book" is the stream of the format's older version.
+    const auto stream = compound->Stream(compound->HasStream("Workbook") ? "Workbook" : "Book", error);
+    if (!stream) return std::nullopt;
+    Globals g;
+    if (!ReadGlobals(*stream, g, error) || !RecordsFit(*stream, g.biff8, error)) return std::nullopt;
+    std::map<QString, std::vector<FormulaResult>> results;
+    for (const auto& [name, offset] : g.sheets)
+        results[name] = ReadSheet(*stream, offset, g);
+    return results;
+}
+
+} // namespace excel

@@ -1,0 +1,26 @@
+#pragma once
+// The cached results of an .xls workbook's formula cells, read from the records of its workbook stream (the
+// FreeXL library the reader uses passes formula cells over).
+
+#include <QString>
+#include <QVariant>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace excel {
+
+struct FormulaResult {
+    int row = 0, column = 0; // from 1
+    QVariant value;          // double, QString (also an error such as "#DIV/0!") or bool; invalid when empty
+    int formatId = 0;        // the cell's number format: its id and, when the workbook defines it, its code
+    QString formatCode;
+};
+
+// Sheet name → the results of its formula cells. nullopt with *error set when the bytes are not a readable
+// .xls workbook: a damaged compound file, or a record whose length or inner string lengths do not fit (the
+// check that keeps damaged files away from FreeXL).
+std::optional<std::map<QString, std::vector<FormulaResult>>> ReadXlsFormulaResults(const QByteArray& file,
+                                                                                   QString* error);
+
+} // namespace excel

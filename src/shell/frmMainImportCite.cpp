@@ -1,0 +1,55 @@
+// frmMain.FNImportCite: a CITE bill file read whole and checked, a new project made for it, and its rows
+// written there in one transaction.
+
+#include "calc/BillContext.h"
+#include "core/RecentFiles.h"
+#include "core/mdlGlobal.h"
+#include "db/Lib1.h"
+#include "import/CiteImport.h"
+#include "platform/ui/CommonDialog.h"
+#include "platform/ui/Ui.h"
+#include "shell/frmMain.h"
+
+#include <QFileInfo>
+
+namespace {
+
+constexpr int kErrInputPastEnd = 62;
+
+bool IsCurrentBill(const QString& path) {
+    BillContext* bill = CurrentBill();
+    return bill && QFileInfo(bill->ID()) == QFileInfo(path);
+}
+
+} // namespace
+
+int frmMain::FNImportCite() {
+    CommonDialog1.Filter = QStringLiteral("(*.ebq)|*.ebq");
+    CommonDialog1.InitDir = GetSetting(QStringLiteral("Defaults"), QStringLiteral("DefBills"),
+                                       DataFolder + QStringLiteral("Bills"));
+    CommonDialog1.CancelError = true;
+    if (const int rc = CommonDialog1.ShowOpen()) return rc;
+    const QString path = CommonDialog1.FileName;
+    SetInfoValue(ConfigInfoRecordset, QStringLiteral("ebqfilepath"), GetFolderPart(path));
+
+    // The whole file is checked before a project is made for it.
+    QString why;
+    const auto groups = cite::ReadCiteFile(path, &why);
+    if (!groups) {
+        ui::MsgBox(why, ui::vbExclamation + ui::vbOKOnly, QStringLiteral("Dunvary"));
+        return kErrInputPastEnd;
+    }
+    const QString bill = NewBill();
+    if (bill.isEmpty()) {
+        LastErrorText.clear();
+        return 0;
+    }
+    if (!IsCurrentBill(bill)) return 0; // the new project did not open; its window said why
+
+    OpenConnection(LibraryConnection, CurrentDescLibPath, QString());
+    if (const int rc = cite::ImportCite(*groups, LibraryConnection, nullptr, &why)) {
+        ShowErrBox(rc, why);
+        return rc;
+    }
+    return 0;
+}

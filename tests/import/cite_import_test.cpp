@@ -1,0 +1,201 @@
+// The CITE import: levels and codes, the record groups of a file, the rows written to a new project, and
+// files refused before anything is made.
+
+#include "CiteFixture.h"
+#include "DvtoolRunner.h"
+#include "import/CiteImport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using citefx::File;
+using citefx::Record;
+
+TEST(CiteLevel, TheFirstCharacterLessOneHeldToNoughtToFour) {
+    const std::pair<const char*, const char*> cases[] = {{"1", "0"}, {"2", "1"}, {"4", "3"}, {"5", "4"},
+                                                         {"9", "4"}, {"0", "0"}, {" ", "0"}, {"x", "0"}};
+    for (const auto& [text, level] : cases)
+        EXPECT_EQ(cite::LevelFromCite(text), level) << text;
+    EXPECT_EQ(testsupport::RunDvtool({"cite-level", "5"}).out, "4\n");
+}
+
+TEST(CiteCodes, CountersMakeDottedCodesAndAnEmptyFirstCounterPrintsAsNoughtNought) {
+    cite::LevelCodes codes;
+    cite::IncrementLevelCode("4", codes, 1);
+    EXPECT_EQ(cite::GetCode(codes, "4"), "00.010.010.010.01") << "an item before any heading";
+    codes = {};
+    ASSERT_EQ(cite::IncrementLevelCode("0", codes, 10), 0);
+    EXPECT_EQ(cite::GetCode(codes, "0"), "01");
+    cite::IncrementLevelCode("1", codes, 1);
+    EXPECT_EQ(cite::GetCode(codes, "1"), "01.001");
+    cite::IncrementLevelCode("4", codes, 1);
+    cite::IncrementLevelCode("4", codes, 1);
+    EXPECT_EQ(cite::GetCode(codes, "4"), "01.001.000.000.02");
+    codes[0] = "B";
+    EXPECT_EQ(cite::GetCode(codes, "0"), "B");
+    cite::IncrementLevelCode("0", codes, 10);
+    EXPECT_EQ(codes[0], "1") << "a code text counts as 0";
+    codes[1] = "2147483647";
+    EXPECT_EQ(cite::IncrementLevelCode("1", codes, 1), 6) << "counters are 32-bit";
+}
+
+TEST(CiteParse, GroupsContinuationsPageBreaksAndTheEnd) {
+    const QStringList lines = {"header",
+                               " \f ",
+                               Record('1', "Substructure"),
+                               "",
+                               Record('9', "Mason's cut"),
+                               Record('9', "and pointing", "7,25", "t", "88.5      90.00"),
+                               " ",
+                               "\f",
+                               "",
+                               Record('9', "Next page", "2", "m"),
+                               "",
+                               "\f",
+                               Record('9', "Third page", "1", "nr"),
+                               "x",
+                               "END OF BOQ",
+                               Record('9', "after the end", "1")};
+    QString why;
+    const auto groups = cite::ParseCite(lines, "f.ebq", &why);
+    ASSERT_TRUE(groups) << why.toStdString();
+    ASSERT_EQ(groups->size(), 4u);
+    const cite::CiteGroup& g = (*groups)[1];
+    EXPECT_EQ(g.level, "4");
+    EXPECT_EQ(g.firstDescription, "Mason's cut");
+    EXPECT_EQ(g.description, "Mason's cut and pointing");
+    EXPECT_EQ(g.quantity, "7.25");
+    EXPECT_EQ(g.units, "t");
+    EXPECT_EQ(g.rate, "88.5") << "the first number of columns 82 to 91";
+    EXPECT_EQ((*groups)[0].page, 1);
+    EXPECT_EQ((*groups)[2].page, 2) << "the empty line after the form feed is passed over";
+    EXPECT_EQ((*groups)[3].page, 3);
+
+    // Two lone form feeds in a row end the file; so does "END OF BOQ" anywhere in a line.
+    auto count = [&](const QStringList& body) {
+        const auto gs = cite::ParseCite(body, "f.ebq", &why);
+        return gs ? int(gs->size()) : -1;
+    };
+    EXPECT_EQ(count({"\f", Record('1', "A"), "", "\f", "\f", Record('1', "B"), ""}), 1);
+    EXPECT_EQ(count({"\f", Record('1', "A"), "", "see END OF BOQ here"}), 1);
+    EXPECT_EQ(count({"\f", Record('1', "A"), Record('1', "swallowed"), "", "END OF BOQ"}), 1);
+}
+
+TEST(CiteParse, AFileEndingBeforeItsEndLineIsRefusedNamingIt) {
+    const QString expected = "The CITE file f.ebq ends before its END OF BOQ line; nothing was imported.";
+    const QStringList cases[] = {
+        {"header only, no form feed", Record('1', "A"), "", "END OF BOQ"},
+        {"\f", Record('1', "A"), ""},
+        {"\f", Record('1', "A"), Record('1', "no separator")},
+        {"\f", Record('1', "A"), "", "\f"},
+        {},
+    };
+    for (const auto& lines : cases) {
+        QString why;
+        EXPECT_FALSE(cite::ParseCite(lines, "f.ebq", &why)) << lines.join("|").toStdString();
+        EXPECT_EQ(why, expected);
+    }
+}
+
+struct CiteImportTest : ::testing::Test {
+    citefx::Project project;
+
+    std::vector<cite::ImportedRow> Import(const QByteArray& bytes, const jet::ConnectionPtr& library = {},
+                                          int expectRc = 0) {
+        const QString path = project.dir.file("bill.ebq");
+        citefx::Write(path, bytes);
+        QString why;
+        const auto groups = cite::ReadCiteFile(path, &why);
+        EXPECT_TRUE(groups) << why.toStdString();
+        std::vector<cite::ImportedRow> rows;
+        if (groups) {
+            EXPECT_EQ(cite::ImportCite(*groups, library, &rows, &why), expectRc) << why.toStdString();
+        }
+        return rows;
+    }
+};
+
+TEST_F(CiteImportTest, HeadingsTakeCountersOrTheLibrarysCode) {
+    jet::ConnectionPtr library;
+    clsDBManagement cDBM;
+    cDBM.CreateDescLibrary(project.dir.file("lib.dvl"));
+    ASSERT_EQ(OpenConnection(library, project.dir.file("lib.dvl"), {}), 0);
+    for (const char* row : {"'K',0,'Frame'", "'Q',1,'Substructure'"})
+        ASSERT_EQ(library->Execute(QString("INSERT INTO tblMainData ([Primary Code],[Level],[Description]) "
+                                           "VALUES (%1)")
+                                       .arg(row)),
+                  0);
+    const auto rows = Import(File({Record('1', "Substructure"), "", Record('4', "Walls"), "",
+                                   Record('9', "Brick wall", "10", "m2"), "", Record('1', "Frame"), "",
+                                   Record('9', "Columns", "3", "nr"), ""}),
+                             library);
+    QStringList codes;
+    for (const auto& r : rows)
+        codes << r.code + " " + QString::number(r.level);
+    EXPECT_EQ(codes,
+              QStringList({"01 0", "01.000.000.001 3", "01.000.000.001.01 4", "K 0", "K.000.000.000.01 4"}));
+    EXPECT_EQ(project.Rows("SELECT [Primary Code] FROM tblMainData ORDER BY ItemID"),
+              QStringList({"01", "01.000.000.001", "01.000.000.001.01", "K", "K.000.000.000.01"}));
+}
+
+TEST_F(CiteImportTest, AnItemStoresItsQuantityDimensionRowAndPluggedRate) {
+    const QByteArray file =
+        File({Record('1', "Heading"), "", "\f", Record('9', "Filler", "1", "nr"), "", "\f", "",
+              Record('9', "Mason's cut"),
+              Record('9', QString("and %1pointing%2").arg(QChar(0x93), QChar(0x94)), "7,25", "t", "88.5"), "",
+              Record('9', "Edge", "1.234.50", "m'", "12,5"), ""});
+    const auto rows = Import(file);
+    ASSERT_EQ(rows.size(), 4u);
+    const qint32 id = rows[2].itemId;
+    EXPECT_EQ(
+        project.Rows(QString("SELECT Level, Description, Quantity, [Actual Quantity], Units, [Net Rate], "
+                             "NetRateVal, Page FROM tblMainData WHERE ItemID = %1")
+                         .arg(id)),
+        QStringList{QString::fromUtf8("4|Mason's cut and \u201Cpointing\u201D|7.25|7.25|t|88.5|88.5|0003")});
+    EXPECT_EQ(project.Rows(QString("SELECT A, B, C, TimesIn, TimesInVal, OrderNo FROM tblCalculations WHERE "
+                                   "ItemID = %1")
+                               .arg(id)),
+              QStringList{"1|1|1|7.25|7.25|1"});
+    EXPECT_EQ(project.Rows(QString("SELECT BuyRate, ResID FROM tblRates WHERE BillID = %1").arg(id)),
+              QStringList{QString("88.5|%1").arg(id + 15000)});
+    // A quantity that is not a plain number times in by its leading number; units keep their quote.
+    const qint32 edge = rows[3].itemId;
+    EXPECT_EQ(project.Rows(QString("SELECT Units, Quantity FROM tblMainData WHERE ItemID = %1").arg(edge)),
+              QStringList{"m'|1"});
+    EXPECT_EQ(
+        project.Rows(QString("SELECT TimesIn, TimesInVal FROM tblCalculations WHERE ItemID = %1").arg(edge)),
+        QStringList{"1.234|1.234"});
+    EXPECT_EQ(project.Rows("SELECT COUNT(*) FROM tblCalculations"), QStringList{"3"});
+    EXPECT_EQ(project.Rows("SELECT COUNT(*) FROM tblRates"), QStringList{"2"});
+}
+
+TEST_F(CiteImportTest, ARefusedStatementLeavesTheProjectEmpty) {
+    ASSERT_EQ(project.con()->Execute("DROP TABLE tblCalculations"), 0);
+    Import(File({Record('1', "Heading"), "", Record('9', "Item", "2", "m"), ""}), {}, jet::kErrNoTable);
+    EXPECT_EQ(project.Rows("SELECT COUNT(*) FROM tblMainData"), QStringList{"0"});
+}
+
+TEST(CiteDvtool, ImportsIntoANewProjectOrRefusesLeavingNone) {
+    testsupport::TempDir dir;
+    // A configuration of its own: an open database is locked against other programs, other tests among them.
+    upgradefx::UseConfig(dir.path() + "/Config/");
+    upgradefx::ReleaseConfig();
+    const QString config = "config=" + dir.path() + "/Config/config.dvc";
+    const QByteArray file =
+        File({Record('1', "Substructure"), "", Record('9', "Mason's cut", "7,25", "t", "88.5"), ""});
+    citefx::Write(dir.file("a.ebq"), file);
+    auto r = testsupport::RunDvtool({"import-cite", dir.file("a.ebq"), dir.file("a.dvp"), config});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "01\t0\tSubstructure\t\t\t0001\n01.000.000.000.01\t4\tMason's cut\t7.25\tt\t0001\n");
+
+    citefx::Write(dir.file("cut.ebq"), file.left(file.indexOf("END OF")));
+    r = testsupport::RunDvtool({"import-cite", dir.file("cut.ebq"), dir.file("cut.dvp"), config});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("The CITE file " + dir.file("cut.ebq") +
+                               " ends before its END OF BOQ line; nothing was imported."))
+        << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.file("cut.dvp")));
+}
+
+} // namespace

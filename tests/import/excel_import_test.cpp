@@ -1,0 +1,261 @@
+// The Excel bill import: the heading row's columns, the wizard's guesses, the rows written to the project,
+// quotes, failures that leave the destination as it was, and the wizard driven offscreen.
+
+#include "../calc/upgrade_fixture.h"
+#include "DiskFullVfs.h"
+#include "DvtoolRunner.h"
+#include "ExcelImportFixture.h"
+#include "db/clsDBManagement.h"
+#include "import/clsImport.h"
+#include "import/frmExcelImportMap.h"
+#include "platform/excel/SheetViewer.h"
+#include "platform/ui/ScriptedAnswers.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+using excelfx::MakeBook;
+using testsupport::RunDvtool;
+
+QStringList Lines(const QString& text) {
+    return text.split('\n', Qt::SkipEmptyParts);
+}
+
+TEST(ExcelHeaders, ListsPresentColumnsFromTheFirstToTheFirstGap) {
+    testsupport::TempDir dir;
+    MakeBook(dir.file("h.xlsx"), [](excel::Worksheet& s) {
+        s.Cells(2, 2).SetValue(QString("Ref"));
+        s.Cells(2, 3).SetValue(QString("Item"));
+        s.Cells(3, 4).SetValue(5.0); // D2 empty over a filled D3
+        s.Cells(2, 6).SetValue(QString("after the gap"));
+    });
+    auto r = RunDvtool({"xl-headers", dir.file("h.xlsx"), "2"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "B: Ref|2, C: Item|3, D|4\n");
+    EXPECT_EQ(RunDvtool({"xl-headers", dir.file("h.xlsx"), "9"}).out, "\n") << "nothing in 20 columns";
+}
+
+TEST(ExcelHeaders, GuessesTakeTheLastMatchingColumn) {
+    testsupport::TempDir dir;
+    MakeBook(dir.file("g.xlsx"), [](excel::Worksheet& s) {
+        const char* h[] = {"Bill No", "Description of work", "Quantity", "UOM", "Unit Rate"};
+        for (int c = 0; c < 5; ++c)
+            s.Cells(1, c + 1).SetValue(QString(h[c]));
+    });
+    const auto r = RunDvtool({"xl-guess", dir.file("g.xlsx"), "1"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(Lines(r.out), QStringList({"Bill\tA: Bill No", "Section\tN/A", "Page\tN/A", "Item Ref\tN/A",
+                                         "Description\tB: Description of work", "Quantity\tC: Quantity",
+                                         "Units\tE: Unit Rate", "Rate\tE: Unit Rate"}));
+}
+
+TEST(ExcelImport, ProposedProjectPathsReplaceTheWorkbooksExtension) {
+    EXPECT_EQ(clsImport::ProposedProjectPath("/d/book.xlsx"), "/d/book.dvp");
+    EXPECT_EQ(clsImport::ProposedProjectPath("/d/BOOK.XLS"), "/d/BOOK.dvp");
+    EXPECT_EQ(clsImport::ProposedProjectPath("/d/a.xls.xlsx"), "/d/a.xls.dvp");
+}
+
+struct ExcelImportTest : ::testing::Test {
+    testsupport::TempDir dir;
+    // The copy of the configuration is left closed for the test driver (an open database is locked against
+    // other programs); the tests that import in this process open it.
+    ExcelImportTest() {
+        upgradefx::UseConfig(dir.path() + "/Config/");
+        upgradefx::ReleaseConfig();
+    }
+    void OpenConfigHere() { upgradefx::UseConfig(dir.path() + "/Config/"); }
+    ~ExcelImportTest() override { upgradefx::ReleaseConfig(); }
+
+    QStringList Rows(const QString& project, const QString& sql) {
+        jet::ConnectionPtr con = jet::Connection::Create();
+        EXPECT_EQ(con->Open(project), 0);
+        return testsupport::Rows(con, sql);
+    }
+    testsupport::DvtoolResult Import(const QStringList& extra) {
+        return RunDvtool(QStringList{"import-excel"} + extra +
+                         QStringList{"config=" + dir.path() + "/Config/config.dvc"});
+    }
+};
+
+TEST_F(ExcelImportTest, RowsCodesLevelsDimensionRowsAndProgress) {
+    MakeBook(dir.file("b.xlsx"), [](excel::Worksheet& s) {
+        excelfx::BillSheet(s, 50);
+        s.Cells(40, 4).SetValue(QString());
+        s.Cells(40, 26).SetValue(QString("C.2"));
+        s.Cells(45, 26).SetValue(QString("C.2.1"));
+    });
+    const auto r = Import({dir.file("b.xlsx"), dir.file("b.dvp"), "cols=0,0,0,1,2,3,4,5"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList out = Lines(r.out);
+    EXPECT_TRUE(out.contains("progress\t20\tImporting row 10 of 50...")) << r.out.toStdString();
+    EXPECT_EQ(out.first(), "progress\t0\tCreating Project...");
+    EXPECT_EQ(out.last(), "imported\t40") << "rows 2 to 40, then only row 45 with its own code";
+    const QString p = dir.file("b.dvp");
+    EXPECT_EQ(Rows(p, "SELECT [Primary Code], Level, Units, Quantity, BillItem, Bill FROM tblMainData WHERE "
+                      "[Primary Code] IN ('XL.000030', 'C.2', 'C.2.1', 'XL.000041') ORDER BY ItemID"),
+              QStringList({"XL.000030|4|m|30|R30|1", "C.2|1|<null>|<null>|R40|1", "C.2.1|4|m2|45|R45|1"}));
+    EXPECT_EQ(
+        Rows(p, "SELECT c.A, c.B, c.C, c.TimesIn, c.TimesInVal, c.OrderNo FROM tblCalculations c INNER JOIN "
+                "tblMainData m ON c.ItemID = m.ItemID WHERE m.[Primary Code] = 'XL.000030'"),
+        QStringList{"1|1|1|30|30|1"});
+    EXPECT_EQ(
+        Rows(p,
+             "SELECT Quantity, [Net Rate], NetRateVal FROM tblMainData WHERE [Primary Code] = 'XL.000012'"),
+        QStringList{"12|10|10"});
+}
+
+TEST_F(ExcelImportTest, QuotesAreStoredWholeAndFailuresLeaveTheDestinationAsItWas) {
+    MakeBook(dir.file("q.xlsx"), [](excel::Worksheet& s) {
+        s.Cells(1, 2).SetValue(QString("Description"));
+        s.Cells(2, 2).SetValue(QString("O'Neill's wall"));
+        s.Cells(2, 3).SetValue(2.0);
+        s.Cells(2, 4).SetValue(QString("m'"));
+    });
+    auto r = Import({dir.file("q.xlsx"), dir.file("q.dvp"), "cols=0,0,0,0,2,3,4,0"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(Rows(dir.file("q.dvp"), "SELECT Description, Units FROM tblMainData"),
+              QStringList{"O'Neill's wall|m'"});
+
+    // A truncated workbook: refused with the reader's reason; the project already there is untouched.
+    QFile book(dir.file("q.xlsx"));
+    ASSERT_TRUE(book.open(QIODevice::ReadOnly));
+    const QByteArray bytes = book.readAll();
+    book.close();
+    QFile cut(dir.file("cut.xlsx"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(bytes.left(bytes.size() / 2));
+    cut.close();
+    QFile old(dir.file("old.dvp"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("the old project");
+    old.close();
+    r = Import({dir.file("cut.xlsx"), dir.file("old.dvp"), "cols=0,0,0,0,2,3,4,0"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("Unable to communicate with external application")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(dir.file("cut.xlsx"))) << "the reader's reason names the file";
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "the old project");
+}
+
+TEST_F(ExcelImportTest, AWriteRefusedHalfWayLeavesNoProjectAndTheOldOneUntouched) {
+    MakeBook(dir.file("big.xlsx"), [](excel::Worksheet& s) {
+        for (int i = 2; i <= 600; ++i) {
+            s.Cells(i, 2).SetValue(QString("Row %1 ").arg(i) + QString(300, 'x'));
+            s.Cells(i, 3).SetValue(2.0);
+            s.Cells(i, 4).SetValue(QString("m"));
+        }
+    });
+    OpenConfigHere();
+    clsDBManagement cDBM;
+    cDBM.CreateBill(dir.file("empty.dvp"));
+    const qint64 empty = QFileInfo(dir.file("empty.dvp")).size();
+    QFile old(dir.file("old.dvp"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("the old project");
+    old.close();
+
+    excelfx::QuietPrompter prompter;
+    testsupport::DiskFull full("old.dvp.importing", empty + 32 * 1024);
+    clsImport engine;
+    engine.XLFilePath = dir.file("big.xlsx");
+    engine.ProjectFilePath = dir.file("old.dvp");
+    engine.ExcelSelectColumnsStart(std::nullopt, 1);
+    ImportColumns c;
+    c.description = 2;
+    c.quantity = 3;
+    c.units = 4;
+    c.section = c.page = c.itemRef = c.rate = 0;
+    const ImportOutcome outcome = engine.ExcelImport(c);
+    EXPECT_NE(outcome.number, 0);
+    EXPECT_GT(full.refusedWrites(), 0);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "the old project");
+    EXPECT_EQ(QDir(dir.path()).entryList({"old.dvp.*"}), QStringList()) << "no half-built project is left";
+}
+
+struct WizardTest : ExcelImportTest {
+    frmExcelImportMap wizard;
+    WizardTest() {
+        OpenConfigHere();
+        MakeBook(dir.file("w.xlsx"), [](excel::Worksheet& s) { excelfx::BillSheet(s, 20); });
+        wizard.txtStep1_ExcelFilePath->setText(dir.file("w.xlsx"));
+        wizard.txtStep1_DunvaryFilePath->setText(dir.file("w.dvp"));
+    }
+};
+
+TEST_F(WizardTest, PointingInTheSheetChoosesTheHeadingRowAndAFieldsColumn) {
+    wizard.cmdSwitchToExcel[8]->click();
+    excel::SheetViewer* viewer = wizard.xlImport->Viewer();
+    ASSERT_TRUE(viewer);
+    viewer->SelectCell(7, 3);
+    EXPECT_EQ(wizard.cboStep1_HeaderRow->currentText(), "7");
+    viewer->SelectCell(12, 3);
+    EXPECT_EQ(wizard.cboStep1_HeaderRow->currentText(), "12");
+    viewer->SelectCell(1, 3);
+    ASSERT_EQ(wizard.cboStep1_HeaderRow->currentText(), "1");
+
+    wizard.cmdNext->click();
+    ASSERT_EQ(wizard.CurrentStep(), 1);
+    QComboBox* quantity = wizard.cboStep2_Fields[5];
+    EXPECT_EQ(quantity->currentText(), "C: Qty") << "the guess";
+    wizard.cmdSwitchToExcel[5]->click();
+    viewer->SelectCell(3, 4);
+    EXPECT_EQ(quantity->currentIndex(), 4);
+    EXPECT_EQ(quantity->currentText(), "D: Unit");
+    viewer->SelectCell(3, 40);
+    EXPECT_EQ(quantity->currentIndex(), 4) << "a column beyond the list is passed over";
+}
+
+TEST_F(WizardTest, CompletionFollowsSuccessOnly) {
+    ui::ScriptedAnswers answers;
+    wizard.cmdNext->click();
+    ASSERT_EQ(wizard.CurrentStep(), 1);
+    wizard.cmdNext->click();
+    EXPECT_EQ(wizard.CurrentStep(), 3);
+    EXPECT_EQ(wizard.cmdNext->text(), "&Finish");
+    EXPECT_EQ(Rows(dir.file("w.dvp"), "SELECT COUNT(*) FROM tblMainData"), QStringList{"19"});
+
+    // A destination whose folder is missing: the failure is shown and the page stays, closable.
+    frmExcelImportMap second;
+    second.txtStep1_ExcelFilePath->setText(dir.file("w.xlsx"));
+    second.txtStep1_DunvaryFilePath->setText(dir.file("missing/w.dvp"));
+    second.cmdNext->click();
+    answers.Expect("Do you want to Quit?", ui::vbNo);
+    second.cmdNext->click();
+    EXPECT_EQ(second.CurrentStep(), 2);
+    EXPECT_TRUE(second.cmdCancel->isEnabled());
+    EXPECT_TRUE(second.lblProgressStatus->text().startsWith("The import failed"))
+        << second.lblProgressStatus->text().toStdString();
+    EXPECT_EQ(answers.Remaining(), 0);
+}
+
+TEST_F(WizardTest, EmptyPathsAndTheWorkbookAsProjectAreRefused) {
+    ui::ScriptedAnswers answers;
+    wizard.txtStep1_ExcelFilePath->setText("   ");
+    answers.Expect("Please enter the path for the Excel file.", ui::vbOK);
+    wizard.cmdNext->click();
+    EXPECT_EQ(wizard.CurrentStep(), 0);
+    wizard.txtStep1_ExcelFilePath->setText(dir.file("w.xlsx"));
+    wizard.txtStep1_DunvaryFilePath->setText(dir.file("w.xlsx"));
+    answers.Expect("other than the Excel file", ui::vbOK);
+    wizard.cmdNext->click();
+    EXPECT_EQ(wizard.CurrentStep(), 0);
+    QFile existing(dir.file("w.dvp"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    wizard.txtStep1_DunvaryFilePath->setText(dir.file("w.dvp"));
+    answers.Expect("already exists!", ui::vbNo);
+    wizard.cmdNext->click();
+    EXPECT_EQ(wizard.CurrentStep(), 0);
+    EXPECT_TRUE(QFile::exists(dir.file("w.dvp"))) << "No keeps the project";
+    EXPECT_EQ(answers.Remaining(), 0);
+}
+
+} // namespace
