@@ -217,4 +217,53 @@ TEST_F(RepeatHeadingsTest, TheLevel3HeadingOfTheNextItemIsRepeatedNotALevel2One)
     run.CloseTemplate();
 }
 
+TEST_F(RepeatHeadingsTest, ANewPageHasItsFurnitureFootTextFormFeedAndRecord) {
+    Item("01", 4, "Dig", "1", "m3");
+    Run({"UPDATE tblMainData SET Location = 'L1~Ground floor'",
+         "INSERT INTO tblOptions (Name, [Value]) VALUES "
+         "('sort1', 'Location')"});
+    testsupport::TempDir tdir;
+    {
+        jet::ConnectionPtr t =
+            reportfx::NewTemplate(tdir.file("t.dvt"), {{4, "Arial", 10, 0, false, false, false, false}});
+        Exec(t, "INSERT INTO CollectionText (FontName, FontSize, X, Y) VALUES ('Arial', 9, 19, 27)");
+        Exec(t, "INSERT INTO ProjectText (FontName, FontSize, X, Y) VALUES ('Arial', 12, 2, 1)");
+        Exec(t, "INSERT INTO tblGeneral (Name, [Value]) VALUES ('collection', 'To collection')");
+        t->Close();
+    }
+    ASSERT_EQ(bill.Connect(path), 0);
+    ASSERT_EQ(CreateDVPT(path), 0);
+    ReportRunState run;
+    run.Reset();
+    run.Dialog.SetState("chkCollSumm1", true);
+    CurrentTemplatePath = tdir.file("t.dvt");
+    run.Initialise("preview");
+    run.OutputOption = "Preview + CITE";
+    run.ExportFile = std::make_unique<QFile>(tdir.file("out.ebq"));
+    ASSERT_TRUE(run.ExportFile->open(QIODevice::WriteOnly));
+    run.DocHandle = dpStartDoc(0, "t", QString(), 1, 9, 0, -1, 140);
+    run.OrientationText = "Portrait";
+    run.PageNo = 4;
+    ReportRecordset->MoveFirst();
+    run.NewPage();
+    run.ClosingSection = true;
+    run.NewPage();
+    run.ExportFile->close();
+
+    const QStringList dump = print::OpenDocument(run.DocHandle)->Dump();
+    EXPECT_EQ(dump.filter("page ").size(), 3);
+    EXPECT_EQ(dump.filter("To collection").size(), 1); // none while a section closes
+    QFile out(tdir.file("out.ebq"));
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_EQ(out.readAll(), QByteArray("\f\r\n"));
+    ASSERT_EQ(run.Pages.size(), 2u);
+    EXPECT_EQ(run.CurrentPage->No(), 6);
+    EXPECT_EQ(run.CurrentPage->Section1Name().toString(), "Ground floor");
+    EXPECT_EQ(run.CurrentPage->Ref1(), "L1");
+    print::SetEndDocHandler([](std::shared_ptr<print::PrintDocument>, int) {});
+    dpEndDoc(run.DocHandle, 0);
+    print::SetEndDocHandler(nullptr);
+    run.CloseTemplate();
+}
+
 } // namespace
