@@ -33,6 +33,16 @@ QString PoundsText(const QVariant& pounds) {
     return value == 0 && std::signbit(value) ? "-" + text : text;
 }
 
+PageRule PageRuleAfterRow(double y, const QVariant& dist, double pageBottom) {
+    constexpr double kFill = 0.55;
+    constexpr double kBlock = 0.5;
+    if (y > pageBottom) return PageRule::Overflow;
+    const double block = dist.isNull() ? 0 : dist.toDouble();
+    if (y + block > pageBottom && y > kFill * pageBottom && block < kBlock * pageBottom)
+        return PageRule::KeepWithNext;
+    return PageRule::None;
+}
+
 // ---- The page engine of a run ----
 
 namespace {

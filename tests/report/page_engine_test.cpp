@@ -44,6 +44,10 @@ TEST(ConvertCost, TheDriverPrintsTheSplitAndThePageLabel) {
         {{"page-label", "Page", "B2", "of", "C", "4"}, "Page B2 of 4\n"},
         {{"page-label", "Page", "B2", "of", "C", "4", "summary"}, "Page Summary 4\n"},
         {{"page-label", "0", "", "0", "", "7"}, "0  0 7\n"},
+        {{"page-rule", "22", "6", "27"}, "keep-with-next\n"},
+        {{"page-rule", "10", "6", "27"}, "none\n"},
+        {{"page-rule", "27.2", "1", "27"}, "overflow\n"},
+        {{"page-rule", "20", "14", "27.5"}, "none\n"}, // a block of half a page or more never moves
     };
     for (const auto& c : cases) {
         const testsupport::DvtoolResult r = testsupport::RunDvtool(c.args);

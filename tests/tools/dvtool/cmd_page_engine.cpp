@@ -51,3 +51,28 @@ DV_COMMAND(page_label, "page-label PAGE1 SECTIONTEXT PAGE2 REF PAGENO [printref]
         << "\n";
     return 0;
 }
+
+DV_COMMAND(page_rule, "page-rule Y BLOCK BOTTOM",
+           "prints the rule that changes the page after a row printed down to Y with BLOCK cm to the next "
+           "quantity line on a page whose bottom is BOTTOM: overflow, keep-with-next or none") {
+    bool ok[3] = {false, false, false};
+    const double y = args.value(0).toDouble(&ok[0]);
+    const double block = args.value(1).toDouble(&ok[1]);
+    const double bottom = args.value(2).toDouble(&ok[2]);
+    if (args.size() != 3 || !ok[0] || !ok[1] || !ok[2]) {
+        err << "usage: dvtool page-rule Y BLOCK BOTTOM\n";
+        return 2;
+    }
+    switch (PageRuleAfterRow(y, block, bottom)) {
+    case PageRule::Overflow:
+        out << "overflow\n";
+        break;
+    case PageRule::KeepWithNext:
+        out << "keep-with-next\n";
+        break;
+    case PageRule::None:
+        out << "none\n";
+        break;
+    }
+    return 0;
+}
