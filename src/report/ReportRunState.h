@@ -9,6 +9,7 @@
 
 #include "pdf/korPDF.h"
 #include "platform/jet/Jet.h"
+#include "platform/jet/Transaction.h"
 #include "platform/print/PrintDocument.h"
 #include "report/ReportOptions.h"
 #include "report/TemplateLookups.h"
@@ -18,6 +19,7 @@
 #include "report/clsTextStyle.h"
 
 #include <QFile>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -57,6 +59,10 @@ private:
 // Italics and Underline (bold 1 + italic 2 + underline 4).
 print::PrintFont LevelFont(const jet::RecordsetPtr& levels);
 
+namespace excel {
+class Worksheet;
+}
+
 class ReportRunState {
 public:
     // Empty collections and two new open sections.
@@ -67,6 +73,7 @@ public:
         CurrentSort1Section = std::make_shared<clsSection>();
         CurrentSort2Section = std::make_shared<clsSection>();
         SectionRefs = {};
+        saidUnknown_.clear();
     }
     // Closes and releases the template connection; a failure to close changes nothing else.
     void CloseTemplate() {
@@ -147,6 +154,15 @@ public:
     void PageTotal();
     // The page's gross figure and resource-category totals at its foot.
     void PageResourceTotals();
+
+    // ---- Column rendering ----
+    // Renders the column on which TemplateColContents stands for CurrentItem (ReportRecordset on its row) on
+    // every output of the run. The column "None" prints nothing; a content the run does not know is said once
+    // per run.
+    void PrintColMain();
+    // Commits the item references the run wrote into DVPT's Page (one transaction per run); every way out of
+    // a run calls it.
+    void CommitReferences();
 
     // The measuring text box of the run (descriptions and headings).
     ReportTextBox txtTest;
@@ -266,4 +282,13 @@ private:
     QString FixedTextShown(const QVariant& text, const QString& projectReference) const;
 
     TemplateLookups lookups_;
+
+    // Column rendering's parts: the item letter, the item number, the reference written to DVPT, the sheets.
+    void PrintLetter(double x, bool lowerCase);
+    void PrintItemNumber(double x, int align);
+    void WriteReference(const QString& reference);
+    excel::Worksheet* FormattedSheet() const;
+    excel::Worksheet* FlatSheet() const;
+    std::shared_ptr<jet::Transaction> references_;
+    QSet<QString> saidUnknown_; // unknown contents said so far in this run
 };
