@@ -65,8 +65,15 @@ class Worksheet;
 
 class ReportRunState {
 public:
+    ReportRunState() = default;
+    // The references of a run are kept whatever way it ended.
+    ~ReportRunState() { CommitReferences(); }
+    ReportRunState(const ReportRunState&) = delete;
+    ReportRunState& operator=(const ReportRunState&) = delete;
+
     // Empty collections and two new open sections.
     void Reset() {
+        CommitReferences();
         Sort1Sections.clear();
         Sort2Sections.clear();
         Pages.clear();
