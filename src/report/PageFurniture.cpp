@@ -182,9 +182,8 @@ void ReportRunState::BasePage(const QString& mode) {
 
 QString ReportRunState::GetPageText() const {
     return PageLabelText(GeneralText(QStringLiteral("page1")), Dialog.Text(QStringLiteral("txtSectionText")),
-                         GeneralText(QStringLiteral("page2")),
-                         CurrentPage ? CurrentPage->Ref1() : QString(), PageNo,
-                         Dialog.Checked(QStringLiteral("chkPrintRef")), PrintingSummary);
+                         GeneralText(QStringLiteral("page2")), CurrentPage ? CurrentPage->Ref1() : QString(),
+                         PageNo, Dialog.Checked(QStringLiteral("chkPrintRef")), PrintingSummary);
 }
 
 void ReportRunState::CollectionAdditions(const QString& text) {
