@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <cmath>
 
 namespace {
@@ -59,7 +60,17 @@ bool ReportTextBox::SetWidth(double twips) {
 }
 
 QStringList ReportTextBox::Lines() const {
-    return print::WrapLines(Text, Font, width_ / kTwipsPerCm);
+    // A run measures a description for keep-with-next and wraps it again to print it: the wrap is worked out
+    // once for each text, font and width.
+    static QHash<QString, QStringList> wraps;
+    constexpr qsizetype kMostKept = 20000;
+    const QString key = QStringList{Text, Font.name, QString::number(Font.size), QString::number(Font.style),
+                                    QString::number(width_)}
+                            .join(QChar(0x1f));
+    const auto found = wraps.constFind(key);
+    if (found != wraps.constEnd()) return *found;
+    if (wraps.size() >= kMostKept) wraps.clear();
+    return *wraps.insert(key, print::WrapLines(Text, Font, width_ / kTwipsPerCm));
 }
 
 print::PrintFont LevelFont(const jet::RecordsetPtr& levels) {

@@ -9,13 +9,17 @@
 
 #include "pdf/korPDF.h"
 #include "platform/jet/Jet.h"
+#include "platform/jet/Transaction.h"
 #include "platform/print/PrintDocument.h"
 #include "report/ReportOptions.h"
+#include "report/TemplateLookups.h"
 #include "report/clsItem.h"
 #include "report/clsPage.h"
 #include "report/clsSection.h"
 #include "report/clsTextStyle.h"
 
+#include <QFile>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -55,16 +59,28 @@ private:
 // Italics and Underline (bold 1 + italic 2 + underline 4).
 print::PrintFont LevelFont(const jet::RecordsetPtr& levels);
 
+namespace excel {
+class Worksheet;
+}
+
 class ReportRunState {
 public:
+    ReportRunState() = default;
+    // The references of a run are kept whatever way it ended.
+    ~ReportRunState() { CommitReferences(); }
+    ReportRunState(const ReportRunState&) = delete;
+    ReportRunState& operator=(const ReportRunState&) = delete;
+
     // Empty collections and two new open sections.
     void Reset() {
+        CommitReferences();
         Sort1Sections.clear();
         Sort2Sections.clear();
         Pages.clear();
         CurrentSort1Section = std::make_shared<clsSection>();
         CurrentSort2Section = std::make_shared<clsSection>();
         SectionRefs = {};
+        saidUnknown_.clear();
     }
     // Closes and releases the template connection; a failure to close changes nothing else.
     void CloseTemplate() {
@@ -101,6 +117,66 @@ public:
     // front of a "~" goes into SectionRefs. At the end of the recordset: the sort column's name, nothing
     // changed. Another level: a message and an empty name.
     QString fnGetCurrentSection(int level);
+
+    // ---- Document start and page furniture ----
+    // Starts the run's print document (A4, landscape as the template says) and sets PageBottom,
+    // OrientationText and the picture; a document that cannot start is said in a message box.
+    void InitDDoc();
+    // Draws the template's furniture on the current page (rules, fixed texts, the report heading, the section
+    // text, the page label, the picture) and puts y at the top margin. A step that fails is reported and
+    // ends the furniture there.
+    void BasePage(const QString& mode);
+    // The label of the current page (General page1 and page2, the section text, the reference, the number).
+    QString GetPageText() const;
+    // The foot text of the page (`text`, or the template's "collection" text when it is empty), right-aligned
+    // at its place, and the foot rules.
+    void CollectionAdditions(const QString& text);
+    // The template editor's sample page on the document `hfile`: rules, fixed texts, the sample section name
+    // and page label, and the picture.
+    void PreviewBasePage(int hfile);
+    // Bold 1 + italic 2 + underline 4 of the current row of a template table with those flags.
+    static qint16 TextStyleBits(const jet::RecordsetPtr& rs);
+
+    // ---- The page engine ----
+    // The item letters start again and y goes to the top margin.
+    void ResetValues();
+    // A field of the template's Levels row of `level` (its last row when the level is missing); Null is 0.
+    QVariant fnLevels(const QString& fieldName, int level);
+    // The lines the item's description wraps to at `width` cm in the item's font (measured in `textBox`).
+    qint32 FnNumberOfLines(const clsItem& item, ReportTextBox& textBox, double width);
+    // The room in cm that the rows after the current one need down to and including the next quantity line;
+    // Null when none follows. ReportRecordset keeps its row; CurrentItem is left on the last row examined.
+    QVariant fnDistToNextQ();
+    // On a new page, the open headings from the repeat-heading level down that lead to CurrentItem's code.
+    void RepeatHeadings();
+    // Ends the page and starts the next with its furniture, foot text and page record.
+    void NewPage();
+    // Rules across the Description column: two at y and y + 0.1, or one at y - 0.25; then one line down.
+    void DoubleLine();
+    void SingleLine();
+
+    // ---- Page totals ----
+    // Prints the page's running totals at its foot in the template's money columns, keeps them on the page
+    // record and clears them; then the resource totals.
+    void PageTotal();
+    // The page's gross figure and resource-category totals at its foot.
+    void PageResourceTotals();
+
+    // ---- Column rendering ----
+    // Renders the column on which TemplateColContents stands for CurrentItem (ReportRecordset on its row) on
+    // every output of the run. The column "None" prints nothing; a content the run does not know is said once
+    // per run.
+    void PrintColMain();
+    // Commits the item references the run wrote into DVPT's Page (one transaction per run); every way out of
+    // a run calls it.
+    void CommitReferences();
+
+    // The measuring text box of the run (descriptions and headings).
+    ReportTextBox txtTest;
+    // The CITE or text file a run writes beside the preview; null when none is open.
+    std::unique_ptr<QFile> ExportFile;
+    // Writes one line and its line end to ExportFile (nothing when none is open).
+    void WriteExportLine(const QString& line);
 
     // ---- The dialog as it stood when Print was pressed ----
     ReportOptions Dialog;
@@ -163,6 +239,8 @@ public:
     qint32 ItemIndex = 0;
     qint32 ItemCount = 0;
     QVariant PageSum1, PageSum2, PageSum3;
+    // The page's total of the amounts its "TotalGross" column printed; printed and cleared with the others.
+    double PageSumGross = 0;
     QVariant ItemExtension;
     QVariant pounds, pence;
     double CollectionSum1 = 0, CollectionSum2 = 0, CollectionSum3 = 0;
@@ -203,4 +281,21 @@ private:
     void ReadResourceNames();
     void FirstItem();
     bool PdfOn() const;
+    // Levels, Columns and ColContents read once per run (again when the template's tables are reopened).
+    const TemplateLookups& Lookups();
+    // SelectFont from a template row (flags, FontSize, FontName) and WriteText at its X and Y.
+    void WriteStyledText(const jet::RecordsetPtr& row, const QString& text, int align);
+    QString GeneralText(const QString& key) const;
+    QString FixedTextShown(const QVariant& text, const QString& projectReference) const;
+
+    TemplateLookups lookups_;
+
+    // Column rendering's parts: the item letter, the item number, the reference written to DVPT, the sheets.
+    void PrintLetter(double x, bool lowerCase);
+    void PrintItemNumber(double x, int align);
+    void WriteReference(const QString& reference);
+    excel::Worksheet* FormattedSheet() const;
+    excel::Worksheet* FlatSheet() const;
+    std::shared_ptr<jet::Transaction> references_;
+    QSet<QString> saidUnknown_; // unknown contents said so far in this run
 };

@@ -1,0 +1,203 @@
+#include "report/PageEngine.h"
+
+#include "core/mdlGlobal.h"
+#include "platform/excel/ExcelApp.h"
+#include "platform/print/PrintEngine.h"
+#include "platform/ui/Ui.h"
+#include "platform/vb/Vb.h"
+#include "report/ReportRunState.h"
+
+#include <cmath>
+
+void convert_cost(QVariant& cost, QVariant& pounds, QVariant& pence) {
+    const QString fixed = vb::Format(cost, QStringLiteral("Fixed"));
+    cost = fixed.isEmpty() ? QVariant(0) : QVariant(fixed);
+    int err = 0;
+    const double value = fixed.isEmpty() ? 0 : vb::CDbl(fixed, &err);
+    const double magnitude = err == 0 ? std::abs(value) : 0;
+    double whole = std::floor(magnitude);
+    double hundredths = 100 * (magnitude - whole);
+    if (hundredths == 100) {
+        hundredths = 0;
+        whole += 1;
+    }
+    const double sign = value < 0 ? -1 : value > 0 ? 1 : 0;
+    // -1 × 0 is a negative zero: an amount between -1 and 0 keeps its sign in the whole units.
+    pounds = sign * whole;
+    pence = hundredths;
+}
+
+QString PoundsText(const QVariant& pounds) {
+    const double value = pounds.toDouble();
+    const QString text = vb::Format(value, QStringLiteral("###,###,##0"));
+    return value == 0 && std::signbit(value) ? "-" + text : text;
+}
+
+PageRule PageRuleAfterRow(double y, const QVariant& dist, double pageBottom) {
+    constexpr double kFill = 0.55;
+    constexpr double kBlock = 0.5;
+    if (y > pageBottom) return PageRule::Overflow;
+    const double block = dist.isNull() ? 0 : dist.toDouble();
+    if (y + block > pageBottom && y > kFill * pageBottom && block < kBlock * pageBottom)
+        return PageRule::KeepWithNext;
+    return PageRule::None;
+}
+
+// ---- The page engine of a run ----
+
+namespace {
+
+constexpr double kLine = 0.49;
+// The measuring box's width, in twips per centimetre of the width asked for.
+constexpr double kMeasureTwipsPerCm = 560;
+const QString kPdfOption = QStringLiteral("Preview + PDF File");
+const QString kExcelOption = QStringLiteral("Preview + Excel");
+const QString kCiteOption = QStringLiteral("Preview + CITE");
+
+double Number(const QVariant& value) {
+    if (!value.isValid()) return 0;
+    if (value.typeId() == QMetaType::QString) return LeadingNumber(value.toString());
+    return value.toDouble();
+}
+
+bool IsTrueFlag(const QVariant& value) {
+    if (value.typeId() == QMetaType::QString)
+        return value.toString().trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+               Number(value) != 0;
+    return Number(value) != 0;
+}
+
+// The next quantity line of a keep-with-next measure: a row of level 4, or an item with a unit.
+bool IsQuantityLine(const QVariant& rowLevel, const clsItem& item) {
+    return (!rowLevel.isNull() && Number(rowLevel) == 4) || !vb::Trim(item.Units().toString()).isEmpty();
+}
+
+} // namespace
+
+const TemplateLookups& ReportRunState::Lookups() {
+    if (!lookups_.LoadedFrom(TemplateLevels, TemplateColumns, TemplateColContents))
+        lookups_.Load(TemplateLevels, TemplateColumns, TemplateColContents);
+    return lookups_;
+}
+
+void ReportRunState::ResetValues() {
+    LetterCode = FirstLetterCode;
+    y = Number(MarginTop);
+}
+
+QVariant ReportRunState::fnLevels(const QString& fieldName, int level) {
+    return Lookups().Level(fieldName, level);
+}
+
+qint32 ReportRunState::FnNumberOfLines(const clsItem& item, ReportTextBox& textBox, double width) {
+    textBox.Font.name = item.FontName();
+    textBox.Font.size = Number(item.FontSize());
+    textBox.Font.style =
+        (item.FontBold() != 0 ? print::kBold : 0) + (item.FontItalic() != 0 ? print::kItalic : 0);
+    textBox.SetWidth(width * kMeasureTwipsPerCm);
+    textBox.Text = item.Description().toString();
+    return textBox.LineCount();
+}
+
+QVariant ReportRunState::fnDistToNextQ() {
+    const jet::RecordsetPtr rs = ReportRecordset;
+    if (!rs || !rs->IsOpen() || rs->Eof()) return QVariant();
+    const jet::Recordset::Bookmark here = rs->GetBookmark();
+    const bool cesmm = Dialog.Text(QStringLiteral("cboRepStyle")) == QLatin1String("CESMM");
+    const double underlineLevel = vb::Val(Dialog.Text(QStringLiteral("txtUnderlineTextLevel")));
+    double d = 0;
+    for (rs->MoveNext(); !rs->Eof(); rs->MoveNext()) {
+        CurrentItem.SetProperties(rs, TemplateLevels);
+        const int level = int(Number(CurrentItem.level()));
+        d += Number(fnLevels(QStringLiteral("LinesBefore"), level)) * kLine +
+             FnNumberOfLines(CurrentItem, txtTest, DescriptionWidth - Number(CurrentItem.Indent())) * kLine;
+        if (IsQuantityLine(rs->Value(QStringLiteral("Level")), CurrentItem)) {
+            rs->SetBookmark(here);
+            return d;
+        }
+        d += Number(fnLevels(QStringLiteral("LinesAfter"), level)) * kLine;
+        if (cesmm && level == underlineLevel) d += kLine;
+    }
+    rs->SetBookmark(here);
+    return QVariant();
+}
+
+void ReportRunState::RepeatHeadings() {
+    const jet::RecordsetPtr rs = ReportRecordset;
+    const bool atRow = rs && rs->IsOpen() && !rs->Eof() && !rs->Bof();
+    const int lvl = atRow ? int(Number(rs->Value(QStringLiteral("Level")))) : 0;
+    const int repeatLevel = int(vb::Val(Dialog.Text(QStringLiteral("txtRepeatHeadingLevel"))));
+    if (repeatLevel >= lvl) return;
+    if (atRow && rs->Value(QStringLiteral("Description")).toString() == QLatin1String("[PAGE BREAK]")) return;
+    const QString code = CurrentItem.PrimaryCode().toString();
+    for (int k = repeatLevel; k <= lvl - 1; ++k) {
+        const size_t at = size_t(k + kHeadingLevelOffset);
+        if (at >= HeadingTexts.size()) continue;
+        const QString& text = HeadingTexts[at];
+        const QString& headingCode = HeadingCodes[at];
+        if (text.isEmpty() || code.left(headingCode.size()) != headingCode) continue;
+        SetFont(TemplateLevels, DocHandle, k);
+        y += Number(fnLevels(QStringLiteral("LinesBefore"), k)) * kLine;
+        txtTest.Text = text;
+        txtTest.Font = LevelFont(TemplateLevels);
+        txtTest.SetWidth((DescriptionWidth - Number(fnLevels(QStringLiteral("Indent"), k))) *
+                         kMeasureTwipsPerCm);
+        XLBlockStartRow = XLCurrentRow;
+        WriteTextBox(DocHandle, txtTest, DescriptionX, y, 0, TemplateLevels, k, XLCurrentRow);
+        y += kLine + Number(fnLevels(QStringLiteral("LinesAfter"), k)) * kLine;
+        if (OutputOption != kExcelOption || !ExcelApp) continue;
+        excel::Workbook* book = ExcelApp->ActiveWorkbook();
+        excel::Worksheet* sheet = book && book->Count() > 0 ? book->Sheet(book->Count()) : nullptr;
+        if (sheet) {
+            // A heading is a text, whatever it begins with.
+            sheet->Cells(XLCurrentRow, 2).SetValue("'" + text);
+            for (qint32 r = XLBlockStartRow; r <= XLCurrentRow; ++r) {
+                excel::Range row = sheet->Rows(r);
+                row.SetFontName(fnLevels(QStringLiteral("FontName"), k).toString());
+                row.SetFontSize(Number(fnLevels(QStringLiteral("FontSize"), k)));
+                row.SetUnderline(IsTrueFlag(fnLevels(QStringLiteral("Underline"), k)));
+                row.SetBold(IsTrueFlag(fnLevels(QStringLiteral("Bold"), k)));
+            }
+        }
+        XLCurrentRow += 2;
+        ui::DoEvents();
+    }
+}
+
+void ReportRunState::NewPage() {
+    if (OutputOption == kPdfOption && PdfDocument) {
+        PdfDocument->PDFEndPage();
+        PdfDocument->PDFNewPage();
+    }
+    dpNewPage(DocHandle, 9, OrientationText == QLatin1String("Portrait") ? 0 : 1, -2);
+    ++PageNo;
+    BasePage(QString());
+    if (!ClosingSection) {
+        CollectionAdditions(QString());
+        if (OutputOption == kCiteOption) WriteExportLine(QString(QChar(12)));
+    }
+    ResetValues();
+    CurrentPage = std::make_shared<clsPage>();
+    Pages.push_back(CurrentPage);
+    CurrentPage->SetNo(PageNo);
+    CurrentPage->SetSection1Name(fnGetCurrentSection(1));
+    CurrentPage->SetSection2Name(fnGetCurrentSection(2));
+    CurrentPage->SetRef1(SectionRefs[1]);
+    CurrentPage->SetRef2(SectionRefs[2]);
+}
+
+void ReportRunState::DoubleLine() {
+    Drawline(DocHandle, DescriptionX, y, DescriptionX + DescriptionWidth, y, 1);
+    Drawline(DocHandle, DescriptionX, y + 0.1, DescriptionX + DescriptionWidth, y + 0.1, 1);
+    y += kLine;
+}
+
+void ReportRunState::SingleLine() {
+    Drawline(DocHandle, DescriptionX, y - 0.25, DescriptionX + DescriptionWidth, y - 0.25, 1);
+    y += kLine;
+}
+
+void ReportRunState::WriteExportLine(const QString& line) {
+    if (!ExportFile || !ExportFile->isOpen()) return;
+    ExportFile->write(line.toLatin1() + "\r\n");
+}

@@ -1,0 +1,240 @@
+// The furniture of a report page: the print document started, the template's rules, fixed texts, heading,
+// section text, page label and picture on every page, the foot text and rules, and the editor's sample page.
+
+#include "report/PageFurniture.h"
+
+#include "calc/Lib1.h"
+#include "core/mdlGlobal.h"
+#include "platform/print/PrintEngine.h"
+#include "platform/ui/Ui.h"
+#include "platform/vb/Vb.h"
+#include "report/ReportRunState.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+
+namespace {
+
+constexpr double kPortraitFoot = 28.5;
+constexpr double kLandscapeFoot = 19.5;
+const QString kPdfOption = QStringLiteral("Preview + PDF File");
+
+bool IsTrueValue(const QVariant& value) {
+    if (!value.isValid()) return false;
+    if (value.typeId() == QMetaType::QString) {
+        const QString t = value.toString().trimmed();
+        if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
+        bool ok = false;
+        const double n = t.toDouble(&ok);
+        return ok && n != 0;
+    }
+    return value.toDouble() != 0;
+}
+
+// A template value read as a number: its leading number; 0 for Null or a text without one.
+double Number(const QVariant& value) {
+    if (!value.isValid()) return 0;
+    if (value.typeId() == QMetaType::QString) return LeadingNumber(value.toString());
+    return value.toDouble();
+}
+
+double Field(const jet::RecordsetPtr& rs, const char* name) {
+    return Number(rs->Value(QString::fromLatin1(name)));
+}
+
+bool HasRow(const jet::RecordsetPtr& rs) {
+    return rs && rs->IsOpen() && !rs->Bof() && !rs->Eof();
+}
+
+bool HasRows(const jet::RecordsetPtr& rs) {
+    return rs && rs->IsOpen() && rs->RecordCount() > 0;
+}
+
+// Every row of a template table from its first (nothing for an empty or missing one).
+template <class F> void ForEachRow(const jet::RecordsetPtr& rs, F&& take) {
+    if (!HasRows(rs)) return;
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+        take(rs);
+}
+
+// A picture that a template names is read into an output only when the file decodes as an image, and into
+// the PDF only as a JPEG, the one kind the writer embeds: no other file a template names leaves the machine
+// inside a report.
+bool IsImageFile(const QString& path) {
+    if (!QFileInfo(path).isFile()) return false;
+    QImageReader reader(path);
+    return reader.canRead();
+}
+
+bool IsJpegFile(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix != QLatin1String("jpg") && suffix != QLatin1String("jpeg")) return false;
+    QImageReader reader(path);
+    return IsImageFile(path) && reader.format() == "jpeg";
+}
+
+const QString kNoCurrentRecord = QStringLiteral("Either BOF or EOF is True, or the current record has been "
+                                                "deleted. Requested operation requires a current "
+                                                "record.");
+
+} // namespace
+
+QString PageLabelText(const QString& page1, const QString& sectionText, const QString& page2,
+                      const QString& ref, qint32 pageNo, bool printRef, bool summary) {
+    if (summary) return vb::Trim(page1 + " Summary " + QString::number(pageNo));
+    QString text = page1 + " " + sectionText + " " + page2 + " ";
+    if (printRef) text += ref + "/";
+    return vb::Trim(text + QString::number(pageNo));
+}
+
+qint16 ReportRunState::TextStyleBits(const jet::RecordsetPtr& rs) {
+    if (!HasRow(rs)) return 0;
+    return qint16((IsTrueValue(rs->Value(QStringLiteral("Bold"))) ? 1 : 0) +
+                  (IsTrueValue(rs->Value(QStringLiteral("Italics"))) ? 2 : 0) +
+                  (IsTrueValue(rs->Value(QStringLiteral("Underline"))) ? 4 : 0));
+}
+
+QString ReportRunState::GeneralText(const QString& key) const {
+    return GetInfoValue(TemplateGeneral, key, QVariant(), QStringLiteral("string")).toString();
+}
+
+QString ReportRunState::FixedTextShown(const QVariant& text, const QString& projectReference) const {
+    const QString lower = text.toString().toLower();
+    for (int k = 1; k <= 5; ++k)
+        if (lower == QStringLiteral("resource%1").arg(k)) return ResourceNames[size_t(k)];
+    if (lower == QLatin1String("project reference")) return projectReference;
+    return text.toString();
+}
+
+void ReportRunState::WriteStyledText(const jet::RecordsetPtr& row, const QString& text, int align) {
+    SelectFont(DocHandle, TextStyleBits(row), Field(row, "FontSize"), 0,
+               row->Value(QStringLiteral("FontName")).toString());
+    WriteText(DocHandle, Field(row, "X"), Field(row, "Y"), align, text);
+}
+
+void ReportRunState::InitDDoc() {
+    const bool landscape =
+        IsTrueValue(GetInfoValue(TemplateGeneral, QStringLiteral("Landscape"), QStringLiteral("False")));
+    PageBottom = (landscape ? kLandscapeFoot : kPortraitFoot) - Number(MarginBottom);
+    DocHandle = dpStartDoc(0, Dialog.Text(QStringLiteral("txtReportHeading")), QString(), 1, 9,
+                           landscape ? 1 : 0, -1, 140);
+    OrientationText = landscape ? QStringLiteral("Landscape") : QStringLiteral("Portrait");
+    dpSetEMailOptions(DocHandle, QString(), QString(), QString(), QString(),
+                      QStringLiteral("Bill of Quantities"), QString(), 1, 0);
+    const QString picture = PictureName.toString();
+    if (vb::Trim(picture).size() > 1 && IsImageFile(picture)) PictureId = dpAddGraphic(DocHandle, picture);
+    if (DocHandle < 1) ui::MsgBox(print::StartFailureText(DocHandle), ui::vbOKOnly);
+}
+
+void ReportRunState::BasePage(const QString& mode) {
+    Q_UNUSED(mode);
+    // A table without its row ends the page's furniture there; the run goes on with the page as drawn.
+    const auto fail = [this](int line) {
+        ReportError(jet::kErrNoCurrentRecord, kNoCurrentRecord, QStringLiteral("BasePage"),
+                    QStringLiteral("reportPrint2"), StageText, line);
+    };
+    StageText = QStringLiteral("In basepage");
+    y = Number(MarginTop);
+
+    StageText = QStringLiteral("Drawing lines");
+    ForEachRow(TemplateLines, [this](const jet::RecordsetPtr& r) {
+        Drawline(DocHandle, Field(r, "X1"), Field(r, "Y1"), Field(r, "X2"), Field(r, "Y2"), Field(r, "Size"));
+    });
+
+    StageText = QStringLiteral("writing fixed text");
+    const QString reference = Dialog.Text(QStringLiteral("txtProjReference"));
+    ForEachRow(TemplateFixedText, [&](const jet::RecordsetPtr& r) {
+        SelectFont(DocHandle, TextStyleBits(r),
+                   Number(NullToDefault(r->Value(QStringLiteral("FontSize")), 11)), 0,
+                   NullToDefault(r->Value(QStringLiteral("FontName")), QStringLiteral("Arial")).toString());
+        const QString text = FixedTextShown(r->Value(QStringLiteral("Text")), reference);
+        StageText = "dbfxx + dbfxy  strtext = " + r->Value(QStringLiteral("X")).toString() + "," +
+                    r->Value(QStringLiteral("Y")).toString() + "," + text;
+        WriteText(DocHandle, Field(r, "X"), Field(r, "Y"), 0, text);
+    });
+
+    StageText = QStringLiteral("writing report heading");
+    if (!HasRow(TemplateProjectText)) return fail(40);
+    WriteStyledText(TemplateProjectText, Dialog.Text(QStringLiteral("txtReportHeading")), 0);
+
+    if (!PrintingSummary && !Dialog.Checked(QStringLiteral("chkSuppressColHeading")) &&
+        Dialog.Checked(QStringLiteral("chkIncludeSectionInfo"))) {
+        if (!HasRow(TemplateSectionText)) return fail(50);
+        QString name = CurrentSort1Section ? CurrentSort1Section->PrevName() : QString();
+        const qsizetype tilde = name.indexOf(u'~');
+        if (tilde >= 0) name = name.mid(tilde + 1);
+        const QString justify = TemplateSectionText->Value(QStringLiteral("Justify")).toString();
+        const int align = justify == QLatin1String("Centre") ? 1 : justify == QLatin1String("Right") ? 2 : 0;
+        WriteStyledText(TemplateSectionText, name, align);
+    }
+
+    const int style = (PageStyle.Bold() != 0 ? 1 : 0) + (PageStyle.Italics() != 0 ? 2 : 0);
+    SelectFont(DocHandle, style, Number(PageStyle.FontSize()), 0, PageStyle.FontName().toString());
+    WriteText(DocHandle, Number(NumericOrDefault(PageLabelX, 1)), Number(NumericOrDefault(PageLabelY, 1)), 0,
+              GetPageText());
+
+    if (PictureId == 0) return;
+    dpDrawGraphic(DocHandle, PictureId, PictureX1, PictureY1, PictureX2, PictureY2);
+    const QString picture = PictureName.toString();
+    if (OutputOption == kPdfOption && PdfDocument && IsJpegFile(picture))
+        PdfDocument->PDFImage(picture, PictureX1, PictureY1, PictureX2 - PictureX1, PictureY2 - PictureY1);
+}
+
+QString ReportRunState::GetPageText() const {
+    return PageLabelText(GeneralText(QStringLiteral("page1")), Dialog.Text(QStringLiteral("txtSectionText")),
+                         GeneralText(QStringLiteral("page2")), CurrentPage ? CurrentPage->Ref1() : QString(),
+                         PageNo, Dialog.Checked(QStringLiteral("chkPrintRef")), PrintingSummary);
+}
+
+void ReportRunState::CollectionAdditions(const QString& text) {
+    if (HasRows(TemplateCollectionText)) {
+        TemplateCollectionText->MoveFirst();
+        WriteStyledText(TemplateCollectionText,
+                        text.isEmpty() ? GeneralText(QStringLiteral("collection")) : text, 2);
+    }
+    ForEachRow(TemplateCollectionLines, [this](const jet::RecordsetPtr& r) {
+        Drawline(DocHandle, Field(r, "X1"), Field(r, "Y1"), Field(r, "X2"), Field(r, "Y2"), Field(r, "Size"));
+    });
+}
+
+void ReportRunState::PreviewBasePage(int hfile) {
+    const auto general = [this](const char* key) {
+        return GetInfoValue(TemplateGeneral, QString::fromLatin1(key), QVariant(), QStringLiteral("string"));
+    };
+    PictureName = general("picturename");
+    PictureX1 = Number(general("x1"));
+    PictureX2 = Number(general("x2"));
+    PictureY1 = Number(general("y1"));
+    PictureY2 = Number(general("y2"));
+    ForEachRow(TemplateLines, [hfile](const jet::RecordsetPtr& r) {
+        dpLine(hfile, Field(r, "X1"), Field(r, "Y1"), Field(r, "X2"), Field(r, "Y2"), Field(r, "Size"), 0);
+    });
+    ForEachRow(TemplateFixedText, [&](const jet::RecordsetPtr& r) {
+        dpFont(hfile, TextStyleBits(r), Number(NullToDefault(r->Value(QStringLiteral("FontSize")), 10)), 0,
+               NullToDefault(r->Value(QStringLiteral("FontName")), QStringLiteral("Arial")).toString());
+        WriteText(hfile, Field(r, "X"), Field(r, "Y"), 0,
+                  FixedTextShown(r->Value(QStringLiteral("Text")), QStringLiteral("Ref1")));
+    });
+    // The sample section name and page label, in their fonts and places, so that the editor shows them.
+    if (HasRows(TemplateSectionText)) {
+        TemplateSectionText->MoveFirst();
+        const QString justify = TemplateSectionText->Value(QStringLiteral("Justify")).toString();
+        const int align = justify == QLatin1String("Centre") ? 1 : justify == QLatin1String("Right") ? 2 : 0;
+        dpFont(hfile, TextStyleBits(TemplateSectionText), Field(TemplateSectionText, "FontSize"), 0,
+               TemplateSectionText->Value(QStringLiteral("FontName")).toString());
+        WriteText(hfile, Field(TemplateSectionText, "X"), Field(TemplateSectionText, "Y"), align,
+                  QStringLiteral("section name"));
+    }
+    const int style =
+        (IsTrueValue(general("PageBold")) ? 1 : 0) + (IsTrueValue(general("PageItalics")) ? 2 : 0);
+    dpFont(hfile, style,
+           Number(NullToDefault(GetInfoValue(TemplateGeneral, QStringLiteral("PageFontSize"), 10), 10)), 0,
+           GetInfoValue(TemplateGeneral, QStringLiteral("PageFontName"), QStringLiteral("Arial")).toString());
+    WriteText(hfile, Number(NumericOrDefault(general("pagex"), 1)),
+              Number(NumericOrDefault(general("pagey"), 1)), 0,
+              general("page1").toString() + " section " + general("page2").toString() + " Ref/1");
+
+    const QString picture = PictureName.toString();
+    PictureId = vb::Trim(picture).size() > 1 && IsImageFile(picture) ? dpAddGraphic(hfile, picture) : 0;
+    if (PictureId != 0) dpDrawGraphic(hfile, PictureId, PictureX1, PictureY1, PictureX2, PictureY2);
+}

@@ -1,0 +1,115 @@
+// The totals at the foot of a report page: the running sums of the money columns, the gross figure and the
+// resource-category totals.
+
+#include "core/mdlGlobal.h"
+#include "platform/print/PrintEngine.h"
+#include "platform/vb/Vb.h"
+#include "report/PageEngine.h"
+#include "report/ReportRunState.h"
+
+namespace {
+
+constexpr int kItemLevel = 4;
+
+double Number(const QVariant& value) {
+    if (!value.isValid()) return 0;
+    if (value.typeId() == QMetaType::QString) return LeadingNumber(value.toString());
+    return value.toDouble();
+}
+
+// A column name that names a column: its number is not 0.
+bool Names(const QString& column) {
+    return LeadingNumber(column) != 0;
+}
+
+// The column of the first content of a chain that some column shows, as the money layouts fall back.
+QString MoneyColumn(const TemplateLookups& t, const QString& first, const QString& gross) {
+    QString name = t.ColumnShowing(first);
+    if (!Names(name)) name = t.ColumnShowing(QStringLiteral("Total1"));
+    if (!Names(name)) name = t.ColumnShowing(gross);
+    if (name == QLatin1String("0")) name = t.ColumnShowing(QStringLiteral("ExtCost"));
+    if (!Names(name)) name = t.ColumnShowing(QStringLiteral("Value"));
+    return name;
+}
+
+double ResourceTotal(const clsPage& page, int k) {
+    switch (k) {
+    case 1:
+        return page.TotalRes1();
+    case 2:
+        return page.TotalRes2();
+    case 3:
+        return page.TotalRes3();
+    case 4:
+        return page.TotalRes4();
+    default:
+        return page.TotalRes5();
+    }
+}
+
+// The foot line: the Y of the row of the foot text.
+double FootY(const jet::RecordsetPtr& collectionText) {
+    const jet::RecordsetPtr& r = collectionText;
+    return r && r->IsOpen() && !r->Bof() && !r->Eof() ? Number(r->Value(QStringLiteral("Y"))) : 0;
+}
+
+} // namespace
+
+void ReportRunState::PageTotal() {
+    const TemplateLookups& t = Lookups();
+    const double xMajor =
+        t.ColumnX(MoneyColumn(t, QStringLiteral("ExtCostMajor"), QStringLiteral("GrossExtCostMajor")));
+    const double xMinor =
+        t.ColumnX(MoneyColumn(t, QStringLiteral("ExtCostMinor"), QStringLiteral("GrossExtCostMinor")));
+    const QString total2 = t.ColumnShowing(QStringLiteral("Total2"));
+    const QString total3 = t.ColumnShowing(QStringLiteral("Total3"));
+    convert_cost(PageSum1, pounds, pence);
+    const double yFoot = FootY(TemplateCollectionText);
+    SetFont(TemplateLevels, DocHandle, kItemLevel);
+    if (Number(PageSum1) != 0) {
+        const QString money = QStringLiteral("##,##0.00");
+        const bool singleColumn = Names(t.ColumnShowing(QStringLiteral("Value"))) ||
+                                  Names(t.ColumnShowing(QStringLiteral("ExtCost"))) ||
+                                  Names(t.ColumnShowing(QStringLiteral("Total1")));
+        if (singleColumn) {
+            WriteText(DocHandle, xMinor, yFoot, print::kAlignRight, vb::Format(PageSum1, money));
+            if (Names(total2))
+                WriteText(DocHandle, t.ColumnX(total2), yFoot, print::kAlignRight,
+                          vb::Format(PageSum2, money));
+            if (Names(total3))
+                WriteText(DocHandle, t.ColumnX(total3), yFoot, print::kAlignRight,
+                          vb::Format(PageSum3, money));
+        } else {
+            WriteText(DocHandle, xMajor, yFoot, print::kAlignRight, PoundsText(pounds));
+            WriteText(DocHandle, xMinor, yFoot, print::kAlignRight, vb::Format(pence, QStringLiteral("00")));
+        }
+    }
+    if (CurrentPage) {
+        CurrentPage->SetTotal(PageSum1);
+        CurrentPage->SetTotal2(PageSum2);
+        CurrentPage->SetTotal3(PageSum3);
+    }
+    PageSum1 = PageSum2 = PageSum3 = 0;
+    PageResourceTotals();
+}
+
+void ReportRunState::PageResourceTotals() {
+    const TemplateLookups& t = Lookups();
+    const double yFoot = FootY(TemplateCollectionText);
+    // The gross figure: what the page's "TotalGross" column printed, on the foot line; none without that
+    // column or without an amount.
+    const QString gross = t.ColumnShowing(QStringLiteral("TotalGross"));
+    if (Names(gross) && PageSumGross != 0) {
+        SetFont(TemplateLevels, DocHandle, kItemLevel);
+        WriteText(DocHandle, t.ColumnX(gross), yFoot, print::kAlignRight,
+                  vb::Format(PageSumGross, QStringLiteral("#.00")));
+    }
+    PageSumGross = 0;
+    SetFont(TemplateLevels, DocHandle, kItemLevel);
+    for (int k = 1; k <= 5 && !ResourceNames[size_t(k)].isEmpty(); ++k) {
+        const double x = t.ColumnX(t.ColumnShowing(QStringLiteral("Resource%1").arg(k)));
+        SetFont(TemplateLevels, DocHandle, kItemLevel);
+        const double total = CurrentPage ? ResourceTotal(*CurrentPage, k) : 0;
+        WriteText(DocHandle, x, yFoot, print::kAlignRight, vb::Format(total, QStringLiteral("#.00")));
+    }
+}

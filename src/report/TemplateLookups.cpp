@@ -1,0 +1,75 @@
+#include "report/TemplateLookups.h"
+
+#include "core/mdlGlobal.h"
+
+namespace {
+
+// The rows of a recordset from its first, through a clone so that its own position stays.
+template <class F> void ForEachRow(const jet::RecordsetPtr& rs, F&& take) {
+    if (!rs || !rs->IsOpen()) return;
+    const jet::RecordsetPtr clone = rs->Clone();
+    if (!clone) return;
+    for (clone->MoveFirst(); !clone->Eof(); clone->MoveNext())
+        take(*clone);
+}
+
+double Number(const QVariant& value) {
+    if (!value.isValid()) return 0;
+    if (value.typeId() == QMetaType::QString) return LeadingNumber(value.toString());
+    return value.toDouble();
+}
+
+} // namespace
+
+void TemplateLookups::Load(const jet::RecordsetPtr& levels, const jet::RecordsetPtr& columns,
+                           const jet::RecordsetPtr& colContents) {
+    levelsFrom_ = levels.get();
+    columnsFrom_ = columns.get();
+    contentsFrom_ = colContents.get();
+    levels_.clear();
+    showing_.clear();
+    places_.clear();
+    ForEachRow(levels, [this](const jet::Recordset& r) {
+        Row row;
+        for (int i = 0; i < r.FieldCount(); ++i)
+            row.insert(r.FieldName(i).toLower(), r.Value(i));
+        levels_.push_back(std::move(row));
+    });
+    ForEachRow(colContents, [this](const jet::Recordset& r) {
+        const QVariant value = r.Value(QStringLiteral("Value"));
+        if (value.isNull()) return;
+        const QString key = value.toString().toLower();
+        if (!showing_.contains(key)) showing_.insert(key, r.Value(QStringLiteral("Name")).toString());
+    });
+    ForEachRow(columns, [this](const jet::Recordset& r) {
+        const QString key = r.Value(QStringLiteral("Name")).toString().toLower();
+        if (!places_.contains(key)) places_.insert(key, Number(r.Value(QStringLiteral("Value"))));
+    });
+}
+
+bool TemplateLookups::LoadedFrom(const jet::RecordsetPtr& levels, const jet::RecordsetPtr& columns,
+                                 const jet::RecordsetPtr& colContents) const {
+    return levels.get() == levelsFrom_ && columns.get() == columnsFrom_ && colContents.get() == contentsFrom_;
+}
+
+QVariant TemplateLookups::Level(const QString& field, int level) const {
+    if (levels_.empty()) return 0;
+    const Row* found = &levels_.back();
+    for (const Row& row : levels_) {
+        const QVariant l = row.value(QStringLiteral("level"));
+        if (!l.isNull() && Number(l) == level) {
+            found = &row;
+            break;
+        }
+    }
+    const QVariant value = found->value(field.toLower());
+    return value.isNull() ? QVariant(0) : value;
+}
+
+QString TemplateLookups::ColumnShowing(const QString& content) const {
+    return showing_.value(content.toLower(), QStringLiteral("0"));
+}
+
+double TemplateLookups::ColumnX(const QString& name) const {
+    return places_.value(name.toLower(), 0);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The printer template's Levels, Columns and ColContents tables read once, for the look-ups a run makes for
+// every row and every page (a level's spacing and font, the column that shows a content, a column's place).
+
+#include "platform/jet/Jet.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <vector>
+
+class TemplateLookups {
+public:
+    // Reads the three tables from their first rows; the recordsets keep their positions.
+    void Load(const jet::RecordsetPtr& levels, const jet::RecordsetPtr& columns,
+              const jet::RecordsetPtr& colContents);
+    // Whether Load read these very recordsets (a run that reopens its template must load again).
+    bool LoadedFrom(const jet::RecordsetPtr& levels, const jet::RecordsetPtr& columns,
+                    const jet::RecordsetPtr& colContents) const;
+
+    // The field of the Levels row of `level`; the table's last row when none is of that level; 0 for a Null
+    // field, an unknown field or an empty table.
+    QVariant Level(const QString& field, int level) const;
+    // The name of the column whose content is `content` (letter case aside); "0" when none shows it.
+    QString ColumnShowing(const QString& content) const;
+    // The place (the Columns value) of the column named `name`, read as a number; 0 when there is none.
+    double ColumnX(const QString& name) const;
+
+private:
+    using Row = QHash<QString, QVariant>; // by field name in lower case
+    const jet::Recordset* levelsFrom_ = nullptr;
+    const jet::Recordset* columnsFrom_ = nullptr;
+    const jet::Recordset* contentsFrom_ = nullptr;
+    std::vector<Row> levels_;
+    QHash<QString, QString> showing_; // content in lower case → the first column name showing it
+    QHash<QString, double> places_;   // column name in lower case → its value
+};

@@ -1,0 +1,179 @@
+// One template column of the item being printed, on every output of the run: the column's place and
+// justification, the content it shows, and the item references (letters and numbers) written back to the
+// report work table.
+
+#include "core/mdlGlobal.h"
+#include "platform/excel/ExcelApp.h"
+#include "platform/jet/Transaction.h"
+#include "platform/print/PrintEngine.h"
+#include "platform/ui/Ui.h"
+#include "platform/vb/Vb.h"
+#include "report/ReportRunState.h"
+
+namespace {
+
+const QString kExcel = QStringLiteral("Preview + Excel");
+const QString kFlat = QStringLiteral("Preview + Excel (Unformatted)");
+const QString kCite = QStringLiteral("Preview + CITE");
+const QString kText = QStringLiteral("Preview + Text File");
+
+// The contents a column can show; those of later parts print nothing yet.
+const QStringList& Contents() {
+    static const QStringList contents = {"Letters - Lower Case",
+                                         "Letters - Upper Case",
+                                         "Ref.ItemNumber",
+                                         "Cost Plan Ref",
+                                         "Value.Words",
+                                         "Secondary Code",
+                                         "Comments",
+                                         "Cost/M2",
+                                         "Description",
+                                         "Quantity",
+                                         "Actual Quantity",
+                                         "Measured Quantity",
+                                         "Percent",
+                                         "Location",
+                                         "Primary Code",
+                                         "Units",
+                                         "Value",
+                                         "Rate",
+                                         "NetRate",
+                                         "Rate.Words",
+                                         "Rate2",
+                                         "Rate3",
+                                         "GrossRate",
+                                         "GrossExtCostMajor",
+                                         "ExtCost",
+                                         "ExtCost.Words",
+                                         "ExtCostMajor",
+                                         "GrossExtCostMinor",
+                                         "ExtCostMinor",
+                                         "TotalGross",
+                                         "Total1",
+                                         "Total2",
+                                         "Total3",
+                                         "Resource1",
+                                         "Resource2",
+                                         "Resource3",
+                                         "Resource4",
+                                         "Resource5"};
+    return contents;
+}
+
+// The value written into a fixed-width line from a 1-based column, without lengthening it.
+void PutAt(QString& line, int column, const QString& value) {
+    const int from = column - 1;
+    if (from < 0 || from >= line.size()) return;
+    line.replace(from, std::min<qsizetype>(value.size(), line.size() - from), value.left(line.size() - from));
+}
+
+} // namespace
+
+excel::Worksheet* ReportRunState::FormattedSheet() const {
+    if (!ExcelApp) return nullptr;
+    excel::Workbook* book = ExcelApp->ActiveWorkbook();
+    return book && book->Count() > 0 ? book->Sheet(book->Count()) : nullptr;
+}
+
+excel::Worksheet* ReportRunState::FlatSheet() const {
+    if (!ExcelApp) return nullptr;
+    excel::Workbook* book = ExcelApp->ActiveWorkbook();
+    return book && book->Count() > 0 ? book->Sheet(1) : nullptr;
+}
+
+void ReportRunState::PrintColMain() {
+    StageText = QStringLiteral("In PrintColMain");
+    const jet::RecordsetPtr& c = TemplateColContents;
+    if (!c || !c->IsOpen() || c->Bof() || c->Eof()) return;
+    const QString name = c->Value(QStringLiteral("Name")).toString();
+    QString justify = c->Value(QStringLiteral("Justify")).toString();
+    if (justify.isEmpty()) justify = QStringLiteral("left");
+    const int align = justify == QLatin1String("centre") ? 1 : justify == QLatin1String("right") ? 2 : 0;
+    const double x = Lookups().ColumnX(name);
+    if (TemplateLevels && TemplateLevels->IsOpen() && TemplateLevels->Eof() &&
+        TemplateLevels->RecordCount() > 0)
+        TemplateLevels->MoveLast();
+    const QString value = c->Value(QStringLiteral("Value")).toString();
+    StageText = "In " + value;
+    if (value == QLatin1String("Letters - Lower Case") || value == QLatin1String("Letters - Upper Case")) {
+        PrintLetter(x, value == QLatin1String("Letters - Lower Case"));
+    } else if (value == QLatin1String("Ref.ItemNumber")) {
+        PrintItemNumber(x, align);
+    } else if (!Contents().contains(value) && value != QLatin1String("None") &&
+               !saidUnknown_.contains(value)) {
+        // A column the template editor left on "None" prints nothing; another unknown content is said once.
+        saidUnknown_.insert(value);
+        ui::MsgBox("Invalid value detected in ColContents " + value, ui::vbCritical,
+                   QStringLiteral("Dunvary"));
+    }
+    LastDbResult = 0;
+}
+
+void ReportRunState::PrintLetter(double x, bool lowerCase) {
+    StageText = QStringLiteral("In Letters");
+    const QString units = CurrentItem.Units().toString();
+    if (units.isEmpty() || units.toLower() == QLatin1String("npu")) {
+        if (OutputOption == kText) ExportLine += QStringLiteral("~ ~");
+        return;
+    }
+    SetFont(TemplateLevels, DocHandle, int(CurrentItem.level().toDouble()));
+    if (LetterCode == 'I') ++LetterCode;
+    if (LetterCode == 'O') ++LetterCode;
+    const QString capital = QChar(LetterCode);
+    const QString letter = QChar(LetterCode + (lowerCase ? 32 : 0));
+    WriteText(DocHandle, x, y, print::kAlignLeft, letter);
+    // The page of a reference is the page the item is printed on.
+    const QString page = QString::number(PageNo);
+    if (OutputOption == kExcel)
+        if (excel::Worksheet* s = FormattedSheet()) s->Cells(XLCurrentRow, 1).SetValue("'" + letter);
+    if (OutputOption == kCite) {
+        PutAt(ExportLine, 3, SectionCode + "/" + page + "/" + letter);
+        PutAt(ExportLine, 1, QStringLiteral("9"));
+    }
+    if (OutputOption == kFlat)
+        if (excel::Worksheet* s = FlatSheet()) s->Cells(XLCurrentRow, 4).SetValue("'" + capital);
+    if (OutputOption == kText) ExportLine += "~" + capital + "~";
+    WriteReference(Dialog.Text(QStringLiteral("txtSectionText")) + "/" + page + "/" + letter);
+    ++LetterCode;
+}
+
+void ReportRunState::PrintItemNumber(double x, int align) {
+    StageText = QStringLiteral("in Ref.ItemNumber");
+    if (CurrentItem.Units().toString().isEmpty()) {
+        if (OutputOption == kText) ExportLine += QStringLiteral("~ ~");
+        return;
+    }
+    SetFont(TemplateLevels, DocHandle, int(CurrentItem.level().toDouble()));
+    const QString number = SectionCode + "." + QString::number(ItemNumber);
+    WriteText(DocHandle, x, y, align, number);
+    if (OutputOption == kExcel)
+        if (excel::Worksheet* s = FormattedSheet()) s->Cells(XLCurrentRow, 1).SetValue("'" + number);
+    if (OutputOption == kCite) {
+        PutAt(ExportLine, 3,
+              SectionCode + "/" + vb::Format(PageNo, QStringLiteral("000")) + "/" +
+                  QString::number(ItemNumber));
+        PutAt(ExportLine, 1, QStringLiteral("9"));
+    }
+    if (OutputOption == kFlat)
+        if (excel::Worksheet* s = FlatSheet()) s->Cells(XLCurrentRow, 4).SetValue("'" + number);
+    if (OutputOption == kText) ExportLine += "~" + number + "~";
+    WriteReference(Dialog.Text(QStringLiteral("txtSectionText")) + "/" + QString::number(PageNo) + "/" +
+                   number);
+    ++ItemNumber;
+}
+
+void ReportRunState::WriteReference(const QString& reference) {
+    if (!ReportRecordset || !ConfigConnection) return;
+    // Every reference of a run goes in with one prepared statement and one commit (CommitReferences).
+    if (!references_) references_ = std::make_shared<jet::Transaction>(ConfigConnection);
+    const QVariant id = ReportRecordset->Value(QStringLiteral("ItemID"));
+    if (ConfigConnection->Execute(QStringLiteral("UPDATE DVPT SET [Page] = ? WHERE ItemID = ?"),
+                                  {reference, id}) != 0)
+        ReportError(ConfigConnection->LastError().number, ConfigConnection->LastError().description,
+                    QStringLiteral("CreateBQ"), QStringLiteral("frmReportPrint"), StageText, 0);
+}
+
+void ReportRunState::CommitReferences() {
+    if (references_ && references_->Active()) references_->Commit();
+    references_.reset();
+}

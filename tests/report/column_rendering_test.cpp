@@ -1,0 +1,123 @@
+// A template column rendered for the items of a run: item letters and numbers on the page, their references
+// in the report work table, and the contents a column may not show.
+
+#include "../bill/BillFixture.h"
+
+#include "ReportFixture.h"
+#include "bill/BillOpen.h"
+#include "platform/print/PrintEngine.h"
+#include "platform/ui/ScriptedAnswers.h"
+#include "report/ReportRunState.h"
+#include "report/ReportWorkTable.h"
+
+namespace {
+
+class ColumnRendering : public billfx::BillTest {
+protected:
+    void TearDown() override {
+        if (run.DocHandle > 0) {
+            print::SetEndDocHandler([](std::shared_ptr<print::PrintDocument>, int) {});
+            dpEndDoc(run.DocHandle, 0);
+            print::SetEndDocHandler(nullptr);
+        }
+        run.CloseTemplate();
+        ReportRecordset.reset();
+        bill.Close();
+        BillTest::TearDown();
+    }
+
+    // A run on a template whose one column, at x 1, shows `content`.
+    void Start(const QString& content, const QString& startingPage = "1") {
+        ASSERT_EQ(bill.Connect(path), 0);
+        ASSERT_EQ(CreateDVPT(path), 0);
+        {
+            jet::ConnectionPtr t =
+                reportfx::NewTemplate(tdir.file("t.dvt"), {{4, "Arial", 10, 0, false, false, false, false}});
+            testsupport::Exec(t, "INSERT INTO ColContents (Name, [Value]) VALUES ('1', ?)", {content});
+            testsupport::Exec(t, "INSERT INTO Columns (Name, [Value]) VALUES ('1', '1')");
+            t->Close();
+        }
+        run.Reset();
+        run.Dialog.SetText("txtStartingPage", startingPage);
+        run.Dialog.SetText("txtSectionText", "1");
+        CurrentTemplatePath = tdir.file("t.dvt");
+        run.Initialise(QString());
+        run.DocHandle = dpStartDoc(0, "t", QString(), 1, 9, 0, -1, 140);
+        run.FirstLetterCode = 'A';
+        run.ResetValues();
+    }
+    // Renders the column for every row; a new page (letters from A again) before the row at `newPageAt`.
+    QStringList Render(int newPageAt = -1) {
+        int row = 0;
+        for (ReportRecordset->MoveFirst(); !ReportRecordset->Eof(); ReportRecordset->MoveNext(), ++row) {
+            if (row == newPageAt) {
+                ++run.PageNo;
+                run.ResetValues();
+            }
+            run.CurrentItem.SetProperties(ReportRecordset, run.TemplateLevels);
+            run.TemplateColContents->MoveFirst();
+            run.PrintColMain();
+            run.y += 0.49;
+        }
+        run.CommitReferences();
+        QStringList texts;
+        for (const QString& line : print::OpenDocument(run.DocHandle)->Dump())
+            if (line.startsWith("text ")) texts << line.section(' ', 4);
+        return texts;
+    }
+
+    HeadlessBillOpen bill;
+    testsupport::TempDir tdir;
+    ReportRunState run;
+};
+
+TEST_F(ColumnRendering, LettersSkipIAndOAndRestartOnEachPage) {
+    for (int i = 1; i <= 12; ++i)
+        Item(QString("%1").arg(i, 2, 10, QChar('0')), 4, QString("Item %1").arg(i), "1",
+             i == 3 ? "npu" : "m2");
+    Start("Letters - Lower Case");
+    EXPECT_EQ(Render(11), QStringList({"a", "b", "c", "d", "e", "f", "g", "h", "j", "k", "a"}));
+    // The npu item has no letter and no reference.
+    EXPECT_EQ(
+        Rows("SELECT [Page] FROM DVPT WHERE [Primary Code] IN ('02', '03', '12') ORDER BY [Primary Code]",
+             ConfigFolder + ConfigDbName),
+        QStringList({"1/1/b", "<null>", "1/2/a"}));
+}
+
+TEST_F(ColumnRendering, ReferencesNameThePrintedPage) {
+    Item("01", 4, "One", "1", "m2");
+    Item("02", 4, "Two", "1", "npu");
+    Item("03", 4, "Three", "1", "m2");
+    Start("Letters - Upper Case", "3");
+    EXPECT_EQ(Render(), QStringList({"A", "B"}));
+    EXPECT_EQ(Rows("SELECT [Page] FROM DVPT WHERE [Primary Code] = '03'", ConfigFolder + ConfigDbName),
+              QStringList({"1/3/B"}));
+}
+
+TEST_F(ColumnRendering, ItemNumbersCountNpuItemsToo) {
+    Item("01", 4, "One", "1", "m2");
+    Item("02", 4, "Two", "1", "npu");
+    Item("03", 2, "Heading");
+    Start("Ref.ItemNumber");
+    run.SectionCode = "7";
+    EXPECT_EQ(Render(), QStringList({"7.1", "7.2"}));
+    EXPECT_EQ(Rows("SELECT [Page] FROM DVPT ORDER BY [Primary Code]", ConfigFolder + ConfigDbName),
+              QStringList({"1/1/7.1", "1/1/7.2", "<null>"}));
+}
+
+TEST_F(ColumnRendering, NoneSaysNothingAndAnUnknownContentIsSaidOnce) {
+    for (int i = 1; i <= 5; ++i)
+        Item(QString::number(i), 4, QString("Item %1").arg(i), "1", "m2");
+    Start("None");
+    EXPECT_TRUE(Render().isEmpty());
+
+    run.TemplateColContents->MoveFirst();
+    run.TemplateColContents->SetValue("Value", "Quantity ");
+    ASSERT_EQ(run.TemplateColContents->Update(), 0);
+    ui::ScriptedAnswers answers;
+    answers.Expect("Invalid value detected in ColContents Quantity ", ui::vbOK);
+    EXPECT_TRUE(Render().isEmpty());
+    EXPECT_EQ(answers.Log().size(), 1);
+}
+
+} // namespace
