@@ -52,9 +52,6 @@ void frmMMHW_Show() {
 void frmMultiplyType_Show() {
     NotAvailableYet("Multiple dimensions");
 }
-void frmPtemplate2_Show() {
-    NotAvailableYet("The printer template editor");
-}
 void frmValuation_Show(const QString&) {
     NotAvailableYet("Valuation");
 }

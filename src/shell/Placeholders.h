@@ -31,7 +31,6 @@ void frmFilter_Show();
 void frmBillInfo_Show();
 void frmMMHW_Show();
 void frmMultiplyType_Show();
-void frmPtemplate2_Show();
 void frmValuation_Show(const QString& ID);
 void frmSpellCheck_Show(const QString& ID); // shows it, then InitSpell
 void frmImportV4_Show();
