@@ -10,6 +10,7 @@
 #include "platform/ui/CommonDialog.h"
 #include "platform/ui/Ui.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -17,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -322,10 +324,8 @@ void frmPtemplate2::MakeTabs() {
     grdColContents = MakeGrid("grdColContents", "ColContents");
     l3->addWidget(Frame("Column Contents", grdColContents), 0, 0);
     grdFixedText = MakeGrid("grdFixedText", "FixedText");
-    connect(grdFixedText, &grid::Grid::DblClick, this, [this] {
-        editor.AddFixedText();
-        grdFixedText->Refresh();
-    });
+    connect(grdFixedText, &grid::Grid::DblClick, this, [this] { AddFixedText(); });
+    grdFixedText->viewport()->installEventFilter(this); // a double click below the rows adds one too
     l3->addWidget(Frame("Fixed text", grdFixedText), 0, 1);
     auto* picture = new QGroupBox("Picture position");
     auto* pp = new QGridLayout(picture);
@@ -469,6 +469,13 @@ void frmPtemplate2::FontButton(const QString& table, int col) {
     if (chosen || table == QLatin1String("FixedText") || table == QLatin1String("Levels")) g->Refresh();
 }
 
+void frmPtemplate2::AddFixedText() {
+    editor.CurrentGrid = QStringLiteral("FixedText");
+    if (grdFixedText->DataChanged() && grdFixedText->Update() != 0) return;
+    editor.AddFixedText();
+    grdFixedText->Refresh();
+}
+
 void frmPtemplate2::SaveNonDataBoundItems() {
     editor.SaveNonDataBoundItems();
 }
@@ -496,12 +503,17 @@ void frmPtemplate2::closeEvent(QCloseEvent* event) {
 }
 
 void frmPtemplate2::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) raise();
+    // A message box or dialog opened over the window stays above it.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !QApplication::activeModalWidget())
+        raise();
     QMainWindow::changeEvent(event);
 }
 
 bool frmPtemplate2::eventFilter(QObject* watched, QEvent* event) {
     if (watched == grdLines && event->type() == QEvent::FocusIn) editor.CurrentGrid = QStringLiteral("Lines");
+    if (grdFixedText && watched == grdFixedText->viewport() && event->type() == QEvent::MouseButtonDblClick &&
+        !grdFixedText->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).isValid())
+        AddFixedText();
     return QMainWindow::eventFilter(watched, event);
 }
 

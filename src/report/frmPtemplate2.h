@@ -31,6 +31,8 @@ public:
     bool Form_Load();
     void ActiveBar21_ToolClick(const QString& key);
     void SaveNonDataBoundItems();
+    // A new fixed text at X 5, Y 5, made the current row.
+    void AddFixedText();
 
     TemplateEditor editor;
     bars::ActiveBar* ActiveBar21 = nullptr;
