@@ -6,6 +6,7 @@
 #include "library/frmLibrary.h"
 #include "measure/frmDimensions.h"
 #include "rates/frmBuildRate.h"
+#include "report/frmPtemplate2.h"
 #include "resources/ResourceAnalysis.h"
 #include "resources/frmResLibrary.h"
 #include "shell/ShellHooks.h"
@@ -19,6 +20,7 @@ void StartProgram() {
     InstallRateWindowHooks(hooks);
     InstallResLibraryHooks(hooks);
     InstallLibraryWindowHooks(hooks);
+    InstallTemplateEditorHooks(hooks);
     InstallLowerGridHooks();
     InstallReportRateTableBuilder();
     SetAppWindowHooks(hooks);

@@ -449,6 +449,13 @@ int clsDBManagement::CreateOrReplaceFile(const QString& strFilePath) {
     return LastDbResult;
 }
 
+QStringList clsDBManagement::TemplateTableNames() {
+    QStringList names;
+    for (const TableDef& t : kTemplateTables)
+        names << QString::fromLatin1(t.name);
+    return names;
+}
+
 int clsDBManagement::CreateTemplate(const QString& strFilePath) {
     const int made = CreateOrReplaceFile(strFilePath);
     if (made != 0) return made;

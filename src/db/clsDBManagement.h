@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <memory>
 
@@ -41,6 +42,8 @@ public:
     int CreateTemplate(const QString& strFilePath);
     // A resource library file with a single item table.
     void CreateResLibrary(const QString& strFilePath);
+    // The names of the tables CreateTemplate makes, in the order it makes them.
+    static QStringList TemplateTableNames();
 
 signals:
     void ClassError(int number, QString description, QString procedure, QString module);

@@ -15,6 +15,7 @@
 #include "measure/frmSideCast.h"
 #include "platform/bars/ActiveBar.h"
 #include "platform/ui/Ui.h"
+#include "report/frmPtemplate2.h"
 #include "report/frmReportPrint2.h"
 #include "shell/BillClearingCommands.h"
 #include "shell/BillViewCommands.h"

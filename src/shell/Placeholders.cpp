@@ -40,9 +40,6 @@ void frmFind_Show() {
 void frmMMHW_Show() {
     NotAvailableYet("The MMHW groups window");
 }
-void frmPtemplate2_Show() {
-    NotAvailableYet("The printer template editor");
-}
 void frmValuation_Show(const QString&) {
     NotAvailableYet("Valuation");
 }

@@ -27,7 +27,6 @@ void UnloadAllBills();
 // ---- Windows of later subsystems, shown as the command table says ----
 void frmFind_Show();
 void frmMMHW_Show();
-void frmPtemplate2_Show();
 void frmValuation_Show(const QString& ID);
 void frmSpellCheck_Show(const QString& ID); // shows it, then InitSpell
 void frmImportV4_Show();

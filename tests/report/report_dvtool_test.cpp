@@ -254,3 +254,28 @@ TEST(ReportDvtool, ARunStartsOnTheTemplateAndTheDialogsValues) {
 }
 
 } // namespace
+
+// The template editor through the driver: settings typed and saved, and the toolbar's tools.
+TEST(ReportDvtool, TheTemplateEditorsSettingsAndTools) {
+    testsupport::TempDir dir;
+    const QString templ = dir.file("t.dvt");
+    ASSERT_EQ(RunDvtool({"new-template", templ}, dir.path()).exitCode, 0);
+
+    testsupport::DvtoolResult r = RunDvtool(
+        {"template-settings", templ, "save", "txtTopMargin=abc", "cboXlincrement=1", "optLandscape=1"},
+        dir.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("Invalid value entered. Top Margin\n"));
+    for (const char* line :
+         {"txtTopMargin\tabc\n", "optLandscape\t1\n", "cboXlincrement\t1\n", "stored\ttopmargin\t1\n",
+          "stored\txlincrement\t0\n", "stored\tlandscape\tTrue\n"})
+        EXPECT_TRUE(r.out.contains(line)) << line;
+
+    r = RunDvtool({"template-tool", templ, "tAdd", "FixedText"}, dir.path());
+    EXPECT_TRUE(r.out.endsWith("\t5\t5\t0\t0\t0\n")) << r.out.toStdString();
+    r = RunDvtool({"template-tool", templ, "tAdd", "Page"}, dir.path());
+    EXPECT_TRUE(r.err.contains("Cannot add items to this grid"));
+    r = RunDvtool({"template-tool", templ, "Preview"}, dir.path());
+    EXPECT_TRUE(r.out.startsWith("page 1 A4 portrait")) << r.out.toStdString();
+    EXPECT_TRUE(QFile::exists(dir.file("Config/TempTemplate.dvt")));
+}

@@ -1,0 +1,298 @@
+#include "report/TemplateEditor.h"
+
+#include "core/mdlGlobal.h"
+#include "db/CompactAndBackup.h"
+#include "db/Lib1.h"
+#include "db/clsDBManagement.h"
+#include "platform/print/PrintEngine.h"
+#include "platform/ui/CommonDialog.h"
+#include "platform/ui/Ui.h"
+#include "platform/vb/Vb.h"
+#include "report/ReportRunState.h"
+
+#include <QFile>
+
+namespace {
+
+PreviewBasePageHook& PreviewHook() {
+    static PreviewBasePageHook hook;
+    return hook;
+}
+
+const QString kTitle = QStringLiteral("Dunvary");
+
+bool IsNullValue(const QVariant& v) {
+    return !v.isValid() || v.isNull();
+}
+
+// A yes/no cell as the font dialog takes it.
+bool Flag(const QVariant& v) {
+    if (IsNullValue(v)) return false;
+    if (v.typeId() == QMetaType::QString)
+        return v.toString().compare("true", Qt::CaseInsensitive) == 0 || v.toDouble() != 0;
+    return v.toDouble() != 0;
+}
+
+QVariant YesNo(bool on) {
+    return on ? -1 : 0;
+}
+
+// The font columns each grid passes to and from the dialog.
+struct FontFields {
+    bool underline;     // the underline goes both ways
+    bool writeOnCancel; // the row is written back with the dialog's values even when it was cancelled
+    bool levelsSeed;    // empty size and flags are filled before the dialog opens
+};
+
+} // namespace
+
+PreviewBasePageHook SetPreviewBasePage(PreviewBasePageHook hook) {
+    PreviewBasePageHook before = std::move(PreviewHook());
+    PreviewHook() = std::move(hook);
+    return before;
+}
+
+void ShowDatabaseFailure(int number, const QString& description) {
+    ui::MsgBox(description + vb::Str(number), ui::vbOKOnly + ui::vbExclamation, kTitle);
+}
+
+TemplateEditor::~TemplateEditor() {
+    if (TemplateConnection) TemplateConnection->Close();
+}
+
+bool TemplateEditor::Load() {
+    Path = CurrentTemplatePath;
+    // A file that does not open as a template is left alone: nothing copied, compacted or keyed.
+    jet::ConnectionPtr probe;
+    if (Path.isEmpty() || OpenConnection(probe, Path, QString()) != 0) {
+        const QString why =
+            Path.isEmpty() ? QStringLiteral("No printer template was chosen.") : LastErrorText;
+        ui::MsgBox("The printer template \"" + Path + "\" could not be opened.\n" + why, ui::vbCritical,
+                   kTitle);
+        return false;
+    }
+    probe->Close();
+    probe.reset();
+
+    const QString copy = ConfigFolder + QStringLiteral("TempTemplate.dvt");
+    TryDeleteFile(copy);
+    QFile::copy(Path, copy);
+    LastDbResult = CompactAndBackup(Path);
+
+    LastDbResult = OpenConnection(TemplateConnection, Path, QString());
+    if (LastDbResult != 0) {
+        ui::MsgBox("The printer template \"" + Path + "\" could not be opened.\n" + LastErrorText,
+                   ui::vbCritical, kTitle);
+        return false;
+    }
+    closed_ = false;
+    LastDbResult = AddKeys();
+    OpenTables();
+    Settings.Fill(RsGeneral);
+    return true;
+}
+
+int TemplateEditor::AddKeys() {
+    jet::Catalog catalog(TemplateConnection);
+    const QStringList tables = catalog.Tables();
+    if (catalog.LastError().number != 0) return 1;
+    QStringList known = clsDBManagement::TemplateTableNames();
+    known << QStringLiteral("General");
+    for (const QString& table : tables) {
+        // Only the tables this program makes are altered; any other name in the file reaches no statement.
+        if (table.startsWith(QLatin1String("MSys")) || !known.contains(table, Qt::CaseInsensitive)) continue;
+        bool hasKey = false;
+        for (const jet::ColumnInfo& c : catalog.Columns(table))
+            hasKey = hasKey || c.name.compare(QLatin1String("ItemID"), Qt::CaseInsensitive) == 0;
+        if (hasKey) continue;
+        LastDbResult = AddTableColumn(TemplateConnection, "[" + table + "]", QStringLiteral("ItemID"),
+                                      QStringLiteral("COUNTER PRIMARY KEY"), 0);
+    }
+    return 0;
+}
+
+bool TemplateEditor::OpenTables() {
+    GeneralTable = TableExists(QStringLiteral("General"), TemplateConnection) ? QStringLiteral("General")
+                                                                              : QStringLiteral("tblGeneral");
+    const std::pair<jet::RecordsetPtr*, QString> tables[] = {
+        {&RsLevels, QStringLiteral("Select * from [Levels]")},
+        {&RsLines, QStringLiteral("Select * from [Lines] ORDER BY X1")},
+        {&RsColumns, QStringLiteral("select * from columns order by name")},
+        {&RsColContents, QStringLiteral("select * from ColContents order by name")},
+        {&RsFixedText, QStringLiteral("select * from FixedText")},
+        {&RsCollectionText, QStringLiteral("select * from CollectionText")},
+        {&RsProjectText, QStringLiteral("select * from ProjectText")},
+        {&RsSectionText, QStringLiteral("select * from sectiontext")},
+        {&RsCollectionLines, QStringLiteral("select * from CollectionLines")},
+        {&RsGeneral, "select * from [" + GeneralTable + "]"},
+    };
+    bool all = true;
+    for (const auto& [rs, sql] : tables) {
+        LastDbResult = OpenRecordset(*rs, TemplateConnection, sql, false);
+        if (LastDbResult != 0) {
+            rs->reset();
+            all = false;
+        }
+    }
+    if (RsCollectionText && RsCollectionText->RecordCount() > 0) RsCollectionText->MoveFirst();
+    return all;
+}
+
+jet::RecordsetPtr TemplateEditor::Table(const QString& name) const {
+    const std::pair<const char*, jet::RecordsetPtr> tables[] = {{"Levels", RsLevels},
+                                                                {"Lines", RsLines},
+                                                                {"Columns", RsColumns},
+                                                                {"ColContents", RsColContents},
+                                                                {"FixedText", RsFixedText},
+                                                                {"CollectionText", RsCollectionText},
+                                                                {"ProjectText", RsProjectText},
+                                                                {"SectionText", RsSectionText},
+                                                                {"CollectionLines", RsCollectionLines}};
+    for (const auto& [n, rs] : tables)
+        if (name == QLatin1String(n)) return rs;
+    return nullptr;
+}
+
+bool TemplateEditor::AddRow(const jet::RecordsetPtr& rs, const QList<std::pair<QString, QVariant>>& values) {
+    if (!rs) {
+        ShowDatabaseFailure(91, QStringLiteral("The table is not open."));
+        return false;
+    }
+    int rc = rs->AddNew();
+    for (const auto& [field, value] : values)
+        if (rc == 0) rc = rs->SetValue(field, value);
+    if (rc == 0) rc = rs->Update();
+    if (rc != 0) {
+        const jet::Error e = rs->LastError();
+        rs->CancelUpdate();
+        ShowDatabaseFailure(e.number, e.description);
+        return false;
+    }
+    const QVariant id = rs->Value(QStringLiteral("ItemID"));
+    rs->Requery();
+    if (!rs->FindValue(QStringLiteral("ItemID"), id) && rs->RecordCount() > 0) rs->MoveLast();
+    return true;
+}
+
+void TemplateEditor::tAdd() {
+    static const QStringList kEmptyRow = {"Lines", "Columns", "CollectionLines", "ColContents"};
+    if (kEmptyRow.contains(CurrentGrid))
+        AddRow(Table(CurrentGrid), {});
+    else if (CurrentGrid == QLatin1String("Levels"))
+        AddRow(RsLevels, {{"LinesBefore", 0}, {"LinesAfter", 0}, {"Indent", 0}});
+    else if (CurrentGrid == QLatin1String("FixedText"))
+        AddFixedText();
+    else
+        ui::MsgBox(QStringLiteral("Cannot add items to this grid"), ui::vbInformation, kTitle);
+}
+
+void TemplateEditor::AddFixedText() {
+    AddRow(RsFixedText, {{"X", 5}, {"Y", 5}});
+}
+
+void TemplateEditor::tDelete() {
+    static const QStringList kDeletable = {"Lines",           "FixedText",   "Columns",
+                                           "CollectionLines", "ColContents", "Levels"};
+    if (!kDeletable.contains(CurrentGrid)) return;
+    const jet::RecordsetPtr rs = Table(CurrentGrid);
+    if (!rs) return;
+    if (rs->Delete() != 0) {
+        ShowDatabaseFailure(rs->LastError().number, rs->LastError().description);
+        return;
+    }
+    rs->MoveNext();
+    if (rs->Eof() && rs->RecordCount() > 0) rs->MoveLast();
+}
+
+bool TemplateEditor::ChooseFont(const QString& grid) {
+    ui::CommonDialog dialog;
+    dialog.CancelError = true;
+    dialog.Flags = 2;
+    if (grid == QLatin1String("Page")) {
+        grid::XArrayDB& page = *Settings.xPage;
+        dialog.FontName = page.Value(1, 1).toString();
+        dialog.FontSize = float(page.Value(1, 2).toDouble());
+        dialog.FontBold = Flag(page.Value(1, 5));
+        dialog.FontItalic = Flag(page.Value(1, 6));
+        if (dialog.ShowFont() != 0) return false;
+        page.SetValue(1, 1, dialog.FontName);
+        page.SetValue(1, 2, dialog.FontSize);
+        page.SetValue(1, 5, dialog.FontBold);
+        page.SetValue(1, 6, dialog.FontItalic);
+        return true;
+    }
+    static const std::map<QString, FontFields> kGrids = {{"CollectionText", {true, false, false}},
+                                                         {"FixedText", {true, true, false}},
+                                                         {"Levels", {true, false, true}},
+                                                         {"ProjectText", {false, false, false}},
+                                                         {"SectionText", {false, false, false}}};
+    const auto kind = kGrids.find(grid);
+    const jet::RecordsetPtr rs = Table(grid);
+    if (kind == kGrids.end() || !rs || rs->Eof() || rs->Bof()) return false;
+    const FontFields& f = kind->second;
+
+    if (f.levelsSeed) {
+        // An empty size proposes 12 and empty flags read false; these are written before the dialog opens.
+        bool seeded = false;
+        if (IsNullValue(rs->Value("FontSize"))) seeded = rs->SetValue("FontSize", 12) == 0 || seeded;
+        for (const char* flag : {"Bold", "Italics", "Underline"})
+            if (IsNullValue(rs->Value(flag))) seeded = rs->SetValue(flag, YesNo(false)) == 0 || seeded;
+        if (seeded && rs->Update() != 0) rs->CancelUpdate();
+    }
+    const QVariant name = rs->Value("FontName");
+    dialog.FontName = IsNullValue(name) ? QString() : name.toString();
+    dialog.FontSize = float(rs->Value("FontSize").toDouble());
+    dialog.FontBold = Flag(rs->Value("Bold"));
+    dialog.FontItalic = Flag(rs->Value("Italics"));
+    if (f.underline) dialog.FontUnderline = Flag(rs->Value("Underline"));
+    const bool chosen = dialog.ShowFont() == 0;
+    if (!chosen && !f.writeOnCancel) return false;
+
+    rs->SetValue("FontName", dialog.FontName);
+    rs->SetValue("FontSize", dialog.FontSize);
+    rs->SetValue("Bold", YesNo(dialog.FontBold));
+    rs->SetValue("Italics", YesNo(dialog.FontItalic));
+    if (f.underline) rs->SetValue("Underline", YesNo(dialog.FontUnderline));
+    if (rs->Update() != 0) {
+        const jet::Error e = rs->LastError();
+        rs->CancelUpdate();
+        if (!f.writeOnCancel) ShowDatabaseFailure(e.number, e.description);
+        return false;
+    }
+    return chosen;
+}
+
+void TemplateEditor::Preview() {
+    const int doc = dpStartDoc(0, QStringLiteral("Title"), QString(), 1, 9, 0, -1, 140);
+    if (print::ReportStartFailure(doc)) return;
+    ReportRunState run;
+    run.Reset();
+    run.Initialise(QStringLiteral("preview"));
+    if (!run.ReportTemplateConnection || !run.ReportTemplateConnection->IsOpen()) {
+        dpEndDoc(doc, 0);
+        return;
+    }
+    run.DocHandle = doc;
+    if (const PreviewBasePageHook& draw = PreviewHook()) draw(run, doc);
+    run.CloseTemplate();
+    dpEndDoc(doc, print::kEndDocPreview);
+}
+
+void TemplateEditor::SaveNonDataBoundItems() {
+    QString text;
+    const int rc = Settings.Save(RsGeneral, &text);
+    if (rc != 0) ui::MsgBox(text + vb::Str(rc), ui::vbOKOnly, kTitle);
+}
+
+void TemplateEditor::Close() {
+    if (closed_) return;
+    closed_ = true;
+    SaveNonDataBoundItems();
+    CurrentTemplatePath.clear();
+    for (jet::RecordsetPtr* rs :
+         {&RsLevels, &RsLines, &RsColumns, &RsColContents, &RsFixedText, &RsCollectionText, &RsProjectText,
+          &RsSectionText, &RsCollectionLines, &RsGeneral})
+        rs->reset();
+    if (TemplateConnection) TemplateConnection->Close();
+    TemplateConnection.reset();
+}

@@ -1,0 +1,102 @@
+#pragma once
+// The printer template editor without its window: the template file it works on (a fresh copy left in the
+// configuration folder, compacted with a backup, the record key added to older tables), one updatable
+// recordset per template table, the page settings that the template keeps as name/value pairs, and the
+// toolbar's Add, Delete and Preview. The window frmPtemplate2 binds its grids and boxes to this; tests and
+// the test driver use it alone.
+
+#include "platform/grid/XArrayDB.h"
+#include "platform/jet/Jet.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <map>
+#include <memory>
+
+class ReportRunState;
+
+// The page settings as their controls show them: the text of every box (by control name, "txtWidthCol(0)"
+// for the Excel column widths), the orientation, the row increment's list position and the page-number
+// array (1 row by 6 columns: font name, size, x, y, bold, italic).
+struct TemplateSettings {
+    TemplateSettings();
+
+    std::map<QString, QString> Text;
+    bool Landscape = false;
+    int XlIncrement = 1; // list position: 0 for "1", 1 for "2"
+    std::shared_ptr<grid::XArrayDB> xPage;
+
+    // The controls in the order of the settings table, each with the value it shows (optPortrait and
+    // optLandscape as 0/1, cboXlincrement its text).
+    QList<std::pair<QString, QString>> Shown() const;
+    // Types `value` into the control (chooses it for an option or the combo box). The change check's
+    // message, or an empty text; "unknown control" when there is none of that name.
+    QString Enter(const QString& control, const QString& value);
+
+    // Fills every control from the name/value table (keys missing from a table with rows show their
+    // defaults; a table without rows leaves the keys without a default empty).
+    void Fill(const jet::RecordsetPtr& general);
+    // Writes every setting in order. 0, or the number of the failure that stopped it (with its text).
+    int Save(const jet::RecordsetPtr& general, QString* errorText) const;
+};
+
+// The boxes that must hold numbers: the message shown when `text` is not one, else an empty text.
+QString InvalidValueMessage(const QString& control, const QString& text);
+
+// Draws a template's base page on an open print document, after Initialise("preview"). Returns the one
+// installed before; without one the preview shows an empty page.
+using PreviewBasePageHook = std::function<void(ReportRunState& run, int doc)>;
+PreviewBasePageHook SetPreviewBasePage(PreviewBasePageHook hook);
+
+class TemplateEditor {
+public:
+    TemplateEditor() = default;
+    ~TemplateEditor();
+    TemplateEditor(const TemplateEditor&) = delete;
+    TemplateEditor& operator=(const TemplateEditor&) = delete;
+
+    // Opens the template at CurrentTemplatePath: a file that does not open is named in a message with the
+    // database's text and nothing else happens (false). Otherwise the fresh TempTemplate.dvt copy, the
+    // compaction with its backup, the keys, the recordsets and the settings.
+    bool Load();
+
+    // Adds ItemID to the known template tables that lack it. 0, or 1 when the table list could not be read.
+    int AddKeys();
+
+    // The toolbar's tools, by CurrentGrid. Refusals and the database's failures are shown in messages.
+    void tAdd();
+    void tDelete();
+    void AddFixedText();
+    void Preview();
+
+    // The font dialog of a grid's font column (`grid`: the table's name, "Page" for the page numbers).
+    // True when a font was chosen and written.
+    bool ChooseFont(const QString& grid);
+
+    // Saves the settings; a failure is shown (description and number) and stops the save.
+    void SaveNonDataBoundItems();
+    // Saves the settings, empties CurrentTemplatePath and closes the connection.
+    void Close();
+
+    // The recordset behind a table's grid (nullptr for "Page" and unknown names).
+    jet::RecordsetPtr Table(const QString& name) const;
+
+    QString Path;
+    jet::ConnectionPtr TemplateConnection;
+    jet::RecordsetPtr RsLevels, RsLines, RsColumns, RsColContents, RsFixedText, RsCollectionText,
+        RsProjectText, RsSectionText, RsCollectionLines, RsGeneral;
+    QString GeneralTable;
+    TemplateSettings Settings;
+    QString CurrentGrid;
+
+private:
+    bool OpenTables();
+    // Writes a new row with the given values, requeries and stands on it.
+    bool AddRow(const jet::RecordsetPtr& rs, const QList<std::pair<QString, QVariant>>& values);
+    bool closed_ = true;
+};
+
+// The error text of a refused database step and its number, as the editor shows them.
+void ShowDatabaseFailure(int number, const QString& description);

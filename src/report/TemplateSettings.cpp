@@ -1,0 +1,208 @@
+// The page settings of a printer template: filled from its name/value table, written back in one pass.
+
+#include "calc/Lib1.h"
+#include "core/mdlGlobal.h"
+#include "report/TemplateEditor.h"
+
+#include "platform/vb/Vb.h"
+
+namespace {
+
+// The boxes that must hold a number: control, key read, key written, value written when not a number,
+// message shown when not a number. Filling reads them in this order.
+struct NumberBox {
+    const char* control;
+    const char* readKey;
+    const char* writeKey;
+    int fallback;
+    const char* message;
+};
+const NumberBox kNumberBoxes[] = {
+    {"txtBottomMargin", "BottomMargin", "bottommargin", 1, "Invalid value entered. Bottom Margin"},
+    {"txtTopMargin", "TopMargin", "topmargin", 1, "Invalid value entered. Top Margin"},
+    {"txtX1", "x1", "X1", 1, "Invalid value entered. X1"},
+    {"txtX2", "x2", "X2", 2, "Invalid value entered. X2"},
+    {"txtY1", "y1", "Y1", 1, "Invalid value entered. Y1"},
+    {"txtY2", "y2", "Y2", 2, "Invalid value entered. Y2"},
+    {"txtCol2Width", "col2width", "col2width", 8, "Invalid value entered. Col2 Width"},
+};
+
+// Text settings read as text ("2 of" stays "2 of"); `blank`: written with one blank after the text.
+struct TextBox {
+    const char* control;
+    const char* key;
+    bool blank;
+};
+const TextBox kTextBoxes[] = {{"txtPictureName", "picturename", true},
+                              {"txtCollection", "collection", false},
+                              {"txtPage1", "page1", true},
+                              {"txtPage2", "page2", true}};
+
+// The page-number array's columns 1 to 6: key read, key written, default.
+struct PageColumn {
+    const char* control;
+    const char* readKey;
+    const char* writeKey;
+    const char* fallback;
+};
+const PageColumn kPageColumns[] = {{"grdPage.Font", "PageFontName", "PageFontName", "Arial"},
+                                   {"grdPage.Size", "PageFontSize", "PageFontSize", "10"},
+                                   {"grdPage.X", "Pagex", "pagex", "5"},
+                                   {"grdPage.Y", "Pagey", "pagey", "27"},
+                                   {"grdPage.Bold", "PageBold", "PageBold", "0"},
+                                   {"grdPage.Italics", "PageItalics", "PageItalics", "0"}};
+
+// The Excel boxes with their keys and defaults (the page height's default depends on the orientation).
+struct ExcelBox {
+    const char* control;
+    const char* key;
+    double fallback;
+};
+const ExcelBox kExcelBoxes[] = {
+    {"txtTop", "txttop", 1.5},
+    {"txtRight", "txtright", 0.5},
+    {"txtBottom", "txtbottom", 0.5},
+    {"txtLeft", "txtleft", 0.5},
+    {"txtHeader", "txtheader", 1},
+    {"txtFooter", "txtfooter", 1},
+    {"txtWidthCol(0)", "txtwidthcol0", 8},
+    {"txtWidthCol(1)", "txtwidthcol1", 49},
+    {"txtWidthCol(2)", "txtwidthcol2", 5},
+    {"txtWidthCol(3)", "txtwidthcol3", 5},
+    {"txtWidthCol(4)", "txtwidthcol4", 9},
+    {"txtWidthCol(5)", "txtwidthcol5", 11},
+    {"txtDefLineHeight", "txtdeflineheight", 15},
+};
+
+// Written in this order after "Landscape".
+const char* const kExcelWriteOrder[] = {
+    "txtTop",         "txtBottom",      "txtRight",       "txtLeft",         "txtHeader",
+    "txtFooter",      "txtPageHeight",  "txtWidthCol(0)", "txtWidthCol(1)",  "txtWidthCol(2)",
+    "txtWidthCol(3)", "txtWidthCol(4)", "txtWidthCol(5)", "txtDefLineHeight"};
+
+QString ShownText(const QVariant& value) {
+    if (!value.isValid() || value.isNull()) return {};
+    if (value.typeId() == QMetaType::Double) return vb::CStr(value.toDouble());
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    return value.toString();
+}
+
+// A stored orientation reads as landscape when it is True (the text "True" or the number -1).
+bool IsTrue(const QVariant& value) {
+    if (value.typeId() == QMetaType::QString)
+        return vb::Trim(value.toString()).compare("true", Qt::CaseInsensitive) == 0;
+    bool ok = false;
+    const double n = value.toDouble(&ok);
+    return ok && n == -1;
+}
+
+} // namespace
+
+QString InvalidValueMessage(const QString& control, const QString& text) {
+    for (const NumberBox& box : kNumberBoxes)
+        if (control == QLatin1String(box.control))
+            return vb::IsNumeric(text) ? QString() : QString::fromLatin1(box.message);
+    return {};
+}
+
+TemplateSettings::TemplateSettings() : xPage(std::make_shared<grid::XArrayDB>(1, 1, 1, 6)) {
+    for (const NumberBox& b : kNumberBoxes)
+        Text[b.control];
+    for (const TextBox& b : kTextBoxes)
+        Text[b.control];
+    for (const ExcelBox& b : kExcelBoxes)
+        Text[b.control];
+    Text["txtPageHeight"];
+}
+
+void TemplateSettings::Fill(const jet::RecordsetPtr& general) {
+    for (const NumberBox& b : kNumberBoxes)
+        Text[b.control] = ShownText(GetInfoValue(general, b.readKey));
+    for (const TextBox& b : kTextBoxes)
+        Text[b.control] = ShownText(GetInfoValue(general, b.key, QVariant(), QStringLiteral("string")));
+    for (int c = 0; c < 6; ++c)
+        xPage->SetValue(1, c + 1, GetInfoValue(general, kPageColumns[c].readKey, kPageColumns[c].fallback));
+    for (const ExcelBox& b : kExcelBoxes)
+        Text[b.control] = ShownText(GetInfoValue(general, b.key, b.fallback));
+    const QVariant position = GetInfoValue(general, "xlincrement", 1);
+    bool ok = false;
+    const double p = position.toDouble(&ok);
+    XlIncrement = ok && (p == 0 || p == 1) ? int(p) : 1;
+    Landscape = IsTrue(GetInfoValue(general, "Landscape", 1));
+    Text["txtPageHeight"] = ShownText(GetInfoValue(general, "txtpageheight", Landscape ? 385 : 770));
+}
+
+int TemplateSettings::Save(const jet::RecordsetPtr& general, QString* errorText) const {
+    if (!general || !general->IsOpen()) {
+        if (errorText) *errorText = QStringLiteral("Object variable or With block variable not set");
+        return 91;
+    }
+    // Every write updates or adds its key; failures inside a write are passed over there.
+    const auto text = [this](const char* control) { return Text.at(control); };
+    const auto numberBox = [&](const char* control) {
+        for (const NumberBox& b : kNumberBoxes)
+            if (qstrcmp(b.control, control) == 0)
+                SetInfoValue(general, b.writeKey, NumericOrDefault(text(control), b.fallback));
+    };
+    for (const char* c :
+         {"txtX1", "txtY1", "txtX2", "txtY2", "txtTopMargin", "txtBottomMargin", "txtCol2Width"})
+        numberBox(c);
+    for (const TextBox& b : kTextBoxes)
+        SetInfoValue(general, b.key, b.blank ? text(b.control) + u' ' : text(b.control));
+    for (int c = 0; c < 6; ++c) {
+        const QVariant v = xPage->Value(1, c + 1);
+        SetInfoValue(general, kPageColumns[c].writeKey, c == 0 ? QVariant(ShownText(v)) : v);
+    }
+    SetInfoValue(general, "Landscape", Landscape ? QStringLiteral("True") : QStringLiteral("False"));
+    for (const char* c : kExcelWriteOrder) {
+        for (const ExcelBox& b : kExcelBoxes)
+            if (qstrcmp(b.control, c) == 0) SetInfoValue(general, b.key, text(c));
+        if (qstrcmp(c, "txtPageHeight") == 0) SetInfoValue(general, "txtpageheight", text(c));
+    }
+    SetInfoValue(general, "xlincrement", XlIncrement);
+    return 0;
+}
+
+QList<std::pair<QString, QString>> TemplateSettings::Shown() const {
+    QList<std::pair<QString, QString>> shown;
+    for (const char* c :
+         {"txtX1", "txtY1", "txtX2", "txtY2", "txtTopMargin", "txtBottomMargin", "txtCol2Width"})
+        shown.append({c, Text.at(c)});
+    for (const TextBox& b : kTextBoxes)
+        shown.append({b.control, Text.at(b.control)});
+    for (int c = 0; c < 6; ++c)
+        shown.append({kPageColumns[c].control, ShownText(xPage->Value(1, c + 1))});
+    shown.append({QStringLiteral("optPortrait"), QString::fromLatin1(Landscape ? "0" : "1")});
+    shown.append({QStringLiteral("optLandscape"), QString::fromLatin1(Landscape ? "1" : "0")});
+    for (const ExcelBox& b : kExcelBoxes) {
+        if (qstrcmp(b.control, "txtWidthCol(0)") == 0)
+            shown.append({"txtPageHeight", Text.at("txtPageHeight")});
+        shown.append({b.control, Text.at(b.control)});
+    }
+    shown.append({"cboXlincrement", QString::number(XlIncrement + 1)});
+    return shown;
+}
+
+QString TemplateSettings::Enter(const QString& control, const QString& value) {
+    if (control == QLatin1String("optLandscape") || control == QLatin1String("optPortrait")) {
+        const bool on = value != QLatin1String("0");
+        Landscape = (control == QLatin1String("optLandscape")) == on;
+        return {};
+    }
+    if (control == QLatin1String("cboXlincrement")) {
+        if (value != QLatin1String("1") && value != QLatin1String("2"))
+            return QStringLiteral("not in the list: ") + value;
+        XlIncrement = value.toInt() - 1;
+        return {};
+    }
+    for (int c = 0; c < 6; ++c)
+        if (control == QLatin1String(kPageColumns[c].control)) {
+            xPage->SetValue(1, c + 1, value);
+            return {};
+        }
+    const auto it = Text.find(control);
+    if (it == Text.end()) return QStringLiteral("unknown control");
+    it->second = value;
+    return InvalidValueMessage(control, value);
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The printer template editor: ten grids bound to the template's tables (every accepted row is written at
+// once), the page settings in boxes, options, a combo box and the one-row page-number grid, and a toolbar
+// that adds and deletes rows of the grid last clicked, previews the base page and closes. The logic runs in
+// the windowless TemplateEditor; this window binds to it and passes its clicks on.
+
+#include "report/TemplateEditor.h"
+
+#include <QMainWindow>
+#include <map>
+
+struct AppWindows;
+class QComboBox;
+class QLineEdit;
+class QRadioButton;
+class QTabWidget;
+namespace bars {
+class ActiveBar;
+}
+namespace grid {
+class Grid;
+}
+
+class frmPtemplate2 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit frmPtemplate2(QWidget* parent = nullptr);
+    ~frmPtemplate2() override;
+
+    // Loads the template at CurrentTemplatePath. False when it could not be opened (the user was told).
+    bool Form_Load();
+    void ActiveBar21_ToolClick(const QString& key);
+    void SaveNonDataBoundItems();
+    // A new fixed text at X 5, Y 5, made the current row.
+    void AddFixedText();
+
+    TemplateEditor editor;
+    bars::ActiveBar* ActiveBar21 = nullptr;
+    QTabWidget* SSTab1 = nullptr;
+    grid::Grid *grdLevels = nullptr, *grdLines = nullptr, *grdColumns = nullptr, *grdCollection = nullptr,
+               *grdPage = nullptr, *grdSectionText = nullptr, *grdCollectionLines = nullptr,
+               *grdColContents = nullptr, *grdFixedText = nullptr, *grdProjectText = nullptr;
+    std::map<QString, QLineEdit*> Boxes; // by control name
+    QRadioButton *optPortrait = nullptr, *optLandscape = nullptr;
+    QComboBox* cboXlincrement = nullptr;
+
+    // The grid showing a table ("Page": grdPage).
+    grid::Grid* GridOf(const QString& table) const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void MakeBands();
+    void MakeTabs();
+    QWidget* Box(const QString& control);
+    grid::Grid* MakeGrid(const QString& name, const QString& table);
+    void BindGrids();
+    void ShowSettings();
+    void cmdBrowse_Click();
+    void FontButton(const QString& table, int col);
+    void AfterEdit(const QString& table, int col);
+    bool closing_ = false;
+};
+
+// Installs LoadTemplateEditor and ShowTemplateEditor: a new editor window for every opened template.
+void InstallTemplateEditorHooks(AppWindows& hooks);
+// The printer-template command: the program's one shared editor window, loaded on CurrentTemplatePath when
+// it is not open, made visible and brought to the top.
+void frmPtemplate2_Show();

@@ -1,0 +1,276 @@
+// The printer template editor without its window: opening a template (copy, backup, keys), the toolbar's
+// Add and Delete, the font dialogs and the page settings filled and saved.
+
+#include "DbTestSupport.h"
+#include "DocumentSupport.h"
+#include "TestSupport.h"
+
+#include "core/mdlGlobal.h"
+#include "db/Lib1.h"
+#include "db/clsDBManagement.h"
+#include "platform/ui/ScriptedAnswers.h"
+#include "report/TemplateEditor.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::Exec;
+
+class TemplateEditorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = {DataFolder, ConfigFolder};
+        DataFolder = dir.path() + "/";
+        ConfigFolder = DataFolder + "Config/";
+        QDir().mkpath(ConfigFolder);
+        path = dir.file("t.dvt");
+    }
+    void TearDown() override {
+        DataFolder = saved.first;
+        ConfigFolder = saved.second;
+        CurrentTemplatePath.clear();
+    }
+    // A template made by the program, with the given name/value rows.
+    void MakeTemplate(const QList<QPair<QString, QString>>& general = {}) {
+        ASSERT_EQ(clsDBManagement().CreateTemplate(path), 0);
+        jet::ConnectionPtr con = testsupport::Open(path);
+        for (const auto& [k, v] : general)
+            Exec(con, "INSERT INTO tblGeneral (Name, [Value]) VALUES (?, ?)", {k, v});
+        con->Close();
+    }
+    bool Load(TemplateEditor& e) {
+        CurrentTemplatePath = path;
+        return e.Load();
+    }
+    QVariant Stored(const QString& sql) {
+        jet::ConnectionPtr con = testsupport::Open(path);
+        const jet::RecordsetPtr rs = jet::Recordset::Create();
+        EXPECT_EQ(rs->Open(sql, con, true), 0) << sql.toStdString();
+        return rs->Eof() ? QVariant() : rs->Value(0);
+    }
+    std::map<QString, QString> Shown(const TemplateEditor& e) {
+        std::map<QString, QString> m;
+        for (const auto& [c, v] : e.Settings.Shown())
+            m[c] = v;
+        return m;
+    }
+
+    testsupport::TempDir dir;
+    QString path;
+    std::pair<QString, QString> saved;
+};
+
+TEST_F(TemplateEditorTest, OpeningKeysTheKnownTablesCopiesAndBacksUp) {
+    {
+        jet::ConnectionPtr con;
+        ASSERT_EQ(CreateJetDatabase(path), 0);
+        ASSERT_EQ(OpenConnection(con, path, QString()), 0);
+        Exec(
+            con,
+            "CREATE TABLE Levels ([Level] INTEGER, FontName TEXT(50), FontSize DOUBLE, Indent DOUBLE, "
+            "Bold YESNO, Underline YESNO, Italics YESNO, Caps YESNO, LinesBefore DOUBLE, LinesAfter DOUBLE)");
+        Exec(con, "INSERT INTO Levels ([Level], FontName) VALUES (4, 'Arial')");
+        Exec(con, "CREATE TABLE General (Name TEXT(50), [Value] TEXT(50))");
+        Exec(con, "INSERT INTO General (Name, [Value]) VALUES ('topmargin', '2.5')");
+        // A table this program does not make is left as it is, whatever its name.
+        Exec(con, "CREATE TABLE [Notes; DROP TABLE Levels] (Remark TEXT(50))");
+        con->Close();
+    }
+    TemplateEditor e;
+    ASSERT_TRUE(Load(e));
+    EXPECT_EQ(e.GeneralTable, "General");
+    EXPECT_EQ(e.Settings.Text.at("txtTopMargin"), "2.5");
+    ASSERT_TRUE(e.RsLevels);
+    EXPECT_EQ(e.RsLevels->Value("FontName").toString(), "Arial");
+    EXPECT_GE(e.RsLevels->FieldIndex("ItemID"), 0);
+    EXPECT_EQ(jet::Catalog(e.TemplateConnection).Columns("Notes; DROP TABLE Levels").size(), 1);
+    EXPECT_TRUE(QFile::exists(ConfigFolder + "TempTemplate.dvt"));
+    EXPECT_FALSE(QDir(DataFolder + "Backups").entryList({"t_backup*"}).isEmpty());
+    e.Close();
+    EXPECT_EQ(CurrentTemplatePath, "");
+
+    // Opened again, the keyed tables are left as they are.
+    TemplateEditor again;
+    ASSERT_TRUE(Load(again));
+    EXPECT_EQ(again.RsLevels->RecordCount(), 1);
+    again.Close();
+}
+
+TEST_F(TemplateEditorTest, ATemplateThatDoesNotOpenIsNamedAndLeftAlone) {
+    QFile bad(path);
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a database at all, just text that is long enough to be read as a header");
+    bad.close();
+    for (const QString& p : {path, QString()}) {
+        ui::ScriptedAnswers s;
+        s.Expect(p.isEmpty() ? "could not be opened" : "\"" + p + "\" could not be opened", ui::vbOK);
+        TemplateEditor e;
+        CurrentTemplatePath = p;
+        EXPECT_FALSE(e.Load());
+        EXPECT_EQ(s.Log().size(), 1);
+    }
+    EXPECT_FALSE(QFile::exists(ConfigFolder + "TempTemplate.dvt"));
+    EXPECT_FALSE(QDir(DataFolder + "Backups").exists() &&
+                 !QDir(DataFolder + "Backups").entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(TemplateEditorTest, AddAndDeleteActOnTheGridLastClicked) {
+    MakeTemplate();
+    TemplateEditor e;
+    ASSERT_TRUE(Load(e));
+    // Grids without rows to add: a message, and Delete does nothing there.
+    for (const char* grid : {"", "CollectionText", "Page", "SectionText", "ProjectText"}) {
+        ui::ScriptedAnswers s;
+        s.Expect("Cannot add items to this grid", ui::vbOK);
+        e.CurrentGrid = grid;
+        e.tAdd();
+        e.tDelete();
+        EXPECT_EQ(s.Log().size(), 1) << grid;
+    }
+    e.CurrentGrid = "Levels";
+    e.tAdd();
+    e.tAdd();
+    EXPECT_EQ(e.RsLevels->RecordCount(), 2);
+    EXPECT_EQ(e.RsLevels->AbsolutePosition(), 2);
+    for (const char* f : {"LinesBefore", "LinesAfter", "Indent"})
+        EXPECT_EQ(e.RsLevels->Value(f).toDouble(), 0) << f;
+
+    e.CurrentGrid = "FixedText";
+    e.tAdd();
+    EXPECT_EQ(Stored("SELECT X & ',' & Y FROM FixedText").toString(), "5,5");
+
+    e.CurrentGrid = "Lines";
+    e.tAdd();
+    EXPECT_EQ(e.RsLines->RecordCount(), 1);
+    e.tDelete();
+    EXPECT_EQ(Stored("SELECT COUNT(*) FROM Lines").toInt(), 0);
+    {
+        // Nothing left to delete: the database's refusal is shown.
+        ui::ScriptedAnswers s;
+        s.Expect("", ui::vbOK);
+        e.tDelete();
+    }
+    e.Close();
+}
+
+TEST_F(TemplateEditorTest, FontDialogsWriteWhatTheyPass) {
+    MakeTemplate();
+    {
+        jet::ConnectionPtr con = testsupport::Open(path);
+        Exec(con, "INSERT INTO Levels ([Level], FontName) VALUES (4, NULL)");
+        Exec(con, "INSERT INTO ProjectText (FontName, FontSize, Underline) VALUES ('Arial', 9, -1)");
+        con->Close();
+    }
+    TemplateEditor e;
+    ASSERT_TRUE(Load(e));
+    {
+        // Cancelled: the proposed 12 and the false flags stay, nothing of the dialog is written.
+        ui::ScriptedAnswers s;
+        s.ExpectFont(std::nullopt);
+        EXPECT_FALSE(e.ChooseFont("Levels"));
+        EXPECT_EQ(s.Log().size(), 1);
+    }
+    EXPECT_EQ(Stored("SELECT FontSize FROM Levels").toDouble(), 12);
+    EXPECT_TRUE(Stored("SELECT FontName FROM Levels").isNull());
+    EXPECT_EQ(Stored("SELECT Bold & Italics & Underline FROM Levels").toString(), "000");
+    {
+        ui::ScriptedAnswers s;
+        s.ExpectFont(ui::FontChoice{"Courier New", 14, true, false, true, false});
+        EXPECT_TRUE(e.ChooseFont("Levels"));
+    }
+    EXPECT_EQ(
+        Stored("SELECT FontName & '|' & FontSize & '|' & Bold & Italics & Underline FROM Levels").toString(),
+        "Courier New|14|-10-1");
+    {
+        // The bill heading passes no underline: the row keeps its own.
+        ui::ScriptedAnswers s;
+        s.ExpectFont(ui::FontChoice{"Times", 11, false, true, false, false});
+        EXPECT_TRUE(e.ChooseFont("ProjectText"));
+    }
+    EXPECT_EQ(Stored("SELECT FontName & '|' & Italics & '|' & Underline FROM ProjectText").toString(),
+              "Times|-1|-1");
+    {
+        ui::ScriptedAnswers s;
+        s.ExpectFont(ui::FontChoice{"Verdana", 8, true, true, false, false});
+        EXPECT_TRUE(e.ChooseFont("Page"));
+    }
+    e.Close();
+    EXPECT_EQ(Stored("SELECT [Value] FROM tblGeneral WHERE Name = 'pagefontname'").toString(), "Verdana");
+    EXPECT_EQ(Stored("SELECT [Value] FROM tblGeneral WHERE Name = 'pagebold'").toString(), "True");
+}
+
+TEST_F(TemplateEditorTest, SettingsShowTheirDefaultsAndAreSavedInTheirForms) {
+    MakeTemplate({{"other", "1"}});
+    TemplateEditor e;
+    ASSERT_TRUE(Load(e));
+    std::map<QString, QString> shown = Shown(e);
+    const std::pair<const char*, const char*> defaults[] = {
+        {"txtTopMargin", "0"},      {"txtX1", "0"},
+        {"txtCol2Width", "0"},      {"txtPictureName", "0"},
+        {"txtPage1", "0"},          {"txtTop", "1.5"},
+        {"txtRight", "0.5"},        {"txtHeader", "1"},
+        {"txtWidthCol(1)", "49"},   {"txtWidthCol(5)", "11"},
+        {"txtDefLineHeight", "15"}, {"cboXlincrement", "2"},
+        {"optPortrait", "1"},       {"txtPageHeight", "770"},
+        {"grdPage.Font", "Arial"},  {"grdPage.Y", "27"},
+        {"grdPage.Bold", "0"}};
+    for (const auto& [control, value] : defaults)
+        EXPECT_EQ(shown[control], value) << control;
+
+    {
+        ui::ScriptedAnswers s;
+        EXPECT_EQ(e.Settings.Enter("txtTopMargin", "abc"), "Invalid value entered. Top Margin");
+        EXPECT_EQ(e.Settings.Enter("txtX1", ""), "Invalid value entered. X1");
+        EXPECT_EQ(e.Settings.Enter("txtCol2Width", "9.5"), "");
+        EXPECT_EQ(e.Settings.Enter("txtPage1", "Page"), "");
+        EXPECT_EQ(e.Settings.Enter("txtPage2", "2 of"), "");
+        EXPECT_EQ(e.Settings.Enter("cboXlincrement", "1"), "");
+        EXPECT_EQ(e.Settings.Enter("optLandscape", "1"), "");
+        EXPECT_EQ(e.Settings.Enter("grdPage.Size", "12"), "");
+    }
+    e.Close();
+    const std::pair<const char*, const char*> stored[] = {
+        {"topmargin", "1"},      {"x1", "1"},          {"col2width", "9.5"},  {"page1", "Page "},
+        {"page2", "2 of "},      {"xlincrement", "0"}, {"landscape", "True"}, {"pagefontsize", "12"},
+        {"txtpageheight", "770"}};
+    for (const auto& [key, value] : stored)
+        EXPECT_EQ(Stored(QString("SELECT [Value] FROM tblGeneral WHERE Name = '%1'").arg(key)).toString(),
+                  value)
+            << key;
+
+    // Read again, the page texts come back as typed and the orientation as saved.
+    TemplateEditor again;
+    ASSERT_TRUE(Load(again));
+    shown = Shown(again);
+    EXPECT_EQ(shown["txtPage1"], "Page");
+    EXPECT_EQ(shown["txtPage2"], "2 of");
+    EXPECT_EQ(shown["optLandscape"], "1");
+    EXPECT_EQ(shown["cboXlincrement"], "1");
+    again.Close();
+}
+
+TEST_F(TemplateEditorTest, AnEmptyNameValueTableShowsEmptyBoxesAndLandscapeItsHeight) {
+    MakeTemplate();
+    TemplateEditor e;
+    ASSERT_TRUE(Load(e));
+    std::map<QString, QString> shown = Shown(e);
+    for (const char* control : {"txtTopMargin", "txtBottomMargin", "txtX1", "txtY2", "txtPictureName"})
+        EXPECT_EQ(shown[control], "") << control;
+    e.CurrentGrid.clear();
+    e.RsGeneral->Close(); // a store that cannot be written stops the save with the error's text and number
+    ui::ScriptedAnswers s;
+    s.Expect("Object variable or With block variable not set 91", ui::vbOK);
+    e.Close();
+
+    QFile::remove(path);
+    MakeTemplate({{"landscape", "True"}});
+    TemplateEditor l;
+    ASSERT_TRUE(Load(l));
+    EXPECT_EQ(Shown(l)["txtPageHeight"], "385");
+    l.Close();
+}
+
+} // namespace

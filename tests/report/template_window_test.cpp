@@ -1,0 +1,72 @@
+// The template editor's window offscreen: it opens on a template, passes a double click below the fixed
+// texts and typing in its boxes to the editor, and saves its settings when it closes.
+
+#include "DbTestSupport.h"
+#include "DocumentSupport.h"
+#include "TestSupport.h"
+
+#include "core/mdlGlobal.h"
+#include "db/clsDBManagement.h"
+#include "platform/grid/Grid.h"
+#include "platform/ui/ScriptedAnswers.h"
+#include "report/frmPtemplate2.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(TemplateWindow, OpensEditsAndSavesOnClose) {
+    testsupport::TempDir dir;
+    const std::pair<QString, QString> saved = {DataFolder, ConfigFolder};
+    DataFolder = dir.path() + "/";
+    ConfigFolder = DataFolder + "Config/";
+    QDir().mkpath(ConfigFolder);
+    const QString path = dir.file("w.dvt");
+    ASSERT_EQ(clsDBManagement().CreateTemplate(path), 0);
+    CurrentTemplatePath = path;
+
+    auto* w = new frmPtemplate2;
+    ASSERT_TRUE(w->Form_Load());
+    w->show();
+    EXPECT_EQ(w->windowTitle(), "Template Editor " + path);
+    EXPECT_EQ(w->grdFixedText->Columns("Font")->Button(), true);
+    {
+        ui::ScriptedAnswers s;
+        s.Expect("Cannot add items to this grid", ui::vbOK);
+        w->ActiveBar21_ToolClick("tAdd");
+    }
+    QWidget* below = w->grdFixedText->viewport();
+    const QPointF at(10, below->height() - 5);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, below->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+    QApplication::sendEvent(below, &dbl);
+    EXPECT_EQ(w->editor.RsFixedText->RecordCount(), 1);
+    EXPECT_EQ(w->editor.RsFixedText->Value("X").toDouble(), 5);
+
+    {
+        ui::ScriptedAnswers s;
+        s.Expect("Invalid value entered. Col2 Width", ui::vbOK);
+        QLineEdit* box = w->Boxes.at("txtCol2Width");
+        box->setFocus();
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+        QApplication::sendEvent(box, &key);
+        EXPECT_EQ(s.Log().size(), 1);
+    }
+    w->close();
+    delete w;
+    EXPECT_EQ(CurrentTemplatePath, "");
+    jet::ConnectionPtr con = testsupport::Open(path);
+    const jet::RecordsetPtr rs = jet::Recordset::Create();
+    ASSERT_EQ(rs->Open("SELECT [Value] FROM tblGeneral WHERE Name = 'col2width'", con, true), 0);
+    ASSERT_FALSE(rs->Eof());
+    EXPECT_EQ(rs->Value(0).toString(), "8");
+    DataFolder = saved.first;
+    ConfigFolder = saved.second;
+}
+
+} // namespace
