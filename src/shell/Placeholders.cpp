@@ -95,6 +95,3 @@ int frmMain::FNImportCite() {
     NotAvailableYet("Importing a CITE bill");
     return ui::kErrCancel; // nothing was imported, and there is nothing more to say
 }
-void frmMain::UpdateResLibrary() {
-    NotAvailableYet("Updating an older resource library");
-}
