@@ -70,6 +70,3 @@ void frmImportXMLtoSidecast_Show() {
 
 // ---- Members of the main window that come with the new-document and importer work ----
 
-void frmMain::UpdateResLibrary() {
-    NotAvailableYet("Updating an older resource library");
-}

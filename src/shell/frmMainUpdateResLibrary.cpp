@@ -1,0 +1,29 @@
+// frmMain.UpdateResLibrary: a resource library of the older layout chosen and converted in place.
+
+#include "core/mdlGlobal.h"
+#include "import/ResLibraryUpgrade.h"
+#include "platform/ui/CommonDialog.h"
+#include "platform/ui/Ui.h"
+#include "shell/frmMain.h"
+
+void frmMain::UpdateResLibrary() {
+    CommonDialog1.Filter = QStringLiteral("Dunvary Resource Library (*.dvr)|*.dvr|All Dunvary Files (*.dvp; "
+                                          "*.dvl; *.dvt;*.dvr)|*.dvp; *.dvl; *.dvt;*.dvr");
+    CommonDialog1.FileName.clear();
+    CommonDialog1.InitDir = GetSetting(QStringLiteral("Defaults"), QStringLiteral("reslibpath"),
+                                       DataFolder + QStringLiteral("Libraries/resource.dvr"));
+    CommonDialog1.CancelError = true;
+    if (CommonDialog1.ShowOpen() != 0) return;
+    QString why;
+    switch (reslib::UpgradeResLibrary(CommonDialog1.FileName, &why)) {
+    case reslib::UpgradeResult::Updated:
+        ui::MsgBox(QStringLiteral("Library Updated"), ui::vbOKOnly, QStringLiteral("Dunvary"));
+        break;
+    case reslib::UpgradeResult::NotOlder:
+        ui::MsgBox(why, ui::vbExclamation + ui::vbOKOnly, QStringLiteral("Dunvary"));
+        break;
+    case reslib::UpgradeResult::Failed:
+        ui::MsgBox(why, ui::vbOKOnly, QStringLiteral("Dunvary"));
+        break;
+    }
+}
