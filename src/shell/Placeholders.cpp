@@ -68,5 +68,3 @@ void frmImportXMLtoSidecast_Show() {
     NotAvailableYet("Importing markups");
 }
 
-// ---- Members of the main window that come with the new-document and importer work ----
-
