@@ -121,8 +121,11 @@ QMap<QString, QString> OptionLines(const QString& out) {
 
 TEST(ReportDvtool, OptionsTypedAndSavedOpenUnchanged) {
     testsupport::TempDir dir;
-    const QString bill = dir.file("job.dvp");
-    ASSERT_EQ(testsupport::RunDvtool({"new-bill", bill}, dir.path()).exitCode, 0);
+    const QString bill = dir.file("job.dvp"), config = dir.file("config.dvc");
+    // A configuration database of its own, so that tests side by side do not lock each other out.
+    ASSERT_TRUE(QFile::copy(testsupport::SeedConfig(), config));
+    QFile(config).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_EQ(testsupport::RunDvtool({"new-bill", bill, config}, dir.path()).exitCode, 0);
 
     testsupport::DvtoolResult r = testsupport::RunDvtool({"report-options", bill}, dir.path());
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();

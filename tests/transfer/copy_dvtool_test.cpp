@@ -2,6 +2,7 @@
 #include "DvtoolRunner.h"
 #include "TestSupport.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -9,8 +10,12 @@ namespace {
 class CopyDvtoolTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A configuration database of its own, so that tests side by side do not lock each other out.
+        config = dir.file("config.dvc");
+        ASSERT_TRUE(QFile::copy(testsupport::SeedConfig(), config));
+        QFile(config).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         bill = dir.file("B.dvp");
-        Run({"new-bill", bill});
+        Run({"new-bill", bill, config});
     }
     QString Run(const QStringList& args) {
         const testsupport::DvtoolResult r = testsupport::RunDvtool(args, dir.path());
@@ -31,7 +36,7 @@ protected:
     }
 
     testsupport::TempDir dir;
-    QString bill;
+    QString config, bill;
 };
 
 TEST_F(CopyDvtoolTest, CodeLookups) {
