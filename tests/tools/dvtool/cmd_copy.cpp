@@ -18,7 +18,7 @@ namespace {
 // "Copy Items" answered from the command line; the warnings kept for printing.
 class ScriptedCopyUi : public CopyItemsUi {
 public:
-    ScriptedCopyUi(QTextStream& out, bool cancel) : out_(out), cancel_(cancel) {}
+    explicit ScriptedCopyUi(bool cancel) : cancel_(cancel) {}
     QList<std::pair<QString, QString>> classes;
 
     bool ConfirmCopy(const QString&, CopyTargets& targets, const QVariant&,
@@ -39,7 +39,6 @@ public:
     QStringList warnings;
 
 private:
-    QTextStream& out_;
     bool cancel_;
 };
 
@@ -84,7 +83,7 @@ DV_COMMAND(copy,
     }
     QTemporaryDir store; // the settings of this run only
     settings::SetStoreFolder(store.path());
-    ScriptedCopyUi copyUi(out, args.contains(QStringLiteral("--cancel")));
+    ScriptedCopyUi copyUi(args.contains(QStringLiteral("--cancel")));
     CopyRogueSetting = 1;
     CopyDimsFlag = 0;
     CopyRatesFlag = 0;
