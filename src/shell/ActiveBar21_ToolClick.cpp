@@ -10,6 +10,7 @@
 #include "core/frmOptions2.h"
 #include "core/mdlGlobal.h"
 #include "import/frmExcelImportMap.h"
+#include "import/frmImportExcelLibrary.h"
 #include "library/frmAddItemToLib.h"
 #include "library/frmCodeInsert.h"
 #include "measure/frmSideCast.h"

@@ -52,9 +52,6 @@ void frmImportV4_Show() {
 void frmImportLib_Show() {
     NotAvailableYet("Importing a version 4 library");
 }
-void frmImportExcelLibrary_Show() {
-    NotAvailableYet("Importing an Excel library");
-}
 void frmImportTempl_Show() {
     NotAvailableYet("Importing version 4 templates");
 }

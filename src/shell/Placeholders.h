@@ -31,7 +31,6 @@ void frmValuation_Show(const QString& ID);
 void frmSpellCheck_Show(const QString& ID); // shows it, then InitSpell
 void frmImportV4_Show();
 void frmImportLib_Show();
-void frmImportExcelLibrary_Show();
 void frmImportTempl_Show();
 void frmElement_Show(); // the classification list of ClassificationColumn
 

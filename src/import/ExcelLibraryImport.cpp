@@ -1,0 +1,202 @@
+#include "import/ExcelLibraryImport.h"
+
+#include "core/mdlGlobal.h"
+#include "db/FileReplace.h"
+#include "db/clsDBManagement.h"
+#include "platform/excel/WorkbookReader.h"
+#include "platform/jet/Jet.h"
+#include "platform/jet/Transaction.h"
+#include "platform/vb/Vb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace xllib {
+
+namespace {
+
+constexpr int kUnitsColumn = 3;
+constexpr int kFirstDescriptionColumn = 4;
+constexpr int kFirstCodeColumn = 14;
+constexpr int kCodeParts = 6;
+
+// The columns that deepen the level when passed empty.
+bool DeepensLevel(int column) {
+    return column == 4 || column == 5 || column == 7 || column == 9 || column == 11;
+}
+
+int LastUsedColumn(const excel::Worksheet& sheet) {
+    const excel::Worksheet::Used used = sheet.UsedRange();
+    return used.columnCount == 0 ? 0 : used.firstColumn + used.columnCount - 1;
+}
+
+// A file name beside `destFile` that nothing uses yet.
+QString TemporaryPath(const QString& destFile) {
+    for (int i = 0;; ++i) {
+        const QString path = destFile + QStringLiteral(".import%1").arg(i);
+        if (!QFileInfo::exists(path)) return path;
+    }
+}
+
+ImportOutcome Failure(int number, const QString& description) {
+    ImportOutcome o;
+    o.number = number;
+    o.description = description;
+    return o;
+}
+
+// Makes the empty library; false with the reason when it could not be made.
+bool CreateLibrary(const QString& path, ImportOutcome* failure) {
+    clsDBManagement db;
+    QObject::connect(&db, &clsDBManagement::ClassError,
+                     [failure](int number, const QString& description, const QString&, const QString&) {
+                         if (failure->description.isEmpty()) *failure = Failure(number, description);
+                     });
+    db.CreateDescLibrary(path);
+    if (!failure->description.isEmpty()) return false;
+    if (!QFileInfo::exists(path)) {
+        *failure = Failure(jet::kErrUnspecified, "The library " + path + " could not be made.");
+        return false;
+    }
+    return true;
+}
+
+int Insert(const jet::ConnectionPtr& con, const LibraryRow& row) {
+    if (row.units.isEmpty())
+        return con->Execute(
+            QStringLiteral("INSERT INTO [tblMainData] ([Primary Code],[Use],[Description],[Level]) VALUES "
+                           "(?, ?, ?, ?)"),
+            {row.code, row.use, row.description, row.level});
+    return con->Execute(
+        QStringLiteral("INSERT INTO [tblMainData] ([Primary Code],[Use],[Description],[Level],"
+                       "[Units]) VALUES (?, ?, ?, ?, ?)"),
+        {row.code, row.use, row.description, row.level, row.units});
+}
+
+// Writes every row of the sheet into the library at `path` in one transaction.
+ImportOutcome WriteRows(const excel::Worksheet& sheet, const QString& path,
+                        const std::function<void(int)>& progress,
+                        const std::function<void(const LibraryRow&)>& written) {
+    jet::ConnectionPtr con = jet::Connection::Create();
+    if (int rc = con->Open(path)) return Failure(rc, con->LastError().description);
+    jet::Transaction tx(con);
+    if (int rc = tx.BeginResult()) return Failure(rc, con->LastError().description);
+    RowReader reader;
+    LibraryRow row;
+    ImportOutcome o;
+    for (int r = 2; reader.Read(sheet, r, &row); ++r) {
+        if (int rc = Insert(con, row))
+            return Failure(rc, QStringLiteral("Row %1: ").arg(r) + con->LastError().description);
+        ++o.count;
+        if (written) written(row);
+        if (progress) progress(r + 1);
+    }
+    if (int rc = tx.Commit()) return Failure(rc, con->LastError().description);
+    con->Close();
+    o.ok = true;
+    return o;
+}
+
+} // namespace
+
+QString FormatCode(const QString& intCode, int intLevel) {
+    switch (intLevel) {
+    case 0:
+        return QString();
+    case 1:
+        return vb::Format(intCode, QStringLiteral("00"));
+    case 2:
+    case 3:
+        return u'.' + vb::Format(intCode, QStringLiteral("000"));
+    default:
+        return u'.' + vb::Format(intCode, QStringLiteral("00"));
+    }
+}
+
+bool RowReader::Read(const excel::Worksheet& sheet, int r, LibraryRow* row) {
+    const int last = LastUsedColumn(sheet);
+    int column = kFirstDescriptionColumn;
+    int level = 0;
+    while (column <= last && sheet.Text(r, column).isEmpty()) {
+        if (DeepensLevel(column)) ++level;
+        ++column;
+    }
+    if (column > last) return false;
+    RowLevel = level;
+    for (int i = 0; i < kCodeParts; ++i)
+        CodeParts[i] = sheet.Text(r, kFirstCodeColumn + i);
+    row->level = RowLevel;
+    row->description = sheet.Text(r, column);
+    row->units = sheet.Text(r, kUnitsColumn);
+    SetCode(row);
+    PreviousLevel = RowLevel;
+    return true;
+}
+
+void RowReader::SetCode(LibraryRow* row) {
+    const int L = RowLevel;
+    if (L == 0) {
+        RunCodes[0] = RowCodes[0] = CodeParts[0];
+    } else {
+        const QString piece = FormatCode(CodeParts[L], L);
+        if (L != PreviousLevel) {
+            RunCodes[L] = RunCodes[L - 1] + piece;
+            RowCodes[L] = RunCodes[L];
+        } else {
+            RowCodes[L] = RunCodes[L - 1] + piece;
+        }
+    }
+    row->code = RowCodes[L];
+    UseCode = RunCodes[L] != row->code ? RunCodes[L] : QStringLiteral(" ");
+    row->use = UseCode;
+}
+
+QString ProposedLibraryPath(const QString& excelPath) {
+    static const QRegularExpression kExcel(QStringLiteral("\\.xlsx?$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QString path = excelPath;
+    const QRegularExpressionMatch m = kExcel.match(path);
+    if (m.hasMatch()) path.chop(m.capturedLength());
+    return path + QStringLiteral(".dvl");
+}
+
+bool SamePath(const QString& a, const QString& b) {
+    const QFileInfo fa(a), fb(b);
+    if (fa.exists() && fb.exists()) return fa.canonicalFilePath() == fb.canonicalFilePath();
+    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
+}
+
+ImportOutcome ImportXLlib(const QString& sourceFile, const QString& destFile,
+                          const std::function<void(int)>& progress,
+                          const std::function<void(const LibraryRow&)>& written) {
+    if (SamePath(sourceFile, destFile))
+        return Failure(0,
+                       QStringLiteral("The library cannot be written over the Excel file it is read from."));
+    if (jet::IsFileInUse(destFile))
+        return Failure(0, QStringLiteral("Please make sure that an existing file is not already open."));
+    QString why;
+    const std::unique_ptr<excel::Workbook> book = excel::OpenWorkbook(sourceFile, &why);
+    if (!book) return Failure(0, why);
+    const excel::Worksheet* sheet = book->Sheet(1);
+    if (!sheet) return Failure(0, "The workbook " + sourceFile + " has no worksheet.");
+
+    const QString temp = TemporaryPath(destFile);
+    ImportOutcome o;
+    if (CreateLibrary(temp, &o)) o = WriteRows(*sheet, temp, progress, written);
+    if (o.ok) {
+        int errnum = 0;
+        if (!RenameOver(temp, destFile, &errnum))
+            o = Failure(jet::kErrUnspecified,
+                        "The library could not be put at " + destFile + ": " + qt_error_string(errnum));
+    }
+    if (!o.ok) {
+        QFile::remove(temp);
+        return o;
+    }
+    CurrentDescLibPath = destFile;
+    return o;
+}
+
+} // namespace xllib

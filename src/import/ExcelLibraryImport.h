@@ -1,0 +1,67 @@
+#pragma once
+// The Excel library import without its window: worksheet 1 of a workbook laid out as a description library
+// (units in column 3, the description in the column of its level from column 4, the code's parts in columns
+// 14 to 19) read from row 2 down into a new description library.
+
+#include <QString>
+#include <functional>
+
+namespace excel {
+class Worksheet;
+}
+
+namespace xllib {
+
+// One library row as written.
+struct LibraryRow {
+    QString code;
+    QString use;
+    int level = 0;
+    QString description;
+    QString units;
+};
+
+// The code piece of a level: none for 0, "00" for 1, "." and "000" for 2 and 3, "." and "00" for 4 and 5. A
+// text that is not a number is used unchanged.
+QString FormatCode(const QString& intCode, int intLevel);
+
+// The import state carried from row to row; reset at each import.
+class RowReader {
+public:
+    // Row `r` of the sheet, or false at the end of the data (no text from column 4 rightwards).
+    bool Read(const excel::Worksheet& sheet, int r, LibraryRow* row);
+
+    int RowLevel = 0;
+    int PreviousLevel = 0;
+    QString CodeParts[6];
+    QString RunCodes[6];
+    QString RowCodes[6];
+    QString UseCode;
+
+private:
+    void SetCode(LibraryRow* row);
+};
+
+// The library proposed for a workbook: its ".xls" or ".xlsx", in any letter case, replaced by ".dvl" (the
+// extension added when the name has neither).
+QString ProposedLibraryPath(const QString& excelPath);
+
+// Whether the two paths name one file.
+bool SamePath(const QString& a, const QString& b);
+
+struct ImportOutcome {
+    bool ok = false;
+    int count = 0;       // rows written
+    int number = 0;      // the database's error number; 0 for a fault of the workbook or the paths
+    QString description; // why it failed
+};
+
+// Imports worksheet 1 of `sourceFile` into a new description library at `destFile`. The library is built
+// beside `destFile` under a temporary name and put at `destFile` (replacing a file there) only when every row
+// was written; after a failure nothing at `destFile` has changed. `progress` hears the next row's number
+// after each row, `written` each row as it is written; either may be empty.
+ImportOutcome ImportXLlib(const QString& sourceFile, const QString& destFile,
+                          const std::function<void(int)>& progress = {},
+                          const std::function<void(const LibraryRow&)>& written = {});
+
+} // namespace xllib

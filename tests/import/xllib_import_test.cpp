@@ -1,0 +1,264 @@
+// The Excel library import: levels and codes from the sheet's layout, the end of the data, values kept whole,
+// the library put in place only when complete, and the wizard's pages and messages.
+
+#include "DbTestSupport.h"
+#include "DvtoolRunner.h"
+#include "TestSupport.h"
+#include "core/mdlGlobal.h"
+#include "db/Lib1.h"
+#include "db/clsDBManagement.h"
+#include "import/ExcelLibraryImport.h"
+#include "import/frmImportExcelLibrary.h"
+#include "platform/excel/Workbook.h"
+#include "platform/ui/ScriptedAnswers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::Rows;
+
+// A cell of the sheet: row, column, value.
+struct Cell {
+    int row;
+    int column;
+    QVariant value;
+};
+
+void WriteBook(const QString& path, const std::vector<Cell>& cells) {
+    excel::Workbook book;
+    excel::Worksheet* sheet = book.AppendSheet(QStringLiteral("Library"));
+    sheet->Cells(1, 4).SetValue(QStringLiteral("Description")); // row 1 is never read
+    for (const Cell& c : cells)
+        sheet->Cells(c.row, c.column).SetValue(c.value);
+    QString why;
+    ASSERT_TRUE(book.SaveAs(path, &why)) << why.toStdString();
+}
+
+// Masonry (level 0, M), Walls (1, 5), Brick (2, 15), Block (2, 20), Stone (1, 6), then a row of units only
+// and a row below it that must not be read.
+const std::vector<Cell> kMasonry = {
+    {2, 4, "Masonry"}, {2, 14, "M"}, {3, 5, "Walls"}, {3, 15, 5},           {4, 6, "Brick"},
+    {4, 16, 15},       {4, 3, "m2"}, {5, 7, "Block"}, {5, 16, 20},          {5, 3, "m2"},
+    {6, 5, "Stone"},   {6, 15, 6},   {7, 3, "nr"},    {8, 4, "Never read"}, {8, 14, "Z"},
+};
+
+const QStringList kMasonryRows = {"M| |0|Masonry|<null>", "M05| |1|Walls|<null>", "M05.015| |2|Brick|m2",
+                                  "M05.020|M05.015|2|Block|m2", "M06| |1|Stone|<null>"};
+
+QStringList LibraryRows(const QString& path) {
+    jet::ConnectionPtr con = jet::Connection::Create();
+    EXPECT_EQ(con->Open(path), 0);
+    return Rows(con,
+                "SELECT [Primary Code], [Use], [Level], Description, Units FROM tblMainData ORDER BY ItemID");
+}
+
+struct XlLibTest : ::testing::Test {
+    testsupport::TempDir dir;
+    ~XlLibTest() override { CurrentDescLibPath.clear(); }
+};
+
+TEST_F(XlLibTest, LevelsCodesAndUseFollowTheSheet) {
+    WriteBook(dir.file("masonry.xlsx"), kMasonry);
+    const xllib::ImportOutcome o = xllib::ImportXLlib(dir.file("masonry.xlsx"), dir.file("masonry.dvl"));
+    ASSERT_TRUE(o.ok) << o.description.toStdString();
+    EXPECT_EQ(o.count, 5); // the units-only row ends the data without an error
+    EXPECT_EQ(LibraryRows(dir.file("masonry.dvl")), kMasonryRows);
+    EXPECT_EQ(CurrentDescLibPath, dir.file("masonry.dvl"));
+}
+
+TEST_F(XlLibTest, LevelByFirstColumnWithText) {
+    // Column 6 counts as 7, 8 as 9, 10 as 11; 12 and beyond (code columns too) are level 5.
+    const std::vector<std::pair<int, int>> cases = {{4, 0},  {5, 1},  {6, 2},  {7, 2},  {8, 3}, {9, 3},
+                                                    {10, 4}, {11, 4}, {12, 5}, {13, 5}, {16, 5}};
+    std::vector<Cell> cells;
+    int row = 2;
+    for (const auto& [column, level] : cases)
+        cells.push_back({row++, column, QStringLiteral("Text %1").arg(column)});
+    WriteBook(dir.file("levels.xlsx"), cells);
+    std::vector<xllib::LibraryRow> written;
+    const xllib::ImportOutcome o =
+        xllib::ImportXLlib(dir.file("levels.xlsx"), dir.file("levels.dvl"), {},
+                           [&](const xllib::LibraryRow& r) { written.push_back(r); });
+    ASSERT_TRUE(o.ok) << o.description.toStdString();
+    ASSERT_EQ(written.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(written[i].level, cases[i].second) << "column " << cases[i].first;
+        EXPECT_EQ(written[i].description, QStringLiteral("Text %1").arg(cases[i].first));
+    }
+}
+
+TEST_F(XlLibTest, FormatCodeByLevel) {
+    const struct {
+        QString code;
+        int level;
+        QString piece;
+    } cases[] = {{"A", 0, ""},    {"10", 1, "10"}, {"5", 1, "05"},   {"5", 2, ".005"}, {"12", 3, ".012"},
+                 {"7", 4, ".07"}, {"7", 5, ".07"}, {"X1", 2, ".X1"}, {"", 1, ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(xllib::FormatCode(c.code, c.level), c.piece) << c.code.toStdString() << " " << c.level;
+}
+
+TEST_F(XlLibTest, QuotesAndLongUnitsAreStoredWhole) {
+    WriteBook(
+        dir.file("q.xlsx"),
+        {{2, 4, "Wall 1'6 high"}, {2, 14, "O'B"}, {2, 3, "m2 of walling"}, {3, 5, "Cap 'A'"}, {3, 15, "1'"}});
+    const xllib::ImportOutcome o = xllib::ImportXLlib(dir.file("q.xlsx"), dir.file("q.dvl"));
+    ASSERT_TRUE(o.ok) << o.description.toStdString();
+    EXPECT_EQ(LibraryRows(dir.file("q.dvl")),
+              QStringList({"O'B| |0|Wall 1'6 high|m2 of walling", "O'B1'| |1|Cap 'A'|<null>"}));
+}
+
+TEST_F(XlLibTest, AFailedImportLeavesTheOldLibraryAndNoOther) {
+    WriteBook(dir.file("book.xlsx"), kMasonry);
+    QFile book(dir.file("book.xlsx"));
+    ASSERT_TRUE(book.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(book.resize(book.size() / 2)); // a truncated workbook
+    book.close();
+    // No library where there was none.
+    xllib::ImportOutcome o = xllib::ImportXLlib(dir.file("book.xlsx"), dir.file("new.dvl"));
+    EXPECT_FALSE(o.ok);
+    EXPECT_TRUE(o.description.contains("book.xlsx")) << o.description.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.file("new.dvl")));
+    // An existing library is kept as it was.
+    WriteBook(dir.file("good.xlsx"), kMasonry);
+    ASSERT_TRUE(xllib::ImportXLlib(dir.file("good.xlsx"), dir.file("old.dvl")).ok);
+    o = xllib::ImportXLlib(dir.file("book.xlsx"), dir.file("old.dvl"));
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(LibraryRows(dir.file("old.dvl")), kMasonryRows);
+    // The workbook itself is never the library.
+    o = xllib::ImportXLlib(dir.file("good.xlsx"), dir.file("good.xlsx"));
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.import*"}), QStringList());
+}
+
+TEST_F(XlLibTest, ProposedLibraryPath) {
+    for (const auto& [in, out] :
+         std::vector<std::pair<QString, QString>>{{"/a/lib.xls", "/a/lib.dvl"},
+                                                  {"/a/lib.XLSX", "/a/lib.dvl"},
+                                                  {"/a/BOOK.XLS", "/a/BOOK.dvl"},
+                                                  {"/a.xls/lib.xlsx", "/a.xls/lib.dvl"},
+                                                  {"/a/lib.csv", "/a/lib.csv.dvl"}})
+        EXPECT_EQ(xllib::ProposedLibraryPath(in), out);
+}
+
+TEST_F(XlLibTest, ThePriceBookConnectionStaysOpenOnThePriceBook) {
+    const QString bookPath = dir.file("book.dvr");
+    clsDBManagement().CreateResLibrary(bookPath);
+    ASSERT_EQ(OpenConnection(PriceBookConnection, bookPath, QString()), 0);
+    WriteBook(dir.file("m.xlsx"), kMasonry);
+    EXPECT_TRUE(xllib::ImportXLlib(dir.file("m.xlsx"), dir.file("m.dvl")).ok);
+    ASSERT_TRUE(PriceBookConnection && PriceBookConnection->IsOpen());
+    EXPECT_EQ(PriceBookConnection->Path(), bookPath);
+    PriceBookConnection->Close();
+    PriceBookConnection.reset();
+}
+
+TEST_F(XlLibTest, TestDriverPrintsEachRowAndFailsWithoutOutput) {
+    WriteBook(dir.file("m.xlsx"), kMasonry);
+    auto r = testsupport::RunDvtool({"import-xllib", dir.file("m.xlsx"), dir.file("m.dvl")}, dir.path());
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "M\t \t0\tMasonry\t\nM05\t \t1\tWalls\t\nM05.015\t \t2\tBrick\tm2\n"
+                     "M05.020\tM05.015\t2\tBlock\tm2\nM06\t \t1\tStone\t\nimported\t5\n");
+    r = testsupport::RunDvtool({"import-xllib", dir.file("missing.xlsx"), dir.file("x.dvl")}, dir.path());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_TRUE(r.err.contains("missing.xlsx"));
+    EXPECT_FALSE(QFile::exists(dir.file("x.dvl")));
+}
+
+// ---- The wizard ----
+
+struct XlLibWizardTest : XlLibTest {
+    frmImportExcelLibrary wizard;
+};
+
+TEST_F(XlLibWizardTest, PathsAreCheckedBeforeTheImport) {
+    ui::ScriptedAnswers answers;
+    answers.Expect("Please enter the path for the Excel file.", ui::vbOK);
+    wizard.txtStep1_ExcelFilePath->setText("   ");
+    wizard.cmdNext_Click();
+    EXPECT_EQ(wizard.CurrentStep(), 0);
+    answers.Expect("Please enter the path for the Dunvary library file.", ui::vbOK);
+    wizard.txtStep1_ExcelFilePath->setText(dir.file("m.xlsx"));
+    wizard.cmdNext_Click();
+    EXPECT_EQ(wizard.CurrentStep(), 0);
+    answers.Expect("The library file cannot be the Excel file itself.", ui::vbOK);
+    wizard.txtStep1_DunvaryFilePath->setText(dir.file("m.xlsx"));
+    wizard.cmdNext_Click();
+    EXPECT_EQ(wizard.CurrentStep(), 0);
+    EXPECT_EQ(answers.Remaining(), 0);
+}
+
+TEST_F(XlLibWizardTest, BrowsingProposesTheLibraryBesideTheWorkbook) {
+    ui::ScriptedAnswers answers;
+    answers.ExpectOpen(dir.file("lib.XLSX"), "Select Microsoft Excel Document to Import")
+        .ExpectSave(dir.file("other.dvl"), "Select Dunvary Library File Destination");
+    wizard.cmdStep1_BrowseExcel_Click();
+    EXPECT_EQ(wizard.txtStep1_ExcelFilePath->text(), dir.file("lib.XLSX"));
+    EXPECT_EQ(wizard.txtStep1_DunvaryFilePath->text(), dir.file("lib.dvl"));
+    wizard.cmdStep1_BrowseDunvary_Click();
+    EXPECT_EQ(wizard.txtStep1_DunvaryFilePath->text(), dir.file("other.dvl"));
+    EXPECT_EQ(answers.Remaining(), 0);
+}
+
+TEST_F(XlLibWizardTest, ASuccessfulImportReachesTheCompletionPage) {
+    WriteBook(dir.file("m.xlsx"), kMasonry);
+    WriteBook(dir.file("old.xlsx"), {{2, 4, "Old"}});
+    ASSERT_TRUE(xllib::ImportXLlib(dir.file("old.xlsx"), dir.file("m.dvl")).ok);
+    ui::ScriptedAnswers answers;
+    answers.Expect(dir.file("m.dvl") + " already exists!\r\nDo you want to replace it?", ui::vbYes);
+    wizard.txtStep1_ExcelFilePath->setText(dir.file("m.xlsx"));
+    wizard.txtStep1_DunvaryFilePath->setText(dir.file("m.dvl"));
+    wizard.cmdNext_Click();
+    EXPECT_EQ(wizard.CurrentStep(), 1);
+    EXPECT_EQ(wizard.lblCount->text(), "7"); // the row that ended the data
+    EXPECT_TRUE(wizard.cmdNext->isEnabled());
+    EXPECT_TRUE(wizard.cmdBack->isEnabled());
+    EXPECT_EQ(LibraryRows(dir.file("m.dvl")), kMasonryRows);
+    wizard.cmdNext_Click();
+    EXPECT_EQ(wizard.CurrentStep(), 2);
+    EXPECT_EQ(wizard.cmdNext->text(), "&Finish");
+    EXPECT_FALSE(wizard.cmdCancel->isEnabled());
+    EXPECT_EQ(answers.Remaining(), 0);
+}
+
+TEST_F(XlLibWizardTest, AFailedImportShowsItsReasonAndNeverTheCompletionPage) {
+    QFile bad(dir.file("bad.xlsx"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("PK\x03\x04 not a whole workbook");
+    bad.close();
+    ui::ScriptedAnswers answers;
+    answers.Expect("bad.xlsx", ui::vbOK);
+    wizard.txtStep1_ExcelFilePath->setText(dir.file("bad.xlsx"));
+    wizard.txtStep1_DunvaryFilePath->setText(dir.file("bad.dvl"));
+    wizard.cmdNext_Click();
+    EXPECT_EQ(wizard.CurrentStep(), 0);
+    EXPECT_FALSE(QFile::exists(dir.file("bad.dvl")));
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(answers.Unexpected(), 0);
+}
+
+TEST_F(XlLibWizardTest, DecliningTheReplacementKeepsTheOldLibrary) {
+    WriteBook(dir.file("m.xlsx"), kMasonry);
+    QFile old(dir.file("m.dvl"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("keep me");
+    old.close();
+    ui::ScriptedAnswers answers;
+    answers.Expect("already exists!", ui::vbNo);
+    wizard.txtStep1_ExcelFilePath->setText(dir.file("m.xlsx"));
+    wizard.txtStep1_DunvaryFilePath->setText(dir.file("m.dvl"));
+    wizard.cmdNext_Click();
+    EXPECT_EQ(wizard.CurrentStep(), 0);
+    QFile check(dir.file("m.dvl"));
+    ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+    EXPECT_EQ(check.readAll(), "keep me");
+}
+
+} // namespace
