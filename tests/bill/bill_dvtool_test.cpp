@@ -16,9 +16,8 @@ TEST(BillDvtool, NewProjectOpenedKeepsTheProgramsRevision) {
     testsupport::TempDir dir;
     const QString bill = dir.file("a.dvp");
     // A copy of the seed configuration database, so that tests side by side do not lock each other.
-    const QString config = dir.file("config.dvc");
-    ASSERT_TRUE(QFile::copy(QDir(testsupport::BinaryDir()).filePath("bin/config.dvc"), config));
-    QFile(config).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    const QString config = testsupport::PrivateConfig(dir);
+    ASSERT_FALSE(config.isEmpty());
 
     const testsupport::DvtoolResult version = RunDvtool({"version"}, dir.path());
     ASSERT_EQ(version.exitCode, 0);

@@ -22,11 +22,8 @@ protected:
     void SetUp() override {
         file = dir.file("job.dvp");
         // The project is made from a copy of the seed, so that tests side by side do not lock each other.
-        QString build = testsupport::BinaryDir();
-        if (build.isEmpty()) build = QCoreApplication::applicationDirPath() + "/../..";
-        const QString config = dir.file("config.dvc");
-        ASSERT_TRUE(QFile::copy(QDir(build).filePath("bin/config.dvc"), config));
-        QFile(config).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        const QString config = testsupport::PrivateConfig(dir);
+        ASSERT_FALSE(config.isEmpty());
         Dvtool({"new-bill", file, config});
         Sql("INSERT INTO tblMainData ([Primary Code], [Level], Description, Units, UID) VALUES ('A1', 5, "
             "'Wall', "

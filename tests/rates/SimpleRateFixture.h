@@ -25,14 +25,10 @@ class SimpleRateTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // The creator copies the classification tables from the configuration database.
-        const QString root = testsupport::BinaryDir().isEmpty()
-                                 ? QDir(QCoreApplication::applicationDirPath()).filePath("../..")
-                                 : testsupport::BinaryDir();
         ConfigFolder = dir.path() + "/";
         ConfigDbName = "config.dvc";
-        const QString config = ConfigFolder + ConfigDbName;
-        ASSERT_TRUE(QFile::copy(QDir::cleanPath(QDir(root).filePath("bin/config.dvc")), config));
-        QFile(config).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        const QString config = testsupport::PrivateConfig(dir, ConfigDbName);
+        ASSERT_FALSE(config.isEmpty());
         ASSERT_EQ(OpenConnection(ConfigConnection, config, QString()), 0);
         path = dir.file("job.dvp");
         clsDBManagement().CreateBill(path);

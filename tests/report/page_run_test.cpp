@@ -24,9 +24,8 @@ using testsupport::RunDvtool;
 class PageRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        config = dir.file("config.dvc");
-        ASSERT_TRUE(QFile::copy(testsupport::SeedConfig(), config));
-        QFile(config).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        config = testsupport::PrivateConfig(dir);
+        ASSERT_FALSE(config.isEmpty());
         ASSERT_EQ(Run({"new-bill", bill, config}).exitCode, 0);
         tmpl = reportfx::NewTemplate(dir.file("t.dvt"), {{4, "Arial", 10, 0, false, false, false, false}});
     }

@@ -121,10 +121,8 @@ QMap<QString, QString> OptionLines(const QString& out) {
 
 TEST(ReportDvtool, OptionsTypedAndSavedOpenUnchanged) {
     testsupport::TempDir dir;
-    const QString bill = dir.file("job.dvp"), config = dir.file("config.dvc");
-    // A configuration database of its own, so that tests side by side do not lock each other out.
-    ASSERT_TRUE(QFile::copy(testsupport::SeedConfig(), config));
-    QFile(config).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    const QString bill = dir.file("job.dvp"), config = testsupport::PrivateConfig(dir);
+    ASSERT_FALSE(config.isEmpty());
     ASSERT_EQ(testsupport::RunDvtool({"new-bill", bill, config}, dir.path()).exitCode, 0);
 
     testsupport::DvtoolResult r = testsupport::RunDvtool({"report-options", bill}, dir.path());
@@ -197,9 +195,9 @@ TEST(ReportDvtool, TextBoxesAdvanceYAndTheWorkbookRow) {
 // A run started through the driver: the bill copied and sorted, the dialog's values, the template's settings.
 TEST(ReportDvtool, ARunStartsOnTheTemplateAndTheDialogsValues) {
     testsupport::TempDir dir;
-    const QString config = dir.file("config.dvc"), bill = dir.file("job.dvp"), templ = dir.file("t.dvt");
-    ASSERT_TRUE(QFile::copy(testsupport::SeedConfig(), config));
-    QFile(config).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    const QString config = testsupport::PrivateConfig(dir), bill = dir.file("job.dvp"),
+                  templ = dir.file("t.dvt");
+    ASSERT_FALSE(config.isEmpty());
     auto run = [&](const QStringList& args) {
         const testsupport::DvtoolResult r = RunDvtool(args, dir.path());
         EXPECT_EQ(r.exitCode, 0) << args.join(' ').toStdString() << ": " << r.err.toStdString();

@@ -17,9 +17,8 @@ protected:
     void SetUp() override {
         // A configuration folder whose name needs its quote doubled in a statement.
         ASSERT_TRUE(QDir(dir.path()).mkpath("O'Neil"));
-        config = dir.file("O'Neil/config.dvc");
-        ASSERT_TRUE(QFile::copy(testsupport::SeedConfig(), config));
-        QFile(config).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        config = testsupport::PrivateConfig(dir, "O'Neil/config.dvc");
+        ASSERT_FALSE(config.isEmpty());
         ASSERT_EQ(Run({"new-bill", bill, config}).exitCode, 0);
     }
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
 
 namespace testsupport {
@@ -20,6 +21,13 @@ QString SeedConfig() {
     const QString root =
         BinaryDir().isEmpty() ? QDir(QCoreApplication::applicationDirPath()).filePath("../..") : BinaryDir();
     return QDir::cleanPath(QDir(root).filePath("bin/config.dvc"));
+}
+
+QString PrivateConfig(const TempDir& dir, const QString& name) {
+    const QString config = dir.file(name);
+    if (!QFile::copy(SeedConfig(), config)) return QString();
+    QFile(config).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return config;
 }
 
 bool WaitFor(const std::function<bool()>& done, int ms) {

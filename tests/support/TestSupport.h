@@ -25,6 +25,10 @@ QString BinaryDir(); // the build tree's top folder
 // below the build tree's top) when the build folder is not given in DV_BINARY_DIR.
 QString SeedConfig();
 
+// Copies the seed configuration database to `name` in `dir`, writable by its owner, so that tests side by
+// side do not lock each other out; returns the copy's path, or an empty string when the copy failed.
+QString PrivateConfig(const TempDir& dir, const QString& name = QStringLiteral("config.dvc"));
+
 // Runs the event loop until `done` holds or `ms` milliseconds passed; returns `done`'s last answer.
 bool WaitFor(const std::function<bool()>& done, int ms = 3000);
 

@@ -19,9 +19,8 @@ class BillInfoDvtoolTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // A configuration database of the test's own, so that tests side by side do not lock each other.
-        const QString config = dir.file("config.dvc");
-        ASSERT_TRUE(QFile::copy(QFileInfo(testsupport::DvtoolPath()).dir().filePath("config.dvc"), config));
-        QFile(config).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        const QString config = testsupport::PrivateConfig(dir);
+        ASSERT_FALSE(config.isEmpty());
         bill = dir.file("B.dvp");
         Run({"new-bill", bill, config});
     }

@@ -11,9 +11,8 @@ class CopyDvtoolTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // A configuration database of its own, so that tests side by side do not lock each other out.
-        config = dir.file("config.dvc");
-        ASSERT_TRUE(QFile::copy(testsupport::SeedConfig(), config));
-        QFile(config).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        config = testsupport::PrivateConfig(dir);
+        ASSERT_FALSE(config.isEmpty());
         bill = dir.file("B.dvp");
         Run({"new-bill", bill, config});
     }

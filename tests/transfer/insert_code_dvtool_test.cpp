@@ -12,9 +12,8 @@ namespace {
 class InsertCodeDvtoolTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        config = dir.file("config.dvc");
-        ASSERT_TRUE(QFile::copy(QFileInfo(testsupport::DvtoolPath()).dir().filePath("config.dvc"), config));
-        QFile(config).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        config = testsupport::PrivateConfig(dir);
+        ASSERT_FALSE(config.isEmpty());
         // Square metres to two places, so that the typed 2.5 is kept.
         Run({"sql", config, "UPDATE tblUnits SET DP = 2 WHERE Units = 'm2'"});
         bill = dir.file("B.dvp");

@@ -12,9 +12,8 @@ class LowerDvtoolTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // Each test has its own configuration database, so that tests side by side do not lock each other.
-        config = dir.file("config.dvc");
-        ASSERT_TRUE(QFile::copy(QFileInfo(testsupport::DvtoolPath()).dir().filePath("config.dvc"), config));
-        QFile(config).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        config = testsupport::PrivateConfig(dir);
+        ASSERT_FALSE(config.isEmpty());
         bill = dir.file("B.dvp");
         library = dir.file("L.dvl");
         Run({"new-bill", bill, config});
