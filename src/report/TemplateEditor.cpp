@@ -14,11 +14,6 @@
 
 namespace {
 
-PreviewBasePageHook& PreviewHook() {
-    static PreviewBasePageHook hook;
-    return hook;
-}
-
 const QString kTitle = QStringLiteral("Dunvary");
 
 bool IsNullValue(const QVariant& v) {
@@ -45,12 +40,6 @@ struct FontFields {
 };
 
 } // namespace
-
-PreviewBasePageHook SetPreviewBasePage(PreviewBasePageHook hook) {
-    PreviewBasePageHook before = std::move(PreviewHook());
-    PreviewHook() = std::move(hook);
-    return before;
-}
 
 void ShowDatabaseFailure(int number, const QString& description) {
     ui::MsgBox(description + vb::Str(number), ui::vbOKOnly + ui::vbExclamation, kTitle);
@@ -273,7 +262,7 @@ void TemplateEditor::Preview() {
         return;
     }
     run.DocHandle = doc;
-    if (const PreviewBasePageHook& draw = PreviewHook()) draw(run, doc);
+    run.PreviewBasePage(doc);
     run.CloseTemplate();
     dpEndDoc(doc, print::kEndDocPreview);
 }

@@ -11,11 +11,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <functional>
 #include <map>
 #include <memory>
-
-class ReportRunState;
 
 // The page settings as their controls show them: the text of every box (by control name, "txtWidthCol(0)"
 // for the Excel column widths), the orientation, the row increment's list position and the page-number
@@ -44,11 +41,6 @@ struct TemplateSettings {
 
 // The boxes that must hold numbers: the message shown when `text` is not one, else an empty text.
 QString InvalidValueMessage(const QString& control, const QString& text);
-
-// Draws a template's base page on an open print document, after Initialise("preview"). Returns the one
-// installed before; without one the preview shows an empty page.
-using PreviewBasePageHook = std::function<void(ReportRunState& run, int doc)>;
-PreviewBasePageHook SetPreviewBasePage(PreviewBasePageHook hook);
 
 class TemplateEditor {
 public:

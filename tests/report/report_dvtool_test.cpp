@@ -278,5 +278,6 @@ TEST(ReportDvtool, TheTemplateEditorsSettingsAndTools) {
     EXPECT_TRUE(r.err.contains("Cannot add items to this grid"));
     r = RunDvtool({"template-tool", templ, "Preview"}, dir.path());
     EXPECT_TRUE(r.out.startsWith("page 1 A4 portrait")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("section  Ref/1")) << r.out.toStdString(); // the sample page's label
     EXPECT_TRUE(QFile::exists(dir.file("Config/TempTemplate.dvt")));
 }
