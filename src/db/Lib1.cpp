@@ -52,6 +52,18 @@ int CreateEmptyTable(const jet::ConnectionPtr& con, const QString& table) {
     return con->Execute("CREATE TABLE " + table);
 }
 
+void AddTableColumns(const jet::ConnectionPtr& con, const QString& table, const QList<TableColumn>& columns) {
+    for (const TableColumn& c : columns)
+        LastDbResult =
+            AddTableColumn(con, table, QString::fromLatin1(c.name), QString::fromLatin1(c.type), c.size);
+}
+
+void CreateOptionsTable(const jet::ConnectionPtr& con) {
+    LastDbResult = CreateEmptyTable(con, QStringLiteral("tblOptions"));
+    AddTableColumns(con, QStringLiteral("tblOptions"),
+                    {{"[ItemID]", "COUNTER PRIMARY KEY"}, {"[Name]", "TEXT", 50}, {"[Value]", "TEXT", 255}});
+}
+
 int CreateJetDatabase(const QString& path, int /*engineType: one file format here*/) {
     return jet::CreateDatabase(path);
 }

@@ -5,6 +5,7 @@
 
 #include "platform/jet/Jet.h"
 
+#include <QList>
 #include <QString>
 
 // Opens the file at `path` into a new connection put in `con` (not open after a failure).
@@ -23,6 +24,19 @@ int AddTableColumn(const jet::ConnectionPtr& con, const QString& table, const QS
 
 // "CREATE TABLE t": a table without columns yet. Creating a table that exists fails.
 int CreateEmptyTable(const jet::ConnectionPtr& con, const QString& table);
+
+// A column as the table makers add it: the name in brackets, a type word and, for text, a size.
+struct TableColumn {
+    const char* name;
+    const char* type;
+    short size = 0;
+};
+// Adds the columns in order. They are not tested one by one: a column that fails leaves the table with the
+// others, and the last result stays in LastDbResult.
+void AddTableColumns(const jet::ConnectionPtr& con, const QString& table, const QList<TableColumn>& columns);
+// tblOptions of a project or library: [ItemID] COUNTER PRIMARY KEY, [Name] TEXT(50), [Value] TEXT(255). No
+// result is tested.
+void CreateOptionsTable(const jet::ConnectionPtr& con);
 
 // An empty database file at `path`; fails when a file is there. The engine type is accepted and ignored.
 int CreateJetDatabase(const QString& path, int engineType = 5);

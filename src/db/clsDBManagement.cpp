@@ -15,12 +15,7 @@ const QString kModule = QStringLiteral("clsDBManagement");
 const QString kCreateBill = QStringLiteral("Create Bill");
 const QString kCreateDescLibrary = QStringLiteral("Create Description Library");
 
-// A column as the creators add it: the name in brackets, a type word and, for text, a size.
-struct Col {
-    const char* name;
-    const char* type;
-    short size = 0;
-};
+using Col = TableColumn;
 
 const Col kKey{"[ItemID]", "COUNTER PRIMARY KEY"};
 
@@ -214,13 +209,6 @@ const QVector<Col> kResLibraryMainData = {
     {"[Composite]", "YESNO"},
 };
 
-// Column additions are not tested one by one: a column that fails leaves the table with the others.
-void AddColumns(const jet::ConnectionPtr& con, const QString& table, const QVector<Col>& columns) {
-    for (const Col& c : columns)
-        LastDbResult =
-            AddTableColumn(con, table, QString::fromLatin1(c.name), QString::fromLatin1(c.type), c.size);
-}
-
 // The short error box (the description and the number in brackets): ShowErrBox itself is the core's, which
 // this library sits below.
 void ErrBox(int number, const QString& description) {
@@ -344,12 +332,12 @@ void clsDBManagement::CreateBill(const QString& strFilePath) {
 
     mvarTableName = QStringLiteral("tblMainData");
     if (!CreateTable(mvarConnection, mvarTableName, kCreateBill)) return;
-    AddColumns(mvarConnection, mvarTableName, kBillMainData);
+    AddTableColumns(mvarConnection, mvarTableName, kBillMainData);
     CreateRates(strFilePath);
     for (const TableDef& t : kBillTables) {
         mvarTableName = QString::fromLatin1(t.name);
         LastDbResult = CreateEmptyTable(mvarConnection, mvarTableName);
-        AddColumns(mvarConnection, mvarTableName, t.columns);
+        AddTableColumns(mvarConnection, mvarTableName, t.columns);
     }
 
     // Empty texts are accepted by every text column of this engine, so the zero-length property the older
@@ -392,7 +380,7 @@ void clsDBManagement::CreateRates(const QString& strFilePath) {
     if (!OpenCreated(con, strFilePath, kCreateBill)) return; // no connection, no table
     mvarTableName = QStringLiteral("tblRates");
     if (!CreateTable(con, mvarTableName, kCreateBill)) return;
-    AddColumns(con, mvarTableName, kRates);
+    AddTableColumns(con, mvarTableName, kRates);
 }
 
 QString clsDBManagement::SetSql() const {
@@ -423,9 +411,8 @@ int clsDBManagement::CreateDescLibrary(const QString& strFilePath) {
     if (AbortRequested) return 0;
 
     if (!CreateTable(con, QStringLiteral("tblMainData"), kCreateDescLibrary)) return 0;
-    AddColumns(con, QStringLiteral("tblMainData"), kLibraryMainData);
-    LastDbResult = CreateEmptyTable(con, QStringLiteral("tblOptions"));
-    AddColumns(con, QStringLiteral("tblOptions"), kNameValue);
+    AddTableColumns(con, QStringLiteral("tblMainData"), kLibraryMainData);
+    CreateOptionsTable(con);
     CreateRates(strFilePath);
     // Units and Rate take empty texts as they are: this engine has no zero-length switch to set.
     return 0;
@@ -468,7 +455,7 @@ int clsDBManagement::CreateTemplate(const QString& strFilePath) {
     for (const TableDef& t : kTemplateTables) {
         const QString name = QString::fromLatin1(t.name);
         if (!CreateTable(con, name, kCreateBill)) return 0;
-        AddColumns(con, name, t.columns);
+        AddTableColumns(con, name, t.columns);
     }
     return 0;
 }
@@ -482,5 +469,5 @@ void clsDBManagement::CreateResLibrary(const QString& strFilePath) {
     if (AbortRequested) return;
 
     if (!CreateTable(con, QStringLiteral("tblMainData"), kCreateBill)) return;
-    AddColumns(con, QStringLiteral("tblMainData"), kResLibraryMainData);
+    AddTableColumns(con, QStringLiteral("tblMainData"), kResLibraryMainData);
 }

@@ -6,52 +6,32 @@
 
 namespace {
 
-struct Col {
-    const char* name;
-    const char* type;
-    short size = 0;
-};
-
-const Col kOptionsColumns[] = {
-    {"[ItemID]", "COUNTER PRIMARY KEY"}, {"[Name]", "TEXT", 50}, {"[Value]", "TEXT", 255}};
-
 // The library's rate lines: not the project's layout (no NetRate, MCD or Supplier; another order).
-const Col kRatesColumns[] = {{"[ItemID]", "COUNTER PRIMARY KEY"},
-                             {"[BillID]", "INTEGER"},
-                             {"[ResID]", "INTEGER"},
-                             {"[Cat1]", "TEXT", 50},
-                             {"[Cat2]", "TEXT", 50},
-                             {"[Cat3]", "TEXT", 50},
-                             {"[Description]", "TEXT", 255},
-                             {"[ReqQuantity]", "DOUBLE"},
-                             {"[Units]", "TEXT", 10},
-                             {"[BuyRate]", "DOUBLE"},
-                             {"[SupplyQuant]", "DOUBLE"},
-                             {"[Waste]", "DOUBLE"},
-                             {"[CostCode]", "TEXT", 20},
-                             {"[Comments]", "TEXT", 250},
-                             {"[Composite]", "YESNO"},
-                             {"[Adjust]", "DOUBLE"},
-                             {"[Profits]", "DOUBLE"},
-                             {"[Discount]", "DOUBLE"}};
-
-template <size_t N> void AddColumns(const jet::ConnectionPtr& con, const char* table, const Col (&cols)[N]) {
-    for (const Col& c : cols)
-        LastDbResult = AddTableColumn(con, QString::fromLatin1(table), QString::fromLatin1(c.name),
-                                      QString::fromLatin1(c.type), c.size);
-}
+const QList<TableColumn> kRatesColumns = {{"[ItemID]", "COUNTER PRIMARY KEY"},
+                                          {"[BillID]", "INTEGER"},
+                                          {"[ResID]", "INTEGER"},
+                                          {"[Cat1]", "TEXT", 50},
+                                          {"[Cat2]", "TEXT", 50},
+                                          {"[Cat3]", "TEXT", 50},
+                                          {"[Description]", "TEXT", 255},
+                                          {"[ReqQuantity]", "DOUBLE"},
+                                          {"[Units]", "TEXT", 10},
+                                          {"[BuyRate]", "DOUBLE"},
+                                          {"[SupplyQuant]", "DOUBLE"},
+                                          {"[Waste]", "DOUBLE"},
+                                          {"[CostCode]", "TEXT", 20},
+                                          {"[Comments]", "TEXT", 250},
+                                          {"[Composite]", "YESNO"},
+                                          {"[Adjust]", "DOUBLE"},
+                                          {"[Profits]", "DOUBLE"},
+                                          {"[Discount]", "DOUBLE"}};
 
 } // namespace
-
-void CreateOptionsTable(const jet::ConnectionPtr& con) {
-    LastDbResult = CreateEmptyTable(con, QStringLiteral("tblOptions"));
-    AddColumns(con, "tblOptions", kOptionsColumns);
-}
 
 int CreateRatesTable(const jet::ConnectionPtr& con) {
     LastDbResult = CreateEmptyTable(con, QStringLiteral("tblRates"));
     if (LastDbResult != 0) return LastDbResult;
-    AddColumns(con, "tblRates", kRatesColumns);
+    AddTableColumns(con, QStringLiteral("tblRates"), kRatesColumns);
     return 0;
 }
 

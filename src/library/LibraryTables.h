@@ -2,12 +2,10 @@
 // The tables a description library gains or loses outside the grid: tblOptions and the library's own
 // tblRates (18 columns) made when missing, the rate tables brought up to date, and every rate cleared.
 
+#include "db/Lib1.h"
 #include "platform/jet/Jet.h"
 
 #include <QString>
-
-// tblOptions: [ItemID] COUNTER PRIMARY KEY, [Name] TEXT(50), [Value] TEXT(255). No result is tested.
-void CreateOptionsTable(const jet::ConnectionPtr& con);
 
 // tblRates with the library's 18 columns. 0, or the number of the failed creation of the table (its text
 // in LastErrorText); the column additions are not tested.

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTextStream>
 
+class BillOpenHost;
 class HeadlessLowerGrid;
 
 namespace dvtool {
@@ -11,5 +12,8 @@ namespace dvtool {
 // One step: show, top, up, join, totals, bill:CODE, down:CODE, add:CODE, dbl:CODE or drop:CODE. 0, or 1 (no
 // such row) or 2 (no such step) with the reason on `err`.
 int RunLowerStep(HeadlessLowerGrid& lower, const QString& step, QTextStream& out, QTextStream& err);
+
+// The bill's rows as CODE<TAB>LEVEL<TAB>DESCRIPTION, then "current CODE".
+void PrintBill(BillOpenHost& bill, QTextStream& out);
 
 } // namespace dvtool

@@ -2,6 +2,7 @@
 // in the bill's lower grid, the rogue and "Replace *" dialogs answered from the command line.
 #include "DvTool.h"
 #include "DvToolSupport.h"
+#include "LowerSteps.h"
 
 #include "bill/BillOpen.h"
 #include "core/mdlGlobal.h"
@@ -64,23 +65,6 @@ private:
     QTextStream& out_;
     QStringList rogues_, replacements_;
 };
-
-QString Text(const QVariant& v) {
-    return v.isNull() ? QString() : v.toString();
-}
-
-void PrintBill(BillOpenHost& bill, QTextStream& out) {
-    const jet::RecordsetPtr cData = bill.cData();
-    if (!cData || !cData->IsOpen()) return;
-    const bool onRow = !cData->Eof() && !cData->Bof();
-    const QString current = onRow ? Text(cData->Value(QStringLiteral("Primary Code"))) : QString();
-    const jet::RecordsetPtr rows = cData->Clone();
-    for (rows->MoveFirst(); !rows->Eof(); rows->MoveNext())
-        out << Text(rows->Value(QStringLiteral("Primary Code"))) << "\t"
-            << Text(rows->Value(QStringLiteral("Level"))) << "\t"
-            << Text(rows->Value(QStringLiteral("Description"))) << "\n";
-    out << "current " << current << "\n";
-}
 
 } // namespace
 
@@ -163,7 +147,7 @@ DV_COMMAND(
         if (rc == 0) {
             ListedAnswers dialogs(out, rogues, replacements);
             PressInsertCode(&bill, &lower, entry, dialogs);
-            PrintBill(bill, out);
+            dvtool::PrintBill(bill, out);
         }
     }
     bill.Close();

@@ -124,9 +124,7 @@ int dvtool::RunLowerStep(HeadlessLowerGrid& lower, const QString& step, QTextStr
     return 0;
 }
 
-namespace {
-
-void PrintBill(BillOpenHost& bill, QTextStream& out) {
+void dvtool::PrintBill(BillOpenHost& bill, QTextStream& out) {
     const jet::RecordsetPtr cData = bill.cData();
     if (!cData || !cData->IsOpen()) return;
     const bool onRow = !cData->Eof() && !cData->Bof();
@@ -138,8 +136,6 @@ void PrintBill(BillOpenHost& bill, QTextStream& out) {
             << Text(rows->Value(QStringLiteral("Description"))) << "\n";
     out << "current " << current << "\n";
 }
-
-} // namespace
 
 DV_COMMAND(
     lower,
@@ -220,7 +216,7 @@ DV_COMMAND(
         }
         for (const QString& step : steps)
             if ((rc = dvtool::RunLowerStep(lower, step, out, err)) != 0) break;
-        if (rc == 0) PrintBill(bill, out);
+        if (rc == 0) dvtool::PrintBill(bill, out);
     }
     bill.Close();
     PriceBookPath.clear();
