@@ -171,6 +171,45 @@ public:
     // a run calls it.
     void CommitReferences();
 
+    // ---- The bill of quantities run ----
+    // One pass over ReportRecordset (built and sorted, on its first row): the pages, the sections' ends and
+    // collections, the summary, the companion output, and the preview at the end.
+    void CreateBQ();
+
+    // ---- The run's companion outputs (CITE, text, PDF, flat and formatted workbooks) ----
+    // Before the document starts; false ends the run there (a cancelled CITE dialog, no fonts folder).
+    bool OutputSetUp();
+    // The workbooks' start, before the first row; false ends the run there.
+    bool ExcelSetUp();
+    // The CITE lines of a new sort-1 section, and a record's start before the columns fill it.
+    void CiteSectionLine();
+    void CiteRecordStart();
+    // After the columns of a row: the flat row, the workbook totals and row step, the CITE record, the text
+    // line (the one the output option asks for).
+    void RowOutputs();
+    // The CITE file's trailer.
+    void CiteTrailer();
+    // Releases the workbook and closes the export file; every way out of a run calls it.
+    void CloseOutputs();
+    // Writes and closes the PDF file.
+    void FinishPdf();
+    // The CITE level offset and quantity total of the run.
+    int CiteLevelOffset = 1;
+    double CiteQuantityTotal = 0;
+
+    // ---- Section ends, collections and the summary ----
+    void EndSort2Section();
+    void EndSort1Section();
+    void SectionCollection(std::vector<std::shared_ptr<clsSection>>& sections);
+    void MainCollection();
+
+    // ---- The formatted bill workbook's steps (installed hooks; nothing without them) ----
+    // 1 when the sheet was not made, else 0.
+    int XLNewSectionSheet(const QString& name);
+    void PageTotalExcel();
+    void XLPageBreak();
+    void XLFillPage();
+
     // The measuring text box of the run (descriptions and headings).
     ReportTextBox txtTest;
     // The CITE or text file a run writes beside the preview; null when none is open.
@@ -291,6 +330,10 @@ private:
     TemplateLookups lookups_;
 
     // Column rendering's parts: the item letter, the item number, the reference written to DVPT, the sheets.
+    // The text, quantity, unit and rate contents, and the money, words and resource contents; false for a
+    // content they do not render.
+    bool PrintTextContent(const QString& content, double x, int align);
+    bool PrintMoneyContent(const QString& content, double x, int align);
     void PrintLetter(double x, bool lowerCase);
     void PrintItemNumber(double x, int align);
     void WriteReference(const QString& reference);

@@ -99,6 +99,8 @@ void ReportRunState::PrintColMain() {
         PrintLetter(x, value == QLatin1String("Letters - Lower Case"));
     } else if (value == QLatin1String("Ref.ItemNumber")) {
         PrintItemNumber(x, align);
+    } else if (PrintTextContent(value, x, align) || PrintMoneyContent(value, x, align)) {
+        // rendered by its content's routine
     } else if (!Contents().contains(value) && value != QLatin1String("None") &&
                !saidUnknown_.contains(value)) {
         // A column the template editor left on "None" prints nothing; another unknown content is said once.
