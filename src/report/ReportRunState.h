@@ -62,6 +62,8 @@ print::PrintFont LevelFont(const jet::RecordsetPtr& levels);
 namespace excel {
 class Worksheet;
 }
+struct CollectionMoney;
+struct RuleEnds;
 
 class ReportRunState {
 public:
@@ -198,11 +200,35 @@ public:
     double CiteQuantityTotal = 0;
 
     // ---- Section ends, collections and the summary ----
+    // Close the open section of the second or first sort level: its last page's totals, its collection
+    // page, the next section's record, first page and workbook sheet; the page sums and headings cleared.
     void EndSort2Section();
     void EndSort1Section();
+    // The collection page of the last record of `sections` (the caller has started the page): one line per
+    // page of the section, or per second-level section while ListSubsections holds, continued on further
+    // pages under "Brought forward", then the total line; the totals go onto the record.
     void SectionCollection(std::vector<std::shared_ptr<clsSection>>& sections);
+    // The final summary on the page the caller started: every first-level section with its collection page
+    // and totals, the grand total, and with "Preview + Excel" the summary sheet. A template without money
+    // columns is said and sets AbortRequested.
     void MainCollection();
 
+private:
+    // Makes the workbook sheet `name` for `owner`; false, said with `failedName`, when it was not made.
+    bool NewSheetForSection(const QString& name, clsSection& owner, const QString& failedName);
+    void ForgetClosedSection();
+    // Parts of the collection page and the summary: the amounts of a line (one figure, or whole units at
+    // `major` and hundredths), the page a long collection goes on to, the summary's heading, lines and sheet
+    // total row, and the two rules around a total line.
+    void WriteCollectionAmounts(double a1, double a2, double a3, double major, const CollectionMoney& money);
+    void CollectionOverflow(double major, double minor, const QString& fontName);
+    void SummaryHeading(const QString& fontName);
+    void SummaryLine(const clsSection& section, qint32 position, const CollectionMoney& money,
+                     std::array<double, 3>& grand, excel::Worksheet* sheet);
+    void SummarySheetTotal(excel::Worksheet* sheet, qint32 firstRow);
+    void DrawTotalRules(const RuleEnds& rules);
+
+public:
     // ---- The formatted bill workbook's steps (installed hooks; nothing without them) ----
     // 1 when the sheet was not made, else 0.
     int XLNewSectionSheet(const QString& name);

@@ -1,13 +1,121 @@
-// The end of a section of the bill of quantities run, its collection page and the final summary.
+// The end of a section of the bill of quantities run: the section's last page finished, its collection page
+// printed, the record of the next section opened with its first page and workbook sheet.
 
+#include "core/mdlGlobal.h"
+#include "platform/ui/Ui.h"
 #include "report/ReportRunState.h"
 
-void ReportRunState::EndSort2Section() {}
+namespace {
 
-void ReportRunState::EndSort1Section() {}
+const QString kExcelOption = QStringLiteral("Preview + Excel");
 
-void ReportRunState::SectionCollection(std::vector<std::shared_ptr<clsSection>>& sections) {
-    Q_UNUSED(sections);
+// A new open record named after the section of the row in hand.
+std::shared_ptr<clsSection> NextSection(const QString& name) {
+    auto next = std::make_shared<clsSection>();
+    next->SetCurrName(name);
+    next->SetPrevName(name);
+    return next;
 }
 
-void ReportRunState::MainCollection() {}
+} // namespace
+
+bool ReportRunState::NewSheetForSection(const QString& name, clsSection& owner, const QString& failedName) {
+    LastDbResult = XLNewSectionSheet(name);
+    if (LastDbResult != 0) {
+        ui::MsgBox("Error initialising Excel sheet " + failedName, ui::vbCritical, QStringLiteral("Dunvary"));
+        return false;
+    }
+    owner.SetxlSheetName(NewSheetName);
+    return true;
+}
+
+void ReportRunState::ForgetClosedSection() {
+    HeadingTexts.fill(QString());
+    HeadingCodes.fill(QString());
+    PageSum1 = PageSum2 = PageSum3 = 0;
+}
+
+void ReportRunState::EndSort2Section() {
+    const bool excel = OutputOption == kExcelOption;
+    CurrentSort2Section->SetEndPage(qint32(Pages.size()));
+    Sort2Sections.push_back(CurrentSort2Section);
+
+    ClosingSection = true;
+    if (Dialog.Checked(QStringLiteral("chkPageTotals"))) PageTotal();
+    if (excel) {
+        PageTotalExcel();
+        XLPageBreak();
+    }
+    NewPage();
+    ClosingSection = false;
+    SectionCollection(Sort2Sections);
+
+    CurrentSort2Section = NextSection(fnGetCurrentSection(2));
+    // When the first level ends too, its own section end starts the next page.
+    const bool sort1Ends = CurrentSort1Section->CurrName() != CurrentSort1Section->PrevName();
+    if (!sort1Ends) NewPage();
+    CurrentSort2Section->SetStartPage(qint32(Pages.size()));
+
+    if (excel) {
+        const QString failed = CurrentSort2Section->CurrName();
+        // The sheet of the first level's collection, or of the next section of the second level.
+        const bool made =
+            sort1Ends ? NewSheetForSection(CurrentSort1Section->PrevName(), *CurrentSort1Section, failed)
+                      : NewSheetForSection((CurrentPage ? CurrentPage->Ref1() : QString()) + "-" +
+                                               CurrentSort2Section->CurrName(),
+                                           *CurrentSort2Section, failed);
+        if (!made) return;
+    }
+    ForgetClosedSection();
+}
+
+void ReportRunState::EndSort1Section() {
+    const bool excel = OutputOption == kExcelOption;
+    const bool sort1 = Dialog.Checked(QStringLiteral("chkCollSumm1"));
+    const bool sort2 = Dialog.Checked(QStringLiteral("chkCollSumm2"));
+    Sort1Sections.push_back(CurrentSort1Section);
+    if (sort2) {
+        CurrentSort1Section->SetEndPage(qint32(Sort2Sections.size()));
+        ListSubsections = true;
+    } else {
+        CurrentSort1Section->SetEndPage(qint32(Pages.size()));
+    }
+
+    ClosingSection = true;
+    if (Dialog.Checked(QStringLiteral("chkPageTotals"))) PageTotal();
+    // With the second level the section end of that level has closed the workbook page already.
+    if (excel && !sort2) {
+        PageTotalExcel();
+        ui::DoEvents();
+        XLPageBreak();
+    }
+    // The collection page's label carries the reference of the section's last page.
+    if (ListSubsections && CurrentPage && Pages.size() >= 2)
+        CurrentPage->SetRef1(Pages[Pages.size() - 2]->Ref1());
+    NewPage();
+    ClosingSection = false;
+    SectionCollection(Sort1Sections);
+
+    CurrentSort1Section = NextSection(fnGetCurrentSection(1));
+    ListSubsections = false;
+    // Each section's pages are numbered from 1 when pages carry their section's reference.
+    if (Dialog.Checked(QStringLiteral("chkPrintRef"))) PageNo = 0;
+    if (sort1) NewPage();
+    if (sort2) {
+        CurrentSort1Section->SetStartPage(qint32(Sort2Sections.size()) + 1);
+        CurrentSort2Section->SetStartPage(qint32(Pages.size()));
+    } else {
+        CurrentSort1Section->SetStartPage(qint32(Pages.size()));
+    }
+
+    if (excel && (sort1 || sort2)) {
+        const QString failed = CurrentSort1Section->CurrName();
+        const bool made =
+            sort2 ? NewSheetForSection((CurrentPage ? CurrentPage->Ref2() : QString()) + "-" +
+                                           CurrentSort2Section->CurrName(),
+                                       *CurrentSort2Section, failed)
+                  : NewSheetForSection(CurrentSort1Section->CurrName(), *CurrentSort1Section, failed);
+        if (!made) return;
+    }
+    ForgetClosedSection();
+}

@@ -1,0 +1,216 @@
+// The final summary of a bill of quantities run: every first-level section with its collection page and the
+// totals carried from it, the grand total between two rules, and with "Preview + Excel" a summary sheet whose
+// lines link to the sections' collection totals.
+
+#include "core/mdlGlobal.h"
+#include "platform/excel/ExcelApp.h"
+#include "platform/print/PrintEngine.h"
+#include "platform/ui/Ui.h"
+#include "platform/vb/Vb.h"
+#include "report/CollectionLayout.h"
+#include "report/PageEngine.h"
+#include "report/ReportRunState.h"
+
+#include <exception>
+
+namespace {
+
+constexpr double kLine = 0.49;
+constexpr int kItemLevel = 4;
+// A summary line is wrapped at this many twips a centimetre of the Description column.
+constexpr double kSummaryTwipsPerCm = 580;
+const QString kExcelOption = QStringLiteral("Preview + Excel");
+const QString kSheetMoney = QStringLiteral("#,##0.00");
+
+double Number(const QVariant& value) {
+    if (!value.isValid()) return 0;
+    if (value.typeId() == QMetaType::QString) return LeadingNumber(value.toString());
+    return value.toDouble();
+}
+
+// A worksheet step that fails is passed over: the summary goes on without it.
+template <class F> void PassOver(F&& step) {
+    try {
+        step();
+    } catch (const std::exception&) {
+    }
+}
+
+// The sheet the summary writes: the last of the workbook, the one made for it.
+excel::Worksheet* LastSheet() {
+    if (!ExcelApp) return nullptr;
+    excel::Workbook* book = ExcelApp->ActiveWorkbook();
+    return book && book->Count() > 0 ? book->Sheet(book->Count()) : nullptr;
+}
+
+// A reference to a cell of another sheet, in the R1C1 form the workbook turns into A1.
+QString SheetLink(const QString& sheetName, qint32 row, qint32 column) {
+    QString quoted = sheetName;
+    quoted.replace(u'\'', QStringLiteral("''"));
+    return "='" + quoted + "'!R" + QString::number(row) + "C" + QString::number(column);
+}
+
+// The printed name of a summary line: the section's name (the part after a "~") and its collection page.
+QString SummaryLineText(const clsSection& section) {
+    const QString text = section.PrevName() + " / " + QString::number(section.CollectionPage());
+    const qsizetype tilde = text.indexOf(u'~');
+    return tilde >= 0 ? text.mid(tilde + 1) : text;
+}
+
+} // namespace
+
+void ReportRunState::SummaryHeading(const QString& fontName) {
+    SelectFont(DocHandle, print::kBold, 12, 0, fontName);
+    WriteText(DocHandle, DescriptionRight, y, print::kAlignRight, QStringLiteral("Summary"));
+    y += kLine;
+}
+
+void ReportRunState::SummaryLine(const clsSection& section, qint32 position, const CollectionMoney& money,
+                                 std::array<double, 3>& grand, excel::Worksheet* sheet) {
+    txtTest.Text = SummaryLineText(section);
+    txtTest.Font = print::PrintFont{};
+    txtTest.Font.name = LevelFont(TemplateLevels).name;
+    txtTest.Font.size = 10;
+    txtTest.SetWidth(DescriptionWidth * kSummaryTwipsPerCm);
+    WriteTextBox(DocHandle, txtTest, DescriptionRight, y, print::kAlignRight, TemplateLevels, kItemLevel,
+                 XLCurrentRow);
+    if (Dialog.Checked(QStringLiteral("chkPageTotals"))) {
+        WriteCollectionAmounts(section.Total(), section.Total2(), section.Total3(), money.major, money);
+        grand[0] += section.Total();
+        grand[1] += section.Total2();
+        grand[2] += section.Total3();
+    }
+    y += kLine;
+    if (!sheet) return;
+
+    PassOver([&] {
+        excel::Range name = sheet->Cells(XLCurrentRow, 2);
+        name.SetValue("'" + section.PrevName());
+        name.SetHorizontalAlignment(excel::xlRight);
+    });
+    // The row of the section's collection total on its own sheet.
+    qint32 totalRow = 0;
+    const auto kept = XLCollectionTotalRows.find(position);
+    if (kept != XLCollectionTotalRows.end())
+        totalRow = kept->second;
+    else if (section.xlCollectionRow().isValid())
+        totalRow = section.xlCollectionRow().toInt();
+    for (int k = 1; k <= 6; ++k) {
+        if (k > 1 && !Dialog.Checked(QStringLiteral("chkRate%1").arg(k))) continue;
+        const qint32 column = XLTotalColumns[size_t(k)];
+        PassOver([&] {
+            excel::Range cell = sheet->Cells(XLCurrentRow, column);
+            if (totalRow > 0) cell.SetFormula(SheetLink(section.xlSheetName(), totalRow, column));
+            cell.SetNumberFormat(kSheetMoney);
+        });
+    }
+    ++XLCurrentRow;
+}
+
+void ReportRunState::SummarySheetTotal(excel::Worksheet* sheet, qint32 firstRow) {
+    QString letter;
+    PassOver([&] {
+        letter = excel::ColumnLetters(XLTotalColumns[1]);
+        if (XLTotalColumns[2] != 0) letter = excel::ColumnLetters(XLTotalColumns[2]);
+        if (XLTotalColumns[3] != 0) letter = excel::ColumnLetters(XLTotalColumns[3]);
+    });
+    PassOver([&] { XLFillPage(); });
+    PassOver([&] {
+        excel::Range text = sheet->Cells(XLCurrentRow, 2);
+        text.SetValue("'" + Dialog.Text(QStringLiteral("txtFinalSummary")));
+        text.SetHorizontalAlignment(excel::xlRight);
+        text.SetBold(true);
+    });
+    for (int k = 1; k <= 6; ++k) {
+        if (k > 1 && !Dialog.Checked(QStringLiteral("chkRate%1").arg(k))) continue;
+        const qint32 column = XLTotalColumns[size_t(k)];
+        PassOver([&] {
+            excel::Range cell = sheet->Cells(XLCurrentRow, column);
+            const QString c = "C" + QString::number(column);
+            cell.SetFormulaR1C1("=sum(R" + QString::number(firstRow) + c + ":R" +
+                                QString::number(XLCurrentRow - 1) + c + ")");
+            cell.SetNumberFormat(kSheetMoney);
+            cell.SetBold(true);
+        });
+    }
+    const auto borders = [&](qint32 row, bool top) {
+        PassOver([&] {
+            excel::Range line =
+                sheet->GetRange("A" + QString::number(row) + ":" + letter + QString::number(row));
+            for (int k = excel::xlDiagonalDown; k <= excel::xlInsideHorizontal; ++k)
+                line.SetBorderLineStyle(k, top && k == excel::xlEdgeTop ? excel::xlContinuous
+                                                                        : excel::xlLineStyleNone);
+        });
+    };
+    borders(XLCurrentRow, true);
+    ++XLCurrentRow;
+    borders(XLCurrentRow, false);
+}
+
+void ReportRunState::MainCollection() {
+    const bool pageTotals = Dialog.Checked(QStringLiteral("chkPageTotals"));
+    SetFont(TemplateLevels, DocHandle, kItemLevel);
+    const QString fontName = LevelFont(TemplateLevels).name;
+    SelectFont(DocHandle, print::kBold, 12, 0, fontName);
+    y = Number(MarginTop);
+
+    CollectionMoney money = FindCollectionMoney(Lookups());
+    for (const auto& [column, part] :
+         {std::pair{money.majorColumn, "ExtCostMajor"}, {money.minorColumn, "ExtCostMinor"}})
+        if (column == QLatin1String("0")) {
+            ui::MsgBox(
+                QStringLiteral("An error occured in collSummary. %1 is not setup in the template. Aborting "
+                               "report")
+                    .arg(QLatin1String(part)),
+                ui::vbCritical + ui::vbOKCancel, QStringLiteral("Dunvary"));
+            AbortRequested = true;
+            return;
+        }
+
+    WriteText(DocHandle, DescriptionRight, y, print::kAlignRight, QStringLiteral("Summary"));
+    y += kLine;
+
+    // The summary sheet; when it cannot be made nothing is written into the sheet made before it.
+    excel::Worksheet* sheet = nullptr;
+    if (OutputOption == kExcelOption) {
+        try {
+            if (XLNewSectionSheet(QStringLiteral("Summary")) == 0) sheet = LastSheet();
+            if (sheet) {
+                ++XLCurrentRow;
+                excel::Range heading = sheet->Cells(XLCurrentRow, 2);
+                heading.SetValue(QStringLiteral("Collection from:-"));
+                heading.SetHorizontalAlignment(excel::xlRight);
+                heading.SetBold(true);
+                ++XLCurrentRow;
+            }
+        } catch (const std::exception& e) {
+            ui::MsgBox(QString::fromUtf8(e.what()), ui::vbOKOnly, QStringLiteral("Dunvary"));
+            return;
+        }
+    }
+    const qint32 firstRow = XLCurrentRow;
+    SetFont(TemplateLevels, DocHandle, kItemLevel);
+    SelectFont(DocHandle, 0, 10, 0, fontName);
+
+    std::array<double, 3> grand{};
+    const size_t count = Sort1Sections.size();
+    for (size_t i = 1; i <= count; ++i) {
+        // A line that would start below the page's foot goes on a further summary page.
+        if (y > Number(PageBottom)) {
+            NewPage();
+            SummaryHeading(fontName);
+            SetFont(TemplateLevels, DocHandle, kItemLevel);
+            SelectFont(DocHandle, 0, 10, 0, fontName);
+        }
+        SummaryLine(*Sort1Sections[i - 1], qint32(i), money, grand, sheet);
+    }
+    if (sheet) SummarySheetTotal(sheet, firstRow);
+
+    y += 2 * kLine;
+    WriteText(DocHandle, DescriptionRight, y, print::kAlignRight,
+              Dialog.Text(QStringLiteral("txtFinalSummary")));
+    if (pageTotals) WriteCollectionAmounts(grand[0], grand[1], grand[2], money.major, money);
+    const RuleEnds rules =
+        TotalRuleEnds(TemplateLines, Lookups(), money.major, money.minor, FirstLineEnd::AtFirstLine);
+    if (rules.any) DrawTotalRules(rules);
+}

@@ -1,0 +1,175 @@
+// The collection page of a closed section: one line per page (or per second-level section) with its totals,
+// continued on further pages, then the total line carried to the summary, between two rules.
+
+#include "core/mdlGlobal.h"
+#include "platform/print/PrintEngine.h"
+#include "platform/vb/Vb.h"
+#include "report/BillWorkbookHooks.h"
+#include "report/CollectionLayout.h"
+#include "report/PageEngine.h"
+#include "report/ReportRunState.h"
+
+#include <exception>
+
+namespace {
+
+constexpr double kLine = 0.49;
+constexpr double kCollectionLine = 1.5 * kLine;
+constexpr int kItemLevel = 4;
+// The measuring box's width, in twips per centimetre of the width asked for.
+constexpr double kMeasureTwipsPerCm = 560;
+const QString kExcelOption = QStringLiteral("Preview + Excel");
+const QString kMoney = QStringLiteral("##,##0.00");
+
+double Number(const QVariant& value) {
+    if (!value.isValid()) return 0;
+    if (value.typeId() == QMetaType::QString) return LeadingNumber(value.toString());
+    return value.toDouble();
+}
+
+// A workbook step that fails is passed over: the collection page goes on without it.
+template <class F> void PassOver(F&& step) {
+    try {
+        step();
+    } catch (const std::exception&) {
+    }
+}
+
+// The text before the collection summary text on the total line.
+QString TotalLineName(const QString& prevName, bool includeSectionInfo) {
+    QString name = prevName.trimmed();
+    if (!includeSectionInfo || name == QLatin1String("Bill")) name.clear();
+    const qsizetype tilde = name.indexOf(u'~');
+    if (tilde >= 0) name = name.mid(tilde + 1);
+    return name;
+}
+
+} // namespace
+
+void ReportRunState::WriteCollectionAmounts(double a1, double a2, double a3, double major,
+                                            const CollectionMoney& money) {
+    if (money.oneFigure) {
+        WriteText(DocHandle, money.minor, y, print::kAlignRight, vb::Format(a1, kMoney));
+        if (money.rate2 > 0) WriteText(DocHandle, money.rate2, y, print::kAlignRight, vb::Format(a2, kMoney));
+        if (money.rate3 > 0) WriteText(DocHandle, money.rate3, y, print::kAlignRight, vb::Format(a3, kMoney));
+        return;
+    }
+    QVariant cost = a1;
+    convert_cost(cost, pounds, pence);
+    WriteText(DocHandle, major, y, print::kAlignRight, PoundsText(pounds));
+    WriteText(DocHandle, money.minor, y, print::kAlignRight, vb::Format(pence, QStringLiteral("00")));
+}
+
+void ReportRunState::CollectionOverflow(double major, double minor, const QString& fontName) {
+    ClosingSection = true;
+    const double carried = Number(PageSum1);
+    CollectionAdditions(QStringLiteral("Carried forward"));
+    PageTotal();
+    NewPage();
+    ClosingSection = false;
+    WriteText(DocHandle, DescriptionRight, y, print::kAlignRight, QStringLiteral("Brought forward"));
+    if (Dialog.Checked(QStringLiteral("chkIncludePrices"))) {
+        QVariant cost = carried;
+        convert_cost(cost, pounds, pence);
+        WriteText(DocHandle, major, y, print::kAlignRight, PoundsText(pounds));
+        WriteText(DocHandle, minor, y, print::kAlignRight, vb::Format(pence, QStringLiteral("00")));
+    }
+    y += kCollectionLine;
+    SetFont(TemplateLevels, DocHandle, kItemLevel);
+    dpFont(DocHandle, 0, 10, 0, fontName);
+}
+
+void ReportRunState::SectionCollection(std::vector<std::shared_ptr<clsSection>>& sections) {
+    if (sections.empty()) return;
+    const qint32 idx = qint32(sections.size());
+    clsSection& record = *sections.back();
+    const BillWorkbookHooks& hooks = GetBillWorkbookHooks();
+    const bool excel = OutputOption == kExcelOption && hooks.Installed();
+    const bool pageTotals = Dialog.Checked(QStringLiteral("chkPageTotals"));
+
+    SetFont(TemplateLevels, DocHandle, kItemLevel);
+    const QString fontName = LevelFont(TemplateLevels).name;
+    SelectFont(DocHandle, print::kBold, 12, 0, fontName);
+    y = Number(MarginTop);
+    CollectionMoney money = FindCollectionMoney(Lookups());
+    // Without any money column the amounts stand in the column named "7".
+    if (money.majorColumn == QLatin1String("0")) money.major = Lookups().ColumnX(QStringLiteral("7"));
+    if (money.minorColumn == QLatin1String("0")) money.minor = Lookups().ColumnX(QStringLiteral("7"));
+    CollectionSum1 = CollectionSum2 = CollectionSum3 = 0;
+    // The collection page's own sums: amounts of bill pages left untotalled (without "Page Totals") belong to
+    // none of its pages.
+    PageSum1 = PageSum2 = PageSum3 = 0;
+
+    WriteText(DocHandle, DescriptionRight, y, print::kAlignRight, QStringLiteral("Collection From"));
+    y += kCollectionLine;
+    if (excel && hooks.CollectionHeading) PassOver([&] { hooks.CollectionHeading(*this); });
+    XLBlockStartRow = XLCurrentRow;
+    SelectFont(DocHandle, 0, 10, 0, fontName);
+
+    double major = money.major;
+    const QString sectionText = Dialog.Text(QStringLiteral("txtSectionText"));
+    const bool printRef = Dialog.Checked(QStringLiteral("chkPrintRef"));
+    for (qint32 i = record.StartPage(); i <= record.EndPage(); ++i) {
+        QString text;
+        double a1 = 0, a2 = 0, a3 = 0;
+        if (!ListSubsections) {
+            if (i < 1 || size_t(i) > Pages.size()) continue;
+            const clsPage& page = *Pages[size_t(i - 1)];
+            text = sectionText + "/";
+            if (printRef) text += page.Ref1() + " /";
+            text += QString::number(page.No());
+            a1 = Number(page.Total());
+            a2 = Number(page.Total2());
+            a3 = Number(page.Total3());
+        } else {
+            if (i < 1 || size_t(i) > Sort2Sections.size()) continue;
+            const clsSection& sub = *Sort2Sections[size_t(i - 1)];
+            text = sub.PrevName();
+            a1 = sub.Total();
+        }
+        WriteText(DocHandle, DescriptionRight, y, print::kAlignRight, text);
+        // Whole units and hundredths in one column: the whole units stand 2 cm to the left.
+        if (major == money.minor) major = money.minor - 2;
+        if (pageTotals) {
+            WriteCollectionAmounts(a1, a2, a3, major, money);
+            PageSum1 = Number(PageSum1) + a1;
+            PageSum2 = Number(PageSum2) + a2;
+            PageSum3 = Number(PageSum3) + a3;
+            CollectionSum1 += a1;
+            CollectionSum2 += a2;
+            CollectionSum3 += a3;
+        }
+        y += kCollectionLine;
+        if (y > Number(PageBottom)) CollectionOverflow(major, money.minor, fontName);
+        if (excel && hooks.CollectionLine) PassOver([&] { hooks.CollectionLine(*this, text, i); });
+    }
+
+    record.SetCollectionPage(PageNo);
+    if (excel && hooks.CollectionClose) PassOver([&] { hooks.CollectionClose(*this, record, idx); });
+    record.SetTotal(CollectionSum1);
+    record.SetTotal2(CollectionSum2);
+    record.SetTotal3(CollectionSum3);
+
+    y += kLine;
+    SetFont(TemplateLevels, DocHandle, kItemLevel);
+    txtTest.Text = TotalLineName(record.PrevName(), Dialog.Checked(QStringLiteral("chkIncludeSectionInfo"))) +
+                   " " + Dialog.Text(QStringLiteral("txtCollectionSummary"));
+    txtTest.Font = print::PrintFont{};
+    txtTest.Font.name = fontName;
+    txtTest.Font.size = 10;
+    txtTest.SetWidth(DescriptionWidth * kMeasureTwipsPerCm);
+    qint32 noRow = 0;
+    WriteTextBox(DocHandle, txtTest, DescriptionRight, y, print::kAlignRight, TemplateLevels, kItemLevel,
+                 noRow);
+    if (pageTotals) WriteCollectionAmounts(CollectionSum1, CollectionSum2, CollectionSum3, major, money);
+
+    const RuleEnds rules = TotalRuleEnds(TemplateLines, Lookups(), major, money.minor, FirstLineEnd::AtMajor);
+    if (rules.any) DrawTotalRules(rules);
+}
+
+void ReportRunState::DrawTotalRules(const RuleEnds& rules) {
+    for (const double at : {y + 0.6, y - 0.4}) {
+        dpLine(DocHandle, rules.left, at, rules.right, at, 1.0, 1);
+        if (PdfOn()) PdfDocument->PDFDrawLine(rules.left, at, rules.right, at);
+    }
+}
