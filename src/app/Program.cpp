@@ -3,6 +3,7 @@
 #include "bill/BillHost.h"
 #include "core/AppWindows.h"
 #include "core/Startup.h"
+#include "excel/ReportTypeHooks.h"
 #include "library/frmLibrary.h"
 #include "measure/frmDimensions.h"
 #include "rates/frmBuildRate.h"
@@ -23,6 +24,7 @@ void StartProgram() {
     InstallTemplateEditorHooks(hooks);
     InstallLowerGridHooks();
     InstallReportRateTableBuilder();
+    InstallReportTypeHooks();
     SetAppWindowHooks(hooks);
     Main();
 }

@@ -1,5 +1,353 @@
 // The bill of quantities run: the order in which a run lays out its pages, sections and outputs.
 
+#include "core/mdlGlobal.h"
+#include "platform/excel/Workbook.h"
+#include "platform/print/PrintEngine.h"
+#include "platform/ui/Ui.h"
+#include "platform/vb/Vb.h"
+#include "report/PageEngine.h"
 #include "report/ReportRunState.h"
 
-void ReportRunState::CreateBQ() {}
+#include <exception>
+
+namespace {
+
+constexpr double kLine = 0.49;
+constexpr int kErrExcel = 1004;
+// A failure that carries no number of its own.
+constexpr int kErrUnexpected = 51;
+
+const QString kTitle = QStringLiteral("Dunvary");
+const QString kPageBreak = QStringLiteral("[PAGE BREAK]");
+const QString kBlankPage = QStringLiteral("[BLANK PAGE]");
+const QString kExcel = QStringLiteral("Preview + Excel");
+const QString kFlat = QStringLiteral("Preview + Excel (Unformatted)");
+const QString kCite = QStringLiteral("Preview + CITE");
+const QString kPdf = QStringLiteral("Preview + PDF File");
+
+double Number(const QVariant& value) {
+    if (!value.isValid()) return 0;
+    if (value.typeId() == QMetaType::QString) return LeadingNumber(value.toString());
+    return value.toDouble();
+}
+
+// The run in hand: its statements, each under the run's error handler, and the ways it ends.
+class BqRun {
+public:
+    explicit BqRun(ReportRunState& run) : r_(run) {}
+
+    void Run() {
+        if (!Start()) return Stop();
+        if (!Rows() || !End()) return Stop();
+    }
+
+private:
+    enum class Flow { Go, Stop };
+
+    template <class F> bool Do(int line, F&& statement) { return r_.Guarded(line, line, statement); }
+
+    bool Is(const QString& option) const { return r_.OutputOption == option; }
+    bool Ticked(const char* box) const { return r_.Dialog.Checked(QString::fromLatin1(box)); }
+    bool Sort1() const { return Ticked("chkCollSumm1"); }
+    bool Sort2() const { return Ticked("chkCollSumm2"); }
+    bool Cesmm() const { return r_.Dialog.Text(QStringLiteral("cboRepStyle")) == QLatin1String("CESMM"); }
+    const jet::RecordsetPtr& Rs() const { return ReportRecordset; }
+    bool AtEnd() const { return !Rs() || !Rs()->IsOpen() || Rs()->Eof(); }
+    QString Description() const { return r_.CurrentItem.Description().toString(); }
+    void Status(const QString& text) const {
+        if (r_.Display.Status) r_.Display.Status(text);
+    }
+    void Refill() { r_.CurrentItem.SetProperties(Rs(), r_.TemplateLevels); }
+
+    // Every early way out: the references kept, the export file closed and the unfinished document dropped.
+    void Stop() {
+        r_.CommitReferences();
+        r_.CloseOutputs();
+        if (r_.DocHandle > 0) dpEndDoc(r_.DocHandle, 0);
+        r_.DocHandle = 0;
+    }
+
+    // The page's total and the workbook's page break, then the next page.
+    bool PageChange(int line) {
+        if (Ticked("chkPageTotals") && !Do(line, [&] { r_.PageTotal(); })) return false;
+        if (Is(kExcel) && !Do(line + 1, [&] {
+                r_.PageTotalExcel();
+                r_.XLPageBreak();
+            }))
+            return false;
+        return Do(line + 2, [&] { r_.NewPage(); });
+    }
+
+    bool Start() {
+        r_.Initialise(QString());
+        if (!r_.OutputSetUp()) return false;
+        if (LastDbResult != 0) return false;
+        r_.InitDDoc();
+        if (r_.DocHandle <= 0) return false; // the engine said why
+        r_.ResetValues();
+        r_.BasePage(QString());
+        r_.CollectionAdditions(QString());
+        Status(QStringLiteral("Creating your BQ - Please wait"));
+        if (r_.Display.Progress) r_.Display.Progress(0);
+        if (r_.Display.ProgressVisible) r_.Display.ProgressVisible(true);
+        r_.StageText = QStringLiteral("In CreateBQ Main");
+        if ((Is(kExcel) || Is(kFlat)) && !r_.ExcelSetUp()) return false;
+        r_.CurrentPage->SetSection1Name(r_.CurrentSort1Section->CurrName());
+        r_.CurrentPage->SetSection2Name(r_.CurrentSort2Section->CurrName());
+        r_.StageText = QStringLiteral("In Start of Main Loop");
+        return true;
+    }
+
+    // The sorted rows; false when the run ended early (an abort, a refused spreadsheet call).
+    bool Rows() {
+        while (!AtEnd()) {
+            switch (Row()) {
+            case Flow::Go:
+                break;
+            case Flow::Stop:
+                return false;
+            }
+            if (atEnd_) break;
+        }
+        return true;
+    }
+
+    Flow Row() {
+        ui::DoEvents();
+        if (AbortRequested) {
+            AbortRequested = false;
+            ui::MsgBox(QStringLiteral("Aborted due to user input"), ui::vbCritical, kTitle);
+            Status(QString());
+            return Flow::Stop;
+        }
+        ++r_.ItemIndex;
+        if (r_.ItemCount < r_.ItemIndex) r_.ItemCount = r_.ItemIndex;
+        if (r_.Display.Progress) r_.Display.Progress(int(qint64(r_.ItemIndex) * 100 / r_.ItemCount));
+        Refill();
+        if (!Do(4, [&] { r_.CurrentSort1Section->SetCurrName(r_.fnGetCurrentSection(1)); }) ||
+            !Do(5, [&] { r_.CurrentSort2Section->SetCurrName(r_.fnGetCurrentSection(2)); }))
+            return Flow::Stop;
+
+        while (Description() == kPageBreak && !AtEnd()) {
+            // A page break as the last row changes nothing: the run ends without an empty page.
+            Rs()->MoveNext();
+            if (AtEnd()) return atEnd_ = true, Flow::Go;
+            if (r_.y != Number(r_.MarginTop) && !PageChange(6)) return Flow::Stop;
+            Refill();
+            if (!Do(9, [&] { r_.RepeatHeadings(); })) return Flow::Stop;
+        }
+        if (Description() == kBlankPage) {
+            if (!PageChange(10)) return Flow::Stop;
+            Rs()->MoveNext();
+            if (AtEnd()) return atEnd_ = true, Flow::Go;
+            if (!Do(13, [&] { r_.NewPage(); })) return Flow::Stop;
+            Refill();
+        }
+        if (!SectionChange()) return Flow::Stop;
+
+        const int level = int(Number(r_.CurrentItem.level()));
+        r_.y += Number(r_.fnLevels(QStringLiteral("LinesBefore"), level)) * kLine;
+        if (Cesmm() && r_.ItemIndex > 1 && !CesmmRule(level)) return Flow::Stop;
+        if (Is(kCite) && !Do(20, [&] { r_.CiteRecordStart(); })) return Flow::Stop;
+
+        r_.StageText = QStringLiteral("Start of PrintCol");
+        if (!Columns()) return Flow::Stop;
+        ui::DoEvents();
+        r_.StageText = QStringLiteral("In End of PrintCol");
+        if (!Do(22, [&] { r_.RowOutputs(); })) return Flow::Stop;
+        r_.y += kLine + Number(r_.fnLevels(QStringLiteral("LinesAfter"), level)) * kLine;
+
+        QVariant dist;
+        if (!Do(23, [&] { dist = r_.fnDistToNextQ(); })) return Flow::Stop;
+        switch (PageRuleAfterRow(r_.y, dist, Number(r_.PageBottom))) {
+        case PageRule::Overflow:
+            if (!Overflow()) return Flow::Stop;
+            break;
+        case PageRule::KeepWithNext:
+            if (!KeepWithNext()) return Flow::Stop;
+            if (atEnd_) return Flow::Go;
+            break;
+        case PageRule::None:
+            break;
+        }
+        for (const auto& s : {r_.CurrentSort1Section, r_.CurrentSort2Section})
+            s->SetPrevName(s->CurrName());
+        Rs()->MoveNext();
+        return Flow::Go;
+    }
+
+    // A section that ended closes before the row that opens the next one.
+    bool SectionChange() {
+        const auto& s1 = r_.CurrentSort1Section;
+        const auto& s2 = r_.CurrentSort2Section;
+        if (s1->CurrName() != s1->PrevName() && Sort1()) {
+            if (Cesmm()) {
+                r_.y += kLine;
+                if (!Do(14, [&] { r_.DoubleLine(); })) return false;
+            }
+            if (Is(kCite) && !Do(15, [&] { r_.CiteSectionLine(); })) return false;
+            if (Sort2() && !Do(16, [&] { r_.EndSort2Section(); })) return false;
+            return Do(17, [&] { r_.EndSort1Section(); });
+        }
+        if (s2->CurrName() != s2->PrevName() && Sort2()) return Do(18, [&] { r_.EndSort2Section(); });
+        return true;
+    }
+
+    bool CesmmRule(int level) {
+        if (level == 0) return Sort1() || Do(19, [&] { r_.DoubleLine(); });
+        const double underline = vb::Val(r_.Dialog.Text(QStringLiteral("txtUnderlineTextLevel")));
+        if (level == underline) return Do(19, [&] { r_.SingleLine(); });
+        return true;
+    }
+
+    bool Columns() {
+        const jet::RecordsetPtr& c = r_.TemplateColContents;
+        if (!c || !c->IsOpen() || c->RecordCount() == 0) return true;
+        for (c->MoveFirst(); !c->Eof(); c->MoveNext())
+            if (!Do(21, [&] { r_.PrintColMain(); })) return false;
+        return true;
+    }
+
+    bool Overflow() {
+        if (!PageChange(24)) return false;
+        const jet::Recordset::Bookmark here = Rs()->GetBookmark();
+        Rs()->MoveNext();
+        const bool ok = Do(27, [&] { r_.RepeatHeadings(); });
+        Rs()->SetBookmark(here);
+        return ok;
+    }
+
+    // A heading kept with what follows it moves to the next page, unless the next row opens a section of
+    // a ticked level: the section's end then takes care of the page.
+    bool KeepWithNext() {
+        const auto& s1 = r_.CurrentSort1Section;
+        const auto& s2 = r_.CurrentSort2Section;
+        const jet::Recordset::Bookmark here = Rs()->GetBookmark();
+        Rs()->MoveNext();
+        if (AtEnd()) return atEnd_ = true, true;
+        QString next1, next2;
+        if (!Do(28, [&] { next1 = r_.fnGetCurrentSection(1); }) ||
+            !Do(29, [&] { next2 = r_.fnGetCurrentSection(2); }))
+            return false;
+        s1->SetCurrName(next1);
+        s2->SetCurrName(next2);
+        const bool opensSection =
+            (next1 != s1->PrevName() && Sort1()) || (next2 != s2->PrevName() && Sort2());
+        if (!opensSection && (!PageChange(30) || !Do(33, [&] { r_.RepeatHeadings(); }))) return false;
+        Rs()->SetBookmark(here);
+        s1->SetCurrName(s1->PrevName());
+        s2->SetCurrName(s2->PrevName());
+        return true;
+    }
+
+    bool End() {
+        r_.StageText = QStringLiteral("In MainLoopEnd");
+        const auto& s1 = r_.CurrentSort1Section;
+        const auto& s2 = r_.CurrentSort2Section;
+        s1->SetEndPage(qint32(r_.Pages.size()));
+        s2->SetEndPage(qint32(r_.Pages.size()));
+        if (Cesmm()) {
+            r_.y += kLine;
+            if (!Do(40, [&] { r_.DoubleLine(); })) return false;
+        }
+        if (Sort1()) r_.Sort1Sections.push_back(s1);
+        if (Sort2()) r_.Sort2Sections.push_back(s2);
+        if (!Sort1() && !Sort2()) {
+            if (!Do(41, [&] { r_.EndSort1Section(); })) return false;
+        } else if (Ticked("chkPageTotals")) {
+            if (!Do(42, [&] { r_.PageTotal(); })) return false;
+        }
+        if (Is(kExcel) && Sort1() && !Do(43, [&] {
+                r_.PageTotalExcel();
+                r_.ClosingSection = true;
+                r_.XLPageBreak();
+            }))
+            return false;
+        if (Sort2() && !Do(44, [&] {
+                r_.ClosingSection = true;
+                r_.NewPage();
+                r_.SectionCollection(r_.Sort2Sections);
+            }))
+            return false;
+        if (Sort1() && !EndCollections()) return false;
+        if (Ticked("chkIncludeSectionInfo") && !Do(47, [&] {
+                r_.PrintingSummary = true;
+                r_.PageNo = 0;
+                r_.NewPage();
+                r_.MainCollection();
+            }))
+            return false;
+        r_.ClosingSection = false;
+        r_.PrintingSummary = false;
+        if (Is(kCite) && !Do(48, [&] { r_.CiteTrailer(); })) return false;
+        if (r_.Display.ProgressVisible) r_.Display.ProgressVisible(false);
+        Status(QString());
+        r_.CommitReferences();
+        r_.CloseOutputs();
+        ui::DoEvents();
+        dpSetEMailOptions(r_.DocHandle, QString(), QString(), QString(), QString(),
+                          QStringLiteral("Bill of Quantities"), QString(), 1, 0);
+        dpSetAttachExt(r_.DocHandle, QStringLiteral("DVX"));
+        dpEndDoc(r_.DocHandle, print::kEndDocPreview);
+        r_.DocHandle = 0;
+        if (Is(kPdf)) Do(49, [&] { r_.FinishPdf(); });
+        return true;
+    }
+
+    // The sort-1 collection, listing the sort-2 sections when both levels are collected.
+    bool EndCollections() {
+        const auto& s1 = r_.CurrentSort1Section;
+        if (!Do(45, [&] {
+                r_.ClosingSection = true;
+                r_.NewPage();
+            }))
+            return false;
+        if (Sort2()) {
+            s1->SetEndPage(qint32(r_.Sort2Sections.size()));
+            r_.ListSubsections = true;
+            if (Is(kExcel)) {
+                int made = 1;
+                if (!Do(46, [&] { made = r_.XLNewSectionSheet(s1->CurrName()); })) return false;
+                LastDbResult = made;
+                if (made != 0) return false; // the sheet was not made: the run ends without a word
+                s1->SetxlSheetName(r_.NewSheetName);
+            }
+        }
+        return Do(46, [&] { r_.SectionCollection(r_.Sort1Sections); });
+    }
+
+    ReportRunState& r_;
+    bool atEnd_ = false;
+};
+
+} // namespace
+
+bool ReportRunState::Guarded(int line, int reportLine, const std::function<void()>& statement) {
+    int number = 0;
+    QString description;
+    try {
+        statement();
+        return true;
+    } catch (const excel::ExcelError& e) {
+        if (e.Number() == kErrExcel) {
+            ui::MsgBox(QStringLiteral("Unable to communicate with external application"), ui::vbCritical,
+                       kTitle);
+            AbortRequested = true;
+            return false;
+        }
+        number = e.Number();
+        description = e.Reason();
+    } catch (const std::exception& e) {
+        number = kErrUnexpected;
+        description = QString::fromLocal8Bit(e.what());
+    }
+    ui::MsgBox("Error in line " + QString::number(line) + "-" + description, ui::vbOKOnly);
+    ReportError(number, description, QStringLiteral("CreateBQ"), QStringLiteral("frmReportPrint"), StageText,
+                reportLine);
+    return true;
+}
+
+void ReportRunState::CreateBQ() {
+    Reset(); // a run starts with no pages or sections of an earlier one
+    BqRun(*this).Run();
+}

@@ -175,8 +175,25 @@ public:
 
     // ---- The bill of quantities run ----
     // One pass over ReportRecordset (built and sorted, on its first row): the pages, the sections' ends and
-    // collections, the summary, the companion output, and the preview at the end.
+    // collections, the summary, the companion output, and the preview at the end. Ends early on an abort,
+    // a refused spreadsheet call or a failed start; every way out commits the references and closes the
+    // outputs.
     void CreateBQ();
+    // What a run shows on its dialog (nothing where none is set): the status text, the progress bar's value
+    // (0 to 100) and visibility.
+    struct RunDisplay {
+        std::function<void(const QString&)> Status;
+        std::function<void(int)> Progress;
+        std::function<void(bool)> ProgressVisible;
+    };
+    RunDisplay Display;
+    // The report type of the run, from its output option (ReportTypeFor).
+    QString ReportType;
+    // One statement of a run under the run's error handler. A spreadsheet call refused (1004) is said,
+    // AbortRequested is set and false returned: the run stops. Any other failure is said with the
+    // statement's number `line`, reported (procedure "CreateBQ", StageText, `reportLine`) and true returned,
+    // so that the run goes on after the statement.
+    bool Guarded(int line, int reportLine, const std::function<void()>& statement);
 
     // ---- The run's companion outputs (CITE, text, PDF, flat and formatted workbooks) ----
     // Before the document starts; false ends the run there (a cancelled CITE dialog, no fonts folder).
@@ -360,6 +377,7 @@ private:
     // content they do not render.
     bool PrintTextContent(const QString& content, double x, int align);
     bool PrintMoneyContent(const QString& content, double x, int align);
+    void RenderContent(const QString& content, double x, int align);
     void PrintLetter(double x, bool lowerCase);
     void PrintItemNumber(double x, int align);
     void WriteReference(const QString& reference);

@@ -6,6 +6,7 @@
 #include "db/Lib1.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
+#include "report/ReportDispatch.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -29,6 +31,7 @@ constexpr int kWidthTwips = 7800;
 constexpr int kHeightTwips = 7080;
 constexpr int kTopTwips = 1500;
 constexpr int kErrObjectNotSet = 91;
+constexpr int kExcelTab = 1;
 
 // A frame with a caption holding one widget.
 QGroupBox* Framed(const QString& caption, QWidget* inner) {
@@ -381,13 +384,50 @@ void frmReportPrint2::cmdClose_Click() {
     reject();
 }
 
+bool frmReportPrint2::Running() const {
+    return !cmdAbort->isHidden();
+}
+
 void frmReportPrint2::cmdPrint_Click() {
-    if (!cmdAbort->isHidden()) return; // a run is in progress
-    // The run is not built yet: it says so, and nothing is stored or closed.
-    ui::MsgBox("The bill of quantities run is not available yet.", ui::vbInformation);
+    if (Running()) return;
+    // The run reads the dialog as it stood now: the controls are copied and locked until it returns.
+    run_.Dialog = Options();
+    run_.OutputOption = SSTab1->currentIndex() == kExcelTab ? QStringLiteral("Preview + Excel")
+                                                            : cboOutputOption->currentText();
+    cmdAbort->show();
+    LockControls(true);
+    StatusPanel[1]->setText("Sorting your bill - please wait");
+    run_.ReportType = ReportTypeFor(run_.OutputOption);
+    if (TakesTemplatePath(run_.OutputOption)) CurrentTemplatePath = txtPrinterTemplate->text();
+    run_.Display.Status = [this](const QString& text) { StatusPanel[1]->setText(text); };
+    run_.Display.Progress = [this](int percent) { ProgressBar1->setValue(percent); };
+    run_.Display.ProgressVisible = [this](bool on) { ProgressBar1->setVisible(on); };
+    CreateReport(run_, ID);
+    run_.Display = {};
+    StatusPanel[1]->clear();
+    ProgressBar1->hide();
+    cmdAbort->hide();
+    LockControls(false);
+    LastDbResult = 0;
+    accept();
+}
+
+void frmReportPrint2::LockControls(bool running) {
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (w == cmdAbort || w == cmdClose || w->isWindow()) continue;
+        // Only the controls themselves: their frames and pages keep Abort and Close reachable.
+        if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
+            qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QTabBar*>(w))
+            w->setEnabled(!running && (w != chkCollSumm2 || opts_.Sort2Enabled()));
+    }
 }
 
 void frmReportPrint2::done(int result) {
+    if (Running()) {
+        // Closing during a run asks it to stop; the dialog closes once the run has returned to Print.
+        AbortRequested = true;
+        return;
+    }
     if (!unloaded_) {
         unloaded_ = true;
         SaveSettings();

@@ -89,10 +89,15 @@ public:
     void cmdModify_Click();
     void cmdAbort_Click();
     void cmdClose_Click();
+    // Runs the report of the chosen output option on a copy of the controls, with the controls locked but
+    // Abort and Close, then closes the dialog. Nothing while a run is in progress.
     void cmdPrint_Click();
+    // A run is in progress (Abort shows).
+    bool Running() const;
 
     // Every close of the dialog unloads it: the options are stored, the run's template connection released
-    // and the window's place kept.
+    // and the window's place kept. During a run a close asks the run to stop; the dialog closes when the
+    // run has returned.
     void done(int result) override;
 
 private:
@@ -102,6 +107,7 @@ private:
     void Load();
     void ShowOptions(); // the option state into the widgets
     void TakeTexts();   // the widgets' texts into the option state
+    void LockControls(bool running);
 
     ReportOptions opts_;
     ReportRunState run_;

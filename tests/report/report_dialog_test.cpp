@@ -3,7 +3,9 @@
 
 #include "../bill/BillFixture.h"
 
+#include "ReportFixture.h"
 #include "bill/BillOpen.h"
+#include "platform/print/PrintEngine.h"
 #include "platform/ui/ScriptedAnswers.h"
 #include "report/frmReportPrint2.h"
 
@@ -186,21 +188,99 @@ TEST_F(ReportDialogTest, ModifyTakesTheChosenTemplateAndCancelChangesNothing) {
     EXPECT_EQ(GetSetting("Defaults", "LastTemplate"), dir.file("Templates2/Plain.dvt"));
 }
 
-TEST_F(ReportDialogTest, PrintSaysTheRunIsNotAvailableAndStoresNothing) {
-    ui::ScriptedAnswers answers(ui::AnswerMode::PressButton);
+// A template whose one column numbers the items, and a bill of `items` measured items.
+class ReportDialogRun : public ReportDialogTest {
+protected:
+    void SetUp() override {
+        ReportDialogTest::SetUp();
+        bill.Close();
+        jet::ConnectionPtr t =
+            reportfx::NewTemplate(dir.file("t.dvt"), {{4, "Arial", 10, 0, false, false, false, false}});
+        for (const char* sql :
+             {"INSERT INTO ProjectText (FontName, FontSize, X, Y) VALUES ('Arial', 12, 2, 1)",
+              "INSERT INTO CollectionText (FontName, FontSize, X, Y) VALUES ('Arial', 9, 19, 28)",
+              "INSERT INTO Columns (Name, [Value]) VALUES ('1', '1'), ('2', '3')",
+              "INSERT INTO ColContents (Name, [Value]) VALUES ('1', 'Ref.ItemNumber'), ('2', 'Description')",
+              "INSERT INTO tblGeneral (Name, [Value]) VALUES ('TopMargin', '2'), ('col2width', '12')"})
+            testsupport::Exec(t, sql);
+        t->Close();
+        for (int i = 1; i <= 5; ++i)
+            Item(QString::number(i), 4, QString("Item %1").arg(i), "1", "m2");
+        ASSERT_EQ(bill.Connect(path), 0);
+        BillConnection = bill.conData();
+        before = print::SetEndDocHandler([this](std::shared_ptr<print::PrintDocument> d, int mode) {
+            if (mode == print::kEndDocPreview) previewed = d;
+        });
+    }
+    void TearDown() override {
+        print::SetEndDocHandler(before);
+        BillConnection.reset();
+        ReportRecordset.reset();
+        ReportDialogTest::TearDown();
+    }
+
+    print::EndDocHandler before;
+    std::shared_ptr<print::PrintDocument> previewed;
+};
+
+TEST_F(ReportDialogRun, PrintRunsTheReportStoresTheOptionsAndCloses) {
+    ui::ScriptedAnswers answers;
     frmReportPrint2 f(path);
     f.show();
+    f.txtPrinterTemplate->setText(dir.file("t.dvt"));
     Click(f.chkPageTotals);
-    answers.Expect("The bill of quantities run is not available yet.", ui::vbOK);
+    Type(f.txtSectionText, "4");
     Click(f.cmdPrint);
+    EXPECT_TRUE(f.isHidden());
+    ASSERT_TRUE(previewed);
+    EXPECT_TRUE(previewed->Dump().contains("text 1 2 0 4.1"));
+    EXPECT_EQ(Option("pagetotals"), "1");
+    EXPECT_EQ(answers.Unexpected(), 0);
+}
+
+TEST_F(ReportDialogRun, PrintOnTheExcelTabRunsTheBillOfQuantities) {
+    frmReportPrint2 f(path);
+    f.show();
+    f.txtPrinterTemplate->setText(dir.file("t.dvt"));
+    f.cboOutputOption->setCurrentIndex(f.cboOutputOption->findText("Resource - Simple"));
+    f.SSTab1->setCurrentIndex(1);
+    ui::ScriptedAnswers answers;
+    Click(f.cmdPrint);
+    EXPECT_EQ(f.RunState().OutputOption, "Preview + Excel");
+    EXPECT_EQ(f.RunState().ReportType, "Bill of Quantities");
+    EXPECT_FALSE(answers.Prompts().join('\n').contains("not available"));
+    EXPECT_TRUE(f.isHidden());
+}
+
+TEST_F(ReportDialogRun, DuringARunOnlyAbortAndCloseWorkAndCloseStopsItThenCloses) {
+    ui::ScriptedAnswers answers;
+    answers.Expect("Aborted due to user input", ui::vbOK);
+    frmReportPrint2 f(path);
+    f.show();
+    f.txtPrinterTemplate->setText(dir.file("t.dvt"));
+    bool acted = false;
+    QTimer during;
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        if (f.RunState().ItemIndex < 1 || acted) return;
+        acted = true;
+        EXPECT_FALSE(f.isHidden());
+        for (QWidget* w : std::initializer_list<QWidget*>{f.cmdPrint, f.chkPageTotals, f.txtReportHeading,
+                                                          f.cboOutputOption, f.txtRate[1], f.cmdModify})
+            EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+        EXPECT_TRUE(f.cmdAbort->isEnabled() && f.cmdClose->isEnabled());
+        f.txtSectionText->setText("changed"); // the run reads the dialog as Print found it
+        f.cmdPrint->click();                  // a second Print does nothing
+        Click(f.cmdClose);
+        EXPECT_FALSE(f.isHidden()); // not while the run is inside Print
+    });
+    during.start(0);
+    Click(f.cmdPrint);
+    EXPECT_TRUE(acted);
+    EXPECT_TRUE(f.isHidden());
+    EXPECT_FALSE(previewed);
+    EXPECT_EQ(f.RunState().ItemIndex, 1);
+    EXPECT_EQ(f.RunState().SectionCode, "1");
     EXPECT_EQ(answers.Remaining(), 0);
-    EXPECT_FALSE(f.isHidden());
-    EXPECT_EQ(Option("pagetotals"), "<missing>");
-    // While a run shows Abort, Print is ignored.
-    f.cmdAbort->show();
-    Click(f.cmdPrint);
-    Click(f.cmdAbort);
-    EXPECT_TRUE(AbortRequested);
     EXPECT_EQ(answers.Unexpected(), 0);
 }
 

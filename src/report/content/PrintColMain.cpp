@@ -4,6 +4,7 @@
 
 #include "core/mdlGlobal.h"
 #include "platform/excel/ExcelApp.h"
+#include "platform/excel/Workbook.h"
 #include "platform/jet/Transaction.h"
 #include "platform/print/PrintEngine.h"
 #include "platform/ui/Ui.h"
@@ -16,6 +17,7 @@ const QString kExcel = QStringLiteral("Preview + Excel");
 const QString kFlat = QStringLiteral("Preview + Excel (Unformatted)");
 const QString kCite = QStringLiteral("Preview + CITE");
 const QString kText = QStringLiteral("Preview + Text File");
+constexpr int kErrInvalidPropertyValue = 380;
 
 // The contents a column can show; those of later parts print nothing yet.
 const QStringList& Contents() {
@@ -95,6 +97,18 @@ void ReportRunState::PrintColMain() {
         TemplateLevels->MoveLast();
     const QString value = c->Value(QStringLiteral("Value")).toString();
     StageText = "In " + value;
+    const bool ended = Guarded(5, 0, [&] {
+        try {
+            RenderContent(value, x, align);
+        } catch (const excel::ExcelError& e) {
+            if (e.Number() != kErrInvalidPropertyValue) throw; // an invalid property value is passed over
+        }
+    });
+    if (!ended) return; // the spreadsheet refused a call: the run stops before the next item
+    LastDbResult = 0;
+}
+
+void ReportRunState::RenderContent(const QString& value, double x, int align) {
     if (value == QLatin1String("Letters - Lower Case") || value == QLatin1String("Letters - Upper Case")) {
         PrintLetter(x, value == QLatin1String("Letters - Lower Case"));
     } else if (value == QLatin1String("Ref.ItemNumber")) {
@@ -108,7 +122,6 @@ void ReportRunState::PrintColMain() {
         ui::MsgBox("Invalid value detected in ColContents " + value, ui::vbCritical,
                    QStringLiteral("Dunvary"));
     }
-    LastDbResult = 0;
 }
 
 void ReportRunState::PrintLetter(double x, bool lowerCase) {

@@ -28,7 +28,8 @@ int main(int argc, char* argv[]) {
     // A widget application, so that commands can load windows and measure fonts. Without a display the
     // windows stay off screen; commands that draw print documents always measure off screen unless a
     // platform is named.
-    const bool printCommand = argc > 1 && QByteArray(argv[1]) == "dim-report";
+    const bool printCommand =
+        argc > 1 && (QByteArray(argv[1]) == "dim-report" || QByteArray(argv[1]) == "report");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
         (printCommand ||
          (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))))

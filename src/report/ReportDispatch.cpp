@@ -1,0 +1,115 @@
+#include "report/ReportDispatch.h"
+
+#include "calc/mdlGlobalCheck.h"
+#include "core/mdlGlobal.h"
+#include "platform/ui/Ui.h"
+#include "report/ReportRunState.h"
+#include "report/ReportWorkTable.h"
+
+#include <exception>
+
+namespace {
+
+const QString kBill = QStringLiteral("Bill of Quantities");
+constexpr int kErrUnexpected = 51;
+
+struct TypeRow {
+    const char* option;
+    const char* type;
+    bool templatePath;
+};
+
+// The dialog's output options in the order of its list.
+constexpr TypeRow kTypes[] = {
+    {"Preview", "Bill of Quantities", true},
+    {"Preview + Text File", "Bill of Quantities", true},
+    {"Dimension", "Dimension", true},
+    {"Preview + PDF File", "Bill of Quantities", true},
+    {"Preview + Excel", "Bill of Quantities", true},
+    {"Preview + CITE", "Bill of Quantities", true},
+    {"Preview + Excel (Unformatted)", "Bill of Quantities", true},
+    {"Dimension - Excel", "DimensionExcel", false},
+    {"Resource - Detailed", "Resource - Detailed", false},
+    {"Resource - Simple", "Resource - Simple", false},
+    {"Sidecast", "Sidecast", false},
+    {"Estimate", "Estimate", true},
+};
+
+const TypeRow* Row(const QString& option) {
+    for (const TypeRow& row : kTypes)
+        if (option == QLatin1String(row.option)) return &row;
+    return nullptr;
+}
+
+ReportTypeHooks& Hooks() {
+    static ReportTypeHooks hooks;
+    return hooks;
+}
+
+// A report whose builder is not installed says so and changes nothing.
+void Run(const std::function<void(ReportRunState&)>& hook, ReportRunState& run, const QString& report) {
+    if (hook)
+        hook(run);
+    else
+        ui::MsgBox(report + " is not available yet.", ui::vbInformation);
+}
+
+// The work table of the bill, built and sorted; false when the report must not go on: the copy failed
+// (said by CreateDVPT, and DVPT may still hold an earlier report's rows) or, `honourCancel`, the warnings
+// list was cancelled.
+bool WorkTable(ReportRunState& run, const QString& billId, bool honourCancel) {
+    run.StageText = QStringLiteral("Starting CreateDVPT");
+    if (CreateDVPT(billId) != 0) return false;
+    run.StageText = QStringLiteral("Starting SortData");
+    SortData(run.Dialog.Checked(QStringLiteral("chkIncludePrices")));
+    if (honourCancel && AbortRequested) {
+        AbortRequested = false;
+        return false;
+    }
+    return true;
+}
+
+void Dispatch(ReportRunState& run, const QString& billId) {
+    CheckCalculations(false);
+    ui::DoEvents();
+    const QString& type = run.ReportType;
+    const ReportTypeHooks& hooks = Hooks();
+    if (type == kBill) {
+        if (WorkTable(run, billId, true)) run.CreateBQ();
+    } else if (type == QLatin1String("Dimension") || type == QLatin1String("DimensionExcel")) {
+        Run(hooks.DimReport, run, run.OutputOption);
+    } else if (type == QLatin1String("Resource - Detailed")) {
+        if (WorkTable(run, billId, false)) Run(hooks.ResourceDetailedExcel, run, type);
+    } else if (type == QLatin1String("Resource - Simple")) {
+        if (WorkTable(run, billId, false)) Run(hooks.ResourceSimpleExcel, run, type);
+    } else if (type == QLatin1String("Sidecast")) {
+        Run(hooks.SidecastExcel, run, type);
+    }
+}
+
+} // namespace
+
+QString ReportTypeFor(const QString& outputOption) {
+    const TypeRow* row = Row(outputOption);
+    return row ? QString::fromLatin1(row->type) : kBill;
+}
+
+bool TakesTemplatePath(const QString& outputOption) {
+    const TypeRow* row = Row(outputOption);
+    return !row || row->templatePath;
+}
+
+ReportTypeHooks SetReportTypeHooks(ReportTypeHooks hooks) {
+    ReportTypeHooks before = std::move(Hooks());
+    Hooks() = std::move(hooks);
+    return before;
+}
+
+void CreateReport(ReportRunState& run, const QString& billId) {
+    try {
+        Dispatch(run, billId);
+    } catch (const std::exception& e) {
+        ReportError(kErrUnexpected, QString::fromLocal8Bit(e.what()), QStringLiteral("CreateReport"),
+                    QStringLiteral("frmReportPrint"), run.StageText, 0);
+    }
+}

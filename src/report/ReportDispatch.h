@@ -1,0 +1,31 @@
+#pragma once
+// The report that Print runs: the report type each output option gives, and CreateReport, which brings the
+// bill's calculations up to date and runs the report of that type on the run state. The dimension, resource
+// and side-cast reports sit above the report and reach it through hooks the program installs at start-up.
+
+#include <QString>
+#include <functional>
+
+class ReportRunState;
+
+// The report type of an output option (the dialog's list compared exactly; "Estimate" has a type of its
+// own, for which nothing is built; any other text gives the bill of quantities).
+QString ReportTypeFor(const QString& outputOption);
+// Whether a run of that output option takes the dialog's printer template as CurrentTemplatePath.
+bool TakesTemplatePath(const QString& outputOption);
+
+struct ReportTypeHooks {
+    // "Dimension" and "DimensionExcel": the dimension report of the current bill, with the run's dialog.
+    std::function<void(ReportRunState&)> DimReport;
+    // The resource workbooks (after the work table is built and sorted) and the side-cast workbook.
+    std::function<void(ReportRunState&)> ResourceDetailedExcel;
+    std::function<void(ReportRunState&)> ResourceSimpleExcel;
+    std::function<void(ReportRunState&)> SidecastExcel;
+};
+// Installs the hooks; returns those installed before. A report whose hook is missing says it is not
+// available yet.
+ReportTypeHooks SetReportTypeHooks(ReportTypeHooks hooks);
+
+// Runs the report of run.ReportType on the bill at `billId` (the current bill), with the dialog's values in
+// run.Dialog and run.OutputOption. A failure of a step is reported; the caller closes the dialog afterwards.
+void CreateReport(ReportRunState& run, const QString& billId);

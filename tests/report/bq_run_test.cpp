@@ -1,0 +1,238 @@
+// The bill of quantities run through the test driver, as Print runs it: pages filled and broken, item
+// letters and numbers with their references, the special rows, an abort, and the report each output option
+// runs.
+
+#include "DvtoolRunner.h"
+#include "ReportFixture.h"
+#include "platform/excel/Workbook.h"
+#include "platform/ui/ScriptedAnswers.h"
+#include "report/ReportRunState.h"
+
+namespace {
+
+using testsupport::DvtoolResult;
+using testsupport::Exec;
+using testsupport::RunDvtool;
+
+struct Row {
+    QString code, description, units;
+};
+
+class BqRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        config = testsupport::PrivateConfig(dir);
+        ASSERT_FALSE(config.isEmpty());
+        ASSERT_EQ(RunDvtool({"new-bill", bill, config}, dir.path()).exitCode, 0);
+        // Top margin 2, bottom margin 1.2, portrait; one-line items without lines before or after.
+        jet::ConnectionPtr t =
+            reportfx::NewTemplate(templ, {{4, "Arial", 10, 0, false, false, false, false}});
+        for (const char* s :
+             {"UPDATE Levels SET LinesBefore = 0, LinesAfter = 0",
+              "INSERT INTO ProjectText (FontName, FontSize, X, Y) VALUES ('Arial', 12, 2, 1)",
+              "INSERT INTO CollectionText (FontName, FontSize, X, Y) VALUES ('Arial', 9, 19, 28)",
+              "INSERT INTO tblGeneral (Name, [Value]) VALUES ('TopMargin', '2'), ('BottomMargin', '1.2'), "
+              "('col2width', '12')",
+              "INSERT INTO Columns (Name, [Value]) VALUES ('1', '1'), ('2', '3'), ('3', '17')",
+              "INSERT INTO ColContents (Name, [Value]) VALUES ('2', 'Description')"})
+            Exec(t, s);
+        t->Close();
+    }
+
+    void Column(const QString& name, const QString& content) {
+        jet::ConnectionPtr t = testsupport::Open(templ);
+        Exec(t, "INSERT INTO ColContents (Name, [Value]) VALUES (?, ?)", {name, content});
+        t->Close();
+    }
+    void Items(const QVector<Row>& rows) {
+        jet::ConnectionPtr b = testsupport::Open(bill);
+        for (const Row& r : rows)
+            Exec(b,
+                 "INSERT INTO tblMainData ([Primary Code], [Level], Description, Units, Quantity, [Actual "
+                 "Quantity], UID) VALUES (?, 4, ?, ?, ?, ?, 0)",
+                 {r.code, r.description, r.units, r.units.isEmpty() ? QVariant() : QVariant("1"),
+                  r.units.isEmpty() ? QVariant() : QVariant("1")});
+        b->Close();
+    }
+    // Items 001 to 0nn, each "Item n" of one m2.
+    void Numbered(int n) {
+        QVector<Row> rows;
+        for (int i = 1; i <= n; ++i)
+            rows.push_back({QString("%1").arg(i, 3, 10, QChar('0')), QString("Item %1").arg(i), "m2"});
+        Items(rows);
+    }
+    DvtoolResult Report(const QStringList& values = {}) {
+        return RunDvtool(QStringList({"report", bill, templ, config, "txtSectionText=1"}) + values,
+                         dir.path());
+    }
+    // The texts of each page at column x ("x y text").
+    static QList<QStringList> Pages(const QString& dump, const QString& x) {
+        QList<QStringList> pages;
+        for (const QString& line : dump.split('\n', Qt::SkipEmptyParts)) {
+            if (line.startsWith("page ")) pages.append(QStringList());
+            const QStringList f = line.split(' ');
+            if (f.size() >= 5 && f[0] == "text" && f[1] == x && !pages.isEmpty())
+                pages.last() << f[2] + " " + f.mid(4).join(' ');
+        }
+        return pages;
+    }
+    static QStringList Texts(const QStringList& page) {
+        QStringList texts;
+        for (const QString& t : page)
+            texts << t.section(' ', 1);
+        return texts;
+    }
+
+    testsupport::TempDir dir;
+    QString config;
+    QString bill = dir.file("job.dvp");
+    QString templ = dir.file("t.dvt");
+};
+
+TEST_F(BqRun, AFullPageBreaksBeforeTheItemThatWouldCrossItsFoot) {
+    Column("1", "Ref.ItemNumber");
+    Numbered(60);
+    const DvtoolResult r = Report();
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QList<QStringList> pages = Pages(r.out, "1");
+    ASSERT_EQ(pages.size(), 2);
+    QStringList first;
+    for (int i = 1; i <= 51; ++i)
+        first << QString("1.%1").arg(i);
+    EXPECT_EQ(Texts(pages[0]), first);
+    ASSERT_FALSE(pages[1].isEmpty());
+    EXPECT_EQ(pages[1].first(), "2 1.52");
+    EXPECT_EQ(pages[1].size(), 9);
+}
+
+TEST_F(BqRun, LettersRestartOnEachPageAndReferencesGoToTheWorkTable) {
+    Column("1", "Letters - Lower Case");
+    Column("3", "Ref.ItemNumber");
+    Numbered(10);
+    Items({{"011", "[PAGE BREAK]", ""}, {"012", "Twelve", "m2"}, {"013", "Thirteen", "npu"}});
+    const DvtoolResult r = Report();
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QList<QStringList> letters = Pages(r.out, "1");
+    ASSERT_EQ(letters.size(), 2);
+    EXPECT_EQ(Texts(letters[0]), QString("a b c d e f g h j k").split(' '));
+    EXPECT_EQ(Texts(letters[1]), QStringList({"a"}));                       // the npu item has no letter
+    EXPECT_EQ(Texts(Pages(r.out, "17")[1]), QStringList({"1.11", "1.12"})); // but a number
+
+    // Upper-case letters from starting page 3: the page reference is the printed page.
+    {
+        jet::ConnectionPtr t = testsupport::Open(templ);
+        Exec(t, "UPDATE ColContents SET [Value] = 'Letters - Upper Case' WHERE Name = '1'");
+        Exec(t, "DELETE FROM ColContents WHERE Name = '3'"); // the item number would take the reference
+        t->Close();
+    }
+    const DvtoolResult upper = Report({"txtStartingPage=3"});
+    ASSERT_EQ(upper.exitCode, 0) << upper.err.toStdString();
+    const DvtoolResult page =
+        RunDvtool({"sql", config, "SELECT [Page] FROM DVPT WHERE [Primary Code] = '002'"}, dir.path());
+    EXPECT_EQ(page.out.split('\n', Qt::SkipEmptyParts).value(1), "1/3/B");
+}
+
+TEST_F(BqRun, SpecialRowsBreakAndBlankPagesWithoutEmptyPagesOfTheirOwn) {
+    Column("1", "Ref.ItemNumber");
+    Items({{"001", "[PAGE BREAK]", ""}, // on a fresh page: no page
+           {"002", "One", "m2"},
+           {"003", "[BLANK PAGE]", ""},
+           {"004", "Two", "m2"},
+           {"005", "[PAGE BREAK]", ""}}); // the last row: no page
+    const DvtoolResult r = Report();
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QList<QStringList> pages = Pages(r.out, "1");
+    ASSERT_EQ(pages.size(), 3);
+    EXPECT_EQ(pages[0], QStringList({"2 1.1"}));
+    EXPECT_TRUE(pages[1].isEmpty());
+    EXPECT_EQ(pages[2], QStringList({"2 1.2"}));
+    // The blank page has its furniture.
+    EXPECT_EQ(r.out.count("text 19 28 2"), 3);
+    EXPECT_FALSE(r.out.contains("[PAGE BREAK]") || r.out.contains("[BLANK PAGE]"));
+}
+
+TEST_F(BqRun, AnAbortEndsTheRunWithoutAPreview) {
+    Column("1", "Ref.ItemNumber");
+    Numbered(5);
+    const DvtoolResult r = Report({"abort=2"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "no preview\n");
+    EXPECT_TRUE(r.err.contains("Aborted due to user input")) << r.err.toStdString();
+    // The references of the rows printed before the abort are kept.
+    const DvtoolResult refs =
+        RunDvtool({"sql", config, "SELECT [Page] FROM DVPT ORDER BY [Primary Code]"}, dir.path());
+    EXPECT_EQ(refs.out.split('\n', Qt::SkipEmptyParts).mid(1), QStringList({"1/1/1.1", "1/1/1.2"}));
+}
+
+TEST_F(BqRun, EachOutputOptionRunsItsReport) {
+    Numbered(2);
+    const struct {
+        QStringList values;
+        QString said; // empty: no "not available" message
+        bool billRun;
+    } cases[] = {
+        {{"cboOutputOption=Resource - Simple", "tab=excel"}, "", true},
+        {{"cboOutputOption=Resource - Simple"}, "Resource - Simple is not available yet.", false},
+        {{"cboOutputOption=Resource - Detailed"}, "Resource - Detailed is not available yet.", false},
+        {{"cboOutputOption=Sidecast"}, "Sidecast is not available yet.", false},
+        {{"cboOutputOption=Estimate"}, "", false},
+        {{"cboOutputOption=Anything typed"}, "", true},
+    };
+    for (const auto& c : cases) {
+        RunDvtool({"sql", config, "DROP TABLE DVPT"}, dir.path());
+        const DvtoolResult r = Report(c.values);
+        const QString what = c.values.join(' ');
+        EXPECT_EQ(r.err.contains("not available yet"), !c.said.isEmpty()) << what.toStdString();
+        if (!c.said.isEmpty()) {
+            EXPECT_TRUE(r.err.contains(c.said)) << what.toStdString();
+        }
+        // The bill of quantities copies the bill into the work table first.
+        const bool copied =
+            RunDvtool({"sql", config, "SELECT COUNT(*) FROM DVPT"}, dir.path()).out.contains("\n2");
+        EXPECT_EQ(copied, c.billRun || c.values.first().contains("Resource")) << what.toStdString();
+        if (!c.billRun) {
+            EXPECT_EQ(r.out, "no preview\n") << what.toStdString();
+        }
+    }
+}
+
+TEST_F(BqRun, ANoneColumnSaysNothingAndAnUnknownContentIsSaidOnce) {
+    Column("1", "None");
+    Column("3", "Quantity ");
+    Numbered(5);
+    const DvtoolResult r = Report();
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err.count("Invalid value detected in ColContents"), 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("Invalid value detected in ColContents Quantity \n"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(RunErrors, ARefusedSpreadsheetCallStopsTheRunAndOtherFailuresAreReportedAndPassedOver) {
+    ReportRunState run;
+    run.StageText = "In MainLoopEnd";
+    AbortRequested = false;
+    ui::ScriptedAnswers answers;
+    answers.Expect("Unable to communicate with external application", ui::vbOK)
+        .Expect("Error in line 7-Invalid procedure call", ui::vbOK)
+        .Expect(
+            "Error number 5 in procedure CreateBQ in module frmReportPrint. In MainLoopEnd At line number: 7",
+            ui::vbNo)
+        .Expect("Error in line 8-bad", ui::vbOK)
+        .Expect("in procedure CreateBQ", ui::vbNo);
+    EXPECT_FALSE(run.Guarded(6, 6, [] { throw excel::ExcelError(1004, "Row 0 is outside 1 to 1048576"); }));
+    EXPECT_TRUE(AbortRequested);
+    AbortRequested = false;
+    EXPECT_TRUE(run.Guarded(7, 7, [] { throw excel::ExcelError(5, "Invalid procedure call"); }));
+    EXPECT_TRUE(run.Guarded(8, 8, [] { throw std::runtime_error("bad"); }));
+    EXPECT_FALSE(AbortRequested);
+    int ran = 0;
+    EXPECT_TRUE(run.Guarded(9, 9, [&] { ++ran; }));
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(answers.Unexpected(), 0);
+}
+
+} // namespace

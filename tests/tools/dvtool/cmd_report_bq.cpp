@@ -1,0 +1,130 @@
+// The report that Print runs, on files: the bill of quantities run (or another report type) with the
+// dialog's values, and the previewed document it ends in.
+
+#include "DvTool.h"
+#include "DvToolSupport.h"
+#include "ReportDriver.h"
+
+#include "core/mdlGlobal.h"
+#include "excel/ReportTypeHooks.h"
+#include "platform/print/PrintEngine.h"
+#include "platform/vb/Vb.h"
+#include "report/ReportDispatch.h"
+#include "report/ReportRunState.h"
+#include "resources/ResourceAnalysis.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// Messages to the error stream, questions answered No, and the save dialog answered with `file` (cancelled
+// when there is none).
+class RunPrompter : public dvtool::EchoPrompter {
+public:
+    RunPrompter(QTextStream& err, QString file) : EchoPrompter(err), file_(std::move(file)) {}
+    std::optional<QString> FileDialog(const ui::FileRequest&) override {
+        if (file_.isEmpty()) return std::nullopt;
+        return file_;
+    }
+
+private:
+    QString file_;
+};
+
+struct DriverChoices {
+    QString file;
+    int abortAfter = 0;
+    bool excelTab = false;
+    QStringList assignments; // the dialog's NAME=VALUE
+};
+
+bool ReadChoices(const QStringList& args, DriverChoices& c, QTextStream& err) {
+    for (const QString& a : args) {
+        if (a.startsWith(QLatin1String("file="))) {
+            c.file = QFileInfo(a.mid(5)).absoluteFilePath();
+        } else if (a.startsWith(QLatin1String("abort="))) {
+            bool ok = false;
+            c.abortAfter = a.mid(6).toInt(&ok);
+            if (!ok || c.abortAfter < 1) {
+                err << "abort takes a number of rows from 1\n";
+                return false;
+            }
+        } else if (a == QLatin1String("tab=excel")) {
+            c.excelTab = true;
+        } else {
+            c.assignments << a;
+        }
+    }
+    return true;
+}
+
+double FloorArea(const HeadlessBillOpen& bill) {
+    const QVariant v =
+        GetBillTableValue(bill.conData(), QStringLiteral("tblInfo"), QStringLiteral("floorarea"), 100);
+    const QString text = v.toString().trimmed();
+    return vb::IsNumeric(text) ? vb::CDbl(text) : 100;
+}
+
+} // namespace
+
+DV_COMMAND(report, "report BILL TEMPLATE CONFIG [NAME=VALUE ...] [file=PATH] [abort=N] [tab=excel]",
+           "runs the report of the output option on BILL as Print does, with the dialog's values as the bill "
+           "stores them and each NAME=VALUE set as it stands; file= answers the save dialog, abort= presses "
+           "Abort after N rows, tab=excel presses Print on the Excel Options tab. Prints the previewed "
+           "document's dump, or \"no preview\" (exit 1); messages on stderr, questions answered No") {
+    DriverChoices choices;
+    if (args.size() < 3 || !ReadChoices(args.mid(3), choices, err)) {
+        err << "usage: dvtool report BILL TEMPLATE CONFIG [NAME=VALUE ...] [file=PATH] [abort=N] "
+               "[tab=excel]\n";
+        return 2;
+    }
+    RunPrompter prompter(err, choices.file);
+    const QString dataFolder = qEnvironmentVariable("DV_DATA_FOLDER", QCoreApplication::applicationDirPath());
+    DataFolder = QDir(dataFolder).absolutePath() + "/";
+    HeadlessBillOpen bill;
+    if (!dvtool::OpenReportBill(bill, args[0], args[2], err)) return 1;
+    BillConnection = bill.conData();
+    BillFloorArea = FloorArea(bill);
+
+    ReportRunState run;
+    run.Reset();
+    if (!dvtool::ReportDialogValues(bill, choices.assignments, run.Dialog, err)) return 2;
+    const QString templatePath = QFileInfo(args[1]).absoluteFilePath();
+    run.Dialog.SetText(QStringLiteral("txtPrinterTemplate"), templatePath);
+    run.OutputOption = choices.excelTab ? QStringLiteral("Preview + Excel")
+                                        : run.Dialog.Text(QStringLiteral("cboOutputOption"));
+    run.ReportType = ReportTypeFor(run.OutputOption);
+    if (TakesTemplatePath(run.OutputOption)) CurrentTemplatePath = templatePath;
+    run.Display.Progress = [&run, &choices](int) {
+        if (choices.abortAfter > 0 && run.ItemIndex == choices.abortAfter) AbortRequested = true;
+    };
+    InstallReportRateTableBuilder();
+    InstallReportTypeHooks();
+
+    std::shared_ptr<print::PrintDocument> previewed;
+    const print::EndDocHandler before =
+        print::SetEndDocHandler([&previewed](std::shared_ptr<print::PrintDocument> doc, int mode) {
+            if (mode == print::kEndDocPreview) previewed = std::move(doc);
+        });
+    AbortRequested = false;
+    {
+        dvtool::WarningsAnswer answer(err, false);
+        CreateReport(run, bill.ID());
+    }
+    print::SetEndDocHandler(before);
+    run.CloseTemplate();
+    ReportRecordset.reset();
+    SetRateTableBuilder(nullptr);
+    SetReportTypeHooks({});
+    bill.Close();
+    BillConnection.reset();
+    if (!previewed) {
+        out << "no preview\n";
+        return 1;
+    }
+    for (const QString& line : previewed->Dump())
+        out << line << "\n";
+    return 0;
+}
