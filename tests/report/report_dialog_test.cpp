@@ -252,6 +252,25 @@ TEST_F(ReportDialogRun, PrintOnTheExcelTabRunsTheBillOfQuantities) {
     EXPECT_TRUE(f.isHidden());
 }
 
+TEST_F(ReportDialogRun, AWorkTableThatCannotBeMadeEndsTheReportAfterItsMessage) {
+    {
+        frmReportPrint2 f(path);
+        f.txtPrinterTemplate->setText(dir.file("t.dvt"));
+        f.cmdPrint->click(); // an earlier report leaves its rows in the work table
+    }
+    ASSERT_TRUE(previewed);
+    previewed.reset();
+    BillSql = "SELECT * FROM tblMainData ORDER BY [No Such Column]";
+    ui::ScriptedAnswers answers;
+    answers.Expect("An error has occured. SQL = ", ui::vbOK).Expect("in procedure CreateDVPT", ui::vbNo);
+    frmReportPrint2 f(path);
+    f.txtPrinterTemplate->setText(dir.file("t.dvt"));
+    f.cmdPrint->click();
+    EXPECT_FALSE(previewed); // not the earlier report's rows
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(answers.Unexpected(), 0);
+}
+
 TEST_F(ReportDialogRun, DuringARunOnlyAbortAndCloseWorkAndCloseStopsItThenCloses) {
     ui::ScriptedAnswers answers;
     answers.Expect("Aborted due to user input", ui::vbOK);
