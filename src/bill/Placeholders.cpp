@@ -17,3 +17,15 @@ void frmAddItemToLib_ShowItem(const QString& code, const QString& description) {
 void SetAddItemToLibFollower(std::function<void(const QString& code, const QString& description)> follower) {
     g_addItemToLibFollower = std::move(follower);
 }
+
+namespace {
+std::function<bool(QString*)> g_classificationSource;
+} // namespace
+
+bool frmElement_CurrentDescription(QString* description) {
+    return g_classificationSource && g_classificationSource(description);
+}
+
+void SetClassificationListSource(std::function<bool(QString* description)> source) {
+    g_classificationSource = std::move(source);
+}

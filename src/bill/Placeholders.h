@@ -32,7 +32,8 @@ inline bool frmMMHW_Visible() {
 }
 inline void frmMMHW_SetSeries() {}
 inline void frmMMHW_Unload() {}
-// The classification list's current description; false while the list shows no row (it is not built).
-inline bool frmElement_CurrentDescription(QString*) {
-    return false;
-}
+// The classification list's current row's description, for a drop on the bill grid; false while no list
+// is loaded or it stands on no row. The list installs its source while it is loaded (an empty one removes
+// it).
+bool frmElement_CurrentDescription(QString* description);
+void SetClassificationListSource(std::function<bool(QString* description)> source);

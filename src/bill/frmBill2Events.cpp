@@ -88,6 +88,12 @@ std::optional<qint16> MMHWSeriesOf(const QString& code, qint16 current) {
     return static_cast<qint16>(series);
 }
 
+QString* NewItemValueOf(const QString& column) {
+    for (const StickyValue& s : kStickyValues)
+        if (column.compare(QString::fromLatin1(s.field), Qt::CaseInsensitive) == 0) return s.value;
+    return nullptr;
+}
+
 int SetClassificationValue(const jet::RecordsetPtr& cData, const QList<qint64>& selected,
                            const QString& column, const QString& value) {
     if (!cData || !cData->IsOpen() || !IsClassificationColumn(column)) return 0;

@@ -22,3 +22,7 @@ std::optional<qint16> MMHWSeriesOf(const QString& code, qint16 current);
 // saved. 0, or the number of the error that stopped it (rows before it keep the value).
 int SetClassificationValue(const jet::RecordsetPtr& cData, const QList<qint64>& selected,
                            const QString& column, const QString& value);
+
+// The value that items added from now on take in the classification column `column` (NewItemElement …
+// NewItemPlot); nullptr for another column.
+QString* NewItemValueOf(const QString& column);

@@ -30,6 +30,7 @@
 #include "shell/frmTest.h"
 #include "shell/frmVerifyCalcs.h"
 #include "tools/frmBillInfo.h"
+#include "tools/frmElement.h"
 #include "tools/frmFilter.h"
 #include "tools/frmMultiplyType.h"
 

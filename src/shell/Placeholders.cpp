@@ -55,9 +55,6 @@ void frmImportLib_Show() {
 void frmImportTempl_Show() {
     NotAvailableYet("Importing version 4 templates");
 }
-void frmElement_Show() {
-    NotAvailableYet("The " + ClassificationColumn + " list");
-}
 
 // ---- What the main window's commands use of the bill window and of later subsystems ----
 

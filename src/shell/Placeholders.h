@@ -32,7 +32,6 @@ void frmSpellCheck_Show(const QString& ID); // shows it, then InitSpell
 void frmImportV4_Show();
 void frmImportLib_Show();
 void frmImportTempl_Show();
-void frmElement_Show(); // the classification list of ClassificationColumn
 
 // ---- What the main window's commands use of the bill window and of later subsystems ----
 // Members of the current bill that the bill window does not offer yet. With a bill open each says that it

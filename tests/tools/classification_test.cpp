@@ -1,0 +1,100 @@
+// The classification list: its writes into the items through the test driver, and the window offscreen over
+// a real bill window (the tool opening it, a list row dropped on selected bill rows, Exit).
+#include "BillCommandsFixture.h"
+#include "DvtoolRunner.h"
+
+#include "bill/frmBill2.h"
+#include "bill/frmBill2Events.h"
+#include "platform/grid/Grid.h"
+#include "tools/frmElement.h"
+
+namespace {
+
+class ClassifyDvtoolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const QString config = testsupport::PrivateConfig(dir);
+        ASSERT_FALSE(config.isEmpty());
+        bill = dir.file("B.dvp");
+        Run({"new-bill", bill, config});
+        for (int i = 1; i <= 5; ++i)
+            Run({"sql", bill,
+                 QString("INSERT INTO tblMainData ([Primary Code], Description, Level) VALUES ('B.%1', 'Item "
+                         "%1', 4)")
+                     .arg(i)});
+    }
+    QString Run(const QStringList& args) {
+        const testsupport::DvtoolResult r = testsupport::RunDvtool(args, dir.path());
+        EXPECT_EQ(r.exitCode, 0) << args.join(' ').toStdString() << ": " << r.err.toStdString();
+        return r.out;
+    }
+    QStringList Lines(const QStringList& args) { return Run(args).split('\n', Qt::SkipEmptyParts); }
+
+    testsupport::TempDir dir;
+    QString bill;
+};
+
+TEST_F(ClassifyDvtoolTest, AboveAndBelowWriteTheTrimmedFormFromTheCurrentItemAndKeepItCurrent) {
+    EXPECT_EQ(Lines({"classify", bill, "Location", "below", "B.3", "L2", "Level 2"}),
+              QStringList({"message\tSet all below to L2~Level 2", "B.1\t", "B.2\t", "B.3\tL2~Level 2",
+                           "B.4\tL2~Level 2", "B.5\tL2~Level 2", "current\tB.3", "default\t"}));
+    const QStringList above = Lines({"classify", bill, "Location", "above", "B.1", "", " Basement "});
+    EXPECT_EQ(above.mid(1, 2), QStringList({"B.1\tBasement", "B.2\t"})) << "only the first item, trimmed";
+    EXPECT_EQ(above.at(6), "current\tB.1");
+}
+
+TEST_F(ClassifyDvtoolTest, DoubleClickAndSetWriteTheFullFormAndSetMakesTheNewItemDefault) {
+    EXPECT_EQ(Lines({"classify", bill, "Location", "dblclick", "B.2", "", "Basement"}).at(1),
+              "B.2\t~Basement");
+    EXPECT_EQ(Lines({"classify", bill, "Location", "set", "-", "", "Basement"}),
+              QStringList({"message\tLocation set to Basement", "B.1\t", "B.2\t~Basement", "B.3\t", "B.4\t",
+                           "B.5\t", "current\tB.1", "default\t~Basement"}))
+        << "no selection: no item changes";
+    const QStringList set = Lines({"classify", bill, "Plot", "set", "B.4,B.1", "P1", "Ground"});
+    EXPECT_EQ(set.mid(0, 7),
+              QStringList({"message\tDo you want to set all selected?", "message\tPlot set to Ground",
+                           "B.1\tP1~Ground", "B.2\t", "B.3\t", "B.4\tP1~Ground", "B.5\t"}));
+    EXPECT_EQ(set.at(8), "default\tP1~Ground");
+}
+
+TEST_F(ClassifyDvtoolTest, ValuesMissingFromTheListAreListedAndCopied) {
+    Run({"sql", bill, "UPDATE tblMainData SET Element = 'G1~Garage' WHERE [Primary Code] = 'B.1'"});
+    Run({"sql", bill, "UPDATE tblMainData SET Element = 'Garage' WHERE [Primary Code] = 'B.2'"});
+    Run({"sql", bill, "UPDATE tblMainData SET Element = 'X~O''Hara''s' WHERE [Primary Code] = 'B.3'"});
+    Run({"sql", bill, "INSERT INTO tblElements (Reference, Description) VALUES ('X', 'O''Hara''s')"});
+    EXPECT_EQ(Lines({"class-missing", bill, "Element"}), QStringList({"G1\tGarage", "\tGarage"}))
+        << "a description with quotes is found in the list";
+    const QStringList copied = Lines({"class-missing", bill, "Element", "copy"});
+    EXPECT_TRUE(copied.contains("G1\tGarage") && copied.contains("\tGarage") && copied.indexOf("table") == 2)
+        << copied.join('|').toStdString();
+    EXPECT_TRUE(Lines({"class-missing", bill, "Element"}).isEmpty());
+}
+
+class ClassificationWindowTest : public billcmdfx::BillCommandsTest {};
+
+TEST_F(ClassificationWindowTest, AListRowDroppedOnSelectedBillRowsGoesIntoEachAndExitClosesTheList) {
+    Item("A.10", 4, "One", "1", "m", "1");
+    Item("A.20", 4, "Two", "1", "m", "1");
+    Item("A.30", 4, "Three", "1", "m", "1");
+    Run({"INSERT INTO tblGroups (Reference, Description) VALUES ('G7', 'Drainage')"});
+    frmBill2* w = OpenBill();
+    ASSERT_TRUE(w);
+    Click("group");
+    frmElement* list = frmElement_Instance();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->windowTitle(), "Groups");
+    ASSERT_TRUE(list->rsList && list->rsList->Find("Reference = 'G7'"));
+    w->grdBill->ClearSelBookmarks();
+    for (const grid::Bookmark b : {w->grdBill->RowBookmark(0), w->grdBill->RowBookmark(2)})
+        w->grdBill->AddSelBookmark(b);
+    w->grdBill_DragDrop("TDBGElement");
+    EXPECT_EQ(Rows("SELECT [Primary Code], [Group] FROM tblMainData ORDER BY [Primary Code]"),
+              QStringList({"A.10|Drainage", "A.20|<null>", "A.30|Drainage"}));
+    list->ActiveBar21_ToolClick("exit");
+    billcmdfx::DeletePosted();
+    EXPECT_FALSE(frmElement_Instance());
+    QString description;
+    EXPECT_FALSE(frmElement_CurrentDescription(&description)) << "no list, nothing to drop";
+}
+
+} // namespace
