@@ -160,6 +160,8 @@ void frmElement::Form_Load() {
     }
     TDBGElement->SetDataSource(rsList);
     if (grid::Column* id = TDBGElement->Columns(QStringLiteral("ItemID"))) id->SetVisible(false);
+    if (grid::Column* ref = TDBGElement->Columns(QStringLiteral("Reference"))) ref->SetWidth(1500);
+    if (grid::Column* desc = TDBGElement->Columns(QStringLiteral("Description"))) desc->SetWidth(5200);
     newRow_->SyncColumns();
     ShowList(true);
 }
@@ -279,8 +281,11 @@ void frmElement::ListBillValues(const QString& column) {
     }
     grdItems->SetArray(arrMissing);
     const QStringList captions = {QStringLiteral("Reference"), QStringLiteral("Description")};
-    for (int c = 0; c < grdItems->ColumnCount() && c < captions.size(); ++c)
+    const double widths[] = {1500, 5000};
+    for (int c = 0; c < grdItems->ColumnCount() && c < captions.size(); ++c) {
         grdItems->Columns(c)->SetCaption(captions[c]);
+        grdItems->Columns(c)->SetWidth(widths[c]);
+    }
     ShowList(false);
 }
 
