@@ -151,8 +151,9 @@ void frmElement::Form_Load() {
     ApplyGridStyle(grdItems);
     TDBGElement->SetRecordSelectors(true);
     const BillContext* bill = CurrentBill();
-    LastDbResult =
-        OpenRecordset(rsList, bill ? bill->conData() : nullptr, ClassificationListSql(column_), false);
+    rsList.reset();
+    // Without an open bill there is no table to list.
+    LastDbResult = bill ? OpenRecordset(rsList, bill->conData(), ClassificationListSql(column_), false) : 0;
     if (LastDbResult != 0) {
         ReportError(LastDbResult, LastErrorText, QStringLiteral("Form Load"), QStringLiteral("frmElement"),
                     "Initialising for " + column_);

@@ -4,6 +4,7 @@
 #include "platform/grid/Grid.h"
 #include "platform/ui/Ui.h"
 #include "shell/CommandError.h"
+#include "tools/frmElement.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -114,10 +115,12 @@ TEST_F(ShellFixture, ClassificationKeysSetTheColumnBeforeTheListShows) {
         {"bill", "Bill"},  {"element", "Element"}, {"group", "Group"},       {"location", "Location"},
         {"plots", "Plot"}, {"trade", "Trade"},     {"supplier", "Supplier"}, {"tType", "Type"}};
     for (const auto& [key, column] : table) {
-        answers.Expect("The " + column + " list is not available yet.", ui::vbOK);
         main->ActiveBar21_ToolClick(key);
         EXPECT_EQ(ClassificationColumn, column);
+        ASSERT_TRUE(frmElement_Instance());
+        EXPECT_EQ(frmElement_Instance()->windowTitle(), column + "s");
     }
+    frmElement_Instance()->CloseList();
     EXPECT_EQ(answers.Remaining(), 0);
 }
 
