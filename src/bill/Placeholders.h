@@ -25,8 +25,6 @@ void frmAddItemToLib_ShowItem(const QString& code, const QString& description);
 void SetAddItemToLibFollower(std::function<void(const QString& code, const QString& description)> follower);
 
 // The tool windows that follow the bill grid; none is built yet, so their flags are never set.
-inline void frmAddDimFromFile_FNSetupDims(qint32) {} // the markup-dimension window on an item
-inline void frmAddDimFromFile_AssignXdims() {}
 inline bool frmMMHW_Visible() {
     return false;
 }

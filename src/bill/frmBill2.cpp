@@ -1,6 +1,7 @@
 #include "bill/frmBill2.h"
 
 #include "bill/BillHost.h"
+#include "bill/MarkupWindows.h"
 #include "bill/Placeholders.h"
 #include "bill/cBills.h"
 #include "bill/frmBill2Layout.h"
@@ -275,6 +276,7 @@ void frmBill2::Form_Unload() {
     SetBandVisible("barProject", false);
     SetBandVisible("mnuProject", false);
     RemoveDeleted(d_.conData);
+    UnloadMarkupWindows();
 
     if (colbills && colbills->Count() > 0) {
         StoreOptions();

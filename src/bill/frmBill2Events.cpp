@@ -2,6 +2,7 @@
 // double clicks, drag and drop, the Delete key and the right-click paste of a quantity.
 #include "bill/frmBill2Events.h"
 
+#include "bill/MarkupWindows.h"
 #include "bill/Placeholders.h"
 #include "bill/cBills.h"
 #include "bill/frmBill2.h"

@@ -21,12 +21,9 @@ public:
     int Run(const QString& sql) const { return ExecStatement(con_, sql + id_); }
     bool Has(const char* table) const { return TableExists(QString::fromLatin1(table), con_); }
 
-    // Appends the rows to the undo table, or makes the undo table from them when it is not there yet.
     int CopyInto(const char* undoTable, const char* table, const char* key) const {
-        const QString undo = QString::fromLatin1(undoTable);
-        const QString from = QString::fromLatin1(table) + " where " + QString::fromLatin1(key) + " = ";
-        if (Has(undoTable)) return Run("INSERT INTO " + undo + " SELECT * FROM " + from);
-        return Run("SELECT * INTO " + undo + " FROM " + from);
+        return CopyToUndoTable(con_, QString::fromLatin1(undoTable), QString::fromLatin1(table),
+                               QString::fromLatin1(key), id_.toLongLong());
     }
 
 private:
@@ -63,6 +60,14 @@ void RemoveDeleted(const jet::ConnectionPtr& conData) {
         const QString name = QString::fromLatin1(table);
         if (TableExists(name, conData)) conData->Execute("DROP TABLE " + name);
     }
+}
+
+int CopyToUndoTable(const jet::ConnectionPtr& conData, const QString& undoTable, const QString& table,
+                    const QString& key, qint64 id) {
+    const QString from = table + " where " + key + " = " + QString::number(id);
+    if (TableExists(undoTable, conData))
+        return ExecStatement(conData, "INSERT INTO " + undoTable + " SELECT * FROM " + from);
+    return ExecStatement(conData, "SELECT * INTO " + undoTable + " FROM " + from);
 }
 
 // ---- The ring ----

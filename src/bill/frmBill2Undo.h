@@ -18,6 +18,11 @@ class BillRows;
 // project opens and when its window closes. Failures are passed over.
 void RemoveDeleted(const jet::ConnectionPtr& conData);
 
+// Appends the rows of `table` whose `key` is `id` to the undo table, or makes the undo table from them when
+// it is not there yet. 0, or the error number with its text in LastErrorText.
+int CopyToUndoTable(const jet::ConnectionPtr& conData, const QString& undoTable, const QString& table,
+                    const QString& key, qint64 id);
+
 // The ItemIDs of the latest deletions, one bill window's own; empty when the window is created.
 struct DeletedItemRing {
     static constexpr int kSlots = 500;
