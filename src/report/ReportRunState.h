@@ -27,6 +27,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Rebuilds the open bill's rate work table tblRatesTemp (the resource library's rate explosion, which sits
@@ -83,6 +84,7 @@ public:
         CurrentSort2Section = std::make_shared<clsSection>();
         SectionRefs = {};
         saidUnknown_.clear();
+        resourceFailureSaid_ = false;
     }
     // Closes and releases the template connection; a failure to close changes nothing else.
     void CloseTemplate() {
@@ -208,6 +210,9 @@ public:
     void RowOutputs();
     // The CITE file's trailer.
     void CiteTrailer();
+    // Writes the item's description into the CITE record (ExportLine) and its continuation records; only
+    // for strType "Text".
+    void CiteOut(const QString& strType, const clsItem& cItem);
     // Releases the workbook and closes the export file; every way out of a run calls it.
     void CloseOutputs();
     // Writes and closes the PDF file.
@@ -385,4 +390,47 @@ private:
     excel::Worksheet* FlatSheet() const;
     std::shared_ptr<jet::Transaction> references_;
     QSet<QString> saidUnknown_; // unknown contents said so far in this run
+
+    // The contents, by kind (content/*.cpp); each group's routine returns false for a content not its own.
+    void PrintDescription();
+    void FormatDescriptionRows(const QString& text);
+    void StoreHeading(int level, const QString& text);
+    bool PrintShortText(const QString& content, double x, int align);
+    bool PrintQuantityContent(const QString& content, double x);
+    void PrintQuantity(double x);
+    void PrintPercent(double x);
+    void PrintUnits(double x);
+    bool PrintRateContent(const QString& content, double x);
+    void PrintNetRate(double x);
+    void WriteExtraRates();
+    bool PrintExtensionContent(const QString& content, double x);
+    void PrintExtCost(double x);
+    void PrintExtCostMajor(double x);
+    void PrintMinor(const QString& content, double x);
+    void PrintGrossExtCostMajor(double x);
+    void PrintTotal(const QString& content, double x);
+    void PrintValue(double x);
+    void PrintCostPerM2(double x);
+    // The condition groups of the money columns: net (a net rate not 0), net or cost plan mode, gross (a
+    // gross rate not 0; `measured`: of an item with an actual quantity, not npu).
+    bool NetShown();
+    bool NetOrCostPlanShown();
+    bool GrossShown(bool measured);
+    // quantity × rate for a money column; 0 (reported) when either is no number.
+    double Amount(const QVariant& quantity, const QVariant& rate);
+    bool PrintWordsContent(const QString& content, double x, int align);
+    bool PrintResourceContent(const QString& content, double x);
+    // The item's level, whole.
+    int ItemLevel() const;
+    // A failed step of a column: said with the step's number, then reported (the user may quit there); the
+    // steps after it run.
+    void ColumnStepFailed(int line, int number, const QString& description);
+    // An item value as a number; a text that is no number fails step `line` (reported) and gives nothing.
+    std::optional<double> StepNumber(int line, const QVariant& value);
+    // value <> 0 as a number. A text that is no number fails the test (reported) and counts as held: the
+    // steps it guards run.
+    bool NotZero(int line, const QVariant& value);
+    // a × b; when either is no number step `line` fails (reported) and gives nothing.
+    std::optional<double> StepProduct(int line, const QVariant& a, const QVariant& b);
+    bool resourceFailureSaid_ = false; // a resource cost that could not be read is told once a run
 };

@@ -19,6 +19,11 @@ void ReportRunState::RowOutputs() {}
 
 void ReportRunState::CiteTrailer() {}
 
+void ReportRunState::CiteOut(const QString& strType, const clsItem& cItem) {
+    Q_UNUSED(strType);
+    Q_UNUSED(cItem);
+}
+
 void ReportRunState::CloseOutputs() {
     if (ExportFile) ExportFile->close();
     ExportFile.reset();

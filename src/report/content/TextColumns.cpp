@@ -1,10 +1,121 @@
-// The description and text columns, the quantity and unit columns and the rate columns of an item.
+// The words of an item: its wrapped description (which also remembers the section's headings and formats the
+// item's rows of the formatted sheet) and the short text columns: codes, comments, location, cost plan
+// reference. The quantity, unit and rate contents are dispatched from here as well.
 
+#include "core/mdlGlobal.h"
+#include "platform/excel/ExcelApp.h"
+#include "platform/print/PrintEngine.h"
+#include "platform/vb/Vb.h"
 #include "report/ReportRunState.h"
+#include "report/content/ColumnSteps.h"
+
+#include <cmath>
+
+using namespace colcontent;
+
+namespace {
+
+// The measuring box's width, in twips per centimetre, as the page engine measures descriptions.
+constexpr double kTwipsPerCm = 560;
+constexpr int kLineHeading = 205;
+
+// A short text column: when it prints, in which font and where.
+struct ShortText {
+    const char* content;
+    const char* stage;
+    bool unitsOnly;   // printed only for an item with units
+    bool levelFont;   // in the font of the item's level (else the font left by the column before)
+    bool justified;   // with the column's justification (else left)
+    bool sheetColumn; // also column 1 of the formatted sheet
+    QVariant (clsItem::*value)() const;
+};
+
+QVariant SecondaryCode(const clsItem& item) {
+    return item.Secondary_code();
+}
+
+} // namespace
 
 bool ReportRunState::PrintTextContent(const QString& content, double x, int align) {
-    Q_UNUSED(content);
-    Q_UNUSED(x);
-    Q_UNUSED(align);
+    if (content == QLatin1String("Description")) {
+        PrintDescription();
+        return true;
+    }
+    return PrintShortText(content, x, align) || PrintQuantityContent(content, x) ||
+           PrintRateContent(content, x);
+}
+
+int ReportRunState::ItemLevel() const {
+    return int(std::floor(CurrentItem.level().toDouble()));
+}
+
+void ReportRunState::PrintDescription() {
+    StageText = QStringLiteral("in Description");
+    const QString text = vb::Trim(CurrentItem.Description().toString());
+    const int level = ItemLevel();
+    txtTest.Text = text;
+    txtTest.Font = LevelFont(TemplateLevels);
+    double indent = 0;
+    if (TemplateLevels && TemplateLevels->IsOpen() && !TemplateLevels->Bof() && !TemplateLevels->Eof())
+        indent = ColumnNumber(TemplateLevels->Value(QStringLiteral("Indent"))).value_or(0);
+    // An indent wider than the column gives a width the box refuses: it then wraps at the column's width.
+    txtTest.SetWidth(DescriptionWidth * kTwipsPerCm);
+    txtTest.SetWidth((DescriptionWidth - indent) * kTwipsPerCm);
+    XLBlockStartRow = XLCurrentRow;
+    WriteTextBox(DocHandle, txtTest, DescriptionX, y, print::kAlignLeft, TemplateLevels, level, XLCurrentRow);
+    StoreHeading(level, text);
+    if (OutputOption == kExcel) FormatDescriptionRows(text);
+    if (OutputOption == kFlat)
+        if (excel::Worksheet* sheet = FlatSheet()) SetCellText(sheet->Cells(XLCurrentRow, 5), text);
+    if (OutputOption == kCite) CiteOut(QStringLiteral("Text"), CurrentItem);
+    if (OutputOption == kText) ExportLine += TextField(text);
+}
+
+void ReportRunState::StoreHeading(int level, const QString& text) {
+    const int at = level + kHeadingLevelOffset;
+    if (at < 0 || at >= int(HeadingTexts.size())) {
+        ColumnStepFailed(kLineHeading, kErrSubscript, kSubscriptText);
+        return;
+    }
+    HeadingTexts[size_t(at)] = text;
+    HeadingCodes[size_t(at)] = CurrentItem.PrimaryCode().toString();
+}
+
+void ReportRunState::FormatDescriptionRows(const QString& text) {
+    excel::Worksheet* sheet = FormattedSheet();
+    if (!sheet) return;
+    if (!ExcelMultiLineSetting) SetCellText(sheet->Cells(XLCurrentRow, 2), text);
+    excel::Range rows =
+        sheet->GetRange(QString::number(XLCurrentRow) + ":" + QString::number(XLBlockStartRow));
+    rows.Select();
+    rows.SetFontName(CurrentItem.FontName());
+    rows.SetFontSize(CurrentItem.FontSize().toDouble());
+    rows.SetBold(CurrentItem.FontBold() != 0);
+    rows.SetUnderline(CurrentItem.FontUnderline() != 0);
+    // Italic is only ever switched on: rows of other levels keep what the sheet gave them.
+    if (CurrentItem.FontItalic() != 0) rows.SetItalic(true);
+}
+
+bool ReportRunState::PrintShortText(const QString& content, double x, int align) {
+    static const ShortText kTexts[] = {
+        {"Primary Code", "In Primary Code", false, true, false, true, &clsItem::PrimaryCode},
+        {"Secondary Code", "in Secondary Code", true, true, false, true, nullptr},
+        {"Comments", "in Comments", false, true, false, true, &clsItem::Comments},
+        {"Location", "In Location", false, true, false, false, &clsItem::Location},
+        {"Cost Plan Ref", "in Cost Plan Ref", false, false, true, false, &clsItem::CostPlanRef},
+    };
+    for (const ShortText& t : kTexts) {
+        if (content != QLatin1String(t.content)) continue;
+        StageText = QString::fromLatin1(t.stage);
+        if (t.unitsOnly && !HasUnits(CurrentItem)) return true;
+        if (t.levelFont) SetFont(TemplateLevels, DocHandle, ItemLevel());
+        const QString text = StoredText(t.value ? (CurrentItem.*t.value)() : SecondaryCode(CurrentItem));
+        WriteText(DocHandle, x, y, t.justified ? align : print::kAlignLeft, text);
+        // Only the primary code is a field of the text line.
+        if (OutputOption == kText && t.value == &clsItem::PrimaryCode) ExportLine += TextField(text);
+        if (t.sheetColumn && OutputOption == kExcel)
+            if (excel::Worksheet* sheet = FormattedSheet()) SetCellText(sheet->Cells(XLCurrentRow, 1), text);
+        return true;
+    }
     return false;
 }

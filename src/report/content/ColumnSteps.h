@@ -1,0 +1,57 @@
+#pragma once
+// What the contents of a template column share: the output options they test, the item's unit terms, the
+// fixed-width CITE record and the text line's fields, sheet cells, and item values read as numbers.
+
+#include "report/clsItem.h"
+
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+namespace excel {
+class Range;
+}
+
+namespace colcontent {
+
+inline const QString kExcel = QStringLiteral("Preview + Excel");
+inline const QString kFlat = QStringLiteral("Preview + Excel (Unformatted)");
+inline const QString kCite = QStringLiteral("Preview + CITE");
+inline const QString kText = QStringLiteral("Preview + Text File");
+
+// The unit terms of an item (its units come trimmed).
+bool HasUnits(const clsItem& item);
+bool IsNpu(const clsItem& item);
+// The unit has dimension columns.
+bool IsMeasuredUnit(const clsItem& item);
+// The units, lower-cased, are "item" or "itm".
+bool IsItemUnit(const clsItem& item);
+
+// The value written into a fixed-width line from a 1-based column, without lengthening it.
+void PutAt(QString& line, int column, const QString& value);
+// One field of the text line: "~" value "~", or "~ ~" when the value is empty.
+QString TextField(const QString& value);
+// A text written to a cell as a text, whatever it looks like; an empty one empties the cell.
+void SetCellText(excel::Range cell, const QString& text);
+
+// An item's value as a number: Null and a blank text are 0, a number is itself, a text is read as the bill
+// stores numbers or else in the user's format; nothing for a text that is no number.
+std::optional<double> ColumnNumber(const QVariant& value);
+// A stored value that the item does not have: Null, or a blank text.
+bool IsEmptyValue(const QVariant& value);
+// The value as stored, as text.
+QString StoredText(const QVariant& value);
+// The value in a number format; a text that is no number as it stands.
+QString FormattedValue(const QVariant& value, const QString& picture);
+// A stored value for a cell: the number when it reads as one, else the text as a text.
+QVariant CellValue(const QVariant& value);
+
+// The failures the column steps report: number and text.
+constexpr int kErrInvalidCall = 5;
+constexpr int kErrSubscript = 9;
+constexpr int kErrTypeMismatch = 13;
+inline const QString kInvalidCallText = QStringLiteral("Invalid procedure call or argument");
+inline const QString kSubscriptText = QStringLiteral("Subscript out of range");
+inline const QString kTypeMismatchText = QStringLiteral("Type mismatch");
+
+} // namespace colcontent

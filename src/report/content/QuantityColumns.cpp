@@ -1,0 +1,128 @@
+// The quantities of an item, printed as the bill stores them, its measured share of the bill quantity, and
+// its unit.
+
+#include "platform/excel/ExcelApp.h"
+#include "platform/print/PrintEngine.h"
+#include "platform/vb/Vb.h"
+#include "report/ReportRunState.h"
+#include "report/content/ColumnSteps.h"
+
+using namespace colcontent;
+
+namespace {
+
+constexpr int kLineQuantityTest = 301;
+constexpr int kLineCiteQuantity = 305;
+constexpr int kLinePercentTest = 321;
+constexpr int kLinePercent = 322;
+// The CITE record's quantity field: right-aligned in 11 characters from column 65.
+constexpr int kCiteQuantityColumn = 65;
+constexpr int kCiteQuantityWidth = 11;
+constexpr int kCiteUnitsColumn = 77;
+// Each "Units" column indents the item's description cells by this much more.
+constexpr int kUnitsIndent = 3;
+
+} // namespace
+
+bool ReportRunState::PrintQuantityContent(const QString& content, double x) {
+    if (content == QLatin1String("Quantity")) {
+        PrintQuantity(x);
+    } else if (content == QLatin1String("Actual Quantity") || content == QLatin1String("Measured Quantity")) {
+        const bool actual = content == QLatin1String("Actual Quantity");
+        StageText = actual ? QStringLiteral("In Actual Quantity") : QStringLiteral("In Measured Quantity");
+        const QVariant quantity = actual ? CurrentItem.ActualQuantity() : CurrentItem.MeasuredQuantity();
+        if (!HasUnits(CurrentItem) || !IsMeasuredUnit(CurrentItem) || IsNpu(CurrentItem) ||
+            IsEmptyValue(quantity)) {
+            if (OutputOption == kText) ExportLine += TextField(QString());
+            return true;
+        }
+        const QString text = StoredText(quantity);
+        WriteText(DocHandle, x, y, print::kAlignRight, text);
+        if (OutputOption == kExcel)
+            if (excel::Worksheet* sheet = FormattedSheet())
+                sheet->Cells(XLCurrentRow, 3).SetValue(CellValue(quantity));
+        if (OutputOption == kText) ExportLine += TextField(text);
+    } else if (content == QLatin1String("Percent")) {
+        PrintPercent(x);
+    } else if (content == QLatin1String("Units")) {
+        PrintUnits(x);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void ReportRunState::PrintQuantity(double x) {
+    StageText = QStringLiteral("in Quantity");
+    const QVariant quantity = CurrentItem.Quantity();
+    if (!HasUnits(CurrentItem) || IsEmptyValue(quantity) || !NotZero(kLineQuantityTest, quantity)) {
+        if (OutputOption == kText) ExportLine += TextField(QString());
+        return;
+    }
+    const QString text = StoredText(quantity);
+    // An item without dimension columns (an "item", a sum) shows no quantity on the page or the sheet.
+    if (IsMeasuredUnit(CurrentItem) && !IsEmptyValue(CurrentItem.ActualQuantity()))
+        WriteText(DocHandle, x, y, print::kAlignRight, text);
+    if (OutputOption == kExcel && IsMeasuredUnit(CurrentItem))
+        if (excel::Worksheet* sheet = FormattedSheet())
+            sheet->Cells(XLCurrentRow, 3).SetValue(CellValue(quantity));
+    if (OutputOption == kFlat) {
+        if (excel::Worksheet* sheet = FlatSheet()) {
+            sheet->Cells(XLCurrentRow, 6).SetValue(CellValue(quantity));
+            SetCellText(sheet->Cells(XLCurrentRow, 7), CurrentItem.Units().toString());
+        }
+    }
+    if (OutputOption == kCite) {
+        // A quantity longer than its field cannot be written: the record keeps blanks there.
+        if (text.size() > kCiteQuantityWidth)
+            ColumnStepFailed(kLineCiteQuantity, kErrInvalidCall, kInvalidCallText);
+        else
+            PutAt(ExportLine, kCiteQuantityColumn, text.rightJustified(kCiteQuantityWidth, u' '));
+    }
+    if (OutputOption == kText) ExportLine += TextField(text);
+}
+
+void ReportRunState::PrintPercent(double x) {
+    StageText = QStringLiteral("In Percent");
+    const QVariant quantity = CurrentItem.Quantity();
+    if (!HasUnits(CurrentItem) || !IsMeasuredUnit(CurrentItem) || IsNpu(CurrentItem) ||
+        IsEmptyValue(CurrentItem.ActualQuantity()) || !NotZero(kLinePercentTest, quantity)) {
+        if (OutputOption == kText) ExportLine += TextField(QString());
+        return;
+    }
+    QString percentage;
+    const std::optional<double> measured = ColumnNumber(CurrentItem.MeasuredQuantity());
+    const std::optional<double> whole = ColumnNumber(quantity);
+    if (measured && whole && *whole != 0)
+        percentage = vb::Format(*measured / *whole * 100, QStringLiteral("Fixed"));
+    else
+        ColumnStepFailed(kLinePercent, kErrTypeMismatch, kTypeMismatchText);
+    WriteText(DocHandle, x, y, print::kAlignRight, percentage);
+    if (OutputOption == kExcel)
+        if (excel::Worksheet* sheet = FormattedSheet())
+            sheet->Cells(XLCurrentRow, 6).SetValue(CellValue(percentage));
+    if (OutputOption == kText) ExportLine += TextField(percentage);
+}
+
+void ReportRunState::PrintUnits(double x) {
+    StageText = QStringLiteral("In Units");
+    if (!HasUnits(CurrentItem) || IsNpu(CurrentItem)) {
+        if (OutputOption == kText) ExportLine += TextField(QString());
+        return;
+    }
+    // Units print as stored; only the CITE record's writer turns "²" and "³" into digits.
+    const QString units = CurrentItem.Units().toString();
+    WriteText(DocHandle, x, y, print::kAlignLeft, units);
+    if (OutputOption == kExcel) {
+        if (excel::Worksheet* sheet = FormattedSheet()) {
+            SetCellText(sheet->Cells(XLCurrentRow, 4), units);
+            // Without a description printed yet (no block row) there is nothing to indent.
+            for (qint32 row = std::max(XLBlockStartRow, 1); row <= XLCurrentRow; ++row) {
+                excel::Range cell = sheet->Cells(row, 2);
+                cell.SetIndentLevel(cell.Format().indent + kUnitsIndent);
+            }
+        }
+    }
+    if (OutputOption == kCite) PutAt(ExportLine, kCiteUnitsColumn, units);
+    if (OutputOption == kText) ExportLine += TextField(units);
+}

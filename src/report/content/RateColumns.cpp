@@ -1,0 +1,96 @@
+// The rates of an item: its net rate (with the extra rates 2 to 6 that the formatted sheet carries), its
+// rates 2 and 3, and its gross rate.
+
+#include "calc/Lib1.h"
+#include "core/mdlGlobal.h"
+#include "platform/excel/ExcelApp.h"
+#include "platform/print/PrintEngine.h"
+#include "platform/vb/Vb.h"
+#include "report/ReportRunState.h"
+#include "report/content/ColumnSteps.h"
+
+using namespace colcontent;
+
+namespace {
+
+constexpr int kLineRateTest = 402;
+constexpr int kLineGrossTest = 421;
+const QString kRateFormat = QStringLiteral("##,##0.00");
+const QString kSheetRateFormat = QStringLiteral("#,##0.00");
+constexpr int kCiteRateColumn = 82;
+constexpr int kCiteGrossColumn = 91;
+constexpr int kRateColumn = 5;
+
+} // namespace
+
+bool ReportRunState::PrintRateContent(const QString& content, double x) {
+    const bool prices = Dialog.Checked(QStringLiteral("chkIncludePrices"));
+    const bool itemRates = Dialog.Checked(QStringLiteral("chkItemRate"));
+    if (content == QLatin1String("Rate") || content == QLatin1String("NetRate")) {
+        PrintNetRate(x);
+    } else if (content == QLatin1String("Rate2") || content == QLatin1String("Rate3")) {
+        StageText = "In " + content;
+        if (HasUnits(CurrentItem) && prices && IsMeasuredUnit(CurrentItem) && !IsNpu(CurrentItem) &&
+            !IsEmptyValue(CurrentItem.ActualQuantity()) && itemRates) {
+            const QVariant rate =
+                content == QLatin1String("Rate2") ? CurrentItem.Rate2() : CurrentItem.Rate3();
+            WriteText(DocHandle, x, y, print::kAlignRight, FormattedValue(rate, kRateFormat));
+        }
+    } else if (content == QLatin1String("GrossRate")) {
+        StageText = QStringLiteral("In Gross Rate");
+        const QVariant gross = CurrentItem.GrossRate();
+        if (!HasUnits(CurrentItem) || !prices || !(IsMeasuredUnit(CurrentItem) || itemRates) ||
+            IsNpu(CurrentItem) || IsEmptyValue(CurrentItem.ActualQuantity()) ||
+            !NotZero(kLineGrossTest, gross)) {
+            if (OutputOption == kText) ExportLine += TextField(QString());
+            return true;
+        }
+        WriteText(DocHandle, x, y, print::kAlignRight, FormattedValue(gross, kRateFormat));
+        if (OutputOption == kExcel)
+            if (excel::Worksheet* sheet = FormattedSheet())
+                sheet->Cells(XLCurrentRow, kRateColumn).SetValue(CellValue(gross));
+        if (OutputOption == kText) ExportLine += TextField(StoredText(gross));
+        if (OutputOption == kCite) PutAt(ExportLine, kCiteGrossColumn, StoredText(gross));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void ReportRunState::PrintNetRate(double x) {
+    StageText = QStringLiteral("In Rate");
+    const bool itemRates = Dialog.Checked(QStringLiteral("chkItemRate"));
+    if (!HasUnits(CurrentItem) || !Dialog.Checked(QStringLiteral("chkIncludePrices")) ||
+        !(IsMeasuredUnit(CurrentItem) || itemRates)) {
+        if (OutputOption == kText) ExportLine += TextField(QString());
+        return;
+    }
+    const QVariant rate = CurrentItem.Rate();
+    // A rate of 0, or an item's rate while item rates are not printed, goes to the other outputs only.
+    if ((!IsItemUnit(CurrentItem) || itemRates) && NotZero(kLineRateTest, rate))
+        WriteText(DocHandle, x, y, print::kAlignRight, FormattedValue(rate, kRateFormat));
+    if (OutputOption == kExcel) {
+        if (excel::Worksheet* sheet = FormattedSheet()) {
+            excel::Range cell = sheet->Cells(XLCurrentRow, kRateColumn);
+            cell.SetValue(CellValue(rate));
+            cell.SetNumberFormat(kSheetRateFormat);
+            WriteExtraRates();
+        }
+    }
+    if (OutputOption == kText) ExportLine += TextField(StoredText(rate));
+    if (OutputOption == kCite) PutAt(ExportLine, kCiteRateColumn, StoredText(rate));
+}
+
+void ReportRunState::WriteExtraRates() {
+    excel::Worksheet* sheet = FormattedSheet();
+    if (!sheet || !ReportRecordset) return;
+    for (int k = 2; k <= 6; ++k) {
+        if (!Dialog.Checked(QStringLiteral("chkRate%1").arg(k))) continue;
+        // The work table's "net rate k" read for its leading number; an empty one is 0.
+        const QVariant stored = ReportRecordset->Value(QStringLiteral("net rate%1").arg(k));
+        const double rate = vb::Val(NullToDefault(stored, QStringLiteral("0")).toString());
+        excel::Range cell = sheet->Cells(XLCurrentRow, XLRateColumns[size_t(k)]);
+        cell.SetValue(rate);
+        cell.SetNumberFormat(kSheetRateFormat);
+    }
+}
