@@ -236,4 +236,17 @@ TEST_F(ColumnRun, ARateThatIsNoNumberIsReportedAndPrintedAsItStands) {
     EXPECT_EQ(answers.Remaining(), 0);
 }
 
+TEST_F(ColumnRun, AWriteTheWorkbookRefusesEndsTheColumnAndAsksTheRunToStop) {
+    Item("1", 4, "Wall", "2", "m2", "12.5");
+    Start({"Units", "Quantity"}, "Preview + Excel", {"chkIncludePrices"});
+    run.XLCurrentRow = 0;
+    ui::ScriptedAnswers answers;
+    answers.Expect("Unable to communicate with external application", ui::vbOK)
+        .Expect("Unable to communicate with external application", ui::vbOK);
+    // The page text of each column is written before its refused cell.
+    EXPECT_EQ(Words(Render()[0].texts), QStringList({"m2", "2"}));
+    EXPECT_TRUE(AbortRequested);
+    EXPECT_EQ(answers.Remaining(), 0);
+}
+
 } // namespace
