@@ -167,17 +167,21 @@ TEST_F(BqRun, AnAbortEndsTheRunWithoutAPreview) {
 
 TEST_F(BqRun, EachOutputOptionRunsItsReport) {
     Numbered(2);
+    enum Preview { No, Yes, Either };
     const struct {
         QStringList values;
         QString said; // empty: no "not available" message
-        bool billRun;
+        bool copied;  // the bill copied into the work table
+        Preview preview;
     } cases[] = {
-        {{"cboOutputOption=Resource - Simple", "tab=excel"}, "", true},
-        {{"cboOutputOption=Resource - Simple"}, "Resource - Simple is not available yet.", false},
-        {{"cboOutputOption=Resource - Detailed"}, "Resource - Detailed is not available yet.", false},
-        {{"cboOutputOption=Sidecast"}, "Sidecast is not available yet.", false},
-        {{"cboOutputOption=Estimate"}, "", false},
-        {{"cboOutputOption=Anything typed"}, "", true},
+        // On the Excel Options tab Print runs the bill of quantities with the workbook.
+        {{"cboOutputOption=Resource - Simple", "tab=excel"}, "", true, Either},
+        {{"cboOutputOption=Resource - Simple"}, "Resource - Simple is not available yet.", true, No},
+        {{"cboOutputOption=Resource - Detailed"}, "Resource - Detailed is not available yet.", true, No},
+        {{"cboOutputOption=Sidecast"}, "Sidecast is not available yet.", false, No},
+        {{"cboOutputOption=Dimension"}, "", false, Yes},
+        {{"cboOutputOption=Estimate"}, "", false, No},
+        {{"cboOutputOption=Anything typed"}, "", true, Yes},
     };
     for (const auto& c : cases) {
         RunDvtool({"sql", config, "DROP TABLE DVPT"}, dir.path());
@@ -187,12 +191,11 @@ TEST_F(BqRun, EachOutputOptionRunsItsReport) {
         if (!c.said.isEmpty()) {
             EXPECT_TRUE(r.err.contains(c.said)) << what.toStdString();
         }
-        // The bill of quantities copies the bill into the work table first.
         const bool copied =
             RunDvtool({"sql", config, "SELECT COUNT(*) FROM DVPT"}, dir.path()).out.contains("\n2");
-        EXPECT_EQ(copied, c.billRun || c.values.first().contains("Resource")) << what.toStdString();
-        if (!c.billRun) {
-            EXPECT_EQ(r.out, "no preview\n") << what.toStdString();
+        EXPECT_EQ(copied, c.copied) << what.toStdString();
+        if (c.preview != Either) {
+            EXPECT_EQ(r.out != "no preview\n", c.preview == Yes) << what.toStdString() << r.err.toStdString();
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include "ReportFixture.h"
 #include "bill/BillOpen.h"
+#include "core/AppWindows.h"
 #include "platform/print/PrintEngine.h"
 #include "platform/ui/ScriptedAnswers.h"
 #include "report/frmReportPrint2.h"
@@ -269,6 +270,27 @@ TEST_F(ReportDialogRun, AWorkTableThatCannotBeMadeEndsTheReportAfterItsMessage) 
     EXPECT_FALSE(previewed); // not the earlier report's rows
     EXPECT_EQ(answers.Remaining(), 0);
     EXPECT_EQ(answers.Unexpected(), 0);
+}
+
+TEST_F(ReportDialogRun, CancellingTheWarningsEndsTheRunWithoutAPreview) {
+    bill.Close();
+    Item("6", 4, "No quantity", "", "m3");
+    ASSERT_EQ(bill.Connect(path), 0);
+    BillConnection = bill.conData();
+    QStringList warnings;
+    AppWindows hooks;
+    hooks.AddWarningLine = [&](const QString& line) { warnings << line; };
+    hooks.ShowWarnings = [] { AbortRequested = true; }; // its Cancel
+    SetAppWindowHooks(hooks);
+    frmReportPrint2 f(path);
+    f.show();
+    f.txtPrinterTemplate->setText(dir.file("t.dvt"));
+    f.cmdPrint->click();
+    SetAppWindowHooks({});
+    EXPECT_FALSE(warnings.isEmpty());
+    EXPECT_FALSE(previewed);
+    EXPECT_FALSE(AbortRequested);
+    EXPECT_TRUE(f.isHidden());
 }
 
 TEST_F(ReportDialogRun, DuringARunOnlyAbortAndCloseWorkAndCloseStopsItThenCloses) {
