@@ -5,6 +5,7 @@
 
 #include "ReportFixture.h"
 #include "bill/BillOpen.h"
+#include "platform/excel/ExcelApp.h"
 #include "platform/print/PrintEngine.h"
 #include "platform/ui/ScriptedAnswers.h"
 #include "report/ReportRunState.h"
@@ -118,6 +119,24 @@ TEST_F(ColumnRendering, NoneSaysNothingAndAnUnknownContentIsSaidOnce) {
     answers.Expect("Invalid value detected in ColContents Quantity ", ui::vbOK);
     EXPECT_TRUE(Render().isEmpty());
     EXPECT_EQ(answers.Log().size(), 1);
+}
+
+TEST_F(ColumnRendering, ARefusedWorkbookWriteEndsTheColumnAndAsksTheRunToStop) {
+    Item("01", 4, "One", "1", "m2");
+    Start("Letters - Upper Case");
+    run.OutputOption = "Preview + Excel";
+    ExcelApp = std::make_shared<excel::ExcelApp>();
+    ExcelApp->AddWorkbook();
+    run.XLCurrentRow = 0; // no such row: the workbook refuses the write
+    ui::ScriptedAnswers answers;
+    answers.Expect("Unable to communicate with external application", ui::vbOK);
+    EXPECT_EQ(Render(), QStringList({"A"})); // the page has its letter
+    EXPECT_TRUE(AbortRequested);
+    EXPECT_EQ(answers.Remaining(), 0);
+    // The column ended at the refused write: no reference for the item.
+    EXPECT_EQ(Rows("SELECT [Page] FROM DVPT", ConfigFolder + ConfigDbName), QStringList({"<null>"}));
+    ExcelApp.reset();
+    AbortRequested = false;
 }
 
 } // namespace
