@@ -29,3 +29,23 @@ bool frmElement_CurrentDescription(QString* description) {
 void SetClassificationListSource(std::function<bool(QString* description)> source) {
     g_classificationSource = std::move(source);
 }
+
+namespace {
+MMHWFollower g_mmhw;
+} // namespace
+
+void SetMMHWFollower(MMHWFollower follower) {
+    g_mmhw = std::move(follower);
+}
+
+bool frmMMHW_Visible() {
+    return g_mmhw.visible && g_mmhw.visible();
+}
+
+void frmMMHW_SetSeries() {
+    if (g_mmhw.setSeries) g_mmhw.setSeries();
+}
+
+void frmMMHW_Unload() {
+    if (g_mmhw.unload) g_mmhw.unload();
+}

@@ -24,12 +24,17 @@ void BillNotAvailableYet(const QString& what);
 void frmAddItemToLib_ShowItem(const QString& code, const QString& description);
 void SetAddItemToLibFollower(std::function<void(const QString& code, const QString& description)> follower);
 
-// The tool windows that follow the bill grid; none is built yet, so their flags are never set.
-inline bool frmMMHW_Visible() {
-    return false;
-}
-inline void frmMMHW_SetSeries() {}
-inline void frmMMHW_Unload() {}
+// The highway-works groups window while it is loaded: whether it is shown, showing the series MMHWSeries,
+// and closing it. The window installs them while it is loaded (empty ones remove them).
+struct MMHWFollower {
+    std::function<bool()> visible;
+    std::function<void()> setSeries;
+    std::function<void()> unload;
+};
+void SetMMHWFollower(MMHWFollower follower);
+bool frmMMHW_Visible();
+void frmMMHW_SetSeries();
+void frmMMHW_Unload();
 // The classification list's current row's description, for a drop on the bill grid; false while no list
 // is loaded or it stands on no row. The list installs its source while it is loaded (an empty one removes
 // it).

@@ -77,16 +77,16 @@ void FillStickyValues(const jet::RecordsetPtr& cData) {
         if (s.value->isEmpty()) *s.value = Text(cData->Value(QString::fromLatin1(s.field)));
 }
 
-std::optional<qint16> MMHWSeriesOf(const QString& code, qint16 current) {
+std::optional<qint32> MMHWSeriesOf(const QString& code, qint32 current) {
     const int dot = code.indexOf(u'.');
     if (dot < 0) return std::nullopt;
     int err = 0;
     const double n = vb::CDbl(code.left(dot), &err);
-    if (err != 0) return qint16(0);
+    if (err != 0) return qint32(0);
     const double series = std::round(n) * 100;
-    if (series < std::numeric_limits<qint16>::min() || series > std::numeric_limits<qint16>::max())
+    if (series < std::numeric_limits<qint32>::min() || series > std::numeric_limits<qint32>::max())
         return current;
-    return static_cast<qint16>(series);
+    return static_cast<qint32>(series);
 }
 
 QString* NewItemValueOf(const QString& column) {
@@ -155,7 +155,7 @@ void frmBill2::grdBill_RowColChange() {
                                  Text(CurrentCell(cData, grdBill, QStringLiteral("Description"))));
     if (MMHWOpen && frmMMHW_Visible()) {
         if (CurrentDescLibPath.toLower().contains(QLatin1String("mmhw"))) {
-            if (const std::optional<qint16> series = MMHWSeriesOf(Text(code), MMHWSeries)) {
+            if (const std::optional<qint32> series = MMHWSeriesOf(Text(code), MMHWSeries)) {
                 MMHWSeries = *series;
                 frmMMHW_SetSeries();
             }

@@ -14,8 +14,8 @@
 void FillStickyValues(const jet::RecordsetPtr& cData);
 
 // The highway-works series of a code: the whole number before its first "." times 100; 0 when that is no
-// number; `current` when the hundredfold does not fit 16 bits. Nothing for a code without ".".
-std::optional<qint16> MMHWSeriesOf(const QString& code, qint16 current);
+// number; `current` when the hundredfold does not fit 32 bits. Nothing for a code without ".".
+std::optional<qint32> MMHWSeriesOf(const QString& code, qint32 current);
 
 // A classification value dropped on the bill: the field `column` (one of the eight classification columns)
 // of every row in `selected`, in that order, or of the current row when none is selected, set to `value` and

@@ -122,7 +122,9 @@ inline bool AddToLibraryOpen = false;
 // True while the highway-works groups window is loaded.
 inline bool MMHWOpen = false;
 // The series the highway-works groups window shows: a code's numeric prefix times 100.
-inline qint16 MMHWSeries = 0;
+inline qint32 MMHWSeries = 0;
+// The group chosen in the highway-works groups window.
+inline qint32 MMHWGroup = 0;
 // A drag over a grid has made the row under the pointer current; cleared by drops and the drag sources'
 // mouse handlers.
 inline bool DragRowPlaced = false;

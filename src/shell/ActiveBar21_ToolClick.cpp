@@ -31,6 +31,8 @@
 #include "shell/frmVerifyCalcs.h"
 #include "tools/frmBillInfo.h"
 #include "tools/frmElement.h"
+#include "tools/frmMMHW.h"
+#include "tools/frmValuation.h"
 #include "tools/frmFilter.h"
 #include "tools/frmMultiplyType.h"
 

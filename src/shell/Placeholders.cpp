@@ -37,12 +37,6 @@ void UnloadAllBills() {
 void frmFind_Show() {
     NotAvailableYet("Find and replace");
 }
-void frmMMHW_Show() {
-    NotAvailableYet("The MMHW groups window");
-}
-void frmValuation_Show(const QString&) {
-    NotAvailableYet("Valuation");
-}
 void frmSpellCheck_Show(const QString&) {
     NotAvailableYet("The spelling check");
 }

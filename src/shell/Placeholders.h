@@ -26,8 +26,6 @@ void UnloadAllBills();
 
 // ---- Windows of later subsystems, shown as the command table says ----
 void frmFind_Show();
-void frmMMHW_Show();
-void frmValuation_Show(const QString& ID);
 void frmSpellCheck_Show(const QString& ID); // shows it, then InitSpell
 void frmImportV4_Show();
 void frmImportLib_Show();

@@ -15,10 +15,11 @@ using billfx::BillWindowTest;
 namespace {
 
 TEST(MMHWSeriesOfTest, NumericPrefixTimesAHundred) {
-    EXPECT_EQ(MMHWSeriesOf("7.2.1", 5), std::optional<qint16>(700));
-    EXPECT_EQ(MMHWSeriesOf("A.2", 5), std::optional<qint16>(0));   // not a number
-    EXPECT_EQ(MMHWSeriesOf("400.1", 5), std::optional<qint16>(5)); // 40000 does not fit
-    EXPECT_EQ(MMHWSeriesOf("721", 5), std::nullopt);               // no point: nothing changes
+    EXPECT_EQ(MMHWSeriesOf("7.2.1", 5), std::optional<qint32>(700));
+    EXPECT_EQ(MMHWSeriesOf("A.2", 5), std::optional<qint32>(0));        // not a number
+    EXPECT_EQ(MMHWSeriesOf("400.1", 5), std::optional<qint32>(40000));  // past 16 bits
+    EXPECT_EQ(MMHWSeriesOf("30000000.1", 5), std::optional<qint32>(5)); // past 32 bits: unchanged
+    EXPECT_EQ(MMHWSeriesOf("721", 5), std::nullopt);                    // no point: nothing changes
 }
 
 TEST_F(BillTest, AClassificationDropSetsTheSelectedRowsOrTheCurrentOne) {

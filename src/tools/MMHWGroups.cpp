@@ -1,0 +1,110 @@
+#include "tools/MMHWGroups.h"
+
+#include "core/mdlGlobal.h"
+#include "db/Lib1.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QString Text(const QVariant& v) {
+    return v.isNull() ? QString() : v.toString();
+}
+
+qint32 Whole(const QVariant& v) {
+    return v.isNull() ? 0 : qint32(std::llround(v.toDouble()));
+}
+
+// Rows ordered as "ORDER BY Series, Group" orders them: Null before numbers.
+bool Before(const MMHWRow& a, const MMHWRow& b) {
+    if (a.series.isNull() != b.series.isNull()) return a.series.isNull();
+    if (Whole(a.series) != Whole(b.series)) return a.series.toDouble() < b.series.toDouble();
+    if (a.group.isNull() != b.group.isNull()) return a.group.isNull();
+    return a.group.toDouble() < b.group.toDouble();
+}
+
+} // namespace
+
+QString MMHWGroupsPath(const QString& libraryPath) {
+    QString path = libraryPath;
+    return path.replace(QStringLiteral("mmhw.dvl"), QStringLiteral("mmhwgroups.mhg"), Qt::CaseInsensitive);
+}
+
+int ReadMMHWGroups(const QString& path, QList<MMHWRow>* rows) {
+    rows->clear();
+    jet::ConnectionPtr con;
+    if (int rc = OpenConnection(con, path, QString())) return rc;
+    jet::RecordsetPtr rs;
+    const int rc = OpenRecordset(rs, con, QStringLiteral("SELECT * FROM tblSeriesGroups"), true);
+    if (rc == 0) {
+        for (; !rs->Eof(); rs->MoveNext())
+            rows->append({rs->Value(QStringLiteral("Series")), rs->Value(QStringLiteral("Group")),
+                          Text(rs->Value(QStringLiteral("variable")))});
+        rs->Close();
+    }
+    con->Close();
+    std::stable_sort(rows->begin(), rows->end(), Before);
+    return rc;
+}
+
+QStringList MMHWSeriesList(const QList<MMHWRow>& rows) {
+    QStringList list;
+    QSet<QString> seen;
+    for (const MMHWRow& r : rows) {
+        const QString s = Text(r.series);
+        if (!seen.contains(s)) {
+            seen.insert(s);
+            list << s;
+        }
+    }
+    return list;
+}
+
+QStringList MMHWGroupList(const QList<MMHWRow>& rows) {
+    QStringList list;
+    QSet<QString> seen;
+    for (const MMHWRow& r : rows) {
+        const QString g = Text(r.group);
+        if (!g.isEmpty() && !seen.contains(g)) {
+            seen.insert(g);
+            list << g;
+        }
+    }
+    return list;
+}
+
+QList<MMHWRow> MMHWRowsOfSeries(const QList<MMHWRow>& rows, qint32 series) {
+    QList<MMHWRow> shown;
+    for (const MMHWRow& r : rows)
+        if (!r.series.isNull() && Whole(r.series) == series) shown << r;
+    return shown;
+}
+
+QList<MMHWRow> MMHWRowsOfGroup(const QList<MMHWRow>& rows, qint32 series, qint32 group) {
+    QList<MMHWRow> shown;
+    for (const MMHWRow& r : MMHWRowsOfSeries(rows, series))
+        if (!r.group.isNull() && Whole(r.group) == group) shown << r;
+    return shown;
+}
+
+QString InsertMMHWVariant(const QString& description, const QString& group, const QString& variant,
+                          bool* found) {
+    // "*3" is not the placeholder inside "*30".
+    const QRegularExpression placeholder("\\*" + QRegularExpression::escape(group) + "(?![0-9])");
+    const QRegularExpressionMatch m = placeholder.match(description);
+    *found = !group.isEmpty() && m.hasMatch();
+    if (!*found) return description;
+    QString text = description;
+    text.replace(m.capturedStart(), m.capturedLength(), " " + variant + " ");
+    // One pass from the left, as the placeholder's blanks need; blanks the description had stay otherwise.
+    text.replace(QStringLiteral("  "), QStringLiteral(" "));
+    qsizetype from = 0, to = text.size();
+    while (from < to && text[from] == u' ')
+        ++from;
+    while (to > from && text[to - 1] == u' ')
+        --to;
+    return text.mid(from, to - from);
+}

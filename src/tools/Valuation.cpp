@@ -1,0 +1,89 @@
+#include "tools/Valuation.h"
+
+#include "db/Lib1.h"
+
+#include <QHash>
+#include <algorithm>
+#include <map>
+
+namespace {
+
+QString Text(const QVariant& v) {
+    return v.isNull() ? QString() : v.toString();
+}
+
+double Number(const QVariant& v) {
+    return v.isNull() ? 0 : v.toDouble();
+}
+
+// Every item's key value, level and value in one read.
+int ReadItems(const jet::ConnectionPtr& con, const QString& column, jet::RecordsetPtr& rs) {
+    return OpenRecordset(rs, con,
+                         "SELECT [" + column +
+                             "], [Level], [Actual Quantity]*[NetRateVal] AS ItemValue FROM tblMainData",
+                         true);
+}
+
+int ByHeading(const jet::ConnectionPtr& con, bool costPlan, QList<ValuationRow>* rows) {
+    jet::RecordsetPtr headings;
+    if (int rc =
+            OpenRecordset(headings, con,
+                          "SELECT [Primary Code], [Description] FROM tblMainData WHERE Level = 0 ORDER BY "
+                          "[Primary Code]",
+                          true))
+        return rc;
+    QHash<QString, int> index; // heading code in lower case -> its row
+    for (; !headings->Eof(); headings->MoveNext()) {
+        const QString code = Text(headings->Value(0));
+        index.insert(code.toLower(), int(rows->size()));
+        rows->append({code + " - " + Text(headings->Value(1)), 0});
+    }
+    jet::RecordsetPtr items;
+    if (int rc = ReadItems(con, QStringLiteral("Primary Code"), items)) return rc;
+    for (; !items->Eof(); items->MoveNext()) {
+        if (costPlan && (items->Value(1).isNull() || Number(items->Value(1)) != 0)) continue;
+        const QString code = Text(items->Value(0)).toLower();
+        for (qsizetype n = code.size(); n >= 0; --n) {
+            const auto it = index.constFind(code.left(n));
+            if (it == index.cend()) continue;
+            (*rows)[*it].value += Number(items->Value(2));
+            break;
+        }
+    }
+    return 0;
+}
+
+int ByValue(const jet::ConnectionPtr& con, const QString& column, bool costPlan, QList<ValuationRow>* rows) {
+    jet::RecordsetPtr items;
+    if (int rc = ReadItems(con, column, items)) return rc;
+    struct Group {
+        QString value;
+        double sum = 0;
+    };
+    // Keyed by the value in lower case, so that values differing only in case are one group, in the order
+    // of the values without regard to case; the items without a value come first.
+    std::map<QString, Group> groups;
+    for (; !items->Eof(); items->MoveNext()) {
+        if (costPlan && (items->Value(1).isNull() || Number(items->Value(1)) != 0)) continue;
+        const QString value = Text(items->Value(0));
+        Group& g = groups.try_emplace(value.toLower(), Group{value, 0}).first->second;
+        g.sum += Number(items->Value(2));
+    }
+    for (const auto& [key, g] : groups) {
+        const qsizetype tilde = g.value.indexOf(u'~');
+        rows->append({tilde < 0 ? g.value : g.value.mid(tilde + 1), g.sum});
+    }
+    return 0;
+}
+
+} // namespace
+
+int ComputeValuation(const jet::ConnectionPtr& con, const QString& sortField1, bool costPlan,
+                     QList<ValuationRow>* rows) {
+    rows->clear();
+    if (sortField1 == QLatin1String("Primary Code")) return ByHeading(con, costPlan, rows);
+    if (sortField1 == QLatin1String("Element") || sortField1 == QLatin1String("Location") ||
+        sortField1 == QLatin1String("Group"))
+        return ByValue(con, sortField1, costPlan, rows);
+    return kValuationUnsupportedKey;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The value of the open bill group by group, without the window: the groups of the first sort key (the
+// level-0 headings for "Primary Code", else each value of Element, Location or Group) and the sum of Actual
+// Quantity × NetRateVal of each group's items.
+
+#include "platform/jet/Jet.h"
+
+#include <QList>
+#include <QString>
+
+struct ValuationRow {
+    QString section;
+    double value = 0;
+};
+
+// The sort keys that have no valuation.
+constexpr int kValuationUnsupportedKey = -1;
+
+// The groups in list order. An item counts in the level-0 heading whose code is the longest start of its own
+// code (without regard to case); the other keys compare the whole stored value without regard to case, and
+// the items without one make a group with an empty section text. With `costPlan` only level-0 rows count. 0,
+// kValuationUnsupportedKey for another key, or the error number of a failed read.
+int ComputeValuation(const jet::ConnectionPtr& con, const QString& sortField1, bool costPlan,
+                     QList<ValuationRow>* rows);

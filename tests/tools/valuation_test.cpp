@@ -1,0 +1,137 @@
+// Valuation and the highway-works groups: the figures and texts through the test driver, and the two windows
+// offscreen over a real bill window.
+#include "BillCommandsFixture.h"
+#include "DvtoolRunner.h"
+
+#include "bill/frmBill2.h"
+#include "platform/grid/Grid.h"
+#include "tools/frmMMHW.h"
+#include "tools/frmValuation.h"
+
+#include <QComboBox>
+
+namespace {
+
+class ValuationDvtoolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const QString config = testsupport::PrivateConfig(dir);
+        ASSERT_FALSE(config.isEmpty());
+        bill = dir.file("B.dvp");
+        Run({"new-bill", bill, config});
+    }
+    QString Run(const QStringList& args) {
+        const testsupport::DvtoolResult r = testsupport::RunDvtool(args, dir.path());
+        EXPECT_EQ(r.exitCode, 0) << args.join(' ').toStdString() << ": " << r.err.toStdString();
+        return r.out;
+    }
+    // code, level, location, actual quantity, net rate
+    void Item(const QString& code, int level, const QString& location, double quantity, double rate) {
+        Run({"sql", bill,
+             QString("INSERT INTO tblMainData ([Primary Code], Level, Description, Location, [Actual Quantity], "
+                     "NetRateVal) VALUES ('%1', %2, 'Text %1', %3, %4, %5)")
+                 .arg(code)
+                 .arg(level)
+                 .arg(location.isNull() ? "NULL" : "'" + QString(location).replace("'", "''") + "'")
+                 .arg(quantity)
+                 .arg(rate)});
+    }
+
+    testsupport::TempDir dir;
+    QString bill;
+};
+
+TEST_F(ValuationDvtoolTest, HeadingsSumTheirOwnItemsAndCostPlanCountsLevelZeroOnly) {
+    Item("3", 0, "", 1, 10);
+    Item("3.1", 4, "", 2, 5);
+    Item("30", 0, "", 1, 100);
+    Item("30.1", 4, "", 3, 1);
+    EXPECT_EQ(Run({"valuation", bill}), "3 - Text 3\t20.00\n30 - Text 30\t103.00\n");
+    EXPECT_EQ(Run({"valuation", bill, "costplan"}), "3 - Text 3\t10.00\n30 - Text 30\t100.00\n");
+}
+
+TEST_F(ValuationDvtoolTest, LocationsAreGroupedByTheWholeValueAndOtherKeysAreRefused) {
+    Run({"sql", bill, "INSERT INTO tblOptions (Name, [Value]) VALUES ('sort1', 'Location')"});
+    Item("A.1", 4, "L1~Ground", 2, 3);
+    Item("A.2", 4, "L2~First", 1, 4);
+    Item("A.3", 4, "l1~ground", 1, 1);
+    Item("A.4", 4, "O'Hara", 1, 7);
+    Item("A.5", 4, "L%", 1, 1000);
+    Item("A.6", 4, QString(), 1, 2);
+    EXPECT_EQ(Run({"valuation", bill}), "\t2.00\nGround\t7.00\nFirst\t4.00\nL%\t1000.00\nO'Hara\t7.00\n")
+        << "no value first; case does not split a group; a wildcard is a character";
+    Run({"sql", bill, "UPDATE tblOptions SET [Value] = 'Plot' WHERE Name = 'sort1'"});
+    const testsupport::DvtoolResult r = testsupport::RunDvtool({"valuation", bill}, dir.path());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("Unable to calculate valuation. Sort by Primary code, element or location"));
+}
+
+TEST_F(ValuationDvtoolTest, GroupsFilePathSeriesAndVariants) {
+    EXPECT_EQ(Run({"mmhw-path", "Libs/MMHW.dvl"}), "Libs/mmhwgroups.mhg\n");
+    EXPECT_EQ(Run({"mmhw-series", "12.3"}), "1200\n");
+    EXPECT_EQ(Run({"mmhw-series", "400.1"}), "40000\n");
+    EXPECT_EQ(Run({"mmhw-series", "721"}), "unchanged\n");
+    const struct {
+        const char *description, *group, *variant, *result;
+    } cases[] = {{"Pipe *12 and *1", "1", "x", "Pipe *12 and x"},
+                 {"Gully *2", "3", "grate", "Group not found"},
+                 {"Pipe *3 diameter", "3", "450 mm", "Pipe 450 mm diameter"},
+                 {"Pipe *3", "3", "450 mm", "Pipe 450 mm"},
+                 {"*3 and *3", "3", "A", "A and *3"},
+                 {"", "3", "A", "Group not found"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Run({"mmhw-insert", c.description, c.group, c.variant}), QString(c.result) + "\n")
+            << c.description;
+}
+
+TEST_F(ValuationDvtoolTest, AGroupsDocumentListsASeriesOrderedByGroup) {
+    const QString groups = dir.file("mmhwgroups.mhg");
+    Run({"new-bill", groups, testsupport::PrivateConfig(dir)});
+    Run({"sql", groups, "CREATE TABLE tblSeriesGroups (ItemID INTEGER PRIMARY KEY, Series INTEGER, [Group] "
+                        "INTEGER, variable TEXT)"});
+    Run({"sql", groups,
+         "INSERT INTO tblSeriesGroups (Series, [Group], variable) VALUES (1200, 2, 'b'), (500, 1, 'z'), "
+         "(1200, 1, 'a'), (1200, NULL, 'none')"});
+    EXPECT_EQ(Run({"mmhw", groups, "1200"}), "1200\t\tnone\n1200\t1\ta\n1200\t2\tb\n");
+    EXPECT_EQ(Run({"mmhw", groups, "1200", "2"}), "1200\t2\tb\n");
+}
+
+class ValuationWindowTest : public billcmdfx::BillCommandsTest {};
+
+TEST_F(ValuationWindowTest, TheWindowsFollowTheBill) {
+    Item("7.2.5", 4, "Pipe *3 diameter", "1", "m", "1");
+    Item("8.1", 4, "Gully", "1", "m", "1");
+    const QString groups = NewBill("mmhwgroups.mhg");
+    jet::ConnectionPtr con;
+    ASSERT_EQ(OpenConnection(con, groups, QString()), 0);
+    ASSERT_EQ(con->Execute("CREATE TABLE tblSeriesGroups (ItemID INTEGER PRIMARY KEY, Series INTEGER, [Group] "
+                           "INTEGER, variable TEXT)"),
+              0);
+    ASSERT_EQ(con->Execute("INSERT INTO tblSeriesGroups (Series, [Group], variable) VALUES (700, 3, '450 mm'), "
+                           "(800, 3, 'x')"),
+              0);
+    con->Close();
+    CurrentDescLibPath = dir.file("MMHW.dvl");
+    frmBill2* w = OpenBill();
+    ASSERT_TRUE(w);
+    Click("valuation");
+    Click("mmhw");
+    frmMMHW* groupsWindow = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<frmMMHW*>(top)) groupsWindow = f;
+    ASSERT_TRUE(groupsWindow && MMHWOpen);
+    w->grdBill->SetBookmark(w->grdBill->RowBookmark(1));
+    w->grdBill->SetBookmark(w->grdBill->RowBookmark(0)); // 7.2.5: series 700
+    EXPECT_EQ(MMHWSeries, 700);
+    ASSERT_EQ(groupsWindow->Shown().size(), 1);
+    groupsWindow->TDBGrid1->SetBookmark(0);
+    groupsWindow->InsertVariable();
+    EXPECT_EQ(Rows("SELECT Description FROM tblMainData WHERE [Primary Code] = '7.2.5'"),
+              QStringList({"Pipe 450 mm diameter"}));
+    groupsWindow->ActiveBar31_ToolClick("Close");
+    billcmdfx::DeletePosted();
+    EXPECT_FALSE(MMHWOpen);
+    CurrentDescLibPath.clear();
+}
+
+} // namespace
