@@ -5,9 +5,11 @@
 
 #include "bill/frmBill2.h"
 #include "platform/grid/Grid.h"
+#include "platform/ui/Ui.h"
 #include "tools/frmMMHW.h"
 #include "tools/frmValuation.h"
 
+#include <QApplication>
 #include <QComboBox>
 
 namespace {
@@ -28,8 +30,9 @@ protected:
     // code, level, location, actual quantity, net rate
     void Item(const QString& code, int level, const QString& location, double quantity, double rate) {
         Run({"sql", bill,
-             QString("INSERT INTO tblMainData ([Primary Code], Level, Description, Location, [Actual Quantity], "
-                     "NetRateVal) VALUES ('%1', %2, 'Text %1', %3, %4, %5)")
+             QString(
+                 "INSERT INTO tblMainData ([Primary Code], Level, Description, Location, [Actual Quantity], "
+                 "NetRateVal) VALUES ('%1', %2, 'Text %1', %3, %4, %5)")
                  .arg(code)
                  .arg(level)
                  .arg(location.isNull() ? "NULL" : "'" + QString(location).replace("'", "''") + "'")
@@ -58,8 +61,9 @@ TEST_F(ValuationDvtoolTest, LocationsAreGroupedByTheWholeValueAndOtherKeysAreRef
     Item("A.4", 4, "O'Hara", 1, 7);
     Item("A.5", 4, "L%", 1, 1000);
     Item("A.6", 4, QString(), 1, 2);
-    EXPECT_EQ(Run({"valuation", bill}), "\t2.00\nGround\t7.00\nFirst\t4.00\nL%\t1000.00\nO'Hara\t7.00\n")
-        << "no value first; case does not split a group; a wildcard is a character";
+    EXPECT_EQ(Run({"valuation", bill}), "\t2.00\nL%\t1000.00\nGround\t7.00\nFirst\t4.00\nO'Hara\t7.00\n")
+        << "in the order of the values, no value first; case does not split a group; a wildcard is a "
+           "character";
     Run({"sql", bill, "UPDATE tblOptions SET [Value] = 'Plot' WHERE Name = 'sort1'"});
     const testsupport::DvtoolResult r = testsupport::RunDvtool({"valuation", bill}, dir.path());
     EXPECT_EQ(r.exitCode, 1);
@@ -87,8 +91,7 @@ TEST_F(ValuationDvtoolTest, GroupsFilePathSeriesAndVariants) {
 TEST_F(ValuationDvtoolTest, AGroupsDocumentListsASeriesOrderedByGroup) {
     const QString groups = dir.file("mmhwgroups.mhg");
     Run({"new-bill", groups, testsupport::PrivateConfig(dir)});
-    Run({"sql", groups, "CREATE TABLE tblSeriesGroups (ItemID INTEGER PRIMARY KEY, Series INTEGER, [Group] "
-                        "INTEGER, variable TEXT)"});
+    Run({"sql", groups, "CREATE TABLE tblSeriesGroups (Series INTEGER, [Group] INTEGER, variable TEXT)"});
     Run({"sql", groups,
          "INSERT INTO tblSeriesGroups (Series, [Group], variable) VALUES (1200, 2, 'b'), (500, 1, 'z'), "
          "(1200, 1, 'a'), (1200, NULL, 'none')"});
@@ -104,12 +107,12 @@ TEST_F(ValuationWindowTest, TheWindowsFollowTheBill) {
     const QString groups = NewBill("mmhwgroups.mhg");
     jet::ConnectionPtr con;
     ASSERT_EQ(OpenConnection(con, groups, QString()), 0);
-    ASSERT_EQ(con->Execute("CREATE TABLE tblSeriesGroups (ItemID INTEGER PRIMARY KEY, Series INTEGER, [Group] "
-                           "INTEGER, variable TEXT)"),
+    ASSERT_EQ(con->Execute("CREATE TABLE tblSeriesGroups (Series INTEGER, [Group] INTEGER, variable TEXT)"),
               0);
-    ASSERT_EQ(con->Execute("INSERT INTO tblSeriesGroups (Series, [Group], variable) VALUES (700, 3, '450 mm'), "
-                           "(800, 3, 'x')"),
-              0);
+    ASSERT_EQ(
+        con->Execute("INSERT INTO tblSeriesGroups (Series, [Group], variable) VALUES (700, 3, '450 mm'), "
+                     "(800, 3, 'x')"),
+        0);
     con->Close();
     CurrentDescLibPath = dir.file("MMHW.dvl");
     frmBill2* w = OpenBill();
@@ -120,6 +123,17 @@ TEST_F(ValuationWindowTest, TheWindowsFollowTheBill) {
     for (QWidget* top : QApplication::topLevelWidgets())
         if (auto* f = qobject_cast<frmMMHW*>(top)) groupsWindow = f;
     ASSERT_TRUE(groupsWindow && MMHWOpen);
+    {
+        // Loaded, the grid shows every row while no series is chosen: a row of series 700 is another series.
+        ui::ScriptedAnswers answers(ui::AnswerMode::PressButton);
+        answers.Expect("Incorrect series selected", ui::vbOK);
+        ASSERT_EQ(groupsWindow->Shown().size(), 2);
+        groupsWindow->TDBGrid1->SetBookmark(0);
+        groupsWindow->InsertVariable();
+        EXPECT_EQ(answers.Remaining(), 0);
+        EXPECT_EQ(Rows("SELECT Description FROM tblMainData WHERE [Primary Code] = '7.2.5'"),
+                  QStringList({"Pipe *3 diameter"}));
+    }
     w->grdBill->SetBookmark(w->grdBill->RowBookmark(1));
     w->grdBill->SetBookmark(w->grdBill->RowBookmark(0)); // 7.2.5: series 700
     EXPECT_EQ(MMHWSeries, 700);
