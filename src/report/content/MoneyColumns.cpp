@@ -1,10 +1,184 @@
-// The extension, value and total columns, the amounts in words and the resource columns of an item.
+// The money of an item, quantity times rate: its extensions (whole, or split into whole units and
+// hundredths), its totals at the gross rate and at rates 1 to 3, its measured value and its cost per square
+// metre of floor area; and the page's running sums they feed. The amounts in words and the resource columns
+// are dispatched from here as well.
 
+#include "core/mdlGlobal.h"
+#include "platform/excel/ExcelApp.h"
+#include "platform/print/PrintEngine.h"
+#include "platform/vb/Vb.h"
+#include "report/PageEngine.h"
 #include "report/ReportRunState.h"
+#include "report/content/ColumnSteps.h"
+
+using namespace colcontent;
+
+namespace {
+
+constexpr int kLineNetTest = 501;
+constexpr int kLineGrossTest = 502;
+constexpr int kLineAmount = 510;
+const QString kMoney = QStringLiteral("##,##0.00");
+const QString kTotal = QStringLiteral("#,####.00");
+const QString kPerArea = QStringLiteral("#.00");
+const QString kHundredths = QStringLiteral("00");
+
+void AddTo(QVariant& sum, double amount) {
+    sum = ColumnNumber(sum).value_or(0) + amount;
+}
+
+} // namespace
 
 bool ReportRunState::PrintMoneyContent(const QString& content, double x, int align) {
-    Q_UNUSED(content);
-    Q_UNUSED(x);
-    Q_UNUSED(align);
-    return false;
+    return PrintExtensionContent(content, x) || PrintWordsContent(content, x, align) ||
+           PrintResourceContent(content, x);
+}
+
+bool ReportRunState::PrintExtensionContent(const QString& content, double x) {
+    if (content == QLatin1String("ExtCost"))
+        PrintExtCost(x);
+    else if (content == QLatin1String("ExtCostMajor"))
+        PrintExtCostMajor(x);
+    else if (content == QLatin1String("ExtCostMinor") || content == QLatin1String("GrossExtCostMinor"))
+        PrintMinor(content, x);
+    else if (content == QLatin1String("GrossExtCostMajor"))
+        PrintGrossExtCostMajor(x);
+    else if (content == QLatin1String("TotalGross") || content == QLatin1String("Total1") ||
+             content == QLatin1String("Total2") || content == QLatin1String("Total3"))
+        PrintTotal(content, x);
+    else if (content == QLatin1String("Value"))
+        PrintValue(x);
+    else if (content == QLatin1String("Cost/M2"))
+        PrintCostPerM2(x);
+    else
+        return false;
+    return true;
+}
+
+// The condition groups of the money columns.
+bool ReportRunState::NetShown() {
+    return HasUnits(CurrentItem) && Dialog.Checked(QStringLiteral("chkIncludePrices")) &&
+           NotZero(kLineNetTest, CurrentItem.Rate());
+}
+
+bool ReportRunState::NetOrCostPlanShown() {
+    const bool priced = HasUnits(CurrentItem) && Dialog.Checked(QStringLiteral("chkIncludePrices")) &&
+                        ColumnNumber(CurrentItem.RateVal()).value_or(0) != 0;
+    return priced || CostPlanOn;
+}
+
+bool ReportRunState::GrossShown(bool measured) {
+    if (!HasUnits(CurrentItem) || !Dialog.Checked(QStringLiteral("chkIncludePrices"))) return false;
+    if (measured && (IsNpu(CurrentItem) || IsEmptyValue(CurrentItem.ActualQuantity()))) return false;
+    return NotZero(kLineGrossTest, CurrentItem.GrossRate());
+}
+
+double ReportRunState::Amount(const QVariant& quantity, const QVariant& rate) {
+    // A failed product counts 0, so that no amount of an earlier column or item is carried into the sums.
+    return StepProduct(kLineAmount, quantity, rate).value_or(0);
+}
+
+void ReportRunState::PrintExtCost(double x) {
+    StageText = QStringLiteral("In ExtCost");
+    if (!NetShown()) {
+        if (OutputOption == kText) ExportLine += TextField(QString());
+        return;
+    }
+    const double amount = Amount(CurrentItem.ActualQuantity(), CurrentItem.RateVal());
+    ItemExtension = amount;
+    AddTo(PageSum1, amount);
+    WriteText(DocHandle, x, y, print::kAlignRight, vb::FormatNumber(amount, kMoney));
+    if (OutputOption == kText) ExportLine += TextField(vb::CStr(amount));
+}
+
+void ReportRunState::PrintExtCostMajor(double x) {
+    StageText = QStringLiteral("In ExtCostMajor");
+    if (!NetOrCostPlanShown()) {
+        if (OutputOption == kText) ExportLine += TextField(QString());
+        return;
+    }
+    StageText = "checking citem.dims " + StoredText(CurrentItem.Dims());
+    StageText = "checking citem.actualquantity " + StoredText(CurrentItem.ActualQuantity());
+    // The amount to the cent, as its "Standard" text reads back in the user's format.
+    const QString standard =
+        vb::Format(Amount(CurrentItem.ActualQuantity(), CurrentItem.RateVal()), QStringLiteral("Standard"));
+    const double amount = vb::CDbl(standard);
+    // In cost plan mode only the plan's top lines add up.
+    if (!CostPlanOn || CurrentItem.level().toDouble() == 0) AddTo(PageSum1, amount);
+    ItemExtension = amount;
+    convert_cost(ItemExtension, pounds, pence);
+    WriteText(DocHandle, x, y, print::kAlignRight, PoundsText(pounds));
+    if (OutputOption == kText) ExportLine += TextField(ItemExtension.toString());
+}
+
+void ReportRunState::PrintMinor(const QString& content, double x) {
+    const bool gross = content == QLatin1String("GrossExtCostMinor");
+    if (gross ? !GrossShown(false) : !NetOrCostPlanShown()) return;
+    ItemExtension =
+        Amount(CurrentItem.ActualQuantity(), gross ? CurrentItem.GrossRate() : CurrentItem.RateVal());
+    convert_cost(ItemExtension, pounds, pence);
+    WriteText(DocHandle, x, y, print::kAlignRight, vb::FormatNumber(pence.toDouble(), kHundredths));
+}
+
+void ReportRunState::PrintGrossExtCostMajor(double x) {
+    StageText = QStringLiteral("In GrossExtCostMajor");
+    if (!GrossShown(true)) {
+        if (OutputOption == kText) ExportLine += TextField(QString());
+        return;
+    }
+    const double amount = Amount(CurrentItem.ActualQuantity(), CurrentItem.GrossRate());
+    AddTo(PageSum1, amount);
+    ItemExtension = amount;
+    convert_cost(ItemExtension, pounds, pence);
+    WriteText(DocHandle, x, y, print::kAlignRight, PoundsText(pounds));
+    if (OutputOption == kText) ExportLine += TextField(ItemExtension.toString());
+}
+
+void ReportRunState::PrintTotal(const QString& content, double x) {
+    if (!NetOrCostPlanShown()) return;
+    const QVariant quantity = CurrentItem.ActualQuantity();
+    if (content == QLatin1String("TotalGross")) {
+        const double amount = Amount(quantity, CurrentItem.GrossRate());
+        WriteText(DocHandle, x, y, print::kAlignRight, vb::FormatNumber(amount, kTotal));
+        // The page's gross figure is what this column printed.
+        PageSumGross += amount;
+        return;
+    }
+    const int k = content.right(1).toInt();
+    const QVariant rate = k == 1 ? CurrentItem.Rate() : k == 2 ? CurrentItem.Rate2() : CurrentItem.Rate3();
+    const double amount = Amount(quantity, rate);
+    ItemExtension = amount;
+    WriteText(DocHandle, x, y, print::kAlignRight, vb::FormatNumber(amount, kTotal));
+    AddTo(k == 1 ? PageSum1 : k == 2 ? PageSum2 : PageSum3, amount);
+}
+
+void ReportRunState::PrintValue(double x) {
+    StageText = QStringLiteral("In Value");
+    // A measured value prints whether prices are included or not.
+    if (!HasUnits(CurrentItem) || !IsMeasuredUnit(CurrentItem) || IsNpu(CurrentItem) ||
+        IsEmptyValue(CurrentItem.ActualQuantity())) {
+        if (OutputOption == kText) ExportLine += TextField(QString());
+        return;
+    }
+    const double amount = Amount(CurrentItem.MeasuredQuantity(), CurrentItem.RateVal());
+    const QString fixed = vb::Format(amount, QStringLiteral("Fixed"));
+    WriteText(DocHandle, x, y, print::kAlignRight, vb::FormatNumber(amount, kMoney));
+    if (OutputOption == kExcel)
+        if (excel::Worksheet* sheet = FormattedSheet())
+            sheet->Cells(XLCurrentRow, 3).SetValue(CellValue(fixed));
+    if (OutputOption == kText) ExportLine += TextField(fixed);
+    AddTo(PageSum1, amount);
+}
+
+void ReportRunState::PrintCostPerM2(double x) {
+    SetFont(TemplateLevels, DocHandle, ItemLevel());
+    // Without a floor area there is no cost per square metre: the column shows .00 and says nothing.
+    double amount = 0;
+    if (BillFloorArea != 0)
+        amount = Amount(CurrentItem.ActualQuantity(), CurrentItem.RateVal()) / BillFloorArea;
+    const QString text = vb::FormatNumber(amount, kPerArea);
+    WriteText(DocHandle, x, y, print::kAlignRight, text);
+    if (OutputOption == kExcel)
+        if (excel::Worksheet* sheet = FormattedSheet())
+            sheet->Cells(XLCurrentRow, 1).SetValue(CellValue(text));
 }

@@ -1,0 +1,162 @@
+// The money columns of a run's items (extensions, totals, values, cost per square metre), the amounts in
+// words and the resource columns, with the page's running sums they feed.
+
+#include "ColumnFixture.h"
+
+#include "resources/ResourceAnalysis.h"
+
+namespace {
+
+using colfx::ColumnRun;
+using colfx::Printed;
+
+double Sum(const QVariant& sum) {
+    return sum.toDouble();
+}
+
+TEST_F(ColumnRun, ExtensionsWholeAndSplitEachAddToThePage) {
+    Item("1", 4, "Wall", "4", "m2", "6.25");
+    Item("2", 4, "Credit", "-1", "m2", "7.5");
+    Item("3", 4, "Small credit", "-0.25", "m2", "2");
+    Item("4", 4, "Unpriced", "3", "m2", "0");
+    Start({"ExtCost", "ExtCostMajor", "ExtCostMinor"}, "Preview + Text File", {"chkIncludePrices"});
+    const QList<Printed> items = Render();
+    EXPECT_EQ(Words(items[0].texts), QStringList({"25.00", "25", "00"}));
+    EXPECT_EQ(items[0].texts[1], "2 0 2 25");
+    EXPECT_EQ(items[0].line, "~25~~25.00~"); // the minor column has no field
+    // The sign stays on the whole units, also below one.
+    EXPECT_EQ(Words(items[1].texts), QStringList({"-7.50", "-7", "50"}));
+    EXPECT_EQ(items[1].line, "~-7.5~~-7.50~");
+    EXPECT_EQ(Words(items[2].texts), QStringList({"-0.50", "-0", "50"}));
+    EXPECT_TRUE(items[3].texts.isEmpty());
+    EXPECT_EQ(items[3].line, "~ ~~ ~");
+    // "ExtCost" and "ExtCostMajor" both add each item.
+    EXPECT_DOUBLE_EQ(Sum(run.PageSum1), 2 * (25 - 7.5 - 0.5));
+}
+
+TEST_F(ColumnRun, TotalsAtRatesOneToThreeAndGross) {
+    Item("1", 4, "Big", "1", "m2", "1500.25");
+    Set("1", "Net Rate2", "2");
+    Set("1", "Gross Rate", "1600");
+    Item("2", 4, "Small", "1", "m2", "0.75");
+    Set("2", "Gross Rate", "0.8");
+    Start({"Total1", "Total2", "TotalGross", "GrossExtCostMajor", "GrossExtCostMinor"}, "Preview + Text File",
+          {"chkIncludePrices"});
+    const QList<Printed> items = Render();
+    EXPECT_EQ(Words(items[0].texts), QStringList({"1,500.25", "2.00", "1,600.00", "1,600", "00"}));
+    EXPECT_EQ(Words(items[1].texts), QStringList({".75", ".00", ".80", "0", "80"}));
+    EXPECT_EQ(items[1].line, "~0.80~");
+    EXPECT_DOUBLE_EQ(Sum(run.PageSum1), 1501 + 1600.8);
+    EXPECT_DOUBLE_EQ(Sum(run.PageSum2), 2);
+    EXPECT_DOUBLE_EQ(run.PageSumGross, 1600.8);
+}
+
+TEST_F(ColumnRun, TheWholeUnitsColumnAddsItsStandardTextInTheUsersFormat) {
+    Item("1", 4, "Wall", "1", "m2", "1234.5");
+    Start({"ExtCostMajor"}, "Preview + Text File", {"chkIncludePrices"});
+    vb::SetNumberSeparators(',', '.');
+    const QList<Printed> items = Render();
+    EXPECT_EQ(Words(items[0].texts), QStringList({"1.234"}));
+    EXPECT_EQ(items[0].line, "~1234,50~");
+    EXPECT_DOUBLE_EQ(Sum(run.PageSum1), 1234.5);
+}
+
+TEST_F(ColumnRun, CostPlanModeShowsEveryLinesMajorAndAddsOnlyItsTopLines) {
+    Item("P", 0, "Plan", "3", "", "100");
+    Item("P.1", 1, "Part");
+    Item("P.1.1", 4, "Wall", "2", "m2", "5");
+    Set("P.1.1", "Measured Quantity", "2");
+    Start({"ExtCostMajor", "Value"}, "Preview + Text File");
+    CostPlanOn = true;
+    const QList<Printed> items = Render();
+    CostPlanOn = false;
+    EXPECT_EQ(Words(items[0].texts), QStringList({"300"}));
+    EXPECT_EQ(items[0].line, "~300.00~~ ~");
+    EXPECT_EQ(Words(items[1].texts), QStringList({"0"}));
+    // Without prices the measured value still prints, and adds to the page.
+    EXPECT_EQ(Words(items[2].texts), QStringList({"10", "10.00"}));
+    EXPECT_EQ(items[2].line, "~10.00~~10.00~");
+    EXPECT_DOUBLE_EQ(Sum(run.PageSum1), 300 + 10);
+}
+
+TEST_F(ColumnRun, CostPerSquareMetreOfFloorArea) {
+    Item("1", 1, "Heading");
+    Item("2", 4, "Frame", "1", "m2", "5000");
+    Start({"Cost/M2"}, "Preview + Excel", {"chkIncludePrices"});
+    BillFloorArea = 250;
+    QList<Printed> items = Render();
+    EXPECT_EQ(Words(items[0].texts), QStringList({".00"}));
+    EXPECT_EQ(Words(items[1].texts), QStringList({"20.00"}));
+    EXPECT_EQ(Cell(3, 1), "20");
+    // No floor area: .00, and nothing is said.
+    BillFloorArea = 0;
+    items = Render();
+    EXPECT_EQ(Words(items[1].texts), QStringList({".00"}));
+}
+
+TEST_F(ColumnRun, AmountsInWords) {
+    Item("1", 4, "Wall", "3", "m2", "12.5");
+    Set("1", "Measured Quantity", "2");
+    Item("2", 4, "Lump", "1", "sum", "40");
+    Item("3", 4, "Fee", "1", "item", "7");
+    Set("2", "Measured Quantity", "1");
+    Set("3", "Measured Quantity", "1");
+    Start({"Rate.Words", "ExtCost.Words", "Value.Words"}, "Preview + Text File", {"chkIncludePrices"},
+          {"right"});
+    QList<Printed> items = Render();
+    EXPECT_EQ(items[0].texts, QStringList({"1 0 2  Twelve and 500/1000", "2 0 0  Thirty Seven and 500/1000",
+                                           "3 0 0  Twenty Five"}));
+    EXPECT_TRUE(items[0].line.isEmpty());                                  // words add no field
+    EXPECT_EQ(Words(items[1].texts), QStringList({" Forty ", " Forty "})); // no rate words for a sum
+    EXPECT_EQ(Words(items[2].texts), QStringList({" Seven", " Seven"}));
+    EXPECT_DOUBLE_EQ(Sum(run.PageSum1), 37.5 + 40 + 7);
+
+    Stop();
+    Start({"Rate.Words"}, "Preview", {"chkIncludePrices", "chkItemRate"});
+    items = Render();
+    EXPECT_EQ(Words(items[2].texts), QStringList({" Seven"})); // an item's rate with item rates printed
+}
+
+class ResourceColumns : public ColumnRun {
+protected:
+    // Materials lines of 7.5 a unit for item "1" (quantity 2); a Labour line for item "2" only.
+    void SetUp() override {
+        ColumnRun::SetUp();
+        Item("1", 4, "Wall", "2", "m2", "10");
+        Item("2", 4, "Floor", "1", "m2", "10");
+        jet::ConnectionPtr con;
+        ASSERT_EQ(OpenConnection(con, path, QString()), 0);
+        const QStringList ids = Rows("SELECT ItemID FROM tblMainData ORDER BY ItemID");
+        const QString line =
+            "INSERT INTO tblRates (BillID, Cat1, ReqQuantity, BuyRate, SupplyQuant, Waste, Adjust, "
+            "Discount, Composite) VALUES (?, ?, ?, ?, 1, 0, 0, 0, 0)";
+        ASSERT_EQ(con->Execute(line, {ids[0], "Materials", 1, 5}), 0);
+        ASSERT_EQ(con->Execute(line, {ids[0], "Materials", 0.5, 5}), 0);
+        ASSERT_EQ(con->Execute(line, {ids[1], "Labour", 2, 3}), 0);
+        ASSERT_EQ(SetupTempRates(con), 0) << LastErrorText.toStdString();
+        rsCompositeRates.reset();
+        con->Close();
+    }
+};
+
+TEST_F(ResourceColumns, EachColumnIsOneCategoryOfTheRun) {
+    Start({"Resource1", "Resource2", "Resource3"});
+    const QList<Printed> items = Render();
+    EXPECT_EQ(items[0].texts, QStringList({"2 0 2 15.00"}));
+    EXPECT_EQ(items[1].texts, QStringList({"1 0.49 2 6.00"}));
+    EXPECT_DOUBLE_EQ(run.CurrentPage->TotalRes1(), 6);
+    EXPECT_DOUBLE_EQ(run.CurrentPage->TotalRes2(), 15);
+}
+
+TEST_F(ResourceColumns, ACostThatCannotBeReadPrintsNothingAndIsToldOnce) {
+    Start({"Resource1", "Resource2"});
+    bill.conData()->Execute("DROP TABLE tblRatesTemp");
+    ui::ScriptedAnswers answers;
+    answers.Expect("Error in line", ui::vbOK).Expect("Do you want to Quit?", ui::vbNo);
+    const QList<Printed> items = Render();
+    EXPECT_TRUE(items[0].texts.isEmpty() && items[1].texts.isEmpty());
+    EXPECT_DOUBLE_EQ(run.CurrentPage->TotalRes1() + run.CurrentPage->TotalRes2(), 0);
+    EXPECT_EQ(answers.Remaining(), 0);
+}
+
+} // namespace
