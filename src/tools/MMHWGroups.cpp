@@ -26,6 +26,19 @@ bool Before(const MMHWRow& a, const MMHWRow& b) {
     return a.group.toDouble() < b.group.toDouble();
 }
 
+// The distinct texts of a field in the order read.
+QStringList Distinct(const QList<MMHWRow>& rows, QVariant MMHWRow::*field, bool skipEmpty) {
+    QStringList list;
+    QSet<QString> seen;
+    for (const MMHWRow& r : rows) {
+        const QString text = Text(r.*field);
+        if ((skipEmpty && text.isEmpty()) || seen.contains(text)) continue;
+        seen.insert(text);
+        list << text;
+    }
+    return list;
+}
+
 } // namespace
 
 QString MMHWGroupsPath(const QString& libraryPath) {
@@ -51,29 +64,11 @@ int ReadMMHWGroups(const QString& path, QList<MMHWRow>* rows) {
 }
 
 QStringList MMHWSeriesList(const QList<MMHWRow>& rows) {
-    QStringList list;
-    QSet<QString> seen;
-    for (const MMHWRow& r : rows) {
-        const QString s = Text(r.series);
-        if (!seen.contains(s)) {
-            seen.insert(s);
-            list << s;
-        }
-    }
-    return list;
+    return Distinct(rows, &MMHWRow::series, false);
 }
 
 QStringList MMHWGroupList(const QList<MMHWRow>& rows) {
-    QStringList list;
-    QSet<QString> seen;
-    for (const MMHWRow& r : rows) {
-        const QString g = Text(r.group);
-        if (!g.isEmpty() && !seen.contains(g)) {
-            seen.insert(g);
-            list << g;
-        }
-    }
-    return list;
+    return Distinct(rows, &MMHWRow::group, true);
 }
 
 QList<MMHWRow> MMHWRowsOfSeries(const QList<MMHWRow>& rows, qint32 series) {

@@ -1,7 +1,7 @@
 // Bill information and the house-type dialog: the dialog's values through the test driver, and the two
 // windows offscreen over a real bill window.
 #include "BillCommandsFixture.h"
-#include "DvtoolRunner.h"
+#include "DvtoolBillTest.h"
 
 #include "tools/frmBillInfo.h"
 #include "tools/frmMultiplyType.h"
@@ -15,23 +15,8 @@
 
 namespace {
 
-class BillInfoDvtoolTest : public ::testing::Test {
+class BillInfoDvtoolTest : public testsupport::DvtoolBillTest {
 protected:
-    void SetUp() override {
-        // A configuration database of the test's own, so that tests side by side do not lock each other.
-        const QString config = testsupport::PrivateConfig(dir);
-        ASSERT_FALSE(config.isEmpty());
-        bill = dir.file("B.dvp");
-        Run({"new-bill", bill, config});
-    }
-    testsupport::DvtoolResult Raw(const QStringList& args) {
-        return testsupport::RunDvtool(args, dir.path());
-    }
-    QString Run(const QStringList& args) {
-        const testsupport::DvtoolResult r = Raw(args);
-        EXPECT_EQ(r.exitCode, 0) << args.join(' ').toStdString() << ": " << r.err.toStdString();
-        return r.out;
-    }
     // The boxes as the dialog shows them, without the three that depend on the machine.
     QStringList Boxes(const QString& out) {
         QStringList kept;
@@ -41,9 +26,6 @@ protected:
                 kept << line;
         return kept;
     }
-
-    testsupport::TempDir dir;
-    QString bill;
 };
 
 TEST_F(BillInfoDvtoolTest, ANewProjectShowsTheDefaultsAndCloseStoresTheValues) {

@@ -1,7 +1,7 @@
 // The classification list: its writes into the items through the test driver, and the window offscreen over
 // a real bill window (the tool opening it, a list row dropped on selected bill rows, Exit).
 #include "BillCommandsFixture.h"
-#include "DvtoolRunner.h"
+#include "DvtoolBillTest.h"
 
 #include "bill/frmBill2.h"
 #include "bill/frmBill2Events.h"
@@ -10,28 +10,16 @@
 
 namespace {
 
-class ClassifyDvtoolTest : public ::testing::Test {
+class ClassifyDvtoolTest : public testsupport::DvtoolBillTest {
 protected:
     void SetUp() override {
-        const QString config = testsupport::PrivateConfig(dir);
-        ASSERT_FALSE(config.isEmpty());
-        bill = dir.file("B.dvp");
-        Run({"new-bill", bill, config});
+        DvtoolBillTest::SetUp();
         for (int i = 1; i <= 5; ++i)
             Run({"sql", bill,
                  QString("INSERT INTO tblMainData ([Primary Code], Description, Level) VALUES ('B.%1', 'Item "
                          "%1', 4)")
                      .arg(i)});
     }
-    QString Run(const QStringList& args) {
-        const testsupport::DvtoolResult r = testsupport::RunDvtool(args, dir.path());
-        EXPECT_EQ(r.exitCode, 0) << args.join(' ').toStdString() << ": " << r.err.toStdString();
-        return r.out;
-    }
-    QStringList Lines(const QStringList& args) { return Run(args).split('\n', Qt::SkipEmptyParts); }
-
-    testsupport::TempDir dir;
-    QString bill;
 };
 
 TEST_F(ClassifyDvtoolTest, AboveAndBelowWriteTheTrimmedFormFromTheCurrentItemAndKeepItCurrent) {

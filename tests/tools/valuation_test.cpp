@@ -1,7 +1,7 @@
 // Valuation and the highway-works groups: the figures and texts through the test driver, and the two windows
 // offscreen over a real bill window.
 #include "BillCommandsFixture.h"
-#include "DvtoolRunner.h"
+#include "DvtoolBillTest.h"
 
 #include "bill/frmBill2.h"
 #include "platform/grid/Grid.h"
@@ -14,19 +14,8 @@
 
 namespace {
 
-class ValuationDvtoolTest : public ::testing::Test {
+class ValuationDvtoolTest : public testsupport::DvtoolBillTest {
 protected:
-    void SetUp() override {
-        const QString config = testsupport::PrivateConfig(dir);
-        ASSERT_FALSE(config.isEmpty());
-        bill = dir.file("B.dvp");
-        Run({"new-bill", bill, config});
-    }
-    QString Run(const QStringList& args) {
-        const testsupport::DvtoolResult r = testsupport::RunDvtool(args, dir.path());
-        EXPECT_EQ(r.exitCode, 0) << args.join(' ').toStdString() << ": " << r.err.toStdString();
-        return r.out;
-    }
     // code, level, location, actual quantity, net rate
     void Item(const QString& code, int level, const QString& location, double quantity, double rate) {
         Run({"sql", bill,
@@ -39,9 +28,6 @@ protected:
                  .arg(quantity)
                  .arg(rate)});
     }
-
-    testsupport::TempDir dir;
-    QString bill;
 };
 
 TEST_F(ValuationDvtoolTest, HeadingsSumTheirOwnItemsAndCostPlanCountsLevelZeroOnly) {
@@ -90,7 +76,7 @@ TEST_F(ValuationDvtoolTest, GroupsFilePathSeriesAndVariants) {
 
 TEST_F(ValuationDvtoolTest, AGroupsDocumentListsASeriesOrderedByGroup) {
     const QString groups = dir.file("mmhwgroups.mhg");
-    Run({"new-bill", groups, testsupport::PrivateConfig(dir)});
+    Run({"new-bill", groups, config});
     Run({"sql", groups, "CREATE TABLE tblSeriesGroups (Series INTEGER, [Group] INTEGER, variable TEXT)"});
     Run({"sql", groups,
          "INSERT INTO tblSeriesGroups (Series, [Group], variable) VALUES (1200, 2, 'b'), (500, 1, 'z'), "

@@ -78,6 +78,20 @@ int PrintError(const CalcError& error, QTextStream& err) {
     return 1;
 }
 
+MessagePrompter::MessagePrompter(QTextStream& out, const QString& prefix, bool yes)
+    : out_(out), prefix_(prefix), yes_(yes), previous_(ui::SetPrompter(this)) {}
+
+MessagePrompter::~MessagePrompter() {
+    ui::SetPrompter(previous_);
+}
+
+int MessagePrompter::MsgBox(const QString& prompt, int buttons, const QString&) {
+    out_ << prefix_ << prompt << "\n";
+    const int kind = buttons & 7;
+    if (kind == ui::vbYesNo || kind == ui::vbYesNoCancel) return yes_ ? ui::vbYes : ui::vbNo;
+    return ui::vbOK;
+}
+
 PrintingPrompter::PrintingPrompter(QTextStream& out) : out_(out), previous_(ui::SetPrompter(this)) {}
 
 PrintingPrompter::~PrintingPrompter() {

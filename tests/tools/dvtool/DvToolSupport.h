@@ -54,6 +54,27 @@ private:
     ui::Prompter* previous_;
 };
 
+// Messages and questions alike printed to `out` as `prefix` and the text; questions answered Yes (`yes`) or
+// No.
+class MessagePrompter : public ui::Prompter {
+public:
+    MessagePrompter(QTextStream& out, const QString& prefix, bool yes);
+    ~MessagePrompter() override;
+    MessagePrompter(const MessagePrompter&) = delete;
+    MessagePrompter& operator=(const MessagePrompter&) = delete;
+
+    int MsgBox(const QString& prompt, int buttons, const QString&) override;
+    std::optional<QString> InputBox(const QString&, const QString&, const QString&) override { return {}; }
+    std::optional<QString> FileDialog(const ui::FileRequest&) override { return {}; }
+    std::optional<ui::FontChoice> FontDialog(const ui::FontChoice&, const QString&) override { return {}; }
+
+private:
+    QTextStream& out_;
+    QString prefix_;
+    bool yes_;
+    ui::Prompter* previous_;
+};
+
 // Messages printed to `out` as "message TEXT", questions as "asked TEXT -> No" and answered No.
 class PrintingPrompter : public ui::Prompter {
 public:

@@ -15,27 +15,6 @@
 
 namespace {
 
-// Every message and question as "message<TAB>TEXT"; questions are answered Yes.
-class YesPrompter : public ui::Prompter {
-public:
-    explicit YesPrompter(QTextStream& out) : out_(out), previous_(ui::SetPrompter(this)) {}
-    ~YesPrompter() override { ui::SetPrompter(previous_); }
-    YesPrompter(const YesPrompter&) = delete;
-    YesPrompter& operator=(const YesPrompter&) = delete;
-
-    int MsgBox(const QString& prompt, int buttons, const QString&) override {
-        out_ << "message\t" << prompt << "\n";
-        return (buttons & 7) == ui::vbYesNo ? ui::vbYes : ui::vbOK;
-    }
-    std::optional<QString> InputBox(const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<QString> FileDialog(const ui::FileRequest&) override { return {}; }
-    std::optional<ui::FontChoice> FontDialog(const ui::FontChoice&, const QString&) override { return {}; }
-
-private:
-    QTextStream& out_;
-    ui::Prompter* previous_;
-};
-
 QString Code(const jet::RecordsetPtr& rs) {
     return rs->Value(QStringLiteral("Primary Code")).toString();
 }
@@ -111,7 +90,7 @@ DV_COMMAND(classify, "classify FILE COLUMN MODE CURRENT REF DESC",
         return 1;
     }
     ClassificationColumn = column;
-    YesPrompter prompter(out);
+    dvtool::MessagePrompter prompter(out, QStringLiteral("message\t"), true);
     {
         frmElement list;
         if (!ListOnRow(list, args[4], args[5])) {

@@ -17,28 +17,6 @@
 
 namespace {
 
-// Every message printed as "message TEXT"; questions are answered No.
-class MessagePrinter : public ui::Prompter {
-public:
-    explicit MessagePrinter(QTextStream& out) : out_(out), previous_(ui::SetPrompter(this)) {}
-    ~MessagePrinter() override { ui::SetPrompter(previous_); }
-    MessagePrinter(const MessagePrinter&) = delete;
-    MessagePrinter& operator=(const MessagePrinter&) = delete;
-
-    int MsgBox(const QString& prompt, int buttons, const QString&) override {
-        out_ << "message " << prompt << "\n";
-        const int kind = buttons & 7;
-        return kind == ui::vbYesNo || kind == ui::vbYesNoCancel ? ui::vbNo : ui::vbOK;
-    }
-    std::optional<QString> InputBox(const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<QString> FileDialog(const ui::FileRequest&) override { return {}; }
-    std::optional<ui::FontChoice> FontDialog(const ui::FontChoice&, const QString&) override { return {}; }
-
-private:
-    QTextStream& out_;
-    ui::Prompter* previous_;
-};
-
 // The rogue and "Replace *" dialogs answered in turn from the given lists; Cancel when a list runs out.
 class ListedAnswers : public CodeInsertDialogs {
 public:
@@ -112,7 +90,7 @@ DV_COMMAND(
     settings::SetStoreFolder(store.path());
     if (!dvtool::OpenConfig(config, err)) return 1;
     DataFolder = QFileInfo(billPath).absolutePath() + "/";
-    MessagePrinter printer(out);
+    dvtool::MessagePrompter printer(out, QStringLiteral("message "), false);
     HeadlessBillOpen bill(billPath);
     if (bill.Open() != 0) {
         err << "the bill was not opened\n";
