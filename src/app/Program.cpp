@@ -3,6 +3,7 @@
 #include "bill/BillHost.h"
 #include "core/AppWindows.h"
 #include "core/Startup.h"
+#include "excel/BillWorkbook.h"
 #include "excel/ReportTypeHooks.h"
 #include "library/frmLibrary.h"
 #include "measure/frmDimensions.h"
@@ -25,6 +26,7 @@ void StartProgram() {
     InstallLowerGridHooks();
     InstallReportRateTableBuilder();
     InstallReportTypeHooks();
+    billworkbook::InstallBillWorkbookHooks();
     SetAppWindowHooks(hooks);
     Main();
 }

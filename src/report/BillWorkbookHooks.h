@@ -2,6 +2,10 @@
 // The formatted bill workbook's steps inside a report run: its section sheets, page totals, page breaks and
 // page fill, and the collection page's rows. The workbook code sits above the report and installs them at
 // start-up; without them a run that asks for the workbook stops at its set-up.
+//
+// Failures: NewSectionSheet gives 1 for any failure. PageTotal, PageBreak and FillPage let a failure of the
+// workbook out as an excel::ExcelError (number 1004 for the workbook's refusal), which the caller hands to
+// the run's error handling. The collection's three steps pass over their own failures, step by step.
 
 #include <QString>
 #include <functional>

@@ -184,6 +184,12 @@ void ReportRunState::Initialise(const QString& mode) {
     FirstItem();
 }
 
+void ReportRunState::ReadWorkbookSettings() {
+    ReadTemplateSettings();
+    SetExcelColumns();
+    XLSheetNumber = 1;
+}
+
 void ReportRunState::ReadDialog() {
     const QString startingPage = Dialog.Text(QStringLiteral("txtStartingPage"));
     if (!vb::IsNumeric(startingPage))
@@ -264,7 +270,7 @@ void ReportRunState::ReadTemplateSettings() {
         IsPortrait = !landscape;
 
     steps.At(18);
-    XLPageFirstRow = 1;
+    XLPageHeadingRow = 1;
 
     steps.At(19);
     if (steps.Setting(g, QStringLiteral("PageFontName"), value, QStringLiteral("Arial")))

@@ -254,9 +254,13 @@ public:
     // ---- The formatted bill workbook's steps (installed hooks; nothing without them) ----
     // 1 when the sheet was not made, else 0.
     int XLNewSectionSheet(const QString& name);
+    // These let a failure of the workbook out as an excel::ExcelError (BillWorkbookHooks.h).
     void PageTotalExcel();
     void XLPageBreak();
     void XLFillPage();
+    // The template's settings and the dialog's rate columns as a run reads them, on a template opened by
+    // Initialise("preview"), and the sheet counter at 1: what the workbook's steps need without a bill.
+    void ReadWorkbookSettings();
 
     // The measuring text box of the run (descriptions and headings).
     ReportTextBox txtTest;
@@ -350,12 +354,15 @@ public:
     qint32 XLPageHeight = 0;
     double XLDefaultRowHeight = 13.5;
     qint32 XLRowIncrement = 0;
-    qint32 XLPageFirstRow = 0;
+    // The first heading row of the workbook's current page; its first item row is three below.
+    qint32 XLPageHeadingRow = 0;
+    qint32 XLPageFirstRow() const { return XLPageHeadingRow + 3; }
     qint32 XLSheetNumber = 0;
     qint32 XLCurrentRow = 0;
     qint32 XLBlockStartRow = 0;
     qint32 XLRowTableIndex = 0;
-    // The row of each section collection's total, by section index.
+    // The row of each section collection's total, by its position in its collection (the one closed last
+    // at that position).
     std::map<qint32, qint32> XLCollectionTotalRows;
     QString NewSheetName;
 

@@ -144,12 +144,17 @@ void Range::SetFormulaR1C1(const QString& formula) {
 }
 
 template <class F> void Range::ForEachFormat(F&& change) {
+    if (area_.wholeRows || area_.wholeColumns) sheet_->KeepCrossings(area_);
     if (area_.wholeColumns) {
         for (int c = area_.col1; c <= area_.col2; ++c) {
             auto& info = sheet_->ColumnMap()[c];
             if (!info.format) info.format = CellFormat{};
             change(*info.format);
         }
+        // Cells already there take the change too.
+        for (auto& [key, cell] : sheet_->CellMap())
+            if (key.second >= area_.col1 && key.second <= area_.col2) change(cell.format);
+        return;
     }
     if (area_.wholeRows) {
         for (int r = area_.row1; r <= area_.row2; ++r) {
@@ -157,13 +162,10 @@ template <class F> void Range::ForEachFormat(F&& change) {
             if (!info.format) info.format = CellFormat{};
             change(*info.format);
         }
-    }
-    if (area_.wholeRows || area_.wholeColumns) {
-        // Cells already there take the change too.
-        for (auto& [key, cell] : sheet_->CellMap())
-            if (key.first >= area_.row1 && key.first <= area_.row2 && key.second >= area_.col1 &&
-                key.second <= area_.col2)
-                change(cell.format);
+        auto& cells = sheet_->CellMap();
+        for (auto it = cells.lower_bound({area_.row1, 0}); it != cells.end() && it->first.first <= area_.row2;
+             ++it)
+            change(it->second.format);
         return;
     }
     for (int r = area_.row1; r <= area_.row2; ++r)
@@ -215,6 +217,7 @@ enum Slot { kDiagDown = 0, kDiagUp = 1, kLeft = 2, kTop = 3, kBottom = 4, kRight
 // Sets one edge kind on the cells of the range where it applies; the cell on the other side of the edge, when
 // it is there, takes the same edge so that the later setting wins on both.
 void Range::ForEachEdge(int slot, const Edge& edge, bool inside) {
+    if (area_.wholeRows || area_.wholeColumns) return EdgeOnWholeLines(slot, edge, inside);
     const Area& a = area_;
     const int r2 = std::min(a.row2, a.row1 + 65535), c2 = std::min(a.col2, a.col1 + 255);
     auto setBoth = [&](int r, int c, int s, int nr, int nc, int ns) {
@@ -240,6 +243,49 @@ void Range::ForEachEdge(int slot, const Edge& edge, bool inside) {
                 setBoth(r, c, kBottom, r + 1, c, kTop);
             }
         }
+}
+
+// Edges of whole columns or rows, kept on the columns' or rows' formats (and the cells there) rather than on
+// a cell for every row or column.
+void Range::EdgeOnWholeLines(int slot, const Edge& edge, bool inside) {
+    const Area& a = area_;
+    const bool columns = a.wholeColumns;
+    auto lines = [&](int from, int to, auto&& change) {
+        Area part = a;
+        if (columns)
+            part.col1 = from, part.col2 = to;
+        else
+            part.row1 = from, part.row2 = to;
+        Range(sheet_, part).ForEachFormat(change);
+    };
+    auto set = [&](int s) { return [&edge, s](CellFormat& f) { f.edges[s] = edge; }; };
+    const int first = columns ? a.col1 : a.row1, last = columns ? a.col2 : a.row2;
+    // The slots along the lines (left and right of columns, top and bottom of rows) and across them.
+    const int before = columns ? kLeft : kTop, after = columns ? kRight : kBottom;
+    const int start = columns ? kTop : kLeft;
+    if (slot == kDiagDown || slot == kDiagUp) {
+        lines(first, last, set(slot));
+    } else if (inside && slot == (columns ? kRight : kBottom)) { // between the lines
+        if (first < last) {
+            lines(first, last - 1, set(after));
+            lines(first + 1, last, set(before));
+        }
+    } else if (inside) { // across the lines: every cell's two edges
+        lines(first, last, set(before == kLeft ? kTop : kLeft));
+        lines(first, last, set(before == kLeft ? kBottom : kRight));
+    } else if (slot == before) {
+        lines(first, first, set(before));
+        if (first > 1)
+            for (auto& [key, cell] : sheet_->CellMap())
+                if ((columns ? key.second : key.first) == first - 1) cell.format.edges[after] = edge;
+    } else if (slot == after) {
+        lines(last, last, set(after));
+        for (auto& [key, cell] : sheet_->CellMap())
+            if ((columns ? key.second : key.first) == last + 1) cell.format.edges[before] = edge;
+    } else if (slot == start) { // the first row of columns, the first column of rows
+        for (int i = first; i <= last; ++i)
+            sheet_->At(columns ? 1 : i, columns ? i : 1).format.edges[start] = edge;
+    }
 }
 
 void Range::SetBorder(int index, int lineStyle, int weight) {
@@ -283,6 +329,19 @@ void Range::Merge() {
                                 }),
                  merges.end());
     merges.push_back(area_);
+    // The merged cell shows the first cell's value; the others' values go, as the spreadsheet drops them.
+    for (auto& [key, cell] : sheet_->CellMap())
+        if (key.first >= area_.row1 && key.first <= area_.row2 && key.second >= area_.col1 &&
+            key.second <= area_.col2 && key != std::pair{area_.row1, area_.col1}) {
+            cell.value = QVariant();
+            cell.formula.clear();
+        }
+}
+
+void Range::UnMerge() {
+    std::erase_if(sheet_->Merges(), [&](const Area& m) {
+        return !(m.row2 < area_.row1 || m.row1 > area_.row2 || m.col2 < area_.col1 || m.col1 > area_.col2);
+    });
 }
 
 void Range::SetColumnWidth(double width) {
@@ -293,6 +352,7 @@ void Range::SetColumnWidth(double width) {
 void Range::SetRowHeight(double points) {
     if (points < 0 || points > 409)
         throw ExcelError(1004, QString("A row height of %1 is outside 0 to 409 points").arg(points));
+    if (area_.wholeColumns) return sheet_->SetStandardHeight(points);
     for (int r = area_.row1; r <= std::min(area_.row2, area_.row1 + 65535); ++r)
         sheet_->RowMap()[r].height = points;
 }
@@ -306,6 +366,16 @@ double Range::ColumnWidth() const {
 
 void Range::Select() {
     sheet_->SetSelection(area_);
+    sheet_->SetActiveCell(area_.row1, area_.col1);
+    sheet_->Activate();
+}
+
+void Range::Activate() {
+    const Area s = sheet_->Selection();
+    const bool inside =
+        area_.row1 >= s.row1 && area_.row1 <= s.row2 && area_.col1 >= s.col1 && area_.col1 <= s.col2;
+    if (!inside) sheet_->SetSelection({area_.row1, area_.col1, area_.row1, area_.col1});
+    sheet_->SetActiveCell(area_.row1, area_.col1);
     sheet_->Activate();
 }
 
@@ -388,6 +458,26 @@ void Worksheet::Activate() {
     book_->SetActiveSheet(this);
 }
 
+void Worksheet::SetStandardHeight(double points) {
+    standardHeight_ = points;
+    for (auto& [row, info] : rows_)
+        info.height.reset();
+}
+
+void Worksheet::KeepCrossings(const Area& area) {
+    if (area.wholeRows) {
+        for (int r = area.row1; r <= area.row2; ++r)
+            for (const auto& [c, columnInfo] : columns_)
+                if (columnInfo.format) At(r, c);
+    }
+    if (area.wholeColumns) {
+        for (const auto& [r, rowInfo] : rows_)
+            if (rowInfo.format)
+                for (int c = area.col1; c <= area.col2; ++c)
+                    At(r, c);
+    }
+}
+
 const Cell* Worksheet::Find(int row, int column) const {
     auto it = cells_.find({row, column});
     return it == cells_.end() ? nullptr : &it->second;
@@ -453,8 +543,7 @@ double Worksheet::RowHeightAt(int row) const {
 }
 
 double EstimateRowHeight(const Worksheet& sheet, int row) {
-    constexpr double kMinimum = 15;
-    double best = kMinimum;
+    double best = sheet.StandardHeight().value_or(15);
     for (auto it = sheet.CellMap().lower_bound({row, 0});
          it != sheet.CellMap().end() && it->first.first == row; ++it) {
         const Cell& cell = it->second;

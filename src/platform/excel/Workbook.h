@@ -105,6 +105,8 @@ struct PageSetup {
     QString leftHeader, centerHeader, rightHeader, leftFooter, centerFooter, rightFooter;
     QString printTitleRows; // "$1:$3"
     int zoom = 100;
+    // Page order: 1 down then over, 2 over then down.
+    int order = 1;
     int fitToPagesWide = 0, fitToPagesTall = 0;
     // "&L…&C…&R…" of the header or footer.
     QString HeaderText() const;
@@ -149,25 +151,35 @@ public:
     void SetOrientation(int degrees);
     void SetNumberFormat(const QString& format);
     // Borders(index) 5 to 12; inside lines are laid on the edges between the range's cells. An edge that two
-    // cells share takes the later setting on both.
+    // cells share takes the later setting on both. On whole columns the left, right and inside vertical
+    // edges reach every row and the top edge is row 1's; on whole rows the top, bottom and inside horizontal
+    // edges reach every column and the left edge is column A's. The far edge (the sheet's last row or
+    // column) is not kept.
     void SetBorder(int index, int lineStyle, int weight = xlThin);
     void SetBorderLineStyle(int index, int lineStyle);
     void SetBorderWeight(int index, int weight);
     void Merge();
-    // Width in characters of the default font; height in points.
+    // Ends every merge that overlaps the range.
+    void UnMerge();
+    // Width in characters of the default font; height in points. On whole columns the height is every
+    // row's: the sheet's standard height.
     void SetColumnWidth(double width);
     void SetRowHeight(double points);
     // The first row's height: set, else estimated from the wrapped texts of its cells.
     double RowHeight() const;
     double ColumnWidth() const;
-    // Makes this range the sheet's selection and the sheet active.
+    // Makes this range the sheet's selection, its first cell the active cell and the sheet active.
     void Select();
+    // Makes the range's first cell the active cell, inside the selection when it lies there (else the cell
+    // alone becomes the selection).
+    void Activate();
     // The first cell's format (the default when it has none).
     CellFormat Format() const;
 
 private:
     template <class F> void ForEachFormat(F&& change);
     void ForEachEdge(int slot, const Edge& edge, bool inside);
+    void EdgeOnWholeLines(int slot, const Edge& edge, bool inside);
     Worksheet* sheet_;
     Area area_;
 };
@@ -220,6 +232,16 @@ public:
     const std::vector<int>& PageBreaks() const { return breaks_; }
     Area Selection() const { return selection_; }
     void SetSelection(const Area& a) { selection_ = a; }
+    // The active cell's row and column.
+    std::pair<int, int> ActiveCell() const { return activeCell_; }
+    void SetActiveCell(int row, int column) { activeCell_ = {row, column}; }
+    // The height of rows without one of their own, when set (points).
+    std::optional<double> StandardHeight() const { return standardHeight_; }
+    void SetStandardHeight(double points);
+    // Gives the cells where a formatted row meets a formatted column of `area`, when missing, the format
+    // the row or column holds, so that a change to the row or column reaches them (as the spreadsheet keeps
+    // such cells).
+    void KeepCrossings(const Area& area);
 
     // The used rectangle (first row, row count, first column, column count); zero counts when empty.
     struct Used {
@@ -242,6 +264,8 @@ private:
     std::vector<int> breaks_;
     PageSetup setup_;
     Area selection_{1, 1, 1, 1};
+    std::pair<int, int> activeCell_{1, 1};
+    std::optional<double> standardHeight_;
 };
 
 class Workbook {
@@ -281,7 +305,8 @@ private:
 QVariant CellValueFromText(const QString& text, bool keepText);
 // Numbers shortest with "."; dates in short date form.
 QString ValueText(const QVariant& value);
-// The estimated height in points of a row whose cells hold wrapped texts: lines × line height, at least 15.
+// The estimated height in points of a row whose cells hold wrapped texts: lines × line height, at least the
+// sheet's standard height (15 unless set).
 double EstimateRowHeight(const Worksheet& sheet, int row);
 
 } // namespace excel

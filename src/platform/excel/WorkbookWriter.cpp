@@ -147,6 +147,7 @@ void WriteSetup(lxw_worksheet* ws, const PageSetup& s) {
     worksheet_set_header_opt(ws, header.constData(), &h);
     worksheet_set_footer_opt(ws, footer.constData(), &f);
     if (s.zoom != 100) worksheet_set_print_scale(ws, uint16_t(s.zoom));
+    if (s.order == 2) worksheet_print_across(ws);
     if (s.fitToPagesWide || s.fitToPagesTall)
         worksheet_fit_to_pages(ws, uint16_t(s.fitToPagesWide), uint16_t(s.fitToPagesTall));
     const Area rows = ParseArea(s.printTitleRows);
@@ -157,6 +158,7 @@ void WriteSetup(lxw_worksheet* ws, const PageSetup& s) {
 QString WriteSheet(lxw_workbook* book, Formats& formats, const Worksheet& sheet) {
     lxw_worksheet* ws = workbook_add_worksheet(book, sheet.Name().toUtf8().constData());
     if (!ws) return "the sheet \"" + sheet.Name() + "\" could not be added";
+    if (sheet.StandardHeight()) worksheet_set_default_row(ws, *sheet.StandardHeight(), LXW_FALSE);
     for (const auto& [col, info] : sheet.ColumnMap()) {
         lxw_format* fmt = info.format ? formats.Get(*info.format, false) : nullptr;
         worksheet_set_column(ws, lxw_col_t(col - 1), lxw_col_t(col - 1),

@@ -134,6 +134,44 @@ TEST(Workbook, RowAndColumnFormatsReachPresentAndLaterCells) {
     EXPECT_EQ(s->UsedRange().rowCount, 8);
 }
 
+TEST(Workbook, WholeColumnsAndRowsKeepTheirLinesWithoutACellPerLine) {
+    Workbook book;
+    Worksheet* s = book.AppendSheet("S");
+    Range b = s->Columns(2);
+    b.SetWrapText(true);
+    b.SetBorder(xlEdgeRight, xlContinuous, xlThin);
+    b.SetBorder(xlEdgeTop, xlContinuous, xlThin);
+    EXPECT_LT(s->CellMap().size(), 3u);
+    EXPECT_EQ(s->Cells(1, 2).Format().EdgeKind(xlEdgeTop), Line::Thin) << "a column's top is row 1's";
+    s->Cells(50, 2).SetValue(QString("later"));
+    EXPECT_EQ(s->Find(50, 2)->format.EdgeKind(xlEdgeRight), Line::Thin);
+    EXPECT_EQ(s->Find(50, 2)->format.EdgeKind(xlEdgeTop), Line::None);
+
+    // A formatted row crossing the formatted column keeps both, for cells written there later too.
+    s->Rows(5).SetBold(true);
+    s->GetRange("7:7").SetBorder(xlEdgeTop, xlContinuous, xlMedium);
+    s->Cells(5, 2).SetValue(QString("x"));
+    EXPECT_TRUE(s->Find(5, 2)->format.bold);
+    EXPECT_TRUE(s->Find(5, 2)->format.wrap);
+    EXPECT_EQ(s->Find(5, 2)->format.EdgeKind(xlEdgeRight), Line::Thin);
+    s->Cells(7, 9).SetValue(1.0);
+    EXPECT_EQ(s->Find(7, 9)->format.EdgeKind(xlEdgeTop), Line::Medium);
+
+    // A merge shows its first cell's value only; rows of whole columns take one standard height.
+    s->Cells(1, 1).SetValue(QString("keep"));
+    s->Cells(1, 3).SetValue(QString("drop"));
+    s->GetRange("A1:C1").Merge();
+    EXPECT_EQ(s->Text(1, 1), "keep");
+    EXPECT_EQ(s->Text(1, 3), "");
+    s->GetRange("A1:C1").UnMerge();
+    EXPECT_TRUE(s->Merges().empty());
+    s->GetRange("A:F").SetRowHeight(13.5);
+    EXPECT_DOUBLE_EQ(s->RowHeightAt(100), 13.5);
+    testsupport::TempDir dir;
+    QString why;
+    EXPECT_TRUE(book.SaveAs(dir.file("w.xlsx"), &why)) << why.toStdString();
+}
+
 TEST(Workbook, TheSpreadsheetsLimitsRaise1004WithAReason) {
     Workbook book;
     Worksheet* s = book.AppendSheet("Taken");

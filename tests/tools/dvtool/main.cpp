@@ -1,6 +1,7 @@
 #include "DvTool.h"
 
 #include "core/Startup.h"
+#include "excel/BillWorkbook.h"
 
 #include <QApplication>
 #include <map>
@@ -49,5 +50,7 @@ int main(int argc, char* argv[]) {
     const QString name = args.takeFirst();
     // What runs here runs as in the program, which sets these at start-up.
     SetRunTimeGlobals();
+    // The report commands write the formatted workbook as the program does.
+    billworkbook::InstallBillWorkbookHooks();
     return cmds.at(name).fn(args, out, err);
 }
