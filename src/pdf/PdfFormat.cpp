@@ -1,5 +1,7 @@
 #include "pdf/PdfFormat.h"
 
+#include "platform/vb/Vb.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -8,19 +10,6 @@ namespace pdf {
 namespace {
 
 constexpr double kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
-
-// Unicode code points of Windows-1252 bytes 0x80 to 0x9F (0 where the code page has no character).
-constexpr char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-char WinAnsiByte(char16_t c) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
-    for (int i = 0; i < 32; ++i)
-        if (kCp1252High[i] != 0 && kCp1252High[i] == c) return static_cast<char>(0x80 + i);
-    return '?';
-}
 
 // Writes the number into `buf` (at least 40 bytes) and returns its length; -1 when the value needs the
 // general form (too large, not finite, more than 6 decimals).
@@ -120,20 +109,7 @@ QByteArray EscapePdfText(const QByteArray& text) {
 }
 
 QByteArray ToWinAnsi(const QString& text) {
-    QByteArray out(text.size(), Qt::Uninitialized);
-    char* d = out.data();
-    const char16_t* c = reinterpret_cast<const char16_t*>(text.constData());
-    const char16_t* end = c + text.size();
-    for (; c < end; ++c) {
-        if (QChar::isHighSurrogate(*c) && c + 1 < end && QChar::isLowSurrogate(c[1])) {
-            *d++ = '?'; // a character beyond the 16-bit range is one character, written as one "?"
-            ++c;
-            continue;
-        }
-        *d++ = WinAnsiByte(*c);
-    }
-    out.truncate(d - out.constData());
-    return out;
+    return vb::ToAnsi(text);
 }
 
 double RoundEven(double v) {

@@ -37,9 +37,8 @@ korPDF::korPDF() {
     PDFInit();
 }
 
-korPDF::~korPDF() {
-    if (Output.isOpen()) Output.close();
-}
+// An output never ended is dropped with its temporary copy.
+korPDF::~korPDF() = default;
 
 int korPDF::RoundInt(double v) {
     return static_cast<int>(pdf::RoundEven(v));
@@ -250,16 +249,17 @@ void korPDF::PDFSetMargins(int in_left, int in_top, int in_right, int in_bottom)
 
 void korPDF::PDFFileName(const QString& str_FileName) {
     FileName = str_FileName;
-    if (Output.isOpen()) Output.close();
+    Output.reset();
     OutputOk = false;
     if (str_FileName.isEmpty()) return;
     OutputPath = QFileInfo(str_FileName).absoluteFilePath();
-    Output.setFileName(OutputPath);
-    if (!Output.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    Output = std::make_unique<QSaveFile>(OutputPath);
+    if (!Output->open(QIODevice::WriteOnly)) {
         // Reported here, once; the object then writes nothing, so the report run cannot crash on it.
         Message(QStringLiteral("Cannot create the PDF file ") + str_FileName + QStringLiteral(".") + kCrLf +
-                    Output.errorString(),
+                    Output->errorString(),
                 QStringLiteral("PDF File - "));
+        Output.reset();
         return;
     }
     OutputOk = true;

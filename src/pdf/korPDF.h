@@ -5,15 +5,16 @@
 //
 // Calling order: settings, PDFFileName, PDFBeginDoc, drawing, at every page break PDFEndPage then
 // PDFNewPage, and PDFEndDoc once. A file that cannot be created is reported once; the object then writes
-// nothing (PDFFileOk tells the caller).
+// nothing (PDFFileOk tells the caller). The file is written beside its path under a temporary name and moved
+// into place by PDFEndDoc, so a document that is never ended leaves the earlier file as it was.
 
 #include "pdf/AfmMetrics.h"
 #include "pdf/JpegReader.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QHash>
 #include <QList>
+#include <QSaveFile>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -53,7 +54,7 @@ public:
     void PDFCreator(const QString& s) { Creator = s; }
     void PDFAuthor(const QString& s) { Author = s; }
     void PDFTitle(const QString& s) { Title = s; }
-    // Creates (or empties) the output file at once.
+    // Opens the output file's temporary copy at once (the earlier file stays until PDFEndDoc).
     void PDFFileName(const QString& str_FileName);
     QString PDFGetFileName() const { return FileName; }
     // Whether the output file is open for writing (false after a failure to create or write it).
@@ -244,7 +245,7 @@ private:
     QString FileName, OutputPath;
 
     // Document writer.
-    QFile Output;
+    std::unique_ptr<QSaveFile> Output;
     bool OutputOk = false; // the file is open and every write so far succeeded
     bool Writing = false;  // between a successful PDFBeginDoc and PDFEndDoc
     int PageNumber = 0;

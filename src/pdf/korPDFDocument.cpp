@@ -50,7 +50,7 @@ void korPDF::EndLine() {
 
 void korPDF::WriteRaw(const QByteArray& bytes) {
     if (!OutputOk) return;
-    if (Output.write(bytes) != bytes.size()) FailOutput(Output.errorString());
+    if (Output->write(bytes) != bytes.size()) FailOutput(Output->errorString());
 }
 
 // One object (or the header) as one line write: its text followed by a line end. The offset recorded for
@@ -72,8 +72,7 @@ void korPDF::PDFBeginDoc() {
         pdf::ShowMessage(QStringLiteral("No font metrics (.afm files) found in ") + AfmFolder +
                              QStringLiteral(".") + QStringLiteral("\r\nThe PDF file is not written."),
                          QStringLiteral("Fonts - "));
-        Output.close();
-        Output.remove();
+        Output.reset();
         OutputOk = false;
         return;
     }
@@ -199,8 +198,9 @@ void korPDF::PDFEndDoc() {
     WriteRaw("%%EOF\r\n");
     Writing = false;
     NbPage = PageNumber;
-    if (OutputOk && !Output.flush()) FailOutput(Output.errorString());
-    Output.close();
+    // Moved into place only when every byte was written.
+    if (OutputOk && !Output->commit()) FailOutput(Output->errorString());
+    Output.reset();
     if (!OutputOk) return;
     FinishedSteps();
 }

@@ -199,5 +199,5 @@ void ReportRunState::SingleLine() {
 
 void ReportRunState::WriteExportLine(const QString& line) {
     if (!ExportFile || !ExportFile->isOpen()) return;
-    ExportFile->write(line.toLatin1() + "\r\n");
+    ExportFile->write(vb::ToAnsi(line) + "\r\n");
 }

@@ -19,6 +19,7 @@
 #include "report/clsTextStyle.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -198,28 +199,36 @@ public:
     bool Guarded(int line, int reportLine, const std::function<void()>& statement);
 
     // ---- The run's companion outputs (CITE, text, PDF, flat and formatted workbooks) ----
-    // Before the document starts; false ends the run there (a cancelled CITE dialog, no fonts folder).
+    // Before the document starts; false ends the run there (a cancelled CITE dialog, a file that cannot be
+    // written, no fonts folder). A cancelled text dialog turns the run into a plain preview.
     bool OutputSetUp();
-    // The workbooks' start, before the first row; false ends the run there.
+    // The workbooks' start, before the first row; false ends the run there (the section name holds "]", the
+    // formatted workbook's steps are not installed, its first sheet was not made).
     bool ExcelSetUp();
     // The CITE lines of a new sort-1 section, and a record's start before the columns fill it.
     void CiteSectionLine();
     void CiteRecordStart();
     // After the columns of a row: the flat row, the workbook totals and row step, the CITE record, the text
-    // line (the one the output option asks for).
+    // line (the one the output option asks for). A refused workbook call raises excel::ExcelError.
     void RowOutputs();
     // The CITE file's trailer.
     void CiteTrailer();
-    // Writes the item's description into the CITE record (ExportLine) and its continuation records; only
-    // for strType "Text".
-    void CiteOut(const QString& strType, const clsItem& cItem);
-    // Releases the workbook and closes the export file; every way out of a run calls it.
+    // Releases the workbook and closes the export file; every way out of a run calls it. The CITE or text
+    // file is moved into place only when RunCompleted is set; otherwise it and the PDF are dropped and the
+    // files at their paths stay as they were.
     void CloseOutputs();
-    // Writes and closes the PDF file.
+    // Writes the PDF file and moves it into place.
     void FinishPdf();
+    // Set by the run when it reaches its end, before CloseOutputs.
+    bool RunCompleted = false;
     // The CITE level offset and quantity total of the run.
     int CiteLevelOffset = 1;
     double CiteQuantityTotal = 0;
+    // The formatted workbook's default row height (the template's "txtdeflineheight").
+    double XLDefaultLineHeight = 15;
+    // Writes the item's description from column 14 of ExportLine (strType "Text"; other types do nothing);
+    // a description longer than 50 characters writes its earlier sections as records of their own.
+    void CiteOut(const QString& strType, const clsItem& cItem);
 
     // ---- Section ends, collections and the summary ----
     // Close the open section of the second or first sort level: its last page's totals, its collection
@@ -264,9 +273,11 @@ public:
 
     // The measuring text box of the run (descriptions and headings).
     ReportTextBox txtTest;
-    // The CITE or text file a run writes beside the preview; null when none is open.
-    std::unique_ptr<QFile> ExportFile;
-    // Writes one line and its line end to ExportFile (nothing when none is open).
+    // The CITE or text file a run writes beside the preview, under a temporary name until the run completes;
+    // null when none is open.
+    std::unique_ptr<QSaveFile> ExportFile;
+    // Writes one line in Windows-1252 ("?" for a character outside it) and CR LF to ExportFile (nothing
+    // when none is open). A text-file field goes into ExportLine as TextFileField(text) (CiteExport.h).
     void WriteExportLine(const QString& line);
 
     // ---- The dialog as it stood when Print was pressed ----
@@ -395,6 +406,8 @@ private:
     void WriteReference(const QString& reference);
     excel::Worksheet* FormattedSheet() const;
     excel::Worksheet* FlatSheet() const;
+    // The formatted workbook's part of a row's outputs: the totals and the row step.
+    void WorkbookRowTotals();
     std::shared_ptr<jet::Transaction> references_;
     QSet<QString> saidUnknown_; // unknown contents said so far in this run
 

@@ -1,32 +1,316 @@
 // The companion outputs of a bill of quantities run: the CITE and text files, the PDF file and the two
 // workbooks, at the run's set-up, section changes, rows and end.
 
+#include "core/mdlGlobal.h"
+#include "platform/excel/ExcelApp.h"
+#include "platform/ui/CommonDialog.h"
+#include "platform/ui/Ui.h"
+#include "platform/vb/Vb.h"
+#include "report/BillWorkbookHooks.h"
+#include "report/CiteExport.h"
 #include "report/ReportRunState.h"
 
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const QString kCite = QStringLiteral("Preview + CITE");
+const QString kText = QStringLiteral("Preview + Text File");
+const QString kPdf = QStringLiteral("Preview + PDF File");
+const QString kExcel = QStringLiteral("Preview + Excel");
+const QString kFlat = QStringLiteral("Preview + Excel (Unformatted)");
+const QString kTitle = QStringLiteral("Dunvary");
+const QString kMoneyFormat = QStringLiteral("#,##0.00");
+// The CITE header and trailer lines, and the heading records, start after this many blanks.
+const QString kCiteIndent(13, u' ');
+const QString kCiteHeadingGap(12, u' ');
+
+// The folder the save dialogs start in.
+QString BillsFolder() {
+    return GetSetting(QStringLiteral("Defaults"), QStringLiteral("DefBills"),
+                      DataFolder + QStringLiteral("Bills/"));
+}
+
+// The save dialog of an export file; the chosen path, or empty when cancelled.
+QString ChooseExportFile(const QString& filter) {
+    ui::CommonDialog dialog;
+    dialog.Filter = filter;
+    dialog.FileName.clear();
+    dialog.InitDir = BillsFolder();
+    dialog.ShowSave();
+    return QDir::fromNativeSeparators(dialog.FileName);
+}
+
+// The export file at `path`, written under a temporary name beside it; null, with the reason said, when it
+// cannot be.
+std::unique_ptr<QSaveFile> OpenExportFile(const QString& path) {
+    auto file = std::make_unique<QSaveFile>(path);
+    if (file->open(QIODevice::WriteOnly)) return file;
+    ui::MsgBox("The file " + path + " cannot be written: " + file->errorString(), ui::vbExclamation, kTitle);
+    return nullptr;
+}
+
+// The number a quantity text begins with, in the decimal separator of any locale; 0 when none.
+double QuantityValue(const QVariant& quantity) {
+    const QString text = quantity.toString();
+    double value = 0;
+    return vb::ParseStoredNumber(text, &value) ? value : vb::Val(vb::ToDecimalPoint(text));
+}
+
+// The workbook of a run that ends at its set-up is not shown.
+void DropWorkbook() {
+    if (!ExcelApp) return;
+    while (ExcelApp->WorkbookCount() > 0)
+        ExcelApp->Close(ExcelApp->GetWorkbook(1));
+    ExcelApp.reset();
+}
+
+std::shared_ptr<excel::ExcelApp> NewWorkbookApp() {
+    auto app = std::make_shared<excel::ExcelApp>();
+    app->SetReportName(QFileInfo(CurrentBillPath).completeBaseName() + QStringLiteral(" - Bill"));
+    return app;
+}
+
+} // namespace
+
 bool ReportRunState::OutputSetUp() {
+    RunCompleted = false;
+    CiteQuantityTotal = 0;
+    CiteLevelOffset = 1;
+    ExportFile.reset();
+    PdfDocument.reset();
+    if (OutputOption == kCite) {
+        const QString path = CiteFileName(ChooseExportFile(
+            QStringLiteral("CITE Files (*.ebq)|*.ebq|Text Files (*.txt)|*.txt|All Files (*.*)|*.*")));
+        if (path.isEmpty()) return false;
+        ExportFile = OpenExportFile(path);
+        if (!ExportFile) return false;
+        const QStringList header = {QStringLiteral("VER=CITE42"),
+                                    "CFR=" + QFileInfo(path).fileName(),
+                                    QStringLiteral("CUX=GBP"),
+                                    QStringLiteral("REF=B/P/N"),
+                                    QStringLiteral("MOM="),
+                                    QStringLiteral("DEC=."),
+                                    "QSR=" + Dialog.Text(QStringLiteral("txtProjReference")),
+                                    "QSN=" + Dialog.Text(QStringLiteral("txtReportHeading")),
+                                    QStringLiteral("CBR="),
+                                    QStringLiteral("PAN=1"),
+                                    QStringLiteral("SP1=NONE"),
+                                    QStringLiteral("SP2=NONE")};
+        for (const QString& line : header)
+            WriteExportLine(kCiteIndent + line);
+        WriteExportLine(QString(QChar(12)));
+        ExportLine = CiteBlankRecord();
+        if (SortField1 != QLatin1String("Primary Code")) {
+            CiteLevelOffset = 3;
+            WriteExportLine("1" + kCiteHeadingGap + Dialog.Text(QStringLiteral("txtReportHeading")));
+            WriteExportLine(CiteBlankRecord());
+            WriteExportLine("2" + kCiteHeadingGap +
+                            (CurrentSort1Section ? CurrentSort1Section->CurrName() : QString()));
+            WriteExportLine(CiteBlankRecord());
+        }
+        if (SectionCode.isEmpty())
+            SectionCode = QStringLiteral("00");
+        else if (SectionCode.size() == 1)
+            SectionCode = "0" + SectionCode;
+    } else if (OutputOption == kPdf) {
+        if (!QFileInfo(DataFolder + QStringLiteral("Fonts")).isDir()) {
+            ui::MsgBox(
+                "You are missing the PDF fonts folder. You can download from the Dunvary website or call " +
+                    GetSetting(QStringLiteral("Defaults"), QStringLiteral("supportphone")),
+                ui::vbExclamation, kTitle);
+            return false;
+        }
+        StartPDF(IsPortrait);
+        PdfDocument->PDFBeginDoc();
+        PdfDocument->PDFSetFont(QStringLiteral("0"), 10, 0);
+        PdfDocument->PDFSetAlignement(1);
+        PdfDocument->PDFSetBorder(0);
+    } else if (OutputOption == kText) {
+        const QString path = ChooseExportFile(QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*"));
+        if (path.isEmpty()) {
+            // A cancelled dialog makes this run, and the dialog's later ones, plain previews.
+            OutputOption = QStringLiteral("Preview");
+            Dialog.ChooseOutputOption(OutputOption);
+            return true;
+        }
+        ExportFile = OpenExportFile(path);
+        if (!ExportFile) return false;
+        ExportLine.clear();
+    }
     return true;
 }
 
 bool ReportRunState::ExcelSetUp() {
-    return true;
+    try {
+        if (OutputOption == kFlat) {
+            ExcelApp = NewWorkbookApp();
+            ExcelApp->SetVisible(true);
+            excel::Workbook* book = ExcelApp->AddWorkbook();
+            while (book->Count() > 1)
+                book->Delete(book->Sheet(2));
+            XLCurrentRow = 1;
+            const QStringList headings = {"Bill",        "Section",  "Page", "Item Ref",
+                                          "Description", "Quantity", "UoM",  "Rate"};
+            for (int c = 1; c <= int(headings.size()); ++c)
+                book->Sheet(1)->Cells(XLCurrentRow, c).SetValue(headings.at(c - 1));
+            ++XLCurrentRow;
+            return true;
+        }
+        if (OutputOption != kExcel) return true;
+        const QString section = CurrentSort1Section ? CurrentSort1Section->CurrName() : QString();
+        if (section.contains(u']')) {
+            ui::MsgBox(
+                QStringLiteral("Unable to initialise Excel - the Section name is not setup properly. Check "
+                               "your sort order and ensure you have no ']' characters in the section "
+                               "name."),
+                ui::vbCritical, kTitle);
+            return false;
+        }
+        if (!GetBillWorkbookHooks().Installed()) {
+            ui::MsgBox(QStringLiteral("The formatted Excel workbook is not available yet."), ui::vbCritical,
+                       kTitle);
+            return false;
+        }
+        ExcelApp = NewWorkbookApp();
+        excel::Workbook* book = ExcelApp->AddWorkbook();
+        ExcelApp->SetVisible(true);
+        while (book->Count() > 1)
+            book->Delete(book->Sheet(1));
+        const bool bySort2 = Dialog.Checked(QStringLiteral("chkCollSumm2"));
+        const std::shared_ptr<clsSection>& first = bySort2 ? CurrentSort2Section : CurrentSort1Section;
+        const QString name =
+            bySort2 ? (CurrentPage ? CurrentPage->Ref2() : QString()) + "-" + CurrentSort2Section->CurrName()
+                    : section;
+        LastDbResult = XLNewSectionSheet(name);
+        // A first sheet that was not made ends the run, whichever level names it.
+        if (LastDbResult != 0) {
+            DropWorkbook();
+            return false;
+        }
+        first->SetxlSheetName(NewSheetName);
+        book->Delete(book->Sheet(1));
+        ExcelApp->ActiveSheet()->GetRange(QStringLiteral("A1")).Select();
+        XLDefaultLineHeight =
+            GetInfoValue(TemplateGeneral, QStringLiteral("txtdeflineheight"), 15).toDouble();
+        return true;
+    } catch (const excel::ExcelError& e) {
+        ui::MsgBox(e.Number() == 1004 ? QStringLiteral("Unable to communicate with external application")
+                                      : e.Reason(),
+                   ui::vbCritical, kTitle);
+        DropWorkbook();
+        return false;
+    }
 }
 
-void ReportRunState::CiteSectionLine() {}
+void ReportRunState::CiteSectionLine() {
+    if (OutputOption != kCite) return;
+    ExportLine = "2" + kCiteHeadingGap + CurrentSort1Section->CurrName();
+    WriteExportLine(ExportLine);
+    ExportLine = CiteBlankRecord();
+    WriteExportLine(ExportLine);
+}
 
-void ReportRunState::CiteRecordStart() {}
+void ReportRunState::CiteRecordStart() {
+    if (OutputOption != kCite) return;
+    ExportLine = QString::number(CurrentItem.level().toInt() + CiteLevelOffset) + CiteBlankRecord();
+}
 
-void ReportRunState::RowOutputs() {}
+void ReportRunState::RowOutputs() {
+    if (OutputOption == kFlat) {
+        excel::Worksheet* sheet = FlatSheet();
+        if (!sheet) return;
+        // The leading apostrophe keeps each value a text, whatever it looks like.
+        sheet->Cells(XLCurrentRow, 1).SetValue("'" + CurrentItem.Bill());
+        if (CurrentPage && CurrentPage->Ref2().isEmpty()) CurrentPage->SetRef2(QStringLiteral("01"));
+        sheet->Cells(XLCurrentRow, 2).SetValue("'" + (CurrentPage ? CurrentPage->Ref2() : QString()));
+        sheet->Cells(XLCurrentRow, 3)
+            .SetValue("'" + QString::number(CurrentPage ? CurrentPage->No() : PageNo));
+        const double between = vb::Val(GetSetting(QStringLiteral("Defaults"), QStringLiteral("XlInc"), "1"));
+        // A step below one row would write the next row over this one.
+        XLCurrentRow += std::max<qint32>(1, qint32(vb::Round(between + 1)));
+    } else if (OutputOption == kExcel) {
+        WorkbookRowTotals();
+    } else if (OutputOption == kCite) {
+        const qsizetype two = ExportLine.indexOf(QChar(0xB2));
+        if (two >= 0) ExportLine[two] = u'2';
+        const qsizetype three = ExportLine.indexOf(QChar(0xB3));
+        if (three >= 0) ExportLine[three] = u'3';
+        WriteExportLine(ExportLine);
+        ExportLine = CiteBlankRecord();
+        WriteExportLine(ExportLine);
+        CiteQuantityTotal += QuantityValue(CurrentItem.Quantity());
+    } else if (OutputOption == kText) {
+        WriteExportLine(TextFileLine(ExportLine));
+        ExportLine.clear();
+    }
+}
 
-void ReportRunState::CiteTrailer() {}
+void ReportRunState::WorkbookRowTotals() {
+    excel::Worksheet* sheet = FormattedSheet();
+    if (!sheet) return;
+    const QString units = CurrentItem.Units().toString();
+    const bool lumpSum = units.toLower() == QLatin1String("npu");
+    if (!units.isEmpty() && CurrentItem.Dims().toDouble() == 0 && !lumpSum) {
+        // An item without dimensions totals its rate itself.
+        excel::Range total = sheet->Cells(XLCurrentRow, XLTotalColumns[1]);
+        total.SetValue(CurrentItem.Rate());
+        total.SetNumberFormat(kMoneyFormat);
+    } else if (!units.isEmpty() && CurrentItem.Rate().toString() != QLatin1String("inc") && !lumpSum) {
+        const bool percent = ReportRecordset && !ReportRecordset->Eof() &&
+                             ReportRecordset->Value(QStringLiteral("Units")).toString() == QLatin1String("%");
+        for (int k = 1; k <= 6; ++k) {
+            if (k > 1 && !Dialog.Checked(QStringLiteral("chkRate%1").arg(k))) continue;
+            const QString rate = QStringLiteral("RC%1").arg(XLRateColumns[size_t(k)]);
+            const QString formula =
+                QStringLiteral("=IF(RC4=\"\",\"\",IF(RC4=\"item\",ROUND(1*%1,2),ROUND(RC3*%1%2,2)))")
+                    .arg(rate, percent ? QStringLiteral("/100") : QString());
+            excel::Range total = sheet->Cells(XLCurrentRow, XLTotalColumns[size_t(k)]);
+            total.SetFormulaR1C1(formula);
+            total.SetNumberFormat(kMoneyFormat);
+        }
+    }
+    if (Dialog.Checked(QStringLiteral("chkIncludePrimaryCode")))
+        sheet->Cells(XLCurrentRow, 26).SetValue("'" + CurrentItem.PrimaryCode().toString());
+    if (XLRowIncrement > 1) {
+        sheet->Rows(XLCurrentRow + 1).SetRowHeight(XLDefaultLineHeight);
+        sheet->Rows(XLCurrentRow + 2).Select();
+        // Its height left to its contents.
+        sheet->RowMap()[XLCurrentRow + 2].height.reset();
+    }
+    XLCurrentRow += XLRowIncrement;
+}
 
-void ReportRunState::CiteOut(const QString& strType, const clsItem& cItem) {
-    Q_UNUSED(strType);
-    Q_UNUSED(cItem);
+void ReportRunState::CiteTrailer() {
+    if (OutputOption != kCite) return;
+    WriteExportLine(QString(QChar(12)));
+    for (const QString& line :
+         {QStringLiteral("END OF BOQ"), "QHT=" + CiteNumber(CiteQuantityTotal), QStringLiteral("RHT=0"),
+          QStringLiteral("EHT=0"), QStringLiteral("END OF FILE")})
+        WriteExportLine(kCiteIndent + line);
+    WriteExportLine(QString(QChar(12)));
 }
 
 void ReportRunState::CloseOutputs() {
-    if (ExportFile) ExportFile->close();
-    ExportFile.reset();
+    if (ExcelApp) {
+        // The workbook is handed to the user (saved and opened) whichever way the run ended.
+        if (!ExcelApp->Quit()) ui::MsgBox(ExcelApp->LastError(), ui::vbExclamation, kTitle);
+        ExcelApp.reset();
+    }
+    if (ExportFile) {
+        if (RunCompleted && !ExportFile->commit())
+            ui::MsgBox("The file " + ExportFile->fileName() +
+                           " could not be written: " + ExportFile->errorString(),
+                       ui::vbExclamation, kTitle);
+        // Not committed, the temporary copy goes and the file at the path stays as it was.
+        ExportFile.reset();
+    }
+    if (!RunCompleted) PdfDocument.reset();
 }
 
-void ReportRunState::FinishPdf() {}
+void ReportRunState::FinishPdf() {
+    if (!PdfDocument) return;
+    PdfDocument->PDFEndDoc();
+    PdfDocument.reset();
+}

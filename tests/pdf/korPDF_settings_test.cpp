@@ -199,3 +199,23 @@ TEST(korPDFSettings, NoFontMetricsRefusesTheDocument) {
     pdf.PDFEndDoc();
     EXPECT_FALSE(QFileInfo::exists(tmp.file("b.pdf")));
 }
+
+TEST(korPDFSettings, TheEarlierFileStaysUntilTheDocumentEnds) {
+    testsupport::TempDir tmp;
+    const QString fonts = MakeFontsDir(tmp.path(), {"Helvetica"});
+    const QString path = tmp.file("bill.pdf");
+    ASSERT_TRUE(WriteFile(path, "earlier"));
+    {
+        auto pdf = NewWriter(path, fonts);
+        pdf->PDFBeginDoc();
+        pdf->PDFCell("half a document", 1, 1, 5, 0.5);
+        EXPECT_EQ(ReadAll(path), "earlier");
+    } // never ended
+    EXPECT_EQ(ReadAll(path), "earlier");
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{"bill.pdf"}); // no temporary copy left
+
+    auto pdf = NewWriter(path, fonts);
+    pdf->PDFBeginDoc();
+    pdf->PDFEndDoc();
+    EXPECT_TRUE(ReadAll(path).startsWith("%PDF-1.3"));
+}

@@ -238,7 +238,7 @@ TEST_F(RepeatHeadingsTest, ANewPageHasItsFurnitureFootTextFormFeedAndRecord) {
     CurrentTemplatePath = tdir.file("t.dvt");
     run.Initialise("preview");
     run.OutputOption = "Preview + CITE";
-    run.ExportFile = std::make_unique<QFile>(tdir.file("out.ebq"));
+    run.ExportFile = std::make_unique<QSaveFile>(tdir.file("out.ebq"));
     ASSERT_TRUE(run.ExportFile->open(QIODevice::WriteOnly));
     run.DocHandle = dpStartDoc(0, "t", QString(), 1, 9, 0, -1, 140);
     run.OrientationText = "Portrait";
@@ -247,7 +247,7 @@ TEST_F(RepeatHeadingsTest, ANewPageHasItsFurnitureFootTextFormFeedAndRecord) {
     run.NewPage();
     run.ClosingSection = true;
     run.NewPage();
-    run.ExportFile->close();
+    ASSERT_TRUE(run.ExportFile->commit());
 
     const QStringList dump = print::OpenDocument(run.DocHandle)->Dump();
     EXPECT_EQ(dump.filter("page ").size(), 3);

@@ -11,6 +11,23 @@ namespace {
 using namespace reportfx;
 using testsupport::RunDvtool;
 
+TEST(ReportDvtool, CiteDescriptionRecordsAndTextLines) {
+    const struct {
+        QString command, arg, out;
+    } cases[] = {
+        {"cite-desc", QString(60, 'W'), "[" + QString(50, 'W') + "]\n[" + QString(10, 'W') + "]\n"},
+        {"cite-desc", "Brick wall\r\nin mortar", "[Brick wall in mortar]\n"},
+        {"cite-desc", QString(50, 'W') + " rest", "[" + QString(50, 'W') + "]\n[rest]\n"},
+        {"text-line", "~a~~ ~~x\"y~", "\"a\",\" \",\"x\"\"y\"\n"},
+        {"text-line", "~~~b~", "\"\",\"b\"\n"},
+    };
+    for (const auto& c : cases) {
+        const testsupport::DvtoolResult r = RunDvtool({c.command, c.arg});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, c.out) << c.arg.toStdString();
+    }
+}
+
 TEST(ReportDvtool, WordsKeepTheirBlanks) {
     const struct {
         const char* amount;

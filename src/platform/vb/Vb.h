@@ -85,8 +85,9 @@ QString UCase(const QString& s);
 QString LCase(const QString& s);
 QString Space(int n);
 QString String(int n, QChar c);
-// Text in the Windows ANSI code page (1252), one byte a character, and back ("?" for a character outside
-// it). Bytes the code page leaves unassigned keep their value.
+// Text in the Windows ANSI code page (1252), one byte a character, and back. Writing, a character outside
+// the code page (one beyond the 16-bit range included, and the control codes at its five unassigned bytes)
+// becomes "?"; reading, a byte the code page leaves unassigned keeps its value.
 QString FromAnsi(QByteArrayView bytes);
 QByteArray ToAnsi(QStringView text);
 

@@ -119,17 +119,22 @@ QString FromAnsi(QByteArrayView bytes) {
 QByteArray ToAnsi(QStringView text) {
     QByteArray out(text.size(), Qt::Uninitialized);
     char* o = out.data();
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
+    const char16_t* c = text.utf16();
+    const char16_t* end = c + text.size();
+    for (; c < end; ++c) {
+        const char16_t u = *c;
         char b = '?';
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF) || (u < 0xA0 && kAnsiHigh[u - 0x80] == 0)) {
+        if (QChar::isHighSurrogate(u) && c + 1 < end && QChar::isLowSurrogate(c[1])) {
+            ++c; // a character beyond the 16-bit range is one character, written as one "?"
+        } else if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
             b = char(u);
         } else {
             for (int i = 0; i < 32; ++i)
-                if (kAnsiHigh[i] == u) b = char(0x80 + i);
+                if (kAnsiHigh[i] != 0 && kAnsiHigh[i] == u) b = char(0x80 + i);
         }
         *o++ = b;
     }
+    out.truncate(o - out.constData());
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/excel/Workbook.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
+#include "report/CiteExport.h"
 #include "report/ReportRunState.h"
 
 namespace colcontent {
@@ -34,7 +35,8 @@ void PutAt(QString& line, int column, const QString& value) {
 }
 
 QString TextField(const QString& value) {
-    return value.isEmpty() ? QStringLiteral("~ ~") : "~" + value + "~";
+    // A "~" inside the value is kept apart from the field's marks.
+    return TextFileField(value.isEmpty() ? QStringLiteral(" ") : value);
 }
 
 void SetCellText(excel::Range cell, const QString& text) {

@@ -9,6 +9,7 @@
 #include "platform/print/PrintEngine.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
+#include "report/CiteExport.h"
 #include "report/ReportRunState.h"
 
 namespace {
@@ -147,7 +148,7 @@ void ReportRunState::PrintLetter(double x, bool lowerCase) {
     }
     if (OutputOption == kFlat)
         if (excel::Worksheet* s = FlatSheet()) s->Cells(XLCurrentRow, 4).SetValue("'" + capital);
-    if (OutputOption == kText) ExportLine += "~" + capital + "~";
+    if (OutputOption == kText) ExportLine += TextFileField(capital);
     WriteReference(Dialog.Text(QStringLiteral("txtSectionText")) + "/" + page + "/" + letter);
     ++LetterCode;
 }
@@ -171,7 +172,7 @@ void ReportRunState::PrintItemNumber(double x, int align) {
     }
     if (OutputOption == kFlat)
         if (excel::Worksheet* s = FlatSheet()) s->Cells(XLCurrentRow, 4).SetValue("'" + number);
-    if (OutputOption == kText) ExportLine += "~" + number + "~";
+    if (OutputOption == kText) ExportLine += TextFileField(number);
     WriteReference(Dialog.Text(QStringLiteral("txtSectionText")) + "/" + QString::number(PageNo) + "/" +
                    number);
     ++ItemNumber;

@@ -209,6 +209,20 @@ TEST(VbStrings, PositionsCountFromOne) {
     EXPECT_EQ(Len("abc"), 3);
 }
 
+TEST(VbStrings, AnsiCodePage) {
+    // "£", "²", "³", "é" and the characters at 0x80-0x9F take their 1252 bytes; what lies outside is "?".
+    EXPECT_EQ(ToAnsi(QString::fromUtf8("£5 m² m³ – é€")), QByteArray("\xA3"
+                                                                     "5 m\xB2 m\xB3 \x96 \xE9\x80"));
+    EXPECT_EQ(ToAnsi(QString::fromUtf8("Ωx😀y\u0081")), QByteArray("?x?y?"));
+    const QByteArray all = [] {
+        QByteArray b;
+        for (int i = 1; i < 256; ++i)
+            if (i != 0x81 && i != 0x8D && i != 0x8F && i != 0x90 && i != 0x9D) b += char(i);
+        return b;
+    }();
+    EXPECT_EQ(ToAnsi(FromAnsi(all)), all);
+}
+
 TEST(VbUnits, TwipsPixelsAndColours) {
     EXPECT_EQ(TwipsToPixels(1440), 96);
     EXPECT_EQ(PixelsToTwips(96), 1440);

@@ -1,0 +1,424 @@
+// The companion outputs of a bill run, step by step on a run's state: the CITE and text files (their
+// records, lines, code page and names), the PDF file, the flat table and the formatted workbook's rows; and
+// what an abort or a failed set-up leaves behind.
+
+#include "../bill/BillFixture.h"
+
+#include "ReportFixture.h"
+#include "bill/BillOpen.h"
+#include "pdf/PdfShell.h"
+#include "platform/excel/Address.h"
+#include "platform/excel/ExcelApp.h"
+#include "platform/print/PrintEngine.h"
+#include "platform/ui/ScriptedAnswers.h"
+#include "report/BillWorkbookHooks.h"
+#include "report/CiteExport.h"
+#include "report/ReportRunState.h"
+#include "report/ReportWorkTable.h"
+
+#include <QDir>
+
+namespace {
+
+const QString kBlank127(127, ' ');
+
+TEST(CiteExport, DescriptionsSpreadOverRecordsOfFiftyCharacters) {
+    const QString w50(50, 'W');
+    const struct {
+        QString description;
+        QStringList sections;
+    } cases[] = {
+        {w50, {w50}},
+        {QString(39, 'a') + " " + QString(11, 'b'), {QString(39, 'a'), QString(11, 'b')}},
+        {QString(60, 'x'), {QString(50, 'x'), QString(10, 'x')}},
+        // Each section starts after every character the one before took.
+        {w50 + " rest", {w50, "rest"}},
+        {QString(49, 'a') + " b", {QString(49, 'a'), "b"}},
+        {"Brick wall\r\nin cement\tmortar", {"Brick wall in cement mortar"}},
+        // A lone line end would break the record's line as well.
+        {QString(30, 'a') + "\n" + QString(30, 'b') + "   ", {QString(30, 'a'), QString(30, 'b')}},
+        {"", {""}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CiteDescriptionSections(c.description), c.sections) << c.description.toStdString();
+
+    QString text = "  one two three  ";
+    int width = 9;
+    EXPECT_EQ(GetTextSection(text, width), "one two");
+    EXPECT_EQ(text, "one two");
+    EXPECT_EQ(width, 7);
+    text = "abc";
+    width = 9;
+    EXPECT_EQ(GetTextSection(text, width), "abc");
+}
+
+TEST(CiteExport, ChosenNamesGetTheirEbqExtension) {
+    const QStringList cases[] = {
+        {"boq", "boq.ebq"},
+        {"boq.txt", "boq.ebq"},
+        {"boq.ebq", "boq.ebq"},
+        {"myebq", "myebq"},
+        {"bills/v1.2/boq", "bills/v1.2/boq.ebq"},
+        {"bills/v1.2/boq.txt", "bills/v1.2/boq.ebq"},
+        {"", ""},
+    };
+    for (const QStringList& c : cases)
+        EXPECT_EQ(CiteFileName(c[0]), c[1]) << c[0].toStdString();
+    EXPECT_EQ(CiteNumber(2.5 + 4), "6.5");
+    EXPECT_EQ(CiteNumber(0.1 + 0.2), "0.3");
+    EXPECT_EQ(CiteNumber(1234567.25), "1234567.25");
+    EXPECT_EQ(CiteNumber(-0.0), "0");
+}
+
+TEST(TextFile, MarkedLinesBecomeQuotedFields) {
+    const QStringList cases[] = {
+        {"~a~~b~", "\"a\",\"b\""},
+        {"~a~~ ~~x\"y~", "\"a\",\" \",\"x\"\"y\""},
+        {"~~~b~", "\"\",\"b\""},
+        {"", ""},
+        {TextFileField("5~6") + TextFileField("say \"hi\"") + TextFileField("~"),
+         "\"5~6\",\"say \"\"hi\"\"\",\"~\""},
+    };
+    for (const QStringList& c : cases)
+        EXPECT_EQ(TextFileLine(c[0]), c[1]) << c[0].toStdString();
+}
+
+class RunOutputs : public billfx::BillTest {
+protected:
+    void SetUp() override {
+        BillTest::SetUp();
+        excel::SetWorkbooksFolder(dir.path());
+        excel::SetOpenHandler([this](const QString& path) {
+            shown << path;
+            return true;
+        });
+        folderOpener = pdf::SetFolderOpener([](const QString&) { return true; });
+    }
+    void TearDown() override {
+        if (ExcelApp) ExcelApp->SetVisible(false);
+        run.CloseOutputs();
+        if (run.DocHandle > 0) {
+            print::SetEndDocHandler([](std::shared_ptr<print::PrintDocument>, int) {});
+            dpEndDoc(run.DocHandle, 0);
+            print::SetEndDocHandler(nullptr);
+        }
+        run.CloseTemplate();
+        ReportRecordset.reset();
+        bill.Close();
+        SetBillWorkbookHooks({});
+        excel::SetOpenHandler({});
+        excel::SetWorkbooksFolder({});
+        pdf::SetFolderOpener(folderOpener);
+        BillTest::TearDown();
+    }
+
+    // A run with the output option on the bill's report rows; `dialog` sets check boxes before the start.
+    void Start(const QString& option, const QStringList& ticked = {}) {
+        ASSERT_EQ(bill.Connect(path), 0);
+        ASSERT_EQ(CreateDVPT(path), 0);
+        ASSERT_EQ(OpenRecordset(UnitsRecordset, ConfigConnection, "SELECT * FROM tblUnits", true), 0);
+        {
+            jet::ConnectionPtr t =
+                reportfx::NewTemplate(tdir.file("t.dvt"), {{4, "Arial", 10, 0, false, false, false, false}});
+            testsupport::Exec(t, "INSERT INTO ColContents (Name, [Value]) VALUES ('1', 'Description')");
+            testsupport::Exec(t, "INSERT INTO Columns (Name, [Value]) VALUES ('1', '2')");
+            t->Close();
+        }
+        run.Reset();
+        run.Dialog.SetText("txtReportHeading", "Main Works");
+        run.Dialog.SetText("txtProjReference", "R-7");
+        for (const QString& box : ticked)
+            run.Dialog.SetState(box, true);
+        CurrentTemplatePath = tdir.file("t.dvt");
+        CurrentBillPath = path;
+        run.Initialise(QString());
+        run.OutputOption = option;
+        run.DocHandle = dpStartDoc(0, "t", QString(), 1, 9, 0, -1, 140);
+    }
+    // Each report row as the run takes it: its record, the columns (here the description alone), its outputs.
+    void Rows() {
+        for (ReportRecordset->MoveFirst(); !ReportRecordset->Eof(); ReportRecordset->MoveNext()) {
+            run.CurrentItem.SetProperties(ReportRecordset, run.TemplateLevels);
+            run.CiteRecordStart();
+            if (run.OutputOption == "Preview + CITE") run.CiteOut("Text", run.CurrentItem);
+            if (run.OutputOption == "Preview + Text File")
+                run.ExportLine +=
+                    TextFileField(run.CurrentItem.Description().toString()) + TextFileField(" ");
+            run.RowOutputs();
+        }
+    }
+    void Complete() {
+        run.CiteTrailer();
+        run.RunCompleted = true;
+        run.CloseOutputs();
+    }
+    static QByteArray Read(const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    static QList<QByteArray> Lines(const QString& file) {
+        QList<QByteArray> lines = Read(file).split('\n');
+        EXPECT_EQ(lines.takeLast(), "");
+        for (QByteArray& l : lines) {
+            EXPECT_TRUE(l.endsWith('\r')) << l.toStdString();
+            l.chop(1);
+        }
+        return lines;
+    }
+    QStringList FolderFiles() const {
+        return QDir(dir.path()).entryList({"*.ebq", "*.txt", "*.pdf", "*.ebq.*"});
+    }
+
+    HeadlessBillOpen bill;
+    testsupport::TempDir tdir;
+    ReportRunState run;
+    QStringList shown;
+    pdf::FolderOpener folderOpener;
+};
+
+TEST_F(RunOutputs, CiteFileOfASectionedBill) {
+    Item("01", 4, QString::fromUtf8("Brick wall £5 m² in m³ Ω"), "2.5", "m2", "12");
+    Item("02", 4, QString(60, 'W'), "4", "m3");
+    Item("03", 4, "Paint", "", "m2");
+    Run({"UPDATE tblMainData SET Element = 'E1~Walls'"});
+    SetOption("sort1", "Element");
+    Start("Preview + CITE", {"chkCollSumm1"});
+    const QString target = dir.file("boq.txt");
+    ui::ScriptedAnswers answers;
+    answers.ExpectSave(target, "CITE Files (*.ebq)");
+    ASSERT_TRUE(run.OutputSetUp());
+    Rows();
+    Complete();
+
+    const QList<QByteArray> lines = Lines(dir.file("boq.ebq"));
+    const QByteArray indent(13, ' ');
+    const QList<QByteArray> header = {"VER=CITE42", "CFR=boq.ebq", "CUX=GBP",  "REF=B/P/N",
+                                      "MOM=",       "DEC=.",       "QSR=R-7",  "QSN=Main Works",
+                                      "CBR=",       "PAN=1",       "SP1=NONE", "SP2=NONE"};
+    ASSERT_GE(lines.size(), 30);
+    for (int i = 0; i < header.size(); ++i)
+        EXPECT_EQ(lines[i], indent + header[i]);
+    const QByteArray blank = kBlank127.toLatin1();
+    const QByteArray gap(12, ' ');
+    EXPECT_EQ(lines.mid(12, 5),
+              QList<QByteArray>({"\f", "1" + gap + "Main Works", blank, "2" + gap + "Walls", blank}));
+    // Records of the level + 3, the description from column 14 in Windows-1252, the first "²" and "³" as
+    // digits.
+    const QByteArray first = lines[17];
+    EXPECT_EQ(first.size(), 128);
+    EXPECT_EQ(first.left(13), "7" + gap);
+    EXPECT_EQ(first.mid(13, 50).trimmed(), QByteArray("Brick wall \xA3"
+                                                      "5 m2 in m3 ?"));
+    EXPECT_EQ(lines[18], blank);
+    EXPECT_EQ(lines[19].mid(13, 50), QByteArray(50, 'W'));
+    EXPECT_EQ(lines[19].left(1), "7");
+    EXPECT_EQ(lines[20].mid(13, 50).trimmed(), QByteArray(10, 'W')); // no blank record between the two
+    EXPECT_EQ(lines[20].left(1), " ");
+    EXPECT_EQ(lines[21], blank);
+    EXPECT_EQ(lines.mid(24),
+              QList<QByteArray>({"\f", indent + "END OF BOQ", indent + "QHT=6.5", indent + "RHT=0",
+                                 indent + "EHT=0", indent + "END OF FILE", "\f"}));
+    EXPECT_EQ(FolderFiles(), QStringList{"boq.ebq"});
+}
+
+TEST_F(RunOutputs, CiteByPrimaryCodeHasNoHeadingRecords) {
+    Item("01", 3, "Concrete", "1", "m3");
+    Run({"UPDATE tblMainData SET Element = 'E1~Walls'"});
+    Start("Preview + CITE");
+    run.SectionCode = "7";
+    ui::ScriptedAnswers answers;
+    answers.ExpectSave(dir.file("boq"));
+    ASSERT_TRUE(run.OutputSetUp());
+    EXPECT_EQ(run.SectionCode, "07");
+    Rows();
+    Complete();
+    const QList<QByteArray> lines = Lines(dir.file("boq.ebq"));
+    ASSERT_EQ(lines.size(), 12 + 1 + 2 + 7);
+    EXPECT_EQ(lines[13].left(20), "5            Concret"); // level 4 + 1
+}
+
+TEST_F(RunOutputs, AnAbortedOrRefusedRunKeepsTheEarlierFile) {
+    Item("01", 4, "Brick", "1", "m2");
+    const QString target = dir.file("boq.ebq");
+    {
+        QFile earlier(target);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+    }
+    Start("Preview + CITE");
+    {
+        ui::ScriptedAnswers answers;
+        answers.ExpectSave(target);
+        ASSERT_TRUE(run.OutputSetUp());
+    }
+    Rows();
+    run.CloseOutputs(); // the run ended before its end
+    EXPECT_EQ(Read(target), "earlier");
+    EXPECT_EQ(FolderFiles(), QStringList{"boq.ebq"});
+
+    // A cancelled dialog ends the run before the document; a file that cannot be written is said.
+    {
+        ui::ScriptedAnswers answers;
+        answers.ExpectSave(std::nullopt);
+        EXPECT_FALSE(run.OutputSetUp());
+        answers.ExpectSave(dir.file("no folder/boq.ebq"));
+        answers.Expect("cannot be written", ui::vbOK);
+        EXPECT_FALSE(run.OutputSetUp());
+    }
+    EXPECT_FALSE(run.ExportFile);
+}
+
+TEST_F(RunOutputs, TextFileLinesAndACancelledDialog) {
+    Item("01", 4, "Say \"hi\" ~ £2", "1", "m2");
+    Item("02", 4, "", "1", "m2");
+    Start("Preview + Text File");
+    {
+        ui::ScriptedAnswers answers;
+        answers.ExpectSave(dir.file("boq.txt"), "Text Files (*.txt)");
+        ASSERT_TRUE(run.OutputSetUp());
+    }
+    Rows();
+    Complete();
+    EXPECT_EQ(Read(dir.file("boq.txt")), QByteArray("\"Say \"\"hi\"\" ~ \xA3"
+                                                    "2\",\" \"\r\n\"\",\" \"\r\n"));
+
+    ui::ScriptedAnswers answers;
+    answers.ExpectSave(std::nullopt);
+    EXPECT_TRUE(run.OutputSetUp());
+    EXPECT_EQ(run.OutputOption, "Preview");
+    EXPECT_EQ(run.Dialog.Text("cboOutputOption"), "Preview");
+    EXPECT_FALSE(run.ExportFile);
+}
+
+TEST_F(RunOutputs, PdfNeedsTheFontsFolderAndAppearsOnlyWhenTheRunCompletes) {
+    Item("01", 4, "Brick", "1", "m2");
+    Start("Preview + PDF File");
+    SaveSetting("Defaults", "supportphone", "0131 496 0000");
+    {
+        ui::ScriptedAnswers answers;
+        answers.Expect(
+            "You are missing the PDF fonts folder. You can download from the Dunvary website or call "
+            "0131 496 0000",
+            ui::vbOK);
+        EXPECT_FALSE(run.OutputSetUp());
+        EXPECT_EQ(answers.Log().value(0).buttons, ui::vbExclamation);
+    }
+    ASSERT_TRUE(QDir().mkpath(DataFolder + "Fonts"));
+    for (const QString face : {"Helvetica", "Helvetica-Bold"})
+        QFile::copy(testsupport::BinaryDir() + "/bin/Fonts/" + face + ".afm",
+                    DataFolder + "Fonts/" + face + ".afm");
+    ASSERT_TRUE(run.OutputSetUp());
+    run.WriteText(run.DocHandle, 2, 3, 0, "Brick");
+    run.CloseOutputs();
+    EXPECT_FALSE(QFile::exists(dir.file("job.pdf")));
+    EXPECT_TRUE(FolderFiles().isEmpty());
+
+    ASSERT_TRUE(run.OutputSetUp());
+    run.WriteText(run.DocHandle, 2, 3, 0, "Brick");
+    run.RunCompleted = true;
+    run.CloseOutputs();
+    run.FinishPdf();
+    EXPECT_TRUE(Read(dir.file("job.pdf")).startsWith("%PDF-1.3"));
+    EXPECT_TRUE(Read(dir.file("job.pdf")).contains("(Brick)"));
+}
+
+TEST_F(RunOutputs, FlatTableRowsAreTextsSpacedByTheSetting) {
+    for (const QString code : {"01", "02", "03"})
+        Item(code, 4, "Brick " + code, "1", "m2");
+    Run({"UPDATE tblMainData SET Bill = '=1+1~First'"});
+    SaveSetting("Defaults", "XlInc", "2");
+    Start("Preview + Excel (Unformatted)");
+    ASSERT_TRUE(run.ExcelSetUp());
+    Rows();
+    const excel::Worksheet* sheet = ExcelApp->ActiveWorkbook()->Sheet(1);
+    QStringList headings;
+    for (int c = 1; c <= 8; ++c)
+        headings << sheet->Text(1, c);
+    EXPECT_EQ(headings,
+              QStringList({"Bill", "Section", "Page", "Item Ref", "Description", "Quantity", "UoM", "Rate"}));
+    QList<int> rows;
+    for (const auto& [at, cell] : sheet->CellMap())
+        if (at.first > 1 && at.second == 1) rows << at.first;
+    EXPECT_EQ(rows, QList<int>({2, 5, 8}));
+    const excel::Cell* bill = sheet->Find(5, 1);
+    ASSERT_TRUE(bill);
+    EXPECT_EQ(bill->value, QVariant("=1+1")); // a text, never a formula
+    EXPECT_TRUE(bill->formula.isEmpty());
+    EXPECT_EQ(sheet->Text(5, 2), "01");
+    EXPECT_EQ(sheet->Find(5, 3)->value, QVariant("1"));
+    EXPECT_EQ(run.XLCurrentRow, 11);
+
+    // Let go at the end, the workbook is shown.
+    run.CloseOutputs();
+    EXPECT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.value(0).endsWith("job - Bill.xlsx"));
+}
+
+TEST_F(RunOutputs, FormattedWorkbookStopsAtItsSetUpWithoutItsSteps) {
+    Item("01", 4, "Brick", "1", "m2");
+    Run({"UPDATE tblMainData SET Element = 'E1~Walls ]'"});
+    SetOption("sort1", "Element");
+    Start("Preview + Excel", {"chkCollSumm1"});
+    ui::ScriptedAnswers answers;
+    answers.Expect(
+        "Unable to initialise Excel - the Section name is not setup properly. Check your sort order and "
+        "ensure you have no ']' characters in the section name.",
+        ui::vbOK);
+    EXPECT_FALSE(run.ExcelSetUp());
+    run.CurrentSort1Section->SetCurrName("Walls");
+    answers.Expect("The formatted Excel workbook is not available yet.", ui::vbOK);
+    EXPECT_FALSE(run.ExcelSetUp());
+    EXPECT_FALSE(ExcelApp);
+    for (const ui::AskedQuestion& q : answers.Log())
+        EXPECT_EQ(q.buttons, ui::vbCritical);
+}
+
+TEST_F(RunOutputs, FormattedWorkbookRowTotals) {
+    Item("01", 4, "Preliminaries", "1", "sum", "350");
+    Item("02", 4, "Kerb", "3", "m", "12");
+    Item("03", 4, "Fee", "5", "%", "40");
+    Item("04", 4, "Sundries", "1", "m", "inc");
+    BillWorkbookHooks hooks;
+    QStringList sheets;
+    hooks.NewSectionSheet = [&sheets](ReportRunState& r, const QString& name) {
+        excel::Worksheet* s = ExcelApp->ActiveWorkbook()->AppendSheet("01-" + name);
+        s->Activate();
+        sheets << name;
+        r.NewSheetName = s->Name();
+        r.XLCurrentRow = 4;
+        r.XLRowIncrement = 2;
+        return 0;
+    };
+    SetBillWorkbookHooks(hooks);
+    Start("Preview + Excel", {"chkRate2", "chkCollSumm1", "chkIncludePrimaryCode"});
+    ASSERT_TRUE(run.ExcelSetUp());
+    EXPECT_EQ(sheets, QStringList{run.CurrentSort1Section->CurrName()});
+    EXPECT_EQ(run.CurrentSort1Section->xlSheetName(), "01-" + run.CurrentSort1Section->CurrName());
+    ASSERT_EQ(ExcelApp->ActiveWorkbook()->Count(), 1); // the blank starting sheet is gone
+    Rows();
+    const excel::Worksheet* sheet = ExcelApp->ActiveWorkbook()->Sheet(1);
+    auto cell = [&](int row, int column) {
+        const excel::Cell* c = sheet->Find(row, column);
+        return c ? *c : excel::Cell();
+    };
+    // Rate 1 in column 5, rate 2 in 6; their totals in 7 and 8.
+    ASSERT_EQ(run.XLTotalColumns[1], 7);
+    EXPECT_EQ(cell(4, 7).value, QVariant(350.0));
+    EXPECT_TRUE(cell(4, 7).formula.isEmpty());
+    EXPECT_EQ(cell(4, 7).format.numberFormat, "#,##0.00");
+    EXPECT_FALSE(cell(4, 8).HasContent());
+    const QString rate2 = "=IF(RC4=\"\",\"\",IF(RC4=\"item\",ROUND(1*RC6,2),ROUND(RC3*RC6,2)))";
+    EXPECT_EQ(cell(6, 8).formula, excel::R1C1ToA1(rate2, 6, 8));
+    EXPECT_EQ(cell(6, 8).format.numberFormat, "#,##0.00");
+    EXPECT_EQ(cell(6, 7).formula,
+              excel::R1C1ToA1("=IF(RC4=\"\",\"\",IF(RC4=\"item\",ROUND(1*RC5,2),ROUND(RC3*RC5,2)))", 6, 7));
+    EXPECT_EQ(
+        cell(8, 7).formula,
+        excel::R1C1ToA1("=IF(RC4=\"\",\"\",IF(RC4=\"item\",ROUND(1*RC5,2),ROUND(RC3*RC5/100,2)))", 8, 7));
+    EXPECT_FALSE(cell(10, 7).HasContent()); // a measured item at "inc"
+    EXPECT_EQ(cell(10, 26).value, QVariant("04"));
+    EXPECT_EQ(sheet->RowHeightAt(5), 15);
+    EXPECT_EQ(run.XLCurrentRow, 12);
+}
+
+} // namespace
