@@ -283,6 +283,8 @@ private:
         if (r_.Display.ProgressVisible) r_.Display.ProgressVisible(false);
         Status(QString());
         r_.CommitReferences();
+        // Only a run that came this far puts its files in place of the earlier ones.
+        r_.RunCompleted = true;
         r_.CloseOutputs();
         ui::DoEvents();
         dpSetEMailOptions(r_.DocHandle, QString(), QString(), QString(), QString(),
