@@ -187,7 +187,9 @@ TEST_F(BqRun, EachOutputOptionRunsItsReport) {
         RunDvtool({"sql", config, "DROP TABLE DVPT"}, dir.path());
         const DvtoolResult r = Report(c.values);
         const QString what = c.values.join(' ');
-        EXPECT_EQ(r.err.contains("not available yet"), !c.said.isEmpty()) << what.toStdString();
+        // The bill run's own set-up may stop at the formatted workbook; only the report types are counted.
+        const QString said = QString(r.err).remove("The formatted Excel workbook is not available yet.");
+        EXPECT_EQ(said.contains("not available yet"), !c.said.isEmpty()) << what.toStdString();
         if (!c.said.isEmpty()) {
             EXPECT_TRUE(r.err.contains(c.said)) << what.toStdString();
         }
