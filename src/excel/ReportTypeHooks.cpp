@@ -2,6 +2,7 @@
 
 #include "calc/BillContext.h"
 #include "excel/DimReport.h"
+#include "excel/ResourceWorkbook.h"
 #include "report/ReportDispatch.h"
 #include "report/ReportRunState.h"
 
@@ -17,5 +18,6 @@ void InstallReportTypeHooks() {
         report.SetProgress = run.Display.Progress;
         report.CreateDimReport();
     };
+    hooks.ResourceDetailedExcel = [](ReportRunState& run) { resourceworkbook::ResourceDetailedExcel(run); };
     SetReportTypeHooks(std::move(hooks));
 }

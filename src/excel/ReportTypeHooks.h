@@ -2,5 +2,5 @@
 // The reports of this folder that the report dialog's Print runs, installed into the report at start-up.
 
 // Installs the dimension report (printed, or as a workbook) as the report's "Dimension" and
-// "DimensionExcel" types.
+// "DimensionExcel" types, and the resource workbook as "Resource - Detailed".
 void InstallReportTypeHooks();

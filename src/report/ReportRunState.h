@@ -377,6 +377,12 @@ public:
     std::map<qint32, qint32> XLCollectionTotalRows;
     QString NewSheetName;
 
+    // ---- The resource, side-cast and elemental workbooks ----
+    // The section whose sheet is being written (Null before a run names one).
+    QVariant XLSectionName;
+    // The text of the query the run opens next.
+    QString XLSql;
+
 private:
     // Initialise's steps after the template's tables are open.
     void ReadDialog();

@@ -1,0 +1,389 @@
+// The resource workbook's Summary (the sections' net costs by resource category, overheads and profits,
+// tax and cost per square metre) and its Bill of Materials (one row per resource over the whole bill).
+
+#include "excel/ResourceWorkbook.h"
+#include "excel/WorkbookCells.h"
+
+#include "core/mdlGlobal.h"
+#include "db/Lib1.h"
+#include "platform/excel/ExcelApp.h"
+#include "platform/vb/Vb.h"
+#include "report/ReportRunState.h"
+
+#include <QHash>
+#include <optional>
+#include <vector>
+
+namespace resourceworkbook {
+
+namespace {
+
+using xlcells::Step;
+using xlcells::WriteNumber;
+using xlcells::WriteText;
+
+// The columns that the sort keys that make sections by value name.
+const QStringList kValueKeys = {"Element", "Location", "Group", "Trade", "Bill", "Plot"};
+
+// A rate line's cost, rounded to cents before it is multiplied by its item's quantity.
+const QString kNetLineCost = QStringLiteral(
+    "Round(tblRatesTemp.ReqQuantity * tblRatesTemp.BuyRate / tblRatesTemp.SupplyQuant * (1 + tblRatesTemp.Waste "
+    "/ 100) * (1 + tblRatesTemp.Adjust / 100) * (1 - tblRatesTemp.Discount / 100), 2) * tblMainData.Quantity");
+const QString kGrossLineCost = QStringLiteral(
+    "Round(tblRatesTemp.ReqQuantity * tblRatesTemp.BuyRate / tblRatesTemp.SupplyQuant * (1 + tblRatesTemp.Waste "
+    "/ 100) * (1 + tblRatesTemp.Adjust / 100) * (1 - tblRatesTemp.Discount / 100) * (1 + tblRatesTemp.Profits * "
+    ".01), 2) * tblMainData.Quantity");
+const QString kLinesOfItems =
+    QStringLiteral(" FROM tblRatesTemp INNER JOIN tblMainData ON tblRatesTemp.BillID = tblMainData.ItemID");
+
+struct Section {
+    QString name;   // shown in column A
+    QVariant key;   // the stored value (value keys) or the heading's code (Primary Code)
+    std::optional<double> cost; // of the category in hand
+};
+
+QString N(qint64 number) {
+    return QString::number(number);
+}
+
+QString AfterTilde(const QString& text) {
+    const qsizetype tilde = text.indexOf(u'~');
+    return tilde >= 0 ? text.mid(tilde + 1) : text;
+}
+
+// The sections of the first sort key from the report work table; false when the query did not open. A key
+// that makes no sections by value or heading gives none.
+bool ReadSections(ReportRunState& run, std::vector<Section>& sections) {
+    const bool byCode = SortField1 == QLatin1String("Primary Code");
+    const bool byValue = kValueKeys.contains(SortField1);
+    if (!byCode && !byValue) return true;
+    run.XLSql = byCode ? QStringLiteral("SELECT * FROM DVPT WHERE Level = 0 ORDER BY [Primary Code]")
+                       : "SELECT DISTINCT [" + SortField1 + "] FROM DVPT ORDER BY [" + SortField1 + "]";
+    jet::RecordsetPtr rs;
+    LastDbResult = OpenRecordset(rs, ConfigConnection, run.XLSql, false);
+    if (LastDbResult != 0) return false;
+    for (; !rs->Eof(); rs->MoveNext()) {
+        if (byCode)
+            sections.push_back({AfterTilde(rs->Value(QStringLiteral("Description")).toString()),
+                                rs->Value(QStringLiteral("Primary Code")), std::nullopt});
+        else
+            sections.push_back({AfterTilde(rs->Value(0).toString()), rs->Value(0), std::nullopt});
+    }
+    return true;
+}
+
+bool ReadCategories(ReportRunState& run, const jet::ConnectionPtr& con, std::vector<QVariant>& categories) {
+    run.XLSql = QStringLiteral("SELECT DISTINCT Cat1 FROM tblRatesTemp ORDER BY Cat1");
+    jet::RecordsetPtr rs;
+    LastDbResult = OpenRecordset(rs, con, run.XLSql, true);
+    if (LastDbResult != 0) return false;
+    for (; !rs->Eof(); rs->MoveNext())
+        categories.push_back(rs->Value(0));
+    return true;
+}
+
+// The section of an item's code under the first sort key "Primary Code": the heading whose code is the
+// longest prefix of it (the first such heading when two share a code); -1 when none is.
+int HeadingOf(const std::vector<Section>& sections, const QString& code) {
+    int best = -1;
+    qsizetype bestLength = -1;
+    for (int i = 0; i < int(sections.size()); ++i) {
+        const QString heading = sections[size_t(i)].key.toString();
+        if (heading.size() > bestLength && code.startsWith(heading, Qt::CaseInsensitive)) {
+            best = i;
+            bestLength = heading.size();
+        }
+    }
+    return best;
+}
+
+// Each section's net cost in the category, from one query grouped by the items' key; a query that does not
+// open leaves every section without a cost.
+void ReadSectionCosts(ReportRunState& run, const jet::ConnectionPtr& con, const QVariant& category,
+                      std::vector<Section>& sections) {
+    for (Section& s : sections)
+        s.cost.reset();
+    if (sections.empty()) return;
+    const bool byCode = SortField1 == QLatin1String("Primary Code");
+    const QString key = "tblMainData.[" + (byCode ? QStringLiteral("Primary Code") : SortField1) + "]";
+    run.XLSql = "SELECT " + key + " AS SectionKey, Sum(" + kNetLineCost + ") AS Tot" + kLinesOfItems +
+                " WHERE tblRatesTemp.Cat1 = ? GROUP BY " + key;
+    jet::RecordsetPtr rs = jet::Recordset::Create();
+    LastDbResult = rs->Open(run.XLSql, {category}, con, true);
+    if (LastDbResult != 0) return;
+    QHash<QString, int> byKey; // a value section by its stored value, without regard to case
+    if (!byCode)
+        for (int i = 0; i < int(sections.size()); ++i)
+            if (!sections[size_t(i)].key.isNull()) byKey.insert(sections[size_t(i)].key.toString().toLower(), i);
+    for (; !rs->Eof(); rs->MoveNext()) {
+        const QVariant total = rs->Value(QStringLiteral("Tot"));
+        const QVariant itemKey = rs->Value(QStringLiteral("SectionKey"));
+        if (total.isNull() || itemKey.isNull()) continue;
+        const int at = byCode ? HeadingOf(sections, itemKey.toString())
+                              : byKey.value(itemKey.toString().toLower(), -1);
+        if (at < 0) continue;
+        std::optional<double>& cost = sections[size_t(at)].cost;
+        cost = cost.value_or(0) + total.toDouble();
+    }
+}
+
+QVariant GrossCost(ReportRunState& run, const jet::ConnectionPtr& con, const QVariant& category) {
+    run.XLSql = "SELECT Sum(" + kGrossLineCost + ") AS Tot" + kLinesOfItems + " WHERE tblRatesTemp.Cat1 = ?";
+    jet::RecordsetPtr rs = jet::Recordset::Create();
+    LastDbResult = rs->Open(run.XLSql, {category}, con, true);
+    if (LastDbResult != 0 || rs->Eof()) return {};
+    return rs->Value(QStringLiteral("Tot"));
+}
+
+// The sections' rows, from row 3, one column per category from C; leaves XLCurrentRow below the last.
+void WriteSectionRows(ReportRunState& run, excel::Worksheet& sheet, const jet::ConnectionPtr& con,
+                      const std::vector<QVariant>& categories, std::vector<Section>& sections, int lastColumn) {
+    const qint32 firstRow = run.XLCurrentRow;
+    for (size_t i = 0; i < sections.size(); ++i) {
+        const qint32 row = firstRow + qint32(i);
+        Step([&] { WriteText(sheet.Cells(row, 1), sections[i].name); });
+        if (!categories.empty())
+            Step([&] {
+                sheet.Cells(row, 2).SetFormulaR1C1("=SUM(R" + N(row) + "C3:R" + N(row) + "C" + N(lastColumn) + ")");
+            });
+    }
+    for (size_t c = 0; c < categories.size(); ++c) {
+        const int column = 3 + int(c);
+        Step([&] { WriteText(sheet.Cells(2, column), categories[c]); });
+        ReadSectionCosts(run, con, categories[c], sections);
+        for (size_t i = 0; i < sections.size(); ++i)
+            if (sections[i].cost)
+                Step([&] { sheet.Cells(firstRow + qint32(i), column).SetValue(*sections[i].cost); });
+    }
+    run.XLCurrentRow = firstRow + qint32(sections.size());
+}
+
+// The rows from Overheads and Profits down to Cost per square metre, below the Totals row `t`.
+void WriteGrossRows(ReportRunState& run, excel::Worksheet& sheet, const jet::ConnectionPtr& con,
+                    const std::vector<QVariant>& categories, qint32 t, int lastColumn) {
+    const QString last = N(lastColumn);
+    const QString labels[] = {"Overheads and Profits", "Overheads and Profits (%)", "Gross Totals"};
+    for (int i = 0; i < 3; ++i)
+        Step([&] { sheet.Cells(t + 1 + i, 1).SetValue(labels[i]); });
+    Step([&] { sheet.Cells(t + 3, 2).SetFormulaR1C1("=SUM(R" + N(t + 3) + "C3:R" + N(t + 3) + "C" + last + ")"); });
+    Step([&] { sheet.Cells(t + 2, 2).SetFormulaR1C1("=(R" + N(t + 1) + "C2/R" + N(t) + "C2)*100"); });
+    Step([&] { sheet.Cells(t + 1, 2).SetFormulaR1C1("=SUM(R" + N(t + 1) + "C3:R" + N(t + 1) + "C" + last + ")"); });
+    run.XLCurrentRow = t + 3;
+    for (size_t c = 0; c < categories.size(); ++c) {
+        const int column = 3 + int(c);
+        const QString col = N(column);
+        const QVariant gross = GrossCost(run, con, categories[c]);
+        Step([&] { WriteNumber(sheet.Cells(t + 3, column), gross); });
+        Step([&] {
+            sheet.Cells(t + 2, column).SetFormulaR1C1("=(R" + N(t + 1) + "C" + col + "/R" + N(t) + "C" + col + ")*100");
+        });
+        Step([&] {
+            sheet.Cells(t + 1, column).SetFormulaR1C1("=R" + N(t + 3) + "C" + col + "-R" + N(t) + "C" + col);
+        });
+    }
+    const std::pair<QString, QVariant> rows[] = {
+        {"Tax (%)", BillVatRate},
+        {"Tax", "=R" + N(t + 6) + "C2 - (R" + N(t + 3) + "C2)"},
+        {"Total Contract Price", "=R" + N(t + 3) + "C2 * (1 + R" + N(t + 4) + "C2/100)"},
+        {"Total Floor Area", BillFloorArea},
+        {"Cost per square metre", "=R" + N(t + 3) + "C2 / R" + N(t + 7) + "C2"},
+    };
+    for (const auto& [label, value] : rows) {
+        const qint32 row = ++run.XLCurrentRow;
+        Step([&] { sheet.Cells(row, 1).SetValue(label); });
+        Step([&] {
+            if (value.typeId() == QMetaType::QString)
+                sheet.Cells(row, 2).SetFormulaR1C1(value.toString());
+            else
+                sheet.Cells(row, 2).SetValue(value);
+        });
+    }
+}
+
+// The Summary sheet; false when the run ends after it (a query that did not open, or no rate lines).
+bool WriteSummary(ReportRunState& run, const jet::ConnectionPtr& con) {
+    XLNewResourceSheet(run, QStringLiteral("Summary"));
+    excel::Worksheet* sheet = xlcells::LastSheet();
+    if (!sheet) return false;
+    run.XLCurrentRow = 3;
+    Step([&] {
+        sheet->Cells(2, 1).SetValue(QStringLiteral("Section"));
+        sheet->Cells(2, 2).SetValue(QStringLiteral("Net Total"));
+        sheet->Columns(1).SetColumnWidth(25);
+        for (int c = 4; c <= 8; ++c)
+            sheet->Columns(c).SetColumnWidth(15);
+    });
+    std::vector<Section> sections;
+    if (!ReadSections(run, sections)) {
+        ReportLoopQueryFailure();
+        return false;
+    }
+    std::vector<QVariant> categories;
+    if (!ReadCategories(run, con, categories)) {
+        ReportLoopQueryFailure();
+        return false;
+    }
+    // Six categories fit columns C to H; more carry the sums and formats on to their last column.
+    const int lastColumn = std::max(8, 2 + int(categories.size()));
+    WriteSectionRows(run, *sheet, con, categories, sections, lastColumn);
+
+    const qint32 t = ++run.XLCurrentRow;
+    Step([&] { sheet->Cells(t, 1).SetValue(QStringLiteral("Totals")); });
+    for (int c = 2; c <= lastColumn; ++c)
+        Step([&] {
+            sheet->Cells(t, c).SetFormulaR1C1("=SUM(R3C" + N(c) + " :R" + N(t - 1) + "C" + N(c) + ")");
+        });
+    ++run.XLCurrentRow;
+    if (categories.empty()) return false;
+
+    WriteGrossRows(run, *sheet, con, categories, t, lastColumn);
+    FormatSummarySheet(*sheet, run.XLCurrentRow, lastColumn);
+    return true;
+}
+
+struct MaterialRow {
+    QVariant description, buyRate, units, supplyQuant, adjust, discount, waste, supplier, costCode;
+    double required = 0;
+};
+
+void WriteMaterialRow(excel::Worksheet& sheet, qint32 row, const MaterialRow& m) {
+    const QString n = N(row);
+    Step([&] { WriteText(sheet.Cells(row, 1), m.description); });
+    Step([&] { sheet.Cells(row, 2).SetValue(m.required); });
+    Step([&] { sheet.Cells(row, 3).SetFormulaR1C1("=R" + n + "C2 * (1+ R" + n + "C10/100)"); });
+    Step([&] { WriteNumber(sheet.Cells(row, 4), m.buyRate); });
+    Step([&] { WriteText(sheet.Cells(row, 5), m.units); });
+    Step([&] { sheet.Cells(row, 6).SetFormulaR1C1("=R" + n + "C4 / R" + n + "C7"); });
+    Step([&] { WriteNumber(sheet.Cells(row, 7), m.supplyQuant); });
+    Step([&] { WriteNumber(sheet.Cells(row, 8), m.adjust); });
+    Step([&] { WriteNumber(sheet.Cells(row, 9), m.discount); });
+    Step([&] { WriteNumber(sheet.Cells(row, 10), m.waste); });
+    Step([&] {
+        sheet.Cells(row, 11).SetFormulaR1C1("=R" + n + "C2 * (1+ R" + n + "C10/100)*(1+ R" + n + "C8/100)* (1- R" +
+                                            n + "C9/100)* R" + n + "C4/R" + n + "C7");
+    });
+    Step([&] { WriteText(sheet.Cells(row, 12), m.supplier); });
+    Step([&] { WriteText(sheet.Cells(row, 13), m.costCode); });
+}
+
+// The Bill of Materials sheet; false when its query did not open.
+bool WriteMaterials(ReportRunState& run, const jet::ConnectionPtr& con) {
+    XLNewResourceSheet(run, QStringLiteral("Bill of Materials"));
+    excel::Worksheet* sheet = xlcells::LastSheet();
+    if (!sheet) return false;
+    run.XLCurrentRow = 3;
+    static const char* const kHeadings[] = {"Description", "Required Quantity", "Buy Quantity",   "Rate",
+                                            "Units",       "Item Rate",         "Supply Quantity", "Adjust (%)",
+                                            "Discount (%)", "Waste (%)",        "Total Cost",     "Supplier",
+                                            "Cost Code"};
+    Step([&] {
+        for (int c = 1; c <= 13; ++c)
+            sheet->Cells(3, c).SetValue(QString::fromLatin1(kHeadings[c - 1]));
+    });
+    ++run.XLCurrentRow;
+    run.XLSql = QStringLiteral(
+        "SELECT tblRatesTemp.*, tblMainData.Quantity, tblMainData.[Primary Code]  FROM tblRatesTemp INNER JOIN "
+        "tblMainData ON tblRatesTemp.BillID = tblMainData.ItemID ORDER BY tblRatesTemp.ResID, tblRatesTemp.BillID, "
+        "tblRatesTemp.ItemID");
+    jet::RecordsetPtr rs;
+    LastDbResult = OpenRecordset(rs, con, run.XLSql, true);
+    if (LastDbResult != 0) {
+        ReportLoopQueryFailure();
+        return false;
+    }
+    // The lines of one resource make one row: its required quantity over them all, the rest from its last.
+    MaterialRow m;
+    QVariant current;
+    bool any = false;
+    for (; !rs->Eof(); rs->MoveNext()) {
+        const QVariant resId = rs->Value(QStringLiteral("ResID"));
+        if (any && resId != current) {
+            WriteMaterialRow(*sheet, run.XLCurrentRow++, m);
+            m.required = 0;
+        }
+        const QVariant quantity = rs->Value(QStringLiteral("Quantity"));
+        const QVariant req = rs->Value(QStringLiteral("ReqQuantity"));
+        m.required += vb::Val(quantity.isNull() ? QStringLiteral("0") : quantity.toString()) *
+                      (req.isNull() ? 0.0 : req.toDouble());
+        m.description = rs->Value(QStringLiteral("Description"));
+        m.buyRate = rs->Value(QStringLiteral("BuyRate"));
+        m.units = rs->Value(QStringLiteral("Units"));
+        m.supplyQuant = rs->Value(QStringLiteral("SupplyQuant"));
+        m.adjust = rs->Value(QStringLiteral("Adjust"));
+        m.discount = rs->Value(QStringLiteral("Discount"));
+        m.waste = rs->Value(QStringLiteral("Waste"));
+        m.supplier = rs->Value(QStringLiteral("Supplier"));
+        m.costCode = rs->Value(QStringLiteral("CostCode"));
+        current = resId;
+        any = true;
+    }
+    if (any) WriteMaterialRow(*sheet, run.XLCurrentRow, m);
+    FormatBOM(*sheet, run.XLCurrentRow);
+    return true;
+}
+
+void BoldCentredRow(excel::Worksheet& sheet, const QString& rows) {
+    excel::Range r = sheet.GetRange(rows);
+    r.Select();
+    r.SetBold(true);
+    r.SetHorizontalAlignment(excel::xlCenter);
+    r.SetOrientation(0);
+    r.SetIndentLevel(0);
+    r.SetShrinkToFit(false);
+}
+
+void NumberFormat(excel::Worksheet& sheet, const QString& address, const QString& format) {
+    excel::Range r = sheet.GetRange(address);
+    r.Select();
+    r.SetNumberFormat(format);
+}
+
+} // namespace
+
+void FormatSummarySheet(excel::Worksheet& sheet, qint32 lastRow, int lastColumn) {
+    const qint32 g = lastRow - 5;
+    const QString last = excel::ColumnLetters(std::max(8, lastColumn));
+    Step([&] { BoldCentredRow(sheet, QStringLiteral("2:2")); });
+    Step([&] { xlcells::GridInOutline(sheet.GetRange("A2:" + last + N(g))); });
+    Step([&] {
+        NumberFormat(sheet, "B3:" + last + N(g), QStringLiteral("#,##0.00"));
+        NumberFormat(sheet, "B3:" + last + N(g), QStringLiteral("$#,##0.00"));
+    });
+    Step([&] {
+        NumberFormat(sheet, "B" + N(g + 2) + ":B" + N(lastRow), QStringLiteral("#,##0.00"));
+        NumberFormat(sheet, "B" + N(g + 2) + ":B" + N(lastRow), QStringLiteral("$#,##0.00"));
+    });
+    Step([&] { NumberFormat(sheet, "B" + N(g - 1) + ":" + last + N(g - 1), QStringLiteral("#,##0.00")); });
+    Step([&] { NumberFormat(sheet, "B" + N(g + 1) + ":B" + N(g + 1), QStringLiteral("#,##0.00")); });
+    Step([&] { NumberFormat(sheet, "B" + N(lastRow - 1) + ":B" + N(lastRow - 1), QStringLiteral("#,##0.00")); });
+    Step([&] {
+        excel::Range price = sheet.GetRange("A" + N(g + 3) + ":B" + N(g + 3));
+        price.Select();
+        price.SetBold(true);
+        xlcells::GridInOutline(price);
+    });
+    Step([&] { sheet.GetRange(QStringLiteral("A1")).Select(); });
+}
+
+void FormatBOM(excel::Worksheet& sheet, qint32 lastRow) {
+    Step([&] {
+        BoldCentredRow(sheet, QStringLiteral("3:3"));
+        xlcells::GridInOutline(sheet.GetRange("A3:M" + N(lastRow)));
+        for (const char* columns : {"B:B", "C:C"})
+            NumberFormat(sheet, QString::fromLatin1(columns), QStringLiteral("#,##0.00"));
+        for (const char* columns : {"D:D", "F:F", "K:K"})
+            NumberFormat(sheet, QString::fromLatin1(columns), QStringLiteral("$#,##0.00"));
+        NumberFormat(sheet, QStringLiteral("B:B"), QStringLiteral("0.00"));
+        sheet.GetRange(QStringLiteral("A:A")).SetColumnWidth(25);
+        sheet.GetRange(QStringLiteral("B:M")).SetColumnWidth(10);
+        sheet.GetRange(QStringLiteral("L:L")).SetColumnWidth(15);
+        sheet.GetRange(QStringLiteral("A1")).Select();
+    });
+}
+
+void SummaryAndMaterials(ReportRunState& run, const jet::ConnectionPtr& bill) {
+    if (WriteSummary(run, bill)) WriteMaterials(run, bill);
+    xlcells::ShowAndRelease();
+}
+
+} // namespace resourceworkbook

@@ -1,0 +1,54 @@
+#include "excel/WorkbookCells.h"
+
+#include "core/mdlGlobal.h"
+#include "platform/excel/ExcelApp.h"
+#include "platform/ui/Ui.h"
+
+namespace xlcells {
+
+excel::Worksheet* LastSheet() {
+    if (!ExcelApp) return nullptr;
+    excel::Workbook* book = ExcelApp->ActiveWorkbook();
+    return book ? book->Sheet(book->Count()) : nullptr;
+}
+
+void WriteText(excel::Range cell, const QVariant& value) {
+    if (!value.isValid() || value.isNull()) {
+        cell.SetValue(QVariant());
+        return;
+    }
+    const QString text = value.toString();
+    cell.SetValue(text.isEmpty() ? QVariant() : QVariant("'" + text));
+}
+
+void WriteNumber(excel::Range cell, const QVariant& value) {
+    if (!value.isValid() || value.isNull()) {
+        cell.SetValue(QVariant());
+        return;
+    }
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (ok)
+        cell.SetValue(number);
+    else
+        WriteText(cell, value);
+}
+
+void ShowAndRelease() {
+    if (!ExcelApp) return;
+    if (excel::WorkbooksFolder().isEmpty()) excel::SetWorkbooksFolder(DataFolder + "Workbooks");
+    if (!ExcelApp->Quit()) ui::MsgBox(ExcelApp->LastError(), ui::vbExclamation);
+    ExcelApp.reset();
+}
+
+void GridInOutline(excel::Range range) {
+    using namespace excel;
+    range.SetBorder(xlDiagonalDown, xlLineStyleNone);
+    range.SetBorder(xlDiagonalUp, xlLineStyleNone);
+    for (int edge : {xlEdgeLeft, xlEdgeTop, xlEdgeBottom, xlEdgeRight, xlInsideVertical, xlInsideHorizontal})
+        range.SetBorder(edge, xlContinuous, xlThin);
+    for (int edge : {xlEdgeLeft, xlEdgeTop, xlEdgeBottom, xlEdgeRight})
+        range.SetBorder(edge, xlContinuous, xlMedium);
+}
+
+} // namespace xlcells

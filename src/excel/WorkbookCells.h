@@ -1,0 +1,38 @@
+#pragma once
+// Small writing steps shared by the stand-alone workbooks: values from the database written as the cell
+// should hold them, and the framed block (thin grid, medium outline) they draw round their tables.
+
+#include "platform/excel/Workbook.h"
+
+#include <QString>
+#include <QVariant>
+
+namespace xlcells {
+
+// The last sheet of the workbook in ExcelApp; nullptr when there is none.
+excel::Worksheet* LastSheet();
+
+// A text as a text, never read as a number or a formula; Null leaves the cell empty.
+void WriteText(excel::Range cell, const QVariant& value);
+// A stored number as a number; Null leaves the cell empty, a text that is no number is written as text.
+void WriteNumber(excel::Range cell, const QVariant& value);
+
+// Runs one step of a workbook; a call the workbook refuses ends the step and the run goes on. False when
+// the step was refused.
+template <class F> bool Step(F&& step) {
+    try {
+        step();
+        return true;
+    } catch (const excel::ExcelError&) {
+        return false;
+    }
+}
+
+// Lets the workbook in ExcelApp go: it is shown to the user (a failure to show it is said) and ExcelApp is
+// released.
+void ShowAndRelease();
+
+// Both diagonals cleared, every edge and inside line thin, then the outer edges medium.
+void GridInOutline(excel::Range range);
+
+} // namespace xlcells
