@@ -25,13 +25,12 @@ using xlcells::Step;
 using xlcells::WriteNumber;
 using xlcells::WriteText;
 
-const QString kRefusal =
-    QStringLiteral("Unable to initialise Excel - the Section name is not setup properly. Check your sort order "
-                   "and ensure you have no ']' characters in the section name.");
+const QString kRefusal = QStringLiteral(
+    "Unable to initialise Excel - the Section name is not setup properly. Check your sort order "
+    "and ensure you have no ']' characters in the section name.");
 
 // Every leaf rate line of the bill, read once in item and category order.
-const QString kRateLinesSql =
-    QStringLiteral("SELECT * FROM tblRatesTemp ORDER BY BillID, Cat1, ItemID");
+const QString kRateLinesSql = QStringLiteral("SELECT * FROM tblRatesTemp ORDER BY BillID, Cat1, ItemID");
 
 struct RateLine {
     QVariant description, reqQuantity, buyRate, units, supplyQuant, adjust, discount, waste;
@@ -73,8 +72,8 @@ void WriteResourceLine(excel::Worksheet& sheet, qint32 row, const RateLine& line
     Step([&] { WriteNumber(sheet.Cells(row, 11), line.waste); });
     Step([&] { sheet.Cells(row, 5).SetFormulaR1C1("=(R" + n + "C4) *(1+ (R" + n + "C11/100))"); });
     Step([&] {
-        sheet.Cells(row, 12).SetFormulaR1C1("=(R" + n + "C6) /(R" + n + "C8) *(1+ (R" + n + "C9/100))*(1- (R" +
-                                            n + "C10/100)) ");
+        sheet.Cells(row, 12).SetFormulaR1C1("=(R" + n + "C6) /(R" + n + "C8) *(1+ (R" + n +
+                                            "C9/100))*(1- (R" + n + "C10/100)) ");
     });
     Step([&] { sheet.Cells(row, 13).SetFormulaR1C1("=(R" + n + "C12) * (R" + n + "C5)"); });
 }
@@ -177,7 +176,8 @@ void XLNewResourceSheet(ReportRunState& run, const QString& sectionName) {
 }
 
 void XLNewSimpleResourceSheet(ReportRunState& run, const QString& sectionName) {
-    const QString name = QStringLiteral("%1-").arg(run.XLSheetNumber++, 2, 10, QLatin1Char('0')) + sectionName;
+    const QString name =
+        QStringLiteral("%1-").arg(run.XLSheetNumber++, 2, 10, QLatin1Char('0')) + sectionName;
     if (!AddNamedSheet(run, name)) return;
     excel::Worksheet* sheet = xlcells::LastSheet();
     Step([&] {
@@ -192,10 +192,20 @@ void XLNewSimpleResourceSheet(ReportRunState& run, const QString& sectionName) {
 }
 
 void ResourceSheetHeadings(excel::Worksheet& sheet, int firstColumn, int row) {
-    static const char* const kHeadings[] = {
-        "Primary Code", "Item Description", "Resource Description", "Required Quantity", "Buy Quantity",
-        "Buy Rate",     "Units",            "Supply Quantity",      "Adjust (%)",        "Discount (%)",
-        "Waste (%)",    "Item Rate",        "Item Net Rate",        "Item Total"};
+    static const char* const kHeadings[] = {"Primary Code",
+                                            "Item Description",
+                                            "Resource Description",
+                                            "Required Quantity",
+                                            "Buy Quantity",
+                                            "Buy Rate",
+                                            "Units",
+                                            "Supply Quantity",
+                                            "Adjust (%)",
+                                            "Discount (%)",
+                                            "Waste (%)",
+                                            "Item Rate",
+                                            "Item Net Rate",
+                                            "Item Total"};
     Step([&] {
         int column = firstColumn;
         for (const char* heading : kHeadings)

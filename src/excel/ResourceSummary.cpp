@@ -26,19 +26,21 @@ using xlcells::WriteText;
 const QStringList kValueKeys = {"Element", "Location", "Group", "Trade", "Bill", "Plot"};
 
 // A rate line's cost, rounded to cents before it is multiplied by its item's quantity.
-const QString kNetLineCost = QStringLiteral(
-    "Round(tblRatesTemp.ReqQuantity * tblRatesTemp.BuyRate / tblRatesTemp.SupplyQuant * (1 + tblRatesTemp.Waste "
-    "/ 100) * (1 + tblRatesTemp.Adjust / 100) * (1 - tblRatesTemp.Discount / 100), 2) * tblMainData.Quantity");
-const QString kGrossLineCost = QStringLiteral(
-    "Round(tblRatesTemp.ReqQuantity * tblRatesTemp.BuyRate / tblRatesTemp.SupplyQuant * (1 + tblRatesTemp.Waste "
-    "/ 100) * (1 + tblRatesTemp.Adjust / 100) * (1 - tblRatesTemp.Discount / 100) * (1 + tblRatesTemp.Profits * "
-    ".01), 2) * tblMainData.Quantity");
+const QString kNetLineCost = QStringLiteral("Round(tblRatesTemp.ReqQuantity * tblRatesTemp.BuyRate / "
+                                            "tblRatesTemp.SupplyQuant * (1 + tblRatesTemp.Waste "
+                                            "/ 100) * (1 + tblRatesTemp.Adjust / 100) * (1 - "
+                                            "tblRatesTemp.Discount / 100), 2) * tblMainData.Quantity");
+const QString kGrossLineCost = QStringLiteral("Round(tblRatesTemp.ReqQuantity * tblRatesTemp.BuyRate / "
+                                              "tblRatesTemp.SupplyQuant * (1 + tblRatesTemp.Waste "
+                                              "/ 100) * (1 + tblRatesTemp.Adjust / 100) * (1 - "
+                                              "tblRatesTemp.Discount / 100) * (1 + tblRatesTemp.Profits * "
+                                              ".01), 2) * tblMainData.Quantity");
 const QString kLinesOfItems =
     QStringLiteral(" FROM tblRatesTemp INNER JOIN tblMainData ON tblRatesTemp.BillID = tblMainData.ItemID");
 
 struct Section {
-    QString name;   // shown in column A
-    QVariant key;   // the stored value (value keys) or the heading's code (Primary Code)
+    QString name;               // shown in column A
+    QVariant key;               // the stored value (value keys) or the heading's code (Primary Code)
     std::optional<double> cost; // of the category in hand
 };
 
@@ -114,13 +116,14 @@ void ReadSectionCosts(ReportRunState& run, const jet::ConnectionPtr& con, const 
     QHash<QString, int> byKey; // a value section by its stored value, without regard to case
     if (!byCode)
         for (int i = 0; i < int(sections.size()); ++i)
-            if (!sections[size_t(i)].key.isNull()) byKey.insert(sections[size_t(i)].key.toString().toLower(), i);
+            if (!sections[size_t(i)].key.isNull())
+                byKey.insert(sections[size_t(i)].key.toString().toLower(), i);
     for (; !rs->Eof(); rs->MoveNext()) {
         const QVariant total = rs->Value(QStringLiteral("Tot"));
         const QVariant itemKey = rs->Value(QStringLiteral("SectionKey"));
         if (total.isNull() || itemKey.isNull()) continue;
-        const int at = byCode ? HeadingOf(sections, itemKey.toString())
-                              : byKey.value(itemKey.toString().toLower(), -1);
+        const int at =
+            byCode ? HeadingOf(sections, itemKey.toString()) : byKey.value(itemKey.toString().toLower(), -1);
         if (at < 0) continue;
         std::optional<double>& cost = sections[size_t(at)].cost;
         cost = cost.value_or(0) + total.toDouble();
@@ -137,14 +140,16 @@ QVariant GrossCost(ReportRunState& run, const jet::ConnectionPtr& con, const QVa
 
 // The sections' rows, from row 3, one column per category from C; leaves XLCurrentRow below the last.
 void WriteSectionRows(ReportRunState& run, excel::Worksheet& sheet, const jet::ConnectionPtr& con,
-                      const std::vector<QVariant>& categories, std::vector<Section>& sections, int lastColumn) {
+                      const std::vector<QVariant>& categories, std::vector<Section>& sections,
+                      int lastColumn) {
     const qint32 firstRow = run.XLCurrentRow;
     for (size_t i = 0; i < sections.size(); ++i) {
         const qint32 row = firstRow + qint32(i);
         Step([&] { WriteText(sheet.Cells(row, 1), sections[i].name); });
         if (!categories.empty())
             Step([&] {
-                sheet.Cells(row, 2).SetFormulaR1C1("=SUM(R" + N(row) + "C3:R" + N(row) + "C" + N(lastColumn) + ")");
+                sheet.Cells(row, 2).SetFormulaR1C1("=SUM(R" + N(row) + "C3:R" + N(row) + "C" + N(lastColumn) +
+                                                   ")");
             });
     }
     for (size_t c = 0; c < categories.size(); ++c) {
@@ -165,9 +170,13 @@ void WriteGrossRows(ReportRunState& run, excel::Worksheet& sheet, const jet::Con
     const QString labels[] = {"Overheads and Profits", "Overheads and Profits (%)", "Gross Totals"};
     for (int i = 0; i < 3; ++i)
         Step([&] { sheet.Cells(t + 1 + i, 1).SetValue(labels[i]); });
-    Step([&] { sheet.Cells(t + 3, 2).SetFormulaR1C1("=SUM(R" + N(t + 3) + "C3:R" + N(t + 3) + "C" + last + ")"); });
+    Step([&] {
+        sheet.Cells(t + 3, 2).SetFormulaR1C1("=SUM(R" + N(t + 3) + "C3:R" + N(t + 3) + "C" + last + ")");
+    });
     Step([&] { sheet.Cells(t + 2, 2).SetFormulaR1C1("=(R" + N(t + 1) + "C2/R" + N(t) + "C2)*100"); });
-    Step([&] { sheet.Cells(t + 1, 2).SetFormulaR1C1("=SUM(R" + N(t + 1) + "C3:R" + N(t + 1) + "C" + last + ")"); });
+    Step([&] {
+        sheet.Cells(t + 1, 2).SetFormulaR1C1("=SUM(R" + N(t + 1) + "C3:R" + N(t + 1) + "C" + last + ")");
+    });
     run.XLCurrentRow = t + 3;
     for (size_t c = 0; c < categories.size(); ++c) {
         const int column = 3 + int(c);
@@ -175,7 +184,8 @@ void WriteGrossRows(ReportRunState& run, excel::Worksheet& sheet, const jet::Con
         const QVariant gross = GrossCost(run, con, categories[c]);
         Step([&] { WriteNumber(sheet.Cells(t + 3, column), gross); });
         Step([&] {
-            sheet.Cells(t + 2, column).SetFormulaR1C1("=(R" + N(t + 1) + "C" + col + "/R" + N(t) + "C" + col + ")*100");
+            sheet.Cells(t + 2, column)
+                .SetFormulaR1C1("=(R" + N(t + 1) + "C" + col + "/R" + N(t) + "C" + col + ")*100");
         });
         Step([&] {
             sheet.Cells(t + 1, column).SetFormulaR1C1("=R" + N(t + 3) + "C" + col + "-R" + N(t) + "C" + col);
@@ -259,8 +269,8 @@ void WriteMaterialRow(excel::Worksheet& sheet, qint32 row, const MaterialRow& m)
     Step([&] { WriteNumber(sheet.Cells(row, 9), m.discount); });
     Step([&] { WriteNumber(sheet.Cells(row, 10), m.waste); });
     Step([&] {
-        sheet.Cells(row, 11).SetFormulaR1C1("=R" + n + "C2 * (1+ R" + n + "C10/100)*(1+ R" + n + "C8/100)* (1- R" +
-                                            n + "C9/100)* R" + n + "C4/R" + n + "C7");
+        sheet.Cells(row, 11).SetFormulaR1C1("=R" + n + "C2 * (1+ R" + n + "C10/100)*(1+ R" + n +
+                                            "C8/100)* (1- R" + n + "C9/100)* R" + n + "C4/R" + n + "C7");
     });
     Step([&] { WriteText(sheet.Cells(row, 12), m.supplier); });
     Step([&] { WriteText(sheet.Cells(row, 13), m.costCode); });
@@ -272,19 +282,20 @@ bool WriteMaterials(ReportRunState& run, const jet::ConnectionPtr& con) {
     excel::Worksheet* sheet = xlcells::LastSheet();
     if (!sheet) return false;
     run.XLCurrentRow = 3;
-    static const char* const kHeadings[] = {"Description", "Required Quantity", "Buy Quantity",   "Rate",
-                                            "Units",       "Item Rate",         "Supply Quantity", "Adjust (%)",
-                                            "Discount (%)", "Waste (%)",        "Total Cost",     "Supplier",
-                                            "Cost Code"};
+    static const char* const kHeadings[] = {
+        "Description", "Required Quantity", "Buy Quantity", "Rate",         "Units",
+        "Item Rate",   "Supply Quantity",   "Adjust (%)",   "Discount (%)", "Waste (%)",
+        "Total Cost",  "Supplier",          "Cost Code"};
     Step([&] {
         for (int c = 1; c <= 13; ++c)
             sheet->Cells(3, c).SetValue(QString::fromLatin1(kHeadings[c - 1]));
     });
     ++run.XLCurrentRow;
-    run.XLSql = QStringLiteral(
-        "SELECT tblRatesTemp.*, tblMainData.Quantity, tblMainData.[Primary Code]  FROM tblRatesTemp INNER JOIN "
-        "tblMainData ON tblRatesTemp.BillID = tblMainData.ItemID ORDER BY tblRatesTemp.ResID, tblRatesTemp.BillID, "
-        "tblRatesTemp.ItemID");
+    run.XLSql = QStringLiteral("SELECT tblRatesTemp.*, tblMainData.Quantity, tblMainData.[Primary Code]  "
+                               "FROM tblRatesTemp INNER JOIN "
+                               "tblMainData ON tblRatesTemp.BillID = tblMainData.ItemID ORDER BY "
+                               "tblRatesTemp.ResID, tblRatesTemp.BillID, "
+                               "tblRatesTemp.ItemID");
     jet::RecordsetPtr rs;
     LastDbResult = OpenRecordset(rs, con, run.XLSql, true);
     if (LastDbResult != 0) {
@@ -355,7 +366,9 @@ void FormatSummarySheet(excel::Worksheet& sheet, qint32 lastRow, int lastColumn)
     });
     Step([&] { NumberFormat(sheet, "B" + N(g - 1) + ":" + last + N(g - 1), QStringLiteral("#,##0.00")); });
     Step([&] { NumberFormat(sheet, "B" + N(g + 1) + ":B" + N(g + 1), QStringLiteral("#,##0.00")); });
-    Step([&] { NumberFormat(sheet, "B" + N(lastRow - 1) + ":B" + N(lastRow - 1), QStringLiteral("#,##0.00")); });
+    Step([&] {
+        NumberFormat(sheet, "B" + N(lastRow - 1) + ":B" + N(lastRow - 1), QStringLiteral("#,##0.00"));
+    });
     Step([&] {
         excel::Range price = sheet.GetRange("A" + N(g + 3) + ":B" + N(g + 3));
         price.Select();

@@ -7,6 +7,7 @@
 
 #include "core/mdlGlobal.h"
 #include "excel/ReportTypeHooks.h"
+#include "platform/excel/ExcelApp.h"
 #include "platform/print/PrintEngine.h"
 #include "platform/vb/Vb.h"
 #include "report/ReportDispatch.h"
@@ -16,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -109,10 +111,20 @@ DV_COMMAND(report, "report BILL TEMPLATE CONFIG [NAME=VALUE ...] [file=PATH] [ab
             if (mode == print::kEndDocPreview) previewed = std::move(doc);
         });
     AbortRequested = false;
+    // A workbook the report shows is saved aside and named on the error stream, never opened.
+    QTemporaryDir shownFolder;
+    excel::SetWorkbooksFolder(shownFolder.path());
+    const excel::OpenHandler openBefore = excel::SetOpenHandler([&err](const QString& path) {
+        err << "workbook shown\t" << QFileInfo(path).fileName() << "\n";
+        return true;
+    });
     {
         dvtool::WarningsAnswer answer(err, false);
         CreateReport(run, bill.ID());
+        ExcelApp.reset();
     }
+    excel::SetOpenHandler(openBefore);
+    excel::SetWorkbooksFolder({});
     print::SetEndDocHandler(before);
     run.CloseTemplate();
     ReportRecordset.reset();

@@ -47,12 +47,13 @@ double InfoNumber(const HeadlessBillOpen& bill, const QString& name, double fall
     return vb::IsNumeric(text) ? vb::CDbl(text) : fallback;
 }
 
-// While it lives, the workbook a report shows is copied to `target`.
+// While it lives, the workbook a report shows is named on `err` and copied to `target`.
 class WorkbookCapture {
 public:
-    explicit WorkbookCapture(const QString& target) : target_(target) {
+    WorkbookCapture(const QString& target, QTextStream& err) : target_(target) {
         excel::SetWorkbooksFolder(folder_.path());
-        before_ = excel::SetOpenHandler([this](const QString& path) {
+        before_ = excel::SetOpenHandler([this, &err](const QString& path) {
+            err << "workbook shown\t" << QFileInfo(path).fileName() << "\n";
             QFile::remove(target_);
             written_ = QFile::copy(path, target_);
             return written_;
@@ -87,11 +88,12 @@ DV_COMMAND(xl_ressheetname, "xl-ressheetname COUNTER NAME",
     return 0;
 }
 
-DV_COMMAND(xl_report, "xl-report FILE TYPE OUT.xlsx [template=T.dvt] [NAME=VALUE]... [config=CONFIG]",
-           "runs the report of TYPE (\"Resource - Detailed\") on the project FILE as Print runs it, with its "
-           "sort keys, floor area and tax rate and the dialog's values as the bill stores them, each NAME=VALUE "
-           "set; saves the workbook at OUT.xlsx, or prints \"no workbook\" (exit 1); messages on stderr, "
-           "questions answered No") {
+DV_COMMAND(
+    xl_report, "xl-report FILE TYPE OUT.xlsx [template=T.dvt] [NAME=VALUE]... [config=CONFIG]",
+    "runs the report of TYPE (\"Resource - Detailed\") on the project FILE as Print runs it, with its "
+    "sort keys, floor area and tax rate and the dialog's values as the bill stores them, each NAME=VALUE "
+    "set; saves the workbook at OUT.xlsx, or prints \"no workbook\" (exit 1); messages on stderr, "
+    "questions answered No") {
     if (args.size() < 3) {
         err << kUsage;
         return 2;
@@ -120,7 +122,7 @@ DV_COMMAND(xl_report, "xl-report FILE TYPE OUT.xlsx [template=T.dvt] [NAME=VALUE
     QFile::remove(target);
     bool written = false;
     {
-        WorkbookCapture capture(target);
+        WorkbookCapture capture(target, err);
         dvtool::WarningsAnswer answer(err, false);
         AbortRequested = false;
         CreateReport(run, bill.ID());

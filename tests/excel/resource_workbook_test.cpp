@@ -1,0 +1,286 @@
+// The "Resource - Detailed" workbook on bills made with the test driver: sheet names, the section sheets'
+// rows and formulas, the Summary's sections and totals, the Bill of Materials, and the ways the run ends.
+
+#include "../calc/check_fixture.h"
+#include "DvtoolRunner.h"
+#include "TestSupport.h"
+#include "db/Lib1.h"
+#include "excel/ResourceWorkbook.h"
+#include "platform/excel/ExcelApp.h"
+#include "platform/excel/WorkbookReader.h"
+#include "platform/ui/ScriptedAnswers.h"
+#include "report/ReportRunState.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::RunDvtool;
+
+// A cell's formula, else its shown value.
+QString At(const excel::Worksheet* sheet, const QString& cell) {
+    const excel::Area a = excel::ParseArea(cell);
+    const excel::Cell* c = sheet ? sheet->Find(a.row1, a.col1) : nullptr;
+    if (!c) return QString();
+    return c->formula.isEmpty() ? excel::ValueText(c->value) : c->formula;
+}
+
+TEST(ResourceSheetName, CutsAtTheFirstRefusedCharacterAfterTheReference) {
+    const struct {
+        qint32 counter;
+        QString section, name;
+    } cases[] = {
+        {2, "Doors/Windows", "02-Doors"},
+        {4, "E3~", "04-Bill"},
+        {11, "[Temp]", "11-"},
+        {3, "Walls/Partitions", "03-Walls"},
+        {1, "~Substructure", "01-Substructure"},
+        {7, "L1~Ground*floor?", "07-Ground"},
+        {123, QString(40, u'x'), "123-" + QString(28, u'x')},
+    };
+    for (const auto& c : cases) {
+        qint32 counter = c.counter;
+        EXPECT_EQ(resourceworkbook::ResourceSheetName(counter, c.section), c.name) << c.section.toStdString();
+        EXPECT_EQ(counter, c.counter + 1);
+    }
+    auto r = RunDvtool({"xl-ressheetname", "4", "E3~"});
+    EXPECT_EQ(r.out.trimmed(), "04-Bill");
+}
+
+// A project made by the driver, filled by statements, and its workbook read back.
+class ResourceWorkbookRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        config_ = testsupport::PrivateConfig(dir_);
+        ASSERT_FALSE(config_.isEmpty());
+        bill_ = dir_.file("job.dvp");
+        ASSERT_EQ(RunDvtool({"new-bill", bill_, config_}, dir_.path()).exitCode, 0);
+    }
+
+    void Sql(const QString& statement) {
+        const auto r = RunDvtool({"sql", bill_, statement}, dir_.path());
+        ASSERT_EQ(r.exitCode, 0) << statement.toStdString() << ": " << r.err.toStdString();
+    }
+    void Item(int id, const QString& code, int level, const QString& description,
+              const QString& quantity = {}, const QString& units = {}, const QString& rate = {},
+              const QString& element = {}) {
+        auto text = [](const QString& t) { return t.isNull() ? QStringLiteral("NULL") : "'" + t + "'"; };
+        Sql(QStringLiteral("INSERT INTO tblMainData (ItemID, [Primary Code], [Level], Description, Quantity, "
+                           "Units, [Net Rate], Element) VALUES (%1, %2, %3, %4, %5, %6, %7, %8)")
+                .arg(id)
+                .arg(text(code))
+                .arg(level)
+                .arg(text(description), text(quantity), text(units), text(rate), text(element)));
+    }
+    void Line(int billId, int resId, const QString& category, const QString& description, double req,
+              double buy, double waste = 0, double profits = 0) {
+        Sql(QStringLiteral(
+                "INSERT INTO tblRates (BillID, ResID, Cat1, Description, SupplyQuant, ReqQuantity, "
+                "Units, BuyRate, Waste, Profits, Discount, Adjust, Composite) VALUES (%1, %2, '%3', "
+                "'%4', 1, %5, 'nr', %6, %7, %8, 0, 0, 0)")
+                .arg(billId)
+                .arg(resId)
+                .arg(category, description)
+                .arg(req)
+                .arg(buy)
+                .arg(waste)
+                .arg(profits));
+    }
+    void Info(const QString& name, const QString& value) {
+        Sql(QStringLiteral("INSERT INTO tblInfo (Name, Value) VALUES ('%1', '%2')").arg(name, value));
+    }
+
+    // Runs the report; the workbook, or nullptr when none was written.
+    std::unique_ptr<excel::Workbook> Run(QStringList extra = {}) {
+        const QString out = dir_.file("out.xlsx");
+        result_ = RunDvtool(QStringList{"xl-report", bill_, "Resource - Detailed", out, "chkCollSumm1=1",
+                                        "config=" + config_} +
+                                extra,
+                            dir_.path());
+        if (result_.exitCode != 0) return nullptr;
+        QString error;
+        auto book = excel::OpenWorkbook(out, &error);
+        EXPECT_TRUE(book) << error.toStdString();
+        return book;
+    }
+
+    testsupport::TempDir dir_;
+    QString config_, bill_;
+    testsupport::DvtoolResult result_;
+};
+
+// Two headings by code, an item in row 6 of the first sheet with lines of three categories, and an item of
+// the second heading sharing a resource.
+TEST_F(ResourceWorkbookRun, SectionSheetsSummaryAndBillOfMaterials) {
+    Item(1, "A", 0, "Walls");
+    Item(2, "A.1", 1, "External");
+    Item(3, "A.1.0", 2, "Note");
+    Item(4, "A.1.1", 3, "Brick wall", "4", "m2", "10");
+    Item(5, "B", 0, "Floors");
+    Item(6, "B.1", 1, "Screed", "3.00", "m2", "8.5");
+    Line(4, 1, "Material", "Bricks", 2.5, 2, 5, 10);
+    Line(4, 2, "Labour", "Bricklayer", 1, 20, 0, 10);
+    Line(6, 1, "Material", "Bricks", 1, 2, 5, 10);
+    Line(6, 3, "Plant", "Mixer", 0.5, 8, 0, 10);
+    Info("vat", "17.5");
+    Info("floorarea", "250");
+    const auto book = Run();
+    ASSERT_TRUE(book) << result_.err.toStdString();
+    EXPECT_TRUE(result_.err.contains("workbook shown\tjob - Resources.xlsx")) << result_.err.toStdString();
+    const excel::Worksheet* walls = book->Sheet("01-Walls");
+    const excel::Worksheet* floors = book->Sheet("02-Floors");
+    const excel::Worksheet* summary = book->Sheet("03-Summary");
+    const excel::Worksheet* bom = book->Sheet("04-Bill of Materials");
+    ASSERT_TRUE(walls && floors && summary && bom);
+    EXPECT_EQ(book->Sheet(book->Count()), bom);
+
+    // The item's row and its lines (Labour before Material).
+    EXPECT_EQ(At(walls, "A6"), "A.1.1");
+    EXPECT_EQ(At(walls, "D6"), "4");
+    EXPECT_EQ(At(walls, "N6"), "=(M6) * (D6)");
+    EXPECT_EQ(At(walls, "C7"), "Bricklayer");
+    EXPECT_EQ(At(walls, "C8"), "Bricks");
+    EXPECT_EQ(At(walls, "E7"), "=(D7) *(1+ (K7/100))");
+    EXPECT_EQ(At(walls, "L7").trimmed(), "=(F7) /(H7) *(1+ (I7/100))*(1- (J7/100))");
+    EXPECT_EQ(At(walls, "M7"), "=(L7) * (E7)");
+    EXPECT_TRUE(walls->Find(2, 1)->format.bold);
+    EXPECT_EQ(walls->Find(2, 1)->format.EdgeKind(excel::xlEdgeLeft), excel::Line::Medium);
+    EXPECT_EQ(At(floors, "A3"), "B");
+
+    // Summary: sections in rows 3 and 4, Totals 6, Gross Totals 9, Cost per square metre 14.
+    EXPECT_EQ(At(summary, "A3"), "Walls");
+    EXPECT_EQ(At(summary, "A4"), "Floors");
+    EXPECT_EQ(At(summary, "C2"), "Labour");
+    EXPECT_EQ(At(summary, "D3"), "21"); // round(2.5 × 2 × 1.05, 2) × 4
+    EXPECT_EQ(At(summary, "C3"), "80");
+    EXPECT_EQ(At(summary, "E4"), "12");
+    EXPECT_EQ(At(summary, "B3"), "=SUM(C3:H3)");
+    EXPECT_EQ(At(summary, "A6"), "Totals");
+    EXPECT_EQ(At(summary, "H6"), "=SUM(H3:H5)");
+    EXPECT_EQ(At(summary, "A9"), "Gross Totals");
+    EXPECT_EQ(At(summary, "C9"), "88");
+    EXPECT_EQ(At(summary, "B10"), "17.5");
+    EXPECT_EQ(At(summary, "B11"), "=B12 - (B9)");
+    EXPECT_EQ(At(summary, "B12"), "=B9 * (1 + B10/100)");
+    EXPECT_EQ(At(summary, "B13"), "250");
+    EXPECT_EQ(At(summary, "A14"), "Cost per square metre");
+    EXPECT_EQ(At(summary, "B14"), "=B9 / B13");
+
+    // One row per resource; Bricks used 4 × 2.5 + 3 × 1.
+    EXPECT_EQ(At(bom, "A4"), "Bricks");
+    EXPECT_EQ(At(bom, "B4"), "13");
+    EXPECT_EQ(At(bom, "K4"), "=B4 * (1+ J4/100)*(1+ H4/100)* (1- I4/100)* D4/G4");
+    EXPECT_EQ(At(bom, "A6"), "Mixer");
+    EXPECT_EQ(At(bom, "A7"), "");
+}
+
+TEST_F(ResourceWorkbookRun, ElementSectionsAndNestedHeadingsCountEachItemOnce) {
+    Item(1, "A", 0, "Frame", {}, {}, {}, "E1~Walls");
+    Item(2, "A.1", 1, "Wall one", "1", "m2", "1", "E1~Walls");
+    Item(3, "AB", 0, "Frame B", {}, {}, {}, "E2~Walls");
+    Item(4, "AB.1", 1, "Wall two", "1", "m2", "1", "E2~Walls");
+    Item(5, "AB.2", 1, "Partition", "1", "m2", "1", "E3~Internal Walls");
+    Line(2, 1, "Labour", "Fixer", 1, 100);
+    Line(4, 1, "Labour", "Fixer", 1, 20);
+    Line(5, 1, "Labour", "Fixer", 1, 3);
+
+    // By code: "AB" is its own section, not part of "A".
+    auto book = Run();
+    ASSERT_TRUE(book) << result_.err.toStdString();
+    const excel::Worksheet* summary = book->Sheet("03-Summary");
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(At(summary, "C3"), "100");
+    EXPECT_EQ(At(summary, "C4"), "23");
+
+    // By element: three sections, costs adding up to the bill's 123.
+    Sql("INSERT INTO tblOptions (Name, Value) VALUES ('sort1', 'Element')");
+    book = Run();
+    ASSERT_TRUE(book) << result_.err.toStdString();
+    summary = book->Sheet(book->Count() - 1);
+    ASSERT_TRUE(summary);
+    EXPECT_TRUE(summary->Name().endsWith("-Summary")) << summary->Name().toStdString();
+    EXPECT_EQ(At(summary, "A3"), "Walls");
+    EXPECT_EQ(At(summary, "A4"), "Walls");
+    EXPECT_EQ(At(summary, "A5"), "Internal Walls");
+    EXPECT_EQ(At(summary, "C3"), "100");
+    EXPECT_EQ(At(summary, "C4"), "20");
+    EXPECT_EQ(At(summary, "C5"), "3");
+}
+
+TEST_F(ResourceWorkbookRun, SeventhCategoryIsCountedInEveryTotal) {
+    Item(1, "A", 0, "Works");
+    Item(2, "A.1", 1, "Item", "1", "nr", "1");
+    for (int c = 1; c <= 7; ++c)
+        Line(2, c, QStringLiteral("Cat%1").arg(c), "Res", 1, c);
+    const auto book = Run();
+    ASSERT_TRUE(book) << result_.err.toStdString();
+    const excel::Worksheet* summary = book->Sheet("02-Summary");
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(At(summary, "I2"), "Cat7");
+    EXPECT_EQ(At(summary, "B3"), "=SUM(C3:I3)");
+    EXPECT_EQ(At(summary, "I5"), "=SUM(I3:I4)");
+    EXPECT_EQ(At(summary, "B8"), "=SUM(C8:I8)");
+    EXPECT_EQ(summary->Find(8, 9)->format.EdgeKind(excel::xlEdgeRight), excel::Line::Medium);
+}
+
+TEST_F(ResourceWorkbookRun, EndsEarlyWithoutLinesAndRefusesABadFirstSection) {
+    Item(1, "A", 0, "Walls");
+    Item(2, "A.1", 1, "Wall", "2", "m2", "5");
+    auto book = Run();
+    ASSERT_TRUE(book) << result_.err.toStdString();
+    const excel::Worksheet* summary = book->Sheet("02-Summary");
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(At(summary, "A5"), "Totals");
+    EXPECT_EQ(At(summary, "A6"), "");
+    EXPECT_EQ(book->Sheet("03-Bill of Materials"), nullptr);
+
+    Sql("UPDATE tblMainData SET Description = 'Walls]' WHERE ItemID = 1");
+    EXPECT_EQ(Run(), nullptr);
+    EXPECT_TRUE(result_.err.contains("Section name is not setup properly")) << result_.err.toStdString();
+}
+
+TEST_F(ResourceWorkbookRun, AFailedRebuildOfTheRateTableIsReportedAndWritesNothing) {
+    Item(1, "A", 0, "Walls");
+    Sql("DROP TABLE tblRates");
+    EXPECT_EQ(Run(), nullptr);
+    EXPECT_TRUE(result_.err.contains("ResourceDetailedExcel")) << result_.err.toStdString();
+}
+
+// A sections query that does not open is reported once and the run ends with the workbook so far.
+class ResourceWorkbookFailure : public checkfx::BillTest {};
+
+TEST_F(ResourceWorkbookFailure, ASectionsQueryThatFailsEndsTheRun) {
+    excel::SetWorkbooksFolder(dir_.file("Workbooks"));
+    QStringList shown;
+    auto before = excel::SetOpenHandler([&](const QString& path) {
+        shown << path;
+        return true;
+    });
+    if (TableExists("DVPT", ConfigConnection)) {
+        ASSERT_EQ(ConfigConnection->Execute("DROP TABLE DVPT"), 0);
+    }
+    SortField1 = "Primary Code";
+    ExcelApp = std::make_shared<excel::ExcelApp>();
+    ExcelApp->AddWorkbook();
+    ExcelApp->SetVisible(true);
+    ReportRunState run;
+    run.Reset();
+    run.XLSheetNumber = 2;
+    {
+        ui::ScriptedAnswers answers;
+        answers.Expect("ResourceDetailedExcel", ui::vbNo);
+        resourceworkbook::SummaryAndMaterials(run, bill_.conData());
+        EXPECT_EQ(answers.Remaining(), 0);
+    }
+    EXPECT_FALSE(ExcelApp);
+    ASSERT_EQ(shown.size(), 1);
+    QString error;
+    const auto book = excel::OpenWorkbook(shown[0], &error);
+    ASSERT_TRUE(book) << error.toStdString();
+    EXPECT_EQ(At(book->Sheet("02-Summary"), "A2"), "Section");
+    EXPECT_EQ(book->Sheet("03-Bill of Materials"), nullptr);
+    excel::SetOpenHandler(before);
+    excel::SetWorkbooksFolder({});
+}
+
+} // namespace
