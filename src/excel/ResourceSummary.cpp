@@ -198,7 +198,9 @@ void WriteGrossRows(ReportRunState& run, excel::Worksheet& sheet, const jet::Con
         {"Total Floor Area", BillFloorArea},
         {"Cost per square metre", "=R" + N(t + 3) + "C2 / R" + N(t + 7) + "C2"},
     };
-    for (const auto& [label, value] : rows) {
+    for (const auto& entry : rows) {
+        const QString& label = entry.first;
+        const QVariant& value = entry.second;
         const qint32 row = ++run.XLCurrentRow;
         Step([&] { sheet.Cells(row, 1).SetValue(label); });
         Step([&] {
