@@ -34,6 +34,7 @@
 #include "tools/frmMMHW.h"
 #include "tools/frmValuation.h"
 #include "tools/frmFilter.h"
+#include "tools/frmFind.h"
 #include "tools/frmMultiplyType.h"
 
 #include <QDir>

@@ -34,9 +34,6 @@ void UnloadAllBills() {
 
 // ---- Windows of later subsystems ----
 
-void frmFind_Show() {
-    NotAvailableYet("Find and replace");
-}
 void frmSpellCheck_Show(const QString&) {
     NotAvailableYet("The spelling check");
 }
@@ -55,4 +52,3 @@ void frmImportTempl_Show() {
 void frmImportXMLtoSidecast_Show() {
     NotAvailableYet("Importing markups");
 }
-
