@@ -296,9 +296,12 @@ void CopySupportFiles() {
     // "config.mdb" (the user's own, when it is the one in use) is never replaced by the shipped copy.
     if (!FileExists(ConfigFolder + QStringLiteral("config.dvc")))
         copyWhenMissing(QStringLiteral("config.mdb"));
-    for (const char* name :
-         {"system.mdw", "ver.dat", "dunvary.html", "dvp.chm", "dictionary.txt", "steel01.dvl"})
+    for (const char* name : {"system.mdw", "ver.dat", "dunvary.html", "dvp.chm", "steel01.dvl"})
         copyWhenMissing(QString::fromLatin1(name));
+    // The user's own word list, with the words added to it, is never replaced, whatever the case of its name.
+    if (DictionaryFile(ConfigFolder).isEmpty())
+        TryCopyFile(source + QStringLiteral("dictionary.txt"),
+                    ConfigFolder + QStringLiteral("dictionary.txt"));
     // The default price book, only where the user has none: a library there is the user's own.
     const QString library = DataFolder + QStringLiteral("Libraries/resource.dvr");
     if (!FileExists(library) && FileExists(source + QStringLiteral("resource.dvr")) &&
@@ -308,6 +311,15 @@ void CopySupportFiles() {
     if (!DirectoryExists(DataFolder + QStringLiteral("Fonts")))
         CopyFolderTree(source + QStringLiteral("Fonts"), DataFolder + QStringLiteral("Fonts"),
                        QStringLiteral("*.*"));
+}
+
+QString DictionaryFile(const QString& folder) {
+    const QString name = QStringLiteral("dictionary.txt");
+    if (folder.isEmpty()) return QString();
+    if (FileExists(folder + name)) return folder + name;
+    // Name filters match without regard to case.
+    const QStringList found = QDir(folder).entryList({name}, QDir::Files, QDir::Name);
+    return found.isEmpty() ? QString() : folder + found.first();
 }
 
 bool CopyFolderTree(const QString& source, const QString& target, const QString& pattern) {

@@ -42,6 +42,9 @@ QString ResolveDataFolder(const QString& configured);
 // DataFolder when it has none, and the default resource library to DataFolder + "Libraries/resource.dvr"
 // when no file is there.
 void CopySupportFiles();
+// The spell checker's word list "dictionary.txt" in `folder` (ending in "/"), its name matched without
+// regard to case, so that every reader finds the one file whatever the file system; empty when none.
+QString DictionaryFile(const QString& folder);
 // Copies a folder tree (folders given without a trailing "/"), creating the target folders. False when a
 // step failed; the copy stops there.
 bool CopyFolderTree(const QString& source, const QString& target, const QString& pattern);

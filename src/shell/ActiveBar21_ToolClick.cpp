@@ -5,6 +5,7 @@
 #include "calc/ResourceUtils.h"
 #include "core/AppWindows.h"
 #include "core/OpenDocument.h"
+#include "core/Startup.h"
 #include "core/UpdateCheck.h"
 #include "core/frmLayout.h"
 #include "core/frmOptions2.h"
@@ -36,8 +37,8 @@
 #include "tools/frmFilter.h"
 #include "tools/frmFind.h"
 #include "tools/frmMultiplyType.h"
+#include "tools/frmSpellCheck.h"
 
-#include <QDir>
 #include <utility>
 #include <vector>
 
@@ -48,12 +49,6 @@ using Command = void (*)(frmMain&);
 void Classification(const char* column) {
     ClassificationColumn = QString::fromLatin1(column);
     frmElement_Show();
-}
-
-// The spell checker's word list; its name is matched without regard to case (name filters of QDir are).
-bool DictionaryExists() {
-    return !ConfigFolder.isEmpty() &&
-           !QDir(ConfigFolder).entryList({QStringLiteral("dictionary.txt")}, QDir::Files).isEmpty();
 }
 
 bool AskYesNo(const QString& question) {
@@ -161,7 +156,7 @@ const std::vector<std::pair<const char*, Command>>& CommandTable() {
         {"sort", [](frmMain&) { SortCommand(); }},
         {"spellcheck",
          [](frmMain&) {
-             if (!DictionaryExists()) {
+             if (DictionaryFile(ConfigFolder).isEmpty()) {
                  ui::MsgBox("The dictionary file - dictionary.txt does not exist in your default directory",
                             ui::vbExclamation, QStringLiteral("Dunvary"));
                  return;

@@ -34,9 +34,6 @@ void UnloadAllBills() {
 
 // ---- Windows of later subsystems ----
 
-void frmSpellCheck_Show(const QString&) {
-    NotAvailableYet("The spelling check");
-}
 void frmImportV4_Show() {
     NotAvailableYet("Importing version 4 bills");
 }

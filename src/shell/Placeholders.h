@@ -25,7 +25,6 @@ void UnloadCurrentBill();
 void UnloadAllBills();
 
 // ---- Windows of later subsystems, shown as the command table says ----
-void frmSpellCheck_Show(const QString& ID); // shows it, then InitSpell
 void frmImportV4_Show();
 void frmImportLib_Show();
 void frmImportTempl_Show();

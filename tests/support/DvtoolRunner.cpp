@@ -16,7 +16,7 @@ QString DvtoolPath() {
     return QDir(build).filePath(QStringLiteral("bin/dvtool"));
 }
 
-DvtoolResult RunDvtool(const QStringList& args, const QString& folder) {
+DvtoolResult RunDvtool(const QStringList& args, const QString& folder, const QByteArray& input) {
     QProcess p;
     if (!folder.isEmpty()) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -25,6 +25,8 @@ DvtoolResult RunDvtool(const QStringList& args, const QString& folder) {
         p.setProcessEnvironment(env);
     }
     p.start(DvtoolPath(), args);
+    if (!input.isEmpty()) p.write(input);
+    p.closeWriteChannel();
     const bool finished = p.waitForFinished(60000);
     EXPECT_TRUE(finished) << "dvtool " << args.join(u' ').toStdString() << ": "
                           << p.errorString().toStdString();

@@ -1,6 +1,7 @@
 #pragma once
 // Runs the test driver dvtool of this build tree and collects what it prints.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -17,7 +18,9 @@ QString DvtoolPath();
 
 // Runs the driver with `args` and waits for it to end. With a `folder`, the driver's data folder
 // (DV_DATA_FOLDER) and per-user settings (XDG_CONFIG_HOME, folder/settings) are kept there, away from those
-// of the person running the tests. A driver that does not end within a minute fails the test.
-DvtoolResult RunDvtool(const QStringList& args, const QString& folder = QString());
+// of the person running the tests. `input` is its standard input, which ends after it. A driver that does not
+// end within a minute fails the test.
+DvtoolResult RunDvtool(const QStringList& args, const QString& folder = QString(),
+                       const QByteArray& input = {});
 
 } // namespace testsupport

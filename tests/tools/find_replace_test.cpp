@@ -86,7 +86,8 @@ class FindDvtoolTest : public ::testing::Test {
 protected:
     void SetUp() override {
         bill = dir.file("F.dvp");
-        Run({"new-bill", bill});
+        // A configuration database of the test's own: a shared one would lock out tests side by side.
+        Run({"new-bill", bill, testsupport::PrivateConfig(dir)});
     }
     void Items(const QList<std::pair<QString, QString>>& items) {
         for (const auto& [code, description] : items)

@@ -1,0 +1,128 @@
+// The spell-check window over a real bill window, opened by the main window's tool: the run waits while the
+// test presses the window's own buttons from a timer, as a person would.
+#include "BillCommandsFixture.h"
+
+#include "platform/grid/Grid.h"
+#include "platform/ui/ScriptedAnswers.h"
+#include "tools/frmSpellCheck.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+
+namespace {
+
+using Step = std::function<void(frmSpellCheck&)>;
+
+class SpellWindowTest : public billcmdfx::BillCommandsTest {
+protected:
+    void Seed(const QByteArray& words, const QString& second) {
+        QFile dictionary(ConfigFolder + "dictionary.txt");
+        ASSERT_TRUE(dictionary.open(QIODevice::WriteOnly));
+        dictionary.write(words);
+        dictionary.close();
+        Item("01", 1, "brik wall", "", "", "");
+        Item("02", 1, second, "", "", "");
+        w = OpenBill();
+    }
+    // Clicks the spellcheck tool; each step runs when the window waits for a button. Returns the steps run.
+    int Spell(const QList<Step>& steps) {
+        int done = 0;
+        QTimer timer;
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            frmSpellCheck* f = RunningSpellCheck();
+            if (!f || f->Session().blnDone || done >= steps.size()) return;
+            steps[done++](*f);
+        });
+        timer.start();
+        Click("spellcheck");
+        timer.stop();
+        billcmdfx::DeletePosted();
+        return done;
+    }
+    QStringList Descriptions() { return Rows("SELECT Description FROM tblMainData ORDER BY ItemID"); }
+
+    frmBill2* w = nullptr;
+};
+
+TEST_F(SpellWindowTest, ASuggestionClickedOrAWordTypedChangesTheTextAndTheRunWritesIt) {
+    Seed("brick\r\nwall\r\n", "qqq wall");
+    ui::ScriptedAnswers answers(ui::AnswerMode::PressButton);
+    answers.Expect("Spell check completed", ui::vbOK);
+    const int run = Spell({
+        [](frmSpellCheck& f) {
+            EXPECT_TRUE(f.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+            EXPECT_EQ(f.txtWord->text(), "brik");
+            ASSERT_EQ(f.List1->count(), 1);
+            EXPECT_EQ(f.List1->currentItem(), nullptr) << "no suggestion begins with \"brik\"";
+            emit f.List1->itemClicked(f.List1->item(0));
+            EXPECT_EQ(f.txtWord->text(), "brick");
+            f.cmdInsert->click();
+        },
+        [](frmSpellCheck& f) {
+            EXPECT_EQ(f.txtWord->text(), "qqq");
+            ASSERT_EQ(f.List1->count(), 1);
+            EXPECT_EQ(f.List1->item(0)->text(), "No Suggestions");
+            EXPECT_FALSE(f.List1->isEnabled());
+            f.txtWord->setText("quay");
+            emit f.txtWord->textEdited("quay");
+            f.cmdInsert->click();
+        },
+    });
+    EXPECT_EQ(run, 2);
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(answers.Log().back().buttons, ui::vbInformation);
+    EXPECT_EQ(RunningSpellCheck(), nullptr);
+    EXPECT_EQ(Descriptions(), (QStringList{"brick wall", "quay wall"}));
+    w->cData()->MoveFirst();
+    EXPECT_EQ(w->grdBill->Columns("Description")->Text(), "brick wall")
+        << "the grid shows the written description";
+}
+
+TEST_F(SpellWindowTest, CancelMidItemKeepsItAndAddedWordsStayInTheList) {
+    Seed("brick\r\nwall\r\n", "qqq wall zzz");
+    ui::ScriptedAnswers answers(ui::AnswerMode::PressButton);
+    const int run = Spell({[](frmSpellCheck& f) { f.cmdAdd->click(); },
+                           [](frmSpellCheck& f) {
+                               f.txtWord->setText("quay");
+                               f.cmdInsert->click();
+                           },
+                           [](frmSpellCheck& f) {
+                               EXPECT_EQ(f.txtWord->text(), "zzz");
+                               QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                               QApplication::sendEvent(&f, &escape);
+                           }});
+    EXPECT_EQ(run, 3);
+    EXPECT_EQ(answers.Log().size(), 0) << "a cancelled run ends without a message";
+    EXPECT_EQ(Descriptions(), (QStringList{"brik wall", "qqq wall zzz"}));
+    QFile dictionary(ConfigFolder + "dictionary.txt");
+    ASSERT_TRUE(dictionary.open(QIODevice::ReadOnly));
+    EXPECT_EQ(dictionary.readAll(), QByteArray("brick\r\nwall\r\nbrik\r\n"));
+}
+
+TEST_F(SpellWindowTest, TheCloseBoxASecondCommandAndClosingTheBillWhileARunWaits) {
+    Seed("brick\r\nwall\r\n", "qqq wall");
+    ui::ScriptedAnswers answers(ui::AnswerMode::PressButton);
+    EXPECT_EQ(Spell({[this](frmSpellCheck& f) {
+                         Click("spellcheck");
+                         EXPECT_EQ(RunningSpellCheck(), &f) << "the waiting window is brought to the front";
+                         f.cmdInsert->click(); // "brik" stays as it is
+                     },
+                     [](frmSpellCheck& f) { f.close(); }}),
+              2);
+    EXPECT_EQ(RunningSpellCheck(), nullptr);
+    EXPECT_FALSE(AbortRequested);
+
+    EXPECT_EQ(Spell({[this](frmSpellCheck&) { Click("close"); }}), 1);
+    EXPECT_EQ(RunningSpellCheck(), nullptr) << "closing the bill ended the run";
+    EXPECT_EQ(answers.Log().size(), 0);
+    EXPECT_EQ(Descriptions(), (QStringList{"brik wall", "qqq wall"}));
+}
+
+} // namespace
