@@ -191,9 +191,14 @@ bool FindSession::FindPattern(const Inputs& in) {
                 return false;
             }
             // Replace All that has gone round the bill once has seen every item.
-            if ((replacingAll_ && wrappedInRun_) ||
-                Ask(QStringLiteral("Item not found - start from beginning?"), ui::vbYesNo + ui::vbQuestion) !=
-                    ui::vbYes) {
+            if (replacingAll_ && wrappedInRun_) {
+                SetCaption(QString::fromLatin1(kCaptionFind));
+                return false;
+            }
+            // The question is asked over a grid that shows the changes made so far.
+            if (!ChangedIds.isEmpty()) bill_->RefreshGrid();
+            if (Ask(QStringLiteral("Item not found - start from beginning?"), ui::vbYesNo + ui::vbQuestion) !=
+                ui::vbYes) {
                 SetCaption(QString::fromLatin1(kCaptionFind));
                 return false;
             }

@@ -62,6 +62,16 @@ jet::RecordsetPtr ListAt(BillContext* bill, const jet::RecordsetPtr& held, qint3
     return now->FindValue(QStringLiteral("ItemID"), id) ? now : nullptr;
 }
 
+// The bill goes back to the item that was current when the run began (its first item when there was none or
+// it is gone), so that it is not left without a current item.
+void ReturnTo(BillContext* bill, const QVariant& itemId) {
+    const jet::RecordsetPtr list = bill->cData();
+    if (!list || !list->IsOpen()) return;
+    list->MoveFirst();
+    if (itemId.isValid() && !list->FindValue(QStringLiteral("ItemID"), itemId)) list->MoveFirst();
+    bill->RefreshGrid();
+}
+
 } // namespace
 
 QString SoundEx(const QString& sWord) {
@@ -260,6 +270,8 @@ void SpellSession::InitSpell() {
     BillContext* bill = CurrentBill();
     jet::RecordsetPtr rs = bill && bill->ID() == ID ? bill->cData() : nullptr;
     bool ok = LoadWords(WordIndex, path) && rs && rs->IsOpen();
+    const QVariant startId =
+        ok && !rs->Eof() && !rs->Bof() ? rs->Value(QStringLiteral("ItemID")) : QVariant();
     if (ok) rs->MoveFirst();
     while (ok && !rs->Eof()) {
         const QVariant description = rs->Value(QStringLiteral("Description"));
@@ -284,6 +296,7 @@ void SpellSession::InitSpell() {
             // The flag has ended this run; later work starts without it.
             AbortRequested = false;
             running_ = false;
+            if (CurrentBill() == bill) ReturnTo(bill, startId);
             if (CloseWindow) CloseWindow();
             return;
         }
@@ -297,6 +310,7 @@ void SpellSession::InitSpell() {
         if (ok) rs->MoveNext();
     }
     running_ = false;
+    if (bill && CurrentBill() == bill) ReturnTo(bill, startId);
     if (HideWindow) HideWindow();
     ui::MsgBox(QStringLiteral("Spell check completed"), ui::vbInformation, QStringLiteral("Dunvary"));
     if (CloseWindow) CloseWindow();

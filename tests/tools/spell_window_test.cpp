@@ -55,6 +55,7 @@ TEST_F(SpellWindowTest, ASuggestionClickedOrAWordTypedChangesTheTextAndTheRunWri
     Seed("brick\r\nwall\r\n", "qqq wall");
     ui::ScriptedAnswers answers(ui::AnswerMode::PressButton);
     answers.Expect("Spell check completed", ui::vbOK);
+    w->cData()->MoveLast();
     const int run = Spell({
         [](frmSpellCheck& f) {
             EXPECT_TRUE(f.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -80,8 +81,8 @@ TEST_F(SpellWindowTest, ASuggestionClickedOrAWordTypedChangesTheTextAndTheRunWri
     EXPECT_EQ(answers.Log().back().buttons, ui::vbInformation);
     EXPECT_EQ(RunningSpellCheck(), nullptr);
     EXPECT_EQ(Descriptions(), (QStringList{"brick wall", "quay wall"}));
-    w->cData()->MoveFirst();
-    EXPECT_EQ(w->grdBill->Columns("Description")->Text(), "brick wall")
+    EXPECT_EQ(w->cData()->Value("Primary Code").toString(), "02") << "the bill is back at the item it was on";
+    EXPECT_EQ(w->grdBill->Columns("Description")->Text(), "quay wall")
         << "the grid shows the written description";
 }
 
