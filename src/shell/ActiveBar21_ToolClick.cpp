@@ -32,12 +32,12 @@
 #include "shell/frmVerifyCalcs.h"
 #include "tools/frmBillInfo.h"
 #include "tools/frmElement.h"
-#include "tools/frmMMHW.h"
-#include "tools/frmValuation.h"
 #include "tools/frmFilter.h"
 #include "tools/frmFind.h"
+#include "tools/frmMMHW.h"
 #include "tools/frmMultiplyType.h"
 #include "tools/frmSpellCheck.h"
+#include "tools/frmValuation.h"
 
 #include <utility>
 #include <vector>
