@@ -28,12 +28,6 @@ bool IsItemUnit(const clsItem& item) {
     return unit == QLatin1String("item") || unit == QLatin1String("itm");
 }
 
-void PutAt(QString& line, int column, const QString& value) {
-    const int from = column - 1;
-    if (from < 0 || from >= line.size()) return;
-    line.replace(from, std::min<qsizetype>(value.size(), line.size() - from), value.left(line.size() - from));
-}
-
 QString TextField(const QString& value) {
     // A "~" inside the value is kept apart from the field's marks.
     return TextFileField(value.isEmpty() ? QStringLiteral(" ") : value);

@@ -27,8 +27,6 @@ bool IsMeasuredUnit(const clsItem& item);
 // The units, lower-cased, are "item" or "itm".
 bool IsItemUnit(const clsItem& item);
 
-// The value written into a fixed-width line from a 1-based column, without lengthening it.
-void PutAt(QString& line, int column, const QString& value);
 // One field of the text line: "~" value "~", or "~ ~" when the value is empty.
 QString TextField(const QString& value);
 // A text written to a cell as a text, whatever it looks like; an empty one empties the cell.

@@ -63,13 +63,6 @@ const QStringList& Contents() {
     return contents;
 }
 
-// The value written into a fixed-width line from a 1-based column, without lengthening it.
-void PutAt(QString& line, int column, const QString& value) {
-    const int from = column - 1;
-    if (from < 0 || from >= line.size()) return;
-    line.replace(from, std::min<qsizetype>(value.size(), line.size() - from), value.left(line.size() - from));
-}
-
 } // namespace
 
 excel::Worksheet* ReportRunState::FormattedSheet() const {
@@ -143,8 +136,8 @@ void ReportRunState::PrintLetter(double x, bool lowerCase) {
     if (OutputOption == kExcel)
         if (excel::Worksheet* s = FormattedSheet()) s->Cells(XLCurrentRow, 1).SetValue("'" + letter);
     if (OutputOption == kCite) {
-        PutAt(ExportLine, 3, SectionCode + "/" + page + "/" + letter);
-        PutAt(ExportLine, 1, QStringLiteral("9"));
+        PutAtColumn(ExportLine, 3, SectionCode + "/" + page + "/" + letter);
+        PutAtColumn(ExportLine, 1, QStringLiteral("9"));
     }
     if (OutputOption == kFlat)
         if (excel::Worksheet* s = FlatSheet()) s->Cells(XLCurrentRow, 4).SetValue("'" + capital);
@@ -165,10 +158,10 @@ void ReportRunState::PrintItemNumber(double x, int align) {
     if (OutputOption == kExcel)
         if (excel::Worksheet* s = FormattedSheet()) s->Cells(XLCurrentRow, 1).SetValue("'" + number);
     if (OutputOption == kCite) {
-        PutAt(ExportLine, 3,
-              SectionCode + "/" + vb::Format(PageNo, QStringLiteral("000")) + "/" +
-                  QString::number(ItemNumber));
-        PutAt(ExportLine, 1, QStringLiteral("9"));
+        PutAtColumn(ExportLine, 3,
+                    SectionCode + "/" + vb::Format(PageNo, QStringLiteral("000")) + "/" +
+                        QString::number(ItemNumber));
+        PutAtColumn(ExportLine, 1, QStringLiteral("9"));
     }
     if (OutputOption == kFlat)
         if (excel::Worksheet* s = FlatSheet()) s->Cells(XLCurrentRow, 4).SetValue("'" + number);

@@ -4,6 +4,7 @@
 #include "platform/excel/ExcelApp.h"
 #include "platform/print/PrintEngine.h"
 #include "platform/vb/Vb.h"
+#include "report/CiteExport.h"
 #include "report/ReportRunState.h"
 #include "report/content/ColumnSteps.h"
 
@@ -77,7 +78,7 @@ void ReportRunState::PrintQuantity(double x) {
         if (text.size() > kCiteQuantityWidth)
             ColumnStepFailed(kLineCiteQuantity, kErrInvalidCall, kInvalidCallText);
         else
-            PutAt(ExportLine, kCiteQuantityColumn, text.rightJustified(kCiteQuantityWidth, u' '));
+            PutAtColumn(ExportLine, kCiteQuantityColumn, text.rightJustified(kCiteQuantityWidth, u' '));
     }
     if (OutputOption == kText) ExportLine += TextField(text);
 }
@@ -123,6 +124,6 @@ void ReportRunState::PrintUnits(double x) {
             }
         }
     }
-    if (OutputOption == kCite) PutAt(ExportLine, kCiteUnitsColumn, units);
+    if (OutputOption == kCite) PutAtColumn(ExportLine, kCiteUnitsColumn, units);
     if (OutputOption == kText) ExportLine += TextField(units);
 }

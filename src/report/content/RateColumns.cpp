@@ -6,6 +6,7 @@
 #include "platform/excel/ExcelApp.h"
 #include "platform/print/PrintEngine.h"
 #include "platform/vb/Vb.h"
+#include "report/CiteExport.h"
 #include "report/ReportRunState.h"
 #include "report/content/ColumnSteps.h"
 
@@ -50,7 +51,7 @@ bool ReportRunState::PrintRateContent(const QString& content, double x) {
             if (excel::Worksheet* sheet = FormattedSheet())
                 sheet->Cells(XLCurrentRow, kRateColumn).SetValue(CellValue(gross));
         if (OutputOption == kText) ExportLine += TextField(StoredText(gross));
-        if (OutputOption == kCite) PutAt(ExportLine, kCiteGrossColumn, StoredText(gross));
+        if (OutputOption == kCite) PutAtColumn(ExportLine, kCiteGrossColumn, StoredText(gross));
     } else {
         return false;
     }
@@ -78,7 +79,7 @@ void ReportRunState::PrintNetRate(double x) {
         }
     }
     if (OutputOption == kText) ExportLine += TextField(StoredText(rate));
-    if (OutputOption == kCite) PutAt(ExportLine, kCiteRateColumn, StoredText(rate));
+    if (OutputOption == kCite) PutAtColumn(ExportLine, kCiteRateColumn, StoredText(rate));
 }
 
 void ReportRunState::WriteExtraRates() {
