@@ -1,0 +1,207 @@
+// The bill of quantities run as Print runs it with "Preview + PDF File", "Include Prices" and "Page Totals",
+// on the generated bill and a printer template made by the program's creator, timed until the PDF file is
+// closed; beside the floor, measured in the same run: the same rows read by plain SQLite (the items in the
+// bill's order and their dimension rows) and the same pages written by the PDF writer (every text and rule of
+// the run's document, page by page, in its fonts). The target ratio is at most 3.
+// Usage: bench_report [items, default 20000] [configuration database, default the build's seed]
+
+#include "bill/BillOpen.h"
+#include "core/AppWindows.h"
+#include "core/mdlGlobal.h"
+#include "db/Lib1.h"
+#include "db/clsDBManagement.h"
+#include "pdf/korPDF.h"
+#include "platform/print/PrintEngine.h"
+#include "platform/ui/Ui.h"
+#include "report/ReportDispatch.h"
+#include "report/ReportRunState.h"
+#include "support/BenchSupport.h"
+#include "support/BillGenerator.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cmath>
+
+namespace {
+
+using bench::Die;
+
+// Letters, description, quantity, units, rate and the extension in whole units and hundredths; rules, fixed
+// texts, the page label and the foot text.
+void MakeTemplate(const QString& path) {
+    clsDBManagement cDBM;
+    QObject::connect(
+        &cDBM, &clsDBManagement::ClassError,
+        [](int, const QString& d, const QString&, const QString&) { Die("CreateTemplate: " + d); });
+    cDBM.CreateTemplate(path);
+    jet::ConnectionPtr con = jet::Connection::Create();
+    if (con->Open(path) != 0) Die(con->LastError().description);
+    for (int level = 0; level <= 5; ++level)
+        bench::Exec(
+            con,
+            "INSERT INTO Levels ([Level], FontName, FontSize, Indent, Bold, Italics, Underline, Caps, "
+            "LinesBefore, LinesAfter) VALUES (?, 'Arial', 10, 0, ?, 0, 0, 0, ?, 0)",
+            {level, level < 4 ? -1 : 0, level < 4 ? 1 : 0});
+    bench::Exec(con, "INSERT INTO ColContents (Name, [Value]) VALUES ('1', 'Letters - Upper Case'), "
+                     "('2', 'Description'), ('3', 'Quantity'), ('4', 'Units'), ('5', 'Rate'), "
+                     "('7', 'ExtCostMajor'), ('8', 'ExtCostMinor')");
+    bench::Exec(con, "INSERT INTO Columns (Name, [Value]) VALUES ('1', '1.2'), ('2', '2'), ('3', '13.5'), "
+                     "('4', '14'), ('5', '16.5'), ('7', '18.6'), ('8', '19.6')");
+    bench::Exec(con, "INSERT INTO [Lines] (X1, Y1, X2, Y2, Size) VALUES (1, 2.4, 20, 2.4, 1), "
+                     "(1, 2.4, 1, 27.5, 1), (12, 2.4, 12, 27.5, 1), (14, 2.4, 14, 27.5, 1), "
+                     "(15.2, 2.4, 15.2, 27.5, 1), (16.8, 2.4, 16.8, 27.5, 1), (18.8, 2.4, 18.8, 27.5, 1), "
+                     "(20, 2.4, 20, 27.5, 1), (1, 27.5, 20, 27.5, 1)");
+    bench::Exec(con, "INSERT INTO FixedText ([Text], FontName, FontSize, X, Y, Bold) VALUES "
+                     "('PROJECT REFERENCE', 'Arial', 9, 1, 1.2, 0), ('Qty', 'Arial', 9, 12.6, 2, -1), "
+                     "('Unit', 'Arial', 9, 14.3, 2, -1), ('Rate', 'Arial', 9, 15.5, 2, -1), "
+                     "('£', 'Arial', 9, 17.5, 2, -1), ('p', 'Arial', 9, 19.2, 2, -1)");
+    bench::Exec(con, "INSERT INTO ProjectText (FontName, FontSize, X, Y) VALUES ('Arial', 12, 1, 0.6)");
+    bench::Exec(con, "INSERT INTO CollectionText (FontName, FontSize, X, Y) VALUES ('Arial', 9, 16.5, 27.7)");
+    bench::Exec(con,
+                "INSERT INTO tblGeneral (Name, [Value]) VALUES ('col2width', '9.5'), ('TopMargin', '3'), "
+                "('BottomMargin', '1.5'), ('page1', 'Page'), ('page2', ''), ('pagex', '17'), "
+                "('pagey', '28.3'), ('collection', 'To collection')");
+    con->Close();
+}
+
+// The PDF writer's style bits (italic 1, bold 2, underline 4) from the document's (bold 1, italic 2).
+int WriterStyle(int style) {
+    return ((style & print::kBold) ? 2 : 0) + ((style & print::kItalic) ? 1 : 0) +
+           ((style & print::kUnderline) ? 4 : 0);
+}
+
+// The floor's second half: every text and rule of `doc` written by the PDF writer, page by page.
+void WritePages(const print::PrintDocument& doc, const QString& path) {
+    constexpr double kOffset = 2.75, kCellWidth = 550, kCellHeight = 0.49 * 0.9;
+    korPDF pdf;
+    pdf.PDFTitle(QStringLiteral("BQ PDF Document"));
+    pdf.PDFFileName(path);
+    pdf.PDFLoadAfm(QStringLiteral(DV_BENCH_FONTS_DIR));
+    pdf.PDFSetLayoutMode(3);
+    pdf.PDFFormatPage(0);
+    pdf.PDFOrientation(1);
+    pdf.PDFSetUnit(1);
+    pdf.PDFSetLineWidth(0.01);
+    pdf.PDFBeginDoc();
+    const auto cell = [&](const QString& text, double x, double y, int align) {
+        pdf.PDFSetAlignement(align == print::kAlignRight ? 2 : 1);
+        pdf.PDFCell(text, x + kOffset, y, kCellWidth, kCellHeight);
+    };
+    bool first = true;
+    for (const print::PrintPage& page : doc.Pages()) {
+        if (!first) {
+            pdf.PDFEndPage();
+            pdf.PDFNewPage();
+        }
+        first = false;
+        for (const print::PrintOp& op : page.ops) {
+            if (const auto* f = std::get_if<print::FontOp>(&op))
+                pdf.PDFSetFont(f->font.name, int(std::trunc(f->font.size)), WriterStyle(f->font.style));
+            else if (const auto* t = std::get_if<print::TextOp>(&op))
+                cell(t->text, t->x, t->y, t->align);
+            else if (const auto* w = std::get_if<print::WrapTextOp>(&op))
+                for (int i = 0; i < w->lines.size(); ++i)
+                    cell(w->lines[i], w->x1, w->y + i * w->pitch, print::kAlignLeft);
+            else if (const auto* l = std::get_if<print::LineOp>(&op))
+                pdf.PDFDrawLine(l->x1, l->y1, l->x2, l->y2);
+        }
+    }
+    pdf.PDFEndDoc();
+}
+
+// The floor's first half: the bill's items in its order and their dimension rows, by plain SQLite.
+double ReadRows(const QString& billPath) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(billPath).constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK)
+        Die("cannot open " + billPath);
+    double sink = bench::ReadItemsInSortOrder(db);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT * FROM tblCalculations ORDER BY ItemID, OrderNo", -1, &st, nullptr) !=
+        SQLITE_OK)
+        Die(sqlite3_errmsg(db));
+    while (sqlite3_step(st) == SQLITE_ROW)
+        for (int c = 0; c < sqlite3_column_count(st); ++c)
+            sink += sqlite3_column_double(st, c);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return sink;
+}
+
+// Copies the PDF font metrics into the data folder, where the run looks for them.
+void CopyFonts(const QString& dataFolder) {
+    const QDir from(QStringLiteral(DV_BENCH_FONTS_DIR));
+    QDir(dataFolder).mkpath(QStringLiteral("Fonts"));
+    const QStringList files = from.entryList(QDir::Files);
+    if (files.isEmpty()) Die("no font metrics in " + from.path());
+    for (const QString& f : files)
+        QFile::copy(from.filePath(f), dataFolder + "/Fonts/" + f);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    bench::UseOffscreenUnlessSet();
+    QApplication app(argc, argv);
+    ui::SetUnattended(true);
+    const int items = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
+    const QString seed = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(DV_SEED_CONFIG);
+
+    QTemporaryDir dir;
+    if (!dir.isValid()) Die("no temporary folder");
+    billbench::PrepareDataFolder(dir.path(), seed);
+    CopyFonts(dir.path());
+    if (OpenRecordset(UnitsRecordset, ConfigConnection, "SELECT * from tblUnits", false) != 0)
+        Die("no units");
+    const QString billPath = dir.filePath("bench.dvp");
+    const QString templatePath = dir.filePath("bench.dvt");
+    billbench::MakeBill(billPath, items);
+    MakeTemplate(templatePath);
+    AppWindowHooks().AddWarningLine = [](const QString&) {};
+    AppWindowHooks().ShowWarnings = [] { WarningsPending = false; };
+
+    HeadlessBillOpen bill;
+    if (bill.Connect(billPath) != 0) Die(LastErrorText);
+    ReportRunState run;
+    run.Reset();
+    run.Dialog.SetText(QStringLiteral("cboOutputOption"), QStringLiteral("Preview + PDF File"));
+    run.Dialog.SetText(QStringLiteral("txtPrinterTemplate"), templatePath);
+    run.Dialog.SetText(QStringLiteral("txtStartingPage"), QStringLiteral("1"));
+    run.Dialog.SetText(QStringLiteral("txtSectionText"), QStringLiteral("1"));
+    run.Dialog.SetState(QStringLiteral("chkIncludePrices"), true);
+    run.Dialog.SetState(QStringLiteral("chkPageTotals"), true);
+    run.OutputOption = QStringLiteral("Preview + PDF File");
+    run.ReportType = ReportTypeFor(run.OutputOption);
+    CurrentTemplatePath = templatePath;
+
+    std::shared_ptr<print::PrintDocument> previewed;
+    print::SetEndDocHandler([&previewed](std::shared_ptr<print::PrintDocument> doc, int mode) {
+        if (mode == print::kEndDocPreview) previewed = std::move(doc);
+    });
+    QElapsedTimer t;
+    t.start();
+    CreateReport(run, bill.ID());
+    const double runMs = bench::Since(t);
+    print::SetEndDocHandler(nullptr);
+    run.CloseTemplate();
+    ReportRecordset.reset();
+    bill.Close();
+    const QString runPdf = dir.filePath("bench.pdf");
+    if (!previewed) Die("the run showed no preview");
+    if (QFileInfo(runPdf).size() == 0) Die("the run wrote no PDF file at " + runPdf);
+
+    t.restart();
+    const double sink = ReadRows(billPath);
+    WritePages(*previewed, dir.filePath("floor.pdf"));
+    const double floorMs = bench::Since(t);
+
+    std::printf("%d items, %d pages, %lld bytes of PDF (floor %lld), read sum %.0f\n", items,
+                previewed->PageCount(), static_cast<long long>(QFileInfo(runPdf).size()),
+                static_cast<long long>(QFileInfo(dir.filePath("floor.pdf")).size()), sink);
+    std::printf("run %.0f ms\n", runMs);
+    std::printf("floor %.0f ms\n", floorMs);
+    std::printf("ratio %.2f\n", runMs / floorMs);
+    return 0;
+}
