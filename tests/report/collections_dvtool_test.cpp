@@ -1,0 +1,180 @@
+// Section collections and the final summary of whole report runs through the test driver, as Print runs
+// them: the pages each section end adds, the page numbering, the listing of second-level sections, long
+// collections and the summary.
+
+#include "DvtoolRunner.h"
+#include "ReportFixture.h"
+
+// Failures show texts as texts.
+static void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+using testsupport::DvtoolResult;
+using testsupport::Exec;
+using testsupport::RunDvtool;
+
+struct Row {
+    QString code, element, location;
+    double quantity = 1, rate = 0;
+};
+
+class CollectionRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        config = testsupport::PrivateConfig(dir);
+        ASSERT_FALSE(config.isEmpty());
+        ASSERT_EQ(RunDvtool({"new-bill", bill, config}, dir.path()).exitCode, 0);
+        // Description from 2, 10 cm wide; whole units at 16, hundredths at 18; a fresh page's top at 3 and
+        // its foot at 27; page labels "Page 4 of n" and "Page Summary n".
+        jet::ConnectionPtr t =
+            reportfx::NewTemplate(templ, {{4, "Arial", 10, 0, false, false, false, false}});
+        for (const char* s :
+             {"UPDATE Levels SET LinesBefore = 0, LinesAfter = 0",
+              "INSERT INTO ProjectText (FontName, FontSize, X, Y) VALUES ('Arial', 12, 2, 1)",
+              "INSERT INTO SectionText (FontName, FontSize, X, Y, Justify) VALUES ('Arial', 10, 10, 1, "
+              "'Right')",
+              "INSERT INTO CollectionText (FontName, FontSize, X, Y) VALUES ('Arial', 9, 18, 27.2)",
+              "INSERT INTO [Lines] (X1, Y1, X2, Y2, Size) VALUES (14, 2.5, 19, 2.5, 1)",
+              "INSERT INTO tblGeneral (Name, [Value]) VALUES ('TopMargin', '3'), ('BottomMargin', '1.5'), "
+              "('col2width', '10'), ('page1', 'Page'), ('page2', 'of'), ('pagex', '1'), ('pagey', '28')",
+              "INSERT INTO Columns (Name, [Value]) VALUES ('2', '2'), ('7', '16'), ('8', '18')",
+              "INSERT INTO ColContents (Name, [Value]) VALUES ('2', 'Description'), ('7', 'ExtCostMajor'), "
+              "('8', 'ExtCostMinor')"})
+            Exec(t, s);
+        t->Close();
+    }
+
+    void Items(const QVector<Row>& rows, const QString& sort1 = "Element", const QString& sort2 = "None") {
+        jet::ConnectionPtr b = testsupport::Open(bill);
+        for (const Row& r : rows) {
+            const QString q = QString::number(r.quantity);
+            Exec(b,
+                 "INSERT INTO tblMainData ([Primary Code], [Level], Description, Units, Quantity, [Actual "
+                 "Quantity], [Net Rate], NetRateVal, Element, Location, UID) VALUES (?, 4, ?, 'nr', ?, ?, ?, "
+                 "?, "
+                 "?, ?, 0)",
+                 {r.code, "Item " + r.code, q, q, QString::number(r.rate), r.rate, r.element, r.location});
+        }
+        Exec(b, "INSERT INTO tblOptions (Name, [Value]) VALUES ('sort1', ?), ('sort2', ?)", {sort1, sort2});
+        b->Close();
+    }
+    void Template(const QString& statement) {
+        jet::ConnectionPtr t = testsupport::Open(templ);
+        Exec(t, statement);
+        t->Close();
+    }
+    DvtoolResult Report(const QStringList& values = {}) {
+        const DvtoolResult r = RunDvtool(
+            QStringList({"report", bill, templ, config, "cboOutputOption=Preview", "txtSectionText=4",
+                         "chkCollSumm1=1", "chkIncludePrices=1", "chkPageTotals=1", "chkIncludeSectionInfo=1",
+                         "txtCollectionSummary=Carried to Summary", "txtFinalSummary=To Final Summary"}) +
+                values,
+            dir.path());
+        return r;
+    }
+    // Of each page, its label ("label text") and the texts ending at the Description column's right edge
+    // ("y text"), or with `amounts` the texts of the money columns ("x y text").
+    static QList<QStringList> Pages(const QString& dump, bool amounts = false) {
+        QList<QStringList> pages;
+        for (const QString& line : dump.split('\n', Qt::SkipEmptyParts)) {
+            if (line.startsWith("page ")) pages.append(QStringList());
+            const QStringList f = line.split(' ');
+            if (f.size() < 5 || f[0] != "text" || pages.isEmpty()) continue;
+            const QString text = f.mid(4).join(' ');
+            if (amounts && (f[1] == "16" || f[1] == "18"))
+                pages.last() << f[1] + " " + f[2] + " " + text;
+            else if (!amounts && f[1] == "1" && f[2] == "28")
+                pages.last() << "label " + text;
+            else if (!amounts && f[1] == "12")
+                pages.last() << f[2] + " " + text;
+        }
+        return pages;
+    }
+
+    testsupport::TempDir dir;
+    QString config;
+    QString bill = dir.file("job.dvp");
+    QString templ = dir.file("t.dvt");
+};
+
+TEST_F(CollectionRun, EachSectionGetsItsCollectionAndTheSummaryListsThem) {
+    Items({{"01", "A~Walls", "", 10, 10}, {"02", "C~Roof", "", 25, 10}});
+    const DvtoolResult r = Report();
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QList<QStringList> pages = Pages(r.out);
+    ASSERT_EQ(pages.size(), 5) << r.out.toStdString();
+    EXPECT_EQ(pages[1], QStringList({"label Page 4 of 2", "3 Collection From", "3.735 4/1",
+                                     "4.96 Walls Carried to Summary"}));
+    EXPECT_EQ(pages[3].mid(2), QStringList({"3.735 4/3", "4.96 Roof Carried to Summary"}));
+    EXPECT_EQ(pages[4], QStringList({"label Page Summary 1", "3 Summary", "3.49 Walls / 2", "3.98 Roof / 4",
+                                     "5.45 To Final Summary"}));
+}
+
+TEST_F(CollectionRun, PrintReferenceNamesThePageAndNumbersEachSectionFromOne) {
+    // Two pages of section R (a page holds under 50 one-line items), one of section S.
+    QVector<Row> rows;
+    for (int i = 1; i <= 52; ++i)
+        rows.push_back({QString("%1").arg(i, 3, 10, QChar('0')), "R~Walls", "", 1, 0});
+    rows.push_back({"100", "S~Roof", "", 1, 0});
+    Items(rows);
+    for (const bool printRef : {true, false}) {
+        SCOPED_TRACE(printRef);
+        const DvtoolResult r = Report({printRef ? "chkPrintRef=1" : "chkPrintRef=0"});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QList<QStringList> pages = Pages(r.out);
+        ASSERT_GE(pages.size(), 5);
+        EXPECT_TRUE(pages[2].contains(printRef ? "4.47 4/R /2" : "4.47 4/2"))
+            << pages[2].join('\n').toStdString();
+        EXPECT_EQ(pages[3].first(), printRef ? "label Page 4 of S/1" : "label Page 4 of 4");
+    }
+}
+
+TEST_F(CollectionRun, ASecondLevelChangeCollectsItsPagesAndTheFirstLevelListsItsSections) {
+    Items({{"01", "E1~Walls", "L1~Ground", 1, 10},
+           {"02", "E1~Walls", "L2~First", 1, 20},
+           {"03", "E2~Roof", "L3~Top", 1, 30}},
+          "Element", "Location");
+    const DvtoolResult r = Report({"chkCollSumm2=1", "chkIncludeSectionInfo=0"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QList<QStringList> pages = Pages(r.out);
+    // Ground, its collection, First, its collection, Walls's collection, Top, its collection, Roof's.
+    ASSERT_EQ(pages.size(), 8) << r.out.toStdString();
+    EXPECT_EQ(pages[1].mid(1), QStringList({"3 Collection From", "3.735 4/1", "4.96 Carried to Summary"}));
+    EXPECT_EQ(pages[4].mid(1),
+              QStringList({"3 Collection From", "3.735 Ground", "4.47 First", "5.695 Carried to Summary"}));
+    EXPECT_EQ(pages[7].mid(1), QStringList({"3 Collection From", "3.735 Top", "4.96 Carried to Summary"}));
+}
+
+TEST_F(CollectionRun, ALongCollectionGoesOnUnderBroughtForward) {
+    // Forty items of a page each (the last one's page change leaves an empty page): forty-one collection
+    // lines, 32 to a page.
+    Template("UPDATE Levels SET LinesAfter = 60");
+    QVector<Row> rows;
+    for (int i = 1; i <= 40; ++i)
+        rows.push_back({QString("%1").arg(i, 3, 10, QChar('0')), "E1~Walls", "", 1, 10});
+    Items(rows);
+    const DvtoolResult r = Report();
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QList<QStringList> pages = Pages(r.out);
+    ASSERT_EQ(pages.size(), 44) << r.out.toStdString();
+    EXPECT_EQ(pages[41].filter(" 4/").size(), 32);
+    EXPECT_EQ(pages[42].mid(1, 2), QStringList({"3 Brought forward", "3.735 4/33"}));
+    EXPECT_EQ(pages[42].last(), "10.84 Walls Carried to Summary");
+}
+
+TEST_F(CollectionRun, ATemplateWithoutMoneyColumnsSaysSoAndListsNoSections) {
+    Template("DELETE FROM ColContents WHERE Name IN ('7', '8')");
+    Items({{"01", "C~Roof", "", 1, 10}});
+    const DvtoolResult r = Report();
+    EXPECT_TRUE(r.err.contains("An error occured in collSummary. ExtCostMajor is not setup in the template. "
+                               "Aborting report"))
+        << r.err.toStdString();
+    const QList<QStringList> pages = Pages(r.out);
+    ASSERT_FALSE(pages.isEmpty());
+    EXPECT_EQ(pages.last(), QStringList({"label Page Summary 1"}));
+}
+
+} // namespace
