@@ -7,6 +7,7 @@
 #include "excel/ReportTypeHooks.h"
 #include "library/frmLibrary.h"
 #include "measure/frmDimensions.h"
+#include "measure/frmImportXMLtoSidecast.h"
 #include "rates/frmBuildRate.h"
 #include "report/frmPtemplate2.h"
 #include "resources/ResourceAnalysis.h"
@@ -24,6 +25,7 @@ void StartProgram() {
     InstallLibraryWindowHooks(hooks);
     InstallTemplateEditorHooks(hooks);
     InstallLowerGridHooks();
+    InstallMarkupWindowHooks();
     InstallReportRateTableBuilder();
     InstallReportTypeHooks();
     billworkbook::InstallBillWorkbookHooks();

@@ -231,6 +231,13 @@ void MarkupDimensions::AndOnMeasurements(const QList<int>& markupRows) {
     if (!overwrite && !rows.isEmpty()) currentRow = int(rows.size()) - 1;
 }
 
+bool MarkupDimensions::ValidCell(int column, const QString& text) const {
+    if (column == Notes || TypedNumber(text)) return true;
+    ui::MsgBox(QStringLiteral("Invalid value entered"), ui::vbCritical,
+               os::AppTitle() + QStringLiteral(" Error"));
+    return false;
+}
+
 bool MarkupDimensions::EditCell(int row, int column, const QString& text) {
     if (row < 0 || row >= rows.size() || column < TimesIn || column > Notes) return false;
     const jet::ConnectionPtr con = Connection();
@@ -242,12 +249,9 @@ bool MarkupDimensions::EditCell(int row, int column, const QString& text) {
         rows[row].Notes = text;
         return true;
     }
+    if (!ValidCell(column, text)) return false;
     double number = 0;
-    if (!TypedNumber(text, &number)) {
-        ui::MsgBox(QStringLiteral("Invalid value entered"), ui::vbCritical,
-                   os::AppTitle() + QStringLiteral(" Error"));
-        return false;
-    }
+    TypedNumber(text, &number);
     chosenColumn = column;
     currentRow = row;
     Transact(con, [&] {

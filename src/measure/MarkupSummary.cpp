@@ -5,7 +5,6 @@
 #include "platform/vb/Vb.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <pugixml.hpp>
@@ -13,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -87,22 +88,61 @@ MarkupRow ReadMarkup(const pugi::xml_node& markup, MarkupReading reading, bool* 
 } // namespace
 
 QString MeasurementNumber(const QString& text) {
-    QString s;
+    QByteArray s; // the text without blanks, tabs and line feeds; only ASCII can form the number
     s.reserve(text.size());
-    for (QChar c : text)
-        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n')) s.append(c);
-    // Thousands grouped by commas before the point: the commas go; another comma ends the number below.
-    static const QRegularExpression grouped(QStringLiteral("^[+-]?\\d{1,3}(?:,\\d{3})+(?!\\d)"));
-    const QRegularExpressionMatch g = grouped.match(s);
-    if (g.hasMatch()) s = g.captured(0).remove(QLatin1Char(',')) + s.mid(g.capturedLength(0));
-    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eEdD][+-]?\\d+)?"));
-    const QRegularExpressionMatch m = number.match(s);
-    if (!m.hasMatch()) return QStringLiteral("0");
-    QString n = m.captured(0);
-    n.replace(QLatin1Char('d'), QLatin1Char('e')).replace(QLatin1Char('D'), QLatin1Char('e'));
-    const double value = n.toDouble();
-    return std::isfinite(value) ? MeasurementText(value) : QStringLiteral("0");
+    for (QChar ch : text)
+        if (ch != QLatin1Char(' ') && ch != QLatin1Char('\t') && ch != QLatin1Char('\n'))
+            s.append(ch.unicode() < 128 ? char(ch.unicode()) : '?');
+    const char* const c = s.constData();
+    const qsizetype size = s.size();
+    const auto digit = [c, size](qsizetype i) { return i < size && c[i] >= '0' && c[i] <= '9'; };
+    QByteArray n;
+    qsizetype i = 0;
+    if (i < size && (c[i] == '+' || c[i] == '-')) n += c[i++];
+    const qsizetype whole = i;
+    while (digit(i))
+        n += c[i++];
+    // Thousands grouped by commas before the point: ",ddd" not followed by another digit.
+    if (i - whole >= 1 && i - whole <= 3)
+        while (i < size && c[i] == ',' && digit(i + 1) && digit(i + 2) && digit(i + 3) && !digit(i + 4)) {
+            n.append(c + i + 1, 3);
+            i += 4;
+        }
+    bool digits = i > whole;
+    if (i < size && c[i] == '.') {
+        n += c[i++];
+        while (digit(i)) {
+            n += c[i++];
+            digits = true;
+        }
+    }
+    if (!digits) return QStringLiteral("0");
+    if (i < size && (c[i] == 'e' || c[i] == 'E' || c[i] == 'd' || c[i] == 'D')) {
+        const qsizetype sign = i + 1 < size && (c[i + 1] == '+' || c[i + 1] == '-') ? 1 : 0;
+        if (digit(i + 1 + sign)) {
+            n += 'e';
+            if (sign) n += c[i + 1];
+            for (i += 1 + sign; digit(i); ++i)
+                n += c[i];
+        }
+    }
+    bool ok = false;
+    const double value = n.toDouble(&ok);
+    return ok && std::isfinite(value) ? MeasurementText(value) : QStringLiteral("0");
 }
+
+namespace {
+
+// The file's bytes as UTF-8 (UTF-8 without its mark as it stands).
+QByteArray Utf8Of(QByteArrayView bytes) {
+    const QByteArrayView body = StartsWith(bytes, {0xEF, 0xBB, 0xBF}) ? bytes.sliced(3) : bytes;
+    if (!StartsWith(body, {0xFF, 0xFE}) && !StartsWith(body, {0xFE, 0xFF}) && !StartsWith(body, {'<', 0}) &&
+        !StartsWith(body, {0, '<'}) && body.isValidUtf8())
+        return body.toByteArray();
+    return DecodeMarkupText(bytes).toUtf8();
+}
+
+} // namespace
 
 QString DecodeMarkupText(QByteArrayView bytes) {
     if (StartsWith(bytes, {0xEF, 0xBB, 0xBF}))
@@ -118,10 +158,11 @@ QString DecodeMarkupText(QByteArrayView bytes) {
 
 MarkupList ParseMarkupSummary(QByteArrayView bytes, MarkupReading reading) {
     MarkupList list;
-    const QByteArray utf8 = DecodeMarkupText(bytes).toUtf8();
+    const QByteArray utf8 = Utf8Of(bytes);
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed =
-        doc.load_buffer(utf8.constData(), size_t(utf8.size()), pugi::parse_default, pugi::encoding_utf8);
+        doc.load_buffer(utf8.constData(), size_t(utf8.size()),
+                        pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8);
     if (!parsed) {
         list.error = QString::fromUtf8(parsed.description()) +
                      QStringLiteral(" at character %1").arg(qlonglong(parsed.offset));
@@ -146,9 +187,17 @@ MarkupList ParseMarkupSummary(QByteArrayView bytes, MarkupReading reading) {
     }
     // The file's last markup is listed only with a measurement.
     if (reading == MarkupReading::SideCasts && !lastMeasured && !list.rows.isEmpty()) list.rows.removeLast();
-    std::stable_sort(list.rows.begin(), list.rows.end(), [](const MarkupRow& a, const MarkupRow& b) {
-        return a.Subject.compare(b.Subject, Qt::CaseInsensitive) < 0;
+    // Sorted by subject through their places, so that the rows themselves move once.
+    std::vector<qsizetype> order(size_t(list.rows.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&list](qsizetype a, qsizetype b) {
+        return list.rows[a].Subject.compare(list.rows[b].Subject, Qt::CaseInsensitive) < 0;
     });
+    QList<MarkupRow> sorted;
+    sorted.reserve(list.rows.size());
+    for (qsizetype k : order)
+        sorted << std::move(list.rows[k]);
+    list.rows = std::move(sorted);
     return list;
 }
 

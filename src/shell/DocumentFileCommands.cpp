@@ -11,6 +11,7 @@
 #include "core/mdlGlobal.h"
 #include "db/CompactAndBackup.h"
 #include "db/mdlGlobal.h"
+#include "measure/frmImportXMLtoSidecast.h"
 #include "platform/ui/CommonDialog.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"

@@ -43,9 +43,3 @@ void frmImportLib_Show() {
 void frmImportTempl_Show() {
     NotAvailableYet("Importing version 4 templates");
 }
-
-// ---- What the main window's commands use of the bill window and of later subsystems ----
-
-void frmImportXMLtoSidecast_Show() {
-    NotAvailableYet("Importing markups");
-}

@@ -28,8 +28,3 @@ void UnloadAllBills();
 void frmImportV4_Show();
 void frmImportLib_Show();
 void frmImportTempl_Show();
-
-// ---- What the main window's commands use of the bill window and of later subsystems ----
-// Members of the current bill that the bill window does not offer yet. With a bill open each says that it
-// is not available and ends the command quietly; without one, error 9 as above.
-void frmImportXMLtoSidecast_Show(); // the markup import window, reading MarkupFilePath

@@ -3,6 +3,7 @@
 
 #include "core/RecentFiles.h"
 #include "db/CompactAndBackup.h"
+#include "measure/frmImportXMLtoSidecast.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/ScriptedAnswers.h"
 #include "shell/DocumentFileCommands.h"
@@ -118,9 +119,12 @@ TEST_F(FileCommandsTest, ImportXmlRemembersTheFolderInTheConfigurationAndSetsThe
     OpenBill();
     MarkupFilePath.clear();
     ui::ScriptedAnswers answers;
-    answers.ExpectOpen(dir.file("marks/plan.xml"), "(*.xml)").Expect("not available yet", ui::vbOK);
+    answers.ExpectOpen(dir.file("marks/plan.xml"), "(*.xml)")
+        .Expect("The markup file could not be read: ", ui::vbOK);
     Click("tImportXML");
     EXPECT_EQ(answers.Remaining(), 0);
+    ASSERT_TRUE(MarkupImportWindow());
+    EXPECT_TRUE(MarkupImportWindow()->isVisible());
     EXPECT_EQ(MarkupFilePath, dir.file("marks/plan.xml"));
     EXPECT_EQ(
         Std(Rows("SELECT [Value] FROM tblInfo WHERE Name = 'xmlfilepath'", ConfigFolder + ConfigDbName)),
@@ -128,6 +132,7 @@ TEST_F(FileCommandsTest, ImportXmlRemembersTheFolderInTheConfigurationAndSetsThe
     answers.ExpectOpen(std::nullopt);
     Click("tImportXML");
     EXPECT_EQ(main->CommonDialog1.InitDir, dir.path() + "/marks/");
+    MarkupImportWindow()->Unload();
     MarkupFilePath.clear();
 }
 

@@ -100,6 +100,22 @@ public:
     // Leaves the item (the write-back) and prints the rows, status, sheet and quantities.
     void LeaveAndPrint(QTextStream& out) {
         sheet_->UpdateBillQuant();
+        PrintRows(out);
+        out << Line(QStringLiteral("status"), {sheet_->StatusText1, sheet_->StatusText2}) << "\n";
+        if (!sheet_->GridShown) {
+            const auto paper = sheet_->Sheet();
+            for (int line = 0; line < paper->Count(1); ++line) {
+                QVariantList cells;
+                for (int c = 0; c < kPaperColumns; ++c)
+                    cells << paper->Value(line, c);
+                out << Line(QStringLiteral("line"), cells) << "\n";
+            }
+        }
+        PrintQuantities(out);
+    }
+
+    // "row" and the fields of each of the item's rows in OrderNo order.
+    void PrintRows(QTextStream& out) const {
         const jet::ConnectionPtr con = bill_->conData();
         jet::RecordsetPtr rows;
         OpenRecordset(
@@ -114,16 +130,11 @@ public:
                 cells << rows->Value(i);
             out << Line(QStringLiteral("row"), cells) << "\n";
         }
-        out << Line(QStringLiteral("status"), {sheet_->StatusText1, sheet_->StatusText2}) << "\n";
-        if (!sheet_->GridShown) {
-            const auto paper = sheet_->Sheet();
-            for (int line = 0; line < paper->Count(1); ++line) {
-                QVariantList cells;
-                for (int c = 0; c < kPaperColumns; ++c)
-                    cells << paper->Value(line, c);
-                out << Line(QStringLiteral("line"), cells) << "\n";
-            }
-        }
+    }
+
+    // The item's "Quantity" and "Actual Quantity".
+    void PrintQuantities(QTextStream& out) const {
+        const jet::ConnectionPtr con = bill_->conData();
         jet::RecordsetPtr item;
         OpenRecordset(item, con,
                       QStringLiteral("SELECT Quantity, [Actual Quantity] FROM tblMainData WHERE ItemID = ") +
@@ -142,6 +153,7 @@ public:
     }
 
     DimensionSheet& Sheet() { return *sheet_; }
+    qint32 ItemId() const { return itemId_; }
     HeadlessBillOpen& Bill() { return *bill_; }
     HeadlessDimensionsWindow window;
 

@@ -2,12 +2,15 @@
 // side cast made from an item's total, and side casts put into dimension rows.
 #include "DimsSession.h"
 #include "DvTool.h"
+#include "SideCastSession.h"
 
 #include "measure/AndOnSidecast.h"
 #include "measure/SideCasts.h"
 #include "platform/ui/Ui.h"
 
 using dimsdriver::Line;
+using dimsdriver::PrintSideCasts;
+using dimsdriver::Project;
 
 namespace {
 
@@ -43,55 +46,6 @@ private:
     std::optional<QString> input_;
     ui::Prompter* previous_;
 };
-
-// The project opened headless (no bill grid): its connection, or null with the reason on `err`.
-class Project {
-public:
-    bool Open(const QString& file, QTextStream& err) {
-        const QString config = dir_.filePath(QStringLiteral("config.dvc"));
-        if (!QFile::copy(dvtool::ConfigPath(), config)) {
-            err << "cannot copy the configuration database\n";
-            return false;
-        }
-        QFile(config).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        if (!dvtool::OpenConfig(config, err)) return false;
-        DataFolder = QFileInfo(file).absolutePath() + "/";
-        bill_ = std::make_unique<HeadlessBillOpen>(QFileInfo(file).absoluteFilePath());
-        if (bill_->Open() != 0) {
-            err << "the bill was not opened\n";
-            return false;
-        }
-        return true;
-    }
-    ~Project() {
-        if (bill_) bill_->Close();
-        if (ConfigConnection) ConfigConnection->Close();
-    }
-    HeadlessBillOpen& Bill() { return *bill_; }
-
-private:
-    QTemporaryDir dir_;
-    std::unique_ptr<HeadlessBillOpen> bill_;
-};
-
-// Every side cast in Description order with its lines.
-void PrintSideCasts(QTextStream& out, const jet::ConnectionPtr& con) {
-    jet::RecordsetPtr names;
-    OpenRecordset(
-        names, con,
-        QStringLiteral("SELECT ItemID, Description, [Value] FROM tblWasteNames ORDER BY Description, ItemID"),
-        true);
-    for (; names && !names->Eof(); names->MoveNext()) {
-        out << Line(QStringLiteral("sidecast"), {names->Value(0), names->Value(1), names->Value(2)}) << "\n";
-        jet::RecordsetPtr lines;
-        OpenRecordset(lines, con,
-                      QStringLiteral("SELECT Calculation, Result, Notes FROM tblWasteCalcs WHERE LinkID = ") +
-                          QString::number(names->Value(0).toLongLong()) + QStringLiteral(" ORDER BY ItemID"),
-                      true);
-        for (; lines && !lines->Eof(); lines->MoveNext())
-            out << Line(QStringLiteral("calc"), {lines->Value(0), lines->Value(1), lines->Value(2)}) << "\n";
-    }
-}
 
 // Chooses the side cast of that name; false when there is none.
 bool ChooseByName(SideCasts& casts, const QString& name) {
