@@ -7,6 +7,7 @@
 
 #include "core/mdlGlobal.h"
 #include "excel/ReportTypeHooks.h"
+#include "pdf/PdfShell.h"
 #include "platform/excel/ExcelApp.h"
 #include "platform/print/PrintEngine.h"
 #include "platform/vb/Vb.h"
@@ -62,6 +63,26 @@ bool ReadChoices(const QStringList& args, DriverChoices& c, QTextStream& err) {
     return true;
 }
 
+// Each cell written to the workbook of the run, as "cell SHEET ROW COLUMN CONTENT FORMAT" (TAB-separated; a
+// formula as it stands in the cell; line ends and tabs escaped).
+QStringList CellLines(const excel::Workbook& book) {
+    QStringList lines;
+    for (int s = 1; s <= book.Count(); ++s) {
+        const excel::Worksheet* sheet = book.Sheet(s);
+        for (const auto& [at, cell] : sheet->CellMap()) {
+            if (!cell.HasContent()) continue;
+            QString content = cell.formula.isEmpty() ? sheet->Text(at.first, at.second) : cell.formula;
+            content.replace(u'\r', QStringLiteral("\\r"))
+                .replace(u'\n', QStringLiteral("\\n"))
+                .replace(u'\t', QStringLiteral("\\t"));
+            lines << QStringList{QStringLiteral("cell"),     sheet->Name(), QString::number(at.first),
+                                 QString::number(at.second), content,       cell.format.numberFormat}
+                         .join(u'\t');
+        }
+    }
+    return lines;
+}
+
 double FloorArea(const HeadlessBillOpen& bill) {
     const QVariant v =
         GetBillTableValue(bill.conData(), QStringLiteral("tblInfo"), QStringLiteral("floorarea"), 100);
@@ -71,11 +92,13 @@ double FloorArea(const HeadlessBillOpen& bill) {
 
 } // namespace
 
-DV_COMMAND(report, "report BILL TEMPLATE CONFIG [NAME=VALUE ...] [file=PATH] [abort=N] [tab=excel]",
-           "runs the report of the output option on BILL as Print does, with the dialog's values as the bill "
-           "stores them and each NAME=VALUE set as it stands; file= answers the save dialog, abort= presses "
-           "Abort after N rows, tab=excel presses Print on the Excel Options tab. Prints the previewed "
-           "document's dump, or \"no preview\" (exit 1); messages on stderr, questions answered No") {
+DV_COMMAND(
+    report, "report BILL TEMPLATE CONFIG [NAME=VALUE ...] [file=PATH] [abort=N] [tab=excel]",
+    "runs the report of the output option on BILL as Print does, with the dialog's values as the bill "
+    "stores them and each NAME=VALUE set as it stands; file= answers the save dialog, abort= presses "
+    "Abort after N rows, tab=excel presses Print on the Excel Options tab. Prints the previewed "
+    "document's dump, or \"no preview\" (exit 1), then each cell of a workbook written as "
+    "cell<TAB>SHEET<TAB>ROW<TAB>COLUMN<TAB>CONTENT<TAB>FORMAT; messages on stderr, questions answered No") {
     DriverChoices choices;
     if (args.size() < 3 || !ReadChoices(args.mid(3), choices, err)) {
         err << "usage: dvtool report BILL TEMPLATE CONFIG [NAME=VALUE ...] [file=PATH] [abort=N] "
@@ -88,6 +111,7 @@ DV_COMMAND(report, "report BILL TEMPLATE CONFIG [NAME=VALUE ...] [file=PATH] [ab
     HeadlessBillOpen bill;
     if (!dvtool::OpenReportBill(bill, args[0], args[2], err)) return 1;
     BillConnection = bill.conData();
+    CurrentBillPath = QFileInfo(args[0]).absoluteFilePath(); // the PDF goes beside it
     BillFloorArea = FloorArea(bill);
 
     ReportRunState run;
@@ -110,14 +134,18 @@ DV_COMMAND(report, "report BILL TEMPLATE CONFIG [NAME=VALUE ...] [file=PATH] [ab
         print::SetEndDocHandler([&previewed](std::shared_ptr<print::PrintDocument> doc, int mode) {
             if (mode == print::kEndDocPreview) previewed = std::move(doc);
         });
-    AbortRequested = false;
-    // A workbook the report shows is saved aside and named on the error stream, never opened.
+    // A workbook the report shows is saved aside and named on the error stream, never opened; its cells are
+    // kept for the lines after the document. Nor is the PDF's folder opened.
+    QStringList cells;
     QTemporaryDir shownFolder;
     excel::SetWorkbooksFolder(shownFolder.path());
-    const excel::OpenHandler openBefore = excel::SetOpenHandler([&err](const QString& path) {
+    const excel::OpenHandler openBefore = excel::SetOpenHandler([&err, &cells](const QString& path) {
         err << "workbook shown\t" << QFileInfo(path).fileName() << "\n";
+        if (ExcelApp && ExcelApp->ActiveWorkbook()) cells << CellLines(*ExcelApp->ActiveWorkbook());
         return true;
     });
+    const pdf::FolderOpener folderBefore = pdf::SetFolderOpener([](const QString&) { return true; });
+    AbortRequested = false;
     {
         dvtool::WarningsAnswer answer(err, false);
         CreateReport(run, bill.ID());
@@ -125,6 +153,7 @@ DV_COMMAND(report, "report BILL TEMPLATE CONFIG [NAME=VALUE ...] [file=PATH] [ab
     }
     excel::SetOpenHandler(openBefore);
     excel::SetWorkbooksFolder({});
+    pdf::SetFolderOpener(folderBefore);
     print::SetEndDocHandler(before);
     run.CloseTemplate();
     ReportRecordset.reset();
@@ -132,11 +161,11 @@ DV_COMMAND(report, "report BILL TEMPLATE CONFIG [NAME=VALUE ...] [file=PATH] [ab
     SetReportTypeHooks({});
     bill.Close();
     BillConnection.reset();
-    if (!previewed) {
-        out << "no preview\n";
-        return 1;
-    }
-    for (const QString& line : previewed->Dump())
+    if (!previewed) out << "no preview\n";
+    if (previewed)
+        for (const QString& line : previewed->Dump())
+            out << line << "\n";
+    for (const QString& line : cells)
         out << line << "\n";
-    return 0;
+    return previewed ? 0 : 1;
 }
