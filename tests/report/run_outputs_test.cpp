@@ -4,6 +4,8 @@
 
 #include "../bill/BillFixture.h"
 
+#include "DvtoolRunner.h"
+
 #include "ReportFixture.h"
 #include "bill/BillOpen.h"
 #include "pdf/PdfShell.h"
@@ -17,6 +19,7 @@
 #include "report/ReportWorkTable.h"
 
 #include <QDir>
+#include <QProcess>
 
 namespace {
 
@@ -422,3 +425,146 @@ TEST_F(RunOutputs, FormattedWorkbookRowTotals) {
 }
 
 } // namespace
+
+// The outputs of whole runs through the test driver, as Print runs them.
+class RunOutputsDriven : public ::testing::Test {
+protected:
+    void SetUp() override {
+        config = testsupport::PrivateConfig(dir);
+        ASSERT_FALSE(config.isEmpty());
+        ASSERT_EQ(testsupport::RunDvtool({"new-bill", bill, config}, dir.path()).exitCode, 0);
+        jet::ConnectionPtr t =
+            reportfx::NewTemplate(templ, {{4, "Arial", 10, 0, false, false, false, false}});
+        for (const char* s :
+             {"UPDATE Levels SET LinesBefore = 0, LinesAfter = 0",
+              "INSERT INTO Columns (Name, [Value]) VALUES ('2', '3'), ('3', '17')",
+              "INSERT INTO ColContents (Name, [Value]) VALUES ('2', 'Description'), ('3', 'Quantity')"})
+            testsupport::Exec(t, s);
+        t->Close();
+        jet::ConnectionPtr b = testsupport::Open(bill);
+        const QVariantList rows[] = {{"01", "Brick wall", "m2", "2.5"},
+                                     {"02", "[PAGE BREAK]", "", ""},
+                                     {"03", QString::fromUtf8("Block wall m²"), "m2", "4"}};
+        for (const QVariantList& r : rows)
+            testsupport::Exec(
+                b,
+                "INSERT INTO tblMainData ([Primary Code], [Level], Description, Units, Quantity, "
+                "[Actual Quantity], Element, UID) VALUES (?, 4, ?, ?, ?, ?, 'E1~Walls', 0)",
+                {r[0], r[1], r[2], r[3], r[3]});
+        b->Close();
+    }
+    testsupport::DvtoolResult Report(const QStringList& values) {
+        return testsupport::RunDvtool(QStringList({"report", bill, templ, config, "txtSectionText=1",
+                                                   "txtReportHeading=Main Works", "txtProjReference=R-7"}) +
+                                          values,
+                                      dir.path());
+    }
+    static QByteArray Read(const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+    testsupport::TempDir dir;
+    QString config;
+    QString bill = dir.file("job.dvp");
+    QString templ = dir.file("t.dvt");
+};
+
+TEST_F(RunOutputsDriven, CiteRunSortedByElement) {
+    ASSERT_EQ(
+        testsupport::RunDvtool(
+            {"sql", bill, "INSERT INTO tblOptions (Name, [Value]) VALUES ('sort1', 'Element')"}, dir.path())
+            .exitCode,
+        0);
+    const testsupport::DvtoolResult r =
+        Report({"cboOutputOption=Preview + CITE", "chkCollSumm1=1", "file=" + dir.file("boq")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QByteArray bytes = Read(dir.file("boq.ebq"));
+    QList<QByteArray> lines = bytes.split('\n');
+    ASSERT_EQ(lines.takeLast(), "");
+    for (QByteArray& l : lines) {
+        ASSERT_TRUE(l.endsWith('\r'));
+        l.chop(1);
+    }
+    const QByteArray indent(13, ' '), gap(12, ' '), blank(127, ' ');
+    ASSERT_GE(lines.size(), 27);
+    EXPECT_EQ(lines[1], indent + "CFR=boq.ebq");
+    EXPECT_EQ(lines[6], indent + "QSR=R-7");
+    EXPECT_EQ(lines[7], indent + "QSN=Main Works");
+    EXPECT_EQ(lines.mid(12, 5),
+              QList<QByteArray>({"\f", "1" + gap + "Main Works", blank, "2" + gap + "Walls", blank}));
+    // Item records of the level + 3, each followed by a blank record; a form feed for the new page.
+    EXPECT_EQ(lines[17].left(23), "7" + gap + "Brick wall");
+    EXPECT_EQ(lines[17].mid(64, 11), "        2.5");
+    EXPECT_EQ(lines[18], blank);
+    EXPECT_EQ(lines[19], "\f");
+    EXPECT_EQ(lines[20].left(26), "7" + gap + "Block wall m2");
+    EXPECT_EQ(lines[21], blank);
+    EXPECT_EQ(lines.mid(lines.size() - 7),
+              QList<QByteArray>({"\f", indent + "END OF BOQ", indent + "QHT=6.5", indent + "RHT=0",
+                                 indent + "EHT=0", indent + "END OF FILE", "\f"}));
+}
+
+TEST_F(RunOutputsDriven, ChosenNamesAnAbortAndACancelledTextDialog) {
+    QDir().mkpath(dir.file("bills/v1.2"));
+    const QStringList cases[] = {
+        {"boq", "boq.ebq"}, {"boq.txt", "boq.ebq"}, {"bills/v1.2/boq", "bills/v1.2/boq.ebq"}};
+    for (const QStringList& c : cases) {
+        QFile::remove(dir.file(c[1]));
+        const testsupport::DvtoolResult r =
+            Report({"cboOutputOption=Preview + CITE", "file=" + dir.file(c[0])});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(Read(dir.file(c[1])).contains("VER=CITE42")) << c[0].toStdString();
+    }
+    const QByteArray earlier = Read(dir.file("boq.ebq"));
+    const testsupport::DvtoolResult aborted =
+        Report({"cboOutputOption=Preview + CITE", "file=" + dir.file("boq.ebq"), "abort=1"});
+    EXPECT_EQ(aborted.out, "no preview\n");
+    EXPECT_EQ(Read(dir.file("boq.ebq")), earlier);
+    EXPECT_EQ(QDir(dir.path()).entryList({"boq*"}), QStringList{"boq.ebq"});
+
+    const testsupport::DvtoolResult plain = Report({"cboOutputOption=Preview + Text File"});
+    EXPECT_EQ(plain.exitCode, 0) << plain.err.toStdString();
+    EXPECT_TRUE(plain.out.contains("Brick wall"));
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.txt"}).isEmpty());
+}
+
+TEST_F(RunOutputsDriven, PdfFileBesideTheBill) {
+    testsupport::DvtoolResult r = Report({"cboOutputOption=Preview + PDF File"});
+    EXPECT_EQ(r.out, "no preview\n");
+    EXPECT_TRUE(r.err.contains("You are missing the PDF fonts folder.")) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.file("job.pdf")));
+
+    QDir().mkpath(dir.file("Fonts"));
+    for (const QString face : {"Helvetica", "Helvetica-Bold", "Times-Roman"})
+        QFile::copy(testsupport::BinaryDir() + "/bin/Fonts/" + face + ".afm",
+                    dir.file("Fonts/" + face + ".afm"));
+    r = Report({"cboOutputOption=Preview"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.file("job.pdf")));
+    r = Report({"cboOutputOption=Preview + PDF File"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    ASSERT_TRUE(QFile::exists(dir.file("job.pdf")));
+    QProcess check;
+    check.start("qpdf", {"--check", dir.file("job.pdf")});
+    ASSERT_TRUE(check.waitForFinished(30000));
+    EXPECT_EQ(check.exitCode(), 0) << check.readAll().toStdString();
+    QProcess text;
+    text.start("pdftotext", {dir.file("job.pdf"), "-"});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString found = text.readAllStandardOutput();
+    EXPECT_TRUE(found.contains("Brick wall") && found.contains("Block wall")) << found.toStdString();
+}
+
+TEST_F(RunOutputsDriven, FlatTableRowsFollowTheSetting) {
+    settings::SetStoreFolder(dir.file("settings/Dunvary"));
+    SaveSetting("Defaults", "XlInc", "2");
+    settings::SetStoreFolder(QString());
+    const testsupport::DvtoolResult r = Report({"cboOutputOption=Preview + Excel (Unformatted)"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QStringList rows;
+    for (const QString& line : r.out.split('\n'))
+        if (line.startsWith("cell\t") && line.section('\t', 3, 3) == "1") rows << line.section('\t', 2, 2);
+    EXPECT_EQ(rows, QStringList({"1", "2", "5"}));
+    EXPECT_TRUE(r.out.contains("cell\tSheet1\t1\t1\tBill\tGeneral\n")) << r.out.toStdString();
+}
