@@ -92,13 +92,14 @@ double FloorArea(const HeadlessBillOpen& bill) {
 
 } // namespace
 
-DV_COMMAND(
-    report, "report BILL TEMPLATE CONFIG [NAME=VALUE ...] [file=PATH] [abort=N] [tab=excel]",
-    "runs the report of the output option on BILL as Print does, with the dialog's values as the bill "
-    "stores them and each NAME=VALUE set as it stands; file= answers the save dialog, abort= presses "
-    "Abort after N rows, tab=excel presses Print on the Excel Options tab. Prints the previewed "
-    "document's dump, or \"no preview\" (exit 1), then each cell of a workbook written as "
-    "cell<TAB>SHEET<TAB>ROW<TAB>COLUMN<TAB>CONTENT<TAB>FORMAT; messages on stderr, questions answered No") {
+DV_COMMAND(report, "report BILL TEMPLATE CONFIG [NAME=VALUE ...] [file=PATH] [abort=N] [tab=excel]",
+           "runs the report of the output option on BILL as Print does, with the dialog's values as the bill "
+           "stores them and each NAME=VALUE set as it stands; file= answers the save dialog, abort= presses "
+           "Abort after N rows, tab=excel presses Print on the Excel Options tab. Prints the previewed "
+           "document's dump and then each cell of a workbook written as "
+           "cell<TAB>SHEET<TAB>ROW<TAB>COLUMN<TAB>CONTENT<TAB>FORMAT, or \"no preview\" (exit 1); messages "
+           "on stderr, "
+           "questions answered No") {
     DriverChoices choices;
     if (args.size() < 3 || !ReadChoices(args.mid(3), choices, err)) {
         err << "usage: dvtool report BILL TEMPLATE CONFIG [NAME=VALUE ...] [file=PATH] [abort=N] "
@@ -161,11 +162,13 @@ DV_COMMAND(
     SetReportTypeHooks({});
     bill.Close();
     BillConnection.reset();
-    if (!previewed) out << "no preview\n";
-    if (previewed)
-        for (const QString& line : previewed->Dump())
-            out << line << "\n";
+    if (!previewed) {
+        out << "no preview\n";
+        return 1;
+    }
+    for (const QString& line : previewed->Dump())
+        out << line << "\n";
     for (const QString& line : cells)
         out << line << "\n";
-    return previewed ? 0 : 1;
+    return 0;
 }
