@@ -176,6 +176,7 @@ int main(int argc, char* argv[]) {
     run.OutputOption = QStringLiteral("Preview + PDF File");
     run.ReportType = ReportTypeFor(run.OutputOption);
     CurrentTemplatePath = templatePath;
+    CurrentBillPath = billPath;
 
     std::shared_ptr<print::PrintDocument> previewed;
     print::SetEndDocHandler([&previewed](std::shared_ptr<print::PrintDocument> doc, int mode) {
