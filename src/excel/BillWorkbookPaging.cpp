@@ -41,13 +41,6 @@ bool MultiLineCells() {
     return value != 0;
 }
 
-double PageSum(excel::Worksheet& sheet, qint32 from, qint32 to) {
-    double sum = 0;
-    for (qint32 row = from; row <= to; ++row)
-        sum += Height(sheet, row);
-    return sum;
-}
-
 void SetEdges(excel::Range range, const std::initializer_list<std::pair<int, int>>& edges) {
     for (const auto& [index, style] : edges)
         range.SetBorderLineStyle(index, style);
@@ -59,10 +52,18 @@ void XLFillPage(ReportRunState& run) {
     excel::Worksheet& sheet = LastSheet();
     const qint32 h = run.XLPageHeadingRow;
     const double cap = MultiLineCells() ? Height(sheet, h + 3) : kDefaultCap;
+    // Each row's height is read once: a row without a height of its own is measured from its texts.
+    std::vector<double> heights;
+    heights.reserve(size_t(std::max(0, run.XLCurrentRow - h + 1)));
     double sum = 0;
     for (qint32 row = h; row <= run.XLCurrentRow; ++row) {
-        if (Height(sheet, row) > cap) SetHeight(sheet, row, row, cap);
-        sum += Height(sheet, row);
+        double height = Height(sheet, row);
+        if (height > cap) {
+            SetHeight(sheet, row, row, cap);
+            height = Height(sheet, row);
+        }
+        heights.push_back(height);
+        sum += height;
     }
     ui::DoEvents();
     const double remaining = run.XLPageHeight - sum;
@@ -77,13 +78,20 @@ void XLFillPage(ReportRunState& run) {
     }
     if (rows > excel::kMaxRows) throw excel::ExcelError(6, "Overflow: the page needs too many rows");
     const qint32 n = qint32(rows);
-    SetHeight(sheet, run.XLCurrentRow, run.XLCurrentRow + n, remaining / n);
+    const qint32 current = run.XLCurrentRow;
+    const double filler = remaining / n;
+    SetHeight(sheet, current, current + n, filler);
     run.XLCurrentRow += n;
     ui::DoEvents();
     // The rounding of N leaves a rest, which one row takes so that the page adds up exactly.
-    const double rest = run.XLPageHeight - PageSum(sheet, h, run.XLCurrentRow);
+    heights.back() = filler;
+    heights.resize(heights.size() + size_t(n), filler);
+    double filled = 0;
+    for (double height : heights)
+        filled += height;
     const qint32 mended = run.XLCurrentRow - 3;
-    SetHeight(sheet, mended, mended, Height(sheet, mended) + rest);
+    const double before = mended >= h ? heights[size_t(mended - h)] : Height(sheet, mended);
+    SetHeight(sheet, mended, mended, before + run.XLPageHeight - filled);
 }
 
 void PageTotalExcel(ReportRunState& run, const QString& pageLabel) {

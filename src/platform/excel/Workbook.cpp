@@ -330,11 +330,13 @@ void Range::Merge() {
                  merges.end());
     merges.push_back(area_);
     // The merged cell shows the first cell's value; the others' values go, as the spreadsheet drops them.
-    for (auto& [key, cell] : sheet_->CellMap())
-        if (key.first >= area_.row1 && key.first <= area_.row2 && key.second >= area_.col1 &&
-            key.second <= area_.col2 && key != std::pair{area_.row1, area_.col1}) {
-            cell.value = QVariant();
-            cell.formula.clear();
+    auto& cells = sheet_->CellMap();
+    for (auto it = cells.lower_bound({area_.row1, area_.col1});
+         it != cells.end() && it->first.first <= area_.row2; ++it)
+        if (it->first.second >= area_.col1 && it->first.second <= area_.col2 &&
+            it->first != std::pair{area_.row1, area_.col1}) {
+            it->second.value = QVariant();
+            it->second.formula.clear();
         }
 }
 

@@ -1,0 +1,316 @@
+// The formatted bill workbook of the generated bill of bench/support (20,000 items): its items written as the
+// bill run writes them, through the workbook's steps (section sheets, pages filled, totalled and broken, a
+// collection per section, the summary sheet), and the workbook saved; beside the floor: plain libxlsxwriter
+// writing the same cells, formats, row heights, merges and page breaks, in the same run. Prints both times
+// and the ratio; the target is 1.5. Usage: bench_xlsx [items, default 20000]
+
+#include "core/mdlGlobal.h"
+#include "db/clsDBManagement.h"
+#include "excel/BillWorkbook.h"
+#include "platform/excel/ExcelApp.h"
+#include "platform/settings/Settings.h"
+#include "report/ReportRunState.h"
+#include "support/BenchSupport.h"
+#include "support/BillGenerator.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <xlsxwriter.h>
+
+namespace {
+
+using bench::Die;
+
+constexpr int kItemsPerPage = 20;
+
+struct Item {
+    QString code, description, units;
+    double quantity = 0, rate = 0;
+};
+
+std::vector<Item> ReadItems(const QString& bill) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(QFile::encodeName(bill).constData(), &db) != SQLITE_OK) Die("cannot open " + bill);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT [Primary Code], Description, Units, Quantity, NetRateVal FROM tblMainData "
+                           "ORDER BY [Primary Code], ItemID",
+                           -1, &st, nullptr) != SQLITE_OK)
+        Die(sqlite3_errmsg(db));
+    std::vector<Item> items;
+    auto text = [&](int c) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)));
+    };
+    while (sqlite3_step(st) == SQLITE_ROW)
+        items.push_back(
+            {text(0), text(1), text(2), sqlite3_column_double(st, 3), sqlite3_column_double(st, 4)});
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return items;
+}
+
+void MakeTemplate(const QString& path) {
+    if (clsDBManagement().CreateTemplate(path) != 0) Die("cannot make the template");
+    jet::ConnectionPtr con = jet::Connection::Create();
+    if (con->Open(path) != 0) Die(con->LastError().description);
+    bench::Exec(con, "INSERT INTO ColContents (Name, [Value]) VALUES ('Col2', 'Description')");
+    bench::Exec(con, "INSERT INTO Levels ([Level], FontName, FontSize) VALUES (4, 'Arial', 10)");
+    bench::Exec(con, "INSERT INTO tblGeneral (Name, [Value]) VALUES ('txtpageheight', '760'), "
+                     "('xlincrement', '1')");
+    con->Close();
+}
+
+// The section of an item: its code before the first ".".
+QString SectionOf(const Item& item) {
+    return item.code.section(u'.', 0, 0);
+}
+
+// One item row as the bill run writes it: the letter, the description, quantity, unit and rate, the total's
+// formula, the spacer row's height; then the run's row step.
+void WriteItem(ReportRunState& run, const Item& item, int letter) {
+    excel::Worksheet& s = billworkbook::LastSheet();
+    const qint32 r = run.XLCurrentRow;
+    s.Cells(r, 1).SetValue("'" + QString(QChar(u'A' + letter % 26)));
+    s.Cells(r, 2).SetValue("'" + item.description);
+    s.Cells(r, 3).SetValue(item.quantity);
+    s.Cells(r, 4).SetValue("'" + item.units);
+    excel::Range rate = s.Cells(r, 5);
+    rate.SetValue(item.rate);
+    rate.SetNumberFormat(QStringLiteral("#,##0.00"));
+    excel::Range total = s.Cells(r, 6);
+    total.SetFormulaR1C1(
+        QStringLiteral("=IF(RC4=\"\",\"\",IF(RC4=\"item\",ROUND(1*RC5,2),ROUND(RC3*RC5,2)))"));
+    total.SetNumberFormat(QStringLiteral("#,##0.00"));
+    s.Rows(r + 1).SetRowHeight(15);
+    run.XLCurrentRow += run.XLRowIncrement;
+}
+
+void ClosePage(ReportRunState& run, bool closingSection) {
+    billworkbook::PageTotalExcel(run, QStringLiteral("%1/%2").arg(run.SectionCode).arg(run.PageNo));
+    run.ClosingSection = closingSection;
+    billworkbook::XLPageBreak(run);
+    ++run.PageNo;
+    run.CurrentPage = std::make_shared<clsPage>();
+    run.Pages.push_back(run.CurrentPage);
+}
+
+void Collection(ReportRunState& run, clsSection& record, int position) {
+    run.Pages.pop_back(); // the page the last break opened holds the collection
+    billworkbook::XLCollectionHeading(run);
+    for (size_t p = 0; p < run.Pages.size(); ++p)
+        billworkbook::XLCollectionLine(run, QStringLiteral("Page %1").arg(p + 1), int(p + 1));
+    run.Dialog.SetText(QStringLiteral("txtCollectionSummary"), QStringLiteral("Carried to Summary"));
+    billworkbook::XLCollectionClose(run, record, position);
+}
+
+// The whole workbook through the steps, saved at `path`; it stays in ExcelApp.
+void WriteThroughSteps(const std::vector<Item>& items, const QString& path) {
+    ReportRunState run;
+    run.Reset();
+    run.Initialise(QStringLiteral("preview"));
+    run.ReadWorkbookSettings();
+    ExcelApp = std::make_shared<excel::ExcelApp>();
+    excel::Workbook* book = ExcelApp->AddWorkbook();
+    std::vector<std::shared_ptr<clsSection>> sections;
+    size_t i = 0;
+    while (i < items.size()) {
+        const QString name = SectionOf(items[i]);
+        auto record = std::make_shared<clsSection>();
+        record->SetPrevName(name);
+        run.CurrentSort1Section = record;
+        run.SectionCode = name;
+        run.ClosingSection = false;
+        if (billworkbook::XLNewSectionSheet(run, name) != 0) Die("the sheet of " + name + " was refused");
+        if (sections.empty()) book->Delete(book->Sheet(1));
+        record->SetxlSheetName(run.NewSheetName);
+        run.Pages.clear();
+        run.CurrentPage = std::make_shared<clsPage>();
+        run.Pages.push_back(run.CurrentPage);
+        int onPage = 0;
+        for (; i < items.size() && SectionOf(items[i]) == name; ++i) {
+            if (onPage == kItemsPerPage) {
+                ClosePage(run, false);
+                onPage = 0;
+            }
+            WriteItem(run, items[i], onPage++);
+        }
+        ClosePage(run, true);
+        Collection(run, *record, int(sections.size()) + 1);
+        sections.push_back(record);
+    }
+    run.ClosingSection = true;
+    if (billworkbook::XLNewSectionSheet(run, QStringLiteral("Summary")) != 0) Die("no summary sheet");
+    run.XLCurrentRow += 1;
+    billworkbook::LastSheet().Cells(run.XLCurrentRow, 2).SetValue(QStringLiteral("Collection from:-"));
+    run.XLBlockStartRow = run.XLCurrentRow;
+    run.Sort2Sections = sections;
+    run.ListSubsections = true;
+    for (size_t s = 0; s < sections.size(); ++s)
+        billworkbook::XLCollectionLine(run, sections[s]->PrevName(), int(s + 1));
+    clsSection summary;
+    summary.SetPrevName(QStringLiteral("Bill"));
+    billworkbook::XLCollectionClose(run, summary, 0);
+    QString why;
+    if (!book->SaveAs(path, &why)) Die(why);
+    run.CloseTemplate();
+}
+
+// ---- The floor: what the steps made, as plain libxlsxwriter calls ----
+
+struct PlainCell {
+    lxw_row_t row;
+    lxw_col_t col;
+    int kind; // 0 blank, 1 number, 2 text, 3 formula
+    double number;
+    QByteArray text;
+    int format;
+};
+struct PlainSheet {
+    QByteArray name;
+    std::vector<std::tuple<lxw_col_t, double, int>> columns;
+    std::vector<std::tuple<lxw_row_t, double, int>> rows;
+    std::vector<PlainCell> cells;
+    std::vector<excel::Area> merges;
+    std::vector<lxw_row_t> breaks;
+    excel::PageSetup setup;
+};
+struct PlainBook {
+    std::vector<excel::CellFormat> formats;
+    std::vector<PlainSheet> sheets;
+};
+
+int FormatIndex(PlainBook& plan, const excel::CellFormat& f) {
+    for (size_t i = 0; i < plan.formats.size(); ++i)
+        if (plan.formats[i] == f) return int(i);
+    plan.formats.push_back(f);
+    return int(plan.formats.size() - 1);
+}
+
+// The workbook's content as plain calls (made outside the timing).
+PlainBook Plan(const excel::Workbook* book) {
+    PlainBook plan;
+    for (int n = 1; n <= book->Count(); ++n) {
+        const excel::Worksheet& s = *book->Sheet(n);
+        PlainSheet sheet;
+        sheet.name = s.Name().toUtf8();
+        for (const auto& [c, info] : s.ColumnMap())
+            sheet.columns.emplace_back(lxw_col_t(c - 1), info.width.value_or(LXW_DEF_COL_WIDTH),
+                                       info.format ? FormatIndex(plan, *info.format) : -1);
+        for (const auto& [r, info] : s.RowMap())
+            sheet.rows.emplace_back(lxw_row_t(r - 1), info.height.value_or(LXW_DEF_ROW_HEIGHT),
+                                    info.format ? FormatIndex(plan, *info.format) : -1);
+        for (const auto& [key, cell] : s.CellMap()) {
+            PlainCell p{lxw_row_t(key.first - 1),      lxw_col_t(key.second - 1), 0, 0, {},
+                        FormatIndex(plan, cell.format)};
+            if (!cell.formula.isEmpty())
+                p.kind = 3, p.text = cell.formula.mid(1).toUtf8();
+            else if (cell.value.typeId() == QMetaType::Double)
+                p.kind = 1, p.number = cell.value.toDouble();
+            else if (cell.value.isValid() && !cell.value.toString().isEmpty())
+                p.kind = 2, p.text = cell.value.toString().toUtf8();
+            sheet.cells.push_back(std::move(p));
+        }
+        sheet.merges = s.Merges();
+        for (int b : s.PageBreaks())
+            sheet.breaks.push_back(lxw_row_t(b));
+        sheet.breaks.push_back(0);
+        sheet.setup = s.GetPageSetup();
+        plan.sheets.push_back(std::move(sheet));
+    }
+    return plan;
+}
+
+lxw_format* MakeFormat(lxw_workbook* book, const excel::CellFormat& f) {
+    lxw_format* fmt = workbook_add_format(book);
+    format_set_font_name(fmt, f.fontName.toUtf8().constData());
+    format_set_font_size(fmt, f.fontSize);
+    if (f.bold) format_set_bold(fmt);
+    if (f.wrap) format_set_text_wrap(fmt);
+    if (f.halign == excel::xlCenter) format_set_align(fmt, LXW_ALIGN_CENTER);
+    if (f.halign == excel::xlRight) format_set_align(fmt, LXW_ALIGN_RIGHT);
+    format_set_align(fmt, f.valign == excel::xlTop      ? LXW_ALIGN_VERTICAL_TOP
+                          : f.valign == excel::xlCenter ? LXW_ALIGN_VERTICAL_CENTER
+                                                        : LXW_ALIGN_VERTICAL_BOTTOM);
+    if (f.numberFormat != QLatin1String("General"))
+        format_set_num_format(fmt, f.numberFormat.toUtf8().constData());
+    auto line = [&](int index) {
+        return f.EdgeKind(index) == excel::Line::None ? LXW_BORDER_NONE : LXW_BORDER_THIN;
+    };
+    format_set_left(fmt, line(excel::xlEdgeLeft));
+    format_set_top(fmt, line(excel::xlEdgeTop));
+    format_set_bottom(fmt, line(excel::xlEdgeBottom));
+    format_set_right(fmt, line(excel::xlEdgeRight));
+    return fmt;
+}
+
+void WritePlain(const PlainBook& plan, const QString& path) {
+    lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
+    std::vector<lxw_format*> formats;
+    for (const excel::CellFormat& f : plan.formats)
+        formats.push_back(MakeFormat(book, f));
+    auto format = [&](int i) { return i < 0 ? nullptr : formats[size_t(i)]; };
+    for (const PlainSheet& s : plan.sheets) {
+        lxw_worksheet* ws = workbook_add_worksheet(book, s.name.constData());
+        for (const auto& [c, width, f] : s.columns)
+            worksheet_set_column(ws, c, c, width, format(f));
+        for (const auto& [r, height, f] : s.rows)
+            worksheet_set_row(ws, r, height, format(f));
+        for (const PlainCell& c : s.cells) {
+            if (c.kind == 3)
+                worksheet_write_formula(ws, c.row, c.col, c.text.constData(), format(c.format));
+            else if (c.kind == 1)
+                worksheet_write_number(ws, c.row, c.col, c.number, format(c.format));
+            else if (c.kind == 2)
+                worksheet_write_string(ws, c.row, c.col, c.text.constData(), format(c.format));
+            else
+                worksheet_write_blank(ws, c.row, c.col, format(c.format));
+        }
+        for (const excel::Area& m : s.merges)
+            worksheet_merge_range(ws, lxw_row_t(m.row1 - 1), lxw_col_t(m.col1 - 1), lxw_row_t(m.row2 - 1),
+                                  lxw_col_t(m.col2 - 1), "", nullptr);
+        worksheet_set_h_pagebreaks(ws, const_cast<lxw_row_t*>(s.breaks.data()));
+        const excel::PageSetup& p = s.setup;
+        worksheet_set_margins(ws, p.leftMargin / 72, p.rightMargin / 72, p.topMargin / 72,
+                              p.bottomMargin / 72);
+        worksheet_set_header(ws, p.HeaderText().toUtf8().constData());
+        worksheet_set_footer(ws, p.FooterText().toUtf8().constData());
+    }
+    if (workbook_close(book) != LXW_NO_ERROR) Die("libxlsxwriter could not write " + path);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    bench::UseOffscreenUnlessSet();
+    QApplication app(argc, argv);
+    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
+    QTemporaryDir dir;
+    billbench::PrepareDataFolder(dir.path(), QStringLiteral(DV_SEED_CONFIG));
+    billbench::MakeBill(dir.filePath("bench.dvp"), count);
+    const std::vector<Item> items = ReadItems(dir.filePath("bench.dvp"));
+    CurrentTemplatePath = dir.filePath("bench.dvt");
+    MakeTemplate(CurrentTemplatePath);
+
+    QElapsedTimer t;
+    t.start();
+    WriteThroughSteps(items, dir.filePath("steps.xlsx"));
+    const double steps = bench::Since(t);
+
+    const PlainBook plan = Plan(ExcelApp->ActiveWorkbook());
+    ExcelApp.reset();
+    size_t cells = 0;
+    for (const PlainSheet& s : plan.sheets)
+        cells += s.cells.size();
+    t.restart();
+    WritePlain(plan, dir.filePath("plain.xlsx"));
+    const double floor = bench::Since(t);
+
+    const double ratio = steps / floor;
+    std::printf("%d items, %zu sheets, %zu cells\n", count, plan.sheets.size(), cells);
+    std::printf("plain libxlsxwriter, the same cells (floor): %8.1f ms\n", floor);
+    std::printf(
+        "the workbook's steps and save:               %8.1f ms   %.2f x the floor (target 1.5 x): %s\n",
+        steps, ratio, ratio <= 1.5 ? "within" : "ABOVE");
+    return 0;
+}
