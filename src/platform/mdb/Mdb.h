@@ -1,0 +1,88 @@
+#pragma once
+// Reading the older shared databases (Jet 3 and Jet 4 files) without changing them: the user tables in
+// catalogue order, a table's columns with their types, and all its rows, read by the table's name. Nothing
+// here builds a statement, so no name from a file can change what is read. The program reads real files
+// through mdbtools' libmdb; tests install an opener of their own that backs the same interface with SQLite
+// fixtures holding the older layouts.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+#include <memory>
+
+namespace mdb {
+
+// The column types of the older engine, in its own numbering.
+enum class Type {
+    Boolean = 1,
+    Byte = 2,
+    Integer = 3,
+    LongInteger = 4,
+    Currency = 5,
+    Single = 6,
+    Double = 7,
+    DateTime = 8,
+    Binary = 9,
+    Text = 10,
+    Ole = 11,
+    Memo = 12,
+    ReplicationId = 15,
+    Numeric = 16,
+    Unknown = 0,
+};
+
+struct Column {
+    QString name;
+    Type type = Type::Unknown;
+    QString
+        typeName;  // as the older engine's own tools name it: "Text (50)", "Long Integer", "Numeric (18, 0)"
+    int scale = 0; // decimal places of a Numeric column
+};
+
+// A value: QString (texts, memos, replication ids), bool (yes/no), int (byte, integer, long integer), double
+// (currency, single, double, numeric), QDateTime in UTC (dates), QByteArray (binary, OLE), or a null
+// QVariant. The older files do not tell an empty text from Null: both come as Null.
+using Row = QVector<QVariant>;
+
+struct Table {
+    QString name;
+    QVector<Column> columns;
+    QVector<Row> rows;
+
+    // The position of the column with that name (letter case ignored, as the older engine does), or -1.
+    int ColumnIndex(const QString& column) const;
+    // The value of a row's column by name; Null when the table has no such column.
+    QVariant Value(const Row& row, const QString& column) const;
+};
+
+class Database {
+public:
+    virtual ~Database() = default;
+    // The user tables in catalogue order (system tables left out).
+    virtual QStringList Tables() const = 0;
+    // The columns and all rows of the table of exactly that name; false and the reason when it cannot be
+    // read.
+    virtual bool ReadTable(const QString& table, Table* out, QString* why) = 0;
+    // The columns only.
+    virtual bool Columns(const QString& table, QVector<Column>* out, QString* why);
+    bool HasTable(const QString& table) const { return Tables().contains(table); }
+};
+
+using Opener = std::function<std::unique_ptr<Database>(const QString& path, QString* why)>;
+
+// Opens the older database at `path` for reading; nullptr and the reason when it cannot be read. Uses the
+// installed opener, else OpenJetFile.
+std::unique_ptr<Database> Open(const QString& path, QString* why);
+// Installs an opener for Open (an empty one restores the default).
+void SetOpener(Opener opener);
+
+// A real Jet 3 or Jet 4 file through libmdb. A file that is not such a database is refused with the reason
+// before libmdb reads it.
+std::unique_ptr<Database> OpenJetFile(const QString& path, QString* why);
+// Empty when the file starts as a Jet 3 or Jet 4 database and holds whole pages, else the reason.
+QString CheckJetSignature(const QString& path);
+
+} // namespace mdb

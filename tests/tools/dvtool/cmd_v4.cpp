@@ -1,0 +1,129 @@
+// The older shared databases: what the reader sees in them.
+
+#include "DvTool.h"
+#include "OlderDbFixture.h"
+#include "platform/mdb/Mdb.h"
+
+#include <QDateTime>
+#include <cmath>
+
+namespace {
+
+// FILE through libmdb, or an SQLite test fixture through its backing.
+std::unique_ptr<mdb::Database> OpenOlder(const QString& path, QTextStream& err) {
+    testsupport::InstallOlderDbOpener();
+    QString why;
+    std::unique_ptr<mdb::Database> db = mdb::Open(path, &why);
+    if (!db) err << why << "\n";
+    return db;
+}
+
+QString Quoted(const QString& text) {
+    return '"' + QString(text).replace('"', QStringLiteral("\"\"")) + '"';
+}
+
+QString Hex(const QByteArray& bytes) {
+    return Quoted(QString::fromLatin1(bytes.toHex().toUpper()));
+}
+
+// The shortest text that reads back as the same number, without an exponent.
+QString PlainNumber(double v) {
+    QString s = QString::number(v, 'f', 15);
+    for (int digits = 0; digits <= 15; ++digits) {
+        const QString t = QString::number(v, 'f', digits);
+        if (t.toDouble() == v) {
+            s = t;
+            break;
+        }
+    }
+    return s;
+}
+
+// A value as the older engine's export tool prints it in CSV with binary as hex.
+QString ExportText(const mdb::Column& c, const QVariant& v) {
+    if (v.isNull()) return QString();
+    switch (c.type) {
+    case mdb::Type::Boolean:
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case mdb::Type::Byte:
+    case mdb::Type::Integer:
+    case mdb::Type::LongInteger:
+        return QString::number(v.toInt());
+    case mdb::Type::Currency:
+        return QString::number(v.toDouble(), 'f', 4);
+    case mdb::Type::Numeric:
+        return QString::number(v.toDouble(), 'f', c.scale);
+    case mdb::Type::Single:
+    case mdb::Type::Double:
+        return PlainNumber(v.toDouble());
+    case mdb::Type::DateTime:
+        return Quoted(v.typeId() == QMetaType::QDateTime ? v.toDateTime().toString("yyyy-MM-dd HH:mm:ss")
+                                                         : v.toString());
+    case mdb::Type::Ole:
+    case mdb::Type::Binary:
+        return Hex(v.toByteArray());
+    case mdb::Type::ReplicationId:
+        return Hex(v.toString().toUtf8());
+    default:
+        return Quoted(v.toString());
+    }
+}
+
+} // namespace
+
+DV_COMMAND(v4_tables, "v4-tables FILE", "lists the user tables of an older database, one a line") {
+    if (args.size() != 1) {
+        err << "usage: dvtool v4-tables FILE\n";
+        return 2;
+    }
+    std::unique_ptr<mdb::Database> db = OpenOlder(args[0], err);
+    if (!db) return 1;
+    for (const QString& t : db->Tables())
+        out << t << "\n";
+    return 0;
+}
+
+DV_COMMAND(v4_schema, "v4-schema FILE TABLE", "prints COLUMN<TAB>TYPE for each column of an older table") {
+    if (args.size() != 2) {
+        err << "usage: dvtool v4-schema FILE TABLE\n";
+        return 2;
+    }
+    std::unique_ptr<mdb::Database> db = OpenOlder(args[0], err);
+    if (!db) return 1;
+    QVector<mdb::Column> columns;
+    QString why;
+    if (!db->Columns(args[1], &columns, &why)) {
+        err << why << "\n";
+        return 1;
+    }
+    for (const mdb::Column& c : columns)
+        out << c.name << "\t" << c.typeName << "\n";
+    return 0;
+}
+
+DV_COMMAND(v4_export, "v4-export FILE TABLE",
+           "prints an older table as CSV: a header line, then each row (texts quoted, binary as hex)") {
+    if (args.size() != 2) {
+        err << "usage: dvtool v4-export FILE TABLE\n";
+        return 2;
+    }
+    std::unique_ptr<mdb::Database> db = OpenOlder(args[0], err);
+    if (!db) return 1;
+    mdb::Table t;
+    QString why;
+    if (!db->ReadTable(args[1], &t, &why)) {
+        err << why << "\n";
+        return 1;
+    }
+    QStringList names;
+    for (const mdb::Column& c : t.columns)
+        names << c.name;
+    out << names.join(',') << "\n";
+    for (const mdb::Row& row : t.rows) {
+        QStringList cells;
+        for (int i = 0; i < t.columns.size(); ++i)
+            cells << ExportText(t.columns[i], row.value(i));
+        out << cells.join(',') << "\n";
+    }
+    return 0;
+}
