@@ -214,6 +214,15 @@ void frmBill2::closeEvent(QCloseEvent* e) {
 
 void frmBill2::Unload() {
     if (unloaded_) return;
+    if (!loaded_) {
+        // A registration without a window (a converted bill): it only leaves the registries.
+        unloaded_ = true;
+        if (colbills) colbills->Remove(d_.ID);
+        if (coldims)
+            if (DimensionEditor* dims = coldims->Item(d_.ID); dims && !dims->Loaded()) coldims->Remove(d_.ID);
+        deleteLater();
+        return;
+    }
     Form_Unload();
     if (subWindow_) {
         subWindow_->close(); // deletes the sub-window and this window with it

@@ -37,6 +37,14 @@ void ReportError(int number, const QString& descriptionArg, const QString& proce
     if (ui::MsgBox(message, ui::vbCritical + ui::vbYesNo, os::AppTitle()) == ui::vbYes) EndProgram();
 }
 
+void ClassErrorQuestion(int number, const QString& description, const QString& procedure,
+                        const QString& module) {
+    // The description and "Error number" run together, as the program has always shown them.
+    const QString message = "An Error occured. " + description + "Error number " + QString::number(number) +
+                            " in procedure " + procedure + " in module " + module + ". Do you want to Quit?";
+    if (ui::MsgBox(message, ui::vbCritical + ui::vbYesNo, os::AppTitle()) == ui::vbYes) EndProgram();
+}
+
 void ShowErrBox(int number, const QString& description) {
     ui::MsgBox(description + " (" + QString::number(number) + ")", ui::vbCritical + ui::vbOKOnly);
 }

@@ -155,6 +155,11 @@ inline bars::ActiveBar* MainActiveBar = nullptr;
 // at once on Yes.
 void ReportError(int number, const QString& description, const QString& procedure, const QString& module,
                  const QString& context = QString(), int lineNumber = 0);
+// The main window's answer to a failed step of a document service (its cDBM_ClassError): "An Error occured.
+// <description>Error number <number> in procedure <procedure> in module <module>. Do you want to Quit?"
+// (critical icon, Yes/No); Yes ends the program at once.
+void ClassErrorQuestion(int number, const QString& description, const QString& procedure,
+                        const QString& module);
 // The short report: the description and the number in brackets, critical icon, OK only.
 void ShowErrBox(int number, const QString& description);
 void ShowErrBox(const jet::Error& error);

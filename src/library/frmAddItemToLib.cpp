@@ -26,8 +26,10 @@ QRect Twips(int left, int top, int width, int height) {
             vb::TwipsToPixels(height)};
 }
 
+// The open bill; a registration without a window (a converted bill not opened) is none.
 frmBill2* OpenBill() {
-    return colbills ? colbills->Item(1) : nullptr;
+    frmBill2* bill = colbills ? colbills->Item(1) : nullptr;
+    return bill && bill->Loaded() ? bill : nullptr;
 }
 
 QString Text(const QVariant& v) {

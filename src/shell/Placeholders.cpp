@@ -32,14 +32,3 @@ void UnloadAllBills() {
         w.UnloadFirstBill();
 }
 
-// ---- Windows of later subsystems ----
-
-void frmImportV4_Show() {
-    NotAvailableYet("Importing version 4 bills");
-}
-void frmImportLib_Show() {
-    NotAvailableYet("Importing a version 4 library");
-}
-void frmImportTempl_Show() {
-    NotAvailableYet("Importing version 4 templates");
-}

@@ -24,7 +24,3 @@ void UnloadCurrentBill();
 // Shut-down: unloads every registered bill window, counted once before the loop.
 void UnloadAllBills();
 
-// ---- Windows of later subsystems, shown as the command table says ----
-void frmImportV4_Show();
-void frmImportLib_Show();
-void frmImportTempl_Show();

@@ -105,10 +105,7 @@ void frmMain::PlaceRestoredGeometry() {
 
 void frmMain::cDBM_ClassError(int lngError, const QString& strErrDesc, const QString& strProc,
                               const QString& strModule) {
-    // The description and "Error number" run together, as the program has always shown them.
-    const QString message = "An Error occured. " + strErrDesc + "Error number " + QString::number(lngError) +
-                            " in procedure " + strProc + " in module " + strModule + ". Do you want to Quit?";
-    if (ui::MsgBox(message, ui::vbCritical + ui::vbYesNo, os::AppTitle()) == ui::vbYes) EndProgram();
+    ClassErrorQuestion(lngError, strErrDesc, strProc, strModule);
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

@@ -1,13 +1,27 @@
 // The older shared databases: what the reader sees in them.
 
 #include "DvTool.h"
+#include "DvToolSupport.h"
 #include "OlderDbFixture.h"
+#include "core/mdlGlobal.h"
+#include "db/Lib1.h"
+#include "import/OlderBillConversion.h"
+#include "import/OlderDatabase.h"
 #include "platform/mdb/Mdb.h"
+
+#include <QMap>
 
 #include <QDateTime>
 #include <cmath>
 
 namespace {
+
+// name=VALUE options after the fixed arguments.
+QString Option(const QStringList& args, int from, const QString& name) {
+    for (int i = from; i < args.size(); ++i)
+        if (args[i].startsWith(name + "=")) return args[i].mid(name.size() + 1);
+    return {};
+}
 
 // FILE through libmdb, or an SQLite test fixture through its backing.
 std::unique_ptr<mdb::Database> OpenOlder(const QString& path, QTextStream& err) {
@@ -125,5 +139,55 @@ DV_COMMAND(v4_export, "v4-export FILE TABLE",
             cells << ExportText(t.columns[i], row.value(i));
         out << cells.join(',') << "\n";
     }
+    return 0;
+}
+
+DV_COMMAND(v4_list, "v4-list FILE projects|libraries|templates",
+           "prints the names an import window lists for an older database, one a line (a failure's report "
+           "on stderr)") {
+    static const QMap<QString, QString> kPrefixes{
+        {"projects", "data-"}, {"libraries", "slib-"}, {"templates", ""}};
+    if (args.size() != 2 || !kPrefixes.contains(args[1])) {
+        err << "usage: dvtool v4-list FILE projects|libraries|templates\n";
+        return 2;
+    }
+    testsupport::InstallOlderDbOpener();
+    QStringList names;
+    older::ListingFailure failure;
+    older::ListOlderDatabase(args[0], kPrefixes[args[1]], &names, &failure);
+    for (const QString& n : names)
+        out << n << "\n";
+    if (failure.description.isEmpty()) return 0;
+    err << "Error number " << failure.number << " in procedure ListProjects at line " << failure.step << ": "
+        << failure.description << "\n";
+    return 1;
+}
+
+DV_COMMAND(v4_bill, "v4-bill FILE NAME OUT.dvp [config=CONFIG]",
+           "converts project NAME of an older database into OUT.dvp; prints warning<TAB>TEXT lines, then "
+           "Finished!") {
+    if (args.size() < 3) {
+        err << "usage: dvtool v4-bill FILE NAME OUT.dvp [config=CONFIG]\n";
+        return 2;
+    }
+    std::unique_ptr<mdb::Database> db = OpenOlder(args[0], err);
+    if (!db) return 1;
+    mdb::Table items;
+    QString why;
+    if (!older::ReadProjectItems(*db, args[1], &items, &why)) {
+        err << "Error in getting the data: " << why << "\n";
+        return 1;
+    }
+    if (!dvtool::OpenConfig(Option(args, 3, "config"), err)) return 1;
+    OpenRecordset(UnitsRecordset, ConfigConnection, QStringLiteral("SELECT * from tblUnits"), true);
+    dvtool::EchoPrompter prompter(err);
+    older::BillConversionHooks hooks;
+    hooks.warning = [&](const QString& line) { out << "warning\t" << line << "\n"; };
+    const older::Outcome o = older::ConvertBill(*db, args[1], items, args[2], hooks);
+    if (!o.ok) {
+        err << o.description << "\n";
+        return 1;
+    }
+    out << "Finished!\n";
     return 0;
 }

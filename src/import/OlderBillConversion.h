@@ -1,0 +1,29 @@
+#pragma once
+// The conversion of one project of an older Projects.mdb into a new project file: every row of
+// "data-<name>" becomes a bill item, and the dimension rows of each measured item, from "calc-<name>", become
+// its dimension rows. Quantities are recomputed from the converted rows; dimensions that the item's unit does
+// not use are forced to 1, with a warning when they were not 1. The file is built under a temporary name and
+// put at the chosen path only when complete.
+
+#include "import/OlderDatabase.h"
+
+#include <functional>
+
+namespace older {
+
+struct BillConversionHooks {
+    // Called before each item with the share done (0 to 100); false stops the conversion there (Abort),
+    // keeping the items done.
+    std::function<bool(int percent)> progress;
+    // Each warning line as it is found.
+    std::function<void(const QString& line)> warning;
+};
+
+// The item rows of project `name` ("data-" + name); false and the reason when they cannot be read.
+bool ReadProjectItems(mdb::Database& db, const QString& name, mdb::Table* items, QString* why);
+
+// Converts the project whose item rows were read into a new project at `target`.
+Outcome ConvertBill(mdb::Database& db, const QString& name, const mdb::Table& items, const QString& target,
+                    const BillConversionHooks& hooks = {});
+
+} // namespace older

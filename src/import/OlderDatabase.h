@@ -1,0 +1,57 @@
+#pragma once
+// What the three import windows of the older shared databases share without a window: the names their lists
+// show, and the building of a new document under a temporary name beside the chosen path, put in its place
+// only when complete.
+
+#include "platform/jet/Jet.h"
+#include "platform/mdb/Mdb.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace older {
+
+// The projects of a Projects.mdb ("data-") or the libraries of a Libs.mdb ("slib-"): of the tables in
+// catalogue order, those whose names begin with exactly `prefix` (letter case counts), each named from its
+// sixth character on.
+QStringList EntryNames(const QStringList& tables, const QString& prefix);
+// The template names of a Ptemps.mdb: the column Template of [Printer Templates], in the table's order; false
+// and the reason when the table cannot be read.
+bool TemplateNames(mdb::Database& db, QStringList* names, QString* why);
+
+// Why a listing failed: the step that failed (1 to 6 for projects and libraries, 0 for templates), the error
+// number and its description.
+struct ListingFailure {
+    int step = 0;
+    int number = 0;
+    QString description;
+};
+
+// Opens the older database at `path` and lists what it holds: the names after `prefix` ("data-", "slib-"),
+// or the template names when `prefix` is empty. The database stays open in the result for the converters;
+// nullptr when it could not be opened. A failure after opening keeps the names listed before it.
+std::unique_ptr<mdb::Database> ListOlderDatabase(const QString& path, const QString& prefix,
+                                                 QStringList* names, ListingFailure* failure);
+
+// How a conversion ended.
+struct Outcome {
+    bool ok = false;
+    bool aborted = false; // stopped by the user; what was done before is kept
+    int number = 0;
+    QString description;
+    int rows = 0; // source rows converted
+};
+
+// A value of an older row as text: Null as an empty text, numbers as they read.
+QString TextOf(const QVariant& value);
+
+// Builds a new document at `target`: `create` makes an empty one at a temporary path beside it, `fill` writes
+// its rows through an open connection inside one transaction, and the file is put at `target` only when the
+// rows are committed (replacing any file there). On failure nothing is left at the temporary path and
+// `target` is as it was.
+Outcome BuildDocument(const QString& target, const std::function<bool(const QString& path, Outcome*)>& create,
+                      const std::function<Outcome(const jet::ConnectionPtr&)>& fill);
+
+} // namespace older

@@ -1,0 +1,72 @@
+#include "import/OlderImportWindow.h"
+
+#include "core/FormHelpers.h"
+#include "core/mdlGlobal.h"
+#include "platform/vb/Vb.h"
+
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+
+int Px(int twips) {
+    return vb::TwipsToPixels(twips);
+}
+
+constexpr int kButtonWidth = 1095;
+constexpr int kButtonHeight = 375;
+
+} // namespace
+
+OlderImportWindow::OlderImportWindow(const QString& name, const QString& caption, const QString& prefix,
+                                     QWidget* parent)
+    : QWidget(parent), prefix_(prefix) {
+    setObjectName(name);
+    setWindowTitle(caption);
+    // No control box: the window closes through Cancel.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    List = new QListWidget(this);
+    List->setObjectName(prefix.isEmpty() ? QStringLiteral("lstTemplates") : QStringLiteral("lstProjects"));
+    cmdConvert = new QPushButton(QStringLiteral("Convert"), this);
+    cmdConvert->setObjectName(QStringLiteral("cmdConvert"));
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdConvert->resize(Px(kButtonWidth), Px(kButtonHeight));
+    cmdCancel->resize(Px(kButtonWidth), Px(kButtonHeight));
+    connect(cmdConvert, &QPushButton::clicked, this, [this] { Convert(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { close(); });
+}
+
+QString OlderImportWindow::SelectedName() const {
+    const QListWidgetItem* item = List->currentItem();
+    return item && item->isSelected() ? item->text() : QString();
+}
+
+void OlderImportWindow::LoadOlderDatabase(const QString& openFilter) {
+    CenterForm(this);
+    CommonDialog1.Filter = openFilter;
+    CommonDialog1.FileName.clear();
+    CommonDialog1.InitDir.clear();
+    CommonDialog1.DialogTitle.clear();
+    CommonDialog1.ShowOpen();
+    if (!CommonDialog1.FileName.isEmpty()) ListOlder(CommonDialog1.FileName);
+}
+
+void OlderImportWindow::ListOlder(const QString& path) {
+    QStringList names;
+    older::ListingFailure failure;
+    older_ = older::ListOlderDatabase(path, prefix_, &names, &failure);
+    List->clear();
+    List->addItems(names);
+    if (!failure.description.isEmpty())
+        ClassErrorQuestion(failure.number, failure.description,
+                           QStringLiteral("ListProjects at line %1").arg(failure.step), objectName());
+}
+
+void OlderImportWindow::LayOutFixed(int width, int height, int listHeight) {
+    setFixedSize(Px(width), Px(height));
+    List->setGeometry(Px(120), Px(120), Px(width - 240), Px(listHeight));
+    const int top = Px(height - kButtonHeight - 200);
+    cmdCancel->move(Px(width - 2 * kButtonWidth - 240), top);
+    cmdConvert->move(Px(width - kButtonWidth - 120), top);
+}

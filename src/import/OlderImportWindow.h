@@ -1,0 +1,47 @@
+#pragma once
+// What the three import windows of the older shared databases share: the list of what the older database
+// holds, Convert and Cancel, the common dialog, and the load that asks for the older database and lists it.
+// A failed listing is reported with the main window's error question, naming the failed step.
+
+#include "import/OlderDatabase.h"
+#include "platform/mdb/Mdb.h"
+#include "platform/ui/CommonDialog.h"
+
+#include <QWidget>
+#include <memory>
+
+class QListWidget;
+class QPushButton;
+
+class OlderImportWindow : public QWidget {
+    Q_OBJECT
+public:
+    // The selected list entry's text; empty when nothing is selected.
+    QString SelectedName() const;
+    // The older database the last listing opened (nullptr when none is open).
+    mdb::Database* Older() const { return older_.get(); }
+
+    QListWidget* List = nullptr; // lstProjects or lstTemplates
+    QPushButton* cmdConvert = nullptr;
+    QPushButton* cmdCancel = nullptr;
+    ui::CommonDialog CommonDialog1;
+
+protected:
+    // `prefix` names the entries ("data-", "slib-"; empty for templates); `openFilter` is the open dialog's.
+    OlderImportWindow(const QString& name, const QString& caption, const QString& prefix, QWidget* parent);
+    // The load: centred, the open dialog, and the listing of the chosen file (an empty list when cancelled).
+    void LoadOlderDatabase(const QString& openFilter);
+    // Connects to the older database at `path` and fills the list; a failure is reported and the names
+    // listed before it stay.
+    void ListOlder(const QString& path);
+    // The list and buttons laid out in a fixed window of that size (twips).
+    void LayOutFixed(int width, int height, int listHeight);
+    // The converter behind Convert.
+    virtual void Convert() = 0;
+    // Releases the older database.
+    void ReleaseOlder() { older_.reset(); }
+
+private:
+    QString prefix_;
+    std::unique_ptr<mdb::Database> older_;
+};

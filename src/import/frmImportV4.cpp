@@ -1,0 +1,218 @@
+#include "import/frmImportV4.h"
+
+#include "bill/BillHost.h"
+#include "bill/cBills.h"
+#include "bill/frmBill2.h"
+#include "core/AppWindows.h"
+#include "core/DimensionEditors.h"
+#include "core/RecentFiles.h"
+#include "core/WindowInstance.h"
+#include "core/mdlGlobal.h"
+#include "import/OlderBillConversion.h"
+#include "platform/ui/Ui.h"
+#include "platform/vb/Vb.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+
+namespace {
+
+WindowInstance<frmImportV4> g_instance;
+QString g_lastChosen; // the save dialog's last choice, for the rest of the run
+
+constexpr int kWidth = 6500;
+
+int Px(int twips) {
+    return vb::TwipsToPixels(twips);
+}
+int Twips(int pixels) {
+    return vb::PixelsToTwips(pixels);
+}
+
+bool SameFile(const QString& a, const QString& b) {
+    if (a == b) return true;
+    const QFileInfo fa(a), fb(b);
+    return fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();
+}
+
+} // namespace
+
+frmImportV4& frmImportV4::Show() {
+    frmImportV4& form = g_instance.Get([] {
+        auto* f = new frmImportV4;
+        f->Form_Load();
+        return f;
+    });
+    QWidget* frame = form.subWindow_ ? static_cast<QWidget*>(form.subWindow_) : &form;
+    frame->show();
+    frame->raise();
+    return form;
+}
+
+frmImportV4* frmImportV4::Current() {
+    return g_instance.Current();
+}
+
+QString frmImportV4::LastChosenFile() {
+    return g_lastChosen;
+}
+
+frmImportV4::frmImportV4()
+    : OlderImportWindow(QStringLiteral("frmImportV4"), QStringLiteral("Import Version 4"),
+                        QStringLiteral("data-"), nullptr) {
+    QFont f = List->font();
+    f.setPointSizeF(9.75);
+    List->setFont(f);
+    Label1 = new QLabel(QStringLiteral("Select the bill to convert and press Convert below"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->adjustSize();
+    setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+void frmImportV4::Form_Load() {
+    if (QMdiArea* area = BillMdiArea()) {
+        subWindow_ = area->addSubWindow(this, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        subWindow_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    resize(Px(kWidth), Px(4000));
+    LoadOlderDatabase(QStringLiteral("Dunvary Projects (Projects.mdb)|Projects.mdb|All Files (*.*)|*.*"));
+    QWidget* frame = subWindow_ ? static_cast<QWidget*>(subWindow_) : this;
+    frame->resize(Px(kWidth), frame->height());
+}
+
+void frmImportV4::resizeEvent(QResizeEvent* event) {
+    OlderImportWindow::resizeEvent(event);
+    Form_Resize();
+}
+
+void frmImportV4::Form_Resize() {
+    const int W = Twips(width()), H = Twips(height());
+    List->setGeometry(Px(10), Px(100), Px(int(0.95 * W)), Px(int(0.6 * H)));
+    Label1->move(List->x(), List->geometry().bottom() + 1 + Px(50));
+    const int top = H - Twips(cmdConvert->height()) - 500;
+    cmdCancel->move(Px(W - 2500), Px(top));
+    cmdConvert->move(Px(W - 1300), Px(top));
+}
+
+void frmImportV4::closeEvent(QCloseEvent* event) {
+    Form_Unload();
+    event->accept();
+    g_instance.Unload();
+    if (subWindow_) subWindow_->close();
+}
+
+void frmImportV4::Form_Unload() {
+    // The conversions are forgotten: their registrations go, unless a bill window has opened on one since.
+    for (const QString& path : QStringList(registered_))
+        Unregister(path);
+    ReleaseOlder();
+}
+
+QString frmImportV4::ChooseNewFile() {
+    CommonDialog1.Filter = QStringLiteral("All Dunvary Files (*.dvp; *.dvl)|*.dvp; *.dvl|Dunvary Projects "
+                                          "(*.dvp)|*.dvp|Dunvary Library (*.dvl)|*.dvl");
+    CommonDialog1.FileName.clear();
+    CommonDialog1.DialogTitle.clear();
+    CommonDialog1.InitDir = g_lastChosen.isEmpty()
+                                ? GetSetting(QStringLiteral("Defaults"), QStringLiteral("DefBills"),
+                                             DataFolder + QStringLiteral("Bills"))
+                                : QFileInfo(g_lastChosen).absolutePath();
+    CommonDialog1.ShowSave();
+    return CommonDialog1.FileName;
+}
+
+bool frmImportV4::IsRegistered(const QString& path) {
+    if (!colbills) return false;
+    for (int i = 1; i <= colbills->Count(); ++i)
+        if (const frmBill2* bill = colbills->Item(i); bill && SameFile(bill->ID(), path)) return true;
+    return false;
+}
+
+void frmImportV4::Register(const QString& path) {
+    if (!colbills) colbills = std::make_shared<cBills>();
+    colbills->Add(path);
+    if (coldims) coldims->Add(path);
+    registered_ << path;
+}
+
+void frmImportV4::Unregister(const QString& path) {
+    registered_.removeAll(path);
+    frmBill2* bill = colbills ? colbills->Item(path) : nullptr;
+    if (!bill || bill->Loaded()) return;
+    colbills->Remove(path);
+    if (coldims)
+        if (DimensionEditor* dims = coldims->Item(path); dims && !dims->Loaded()) coldims->Remove(path);
+    bill->deleteLater();
+}
+
+void frmImportV4::ConvertBill() {
+    const QString name = SelectedName();
+    mdb::Table items;
+    QString why;
+    if (!Older() || !older::ReadProjectItems(*Older(), name, &items, &why)) {
+        ui::MsgBox(QStringLiteral("Error in getting the data"), ui::vbCritical + ui::vbOKOnly);
+        return;
+    }
+    const QString path = ChooseNewFile();
+    if (path.isEmpty()) return;
+    g_lastChosen = path;
+    // Nothing is deleted or replaced before these tests: the open bill's own file is refused untouched.
+    if (IsRegistered(path)) {
+        ui::MsgBox("You already have this bill converted in this session: " + path,
+                   ui::vbExclamation + ui::vbOKOnly);
+        ui::SetWaitCursor(false);
+        return;
+    }
+    if (jet::IsFileInUse(path)) {
+        ui::MsgBox(QStringLiteral("Please make sure that an existing file is not already open."),
+                   ui::vbExclamation + ui::vbOKOnly);
+        return;
+    }
+    if (FileExists(path) && ui::MsgBox(QStringLiteral("This file already exists. Overwrite?"),
+                                       ui::vbExclamation + ui::vbYesNo) == ui::vbNo)
+        return;
+
+    AbortRequested = false;
+    CurrentBillPath = path;
+    Register(path);
+    const AppWindows& w = AppWindowHooks();
+    const QString message = QStringLiteral("Converting your bill of Quantities - Please wait");
+    if (w.ShowProgress) w.ShowProgress(message, 0);
+    bool warned = false;
+    older::BillConversionHooks hooks;
+    hooks.progress = [&](int percent) {
+        if (w.ShowProgress) w.ShowProgress(message, percent);
+        return !AbortRequested;
+    };
+    hooks.warning = [&](const QString& line) {
+        warned = true;
+        if (w.AddWarningLine) w.AddWarningLine(line);
+    };
+    const older::Outcome o = older::ConvertBill(*Older(), name, items, path, hooks);
+    if (w.UnloadProgress) w.UnloadProgress();
+    AbortRequested = false;
+    if (!o.ok) {
+        // No file was put at the path, so nothing stays registered under it.
+        Unregister(path);
+        ui::MsgBox(o.description, ui::vbExclamation + ui::vbOKOnly);
+        return;
+    }
+    ui::MsgBox(QStringLiteral("Finished!"), ui::vbOKCancel);
+    if (warned && w.ShowWarnings) {
+        w.ShowWarnings();
+        AbortRequested = false;
+    }
+    QWidget* frame = subWindow_ ? static_cast<QWidget*>(subWindow_) : this;
+    frame->raise();
+    activateWindow();
+}
+
+void frmImportV4_Show() {
+    frmImportV4::Show();
+    ui::SetWaitCursor(false);
+}
