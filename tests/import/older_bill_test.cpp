@@ -1,0 +1,214 @@
+// The older shared databases: what the import windows list, the conversion of an older project into a new
+// project file, and the bill window's answers (a refused listing, the registry test, a failed conversion
+// leaving nothing at the chosen path).
+
+#include "DbTestSupport.h"
+#include "DvtoolRunner.h"
+#include "OlderFixture.h"
+#include "ProjectFolder.h"
+#include "TestSupport.h"
+#include "bill/cBills.h"
+#include "bill/frmBill2.h"
+#include "core/mdlGlobal.h"
+#include "db/clsDBManagement.h"
+#include "import/OlderBillConversion.h"
+#include "import/frmImportV4.h"
+#include "measure/cDims.h"
+#include "platform/ui/ScriptedAnswers.h"
+
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::RunDvtool;
+
+QStringList Lines(const QString& text) {
+    return text.split('\n', Qt::SkipEmptyParts);
+}
+
+QStringList Sql(const QString& file, const QString& sql) {
+    const auto r = RunDvtool({"sql", file, sql});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    return Lines(r.out).mid(1);
+}
+
+QByteArray Bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(OlderListing, OnlyTablesBeginningExactlyWithThePrefixNamedFromTheSixthCharacter) {
+    EXPECT_EQ(older::EntryNames({"slib-", "slib-Walls", "Slib-x", "data-y", "MSysObjects"}, "slib-"),
+              (QStringList{"", "Walls"}));
+    testsupport::TempDir dir;
+    const QString file = olderfx::Make(dir.file("p.db"), "older_projects.sql");
+    const auto listed = RunDvtool({"v4-list", file, "projects"});
+    EXPECT_EQ(listed.out, "Alpha\nbeta\n") << listed.err.toStdString();
+    const auto templates = RunDvtool({"v4-list", file, "templates"});
+    EXPECT_EQ(templates.exitCode, 1);
+    EXPECT_TRUE(templates.err.contains("at line 0")) << templates.err.toStdString();
+}
+
+TEST(OlderBill, ItemsAndDimensionRowsMappedWithUnitsAndTimesing) {
+    testsupport::TempDir dir;
+    const QString file = olderfx::Make(dir.file("p.db"), "older_projects.sql");
+    const QString out = dir.file("alpha.dvp");
+    const auto r = RunDvtool({"v4-bill", file, "Alpha", out});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(Lines(r.out), (QStringList{"warning\tA1 mis-match on column B ",
+                                         "warning\tA4 mis-match on column C ", "Finished!"}));
+    EXPECT_EQ(Sql(out,
+                  "SELECT [Primary Code], Level, Element, Location, [Net Rate], NetRateVal, Quantity, Units "
+                  "FROM tblMainData ORDER BY ItemID"),
+              (QStringList{"A1\t1\t\tPlot 1\t45.50\t45.5\t12\tm", "A2\t1\tE1\t\t\t\t54\tbucket",
+                           "A3\t0\t\t\t\t\t\t", "A4\t1\t\t\t12\t12\t8\tm2"}));
+    EXPECT_EQ(Sql(out,
+                  "SELECT [Primary Code], A, B, C, TimesIn, TimesInVal, Notes1, OrderNo FROM tblCalculations "
+                  "INNER JOIN tblMainData ON tblCalculations.ItemID = tblMainData.ItemID ORDER BY DimID"),
+              (QStringList{"A1\t4\t1\t1\t3\t5\tSmith's yard\t1", "A2\t2\t3\t1.5\t2*3\t5\t\t1",
+                           "A4\t3\t2\t1\t1\t1\tfirst\t1", "A4\t1\t1\t1\t2\t2\tsecond\t2"}));
+    EXPECT_EQ(Sql(out, "SELECT COUNT(*) FROM tblMainData WHERE Element IS NULL"), QStringList{"0"})
+        << "a Null element becomes an empty text";
+}
+
+TEST(OlderBill, AFailureHalfWayLeavesTheChosenPathAsItWas) {
+    testsupport::TempDir dir;
+    const QString file =
+        olderfx::Make(dir.file("p.db"), "older_projects.sql",
+                      "INSERT INTO \"data-Alpha\" VALUES ('A5', 'Bad', 1, NULL, NULL, NULL, '1', 'm', 5);"
+                      "INSERT INTO \"calc-Alpha\" VALUES (5, 1, 1, 1, 'abc', 1, NULL);");
+    const QString out = dir.file("alpha.dvp");
+    QFile old(out);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("the user's old file");
+    old.close();
+    const auto r = RunDvtool({"v4-bill", file, "Alpha", out});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("abc")) << r.err.toStdString();
+    EXPECT_EQ(Bytes(out), "the user's old file");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"alpha.dvp", "p.db"})) << "no half file";
+}
+
+// The program's configuration (with its units) in a folder of the test's own.
+class InProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::UseProjectFolder(dir.path());
+        OpenRecordset(UnitsRecordset, ConfigConnection, "SELECT * from tblUnits", true);
+    }
+    void TearDown() override { testsupport::LeaveProjectFolder(); }
+
+    testsupport::TempDir dir;
+};
+
+using OlderBillRun = InProgram;
+
+TEST_F(OlderBillRun, AbortKeepsTheItemsDoneAndAnEmptySourceGivesAnEmptyBill) {
+    const QString file = olderfx::Make(dir.file("p.db"), "older_projects.sql", "DELETE FROM \"data-beta\";");
+    QString why;
+    const auto db = mdb::Open(file, &why);
+    ASSERT_TRUE(db) << why.toStdString();
+    mdb::Table items;
+    ASSERT_TRUE(older::ReadProjectItems(*db, "Alpha", &items, &why));
+    older::BillConversionHooks hooks;
+    hooks.progress = [](int percent) { return percent < 50; };
+    const older::Outcome o = older::ConvertBill(*db, "Alpha", items, dir.file("a.dvp"), hooks);
+    EXPECT_TRUE(o.ok && o.aborted);
+    EXPECT_EQ(o.rows, 2);
+    EXPECT_EQ(Sql(dir.file("a.dvp"), "SELECT [Primary Code] FROM tblMainData"), (QStringList{"A1", "A2"}));
+
+    ASSERT_TRUE(older::ReadProjectItems(*db, "beta", &items, &why));
+    EXPECT_TRUE(older::ConvertBill(*db, "beta", items, dir.file("b.dvp")).ok);
+    EXPECT_EQ(Sql(dir.file("b.dvp"), "SELECT COUNT(*) FROM tblMainData"), QStringList{"0"});
+}
+
+class OlderBillWindow : public InProgram {
+protected:
+    void SetUp() override {
+        InProgram::SetUp();
+        colbills = std::make_shared<cBills>();
+        coldims = std::make_shared<cDims>();
+        projects = olderfx::Make(dir.file("Projects.db"), "older_projects.sql");
+    }
+    void TearDown() override {
+        if (frmImportV4* w = frmImportV4::Current()) w->close();
+        colbills.reset();
+        coldims.reset();
+        InProgram::TearDown();
+    }
+    // The window loaded on the file chosen in its open dialog (the answers after it already queued).
+    frmImportV4& Open(ui::ScriptedAnswers& s, const QString& file) {
+        s.ExpectOpen(file, "Projects.mdb");
+        return frmImportV4::Show();
+    }
+    void Select(frmImportV4& w, const QString& name) {
+        const auto found = w.List->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        w.List->setCurrentItem(found.first());
+    }
+
+    QString projects;
+};
+
+TEST_F(OlderBillWindow, AFileThatIsNotADatabaseIsReportedAsStepTwoAndConvertFindsNoData) {
+    const QString text = dir.file("Projects.mdb");
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a database\r\n");
+    f.close();
+    ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
+    s.ExpectOpen(text, "Projects.mdb");
+    s.Expect("in procedure ListProjects at line 2 in module frmImportV4. Do you want to Quit?", ui::vbNo);
+    frmImportV4& w = frmImportV4::Show();
+    EXPECT_EQ(w.List->count(), 0);
+    s.Expect("Error in getting the data", ui::vbOK);
+    w.cmdConvert->click();
+    EXPECT_EQ(s.Remaining(), 0);
+    EXPECT_EQ(s.Unexpected(), 0);
+}
+
+TEST_F(OlderBillWindow, ConvertsRegistersRefusesTheSameFileAndForgetsOnClose) {
+    ui::ScriptedAnswers s;
+    frmImportV4& w = Open(s, projects);
+    EXPECT_EQ(w.List->count(), 2);
+    Select(w, "Alpha");
+    const QString out = dir.file("new.dvp");
+    s.ExpectSave(out).Expect("Finished!", ui::vbOK);
+    w.cmdConvert->click();
+    EXPECT_EQ(Sql(out, "SELECT COUNT(*) FROM tblMainData"), QStringList{"4"});
+    EXPECT_TRUE(colbills->Contains(out) && coldims->Item(out));
+    EXPECT_FALSE(colbills->Item(out)->Loaded());
+
+    const QByteArray converted = Bytes(out);
+    s.ExpectSave(out).Expect("You already have this bill converted in this session: " + out, ui::vbOK);
+    w.cmdConvert->click();
+    EXPECT_EQ(Bytes(out), converted);
+
+    w.cmdCancel->click();
+    EXPECT_EQ(colbills->Count(), 0);
+    EXPECT_EQ(coldims->Count(), 0);
+    EXPECT_EQ(s.Remaining(), 0);
+    EXPECT_EQ(s.Unexpected(), 0);
+}
+
+TEST_F(OlderBillWindow, TheOpenBillsOwnFileIsRefusedUntouched) {
+    const QString open = dir.file("open.dvp");
+    clsDBManagement().CreateBill(open);
+    const QByteArray before = Bytes(open);
+    ASSERT_FALSE(before.isEmpty());
+    colbills->Add(open); // the open bill is registered under its path
+    ui::ScriptedAnswers s;
+    frmImportV4& w = Open(s, projects);
+    Select(w, "Alpha");
+    s.ExpectSave(open).Expect("You already have this bill converted in this session: " + open, ui::vbOK);
+    w.cmdConvert->click();
+    EXPECT_EQ(Bytes(open), before);
+    EXPECT_EQ(colbills->Count(), 1);
+    EXPECT_EQ(s.Remaining(), 0);
+    EXPECT_EQ(s.Unexpected(), 0);
+}
+
+} // namespace

@@ -1,0 +1,120 @@
+// The older-database reader over libmdb, proved on public Jet 3 and Jet 4 samples: what it lists, the column
+// types it names and every value it reads agree with mdbtools' own command-line tools.
+
+#include "DvtoolRunner.h"
+#include "TestSupport.h"
+#include "platform/mdb/Mdb.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::RunDvtool;
+
+QString Sample(const QString& name) {
+    return testsupport::SourceDir() + "/tests/fixtures/jet/" + name;
+}
+
+const QStringList kSamples = {"testV1997.mdb", "test2V2000.mdb", "fixedNumericTestV2000.mdb",
+                              "overflowTestV2000.mdb", "delColTestV2000.mdb"};
+
+QString Tool(const QString& program, const QStringList& args) {
+    const QString path = QStandardPaths::findExecutable(program);
+    EXPECT_FALSE(path.isEmpty()) << program.toStdString()
+                                 << " is missing: scripts/install-deps installs mdbtools";
+    QProcess p;
+    p.start(path, args);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The column lines of mdb-schema as NAME<TAB>TYPE, without their NOT NULL constraints.
+QString SchemaColumns(const QString& file, const QString& table) {
+    static const QRegularExpression kColumn(
+        QStringLiteral("^\\t\\[([^\\]]*)\\]\\t+(.*?)(?: NOT NULL)?,? ?$"));
+    QString lines;
+    for (const QString& line : Tool("mdb-schema", {"-T", table, file}).split('\n')) {
+        const QRegularExpressionMatch m = kColumn.match(line);
+        if (m.hasMatch()) lines += m.captured(1) + "\t" + m.captured(2) + "\n";
+    }
+    return lines;
+}
+
+TEST(MdbReader, AgreesWithMdbtoolsOnEverySample) {
+    int tables = 0;
+    for (const QString& name : kSamples) {
+        SCOPED_TRACE(name.toStdString());
+        const QString file = Sample(name);
+        const QString listed = Tool("mdb-tables", {"-1", file});
+        const auto v4 = RunDvtool({"v4-tables", file});
+        ASSERT_EQ(v4.exitCode, 0) << v4.err.toStdString();
+        EXPECT_EQ(v4.out, listed);
+        for (const QString& table : listed.split('\n', Qt::SkipEmptyParts)) {
+            SCOPED_TRACE(table.toStdString());
+            ++tables;
+            const auto schema = RunDvtool({"v4-schema", file, table});
+            EXPECT_EQ(schema.out, SchemaColumns(file, table)) << schema.err.toStdString();
+            const auto exported = RunDvtool({"v4-export", file, table});
+            EXPECT_EQ(exported.out, Tool("mdb-export", {"-b", "hex", "-T", "%Y-%m-%d %H:%M:%S", file, table}))
+                << exported.err.toStdString();
+        }
+    }
+    EXPECT_EQ(tables, 8);
+}
+
+TEST(MdbReader, ReadsTypedValuesOfJet3) {
+    QString why;
+    const auto db = mdb::OpenJetFile(Sample("testV1997.mdb"), &why);
+    ASSERT_TRUE(db) << why.toStdString();
+    EXPECT_EQ(db->Tables(), (QStringList{"Table1", "Table2", "Table3", "Table4"}));
+    mdb::Table t;
+    ASSERT_TRUE(db->ReadTable("Table1", &t, &why)) << why.toStdString();
+    ASSERT_EQ(t.rows.size(), 2);
+    const mdb::Row& r = t.rows[1];
+    EXPECT_EQ(t.Value(r, "a"), QVariant("abcdefg")); // column names as the older engine finds them: any case
+    EXPECT_EQ(t.Value(r, "C"), QVariant(2));
+    EXPECT_EQ(t.Value(r, "E"), QVariant(333333333));
+    EXPECT_DOUBLE_EQ(t.Value(r, "F").toDouble(), 444.555);
+    EXPECT_EQ(t.Value(r, "G").toDateTime(), QDateTime(QDate(1974, 9, 21), QTime(0, 0), Qt::UTC));
+    EXPECT_DOUBLE_EQ(t.Value(r, "H").toDouble(), 3.5);
+    EXPECT_EQ(t.Value(r, "I"), QVariant(true));
+    EXPECT_EQ(t.Value(t.rows[0], "I"), QVariant(false));
+    EXPECT_FALSE(db->ReadTable("MSysObjects", &t, &why)) << "system tables are not the reader's";
+}
+
+TEST(MdbReader, RefusesWhatIsNotAJetDatabaseBeforeReadingIt) {
+    testsupport::TempDir dir;
+    QFile original(Sample("test2V2000.mdb"));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray jet4 = original.readAll();
+    struct Case {
+        const char* file;
+        QByteArray bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"Projects.mdb", "Bill of quantities\r\n", "is too short"},
+        {"empty.mdb", "", "is too short"},
+        {"sqlite.mdb", QByteArray("SQLite format 3\0", 16) + QByteArray(8192, '\0'), "is not a Jet database"},
+        {"cut.mdb", jet4.left(2 * 4096 + 100), "does not hold whole pages"},
+        {"onepage.mdb", jet4.left(4096), "is too short"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        QFile f(dir.file(c.file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        QString why;
+        EXPECT_FALSE(mdb::OpenJetFile(f.fileName(), &why));
+        EXPECT_TRUE(why.contains(c.reason)) << why.toStdString();
+    }
+}
+
+} // namespace
