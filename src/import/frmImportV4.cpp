@@ -26,6 +26,7 @@ WindowInstance<frmImportV4> g_instance;
 QString g_lastChosen; // the save dialog's last choice, for the rest of the run
 
 constexpr int kWidth = 6500;
+constexpr int kHeight = 4000;
 
 int Px(int twips) {
     return vb::TwipsToPixels(twips);
@@ -79,9 +80,9 @@ void frmImportV4::Form_Load() {
         subWindow_ = area->addSubWindow(this, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
         subWindow_->setAttribute(Qt::WA_DeleteOnClose);
     }
-    resize(Px(kWidth), Px(4000));
-    LoadOlderDatabase(QStringLiteral("Dunvary Projects (Projects.mdb)|Projects.mdb|All Files (*.*)|*.*"));
     QWidget* frame = subWindow_ ? static_cast<QWidget*>(subWindow_) : this;
+    frame->resize(Px(kWidth), Px(kHeight));
+    LoadOlderDatabase(QStringLiteral("Dunvary Projects (Projects.mdb)|Projects.mdb|All Files (*.*)|*.*"));
     frame->resize(Px(kWidth), frame->height());
 }
 

@@ -190,7 +190,11 @@ QStringList QtFilters(const QString& vbFilter) {
     QString name;
     bool haveName = false;
     for (const QString& part : parts) {
-        const QStringList patterns = PatternsOf(part);
+        QStringList patterns = PatternsOf(part);
+        // After a description, a part without brackets names its files even without a wildcard
+        // ("Projects (Projects.mdb)|Projects.mdb": the one file of that name).
+        if (patterns.isEmpty() && haveName && !part.contains(u'(') && !part.contains(u')'))
+            patterns = part.split(QRegularExpression(QStringLiteral("[;,\\s]+")), Qt::SkipEmptyParts);
         if (patterns.isEmpty()) {
             name = NameOf(part);
             haveName = true;

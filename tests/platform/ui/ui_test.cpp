@@ -174,6 +174,8 @@ TEST(FileFilters, VbFilterTextBecomesQtNameFilters) {
          "*.dvt;*.dvr",
          {"Dunvary Resource Library (*.dvr)", "All Dunvary Files (*.dvp *.dvl *.dvt *.dvr)"}},
         {"Bills (*.dvp)", {}}, // a description without patterns offers nothing
+        {"Dunvary Projects (Projects.mdb)|Projects.mdb|All Files (*.*)|*.*",
+         {"Dunvary Projects (Projects.mdb)", "All Files (*.*)"}}, // a file's exact name after its description
     };
     for (const Case& c : cases)
         EXPECT_EQ(ui::QtFilters(c.vb), c.qt) << c.vb;
