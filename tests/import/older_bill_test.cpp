@@ -56,7 +56,7 @@ TEST(OlderBill, ItemsAndDimensionRowsMappedWithUnitsAndTimesing) {
     testsupport::TempDir dir;
     const QString file = olderfx::Make(dir.file("p.db"), "older_projects.sql");
     const QString out = dir.file("alpha.dvp");
-    const auto r = RunDvtool({"v4-bill", file, "Alpha", out});
+    const auto r = RunDvtool({"v4-bill", file, "Alpha", out, "config=" + testsupport::PrivateConfig(dir)});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(Lines(r.out), (QStringList{"warning\tA1 mis-match on column B ",
                                          "warning\tA4 mis-match on column C ", "Finished!"}));
@@ -85,11 +85,12 @@ TEST(OlderBill, AFailureHalfWayLeavesTheChosenPathAsItWas) {
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("the user's old file");
     old.close();
-    const auto r = RunDvtool({"v4-bill", file, "Alpha", out});
+    const auto r = RunDvtool({"v4-bill", file, "Alpha", out, "config=" + testsupport::PrivateConfig(dir)});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains("abc")) << r.err.toStdString();
     EXPECT_EQ(Bytes(out), "the user's old file");
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"alpha.dvp", "p.db"})) << "no half file";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"alpha.dvp", "config.dvc", "p.db"}))
+        << "no half file";
 }
 
 // The program's configuration (with its units) in a folder of the test's own.
