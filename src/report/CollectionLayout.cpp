@@ -22,12 +22,6 @@ bool OneFigure(const TemplateLookups& t) {
     return (total1 | extCost) > 0;
 }
 
-double Number(const QVariant& value) {
-    if (!value.isValid()) return 0;
-    if (value.typeId() == QMetaType::QString) return LeadingNumber(value.toString());
-    return value.toDouble();
-}
-
 struct TemplateLine {
     double x1 = 0, x2 = 0;
 };
@@ -38,7 +32,8 @@ std::vector<TemplateLine> ReadLines(const jet::RecordsetPtr& lines) {
     const jet::RecordsetPtr rows = lines->Clone();
     if (!rows) return out;
     for (rows->MoveFirst(); !rows->Eof(); rows->MoveNext())
-        out.push_back({Number(rows->Value(QStringLiteral("X1"))), Number(rows->Value(QStringLiteral("X2")))});
+        out.push_back({CollectionNumber(rows->Value(QStringLiteral("X1"))),
+                       CollectionNumber(rows->Value(QStringLiteral("X2")))});
     std::stable_sort(out.begin(), out.end(),
                      [](const TemplateLine& a, const TemplateLine& b) { return a.x1 < b.x1; });
     return out;
@@ -100,4 +95,10 @@ RuleEnds TotalRuleEnds(const jet::RecordsetPtr& lines, const TemplateLookups& t,
     const QString minorColumn = t.ColumnShowing(QStringLiteral("ExtCostMinor"));
     if (minorColumn != QLatin1String("0") && t.ColumnX(minorColumn) >= ends.right) ends.right = kBeyondPaper;
     return ends;
+}
+
+double CollectionNumber(const QVariant& value) {
+    if (!value.isValid()) return 0;
+    if (value.typeId() == QMetaType::QString) return LeadingNumber(value.toString());
+    return value.toDouble();
 }

@@ -8,6 +8,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <exception>
 
 struct CollectionMoney {
     QString majorColumn; // the column of the whole units; "0" when none of its contents has one
@@ -40,3 +42,15 @@ enum class FirstLineEnd { AtMajor, AtFirstLine };
 // template's "ExtCostMinor" column.
 RuleEnds TotalRuleEnds(const jet::RecordsetPtr& lines, const TemplateLookups& t, double major, double minor,
                        FirstLineEnd firstLine);
+
+// A template or run value as a number: a text by the number it begins with, an unset value 0.
+double CollectionNumber(const QVariant& value);
+
+// Runs a workbook step of a collection page or the summary; a step that fails is passed over and the page
+// goes on without it.
+template <class F> void PassOver(F&& step) {
+    try {
+        step();
+    } catch (const std::exception&) {
+    }
+}

@@ -22,20 +22,6 @@ constexpr double kSummaryTwipsPerCm = 580;
 const QString kExcelOption = QStringLiteral("Preview + Excel");
 const QString kSheetMoney = QStringLiteral("#,##0.00");
 
-double Number(const QVariant& value) {
-    if (!value.isValid()) return 0;
-    if (value.typeId() == QMetaType::QString) return LeadingNumber(value.toString());
-    return value.toDouble();
-}
-
-// A worksheet step that fails is passed over: the summary goes on without it.
-template <class F> void PassOver(F&& step) {
-    try {
-        step();
-    } catch (const std::exception&) {
-    }
-}
-
 // The sheet the summary writes: the last of the workbook, the one made for it.
 excel::Worksheet* LastSheet() {
     if (!ExcelApp) return nullptr;
@@ -152,7 +138,7 @@ void ReportRunState::MainCollection() {
     SetFont(TemplateLevels, DocHandle, kItemLevel);
     const QString fontName = LevelFont(TemplateLevels).name;
     SelectFont(DocHandle, print::kBold, 12, 0, fontName);
-    y = Number(MarginTop);
+    y = CollectionNumber(MarginTop);
 
     CollectionMoney money = FindCollectionMoney(Lookups());
     for (const auto& [column, part] :
@@ -196,7 +182,7 @@ void ReportRunState::MainCollection() {
     const size_t count = Sort1Sections.size();
     for (size_t i = 1; i <= count; ++i) {
         // A line that would start below the page's foot goes on a further summary page.
-        if (y > Number(PageBottom)) {
+        if (y > CollectionNumber(PageBottom)) {
             NewPage();
             SummaryHeading(fontName);
             SetFont(TemplateLevels, DocHandle, kItemLevel);

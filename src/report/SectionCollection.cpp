@@ -21,20 +21,6 @@ constexpr double kMeasureTwipsPerCm = 560;
 const QString kExcelOption = QStringLiteral("Preview + Excel");
 const QString kMoney = QStringLiteral("##,##0.00");
 
-double Number(const QVariant& value) {
-    if (!value.isValid()) return 0;
-    if (value.typeId() == QMetaType::QString) return LeadingNumber(value.toString());
-    return value.toDouble();
-}
-
-// A workbook step that fails is passed over: the collection page goes on without it.
-template <class F> void PassOver(F&& step) {
-    try {
-        step();
-    } catch (const std::exception&) {
-    }
-}
-
 // The text before the collection summary text on the total line.
 QString TotalLineName(const QString& prevName, bool includeSectionInfo) {
     QString name = prevName.trimmed();
@@ -62,7 +48,7 @@ void ReportRunState::WriteCollectionAmounts(double a1, double a2, double a3, dou
 
 void ReportRunState::CollectionOverflow(double major, double minor, const QString& fontName) {
     ClosingSection = true;
-    const double carried = Number(PageSum1);
+    const double carried = CollectionNumber(PageSum1);
     CollectionAdditions(QStringLiteral("Carried forward"));
     PageTotal();
     NewPage();
@@ -90,7 +76,7 @@ void ReportRunState::SectionCollection(std::vector<std::shared_ptr<clsSection>>&
     SetFont(TemplateLevels, DocHandle, kItemLevel);
     const QString fontName = LevelFont(TemplateLevels).name;
     SelectFont(DocHandle, print::kBold, 12, 0, fontName);
-    y = Number(MarginTop);
+    y = CollectionNumber(MarginTop);
     CollectionMoney money = FindCollectionMoney(Lookups());
     // Without any money column the amounts stand in the column named "7".
     if (money.majorColumn == QLatin1String("0")) money.major = Lookups().ColumnX(QStringLiteral("7"));
@@ -118,9 +104,9 @@ void ReportRunState::SectionCollection(std::vector<std::shared_ptr<clsSection>>&
             text = sectionText + "/";
             if (printRef) text += page.Ref1() + " /";
             text += QString::number(page.No());
-            a1 = Number(page.Total());
-            a2 = Number(page.Total2());
-            a3 = Number(page.Total3());
+            a1 = CollectionNumber(page.Total());
+            a2 = CollectionNumber(page.Total2());
+            a3 = CollectionNumber(page.Total3());
         } else {
             if (i < 1 || size_t(i) > Sort2Sections.size()) continue;
             const clsSection& sub = *Sort2Sections[size_t(i - 1)];
@@ -132,15 +118,15 @@ void ReportRunState::SectionCollection(std::vector<std::shared_ptr<clsSection>>&
         if (major == money.minor) major = money.minor - 2;
         if (pageTotals) {
             WriteCollectionAmounts(a1, a2, a3, major, money);
-            PageSum1 = Number(PageSum1) + a1;
-            PageSum2 = Number(PageSum2) + a2;
-            PageSum3 = Number(PageSum3) + a3;
+            PageSum1 = CollectionNumber(PageSum1) + a1;
+            PageSum2 = CollectionNumber(PageSum2) + a2;
+            PageSum3 = CollectionNumber(PageSum3) + a3;
             CollectionSum1 += a1;
             CollectionSum2 += a2;
             CollectionSum3 += a3;
         }
         y += kCollectionLine;
-        if (y > Number(PageBottom)) CollectionOverflow(major, money.minor, fontName);
+        if (y > CollectionNumber(PageBottom)) CollectionOverflow(major, money.minor, fontName);
         if (excel && hooks.CollectionLine) PassOver([&] { hooks.CollectionLine(*this, text, i); });
     }
 
