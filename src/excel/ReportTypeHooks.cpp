@@ -3,6 +3,7 @@
 #include "calc/BillContext.h"
 #include "excel/DimReport.h"
 #include "excel/ResourceWorkbook.h"
+#include "excel/SidecastWorkbooks.h"
 #include "report/ReportDispatch.h"
 #include "report/ReportRunState.h"
 
@@ -19,5 +20,7 @@ void InstallReportTypeHooks() {
         report.CreateDimReport();
     };
     hooks.ResourceDetailedExcel = [](ReportRunState& run) { resourceworkbook::ResourceDetailedExcel(run); };
+    hooks.ResourceSimpleExcel = [](ReportRunState& run) { sidecastworkbooks::ResourceSimpleExcel(run); };
+    hooks.SidecastExcel = [](ReportRunState& run) { sidecastworkbooks::SidecastExcel(run); };
     SetReportTypeHooks(std::move(hooks));
 }

@@ -284,3 +284,70 @@ TEST_F(ResourceWorkbookFailure, ASectionsQueryThatFailsEndsTheRun) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ResourceWorkbookRun, SideCastsTakeTheRowsOfTheirLines) {
+    auto run = [&] {
+        const QString out = dir_.file("sc.xlsx");
+        result_ = RunDvtool({"xl-report", bill_, "Sidecast", out, "config=" + config_}, dir_.path());
+        QString error;
+        return result_.exitCode == 0 ? excel::OpenWorkbook(out, &error) : nullptr;
+    };
+    auto book = run();
+    ASSERT_TRUE(book) << result_.err.toStdString();
+    const excel::Worksheet* sheet = book->Sheet("Sidecast");
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(book->Sheet(book->Count()), sheet);
+    EXPECT_EQ(At(sheet, "A3"), "Description");
+    EXPECT_TRUE(sheet->Find(3, 1)->format.bold);
+    EXPECT_EQ(sheet->UsedRange().rowCount, 1);
+    EXPECT_TRUE(result_.err.contains("workbook shown\tjob - Sidecast.xlsx")) << result_.err.toStdString();
+
+    Sql("INSERT INTO tblWasteNames (ItemID, Description, [Value]) VALUES (1, 'Kerb', 0), (2, 'Beam', 7.5)");
+    Sql("INSERT INTO tblWasteCalcs (LinkID, Calculation, Result, Notes) VALUES (2, '2*3', 6, 'n'), "
+        "(2, '1.5', 1.5, NULL)");
+    book = run();
+    ASSERT_TRUE(book) << result_.err.toStdString();
+    sheet = book->Sheet("Sidecast");
+    const QStringList rows[] = {
+        {"Beam", "2*3", "6", "n", "7.5"}, {"", "1.5", "1.5", "", ""}, {"Kerb", "", "", "", "0"}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 5; ++c)
+            EXPECT_EQ(At(sheet, excel::CellName(4 + r, 1 + c)), rows[r][c]) << r << "," << c;
+}
+
+TEST_F(ResourceWorkbookRun, SimpleSheetListsItemsWithTheirLinesAndGoesOnPastAnUnpricedItem) {
+    Item(1, "A", 0, "Heading");
+    Item(2, "A.1", 1, "Item", "12.50", "t", "8");
+    Item(3, "A.2", 1, "Provisional", "1", " NPU ", "5");
+    Item(4, "A.3", 1, "Unpriced", "2", "m", "");
+    for (int i = 1; i <= 3; ++i)
+        Sql(QStringLiteral("INSERT INTO tblSimpleRate (BillId, Description, Rate) VALUES (2, 'Line %1', %1)")
+                .arg(i));
+    Sql("INSERT INTO tblSimpleRate (BillId, Description, Rate) VALUES (3, 'Hidden', 9)");
+    const QString out = dir_.file("simple.xlsx");
+    result_ = RunDvtool({"xl-report", bill_, "Resource - Simple", out, "config=" + config_}, dir_.path());
+    ASSERT_EQ(result_.exitCode, 0) << result_.err.toStdString();
+    QString error;
+    const auto book = excel::OpenWorkbook(out, &error);
+    ASSERT_TRUE(book) << error.toStdString();
+    const excel::Worksheet* sheet = book->Sheet("Resource - Simple");
+    ASSERT_TRUE(sheet);
+    const QStringList rows[] = {
+        {"Primary Code", "Description", "Resources", "Quantity", "Unit", "Rate", "Total"},
+        {"A", "Heading", "", "", "", "", ""},
+        {"A.1", "Item", "", "12.5", "t", "8", "100"},
+        {"", "", "Line 1", "", "", "1", ""},
+        {"", "", "Line 2", "", "", "2", ""},
+        {"", "", "Line 3", "", "", "3", ""},
+        {"A.2", "Provisional", "", "", "", "", ""},
+        {"A.3", "Unpriced", "", "2", "m", "0", ""},
+        {"", "", "", "", "", "", ""},
+    };
+    for (int r = 0; r < 9; ++r)
+        for (int c = 0; c < 7; ++c)
+            EXPECT_EQ(At(sheet, excel::CellName(1 + r, 1 + c)), rows[r][c]) << r << "," << c;
+}
+
+} // namespace

@@ -176,9 +176,9 @@ TEST_F(BqRun, EachOutputOptionRunsItsReport) {
     } cases[] = {
         // On the Excel Options tab Print runs the bill of quantities with the workbook.
         {{"cboOutputOption=Resource - Simple", "tab=excel"}, "", true, Either},
-        {{"cboOutputOption=Resource - Simple"}, "Resource - Simple is not available yet.", true, No},
+        {{"cboOutputOption=Resource - Simple"}, "", true, No},
         {{"cboOutputOption=Resource - Detailed"}, "", true, No},
-        {{"cboOutputOption=Sidecast"}, "Sidecast is not available yet.", false, No},
+        {{"cboOutputOption=Sidecast"}, "", false, No},
         {{"cboOutputOption=Dimension"}, "", false, Yes},
         {{"cboOutputOption=Estimate"}, "", false, No},
         {{"cboOutputOption=Anything typed"}, "", true, Yes},

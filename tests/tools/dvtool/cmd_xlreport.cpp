@@ -90,7 +90,8 @@ DV_COMMAND(xl_ressheetname, "xl-ressheetname COUNTER NAME",
 
 DV_COMMAND(
     xl_report, "xl-report FILE TYPE OUT.xlsx [template=T.dvt] [NAME=VALUE]... [config=CONFIG]",
-    "runs the report of TYPE (\"Resource - Detailed\") on the project FILE as Print runs it, with its "
+    "runs the report of TYPE (\"Resource - Detailed\", \"Resource - Simple\", \"Sidecast\") on the project "
+    "FILE as Print runs it, with its "
     "sort keys, floor area and tax rate and the dialog's values as the bill stores them, each NAME=VALUE "
     "set; saves the workbook at OUT.xlsx, or prints \"no workbook\" (exit 1); messages on stderr, "
     "questions answered No") {
