@@ -2,6 +2,7 @@
 
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
+#include "platform/mdb/Mdb.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -46,8 +47,33 @@ QString MMHWGroupsPath(const QString& libraryPath) {
     return path.replace(QStringLiteral("mmhw.dvl"), QStringLiteral("mmhwgroups.mhg"), Qt::CaseInsensitive);
 }
 
+bool ReadOlderMMHWGroups(mdb::Database& db, QList<MMHWRow>* rows) {
+    rows->clear();
+    mdb::Table table;
+    QString why;
+    if (!db.ReadTable(QStringLiteral("tblSeriesGroups"), &table, &why)) {
+        LastErrorText = why;
+        return false;
+    }
+    for (const mdb::Row& row : table.rows)
+        rows->append({table.Value(row, QStringLiteral("Series")), table.Value(row, QStringLiteral("Group")),
+                      Text(table.Value(row, QStringLiteral("variable")))});
+    std::stable_sort(rows->begin(), rows->end(), Before);
+    return true;
+}
+
 int ReadMMHWGroups(const QString& path, QList<MMHWRow>* rows) {
     rows->clear();
+    if (mdb::CheckJetSignature(path).isEmpty()) {
+        // A groups file of the older engine is read as it is, never changed.
+        QString why;
+        std::unique_ptr<mdb::Database> db = mdb::Open(path, &why);
+        if (!db) {
+            LastErrorText = why;
+            return jet::kErrUnspecified;
+        }
+        return ReadOlderMMHWGroups(*db, rows) ? 0 : jet::kErrUnspecified;
+    }
     jet::ConnectionPtr con;
     if (int rc = OpenConnection(con, path, QString())) return rc;
     jet::RecordsetPtr rs;

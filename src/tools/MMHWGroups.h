@@ -8,6 +8,10 @@
 #include <QStringList>
 #include <QVariant>
 
+namespace mdb {
+class Database;
+}
+
 struct MMHWRow {
     QVariant series;
     QVariant group;
@@ -18,9 +22,13 @@ struct MMHWRow {
 // "mmhwgroups.mhg"; the rest of the path as it is.
 QString MMHWGroupsPath(const QString& libraryPath);
 
-// Every row of the file's tblSeriesGroups, ordered by series and then group (an empty group first). 0, or
+// Every row of the file's tblSeriesGroups, ordered by series and then group (an empty group first): a file
+// of the older engine's format through the older-database reader, else a document of this program. 0, or
 // the error number (LastErrorText says why) when the file or the table cannot be read.
 int ReadMMHWGroups(const QString& path, QList<MMHWRow>* rows);
+// The same rows from an older database already open; false (LastErrorText says why) when its table cannot be
+// read.
+bool ReadOlderMMHWGroups(mdb::Database& db, QList<MMHWRow>* rows);
 
 // The distinct series in the order read, and the distinct groups that are not empty.
 QStringList MMHWSeriesList(const QList<MMHWRow>& rows);

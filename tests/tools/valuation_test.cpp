@@ -3,9 +3,11 @@
 #include "BillCommandsFixture.h"
 #include "DvtoolBillTest.h"
 
+#include "OlderDbFixture.h"
 #include "bill/frmBill2.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Ui.h"
+#include "tools/MMHWGroups.h"
 #include "tools/frmMMHW.h"
 #include "tools/frmValuation.h"
 
@@ -83,6 +85,34 @@ TEST_F(ValuationDvtoolTest, AGroupsDocumentListsASeriesOrderedByGroup) {
          "(1200, 1, 'a'), (1200, NULL, 'none')"});
     EXPECT_EQ(Run({"mmhw", groups, "1200"}), "1200\t\tnone\n1200\t1\ta\n1200\t2\tb\n");
     EXPECT_EQ(Run({"mmhw", groups, "1200", "2"}), "1200\t2\tb\n");
+}
+
+TEST_F(ValuationDvtoolTest, AnOlderGroupsFileReadsTheSameRowsThroughTheOlderReader) {
+    const QString rowsSql = "INSERT INTO tblSeriesGroups (Series, [Group], variable) VALUES (1200, 2, 'b'), "
+                            "(500, 1, 'z'), (1200, 1, 'a'), (1200, NULL, 'none')";
+    const QString document = dir.file("doc.mhg");
+    Run({"new-bill", document, config});
+    Run({"sql", document, "CREATE TABLE tblSeriesGroups (Series INTEGER, [Group] INTEGER, variable TEXT)"});
+    Run({"sql", document, rowsSql});
+    const QString older = dir.file("older.mhg");
+    QString why;
+    ASSERT_TRUE(testsupport::MakeOlderDb(
+        older, "CREATE TABLE tblSeriesGroups (Series LONG, [Group] LONG, variable TEXT(50));" + rowsSql,
+        &why))
+        << why.toStdString();
+    const std::unique_ptr<mdb::Database> db = testsupport::OpenSqliteOlderDb(older, &why);
+    ASSERT_TRUE(db) << why.toStdString();
+    QList<MMHWRow> fromDocument, fromOlder;
+    ASSERT_EQ(ReadMMHWGroups(document, &fromDocument), 0);
+    ASSERT_TRUE(ReadOlderMMHWGroups(*db, &fromOlder));
+    const auto rows = [](const QList<MMHWRow>& list) {
+        QStringList out;
+        for (const MMHWRow& r : MMHWRowsOfSeries(list, 1200))
+            out << r.series.toString() + "|" + r.group.toString() + "|" + r.variable;
+        return out;
+    };
+    EXPECT_EQ(rows(fromOlder), rows(fromDocument));
+    EXPECT_EQ(rows(fromOlder), QStringList({"1200||none", "1200|1|a", "1200|2|b"}));
 }
 
 class ValuationWindowTest : public billcmdfx::BillCommandsTest {};
