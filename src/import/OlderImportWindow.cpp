@@ -1,10 +1,12 @@
 #include "import/OlderImportWindow.h"
 
+#include "bill/BillHost.h"
 #include "core/FormHelpers.h"
 #include "core/mdlGlobal.h"
 #include "platform/vb/Vb.h"
 
 #include <QListWidget>
+#include <QMdiArea>
 #include <QPushButton>
 
 namespace {
@@ -69,4 +71,21 @@ void OlderImportWindow::LayOutFixed(int width, int height, int listHeight) {
     const int top = Px(height - kButtonHeight - 200);
     cmdCancel->move(Px(width - 2 * kButtonWidth - 240), top);
     cmdConvert->move(Px(width - kButtonWidth - 120), top);
+}
+
+QWidget* OlderImportWindow::MainWindow() {
+    QMdiArea* area = BillMdiArea();
+    return area ? area->window() : nullptr;
+}
+
+void OlderImportWindow::SetListPointSize(double points) {
+    QFont f = List->font();
+    f.setPointSizeF(points);
+    List->setFont(f);
+}
+
+void OlderImportWindow::BringToFront() {
+    show();
+    raise();
+    activateWindow();
 }

@@ -34,6 +34,12 @@ protected:
     // Connects to the older database at `path` and fills the list; a failure is reported and the names
     // listed before it stay.
     void ListOlder(const QString& path);
+    // The main window, which owns the template and library windows; nullptr when none is up.
+    static QWidget* MainWindow();
+    // The list's text size in points.
+    void SetListPointSize(double points);
+    // Shown in front and given the focus.
+    void BringToFront();
     // The list and buttons laid out in a fixed window of that size (twips).
     void LayOutFixed(int width, int height, int listHeight);
     // The converter behind Convert.

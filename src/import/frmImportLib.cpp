@@ -1,22 +1,15 @@
 #include "import/frmImportLib.h"
 
-#include "bill/BillHost.h"
 #include "core/WindowInstance.h"
 #include "core/mdlGlobal.h"
 #include "platform/ui/Ui.h"
 
 #include <QCloseEvent>
 #include <QListWidget>
-#include <QMdiArea>
 
 namespace {
 
 WindowInstance<frmImportLib> g_instance;
-
-QWidget* MainWindow() {
-    QMdiArea* area = BillMdiArea();
-    return area ? area->window() : nullptr;
-}
 
 } // namespace
 
@@ -26,9 +19,7 @@ frmImportLib& frmImportLib::Show() {
         f->Form_Load();
         return f;
     });
-    form.show();
-    form.raise();
-    form.activateWindow();
+    form.BringToFront();
     return form;
 }
 
@@ -39,9 +30,7 @@ frmImportLib* frmImportLib::Current() {
 frmImportLib::frmImportLib(QWidget* parent)
     : OlderImportWindow(QStringLiteral("frmImportLib"), QStringLiteral("Import Version4 Lib"),
                         QStringLiteral("slib-"), parent) {
-    QFont f = List->font();
-    f.setPointSizeF(12);
-    List->setFont(f);
+    SetListPointSize(12);
     LayOutFixed(5000, 4800, 3700);
 }
 

@@ -1,6 +1,5 @@
 #include "import/frmImportTempl.h"
 
-#include "bill/BillHost.h"
 #include "core/WindowInstance.h"
 #include "core/mdlGlobal.h"
 #include "platform/ui/Ui.h"
@@ -8,16 +7,10 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QListWidget>
-#include <QMdiArea>
 
 namespace {
 
 WindowInstance<frmImportTempl> g_instance;
-
-QWidget* MainWindow() {
-    QMdiArea* area = BillMdiArea();
-    return area ? area->window() : nullptr;
-}
 
 } // namespace
 
@@ -27,9 +20,7 @@ frmImportTempl& frmImportTempl::Show() {
         f->Form_Load();
         return f;
     });
-    form.show();
-    form.raise();
-    form.activateWindow();
+    form.BringToFront();
     return form;
 }
 
@@ -40,9 +31,7 @@ frmImportTempl* frmImportTempl::Current() {
 frmImportTempl::frmImportTempl(QWidget* parent)
     : OlderImportWindow(QStringLiteral("frmImportTempl"), QStringLiteral("Import Printer Template"),
                         QString(), parent) {
-    QFont f = List->font();
-    f.setPointSizeF(12);
-    List->setFont(f);
+    SetListPointSize(12);
     LayOutFixed(5000, 4800, 3300);
     chkInchestoCm = new QCheckBox(QStringLiteral("Convert inches to centimetres"), this);
     chkInchestoCm->setObjectName(QStringLiteral("chkInchestoCm"));

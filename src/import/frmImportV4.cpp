@@ -66,9 +66,7 @@ QString frmImportV4::LastChosenFile() {
 frmImportV4::frmImportV4()
     : OlderImportWindow(QStringLiteral("frmImportV4"), QStringLiteral("Import Version 4"),
                         QStringLiteral("data-"), nullptr) {
-    QFont f = List->font();
-    f.setPointSizeF(9.75);
-    List->setFont(f);
+    SetListPointSize(9.75);
     Label1 = new QLabel(QStringLiteral("Select the bill to convert and press Convert below"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->adjustSize();
