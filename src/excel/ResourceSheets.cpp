@@ -25,10 +25,6 @@ using xlcells::Step;
 using xlcells::WriteNumber;
 using xlcells::WriteText;
 
-const QString kRefusal = QStringLiteral(
-    "Unable to initialise Excel - the Section name is not setup properly. Check your sort order "
-    "and ensure you have no ']' characters in the section name.");
-
 // Every leaf rate line of the bill, read once in item and category order.
 const QString kRateLinesSql = QStringLiteral("SELECT * FROM tblRatesTemp ORDER BY BillID, Cat1, ItemID");
 
@@ -247,7 +243,7 @@ void ResourceDetailedExcel(ReportRunState& run) {
     ExcelApp->SetVisible(true);
     const QString first = run.XLSectionName.toString();
     if (first.isEmpty() || first.contains(u']')) {
-        ui::MsgBox(kRefusal, ui::vbCritical, QStringLiteral("Dunvary"));
+        ui::MsgBox(xlcells::SectionNameRefusal(), ui::vbCritical, QStringLiteral("Dunvary"));
         // Nothing was written: the empty workbook is not shown.
         ExcelApp->SetVisible(false);
         ExcelApp.reset();

@@ -28,6 +28,12 @@ template <class F> bool Step(F&& step) {
     }
 }
 
+// The refusal of a first section name that is empty or holds "]", said by the workbooks made by section.
+inline QString SectionNameRefusal() {
+    return QStringLiteral("Unable to initialise Excel - the Section name is not setup properly. Check your "
+                          "sort order and ensure you have no ']' characters in the section name.");
+}
+
 // Lets the workbook in ExcelApp go: it is shown to the user (a failure to show it is said) and ExcelApp is
 // released.
 void ShowAndRelease();

@@ -348,6 +348,18 @@ TEST_F(ResourceWorkbookRun, SimpleSheetListsItemsWithTheirLinesAndGoesOnPastAnUn
     for (int r = 0; r < 9; ++r)
         for (int c = 0; c < 7; ++c)
             EXPECT_EQ(At(sheet, excel::CellName(1 + r, 1 + c)), rows[r][c]) << r << "," << c;
+
+    // With a filter on, only the items it keeps.
+    result_ = RunDvtool(
+        {"xl-report", bill_, "Resource - Simple", out, "filter=code=A.1", "config=" + config_}, dir_.path());
+    ASSERT_EQ(result_.exitCode, 0) << result_.err.toStdString();
+    const auto filtered = excel::OpenWorkbook(out, &error);
+    ASSERT_TRUE(filtered) << error.toStdString();
+    sheet = filtered->Sheet("Resource - Simple");
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(At(sheet, "A2"), "A.1");
+    EXPECT_EQ(At(sheet, "C5"), "Line 3");
+    EXPECT_EQ(sheet->UsedRange().rowCount, 5);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
+#include "tools/Filter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -106,6 +107,15 @@ int PrintingPrompter::MsgBox(const QString& prompt, int buttons, const QString&)
     }
     out_ << "message " << prompt << "\n";
     return ui::vbOK;
+}
+
+int FilterBoxNamed(const QString& field) {
+    static const char* const names[kFilterBoxes] = {"code", "element",  "location", "group", "trade",
+                                                    "bill", "supplier", "type",     "level"};
+    int box = 0;
+    while (box < kFilterBoxes && field.compare(QLatin1String(names[box]), Qt::CaseInsensitive) != 0)
+        ++box;
+    return box;
 }
 
 } // namespace dvtool

@@ -109,4 +109,8 @@ jet::ConnectionPtr OpenDocument(const QString& path, QTextStream& err);
 // Writes a calculation routine's error ("NUMBER DESCRIPTION") to `err`; returns 1, the command's failure.
 int PrintError(const CalcError& error, QTextStream& err);
 
+// The filter box that a field word names: code, element, location, group, trade, bill, supplier, type or
+// level, in any letter case, as their FilterBox; kFilterBoxes for any other word.
+int FilterBoxNamed(const QString& field);
+
 } // namespace dvtool

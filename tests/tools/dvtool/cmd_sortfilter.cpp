@@ -104,14 +104,9 @@ DV_COMMAND(filter, "filter FILE [FIELD=VALUE]... [--config FILE]",
         err << "usage: dvtool filter FILE [FIELD=VALUE]...\n";
         return 2;
     }
-    static const char* const fields[kFilterBoxes] = {"code", "element",  "location", "group", "trade",
-                                                     "bill", "supplier", "type",     "level"};
     FilterChoice choice;
     for (int i = 1; i < rest.size(); ++i) {
-        const QString field = rest[i].section(QLatin1Char('='), 0, 0).toLower();
-        int box = 0;
-        while (box < kFilterBoxes && field != QLatin1String(fields[box]))
-            ++box;
+        const int box = dvtool::FilterBoxNamed(rest[i].section(QLatin1Char('='), 0, 0));
         if (box == kFilterBoxes || !rest[i].contains(QLatin1Char('='))) {
             err << "unknown field " << rest[i] << "\n";
             return 2;

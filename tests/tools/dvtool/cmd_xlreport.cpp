@@ -5,38 +5,74 @@
 #include "DvToolSupport.h"
 #include "ReportDriver.h"
 
+#include "calc/mdlGlobalCheck.h"
 #include "core/mdlGlobal.h"
+#include "excel/ElementalCostWorkbook.h"
 #include "excel/ReportTypeHooks.h"
 #include "excel/ResourceWorkbook.h"
 #include "platform/excel/ExcelApp.h"
 #include "platform/vb/Vb.h"
 #include "report/ReportDispatch.h"
 #include "report/ReportRunState.h"
+#include "report/ReportWorkTable.h"
 #include "resources/ResourceAnalysis.h"
+#include "tools/Filter.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <exception>
 
 namespace {
 
 const char* const kUsage =
-    "usage: dvtool xl-report FILE TYPE OUT.xlsx [template=T.dvt] [NAME=VALUE]... [config=CONFIG]\n";
+    "usage: dvtool xl-report FILE TYPE OUT.xlsx [template=T.dvt] [filter=FIELD=VALUE]... [NAME=VALUE]... "
+    "[config=CONFIG]\n";
 
 struct XlChoices {
     QString templatePath;
     QString configPath;
     QStringList assignments;
+    FilterChoice filter;
+    bool filtered = false;
 };
 
-void ReadChoices(const QStringList& args, XlChoices& c) {
+// False with the reason on `err` for a filter that names no box.
+bool ReadChoices(const QStringList& args, XlChoices& c, QTextStream& err) {
     for (const QString& a : args) {
-        if (a.startsWith(QLatin1String("template=")))
+        if (a.startsWith(QLatin1String("template="))) {
             c.templatePath = QFileInfo(a.mid(9)).absoluteFilePath();
-        else if (a.startsWith(QLatin1String("config=")))
+        } else if (a.startsWith(QLatin1String("config="))) {
             c.configPath = a.mid(7);
-        else
+        } else if (a.startsWith(QLatin1String("filter="))) {
+            const QString choice = a.mid(7);
+            const int box = dvtool::FilterBoxNamed(choice.section(u'=', 0, 0));
+            if (box == kFilterBoxes || !choice.contains(u'=')) {
+                err << "unknown filter " << choice << "\n";
+                return false;
+            }
+            c.filter.values[box] = choice.section(u'=', 1);
+            c.filtered = true;
+        } else {
             c.assignments << a;
+        }
+    }
+    return true;
+}
+
+// The elemental cost workbook, started as a bill run starts: the calculations checked, the work table built
+// and sorted, the printer template loaded. A failure is reported as the report's are.
+void ElementalReport(ReportRunState& run, const QString& billId) {
+    try {
+        CheckCalculations(false);
+        if (CreateDVPT(billId) != 0) return;
+        SortData(run.Dialog.Checked(QStringLiteral("chkIncludePrices")));
+        run.Initialise(QString());
+        if (LastDbResult != 0) return;
+        elementalworkbook::ElementalCostExcel(run);
+    } catch (const std::exception& e) {
+        ReportError(51, QString::fromLocal8Bit(e.what()), QStringLiteral("ElementalCostExcel"),
+                    QStringLiteral("frmReportPrint"), run.StageText, 0);
     }
 }
 
@@ -91,30 +127,35 @@ DV_COMMAND(xl_ressheetname, "xl-ressheetname COUNTER NAME",
 DV_COMMAND(
     xl_report, "xl-report FILE TYPE OUT.xlsx [template=T.dvt] [NAME=VALUE]... [config=CONFIG]",
     "runs the report of TYPE (\"Resource - Detailed\", \"Resource - Simple\", \"Sidecast\") on the project "
-    "FILE as Print runs it, with its "
-    "sort keys, floor area and tax rate and the dialog's values as the bill stores them, each NAME=VALUE "
-    "set; saves the workbook at OUT.xlsx, or prints \"no workbook\" (exit 1); messages on stderr, "
+    "FILE as Print runs it, or the elemental cost workbook (\"Elemental\") after the steps of a bill run "
+    "before its first item, with the template T.dvt (else the dialog's); with the bill's sort keys, floor "
+    "area and tax rate and the dialog's values as the bill stores them, each NAME=VALUE set, and the bill "
+    "filtered by each FIELD=VALUE as the filter's boxes (code, element, location, group, trade, bill, "
+    "supplier, type, level); prints \"box<TAB>NAME<TAB>0|1\" for each of the dialog's check boxes the run "
+    "changed; saves the workbook at OUT.xlsx, or prints \"no workbook\" (exit 1); messages on stderr, "
     "questions answered No") {
     if (args.size() < 3) {
         err << kUsage;
         return 2;
     }
     XlChoices choices;
-    ReadChoices(args.mid(3), choices);
+    if (!ReadChoices(args.mid(3), choices, err)) return 2;
     dvtool::EchoPrompter prompter(err);
     HeadlessBillOpen bill;
     if (!dvtool::OpenReportBill(bill, args[0], choices.configPath, err)) return 1;
     BillConnection = bill.conData();
     BillFloorArea = InfoNumber(bill, QStringLiteral("floorarea"), 100);
     BillVatRate = InfoNumber(bill, QStringLiteral("vat"), 20);
+    if (choices.filtered && ApplyFilter(bill.Data(), choices.filter) != 0) return 1;
 
     ReportRunState run;
     run.Reset();
     if (!dvtool::ReportDialogValues(bill, choices.assignments, run.Dialog, err)) return 2;
-    if (!choices.templatePath.isEmpty()) {
+    if (!choices.templatePath.isEmpty())
         run.Dialog.SetText(QStringLiteral("txtPrinterTemplate"), choices.templatePath);
-        CurrentTemplatePath = choices.templatePath;
-    }
+    const bool elemental = args[1] == QLatin1String("Elemental");
+    if (!choices.templatePath.isEmpty() || elemental)
+        CurrentTemplatePath = run.Dialog.Text(QStringLiteral("txtPrinterTemplate"));
     run.OutputOption = args[1];
     run.ReportType = args[1];
     InstallReportRateTableBuilder();
@@ -122,13 +163,24 @@ DV_COMMAND(
     const QString target = QFileInfo(args[2]).absoluteFilePath();
     QFile::remove(target);
     bool written = false;
+    QList<bool> ticked;
+    for (const QString& box : ReportOptions::CheckBoxes())
+        ticked << run.Dialog.Checked(box);
     {
         WorkbookCapture capture(target, err);
         dvtool::WarningsAnswer answer(err, false);
         AbortRequested = false;
-        CreateReport(run, bill.ID());
+        if (elemental)
+            ElementalReport(run, bill.ID());
+        else
+            CreateReport(run, bill.ID());
         ExcelApp.reset(); // a workbook the run kept is shown here, into the capture
         written = capture.Written();
+    }
+    for (qsizetype i = 0; i < ticked.size(); ++i) {
+        const QString box = ReportOptions::CheckBoxes().at(i);
+        if (run.Dialog.Checked(box) != ticked.at(i))
+            out << "box\t" << box << "\t" << (ticked.at(i) ? 0 : 1) << "\n";
     }
     ReportRecordset.reset();
     SetRateTableBuilder(nullptr);

@@ -1,0 +1,207 @@
+#include "excel/ElementalCostWorkbook.h"
+
+#include "excel/BillWorkbook.h"
+#include "excel/WorkbookCells.h"
+
+#include "calc/BillContext.h"
+#include "calc/Lib1.h"
+#include "core/mdlGlobal.h"
+#include "platform/excel/ExcelApp.h"
+#include "platform/ui/Ui.h"
+#include "platform/vb/Vb.h"
+#include "report/ReportRunState.h"
+
+#include <QFileInfo>
+#include <vector>
+
+namespace elementalworkbook {
+
+namespace {
+
+using xlcells::WriteNumber;
+using xlcells::WriteText;
+
+const QString kExtension =
+    QStringLiteral("=IF(RC4=\"\",\"\",IF(RC4=\"item\",ROUND(1*RC5,2),ROUND(RC3*RC5,2)))");
+const QString kMoney = QStringLiteral("#,##0.00");
+
+QString N(qint32 number) {
+    return QString::number(number);
+}
+
+// "=SUM(R3C<column>:R<last>C<column>)".
+QString SumFromRow3(int column, qint32 last) {
+    const QString c = N(column);
+    return "=SUM(R3C" + c + ":R" + N(last) + "C" + c + ")";
+}
+
+// A section sheet: the section's name, the name its sheet was given and the row of its total.
+struct SectionSheet {
+    QString name;
+    QString sheetName;
+    qint32 totalRow = 0;
+};
+
+class ElementalRun {
+public:
+    explicit ElementalRun(ReportRunState& run)
+        // The floor area goes into the formulas in the workbook's own notation, whatever the user's.
+        : run_(run), area_(QString::number(BillFloorArea, 'g', 15)) {}
+
+    // The run after the first section's name was accepted.
+    void Run() {
+        run_.Dialog.SetChecked(QStringLiteral("chkIncludeSectionInfo"), false);
+        if (!OpenSectionSheet(run_.XLSectionName.toString())) return;
+        billworkbook::LastSheet().GetRange(QStringLiteral("A1")).Select();
+
+        const jet::RecordsetPtr& rs = ReportRecordset;
+        for (; !rs->Eof(); rs->MoveNext()) {
+            const QString section = run_.fnGetCurrentSection(1);
+            if (section != run_.XLSectionName.toString() && run_.XLCurrentRow > 4) {
+                ui::DoEvents();
+                CloseChangedSection();
+                if (!OpenSectionSheet(section)) return;
+            }
+            WriteRow(rs);
+        }
+        CloseLastSection();
+        WriteSummary();
+    }
+
+private:
+    // Makes the section's sheet and readies its cost-per-area columns; false when it was not made.
+    bool OpenSectionSheet(const QString& name) {
+        run_.XLSectionName = name;
+        // The sheet's "&section" header names the section the sheet is for.
+        if (run_.CurrentSort1Section) run_.CurrentSort1Section->SetPrevName(name);
+        LastDbResult = billworkbook::XLNewSectionSheet(run_, name);
+        if (LastDbResult == 1) return false;
+        sections_.push_back({name, run_.NewSheetName, 0});
+        XLCostPerAreaColumns(run_);
+        return true;
+    }
+
+    void WriteRow(const jet::RecordsetPtr& rs) {
+        excel::Worksheet& sheet = billworkbook::LastSheet();
+        const qint32 row = run_.XLCurrentRow;
+        WriteText(sheet.Cells(row, 2), rs->Value(QStringLiteral("Description")));
+        const QVariant units = rs->Value(QStringLiteral("Units"));
+        if (units.isValid() && !units.isNull() && !units.toString().isEmpty()) {
+            WriteText(sheet.Cells(row, 1), rs->Value(QStringLiteral("Primary Code")));
+            sheet.Cells(row, 3).SetValue(NumericOrZero(rs->Value(QStringLiteral("Quantity"))));
+            WriteText(sheet.Cells(row, 4), units);
+            WriteNumber(sheet.Cells(row, 5), rs->Value(QStringLiteral("NetRateVal")));
+            sheet.Cells(row, 6).SetFormulaR1C1(kExtension);
+            sheet.Cells(row, 7).SetFormulaR1C1("=RC6/" + area_);
+            sheet.Cells(row, 8).SetFormulaR1C1("=RC6/" + area_ + "/10.7639");
+            sheet.Cells(row, 2).SetIndentLevel(3);
+        }
+        ++run_.XLCurrentRow;
+    }
+
+    // One empty row, then the total row; its row is the section's.
+    qint32 TotalRow(excel::Worksheet& sheet) {
+        const qint32 row = ++run_.XLCurrentRow;
+        sheet.Cells(row, 2).SetValue(QStringLiteral("Total"));
+        sections_.back().totalRow = row;
+        return row;
+    }
+
+    // A sheet closed by a change of section sums its cost-per-area columns too.
+    void CloseChangedSection() {
+        excel::Worksheet& sheet = billworkbook::LastSheet();
+        const qint32 row = TotalRow(sheet);
+        for (int c = 6; c <= 8; ++c)
+            sheet.Cells(row, c).SetFormulaR1C1(SumFromRow3(c, row - 1));
+    }
+
+    // The last sheet divides its total by the floor area instead.
+    void CloseLastSection() {
+        excel::Worksheet& sheet = billworkbook::LastSheet();
+        const qint32 row = TotalRow(sheet);
+        sheet.Cells(row, 6).SetFormulaR1C1(SumFromRow3(6, row - 1));
+        sheet.Cells(row, 7).SetFormulaR1C1("=RC6/" + area_);
+        sheet.Cells(row, 8).SetFormulaR1C1("=RC6/" + area_ + "/10.76");
+    }
+
+    // Every section's total, cost per m² and per ft² linked from its sheet, their sums and the floor area.
+    void WriteSummary() {
+        excel::Workbook* book = ExcelApp->ActiveWorkbook();
+        excel::Worksheet* sheet = book->AddSheet();
+        book->MoveAfterLast(sheet);
+        sheet->Activate();
+        sheet->SetName(QStringLiteral("Summary"));
+        sheet->Columns(1).SetColumnWidth(8);
+        sheet->Columns(2).SetColumnWidth(35);
+        sheet->GetRange(QStringLiteral("D:F")).SetNumberFormat(kMoney);
+        run_.XLCurrentRow = 3;
+        sheet->Cells(3, 4).SetValue(QStringLiteral("Total"));
+        sheet->Cells(3, 5).SetValue(QString::fromUtf8("Cost/m²"));
+        sheet->Cells(3, 6).SetValue(QString::fromUtf8("Cost/ft²"));
+        // Every section is listed, whatever its name, so that the sums hold the whole bill.
+        for (const SectionSheet& s : sections_) {
+            const qint32 row = ++run_.XLCurrentRow;
+            WriteText(sheet->Cells(row, 2), s.name);
+            for (int c = 6; c <= 8; ++c)
+                sheet->Cells(row, c - 2)
+                    .SetFormulaR1C1("='" + s.sheetName + "'!R" + N(s.totalRow) + "C" + N(c));
+        }
+        run_.XLCurrentRow += 2;
+        const qint32 row = run_.XLCurrentRow;
+        sheet->Cells(row, 2).SetValue(QStringLiteral("Total"));
+        for (int c = 4; c <= 6; ++c)
+            sheet->Cells(row, c).SetFormulaR1C1(SumFromRow3(c, row - 1));
+        ++run_.XLCurrentRow;
+        WriteText(sheet->Cells(run_.XLCurrentRow, 2),
+                  "Total floor area " + vb::CStr(BillFloorArea) + QString::fromUtf8("m²"));
+    }
+
+    ReportRunState& run_;
+    const QString area_;
+    std::vector<SectionSheet> sections_;
+};
+
+} // namespace
+
+void XLCostPerAreaColumns(ReportRunState& run) {
+    excel::Worksheet& sheet = billworkbook::LastSheet();
+    for (int c = 7; c <= 8; ++c) {
+        excel::Range column = sheet.Columns(c);
+        column.SetNumberFormat(kMoney);
+        column.SetBorder(excel::xlEdgeRight, excel::xlContinuous, excel::xlThin);
+    }
+    sheet.Cells(run.XLCurrentRow - 1, 7).SetValue(QString::fromUtf8("Cost/m²"));
+    sheet.Cells(run.XLCurrentRow - 1, 8).SetValue(QString::fromUtf8("Cost/ft²"));
+    sheet.Columns(1).SetColumnWidth(20);
+    sheet.GetPageSetup().orientation = excel::xlLandscape;
+}
+
+void ElementalCostExcel(ReportRunState& run) {
+    BillContext* bill = CurrentBill();
+    const jet::RecordsetPtr& rs = ReportRecordset;
+    if (!bill || !rs || !rs->IsOpen()) return;
+    if (rs->RecordCount() > 0) rs->MoveFirst();
+    run.XLSectionName = run.fnGetCurrentSection(1);
+
+    ExcelApp = std::make_shared<excel::ExcelApp>();
+    ExcelApp->SetReportName(QFileInfo(bill->ID()).completeBaseName() + " - Elemental Cost");
+    ExcelApp->AddWorkbook();
+    ExcelApp->SetVisible(true);
+    const QString first = run.XLSectionName.toString();
+    if (first.isEmpty() || first.contains(u']')) {
+        ui::MsgBox(xlcells::SectionNameRefusal(), ui::vbCritical, QStringLiteral("Dunvary"));
+        // Nothing was written: the empty workbook is not shown.
+        ExcelApp->SetVisible(false);
+        ExcelApp.reset();
+        return;
+    }
+    try {
+        ElementalRun(run).Run();
+    } catch (const excel::ExcelError& e) {
+        ReportError(e.Number(), e.Reason(), QStringLiteral("ElementalCostExcel"),
+                    QStringLiteral("frmReportPrint"), run.StageText, 0);
+    }
+    xlcells::ShowAndRelease();
+}
+
+} // namespace elementalworkbook
