@@ -162,6 +162,26 @@ TEST_F(ElementalWorkbook, EverySectionIsListedInTheSummary) {
     EXPECT_EQ(At(summary, "D8"), "=SUM(D3:D7)");
 }
 
+// A 31st section is summed like the first (distinct descriptions, which the work table does not merge).
+TEST_F(ElementalWorkbook, ThirtyOneSectionsAreAllSummed) {
+    Sql("INSERT INTO tblOptions (Name, Value) VALUES ('sort1', 'Element')");
+    QStringList rows;
+    for (int i = 1; i <= 31; ++i)
+        rows << QStringLiteral("(%1, 'A.%1', 1, 'Item %1', '1', 'm', '1', 1, 'E%2~Part %1')")
+                    .arg(i)
+                    .arg(i, 2, 10, QLatin1Char('0'));
+    Sql("INSERT INTO tblMainData (ItemID, [Primary Code], [Level], Description, Quantity, Units, [Net Rate], "
+        "NetRateVal, Element) VALUES " +
+        rows.join(", "));
+    const auto book = Run();
+    ASSERT_TRUE(book) << result_.err.toStdString();
+    const excel::Worksheet* summary = book->Sheet("Summary");
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(At(summary, "B34"), "Part 31");
+    EXPECT_EQ(At(summary, "D34"), "='31-Part 31'!F6");
+    EXPECT_EQ(At(summary, "D36"), "=SUM(D3:D35)");
+}
+
 // A first section that is empty or holds "]" is refused; nothing is shown and the dialog is left as it was.
 TEST_F(ElementalWorkbook, RefusesABadFirstSection) {
     const struct {
