@@ -40,8 +40,12 @@ OlderImportWindow::OlderImportWindow(const QString& name, const QString& caption
 }
 
 QString OlderImportWindow::SelectedName() const {
+    return HasSelection() ? List->currentItem()->text() : QString();
+}
+
+bool OlderImportWindow::HasSelection() const {
     const QListWidgetItem* item = List->currentItem();
-    return item && item->isSelected() ? item->text() : QString();
+    return item && item->isSelected();
 }
 
 void OlderImportWindow::LoadOlderDatabase(const QString& openFilter) {

@@ -18,6 +18,8 @@ class OlderImportWindow : public QWidget {
 public:
     // The selected list entry's text; empty when nothing is selected.
     QString SelectedName() const;
+    // Whether an entry is selected (an entry's name may be empty).
+    bool HasSelection() const;
     // The older database the last listing opened (nullptr when none is open).
     mdb::Database* Older() const { return older_.get(); }
 

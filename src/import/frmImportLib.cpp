@@ -1,7 +1,11 @@
 #include "import/frmImportLib.h"
 
+#include "core/AppWindows.h"
+#include "core/RecentFiles.h"
 #include "core/WindowInstance.h"
 #include "core/mdlGlobal.h"
+#include "import/OlderLibraryConversion.h"
+#include "platform/jet/Jet.h"
 #include "platform/ui/Ui.h"
 
 #include <QCloseEvent>
@@ -43,8 +47,61 @@ void frmImportLib::closeEvent(QCloseEvent* event) {
     g_instance.Unload();
 }
 
+QString frmImportLib::ChooseNewFile() {
+    CommonDialog1.Filter = QStringLiteral("Dunvary Library (*.dvl)|*.dvl");
+    CommonDialog1.FileName.clear();
+    CommonDialog1.DialogTitle.clear();
+    CommonDialog1.InitDir = GetSetting(QStringLiteral("Defaults"), QStringLiteral("DefDlibs"),
+                                       DataFolder + QStringLiteral("Libraries"));
+    CommonDialog1.ShowSave();
+    return CommonDialog1.FileName;
+}
+
 void frmImportLib::ConvertLibrary() {
-    ui::MsgBox(QStringLiteral("Converting a version 4 library is not available yet."), ui::vbInformation);
+    mdb::Table rows;
+    QString why;
+    if (!Older() || !HasSelection() || !older::ReadLibraryRows(*Older(), SelectedName(), &rows, &why)) {
+        ui::MsgBox(QStringLiteral("Error in getting the data"), ui::vbCritical + ui::vbOKOnly);
+        return;
+    }
+    const QString path = ChooseNewFile();
+    if (path.isEmpty()) return;
+    // A library open in the program is never replaced under it.
+    if (jet::IsFileInUse(path)) {
+        ui::MsgBox(QStringLiteral("Please make sure that an existing file is not already open."),
+                   ui::vbExclamation + ui::vbOKOnly);
+        return;
+    }
+    if (FileExists(path) && ui::MsgBox(QStringLiteral("This file already exists. Overwrite?"),
+                                       ui::vbExclamation + ui::vbYesNo) == ui::vbNo)
+        return;
+
+    AbortRequested = false;
+    const QString previous = CurrentDescLibPath;
+    CurrentDescLibPath = path;
+    const older::Outcome o = ConvertWithProgress(rows, path);
+    AbortRequested = false;
+    if (!o.ok) {
+        CurrentDescLibPath = previous; // no library was put at the path
+        ui::MsgBox(o.description, ui::vbExclamation + ui::vbOKOnly);
+        return;
+    }
+    ui::MsgBox(QStringLiteral("Finished!"), ui::vbOKCancel);
+    BringToFront();
+}
+
+older::Outcome frmImportLib::ConvertWithProgress(const mdb::Table& rows, const QString& path) {
+    const AppWindows& w = AppWindowHooks();
+    const QString message = QStringLiteral("Converting your Description Library - Please wait");
+    if (w.ShowProgress) w.ShowProgress(message, 0);
+    older::LibraryConversionHooks hooks;
+    hooks.progress = [&](int percent) {
+        if (w.ShowProgress) w.ShowProgress(message, percent);
+        return !AbortRequested;
+    };
+    const older::Outcome o = older::ConvertLibrary(rows, path, hooks);
+    if (w.UnloadProgress) w.UnloadProgress();
+    return o;
 }
 
 void frmImportLib_Show() {

@@ -23,6 +23,10 @@ protected:
 private:
     explicit frmImportLib(QWidget* parent);
     void Form_Load();
+    // The save dialog; the chosen path, or empty when cancelled.
+    QString ChooseNewFile();
+    // The rows converted into a new library at `path` with the progress window up.
+    older::Outcome ConvertWithProgress(const mdb::Table& rows, const QString& path);
 };
 
 // tImportLib: frmImportLib made visible, then the pointer reset.

@@ -1,7 +1,10 @@
 #include "import/frmImportTempl.h"
 
+#include "core/OpenDocument.h"
 #include "core/WindowInstance.h"
 #include "core/mdlGlobal.h"
+#include "import/OlderTemplateConversion.h"
+#include "platform/jet/Jet.h"
 #include "platform/ui/Ui.h"
 
 #include <QCheckBox>
@@ -48,9 +51,42 @@ void frmImportTempl::closeEvent(QCloseEvent* event) {
     g_instance.Unload();
 }
 
+QString frmImportTempl::ChooseNewFile() {
+    CommonDialog1.Filter = QStringLiteral("Dunvary Templates (*.dvt)|*.dvt|All Files (*.*)|*.*");
+    CommonDialog1.FileName.clear();
+    CommonDialog1.InitDir.clear();
+    CommonDialog1.DialogTitle.clear();
+    CommonDialog1.ShowSave();
+    return CommonDialog1.FileName;
+}
+
 void frmImportTempl::ConvertTemplate() {
-    ui::MsgBox(QStringLiteral("Converting a version 4 printer template is not available yet."),
-               ui::vbInformation);
+    const QString path = ChooseNewFile();
+    if (path.isEmpty()) return;
+    if (!Older()) {
+        ui::MsgBox(QStringLiteral("No older template database is open."), ui::vbExclamation + ui::vbOKOnly);
+        return;
+    }
+    // A template open in the program (in the editor) is never replaced under it.
+    if (jet::IsFileInUse(path)) {
+        ui::MsgBox(QStringLiteral("Please make sure that an existing file is not already open."),
+                   ui::vbExclamation + ui::vbOKOnly);
+        return;
+    }
+    AbortRequested = false;
+    older::Outcome o;
+    {
+        ui::WaitCursor busy;
+        o = older::ConvertTemplate(*Older(), SelectedName(), chkInchestoCm->isChecked(), path);
+    }
+    if (o.declined) return;
+    if (!o.ok) {
+        ui::MsgBox(o.description, ui::vbExclamation + ui::vbOKOnly);
+        return;
+    }
+    OpenDocument(path);
+    ui::SetWaitCursor(false);
+    close();
 }
 
 void frmImportTempl_Show() {

@@ -27,6 +27,8 @@ protected:
 private:
     explicit frmImportTempl(QWidget* parent);
     void Form_Load();
+    // The save dialog; the chosen path, or empty when cancelled.
+    QString ChooseNewFile();
 };
 
 // tImportTempl: frmImportTempl made visible, then the pointer reset.

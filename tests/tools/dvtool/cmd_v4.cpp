@@ -7,6 +7,8 @@
 #include "db/Lib1.h"
 #include "import/OlderBillConversion.h"
 #include "import/OlderDatabase.h"
+#include "import/OlderLibraryConversion.h"
+#include "import/OlderTemplateConversion.h"
 #include "platform/mdb/Mdb.h"
 
 #include <QMap>
@@ -188,6 +190,60 @@ DV_COMMAND(v4_bill, "v4-bill FILE NAME OUT.dvp [config=CONFIG]",
         err << o.description << "\n";
         return 1;
     }
+    out << "Finished!\n";
+    return 0;
+}
+
+DV_COMMAND(v4_template, "v4-template FILE NAME OUT.dvt [inches]",
+           "converts printer template NAME of an older database into OUT.dvt (positions x 2.54 with inches; "
+           "the overwrite question answered Yes); prints its general rows as NAME<TAB>VALUE") {
+    if (args.size() < 3 || args.size() > 4 || (args.size() == 4 && args[3] != "inches")) {
+        err << "usage: dvtool v4-template FILE NAME OUT.dvt [inches]\n";
+        return 2;
+    }
+    std::unique_ptr<mdb::Database> db = OpenOlder(args[0], err);
+    if (!db) return 1;
+    dvtool::AnsweringPrompter prompter(err, true);
+    older::GeneralRows general;
+    const older::Outcome o = older::ConvertTemplate(*db, args[1], args.size() == 4, args[2], &general);
+    if (!o.ok) {
+        err << o.description << "\n";
+        return 1;
+    }
+    for (const auto& [name, value] : general)
+        out << name << "\t" << value << "\n";
+    return 0;
+}
+
+DV_COMMAND(v4_library, "v4-library FILE NAME OUT.dvl",
+           "converts description library NAME of an older database into OUT.dvl; prints each row written as "
+           "CODE<TAB>LEVEL<TAB>USE<TAB>RATE<TAB>UNITS, then Finished!") {
+    if (args.size() != 3) {
+        err << "usage: dvtool v4-library FILE NAME OUT.dvl\n";
+        return 2;
+    }
+    std::unique_ptr<mdb::Database> db = OpenOlder(args[0], err);
+    if (!db) return 1;
+    mdb::Table rows;
+    QString why;
+    if (!older::ReadLibraryRows(*db, args[1], &rows, &why)) {
+        err << "Error in getting the data: " << why << "\n";
+        return 1;
+    }
+    QStringList lines;
+    older::LibraryConversionHooks hooks;
+    hooks.written = [&](const older::LibraryRow& r) {
+        lines << QStringList{older::TextOf(r.code), older::TextOf(r.level), older::TextOf(r.use),
+                             older::TextOf(r.rate), older::TextOf(r.units)}
+                     .join('\t');
+    };
+    const older::Outcome o = older::ConvertLibrary(rows, args[2], hooks);
+    if (!o.ok) {
+        err << o.description << "\n";
+        return 1;
+    }
+    for (const QString& line : lines)
+        out << line << "\n";
     out << "Finished!\n";
     return 0;
 }

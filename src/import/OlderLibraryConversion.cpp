@@ -1,0 +1,114 @@
+#include "import/OlderLibraryConversion.h"
+
+#include "db/clsDBManagement.h"
+#include "platform/vb/Vb.h"
+
+#include <QFileInfo>
+#include <algorithm>
+
+namespace older {
+
+namespace {
+
+constexpr int kTopLevel = 5;
+
+QVariant TextOrNull(const QVariant& v) {
+    return v.isNull() ? QVariant() : QVariant(TextOf(v));
+}
+
+bool IsText(const QVariant& v) {
+    return v.typeId() == QMetaType::QString;
+}
+
+// Level only from 0 to 5; anything else (Null too) is left empty.
+QVariant LevelOf(const QVariant& v) {
+    if (v.isNull()) return QVariant();
+    const double n = IsText(v) ? vb::Val(v.toString()) : v.toDouble();
+    if (n < 0 || n > kTopLevel) return QVariant();
+    return vb::CLng(n);
+}
+
+// Units unchanged, when they hold more than blanks.
+QVariant UnitsOf(const QVariant& v) {
+    if (v.isNull()) return QVariant();
+    const QString units = TextOf(v);
+    return units.trimmed().isEmpty() ? QVariant() : QVariant(units);
+}
+
+// The older engine's ascending order of codes: Null first, texts without regard to case, numbers by value.
+bool CodeBefore(const QVariant& x, const QVariant& y) {
+    if (x.isNull() || y.isNull()) return x.isNull() && !y.isNull();
+    if (!IsText(x) && !IsText(y)) return x.toDouble() < y.toDouble();
+    return TextOf(x).compare(TextOf(y), Qt::CaseInsensitive) < 0;
+}
+
+LibraryRow RowOf(const mdb::Table& rows, const mdb::Row& r) {
+    LibraryRow row;
+    row.code = TextOrNull(rows.Value(r, QStringLiteral("Code")));
+    row.description = TextOrNull(rows.Value(r, QStringLiteral("Description")));
+    row.use = TextOrNull(rows.Value(r, QStringLiteral("Use")));
+    row.level = LevelOf(rows.Value(r, QStringLiteral("Level")));
+    row.rate = TextOrNull(rows.Value(r, QStringLiteral("Rate")));
+    row.units = UnitsOf(rows.Value(r, QStringLiteral("Units")));
+    return row;
+}
+
+bool CreateLibrary(const QString& path, Outcome* failure) {
+    clsDBManagement db;
+    QObject::connect(&db, &clsDBManagement::ClassError,
+                     [failure](int number, const QString& description, const QString&, const QString&) {
+                         if (failure->description.isEmpty()) {
+                             failure->number = number;
+                             failure->description = description;
+                         }
+                     });
+    db.CreateDescLibrary(path);
+    if (!failure->description.isEmpty()) return false;
+    if (QFileInfo::exists(path)) return true;
+    failure->number = jet::kErrUnspecified;
+    failure->description = "The library " + path + " could not be made.";
+    return false;
+}
+
+} // namespace
+
+bool ReadLibraryRows(mdb::Database& db, const QString& name, mdb::Table* rows, QString* why) {
+    if (!db.ReadTable("slib-" + name, rows, why)) return false;
+    const int code = rows->ColumnIndex(QStringLiteral("Code"));
+    if (code < 0) {
+        *why = "The library " + name + " has no column Code.";
+        return false;
+    }
+    std::stable_sort(rows->rows.begin(), rows->rows.end(), [code](const mdb::Row& a, const mdb::Row& b) {
+        return CodeBefore(a.value(code), b.value(code));
+    });
+    return true;
+}
+
+Outcome ConvertLibrary(const mdb::Table& rows, const QString& target, const LibraryConversionHooks& hooks) {
+    return BuildDocument(target, CreateLibrary, [&](const jet::ConnectionPtr& con) {
+        Outcome o;
+        const qsizetype count = rows.rows.size();
+        for (qsizetype i = 0; i < count; ++i) {
+            if (hooks.progress && !hooks.progress(int(double(i + 1) / double(count) * 100))) {
+                o.aborted = true;
+                break;
+            }
+            const LibraryRow row = RowOf(rows, rows.rows[i]);
+            if (con->Execute(
+                    QStringLiteral("INSERT INTO tblMainData ([Primary Code],[Description],[Use],[Level],"
+                                   "[Rate],[Units]) VALUES (?,?,?,?,?,?)"),
+                    {row.code, row.description, row.use, row.level, row.rate, row.units}) != 0) {
+                o.number = con->LastError().number;
+                o.description = con->LastError().description;
+                return o;
+            }
+            ++o.rows;
+            if (hooks.written) hooks.written(row);
+        }
+        o.ok = true;
+        return o;
+    });
+}
+
+} // namespace older
