@@ -37,6 +37,8 @@ OlderImportWindow::OlderImportWindow(const QString& name, const QString& caption
     cmdCancel->resize(Px(kButtonWidth), Px(kButtonHeight));
     connect(cmdConvert, &QPushButton::clicked, this, [this] { Convert(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { close(); });
+    // Each converter asks its own question about an existing file.
+    CommonDialog1.ConfirmOverwrite = false;
 }
 
 QString OlderImportWindow::SelectedName() const {

@@ -268,7 +268,7 @@ TEST_F(OlderWindows, DecliningTheOverwriteEndsSilentlyAndAFailureKeepsTheWindowO
 
 TEST_F(OlderWindows, ALibraryConvertsAndAnExistingFileIsKeptOnNo) {
     const QString file = olderfx::Make(dir.file("Libs.db"), "older_libraries.sql");
-    ui::ScriptedAnswers s;
+    ui::ScriptedAnswers s(ui::AnswerMode::PressButton); // the real boxes, answered by their buttons
     s.ExpectOpen(file, "Libs.mdb");
     frmImportLib& w = frmImportLib::Show();
     EXPECT_EQ(w.List->count(), 2);

@@ -19,6 +19,7 @@ int CommonDialog::ShowFile(bool save) {
     r.filterIndex = FilterIndex;
     r.initDir = InitDir;
     r.fileName = FileName;
+    r.confirmOverwrite = ConfirmOverwrite;
     const std::optional<QString> chosen = CurrentPrompter()->FileDialog(r);
     if (!chosen || chosen->isEmpty()) return Cancelled();
     QString path = *chosen;

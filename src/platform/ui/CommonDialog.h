@@ -16,6 +16,8 @@ public:
     QString DialogTitle;
     QString DefaultExt; // appended (with a dot) to a saved name without an extension
     bool CancelError = false;
+    // The save dialog's own question about an existing file; off where the caller asks its own.
+    bool ConfirmOverwrite = true;
     int Flags = 0;
 
     QString FontName;

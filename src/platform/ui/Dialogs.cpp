@@ -143,6 +143,7 @@ std::optional<QString> ShowFileDialog(const FileRequest& r, const Answerer& answ
     dlg.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     // An answerer presses the buttons of Qt's own dialog.
     if (answer) dlg.setOption(QFileDialog::DontUseNativeDialog);
+    if (r.save && !r.confirmOverwrite) dlg.setOption(QFileDialog::DontConfirmOverwrite);
     const QStringList filters = QtFilters(r.filter);
     if (!filters.isEmpty()) {
         dlg.setNameFilters(filters);

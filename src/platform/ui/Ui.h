@@ -62,6 +62,8 @@ struct FileRequest {
     int filterIndex = 1;
     QString initDir;
     QString fileName;
+    // A save dialog asks its own question about an existing file; off where the caller asks its own.
+    bool confirmOverwrite = true;
 };
 
 // Answers the questions. Cancel is std::nullopt.
