@@ -38,8 +38,7 @@ std::unique_ptr<mdb::Database> ListOlderDatabase(const QString& path, const QStr
 // How a conversion ended.
 struct Outcome {
     bool ok = false;
-    bool aborted = false;  // stopped by the user; what was done before is kept
-    bool declined = false; // the user would not have an existing file replaced; nothing was done
+    bool aborted = false; // stopped by the user; what was done before is kept
     int number = 0;
     QString description;
     int rows = 0; // source rows converted

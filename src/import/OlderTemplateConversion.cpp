@@ -271,14 +271,13 @@ bool CreateTemplateFile(const QString& path, Outcome* failure) {
     return false;
 }
 
-// The template creation's own question about an existing file.
-bool MayReplace(const QString& target) {
+} // namespace
+
+bool MayReplaceTemplate(const QString& target) {
     if (!QFileInfo::exists(target)) return true;
     return ui::MsgBox("The file " + target + " already exists. Do you want to overwrite?",
                       ui::vbQuestion | ui::vbYesNo) == ui::vbYes;
 }
-
-} // namespace
 
 QString PositionText(double value) {
     QString text = vb::Format(value, QStringLiteral("##0.##"));
@@ -289,11 +288,6 @@ QString PositionText(double value) {
 
 Outcome ConvertTemplate(mdb::Database& db, const QString& name, bool inches, const QString& target,
                         GeneralRows* general) {
-    if (!MayReplace(target)) {
-        Outcome declined;
-        declined.declined = true;
-        return declined;
-    }
     TemplateRows rows(db, name);
     GeneralRows written;
     const Outcome o = BuildDocument(target, CreateTemplateFile, [&](const jet::ConnectionPtr& con) {

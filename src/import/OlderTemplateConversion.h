@@ -19,9 +19,12 @@ QString PositionText(double value);
 // The template's name/value rows (tblGeneral) in the order they are written.
 using GeneralRows = QVector<QPair<QString, QString>>;
 
-// Converts template `name` into a new printer template at `target`; `inches` multiplies positions by 2.54.
-// When `target` exists the user is asked first whether to overwrite it; No ends with `declined`. On success
-// `general` receives the twelve tblGeneral rows.
+// The template creation's question when `target` exists ("The file … already exists. Do you want to
+// overwrite?"); true when there is no file there or the user answers Yes.
+bool MayReplaceTemplate(const QString& target);
+
+// Converts template `name` into a new printer template at `target` (replacing any file there); `inches`
+// multiplies positions by 2.54. On success `general` receives the twelve tblGeneral rows.
 Outcome ConvertTemplate(mdb::Database& db, const QString& name, bool inches, const QString& target,
                         GeneralRows* general = nullptr);
 

@@ -74,12 +74,12 @@ void frmImportTempl::ConvertTemplate() {
         return;
     }
     AbortRequested = false;
+    if (!older::MayReplaceTemplate(path)) return;
     older::Outcome o;
     {
         ui::WaitCursor busy;
         o = older::ConvertTemplate(*Older(), SelectedName(), chkInchestoCm->isChecked(), path);
     }
-    if (o.declined) return;
     if (!o.ok) {
         ui::MsgBox(o.description, ui::vbExclamation + ui::vbOKOnly);
         return;

@@ -204,6 +204,7 @@ DV_COMMAND(v4_template, "v4-template FILE NAME OUT.dvt [inches]",
     std::unique_ptr<mdb::Database> db = OpenOlder(args[0], err);
     if (!db) return 1;
     dvtool::AnsweringPrompter prompter(err, true);
+    older::MayReplaceTemplate(args[2]);
     older::GeneralRows general;
     const older::Outcome o = older::ConvertTemplate(*db, args[1], args.size() == 4, args[2], &general);
     if (!o.ok) {

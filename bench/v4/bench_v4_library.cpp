@@ -1,0 +1,142 @@
+// The conversion of a generated older description library of 20,000 rows (an SQLite fixture read through the
+// older-database reader, its codes out of order) into a new library, beside the floor: the same table read
+// through the reader, sorted by code, and its rows written by plain prepared SQLite inserts in one
+// transaction, in the same run. Prints both times and the ratio; the target is 3.
+// Usage: bench_v4_library [rows, default 20000]
+
+#include "OlderDbFixture.h"
+#include "db/clsDBManagement.h"
+#include "import/OlderLibraryConversion.h"
+#include "support/BenchSupport.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+
+namespace {
+
+using bench::Die;
+
+const char* const kUnits[] = {"m", " m2 ", "m3", "nr", " "};
+
+void Prepare(sqlite3* db, const char* sql, sqlite3_stmt** st) {
+    if (sqlite3_prepare_v2(db, sql, -1, st, nullptr) != SQLITE_OK) Die(sqlite3_errmsg(db));
+}
+
+void Step(sqlite3* db, sqlite3_stmt* st) {
+    if (sqlite3_step(st) != SQLITE_DONE) Die(sqlite3_errmsg(db));
+    sqlite3_reset(st);
+}
+
+void BindText(sqlite3_stmt* st, int i, const QString& s) {
+    const QByteArray u = s.toUtf8();
+    sqlite3_bind_text(st, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+}
+
+void BindValue(sqlite3_stmt* st, int i, const QVariant& v) {
+    if (v.isNull())
+        sqlite3_bind_null(st, i);
+    else if (v.typeId() == QMetaType::QString)
+        BindText(st, i, v.toString());
+    else
+        sqlite3_bind_double(st, i, v.toDouble());
+}
+
+// The older library "Big", its rows added newest code first.
+void MakeOlderLibrary(const QString& path, int rows) {
+    QString why;
+    if (!testsupport::MakeOlderDb(path,
+                                  "CREATE TABLE \"slib-Big\" (Code TEXT(50), Description MEMO, Use TEXT(50), "
+                                  "Level LONG, Rate TEXT(20), Units TEXT(10));",
+                                  &why))
+        Die(why);
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* row;
+    Prepare(db, "INSERT INTO \"slib-Big\" VALUES (?, ?, ?, ?, ?, ?)", &row);
+    for (int i = rows; i >= 1; --i) {
+        BindText(row, 1, QString("%1.%2").arg(i % 2 ? 'b' : 'B').arg(i, 6, 10, QLatin1Char('0')));
+        BindText(row, 2, QString("Item %1 in blockwork, including all labours").arg(i));
+        BindText(row, 3, QString("U%1").arg(i % 7));
+        sqlite3_bind_int(row, 4, i % 8);
+        BindText(row, 5, QString("%1.50").arg(i % 50));
+        BindText(row, 6, kUnits[i % 5]);
+        Step(db, row);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_finalize(row);
+    sqlite3_close(db);
+}
+
+// The floor: the table read through the reader and sorted by code, then its rows inserted as they stand by a
+// prepared statement in one transaction.
+double Floor(const QString& older, const QString& path) {
+    QElapsedTimer t;
+    t.start();
+    QString why;
+    const auto source = mdb::Open(older, &why);
+    mdb::Table rows;
+    if (!source || !source->ReadTable("slib-Big", &rows, &why)) Die(why);
+    std::stable_sort(rows.rows.begin(), rows.rows.end(), [](const mdb::Row& a, const mdb::Row& b) {
+        return a.value(0).toString().compare(b.value(0).toString(), Qt::CaseInsensitive) < 0;
+    });
+    sqlite3* db = nullptr;
+    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK) Die("cannot open " + path);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert;
+    Prepare(db,
+            "INSERT INTO tblMainData ([Primary Code],[Description],[Use],[Level],[Rate],[Units]) "
+            "VALUES (?,?,?,?,?,?)",
+            &insert);
+    for (const mdb::Row& r : rows.rows) {
+        for (int c = 0; c < 6; ++c)
+            BindValue(insert, c + 1, r.value(c));
+        Step(db, insert);
+    }
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) Die(sqlite3_errmsg(db));
+    sqlite3_finalize(insert);
+    sqlite3_close(db);
+    return bench::Since(t);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    bench::UseOffscreenUnlessSet();
+    QApplication app(argc, argv);
+    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
+    testsupport::InstallOlderDbOpener();
+
+    QTemporaryDir dir;
+    const QString older = dir.filePath("Libs.db");
+    MakeOlderLibrary(older, count);
+    clsDBManagement().CreateDescLibrary(dir.filePath("floor.dvl"));
+
+    QElapsedTimer t;
+    t.start();
+    QString why;
+    const auto source = mdb::Open(older, &why);
+    mdb::Table rows;
+    if (!source || !older::ReadLibraryRows(*source, "Big", &rows, &why)) Die(why);
+    int progress = 0;
+    older::LibraryConversionHooks hooks;
+    hooks.progress = [&](int) {
+        ++progress;
+        return true;
+    };
+    const older::Outcome o = older::ConvertLibrary(rows, dir.filePath("converted.dvl"), hooks);
+    if (!o.ok || o.rows != count) Die(o.description);
+    const double conversion = bench::Since(t);
+
+    const double floor = Floor(older, dir.filePath("floor.dvl"));
+    const double ratio = conversion / floor;
+    std::printf("%d library rows\n", count);
+    std::printf("read through the reader, sorted + plain prepared SQLite inserts (floor): %8.1f ms\n", floor);
+    std::printf(
+        "older library conversion (library made, read, sorted, converted, put in place): %8.1f ms   %.1f x "
+        "the floor (target 3 x): %s\n",
+        conversion, ratio, ratio <= 3 ? "within" : "ABOVE");
+    return 0;
+}
