@@ -29,9 +29,13 @@ public:
         const mdb::Table& t = Read(table);
         QVector<const mdb::Row*> rows;
         const int column = t.ColumnIndex(QStringLiteral("Template"));
-        if (column < 0) return rows;
+        if (column < 0)
+            throw Failure{jet::kErrUnspecified, "The table [" + table + "] has no column Template."};
+        // A row without a template name belongs to none (Null equals nothing).
         for (const mdb::Row& row : t.rows)
-            if (TextOf(row.value(column)).compare(name_, Qt::CaseInsensitive) == 0) rows << &row;
+            if (const QVariant v = row.value(column);
+                !v.isNull() && TextOf(v).compare(name_, Qt::CaseInsensitive) == 0)
+                rows << &row;
         return rows;
     }
     // The template's first row of `table`; a template without one fails.
