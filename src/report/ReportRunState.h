@@ -172,8 +172,8 @@ public:
     // every output of the run. The column "None" prints nothing; a content the run does not know is said once
     // per run.
     void PrintColMain();
-    // Commits the item references the run wrote into DVPT's Page (one transaction per run); every way out of
-    // a run calls it.
+    // Writes the item references the run made into DVPT's Page (one transaction per run, in the table's key
+    // order); every way out of a run calls it.
     void CommitReferences();
 
     // ---- The bill of quantities run ----
@@ -414,7 +414,13 @@ private:
     excel::Worksheet* FlatSheet() const;
     // The formatted workbook's part of a row's outputs: the totals and the row step.
     void WorkbookRowTotals();
-    std::shared_ptr<jet::Transaction> references_;
+    // The references written so far, in the order written; CommitReferences puts them into DVPT.
+    struct PendingReference {
+        QVariant itemId;
+        QString reference;
+        QString stage; // StageText when it was written, for the report of a failed write
+    };
+    std::vector<PendingReference> references_;
     QSet<QString> saidUnknown_; // unknown contents said so far in this run
 
     // The contents, by kind (content/*.cpp); each group's routine returns false for a content not its own.

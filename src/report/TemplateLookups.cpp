@@ -29,10 +29,16 @@ void TemplateLookups::Load(const jet::RecordsetPtr& levels, const jet::Recordset
     levels_.clear();
     showing_.clear();
     places_.clear();
+    levelNumbers_.clear();
     ForEachRow(levels, [this](const jet::Recordset& r) {
         Row row;
-        for (int i = 0; i < r.FieldCount(); ++i)
+        for (int i = 0; i < r.FieldCount(); ++i) {
+            // By the name as the table spells it (the spelling callers use) and in lower case.
+            row.insert(r.FieldName(i), r.Value(i));
             row.insert(r.FieldName(i).toLower(), r.Value(i));
+        }
+        const QVariant l = row.value(QStringLiteral("level"));
+        levelNumbers_.push_back(l.isNull() ? std::nullopt : std::optional<double>(Number(l)));
         levels_.push_back(std::move(row));
     });
     ForEachRow(colContents, [this](const jet::Recordset& r) {
@@ -55,15 +61,15 @@ bool TemplateLookups::LoadedFrom(const jet::RecordsetPtr& levels, const jet::Rec
 QVariant TemplateLookups::Level(const QString& field, int level) const {
     if (levels_.empty()) return 0;
     const Row* found = &levels_.back();
-    for (const Row& row : levels_) {
-        const QVariant l = row.value(QStringLiteral("level"));
-        if (!l.isNull() && Number(l) == level) {
-            found = &row;
+    for (size_t i = 0; i < levels_.size(); ++i) {
+        if (levelNumbers_[i] == double(level)) {
+            found = &levels_[i];
             break;
         }
     }
-    const QVariant value = found->value(field.toLower());
-    return value.isNull() ? QVariant(0) : value;
+    auto it = found->constFind(field);
+    if (it == found->constEnd()) it = found->constFind(field.toLower());
+    return it == found->constEnd() || it->isNull() ? QVariant(0) : *it;
 }
 
 QString TemplateLookups::ColumnShowing(const QString& content) const {

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QString>
 #include <QVariant>
+#include <optional>
 #include <vector>
 
 class TemplateLookups {
@@ -27,11 +28,12 @@ public:
     double ColumnX(const QString& name) const;
 
 private:
-    using Row = QHash<QString, QVariant>; // by field name in lower case
+    using Row = QHash<QString, QVariant>; // by field name as spelled and in lower case
     const jet::Recordset* levelsFrom_ = nullptr;
     const jet::Recordset* columnsFrom_ = nullptr;
     const jet::Recordset* contentsFrom_ = nullptr;
     std::vector<Row> levels_;
+    std::vector<std::optional<double>> levelNumbers_; // each row's Level as a number; none for Null
     QHash<QString, QString> showing_; // content in lower case → the first column name showing it
     QHash<QString, double> places_;   // column name in lower case → its value
 };

@@ -4,19 +4,64 @@
 #include "calc/mdlGlobal.h"
 #include "platform/print/PrintEngine.h"
 #include "platform/vb/Vb.h"
+#include "report/FieldPositions.h"
 
 #include <optional>
 
 namespace {
 
-// The field of the current row, or nothing when the recordset has no such field or no current row: the step
-// that reads it is then skipped and the record keeps what it held.
-std::optional<QVariant> Field(const jet::RecordsetPtr& rs, const char* name) {
-    if (!rs || !rs->IsOpen() || rs->Bof() || rs->Eof()) return std::nullopt;
-    const int index = rs->FieldIndex(QString::fromLatin1(name));
-    if (index < 0) return std::nullopt;
-    return rs->Value(index);
+// The fields a record reads, in the order of the names below.
+enum DataField {
+    kLevel,
+    kUnits,
+    kComments,
+    kCostPlanRef,
+    kDescription,
+    kLocation,
+    kBill,
+    kNetRate,
+    kNetRate2,
+    kNetRate3,
+    kNetRateVal,
+    kGrossRate,
+    kQuantity,
+    kMeasuredQuantity,
+    kActualQuantity,
+    kPrimaryCode,
+    kSecondaryCode
+};
+enum LevelField { kBold, kItalics, kUnderline, kFontname, kFontsize, kCaps, kIndent };
+
+FieldPositions& DataFields() {
+    static FieldPositions f({"Level", "Units", "Comments", "CostPlanRef", "Description", "Location", "Bill",
+                             "Net Rate", "Net Rate2", "Net Rate3", "NetRateVal", "Gross Rate", "Quantity",
+                             "Measured Quantity", "Actual Quantity", "Primary Code", "Secondary Code"});
+    return f;
 }
+
+FieldPositions& LevelFields() {
+    static FieldPositions f({"Bold", "Italics", "Underline", "Fontname", "Fontsize", "Caps", "Indent"});
+    return f;
+}
+
+// The fields of one row: a field is nothing when the recordset has no such field or no current row, and the
+// step that reads it is then skipped and the record keeps what it held.
+class Row {
+public:
+    Row(const jet::RecordsetPtr& rs, FieldPositions& fields) : rs_(rs), fields_(fields) {
+        onRow_ = fields.Use(rs) && !rs->Bof() && !rs->Eof();
+    }
+    std::optional<QVariant> operator[](int which) const {
+        const int index = onRow_ ? fields_.At(which) : -1;
+        if (index < 0) return std::nullopt;
+        return rs_->Value(index);
+    }
+
+private:
+    const jet::RecordsetPtr& rs_;
+    const FieldPositions& fields_;
+    bool onRow_ = false;
+};
 
 // A yes/no field read as the older engine's True; Null is not true.
 bool IsTrue(const QVariant& value) {
@@ -27,8 +72,8 @@ bool IsTrue(const QVariant& value) {
 }
 
 // A missing flag column counts as not set.
-bool FlagOf(const jet::RecordsetPtr& rs, const char* name) {
-    const std::optional<QVariant> v = Field(rs, name);
+bool FlagOf(const Row& row, int which) {
+    const std::optional<QVariant> v = row[which];
     return v && IsTrue(*v);
 }
 
@@ -66,8 +111,9 @@ QVariant ReportItemLevel(const QVariant& level, const QVariant& units) {
 
 bool clsItem::SetProperties(const jet::RecordsetPtr& cData, const jet::RecordsetPtr& cLevels) {
     if (!cData || !cData->IsOpen() || cData->Bof() || cData->Eof()) return false;
-    const QVariant level = ReportItemLevel(Field(cData, "Level").value_or(QVariant()),
-                                           Field(cData, "Units").value_or(QVariant()));
+    const Row data(cData, DataFields());
+    const QVariant level =
+        ReportItemLevel(data[kLevel].value_or(QVariant()), data[kUnits].value_or(QVariant()));
     MoveToLevel(cLevels, level);
     ReadLevelStyle(cLevels);
     level_ = level;
@@ -76,49 +122,52 @@ bool clsItem::SetProperties(const jet::RecordsetPtr& cData, const jet::Recordset
 }
 
 void clsItem::ReadLevelStyle(const jet::RecordsetPtr& cLevels) {
-    const bool bold = FlagOf(cLevels, "Bold");
-    const bool italic = FlagOf(cLevels, "Italics");
-    const bool underline = FlagOf(cLevels, "Underline");
+    const Row style(cLevels, LevelFields());
+    const bool bold = FlagOf(style, kBold);
+    const bool italic = FlagOf(style, kItalics);
+    const bool underline = FlagOf(style, kUnderline);
     FontStyle_ = qint16((bold ? 1 : 0) + (italic ? 2 : 0) + (underline ? 4 : 0));
     FontBold_ = AsFlag(bold);
     FontItalic_ = AsFlag(italic);
 
-    if (const auto name = Field(cLevels, "Fontname"))
+    if (const auto name = style[kFontname])
         FontName_ = name->isNull() || name->toString().isEmpty() ? QStringLiteral("Arial") : name->toString();
-    if (const auto size = Field(cLevels, "Fontsize")) FontSize_ = *size;
-    if (const auto v = Field(cLevels, "Underline")) FontUnderline_ = AsFlag(IsTrue(*v));
-    if (const auto v = Field(cLevels, "Italics")) FontItalic_ = AsFlag(IsTrue(*v));
+    if (const auto size = style[kFontsize]) FontSize_ = *size;
+    if (const auto v = style[kUnderline]) FontUnderline_ = AsFlag(IsTrue(*v));
+    if (const auto v = style[kItalics]) FontItalic_ = AsFlag(IsTrue(*v));
 }
 
 void clsItem::ReadRow(const jet::RecordsetPtr& cData, const jet::RecordsetPtr& cLevels) {
-    if (const auto v = Field(cData, "Comments")) Comments_ = TrimValue(*v);
-    if (const auto v = Field(cData, "CostPlanRef")) CostPlanRef_ = TrimValue(*v);
-    if (const auto v = Field(cData, "Description")) Description_ = TrimValue(*v);
+    const Row data(cData, DataFields());
+    const Row style(cLevels, LevelFields());
+    if (const auto v = data[kComments]) Comments_ = TrimValue(*v);
+    if (const auto v = data[kCostPlanRef]) CostPlanRef_ = TrimValue(*v);
+    if (const auto v = data[kDescription]) Description_ = TrimValue(*v);
     // A Caps setting that cannot be read leaves the guarded change to run, as a failed test does there.
-    const std::optional<QVariant> caps = Field(cLevels, "Caps");
+    const std::optional<QVariant> caps = style[kCaps];
     if ((!caps || IsTrue(*caps)) && !Description_.isNull()) Description_ = vb::UCase(Description_.toString());
 
-    if (const auto v = Field(cData, "Location")) Location_ = NullToDefault(*v, QString());
-    if (const auto v = Field(cData, "Bill")) Bill_ = BillReference(*v);
-    if (const auto v = Field(cData, "Units")) Units_ = vb::Trim(NullToDefault(*v, QString()).toString());
+    if (const auto v = data[kLocation]) Location_ = NullToDefault(*v, QString());
+    if (const auto v = data[kBill]) Bill_ = BillReference(*v);
+    if (const auto v = data[kUnits]) Units_ = vb::Trim(NullToDefault(*v, QString()).toString());
 
-    const auto zeroDefault = [&](QVariant& target, const char* name) {
-        if (const auto v = Field(cData, name)) target = NullToDefault(*v, 0);
+    const auto zeroDefault = [&](QVariant& target, int which) {
+        if (const auto v = data[which]) target = NullToDefault(*v, 0);
     };
-    zeroDefault(Rate_, "Net Rate");
-    zeroDefault(Rate2_, "Net Rate2");
-    zeroDefault(Rate3_, "Net Rate3");
-    if (const auto v = Field(cData, "NetRateVal")) RateVal_ = *v;
-    zeroDefault(GrossRate_, "Gross Rate");
-    zeroDefault(Quantity_, "Quantity");
-    zeroDefault(MeasuredQuantity_, "Measured Quantity");
-    zeroDefault(ActualQuantity_, "Actual Quantity");
+    zeroDefault(Rate_, kNetRate);
+    zeroDefault(Rate2_, kNetRate2);
+    zeroDefault(Rate3_, kNetRate3);
+    if (const auto v = data[kNetRateVal]) RateVal_ = *v;
+    zeroDefault(GrossRate_, kGrossRate);
+    zeroDefault(Quantity_, kQuantity);
+    zeroDefault(MeasuredQuantity_, kMeasuredQuantity);
+    zeroDefault(ActualQuantity_, kActualQuantity);
 
     dpFont(0, FontStyle_, float(FontSize_.toDouble()), 0, FontName_);
 
-    if (const auto v = Field(cLevels, "Indent")) Indent_ = NullToDefault(*v, 0);
-    if (const auto v = Field(cData, "Primary Code"); v && !v->isNull()) PrimaryCode_ = *v;
-    if (const auto v = Field(cData, "Secondary Code"); v && !v->isNull()) Secondary_code_ = v->toString();
+    if (const auto v = style[kIndent]) Indent_ = NullToDefault(*v, 0);
+    if (const auto v = data[kPrimaryCode]; v && !v->isNull()) PrimaryCode_ = *v;
+    if (const auto v = data[kSecondaryCode]; v && !v->isNull()) Secondary_code_ = v->toString();
     Dims_ = GetUnitDims(Units_.toString());
 }
 

@@ -1,7 +1,12 @@
 #include "platform/print/PrintDocument.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImageReader>
+
+#include <array>
+#include <map>
+#include <tuple>
 
 namespace print {
 
@@ -32,8 +37,53 @@ QString Num(double v) {
     return QString::number(v, 'g', 6);
 }
 
-// Breaks one paragraph (no hard line breaks in it) into lines no wider than width.
-QStringList WrapParagraph(const QString& text, const QFontMetricsF& fm, double width) {
+// The advances of single characters in one font, for a first guess at where a line breaks. Kept per font
+// for the life of the program; a guess only says where measuring starts, never where a line ends.
+class AdvanceGuess {
+public:
+    AdvanceGuess() { latin_.fill(-1); }
+    double Of(QChar c, const QFontMetricsF& fm) {
+        const char16_t u = c.unicode();
+        if (u < latin_.size()) {
+            double& a = latin_[u];
+            if (a < 0) a = fm.horizontalAdvance(c);
+            return a;
+        }
+        const auto it = others_.constFind(u);
+        if (it != others_.constEnd()) return *it;
+        return others_.insert(u, fm.horizontalAdvance(c)).value();
+    }
+
+private:
+    std::array<double, 256> latin_;
+    QHash<char16_t, double> others_;
+};
+
+AdvanceGuess& GuessFor(const PrintFont& font) {
+    static auto* guesses = new std::map<std::tuple<QString, double, int>, AdvanceGuess>;
+    return (*guesses)[{font.name, font.size, font.style}];
+}
+
+// The largest i from 0 to `guess` or beyond for which fitsAt(i) holds, fitsAt(0) being taken as true and
+// fitsAt false for every i past the last; measuring starts at the guess and moves one step at a time. A text
+// only grows wider as it grows longer, so the first i that does not fit ends the search either way.
+template <class F> int Settle(int guess, F&& fitsAt) {
+    int i = guess;
+    if (i > 0 && !fitsAt(i)) {
+        do
+            --i;
+        while (i > 0 && !fitsAt(i));
+        return i;
+    }
+    while (fitsAt(i + 1))
+        ++i;
+    return i;
+}
+
+// Breaks one paragraph (no hard line breaks in it) into lines no wider than width: as many whole words as
+// fit (leading blanks count, blanks between lines are dropped), else as many characters of the first word
+// as fit, at least one. Each text measured is a line's text as it would be written.
+QStringList WrapParagraph(const QString& text, const QFontMetricsF& fm, AdvanceGuess& guess, double width) {
     const int n = static_cast<int>(text.size());
     auto skip = [&](int i, bool blanks) {
         while (i < n && (text[i] == ' ') == blanks)
@@ -41,26 +91,49 @@ QStringList WrapParagraph(const QString& text, const QFontMetricsF& fm, double w
         return i;
     };
     QStringList lines;
+    std::vector<int> ends; // the word ends of the line being made, from its start
     int start = 0;
     do {
         auto fits = [&](int end) { return fm.horizontalAdvance(text.mid(start, end - start)) <= width; };
-        int lineEnd = skip(skip(start, true), false); // leading blanks and the first word
-        int nextStart;
-        if (fits(lineEnd)) {
-            // Add words while they fit; the blanks between lines are dropped.
-            nextStart = skip(lineEnd, true);
-            while (nextStart < n) {
-                const int wordEnd = skip(nextStart, false);
-                if (!fits(wordEnd)) break;
-                lineEnd = wordEnd;
-                nextStart = skip(wordEnd, true);
+        // The word ends that the single advances put within the width, and one more.
+        ends.assign(1, skip(skip(start, true), false));
+        double estimate = 0;
+        int wordsGuessed = 0;
+        for (int i = start;; ++i) {
+            if (i == ends.back()) {
+                if (estimate > width) break;
+                wordsGuessed = static_cast<int>(ends.size());
+                const int next = skip(i, true);
+                if (next >= n) break;
+                ends.push_back(skip(next, false));
             }
+            estimate += guess.Of(text[i], fm);
+        }
+        const auto wordFits = [&](int k) {
+            while (k > static_cast<int>(ends.size())) {
+                const int next = skip(ends.back(), true);
+                if (next >= n) return false;
+                ends.push_back(skip(next, false));
+            }
+            return fits(ends[size_t(k - 1)]);
+        };
+        const int words = Settle(wordsGuessed, wordFits);
+        int lineEnd;
+        int nextStart;
+        if (words > 0) {
+            lineEnd = ends[size_t(words - 1)];
+            nextStart = skip(lineEnd, true);
         } else {
             // A word wider than the line: as many characters as fit, at least one.
-            const int wordEnd = lineEnd;
-            lineEnd = start + 1;
-            while (lineEnd < wordEnd && fits(lineEnd + 1))
-                ++lineEnd;
+            const int wordEnd = ends.front();
+            double charEstimate = guess.Of(text[start], fm);
+            int charsGuessed = 0;
+            while (start + 1 + charsGuessed < wordEnd &&
+                   (charEstimate += guess.Of(text[start + 1 + charsGuessed], fm)) <= width)
+                ++charsGuessed;
+            const int more =
+                Settle(charsGuessed, [&](int i) { return start + 1 + i < wordEnd && fits(start + 1 + i); });
+            lineEnd = start + 1 + more;
             nextStart = lineEnd < wordEnd ? lineEnd : skip(lineEnd, true);
         }
         QString line = text.mid(start, lineEnd - start);
@@ -93,10 +166,11 @@ QStringList WrapLines(const QString& text, const PrintFont& font, double widthCm
     const QStringList paragraphs = t.split('\n');
     if (widthCm <= 0) return paragraphs;
     const QFontMetricsF fm(font.ToQFont(), MeasureDevice());
+    AdvanceGuess& guess = GuessFor(font);
     const double width = CmToMeasureUnits(widthCm);
     QStringList lines;
     for (const QString& p : paragraphs)
-        lines << WrapParagraph(p, fm, width);
+        lines << WrapParagraph(p, fm, guess, width);
     return lines;
 }
 

@@ -10,7 +10,10 @@
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 #include "report/CiteExport.h"
+#include "report/FieldPositions.h"
 #include "report/ReportRunState.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -81,15 +84,21 @@ void ReportRunState::PrintColMain() {
     StageText = QStringLiteral("In PrintColMain");
     const jet::RecordsetPtr& c = TemplateColContents;
     if (!c || !c->IsOpen() || c->Bof() || c->Eof()) return;
-    const QString name = c->Value(QStringLiteral("Name")).toString();
-    QString justify = c->Value(QStringLiteral("Justify")).toString();
+    static FieldPositions fields(
+        {QStringLiteral("Name"), QStringLiteral("Justify"), QStringLiteral("Value")});
+    fields.Use(c);
+    const auto field = [&](int which) {
+        return fields.At(which) < 0 ? QVariant() : c->Value(fields.At(which));
+    };
+    const QString name = field(0).toString();
+    QString justify = field(1).toString();
     if (justify.isEmpty()) justify = QStringLiteral("left");
     const int align = justify == QLatin1String("centre") ? 1 : justify == QLatin1String("right") ? 2 : 0;
     const double x = Lookups().ColumnX(name);
     if (TemplateLevels && TemplateLevels->IsOpen() && TemplateLevels->Eof() &&
         TemplateLevels->RecordCount() > 0)
         TemplateLevels->MoveLast();
-    const QString value = c->Value(QStringLiteral("Value")).toString();
+    const QString value = field(2).toString();
     StageText = "In " + value;
     const bool ended = Guarded(5, 0, [&] {
         try {
@@ -173,16 +182,26 @@ void ReportRunState::PrintItemNumber(double x, int align) {
 
 void ReportRunState::WriteReference(const QString& reference) {
     if (!ReportRecordset || !ConfigConnection) return;
-    // Every reference of a run goes in with one prepared statement and one commit (CommitReferences).
-    if (!references_) references_ = std::make_shared<jet::Transaction>(ConfigConnection);
-    const QVariant id = ReportRecordset->Value(QStringLiteral("ItemID"));
-    if (ConfigConnection->Execute(QStringLiteral("UPDATE DVPT SET [Page] = ? WHERE ItemID = ?"),
-                                  {reference, id}) != 0)
-        ReportError(ConfigConnection->LastError().number, ConfigConnection->LastError().description,
-                    QStringLiteral("CreateBQ"), QStringLiteral("frmReportPrint"), StageText, 0);
+    static FieldPositions fields({QStringLiteral("ItemID")});
+    fields.Use(ReportRecordset);
+    const QVariant id = fields.At(0) < 0 ? QVariant() : ReportRecordset->Value(fields.At(0));
+    references_.push_back({id, reference, StageText});
 }
 
 void ReportRunState::CommitReferences() {
-    if (references_ && references_->Active()) references_->Commit();
-    references_.reset();
+    std::vector<PendingReference> refs = std::move(references_);
+    references_.clear();
+    if (refs.empty() || !ConfigConnection) return;
+    // In key order each page of the work table is read and written once, however the bill is sorted; a later
+    // reference of an item still replaces an earlier one.
+    std::stable_sort(refs.begin(), refs.end(), [](const PendingReference& a, const PendingReference& b) {
+        return a.itemId.toLongLong() < b.itemId.toLongLong();
+    });
+    jet::Transaction transaction(ConfigConnection);
+    for (const PendingReference& r : refs)
+        if (ConfigConnection->Execute(QStringLiteral("UPDATE DVPT SET [Page] = ? WHERE ItemID = ?"),
+                                      {r.reference, r.itemId}) != 0)
+            ReportError(ConfigConnection->LastError().number, ConfigConnection->LastError().description,
+                        QStringLiteral("CreateBQ"), QStringLiteral("frmReportPrint"), r.stage, 0);
+    if (transaction.Active()) transaction.Commit();
 }

@@ -188,3 +188,72 @@ TEST(WrapLines, BreaksAsAMultiLineTextBoxDoes) {
     EXPECT_GE(print::WrapLines(text, font, 4).size(), print::WrapLines(text, font, 8).size());
     EXPECT_GE(print::WrapLines(text, {"Arial", 12, 1, 0}, 6).size(), print::WrapLines(text, font, 6).size());
 }
+
+namespace {
+
+// The plain greedy wrap of one paragraph, one measurement for each word tried: what WrapLines must give,
+// however few texts it measures to get there.
+QStringList GreedyLines(const QString& text, const print::PrintFont& font, double width) {
+    const int n = static_cast<int>(text.size());
+    auto skip = [&](int i, bool blanks) {
+        while (i < n && (text[i] == ' ') == blanks)
+            ++i;
+        return i;
+    };
+    QStringList lines;
+    int start = 0;
+    do {
+        auto fits = [&](int end) { return print::TextWidthCm(text.mid(start, end - start), font) <= width; };
+        int lineEnd = skip(skip(start, true), false);
+        int nextStart;
+        if (fits(lineEnd)) {
+            nextStart = skip(lineEnd, true);
+            while (nextStart < n) {
+                const int wordEnd = skip(nextStart, false);
+                if (!fits(wordEnd)) break;
+                lineEnd = wordEnd;
+                nextStart = skip(wordEnd, true);
+            }
+        } else {
+            const int wordEnd = lineEnd;
+            lineEnd = start + 1;
+            while (lineEnd < wordEnd && fits(lineEnd + 1))
+                ++lineEnd;
+            nextStart = lineEnd < wordEnd ? lineEnd : skip(lineEnd, true);
+        }
+        QString line = text.mid(start, lineEnd - start);
+        while (line.endsWith(' '))
+            line.chop(1);
+        lines << line;
+        start = nextStart;
+    } while (start < n);
+    return lines;
+}
+
+} // namespace
+
+TEST(WrapLines, BreaksWhereTheGreedyWrapBreaks) {
+    // Narrow and wide letters (where single advances guess badly), runs of blanks, leading blanks, words
+    // longer than the line, letters outside Latin-1 and a glyph the font lacks.
+    const QStringList texts = {
+        printtest::LongDescription(),
+        "iiii iiiiiiii iii WWWW WWWWWWW MMM iiiiiiiiiiiiiiii lll WWWWWWWWWWWWWWWWWWWWWWWW mmm ii",
+        "   leading   blanks    and   runs   of   blanks   between     words   ",
+        "Supply and fix 25 × 50 mm sawn softwood battens @ 400 mm centres; Ø 12 mm rods — Ωmega αβγ 漢字 ok",
+        QString(120, 'W') + " then " + QString(90, 'i'),
+        "AVA To Ty Wa kerned pairs: AV AV AV WAW LT LY P. F, To, Te, Yo,",
+        "AVAVAVAVAVAV TYTYTYTYTY AVAVAVAVAVAVAVAV LTLTLTLTLT AVAVAVAV WAWAWAWAWA AVAVAVAVAVAVAVAVAV TaTaTaTa",
+        "official fluffy affidavit efficient baffled waffle offfifl ffiffiffiffiffiffiffiffiffiffiffiffi "
+        "e\u0301e\u0301",
+    };
+    // One font with kerning, where a line is narrower than its letters side by side.
+    const QList<print::PrintFont> fonts = {{"Arial", 10, 0, 0},
+                                           {"Arial", 8, print::kBold, 0},
+                                           {"Times New Roman", 12, print::kItalic, 0},
+                                           {"DejaVu Sans", 10, 0, 0}};
+    for (const print::PrintFont& font : fonts)
+        for (const QString& text : texts)
+            for (double width = 0.2; width < 16; width += 0.45)
+                EXPECT_EQ(print::WrapLines(text, font, width), GreedyLines(text, font, width))
+                    << text.toStdString() << " at " << width << " cm in " << font.name.toStdString();
+}
