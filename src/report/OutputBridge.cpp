@@ -6,6 +6,7 @@
 #include "platform/excel/ExcelApp.h"
 #include "platform/print/PrintEngine.h"
 #include "platform/vb/Vb.h"
+#include "report/FieldPositions.h"
 #include "report/ReportRunState.h"
 
 #include <QDir>
@@ -76,12 +77,17 @@ QStringList ReportTextBox::Lines() const {
 print::PrintFont LevelFont(const jet::RecordsetPtr& levels) {
     print::PrintFont font;
     if (!levels || !levels->IsOpen() || levels->Bof() || levels->Eof()) return font;
-    const QVariant name = levels->Value(QStringLiteral("FontName"));
+    enum { kName, kSize, kBold, kItalics, kUnderline };
+    static FieldPositions fields({"FontName", "FontSize", "Bold", "Italics", "Underline"});
+    fields.Use(levels);
+    const auto field = [&](int which) {
+        return fields.At(which) < 0 ? QVariant() : levels->Value(fields.At(which));
+    };
+    const QVariant name = field(kName);
     if (name.isValid()) font.name = name.toString();
-    font.size = levels->Value(QStringLiteral("FontSize")).toDouble();
-    font.style = (IsTrue(levels->Value(QStringLiteral("Bold"))) ? print::kBold : 0) +
-                 (IsTrue(levels->Value(QStringLiteral("Italics"))) ? print::kItalic : 0) +
-                 (IsTrue(levels->Value(QStringLiteral("Underline"))) ? print::kUnderline : 0);
+    font.size = field(kSize).toDouble();
+    font.style = (IsTrue(field(kBold)) ? print::kBold : 0) + (IsTrue(field(kItalics)) ? print::kItalic : 0) +
+                 (IsTrue(field(kUnderline)) ? print::kUnderline : 0);
     return font;
 }
 

@@ -1,10 +1,17 @@
 // Format with picture strings and named formats.
 #include "platform/vb/Vb.h"
 
+#include <QHash>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace vb {
 namespace {
@@ -20,6 +27,7 @@ struct NumberPicture {
     int minDecimals = 0;   // places up to the last "0" after the point
     bool percent = false;
     bool hasDigits = false;
+    bool empty = false; // the section's text is empty
 };
 
 // Splits at ";" outside quotes and escapes.
@@ -99,13 +107,38 @@ NumberPicture ParseNumberPicture(const QString& pic) {
     return p;
 }
 
+// The 15 significant digits of |value| and the place of the point after the first of them.
+void SignificantDigits(double magnitude, QString* mantissa, int* pointPos) {
+    // A number whose shortest exact text has no more than 15 digits has that text for its 15 digits (the
+    // difference is below half a unit of the 15th digit), and the shortest text is much quicker to find.
+    // Below the smallest normal number a double holds fewer digits and that bound does not hold.
+    char shortest[40];
+    const auto [end, ec] =
+        std::to_chars(shortest, shortest + sizeof shortest, magnitude, std::chars_format::scientific);
+    if (ec == std::errc() && (magnitude == 0 || magnitude >= std::numeric_limits<double>::min())) {
+        const std::string_view text(shortest, size_t(end - shortest));
+        const size_t ePos = text.find('e');
+        std::string digits(text.substr(0, 1));
+        if (ePos > 2) digits += text.substr(2, ePos - 2);
+        if (ePos != std::string_view::npos && digits.size() <= 15) {
+            digits.resize(15, '0');
+            *mantissa = QString::fromLatin1(digits.data(), qsizetype(digits.size()));
+            *pointPos = std::atoi(std::string(text.substr(ePos + 1)).c_str()) + 1;
+            return;
+        }
+    }
+    const QString e = QString::number(magnitude, 'e', 14); // d.dddddddddddddde±XX
+    const int at = static_cast<int>(e.indexOf(QLatin1Char('e')));
+    *mantissa = e.left(1) + e.mid(2, at - 2);
+    *pointPos = e.mid(at + 1).toInt() + 1;
+}
+
 // The digits of |value| rounded half away from zero to `decimals` places, read from its 15 significant
 // digits so that 1.005 rounds like the decimal text it was typed as.
 void DecimalDigits(double value, int decimals, QString* whole, QString* fraction) {
-    const QString e = QString::number(std::fabs(value), 'e', 14); // d.dddddddddddddde±XX
-    const int ePos = e.indexOf(QLatin1Char('e'));
-    const QString mantissa = e.left(1) + e.mid(2, ePos - 2);
-    const int pointPos = e.mid(ePos + 1).toInt() + 1;
+    QString mantissa;
+    int pointPos = 0;
+    SignificantDigits(std::fabs(value), &mantissa, &pointPos);
     QString digits;
     int intLen;
     if (pointPos <= 0) {
@@ -159,7 +192,9 @@ QString Apply(const NumberPicture& p, double value, bool* allZero) {
     if (p.percent) value *= 100;
     QString whole, fraction;
     DecimalDigits(value, p.decimals, &whole, &fraction);
-    *allZero = whole.isEmpty() && !fraction.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    *allZero = whole.isEmpty() && std::all_of(fraction.cbegin(), fraction.cend(), [](QChar c) {
+                   return c < QLatin1Char('1') || c > QLatin1Char('9');
+               });
     if (!p.hasDigits) return p.prefix;
     while (fraction.size() > p.minDecimals && fraction.endsWith(QLatin1Char('0')))
         fraction.chop(1);
@@ -171,7 +206,9 @@ QString Apply(const NumberPicture& p, double value, bool* allZero) {
 }
 
 QString Named(double value, const QString& name, bool* handled) {
-    *handled = true;
+    // Every name begins with a letter; a picture of places and literals does not need lowering.
+    *handled = !name.isEmpty() && name.front().isLetter();
+    if (!*handled) return {};
     const QString n = name.toLower();
     if (n == QLatin1String("general number")) return CStr(value);
     if (n == QLatin1String("fixed")) return FormatNumber(value, QStringLiteral("0.00"));
@@ -195,6 +232,22 @@ QString Named(double value, const QString& name, bool* handled) {
     return {};
 }
 
+// The sections of a picture, each parsed, worked out once for each picture (a run formats thousands of
+// numbers in a handful of pictures).
+const std::vector<NumberPicture>& PictureSections(const QString& picture) {
+    thread_local QHash<QString, std::vector<NumberPicture>> parsed;
+    constexpr qsizetype kMostKept = 256;
+    const auto found = parsed.constFind(picture);
+    if (found != parsed.constEnd()) return *found;
+    if (parsed.size() >= kMostKept) parsed.clear();
+    std::vector<NumberPicture> sections;
+    for (const QString& section : Sections(picture)) {
+        sections.push_back(ParseNumberPicture(section));
+        sections.back().empty = section.isEmpty();
+    }
+    return *parsed.insert(picture, std::move(sections));
+}
+
 bool IsDatePicture(const QString& picture) {
     static const QStringList named = {QStringLiteral("general date"), QStringLiteral("long date"),
                                       QStringLiteral("medium date"),  QStringLiteral("short date"),
@@ -210,13 +263,11 @@ QString FormatNumber(double value, const QString& picture) {
     bool handled = false;
     const QString named = Named(value, picture, &handled);
     if (handled) return named;
-    const QStringList sections = Sections(picture);
+    const std::vector<NumberPicture>& sections = PictureSections(picture);
     bool allZero = false;
-    if (value < 0 && sections.size() >= 2 && !sections[1].isEmpty())
-        return Apply(ParseNumberPicture(sections[1]), -value, &allZero);
-    if (value == 0 && sections.size() >= 3 && !sections[2].isEmpty())
-        return Apply(ParseNumberPicture(sections[2]), 0, &allZero);
-    const QString text = Apply(ParseNumberPicture(sections[0]), value, &allZero);
+    if (value < 0 && sections.size() >= 2 && !sections[1].empty) return Apply(sections[1], -value, &allZero);
+    if (value == 0 && sections.size() >= 3 && !sections[2].empty) return Apply(sections[2], 0, &allZero);
+    const QString text = Apply(sections[0], value, &allZero);
     // A negative number that rounds to nothing shows no sign.
     return value < 0 && !allZero ? QLatin1Char('-') + text : text;
 }

@@ -2,7 +2,6 @@
 #include "platform/vb/Vb.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 #include <cmath>
 #include <limits>
 
@@ -20,6 +19,36 @@ QChar SystemDecimal() {
 QChar SystemGroup() {
     const QString g = QLocale::system().groupSeparator();
     return g.isEmpty() ? QChar(',') : g.front();
+}
+
+// The length of the number at the start of `s` (sign, digits with an optional point, or a point and digits,
+// then an exponent with e or d); 0 when none starts there. The digits are ASCII ones.
+int LeadingNumberLength(const QString& s) {
+    const int n = static_cast<int>(s.size());
+    const auto digits = [&](int i) {
+        while (i < n && s[i] >= QLatin1Char('0') && s[i] <= QLatin1Char('9'))
+            ++i;
+        return i;
+    };
+    int i = 0;
+    if (i < n && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-'))) ++i;
+    const int wholeEnd = digits(i);
+    if (wholeEnd > i) {
+        i = wholeEnd;
+        if (i < n && s[i] == QLatin1Char('.')) i = digits(i + 1);
+    } else {
+        if (i >= n || s[i] != QLatin1Char('.')) return 0;
+        const int fractionEnd = digits(i + 1);
+        if (fractionEnd == i + 1) return 0;
+        i = fractionEnd;
+    }
+    if (i < n && QStringLiteral("eEdD").contains(s[i])) {
+        int e = i + 1;
+        if (e < n && (s[e] == QLatin1Char('+') || s[e] == QLatin1Char('-'))) ++e;
+        const int exponentEnd = digits(e);
+        if (exponentEnd > e) i = exponentEnd;
+    }
+    return i;
 }
 
 // A hexadecimal or octal literal reads as a 16-bit, else 32-bit, signed number when it fits in that width.
@@ -143,10 +172,9 @@ double Val(const QString& text) {
     int used = 0;
     if (ReadRadixLiteral(s, &radix, &used)) return radix;
     // The longest leading part that forms a number.
-    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eEdD][+-]?\\d+)?"));
-    const QRegularExpressionMatch m = number.match(s);
-    if (!m.hasMatch()) return 0;
-    QString n = m.captured(0);
+    const int length = LeadingNumberLength(s);
+    if (length == 0) return 0;
+    QString n = s.left(length);
     n.replace(QLatin1Char('d'), QLatin1Char('e')).replace(QLatin1Char('D'), QLatin1Char('e'));
     return n.toDouble();
 }
@@ -163,8 +191,7 @@ double CDbl(const QString& text, int* err) {
     QString whole = point < 0 ? s : s.left(point);
     whole.remove(ThousandsSeparator());
     s = point < 0 ? whole : whole + QLatin1Char('.') + s.mid(point + 1);
-    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eEdD][+-]?\\d+)?$"));
-    if (!number.match(s).hasMatch()) {
+    if (s.isEmpty() || LeadingNumberLength(s) != s.size()) {
         if (err) *err = kErrTypeMismatch;
         return 0;
     }

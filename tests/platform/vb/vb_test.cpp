@@ -1,6 +1,11 @@
 #include "platform/vb/Vb.h"
 
+#include <QRegularExpression>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace vb;
 
@@ -117,6 +122,114 @@ TEST_F(VbNumbers, IsNumeric) {
         EXPECT_FALSE(IsNumeric(QString(no))) << no;
     EXPECT_TRUE(IsNumeric(QVariant(3)));
     EXPECT_FALSE(IsNumeric(QVariant()));
+}
+
+TEST_F(VbNumbers, NumbersAreReadByTheGrammarOfTheOlderEngine) {
+    // The grammar as a pattern: Val reads its longest match at the start, CDbl only a text that is one.
+    const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eEdD][+-]?\\d+)?"));
+    const auto valByPattern = [&](const QString& text) {
+        const QRegularExpressionMatch m = number.match(QString(text).remove(QRegularExpression("[ \t\n]")));
+        return m.hasMatch() ? m.captured(0).replace('d', 'e').replace('D', 'e').toDouble() : 0.0;
+    };
+    for (const char* text :
+         {"12",   "-3.5",         "+.5",     ".5e2", "1.",  "1.e3",   "1e",      "1e+",   "1e-2x",  "2d3",
+          "2D-1", "e5",           ".",       "-",    "+-1", "--1",    "1.2.3",   "12 cm", " 4 5 6", "7\t8",
+          "0x10", "\u0661\u0662", "3\u0661", "",     "  ",  "9e9999", "1.5E+3kg"}) {
+        const QString t = QString::fromUtf8(text);
+        EXPECT_DOUBLE_EQ(Val(t), valByPattern(t)) << text;
+        int err = 0;
+        const double v = CDbl(t, &err);
+        const QRegularExpressionMatch whole = number.match(t.trimmed());
+        const bool isNumber = whole.hasMatch() && whole.capturedLength() == t.trimmed().size();
+        if (err != kErrOverflow) {
+            EXPECT_EQ(err == 0, isNumber) << text;
+        }
+        if (err == 0) {
+            EXPECT_DOUBLE_EQ(v, valByPattern(t)) << text;
+        }
+    }
+}
+
+namespace {
+
+// A number in the picture "0.000…" (`decimals` places) as its 15 significant digits round it: the text
+// Format gives, worked out the plain way.
+QString FixedFromFifteenDigits(double value, int decimals) {
+    const QString e = QString::number(std::fabs(value), 'e', 14);
+    const int at = static_cast<int>(e.indexOf('e'));
+    const int point = e.mid(at + 1).toInt() + 1;
+    QString digits = e.left(1) + e.mid(2, at - 2);
+    int wholeLength = point;
+    if (point <= 0) {
+        digits.prepend(QString(-point, '0'));
+        wholeLength = 0;
+    } else if (digits.size() < point) {
+        digits += QString(point - digits.size(), '0');
+    }
+    const int keep = wholeLength + decimals;
+    if (digits.size() > keep) {
+        const bool up = digits[keep] >= '5';
+        digits.truncate(keep);
+        for (int i = keep - 1; up; --i) {
+            if (i < 0) {
+                digits.prepend('1');
+                ++wholeLength;
+                break;
+            }
+            const bool carry = digits[i] == '9';
+            digits[i] = carry ? QChar('0') : QChar(digits[i].unicode() + 1);
+            if (!carry) break;
+        }
+    } else {
+        digits += QString(keep - digits.size(), '0');
+    }
+    QString whole = digits.left(wholeLength);
+    while (whole.startsWith('0'))
+        whole.remove(0, 1);
+    const QString fraction = digits.mid(wholeLength);
+    const bool zero = whole.isEmpty() && !fraction.contains(QRegularExpression("[1-9]"));
+    return (value < 0 && !zero ? "-" : "") + (whole.isEmpty() ? "0" : whole) + "." + fraction;
+}
+
+} // namespace
+
+TEST_F(VbNumbers, FormatRoundsTheFifteenSignificantDigits) {
+    std::vector<double> values = {0,
+                                  1.005,
+                                  2.675,
+                                  -0.005,
+                                  1.0 / 3,
+                                  0.1 + 0.2,
+                                  9.9999999999999995,
+                                  1e15,
+                                  123456789012345.5,
+                                  123456789012344.5,
+                                  1234567890123455.0,
+                                  4.35,
+                                  -1234.565,
+                                  1e-300,
+                                  5e-324,
+                                  2.2250738585072014e-308,
+                                  1.7e308,
+                                  0.045,
+                                  1234567.125};
+    std::uint64_t state = 88172645463325252ull; // a fixed sequence: bit patterns over every magnitude
+    for (int i = 0; i < 3000; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        double v;
+        std::memcpy(&v, &state, sizeof v);
+        if (std::isfinite(v)) values.push_back(v);
+        // And amounts as typed, with few digits.
+        values.push_back(double(state % 100000000) / std::pow(10.0, double(state % 7)));
+    }
+    for (const double v : values)
+        for (const int decimals : {0, 2, 4, 340}) // 340 places show the digits of the smallest numbers
+            if (decimals < 340 || std::fabs(v) < 1e-290) {
+                EXPECT_EQ(Format(v, "0." + QString(decimals, '0')), FixedFromFifteenDigits(v, decimals))
+                    << QString::number(v, 'g', 17).toStdString() << " to " << decimals;
+            }
 }
 
 TEST_F(VbNumbers, FormatPictures) {
