@@ -149,7 +149,16 @@ excel::Worksheet& LastSheet() {
 }
 
 bool RateWritten(const ReportRunState& run, int k) {
-    return k == 1 || run.Dialog.Checked(QStringLiteral("chkRate%1").arg(k));
+    // Asked for every cell of a page: the boxes' names are made once.
+    static const QString boxes[] = {QString(),
+                                    QString(),
+                                    QStringLiteral("chkRate2"),
+                                    QStringLiteral("chkRate3"),
+                                    QStringLiteral("chkRate4"),
+                                    QStringLiteral("chkRate5"),
+                                    QStringLiteral("chkRate6")};
+    if (k == 1) return true;
+    return run.Dialog.Checked(k >= 2 && k <= 6 ? boxes[k] : QStringLiteral("chkRate%1").arg(k));
 }
 
 int LastColumn(const ReportRunState& run) {

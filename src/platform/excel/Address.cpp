@@ -1,6 +1,9 @@
 #include "platform/excel/Address.h"
 
+#include <QHash>
 #include <QRegularExpression>
+#include <QVarLengthArray>
+#include <vector>
 
 namespace excel {
 
@@ -85,49 +88,64 @@ bool IsNameChar(QChar c) {
     return c.isLetterOrNumber() || c == '_' || c == '.';
 }
 
-// Reads "[−n]", "n" or nothing after R or C at pos; gives the absolute index.
-bool ReadPart(const QString& f, int& pos, int current, int& value) {
+// One part of a reference, after R or C: "[n]" (n from the cell's own), "n", or nothing (the cell's own).
+struct Part {
+    qint64 value = 0;
+    bool relative = false, numbered = false;
+    qint64 At(int current) const { return relative ? current + value : value; }
+};
+
+// A reference of a formula: where its text lies, and its row and column.
+struct Reference {
+    int begin = 0, end = 0;
+    Part row, column;
+};
+
+// A formula read once, for every cell it is written to: its text (blanks beside ":" dropped) and the
+// references found outside quotes.
+struct R1C1Formula {
+    QString text;
+    std::vector<Reference> references;
+};
+
+// Reads "[−n]", "n" or nothing at pos.
+bool ReadPart(const QString& f, int& pos, Part& part) {
     if (pos < f.size() && f[pos] == '[') {
         const int close = f.indexOf(']', pos);
         if (close < 0) return false;
         bool ok = false;
-        const int offset = f.mid(pos + 1, close - pos - 1).toInt(&ok);
+        part.value = QStringView(f).mid(pos + 1, close - pos - 1).toInt(&ok);
         if (!ok) return false;
-        value = current + offset;
+        part.relative = true;
         pos = close + 1;
         return true;
     }
     int end = pos;
     while (end < f.size() && f[end].isDigit())
         ++end;
-    value = end > pos ? f.mid(pos, end - pos).toInt() : current;
+    part.numbered = end > pos;
+    part.relative = !part.numbered;
+    part.value = part.numbered ? QStringView(f).mid(pos, end - pos).toInt() : 0;
     pos = end;
     return true;
 }
 
-// An R1C1 reference starting at pos; on success its A1 text and the position after it.
-bool ReadReference(const QString& f, int pos, int row, int column, QString& a1, int& after,
-                   bool absoluteOnly) {
+// An R1C1 reference starting at pos, whatever cell it is written to.
+bool ReadReference(const QString& f, int pos, Reference& ref) {
     if (pos >= f.size() || f[pos] != 'R' || (pos > 0 && IsNameChar(f[pos - 1]))) return false;
     int p = pos + 1;
-    int r = 0, c = 0;
-    const int rowStart = p;
-    if (!ReadPart(f, p, row, r)) return false;
-    const bool rowNumbered = p > rowStart && f[rowStart].isDigit();
+    if (!ReadPart(f, p, ref.row)) return false;
     if (p >= f.size() || f[p] != 'C') return false;
     ++p;
-    const int colStart = p;
-    if (!ReadPart(f, p, column, c)) return false;
-    const bool colNumbered = p > colStart && f[colStart].isDigit();
+    if (!ReadPart(f, p, ref.column)) return false;
     if (p < f.size() && (IsNameChar(f[p]) || f[p] == '(')) return false;
-    if (absoluteOnly && !(rowNumbered && colNumbered)) return false;
-    if (r < 1 || r > kMaxRows || c < 1 || c > kMaxColumns) return false;
-    a1 = CellName(r, c);
-    after = p;
+    ref.begin = pos;
+    ref.end = p;
     return true;
 }
 
 QString DropBlanksBesideColons(const QString& f) {
+    if (!f.contains(' ')) return f;
     QString out;
     bool inText = false;
     for (int i = 0; i < f.size(); ++i) {
@@ -149,9 +167,9 @@ QString DropBlanksBesideColons(const QString& f) {
     return out;
 }
 
-QString Convert(const QString& formula, int row, int column, bool absoluteOnly, bool* found) {
-    const QString f = DropBlanksBesideColons(formula);
-    QString out;
+R1C1Formula Parse(const QString& formula) {
+    R1C1Formula parsed{DropBlanksBesideColons(formula), {}};
+    const QString& f = parsed.text;
     bool inText = false, inSheet = false;
     for (int i = 0; i < f.size();) {
         const QChar ch = f[i];
@@ -159,30 +177,80 @@ QString Convert(const QString& formula, int row, int column, bool absoluteOnly, 
             inText = !inText;
         else if (ch == '\'' && !inText)
             inSheet = !inSheet;
-        QString a1;
-        int after = 0;
-        if (!inText && !inSheet && ReadReference(f, i, row, column, a1, after, absoluteOnly)) {
-            out += a1;
-            i = after;
-            if (found) *found = true;
+        Reference ref;
+        if (!inText && !inSheet && ReadReference(f, i, ref)) {
+            parsed.references.push_back(ref);
+            i = ref.end;
             continue;
         }
-        out += ch;
         ++i;
     }
-    return out;
+    return parsed;
+}
+
+// Formulas are written down whole columns of cells, often one after another: each is read once, and the
+// last one is found without a look-up.
+const R1C1Formula& Parsed(const QString& formula) {
+    constexpr qsizetype kKept = 256;
+    thread_local QHash<QString, R1C1Formula> kept;
+    thread_local QString lastText;
+    thread_local const R1C1Formula* last = nullptr;
+    if (last && formula == lastText) return *last;
+    auto found = kept.constFind(formula);
+    if (found == kept.constEnd()) {
+        if (kept.size() >= kKept) kept.clear();
+        found = kept.insert(formula, Parse(formula));
+    }
+    lastText = formula;
+    last = &*found;
+    return *last;
+}
+
+bool InSheet(qint64 row, qint64 column) {
+    return row >= 1 && row <= kMaxRows && column >= 1 && column <= kMaxColumns;
+}
+
+using Text = QVarLengthArray<char16_t, 256>;
+
+void Append(Text& out, QStringView piece) {
+    out.append(piece.utf16(), piece.size());
+}
+
+void AppendCellName(Text& out, int row, int column) {
+    char16_t name[16];
+    int n = 16;
+    for (int r = row; r > 0; r /= 10)
+        name[--n] = char16_t(u'0' + r % 10);
+    for (int c = column; c > 0; c = (c - 1) / 26)
+        name[--n] = char16_t(u'A' + (c - 1) % 26);
+    out.append(name + n, 16 - n);
 }
 
 } // namespace
 
 QString R1C1ToA1(const QString& formula, int row, int column) {
-    return Convert(formula, row, column, false, nullptr);
+    const R1C1Formula& parsed = Parsed(formula);
+    const QStringView f(parsed.text);
+    Text out;
+    int done = 0;
+    for (const Reference& ref : parsed.references) {
+        Append(out, f.mid(done, ref.begin - done));
+        const qint64 r = ref.row.At(row), c = ref.column.At(column);
+        // A reference outside the sheet stays as it was written.
+        if (InSheet(r, c))
+            AppendCellName(out, int(r), int(c));
+        else
+            Append(out, f.mid(ref.begin, ref.end - ref.begin));
+        done = ref.end;
+    }
+    Append(out, f.mid(done));
+    return QString(reinterpret_cast<const QChar*>(out.constData()), out.size());
 }
 
 bool HasR1C1Reference(const QString& formula) {
-    bool found = false;
-    Convert(formula, 1, 1, true, &found);
-    return found;
+    for (const Reference& ref : Parsed(formula).references)
+        if (ref.row.numbered && ref.column.numbered && InSheet(ref.row.value, ref.column.value)) return true;
+    return false;
 }
 
 } // namespace excel

@@ -54,6 +54,9 @@ QVariant CellValueFromText(const QString& text, bool keepText) {
     if (text.startsWith('\'')) return text.mid(1);
     if (!keepText) {
         const QString t = text.trimmed();
+        // A number starts with a digit, a sign or a point; other texts (most of them) need no reading.
+        const QChar first = t.isEmpty() ? QChar() : t.front();
+        if (!first.isDigit() && first != u'+' && first != u'-' && first != u'.') return text;
         bool ok = false;
         const double d = t.toDouble(&ok);
         if (ok && !t.isEmpty() && std::isfinite(d)) return d;
@@ -105,7 +108,8 @@ void Range::SetValue(const QVariant& value) {
             Cell& cell = sheet_->At(r, c);
             cell.formula.clear();
             if (value.typeId() == QMetaType::QString)
-                cell.value = CellValueFromText(value.toString(), cell.format.numberFormat == "@");
+                cell.value =
+                    CellValueFromText(value.toString(), cell.format.numberFormat == QLatin1String("@"));
             else if (value.isNull() && value.typeId() != QMetaType::Double)
                 cell.value = QVariant();
             else
@@ -303,9 +307,8 @@ void Range::SetBorder(int index, int lineStyle, int weight) {
 namespace {
 // The edge that Borders(index) names on the first cell it reaches.
 Edge CurrentEdge(const Range& range, int index) {
-    const CellFormat f = range.Format();
     const int slot = index == xlInsideVertical ? kRight : index == xlInsideHorizontal ? kBottom : index - 5;
-    return f.edges[slot];
+    return range.FormatRef().edges[slot];
 }
 } // namespace
 
@@ -382,12 +385,17 @@ void Range::Activate() {
 }
 
 CellFormat Range::Format() const {
+    return FormatRef();
+}
+
+const CellFormat& Range::FormatRef() const {
+    static const CellFormat none;
     if (const Cell* c = sheet_->Find(area_.row1, area_.col1)) return c->format;
     auto r = sheet_->RowMap().find(area_.row1);
     if (r != sheet_->RowMap().end() && r->second.format) return *r->second.format;
     auto c = sheet_->ColumnMap().find(area_.col1);
     if (c != sheet_->ColumnMap().end() && c->second.format) return *c->second.format;
-    return {};
+    return none;
 }
 
 // ---- worksheet
@@ -488,8 +496,9 @@ const Cell* Worksheet::Find(int row, int column) const {
 Cell& Worksheet::At(int row, int column) {
     CheckRow(row);
     CheckColumn(column);
-    auto it = cells_.find({row, column});
-    if (it != cells_.end()) return it->second;
+    const std::pair key{row, column};
+    auto it = cells_.lower_bound(key);
+    if (it != cells_.end() && it->first == key) return it->second;
     Cell cell;
     auto r = rows_.find(row);
     auto c = columns_.find(column);
@@ -497,7 +506,7 @@ Cell& Worksheet::At(int row, int column) {
         cell.format = *r->second.format;
     else if (c != columns_.end() && c->second.format)
         cell.format = *c->second.format;
-    return cells_.emplace(std::pair{row, column}, cell).first->second;
+    return cells_.emplace_hint(it, key, std::move(cell))->second;
 }
 
 void Worksheet::CheckPageSetup() const {
@@ -557,9 +566,8 @@ double EstimateRowHeight(const Worksheet& sheet, int row) {
             if (m.row1 == row && m.col1 == it->first.second)
                 for (int c = m.col1 + 1; c <= m.col2; ++c)
                     widthCm += sheet.ColumnWidthAt(c) * 7.0 / 96.0 * 2.54;
-        const int lines = cell.format.wrap
-                              ? int(print::WrapLines(cell.value.toString(), font, widthCm).size())
-                              : int(cell.value.toString().count('\n') + 1);
+        const int lines = cell.format.wrap ? print::WrapLineCount(cell.value.toString(), font, widthCm)
+                                           : int(cell.value.toString().count('\n') + 1);
         const double lineHeight = cell.format.fontSize * 1.28;
         best = std::max(best, lines * lineHeight);
     }

@@ -74,7 +74,8 @@ struct Edge {
 constexpr int kEdgeSlots = 6;
 
 struct CellFormat {
-    QString fontName = "Arial";
+    // Made for every cell: the defaults are literals, not converted texts.
+    QString fontName = QStringLiteral("Arial");
     double fontSize = 10;
     bool bold = false, italic = false, underline = false;
     bool wrap = false, shrink = false;
@@ -82,7 +83,7 @@ struct CellFormat {
     int valign = xlBottom;
     int indent = 0;
     int orientation = 0;
-    QString numberFormat = "General";
+    QString numberFormat = QStringLiteral("General");
     std::array<Edge, kEdgeSlots> edges{};
     // The kind of Borders(index), 5 to 10.
     Line EdgeKind(int index) const { return edges[index - xlDiagonalDown].Kind(); }
@@ -175,6 +176,8 @@ public:
     void Activate();
     // The first cell's format (the default when it has none).
     CellFormat Format() const;
+    // The same, valid until the sheet changes.
+    const CellFormat& FormatRef() const;
 
 private:
     template <class F> void ForEachFormat(F&& change);

@@ -2,7 +2,7 @@
 #include "platform/excel/Workbook.h"
 
 #include <QFile>
-#include <map>
+#include <unordered_map>
 #include <xlsxwriter.h>
 
 namespace excel {
@@ -55,10 +55,17 @@ class Formats {
 public:
     explicit Formats(lxw_workbook* book) : book_(book) {}
     lxw_format* Get(const CellFormat& f, bool isDate) {
+        const bool dated = isDate && f.numberFormat == QLatin1String("General");
+        if (!dated) {
+            const auto found = cache_.find(f);
+            if (found != cache_.end()) return found->second;
+        }
         CellFormat key = f;
-        if (isDate && key.numberFormat == "General") key.numberFormat = "dd/mm/yyyy";
-        for (auto& [k, fmt] : cache_)
-            if (k == key) return fmt;
+        if (dated) {
+            key.numberFormat = QStringLiteral("dd/mm/yyyy");
+            const auto found = cache_.find(key);
+            if (found != cache_.end()) return found->second;
+        }
         lxw_format* fmt = workbook_add_format(book_);
         format_set_font_name(fmt, key.fontName.toUtf8().constData());
         format_set_font_size(fmt, key.fontSize);
@@ -83,13 +90,30 @@ public:
                                                                              : LXW_DIAGONAL_BORDER_UP);
             format_set_diag_border(fmt, BorderCode(down != Line::None ? down : up));
         }
-        cache_.emplace_back(key, fmt);
+        cache_.emplace(std::move(key), fmt);
         return fmt;
     }
 
 private:
+    struct Hash {
+        // A workbook holds few formats: a hash of the cheap fields tells them apart, equality does the rest.
+        size_t operator()(const CellFormat& f) const {
+            size_t h = size_t(f.fontName.size()) << 8 ^ size_t(f.numberFormat.size());
+            auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+            if (!f.numberFormat.isEmpty()) mix(f.numberFormat.back().unicode());
+            mix(qHash(f.fontSize));
+            mix(size_t(f.bold) | size_t(f.italic) << 1 | size_t(f.underline) << 2 | size_t(f.wrap) << 3 |
+                size_t(f.shrink) << 4);
+            mix(size_t(f.halign) * 7919 + size_t(f.valign));
+            mix(size_t(f.indent) * 7919 + size_t(f.orientation));
+            for (const Edge& e : f.edges)
+                mix(size_t(e.lineStyle) * 31 + size_t(e.weight));
+            return h;
+        }
+    };
     lxw_workbook* book_;
-    std::vector<std::pair<CellFormat, lxw_format*>> cache_;
+    // Every cell asks for its format: found by hash, not by comparing with each format made so far.
+    std::unordered_map<CellFormat, lxw_format*, Hash> cache_;
 };
 
 lxw_datetime ToLxw(const QDateTime& dt) {
@@ -106,7 +130,7 @@ lxw_error WriteCell(lxw_worksheet* ws, Formats& formats, int row, int col, const
     const lxw_row_t r = lxw_row_t(row - 1);
     const lxw_col_t c = lxw_col_t(col - 1);
     if (!cell.formula.isEmpty())
-        return worksheet_write_formula(ws, r, c, cell.formula.mid(1).toUtf8().constData(), fmt);
+        return worksheet_write_formula(ws, r, c, QStringView(cell.formula).mid(1).toUtf8().constData(), fmt);
     switch (cell.value.typeId()) {
     case QMetaType::QDate: {
         lxw_datetime dt = ToLxw(cell.value.toDate().startOfDay());

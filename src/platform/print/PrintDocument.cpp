@@ -174,6 +174,14 @@ QStringList WrapLines(const QString& text, const PrintFont& font, double widthCm
     return lines;
 }
 
+QFontMetricsF MeasureMetrics(const PrintFont& font) {
+    return QFontMetricsF(font.ToQFont(), MeasureDevice());
+}
+
+double CmToMeasure(double cm) {
+    return CmToMeasureUnits(cm);
+}
+
 double TextWidthCm(const QString& text, const PrintFont& font) {
     const QFontMetricsF fm(font.ToQFont(), MeasureDevice());
     return MeasureUnitsToCm(fm.horizontalAdvance(text));

@@ -3,6 +3,7 @@
 // paper's top-left corner. One recording serves the preview, the printer and a PDF file (PageRenderer.h).
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -139,5 +140,12 @@ QStringList WrapLines(const QString& text, const PrintFont& font, double widthCm
 
 // The width of a text in a font, in centimetres, measured as WrapLines measures.
 double TextWidthCm(const QString& text, const PrintFont& font);
+
+// The number of lines WrapLines gives, found without building them (WrapCount.cpp).
+int WrapLineCount(const QString& text, const PrintFont& font, double widthCm);
+
+// The metrics WrapLines measures a font with, and a length in centimetres in their units.
+QFontMetricsF MeasureMetrics(const PrintFont& font);
+double CmToMeasure(double cm);
 
 } // namespace print

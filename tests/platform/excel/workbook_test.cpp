@@ -29,6 +29,10 @@ TEST(R1C1ToA1, TurnsReferencesIntoA1ForTheCell) {
         {"D5", "=RC[-1]*R[1]C[2]", "=C5*F6"},
         {"A1", "=ROUND(R2C1,2)&\"R1C1\"", "=ROUND(A2,2)&\"R1C1\""},
         {"A1", "='R1C1 sheet'!R1C2", "='R1C1 sheet'!B1"},
+        // the same formula in another cell; a reference off the sheet stays as written
+        {"F21", "=SUM(R[-10]C:R[-1]C)", "=SUM(F11:F20)"},
+        {"B2", "=R[-5]C+RC[-1]+R0C1+R[2]C[16383]", "=R[-5]C+A2+R0C1+R[2]C[16383]"},
+        {"AA1048576", "=R[-1]C:RC27+R1C16384", "=AA1048575:AA1048576+XFD1"},
     };
     for (const auto& c : cases) {
         const Area a = ParseArea(c.cell);

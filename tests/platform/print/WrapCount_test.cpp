@@ -1,0 +1,51 @@
+#include "platform/print/PrintDocument.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The widths at which a text's lines change: the width of every run of its words, exactly and a hair less.
+std::vector<double> EdgeWidths(const QString& text, const print::PrintFont& font) {
+    std::vector<int> starts, ends;
+    for (int i = 0; i < text.size(); ++i) {
+        const bool blank = text[i] == u' ' || text[i] == u'\n';
+        if (!blank && (i == 0 || text[i - 1] == u' ' || text[i - 1] == u'\n')) starts.push_back(i);
+        if (!blank && (i + 1 == text.size() || text[i + 1] == u' ' || text[i + 1] == u'\n'))
+            ends.push_back(i + 1);
+    }
+    std::vector<double> widths{0.3, 1, 2.5};
+    for (int s : starts)
+        for (int e : ends)
+            if (e > s) {
+                const double w = print::TextWidthCm(text.mid(s, e - s), font);
+                widths.push_back(w);
+                widths.push_back(w - 1e-9);
+            }
+    return widths;
+}
+
+} // namespace
+
+TEST(WrapLineCount, CountsTheLinesWrapLinesGivesAtEveryEdge) {
+    const print::PrintFont fonts[] = {
+        {"Arial", 10, 0, 0}, {"Times New Roman", 11, print::kItalic, 0}, {"DejaVu Sans", 9, print::kBold, 0}};
+    const QString texts[] = {
+        // kerning pairs, also across a blank, and ligatures
+        "AV Tyre WAVE. To Yield Y Y. VA LT office affluent fifty flow \"Yes\" 'T'",
+        "  leading blanks and  double   gaps between words ",
+        "Item 12345: blockwork in cement mortar, fair faced one side",
+        "m2 3.50m 1/2 A1B2 11 77 1,234.56 T1 Y7 V4 (12) 2nd",
+        "Façade à côté Ærø; naïve rôle – no",
+        "A wordlongerthananylinecanholdatall then more",
+        "first paragraph\r\nsecond one here\rthird\n\nafter an empty one",
+        "Стена из кирпича на цементном растворе", // shaped whole
+        "tab\there and a soft\u00adhyphen",
+    };
+    for (const print::PrintFont& font : fonts)
+        for (const QString& text : texts)
+            for (double width : EdgeWidths(text, font))
+                ASSERT_EQ(print::WrapLineCount(text, font, width), print::WrapLines(text, font, width).size())
+                    << text.toStdString() << " at " << width << " in " << font.name.toStdString();
+    EXPECT_EQ(print::WrapLineCount("", fonts[0], 5), 1);
+    EXPECT_EQ(print::WrapLineCount("a\nb c d e f g h", fonts[0], 0), 2);
+}
