@@ -38,6 +38,7 @@ private:
 
 struct DriverChoices {
     QString file;
+    QString shown; // the folder that keeps the workbooks the report shows
     int abortAfter = 0;
     bool excelTab = false;
     QStringList assignments; // the dialog's NAME=VALUE
@@ -52,6 +53,12 @@ bool ReadChoices(const QStringList& args, DriverChoices& c, QTextStream& err) {
             c.abortAfter = a.mid(6).toInt(&ok);
             if (!ok || c.abortAfter < 1) {
                 err << "abort takes a number of rows from 1\n";
+                return false;
+            }
+        } else if (a.startsWith(QLatin1String("shown="))) {
+            c.shown = QFileInfo(a.mid(6)).absoluteFilePath();
+            if (!QDir().mkpath(c.shown)) {
+                err << "shown: the folder " << c.shown << " cannot be made\n";
                 return false;
             }
         } else if (a == QLatin1String("tab=excel")) {
@@ -92,10 +99,12 @@ double FloorArea(const HeadlessBillOpen& bill) {
 
 } // namespace
 
-DV_COMMAND(report, "report BILL TEMPLATE CONFIG [NAME=VALUE ...] [file=PATH] [abort=N] [tab=excel]",
+DV_COMMAND(report,
+           "report BILL TEMPLATE CONFIG [NAME=VALUE ...] [file=PATH] [abort=N] [tab=excel] [shown=DIR]",
            "runs the report of the output option on BILL as Print does, with the dialog's values as the bill "
            "stores them and each NAME=VALUE set as it stands; file= answers the save dialog, abort= presses "
-           "Abort after N rows, tab=excel presses Print on the Excel Options tab. Prints the previewed "
+           "Abort after N rows, tab=excel presses Print on the Excel Options tab, shown= keeps the workbooks "
+           "the report shows in DIR. Prints the previewed "
            "document's dump and then each cell of a workbook written as "
            "cell<TAB>SHEET<TAB>ROW<TAB>COLUMN<TAB>CONTENT<TAB>FORMAT, or \"no preview\" (exit 1); messages "
            "on stderr, "
@@ -103,7 +112,7 @@ DV_COMMAND(report, "report BILL TEMPLATE CONFIG [NAME=VALUE ...] [file=PATH] [ab
     DriverChoices choices;
     if (args.size() < 3 || !ReadChoices(args.mid(3), choices, err)) {
         err << "usage: dvtool report BILL TEMPLATE CONFIG [NAME=VALUE ...] [file=PATH] [abort=N] "
-               "[tab=excel]\n";
+               "[tab=excel] [shown=DIR]\n";
         return 2;
     }
     RunPrompter prompter(err, choices.file);
@@ -135,11 +144,12 @@ DV_COMMAND(report, "report BILL TEMPLATE CONFIG [NAME=VALUE ...] [file=PATH] [ab
         print::SetEndDocHandler([&previewed](std::shared_ptr<print::PrintDocument> doc, int mode) {
             if (mode == print::kEndDocPreview) previewed = std::move(doc);
         });
-    // A workbook the report shows is saved aside and named on the error stream, never opened; its cells are
-    // kept for the lines after the document. Nor is the PDF's folder opened.
+    // A workbook the report shows is saved aside (in a temporary folder unless shown= names one) and named on
+    // the error stream, never opened; its cells are kept for the lines after the document. Nor is the PDF's
+    // folder opened.
     QStringList cells;
     QTemporaryDir shownFolder;
-    excel::SetWorkbooksFolder(shownFolder.path());
+    excel::SetWorkbooksFolder(choices.shown.isEmpty() ? shownFolder.path() : choices.shown);
     const excel::OpenHandler openBefore = excel::SetOpenHandler([&err, &cells](const QString& path) {
         err << "workbook shown\t" << QFileInfo(path).fileName() << "\n";
         if (ExcelApp && ExcelApp->ActiveWorkbook()) cells << CellLines(*ExcelApp->ActiveWorkbook());
