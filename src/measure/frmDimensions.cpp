@@ -241,6 +241,8 @@ void frmDimensions::MakeSheetGrid() {
     g->SetAllowColMove(false);
     g->SetAllowUpdate(true);
     connect(g, &grid::Grid::AfterColUpdate, this, [this](int col) {
+        // The typed cell goes into the sheet array first: the write-back reads the line there.
+        TDBGrid1->Update();
         sheet.TDBGrid1_AfterColUpdate(col);
         ShowSheetFromData();
     });

@@ -443,6 +443,31 @@ TEST_F(DimensionWindowTest, TypedCellsAreWrittenEvaluatedAndTotalled) {
     EXPECT_EQ(g->Columns("Total")->CellText(g->GetBookmark()), "30.00");
 }
 
+TEST_F(DimensionWindowTest, CellsTypedOnTheSheetReachTheRow) {
+    Measured("A.10", "m3", {"1:1:1:1"});
+    frmBill2* w = OpenWindow();
+    frmDimensions* d = OpenOn(w, "A.10");
+    d->ActiveBar21_ToolClick("tToggle");
+    grid::Grid* g = d->TDBGrid1;
+    auto type = [&](int line, int col, const QString& text) {
+        d->SetSheetCell(line, col);
+        ASSERT_TRUE(g->EditCurrentCell());
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : g->findChildren<QLineEdit*>())
+            if (e->isVisible()) editor = e;
+        ASSERT_TRUE(editor);
+        editor->setText(text);
+        Press(editor, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    // m3: line 0 holds Times In and A, line 1 B.
+    type(0, kPaperTimesIn, "2*3");
+    type(0, kPaperDims, "5");
+    type(1, kPaperDims, "4");
+    EXPECT_EQ(Rows("SELECT TimesIn, TimesInVal, A, B FROM tblCalculations"), QStringList{"2*3|6|5|4"});
+    EXPECT_EQ(g->Columns("Squared")->CellText(3), "120.000");
+}
+
 TEST_F(DimensionWindowTest, TheColumnGridsKeysQuestionAndRightButton) {
     Measured("A.10", "m3", {"1:2:1:1", "4:3:1:1"});
     Run({"UPDATE tblCalculations SET LinkType = 'ABCD', Link = 7 WHERE OrderNo = 1"});
