@@ -206,6 +206,28 @@ TEST_F(LowerWindowTest, FirstDragOverPlacesEvenTheTopRow) {
     DragRowPlaced = false;
 }
 
+TEST_F(LowerWindowTest, ACopiedPricedItemCountsInTheNetTotalAtOnce) {
+    Item("A", 1, "Own", "2", "m", "3");
+    const QString other = NewBill("other.dvp");
+    Item("B1", 1, "Brought", "4", "m", "5", false, other);
+    frmBill2* w = OpenBill();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->lblTotal->text(), "£6.00");
+    {
+        ui::ScriptedAnswers answers;
+        answers.ExpectOpen(other);
+        Click("lgBill");
+    }
+    PriceBookPath = dir.file("book.dvr"); // copying rates needs a price book, even an empty one
+    clsDBManagement().CreateResLibrary(PriceBookPath);
+    w->chkCopyRates->setChecked(true);
+    w->chkCopyQuants->setChecked(true);
+    DoubleClickCell(w->grdBill2, 0, 1);
+    PriceBookPath.clear();
+    EXPECT_EQ(GridCodes(w->grdBill), QStringList({"A", "B1"}));
+    EXPECT_EQ(w->lblTotal->text(), "£26.00");
+}
+
 TEST_F(LowerWindowTest, DoubleClicksCopyAndDownOneLevelWarnsWhileAProjectIsShown) {
     frmBill2* w = OpenBill();
     ASSERT_TRUE(w);
