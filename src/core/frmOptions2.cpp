@@ -596,7 +596,10 @@ bool frmOptions2::eventFilter(QObject* watched, QEvent* e) {
 
 void frmOptions2::cmdOK_Click() {
     TDBGAutoC->Update();
-    NewRowOf(TDBGAutoC)->Commit();
+    // A row still typed in any new-row line (a unit, a pair, a list entry) is added, not dropped with the
+    // window; one the file refuses has shown why, and the window stays open with it.
+    for (GridNewRow* line : newRows_)
+        if (line->Commit() != 0) return;
     SetupAutoCorrect();
     CloseWindow();
 }

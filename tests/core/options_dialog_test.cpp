@@ -316,6 +316,26 @@ TEST_F(OptionsDialog, ANewUnitIsAddedWhenItsRowIsFinishedAndBecomesCurrent) {
     EXPECT_EQ(script.Log().size(), 0);
 }
 
+TEST_F(OptionsDialog, OkAddsTheRowsStillTypedInTheNewRowLines) {
+    ui::ScriptedAnswers script;
+    auto form = Open();
+    form->SSTab1->setCurrentIndex(1);
+    grid::Grid* units = form->NewRowOf(form->TDBGDims)->Line();
+    TypeCell(units, "Units", "lm");
+    TypeCell(units, "Dims", "1");
+    form->SSTab1->setCurrentIndex(
+        5); // the list's line is typed into; the unit's line stays behind unfinished
+    grid::Grid* list = form->NewRowOf(form->listGrids[0])->Line();
+    TypeCell(list, "Reference", "7");
+    TypeCell(list, "Description", "Drainage");
+    form->cmdOK->click();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_LIST_EQ(Rows("SELECT Units, Dims FROM tblUnits WHERE Units = 'lm'"), QStringList({"lm|1"}));
+    EXPECT_LIST_EQ(Rows("SELECT Reference, Description FROM tblElements WHERE Reference = '7'"),
+                   QStringList({"7|Drainage"}));
+    EXPECT_EQ(script.Log().size(), 0);
+}
+
 TEST_F(OptionsDialog, ARenamedUnitIsSortedAgainAndStaysCurrent) {
     ui::ScriptedAnswers script;
     auto form = Open();
