@@ -126,7 +126,6 @@ const std::vector<std::pair<const char*, Command>>& CommandTable() {
         {"marked", [](frmMain&) { MarkedCommand(); }},
         {"merge", [](frmMain& f) { MergeCommand(f.CommonDialog1); }},
         {"mmhw", [](frmMain&) { frmMMHW_Show(); }},
-        {"MMHW", [](frmMain&) { NotAvailableYet(QStringLiteral("Inserting an MMHW variable")); }},
         {"multipledims", [](frmMain&) { frmMultiplyType_Show(); }},
         {"tOpen", [](frmMain& f) { OpenCommand(f.CommonDialog1); }},
         {"tOpenBill", [](frmMain& f) { OpenBillCommand(f.CommonDialog1); }},

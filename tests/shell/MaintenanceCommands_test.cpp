@@ -135,11 +135,10 @@ TEST_F(MaintenanceTest, CrogueStoresItsStateOnlyWithABillOpen) {
     EXPECT_EQ(GetSetting("Defaults", "Crogue"), "False");
 }
 
-TEST_F(MaintenanceTest, CommandsThatDoNothingYetSaySo) {
+TEST_F(MaintenanceTest, HelpWithoutItsFileSaysSoAndTheMMHWVariableToolDoesNothing) {
     HelpFile = ConfigFolder + "dvp.chm";
     ui::ScriptedAnswers answers;
-    answers.Expect("The help is not available yet.", ui::vbOK)
-        .Expect("Inserting an MMHW variable is not available yet.", ui::vbOK);
+    answers.Expect("The help is not available yet.", ui::vbOK);
     Click("tContents");
     Click("MMHW");
     EXPECT_EQ(answers.Remaining(), 0);
