@@ -303,6 +303,7 @@ void frmExcelImportMap::BrowseDunvary() {
     CommonDialog1.DialogTitle = QStringLiteral("Select Dunvary Project File Destination");
     CommonDialog1.Filter = QStringLiteral("Dunvary Projects (*.dvp)|*.dvp");
     CommonDialog1.FileName = txtStep1_DunvaryFilePath->text();
+    CommonDialog1.ConfirmOverwrite = false; // the import asks about an existing project when it starts
     if (CommonDialog1.ShowSave() != 0) return;
     txtStep1_DunvaryFilePath->setText(CommonDialog1.FileName);
 }

@@ -216,6 +216,7 @@ void frmImportExcelLibrary::cmdStep1_BrowseDunvary_Click() {
     dlg.Filter = QStringLiteral("Dunvary Libraries (*.dvl)|*.dvl");
     dlg.FileName = txtStep1_DunvaryFilePath->text();
     dlg.CancelError = true;
+    dlg.ConfirmOverwrite = false; // the import asks about an existing library when it starts
     if (dlg.ShowSave() != 0) return;
     txtStep1_DunvaryFilePath->setText(dlg.FileName);
 }

@@ -158,6 +158,7 @@ void SaveAsCommand(ui::CommonDialog& dialog) {
     dialog.InitDir =
         DefaultsSetting(QStringLiteral("DefBills"), DefaultDocumentFolder(QStringLiteral("Bills")));
     dialog.Filter = QString::fromLatin1(filefilters::kSaveBill);
+    dialog.ConfirmOverwrite = false; // saving the copy asks about an existing file itself
     QString name = ShowSave(dialog);
     // A name typed without the bill's extension ("Clinic v2", "Clinic v2.5") still makes a bill that the
     // program opens and offers to open.

@@ -41,7 +41,8 @@ QString NewBill(ui::CommonDialog& CommonDialog1, clsDBManagement& cDBM) {
     ui::DoEvents();
     // The dialog offers the previous use's name without its extension.
     if (CommonDialog1.FileName.contains(QLatin1Char('.'))) CommonDialog1.FileName.chop(4);
-    if (CommonDialog1.ShowSave() != 0) { // cancelled: no message, the text is left for the callers
+    CommonDialog1.ConfirmOverwrite = false; // the existing-file question is asked below
+    if (CommonDialog1.ShowSave() != 0) {    // cancelled: no message, the text is left for the callers
         LastErrorText = ui::CancelErrorText();
         return {};
     }
@@ -65,6 +66,7 @@ void NewDescLib(ui::CommonDialog& CommonDialog1, clsDBManagement& cDBM) {
     CommonDialog1.Filter = QStringLiteral("Dunvary Library (*.dvl)|*.dvl");
     CommonDialog1.InitDir =
         GetSetting(kDefaults, QStringLiteral("DefDlibs"), DataFolder + QStringLiteral("Libraries"));
+    CommonDialog1.ConfirmOverwrite = false;    // the existing-file question is asked below
     if (CommonDialog1.ShowSave() != 0) return; // a cancel, like any failure here, ends it silently
     QString name = CommonDialog1.FileName;
     if (name.isEmpty()) return;

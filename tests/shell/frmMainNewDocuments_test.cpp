@@ -11,8 +11,13 @@
 #include "shell/CommandError.h"
 #include "shell/frmMainNewDocuments.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -151,6 +156,41 @@ TEST_F(NewDocumentsTest, AnExistingBillIsReplacedOnlyOnYesAndOnlyWhenItCanBeDele
     }
     EXPECT_TRUE(IsProject(Bills("Job1.dvp")));
     EXPECT_EQ(opened, QStringList{"bill " + Bills("Job1.dvp")});
+}
+
+// Through the real save dialog, a new bill or library over an existing file is asked about once, by the
+// program; the dialog's own question would come first. A box the script does not expect is counted and
+// answered Yes, so that such a second question fails the test instead of hanging it.
+TEST_F(NewDocumentsTest, AnExistingFileIsAskedAboutOnceThroughTheRealSaveDialog) {
+    for (const QString& name : {Bills("Job1.dvp"), dir.file("Civils.dvl")}) {
+        QFile keep(name);
+        ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+        keep.write("mine");
+        keep.close();
+        int extra = 0;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&extra] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w);
+                    box && box->isVisible() && box->parent() && qobject_cast<QFileDialog*>(box->parent())) {
+                    ++extra;
+                    box->button(QMessageBox::Yes) ? box->button(QMessageBox::Yes)->click() : box->accept();
+                }
+        });
+        watch.start(50);
+        {
+            ui::ScriptedAnswers answers(ui::AnswerMode::PressButton);
+            answers.ExpectSave(name).Expect("This file already exists. Overwrite?", ui::vbNo);
+            if (name.endsWith(".dvp"))
+                NewBill(dialog, cDBM);
+            else
+                NewDescLib(dialog, cDBM);
+            EXPECT_EQ(answers.Remaining(), 0) << name.toStdString();
+        }
+        EXPECT_EQ(extra, 0) << name.toStdString();
+        EXPECT_EQ(QFile(name).size(), 4) << "kept on No";
+    }
+    EXPECT_TRUE(opened.isEmpty());
 }
 
 TEST_F(NewDocumentsTest, NewDescLibMakesTheLibraryPutsItFirstInTheRecentFilesAndOpensIt) {
