@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -60,18 +61,55 @@ bool ReportTextBox::SetWidth(double twips) {
     return true;
 }
 
+namespace {
+
+// What a wrap depends on: the text, the font, and the size and width as their texts give them.
+struct WrapKey {
+    QString text;
+    QString font;
+    QString size;
+    int style = 0;
+    QString width;
+    bool operator==(const WrapKey&) const = default;
+};
+
+size_t qHash(const WrapKey& k, size_t seed = 0) {
+    return qHashMulti(seed, k.text, k.font, k.size, k.style, k.width);
+}
+
+// A number's text, remembered for the number last asked for (sizes and widths repeat row after row).
+class NumberText {
+public:
+    const QString& Of(double value) {
+        if (!text_ || value != value_ || std::signbit(value) != std::signbit(value_))
+            text_ = QString::number(value_ = value);
+        return *text_;
+    }
+
+private:
+    double value_ = 0;
+    std::optional<QString> text_;
+};
+
+} // namespace
+
 QStringList ReportTextBox::Lines() const {
     // A run measures a description for keep-with-next and wraps it again to print it: the wrap is worked out
     // once for each text, font and width.
-    static QHash<QString, QStringList> wraps;
+    static QHash<WrapKey, QStringList> wraps;
+    static NumberText sizeText, widthText;
     constexpr qsizetype kMostKept = 20000;
-    const QString key = QStringList{Text, Font.name, QString::number(Font.size), QString::number(Font.style),
-                                    QString::number(width_)}
-                            .join(QChar(0x1f));
+    const WrapKey key{Text, Font.name, sizeText.Of(Font.size), Font.style, widthText.Of(width_)};
     const auto found = wraps.constFind(key);
     if (found != wraps.constEnd()) return *found;
     if (wraps.size() >= kMostKept) wraps.clear();
     return *wraps.insert(key, print::WrapLines(Text, Font, width_ / kTwipsPerCm));
+}
+
+QVariant LevelIndent(const jet::RecordsetPtr& levels) {
+    static FieldPositions fields({"Indent"});
+    if (!fields.Use(levels) || fields.At(0) < 0 || levels->Bof() || levels->Eof()) return {};
+    return levels->Value(fields.At(0));
 }
 
 print::PrintFont LevelFont(const jet::RecordsetPtr& levels) {
@@ -149,7 +187,7 @@ void ReportRunState::WriteTextBox(int doc, ReportTextBox& box, double x, double&
                                   const jet::RecordsetPtr& levels, int level, qint32& row) {
     double indent = 0;
     if (levels && levels->IsOpen() && !levels->Bof() && !levels->Eof())
-        indent = levels->Value(QStringLiteral("Indent")).toDouble();
+        indent = LevelIndent(levels).toDouble();
     if (box.Text.isEmpty()) return;
     box.Text = vb::Trim(box.Text);
     if (align == print::kAlignRight) indent = 0; // a right-aligned text ends at x

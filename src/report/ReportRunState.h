@@ -60,6 +60,8 @@ private:
 // The font of the Levels row on which `levels` stands: FontName, FontSize and the style bits of Bold,
 // Italics and Underline (bold 1 + italic 2 + underline 4).
 print::PrintFont LevelFont(const jet::RecordsetPtr& levels);
+// The Indent of the Levels row on which `levels` stands; Null without one.
+QVariant LevelIndent(const jet::RecordsetPtr& levels);
 
 namespace excel {
 class Worksheet;

@@ -9,6 +9,7 @@
 #include "platform/jet/Transaction.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
+#include "report/FieldPositions.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -100,12 +101,28 @@ DimensionSums ReadDimensionSums(const jet::ConnectionPtr& conData) {
     return d;
 }
 
+// The work table's fields the walk reads, found once.
+enum WalkField { kQuantity, kItemId, kUnits, kMarked, kNetRate, kPrimaryCode, kDescription };
+
+FieldPositions& WalkFields() {
+    static FieldPositions f(
+        {"Quantity", "ItemID", "Units", "Marked", "Net Rate", "Primary Code", "Description"});
+    return f;
+}
+
+// A field of the current row; Null when the table has no such field.
+QVariant Field(const jet::RecordsetPtr& rs, int which) {
+    WalkFields().Use(rs);
+    const int at = WalkFields().At(which);
+    return at < 0 ? QVariant() : rs->Value(at);
+}
+
 // What an item adds to its run: its dimension sum; its own Quantity (the leading number) when it has no
 // dimension rows, so that like items with typed quantities do not merge to nothing; 0 without a Quantity.
 double ItemAmount(const DimensionSums& d, const jet::RecordsetPtr& rs) {
-    const QVariant quantity = rs->Value(QStringLiteral("Quantity"));
+    const QVariant quantity = Field(rs, kQuantity);
     if (quantity.isNull()) return 0;
-    const auto it = d.sums.constFind(rs->Value(QStringLiteral("ItemID")).toInt());
+    const auto it = d.sums.constFind(Field(rs, kItemId).toInt());
     if (it == d.sums.constEnd()) return GetFieldNumber(quantity);
     return it->isNull() ? 0 : it->toDouble();
 }
@@ -117,8 +134,8 @@ QString QuantityText(const QVariant& formatted) {
 }
 
 // Sets `target` to the field's text; a missing value leaves it as it was.
-void TakeText(const jet::RecordsetPtr& rs, const QString& field, QString& target) {
-    const QVariant v = rs->Value(field);
+void TakeText(const jet::RecordsetPtr& rs, int field, QString& target) {
+    const QVariant v = Field(rs, field);
     if (!v.isNull()) target = v.toString();
 }
 
@@ -139,13 +156,12 @@ struct Walk {
 
     // The checks of a row that has a unit.
     void CheckRow() {
-        const QString units = rs->Value(QStringLiteral("Units")).toString();
+        const QString units = Field(rs, kUnits).toString();
         if (units.trimmed().isEmpty()) return;
-        if (rs->Value(QStringLiteral("Marked")).toBool()) ++marked;
+        if (Field(rs, kMarked).toBool()) ++marked;
         if (UnitWithoutQuantity(units)) return;
-        if (!vb::IsNumeric(rs->Value(QStringLiteral("Quantity"))))
-            Warn("Item has no quantity " + code + ", " + desc);
-        if (includePrices && !vb::IsNumeric(rs->Value(QStringLiteral("Net Rate"))))
+        if (!vb::IsNumeric(Field(rs, kQuantity))) Warn("Item has no quantity " + code + ", " + desc);
+        if (includePrices && !vb::IsNumeric(Field(rs, kNetRate)))
             Warn("Item has no rate " + code + ", " + desc);
     }
 
@@ -168,9 +184,9 @@ struct Walk {
     }
 
     void NextRow() {
-        TakeText(rs, QStringLiteral("Primary Code"), code);
-        TakeText(rs, QStringLiteral("Description"), desc);
-        TakeText(rs, QStringLiteral("Net Rate"), rate);
+        TakeText(rs, kPrimaryCode, code);
+        TakeText(rs, kDescription, desc);
+        TakeText(rs, kNetRate, rate);
         CheckRow();
         if (code == prevCode && desc != prevDesc) Warn("Different Descriptions same code " + code);
         if (desc == prevDesc) {
@@ -298,9 +314,9 @@ void SortData(bool includePrices) {
         // The merges are written together: one commit instead of one per changed row.
         jet::Transaction transaction(rs->ActiveConnection());
         rs->MoveFirst();
-        TakeText(rs, QStringLiteral("Primary Code"), walk.prevCode);
-        TakeText(rs, QStringLiteral("Description"), walk.prevDesc);
-        TakeText(rs, QStringLiteral("Net Rate"), walk.prevRate);
+        TakeText(rs, kPrimaryCode, walk.prevCode);
+        TakeText(rs, kDescription, walk.prevDesc);
+        TakeText(rs, kNetRate, walk.prevRate);
         walk.total = ItemAmount(dims, rs);
         for (rs->MoveNext(); !rs->Eof(); rs->MoveNext())
             walk.NextRow();

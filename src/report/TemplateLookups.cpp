@@ -29,6 +29,7 @@ void TemplateLookups::Load(const jet::RecordsetPtr& levels, const jet::Recordset
     levels_.clear();
     showing_.clear();
     places_.clear();
+    placesAsked_.clear();
     levelNumbers_.clear();
     ForEachRow(levels, [this](const jet::Recordset& r) {
         Row row;
@@ -77,5 +78,10 @@ QString TemplateLookups::ColumnShowing(const QString& content) const {
 }
 
 double TemplateLookups::ColumnX(const QString& name) const {
-    return places_.value(name.toLower(), 0);
+    // Asked for every column of every row, by the names the table spells: those are kept as asked.
+    const auto asked = placesAsked_.constFind(name);
+    if (asked != placesAsked_.constEnd()) return *asked;
+    const double x = places_.value(name.toLower(), 0);
+    placesAsked_.insert(name, x);
+    return x;
 }

@@ -34,6 +34,7 @@ private:
     const jet::Recordset* contentsFrom_ = nullptr;
     std::vector<Row> levels_;
     std::vector<std::optional<double>> levelNumbers_; // each row's Level as a number; none for Null
-    QHash<QString, QString> showing_; // content in lower case → the first column name showing it
-    QHash<QString, double> places_;   // column name in lower case → its value
+    QHash<QString, QString> showing_;            // content in lower case → the first column name showing it
+    QHash<QString, double> places_;              // column name in lower case → its value
+    mutable QHash<QString, double> placesAsked_; // ColumnX's answers by the name as asked
 };

@@ -13,6 +13,7 @@
 #include "report/FieldPositions.h"
 #include "report/ReportRunState.h"
 
+#include <QHash>
 #include <algorithm>
 
 namespace {
@@ -99,7 +100,14 @@ void ReportRunState::PrintColMain() {
         TemplateLevels->RecordCount() > 0)
         TemplateLevels->MoveLast();
     const QString value = field(2).toString();
-    StageText = "In " + value;
+    // The stage of each content, made once: the same few are set for every row.
+    static QHash<QString, QString> stages;
+    auto stage = stages.constFind(value);
+    if (stage == stages.constEnd()) {
+        if (stages.size() > 256) stages.clear();
+        stage = stages.insert(value, "In " + value);
+    }
+    StageText = *stage;
     const bool ended = Guarded(5, 0, [&] {
         try {
             RenderContent(value, x, align);

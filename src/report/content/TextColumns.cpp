@@ -57,7 +57,7 @@ void ReportRunState::PrintDescription() {
     txtTest.Font = LevelFont(TemplateLevels);
     double indent = 0;
     if (TemplateLevels && TemplateLevels->IsOpen() && !TemplateLevels->Bof() && !TemplateLevels->Eof())
-        indent = ColumnNumber(TemplateLevels->Value(QStringLiteral("Indent"))).value_or(0);
+        indent = ColumnNumber(LevelIndent(TemplateLevels)).value_or(0);
     // An indent wider than the column gives a width the box refuses: it then wraps at the column's width.
     txtTest.SetWidth(DescriptionWidth * kTwipsPerCm);
     txtTest.SetWidth((DescriptionWidth - indent) * kTwipsPerCm);
