@@ -480,6 +480,12 @@ void ResLibrary::AddCat(int list) {
         if (NewCatExists(rsComposites, "Cat1") || !AddCompositeRow(4)) return;
         Requery(rsCompCat1);
         if (Opened) Opened(4);
+        // The lists below follow the Cat1 row the requery stands on: in a library without composites they
+        // would otherwise stay empty, and pressing the one row, already current, reloads nothing.
+        if (rsCompCat1 && rsCompCat1->IsOpen() && !rsCompCat1->Bof() && !rsCompCat1->Eof()) {
+            intLastRow[3] = qint32(rsCompCat1->GetBookmark());
+            RefreshList(3);
+        }
         focus(4);
         break;
     case 5: {

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -108,6 +109,26 @@ TEST(frmResLibrary, PickersMoveTheResourceTreeAndTabsWriteOnlyOnTheCompositeTab)
     w.SSTab1->setCurrentIndex(ResLibrary::kCompositeTab);
     EXPECT_EQ(Rows(Open(f.path), "SELECT SupplyCost FROM tblComposites WHERE ResID = 3"),
               QStringList({"20"}));
+    w.close();
+}
+
+TEST(frmResLibrary, TheFirstCompositeCategoryShowsItsPathAtOnce) {
+    testsupport::TempDir dir;
+    const QString path = dir.file("lib.dvr");
+    ASSERT_EQ(CreateJetDatabase(path), 0);
+    ASSERT_EQ(CreateResourceTables(Open(path)), 0);
+    reslibfx::Res(Open(path), 1, "Mat/Gen/Bulk", "Cement");
+    frmResLibrary w;
+    w.strLibName = path;
+    ASSERT_FALSE(w.Form_Load());
+    w.show();
+    w.SSTab1->setCurrentIndex(ResLibrary::kCompositeTab);
+    w.cmdAddCat[4]->click();
+    // The placeholder path is listed below its Cat1, so that it can be renamed and priced.
+    EXPECT_EQ(CurrentCategory(w.grdcat[3], "Cat1"), "<New Cat>");
+    EXPECT_EQ(CurrentCategory(w.grdcat[4], "Cat2"), "<New Cat>");
+    EXPECT_EQ(CurrentCategory(w.grdcat[5], "Cat3"), "<New Cat>");
+    EXPECT_EQ(w.grdCompDetails->ApproxCount(), 1);
     w.close();
 }
 
