@@ -33,6 +33,7 @@ TEST(R1C1ToA1, TurnsReferencesIntoA1ForTheCell) {
         {"F21", "=SUM(R[-10]C:R[-1]C)", "=SUM(F11:F20)"},
         {"B2", "=R[-5]C+RC[-1]+R0C1+R[2]C[16383]", "=R[-5]C+A2+R0C1+R[2]C[16383]"},
         {"AA1048576", "=R[-1]C:RC27+R1C16384", "=AA1048575:AA1048576+XFD1"},
+        {"A2", "=R[2147483647]C+R[-2147483648]C", "=R[2147483647]C+R[-2147483648]C"},
     };
     for (const auto& c : cases) {
         const Area a = ParseArea(c.cell);
@@ -70,6 +71,18 @@ TEST(Workbook, AddGivesOneBlankSheet1) {
     EXPECT_EQ(book->Count(), 1);
     EXPECT_THROW(book->Sheet(1)->Delete(), ExcelError);
     EXPECT_DOUBLE_EQ(ExcelApp::InchesToPoints(0.5), 36);
+}
+
+TEST(Workbook, TextsThatAreWhollyANumberBecomeNumbers) {
+    const std::pair<const char*, QVariant> cases[] = {
+        {"  7  ", 7.0},          {"+5", 5.0},           {"-.5", -0.5},
+        {".25", 0.25},           {"1e3", 1000.0},       {"Inf", QString("Inf")},
+        {"nan", QString("nan")}, {"e5", QString("e5")}, {"", QString("")},
+        {"x1", QString("x1")},
+    };
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(CellValueFromText(text, false), value) << text;
+    EXPECT_EQ(CellValueFromText("12", true), QVariant(QString("12")));
 }
 
 TEST(Workbook, ValuesFromTextFollowTheSpreadsheetSafely) {
