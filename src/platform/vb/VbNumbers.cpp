@@ -2,6 +2,7 @@
 #include "platform/vb/Vb.h"
 
 #include <QLocale>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -49,6 +50,31 @@ int LeadingNumberLength(const QString& s) {
         if (exponentEnd > e) i = exponentEnd;
     }
     return i;
+}
+
+// A number text read as QString::toDouble reads it: the nearest double. A plain decimal text of a number in
+// the normal range goes through the standard library's exact reading, which gives the same double much more
+// quickly; anything else (a sign "+", blanks, zero, overflow, underflow, a long text) is left to Qt.
+double ReadDouble(const char* text, qsizetype size, bool* ok) {
+    double v = 0;
+    const auto [end, ec] = std::from_chars(text, text + size, v);
+    if (ec == std::errc() && end == text + size && std::isfinite(v) &&
+        std::fabs(v) >= std::numeric_limits<double>::min()) {
+        *ok = true;
+        return v;
+    }
+    return QString::fromLatin1(text, size).toDouble(ok);
+}
+
+double ReadDouble(const QString& text, bool* ok) {
+    char ascii[64];
+    const qsizetype n = text.size();
+    bool plain = n > 0 && n < qsizetype(sizeof ascii);
+    for (qsizetype i = 0; plain && i < n; ++i) {
+        plain = text[i].unicode() < 128;
+        ascii[i] = char(text[i].unicode());
+    }
+    return plain ? ReadDouble(ascii, n, ok) : text.toDouble(ok);
 }
 
 // A hexadecimal or octal literal reads as a 16-bit, else 32-bit, signed number when it fits in that width.
@@ -157,7 +183,7 @@ bool ParseStoredNumber(const QString& text, double* value) {
     }
     if (i != s.size()) return false;
     bool ok = false;
-    const double v = QString::fromLatin1(plain).toDouble(&ok);
+    const double v = ReadDouble(plain.constData(), plain.size(), &ok);
     if (!ok || !std::isfinite(v)) return false;
     *value = v;
     return true;
@@ -176,7 +202,8 @@ double Val(const QString& text) {
     if (length == 0) return 0;
     QString n = s.left(length);
     n.replace(QLatin1Char('d'), QLatin1Char('e')).replace(QLatin1Char('D'), QLatin1Char('e'));
-    return n.toDouble();
+    bool ok = false;
+    return ReadDouble(n, &ok);
 }
 
 double CDbl(const QString& text, int* err) {
@@ -197,7 +224,7 @@ double CDbl(const QString& text, int* err) {
     }
     s.replace(QLatin1Char('d'), QLatin1Char('e')).replace(QLatin1Char('D'), QLatin1Char('e'));
     bool ok = false;
-    const double v = s.toDouble(&ok);
+    const double v = ReadDouble(s, &ok);
     if (!ok || !std::isfinite(v)) {
         if (err) *err = kErrOverflow;
         return 0;

@@ -150,6 +150,58 @@ TEST_F(VbNumbers, NumbersAreReadByTheGrammarOfTheOlderEngine) {
     }
 }
 
+TEST_F(VbNumbers, NumbersReadToTheNearestDoubleAsQtReadsThem) {
+    // Long mantissas, halfway cases, the edges of the normal range, underflow and overflow.
+    QStringList texts = {"0.1",
+                         "2.675",
+                         "1.7976931348623157e308",
+                         "1.8e308",
+                         "2.2250738585072014e-308",
+                         "2.2250738585072011e-308",
+                         "4.9e-324",
+                         "1e-400",
+                         "9007199254740993",
+                         "0.30000000000000004",
+                         "123456789012345678901234567890",
+                         "1e22",
+                         "1e23",
+                         "-0",
+                         "000.000",
+                         "8.5",
+                         "-12.75e-3"};
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    const auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (int i = 0; i < 3000; ++i) {
+        QString t = (next() % 4 == 0 ? "-" : "") + QString::number(next() % 100000000000000000ull);
+        if (next() % 2) t.insert(int(next() % t.size()) + 1, '.');
+        if (next() % 3 == 0) t += "e" + QString::number(int(next() % 640) - 320);
+        texts << t;
+    }
+    for (const QString& t : texts) {
+        bool ok = false;
+        const double qt = t.toDouble(&ok);
+        int err = 0;
+        const double read = CDbl(t, &err);
+        if (ok && std::isfinite(qt)) {
+            EXPECT_EQ(err, 0) << t.toStdString();
+            EXPECT_EQ(std::memcmp(&read, &qt, sizeof qt), 0) << t.toStdString();
+        }
+        const double val = Val(t);
+        if (ok) {
+            EXPECT_EQ(std::memcmp(&val, &qt, sizeof qt), 0) << t.toStdString();
+        }
+        double stored = 0;
+        if (ParseStoredNumber(t, &stored)) {
+            EXPECT_EQ(std::memcmp(&stored, &qt, sizeof qt), 0) << t.toStdString();
+        }
+    }
+}
+
 namespace {
 
 // A number in the picture "0.000…" (`decimals` places) as its 15 significant digits round it: the text
