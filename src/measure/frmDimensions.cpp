@@ -464,6 +464,8 @@ void frmDimensions::Unload() {
 void frmDimensions::DataUnload() {
     if (!loaded_ || unloading_) return;
     unloading_ = true;
+    // A sheet cell still being typed is written first, so that the quantity written back counts it.
+    if (TDBGrid1 && TDBGrid1->DataChanged()) TDBGrid1->Update();
     sheet.Unload();
     loaded_ = false;
     unloading_ = false;

@@ -449,7 +449,7 @@ TEST_F(DimensionWindowTest, CellsTypedOnTheSheetReachTheRow) {
     frmDimensions* d = OpenOn(w, "A.10");
     d->ActiveBar21_ToolClick("tToggle");
     grid::Grid* g = d->TDBGrid1;
-    auto type = [&](int line, int col, const QString& text) {
+    auto type = [&](int line, int col, const QString& text, bool finish = true) {
         d->SetSheetCell(line, col);
         ASSERT_TRUE(g->EditCurrentCell());
         QLineEdit* editor = nullptr;
@@ -457,6 +457,7 @@ TEST_F(DimensionWindowTest, CellsTypedOnTheSheetReachTheRow) {
             if (e->isVisible()) editor = e;
         ASSERT_TRUE(editor);
         editor->setText(text);
+        if (!finish) return;
         Press(editor, Qt::Key_Return);
         QApplication::processEvents();
     };
@@ -466,6 +467,12 @@ TEST_F(DimensionWindowTest, CellsTypedOnTheSheetReachTheRow) {
     type(1, kPaperDims, "4");
     EXPECT_EQ(Rows("SELECT TimesIn, TimesInVal, A, B FROM tblCalculations"), QStringList{"2*3|6|5|4"});
     EXPECT_EQ(g->Columns("Squared")->CellText(3), "120.000");
+
+    // A cell still being typed when the window closes counts in the quantity written back.
+    type(0, kPaperTimesIn, "3", false);
+    d->Unload();
+    EXPECT_EQ(Rows("SELECT TimesIn FROM tblCalculations"), QStringList{"3"});
+    EXPECT_EQ(Quantity("A.10"), "60");
 }
 
 TEST_F(DimensionWindowTest, TheColumnGridsKeysQuestionAndRightButton) {
