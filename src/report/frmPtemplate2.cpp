@@ -234,6 +234,9 @@ grid::Grid* frmPtemplate2::MakeGrid(const QString& name, const QString& table) {
     g->setObjectName(name);
     g->setMinimumHeight(110);
     connect(g, &grid::Grid::Click, this, [this, table] { editor.CurrentGrid = table; });
+    // The grid's Click needs a cell under the mouse; an empty grid (a new template's) is chosen by any press
+    // in it, or Add could never give it its first row.
+    connect(g, &grid::Grid::MouseDown, this, [this, table] { editor.CurrentGrid = table; });
     connect(g, &grid::Grid::ButtonClick, this, [this, table](int col) { FontButton(table, col); });
     connect(g, &grid::Grid::AfterColUpdate, this, [this, table](int col) { AfterEdit(table, col); });
     connect(g, &grid::Grid::UpdateError, this,

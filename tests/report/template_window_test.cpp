@@ -40,6 +40,24 @@ TEST(TemplateWindow, OpensEditsAndSavesOnClose) {
         s.Expect("Cannot add items to this grid", ui::vbOK);
         w->ActiveBar21_ToolClick("tAdd");
     }
+    // A press anywhere in an empty grid chooses it for Add.
+    const auto pressIn = [](grid::Grid* g) {
+        QWidget* area = g->viewport();
+        const QPointF at(10, area->height() - 5);
+        QMouseEvent press(QEvent::MouseButtonPress, at, area->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(area, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, area->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(area, &release);
+    };
+    ASSERT_EQ(w->editor.RsLevels->RecordCount(), 0);
+    pressIn(w->grdLevels);
+    w->ActiveBar21_ToolClick("tAdd");
+    EXPECT_EQ(w->editor.RsLevels->RecordCount(), 1);
+    pressIn(w->grdColumns);
+    EXPECT_EQ(w->editor.CurrentGrid, "Columns");
+
     QWidget* below = w->grdFixedText->viewport();
     const QPointF at(10, below->height() - 5);
     QMouseEvent dbl(QEvent::MouseButtonDblClick, at, below->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
