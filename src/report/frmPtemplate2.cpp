@@ -496,8 +496,9 @@ void frmPtemplate2::cmdBrowse_Click() {
 void frmPtemplate2::closeEvent(QCloseEvent* event) {
     if (!closing_) {
         closing_ = true;
+        // Every grid's pending row is written, the column grids' too: closing must not drop what was typed.
         for (grid::Grid* g : {grdLevels, grdLines, grdFixedText, grdCollectionLines, grdCollection,
-                              grdProjectText, grdSectionText, grdPage})
+                              grdProjectText, grdSectionText, grdPage, grdColumns, grdColContents})
             if (g->DataChanged()) g->Update();
         editor.Close();
         SaveFormPosition(this);

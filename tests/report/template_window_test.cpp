@@ -57,6 +57,11 @@ TEST(TemplateWindow, OpensEditsAndSavesOnClose) {
     EXPECT_EQ(w->editor.RsLevels->RecordCount(), 1);
     pressIn(w->grdColumns);
     EXPECT_EQ(w->editor.CurrentGrid, "Columns");
+    // A column typed in its new row and not left is written when the window closes.
+    w->ActiveBar21_ToolClick("tAdd");
+    w->grdColumns->Columns("Column")->SetValue("Description");
+    w->grdColumns->Columns("Start")->SetValue("2.5");
+    ASSERT_TRUE(w->grdColumns->DataChanged());
 
     QWidget* below = w->grdFixedText->viewport();
     const QPointF at(10, below->height() - 5);
@@ -83,6 +88,10 @@ TEST(TemplateWindow, OpensEditsAndSavesOnClose) {
     ASSERT_EQ(rs->Open("SELECT [Value] FROM tblGeneral WHERE Name = 'col2width'", con, true), 0);
     ASSERT_FALSE(rs->Eof());
     EXPECT_EQ(rs->Value(0).toString(), "8");
+    const jet::RecordsetPtr columns = jet::Recordset::Create();
+    ASSERT_EQ(columns->Open("SELECT * FROM Columns", con, true), 0);
+    ASSERT_FALSE(columns->Eof());
+    EXPECT_EQ(columns->Value(1).toString(), "Description");
     DataFolder = saved.first;
     ConfigFolder = saved.second;
 }
