@@ -29,24 +29,53 @@ enum class Kind { Text, Number, YesNo };
 struct Carried {
     const char* name;
     Kind kind;
+    // Carried only where both files have the column: older files lack some of the later ones.
+    bool optional = false;
 };
 const Carried kDimFields[] = {
     {"A", Kind::Number},     {"B", Kind::Number},          {"C", Kind::Number},
     {"TimesIn", Kind::Text}, {"TimesInVal", Kind::Number}, {"OrderNo", Kind::Number},
     {"Notes1", Kind::Text},  {"Notes2", Kind::Text},       {"Notes3", Kind::Text}};
 const Carried kRateFields[] = {
-    {"ResID", Kind::Number},    {"Cat1", Kind::Text},        {"Cat2", Kind::Text},
-    {"Cat3", Kind::Text},       {"Description", Kind::Text}, {"ReqQuantity", Kind::Number},
-    {"Units", Kind::Text},      {"BuyRate", Kind::Number},   {"Waste", Kind::Number},
-    {"Adjust", Kind::Number},   {"Discount", Kind::Number},  {"CostCode", Kind::Text},
-    {"Composite", Kind::YesNo}, {"Comments", Kind::Text}};
+    {"ResID", Kind::Number},
+    {"Cat1", Kind::Text},
+    {"Cat2", Kind::Text},
+    {"Cat3", Kind::Text},
+    {"Description", Kind::Text},
+    {"ReqQuantity", Kind::Number},
+    {"Units", Kind::Text},
+    {"BuyRate", Kind::Number},
+    {"Waste", Kind::Number},
+    {"Adjust", Kind::Number},
+    {"Discount", Kind::Number},
+    {"CostCode", Kind::Text},
+    {"Composite", Kind::YesNo},
+    {"Comments", Kind::Text},
+    // What the line's cost is worked out from: without them the resource analysis loses the line.
+    {"SupplyQuant", Kind::Number, true},
+    {"NetRate", Kind::Number, true},
+    {"Profits", Kind::Number, true},
+    {"MCD", Kind::Number, true},
+    {"Supplier", Kind::Text, true}};
 
-const QString kInsertDim = QStringLiteral(
-    "INSERT INTO tblCalculations (ItemID,A,B,C,TimesIn,TimesInVal,OrderNo,Notes1,Notes2,Notes3) "
-    "VALUES (?,?,?,?,?,?,?,?,?,?)");
-const QString kInsertRate = QStringLiteral(
-    "INSERT INTO tblRates (BillID,ResID,Cat1,Cat2,Cat3,Description,ReqQuantity,Units,BuyRate,Waste,Adjust,"
-    "Discount,CostCode,Composite,Comments) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+// The insert of `table`'s carried fields; an optional field goes in only where the bill's table has it and
+// the source gave it a column, and `kept` lists the positions of the fields that go in.
+template <size_t N>
+QString InsertOf(const jet::ConnectionPtr& con, const QString& table, const char* itemColumn,
+                 const Carried (&fields)[N], const QVector<int>& sourceColumns, QVector<int>& kept) {
+    QStringList target;
+    for (const jet::ColumnInfo& c : jet::Catalog(con).Columns(table))
+        target << c.name.toLower();
+    QStringList names{QString::fromLatin1(itemColumn)};
+    for (size_t i = 0; i < N; ++i) {
+        const QString name = QString::fromLatin1(fields[i].name);
+        if (fields[i].optional && (sourceColumns[int(i)] < 0 || !target.contains(name.toLower()))) continue;
+        kept << int(i);
+        names << name;
+    }
+    return "INSERT INTO " + table + " (" + names.join(',') + ") VALUES (" +
+           QStringList(names.size(), "?").join(',') + ")";
+}
 
 // A value as the statements take it: texts never Null, a missing or empty number as Null rather than a
 // statement that cannot be run, a yes/no as the engine's true or false.
@@ -69,6 +98,8 @@ struct SourceRows {
     QVector<int> columns;       // position of each carried field in the query; -1 when missing
     QVector<QVariantList> rows; // the carried fields of each row
     QHash<qint64, QVector<int>> byItem;
+    QString insert;    // the statement that writes a row into the bill
+    QVector<int> kept; // the carried fields that the statement writes, in its order
 };
 
 class Merge {
@@ -91,6 +122,8 @@ public:
         if (!Read("SELECT * FROM tblCalculations ORDER BY ItemID, DimID", "ItemID", kDimFields, dims_) ||
             !Read("SELECT * FROM tblRates ORDER BY BillID, ItemID", "BillID", kRateFields, rates_))
             return Finish();
+        dims_.insert = InsertOf(con_, "tblCalculations", "ItemID", kDimFields, dims_.columns, dims_.kept);
+        rates_.insert = InsertOf(con_, "tblRates", "BillID", kRateFields, rates_.columns, rates_.kept);
         {
             jet::Transaction tx(con_);
             if (tx.BeginResult() != 0) {
@@ -125,7 +158,9 @@ private:
         for (; !rs->Eof(); rs->MoveNext()) {
             QVariantList row;
             for (size_t i = 0; i < N; ++i)
-                row << Carry(Field(rs, out.columns[int(i)], fields[i].name), fields[i].kind);
+                row << (fields[i].optional && out.columns[int(i)] < 0
+                            ? QVariant()
+                            : Carry(Field(rs, out.columns[int(i)], fields[i].name), fields[i].kind));
             out.byItem[rs->Value(item).toLongLong()] << out.rows.size();
             out.rows << row;
         }
@@ -163,18 +198,18 @@ private:
         // The new item's identifier is the autonumber the bill's file gave it.
         const QVariant newId = con_->LastInsertId();
         const qint64 oldId = items->Value(QStringLiteral("ItemID")).toLongLong();
-        return Insert(kInsertDim, dims_, oldId, newId, true) &&
-               Insert(kInsertRate, rates_, oldId, newId, false);
+        return Insert(dims_, oldId, newId, true) && Insert(rates_, oldId, newId, false);
     }
 
-    bool Insert(const QString& sql, const SourceRows& rows, qint64 oldId, const QVariant& newId,
-                bool dimensions) {
+    bool Insert(const SourceRows& rows, qint64 oldId, const QVariant& newId, bool dimensions) {
         for (int r : rows.byItem.value(oldId)) {
-            QVariantList values = rows.rows[r];
+            QVariantList row = rows.rows[r];
             if (dimensions && multiple_ >= 2)
-                values[3] = MultipliedTimesIn(QString::number(multiple_), values[3].toString());
-            values.prepend(newId);
-            if (con_->Execute(sql, values) != 0) return Stop(con_->LastError());
+                row[3] = MultipliedTimesIn(QString::number(multiple_), row[3].toString());
+            QVariantList values{newId};
+            for (int i : rows.kept)
+                values << row[i];
+            if (con_->Execute(rows.insert, values) != 0) return Stop(con_->LastError());
         }
         return true;
     }

@@ -34,10 +34,18 @@ bool HasCopy(const jet::RecordsetPtr& rs) {
     return rs && rs->IsOpen() && !rs->Eof();
 }
 
+// A rate to the two decimals that the rate build-up stores, whatever the user's decimal separator.
+double AsBuildUpStores(double rate) {
+    QString text = vb::FormatNumber(rate, QStringLiteral("0.00"));
+    text.replace(vb::DecimalSeparator(), QLatin1Char('.'));
+    return text.toDouble();
+}
+
 } // namespace
 
 // One line: what the project's copy says, or a placeholder for a resource that cannot be had.
-int LowerGrid::CopyRateLine(const jet::RecordsetPtr& line, qint32 sourceId, qint32 newId, double* amount) {
+int LowerGrid::CopyRateLine(const jet::RecordsetPtr& line, qint32 sourceId, qint32 newId,
+                            LineAmount* amount) {
     const jet::ConnectionPtr con = view_.Bill().conData();
     const bool composite = line->Value(QStringLiteral("Composite")).toBool();
     const qint32 resId = line->Value(QStringLiteral("ResID")).toInt();
@@ -70,7 +78,10 @@ int LowerGrid::CopyRateLine(const jet::RecordsetPtr& line, qint32 sourceId, qint
         v << Text(own("Units"));
     else
         v << (placeholder || field("Units").isNull() ? QStringLiteral("ea") : Text(field("Units")));
-    v << buyRate << supplyQuant << Number(own("Waste")) << 0 << 0 << 0 << composite;
+    // The line's own percentages go with it, so that the copy costs what the source's build-up did.
+    const double waste = Number(own("Waste")), profits = Number(own("Profits")),
+                 adjust = Number(own("Adjust")), discount = Number(own("Discount"));
+    v << buyRate << supplyQuant << waste << profits << adjust << discount << composite;
     if (composite)
         v << Text(own("CostCode")) << QString() << Text(own("Comments"));
     else
@@ -90,7 +101,10 @@ int LowerGrid::CopyRateLine(const jet::RecordsetPtr& line, qint32 sourceId, qint
         LastErrorText = QStringLiteral("Division by zero");
         return kErrDivisionByZero;
     }
-    *amount = reqQuantity * buyRate / supplyQuant;
+    // As the rate build-up prices a line.
+    amount->net =
+        reqQuantity * (1 + waste / 100) * (1 + adjust / 100) * (buyRate / supplyQuant) * (1 - discount / 100);
+    amount->gross = amount->net * (1 + profits / 100);
     return 0;
 }
 
@@ -112,9 +126,9 @@ int LowerGrid::CopyItemRates(qint32 sourceId, qint32 newId, const QVariant& rate
         return 0;
     }
 
-    double itemRate = 0;
+    double itemRate = 0, grossRate = 0;
     if (lines->RecordCount() == 0) {
-        itemRate = LeadingNumber(Text(rate));
+        itemRate = grossRate = LeadingNumber(Text(rate));
     } else {
         for (lines->MoveFirst(); !lines->Eof(); lines->MoveNext()) {
             const bool composite = lines->Value(QStringLiteral("Composite")).toBool();
@@ -130,17 +144,24 @@ int LowerGrid::CopyItemRates(qint32 sourceId, qint32 newId, const QVariant& rate
                 ui::MsgBox(QStringLiteral("Copy rates failed"), ui::vbExclamation, QStringLiteral("Dunvary"));
                 return 0; // the lines so far stay; the item's rates are not set
             }
-            double amount = 0;
+            LineAmount amount;
             if (const int rc = CopyRateLine(lines, sourceId, newId, &amount); rc != 0) return rc;
-            itemRate += amount;
+            itemRate += amount.net;
+            grossRate += amount.gross;
         }
+    }
+    // Another bill's item was priced by its build-up, which stores its rates to two decimals: the copy
+    // keeps the very figures the source shows.
+    if (source_ == LowerSource::Project && lines->RecordCount() != 0) {
+        itemRate = AsBuildUpStores(itemRate);
+        grossRate = AsBuildUpStores(grossRate);
     }
     const struct {
         const char* sql;
         QVariant value;
     } updates[] = {{"UPDATE tblMainData SET [Net Rate] = ? WHERE ItemID = ?", vb::CStr(itemRate)},
                    {"UPDATE tblMainData SET [NetRateVal] = ? WHERE ItemID = ?", itemRate},
-                   {"UPDATE tblMainData SET [Gross Rate] = ? WHERE ItemID = ?", vb::CStr(itemRate)}};
+                   {"UPDATE tblMainData SET [Gross Rate] = ? WHERE ItemID = ?", vb::CStr(grossRate)}};
     for (const auto& u : updates)
         if (const int rc = d.conData->Execute(QString::fromLatin1(u.sql), {u.value, newId}); rc != 0) {
             LastErrorText = d.conData->LastError().description;

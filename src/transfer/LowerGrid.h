@@ -139,7 +139,12 @@ private:
     // The rate build-up of lower-grid item `sourceId` given to the new bill item `newId`. 0, or the number
     // of the error that ends the add.
     int CopyItemRates(qint32 sourceId, qint32 newId, const QVariant& rate);
-    int CopyRateLine(const jet::RecordsetPtr& line, qint32 sourceId, qint32 newId, double* amount);
+    // What one copied line adds to the item's net and gross rates.
+    struct LineAmount {
+        double net = 0;
+        double gross = 0;
+    };
+    int CopyRateLine(const jet::RecordsetPtr& line, qint32 sourceId, qint32 newId, LineAmount* amount);
     // The steps of InsertCode: one level of the walk (false ends it), the rogue of a part nobody has, the
     // "*" of an added description, and the quantity given to the item reached.
     struct Walk;

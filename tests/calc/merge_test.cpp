@@ -33,8 +33,9 @@ protected:
         Source("INSERT INTO tblCalculations (ItemID, A, B, C, TimesIn, TimesInVal, OrderNo) VALUES "
                "(4, NULL, 2, 1, '1', 1, 2)");
         Source("INSERT INTO tblRates (BillID, ResID, Cat1, Description, ReqQuantity, Units, BuyRate, Waste, "
-               "Composite, Comments, SupplyQuant, NetRate, Profits, Supplier) VALUES (4, 12, 'Labour', "
-               "'Contractor''s gang', 2, 'hr', 30, NULL, -1, 'O''Neill', 1, 60, 10, 'Acme')");
+               "Composite, Comments, SupplyQuant, NetRate, Profits, MCD, Adjust, Discount, Supplier) VALUES "
+               "(4, 12, 'Labour', 'Contractor''s gang', 2, 'hr', 30, NULL, -1, 'O''Neill', 1, 60, 10, 2.5, "
+               "5, 3, 'Acme')");
     }
     void TearDown() override {
         if (src_) src_->Close();
@@ -70,10 +71,22 @@ TEST_F(MergeTest, ItemsArriveInItemIdOrderWithTheirRowsAndTexts) {
              "tblCalculations ORDER BY DimID"),
         QStringList({walls + "|1|1|1|2+4|6|1|Contractor's note||<null>|<null>",
                      walls + "|<null>|2|1|1|1|2|||<null>|<null>"}));
+    // Every value of the line, those that cost it among them.
     EXPECT_EQ(Rows("SELECT BillID, ResID, Cat1, Cat2, Description, ReqQuantity, Units, BuyRate, Waste, "
-                   "Composite, Comments, SupplyQuant, NetRate, Profits, Supplier FROM tblRates"),
-              QStringList({walls + "|12|Labour||Contractor's gang|2|hr|30|<null>|-1|O'Neill|<null>|<null>|"
-                                   "<null>|<null>"}));
+                   "Composite, Comments, SupplyQuant, NetRate, Profits, MCD, Adjust, Discount, Supplier "
+                   "FROM tblRates"),
+              QStringList({walls + "|12|Labour||Contractor's gang|2|hr|30|<null>|-1|O'Neill|1|60|10|2.5|5|3|"
+                                   "Acme"}));
+}
+
+TEST_F(MergeTest, RateColumnsOnlyOneSideHasAreLeftOutQuietly) {
+    Source("ALTER TABLE tblRates DROP COLUMN MCD");
+    Run("ALTER TABLE tblRates DROP COLUMN Supplier");
+    ui::ScriptedAnswers answers; // no message is expected
+    ASSERT_EQ(Merge(1), 0);
+    EXPECT_TRUE(answers.Log().isEmpty());
+    EXPECT_EQ(Rows("SELECT SupplyQuant, NetRate, Profits, MCD, Adjust, Discount FROM tblRates"),
+              QStringList({"1|60|10|<null>|5|3"}));
 }
 
 TEST_F(MergeTest, MultipleTakesEachTimesingWholeAfterTheCheck) {

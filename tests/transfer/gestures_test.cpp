@@ -260,9 +260,45 @@ TEST_F(RatesCopyTest, LinesBringAMissingResourceOnceAndPlugWhatTheBookLacks) {
              "FROM tblRates ORDER BY ItemID"),
         QStringList({"5|Materials|Red's bricks|nr|3|4|2|10|B1", "5|Materials|Red's bricks|nr|1|4|2|0|B1",
                      QString::number(s + 15000) + "|Subcontract|Plugged|ea|2|1.5|1|0|"}));
-    // 3×4/2 + 1×4/2 + 2×1.5/1, waste left out.
+    // 3×4/2 with its waste of 10% + 1×4/2 + 2×1.5/1.
+    EXPECT_EQ(Rows("SELECT [Net Rate], ROUND(NetRateVal, 9), [Gross Rate] FROM tblMainData"),
+              QStringList({"11.6|11.6|11.6"}));
+}
+
+TEST_F(RatesCopyTest, ABillItemsCopyKeepsItsLinesPercentagesAndItsRate) {
+    const QString other = dir.file("other.dvp");
+    clsDBManagement().CreateBill(other);
+    {
+        jet::ConnectionPtr con;
+        ASSERT_EQ(OpenConnection(con, other, QString()), 0);
+        // Rates as its build-up stored them: 5×1.1×18.5/2 = 50.875 and 4×1.25×10/2×0.8 = 20, with 5%
+        // profit on the first.
+        ASSERT_EQ(con->Execute("INSERT INTO tblMainData ([Primary Code], [Level], Description, Units, "
+                               "[Net Rate], NetRateVal, [Gross Rate]) VALUES ('C1', 2, 'Walls', 'm2', "
+                               "'70.88', 70.88, '73.42')"),
+                  0);
+        const QVariant item = con->LastInsertId();
+        for (const char* line : {"INSERT INTO tblRates (BillID, ResID, ReqQuantity, BuyRate, SupplyQuant, "
+                                 "Waste, Profits, Adjust, "
+                                 "Discount, Composite) VALUES (?, 5, 5, 18.5, 2, 10, 5, 0, 0, False)",
+                                 "INSERT INTO tblRates (BillID, ResID, ReqQuantity, BuyRate, SupplyQuant, "
+                                 "Waste, Profits, Adjust, "
+                                 "Discount, Composite) VALUES (?, 5, 4, 10, 2, 0, 0, 25, 20, False)"})
+            ASSERT_EQ(con->Execute(line, {item}), 0) << con->LastError().description.toStdString();
+        con->Close();
+    }
+    Open();
+    PriceBookPath = book;
+    lower->LowerGridBill(other);
+    lower->CopyRates = true;
+    lower->ItemOnly = true;
+    Pick("C1");
+    lower->grdBill2_DblClick();
     EXPECT_EQ(Rows("SELECT [Net Rate], NetRateVal, [Gross Rate] FROM tblMainData"),
-              QStringList({"11|11|11"}));
+              QStringList({"70.88|70.88|73.42"}));
+    EXPECT_EQ(Rows("SELECT ReqQuantity, BuyRate, SupplyQuant, Waste, Profits, Adjust, Discount FROM tblRates "
+                   "ORDER BY ItemID"),
+              QStringList({"5|18.5|2|10|5|0|0", "4|10|2|0|0|25|20"}));
 }
 
 } // namespace

@@ -159,4 +159,40 @@ TEST(ResSummaryDvtool, EmptySumsAreRepairedOrShownAsZero) {
     EXPECT_EQ(Rows(Open(path), "SELECT Discount FROM tblRates WHERE Cat1 = 'Plant'"), QStringList({"0"}));
 }
 
+// A bill merged into another that holds the same price-book copies analyses to the bill's own total.
+TEST(ResSummaryDvtool, AMergedBillAnalysesToItsOwnTotal) {
+    testsupport::TempDir dir;
+    const QString source = dir.file("source.dvp");
+    NewBill(source);
+    {
+        jet::ConnectionPtr con = Open(source);
+        PathLine(con, Item(con, "10"), 1, "Labour/Trade/Site", 1, 3.14, 0);
+        PathLine(con, Item(con, "5"), 2, "Plant/Hire/Day", 1, 10, 12);
+        // Plant is bought by the pair.
+        Exec(con, "UPDATE tblRates SET SupplyQuant = 2, BuyRate = 20 WHERE Cat1 = 'Plant'");
+        Exec(con, "UPDATE tblResources SET SupplyQuant = 2, SupplyCost = 20 WHERE Cat1 = 'Plant'");
+        Exec(con, "UPDATE tblMainData SET [Actual Quantity] = Quantity, NetRateVal = CASE Quantity WHEN '10' "
+                  "THEN 3.14 ELSE 10 END");
+    }
+    const QString target = dir.file("target.dvp");
+    ASSERT_TRUE(QFile::copy(source, target));
+    Exec(Open(target), "DELETE FROM tblRates");
+    Exec(Open(target), "DELETE FROM tblMainData");
+
+    const Result merged = RunDvtool({"merge", target, source, "1"}, dir.path());
+    ASSERT_EQ(merged.exitCode, 0) << merged.err.toStdString();
+    const QString total = "SELECT SUM([Actual Quantity] * NetRateVal) FROM tblMainData";
+    ASSERT_EQ(Rows(Open(target), total), QStringList({"81.4"}));
+    const Result r = Analyse(target, {"summary", "contract", "close"}, dir);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(r.out.startsWith("Labour\t31.40\t0.00\t0.00\t31.40\n"
+                                 "Plant\t50.00\t12.00\t10.71\t56.00\n"
+                                 "Totals\t81.40\t7.37\t6.86\t87.40\n"
+                                 "Net Total\t81.40\n"))
+        << r.out.toStdString();
+    // Closing wrote the lines' costs back into the items: the bill still comes to the same.
+    EXPECT_EQ(Rows(Open(target), total), QStringList({"81.4"}));
+}
+
 } // namespace
