@@ -202,20 +202,13 @@ private:
 };
 
 bool CreateProject(const QString& path, Outcome* failure) {
-    clsDBManagement db;
-    QObject::connect(&db, &clsDBManagement::ClassError,
-                     [failure](int number, const QString& description, const QString&, const QString&) {
-                         if (failure->description.isEmpty()) {
-                             failure->number = number;
-                             failure->description = description;
-                         }
-                     });
-    db.CreateBill(path);
-    if (!failure->description.isEmpty()) return false;
-    if (QFileInfo::exists(path)) return true;
-    failure->number = jet::kErrUnspecified;
-    failure->description = "The project " + path + " could not be made.";
-    return false;
+    return CreateEmptyDocument(
+        path, QStringLiteral("The project"),
+        [](clsDBManagement& db, const QString& p) {
+            db.CreateBill(p);
+            return 0;
+        },
+        failure);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "import/OlderDatabase.h"
 
 #include "db/FileReplace.h"
+#include "db/clsDBManagement.h"
 #include "platform/jet/Transaction.h"
 #include "platform/vb/Vb.h"
 
@@ -74,6 +75,25 @@ QString TextOf(const QVariant& value) {
     default:
         return value.toString();
     }
+}
+
+bool CreateEmptyDocument(const QString& path, const QString& what,
+                         const std::function<int(clsDBManagement&, const QString&)>& create,
+                         Outcome* failure) {
+    clsDBManagement db;
+    QObject::connect(&db, &clsDBManagement::ClassError,
+                     [failure](int number, const QString& description, const QString&, const QString&) {
+                         if (failure->description.isEmpty()) {
+                             failure->number = number;
+                             failure->description = description;
+                         }
+                     });
+    const int rc = create(db, path);
+    if (!failure->description.isEmpty()) return false;
+    if (rc == 0 && QFileInfo::exists(path)) return true;
+    failure->number = rc ? rc : jet::kErrUnspecified;
+    failure->description = what + " " + path + " could not be made.";
+    return false;
 }
 
 Outcome BuildDocument(const QString& target, const std::function<bool(const QString& path, Outcome*)>& create,

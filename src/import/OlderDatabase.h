@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+class clsDBManagement;
+
 namespace older {
 
 // The projects of a Projects.mdb ("data-") or the libraries of a Libs.mdb ("slib-"): of the tables in
@@ -46,6 +48,13 @@ struct Outcome {
 
 // A value of an older row as text: Null as an empty text, numbers as they read.
 QString TextOf(const QVariant& value);
+
+// Makes an empty document at `path` with `create` (one of clsDBManagement's creators); false, with the reason
+// in `failure`, when the creator reported an error, failed or left no file. `what` names the document in that
+// reason ("The library").
+bool CreateEmptyDocument(const QString& path, const QString& what,
+                         const std::function<int(clsDBManagement&, const QString&)>& create,
+                         Outcome* failure);
 
 // Builds a new document at `target`: `create` makes an empty one at a temporary path beside it, `fill` writes
 // its rows through an open connection inside one transaction, and the file is put at `target` only when the

@@ -54,20 +54,9 @@ LibraryRow RowOf(const mdb::Table& rows, const mdb::Row& r) {
 }
 
 bool CreateLibrary(const QString& path, Outcome* failure) {
-    clsDBManagement db;
-    QObject::connect(&db, &clsDBManagement::ClassError,
-                     [failure](int number, const QString& description, const QString&, const QString&) {
-                         if (failure->description.isEmpty()) {
-                             failure->number = number;
-                             failure->description = description;
-                         }
-                     });
-    db.CreateDescLibrary(path);
-    if (!failure->description.isEmpty()) return false;
-    if (QFileInfo::exists(path)) return true;
-    failure->number = jet::kErrUnspecified;
-    failure->description = "The library " + path + " could not be made.";
-    return false;
+    return CreateEmptyDocument(
+        path, QStringLiteral("The library"),
+        [](clsDBManagement& db, const QString& p) { return db.CreateDescLibrary(p); }, failure);
 }
 
 } // namespace

@@ -259,20 +259,9 @@ private:
 };
 
 bool CreateTemplateFile(const QString& path, Outcome* failure) {
-    clsDBManagement db;
-    QObject::connect(&db, &clsDBManagement::ClassError,
-                     [failure](int number, const QString& description, const QString&, const QString&) {
-                         if (failure->description.isEmpty()) {
-                             failure->number = number;
-                             failure->description = description;
-                         }
-                     });
-    const int rc = db.CreateTemplate(path);
-    if (!failure->description.isEmpty()) return false;
-    if (rc == 0 && QFileInfo::exists(path)) return true;
-    failure->number = rc ? rc : jet::kErrUnspecified;
-    failure->description = "The printer template " + path + " could not be made.";
-    return false;
+    return CreateEmptyDocument(
+        path, QStringLiteral("The printer template"),
+        [](clsDBManagement& db, const QString& p) { return db.CreateTemplate(p); }, failure);
 }
 
 } // namespace
