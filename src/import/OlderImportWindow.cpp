@@ -2,7 +2,10 @@
 
 #include "bill/BillHost.h"
 #include "core/FormHelpers.h"
+#include "core/RecentFiles.h"
 #include "core/mdlGlobal.h"
+#include "platform/jet/Jet.h"
+#include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 
 #include <QListWidget>
@@ -77,6 +80,16 @@ void OlderImportWindow::LayOutFixed(int width, int height, int listHeight) {
     const int top = Px(height - kButtonHeight - 200);
     cmdCancel->move(Px(width - 2 * kButtonWidth - 240), top);
     cmdConvert->move(Px(width - kButtonWidth - 120), top);
+}
+
+bool OlderImportWindow::MayWriteNewFile(const QString& path) {
+    if (jet::IsFileInUse(path)) {
+        ui::MsgBox(QStringLiteral("Please make sure that an existing file is not already open."),
+                   ui::vbExclamation + ui::vbOKOnly);
+        return false;
+    }
+    return !FileExists(path) || ui::MsgBox(QStringLiteral("This file already exists. Overwrite?"),
+                                           ui::vbExclamation + ui::vbYesNo) == ui::vbYes;
 }
 
 QWidget* OlderImportWindow::MainWindow() {

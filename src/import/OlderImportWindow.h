@@ -38,6 +38,9 @@ protected:
     void ListOlder(const QString& path);
     // The main window, which owns the template and library windows; nullptr when none is up.
     static QWidget* MainWindow();
+    // Whether the conversion may write a new file at `path`: a file open in the program is refused ("Please
+    // make sure…") and an existing one is replaced only when the user says Yes.
+    static bool MayWriteNewFile(const QString& path);
     // The list's text size in points.
     void SetListPointSize(double points);
     // Shown in front and given the focus.

@@ -67,14 +67,7 @@ void frmImportLib::ConvertLibrary() {
     const QString path = ChooseNewFile();
     if (path.isEmpty()) return;
     // A library open in the program is never replaced under it.
-    if (jet::IsFileInUse(path)) {
-        ui::MsgBox(QStringLiteral("Please make sure that an existing file is not already open."),
-                   ui::vbExclamation + ui::vbOKOnly);
-        return;
-    }
-    if (FileExists(path) && ui::MsgBox(QStringLiteral("This file already exists. Overwrite?"),
-                                       ui::vbExclamation + ui::vbYesNo) == ui::vbNo)
-        return;
+    if (!MayWriteNewFile(path)) return;
 
     AbortRequested = false;
     const QString previous = CurrentDescLibPath;

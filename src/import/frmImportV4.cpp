@@ -167,14 +167,7 @@ void frmImportV4::ConvertBill() {
         ui::SetWaitCursor(false);
         return;
     }
-    if (jet::IsFileInUse(path)) {
-        ui::MsgBox(QStringLiteral("Please make sure that an existing file is not already open."),
-                   ui::vbExclamation + ui::vbOKOnly);
-        return;
-    }
-    if (FileExists(path) && ui::MsgBox(QStringLiteral("This file already exists. Overwrite?"),
-                                       ui::vbExclamation + ui::vbYesNo) == ui::vbNo)
-        return;
+    if (!MayWriteNewFile(path)) return;
 
     AbortRequested = false;
     CurrentBillPath = path;
