@@ -183,18 +183,9 @@ void ElementalCostExcel(ReportRunState& run) {
     if (rs->RecordCount() > 0) rs->MoveFirst();
     run.XLSectionName = run.fnGetCurrentSection(1);
 
-    ExcelApp = std::make_shared<excel::ExcelApp>();
-    ExcelApp->SetReportName(QFileInfo(bill->ID()).completeBaseName() + " - Elemental Cost");
-    ExcelApp->AddWorkbook();
-    ExcelApp->SetVisible(true);
-    const QString first = run.XLSectionName.toString();
-    if (first.isEmpty() || first.contains(u']')) {
-        ui::MsgBox(xlcells::SectionNameRefusal(), ui::vbCritical, QStringLiteral("Dunvary"));
-        // Nothing was written: the empty workbook is not shown.
-        ExcelApp->SetVisible(false);
-        ExcelApp.reset();
+    if (!xlcells::StartSectionWorkbook(bill->ID(), QStringLiteral("Elemental Cost"),
+                                       run.XLSectionName.toString()))
         return;
-    }
     try {
         ElementalRun(run).Run();
     } catch (const excel::ExcelError& e) {

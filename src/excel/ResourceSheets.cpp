@@ -237,18 +237,8 @@ void ResourceDetailedExcel(ReportRunState& run) {
         return;
     }
 
-    ExcelApp = std::make_shared<excel::ExcelApp>();
-    ExcelApp->SetReportName(QFileInfo(bill->ID()).completeBaseName() + " - Resources");
-    ExcelApp->AddWorkbook();
-    ExcelApp->SetVisible(true);
-    const QString first = run.XLSectionName.toString();
-    if (first.isEmpty() || first.contains(u']')) {
-        ui::MsgBox(xlcells::SectionNameRefusal(), ui::vbCritical, QStringLiteral("Dunvary"));
-        // Nothing was written: the empty workbook is not shown.
-        ExcelApp->SetVisible(false);
-        ExcelApp.reset();
+    if (!xlcells::StartSectionWorkbook(bill->ID(), QStringLiteral("Resources"), run.XLSectionName.toString()))
         return;
-    }
     NextSectionSheet(run);
     if (excel::Worksheet* sheet = xlcells::LastSheet()) Step([&] { sheet->Cells(1, 1).Select(); });
 

@@ -4,6 +4,8 @@
 #include "platform/excel/ExcelApp.h"
 #include "platform/ui/Ui.h"
 
+#include <QFileInfo>
+
 namespace xlcells {
 
 excel::Worksheet* LastSheet() {
@@ -32,6 +34,22 @@ void WriteNumber(excel::Range cell, const QVariant& value) {
         cell.SetValue(number);
     else
         WriteText(cell, value);
+}
+
+bool StartSectionWorkbook(const QString& projectPath, const QString& report, const QString& firstSection) {
+    ExcelApp = std::make_shared<excel::ExcelApp>();
+    ExcelApp->SetReportName(QFileInfo(projectPath).completeBaseName() + " - " + report);
+    ExcelApp->AddWorkbook();
+    ExcelApp->SetVisible(true);
+    if (!firstSection.isEmpty() && !firstSection.contains(u']')) return true;
+    ui::MsgBox(
+        QStringLiteral("Unable to initialise Excel - the Section name is not setup properly. Check your "
+                       "sort order and ensure you have no ']' characters in the section name."),
+        ui::vbCritical, QStringLiteral("Dunvary"));
+    // Nothing was written: the empty workbook is not shown.
+    ExcelApp->SetVisible(false);
+    ExcelApp.reset();
+    return false;
 }
 
 void ShowAndRelease() {

@@ -28,11 +28,10 @@ template <class F> bool Step(F&& step) {
     }
 }
 
-// The refusal of a first section name that is empty or holds "]", said by the workbooks made by section.
-inline QString SectionNameRefusal() {
-    return QStringLiteral("Unable to initialise Excel - the Section name is not setup properly. Check your "
-                          "sort order and ensure you have no ']' characters in the section name.");
-}
+// Starts a workbook made by section in ExcelApp, named "<project> - <report>" and shown. A first section name
+// that is empty or holds "]" is refused with its message: nothing is shown, ExcelApp is released and the
+// result is false.
+bool StartSectionWorkbook(const QString& projectPath, const QString& report, const QString& firstSection);
 
 // Lets the workbook in ExcelApp go: it is shown to the user (a failure to show it is said) and ExcelApp is
 // released.
