@@ -17,7 +17,10 @@
 
 namespace {
 
+using bench::BindText;
 using bench::Die;
+using bench::Prepare;
+using bench::Step;
 
 QString Line(QChar column1, const QString& description, const QString& quantity, const QString& units,
              const QString& rate) {
@@ -38,20 +41,6 @@ QByteArray MakeFile(int groups) {
     }
     lines << "END OF BOQ";
     return (lines.join("\r\n") + "\r\n").toLatin1();
-}
-
-void Prepare(sqlite3* db, const char* sql, sqlite3_stmt** st) {
-    if (sqlite3_prepare_v2(db, sql, -1, st, nullptr) != SQLITE_OK) Die(sqlite3_errmsg(db));
-}
-
-void Step(sqlite3* db, sqlite3_stmt* st) {
-    if (sqlite3_step(st) != SQLITE_DONE) Die(sqlite3_errmsg(db));
-    sqlite3_reset(st);
-}
-
-void BindText(sqlite3_stmt* st, int i, const QString& s) {
-    const QByteArray u = s.toUtf8();
-    sqlite3_bind_text(st, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
 }
 
 // The floor: the rows the import writes, by prepared statements in one transaction.

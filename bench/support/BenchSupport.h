@@ -23,6 +23,31 @@ namespace bench {
 }
 
 // Runs one statement through the program's layer, or stops the benchmark with the statement and the error.
+// Prepared statements of the plain SQLite floors: a failure ends the benchmark.
+inline void Prepare(sqlite3* db, const char* sql, sqlite3_stmt** st) {
+    if (sqlite3_prepare_v2(db, sql, -1, st, nullptr) != SQLITE_OK) Die(sqlite3_errmsg(db));
+}
+
+inline void Step(sqlite3* db, sqlite3_stmt* st) {
+    if (sqlite3_step(st) != SQLITE_DONE) Die(sqlite3_errmsg(db));
+    sqlite3_reset(st);
+}
+
+inline void BindText(sqlite3_stmt* st, int i, const QString& s) {
+    const QByteArray u = s.toUtf8();
+    sqlite3_bind_text(st, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+}
+
+// Null as NULL, a text as text, anything else as a number.
+inline void BindValue(sqlite3_stmt* st, int i, const QVariant& v) {
+    if (v.isNull())
+        sqlite3_bind_null(st, i);
+    else if (v.typeId() == QMetaType::QString)
+        BindText(st, i, v.toString());
+    else
+        sqlite3_bind_double(st, i, v.toDouble());
+}
+
 inline void Exec(const jet::ConnectionPtr& con, const QString& sql, const QVariantList& params = {}) {
     if (con->Execute(sql, params) != 0) Die(sql + ": " + con->LastError().description);
 }

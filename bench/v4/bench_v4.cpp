@@ -17,33 +17,14 @@
 
 namespace {
 
+using bench::BindText;
+using bench::BindValue;
 using bench::Die;
+using bench::Prepare;
+using bench::Step;
 
 constexpr int kRowsPerItem = 5;
 const char* const kUnits[] = {"m", "m2", "m3", "nr", "t"};
-
-void Prepare(sqlite3* db, const char* sql, sqlite3_stmt** st) {
-    if (sqlite3_prepare_v2(db, sql, -1, st, nullptr) != SQLITE_OK) Die(sqlite3_errmsg(db));
-}
-
-void Step(sqlite3* db, sqlite3_stmt* st) {
-    if (sqlite3_step(st) != SQLITE_DONE) Die(sqlite3_errmsg(db));
-    sqlite3_reset(st);
-}
-
-void BindText(sqlite3_stmt* st, int i, const QString& s) {
-    const QByteArray u = s.toUtf8();
-    sqlite3_bind_text(st, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
-}
-
-void BindValue(sqlite3_stmt* st, int i, const QVariant& v) {
-    if (v.isNull())
-        sqlite3_bind_null(st, i);
-    else if (v.typeId() == QMetaType::QString)
-        BindText(st, i, v.toString());
-    else
-        sqlite3_bind_double(st, i, v.toDouble());
-}
 
 // The older project "Big": every item measured, its dimension rows in a separate table.
 void MakeOlderProject(const QString& path, int items) {
