@@ -88,6 +88,7 @@ int RateLines::AddLineToRate(qint32 resId, bool composite) {
             "BuyRate, NetRate, Waste, Discount, Adjust, CostCode, SupplyQuant, Profits, Composite) "
             "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
         values);
+    if (LastDbResult == 0) linesChanged_ = true;
     return LastDbResult;
 }
 
@@ -102,6 +103,7 @@ void RateLines::DeleteRateLine(int row) {
         ReportError(rc, conData->LastError().description, QStringLiteral("DeleteRateLine"), kModule);
         return;
     }
+    linesChanged_ = true;
     LoadRates();
 }
 

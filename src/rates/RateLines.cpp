@@ -195,6 +195,8 @@ bool RateLines::WriteLine(const char* column, double value, int row) {
     if (rc == 0) rc = t.Commit();
     if (rc != 0)
         ReportError(rc, conData->LastError().description, QStringLiteral("grdRate_AfterColUpdate"), kModule);
+    else
+        linesChanged_ = true;
     return rc == 0;
 }
 

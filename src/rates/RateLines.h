@@ -111,7 +111,8 @@ public:
     bool Activate();
     // The window is closing: unless AbortRequested is set, writes the item's rate and the lines' quantities
     // (nothing after a failed rebuild), unchecks the build-rate tool of a bill, and lets the open bill
-    // re-sort and show its total. True when the window closed normally (it then stores its position).
+    // re-sort and show its total. An item without lines whose build-up was left untouched keeps its rate.
+    // True when the window closed normally (it then stores its position).
     bool Unload();
 
 private:
@@ -129,4 +130,6 @@ private:
     void EditComposite(int row, double quantity);
 
     bool loadFailed_ = false;
+    // A line was added, edited or deleted since the window opened.
+    bool linesChanged_ = false;
 };

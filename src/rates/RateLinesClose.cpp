@@ -92,11 +92,14 @@ bool RateLines::Activate() {
 bool RateLines::Unload() {
     if (AbortRequested) return false; // the window is closing itself after a failure
     const bool write = !loadFailed_;
+    // An item's rate may be typed or copied from a library without any lines: merely looking at its empty
+    // build-up must not overwrite that rate with 0. Once lines were there in this session, their total holds.
+    const bool writeRate = write && (LineCount() > 0 || linesChanged_);
     if (strRateType == QLatin1String("bill")) {
-        if (write) UpdateBill();
+        if (writeRate) UpdateBill();
         UncheckBuildRateTool();
     } else if (strRateType == QLatin1String("library")) {
-        if (write) UpdateLibraryRate();
+        if (writeRate) UpdateLibraryRate();
     }
     if (write) SaveReqQuantities();
     ui::DoEvents();

@@ -218,6 +218,60 @@ TEST_F(BuildRateWindow, CellsTypedAndLinesDeleted) {
     EXPECT_EQ(Item(), QStringList{".00|0|0"});
 }
 
+// A rate typed or copied into an item that has no lines survives a look at its empty build-up; once the
+// build-up had a line in this session, closing writes its total, 0 after the last line was deleted.
+TEST_F(BuildRateWindow, AnItemWithoutLinesKeepsItsRateUntilItsBuildUpChanges) {
+    ratesfx::Exec(con, "DELETE * FROM tblRates");
+    struct Case {
+        const char* type;
+        jet::ConnectionPtr doc;
+        QString path, query, kept, built, cleared;
+    } cases[] = {{"bill", con, dir.file("job.dvp"),
+                  "SELECT [Net Rate], NetRateVal, [Gross Rate] FROM tblMainData", "old|<null>|<null>",
+                  "4.50|4.5|4.5", ".00|0|0"},
+                 {"library", NewLibrary(dir.file("lib.dvl")), dir.file("lib.dvl"),
+                  "SELECT Rate FROM tblMainData", "old", "4.50", "0.00"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        auto open = [&] {
+            QWidget* w = AppWindowHooks().NewBuildRate({c.doc, c.path, c.type, "Wall", "m2", 1});
+            auto* window = qobject_cast<frmBuildRate*>(w);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            window->show();
+            window->Form_Activate();
+            return window;
+        };
+        auto exit = [&](frmBuildRate* w) {
+            QPointer<frmBuildRate> closing = w;
+            Press(w, "tExit");
+            QApplication::processEvents();
+            EXPECT_TRUE(closing.isNull());
+            return Rows(c.doc, c.query).join(",");
+        };
+
+        frmBuildRate* w = open();
+        EXPECT_EQ(Shown(w, 2) + "|" + Shown(w, 3), "0.00|0.00");
+        EXPECT_EQ(exit(w), c.kept);
+
+        // The price book's first resource, picked as the browser picks it: 12 for 60 less 10 %.
+        w = open();
+        w->grdDetails_MouseUp(Qt::LeftButton, {});
+        ASSERT_EQ(w->rates.LineCount(), 1);
+        EXPECT_EQ(exit(w), c.built);
+
+        w = open();
+        w->grdRate->AddSelBookmark(1);
+        {
+            ui::ScriptedAnswers answers;
+            answers.Expect("Delete the resource, Bricks?", ui::vbYes);
+            Key(w->grdRate, Qt::Key_Delete);
+            EXPECT_EQ(answers.Remaining(), 0);
+        }
+        EXPECT_EQ(exit(w), c.cleared);
+        EXPECT_EQ(exit(open()), c.cleared);
+    }
+}
+
 TEST_F(BuildRateWindow, AddToCompositesThroughItsDialog) {
     frmBuildRate* w = Open();
     jet::ConnectionPtr book = ratesfx::Open(PriceBookPath);

@@ -149,8 +149,9 @@ TEST_F(RateLinesTest, WrittenRateTexts) {
         EXPECT_TRUE(r.Unload());
         EXPECT_EQ(Item(), QStringList{c.item}) << c.buyRate;
     }
-    // An item without lines: one empty cell, totals 0.
+    // An item without lines: one empty cell, totals 0, and the rate the item had stays when nothing was done.
     ratesfx::Exec(con, "DELETE * FROM tblRates");
+    ratesfx::Exec(con, "UPDATE tblMainData SET [Net Rate] = '7.25', NetRateVal = 7.25, [Gross Rate] = '8'");
     RateLines& r = Lines();
     ASSERT_TRUE(r.Activate());
     EXPECT_EQ(r.LineCount(), 0);
@@ -158,7 +159,7 @@ TEST_F(RateLinesTest, WrittenRateTexts) {
     EXPECT_EQ(Totals(r), "0.00 0.00");
     EXPECT_FALSE(r.EditCell(1, "Required Quantity", "2"));
     EXPECT_TRUE(r.Unload());
-    EXPECT_EQ(Item(), QStringList{".00|0|0"});
+    EXPECT_EQ(Item(), QStringList{"7.25|7.25|8"});
 }
 
 TEST_F(RateLinesTest, CompositeLineCostedAndWritten) {
