@@ -180,11 +180,11 @@ TEST_F(ViewCommandsTest, BuildRateOpensTheBuildUpWindowOfTheItem) {
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), "Build Rate - Price Book " + PriceBookPath);
     EXPECT_TRUE(Ticked("barProject", "buildrate") && Ticked("pfrmTools", "buildrate"));
-    Click("buildrate"); // closes it, writing the item's rate
+    Click("buildrate"); // closes it; a build-up without lines, left untouched, keeps the item's rate
     billcmdfx::DeletePosted();
     EXPECT_TRUE(window.isNull());
     EXPECT_FALSE(Ticked("barProject", "buildrate") || Ticked("pfrmTools", "buildrate"));
-    EXPECT_EQ(Rows("SELECT [Net Rate] FROM tblMainData WHERE [Primary Code] = 'A.10'"), QStringList{".00"});
+    EXPECT_EQ(Rows("SELECT [Net Rate] FROM tblMainData WHERE [Primary Code] = 'A.10'"), QStringList{"2"});
     PriceBookPath.clear();
     if (PriceBookConnection) PriceBookConnection->Close();
 }
