@@ -167,7 +167,7 @@ TEST_F(ElementalWorkbook, ThirtyOneSectionsAreAllSummed) {
     Sql("INSERT INTO tblOptions (Name, Value) VALUES ('sort1', 'Element')");
     QStringList rows;
     for (int i = 1; i <= 31; ++i)
-        rows << QStringLiteral("(%1, 'A.%1', 1, 'Item %1', '1', 'm', '1', 1, 'E%2~Part %1')")
+        rows << QStringLiteral("(%1, 'A.%1', 1, 'Item %1', '1', 'm', '1', 1, 'E%2~Zone %1')")
                     .arg(i)
                     .arg(i, 2, 10, QLatin1Char('0'));
     Sql("INSERT INTO tblMainData (ItemID, [Primary Code], [Level], Description, Quantity, Units, [Net Rate], "
@@ -177,8 +177,8 @@ TEST_F(ElementalWorkbook, ThirtyOneSectionsAreAllSummed) {
     ASSERT_TRUE(book) << result_.err.toStdString();
     const excel::Worksheet* summary = book->Sheet("Summary");
     ASSERT_TRUE(summary);
-    EXPECT_EQ(At(summary, "B34"), "Part 31");
-    EXPECT_EQ(At(summary, "D34"), "='31-Part 31'!F6");
+    EXPECT_EQ(At(summary, "B34"), "Zone 31");
+    EXPECT_EQ(At(summary, "D34"), "='31-Zone 31'!F6");
     EXPECT_EQ(At(summary, "D36"), "=SUM(D3:D35)");
 }
 
