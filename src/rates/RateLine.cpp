@@ -31,6 +31,13 @@ bool IsTrue(const QVariant& v) {
 
 } // namespace
 
+QString RateWithPoint(double value, const QString& picture) {
+    QString text = vb::FormatNumber(value, picture);
+    const QChar decimal = vb::DecimalSeparator();
+    if (decimal != QLatin1Char('.')) text.replace(decimal, QLatin1Char('.'));
+    return text;
+}
+
 RateFormula RateFormula::Of(double req, double waste, double adjust, double discount, double itemRate,
                             double profits) {
     RateFormula f;

@@ -19,6 +19,10 @@ struct RateFormula {
     bool Finite() const;
 };
 
+// A rate as the build-up stores it: `value` in `picture` ("0.00") without thousands separators, with a point
+// whatever the user's decimal separator, so that it reads back as a number.
+QString RateWithPoint(double value, const QString& picture);
+
 struct RateLine {
     qint32 lineId = 0; // ItemID
     qint32 compId = 0; // ResID of a composite line, else 0

@@ -10,19 +10,11 @@
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 #include "rates/DescLibraryLink.h"
+#include "rates/RateLine.h"
 
 namespace {
 
 const QString kModule = QStringLiteral("frmBuildRate");
-
-// A number in a picture without thousands separators, with a point whatever the user's separator: the
-// rates are stored so, and read back as numbers.
-QString WithPoint(double value, const QString& picture) {
-    QString text = vb::FormatNumber(value, picture);
-    const QChar decimal = vb::DecimalSeparator();
-    if (decimal != QLatin1Char('.')) text.replace(decimal, QLatin1Char('.'));
-    return text;
-}
 
 // Runs the statements in one transaction; the first failure rolls them all back and is returned.
 int RunAll(const jet::ConnectionPtr& con, const QList<QPair<QString, QVariantList>>& statements) {
@@ -46,9 +38,9 @@ void UncheckBuildRateTool() {
 } // namespace
 
 void RateLines::UpdateBill() {
-    const QString net = WithPoint(dblNetTotal, QStringLiteral("###.00"));
+    const QString net = RateWithPoint(dblNetTotal, QStringLiteral("###.00"));
     // The gross rate went in as a bare number, which the text column keeps in its shortest form.
-    const double gross = WithPoint(dblGrossTotal, QStringLiteral("###.00")).toDouble();
+    const double gross = RateWithPoint(dblGrossTotal, QStringLiteral("###.00")).toDouble();
     const int rc =
         RunAll(conData,
                {{QStringLiteral("UPDATE tblMainData SET [Net Rate] = ? WHERE ItemID = ?"), {net, lngBillId}},
@@ -67,7 +59,7 @@ void RateLines::UpdateBill() {
 
 void RateLines::UpdateLibraryRate() {
     const int rc = RunAll(conData, {{QStringLiteral("UPDATE tblMainData SET Rate = ? WHERE ItemID = ?"),
-                                     {WithPoint(dblNetTotal, QStringLiteral("Fixed")), lngBillId}}});
+                                     {RateWithPoint(dblNetTotal, QStringLiteral("Fixed")), lngBillId}}});
     if (rc != 0) {
         ReportError(rc, conData ? conData->LastError().description : QString(),
                     QStringLiteral("UpdateLibraryRate"), kModule);

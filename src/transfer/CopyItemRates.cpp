@@ -8,6 +8,7 @@
 #include "core/mdlGlobal.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
+#include "rates/RateLine.h"
 
 namespace {
 
@@ -34,11 +35,9 @@ bool HasCopy(const jet::RecordsetPtr& rs) {
     return rs && rs->IsOpen() && !rs->Eof();
 }
 
-// A rate to the two decimals that the rate build-up stores, whatever the user's decimal separator.
+// A rate to the two decimals that the rate build-up stores.
 double AsBuildUpStores(double rate) {
-    QString text = vb::FormatNumber(rate, QStringLiteral("0.00"));
-    text.replace(vb::DecimalSeparator(), QLatin1Char('.'));
-    return text.toDouble();
+    return RateWithPoint(rate, QStringLiteral("0.00")).toDouble();
 }
 
 } // namespace
@@ -102,9 +101,10 @@ int LowerGrid::CopyRateLine(const jet::RecordsetPtr& line, qint32 sourceId, qint
         return kErrDivisionByZero;
     }
     // As the rate build-up prices a line.
-    amount->net =
-        reqQuantity * (1 + waste / 100) * (1 + adjust / 100) * (buyRate / supplyQuant) * (1 - discount / 100);
-    amount->gross = amount->net * (1 + profits / 100);
+    const RateFormula f =
+        RateFormula::Of(reqQuantity, waste, adjust, discount, buyRate / supplyQuant, profits);
+    amount->net = f.net;
+    amount->gross = f.gross;
     return 0;
 }
 
