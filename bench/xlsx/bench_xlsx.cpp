@@ -198,7 +198,7 @@ PlainBook Plan(const excel::Workbook* book) {
                                     info.format ? FormatIndex(plan, *info.format) : -1);
         for (const auto& [key, cell] : s.CellMap()) {
             PlainCell p{lxw_row_t(key.first - 1),      lxw_col_t(key.second - 1), 0, 0, {},
-                        FormatIndex(plan, cell.format)};
+                        FormatIndex(plan, cell.Format())};
             if (!cell.formula.isEmpty())
                 p.kind = 3, p.text = cell.formula.mid(1).toUtf8();
             else if (cell.value.typeId() == QMetaType::Double)

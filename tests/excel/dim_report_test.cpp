@@ -198,12 +198,12 @@ TEST_F(DimReportTest, WorkbookHoldsTheSameContent) {
     EXPECT_EQ(s->Text(6, 3), "2");
     EXPECT_EQ(s->Text(7, 3), "0.5");
     EXPECT_EQ(s->Text(7, 4), "3");
-    EXPECT_EQ(s->Find(7, 4)->format.EdgeKind(excel::xlEdgeBottom), excel::Line::Thin);
+    EXPECT_EQ(s->Find(7, 4)->Format().EdgeKind(excel::xlEdgeBottom), excel::Line::Thin);
     EXPECT_EQ(s->Text(8, 4), "3"); // the total row
-    EXPECT_EQ(s->Find(8, 4)->format.EdgeKind(excel::xlEdgeBottom), excel::Line::Double);
-    EXPECT_EQ(s->Find(8, 4)->format.numberFormat, "0.000");
-    EXPECT_TRUE(s->Find(3, 6)->format.wrap);
-    EXPECT_EQ(s->Find(3, 6)->format.valign, excel::xlTop);
+    EXPECT_EQ(s->Find(8, 4)->Format().EdgeKind(excel::xlEdgeBottom), excel::Line::Double);
+    EXPECT_EQ(s->Find(8, 4)->Format().numberFormat, "0.000");
+    EXPECT_TRUE(s->Find(3, 6)->Format().wrap);
+    EXPECT_EQ(s->Find(3, 6)->Format().valign, excel::xlTop);
     EXPECT_EQ(s->Text(9, 6), "Reinforcement");
     // Running the report again never replaces the first workbook.
     Run("Dimension - Excel");

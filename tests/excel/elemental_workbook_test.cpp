@@ -107,12 +107,12 @@ TEST_F(ElementalWorkbook, SectionSheetsTotalsAndSummary) {
     for (int r = 0; r < 6; ++r)
         for (int c = 0; c < 8; ++c)
             EXPECT_EQ(At(frame, excel::CellName(4 + r, 1 + c)), frameRows[r][c]) << 4 + r << "," << 1 + c;
-    EXPECT_EQ(frame->Find(4, 2)->format.indent, 0);
-    EXPECT_EQ(frame->Find(5, 2)->format.indent, 3);
+    EXPECT_EQ(frame->Find(4, 2)->Format().indent, 0);
+    EXPECT_EQ(frame->Find(5, 2)->Format().indent, 3);
     EXPECT_EQ(At(frame, "G3"), QString::fromUtf8("Cost/m²"));
     EXPECT_EQ(At(frame, "H3"), QString::fromUtf8("Cost/ft²"));
-    EXPECT_EQ(frame->Find(5, 7)->format.numberFormat, "#,##0.00");
-    EXPECT_EQ(frame->Find(5, 8)->format.EdgeKind(excel::xlEdgeRight), excel::Line::Thin);
+    EXPECT_EQ(frame->Find(5, 7)->Format().numberFormat, "#,##0.00");
+    EXPECT_EQ(frame->Find(5, 8)->Format().EdgeKind(excel::xlEdgeRight), excel::Line::Thin);
     EXPECT_EQ(frame->ColumnWidthAt(1), 20);
     EXPECT_EQ(frame->GetPageSetup().orientation, excel::xlLandscape);
 

@@ -143,8 +143,8 @@ TEST_F(ResourceWorkbookRun, SectionSheetsSummaryAndBillOfMaterials) {
     EXPECT_EQ(At(walls, "E7"), "=(D7) *(1+ (K7/100))");
     EXPECT_EQ(At(walls, "L7").trimmed(), "=(F7) /(H7) *(1+ (I7/100))*(1- (J7/100))");
     EXPECT_EQ(At(walls, "M7"), "=(L7) * (E7)");
-    EXPECT_TRUE(walls->Find(2, 1)->format.bold);
-    EXPECT_EQ(walls->Find(2, 1)->format.EdgeKind(excel::xlEdgeLeft), excel::Line::Medium);
+    EXPECT_TRUE(walls->Find(2, 1)->Format().bold);
+    EXPECT_EQ(walls->Find(2, 1)->Format().EdgeKind(excel::xlEdgeLeft), excel::Line::Medium);
     EXPECT_EQ(At(floors, "A3"), "B");
 
     // Summary: sections in rows 3 and 4, Totals 6, Gross Totals 9, Cost per square metre 14.
@@ -220,7 +220,7 @@ TEST_F(ResourceWorkbookRun, SeventhCategoryIsCountedInEveryTotal) {
     EXPECT_EQ(At(summary, "B3"), "=SUM(C3:I3)");
     EXPECT_EQ(At(summary, "I5"), "=SUM(I3:I4)");
     EXPECT_EQ(At(summary, "B8"), "=SUM(C8:I8)");
-    EXPECT_EQ(summary->Find(8, 9)->format.EdgeKind(excel::xlEdgeRight), excel::Line::Medium);
+    EXPECT_EQ(summary->Find(8, 9)->Format().EdgeKind(excel::xlEdgeRight), excel::Line::Medium);
 }
 
 TEST_F(ResourceWorkbookRun, EndsEarlyWithoutLinesAndRefusesABadFirstSection) {
@@ -300,7 +300,7 @@ TEST_F(ResourceWorkbookRun, SideCastsTakeTheRowsOfTheirLines) {
     ASSERT_TRUE(sheet);
     EXPECT_EQ(book->Sheet(book->Count()), sheet);
     EXPECT_EQ(At(sheet, "A3"), "Description");
-    EXPECT_TRUE(sheet->Find(3, 1)->format.bold);
+    EXPECT_TRUE(sheet->Find(3, 1)->Format().bold);
     EXPECT_EQ(sheet->UsedRange().rowCount, 1);
     EXPECT_TRUE(result_.err.contains("workbook shown\tjob - Sidecast.xlsx")) << result_.err.toStdString();
 

@@ -408,11 +408,11 @@ TEST_F(RunOutputs, FormattedWorkbookRowTotals) {
     ASSERT_EQ(run.XLTotalColumns[1], 7);
     EXPECT_EQ(cell(4, 7).value, QVariant(350.0));
     EXPECT_TRUE(cell(4, 7).formula.isEmpty());
-    EXPECT_EQ(cell(4, 7).format.numberFormat, "#,##0.00");
+    EXPECT_EQ(cell(4, 7).Format().numberFormat, "#,##0.00");
     EXPECT_FALSE(cell(4, 8).HasContent());
     const QString rate2 = "=IF(RC4=\"\",\"\",IF(RC4=\"item\",ROUND(1*RC6,2),ROUND(RC3*RC6,2)))";
     EXPECT_EQ(cell(6, 8).formula, excel::R1C1ToA1(rate2, 6, 8));
-    EXPECT_EQ(cell(6, 8).format.numberFormat, "#,##0.00");
+    EXPECT_EQ(cell(6, 8).Format().numberFormat, "#,##0.00");
     EXPECT_EQ(cell(6, 7).formula,
               excel::R1C1ToA1("=IF(RC4=\"\",\"\",IF(RC4=\"item\",ROUND(1*RC5,2),ROUND(RC3*RC5,2)))", 6, 7));
     EXPECT_EQ(

@@ -223,7 +223,7 @@ TEST_F(ColumnRun, TickedExtraRatesGoToTheirSheetColumns) {
     EXPECT_EQ(Sheet()->Find(1, 6)->value, QVariant(3.25));
     EXPECT_EQ(Sheet()->Find(1, 7)->value, QVariant(0.0)); // an empty rate 3
     for (int column : {5, 6, 7})
-        EXPECT_EQ(Sheet()->Find(1, column)->format.numberFormat, "#,##0.00") << column;
+        EXPECT_EQ(Sheet()->Find(1, column)->Format().numberFormat, "#,##0.00") << column;
     EXPECT_FALSE(Sheet()->Find(1, 8));
 }
 

@@ -41,6 +41,30 @@ Line Edge::Kind() const {
     }
 }
 
+const CellFormat& DefaultFormat() {
+    static const CellFormat format;
+    return format;
+}
+
+// A workbook holds few formats: a hash of the cheap fields tells them apart, equality does the rest.
+size_t FormatHash::operator()(const CellFormat& f) const {
+    size_t h = size_t(f.fontName.size()) << 8 ^ size_t(f.numberFormat.size());
+    auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+    if (!f.numberFormat.isEmpty()) mix(f.numberFormat.back().unicode());
+    mix(qHash(f.fontSize));
+    mix(size_t(f.bold) | size_t(f.italic) << 1 | size_t(f.underline) << 2 | size_t(f.wrap) << 3 |
+        size_t(f.shrink) << 4);
+    mix(size_t(f.halign) * 7919 + size_t(f.valign));
+    mix(size_t(f.indent) * 7919 + size_t(f.orientation));
+    for (const Edge& e : f.edges)
+        mix(size_t(e.lineStyle) * 31 + size_t(e.weight));
+    return h;
+}
+
+const CellFormat* FormatStore::Intern(const CellFormat& format) {
+    return &*formats_.insert(format).first;
+}
+
 QString PageSetup::HeaderText() const {
     return "&L" + leftHeader + "&C" + centerHeader + "&R" + rightHeader;
 }
@@ -109,7 +133,7 @@ void Range::SetValue(const QVariant& value) {
             cell.formula.clear();
             if (value.typeId() == QMetaType::QString)
                 cell.value =
-                    CellValueFromText(value.toString(), cell.format.numberFormat == QLatin1String("@"));
+                    CellValueFromText(value.toString(), cell.Format().numberFormat == QLatin1String("@"));
             else if (value.isNull() && value.typeId() != QMetaType::Double)
                 cell.value = QVariant();
             else
@@ -147,34 +171,57 @@ void Range::SetFormulaR1C1(const QString& formula) {
         }
 }
 
+namespace {
+// A change of format applied through the store: each distinct format met is changed once and the result
+// kept once, so that cells that shared a format before share the changed one after, and cells outside the
+// change keep theirs.
+template <class F> class FormatChange {
+public:
+    FormatChange(FormatStore& store, F& change) : store_(store), change_(change) {}
+    const CellFormat* operator()(const CellFormat* from) {
+        for (const auto& [before, after] : done_)
+            if (before == from) return after;
+        CellFormat changed = *from;
+        change_(changed);
+        const CellFormat* to = changed == *from ? from : store_.Intern(changed);
+        done_.emplace_back(from, to);
+        return to;
+    }
+
+private:
+    FormatStore& store_;
+    F& change_;
+    std::vector<std::pair<const CellFormat*, const CellFormat*>> done_;
+};
+} // namespace
+
 template <class F> void Range::ForEachFormat(F&& change) {
     if (area_.wholeRows || area_.wholeColumns) sheet_->KeepCrossings(area_);
+    FormatChange<F> changed(sheet_->Formats(), change);
+    auto changeCell = [&](Cell& cell) { Worksheet::Refer(cell, changed(&cell.Format())); };
+    auto changeLine = [&](const CellFormat*& format) {
+        format = changed(format ? format : &DefaultFormat());
+    };
     if (area_.wholeColumns) {
-        for (int c = area_.col1; c <= area_.col2; ++c) {
-            auto& info = sheet_->ColumnMap()[c];
-            if (!info.format) info.format = CellFormat{};
-            change(*info.format);
-        }
+        for (int c = area_.col1; c <= area_.col2; ++c)
+            changeLine(sheet_->ColumnMap()[c].format);
         // Cells already there take the change too.
         for (auto& [key, cell] : sheet_->CellMap())
-            if (key.second >= area_.col1 && key.second <= area_.col2) change(cell.format);
+            if (key.second >= area_.col1 && key.second <= area_.col2) changeCell(cell);
         return;
     }
     if (area_.wholeRows) {
-        for (int r = area_.row1; r <= area_.row2; ++r) {
-            auto& info = sheet_->RowMap()[r];
-            if (!info.format) info.format = CellFormat{};
-            change(*info.format);
-        }
+        for (int r = area_.row1; r <= area_.row2; ++r)
+            changeLine(sheet_->RowMap()[r].format);
         auto& cells = sheet_->CellMap();
         for (auto it = cells.lower_bound({area_.row1, 0}); it != cells.end() && it->first.first <= area_.row2;
              ++it)
-            change(it->second.format);
+            changeCell(it->second);
         return;
     }
     for (int r = area_.row1; r <= area_.row2; ++r)
         for (int c = area_.col1; c <= area_.col2; ++c)
-            change(sheet_->At(r, c).format);
+            changeCell(sheet_->At(r, c));
 }
 
 void Range::SetBold(bool on) {
@@ -225,14 +272,13 @@ void Range::ForEachEdge(int slot, const Edge& edge, bool inside) {
     const Area& a = area_;
     const int r2 = std::min(a.row2, a.row1 + 65535), c2 = std::min(a.col2, a.col1 + 255);
     auto setBoth = [&](int r, int c, int s, int nr, int nc, int ns) {
-        sheet_->At(r, c).format.edges[s] = edge;
-        if (nr >= 1 && nc >= 1 && (inside || sheet_->Find(nr, nc)))
-            sheet_->At(nr, nc).format.edges[ns] = edge;
+        SetEdge(sheet_->At(r, c), s, edge);
+        if (nr >= 1 && nc >= 1 && (inside || sheet_->Find(nr, nc))) SetEdge(sheet_->At(nr, nc), ns, edge);
     };
     for (int r = a.row1; r <= r2; ++r)
         for (int c = a.col1; c <= c2; ++c) {
             if (slot == kDiagDown || slot == kDiagUp) {
-                sheet_->At(r, c).format.edges[slot] = edge;
+                SetEdge(sheet_->At(r, c), slot, edge);
             } else if (inside && slot == kRight) { // inside vertical
                 if (c < c2) setBoth(r, c, kRight, r, c + 1, kLeft);
             } else if (inside && slot == kBottom) { // inside horizontal
@@ -247,6 +293,13 @@ void Range::ForEachEdge(int slot, const Edge& edge, bool inside) {
                 setBoth(r, c, kBottom, r + 1, c, kTop);
             }
         }
+}
+
+void Range::SetEdge(Cell& cell, int slot, const Edge& edge) {
+    if (cell.Format().edges[size_t(slot)] == edge) return;
+    CellFormat changed = cell.Format();
+    changed.edges[size_t(slot)] = edge;
+    sheet_->SetFormat(cell, changed);
 }
 
 // Edges of whole columns or rows, kept on the columns' or rows' formats (and the cells there) rather than on
@@ -281,14 +334,14 @@ void Range::EdgeOnWholeLines(int slot, const Edge& edge, bool inside) {
         lines(first, first, set(before));
         if (first > 1)
             for (auto& [key, cell] : sheet_->CellMap())
-                if ((columns ? key.second : key.first) == first - 1) cell.format.edges[after] = edge;
+                if ((columns ? key.second : key.first) == first - 1) SetEdge(cell, after, edge);
     } else if (slot == after) {
         lines(last, last, set(after));
         for (auto& [key, cell] : sheet_->CellMap())
-            if ((columns ? key.second : key.first) == last + 1) cell.format.edges[before] = edge;
+            if ((columns ? key.second : key.first) == last + 1) SetEdge(cell, before, edge);
     } else if (slot == start) { // the first row of columns, the first column of rows
         for (int i = first; i <= last; ++i)
-            sheet_->At(columns ? 1 : i, columns ? i : 1).format.edges[start] = edge;
+            SetEdge(sheet_->At(columns ? 1 : i, columns ? i : 1), start, edge);
     }
 }
 
@@ -389,16 +442,28 @@ CellFormat Range::Format() const {
 }
 
 const CellFormat& Range::FormatRef() const {
-    static const CellFormat none;
-    if (const Cell* c = sheet_->Find(area_.row1, area_.col1)) return c->format;
+    if (const Cell* c = sheet_->Find(area_.row1, area_.col1)) return c->Format();
     auto r = sheet_->RowMap().find(area_.row1);
     if (r != sheet_->RowMap().end() && r->second.format) return *r->second.format;
     auto c = sheet_->ColumnMap().find(area_.col1);
     if (c != sheet_->ColumnMap().end() && c->second.format) return *c->second.format;
-    return none;
+    return DefaultFormat();
 }
 
 // ---- worksheet
+
+Worksheet::Worksheet(Workbook* book, const QString& name)
+    : book_(book), name_(name), formats_(book ? book->Formats() : std::make_shared<FormatStore>()) {}
+
+void Worksheet::SetFormat(Cell& cell, const CellFormat& format) {
+    cell.format_ = formats_->Intern(format);
+}
+void Worksheet::SetFormat(RowInfo& row, const CellFormat& format) {
+    row.format = formats_->Intern(format);
+}
+void Worksheet::SetFormat(ColumnInfo& column, const CellFormat& format) {
+    column.format = formats_->Intern(format);
+}
 
 void Worksheet::SetName(const QString& name) {
     if (name.isEmpty()) throw ExcelError(1004, "A sheet name cannot be empty");
@@ -503,9 +568,9 @@ Cell& Worksheet::At(int row, int column) {
     auto r = rows_.find(row);
     auto c = columns_.find(column);
     if (r != rows_.end() && r->second.format)
-        cell.format = *r->second.format;
+        cell.format_ = r->second.format;
     else if (c != columns_.end() && c->second.format)
-        cell.format = *c->second.format;
+        cell.format_ = c->second.format;
     return cells_.emplace_hint(it, key, std::move(cell))->second;
 }
 
@@ -559,16 +624,17 @@ double EstimateRowHeight(const Worksheet& sheet, int row) {
          it != sheet.CellMap().end() && it->first.first == row; ++it) {
         const Cell& cell = it->second;
         if (cell.value.typeId() != QMetaType::QString) continue;
-        const print::PrintFont font{cell.format.fontName, cell.format.fontSize, 0, 0};
+        const CellFormat& format = cell.Format();
+        const print::PrintFont font{format.fontName, format.fontSize, 0, 0};
         // A character of the default font is about 7 pixels at 96 dpi; a column's width is in characters.
         double widthCm = sheet.ColumnWidthAt(it->first.second) * 7.0 / 96.0 * 2.54;
         for (const Area& m : sheet.Merges())
             if (m.row1 == row && m.col1 == it->first.second)
                 for (int c = m.col1 + 1; c <= m.col2; ++c)
                     widthCm += sheet.ColumnWidthAt(c) * 7.0 / 96.0 * 2.54;
-        const int lines = cell.format.wrap ? print::WrapLineCount(cell.value.toString(), font, widthCm)
-                                           : int(cell.value.toString().count('\n') + 1);
-        const double lineHeight = cell.format.fontSize * 1.28;
+        const int lines = format.wrap ? print::WrapLineCount(cell.value.toString(), font, widthCm)
+                                      : int(cell.value.toString().count('\n') + 1);
+        const double lineHeight = format.fontSize * 1.28;
         best = std::max(best, lines * lineHeight);
     }
     return std::round(best * 4) / 4;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <unordered_set>
 #include <vector>
 
 namespace excel {
@@ -90,11 +91,37 @@ struct CellFormat {
     bool operator==(const CellFormat&) const = default;
 };
 
+// The format of a cell that was never formatted.
+const CellFormat& DefaultFormat();
+
+struct FormatHash {
+    size_t operator()(const CellFormat& f) const;
+};
+
+// The distinct formats of one workbook, each kept once: cells, rows and columns refer to them, so that a
+// sheet of many cells holds a few formats. A kept format never changes or moves while its workbook lives;
+// a changed format is another one.
+class FormatStore {
+public:
+    // The kept format equal to `format`, added when new.
+    const CellFormat* Intern(const CellFormat& format);
+    size_t Count() const { return formats_.size(); }
+
+private:
+    std::unordered_set<CellFormat, FormatHash> formats_; // nodes: their addresses stay put as the set grows
+};
+
 struct Cell {
     QVariant value;  // double, QString, QDate or QDateTime; invalid when empty
     QString formula; // A1, with "="; empty when the cell holds a value
-    CellFormat format;
+    // Valid while the cell's workbook lives; changed through the sheet (Range's setters,
+    // Worksheet::SetFormat).
+    const CellFormat& Format() const { return *format_; }
     bool HasContent() const { return value.isValid() || !formula.isEmpty(); }
+
+private:
+    friend class Worksheet;
+    const CellFormat* format_ = &DefaultFormat();
 };
 
 struct PageSetup {
@@ -181,24 +208,27 @@ public:
 
 private:
     template <class F> void ForEachFormat(F&& change);
+    void SetEdge(Cell& cell, int slot, const Edge& edge);
     void ForEachEdge(int slot, const Edge& edge, bool inside);
     void EdgeOnWholeLines(int slot, const Edge& edge, bool inside);
     Worksheet* sheet_;
     Area area_;
 };
 
+// A row's or column's format, when it has one, is kept in the workbook's formats.
 struct RowInfo {
     std::optional<double> height;
-    std::optional<CellFormat> format;
+    const CellFormat* format = nullptr;
 };
 struct ColumnInfo {
     std::optional<double> width;
-    std::optional<CellFormat> format;
+    const CellFormat* format = nullptr;
 };
 
 class Worksheet {
 public:
-    Worksheet(Workbook* book, const QString& name) : book_(book), name_(name) {}
+    // The sheet keeps its formats in its workbook's store (its own without a workbook).
+    Worksheet(Workbook* book, const QString& name);
     QString Name() const { return name_; }
     // Refused with 1004 and a reason: empty, over 31 characters, holding : \ / ? * [ ], or taken.
     void SetName(const QString& name);
@@ -217,6 +247,11 @@ public:
     // The cell at (row, column) when it was written or formatted; nullptr otherwise.
     const Cell* Find(int row, int column) const;
     Cell& At(int row, int column); // made when missing, with its row's or column's format
+    // Gives the cell, row or column `format` (kept once in the workbook's formats).
+    void SetFormat(Cell& cell, const CellFormat& format);
+    void SetFormat(RowInfo& row, const CellFormat& format);
+    void SetFormat(ColumnInfo& column, const CellFormat& format);
+    FormatStore& Formats() { return *formats_; }
     const std::map<std::pair<int, int>, Cell>& CellMap() const { return cells_; }
     std::map<std::pair<int, int>, Cell>& CellMap() { return cells_; }
     std::map<int, RowInfo>& RowMap() { return rows_; }
@@ -258,8 +293,12 @@ public:
     double RowHeightAt(int row) const;
 
 private:
+    friend class Range;
+    // Points the cell at a format already kept in this sheet's store.
+    static void Refer(Cell& cell, const CellFormat* kept) { cell.format_ = kept; }
     Workbook* book_;
     QString name_;
+    std::shared_ptr<FormatStore> formats_;
     std::map<std::pair<int, int>, Cell> cells_; // (row, column)
     std::map<int, RowInfo> rows_;
     std::map<int, ColumnInfo> columns_;
@@ -295,8 +334,11 @@ public:
 
     // Writes the workbook as .xlsx; false with the reason when it cannot be written.
     bool SaveAs(const QString& path, QString* error) const;
+    // The formats its sheets' cells refer to.
+    const std::shared_ptr<FormatStore>& Formats() const { return formats_; }
 
 private:
+    std::shared_ptr<FormatStore> formats_ = std::make_shared<FormatStore>();
     std::vector<std::unique_ptr<Worksheet>> sheets_;
     Worksheet* active_ = nullptr;
     bool readOnly_ = false;

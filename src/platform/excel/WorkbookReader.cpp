@@ -269,7 +269,7 @@ void ReadSheetXml(const pugi::xml_document& doc, Worksheet& sheet, const QString
             Cell& cell = sheet.At(cr, cc);
             const size_t s = c.attribute("s").as_uint();
             const bool isDate = s < st.isDate.size() && st.isDate[s];
-            if (s < st.xfs.size()) cell.format = st.xfs[s];
+            if (s < st.xfs.size()) sheet.SetFormat(cell, st.xfs[s]);
             const QString type = Str(c.attribute("t").value());
             if (auto f = c.child("f"); f && f.text()) cell.formula = "=" + Str(f.text().get());
             const QString v = Str(c.child("v").text().get());

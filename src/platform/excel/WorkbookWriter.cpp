@@ -50,12 +50,22 @@ uint8_t VAlign(int xl) {
     }
 }
 
-// One libxlsxwriter format for each distinct cell format (and date formats for dates without one).
-class Formats {
+// One libxlsxwriter format for each distinct cell format (and date formats for dates without one). The
+// formats asked for are the workbook's kept ones (or the default), which stay put through the save: each is
+// looked up by its content once, then by its address.
+class FileFormats {
 public:
-    explicit Formats(lxw_workbook* book) : book_(book) {}
+    explicit FileFormats(lxw_workbook* book) : book_(book) {}
     lxw_format* Get(const CellFormat& f, bool isDate) {
         const bool dated = isDate && f.numberFormat == QLatin1String("General");
+        const uintptr_t key = reinterpret_cast<uintptr_t>(&f) | uintptr_t(dated);
+        auto [at, added] = byAddress_.try_emplace(key, nullptr);
+        if (added) at->second = Make(f, dated);
+        return at->second;
+    }
+
+private:
+    lxw_format* Make(const CellFormat& f, bool dated) {
         if (!dated) {
             const auto found = cache_.find(f);
             if (found != cache_.end()) return found->second;
@@ -94,26 +104,11 @@ public:
         return fmt;
     }
 
-private:
-    struct Hash {
-        // A workbook holds few formats: a hash of the cheap fields tells them apart, equality does the rest.
-        size_t operator()(const CellFormat& f) const {
-            size_t h = size_t(f.fontName.size()) << 8 ^ size_t(f.numberFormat.size());
-            auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
-            if (!f.numberFormat.isEmpty()) mix(f.numberFormat.back().unicode());
-            mix(qHash(f.fontSize));
-            mix(size_t(f.bold) | size_t(f.italic) << 1 | size_t(f.underline) << 2 | size_t(f.wrap) << 3 |
-                size_t(f.shrink) << 4);
-            mix(size_t(f.halign) * 7919 + size_t(f.valign));
-            mix(size_t(f.indent) * 7919 + size_t(f.orientation));
-            for (const Edge& e : f.edges)
-                mix(size_t(e.lineStyle) * 31 + size_t(e.weight));
-            return h;
-        }
-    };
     lxw_workbook* book_;
-    // Every cell asks for its format: found by hash, not by comparing with each format made so far.
-    std::unordered_map<CellFormat, lxw_format*, Hash> cache_;
+    // The address of a kept format (its low bit set for the date form) → its libxlsxwriter format.
+    std::unordered_map<uintptr_t, lxw_format*> byAddress_;
+    // Equal formats kept apart (the default beside the store's copy of it) share one libxlsxwriter format.
+    std::unordered_map<CellFormat, lxw_format*, FormatHash> cache_;
 };
 
 lxw_datetime ToLxw(const QDateTime& dt) {
@@ -123,10 +118,10 @@ lxw_datetime ToLxw(const QDateTime& dt) {
             uint8_t(t.hour()), uint8_t(t.minute()), double(t.second()) + t.msec() / 1000.0};
 }
 
-lxw_error WriteCell(lxw_worksheet* ws, Formats& formats, int row, int col, const Cell& cell) {
+lxw_error WriteCell(lxw_worksheet* ws, FileFormats& formats, int row, int col, const Cell& cell) {
     const bool isDate =
         cell.value.typeId() == QMetaType::QDate || cell.value.typeId() == QMetaType::QDateTime;
-    lxw_format* fmt = formats.Get(cell.format, isDate);
+    lxw_format* fmt = formats.Get(cell.Format(), isDate);
     const lxw_row_t r = lxw_row_t(row - 1);
     const lxw_col_t c = lxw_col_t(col - 1);
     if (!cell.formula.isEmpty())
@@ -179,7 +174,7 @@ void WriteSetup(lxw_worksheet* ws, const PageSetup& s) {
         worksheet_repeat_rows(ws, lxw_row_t(rows.row1 - 1), lxw_row_t(rows.row2 - 1));
 }
 
-QString WriteSheet(lxw_workbook* book, Formats& formats, const Worksheet& sheet) {
+QString WriteSheet(lxw_workbook* book, FileFormats& formats, const Worksheet& sheet) {
     lxw_worksheet* ws = workbook_add_worksheet(book, sheet.Name().toUtf8().constData());
     if (!ws) return "the sheet \"" + sheet.Name() + "\" could not be added";
     if (sheet.StandardHeight()) worksheet_set_default_row(ws, *sheet.StandardHeight(), LXW_FALSE);
@@ -200,7 +195,7 @@ QString WriteSheet(lxw_workbook* book, Formats& formats, const Worksheet& sheet)
     for (const Area& m : sheet.Merges()) {
         // merge_range writes the range's cells again with one format; keep what the model holds there.
         const Cell* first = sheet.Find(m.row1, m.col1);
-        lxw_format* fmt = formats.Get(first ? first->format : CellFormat{}, false);
+        lxw_format* fmt = formats.Get(first ? first->Format() : DefaultFormat(), false);
         worksheet_merge_range(ws, lxw_row_t(m.row1 - 1), lxw_col_t(m.col1 - 1), lxw_row_t(m.row2 - 1),
                               lxw_col_t(m.col2 - 1), "", fmt);
         for (int r = m.row1; r <= m.row2; ++r)
@@ -236,7 +231,7 @@ bool Workbook::SaveAs(const QString& path, QString* error) const {
     options.tmpdir = nullptr;
     lxw_workbook* book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
     if (!book) return fail("the workbook could not be made");
-    Formats formats(book);
+    FileFormats formats(book);
     QString why;
     for (const auto& s : sheets_) {
         why = WriteSheet(book, formats, *s);

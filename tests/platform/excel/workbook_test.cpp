@@ -14,6 +14,13 @@ using namespace excel;
 
 namespace {
 
+struct FormatCase {
+    int row, column;
+    const char* numberFormat;
+    bool bold;
+    Line bottom;
+};
+
 struct R1C1Case {
     const char* cell;
     const char* formula;
@@ -112,11 +119,11 @@ TEST(Workbook, InsideLinesLieOnSharedEdgesAndTheLaterSettingWins) {
     Workbook book;
     Worksheet* s = book.AppendSheet("S");
     s->GetRange("A2:C4").SetBorder(xlInsideHorizontal, xlContinuous, xlThin);
-    EXPECT_EQ(s->Find(3, 2)->format.EdgeKind(xlEdgeTop), Line::Thin);
-    EXPECT_EQ(s->Find(3, 2)->format.EdgeKind(xlEdgeBottom), Line::Thin);
-    EXPECT_EQ(s->Find(2, 2)->format.EdgeKind(xlEdgeTop), Line::None);
-    EXPECT_EQ(s->Find(4, 2)->format.EdgeKind(xlEdgeBottom), Line::None);
-    EXPECT_EQ(s->Find(3, 2)->format.EdgeKind(xlEdgeLeft), Line::None);
+    EXPECT_EQ(s->Find(3, 2)->Format().EdgeKind(xlEdgeTop), Line::Thin);
+    EXPECT_EQ(s->Find(3, 2)->Format().EdgeKind(xlEdgeBottom), Line::Thin);
+    EXPECT_EQ(s->Find(2, 2)->Format().EdgeKind(xlEdgeTop), Line::None);
+    EXPECT_EQ(s->Find(4, 2)->Format().EdgeKind(xlEdgeBottom), Line::None);
+    EXPECT_EQ(s->Find(3, 2)->Format().EdgeKind(xlEdgeLeft), Line::None);
 
     // A thin grid, then a medium outline: the inner edges stay thin.
     Range r = s->GetRange("E2:G4");
@@ -124,15 +131,15 @@ TEST(Workbook, InsideLinesLieOnSharedEdgesAndTheLaterSettingWins) {
         r.SetBorder(i, xlContinuous, xlThin);
     for (int i : {xlEdgeLeft, xlEdgeTop, xlEdgeBottom, xlEdgeRight})
         r.SetBorder(i, xlContinuous, xlMedium);
-    EXPECT_EQ(s->Find(2, 5)->format.EdgeKind(xlEdgeLeft), Line::Medium);
-    EXPECT_EQ(s->Find(2, 5)->format.EdgeKind(xlEdgeRight), Line::Thin);
-    EXPECT_EQ(s->Find(2, 5)->format.EdgeKind(xlEdgeBottom), Line::Thin);
-    EXPECT_EQ(s->Find(3, 6)->format.EdgeKind(xlEdgeTop), Line::Thin);
-    EXPECT_EQ(s->Find(4, 7)->format.EdgeKind(xlEdgeBottom), Line::Medium);
+    EXPECT_EQ(s->Find(2, 5)->Format().EdgeKind(xlEdgeLeft), Line::Medium);
+    EXPECT_EQ(s->Find(2, 5)->Format().EdgeKind(xlEdgeRight), Line::Thin);
+    EXPECT_EQ(s->Find(2, 5)->Format().EdgeKind(xlEdgeBottom), Line::Thin);
+    EXPECT_EQ(s->Find(3, 6)->Format().EdgeKind(xlEdgeTop), Line::Thin);
+    EXPECT_EQ(s->Find(4, 7)->Format().EdgeKind(xlEdgeBottom), Line::Medium);
 
     // A later double bottom on one cell reaches the cell under it.
     s->Cells(2, 6).SetBorder(xlEdgeBottom, xlDouble, xlThick);
-    EXPECT_EQ(s->Find(3, 6)->format.EdgeKind(xlEdgeTop), Line::Double);
+    EXPECT_EQ(s->Find(3, 6)->Format().EdgeKind(xlEdgeTop), Line::Double);
 }
 
 TEST(Workbook, RowAndColumnFormatsReachPresentAndLaterCells) {
@@ -143,12 +150,55 @@ TEST(Workbook, RowAndColumnFormatsReachPresentAndLaterCells) {
     s->GetRange("2:2").SetBold(true);
     s->Cells(9, 5).SetValue(2.0);
     s->Cells(2, 1).SetValue(QString("x"));
-    EXPECT_EQ(s->Find(3, 4)->format.numberFormat, "0.00");
-    EXPECT_EQ(s->Find(9, 5)->format.numberFormat, "0.00");
-    EXPECT_TRUE(s->Find(2, 1)->format.bold);
-    EXPECT_FALSE(s->Find(9, 5)->format.bold);
+    EXPECT_EQ(s->Find(3, 4)->Format().numberFormat, "0.00");
+    EXPECT_EQ(s->Find(9, 5)->Format().numberFormat, "0.00");
+    EXPECT_TRUE(s->Find(2, 1)->Format().bold);
+    EXPECT_FALSE(s->Find(9, 5)->Format().bold);
     EXPECT_EQ(s->UsedRange().firstRow, 2);
     EXPECT_EQ(s->UsedRange().rowCount, 8);
+}
+
+// Cells refer to formats kept once for the workbook: a change to some cells' format must not reach the
+// cells, rows or columns that shared it.
+TEST(Workbook, AChangedFormatReachesOnlyTheCellsChanged) {
+    Workbook book;
+    Worksheet* s = book.AppendSheet("S");
+    Worksheet* other = book.AppendSheet("T");
+    s->GetRange("A1:C3").SetNumberFormat("#,##0.00");
+    other->Cells(1, 1).SetNumberFormat("#,##0.00");
+    EXPECT_EQ(&s->Find(1, 1)->Format(), &s->Find(3, 3)->Format()) << "equal formats are kept once";
+    EXPECT_EQ(&s->Find(1, 1)->Format(), &other->Find(1, 1)->Format()) << "and once for the workbook";
+
+    s->Cells(2, 2).SetBold(true);
+    s->GetRange("A3:C3").SetBorder(xlEdgeBottom, xlContinuous, xlMedium);
+    s->Cells(1, 1).SetNumberFormat("0.000");
+    const FormatCase expect[] = {
+        {1, 1, "0.000", false, Line::None},      {1, 2, "#,##0.00", false, Line::None},
+        {2, 2, "#,##0.00", true, Line::None},    {2, 1, "#,##0.00", false, Line::None},
+        {3, 2, "#,##0.00", false, Line::Medium}, {2, 3, "#,##0.00", false, Line::None},
+    };
+    for (const FormatCase& e : expect) {
+        const CellFormat& f = s->Find(e.row, e.column)->Format();
+        EXPECT_EQ(f.numberFormat, e.numberFormat) << e.row << "," << e.column;
+        EXPECT_EQ(f.bold, e.bold) << e.row << "," << e.column;
+        EXPECT_EQ(f.EdgeKind(xlEdgeBottom), e.bottom) << e.row << "," << e.column;
+    }
+    EXPECT_EQ(other->Find(1, 1)->Format().numberFormat, "#,##0.00");
+    EXPECT_FALSE(other->Find(1, 1)->Format().bold);
+
+    // A row's format changed after cells took it leaves those cells' own changes and the column alone.
+    s->Columns(5).SetItalic(true);
+    s->Rows(8).SetWrapText(true);
+    s->Cells(8, 1).SetValue(1.0);
+    s->Cells(8, 1).SetBold(true);
+    s->Rows(8).SetNumberFormat("@");
+    EXPECT_TRUE(s->Find(8, 1)->Format().bold);
+    EXPECT_EQ(s->Find(8, 1)->Format().numberFormat, "@");
+    EXPECT_TRUE(s->Find(8, 5)->Format().italic) << "the crossing keeps the column's format";
+    EXPECT_EQ(s->Find(8, 5)->Format().numberFormat, "@");
+    s->Cells(9, 5).SetValue(2.0);
+    EXPECT_EQ(s->Find(9, 5)->Format().numberFormat, "General") << "the column did not take the row's change";
+    EXPECT_FALSE(s->Cells(8, 2).Format().bold) << "the row did not take its cell's change";
 }
 
 TEST(Workbook, WholeColumnsAndRowsKeepTheirLinesWithoutACellPerLine) {
@@ -161,18 +211,18 @@ TEST(Workbook, WholeColumnsAndRowsKeepTheirLinesWithoutACellPerLine) {
     EXPECT_LT(s->CellMap().size(), 3u);
     EXPECT_EQ(s->Cells(1, 2).Format().EdgeKind(xlEdgeTop), Line::Thin) << "a column's top is row 1's";
     s->Cells(50, 2).SetValue(QString("later"));
-    EXPECT_EQ(s->Find(50, 2)->format.EdgeKind(xlEdgeRight), Line::Thin);
-    EXPECT_EQ(s->Find(50, 2)->format.EdgeKind(xlEdgeTop), Line::None);
+    EXPECT_EQ(s->Find(50, 2)->Format().EdgeKind(xlEdgeRight), Line::Thin);
+    EXPECT_EQ(s->Find(50, 2)->Format().EdgeKind(xlEdgeTop), Line::None);
 
     // A formatted row crossing the formatted column keeps both, for cells written there later too.
     s->Rows(5).SetBold(true);
     s->GetRange("7:7").SetBorder(xlEdgeTop, xlContinuous, xlMedium);
     s->Cells(5, 2).SetValue(QString("x"));
-    EXPECT_TRUE(s->Find(5, 2)->format.bold);
-    EXPECT_TRUE(s->Find(5, 2)->format.wrap);
-    EXPECT_EQ(s->Find(5, 2)->format.EdgeKind(xlEdgeRight), Line::Thin);
+    EXPECT_TRUE(s->Find(5, 2)->Format().bold);
+    EXPECT_TRUE(s->Find(5, 2)->Format().wrap);
+    EXPECT_EQ(s->Find(5, 2)->Format().EdgeKind(xlEdgeRight), Line::Thin);
     s->Cells(7, 9).SetValue(1.0);
-    EXPECT_EQ(s->Find(7, 9)->format.EdgeKind(xlEdgeTop), Line::Medium);
+    EXPECT_EQ(s->Find(7, 9)->Format().EdgeKind(xlEdgeTop), Line::Medium);
 
     // A merge shows its first cell's value only; rows of whole columns take one standard height.
     s->Cells(1, 1).SetValue(QString("keep"));
@@ -267,11 +317,11 @@ TEST(Workbook, WrittenWorkbookReadsBackWithValuesAndFormats) {
     EXPECT_EQ(t->Find(4, 1)->formula, "=A1*2");
     EXPECT_TRUE(t->Find(5, 1)->formula.isEmpty());
     EXPECT_EQ(t->Text(5, 1), "=not a formula");
-    const CellFormat f = t->Find(2, 2)->format;
+    const CellFormat f = t->Find(2, 2)->Format();
     EXPECT_TRUE(f.bold);
     EXPECT_EQ(f.halign, xlRight);
     EXPECT_EQ(f.numberFormat, "#,##0.00");
-    EXPECT_EQ(t->Find(3, 3)->format.EdgeKind(xlEdgeBottom), Line::Double);
+    EXPECT_EQ(t->Find(3, 3)->Format().EdgeKind(xlEdgeBottom), Line::Double);
     ASSERT_EQ(t->Merges().size(), 1u);
     EXPECT_EQ(t->Merges()[0].row2, 3);
     EXPECT_NEAR(t->ColumnWidthAt(2), 12.5, 0.1); // the file keeps whole pixels

@@ -61,7 +61,7 @@ QString Cell(const excel::Worksheet* s, int row, int col) {
 
 const excel::CellFormat Format(const excel::Worksheet* s, int row, int col) {
     const excel::Cell* c = s->Find(row, col);
-    return c ? c->format : excel::CellFormat{};
+    return c ? c->Format() : excel::CellFormat{};
 }
 
 TEST(ResWorkbooksDvtool, Cat2SheetListsEachCat1WithItsCat2s) {

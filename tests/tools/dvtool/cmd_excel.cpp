@@ -50,7 +50,7 @@ void DumpSheet(const excel::Worksheet& s, bool withFormat, QTextStream& out) {
             out << n << "\t" << excel::CellName(key.first, key.second) << "\t" << ShownValue(cell) << "\n";
     if (!withFormat) return;
     for (const auto& [key, cell] : s.CellMap()) {
-        const QString props = FormatProps(cell.format);
+        const QString props = FormatProps(cell.Format());
         if (!props.isEmpty())
             out << n << "\t" << excel::CellName(key.first, key.second) << "\tformat\t" << props << "\n";
     }

@@ -83,7 +83,7 @@ QStringList CellLines(const excel::Workbook& book) {
                 .replace(u'\n', QStringLiteral("\\n"))
                 .replace(u'\t', QStringLiteral("\\t"));
             lines << QStringList{QStringLiteral("cell"),     sheet->Name(), QString::number(at.first),
-                                 QString::number(at.second), content,       cell.format.numberFormat}
+                                 QString::number(at.second), content,       cell.Format().numberFormat}
                          .join(u'\t');
         }
     }
