@@ -1,11 +1,15 @@
 #include "platform/print/PrintDocument.h"
 
+#include "platform/print/TextWidths.h"
+
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImageReader>
 
 #include <array>
+#include <cmath>
 #include <map>
+#include <optional>
 #include <tuple>
 
 namespace print {
@@ -145,6 +149,25 @@ QStringList WrapParagraph(const QString& text, const QFontMetricsF& fm, AdvanceG
     return lines;
 }
 
+// WrapParagraph's lines found from summed widths: a text is measured whole only where its summed width comes
+// too near the line's width to be sure which side it falls.
+QStringList SummedParagraph(QStringView text, detail::FontWidths& widths, double width) {
+    const detail::Runs runs(text, widths);
+    const auto fits = [&](int start, int end) {
+        const double summed = runs.Width(start, end);
+        if (std::abs(summed - width) > widths.Doubt()) return summed <= width;
+        return widths.Exact(text.mid(start, end - start)) <= width;
+    };
+    QStringList lines;
+    detail::BreakParagraph(text, fits, [&](int start, int end) {
+        QStringView line = text.mid(start, end - start);
+        while (line.endsWith(u' '))
+            line.chop(1);
+        lines << line.toString();
+    });
+    return lines;
+}
+
 } // namespace
 
 QFont PrintFont::ToQFont() const {
@@ -165,12 +188,17 @@ QStringList WrapLines(const QString& text, const PrintFont& font, double widthCm
     t.replace('\r', '\n');
     const QStringList paragraphs = t.split('\n');
     if (widthCm <= 0) return paragraphs;
-    const QFontMetricsF fm(font.ToQFont(), MeasureDevice());
-    AdvanceGuess& guess = GuessFor(font);
     const double width = CmToMeasureUnits(widthCm);
     QStringList lines;
-    for (const QString& p : paragraphs)
-        lines << WrapParagraph(p, fm, guess, width);
+    std::optional<QFontMetricsF> fm;
+    for (const QString& p : paragraphs) {
+        if (detail::AllSummed(p)) {
+            lines << SummedParagraph(p, detail::WidthsOf(font), width);
+            continue;
+        }
+        if (!fm) fm.emplace(font.ToQFont(), MeasureDevice());
+        lines << WrapParagraph(p, *fm, GuessFor(font), width);
+    }
     return lines;
 }
 

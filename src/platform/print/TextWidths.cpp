@@ -1,0 +1,115 @@
+#include "platform/print/TextWidths.h"
+
+#include <QCoreApplication>
+#include <map>
+#include <memory>
+#include <tuple>
+
+namespace print::detail {
+
+namespace {
+
+// Longer paragraphs are measured whole.
+constexpr int kLongestSummed = 4000;
+// Widths kept for one font before the store starts afresh.
+constexpr size_t kMostPieces = 100000;
+// A summed width this close to a limit, in ems, is checked by measuring the text whole.
+constexpr double kDoubtEms = 0.25;
+
+bool Summed(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 0x20 && u <= 0x7E) || (u >= 0xA1 && u <= 0x24F && u != 0xAD);
+}
+
+using FontStore = std::map<std::tuple<QString, double, int>, std::unique_ptr<FontWidths>>;
+
+FontStore& Fonts() {
+    thread_local FontStore fonts;
+    return fonts;
+}
+
+// The metrics go before the application does: fonts outliving it cannot be released.
+void ForgetFonts() {
+    Fonts().clear();
+}
+
+} // namespace
+
+FontWidths::FontWidths(const PrintFont& font) : metrics_(MeasureMetrics(font)) {
+    doubt_ = kDoubtEms * CmToMeasure((font.size > 0 ? font.size : 10) / 72.0 * 2.54);
+}
+
+double FontWidths::Piece(QStringView piece) {
+    const std::u16string_view key(piece.utf16(), size_t(piece.size()));
+    const auto found = pieces_.find(key);
+    if (found != pieces_.end()) return found->second;
+    if (pieces_.size() >= kMostPieces) pieces_.clear();
+    const double width = Exact(piece);
+    pieces_.emplace(key, width);
+    return width;
+}
+
+double FontWidths::Word(QStringView word) {
+    const auto digit = [&](qsizetype i) { return word[i] >= u'0' && word[i] <= u'9'; };
+    bool digits = false;
+    for (qsizetype i = 0; i < word.size() && !digits; ++i)
+        digits = digit(i);
+    if (!digits) return Piece(word);
+    double width = 0;
+    qsizetype from = 0;
+    for (qsizetype i = 1; i <= word.size(); ++i) {
+        if (i < word.size() && !digit(i) && !digit(i - 1)) continue;
+        width += Piece(word.mid(from, i - from));
+        if (i < word.size()) width += Pair(word[i - 1], word[i]);
+        from = i;
+    }
+    return width;
+}
+
+double FontWidths::Pair(QChar a, QChar b) {
+    const quint32 key = quint32(a.unicode()) << 16 | b.unicode();
+    const auto found = pairs_.find(key);
+    if (found != pairs_.end()) return found->second;
+    const QChar both[] = {a, b};
+    const double kern =
+        Exact(QStringView(both, 2)) - Piece(QStringView(both, 1)) - Piece(QStringView(both + 1, 1));
+    pairs_.emplace(key, kern);
+    return kern;
+}
+
+FontWidths& WidthsOf(const PrintFont& font) {
+    static const bool forgotten = (qAddPostRoutine(ForgetFonts), true);
+    Q_UNUSED(forgotten);
+    auto& slot = Fonts()[{font.name, font.size, font.style}];
+    if (!slot) slot = std::make_unique<FontWidths>(font);
+    return *slot;
+}
+
+bool AllSummed(QStringView text) {
+    if (text.size() > kLongestSummed) return false;
+    for (QChar c : text)
+        if (!Summed(c)) return false;
+    return true;
+}
+
+Runs::Runs(QStringView text, FontWidths& widths) : text_(text), widths_(widths), runAt_(text.size() + 1, -1) {
+    sums_.reserve(text.size() + 1);
+    kerns_.reserve(text.size() + 1);
+    const int n = int(text.size());
+    sums_.push_back(0);
+    for (int start = 0; start < n;) {
+        const bool blank = text[start] == u' ';
+        int end = start;
+        while (end < n && (text[end] == u' ') == blank)
+            ++end;
+        const int run = int(sums_.size()) - 1;
+        runAt_[qsizetype(start)] = run;
+        const QStringView piece = text.mid(start, end - start);
+        sums_.push_back(sums_.back() + (blank ? widths.Piece(piece) : widths.Word(piece)));
+        kerns_.push_back(run == 0 ? 0 : kerns_.back() + widths.Pair(text[start - 1], text[start]));
+        start = end;
+    }
+    runAt_[qsizetype(n)] = int(sums_.size()) - 1;
+}
+
+} // namespace print::detail

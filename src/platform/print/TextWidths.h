@@ -1,0 +1,114 @@
+#pragma once
+// Widths of texts summed from kept widths, for wrapping and counting wrapped lines without shaping every line
+// tried. A text is as wide as the sum of its words' and blank runs' widths and of the kerning of each
+// neighbouring pair of characters where two of them meet (the widths are whole 1/64 units, so the sums are
+// exact); those widths are kept for each font, so that a bill's repeated words are measured once. Texts of
+// other scripts, whose shaping may reach across a blank or between letters and digits, are measured whole.
+// Internal to the print engine.
+
+#include "platform/print/PrintDocument.h"
+
+#include <QVarLengthArray>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace print::detail {
+
+// The widths of one font's words, blank runs and character pairs, in measuring units.
+class FontWidths {
+public:
+    explicit FontWidths(const PrintFont& font);
+
+    double Exact(QStringView text) const { return metrics_.horizontalAdvance(text.toString()); }
+    double Piece(QStringView piece);
+    // A word is measured whole, except that its digits are measured one by one, with the kerning where
+    // they meet the characters beside them: numbers are seldom written twice, and no ligature joins a
+    // digit.
+    double Word(QStringView word);
+    // What the pair a b adds to the widths of a and b (their kerning).
+    double Pair(QChar a, QChar b);
+    // How near a summed width may come to a limit before the text is measured whole to be sure of its side.
+    double Doubt() const { return doubt_; }
+
+private:
+    // Words are looked up for every row a bill writes: hashed cheaply (FNV-1a) and found by view.
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::u16string_view s) const {
+            size_t h = 14695981039346656037ULL;
+            for (char16_t c : s)
+                h = (h ^ c) * 1099511628211ULL;
+            return h;
+        }
+    };
+    QFontMetricsF metrics_;
+    double doubt_ = 0;
+    std::unordered_map<std::u16string, double, Hash, std::equal_to<>> pieces_;
+    std::unordered_map<quint32, double> pairs_;
+};
+
+// The kept widths of a font, for the life of the application.
+FontWidths& WidthsOf(const PrintFont& font);
+
+// Whether every character of a paragraph has its width summed (printable Latin, no soft hyphen, no control or
+// combining character) and the paragraph is short enough to be summed.
+bool AllSummed(QStringView text);
+
+// A paragraph as runs of blanks and of other characters, with the summed width of any run of whole runs.
+class Runs {
+public:
+    Runs(QStringView text, FontWidths& widths);
+    // The width of text[from, to), as measuring it whole gives.
+    double Width(int from, int to) const {
+        if (from >= to) return 0;
+        const int a = runAt_[qsizetype(from)], b = runAt_[qsizetype(to)];
+        if (a < 0 || b < 0) return widths_.Exact(text_.mid(from, to - from));
+        return sums_[qsizetype(b)] - sums_[qsizetype(a)] + kerns_[qsizetype(b) - 1] - kerns_[qsizetype(a)];
+    }
+
+private:
+    QStringView text_;
+    FontWidths& widths_;
+    // Kept on the stack for the texts of a row.
+    QVarLengthArray<int, 256> runAt_;   // the run starting at a position (the end of the text: the run count)
+    QVarLengthArray<double, 64> sums_;  // [k]: the widths of the runs before run k
+    QVarLengthArray<double, 64> kerns_; // [k]: the kerning where runs meet, up to the start of run k
+};
+
+// The greedy breaking of one paragraph (no hard line breaks in it) into lines no wider than the width: as
+// many whole words as fit (leading blanks count, blanks between lines are dropped), else as many characters
+// of the first word as fit, at least one. fits(start, end) says whether text[start, end) fits; line(start,
+// end) is called for each line, its end before any blanks that follow it.
+template <class Fits, class Line> void BreakParagraph(QStringView text, Fits&& fits, Line&& line) {
+    const int n = int(text.size());
+    auto skip = [&](int i, bool blanks) {
+        while (i < n && (text[i] == u' ') == blanks)
+            ++i;
+        return i;
+    };
+    int start = 0;
+    do {
+        int lineEnd = skip(skip(start, true), false);
+        int nextStart;
+        if (fits(start, lineEnd)) {
+            nextStart = skip(lineEnd, true);
+            while (nextStart < n) {
+                const int wordEnd = skip(nextStart, false);
+                if (!fits(start, wordEnd)) break;
+                lineEnd = wordEnd;
+                nextStart = skip(wordEnd, true);
+            }
+        } else {
+            const int wordEnd = lineEnd;
+            lineEnd = start + 1;
+            while (lineEnd < wordEnd && fits(start, lineEnd + 1))
+                ++lineEnd;
+            nextStart = lineEnd < wordEnd ? lineEnd : skip(lineEnd, true);
+        }
+        line(start, lineEnd);
+        start = nextStart;
+    } while (start < n);
+}
+
+} // namespace print::detail
