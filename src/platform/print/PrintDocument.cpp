@@ -7,7 +7,6 @@
 #include <QImageReader>
 
 #include <array>
-#include <cmath>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -149,14 +148,14 @@ QStringList WrapParagraph(const QString& text, const QFontMetricsF& fm, AdvanceG
     return lines;
 }
 
-// WrapParagraph's lines found from summed widths: a text is measured whole only where its summed width comes
-// too near the line's width to be sure which side it falls.
+// WrapParagraph's lines found from summed widths, a text measured whole only where its summed width comes too
+// near the line's width to be sure which side it falls (FontWidths::Within).
 QStringList SummedParagraph(QStringView text, detail::FontWidths& widths, double width) {
     const detail::Runs runs(text, widths);
     const auto fits = [&](int start, int end) {
-        const double summed = runs.Width(start, end);
-        if (std::abs(summed - width) > widths.Doubt()) return summed <= width;
-        return widths.Exact(text.mid(start, end - start)) <= width;
+        const double w = runs.Width(start, end);
+        if (!runs.Summed(start, end)) return w <= width;
+        return widths.Within(w, width, [&] { return text.mid(start, end - start); });
     };
     QStringList lines;
     detail::BreakParagraph(text, fits, [&](int start, int end) {

@@ -9,6 +9,7 @@
 #include "platform/print/PrintDocument.h"
 
 #include <QVarLengthArray>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -28,8 +29,18 @@ public:
     double Word(QStringView word);
     // What the pair a b adds to the widths of a and b (their kerning).
     double Pair(QChar a, QChar b);
-    // How near a summed width may come to a limit before the text is measured whole to be sure of its side.
-    double Doubt() const { return doubt_; }
+    // Which side of `limit` the text of `summed` width falls on (true: not beyond it). A sum near the limit
+    // is checked by measuring the text whole until the font's sums have proved exact near limits often
+    // enough; a font whose sum ever proved wrong is checked near limits always.
+    template <class Text> bool Within(double summed, double limit, Text&& text) {
+        if (trusted_ || std::abs(summed - limit) > doubt_) return summed <= limit;
+        const double exact = Exact(text());
+        if (exact != summed)
+            exactNearLimits_ = kNeverTrusted;
+        else if (exactNearLimits_ >= 0 && ++exactNearLimits_ >= kTrustAfter)
+            trusted_ = true;
+        return exact <= limit;
+    }
 
 private:
     // Words are looked up for every row a bill writes: hashed cheaply (FNV-1a) and found by view.
@@ -42,8 +53,12 @@ private:
             return h;
         }
     };
+    static constexpr int kTrustAfter = 32;
+    static constexpr int kNeverTrusted = -1;
     QFontMetricsF metrics_;
     double doubt_ = 0;
+    int exactNearLimits_ = 0;
+    bool trusted_ = false;
     std::unordered_map<std::u16string, double, Hash, std::equal_to<>> pieces_;
     std::unordered_map<quint32, double> pairs_;
 };
@@ -59,6 +74,10 @@ bool AllSummed(QStringView text);
 class Runs {
 public:
     Runs(QStringView text, FontWidths& widths);
+    // Whether Width(from, to) is a sum, both ends being ends of runs (else it is measured whole).
+    bool Summed(int from, int to) const {
+        return from >= to || (runAt_[qsizetype(from)] >= 0 && runAt_[qsizetype(to)] >= 0);
+    }
     // The width of text[from, to), as measuring it whole gives.
     double Width(int from, int to) const {
         if (from >= to) return 0;

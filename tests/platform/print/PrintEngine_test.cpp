@@ -189,49 +189,6 @@ TEST(WrapLines, BreaksAsAMultiLineTextBoxDoes) {
     EXPECT_GE(print::WrapLines(text, {"Arial", 12, 1, 0}, 6).size(), print::WrapLines(text, font, 6).size());
 }
 
-namespace {
-
-// The plain greedy wrap of one paragraph, one measurement for each word tried: what WrapLines must give,
-// however few texts it measures to get there.
-QStringList GreedyLines(const QString& text, const print::PrintFont& font, double width) {
-    const int n = static_cast<int>(text.size());
-    auto skip = [&](int i, bool blanks) {
-        while (i < n && (text[i] == ' ') == blanks)
-            ++i;
-        return i;
-    };
-    QStringList lines;
-    int start = 0;
-    do {
-        auto fits = [&](int end) { return print::TextWidthCm(text.mid(start, end - start), font) <= width; };
-        int lineEnd = skip(skip(start, true), false);
-        int nextStart;
-        if (fits(lineEnd)) {
-            nextStart = skip(lineEnd, true);
-            while (nextStart < n) {
-                const int wordEnd = skip(nextStart, false);
-                if (!fits(wordEnd)) break;
-                lineEnd = wordEnd;
-                nextStart = skip(wordEnd, true);
-            }
-        } else {
-            const int wordEnd = lineEnd;
-            lineEnd = start + 1;
-            while (lineEnd < wordEnd && fits(lineEnd + 1))
-                ++lineEnd;
-            nextStart = lineEnd < wordEnd ? lineEnd : skip(lineEnd, true);
-        }
-        QString line = text.mid(start, lineEnd - start);
-        while (line.endsWith(' '))
-            line.chop(1);
-        lines << line;
-        start = nextStart;
-    } while (start < n);
-    return lines;
-}
-
-} // namespace
-
 TEST(WrapLines, BreaksWhereTheGreedyWrapBreaks) {
     // Narrow and wide letters (where single advances guess badly), runs of blanks, leading blanks, words
     // longer than the line, letters outside Latin-1 and a glyph the font lacks.
@@ -254,6 +211,6 @@ TEST(WrapLines, BreaksWhereTheGreedyWrapBreaks) {
     for (const print::PrintFont& font : fonts)
         for (const QString& text : texts)
             for (double width = 0.2; width < 16; width += 0.45)
-                EXPECT_EQ(print::WrapLines(text, font, width), GreedyLines(text, font, width))
+                EXPECT_EQ(print::WrapLines(text, font, width), printtest::GreedyLines(text, font, width))
                     << text.toStdString() << " at " << width << " cm in " << font.name.toStdString();
 }

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -50,6 +51,48 @@ inline QString LongDescription() {
     return "Excavate trench for foundations not exceeding 1.00 m deep, commencing at reduced level, "
            "including earthwork support, keeping excavations free of water, levelling and compacting "
            "bottoms, backfilling with selected excavated material and disposing of the surplus off site";
+}
+
+// The plain greedy wrap of one paragraph, each line tried measured whole: what WrapLines must give, however
+// few texts it measures to get there.
+inline QStringList GreedyLines(const QString& text, const print::PrintFont& font, double width) {
+    const int n = static_cast<int>(text.size());
+    auto skip = [&](int i, bool blanks) {
+        while (i < n && (text[i] == ' ') == blanks)
+            ++i;
+        return i;
+    };
+    // Measured in the measuring units, as WrapLines compares, so that a text exactly as wide as the line fits.
+    const QFontMetricsF metrics = print::MeasureMetrics(font);
+    const double limit = print::CmToMeasure(width);
+    QStringList lines;
+    int start = 0;
+    do {
+        auto fits = [&](int end) { return metrics.horizontalAdvance(text.mid(start, end - start)) <= limit; };
+        int lineEnd = skip(skip(start, true), false);
+        int nextStart;
+        if (fits(lineEnd)) {
+            nextStart = skip(lineEnd, true);
+            while (nextStart < n) {
+                const int wordEnd = skip(nextStart, false);
+                if (!fits(wordEnd)) break;
+                lineEnd = wordEnd;
+                nextStart = skip(wordEnd, true);
+            }
+        } else {
+            const int wordEnd = lineEnd;
+            lineEnd = start + 1;
+            while (lineEnd < wordEnd && fits(lineEnd + 1))
+                ++lineEnd;
+            nextStart = lineEnd < wordEnd ? lineEnd : skip(lineEnd, true);
+        }
+        QString line = text.mid(start, lineEnd - start);
+        while (line.endsWith(' '))
+            line.chop(1);
+        lines << line;
+        start = nextStart;
+    } while (start < n);
+    return lines;
 }
 
 } // namespace printtest

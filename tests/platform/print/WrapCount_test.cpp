@@ -1,3 +1,4 @@
+#include "PrintTestSupport.h"
 #include "platform/print/PrintDocument.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,8 @@ std::vector<double> EdgeWidths(const QString& text, const print::PrintFont& font
 
 } // namespace
 
+// The lines are found from summed widths, measured whole only near the edges until a font has proved its sums
+// there; at every edge they are still the greedy wrap's lines, and the count is theirs.
 TEST(WrapLineCount, CountsTheLinesWrapLinesGivesAtEveryEdge) {
     const print::PrintFont fonts[] = {
         {"Arial", 10, 0, 0}, {"Times New Roman", 11, print::kItalic, 0}, {"DejaVu Sans", 9, print::kBold, 0}};
@@ -43,9 +46,15 @@ TEST(WrapLineCount, CountsTheLinesWrapLinesGivesAtEveryEdge) {
     };
     for (const print::PrintFont& font : fonts)
         for (const QString& text : texts)
-            for (double width : EdgeWidths(text, font))
-                ASSERT_EQ(print::WrapLineCount(text, font, width), print::WrapLines(text, font, width).size())
+            for (double width : EdgeWidths(text, font)) {
+                const QStringList lines = print::WrapLines(text, font, width);
+                ASSERT_EQ(print::WrapLineCount(text, font, width), lines.size())
                     << text.toStdString() << " at " << width << " in " << font.name.toStdString();
+                if (!text.contains(u'\n') && !text.contains(u'\r')) {
+                    ASSERT_EQ(lines, printtest::GreedyLines(text, font, width))
+                        << text.toStdString() << " at " << width << " in " << font.name.toStdString();
+                }
+            }
     EXPECT_EQ(print::WrapLineCount("", fonts[0], 5), 1);
     EXPECT_EQ(print::WrapLineCount("a\nb c d e f g h", fonts[0], 0), 2);
 }
