@@ -61,6 +61,44 @@ int OpenReportRecordset(const QString& sql) {
     return LastDbResult;
 }
 
+// `clauses` without a closing ORDER BY: rows keyed by ItemID end in key order whatever order they came in,
+// and unsorted they come fastest. Kept whole when the order also limits the rows.
+QString WithoutOrder(const QString& clauses) {
+    QChar close; // the end of the quoted value or bracketed name being passed over
+    int depth = 0;
+    qsizetype order = -1;
+    for (qsizetype i = 0; i < clauses.size(); ++i) {
+        const QChar c = clauses[i];
+        if (!close.isNull()) {
+            if (c == close) close = QChar(); // a doubled quote closes and reopens the value
+            continue;
+        }
+        if (c == u'\'' || c == u'"') {
+            close = c;
+        } else if (c == u'[') {
+            close = u']';
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            --depth;
+        } else if (depth == 0 && IsWordChar(c) && (i == 0 || !IsWordChar(clauses[i - 1]))) {
+            qsizetype end = i;
+            while (end < clauses.size() && IsWordChar(clauses[end]))
+                ++end;
+            const QStringView word = QStringView(clauses).mid(i, end - i);
+            if (word.compare(QLatin1String("LIMIT"), Qt::CaseInsensitive) == 0) return clauses;
+            const QStringView rest = QStringView(clauses).mid(end).trimmed();
+            if (order < 0 && word.compare(QLatin1String("ORDER"), Qt::CaseInsensitive) == 0 &&
+                rest.startsWith(QLatin1String("BY"), Qt::CaseInsensitive))
+                order = i;
+            i = end - 1;
+        }
+    }
+    if (order < 0) return clauses;
+    const QString kept = clauses.left(order).trimmed();
+    return kept.isEmpty() ? kept : u' ' + kept;
+}
+
 // ---- SortData ----
 
 void Warn(const QString& line) {
@@ -229,6 +267,16 @@ QString DvptCopyStatement(const QString& configPath, const QString& billSql) {
     return sql;
 }
 
+DvptSteps DvptCopySteps(const QString& configPath, const QString& billSql) {
+    const QString target = "[DVPT] IN '" + jet::EscapeQuotes(configPath) + "'";
+    const QString clauses = billSql.size() > kBillSqlHead ? billSql.mid(kBillSqlHead) : QString();
+    DvptSteps steps;
+    // No rows, but the bill's filter and order are checked as the copy would check them.
+    steps.create = "SELECT TOP 0 * INTO " + target + " FROM tblMainData" + clauses;
+    steps.fill = "INSERT INTO " + target + " SELECT * FROM tblMainData" + WithoutOrder(clauses);
+    return steps;
+}
+
 QString DvptReportStatement(const QString& billSql) {
     static const QString kTable = QStringLiteral("tblMainData");
     QString out;
@@ -275,7 +323,8 @@ int CreateDVPT(const QString& ID) {
         ui::DoEvents();
         if (DropDvpt(error) != 0) return CopyFailed(error.number, error.description, sql, billFile);
     }
-    if (conData->Execute(sql) != 0) {
+    const DvptSteps steps = DvptCopySteps(configPath, BillSql);
+    if (conData->Execute(steps.create) != 0) {
         error = conData->LastError();
         return CopyFailed(error.number, error.description, sql, billFile);
     }
@@ -294,6 +343,10 @@ int CreateDVPT(const QString& ID) {
     }
     if (ConfigConnection->Execute(QStringLiteral("ALTER TABLE DVPT ADD PRIMARY KEY (ItemID)")) != 0) {
         error = ConfigConnection->LastError();
+        return CopyFailed(error.number, error.description, sql, billFile);
+    }
+    if (conData->Execute(steps.fill) != 0) {
+        error = conData->LastError();
         return CopyFailed(error.number, error.description, sql, billFile);
     }
     return OpenReportRecordset(DvptReportStatement(BillSql));

@@ -8,6 +8,15 @@
 // The statement that copies the bill into DVPT of the configuration database at `configPath`, with the
 // filter and order of `billSql` (what follows its first 25 characters).
 QString DvptCopyStatement(const QString& configPath, const QString& billSql);
+// The copy as CreateDVPT runs it: `create` makes DVPT with the bill's columns and no rows (checking the
+// bill's filter and order as DvptCopyStatement would); once DVPT has its key, `fill` copies the rows that
+// DvptCopyStatement copies, unsorted. A key given to a filled table makes SQLite rebuild the table, and the
+// keyed table keeps its rows in key order whatever order they come in.
+struct DvptSteps {
+    QString create;
+    QString fill;
+};
+DvptSteps DvptCopySteps(const QString& configPath, const QString& billSql);
 // `billSql` reading DVPT instead of the bill's table: every table reference tblMainData becomes [DVPT];
 // quoted values are left as they are.
 QString DvptReportStatement(const QString& billSql);

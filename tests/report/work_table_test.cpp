@@ -31,6 +31,36 @@ TEST(DvptStatements, OnlyTheTableReferenceBecomesTheWorkTable) {
               "SELECT * INTO [DVPT] IN '/data/O''Neil/config.dvc'  FROM  tblMainData WHERE Level = 0");
 }
 
+TEST(DvptStatements, TheCopyIsMadeEmptyThenFilledWithoutItsOrder) {
+    const DvptSteps plain = DvptCopySteps("/data/O'Neil/config.dvc", "SELECT * FROM tblMainData");
+    EXPECT_EQ(plain.create, "SELECT TOP 0 * INTO [DVPT] IN '/data/O''Neil/config.dvc' FROM tblMainData");
+    EXPECT_EQ(plain.fill, "INSERT INTO [DVPT] IN '/data/O''Neil/config.dvc' SELECT * FROM tblMainData");
+    const struct {
+        const char* bill;
+        const char* fillClauses;
+    } cases[] = {
+        {"SELECT * FROM tblMainData ORDER BY [Primary Code], ItemID", ""},
+        {"SELECT * FROM tblMainData WHERE Level = 0 order  by [Primary Code]", " WHERE Level = 0"},
+        {"SELECT * FROM tblMainData WHERE Bill = 'X ORDER BY Y' AND [Order By] = \"ORDER\" ORDER BY Bill",
+         " WHERE Bill = 'X ORDER BY Y' AND [Order By] = \"ORDER\""},
+        {"SELECT * FROM tblMainData WHERE Bill = 'O''Neil' ORDER BY Bill", " WHERE Bill = 'O''Neil'"},
+        {"SELECT * FROM tblMainData WHERE ItemID IN (SELECT ItemID FROM T ORDER BY ItemID)",
+         " WHERE ItemID IN (SELECT ItemID FROM T ORDER BY ItemID)"},
+        {"SELECT * FROM tblMainData WHERE BorderLine = 1", " WHERE BorderLine = 1"},
+        {"SELECT * FROM tblMainData ORDER BY ItemID LIMIT 5", " ORDER BY ItemID LIMIT 5"},
+    };
+    for (const auto& c : cases) {
+        const DvptSteps steps = DvptCopySteps("c.dvc", c.bill);
+        // The empty copy keeps every clause, so a bad filter or order fails where the copy failed.
+        EXPECT_EQ(steps.create,
+                  "SELECT TOP 0 * INTO [DVPT] IN 'c.dvc' FROM tblMainData" + QString(c.bill).mid(25))
+            << c.bill;
+        EXPECT_EQ(steps.fill,
+                  "INSERT INTO [DVPT] IN 'c.dvc' SELECT * FROM tblMainData" + QString(c.fillClauses))
+            << c.bill;
+    }
+}
+
 class WorkTable : public billfx::BillTest {
 protected:
     void SetUp() override {
@@ -149,6 +179,11 @@ TEST_F(WorkTable, AFilteredBillCopiesOnlyItsRowsInItsOrder) {
     ASSERT_EQ(bill.Connect(path), 0);
     BillSql = "SELECT * FROM tblMainData WHERE Element = 'E2~tblMainData' ORDER BY [Primary Code] DESC";
     ASSERT_EQ(CreateDVPT(path), 0);
+    const QString config = ConfigFolder + ConfigDbName;
+    EXPECT_EQ(Rows("SELECT [Primary Code] FROM DVPT ORDER BY ItemID", config),
+              QStringList({"03.01", "03.03"}));
+    EXPECT_EQ(Rows("SELECT name FROM pragma_table_info('DVPT') WHERE pk = 1", config),
+              QStringList({"ItemID"}));
     SortData(false);
     EXPECT_EQ(Table(), QStringList({"03.03|Slate|3|3|m2", "03.01|Felt|1|1|m2"}));
     EXPECT_TRUE(warnings.isEmpty());

@@ -27,8 +27,19 @@ bool IsNumber(const QVariant& v) {
 }
 
 double Number(const QVariant& v) {
-    if (v.typeId() == QMetaType::Bool) return v.toBool() ? -1 : 0; // True is -1
-    return v.toDouble();
+    // The kinds fetched rows hold are read straight; a general conversion costs far more than the compare.
+    switch (v.typeId()) {
+    case QMetaType::Int:
+        return *static_cast<const int*>(v.constData());
+    case QMetaType::LongLong:
+        return double(*static_cast<const qlonglong*>(v.constData()));
+    case QMetaType::Double:
+        return *static_cast<const double*>(v.constData());
+    case QMetaType::Bool:
+        return v.toBool() ? -1 : 0; // True is -1
+    default:
+        return v.toDouble();
+    }
 }
 
 bool ParseNumber(const QString& s, double* out) {

@@ -172,8 +172,10 @@ SharedDbPtr AcquireDb(const QString& path, Error* err) {
         *err = busy ? InUse(path) : Error{kErrUnspecified, "Could not open file '" + path + "'."};
         return nullptr;
     }
-    // Never SQLITE_OPEN_CREATE: a missing file is an error, not a new database.
-    int rc = sqlite3_open_v2(canonical.toUtf8().constData(), &s->db, SQLITE_OPEN_READWRITE, nullptr);
+    // Never SQLITE_OPEN_CREATE: a missing file is an error, not a new database. The program uses its
+    // connections from one thread only, so SQLite need not lock each call on the handle.
+    int rc = sqlite3_open_v2(canonical.toUtf8().constData(), &s->db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(s->db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {

@@ -201,13 +201,15 @@ void ReportRunState::CommitReferences() {
     references_.clear();
     if (refs.empty() || !ConfigConnection) return;
     // In key order each page of the work table is read and written once, however the bill is sorted; a later
-    // reference of an item still replaces an earlier one.
-    std::stable_sort(refs.begin(), refs.end(), [](const PendingReference& a, const PendingReference& b) {
-        return a.itemId.toLongLong() < b.itemId.toLongLong();
-    });
+    // reference of an item still replaces an earlier one (ties keep their order). Keys are read once.
+    std::vector<std::pair<qint64, size_t>> order(refs.size());
+    for (size_t i = 0; i < refs.size(); ++i)
+        order[i] = {refs[i].itemId.toLongLong(), i};
+    std::sort(order.begin(), order.end());
     jet::Transaction transaction(ConfigConnection);
-    for (const PendingReference& r : refs)
-        if (ConfigConnection->Execute(QStringLiteral("UPDATE DVPT SET [Page] = ? WHERE ItemID = ?"),
+    for (const auto& [key, at] : order)
+        if (const PendingReference& r = refs[at];
+            ConfigConnection->Execute(QStringLiteral("UPDATE DVPT SET [Page] = ? WHERE ItemID = ?"),
                                       {r.reference, r.itemId}) != 0)
             ReportError(ConfigConnection->LastError().number, ConfigConnection->LastError().description,
                         QStringLiteral("CreateBQ"), QStringLiteral("frmReportPrint"), r.stage, 0);
