@@ -209,25 +209,30 @@ QString Named(double value, const QString& name, bool* handled) {
     // Every name begins with a letter; a picture of places and literals does not need lowering.
     *handled = !name.isEmpty() && name.front().isLetter();
     if (!*handled) return {};
-    const QString n = name.toLower();
-    if (n == QLatin1String("general number")) return CStr(value);
-    if (n == QLatin1String("fixed")) return FormatNumber(value, QStringLiteral("0.00"));
-    if (n == QLatin1String("standard")) return FormatNumber(value, QStringLiteral("#,##0.00"));
-    if (n == QLatin1String("percent")) return FormatNumber(value, QStringLiteral("0.00%"));
-    if (n == QLatin1String("currency")) {
+    // Compared blind to case without lowering a copy, unless the name is not plain ASCII (where lowering and
+    // a case-blind comparison could differ).
+    const bool ascii = std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 128; });
+    const QString lowered = ascii ? QString() : name.toLower();
+    const auto is = [&](QLatin1StringView known) {
+        return ascii ? name.compare(known, Qt::CaseInsensitive) == 0 : lowered == known;
+    };
+    if (is(QLatin1String("general number"))) return CStr(value);
+    if (is(QLatin1String("fixed"))) return FormatNumber(value, QStringLiteral("0.00"));
+    if (is(QLatin1String("standard"))) return FormatNumber(value, QStringLiteral("#,##0.00"));
+    if (is(QLatin1String("percent"))) return FormatNumber(value, QStringLiteral("0.00%"));
+    if (is(QLatin1String("currency"))) {
         const QString symbol = QLocale::system().currencySymbol(QLocale::CurrencySymbol);
         const QString text = FormatNumber(std::fabs(value), QStringLiteral("#,##0.00"));
         return (value < 0 && text != FormatNumber(0, QStringLiteral("#,##0.00")) ? QStringLiteral("-")
                                                                                  : QString()) +
                symbol + text;
     }
-    if (n == QLatin1String("scientific")) {
+    if (is(QLatin1String("scientific"))) {
         return QString::number(value, 'E', 2).replace(QLatin1Char('.'), DecimalSeparator());
     }
-    if (n == QLatin1String("yes/no")) return value != 0 ? QStringLiteral("Yes") : QStringLiteral("No");
-    if (n == QLatin1String("true/false"))
-        return value != 0 ? QStringLiteral("True") : QStringLiteral("False");
-    if (n == QLatin1String("on/off")) return value != 0 ? QStringLiteral("On") : QStringLiteral("Off");
+    if (is(QLatin1String("yes/no"))) return value != 0 ? QStringLiteral("Yes") : QStringLiteral("No");
+    if (is(QLatin1String("true/false"))) return value != 0 ? QStringLiteral("True") : QStringLiteral("False");
+    if (is(QLatin1String("on/off"))) return value != 0 ? QStringLiteral("On") : QStringLiteral("Off");
     *handled = false;
     return {};
 }

@@ -12,14 +12,21 @@ namespace {
 QChar g_decimal;
 QChar g_group;
 
+// The system's separators are read once: every number a run formats or reads asks for them.
 QChar SystemDecimal() {
-    const QString d = QLocale::system().decimalPoint();
-    return d.isEmpty() ? QChar('.') : d.front();
+    static const QChar decimal = [] {
+        const QString d = QLocale::system().decimalPoint();
+        return d.isEmpty() ? QChar('.') : d.front();
+    }();
+    return decimal;
 }
 
 QChar SystemGroup() {
-    const QString g = QLocale::system().groupSeparator();
-    return g.isEmpty() ? QChar(',') : g.front();
+    static const QChar group = [] {
+        const QString g = QLocale::system().groupSeparator();
+        return g.isEmpty() ? QChar(',') : g.front();
+    }();
+    return group;
 }
 
 // The length of the number at the start of `s` (sign, digits with an optional point, or a point and digits,
