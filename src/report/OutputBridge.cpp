@@ -7,6 +7,7 @@
 #include "platform/print/PrintEngine.h"
 #include "platform/vb/Vb.h"
 #include "report/FieldPositions.h"
+#include "report/LevelRows.h"
 #include "report/ReportRunState.h"
 
 #include <QDir>
@@ -174,10 +175,8 @@ void ReportRunState::SelectFont(int doc, int style, double size, int fourth, con
 }
 
 void ReportRunState::SetFont(const jet::RecordsetPtr& levels, int doc, int level) {
-    if (levels && levels->IsOpen() && levels->RecordCount() > 0) {
-        levels->MoveFirst();
-        if (!levels->FindValue(QStringLiteral("Level"), level)) levels->MoveLast();
-    }
+    static LevelRows rows;
+    rows.MoveTo(levels, level);
     const print::PrintFont font = LevelFont(levels);
     dpFont(doc, font.style, float(font.size), 0, font.name);
     if (PdfOn()) PdfDocument->PDFSetFont(font.name, int(std::trunc(font.size)), WriterStyle(font.style));

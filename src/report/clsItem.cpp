@@ -5,6 +5,7 @@
 #include "platform/print/PrintEngine.h"
 #include "platform/vb/Vb.h"
 #include "report/FieldPositions.h"
+#include "report/LevelRows.h"
 
 #include <optional>
 
@@ -95,9 +96,8 @@ QString BillReference(const QVariant& bill) {
 }
 
 void MoveToLevel(const jet::RecordsetPtr& cLevels, const QVariant& level) {
-    if (!cLevels || !cLevels->IsOpen() || cLevels->RecordCount() == 0) return;
-    cLevels->MoveFirst();
-    if (level.isNull() || !cLevels->FindValue(QStringLiteral("Level"), level)) cLevels->MoveLast();
+    static LevelRows rows;
+    rows.MoveTo(cLevels, level);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The report's item record, page records and amounts in words, in process.
 
 #include "ReportFixture.h"
+#include "report/LevelRows.h"
 #include "report/NumberToWords.h"
 #include "report/clsItem.h"
 #include "report/clsPage.h"
@@ -90,6 +91,39 @@ TEST_F(ReportItemFile, AFailingStepKeepsThePreviousRowsValue) {
     items->MoveNext();
     EXPECT_FALSE(item.SetProperties(items, Rows(bare, "Select * from [Levels]"))); // no current row
     EXPECT_EQ(item.Description(), "FLOORS");
+}
+
+// Moving to a level's row from the rows remembered lands where a fresh search lands, also after the rows
+// changed; a level is found by its value and type as the search finds it.
+TEST_F(ReportItemFile, LevelRowsLandWhereTheSearchLands) {
+    LevelRows rows;
+    const auto fontAt = [&](const jet::RecordsetPtr& levels, const QVariant& level) {
+        levels->MoveFirst();
+        rows.MoveTo(levels, level);
+        return levels->Value("FontName").toString();
+    };
+    jet::ConnectionPtr templ =
+        NewTemplate(dir.file("t.dvt"), {{1, "Times", 12, 0, false, false, false, false},
+                                        {4, "Courier", 9, 0, false, false, false, false},
+                                        {2, "Verdana", 10, 0, false, false, false, false}});
+    const jet::RecordsetPtr levels = Rows(templ, "Select * from [Levels]");
+    const struct {
+        QVariant level;
+        QString font;
+    } cases[] = {{4, "Courier"}, {1, "Times"}, {3, "Verdana"}, {QVariant(), "Verdana"}, {2.0, "Verdana"}};
+    for (int round = 0; round < 2; ++round)
+        for (const auto& c : cases)
+            EXPECT_EQ(fontAt(levels, c.level), c.font)
+                << c.level.toString().toStdString() << " round " << round;
+
+    Exec(templ, "INSERT INTO Levels (Level, FontName) VALUES (3, 'Arial')");
+    ASSERT_EQ(levels->Requery(), 0);
+    EXPECT_EQ(fontAt(levels, 3), "Arial");
+    EXPECT_EQ(fontAt(levels, 4), "Courier");
+    jet::ConnectionPtr other =
+        NewTemplate(dir.file("u.dvt"), {{4, "Georgia", 9, 0, false, false, false, false}});
+    EXPECT_EQ(fontAt(Rows(other, "Select * from [Levels]"), 4), "Georgia");
+    EXPECT_EQ(fontAt(Rows(other, "Select * from [Levels]"), 1), "Georgia");
 }
 
 TEST(NumberToWords, Cases) {

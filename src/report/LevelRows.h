@@ -1,0 +1,48 @@
+#pragma once
+// Moving a printer template's Levels recordset to the row of a level, as MoveFirst and FindValue on its Level
+// field (or MoveLast when no row has that level) would, with the row each level found remembered: a run moves
+// there for every item it prints. What is remembered is forgotten when the recordset is another one or was
+// opened again on another statement or with another number of rows, and a remembered row the recordset no
+// longer has is looked for afresh.
+
+#include "platform/jet/Jet.h"
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+class LevelRows {
+public:
+    // Leaves `levels` on the row of `level` (a Null level: on the last row); nothing when it is not open or
+    // has no rows.
+    void MoveTo(const jet::RecordsetPtr& levels, const QVariant& level) {
+        if (!levels || !levels->IsOpen() || levels->RecordCount() == 0) return;
+        if (from_.lock() != levels || source_ != levels->Source() || count_ != levels->RecordCount()) {
+            from_ = levels;
+            source_ = levels->Source();
+            count_ = levels->RecordCount();
+            found_.clear();
+        }
+        for (auto f = found_.begin(); f != found_.end(); ++f) {
+            if (f->level.typeId() != level.typeId() || f->level != level) continue;
+            if (levels->SetBookmark(f->row)) return;
+            found_.erase(f);
+            break;
+        }
+        levels->MoveFirst();
+        if (level.isNull() || !levels->FindValue(QStringLiteral("Level"), level)) levels->MoveLast();
+        if (found_.size() < kMostKept) found_.push_back({level, levels->GetBookmark()});
+    }
+
+private:
+    static constexpr size_t kMostKept = 64;
+    struct Found {
+        QVariant level;
+        jet::Recordset::Bookmark row;
+    };
+    std::weak_ptr<jet::Recordset> from_;
+    QString source_;
+    int count_ = -1;
+    std::vector<Found> found_;
+};
