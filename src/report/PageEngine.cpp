@@ -7,9 +7,37 @@
 #include "platform/vb/Vb.h"
 #include "report/ReportRunState.h"
 
+#include <bit>
 #include <cmath>
+#include <optional>
+
+namespace {
+
+// The split of the amount last split, as it was read and written in the separators of that time.
+struct CostSplit {
+    double amount = 0;
+    QChar decimal, group;
+    QVariant cost, pounds, pence;
+    bool Of(const QVariant& value) const {
+        return value.typeId() == QMetaType::Double &&
+               std::bit_cast<quint64>(value.toDouble()) == std::bit_cast<quint64>(amount) &&
+               decimal == vb::DecimalSeparator() && group == vb::ThousandsSeparator();
+    }
+};
+
+} // namespace
 
 void convert_cost(QVariant& cost, QVariant& pounds, QVariant& pence) {
+    // An item's amount is split for its whole units' column and again for its hundredths' column.
+    thread_local std::optional<CostSplit> last;
+    if (last && last->Of(cost)) {
+        cost = last->cost;
+        pounds = last->pounds;
+        pence = last->pence;
+        return;
+    }
+    const bool isAmount = cost.typeId() == QMetaType::Double;
+    const double amount = isAmount ? cost.toDouble() : 0;
     const QString fixed = vb::Format(cost, QStringLiteral("Fixed"));
     cost = fixed.isEmpty() ? QVariant(0) : QVariant(fixed);
     int err = 0;
@@ -25,6 +53,8 @@ void convert_cost(QVariant& cost, QVariant& pounds, QVariant& pence) {
     // -1 × 0 is a negative zero: an amount between -1 and 0 keeps its sign in the whole units.
     pounds = sign * whole;
     pence = hundredths;
+    if (isAmount)
+        last = CostSplit{amount, vb::DecimalSeparator(), vb::ThousandsSeparator(), cost, pounds, pence};
 }
 
 QString PoundsText(const QVariant& pounds) {

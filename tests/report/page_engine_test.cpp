@@ -3,6 +3,7 @@
 
 #include "DvtoolRunner.h"
 #include "ReportFixture.h"
+#include "platform/vb/Vb.h"
 #include "report/PageEngine.h"
 #include "report/PageFurniture.h"
 #include "report/TemplateLookups.h"
@@ -21,15 +22,24 @@ TEST(ConvertCost, SplitsIntoWholeUnitsAndHundredthsKeepingTheSign) {
         {1234.567, "1234.57", "1,234", 57}, {-12.5, "-12.50", "-12", 50}, {99.999, "100.00", "100", 0},
         {-0.25, "-0.25", "-0", 25},         {12.29, "12.29", "12", 29},   {QString(), "0", "0", 0},
     };
-    for (const auto& c : cases) {
-        QVariant cost = c.cost;
-        QVariant pounds;
-        QVariant pence;
-        convert_cost(cost, pounds, pence);
-        EXPECT_EQ(cost.toString(), c.text) << c.text;
-        EXPECT_EQ(PoundsText(pounds), c.pounds) << c.text;
-        EXPECT_NEAR(pence.toDouble(), c.pence, 1e-9) << c.text;
-    }
+    // Each amount twice, as an item's two money columns split it.
+    for (const auto& c : cases)
+        for (int time = 0; time < 2; ++time) {
+            QVariant cost = c.cost;
+            QVariant pounds;
+            QVariant pence;
+            convert_cost(cost, pounds, pence);
+            EXPECT_EQ(cost.toString(), c.text) << c.text;
+            EXPECT_EQ(PoundsText(pounds), c.pounds) << c.text;
+            EXPECT_NEAR(pence.toDouble(), c.pence, 1e-9) << c.text;
+        }
+    // The amount split last, split again in other separators.
+    QVariant cost = 12.29, pounds, pence;
+    vb::SetNumberSeparators(',', '.');
+    convert_cost(cost, pounds, pence);
+    vb::ResetNumberSeparators();
+    EXPECT_EQ(cost.toString(), "12,29");
+    EXPECT_NEAR(pence.toDouble(), 29, 1e-9);
 }
 
 TEST(ConvertCost, TheDriverPrintsTheSplitAndThePageLabel) {

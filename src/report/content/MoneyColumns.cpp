@@ -97,7 +97,6 @@ void ReportRunState::PrintExtCostMajor(double x) {
         if (OutputOption == kText) ExportLine += TextField(QString());
         return;
     }
-    StageText = "checking citem.dims " + StoredText(CurrentItem.Dims());
     StageText = "checking citem.actualquantity " + StoredText(CurrentItem.ActualQuantity());
     // The amount to the cent, as its "Standard" text reads back in the user's format.
     const QString standard =
