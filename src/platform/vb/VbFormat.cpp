@@ -107,8 +107,9 @@ NumberPicture ParseNumberPicture(const QString& pic) {
     return p;
 }
 
-// The 15 significant digits of |value| and the place of the point after the first of them.
-void SignificantDigits(double magnitude, QString* mantissa, int* pointPos) {
+// The 15 significant digits of |value| and the place of the point after the first of them. Digits are kept
+// as bytes: a run formats every amount it prints.
+void SignificantDigits(double magnitude, std::string* mantissa, int* pointPos) {
     // A number whose shortest exact text has no more than 15 digits has that text for its 15 digits (the
     // difference is below half a unit of the 15th digit), and the shortest text is much quicker to find.
     // Below the smallest normal number a double holds fewer digits and that bound does not hold.
@@ -122,87 +123,90 @@ void SignificantDigits(double magnitude, QString* mantissa, int* pointPos) {
         if (ePos > 2) digits += text.substr(2, ePos - 2);
         if (ePos != std::string_view::npos && digits.size() <= 15) {
             digits.resize(15, '0');
-            *mantissa = QString::fromLatin1(digits.data(), qsizetype(digits.size()));
+            *mantissa = std::move(digits);
             *pointPos = std::atoi(std::string(text.substr(ePos + 1)).c_str()) + 1;
             return;
         }
     }
     const QString e = QString::number(magnitude, 'e', 14); // d.dddddddddddddde±XX
     const int at = static_cast<int>(e.indexOf(QLatin1Char('e')));
-    *mantissa = e.left(1) + e.mid(2, at - 2);
+    *mantissa = (e.left(1) + e.mid(2, at - 2)).toStdString();
     *pointPos = e.mid(at + 1).toInt() + 1;
 }
 
 // The digits of |value| rounded half away from zero to `decimals` places, read from its 15 significant
 // digits so that 1.005 rounds like the decimal text it was typed as.
-void DecimalDigits(double value, int decimals, QString* whole, QString* fraction) {
-    QString mantissa;
+void DecimalDigits(double value, int decimals, std::string* whole, std::string* fraction) {
+    std::string mantissa;
     int pointPos = 0;
     SignificantDigits(std::fabs(value), &mantissa, &pointPos);
-    QString digits;
+    std::string digits;
     int intLen;
     if (pointPos <= 0) {
-        digits = QString(-pointPos, QLatin1Char('0')) + mantissa;
+        digits.assign(size_t(-pointPos), '0');
+        digits += mantissa;
         intLen = 0;
     } else {
-        digits = mantissa;
-        if (digits.size() < pointPos) digits += QString(pointPos - digits.size(), QLatin1Char('0'));
+        digits = std::move(mantissa);
+        if (int(digits.size()) < pointPos) digits.append(size_t(pointPos) - digits.size(), '0');
         intLen = pointPos;
     }
     const int keep = intLen + decimals;
-    if (digits.size() > keep) {
-        const bool up = digits[keep] >= QLatin1Char('5');
-        digits.truncate(keep);
+    if (int(digits.size()) > keep) {
+        const bool up = digits[size_t(keep)] >= '5';
+        digits.resize(size_t(keep));
         if (up) {
             int i = keep - 1;
             for (; i >= 0; --i) {
-                if (digits[i] == QLatin1Char('9')) {
-                    digits[i] = QLatin1Char('0');
+                if (digits[size_t(i)] == '9') {
+                    digits[size_t(i)] = '0';
                 } else {
-                    digits[i] = QChar(digits[i].unicode() + 1);
+                    ++digits[size_t(i)];
                     break;
                 }
             }
             if (i < 0) {
-                digits.prepend(QLatin1Char('1'));
+                digits.insert(digits.begin(), '1');
                 ++intLen;
             }
         }
     } else {
-        digits += QString(keep - digits.size(), QLatin1Char('0'));
+        digits.append(size_t(keep) - digits.size(), '0');
     }
-    *whole = digits.left(intLen);
-    *fraction = digits.mid(intLen);
-    while (whole->startsWith(QLatin1Char('0')))
-        whole->remove(0, 1);
-}
-
-QString Group(const QString& digits) {
-    QString out;
-    const QChar sep = ThousandsSeparator();
-    for (int i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += sep;
-        out += digits[i];
-    }
-    return out;
+    const size_t firstDigit = std::min(digits.find_first_not_of('0'), size_t(intLen));
+    whole->assign(digits, firstDigit, size_t(intLen) - firstDigit);
+    fraction->assign(digits, size_t(intLen));
 }
 
 // `value` in one section's picture, without a sign.
 QString Apply(const NumberPicture& p, double value, bool* allZero) {
     if (p.percent) value *= 100;
-    QString whole, fraction;
+    std::string whole, fraction;
     DecimalDigits(value, p.decimals, &whole, &fraction);
-    *allZero = whole.isEmpty() && std::all_of(fraction.cbegin(), fraction.cend(), [](QChar c) {
-                   return c < QLatin1Char('1') || c > QLatin1Char('9');
-               });
+    *allZero = whole.empty() &&
+               std::all_of(fraction.cbegin(), fraction.cend(), [](char c) { return c < '1' || c > '9'; });
     if (!p.hasDigits) return p.prefix;
-    while (fraction.size() > p.minDecimals && fraction.endsWith(QLatin1Char('0')))
-        fraction.chop(1);
-    if (whole.size() < p.intZeros) whole = QString(p.intZeros - whole.size(), QLatin1Char('0')) + whole;
-    if (p.grouping) whole = Group(whole);
-    QString out = p.prefix + whole;
-    if (p.hasPoint) out += DecimalSeparator() + fraction;
-    return out + p.suffix;
+    while (int(fraction.size()) > p.minDecimals && fraction.back() == '0')
+        fraction.pop_back();
+    if (int(whole.size()) < p.intZeros) whole.insert(0, size_t(p.intZeros) - whole.size(), '0');
+    QString out;
+    out.reserve(p.prefix.size() + qsizetype(whole.size() * 4 / 3 + fraction.size()) + 1 + p.suffix.size());
+    out += p.prefix;
+    if (p.grouping) {
+        const QChar sep = ThousandsSeparator();
+        for (size_t i = 0; i < whole.size(); ++i) {
+            if (i > 0 && (whole.size() - i) % 3 == 0) out += sep;
+            out += QLatin1Char(whole[i]);
+        }
+    } else {
+        out += QLatin1StringView(whole.data(), qsizetype(whole.size()));
+    }
+    if (p.hasPoint) {
+        out += DecimalSeparator();
+        out += QLatin1StringView(fraction.data(), qsizetype(fraction.size()));
+    }
+    out += p.suffix;
+    return out;
 }
 
 QString Named(double value, const QString& name, bool* handled) {
