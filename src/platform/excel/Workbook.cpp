@@ -554,24 +554,23 @@ void Worksheet::KeepCrossings(const Area& area) {
 }
 
 const Cell* Worksheet::Find(int row, int column) const {
-    auto it = cells_.find({row, column});
-    return it == cells_.end() ? nullptr : &it->second;
+    return cells_.Find(row, column);
 }
 
 Cell& Worksheet::At(int row, int column) {
     CheckRow(row);
     CheckColumn(column);
-    const std::pair key{row, column};
-    auto it = cells_.lower_bound(key);
-    if (it != cells_.end() && it->first == key) return it->second;
-    Cell cell;
-    auto r = rows_.find(row);
-    auto c = columns_.find(column);
-    if (r != rows_.end() && r->second.format)
-        cell.format_ = r->second.format;
-    else if (c != columns_.end() && c->second.format)
-        cell.format_ = c->second.format;
-    return cells_.emplace_hint(it, key, std::move(cell))->second;
+    return cells_.Obtain(row, column, [&] {
+        Cell cell;
+        auto r = rows_.find(row);
+        if (r != rows_.end() && r->second.format) {
+            cell.format_ = r->second.format;
+        } else {
+            auto c = columns_.find(column);
+            if (c != columns_.end() && c->second.format) cell.format_ = c->second.format;
+        }
+        return cell;
+    });
 }
 
 void Worksheet::CheckPageSetup() const {

@@ -5,6 +5,7 @@
 // orientation settings are the spreadsheet's own enumeration values (xl… below).
 
 #include "platform/excel/Address.h"
+#include "platform/excel/CellTable.h"
 
 #include <QDate>
 #include <QString>
@@ -244,7 +245,8 @@ public:
     void Delete();
     void Activate();
 
-    // The cell at (row, column) when it was written or formatted; nullptr otherwise.
+    // The cell at (row, column) when it was written or formatted; nullptr otherwise. Valid until a cell is
+    // added to its row.
     const Cell* Find(int row, int column) const;
     Cell& At(int row, int column); // made when missing, with its row's or column's format
     // Gives the cell, row or column `format` (kept once in the workbook's formats).
@@ -252,8 +254,8 @@ public:
     void SetFormat(RowInfo& row, const CellFormat& format);
     void SetFormat(ColumnInfo& column, const CellFormat& format);
     FormatStore& Formats() { return *formats_; }
-    const std::map<std::pair<int, int>, Cell>& CellMap() const { return cells_; }
-    std::map<std::pair<int, int>, Cell>& CellMap() { return cells_; }
+    const CellTable<Cell>& CellMap() const { return cells_; }
+    CellTable<Cell>& CellMap() { return cells_; }
     std::map<int, RowInfo>& RowMap() { return rows_; }
     std::map<int, ColumnInfo>& ColumnMap() { return columns_; }
     const std::map<int, RowInfo>& RowMap() const { return rows_; }
@@ -299,7 +301,7 @@ private:
     Workbook* book_;
     QString name_;
     std::shared_ptr<FormatStore> formats_;
-    std::map<std::pair<int, int>, Cell> cells_; // (row, column)
+    CellTable<Cell> cells_;
     std::map<int, RowInfo> rows_;
     std::map<int, ColumnInfo> columns_;
     std::vector<Area> merges_;
