@@ -18,7 +18,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalBlocker>
+#include <algorithm>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -306,6 +308,19 @@ int clsImport::ImportRows(const ImportColumns& c, const QString& projectPath) {
         bool codeColumn = false;
         size_t searchFrom = 0;
         auto cell = [&](int row, int column) { return column > 0 ? sheet_->Text(row, column) : QString(); };
+        // The program's own bill workbook writes a description too long for one line over several rows and
+        // the item's code, quantity, unit and rate on its last; the rows above are the start of that text.
+        std::vector<char> startsDescriptionBelow(size_t(std::max(last, 0)) + 2, 0);
+        for (int r = last - 1; r > *c.headerRow; --r) {
+            const bool textOnly = !cell(r, *c.description).isEmpty() &&
+                                  sheet_->Text(r, kCodeColumn).isEmpty() && cell(r, *c.quantity).isEmpty() &&
+                                  cell(r, *c.units).isEmpty() && cell(r, *c.rate).isEmpty();
+            const bool itemBelow =
+                !cell(r + 1, *c.description).isEmpty() && !sheet_->Text(r + 1, kCodeColumn).isEmpty();
+            startsDescriptionBelow[size_t(r)] =
+                textOnly && (itemBelow || startsDescriptionBelow[size_t(r) + 1]);
+        }
+        QStringList descriptionStart;
         for (int i = *c.headerRow + 1; i <= last; ++i) {
             Progress(int(vb::Round(double(i) / last * 100)),
                      QStringLiteral("Importing row %1 of %2...").arg(i).arg(last));
@@ -313,12 +328,20 @@ int clsImport::ImportRows(const ImportColumns& c, const QString& projectPath) {
             const QString section = *c.section ? cell(i, *c.section) : QStringLiteral("1");
             const QString page = *c.page ? cell(i, *c.page) : QStringLiteral("1");
             const QString itemRef = *c.itemRef ? cell(i, *c.itemRef) : " " + QString::number(i);
-            const QString description = cell(i, *c.description);
+            QString description = cell(i, *c.description);
             const double q = vb::Val(cell(i, *c.quantity));
             const QString quantity = NumberText(q);
             const QString units = cell(i, *c.units);
             const QString rate = cell(i, *c.rate);
             if (description.isEmpty()) continue;
+            if (startsDescriptionBelow[size_t(i)]) {
+                descriptionStart << description;
+                continue;
+            }
+            if (!descriptionStart.isEmpty()) {
+                description = (descriptionStart << description).join(u' ');
+                descriptionStart.clear();
+            }
 
             QString code = QStringLiteral("XL.%1").arg(i, 6, 10, QLatin1Char('0'));
             int level = units.isEmpty() ? 2 : 4;

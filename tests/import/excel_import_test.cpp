@@ -111,6 +111,45 @@ TEST_F(ExcelImportTest, RowsCodesLevelsDimensionRowsAndProgress) {
         QStringList{"12|10|10"});
 }
 
+// The bill workbook the program writes itself: a long description runs over rows above the row with the
+// item's code, quantity, unit and rate; the page's foot texts have no code and no row below them.
+TEST_F(ExcelImportTest, DescriptionsOverSeveralRowsOfTheProgramsOwnWorkbookComeBackWhole) {
+    MakeBook(dir.file("w.xlsx"), [](excel::Worksheet& s) {
+        const char* headings[] = {"Item", "Description", "Qty", "Unit", "Rate"};
+        for (int c = 0; c < 5; ++c)
+            s.Cells(1, c + 1).SetValue(QString(headings[c]));
+        s.Cells(4, 2).SetValue(QString("SUBSTRUCTURE"));
+        s.Cells(4, 26).SetValue(QString("'01"));
+        s.Cells(6, 2).SetValue(QString("Excavate trench for foundations not exceeding 1m"));
+        s.Cells(7, 2).SetValue(QString("deep"));
+        s.Cells(7, 3).SetValue(26.0);
+        s.Cells(7, 4).SetValue(QString("m3"));
+        s.Cells(7, 5).SetValue(22.0);
+        s.Cells(7, 26).SetValue(QString("'01.010.020"));
+        s.Cells(9, 2).SetValue(QString("Concrete work in"));
+        s.Cells(10, 2).SetValue(QString("foundations and"));
+        s.Cells(11, 2).SetValue(QString("ground beams"));
+        s.Cells(11, 26).SetValue(QString("'01.020"));
+        s.Cells(20, 2).SetValue(QString("To Collection"));
+        s.Cells(21, 2).SetValue(QString("Page 1 of 1"));
+        s.Cells(23, 2).SetValue(QString("Plain concrete"));
+        s.Cells(23, 3).SetValue(12.0);
+        s.Cells(23, 4).SetValue(QString("m3"));
+        s.Cells(23, 26).SetValue(QString("'01.020.010"));
+    });
+    const auto r = Import({dir.file("w.xlsx"), dir.file("w.dvp"), "cols=0,0,0,1,2,3,4,5"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(Rows(dir.file("w.dvp"),
+                   "SELECT [Primary Code], Level, Description, Quantity, Units, [Net Rate] "
+                   "FROM tblMainData ORDER BY ItemID")
+                  .join('\n')
+                  .toStdString(),
+              "01|0|SUBSTRUCTURE|<null>|<null>|<null>\n"
+              "01.010.020|4|Excavate trench for foundations not exceeding 1m deep|26|m3|22\n"
+              "01.020|1|Concrete work in foundations and ground beams|<null>|<null>|<null>\n"
+              "01.020.010|4|Plain concrete|12|m3|<null>");
+}
+
 TEST_F(ExcelImportTest, QuotesAreStoredWholeAndFailuresLeaveTheDestinationAsItWas) {
     MakeBook(dir.file("q.xlsx"), [](excel::Worksheet& s) {
         s.Cells(1, 2).SetValue(QString("Description"));
