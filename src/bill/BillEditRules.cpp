@@ -148,7 +148,15 @@ bool NetRateRule(BillEditRow& row, const QString& caption) {
                           {QStringLiteral("UPDATE tblMainData SET [Gross Rate] = NULL WHERE ItemID=?"), {id}},
                           {QStringLiteral("DELETE * FROM tblRates WHERE BillID=?"), {id}}});
     row.SetCell(caption, Fixed(rate));
-    PlugRate(TypedOf(row.Cell(caption)), id, Text(Field(row, QStringLiteral("Primary Code"))));
+    const double plugged = TypedOf(row.Cell(caption));
+    // As for a typed total, the Gross Rate takes the new rate: the plugged line carries no profit, and a
+    // Gross Rate left from the item's earlier rate would price its gross total and profit with it.
+    if (!IsEmpty(Field(row, QStringLiteral("Units")))) {
+        RunTogether(con, {{QStringLiteral("UPDATE tblMainData SET [Gross Rate] = ? WHERE ItemID=?"),
+                           {NumberText(plugged), id}}});
+        row.SetCell(QStringLiteral("Gross Rate"), NumberText(plugged));
+    }
+    PlugRate(plugged, id, Text(Field(row, QStringLiteral("Primary Code"))));
     return false;
 }
 

@@ -33,6 +33,7 @@ TEST_F(EditTest, ReadOnlyColumnsRefuseWithoutAMessageAndFreeTextColumnsTakeAnyTe
 
 TEST_F(EditTest, NetRateIsFixedPluggedAndItsNumericTwinWrittenAtOnce) {
     Item("A'10", 2, "Wall", "10", "m2", "4"); // a code with an apostrophe
+    Run({"UPDATE tblMainData SET [Gross Rate] = '4.8'"});
     Open();
     At("A'10");
     ui::ScriptedAnswers s;
@@ -40,6 +41,7 @@ TEST_F(EditTest, NetRateIsFixedPluggedAndItsNumericTwinWrittenAtOnce) {
     EXPECT_EQ(edit->Cell("Net Rate").toString(), "12.50");
     EXPECT_EQ(Stored("A'10", "Net Rate"), "12.50");
     EXPECT_EQ(Stored("A'10", "NetRateVal"), "12.5");
+    EXPECT_EQ(Stored("A'10", "Gross Rate"), "12.5"); // the plugged rate, not the earlier rate's gross
     EXPECT_EQ(RateRows("A'10"), QStringList({"Plugged - A'10 |12.5"}));
     EXPECT_EQ(Stored("A'10", "UID"), QString::number(Id("A'10") + kPluggedIdOffset));
     EXPECT_EQ(bill->NetTotalText(), "£125.00");

@@ -70,6 +70,7 @@ protected:
 TEST_F(EditWindowTest, ATypedRateIsShownFixedAndABadOneRefused) {
     Item("A.10", 2, "Wall", "10", "m2", "4");
     Item("A.20", 2, "Floor", "1", "m2", "1");
+    Run({"UPDATE tblMainData SET [Gross Rate] = '4.8'"}); // the gross of the rate the item had
     frmBill2* w = OpenWindow();
     GoToRow(w, "A.10");
     ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
@@ -80,6 +81,8 @@ TEST_F(EditWindowTest, ATypedRateIsShownFixedAndABadOneRefused) {
     EXPECT_FALSE(w->grdBill->DataChanged());     // the row is written at once
     EXPECT_EQ(Stored("A.10", "Net Rate"), "12.50");
     EXPECT_EQ(Stored("A.10", "NetRateVal"), "12.5");
+    EXPECT_EQ(Stored("A.10", "Gross Rate"), "12.5"); // the plugged rate carries no profit
+    EXPECT_EQ(w->grdBill->Columns("Gross Total")->Value().toDouble(), 125.0);
     EXPECT_EQ(w->lblTotal->text(), "£126.00");
 
     s.Expect("Invalid value entered", ui::vbOK);
