@@ -1,5 +1,6 @@
 #include "library/DescLibrary.h"
 
+#include "bill/BillEditRules.h"
 #include "calc/mdlCodes.h"
 #include "core/RecentFiles.h"
 #include "core/mdlGlobal.h"
@@ -363,6 +364,13 @@ bool DescLibrary::UnitsCleared() {
     }
     if (const int rc = view_.ClearRateAndUnits(cData); rc != 0) ShowErrBox(rc, LastErrorText);
     return true;
+}
+
+bool DescLibrary::RateTyped(const QVariant& typed) {
+    // A rate the bill could not read would price the items copied from the library at nothing.
+    if (vb::Trim(Text(typed)).isEmpty() || TypedNumber(typed)) return true;
+    ui::MsgBox(QStringLiteral("Invalid value entered"), ui::vbCritical);
+    return false;
 }
 
 void DescLibrary::UseEntered() {

@@ -94,6 +94,9 @@ public:
     // The Units cell emptied: asks, and on Yes deletes the item's rate lines and empties its Rate and Units.
     // False when the edit is refused (No).
     bool UnitsCleared();
+    // The Rate cell typed: a rate that is no number is refused with a message, the stored rate kept. A
+    // rate left empty is taken. False when the edit is refused.
+    static bool RateTyped(const QVariant& typed);
     // The Use cell entered: asks "Use " + LastRowCode; Yes writes it. No keeps the stored value.
     void UseEntered();
     // Another column entered: LastRowCode follows the current row.

@@ -358,7 +358,12 @@ void frmLibrary::TDBGDlib_KeyDown(int& key) {
 
 void frmLibrary::TDBGDlib_BeforeColUpdate(int col, bool& cancel) {
     const grid::Column* c = TDBGDlib->Columns(col);
-    if (!c || c->DataField().compare(QLatin1String("Units"), Qt::CaseInsensitive) != 0) return;
+    if (!c) return;
+    if (c->DataField().compare(QLatin1String("Rate"), Qt::CaseInsensitive) == 0) {
+        cancel = !DescLibrary::RateTyped(c->Value());
+        return;
+    }
+    if (c->DataField().compare(QLatin1String("Units"), Qt::CaseInsensitive) != 0) return;
     if (!vb::Trim(c->Value().toString()).isEmpty()) return;
     cancel = !lib.UnitsCleared();
 }

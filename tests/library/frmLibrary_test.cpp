@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTimer>
 
 namespace {
@@ -176,6 +177,45 @@ TEST_F(LibraryWindowTest, ClearingUnitsInTheGridDeletesRatesOnYes) {
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM tblRates", library), QStringList({"0"}));
     EXPECT_EQ(Rows("SELECT Units, Rate FROM tblMainData WHERE [Primary Code] = 'A'", library),
               QStringList({"<null>|<null>"}));
+}
+
+// A rate is typed as a person types it, in the cell's own editor, and the row left.
+TEST_F(LibraryWindowTest, ARateThatIsNoNumberIsRefusedWithAMessageAndTheStoredRateKept) {
+    OpenDocument(library);
+    frmLibrary* w = Window();
+    ASSERT_TRUE(w);
+    grid::Grid* g = w->TDBGDlib;
+    const int rate = ColumnOf(g, "Rate");
+    ASSERT_GE(rate, 0);
+    const auto type = [g](const QString& text) {
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // editors of earlier edits
+        if (!g->EditCurrentCell()) return false;
+        // The window is not shown here: the open editor is the grid's one line editor.
+        const QList<QLineEdit*> editors = g->viewport()->findChildren<QLineEdit*>();
+        if (editors.size() != 1) return false;
+        QLineEdit* editor = editors.first();
+        editor->setText(text);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(editor, &press);
+        QApplication::processEvents();
+        return g->Update() == 0;
+    };
+    ui::ScriptedAnswers answers(ui::AnswerMode::PressButton);
+    for (const char* bad : {"abc", "£12.50", "12.5x"}) {
+        PickRow(g, "A", rate);
+        answers.Expect("Invalid value entered", ui::vbOK);
+        ASSERT_TRUE(type(bad)) << bad;
+        EXPECT_EQ(answers.Remaining(), 0) << bad;
+        EXPECT_EQ(Rows("SELECT Rate FROM tblMainData WHERE [Primary Code] = 'A'", library),
+                  QStringList({"5.00"}))
+            << bad;
+    }
+    PickRow(g, "A", rate);
+    ASSERT_TRUE(type("12.5"));
+    PickRow(g, "B", rate);
+    ASSERT_TRUE(type(""));
+    EXPECT_EQ(Rows("SELECT Rate FROM tblMainData ORDER BY [Primary Code]", library),
+              QStringList({"12.5", ""}));
 }
 
 } // namespace
