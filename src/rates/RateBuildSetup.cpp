@@ -30,6 +30,9 @@ void FillFirstProfit(const RateLines& lines) {
 } // namespace
 
 void SetupRateBuild(RateLines& lines, QString* caption) {
+    // A stop asked of earlier work (the report dialog's Close leaves one) is not this build-up's: only its
+    // own failure to open a price book below ends it.
+    AbortRequested = false;
     ui::DoEvents();
     if (!FileExists(PriceBookPath)) ChoosePriceBook();
     OpenPriceBook(PriceBookPath);

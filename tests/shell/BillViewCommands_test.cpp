@@ -172,7 +172,11 @@ TEST_F(ViewCommandsTest, BuildRateOpensTheBuildUpWindowOfTheItem) {
          "[Cat3] TEXT(50), [Description] TEXT(50), [Units] TEXT(10), [SupplyCost] DOUBLE, [CostCode] "
          "TEXT(20))"},
         PriceBookPath);
-    Click("buildrate");
+    AbortRequested = true; // left by earlier work, as the report dialog's Close leaves it
+    {
+        ui::ScriptedAnswers none; // the window opens without a word
+        Click("buildrate");
+    }
     QPointer<frmBuildRate> window;
     for (QWidget* top : QApplication::topLevelWidgets())
         if (auto* rate = qobject_cast<frmBuildRate*>(top)) window = rate;
