@@ -286,6 +286,9 @@ void frmBill2::Form_Unload() {
     SetBandVisible("mnuProject", false);
     RemoveDeleted(d_.conData);
     UnloadMarkupWindows();
+    // An open rate build-up writes its rate into the item while the bill can still take it; left open, it
+    // would stand for a bill that is gone and its rate would be lost.
+    UnloadBuildRate();
 
     if (colbills && colbills->Count() > 0) {
         StoreOptions();

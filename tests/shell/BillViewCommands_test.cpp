@@ -38,6 +38,24 @@ struct ViewCommandsTest : BillCommandsTest {
     }
     QString Current(const char* field) { return w->cData()->Value(field).toString(); }
     bool Ticked(const char* band, const char* key) { return Tool(band, key)->Checked(); }
+    // An empty price book with the columns the build-up window's browser lists, made the current one.
+    void MakePriceBook() {
+        PriceBookPath = dir.file("book.dvr");
+        ASSERT_EQ(CreateJetDatabase(PriceBookPath), 0);
+        Run({"CREATE TABLE tblResources ([ResID] LONG, [Cat1] TEXT(50), [Cat2] TEXT(50), [Cat3] TEXT(50), "
+             "[Description] TEXT(50), [Units] TEXT(10), [SupplyCost] DOUBLE, [CostCode] TEXT(20), [Date] "
+             "DATETIME)",
+             "CREATE TABLE tblComposites ([ResID] COUNTER PRIMARY KEY, [Cat1] TEXT(50), [Cat2] TEXT(50), "
+             "[Cat3] TEXT(50), [Description] TEXT(50), [Units] TEXT(10), [SupplyCost] DOUBLE, [CostCode] "
+             "TEXT(20))"},
+            PriceBookPath);
+    }
+    static QPointer<frmBuildRate> BuildRateWindow() {
+        QPointer<frmBuildRate> window;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* rate = qobject_cast<frmBuildRate*>(top)) window = rate;
+        return window;
+    }
 };
 
 TEST_F(ViewCommandsTest, WithoutABillTheCommandsShowTheLookupError) {
@@ -162,24 +180,13 @@ TEST_F(ViewCommandsTest, BuildRateOpensTheBuildUpWindowOfTheItem) {
         EXPECT_FALSE(AbortRequested);
         EXPECT_FALSE(Ticked("barProject", "buildrate") || Ticked("pfrmTools", "buildrate"));
     }
-    PriceBookPath = dir.file("book.dvr");
-    ASSERT_EQ(CreateJetDatabase(PriceBookPath), 0);
-    // The columns the window's browser lists.
-    Run({"CREATE TABLE tblResources ([ResID] LONG, [Cat1] TEXT(50), [Cat2] TEXT(50), [Cat3] TEXT(50), "
-         "[Description] TEXT(50), [Units] TEXT(10), [SupplyCost] DOUBLE, [CostCode] TEXT(20), [Date] "
-         "DATETIME)",
-         "CREATE TABLE tblComposites ([ResID] COUNTER PRIMARY KEY, [Cat1] TEXT(50), [Cat2] TEXT(50), "
-         "[Cat3] TEXT(50), [Description] TEXT(50), [Units] TEXT(10), [SupplyCost] DOUBLE, [CostCode] "
-         "TEXT(20))"},
-        PriceBookPath);
+    MakePriceBook();
     AbortRequested = true; // left by earlier work, as the report dialog's Close leaves it
     {
         ui::ScriptedAnswers none; // the window opens without a word
         Click("buildrate");
     }
-    QPointer<frmBuildRate> window;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* rate = qobject_cast<frmBuildRate*>(top)) window = rate;
+    QPointer<frmBuildRate> window = BuildRateWindow();
     ASSERT_FALSE(window.isNull());
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), "Build Rate - Price Book " + PriceBookPath);
@@ -189,6 +196,32 @@ TEST_F(ViewCommandsTest, BuildRateOpensTheBuildUpWindowOfTheItem) {
     EXPECT_TRUE(window.isNull());
     EXPECT_FALSE(Ticked("barProject", "buildrate") || Ticked("pfrmTools", "buildrate"));
     EXPECT_EQ(Rows("SELECT [Net Rate] FROM tblMainData WHERE [Primary Code] = 'A.10'"), QStringList{"2"});
+    PriceBookPath.clear();
+    if (PriceBookConnection) PriceBookConnection->Close();
+}
+
+// The bill closed while the build-up of one of its items is open: the build-up closes first, and the rate
+// of its lines reaches the item while the bill is still there to take it.
+TEST_F(ViewCommandsTest, ClosingTheBillClosesAnOpenBuildUpAndKeepsItsRate) {
+    AppWindows hooks = AppWindowHooks();
+    InstallRateWindowHooks(hooks);
+    SetAppWindowHooks(hooks);
+    Item("A.10", 1, "Excavate", "5", "m3", "2");
+    Run({"INSERT INTO tblRates (BillID, ResID, Description, ReqQuantity, Units, BuyRate, SupplyQuant, Waste, "
+         "Adjust, Discount, Profits, Composite) SELECT ItemID, 1, 'Labour', 2, 'hr', 3.5, 1, 0, 0, 0, 0, 0 "
+         "FROM tblMainData WHERE [Primary Code] = 'A.10'"});
+    w = OpenBill();
+    GoTo("A.10");
+    MakePriceBook();
+    ui::ScriptedAnswers none;
+    Click("buildrate");
+    QPointer<frmBuildRate> window = BuildRateWindow();
+    ASSERT_FALSE(window.isNull());
+    Click("close");
+    billcmdfx::DeletePosted();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(Rows("SELECT [Net Rate], NetRateVal FROM tblMainData WHERE [Primary Code] = 'A.10'"),
+              QStringList{"7.00|7"});
     PriceBookPath.clear();
     if (PriceBookConnection) PriceBookConnection->Close();
 }
