@@ -100,6 +100,19 @@ void ResLibrary::CatRenamed(int list) {
     RefreshList(list < 3 ? list : list - 1);
 }
 
+bool ResLibrary::CellTyped(const QString& caption, const QVariant& typed) {
+    // The cell is stored as typed: a text that is no plain number would sit in the number column and be
+    // costed as nothing in every composite and rate that uses the row.
+    static const QStringList numbers = {QStringLiteral("Supply Cost"), QStringLiteral("Supply Quantity"),
+                                        QStringLiteral("Waste (%)")};
+    const QString text = typed.toString().trimmed();
+    bool number = false;
+    text.toDouble(&number);
+    if (!numbers.contains(caption) || text.isEmpty() || number) return true;
+    ui::MsgBox(QStringLiteral("Invalid value entered"), ui::vbCritical);
+    return false;
+}
+
 void ResLibrary::ResourceEdited(const QString& caption) {
     if (!SaveRow(rsResDetails, QStringLiteral("AfterColUpdate"))) return;
     if (rsResources) rsResources->Requery();

@@ -86,6 +86,10 @@ frmResLibrary::frmResLibrary(QWidget* parent) : QDialog(parent) {
             lib.CatRenamed(list);
         });
     }
+    for (grid::Grid* g : {grdDetails, grdCompDetails, grdDetails2})
+        connect(g, &grid::Grid::BeforeColUpdate, this, [g](int col, const QVariant&, bool& cancel) {
+            cancel = !ResLibrary::CellTyped(g->Columns(col)->Caption(), g->Columns(col)->Value());
+        });
     connect(grdDetails, &grid::Grid::AfterColUpdate, this, [this](int col) {
         if (grdDetails->Update() == 0) lib.ResourceEdited(grdDetails->Columns(col)->Caption());
     });

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -129,6 +130,47 @@ TEST(frmResLibrary, TheFirstCompositeCategoryShowsItsPathAtOnce) {
     EXPECT_EQ(CurrentCategory(w.grdcat[4], "Cat2"), "<New Cat>");
     EXPECT_EQ(CurrentCategory(w.grdcat[5], "Cat3"), "<New Cat>");
     EXPECT_EQ(w.grdCompDetails->ApproxCount(), 1);
+    w.close();
+}
+
+// A cost, quantity or waste typed as a person types it, in the cell's own editor: one that is no number is
+// refused with a message and the resource keeps its value; a number is saved.
+TEST(frmResLibrary, ANumberColumnRefusesTextWithAMessageAndKeepsTheResourcesValue) {
+    WindowFixture f;
+    frmResLibrary w;
+    w.strLibName = f.path;
+    ASSERT_FALSE(w.Form_Load());
+    w.show();
+    grid::Grid* g = w.grdDetails;
+    const auto type = [g](const QString& caption, const QString& text) {
+        const jet::RecordsetPtr rs = g->DataSource();
+        rs->MoveFirst();
+        if (!rs->FindValue("Description", QString("Bricklayer"))) return false;
+        g->SetBookmark(rs->GetBookmark());
+        g->SetCol(g->Columns(caption)->Index());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // editors of earlier edits
+        if (!g->EditCurrentCell()) return false;
+        const QList<QLineEdit*> editors = g->viewport()->findChildren<QLineEdit*>();
+        if (editors.size() != 1) return false;
+        editors.first()->setText(text);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(editors.first(), &press);
+        QApplication::processEvents();
+        return true;
+    };
+    const auto stored = [&f] {
+        return Rows(Open(f.path), "SELECT SupplyCost, SupplyQuant, Waste FROM tblResources WHERE ResID = 4");
+    };
+    ASSERT_EQ(CurrentCategory(w.grdcat0, "Cat1"), "Labour");
+    ui::ScriptedAnswers answers(ui::AnswerMode::PressButton);
+    for (const char* caption : {"Supply Cost", "Supply Quantity", "Waste (%)"}) {
+        answers.Expect("Invalid value entered", ui::vbOK);
+        ASSERT_TRUE(type(caption, "abc")) << caption;
+        EXPECT_EQ(answers.Remaining(), 0) << caption;
+        EXPECT_EQ(stored(), QStringList({"20|1|0"})) << caption;
+    }
+    ASSERT_TRUE(type("Supply Cost", "25"));
+    EXPECT_EQ(stored(), QStringList({"25|1|0"}));
     w.close();
 }
 
