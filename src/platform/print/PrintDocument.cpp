@@ -182,10 +182,15 @@ QFont PrintFont::ToQFont() const {
 }
 
 QStringList WrapLines(const QString& text, const PrintFont& font, double widthCm) {
-    QString t = text;
-    t.replace("\r\n", "\n");
-    t.replace('\r', '\n');
-    const QStringList paragraphs = t.split('\n');
+    QStringList paragraphs;
+    if (text.contains(u'\n') || text.contains(u'\r')) {
+        QString t = text;
+        t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        t.replace(u'\r', u'\n');
+        paragraphs = t.split(u'\n');
+    } else {
+        paragraphs << text;
+    }
     if (widthCm <= 0) return paragraphs;
     const double width = CmToMeasureUnits(widthCm);
     QStringList lines;

@@ -1,6 +1,8 @@
 #include "platform/print/TextWidths.h"
 
 #include <QCoreApplication>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -39,7 +41,18 @@ FontWidths::FontWidths(const PrintFont& font) : metrics_(MeasureMetrics(font)) {
     doubt_ = kDoubtEms * CmToMeasure((font.size > 0 ? font.size : 10) / 72.0 * 2.54);
 }
 
+FontWidths::Latin1Widths FontWidths::Unknown() {
+    Latin1Widths widths;
+    widths.fill(std::numeric_limits<double>::quiet_NaN());
+    return widths;
+}
+
 double FontWidths::Piece(QStringView piece) {
+    if (piece.size() == 1 && piece[0].unicode() < 256) {
+        double& width = singles_[piece[0].unicode()];
+        if (std::isnan(width)) width = Exact(piece);
+        return width;
+    }
     const std::u16string_view key(piece.utf16(), size_t(piece.size()));
     const auto found = pieces_.find(key);
     if (found != pieces_.end()) return found->second;
@@ -67,6 +80,17 @@ double FontWidths::Word(QStringView word) {
 }
 
 double FontWidths::Pair(QChar a, QChar b) {
+    if (a.unicode() < 256 && b.unicode() < 256) {
+        std::unique_ptr<Latin1Widths>& after = pairsAfter_[a.unicode()];
+        if (!after) after = std::make_unique<Latin1Widths>(Unknown());
+        double& kern = (*after)[b.unicode()];
+        if (std::isnan(kern)) {
+            const QChar both[] = {a, b};
+            kern =
+                Exact(QStringView(both, 2)) - Piece(QStringView(both, 1)) - Piece(QStringView(both + 1, 1));
+        }
+        return kern;
+    }
     const quint32 key = quint32(a.unicode()) << 16 | b.unicode();
     const auto found = pairs_.find(key);
     if (found != pairs_.end()) return found->second;

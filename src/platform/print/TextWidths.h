@@ -9,7 +9,9 @@
 #include "platform/print/PrintDocument.h"
 
 #include <QVarLengthArray>
+#include <array>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -55,7 +57,12 @@ private:
     };
     static constexpr int kTrustAfter = 32;
     static constexpr int kNeverTrusted = -1;
+    // Latin-1 characters and pairs of them are looked up by code: every run of a row meets one.
+    using Latin1Widths = std::array<double, 256>;
+    static Latin1Widths Unknown();
     QFontMetricsF metrics_;
+    Latin1Widths singles_ = Unknown();
+    std::array<std::unique_ptr<Latin1Widths>, 256> pairsAfter_; // by the first character of the pair
     double doubt_ = 0;
     int exactNearLimits_ = 0;
     bool trusted_ = false;
