@@ -3,7 +3,9 @@
 // field (or MoveLast when no row has that level) would, with the row each level found remembered: a run moves
 // there for every item it prints. What is remembered is forgotten when the recordset is another one or was
 // opened again on another statement or with another number of rows, and a remembered row the recordset no
-// longer has is looked for afresh.
+// longer has is looked for afresh. A run does not write its template's rows.
+//
+// Beside each row found, a caller may keep what it works out from the row (Kept, made empty with the row).
 
 #include "platform/jet/Jet.h"
 
@@ -12,12 +14,12 @@
 #include <memory>
 #include <vector>
 
-class LevelRows {
+template <class Kept = bool> class LevelRows {
 public:
-    // Leaves `levels` on the row of `level` (a Null level: on the last row); nothing when it is not open or
-    // has no rows.
-    void MoveTo(const jet::RecordsetPtr& levels, const QVariant& level) {
-        if (!levels || !levels->IsOpen() || levels->RecordCount() == 0) return;
+    // Leaves `levels` on the row of `level` (a Null level: on the last row) and returns what is kept with
+    // that row; nothing (and no move) when it is not open or has no rows.
+    Kept* MoveTo(const jet::RecordsetPtr& levels, const QVariant& level) {
+        if (!levels || !levels->IsOpen() || levels->RecordCount() == 0) return nullptr;
         if (from_.lock() != levels || source_ != levels->Source() || count_ != levels->RecordCount()) {
             from_ = levels;
             source_ = levels->Source();
@@ -26,13 +28,18 @@ public:
         }
         for (auto f = found_.begin(); f != found_.end(); ++f) {
             if (f->level.typeId() != level.typeId() || f->level != level) continue;
-            if (levels->SetBookmark(f->row)) return;
+            if (levels->SetBookmark(f->row)) return &f->kept;
             found_.erase(f);
             break;
         }
         levels->MoveFirst();
         if (level.isNull() || !levels->FindValue(QStringLiteral("Level"), level)) levels->MoveLast();
-        if (found_.size() < kMostKept) found_.push_back({level, levels->GetBookmark()});
+        if (found_.size() >= kMostKept) {
+            unkept_ = Kept();
+            return &unkept_;
+        }
+        found_.push_back({level, levels->GetBookmark(), Kept()});
+        return &found_.back().kept;
     }
 
 private:
@@ -40,9 +47,11 @@ private:
     struct Found {
         QVariant level;
         jet::Recordset::Bookmark row;
+        Kept kept;
     };
     std::weak_ptr<jet::Recordset> from_;
     QString source_;
     int count_ = -1;
     std::vector<Found> found_;
+    Kept unkept_;
 };

@@ -175,9 +175,11 @@ void ReportRunState::SelectFont(int doc, int style, double size, int fourth, con
 }
 
 void ReportRunState::SetFont(const jet::RecordsetPtr& levels, int doc, int level) {
-    static LevelRows rows;
-    rows.MoveTo(levels, level);
-    const print::PrintFont font = LevelFont(levels);
+    // The font of each level's row is read once.
+    static LevelRows<std::optional<print::PrintFont>> rows;
+    std::optional<print::PrintFont>* kept = rows.MoveTo(levels, level);
+    if (kept && !*kept) *kept = LevelFont(levels);
+    const print::PrintFont font = kept ? **kept : LevelFont(levels);
     dpFont(doc, font.style, float(font.size), 0, font.name);
     if (PdfOn()) PdfDocument->PDFSetFont(font.name, int(std::trunc(font.size)), WriterStyle(font.style));
 }

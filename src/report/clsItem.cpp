@@ -96,7 +96,7 @@ QString BillReference(const QVariant& bill) {
 }
 
 void MoveToLevel(const jet::RecordsetPtr& cLevels, const QVariant& level) {
-    static LevelRows rows;
+    static LevelRows<> rows;
     rows.MoveTo(cLevels, level);
 }
 

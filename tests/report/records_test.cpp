@@ -94,12 +94,15 @@ TEST_F(ReportItemFile, AFailingStepKeepsThePreviousRowsValue) {
 }
 
 // Moving to a level's row from the rows remembered lands where a fresh search lands, also after the rows
-// changed; a level is found by its value and type as the search finds it.
+// changed; a level is found by its value and type as the search finds it. What is kept with a row (here how
+// often its level was moved to) stays with it until the rows change.
 TEST_F(ReportItemFile, LevelRowsLandWhereTheSearchLands) {
-    LevelRows rows;
+    LevelRows<int> rows;
+    int times = 0;
     const auto fontAt = [&](const jet::RecordsetPtr& levels, const QVariant& level) {
         levels->MoveFirst();
-        rows.MoveTo(levels, level);
+        int* kept = rows.MoveTo(levels, level);
+        times = kept ? ++*kept : -1;
         return levels->Value("FontName").toString();
     };
     jet::ConnectionPtr templ =
@@ -112,14 +115,17 @@ TEST_F(ReportItemFile, LevelRowsLandWhereTheSearchLands) {
         QString font;
     } cases[] = {{4, "Courier"}, {1, "Times"}, {3, "Verdana"}, {QVariant(), "Verdana"}, {2.0, "Verdana"}};
     for (int round = 0; round < 2; ++round)
-        for (const auto& c : cases)
+        for (const auto& c : cases) {
             EXPECT_EQ(fontAt(levels, c.level), c.font)
                 << c.level.toString().toStdString() << " round " << round;
+            EXPECT_EQ(times, round + 1) << c.level.toString().toStdString();
+        }
 
     Exec(templ, "INSERT INTO Levels (Level, FontName) VALUES (3, 'Arial')");
     ASSERT_EQ(levels->Requery(), 0);
     EXPECT_EQ(fontAt(levels, 3), "Arial");
     EXPECT_EQ(fontAt(levels, 4), "Courier");
+    EXPECT_EQ(times, 1);
     jet::ConnectionPtr other =
         NewTemplate(dir.file("u.dvt"), {{4, "Georgia", 9, 0, false, false, false, false}});
     EXPECT_EQ(fontAt(Rows(other, "Select * from [Levels]"), 4), "Georgia");
