@@ -57,7 +57,7 @@ private:
     void Status(const QString& text) const {
         if (r_.Display.Status) r_.Display.Status(text);
     }
-    void Refill() { r_.CurrentItem.SetProperties(Rs(), r_.TemplateLevels); }
+    void Refill() { r_.CurrentItem.Refill(Rs(), r_.TemplateLevels); }
 
     // Every early way out: the references kept, the export file closed and the unfinished document dropped.
     void Stop() {

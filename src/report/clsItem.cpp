@@ -118,6 +118,18 @@ bool clsItem::SetProperties(const jet::RecordsetPtr& cData, const jet::Recordset
     ReadLevelStyle(cLevels);
     level_ = level;
     ReadRow(cData, cLevels);
+    filledFrom_ = {cData, cLevels, cData->GetBookmark(), cData->RecordCount()};
+    return true;
+}
+
+bool clsItem::Refill(const jet::RecordsetPtr& cData, const jet::RecordsetPtr& cLevels) {
+    const bool sameRow = cData && cData->IsOpen() && !cData->Bof() && !cData->Eof() && filledFrom_.row >= 0 &&
+                         filledFrom_.data.lock() == cData && filledFrom_.levels.lock() == cLevels &&
+                         filledFrom_.row == cData->GetBookmark() && filledFrom_.count == cData->RecordCount();
+    if (!sameRow) return SetProperties(cData, cLevels);
+    // What filling moves besides the record: the Levels row and the units table's row.
+    MoveToLevel(cLevels, level_);
+    Dims_ = GetUnitDims(Units_.toString());
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <memory>
 
 class clsItem {
 public:
@@ -20,6 +21,11 @@ public:
     // item's level, on which it leaves cLevels (the last row when the level is missing). Returns false, with
     // nothing changed, when cData has no current row.
     bool SetProperties(const jet::RecordsetPtr& cData, const jet::RecordsetPtr& cLevels);
+    // SetProperties, unless the record was last filled from this very row of these recordsets: then it
+    // already holds what the row gives, and only the Levels and units rows are found again. A run fills the
+    // record from the row after the one it prints, to measure it, and again when it gets there; it writes
+    // neither recordset while it prints.
+    bool Refill(const jet::RecordsetPtr& cData, const jet::RecordsetPtr& cLevels);
     QVariant CostPlanRef() const { return CostPlanRef_; }
     QVariant Dims() const { return Dims_; }
     QVariant Units() const { return Units_; }
@@ -73,6 +79,13 @@ private:
     QVariant Units_;
     QVariant PrimaryCode_;
     QString Secondary_code_;
+    // The recordsets, row and row count the record was last filled from.
+    struct FilledFrom {
+        std::weak_ptr<jet::Recordset> data, levels;
+        jet::Recordset::Bookmark row = -1;
+        int count = -1;
+    };
+    FilledFrom filledFrom_;
 };
 
 // The level an item is printed at: a measured item (a unit other than "npu", in any case) prints at level 4,

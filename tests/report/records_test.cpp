@@ -93,6 +93,48 @@ TEST_F(ReportItemFile, AFailingStepKeepsThePreviousRowsValue) {
     EXPECT_EQ(item.Description(), "FLOORS");
 }
 
+// Refilled from the row it was filled from, the record keeps what it holds and the Levels recordset goes back
+// to the item's row; another row, another Levels recordset or rows read again fill it afresh.
+TEST_F(ReportItemFile, RefilledFromTheSameRowTheRecordStays) {
+    jet::ConnectionPtr courier =
+        NewTemplate(dir.file("t.dvt"), {{2, "Courier", 9, 1, true, false, false, false},
+                                        {4, "Arial", 10, 0, false, false, false, false}});
+    jet::ConnectionPtr times =
+        NewTemplate(dir.file("u.dvt"), {{2, "Times", 12, 0, false, true, false, true}});
+    AddItem(bill, {2, QVariant(), QVariant(), "Walls", 5, "B.1"});
+    AddItem(bill, {2, "m2", QVariant(), "Floors", 7, QVariant()});
+    const jet::RecordsetPtr items = Rows(bill, "SELECT * FROM tblMainData ORDER BY ItemID");
+    const jet::RecordsetPtr courierLevels = Rows(courier, "Select * from [Levels]");
+    const jet::RecordsetPtr timesLevels = Rows(times, "Select * from [Levels]");
+    clsItem item;
+    ASSERT_TRUE(item.SetProperties(items, courierLevels));
+    courierLevels->MoveLast();
+    ASSERT_TRUE(item.Refill(items, courierLevels));
+    EXPECT_EQ(item.FontName(), "Courier");
+    EXPECT_EQ(item.Description(), "Walls");
+    EXPECT_EQ(courierLevels->Value("FontName"), "Courier");
+    ASSERT_TRUE(item.Refill(items, timesLevels));
+    EXPECT_EQ(item.FontName(), "Times");
+    EXPECT_EQ(item.Description(), "WALLS");
+    items->MoveNext();
+    ASSERT_TRUE(item.Refill(items, timesLevels));
+    EXPECT_EQ(item.Description(), "FLOORS");
+    EXPECT_EQ(item.level(), 4);
+    EXPECT_EQ(item.PrimaryCode(), "B.1"); // Null code
+    EXPECT_EQ(item.Dims(), 2);
+    AddItem(bill, {2, QVariant(), QVariant(), "Roofs", 9, "C.1"});
+    ASSERT_EQ(items->Requery(), 0);
+    items->MoveLast();
+    items->MovePrevious();
+    ASSERT_TRUE(item.Refill(items, timesLevels)); // the same row, read again with a row more
+    EXPECT_EQ(item.Description(), "FLOORS");
+    items->MoveNext();
+    EXPECT_TRUE(item.Refill(items, timesLevels));
+    EXPECT_EQ(item.Description(), "ROOFS");
+    items->MoveNext();
+    EXPECT_FALSE(item.Refill(items, timesLevels)); // no current row
+}
+
 // Moving to a level's row from the rows remembered lands where a fresh search lands, also after the rows
 // changed; a level is found by its value and type as the search finds it. What is kept with a row (here how
 // often its level was moved to) stays with it until the rows change.
