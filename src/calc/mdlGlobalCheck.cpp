@@ -45,6 +45,19 @@ double QuantityNumber(const QVariant& q) {
 // Ids are read whole: a file written elsewhere may hold one past 32 bits, which must not stand for another.
 using Id = qint64;
 
+// The id in a fetched value: whole numbers arrive as int, or as qlonglong past 32 bits, and are read
+// straight, as a general conversion costs more than the rest of a row's check.
+Id IdOf(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Int:
+        return *static_cast<const int*>(v.constData());
+    case QMetaType::LongLong:
+        return *static_cast<const qlonglong*>(v.constData());
+    default:
+        return v.toLongLong();
+    }
+}
+
 struct DimRow {
     Id dimId = 0;
     Id itemId = 0;
@@ -122,16 +135,32 @@ private:
         return Fail(con_->LastError());
     }
 
-    // Opens a query into one of the shared recordsets; a failure is reported (with `description`, or the
-    // layer's own text when it is empty) and ends the check.
-    bool Open(jet::RecordsetPtr& rs, const QString& sql, const QString& description, const char* procedure,
-              const char* module) {
-        LastDbResult = OpenRecordset(rs, con_, sql, true);
-        if (LastDbResult == 0) return true;
+    // A query of the rows to check, read once from first to last. `description` (or the layer's own text
+    // when it is empty) reports a failure to read them, which ends the check.
+    struct Query {
+        QString sql;
+        QString description;
+        const char* procedure;
+        const char* module;
+    };
+
+    bool Open(jet::Reader& rows, const Query& q) {
+        LastDbResult = rows.Open(q.sql, con_);
+        return LastDbResult == 0 || ReadFailed(rows, q);
+    }
+
+    // After the last row: false when the rows could not all be read.
+    bool ReadToEnd(const jet::Reader& rows, const Query& q) {
+        LastDbResult = rows.LastError().number;
+        return LastDbResult == 0 || ReadFailed(rows, q);
+    }
+
+    bool ReadFailed(const jet::Reader& rows, const Query& q) {
+        LastErrorText = rows.LastError().description;
         // A copy: the report empties LastErrorText before it uses the text.
-        const QString text = description.isEmpty() ? LastErrorText : description;
-        ReportError(LastDbResult, text, QString::fromLatin1(procedure), QString::fromLatin1(module),
-                    "Recordset failed " + sql, 0);
+        const QString text = q.description.isEmpty() ? LastErrorText : q.description;
+        ReportError(LastDbResult, text, QString::fromLatin1(q.procedure), QString::fromLatin1(q.module),
+                    "Recordset failed " + q.sql, 0);
         return Fail({});
     }
 
@@ -141,45 +170,46 @@ private:
     }
 
     bool LoadDimensions() {
-        const QString sql =
-            "SELECT DimID, ItemID, TimesIn, TimesInVal, A, B, C FROM tblCalculations ORDER BY dimid";
-        if (!Open(RsTemp1, sql, "Unable to connect to the tblCalculation recordset. Please try again.",
-                  "Form Activate", "frmBill"))
-            return false;
-        const QVector<int> f = Columns(RsTemp1, {"DimID", "ItemID", "TimesIn", "TimesInVal", "A", "B", "C"});
-        rows_.reserve(RsTemp1->RecordCount());
-        for (; !RsTemp1->Eof(); RsTemp1->MoveNext()) {
+        const Query q{
+            "SELECT DimID, ItemID, TimesIn, TimesInVal, A, B, C FROM tblCalculations ORDER BY dimid",
+            "Unable to connect to the tblCalculation recordset. Please try again.", "Form Activate",
+            "frmBill"};
+        jet::Reader rows;
+        if (!Open(rows, q)) return false;
+        while (rows.Next()) {
             DimRow r;
-            r.dimId = RsTemp1->Value(f[0]).toLongLong();
-            r.itemId = RsTemp1->Value(f[1]).toLongLong();
-            r.timesIn = RsTemp1->Value(f[2]);
-            r.timesInVal = RsTemp1->Value(f[3]);
-            r.a = RsTemp1->Value(f[4]);
-            r.b = RsTemp1->Value(f[5]);
-            r.c = RsTemp1->Value(f[6]);
-            rows_ << r;
+            r.dimId = IdOf(rows.Value(0));
+            r.itemId = IdOf(rows.Value(1));
+            r.timesIn = rows.Value(2);
+            r.timesInVal = rows.Value(3);
+            r.a = rows.Value(4);
+            r.b = rows.Value(5);
+            r.c = rows.Value(6);
+            rows_.append(std::move(r));
         }
-        return true;
+        return ReadToEnd(rows, q);
     }
 
     bool LoadItems() {
-        const QString sql = "SELECT ItemID, [Primary Code], Description, Units, Quantity, [Actual Quantity], "
-                            "[Net Rate], NetRateVal FROM tblMainData WHERE ItemID IN (SELECT ItemID FROM "
-                            "tblCalculations)";
-        if (!Open(RsTemp2, sql, QString(), "cmdStart", "frmVerifyCalcs")) return false;
-        const QVector<int> f = Columns(RsTemp2, {"ItemID", "Primary Code", "Description", "Units", "Quantity",
-                                                 "Actual Quantity", "Net Rate", "NetRateVal"});
-        items_.reserve(RsTemp2->RecordCount());
-        for (; !RsTemp2->Eof(); RsTemp2->MoveNext()) {
-            Item& it = items_[RsTemp2->Value(f[0]).toLongLong()];
-            it.code = Text(RsTemp2->Value(f[1]));
-            it.description = Text(RsTemp2->Value(f[2]));
-            it.units = Text(RsTemp2->Value(f[3]));
-            it.quantity = RsTemp2->Value(f[4]);
-            it.actualQuantity = RsTemp2->Value(f[5]);
-            it.netRate = RsTemp2->Value(f[6]);
-            it.netRateVal = RsTemp2->Value(f[7]);
+        // Each item looks for its rows in the rows' ItemID index, rather than every row's ItemID being
+        // gathered into a list first.
+        const Query q{"SELECT ItemID, [Primary Code], Description, Units, Quantity, [Actual Quantity], "
+                      "[Net Rate], NetRateVal FROM tblMainData AS m WHERE EXISTS (SELECT * FROM "
+                      "tblCalculations AS c WHERE c.ItemID = m.ItemID)",
+                      QString(), "cmdStart", "frmVerifyCalcs"};
+        jet::Reader rows;
+        if (!Open(rows, q)) return false;
+        while (rows.Next()) {
+            Item& it = items_[IdOf(rows.Value(0))];
+            it.code = Text(rows.Value(1));
+            it.description = Text(rows.Value(2));
+            it.units = Text(rows.Value(3));
+            it.quantity = rows.Value(4);
+            it.actualQuantity = rows.Value(5);
+            it.netRate = rows.Value(6);
+            it.netRateVal = rows.Value(7);
         }
+        if (!ReadToEnd(rows, q)) return false;
         for (int i = 0; i < rows_.size(); ++i) {
             auto it = items_.find(rows_[i].itemId);
             if (it != items_.end()) it->rows << i;
@@ -191,7 +221,8 @@ private:
         for (int i = 0; i < rows_.size(); ++i) {
             DimRow& row = rows_[i];
             // A row never given a timesing text counts as an empty one rather than stopping every check.
-            const QString text = Text(row.timesIn).replace(QLatin1String(".."), QLatin1String("."));
+            QString text = Text(row.timesIn);
+            if (text.contains(QLatin1String(".."))) text.replace(QLatin1String(".."), QLatin1String("."));
             CalcError err;
             const double value = EvaluateExpression(text, &err);
             if (err.number != 0) return Fail({err.number, err.description});

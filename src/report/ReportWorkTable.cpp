@@ -129,12 +129,21 @@ DimensionSums ReadDimensionSums(const jet::ConnectionPtr& conData) {
     DimensionSums d;
     d.sql = QStringLiteral("Select ItemID, Sum([TimesInVal]*[A]*[B]*[C]) as TotalSum from tblCalculations "
                            "group by ItemID");
-    jet::RecordsetPtr rs;
-    LastDbResult = conData ? OpenRecordset(rs, conData, d.sql, true) : kErrObjectNotSet;
-    if (!conData) LastErrorText = QStringLiteral("Object variable or With block variable not set");
-    if (LastDbResult != 0) return d;
-    for (; !rs->Eof(); rs->MoveNext())
-        d.sums.insert(rs->Value(0).toInt(), rs->Value(1));
+    if (!conData) {
+        LastDbResult = kErrObjectNotSet;
+        LastErrorText = QStringLiteral("Object variable or With block variable not set");
+        return d;
+    }
+    jet::Reader rows;
+    LastDbResult = rows.Open(d.sql, conData);
+    while (LastDbResult == 0 && rows.Next())
+        d.sums.insert(rows.Value(0).toInt(), rows.Value(1));
+    if (LastDbResult == 0) LastDbResult = rows.LastError().number;
+    if (LastDbResult != 0) {
+        LastErrorText = rows.LastError().description;
+        d.sums.clear();
+        return d;
+    }
     d.ok = true;
     return d;
 }

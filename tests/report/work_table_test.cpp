@@ -171,6 +171,21 @@ TEST_F(WorkTable, SuspiciousItemsAreListedAndCancelStopsTheReport) {
     }
 }
 
+TEST_F(WorkTable, UnreadableDimensionRowsAreListedAndLikeItemsAddTheirQuantities) {
+    Item("05.01", 4, "Render", "4", "m2");
+    Item("05.02", 4, "Render", "6", "m2");
+    Run({"DROP TABLE tblCalculations"});
+    EXPECT_EQ(Report(), QStringList({"05.01|Render|10|10|m2"}));
+    ASSERT_GE(warnings.size(), 5);
+    EXPECT_EQ(warnings.mid(0, 3),
+              QStringList({"Errors in SortData - setting recordset line 55", "ConData: " + path,
+                           "strSql: Select ItemID, Sum([TimesInVal]*[A]*[B]*[C]) as TotalSum from "
+                           "tblCalculations group by ItemID"}));
+    EXPECT_EQ(warnings[3], "Error number: " + QString::number(jet::kErrNoTable));
+    EXPECT_TRUE(warnings[4].startsWith("Description :")) << warnings[4].toStdString();
+    EXPECT_GT(warnings[4].size(), QString("Description :").size());
+}
+
 TEST_F(WorkTable, AFilteredBillCopiesOnlyItsRowsInItsOrder) {
     Item("03.01", 4, "Felt", "1", "m2");
     Item("03.02", 4, "Batten", "2", "m2");

@@ -77,6 +77,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
     friend class Recordset;
+    friend class Reader;
     friend class Catalog;
     friend class Transaction;
 };
@@ -160,6 +161,31 @@ public:
 
 private:
     Recordset();
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// The rows of a query read one at a time and not kept: for reading a large result once, from its first row
+// to its last, without the memory and copying a Recordset spends on holding every row. Values read as a
+// Recordset reads them. The connection must stay open while the rows are read.
+class Reader {
+public:
+    Reader();
+    ~Reader();
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+
+    // 0 or the error number; LastError() keeps the text.
+    int Open(const QString& sql, const ConnectionPtr& con, const QVariantList& params = {});
+    // To the next row (the first, after Open): false after the last row, or on a failure, which then sets
+    // LastError().
+    bool Next();
+    int FieldCount() const;
+    int FieldIndex(const QString& name) const; // without regard to case; -1 when there is no such field
+    QVariant Value(int index) const;           // of the current row; Null when there is none
+    const Error& LastError() const;
+
+private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -1,0 +1,88 @@
+// Rows read one at a time from a prepared statement, none kept.
+
+#include "platform/jet/ConnectionImpl.h"
+
+#include <sqlite3.h>
+
+namespace jet {
+
+using namespace detail;
+
+struct Reader::Impl {
+    // Declared in the order they are needed: the statement goes before the files it reads are detached,
+    // and those before the connection that holds them.
+    ConnectionPtr con;
+    std::unique_ptr<Attachments> attachments;
+    Stmt st;
+    std::vector<ValueKind> kinds;
+    QStringList names;
+    bool onRow = false;
+    bool done = false; // a statement stepped past its end would start again
+    Error err;
+
+    int Fail(const Error& e) {
+        err = e;
+        return e.number;
+    }
+};
+
+Reader::Reader() : d(std::make_unique<Impl>()) {}
+
+Reader::~Reader() = default;
+
+int Reader::Open(const QString& sql, const ConnectionPtr& con, const QVariantList& params) {
+    d = std::make_unique<Impl>();
+    if (!con || !con->IsOpen())
+        return d->Fail({kErrObjectClosed, "Operation is not allowed when the object is closed."});
+    d->con = con;
+    SharedDb& s = *con->d->sdb;
+    dialect::Translated t = s.cache->Translate(sql);
+    if (!t.ok) return d->Fail(t.error);
+    if (!t.makeTableTarget.isEmpty())
+        return d->Fail({kErrStatement, "A make-table statement returns no rows."});
+    Error e;
+    d->attachments = std::make_unique<Attachments>(s);
+    if (d->attachments->Attach(t, &e) || d->st.Prepare(s.db, t.sql, &e) ||
+        BindAll(d->st.get(), params, 1, &e))
+        return d->Fail(e);
+    sqlite3_stmt* st = d->st.get();
+    const int n = sqlite3_column_count(st);
+    if (n == 0) return d->Fail({kErrStatement, "The statement returns no rows."});
+    for (int c = 0; c < n; ++c) {
+        d->kinds.push_back(KindOfDecl(sqlite3_column_decltype(st, c)));
+        d->names << QString::fromUtf8(sqlite3_column_name(st, c));
+    }
+    return 0;
+}
+
+bool Reader::Next() {
+    d->onRow = false;
+    sqlite3_stmt* st = d->st.get();
+    if (!st || d->done || d->err.number != 0) return false; // a statement that failed to open never runs
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) return d->onRow = true;
+    d->done = true;
+    if (rc != SQLITE_DONE) d->Fail(SqliteError(d->con->Handle(), rc));
+    return false;
+}
+
+int Reader::FieldCount() const {
+    return int(d->kinds.size());
+}
+
+int Reader::FieldIndex(const QString& name) const {
+    for (int c = 0; c < d->names.size(); ++c)
+        if (d->names[c].compare(name, Qt::CaseInsensitive) == 0) return c;
+    return -1;
+}
+
+QVariant Reader::Value(int index) const {
+    if (!d->onRow || index < 0 || index >= FieldCount()) return {};
+    return ColumnValue(d->st.get(), index, d->kinds[size_t(index)]);
+}
+
+const Error& Reader::LastError() const {
+    return d->err;
+}
+
+} // namespace jet

@@ -1,0 +1,69 @@
+// The one-way reader: the values a Recordset holds, read row by row, and its failures.
+
+#include "JetFixture.h"
+
+#include <QDateTime>
+
+TEST_F(JetTest, ReaderGivesTheValuesARecordsetHolds) {
+    MakeBills();
+    Run({"ALTER TABLE tblBills ADD COLUMN [Made] DATE", "ALTER TABLE tblBills ADD COLUMN [Done] YESNO",
+         "ALTER TABLE tblBills ADD COLUMN [Rate] DOUBLE"});
+    const QString insert =
+        "INSERT INTO tblBills (Reference, Description, Made, Done, Rate) VALUES (?, ?, ?, ?, ?)";
+    ASSERT_EQ(con->Execute(insert, {"A", "O'Brien", QDateTime(QDate(2024, 3, 5), QTime(10, 30)), true, 2.5}),
+              0);
+    ASSERT_EQ(con->Execute(insert, {"B", QVariant(), QVariant(), false, QVariant()}), 0);
+    ASSERT_EQ(con->Execute(insert, {QString::fromUtf8("é€"), "", QVariant(), QVariant(), -1e300}), 0);
+    // Whole numbers past 32 bits, yes/no, dates, Null and text, each as the Recordset gives it.
+    const QString sql = "SELECT ItemID, Reference, Description, Made, Done, Rate, ItemID * 4000000000 AS Big "
+                        "FROM tblBills ORDER BY ItemID";
+    auto rs = Open(sql, true);
+    jet::Reader reader;
+    ASSERT_EQ(reader.Open(sql, con), 0) << reader.LastError().description.toStdString();
+    ASSERT_EQ(reader.FieldCount(), rs->FieldCount());
+    EXPECT_EQ(reader.FieldIndex("reference"), 1);
+    EXPECT_EQ(reader.FieldIndex("big"), 6);
+    EXPECT_EQ(reader.FieldIndex("Nothing"), -1);
+    EXPECT_FALSE(reader.Value(0).isValid()); // before the first row
+    int rows = 0;
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext(), ++rows) {
+        ASSERT_TRUE(reader.Next());
+        for (int c = 0; c < rs->FieldCount(); ++c) {
+            EXPECT_EQ(reader.Value(c), rs->Value(c)) << rows << " " << c;
+            EXPECT_EQ(reader.Value(c).typeId(), rs->Value(c).typeId()) << rows << " " << c;
+        }
+    }
+    EXPECT_EQ(rows, 3);
+    EXPECT_FALSE(reader.Next());
+    EXPECT_FALSE(reader.Next()); // stays at its end rather than starting again
+    EXPECT_FALSE(reader.Value(0).isValid());
+    EXPECT_EQ(reader.LastError().number, 0);
+}
+
+TEST_F(JetTest, ReaderBindsValuesAndReportsFailures) {
+    MakeBills();
+    Run({"INSERT INTO tblBills (Reference, Description) VALUES ('A', 'O''Brien')",
+         "INSERT INTO tblBills (Reference, Description) VALUES ('B', 'Other')"});
+    jet::Reader reader;
+    ASSERT_EQ(reader.Open("SELECT Reference FROM tblBills WHERE Description = ?", con, {"O'Brien"}), 0);
+    ASSERT_TRUE(reader.Next());
+    EXPECT_EQ(reader.Value(0).toString(), "A");
+    EXPECT_FALSE(reader.Next());
+
+    const struct {
+        const char* sql;
+        int number;
+    } failures[] = {
+        {"SELECT * FROM tblNothing", jet::kErrNoTable},
+        {"SELECT Nothing FROM tblBills", jet::kErrStatement},
+        {"UPDATE tblBills SET Reference = 'C'", jet::kErrStatement},
+        {"SELECT * INTO tblCopy FROM tblBills", jet::kErrStatement},
+    };
+    for (const auto& f : failures) {
+        EXPECT_EQ(reader.Open(f.sql, con), f.number) << f.sql;
+        EXPECT_FALSE(reader.LastError().description.isEmpty()) << f.sql;
+        EXPECT_FALSE(reader.Next()) << f.sql;
+    }
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM tblBills WHERE Reference = 'C'").toInt(), 0);
+    EXPECT_EQ(reader.Open("SELECT * FROM tblBills", jet::Connection::Create()), jet::kErrObjectClosed);
+}
