@@ -14,9 +14,10 @@ namespace {
 // a criteria text, so that a unit holding a quote or a wildcard is simply a unit.
 bool FindUnit(const QString& unit) {
     if (!UnitsRecordset || !UnitsRecordset->IsOpen()) return false;
+    const int units = UnitsRecordset->FieldIndex(QStringLiteral("Units")); // looked up once, not per row
     UnitsRecordset->MoveFirst();
     while (!UnitsRecordset->Eof()) {
-        const QVariant u = UnitsRecordset->Value(QStringLiteral("Units"));
+        const QVariant u = UnitsRecordset->Value(units);
         if (!u.isNull() && u.toString().compare(unit, Qt::CaseInsensitive) == 0) return true;
         UnitsRecordset->MoveNext();
     }

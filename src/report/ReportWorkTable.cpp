@@ -117,36 +117,68 @@ void StepFailed(int stage, const jet::Error& error) {
                 QString());
 }
 
-// The measured quantity of every item that has dimension rows, from one grouped query on the bill. An item
-// whose rows give no product is there with Null.
-struct DimensionSums {
-    bool ok = false;
-    QString sql;
-    QHash<qint32, QVariant> sums;
-};
-
-DimensionSums ReadDimensionSums(const jet::ConnectionPtr& conData) {
-    DimensionSums d;
-    d.sql = QStringLiteral("Select ItemID, Sum([TimesInVal]*[A]*[B]*[C]) as TotalSum from tblCalculations "
-                           "group by ItemID");
-    if (!conData) {
-        LastDbResult = kErrObjectNotSet;
-        LastErrorText = QStringLiteral("Object variable or With block variable not set");
-        return d;
-    }
-    jet::Reader rows;
-    LastDbResult = rows.Open(d.sql, conData);
-    while (LastDbResult == 0 && rows.Next())
-        d.sums.insert(rows.Value(0).toInt(), rows.Value(1));
-    if (LastDbResult == 0) LastDbResult = rows.LastError().number;
-    if (LastDbResult != 0) {
-        LastErrorText = rows.LastError().description;
-        d.sums.clear();
-        return d;
-    }
-    d.ok = true;
-    return d;
+// The five lines that say the dimension sums could not be read, shown at once.
+void WarnSumsFailed(const QString& sql, const QString& billFile) {
+    Warn(QStringLiteral("Errors in SortData - setting recordset line 55"));
+    Warn("ConData: " + billFile);
+    Warn("strSql: " + sql);
+    Warn("Error number: " + QString::number(LastDbResult));
+    Warn("Description :" + LastErrorText);
+    ShowWarnings();
 }
+
+// The measured quantity of every item that has dimension rows, from one grouped query on the bill. An item
+// whose rows give no product is there with Null. The query is prepared before the walk, so that rows that
+// cannot be read are said at once, but the sums are read only when like items first merge: most bills
+// have few runs of like items or none, and reading every sum costs more than the rest of the walk.
+class DimensionSums {
+public:
+    // False (the five lines said) when the query cannot be run.
+    bool Open(const jet::ConnectionPtr& conData, const QString& billFile) {
+        billFile_ = billFile;
+        if (!conData) {
+            LastDbResult = kErrObjectNotSet;
+            LastErrorText = QStringLiteral("Object variable or With block variable not set");
+        } else {
+            LastDbResult = rows_.Open(Sql(), conData);
+            if (LastDbResult != 0) LastErrorText = rows_.LastError().description;
+        }
+        if (LastDbResult == 0) return true;
+        read_ = true;
+        WarnSumsFailed(Sql(), billFile_);
+        return false;
+    }
+
+    // The item's sum (Null when its rows give no product); nullptr when it has no dimension rows, or when
+    // the sums could not be read (said once).
+    const QVariant* Find(qint32 itemId) {
+        if (!read_) Read();
+        const auto it = sums_.constFind(itemId);
+        return it == sums_.constEnd() ? nullptr : &*it;
+    }
+
+private:
+    static QString Sql() {
+        return QStringLiteral("Select ItemID, Sum([TimesInVal]*[A]*[B]*[C]) as TotalSum from tblCalculations "
+                              "group by ItemID");
+    }
+
+    void Read() {
+        read_ = true;
+        while (rows_.Next())
+            sums_.insert(rows_.Value(0).toInt(), rows_.Value(1));
+        LastDbResult = rows_.LastError().number;
+        if (LastDbResult == 0) return;
+        LastErrorText = rows_.LastError().description;
+        sums_.clear();
+        WarnSumsFailed(Sql(), billFile_);
+    }
+
+    jet::Reader rows_;
+    QString billFile_;
+    bool read_ = false;
+    QHash<qint32, QVariant> sums_;
+};
 
 // The work table's fields the walk reads, found once.
 enum WalkField { kQuantity, kItemId, kUnits, kMarked, kNetRate, kPrimaryCode, kDescription };
@@ -162,16 +194,6 @@ QVariant Field(const jet::RecordsetPtr& rs, int which) {
     WalkFields().Use(rs);
     const int at = WalkFields().At(which);
     return at < 0 ? QVariant() : rs->Value(at);
-}
-
-// What an item adds to its run: its dimension sum; its own Quantity (the leading number) when it has no
-// dimension rows, so that like items with typed quantities do not merge to nothing; 0 without a Quantity.
-double ItemAmount(const DimensionSums& d, const jet::RecordsetPtr& rs) {
-    const QVariant quantity = Field(rs, kQuantity);
-    if (quantity.isNull()) return 0;
-    const auto it = d.sums.constFind(Field(rs, kItemId).toInt());
-    if (it == d.sums.constEnd()) return GetFieldNumber(quantity);
-    return it->isNull() ? 0 : it->toDouble();
 }
 
 // A quantity as FormatQuantity gives it, as the text the Quantity columns hold.
@@ -193,13 +215,33 @@ bool UnitWithoutQuantity(const QString& unit) {
 }
 
 struct Walk {
-    const DimensionSums& dims;
+    DimensionSums& dims;
     bool includePrices;
     jet::RecordsetPtr rs;
-    QString prevCode, prevDesc, prevRate;
-    QString code, desc, rate;
+    QString prevCode{}, prevDesc{}, prevRate{};
+    QString code{}, desc{}, rate{};
     double total = 0;
     int marked = 0;
+    // The first row of the run of like items, whose amount is worked out when the run's first like item
+    // merges into it.
+    QVariant runQuantity{}, runItemId{};
+    bool runStarted = false;
+
+    void StartRun() {
+        runQuantity = Field(rs, kQuantity);
+        runItemId = Field(rs, kItemId);
+        runStarted = false;
+    }
+
+    // What an item adds to its run: its dimension sum; its own Quantity (the leading number) when it has no
+    // dimension rows, so that like items with typed quantities do not merge to nothing; 0 without a
+    // Quantity.
+    double Amount(const QVariant& quantity, const QVariant& itemId) {
+        if (quantity.isNull()) return 0;
+        const QVariant* sum = dims.Find(itemId.toInt());
+        if (!sum) return GetFieldNumber(quantity);
+        return sum->isNull() ? 0 : sum->toDouble();
+    }
 
     // The checks of a row that has a unit.
     void CheckRow() {
@@ -216,7 +258,9 @@ struct Walk {
     void Merge() {
         if (code != prevCode) Warn("Different Codes " + desc + " | " + code + " | " + prevCode);
         if (rate != prevRate) Warn("Different Rates " + desc + " | " + code + " | " + prevCode);
-        total += ItemAmount(dims, rs);
+        if (!runStarted) total = Amount(runQuantity, runItemId);
+        runStarted = true;
+        total += Amount(Field(rs, kQuantity), Field(rs, kItemId));
         if (rs->Delete() != 0) {
             StepFailed(40, rs->LastError());
             return;
@@ -243,7 +287,7 @@ struct Walk {
         prevCode = code;
         prevDesc = desc;
         prevRate = rate;
-        total = ItemAmount(dims, rs);
+        StartRun();
     }
 
     // The row before the last takes the unit "NPU" when it has none (skipped for a single row, which has no
@@ -257,16 +301,6 @@ struct Walk {
         if (rs->Update() != 0) StepFailed(60, rs->LastError());
     }
 };
-
-// The five lines that say the dimension sums could not be read, shown at once.
-void WarnSumsFailed(const DimensionSums& d, const QString& billFile) {
-    Warn(QStringLiteral("Errors in SortData - setting recordset line 55"));
-    Warn("ConData: " + billFile);
-    Warn("strSql: " + d.sql);
-    Warn("Error number: " + QString::number(LastDbResult));
-    Warn("Description :" + LastErrorText);
-    ShowWarnings();
-}
 
 } // namespace
 
@@ -368,10 +402,10 @@ void SortData(bool includePrices) {
         return;
     }
     BillContext* bill = CurrentBill();
-    const DimensionSums dims = ReadDimensionSums(bill ? bill->conData() : nullptr);
-    if (!dims.ok) WarnSumsFailed(dims, bill ? bill->ID() : QString());
+    DimensionSums dims;
+    dims.Open(bill ? bill->conData() : nullptr, bill ? bill->ID() : QString());
 
-    Walk walk{dims, includePrices, rs, {}, {}, {}, {}, {}, {}};
+    Walk walk{dims, includePrices, rs};
     {
         // The merges are written together: one commit instead of one per changed row.
         jet::Transaction transaction(rs->ActiveConnection());
@@ -379,7 +413,7 @@ void SortData(bool includePrices) {
         TakeText(rs, kPrimaryCode, walk.prevCode);
         TakeText(rs, kDescription, walk.prevDesc);
         TakeText(rs, kNetRate, walk.prevRate);
-        walk.total = ItemAmount(dims, rs);
+        walk.StartRun();
         for (rs->MoveNext(); !rs->Eof(); rs->MoveNext())
             walk.NextRow();
         walk.MarkRowBeforeLast();
