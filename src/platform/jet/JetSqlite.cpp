@@ -351,27 +351,29 @@ QVariant ParseDate(const QString& t) {
 } // namespace
 
 QVariant ColumnValue(sqlite3_stmt* s, int col, ValueKind kind) {
-    switch (sqlite3_column_type(s, col)) {
+    // The column is found once and read through its value, whose accessors skip the statement's checks and
+    // its handle's lock: every read of a fetch goes through here, and the handles serve one thread only.
+    sqlite3_value* value = sqlite3_column_value(s, col);
+    switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER: {
-        const qint64 v = sqlite3_column_int64(s, col);
+        const qint64 v = sqlite3_value_int64(value);
         if (kind == ValueKind::Bit) return v != 0 ? -1 : 0;
         if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) return int(v);
         return v;
     }
     case SQLITE_FLOAT: {
-        const double v = sqlite3_column_double(s, col);
+        const double v = sqlite3_value_double(value);
         if (kind == ValueKind::Bit) return v != 0 ? -1 : 0;
         return v;
     }
     case SQLITE_TEXT: {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
-        const QString t = QString::fromUtf8(p, sqlite3_column_bytes(s, col));
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        const QString t = QString::fromUtf8(p, sqlite3_value_bytes(value));
         if (kind == ValueKind::Date) return ParseDate(t);
         return t;
     }
     case SQLITE_BLOB:
-        return QByteArray(static_cast<const char*>(sqlite3_column_blob(s, col)),
-                          sqlite3_column_bytes(s, col));
+        return QByteArray(static_cast<const char*>(sqlite3_value_blob(value)), sqlite3_value_bytes(value));
     default:
         if (kind == ValueKind::Bit) return 0; // a yes/no column is never Null
         return {};
