@@ -199,6 +199,18 @@ TEST_F(ColumnRun, NetRateOnEachOutput) {
     EXPECT_EQ(items[2].line, "~300~");
 }
 
+// The flat table heads its eighth column "Rate": a priced item's rate stands there, so that the table read
+// back brings its prices with it.
+TEST_F(ColumnRun, NetRateOnTheFlatSheet) {
+    Item("1", 4, "Wall", "2", "m2", "12.5");
+    Item("2", 4, "Unpriced heading");
+    Start({"Quantity", "Rate"}, "Preview + Excel (Unformatted)", {"chkIncludePrices"});
+    Render();
+    EXPECT_EQ(Cell(1, 6), "2");
+    EXPECT_EQ(Cell(1, 8), "12.5");
+    EXPECT_FALSE(Sheet()->Find(3, 8));
+}
+
 TEST_F(ColumnRun, GrossRateNeedsAnActualQuantityAndARate) {
     Item("1", 4, "Priced", "2", "m2", "10");
     Set("1", "Gross Rate", "11.5");

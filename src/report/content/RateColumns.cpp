@@ -78,6 +78,9 @@ void ReportRunState::PrintNetRate(double x) {
             WriteExtraRates();
         }
     }
+    // The flat table's "Rate" column: without it the table read back would bring no prices.
+    if (OutputOption == kFlat)
+        if (excel::Worksheet* sheet = FlatSheet()) sheet->Cells(XLCurrentRow, 8).SetValue(CellValue(rate));
     if (OutputOption == kText) ExportLine += TextField(StoredText(rate));
     if (OutputOption == kCite) PutAtColumn(ExportLine, kCiteRateColumn, StoredText(rate));
 }
