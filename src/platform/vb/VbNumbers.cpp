@@ -30,33 +30,37 @@ QChar SystemGroup() {
 }
 
 // The length of the number at the start of `s` (sign, digits with an optional point, or a point and digits,
-// then an exponent with e or d); 0 when none starts there. The digits are ASCII ones.
-int LeadingNumberLength(const QString& s) {
-    const int n = static_cast<int>(s.size());
+// then an exponent with e or d); 0 when none starts there. The digits are ASCII ones. `at(i)` is the code of
+// the i-th of the n characters.
+template <class At> int LeadingNumberLength(int n, At&& at) {
     const auto digits = [&](int i) {
-        while (i < n && s[i] >= QLatin1Char('0') && s[i] <= QLatin1Char('9'))
+        while (i < n && at(i) >= u'0' && at(i) <= u'9')
             ++i;
         return i;
     };
     int i = 0;
-    if (i < n && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-'))) ++i;
+    if (i < n && (at(i) == u'+' || at(i) == u'-')) ++i;
     const int wholeEnd = digits(i);
     if (wholeEnd > i) {
         i = wholeEnd;
-        if (i < n && s[i] == QLatin1Char('.')) i = digits(i + 1);
+        if (i < n && at(i) == u'.') i = digits(i + 1);
     } else {
-        if (i >= n || s[i] != QLatin1Char('.')) return 0;
+        if (i >= n || at(i) != u'.') return 0;
         const int fractionEnd = digits(i + 1);
         if (fractionEnd == i + 1) return 0;
         i = fractionEnd;
     }
-    if (i < n && QStringLiteral("eEdD").contains(s[i])) {
+    if (i < n && (at(i) == u'e' || at(i) == u'E' || at(i) == u'd' || at(i) == u'D')) {
         int e = i + 1;
-        if (e < n && (s[e] == QLatin1Char('+') || s[e] == QLatin1Char('-'))) ++e;
+        if (e < n && (at(e) == u'+' || at(e) == u'-')) ++e;
         const int exponentEnd = digits(e);
         if (exponentEnd > e) i = exponentEnd;
     }
     return i;
+}
+
+int LeadingNumberLength(const QString& s) {
+    return LeadingNumberLength(int(s.size()), [&](int i) { return s[i].unicode(); });
 }
 
 // A number text read as QString::toDouble reads it: the nearest double. A plain decimal text of a number in
@@ -213,8 +217,67 @@ double Val(const QString& text) {
     return ReadDouble(n, &ok);
 }
 
+namespace {
+
+// CDbl's steps below on a short plain ASCII text that is no radix literal, in bytes: amounts are read back
+// from their texts for every item a run prints. False, with nothing done, for any other text.
+bool CDblAscii(const QString& text, double* value, int* err) {
+    char buffer[64];
+    const qsizetype n = text.size();
+    if (n >= qsizetype(sizeof buffer)) return false;
+    for (QChar c : text)
+        if (c.unicode() >= 128) return false;
+    const auto blank = [&](qsizetype i) {
+        const char16_t c = text[i].unicode();
+        return c == u' ' || (c >= u'\t' && c <= u'\r'); // what trimmed() drops in ASCII
+    };
+    qsizetype from = 0, to = n;
+    while (from < to && blank(from))
+        ++from;
+    while (to > from && blank(to - 1))
+        --to;
+    if (from < to && text[from] == QLatin1Char('&')) return false;
+    const QChar dec = DecimalSeparator();
+    const QChar group = ThousandsSeparator();
+    qsizetype point = from;
+    while (point < to && text[point] != dec)
+        ++point;
+    int length = 0;
+    for (qsizetype i = from; i < point; ++i)
+        if (text[i] != group) buffer[length++] = char(text[i].unicode());
+    if (point < to) {
+        buffer[length++] = '.';
+        for (qsizetype i = point + 1; i < to; ++i)
+            buffer[length++] = char(text[i].unicode());
+    }
+    *value = 0;
+    if (length == 0 || LeadingNumberLength(length, [&](int i) { return char16_t(buffer[i]); }) != length) {
+        *err = kErrTypeMismatch;
+        return true;
+    }
+    for (int i = 0; i < length; ++i)
+        if (buffer[i] == 'd' || buffer[i] == 'D') buffer[i] = 'e';
+    bool ok = false;
+    const double v = ReadDouble(buffer, length, &ok);
+    if (!ok || !std::isfinite(v)) {
+        *err = kErrOverflow;
+        return true;
+    }
+    *value = v;
+    *err = 0;
+    return true;
+}
+
+} // namespace
+
 double CDbl(const QString& text, int* err) {
     if (err) *err = 0;
+    double ascii = 0;
+    int asciiErr = 0;
+    if (CDblAscii(text, &ascii, &asciiErr)) {
+        if (err) *err = asciiErr;
+        return ascii;
+    }
     QString s = text.trimmed();
     double radix = 0;
     int used = 0;
