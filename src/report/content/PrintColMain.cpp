@@ -15,6 +15,9 @@
 
 #include <QHash>
 #include <algorithm>
+#include <array>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -81,36 +84,74 @@ excel::Worksheet* ReportRunState::FlatSheet() const {
     return book && book->Count() > 0 ? book->Sheet(1) : nullptr;
 }
 
+namespace {
+
+// What a column of the template is, from its ColContents row: the content it shows, its place and
+// justification, and the stage text of its content.
+struct TemplateColumn {
+    QString value;
+    double x = 0;
+    int align = 0;
+    QString stage;
+};
+
+// The columns worked out, by the Name, Justify and Value they were worked out from: every item prints every
+// column. They are worked out again when the Columns recordset (the places) is another one.
+class ColumnsRead {
+public:
+    const TemplateColumn& Of(const jet::RecordsetPtr& c, const jet::RecordsetPtr& places,
+                             const TemplateLookups& lookups) {
+        static FieldPositions fields(
+            {QStringLiteral("Name"), QStringLiteral("Justify"), QStringLiteral("Value")});
+        fields.Use(c);
+        Fields row;
+        for (int which = 0; which < 3; ++which)
+            row[size_t(which)] = fields.At(which) < 0 ? QString() : c->Value(fields.At(which)).toString();
+        if (places_.lock() != places) {
+            places_ = places;
+            read_.clear();
+        }
+        for (const auto& [from, column] : read_)
+            if (from == row) return column;
+        if (read_.size() >= kMostKept) read_.clear();
+        read_.emplace_back(row, Column(row, lookups));
+        return read_.back().second;
+    }
+
+private:
+    using Fields = std::array<QString, 3>; // Name, Justify, Value
+    static constexpr size_t kMostKept = 256;
+
+    static TemplateColumn Column(const Fields& row, const TemplateLookups& lookups) {
+        TemplateColumn column;
+        const QString& justify = row[1];
+        column.align = justify == QLatin1String("centre") ? 1 : justify == QLatin1String("right") ? 2 : 0;
+        column.x = lookups.ColumnX(row[0]);
+        column.value = row[2];
+        column.stage = "In " + column.value;
+        return column;
+    }
+
+    std::weak_ptr<jet::Recordset> places_;
+    std::vector<std::pair<Fields, TemplateColumn>> read_;
+};
+
+} // namespace
+
 void ReportRunState::PrintColMain() {
     StageText = QStringLiteral("In PrintColMain");
     const jet::RecordsetPtr& c = TemplateColContents;
     if (!c || !c->IsOpen() || c->Bof() || c->Eof()) return;
-    static FieldPositions fields(
-        {QStringLiteral("Name"), QStringLiteral("Justify"), QStringLiteral("Value")});
-    fields.Use(c);
-    const auto field = [&](int which) {
-        return fields.At(which) < 0 ? QVariant() : c->Value(fields.At(which));
-    };
-    const QString name = field(0).toString();
-    QString justify = field(1).toString();
-    if (justify.isEmpty()) justify = QStringLiteral("left");
-    const int align = justify == QLatin1String("centre") ? 1 : justify == QLatin1String("right") ? 2 : 0;
-    const double x = Lookups().ColumnX(name);
+    static ColumnsRead columns;
+    // A copy: a content's routine may read the template again.
+    const TemplateColumn column = columns.Of(c, TemplateColumns, Lookups());
     if (TemplateLevels && TemplateLevels->IsOpen() && TemplateLevels->Eof() &&
         TemplateLevels->RecordCount() > 0)
         TemplateLevels->MoveLast();
-    const QString value = field(2).toString();
-    // The stage of each content, made once: the same few are set for every row.
-    static QHash<QString, QString> stages;
-    auto stage = stages.constFind(value);
-    if (stage == stages.constEnd()) {
-        if (stages.size() > 256) stages.clear();
-        stage = stages.insert(value, "In " + value);
-    }
-    StageText = *stage;
+    StageText = column.stage;
     const bool ended = Guarded(5, 0, [&] {
         try {
-            RenderContent(value, x, align);
+            RenderContent(column.value, column.x, column.align);
         } catch (const excel::ExcelError& e) {
             if (e.Number() != kErrInvalidPropertyValue) throw; // an invalid property value is passed over
         }
