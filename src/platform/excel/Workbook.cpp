@@ -65,6 +65,15 @@ const CellFormat* FormatStore::Intern(const CellFormat& format) {
     return &*formats_.insert(format).first;
 }
 
+size_t FormatStore::TransitionHash::operator()(const Transition& t) const {
+    size_t h = std::hash<const void*>()(t.from);
+    auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+    mix(size_t(t.setting.which));
+    mix(qHash(t.setting.number));
+    if (!t.setting.text.isEmpty()) mix(qHash(t.setting.text));
+    return h;
+}
+
 QString PageSetup::HeaderText() const {
     return "&L" + leftHeader + "&C" + centerHeader + "&R" + rightHeader;
 }
@@ -172,35 +181,38 @@ void Range::SetFormulaR1C1(const QString& formula) {
 }
 
 namespace {
-// A change of format applied through the store: each distinct format met is changed once and the result
-// kept once, so that cells that shared a format before share the changed one after, and cells outside the
-// change keep theirs.
-template <class F> class FormatChange {
-public:
-    FormatChange(FormatStore& store, F& change) : store_(store), change_(change) {}
-    const CellFormat* operator()(const CellFormat* from) {
-        for (const auto& [before, after] : done_)
-            if (before == from) return after;
-        CellFormat changed = *from;
-        change_(changed);
-        const CellFormat* to = changed == *from ? from : store_.Intern(changed);
-        done_.emplace_back(from, to);
-        return to;
-    }
-
-private:
-    FormatStore& store_;
-    F& change_;
-    std::vector<std::pair<const CellFormat*, const CellFormat*>> done_;
+// The settings a range changes, as the store's changes name them.
+enum Setting {
+    kBold = 1,
+    kItalic,
+    kUnderline,
+    kFontName,
+    kFontSize,
+    kHAlign,
+    kVAlign,
+    kWrap,
+    kShrink,
+    kIndent,
+    kOrientation,
+    kNumberFormat,
+    kEdgeSlot0 // + the edge's slot
 };
+
+FormatSetting EdgeSetting(int slot, const Edge& edge) {
+    return {kEdgeSlot0 + slot, edge.lineStyle * 100000.0 + edge.weight, {}};
+}
 } // namespace
 
-template <class F> void Range::ForEachFormat(F&& change) {
+// Each cell's format is changed through the store, so that cells that shared a format before share the
+// changed one after, and cells outside the range keep theirs.
+template <class F> void Range::ForEachFormat(const FormatSetting& setting, F&& change) {
     if (area_.wholeRows || area_.wholeColumns) sheet_->KeepCrossings(area_);
-    FormatChange<F> changed(sheet_->Formats(), change);
-    auto changeCell = [&](Cell& cell) { Worksheet::Refer(cell, changed(&cell.Format())); };
+    FormatStore& store = sheet_->Formats();
+    auto changeCell = [&](Cell& cell) {
+        Worksheet::Refer(cell, store.Change(&cell.Format(), setting, change));
+    };
     auto changeLine = [&](const CellFormat*& format) {
-        format = changed(format ? format : &DefaultFormat());
+        format = store.Change(format ? format : &DefaultFormat(), setting, change);
     };
     if (area_.wholeColumns) {
         for (int c = area_.col1; c <= area_.col2; ++c)
@@ -225,40 +237,40 @@ template <class F> void Range::ForEachFormat(F&& change) {
 }
 
 void Range::SetBold(bool on) {
-    ForEachFormat([&](CellFormat& f) { f.bold = on; });
+    ForEachFormat({kBold, double(on), {}}, [&](CellFormat& f) { f.bold = on; });
 }
 void Range::SetItalic(bool on) {
-    ForEachFormat([&](CellFormat& f) { f.italic = on; });
+    ForEachFormat({kItalic, double(on), {}}, [&](CellFormat& f) { f.italic = on; });
 }
 void Range::SetUnderline(bool on) {
-    ForEachFormat([&](CellFormat& f) { f.underline = on; });
+    ForEachFormat({kUnderline, double(on), {}}, [&](CellFormat& f) { f.underline = on; });
 }
 void Range::SetFontName(const QString& name) {
-    ForEachFormat([&](CellFormat& f) { f.fontName = name; });
+    ForEachFormat({kFontName, 0, name}, [&](CellFormat& f) { f.fontName = name; });
 }
 void Range::SetFontSize(double points) {
-    ForEachFormat([&](CellFormat& f) { f.fontSize = points; });
+    ForEachFormat({kFontSize, points, {}}, [&](CellFormat& f) { f.fontSize = points; });
 }
 void Range::SetHorizontalAlignment(int xl) {
-    ForEachFormat([&](CellFormat& f) { f.halign = xl; });
+    ForEachFormat({kHAlign, double(xl), {}}, [&](CellFormat& f) { f.halign = xl; });
 }
 void Range::SetVerticalAlignment(int xl) {
-    ForEachFormat([&](CellFormat& f) { f.valign = xl; });
+    ForEachFormat({kVAlign, double(xl), {}}, [&](CellFormat& f) { f.valign = xl; });
 }
 void Range::SetWrapText(bool on) {
-    ForEachFormat([&](CellFormat& f) { f.wrap = on; });
+    ForEachFormat({kWrap, double(on), {}}, [&](CellFormat& f) { f.wrap = on; });
 }
 void Range::SetShrinkToFit(bool on) {
-    ForEachFormat([&](CellFormat& f) { f.shrink = on; });
+    ForEachFormat({kShrink, double(on), {}}, [&](CellFormat& f) { f.shrink = on; });
 }
 void Range::SetIndentLevel(int level) {
-    ForEachFormat([&](CellFormat& f) { f.indent = level; });
+    ForEachFormat({kIndent, double(level), {}}, [&](CellFormat& f) { f.indent = level; });
 }
 void Range::SetOrientation(int degrees) {
-    ForEachFormat([&](CellFormat& f) { f.orientation = degrees; });
+    ForEachFormat({kOrientation, double(degrees), {}}, [&](CellFormat& f) { f.orientation = degrees; });
 }
 void Range::SetNumberFormat(const QString& format) {
-    ForEachFormat([&](CellFormat& f) { f.numberFormat = format; });
+    ForEachFormat({kNumberFormat, 0, format}, [&](CellFormat& f) { f.numberFormat = format; });
 }
 
 namespace {
@@ -297,9 +309,8 @@ void Range::ForEachEdge(int slot, const Edge& edge, bool inside) {
 
 void Range::SetEdge(Cell& cell, int slot, const Edge& edge) {
     if (cell.Format().edges[size_t(slot)] == edge) return;
-    CellFormat changed = cell.Format();
-    changed.edges[size_t(slot)] = edge;
-    sheet_->SetFormat(cell, changed);
+    Worksheet::Refer(cell, sheet_->Formats().Change(&cell.Format(), EdgeSetting(slot, edge),
+                                                    [&](CellFormat& f) { f.edges[size_t(slot)] = edge; }));
 }
 
 // Edges of whole columns or rows, kept on the columns' or rows' formats (and the cells there) rather than on
@@ -307,36 +318,38 @@ void Range::SetEdge(Cell& cell, int slot, const Edge& edge) {
 void Range::EdgeOnWholeLines(int slot, const Edge& edge, bool inside) {
     const Area& a = area_;
     const bool columns = a.wholeColumns;
-    auto lines = [&](int from, int to, auto&& change) {
+    // Sets the edge of slot s on the lines from..to.
+    auto lines = [&](int from, int to, int s) {
         Area part = a;
         if (columns)
             part.col1 = from, part.col2 = to;
         else
             part.row1 = from, part.row2 = to;
-        Range(sheet_, part).ForEachFormat(change);
+        Range(sheet_, part).ForEachFormat(EdgeSetting(s, edge), [&](CellFormat& f) {
+            f.edges[size_t(s)] = edge;
+        });
     };
-    auto set = [&](int s) { return [&edge, s](CellFormat& f) { f.edges[s] = edge; }; };
     const int first = columns ? a.col1 : a.row1, last = columns ? a.col2 : a.row2;
     // The slots along the lines (left and right of columns, top and bottom of rows) and across them.
     const int before = columns ? kLeft : kTop, after = columns ? kRight : kBottom;
     const int start = columns ? kTop : kLeft;
     if (slot == kDiagDown || slot == kDiagUp) {
-        lines(first, last, set(slot));
+        lines(first, last, slot);
     } else if (inside && slot == (columns ? kRight : kBottom)) { // between the lines
         if (first < last) {
-            lines(first, last - 1, set(after));
-            lines(first + 1, last, set(before));
+            lines(first, last - 1, after);
+            lines(first + 1, last, before);
         }
     } else if (inside) { // across the lines: every cell's two edges
-        lines(first, last, set(before == kLeft ? kTop : kLeft));
-        lines(first, last, set(before == kLeft ? kBottom : kRight));
+        lines(first, last, before == kLeft ? kTop : kLeft);
+        lines(first, last, before == kLeft ? kBottom : kRight);
     } else if (slot == before) {
-        lines(first, first, set(before));
+        lines(first, first, before);
         if (first > 1)
             for (auto& [key, cell] : sheet_->CellMap())
                 if ((columns ? key.second : key.first) == first - 1) SetEdge(cell, after, edge);
     } else if (slot == after) {
-        lines(last, last, set(after));
+        lines(last, last, after);
         for (auto& [key, cell] : sheet_->CellMap())
             if ((columns ? key.second : key.first) == last + 1) SetEdge(cell, before, edge);
     } else if (slot == start) { // the first row of columns, the first column of rows

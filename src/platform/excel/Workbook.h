@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -99,6 +100,14 @@ struct FormatHash {
     size_t operator()(const CellFormat& f) const;
 };
 
+// A change of one setting of a format: which setting (the changer's own number) and its new value.
+struct FormatSetting {
+    int which = 0;
+    double number = 0; // a flag, a number or an edge
+    QString text;
+    bool operator==(const FormatSetting&) const = default;
+};
+
 // The distinct formats of one workbook, each kept once: cells, rows and columns refer to them, so that a
 // sheet of many cells holds a few formats. A kept format never changes or moves while its workbook lives;
 // a changed format is another one.
@@ -108,8 +117,31 @@ public:
     const CellFormat* Intern(const CellFormat& format);
     size_t Count() const { return formats_.size(); }
 
+    // The kept format that `setting`, made by `change`, turns `from` into. The same change of the same
+    // format comes again and again (every new cell of a column made bold): what it made is remembered.
+    template <class F>
+    const CellFormat* Change(const CellFormat* from, const FormatSetting& setting, F&& change) {
+        Transition key{from, setting};
+        const auto known = changes_.find(key);
+        if (known != changes_.end()) return known->second;
+        CellFormat changed = *from;
+        change(changed);
+        const CellFormat* to = changed == *from ? from : Intern(changed);
+        changes_.emplace(std::move(key), to);
+        return to;
+    }
+
 private:
+    struct Transition {
+        const CellFormat* from;
+        FormatSetting setting;
+        bool operator==(const Transition&) const = default;
+    };
+    struct TransitionHash {
+        size_t operator()(const Transition& t) const;
+    };
     std::unordered_set<CellFormat, FormatHash> formats_; // nodes: their addresses stay put as the set grows
+    std::unordered_map<Transition, const CellFormat*, TransitionHash> changes_;
 };
 
 struct Cell {
@@ -208,7 +240,7 @@ public:
     const CellFormat& FormatRef() const;
 
 private:
-    template <class F> void ForEachFormat(F&& change);
+    template <class F> void ForEachFormat(const FormatSetting& setting, F&& change);
     void SetEdge(Cell& cell, int slot, const Edge& edge);
     void ForEachEdge(int slot, const Edge& edge, bool inside);
     void EdgeOnWholeLines(int slot, const Edge& edge, bool inside);

@@ -199,6 +199,19 @@ TEST(Workbook, AChangedFormatReachesOnlyTheCellsChanged) {
     s->Cells(9, 5).SetValue(2.0);
     EXPECT_EQ(s->Find(9, 5)->Format().numberFormat, "General") << "the column did not take the row's change";
     EXPECT_FALSE(s->Cells(8, 2).Format().bold) << "the row did not take its cell's change";
+
+    // Changes remembered for a format are told apart by what they set, not only by the value.
+    s->Cells(20, 1).SetItalic(true);
+    s->Cells(20, 2).SetBold(true);
+    s->Cells(20, 3).SetBorder(xlEdgeTop, xlContinuous, xlThin);
+    s->Cells(22, 3).SetBorder(xlEdgeBottom, xlContinuous, xlThin);
+    s->Cells(20, 4).SetFontName("Courier New");
+    s->Cells(20, 5).SetNumberFormat("Courier New");
+    EXPECT_FALSE(s->Find(20, 2)->Format().italic);
+    EXPECT_TRUE(s->Find(20, 2)->Format().bold);
+    EXPECT_EQ(s->Find(22, 3)->Format().EdgeKind(xlEdgeTop), Line::None);
+    EXPECT_EQ(s->Find(22, 3)->Format().EdgeKind(xlEdgeBottom), Line::Thin);
+    EXPECT_EQ(s->Find(20, 5)->Format().fontName, "Arial");
 }
 
 TEST(Workbook, WholeColumnsAndRowsKeepTheirLinesWithoutACellPerLine) {
