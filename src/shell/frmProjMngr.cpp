@@ -171,6 +171,9 @@ void frmProjMngr::cmdOpen_Click() {
     try {
         if (optOpen[kNewBill]->isChecked()) {
             if (frmMain* main = MainForm()) main->NewBill();
+        } else if (optOpen[kNewDescLib]->isChecked()) {
+            // The choice is offered, so it is carried out as the menu's New > Description Library does.
+            if (frmMain* main = MainForm()) main->NewDescLib();
         } else if (optOpen[kOpenExisting]->isChecked()) {
             lstRecent_DblClick();
         }

@@ -1,10 +1,15 @@
 #include "ShellFixture.h"
 
+#include "../calc/upgrade_fixture.h"
 #include "db/clsDBManagement.h"
+#include "shell/frmProjMngr.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSet>
 
 namespace {
@@ -151,6 +156,34 @@ TEST_F(ShellFixture, ShutDownWritesBothLayoutFilesOnlyWhereTheFolderExists) {
     main->LayoutFolder = dir.file("no-such-folder");
     main->close();
     EXPECT_FALSE(QDir(dir.file("no-such-folder")).exists());
+}
+
+TEST_F(ShellFixture, TheStartWindowsNewLibraryChoiceMakesAndOpensALibrary) {
+    upgradefx::UseConfig(dir.path() + "/Config/");
+    Load();
+    QStringList shown;
+    AppWindows hooks;
+    hooks.ShowLibrary = [&shown](const QString& p) {
+        shown << p;
+        return WindowFailure{};
+    };
+    SetAppWindowHooks(hooks);
+    const QString made = dir.file("Civils.dvl");
+    {
+        ui::ScriptedAnswers answers;
+        answers.ExpectSave(dir.file("Civils"), "Dunvary Library (*.dvl)|*.dvl");
+        QPointer<frmProjMngr> start = frmProjMngr::Load(main->MdiArea());
+        start->optOpen[frmProjMngr::kNewDescLib]->click();
+        start->cmdOpen->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(start.isNull()) << "the start window closes after the choice";
+        EXPECT_EQ(answers.Remaining(), 0);
+    }
+    EXPECT_TRUE(QFile::exists(made));
+    EXPECT_EQ(CurrentDescLibPath, made);
+    EXPECT_EQ(shown, QStringList{made});
+    main.reset();
+    upgradefx::ReleaseConfig();
 }
 
 } // namespace
