@@ -4,6 +4,7 @@
 // bill's order and their dimension rows) and the same pages written by the PDF writer (every text and rule of
 // the run's document, page by page, in its fonts). The target ratio is at most 3.
 // Usage: bench_report [items, default 20000] [configuration database, default the build's seed]
+// DV_BENCH_DUMP=DIR writes what the run made into DIR (document, work table, bill, PDF) for comparing builds.
 
 #include "bill/BillOpen.h"
 #include "core/AppWindows.h"
@@ -130,6 +131,50 @@ double ReadRows(const QString& billPath) {
     return sink;
 }
 
+// Every row of `sql` on the database at `path`, one line each, values joined by tabs.
+QStringList TableLines(const QString& path, const char* sql) {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* st = nullptr;
+    QStringList out;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+            SQLITE_OK ||
+        sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
+        Die(QString::fromUtf8(sqlite3_errmsg(db)));
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        QStringList row;
+        for (int c = 0; c < sqlite3_column_count(st); ++c)
+            row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)));
+        out << row.join(u'\t');
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+}
+
+void WriteLines(const QString& path, const QStringList& lines) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) Die("cannot write " + path);
+    for (const QString& line : lines)
+        f.write((line + u'\n').toUtf8());
+}
+
+// With DV_BENCH_DUMP=DIR, what the run made, for comparing two builds: the previewed document, the work
+// table, the bill's own tables and the PDF without its creation date.
+void DumpOutputs(const QString& into, const print::PrintDocument& doc, const QString& configPath,
+                 const QString& billPath, const QString& pdfPath) {
+    QDir().mkpath(into);
+    WriteLines(into + "/document.txt", doc.Dump());
+    WriteLines(into + "/dvpt.txt", TableLines(configPath, "SELECT * FROM DVPT ORDER BY ItemID"));
+    WriteLines(into + "/bill.txt", TableLines(billPath, "SELECT * FROM tblMainData ORDER BY ItemID") +
+                                       TableLines(billPath, "SELECT * FROM tblCalculations ORDER BY DimID"));
+    QFile pdf(pdfPath);
+    if (!pdf.open(QIODevice::ReadOnly)) Die("cannot read " + pdfPath);
+    QStringList lines;
+    for (const QByteArray& line : pdf.readAll().split('\n'))
+        if (!line.contains("/CreationDate")) lines << QString::fromLatin1(line);
+    WriteLines(into + "/pdf.txt", lines);
+}
+
 // Copies the PDF font metrics into the data folder, where the run looks for them.
 void CopyFonts(const QString& dataFolder) {
     const QDir from(QStringLiteral(DV_BENCH_FONTS_DIR));
@@ -195,6 +240,9 @@ int main(int argc, char* argv[]) {
     if (!previewed) Die("the run showed no preview");
     // Said, not fatal: the figures still compare the run as it stands with the floor.
     if (QFileInfo(runPdf).size() == 0) std::fprintf(stderr, "note: the run wrote no PDF file\n");
+
+    if (const QString into = qEnvironmentVariable("DV_BENCH_DUMP"); !into.isEmpty())
+        DumpOutputs(into, *previewed, ConfigFolder + ConfigDbName, billPath, runPdf);
 
     t.restart();
     const double sink = ReadRows(billPath);

@@ -113,7 +113,7 @@ private:
     }
 
     Flow Row() {
-        ui::DoEvents();
+        ui::DoEventsNowAndThen();
         if (AbortRequested) {
             AbortRequested = false;
             ui::MsgBox(QStringLiteral("Aborted due to user input"), ui::vbCritical, kTitle);
@@ -152,7 +152,7 @@ private:
 
         r_.StageText = QStringLiteral("Start of PrintCol");
         if (!Columns()) return Flow::Stop;
-        ui::DoEvents();
+        ui::DoEventsNowAndThen();
         r_.StageText = QStringLiteral("In End of PrintCol");
         if (!Do(22, [&] { r_.RowOutputs(); })) return Flow::Stop;
         r_.y += kLine + Number(r_.fnLevels(QStringLiteral("LinesAfter"), level)) * kLine;

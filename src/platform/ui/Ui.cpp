@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QtGlobal>
@@ -210,6 +211,14 @@ QStringList QtFilters(const QString& vbFilter) {
 
 void DoEvents() {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
+}
+
+void DoEventsNowAndThen() {
+    constexpr qint64 kInterval = 10; // ms: a hundred turns a second keep input and painting smooth
+    static QElapsedTimer last;
+    if (last.isValid() && last.elapsed() < kInterval) return;
+    DoEvents();
+    last.start();
 }
 
 void SetWaitCursor(bool on) {

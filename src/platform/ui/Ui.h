@@ -112,6 +112,10 @@ QStringList QtFilters(const QString& vbFilter);
 // One turn of the event loop.
 void DoEvents();
 
+// One turn of the event loop when the last one this made is a few milliseconds old, for loops that call it
+// for each of thousands of rows: a turn costs more than a row's own work, and the user sees no difference.
+void DoEventsNowAndThen();
+
 // The busy (hourglass) pointer over the whole program, on or off; a second "on" does not stack.
 void SetWaitCursor(bool on);
 bool WaitCursorShown();
