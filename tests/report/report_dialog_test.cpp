@@ -296,6 +296,7 @@ TEST_F(ReportDialogRun, CancellingTheWarningsEndsTheRunWithoutAPreview) {
 }
 
 TEST_F(ReportDialogRun, DuringARunOnlyAbortAndCloseWorkAndCloseStopsItThenCloses) {
+    const qint64 interval = ui::SetEventTurnInterval(0); // the run sees the click at the row it was made
     ui::ScriptedAnswers answers;
     answers.Expect("Aborted due to user input", ui::vbOK);
     frmReportPrint2 f(path);
@@ -318,6 +319,7 @@ TEST_F(ReportDialogRun, DuringARunOnlyAbortAndCloseWorkAndCloseStopsItThenCloses
     });
     during.start(0);
     Click(f.cmdPrint);
+    ui::SetEventTurnInterval(interval);
     EXPECT_TRUE(acted);
     EXPECT_TRUE(f.isHidden());
     EXPECT_FALSE(previewed);

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QtGlobal>
+#include <utility>
 
 namespace ui {
 namespace {
@@ -213,12 +214,19 @@ void DoEvents() {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }
 
+namespace {
+qint64 g_turnInterval = 10; // ms: a hundred turns a second keep input and painting smooth
+} // namespace
+
 void DoEventsNowAndThen() {
-    constexpr qint64 kInterval = 10; // ms: a hundred turns a second keep input and painting smooth
     static QElapsedTimer last;
-    if (last.isValid() && last.elapsed() < kInterval) return;
+    if (last.isValid() && last.elapsed() < g_turnInterval) return;
     DoEvents();
     last.start();
+}
+
+qint64 SetEventTurnInterval(qint64 ms) {
+    return std::exchange(g_turnInterval, ms);
 }
 
 void SetWaitCursor(bool on) {

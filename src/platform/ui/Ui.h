@@ -115,6 +115,9 @@ void DoEvents();
 // One turn of the event loop when the last one this made is a few milliseconds old, for loops that call it
 // for each of thousands of rows: a turn costs more than a row's own work, and the user sees no difference.
 void DoEventsNowAndThen();
+// The least time between the turns DoEventsNowAndThen makes (10 ms; 0 turns every time, as tests that act
+// on a given row need); returns the one before.
+qint64 SetEventTurnInterval(qint64 ms);
 
 // The busy (hourglass) pointer over the whole program, on or off; a second "on" does not stack.
 void SetWaitCursor(bool on);
