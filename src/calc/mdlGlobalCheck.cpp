@@ -1,6 +1,7 @@
 // The calculation check. The dimension rows, their items and the side-cast lines are each read in one
 // query; corrections are written by statements in one transaction, so a check of a consistent bill costs
-// three reads and one statement however large the bill is.
+// three reads and one statement however large the bill is. Only a few bytes of each row are kept: the rows
+// are read again for the quantities of corrected items.
 #include "calc/mdlGlobalCheck.h"
 
 #include "calc/CalcErrors.h"
@@ -15,6 +16,7 @@
 #include <QHash>
 #include <QSet>
 #include <QVector>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -58,24 +60,29 @@ Id IdOf(const QVariant& v) {
     }
 }
 
+// A dimension row as the check keeps it: what its pass over the rows needs, nothing of the row's texts.
 struct DimRow {
+    quint32 item : 30; // index in the items, or kNoItem
+    quint32 fault : 1; // evaluating its timesing left a fault to put back (see CheckDimensions)
+    quint32 fix : 1;   // its TimesInVal is rewritten: it is wrong, or its item is in "%"
+};
+constexpr quint32 kNoItem = (1u << 30) - 1;
+
+// The value a row's TimesInVal is rewritten with.
+struct Fix {
     Id dimId = 0;
-    Id itemId = 0;
-    QVariant timesIn;
-    QVariant timesInVal;
-    QVariant a, b, c;
+    double value = 0;
 };
 
+// An item with dimension rows. What it needs rewritten is found when it is read; the writes themselves
+// are made in the rows' order, so a failure stops them where it always has.
 struct Item {
-    QString code;
-    QString description;
-    QString units;
-    QVariant quantity;
-    QVariant actualQuantity;
-    QVariant netRate;
-    QVariant netRateVal;
-    QVector<int> rows;  // its dimension rows, in DimID order
-    bool dirty = false; // its quantity must be recomputed from its rows
+    Id id = 0;
+    int units = 0;              // index in the unit texts
+    bool percent = false;       // in "%": its rows are always rewritten
+    bool quantityWrong = false; // Actual Quantity is not the number in Quantity
+    bool rateWrong = false;     // NetRateVal is not the number in Net Rate
+    bool dirty = false;         // its quantity must be recomputed from its rows
     // Net Rate, and Quantity unless the check rewrites it, do not change during the check: one look at
     // each per item is enough.
     bool rateChecked = false;
@@ -97,6 +104,18 @@ QVector<int> Columns(const jet::RecordsetPtr& rs, std::initializer_list<const ch
     return out;
 }
 
+// Neither Null nor an empty text; a number always has a text.
+bool HasText(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        return true;
+    default:
+        return !Text(v).isEmpty();
+    }
+}
+
 class Check {
 public:
     Check(bool showLog, const CheckLog& log) : showLog_(showLog && log), log_(log) {}
@@ -106,8 +125,7 @@ public:
         // One transaction for speed only: the corrections are independent of each other, and what was
         // written before a failure stays written.
         jet::Transaction batch(con_);
-        const bool finished =
-            ClearUnitlessRates() && LoadDimensions() && LoadItems() && CheckDimensions() && CheckSideCasts();
+        const bool finished = ClearUnitlessRates() && Load() && CheckDimensions() && CheckSideCasts();
         if (!finished) Flush();
         batch.Commit();
         if (!finished) {
@@ -144,6 +162,12 @@ private:
         const char* module;
     };
 
+    static Query DimensionQuery() {
+        return {"SELECT DimID, ItemID, TimesIn, TimesInVal, A, B, C FROM tblCalculations ORDER BY dimid",
+                "Unable to connect to the tblCalculation recordset. Please try again.", "Form Activate",
+                "frmBill"};
+    }
+
     bool Open(jet::Reader& rows, const Query& q) {
         LastDbResult = rows.Open(q.sql, con_);
         return LastDbResult == 0 || ReadFailed(rows, q);
@@ -169,150 +193,215 @@ private:
         return CostPlanOn || Exec("UPDATE tblMainData SET NetRateVal = 0 WHERE Units = ''");
     }
 
-    bool LoadDimensions() {
-        const Query q{
-            "SELECT DimID, ItemID, TimesIn, TimesInVal, A, B, C FROM tblCalculations ORDER BY dimid",
-            "Unable to connect to the tblCalculation recordset. Please try again.", "Form Activate",
-            "frmBill"};
+    // The dimension query is opened first, so a project without the table is reported as such; its rows
+    // are read once the items are known, so each row is kept as its item's index.
+    bool Load() {
+        const Query q = DimensionQuery();
         jet::Reader rows;
-        if (!Open(rows, q)) return false;
-        while (rows.Next()) {
-            DimRow r;
-            r.dimId = IdOf(rows.Value(0));
-            r.itemId = IdOf(rows.Value(1));
-            r.timesIn = rows.Value(2);
-            r.timesInVal = rows.Value(3);
-            r.a = rows.Value(4);
-            r.b = rows.Value(5);
-            r.c = rows.Value(6);
-            rows_.append(std::move(r));
-        }
-        return ReadToEnd(rows, q);
+        return Open(rows, q) && LoadItems() && LoadDimensions(rows, q);
     }
 
     bool LoadItems() {
         // Each item looks for its rows in the rows' ItemID index, rather than every row's ItemID being
-        // gathered into a list first.
+        // gathered into a list first. In ItemID order, so that a row finds its item by halving.
         const Query q{"SELECT ItemID, [Primary Code], Description, Units, Quantity, [Actual Quantity], "
                       "[Net Rate], NetRateVal FROM tblMainData AS m WHERE EXISTS (SELECT * FROM "
-                      "tblCalculations AS c WHERE c.ItemID = m.ItemID)",
+                      "tblCalculations AS c WHERE c.ItemID = m.ItemID) ORDER BY m.ItemID",
                       QString(), "cmdStart", "frmVerifyCalcs"};
         jet::Reader rows;
         if (!Open(rows, q)) return false;
+        while (rows.Next())
+            LoadItem(rows);
+        return ReadToEnd(rows, q);
+    }
+
+    void LoadItem(const jet::Reader& rows) {
+        Item it;
+        it.id = IdOf(rows.Value(0));
+        const QString units = Text(rows.Value(3));
+        it.units = UnitIndex(units);
+        it.percent = units == QLatin1String("%");
+        const QVariant quantity = rows.Value(4);
+        it.quantityWrong =
+            !(std::fabs(GetFieldNumber(rows.Value(5)) - GetFieldNumber(quantity)) <= kNumberTolerance);
+        const QVariant rateVal = rows.Value(7);
+        double rate = 0;
+        if (!rateVal.isNull() && HasText(rateVal)) {
+            rate = vb::Val(ConvertDecimalComma(rows.Value(6)));
+            it.rateWrong = !(std::fabs(rateVal.toDouble() - rate) <= kNumberTolerance);
+        }
+        // A key held twice (a file written elsewhere) keeps the last row read, as a lookup by key would.
+        const bool again = !items_.isEmpty() && items_.back().id == it.id;
+        const QString name = showLog_ ? Text(rows.Value(1)) + " " + Text(rows.Value(2)) : QString();
+        if (again) {
+            items_.back() = it;
+            if (showLog_) names_.back() = name;
+            quantityTexts_.remove(quint32(items_.size() - 1));
+            rates_.remove(quint32(items_.size() - 1));
+        } else {
+            items_.append(it);
+            if (showLog_) names_ << name;
+        }
+        // Only the few that are rewritten keep their texts or numbers.
+        const quint32 index = quint32(items_.size() - 1);
+        if (it.quantityWrong) quantityTexts_.insert(index, Text(quantity));
+        if (it.rateWrong) rates_.insert(index, rate);
+    }
+
+    int UnitIndex(const QString& units) {
+        const auto found = unitIndex_.constFind(units);
+        if (found != unitIndex_.cend()) return *found;
+        units_ << units;
+        return *unitIndex_.insert(units, int(units_.size()) - 1);
+    }
+
+    // The index of the item with the id, or kNoItem. A row's item is mostly the one of the row before.
+    quint32 ItemIndex(Id id) {
+        if (lastIndex_ != kNoItem && items_[lastIndex_].id == id) return lastIndex_;
+        const auto it = std::lower_bound(items_.cbegin(), items_.cend(), id,
+                                         [](const Item& item, Id key) { return item.id < key; });
+        if (it == items_.cend() || it->id != id) return kNoItem;
+        return lastIndex_ = quint32(it - items_.cbegin());
+    }
+
+    // Each row's timesing is evaluated as it is read, so its text is not kept. The rows after one that
+    // cannot be evaluated are only read through: the check stops there.
+    bool LoadDimensions(jet::Reader& rows, const Query& q) {
+        const QString errorText = LastErrorText;
         while (rows.Next()) {
-            Item& it = items_[IdOf(rows.Value(0))];
-            it.code = Text(rows.Value(1));
-            it.description = Text(rows.Value(2));
-            it.units = Text(rows.Value(3));
-            it.quantity = rows.Value(4);
-            it.actualQuantity = rows.Value(5);
-            it.netRate = rows.Value(6);
-            it.netRateVal = rows.Value(7);
+            if (!stop_) LoadDimension(rows);
         }
-        if (!ReadToEnd(rows, q)) return false;
-        for (int i = 0; i < rows_.size(); ++i) {
-            auto it = items_.find(rows_[i].itemId);
-            if (it != items_.end()) it->rows << i;
+        LastErrorText = errorText;
+        return ReadToEnd(rows, q);
+    }
+
+    void LoadDimension(const jet::Reader& rows) {
+        // A row never given a timesing text counts as an empty one rather than stopping every check.
+        QString text = Text(rows.Value(2));
+        if (text.contains(QLatin1String(".."))) text.replace(QLatin1String(".."), QLatin1String("."));
+        LastDbResult = 0;
+        CalcError err;
+        const double value = EvaluateExpression(text, &err);
+        // A fault the evaluator noted is put back when the check reaches the row (see CheckDimensions).
+        const bool fault = LastDbResult != 0;
+        if (fault) faults_.append({LastDbResult, LastErrorText});
+        if (err.number != 0) {
+            stop_ = jet::Error{err.number, err.description};
+            stopFault_ = fault;
+            return;
         }
-        return true;
+        const QVariant stored = rows.Value(3);
+        const bool wrong = stored.isNull() || std::fabs(value - stored.toDouble()) > kExpressionTolerance;
+        const quint32 item = ItemIndex(IdOf(rows.Value(1)));
+        const bool fix = wrong || (item != kNoItem && items_[item].percent);
+        if (fix) fixes_.append({IdOf(rows.Value(0)), value});
+        rows_.append({item, fault, fix});
+    }
+
+    // The evaluator leaves its last fault in LastDbResult and LastErrorText; as the rows were evaluated
+    // while they were read, each row's fault is put back in its turn, where a caller would have found it.
+    void PutBackFault(int& next) {
+        LastDbResult = faults_[next].first;
+        LastErrorText = faults_[next].second;
+        ++next;
     }
 
     bool CheckDimensions() {
+        int nextFault = 0, nextFix = 0;
         for (int i = 0; i < rows_.size(); ++i) {
-            DimRow& row = rows_[i];
-            // A row never given a timesing text counts as an empty one rather than stopping every check.
-            QString text = Text(row.timesIn);
-            if (text.contains(QLatin1String(".."))) text.replace(QLatin1String(".."), QLatin1String("."));
-            CalcError err;
-            const double value = EvaluateExpression(text, &err);
-            if (err.number != 0) return Fail({err.number, err.description});
-            const bool wrong = row.timesInVal.isNull() ||
-                               std::fabs(value - row.timesInVal.toDouble()) > kExpressionTolerance;
-            auto it = items_.find(row.itemId);
-            if (it == items_.end()) {
+            const DimRow row = rows_[i];
+            if (row.fault) PutBackFault(nextFault);
+            const Fix* fix = row.fix ? &fixes_[nextFix++] : nullptr;
+            if (row.item == kNoItem) {
                 // A row whose item is gone: its own value is put right; no item is touched or counted.
-                if (wrong && !WriteTimesInVal(row, value)) return false;
+                if (fix && !WriteTimesInVal(i, *fix)) return false;
                 continue;
             }
-            Item& item = *it;
-            if (item.units == QLatin1String("%") || wrong) {
-                if (!Correct(row, item, value)) return false;
-            } else if (!item.dirty && !CopyQuantity(row.itemId, item)) {
+            if (fix) {
+                if (!Correct(i, row.item, *fix)) return false;
+            } else if (!items_[row.item].dirty && !CopyQuantity(row.item)) {
                 return false;
             }
-            if (!CheckRate(row.itemId, item)) return false;
+            if (!CheckRate(row.item)) return false;
+        }
+        if (stop_) {
+            if (stopFault_) PutBackFault(nextFault);
+            return Fail(*stop_);
         }
         return Flush();
     }
 
-    bool WriteTimesInVal(DimRow& row, double value) {
-        const QString number = SqlNumber(value);
+    bool WriteTimesInVal(int row, const Fix& fix) {
+        const QString number = SqlNumber(fix.value);
         if (!Exec("UPDATE tblCalculations SET [TimesInVal] = " + number +
-                  " WHERE DimID = " + QString::number(row.dimId)))
+                  " WHERE DimID = " + QString::number(fix.dimId)))
             return false;
-        row.timesInVal = number.toDouble();
+        written_.append({row, number.toDouble()});
         return true;
     }
 
-    bool Correct(DimRow& row, Item& item, double value) {
+    bool Correct(int row, quint32 index, const Fix& fix) {
         ++corrections_;
-        Log(item.code + " " + item.description);
-        if (!WriteTimesInVal(row, value)) return false;
+        if (showLog_) Log(names_[index]);
+        if (!WriteTimesInVal(row, fix)) return false;
         // The quantity follows from all the item's rows; it is written once they have all been seen.
-        if (!item.dirty) dirtyItems_ << row.itemId;
+        Item& item = items_[index];
+        if (!item.dirty) dirtyItems_ << index;
         item.dirty = true;
         return true;
     }
 
     // Actual Quantity is a copy of Quantity for an item outside "%".
-    bool CopyQuantity(Id itemId, Item& item) {
+    bool CopyQuantity(quint32 index) {
+        Item& item = items_[index];
         if (item.quantityChecked) return true;
         item.quantityChecked = true;
-        if (std::fabs(GetFieldNumber(item.actualQuantity) - GetFieldNumber(item.quantity)) <=
-            kNumberTolerance)
-            return true;
-        const QString q = Text(item.quantity);
-        if (!Exec("UPDATE tblMainData SET [Actual Quantity] = '" + EscapeQuotes(q) +
-                  "' WHERE ItemID = " + QString::number(itemId)))
-            return false;
-        item.actualQuantity = q;
-        return true;
+        if (!item.quantityWrong) return true;
+        return Exec("UPDATE tblMainData SET [Actual Quantity] = '" +
+                    EscapeQuotes(quantityTexts_.value(index)) +
+                    "' WHERE ItemID = " + QString::number(item.id));
     }
 
     // NetRateVal is the number written in Net Rate, read with "," as a decimal point; an empty one stays so.
-    bool CheckRate(Id itemId, Item& item) {
+    bool CheckRate(quint32 index) {
+        Item& item = items_[index];
         if (item.rateChecked) return true;
         item.rateChecked = true;
-        if (item.netRateVal.isNull() || Text(item.netRateVal).isEmpty()) return true;
-        const double rate = vb::Val(ConvertDecimalComma(item.netRate));
-        if (std::fabs(item.netRateVal.toDouble() - rate) <= kNumberTolerance) return true;
-        if (!Exec("UPDATE tblMainData SET netrateval = " + SqlNumber(rate) +
-                  " WHERE ItemID = " + QString::number(itemId)))
-            return false;
-        item.netRateVal = rate;
-        return true;
+        if (!item.rateWrong) return true;
+        return Exec("UPDATE tblMainData SET netrateval = " + SqlNumber(rates_.value(index)) +
+                    " WHERE ItemID = " + QString::number(item.id));
     }
 
-    // The sum of TimesInVal × A × B × C over the item's complete rows; 0 when it has none.
-    double DimensionTotal(const Item& item) const {
-        double total = 0;
-        for (int i : item.rows) {
-            const DimRow& r = rows_[i];
-            if (r.timesInVal.isNull() || r.a.isNull() || r.b.isNull() || r.c.isNull()) continue;
-            total += r.timesInVal.toDouble() * r.a.toDouble() * r.b.toDouble() * r.c.toDouble();
+    // The sums of TimesInVal × A × B × C over each dirty item's complete rows, in DimID order; 0 for one
+    // without any. The rows are read again, each rewritten one taking the value written.
+    bool DimensionTotals(QVector<double>& totals) {
+        totals.fill(0, items_.size());
+        const Query q = DimensionQuery();
+        jet::Reader rows;
+        if (!Open(rows, q)) return false;
+        auto written = written_.cbegin();
+        for (int i = 0; rows.Next(); ++i) {
+            while (written != written_.cend() && written->first < i)
+                ++written;
+            const quint32 index = ItemIndex(IdOf(rows.Value(1)));
+            if (index == kNoItem || !items_[index].dirty) continue;
+            const QVariant a = rows.Value(4), b = rows.Value(5), c = rows.Value(6);
+            QVariant t =
+                written != written_.cend() && written->first == i ? QVariant(written->second) : rows.Value(3);
+            if (t.isNull() || a.isNull() || b.isNull() || c.isNull()) continue;
+            totals[index] += t.toDouble() * a.toDouble() * b.toDouble() * c.toDouble();
         }
-        return total;
+        return ReadToEnd(rows, q);
     }
 
-    bool WriteQuantity(Id itemId, Item& item) {
-        const double q = QuantityNumber(FormatQuantity(DimensionTotal(item), item.units));
+    bool WriteQuantity(quint32 index, double total) {
+        Item& item = items_[index];
+        const double q = QuantityNumber(FormatQuantity(total, units_[item.units]));
         const QString quantity = vb::CStr(q);
-        const QString actual = vb::CStr(item.units == QLatin1String("%") ? q / 100 : q);
+        const QString actual = vb::CStr(item.percent ? q / 100 : q);
         if (!Exec("UPDATE tblMainData SET Quantity = '" + quantity + "', [Actual Quantity] = '" + actual +
-                  "' WHERE ItemID = " + QString::number(itemId)))
+                  "' WHERE ItemID = " + QString::number(item.id)))
             return false;
-        item.quantity = quantity;
-        item.actualQuantity = actual;
         item.dirty = false;
         return true;
     }
@@ -320,11 +409,14 @@ private:
     // Writes what the check has computed but not yet written: the quantities of corrected items and the
     // totals of corrected side casts.
     bool Flush() {
-        for (Id id : std::as_const(dirtyItems_)) {
-            Item& item = items_[id];
-            if (item.dirty && !WriteQuantity(id, item)) return false;
+        if (!dirtyItems_.isEmpty()) {
+            QVector<double> totals;
+            if (!DimensionTotals(totals)) return false;
+            for (quint32 index : std::as_const(dirtyItems_)) {
+                if (items_[index].dirty && !WriteQuantity(index, totals[index])) return false;
+            }
+            dirtyItems_.clear();
         }
-        dirtyItems_.clear();
         for (Id id : std::as_const(dirtyCasts_)) {
             if (!Exec("UPDATE tblWasteNames SET [Value] = " + SqlNumber(CastTotal(id)) +
                       " WHERE itemId = " + QString::number(id)))
@@ -379,9 +471,22 @@ private:
     const jet::ConnectionPtr con_ = BillConnection;
     std::optional<jet::Error> failure_;
     int corrections_ = 0;
+    // The items with dimension rows, in id order, and what only a few of them need.
+    QVector<Item> items_;
+    quint32 lastIndex_ = kNoItem;
+    QStringList names_; // "code description" for the log, when it is shown
+    QStringList units_;
+    QHash<QString, int> unitIndex_;
+    QHash<quint32, QString> quantityTexts_;
+    QHash<quint32, double> rates_;
+    // The dimension rows in DimID order, up to one that cannot be evaluated (stop_).
     QVector<DimRow> rows_;
-    QHash<Id, Item> items_;
-    QVector<Id> dirtyItems_;
+    QVector<Fix> fixes_;                      // of the rows marked fix, in order
+    QVector<std::pair<int, QString>> faults_; // of the rows marked fault (and the stopping row), in order
+    std::optional<jet::Error> stop_;
+    bool stopFault_ = false;
+    QVector<std::pair<int, double>> written_; // rows whose TimesInVal was rewritten, with the value
+    QVector<quint32> dirtyItems_;
     QVector<WasteLine> lines_;
     QHash<Id, QVector<int>> castLines_;
     QSet<Id> dirtyCasts_;

@@ -202,6 +202,37 @@ TEST_F(CheckTest, UnevaluableTimesingStopsWithItsTextKeepingEarlierCorrections) 
     EXPECT_EQ(log[1], "J1 First"); // no finishing line
 }
 
+TEST_F(CheckTest, AStoppedCheckRecomputesQuantitiesFromAllTheItemsRows) {
+    // The item's rows lie on both sides of the row that stops the check, between another item's rows.
+    const qint32 item = Item("M1", "Spread", "m", "0", "0");
+    const qint32 other = Item("M2", "Other", "m", "2", "2");
+    Dim(item, "3", 1, 2);                       // corrected: 3 x 2
+    Dim(other, "2", 2);                         // right as it is
+    Dim(item, "1", 1, QVariant());              // incomplete: counts nothing
+    Dim(item, "2", 2, 1, 1, 1.5);               // right as it is: 2 x 1.5
+    Dim(other, "abc", 0);                       // stops the check
+    const qint32 late = Dim(item, "5", 4, 0.5); // never checked: its stored 4 x 0.5
+
+    ui::ScriptedAnswers answers;
+    answers.Expect("Error evaluating 'abc' as a constant.", ui::vbOK);
+    Check();
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(Quantities(item), "11|11");
+    EXPECT_EQ(Quantities(other), "2|2");
+    EXPECT_EQ(Value("SELECT TimesInVal FROM tblCalculations WHERE DimID = " + QString::number(late)), "4");
+}
+
+TEST_F(CheckTest, TheLastTimesingFaultIsLeftAsTheEvaluatorLeavesIt) {
+    const qint32 item = Item("N1", "Faults", "m", "2", "2");
+    Dim(item, "1+abc+2", 2, 1); // reads as 2, noting "abc"
+    Dim(item, "(2)+(3", 0, 1);  // reads as 0, noting "(3"
+    Dim(item, "4", 4, 0);
+    LastErrorText = "before";
+    Check();
+    EXPECT_EQ(LastErrorText, "Error evaluating (3");
+    EXPECT_EQ(Quantities(item), "2|2");
+}
+
 TEST_F(CheckTest, IncompleteRowsAndOrphansDoNotStopTheCheck) {
     const qint32 incomplete = Item("K1", "No dimensions", "m", "5", "5");
     Dim(incomplete, "2", 0, QVariant(), 1);
