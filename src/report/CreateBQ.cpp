@@ -24,6 +24,11 @@ const QString kExcel = QStringLiteral("Preview + Excel");
 const QString kFlat = QStringLiteral("Preview + Excel (Unformatted)");
 const QString kCite = QStringLiteral("Preview + CITE");
 const QString kPdf = QStringLiteral("Preview + PDF File");
+const QString kSort1Box = QStringLiteral("chkCollSumm1");
+const QString kSort2Box = QStringLiteral("chkCollSumm2");
+const QString kPageTotalsBox = QStringLiteral("chkPageTotals");
+const QString kSectionInfoBox = QStringLiteral("chkIncludeSectionInfo");
+const QString kStyleList = QStringLiteral("cboRepStyle");
 
 double Number(const QVariant& value) {
     if (!value.isValid()) return 0;
@@ -47,10 +52,10 @@ private:
     template <class F> bool Do(int line, F&& statement) { return r_.Guarded(line, line, statement); }
 
     bool Is(const QString& option) const { return r_.OutputOption == option; }
-    bool Ticked(const char* box) const { return r_.Dialog.Checked(QString::fromLatin1(box)); }
-    bool Sort1() const { return Ticked("chkCollSumm1"); }
-    bool Sort2() const { return Ticked("chkCollSumm2"); }
-    bool Cesmm() const { return r_.Dialog.Text(QStringLiteral("cboRepStyle")) == QLatin1String("CESMM"); }
+    bool Ticked(const QString& box) const { return r_.Dialog.Checked(box); }
+    bool Sort1() const { return Ticked(kSort1Box); }
+    bool Sort2() const { return Ticked(kSort2Box); }
+    bool Cesmm() const { return r_.Dialog.Text(kStyleList) == QLatin1String("CESMM"); }
     const jet::RecordsetPtr& Rs() const { return ReportRecordset; }
     bool AtEnd() const { return !Rs() || !Rs()->IsOpen() || Rs()->Eof(); }
     QString Description() const { return r_.CurrentItem.Description().toString(); }
@@ -69,7 +74,7 @@ private:
 
     // The page's total and the workbook's page break, then the next page.
     bool PageChange(int line) {
-        if (Ticked("chkPageTotals") && !Do(line, [&] { r_.PageTotal(); })) return false;
+        if (Ticked(kPageTotalsBox) && !Do(line, [&] { r_.PageTotal(); })) return false;
         if (Is(kExcel) && !Do(line + 1, [&] {
                 r_.PageTotalExcel();
                 r_.XLPageBreak();
@@ -254,7 +259,7 @@ private:
         if (Sort2()) r_.Sort2Sections.push_back(s2);
         if (!Sort1() && !Sort2()) {
             if (!Do(41, [&] { r_.EndSort1Section(); })) return false;
-        } else if (Ticked("chkPageTotals")) {
+        } else if (Ticked(kPageTotalsBox)) {
             if (!Do(42, [&] { r_.PageTotal(); })) return false;
         }
         if (Is(kExcel) && Sort1() && !Do(43, [&] {
@@ -270,7 +275,7 @@ private:
             }))
             return false;
         if (Sort1() && !EndCollections()) return false;
-        if (Ticked("chkIncludeSectionInfo") && !Do(47, [&] {
+        if (Ticked(kSectionInfoBox) && !Do(47, [&] {
                 r_.PrintingSummary = true;
                 r_.PageNo = 0;
                 r_.NewPage();

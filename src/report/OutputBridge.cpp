@@ -100,11 +100,19 @@ QStringList ReportTextBox::Lines() const {
     static QHash<WrapKey, QStringList> wraps;
     static NumberText sizeText, widthText;
     constexpr qsizetype kMostKept = 20000;
-    const WrapKey key{Text, Font.name, sizeText.Of(Font.size), Font.style, widthText.Of(width_)};
-    const auto found = wraps.constFind(key);
-    if (found != wraps.constEnd()) return *found;
-    if (wraps.size() >= kMostKept) wraps.clear();
-    return *wraps.insert(key, print::WrapLines(Text, Font, width_ / kTwipsPerCm));
+    // The row measured last is the row printed next: its wrap is kept at hand as well.
+    static WrapKey lastKey;
+    static QStringList lastLines;
+    WrapKey key{Text, Font.name, sizeText.Of(Font.size), Font.style, widthText.Of(width_)};
+    if (key == lastKey) return lastLines;
+    auto found = wraps.constFind(key);
+    if (found == wraps.constEnd()) {
+        if (wraps.size() >= kMostKept) wraps.clear();
+        found = wraps.insert(key, print::WrapLines(Text, Font, width_ / kTwipsPerCm));
+    }
+    lastLines = *found;
+    lastKey = std::move(key);
+    return lastLines;
 }
 
 QVariant LevelIndent(const jet::RecordsetPtr& levels) {

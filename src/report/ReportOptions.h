@@ -5,7 +5,7 @@
 
 #include "platform/jet/Jet.h"
 
-#include <QMap>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -66,8 +66,9 @@ private:
     bool Apply(const QString& control, const QVariant& value);
     void ClickRule(const QString& control, bool on);
 
-    QMap<QString, bool> checks_;
-    QMap<QString, QString> texts_;
+    // Read for every row a run prints: looked up by hash.
+    QHash<QString, bool> checks_;
+    QHash<QString, QString> texts_;
     bool primaryCodeShown_ = false;
     bool underlineShown_ = false;
     bool sort2Enabled_ = true;

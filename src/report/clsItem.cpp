@@ -158,6 +158,7 @@ void clsItem::ReadRow(const jet::RecordsetPtr& cData, const jet::RecordsetPtr& c
     // A Caps setting that cannot be read leaves the guarded change to run, as a failed test does there.
     const std::optional<QVariant> caps = style[kCaps];
     if ((!caps || IsTrue(*caps)) && !Description_.isNull()) Description_ = vb::UCase(Description_.toString());
+    MakeShownDescription();
 
     if (const auto v = data[kLocation]) Location_ = NullToDefault(*v, QString());
     if (const auto v = data[kBill]) Bill_ = BillReference(*v);
@@ -183,12 +184,15 @@ void clsItem::ReadRow(const jet::RecordsetPtr& cData, const jet::RecordsetPtr& c
     Dims_ = GetUnitDims(Units_.toString());
 }
 
-QVariant clsItem::Description() const {
-    if (Description_.isNull()) return {};
+void clsItem::MakeShownDescription() {
+    if (Description_.isNull()) {
+        shownDescription_ = QVariant();
+        return;
+    }
     QString text = vb::Trim(Description_.toString());
     if (text.size() > 3) {
         while (!text.isEmpty() && text.back().unicode() <= 13)
             text.chop(1);
     }
-    return text;
+    shownDescription_ = text;
 }

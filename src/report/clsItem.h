@@ -44,7 +44,7 @@ public:
     QVariant FontSize() const { return FontSize_; }
     // The stored description; one longer than 3 characters loses its trailing line ends and other control
     // characters. Null stays Null.
-    QVariant Description() const;
+    QVariant Description() const { return shownDescription_; }
     QString FontName() const { return FontName_; }
     qint16 FontUnderline() const { return FontUnderline_; }
     // Bold 1 + italic 2 + underline 4, as the print engine takes it.
@@ -53,12 +53,16 @@ public:
 private:
     void ReadLevelStyle(const jet::RecordsetPtr& cLevels);
     void ReadRow(const jet::RecordsetPtr& cData, const jet::RecordsetPtr& cLevels);
+    // The description as Description gives it, made when the stored one is read: a row's is asked for
+    // several times.
+    void MakeShownDescription();
 
     QString Bill_;
     QVariant CostPlanRef_;
     QString FontName_;
     QVariant Comments_;
     QVariant Description_;
+    QVariant shownDescription_;
     QVariant Dims_;
     QVariant FontSize_;
     qint16 FontBold_ = 0;

@@ -86,10 +86,41 @@ excel::Worksheet* ReportRunState::FlatSheet() const {
 
 namespace {
 
+// The contents a column prints on every row of a common bill, found once for each column rather than by
+// comparing its content's name with every name for every row; any other content goes by its name.
+enum ColumnKind : int {
+    kOtherContent,
+    kLowerLetters,
+    kUpperLetters,
+    kDescription,
+    kQuantity,
+    kUnits,
+    kNetRate,
+    kExtCostMajor,
+    kMinor, // ExtCostMinor and GrossExtCostMinor
+};
+
+ColumnKind KindOf(const QString& value) {
+    static const QHash<QString, ColumnKind> kinds = {
+        {QStringLiteral("Letters - Lower Case"), kLowerLetters},
+        {QStringLiteral("Letters - Upper Case"), kUpperLetters},
+        {QStringLiteral("Description"), kDescription},
+        {QStringLiteral("Quantity"), kQuantity},
+        {QStringLiteral("Units"), kUnits},
+        {QStringLiteral("Rate"), kNetRate},
+        {QStringLiteral("NetRate"), kNetRate},
+        {QStringLiteral("ExtCostMajor"), kExtCostMajor},
+        {QStringLiteral("ExtCostMinor"), kMinor},
+        {QStringLiteral("GrossExtCostMinor"), kMinor},
+    };
+    return kinds.value(value, kOtherContent);
+}
+
 // What a column of the template is, from its ColContents row: the content it shows, its place and
 // justification, and the stage text of its content.
 struct TemplateColumn {
     QString value;
+    ColumnKind kind = kOtherContent;
     double x = 0;
     int align = 0;
     QString stage;
@@ -128,6 +159,7 @@ private:
         column.align = justify == QLatin1String("centre") ? 1 : justify == QLatin1String("right") ? 2 : 0;
         column.x = lookups.ColumnX(row[0]);
         column.value = row[2];
+        column.kind = KindOf(column.value);
         column.stage = "In " + column.value;
         return column;
     }
@@ -151,7 +183,33 @@ void ReportRunState::PrintColMain() {
     StageText = column.stage;
     const bool ended = Guarded(5, 0, [&] {
         try {
-            RenderContent(column.value, column.x, column.align);
+            switch (column.kind) {
+            case kLowerLetters:
+            case kUpperLetters:
+                PrintLetter(column.x, column.kind == kLowerLetters);
+                break;
+            case kDescription:
+                PrintDescription();
+                break;
+            case kQuantity:
+                PrintQuantity(column.x);
+                break;
+            case kUnits:
+                PrintUnits(column.x);
+                break;
+            case kNetRate:
+                PrintNetRate(column.x);
+                break;
+            case kExtCostMajor:
+                PrintExtCostMajor(column.x);
+                break;
+            case kMinor:
+                PrintMinor(column.value, column.x);
+                break;
+            case kOtherContent:
+                RenderContent(column.value, column.x, column.align);
+                break;
+            }
         } catch (const excel::ExcelError& e) {
             if (e.Number() != kErrInvalidPropertyValue) throw; // an invalid property value is passed over
         }
@@ -179,14 +237,14 @@ void ReportRunState::RenderContent(const QString& value, double x, int align) {
 void ReportRunState::PrintLetter(double x, bool lowerCase) {
     StageText = QStringLiteral("In Letters");
     const QString units = CurrentItem.Units().toString();
-    if (units.isEmpty() || units.toLower() == QLatin1String("npu")) {
+    if (units.isEmpty() || units.compare(QLatin1String("npu"), Qt::CaseInsensitive) == 0) {
         if (OutputOption == kText) ExportLine += QStringLiteral("~ ~");
         return;
     }
     SetFont(TemplateLevels, DocHandle, int(CurrentItem.level().toDouble()));
     if (LetterCode == 'I') ++LetterCode;
     if (LetterCode == 'O') ++LetterCode;
-    const QString capital = QChar(LetterCode);
+    const QChar capital(LetterCode);
     const QString letter = QChar(LetterCode + (lowerCase ? 32 : 0));
     WriteText(DocHandle, x, y, print::kAlignLeft, letter);
     // The page of a reference is the page the item is printed on.
@@ -198,9 +256,14 @@ void ReportRunState::PrintLetter(double x, bool lowerCase) {
         PutAtColumn(ExportLine, 1, QStringLiteral("9"));
     }
     if (OutputOption == kFlat)
-        if (excel::Worksheet* s = FlatSheet()) s->Cells(XLCurrentRow, 4).SetValue("'" + capital);
-    if (OutputOption == kText) ExportLine += TextFileField(capital);
-    WriteReference(Dialog.Text(QStringLiteral("txtSectionText")) + "/" + page + "/" + letter);
+        if (excel::Worksheet* s = FlatSheet()) s->Cells(XLCurrentRow, 4).SetValue("'" + QString(capital));
+    if (OutputOption == kText) ExportLine += TextFileField(QString(capital));
+    static const QString kSectionTextBox = QStringLiteral("txtSectionText");
+    const QString sectionText = Dialog.Text(kSectionTextBox);
+    QString reference;
+    reference.reserve(sectionText.size() + page.size() + letter.size() + 2);
+    reference.append(sectionText).append(u'/').append(page).append(u'/').append(letter);
+    WriteReference(reference);
     ++LetterCode;
 }
 
