@@ -166,10 +166,20 @@ std::optional<FontChoice> ShowFontDialog(const FontChoice& initial, const QStrin
     QFontDialog dlg(f, QApplication::activeWindow());
     dlg.setWindowTitle(title);
     if (answer) dlg.setOption(QFontDialog::DontUseNativeDialog);
+    // A family that is not installed shows as a substitute, a style the family lacks as its nearest one and
+    // a size as the nearest the dialog offers: what the user leaves as shown keeps the value given, so OK on
+    // an unchanged font changes nothing.
+    const QFont shown = dlg.currentFont();
     if (ExecDialog(dlg, answer) != QDialog::Accepted) return std::nullopt;
     const QFont chosen = dlg.selectedFont();
-    return FontChoice{chosen.family(), chosen.pointSizeF(), chosen.bold(),
-                      chosen.italic(), chosen.underline(),  chosen.strikeOut()};
+    FontChoice result = initial;
+    if (initial.name.isEmpty() || chosen.family() != shown.family()) result.name = chosen.family();
+    if (initial.size <= 0 || chosen.pointSizeF() != shown.pointSizeF()) result.size = chosen.pointSizeF();
+    if (chosen.bold() != shown.bold()) result.bold = chosen.bold();
+    if (chosen.italic() != shown.italic()) result.italic = chosen.italic();
+    if (chosen.underline() != shown.underline()) result.underline = chosen.underline();
+    if (chosen.strikeOut() != shown.strikeOut()) result.strikethru = chosen.strikeOut();
+    return result;
 }
 
 } // namespace ui

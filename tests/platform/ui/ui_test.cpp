@@ -1,10 +1,12 @@
 #include "platform/ui/CommonDialog.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/ScriptedAnswers.h"
 #include "platform/ui/Ui.h"
 
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QFontDialog>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest-spi.h>
@@ -144,6 +146,41 @@ TEST(CommonDialog, FontDialogReturnsTheChosenFontAndCancelKeepsIt) {
     EXPECT_TRUE(dlg.FontUnderline);
     EXPECT_EQ(dlg.ShowFont(), 0);
     EXPECT_EQ(dlg.FontName, "Arial");
+}
+
+// The font dialog shows a family that is not installed as a substitute and a style the family lacks as its
+// nearest one; OK pressed on what it shows gives back what it was given, and a change is taken.
+TEST(FontDialog, OkOnTheFontAsShownGivesBackTheFontItWasGiven) {
+    const auto pressOk = [](QDialog& d) { ui::PressDialogButton(d, true); };
+    const ui::FontChoice cases[] = {
+        {"No Such Family Installed", 12, true, false, true, false},
+        {"Arial", 10, true, true, false, false},
+        {QApplication::font().family(), 9.5, false, true, false, true},
+    };
+    for (const ui::FontChoice& given : cases) {
+        const std::optional<ui::FontChoice> got = ui::ShowFontDialog(given, "Font", pressOk);
+        ASSERT_TRUE(got) << given.name.toStdString();
+        EXPECT_EQ(got->name.toStdString(), given.name.toStdString());
+        EXPECT_EQ(got->size, given.size) << given.name.toStdString();
+        EXPECT_EQ(got->bold, given.bold) << given.name.toStdString();
+        EXPECT_EQ(got->italic, given.italic) << given.name.toStdString();
+        EXPECT_EQ(got->underline, given.underline) << given.name.toStdString();
+        EXPECT_EQ(got->strikethru, given.strikethru) << given.name.toStdString();
+    }
+    // Only the size changed: the size is taken, the rest stays as given.
+    const auto biggerAndOk = [](QDialog& d) {
+        auto& dialog = static_cast<QFontDialog&>(d);
+        QFont f = dialog.currentFont();
+        f.setPointSizeF(14);
+        dialog.setCurrentFont(f);
+        ui::PressDialogButton(d, true);
+    };
+    const std::optional<ui::FontChoice> got = ui::ShowFontDialog(cases[0], "Font", biggerAndOk);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->size, 14);
+    EXPECT_EQ(got->name.toStdString(), cases[0].name.toStdString());
+    EXPECT_TRUE(got->bold);
+    EXPECT_TRUE(got->underline);
 }
 
 TEST(FileFilters, VbFilterTextBecomesQtNameFilters) {
