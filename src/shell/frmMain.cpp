@@ -109,8 +109,10 @@ void frmMain::cDBM_ClassError(int lngError, const QString& strErrDesc, const QSt
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
-    // Child windows unload first, storing their own state.
+    // Child windows unload first, storing their own state; so does the template editor, a window of its own
+    // whose page settings are written only as it closes.
     mdiArea_->closeAllSubWindows();
+    UnloadForm(QStringLiteral("frmPtemplate2"));
     MDIForm_Unload();
     event->accept();
 }

@@ -2,11 +2,14 @@
 
 #include "../calc/upgrade_fixture.h"
 #include "db/clsDBManagement.h"
+#include "report/frmPtemplate2.h"
 #include "shell/frmProjMngr.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -156,6 +159,37 @@ TEST_F(ShellFixture, ShutDownWritesBothLayoutFilesOnlyWhereTheFolderExists) {
     main->LayoutFolder = dir.file("no-such-folder");
     main->close();
     EXPECT_FALSE(QDir(dir.file("no-such-folder")).exists());
+}
+
+// The template editor is a window of its own: Exit closes it before the program ends, so the page settings
+// typed into it are written as a Close would write them.
+TEST_F(ShellFixture, ExitWithTheTemplateEditorOpenWritesItsTypedSettings) {
+    ui::ScriptedAnswers answers;
+    Load();
+    DataFolder = dir.path() + "/";
+    QDir().mkpath(ConfigFolder);
+    const QString path = dir.file("page.dvt");
+    ASSERT_EQ(clsDBManagement().CreateTemplate(path), 0);
+    CurrentTemplatePath = path;
+    frmPtemplate2_Show();
+    QPointer<frmPtemplate2> editor;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* e = qobject_cast<frmPtemplate2*>(w)) editor = e;
+    ASSERT_TRUE(editor);
+    QLineEdit* top = editor->Boxes.at("txtTopMargin");
+    top->setText("3.5");
+    emit top->textEdited("3.5");
+
+    Bar().FindTool("mainFile", "tExit")->Action()->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(editor) << "the editor goes with the program";
+    jet::ConnectionPtr con = jet::Connection::Create();
+    ASSERT_EQ(con->Open(path), 0);
+    const jet::RecordsetPtr rs = jet::Recordset::Create();
+    ASSERT_EQ(rs->Open("SELECT [Value] FROM tblGeneral WHERE Name = 'topmargin'", con, true), 0);
+    ASSERT_FALSE(rs->Eof());
+    EXPECT_EQ(rs->Value(0).toString(), "3.5");
+    DataFolder.clear();
 }
 
 TEST_F(ShellFixture, TheStartWindowsNewLibraryChoiceMakesAndOpensALibrary) {
