@@ -6,6 +6,7 @@
 #include "db/CompactAndBackup.h"
 #include "db/Lib1.h"
 #include "db/mdlGlobal.h"
+#include "platform/excel/ExcelApp.h"
 #include "platform/os/Os.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
@@ -168,6 +169,8 @@ void RunMain(const StartupOptions& options) {
     if (FileExists(QDir(ProgramFolder()).filePath(QStringLiteral("config.ini")))) ReadConfigIni();
     DataFolder = ResolveDataFolder(DataFolder);
     ConfigFolder = DataFolder + QStringLiteral("Config/");
+    // Every workbook a report shows is kept here, the first of a session too.
+    excel::SetWorkbooksFolder(DataFolder + QStringLiteral("Workbooks"));
     if (DataFolder.contains(QLatin1Char('\'')))
         ui::MsgBox(
             QStringLiteral("Your Dunvary documents directory contains an invalid character. Dunvary will "

@@ -2,6 +2,7 @@
 
 #include "core/RecentFiles.h"
 #include "core/Startup.h"
+#include "platform/excel/ExcelApp.h"
 #include "platform/os/Os.h"
 #include "platform/ui/ScriptedAnswers.h"
 
@@ -79,6 +80,7 @@ TEST_F(StartupTest, FirstStartMakesTheFoldersCopiesSupportFilesAndOpensTheConfig
     EXPECT_EQ(DataFolder, data + "/");
     EXPECT_EQ(ConfigFolder, data + "/Config/");
     EXPECT_EQ(HelpFile, data + "/Config/dvp.chm");
+    EXPECT_EQ(excel::WorkbooksFolder(), data + "/Workbooks");
     EXPECT_EQ(VersionNumber, os::VersionNumber());
     EXPECT_EQ(ReadFile(ConfigFolder + "ver.dat"), QByteArray::number(os::VersionNumber()));
     EXPECT_EQ(ReadFile(ConfigFolder + "dictionary.txt"), "abacus\nbeam\n");
