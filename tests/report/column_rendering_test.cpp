@@ -11,6 +11,8 @@
 #include "report/ReportRunState.h"
 #include "report/ReportWorkTable.h"
 
+#include <sqlite3.h>
+
 namespace {
 
 class ColumnRendering : public billfx::BillTest {
@@ -140,3 +142,35 @@ TEST_F(ColumnRendering, ARefusedWorkbookWriteEndsTheColumnAndAsksTheRunToStop) {
 }
 
 } // namespace
+
+TEST_F(ColumnRendering, ReferencesThatCannotBeWrittenAreEachSaid) {
+    Item("01", 4, "One", "1", "m2");
+    Item("02", 4, "Two", "1", "m2");
+    Start("Letters - Upper Case");
+    ASSERT_EQ(ConfigConnection->Execute("ALTER TABLE DVPT DROP COLUMN [Page]"), 0);
+    ui::ScriptedAnswers answers;
+    answers.Expect("in procedure CreateBQ in module frmReportPrint", ui::vbNo);
+    answers.Expect("in procedure CreateBQ in module frmReportPrint", ui::vbNo);
+    EXPECT_EQ(Render(), QStringList({"A", "B"}));
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(answers.Unexpected(), 0);
+}
+
+TEST_F(ColumnRendering, ReferencesWhoseCommitFailsAreSaid) {
+    Item("01", 4, "One", "1", "m2");
+    Start("Letters - Upper Case");
+    // Another reader of the file keeps the commit from taking it.
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((ConfigFolder + ConfigDbName).toUtf8().constData(), &reader,
+                              SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM DVPT;", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ui::ScriptedAnswers answers;
+    answers.Expect("in procedure CreateBQ in module frmReportPrint", ui::vbNo);
+    EXPECT_EQ(Render(), QStringList({"A"}));
+    EXPECT_EQ(answers.Remaining(), 0);
+    sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
+    EXPECT_EQ(Rows("SELECT [Page] FROM DVPT", ConfigFolder + ConfigDbName), QStringList({"<null>"}));
+}

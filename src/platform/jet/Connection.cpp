@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <cerrno>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -100,6 +101,62 @@ int Connection::Execute(const QString& sql, const QVariantList& params, long lon
     }
     if (rc != SQLITE_DONE) return d->Fail(SqliteError(db, rc));
     if (recordsAffected) *recordsAffected = sqlite3_changes64(db);
+    return 0;
+}
+
+int Connection::SetByKey(const QString& table, const QString& key, const QString& column,
+                         const std::vector<std::pair<QVariant, QVariant>>& pairs, size_t* written) {
+    constexpr size_t kBatch = 64; // pairs a statement: fewer statements, each still quick to prepare
+    d->err = {};
+    if (written) *written = 0;
+    if (!IsOpen()) return d->Fail({kErrObjectClosed, "Operation is not allowed when the object is closed."});
+    sqlite3* db = d->sdb->db;
+    const QString target = QuoteName(table);
+    auto statement = [&](size_t n) {
+        QString values = QStringLiteral("(?, ?)");
+        for (size_t i = 1; i < n; ++i)
+            values += QLatin1String(", (?, ?)");
+        return "WITH \"__dv_pairs\" (k, v) AS (VALUES " + values + ") UPDATE " + target + " SET " +
+               QuoteName(column) + " = p.v FROM \"__dv_pairs\" AS p WHERE " + target + '.' + QuoteName(key) +
+               " = p.k";
+    };
+    Stmt full, part;
+    Error e;
+    for (size_t at = 0; at < pairs.size();) {
+        // Each key once a statement, so that the pairs apply in their order. Keys are told apart by number
+        // or text; keys that merely look alike only end a statement early.
+        QSet<qint64> numbers;
+        QSet<QString> texts;
+        auto fresh = [&](const QVariant& k) {
+            bool whole = false;
+            const qint64 n = k.toLongLong(&whole);
+            if (whole) {
+                if (numbers.contains(n)) return false;
+                numbers.insert(n);
+                return true;
+            }
+            const QString t = k.toString();
+            if (texts.contains(t)) return false;
+            texts.insert(t);
+            return true;
+        };
+        size_t end = at;
+        while (end < pairs.size() && end - at < kBatch && fresh(pairs[end].first))
+            ++end;
+        const size_t n = end - at;
+        Stmt& st = n == kBatch ? full : part;
+        if ((n != kBatch || !st.get()) && st.Prepare(db, statement(n), &e)) return d->Fail(e);
+        for (size_t i = 0; i < n; ++i) {
+            BindValue(st.get(), int(2 * i + 1), pairs[at + i].first);
+            BindValue(st.get(), int(2 * i + 2), pairs[at + i].second);
+        }
+        const int rc = sqlite3_step(st.get());
+        if (rc != SQLITE_DONE) e = SqliteError(db, rc);
+        sqlite3_reset(st.get());
+        if (rc != SQLITE_DONE) return d->Fail(e);
+        at = end;
+        if (written) *written = at;
+    }
     return 0;
 }
 

@@ -8,6 +8,8 @@
 #include <QVariant>
 #include <QVector>
 #include <memory>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 
@@ -61,6 +63,13 @@ public:
     int Execute(const QString& sql, long long* recordsAffected = nullptr);
     // Same, with values bound to the "?" placeholders of the statement (values from a person or a file).
     int Execute(const QString& sql, const QVariantList& params, long long* recordsAffected = nullptr);
+
+    // Sets `column` of `table` to each pair's second value in the rows whose `key` column holds its first,
+    // many pairs a statement: a later pair of the same key wins. Meant for a key the table is keyed by.
+    // 0, or the error of the first statement that failed, with *written the number of leading pairs that
+    // were written before it.
+    int SetByKey(const QString& table, const QString& key, const QString& column,
+                 const std::vector<std::pair<QVariant, QVariant>>& pairs, size_t* written = nullptr);
 
     int BeginTrans(); // nested calls make savepoints; closing the connection rolls its transaction back
     int CommitTrans();

@@ -353,7 +353,10 @@ QVariant ParseDate(const QString& t) {
 QVariant ColumnValue(sqlite3_stmt* s, int col, ValueKind kind) {
     // The column is found once and read through its value, whose accessors skip the statement's checks and
     // its handle's lock: every read of a fetch goes through here, and the handles serve one thread only.
-    sqlite3_value* value = sqlite3_column_value(s, col);
+    return ValueOf(sqlite3_column_value(s, col), kind);
+}
+
+QVariant ValueOf(sqlite3_value* value, ValueKind kind) {
     switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER: {
         const qint64 v = sqlite3_value_int64(value);

@@ -14,6 +14,7 @@
 #include <vector>
 
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace jet::detail {
 
@@ -97,6 +98,7 @@ void BindValue(sqlite3_stmt* s, int index, const QVariant& v);
 enum class ValueKind { Plain, Bit, Date };
 ValueKind KindOfDecl(const char* decl);
 QVariant ColumnValue(sqlite3_stmt* s, int col, ValueKind kind);
+QVariant ValueOf(sqlite3_value* value, ValueKind kind); // the same for a column's value
 QString DateText(const QDateTime& dt);
 
 // Tokens of a statement text, enough to find its clauses: names ([x], "x", `x`, words), literals, symbols.

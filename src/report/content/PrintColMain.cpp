@@ -310,12 +310,25 @@ void ReportRunState::CommitReferences() {
     for (size_t i = 0; i < refs.size(); ++i)
         order[i] = {refs[i].itemId.toLongLong(), i};
     std::sort(order.begin(), order.end());
-    jet::Transaction transaction(ConfigConnection);
+    std::vector<std::pair<QVariant, QVariant>> pages;
+    pages.reserve(order.size());
     for (const auto& [key, at] : order)
-        if (const PendingReference& r = refs[at];
-            ConfigConnection->Execute(QStringLiteral("UPDATE DVPT SET [Page] = ? WHERE ItemID = ?"),
-                                      {r.reference, r.itemId}) != 0)
-            ReportError(ConfigConnection->LastError().number, ConfigConnection->LastError().description,
-                        QStringLiteral("CreateBQ"), QStringLiteral("frmReportPrint"), r.stage, 0);
-    if (transaction.Active()) transaction.Commit();
+        pages.emplace_back(refs[at].itemId, refs[at].reference);
+    auto failed = [this](const QString& stage) {
+        ReportError(ConfigConnection->LastError().number, ConfigConnection->LastError().description,
+                    QStringLiteral("CreateBQ"), QStringLiteral("frmReportPrint"), stage, 0);
+    };
+    jet::Transaction transaction(ConfigConnection);
+    // Many references a statement; from a statement that fails on, one at a time, so that each failure is
+    // said with the stage that wrote it.
+    size_t written = 0;
+    if (ConfigConnection->SetByKey(QStringLiteral("DVPT"), QStringLiteral("ItemID"), QStringLiteral("Page"),
+                                   pages, &written) != 0)
+        for (size_t i = written; i < order.size(); ++i)
+            if (const PendingReference& r = refs[order[i].second];
+                ConfigConnection->Execute(QStringLiteral("UPDATE DVPT SET [Page] = ? WHERE ItemID = ?"),
+                                          {r.reference, r.itemId}) != 0)
+                failed(r.stage);
+    // A commit that fails loses every reference: said, not passed over.
+    if (transaction.Active() && transaction.Commit() != 0) failed(refs[order.back().second].stage);
 }

@@ -234,3 +234,31 @@ TEST_F(JetTest, TransactionGuardRollsBackUnlessCommitted) {
     EXPECT_NE(closed.BeginResult(), 0);
     EXPECT_NE(closed.Commit(), 0);
 }
+
+TEST_F(JetTest, SetByKeyWritesEachKeysLastValue) {
+    MakeBills();
+    for (int i = 0; i < 150; ++i)
+        Run({"INSERT INTO tblBills (Reference) VALUES ('old')"});
+    // More pairs than one statement takes, a key given twice (the later wins) and a key of no row.
+    std::vector<std::pair<QVariant, QVariant>> pairs;
+    for (int id = 1; id <= 140; ++id)
+        pairs.emplace_back(id, QString("p%1").arg(id));
+    pairs.emplace_back(7, "again");
+    pairs.emplace_back(140, "last");
+    pairs.emplace_back(999, "none");
+    size_t written = 0;
+    ASSERT_EQ(con->SetByKey("tblBills", "ItemID", "Reference", pairs, &written), 0)
+        << con->LastError().description.toStdString();
+    EXPECT_EQ(written, pairs.size());
+    EXPECT_EQ(Scalar("SELECT Reference FROM tblBills WHERE ItemID = 140").toString(), "last");
+    EXPECT_EQ(Scalar("SELECT Reference FROM tblBills WHERE ItemID = 139").toString(), "p139");
+    EXPECT_EQ(Scalar("SELECT Reference FROM tblBills WHERE ItemID = 7").toString(), "again");
+    EXPECT_EQ(Scalar("SELECT count(*) FROM tblBills WHERE Reference = 'old'").toInt(), 10);
+    EXPECT_EQ(Scalar("SELECT count(*) FROM tblBills").toInt(), 150);
+
+    // A failure is said, with how many pairs were written before it.
+    EXPECT_NE(con->SetByKey("tblBills", "ItemID", "Nowhere", pairs, &written), 0);
+    EXPECT_EQ(written, 0u);
+    EXPECT_TRUE(con->LastError().description.contains("Nowhere"))
+        << con->LastError().description.toStdString();
+}

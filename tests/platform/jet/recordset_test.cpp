@@ -288,3 +288,49 @@ TEST_F(RecordsetTest, SortedOnSeveralKeysStaysWritable) {
     joined->SetValue("Reference", "x");
     EXPECT_NE(joined->Update(), 0);
 }
+
+TEST_F(RecordsetTest, RowsOrderedDownToTheKeyComeAsTheStatementOrdersThem) {
+    // Enough rows of few codes, in mixed case and with Nulls, that an order of the key alone is wrong.
+    for (int i = 0; i < 60; ++i)
+        ASSERT_EQ(
+            con->Execute("INSERT INTO tblBills (Reference, Description, [Secondary Code]) VALUES (?, ?, ?)",
+                         {QString("r%1").arg(i % 7), QString("Item %1").arg(59 - i),
+                          i % 5 == 0 ? QVariant() : QVariant(i % 3 ? "e1" : "E1")}),
+            0);
+    auto rows = [](const jet::RecordsetPtr& rs) {
+        QStringList out;
+        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+            QStringList cells;
+            for (int c = 0; c < rs->FieldCount(); ++c)
+                cells << rs->Value(c).toString();
+            out << cells.join('|');
+        }
+        return out;
+    };
+    // Written back or not, a recordset holds the rows the statement gives, in its order.
+    for (const char* sql :
+         {"SELECT * FROM tblBills ORDER BY [Secondary Code], [ItemID]",
+          "SELECT * FROM tblBills WHERE Reference <> 'r3' ORDER BY Reference DESC, ItemID DESC",
+          "SELECT * FROM tblBills b ORDER BY b.[Secondary Code], b.Description, b.ItemID",
+          "SELECT * FROM tblBills ORDER BY [Secondary Code], Description, rowid",
+          "SELECT * FROM tblBills ORDER BY [Secondary Code]",
+          "SELECT TOP 5 * FROM tblBills ORDER BY Reference, ItemID",
+          "SELECT Description, ItemID FROM tblBills ORDER BY Reference, ItemID"}) {
+        SCOPED_TRACE(sql);
+        auto written = Open(sql);
+        ASSERT_FALSE(written->ReadOnly());
+        EXPECT_EQ(rows(written), rows(Open(sql, true)));
+    }
+    // And is written back by the row's key.
+    auto rs = Open("SELECT * FROM tblBills ORDER BY [Secondary Code] DESC, [ItemID]");
+    rs->MoveFirst();
+    const QVariant id = rs->Value("ItemID");
+    ASSERT_EQ(rs->SetValue("Description", "Changed"), 0);
+    ASSERT_EQ(rs->Update(), 0);
+    EXPECT_EQ(Scalar("SELECT Description FROM tblBills WHERE ItemID = " + id.toString()).toString(),
+              "Changed");
+    rs->MoveNext();
+    const QVariant next = rs->Value("ItemID");
+    ASSERT_EQ(rs->Delete(), 0);
+    EXPECT_FALSE(Scalar("SELECT ItemID FROM tblBills WHERE ItemID = " + next.toString()).isValid());
+}
