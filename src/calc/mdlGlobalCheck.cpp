@@ -68,6 +68,15 @@ struct DimRow {
 };
 constexpr quint32 kNoItem = (1u << 30) - 1;
 
+// What the evaluator makes of a timesing text: its value, and the fault it noted in LastDbResult and
+// LastErrorText, if any.
+struct Evaluated {
+    double value = 0;
+    bool fault = false;
+    std::pair<int, QString> noted;
+};
+constexpr qsizetype kEvaluatedTexts = 4096; // distinct texts remembered at a time
+
 // The value a row's TimesInVal is rewritten with.
 struct Fix {
     Id dimId = 0;
@@ -114,6 +123,14 @@ bool HasText(const QVariant& v) {
     default:
         return !Text(v).isEmpty();
     }
+}
+
+// Whether Actual Quantity holds the number in Quantity. It is mostly a copy of the text, read once then.
+bool SameNumber(const QVariant& actual, const QVariant& quantity) {
+    const double q = GetFieldNumber(quantity);
+    const bool copy = actual.typeId() == QMetaType::QString && quantity.typeId() == QMetaType::QString &&
+                      actual.toString() == quantity.toString();
+    return std::fabs((copy ? q : GetFieldNumber(actual)) - q) <= kNumberTolerance;
 }
 
 class Check {
@@ -222,8 +239,7 @@ private:
         it.units = UnitIndex(units);
         it.percent = units == QLatin1String("%");
         const QVariant quantity = rows.Value(4);
-        it.quantityWrong =
-            !(std::fabs(GetFieldNumber(rows.Value(5)) - GetFieldNumber(quantity)) <= kNumberTolerance);
+        it.quantityWrong = !SameNumber(rows.Value(5), quantity);
         const QVariant rateVal = rows.Value(7);
         double rate = 0;
         if (!rateVal.isNull() && HasText(rateVal)) {
@@ -277,25 +293,39 @@ private:
 
     void LoadDimension(const jet::Reader& rows) {
         // A row never given a timesing text counts as an empty one rather than stopping every check.
-        QString text = Text(rows.Value(2));
-        if (text.contains(QLatin1String(".."))) text.replace(QLatin1String(".."), QLatin1String("."));
-        LastDbResult = 0;
         CalcError err;
-        const double value = EvaluateExpression(text, &err);
+        const Evaluated e = Evaluate(Text(rows.Value(2)), &err);
         // A fault the evaluator noted is put back when the check reaches the row (see CheckDimensions).
-        const bool fault = LastDbResult != 0;
-        if (fault) faults_.append({LastDbResult, LastErrorText});
+        if (e.fault) faults_.append(e.noted);
         if (err.number != 0) {
             stop_ = jet::Error{err.number, err.description};
-            stopFault_ = fault;
+            stopFault_ = e.fault;
             return;
         }
         const QVariant stored = rows.Value(3);
-        const bool wrong = stored.isNull() || std::fabs(value - stored.toDouble()) > kExpressionTolerance;
+        const bool wrong = stored.isNull() || std::fabs(e.value - stored.toDouble()) > kExpressionTolerance;
         const quint32 item = ItemIndex(IdOf(rows.Value(1)));
         const bool fix = wrong || (item != kNoItem && items_[item].percent);
-        if (fix) fixes_.append({IdOf(rows.Value(0)), value});
-        rows_.append({item, fault, fix});
+        if (fix) fixes_.append({IdOf(rows.Value(0)), e.value});
+        rows_.append({item, e.fault, fix});
+    }
+
+    // A timesing's value, evaluated once for each text: the same few texts fill most of a bill's rows.
+    // One that cannot be evaluated is not kept, as the check stops there.
+    Evaluated Evaluate(const QString& typed, CalcError* err) {
+        const auto found = evaluated_.constFind(typed);
+        if (found != evaluated_.cend()) return *found;
+        QString text = typed;
+        if (text.contains(QLatin1String(".."))) text.replace(QLatin1String(".."), QLatin1String("."));
+        LastDbResult = 0;
+        Evaluated e;
+        e.value = EvaluateExpression(text, err);
+        e.fault = LastDbResult != 0;
+        if (e.fault) e.noted = {LastDbResult, LastErrorText};
+        if (err->number != 0) return e;
+        if (evaluated_.size() >= kEvaluatedTexts) evaluated_.clear();
+        evaluated_.insert(typed, e);
+        return e;
     }
 
     // The evaluator leaves its last fault in LastDbResult and LastErrorText; as the rows were evaluated
@@ -481,7 +511,8 @@ private:
     QHash<quint32, double> rates_;
     // The dimension rows in DimID order, up to one that cannot be evaluated (stop_).
     QVector<DimRow> rows_;
-    QVector<Fix> fixes_;                      // of the rows marked fix, in order
+    QVector<Fix> fixes_; // of the rows marked fix, in order
+    QHash<QString, Evaluated> evaluated_;
     QVector<std::pair<int, QString>> faults_; // of the rows marked fault (and the stopping row), in order
     std::optional<jet::Error> stop_;
     bool stopFault_ = false;

@@ -224,8 +224,9 @@ TEST_F(CheckTest, AStoppedCheckRecomputesQuantitiesFromAllTheItemsRows) {
 
 TEST_F(CheckTest, TheLastTimesingFaultIsLeftAsTheEvaluatorLeavesIt) {
     const qint32 item = Item("N1", "Faults", "m", "2", "2");
-    Dim(item, "1+abc+2", 2, 1); // reads as 2, noting "abc"
     Dim(item, "(2)+(3", 0, 1);  // reads as 0, noting "(3"
+    Dim(item, "1+abc+2", 2, 1); // reads as 2, noting "abc"
+    Dim(item, "(2)+(3", 0, 1);  // the same text again notes the same
     Dim(item, "4", 4, 0);
     LastErrorText = "before";
     Check();
