@@ -200,7 +200,32 @@ bool ParseStoredNumber(const QString& text, double* value) {
     return true;
 }
 
+namespace {
+
+// A sign, digits and at most one point, with a digit among them: a text that is one number as it stands.
+bool IsPlainDecimal(const QString& text) {
+    qsizetype i = 0;
+    if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) ++i;
+    bool digit = false, point = false;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            digit = true;
+        } else if (c == u'.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    return digit;
+}
+
+} // namespace
+
 double Val(const QString& text) {
+    bool ok = false;
+    // Most texts read are such a number, which the steps below would hand on whole.
+    if (IsPlainDecimal(text)) return ReadDouble(text, &ok);
     QString s;
     s.reserve(text.size());
     for (QChar c : text)
@@ -213,7 +238,6 @@ double Val(const QString& text) {
     if (length == 0) return 0;
     QString n = s.left(length);
     n.replace(QLatin1Char('d'), QLatin1Char('e')).replace(QLatin1Char('D'), QLatin1Char('e'));
-    bool ok = false;
     return ReadDouble(n, &ok);
 }
 
