@@ -96,10 +96,12 @@ private:
 
 QStringList ReportTextBox::Lines() const {
     // A run measures a description for keep-with-next and wraps it again to print it: the wrap is worked out
-    // once for each text, font and width.
+    // once for each text, font and width. The rows measured ahead of the one printed and the headings
+    // repeated on each page are few: a small table, emptied when full, keeps its memory in use rather than
+    // taking new.
     static QHash<WrapKey, QStringList> wraps;
     static NumberText sizeText, widthText;
-    constexpr qsizetype kMostKept = 20000;
+    constexpr qsizetype kMostKept = 256;
     // The row measured last is the row printed next: its wrap is kept at hand as well.
     static WrapKey lastKey;
     static QStringList lastLines;

@@ -53,9 +53,10 @@ void RenderPage(QPainter& painter, const PrintDocument& doc, int index) {
             painter.setFont(f->font.ToQFont());
         } else if (auto* t = std::get_if<TextOp>(&op)) {
             DrawText(painter, t->x * s.x, t->y * s.y, t->align, t->text);
-        } else if (auto* w = std::get_if<WrapTextOp>(&op)) {
-            for (int i = 0; i < w->lines.size(); ++i)
-                DrawText(painter, w->x1 * s.x, (w->y + i * w->pitch) * s.y, kAlignLeft, w->lines[i]);
+        } else if (auto* ref = std::get_if<WrapTextRef>(&op)) {
+            const WrapTextOp& w = **ref;
+            for (int i = 0; i < w.lines.size(); ++i)
+                DrawText(painter, w.x1 * s.x, (w.y + i * w.pitch) * s.y, kAlignLeft, w.lines[i]);
         } else if (auto* l = std::get_if<LineOp>(&op)) {
             const double points = l->width > 0 ? l->width : kHairlinePoints;
             QPen pen(Qt::black, points / 72.0 * s.dpi);

@@ -245,7 +245,7 @@ int PrintDocument::AddWrappedText(double x1, double y, double x2, double bottom,
         ++fit;
     lines = lines.mid(0, fit);
     lastWrapCount_ = static_cast<int>(lines.size());
-    Record(WrapTextOp{x1, y, x2, bottom, pitch, text, lines});
+    Record(WrapTextRef(WrapTextOp{x1, y, x2, bottom, pitch, text, lines}));
     return lastWrapCount_;
 }
 
@@ -278,6 +278,8 @@ void PrintDocument::NewPage(int paper, bool landscape, int option) {
     page.landscape = landscape;
     page.option = option;
     page.startFont = font_;
+    // Pages of a document are much alike: room for as many operations as the page before had, made at once.
+    if (!pages_.empty()) page.ops.reserve(pages_.back().ops.size());
     pages_.push_back(std::move(page));
 }
 
@@ -295,7 +297,8 @@ QStringList PrintDocument::Dump() const {
                            .arg(f->font.name);
             } else if (auto* t = std::get_if<TextOp>(&op)) {
                 out << QString("text %1 %2 %3 %4").arg(Num(t->x), Num(t->y)).arg(t->align).arg(t->text);
-            } else if (auto* w = std::get_if<WrapTextOp>(&op)) {
+            } else if (auto* ref = std::get_if<WrapTextRef>(&op)) {
+                const WrapTextOp* w = &**ref;
                 out << QString("wrap %1 %2 %3 %4 %5 %6")
                            .arg(Num(w->x1), Num(w->y), Num(w->x2), Num(w->bottom), Num(w->pitch))
                            .arg(w->lines.join('|'));

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <variant>
 #include <vector>
 
@@ -58,7 +59,21 @@ struct PictureOp {
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     bool operator==(const PictureOp&) const = default;
 };
-using PrintOp = std::variant<FontOp, TextOp, WrapTextOp, LineOp, PictureOp>;
+// An operation kept apart from the page's list, so that the list's entries stay the size of the small ones:
+// a report records hundreds of thousands of texts and rules and few wrapped texts. Compares by what it holds.
+template <class Op> class Boxed {
+public:
+    explicit Boxed(Op op) : op_(std::make_shared<const Op>(std::move(op))) {}
+    const Op& operator*() const { return *op_; }
+    const Op* operator->() const { return op_.get(); }
+    bool operator==(const Boxed& other) const { return *op_ == *other.op_; }
+
+private:
+    std::shared_ptr<const Op> op_;
+};
+using WrapTextRef = Boxed<WrapTextOp>;
+
+using PrintOp = std::variant<FontOp, TextOp, WrapTextRef, LineOp, PictureOp>;
 
 struct PrintPage {
     int paper = kPaperA4;

@@ -126,8 +126,9 @@ TEST_F(EngineTest, WrapTextWritesWholeWordsThatFitAndCountsTheLines) {
     EXPECT_EQ(dpWrapCount(h), n);
 
     const auto& ops = print::OpenDocument(h)->Pages()[0].ops;
-    const auto* wrap = std::get_if<print::WrapTextOp>(&ops.back());
-    ASSERT_NE(wrap, nullptr);
+    const auto* ref = std::get_if<print::WrapTextRef>(&ops.back());
+    ASSERT_NE(ref, nullptr);
+    const print::WrapTextOp* wrap = &**ref;
     ASSERT_EQ(wrap->lines.size(), n);
     EXPECT_EQ(wrap->lines.join(' '), text);
     const print::PrintFont font{"Arial", 8, 0, 0};
