@@ -5,6 +5,7 @@
 #include "platform/print/PrintEngine.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
+#include "report/FieldPositions.h"
 #include "report/ReportRunState.h"
 
 #include <bit>
@@ -133,15 +134,22 @@ QVariant ReportRunState::fnDistToNextQ() {
     const jet::RecordsetPtr rs = ReportRecordset;
     if (!rs || !rs->IsOpen() || rs->Eof()) return QVariant();
     const jet::Recordset::Bookmark here = rs->GetBookmark();
-    const bool cesmm = Dialog.Text(QStringLiteral("cboRepStyle")) == QLatin1String("CESMM");
-    const double underlineLevel = vb::Val(Dialog.Text(QStringLiteral("txtUnderlineTextLevel")));
+    static const QString kStyleList = QStringLiteral("cboRepStyle");
+    static const QString kUnderlineBox = QStringLiteral("txtUnderlineTextLevel");
+    const bool cesmm = Dialog.Text(kStyleList) == QLatin1String("CESMM");
+    // Only a CESMM bill underlines a level.
+    const double underlineLevel = cesmm ? vb::Val(Dialog.Text(kUnderlineBox)) : 0;
+    static FieldPositions levelField({QStringLiteral("Level")});
+    levelField.Use(rs);
     double d = 0;
     for (rs->MoveNext(); !rs->Eof(); rs->MoveNext()) {
         CurrentItem.SetProperties(rs, TemplateLevels);
         const int level = int(Number(CurrentItem.level()));
         d += Number(fnLevels(QStringLiteral("LinesBefore"), level)) * kLine +
              FnNumberOfLines(CurrentItem, txtTest, DescriptionWidth - Number(CurrentItem.Indent())) * kLine;
-        if (IsQuantityLine(rs->Value(QStringLiteral("Level")), CurrentItem)) {
+        const QVariant rowLevel =
+            levelField.At(0) < 0 ? rs->Value(QStringLiteral("Level")) : rs->Value(levelField.At(0));
+        if (IsQuantityLine(rowLevel, CurrentItem)) {
             rs->SetBookmark(here);
             return d;
         }

@@ -160,17 +160,18 @@ void clsItem::ReadRow(const jet::RecordsetPtr& cData, const jet::RecordsetPtr& c
     if ((!caps || IsTrue(*caps)) && !Description_.isNull()) Description_ = vb::UCase(Description_.toString());
     MakeShownDescription();
 
-    if (const auto v = data[kLocation]) Location_ = NullToDefault(*v, QString());
+    if (auto v = data[kLocation]) Location_ = v->isNull() ? QVariant(QString()) : std::move(*v);
     if (const auto v = data[kBill]) Bill_ = BillReference(*v);
     if (const auto v = data[kUnits]) Units_ = vb::Trim(NullToDefault(*v, QString()).toString());
 
+    // Read for every row: taken over, not copied.
     const auto zeroDefault = [&](QVariant& target, int which) {
-        if (const auto v = data[which]) target = NullToDefault(*v, 0);
+        if (auto v = data[which]) target = v->isNull() ? QVariant(0) : std::move(*v);
     };
     zeroDefault(Rate_, kNetRate);
     zeroDefault(Rate2_, kNetRate2);
     zeroDefault(Rate3_, kNetRate3);
-    if (const auto v = data[kNetRateVal]) RateVal_ = *v;
+    if (auto v = data[kNetRateVal]) RateVal_ = std::move(*v);
     zeroDefault(GrossRate_, kGrossRate);
     zeroDefault(Quantity_, kQuantity);
     zeroDefault(MeasuredQuantity_, kMeasuredQuantity);
@@ -178,8 +179,8 @@ void clsItem::ReadRow(const jet::RecordsetPtr& cData, const jet::RecordsetPtr& c
 
     dpFont(0, FontStyle_, float(FontSize_.toDouble()), 0, FontName_);
 
-    if (const auto v = style[kIndent]) Indent_ = NullToDefault(*v, 0);
-    if (const auto v = data[kPrimaryCode]; v && !v->isNull()) PrimaryCode_ = *v;
+    if (auto v = style[kIndent]) Indent_ = v->isNull() ? QVariant(0) : std::move(*v);
+    if (auto v = data[kPrimaryCode]; v && !v->isNull()) PrimaryCode_ = std::move(*v);
     if (const auto v = data[kSecondaryCode]; v && !v->isNull()) Secondary_code_ = v->toString();
     Dims_ = GetUnitDims(Units_.toString());
 }

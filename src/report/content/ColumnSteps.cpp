@@ -9,6 +9,8 @@
 #include "report/CiteExport.h"
 #include "report/ReportRunState.h"
 
+#include <array>
+
 namespace colcontent {
 
 bool HasUnits(const clsItem& item) {
@@ -37,10 +39,9 @@ void SetCellText(excel::Range cell, const QString& text) {
     cell.SetValue(text.isEmpty() ? QVariant() : QVariant("'" + text));
 }
 
-std::optional<double> ColumnNumber(const QVariant& value) {
-    if (value.isNull() || !value.isValid()) return 0.0;
-    if (value.typeId() != QMetaType::QString) return value.toDouble();
-    const QString text = value.toString();
+namespace {
+
+std::optional<double> ReadColumnNumber(const QString& text) {
     if (text.trimmed().isEmpty()) return 0.0;
     double number = 0;
     if (vb::ParseStoredNumber(text, &number)) return number;
@@ -48,6 +49,45 @@ std::optional<double> ColumnNumber(const QVariant& value) {
     number = vb::CDbl(text, &err);
     if (err == 0) return number;
     return std::nullopt;
+}
+
+// The texts read last, with what they read as in the separators of that time. A row's rate and quantity are
+// read by several of its columns, as the very texts the row holds: a kept text is known by its characters'
+// place in memory, which cannot be freed or changed while the copy kept here shares it.
+class ReadTexts {
+public:
+    std::optional<double> Of(const QString& text) {
+        const QChar decimal = vb::DecimalSeparator(), group = vb::ThousandsSeparator();
+        for (const Read& r : read_)
+            if (r.text.data_ptr().isSharedWith(text.data_ptr()) && r.text.constData() == text.constData() &&
+                r.text.size() == text.size() && r.decimal == decimal && r.group == group)
+                return r.number;
+        Read& r = read_[next_];
+        next_ = (next_ + 1) % read_.size();
+        r = {text, ReadColumnNumber(text), decimal, group};
+        return r.number;
+    }
+
+private:
+    struct Read {
+        QString text;
+        std::optional<double> number;
+        QChar decimal, group;
+    };
+    std::array<Read, 8> read_;
+    size_t next_ = 0;
+};
+
+} // namespace
+
+std::optional<double> ColumnNumber(const QVariant& value) {
+    if (value.isNull() || !value.isValid()) return 0.0;
+    if (value.typeId() != QMetaType::QString) return value.toDouble();
+    const QString& text = *static_cast<const QString*>(value.constData());
+    // Only a text that owns its characters is kept (not one over characters owned elsewhere).
+    if (!text.data_ptr().isMutable()) return ReadColumnNumber(text);
+    thread_local ReadTexts read;
+    return read.Of(text);
 }
 
 bool IsEmptyValue(const QVariant& value) {

@@ -97,7 +97,11 @@ void ReportRunState::PrintExtCostMajor(double x) {
         if (OutputOption == kText) ExportLine += TextField(QString());
         return;
     }
-    StageText = "checking citem.actualquantity " + StoredText(CurrentItem.ActualQuantity());
+    static const QString kChecking = QStringLiteral("checking citem.actualquantity ");
+    const QString quantity = StoredText(CurrentItem.ActualQuantity());
+    StageText.clear();
+    StageText.reserve(kChecking.size() + quantity.size());
+    StageText.append(kChecking).append(quantity);
     // The amount to the cent, as its "Standard" text reads back in the user's format.
     const QString standard =
         vb::Format(Amount(CurrentItem.ActualQuantity(), CurrentItem.RateVal()), QStringLiteral("Standard"));

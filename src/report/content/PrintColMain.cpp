@@ -135,23 +135,43 @@ public:
         static FieldPositions fields(
             {QStringLiteral("Name"), QStringLiteral("Justify"), QStringLiteral("Value")});
         fields.Use(c);
-        Fields row;
+        std::array<QVariant, 3> row;
         for (int which = 0; which < 3; ++which)
-            row[size_t(which)] = fields.At(which) < 0 ? QString() : c->Value(fields.At(which)).toString();
+            if (fields.At(which) >= 0) row[size_t(which)] = c->Value(fields.At(which));
         if (places_.lock() != places) {
             places_ = places;
             read_.clear();
         }
-        for (const auto& [from, column] : read_)
-            if (from == row) return column;
+        // The columns come in the same order row after row: the one after the last found is tried first.
+        if (next_ < read_.size() && Same(read_[next_].first, row)) return read_[next_++].second;
+        for (size_t i = 0; i < read_.size(); ++i)
+            if (Same(read_[i].first, row)) {
+                next_ = i + 1;
+                return read_[i].second;
+            }
         if (read_.size() >= kMostKept) read_.clear();
-        read_.emplace_back(row, Column(row, lookups));
+        Fields texts;
+        for (size_t which = 0; which < 3; ++which)
+            texts[which] = row[which].toString();
+        read_.emplace_back(texts, Column(texts, lookups));
+        next_ = read_.size();
         return read_.back().second;
     }
 
 private:
     using Fields = std::array<QString, 3>; // Name, Justify, Value
     static constexpr size_t kMostKept = 256;
+
+    // The fields' texts are those read, without a copy of each text made to compare it.
+    static bool Same(const Fields& texts, const std::array<QVariant, 3>& row) {
+        for (size_t which = 0; which < 3; ++which) {
+            const QVariant& v = row[which];
+            if (v.typeId() == QMetaType::QString ? *static_cast<const QString*>(v.constData()) != texts[which]
+                                                 : v.toString() != texts[which])
+                return false;
+        }
+        return true;
+    }
 
     static TemplateColumn Column(const Fields& row, const TemplateLookups& lookups) {
         TemplateColumn column;
@@ -166,6 +186,7 @@ private:
 
     std::weak_ptr<jet::Recordset> places_;
     std::vector<std::pair<Fields, TemplateColumn>> read_;
+    size_t next_ = 0;
 };
 
 } // namespace
