@@ -204,11 +204,17 @@ TEST_F(ColumnRun, NetRateOnEachOutput) {
 TEST_F(ColumnRun, NetRateOnTheFlatSheet) {
     Item("1", 4, "Wall", "2", "m2", "12.5");
     Item("2", 4, "Unpriced heading");
+    // A lump sum: its rate is printed nowhere, but the table has no amount column to carry its price.
+    Item("3", 4, "Earthwork support", "1", "item", "450");
     Start({"Quantity", "Rate"}, "Preview + Excel (Unformatted)", {"chkIncludePrices"});
-    Render();
+    const QList<Printed> items = Render();
     EXPECT_EQ(Cell(1, 6), "2");
     EXPECT_EQ(Cell(1, 8), "12.5");
     EXPECT_FALSE(Sheet()->Find(3, 8));
+    EXPECT_EQ(Cell(5, 6), "1");
+    EXPECT_EQ(Cell(5, 8), "450");
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_FALSE(items[2].texts.join(' ').contains("450")) << items[2].texts.join(' ').toStdString();
 }
 
 TEST_F(ColumnRun, GrossRateNeedsAnActualQuantityAndARate) {

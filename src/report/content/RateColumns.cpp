@@ -61,12 +61,16 @@ bool ReportRunState::PrintRateContent(const QString& content, double x) {
 void ReportRunState::PrintNetRate(double x) {
     StageText = QStringLiteral("In Rate");
     const bool itemRates = Dialog.Checked(QStringLiteral("chkItemRate"));
-    if (!HasUnits(CurrentItem) || !Dialog.Checked(QStringLiteral("chkIncludePrices")) ||
-        !(IsMeasuredUnit(CurrentItem) || itemRates)) {
+    const bool priced = HasUnits(CurrentItem) && Dialog.Checked(QStringLiteral("chkIncludePrices"));
+    const QVariant rate = CurrentItem.Rate();
+    // The flat table's "Rate" column: without it the table read back would bring no prices. It has no
+    // amount column, so a lump sum's rate (a unit without dimensions) goes there even when not printed.
+    if (OutputOption == kFlat && priced)
+        if (excel::Worksheet* sheet = FlatSheet()) sheet->Cells(XLCurrentRow, 8).SetValue(CellValue(rate));
+    if (!priced || !(IsMeasuredUnit(CurrentItem) || itemRates)) {
         if (OutputOption == kText) ExportLine += TextField(QString());
         return;
     }
-    const QVariant rate = CurrentItem.Rate();
     // A rate of 0, or an item's rate while item rates are not printed, goes to the other outputs only.
     if ((!IsItemUnit(CurrentItem) || itemRates) && NotZero(kLineRateTest, rate))
         WriteText(DocHandle, x, y, print::kAlignRight, FormattedValue(rate, kRateFormat));
@@ -78,9 +82,6 @@ void ReportRunState::PrintNetRate(double x) {
             WriteExtraRates();
         }
     }
-    // The flat table's "Rate" column: without it the table read back would bring no prices.
-    if (OutputOption == kFlat)
-        if (excel::Worksheet* sheet = FlatSheet()) sheet->Cells(XLCurrentRow, 8).SetValue(CellValue(rate));
     if (OutputOption == kText) ExportLine += TextField(StoredText(rate));
     if (OutputOption == kCite) PutAtColumn(ExportLine, kCiteRateColumn, StoredText(rate));
 }
