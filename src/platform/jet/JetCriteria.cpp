@@ -291,7 +291,7 @@ std::unique_ptr<Criteria> Criteria::Equals(int field, const QVariant& value) {
     return n;
 }
 
-bool Criteria::Matches(const QVariant* row) const {
+bool Criteria::Matches(const CellRow& row) const {
     switch (op_) {
     case Op::And:
         return a_->Matches(row) && b_->Matches(row);

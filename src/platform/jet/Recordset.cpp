@@ -41,23 +41,56 @@ public:
     virtual void RowDeleted(int row) = 0;
 };
 
-// The cells of the rows, row after row, in blocks that stay where they are: rows arriving are never copied.
+// The cells of the rows. A row keeps only its cells that are not Null, most of a wide row being Null: less
+// memory to fill and to touch. Cells are kept in blocks that stay where they are, so rows arriving are never
+// copied; a row that is replaced gets new room at the end.
 class Cells {
 public:
-    void SetColumns(int n) { ncols_ = size_t(n); }
+    void SetColumns(int n) { words_ = size_t(n + 63) / 64; }
     // A new row of Null cells at the end.
-    QVariant* Append() {
-        if (rows_ % kBlockRows == 0) blocks_.push_back(std::make_unique<QVariant[]>(kBlockRows * ncols_));
-        return Row(rows_++);
+    void Append() {
+        present_.resize(present_.size() + words_, 0);
+        values_.push_back(nullptr);
     }
-    QVariant* Row(size_t r) { return blocks_[r / kBlockRows].get() + (r % kBlockRows) * ncols_; }
-    const QVariant* Row(size_t r) const { return blocks_[r / kBlockRows].get() + (r % kBlockRows) * ncols_; }
+    // Gives row `r` the cells `row` (one a field), which are taken: `row` is left all Null.
+    void Set(size_t r, std::vector<QVariant>& row) {
+        quint64* present = present_.data() + r * words_;
+        if (QVariant* old = values_[r])
+            for (size_t w = 0, n = 0; w < words_; ++w)
+                for (int b = std::popcount(present[w]); b > 0; --b)
+                    old[n++] = QVariant();
+        std::fill(present, present + words_, 0);
+        size_t n = 0;
+        for (const QVariant& v : row)
+            n += v.isValid() ? 1 : 0;
+        QVariant* out = n ? Room(n) : nullptr;
+        values_[r] = out;
+        for (size_t c = 0; c < row.size(); ++c) {
+            if (!row[c].isValid()) continue;
+            present[c / 64] |= quint64(1) << (c % 64);
+            *out++ = std::exchange(row[c], QVariant());
+        }
+    }
+    CellRow Row(size_t r) const { return {present_.data() + r * words_, values_[r]}; }
 
 private:
-    static constexpr size_t kBlockRows = 128;
-    size_t ncols_ = 0;
-    size_t rows_ = 0;
+    QVariant* Room(size_t n) {
+        if (blocks_.empty() || used_ + n > size_) {
+            size_ = std::max(kBlock, n);
+            blocks_.push_back(std::make_unique<QVariant[]>(size_));
+            used_ = 0;
+        }
+        QVariant* at = blocks_.back().get() + used_;
+        used_ += n;
+        return at;
+    }
+
+    static constexpr size_t kBlock = 2048; // 64 KB: from the heap, where freed memory is used again
+    size_t words_ = 1;
+    std::vector<quint64> present_;  // words_ a row
+    std::vector<QVariant*> values_; // a row's first kept cell
     std::vector<std::unique_ptr<QVariant[]>> blocks_;
+    size_t used_ = 0, size_ = 0;
 };
 
 // The rows of one fetch, shared by a recordset and its clones. Bookmarks are row indexes.
@@ -77,8 +110,7 @@ struct RowSet {
     std::vector<RowListener*> listeners;
 
     int rows() const { return int(rowids.size()); }
-    const QVariant* row(int r) const { return cells.Row(size_t(r)); }
-    QVariant* row(int r) { return cells.Row(size_t(r)); }
+    CellRow row(int r) const { return cells.Row(size_t(r)); }
     int FieldIndex(const QString& name) const {
         const auto it = byName.constFind(name);
         if (it != byName.constEnd()) return *it;
@@ -226,8 +258,9 @@ bool IsRowKey(sqlite3* db, const QString& table, const QString& name) {
     return false;
 }
 
-// The values of the current row of `st`, from its column `first` on, into the Null cells of a new row.
-void FillCells(sqlite3_stmt* st, int first, const std::vector<ValueKind>& kinds, QVariant* cells) {
+// The values of the current row of `st`, from its column `first` on, into `cells`, all Null before.
+void FillCells(sqlite3_stmt* st, int first, const std::vector<ValueKind>& kinds,
+               std::vector<QVariant>& cells) {
     for (size_t c = 0; c < kinds.size(); ++c) {
         sqlite3_value* value = sqlite3_column_value(st, int(c) + first);
         // Most cells of a wide row are Null, as the cell is already (a yes/no column reads Null as 0).
@@ -250,10 +283,13 @@ int FetchRows(sqlite3* db, sqlite3_stmt* st, bool withRowid, RowSet* rs, Error* 
     const std::vector<ValueKind> kinds = Kinds(*rs);
     int rc;
     rs->cells.SetColumns(rs->ncols);
+    std::vector<QVariant> row(kinds.size());
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         rs->rowids.push_back(withRowid ? sqlite3_column_int64(st, 0) : 0);
         rs->deleted.push_back(0);
-        FillCells(st, first, kinds, rs->cells.Append());
+        FillCells(st, first, kinds, row);
+        rs->cells.Append();
+        rs->cells.Set(rs->rowids.size() - 1, row);
     }
     if (rc != SQLITE_DONE) {
         *err = SqliteError(db, rc);
@@ -299,6 +335,7 @@ FetchResult FetchInKeyOrder(sqlite3* db, sqlite3_stmt* st, const QString& keyOrd
     rs->rowids.assign(places.size(), 0);
     rs->deleted.assign(places.size(), 0);
     std::vector<char> taken(places.size(), 0);
+    std::vector<QVariant> row(kinds.size());
     size_t filled = 0;
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -307,7 +344,8 @@ FetchResult FetchInKeyOrder(sqlite3* db, sqlite3_stmt* st, const QString& keyOrd
         if (at == places.end() || at->first != id || taken[size_t(at->second)]) return FetchResult::Disagree;
         taken[size_t(at->second)] = 1;
         rs->rowids[size_t(at->second)] = id;
-        FillCells(st, 1, kinds, rs->row(at->second));
+        FillCells(st, 1, kinds, row);
+        rs->cells.Set(size_t(at->second), row);
         ++filled;
     }
     if (rc != SQLITE_DONE) {
@@ -550,8 +588,8 @@ struct Recordset::Impl : RowListener {
         dirty.assign(size_t(rs->ncols), 0);
     }
 
-    // Reads the row with `rowid` back from the file into `cells`.
-    int Reread(qint64 rowid, QVariant* cells) {
+    // Reads the row with `rowid` back from the file into `cells`; left as they are when it is gone.
+    int Reread(qint64 rowid, std::vector<QVariant>& cells) {
         sqlite3* db = con->Handle();
         Stmt st;
         Error e;
@@ -562,7 +600,7 @@ struct Recordset::Impl : RowListener {
         const int rc = sqlite3_step(st.get());
         if (rc == SQLITE_ROW) {
             for (int c = 0; c < rs->ncols; ++c)
-                cells[c] = ColumnValue(st.get(), c + 1, rs->fields[size_t(c)].kind);
+                cells[size_t(c)] = ColumnValue(st.get(), c + 1, rs->fields[size_t(c)].kind);
             return 0;
         }
         if (rc == SQLITE_DONE) return 0;
@@ -600,7 +638,12 @@ struct Recordset::Impl : RowListener {
                 return Fail({kErrRowChanged,
                              "Row cannot be located for updating. Some values may have been changed "
                              "since it was last read."});
-            if (Reread(rowid, rs->row(CurrentRow()))) return err.number;
+            const CellRow now = rs->row(CurrentRow());
+            std::vector<QVariant> cells(size_t(rs->ncols));
+            for (int c = 0; c < rs->ncols; ++c)
+                cells[size_t(c)] = now[c];
+            if (Reread(rowid, cells)) return err.number;
+            rs->cells.Set(size_t(CurrentRow()), cells);
             Cancel();
             return 0;
         }
@@ -611,10 +654,11 @@ struct Recordset::Impl : RowListener {
         if (Exec(db, insert, &e, values)) return Fail(e);
         const qint64 rowid = sqlite3_last_insert_rowid(db);
         std::vector<QVariant> cells(pending.begin(), pending.end());
-        if (Reread(rowid, cells.data())) return err.number;
+        if (Reread(rowid, cells)) return err.number;
         rs->rowids.push_back(rowid);
         rs->deleted.push_back(0);
-        std::move(cells.begin(), cells.end(), rs->cells.Append());
+        rs->cells.Append();
+        rs->cells.Set(rs->rowids.size() - 1, cells);
         const int row = rs->rows() - 1;
         for (RowListener* l : std::vector<RowListener*>(rs->listeners))
             l->RowAppended(row);

@@ -334,3 +334,36 @@ TEST_F(RecordsetTest, RowsOrderedDownToTheKeyComeAsTheStatementOrdersThem) {
     ASSERT_EQ(rs->Delete(), 0);
     EXPECT_FALSE(Scalar("SELECT ItemID FROM tblBills WHERE ItemID = " + next.toString()).isValid());
 }
+
+TEST_F(RecordsetTest, CellsOfWideRowsKeepTheirFieldsThroughChanges) {
+    // More fields than one word of the row's Null marks holds, mostly Null.
+    QStringList cols;
+    for (int c = 0; c < 70; ++c)
+        cols << QString("[F%1] LONG").arg(c);
+    Run({"CREATE TABLE Wide ([ID] COUNTER PRIMARY KEY)"});
+    ASSERT_EQ(con->Execute("ALTER TABLE Wide ADD COLUMN " + cols.join(", ")), 0)
+        << con->LastError().description.toStdString();
+    Run({"INSERT INTO Wide (F0, F63, F64, F69) VALUES (1, 63, 64, 69)",
+         "INSERT INTO Wide (F65) VALUES (65)"});
+    auto rs = Open("SELECT * FROM Wide ORDER BY ID");
+    auto values = [&rs] {
+        QStringList out;
+        for (int c = 0; c < rs->FieldCount(); ++c)
+            if (rs->Value(c).isValid()) out << rs->FieldName(c) + "=" + rs->Value(c).toString();
+        return out.join(' ');
+    };
+    rs->MoveFirst();
+    EXPECT_EQ(values(), "ID=1 F0=1 F63=63 F64=64 F69=69");
+    ASSERT_EQ(rs->SetValue("F63", QVariant()), 0);
+    ASSERT_EQ(rs->SetValue("F66", 66), 0);
+    ASSERT_EQ(rs->Update(), 0);
+    EXPECT_EQ(values(), "ID=1 F0=1 F64=64 F66=66 F69=69");
+    EXPECT_TRUE(rs->Find("F65 = 65"));
+    EXPECT_EQ(values(), "ID=2 F65=65");
+    ASSERT_EQ(rs->AddNew(), 0);
+    ASSERT_EQ(rs->SetValue("F68", 68), 0);
+    ASSERT_EQ(rs->Update(), 0);
+    EXPECT_EQ(values(), "ID=3 F68=68");
+    ASSERT_EQ(rs->SetFilter("F66 Is Not Null OR F68 = 68"), 0);
+    EXPECT_EQ(rs->RecordCount(), 2);
+}
