@@ -110,6 +110,16 @@ NumberPicture ParseNumberPicture(const QString& pic) {
 // The 15 significant digits of |value| and the place of the point after the first of them. Digits are kept
 // as bytes: a run formats every amount it prints.
 void SignificantDigits(double magnitude, std::string* mantissa, int* pointPos) {
+    // A whole number below 10^15 is its own digits (whole amounts, page numbers, counts).
+    if (magnitude < 1e15 && magnitude == std::floor(magnitude)) {
+        char whole[20];
+        const auto end =
+            std::to_chars(whole, whole + sizeof whole, static_cast<unsigned long long>(magnitude)).ptr;
+        mantissa->assign(whole, end);
+        *pointPos = static_cast<int>(mantissa->size());
+        mantissa->resize(15, '0');
+        return;
+    }
     // A number whose shortest exact text has no more than 15 digits has that text for its 15 digits (the
     // difference is below half a unit of the 15th digit), and the shortest text is much quicker to find.
     // Below the smallest normal number a double holds fewer digits and that bound does not hold.
