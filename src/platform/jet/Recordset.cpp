@@ -55,21 +55,21 @@ public:
     // Gives row `r` the cells `row` (one a field), which are taken: `row` is left all Null.
     void Set(size_t r, std::vector<QVariant>& row) {
         quint64* present = present_.data() + r * words_;
-        if (QVariant* old = values_[r])
-            for (size_t w = 0, n = 0; w < words_; ++w)
+        if (QVariant* old = values_[r]) // a replaced row: its cells are let go, their room stays unused
+            for (size_t w = 0; w < words_; ++w)
                 for (int b = std::popcount(present[w]); b > 0; --b)
-                    old[n++] = QVariant();
+                    *old++ = QVariant();
         std::fill(present, present + words_, 0);
-        size_t n = 0;
-        for (const QVariant& v : row)
-            n += v.isValid() ? 1 : 0;
-        QVariant* out = n ? Room(n) : nullptr;
-        values_[r] = out;
+        // Room for every field; what the Null cells leave is given back.
+        QVariant* const first = Room(row.size());
+        QVariant* out = first;
         for (size_t c = 0; c < row.size(); ++c) {
             if (!row[c].isValid()) continue;
             present[c / 64] |= quint64(1) << (c % 64);
-            *out++ = std::exchange(row[c], QVariant());
+            (out++)->swap(row[c]);
         }
+        used_ -= size_t(first + row.size() - out);
+        values_[r] = out == first ? nullptr : first;
     }
     CellRow Row(size_t r) const { return {present_.data() + r * words_, values_[r]}; }
 
