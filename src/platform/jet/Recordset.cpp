@@ -131,29 +131,7 @@ struct BaseTable {
     QString injectedSql;
     QString rereadSql;
     int selectListParams = 0;
-    // "SELECT * FROM table … ORDER BY …, name" without parameters or LIMIT: the statement without its ORDER
-    // BY (the rowid first), the row ids alone in the statement's order, and the last name it orders by.
-    QString unorderedSql;
-    QString keyOrderSql;
-    QString lastOrderName;
 };
-
-// The name a sort list ends with ("x", "t.x", "[x] DESC"); empty when it ends otherwise.
-QString LastOrderName(const std::vector<Token>& tk, size_t by) {
-    size_t start = by + 1;
-    for (size_t m = start; m < tk.size(); ++m) {
-        if (tk[m].depth != tk[by].depth) continue;
-        if (tk[m].is("LIMIT") || tk[m].is("OFFSET")) return {};
-        if (tk[m].text == ",") start = m + 1;
-    }
-    size_t end = tk.size();
-    if (end > start && (tk[end - 1].is("ASC") || tk[end - 1].is("DESC"))) --end;
-    auto isName = [&tk](size_t i) { return tk[i].kind == Token::Word || tk[i].kind == Token::Quoted; };
-    if (end == start + 1 && isName(start)) return tk[start].text;
-    if (end == start + 3 && isName(start) && tk[start + 1].text == "." && isName(start + 2))
-        return tk[start + 2].text;
-    return {};
-}
 
 bool FindBaseTable(StatementCache& cache, const QString& sql, BaseTable* out) {
     Error e;
@@ -203,13 +181,9 @@ bool FindBaseTable(StatementCache& cache, const QString& sql, BaseTable* out) {
         ++k;
     }
     const int fromEnd = k < tk.size() ? tk[k].pos : int(sql.size());
-    size_t order = 0;
     for (size_t m = k; m < tk.size(); ++m) {
         if (tk[m].depth != 0) continue;
-        if (tk[m].is("ORDER") || tk[m].is("LIMIT")) { // commas of a sort list join no tables
-            if (tk[m].is("ORDER") && m + 1 < tk.size() && tk[m + 1].is("BY")) order = m;
-            break;
-        }
+        if (tk[m].is("ORDER") || tk[m].is("LIMIT")) break; // commas of a sort list join no tables
         if (tk[m].text == "," ||
             (isClause(tk[m]) && !tk[m].is("WHERE") && !tk[m].is("ORDER") && !tk[m].is("LIMIT")))
             return false;
@@ -222,40 +196,7 @@ bool FindBaseTable(StatementCache& cache, const QString& sql, BaseTable* out) {
     out->injectedSql = sql.left(listStart) + rowid + " AS \"__dv_rowid\", " + sql.mid(listStart);
     out->rereadSql = "SELECT " + rowid + ", " + list + ' ' +
                      sql.mid(tk[from].pos, fromEnd - tk[from].pos).trimmed() + " WHERE " + rowid + " = ?";
-    const bool params =
-        std::any_of(tk.begin(), tk.end(), [](const Token& t) { return t.kind == Token::Param; });
-    if (order > 0 && list == "*" && !params) {
-        out->lastOrderName = LastOrderName(tk, order + 1);
-        out->unorderedSql = sql.left(listStart) + rowid + " AS \"__dv_rowid\", " +
-                            sql.mid(listStart, tk[order].pos - listStart).trimmed();
-        out->keyOrderSql = "SELECT \"__dv_rowid\" FROM (" + out->injectedSql + ")";
-    }
     return true;
-}
-
-// Whether `name` in `table` holds a different value in every row: the row id, or the table's only key
-// column when it is the row id under another name.
-bool IsRowKey(sqlite3* db, const QString& table, const QString& name) {
-    Stmt st;
-    Error e;
-    if (st.Prepare(db, "SELECT name, type, pk FROM pragma_table_info(?)", &e)) return false;
-    BindValue(st.get(), 1, table);
-    int keys = 0;
-    bool named = false, key = false;
-    while (sqlite3_step(st.get()) == SQLITE_ROW) {
-        const bool inKey = sqlite3_column_int(st.get(), 2) > 0;
-        keys += inKey ? 1 : 0;
-        if (ColumnValue(st.get(), 0, ValueKind::Plain).toString().compare(name, Qt::CaseInsensitive) != 0)
-            continue;
-        named = true;
-        key = inKey &&
-              ColumnValue(st.get(), 1, ValueKind::Plain).toString().compare("INTEGER", Qt::CaseInsensitive) ==
-                  0;
-    }
-    if (named) return key && keys == 1;
-    for (const char* rowid : {"rowid", "_rowid_", "oid"})
-        if (name.compare(QLatin1String(rowid), Qt::CaseInsensitive) == 0) return true;
-    return false;
 }
 
 // The values of the current row of `st`, from its column `first` on, into `cells`, all Null before.
@@ -296,63 +237,6 @@ int FetchRows(sqlite3* db, sqlite3_stmt* st, bool withRowid, RowSet* rs, Error* 
         return err->number;
     }
     return 0;
-}
-
-// Reads the rows of an unordered statement (the rowid first) into `rs` in the order `keyOrder` gives their
-// rowids: the database sorts the ids alone, not whole rows, which for a wide table costs far less. Both
-// statements run in one read transaction when none is open. Disagree when the two do not agree on the rows.
-enum class FetchResult { Read, Disagree, Failed };
-FetchResult FetchInKeyOrder(sqlite3* db, sqlite3_stmt* st, const QString& keyOrder, RowSet* rs, Error* err) {
-    const bool own = sqlite3_get_autocommit(db) != 0;
-    if (own && Exec(db, "BEGIN", err)) return FetchResult::Failed;
-    struct End {
-        sqlite3* db;
-        bool own;
-        ~End() {
-            Error ignore;
-            if (own && Exec(db, "COMMIT", &ignore)) Exec(db, "ROLLBACK", &ignore);
-        }
-    } end{db, own};
-
-    std::vector<std::pair<qint64, int>> places; // rowid → place, by rowid
-    {
-        Stmt order;
-        Error ignore;
-        if (order.Prepare(db, keyOrder, &ignore)) return FetchResult::Disagree;
-        int rc;
-        while ((rc = sqlite3_step(order.get())) == SQLITE_ROW)
-            places.emplace_back(sqlite3_column_int64(order.get(), 0), int(places.size()));
-        if (rc != SQLITE_DONE) {
-            *err = SqliteError(db, rc);
-            return FetchResult::Failed;
-        }
-    }
-    std::sort(places.begin(), places.end());
-    const std::vector<ValueKind> kinds = Kinds(*rs);
-    rs->cells.SetColumns(rs->ncols);
-    for (size_t i = 0; i < places.size(); ++i)
-        rs->cells.Append();
-    rs->rowids.assign(places.size(), 0);
-    rs->deleted.assign(places.size(), 0);
-    std::vector<char> taken(places.size(), 0);
-    std::vector<QVariant> row(kinds.size());
-    size_t filled = 0;
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        const qint64 id = sqlite3_column_int64(st, 0);
-        const auto at = std::lower_bound(places.begin(), places.end(), std::make_pair(id, -1));
-        if (at == places.end() || at->first != id || taken[size_t(at->second)]) return FetchResult::Disagree;
-        taken[size_t(at->second)] = 1;
-        rs->rowids[size_t(at->second)] = id;
-        FillCells(st, 1, kinds, row);
-        rs->cells.Set(size_t(at->second), row);
-        ++filled;
-    }
-    if (rc != SQLITE_DONE) {
-        *err = SqliteError(db, rc);
-        return FetchResult::Failed;
-    }
-    return filled == places.size() ? FetchResult::Read : FetchResult::Disagree;
 }
 
 void DescribeFields(sqlite3_stmt* st, bool withRowid, const QString& base, RowSet* rs) {
@@ -486,14 +370,27 @@ struct Recordset::Impl : RowListener {
         Error e;
         Attachments att(s);
         if (att.Attach(t, &e)) return Fail(e);
+        auto set = std::make_shared<RowSet>();
+        set->params = params;
         BaseTable base;
-        const bool updatable = !readOnly && FindBaseTable(*s.cache, t.sql, &base);
-        const bool keyOrder =
-            updatable && !base.keyOrderSql.isEmpty() && IsRowKey(s.db, base.table, base.lastOrderName);
-        std::shared_ptr<RowSet> set;
-        if (keyOrder && Fetch(s.db, &base, true, t.sql, &set, &e) == FetchResult::Failed) return Fail(e);
-        if (!set && Fetch(s.db, updatable ? &base : nullptr, false, t.sql, &set, &e) != FetchResult::Read)
-            return Fail(e);
+        Stmt st;
+        bool withRowid = false;
+        if (!readOnly && FindBaseTable(*s.cache, t.sql, &base)) {
+            Error ignore;
+            if (st.Prepare(s.db, base.injectedSql, &ignore) == 0 &&
+                BindAll(st.get(), params, 1, &ignore) == 0) {
+                withRowid = true;
+                set->updatable = true;
+                set->baseTable = base.table;
+                set->rereadSql = base.rereadSql;
+                set->selectListParams = base.selectListParams;
+            }
+        }
+        if (!withRowid && (st.Prepare(s.db, t.sql, &e) || BindAll(st.get(), params, 1, &e))) return Fail(e);
+        if (sqlite3_column_count(st.get()) == 0)
+            return Fail({kErrStatement, "The statement returns no rows."});
+        DescribeFields(st.get(), withRowid, set->baseTable, set.get());
+        if (FetchRows(s.db, st.get(), withRowid, set.get(), &e)) return Fail(e);
         Attach(std::move(set));
         if (!filterText.isEmpty()) { // a filter or sort set before is applied to the new rows
             filter = Criteria::Parse(
@@ -503,41 +400,6 @@ struct Recordset::Impl : RowListener {
         if (!sortText.isEmpty() && ParseSort(sortText)) sortText.clear();
         RebuildView();
         return 0;
-    }
-
-    // The rows of the statement `sql` into a new *out: with the rowids of `base` when it can be written back
-    // there (else as `sql` gives them), in key order when `keyOrder`.
-    FetchResult Fetch(sqlite3* db, const BaseTable* base, bool keyOrder, const QString& sql,
-                      std::shared_ptr<RowSet>* out, Error* e) {
-        auto set = std::make_shared<RowSet>();
-        set->params = params;
-        Stmt st;
-        bool withRowid = false;
-        if (base) {
-            Error ignore;
-            if (st.Prepare(db, keyOrder ? base->unorderedSql : base->injectedSql, &ignore) == 0 &&
-                BindAll(st.get(), params, 1, &ignore) == 0) {
-                withRowid = true;
-                set->updatable = true;
-                set->baseTable = base->table;
-                set->rereadSql = base->rereadSql;
-                set->selectListParams = base->selectListParams;
-            } else if (keyOrder) {
-                return FetchResult::Disagree;
-            }
-        }
-        if (!withRowid && (st.Prepare(db, sql, e) || BindAll(st.get(), params, 1, e)))
-            return FetchResult::Failed;
-        if (sqlite3_column_count(st.get()) == 0) {
-            *e = {kErrStatement, "The statement returns no rows."};
-            return FetchResult::Failed;
-        }
-        DescribeFields(st.get(), withRowid, set->baseTable, set.get());
-        const FetchResult read = keyOrder ? FetchInKeyOrder(db, st.get(), base->keyOrderSql, set.get(), e)
-                                 : FetchRows(db, st.get(), withRowid, set.get(), e) ? FetchResult::Failed
-                                                                                    : FetchResult::Read;
-        if (read == FetchResult::Read) *out = std::move(set);
-        return read;
     }
 
     int ParseSort(const QString& text) {
