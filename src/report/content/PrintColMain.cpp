@@ -335,7 +335,7 @@ void ReportRunState::CommitReferences() {
     pages.reserve(order.size());
     for (const auto& [key, at] : order)
         pages.emplace_back(refs[at].itemId, refs[at].reference);
-    auto failed = [this](const QString& stage) {
+    auto failed = [](const QString& stage) {
         ReportError(ConfigConnection->LastError().number, ConfigConnection->LastError().description,
                     QStringLiteral("CreateBQ"), QStringLiteral("frmReportPrint"), stage, 0);
     };
