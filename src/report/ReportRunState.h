@@ -404,8 +404,8 @@ private:
     TemplateLookups lookups_;
 
     // Column rendering's parts: the item letter, the item number, the reference written to DVPT, the sheets.
-    // The text, quantity, unit and rate contents, and the money, words and resource contents; false for a
-    // content they do not render.
+    // The text, quantity and rate contents, and the money, words and resource contents, that PrintColMain
+    // does not print by their kind; false for a content they do not render.
     bool PrintTextContent(const QString& content, double x, int align);
     bool PrintMoneyContent(const QString& content, double x, int align);
     void RenderContent(const QString& content, double x, int align);

@@ -37,10 +37,6 @@ bool ReportRunState::PrintMoneyContent(const QString& content, double x, int ali
 bool ReportRunState::PrintExtensionContent(const QString& content, double x) {
     if (content == QLatin1String("ExtCost"))
         PrintExtCost(x);
-    else if (content == QLatin1String("ExtCostMajor"))
-        PrintExtCostMajor(x);
-    else if (content == QLatin1String("ExtCostMinor") || content == QLatin1String("GrossExtCostMinor"))
-        PrintMinor(content, x);
     else if (content == QLatin1String("GrossExtCostMajor"))
         PrintGrossExtCostMajor(x);
     else if (content == QLatin1String("TotalGross") || content == QLatin1String("Total1") ||

@@ -239,10 +239,9 @@ void ReportRunState::PrintColMain() {
     LastDbResult = 0;
 }
 
+// The contents other than those PrintColMain prints by their kind.
 void ReportRunState::RenderContent(const QString& value, double x, int align) {
-    if (value == QLatin1String("Letters - Lower Case") || value == QLatin1String("Letters - Upper Case")) {
-        PrintLetter(x, value == QLatin1String("Letters - Lower Case"));
-    } else if (value == QLatin1String("Ref.ItemNumber")) {
+    if (value == QLatin1String("Ref.ItemNumber")) {
         PrintItemNumber(x, align);
     } else if (PrintTextContent(value, x, align) || PrintMoneyContent(value, x, align)) {
         // rendered by its content's routine

@@ -26,9 +26,7 @@ constexpr int kUnitsIndent = 3;
 } // namespace
 
 bool ReportRunState::PrintQuantityContent(const QString& content, double x) {
-    if (content == QLatin1String("Quantity")) {
-        PrintQuantity(x);
-    } else if (content == QLatin1String("Actual Quantity") || content == QLatin1String("Measured Quantity")) {
+    if (content == QLatin1String("Actual Quantity") || content == QLatin1String("Measured Quantity")) {
         const bool actual = content == QLatin1String("Actual Quantity");
         StageText = actual ? QStringLiteral("In Actual Quantity") : QStringLiteral("In Measured Quantity");
         const QVariant quantity = actual ? CurrentItem.ActualQuantity() : CurrentItem.MeasuredQuantity();
@@ -45,8 +43,6 @@ bool ReportRunState::PrintQuantityContent(const QString& content, double x) {
         if (OutputOption == kText) ExportLine += TextField(text);
     } else if (content == QLatin1String("Percent")) {
         PrintPercent(x);
-    } else if (content == QLatin1String("Units")) {
-        PrintUnits(x);
     } else {
         return false;
     }

@@ -27,9 +27,7 @@ constexpr int kRateColumn = 5;
 bool ReportRunState::PrintRateContent(const QString& content, double x) {
     const bool prices = Dialog.Checked(QStringLiteral("chkIncludePrices"));
     const bool itemRates = Dialog.Checked(QStringLiteral("chkItemRate"));
-    if (content == QLatin1String("Rate") || content == QLatin1String("NetRate")) {
-        PrintNetRate(x);
-    } else if (content == QLatin1String("Rate2") || content == QLatin1String("Rate3")) {
+    if (content == QLatin1String("Rate2") || content == QLatin1String("Rate3")) {
         StageText = "In " + content;
         if (HasUnits(CurrentItem) && prices && IsMeasuredUnit(CurrentItem) && !IsNpu(CurrentItem) &&
             !IsEmptyValue(CurrentItem.ActualQuantity()) && itemRates) {

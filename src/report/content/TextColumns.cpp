@@ -37,10 +37,6 @@ QVariant SecondaryCode(const clsItem& item) {
 } // namespace
 
 bool ReportRunState::PrintTextContent(const QString& content, double x, int align) {
-    if (content == QLatin1String("Description")) {
-        PrintDescription();
-        return true;
-    }
     return PrintShortText(content, x, align) || PrintQuantityContent(content, x) ||
            PrintRateContent(content, x);
 }
