@@ -98,7 +98,8 @@ function(dv_library)
 endfunction()
 
 # dv_test(DEPS ...): the folder's *.cpp as one GoogleTest program; each test case is a CTest test labelled
-# with the folder's path. Widgets run offscreen; testsupport::SourceDir()/BinaryDir() name the trees.
+# with the folder's path. Widgets run offscreen and the program's pauses are left out;
+# testsupport::SourceDir()/BinaryDir() name the trees.
 function(dv_test)
   cmake_parse_arguments(A "" "" "DEPS;LABELS" ${ARGN})
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
@@ -108,11 +109,12 @@ function(dv_test)
   target_link_libraries(${name} PRIVATE dv_test_support ${A_DEPS})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    TEST_LIST ${name}_TESTS
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
-  # A list can't pass through gtest_discover_tests' PROPERTIES, so the labels are set after discovery.
+    TEST_LIST ${name}_TESTS)
+  # A list can't pass through gtest_discover_tests' PROPERTIES, so the labels and the environment are set after
+  # discovery. The program's pauses for the eye are left out (DV_NO_PAUSES).
   file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake
-       "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${rel};${A_LABELS}\")\nendif()\n")
+       "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${rel};${A_LABELS}\"\n"
+       "    ENVIRONMENT \"QT_QPA_PLATFORM=offscreen;DV_NO_PAUSES=1\")\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
   if("sanitize" IN_LIST A_LABELS)
     add_dependencies(sanitize_tests ${name})

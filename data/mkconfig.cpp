@@ -1,8 +1,8 @@
 // Build-time tool: runs a script of statements through the program's own database layer to make the seed
 // configuration database, so its tables carry the same declared types as the tables the program makes.
 //   mkconfig SCRIPT.sql OUTPUT.dvc
-// Statements end with ";" (outside quoted texts); lines starting with "--" are comments.
 
+#include "SqlScript.h"
 #include "platform/jet/Jet.h"
 
 #include <QCoreApplication>
@@ -13,27 +13,6 @@
 #include <cstdio>
 
 namespace {
-
-QStringList SplitStatements(const QString& script) {
-    QStringList statements;
-    QString current;
-    bool inQuote = false;
-    for (const QString& line : script.split(QLatin1Char('\n'))) {
-        if (!inQuote && line.trimmed().startsWith(QLatin1String("--"))) continue;
-        for (const QChar ch : line) {
-            if (ch == QLatin1Char('\'')) inQuote = !inQuote;
-            if (ch == QLatin1Char(';') && !inQuote) {
-                if (!current.trimmed().isEmpty()) statements << current.trimmed();
-                current.clear();
-            } else {
-                current += ch;
-            }
-        }
-        current += QLatin1Char('\n');
-    }
-    if (!current.trimmed().isEmpty()) statements << current.trimmed();
-    return statements;
-}
 
 int Fail(const QString& text) {
     std::fprintf(stderr, "mkconfig: %s\n", qPrintable(text));

@@ -7,6 +7,12 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 # The same sources must compile with Clang too.
 "$root/scripts/clang-check.sh" "$root/build/test"
 export QT_QPA_PLATFORM=offscreen
+# The tests' documents live in memory: their many small commits wait on no disk.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  TMPDIR="$(mktemp -d /dev/shm/dunvary-tests.XXXXXX)"
+  export TMPDIR
+  trap 'rm -rf "$TMPDIR"' EXIT
+fi
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -u)}"
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 (cd "$root/build/test" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600)

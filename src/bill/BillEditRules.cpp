@@ -1,6 +1,7 @@
 #include "bill/BillEditRules.h"
 
 #include "bill/BillOpen.h"
+#include "bill/BillShared.h"
 #include "bill/BillTransaction.h"
 #include "calc/Lib1.h"
 #include "calc/ResourceUtils.h"
@@ -18,10 +19,6 @@
 namespace {
 
 const QString kInvalidValue = QStringLiteral("Invalid value entered");
-
-QString Text(const QVariant& v) {
-    return v.isNull() ? QString() : v.toString();
-}
 
 // Null or a text of no characters.
 bool IsEmpty(const QVariant& v) {

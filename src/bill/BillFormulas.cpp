@@ -35,7 +35,7 @@ QVariant Number(std::optional<double> v) {
     return v ? QVariant(*v) : QVariant();
 }
 
-QVariant Fixed(std::optional<double> v) {
+QVariant FixedOrNull(std::optional<double> v) {
     return v ? QVariant(vb::Format(*v, QStringLiteral("Fixed"))) : QVariant();
 }
 
@@ -120,9 +120,9 @@ QVariant ComputedCellValue(int column, const BillFieldReader& field, double floo
         return Number(Product(FieldNumber(field(BillField::ActualQuantity)),
                               LeadingFieldNumber(field(BillField::GrossRate))));
     case kProfits:
-        return Fixed(Profits(field));
+        return FixedOrNull(Profits(field));
     case kCostPerM2:
-        return Fixed(Quotient(
+        return FixedOrNull(Quotient(
             Product(FieldNumber(field(BillField::NetRateVal)), FieldNumber(field(BillField::ActualQuantity))),
             floorArea));
     default:

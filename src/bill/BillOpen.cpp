@@ -1,5 +1,6 @@
 #include "bill/BillOpen.h"
 
+#include "bill/BillShared.h"
 #include "bill/frmBill2Display.h"
 #include "bill/frmBill2Resort.h"
 #include "bill/frmBill2Undo.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("Dunvary");
 const QString kModule = QStringLiteral("frmBill");
 
 constexpr int kErrObjectNotSet = 91;

@@ -1,8 +1,8 @@
 #include "bill/CloneRowFinder.h"
 
-namespace {
+#include "bill/BillShared.h"
 
-const QString kItemID = QStringLiteral("ItemID");
+namespace {
 
 bool OnItem(const jet::RecordsetPtr& rs, qint64 id) {
     const QVariant v = rs->Value(kItemID);

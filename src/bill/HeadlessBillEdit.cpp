@@ -1,17 +1,10 @@
 #include "bill/HeadlessBillEdit.h"
 
 #include "bill/BillOpen.h"
+#include "bill/BillShared.h"
 #include "bill/frmBill2Display.h"
 
 #include <optional>
-
-namespace {
-
-bool OnRow(const jet::RecordsetPtr& rs) {
-    return rs && rs->IsOpen() && !rs->Eof() && !rs->Bof();
-}
-
-} // namespace
 
 HeadlessBillEdit::HeadlessBillEdit(HeadlessBillOpen& bill) : bill_(bill) {
     if (const jet::RecordsetPtr cData = bill_.cData())

@@ -2,6 +2,7 @@
 // double clicks, drag and drop, the Delete key and the right-click paste of a quantity.
 #include "bill/frmBill2Events.h"
 
+#include "bill/BillShared.h"
 #include "bill/MarkupWindows.h"
 #include "bill/Placeholders.h"
 #include "bill/cBills.h"
@@ -21,16 +22,6 @@
 #include <limits>
 
 namespace {
-
-const QString kTitle = QStringLiteral("Dunvary");
-
-QString Text(const QVariant& v) {
-    return v.isNull() ? QString() : v.toString();
-}
-
-bool OnRow(const jet::RecordsetPtr& rs) {
-    return rs && rs->IsOpen() && !rs->Eof() && !rs->Bof();
-}
 
 bool ToolChecked(const char* key) {
     if (!MainActiveBar) return false;

@@ -1,6 +1,7 @@
 #include "bill/frmBill2Items.h"
 
 #include "bill/BillOpen.h"
+#include "bill/BillShared.h"
 #include "bill/BillTransaction.h"
 #include "bill/Placeholders.h"
 #include "bill/cBills.h"
@@ -22,17 +23,7 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("Dunvary");
 const QString kCode = QStringLiteral("Primary Code");
-const QString kItemID = QStringLiteral("ItemID");
-
-QString Text(const QVariant& v) {
-    return v.isNull() ? QString() : v.toString();
-}
-
-bool OnRow(const jet::RecordsetPtr& rs) {
-    return rs && rs->IsOpen() && !rs->Eof() && !rs->Bof();
-}
 
 int NoCurrentRow() {
     LastErrorText =

@@ -1,6 +1,7 @@
 #include "bill/frmBill2Resort.h"
 
 #include "bill/BillOpen.h"
+#include "bill/BillShared.h"
 #include "bill/frmBill2.h"
 #include "core/GridHelpers.h"
 #include "core/mdlGlobal.h"
@@ -56,8 +57,6 @@ int ReplaceBill(BillData& d, const QString& sql) {
     d.RsNetTotal = rs->Clone();
     return 0;
 }
-
-const QString kItemID = QStringLiteral("ItemID");
 
 // The rows the grid shows whole (at least 1).
 int FullRows(const grid::Grid* grd) {

@@ -1,6 +1,7 @@
 #include "bill/frmBill2Undo.h"
 
 #include "bill/BillOpen.h"
+#include "bill/BillShared.h"
 #include "bill/BillTransaction.h"
 #include "bill/frmBill2.h"
 #include "bill/frmBill2Resort.h"
@@ -10,8 +11,6 @@
 #include "platform/ui/Ui.h"
 
 namespace {
-
-const QString kTitle = QStringLiteral("Dunvary");
 
 // The statements of one deletion or undo, each ending with the ItemID.
 class ItemStatements {

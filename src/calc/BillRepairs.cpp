@@ -27,7 +27,7 @@ void UnloadProgress() {
     if (const auto& unload = AppWindowHooks().UnloadProgress) unload();
 }
 
-QString Text(const jet::RecordsetPtr& rs, const char* field) {
+QString FieldText(const jet::RecordsetPtr& rs, const char* field) {
     const QVariant v = rs->Value(QString::fromLatin1(field));
     return v.isNull() ? QString() : v.toString();
 }
@@ -59,14 +59,14 @@ public:
 
     // Walks cData from its second row; rows deleted by statements stay in it, so the walk is undisturbed.
     int Run(int rowCount) {
-        QString prevDescription = Text(rs_, "Description");
-        QString prevCode = Text(rs_, "Primary Code");
+        QString prevDescription = FieldText(rs_, "Description");
+        QString prevCode = FieldText(rs_, "Primary Code");
         qint32 prevId = rs_->Value(QStringLiteral("ItemID")).toInt();
         int shown = 0;
         rs_->MoveNext();
         for (int done = 0; !rs_->Eof(); ++done, rs_->MoveNext()) {
-            const QString description = Text(rs_, "Description");
-            const QString code = Text(rs_, "Primary Code");
+            const QString description = FieldText(rs_, "Description");
+            const QString code = FieldText(rs_, "Primary Code");
             const qint32 id = rs_->Value(QStringLiteral("ItemID")).toInt();
             if (description == prevDescription && code == prevCode) {
                 if (int rc = Fold(prevId, id)) return rc;
@@ -86,7 +86,7 @@ public:
 private:
     // Folds item `from` into the current row `into`.
     int Fold(qint32 from, qint32 into) {
-        const QString units = Text(rs_, "Units");
+        const QString units = FieldText(rs_, "Units");
         if (!units.isEmpty()) {
             if (int rc = Run("UPDATE tblCalculations SET ItemID = " + QString::number(into) +
                              " WHERE ItemID =" + QString::number(from)))

@@ -3,6 +3,7 @@
 
 #include "calc/BillContext.h"
 #include "calc/CalcErrors.h"
+#include "calc/CalcShared.h"
 #include "core/OpenDocument.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
@@ -15,17 +16,12 @@
 
 namespace {
 
-constexpr int kErrInvalidUseOfNull = 94;
 // CopyComposite's result when no price book could be had (not an error number).
 constexpr int kNoPriceBook = 1;
 
 // The price book's path as a quoted file name of a statement (the layer binds it when it attaches the file).
 QString BookInStatement() {
     return QStringLiteral(" IN '") + EscapeQuotes(PriceBookPath) + QStringLiteral("'");
-}
-
-bool IsNull(const QVariant& v) {
-    return !v.isValid() || v.isNull();
 }
 
 // A yes/no field as the older engine read it: any number but 0, or the text "True".

@@ -3,6 +3,7 @@
 
 #include "calc/BillContext.h"
 #include "calc/CalcErrors.h"
+#include "calc/CalcShared.h"
 #include "core/mdlGlobal.h"
 #include "platform/jet/Transaction.h"
 #include "platform/ui/Ui.h"
@@ -13,15 +14,9 @@
 namespace {
 
 constexpr int kErrSubscript = 9;
-constexpr int kErrInvalidUseOfNull = 94;
-
 const QString kOverheads = QStringLiteral("Main Contractors Overheads");
 
 CostPlanTools* tools = nullptr;
-
-bool IsNull(const QVariant& v) {
-    return !v.isValid() || v.isNull();
-}
 
 // The pass over cData, bottom to top.
 class RollUp {

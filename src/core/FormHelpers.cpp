@@ -190,6 +190,7 @@ void ShowTitleBar(QWidget* form, bool show) {
 void WaitSeconds(double seconds) {
     QElapsedTimer clock;
     clock.start();
+    if (qEnvironmentVariableIntValue("DV_NO_PAUSES") == 1) seconds = 0;
     const qint64 wanted = static_cast<qint64>(std::ceil(std::max(0.0, seconds) * 1000.0));
     for (;;) {
         ui::DoEvents();

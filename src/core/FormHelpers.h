@@ -33,7 +33,9 @@ bool ShowHelp(const QString& helpFile, QWidget* owner, int topic);
 // Removes the title bar (the caption waits in the window's "Tag" property) or brings it back with the
 // caption and the buttons the window had.
 void ShowTitleBar(QWidget* form, bool show);
-// Runs the event pump until `seconds` have passed on a monotonic clock; at least once.
+// Runs the event pump until `seconds` have passed on a monotonic clock; at least once. With DV_NO_PAUSES=1 in
+// the environment (the test programs and the test driver run so) it runs the pump once and returns: the
+// pauses only give the eye time, and the tests check what happens, not how long it takes.
 void WaitSeconds(double seconds);
 // The highest of the toolbar's tool ids plus one; 1 when there are none.
 int NextToolID(const QList<int>& toolIds);

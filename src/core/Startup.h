@@ -39,9 +39,12 @@ void ReadConfigIni();
 // "Documents/Dunvary/" (USERPROFILE, else HOME); a trailing "/" is added.
 QString ResolveDataFolder(const QString& configured);
 // Copies each missing support file from the program's folder into ConfigFolder, the "Fonts" tree into
-// DataFolder when it has none, and the default resource library to DataFolder + "Libraries/resource.dvr"
-// when no file is there.
+// DataFolder when it has none, the default resource library to DataFolder + "Libraries/resource.dvr"
+// when no file is there, and the shipped printer templates (the program folder's "Templates/*.dvt") into
+// DataFolder + "Templates/", made when missing, when that folder holds no template.
 void CopySupportFiles();
+// The standard printer template where the first start copies it: DataFolder + "Templates/Standard A4.dvt".
+QString StandardTemplatePath();
 // The spell checker's word list "dictionary.txt" in `folder` (ending in "/"), its name matched without
 // regard to case, so that every reader finds the one file whatever the file system; empty when none.
 QString DictionaryFile(const QString& folder);

@@ -47,7 +47,7 @@ bool ReadRateLines(const jet::ConnectionPtr& con, RateLines& lines) {
     return true;
 }
 
-QString N(qint32 row) {
+QString RowText(qint32 row) {
     return QString::number(row);
 }
 
@@ -57,7 +57,7 @@ double LeadingNumber(const QVariant& value, const QString& nullText) {
 }
 
 void WriteResourceLine(excel::Worksheet& sheet, qint32 row, const RateLine& line) {
-    const QString n = N(row);
+    const QString n = RowText(row);
     Step([&] { WriteText(sheet.Cells(row, 3), line.description); });
     Step([&] { WriteNumber(sheet.Cells(row, 4), line.reqQuantity); });
     Step([&] { WriteNumber(sheet.Cells(row, 6), line.buyRate); });
@@ -85,7 +85,7 @@ void WriteReportRow(ReportRunState& run, const RateLines& lines) {
     Step([&] { WriteText(sheet->Cells(row, 2), rs->Value(QStringLiteral("Description"))); });
     const QVariant units = rs->Value(QStringLiteral("Units"));
     if (units.isValid() && !units.isNull() && !units.toString().isEmpty()) {
-        const QString n = N(row);
+        const QString n = RowText(row);
         Step([&] {
             sheet->Cells(row, 4).SetValue(LeadingNumber(rs->Value(QStringLiteral("Quantity")), "0"));
         });
@@ -214,7 +214,7 @@ void FormatSectionSheet(excel::Worksheet& sheet, qint32 lastRow) {
         excel::Range heading = sheet.GetRange(QStringLiteral("2:2"));
         heading.Select();
         heading.SetBold(true);
-        excel::Range block = sheet.GetRange("A2:N" + N(lastRow));
+        excel::Range block = sheet.GetRange("A2:N" + RowText(lastRow));
         block.Select();
         xlcells::GridInOutline(block);
         sheet.GetRange(QStringLiteral("A1")).Select();

@@ -3,6 +3,7 @@
 #include "calc/Lib1.h"
 #include "calc/mdlGlobal.h"
 #include "db/clsDBManagement.h"
+#include "import/OlderConversion.h"
 #include "platform/vb/Vb.h"
 
 #include <QFileInfo>
@@ -13,21 +14,6 @@
 namespace older {
 
 namespace {
-
-struct Failure {
-    int number;
-    QString description;
-};
-
-double NumberOf(const QVariant& v) {
-    if (v.isNull()) return 0;
-    if (v.typeId() == QMetaType::QString) return vb::Val(v.toString());
-    return v.toDouble();
-}
-
-QVariant TextOrNull(const QVariant& v) {
-    return v.isNull() ? QVariant() : QVariant(TextOf(v));
-}
 
 // The dimension rows of one project, grouped by their item number once, each group in table order.
 class DimensionRows {

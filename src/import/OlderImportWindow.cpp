@@ -4,6 +4,7 @@
 #include "core/FormHelpers.h"
 #include "core/RecentFiles.h"
 #include "core/mdlGlobal.h"
+#include "import/ImportShared.h"
 #include "platform/jet/Jet.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
@@ -13,10 +14,6 @@
 #include <QPushButton>
 
 namespace {
-
-int Px(int twips) {
-    return vb::TwipsToPixels(twips);
-}
 
 constexpr int kButtonWidth = 1095;
 constexpr int kButtonHeight = 375;

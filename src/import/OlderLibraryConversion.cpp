@@ -1,6 +1,7 @@
 #include "import/OlderLibraryConversion.h"
 
 #include "db/clsDBManagement.h"
+#include "import/OlderConversion.h"
 #include "platform/vb/Vb.h"
 
 #include <QFileInfo>
@@ -11,10 +12,6 @@ namespace older {
 namespace {
 
 constexpr int kTopLevel = 5;
-
-QVariant TextOrNull(const QVariant& v) {
-    return v.isNull() ? QVariant() : QVariant(TextOf(v));
-}
 
 bool IsText(const QVariant& v) {
     return v.typeId() == QMetaType::QString;

@@ -1,6 +1,7 @@
 #include "import/OlderTemplateConversion.h"
 
 #include "db/clsDBManagement.h"
+#include "import/OlderConversion.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 
@@ -12,11 +13,6 @@ namespace older {
 namespace {
 
 constexpr double kCentimetresPerInch = 2.54;
-
-struct Failure {
-    int number;
-    QString description;
-};
 
 // The older detail tables, each read once; a template's rows are chosen in memory by its name, compared as
 // the older engine compares texts (letter case ignored), so that no name enters a statement.
@@ -72,14 +68,6 @@ private:
     QString name_;
     std::map<QString, mdb::Table> tables_;
 };
-
-double NumberOf(const QVariant& v) {
-    return v.typeId() == QMetaType::QString ? vb::Val(v.toString()) : v.toDouble();
-}
-
-QVariant TextOrNull(const QVariant& v) {
-    return v.isNull() ? QVariant() : QVariant(TextOf(v));
-}
 
 // Writes the new template's rows in the order of the mapping, one older table after another.
 class Writer {

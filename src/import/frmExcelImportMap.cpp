@@ -21,19 +21,19 @@ const QString kTitle = QStringLiteral("Dunvary");
 const QString kSwitchTip = QStringLiteral(
     "Not sure which column to choose? Click here to switch to excel and select it on the sheet...");
 
-QRect Twips(int left, int top, int width, int height) {
+QRect TwipsRect(int left, int top, int width, int height) {
     return {vb::TwipsToPixels(left), vb::TwipsToPixels(top), vb::TwipsToPixels(width),
             vb::TwipsToPixels(height)};
 }
 
-template <class W> W* Place(W* w, const QString& name, int left, int top, int width, int height) {
+template <class W> W* PlaceNamed(W* w, const QString& name, int left, int top, int width, int height) {
     w->setObjectName(name);
-    w->setGeometry(Twips(left, top, width, height));
+    w->setGeometry(TwipsRect(left, top, width, height));
     return w;
 }
 
 QLabel* Label(QWidget* parent, const QString& text, int left, int top, int width, bool bold = false) {
-    auto* l = Place(new QLabel(text, parent), QString(), left, top, width, 255);
+    auto* l = PlaceNamed(new QLabel(text, parent), QString(), left, top, width, 255);
     if (bold) {
         QFont f = l->font();
         f.setBold(true);
@@ -66,7 +66,7 @@ QString VersionText() {
         .arg(VersionNumber % 100);
 }
 
-bool SameFile(const QString& a, const QString& b) {
+bool SameFileTrimmed(const QString& a, const QString& b) {
     const QFileInfo fa(a.trimmed()), fb(b.trimmed());
     return fa.absoluteFilePath() == fb.absoluteFilePath() ||
            (fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath());
@@ -84,9 +84,10 @@ frmExcelImportMap::frmExcelImportMap(QWidget* parent) : QDialog(parent) {
     BuildPage0();
     BuildPage1();
     BuildPages2And3();
-    cmdBack = Place(new QPushButton(QStringLiteral("< &Back"), this), "cmdBack", 3120, 4440, 1095, 375);
-    cmdNext = Place(new QPushButton(QStringLiteral("&Next >"), this), "cmdNext", 4260, 4440, 1095, 375);
-    cmdCancel = Place(new QPushButton(QStringLiteral("&Cancel"), this), "cmdCancel", 5520, 4440, 1095, 375);
+    cmdBack = PlaceNamed(new QPushButton(QStringLiteral("< &Back"), this), "cmdBack", 3120, 4440, 1095, 375);
+    cmdNext = PlaceNamed(new QPushButton(QStringLiteral("&Next >"), this), "cmdNext", 4260, 4440, 1095, 375);
+    cmdCancel =
+        PlaceNamed(new QPushButton(QStringLiteral("&Cancel"), this), "cmdCancel", 5520, 4440, 1095, 375);
     connect(cmdBack, &QPushButton::clicked, this, [this] { SetCurrentStep(currentStep_ - 1); });
     connect(cmdNext, &QPushButton::clicked, this, [this] {
         if (cmdNext->text() == QLatin1String("&Finish"))
@@ -108,43 +109,43 @@ frmExcelImportMap::frmExcelImportMap(QWidget* parent) : QDialog(parent) {
 frmExcelImportMap::~frmExcelImportMap() = default;
 
 void frmExcelImportMap::BuildSide() {
-    fraSide = Place(new QWidget(this), "fraSide", 0, 0, 2175, 5205);
+    fraSide = PlaceNamed(new QWidget(this), "fraSide", 0, 0, 2175, 5205);
     fraSide->setAutoFillBackground(true);
     QPalette p = fraSide->palette();
     p.setColor(QPalette::Window, Qt::white);
     fraSide->setPalette(p);
-    lblVersion = Place(new QLabel(fraSide), "lblVersion", 120, 4560, 1935, 255);
-    lblInstructions = Place(new QLabel(fraSide), "lblInstructions", 120, 1320, 1935, 3000);
+    lblVersion = PlaceNamed(new QLabel(fraSide), "lblVersion", 120, 4560, 1935, 255);
+    lblInstructions = PlaceNamed(new QLabel(fraSide), "lblInstructions", 120, 1320, 1935, 3000);
     lblInstructions->setWordWrap(true);
     lblInstructions->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblInstructions->setFont(QFont(QStringLiteral("Verdana"), 8));
 }
 
 void frmExcelImportMap::BuildPage0() {
-    QWidget* page = fraSteps[0] = Place(new QWidget(this), "fraSteps0", 2295, 120, 4410, 4200);
+    QWidget* page = fraSteps[0] = PlaceNamed(new QWidget(this), "fraSteps0", 2295, 120, 4410, 4200);
     Label(page, QStringLiteral("Excel File:"), 0, 0, 4200);
-    txtStep1_ExcelFilePath = Place(new QLineEdit(page), "txtStep1_ExcelFilePath", 0, 270, 3960, 315);
+    txtStep1_ExcelFilePath = PlaceNamed(new QLineEdit(page), "txtStep1_ExcelFilePath", 0, 270, 3960, 315);
     cmdStep1_BrowseExcel =
-        Place(new QPushButton(QStringLiteral("..."), page), "cmdStep1_BrowseExcel", 4020, 270, 375, 315);
+        PlaceNamed(new QPushButton(QStringLiteral("..."), page), "cmdStep1_BrowseExcel", 4020, 270, 375, 315);
     Label(page, QStringLiteral("Dunvary Project File:"), 0, 720, 4200);
-    txtStep1_DunvaryFilePath = Place(new QLineEdit(page), "txtStep1_DunvaryFilePath", 0, 990, 3960, 315);
-    cmdStep1_BrowseDunvary =
-        Place(new QPushButton(QStringLiteral("..."), page), "cmdStep1_BrowseDunvary", 4020, 990, 375, 315);
+    txtStep1_DunvaryFilePath = PlaceNamed(new QLineEdit(page), "txtStep1_DunvaryFilePath", 0, 990, 3960, 315);
+    cmdStep1_BrowseDunvary = PlaceNamed(new QPushButton(QStringLiteral("..."), page),
+                                        "cmdStep1_BrowseDunvary", 4020, 990, 375, 315);
     Label(page, QStringLiteral("Get Column Headers from Row:"), 0, 1500, 4200);
-    cboStep1_HeaderRow = Place(new QComboBox(page), "cboStep1_HeaderRow", 0, 1770, 2600, 315);
+    cboStep1_HeaderRow = PlaceNamed(new QComboBox(page), "cboStep1_HeaderRow", 0, 1770, 2600, 315);
     cboStep1_HeaderRow->addItem(QStringLiteral("<Don't Get Column Headers>"), 0);
     for (int r = 1; r <= 20; ++r)
         cboStep1_HeaderRow->addItem(QString::number(r), r);
     // The first row is chosen to start with: leaving the page with no row chosen could only fail.
     cboStep1_HeaderRow->setCurrentIndex(1);
     cmdSwitchToExcel[8] =
-        Place(new QPushButton(QStringLiteral("XL"), page), "cmdSwitchToExcel8", 2660, 1770, 375, 315);
+        PlaceNamed(new QPushButton(QStringLiteral("XL"), page), "cmdSwitchToExcel8", 2660, 1770, 375, 315);
     cmdSwitchToExcel[8]->setToolTip(kSwitchTip);
     Label(page, QStringLiteral("Worksheet"), 0, 2280, 1200);
-    txtWorksheet = Place(new QLineEdit(QStringLiteral("1"), page), "txtWorksheet", 1260, 2250, 600, 315);
+    txtWorksheet = PlaceNamed(new QLineEdit(QStringLiteral("1"), page), "txtWorksheet", 1260, 2250, 600, 315);
     txtWorksheet->setAlignment(Qt::AlignRight);
-    chkRatesOnly =
-        Place(new QCheckBox(QStringLiteral("Import rates only"), page), "chkRatesOnly", 0, 2760, 2600, 255);
+    chkRatesOnly = PlaceNamed(new QCheckBox(QStringLiteral("Import rates only"), page), "chkRatesOnly", 0,
+                              2760, 2600, 255);
     chkRatesOnly->hide();
     connect(txtStep1_ExcelFilePath, &QLineEdit::textChanged, this,
             [this](const QString& t) { xlImport->XLFilePath = t; });
@@ -156,34 +157,34 @@ void frmExcelImportMap::BuildPage0() {
 }
 
 void frmExcelImportMap::BuildPage1() {
-    QWidget* page = fraSteps[1] = Place(new QWidget(this), "fraSteps1", 2295, 120, 4410, 4200);
+    QWidget* page = fraSteps[1] = PlaceNamed(new QWidget(this), "fraSteps1", 2295, 120, 4410, 4200);
     const auto& names = clsImport::FieldNames();
     for (int k = 0; k < 8; ++k) {
         const int top = 60 + k * 480;
         Label(page, names[size_t(k)] + ":", 0, top + 30, 1200, true);
         cboStep2_Fields[size_t(k)] =
-            Place(new QComboBox(page), QString("cboStep2_Fields%1").arg(k), 1260, top, 2520, 315);
-        cmdSwitchToExcel[size_t(k)] = Place(new QPushButton(QStringLiteral("XL"), page),
-                                            QString("cmdSwitchToExcel%1").arg(k), 3840, top, 375, 315);
+            PlaceNamed(new QComboBox(page), QString("cboStep2_Fields%1").arg(k), 1260, top, 2520, 315);
+        cmdSwitchToExcel[size_t(k)] = PlaceNamed(new QPushButton(QStringLiteral("XL"), page),
+                                                 QString("cmdSwitchToExcel%1").arg(k), 3840, top, 375, 315);
         cmdSwitchToExcel[size_t(k)]->setToolTip(kSwitchTip);
         connect(cmdSwitchToExcel[size_t(k)], &QPushButton::clicked, this, [this, k] { SwitchToExcel(k); });
     }
 }
 
 void frmExcelImportMap::BuildPages2And3() {
-    QWidget* progress = fraSteps[2] = Place(new QWidget(this), "fraSteps2", 2295, 120, 4410, 4200);
+    QWidget* progress = fraSteps[2] = PlaceNamed(new QWidget(this), "fraSteps2", 2295, 120, 4410, 4200);
     lblProgressStatus = Label(progress, QStringLiteral("Progress:"), 0, 1200, 4400, true);
     lblProgressStatus->setObjectName(QStringLiteral("lblProgressStatus"));
     lblProgressStatus->setWordWrap(true);
-    lblProgressStatus->setGeometry(Twips(0, 1000, 4400, 480));
-    ProgressBar1 = Place(new QProgressBar(progress), "ProgressBar1", 0, 1560, 4400, 315);
+    lblProgressStatus->setGeometry(TwipsRect(0, 1000, 4400, 480));
+    ProgressBar1 = PlaceNamed(new QProgressBar(progress), "ProgressBar1", 0, 1560, 4400, 315);
     ProgressBar1->setRange(0, 100);
-    QWidget* done = fraSteps[3] = Place(new QWidget(this), "fraSteps3", 2295, 120, 4410, 4200);
+    QWidget* done = fraSteps[3] = PlaceNamed(new QWidget(this), "fraSteps3", 2295, 120, 4410, 4200);
     auto* text =
         Label(done, QStringLiteral("Your Excel file has succesfully been imported into a Dunvary project."),
               0, 1200, 4400, true);
     text->setWordWrap(true);
-    text->setGeometry(Twips(0, 1200, 4400, 600));
+    text->setGeometry(TwipsRect(0, 1200, 4400, 600));
 }
 
 void frmExcelImportMap::SetCurrentStep(int step) {
@@ -223,12 +224,12 @@ bool frmExcelImportMap::EnterMapping() {
         return back(QStringLiteral("Please enter the path for the Dunvary project file."), ui::vbExclamation,
                     QStringLiteral("Validation"));
     // The project is written in the workbook's place only over the user's own choice of another file.
-    if (SameFile(book, project))
+    if (SameFileTrimmed(book, project))
         return back(QStringLiteral("Please choose a Dunvary project file other than the Excel file."),
                     ui::vbExclamation, QStringLiteral("Validation"));
     const bool ratesOnly = chkRatesOnly->isChecked();
     if (QFileInfo::exists(project)) {
-        if (BillContext* open = CurrentBill(); open && SameFile(open->ID(), project))
+        if (BillContext* open = CurrentBill(); open && SameFileTrimmed(open->ID(), project))
             return back(QStringLiteral("Please make sure that an existing file is not already open."),
                         ui::vbExclamation, QStringLiteral("File Open"));
         // Yes replaces the project only when the import has succeeded.

@@ -2,6 +2,7 @@
 
 #include "core/mdlGlobal.h"
 #include "import/ExcelLibraryImport.h"
+#include "import/ImportShared.h"
 #include "platform/excel/SheetViewer.h"
 #include "platform/excel/WorkbookReader.h"
 #include "platform/os/Os.h"
@@ -18,10 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-int Px(int twips) {
-    return vb::TwipsToPixels(twips);
-}
 
 template <class W> W* Place(W* w, int left, int top, int width, int height) {
     w->setGeometry(Px(left), Px(top), Px(width), Px(height));

@@ -13,12 +13,12 @@
 
 namespace {
 
-WindowInstance<frmImportLib> g_instance;
+WindowInstance<frmImportLib> g_importLibWindow;
 
 } // namespace
 
 frmImportLib& frmImportLib::Show() {
-    frmImportLib& form = g_instance.Get([] {
+    frmImportLib& form = g_importLibWindow.Get([] {
         auto* f = new frmImportLib(MainWindow());
         f->Form_Load();
         return f;
@@ -28,7 +28,7 @@ frmImportLib& frmImportLib::Show() {
 }
 
 frmImportLib* frmImportLib::Current() {
-    return g_instance.Current();
+    return g_importLibWindow.Current();
 }
 
 frmImportLib::frmImportLib(QWidget* parent)
@@ -44,7 +44,7 @@ void frmImportLib::Form_Load() {
 
 void frmImportLib::closeEvent(QCloseEvent* event) {
     event->accept();
-    g_instance.Unload();
+    g_importLibWindow.Unload();
 }
 
 QString frmImportLib::ChooseNewFile() {

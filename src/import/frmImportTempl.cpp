@@ -13,12 +13,12 @@
 
 namespace {
 
-WindowInstance<frmImportTempl> g_instance;
+WindowInstance<frmImportTempl> g_importTemplWindow;
 
 } // namespace
 
 frmImportTempl& frmImportTempl::Show() {
-    frmImportTempl& form = g_instance.Get([] {
+    frmImportTempl& form = g_importTemplWindow.Get([] {
         auto* f = new frmImportTempl(MainWindow());
         f->Form_Load();
         return f;
@@ -28,7 +28,7 @@ frmImportTempl& frmImportTempl::Show() {
 }
 
 frmImportTempl* frmImportTempl::Current() {
-    return g_instance.Current();
+    return g_importTemplWindow.Current();
 }
 
 frmImportTempl::frmImportTempl(QWidget* parent)
@@ -48,7 +48,7 @@ void frmImportTempl::Form_Load() {
 
 void frmImportTempl::closeEvent(QCloseEvent* event) {
     event->accept();
-    g_instance.Unload();
+    g_importTemplWindow.Unload();
 }
 
 QString frmImportTempl::ChooseNewFile() {

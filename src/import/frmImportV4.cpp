@@ -8,6 +8,7 @@
 #include "core/RecentFiles.h"
 #include "core/WindowInstance.h"
 #include "core/mdlGlobal.h"
+#include "import/ImportShared.h"
 #include "import/OlderBillConversion.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
@@ -22,20 +23,17 @@
 
 namespace {
 
-WindowInstance<frmImportV4> g_instance;
+WindowInstance<frmImportV4> g_importV4Window;
 QString g_lastChosen; // the save dialog's last choice, for the rest of the run
 
 constexpr int kWidth = 6500;
 constexpr int kHeight = 4000;
 
-int Px(int twips) {
-    return vb::TwipsToPixels(twips);
-}
 int Twips(int pixels) {
     return vb::PixelsToTwips(pixels);
 }
 
-bool SameFile(const QString& a, const QString& b) {
+bool SameTextOrFile(const QString& a, const QString& b) {
     if (a == b) return true;
     const QFileInfo fa(a), fb(b);
     return fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();
@@ -44,7 +42,7 @@ bool SameFile(const QString& a, const QString& b) {
 } // namespace
 
 frmImportV4& frmImportV4::Show() {
-    frmImportV4& form = g_instance.Get([] {
+    frmImportV4& form = g_importV4Window.Get([] {
         auto* f = new frmImportV4;
         f->Form_Load();
         return f;
@@ -56,7 +54,7 @@ frmImportV4& frmImportV4::Show() {
 }
 
 frmImportV4* frmImportV4::Current() {
-    return g_instance.Current();
+    return g_importV4Window.Current();
 }
 
 QString frmImportV4::LastChosenFile() {
@@ -101,7 +99,7 @@ void frmImportV4::Form_Resize() {
 void frmImportV4::closeEvent(QCloseEvent* event) {
     Form_Unload();
     event->accept();
-    g_instance.Unload();
+    g_importV4Window.Unload();
     if (subWindow_) subWindow_->close();
 }
 
@@ -128,7 +126,7 @@ QString frmImportV4::ChooseNewFile() {
 bool frmImportV4::IsRegistered(const QString& path) {
     if (!colbills) return false;
     for (int i = 1; i <= colbills->Count(); ++i)
-        if (const frmBill2* bill = colbills->Item(i); bill && SameFile(bill->ID(), path)) return true;
+        if (const frmBill2* bill = colbills->Item(i); bill && SameTextOrFile(bill->ID(), path)) return true;
     return false;
 }
 

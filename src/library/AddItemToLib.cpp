@@ -5,6 +5,7 @@
 #include "core/AppWindows.h"
 #include "core/mdlGlobal.h"
 #include "library/LibraryCodes.h"
+#include "library/LibraryShared.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 #include "transfer/LowerGrid.h"
@@ -13,18 +14,8 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("Dunvary");
-const QString kModule = QStringLiteral("frmAddItemToLib");
-const QString kCode = QStringLiteral("Primary Code");
+const QString kAddItemModule = QStringLiteral("frmAddItemToLib");
 constexpr int kErrTypeMismatch = 13;
-
-QString Text(const QVariant& v) {
-    return v.isNull() ? QString() : v.toString();
-}
-
-bool OnRow(const jet::RecordsetPtr& rs) {
-    return rs && rs->IsOpen() && !rs->Bof() && !rs->Eof();
-}
 
 void AddWarning(const QString& line) {
     if (const auto& add = AppWindowHooks().AddWarningLine) add(line);
@@ -32,7 +23,7 @@ void AddWarning(const QString& line) {
 }
 
 void ReportAddFailure(int number, const QString& description) {
-    ReportError(number, description, QStringLiteral("AdditemToLib"), kModule, QString(), 0);
+    ReportError(number, description, QStringLiteral("AdditemToLib"), kAddItemModule, QString(), 0);
 }
 
 // The shape of a free-code search: the parent part, the first number, the step and the width of the group,

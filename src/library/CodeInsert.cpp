@@ -4,17 +4,10 @@
 #include "calc/BillContext.h"
 #include "calc/BillRows.h"
 #include "core/mdlGlobal.h"
+#include "library/LibraryShared.h"
 #include "platform/ui/Ui.h"
 #include "transfer/InsertCode.h"
 #include "transfer/LowerGrid.h"
-
-namespace {
-
-QString Text(const QVariant& v) {
-    return v.isNull() ? QString() : v.toString();
-}
-
-} // namespace
 
 QStringList ClassificationChoices(const jet::ConnectionPtr& con, const QString& table) {
     QStringList entries;

@@ -8,6 +8,7 @@
 #include "db/Lib1.h"
 #include "db/clsDBManagement.h"
 #include "library/LibraryCodes.h"
+#include "library/LibraryShared.h"
 #include "library/LibraryTables.h"
 #include "platform/bars/ActiveBar.h"
 #include "platform/jet/Transaction.h"
@@ -20,18 +21,8 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("Dunvary");
 const QString kModule = QStringLiteral("frmLibrary");
-const QString kCode = QStringLiteral("Primary Code");
-constexpr int kErrSubscript = 9;
-
-QString Text(const QVariant& v) {
-    return v.isNull() ? QString() : v.toString();
-}
-
-bool OnRow(const jet::RecordsetPtr& rs) {
-    return rs && rs->IsOpen() && !rs->Bof() && !rs->Eof();
-}
+constexpr int kErrSubscriptOutOfRange = 9;
 
 bool Yes(const QString& prompt, int icon = ui::vbQuestion) {
     return ui::MsgBox(prompt, icon + ui::vbYesNo, kTitle) == ui::vbYes;
@@ -143,7 +134,7 @@ void DescLibrary::IncrementGridLayer() {
     if (!OnRow(cData)) return;
     const int level = cData->Value(QStringLiteral("Level")).toInt();
     if (level < 0 || level >= int(LevelCodes.size())) {
-        ShowErrBox(kErrSubscript, QStringLiteral("Subscript out of range"));
+        ShowErrBox(kErrSubscriptOutOfRange, QStringLiteral("Subscript out of range"));
         return;
     }
     CurrentLevel = level;

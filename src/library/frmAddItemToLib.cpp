@@ -6,6 +6,7 @@
 #include "core/FormHelpers.h"
 #include "core/WindowInstance.h"
 #include "core/mdlGlobal.h"
+#include "library/LibraryShared.h"
 #include "platform/grid/Grid.h"
 #include "platform/vb/Vb.h"
 
@@ -21,7 +22,7 @@ namespace {
 
 WindowInstance<frmAddItemToLib> g_instance;
 
-QRect Twips(int left, int top, int width, int height) {
+QRect TwipsRect(int left, int top, int width, int height) {
     return {vb::TwipsToPixels(left), vb::TwipsToPixels(top), vb::TwipsToPixels(width),
             vb::TwipsToPixels(height)};
 }
@@ -30,10 +31,6 @@ QRect Twips(int left, int top, int width, int height) {
 frmBill2* OpenBill() {
     frmBill2* bill = colbills ? colbills->Item(1) : nullptr;
     return bill && bill->Loaded() ? bill : nullptr;
-}
-
-QString Text(const QVariant& v) {
-    return v.isNull() ? QString() : v.toString();
 }
 
 } // namespace
@@ -59,31 +56,31 @@ frmAddItemToLib::frmAddItemToLib() {
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setModal(false);
-    setFixedSize(Twips(0, 0, 8640, 2250).size());
+    setFixedSize(TwipsRect(0, 0, 8640, 2250).size());
     auto* outer = new QGroupBox(QStringLiteral("Item Details"), this);
-    outer->setGeometry(Twips(120, 120, 8415, 2055));
+    outer->setGeometry(TwipsRect(120, 120, 8415, 2055));
     frmCode = new QGroupBox(QStringLiteral("Library Code"), outer);
     frmCode->setObjectName(QStringLiteral("frmCode"));
-    frmCode->setGeometry(Twips(120, 240, 2295, 735));
+    frmCode->setGeometry(TwipsRect(120, 240, 2295, 735));
     txtCode = new QLineEdit(QStringLiteral("Text1"), frmCode);
     txtCode->setObjectName(QStringLiteral("txtCode"));
-    txtCode->setGeometry(Twips(120, 240, 2055, 405));
+    txtCode->setGeometry(TwipsRect(120, 240, 2055, 405));
     auto* descriptionFrame = new QGroupBox(QStringLiteral("Description"), outer);
-    descriptionFrame->setGeometry(Twips(2520, 240, 5775, 1095));
+    descriptionFrame->setGeometry(TwipsRect(2520, 240, 5775, 1095));
     txtDescription = new QLineEdit(QStringLiteral("Text2"), descriptionFrame);
     txtDescription->setObjectName(QStringLiteral("txtDescription"));
-    txtDescription->setGeometry(Twips(120, 240, 5535, 735));
+    txtDescription->setGeometry(TwipsRect(120, 240, 5535, 735));
     chkKeepParent = new QCheckBox(QStringLiteral("Keep parent code"), outer);
     chkKeepParent->setObjectName(QStringLiteral("chkKeepParent"));
     chkKeepParent->setChecked(true);
-    chkKeepParent->setGeometry(Twips(2760, 1440, 1695, 375));
+    chkKeepParent->setGeometry(TwipsRect(2760, 1440, 1695, 375));
     cmdCopy = new QPushButton(QStringLiteral("Add Item"), outer);
     cmdCopy->setObjectName(QStringLiteral("cmdCopy"));
-    cmdCopy->setGeometry(Twips(4920, 1440, 1575, 375));
+    cmdCopy->setGeometry(TwipsRect(4920, 1440, 1575, 375));
     cmdCopy->setAutoDefault(false);
     cmdCancel = new QPushButton(QStringLiteral("Close"), outer);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setGeometry(Twips(6720, 1440, 1575, 375));
+    cmdCancel->setGeometry(TwipsRect(6720, 1440, 1575, 375));
     cmdCancel->setAutoDefault(false);
     CancelOnEscape(this, cmdCancel);
     connect(cmdCopy, &QPushButton::clicked, this, &frmAddItemToLib::CopyItemToLibrary);
@@ -149,13 +146,13 @@ frmRogueConversion::frmRogueConversion(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmRogueConversion"));
     setWindowTitle(QStringLiteral("CESMM Rogue Conversion"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(Twips(0, 0, 4410, 2850).size());
+    setFixedSize(TwipsRect(0, 0, 4410, 2850).size());
     auto* frame = new QGroupBox(QStringLiteral("Type of Rogue Conversion"), this);
-    frame->setGeometry(Twips(60, 120, 4215, 2535));
+    frame->setGeometry(TwipsRect(60, 120, 4215, 2535));
     auto button = [frame](const char* name, const char* caption, int top) {
         auto* b = new QPushButton(QString::fromLatin1(caption), frame);
         b->setObjectName(QString::fromLatin1(name));
-        b->setGeometry(Twips(300, top, 3615, 495));
+        b->setGeometry(TwipsRect(300, top, 3615, 495));
         b->setAutoDefault(false);
         return b;
     };

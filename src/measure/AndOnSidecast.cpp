@@ -4,13 +4,10 @@
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "measure/ColumnGridEditing.h"
+#include "measure/MeasureShared.h"
 #include "platform/ui/Ui.h"
 
 namespace {
-
-bool OnRow(const jet::RecordsetPtr& rs) {
-    return rs && rs->IsOpen() && !rs->Eof() && !rs->Bof();
-}
 
 // The letters that mark a column as already following a link, and its side-cast field.
 struct ColumnLink {

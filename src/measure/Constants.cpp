@@ -3,15 +3,12 @@
 
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
+#include "measure/MeasureShared.h"
 #include "platform/jet/Transaction.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 
 namespace {
-
-bool OnRow(const jet::RecordsetPtr& rs) {
-    return rs && rs->IsOpen() && !rs->Eof() && !rs->Bof();
-}
 
 // A typed number: "." always, or the user's own format.
 std::optional<double> TypedNumber(const QString& text) {

@@ -11,6 +11,7 @@
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "measure/ItemQuantity.h"
+#include "measure/MeasureShared.h"
 #include "platform/os/Os.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
@@ -18,10 +19,6 @@
 namespace {
 
 const char* const kColumnNames[] = {"TimesIn", "A", "B", "C"};
-
-bool OnRow(const jet::RecordsetPtr& rs) {
-    return rs && rs->IsOpen() && !rs->Eof() && !rs->Bof();
-}
 
 QString CellText(const QVariant& v) {
     if (v.isNull()) return {};

@@ -6,14 +6,11 @@
 #include "calc/Lib1.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
+#include "measure/MeasureShared.h"
 #include "platform/jet/Transaction.h"
 #include "platform/ui/Ui.h"
 
 namespace {
-
-bool OnRow(const jet::RecordsetPtr& rs) {
-    return rs && rs->IsOpen() && !rs->Eof() && !rs->Bof();
-}
 
 void Save(const jet::RecordsetPtr& rs) {
     if (rs && rs->EditPending() && rs->Update() != 0) {

@@ -5,6 +5,7 @@
 #include "core/GridHelpers.h"
 #include "core/mdlGlobal.h"
 #include "measure/MarkupGrid.h"
+#include "measure/MeasureShared.h"
 #include "platform/bars/ActiveBar.h"
 #include "platform/bars/Tool.h"
 #include "platform/grid/Grid.h"
@@ -24,13 +25,9 @@
 
 namespace {
 
-QPointer<frmAddDimFromFile>& Window() {
+QPointer<frmAddDimFromFile>& AddDimInstance() {
     static QPointer<frmAddDimFromFile> window;
     return window;
-}
-
-bool OnRow(const jet::RecordsetPtr& rs) {
-    return rs && rs->IsOpen() && !rs->Eof() && !rs->Bof();
 }
 
 // The bill's current item when it is measured (it has a unit), else 0.
@@ -246,17 +243,17 @@ void frmAddDimFromFile::ActiveBar31_ToolClick(const QString& key) {
 }
 
 frmAddDimFromFile* AddDimFromFileWindow() {
-    if (!Window()) {
-        Window() = new frmAddDimFromFile;
-        Window()->Form_Load();
+    if (!AddDimInstance()) {
+        AddDimInstance() = new frmAddDimFromFile;
+        AddDimInstance()->Form_Load();
     }
-    return Window();
+    return AddDimInstance();
 }
 
 frmAddDimFromFile* LoadedAddDimFromFileWindow() {
-    return Window();
+    return AddDimInstance();
 }
 
 void UnloadAddDimFromFileWindow() {
-    if (frmAddDimFromFile* w = Window()) w->Unload();
+    if (frmAddDimFromFile* w = AddDimInstance()) w->Unload();
 }

@@ -4,6 +4,7 @@
 #include "calc/mdlGlobal.h"
 #include "core/FormHelpers.h"
 #include "core/mdlGlobal.h"
+#include "measure/MeasureShared.h"
 #include "platform/grid/Grid.h"
 #include "platform/vb/Vb.h"
 
@@ -21,10 +22,6 @@ namespace {
 // optSource's index for a target column (0 A, 1 B, 2 C) and a source (A, B, C or None).
 int OptionIndex(int target, AndOnFrom from) {
     return from == AndOnFrom::None ? 9 + target : target * 3 + static_cast<int>(from);
-}
-
-bool OnRow(const jet::RecordsetPtr& rs) {
-    return rs && rs->IsOpen() && !rs->Eof() && !rs->Bof();
 }
 
 } // namespace

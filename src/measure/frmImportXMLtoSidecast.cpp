@@ -23,7 +23,7 @@
 
 namespace {
 
-QPointer<frmImportXMLtoSidecast>& Window() {
+QPointer<frmImportXMLtoSidecast>& ImportSidecastInstance() {
     static QPointer<frmImportXMLtoSidecast> window;
     return window;
 }
@@ -111,16 +111,16 @@ void frmImportXMLtoSidecast::ShowNoSubject() {
 }
 
 void frmImportXMLtoSidecast_Show() {
-    if (!Window()) {
-        Window() = new frmImportXMLtoSidecast;
-        Window()->Form_Load();
+    if (!ImportSidecastInstance()) {
+        ImportSidecastInstance() = new frmImportXMLtoSidecast;
+        ImportSidecastInstance()->Form_Load();
     }
-    Window()->show();
-    Window()->raise();
+    ImportSidecastInstance()->show();
+    ImportSidecastInstance()->raise();
 }
 
 frmImportXMLtoSidecast* MarkupImportWindow() {
-    return Window();
+    return ImportSidecastInstance();
 }
 
 void InstallMarkupWindowHooks() {
@@ -128,7 +128,7 @@ void InstallMarkupWindowHooks() {
     hooks.FNSetupDims = [](qint32 id) { AddDimFromFileWindow()->FNSetupDims(id); };
     hooks.AssignXdims = [] { AddDimFromFileWindow()->AssignXdims(); };
     hooks.UnloadAll = [] {
-        if (frmImportXMLtoSidecast* w = Window()) w->Unload();
+        if (frmImportXMLtoSidecast* w = ImportSidecastInstance()) w->Unload();
         UnloadAddDimFromFileWindow();
     };
     SetMarkupWindowHooks(std::move(hooks));

@@ -3,6 +3,7 @@
 #include "calc/BillContext.h"
 #include "core/FormHelpers.h"
 #include "core/GridHelpers.h"
+#include "measure/MeasureShared.h"
 #include "platform/grid/Grid.h"
 #include "platform/vb/Vb.h"
 
@@ -15,10 +16,6 @@
 namespace {
 
 constexpr int kMinWidth = 11115; // twips
-
-bool OnRow(const jet::RecordsetPtr& rs) {
-    return rs && rs->IsOpen() && !rs->Eof() && !rs->Bof();
-}
 
 // A list grid over an array, with the shared current-cell style.
 grid::Grid* MakeList(QWidget* parent, const QString& name, const QStringList& captions) {

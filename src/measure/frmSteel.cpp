@@ -18,7 +18,7 @@
 
 namespace {
 
-QPointer<frmSteel>& Window() {
+QPointer<frmSteel>& SteelInstance() {
     static QPointer<frmSteel> window;
     return window;
 }
@@ -144,8 +144,8 @@ void frmSteel::Unload() {
 }
 
 frmSteel* SteelWindow() {
-    if (!Window()) Window() = new frmSteel;
-    return Window();
+    if (!SteelInstance()) SteelInstance() = new frmSteel;
+    return SteelInstance();
 }
 
 WindowFailure ShowSteelWindow() {
@@ -159,7 +159,7 @@ WindowFailure ShowSteelWindow() {
 }
 
 void UnloadSteelWindowIfOpen() {
-    if (Window()) Window()->Unload();
+    if (SteelInstance()) SteelInstance()->Unload();
 }
 
 void InstallSteelWindowHooks(AppWindows& hooks) {

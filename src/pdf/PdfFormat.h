@@ -12,6 +12,10 @@ namespace pdf {
 QByteArray FormatPdfNumber(double value, int decimals = 2);
 // The same, appended to `out` (the writer's hot path).
 void AppendPdfNumber(QByteArray& out, double value, int decimals = 2);
+// A whole number as written for object numbers, counts and lengths: "12".
+inline QByteArray Num(qint64 n) {
+    return QByteArray::number(n);
+}
 // The plain text form of a number: whole numbers without a point, others with up to 15 significant digits.
 QByteArray PlainNumber(double value);
 

@@ -8,20 +8,17 @@
 #include <QDateTime>
 
 using pdf::AppendPdfNumber;
+using pdf::Num;
 
 namespace {
 
-const QByteArray kCrLf = "\r\n";
+const QByteArray kCrLfBytes = "\r\n";
 const QByteArray kDebutObj = "%DEBUT_OBJ/%";
 const QByteArray kFinObj = "%FIN_OBJ/%";
 
 void Add(QByteArray& buffer, const QByteArray& line) {
     buffer += line;
-    buffer += kCrLf;
-}
-
-QByteArray Num(qint64 n) {
-    return QByteArray::number(n);
+    buffer += kCrLfBytes;
 }
 
 QByteArray ObjLine(int n) {
@@ -37,7 +34,7 @@ QByteArray StringOperand(const QString& text) {
 
 void korPDF::AppendLine(const QByteArray& line) {
     PageContent += line;
-    PageContent += kCrLf;
+    PageContent += kCrLfBytes;
 }
 
 void korPDF::AppendNumber(double v, int decimals) {
@@ -45,7 +42,7 @@ void korPDF::AppendNumber(double v, int decimals) {
 }
 
 void korPDF::EndLine() {
-    PageContent += kCrLf;
+    PageContent += kCrLfBytes;
 }
 
 void korPDF::WriteRaw(const QByteArray& bytes) {
@@ -61,7 +58,7 @@ void korPDF::WriteObjectText(int number, const QByteArray& text, int markerLengt
         ObjectOffsets[number] = ByteTotal + markerLength;
     }
     WriteRaw(text);
-    WriteRaw(kCrLf);
+    WriteRaw(kCrLfBytes);
     ByteTotal += text.size() + 2;
 }
 
@@ -144,7 +141,7 @@ void korPDF::CloseContentStream(bool withMarkers) {
     WriteRaw(ObjectBuffer);
     WriteRaw(PageContent);
     WriteRaw(tail);
-    WriteRaw(kCrLf);
+    WriteRaw(kCrLfBytes);
     ByteTotal += ObjectBuffer.size() + PageContent.size() + tail.size() + 2;
     const qint64 length = PageContent.size();
     ObjectBuffer.clear();
@@ -283,9 +280,9 @@ void korPDF::WriteImageObject(int i) {
     ObjectOffsets[n] = ByteTotal;
     WriteRaw(b);
     WriteRaw(img.Data);
-    WriteRaw(kCrLf);
+    WriteRaw(kCrLfBytes);
     WriteRaw(tail);
-    WriteRaw(kCrLf);
+    WriteRaw(kCrLfBytes);
     ByteTotal += b.size() + img.Data.size() + 2 + tail.size() + 2;
 }
 
@@ -310,9 +307,9 @@ void korPDF::WritePage(int k) {
                       pdf::PlainNumber(link.y) + " " + pdf::PlainNumber(link.x + link.width) + " " +
                       pdf::PlainNumber(link.y - link.height) + "] /Border [0 0 0] ";
             if (!link.target.isEmpty())
-                annots += "/A <</S /URI /URI (" + pdf::EscapePdfText(link.target) + ")>>>>" + kCrLf;
+                annots += "/A <</S /URI /URI (" + pdf::EscapePdfText(link.target) + ")>>>>" + kCrLfBytes;
             else
-                annots += ">>" + kCrLf; // a link without a target still ends its dictionary
+                annots += ">>" + kCrLfBytes; // a link without a target still ends its dictionary
         }
         annots += "]";
         Add(b, annots);

@@ -10,13 +10,10 @@
 #include <cmath>
 
 using pdf::AppendPdfNumber;
+using pdf::Num;
 using pdf::RoundEven;
 
 namespace {
-
-QByteArray Num(qint64 n) {
-    return QByteArray::number(n);
-}
 
 // Red, green and blue of a colour number (red in the lowest byte).
 void SplitColor(qint64 value, int& red, int& green, int& blue) {

@@ -9,6 +9,7 @@
 #include <cmath>
 
 using pdf::AppendPdfNumber;
+using pdf::Num;
 using pdf::RoundEven;
 
 namespace {
@@ -17,10 +18,6 @@ const QByteArray kCr = "\r";
 const QByteArray kNoBorder = "0";
 const QByteArray kFrameFirst = "LRT";
 const QByteArray kFrameNext = "LR";
-
-QByteArray Num(qint64 n) {
-    return QByteArray::number(n);
-}
 
 } // namespace
 

@@ -4,10 +4,10 @@
 #include "db/Lib1.h"
 #include "platform/jet/Transaction.h"
 #include "platform/ui/Ui.h"
+#include "rates/RatesShared.h"
 
 namespace {
 
-const QString kModule = QStringLiteral("frmBuildRate");
 const char* const kCategoryField[3] = {"Cat1", "Cat2", "Cat3"};
 
 QString Field(int level) {
@@ -70,7 +70,7 @@ void PriceBookBrowser::Load(int level) {
             read.reset(); // no transaction stays open while the report waits for an answer
             list[level].reset();
             if (Opened) Opened(level);
-            ReportError(failed, rs->LastError().description, LoaderName(level), kModule);
+            ReportError(failed, rs->LastError().description, LoaderName(level), kBuildRateModule);
             return;
         }
         list[level] = rs;
@@ -122,7 +122,7 @@ int PriceBookBrowser::RenameCategory(int level, const QString& name) {
     if (LastDbResult != 0) {
         ReportError(LastDbResult,
                     PriceBookConnection ? PriceBookConnection->LastError().description : QString(),
-                    QStringLiteral("AfterColUpdate"), kModule);
+                    QStringLiteral("AfterColUpdate"), kBuildRateModule);
         return LastDbResult;
     }
     Load(level);
@@ -170,7 +170,7 @@ int PriceBookBrowser::AddPlaceholder(const QString& cat1, const QString& cat2, c
             : jet::kErrObjectClosed;
     if (rc != 0) {
         LastDbResult = rc;
-        ReportError(rc, description, QStringLiteral("AddNewResource"), kModule);
+        ReportError(rc, description, QStringLiteral("AddNewResource"), kBuildRateModule);
         return rc;
     }
     Load(reread);

@@ -9,10 +9,9 @@
 #include "platform/ui/Ui.h"
 #include "rates/PriceBookBrowser.h"
 #include "rates/RateLines.h"
+#include "rates/RatesShared.h"
 
 namespace {
-
-const QString kModule = QStringLiteral("frmBuildRate");
 
 // The first line of the item gets a profit of 0 when it has none.
 void FillFirstProfit(const RateLines& lines) {
@@ -24,7 +23,8 @@ void FillFirstProfit(const RateLines& lines) {
         LastDbResult = rs->Update();
     }
     if (LastDbResult != 0)
-        ReportError(LastDbResult, rs->LastError().description, QStringLiteral("SetupResRate"), kModule);
+        ReportError(LastDbResult, rs->LastError().description, QStringLiteral("SetupResRate"),
+                    kBuildRateModule);
 }
 
 } // namespace

@@ -3,14 +3,11 @@
 #include "calc/Lib1.h"
 #include "platform/vb/Vb.h"
 #include "rates/RateLines.h"
+#include "rates/RatesShared.h"
 
 #include <cmath>
 
 namespace {
-
-bool IsNull(const QVariant& v) {
-    return !v.isValid() || v.isNull();
-}
 
 double Number(const jet::Recordset& rs, const char* field, double whenEmpty = 0) {
     const QVariant v = rs.Value(QString::fromLatin1(field));
@@ -22,11 +19,6 @@ double Number(const jet::Recordset& rs, const char* field, double whenEmpty = 0)
 
 QString Text(const jet::Recordset& rs, const char* field) {
     return rs.Value(QString::fromLatin1(field)).toString();
-}
-
-bool IsTrue(const QVariant& v) {
-    if (v.typeId() == QMetaType::QString) return v.toString().compare("True", Qt::CaseInsensitive) == 0;
-    return v.toDouble() != 0;
 }
 
 } // namespace

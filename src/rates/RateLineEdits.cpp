@@ -10,16 +10,11 @@
 #include "core/mdlGlobal.h"
 #include "platform/jet/Transaction.h"
 #include "platform/ui/Ui.h"
+#include "rates/RatesShared.h"
 
 #include <cmath>
 
 namespace {
-
-const QString kModule = QStringLiteral("frmBuildRate");
-
-bool IsNull(const QVariant& v) {
-    return !v.isValid() || v.isNull();
-}
 
 bool HasColumns(const jet::RecordsetPtr& rs, const QStringList& columns) {
     for (const QString& c : columns)
@@ -100,7 +95,7 @@ void RateLines::DeleteRateLine(int row) {
     const int rc =
         conData->Execute(QStringLiteral("DELETE * FROM tblRates WHERE ItemID = ?"), {lngLineIds[row]});
     if (rc != 0) {
-        ReportError(rc, conData->LastError().description, QStringLiteral("DeleteRateLine"), kModule);
+        ReportError(rc, conData->LastError().description, QStringLiteral("DeleteRateLine"), kBuildRateModule);
         return;
     }
     linesChanged_ = true;

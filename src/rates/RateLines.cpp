@@ -10,12 +10,11 @@
 #include "rates/CompositeTotals.h"
 #include "rates/DescLibraryLink.h"
 #include "rates/RateLine.h"
+#include "rates/RatesShared.h"
 
 #include <cmath>
 
 namespace {
-
-const QString kModule = QStringLiteral("frmBuildRate");
 
 const char* const kCaptions[ratecol::kShown + 1] = {
     "",         "Description",   "Required Quantity", "Waste (%)",  "Buy Quantity",
@@ -42,7 +41,7 @@ int RateLines::LoadRates() {
     if (!conData || !conData->IsOpen()) {
         loadFailed_ = true;
         LastDbResult = kErrObjectNotSet;
-        ReportError(LastDbResult, QString::fromLatin1(kObjectNotSetText), procedure, kModule);
+        ReportError(LastDbResult, QString::fromLatin1(kObjectNotSetText), procedure, kBuildRateModule);
         return LastDbResult;
     }
     jet::RecordsetPtr rs = jet::Recordset::Create();
@@ -50,7 +49,7 @@ int RateLines::LoadRates() {
         rs->Open(QStringLiteral("SELECT * FROM tblRates WHERE BillId = ?"), {lngBillId}, conData, true);
     if (LastDbResult != 0) {
         loadFailed_ = true;
-        ReportError(LastDbResult, rs->LastError().description, procedure, kModule);
+        ReportError(LastDbResult, rs->LastError().description, procedure, kBuildRateModule);
         return LastDbResult;
     }
     if (int rc = CheckColumns(rs)) return rc;
@@ -62,7 +61,7 @@ int RateLines::LoadRates() {
         if (!lines.back().Formula().Finite()) {
             loadFailed_ = true;
             LastDbResult = vb::kErrOverflow;
-            ReportError(LastDbResult, QStringLiteral("Overflow"), procedure, kModule,
+            ReportError(LastDbResult, QStringLiteral("Overflow"), procedure, kBuildRateModule,
                         QStringLiteral("Rate line ") + QString::number(lines.back().lineId));
             return LastDbResult;
         }
@@ -172,7 +171,7 @@ void RateLines::Apply(int row, const char* column, double value, const Inputs& i
                         Cell(xRate, row, ratecol::Profits));
     if (!f.Finite()) {
         ReportError(vb::kErrOverflow, QStringLiteral("Overflow"), QStringLiteral("grdRate_AfterColUpdate"),
-                    kModule);
+                    kBuildRateModule);
         return;
     }
     if (!WriteLine(column, value, row)) return;
@@ -194,7 +193,8 @@ bool RateLines::WriteLine(const char* column, double value, int row) {
                               {value, lngLineIds[row]});
     if (rc == 0) rc = t.Commit();
     if (rc != 0)
-        ReportError(rc, conData->LastError().description, QStringLiteral("grdRate_AfterColUpdate"), kModule);
+        ReportError(rc, conData->LastError().description, QStringLiteral("grdRate_AfterColUpdate"),
+                    kBuildRateModule);
     else
         linesChanged_ = true;
     return rc == 0;
@@ -208,7 +208,8 @@ void RateLines::EditComposite(int row, double quantity) {
     CalcError err;
     LastDbResult = GetCompositeTotals(lngCompIds[row], quantity, net, gross, conData, &err);
     if (LastDbResult != 0) {
-        ReportError(LastDbResult, err.description, QStringLiteral("grdRate_AfterColUpdate"), kModule);
+        ReportError(LastDbResult, err.description, QStringLiteral("grdRate_AfterColUpdate"),
+                    kBuildRateModule);
         return;
     }
     if (!WriteLine("ReqQuantity", quantity, row)) return;

@@ -11,10 +11,9 @@
 #include "platform/vb/Vb.h"
 #include "rates/DescLibraryLink.h"
 #include "rates/RateLine.h"
+#include "rates/RatesShared.h"
 
 namespace {
-
-const QString kModule = QStringLiteral("frmBuildRate");
 
 // Runs the statements in one transaction; the first failure rolls them all back and is returned.
 int RunAll(const jet::ConnectionPtr& con, const QList<QPair<QString, QVariantList>>& statements) {
@@ -50,7 +49,7 @@ void RateLines::UpdateBill() {
                  {QString::number(gross, 'g', 15), lngBillId}}});
     if (rc != 0) {
         ReportError(rc, conData ? conData->LastError().description : QString(), QStringLiteral("UpdateBill"),
-                    kModule);
+                    kBuildRateModule);
         return;
     }
     ui::DoEvents();
@@ -62,7 +61,7 @@ void RateLines::UpdateLibraryRate() {
                                      {RateWithPoint(dblNetTotal, QStringLiteral("Fixed")), lngBillId}}});
     if (rc != 0) {
         ReportError(rc, conData ? conData->LastError().description : QString(),
-                    QStringLiteral("UpdateLibraryRate"), kModule);
+                    QStringLiteral("UpdateLibraryRate"), kBuildRateModule);
         return;
     }
     if (library) library->RequeryItems();

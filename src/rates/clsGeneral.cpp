@@ -4,6 +4,7 @@
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "platform/vb/Vb.h"
+#include "rates/RatesShared.h"
 
 #include <QSet>
 #include <algorithm>
@@ -13,16 +14,6 @@ namespace {
 
 constexpr int kErrInvalidUseOfNull = 94;
 const QString kSource = QStringLiteral("clsGeneral");
-
-bool IsNull(const QVariant& v) {
-    return !v.isValid() || v.isNull();
-}
-
-// A yes/no field: any number but 0, or the text "True".
-bool IsTrue(const QVariant& v) {
-    if (v.typeId() == QMetaType::QString) return v.toString().compare("True", Qt::CaseInsensitive) == 0;
-    return v.toDouble() != 0;
-}
 
 int NullFailure(CalcError* err) {
     return Fail(err, kSource, kErrInvalidUseOfNull, QStringLiteral("Invalid use of Null"));

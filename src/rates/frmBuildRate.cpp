@@ -14,6 +14,7 @@
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 #include "rates/RateBuildSetup.h"
+#include "rates/RatesShared.h"
 #include "rates/frmCompositeName.h"
 
 #include <QCloseEvent>
@@ -23,8 +24,6 @@
 #include <array>
 
 namespace {
-
-const QString kModule = QStringLiteral("frmBuildRate");
 
 // A member array seen by a grid: the window owns both, so the grid's pointer owns nothing.
 std::shared_ptr<grid::XArrayDB> Unowned(grid::XArrayDB* array) {
@@ -466,7 +465,7 @@ void frmBuildRate::AddToComposites() {
     CalcError err;
     if (int rc = AddCompositeToPriceBook(PriceBookConnection, composite, rates.conData, rates.lngBillId, &id,
                                          &err))
-        ReportError(rc, err.description, QStringLiteral("ActiveBar21_ToolClick"), kModule,
+        ReportError(rc, err.description, QStringLiteral("ActiveBar21_ToolClick"), kBuildRateModule,
                     QStringLiteral("Add to Composites"));
 }
 

@@ -1,7 +1,6 @@
 #include "report/CollectionLayout.h"
 
 #include "core/mdlGlobal.h"
-#include "platform/vb/Vb.h"
 
 #include <algorithm>
 #include <vector>
@@ -11,15 +10,11 @@ namespace {
 // Past the paper's edge: the rules of a total line run off the page.
 constexpr double kBeyondPaper = 40;
 
-// The one-figure form: a "Value" column, or a "Total1" or "ExtCost" column; a column name that is no whole
-// number gives the one figure as well.
+// The one-figure form, as the page totals tell it: a "Value", "Total1" or "ExtCost" column, whatever its
+// name.
 bool OneFigure(const TemplateLookups& t) {
-    if (LeadingNumber(t.ColumnShowing(QStringLiteral("Value"))) > 0) return true;
-    int err1 = 0, err2 = 0;
-    const qint32 total1 = vb::CLng(t.ColumnShowing(QStringLiteral("Total1")), &err1);
-    const qint32 extCost = vb::CLng(t.ColumnShowing(QStringLiteral("ExtCost")), &err2);
-    if (err1 != 0 || err2 != 0) return true;
-    return (total1 | extCost) > 0;
+    return t.Shows(QStringLiteral("Value")) || t.Shows(QStringLiteral("Total1")) ||
+           t.Shows(QStringLiteral("ExtCost"));
 }
 
 struct TemplateLine {

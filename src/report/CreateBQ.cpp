@@ -7,34 +7,30 @@
 #include "platform/vb/Vb.h"
 #include "report/PageEngine.h"
 #include "report/ReportRunState.h"
+#include "report/ReportShared.h"
 
 #include <exception>
 
 namespace {
 
-constexpr double kLine = 0.49;
+using reportshared::kLine;
 constexpr int kErrExcel = 1004;
-// A failure that carries no number of its own.
-constexpr int kErrUnexpected = 51;
+using reportshared::kErrUnexpected;
 
-const QString kTitle = QStringLiteral("Dunvary");
+using reportshared::kTitle;
 const QString kPageBreak = QStringLiteral("[PAGE BREAK]");
 const QString kBlankPage = QStringLiteral("[BLANK PAGE]");
-const QString kExcel = QStringLiteral("Preview + Excel");
-const QString kFlat = QStringLiteral("Preview + Excel (Unformatted)");
-const QString kCite = QStringLiteral("Preview + CITE");
-const QString kPdf = QStringLiteral("Preview + PDF File");
+using reportshared::kCite;
+using reportshared::kExcel;
+using reportshared::kFlat;
+using reportshared::kPdf;
 const QString kSort1Box = QStringLiteral("chkCollSumm1");
 const QString kSort2Box = QStringLiteral("chkCollSumm2");
 const QString kPageTotalsBox = QStringLiteral("chkPageTotals");
 const QString kSectionInfoBox = QStringLiteral("chkIncludeSectionInfo");
 const QString kStyleList = QStringLiteral("cboRepStyle");
 
-double Number(const QVariant& value) {
-    if (!value.isValid()) return 0;
-    if (value.typeId() == QMetaType::QString) return LeadingNumber(value.toString());
-    return value.toDouble();
-}
+using reportshared::Number;
 
 // The run in hand: its statements, each under the run's error handler, and the ways it ends.
 class BqRun {

@@ -10,16 +10,17 @@
 #include "report/CollectionLayout.h"
 #include "report/PageEngine.h"
 #include "report/ReportRunState.h"
+#include "report/ReportShared.h"
 
 #include <exception>
 
 namespace {
 
-constexpr double kLine = 0.49;
-constexpr int kItemLevel = 4;
+using reportshared::kItemLevel;
+using reportshared::kLine;
 // A summary line is wrapped at this many twips a centimetre of the Description column.
 constexpr double kSummaryTwipsPerCm = 580;
-const QString kExcelOption = QStringLiteral("Preview + Excel");
+using reportshared::kExcel;
 const QString kSheetMoney = QStringLiteral("#,##0.00");
 
 // The sheet the summary writes: the last of the workbook, the one made for it.
@@ -158,7 +159,7 @@ void ReportRunState::MainCollection() {
 
     // The summary sheet; when it cannot be made nothing is written into the sheet made before it.
     excel::Worksheet* sheet = nullptr;
-    if (OutputOption == kExcelOption) {
+    if (OutputOption == kExcel) {
         try {
             if (XLNewSectionSheet(QStringLiteral("Summary")) == 0) sheet = LastSheet();
             if (sheet) {

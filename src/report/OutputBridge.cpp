@@ -9,6 +9,7 @@
 #include "report/FieldPositions.h"
 #include "report/LevelRows.h"
 #include "report/ReportRunState.h"
+#include "report/ReportShared.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,8 +19,8 @@
 
 namespace {
 
-const QString kPdfOption = QStringLiteral("Preview + PDF File");
-const QString kExcelOption = QStringLiteral("Preview + Excel");
+using reportshared::kExcel;
+using reportshared::kPdf;
 constexpr double kLinePitch = 0.49;
 // The PDF writer's cells sit this far right of the page position given.
 constexpr double kPdfOffset = 2.75;
@@ -32,7 +33,7 @@ int WriterStyle(int engineStyle) {
            ((engineStyle & print::kUnderline) ? 4 : 0);
 }
 
-bool IsTrue(const QVariant& value) {
+bool IsTrueOrNonZero(const QVariant& value) {
     if (!value.isValid()) return false;
     if (value.typeId() == QMetaType::QString)
         return value.toString().trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
@@ -135,13 +136,14 @@ print::PrintFont LevelFont(const jet::RecordsetPtr& levels) {
     const QVariant name = field(kName);
     if (name.isValid()) font.name = name.toString();
     font.size = field(kSize).toDouble();
-    font.style = (IsTrue(field(kBold)) ? print::kBold : 0) + (IsTrue(field(kItalics)) ? print::kItalic : 0) +
-                 (IsTrue(field(kUnderline)) ? print::kUnderline : 0);
+    font.style = (IsTrueOrNonZero(field(kBold)) ? print::kBold : 0) +
+                 (IsTrueOrNonZero(field(kItalics)) ? print::kItalic : 0) +
+                 (IsTrueOrNonZero(field(kUnderline)) ? print::kUnderline : 0);
     return font;
 }
 
 bool ReportRunState::PdfOn() const {
-    return OutputOption == kPdfOption && PdfDocument;
+    return OutputOption == kPdf && PdfDocument;
 }
 
 void ReportRunState::StartPDF(bool portrait) {
@@ -202,7 +204,7 @@ void ReportRunState::WriteTextBox(int doc, ReportTextBox& box, double x, double&
     if (box.Text.isEmpty()) return;
     box.Text = vb::Trim(box.Text);
     if (align == print::kAlignRight) indent = 0; // a right-aligned text ends at x
-    const bool toSheet = OutputOption == kExcelOption && row > 0 && ExcelMultiLineSetting;
+    const bool toSheet = OutputOption == kExcel && row > 0 && ExcelMultiLineSetting;
     excel::Worksheet* sheet = toSheet ? RunSheet() : nullptr;
     bool written = false;
     const QStringList lines = box.Lines();

@@ -7,6 +7,7 @@
 #include "platform/vb/Vb.h"
 #include "report/FieldPositions.h"
 #include "report/ReportRunState.h"
+#include "report/ReportShared.h"
 
 #include <bit>
 #include <cmath>
@@ -78,18 +79,12 @@ PageRule PageRuleAfterRow(double y, const QVariant& dist, double pageBottom) {
 
 namespace {
 
-constexpr double kLine = 0.49;
-// The measuring box's width, in twips per centimetre of the width asked for.
-constexpr double kMeasureTwipsPerCm = 560;
-const QString kPdfOption = QStringLiteral("Preview + PDF File");
-const QString kExcelOption = QStringLiteral("Preview + Excel");
-const QString kCiteOption = QStringLiteral("Preview + CITE");
-
-double Number(const QVariant& value) {
-    if (!value.isValid()) return 0;
-    if (value.typeId() == QMetaType::QString) return LeadingNumber(value.toString());
-    return value.toDouble();
-}
+using reportshared::kCite;
+using reportshared::kExcel;
+using reportshared::kLine;
+using reportshared::kMeasureTwipsPerCm;
+using reportshared::kPdf;
+using reportshared::Number;
 
 bool IsTrueFlag(const QVariant& value) {
     if (value.typeId() == QMetaType::QString)
@@ -183,7 +178,7 @@ void ReportRunState::RepeatHeadings() {
         XLBlockStartRow = XLCurrentRow;
         WriteTextBox(DocHandle, txtTest, DescriptionX, y, 0, TemplateLevels, k, XLCurrentRow);
         y += kLine + Number(fnLevels(QStringLiteral("LinesAfter"), k)) * kLine;
-        if (OutputOption != kExcelOption || !ExcelApp) continue;
+        if (OutputOption != kExcel || !ExcelApp) continue;
         excel::Workbook* book = ExcelApp->ActiveWorkbook();
         excel::Worksheet* sheet = book && book->Count() > 0 ? book->Sheet(book->Count()) : nullptr;
         if (sheet) {
@@ -203,7 +198,7 @@ void ReportRunState::RepeatHeadings() {
 }
 
 void ReportRunState::NewPage() {
-    if (OutputOption == kPdfOption && PdfDocument) {
+    if (OutputOption == kPdf && PdfDocument) {
         PdfDocument->PDFEndPage();
         PdfDocument->PDFNewPage();
     }
@@ -212,7 +207,7 @@ void ReportRunState::NewPage() {
     BasePage(QString());
     if (!ClosingSection) {
         CollectionAdditions(QString());
-        if (OutputOption == kCiteOption) WriteExportLine(QString(QChar(12)));
+        if (OutputOption == kCite) WriteExportLine(QString(QChar(12)));
     }
     ResetValues();
     CurrentPage = std::make_shared<clsPage>();

@@ -9,6 +9,7 @@
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 #include "report/ReportRunState.h"
+#include "report/ReportShared.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -17,7 +18,8 @@ namespace {
 
 constexpr double kPortraitFoot = 28.5;
 constexpr double kLandscapeFoot = 19.5;
-const QString kPdfOption = QStringLiteral("Preview + PDF File");
+using reportshared::kPdf;
+using reportshared::Number;
 
 bool IsTrueValue(const QVariant& value) {
     if (!value.isValid()) return false;
@@ -31,14 +33,7 @@ bool IsTrueValue(const QVariant& value) {
     return value.toDouble() != 0;
 }
 
-// A template value read as a number: its leading number; 0 for Null or a text without one.
-double Number(const QVariant& value) {
-    if (!value.isValid()) return 0;
-    if (value.typeId() == QMetaType::QString) return LeadingNumber(value.toString());
-    return value.toDouble();
-}
-
-double Field(const jet::RecordsetPtr& rs, const char* name) {
+double NumberField(const jet::RecordsetPtr& rs, const char* name) {
     return Number(rs->Value(QString::fromLatin1(name)));
 }
 
@@ -73,10 +68,6 @@ bool IsJpegFile(const QString& path) {
     return IsImageFile(path) && reader.format() == "jpeg";
 }
 
-const QString kNoCurrentRecord = QStringLiteral("Either BOF or EOF is True, or the current record has been "
-                                                "deleted. Requested operation requires a current "
-                                                "record.");
-
 } // namespace
 
 QString PageLabelText(const QString& page1, const QString& sectionText, const QString& page2,
@@ -107,9 +98,9 @@ QString ReportRunState::FixedTextShown(const QVariant& text, const QString& proj
 }
 
 void ReportRunState::WriteStyledText(const jet::RecordsetPtr& row, const QString& text, int align) {
-    SelectFont(DocHandle, TextStyleBits(row), Field(row, "FontSize"), 0,
+    SelectFont(DocHandle, TextStyleBits(row), NumberField(row, "FontSize"), 0,
                row->Value(QStringLiteral("FontName")).toString());
-    WriteText(DocHandle, Field(row, "X"), Field(row, "Y"), align, text);
+    WriteText(DocHandle, NumberField(row, "X"), NumberField(row, "Y"), align, text);
 }
 
 void ReportRunState::InitDDoc() {
@@ -128,17 +119,13 @@ void ReportRunState::InitDDoc() {
 
 void ReportRunState::BasePage(const QString& mode) {
     Q_UNUSED(mode);
-    // A table without its row ends the page's furniture there; the run goes on with the page as drawn.
-    const auto fail = [this](int line) {
-        ReportError(jet::kErrNoCurrentRecord, kNoCurrentRecord, QStringLiteral("BasePage"),
-                    QStringLiteral("reportPrint2"), StageText, line);
-    };
     StageText = QStringLiteral("In basepage");
     y = Number(MarginTop);
 
     StageText = QStringLiteral("Drawing lines");
     ForEachRow(TemplateLines, [this](const jet::RecordsetPtr& r) {
-        Drawline(DocHandle, Field(r, "X1"), Field(r, "Y1"), Field(r, "X2"), Field(r, "Y2"), Field(r, "Size"));
+        Drawline(DocHandle, NumberField(r, "X1"), NumberField(r, "Y1"), NumberField(r, "X2"),
+                 NumberField(r, "Y2"), NumberField(r, "Size"));
     });
 
     StageText = QStringLiteral("writing fixed text");
@@ -150,16 +137,16 @@ void ReportRunState::BasePage(const QString& mode) {
         const QString text = FixedTextShown(r->Value(QStringLiteral("Text")), reference);
         StageText = "dbfxx + dbfxy  strtext = " + r->Value(QStringLiteral("X")).toString() + "," +
                     r->Value(QStringLiteral("Y")).toString() + "," + text;
-        WriteText(DocHandle, Field(r, "X"), Field(r, "Y"), 0, text);
+        WriteText(DocHandle, NumberField(r, "X"), NumberField(r, "Y"), 0, text);
     });
 
+    // An empty heading or section text table is a template without that text: the page goes on without it.
     StageText = QStringLiteral("writing report heading");
-    if (!HasRow(TemplateProjectText)) return fail(40);
-    WriteStyledText(TemplateProjectText, Dialog.Text(QStringLiteral("txtReportHeading")), 0);
+    if (HasRow(TemplateProjectText))
+        WriteStyledText(TemplateProjectText, Dialog.Text(QStringLiteral("txtReportHeading")), 0);
 
     if (!PrintingSummary && !Dialog.Checked(QStringLiteral("chkSuppressColHeading")) &&
-        Dialog.Checked(QStringLiteral("chkIncludeSectionInfo"))) {
-        if (!HasRow(TemplateSectionText)) return fail(50);
+        Dialog.Checked(QStringLiteral("chkIncludeSectionInfo")) && HasRow(TemplateSectionText)) {
         QString name = CurrentSort1Section ? CurrentSort1Section->PrevName() : QString();
         const qsizetype tilde = name.indexOf(u'~');
         if (tilde >= 0) name = name.mid(tilde + 1);
@@ -176,7 +163,7 @@ void ReportRunState::BasePage(const QString& mode) {
     if (PictureId == 0) return;
     dpDrawGraphic(DocHandle, PictureId, PictureX1, PictureY1, PictureX2, PictureY2);
     const QString picture = PictureName.toString();
-    if (OutputOption == kPdfOption && PdfDocument && IsJpegFile(picture))
+    if (OutputOption == kPdf && PdfDocument && IsJpegFile(picture))
         PdfDocument->PDFImage(picture, PictureX1, PictureY1, PictureX2 - PictureX1, PictureY2 - PictureY1);
 }
 
@@ -193,7 +180,8 @@ void ReportRunState::CollectionAdditions(const QString& text) {
                         text.isEmpty() ? GeneralText(QStringLiteral("collection")) : text, 2);
     }
     ForEachRow(TemplateCollectionLines, [this](const jet::RecordsetPtr& r) {
-        Drawline(DocHandle, Field(r, "X1"), Field(r, "Y1"), Field(r, "X2"), Field(r, "Y2"), Field(r, "Size"));
+        Drawline(DocHandle, NumberField(r, "X1"), NumberField(r, "Y1"), NumberField(r, "X2"),
+                 NumberField(r, "Y2"), NumberField(r, "Size"));
     });
 }
 
@@ -207,12 +195,13 @@ void ReportRunState::PreviewBasePage(int hfile) {
     PictureY1 = Number(general("y1"));
     PictureY2 = Number(general("y2"));
     ForEachRow(TemplateLines, [hfile](const jet::RecordsetPtr& r) {
-        dpLine(hfile, Field(r, "X1"), Field(r, "Y1"), Field(r, "X2"), Field(r, "Y2"), Field(r, "Size"), 0);
+        dpLine(hfile, NumberField(r, "X1"), NumberField(r, "Y1"), NumberField(r, "X2"), NumberField(r, "Y2"),
+               NumberField(r, "Size"), 0);
     });
     ForEachRow(TemplateFixedText, [&](const jet::RecordsetPtr& r) {
         dpFont(hfile, TextStyleBits(r), Number(NullToDefault(r->Value(QStringLiteral("FontSize")), 10)), 0,
                NullToDefault(r->Value(QStringLiteral("FontName")), QStringLiteral("Arial")).toString());
-        WriteText(hfile, Field(r, "X"), Field(r, "Y"), 0,
+        WriteText(hfile, NumberField(r, "X"), NumberField(r, "Y"), 0,
                   FixedTextShown(r->Value(QStringLiteral("Text")), QStringLiteral("Ref1")));
     });
     // The sample section name and page label, in their fonts and places, so that the editor shows them.
@@ -220,9 +209,9 @@ void ReportRunState::PreviewBasePage(int hfile) {
         TemplateSectionText->MoveFirst();
         const QString justify = TemplateSectionText->Value(QStringLiteral("Justify")).toString();
         const int align = justify == QLatin1String("Centre") ? 1 : justify == QLatin1String("Right") ? 2 : 0;
-        dpFont(hfile, TextStyleBits(TemplateSectionText), Field(TemplateSectionText, "FontSize"), 0,
+        dpFont(hfile, TextStyleBits(TemplateSectionText), NumberField(TemplateSectionText, "FontSize"), 0,
                TemplateSectionText->Value(QStringLiteral("FontName")).toString());
-        WriteText(hfile, Field(TemplateSectionText, "X"), Field(TemplateSectionText, "Y"), align,
+        WriteText(hfile, NumberField(TemplateSectionText, "X"), NumberField(TemplateSectionText, "Y"), align,
                   QStringLiteral("section name"));
     }
     const int style =

@@ -6,20 +6,17 @@
 #include "platform/vb/Vb.h"
 #include "report/PageEngine.h"
 #include "report/ReportRunState.h"
+#include "report/ReportShared.h"
 
 namespace {
 
-constexpr int kItemLevel = 4;
+using reportshared::kItemLevel;
+using reportshared::kLine;
+using reportshared::Number;
 
-double Number(const QVariant& value) {
-    if (!value.isValid()) return 0;
-    if (value.typeId() == QMetaType::QString) return LeadingNumber(value.toString());
-    return value.toDouble();
-}
-
-// A column name that names a column: its number is not 0.
+// Whether a column name names a column (letters as well as numbers).
 bool Names(const QString& column) {
-    return LeadingNumber(column) != 0;
+    return TemplateLookups::NamesColumn(column);
 }
 
 // The column of the first content of a chain that some column shows, as the money layouts fall back.
@@ -47,10 +44,11 @@ double ResourceTotal(const clsPage& page, int k) {
     }
 }
 
-// The foot line: the Y of the row of the foot text.
-double FootY(const jet::RecordsetPtr& collectionText) {
+// The foot line: the Y of the row of the foot text; without one, the line below the page's last row.
+double FootY(const jet::RecordsetPtr& collectionText, const QVariant& pageBottom) {
     const jet::RecordsetPtr& r = collectionText;
-    return r && r->IsOpen() && !r->Bof() && !r->Eof() ? Number(r->Value(QStringLiteral("Y"))) : 0;
+    return r && r->IsOpen() && !r->Bof() && !r->Eof() ? Number(r->Value(QStringLiteral("Y")))
+                                                      : Number(pageBottom) + kLine;
 }
 
 } // namespace
@@ -64,13 +62,12 @@ void ReportRunState::PageTotal() {
     const QString total2 = t.ColumnShowing(QStringLiteral("Total2"));
     const QString total3 = t.ColumnShowing(QStringLiteral("Total3"));
     convert_cost(PageSum1, pounds, pence);
-    const double yFoot = FootY(TemplateCollectionText);
+    const double yFoot = FootY(TemplateCollectionText, PageBottom);
     SetFont(TemplateLevels, DocHandle, kItemLevel);
     if (Number(PageSum1) != 0) {
         const QString money = QStringLiteral("##,##0.00");
-        const bool singleColumn = Names(t.ColumnShowing(QStringLiteral("Value"))) ||
-                                  Names(t.ColumnShowing(QStringLiteral("ExtCost"))) ||
-                                  Names(t.ColumnShowing(QStringLiteral("Total1")));
+        const bool singleColumn = t.Shows(QStringLiteral("Value")) || t.Shows(QStringLiteral("ExtCost")) ||
+                                  t.Shows(QStringLiteral("Total1"));
         if (singleColumn) {
             WriteText(DocHandle, xMinor, yFoot, print::kAlignRight, vb::Format(PageSum1, money));
             if (Names(total2))
@@ -95,7 +92,7 @@ void ReportRunState::PageTotal() {
 
 void ReportRunState::PageResourceTotals() {
     const TemplateLookups& t = Lookups();
-    const double yFoot = FootY(TemplateCollectionText);
+    const double yFoot = FootY(TemplateCollectionText, PageBottom);
     // The gross figure: what the page's "TotalGross" column printed, on the foot line; none without that
     // column or without an amount.
     const QString gross = t.ColumnShowing(QStringLiteral("TotalGross"));

@@ -4,6 +4,7 @@
 #include "core/mdlGlobal.h"
 #include "platform/ui/Ui.h"
 #include "report/ReportRunState.h"
+#include "report/ReportShared.h"
 #include "report/ReportWorkTable.h"
 
 #include <exception>
@@ -11,7 +12,7 @@
 namespace {
 
 const QString kBill = QStringLiteral("Bill of Quantities");
-constexpr int kErrUnexpected = 51;
+using reportshared::kErrUnexpected;
 
 struct TypeRow {
     const char* option;
@@ -35,13 +36,13 @@ constexpr TypeRow kTypes[] = {
     {"Estimate", "Estimate", true},
 };
 
-const TypeRow* Row(const QString& option) {
+const TypeRow* TypeRowOf(const QString& option) {
     for (const TypeRow& row : kTypes)
         if (option == QLatin1String(row.option)) return &row;
     return nullptr;
 }
 
-ReportTypeHooks& Hooks() {
+ReportTypeHooks& TypeHooks() {
     static ReportTypeHooks hooks;
     return hooks;
 }
@@ -73,7 +74,7 @@ void Dispatch(ReportRunState& run, const QString& billId) {
     CheckCalculations(false);
     ui::DoEvents();
     const QString& type = run.ReportType;
-    const ReportTypeHooks& hooks = Hooks();
+    const ReportTypeHooks& hooks = TypeHooks();
     if (type == kBill) {
         if (WorkTable(run, billId, true)) run.CreateBQ();
     } else if (type == QLatin1String("Dimension") || type == QLatin1String("DimensionExcel")) {
@@ -90,18 +91,18 @@ void Dispatch(ReportRunState& run, const QString& billId) {
 } // namespace
 
 QString ReportTypeFor(const QString& outputOption) {
-    const TypeRow* row = Row(outputOption);
+    const TypeRow* row = TypeRowOf(outputOption);
     return row ? QString::fromLatin1(row->type) : kBill;
 }
 
 bool TakesTemplatePath(const QString& outputOption) {
-    const TypeRow* row = Row(outputOption);
+    const TypeRow* row = TypeRowOf(outputOption);
     return !row || row->templatePath;
 }
 
 ReportTypeHooks SetReportTypeHooks(ReportTypeHooks hooks) {
-    ReportTypeHooks before = std::move(Hooks());
-    Hooks() = std::move(hooks);
+    ReportTypeHooks before = std::move(TypeHooks());
+    TypeHooks() = std::move(hooks);
     return before;
 }
 

@@ -8,6 +8,7 @@
 #include "db/Lib1.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
+#include "report/ReportShared.h"
 
 #include <algorithm>
 
@@ -15,7 +16,7 @@ namespace {
 
 constexpr int kErrOverflow = 6;
 constexpr int kErrTypeMismatch = 13;
-constexpr int kErrObjectNotSet = 91;
+using reportshared::kErrObjectNotSet;
 constexpr int kErrInvalidUseOfNull = 94;
 
 RateTableBuilder& Builder() {

@@ -1,14 +1,17 @@
 #include "report/ReportOptions.h"
 
+#include "core/Startup.h"
 #include "core/mdlGlobal.h"
+
+#include <QFileInfo>
 
 #include <cmath>
 
 namespace {
 
-const QString kValue;                           // read as a value: the leading number counts
-const QString kText = QStringLiteral("string"); // read as the stored text
-const QString kRaw = QStringLiteral("Raw");     // the stored text too
+const QString kValue;                                 // read as a value: the leading number counts
+const QString kStoredText = QStringLiteral("string"); // read as the stored text
+const QString kRaw = QStringLiteral("Raw");           // the stored text too
 
 const QStringList kChecks = {"chkIncludePrimaryCode",
                              "chkIncludeSectionInfo",
@@ -74,13 +77,13 @@ const std::vector<ReportOptionKey>& ReportOptionKeys() {
             {"PageTotals", "chkPageTotals", 0, kValue},
             // Texts are read as texts: read as values, a reference "12 High Street" would come back as 12
             // and be saved so at the close.
-            {"Template", "txtPrinterTemplate", "None", kText},
+            {"Template", "txtPrinterTemplate", "None", kStoredText},
             {"RepeatHeadings", "txtRepeatHeadingLevel", 3, kValue},
             {"UnderlineText", "txtUnderlineTextLevel", 1, kValue},
-            {"ReportHeading", "txtReportHeading", "", kText},
-            {"FinalSummary", "txtFinalSummary", "To Final Summary", kText},
-            {"CollSummary", "txtCollectionSummary", "Carried to Summary", kText},
-            {"ProjReference", "txtProjReference", "Ref:X", kText},
+            {"ReportHeading", "txtReportHeading", "", kStoredText},
+            {"FinalSummary", "txtFinalSummary", "To Final Summary", kStoredText},
+            {"CollSummary", "txtCollectionSummary", "Carried to Summary", kStoredText},
+            {"ProjReference", "txtProjReference", "Ref:X", kStoredText},
             {"SectionText", "txtSectionText", "1", kRaw},
             {"StartPage", "txtStartingPage", "1", kValue},
             {"ItemRate", "chkItemRate", 0, kValue},
@@ -91,14 +94,14 @@ const std::vector<ReportOptionKey>& ReportOptionKeys() {
         k.push_back({"chkprintref", "chkPrintRef", 0, kValue});
         const QStringList rates = {"£", "$", "Euro", "rate4", "rate5", "rate6"};
         for (int n = 1; n <= 6; ++n)
-            k.push_back(
-                {QStringLiteral("rate%1").arg(n), QStringLiteral("txtRate%1").arg(n), rates[n - 1], kText});
-        k.push_back({"headerleft", "txtHeaderLeft", "&heading", kText});
-        k.push_back({"headercentre", "txtHeaderCentre", "", kText});
-        k.push_back({"headerright", "txtHeaderRight", "&section", kText});
-        k.push_back({"footerleft", "txtFooterLeft", "&projref", kText});
-        k.push_back({"footercentre", "txtFooterCentre", "", kText});
-        k.push_back({"footerright", "txtFooterRight", "", kText});
+            k.push_back({QStringLiteral("rate%1").arg(n), QStringLiteral("txtRate%1").arg(n), rates[n - 1],
+                         kStoredText});
+        k.push_back({"headerleft", "txtHeaderLeft", "&heading", kStoredText});
+        k.push_back({"headercentre", "txtHeaderCentre", "", kStoredText});
+        k.push_back({"headerright", "txtHeaderRight", "&section", kStoredText});
+        k.push_back({"footerleft", "txtFooterLeft", "&projref", kStoredText});
+        k.push_back({"footercentre", "txtFooterCentre", "", kStoredText});
+        k.push_back({"footerright", "txtFooterRight", "", kStoredText});
         return k;
     }();
     return keys;
@@ -219,6 +222,10 @@ void ReportOptions::LoadSettings(const jet::RecordsetPtr& store) {
             texts_.value("txtPrinterTemplate") == QLatin1String("None"))
             texts_["txtPrinterTemplate"] = GetSetting("Defaults", "LastTemplate", "None");
     }
+    // Until a template is chosen the standard one is offered, so that a first report prints.
+    if (texts_.value("txtPrinterTemplate") == QLatin1String("None") &&
+        QFileInfo::exists(StandardTemplatePath()))
+        texts_["txtPrinterTemplate"] = StandardTemplatePath();
 }
 
 void ReportOptions::SaveSettings(const jet::RecordsetPtr& store) const {

@@ -56,7 +56,8 @@ public:
     bool Sort2Enabled() const { return sort2Enabled_; }
 
     // Fills the controls from the store in the order of ReportOptionKeys. A key that cannot be read leaves
-    // its control as it is. A template still "None" after the project's own takes the last template used.
+    // its control as it is. A template still "None" after the project's own takes the last template used,
+    // and while that is "None" too, the standard template when the data folder has it.
     void LoadSettings(const jet::RecordsetPtr& store);
     // Writes every option to the store (and the template as the last one used).
     void SaveSettings(const jet::RecordsetPtr& store) const;

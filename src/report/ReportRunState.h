@@ -130,8 +130,8 @@ public:
     // OrientationText and the picture; a document that cannot start is said in a message box.
     void InitDDoc();
     // Draws the template's furniture on the current page (rules, fixed texts, the report heading, the section
-    // text, the page label, the picture) and puts y at the top margin. A step that fails is reported and
-    // ends the furniture there.
+    // text, the page label, the picture) and puts y at the top margin. A text whose template table is empty
+    // is left out without a word.
     void BasePage(const QString& mode);
     // The label of the current page (General page1 and page2, the section text, the reference, the number).
     QString GetPageText() const;

@@ -10,6 +10,7 @@
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 #include "report/FieldPositions.h"
+#include "report/ReportShared.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -18,10 +19,10 @@
 namespace {
 
 const QString kDvpt = QStringLiteral("DVPT");
-const QString kTitle = QStringLiteral("Dunvary");
+using reportshared::kTitle;
 constexpr int kBillSqlHead = 25; // "SELECT * FROM tblMainData"
 constexpr int kTries = 3;
-constexpr int kErrObjectNotSet = 91;
+using reportshared::kErrObjectNotSet;
 
 bool IsWordChar(QChar c) {
     return c.isLetterOrNumber() || c == u'_';

@@ -9,18 +9,19 @@
 #include "report/BillWorkbookHooks.h"
 #include "report/CiteExport.h"
 #include "report/ReportRunState.h"
+#include "report/ReportShared.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace {
 
-const QString kCite = QStringLiteral("Preview + CITE");
-const QString kText = QStringLiteral("Preview + Text File");
-const QString kPdf = QStringLiteral("Preview + PDF File");
-const QString kExcel = QStringLiteral("Preview + Excel");
-const QString kFlat = QStringLiteral("Preview + Excel (Unformatted)");
-const QString kTitle = QStringLiteral("Dunvary");
+using reportshared::kCite;
+using reportshared::kExcel;
+using reportshared::kFlat;
+using reportshared::kPdf;
+using reportshared::kText;
+using reportshared::kTitle;
 const QString kMoneyFormat = QStringLiteral("#,##0.00");
 // The CITE header and trailer lines, and the heading records, start after this many blanks.
 const QString kCiteIndent(13, u' ');

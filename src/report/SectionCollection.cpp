@@ -8,18 +8,18 @@
 #include "report/CollectionLayout.h"
 #include "report/PageEngine.h"
 #include "report/ReportRunState.h"
+#include "report/ReportShared.h"
 
 #include <exception>
 
 namespace {
 
-constexpr double kLine = 0.49;
+using reportshared::kExcel;
+using reportshared::kItemLevel;
+using reportshared::kLine;
+using reportshared::kMeasureTwipsPerCm;
+using reportshared::kMoney;
 constexpr double kCollectionLine = 1.5 * kLine;
-constexpr int kItemLevel = 4;
-// The measuring box's width, in twips per centimetre of the width asked for.
-constexpr double kMeasureTwipsPerCm = 560;
-const QString kExcelOption = QStringLiteral("Preview + Excel");
-const QString kMoney = QStringLiteral("##,##0.00");
 
 // The text before the collection summary text on the total line.
 QString TotalLineName(const QString& prevName, bool includeSectionInfo) {
@@ -70,7 +70,7 @@ void ReportRunState::SectionCollection(std::vector<std::shared_ptr<clsSection>>&
     const qint32 idx = qint32(sections.size());
     clsSection& record = *sections.back();
     const BillWorkbookHooks& hooks = GetBillWorkbookHooks();
-    const bool excel = OutputOption == kExcelOption && hooks.Installed();
+    const bool excel = OutputOption == kExcel && hooks.Installed();
     const bool pageTotals = Dialog.Checked(QStringLiteral("chkPageTotals"));
 
     SetFont(TemplateLevels, DocHandle, kItemLevel);

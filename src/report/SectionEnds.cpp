@@ -4,10 +4,11 @@
 #include "core/mdlGlobal.h"
 #include "platform/ui/Ui.h"
 #include "report/ReportRunState.h"
+#include "report/ReportShared.h"
 
 namespace {
 
-const QString kExcelOption = QStringLiteral("Preview + Excel");
+using reportshared::kExcel;
 
 // A new open record named after the section of the row in hand.
 std::shared_ptr<clsSection> NextSection(const QString& name) {
@@ -36,7 +37,7 @@ void ReportRunState::ForgetClosedSection() {
 }
 
 void ReportRunState::EndSort2Section() {
-    const bool excel = OutputOption == kExcelOption;
+    const bool excel = OutputOption == kExcel;
     CurrentSort2Section->SetEndPage(qint32(Pages.size()));
     Sort2Sections.push_back(CurrentSort2Section);
 
@@ -70,7 +71,7 @@ void ReportRunState::EndSort2Section() {
 }
 
 void ReportRunState::EndSort1Section() {
-    const bool excel = OutputOption == kExcelOption;
+    const bool excel = OutputOption == kExcel;
     const bool sort1 = Dialog.Checked(QStringLiteral("chkCollSumm1"));
     const bool sort2 = Dialog.Checked(QStringLiteral("chkCollSumm2"));
     Sort1Sections.push_back(CurrentSort1Section);

@@ -9,12 +9,13 @@
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 #include "report/ReportRunState.h"
+#include "report/ReportShared.h"
 
 #include <QFile>
 
 namespace {
 
-const QString kTitle = QStringLiteral("Dunvary");
+using reportshared::kTitle;
 
 bool IsNullValue(const QVariant& v) {
     return !v.isValid() || v.isNull();

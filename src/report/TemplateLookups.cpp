@@ -1,11 +1,12 @@
 #include "report/TemplateLookups.h"
 
 #include "core/mdlGlobal.h"
+#include "report/ReportShared.h"
 
 namespace {
 
 // The rows of a recordset from its first, through a clone so that its own position stays.
-template <class F> void ForEachRow(const jet::RecordsetPtr& rs, F&& take) {
+template <class F> void ForEachCloneRow(const jet::RecordsetPtr& rs, F&& take) {
     if (!rs || !rs->IsOpen()) return;
     const jet::RecordsetPtr clone = rs->Clone();
     if (!clone) return;
@@ -13,11 +14,7 @@ template <class F> void ForEachRow(const jet::RecordsetPtr& rs, F&& take) {
         take(*clone);
 }
 
-double Number(const QVariant& value) {
-    if (!value.isValid()) return 0;
-    if (value.typeId() == QMetaType::QString) return LeadingNumber(value.toString());
-    return value.toDouble();
-}
+using reportshared::Number;
 
 } // namespace
 
@@ -31,7 +28,7 @@ void TemplateLookups::Load(const jet::RecordsetPtr& levels, const jet::Recordset
     places_.clear();
     placesAsked_.clear();
     levelNumbers_.clear();
-    ForEachRow(levels, [this](const jet::Recordset& r) {
+    ForEachCloneRow(levels, [this](const jet::Recordset& r) {
         Row row;
         for (int i = 0; i < r.FieldCount(); ++i) {
             // By the name as the table spells it (the spelling callers use) and in lower case.
@@ -42,13 +39,13 @@ void TemplateLookups::Load(const jet::RecordsetPtr& levels, const jet::Recordset
         levelNumbers_.push_back(l.isNull() ? std::nullopt : std::optional<double>(Number(l)));
         levels_.push_back(std::move(row));
     });
-    ForEachRow(colContents, [this](const jet::Recordset& r) {
+    ForEachCloneRow(colContents, [this](const jet::Recordset& r) {
         const QVariant value = r.Value(QStringLiteral("Value"));
         if (value.isNull()) return;
         const QString key = value.toString().toLower();
         if (!showing_.contains(key)) showing_.insert(key, r.Value(QStringLiteral("Name")).toString());
     });
-    ForEachRow(columns, [this](const jet::Recordset& r) {
+    ForEachCloneRow(columns, [this](const jet::Recordset& r) {
         const QString key = r.Value(QStringLiteral("Name")).toString().toLower();
         if (!places_.contains(key)) places_.insert(key, Number(r.Value(QStringLiteral("Value"))));
     });
@@ -75,6 +72,13 @@ QVariant TemplateLookups::Level(const QString& field, int level) const {
 
 QString TemplateLookups::ColumnShowing(const QString& content) const {
     return showing_.value(content.toLower(), QStringLiteral("0"));
+}
+
+bool TemplateLookups::NamesColumn(const QString& name) {
+    const QString trimmed = name.trimmed();
+    bool isNumber = false;
+    const double number = trimmed.toDouble(&isNumber);
+    return !trimmed.isEmpty() && (!isNumber || number != 0);
 }
 
 double TemplateLookups::ColumnX(const QString& name) const {

@@ -24,6 +24,10 @@ public:
     QVariant Level(const QString& field, int level) const;
     // The name of the column whose content is `content` (letter case aside); "0" when none shows it.
     QString ColumnShowing(const QString& content) const;
+    // Whether a column shows `content`: its name is any text but an empty one or one that reads as the
+    // number 0 (which stands for no column). The template editor takes letters as names as well as numbers.
+    bool Shows(const QString& content) const { return NamesColumn(ColumnShowing(content)); }
+    static bool NamesColumn(const QString& name);
     // The place (the Columns value) of the column named `name`, read as a number; 0 when there is none.
     double ColumnX(const QString& name) const;
 

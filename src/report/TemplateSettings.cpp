@@ -89,7 +89,7 @@ QString ShownText(const QVariant& value) {
 }
 
 // A stored orientation reads as landscape when it is True (the text "True" or the number -1).
-bool IsTrue(const QVariant& value) {
+bool IsTrueSetting(const QVariant& value) {
     if (value.typeId() == QMetaType::QString)
         return vb::Trim(value.toString()).compare("true", Qt::CaseInsensitive) == 0;
     bool ok = false;
@@ -129,7 +129,7 @@ void TemplateSettings::Fill(const jet::RecordsetPtr& general) {
     bool ok = false;
     const double p = position.toDouble(&ok);
     XlIncrement = ok && (p == 0 || p == 1) ? int(p) : 1;
-    Landscape = IsTrue(GetInfoValue(general, "Landscape", 1));
+    Landscape = IsTrueSetting(GetInfoValue(general, "Landscape", 1));
     Text["txtPageHeight"] = ShownText(GetInfoValue(general, "txtpageheight", Landscape ? 385 : 770));
 }
 

@@ -7,6 +7,7 @@
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 #include "report/ReportDispatch.h"
+#include "report/ReportShared.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,7 +31,7 @@ namespace {
 constexpr int kWidthTwips = 7800;
 constexpr int kHeightTwips = 7080;
 constexpr int kTopTwips = 1500;
-constexpr int kErrObjectNotSet = 91;
+using reportshared::kErrObjectNotSet;
 constexpr int kExcelTab = 1;
 
 // A frame with a caption holding one widget.

@@ -6,12 +6,11 @@
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 #include "resources/ResLibrary.h"
+#include "resources/ResourcesShared.h"
 
 #include <QRegularExpression>
 
 namespace {
-
-const QString kModule = QStringLiteral("frmResLibrary");
 
 bool HasRow(const jet::RecordsetPtr& rs) {
     return rs && rs->IsOpen() && !rs->Bof() && !rs->Eof();
@@ -24,7 +23,7 @@ bool FindRow(const jet::RecordsetPtr& rs, const QString& column, const QVariant&
     return rs->FindValue(column, value);
 }
 
-QVariant TextOrEmpty(const QVariant& value) {
+QVariant EmptyTextWhenMissing(const QVariant& value) {
     return value.isValid() ? value : QVariant(QString());
 }
 
@@ -77,8 +76,8 @@ void ResLibrary::UpdateCompBuild() {
         for (int c = kBuildCat1; c <= kBuildDescription; ++c)
             xBuild->SetValue(row, c, item->Value(QString::fromLatin1(fields[c - 1])));
         xBuild->SetValue(row, kBuildQuantity, line->Value(QStringLiteral("Squant")));
-        xBuild->SetValue(row, kBuildUnits, TextOrEmpty(item->Value(QStringLiteral("Units"))));
-        xBuild->SetValue(row, kBuildCostCode, TextOrEmpty(item->Value(QStringLiteral("CostCode"))));
+        xBuild->SetValue(row, kBuildUnits, EmptyTextWhenMissing(item->Value(QStringLiteral("Units"))));
+        xBuild->SetValue(row, kBuildCostCode, EmptyTextWhenMissing(item->Value(QStringLiteral("CostCode"))));
         xBuild->SetValue(row, kBuildID, line->Value(QStringLiteral("ID")));
         return row;
     };
@@ -207,7 +206,8 @@ bool ResLibrary::AddCompositeCost(const QVariant& compositeID, double factor, do
                                               "ORDER BY ID"),
                                {compositeID}, ResLibraryConnection, true);
     if (rc != 0) {
-        ReportError(rc, lines->LastError().description, QStringLiteral("AddCompositeCost"), kModule);
+        ReportError(rc, lines->LastError().description, QStringLiteral("AddCompositeCost"),
+                    kResLibraryModule);
         return false;
     }
     path.push_back(id);
@@ -243,7 +243,8 @@ void ResLibrary::RecostUsers(const QVariant& resID) {
             "SELECT DISTINCT DID FROM tblCompBuild WHERE SID = ? AND Composite = FALSE ORDER BY DID"),
         {resID}, ResLibraryConnection, true);
     if (rc != 0) {
-        ReportError(rc, users->LastError().description, QStringLiteral("UpdateComposites"), kModule);
+        ReportError(rc, users->LastError().description, QStringLiteral("UpdateComposites"),
+                    kResLibraryModule);
         return;
     }
     for (; !users->Eof(); users->MoveNext()) {

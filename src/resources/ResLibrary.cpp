@@ -8,6 +8,7 @@
 #include "platform/jet/Transaction.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
+#include "resources/ResourcesShared.h"
 
 #include <QDate>
 
@@ -15,12 +16,6 @@ namespace {
 
 const QString kNewCat = QStringLiteral("<New Cat>");
 const QString kNewDescription = QStringLiteral("<Description>");
-const QString kModule = QStringLiteral("frmResLibrary");
-
-QString CatColumn(int level) {
-    return QStringLiteral("Cat") + QString::number(level + 1);
-}
-
 // The recordset's row position (1-based; 0 without a current row).
 int Position(const jet::RecordsetPtr& rs) {
     return rs && rs->IsOpen() ? rs->AbsolutePosition() : 0;
@@ -136,7 +131,7 @@ bool ResLibrary::LibraryOpen() {
 }
 
 void ResLibrary::ReportLoadFailure(const QString& procedure) {
-    ReportError(LastDbResult, LastErrorText, procedure, kModule, QString(), 0);
+    ReportError(LastDbResult, LastErrorText, procedure, kResLibraryModule, QString(), 0);
 }
 
 bool ResLibrary::OpenList(int list, const QString& procedure, const QString& sql,
@@ -396,7 +391,7 @@ bool ResLibrary::RunAll(const QStringList& sql, const QList<QVariantList>& param
     const QString text = ResLibraryConnection->LastError().description;
     trans.Rollback();
     LastDbResult = rc;
-    ReportError(rc, text, procedure, kModule, QString(), 0);
+    ReportError(rc, text, procedure, kResLibraryModule, QString(), 0);
     return false;
 }
 

@@ -5,18 +5,9 @@
 #include "core/mdlGlobal.h"
 #include "platform/ui/Ui.h"
 #include "resources/ResLibrary.h"
+#include "resources/ResourcesShared.h"
 
 #include <QDate>
-
-namespace {
-
-const QString kModule = QStringLiteral("frmResLibrary");
-
-QString CatColumn(int level) {
-    return QStringLiteral("Cat") + QString::number(level + 1);
-}
-
-} // namespace
 
 bool ResLibrary::SaveRow(const jet::RecordsetPtr& rs, const QString& procedure) {
     if (!rs || !rs->IsOpen()) return false;
@@ -25,7 +16,7 @@ bool ResLibrary::SaveRow(const jet::RecordsetPtr& rs, const QString& procedure) 
     if (rc == 0) return true;
     const QString text = rs->LastError().description;
     rs->CancelUpdate();
-    ReportError(rc, text, procedure, kModule, QString(), 0);
+    ReportError(rc, text, procedure, kResLibraryModule, QString(), 0);
     return false;
 }
 
@@ -39,7 +30,7 @@ bool ResLibrary::RenameCat(int list, const QString& newText, const QString& oldV
         const jet::RecordsetPtr& rs = List(first + l);
         if (!rs || !rs->IsOpen() || rs->Bof() || rs->Eof()) {
             ReportError(jet::kErrNoCurrentRecord, "No " + CatColumn(l) + " is chosen, so nothing is renamed.",
-                        QStringLiteral("RenameCat"), kModule, QString(), 0);
+                        QStringLiteral("RenameCat"), kResLibraryModule, QString(), 0);
             return false;
         }
         path << rs->Value(CatColumn(l));
@@ -51,7 +42,8 @@ bool ResLibrary::RenameCat(int list, const QString& newText, const QString& oldV
     jet::RecordsetPtr inUse = jet::Recordset::Create();
     const int rc = inUse->Open("SELECT COUNT(*) FROM " + table + where, renamed, ResLibraryConnection, true);
     if (rc != 0) {
-        ReportError(rc, inUse->LastError().description, QStringLiteral("RenameCat"), kModule, QString(), 0);
+        ReportError(rc, inUse->LastError().description, QStringLiteral("RenameCat"), kResLibraryModule,
+                    QString(), 0);
         return false;
     }
     if (inUse->Value(0).toInt() > 0) return false; // the new path is taken: the edit is undone

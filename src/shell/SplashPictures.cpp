@@ -9,7 +9,7 @@ namespace {
 
 const QColor kDeepBlue(0, 0, 192);
 const QColor kNavy(10, 25, 90);
-const QColor kAmber(240, 170, 30);
+const QColor kSplashAmber(240, 170, 30);
 
 QPixmap Blank(const QSize& size) {
     QPixmap pm(size);
@@ -19,7 +19,7 @@ QPixmap Blank(const QSize& size) {
 
 // A tape measure's strip along the rectangle: amber with a tick every `step`, longer every fifth.
 void DrawTape(QPainter& p, const QRectF& r, double step) {
-    p.fillRect(r, kAmber);
+    p.fillRect(r, kSplashAmber);
     p.setPen(QPen(kNavy, 1));
     int n = 0;
     for (double x = r.left() + step; x < r.right(); x += step, ++n) {
@@ -79,7 +79,7 @@ QPixmap DrawLogo(const QSize& size) {
     p.setPen(QPen(kDeepBlue, 4, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     p.setBrush(Qt::white);
     p.drawPath(house);
-    p.setBrush(kAmber);
+    p.setBrush(kSplashAmber);
     p.setPen(QPen(kDeepBlue, 2));
     p.drawRect(QRectF(66, 58, 18, 24));
 

@@ -11,11 +11,11 @@
 #include <QPushButton>
 
 namespace {
-WindowInstance<frmErrors> g_instance;
+WindowInstance<frmErrors> g_errorsWindow;
 } // namespace
 
 frmErrors& frmErrors::Instance() {
-    return g_instance.Get([] {
+    return g_errorsWindow.Get([] {
         auto* form = new frmErrors;
         form->Form_Load();
         return form;
@@ -23,11 +23,11 @@ frmErrors& frmErrors::Instance() {
 }
 
 bool frmErrors::IsLoaded() {
-    return g_instance.Loaded();
+    return g_errorsWindow.Loaded();
 }
 
 void frmErrors::Unload() {
-    g_instance.Unload();
+    g_errorsWindow.Unload();
 }
 
 frmErrors::frmErrors() {

@@ -12,11 +12,11 @@
 #include <QPushButton>
 
 namespace {
-WindowInstance<frmMsg> g_instance;
+WindowInstance<frmMsg> g_msgWindow;
 } // namespace
 
 frmMsg& frmMsg::Instance() {
-    return g_instance.Get([] {
+    return g_msgWindow.Get([] {
         auto* form = new frmMsg;
         form->Form_Load();
         return form;
@@ -24,11 +24,11 @@ frmMsg& frmMsg::Instance() {
 }
 
 bool frmMsg::IsLoaded() {
-    return g_instance.Loaded();
+    return g_msgWindow.Loaded();
 }
 
 void frmMsg::Unload() {
-    g_instance.Unload();
+    g_msgWindow.Unload();
 }
 
 frmMsg::frmMsg() {

@@ -19,7 +19,7 @@ WindowInstance<frmSplash> g_splash;
 
 const QColor kDarkBlue(0, 0, 192);
 
-QLabel* MakeLabel(QWidget* parent, const char* name, double points, bool bold, Qt::Alignment align) {
+QLabel* StyledLabel(QWidget* parent, const char* name, double points, bool bold, Qt::Alignment align) {
     auto* l = new QLabel(parent);
     l->setObjectName(QString::fromLatin1(name));
     QFont f(QStringLiteral("Arial"));
@@ -100,17 +100,17 @@ frmSplash::frmSplash(QWidget* owner) : QDialog(owner) {
     imgLogo->setPixmap(DrawLogo(imgLogo->size()));
     imgLogo->setAttribute(Qt::WA_NoMousePropagation);
 
-    lblProductName = MakeLabel(Frame1, "lblProductName", 18, true, Qt::AlignLeft);
+    lblProductName = StyledLabel(Frame1, "lblProductName", 18, true, Qt::AlignLeft);
     SetTextColour(lblProductName, kDarkBlue);
-    Version = MakeLabel(Frame1, "Version", 21.75, true, Qt::AlignLeft);
+    Version = StyledLabel(Frame1, "Version", 21.75, true, Qt::AlignLeft);
     SetTextColour(Version, kDarkBlue);
     Version->setText(QStringLiteral("For ") + os::PlatformName());
-    lblPlatform = MakeLabel(Frame1, "lblPlatform", 15.75, true, Qt::AlignRight);
-    lblVersion = MakeLabel(Frame1, "lblVersion", 12, true, Qt::AlignRight);
+    lblPlatform = StyledLabel(Frame1, "lblPlatform", 15.75, true, Qt::AlignRight);
+    lblVersion = StyledLabel(Frame1, "lblVersion", 12, true, Qt::AlignRight);
     for (QLabel* l : {lblProductName, Version, lblPlatform, lblVersion})
         SetWhiteBackground(l);
 
-    lblWarning = MakeLabel(Frame1, "lblWarning", 8.25, false, Qt::AlignLeft);
+    lblWarning = StyledLabel(Frame1, "lblWarning", 8.25, false, Qt::AlignLeft);
     lblWarning->setWordWrap(true);
     lblWarning->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     PlaceTwips(lblWarning, 240, 3600, 7185, 1035);

@@ -16,7 +16,7 @@
 
 namespace {
 
-WindowInstance<frmTest> g_instance;
+WindowInstance<frmTest> g_testWindow;
 
 struct ColumnDef {
     const char* name;
@@ -49,11 +49,11 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, 
 } // namespace
 
 frmTest& frmTest::Instance(bars::ActiveBar* bar, QProgressBar* progress) {
-    return g_instance.Get([bar, progress] { return new frmTest(bar, progress); });
+    return g_testWindow.Get([bar, progress] { return new frmTest(bar, progress); });
 }
 
 bool frmTest::IsLoaded() {
-    return g_instance.Loaded();
+    return g_testWindow.Loaded();
 }
 
 void frmTest::ShowTest(bars::ActiveBar* bar, QProgressBar* progress) {
@@ -63,7 +63,7 @@ void frmTest::ShowTest(bars::ActiveBar* bar, QProgressBar* progress) {
 }
 
 void frmTest::Unload() {
-    g_instance.Unload([](frmTest& form) { form.Form_Unload(); });
+    g_testWindow.Unload([](frmTest& form) { form.Form_Unload(); });
 }
 
 QString frmTest::SampleProjectPath() {
@@ -170,8 +170,8 @@ void frmTest::cmdMyDocs_Click() {
 void frmTest::closeEvent(QCloseEvent* event) {
     Form_Unload();
     event->accept();
-    if (g_instance.Is(this)) // closed by the user: the next "tTest" loads it afresh
-        g_instance.Unload();
+    if (g_testWindow.Is(this)) // closed by the user: the next "tTest" loads it afresh
+        g_testWindow.Unload();
 }
 
 void frmTest::Form_Unload() {

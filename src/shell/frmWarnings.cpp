@@ -11,11 +11,11 @@
 #include <QPushButton>
 
 namespace {
-WindowInstance<frmWarnings> g_instance;
+WindowInstance<frmWarnings> g_warningsWindow;
 } // namespace
 
 frmWarnings& frmWarnings::Instance() {
-    return g_instance.Get([] {
+    return g_warningsWindow.Get([] {
         auto* form = new frmWarnings;
         form->Form_Load();
         return form;
@@ -23,11 +23,11 @@ frmWarnings& frmWarnings::Instance() {
 }
 
 bool frmWarnings::IsLoaded() {
-    return g_instance.Loaded();
+    return g_warningsWindow.Loaded();
 }
 
 void frmWarnings::Unload() {
-    g_instance.Unload([](frmWarnings& form) {
+    g_warningsWindow.Unload([](frmWarnings& form) {
         if (form.isVisible()) form.done(QDialog::Rejected);
     });
 }

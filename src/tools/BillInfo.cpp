@@ -3,14 +3,11 @@
 #include "core/mdlGlobal.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
+#include "tools/ToolsShared.h"
 
 namespace {
 
 const QString kDefaults = QStringLiteral("Defaults");
-
-QString Text(const QVariant& v) {
-    return v.isNull() ? QString() : v.toString();
-}
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "platform/jet/Transaction.h"
+#include "tools/ToolsShared.h"
 
 #include <QSet>
 
@@ -14,10 +15,6 @@ const QStringList& Columns() {
     static const QStringList columns = {"Element", "Location", "Group",    "Trade",
                                         "Bill",    "Type",     "Supplier", "Plot"};
     return columns;
-}
-
-QString Text(const QVariant& v) {
-    return v.isNull() ? QString() : v.toString();
 }
 
 bool OnItem(const jet::RecordsetPtr& rs) {

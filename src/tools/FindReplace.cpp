@@ -4,6 +4,7 @@
 #include "calc/BillContext.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
+#include "tools/ToolsShared.h"
 
 #include <algorithm>
 
@@ -14,8 +15,6 @@ const char* const kCaptionFind = "&Find";
 const char* const kCaptionFindNext = "&Find Next";
 
 namespace {
-
-const QString kTitle = QStringLiteral("Dunvary");
 
 // The 1-based starts of the whole words of `text` equal to `find` (already trimmed) at or after `startPos`.
 QList<qsizetype> WholeWordStarts(const QString& text, const QString& find, qsizetype startPos,

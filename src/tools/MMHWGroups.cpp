@@ -3,6 +3,7 @@
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "platform/mdb/Mdb.h"
+#include "tools/ToolsShared.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -10,10 +11,6 @@
 #include <cmath>
 
 namespace {
-
-QString Text(const QVariant& v) {
-    return v.isNull() ? QString() : v.toString();
-}
 
 qint32 Whole(const QVariant& v) {
     return v.isNull() ? 0 : qint32(std::llround(v.toDouble()));

@@ -1,16 +1,13 @@
 #include "tools/Valuation.h"
 
 #include "db/Lib1.h"
+#include "tools/ToolsShared.h"
 
 #include <QHash>
 #include <algorithm>
 #include <map>
 
 namespace {
-
-QString Text(const QVariant& v) {
-    return v.isNull() ? QString() : v.toString();
-}
 
 double Number(const QVariant& v) {
     return v.isNull() ? 0 : v.toDouble();

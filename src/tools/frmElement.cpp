@@ -15,6 +15,7 @@
 #include "platform/bars/Tool.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Ui.h"
+#include "tools/ToolsShared.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -26,9 +27,7 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("Dunvary");
-
-QPointer<frmElement>& Instance() {
+QPointer<frmElement>& ElementInstance() {
     static QPointer<frmElement> instance;
     return instance;
 }
@@ -50,8 +49,9 @@ frmElement::frmElement(QWidget* parent) : QMainWindow(parent) {
     MakeBand();
     MakeGrids();
     setFixedSize(520, 420);
-    SetClassificationListSource(
-        [](QString* description) { return Instance() && Instance()->CurrentDescription(description); });
+    SetClassificationListSource([](QString* description) {
+        return ElementInstance() && ElementInstance()->CurrentDescription(description);
+    });
     Form_Load();
 }
 
@@ -329,7 +329,7 @@ void frmElement::ShowList(bool list) {
 }
 
 void frmElement_Show() {
-    QPointer<frmElement>& instance = Instance();
+    QPointer<frmElement>& instance = ElementInstance();
     if (instance) {
         // Another classification command while the list is open: its pending edit is kept and the list of
         // the new column is loaded.
@@ -343,5 +343,5 @@ void frmElement_Show() {
 }
 
 frmElement* frmElement_Instance() {
-    return Instance();
+    return ElementInstance();
 }

@@ -1,6 +1,7 @@
 #include "tools/frmFind.h"
 
 #include "core/FormHelpers.h"
+#include "tools/ToolsShared.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -53,13 +54,6 @@ std::pair<QRadioButton*, QRadioButton*> OptionPair(const QString& caption, const
     layout->addWidget(a);
     layout->addWidget(b);
     return {a, b};
-}
-
-QPushButton* Button(const QString& caption, const QString& name, QWidget* page) {
-    auto* b = new QPushButton(caption, page);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
 }
 
 QString LookFor(const QRadioButton* description) {

@@ -11,6 +11,7 @@
 #include "platform/grid/Grid.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
+#include "tools/ToolsShared.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,9 +23,7 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("Dunvary");
-
-QPointer<frmMMHW>& Instance() {
+QPointer<frmMMHW>& MMHWInstance() {
     static QPointer<frmMMHW> instance;
     return instance;
 }
@@ -33,11 +32,7 @@ qint32 WholeOf(const QString& text) {
     return qint32(std::llround(vb::Val(text)));
 }
 
-QString Text(const QVariant& v) {
-    return v.isNull() ? QString() : v.toString();
-}
-
-QComboBox* Framed(QHBoxLayout* row, const QString& caption, const QString& name, QWidget* parent) {
+QComboBox* FramedCombo(QHBoxLayout* row, const QString& caption, const QString& name, QWidget* parent) {
     auto* frame = new QGroupBox(caption, parent);
     auto* box = new QComboBox(frame);
     box->setObjectName(name);
@@ -59,8 +54,8 @@ frmMMHW::frmMMHW(QWidget* parent) : QMainWindow(parent) {
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     auto* lists = new QHBoxLayout;
-    cboSeries = Framed(lists, QStringLiteral("Series"), QStringLiteral("cboSeries"), central);
-    cboGroup = Framed(lists, QStringLiteral("Group"), QStringLiteral("cboGroup"), central);
+    cboSeries = FramedCombo(lists, QStringLiteral("Series"), QStringLiteral("cboSeries"), central);
+    cboGroup = FramedCombo(lists, QStringLiteral("Group"), QStringLiteral("cboGroup"), central);
     lists->addStretch();
     layout->addLayout(lists);
     TDBGrid1 = new grid::Grid(central);
@@ -196,14 +191,14 @@ void frmMMHW::ActiveBar31_ToolClick(const QString& tool) {
 }
 
 void frmMMHW::Unload() {
-    if (Instance() == this || !Instance()) {
+    if (MMHWInstance() == this || !MMHWInstance()) {
         MMHWOpen = false;
         SetMMHWFollower({});
     }
 }
 
 void frmMMHW_Show() {
-    QPointer<frmMMHW>& instance = Instance();
+    QPointer<frmMMHW>& instance = MMHWInstance();
     if (!instance) {
         auto* form = new frmMMHW(QApplication::activeWindow());
         form->setAttribute(Qt::WA_DeleteOnClose);

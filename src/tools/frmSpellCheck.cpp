@@ -1,6 +1,7 @@
 #include "tools/frmSpellCheck.h"
 
 #include "core/FormHelpers.h"
+#include "tools/ToolsShared.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCloseEvent>
@@ -20,13 +21,6 @@ namespace {
 QPointer<frmSpellCheck>& Running() {
     static QPointer<frmSpellCheck> running;
     return running;
-}
-
-QPushButton* Button(const QString& caption, const QString& name, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
 }
 
 } // namespace

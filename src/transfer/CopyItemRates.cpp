@@ -9,14 +9,11 @@
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 #include "rates/RateLine.h"
+#include "transfer/TransferShared.h"
 
 namespace {
 
 constexpr int kErrDivisionByZero = 11;
-
-QString Text(const QVariant& v) {
-    return v.isNull() ? QString() : v.toString();
-}
 
 double Number(const QVariant& v) {
     return v.isNull() ? 0.0 : v.toDouble();

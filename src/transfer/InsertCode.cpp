@@ -11,23 +11,11 @@
 #include "platform/jet/Transaction.h"
 #include "platform/ui/Ui.h"
 #include "transfer/LowerGrid.h"
+#include "transfer/TransferShared.h"
 
 namespace {
 
-const QString kTitle = QStringLiteral("Dunvary");
-const QString kCode = QStringLiteral("Primary Code");
-const QString kItemID = QStringLiteral("ItemID");
-const QString kDescription = QStringLiteral("Description");
-const QString kProcedure = QStringLiteral("Insert code");
-const QString kModule = QStringLiteral("frmBill2");
-
-QString Text(const QVariant& v) {
-    return v.isNull() ? QString() : v.toString();
-}
-
-bool OnRow(const jet::RecordsetPtr& rs) {
-    return rs && rs->IsOpen() && !rs->Eof() && !rs->Bof();
-}
+const QString kInsertProcedure = QStringLiteral("Insert code");
 
 // Makes the first row of `rs` with `code` current.
 bool FindCode(const jet::RecordsetPtr& rs, const QString& code) {
@@ -46,7 +34,7 @@ qint32 BillItemWithCode(const jet::RecordsetPtr& cData, const QString& code) {
 // "Error in line N", then the central report of the failure.
 void ReportWalkError(int line, int number, const QString& description, const QString& context) {
     ui::MsgBox(QStringLiteral("Error in line ") + QString::number(line), ui::vbOKOnly, kTitle);
-    ReportError(number, description, kProcedure, kModule, context, 0);
+    ReportError(number, description, kInsertProcedure, kBillWindowModule, context, 0);
 }
 
 } // namespace

@@ -12,26 +12,13 @@
 #include "platform/jet/Transaction.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
+#include "transfer/TransferShared.h"
 
 namespace {
 
-const QString kTitle = QStringLiteral("Dunvary");
 const QString kDefaults = QStringLiteral("Defaults");
-const QString kModule = QStringLiteral("frmBill2");
-const QString kItemID = QStringLiteral("ItemID");
 constexpr int kErrProvider = -2147467259;
 constexpr int kErrSubscript = 9;
-// A step refused for duplicate values is tried this many times in all before it is reported.
-constexpr int kDuplicateTries = 3;
-
-QString Text(const QVariant& v) {
-    return v.isNull() ? QString() : v.toString();
-}
-
-bool OnRow(const jet::RecordsetPtr& rs) {
-    return rs && rs->IsOpen() && !rs->Eof() && !rs->Bof();
-}
-
 bool HasRows(const jet::RecordsetPtr& rs) {
     return rs && rs->IsOpen() && rs->RecordCount() > 0;
 }
@@ -205,7 +192,7 @@ bool LowerGrid::OpenLevel(const QString& sql, const QVariantList& params, bool r
         QString shown = sql;
         if (!params.isEmpty())
             shown.replace(QLatin1Char('?'), "'" + jet::EscapeQuotes(Text(params[0])) + "'");
-        ReportError(LastDbResult, LastErrorText, QString::fromLatin1(procedure), kModule,
+        ReportError(LastDbResult, LastErrorText, QString::fromLatin1(procedure), kBillWindowModule,
                     QStringLiteral("Recordset failed ") + shown, 0);
         return false;
     }
@@ -391,7 +378,7 @@ void LowerGrid::AddRecordToProject() {
     const int level = lower->Value(QStringLiteral("Level")).toInt();
     if (level < 0 || level > 6) {
         ReportError(kErrSubscript, QStringLiteral("Subscript out of range"),
-                    QStringLiteral("Add record to project"), kModule);
+                    QStringLiteral("Add record to project"), kBillWindowModule);
         return;
     }
     const bool project = source_ == LowerSource::Project;
@@ -419,7 +406,7 @@ void LowerGrid::AddRecordToProject() {
             ReportError(rc, LastErrorText,
                         rc == kErrProvider ? QStringLiteral("AddRecordToProject")
                                            : QStringLiteral("Add record to project"),
-                        kModule, QStringLiteral("Insert int tblmaindata"), 0);
+                        kBillWindowModule, QStringLiteral("Insert int tblmaindata"), 0);
         return;
     }
     AddedItemId = newId;

@@ -6,21 +6,11 @@
 #include "bill/frmBill2Resort.h"
 #include "core/mdlGlobal.h"
 #include "platform/ui/Ui.h"
+#include "transfer/TransferShared.h"
 
 namespace {
 
 const QString kLevel = QStringLiteral("Level");
-const QString kCode = QStringLiteral("Primary Code");
-const QString kDescription = QStringLiteral("Description");
-
-QString Text(const QVariant& v) {
-    return v.isNull() ? QString() : v.toString();
-}
-
-bool OnRow(const jet::RecordsetPtr& rs) {
-    return rs && rs->IsOpen() && !rs->Eof() && !rs->Bof();
-}
-
 } // namespace
 
 void LowerGrid::CopyItemsFromBill2(int& seekLevel) {

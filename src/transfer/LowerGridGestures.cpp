@@ -7,21 +7,7 @@
 #include "core/mdlGlobal.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
-
-namespace {
-
-const QString kTitle = QStringLiteral("Dunvary");
-const QString kItemID = QStringLiteral("ItemID");
-
-QString Text(const QVariant& v) {
-    return v.isNull() ? QString() : v.toString();
-}
-
-bool OnRow(const jet::RecordsetPtr& rs) {
-    return rs && rs->IsOpen() && !rs->Eof() && !rs->Bof();
-}
-
-} // namespace
+#include "transfer/TransferShared.h"
 
 void LowerGridView::PlaceLowerRow(qint32 itemId, int) {
     const jet::RecordsetPtr rs = Bill().Data().RsLower;

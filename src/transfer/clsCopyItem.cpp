@@ -6,26 +6,16 @@
 #include "platform/jet/Transaction.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
+#include "transfer/TransferShared.h"
 
 #include <string_view>
 
 namespace {
 
-const QString kTitle = QStringLiteral("Dunvary");
 const QString kProcedure = QStringLiteral("CopySingle");
 const QString kModule = QStringLiteral("clsCopyItem");
-// A step refused for duplicate values is tried this many times in all.
-constexpr int kDuplicateTries = 3;
 // The letters of a letter pair, in the order they are tried.
 constexpr char kPairLetters[] = "BDFHJLNPRTVXZ";
-
-QString Text(const QVariant& v) {
-    return v.isNull() ? QString() : v.toString();
-}
-
-bool OnRow(const jet::RecordsetPtr& rs) {
-    return rs && rs->IsOpen() && !rs->Bof() && !rs->Eof();
-}
 
 bool IsDigit(QChar c) {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');

@@ -4,6 +4,7 @@
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "platform/vb/Vb.h"
+#include "transfer/TransferShared.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,10 +39,6 @@ QCheckBox* Option(QHBoxLayout* row, const QString& caption, const char* name) {
     box->setLayoutDirection(Qt::RightToLeft);
     row->addWidget(box);
     return box;
-}
-
-QString Text(const QVariant& v) {
-    return v.isNull() ? QString() : v.toString();
 }
 
 void Fill(QComboBox* box, const jet::ConnectionPtr& conData, const QString& table) {

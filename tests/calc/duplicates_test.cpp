@@ -15,7 +15,8 @@ namespace {
 using pbfx::Env;
 using pbfx::Rows;
 
-struct Item {
+// An item and its dimension rows.
+struct MeasuredItem {
     QString code;
     QVariant description; // Null allowed
     QVariant units;
@@ -23,10 +24,10 @@ struct Item {
 };
 
 // A bill of the items in ItemID order (1, 2, …), each with one rate line.
-QString MakeBill(Env& env, const QList<Item>& items) {
+QString MakeBill(Env& env, const QList<MeasuredItem>& items) {
     const QString path = env.NewBill("Job.dvp");
     jet::ConnectionPtr con = pbfx::Open(path);
-    for (const Item& it : items) {
+    for (const MeasuredItem& it : items) {
         pbfx::Exec(
             con, "INSERT INTO tblMainData ([Primary Code], Description, Units, Quantity) VALUES (?,?,?,'1')",
             {it.code, it.description, it.units});

@@ -6,7 +6,7 @@
 
 namespace {
 
-struct ProgramEnded {
+struct EndProgramCalled {
     int code;
 };
 
@@ -14,7 +14,7 @@ struct ProgramEnded {
 class CatchEndProgram {
 public:
     CatchEndProgram() {
-        SetEndProgramHandler([](int code) { throw ProgramEnded{code}; });
+        SetEndProgramHandler([](int code) { throw EndProgramCalled{code}; });
     }
     ~CatchEndProgram() { SetEndProgramHandler(nullptr); }
 };
@@ -58,7 +58,7 @@ TEST(ReportError, YesEndsTheProgram) {
     CatchEndProgram guard;
     ui::ScriptedAnswers s;
     s.Expect("Error number 5 in procedure Main in module mdGlobal.", ui::vbYes);
-    EXPECT_THROW(ReportError(5, "Invalid procedure call", "Main", "mdGlobal", "", 12), ProgramEnded);
+    EXPECT_THROW(ReportError(5, "Invalid procedure call", "Main", "mdGlobal", "", 12), EndProgramCalled);
     EXPECT_TRUE(s.Log()[0].prompt.contains("At line number: 12 "));
 }
 

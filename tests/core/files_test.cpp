@@ -9,13 +9,13 @@
 
 namespace {
 
-void WriteFile(const QString& path, const QByteArray& data) {
+void WriteBytes(const QString& path, const QByteArray& data) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(data);
 }
 
-QByteArray ReadFile(const QString& path) {
+QByteArray ReadBytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -24,12 +24,12 @@ QByteArray ReadFile(const QString& path) {
 
 TEST(TryCopyFile, CopiesReplacesAndReportsFailures) {
     testsupport::TempDir tmp;
-    WriteFile(tmp.file("a.dvc"), "new contents");
-    WriteFile(tmp.file("b.dvc"), "old");
+    WriteBytes(tmp.file("a.dvc"), "new contents");
+    WriteBytes(tmp.file("b.dvc"), "old");
     EXPECT_EQ(TryCopyFile(tmp.file("a.dvc"), tmp.file("c.dvc")), 0);
-    EXPECT_EQ(ReadFile(tmp.file("c.dvc")), "new contents");
+    EXPECT_EQ(ReadBytes(tmp.file("c.dvc")), "new contents");
     EXPECT_EQ(TryCopyFile(tmp.file("a.dvc"), tmp.file("b.dvc")), 0); // an existing target is replaced
-    EXPECT_EQ(ReadFile(tmp.file("b.dvc")), "new contents");
+    EXPECT_EQ(ReadBytes(tmp.file("b.dvc")), "new contents");
     EXPECT_EQ(TryCopyFile(tmp.file("missing"), tmp.file("d.dvc")), 53);
     EXPECT_EQ(TryCopyFile(tmp.file("a.dvc"), tmp.file("no/such/d.dvc")), 76);
     EXPECT_FALSE(QFile::exists(tmp.file("d.dvc")));

@@ -32,8 +32,6 @@ struct Settings : ::testing::Test {
     void TearDown() override { settings::SetStoreFolder({}); }
 };
 
-} // namespace
-
 TEST_F(Settings, SavedPositionsRoundTripInTwipsAndAMaximisedWindowKeepsTheNormalOne) {
     form.move(40, 30);
     form.resize(320, 200);
@@ -110,8 +108,6 @@ TEST_F(Settings, CentreTopmostAndTitleBar) {
     EXPECT_EQ(form.geometry(), before);
 }
 
-namespace {
-
 class UrlRecorder : public QObject {
     Q_OBJECT
 public:
@@ -138,6 +134,8 @@ TEST(Help, MissingFileShowsNothingAndAnExistingOneOpensWithTheDesktop) {
 }
 
 TEST(Wait, RunsTheEventPumpAndLastsAtLeastTheTimeAsked) {
+    const QByteArray noPauses = qgetenv("DV_NO_PAUSES");
+    qunsetenv("DV_NO_PAUSES");
     bool pumped = false;
     QTimer::singleShot(0, [&] { pumped = true; });
     WaitSeconds(0);
@@ -147,6 +145,19 @@ TEST(Wait, RunsTheEventPumpAndLastsAtLeastTheTimeAsked) {
     clock.start();
     WaitSeconds(0.05);
     EXPECT_GE(clock.elapsed(), 50);
+
+    // The test programs run without the pauses: the pump still runs once.
+    qputenv("DV_NO_PAUSES", "1");
+    pumped = false;
+    QTimer::singleShot(0, [&] { pumped = true; });
+    clock.restart();
+    WaitSeconds(5);
+    EXPECT_TRUE(pumped);
+    EXPECT_LT(clock.elapsed(), 5000);
+    if (noPauses.isNull())
+        qunsetenv("DV_NO_PAUSES");
+    else
+        qputenv("DV_NO_PAUSES", noPauses);
 }
 
 TEST(Toolbar, NextToolIdIsOneAboveTheHighest) {

@@ -33,8 +33,6 @@ struct LayoutFolder : ::testing::Test {
     void TearDown() override { ConfigFolder.clear(); }
 };
 
-} // namespace
-
 TEST_F(LayoutFolder, OnlyGridsOfThreeColumnsOrMoreAreSaved) {
     Form two("frmA", "grdTwo", 2), three("frmA", "grdThree", 3);
     SaveGridLayout(two.g);
@@ -104,8 +102,6 @@ TEST(GridStyle, GivesTheStandardLook) {
     EXPECT_TRUE(g.ScrollTrack());
 }
 
-namespace {
-
 // A grid over 60 items (ItemID, Description, Quantity), shown.
 struct Items : ::testing::Test {
     testsupport::TempDir dir;
@@ -131,8 +127,6 @@ struct Items : ::testing::Test {
     }
     int ItemAt(grid::Bookmark b) { return g.Columns("ItemID")->CellValue(b).toInt(); }
 };
-
-} // namespace
 
 TEST_F(Items, RequeryPutsTheItemBackAtItsPlaceOnTheScreen) {
     g.SetFirstRow(g.BookmarkAt(20));
@@ -169,3 +163,5 @@ TEST_F(Items, RequeryOfAnEmptyRecordsetDoesNothing) {
     EXPECT_EQ(g.ApproxCount(), 0);
     EXPECT_EQ(g.GetBookmark(), grid::kNoBookmark);
 }
+
+} // namespace

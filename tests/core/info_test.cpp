@@ -45,8 +45,6 @@ bool IsNumber(const QVariant& v) {
     return v.typeId() == QMetaType::Double;
 }
 
-} // namespace
-
 TEST_F(NameValueStore, GetInfoValueRules) {
     Add("Revision", "116000");
     Add("size", " 12 ");
@@ -138,8 +136,6 @@ TEST(LeadingNumber, ReadsOnlyTheLeadingNumber) {
     EXPECT_EQ(LeadingNumber("&H10"), 16);
 }
 
-namespace {
-
 // The configuration database with its auto-correct pairs.
 class AutoCorrect : public ::testing::Test {
 protected:
@@ -167,8 +163,6 @@ protected:
     }
     testsupport::TempDir tmp;
 };
-
-} // namespace
 
 TEST_F(AutoCorrect, ReplacesTheFirstOccurrenceOfEachPairInOrder) {
     Add("(P)", "(Provisional)");
@@ -210,3 +204,5 @@ TEST_F(AutoCorrect, MissingTableIsReportedAndLeavesTheListEmpty) {
     EXPECT_TRUE(AutoCorrectList[0].Name.isEmpty());
     EXPECT_NE(LastDbResult, 0);
 }
+
+} // namespace

@@ -53,8 +53,6 @@ struct Caller : ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST_F(Caller, ListsColumnsByCaptionAndHidesTheOnesClearedOnOk) {
     g.Columns(0)->SetWrapText(true); // the first column decides "Line Wrap"
     g.SetRowDividerStyle(6);
@@ -149,3 +147,5 @@ TEST(FolderBrowser, CloseAnswersTheOpenFolderWithOneTrailingSeparator) {
     }
     BrowsedFolder.clear();
 }
+
+} // namespace

@@ -101,8 +101,6 @@ struct OptionsDialog : ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST_F(OptionsDialog, EmptySettingsShowTheDefaultsAndStoreWhatDiffersFromTheDesign) {
     ui::ScriptedAnswers script;
     auto form = Open();
@@ -561,3 +559,5 @@ TEST_F(OptionsDialog, ShowOptionsOpensOneChildWindowAndBringsItForward) {
     second->cmdCancel->click();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+} // namespace

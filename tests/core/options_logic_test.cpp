@@ -23,8 +23,6 @@ struct OptionsSettings : ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST(OptionsLogic, TruthValuesReadAsTheDialogReadsThem) {
     const std::vector<std::pair<QString, bool>> cases = {{"1", true},      {"True", true}, {"true", true},
                                                          {"-1", true},     {"0", false},   {"False", false},
@@ -127,3 +125,5 @@ TEST(OptionsLogic, BillFontRowsGoToAndComeFromTheFontDialog) {
     EXPECT_FALSE(row.bold.toBool());
     EXPECT_TRUE(row.italics.toBool());
 }
+
+} // namespace

@@ -106,6 +106,7 @@ TEST_F(StartupTest, FirstStartMakesTheFoldersCopiesSupportFilesAndOpensTheConfig
     EXPECT_EQ(GetSetting("Defaults", "DefTemplates"), data + "/Templates");
     EXPECT_EQ(PriceBookPath, data + "/Libraries/resource.dvr");
     EXPECT_FALSE(QFile::exists(data + "/Bills")) << "made only when the dialogs need them";
+    EXPECT_FALSE(QFile::exists(data + "/Templates")) << "no template ships here";
 }
 
 TEST_F(StartupTest, MissingConfigurationTablesAreMadeOnceAndASecondStartChangesNothing) {
@@ -312,12 +313,40 @@ TEST_F(StartupTest, DefaultResourceLibraryIsCopiedOnlyWhereTheUserHasNone) {
     EXPECT_EQ(ReadFile(DataFolder + "Libraries/resource.dvr"), "the user's");
 }
 
-// The configuration database that ships with the program, made by the build beside dvtool.
-QString ShippedConfig() {
+// A support file that ships with the program, made by the build beside dvtool.
+QString Shipped(const QString& name) {
     const QString build = testsupport::BinaryDir().isEmpty()
                               ? QCoreApplication::applicationDirPath() + "/../.."
                               : testsupport::BinaryDir();
-    return QDir::cleanPath(build + "/bin/config.dvc");
+    return QDir::cleanPath(build + "/bin/" + name);
+}
+
+QString ShippedConfig() {
+    return Shipped("config.dvc");
+}
+
+TEST_F(StartupTest, TheStandardTemplateIsCopiedIntoATemplatesFolderWithoutATemplate) {
+    QDir().mkpath(prog + "/Templates");
+    ASSERT_TRUE(QFile::copy(Shipped("Templates/Standard A4.dvt"), prog + "/Templates/Standard A4.dvt"))
+        << Shipped("Templates/Standard A4.dvt").toStdString();
+    Start();
+    ASSERT_EQ(StandardTemplatePath(), data + "/Templates/Standard A4.dvt");
+    jet::ConnectionPtr t;
+    ASSERT_EQ(OpenConnection(t, StandardTemplatePath(), QString()), 0);
+    auto levels = jet::Recordset::Create();
+    ASSERT_EQ(levels->Open("SELECT [Level] FROM Levels ORDER BY [Level]", t, true), 0);
+    QStringList found;
+    for (; !levels->Eof(); levels->MoveNext())
+        found << levels->Value(0).toString();
+    EXPECT_EQ(found, QStringList({"0", "1", "2", "3", "4", "5"}));
+    levels.reset();
+    t->Close();
+
+    // A folder that holds a template of the user's gets none; nor does a removed standard one come back.
+    QFile::remove(StandardTemplatePath());
+    WriteFile(data + "/Templates/Mine.DVT", "the user's");
+    Start();
+    EXPECT_EQ(QDir(data + "/Templates").entryList(QDir::Files), QStringList({"Mine.DVT"}));
 }
 
 TEST_F(StartupTest, TheShippedConfigurationStartsTheProgramAndNeedsNoTableMade) {

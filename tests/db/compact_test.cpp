@@ -31,7 +31,7 @@ QByteArray Bytes(const QString& path) {
 }
 
 // The descriptions of the document's rows, in order; empty when it cannot be read.
-QStringList Rows(const QString& path) {
+QStringList RowDescriptions(const QString& path) {
     auto con = jet::Connection::Create();
     if (con->Open(path)) return {};
     auto rs = jet::Recordset::Create();
@@ -54,7 +54,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(dir.file("Bills")));
         doc = dir.file("Bills/Site A.dvp");
         MakeDocument(doc);
-        rows = Rows(doc);
+        rows = RowDescriptions(doc);
         ASSERT_EQ(rows.size(), 50);
     }
     void TearDown() override {
@@ -130,8 +130,8 @@ TEST_F(Compact, ReplacesTheDocumentByItsCompactedCopyAndBacksItUp) {
     ASSERT_EQ(CompactAndBackup(doc), 0) << LastErrorText.toStdString();
     EXPECT_EQ(LastDbResult, 0);
     EXPECT_LT(QFileInfo(doc).size(), before);
-    EXPECT_EQ(Rows(doc), rows);
-    EXPECT_EQ(Rows(Backup()), rows);
+    EXPECT_EQ(RowDescriptions(doc), rows);
+    EXPECT_EQ(RowDescriptions(Backup()), rows);
     EXPECT_EQ(Bytes(Backup()), Bytes(doc));
     ExpectNoLeftovers();
 
@@ -141,7 +141,7 @@ TEST_F(Compact, ReplacesTheDocumentByItsCompactedCopyAndBacksItUp) {
     ASSERT_EQ(con->Execute("DELETE * FROM tblMainData WHERE ItemID = 1"), 0);
     con->Close();
     ASSERT_EQ(CompactAndBackup(doc), 0);
-    EXPECT_EQ(Rows(Backup()), rows.mid(1));
+    EXPECT_EQ(RowDescriptions(Backup()), rows.mid(1));
     EXPECT_EQ(QDir(dir.file("data/Backups")).entryList(QDir::Files).size(), 1);
 }
 
@@ -220,10 +220,10 @@ TEST_F(Compact, AnInterruptedCompactionNeverCostsTheDocument) {
         SetCompactStopForTests(step);
         EXPECT_EQ(CompactAndBackup(doc), 1);
         SetCompactStopForTests(CompactStep::None);
-        EXPECT_EQ(Rows(doc), rows); // whole at the moment of the "kill"
+        EXPECT_EQ(RowDescriptions(doc), rows); // whole at the moment of the "kill"
         ASSERT_EQ(CompactAndBackup(doc), 0) << LastErrorText.toStdString();
-        EXPECT_EQ(Rows(doc), rows);
-        EXPECT_EQ(Rows(Backup()), rows);
+        EXPECT_EQ(RowDescriptions(doc), rows);
+        EXPECT_EQ(RowDescriptions(Backup()), rows);
         ExpectNoLeftovers();
     }
 }
@@ -232,8 +232,8 @@ TEST_F(Compact, AnOlderVersionsCopyIsPutBackOnlyWhenTheDocumentIsMissing) {
     // What an interrupted compaction of the older program left: the data only in its copy.
     ASSERT_TRUE(QFile::rename(doc, OlderCopy()));
     ASSERT_EQ(CompactAndBackup(doc), 0) << LastErrorText.toStdString();
-    EXPECT_EQ(Rows(doc), rows);
-    EXPECT_EQ(Rows(Backup()), rows);
+    EXPECT_EQ(RowDescriptions(doc), rows);
+    EXPECT_EQ(RowDescriptions(Backup()), rows);
     EXPECT_FALSE(QFile::exists(OlderCopy()));
     ExpectNoLeftovers();
 
@@ -242,7 +242,7 @@ TEST_F(Compact, AnOlderVersionsCopyIsPutBackOnlyWhenTheDocumentIsMissing) {
     const QByteArray other = Bytes(OlderCopy());
     ASSERT_EQ(CompactAndBackup(doc), 0);
     EXPECT_EQ(Bytes(OlderCopy()), other);
-    EXPECT_EQ(Rows(doc), rows);
+    EXPECT_EQ(RowDescriptions(doc), rows);
 }
 
 TEST_F(Compact, ALeftoverWorkCopyIsCleanedUp) {
@@ -252,7 +252,7 @@ TEST_F(Compact, ALeftoverWorkCopyIsCleanedUp) {
     junk.close();
     EXPECT_TRUE(QFileInfo(Temp()).fileName().startsWith('.')); // hidden, and no name a user gives a file
     ASSERT_EQ(CompactAndBackup(doc), 0);
-    EXPECT_EQ(Rows(doc), rows);
+    EXPECT_EQ(RowDescriptions(doc), rows);
     ExpectNoLeftovers();
 }
 
@@ -271,7 +271,7 @@ TEST_F(Compact, AWriterElsewhereDuringTheCompactionIsNeverLost) {
         });
         ASSERT_EQ(CompactAndBackup(doc), 0) << LastErrorText.toStdString();
         SetCompactPauseForTests({});
-        EXPECT_EQ(Rows(doc).contains(text), wrote) << (wrote ? "reported written, but lost" : "");
+        EXPECT_EQ(RowDescriptions(doc).contains(text), wrote) << (wrote ? "reported written, but lost" : "");
     }
 }
 
@@ -317,7 +317,7 @@ TEST_F(Compact, AFullDiskSaysSoAndLeavesTheDocumentAsItWas) {
 
 TEST_F(Compact, AGivenCopyPathMakesNoBackup) {
     ASSERT_EQ(CompactAndBackup(doc, dir.file("Bills/work.tmp")), 0);
-    EXPECT_EQ(Rows(doc), rows);
+    EXPECT_EQ(RowDescriptions(doc), rows);
     EXPECT_FALSE(QFileInfo::exists(dir.file("Bills/work.tmp")));
     EXPECT_FALSE(QFileInfo::exists(dir.file("data/Backups")));
 }

@@ -35,8 +35,6 @@ protected:
     jet::ConnectionPtr con;
 };
 
-} // namespace
-
 TEST_F(Lib1Test, StatementTextsAreTheOlderProgramsOwn) {
     EXPECT_EQ(AddTableColumnSql("tblBills", "[Reference]", "TEXT", 50),
               "ALTER TABLE tblBills ADD COLUMN [Reference] TEXT (50)");
@@ -133,3 +131,5 @@ TEST_F(Lib1Test, TryDeleteFileGivesOneWhenItCannot) {
     EXPECT_EQ(TryDeleteFile(path), 0);
     EXPECT_FALSE(QFile::exists(path));
 }
+
+} // namespace

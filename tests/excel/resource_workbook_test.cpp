@@ -10,20 +10,14 @@
 #include "platform/excel/WorkbookReader.h"
 #include "platform/ui/ScriptedAnswers.h"
 #include "report/ReportRunState.h"
+#include "workbook_cells.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using testsupport::RunDvtool;
-
-// A cell's formula, else its shown value.
-QString At(const excel::Worksheet* sheet, const QString& cell) {
-    const excel::Area a = excel::ParseArea(cell);
-    const excel::Cell* c = sheet ? sheet->Find(a.row1, a.col1) : nullptr;
-    if (!c) return QString();
-    return c->formula.isEmpty() ? excel::ValueText(c->value) : c->formula;
-}
+using workbookfx::At;
 
 TEST(ResourceSheetName, CutsAtTheFirstRefusedCharacterAfterTheReference) {
     const struct {

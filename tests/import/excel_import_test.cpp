@@ -8,6 +8,7 @@
 #include "db/clsDBManagement.h"
 #include "import/clsImport.h"
 #include "import/frmExcelImportMap.h"
+#include "import_text.h"
 #include "platform/excel/SheetViewer.h"
 #include "platform/ui/ScriptedAnswers.h"
 
@@ -22,11 +23,8 @@
 namespace {
 
 using excelfx::MakeBook;
+using importfx::Lines;
 using testsupport::RunDvtool;
-
-QStringList Lines(const QString& text) {
-    return text.split('\n', Qt::SkipEmptyParts);
-}
 
 TEST(ExcelHeaders, ListsPresentColumnsFromTheFirstToTheFirstGap) {
     testsupport::TempDir dir;

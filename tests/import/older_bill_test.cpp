@@ -13,6 +13,7 @@
 #include "db/clsDBManagement.h"
 #include "import/OlderBillConversion.h"
 #include "import/frmImportV4.h"
+#include "import_text.h"
 #include "measure/cDims.h"
 #include "platform/ui/ScriptedAnswers.h"
 
@@ -23,22 +24,10 @@
 
 namespace {
 
+using importfx::Bytes;
+using importfx::Lines;
+using importfx::Sql;
 using testsupport::RunDvtool;
-
-QStringList Lines(const QString& text) {
-    return text.split('\n', Qt::SkipEmptyParts);
-}
-
-QStringList Sql(const QString& file, const QString& sql) {
-    const auto r = RunDvtool({"sql", file, sql});
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    return Lines(r.out).mid(1);
-}
-
-QByteArray Bytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 TEST(OlderListing, OnlyTablesBeginningExactlyWithThePrefixNamedFromTheSixthCharacter) {
     EXPECT_EQ(older::EntryNames({"slib-", "slib-Walls", "Slib-x", "data-y", "MSysObjects"}, "slib-"),

@@ -11,6 +11,7 @@
 #include "import/OlderLibraryConversion.h"
 #include "import/frmImportLib.h"
 #include "import/frmImportTempl.h"
+#include "import_text.h"
 #include "platform/ui/ScriptedAnswers.h"
 #include "report/frmPtemplate2.h"
 
@@ -24,22 +25,10 @@
 
 namespace {
 
+using importfx::Bytes;
+using importfx::Lines;
+using importfx::Sql;
 using testsupport::RunDvtool;
-
-QStringList Lines(const QString& text) {
-    return text.split('\n', Qt::SkipEmptyParts);
-}
-
-QStringList Sql(const QString& file, const QString& sql) {
-    const auto r = RunDvtool({"sql", file, sql});
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    return Lines(r.out).mid(1);
-}
-
-QByteArray Bytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void Write(const QString& path, const QByteArray& bytes) {
     QFile f(path);

@@ -6,16 +6,13 @@
 #include "../bill/BillFixture.h"
 
 #include "ReportFixture.h"
+#include "TextPrinting.h"
 #include "bill/BillOpen.h"
 #include "platform/excel/ExcelApp.h"
 #include "platform/print/PrintEngine.h"
 #include "platform/ui/ScriptedAnswers.h"
 #include "report/ReportRunState.h"
 #include "report/ReportWorkTable.h"
-
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace colfx {
 

@@ -5,17 +5,13 @@
 
 #include "DvtoolRunner.h"
 #include "ReportFixture.h"
+#include "TextPrinting.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-
-// Failures show texts as texts.
-static void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -4,11 +4,7 @@
 
 #include "DvtoolRunner.h"
 #include "ReportFixture.h"
-
-// Failures show texts as texts.
-static void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
+#include "TextPrinting.h"
 
 namespace {
 
@@ -16,7 +12,7 @@ using testsupport::DvtoolResult;
 using testsupport::Exec;
 using testsupport::RunDvtool;
 
-struct Row {
+struct CollectionRow {
     QString code, element, location;
     double quantity = 1, rate = 0;
 };
@@ -47,9 +43,10 @@ protected:
         t->Close();
     }
 
-    void Items(const QVector<Row>& rows, const QString& sort1 = "Element", const QString& sort2 = "None") {
+    void Items(const QVector<CollectionRow>& rows, const QString& sort1 = "Element",
+               const QString& sort2 = "None") {
         jet::ConnectionPtr b = testsupport::Open(bill);
-        for (const Row& r : rows) {
+        for (const CollectionRow& r : rows) {
             const QString q = QString::number(r.quantity);
             Exec(b,
                  "INSERT INTO tblMainData ([Primary Code], [Level], Description, Units, Quantity, [Actual "
@@ -115,7 +112,7 @@ TEST_F(CollectionRun, EachSectionGetsItsCollectionAndTheSummaryListsThem) {
 
 TEST_F(CollectionRun, PrintReferenceNamesThePageAndNumbersEachSectionFromOne) {
     // Two pages of section R (a page holds under 50 one-line items), one of section S.
-    QVector<Row> rows;
+    QVector<CollectionRow> rows;
     for (int i = 1; i <= 52; ++i)
         rows.push_back({QString("%1").arg(i, 3, 10, QChar('0')), "R~Walls", "", 1, 0});
     rows.push_back({"100", "S~Roof", "", 1, 0});
@@ -152,7 +149,7 @@ TEST_F(CollectionRun, ALongCollectionGoesOnUnderBroughtForward) {
     // Forty items of a page each (the last one's page change leaves an empty page): forty-one collection
     // lines, 32 to a page.
     Template("UPDATE Levels SET LinesAfter = 60");
-    QVector<Row> rows;
+    QVector<CollectionRow> rows;
     for (int i = 1; i <= 40; ++i)
         rows.push_back({QString("%1").arg(i, 3, 10, QChar('0')), "E1~Walls", "", 1, 10});
     Items(rows);

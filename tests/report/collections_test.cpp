@@ -4,6 +4,7 @@
 #include "../bill/BillFixture.h"
 
 #include "ReportFixture.h"
+#include "TextPrinting.h"
 #include "bill/BillOpen.h"
 #include "platform/excel/ExcelApp.h"
 #include "platform/print/PrintEngine.h"
@@ -12,11 +13,6 @@
 #include "report/CollectionLayout.h"
 #include "report/ReportRunState.h"
 #include "report/ReportWorkTable.h"
-
-// Failures show texts as texts.
-static void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -2,8 +2,12 @@
 
 #include "../bill/BillFixture.h"
 
+#include "core/Startup.h"
 #include "core/mdlGlobal.h"
 #include "report/ReportOptions.h"
+
+#include <QDir>
+#include <QFile>
 
 namespace {
 
@@ -77,6 +81,17 @@ TEST_F(ReportOptionsTest, ANewProjectShowsTheStoredDefaultsAndTheLastTemplate) {
     EXPECT_EQ(Loaded().Text("txtPrinterTemplate"), "/t/Plain.dvt");
     Stored("template", "/t/Own.dvt");
     EXPECT_EQ(Loaded().Text("txtPrinterTemplate"), "/t/Own.dvt");
+}
+
+TEST_F(ReportOptionsTest, UntilATemplateIsChosenTheStandardOneIsOffered) {
+    EXPECT_EQ(Loaded().Text("txtPrinterTemplate"), "None") << "none in the data folder";
+    ASSERT_TRUE(QDir().mkpath(DataFolder + "Templates"));
+    QFile standard(StandardTemplatePath());
+    ASSERT_TRUE(standard.open(QIODevice::WriteOnly));
+    standard.close();
+    EXPECT_EQ(Loaded().Text("txtPrinterTemplate"), DataFolder + "Templates/Standard A4.dvt");
+    SaveSetting("Defaults", "LastTemplate", "/t/Plain.dvt");
+    EXPECT_EQ(Loaded().Text("txtPrinterTemplate"), "/t/Plain.dvt");
 }
 
 TEST_F(ReportOptionsTest, WithoutAnOptionsTableTheDesignTextsStay) {

@@ -9,10 +9,11 @@ using resfx::Open;
 using resfx::Rows;
 using Result = testsupport::DvtoolResult;
 
-struct Library {
+// The sample library the fixture makes, run through the test driver.
+struct SampleLibrary {
     testsupport::TempDir dir;
     QString path = dir.file("lib.dvr");
-    Library() { reslibfx::MakeLibrary(path); }
+    SampleLibrary() { reslibfx::MakeLibrary(path); }
     Result Run(QStringList steps) const {
         steps.prepend(path);
         steps.prepend("reslib");
@@ -21,7 +22,7 @@ struct Library {
 };
 
 TEST(ResLibraryTool, OpensOnTheFirstPathOfEachTree) {
-    Library lib;
+    SampleLibrary lib;
     const Result r = lib.Run({"show", "0", "show", "2", "show", "3", "show", "4", "show", "7"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.err, "");
@@ -36,7 +37,7 @@ TEST(ResLibraryTool, OpensOnTheFirstPathOfEachTree) {
 }
 
 TEST(ResLibraryTool, ChoosingACategoryReloadsTheListsBelow) {
-    Library lib;
+    SampleLibrary lib;
     const Result r =
         lib.Run({"select", "0", "Mat", "show", "1", "show", "3", "select", "4", "Walls", "show", "7"});
     EXPECT_EQ(r.out, "Gen\n"
@@ -46,7 +47,7 @@ TEST(ResLibraryTool, ChoosingACategoryReloadsTheListsBelow) {
 }
 
 TEST(ResLibraryTool, APlaceholderCategoryIsAddedOnce) {
-    Library lib;
+    SampleLibrary lib;
     const Result r = lib.Run({"add", "6", "add", "6", "show", "6"});
     EXPECT_EQ(r.err, "New cat already exists\n");
     EXPECT_EQ(Rows(Open(lib.path),
@@ -57,7 +58,7 @@ TEST(ResLibraryTool, APlaceholderCategoryIsAddedOnce) {
 }
 
 TEST(ResLibraryTool, ResourceAddsRefuseAPlaceholderParent) {
-    Library lib;
+    SampleLibrary lib;
     // A new Cat1 puts the placeholder at all three levels; Cat2 and Cat3 under it are refused.
     const Result r = lib.Run(
         {"add", "0", "select", "0", "<New Cat>", "add", "1", "add", "2", "select", "0", "Mat", "add", "1"});
@@ -69,7 +70,7 @@ TEST(ResLibraryTool, ResourceAddsRefuseAPlaceholderParent) {
 }
 
 TEST(ResLibraryTool, ANewResourceTakesTheUnitsOfTheChosenOne) {
-    Library lib;
+    SampleLibrary lib;
     jet::ConnectionPtr con = Open(lib.path);
     resfx::Exec(con, "UPDATE tblResources SET Units = 'hr' WHERE ResID = 4");
     con.reset();
@@ -81,7 +82,7 @@ TEST(ResLibraryTool, ANewResourceTakesTheUnitsOfTheChosenOne) {
 }
 
 TEST(ResLibraryTool, AResourceOnlyASubCompositeLineNumbersIsDeleted) {
-    Library lib;
+    SampleLibrary lib;
     const Result r = lib.Run({"select", "3", "Labourer", "yes", "delete", "3", "show", "3"});
     EXPECT_EQ(r.err, "Are you sure you want to delete description Labourer\n");
     EXPECT_EQ(r.out, "Bricklayer\t20.00\tt\t1.00\t0\tAcme\tC\t\n");
@@ -89,7 +90,7 @@ TEST(ResLibraryTool, AResourceOnlyASubCompositeLineNumbersIsDeleted) {
 }
 
 TEST(ResLibraryTool, AResourceInUseAndAnswersOfNoKeepEverything) {
-    Library lib;
+    SampleLibrary lib;
     const Result r =
         lib.Run({"select", "3", "Bricklayer", "yes", "delete", "3", "no", "select", "3", "Labourer", "delete",
                  "3", "delete", "0", "select", "4", "Walls", "delete", "4"});
@@ -103,7 +104,7 @@ TEST(ResLibraryTool, AResourceInUseAndAnswersOfNoKeepEverything) {
 }
 
 TEST(ResLibraryTool, DeletingACompositeCategoryTakesItsLinesAndUses) {
-    Library lib;
+    SampleLibrary lib;
     const Result r = lib.Run({"select", "4", "Walls", "yes", "delete", "4", "show", "4"});
     EXPECT_EQ(r.err, "Are you sure you want to delete category Walls\n");
     EXPECT_EQ(r.out, "Floors\nRoofs\n");
@@ -116,7 +117,7 @@ TEST(ResLibraryTool, DeletingACompositeCategoryTakesItsLinesAndUses) {
 }
 
 TEST(ResLibraryTool, DeletingACompositeWithParentsAsksAndTakesItsOwnLines) {
-    Library lib;
+    SampleLibrary lib;
     // A list of one row ignores Delete.
     const Result single = lib.Run({"select", "4", "Floors", "yes", "delete", "7", "show", "7"});
     EXPECT_EQ(single.err, "");

@@ -1,5 +1,7 @@
 #include "platform/excel/CompoundFile.h"
 
+#include "platform/excel/LittleEndian.h"
+
 #include <QtEndian>
 #include <algorithm>
 
@@ -11,13 +13,6 @@ constexpr quint32 kFreeSector = 0xFFFFFFFF;
 constexpr int kHeaderSize = 512;
 constexpr int kHeaderFatSlots = 109;
 constexpr int kEntrySize = 128;
-
-quint16 U16(const char* p) {
-    return qFromLittleEndian<quint16>(p);
-}
-quint32 U32(const char* p) {
-    return qFromLittleEndian<quint32>(p);
-}
 
 // The unit numbers of the chain from start in table; nullopt when a link leaves the table or the chain loops
 // (it can hold no more links than there are units, at most `units`).

@@ -1,6 +1,7 @@
 #include "platform/excel/XlsFormulaResults.h"
 
 #include "platform/excel/CompoundFile.h"
+#include "platform/excel/LittleEndian.h"
 
 #include <QtEndian>
 #include <cstring>
@@ -19,10 +20,6 @@ enum : quint16 {
     kFormat = 0x041E,
     kBof = 0x0809,
 };
-
-quint16 U16(const char* p) {
-    return qFromLittleEndian<quint16>(p);
-}
 
 struct Record {
     quint16 type = 0;

@@ -42,7 +42,7 @@ double Number(const QVariant& v) {
     }
 }
 
-bool ParseNumber(const QString& s, double* out) {
+bool ParseFiniteNumber(const QString& s, double* out) {
     bool ok = false;
     *out = s.trimmed().toDouble(&ok);
     return ok && std::isfinite(*out); // "nan" and "inf" are no numbers here
@@ -72,12 +72,12 @@ bool Compare(const QVariant& field, const QVariant& value, int* result) {
         return true;
     }
     if (fNum && value.typeId() == QMetaType::QString) {
-        if (!ParseNumber(value.toString(), &b)) return false;
+        if (!ParseFiniteNumber(value.toString(), &b)) return false;
         *result = Sign(Number(field) - b);
         return true;
     }
     if (vNum && field.typeId() == QMetaType::QString) {
-        if (!ParseNumber(field.toString(), &a)) return false;
+        if (!ParseFiniteNumber(field.toString(), &a)) return false;
         *result = Sign(a - Number(value));
         return true;
     }

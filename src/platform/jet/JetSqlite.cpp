@@ -337,7 +337,7 @@ QString DateText(const QDateTime& dt) {
 
 namespace {
 
-QVariant ParseDate(const QString& t) {
+QVariant ParseStoredDate(const QString& t) {
     static const QString formats[] = {QStringLiteral("yyyy-MM-dd HH:mm:ss"),
                                       QStringLiteral("yyyy-MM-ddTHH:mm:ss"),
                                       QStringLiteral("yyyy-MM-dd HH:mm"), QStringLiteral("yyyy-MM-dd")};
@@ -372,7 +372,7 @@ QVariant ValueOf(sqlite3_value* value, ValueKind kind) {
     case SQLITE_TEXT: {
         const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
         const QString t = QString::fromUtf8(p, sqlite3_value_bytes(value));
-        if (kind == ValueKind::Date) return ParseDate(t);
+        if (kind == ValueKind::Date) return ParseStoredDate(t);
         return t;
     }
     case SQLITE_BLOB:

@@ -2,6 +2,7 @@
 // What the contents of a template column share: the output options they test, the item's unit terms, the
 // fixed-width CITE record and the text line's fields, sheet cells, and item values read as numbers.
 
+#include "report/ReportShared.h"
 #include "report/clsItem.h"
 
 #include <QString>
@@ -14,10 +15,10 @@ class Range;
 
 namespace colcontent {
 
-inline const QString kExcel = QStringLiteral("Preview + Excel");
-inline const QString kFlat = QStringLiteral("Preview + Excel (Unformatted)");
-inline const QString kCite = QStringLiteral("Preview + CITE");
-inline const QString kText = QStringLiteral("Preview + Text File");
+using reportshared::kCite;
+using reportshared::kExcel;
+using reportshared::kFlat;
+using reportshared::kText;
 
 // The unit terms of an item (its units come trimmed).
 bool HasUnits(const clsItem& item);

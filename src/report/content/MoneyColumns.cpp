@@ -9,6 +9,7 @@
 #include "platform/vb/Vb.h"
 #include "report/PageEngine.h"
 #include "report/ReportRunState.h"
+#include "report/ReportShared.h"
 #include "report/content/ColumnSteps.h"
 
 using namespace colcontent;
@@ -18,7 +19,7 @@ namespace {
 constexpr int kLineNetTest = 501;
 constexpr int kLineGrossTest = 502;
 constexpr int kLineAmount = 510;
-const QString kMoney = QStringLiteral("##,##0.00");
+using reportshared::kMoney;
 const QString kTotal = QStringLiteral("#,####.00");
 const QString kPerArea = QStringLiteral("#.00");
 const QString kHundredths = QStringLiteral("00");

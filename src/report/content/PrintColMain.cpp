@@ -12,6 +12,7 @@
 #include "report/CiteExport.h"
 #include "report/FieldPositions.h"
 #include "report/ReportRunState.h"
+#include "report/ReportShared.h"
 
 #include <QHash>
 #include <algorithm>
@@ -21,10 +22,10 @@
 
 namespace {
 
-const QString kExcel = QStringLiteral("Preview + Excel");
-const QString kFlat = QStringLiteral("Preview + Excel (Unformatted)");
-const QString kCite = QStringLiteral("Preview + CITE");
-const QString kText = QStringLiteral("Preview + Text File");
+using reportshared::kCite;
+using reportshared::kExcel;
+using reportshared::kFlat;
+using reportshared::kText;
 constexpr int kErrInvalidPropertyValue = 380;
 
 // The contents a column can show; those of later parts print nothing yet.

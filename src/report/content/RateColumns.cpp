@@ -15,7 +15,7 @@ using namespace colcontent;
 namespace {
 
 constexpr int kLineRateTest = 402;
-constexpr int kLineGrossTest = 421;
+constexpr int kLineGrossRateTest = 421;
 const QString kRateFormat = QStringLiteral("##,##0.00");
 const QString kSheetRateFormat = QStringLiteral("#,##0.00");
 constexpr int kCiteRateColumn = 82;
@@ -40,7 +40,7 @@ bool ReportRunState::PrintRateContent(const QString& content, double x) {
         const QVariant gross = CurrentItem.GrossRate();
         if (!HasUnits(CurrentItem) || !prices || !(IsMeasuredUnit(CurrentItem) || itemRates) ||
             IsNpu(CurrentItem) || IsEmptyValue(CurrentItem.ActualQuantity()) ||
-            !NotZero(kLineGrossTest, gross)) {
+            !NotZero(kLineGrossRateTest, gross)) {
             if (OutputOption == kText) ExportLine += TextField(QString());
             return true;
         }

@@ -5,14 +5,13 @@
 #include "db/Lib1.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
+#include "resources/analysis/AnalysisShared.h"
 #include "resources/analysis/ResWriteBack.h"
 
 #include <QRegularExpression>
 #include <QSet>
 
 namespace {
-
-const QString kModule = QStringLiteral("frmResAnalysis");
 
 const DetailColumn kDetailColumns[detailcol::kShown] = {{"Cost Code", "", false, false},
                                                         {"Description", "", false, false},
@@ -28,8 +27,6 @@ const DetailColumn kDetailColumns[detailcol::kShown] = {{"Cost Code", "", false,
                                                         {"Net Total", "0.00", true, true},
                                                         {"Supplier", "", false, false}};
 
-// The line's item quantity, Null when its text is no number: such a line adds nothing to a sum using it.
-const char* const kQuantity = "jetnum(m.Quantity)";
 // A supply quantity below 0.0001 divides as 1, as the rate lines count it; an empty one stays empty.
 const char* const kSupply = "(CASE WHEN t.SupplyQuant < 0.0001 THEN 1 ELSE t.SupplyQuant END)";
 
@@ -54,12 +51,8 @@ QString DetailStatement() {
         .arg(q, unitNet, keep);
 }
 
-double Number(const QVariant& v, double fallback) {
+double NumberOr(const QVariant& v, double fallback) {
     return v.isNull() ? fallback : v.toDouble();
-}
-
-QString Text(const QVariant& v) {
-    return v.isNull() ? QString() : v.toString();
 }
 
 } // namespace
@@ -146,7 +139,7 @@ void ResAnalysisModel::SetupResDetail() {
         OpenRecordset(RsResourceList, con_, QStringLiteral("SELECT DISTINCT ResID from tblRatesTemp "), true);
     if (LastDbResult != 0) {
         const QString why = LastErrorText;
-        ReportError(LastDbResult, why, QStringLiteral("SetupResDetail"), kModule, QString(), 0);
+        ReportError(LastDbResult, why, QStringLiteral("SetupResDetail"), kResAnalysisModule, QString(), 0);
         // The set-up must not go on as if the bill had no resources: it ends with its error message.
         LastErrorText = why;
         return;
@@ -173,23 +166,23 @@ bool ResAnalysisModel::FillDetail(int rows) {
     LastDbResult = OpenRecordset(rs, con_, DetailStatement(), true);
     if (LastDbResult != 0) {
         const QString why = LastErrorText;
-        ReportError(LastDbResult, why, QStringLiteral("SetupResDetail"), kModule, QString(), 0);
+        ReportError(LastDbResult, why, QStringLiteral("SetupResDetail"), kResAnalysisModule, QString(), 0);
         LastErrorText = why;
         return false;
     }
     using namespace detailcol;
     int r = 0;
     for (rs->MoveFirst(); !rs->Eof() && r < rows; rs->MoveNext(), ++r) {
-        const double total = Number(rs->Value(3), 0);
-        const double dry = Number(rs->Value(4), 0);
-        const double buyRate = Number(rs->Value(8), 1);
-        const double supply = Number(rs->Value(9), 1);
-        const double adjust = Number(rs->Value(10), 0);
-        const double discount = Number(rs->Value(11), 0);
+        const double total = NumberOr(rs->Value(3), 0);
+        const double dry = NumberOr(rs->Value(4), 0);
+        const double buyRate = NumberOr(rs->Value(8), 1);
+        const double supply = NumberOr(rs->Value(9), 1);
+        const double adjust = NumberOr(rs->Value(10), 0);
+        const double discount = NumberOr(rs->Value(11), 0);
         const QVariant values[] = {Text(rs->Value(5)),
                                    Text(rs->Value(6)),
-                                   Number(rs->Value(1), 0),
-                                   Number(rs->Value(2), 0),
+                                   NumberOr(rs->Value(1), 0),
+                                   NumberOr(rs->Value(2), 0),
                                    Text(rs->Value(7)),
                                    buyRate,
                                    supply,

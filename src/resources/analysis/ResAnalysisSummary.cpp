@@ -6,6 +6,7 @@
 #include "platform/jet/Transaction.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
+#include "resources/analysis/AnalysisShared.h"
 #include "resources/analysis/ResAnalysisModel.h"
 #include "resources/analysis/ResWriteBack.h"
 
@@ -14,9 +15,6 @@
 
 namespace {
 
-const QString kModule = QStringLiteral("frmResAnalysis");
-const QString kRatesTemp = QStringLiteral("tblRatesTemp");
-
 const std::array<SummaryColumn, 5> kSummaryColumns = {{{"Description", 2000, "", false},
                                                        {"Net Total", 1600, "Fixed", false},
                                                        {"POC", 1000, "Fixed", true},
@@ -24,10 +22,6 @@ const std::array<SummaryColumn, 5> kSummaryColumns = {{{"Description", 2000, "",
                                                        {"Gross Total", 1600, "Fixed", false}}};
 const std::array<SummaryColumn, 2> kContractColumns = {
     {{"Description", 2000, "", false}, {"Value", 1600, "Fixed", false}}};
-
-bool IsNull(const QVariant& v) {
-    return !v.isValid() || v.isNull();
-}
 
 // A cell read as a number: a number as it is, a text when it is a plain decimal number.
 bool CellNumber(const QVariant& v, double* out) {
@@ -56,8 +50,6 @@ double Mcd(double net, double gross) {
 // One rate-work row's net rate per unit of its item; its line's item quantity multiplies it.
 const char* const kUnitNet = "t.ReqQuantity * t.BuyRate / t.SupplyQuant * (1 + t.Waste / 100) * "
                              "(1 + t.Adjust / 100) * (1 - t.Discount / 100)";
-const char* const kQuantity = "jetnum(m.Quantity)";
-
 // A category text of the path as the statements match it: the empty text also matches an empty category.
 QString PathMatch(const QString& column) {
     return QStringLiteral("(%1 = ? OR (? = '' AND %1 IS NULL))").arg(column);
@@ -116,8 +108,8 @@ bool ResAnalysisModel::CategoryTotals(int level, const QString& cat1, const QStr
     LastDbResult = rs->Open(sql, params, con_, true);
     if (LastDbResult != 0) {
         LastErrorText = rs->LastError().description;
-        ReportError(LastDbResult, LastErrorText, QStringLiteral("ResSummary%1").arg(level), kModule,
-                    QString(), 0);
+        ReportError(LastDbResult, LastErrorText, QStringLiteral("ResSummary%1").arg(level),
+                    kResAnalysisModule, QString(), 0);
         return false;
     }
     for (; !rs->Eof(); rs->MoveNext()) {

@@ -4,27 +4,26 @@
 #include "calc/Lib1.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
+#include "platform/jet/Jet.h"
 #include "platform/jet/Transaction.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 #include "rates/clsGeneral.h"
+#include "resources/analysis/AnalysisShared.h"
 
 #include <QDate>
 #include <cmath>
 
 namespace {
 
-bool IsNull(const QVariant& v) {
-    return !v.isValid() || v.isNull();
-}
-
-double Percent(const QString& text) {
-    double v = 0;
-    return vb::ParseStoredNumber(text, &v) ? v : 0;
-}
-
-QString Text(const QVariant& v) {
-    return IsNull(v) ? QString() : v.toString();
+// A project or a description library: their items table is keyed by Primary Code and they keep their
+// settings in tblOptions. A resource library may keep the tblMainData of its older layout after an upgrade,
+// so that table alone says nothing.
+bool IsProjectOrDescLibrary(const jet::ConnectionPtr& con) {
+    if (!TableExists(QStringLiteral("tblOptions"), con)) return false;
+    for (const jet::ColumnInfo& c : jet::Catalog(con).Columns(QStringLiteral("tblMainData")))
+        if (c.name.compare(QLatin1String("Primary Code"), Qt::CaseInsensitive) == 0) return true;
+    return false;
 }
 
 } // namespace
@@ -52,8 +51,7 @@ ResLibraryUpdate::Result ResLibraryUpdate::UpdateLibrary(const QString& path) {
     // written, and never through the price book's connection, which keeps its own file.
     const bool opened = OpenConnection(lib_, path, QString()) == 0;
     if (!opened || !TableExists(QStringLiteral("tblResources"), lib_) ||
-        !TableExists(QStringLiteral("tblComposites"), lib_) ||
-        TableExists(QStringLiteral("tblMainData"), lib_)) {
+        !TableExists(QStringLiteral("tblComposites"), lib_) || IsProjectOrDescLibrary(lib_)) {
         if (lib_) lib_->Close();
         Refuse(path);
         return Result::Refused;

@@ -6,6 +6,7 @@
 #include "platform/excel/ExcelApp.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
+#include "resources/analysis/AnalysisShared.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -14,16 +15,6 @@
 #include <iterator>
 
 namespace {
-
-const QString kModule = QStringLiteral("frmResAnalysis");
-
-bool IsNull(const QVariant& v) {
-    return !v.isValid() || v.isNull();
-}
-
-QString Text(const QVariant& v) {
-    return IsNull(v) ? QString() : v.toString();
-}
 
 // A number field, or a number held as text (the item's quantity); 0 for anything else.
 double Number(const QVariant& v) {
@@ -211,7 +202,8 @@ void ResWorkbooks::XLResourceDetail() {
             "= tblMainData.ItemID ORDER BY tblRatesTemp.ResID, tblRatesTemp.rowid"),
         true);
     if (LastDbResult != 0) {
-        ReportError(LastDbResult, LastErrorText, QStringLiteral("XLResourceDetail"), kModule, QString(), 0);
+        ReportError(LastDbResult, LastErrorText, QStringLiteral("XLResourceDetail"), kResAnalysisModule,
+                    QString(), 0);
         return;
     }
     if (rs->Eof()) return;
@@ -292,8 +284,8 @@ void ResWorkbooks::ReportComposite() {
                                   std::pair{&lines, "SELECT * FROM tblRates WHERE Composite = True"}}) {
         LastDbResult = OpenRecordset(*rs, con, QString::fromLatin1(sql), true);
         if (LastDbResult != 0) {
-            ReportError(LastDbResult, LastErrorText, QStringLiteral("ReportComposite"), kModule, QString(),
-                        0);
+            ReportError(LastDbResult, LastErrorText, QStringLiteral("ReportComposite"), kResAnalysisModule,
+                        QString(), 0);
             return;
         }
     }
@@ -417,7 +409,8 @@ void ResWorkbooks::ReportSchedule() {
     if (LastDbResult == 0)
         LastDbResult = OpenRecordset(resources, con, QStringLiteral("SELECT * FROM tblResources"), true);
     if (LastDbResult != 0) {
-        ReportError(LastDbResult, LastErrorText, QStringLiteral("Report Schedule"), kModule, QString(), 0);
+        ReportError(LastDbResult, LastErrorText, QStringLiteral("Report Schedule"), kResAnalysisModule,
+                    QString(), 0);
         return;
     }
     if (rows->Eof()) {

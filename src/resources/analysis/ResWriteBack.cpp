@@ -8,6 +8,7 @@
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 #include "rates/clsGeneral.h"
+#include "resources/analysis/AnalysisShared.h"
 
 #include <QHash>
 #include <cmath>
@@ -15,23 +16,12 @@
 namespace {
 
 const QString kResources = QStringLiteral("tblResources");
-const QString kRatesTemp = QStringLiteral("tblRatesTemp");
 const QString kRates = QStringLiteral("tblRates");
-
-bool IsNull(const QVariant& v) {
-    return !v.isValid() || v.isNull();
-}
 
 // A yes/no field: any number but 0, or the text "True".
 bool IsTrue(const QVariant& v) {
     if (v.typeId() == QMetaType::QString) return v.toString().compare("True", Qt::CaseInsensitive) == 0;
     return v.toDouble() != 0;
-}
-
-// A percentage as the costing object reports it (two decimals, the user's separator) as a number.
-double Percent(const QString& text) {
-    double v = 0;
-    return vb::ParseStoredNumber(text, &v) ? v : 0;
 }
 
 // The five sums of a rate line over its rows of tblRatesTemp whose item still exists: the full net, the bare

@@ -26,6 +26,9 @@ inline jet::ConnectionPtr MakeItems(const QString& path, int rows) {
     return con;
 }
 
+// The grid column of tblItems' Description.
+inline constexpr int kDescription = 1;
+
 inline jet::RecordsetPtr OpenItems(const jet::ConnectionPtr& con, bool readOnly = false) {
     auto rs = jet::Recordset::Create();
     rs->Open("SELECT * FROM tblItems ORDER BY ItemID", con, readOnly);

@@ -12,7 +12,6 @@ using grid::Grid;
 
 namespace {
 
-constexpr int kDescription = 1;
 constexpr int kQuantity = 2;
 
 // A grid bound to a 20-row item table, with the events it raises recorded in order.

@@ -15,8 +15,6 @@ using grid::Grid;
 
 namespace {
 
-constexpr int kDescription = 1;
-
 // Qt's warnings about item editors while it lives.
 class WarningLog {
 public:

@@ -294,4 +294,62 @@ TEST(ResAnalysisDvtool, LibUpdateWritesPricesAndRecostsComposites) {
     EXPECT_EQ(Rows(Open(lib), composites), QStringList({"1|27|0|0"}));
 }
 
+// A resource library of the older layout (resource 500 in tblMainData, composite 1 of 3 x resource 500),
+// upgraded by the program itself: its tblMainData stays beside the new tables.
+QString UpgradedLibrary(testsupport::TempDir& dir) {
+    const QString path = dir.file("older.dvr");
+    EXPECT_EQ(CreateJetDatabase(path), 0);
+    {
+        jet::ConnectionPtr con = Open(path);
+        Exec(con, "CREATE TABLE tblMainData (resId LONG, Description TEXT(50), Units TEXT(20), Rate DOUBLE, "
+                  "CalcVal DOUBLE, Waste DOUBLE, CostCode TEXT(50), [Date] DATETIME)");
+        Exec(con, "INSERT INTO tblMainData VALUES (500, 'Brick', 'nr', 4, 1, 0, 'B', Null)");
+        Exec(con,
+             "CREATE TABLE tblComposites (resId LONG, Description TEXT(50), Units TEXT(20), Rate DOUBLE)");
+        Exec(con, "INSERT INTO tblComposites VALUES (1, 'Wall', 'm2', 12)");
+        Exec(con, "CREATE TABLE tblCompBuild (DID LONG, SID LONG, Squant DOUBLE, Composite BIT)");
+        Exec(con, "INSERT INTO tblCompBuild VALUES (1, 500, 3, False)");
+    }
+    const Result upgraded = RunDvtool({"upgrade-reslib", path}, dir.path());
+    EXPECT_EQ(upgraded.exitCode, 0) << upgraded.err.toStdString();
+    EXPECT_EQ(upgraded.out, "Library Updated\n");
+    return path;
+}
+
+TEST(ResAnalysisDvtool, LibUpdateTakesALibraryTheUpgradeConvertedAndRefusesDocuments) {
+    testsupport::TempDir dir;
+    const QString bill = dir.file("job.dvp");
+    NewBill(bill);
+    {
+        jet::ConnectionPtr con = Open(bill);
+        Line l;
+        l.resId = 500, l.req = 1, l.buyRate = 7.5, l.supply = 1, l.description = "Brick";
+        RateLine(con, Item(con, "1"), l);
+    }
+    const QString lib = UpgradedLibrary(dir);
+    const Result r = RunDvtool({"resanalysis", bill, "libupdate", lib}, dir.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err, "Resource library updated\n");
+    const QStringList rows = Rows(Open(lib), "SELECT ResID, SupplyCost, [Date] FROM tblResources");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].section('|', 0, 1), "500|7.5");
+    EXPECT_TRUE(rows[0].section('|', 2).startsWith(QDate::currentDate().toString(Qt::ISODate)))
+        << rows[0].toStdString();
+    EXPECT_EQ(Rows(Open(lib), "SELECT ResID, SupplyCost FROM tblComposites"), QStringList({"1|22.5"}));
+
+    // A project and a description library hold resource tables too, and are still no library to write.
+    const QString descLib = dir.file("items.dvl");
+    clsDBManagement().CreateDescLibrary(descLib);
+    ASSERT_EQ(CreateResourceTables(Open(descLib)), 0);
+    ASSERT_EQ(Rows(Open(bill), "SELECT COUNT(*) FROM tblComposites"), QStringList({"0"}));
+    for (const QString& document : {bill, descLib}) {
+        const QStringList before = Rows(Open(document), "SELECT * FROM tblResources");
+        const Result refused = RunDvtool({"resanalysis", bill, "libupdate", document}, dir.path());
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_EQ(refused.err, QFileInfo(document).absoluteFilePath() +
+                                   " is not a resource library. Nothing was updated.\n");
+        EXPECT_EQ(Rows(Open(document), "SELECT * FROM tblResources"), before);
+    }
+}
+
 } // namespace

@@ -11,8 +11,8 @@ using Result = testsupport::DvtoolResult;
 using testsupport::RunDvtool;
 
 // A resource line of item `item` under `path` (Cat1/Cat2/Cat3), its resource priced `cost` per `supply`.
-void PathLine(const jet::ConnectionPtr& con, qint32 item, qint32 resId, const QString& path,
-              const QString& description, double req, double cost, double supply = 1) {
+void DescribedPathLine(const jet::ConnectionPtr& con, qint32 item, qint32 resId, const QString& path,
+                       const QString& description, double req, double cost, double supply = 1) {
     const QStringList cats = path.split('/');
     Exec(con,
          "INSERT INTO tblRates (BillID, ResID, Cat1, Cat2, Cat3, Description, Units, ReqQuantity, "
@@ -33,9 +33,9 @@ QString ThreeCategoryBill(testsupport::TempDir& dir) {
     const QString path = dir.file("job.dvp");
     NewBill(path);
     jet::ConnectionPtr con = Open(path);
-    PathLine(con, Item(con, "10"), 1, "Labour/Skilled/Site", "Bricklayer", 1, 20);
-    PathLine(con, Item(con, "10"), 2, "Labour/General/Site", "Labourer", 2, 12);
-    PathLine(con, Item(con, "5"), 3, "Plant/Hired/Day", "Mixer", 1, 30, 2);
+    DescribedPathLine(con, Item(con, "10"), 1, "Labour/Skilled/Site", "Bricklayer", 1, 20);
+    DescribedPathLine(con, Item(con, "10"), 2, "Labour/General/Site", "Labourer", 2, 12);
+    DescribedPathLine(con, Item(con, "5"), 3, "Plant/Hired/Day", "Mixer", 1, 30, 2);
     return path;
 }
 
@@ -200,8 +200,8 @@ TEST(ResWorkbooksDvtool, ScheduleGroupsByCat2WithPageBreaks) {
     NewBill(bill);
     {
         jet::ConnectionPtr con = Open(bill);
-        PathLine(con, Item(con, "10"), 1, "Mat/Bulk/x", "Sand", 2, 30, 2);
-        PathLine(con, Item(con, "5"), 1, "Mat/Bulk/x", "Sand", 1, 30, 2);
+        DescribedPathLine(con, Item(con, "10"), 1, "Mat/Bulk/x", "Sand", 2, 30, 2);
+        DescribedPathLine(con, Item(con, "5"), 1, "Mat/Bulk/x", "Sand", 1, 30, 2);
         Exec(con, "UPDATE tblRates SET Waste = 10 WHERE BillID = 1");
         // A plugged rate: its resource number is in no table, its price is its own.
         const qint32 item = Item(con, "2");

@@ -58,7 +58,7 @@ private:
     ui::Prompter* previous_;
 };
 
-bool FindItem(const jet::RecordsetPtr& rs, const QString& code) {
+bool FindPrimaryCode(const jet::RecordsetPtr& rs, const QString& code) {
     if (!rs || !rs->IsOpen() || rs->RecordCount() == 0) return false;
     rs->MoveFirst();
     return rs->FindValue(QStringLiteral("Primary Code"), code) && !rs->Eof();
@@ -128,7 +128,7 @@ DV_COMMAND(
         }
         for (const QString& step : steps)
             if ((rc = dvtool::RunLowerStep(lower, step, out, err)) != 0) break;
-        if (rc == 0 && !FindItem(bill.cData(), code)) {
+        if (rc == 0 && !FindPrimaryCode(bill.cData(), code)) {
             err << "no item " << code << " in the bill\n";
             rc = 1;
         }
@@ -160,7 +160,7 @@ DV_COMMAND(rogue_convert, "rogue-convert BILL CODE 0|9",
     }
     int rc = 0;
     const jet::RecordsetPtr cData = bill.cData();
-    if (!FindItem(cData, args[1])) {
+    if (!FindPrimaryCode(cData, args[1])) {
         err << "no item " << args[1] << " in the bill\n";
         rc = 1;
     } else if ((rc = ConvertToRogue(cData, args[2].toInt())) != 0) {

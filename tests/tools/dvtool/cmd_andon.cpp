@@ -1,5 +1,6 @@
 // Rows brought into a dimension sheet from elsewhere, without the windows: And On from another item, a
 // constant filled down a column, and the steel table's factors.
+#include "CommandHelpers.h"
 #include "DimsSession.h"
 #include "DvTool.h"
 
@@ -16,10 +17,7 @@ using dimsdriver::Line;
 
 namespace {
 
-int Usage(QTextStream& err, const char* usage) {
-    err << "usage: dvtool " << usage << "\n";
-    return 2;
-}
+using cmdhelp::Usage;
 
 // Answers each Yes/No question by a part of its text (No when none matches) and prints every message as
 // "asked TEXT", with " -> Yes" or " -> No" for a question.

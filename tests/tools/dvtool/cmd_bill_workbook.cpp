@@ -1,6 +1,7 @@
 // The formatted bill workbook's steps without a run: sheet names, the page fill, and a script of sheets,
 // items, page totals, breaks and collections on a template's run state.
 
+#include "CommandHelpers.h"
 #include "DvTool.h"
 #include "DvToolSupport.h"
 
@@ -14,9 +15,7 @@
 
 namespace {
 
-QString Number(double value) {
-    return QString::number(value, 'g', 15);
-}
+using cmdhelp::Number;
 
 // The setting "Defaults"/"excelmultiline" as given while it lives; the one stored before comes back after.
 class MultiLineSetting {

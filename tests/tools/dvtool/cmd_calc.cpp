@@ -1,4 +1,5 @@
 // Calculation services: the evaluator, quantity rounding and code helpers.
+#include "CommandHelpers.h"
 #include "DvTool.h"
 
 #include "calc/Lib1.h"
@@ -8,9 +9,7 @@
 #include "platform/vb/Vb.h"
 
 namespace {
-QString Number(double v) {
-    return QString::number(v, 'g', 15);
-}
+using cmdhelp::Number;
 } // namespace
 
 DV_COMMAND(eval, "eval TEXT",

@@ -35,7 +35,7 @@ public:
 };
 
 // The rows of a query, fields joined by "|", Null as an empty field.
-void PrintRows(const jet::ConnectionPtr& con, const QString& sql, QTextStream& out) {
+void PrintQueryRows(const jet::ConnectionPtr& con, const QString& sql, QTextStream& out) {
     jet::RecordsetPtr rs;
     if (OpenRecordset(rs, con, sql, true) != 0) return;
     for (; !rs->Eof(); rs->MoveNext()) {
@@ -90,7 +90,7 @@ DV_COMMAND(merge, "merge DEST SRC MULTIPLE [quantities]",
     open.bill.ResortBill(0, 0);
     out << count() - before << " items merged\n";
     if (args.size() == 4)
-        PrintRows(
+        PrintQueryRows(
             open.bill.conData(),
             QStringLiteral("SELECT [Primary Code], Description, Quantity FROM tblMainData ORDER BY ItemID"),
             out);
@@ -109,7 +109,7 @@ DV_COMMAND(links, "links FILE",
     if (!open.Open(args[0], err)) return 1;
     CalcError error;
     if (UpdateLinks(open.bill, &error) != 0) return PrintError(error, err);
-    PrintRows(
+    PrintQueryRows(
         open.bill.conData(),
         QStringLiteral("SELECT DimID, Link, LinkType, A, B, C, TimesIn, TimesInVal FROM tblCalculations "
                        "WHERE Link IS NOT NULL ORDER BY DimID"),
@@ -130,7 +130,7 @@ DV_COMMAND(
     if (!open.Open(args[0], err)) return 1;
     CalcError error;
     if (UpdateSidecasts(open.bill, &error) != 0) return PrintError(error, err);
-    PrintRows(
+    PrintQueryRows(
         open.bill.conData(),
         QStringLiteral("SELECT DimID, LinkType, A, B, C, TimesIn, TimesInVal FROM tblCalculations WHERE "
                        "LinkType LIKE '%O%' ORDER BY DimID"),

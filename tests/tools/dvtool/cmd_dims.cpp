@@ -1,5 +1,6 @@
 // The dimension sheet of a bill item without the window: the item made the bill's current row as the bill's
 // row change does (the sheet loaded, the quantity written back), then one edit, then the item left.
+#include "CommandHelpers.h"
 #include "DimsSession.h"
 #include "DvTool.h"
 
@@ -34,10 +35,7 @@ bool ParseNumber(const QString& text, double* value) {
     return ok;
 }
 
-int Usage(QTextStream& err, const char* usage) {
-    err << "usage: dvtool " << usage << "\n";
-    return 2;
-}
+using cmdhelp::Usage;
 
 // The session on the item with the row of that OrderNo current in the column grid and column `col` current.
 bool ArriveAtCell(DimsSession& s, const QString& orderNoText, int col, QTextStream& err) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-QString Shown(const QVariant& v) {
+QString ValueOrNullMark(const QVariant& v) {
     return v.isNull() ? QStringLiteral("<null>") : v.toString();
 }
 
@@ -61,7 +61,7 @@ DV_COMMAND(
             QString::number(id),
         true);
     for (int i = 0; item && !item->Eof() && i < item->FieldCount(); ++i)
-        out << item->FieldName(i) << "\t" << Shown(item->Value(i)) << "\n";
+        out << item->FieldName(i) << "\t" << ValueOrNullMark(item->Value(i)) << "\n";
     jet::RecordsetPtr dims;
     OpenRecordset(
         dims, bill.conData(),
@@ -71,7 +71,7 @@ DV_COMMAND(
     for (; dims && !dims->Eof(); dims->MoveNext()) {
         QStringList fields;
         for (int i = 0; i < dims->FieldCount(); ++i)
-            fields << Shown(dims->Value(i));
+            fields << ValueOrNullMark(dims->Value(i));
         out << "dims\t" << fields.join(QLatin1Char('\t')) << "\n";
     }
     item.reset();

@@ -1,5 +1,6 @@
 // Importing bills from other formats: CITE files.
 
+#include "CommandHelpers.h"
 #include "DvTool.h"
 #include "DvToolSupport.h"
 #include "bill/BillOpen.h"
@@ -15,12 +16,7 @@ using namespace dvtool;
 
 namespace {
 
-// name=VALUE options after the fixed arguments.
-QString Option(const QStringList& args, int from, const QString& name) {
-    for (int i = from; i < args.size(); ++i)
-        if (args[i].startsWith(name + "=")) return args[i].mid(name.size() + 1);
-    return {};
-}
+using cmdhelp::Option;
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // Importing Excel bills: the heading row's columns, the wizard's guesses and the import.
 
+#include "CommandHelpers.h"
 #include "DvTool.h"
 #include "DvToolSupport.h"
 #include "import/clsImport.h"
@@ -8,11 +9,7 @@ using namespace dvtool;
 
 namespace {
 
-QString Option(const QStringList& args, int from, const QString& name) {
-    for (int i = from; i < args.size(); ++i)
-        if (args[i].startsWith(name + "=")) return args[i].mid(name.size() + 1);
-    return {};
-}
+using cmdhelp::Option;
 
 // Opens BOOK at heading row ROW of worksheet SHEET (default 1); false after printing the usage.
 bool Start(clsImport& engine, const QStringList& args, const char* usage, QTextStream& err) {

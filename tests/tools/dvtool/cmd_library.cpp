@@ -1,5 +1,6 @@
 // The description library window without the window: a library opened as the window opens it, its levels
 // walked, codes made, rows deleted, rates cleared, tables upgraded and bill items dropped on it.
+#include "CommandHelpers.h"
 #include "DvTool.h"
 #include "DvToolSupport.h"
 
@@ -54,9 +55,7 @@ private:
     QTextStream& out_;
 };
 
-QString Text(const QVariant& v) {
-    return v.isNull() ? QString() : v.toString();
-}
+using cmdhelp::Text;
 
 bool FindCode(const jet::RecordsetPtr& rs, const QString& code) {
     if (!rs || !rs->IsOpen() || rs->RecordCount() == 0) return false;
@@ -64,7 +63,7 @@ bool FindCode(const jet::RecordsetPtr& rs, const QString& code) {
     return rs->FindValue(QStringLiteral("Primary Code"), code) && !rs->Eof();
 }
 
-void Show(const DescLibrary& lib, QTextStream& out) {
+void ShowLevelCodes(const DescLibrary& lib, QTextStream& out) {
     QStringList codes;
     if (lib.cData && lib.cData->IsOpen()) {
         const jet::RecordsetPtr rows = lib.cData->Clone();
@@ -112,7 +111,7 @@ int RunStep(DescLibrary& lib, const QString& step, QTextStream& out, QTextStream
             return 0;
         }
     if (step == QLatin1String("show")) {
-        Show(lib, out);
+        ShowLevelCodes(lib, out);
     } else if (step == QLatin1String("coding")) {
         out << "coding " << CodingMode << "\n";
     } else if (step == QLatin1String("new")) {

@@ -1,5 +1,6 @@
 // The bill window's lower grid without the window: a library or another project shown, its levels walked and
 // its entries added to a bill, as the strip's buttons and the drop of a library row do.
+#include "CommandHelpers.h"
 #include "DvTool.h"
 #include "DvToolSupport.h"
 #include "LowerSteps.h"
@@ -17,9 +18,7 @@
 
 namespace {
 
-QString Text(const QVariant& v) {
-    return v.isNull() ? QString() : v.toString();
-}
+using cmdhelp::Text;
 
 bool SetClassification(const QString& name, const QString& value) {
     const std::pair<const char*, QString*> values[] = {
@@ -41,7 +40,7 @@ bool FindEntry(const jet::RecordsetPtr& rs, const QString& code) {
     return rs->FindValue(QStringLiteral("Primary Code"), code) && !rs->Eof();
 }
 
-void Show(HeadlessLowerGrid& lower, const jet::RecordsetPtr& rs, QTextStream& out) {
+void ShowGridCodes(HeadlessLowerGrid& lower, const jet::RecordsetPtr& rs, QTextStream& out) {
     QStringList codes;
     if (rs && rs->IsOpen()) {
         const jet::RecordsetPtr rows = rs->Clone();
@@ -99,7 +98,7 @@ int dvtool::RunLowerStep(HeadlessLowerGrid& lower, const QString& step, QTextStr
     const QString kind = step.section(QLatin1Char(':'), 0, 0);
     const QString code = step.section(QLatin1Char(':'), 1);
     if (step == QLatin1String("show")) {
-        Show(lower, rs, out);
+        ShowGridCodes(lower, rs, out);
     } else if (step == QLatin1String("top")) {
         lower.TopLevel();
     } else if (step == QLatin1String("up")) {

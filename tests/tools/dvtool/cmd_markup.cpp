@@ -1,5 +1,6 @@
 // The markup windows without their windows: a markup summary listed, markups made into side casts, and the
 // markup dimension window's And On, delete, undo and edits on a bill item.
+#include "CommandHelpers.h"
 #include "DimsSession.h"
 #include "DvTool.h"
 #include "SideCastSession.h"
@@ -13,10 +14,7 @@ using dimsdriver::Line;
 
 namespace {
 
-int Usage(QTextStream& err, const char* usage) {
-    err << "usage: dvtool " << usage << "\n";
-    return 2;
-}
+using cmdhelp::Usage;
 
 // "3,1,2" (1-based) as 0-based rows of a list of `count`; nullopt for anything else. A list without rows
 // takes any: nothing is chosen from it, as in the window.

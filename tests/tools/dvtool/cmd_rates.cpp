@@ -19,13 +19,13 @@
 namespace {
 
 // Every message is printed as "asked TEXT" and answered OK; a question is answered No, or Yes when `yes`.
-class PrintingPrompter : public ui::Prompter {
+class AskedLinePrompter : public ui::Prompter {
 public:
-    explicit PrintingPrompter(QTextStream& out, bool yes = false)
+    explicit AskedLinePrompter(QTextStream& out, bool yes = false)
         : out_(out), yes_(yes), previous_(ui::SetPrompter(this)) {}
-    ~PrintingPrompter() override { ui::SetPrompter(previous_); }
-    PrintingPrompter(const PrintingPrompter&) = delete;
-    PrintingPrompter& operator=(const PrintingPrompter&) = delete;
+    ~AskedLinePrompter() override { ui::SetPrompter(previous_); }
+    AskedLinePrompter(const AskedLinePrompter&) = delete;
+    AskedLinePrompter& operator=(const AskedLinePrompter&) = delete;
 
     int MsgBox(const QString& prompt, int buttons, const QString&) override {
         out_ << "asked " << prompt << "\n";
@@ -47,7 +47,7 @@ QString Num(double v) {
     return v == 0 ? QStringLiteral("0") : QString::number(v, 'g', 15);
 }
 
-QString Shown(const QVariant& v) {
+QString RateFieldText(const QVariant& v) {
     if (v.isNull() || !v.isValid()) return QString();
     if (v.typeId() == QMetaType::QString) return v.toString();
     return Num(v.toDouble());
@@ -67,7 +67,7 @@ void PrintLines(const RateLines& lines, QTextStream& out) {
     for (int row = 1; row <= lines.LineCount(); ++row) {
         out << "line";
         for (int col = 1; col <= ratecol::kShown; ++col)
-            out << "\t" << Shown(lines.xRate.Value(row, col));
+            out << "\t" << RateFieldText(lines.xRate.Value(row, col));
         out << "\n";
     }
     out << "net\t" << lines.xItem.Value(0, 2).toString() << "\n";
@@ -83,7 +83,7 @@ void PrintStoredRate(const RateLines& lines, QTextStream& out) {
                       QStringLiteral(" FROM tblMainData WHERE ItemID = ") + QString::number(lines.lngBillId),
                   true);
     for (int i = 0; item && !item->Eof() && i < item->FieldCount(); ++i)
-        out << item->FieldName(i) << "\t" << Shown(item->Value(i)) << "\n";
+        out << item->FieldName(i) << "\t" << RateFieldText(item->Value(i)) << "\n";
 }
 
 // The rate lines of item `itemId` of the document at `path`, rebuilt as the window's activation does; null
@@ -164,7 +164,7 @@ DV_COMMAND(rate_lines, "rate-lines FILE ITEMID",
         err << "usage: dvtool rate-lines FILE ITEMID\n";
         return 2;
     }
-    PrintingPrompter prompter(out);
+    AskedLinePrompter prompter(out);
     int rc = 0;
     const auto lines = Activated(args[0], args[1], err, &rc);
     if (!lines) return rc;
@@ -182,7 +182,7 @@ DV_COMMAND(
         err << "usage: dvtool rate-edit FILE ITEMID LINE CAPTION TEXT [close]\n";
         return 2;
     }
-    PrintingPrompter prompter(out);
+    AskedLinePrompter prompter(out);
     int rc = 0;
     const auto lines = Activated(args[0], args[1], err, &rc);
     if (!lines) return rc;
@@ -204,7 +204,7 @@ DV_COMMAND(rate_close, "rate-close FILE ITEMID",
         err << "usage: dvtool rate-close FILE ITEMID\n";
         return 2;
     }
-    PrintingPrompter prompter(out);
+    AskedLinePrompter prompter(out);
     int rc = 0;
     const auto lines = Activated(args[0], args[1], err, &rc);
     if (!lines) return rc;
@@ -215,14 +215,14 @@ DV_COMMAND(rate_close, "rate-close FILE ITEMID",
 
 namespace {
 
-void PrintRows(const jet::ConnectionPtr& con, const QString& label, const QString& sql,
-               const QVariantList& params, QTextStream& out) {
+void PrintLabelledRows(const jet::ConnectionPtr& con, const QString& label, const QString& sql,
+                       const QVariantList& params, QTextStream& out) {
     jet::RecordsetPtr rs = jet::Recordset::Create();
     if (rs->Open(sql, params, con, true) != 0) return;
     for (; !rs->Eof(); rs->MoveNext()) {
         out << label;
         for (int i = 0; i < rs->FieldCount(); ++i)
-            out << "\t" << Shown(rs->Value(i));
+            out << "\t" << RateFieldText(rs->Value(i));
         out << "\n";
     }
 }
@@ -239,7 +239,7 @@ DV_COMMAND(
         err << "usage: dvtool rate-setup FILE ITEMID PRICEBOOK\n";
         return 2;
     }
-    PrintingPrompter prompter(out);
+    AskedLinePrompter prompter(out);
     RateLines lines;
     lines.conData = dvtool::OpenDocument(args[0], err);
     if (!lines.conData) return 1;
@@ -267,7 +267,7 @@ DV_COMMAND(
         err << "usage: dvtool rate-add FILE ITEMID RESID resource|composite PRICEBOOK\n";
         return 2;
     }
-    PrintingPrompter prompter(out);
+    AskedLinePrompter prompter(out);
     PriceBookPath = args[4];
     int rc = 0;
     const auto lines = Activated(args[0], args[1], err, &rc);
@@ -279,7 +279,7 @@ DV_COMMAND(
         return 1;
     }
     if (lines->AddLineToRate(resId, composite) == 0)
-        PrintRows(
+        PrintLabelledRows(
             lines->conData, QStringLiteral("stored"),
             QStringLiteral("SELECT ReqQuantity, BuyRate, SupplyQuant, NetRate, Waste, Discount, Adjust, "
                            "Profits, Composite FROM tblRates WHERE ItemID = ?"),
@@ -301,7 +301,7 @@ DV_COMMAND(
         err << "usage: dvtool rate-delete FILE ITEMID LINE yes|no\n";
         return 2;
     }
-    PrintingPrompter prompter(out, args[3] == "yes");
+    AskedLinePrompter prompter(out, args[3] == "yes");
     int rc = 0;
     const auto lines = Activated(args[0], args[1], err, &rc);
     if (!lines) return rc;
@@ -318,7 +318,7 @@ DV_COMMAND(
         err << "usage: dvtool add-composite FILE ITEMID PRICEBOOK [NAME CODE|cancel]\n";
         return 2;
     }
-    PrintingPrompter prompter(out);
+    AskedLinePrompter prompter(out);
     int rc = 0;
     const auto lines = Activated(args[0], args[1], err, &rc);
     if (!lines) return rc;
@@ -337,11 +337,12 @@ DV_COMMAND(
         err << error.number << " " << error.description << "\n";
         return 1;
     }
-    PrintRows(PriceBookConnection, QStringLiteral("composite"),
-              QStringLiteral("SELECT ResID, Description, CostCode, Units, SupplyCost, Cat1, Cat2, Cat3 FROM "
-                             "tblComposites WHERE ResID = ?"),
-              {id}, out);
-    PrintRows(
+    PrintLabelledRows(
+        PriceBookConnection, QStringLiteral("composite"),
+        QStringLiteral("SELECT ResID, Description, CostCode, Units, SupplyCost, Cat1, Cat2, Cat3 FROM "
+                       "tblComposites WHERE ResID = ?"),
+        {id}, out);
+    PrintLabelledRows(
         PriceBookConnection, QStringLiteral("build"),
         QStringLiteral("SELECT SID, DID, Squant, Composite FROM tblCompBuild WHERE DID = ? ORDER BY ID"),
         {id}, out);
@@ -358,7 +359,7 @@ DV_COMMAND(
         err << "usage: dvtool browse PRICEBOOK resources|composites [C1 [C2 [C3]]]\n";
         return 2;
     }
-    PrintingPrompter prompter(out);
+    AskedLinePrompter prompter(out);
     OpenPriceBook(QFileInfo(args[0]).absoluteFilePath());
     if (AbortRequested) return 1;
     EnsureBrowseIndexes(PriceBookConnection);

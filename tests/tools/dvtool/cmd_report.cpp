@@ -25,7 +25,7 @@ jet::RecordsetPtr OpenRows(const jet::ConnectionPtr& con, const QString& sql, QT
 
 // A field's value on one line: Null as "null", numbers up to 15 significant digits, line ends and tabs
 // escaped.
-QString Shown(const QVariant& value) {
+QString EscapedValue(const QVariant& value) {
     if (value.isNull()) return QStringLiteral("null");
     QString text;
     if (value.typeId() == QMetaType::Double)
@@ -75,7 +75,7 @@ DV_COMMAND(report_items, "report-items BILL TEMPLATE [CONFIG]",
                                      item.RateVal(), item.PrimaryCode(), item.Description()};
         QStringList line;
         for (const QVariant& f : fields)
-            line << Shown(f);
+            line << EscapedValue(f);
         out << line.join(u'\t') << "\n";
     }
     return 0;

@@ -1,5 +1,6 @@
 // A report run's page on files: the first page's furniture, a page total, and the measures of the rows.
 
+#include "CommandHelpers.h"
 #include "DvTool.h"
 #include "DvToolSupport.h"
 #include "ReportDriver.h"
@@ -13,9 +14,7 @@
 
 namespace {
 
-QString Number(double value) {
-    return QString::number(value, 'g', 15);
-}
+using cmdhelp::Number;
 
 // The bill copied and sorted as a report does, with the dialog's values, and a run started on the template.
 // 0, or the failure's exit code (said on `err`).

@@ -1,6 +1,7 @@
 // A report run's pieces on files: the start of a run on a printer template, and the output bridge's text box
 // on a fresh document.
 
+#include "CommandHelpers.h"
 #include "DvTool.h"
 #include "DvToolSupport.h"
 #include "ReportDriver.h"
@@ -20,9 +21,7 @@
 
 namespace {
 
-QString Number(double value) {
-    return QString::number(value, 'g', 15);
-}
+using cmdhelp::Number;
 
 // A template in `folder` whose only level, 4, is Arial 10 indented 0.5 cm; its Levels table, on that row.
 jet::RecordsetPtr OneLevel(const QString& folder, QTextStream& err) {
@@ -46,7 +45,7 @@ QString Numbers(const std::array<qint32, 7>& columns) {
     return n.join(u' ');
 }
 
-QString Shown(const QVariant& value) {
+QString StateValueText(const QVariant& value) {
     return value.typeId() == QMetaType::Double ? Number(value.toDouble()) : value.toString();
 }
 
@@ -58,13 +57,13 @@ void PrintRunState(const ReportRunState& run, QTextStream& out) {
         {"PageNo", QString::number(run.PageNo)},
         {"SectionCode", run.SectionCode},
         {"ItemCount", QString::number(run.ItemCount)},
-        {"MarginTop", Shown(run.MarginTop)},
-        {"MarginBottom", Shown(run.MarginBottom)},
+        {"MarginTop", StateValueText(run.MarginTop)},
+        {"MarginBottom", StateValueText(run.MarginBottom)},
         {"DescriptionX", Number(run.DescriptionX)},
         {"DescriptionWidth", Number(run.DescriptionWidth)},
         {"DescriptionRight", Number(run.DescriptionRight)},
         {"IsPortrait", run.IsPortrait ? "True" : "False"},
-        {"PageStyle", QStringList{Shown(style.FontName()), Shown(style.FontSize()),
+        {"PageStyle", QStringList{StateValueText(style.FontName()), StateValueText(style.FontSize()),
                                   QString::number(style.Bold()), QString::number(style.Italics())}
                           .join(u' ')},
         {"XLRateColumns", Numbers(run.XLRateColumns)},

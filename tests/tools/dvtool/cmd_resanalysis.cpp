@@ -74,7 +74,7 @@ int Edit(ResAnalysisModel& model, const QString& rowText, const QString& caption
 }
 
 // The test driver's prompter whose file dialog is answered by the step that opens it.
-class StepPrompter : public dvtool::EchoPrompter {
+class FileAnsweringPrompter : public dvtool::EchoPrompter {
 public:
     using EchoPrompter::EchoPrompter;
     std::optional<QString> file;
@@ -101,7 +101,7 @@ DV_COMMAND(
                "FILE|cancel]...\n";
         return 2;
     }
-    StepPrompter prompter(err);
+    FileAnsweringPrompter prompter(err);
     HeadlessBillOpen bill;
     if (bill.Connect(QFileInfo(args[0]).absoluteFilePath()) != 0) {
         err << "cannot open " << args[0] << ": " << LastErrorText << "\n";

@@ -1,5 +1,6 @@
 // Side casts without their windows: the side-cast window's opening, lines typed and deleted, Update Bill, the
 // side cast made from an item's total, and side casts put into dimension rows.
+#include "CommandHelpers.h"
 #include "DimsSession.h"
 #include "DvTool.h"
 #include "SideCastSession.h"
@@ -14,10 +15,7 @@ using dimsdriver::Project;
 
 namespace {
 
-int Usage(QTextStream& err, const char* usage) {
-    err << "usage: dvtool " << usage << "\n";
-    return 2;
-}
+using cmdhelp::Usage;
 
 // Answers input boxes with one text (nullopt: Cancel) and Yes/No questions with one answer; prints "asked".
 class SideCastPrompter : public ui::Prompter {

@@ -25,7 +25,7 @@ void UseFolders(const QString& templatePath) {
     CurrentTemplatePath = QFileInfo(templatePath).absoluteFilePath();
 }
 
-QString CellText(const QVariant& v) {
+QString ValueOrNullWord(const QVariant& v) {
     if (!v.isValid() || v.isNull()) return QStringLiteral("Null");
     if (v.typeId() == QMetaType::Double) return QString::number(v.toDouble(), 'g', 15);
     return v.toString();
@@ -42,7 +42,7 @@ void PrintRows(const jet::RecordsetPtr& rs, QTextStream& out) {
     for (rows->MoveFirst(); !rows->Eof(); rows->MoveNext()) {
         QStringList values;
         for (int f = 0; f < rows->FieldCount(); ++f)
-            values << CellText(rows->Value(f));
+            values << ValueOrNullWord(rows->Value(f));
         out << values.join(u'\t') << "\n";
     }
 }
@@ -86,7 +86,7 @@ DV_COMMAND(
     const jet::RecordsetPtr rs = jet::Recordset::Create();
     if (rs->Open("SELECT Name, Value FROM [" + table + "] ORDER BY Name", con, true) != 0) return 1;
     for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
-        out << "stored\t" << CellText(rs->Value(0)) << "\t" << CellText(rs->Value(1)) << "\n";
+        out << "stored\t" << ValueOrNullWord(rs->Value(0)) << "\t" << ValueOrNullWord(rs->Value(1)) << "\n";
     return 0;
 }
 

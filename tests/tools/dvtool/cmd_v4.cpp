@@ -1,5 +1,6 @@
 // The older shared databases: what the reader sees in them.
 
+#include "CommandHelpers.h"
 #include "DvTool.h"
 #include "DvToolSupport.h"
 #include "OlderDbFixture.h"
@@ -18,12 +19,7 @@
 
 namespace {
 
-// name=VALUE options after the fixed arguments.
-QString Option(const QStringList& args, int from, const QString& name) {
-    for (int i = from; i < args.size(); ++i)
-        if (args[i].startsWith(name + "=")) return args[i].mid(name.size() + 1);
-    return {};
-}
+using cmdhelp::Option;
 
 // FILE through libmdb, or an SQLite test fixture through its backing.
 std::unique_ptr<mdb::Database> OpenOlder(const QString& path, QTextStream& err) {

@@ -38,7 +38,7 @@ struct XlChoices {
 };
 
 // False with the reason on `err` for a filter that names no box.
-bool ReadChoices(const QStringList& args, XlChoices& c, QTextStream& err) {
+bool ReadXlChoices(const QStringList& args, XlChoices& c, QTextStream& err) {
     for (const QString& a : args) {
         if (a.startsWith(QLatin1String("template="))) {
             c.templatePath = QFileInfo(a.mid(9)).absoluteFilePath();
@@ -139,7 +139,7 @@ DV_COMMAND(
         return 2;
     }
     XlChoices choices;
-    if (!ReadChoices(args.mid(3), choices, err)) return 2;
+    if (!ReadXlChoices(args.mid(3), choices, err)) return 2;
     dvtool::EchoPrompter prompter(err);
     HeadlessBillOpen bill;
     if (!dvtool::OpenReportBill(bill, args[0], choices.configPath, err)) return 1;

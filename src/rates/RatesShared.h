@@ -1,0 +1,18 @@
+#pragma once
+// Names and small readers shared by the rate build-up code.
+
+#include <QString>
+#include <QVariant>
+
+// The module the rate build-up window's errors are reported under.
+inline const QString kBuildRateModule = QStringLiteral("frmBuildRate");
+
+inline bool IsNull(const QVariant& v) {
+    return !v.isValid() || v.isNull();
+}
+
+// A yes/no field: any number but 0, or the text "True".
+inline bool IsTrue(const QVariant& v) {
+    if (v.typeId() == QMetaType::QString) return v.toString().compare("True", Qt::CaseInsensitive) == 0;
+    return v.toDouble() != 0;
+}

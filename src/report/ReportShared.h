@@ -1,0 +1,39 @@
+#pragma once
+// Names and small readers shared by the steps of a report run.
+
+#include "core/mdlGlobal.h"
+
+#include <QString>
+#include <QVariant>
+
+namespace reportshared {
+
+inline const QString kTitle = QStringLiteral("Dunvary");
+
+// The output options a run tests, as the dialog lists them.
+inline const QString kPdf = QStringLiteral("Preview + PDF File");
+inline const QString kExcel = QStringLiteral("Preview + Excel");
+inline const QString kFlat = QStringLiteral("Preview + Excel (Unformatted)");
+inline const QString kCite = QStringLiteral("Preview + CITE");
+inline const QString kText = QStringLiteral("Preview + Text File");
+
+// A printed line's height, in centimetres.
+inline constexpr double kLine = 0.49;
+// The template level whose font the item rows, totals and summaries print in.
+inline constexpr int kItemLevel = 4;
+// The measuring box's width, in twips per centimetre of the width asked for.
+inline constexpr double kMeasureTwipsPerCm = 560;
+inline const QString kMoney = QStringLiteral("##,##0.00");
+
+// A failure that carries no number of its own.
+inline constexpr int kErrUnexpected = 51;
+inline constexpr int kErrObjectNotSet = 91;
+
+// A template value read as a number: its leading number; 0 for Null or a text without one.
+inline double Number(const QVariant& value) {
+    if (!value.isValid()) return 0;
+    if (value.typeId() == QMetaType::QString) return LeadingNumber(value.toString());
+    return value.toDouble();
+}
+
+} // namespace reportshared

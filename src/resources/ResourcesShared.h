@@ -1,0 +1,12 @@
+#pragma once
+// Names shared by the resource library editor's code.
+
+#include <QString>
+
+// The module the resource library editor's errors are reported under.
+inline const QString kResLibraryModule = QStringLiteral("frmResLibrary");
+
+// The category column of a level (0-based): Cat1, Cat2, Cat3.
+inline QString CatColumn(int level) {
+    return QStringLiteral("Cat") + QString::number(level + 1);
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Names and small readers shared by the bill transfer code (lower grid, copying items, inserting by code).
+
+#include "platform/jet/Jet.h"
+
+#include <QString>
+#include <QVariant>
+
+inline const QString kTitle = QStringLiteral("Dunvary");
+inline const QString kCode = QStringLiteral("Primary Code");
+inline const QString kItemID = QStringLiteral("ItemID");
+inline const QString kDescription = QStringLiteral("Description");
+// The lower grid began as part of the bill window, and its errors are still reported under that name.
+inline const QString kBillWindowModule = QStringLiteral("frmBill2");
+// A step refused for duplicate values is tried this many times in all before it is reported.
+inline constexpr int kDuplicateTries = 3;
+
+// A field's text; Null reads as "".
+inline QString Text(const QVariant& v) {
+    return v.isNull() ? QString() : v.toString();
+}
+
+// The recordset is open and has a current row.
+inline bool OnRow(const jet::RecordsetPtr& rs) {
+    return rs && rs->IsOpen() && !rs->Eof() && !rs->Bof();
+}
