@@ -6,6 +6,9 @@
 #include <QString>
 #include <QVariant>
 
+// Each file that includes these keeps its own copy, as it did before they were gathered here.
+namespace {
+
 inline const QString kTitle = QStringLiteral("Dunvary");
 inline const QString kItemID = QStringLiteral("ItemID");
 
@@ -18,3 +21,5 @@ inline QString Text(const QVariant& v) {
 inline bool OnRow(const jet::RecordsetPtr& rs) {
     return rs && rs->IsOpen() && !rs->Eof() && !rs->Bof();
 }
+
+} // namespace

@@ -188,7 +188,8 @@ void RunMain(const StartupOptions& options) {
     // 13-14. Support files and the help file.
     CopySupportFiles();
     seq.progress = QStringLiteral("Checking config path exists");
-    HelpFile = ConfigFolder + QStringLiteral("dvp.chm");
+    // The user guide is read where it ships: a copy in the data folder would outlive the program's updates.
+    HelpFile = ProgramFolder() + QStringLiteral("/guide.html");
     seq.progress = QStringLiteral("Setting connections");
 
     // 15-17. The main window (its load runs the update check), the splash, the version file.
@@ -299,7 +300,7 @@ void CopySupportFiles() {
     // "config.mdb" (the user's own, when it is the one in use) is never replaced by the shipped copy.
     if (!FileExists(ConfigFolder + QStringLiteral("config.dvc")))
         copyWhenMissing(QStringLiteral("config.mdb"));
-    for (const char* name : {"system.mdw", "ver.dat", "dunvary.html", "dvp.chm", "steel01.dvl"})
+    for (const char* name : {"system.mdw", "ver.dat", "dunvary.html", "steel01.dvl"})
         copyWhenMissing(QString::fromLatin1(name));
     // The user's own word list, with the words added to it, is never replaced, whatever the case of its name.
     if (DictionaryFile(ConfigFolder).isEmpty())

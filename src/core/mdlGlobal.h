@@ -52,7 +52,7 @@ inline qint16 CopyRatesFlag = 0;
 inline qint16 CopyDimsFlag = 0;
 // Code scheme of new codes: "letterfirst" or "numeric".
 inline QString CodingMode;
-// The configuration folder's help file (ConfigFolder + "dvp.chm").
+// The user guide beside the program (its folder + "/guide.html"), opened in the desktop's browser.
 inline QString HelpFile;
 // Connection to the configuration database, open for the whole run.
 inline jet::ConnectionPtr ConfigConnection;

@@ -15,11 +15,29 @@ QString Columns(const QString& line, int from, int count) {
     return vb::Trim(vb::Mid(line, from, count));
 }
 
-// The first number of the rate columns 82 to 91: from its first character to the blank after it.
+// The rate: the first number of columns 82 to 91 (from its first character to the blank after it), where
+// this program's writer puts it. Files laid out by other writers leave 82 to 90 blank and carry the rate in
+// 91 to 95; both kinds import.
 QString RateText(const QString& line) {
+    if (vb::Trim(vb::Mid(line, 82, 9)).isEmpty()) return Columns(line, 91, 5);
     const QString field = vb::LTrim(vb::Mid(line, 82, 10));
     const int blank = field.indexOf(QLatin1Char(' '));
     return blank < 0 ? field : field.left(blank);
+}
+
+// An infinity or NaN in a record ends the parse naming its line, as a typed cell refuses one.
+bool FiniteNumbers(const CiteGroup& g, qsizetype line, const QString& path, QString* error) {
+    double value = 0;
+    for (const auto& [what, text] : {std::pair{"quantity", g.quantity}, std::pair{"rate", g.rate}}) {
+        if (vb::FiniteVal(text, &value)) continue;
+        *error =
+            QStringLiteral("The CITE file %1, line %2: the %3 \"%4\" is not a number; nothing was imported.")
+                .arg(path)
+                .arg(line)
+                .arg(QLatin1String(what), text);
+        return false;
+    }
+    return true;
 }
 
 QStringList SplitLines(const QString& text) {
@@ -80,17 +98,20 @@ std::optional<std::vector<CiteGroup>> ParseCite(const QStringList& lines, const 
         g.level = LevelFromCite(line.left(1));
         g.firstDescription = Columns(line, 14, 50);
         QString description = g.firstDescription, last = line, more;
+        qsizetype lastLine = at;
         // Records go on while a line holds more than 2 characters; the first shorter one ends the group.
         for (;;) {
             if (!next(more)) return endsEarly();
             if (vb::Trim(more).size() <= 2) break;
             last = more;
+            lastLine = at;
             description += QLatin1Char(' ') + Columns(more, 14, 50);
         }
         g.description = vb::Trim(description);
         g.quantity = Columns(last, 65, 11).replace(QLatin1Char(','), QLatin1Char('.'));
         g.units = Columns(last, 77, 5);
         g.rate = RateText(last);
+        if (!FiniteNumbers(g, lastLine, path, error)) return std::nullopt;
         groups.push_back(std::move(g));
     }
     return groups;

@@ -17,7 +17,7 @@ struct CiteGroup {
     QString description;      // with each continuation's description after a space
     QString quantity;         // "," read as "."
     QString units;
-    QString rate; // the first number of the rate columns
+    QString rate; // the first number of columns 82 to 91, or columns 91 to 95 when 82 to 90 are blank
     qint32 page = 1;
 };
 

@@ -42,9 +42,24 @@ private:
     std::map<QString, int> places_;
 };
 
+struct Failure {
+    int number;
+    QString description;
+};
+
+// A record's leading number; groups made elsewhere than ParseCite meet the same refusal of an infinity or
+// NaN.
+double GroupNumber(const QString& text) {
+    double value = 0;
+    if (!vb::FiniteVal(text, &value))
+        throw Failure{vb::kErrTypeMismatch,
+                      "The number \"" + text + "\" is not a number; nothing was imported."};
+    return value;
+}
+
 // The quantity brought to the unit's decimal places, as a number.
 double UnitQuantity(const QString& quantityText, int places) {
-    const QVariant q = FormatQuantityDP(vb::Val(quantityText), places);
+    const QVariant q = FormatQuantityDP(GroupNumber(quantityText), places);
     return q.typeId() == QMetaType::Double ? q.toDouble() : vb::CDbl(q.toString());
 }
 
@@ -55,16 +70,11 @@ QString Shortest(double value) {
 // The timesing of an item's dimension row: the quantity text when it is a plain number, else its leading
 // number's text.
 std::pair<QString, double> Timesing(const QString& quantityText) {
-    const double value = vb::Val(quantityText);
+    const double value = GroupNumber(quantityText);
     double plain = 0;
     if (vb::ParseStoredNumber(quantityText, &plain) && plain == value) return {quantityText, value};
     return {Shortest(value), value};
 }
-
-struct Failure {
-    int number;
-    QString description;
-};
 
 class Writer {
 public:
@@ -108,14 +118,14 @@ ImportedRow WriteGroup(const CiteGroup& g, LevelCodes& codes, const jet::Connect
         row.quantity = Shortest(quantity);
         row.units = g.units;
         row.itemId = w.Insert(kInsertItem, {row.code, row.description, row.quantity, quantity, g.rate,
-                                            vb::Val(g.rate), row.page, row.units});
+                                            GroupNumber(g.rate), row.page, row.units});
         const auto [timesIn, timesInVal] = Timesing(g.quantity);
         w.Run(kInsertDimension, {row.itemId, timesIn, timesInVal});
     } else {
         row.level = LevelNumber(g.level);
         row.itemId = w.Insert(kInsertHeading, {row.level, row.code, row.description, row.page});
     }
-    if (const double rate = vb::Val(g.rate); rate != 0) {
+    if (const double rate = GroupNumber(g.rate); rate != 0) {
         CalcError err;
         if (const int prc = WritePluggedRate(w.Connection(), rate, row.itemId, row.code, &err))
             throw Failure{prc, err.description};

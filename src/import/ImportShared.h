@@ -3,6 +3,11 @@
 
 #include "platform/vb/Vb.h"
 
+// Each file that includes these keeps its own copy, as it did before they were gathered here.
+namespace {
+
 inline int Px(int twips) {
     return vb::TwipsToPixels(twips);
 }
+
+} // namespace

@@ -13,6 +13,7 @@ namespace older {
 namespace {
 
 constexpr int kNameStart = 5; // the name begins at the sixth character
+constexpr int kErrFileInUse = 70;
 
 QString TemporaryPath(const QString& target) {
     for (int i = 0;; ++i) {
@@ -98,6 +99,10 @@ bool CreateEmptyDocument(const QString& path, const QString& what,
 
 Outcome BuildDocument(const QString& target, const std::function<bool(const QString& path, Outcome*)>& create,
                       const std::function<Outcome(const jet::ConnectionPtr&)>& fill) {
+    // Another program instance may hold the target: replacing it would lose that instance's work.
+    if (jet::IsFileInUse(target))
+        return Failed(kErrFileInUse,
+                      QStringLiteral("Please make sure that an existing file is not already open."));
     const QString temp = TemporaryPath(target);
     Outcome o;
     if (!create(temp, &o)) {

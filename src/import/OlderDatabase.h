@@ -59,7 +59,7 @@ bool CreateEmptyDocument(const QString& path, const QString& what,
 // Builds a new document at `target`: `create` makes an empty one at a temporary path beside it, `fill` writes
 // its rows through an open connection inside one transaction, and the file is put at `target` only when the
 // rows are committed (replacing any file there). On failure nothing is left at the temporary path and
-// `target` is as it was.
+// `target` is as it was. A target that another program instance holds is refused (error 70) untouched.
 Outcome BuildDocument(const QString& target, const std::function<bool(const QString& path, Outcome*)>& create,
                       const std::function<Outcome(const jet::ConnectionPtr&)>& fill);
 

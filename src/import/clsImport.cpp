@@ -27,6 +27,7 @@ namespace {
 constexpr int kErrExcel = 1004;
 constexpr int kErrPathMissing = 100001;
 constexpr int kErrFileOpen = 70;
+constexpr int kErrNotANumber = vb::kErrTypeMismatch;
 constexpr int kCodeColumn = 26; // Z
 const QString kModule = QStringLiteral("clsImport");
 const QString kExcelFailure = QStringLiteral("Unable to communicate with external application");
@@ -48,6 +49,8 @@ void Show(const ImportError& e, const QString& procedure) {
                    ui::vbCritical, QStringLiteral("Dunvary"));
     } else if (e.number == kErrFileOpen) {
         ui::MsgBox(e.description, ui::vbExclamation, QStringLiteral("File Open"));
+    } else if (e.number == kErrNotANumber) {
+        ui::MsgBox(e.description, ui::vbExclamation, QStringLiteral("Dunvary"));
     } else {
         ReportError(e.number, e.description, procedure, kModule);
     }
@@ -101,6 +104,16 @@ private:
 
 QString QuantityText(const QVariant& q) {
     return q.typeId() == QMetaType::Double ? NumberText(q.toDouble()) : q.toString();
+}
+
+// A cell's leading number; an infinity or NaN ends the import naming the row, as a typed cell refuses it.
+double CellNumber(const QString& text, int row, const QString& what) {
+    double value = 0;
+    if (!vb::FiniteVal(text, &value))
+        Fail(kErrNotANumber, QStringLiteral("Row %1: the %2 \"%3\" is not a number; nothing was imported.")
+                                 .arg(row)
+                                 .arg(what, text));
+    return value;
 }
 
 // The items of a project for the rates-only search: ItemID, Description, Units, Net Rate.
@@ -250,6 +263,8 @@ ImportOutcome clsImport::ExcelImport(const ImportColumns& given) {
             Fail(5, "The project cannot be written over the Excel file " + XLFilePath + ".");
         if (BillContext* open = CurrentBill(); open && SameFile(open->ID(), ProjectFilePath))
             Fail(kErrFileOpen, kFileOpen);
+        // Another program instance may hold the project: replacing it would lose that instance's work.
+        if (jet::IsFileInUse(ProjectFilePath)) Fail(kErrFileOpen, kFileOpen);
         if (!book_ || openedPath_ != XLFilePath) {
             if (XLFilePath.isEmpty()) Fail(kErrPathMissing, QStringLiteral("File path is missing."));
             OpenWorkbook();
@@ -329,11 +344,12 @@ int clsImport::ImportRows(const ImportColumns& c, const QString& projectPath) {
             const QString page = *c.page ? cell(i, *c.page) : QStringLiteral("1");
             const QString itemRef = *c.itemRef ? cell(i, *c.itemRef) : " " + QString::number(i);
             QString description = cell(i, *c.description);
-            const double q = vb::Val(cell(i, *c.quantity));
-            const QString quantity = NumberText(q);
             const QString units = cell(i, *c.units);
             const QString rate = cell(i, *c.rate);
             if (description.isEmpty()) continue;
+            const double q = CellNumber(cell(i, *c.quantity), i, QStringLiteral("quantity"));
+            const QString quantity = NumberText(q);
+            const double rateValue = CellNumber(rate, i, QStringLiteral("rate"));
             if (startsDescriptionBelow[size_t(i)]) {
                 descriptionStart << description;
                 continue;
@@ -371,7 +387,9 @@ int clsImport::ImportRows(const ImportColumns& c, const QString& projectPath) {
                 continue;
             }
             if (codeColumn && code.startsWith(QLatin1String("XL"))) continue;
-            const double rateValue = vb::Val(rate);
+            // A priced quantity is stored as a typed one is, in the unit's places: the stored-number reader
+            // takes a grouped "1,250" for 1.25.
+            const QString unitQuantity = QuantityText(FormatQuantityDP(q, places.Of(units)));
             if (level != 4) {
                 run(QStringLiteral(
                         "INSERT INTO [tblMainData] ([Primary Code], [Level], [Description], [Bill], "
@@ -382,14 +400,13 @@ int clsImport::ImportRows(const ImportColumns& c, const QString& projectPath) {
                         "INSERT INTO [tblMainData] ([Primary Code], [Level], [Description], [Quantity], "
                         "[Units], [Net Rate], [NetRateVal], [Bill], [Section], [Page], [BillItem]) "
                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {code, level, description, vb::Format(q, QStringLiteral("#,###,###")), units, rate,
-                     rateValue, bill, section, page, itemRef});
+                    {code, level, description, unitQuantity, units, rate, rateValue, bill, section, page,
+                     itemRef});
             } else {
                 run(QStringLiteral(
                         "INSERT INTO [tblMainData] ([Primary Code], [Level], [Description], [Quantity], "
                         "[Units], [Bill], [Section], [Page], [BillItem]) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {code, level, description, QuantityText(FormatQuantityDP(q, places.Of(units))), units,
-                     bill, section, page, itemRef});
+                    {code, level, description, unitQuantity, units, bill, section, page, itemRef});
             }
             ++written;
             if (level == 4)

@@ -57,7 +57,7 @@ void frmCodeInsert::BuildControls() {
     auto* layout = new QVBoxLayout(this);
     Label1 = new QLabel(
         QStringLiteral(
-            "Insert the code that you want and press the Insert code button. Press OK when finished."),
+            "Insert the code that you want and press the Insert code button. Press Close when finished."),
         this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setWordWrap(true);

@@ -40,33 +40,39 @@ ConstantResult AddConstant(DimensionSheet& sheet, const QString& field, const QS
         ui::MsgBox(QStringLiteral("Invalid value entered"), ui::vbCritical);
         return ConstantResult::Refused;
     }
+    // Asked only when there is a row to start from, so that a Yes is always carried out.
+    if (!sheet.ToCommandRow()) {
+        ui::MsgBox(QStringLiteral("There is no current dimension row, so nothing was added. Press Cancel, "
+                                  "choose the row to start from and add the constant again."),
+                   ui::vbExclamation);
+        return ConstantResult::Refused;
+    }
     if (ui::MsgBox(valueText + QStringLiteral(" will be added to ") + field +
                        QStringLiteral(" below the current row. OK?"),
                    ui::vbYesNo | ui::vbQuestion) != ui::vbYes)
         return ConstantResult::Declined;
     const jet::RecordsetPtr rows = sheet.cCalcs;
-    if (OnRow(rows)) {
-        const QVariant current = rows->Value(QStringLiteral("DimID"));
-        const bool timesIn = field == QLatin1String("TimesIn");
-        QList<QVariantList> params;
-        // A clone starts at the first row: the walk skips to the current one.
-        for (jet::RecordsetPtr walk = rows->Clone(); !walk->Eof(); walk->MoveNext()) {
-            if (params.isEmpty() && walk->Value(QStringLiteral("DimID")) != current) continue;
-            const QVariant dimId = walk->Value(QStringLiteral("DimID"));
-            params << (timesIn ? QVariantList{valueText, *value, dimId} : QVariantList{*value, dimId});
-        }
-        const QString sql =
-            timesIn ? QStringLiteral("UPDATE tblCalculations SET TimesIn = ?, TimesInVal = ? WHERE DimID = ?")
-                    : QStringLiteral("UPDATE tblCalculations SET [") + field +
-                          QStringLiteral("] = ? WHERE DimID = ?");
-        const jet::ConnectionPtr con = rows->ActiveConnection();
-        if (UpdateRows(con, sql, params) != 0) ShowErrBox(con->LastError());
-        rows->Requery();
-        rows->MoveFirst();
-        rows->FindValue(QStringLiteral("DimID"), current);
+    const QVariant current = rows->Value(QStringLiteral("DimID"));
+    const bool timesIn = field == QLatin1String("TimesIn");
+    QList<QVariantList> params;
+    // A clone starts at the first row: the walk skips to the current one.
+    for (jet::RecordsetPtr walk = rows->Clone(); !walk->Eof(); walk->MoveNext()) {
+        if (params.isEmpty() && walk->Value(QStringLiteral("DimID")) != current) continue;
+        const QVariant dimId = walk->Value(QStringLiteral("DimID"));
+        params << (timesIn ? QVariantList{valueText, *value, dimId} : QVariantList{*value, dimId});
     }
+    const QString sql =
+        timesIn ? QStringLiteral("UPDATE tblCalculations SET TimesIn = ?, TimesInVal = ? WHERE DimID = ?")
+                : QStringLiteral("UPDATE tblCalculations SET [") + field +
+                      QStringLiteral("] = ? WHERE DimID = ?");
+    const jet::ConnectionPtr con = rows->ActiveConnection();
+    if (UpdateRows(con, sql, params) != 0) ShowErrBox(con->LastError());
+    rows->Requery();
+    rows->MoveFirst();
+    rows->FindValue(QStringLiteral("DimID"), current);
     // The rows shown again with the item's total; the rows are marked changed.
     sheet.UpdateColumn(kDimNotes);
+    sheet.RedrawSheet();
     return ConstantResult::Written;
 }
 

@@ -9,8 +9,9 @@ enum class ConstantResult { Refused, Declined, Written };
 
 // Writes `valueText` into `field` ("TimesIn", "A", "B" or "C"; for TimesIn also TimesInVal) of the current
 // row of the sheet's rows and every row after it, in one transaction, after asking; then shows the item's
-// total and marks the rows changed. A text that is no number is refused with "Invalid value entered". With no
-// current row (the sheet view) nothing is written, and the total is still shown.
+// total and marks the rows changed. In the sheet view the current row is that of the sheet's current line,
+// and the sheet is drawn again. A text that is no number is refused with "Invalid value entered"; with no
+// current row (a line of no row) it is refused with a message, before the question, and nothing is written.
 ConstantResult AddConstant(DimensionSheet& sheet, const QString& field, const QString& valueText);
 
 // The Times In a steel factor gives: the factor rounded to 3 places, halves to even, as text.

@@ -326,17 +326,41 @@ std::optional<double> DimensionSheet::InsertOrderNo() {
         if (cCalcs->Bof()) return n / 2;
         return (cCalcs->Value(orderNo).toDouble() + n) / 2;
     }
-    const int line = window_.SheetRow();
-    bool ok = false;
-    const int k = sheet_->Value(line, kPaperRowId).toString().toInt(&ok);
-    if (!ok || !sheet_->InRange(line, kPaperRowId) || k < 0 || k >= cCalcs->RecordCount())
-        return std::nullopt;
+    const std::optional<int> k = SheetLineRow();
+    if (!k) return std::nullopt;
     cCalcs->MoveFirst();
-    if (k == 0) return cCalcs->Value(orderNo).toDouble() / 2;
-    cCalcs->Move(k - 1);
+    if (*k == 0) return cCalcs->Value(orderNo).toDouble() / 2;
+    cCalcs->Move(*k - 1);
     const double before = cCalcs->Value(orderNo).toDouble();
     cCalcs->MoveNext();
     return (before + cCalcs->Value(orderNo).toDouble()) / 2;
+}
+
+std::optional<int> DimensionSheet::SheetLineRow() const {
+    const int line = window_.SheetRow();
+    if (!cCalcs || !cCalcs->IsOpen() || !sheet_->InRange(line, kPaperRowId)) return std::nullopt;
+    bool ok = false;
+    const int k = sheet_->Value(line, kPaperRowId).toString().toInt(&ok);
+    if (!ok || k < 0 || k >= cCalcs->RecordCount()) return std::nullopt;
+    return k;
+}
+
+bool DimensionSheet::ToCommandRow() {
+    if (GridShown) return HasCurrentRow(cCalcs);
+    const std::optional<int> k = SheetLineRow();
+    if (!k) return false;
+    cCalcs->MoveFirst();
+    cCalcs->Move(*k);
+    return HasCurrentRow(cCalcs);
+}
+
+void DimensionSheet::RedrawSheet() {
+    if (GridShown) return;
+    const int line = window_.SheetRow();
+    const int col = window_.SheetCol();
+    LoadData();
+    window_.SetSheetCell(line, col);
+    blnProcessing = false;
 }
 
 void DimensionSheet::InsertRow() {

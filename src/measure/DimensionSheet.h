@@ -90,6 +90,13 @@ public:
     void InsertRow();
     // The number InsertRow gives; nullopt where it adds nothing.
     std::optional<double> InsertOrderNo();
+    // Makes the row a command starts from current in cCalcs: in the sheet view the row of the sheet's
+    // current line (the view leaves cCalcs past its end), in the column grid the grid's own. False when
+    // there is none, as on a line that belongs to no row.
+    bool ToCommandRow();
+    // The sheet view drawn again from the rows after code wrote them, the cursor kept; the column grid view
+    // needs nothing.
+    void RedrawSheet();
     // The unit's rule applied when the window loads: with Dims 2 or less every row's C becomes 1, with Dims 1
     // also B. When a row changed, the views are reloaded and the item marked changed.
     void ApplyUnitDims();
@@ -127,6 +134,8 @@ private:
     void RenewLineTotals();
     QVariant TotalSum() const;
     void DeleteCurrentRow();
+    // The 0-based place among the rows of the row of the sheet's current line; nullopt for a line of none.
+    std::optional<int> SheetLineRow() const;
     void DeleteSelectedRows();
     // Reports a recordset that failed to open (ReportError, "Recordset failed " + the statement).
     void ReportOpenFailure(const QString& sql, const QString& procedure);

@@ -4,6 +4,9 @@
 #include <QString>
 #include <QVariant>
 
+// Each file that includes these keeps its own copy, as it did before they were gathered here.
+namespace {
+
 // The module the rate build-up window's errors are reported under.
 inline const QString kBuildRateModule = QStringLiteral("frmBuildRate");
 
@@ -16,3 +19,5 @@ inline bool IsTrue(const QVariant& v) {
     if (v.typeId() == QMetaType::QString) return v.toString().compare("True", Qt::CaseInsensitive) == 0;
     return v.toDouble() != 0;
 }
+
+} // namespace

@@ -104,7 +104,10 @@ void ReportRunState::PageResourceTotals() {
     PageSumGross = 0;
     SetFont(TemplateLevels, DocHandle, kItemLevel);
     for (int k = 1; k <= 5 && !ResourceNames[size_t(k)].isEmpty(); ++k) {
-        const double x = t.ColumnX(t.ColumnShowing(QStringLiteral("Resource%1").arg(k)));
+        // A category without its column has no place on the page (x 0 would put it off the left edge).
+        const QString column = t.ColumnShowing(QStringLiteral("Resource%1").arg(k));
+        if (!Names(column)) continue;
+        const double x = t.ColumnX(column);
         SetFont(TemplateLevels, DocHandle, kItemLevel);
         const double total = CurrentPage ? ResourceTotal(*CurrentPage, k) : 0;
         WriteText(DocHandle, x, yFoot, print::kAlignRight, vb::Format(total, QStringLiteral("#.00")));

@@ -33,10 +33,12 @@ QString BillsFolder() {
                       DataFolder + QStringLiteral("Bills/"));
 }
 
-// The save dialog of an export file; the chosen path, or empty when cancelled.
-QString ChooseExportFile(const QString& filter) {
+// The save dialog of an export file; the chosen path, or empty when cancelled. A name typed without an
+// extension gets `extension`, the one the filter names.
+QString ChooseExportFile(const QString& filter, const QString& extension = {}) {
     ui::CommonDialog dialog;
     dialog.Filter = filter;
+    dialog.DefaultExt = extension;
     dialog.FileName.clear();
     dialog.InitDir = BillsFolder();
     dialog.ShowSave();
@@ -129,7 +131,8 @@ bool ReportRunState::OutputSetUp() {
         PdfDocument->PDFSetAlignement(1);
         PdfDocument->PDFSetBorder(0);
     } else if (OutputOption == kText) {
-        const QString path = ChooseExportFile(QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*"));
+        const QString path = ChooseExportFile(QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*"),
+                                              QStringLiteral("txt"));
         if (path.isEmpty()) {
             // A cancelled dialog makes this run, and the dialog's later ones, plain previews.
             OutputOption = QStringLiteral("Preview");

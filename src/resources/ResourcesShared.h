@@ -3,6 +3,9 @@
 
 #include <QString>
 
+// Each file that includes these keeps its own copy, as it did before they were gathered here.
+namespace {
+
 // The module the resource library editor's errors are reported under.
 inline const QString kResLibraryModule = QStringLiteral("frmResLibrary");
 
@@ -10,3 +13,5 @@ inline const QString kResLibraryModule = QStringLiteral("frmResLibrary");
 inline QString CatColumn(int level) {
     return QStringLiteral("Cat") + QString::number(level + 1);
 }
+
+} // namespace

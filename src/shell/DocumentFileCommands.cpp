@@ -22,6 +22,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -146,6 +147,7 @@ void ImportXmlCommand(ui::CommonDialog& dialog) {
                                   DefaultDocumentFolder(QStringLiteral("Bills")))
                          .toString();
     dialog.Filter = QString::fromLatin1(filefilters::kMarkup);
+    dialog.FileName.clear(); // the shared dialog's last name is no markup file
     dialog.CancelError = true;
     const QString name = ShowOpen(dialog);
     if (name.isEmpty()) return;
@@ -158,6 +160,9 @@ void SaveAsCommand(ui::CommonDialog& dialog) {
     dialog.InitDir =
         DefaultsSetting(QStringLiteral("DefBills"), DefaultDocumentFolder(QStringLiteral("Bills")));
     dialog.Filter = QString::fromLatin1(filefilters::kSaveBill);
+    // The bill's own name is proposed, in the bills folder: not the name the shared dialog last held.
+    const BillContext* current = CurrentBill();
+    dialog.FileName = current ? QFileInfo(current->ID()).fileName() : QString();
     dialog.ConfirmOverwrite = false; // saving the copy asks about an existing file itself
     QString name = ShowSave(dialog);
     // A name typed without the bill's extension ("Clinic v2", "Clinic v2.5") still makes a bill that the
@@ -172,6 +177,7 @@ void SaveAsCommand(ui::CommonDialog& dialog) {
 
 void CompactCommand(ui::CommonDialog& dialog) {
     dialog.Filter = QString::fromLatin1(filefilters::kAllDocuments);
+    dialog.FileName.clear(); // a name left by another dialog would take the dialog out of the bills folder
     dialog.CancelError = true;
     dialog.InitDir =
         DefaultsSetting(QStringLiteral("DefBills"), DefaultDocumentFolder(QStringLiteral("Bills")));
@@ -187,6 +193,7 @@ void CompactCommand(ui::CommonDialog& dialog) {
 
 void MergeCommand(ui::CommonDialog& dialog) {
     dialog.Filter = QString::fromLatin1(filefilters::kMerge);
+    dialog.FileName.clear(); // a name left by another dialog would take the dialog out of the bills folder
     dialog.InitDir =
         DefaultsSetting(QStringLiteral("DefBills"), DefaultDocumentFolder(QStringLiteral("Bills")));
     const QString name = ShowOpen(dialog);

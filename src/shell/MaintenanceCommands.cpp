@@ -17,7 +17,9 @@
 #include "shell/BillViewCommands.h"
 #include "shell/CommandBill.h"
 #include "shell/CommandError.h"
-#include "shell/Placeholders.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -106,5 +108,10 @@ void CrogueCommand() {
 }
 
 void ContentsCommand(QWidget* owner) {
-    if (!ShowHelp(HelpFile, owner, 0)) NotAvailableYet(QStringLiteral("The help"));
+    if (ShowHelp(HelpFile, owner, 0)) return;
+    if (!QFileInfo(HelpFile).isFile())
+        Inform("The user guide " + QDir::toNativeSeparators(HelpFile) + " is missing.");
+    else
+        Inform("No program on this computer opens the user guide " + QDir::toNativeSeparators(HelpFile) +
+               ".");
 }

@@ -21,5 +21,5 @@ void UpdatesCommand(Inet& control);
 void RegisterTabCommand();
 // tCrogue: the option switched; with a bill open its state is stored as the setting Crogue.
 void CrogueCommand();
-// tContents: the help file at its default topic; when there is none, says that help is not available yet.
+// tContents: the user guide in the desktop's browser; says why when it is missing or nothing opens it.
 void ContentsCommand(QWidget* owner);

@@ -50,7 +50,8 @@ public:
     void ActiveBar21_ToolClick(const QString& key);
 
     // New documents and the CITE and resource-library importers.
-    QString NewBill(); // the new project's path, "" when none was made
+    // The new project's path, "" when none was made; the dialog proposes the name `proposed`.
+    QString NewBill(const QString& proposed = QString());
     void NewDescLib();
     int FNImportCite(); // 0 when the import ran to its end
     void UpdateResLibrary();

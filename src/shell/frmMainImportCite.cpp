@@ -27,6 +27,7 @@ int frmMain::FNImportCite() {
     CommonDialog1.Filter = QStringLiteral("(*.ebq)|*.ebq");
     CommonDialog1.InitDir = GetSetting(QStringLiteral("Defaults"), QStringLiteral("DefBills"),
                                        DataFolder + QStringLiteral("Bills"));
+    CommonDialog1.FileName.clear(); // the shared dialog's last name is no CITE file
     CommonDialog1.CancelError = true;
     if (const int rc = CommonDialog1.ShowOpen()) return rc;
     const QString path = CommonDialog1.FileName;
@@ -39,7 +40,8 @@ int frmMain::FNImportCite() {
         ui::MsgBox(why, ui::vbExclamation + ui::vbOKOnly, QStringLiteral("Dunvary"));
         return kErrInputPastEnd;
     }
-    const QString bill = NewBill();
+    // The new bill is offered the CITE file's name, in the bills folder.
+    const QString bill = NewBill(QFileInfo(path).completeBaseName());
     if (bill.isEmpty()) {
         LastErrorText.clear();
         return 0;

@@ -34,13 +34,13 @@ QString WithExtension(const QString& name, const QString& ext) {
 
 } // namespace
 
-QString NewBill(ui::CommonDialog& CommonDialog1, clsDBManagement& cDBM) {
+QString NewBill(ui::CommonDialog& CommonDialog1, clsDBManagement& cDBM, const QString& proposed) {
     CommonDialog1.Filter = QStringLiteral("Dunvary Projects (*.dvp)|*.dvp");
     CommonDialog1.InitDir =
         GetSetting(kDefaults, QStringLiteral("DefBills"), DataFolder + QStringLiteral("Bills"));
     ui::DoEvents();
-    // The dialog offers the previous use's name without its extension.
-    if (CommonDialog1.FileName.contains(QLatin1Char('.'))) CommonDialog1.FileName.chop(4);
+    // The dialog is shared: a name the last one left (a template, a library) is no new bill's name.
+    CommonDialog1.FileName = proposed;
     CommonDialog1.ConfirmOverwrite = false; // the existing-file question is asked below
     if (CommonDialog1.ShowSave() != 0) {    // cancelled: no message, the text is left for the callers
         LastErrorText = ui::CancelErrorText();
@@ -66,6 +66,7 @@ void NewDescLib(ui::CommonDialog& CommonDialog1, clsDBManagement& cDBM) {
     CommonDialog1.Filter = QStringLiteral("Dunvary Library (*.dvl)|*.dvl");
     CommonDialog1.InitDir =
         GetSetting(kDefaults, QStringLiteral("DefDlibs"), DataFolder + QStringLiteral("Libraries"));
+    CommonDialog1.FileName.clear();            // the shared dialog's last name is no new library's
     CommonDialog1.ConfirmOverwrite = false;    // the existing-file question is asked below
     if (CommonDialog1.ShowSave() != 0) return; // a cancel, like any failure here, ends it silently
     QString name = CommonDialog1.FileName;
@@ -90,8 +91,8 @@ QString FNOpenFile(ui::CommonDialog& CommonDialog1, const QString&, const QStrin
     return CommonDialog1.FileName;
 }
 
-QString frmMain::NewBill() {
-    return ::NewBill(CommonDialog1, *cDBM);
+QString frmMain::NewBill(const QString& proposed) {
+    return ::NewBill(CommonDialog1, *cDBM, proposed);
 }
 
 void frmMain::NewDescLib() {

@@ -13,8 +13,11 @@ class CommonDialog;
 
 // frmMain.NewBill: creates and opens a new project and returns its path, or returns "" when the user
 // cancels or declines or the project could not be made. A cancelled dialog leaves its text in LastErrorText.
-QString NewBill(ui::CommonDialog& CommonDialog1, clsDBManagement& cDBM);
-// frmMain.NewDescLib: creates a new description library, puts it first in the recent files and opens it.
+// The dialog proposes `proposed` (a name without a folder; none when empty) in the bills folder, never the
+// name another dialog left behind.
+QString NewBill(ui::CommonDialog& CommonDialog1, clsDBManagement& cDBM, const QString& proposed = QString());
+// frmMain.NewDescLib: creates a new description library, puts it first in the recent files and opens it. The
+// dialog proposes no name.
 void NewDescLib(ui::CommonDialog& CommonDialog1, clsDBManagement& cDBM);
 // frmMain.FNOpenFile: the chosen document's name ("" when empty). Both arguments are ignored; a cancel
 // raises CommandError 32755 to the caller.

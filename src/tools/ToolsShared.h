@@ -5,6 +5,9 @@
 #include <QString>
 #include <QVariant>
 
+// Each file that includes these keeps its own copy, as it did before they were gathered here.
+namespace {
+
 inline const QString kTitle = QStringLiteral("Dunvary");
 
 // A field's text; Null reads as "".
@@ -19,3 +22,5 @@ inline QPushButton* Button(const QString& caption, const QString& name, QWidget*
     b->setAutoDefault(false);
     return b;
 }
+
+} // namespace

@@ -37,6 +37,37 @@ void ReportWalkError(int line, int number, const QString& description, const QSt
     ReportError(number, description, kInsertProcedure, kBillWindowModule, context, 0);
 }
 
+// Why a typed code found no top heading to start from. Without it the insert would add nothing and say
+// nothing: the walk takes a code's first character as its top heading, which a library whose top headings
+// have longer codes (a numeric library's "01") can never offer.
+void SayNoTopHeading(const jet::RecordsetPtr& topLevel, const QString& typed) {
+    if (typed.isEmpty()) {
+        ui::MsgBox(QStringLiteral("Nothing was inserted because no code was typed. Type a code and press "
+                                  "Insert Code."),
+                   ui::vbExclamation, kTitle);
+        return;
+    }
+    const QString first = typed.left(1);
+    QString longer;
+    if (topLevel && topLevel->IsOpen() && topLevel->RecordCount() > 0) {
+        const jet::RecordsetPtr rows = topLevel->Clone(); // the lower grid keeps its row
+        for (rows->MoveFirst(); !rows->Eof() && longer.isEmpty(); rows->MoveNext())
+            if (const QString code = Text(rows->Value(kCode)); code.startsWith(first)) longer = code;
+    }
+    if (!longer.isEmpty()) {
+        ui::MsgBox(QStringLiteral("Nothing was inserted: code ") + typed +
+                       QStringLiteral(" cannot be reached in this library. Insert Code takes the first "
+                                      "character of a code as its top heading, but this library's top "
+                                      "headings have longer codes (such as ") +
+                       longer + QStringLiteral("). Add its items from the lower grid instead."),
+                   ui::vbExclamation, kTitle);
+        return;
+    }
+    ui::MsgBox(QStringLiteral("Nothing was inserted: the library has no top heading ") + first +
+                   QStringLiteral(" for code ") + typed + QStringLiteral(". Check the code and try again."),
+               ui::vbExclamation, kTitle);
+}
+
 } // namespace
 
 int RogueLevel(const QString& code, const QString& units) {
@@ -228,8 +259,10 @@ void LowerGrid::InsertCode(const QString& strCode, const QString& quantity, Code
     Walk w{strCode, strCode.left(1), dialogs};
     TopLevel();
     view_.ClearCopyQuants();
-    // A first character that is no level-0 entry of the library ends it here, silently.
-    if (!FindCode(bill.Data().RsLower, w.lookup)) return;
+    if (!FindCode(bill.Data().RsLower, w.lookup)) {
+        SayNoTopHeading(bill.Data().RsLower, strCode);
+        return;
+    }
     GetBillCode();
     if (!ItemCodeExists(view_.BillCodes()[0])) AddRecordToProject();
     IncrementGridLayer();

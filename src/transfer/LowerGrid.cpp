@@ -115,11 +115,18 @@ void LowerGrid::ApplyLibraryFonts() {
 }
 
 void LowerGrid::LowerGridLibrary() {
-    QString path = GetSetting(kDefaults, QStringLiteral("LastDlib"), DataFolder + "Libraries/estimate.dvl");
+    const QString chosen = GetSetting(kDefaults, QStringLiteral("LastDlib"), QString());
+    QString path = chosen.isEmpty() ? DataFolder + "Libraries/estimate.dvl" : chosen;
     if (!FileExists(path)) path.clear();
     const QString second = DataFolder + "Libraries/smm7-98-3.dvl";
     if (path.isEmpty() && FileExists(second)) path = second;
     CurrentDescLibPath = path;
+    // A fresh installation has chosen no library and ships none: nothing went wrong, so the lower grid
+    // starts empty and says where to choose one. A chosen library that has gone missing is still an error.
+    if (path.isEmpty() && chosen.isEmpty()) {
+        view_.SetSourceLabel(QStringLiteral("Click View/Lower Grid and choose a library or bill"));
+        return;
+    }
 
     BillData& d = view_.Bill().Data();
     // A file that is not there is never created: the open fails and the lower grid stays as it was.

@@ -144,6 +144,10 @@ void Person::ExpectFile(const QString& title, const QString& name) {
     expected_.push_back({Expectation::File, title, name});
 }
 
+void Person::ExpectWindow(const QString& objectName, std::function<void(QDialog*)> work) {
+    expected_.push_back({Expectation::Window, objectName, QString(), std::move(work)});
+}
+
 void Person::Watch() {
     // The window the person works in; a window manager gives it back the focus when a question closes.
     if (!QApplication::activeModalWidget() && !QApplication::activePopupWidget()) {
@@ -172,6 +176,8 @@ bool Person::Matches(const Expectation& e, QDialog* d) const {
     }
     case Expectation::File:
         return qobject_cast<QFileDialog*>(d) && d->windowTitle().contains(e.text);
+    case Expectation::Window:
+        return d->objectName() == e.text;
     }
     return false;
 }
@@ -207,6 +213,15 @@ void Person::Answer(QDialog* dialog) {
         Key(Qt::Key_A, Qt::ControlModifier);
         Type(e.answer);
         Key(Qt::Key_Return);
+        break;
+    case Expectation::Window:
+        // Not from the watcher's own tick: the watcher answers the questions the work raises.
+        QTimer::singleShot(0, d, [this, d, work = e.work] {
+            work(d);
+            if (!d || !d->isVisible()) return;
+            unexpected_ << QStringLiteral("left open: %1").arg(Describe(d));
+            d->reject();
+        });
         break;
     }
 }

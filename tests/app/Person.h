@@ -49,6 +49,10 @@ public:
     void ExpectInput(const QString& text, const QString& answer);
     // A file dialog whose title contains `title`: `name` typed into its name box, then Enter.
     void ExpectFile(const QString& title, const QString& name);
+    // A modal window of the program's own, by its object name, that the person works in: `work` runs once
+    // it shows (from the window's own event loop, so that questions it raises are answered) and ends with
+    // one of the window's buttons; a window still open after it is closed and counted as unexpected.
+    void ExpectWindow(const QString& objectName, std::function<void(QDialog*)> work);
     // A message box that may come at any time (a notice of the program's own), answered with `button`.
     void Allow(const QString& text, const QString& button) {
         allowed_.push_back({Expectation::Box, text, button});
@@ -66,9 +70,10 @@ public:
 
 private:
     struct Expectation {
-        enum Kind { Box, Input, File } kind;
+        enum Kind { Box, Input, File, Window } kind;
         QString text;
         QString answer;
+        std::function<void(QDialog*)> work = {};
     };
     void Watch();
     void Answer(QDialog* dialog);

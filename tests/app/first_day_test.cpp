@@ -1,23 +1,32 @@
 // A first day with the program, as a person spends it: the program started as it ships, with a fresh home
 // folder, on a virtual X display; a new bill, items merged into it, good and bad quantities and rates typed
 // and committed with Enter, Tab and clicks, each question answered both ways, every menu and submenu opened
-// by hovering and by keys, Save As with a name typed without extension, the bill closed and opened again.
-// It fails on a crash, on a Qt warning about item editors, on a question nobody expected, and whenever the
-// Net Total differs from the sum of the items.
+// by hovering and by keys, Save As with a name typed without extension, the bill closed and opened again;
+// then the user guide from the Help menu, and a second new bill to the end of the road: an item from a
+// description library, its quantity and rate, and Print with the shipped template to a PDF whose summary
+// carries the Net Total. It fails on a crash, on a Qt warning about item editors, on a question nobody
+// expected, and whenever the Net Total differs from the sum of the items.
 
 #include "Person.h"
 
 #include "app/Program.h"
 #include "bill/frmBill2.h"
 #include "calc/BillContext.h"
+#include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "db/clsDBManagement.h"
 #include "platform/bars/ActiveBar.h"
 #include "platform/grid/Grid.h"
+#include "platform/print/PreviewWindow.h"
 #include "shell/frmMain.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -28,11 +37,13 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
+#include <QUrl>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +65,18 @@ void RecordMessage(QtMsgType type, const QMessageLogContext&, const QString& tex
 
 QString g_step;
 bool g_finished = false;
+
+// The desktop's handler of files: what the program asks it to open (a browser, a file manager) is noted
+// here instead of starting on the test's display.
+class Desktop : public QObject {
+    Q_OBJECT
+public:
+    Desktop() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
+    ~Desktop() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QStringList opened;
+public slots:
+    void Open(const QUrl& url) { opened << url.toLocalFile(); }
+};
 
 class FirstDay : public ::testing::Test {
 protected:
@@ -130,6 +153,84 @@ protected:
             0);
         con->Close();
         return path;
+    }
+
+    // A description library of one trade, made by the program's own document code.
+    static QString MakeLibrary(const QString& folder) {
+        const QString path = folder + QStringLiteral("/Masonry.dvl");
+        EXPECT_EQ(clsDBManagement().CreateDescLibrary(path), 0);
+        jet::ConnectionPtr con;
+        EXPECT_EQ(OpenConnection(con, path, QString()), 0);
+        EXPECT_EQ(con->Execute("INSERT INTO tblMainData ([Primary Code], [Level], Description) "
+                               "VALUES ('F', 0, 'Masonry')"),
+                  0);
+        EXPECT_EQ(con->Execute("INSERT INTO tblMainData ([Primary Code], [Level], Description, Units) "
+                               "VALUES ('F10', 1, 'Half brick wall in common bricks', 'm2')"),
+                  0);
+        con->Close();
+        return path;
+    }
+
+    // The text of each page of a PDF, laid out as printed.
+    static QStringList PdfPages(const QString& path) {
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+        EXPECT_TRUE(text.waitForFinished(30000));
+        QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'));
+        if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
+        return pages;
+    }
+
+    static print::PreviewWindow* Preview() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* preview = qobject_cast<print::PreviewWindow*>(w); preview && preview->isVisible())
+                return preview;
+        return nullptr;
+    }
+
+    // Double-clicks the first row of the lower library grid, as a person picks an entry.
+    void PickFirstLibraryRow() {
+        grid::Grid* lib = Bill()->grdLib;
+        const QPoint cell =
+            lib->visualRect(lib->model()->index(0, lib->Columns(QStringLiteral("Description"))->Index()))
+                .center();
+        person.Click(lib->viewport(), cell);
+        Person::Wait(QApplication::doubleClickInterval() + 100);
+        person.DoubleClick(lib->viewport(), cell);
+        Person::Wait(400);
+    }
+
+    // Chooses an entry of a combo box from its list, with the mouse.
+    void ChooseFromList(QComboBox* box, const QString& entry) {
+        person.Click(box, QPoint(box->width() - 8, box->height() / 2));
+        QAbstractItemView* list = box->view();
+        ASSERT_TRUE(Person::WaitFor([list] { return list->isVisible(); })) << "the list did not open";
+        const int row = box->findText(entry);
+        ASSERT_GE(row, 0) << entry.toStdString();
+        person.Click(list->viewport(), list->visualRect(list->model()->index(row, 0)).center());
+        EXPECT_TRUE(Person::WaitFor([&] { return box->currentText() == entry; }, 2000));
+    }
+
+    void Tick(QCheckBox* box) {
+        ASSERT_TRUE(box);
+        ASSERT_TRUE(box->isEnabled()) << box->text().toStdString();
+        if (!box->isChecked()) person.Click(box, QPoint(8, box->height() / 2));
+        EXPECT_TRUE(box->isChecked()) << box->text().toStdString();
+    }
+
+    // In the report dialog: the shipped template offered, the output to PDF with prices, page totals, the
+    // collections and the summary, then Print.
+    void PrintToPdf(QDialog* report) {
+        Person::Wait(300);
+        auto* templ = report->findChild<QLineEdit*>(QStringLiteral("txtPrinterTemplate"));
+        ASSERT_TRUE(templ);
+        EXPECT_EQ(QDir::fromNativeSeparators(templ->text()).toStdString(),
+                  (DataFolder + QStringLiteral("Templates/Standard A4.dvt")).toStdString());
+        ChooseFromList(report->findChild<QComboBox*>(QStringLiteral("cboOutputOption")),
+                       QStringLiteral("Preview + PDF File"));
+        for (const char* box : {"chkIncludePrices", "chkPageTotals", "chkIncludeSectionInfo", "chkCollSumm1"})
+            Tick(report->findChild<QCheckBox*>(QString::fromLatin1(box)));
+        person.Click(report->findChild<QAbstractButton*>(QStringLiteral("cmdPrint")));
     }
 
     static QMenuBar* MenuBar() {
@@ -456,6 +557,83 @@ TEST_F(FirstDay, NewBillItemsEditsMenusSaveAsAndReopen) {
         EXPECT_NEAR(ShownTotal(Bill()), total, 0.005);
         EXPECT_EQ(Bill()->grdBill->ApproxCount(), 4);
     }
+
+    Desktop desktop;
+    Step("the user guide");
+    Command(QStringLiteral("Help"), QStringLiteral("Contents"));
+    EXPECT_EQ(desktop.opened,
+              QStringList{QCoreApplication::applicationDirPath() + QStringLiteral("/guide.html")});
+    EXPECT_TRUE(QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/guide.html")));
+    Check();
+
+    Step("a second new bill");
+    const QString depot = work.path() + QStringLiteral("/Depot.dvp");
+    person.ExpectFile(QString(), work.path() + QStringLiteral("/Depot"));
+    Command(QStringLiteral("File"), QStringLiteral("New"), QStringLiteral("Bill"));
+    ASSERT_TRUE(Person::WaitFor([&] { return Bill() && Bill()->ID() == depot; }, 20000))
+        << "the new bill " << depot.toStdString() << " is not the open bill";
+    Person::Wait(500);
+    Check();
+    EXPECT_EQ(Bill()->grdBill->ApproxCount(), 0);
+
+    Step("an item from a library");
+    person.ExpectFile(QString(), MakeLibrary(work.path()));
+    Command(QStringLiteral("View"), QStringLiteral("Lower Grid"), QStringLiteral("Library"));
+    ASSERT_TRUE(Person::WaitFor([] {
+        return Bill()->grdLib->isVisible() && Bill()->grdLib->ApproxCount() == 1;
+    })) << "the library does not show in the lower grid";
+    PickFirstLibraryRow(); // the trade heading, and the library goes down to its items
+    ASSERT_TRUE(Person::WaitFor([] { return RowOf(Bill()->grdBill, QStringLiteral("F")) >= 0; }))
+        << "the heading was not added";
+    PickFirstLibraryRow(); // the measured item
+    ASSERT_TRUE(Person::WaitFor([] { return RowOf(Bill()->grdBill, QStringLiteral("F10")) >= 0; }))
+        << "the item was not added";
+    Check();
+    EXPECT_EQ(Stored(Bill(), "F10", "Units").toString(), "m2");
+
+    Step("its quantity and rate");
+    GoToCell(QStringLiteral("F10"), QStringLiteral("Quantity"));
+    // Every quantity typed replaces the item's dimension rows, and the bill asks first.
+    person.ExpectBox(QStringLiteral("delete the existing calculations"), QStringLiteral("Yes"));
+    TypeInto(QStringLiteral("36"), Qt::Key_Return);
+    Check();
+    GoToCell(QStringLiteral("F10"), QStringLiteral("Net Rate"));
+    TypeInto(QStringLiteral("38.20"), Qt::Key_Return);
+    Check();
+    const double net = ShownTotal(Bill());
+    EXPECT_NEAR(net, 36 * 38.2, 0.005);
+
+    Step("print with the shipped template to PDF");
+    const QString pdf = work.path() + QStringLiteral("/Depot.pdf");
+    person.ExpectWindow(QStringLiteral("frmReportPrint2"), [&](QDialog* report) { PrintToPdf(report); });
+    Command(QStringLiteral("File"), QStringLiteral("Print"));
+    ASSERT_TRUE(Person::WaitFor([] { return Preview() != nullptr; }, 30000)) << "no preview";
+    Person::Wait(500);
+    Check();
+    EXPECT_EQ(desktop.opened.mid(1), QStringList{work.path()}) << "the PDF's folder was not shown";
+    const QStringList pages = PdfPages(pdf);
+    ASSERT_FALSE(pages.isEmpty()) << pdf.toStdString();
+    EXPECT_TRUE(pages.first().contains(QStringLiteral("Half brick wall in common bricks")))
+        << pages.first().toStdString();
+    // The summary's last line carries the bill's Net Total, pounds and pence in their columns.
+    const QString summary = pages.last();
+    const qint64 pence = qRound64(net * 100);
+    const QRegularExpression finalLine(QStringLiteral("To Final Summary\\s+%1\\s+%2\\s*$")
+                                           .arg(QLocale(QLocale::English).toString(pence / 100))
+                                           .arg(pence % 100, 2, 10, QLatin1Char('0')),
+                                       QRegularExpression::MultilineOption);
+    EXPECT_TRUE(summary.contains(finalLine)) << summary.toStdString();
+
+    Step("close the preview");
+    {
+        print::PreviewWindow* preview = Preview();
+        QToolBar* bar = preview->findChild<QToolBar*>();
+        ASSERT_TRUE(bar);
+        for (QAction* a : bar->actions())
+            if (a->text() == QLatin1String("Close")) person.Click(bar->widgetForAction(a));
+        EXPECT_TRUE(Person::WaitFor([] { return Preview() == nullptr; }));
+        Check();
+    }
     Step("done");
 }
 
@@ -503,3 +681,5 @@ int main(int argc, char** argv) {
     app.exec();
     return rc;
 }
+
+#include "first_day_test.moc"

@@ -79,13 +79,12 @@ TEST_F(StartupTest, FirstStartMakesTheFoldersCopiesSupportFilesAndOpensTheConfig
                                   "main window shown", "splash gone", "project manager"}));
     EXPECT_EQ(DataFolder, data + "/");
     EXPECT_EQ(ConfigFolder, data + "/Config/");
-    EXPECT_EQ(HelpFile, data + "/Config/dvp.chm");
+    EXPECT_EQ(HelpFile, prog + "/guide.html");
     EXPECT_EQ(excel::WorkbooksFolder(), data + "/Workbooks");
     EXPECT_EQ(VersionNumber, os::VersionNumber());
     EXPECT_EQ(ReadFile(ConfigFolder + "ver.dat"), QByteArray::number(os::VersionNumber()));
     EXPECT_EQ(ReadFile(ConfigFolder + "dictionary.txt"), "abacus\nbeam\n");
     EXPECT_FALSE(QFile::exists(ConfigFolder + "config.mdb")) << "config.dvc was there";
-    EXPECT_FALSE(QFile::exists(ConfigFolder + "dvp.chm")) << "not shipped: nothing to copy";
     EXPECT_TRUE(QFile::exists(data + "/Fonts/Helvetica.afm"));
     EXPECT_TRUE(QFile::exists(data + "/Fonts/extra/Times.afm"));
     EXPECT_FALSE(QFile::exists(data + "/Fonts/.cache")) << "hidden folders stay behind";

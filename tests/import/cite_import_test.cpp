@@ -82,6 +82,41 @@ TEST(CiteParse, GroupsContinuationsPageBreaksAndTheEnd) {
     EXPECT_EQ(count({"\f", Record('1', "A"), Record('1', "swallowed"), "", "END OF BOQ"}), 1);
 }
 
+// This program's writer puts the rate at column 82; other writers leave 82 to 90 blank and use 91 to 95.
+TEST(CiteParse, TheRateIsReadFromEitherLayout) {
+    const std::pair<QString, const char*> cases[] = {{"12.5", "12.5"},
+                                                     {"12.5     99.00", "12.5"},
+                                                     {QString(9, ' ') + "37.25", "37.25"},
+                                                     {QString(9, ' ') + "37.25999", "37.25"},
+                                                     {QString(9, ' '), ""}};
+    for (const auto& [rate, expected] : cases) {
+        QString why;
+        const auto groups =
+            cite::ParseCite({"\f", Record('9', "Wall", "3", "m2", rate), "", "END OF BOQ"}, "f.ebq", &why);
+        ASSERT_TRUE(groups) << why.toStdString();
+        EXPECT_EQ((*groups)[0].rate, expected) << rate.toStdString();
+    }
+}
+
+// An infinity or NaN would stop the bill's calculation check: the file is refused naming the line.
+TEST(CiteParse, InfinitiesAndNaNsAreRefusedWithTheirLine) {
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"1e309", "", "the quantity \"1e309\""},
+        {"nan", "", "the quantity \"nan\""},
+        {"2", "1e309", "the rate \"1e309\""},
+        {"2", "NaN", "the rate \"NaN\""},
+    };
+    for (const auto& [quantity, rate, named] : cases) {
+        QString why;
+        EXPECT_FALSE(cite::ParseCite({"\f", Record('1', "Heading"), "", Record('9', "Wall"),
+                                      Record('9', "continued", quantity, "m2", rate), "", "END OF BOQ"},
+                                     "f.ebq", &why));
+        EXPECT_EQ(
+            why,
+            QString("The CITE file f.ebq, line 5: %1 is not a number; nothing was imported.").arg(named));
+    }
+}
+
 TEST(CiteParse, AFileEndingBeforeItsEndLineIsRefusedNamingIt) {
     const QString expected = "The CITE file f.ebq ends before its END OF BOQ line; nothing was imported.";
     const QStringList cases[] = {
@@ -115,6 +150,16 @@ struct CiteImportTest : ::testing::Test {
         return rows;
     }
 };
+
+TEST_F(CiteImportTest, GroupsMadeElsewhereMeetTheSameRefusalOfInfinities) {
+    for (const auto& [quantity, rate] : {std::pair{"1e309", "1"}, std::pair{"1", "-inf"}}) {
+        cite::CiteGroup g{"4", "Wall", "Wall", quantity, "m2", rate};
+        QString why;
+        EXPECT_EQ(cite::ImportCite({g}, {}, nullptr, &why), 13) << quantity;
+        EXPECT_TRUE(why.contains("is not a number")) << why.toStdString();
+    }
+    EXPECT_EQ(project.Rows("SELECT COUNT(*) FROM tblMainData"), QStringList{"0"});
+}
 
 TEST_F(CiteImportTest, HeadingsTakeCountersOrTheLibrarysCode) {
     jet::ConnectionPtr library;

@@ -148,6 +148,71 @@ TEST_F(ExcelImportTest, DescriptionsOverSeveralRowsOfTheProgramsOwnWorkbookComeB
               "01.020.010|4|Plain concrete|12|m3|<null>");
 }
 
+// A priced quantity is stored as a typed one is: a grouped "1,250" would read back as 1.25.
+TEST_F(ExcelImportTest, PricedQuantitiesKeepTheirValueAndTheBillsTotal) {
+    const double quantities[] = {1250, 12345.6, 42.5, 0.4};
+    MakeBook(dir.file("p.xlsx"), [&](excel::Worksheet& s) {
+        s.Cells(1, 2).SetValue(QString("Description"));
+        for (int i = 0; i < 4; ++i) {
+            s.Cells(i + 2, 2).SetValue(QString("Item %1").arg(i));
+            s.Cells(i + 2, 3).SetValue(quantities[i]);
+            s.Cells(i + 2, 4).SetValue(QString("t")); // two decimal places
+            s.Cells(i + 2, 5).SetValue(2.0);
+        }
+    });
+    auto r = Import({dir.file("p.xlsx"), dir.file("p.dvp"), "cols=0,0,0,0,2,3,4,5"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(Rows(dir.file("p.dvp"), "SELECT Quantity, NetRateVal FROM tblMainData ORDER BY ItemID"),
+              QStringList({"1250.00|2", "12345.60|2", "42.50|2", "0.40|2"}));
+    r = RunDvtool({"open-bill", dir.file("p.dvp"), dir.path() + "/Config/config.dvc"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(Lines(r.out).contains("total £27,277.00")) << r.out.toStdString();
+}
+
+// An infinity or NaN in a quantity or rate cell ends the import naming the row; nothing is made.
+TEST_F(ExcelImportTest, InfinitiesAndNaNsAreRefusedWithTheirRow) {
+    const std::pair<int, const char*> cases[] = {{3, "1e309"}, {3, "nan"}, {5, "1e309"}, {5, "-inf"}};
+    for (const auto& [column, text] : cases) {
+        SCOPED_TRACE(text);
+        MakeBook(dir.file("n.xlsx"), [&, column = column, text = text](excel::Worksheet& s) {
+            s.Cells(1, 2).SetValue(QString("Description"));
+            for (int i = 2; i <= 4; ++i) {
+                s.Cells(i, 2).SetValue(QString("Item %1").arg(i));
+                s.Cells(i, 3).SetValue(2.0);
+                s.Cells(i, 4).SetValue(QString("m"));
+                s.Cells(i, 5).SetValue(3.0);
+            }
+            s.Cells(3, column).SetValue(QString(text));
+        });
+        const auto r = Import({dir.file("n.xlsx"), dir.file("n.dvp"), "cols=0,0,0,0,2,3,4,5"});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains(
+            QString("Row 3: the %1 \"%2\" is not a number").arg(column == 3 ? "quantity" : "rate", text)))
+            << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dir.file("n.dvp")));
+    }
+}
+
+// Another program instance holding the project: replacing it would lose that instance's work.
+TEST_F(ExcelImportTest, AProjectThatAnotherProgramHoldsIsRefusedUntouched) {
+    MakeBook(dir.file("b.xlsx"), [](excel::Worksheet& s) { excelfx::BillSheet(s, 5); });
+    OpenConfigHere();
+    clsDBManagement cDBM;
+    cDBM.CreateBill(dir.file("held.dvp"));
+    upgradefx::ReleaseConfig();
+    const QByteArray before = importfx::Bytes(dir.file("held.dvp"));
+    jet::ConnectionPtr holder = jet::Connection::Create(); // the test driver runs in a process of its own
+    ASSERT_EQ(holder->Open(dir.file("held.dvp")), 0);
+    for (const QString& mode : {QString("cols=0,0,0,1,2,3,4,5"), QString("ratesonly")}) {
+        const auto r = Import({dir.file("b.xlsx"), dir.file("held.dvp"), mode});
+        EXPECT_EQ(r.exitCode, 1) << mode.toStdString();
+        EXPECT_TRUE(r.err.contains("Please make sure that an existing file is not already open."))
+            << r.err.toStdString();
+    }
+    holder->Close();
+    EXPECT_EQ(importfx::Bytes(dir.file("held.dvp")), before);
+}
+
 TEST_F(ExcelImportTest, QuotesAreStoredWholeAndFailuresLeaveTheDestinationAsItWas) {
     MakeBook(dir.file("q.xlsx"), [](excel::Worksheet& s) {
         s.Cells(1, 2).SetValue(QString("Description"));

@@ -82,6 +82,23 @@ TEST(OlderBill, AFailureHalfWayLeavesTheChosenPathAsItWas) {
         << "no half file";
 }
 
+TEST(OlderBill, AProjectThatAnotherProgramHoldsIsRefusedUntouched) {
+    testsupport::TempDir dir;
+    const QString file = olderfx::Make(dir.file("p.db"), "older_projects.sql");
+    const QString out = dir.file("alpha.dvp");
+    const QStringList convert = {"v4-bill", file, "Alpha", out, "config=" + testsupport::PrivateConfig(dir)};
+    ASSERT_EQ(RunDvtool(convert).exitCode, 0);
+    const QByteArray before = Bytes(out);
+    jet::ConnectionPtr holder = jet::Connection::Create(); // the test driver runs in a process of its own
+    ASSERT_EQ(holder->Open(out), 0);
+    const auto r = RunDvtool(convert);
+    holder->Close();
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("Please make sure that an existing file is not already open."))
+        << r.err.toStdString();
+    EXPECT_EQ(Bytes(out), before);
+}
+
 // The program's configuration (with its units) in a folder of the test's own.
 class InProgram : public ::testing::Test {
 protected:

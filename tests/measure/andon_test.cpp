@@ -175,17 +175,17 @@ TEST_F(ConstantTest, FillsTheColumnFromTheCurrentRowDown) {
     EXPECT_TRUE(DimsChanged);
 }
 
-TEST_F(ConstantTest, WithoutACurrentRowNothingIsWritten) {
+TEST_F(ConstantTest, WithoutACurrentRowItIsRefusedBeforeTheQuestion) {
     Item("A1", "m3", "", {{1, "1", 1, 1, 1, 1}});
     Open();
     Arrive("A1");
     sheet->cCalcs->MoveLast();
-    sheet->cCalcs->MoveNext(); // as the sheet view leaves its rows
+    sheet->cCalcs->MoveNext();
     ui::ScriptedAnswers answers;
-    answers.Expect("will be added", ui::vbYes);
-    EXPECT_EQ(AddConstant(*sheet, "A", "3"), ConstantResult::Written);
+    answers.Expect("There is no current dimension row, so nothing was added", ui::vbOK);
+    EXPECT_EQ(AddConstant(*sheet, "A", "3"), ConstantResult::Refused);
+    EXPECT_EQ(answers.Remaining(), 0);
     EXPECT_EQ(DimRows("A1"), QStringList{"1|1|1|1|1|1"});
-    EXPECT_EQ(sheet->StatusText1, "Item Total = 1.000");
 }
 
 TEST(SteelTimesInTest, ThreePlacesHalvesToEven) {

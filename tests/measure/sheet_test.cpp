@@ -1,6 +1,7 @@
 // The dimension-paper sheet: its lines, its edits and where its cursor may stand.
 #include "MeasureFixture.h"
 
+#include "measure/Constants.h"
 #include "measure/DimensionPaper.h"
 
 #include <sqlite3.h>
@@ -95,6 +96,30 @@ TEST_F(SheetTest, EditsWriteTheirRowAndKeepTheCursor) {
     edit(0, kPaperTimesIn, "(2*3");
     EXPECT_EQ(window.beeps, 1);
     EXPECT_TRUE(sheet->StatusText2.startsWith("Error evaluating")) << sheet->StatusText2.toStdString();
+}
+
+TEST_F(SheetTest, AddConstantFillsDownFromTheRowOfTheCurrentLine) {
+    Item("A1", "m2", "", {{1, "1", 1, 2, 3, 1}, {2, "1", 1, 2, 3, 1}, {3, "1", 1, 2, 3, 1}});
+    Open();
+    Arrive("A1");
+    window.SetSheetCell(4, kPaperDims); // the B line of the second row
+    {
+        ui::ScriptedAnswers answers;
+        answers.Expect("2 will be added to B below the current row. OK?", ui::vbYes);
+        EXPECT_EQ(AddConstant(*sheet, "B", "2"), ConstantResult::Written);
+    }
+    EXPECT_EQ(DimRows("A1"), (QStringList{"1|1|1|2|3|1", "2|1|1|2|2|1", "3|1|1|2|2|1"}));
+    EXPECT_EQ(sheet->Sheet()->Value(5, kPaperSquared).toDouble(), 4) << "the sheet is drawn again";
+    EXPECT_EQ(window.sheetRow, 4);
+    EXPECT_EQ(sheet->StatusText1, "Item Total = 14.000");
+
+    // The grand total belongs to no row: nothing is offered to be added.
+    window.SetSheetCell(9, kPaperSquared);
+    ui::ScriptedAnswers answers;
+    answers.Expect("There is no current dimension row", ui::vbOK);
+    EXPECT_EQ(AddConstant(*sheet, "A", "5"), ConstantResult::Refused);
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(DimRows("A1")[0], "1|1|1|2|3|1");
 }
 
 TEST(SheetCursor, MovesToAnEditableCell) {

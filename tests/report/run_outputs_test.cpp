@@ -274,16 +274,26 @@ TEST_F(RunOutputs, AnAbortedOrRefusedRunKeepsTheEarlierFile) {
 TEST_F(RunOutputs, TextFileLinesAndACancelledDialog) {
     Item("01", 4, "Say \"hi\" ~ £2", "1", "m2");
     Item("02", 4, "", "1", "m2");
+    // A name typed without an extension gets the filter's; one typed with an extension keeps it.
+    const struct {
+        const char* typed;
+        const char* written;
+    } names[] = {{"boq", "boq.txt"}, {"boq.txt", "boq.txt"}, {"boq.csv", "boq.csv"}};
     Start("Preview + Text File");
-    {
-        ui::ScriptedAnswers answers;
-        answers.ExpectSave(dir.file("boq.txt"), "Text Files (*.txt)");
-        ASSERT_TRUE(run.OutputSetUp());
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.typed);
+        QFile::remove(dir.file("boq.txt"));
+        {
+            ui::ScriptedAnswers answers;
+            answers.ExpectSave(dir.file(n.typed), "Text Files (*.txt)");
+            ASSERT_TRUE(run.OutputSetUp());
+        }
+        Rows();
+        Complete();
+        EXPECT_EQ(Read(dir.file(n.written)), QByteArray("\"Say \"\"hi\"\" ~ \xA3"
+                                                        "2\",\" \"\r\n\"\",\" \"\r\n"));
     }
-    Rows();
-    Complete();
-    EXPECT_EQ(Read(dir.file("boq.txt")), QByteArray("\"Say \"\"hi\"\" ~ \xA3"
-                                                    "2\",\" \"\r\n\"\",\" \"\r\n"));
+    EXPECT_FALSE(QFile::exists(dir.file("boq")));
 
     ui::ScriptedAnswers answers;
     answers.ExpectSave(std::nullopt);

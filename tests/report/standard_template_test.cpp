@@ -120,6 +120,14 @@ protected:
             Exec(t, s);
         t->Close();
     }
+    // The PDF font metrics beside the bill, where the run looks for them.
+    void CopyFonts() {
+        const QString fonts = testsupport::BinaryDir() + "/bin/Fonts";
+        ASSERT_TRUE(QDir(fonts).exists());
+        QDir().mkpath(dir.file("Fonts"));
+        for (const QString& afm : QDir(fonts).entryList({"*.afm"}, QDir::Files))
+            QFile::copy(fonts + "/" + afm, dir.file("Fonts/" + afm));
+    }
     // The texts a run's preview drew on each page's foot line, "x text" ("text x y align text" lines).
     static QList<QStringList> FootTexts(const QString& dump, const QString& y) {
         QList<QStringList> pages;
@@ -140,10 +148,7 @@ protected:
 };
 
 TEST_F(StandardTemplate, APricedBillPrintsLetteredItemsPageTotalsCollectionsAndTheSummary) {
-    ASSERT_TRUE(QDir(testsupport::BinaryDir() + "/bin/Fonts").exists());
-    QDir().mkpath(dir.file("Fonts"));
-    for (const QString& afm : QDir(testsupport::BinaryDir() + "/bin/Fonts").entryList({"*.afm"}, QDir::Files))
-        QFile::copy(testsupport::BinaryDir() + "/bin/Fonts/" + afm, dir.file("Fonts/" + afm));
+    ASSERT_NO_FATAL_FAILURE(CopyFonts());
     const DvtoolResult r = Report("Preview + PDF File", templ);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.err, "");
@@ -206,6 +211,42 @@ TEST_F(StandardTemplate, EmptyTextTablesLeaveTheirTextsOutWithoutAWord) {
     const qint64 first = PageAmounts().at(1);
     EXPECT_EQ(foot[0], QStringList({"18.85 " + Pounds(first), "19.85 " + Pence(first)}))
         << r.out.toStdString();
+}
+
+TEST_F(StandardTemplate, ResourceCategoriesWithoutTheirColumnsDrawNothingOffThePage) {
+    // Every item's rate built up from resources of two categories; the template prints no resource column.
+    jet::ConnectionPtr b = testsupport::Open(bill);
+    for (const char* category : {"Labour", "Materials"})
+        Exec(b,
+             "INSERT INTO tblRates (BillID, ResID, Cat1, Description, SupplyQuant, ReqQuantity, Units, "
+             "BuyRate, "
+             "NetRate) SELECT ItemID, 1, ?, 'Part', 1, 1, 'nr', 5, 5 FROM tblMainData WHERE Units = 'm'",
+             {QString(category)});
+    b->Close();
+    ASSERT_NO_FATAL_FAILURE(CopyFonts());
+    const DvtoolResult r = Report("Preview + PDF File", templ);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err, "");
+
+    // The preview: every text starts on the page ("text x y align text").
+    int texts = 0;
+    for (const QString& line : r.out.split('\n', Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(' ');
+        if (f.size() < 5 || f[0] != "text") continue;
+        ++texts;
+        EXPECT_GT(f[1].toDouble(), 0) << line.toStdString();
+    }
+    EXPECT_GT(texts, 100);
+    // The PDF: every text is placed right of the page's left edge ("x y Td").
+    QFile pdf(dir.file("job.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QRegularExpression place("^(-?[0-9.]+) -?[0-9.]+ Td\r?$", QRegularExpression::MultilineOption);
+    int placed = 0;
+    for (const QRegularExpressionMatch& m : place.globalMatch(QString::fromLatin1(pdf.readAll()))) {
+        ++placed;
+        EXPECT_GE(m.captured(1).toDouble(), 0) << m.captured(0).toStdString();
+    }
+    EXPECT_EQ(placed, texts);
 }
 
 // Columns 1 to 7 renamed A to G, in both tables.

@@ -149,6 +149,34 @@ TEST_F(FileCommandsTest, SaveAsOntoTheOpenFileIsRefusedAndNothingOpens) {
     EXPECT_EQ(Defaults("DefBills"), dir.path() + "/");
 }
 
+TEST_F(FileCommandsTest, EachDialogProposesANameOfItsOwnKindNotTheLastOneUsed) {
+    OpenBill();
+    struct Case {
+        const char* key;
+        bool save;
+        const char* proposed;
+        const char* folder;
+    };
+    for (const Case& c : {Case{"saveas", true, "job.dvp", "Bills/"}, Case{"tBill", true, "", "Bills"},
+                          Case{"tDescriptionLibrary", true, "", "Libraries"},
+                          Case{"tImportXML", false, "", "Bills/"}, Case{"tImportCITE", false, "", "Bills"},
+                          Case{"merge", false, "", "Bills/"}, Case{"tCompact", false, "", "Bills/"}}) {
+        SCOPED_TRACE(c.key);
+        // What a template saved under a library's name leaves in the shared dialog.
+        main->CommonDialog1.FileName = DataFolder + "Templates/Letters.dvl.dvp";
+        ui::ScriptedAnswers answers;
+        if (c.save)
+            answers.ExpectSave(std::nullopt);
+        else
+            answers.ExpectOpen(std::nullopt);
+        Click(c.key);
+        EXPECT_EQ(answers.Remaining(), 0);
+        // A cancelled dialog keeps what it was shown with.
+        EXPECT_EQ(main->CommonDialog1.FileName, c.proposed);
+        EXPECT_EQ(main->CommonDialog1.InitDir, DataFolder + c.folder);
+    }
+}
+
 TEST_F(FileCommandsTest, SaveAsCopiesTheBillAndOpensTheCopyWithTheBillsExtension) {
     Item("A", 0, "Heading", "", "", "");
     OpenBill();

@@ -4,6 +4,9 @@
 #include "platform/ui/ScriptedAnswers.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QTimer>
 #include <QUrl>
 
@@ -135,15 +138,37 @@ TEST_F(MaintenanceTest, CrogueStoresItsStateOnlyWithABillOpen) {
     EXPECT_EQ(GetSetting("Defaults", "Crogue"), "False");
 }
 
-TEST_F(MaintenanceTest, HelpWithoutItsFileSaysSoAndTheMMHWVariableToolDoesNothing) {
-    HelpFile = ConfigFolder + "dvp.chm";
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void Open(const QUrl& url) { opened << url; }
+};
+
+TEST_F(MaintenanceTest, ContentsOpensTheUserGuideOrSaysItIsMissingAndTheMMHWVariableToolDoesNothing) {
+    HelpFile = dir.file("guide.html");
+    UrlRecorder browser;
+    QDesktopServices::setUrlHandler("file", &browser, "Open");
+    {
+        ui::ScriptedAnswers answers;
+        answers.Expect("The user guide " + QDir::toNativeSeparators(HelpFile) + " is missing.", ui::vbOK);
+        Click("tContents");
+        Click("MMHW");
+        EXPECT_EQ(answers.Remaining(), 0);
+        EXPECT_EQ(answers.Unexpected(), 0);
+    }
+    QFile guide(HelpFile);
+    ASSERT_TRUE(guide.open(QIODevice::WriteOnly));
+    guide.close();
     ui::ScriptedAnswers answers;
-    answers.Expect("The help is not available yet.", ui::vbOK);
     Click("tContents");
-    Click("MMHW");
-    EXPECT_EQ(answers.Remaining(), 0);
     EXPECT_EQ(answers.Unexpected(), 0);
+    QDesktopServices::unsetUrlHandler("file");
     HelpFile.clear();
+    EXPECT_EQ(browser.opened, QList<QUrl>{QUrl::fromLocalFile(dir.file("guide.html"))});
 }
 
 } // namespace
+
+#include "MaintenanceCommands_test.moc"

@@ -32,6 +32,7 @@ struct ShellFixture : ::testing::Test {
         ConfigFolder = dir.path() + "/";
         CurrentDescLibPath.clear();
         ClassificationColumn.clear();
+        MRUList.fill(QString()); // a recent file of an earlier test would show as a tool of its own
         SetAppWindowHooks(AppWindows{});
         // The update check at load reads a version page that announces nothing.
         QDir(dir.path()).mkpath("page");

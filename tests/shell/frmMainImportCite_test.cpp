@@ -65,11 +65,14 @@ TEST_F(ImportCiteTest, AFileCutBeforeItsEndIsRefusedBeforeAnyProjectIsMade) {
 
 TEST_F(ImportCiteTest, CancellingEitherDialogImportsNothing) {
     citefx::Write(dir.file("job.ebq"), citefx::File({Record('1', "Substructure"), ""}));
+    main->CommonDialog1.FileName = dir.file("Templates/Letters.dvt"); // left by another dialog
     ui::ScriptedAnswers answers;
     answers.ExpectOpen(std::nullopt);
     EXPECT_EQ(main->FNImportCite(), ui::kErrCancel);
+    EXPECT_EQ(main->CommonDialog1.FileName, "") << "the open dialog proposes no other file";
     answers.ExpectOpen(dir.file("job.ebq")).ExpectSave(std::nullopt);
     EXPECT_EQ(main->FNImportCite(), 0);
+    EXPECT_EQ(main->CommonDialog1.FileName, "job") << "the new bill is offered the CITE file's name";
     EXPECT_TRUE(LastErrorText.isEmpty());
     EXPECT_FALSE(bill);
 }

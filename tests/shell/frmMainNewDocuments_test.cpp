@@ -112,7 +112,7 @@ TEST_F(NewDocumentsTest, CancellingNewBillMakesNothingAndLeavesTheCancelText) {
     EXPECT_EQ(LastErrorText, ui::CancelErrorText());
     EXPECT_EQ(GetSetting("Defaults", "DefBills"), "/somewhere/Bills/");
     EXPECT_EQ(dialog.InitDir, "/somewhere/Bills/");
-    EXPECT_EQ(dialog.FileName, Bills("Job1")) << "the previous name offered without its extension";
+    EXPECT_EQ(dialog.FileName, "") << "no name left by another dialog is offered";
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(QDir(dir.file("Bills")).entryList(QDir::Files), QStringList{});
 }

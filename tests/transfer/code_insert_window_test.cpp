@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -62,6 +63,8 @@ TEST_F(CodeInsertWindowTest, TheToolOpensTheDialogOnTopWithTheCurrentItemsClassi
     ASSERT_TRUE(form);
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->windowTitle(), "Automatic Code insertion");
+    EXPECT_TRUE(form->Label1->text().contains("Press " + form->cmdClose->text() + " when finished"))
+        << "the instruction names the button there is";
     EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);
     using billcmdfx::Std;
     EXPECT_EQ(Std(Entries(form->cboElement)), Std({"", "E1~Walls", "E2~Floors"}));

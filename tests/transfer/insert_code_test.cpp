@@ -139,13 +139,29 @@ TEST_F(InsertCodeTest, ACodeEndingAboveLevelFourAddsTheChainAndNoQuantity) {
     EXPECT_TRUE(Dims().isEmpty());
 }
 
-TEST_F(InsertCodeTest, UnknownFirstCharacterDoesNothingAndAnUnknownLevelOneIsSaid) {
+TEST_F(InsertCodeTest, ACodeWithNoTopHeadingAddsNothingAndSaysWhy) {
+    AddEntries({{"01", 0, "Preliminaries", "", ""}, {"01.010", 1, "Site", "", ""}});
     OpenWithLibrary();
-    {
-        ui::ScriptedAnswers none;
-        Press("X20.010.020.10");
+    const struct {
+        const char* code;
+        const char* said;
+    } cases[] = {{"X20.010.020.10", "the library has no top heading X for code X20.010.020.10"},
+                 // A numeric library's codes: the walk's one-character top heading never matches.
+                 {"01.010.030.010.010", "longer codes (such as 01)"},
+                 {"", "no code was typed"}};
+    for (const auto& c : cases) {
+        ui::ScriptedAnswers answers;
+        answers.Expect("Nothing was inserted", ui::vbOK);
+        Press(c.code);
+        ASSERT_EQ(answers.Log().size(), 1) << c.code;
+        EXPECT_TRUE(answers.Log()[0].prompt.contains(c.said)) << answers.Log()[0].prompt.toStdString();
+        EXPECT_TRUE(Items().isEmpty()) << c.code;
     }
-    EXPECT_TRUE(Items().isEmpty());
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(InsertCodeTest, AnUnknownLevelOneIsSaid) {
+    OpenWithLibrary();
     ui::ScriptedAnswers answers;
     answers.Expect("Cannot add rogue with this code - please check and try again", ui::vbOK);
     Press("K99.010.020.10");

@@ -133,6 +133,15 @@ TEST_F(LowerGridTest, MissingLibraryIsReportedAndNoFileIsMade) {
     EXPECT_TRUE(CurrentDescLibPath.isEmpty());
 }
 
+TEST_F(LowerGridTest, NoLibraryEverChosenStartsEmptyWithoutAMessage) {
+    Open();
+    ui::ScriptedAnswers answers;
+    lower->LowerGridLibrary();
+    EXPECT_TRUE(answers.Prompts().isEmpty()) << answers.Prompts().join('|').toStdString();
+    EXPECT_TRUE(Shown().isEmpty());
+    EXPECT_TRUE(CurrentDescLibPath.isEmpty());
+}
+
 TEST_F(LowerGridTest, DefaultLibraryIsTheSecondWhenTheFirstIsMissing) {
     QDir(DataFolder).mkpath("Libraries");
     ASSERT_TRUE(QFile::copy(library, DataFolder + "Libraries/smm7-98-3.dvl"));

@@ -30,6 +30,10 @@ QString ToDecimalPoint(QString text);
 // The leading number of a text: blanks, tabs and line feeds are skipped anywhere, "." is the only decimal
 // separator, an exponent (E or D) may follow; "&H" and "&O" read hexadecimal and octal. No number gives 0.
 double Val(const QString& text);
+// Val's leading number for a text read from a file, or false (*value 0) when the text spells an infinity or
+// NaN ("inf", "-nan") or its number lies beyond the range of a double ("1e309"): such a value would stop
+// every later sum of the document it reached.
+bool FiniteVal(const QString& text, double* value);
 // Conversions of a text in the user's format. `err` receives 0, kErrTypeMismatch or kErrOverflow; on
 // failure the result is 0. CLng and CInt round halves to even.
 double CDbl(const QString& text, int* err = nullptr);

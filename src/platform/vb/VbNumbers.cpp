@@ -243,6 +243,29 @@ double Val(const QString& text) {
 
 namespace {
 
+// "inf", "infinity" or "nan" (any case, after blanks and a sign) as a word of its own at the text's start.
+bool SpellsNonFinite(const QString& text) {
+    QStringView s = QStringView(text).trimmed();
+    if (!s.isEmpty() && (s.front() == u'+' || s.front() == u'-')) s = s.mid(1);
+    for (const QLatin1StringView word :
+         {QLatin1StringView("infinity"), QLatin1StringView("inf"), QLatin1StringView("nan")}) {
+        if (!s.startsWith(word, Qt::CaseInsensitive)) continue;
+        return s.size() == word.size() || !s[word.size()].isLetter();
+    }
+    return false;
+}
+
+} // namespace
+
+bool FiniteVal(const QString& text, double* value) {
+    *value = Val(text);
+    if (std::isfinite(*value) && !SpellsNonFinite(text)) return true;
+    *value = 0;
+    return false;
+}
+
+namespace {
+
 // CDbl's steps below on a short plain ASCII text that is no radix literal, in bytes: amounts are read back
 // from their texts for every item a run prints. False, with nothing done, for any other text.
 bool CDblAscii(const QString& text, double* value, int* err) {

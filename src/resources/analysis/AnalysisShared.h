@@ -6,6 +6,9 @@
 #include <QString>
 #include <QVariant>
 
+// Each file that includes these keeps its own copy, as it did before they were gathered here.
+namespace {
+
 // The module the analysis window's errors are reported under.
 inline const QString kResAnalysisModule = QStringLiteral("frmResAnalysis");
 inline const QString kRatesTemp = QStringLiteral("tblRatesTemp");
@@ -26,3 +29,5 @@ inline double Percent(const QString& text) {
     double v = 0;
     return vb::ParseStoredNumber(text, &v) ? v : 0;
 }
+
+} // namespace
