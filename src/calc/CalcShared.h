@@ -1,15 +1,15 @@
 #pragma once
 // A name and a small reader shared by the calculation code.
 
+#include "db/FieldValues.h"
+
 #include <QVariant>
 
 // Each file that includes these keeps its own copy, as it did before they were gathered here.
 namespace {
 
-inline constexpr int kErrInvalidUseOfNull = 94;
+using fieldvalues::IsNull;
 
-inline bool IsNull(const QVariant& v) {
-    return !v.isValid() || v.isNull();
-}
+inline constexpr int kErrInvalidUseOfNull = 94;
 
 } // namespace

@@ -1,6 +1,8 @@
 #pragma once
 // Names and small helpers shared by the bill tools and their windows.
 
+#include "db/FieldValues.h"
+
 #include <QPushButton>
 #include <QString>
 #include <QVariant>
@@ -8,12 +10,9 @@
 // Each file that includes these keeps its own copy, as it did before they were gathered here.
 namespace {
 
-inline const QString kTitle = QStringLiteral("Dunvary");
+using fieldvalues::Text;
 
-// A field's text; Null reads as "".
-inline QString Text(const QVariant& v) {
-    return v.isNull() ? QString() : v.toString();
-}
+inline const QString kTitle = QStringLiteral("Dunvary");
 
 // A push button that does not turn into the default button when it gets the focus.
 inline QPushButton* Button(const QString& caption, const QString& name, QWidget* parent) {

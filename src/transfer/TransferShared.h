@@ -1,13 +1,16 @@
 #pragma once
 // Names and small readers shared by the bill transfer code (lower grid, copying items, inserting by code).
 
-#include "platform/jet/Jet.h"
+#include "db/FieldValues.h"
 
 #include <QString>
 #include <QVariant>
 
 // Each file that includes these keeps its own copy, as it did before they were gathered here.
 namespace {
+
+using fieldvalues::OnRow;
+using fieldvalues::Text;
 
 inline const QString kTitle = QStringLiteral("Dunvary");
 inline const QString kCode = QStringLiteral("Primary Code");
@@ -17,15 +20,5 @@ inline const QString kDescription = QStringLiteral("Description");
 inline const QString kBillWindowModule = QStringLiteral("frmBill2");
 // A step refused for duplicate values is tried this many times in all before it is reported.
 inline constexpr int kDuplicateTries = 3;
-
-// A field's text; Null reads as "".
-inline QString Text(const QVariant& v) {
-    return v.isNull() ? QString() : v.toString();
-}
-
-// The recordset is open and has a current row.
-inline bool OnRow(const jet::RecordsetPtr& rs) {
-    return rs && rs->IsOpen() && !rs->Eof() && !rs->Bof();
-}
 
 } // namespace

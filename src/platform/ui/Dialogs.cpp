@@ -3,7 +3,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -137,8 +139,27 @@ std::optional<QString> ShowInputBox(const QString& prompt, const QString& title,
     return dlg.textValue();
 }
 
+namespace {
+
+// The folder a file dialog starts in. Qt takes a missing folder for a file name, proposing it and starting in
+// its parent: a save dialog makes the folder (a default folder of a new installation, such as its bills
+// folder), an open dialog starts in the nearest folder that exists.
+QString StartFolder(const QString& initDir, bool save) {
+    if (initDir.isEmpty() || QFileInfo::exists(initDir)) return initDir;
+    if (save && QDir().mkpath(initDir)) return initDir;
+    QString folder = QDir::cleanPath(initDir);
+    while (!QFileInfo::exists(folder)) {
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder) break;
+        folder = parent;
+    }
+    return folder;
+}
+
+} // namespace
+
 std::optional<QString> ShowFileDialog(const FileRequest& r, const Answerer& answer) {
-    QFileDialog dlg(QApplication::activeWindow(), r.title, r.initDir);
+    QFileDialog dlg(QApplication::activeWindow(), r.title, StartFolder(r.initDir, r.save));
     dlg.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     // An answerer presses the buttons of Qt's own dialog.

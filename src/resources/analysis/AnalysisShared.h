@@ -1,6 +1,7 @@
 #pragma once
 // Names and small readers shared by the resource analysis code.
 
+#include "db/FieldValues.h"
 #include "platform/vb/Vb.h"
 
 #include <QString>
@@ -9,20 +10,14 @@
 // Each file that includes these keeps its own copy, as it did before they were gathered here.
 namespace {
 
+using fieldvalues::IsNull;
+using fieldvalues::Text;
+
 // The module the analysis window's errors are reported under.
 inline const QString kResAnalysisModule = QStringLiteral("frmResAnalysis");
 inline const QString kRatesTemp = QStringLiteral("tblRatesTemp");
 // The line's item quantity, Null when its text is no number: such a line adds nothing to a sum using it.
 inline const char* const kQuantity = "jetnum(m.Quantity)";
-
-inline bool IsNull(const QVariant& v) {
-    return !v.isValid() || v.isNull();
-}
-
-// A field's text; Null reads as "".
-inline QString Text(const QVariant& v) {
-    return IsNull(v) ? QString() : v.toString();
-}
 
 // A percentage as the costing object reports it (two decimals, the user's separator) as a number.
 inline double Percent(const QString& text) {

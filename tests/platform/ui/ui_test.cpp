@@ -6,7 +6,10 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
+#include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest-spi.h>
@@ -103,6 +106,29 @@ TEST(ScriptedAnswers, PressingTheRealButtonsRunsTheDialogsOwnEventLoop) {
     EXPECT_TRUE(shown.contains("QFileDialog"));
     EXPECT_EQ(s.Remaining(), 0);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// A default folder that does not exist yet (the bills folder of a new installation) is never proposed as
+// the file's name: a save dialog starts in it, made; an open dialog in its nearest parent.
+TEST(ScriptedAnswers, AMissingStartFolderIsNoProposedName) {
+    testsupport::TempDir dir;
+    ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
+    s.ExpectSave(std::nullopt).ExpectOpen(std::nullopt);
+    QStringList seen; // folder|name of each file dialog shown
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* name = d ? d->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+        const QString shown = d && name ? d->directory().absolutePath() + "|" + name->text() : QString();
+        if (!shown.isEmpty() && !seen.contains(shown)) seen << shown;
+    });
+    probe.start(1);
+    EXPECT_EQ(ui::GetSaveFileName("Bills (*.dvp)|*.dvp", dir.file("Bills")), "");
+    EXPECT_EQ(ui::GetOpenFileName("Bills (*.dvp)|*.dvp", dir.file("Gone/Deeper")), "");
+    probe.stop();
+    EXPECT_EQ(seen, QStringList({dir.file("Bills") + "|", dir.path() + "|"}));
+    EXPECT_FALSE(QFileInfo::exists(dir.file("Gone")));
+    EXPECT_EQ(s.Remaining(), 0);
 }
 
 TEST(InputBox, ScriptedAnswerCancelAndTitle) {
