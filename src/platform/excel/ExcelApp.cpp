@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <sys/stat.h>
+
 namespace excel {
 
 namespace {
@@ -41,6 +43,18 @@ OpenHandler SetOpenHandler(OpenHandler handler) {
     return before;
 }
 
+namespace {
+
+// Gives a saved workbook the permissions of any file made now: the temporary file it was written to is the
+// owner's alone, whatever the umask.
+void TakeUsualPermissions(const QString& path) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(QFile::encodeName(path).constData(), 0666 & ~mask);
+}
+
+} // namespace
+
 QString ShowWorkbook(const Workbook& book, const QString& baseName, QString* error) {
     const QString folder = WorkbooksFolder().isEmpty() ? QDir::tempPath() : WorkbooksFolder();
     auto fail = [&](const QString& path, const QString& why) {
@@ -60,6 +74,7 @@ QString ShowWorkbook(const Workbook& book, const QString& baseName, QString* err
         if (QFileInfo::exists(path)) continue;
         if (QFile::rename(temp.fileName(), path)) {
             temp.setAutoRemove(false);
+            TakeUsualPermissions(path);
             const bool opened = Handler() ? Handler()(path) : os::OpenWithDesktop(path);
             if (!opened) {
                 if (error)

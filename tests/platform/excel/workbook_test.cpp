@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace excel;
 
@@ -377,6 +378,7 @@ TEST(WorkbookReader, DamagedFilesAreRefusedNamingFileAndFault) {
 
 TEST(ShowWorkbook, SavesUnderAFreeNumberedNameAndOpensIt) {
     testsupport::TempDir dir;
+    const mode_t umaskBefore = ::umask(022);
     SetWorkbooksFolder(dir.file("Workbooks"));
     QStringList opened;
     auto before = SetOpenHandler([&](const QString& path) {
@@ -397,6 +399,10 @@ TEST(ShowWorkbook, SavesUnderAFreeNumberedNameAndOpensIt) {
     auto first = OpenWorkbook(opened[0], nullptr);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->Sheet(1)->Text(1, 1), "1");
+    // Saved as any file made now is, not as the owner's alone.
+    struct stat saved {};
+    ASSERT_EQ(::stat(QFile::encodeName(opened[0]).constData(), &saved), 0);
+    EXPECT_EQ(saved.st_mode & 0777, 0644u);
 
     // A folder that cannot be made: the failure names the path.
     QFile blocker(dir.file("file"));
@@ -410,6 +416,7 @@ TEST(ShowWorkbook, SavesUnderAFreeNumberedNameAndOpensIt) {
     EXPECT_TRUE(why.contains(dir.file("file/Workbooks"))) << why.toStdString();
     SetOpenHandler(before);
     SetWorkbooksFolder({});
+    ::umask(umaskBefore);
 }
 
 TEST(SheetViewer, ShowsTheSheetAndReportsTheCurrentCell) {
