@@ -36,7 +36,6 @@ void SetupRateBuild(RateLines& lines, QString* caption) {
     ui::DoEvents();
     if (!FileExists(PriceBookPath)) ChoosePriceBook();
     OpenPriceBook(PriceBookPath);
-    // The price book's category lists are filled by the browser, which is not built yet.
     if (AbortRequested) return;
     if (lines.conData && lines.conData->IsOpen()) FillFirstProfit(lines);
     if (FileExists(PriceBookPath))

@@ -1,8 +1,4 @@
-// Adding and deleting an item's rate lines.
-//
-// The older procedures that added lines through recordsets of the window (AddRecordToRate,
-// AddCompositeToRate and RequeryRates) are not here: nothing reaches them, they read recordsets that nothing
-// opens, and they write the columns Calculation, CalcVal and Net Rate, which no current rate table has.
+// Adding and deleting an item's rate lines (the older layout's routines are in RateLinesOlder.cpp).
 #include "rates/RateLines.h"
 
 #include "calc/CalcErrors.h"

@@ -13,6 +13,7 @@
 #include "platform/jet/Jet.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <functional>
 
@@ -107,6 +108,23 @@ public:
     // or nothing. Nothing calls it.
     int CheckRateResources();
 
+    // ---- The older layout of the rate table, whose lines also keep Calculation, CalcVal and [Net Rate] ----
+    // Adds the current row of `item`, an item of the price book's tblMainData, as a line of the item: its
+    // ResID, categories, description and units, its waste (0 when not a number), buy rate and net rate from
+    // its Rate, its Composite and SupplyQuant; required quantity 1, profits and discount 0. The item's first
+    // line of the same ResID then lends the new line its Calculation, CalcVal and Waste. The lines are read
+    // again, and `currentRow` (in: the grid's current row) becomes the row of the line that was current.
+    // A rate table without one of the columns written is refused with a message naming it, and nothing is
+    // written. 0 or the error number.
+    int AddRecordToRate(const jet::RecordsetPtr& item, int* currentRow = nullptr);
+    // Adds the current row of `composite` (its ResID, Description, Units, Rate and CostCode) as a composite
+    // line: required quantity 1, buy and net rate its Rate, Calculation "1", CalcVal 1, waste, profits and
+    // discount 0. Then as AddRecordToRate.
+    int AddCompositeToRate(const jet::RecordsetPtr& composite, int* currentRow = nullptr);
+    // Reads the lines again and returns the row that now holds the line of row `row` (the first row when that
+    // line is gone); 0 when there are no lines.
+    int RequeryRates(int row);
+
     // The window became active: rebuilds the lines. False when the window must close itself (AbortRequested).
     bool Activate();
     // The window is closing: unless AbortRequested is set, writes the item's rate and the lines' quantities
@@ -128,6 +146,9 @@ private:
     void Apply(int row, const char* column, double value, const Inputs& in);
     bool WriteLine(const char* column, double value, int row);
     void EditComposite(int row, double quantity);
+    QString MissingLineColumn(const QStringList& columns) const;
+    int InsertOlderLine(const QStringList& columns, const QVariantList& values);
+    int Requeried(int* currentRow);
 
     bool loadFailed_ = false;
     // A line was added, edited or deleted since the window opened.

@@ -153,6 +153,7 @@ void frmBuildRate::MakeGrids() {
     grdCompCat3 = make(composites, "grdCompCat3");
     grdCompDetails = make(composites, "grdCompDetails");
     MakeBrowser();
+    MakeLibraryList();
     connect(SSTab1, &QTabWidget::currentChanged, this, [this, previous = 0](int tab) mutable {
         const int before = previous;
         previous = tab;
@@ -430,6 +431,10 @@ void frmBuildRate::ActiveBar21_ToolClick(const QString& key) {
         // The lists and the caption follow the book now chosen, from which the next pick is copied.
         setWindowTitle(QStringLiteral("Build Rate - Price Book ") + PriceBookPath);
         ReadPriceBook();
+    } else if (key == QLatin1String("tTopLevel")) {
+        LibraryTopLevel();
+    } else if (key == QLatin1String("tDecrementLevel")) {
+        LibraryLevelUp();
     } else if (key == QLatin1String("tDelete")) {
         rates.DeleteRateLine(int(grdRate->GetBookmark()));
     } else if (key == QLatin1String("tExit")) {
@@ -442,9 +447,7 @@ void frmBuildRate::ActiveBar21_ToolClick(const QString& key) {
         dialog.exec();
         SaveGridLayout(grdRate);
     }
-    // tTopLevel and tDecrementLevel would step a drill-down through the price book's item table. It is not
-    // built: no band carries those tools, and a price book need not have that table. "Add" of the pop-up does
-    // nothing either.
+    // "Add" of the pop-up does nothing.
 }
 
 void frmBuildRate::AddToComposites() {

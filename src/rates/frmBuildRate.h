@@ -7,6 +7,7 @@
 // A bill item gets a new modeless window each time; a description library item uses one modal window.
 
 #include "rates/PriceBookBrowser.h"
+#include "rates/PriceBookItems.h"
 #include "rates/RateLines.h"
 
 #include <QMainWindow>
@@ -83,6 +84,13 @@ public:
     PriceBookBrowser resources{BookTab::Resources};
     PriceBookBrowser composites{BookTab::Composites};
 
+    // The price book's item drill-down (its list is grdLibrary, laid out nowhere; the tools "tTopLevel" and
+    // "tDecrementLevel" and the list's double-click and Enter drive it).
+    PriceBookItems items;
+    grid::Grid* grdLibrary = nullptr;
+    // Hides every column of the item list but Description, Units and Rate, in that order.
+    void DefaultResLibLayout();
+
     // Asks "Add new detail resource?" and on Yes adds a placeholder under the chosen categories.
     void NewResource();
     // Where the pop-up of a right button released at `pos` on grdDetails shows, in screen pixels; nothing
@@ -107,10 +115,20 @@ private:
     void AddToComposites();
     void grdRate_BeforeColUpdate(int col, const QVariant& oldValue, bool& cancel);
     void grdRate_AfterColUpdate(int col);
+    void MakeLibraryList();
+    void LoadLibraryLevel();
+    void ShowLibraryLevel();
+    void LibraryDrillDown();
+    void LibraryTopLevel();
+    void LibraryLevelUp();
+    void FocusLibraryList();
+    void LibraryKeyDown(int& key, Qt::KeyboardModifiers shift);
+    void LibraryMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPoint& pos);
 
     QWidget* body_ = nullptr;
     bool unloaded_ = false;
     bool activating_ = false;
+    int libraryRemembered_ = 0; // the item list's row last pressed
 };
 
 // Installs the hook through which the bill window opens a build-up for one of its items.

@@ -130,6 +130,35 @@ inline QString NewBrowseBook(const QString& path) {
     return path;
 }
 
+// NewBrowseBook with the item table of a price book of the older kind: Walls > Brick > Facing (item 21
+// "Facing brick wall" at 45.5 with waste 5, item 22 "Fair face" at 12) and Walls > Block > Dense (item 23
+// "Dense block wall" at 30).
+inline QString NewItemBook(const QString& path) {
+    NewBrowseBook(path);
+    jet::ConnectionPtr con = Open(path);
+    Exec(con,
+         "CREATE TABLE tblMainData (ItemID COUNTER PRIMARY KEY, ResID LONG, Cat1 TEXT(50), Cat2 TEXT(50), "
+         "Cat3 TEXT(50), Description TEXT(255), Units TEXT(10), Rate DOUBLE, costcode TEXT(20), "
+         "Calculation TEXT(255), CalcVal DOUBLE, Waste DOUBLE, SupplyQuant DOUBLE, Composite BIT)");
+    const QVariantList rows[] = {{21, "Walls", "Brick", "Facing", "Facing brick wall", "m2", 45.5, "W2", 5},
+                                 {22, "Walls", "Brick", "Facing", "Fair face", "m2", 12, "W1", "x"},
+                                 {23, "Walls", "Block", "Dense", "Dense block wall", "m2", 30, "W3", 0}};
+    for (const QVariantList& r : rows)
+        Exec(con,
+             "INSERT INTO tblMainData (ResID, Cat1, Cat2, Cat3, Description, Units, Rate, costcode, Waste, "
+             "SupplyQuant, Composite) VALUES (?,?,?,?,?,?,?,?,?,1,False)",
+             r);
+    con->Close();
+    return path;
+}
+
+// Gives a project's tblRates the columns of the older layout beside the current ones.
+inline void AddOlderRateColumns(const jet::ConnectionPtr& con) {
+    Exec(con, "ALTER TABLE tblRates ADD COLUMN Calculation TEXT(255)");
+    Exec(con, "ALTER TABLE tblRates ADD COLUMN CalcVal DOUBLE");
+    Exec(con, "ALTER TABLE tblRates ADD COLUMN [Net Rate] DOUBLE");
+}
+
 // The open bill as the rate window sees it: records the refreshes it is asked for.
 class RecordingBill : public BillContext {
 public:

@@ -301,6 +301,36 @@ TEST_F(BuildRateWindow, AddToCompositesThroughItsDialog) {
               QStringList{"1|8|4|0"});
 }
 
+TEST_F(BuildRateWindow, ItemDrillDownReachedByItsToolsAddsAnOlderLine) {
+    PriceBookPath = NewItemBook(dir.file("items.dvr"));
+    AddOlderRateColumns(con);
+    frmBuildRate* w = Open();
+    ASSERT_NE(w, nullptr);
+    // No band carries the drill-down's tools: only their keys reach it.
+    for (const char* band : {"tToolMain", "pop1"}) {
+        ASSERT_NE(w->ActiveBar21->FindBand(band), nullptr) << band;
+        for (const char* key : {"tTopLevel", "tDecrementLevel"})
+            EXPECT_EQ(w->ActiveBar21->FindTool(band, key), nullptr) << band << " " << key;
+    }
+    w->ActiveBar21_ToolClick("tTopLevel");
+    EXPECT_EQ(w->grdLibrary->CellText(w->grdLibrary->BookmarkAt(0), 0), "Walls");
+    for (int level = 1; level <= 3; ++level)
+        emit w->grdLibrary->DblClick();
+    EXPECT_EQ(w->items.Level(), 3);
+    EXPECT_TRUE(w->grdLibrary->Columns("Description")->Visible());
+    EXPECT_FALSE(w->grdLibrary->Columns("costcode")->Visible());
+    EXPECT_EQ(
+        w->grdLibrary->CellText(w->grdLibrary->BookmarkAt(0), w->grdLibrary->Columns("Description")->Index()),
+        "Dense block wall");
+    int enter = Qt::Key_Return;
+    emit w->grdLibrary->KeyDown(enter, Qt::NoModifier);
+    EXPECT_EQ(w->items.Level(), 4);
+    ASSERT_EQ(w->rates.LineCount(), 2);
+    EXPECT_EQ(w->grdRate->CellText(2, 0), "Dense block wall");
+    w->ActiveBar21_ToolClick("tDecrementLevel");
+    EXPECT_EQ(w->items.Level(), 3);
+}
+
 TEST_F(BuildRateWindow, TabsLayoutAndResize) {
     frmBuildRate* w = Open();
     w->SSTab1->setCurrentIndex(1);

@@ -172,3 +172,36 @@ TEST(RatesDvtool, Browse) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(RatesDvtool, ItemDrillDownAndOlderLines) {
+    testsupport::TempDir dir;
+    const QString book = NewItemBook(dir.file("book.dvr"));
+    const QString project = dir.file("job.dvp");
+    AddOlderRateColumns(NewProject(project));
+    const Result walk = RunDvtool({"rate-drill", project, "1", book, "top", "Walls", "Brick", "Facing",
+                                   "Facing brick wall", "up", "up", "top", "up"},
+                                  dir.path());
+    EXPECT_EQ(walk.exitCode, 0) << walk.err.toStdString();
+    EXPECT_EQ(walk.out,
+              "level 0\tWalls\nlevel 1\tBlock|Brick\nlevel 2\tFacing\n"
+              "level 3\tFair face|Facing brick wall\n"
+              "stored\t21\tFacing brick wall\t1\t45.5\t45.5\t\t\t5\t0\n"
+              "level 4\tFair face|Facing brick wall\n"
+              "level 3\tFair face|Facing brick wall\nlevel 2\tFacing\nlevel 0\tWalls\nlevel 0\tWalls\n");
+    const Result composite = RunDvtool({"rate-add-older-composite", project, "1", book, "7"}, dir.path());
+    EXPECT_EQ(composite.exitCode, 0) << composite.err.toStdString();
+    EXPECT_TRUE(composite.out.startsWith("stored\t7\tMortar\t1\t80\t80\t1\t1\t0\t-1\n"))
+        << composite.out.toStdString();
+
+    // The current layout of the rate table lacks the older columns: refused, nothing written.
+    const QString current = dir.file("current.dvp");
+    NewProject(current);
+    const Result refused = RunDvtool({"rate-add-older-composite", current, "1", book, "7"}, dir.path());
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.out, "asked The rate table of this bill has no column Calculation.\n");
+    EXPECT_EQ(Rows(Open(current), "SELECT COUNT(*) FROM tblRates"), QStringList({"0"}));
+}
+
+} // namespace

@@ -10,6 +10,7 @@
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 #include "rates/PriceBookBrowser.h"
+#include "rates/PriceBookItems.h"
 #include "rates/RateBuildSetup.h"
 #include "rates/RateLines.h"
 #include "rates/clsGeneral.h"
@@ -395,5 +396,104 @@ DV_COMMAND(
         }
         list->SetBookmark(current);
     }
+    return 0;
+}
+
+namespace {
+
+// The older line just added: the columns the older procedures write.
+void PrintOlderLine(const RateLines& lines, QTextStream& out) {
+    PrintLabelledRows(
+        lines.conData, QStringLiteral("stored"),
+        QStringLiteral("SELECT ResID, Description, ReqQuantity, BuyRate, [Net Rate], Calculation, "
+                       "CalcVal, Waste, Composite FROM tblRates WHERE ItemID = (SELECT MAX(ItemID) "
+                       "FROM tblRates)"),
+        {}, out);
+}
+
+// Moves the list to its row whose first field (or Description, at the item level) is `text`; false when none.
+bool MoveToRow(const jet::RecordsetPtr& list, bool items, const QString& text) {
+    for (list->MoveFirst(); !list->Eof(); list->MoveNext())
+        if ((items ? list->Value(QStringLiteral("Description")) : list->Value(0)).toString() == text)
+            return true;
+    return false;
+}
+
+// The list's values (descriptions at the item level), joined by "|".
+QString Listed(const PriceBookItems& items) {
+    QStringList listed;
+    const bool atItems = items.Level() >= PriceBookItems::kItemLevel;
+    if (items.list)
+        for (items.list->MoveFirst(); !items.list->Eof(); items.list->MoveNext())
+            listed << (atItems ? items.list->Value(QStringLiteral("Description")) : items.list->Value(0))
+                          .toString();
+    return listed.join(QLatin1Char('|'));
+}
+
+} // namespace
+
+DV_COMMAND(
+    rate_drill, "rate-drill FILE ITEMID PRICEBOOK STEP...",
+    "the rate build-up's drill-down through the item table of PRICEBOOK for item ITEMID of FILE; each STEP "
+    "is "
+    "top, up, or a value of the list to go down from (an item's description at the item level, which adds "
+    "the item as a line of the older layout); prints level and the list after each step, and the stored "
+    "line when one is added") {
+    if (args.size() < 4) {
+        err << "usage: dvtool rate-drill FILE ITEMID PRICEBOOK STEP...\n";
+        return 2;
+    }
+    AskedLinePrompter prompter(out);
+    int rc = 0;
+    const auto lines = Activated(args[0], args[1], err, &rc);
+    if (!lines) return rc;
+    OpenPriceBook(QFileInfo(args[2]).absoluteFilePath());
+    if (AbortRequested) return 1;
+    PriceBookItems items;
+    for (const QString& step : args.mid(3)) {
+        if (step == QLatin1String("top")) {
+            items.LibraryTopLevel();
+        } else if (step == QLatin1String("up")) {
+            items.LibraryLevelUp();
+        } else {
+            const bool atItems = items.Level() >= PriceBookItems::kItemLevel;
+            if (!items.list || !MoveToRow(items.list, atItems, step)) {
+                err << step << " is not in the list\n";
+                return 1;
+            }
+            if (items.LibraryDrillDown()) {
+                if (lines->AddRecordToRate(items.list) != 0) return 1;
+                PrintOlderLine(*lines, out);
+            }
+        }
+        out << "level " << items.Level() << "\t" << Listed(items) << "\n";
+    }
+    return 0;
+}
+
+DV_COMMAND(rate_add_older_composite, "rate-add-older-composite FILE ITEMID PRICEBOOK RESID",
+           "adds composite RESID of PRICEBOOK (its supply cost as its rate) to item ITEMID of FILE as a line "
+           "of the older layout; prints the stored line and then as rate-lines") {
+    if (args.size() != 4) {
+        err << "usage: dvtool rate-add-older-composite FILE ITEMID PRICEBOOK RESID\n";
+        return 2;
+    }
+    AskedLinePrompter prompter(out);
+    int rc = 0;
+    const auto lines = Activated(args[0], args[1], err, &rc);
+    if (!lines) return rc;
+    OpenPriceBook(QFileInfo(args[2]).absoluteFilePath());
+    if (AbortRequested) return 1;
+    jet::RecordsetPtr composite = jet::Recordset::Create();
+    if (composite->Open(QStringLiteral("SELECT ResID, Description, Units, SupplyCost AS Rate, CostCode FROM "
+                                       "tblComposites WHERE ResID = ?"),
+                        {args[3]}, PriceBookConnection, true) != 0 ||
+        composite->Eof()) {
+        err << "no composite " << args[3] << "\n";
+        return 1;
+    }
+    if (lines->AddCompositeToRate(composite) != 0) return 1;
+    PrintOlderLine(*lines, out);
+    PrintLines(*lines, out);
     return 0;
 }
