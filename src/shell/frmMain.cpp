@@ -9,6 +9,7 @@
 #include "db/clsDBManagement.h"
 #include "platform/bars/ActiveBar.h"
 #include "platform/os/Os.h"
+#include "platform/settings/Settings.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 #include "shell/BillClearingCommands.h"
@@ -110,7 +111,8 @@ void frmMain::cDBM_ClassError(int lngError, const QString& strErrDesc, const QSt
 
 void frmMain::closeEvent(QCloseEvent* event) {
     // Child windows unload first, storing their own state; so does the template editor, a window of its own
-    // whose page settings are written only as it closes.
+    // whose page settings are written only as it closes. What they store is written to the file once.
+    settings::Batch batch;
     mdiArea_->closeAllSubWindows();
     UnloadForm(QStringLiteral("frmPtemplate2"));
     MDIForm_Unload();

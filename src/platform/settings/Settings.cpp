@@ -5,10 +5,33 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <map>
+#include <memory>
+
 namespace settings {
 namespace {
 
 QString g_folder;
+int g_batchDepth = 0;
+// The files held open by a batch, by path; written when the batch ends.
+std::map<QString, std::unique_ptr<QSettings>> g_held;
+
+// The store of one program: the batch's held one, or `own` made for this call alone. Within a batch every
+// call must use the held one: opening the file anew writes what is held.
+QSettings& Store(const QString& app, std::unique_ptr<QSettings>& own) {
+    const QString file = StoreFile(app);
+    if (g_batchDepth > 0) {
+        std::unique_ptr<QSettings>& held = g_held[file];
+        if (!held) held = std::make_unique<QSettings>(file, QSettings::IniFormat);
+        return *held;
+    }
+    own = std::make_unique<QSettings>(file, QSettings::IniFormat);
+    return *own;
+}
+
+void Written(QSettings& s) {
+    if (g_batchDepth == 0) s.sync();
+}
 
 // The stored spelling of `name` among `names`, or `name` itself when none matches.
 QString Stored(const QStringList& names, const QString& name) {
@@ -45,26 +68,30 @@ QString StoreFile(const QString& app) {
 
 QString GetSetting(const QString& app, const QString& section, const QString& key,
                    const QString& defaultValue) {
-    QSettings s(StoreFile(app), QSettings::IniFormat);
+    std::unique_ptr<QSettings> own;
+    QSettings& s = Store(app, own);
     const QStringList groups = s.childGroups();
     if (!Contains(groups, section)) return defaultValue;
     s.beginGroup(Stored(groups, section));
     const QStringList keys = s.childKeys();
-    if (!Contains(keys, key)) return defaultValue;
-    return ValueText(s.value(Stored(keys, key)));
+    const QString value = Contains(keys, key) ? ValueText(s.value(Stored(keys, key))) : defaultValue;
+    s.endGroup();
+    return value;
 }
 
 void SaveSetting(const QString& app, const QString& section, const QString& key, const QString& value) {
     QDir().mkpath(StoreFolder());
-    QSettings s(StoreFile(app), QSettings::IniFormat);
+    std::unique_ptr<QSettings> own;
+    QSettings& s = Store(app, own);
     s.beginGroup(Stored(s.childGroups(), section));
     s.setValue(Stored(s.childKeys(), key), value);
     s.endGroup();
-    s.sync();
+    Written(s);
 }
 
 void DeleteSetting(const QString& app, const QString& section, const QString& key) {
-    QSettings s(StoreFile(app), QSettings::IniFormat);
+    std::unique_ptr<QSettings> own;
+    QSettings& s = Store(app, own);
     const QStringList groups = s.childGroups();
     if (!Contains(groups, section)) return;
     if (key.isEmpty()) {
@@ -75,18 +102,31 @@ void DeleteSetting(const QString& app, const QString& section, const QString& ke
         if (Contains(keys, key)) s.remove(Stored(keys, key));
         s.endGroup();
     }
-    s.sync();
+    Written(s);
 }
 
 QList<QPair<QString, QString>> GetAllSettings(const QString& app, const QString& section) {
     QList<QPair<QString, QString>> out;
-    QSettings s(StoreFile(app), QSettings::IniFormat);
+    std::unique_ptr<QSettings> own;
+    QSettings& s = Store(app, own);
     const QStringList groups = s.childGroups();
     if (!Contains(groups, section)) return out;
     s.beginGroup(Stored(groups, section));
     for (const QString& k : s.childKeys())
         out.append({k, ValueText(s.value(k))});
+    s.endGroup();
     return out;
+}
+
+Batch::Batch() {
+    ++g_batchDepth;
+}
+
+Batch::~Batch() {
+    if (--g_batchDepth > 0) return;
+    for (auto& [file, held] : g_held)
+        held->sync();
+    g_held.clear();
 }
 
 } // namespace settings

@@ -26,4 +26,14 @@ void DeleteSetting(const QString& app, const QString& section, const QString& ke
 // The section's keys and values, sorted by key name ("10" before "2"); empty when the section is missing.
 QList<QPair<QString, QString>> GetAllSettings(const QString& app, const QString& section);
 
+// While one lives, writes and removals are held in memory (reads see them) and each program's file is written
+// once, when the last one ends: quitting stores many window positions and grid layouts at a time.
+class Batch {
+public:
+    Batch();
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+};
+
 } // namespace settings

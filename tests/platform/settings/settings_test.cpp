@@ -74,3 +74,30 @@ TEST_F(SettingsStore, StoreLivesInTheChosenFolder) {
     settings::SaveSetting("Dunvary", "coding", "letterfirst", "1");
     EXPECT_TRUE(QFile::exists(tmp.file("Dunvary.ini")));
 }
+
+TEST_F(SettingsStore, BatchWritesTheFileOnceAtItsEnd) {
+    settings::SaveSetting("Dunvary", "frmMain", "Left", "10");
+    auto onDisk = [this] {
+        QFile f(tmp.file("Dunvary.ini"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    const QString before = onDisk();
+    {
+        settings::Batch outer;
+        settings::SaveSetting("Dunvary", "frmMain", "Left", "20");
+        {
+            settings::Batch inner;
+            settings::SaveSetting("Dunvary", "frmBill", "Top", "30");
+            settings::DeleteSetting("Dunvary", "frmMain", "Left");
+        }
+        settings::SaveSetting("Dunvary", "frmMain", "Width", "40");
+        // Reads see what is held; the file is not yet written.
+        EXPECT_EQ(settings::GetSetting("Dunvary", "frmBill", "Top"), "30");
+        EXPECT_EQ(settings::GetSetting("Dunvary", "frmMain", "Left", "gone"), "gone");
+        EXPECT_EQ(onDisk(), before);
+    }
+    EXPECT_NE(onDisk(), before);
+    EXPECT_TRUE(onDisk().contains("Top=30")) << onDisk().toStdString();
+    EXPECT_EQ(settings::GetSetting("Dunvary", "frmMain", "Width"), "40");
+    EXPECT_EQ(settings::GetSetting("Dunvary", "frmMain", "Left", "gone"), "gone");
+}
