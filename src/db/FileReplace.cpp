@@ -2,8 +2,12 @@
 
 #include "platform/jet/Jet.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QUuid>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -18,6 +22,18 @@ struct Fd {
         if (fd >= 0) ::close(fd);
     }
 };
+
+const char* const kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
+
+// Whether another process holds a lock on any part of the file (the engine locks a file it is writing).
+bool LockedElsewhere(const QString& path) {
+    const Fd f{::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)};
+    if (f.fd < 0) return false;
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET; // from 0 to the end of any file
+    return ::fcntl(f.fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
 
 bool WriteAll(int fd, const char* data, ssize_t size) {
     while (size > 0) {
@@ -81,4 +97,37 @@ bool IsSoundDatabase(const QString& path) {
     rs->Close();
     con->Close();
     return ok;
+}
+
+QString WorkPathBeside(const QString& path) {
+    const QFileInfo fi(path);
+    return fi.dir().filePath("." + fi.fileName() + "." + QUuid::createUuid().toString(QUuid::Id128) + ".new");
+}
+
+void RemoveDatabaseFile(const QString& path) {
+    if (path.isEmpty()) return;
+    QFile::remove(path);
+    for (const char* suffix : kJournalSuffixes)
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+void RemoveLeftoverWork(const QString& target) {
+    const QFileInfo fi(target);
+    const QDir folder = fi.dir();
+    const QRegularExpression ours("^(\\." + QRegularExpression::escape(fi.fileName()) +
+                                  "\\.(?:[0-9a-f]{32}\\.new|dvcompact~))(?:-journal|-wal|-shm)?$");
+    QSet<QString> copies;
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch m = ours.match(name);
+        if (m.hasMatch()) copies.insert(folder.filePath(m.captured(1)));
+    }
+    for (const QString& copy : copies) {
+        // A copy that someone holds is being written by a run that is still going.
+        if (QFileInfo::exists(copy) && (jet::IsFileInUse(copy) || LockedElsewhere(copy))) continue;
+        RemoveDatabaseFile(copy);
+    }
+}
+
+WorkFile::~WorkFile() {
+    RemoveDatabaseFile(path_);
 }

@@ -3,6 +3,7 @@
 // disk and renamed into its place, so that at every moment the place holds the old file or the new one.
 
 #include <QString>
+#include <utility>
 
 // Flushes a file's contents (or, for a folder, its entries) to the disk.
 void SyncPath(const QString& path, bool folder = false);
@@ -16,3 +17,32 @@ int CopyFileSynced(const QString& source, const QString& target);
 bool IsDiskFullErrno(int errnum);
 // Whether the file is a database that passes the engine's integrity check.
 bool IsSoundDatabase(const QString& path);
+
+// Work copies: a document is built or rewritten in a hidden file beside it (".NAME.<32 hex digits>.new", or
+// compaction's ".NAME.dvcompact~") and only then moved into its place. A run that is killed, or that fails
+// where it cannot clean up, leaves such a copy (and the engine's journals of it) behind; the next run that
+// writes the same document removes them.
+
+// An unused hidden name beside `path`, where a replacement for it is built before it is moved into place.
+QString WorkPathBeside(const QString& path);
+// Removes a database file and the journals the engine may keep beside it ("-journal", "-wal", "-shm").
+void RemoveDatabaseFile(const QString& path);
+// Removes the work copies of `target` that earlier runs left beside it, with their journals: only files whose
+// names are a work copy's name for `target`, and only those that no process holds open (another instance
+// may be writing the same document just now). Nothing else in the folder is touched.
+void RemoveLeftoverWork(const QString& target);
+
+// A work copy that is removed, with its journals, when the guard goes out of scope (a failure, an exception)
+// unless Keep() was called once it was moved into place.
+class WorkFile {
+public:
+    explicit WorkFile(QString path) : path_(std::move(path)) {}
+    ~WorkFile();
+    WorkFile(const WorkFile&) = delete;
+    WorkFile& operator=(const WorkFile&) = delete;
+    const QString& Path() const { return path_; }
+    void Keep() { path_.clear(); }
+
+private:
+    QString path_;
+};

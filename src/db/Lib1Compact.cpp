@@ -145,33 +145,34 @@ int CompactAndBackup(const QString& path, const QString& tempPath) {
         return Fail(path, jet::kErrUnspecified);
     if (IsReadOnly(st, path)) return FailReadOnly(path);
 
-    QFile::remove(temp); // a leftover of an interrupted run; the document is whole
     if (jet::IsFileInUse(path)) return Fail(path, jet::kErrUnspecified);
+    // Leftovers of interrupted runs (the document is whole); a copy another run is making now is left to it.
+    if (tempPath.isEmpty())
+        RemoveLeftoverWork(path);
+    else
+        RemoveDatabaseFile(temp);
+    WorkFile work(temp);
     // The document stays locked against other instances from the copy to the rename, and the result until
     // its backup is made, so that nothing written elsewhere in between is lost.
     auto con = jet::Connection::Create();
     if (int rc = con->Open(path)) return Fail(path, rc);
     jet::Error err;
-    if (const int rc = jet::CompactInto(con, temp, &err)) {
-        if (QFileInfo(temp).isFile()) QFile::remove(temp);
+    if (const int rc = jet::CompactInto(con, temp, &err))
         return rc == jet::kErrDiskFull ? FailDiskFull(path) : Fail(path, rc);
+    if (StopsAt(CompactStep::CopyWritten)) {
+        work.Keep(); // the copy stays, as a kill would leave it
+        return kStopped;
     }
-    if (StopsAt(CompactStep::CopyWritten)) return kStopped;
-    if (!IsSoundDatabase(temp)) {
-        QFile::remove(temp);
-        return Fail(path, jet::kErrUnspecified);
+    if (!IsSoundDatabase(temp)) return Fail(path, jet::kErrUnspecified);
+    if (StopsAt(CompactStep::CopyChecked)) {
+        work.Keep();
+        return kStopped;
     }
-    if (StopsAt(CompactStep::CopyChecked)) return kStopped;
     const jet::FileHold result(temp);
-    if (!result.Held() || !KeepModeAndOwner(temp, st)) {
-        QFile::remove(temp);
-        return Fail(path, kErrFileAccess);
-    }
+    if (!result.Held() || !KeepModeAndOwner(temp, st)) return Fail(path, kErrFileAccess);
     int errnum = 0;
-    if (!RenameOver(temp, path, &errnum)) {
-        QFile::remove(temp);
-        return FailErrno(path, errnum);
-    }
+    if (!RenameOver(temp, path, &errnum)) return FailErrno(path, errnum);
+    work.Keep();
     con->Close();
     if (StopsAt(CompactStep::Replaced)) return kStopped;
     if (!tempPath.isEmpty()) return LastDbResult = 0;

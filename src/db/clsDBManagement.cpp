@@ -1,6 +1,7 @@
 #include "db/clsDBManagement.h"
 
 #include "core/mdlGlobal.h"
+#include "db/FileReplace.h"
 #include "db/Lib1.h"
 #include "db/mdlGlobal.h"
 #include "platform/ui/Ui.h"
@@ -429,10 +430,12 @@ int clsDBManagement::CreateOrReplaceFile(const QString& strFilePath) {
                                   ui::vbQuestion | ui::vbYesNo, QStringLiteral("Dunvary"));
     if (answer != ui::vbYes) return failed;
 
-    const QString fresh = WorkPathBeside(strFilePath);
-    LastDbResult = CreateJetDatabase(fresh);
+    RemoveLeftoverWork(strFilePath);
+    WorkFile fresh(WorkPathBeside(strFilePath));
+    LastDbResult = CreateJetDatabase(fresh.Path());
     if (LastDbResult != 0) return LastDbResult;
-    if (!MoveIntoPlace(fresh, strFilePath)) LastDbResult = jet::kErrUnspecified;
+    if (!MoveIntoPlace(fresh.Path(), strFilePath)) return LastDbResult = jet::kErrUnspecified;
+    fresh.Keep();
     return LastDbResult;
 }
 

@@ -5,11 +5,9 @@
 #include "db/Lib1.h"
 #include "platform/ui/Ui.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QUuid>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -111,11 +109,6 @@ bool SameFile(const QString& a, const QString& b) {
     return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
 }
 
-QString WorkPathBeside(const QString& path) {
-    const QFileInfo fi(path);
-    return fi.dir().filePath("." + fi.fileName() + "." + QUuid::createUuid().toString(QUuid::Id128) + ".new");
-}
-
 bool MoveIntoPlace(const QString& fresh, const QString& target, QString* why) {
     int errnum = 0;
     if (RenameOver(fresh, target, &errnum)) return true;
@@ -145,29 +138,30 @@ int SaveBillAs(const QString& source, const QString& target, jet::ConnectionPtr 
         return 1;
 
     // The copy is built whole (keys and autonumber counters included) in a new file beside the target,
-    // checked, and only then moved into place: a copy that fails in any table replaces nothing.
-    const QString fresh = WorkPathBeside(target);
+    // checked, and only then moved into place: a copy that fails in any table replaces nothing, and leaves
+    // no work copy behind.
+    RemoveLeftoverWork(target);
+    WorkFile fresh(WorkPathBeside(target));
     const QString failed = "Unable to save the bill as " + target + ": ";
     jet::Error err;
-    LastDbResult = jet::CopyTablesInto(conSource, fresh, tables, &err);
+    LastDbResult = jet::CopyTablesInto(conSource, fresh.Path(), tables, &err);
     ui::DoEvents();
     if (LastDbResult != 0) {
-        QFile::remove(fresh);
         StopWith(failed + (LastDbResult == jet::kErrDiskFull
                                ? QStringLiteral("there is not enough space on the disk.")
                                : err.description));
         return 1;
     }
-    if (!IsSoundDatabase(fresh)) {
-        QFile::remove(fresh);
+    if (!IsSoundDatabase(fresh.Path())) {
         LastDbResult = jet::kErrUnspecified;
         StopWith(failed + QStringLiteral("the copy could not be read back whole."));
         return 1;
     }
     QString why;
-    if (!MoveIntoPlace(fresh, target, &why)) {
+    if (!MoveIntoPlace(fresh.Path(), target, &why)) {
         StopWith("Unable to write " + target + ": " + why);
         return 1;
     }
+    fresh.Keep();
     return 0;
 }

@@ -29,8 +29,6 @@ int SaveBillAs(const QString& source, const QString& target, jet::ConnectionPtr 
 // True when the two paths name one file (also through another spelling of the path or a link).
 bool SameFile(const QString& a, const QString& b);
 
-// An unused hidden name beside `path`, where a replacement for it is built before it is moved into place.
-QString WorkPathBeside(const QString& path);
 // Moves the finished file `fresh` to `target` in one step, replacing any file there; on failure `fresh` is
 // removed, `target` is as it was, and `why` holds the reason.
 bool MoveIntoPlace(const QString& fresh, const QString& target, QString* why = nullptr);

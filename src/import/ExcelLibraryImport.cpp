@@ -32,12 +32,10 @@ int LastUsedColumn(const excel::Worksheet& sheet) {
     return used.columnCount == 0 ? 0 : used.firstColumn + used.columnCount - 1;
 }
 
-// A file name beside `destFile` that nothing uses yet.
+// A file name beside `destFile` that nothing uses yet; what earlier runs left there is removed first.
 QString TemporaryPath(const QString& destFile) {
-    for (int i = 0;; ++i) {
-        const QString path = destFile + QStringLiteral(".import%1").arg(i);
-        if (!QFileInfo::exists(path)) return path;
-    }
+    RemoveLeftoverWork(destFile);
+    return WorkPathBeside(destFile);
 }
 
 ImportOutcome Failure(int number, const QString& description) {
@@ -125,6 +123,7 @@ bool RowReader::Read(const excel::Worksheet& sheet, int r, LibraryRow* row) {
     }
     if (column > last) return false;
     RowLevel = level;
+    Row = r;
     for (int i = 0; i < kCodeParts; ++i)
         CodeParts[i] = sheet.Text(r, kFirstCodeColumn + i);
     row->level = RowLevel;
@@ -137,6 +136,11 @@ bool RowReader::Read(const excel::Worksheet& sheet, int r, LibraryRow* row) {
 
 void RowReader::SetCode(LibraryRow* row) {
     const int L = RowLevel;
+    double number = 0;
+    if (L != 0 && !vb::FiniteVal(CodeParts[L], &number))
+        throw RefusedNumber{QStringLiteral("Row %1: the code \"%2\" is not a number; nothing was imported.")
+                                .arg(Row)
+                                .arg(CodeParts[L])};
     if (L == 0) {
         RunCodes[0] = RowCodes[0] = CodeParts[0];
     } else {
@@ -182,19 +186,21 @@ ImportOutcome ImportXLlib(const QString& sourceFile, const QString& destFile,
     const excel::Worksheet* sheet = book->Sheet(1);
     if (!sheet) return Failure(0, "The workbook " + sourceFile + " has no worksheet.");
 
-    const QString temp = TemporaryPath(destFile);
+    WorkFile temp(TemporaryPath(destFile));
     ImportOutcome o;
-    if (CreateLibrary(temp, &o)) o = WriteRows(*sheet, temp, progress, written);
+    try {
+        if (CreateLibrary(temp.Path(), &o)) o = WriteRows(*sheet, temp.Path(), progress, written);
+    } catch (const RefusedNumber& refused) {
+        return Failure(0, refused.description);
+    }
     if (o.ok) {
         int errnum = 0;
-        if (!RenameOver(temp, destFile, &errnum))
+        if (!RenameOver(temp.Path(), destFile, &errnum))
             o = Failure(jet::kErrUnspecified,
                         "The library could not be put at " + destFile + ": " + qt_error_string(errnum));
     }
-    if (!o.ok) {
-        QFile::remove(temp);
-        return o;
-    }
+    if (!o.ok) return o;
+    temp.Keep();
     CurrentDescLibPath = destFile;
     return o;
 }

@@ -25,12 +25,18 @@ struct LibraryRow {
 // text that is not a number is used unchanged.
 QString FormatCode(const QString& intCode, int intLevel);
 
+// A code piece that reads as an infinity or NaN: the import stops naming the row, and nothing is stored.
+struct RefusedNumber {
+    QString description;
+};
+
 // The import state carried from row to row; reset at each import.
 class RowReader {
 public:
     // Row `r` of the sheet, or false at the end of the data (no text from column 4 rightwards).
     bool Read(const excel::Worksheet& sheet, int r, LibraryRow* row);
 
+    int Row = 0; // the sheet row being read
     int RowLevel = 0;
     int PreviousLevel = 0;
     QString CodeParts[6];

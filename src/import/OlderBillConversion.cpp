@@ -103,14 +103,15 @@ private:
     void Item(const mdb::Row& row) {
         const QString code = TextOf(Field(row, QStringLiteral("Code")));
         const QVariant rate = Field(row, QStringLiteral("Rate"));
+        const double rateValue = FiniteNumberOf(items_, row, QStringLiteral("Rate"));
         const QVariant quantity = Field(row, QStringLiteral("Quantity"));
         const QVariant unitsField = Field(row, QStringLiteral("Units"));
         const QString units = vb::Trim(TextOf(unitsField));
-        const bool priced = !rate.isNull() && NumberOf(rate) != 0;
+        const bool priced = !rate.isNull() && rateValue != 0;
 
         std::vector<DimRow> rows;
         QVariant quantityText;
-        if (!quantity.isNull() && NumberOf(quantity) != 0) {
+        if (!quantity.isNull() && FiniteNumberOf(items_, row, QStringLiteral("Quantity")) != 0) {
             const UnitRules::Rule& rule = units_.Of(units);
             const QVariant item = Field(row, QStringLiteral("Item"));
             if (item.isNull())
@@ -119,13 +120,21 @@ private:
                 throw Failure{jet::kErrUnspecified,
                               "The table of dimension rows of this project does not exist."};
             double total = 0;
-            for (int r : dims_.Of(vb::CLng(NumberOf(item)))) {
+            for (int r : dims_.Of(vb::CLng(FiniteNumberOf(items_, row, QStringLiteral("Item"))))) {
                 rows.push_back(Dimension(dims_.Table().rows[r], code, rule.dims));
                 const DimRow& d = rows.back();
                 CalcError error;
                 const double times = EvaluateExpression(d.timesIn, &error);
                 if (error.number != 0) throw Failure{error.number, error.description};
                 total += d.a * d.b * d.c * times;
+                // A timesing such as "1e309", or dimensions too large to multiply, give no quantity.
+                if (!std::isfinite(total))
+                    throw Failure{
+                        vb::kErrTypeMismatch,
+                        QStringLiteral("Row %1 of [%2]: the Times in \"%3\" gives a quantity that is not a "
+                                       "number; nothing was converted.")
+                            .arg(r + 1)
+                            .arg(dims_.Table().name, d.timesIn)};
             }
             quantityText = QuantityText(FormatQuantityDP(total, rule.places));
         }
@@ -135,7 +144,7 @@ private:
             {TextOrNull(Field(row, QStringLiteral("Code"))),
              TextOrNull(Field(row, QStringLiteral("Description"))), Field(row, QStringLiteral("Level")),
              TextOf(Field(row, QStringLiteral("Element"))), TextOf(Field(row, QStringLiteral("Location"))),
-             priced ? QVariant(TextOf(rate)) : QVariant(), priced ? QVariant(NumberOf(rate)) : QVariant(),
+             priced ? QVariant(TextOf(rate)) : QVariant(), priced ? QVariant(rateValue) : QVariant(),
              quantityText, unitsField.isNull() ? QVariant() : QVariant(units)});
         const qint32 itemId = qint32(con_->LastInsertId());
         int order = 0;
@@ -148,9 +157,9 @@ private:
     DimRow Dimension(const mdb::Row& row, const QString& code, int unitDims) {
         const mdb::Table& calc = dims_.Table();
         DimRow d;
-        d.a = NumberOf(calc.Value(row, QStringLiteral("A")));
-        d.b = NumberOf(calc.Value(row, QStringLiteral("B")));
-        d.c = NumberOf(calc.Value(row, QStringLiteral("C")));
+        d.a = FiniteNumberOf(calc, row, QStringLiteral("A"));
+        d.b = FiniteNumberOf(calc, row, QStringLiteral("B"));
+        d.c = FiniteNumberOf(calc, row, QStringLiteral("C"));
         const QVariant timesIn = calc.Value(row, QStringLiteral("Times in"));
         const QVariant value = calc.Value(row, QStringLiteral("Value"));
         if (timesIn.isNull())
@@ -158,7 +167,7 @@ private:
         if (value.isNull())
             throw Failure{jet::kErrUnspecified, "A dimension row of " + code + " has no Value."};
         d.timesIn = TextOf(timesIn);
-        d.timesInVal = NumberOf(value);
+        d.timesInVal = FiniteNumberOf(calc, row, QStringLiteral("Value"));
         d.notes = TextOf(calc.Value(row, QStringLiteral("Notes")));
         if (unitDims < 3 && d.c != 1) {
             Warn(code + " mis-match on column C ");
@@ -200,7 +209,7 @@ bool CreateProject(const QString& path, Outcome* failure) {
 } // namespace
 
 bool ReadProjectItems(mdb::Database& db, const QString& name, mdb::Table* items, QString* why) {
-    return db.ReadTable("data-" + name, items, why);
+    return ReadTableToConvert(db, "data-" + name, items, why);
 }
 
 Outcome ConvertBill(mdb::Database& db, const QString& name, const mdb::Table& items, const QString& target,
@@ -213,7 +222,7 @@ Outcome ConvertBill(mdb::Database& db, const QString& name, const mdb::Table& it
         if (t.compare("calc-" + name, Qt::CaseInsensitive) == 0) calcTable = t;
     if (!calcTable.isEmpty()) {
         QString why;
-        if (!db.ReadTable(calcTable, &calc, &why)) {
+        if (!ReadTableToConvert(db, calcTable, &calc, &why)) {
             Outcome o;
             o.number = jet::kErrUnspecified;
             o.description = why;

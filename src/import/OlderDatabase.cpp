@@ -5,8 +5,9 @@
 #include "platform/jet/Transaction.h"
 #include "platform/vb/Vb.h"
 
-#include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <cmath>
 
 namespace older {
 
@@ -15,11 +16,26 @@ namespace {
 constexpr int kNameStart = 5; // the name begins at the sixth character
 constexpr int kErrFileInUse = 70;
 
-QString TemporaryPath(const QString& target) {
-    for (int i = 0;; ++i) {
-        const QString path = target + QStringLiteral(".convert%1").arg(i);
-        if (!QFileInfo::exists(path)) return path;
-    }
+// The names of a kind of older database, for the message that a file is not one.
+QString KindName(const QString& prefix) {
+    if (prefix == QLatin1String("data-")) return QStringLiteral("projects");
+    if (prefix == QLatin1String("slib-")) return QStringLiteral("libraries");
+    return QStringLiteral("templates");
+}
+
+// Whether the opened database holds anything of the kind the window converts.
+bool HoldsKind(mdb::Database& db, const QString& prefix) {
+    const QStringList tables = db.Tables();
+    if (!prefix.isEmpty())
+        return std::any_of(tables.begin(), tables.end(),
+                           [&](const QString& t) { return t.startsWith(prefix, Qt::CaseSensitive); });
+    const QString table = QStringLiteral("Printer Templates");
+    QVector<mdb::Column> columns;
+    QString why;
+    if (!tables.contains(table) || !db.Columns(table, &columns, &why)) return false;
+    return std::any_of(columns.begin(), columns.end(), [](const mdb::Column& c) {
+        return c.name.compare(QLatin1String("Template"), Qt::CaseInsensitive) == 0;
+    });
 }
 
 Outcome Failed(int number, const QString& description) {
@@ -58,12 +74,34 @@ std::unique_ptr<mdb::Database> ListOlderDatabase(const QString& path, const QStr
         *failure = {prefix.isEmpty() ? 0 : kOpenStep, jet::kErrUnspecified, why};
         return nullptr;
     }
+    if (!HoldsKind(*db, prefix)) {
+        *failure = {prefix.isEmpty() ? 0 : kOpenStep, jet::kErrUnspecified,
+                    path + " is not a Version 4 " + KindName(prefix) + " file.", true};
+        return nullptr;
+    }
     if (prefix.isEmpty()) {
         if (!TemplateNames(*db, names, &why)) *failure = {0, jet::kErrUnspecified, why};
     } else {
         *names = EntryNames(db->Tables(), prefix);
     }
     return db;
+}
+
+bool ReadTableToConvert(mdb::Database& db, const QString& table, mdb::Table* out, QString* why) {
+    if (!db.ReadTable(table, out, why)) return false;
+    for (int r = 0; r < out->rows.size(); ++r) {
+        const mdb::Row& row = out->rows[r];
+        for (int c = 0; c < row.size() && c < out->columns.size(); ++c) {
+            const QVariant& v = row[c];
+            if (v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float) continue;
+            if (std::isfinite(v.toDouble())) continue;
+            *why = QStringLiteral("Row %1 of [%2]: the %3 \"%4\" is not a number; nothing was converted.")
+                       .arg(r + 1)
+                       .arg(table, out->columns[c].name, QString::number(v.toDouble()));
+            return false;
+        }
+    }
+    return true;
 }
 
 QString TextOf(const QVariant& value) {
@@ -103,15 +141,13 @@ Outcome BuildDocument(const QString& target, const std::function<bool(const QStr
     if (jet::IsFileInUse(target))
         return Failed(kErrFileInUse,
                       QStringLiteral("Please make sure that an existing file is not already open."));
-    const QString temp = TemporaryPath(target);
+    RemoveLeftoverWork(target);
+    WorkFile temp(WorkPathBeside(target));
     Outcome o;
-    if (!create(temp, &o)) {
-        QFile::remove(temp);
-        return o;
-    }
+    if (!create(temp.Path(), &o)) return o;
     {
         jet::ConnectionPtr con = jet::Connection::Create();
-        if (int rc = con->Open(temp)) {
+        if (int rc = con->Open(temp.Path())) {
             o = Failed(rc, con->LastError().description);
         } else {
             jet::Transaction tx(con);
@@ -127,11 +163,12 @@ Outcome BuildDocument(const QString& target, const std::function<bool(const QStr
     }
     if (o.ok) {
         int errnum = 0;
-        if (!RenameOver(temp, target, &errnum))
+        if (RenameOver(temp.Path(), target, &errnum))
+            temp.Keep();
+        else
             o = Failed(jet::kErrUnspecified,
                        "The new file could not be put at " + target + ": " + qt_error_string(errnum));
     }
-    if (!o.ok) QFile::remove(temp);
     return o;
 }
 

@@ -24,16 +24,20 @@ QStringList EntryNames(const QStringList& tables, const QString& prefix);
 bool TemplateNames(mdb::Database& db, QStringList* names, QString* why);
 
 // Why a listing failed: the step that failed (1 to 6 for projects and libraries, 0 for templates), the error
-// number and its description.
+// number and its description. `wrongKind`: the file is an older database, but not of the kind the window
+// converts (a bill file given to the templates window); the description says so in a sentence of its own.
 struct ListingFailure {
     int step = 0;
     int number = 0;
     QString description;
+    bool wrongKind = false;
 };
 
 // Opens the older database at `path` and lists what it holds: the names after `prefix` ("data-", "slib-"),
 // or the template names when `prefix` is empty. The database stays open in the result for the converters;
-// nullptr when it could not be opened. A failure after opening keeps the names listed before it.
+// nullptr when it could not be opened, or when it holds nothing of the kind asked for (no table named with
+// the prefix; no [Printer Templates] with a column Template). A failure after opening keeps the names
+// listed before it.
 std::unique_ptr<mdb::Database> ListOlderDatabase(const QString& path, const QString& prefix,
                                                  QStringList* names, ListingFailure* failure);
 
@@ -45,6 +49,11 @@ struct Outcome {
     QString description;
     int rows = 0; // source rows converted
 };
+
+// Reads a table to convert: as mdb::Database::ReadTable, but a table that holds an infinity or NaN as a
+// number (the older engine writes none; a damaged file may) is refused, naming its row (counted from 1 in
+// the table's order) and column, so that none reaches a new document.
+bool ReadTableToConvert(mdb::Database& db, const QString& table, mdb::Table* out, QString* why);
 
 // A value of an older row as text: Null as an empty text, numbers as they read.
 QString TextOf(const QVariant& value);

@@ -66,7 +66,10 @@ void OlderImportWindow::ListOlder(const QString& path) {
     older_ = older::ListOlderDatabase(path, prefix_, &names, &failure);
     List->clear();
     List->addItems(names);
-    if (!failure.description.isEmpty())
+    // A file of another kind is no fault of the program: one plain message, and the window stays.
+    if (failure.wrongKind)
+        ui::MsgBox(failure.description, ui::vbExclamation + ui::vbOKOnly);
+    else if (!failure.description.isEmpty())
         ClassErrorQuestion(failure.number, failure.description,
                            QStringLiteral("ListProjects at line %1").arg(failure.step), objectName());
 }
@@ -77,6 +80,12 @@ void OlderImportWindow::LayOutFixed(int width, int height, int listHeight) {
     const int top = Px(height - kButtonHeight - 200);
     cmdCancel->move(Px(width - 2 * kButtonWidth - 240), top);
     cmdConvert->move(Px(width - kButtonWidth - 120), top);
+}
+
+void OlderImportWindow::NoData(const QString& why) {
+    ui::MsgBox(why.isEmpty() ? QStringLiteral("Error in getting the data")
+                             : QStringLiteral("Error in getting the data\n\n") + why,
+               ui::vbCritical + ui::vbOKOnly);
 }
 
 bool OlderImportWindow::MayWriteNewFile(const QString& path) {

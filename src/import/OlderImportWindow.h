@@ -41,6 +41,8 @@ protected:
     // Whether the conversion may write a new file at `path`: a file open in the program is refused ("Please
     // make sure…") and an existing one is replaced only when the user says Yes.
     static bool MayWriteNewFile(const QString& path);
+    // "Error in getting the data", with the reason when the source rows were refused for one.
+    static void NoData(const QString& why);
     // The list's text size in points.
     void SetListPointSize(double points);
     // Shown in front and given the focus.

@@ -59,7 +59,15 @@ bool CreateLibrary(const QString& path, Outcome* failure) {
 } // namespace
 
 bool ReadLibraryRows(mdb::Database& db, const QString& name, mdb::Table* rows, QString* why) {
-    if (!db.ReadTable("slib-" + name, rows, why)) return false;
+    if (!ReadTableToConvert(db, "slib-" + name, rows, why)) return false;
+    // A rate is kept as its text but read as a number wherever the library prices an item.
+    try {
+        for (const mdb::Row& row : rows->rows)
+            FiniteNumberOf(*rows, row, QStringLiteral("Rate"));
+    } catch (const Failure& f) {
+        *why = f.description;
+        return false;
+    }
     const int code = rows->ColumnIndex(QStringLiteral("Code"));
     if (code < 0) {
         *why = "The library " + name + " has no column Code.";

@@ -44,6 +44,9 @@ public:
     QVariant Value(const QString& table, const mdb::Row& row, const QString& column) {
         return Read(table).Value(row, column);
     }
+    double Number(const QString& table, const mdb::Row& row, const QString& column) {
+        return FiniteNumberOf(Read(table), row, column);
+    }
 
 private:
     // The older engine finds a table whatever the letter case of its name.
@@ -60,7 +63,8 @@ private:
         const QString actual = ActualName(table);
         mdb::Table t;
         QString why = "The table [" + table + "] does not exist.";
-        if (actual.isEmpty() || !db_.ReadTable(actual, &t, &why)) throw Failure{jet::kErrUnspecified, why};
+        if (actual.isEmpty() || !ReadTableToConvert(db_, actual, &t, &why))
+            throw Failure{jet::kErrUnspecified, why};
         return tables_.emplace(table, std::move(t)).first->second;
     }
 
@@ -96,7 +100,7 @@ private:
         const QVariant v = rows_.Value(table_, row, column);
         if (v.isNull())
             throw Failure{jet::kErrUnspecified, "A row of [" + table_ + "] has no " + column + "."};
-        return PositionText(NumberOf(v) * f_);
+        return PositionText(rows_.Number(table_, row, column) * f_);
     }
     // The same position as the number the numeric columns hold.
     QVariant PosNumber(const mdb::Row& row, const QString& column) const { return vb::Val(Pos(row, column)); }

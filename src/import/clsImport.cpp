@@ -4,6 +4,7 @@
 #include "calc/mdlCodes.h"
 #include "calc/mdlGlobal.h"
 #include "core/mdlGlobal.h"
+#include "db/FileReplace.h"
 #include "db/Lib1.h"
 #include "db/clsDBManagement.h"
 #include "platform/excel/Address.h"
@@ -15,11 +16,11 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 #include <QSignalBlocker>
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -66,26 +67,11 @@ QString NumberText(double value) {
     return QString::number(value, 'g', 15);
 }
 
-// A path beside `path` that nothing holds yet.
-QString FreeSibling(const QString& path, const QString& tag) {
-    for (int n = 0;; ++n) {
-        const QString candidate = path + "." + tag + (n ? QString::number(n) : QString());
-        if (!QFileInfo::exists(candidate)) return candidate;
-    }
-}
-
-// Puts `built` at `destination`, keeping the old file until the new one is in place.
-void PutInPlace(const QString& built, const QString& destination) {
-    QString backup;
-    if (QFileInfo::exists(destination)) {
-        backup = FreeSibling(destination, QStringLiteral("old"));
-        if (!QFile::rename(destination, backup)) Fail(kErrFileOpen, kFileOpen);
-    }
-    if (!QFile::rename(built, destination)) {
-        if (!backup.isEmpty()) QFile::rename(backup, destination);
+// Puts `built` at `destination` in one step: the place holds the old project or the new one, never neither.
+void PutInPlace(WorkFile& built, const QString& destination) {
+    if (!RenameOver(built.Path(), destination))
         Fail(75, "The project " + destination + " cannot be written.");
-    }
-    if (!backup.isEmpty()) QFile::remove(backup);
+    built.Keep();
 }
 
 // The decimal places of each unit, looked up once.
@@ -255,7 +241,7 @@ ImportOutcome clsImport::ExcelImport(const ImportColumns& given) {
     c.units = c.units.value_or(b + 6);
     c.rate = c.rate.value_or(b + 7);
     c.headerRow = c.headerRow.value_or(1);
-    QString built;
+    std::optional<WorkFile> built; // removed with its journals however the import ends, unless put in place
     try {
         if (ProjectFilePath.trimmed().isEmpty())
             Fail(kErrPathMissing, QStringLiteral("File path is missing."));
@@ -274,17 +260,19 @@ ImportOutcome clsImport::ExcelImport(const ImportColumns& given) {
         if (RatesOnly) {
             if (!QFileInfo::exists(ProjectFilePath)) Fail(53, "The bill must exist to import rates");
         } else {
-            built = FreeSibling(ProjectFilePath, QStringLiteral("importing"));
+            RemoveLeftoverWork(ProjectFilePath);
+            built.emplace(WorkPathBeside(ProjectFilePath));
             clsDBManagement cDBM;
-            cDBM.CreateBill(built);
-            if (!QFileInfo::exists(built)) Fail(75, "The project " + ProjectFilePath + " cannot be made.");
+            cDBM.CreateBill(built->Path());
+            if (!QFileInfo::exists(built->Path()))
+                Fail(75, "The project " + ProjectFilePath + " cannot be made.");
         }
-        const int items = ImportRows(c, RatesOnly ? ProjectFilePath : built);
-        if (!RatesOnly) PutInPlace(built, ProjectFilePath);
+        const int items = ImportRows(c, RatesOnly ? ProjectFilePath : built->Path());
+        if (!RatesOnly) PutInPlace(*built, ProjectFilePath);
         Release();
         return {0, {}, items};
     } catch (const ImportError& e) {
-        if (!built.isEmpty()) QFile::remove(built);
+        built.reset();
         Show(e, QStringLiteral("ExcelImport"));
         return {e.number, e.description, 0};
     }

@@ -61,7 +61,7 @@ void frmImportLib::ConvertLibrary() {
     mdb::Table rows;
     QString why;
     if (!Older() || !HasSelection() || !older::ReadLibraryRows(*Older(), SelectedName(), &rows, &why)) {
-        ui::MsgBox(QStringLiteral("Error in getting the data"), ui::vbCritical + ui::vbOKOnly);
+        NoData(why);
         return;
     }
     const QString path = ChooseNewFile();

@@ -152,7 +152,7 @@ void frmImportV4::ConvertBill() {
     mdb::Table items;
     QString why;
     if (!Older() || !older::ReadProjectItems(*Older(), name, &items, &why)) {
-        ui::MsgBox(QStringLiteral("Error in getting the data"), ui::vbCritical + ui::vbOKOnly);
+        NoData(why);
         return;
     }
     const QString path = ChooseNewFile();

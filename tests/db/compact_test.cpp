@@ -88,9 +88,13 @@ protected:
     QString Temp() const { return CompactWorkFileName(doc); }
     QString OlderCopy() const { return dir.file("Bills/Site A_compact.dvp"); }
 
-    // No half-made file is left anywhere.
+    // No half-made file is left anywhere: no work copy, and no journal of one.
     void ExpectNoLeftovers() const {
         EXPECT_FALSE(QFile::exists(Temp()));
+        const QStringList hidden =
+            QDir(dir.file("Bills"))
+                .entryList({".*", "*-journal", "*-wal", "*-shm"}, QDir::Files | QDir::Hidden);
+        EXPECT_TRUE(hidden.isEmpty()) << hidden.join(", ").toStdString();
         const QStringList parts =
             QDir(dir.file("data/Backups")).entryList({"*.part"}, QDir::Files | QDir::Hidden);
         EXPECT_TRUE(parts.isEmpty()) << parts.join(", ").toStdString();
@@ -246,10 +250,11 @@ TEST_F(Compact, AnOlderVersionsCopyIsPutBackOnlyWhenTheDocumentIsMissing) {
 }
 
 TEST_F(Compact, ALeftoverWorkCopyIsCleanedUp) {
-    QFile junk(Temp());
-    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
-    junk.write("not a database");
-    junk.close();
+    for (const QString& left : {Temp(), Temp() + "-journal"}) { // what a kill leaves
+        QFile junk(left);
+        ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+        junk.write("not a database");
+    }
     EXPECT_TRUE(QFileInfo(Temp()).fileName().startsWith('.')); // hidden, and no name a user gives a file
     ASSERT_EQ(CompactAndBackup(doc), 0);
     EXPECT_EQ(RowDescriptions(doc), rows);

@@ -10,7 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <csignal>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using createfx::Rows;
@@ -177,6 +181,92 @@ TEST_F(SaveAs, AFullDiskFailsTheWholeCopyAndKeepsTheTarget) {
     EXPECT_GT(full.refusedWrites(), 0);
     EXPECT_EQ(Digest(target), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".new").size(), 0);
+}
+
+// Wherever the disk fills (in the copy, in its journal, in the rewrite that drops the other tables), the
+// work copy and its journals go with the failure.
+TEST_F(SaveAs, AFailureAtAnyPointOfTheCopyLeavesNoWorkFile) {
+    ASSERT_EQ(SaveBillAs(source, dir.file("measure.dvp"), conData), 0);
+    // The finished copy's size: a disk that holds less fails somewhere in the work.
+    const qint64 size = QFileInfo(dir.file("measure.dvp")).size();
+    conData->Close();
+    const QString target = dir.file("Copy.dvp");
+    for (qint64 limit = 4096; limit < size; limit += size / 8) {
+        SCOPED_TRACE(limit);
+        testsupport::DiskFull full(".new", limit);
+        ui::ScriptedAnswers s;
+        s.Expect("Unable to save the bill as " + target, ui::vbOK);
+        EXPECT_EQ(SaveBillAs(source, target), 1);
+        EXPECT_GT(full.refusedWrites(), 0);
+        EXPECT_FALSE(QFileInfo::exists(target));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".new"), QStringList());
+    }
+}
+
+// What a killed run left beside the target (its work copies and their journals) goes at the next save; a
+// work copy that a run still holds, and names that only look like a work copy's, stay.
+TEST_F(SaveAs, TheLeftoversOfAKilledRunGoAndNothingElse) {
+    const QString target = dir.file("Copy.dvp");
+    const QString hex(32, 'a');
+    const QStringList leftovers = {".Copy.dvp." + hex + ".new", ".Copy.dvp." + hex + ".new-journal",
+                                   ".Copy.dvp." + QString(32, 'b') + ".new-wal", ".Copy.dvp.dvcompact~",
+                                   ".Copy.dvp.dvcompact~-shm"};
+    const QStringList others = {".Copy.dvp." + QString(31, 'a') + ".new",
+                                ".Copy.dvp." + hex + ".new.bak",
+                                ".Other.dvp." + hex + ".new",
+                                "Copy.dvp.old",
+                                "Copy.dvp.import0",
+                                ".Copy.dvp." + QString(32, 'A') + ".new"};
+    for (const QString& name : leftovers + others) {
+        QFile f(dir.file(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("left behind");
+    }
+    // Held by this program, and locked by another process, as a run in progress holds its copy.
+    const QString held = dir.file(".Copy.dvp." + QString(32, 'c') + ".new");
+    const QString locked = dir.file(".Copy.dvp." + QString(32, 'd') + ".new");
+    ASSERT_EQ(jet::CreateDatabase(held), 0);
+    ASSERT_EQ(jet::CreateDatabase(locked), 0);
+    jet::ConnectionPtr holder = createfx::Open(held);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        const int fd = ::open(QFile::encodeName(locked).constData(), O_RDWR);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 0x40000000; // where the engine locks
+        lock.l_len = 1;
+        const char ok = fd >= 0 && ::fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
+        if (::write(ready[1], &ok, 1) != 1) ::_exit(1);
+        ::pause();
+        ::_exit(0);
+    }
+    struct Reap {
+        pid_t pid;
+        ~Reap() {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    } reap{child};
+    char ok = 0;
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    ASSERT_EQ(ok, 'y');
+
+    EXPECT_EQ(SaveBillAs(source, target, conData), 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ExpectWholeCopy(conData, target);
+    for (const QString& name : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(dir.file(name))) << name.toStdString();
+    for (const QString& name : others)
+        EXPECT_TRUE(QFileInfo::exists(dir.file(name))) << name.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(held));
+    EXPECT_TRUE(QFileInfo::exists(locked));
+    holder->Close();
 }
 
 TEST_F(SaveAs, ADamagedBillIsNotCopiedInPart) {

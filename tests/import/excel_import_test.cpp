@@ -190,6 +190,7 @@ TEST_F(ExcelImportTest, InfinitiesAndNaNsAreRefusedWithTheirRow) {
             QString("Row 3: the %1 \"%2\" is not a number").arg(column == 3 ? "quantity" : "rate", text)))
             << r.err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(dir.file("n.dvp")));
+        EXPECT_EQ(QDir(dir.path()).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList());
     }
 }
 
@@ -264,7 +265,7 @@ TEST_F(ExcelImportTest, AWriteRefusedHalfWayLeavesNoProjectAndTheOldOneUntouched
     old.close();
 
     excelfx::QuietPrompter prompter;
-    testsupport::DiskFull full("old.dvp.importing", empty + 32 * 1024);
+    testsupport::DiskFull full(".old.dvp.", empty + 32 * 1024); // the work copy beside the project
     clsImport engine;
     engine.XLFilePath = dir.file("big.xlsx");
     engine.ProjectFilePath = dir.file("old.dvp");
@@ -279,7 +280,25 @@ TEST_F(ExcelImportTest, AWriteRefusedHalfWayLeavesNoProjectAndTheOldOneUntouched
     EXPECT_GT(full.refusedWrites(), 0);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), "the old project");
-    EXPECT_EQ(QDir(dir.path()).entryList({"old.dvp.*"}), QStringList()) << "no half-built project is left";
+    EXPECT_EQ(QDir(dir.path()).entryList({"*old.dvp*"}, QDir::Files | QDir::Hidden), QStringList{"old.dvp"})
+        << "no half-built project and no journal of one is left";
+}
+
+// A killed import leaves its work copy and the copy's journal beside the project: the next import removes
+// them and its project is whole.
+TEST_F(ExcelImportTest, TheLeftoversOfAKilledImportGoAtTheNextOne) {
+    MakeBook(dir.file("b.xlsx"), [](excel::Worksheet& s) { excelfx::BillSheet(s, 5); });
+    const QString left = dir.file(".b.dvp." + QString(32, 'e') + ".new");
+    for (const QString& path : {left, left + "-journal"}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("left by a killed import");
+    }
+    const auto r = Import({dir.file("b.xlsx"), dir.file("b.dvp"), "cols=0,0,0,1,2,3,4,5"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList({"*b.dvp*"}, QDir::Files | QDir::Hidden), QStringList{"b.dvp"});
+    EXPECT_EQ(Rows(dir.file("b.dvp"), "PRAGMA integrity_check"), QStringList{"ok"});
+    EXPECT_EQ(Rows(dir.file("b.dvp"), "SELECT COUNT(*) FROM tblMainData"), QStringList{"4"});
 }
 
 struct WizardTest : ExcelImportTest {

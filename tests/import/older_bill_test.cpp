@@ -82,6 +82,50 @@ TEST(OlderBill, AFailureHalfWayLeavesTheChosenPathAsItWas) {
         << "no half file";
 }
 
+// An infinity or NaN in an older table (the older engine writes none; a damaged file may hold one), as a
+// number or as a text read as one, stops the conversion naming its row: nothing is made, no work copy stays.
+TEST(OlderNumbers, InfinitiesAndNaNsAreRefusedWithTheirRow) {
+    struct Case {
+        const char* command;
+        const char* fixture;
+        const char* name;
+        const char* more; // statements run on the fixture
+        const char* error;
+    };
+    const Case cases[] = {
+        {"v4-bill", "older_projects.sql", "Alpha",
+         "UPDATE \"data-Alpha\" SET Rate = '1e309' WHERE Code = 'A4';",
+         "Row 4 of [data-Alpha]: the Rate \"1e309\" is not a number; nothing was converted."},
+        {"v4-bill", "older_projects.sql", "Alpha",
+         "UPDATE \"data-Alpha\" SET Rate = 'nan' WHERE Code = 'A1';",
+         "Row 1 of [data-Alpha]: the Rate \"nan\" is not a number"},
+        {"v4-bill", "older_projects.sql", "Alpha", "UPDATE \"calc-Alpha\" SET A = 1e999 WHERE Item = 2;",
+         "Row 2 of [calc-Alpha]: the A \"inf\" is not a number"},
+        {"v4-bill", "older_projects.sql", "Alpha", "UPDATE \"calc-Alpha\" SET Value = -1e999 WHERE Item = 1;",
+         "Row 1 of [calc-Alpha]: the Value \"-inf\" is not a number"},
+        {"v4-bill", "older_projects.sql", "Alpha",
+         "UPDATE \"calc-Alpha\" SET \"Times in\" = '1e200*1e200' WHERE Notes = 'second';",
+         "Row 5 of [calc-Alpha]: the Times in \"1e200*1e200\" gives a quantity that is not a number"},
+        {"v4-library", "older_libraries.sql", "Walls",
+         "UPDATE \"slib-Walls\" SET Rate = 'inf' WHERE Code = 'A10';",
+         "Row 2 of [slib-Walls]: the Rate \"inf\" is not a number"},
+        {"v4-template", "older_templates.sql", "Smith's A4", "UPDATE \"lines\" SET X2 = 1e999;",
+         "Row 1 of [lines]: the X2 \"inf\" is not a number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.more);
+        testsupport::TempDir dir;
+        const QString file = olderfx::Make(dir.file("older.db"), c.fixture, c.more);
+        QStringList args = {c.command, file, c.name, dir.file("new.out")};
+        if (QString(c.command) == "v4-bill") args << "config=" + testsupport::PrivateConfig(dir);
+        const auto r = RunDvtool(args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains(c.error)) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(dir.file("new.out")));
+        EXPECT_EQ(QDir(dir.path()).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList());
+    }
+}
+
 TEST(OlderBill, AProjectThatAnotherProgramHoldsIsRefusedUntouched) {
     testsupport::TempDir dir;
     const QString file = olderfx::Make(dir.file("p.db"), "older_projects.sql");
@@ -173,6 +217,19 @@ TEST_F(OlderBillWindow, AFileThatIsNotADatabaseIsReportedAsStepTwoAndConvertFind
     EXPECT_EQ(w.List->count(), 0);
     s.Expect("Error in getting the data", ui::vbOK);
     w.cmdConvert->click();
+    EXPECT_EQ(s.Remaining(), 0);
+    EXPECT_EQ(s.Unexpected(), 0);
+}
+
+// An older database of templates given to the bills window gets one message saying what it is not.
+TEST_F(OlderBillWindow, AFileOfAnotherKindIsSaidToBeSoInOneMessage) {
+    const QString templates = olderfx::Make(dir.file("Ptemps.db"), "older_templates.sql");
+    ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
+    s.ExpectOpen(templates, "Projects.mdb")
+        .Expect(templates + " is not a Version 4 projects file.", ui::vbOK);
+    frmImportV4& w = frmImportV4::Show();
+    EXPECT_EQ(w.List->count(), 0);
+    EXPECT_EQ(w.Older(), nullptr);
     EXPECT_EQ(s.Remaining(), 0);
     EXPECT_EQ(s.Unexpected(), 0);
 }

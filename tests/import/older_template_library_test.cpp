@@ -283,4 +283,33 @@ TEST_F(OlderWindows, ALibraryConvertsAndAnExistingFileIsKeptOnNo) {
     EXPECT_EQ(s.Unexpected(), 0);
 }
 
+// An older database of another kind (projects given to the templates or libraries window, templates to the
+// libraries window) gets one message saying so, the real box answered by its button; the window stays with an
+// empty list until Cancel.
+TEST_F(OlderWindows, AFileOfAnotherKindIsSaidToBeSoInOneMessage) {
+    const QString projects = olderfx::Make(dir.file("Projects.db"), "older_projects.sql");
+    const QString templates = olderfx::Make(dir.file("Ptemps.db"), "older_templates.sql");
+    {
+        ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
+        s.ExpectOpen(projects, "Ptemps.mdb")
+            .Expect(projects + " is not a Version 4 templates file.", ui::vbOK);
+        frmImportTempl& w = frmImportTempl::Show();
+        EXPECT_EQ(w.List->count(), 0);
+        EXPECT_EQ(s.Remaining(), 0);
+        EXPECT_EQ(s.Unexpected(), 0);
+        w.cmdCancel->click();
+        EXPECT_TRUE(testsupport::WaitFor([] { return frmImportTempl::Current() == nullptr; }));
+    }
+    for (const QString& file : {projects, templates}) {
+        ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
+        s.ExpectOpen(file, "Libs.mdb").Expect(file + " is not a Version 4 libraries file.", ui::vbOK);
+        frmImportLib& w = frmImportLib::Show();
+        EXPECT_EQ(w.List->count(), 0);
+        EXPECT_EQ(s.Remaining(), 0);
+        EXPECT_EQ(s.Unexpected(), 0);
+        w.cmdCancel->click();
+        EXPECT_TRUE(testsupport::WaitFor([] { return frmImportLib::Current() == nullptr; }));
+    }
+}
+
 } // namespace

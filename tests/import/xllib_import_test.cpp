@@ -134,7 +134,38 @@ TEST_F(XlLibTest, AFailedImportLeavesTheOldLibraryAndNoOther) {
     // The workbook itself is never the library.
     o = xllib::ImportXLlib(dir.file("good.xlsx"), dir.file("good.xlsx"));
     EXPECT_FALSE(o.ok);
-    EXPECT_EQ(QDir(dir.path()).entryList({"*.import*"}), QStringList());
+    EXPECT_EQ(QDir(dir.path()).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A code piece that reads as an infinity or NaN ends the import naming its row; no library and no work copy
+// is left.
+TEST_F(XlLibTest, InfinitiesAndNaNsInACodeAreRefusedWithTheirRow) {
+    for (const char* text : {"1e309", "nan", "-inf"}) {
+        SCOPED_TRACE(text);
+        std::vector<Cell> cells = kMasonry;
+        cells.push_back({5, 16, QString(text)}); // Block's code piece
+        WriteBook(dir.file("n.xlsx"), cells);
+        const xllib::ImportOutcome o = xllib::ImportXLlib(dir.file("n.xlsx"), dir.file("n.dvl"));
+        EXPECT_FALSE(o.ok);
+        EXPECT_EQ(o.description,
+                  QString("Row 5: the code \"%1\" is not a number; nothing was imported.").arg(text));
+        EXPECT_FALSE(QFileInfo::exists(dir.file("n.dvl")));
+        EXPECT_EQ(QDir(dir.path()).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList());
+    }
+}
+
+// What a killed import left beside the library goes at the next import of it.
+TEST_F(XlLibTest, TheLeftoversOfAKilledImportGoAtTheNextOne) {
+    const QString left = dir.file(".m.dvl." + QString(32, 'f') + ".new");
+    for (const QString& path : {left, left + "-journal"}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("left by a killed import");
+    }
+    WriteBook(dir.file("m.xlsx"), kMasonry);
+    ASSERT_TRUE(xllib::ImportXLlib(dir.file("m.xlsx"), dir.file("m.dvl")).ok);
+    EXPECT_EQ(LibraryRows(dir.file("m.dvl")), kMasonryRows);
+    EXPECT_EQ(QDir(dir.path()).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 TEST_F(XlLibTest, ProposedLibraryPath) {
