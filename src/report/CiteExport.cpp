@@ -3,16 +3,74 @@
 #include "platform/vb/Vb.h"
 #include "report/ReportRunState.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // Stands for a "~" of a text inside a marked line, so that the marks alone delimit the fields.
 constexpr QChar kTextTilde(0xE07E);
 
-qsizetype LeadingBlanks(const QString& text) {
-    qsizetype n = 0;
-    while (n < text.size() && text.at(n) == u' ')
-        ++n;
-    return n;
+qsizetype SkipCiteBlanks(const QString& text, qsizetype at) {
+    while (at < text.size() && text.at(at) == u' ')
+        ++at;
+    return at;
+}
+
+// Where GetTextSection ends the section that starts at `start` (a character other than a blank); blanks it
+// ends with are left out.
+qsizetype LongestSectionEnd(const QString& text, qsizetype start) {
+    if (text.size() - start < kCiteDescriptionWidth) return text.size();
+    for (qsizetype p = start + kCiteDescriptionWidth - 1; p > start; --p) {
+        if (text.at(p) != u' ') continue;
+        while (text.at(p - 1) == u' ')
+            --p;
+        return p;
+    }
+    return start + kCiteDescriptionWidth;
+}
+
+// The ends a section starting at `start` may have, the preferred first: GetTextSection's, then every
+// earlier end of a word, and with `cutWords` every character within the width.
+std::vector<qsizetype> SectionEnds(const QString& text, qsizetype start, bool cutWords) {
+    const qsizetype longest = LongestSectionEnd(text, start);
+    std::vector<qsizetype> ends{longest};
+    for (qsizetype e = std::min(text.size(), start + kCiteDescriptionWidth); e > start; --e) {
+        if (e == longest || text.at(e - 1) == u' ') continue;
+        if (cutWords || e == text.size() || text.at(e) == u' ') ends.push_back(e);
+    }
+    return ends;
+}
+
+// A record that a reader takes back as part of the item: the first holds no end marker, a later one more
+// than two characters.
+bool SectionReadsBack(QStringView section, bool first) {
+    return first ? !section.contains(QLatin1String(kCiteEndMarker)) : section.size() > 2;
+}
+
+// The sections of `text` (ending in a character other than a blank), each the first of its preferred ends
+// from which the rest can still be split so that every record reads back; empty when there is no such
+// split.
+QStringList PlanSections(const QString& text, bool cutWords) {
+    const qsizetype n = text.size();
+    const qsizetype first = SkipCiteBlanks(text, 0);
+    // end[i]: where the section starting at i ends in a split of the rest that reads back; 0 for none.
+    std::vector<qsizetype> end(size_t(n) + 1, 0);
+    end[size_t(n)] = n;
+    for (qsizetype i = n - 1; i >= first; --i) {
+        if (text.at(i) == u' ') continue;
+        for (const qsizetype e : SectionEnds(text, i, cutWords)) {
+            if (end[size_t(SkipCiteBlanks(text, e))] == 0) continue;
+            if (!SectionReadsBack(QStringView(text).sliced(i, e - i), i == first)) continue;
+            end[size_t(i)] = e;
+            break;
+        }
+    }
+    QStringList sections;
+    if (first == n || end[size_t(first)] == 0) return sections;
+    for (qsizetype i = first; i < n; i = SkipCiteBlanks(text, end[size_t(i)]))
+        sections << text.mid(i, end[size_t(i)] - i);
+    return sections;
 }
 
 } // namespace
@@ -21,11 +79,22 @@ QString CiteBlankRecord() {
     return QString(kCiteRecordWidth, u' ');
 }
 
-void PutAtColumn(QString& line, int column, const QString& value) {
+QString CiteText(const QString& text) {
+    const auto plain = [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; };
+    if (std::all_of(text.cbegin(), text.cend(), plain)) return text;
+    QString out = vb::FromAnsi(vb::ToAnsi(text));
+    for (QChar& c : out)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = u' ';
+    return out;
+}
+
+void PutAtColumn(QString& line, int column, const QString& value, int width) {
     const qsizetype from = column - 1;
     if (from < 0 || from >= line.size()) return;
-    const qsizetype n = std::min(value.size(), line.size() - from);
-    line.replace(from, n, value.left(n));
+    QString text = CiteText(value);
+    if (width >= 0 && text.size() > width) text.truncate(width);
+    const qsizetype n = std::min(text.size(), line.size() - from);
+    line.replace(from, n, text.left(n));
 }
 
 QString GetTextSection(QString& sText, int& iWidth) {
@@ -43,29 +112,37 @@ QString GetTextSection(QString& sText, int& iWidth) {
 }
 
 QStringList CiteDescriptionSections(const QString& description) {
-    QString text = description;
-    // A record is one line: a lone CR or LF would break it as a CR LF pair would.
-    text.replace(QLatin1String("\r\n"), QLatin1String(" "))
-        .replace(u'\t', u' ')
-        .replace(u'\r', u' ')
-        .replace(u'\n', u' ');
-    if (text.size() <= kCiteDescriptionWidth) return {text};
+    const QString text = CiteText(QString(description).replace(QLatin1String("\r\n"), QLatin1String(" ")));
+    if (text.size() <= kCiteDescriptionWidth && !text.contains(QLatin1String(kCiteEndMarker))) return {text};
     // Blanks at the end carry nothing and would only make an empty last record.
-    text = vb::RTrim(text);
-    QStringList sections;
-    qsizetype start = 0;
-    while (start < text.size()) {
-        const QString rest = text.mid(start);
-        const qsizetype lead = LeadingBlanks(rest);
-        QString cut = rest;
-        int width = kCiteDescriptionWidth;
-        const QString section = GetTextSection(cut, width);
-        const QString words = rest.mid(lead);
-        const bool atBlank = section.size() < words.size() && words.at(section.size()) == u' ';
-        start += lead + section.size() + (atBlank ? 1 : 0);
-        sections << vb::Trim(section);
+    const QString words = vb::RTrim(text);
+    if (QStringList sections = PlanSections(words, false); !sections.isEmpty()) return sections;
+    // Only words too long for a record in front of a short last word come here.
+    return PlanSections(words, true);
+}
+
+namespace {
+
+bool SameCiteNumber(double a, double b) {
+    return a == b || QString::number(a, 'g', 15) == QString::number(b, 'g', 15);
+}
+
+} // namespace
+
+std::optional<QString> CiteRateText(const CiteRate& rate, int width) {
+    const QString stored = CiteText(rate.stored);
+    // The reader takes the field up to its first blank.
+    const bool whole = stored.size() <= width && !stored.contains(u' ');
+    if (!rate.value) return whole ? std::optional<QString>(stored) : std::nullopt;
+    const double value = *rate.value;
+    if (whole && SameCiteNumber(vb::Val(stored), value)) return stored;
+    if (!std::isfinite(value)) return std::nullopt;
+    for (int places = 0; places <= 15; ++places) {
+        const QString text = QString::number(value, 'f', places);
+        if (text.size() > width) break;
+        if (SameCiteNumber(vb::Val(text), value)) return text;
     }
-    return sections;
+    return std::nullopt;
 }
 
 QString CiteFileName(const QString& chosen) {
@@ -106,4 +183,19 @@ void ReportRunState::CiteOut(const QString& strType, const clsItem& cItem) {
         WriteExportLine(ExportLine);
         ExportLine = CiteBlankRecord();
     }
+}
+
+void ReportRunState::PlaceCiteRate() {
+    if (!CitePendingRate) return;
+    const bool besideGross =
+        ExportLine.size() >= kCiteGrossColumn && ExportLine.at(kCiteGrossColumn - 1) != u' ';
+    if (const std::optional<QString> text =
+            CiteRateText(*CitePendingRate, besideGross ? kCiteRateWidthBesideGross : kCiteRateWidth)) {
+        PutAtColumn(ExportLine, kCiteRateColumn, *text);
+    } else {
+        const QString description = vb::Trim(CurrentItem.Description().toString()).simplified();
+        CiteRefusedRates << CurrentItem.PrimaryCode().toString() + " \"" + description.left(40) +
+                                "\": " + CitePendingRate->stored;
+    }
+    CitePendingRate.reset();
 }

@@ -11,6 +11,7 @@
 #include "platform/jet/Jet.h"
 #include "platform/jet/Transaction.h"
 #include "platform/print/PrintDocument.h"
+#include "report/CiteExport.h"
 #include "report/ReportOptions.h"
 #include "report/TemplateLookups.h"
 #include "report/clsItem.h"
@@ -226,6 +227,12 @@ public:
     // The CITE level offset and quantity total of the run.
     int CiteLevelOffset = 1;
     double CiteQuantityTotal = 0;
+    // The net rate of the CITE record being built. It is placed when the record's columns are done, when
+    // it is known whether a gross rate follows it; one that its field cannot carry unchanged names its item
+    // in CiteRefusedRates, and the file is then not written.
+    std::optional<CiteRate> CitePendingRate;
+    QStringList CiteRefusedRates;
+    void PlaceCiteRate();
     // The formatted workbook's default row height (the template's "txtdeflineheight").
     double XLDefaultLineHeight = 15;
     // Writes the item's description from column 14 of ExportLine (strType "Text"; other types do nothing);

@@ -69,6 +69,29 @@ void DropWorkbook() {
     ExcelApp.reset();
 }
 
+// A heading record: `level`, 12 blanks and the text, a text too long for one record continued on records of
+// its own as a description is; then a blank record.
+void WriteCiteHeading(ReportRunState& run, const QString& level, const QString& text) {
+    const QStringList sections = CiteDescriptionSections(text);
+    run.ExportLine = level + kCiteHeadingGap + sections.value(0);
+    run.WriteExportLine(run.ExportLine);
+    for (qsizetype i = 1; i < sections.size(); ++i) {
+        run.ExportLine = CiteBlankRecord();
+        PutAtColumn(run.ExportLine, kCiteDescriptionColumn, sections.at(i));
+        run.WriteExportLine(run.ExportLine);
+    }
+    run.ExportLine = CiteBlankRecord();
+    run.WriteExportLine(run.ExportLine);
+}
+
+// The items whose rates kept the CITE file from being written, at most ten of them by name.
+QString RefusedRatesText(const QStringList& items) {
+    constexpr qsizetype kNamed = 10;
+    QString text = items.mid(0, kNamed).join(u'\n');
+    if (items.size() > kNamed) text += QStringLiteral("\nand %1 more").arg(items.size() - kNamed);
+    return text;
+}
+
 std::shared_ptr<excel::ExcelApp> NewWorkbookApp() {
     auto app = std::make_shared<excel::ExcelApp>();
     app->SetReportName(QFileInfo(CurrentBillPath).completeBaseName() + QStringLiteral(" - Bill"));
@@ -81,6 +104,8 @@ bool ReportRunState::OutputSetUp() {
     RunCompleted = false;
     CiteQuantityTotal = 0;
     CiteLevelOffset = 1;
+    CitePendingRate.reset();
+    CiteRefusedRates.clear();
     ExportFile.reset();
     PdfDocument.reset();
     if (OutputOption == kCite) {
@@ -89,14 +114,15 @@ bool ReportRunState::OutputSetUp() {
         if (path.isEmpty()) return false;
         ExportFile = OpenExportFile(path);
         if (!ExportFile) return false;
+        // A line break in a text would end its header line early.
         const QStringList header = {QStringLiteral("VER=CITE42"),
-                                    "CFR=" + QFileInfo(path).fileName(),
+                                    "CFR=" + CiteText(QFileInfo(path).fileName()),
                                     QStringLiteral("CUX=GBP"),
                                     QStringLiteral("REF=B/P/N"),
                                     QStringLiteral("MOM="),
                                     QStringLiteral("DEC=."),
-                                    "QSR=" + Dialog.Text(QStringLiteral("txtProjReference")),
-                                    "QSN=" + Dialog.Text(QStringLiteral("txtReportHeading")),
+                                    "QSR=" + CiteText(Dialog.Text(QStringLiteral("txtProjReference"))),
+                                    "QSN=" + CiteText(Dialog.Text(QStringLiteral("txtReportHeading"))),
                                     QStringLiteral("CBR="),
                                     QStringLiteral("PAN=1"),
                                     QStringLiteral("SP1=NONE"),
@@ -107,11 +133,9 @@ bool ReportRunState::OutputSetUp() {
         ExportLine = CiteBlankRecord();
         if (SortField1 != QLatin1String("Primary Code")) {
             CiteLevelOffset = 3;
-            WriteExportLine("1" + kCiteHeadingGap + Dialog.Text(QStringLiteral("txtReportHeading")));
-            WriteExportLine(CiteBlankRecord());
-            WriteExportLine("2" + kCiteHeadingGap +
-                            (CurrentSort1Section ? CurrentSort1Section->CurrName() : QString()));
-            WriteExportLine(CiteBlankRecord());
+            WriteCiteHeading(*this, QStringLiteral("1"), Dialog.Text(QStringLiteral("txtReportHeading")));
+            WriteCiteHeading(*this, QStringLiteral("2"),
+                             CurrentSort1Section ? CurrentSort1Section->CurrName() : QString());
         }
         if (SectionCode.isEmpty())
             SectionCode = QStringLiteral("00");
@@ -210,15 +234,13 @@ bool ReportRunState::ExcelSetUp() {
 
 void ReportRunState::CiteSectionLine() {
     if (OutputOption != kCite) return;
-    ExportLine = "2" + kCiteHeadingGap + CurrentSort1Section->CurrName();
-    WriteExportLine(ExportLine);
-    ExportLine = CiteBlankRecord();
-    WriteExportLine(ExportLine);
+    WriteCiteHeading(*this, QStringLiteral("2"), CurrentSort1Section->CurrName());
 }
 
 void ReportRunState::CiteRecordStart() {
     if (OutputOption != kCite) return;
     ExportLine = QString::number(CurrentItem.level().toInt() + CiteLevelOffset) + CiteBlankRecord();
+    CitePendingRate.reset();
 }
 
 void ReportRunState::RowOutputs() {
@@ -237,6 +259,7 @@ void ReportRunState::RowOutputs() {
     } else if (OutputOption == kExcel) {
         WorkbookRowTotals();
     } else if (OutputOption == kCite) {
+        PlaceCiteRate();
         const qsizetype two = ExportLine.indexOf(QChar(0xB2));
         if (two >= 0) ExportLine[two] = u'2';
         const qsizetype three = ExportLine.indexOf(QChar(0xB3));
@@ -303,7 +326,13 @@ void ReportRunState::CloseOutputs() {
         ExcelApp.reset();
     }
     if (ExportFile) {
-        if (RunCompleted && !ExportFile->commit())
+        if (RunCompleted && OutputOption == kCite && !CiteRefusedRates.isEmpty())
+            ui::MsgBox("The CITE file " + ExportFile->fileName() +
+                           " was not written: the rate field of a record holds 10 characters (8 beside a "
+                           "gross rate), and these rates do not fit it without being changed:\n" +
+                           RefusedRatesText(CiteRefusedRates) + "\nRound these rates, then export again.",
+                       ui::vbExclamation, kTitle);
+        else if (RunCompleted && !ExportFile->commit())
             ui::MsgBox("The file " + ExportFile->fileName() +
                            " could not be written: " + ExportFile->errorString(),
                        ui::vbExclamation, kTitle);

@@ -108,6 +108,8 @@ protected:
             for (run.TemplateColContents->MoveFirst(); !run.TemplateColContents->Eof();
                  run.TemplateColContents->MoveNext())
                 run.PrintColMain();
+            // The net rate goes into the record once its columns are done, as the row's outputs place it.
+            if (run.OutputOption == "Preview + CITE") run.PlaceCiteRate();
             out << Printed{Texts().mid(before), run.ExportLine};
             run.y += 0.49;
             run.XLCurrentRow += 2;

@@ -36,8 +36,17 @@ TEST(CiteExport, DescriptionsSpreadOverRecordsOfFiftyCharacters) {
         {QString(60, 'x'), {QString(50, 'x'), QString(10, 'x')}},
         // Each section starts after every character the one before took.
         {w50 + " rest", {w50, "rest"}},
-        {QString(49, 'a') + " b", {QString(49, 'a'), "b"}},
         {"Brick wall\r\nin cement\tmortar", {"Brick wall in cement mortar"}},
+        // A reader ends the file at a first record holding "END OF BOQ", and takes a later record of two
+        // characters or fewer for the separator after the item: the split moves to an earlier blank, or
+        // cuts a word only when no blank will do.
+        {"Take down END OF BOQ sign", {"Take down END OF", "BOQ sign"}},
+        {"END OF BOQ", {"END OF", "BOQ"}},
+        {"Preliminaries and general conditions of contract xy",
+         {"Preliminaries and general conditions of", "contract xy"}},
+        {QString(49, 'a') + " b", {QString(48, 'a'), "a b"}},
+        // A character outside the code page is one column, as it is one byte.
+        {QString(49, 'a') + QString::fromUtf8("\xF0\x9F\x98\x80"), {QString(49, 'a') + "?"}},
         // A lone line end would break the record's line as well.
         {QString(30, 'a') + "\n" + QString(30, 'b') + "   ", {QString(30, 'a'), QString(30, 'b')}},
         {"", {""}},

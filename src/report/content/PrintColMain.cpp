@@ -273,7 +273,8 @@ void ReportRunState::PrintLetter(double x, bool lowerCase) {
     if (OutputOption == kExcel)
         if (excel::Worksheet* s = FormattedSheet()) s->Cells(XLCurrentRow, 1).SetValue("'" + letter);
     if (OutputOption == kCite) {
-        PutAtColumn(ExportLine, 3, SectionCode + "/" + page + "/" + letter);
+        PutAtColumn(ExportLine, kCiteReferenceColumn, SectionCode + "/" + page + "/" + letter,
+                    kCiteReferenceWidth);
         PutAtColumn(ExportLine, 1, QStringLiteral("9"));
     }
     if (OutputOption == kFlat)
@@ -300,9 +301,10 @@ void ReportRunState::PrintItemNumber(double x, int align) {
     if (OutputOption == kExcel)
         if (excel::Worksheet* s = FormattedSheet()) s->Cells(XLCurrentRow, 1).SetValue("'" + number);
     if (OutputOption == kCite) {
-        PutAtColumn(ExportLine, 3,
+        PutAtColumn(ExportLine, kCiteReferenceColumn,
                     SectionCode + "/" + vb::Format(PageNo, QStringLiteral("000")) + "/" +
-                        QString::number(ItemNumber));
+                        QString::number(ItemNumber),
+                    kCiteReferenceWidth);
         PutAtColumn(ExportLine, 1, QStringLiteral("9"));
     }
     if (OutputOption == kFlat)

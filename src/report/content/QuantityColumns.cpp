@@ -19,7 +19,9 @@ constexpr int kLinePercent = 322;
 // The CITE record's quantity field: right-aligned in 11 characters from column 65.
 constexpr int kCiteQuantityColumn = 65;
 constexpr int kCiteQuantityWidth = 11;
+// The units field, columns 77 to 81: a longer text would run into the rate.
 constexpr int kCiteUnitsColumn = 77;
+constexpr int kCiteUnitsWidth = 5;
 // Each "Units" column indents the item's description cells by this much more.
 constexpr int kUnitsIndent = 3;
 
@@ -120,6 +122,6 @@ void ReportRunState::PrintUnits(double x) {
             }
         }
     }
-    if (OutputOption == kCite) PutAtColumn(ExportLine, kCiteUnitsColumn, units);
+    if (OutputOption == kCite) PutAtColumn(ExportLine, kCiteUnitsColumn, vb::Trim(units), kCiteUnitsWidth);
     if (OutputOption == kText) ExportLine += TextField(units);
 }

@@ -18,8 +18,6 @@ constexpr int kLineRateTest = 402;
 constexpr int kLineGrossRateTest = 421;
 const QString kRateFormat = QStringLiteral("##,##0.00");
 const QString kSheetRateFormat = QStringLiteral("#,##0.00");
-constexpr int kCiteRateColumn = 82;
-constexpr int kCiteGrossColumn = 91;
 constexpr int kRateColumn = 5;
 
 } // namespace
@@ -81,7 +79,8 @@ void ReportRunState::PrintNetRate(double x) {
         }
     }
     if (OutputOption == kText) ExportLine += TextField(StoredText(rate));
-    if (OutputOption == kCite) PutAtColumn(ExportLine, kCiteRateColumn, StoredText(rate));
+    // Placed with the record's other fields done (PlaceCiteRate).
+    if (OutputOption == kCite) CitePendingRate = CiteRate{StoredText(rate), ColumnNumber(rate)};
 }
 
 void ReportRunState::WriteExtraRates() {
