@@ -48,7 +48,7 @@ bool ReportRunState::PrintRateContent(const QString& content, double x) {
         if (OutputOption == kExcel)
             if (excel::Worksheet* sheet = FormattedSheet())
                 sheet->Cells(XLCurrentRow, kRateColumn).SetValue(CellValue(gross));
-        if (OutputOption == kText) ExportLine += TextField(StoredText(gross));
+        if (OutputOption == kText) ExportLine += TextField(StoredNumberText(gross));
         if (OutputOption == kCite) PutAtColumn(ExportLine, kCiteGrossColumn, StoredText(gross));
     } else {
         return false;
@@ -80,7 +80,7 @@ void ReportRunState::PrintNetRate(double x) {
             WriteExtraRates();
         }
     }
-    if (OutputOption == kText) ExportLine += TextField(StoredText(rate));
+    if (OutputOption == kText) ExportLine += TextField(StoredNumberText(rate));
     if (OutputOption == kCite) PutAtColumn(ExportLine, kCiteRateColumn, StoredText(rate));
 }
 
