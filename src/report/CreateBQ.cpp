@@ -5,6 +5,7 @@
 #include "platform/print/PrintEngine.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
+#include "report/DocumentNumbers.h"
 #include "report/PageEngine.h"
 #include "report/ReportRunState.h"
 #include "report/ReportShared.h"
@@ -82,6 +83,8 @@ private:
     bool Start() {
         r_.Initialise(QString());
         if (!r_.OutputSetUp()) return false;
+        // From here to the run's end, numbers use the separators its documents can carry.
+        numbers_ = reportnumbers::DocumentNumberScope(r_.OutputOption);
         if (LastDbResult != 0) return false;
         r_.InitDDoc();
         if (r_.DocHandle <= 0) return false; // the engine said why
@@ -321,6 +324,7 @@ private:
 
     ReportRunState& r_;
     bool atEnd_ = false;
+    std::unique_ptr<vb::NumberSeparatorsScope> numbers_;
 };
 
 } // namespace

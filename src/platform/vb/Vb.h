@@ -20,6 +20,17 @@ void SetNumberSeparators(QChar decimal, QChar group = QChar());
 void ResetNumberSeparators();
 QChar DecimalSeparator();
 QChar ThousandsSeparator();
+// While it lives the separators are the ones given; then those in force before (set or not) come back.
+class NumberSeparatorsScope {
+public:
+    NumberSeparatorsScope(QChar decimal, QChar group);
+    ~NumberSeparatorsScope();
+    NumberSeparatorsScope(const NumberSeparatorsScope&) = delete;
+    NumberSeparatorsScope& operator=(const NumberSeparatorsScope&) = delete;
+
+private:
+    QChar decimal_, group_;
+};
 
 // The decimal separators that the platform's locales use ("." and "," among them).
 const QString& LocaleDecimalSeparators();

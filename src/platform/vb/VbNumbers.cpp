@@ -144,6 +144,16 @@ QChar ThousandsSeparator() {
     return g;
 }
 
+NumberSeparatorsScope::NumberSeparatorsScope(QChar decimal, QChar group)
+    : decimal_(g_decimal), group_(g_group) {
+    SetNumberSeparators(decimal, group);
+}
+
+NumberSeparatorsScope::~NumberSeparatorsScope() {
+    g_decimal = decimal_;
+    g_group = group_;
+}
+
 const QString& LocaleDecimalSeparators() {
     static const QString separators = [] {
         QString out;

@@ -35,6 +35,12 @@ QString TextField(const QString& value) {
     return TextFileField(value.isEmpty() ? QStringLiteral(" ") : value);
 }
 
+QString TextFieldOfText(const QString& value) {
+    static const QString kFormulaStarts = QStringLiteral("=+-@\t\r");
+    if (!value.isEmpty() && kFormulaStarts.contains(value.front())) return TextField(u'\'' + value);
+    return TextField(value);
+}
+
 void SetCellText(excel::Range cell, const QString& text) {
     cell.SetValue(text.isEmpty() ? QVariant() : QVariant("'" + text));
 }
@@ -99,6 +105,21 @@ QString StoredText(const QVariant& value) {
     if (value.isNull() || !value.isValid()) return QString();
     if (value.typeId() == QMetaType::QString) return value.toString();
     return vb::CStr(value.toDouble());
+}
+
+QString StoredNumberText(const QVariant& value) {
+    QString text = StoredText(value);
+    if (value.typeId() != QMetaType::QString) return text;
+    const QChar decimal = vb::DecimalSeparator();
+    const QString& separators = vb::LocaleDecimalSeparators();
+    for (QChar& c : text) {
+        if (c == decimal || !separators.contains(c)) continue;
+        // Only a number's one separator is changed, never a character of some other text.
+        double number = 0;
+        if (vb::ParseStoredNumber(text, &number)) c = decimal;
+        break;
+    }
+    return text;
 }
 
 QString FormattedValue(const QVariant& value, const QString& picture) {

@@ -30,6 +30,10 @@ bool IsItemUnit(const clsItem& item);
 
 // One field of the text line: "~" value "~", or "~ ~" when the value is empty.
 QString TextField(const QString& value);
+// A field of the text line holding the user's text. A spreadsheet opening the file would take a text that
+// begins with "=", "+", "-" or "@" (or a tab or carriage return) for a formula: such a text gets a leading
+// apostrophe, which keeps it text.
+QString TextFieldOfText(const QString& value);
 // A text written to a cell as a text, whatever it looks like; an empty one empties the cell.
 void SetCellText(excel::Range cell, const QString& text);
 
@@ -40,6 +44,9 @@ std::optional<double> ColumnNumber(const QVariant& value);
 bool IsEmptyValue(const QVariant& value);
 // The value as stored, as text.
 QString StoredText(const QVariant& value);
+// A number as stored, as text, with the user's decimal separator in place of the one it was stored with
+// (the bill keeps quantities and rates as texts written under any locale); any other value as stored.
+QString StoredNumberText(const QVariant& value);
 // The value in a number format; a text that is no number as it stands.
 QString FormattedValue(const QVariant& value, const QString& picture);
 // A stored value for a cell: the number when it reads as one, else the text as a text.

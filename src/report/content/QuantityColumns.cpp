@@ -37,7 +37,7 @@ bool ReportRunState::PrintQuantityContent(const QString& content, double x) {
             if (OutputOption == kText) ExportLine += TextField(QString());
             return true;
         }
-        const QString text = StoredText(quantity);
+        const QString text = StoredNumberText(quantity);
         WriteText(DocHandle, x, y, print::kAlignRight, text);
         if (OutputOption == kExcel)
             if (excel::Worksheet* sheet = FormattedSheet())
@@ -59,9 +59,10 @@ void ReportRunState::PrintQuantity(double x) {
         return;
     }
     const QString text = StoredText(quantity);
+    const QString shown = StoredNumberText(quantity);
     // An item without dimension columns (an "item", a sum) shows no quantity on the page or the sheet.
     if (IsMeasuredUnit(CurrentItem) && !IsEmptyValue(CurrentItem.ActualQuantity()))
-        WriteText(DocHandle, x, y, print::kAlignRight, text);
+        WriteText(DocHandle, x, y, print::kAlignRight, shown);
     if (OutputOption == kExcel && IsMeasuredUnit(CurrentItem))
         if (excel::Worksheet* sheet = FormattedSheet())
             sheet->Cells(XLCurrentRow, 3).SetValue(CellValue(quantity));
@@ -78,7 +79,7 @@ void ReportRunState::PrintQuantity(double x) {
         else
             PutAtColumn(ExportLine, kCiteQuantityColumn, text.rightJustified(kCiteQuantityWidth, u' '));
     }
-    if (OutputOption == kText) ExportLine += TextField(text);
+    if (OutputOption == kText) ExportLine += TextField(shown);
 }
 
 void ReportRunState::PrintPercent(double x) {
@@ -123,5 +124,5 @@ void ReportRunState::PrintUnits(double x) {
         }
     }
     if (OutputOption == kCite) PutAtColumn(ExportLine, kCiteUnitsColumn, vb::Trim(units), kCiteUnitsWidth);
-    if (OutputOption == kText) ExportLine += TextField(units);
+    if (OutputOption == kText) ExportLine += TextFieldOfText(units);
 }

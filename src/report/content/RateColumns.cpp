@@ -46,7 +46,7 @@ bool ReportRunState::PrintRateContent(const QString& content, double x) {
         if (OutputOption == kExcel)
             if (excel::Worksheet* sheet = FormattedSheet())
                 sheet->Cells(XLCurrentRow, kRateColumn).SetValue(CellValue(gross));
-        if (OutputOption == kText) ExportLine += TextField(StoredText(gross));
+        if (OutputOption == kText) ExportLine += TextField(StoredNumberText(gross));
         if (OutputOption == kCite) PutAtColumn(ExportLine, kCiteGrossColumn, StoredText(gross));
     } else {
         return false;
@@ -78,7 +78,7 @@ void ReportRunState::PrintNetRate(double x) {
             WriteExtraRates();
         }
     }
-    if (OutputOption == kText) ExportLine += TextField(StoredText(rate));
+    if (OutputOption == kText) ExportLine += TextField(StoredNumberText(rate));
     // Placed with the record's other fields done (PlaceCiteRate).
     if (OutputOption == kCite) CitePendingRate = CiteRate{StoredText(rate), ColumnNumber(rate)};
 }

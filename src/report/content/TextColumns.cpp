@@ -64,7 +64,7 @@ void ReportRunState::PrintDescription() {
     if (OutputOption == kFlat)
         if (excel::Worksheet* sheet = FlatSheet()) SetCellText(sheet->Cells(XLCurrentRow, 5), text);
     if (OutputOption == kCite) CiteOut(QStringLiteral("Text"), CurrentItem);
-    if (OutputOption == kText) ExportLine += TextField(text);
+    if (OutputOption == kText) ExportLine += TextFieldOfText(text);
 }
 
 void ReportRunState::StoreHeading(int level, const QString& text) {
@@ -108,7 +108,7 @@ bool ReportRunState::PrintShortText(const QString& content, double x, int align)
         const QString text = StoredText(t.value ? (CurrentItem.*t.value)() : SecondaryCode(CurrentItem));
         WriteText(DocHandle, x, y, t.justified ? align : print::kAlignLeft, text);
         // Only the primary code is a field of the text line.
-        if (OutputOption == kText && t.value == &clsItem::PrimaryCode) ExportLine += TextField(text);
+        if (OutputOption == kText && t.value == &clsItem::PrimaryCode) ExportLine += TextFieldOfText(text);
         if (t.sheetColumn && OutputOption == kExcel)
             if (excel::Worksheet* sheet = FormattedSheet()) SetCellText(sheet->Cells(XLCurrentRow, 1), text);
         return true;

@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTemporaryDir>
 
 namespace {
@@ -41,6 +42,7 @@ struct DriverChoices {
     QString shown; // the folder that keeps the workbooks the report shows
     int abortAfter = 0;
     bool excelTab = false;
+    QString locale;          // the user's number format: the separators of this locale's data
     QStringList assignments; // the dialog's NAME=VALUE
 };
 
@@ -61,6 +63,8 @@ bool ReadChoices(const QStringList& args, DriverChoices& c, QTextStream& err) {
                 err << "shown: the folder " << c.shown << " cannot be made\n";
                 return false;
             }
+        } else if (a.startsWith(QLatin1String("locale="))) {
+            c.locale = a.mid(7);
         } else if (a == QLatin1String("tab=excel")) {
             c.excelTab = true;
         } else {
@@ -100,11 +104,13 @@ double FloorArea(const HeadlessBillOpen& bill) {
 } // namespace
 
 DV_COMMAND(report,
-           "report BILL TEMPLATE CONFIG [NAME=VALUE ...] [file=PATH] [abort=N] [tab=excel] [shown=DIR]",
+           "report BILL TEMPLATE CONFIG [NAME=VALUE ...] [file=PATH] [abort=N] [tab=excel] [shown=DIR] "
+           "[locale=NAME]",
            "runs the report of the output option on BILL as Print does, with the dialog's values as the bill "
            "stores them and each NAME=VALUE set as it stands; file= answers the save dialog, abort= presses "
            "Abort after N rows, tab=excel presses Print on the Excel Options tab, shown= keeps the workbooks "
-           "the report shows in DIR. Prints the previewed "
+           "the report shows in DIR, locale= takes the user's decimal and group separators from the named "
+           "locale (Qt's own data, whatever the system has installed). Prints the previewed "
            "document's dump and then each cell of a workbook written as "
            "cell<TAB>SHEET<TAB>ROW<TAB>COLUMN<TAB>CONTENT<TAB>FORMAT, or \"no preview\" (exit 1); messages "
            "on stderr, "
@@ -112,8 +118,12 @@ DV_COMMAND(report,
     DriverChoices choices;
     if (args.size() < 3 || !ReadChoices(args.mid(3), choices, err)) {
         err << "usage: dvtool report BILL TEMPLATE CONFIG [NAME=VALUE ...] [file=PATH] [abort=N] "
-               "[tab=excel] [shown=DIR]\n";
+               "[tab=excel] [shown=DIR] [locale=NAME]\n";
         return 2;
+    }
+    if (!choices.locale.isEmpty()) {
+        const QLocale locale(choices.locale);
+        vb::SetNumberSeparators(locale.decimalPoint().front(), locale.groupSeparator().front());
     }
     RunPrompter prompter(err, choices.file);
     const QString dataFolder = qEnvironmentVariable("DV_DATA_FOLDER", QCoreApplication::applicationDirPath());
