@@ -6,6 +6,7 @@
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 #include "report/FieldPositions.h"
+#include "report/LevelRows.h"
 #include "report/ReportRunState.h"
 #include "report/ReportShared.h"
 
@@ -112,6 +113,10 @@ void ReportRunState::ResetValues() {
 }
 
 QVariant ReportRunState::fnLevels(const QString& fieldName, int level) {
+    // Levels is left on the row asked for: the row's columns take their font and indent from where it
+    // stands, and a section end before the row's spacing has left it on the item level.
+    static LevelRows<> rows;
+    rows.MoveTo(TemplateLevels, level);
     return Lookups().Level(fieldName, level);
 }
 

@@ -149,6 +149,7 @@ public:
     // The item letters start again and y goes to the top margin.
     void ResetValues();
     // A field of the template's Levels row of `level` (its last row when the level is missing); Null is 0.
+    // TemplateLevels is left on that row.
     QVariant fnLevels(const QString& fieldName, int level);
     // The lines the item's description wraps to at `width` cm in the item's font (measured in `textBox`).
     qint32 FnNumberOfLines(const clsItem& item, ReportTextBox& textBox, double width);

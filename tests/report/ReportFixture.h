@@ -34,6 +34,15 @@ struct Level {
     bool bold, italics, underline, caps;
 };
 
+// Levels each of their own, as a bill's template has them: headings 1 to 3 indented and in their own type,
+// items (4) at the column's edge. Level 4 is the last row, which a level the table lacks falls back to.
+inline QVector<Level> DistinctLevels() {
+    return {{1, "Arial", 12, 1, true, false, false, false},
+            {2, "Arial", 11, 0.5, true, false, false, false},
+            {3, "Arial", 10, 0.25, false, true, false, false},
+            {4, "Arial", 10, 0, false, false, false, false}};
+}
+
 inline jet::ConnectionPtr NewTemplate(const QString& path, const QVector<Level>& levels) {
     EXPECT_EQ(clsDBManagement().CreateTemplate(path), 0);
     jet::ConnectionPtr con = Open(path);

@@ -27,8 +27,7 @@ protected:
         ASSERT_EQ(RunDvtool({"new-bill", bill, config}, dir.path()).exitCode, 0);
         // Description, quantity, unit and rate columns; the money printed in two parts; pages of 300 points
         // in the workbook, an empty row after each item.
-        jet::ConnectionPtr t =
-            reportfx::NewTemplate(templ, {{4, "Arial", 10, 0, false, false, false, false}});
+        jet::ConnectionPtr t = reportfx::NewTemplate(templ, reportfx::DistinctLevels());
         for (const char* s :
              {"INSERT INTO ProjectText (FontName, FontSize, X, Y) VALUES ('Arial', 12, 2, 1)",
               "INSERT INTO SectionText (FontName, FontSize, X, Y, Justify) VALUES ('Arial', 10, 10, 1, "

@@ -25,8 +25,7 @@ protected:
         ASSERT_FALSE(config.isEmpty());
         ASSERT_EQ(RunDvtool({"new-bill", bill, config}, dir.path()).exitCode, 0);
         // Top margin 2, bottom margin 1.2, portrait; one-line items without lines before or after.
-        jet::ConnectionPtr t =
-            reportfx::NewTemplate(templ, {{4, "Arial", 10, 0, false, false, false, false}});
+        jet::ConnectionPtr t = reportfx::NewTemplate(templ, reportfx::DistinctLevels());
         for (const char* s :
              {"UPDATE Levels SET LinesBefore = 0, LinesAfter = 0",
               "INSERT INTO ProjectText (FontName, FontSize, X, Y) VALUES ('Arial', 12, 2, 1)",

@@ -25,8 +25,7 @@ protected:
         ASSERT_EQ(RunDvtool({"new-bill", bill, config}, dir.path()).exitCode, 0);
         // Description from 2, 10 cm wide; whole units at 16, hundredths at 18; a fresh page's top at 3 and
         // its foot at 27; page labels "Page 4 of n" and "Page Summary n".
-        jet::ConnectionPtr t =
-            reportfx::NewTemplate(templ, {{4, "Arial", 10, 0, false, false, false, false}});
+        jet::ConnectionPtr t = reportfx::NewTemplate(templ, reportfx::DistinctLevels());
         for (const char* s :
              {"UPDATE Levels SET LinesBefore = 0, LinesAfter = 0",
               "INSERT INTO ProjectText (FontName, FontSize, X, Y) VALUES ('Arial', 12, 2, 1)",
@@ -56,6 +55,24 @@ protected:
                  {r.code, "Item " + r.code, q, q, QString::number(r.rate), r.rate, r.element, r.location});
         }
         Exec(b, "INSERT INTO tblOptions (Name, [Value]) VALUES ('sort1', ?), ('sort2', ?)", {sort1, sort2});
+        b->Close();
+    }
+    // The bill without rows or sort fields, for a run of other rows.
+    void Clear() {
+        jet::ConnectionPtr b = testsupport::Open(bill);
+        Exec(b, "DELETE FROM tblMainData");
+        Exec(b, "DELETE FROM tblOptions WHERE Name IN ('sort1', 'sort2')");
+        b->Close();
+    }
+    // A heading row (no units) of the sections named.
+    void Heading(const QString& code, int level, const QString& text, const QString& element,
+                 const QString& location = "") {
+        jet::ConnectionPtr b = testsupport::Open(bill);
+        Exec(b,
+             "INSERT INTO tblMainData ([Primary Code], [Level], Description, Element, Location, UID) VALUES "
+             "(?, "
+             "?, ?, ?, ?, 0)",
+             {code, level, text, element, location});
         b->Close();
     }
     void Template(const QString& statement) {
@@ -160,6 +177,70 @@ TEST_F(CollectionRun, ALongCollectionGoesOnUnderBroughtForward) {
     EXPECT_EQ(pages[41].filter(" 4/").size(), 32);
     EXPECT_EQ(pages[42].mid(1, 2), QStringList({"3 Brought forward", "3.735 4/33"}));
     EXPECT_EQ(pages[42].last(), "10.84 Walls Carried to Summary");
+}
+
+TEST_F(CollectionRun, TheHeadingThatOpensASectionPrintsInItsOwnLevelsIndentAndType) {
+    const struct {
+        int level;
+        QString sort2, element1, location1, element2, location2;
+        QStringList values;
+    } cases[] = {
+        {1, "None", "A~Sub", "", "B~Super", "", {}},
+        {2, "Location", "A~Sub", "L1~Ground", "A~Sub", "L2~First", {"chkCollSumm2=1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        Clear();
+        Heading("01", c.level, "Substructure", c.element1, c.location1);
+        Items({{"01.01", c.element1, c.location1, 2, 10}}, "Element", c.sort2);
+        Heading("02", c.level, "Superstructure", c.element2, c.location2);
+        Items({{"02.01", c.element2, c.location2, 3, 10}}, "Element", c.sort2);
+        const DvtoolResult r = Report(c.values);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        // Each heading with the font in force where it prints ("x font").
+        QStringList headings;
+        QString font;
+        for (const QString& line : r.out.split('\n')) {
+            const QStringList f = line.split(' ');
+            if (f[0] == "font") font = f.mid(1, 2).join(' ');
+            if (f[0] == "text" && f.size() >= 5 && f[4].endsWith("structure")) headings << f[1] + " " + font;
+        }
+        // Description at 2; level 1 indented 1 in bold 12 point, level 2 indented 0.5 in bold 11 point.
+        const QString expected = c.level == 1 ? "3 1 12" : "2.5 1 11";
+        EXPECT_EQ(headings, QStringList({expected, expected})) << r.out.toStdString();
+    }
+}
+
+TEST_F(CollectionRun, OneFigureTotalsAreTheSumsOfTheAmountsPrinted) {
+    // Extensions of 0.125, each printed to the hundredth (0.13): three in section A, one in C. Without a
+    // column of whole units every amount prints at the hundredths' place, 18.
+    const struct {
+        const char* content;
+        QString item; // an extension as the column prints it
+    } cases[] = {{"ExtCost", "0.13"}, {"Total1", ".13"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        Clear();
+        Template("DELETE FROM ColContents WHERE Name IN ('7', '8')");
+        Template(QString("INSERT INTO ColContents (Name, [Value]) VALUES ('8', '%1')").arg(c.content));
+        Items({{"01", "A~Walls", "", 1, 0.125},
+               {"02", "A~Walls", "", 1, 0.125},
+               {"03", "A~Walls", "", 1, 0.125},
+               {"04", "C~Roof", "", 1, 0.125}});
+        const DvtoolResult r = Report();
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        QStringList amounts;
+        for (const QStringList& page : Pages(r.out, true))
+            for (const QString& text : page)
+                amounts << text.section(' ', 2);
+        // Each page opens with its foot text ("0"), which shares the page total's line.
+        EXPECT_EQ(amounts, QStringList({"0", c.item, c.item, c.item, "0.39", // A and its page total
+                                        "0.39", "0.39",                      // A's collection
+                                        "0", c.item, "0.13",                 // C
+                                        "0.13", "0.13",                      // C's collection
+                                        "0.39", "0.13", "0.52"}))            // the summary
+            << r.out.toStdString();
+    }
 }
 
 TEST_F(CollectionRun, ATemplateWithoutMoneyColumnsSaysSoAndListsNoSections) {

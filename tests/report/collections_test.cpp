@@ -70,8 +70,7 @@ protected:
         ASSERT_EQ(bill.Connect(path), 0);
         ASSERT_EQ(CreateDVPT(path), 0);
         {
-            jet::ConnectionPtr t =
-                reportfx::NewTemplate(tdir.file("t.dvt"), {{4, "Arial", 10, 0, false, false, false, false}});
+            jet::ConnectionPtr t = reportfx::NewTemplate(tdir.file("t.dvt"), reportfx::DistinctLevels());
             for (const QString& s : kTemplate + changes)
                 Exec(t, s);
             t->Close();

@@ -34,8 +34,7 @@ protected:
         ASSERT_EQ(bill.Connect(path), 0);
         ASSERT_EQ(CreateDVPT(path), 0);
         {
-            jet::ConnectionPtr t =
-                reportfx::NewTemplate(tdir.file("t.dvt"), {{4, "Arial", 10, 0, false, false, false, false}});
+            jet::ConnectionPtr t = reportfx::NewTemplate(tdir.file("t.dvt"), reportfx::DistinctLevels());
             testsupport::Exec(t, "INSERT INTO ColContents (Name, [Value]) VALUES ('1', ?)", {content});
             testsupport::Exec(t, "INSERT INTO Columns (Name, [Value]) VALUES ('1', '1')");
             t->Close();

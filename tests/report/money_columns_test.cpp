@@ -51,6 +51,32 @@ TEST_F(ColumnRun, TotalsAtRatesOneToThreeAndGross) {
     EXPECT_DOUBLE_EQ(run.PageSumGross, 1600.8);
 }
 
+TEST_F(ColumnRun, EachColumnAddsItsAmountsToThePageAsItPrintsThem) {
+    // Three extensions of 0.125, each printed to the hundredth as 0.13: the page's sum is 0.39, not 0.375.
+    for (const char* code : {"1", "2", "3"}) {
+        Item(code, 4, "Wall", "1", "m2", "0.125");
+        for (const char* field : {"Net Rate2", "Net Rate3", "Gross Rate", "Measured Quantity"})
+            Set(code, field, QString(field) == "Measured Quantity" ? "1" : "0.125");
+    }
+    const struct {
+        const char* content;
+        const QVariant ReportRunState::*sum; // null: the gross sum
+    } cases[] = {
+        {"ExtCost", &ReportRunState::PageSum1},       {"Total1", &ReportRunState::PageSum1},
+        {"Total2", &ReportRunState::PageSum2},        {"Total3", &ReportRunState::PageSum3},
+        {"Value", &ReportRunState::PageSum1},         {"GrossExtCostMajor", &ReportRunState::PageSum1},
+        {"ExtCost.Words", &ReportRunState::PageSum1}, {"TotalGross", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        Stop();
+        Start({c.content}, "Preview", {"chkIncludePrices"});
+        run.PageSumGross = 0; // a page total would have set it back
+        Render();
+        EXPECT_DOUBLE_EQ(c.sum ? Sum(run.*c.sum) : run.PageSumGross, 0.39);
+    }
+}
+
 TEST_F(ColumnRun, TheWholeUnitsColumnAddsItsStandardTextInTheUsersFormat) {
     Item("1", 4, "Wall", "1", "m2", "1234.5");
     Start({"ExtCostMajor"}, "Preview + Text File", {"chkIncludePrices"});

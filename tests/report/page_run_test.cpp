@@ -27,7 +27,7 @@ protected:
         config = testsupport::PrivateConfig(dir);
         ASSERT_FALSE(config.isEmpty());
         ASSERT_EQ(Run({"new-bill", bill, config}).exitCode, 0);
-        tmpl = reportfx::NewTemplate(dir.file("t.dvt"), {{4, "Arial", 10, 0, false, false, false, false}});
+        tmpl = reportfx::NewTemplate(dir.file("t.dvt"), reportfx::DistinctLevels());
     }
 
     DvtoolResult Run(const QStringList& args) {
@@ -223,8 +223,7 @@ TEST_F(RepeatHeadingsTest, ANewPageHasItsFurnitureFootTextFormFeedAndRecord) {
          "('sort1', 'Location')"});
     testsupport::TempDir tdir;
     {
-        jet::ConnectionPtr t =
-            reportfx::NewTemplate(tdir.file("t.dvt"), {{4, "Arial", 10, 0, false, false, false, false}});
+        jet::ConnectionPtr t = reportfx::NewTemplate(tdir.file("t.dvt"), reportfx::DistinctLevels());
         Exec(t, "INSERT INTO CollectionText (FontName, FontSize, X, Y) VALUES ('Arial', 9, 19, 27)");
         Exec(t, "INSERT INTO ProjectText (FontName, FontSize, X, Y) VALUES ('Arial', 12, 2, 1)");
         Exec(t, "INSERT INTO tblGeneral (Name, [Value]) VALUES ('collection', 'To collection')");

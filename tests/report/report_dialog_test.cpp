@@ -195,8 +195,7 @@ protected:
     void SetUp() override {
         ReportDialogTest::SetUp();
         bill.Close();
-        jet::ConnectionPtr t =
-            reportfx::NewTemplate(dir.file("t.dvt"), {{4, "Arial", 10, 0, false, false, false, false}});
+        jet::ConnectionPtr t = reportfx::NewTemplate(dir.file("t.dvt"), reportfx::DistinctLevels());
         for (const char* sql :
              {"INSERT INTO ProjectText (FontName, FontSize, X, Y) VALUES ('Arial', 12, 2, 1)",
               "INSERT INTO CollectionText (FontName, FontSize, X, Y) VALUES ('Arial', 9, 19, 28)",

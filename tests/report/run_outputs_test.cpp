@@ -130,8 +130,7 @@ protected:
         ASSERT_EQ(CreateDVPT(path), 0);
         ASSERT_EQ(OpenRecordset(UnitsRecordset, ConfigConnection, "SELECT * FROM tblUnits", true), 0);
         {
-            jet::ConnectionPtr t =
-                reportfx::NewTemplate(tdir.file("t.dvt"), {{4, "Arial", 10, 0, false, false, false, false}});
+            jet::ConnectionPtr t = reportfx::NewTemplate(tdir.file("t.dvt"), reportfx::DistinctLevels());
             testsupport::Exec(t, "INSERT INTO ColContents (Name, [Value]) VALUES ('1', 'Description')");
             testsupport::Exec(t, "INSERT INTO Columns (Name, [Value]) VALUES ('1', '2')");
             t->Close();
@@ -452,8 +451,7 @@ protected:
         config = testsupport::PrivateConfig(dir);
         ASSERT_FALSE(config.isEmpty());
         ASSERT_EQ(testsupport::RunDvtool({"new-bill", bill, config}, dir.path()).exitCode, 0);
-        jet::ConnectionPtr t =
-            reportfx::NewTemplate(templ, {{4, "Arial", 10, 0, false, false, false, false}});
+        jet::ConnectionPtr t = reportfx::NewTemplate(templ, reportfx::DistinctLevels());
         for (const char* s :
              {"UPDATE Levels SET LinesBefore = 0, LinesAfter = 0",
               "INSERT INTO Columns (Name, [Value]) VALUES ('2', '3'), ('3', '17')",

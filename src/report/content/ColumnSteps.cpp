@@ -133,6 +133,13 @@ QVariant CellValue(const QVariant& value) {
     return number ? QVariant(*number) : QVariant("'" + StoredText(value));
 }
 
+double AsPrinted(double amount) {
+    // Rounded as the printed text rounds it; that text has no digit grouping, whatever the separators.
+    double printed = 0;
+    return vb::ParseStoredNumber(vb::FormatNumber(amount, QStringLiteral("0.00")), &printed) ? printed
+                                                                                             : amount;
+}
+
 } // namespace colcontent
 
 void ReportRunState::ColumnStepFailed(int line, int number, const QString& description) {

@@ -51,6 +51,9 @@ QString StoredNumberText(const QVariant& value);
 QString FormattedValue(const QVariant& value, const QString& picture);
 // A stored value for a cell: the number when it reads as one, else the text as a text.
 QVariant CellValue(const QVariant& value);
+// An amount as a money column prints it, to the hundredth: what the page's running sums add, so that a
+// total equals the amounts printed above it.
+double AsPrinted(double amount);
 
 // The failures the column steps report: number and text.
 constexpr int kErrInvalidCall = 5;

@@ -83,7 +83,7 @@ void ReportRunState::PrintExtCost(double x) {
     }
     const double amount = Amount(CurrentItem.ActualQuantity(), CurrentItem.RateVal());
     ItemExtension = amount;
-    AddTo(PageSum1, amount);
+    AddTo(PageSum1, AsPrinted(amount));
     WriteText(DocHandle, x, y, print::kAlignRight, vb::FormatNumber(amount, kMoney));
     if (OutputOption == kText) ExportLine += TextField(vb::CStr(amount));
 }
@@ -127,7 +127,8 @@ void ReportRunState::PrintGrossExtCostMajor(double x) {
         return;
     }
     const double amount = Amount(CurrentItem.ActualQuantity(), CurrentItem.GrossRate());
-    AddTo(PageSum1, amount);
+    // Its whole units and hundredths print the amount to the hundredth.
+    AddTo(PageSum1, AsPrinted(amount));
     ItemExtension = amount;
     convert_cost(ItemExtension, pounds, pence);
     WriteText(DocHandle, x, y, print::kAlignRight, PoundsText(pounds));
@@ -141,7 +142,7 @@ void ReportRunState::PrintTotal(const QString& content, double x) {
         const double amount = Amount(quantity, CurrentItem.GrossRate());
         WriteText(DocHandle, x, y, print::kAlignRight, vb::FormatNumber(amount, kTotal));
         // The page's gross figure is what this column printed.
-        PageSumGross += amount;
+        PageSumGross += AsPrinted(amount);
         return;
     }
     const int k = content.right(1).toInt();
@@ -149,7 +150,7 @@ void ReportRunState::PrintTotal(const QString& content, double x) {
     const double amount = Amount(quantity, rate);
     ItemExtension = amount;
     WriteText(DocHandle, x, y, print::kAlignRight, vb::FormatNumber(amount, kTotal));
-    AddTo(k == 1 ? PageSum1 : k == 2 ? PageSum2 : PageSum3, amount);
+    AddTo(k == 1 ? PageSum1 : k == 2 ? PageSum2 : PageSum3, AsPrinted(amount));
 }
 
 void ReportRunState::PrintValue(double x) {
@@ -167,7 +168,7 @@ void ReportRunState::PrintValue(double x) {
         if (excel::Worksheet* sheet = FormattedSheet())
             sheet->Cells(XLCurrentRow, 3).SetValue(CellValue(fixed));
     if (OutputOption == kText) ExportLine += TextField(fixed);
-    AddTo(PageSum1, amount);
+    AddTo(PageSum1, AsPrinted(amount));
 }
 
 void ReportRunState::PrintCostPerM2(double x) {

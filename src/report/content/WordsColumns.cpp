@@ -68,7 +68,8 @@ bool ReportRunState::PrintWordsContent(const QString& content, double x, int ali
         if (!HasUnits(CurrentItem) || !prices || !NotZero(kLineWordsTest, CurrentItem.Rate())) return true;
         const double amount = Amount(CurrentItem.ActualQuantity(), CurrentItem.Rate());
         ItemExtension = amount;
-        PageSum1 = ColumnNumber(PageSum1).value_or(0) + amount;
+        // The page totals print hundredths: the amount is added as they would print it.
+        PageSum1 = ColumnNumber(PageSum1).value_or(0) + AsPrinted(amount);
         WriteText(DocHandle, x, y, print::kAlignLeft, Words(amount));
     } else {
         return false;
