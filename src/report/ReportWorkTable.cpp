@@ -182,7 +182,15 @@ private:
 };
 
 // The work table's fields the walk reads, found once.
-enum WalkField { kQuantity, kItemId, kUnits, kMarked, kNetRate, kPrimaryCode, kDescription };
+enum WalkField {
+    kWalkQuantity,
+    kWalkItemId,
+    kWalkUnits,
+    kWalkMarked,
+    kWalkNetRate,
+    kWalkPrimaryCode,
+    kWalkDescription
+};
 
 FieldPositions& WalkFields() {
     static FieldPositions f(
@@ -229,8 +237,8 @@ struct Walk {
     bool runStarted = false;
 
     void StartRun() {
-        runQuantity = Field(rs, kQuantity);
-        runItemId = Field(rs, kItemId);
+        runQuantity = Field(rs, kWalkQuantity);
+        runItemId = Field(rs, kWalkItemId);
         runStarted = false;
     }
 
@@ -246,12 +254,12 @@ struct Walk {
 
     // The checks of a row that has a unit.
     void CheckRow() {
-        const QString units = Field(rs, kUnits).toString();
+        const QString units = Field(rs, kWalkUnits).toString();
         if (units.trimmed().isEmpty()) return;
-        if (Field(rs, kMarked).toBool()) ++marked;
+        if (Field(rs, kWalkMarked).toBool()) ++marked;
         if (UnitWithoutQuantity(units)) return;
-        if (!vb::IsNumeric(Field(rs, kQuantity))) Warn("Item has no quantity " + code + ", " + desc);
-        if (includePrices && !vb::IsNumeric(Field(rs, kNetRate)))
+        if (!vb::IsNumeric(Field(rs, kWalkQuantity))) Warn("Item has no quantity " + code + ", " + desc);
+        if (includePrices && !vb::IsNumeric(Field(rs, kWalkNetRate)))
             Warn("Item has no rate " + code + ", " + desc);
     }
 
@@ -261,7 +269,7 @@ struct Walk {
         if (rate != prevRate) Warn("Different Rates " + desc + " | " + code + " | " + prevCode);
         if (!runStarted) total = Amount(runQuantity, runItemId);
         runStarted = true;
-        total += Amount(Field(rs, kQuantity), Field(rs, kItemId));
+        total += Amount(Field(rs, kWalkQuantity), Field(rs, kWalkItemId));
         if (rs->Delete() != 0) {
             StepFailed(40, rs->LastError());
             return;
@@ -276,9 +284,9 @@ struct Walk {
     }
 
     void NextRow() {
-        TakeText(rs, kPrimaryCode, code);
-        TakeText(rs, kDescription, desc);
-        TakeText(rs, kNetRate, rate);
+        TakeText(rs, kWalkPrimaryCode, code);
+        TakeText(rs, kWalkDescription, desc);
+        TakeText(rs, kWalkNetRate, rate);
         CheckRow();
         if (code == prevCode && desc != prevDesc) Warn("Different Descriptions same code " + code);
         if (desc == prevDesc) {
@@ -411,9 +419,9 @@ void SortData(bool includePrices) {
         // The merges are written together: one commit instead of one per changed row.
         jet::Transaction transaction(rs->ActiveConnection());
         rs->MoveFirst();
-        TakeText(rs, kPrimaryCode, walk.prevCode);
-        TakeText(rs, kDescription, walk.prevDesc);
-        TakeText(rs, kNetRate, walk.prevRate);
+        TakeText(rs, kWalkPrimaryCode, walk.prevCode);
+        TakeText(rs, kWalkDescription, walk.prevDesc);
+        TakeText(rs, kWalkNetRate, walk.prevRate);
         walk.StartRun();
         for (rs->MoveNext(); !rs->Eof(); rs->MoveNext())
             walk.NextRow();
