@@ -1,14 +1,19 @@
 #include "import/CiteFile.h"
 
+#include "platform/os/LimitedRead.h"
 #include "platform/vb/Vb.h"
 
-#include <QFile>
 #include <QStringList>
+#include <new>
 
 namespace cite {
 namespace {
 
 constexpr QChar kFormFeed = QChar(12);
+
+// Far above any bill's file (a record line is about 100 bytes); each line read is kept as text, so the
+// bound holds the memory of a hostile file of short lines to about a gigabyte.
+constexpr qint64 kMaxCiteFileBytes = 32ll << 20;
 
 // Columns of a record, from 1.
 QString Columns(const QString& line, int from, int count) {
@@ -118,22 +123,18 @@ std::optional<std::vector<CiteGroup>> ParseCite(const QStringList& lines, const 
 }
 
 std::optional<std::vector<CiteGroup>> ReadCiteFile(const QString& path, QString* error) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *error = "The CITE file " + path + " cannot be read: " + f.errorString() + ".";
+    const auto refuse = [&](const QString& why) {
+        *error = "The CITE file " + path + " cannot be read: " + why + ".";
         return std::nullopt;
+    };
+    QString why;
+    const std::optional<QByteArray> bytes = os::ReadFileAtMost(path, kMaxCiteFileBytes, &why);
+    if (!bytes) return refuse(why);
+    try {
+        return ParseCite(SplitLines(vb::FromAnsi(*bytes)), path, error);
+    } catch (const std::bad_alloc&) {
+        return refuse(os::OutOfMemoryReason());
     }
-    constexpr qint64 kLimit = 512ll * 1024 * 1024;
-    if (f.size() > kLimit) {
-        *error = "The CITE file " + path + " cannot be read: it is too large.";
-        return std::nullopt;
-    }
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        *error = "The CITE file " + path + " cannot be read: " + f.errorString() + ".";
-        return std::nullopt;
-    }
-    return ParseCite(SplitLines(vb::FromAnsi(bytes)), path, error);
 }
 
 } // namespace cite

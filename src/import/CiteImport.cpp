@@ -8,9 +8,12 @@
 
 #include <cmath>
 #include <map>
+#include <new>
 
 namespace cite {
 namespace {
+
+constexpr int kErrCiteOutOfMemory = 7; // the runtime's "Out of memory"
 
 // A counter as at least `digits` digits; a number with a fraction as the Format picture gives it.
 QString Digits(const QString& counter, int digits) {
@@ -195,6 +198,9 @@ int ImportCite(const std::vector<CiteGroup>& groups, const jet::ConnectionPtr& l
     } catch (const Failure& f) {
         *error = f.description;
         return f.number;
+    } catch (const std::bad_alloc&) {
+        *error = QStringLiteral("Out of memory: the CITE file was not imported.");
+        return kErrCiteOutOfMemory;
     }
     if (const int rc = tx.Commit()) {
         *error = con->LastError().description;

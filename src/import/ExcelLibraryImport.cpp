@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <new>
 
 namespace xllib {
 
@@ -114,7 +115,9 @@ QString FormatCode(const QString& intCode, int intLevel) {
 }
 
 bool RowReader::Read(const excel::Worksheet& sheet, int r, LibraryRow* row) {
-    const int last = LastUsedColumn(sheet);
+    // Found once: the used range is a walk over every cell, and the sheet does not change while it is read.
+    if (LastColumn < 0) LastColumn = LastUsedColumn(sheet);
+    const int last = LastColumn;
     int column = kFirstDescriptionColumn;
     int level = 0;
     while (column <= last && sheet.Text(r, column).isEmpty()) {
@@ -181,7 +184,7 @@ ImportOutcome ImportXLlib(const QString& sourceFile, const QString& destFile,
     if (jet::IsFileInUse(destFile))
         return Failure(0, QStringLiteral("Please make sure that an existing file is not already open."));
     QString why;
-    const std::unique_ptr<excel::Workbook> book = excel::OpenWorkbook(sourceFile, &why);
+    std::unique_ptr<excel::Workbook> book = excel::OpenWorkbook(sourceFile, &why);
     if (!book) return Failure(0, why);
     const excel::Worksheet* sheet = book->Sheet(1);
     if (!sheet) return Failure(0, "The workbook " + sourceFile + " has no worksheet.");
@@ -192,6 +195,9 @@ ImportOutcome ImportXLlib(const QString& sourceFile, const QString& destFile,
         if (CreateLibrary(temp.Path(), &o)) o = WriteRows(*sheet, temp.Path(), progress, written);
     } catch (const RefusedNumber& refused) {
         return Failure(0, refused.description);
+    } catch (const std::bad_alloc&) {
+        book.reset(); // its memory given back before anything else is made
+        o = Failure(0, "Out of memory: the workbook " + sourceFile + " was not imported.");
     }
     if (o.ok) {
         int errnum = 0;

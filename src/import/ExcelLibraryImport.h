@@ -43,6 +43,7 @@ public:
     QString RunCodes[6];
     QString RowCodes[6];
     QString UseCode;
+    int LastColumn = -1; // the sheet's last used column, found at the first row read
 
 private:
     void SetCode(LibraryRow* row);

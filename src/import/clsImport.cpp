@@ -20,6 +20,7 @@
 #include <QSignalBlocker>
 #include <algorithm>
 #include <map>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -29,6 +30,7 @@ constexpr int kErrExcel = 1004;
 constexpr int kErrPathMissing = 100001;
 constexpr int kErrFileOpen = 70;
 constexpr int kErrNotANumber = vb::kErrTypeMismatch;
+constexpr int kErrNoMemory = 7; // the runtime's "Out of memory"
 constexpr int kCodeColumn = 26; // Z
 const QString kModule = QStringLiteral("clsImport");
 const QString kExcelFailure = QStringLiteral("Unable to communicate with external application");
@@ -50,7 +52,7 @@ void Show(const ImportError& e, const QString& procedure) {
                    ui::vbCritical, QStringLiteral("Dunvary"));
     } else if (e.number == kErrFileOpen) {
         ui::MsgBox(e.description, ui::vbExclamation, QStringLiteral("File Open"));
-    } else if (e.number == kErrNotANumber) {
+    } else if (e.number == kErrNotANumber || e.number == kErrNoMemory) {
         ui::MsgBox(e.description, ui::vbExclamation, QStringLiteral("Dunvary"));
     } else {
         ReportError(e.number, e.description, procedure, kModule);
@@ -273,6 +275,13 @@ ImportOutcome clsImport::ExcelImport(const ImportColumns& given) {
         return {0, {}, items};
     } catch (const ImportError& e) {
         built.reset();
+        Show(e, QStringLiteral("ExcelImport"));
+        return {e.number, e.description, 0};
+    } catch (const std::bad_alloc&) {
+        // The workbook's memory is given back before the message, which needs some of its own.
+        Release();
+        built.reset();
+        const ImportError e{kErrNoMemory, "Out of memory: the workbook " + XLFilePath + " was not imported."};
         Show(e, QStringLiteral("ExcelImport"));
         return {e.number, e.description, 0};
     }

@@ -1,10 +1,10 @@
 // Markup summaries read into the markup windows' rows.
 #include "measure/MarkupSummary.h"
 
+#include "platform/os/LimitedRead.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 
-#include <QFile>
 #include <QStringDecoder>
 
 #include <pugixml.hpp>
@@ -12,10 +12,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <numeric>
 #include <vector>
 
 namespace {
+
+// Far above any summary a markup program exports (a markup is a few hundred bytes); the parsed file takes
+// several times its size.
+constexpr qint64 kMaxMarkupFileBytes = 64ll << 20;
 
 bool StartsWith(QByteArrayView bytes, std::initializer_list<unsigned char> mark) {
     if (bytes.size() < qsizetype(mark.size())) return false;
@@ -202,19 +207,15 @@ MarkupList ParseMarkupSummary(QByteArrayView bytes, MarkupReading reading) {
 }
 
 MarkupList ReadMarkupSummary(const QString& path, MarkupReading reading) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        MarkupList list;
-        list.error = file.errorString();
+    MarkupList list;
+    const std::optional<QByteArray> bytes = os::ReadFileAtMost(path, kMaxMarkupFileBytes, &list.error);
+    if (!bytes) return list;
+    try {
+        return ParseMarkupSummary(*bytes, reading);
+    } catch (const std::bad_alloc&) {
+        list.error = os::OutOfMemoryReason();
         return list;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        MarkupList list;
-        list.error = file.errorString();
-        return list;
-    }
-    return ParseMarkupSummary(bytes, reading);
 }
 
 QList<MarkupRow> LoadMarkupFile(const QString& path, MarkupReading reading) {

@@ -133,6 +133,20 @@ TEST(CiteParse, AFileEndingBeforeItsEndLineIsRefusedNamingIt) {
     }
 }
 
+// A device reports no size and never ends; a file past the limit is refused by its size before it is read.
+TEST(CiteFile, ADeviceOrAnOverLargeFileIsRefusedWithItsReason) {
+    testsupport::TempDir dir;
+    QFile big(dir.file("big.ebq"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize((32 << 20) + 1)); // sparse: no disk is used
+    big.close();
+    for (const QString& path : {QString("/dev/zero"), dir.file("big.ebq")}) {
+        QString why;
+        EXPECT_FALSE(cite::ReadCiteFile(path, &why));
+        EXPECT_EQ(why, "The CITE file " + path + " cannot be read: it is larger than 32 MB.");
+    }
+}
+
 struct CiteImportTest : ::testing::Test {
     citefx::Project project;
 

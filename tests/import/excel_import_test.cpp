@@ -5,6 +5,7 @@
 #include "DiskFullVfs.h"
 #include "DvtoolRunner.h"
 #include "ExcelImportFixture.h"
+#include "ZipBomb.h"
 #include "db/clsDBManagement.h"
 #include "import/clsImport.h"
 #include "import/frmExcelImportMap.h"
@@ -245,6 +246,15 @@ TEST_F(ExcelImportTest, QuotesAreStoredWholeAndFailuresLeaveTheDestinationAsItWa
     EXPECT_TRUE(r.err.contains(dir.file("cut.xlsx"))) << "the reader's reason names the file";
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), "the old project");
+}
+
+// 16 million empty cells in a file of about 60 KB: refused with the reader's reason, no project made.
+TEST_F(ExcelImportTest, AZipBombIsRefusedAndNoProjectIsMade) {
+    ASSERT_TRUE(testsupport::WriteBombBook(dir.file("bomb.xlsx"), "<c/>", 16'000'001));
+    const auto r = Import({dir.file("bomb.xlsx"), dir.file("bomb.dvp"), "cols=0,0,0,0,2,3,4,0"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("holds more than 16,000,000 XML tags and attributes")) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.file("bomb.dvp")));
 }
 
 TEST_F(ExcelImportTest, AWriteRefusedHalfWayLeavesNoProjectAndTheOldOneUntouched) {

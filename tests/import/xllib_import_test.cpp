@@ -4,6 +4,7 @@
 #include "DbTestSupport.h"
 #include "DvtoolRunner.h"
 #include "TestSupport.h"
+#include "ZipBomb.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "db/clsDBManagement.h"
@@ -112,6 +113,16 @@ TEST_F(XlLibTest, QuotesAndLongUnitsAreStoredWhole) {
     ASSERT_TRUE(o.ok) << o.description.toStdString();
     EXPECT_EQ(LibraryRows(dir.file("q.dvl")),
               QStringList({"O'B| |0|Wall 1'6 high|m2 of walling", "O'B1'| |1|Cap 'A'|<null>"}));
+}
+
+// 16 million empty cells in a file of about 60 KB: refused with the reader's reason, no library made.
+TEST_F(XlLibTest, AZipBombIsRefusedAndNoLibraryIsMade) {
+    ASSERT_TRUE(testsupport::WriteBombBook(dir.file("bomb.xlsx"), "<c/>", 16'000'001));
+    const xllib::ImportOutcome o = xllib::ImportXLlib(dir.file("bomb.xlsx"), dir.file("bomb.dvl"));
+    EXPECT_FALSE(o.ok);
+    EXPECT_TRUE(o.description.contains("holds more than 16,000,000 XML tags and attributes"))
+        << o.description.toStdString();
+    EXPECT_TRUE(QDir(dir.path()).entryList({"bomb.dvl*"}).isEmpty());
 }
 
 TEST_F(XlLibTest, AFailedImportLeavesTheOldLibraryAndNoOther) {

@@ -171,4 +171,15 @@ TEST(MarkupSummaryTest, AFileThatCannotBeReadSaysWhyAndListsNothing) {
     EXPECT_EQ(answers.Remaining(), 0);
 }
 
+// A device reports no size and never ends: the read stops at the limit.
+TEST(MarkupSummaryTest, ADeviceIsRefusedAtTheLimit) {
+    const MarkupList parsed = ReadMarkupSummary("/dev/zero", MarkupReading::SideCasts);
+    EXPECT_TRUE(parsed.rows.isEmpty());
+    EXPECT_EQ(parsed.error, "it is larger than 64 MB");
+    ui::ScriptedAnswers answers;
+    answers.Expect("The markup file could not be read: it is larger than 64 MB", ui::vbOK);
+    EXPECT_TRUE(LoadMarkupFile("/dev/zero", MarkupReading::Dimensions).isEmpty());
+    EXPECT_EQ(answers.Remaining(), 0);
+}
+
 } // namespace

@@ -4,7 +4,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <freexl.h>
 #include <pugixml.hpp>
@@ -18,7 +20,57 @@ public:
     explicit ReadError(const QString& why) : std::runtime_error(why.toStdString()) {}
 };
 
+// What has been read of the workbook so far, against its limits: passing one ends the read with the reason.
+class ReadBudget {
+public:
+    explicit ReadBudget(const WorkbookLimits& limits) : limits_(limits) {}
+
+    // Before `bytes` more are unpacked from a part, or read from a file that is not packed.
+    void Unpack(qint64 bytes, bool packed = true) {
+        if (bytes > limits_.unpackedBytes - unpacked_)
+            throw ReadError((packed ? "it unpacks to more than " : "it is larger than ") +
+                            Megabytes(limits_.unpackedBytes));
+        unpacked_ += bytes;
+    }
+    // As a part is unpacked: its tags and attributes so far, each a node when the part is parsed.
+    void Nodes(qint64 nodes, const QString& part) const {
+        if (nodes > limits_.partNodes)
+            throw ReadError("its part " + part + " holds more than " + Count(limits_.partNodes) +
+                            " XML tags and attributes");
+    }
+    // Before `n` more cells, widths, heights, merges or breaks are kept.
+    void Keep(qint64 n) {
+        if (n > limits_.cells - kept_)
+            throw ReadError("it holds more than " + Count(limits_.cells) + " cells");
+        kept_ += n;
+    }
+    void SharedString() {
+        if (++shared_ > limits_.sharedStrings)
+            throw ReadError("it holds more than " + Count(limits_.sharedStrings) + " shared strings");
+    }
+
+private:
+    // "10,000,000" whatever the user's locale, as the rest of the message is English.
+    static QString Count(qint64 n) { return QLocale(QLocale::English).toString(n); }
+    static QString Megabytes(qint64 bytes) {
+        return bytes >= (1 << 20) ? Count(bytes >> 20) + " MB" : Count(bytes) + " bytes";
+    }
+
+    WorkbookLimits limits_;
+    qint64 unpacked_ = 0, kept_ = 0, shared_ = 0;
+};
+
 // ---- .xlsx
+
+constexpr qsizetype kUnpackChunk = 1 << 20;
+
+// The tags ("<") and attributes ("=") of XML text: no parse makes more nodes than these.
+qint64 CountNodes(const char* p, qint64 n) {
+    qint64 count = 0;
+    for (qint64 i = 0; i < n; ++i)
+        count += (p[i] == '<') + (p[i] == '=');
+    return count;
+}
 
 class ZipFile {
 public:
@@ -41,19 +93,27 @@ public:
 
     bool Has(const QString& name) const { return zip_name_locate(zip_, name.toUtf8().constData(), 0) >= 0; }
 
-    QByteArray Read(const QString& name) const {
+    // The part unpacked: the size the file states (no more is read) charged to `budget` first, and the nodes
+    // counted as they come, so that a part past a limit is refused before it is all unpacked.
+    QByteArray Read(const QString& name, ReadBudget& budget) const {
         zip_stat_t st;
         if (zip_stat(zip_, name.toUtf8().constData(), 0, &st) != 0)
             throw ReadError("its part " + name + " is missing");
-        constexpr zip_uint64_t kLimit = 512ull * 1024 * 1024;
-        if (!(st.valid & ZIP_STAT_SIZE) || st.size > kLimit)
-            throw ReadError("its part " + name + " is too large");
-        zip_file_t* f = zip_fopen(zip_, name.toUtf8().constData(), 0);
+        if (!(st.valid & ZIP_STAT_SIZE)) throw ReadError("its part " + name + " has no size");
+        budget.Unpack(qint64(std::min<zip_uint64_t>(st.size, zip_uint64_t(1) << 62)));
+        const std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> f(
+            zip_fopen(zip_, name.toUtf8().constData(), 0), zip_fclose);
         if (!f) throw ReadError("its part " + name + " cannot be opened");
-        QByteArray data(qsizetype(st.size), '\0');
-        const zip_int64_t got = st.size ? zip_fread(f, data.data(), st.size) : 0;
-        zip_fclose(f);
-        if (got < 0 || zip_uint64_t(got) != st.size) throw ReadError("its part " + name + " is damaged");
+        QByteArray data(qsizetype(st.size), Qt::Uninitialized);
+        qint64 nodes = 0;
+        for (qsizetype at = 0; at < data.size();) {
+            const qsizetype want = std::min<qsizetype>(kUnpackChunk, data.size() - at);
+            const zip_int64_t got = zip_fread(f.get(), data.data() + at, zip_uint64_t(want));
+            if (got <= 0) throw ReadError("its part " + name + " is damaged");
+            nodes += CountNodes(data.constData() + at, got);
+            budget.Nodes(nodes, name);
+            at += qsizetype(got);
+        }
         return data;
     }
 
@@ -61,9 +121,9 @@ private:
     zip_t* zip_ = nullptr;
 };
 
-pugi::xml_document ParseXml(const ZipFile& zip, const QString& name) {
+pugi::xml_document ParseXml(const ZipFile& zip, const QString& name, ReadBudget& budget) {
     pugi::xml_document doc;
-    const QByteArray data = zip.Read(name);
+    const QByteArray data = zip.Read(name, budget);
     const auto result = doc.load_buffer(data.constData(), size_t(data.size()));
     if (!result)
         throw ReadError("its part " + name + " is not well-formed XML (" + QString(result.description()) +
@@ -164,10 +224,10 @@ struct Styles {
     std::vector<bool> isDate;
 };
 
-Styles ReadStyles(const ZipFile& zip, const QString& name) {
+Styles ReadStyles(const ZipFile& zip, const QString& name, ReadBudget& budget) {
     Styles st;
     if (name.isEmpty() || !zip.Has(name)) return st;
-    const auto doc = ParseXml(zip, name);
+    const auto doc = ParseXml(zip, name, budget);
     const auto root = doc.child("styleSheet");
     std::map<int, QString> numFmts;
     for (auto n : root.child("numFmts").children("numFmt"))
@@ -242,15 +302,19 @@ std::pair<int, int> CellRef(const QString& ref) {
 }
 
 void ReadSheetXml(const pugi::xml_document& doc, Worksheet& sheet, const QStringList& shared,
-                  const Styles& st) {
+                  const Styles& st, ReadBudget& budget) {
     const auto ws = doc.child("worksheet");
     if (!ws) throw ReadError("a sheet part has no worksheet");
     for (auto col : ws.child("cols").children("col")) {
-        const int from = col.attribute("min").as_int(),
-                  to = std::min(col.attribute("max").as_int(), from + 255);
-        for (int c = std::max(from, 1); c <= to && c <= kMaxColumns; ++c)
-            if (col.attribute("width"))
-                sheet.ColumnMap()[c].width = StoredWidthToCharacters(col.attribute("width").as_double());
+        if (!col.attribute("width")) continue;
+        const int from = std::max(col.attribute("min").as_int(), 1);
+        if (from > kMaxColumns) continue;
+        const int to = std::min({col.attribute("max").as_int(), from + 255, kMaxColumns});
+        if (to < from) continue;
+        budget.Keep(to - from + 1);
+        const double width = StoredWidthToCharacters(col.attribute("width").as_double());
+        for (int c = from; c <= to; ++c)
+            sheet.ColumnMap()[c].width = width;
     }
     int nextRow = 0;
     for (auto row : ws.child("sheetData").children("row")) {
@@ -258,14 +322,17 @@ void ReadSheetXml(const pugi::xml_document& doc, Worksheet& sheet, const QString
         if (r < 1 || r > kMaxRows)
             throw ReadError(QString("it holds a row numbered %1").arg(row.attribute("r").value()));
         nextRow = r;
-        if (row.attribute("customHeight").as_bool() && row.attribute("ht"))
+        if (row.attribute("customHeight").as_bool() && row.attribute("ht")) {
+            budget.Keep(1);
             sheet.RowMap()[r].height = row.attribute("ht").as_double();
+        }
         int nextCol = 0;
         for (auto c : row.children("c")) {
             auto [cr, cc] =
                 c.attribute("r") ? CellRef(Str(c.attribute("r").value())) : std::pair{r, nextCol + 1};
             if (cr < 1) throw ReadError("it holds a cell named \"" + Str(c.attribute("r").value()) + "\"");
             nextCol = cc;
+            budget.Keep(1);
             Cell& cell = sheet.At(cr, cc);
             const size_t s = c.attribute("s").as_uint();
             const bool isDate = s < st.isDate.size() && st.isDate[s];
@@ -292,10 +359,15 @@ void ReadSheetXml(const pugi::xml_document& doc, Worksheet& sheet, const QString
     }
     for (auto m : ws.child("mergeCells").children("mergeCell")) {
         const Area a = ParseArea(Str(m.attribute("ref").value()));
-        if (a.IsValid()) sheet.Merges().push_back(a);
+        if (!a.IsValid()) continue;
+        budget.Keep(1);
+        sheet.Merges().push_back(a);
     }
-    for (auto b : ws.child("rowBreaks").children("brk"))
-        if (b.attribute("id").as_int() > 0) sheet.PageBreaks().push_back(b.attribute("id").as_int());
+    for (auto b : ws.child("rowBreaks").children("brk")) {
+        if (b.attribute("id").as_int() <= 0) continue;
+        budget.Keep(1);
+        sheet.PageBreaks().push_back(b.attribute("id").as_int());
+    }
     PageSetup& setup = sheet.GetPageSetup();
     if (auto ps = ws.child("pageSetup")) {
         setup.orientation =
@@ -331,13 +403,13 @@ void ReadSheetXml(const pugi::xml_document& doc, Worksheet& sheet, const QString
     }
 }
 
-std::unique_ptr<Workbook> ReadXlsx(const QString& path) {
+std::unique_ptr<Workbook> ReadXlsx(const QString& path, ReadBudget& budget) {
     ZipFile zip(path);
-    const auto book = ParseXml(zip, "xl/workbook.xml");
+    const auto book = ParseXml(zip, "xl/workbook.xml", budget);
     std::map<QString, QString> targets;
     QString stylesPart, sharedPart;
     if (zip.Has("xl/_rels/workbook.xml.rels")) {
-        const auto rels = ParseXml(zip, "xl/_rels/workbook.xml.rels");
+        const auto rels = ParseXml(zip, "xl/_rels/workbook.xml.rels", budget);
         for (auto r : rels.child("Relationships").children("Relationship")) {
             const QString target = ResolveTarget("xl/", Str(r.attribute("Target").value()));
             const QString type = Str(r.attribute("Type").value());
@@ -350,11 +422,13 @@ std::unique_ptr<Workbook> ReadXlsx(const QString& path) {
     }
     QStringList shared;
     if (!sharedPart.isEmpty() && zip.Has(sharedPart)) {
-        const auto sst = ParseXml(zip, sharedPart);
-        for (auto si : sst.child("sst").children("si"))
+        const auto sst = ParseXml(zip, sharedPart, budget);
+        for (auto si : sst.child("sst").children("si")) {
+            budget.SharedString();
             shared << ItemText(si);
+        }
     }
-    const Styles styles = ReadStyles(zip, stylesPart);
+    const Styles styles = ReadStyles(zip, stylesPart, budget);
     auto result = std::make_unique<Workbook>();
     const auto sheets = book.child("workbook").child("sheets");
     for (auto s : sheets.children("sheet")) {
@@ -362,8 +436,8 @@ std::unique_ptr<Workbook> ReadXlsx(const QString& path) {
         if (!targets.count(id))
             throw ReadError("the sheet \"" + Str(s.attribute("name").value()) + "\" has no part");
         Worksheet* sheet = result->AppendSheet(Str(s.attribute("name").value()));
-        const auto doc = ParseXml(zip, targets[id]);
-        ReadSheetXml(doc, *sheet, shared, styles);
+        const auto doc = ParseXml(zip, targets[id], budget);
+        ReadSheetXml(doc, *sheet, shared, styles, budget);
     }
     if (result->Count() == 0) throw ReadError("it holds no sheet");
     return result;
@@ -382,27 +456,27 @@ using FormulaResults = std::map<QString, std::vector<FormulaResult>>;
 
 // The file's records checked and its formula results read, before FreeXL sees the file (it trusts the
 // lengths inside records).
-FormulaResults CheckedFormulaResults(const QString& path) {
+FormulaResults CheckedFormulaResults(const QString& path, ReadBudget& budget) {
     QFile f(path);
-    constexpr qint64 kLimit = 512ll * 1024 * 1024;
     if (!f.open(QIODevice::ReadOnly)) throw ReadError("it cannot be opened (" + f.errorString() + ")");
-    if (f.size() > kLimit) throw ReadError("it is too large to read");
+    budget.Unpack(f.size(), false);
     QString why;
-    auto results = ReadXlsFormulaResults(f.readAll(), &why);
+    auto results = ReadXlsFormulaResults(f.read(f.size()), &why);
     if (!results) throw ReadError("it is not a readable workbook (" + why + ")");
     return std::move(*results);
 }
 
 // Fills the formula cells that FreeXL left empty with their cached results.
-void AddFormulaResults(const FormulaResults& results, Workbook& book) {
+void AddFormulaResults(const FormulaResults& results, Workbook& book, ReadBudget& budget) {
     for (int i = 1; i <= book.Count(); ++i) {
         Worksheet* sheet = book.Sheet(i);
         const auto it = results.find(sheet->Name());
         if (it == results.end()) continue;
         for (const FormulaResult& r : it->second) {
             if (r.row > kMaxRows || r.column > kMaxColumns) continue;
+            if (const Cell* held = sheet->Find(r.row, r.column); held && held->value.isValid()) continue;
+            budget.Keep(1);
             Cell& cell = sheet->At(r.row, r.column);
-            if (cell.value.isValid()) continue;
             QDate date;
             if (r.value.typeId() == QMetaType::Double && IsDateFormat(r.formatId, r.formatCode))
                 date = SerialDate(r.value.toDouble());
@@ -411,8 +485,8 @@ void AddFormulaResults(const FormulaResults& results, Workbook& book) {
     }
 }
 
-std::unique_ptr<Workbook> ReadXls(const QString& path) {
-    const FormulaResults formulas = CheckedFormulaResults(path);
+std::unique_ptr<Workbook> ReadXls(const QString& path, ReadBudget& budget) {
+    const FormulaResults formulas = CheckedFormulaResults(path, budget);
     XlsHandle x;
     int rc = freexl_open(QFile::encodeName(path).constData(), &x.h);
     if (rc != FREEXL_OK) throw ReadError(QString("it is not a readable workbook (error %1)").arg(rc));
@@ -457,10 +531,11 @@ std::unique_ptr<Workbook> ReadXls(const QString& path) {
                 default:
                     continue;
                 }
+                budget.Keep(1);
                 sheet->At(int(r) + 1, c + 1).value = value;
             }
     }
-    AddFormulaResults(formulas, *result);
+    AddFormulaResults(formulas, *result, budget);
     return result;
 }
 
@@ -472,14 +547,15 @@ bool LooksLikeZip(const QString& path) {
 
 } // namespace
 
-std::unique_ptr<Workbook> OpenWorkbook(const QString& path, QString* error) {
+std::unique_ptr<Workbook> OpenWorkbook(const QString& path, QString* error, const WorkbookLimits& limits) {
     auto fail = [&](const QString& why) -> std::unique_ptr<Workbook> {
         if (error) *error = "The workbook " + path + " cannot be read: " + why + ".";
         return nullptr;
     };
     if (!QFileInfo(path).isFile()) return fail("the file is not there");
     try {
-        auto book = LooksLikeZip(path) ? ReadXlsx(path) : ReadXls(path);
+        ReadBudget budget(limits);
+        auto book = LooksLikeZip(path) ? ReadXlsx(path, budget) : ReadXls(path, budget);
         book->SetReadOnly(true);
         book->SetPath(path);
         book->SetActiveSheet(book->Sheet(1));

@@ -8,7 +8,19 @@
 
 namespace excel {
 
-// The workbook at path, or nullptr with a reason naming the file and its fault. Never throws.
-std::unique_ptr<Workbook> OpenWorkbook(const QString& path, QString* error);
+// What one workbook may hold, far above any real bill: a small hostile file (a part that unpacks a
+// thousandfold, or millions of tiny cells) is refused with a reason before it takes the machine's memory or
+// minutes of its time.
+struct WorkbookLimits {
+    qint64 unpackedBytes = 256ll << 20; // the parts read, unpacked, together; the size of an .xls file
+    qint64 partNodes = 16'000'000;      // the XML tags and attributes of one part, each a node when parsed
+    qint64 cells = 10'000'000;          // the cells, and the column widths, row heights, merges and breaks
+    qint64 sharedStrings = 2'000'000;
+};
+
+// The workbook at path, or nullptr with a reason naming the file and its fault (among them a limit passed).
+// Never throws.
+std::unique_ptr<Workbook> OpenWorkbook(const QString& path, QString* error,
+                                       const WorkbookLimits& limits = {});
 
 } // namespace excel

@@ -1,10 +1,13 @@
+#include "platform/os/LimitedRead.h"
 #include "platform/os/Os.h"
 
 #include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
+#include <optional>
 
 TEST(OsVersion, VersionNumberJoinsMinorAndRevisionInTwoDigits) {
     EXPECT_EQ(os::ComposeVersionNumber(11, 60, 0), 116000);
@@ -41,4 +44,34 @@ TEST(OsVersionRecord, ThisPlatformBelongsToNeitherOlderFamily) {
     EXPECT_NE(r.platformId, 1u);
     EXPECT_NE(r.platformId, 2u);
     EXPECT_EQ(r.recordSize, 156);
+}
+
+// The bytes read stop at the limit whatever size the file reports: /dev/zero reports none and never ends.
+TEST(OsLimitedRead, ReadsAFileWithinTheLimitWholeAndRefusesPastIt) {
+    testsupport::TempDir tmp;
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(tmp.file(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return tmp.file(name);
+    };
+    const QByteArray four("\0\1\2\3", 4);
+    const struct {
+        QString path;
+        qint64 limit;
+        std::optional<QByteArray> read;
+        QString why;
+    } cases[] = {
+        {write("four", four), 4, four, {}},
+        {write("empty", {}), 4, QByteArray(), {}},
+        {write("five", four + "x"), 4, std::nullopt, "it is larger than 4 bytes"},
+        {"/dev/zero", 2 << 20, std::nullopt, "it is larger than 2 MB"},
+        {tmp.file("missing"), 4, std::nullopt, "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        QString why;
+        const auto read = os::ReadFileAtMost(c.path, c.limit, &why);
+        EXPECT_EQ(read, c.read) << c.path.toStdString();
+        EXPECT_EQ(why, c.why) << c.path.toStdString();
+    }
 }

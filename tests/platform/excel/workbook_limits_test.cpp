@@ -1,0 +1,113 @@
+// What a workbook may hold: each limit refuses the workbook past it with its reason and reads it at it, in
+// .xlsx and .xls; small zip bombs made at run time are refused at the default limits.
+
+#include "TestSupport.h"
+#include "XlsBytes.h"
+#include "ZipBomb.h"
+#include "platform/excel/WorkbookReader.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+using excel::OpenWorkbook;
+using excel::WorkbookLimits;
+
+// 12 cells: 6 shared texts and 6 numbers.
+void WriteSmallBook(const QString& path) {
+    excel::Workbook book;
+    excel::Worksheet* s = book.AppendSheet("Bill");
+    for (int r = 1; r <= 6; ++r) {
+        s->Cells(r, 1).SetValue(QString("Item %1").arg(r));
+        s->Cells(r, 2).SetValue(r * 2.5);
+    }
+    ASSERT_TRUE(book.SaveAs(path, nullptr));
+}
+
+struct LimitCase {
+    const char* what;
+    WorkbookLimits limits;
+    const char* reason; // empty: the workbook reads
+};
+
+WorkbookLimits With(qint64 WorkbookLimits::*field, qint64 value) {
+    WorkbookLimits l;
+    l.*field = value;
+    return l;
+}
+
+void ExpectCases(const QString& path, const std::vector<LimitCase>& cases) {
+    for (const LimitCase& c : cases) {
+        QString why;
+        const auto book = OpenWorkbook(path, &why, c.limits);
+        if (!*c.reason) {
+            EXPECT_TRUE(book) << c.what << ": " << why.toStdString();
+            continue;
+        }
+        EXPECT_FALSE(book) << c.what;
+        EXPECT_TRUE(why.contains(c.reason)) << c.what << ": " << why.toStdString();
+    }
+}
+
+TEST(WorkbookLimits, EachLimitRefusesPastItAndReadsAtIt) {
+    testsupport::TempDir dir;
+    const QString xlsx = dir.file("small.xlsx");
+    WriteSmallBook(xlsx);
+    ExpectCases(
+        xlsx,
+        {
+            {"defaults", {}, ""},
+            {"12 cells allowed", With(&WorkbookLimits::cells, 12), ""},
+            {"11 cells", With(&WorkbookLimits::cells, 11), "it holds more than 11 cells"},
+            {"6 strings allowed", With(&WorkbookLimits::sharedStrings, 6), ""},
+            {"5 strings", With(&WorkbookLimits::sharedStrings, 5), "it holds more than 5 shared strings"},
+            {"20 nodes", With(&WorkbookLimits::partNodes, 20), "more than 20 XML tags and attributes"},
+            {"1,000 bytes", With(&WorkbookLimits::unpackedBytes, 1000),
+             "it unpacks to more than 1,000 bytes"},
+        });
+
+    const QString xls = dir.file("small.xls");
+    QFile f(xls);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(testsupport::xls::CompoundFile(testsupport::xls::WorkbookStream(3)));
+    f.close();
+    // 6 cells: A1 and the formula results it keeps.
+    ExpectCases(xls, {
+                         {"xls defaults", {}, ""},
+                         {"xls 6 cells allowed", With(&WorkbookLimits::cells, 6), ""},
+                         {"xls 5 cells", With(&WorkbookLimits::cells, 5), "it holds more than 5 cells"},
+                         {"xls 1,000 bytes", With(&WorkbookLimits::unpackedBytes, 1000),
+                          "it is larger than 1,000 bytes"},
+                     });
+}
+
+// 16 million empty cells in about 60 KB (64 MB unpacked, each cell a node of the parsed part), refused at
+// the default limits; and one sheet part named by 9 sheets, each part within the limits and all of them
+// together not (the bytes limit lowered to keep the test quick).
+TEST(WorkbookLimits, SmallZipBombsAreRefused) {
+    testsupport::TempDir dir;
+    const struct {
+        const char* name;
+        QByteArray unit;
+        qint64 count;
+        int sheets;
+        WorkbookLimits limits;
+        const char* reason;
+    } bombs[] = {
+        {"cells.xlsx", "<c/>", 16'000'001, 1, {}, "holds more than 16,000,000 XML tags and attributes"},
+        {"sheets.xlsx", QByteArray(1024, ' '), 1024, 9, With(&WorkbookLimits::unpackedBytes, 8 << 20),
+         "it unpacks to more than 8 MB"},
+    };
+    for (const auto& b : bombs) {
+        const QString path = dir.file(b.name);
+        ASSERT_TRUE(testsupport::WriteBombBook(path, b.unit, b.count, b.sheets));
+        EXPECT_LT(QFileInfo(path).size(), 100 << 10) << b.name;
+        QString why;
+        EXPECT_FALSE(OpenWorkbook(path, &why, b.limits)) << b.name;
+        EXPECT_TRUE(why.contains(b.reason)) << b.name << ": " << why.toStdString();
+    }
+}
+
+} // namespace
