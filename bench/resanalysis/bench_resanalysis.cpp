@@ -283,19 +283,26 @@ double WriteBackFloorRun(sqlite3* db) {
                 st, 6, std::fabs(net) < 0.001 ? 0 : R2((sqlite3_column_double(row, 7) / net - 1) * 100));
             sqlite3_bind_double(st, 7, net);
         });
-    EachRow(db,
-            "SELECT r.BillID, SUM(round(r.NetRate, 3)), SUM(round(r.NetRate * (1 + r.Profits / 100), 3))"
-            " FROM tblRates r JOIN tblMainData m ON r.BillID = m.ItemID GROUP BY r.BillID",
-            "UPDATE tblMainData SET [Net Rate] = ?2, NetRateVal = ?3, [Gross Rate] = ?4 WHERE ItemID = ?1",
-            [](sqlite3_stmt* row, sqlite3_stmt* st) {
-                const double net = R2(sqlite3_column_double(row, 1)),
-                             gross = R2(sqlite3_column_double(row, 2));
-                sqlite3_bind_int64(st, 1, sqlite3_column_int64(row, 0));
-                const QByteArray n = QByteArray::number(net, 'g', 15), g = QByteArray::number(gross, 'g', 15);
-                sqlite3_bind_text(st, 2, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-                sqlite3_bind_double(st, 3, net);
-                sqlite3_bind_text(st, 4, g.constData(), int(g.size()), SQLITE_TRANSIENT);
-            });
+    // Each item totalled from its lines' own figures, as the rate build-up totals them: each line to 3
+    // places, the sums to 2, halves away from zero.
+    EachRow(
+        db,
+        "SELECT r.BillID, SUM(round(x.net, 3)), SUM(round(x.net * (1 + IFNULL(r.Profits, 0) / 100), 3))"
+        " FROM tblRates r JOIN tblMainData m ON r.BillID = m.ItemID JOIN (SELECT ItemID AS id,"
+        " IFNULL(ReqQuantity, 0) * (1 + IFNULL(Waste, 0) / 100) * (1 + IFNULL(Adjust, 0) / 100)"
+        " * IFNULL(BuyRate, 0) / (CASE WHEN SupplyQuant IS NULL OR SupplyQuant < 0.0001 THEN 1"
+        " ELSE SupplyQuant END) * (1 - IFNULL(Discount, 0) / 100) AS net FROM tblRates) x ON x.id = r.ItemID"
+        " GROUP BY r.BillID",
+        "UPDATE tblMainData SET [Net Rate] = ?2, NetRateVal = ?3, [Gross Rate] = ?4 WHERE ItemID = ?1",
+        [](sqlite3_stmt* row, sqlite3_stmt* st) {
+            const double net = std::round(sqlite3_column_double(row, 1) * 100) / 100,
+                         gross = std::round(sqlite3_column_double(row, 2) * 100) / 100;
+            sqlite3_bind_int64(st, 1, sqlite3_column_int64(row, 0));
+            const QByteArray n = QByteArray::number(net, 'g', 15), g = QByteArray::number(gross, 'g', 15);
+            sqlite3_bind_text(st, 2, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_double(st, 3, net);
+            sqlite3_bind_text(st, 4, g.constData(), int(g.size()), SQLITE_TRANSIENT);
+        });
     Sql(db, "COMMIT");
     return double(t.nsecsElapsed()) / 1e6;
 }
@@ -306,7 +313,7 @@ double WriteBackRun(const jet::ConnectionPtr& con) {
         Die("the analysis closed: " + LastErrorText);
     QElapsedTimer t;
     t.start();
-    if (!ResWriteBack(model, con).SaveAnalysis()) Die(LastErrorText);
+    if (ResWriteBack(model, con).SaveAnalysis() != ResWriteBack::Saved::All) Die(LastErrorText);
     return double(t.nsecsElapsed()) / 1e6;
 }
 
@@ -344,7 +351,7 @@ double AnalysisRun(const jet::ConnectionPtr& con) {
     ResAnalysisModel model(con);
     if (model.SetupResAnalysis() != ResAnalysisModel::Setup::Open)
         Die("the analysis closed: " + LastErrorText);
-    if (!ResWriteBack(model, con).SaveAnalysis()) Die(LastErrorText);
+    if (ResWriteBack(model, con).SaveAnalysis() != ResWriteBack::Saved::All) Die(LastErrorText);
     return double(t.nsecsElapsed()) / 1e6;
 }
 

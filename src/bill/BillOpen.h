@@ -69,6 +69,9 @@ public:
     // The first three steps of every activation's refresh: the editable columns made editable again, the
     // window shown (restored when minimised), the Primary Code column made current.
     virtual void PrepareRefresh() {}
+    // The bill grid follows cData's current item at once: the row brought into view and made current, on
+    // the column captioned `column` when the grid shows it (a search shows what it found).
+    virtual void ShowCurrentItem(const QString& column) { (void)column; }
     // Lays the window's areas out.
     virtual void FormResize() {}
 };

@@ -364,6 +364,11 @@ QVariant frmBill2::BillGridBookmark() const {
     return grdBill ? QVariant::fromValue(grdBill->GetBookmark()) : QVariant();
 }
 
+void frmBill2::ShowCurrentItem(const QString& column) {
+    grdBill->GetBookmark(); // the grid takes cData's row and brings it into view
+    if (grid::Column* c = grdBill->Columns(column); c && c->Visible()) grdBill->SetCol(c->Index());
+}
+
 void frmBill2::RefreshGrid() {
     grdBill->Refresh();
 }

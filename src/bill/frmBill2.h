@@ -51,6 +51,7 @@ public:
     void UpdateStatusBar() override;
     void SetRsTotal() override;
     void RefreshGrid() override;
+    void ShowCurrentItem(const QString& column) override;
     void ShowProgressBar(bool visible) override;
     void SetProgress(int percent) override;
     // The bill grid's current row, selection and positioning.

@@ -30,6 +30,27 @@ QString RateWithPoint(double value, const QString& picture) {
     return text;
 }
 
+void ItemRateSum::Add(double lineNet, double lineGross) {
+    net_ += vb::Round(lineNet, 3);
+    gross_ += vb::Round(lineGross, 3);
+}
+
+QString ItemRateSum::NetText() const {
+    return RateWithPoint(net_, QStringLiteral("###.00"));
+}
+
+double ItemRateSum::NetValue() const {
+    return NetText().toDouble();
+}
+
+double ItemRateSum::GrossValue() const {
+    return RateWithPoint(gross_, QStringLiteral("###.00")).toDouble();
+}
+
+QString ItemRateSum::GrossText() const {
+    return QString::number(GrossValue(), 'g', 15);
+}
+
 RateFormula RateFormula::Of(double req, double waste, double adjust, double discount, double itemRate,
                             double profits) {
     RateFormula f;

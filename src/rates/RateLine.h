@@ -19,6 +19,28 @@ struct RateFormula {
     bool Finite() const;
 };
 
+// An item's rate totalled from its lines as the rate build-up totals it: each line's net and gross rounded to
+// 3 places (the places the rate grid shows, halves to even) and added; the sums are stored with 2 places,
+// halves away from zero, as their text shows them. Every writer of an item's rate from its lines goes through
+// this, so that the build-up and the resource analysis never disagree by a rounding.
+class ItemRateSum {
+public:
+    void Add(double lineNet, double lineGross);
+    void Add(const RateFormula& line) { Add(line.net, line.gross); }
+    double Net() const { return net_; }
+    double Gross() const { return gross_; }
+    // [Net Rate] as stored: two decimals, a point ("32.50"); NetRateVal is its number.
+    QString NetText() const;
+    double NetValue() const;
+    // [Gross Rate] as stored: the 2-place gross in its shortest form ("31.25", "30").
+    QString GrossText() const;
+    double GrossValue() const;
+
+private:
+    double net_ = 0;
+    double gross_ = 0;
+};
+
 // A rate as the build-up stores it: `value` in `picture` ("0.00") without thousands separators, with a point
 // whatever the user's decimal separator, so that it reads back as a number.
 QString RateWithPoint(double value, const QString& picture);

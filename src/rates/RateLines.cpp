@@ -107,12 +107,12 @@ int RateLines::CheckColumns(const jet::RecordsetPtr& rs) {
 }
 
 void RateLines::UpdateTotals() {
-    dblNetTotal = 0;
-    dblGrossTotal = 0;
-    for (int row = 1; row <= LineCount(); ++row) {
-        dblNetTotal += vb::Round(Cell(xRate, row, ratecol::NetRate), 3);
-        dblGrossTotal += vb::Round(Cell(xRate, row, ratecol::GrossRate), 3);
-    }
+    ItemRateSum sum;
+    for (int row = 1; row <= LineCount(); ++row)
+        sum.Add(Cell(xRate, row, ratecol::NetRate), Cell(xRate, row, ratecol::GrossRate));
+    totals = sum;
+    dblNetTotal = sum.Net();
+    dblGrossTotal = sum.Gross();
     ShowTotals();
 }
 

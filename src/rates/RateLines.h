@@ -11,6 +11,7 @@
 
 #include "platform/grid/XArrayDB.h"
 #include "platform/jet/Jet.h"
+#include "rates/RateLine.h"
 
 #include <QString>
 #include <QStringList>
@@ -64,6 +65,7 @@ public:
     QVector<qint32> lngCompIds;
     double dblNetTotal = 0;
     double dblGrossTotal = 0;
+    ItemRateSum totals; // the two above, with the texts the item's rate is stored as
     // The item grid's one row (row 0): columns 0 "Description", 1 "Units", 2 "Net Rate", 3 "Gross Rate".
     // The window fills the first two; the rate lines write the totals, formatted "Fixed".
     grid::XArrayDB xItem{0, 0, 0, 3};

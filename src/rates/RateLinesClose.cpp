@@ -37,16 +37,14 @@ void UncheckBuildRateTool() {
 } // namespace
 
 void RateLines::UpdateBill() {
-    const QString net = RateWithPoint(dblNetTotal, QStringLiteral("###.00"));
     // The gross rate went in as a bare number, which the text column keeps in its shortest form.
-    const double gross = RateWithPoint(dblGrossTotal, QStringLiteral("###.00")).toDouble();
     const int rc =
-        RunAll(conData,
-               {{QStringLiteral("UPDATE tblMainData SET [Net Rate] = ? WHERE ItemID = ?"), {net, lngBillId}},
-                {QStringLiteral("UPDATE tblMainData SET [NetRateVal] = ? WHERE ItemID = ?"),
-                 {net.toDouble(), lngBillId}},
-                {QStringLiteral("UPDATE tblMainData SET [Gross Rate] = ? WHERE ItemID = ?"),
-                 {QString::number(gross, 'g', 15), lngBillId}}});
+        RunAll(conData, {{QStringLiteral("UPDATE tblMainData SET [Net Rate] = ? WHERE ItemID = ?"),
+                          {totals.NetText(), lngBillId}},
+                         {QStringLiteral("UPDATE tblMainData SET [NetRateVal] = ? WHERE ItemID = ?"),
+                          {totals.NetValue(), lngBillId}},
+                         {QStringLiteral("UPDATE tblMainData SET [Gross Rate] = ? WHERE ItemID = ?"),
+                          {totals.GrossText(), lngBillId}}});
     if (rc != 0) {
         ReportError(rc, conData ? conData->LastError().description : QString(), QStringLiteral("UpdateBill"),
                     kBuildRateModule);

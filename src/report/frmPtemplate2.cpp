@@ -155,6 +155,7 @@ void SetUpColumns(grid::Grid* g, const QString& table) {
             col->AddValueItem(-1, QStringLiteral("True"));
             col->AddValueItem(0, QStringLiteral("False"));
             col->SetTranslate(true);
+            col->SetValueItemsOnly(true); // a flag is read as a truth value: any other text would be stored
         }
     if (grid::Column* justify = g->Columns(QStringLiteral("Justify"))) {
         justify->ClearValueItems();
@@ -239,6 +240,9 @@ grid::Grid* frmPtemplate2::MakeGrid(const QString& name, const QString& table) {
     connect(g, &grid::Grid::MouseDown, this, [this, table] { editor.CurrentGrid = table; });
     connect(g, &grid::Grid::ButtonClick, this, [this, table](int col) { FontButton(table, col); });
     connect(g, &grid::Grid::AfterColUpdate, this, [this, table](int col) { AfterEdit(table, col); });
+    connect(g, &grid::Grid::ValueRefused, this, [](int, const QString&) {
+        ui::MsgBox(QStringLiteral("Invalid value entered"), ui::vbCritical, QStringLiteral("Dunvary"));
+    });
     connect(g, &grid::Grid::UpdateError, this,
             [](int number, const QString& description) { ShowDatabaseFailure(number, description); });
     return g;

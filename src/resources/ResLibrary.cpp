@@ -461,7 +461,15 @@ void ResLibrary::AddCat(int list) {
         if (!AddResourceRow(list)) return;
         Requery(rsResources);
         Requery(List(list));
+        // The new entry becomes the chosen one and the lists below are read for it: a rename straight after
+        // the add takes its path from them, and the lists of the entry chosen before would match no row.
+        if (const jet::RecordsetPtr& added = List(list);
+            added && added->IsOpen() && added->RecordCount() > 0) {
+            added->MoveFirst();
+            if (!added->FindValue(CatColumn(list), kNewCat)) added->MoveFirst();
+        }
         if (Opened) Opened(list);
+        RefreshList(list);
         focus(list);
         break;
     }

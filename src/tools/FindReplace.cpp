@@ -213,6 +213,7 @@ bool FindSession::FindPattern(const Inputs& in) {
             FoundPosition = 0;
             pastCurrent_ = true;
             SetCaption(QString::fromLatin1(kCaptionFindNext));
+            ShowFound(criterion);
             return true;
         }
         if (advanceWord_) {
@@ -231,6 +232,7 @@ bool FindSession::FindPattern(const Inputs& in) {
             FoundPosition = at + 1;
             intStartPos = at + 2;
             SetCaption(QString::fromLatin1(kCaptionFindNext));
+            ShowFound(criterion);
             return true;
         }
         const qsizetype word = WholeWordFrom(description, in.text, intStartPos);
@@ -240,12 +242,18 @@ bool FindSession::FindPattern(const Inputs& in) {
             // The replacement needs the word's own position; a further search goes on after it.
             advanceWord_ = true;
             SetCaption(QString::fromLatin1(kCaptionFindNext));
+            ShowFound(criterion);
             return true;
         }
         rsSearch->MoveNext();
         if (rsSearch->Eof()) return false;
         intStartPos = 1;
     }
+}
+
+void FindSession::ShowFound(const FindCriterion& c) {
+    // Only the bill's own list is shown by the bill grid; the lower grid follows its list by itself.
+    if (blnUpper && bill_ && !replacingAll_) bill_->ShowCurrentItem(c.Field());
 }
 
 void FindSession::FindReplace(const QString& findText, const QString& with, bool allInItem) {

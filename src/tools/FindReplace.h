@@ -104,6 +104,8 @@ public:
 
 private:
     void SetCaption(const QString& caption);
+    // The bill grid shows the item just found, on the searched column.
+    void ShowFound(const FindCriterion& c);
     void Restart();
     void ReplaceInRecord(const QString& findText, const QString& with, bool allInItem);
     bool FindForward(const FindCriterion& c) const;

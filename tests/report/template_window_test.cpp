@@ -12,6 +12,7 @@
 #include "report/frmPtemplate2.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -92,6 +93,65 @@ TEST(TemplateWindow, OpensEditsAndSavesOnClose) {
     ASSERT_EQ(columns->Open("SELECT * FROM Columns", con, true), 0);
     ASSERT_FALSE(columns->Eof());
     EXPECT_EQ(columns->Value(1).toString(), "Description");
+    DataFolder = saved.first;
+    ConfigFolder = saved.second;
+}
+
+// A True/False column takes True or False as typed (either letter case) and refuses any other text with a
+// message, keeping its value.
+TEST(TemplateWindow, AYesNoColumnTakesOnlyTrueOrFalse) {
+    testsupport::TempDir dir;
+    const std::pair<QString, QString> saved = {DataFolder, ConfigFolder};
+    DataFolder = dir.path() + "/";
+    ConfigFolder = DataFolder + "Config/";
+    QDir().mkpath(ConfigFolder);
+    const QString path = dir.file("b.dvt");
+    ASSERT_EQ(clsDBManagement().CreateTemplate(path), 0);
+    CurrentTemplatePath = path;
+    auto* w = new frmPtemplate2;
+    ASSERT_TRUE(w->Form_Load());
+    w->show();
+    grid::Grid* g = w->grdFixedText;
+    QWidget* below = g->viewport();
+    const QPointF at(10, below->height() - 5);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, below->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+    QApplication::sendEvent(below, &dbl);
+    ASSERT_EQ(w->editor.RsFixedText->RecordCount(), 1);
+    g->SetBookmark(g->BookmarkAt(0));
+    const auto type = [g](const QString& text) {
+        g->SetCol(g->Columns("Bold")->Index());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!g->EditCurrentCell()) return false;
+        const QList<QComboBox*> editors = g->viewport()->findChildren<QComboBox*>();
+        if (editors.size() != 1) return false;
+        editors.first()->setEditText(text);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(editors.first(), &press);
+        QApplication::processEvents();
+        return true;
+    };
+    const struct {
+        const char* typed;
+        bool refused;
+        const char* stored;
+    } cases[] = {{"true", false, "-1"},
+                 {"False2.3", true, "-1"},
+                 {"FALSE", false, "0"},
+                 {"2.3", true, "0"},
+                 {"True", false, "-1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
+        if (c.refused) s.Expect("Invalid value entered", ui::vbOK);
+        ASSERT_TRUE(type(c.typed));
+        EXPECT_EQ(s.Remaining(), 0);
+        EXPECT_EQ(g->Columns("Bold")->Value().toString(), c.stored);
+        ASSERT_EQ(g->Update(), 0);
+        EXPECT_EQ(w->editor.RsFixedText->Value("Bold").toString(), c.stored);
+    }
+    w->close();
+    delete w;
     DataFolder = saved.first;
     ConfigFolder = saved.second;
 }

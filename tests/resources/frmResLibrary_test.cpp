@@ -133,6 +133,58 @@ TEST(frmResLibrary, TheFirstCompositeCategoryShowsItsPathAtOnce) {
     w.close();
 }
 
+// Types `text` into the current cell of `g` (column `caption`) in the cell's own editor and presses Return.
+bool TypeIntoCurrentCell(grid::Grid* g, const QString& caption, const QString& text) {
+    g->SetCol(g->Columns(caption)->Index());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // editors of earlier edits
+    if (!g->EditCurrentCell()) return false;
+    const QList<QLineEdit*> editors = g->viewport()->findChildren<QLineEdit*>();
+    if (editors.size() != 1) return false;
+    editors.first()->setText(text);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(editors.first(), &press);
+    QApplication::processEvents();
+    return true;
+}
+
+// A category added and renamed at once: the rename lands on the new entry the first time, at each level.
+TEST(frmResLibrary, ACategoryRenamedStraightAfterItsAddTakesTheNewName) {
+    for (const int list : {1, 2}) {
+        SCOPED_TRACE(list);
+        WindowFixture f;
+        frmResLibrary w;
+        w.strLibName = f.path;
+        ASSERT_FALSE(w.Form_Load());
+        w.show();
+        grid::Grid* lists[] = {w.grdcat0, w.grdCat1, w.grdCat2};
+        const char* columns[] = {"Cat1", "Cat2", "Cat3"};
+        // Mat, then its second Cat2 ("Other"), so that the lists below show another path than the new one.
+        for (int l = 0; l < 2; ++l) {
+            grid::Grid* g = lists[l];
+            int row = 0;
+            while (row < g->ApproxCount() &&
+                   g->Columns(columns[l])->CellValue(g->BookmarkAt(row)).toString() !=
+                       (l == 0 ? "Mat" : "Other"))
+                ++row;
+            ASSERT_LT(row, g->ApproxCount());
+            g->SetBookmark(g->BookmarkAt(row)); // as the user's click: the lists below follow
+            QApplication::processEvents();
+        }
+        ASSERT_EQ(CurrentCategory(w.grdCat2, "Cat3"), "Bulk");
+        w.cmdAddCat[list]->click();
+        QApplication::processEvents();
+        ASSERT_EQ(CurrentCategory(lists[list], columns[list]), "<New Cat>");
+        ASSERT_TRUE(TypeIntoCurrentCell(lists[list], columns[list], "Aggregates"));
+        EXPECT_EQ(CurrentCategory(lists[list], columns[list]), "Aggregates");
+        const QString where = list == 1 ? "Cat1 = 'Mat'" : "Cat1 = 'Mat' AND Cat2 = 'Other'";
+        EXPECT_EQ(Rows(Open(f.path), QString("SELECT DISTINCT %1 FROM tblResources WHERE %2 ORDER BY 1")
+                                         .arg(columns[list], where)),
+                  list == 1 ? QStringList({"Aggregates", "Gen", "Other"})
+                            : QStringList({"Aggregates", "Bulk"}));
+        w.close();
+    }
+}
+
 // A cost, quantity or waste typed as a person types it, in the cell's own editor: one that is no number is
 // refused with a message and the resource keeps its value; a number is saved.
 TEST(frmResLibrary, ANumberColumnRefusesTextWithAMessageAndKeepsTheResourcesValue) {

@@ -88,6 +88,30 @@ TEST_F(FindWindowTest, FindWalksTheMatchesAndAsksAtTheEndWithoutBeingTopMost) {
     EXPECT_EQ(answers.Remaining(), 0) << "the lower grid shows no list";
 }
 
+// An item far below the window's rows is brought into view, current on the column searched, as soon as the
+// window has painted: nothing else asks the grid where it stands.
+TEST_F(FindWindowTest, FindBringsTheItemFoundIntoView) {
+    for (int i = 1; i <= 80; ++i)
+        Item(QString("%1").arg(i, 3, 10, QChar('0')), 1, i == 70 ? "Damp proof course" : "Brickwork", "", "",
+             "");
+    w = OpenBill();
+    frmFind* f = Open();
+    grid::Grid* g = w->grdBill;
+    g->SetCol(g->Columns("Primary Code")->Index());
+    QApplication::processEvents();
+    f->txtFind->setText("proof");
+    f->cmdFind->click();
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(CurrentCode(), "070");
+    const QModelIndex current = g->currentIndex();
+    ASSERT_TRUE(current.isValid());
+    EXPECT_EQ(current.column(), g->Columns("Description")->Index()) << "the cell with the word is current";
+    const QRect cell = g->visualRect(current);
+    EXPECT_TRUE(cell.top() >= 0 && cell.bottom() <= g->viewport()->height()) << "the row found is in view";
+    EXPECT_EQ(g->Columns("Description")->Text(), "Damp proof course");
+}
+
 TEST_F(FindWindowTest, ReplaceAllOnTheBillAndTheReplacePagesCancelReSorts) {
     Seed();
     frmFind* f = Open();

@@ -193,6 +193,15 @@ void Column::AddValueItem(const QVariant& value, const QString& displayValue) {
     items_.push_back({value, displayValue});
 }
 
+std::optional<QVariant> Column::ItemNamed(const QVariant& typed) const {
+    const QString text = typed.toString().trimmed();
+    for (const ValueItem& it : items_)
+        if (it.value.toString().compare(text, Qt::CaseInsensitive) == 0 ||
+            (!it.displayValue.isEmpty() && it.displayValue.compare(text, Qt::CaseInsensitive) == 0))
+            return it.value;
+    return std::nullopt;
+}
+
 QVariant Column::Value() const {
     grid_->SyncFromSource();
     return grid_->CellValue(grid_->curBm_, Index());
@@ -488,9 +497,16 @@ void Grid::SyncFromSourceNow(bool scroll, bool mayReload) {
         ReloadRows();
         if (!rowOf_.contains(b)) b = kNoBookmark;
     }
-    if (b == curBm_) return;
+    if (b == curBm_) {
+        // A move first seen while painting is brought into view by the queued sync that follows.
+        if (scroll && scrollPending_) ShowCurrent(true);
+        return;
+    }
     curBm_ = b;
-    if (!scroll) QueueSync();
+    if (!scroll) {
+        scrollPending_ = true;
+        QueueSync();
+    }
     ShowCurrent(scroll);
 }
 
@@ -507,6 +523,7 @@ void Grid::QueueSync() {
 }
 
 void Grid::ShowCurrent(bool scroll) {
+    if (scroll) scrollPending_ = false;
     const int r = RowOf(curBm_);
     allowCurrentChange_ = true;
     if (r >= 0 && curCol_ < ColumnCount())
@@ -831,9 +848,19 @@ bool Grid::CommitOpenEditor() {
     return CommitCell(b, col, value);
 }
 
-bool Grid::CommitCell(Bookmark b, int col, const QVariant& value) {
+bool Grid::CommitCell(Bookmark b, int col, const QVariant& typed) {
     Column* c = Columns(col);
     if (!c || b == kNoBookmark) return false;
+    QVariant value = typed;
+    if (c->itemsOnly_) {
+        const std::optional<QVariant> item = c->ItemNamed(typed);
+        if (!item) {
+            Raise([&] { emit ValueRefused(col, typed.toString()); });
+            RepaintRow(b);
+            return false;
+        }
+        value = *item;
+    }
     if (!pending_.values.empty() && pending_.bm != b && WriteRow() != 0) return false;
     const QVariant old = CellValue(b, col);
     std::optional<QVariant> previous;

@@ -113,6 +113,13 @@ public:
     const QList<ValueItem>& ValueItems() const { return items_; }
     void ClearValueItems() { items_.clear(); }
     void AddValueItem(const QVariant& value, const QString& displayValue = {});
+    // The column takes only the values of its list: a typed text is stored as the item it names (its value
+    // or its display text, letter case ignored), and any other text is refused (ValueRefused) and the cell
+    // keeps its value.
+    bool ValueItemsOnly() const { return itemsOnly_; }
+    void SetValueItemsOnly(bool on) { itemsOnly_ = on; }
+    // The item `typed` names under the rule above; nothing when it names none.
+    std::optional<QVariant> ItemNamed(const QVariant& typed) const;
 
     // The cell of the current row: its value (with a pending edit) and its text as shown.
     QVariant Value() const;
@@ -141,6 +148,7 @@ private:
     QString caption_, dataField_, numberFormat_;
     double width_ = 1440;
     bool visible_ = true, locked_ = false, wrapText_ = false, button_ = false, translate_ = false;
+    bool itemsOnly_ = false;
     int alignment_ = AlignGeneral, headAlignment_ = AlignLeft;
     Presentation presentation_ = Presentation::Normal;
     QList<ValueItem> items_;
@@ -296,6 +304,8 @@ signals:
     void AfterUpdate();
     // Writing a pending row failed; the change stays pending.
     void UpdateError(int number, const QString& description);
+    // A text typed into a column that takes only its list's values was refused.
+    void ValueRefused(int col, const QString& text);
     // The user is about to move the current cell; cancel keeps it.
     void BeforeRowColChange(bool& cancel);
     // The current cell moved (by the user or by a setter of the grid, not when the recordset was moved).
@@ -393,6 +403,7 @@ private:
     bool lastCellAccepted_ = true;
     bool applyingColumns_ = false;
     bool syncQueued_ = false;
+    bool scrollPending_ = false; // the current row changed without being brought into view yet
 
     QList<Bookmark> selected_;
     QHash<Bookmark, bool> selectedSet_;

@@ -19,6 +19,11 @@ inline const QString kRatesTemp = QStringLiteral("tblRatesTemp");
 // The line's item quantity, Null when its text is no number: such a line adds nothing to a sum using it.
 inline const char* const kQuantity = "jetnum(m.Quantity)";
 
+// A fetched number, or `whenEmpty` for an empty field.
+inline double NumberOr(const QVariant& v, double whenEmpty) {
+    return IsNull(v) ? whenEmpty : v.toDouble();
+}
+
 // A percentage as the costing object reports it (two decimals, the user's separator) as a number.
 inline double Percent(const QString& text) {
     double v = 0;

@@ -10,6 +10,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -49,10 +50,6 @@ QString DetailStatement() {
                "GROUP BY t.ResID) AS s ON s.ResID = r.ResID "
                "LEFT JOIN tblRatesTemp AS f ON f.rowid = s.FirstRow")
         .arg(q, unitNet, keep);
-}
-
-double NumberOr(const QVariant& v, double fallback) {
-    return v.isNull() ? fallback : v.toDouble();
 }
 
 } // namespace
@@ -279,11 +276,19 @@ bool ResAnalysisModel::WritesBackOnClose() const {
     return ResourceCount() > 0 && LastErrorText.isEmpty();
 }
 
-bool ResAnalysisModel::Close(const std::function<void(const QString&)>& status, bool* wrote) {
+bool ResAnalysisModel::Edited() const {
+    return percentsEdited_ ||
+           std::any_of(ChangeMask.begin(), ChangeMask.end(), [](qint32 m) { return m > 0; });
+}
+
+bool ResAnalysisModel::Close(const std::function<void(const QString&)>& status, bool* wrote, bool* keepOpen) {
     if (wrote) *wrote = false;
+    if (keepOpen) *keepOpen = false;
     if (!WritesBackOnClose()) return false;
-    const bool ok = ResWriteBack(*this, con_).SaveAnalysis(status);
-    if (wrote) *wrote = ok;
+    const ResWriteBack::Saved saved =
+        Edited() ? ResWriteBack(*this, con_).SaveAnalysis(status) : ResWriteBack::Saved::All;
+    if (wrote) *wrote = saved == ResWriteBack::Saved::All;
+    if (keepOpen) *keepOpen = saved == ResWriteBack::Saved::Nothing;
     AbortRequested = false;
     return true;
 }

@@ -128,10 +128,16 @@ public:
 
     // Closing: whether the write-back into the bill is due (a detail was built and no error is pending).
     bool WritesBackOnClose() const;
-    // Runs what closing does without the window: the write-back into the bill, its progress texts passed to
-    // `status`. False when nothing was due (the window then stores neither its place nor its layouts).
-    // `wrote`, when given, says whether the write-back succeeded.
-    bool Close(const std::function<void(const QString&)>& status = {}, bool* wrote = nullptr);
+    // Whether the user changed anything that the bill's rates follow: a detail row, or a category's POC or
+    // MCD. Without a change closing writes nothing, so that merely looking changes no rate.
+    bool Edited() const;
+    // Runs what closing does without the window: the write-back into the bill when anything was edited, its
+    // progress texts passed to `status`. False when nothing was due (the window then stores neither its place
+    // nor its layouts). `wrote`, when given, says whether the bill now holds every edit (true after a close
+    // without edits); `keepOpen`, whether the edits could not be saved at all, so that the window stays open
+    // with them.
+    bool Close(const std::function<void(const QString&)>& status = {}, bool* wrote = nullptr,
+               bool* keepOpen = nullptr);
 
     const jet::ConnectionPtr& conData() const { return con_; }
 
@@ -142,10 +148,16 @@ private:
     // be read (reported).
     bool CategoryTotals(int level, const QString& cat1, const QString& cat2, std::vector<CategorySums>* out);
     void RepairNulls();
+    // The bill's net and gross over its resourced items: each item's quantity times its rate, the rate
+    // totalled from the rate work rows as the rate build-up totals its lines. False when unreadable (the
+    // totals are then left as they were).
+    bool ItemTotals(double* net, double* gross);
     void FillLowerLevel(int level, const QString& cat1, const QString& cat2);
     int UpdateTablePercent(const QString& table, int level, int row, const char* column, int cell);
 
     bool FillDetail(int rows);
+
+    bool percentsEdited_ = false;
 
     jet::ConnectionPtr con_;
 };

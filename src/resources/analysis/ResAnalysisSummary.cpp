@@ -6,6 +6,7 @@
 #include "platform/jet/Transaction.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
+#include "rates/RateLine.h"
 #include "resources/analysis/AnalysisShared.h"
 #include "resources/analysis/ResAnalysisModel.h"
 #include "resources/analysis/ResWriteBack.h"
@@ -174,6 +175,9 @@ void ResAnalysisModel::ResSummary1() {
         netTotal += net;
         grossTotal += gross;
     }
+    // The totals are the bill's, item by item as the rates will stand, not the categories' sum: each line
+    // rounded as the rate build-up rounds it would otherwise leave the analysis pennies off the bill.
+    ItemTotals(&netTotal, &grossTotal);
     SummaryArray->SetValue(n + 1, sumcol::Description, QStringLiteral("Totals"));
     SummaryArray->SetValue(n + 1, sumcol::NetTotal, netTotal);
     SummaryArray->SetValue(n + 1, sumcol::POC, netTotal == 0 ? 0.0 : grossTotal / netTotal * 100 - 100);
@@ -185,6 +189,35 @@ void ResAnalysisModel::ResSummary1() {
     if (ContractArray->Count(1) < 5) SetupContractValue();
     for (int r = 1; r <= 5; ++r)
         ContractArray->SetValue(r, 2, values[r - 1]);
+}
+
+bool ResAnalysisModel::ItemTotals(double* net, double* gross) {
+    // Each line's net and gross summed over the rows it explodes into (a resource line has one), each row
+    // worked out in the rate build-up's order of operations, an empty number counting as it counts there.
+    const QString row = QStringLiteral(
+        "Nz(t.ReqQuantity, 0) * (1 + Nz(t.Waste, 0) / 100.0) * (1 + Nz(t.Adjust, 0) / 100.0) * "
+        "(Nz(t.BuyRate, "
+        "0) / (CASE WHEN t.SupplyQuant IS NULL OR t.SupplyQuant < 0.0001 THEN 1 ELSE t.SupplyQuant END)) * "
+        "(1 - Nz(t.Discount, 0) / 100.0)");
+    const QString sql =
+        QStringLiteral("SELECT t.BillID, %1, SUM(%2), SUM(%2 * (1 + Nz(t.Profits, 0) / 100.0)) "
+                       "FROM tblRatesTemp AS t INNER JOIN tblMainData AS m ON t.BillID = "
+                       "m.ItemID GROUP BY t.BillID, t.ItemID ORDER BY t.BillID, t.ItemID")
+            .arg(QString::fromLatin1(kQuantity), row);
+    jet::RecordsetPtr rs;
+    if (OpenRecordset(rs, con_, sql, true) != 0) return false;
+    *net = 0;
+    *gross = 0;
+    while (!rs->Eof()) {
+        const QVariant item = rs->Value(0), quantity = rs->Value(1);
+        ItemRateSum rate;
+        for (; !rs->Eof() && rs->Value(0) == item; rs->MoveNext())
+            rate.Add(NumberOr(rs->Value(2), 0), NumberOr(rs->Value(3), 0));
+        if (IsNull(quantity)) continue; // an item whose quantity is no number adds nothing
+        *net += rate.NetValue() * quantity.toDouble();
+        *gross += rate.GrossValue() * quantity.toDouble();
+    }
+    return true;
 }
 
 void ResAnalysisModel::FillLowerLevel(int level, const QString& cat1, const QString& cat2) {
@@ -278,6 +311,7 @@ void ResAnalysisModel::UpdateSummary(int row, int col, const QString& text) {
         return;
     }
     // Both percentages of the row, into the three tables together.
+    percentsEdited_ = true;
     {
         jet::Transaction tx(con_);
         bool ok = tx.BeginResult() == 0;

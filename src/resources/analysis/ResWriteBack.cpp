@@ -7,6 +7,7 @@
 #include "platform/jet/Transaction.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
+#include "rates/RateLine.h"
 #include "rates/clsGeneral.h"
 #include "resources/analysis/AnalysisShared.h"
 
@@ -58,41 +59,67 @@ int ResWriteBack::Failed(int rc) {
     return rc;
 }
 
-bool ResWriteBack::SaveAnalysis(const StatusSink& status) {
+bool ResWriteBack::InTransaction(const std::function<void()>& steps, bool keepOnError) {
+    jet::Transaction tx(con_);
+    if (int rc = tx.BeginResult()) {
+        Failed(rc);
+        return false;
+    }
+    steps();
+    if (LastErrorText.isEmpty() || keepOnError) {
+        const QString stopped = LastErrorText;
+        if (int rc = tx.Commit()) Failed(rc);
+        if (LastErrorText.isEmpty()) LastErrorText = stopped;
+    }
+    if (LastErrorText.isEmpty()) return true;
+    tx.Rollback();
+    return false;
+}
+
+ResWriteBack::Saved ResWriteBack::SaveAnalysis(const StatusSink& status) {
+    QString step;
     auto show = [&](const char* text) {
-        if (status) status(QString::fromLatin1(text));
+        step = QString::fromLatin1(text);
+        if (status) status(step);
     };
     LastErrorText.clear();
     ui::DoEvents();
-    jet::Transaction tx(con_);
-    if (int rc = tx.BeginResult()) Failed(rc);
-    if (LastErrorText.isEmpty()) {
+    const bool edits = InTransaction([&] {
         show("Updating resources from array. Please wait");
         for (const QString& table : {kResources, kRatesTemp, kRates})
-            if (UpdateResFromArray(table) != 0) break;
+            if (UpdateResFromArray(table) != 0) return;
+    });
+    bool rates = false;
+    if (edits) {
+        // Each composite stands alone: what was costed stays, even when a build-up could not be read.
+        InTransaction(
+            [&] {
+                show("Updating composites. Please wait");
+                UpdateBillComposites();
+            },
+            true);
     }
-    if (LastErrorText.isEmpty()) {
-        show("Updating composites. Please wait");
-        UpdateBillComposites();
-    }
-    if (LastErrorText.isEmpty()) {
-        show("Updating rates details. Please wait");
-        UpdateRatesDetails();
-    }
-    if (LastErrorText.isEmpty()) {
-        show("Updating main rates. Please wait");
-        if (UpdateMainRates() == 0)
-            if (int rc = tx.Commit()) Failed(rc);
-    }
-    if (LastErrorText.isEmpty()) {
+    if (edits && LastErrorText.isEmpty())
+        rates = InTransaction([&] {
+            show("Updating rates details. Please wait");
+            if (UpdateRatesDetails() != 0 || !LastErrorText.isEmpty()) return;
+            show("Updating main rates. Please wait");
+            UpdateMainRates();
+        });
+    if (rates) {
         show("");
-        return true;
+        return Saved::All;
     }
-    tx.Rollback();
-    ui::MsgBox(QStringLiteral("A serious error detected. ") + LastErrorText +
-                   QStringLiteral(" Dunvary has stopped processing this update"),
+    // The step that stopped, without its "Please wait", and what became of the user's changes.
+    QString stage = step;
+    stage.remove(QStringLiteral(". Please wait"));
+    const QString kept = edits ? QStringLiteral(" The resources and their prices were saved; the items keep "
+                                                "their rates.")
+                               : QStringLiteral(" Nothing was saved.");
+    ui::MsgBox(QStringLiteral("A serious error detected. ") + stage + QStringLiteral(": ") + LastErrorText +
+                   kept + QStringLiteral(" Dunvary has stopped processing this update"),
                ui::vbCritical | ui::vbOKOnly, QStringLiteral("Dunvary"));
-    return false;
+    return edits ? Saved::EditsOnly : Saved::Nothing;
 }
 
 int ResWriteBack::UpdateResFromArray(const QString& table) {
@@ -200,10 +227,21 @@ void ResWriteBack::UpdateBillComposites() {
     }
 }
 
+QString ResWriteBack::ItemName(const QVariant& itemId) const {
+    jet::RecordsetPtr rs = jet::Recordset::Create();
+    if (rs->Open(QStringLiteral("SELECT Description FROM tblMainData WHERE ItemID = ?"), {itemId}, con_,
+                 true) != 0 ||
+        rs->Eof() || IsNull(rs->Value(0)))
+        return {};
+    return QStringLiteral(" \"") + rs->Value(0).toString() + QLatin1Char('"');
+}
+
 int ResWriteBack::UpdateRatesDetails() {
     jet::RecordsetPtr rs;
     if (int rc = OpenRecordset(rs, con_,
-                               QStringLiteral("SELECT ItemID, ReqQuantity, Composite FROM tblRates"), true))
+                               QStringLiteral("SELECT ItemID, ReqQuantity, Composite, BillID, Description "
+                                              "FROM tblRates"),
+                               true))
         return rc;
     jet::RecordsetPtr sums;
     if (int rc = OpenRecordset(sums, con_, RateLineSums(), true)) return rc;
@@ -223,7 +261,8 @@ int ResWriteBack::UpdateRatesDetails() {
                                                               IsNull(s.noDiscount) || IsNull(s.gross)));
         if (empty) {
             LastErrorText =
-                QStringLiteral("Invalid use of Null: rate line %1 has no priced resources to total").arg(i);
+                QStringLiteral("the rate line \"%1\" of item %2%3 has no priced resources to total.")
+                    .arg(Text(rs->Value(4)), Text(rs->Value(3)), ItemName(rs->Value(3)));
             return 94;
         }
         const double netRate = vb::Round(s.full.toDouble(), 2);
@@ -246,21 +285,21 @@ int ResWriteBack::UpdateRatesDetails() {
 
 int ResWriteBack::UpdateMainRates() {
     jet::RecordsetPtr rs;
-    // Each line rounded to 3 places before it is added; a line whose item is gone counts nowhere.
-    if (int rc = OpenRecordset(
-            rs, con_,
-            QStringLiteral(
-                "SELECT r.BillID, SUM(Round(r.NetRate, 3)), SUM(Round(r.NetRate * (1 + r.Profits / "
-                "100), 3)) FROM tblRates AS r INNER JOIN tblMainData AS m ON r.BillID = m.ItemID "
-                "GROUP BY r.BillID"),
-            true))
+    // A line whose item is gone counts nowhere.
+    if (int rc = OpenRecordset(rs, con_,
+                               QStringLiteral("SELECT r.* FROM tblRates AS r INNER JOIN tblMainData AS m ON "
+                                              "r.BillID = m.ItemID ORDER BY r.BillID, r.ItemID"),
+                               true))
         return rc;
     const QString update = QStringLiteral(
         "UPDATE tblMainData SET [Net Rate] = ?, [NetRateVal] = ?, [Gross Rate] = ? WHERE ItemID = ?");
-    for (; !rs->Eof(); rs->MoveNext()) {
-        const double net = vb::Round(NumericOrZero(rs->Value(1)), 2);
-        const double gross = vb::Round(NumericOrZero(rs->Value(2)), 2);
-        if (int rc = con_->Execute(update, {SqlNumber(net), net, SqlNumber(gross), rs->Value(0)}))
+    const int billId = rs->FieldIndex(QStringLiteral("BillID"));
+    while (!rs->Eof()) {
+        const QVariant item = rs->Value(billId);
+        ItemRateSum rate;
+        for (; !rs->Eof() && rs->Value(billId) == item; rs->MoveNext())
+            rate.Add(ReadRateLine(*rs).Formula());
+        if (int rc = con_->Execute(update, {rate.NetText(), rate.NetValue(), rate.GrossText(), item}))
             return Failed(rc);
     }
     return 0;

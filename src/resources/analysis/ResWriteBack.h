@@ -4,7 +4,10 @@
 // every rate line's net rate (and a composite line's price and percentages) re-derived from the rows it
 // explodes into, and every priced item's net and gross rates totalled from its lines.
 //
-// The whole write-back is one transaction on the bill: when a step fails, the bill is as it was before.
+// The user's edits are never thrown away by a later step: the resources (step 1) land in one transaction and
+// stay, whatever the re-costing after them meets; the composites (step 2) each stand alone; the rate lines
+// and the items' rates (steps 3 and 4) land together or not at all, so that no item's rate is left out of
+// step with its lines. The items' rates are totalled from their lines as the rate build-up totals them.
 
 #include "resources/analysis/ResAnalysisModel.h"
 
@@ -17,9 +20,14 @@ class ResWriteBack {
 public:
     ResWriteBack(ResAnalysisModel& model, jet::ConnectionPtr conData);
 
-    // The four steps with their progress texts; on failure the bill is rolled back and "A serious error
-    // detected. …" is shown. True when everything was written.
-    bool SaveAnalysis(const StatusSink& status = {});
+    enum class Saved {
+        All,       // every step landed
+        EditsOnly, // the resources landed; a later step stopped (reported) and the items keep their rates
+        Nothing,   // the resources could not be written (reported): the bill is as it was
+    };
+    // The four steps with their progress texts; a step that fails shows "A serious error detected. …" with
+    // the step and what stopped it.
+    Saved SaveAnalysis(const StatusSink& status = {});
 
     // Writes every changed detail row into `table` ("tblResources", "tblRatesTemp" or "tblRates") of the
     // bill; a table the bill lacks is passed over. 0 or the error number, its text in LastErrorText.
@@ -32,11 +40,17 @@ public:
     // Re-derives every rate line from its rows of tblRatesTemp. 0 or the error number (LastErrorText says
     // what): a line none of whose rows can be totalled stops it.
     int UpdateRatesDetails();
-    // Totals every item that has rate lines into its Net Rate, NetRateVal and Gross Rate.
+    // Totals every item that has rate lines into its Net Rate, NetRateVal and Gross Rate, from its lines'
+    // figures as the rate build-up reads and rounds them.
     int UpdateMainRates();
 
 private:
     int Failed(int rc);
+    // ` "<description>"` of bill item `itemId` for a message, or nothing when it cannot be read.
+    QString ItemName(const QVariant& itemId) const;
+    // Runs `steps` in one transaction, committed when they leave LastErrorText empty (or whatever they leave,
+    // with `keepOnError`), else rolled back. True when they left no error.
+    bool InTransaction(const std::function<void()>& steps, bool keepOnError = false);
 
     ResAnalysisModel& model_;
     jet::ConnectionPtr con_;

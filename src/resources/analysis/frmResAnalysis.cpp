@@ -299,7 +299,17 @@ void frmResAnalysis::closeEvent(QCloseEvent* e) {
             StatusBar1->showMessage(text);
             StatusBar1->repaint();
         };
-        if (model.Close(status)) {
+        bool keepOpen = false;
+        const bool due = model.Close(status, nullptr, &keepOpen);
+        // Edits that could not be saved stay in the window once, for the user to try again; a second failure
+        // lets the window go rather than hold the user in it.
+        if (keepOpen && !keptOpen_) {
+            keptOpen_ = true;
+            unloaded_ = false;
+            e->ignore();
+            return;
+        }
+        if (due) {
             SaveFormPosition(this);
             SaveGridLayout(grdDetail);
             SaveGridLayout(grdSummary);

@@ -75,6 +75,7 @@ private:
     void grdDetail_AfterColUpdate(int col);
 
     bool unloaded_ = false;
+    bool keptOpen_ = false; // a close was refused once because the edits could not be saved
     bool setupDone_ = false;
 };
 

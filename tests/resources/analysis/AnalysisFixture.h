@@ -53,7 +53,7 @@ struct Line {
 };
 
 // A resource rate line (not a composite) of item `billId`.
-inline void RateLine(const jet::ConnectionPtr& con, qint32 billId, const Line& l) {
+inline void ResourceLine(const jet::ConnectionPtr& con, qint32 billId, const Line& l) {
     Exec(con,
          "INSERT INTO tblRates (BillID, ResID, Cat1, Cat2, Cat3, Description, Units, ReqQuantity, "
          "SupplyQuant, "

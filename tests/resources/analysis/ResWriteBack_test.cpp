@@ -5,9 +5,12 @@
 #include "bill/BillOpen.h"
 #include "platform/ui/ScriptedAnswers.h"
 #include "platform/vb/Vb.h"
+#include "rates/RateLines.h"
 #include "resources/ResourceAnalysis.h"
 #include "resources/analysis/ResAnalysisModel.h"
 #include "resources/analysis/ResWriteBack.h"
+
+#include <QRegularExpression>
 
 namespace {
 
@@ -114,8 +117,9 @@ protected:
     std::unique_ptr<ResAnalysisModel> model;
 };
 
-TEST_F(WriteBack, ClosingWithoutEditsRederivesLinesItemsAndComposites) {
+TEST_F(WriteBack, ClosingAfterAnEditRederivesLinesItemsAndComposites) {
     Analyse();
+    Edit(7, "Cost Code", "C1"); // the same code: the write-back runs all the same
     QStringList shown;
     ASSERT_TRUE(Close(&shown)) << LastErrorText.toStdString();
     EXPECT_EQ(shown,
@@ -127,7 +131,7 @@ TEST_F(WriteBack, ClosingWithoutEditsRederivesLinesItemsAndComposites) {
     EXPECT_EQ(Sql("SELECT NetRate, Profits, MCD FROM tblRates WHERE BillID <> 2 ORDER BY ItemID"),
               QStringList({"8|0|<null>", "12.5|0|<null>", "7.2|10|<null>"}));
     EXPECT_EQ(Sql("SELECT ItemID, [Net Rate], NetRateVal, [Gross Rate] FROM tblMainData ORDER BY ItemID"),
-              QStringList({"1|8|8|8", "2|42|42|46.4", "3|19.7|19.7|20.42", "4|99|99|99"}));
+              QStringList({"1|8.00|8|8", "2|42.00|42|46.4", "3|19.70|19.7|20.42", "4|99|99|99"}));
     // Composite 4 costs 1x5 + 2x2.5 = 10, gross 11; waste, adjust and discount are cleared.
     EXPECT_EQ(Sql("SELECT SupplyCost, Profits, MCD, Waste, Adjust, Discount FROM tblComposites"),
               QStringList({"10|10|9.09|0|0|0"}));
@@ -148,7 +152,7 @@ TEST_F(WriteBack, EditsReachTheResourceAndItsLinesNotTheCompositeOfItsNumber) {
         Sql("SELECT ItemID, BuyRate, NetRate, Description, Supplier FROM tblRates WHERE ResID = 4 ORDER BY "
             "ItemID"),
         QStringList({"1|12|12|Sharp's sand|O'Brien", "2|10|42|Wall|Acme"}));
-    EXPECT_EQ(Sql("SELECT [Net Rate] FROM tblMainData WHERE ItemID = 1"), QStringList({"12"}));
+    EXPECT_EQ(Sql("SELECT [Net Rate] FROM tblMainData WHERE ItemID = 1"), QStringList({"12.00"}));
 }
 
 TEST_F(WriteBack, OnlyTypedPricesReachTheLibraryCopyAndUnpricedRowsStayUnpriced) {
@@ -172,18 +176,23 @@ TEST_F(WriteBack, OnlyTypedPricesReachTheLibraryCopyAndUnpricedRowsStayUnpriced)
     EXPECT_EQ(Sql("SELECT SupplyCost, Waste FROM tblComposites WHERE ResID = 4"), QStringList({"0|7"}));
 }
 
-TEST_F(WriteBack, AFailureRollsEverythingBack) {
+// A rate line that cannot be re-derived stops the item rates, never the user's edits: the typed price is in
+// the bill's resource and its lines, the items keep their rates, and the message names the step and the item.
+TEST_F(WriteBack, AFailingItemRateStepKeepsTheTypedPrice) {
     const struct {
         const char* name;
         const char* sql;
+        const char* item;
     } cases[] = {
         // A composite line whose composite has no build-up has nothing to total.
         {"empty composite",
          "INSERT INTO tblComposites (ResID, Description, SupplyCost) VALUES (9, 'Empty', 3);"
          "INSERT INTO tblRates (BillID, ResID, Description, ReqQuantity, SupplyQuant, BuyRate, "
-         "Composite) VALUES (3, 9, 'Empty', 1, 1, 3, True)"},
+         "Composite) VALUES (3, 9, 'Empty', 1, 1, 3, True)",
+         "rate line \"Empty\" of item 3"},
         // A resource line whose price is gone.
-        {"unpriced line", "UPDATE tblRates SET BuyRate = NULL WHERE ItemID = 1"},
+        {"unpriced line", "UPDATE tblRates SET BuyRate = NULL WHERE ItemID = 1",
+         "rate line \"Sand\" of item 1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -195,17 +204,33 @@ TEST_F(WriteBack, AFailureRollsEverythingBack) {
                 Exec(con, sql);
         }
         Analyse();
-        Edit(7, "Buy Rate", "20");
-        const QStringList before = Snapshot();
+        Edit(7, "Buy Rate", "11");
+        const QString items =
+            "SELECT ItemID, [Net Rate], NetRateVal, [Gross Rate] FROM tblMainData ORDER BY ItemID";
+        const QStringList rates = Sql(items);
+        const QStringList lines = Sql("SELECT ItemID, NetRate FROM tblRates ORDER BY ItemID");
         ui::ScriptedAnswers answers;
         answers.Expect("A serious error detected. ", ui::vbOK);
         QStringList shown;
-        EXPECT_FALSE(Close(&shown));
-        EXPECT_EQ(answers.Remaining(), 0);
-        EXPECT_TRUE(answers.Log().value(0).prompt.endsWith(" Dunvary has stopped processing this update"));
+        bool wrote = true, keepOpen = true;
+        EXPECT_TRUE(model->Close([&](const QString& t) { shown << t; }, &wrote, &keepOpen));
+        EXPECT_FALSE(wrote);
+        EXPECT_FALSE(keepOpen); // the edits are in the bill: the window may go
+        ASSERT_EQ(answers.Remaining(), 0);
+        const QString prompt = answers.Log().value(0).prompt;
+        EXPECT_TRUE(prompt.startsWith("A serious error detected. Updating rates details: "))
+            << prompt.toStdString();
+        EXPECT_TRUE(prompt.contains(c.item)) << prompt.toStdString();
+        EXPECT_TRUE(prompt.contains("The resources and their prices were saved")) << prompt.toStdString();
+        EXPECT_TRUE(prompt.endsWith(" Dunvary has stopped processing this update"));
         EXPECT_EQ(answers.Log().value(0).title, "Dunvary");
         EXPECT_EQ(shown.value(shown.size() - 1), "Updating rates details. Please wait");
-        EXPECT_EQ(Snapshot(), before);
+        EXPECT_EQ(Sql("SELECT SupplyCost FROM tblResources WHERE ResID = 7"), QStringList({"11"}));
+        EXPECT_EQ(Sql("SELECT DISTINCT BuyRate FROM tblRatesTemp WHERE ResID = 7"), QStringList({"11"}));
+        EXPECT_EQ(Sql("SELECT BuyRate FROM tblRates WHERE ResID = 7"), QStringList({"11"}));
+        // The lines and items stay as they were, in step with each other.
+        EXPECT_EQ(Sql(items), rates);
+        EXPECT_EQ(Sql("SELECT ItemID, NetRate FROM tblRates ORDER BY ItemID"), lines);
     }
 }
 
@@ -221,10 +246,86 @@ TEST_F(WriteBack, ACompositeThatCannotBeCostedKeepsItsValues) {
                   "(21, 30, 1, False)");
     }
     Analyse();
+    Edit(7, "Cost Code", "C1");
     ASSERT_TRUE(Close()) << LastErrorText.toStdString();
     EXPECT_EQ(Sql("SELECT ResID, SupplyCost, Waste FROM tblComposites ORDER BY ResID"),
               QStringList({"4|10|0", "20|3|5", "21|4|6"}));
     EXPECT_EQ(Sql("SELECT [Gross Rate] FROM tblMainData WHERE ItemID = 2"), QStringList({"46.4"}));
+}
+
+// Items whose rates turn on rounding: 5 (quantity 120) has lines of 0.925 and 2.25, so 3.175 as the build-up
+// adds them (3.18), 3.17 had each line been rounded to 2 places first; 6 (quantity 3) is rated 32.50 by a
+// line of 32.5. Every item's rate is then written by the rate build-up, as the user's last look at it left
+// it.
+void AddRoundingItems(const jet::ConnectionPtr& con) {
+    const qint32 five = Item(con, "120"), six = Item(con, "3");
+    ResourceLine(
+        con, five,
+        {.resId = 11, .req = 1, .buyRate = 0.925, .supply = 1, .description = "Ties", .supplier = {}});
+    ResourceLine(
+        con, five,
+        {.resId = 12, .req = 1, .buyRate = 2.25, .supply = 1, .description = "Mortar", .supplier = {}});
+    ResourceLine(
+        con, six,
+        {.resId = 13, .req = 1, .buyRate = 32.5, .supply = 1, .description = "Lintel", .supplier = {}});
+    Exec(con, "UPDATE tblResources SET SupplyCost = 0.925 WHERE ResID = 11");
+    Exec(con, "UPDATE tblResources SET SupplyCost = 2.25 WHERE ResID = 12");
+    Exec(con, "UPDATE tblResources SET SupplyCost = 32.5 WHERE ResID = 13");
+    // The composite line priced as its build-up stands: 4 x 10.5 = 42, as its leaves give.
+    Exec(con, "UPDATE tblRates SET BuyRate = 10.5 WHERE Composite = True");
+}
+
+// What the rate build-up writes for every item with lines, as if each were opened and closed in it.
+void BuildUpEveryItem(const jet::ConnectionPtr& con) {
+    for (const QString& id : Rows(con, "SELECT DISTINCT BillID FROM tblRates ORDER BY BillID")) {
+        RateLines lines;
+        lines.conData = con;
+        lines.lngBillId = id.toInt();
+        lines.strRateType = "bill";
+        ASSERT_EQ(lines.LoadRates(), 0);
+        lines.UpdateBill();
+    }
+}
+
+// Looking at the analysis changes no rate; a write-back totals the items as the build-up does, so that the
+// two windows agree to the penny and typed "32.50" stays so; the contract value is the bill's net.
+TEST_F(WriteBack, RatesAreTheBuildUpsToThePenny) {
+    AddRoundingItems(Open(path));
+    BuildUpEveryItem(Open(path));
+    const QString items =
+        "SELECT ItemID, [Net Rate], NetRateVal, [Gross Rate] FROM tblMainData ORDER BY ItemID";
+    QStringList built = Rows(Open(path), items);
+    ASSERT_EQ(Rows(Open(path), "SELECT [Net Rate] FROM tblMainData WHERE ItemID IN (5, 6) ORDER BY ItemID"),
+              QStringList({"3.18", "32.50"}));
+    const QString netTotal = "SELECT Sum(jetnum(Quantity) * NetRateVal) FROM tblMainData WHERE ItemID IN "
+                             "(SELECT BillID FROM tblRates)";
+    const double billNet = Rows(Open(path), netTotal).value(0).toDouble();
+
+    Analyse();
+    EXPECT_EQ(model->ContractText(1, 2), vb::Format(billNet, "Fixed"));
+    const QStringList before = Snapshot();
+    QStringList shown;
+    bool wrote = false;
+    EXPECT_TRUE(model->Close([&](const QString& t) { shown << t; }, &wrote));
+    EXPECT_TRUE(wrote) << "nothing was left unsaved";
+    EXPECT_TRUE(shown.isEmpty()) << "no write-back ran";
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(Sql(items), built);
+
+    // An edit that changes no price: the write-back runs and leaves every net rate as the build-up wrote it
+    // (the composite's gross takes its resources' profit).
+    model.reset();
+    bill.Close();
+    Analyse();
+    Edit(12, "Description", "Mortar mix");
+    ASSERT_TRUE(Close()) << LastErrorText.toStdString();
+    const QString nets = "SELECT ItemID, [Net Rate], NetRateVal FROM tblMainData ORDER BY ItemID";
+    EXPECT_EQ(Sql(nets), built.replaceInStrings(QRegularExpression("\\|[^|]*$"), ""));
+    EXPECT_EQ(Sql(netTotal).value(0).toDouble(), billNet);
+    // And the build-up, opened after it, agrees with every rate it wrote.
+    const QStringList written = Sql(items);
+    BuildUpEveryItem(bill.conData());
+    EXPECT_EQ(Sql(items), written);
 }
 
 TEST_F(WriteBack, NothingIsDueWithoutResourcedItems) {

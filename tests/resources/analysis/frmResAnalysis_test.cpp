@@ -37,7 +37,7 @@ protected:
             for (const auto& [q, waste] : {std::pair{"2", 0}, {"3", 10}, {"5", 0}}) {
                 Line l;
                 l.waste = waste;
-                RateLine(con, Item(con, q), l);
+                ResourceLine(con, Item(con, q), l);
             }
         }
         ASSERT_EQ(bill.Connect(path), 0);
@@ -203,7 +203,7 @@ TEST_F(ResAnalysisWindow, UpdateResLibAsksAndExitWritesTheEditsBack) {
     // 1.5 at 10 per 2 on each item, the second with 10 % waste.
     EXPECT_EQ(resfx::Rows(bill.conData(), "SELECT DISTINCT BuyRate FROM tblRates"), QStringList({"10"}));
     EXPECT_EQ(resfx::Rows(bill.conData(), "SELECT [Net Rate] FROM tblMainData ORDER BY ItemID"),
-              QStringList({"7.5", "8.25", "7.5"}));
+              QStringList({"7.50", "8.25", "7.50"}));
 }
 
 TEST_F(ResAnalysisWindow, SummaryDrillsDownAndTakesATypedPercentage) {

@@ -23,7 +23,7 @@ QString ThreeItemBill(testsupport::TempDir& dir) {
     for (int i = 0; i < 3; ++i) {
         Line l;
         l.waste = wastes[i];
-        RateLine(con, Item(con, quantities[i]), l);
+        ResourceLine(con, Item(con, quantities[i]), l);
     }
     return path;
 }
@@ -79,7 +79,7 @@ TEST(ResAnalysisDvtool, RowsSortByDescriptionIgnoringCase) {
             Line l;
             l.resId = id;
             l.description = name;
-            RateLine(con, item, l);
+            ResourceLine(con, item, l);
         }
     }
     const Result r = RunDvtool({"resanalysis", path, "detail"}, dir.path());
@@ -100,19 +100,19 @@ TEST(ResAnalysisDvtool, WasteRoundingAndLinesThatAddNothing) {
         for (const double waste : {5.0, 10.0}) {
             Line l;
             l.req = 1, l.buyRate = 100, l.supply = 1, l.waste = waste;
-            RateLine(con, Item(con, "1"), l);
+            ResourceLine(con, Item(con, "1"), l);
         }
         // 1.125 a unit on 100 items rounds to 1.12 before it is multiplied.
         Line half;
         half.resId = 2, half.description = "Grit", half.req = 1, half.buyRate = 1.125, half.supply = 1;
-        RateLine(con, Item(con, "100"), half);
+        ResourceLine(con, Item(con, "100"), half);
         // Lines that add nothing: an item quantity that is no number, and a line whose item is gone.
-        RateLine(con, Item(con, "abc"), half);
-        RateLine(con, 9999, half);
+        ResourceLine(con, Item(con, "abc"), half);
+        ResourceLine(con, 9999, half);
         // A supply quantity of 0 divides as 1; no BuyRate shows 1 and adds nothing to the total.
         Line odd;
         odd.resId = 3, odd.description = "Lime", odd.req = 2, odd.buyRate = QVariant(), odd.supply = 0;
-        RateLine(con, Item(con, "4"), odd);
+        ResourceLine(con, Item(con, "4"), odd);
     }
     const Result r = RunDvtool({"resanalysis", path, "detail"}, dir.path());
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -171,7 +171,7 @@ QString SharedNumberBill(testsupport::TempDir& dir) {
     jet::ConnectionPtr con = Open(path);
     Line l;
     l.resId = 4, l.req = 1, l.buyRate = 8, l.supply = 1, l.waste = 10;
-    RateLine(con, Item(con, "1"), l);
+    ResourceLine(con, Item(con, "1"), l);
     Exec(con, "UPDATE tblResources SET SupplyCost = 8 WHERE ResID = 4");
     Exec(con,
          "INSERT INTO tblComposites (ResID, Description, Units, SupplyCost) VALUES (4, 'Wall', 'm2', 0)");
@@ -201,10 +201,10 @@ TEST(ResAnalysisDvtool, CloseWritesTheEditsBack) {
     EXPECT_EQ(Rows(con, "SELECT Composite, BuyRate, NetRate, Description FROM tblRates ORDER BY ItemID"),
               QStringList({"0|12|13.2|Sand's", "-1|24|24|Wall"}));
     EXPECT_EQ(Rows(con, "SELECT [Net Rate], [Gross Rate] FROM tblMainData ORDER BY ItemID"),
-              QStringList({"13.2|13.2", "24|24"}));
+              QStringList({"13.20|13.2", "24.00|24"}));
 }
 
-TEST(ResAnalysisDvtool, AFailedCloseLeavesTheBillAsItWas) {
+TEST(ResAnalysisDvtool, AFailedCloseKeepsTheEditsAndTheItemsRates) {
     testsupport::TempDir dir;
     const QString path = SharedNumberBill(dir);
     {
@@ -213,15 +213,16 @@ TEST(ResAnalysisDvtool, AFailedCloseLeavesTheBillAsItWas) {
              "INSERT INTO tblComposites (ResID, Description, Units, SupplyCost) VALUES (5, 'Bare', 'nr', 0)");
         Exec(con, "INSERT INTO tblRates (BillID, ResID, ReqQuantity, Composite) VALUES (1, 5, 1, True)");
     }
-    const char* sql = "SELECT * FROM tblRates ORDER BY ItemID";
-    const QStringList rates = Rows(Open(path), sql);
-    const QStringList resources = Rows(Open(path), "SELECT * FROM tblResources");
+    const char* items =
+        "SELECT ItemID, [Net Rate], NetRateVal, [Gross Rate] FROM tblMainData ORDER BY ItemID";
+    const QStringList rates = Rows(Open(path), items);
     const Result r = RunDvtool({"resanalysis", path, "edit", "0", "Buy Rate", "12", "close"}, dir.path());
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.startsWith("A serious error detected. ")) << r.err.toStdString();
     EXPECT_TRUE(r.err.endsWith(" Dunvary has stopped processing this update\n")) << r.err.toStdString();
-    EXPECT_EQ(Rows(Open(path), sql), rates);
-    EXPECT_EQ(Rows(Open(path), "SELECT * FROM tblResources"), resources);
+    // The typed price is in the resource; the items keep their rates.
+    EXPECT_EQ(Rows(Open(path), "SELECT SupplyCost FROM tblResources"), QStringList({"12"}));
+    EXPECT_EQ(Rows(Open(path), items), rates);
 }
 
 // A library of resource 3 (10 a unit), 9 (6 per 3), 11 (not in the bill) and composite 1 of 2 x resource 3
@@ -255,7 +256,7 @@ TEST(ResAnalysisDvtool, LibUpdateWritesPricesAndRecostsComposites) {
         jet::ConnectionPtr con = Open(bill);
         Line l;
         l.resId = 3, l.req = 1, l.buyRate = 8, l.supply = 1, l.waste = 10, l.description = "Grit's";
-        RateLine(con, Item(con, "1"), l);
+        ResourceLine(con, Item(con, "1"), l);
     }
     const QString lib = Library(dir), loop = Library(dir, true);
     const QString resources =
@@ -324,7 +325,7 @@ TEST(ResAnalysisDvtool, LibUpdateTakesALibraryTheUpgradeConvertedAndRefusesDocum
         jet::ConnectionPtr con = Open(bill);
         Line l;
         l.resId = 500, l.req = 1, l.buyRate = 7.5, l.supply = 1, l.description = "Brick";
-        RateLine(con, Item(con, "1"), l);
+        ResourceLine(con, Item(con, "1"), l);
     }
     const QString lib = UpgradedLibrary(dir);
     const Result r = RunDvtool({"resanalysis", bill, "libupdate", lib}, dir.path());
