@@ -4,6 +4,11 @@
 // here builds a statement, so no name from a file can change what is read. The program reads real files
 // through mdbtools' libmdb; tests install an opener of their own that backs the same interface with SQLite
 // fixtures holding the older layouts.
+//
+// libmdb trusts the file it reads: a damaged one can crash it or make it loop while its memory grows. The
+// program therefore never runs libmdb itself: the reader program (dunvary-mdbread, beside the program) reads
+// the file in a process of its own under a time and memory limit, and its crash, time-out or refusal comes
+// back as the reason the file cannot be read.
 
 #include <QByteArray>
 #include <QString>
@@ -79,9 +84,26 @@ std::unique_ptr<Database> Open(const QString& path, QString* why);
 // Installs an opener for Open (an empty one restores the default).
 void SetOpener(Opener opener);
 
-// A real Jet 3 or Jet 4 file through libmdb. A file that is not such a database is refused with the reason
-// before libmdb reads it.
+// A real Jet 3 or Jet 4 file, read by the reader program: one run lists the tables, one run reads each table
+// asked for. A file that is not such a database is refused with the reason before the reader runs.
 std::unique_ptr<Database> OpenJetFile(const QString& path, QString* why);
+
+// The bounds of one run of the reader program, far above what a real file needs.
+struct ReaderLimits {
+    qint64 memoryBytes = qint64(2) << 30; // its address space (resident size in address-sanitizer builds)
+    int cpuSeconds = 30;
+    int wallMs = 60000;
+    qint64 answerBytes = qint64(1) << 30; // what it may write back
+};
+ReaderLimits CurrentReaderLimits();
+// Tests lower the bounds so that a file that makes libmdb loop ends quickly.
+void SetReaderLimits(const ReaderLimits& limits);
+
+inline constexpr char kReaderProgram[] = "dunvary-mdbread";
+// The reader program: DV_MDB_READER when set (tests, whose programs live elsewhere in the build tree), else
+// kReaderProgram beside the running program.
+QString ReaderPath();
+
 // Empty when the file starts as a Jet 3 or Jet 4 database and holds whole pages, else the reason.
 QString CheckJetSignature(const QString& path);
 

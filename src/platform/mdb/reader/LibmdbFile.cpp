@@ -1,0 +1,161 @@
+// The libmdb backing of the older-database reader. libmdb renders every value as text (the same text its
+// own export tool prints); the reader turns that text into the typed value of the column.
+
+#include "platform/mdb/reader/LibmdbFile.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <cstdlib>
+#include <vector>
+
+#include <mdbtools.h>
+
+namespace mdb {
+
+namespace {
+
+// The largest value read at once: memos and binary columns longer than this are cut.
+constexpr size_t kBindSize = 200000;
+constexpr const char* kDateFormat = "%Y-%m-%d %H:%M:%S";
+
+QString TypeName(const MdbColumn* col, bool jet4) {
+    const MdbBackendType* type = mdb_get_colbacktype(col);
+    if (!type) return QStringLiteral("type %1").arg(col->col_type, 4, 16, QLatin1Char('0'));
+    QString name = QString::fromUtf8(type->name);
+    // libmdb keeps a numeric column's precision in col_scale and its scale in col_prec.
+    if (type->needs_precision && type->needs_scale)
+        name += QStringLiteral(" (%1, %2)").arg(col->col_scale).arg(col->col_prec);
+    else if (type->needs_precision)
+        name += QStringLiteral(" (%1)").arg(col->col_scale);
+    else if (type->needs_char_length) {
+        // Jet 4 keeps texts as two bytes a character; memos and OLE objects declare no length (255 shown).
+        const int size = jet4 && col->col_type == MDB_TEXT ? col->col_size / 2 : col->col_size;
+        name += QStringLiteral(" (%1)").arg(size > 0 ? size : 255);
+    } else if (type->needs_byte_length) {
+        name += QStringLiteral(" (%1)").arg(col->col_size > 0 ? col->col_size : 255);
+    }
+    return name;
+}
+
+QVariant TypedValue(MdbHandle* mdb, MdbColumn* col, const char* text, int length) {
+    if (length == 0) return QVariant();
+    const QString s = QString::fromUtf8(text, static_cast<int>(strnlen(text, static_cast<size_t>(length))));
+    switch (static_cast<Type>(col->col_type)) {
+    case Type::Boolean:
+        return QVariant(s == QLatin1String("1") ||
+                        s.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0);
+    case Type::Byte:
+    case Type::Integer:
+    case Type::LongInteger:
+        return QVariant(s.toInt());
+    case Type::Currency:
+    case Type::Single:
+    case Type::Double:
+    case Type::Numeric:
+        return QVariant(s.toDouble());
+    case Type::DateTime: {
+        QDateTime when = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!when.isValid()) return QVariant(s);
+        when.setTimeSpec(Qt::UTC);
+        return QVariant(when);
+    }
+    case Type::Ole: {
+        size_t size = 0;
+        void* data = mdb_ole_read_full(mdb, col, &size);
+        if (!data) return QVariant(QByteArray());
+        QByteArray bytes(static_cast<const char*>(data), static_cast<qsizetype>(size));
+        free(data);
+        return QVariant(bytes);
+    }
+    case Type::Binary:
+        return QVariant(QByteArray(text, length));
+    default:
+        return QVariant(s);
+    }
+}
+
+class JetFile : public Database {
+public:
+    explicit JetFile(MdbHandle* handle) : mdb_(handle) {
+        mdb_set_bind_size(mdb_, kBindSize);
+        mdb_set_date_fmt(mdb_, kDateFormat);
+        mdb_set_shortdate_fmt(mdb_, kDateFormat);
+        if (mdb_read_catalog(mdb_, MDB_TABLE))
+            for (unsigned int i = 0; i < mdb_->num_catalog; ++i) {
+                auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb_->catalog, i));
+                if (entry->object_type != MDB_TABLE || mdb_is_system_table(entry)) continue;
+                tables_ << QString::fromUtf8(entry->object_name);
+                entries_.push_back(entry);
+            }
+    }
+    ~JetFile() override { mdb_close(mdb_); }
+    JetFile(const JetFile&) = delete;
+    JetFile& operator=(const JetFile&) = delete;
+
+    QStringList Tables() const override { return tables_; }
+
+    bool ReadTable(const QString& name, Table* out, QString* why) override {
+        const qsizetype at = tables_.indexOf(name);
+        if (at < 0) return Fail(why, "The table [" + name + "] does not exist.");
+        MdbTableDef* table = mdb_read_table(entries_[static_cast<size_t>(at)]);
+        if (!table) return Fail(why, "The table [" + name + "] cannot be read.");
+        const bool ok = Read(table, name, out);
+        mdb_free_tabledef(table);
+        return ok || Fail(why, "The columns of [" + name + "] cannot be read.");
+    }
+
+private:
+    bool Read(MdbTableDef* table, const QString& name, Table* out) {
+        if (!mdb_read_columns(table)) return false;
+        mdb_rewind_table(table);
+        Table t;
+        t.name = name;
+        const unsigned int n = table->num_cols;
+        std::vector<std::vector<char>> buffers(n, std::vector<char>(kBindSize + 1));
+        std::vector<int> lengths(n, 0);
+        for (unsigned int i = 0; i < n; ++i) {
+            auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
+            t.columns.push_back({QString::fromUtf8(col->name), static_cast<Type>(col->col_type),
+                                 TypeName(col, mdb_->f->jet_version != MDB_VER_JET3), col->col_prec});
+            mdb_bind_column(table, static_cast<int>(i) + 1, buffers[i].data(), &lengths[i]);
+        }
+        while (mdb_fetch_row(table)) {
+            Row row;
+            row.reserve(static_cast<int>(n));
+            for (unsigned int i = 0; i < n; ++i) {
+                auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
+                row.push_back(TypedValue(mdb_, col, buffers[i].data(), lengths[i]));
+            }
+            t.rows.push_back(std::move(row));
+        }
+        *out = std::move(t);
+        return true;
+    }
+
+    static bool Fail(QString* why, const QString& text) {
+        if (why) *why = text;
+        return false;
+    }
+
+    MdbHandle* mdb_;
+    QStringList tables_;
+    std::vector<MdbCatalogEntry*> entries_;
+};
+
+} // namespace
+
+std::unique_ptr<Database> OpenLibmdbFile(const QString& path, QString* why) {
+    const QString refused = CheckJetSignature(path);
+    if (!refused.isEmpty()) {
+        if (why) *why = refused;
+        return nullptr;
+    }
+    MdbHandle* handle = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
+    if (!handle) {
+        if (why) *why = "The file " + path + " cannot be read as a Jet database.";
+        return nullptr;
+    }
+    return std::make_unique<JetFile>(handle);
+}
+
+} // namespace mdb
