@@ -142,7 +142,11 @@ bool AddNamedSheet(ReportRunState& run, const QString& name) {
     excel::Worksheet* sheet = book->AddSheet();
     book->MoveAfterLast(sheet);
     sheet->Activate();
-    return Step([&] { sheet->SetName(name); });
+    if (!Step([&] { sheet->SetName(name); })) return false;
+    // The blank sheet the workbook started with is not left in front of the report's sheets.
+    excel::Worksheet* blank = book->Sheet(QStringLiteral("Sheet1"));
+    if (blank && blank != sheet && blank->CellMap().empty()) book->Delete(blank);
+    return true;
 }
 
 void AlignTopWrapped(excel::Range range) {

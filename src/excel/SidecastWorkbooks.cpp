@@ -32,6 +32,8 @@ excel::Worksheet* NewWorkbookSheet(const BillContext& bill, const QString& name)
     book->MoveAfterLast(sheet);
     sheet->Activate();
     if (!Step([&] { sheet->SetName(name); })) return nullptr;
+    // The report's sheet is the workbook's only one: the blank sheet it started with goes.
+    book->Delete(book->Sheet(1));
     sheet->GetPageSetup().orientation = excel::xlLandscape;
     return sheet;
 }

@@ -127,6 +127,7 @@ TEST_F(ResourceWorkbookRun, SectionSheetsSummaryAndBillOfMaterials) {
     const excel::Worksheet* bom = book->Sheet("04-Bill of Materials");
     ASSERT_TRUE(walls && floors && summary && bom);
     EXPECT_EQ(book->Sheet(book->Count()), bom);
+    EXPECT_EQ(book->Sheet(1), walls); // no blank sheet before the sections
 
     // The item's row and its lines (Labour before Material).
     EXPECT_EQ(At(walls, "A6"), "A.1.1");
@@ -328,6 +329,7 @@ TEST_F(ResourceWorkbookRun, SimpleSheetListsItemsWithTheirLinesAndGoesOnPastAnUn
     ASSERT_TRUE(book) << error.toStdString();
     const excel::Worksheet* sheet = book->Sheet("Resource - Simple");
     ASSERT_TRUE(sheet);
+    EXPECT_EQ(book->Count(), 1); // no blank sheet beside it
     const QStringList rows[] = {
         {"Primary Code", "Description", "Resources", "Quantity", "Unit", "Rate", "Total"},
         {"A", "Heading", "", "", "", "", ""},

@@ -55,7 +55,7 @@ void TakeUsualPermissions(const QString& path) {
 
 } // namespace
 
-QString ShowWorkbook(const Workbook& book, const QString& baseName, QString* error) {
+QString ShowWorkbook(const Workbook& book, const QString& baseName, QString* error, QString* note) {
     const QString folder = WorkbooksFolder().isEmpty() ? QDir::tempPath() : WorkbooksFolder();
     auto fail = [&](const QString& path, const QString& why) {
         if (error) *error = "The workbook " + path + " could not be saved: " + why;
@@ -66,7 +66,7 @@ QString ShowWorkbook(const Workbook& book, const QString& baseName, QString* err
     if (!temp.open()) return fail(temp.fileTemplate(), temp.errorString());
     temp.close();
     QString why;
-    if (!book.SaveAs(temp.fileName(), &why)) return fail(temp.fileName(), why);
+    if (!book.SaveAs(temp.fileName(), &why, note)) return fail(temp.fileName(), why);
     const QString stem = folder + "/" + SafeFileName(baseName);
     // QFile::rename never replaces an existing file, so a name taken meanwhile is passed over.
     for (int n = 1; n < 10000; ++n) {
@@ -131,9 +131,13 @@ bool ExcelApp::Quit() {
     bool ok = true;
     if (visible_) {
         for (Workbook* book : added_) {
-            QString why;
-            if (ShowWorkbook(*book, reportName_, &why).isEmpty()) {
+            QString why, note;
+            const QString path = ShowWorkbook(*book, reportName_, &why, &note);
+            if (path.isEmpty()) {
                 lastError_ = why;
+                ok = false;
+            } else if (!note.isEmpty()) {
+                lastError_ = "The workbook " + path + " was saved. " + note;
                 ok = false;
             }
         }

@@ -37,8 +37,9 @@ public:
     Range Selection() const;
     static double InchesToPoints(double inches) { return inches * 72.0; }
 
-    // Lets every workbook go: those added while visible are shown, the rest are dropped. False when showing
-    // one failed (LastError names path and reason).
+    // Lets every workbook go: those added while visible are shown, the rest are dropped. False when the user
+    // is to be told something (LastError): showing one failed (naming path and reason), or one was shown
+    // with a text cut to fit its cell.
     bool Quit();
     QString LastError() const { return lastError_; }
 
@@ -63,7 +64,7 @@ using OpenHandler = std::function<bool(const QString& path)>;
 OpenHandler SetOpenHandler(OpenHandler handler);
 
 // Saves the workbook as "<baseName>.xlsx" in the workbooks folder (" (2)", " (3)"… when taken) and opens it.
-// Returns the path, or empty with the reason (naming the path) in *error.
-QString ShowWorkbook(const Workbook& book, const QString& baseName, QString* error);
+// Returns the path, or empty with the reason (naming the path) in *error; *note says what the save cut.
+QString ShowWorkbook(const Workbook& book, const QString& baseName, QString* error, QString* note = nullptr);
 
 } // namespace excel

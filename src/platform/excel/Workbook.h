@@ -366,8 +366,9 @@ public:
     void SetPath(const QString& path) { path_ = path; }
     bool NameTaken(const QString& name, const Worksheet* except) const;
 
-    // Writes the workbook as .xlsx; false with the reason when it cannot be written.
-    bool SaveAs(const QString& path, QString* error) const;
+    // Writes the workbook as .xlsx, each formula with its value (FormulaEval.h); false with the reason when
+    // it cannot be written. A text longer than a cell holds is cut to fit, and *note says so.
+    bool SaveAs(const QString& path, QString* error, QString* note = nullptr) const;
     // The formats its sheets' cells refer to.
     const std::shared_ptr<FormatStore>& Formats() const { return formats_; }
 

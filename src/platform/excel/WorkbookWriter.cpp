@@ -1,7 +1,10 @@
 // Writing a workbook as .xlsx through libxlsxwriter.
+#include "platform/excel/FormulaEval.h"
 #include "platform/excel/Workbook.h"
 
 #include <QFile>
+#include <set>
+#include <tuple>
 #include <unordered_map>
 #include <xlsxwriter.h>
 
@@ -118,14 +121,67 @@ lxw_datetime ToLxw(const QDateTime& dt) {
             uint8_t(t.hour()), uint8_t(t.minute()), double(t.second()) + t.msec() / 1000.0};
 }
 
-lxw_error WriteCell(lxw_worksheet* ws, FileFormats& formats, int row, int col, const Cell& cell) {
+// The most characters a cell holds.
+constexpr qsizetype kCellTextLimit = 32767;
+
+// What one save does beside writing: the formulas' values, and the texts cut to fit their cells (the first
+// one's place and how many).
+struct SaveState {
+    explicit SaveState(const Workbook& book) : formulas(book) {}
+    FormulaEvaluator formulas;
+    QString firstCut;
+    std::set<std::tuple<const Worksheet*, int, int>> cut; // a merged cell is written twice
+
+    // The text as a cell holds it: cut at the limit (never inside a character of two halves).
+    QByteArray CellText(const QString& text, const Worksheet& sheet, int row, int col) {
+        if (text.size() <= kCellTextLimit) return text.toUtf8();
+        qsizetype keep = kCellTextLimit;
+        if (text[keep - 1].isHighSurrogate()) --keep;
+        if (cut.empty()) firstCut = CellName(row, col) + " of the sheet \"" + sheet.Name() + "\"";
+        cut.emplace(&sheet, row, col);
+        return QStringView(text).left(keep).toUtf8();
+    }
+};
+
+// A formula with its value, so that a reader showing kept values without computing them shows the right
+// one. A formula not computed keeps the value read with it, if any; else it is written with an empty text,
+// which a reader computes again.
+lxw_error WriteFormula(lxw_worksheet* ws, lxw_row_t r, lxw_col_t c, lxw_format* fmt, const Worksheet& sheet,
+                       int row, int col, const Cell& cell, SaveState& save) {
+    const QByteArray formula = QStringView(cell.formula).mid(1).toUtf8();
+    const FormulaValue v = save.formulas.Evaluate(sheet, row, col);
+    switch (v.kind) {
+    case FormulaValue::Kind::Number:
+        return worksheet_write_formula_num(ws, r, c, formula.constData(), fmt, v.number);
+    case FormulaValue::Kind::Bool:
+        return worksheet_write_formula_str(ws, r, c, formula.constData(), fmt,
+                                           v.number != 0 ? "TRUE" : "FALSE");
+    case FormulaValue::Kind::Text:
+    case FormulaValue::Kind::Error:
+        return worksheet_write_formula_str(ws, r, c, formula.constData(), fmt,
+                                           save.CellText(v.text, sheet, row, col).constData());
+    case FormulaValue::Kind::Unknown:
+        break;
+    }
+    switch (cell.value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return worksheet_write_formula_num(ws, r, c, formula.constData(), fmt, cell.value.toDouble());
+    default:
+        return worksheet_write_formula_str(ws, r, c, formula.constData(), fmt,
+                                           save.CellText(ValueText(cell.value), sheet, row, col).constData());
+    }
+}
+
+lxw_error WriteCell(lxw_worksheet* ws, FileFormats& formats, const Worksheet& sheet, int row, int col,
+                    const Cell& cell, SaveState& save) {
     const bool isDate =
         cell.value.typeId() == QMetaType::QDate || cell.value.typeId() == QMetaType::QDateTime;
     lxw_format* fmt = formats.Get(cell.Format(), isDate);
     const lxw_row_t r = lxw_row_t(row - 1);
     const lxw_col_t c = lxw_col_t(col - 1);
-    if (!cell.formula.isEmpty())
-        return worksheet_write_formula(ws, r, c, QStringView(cell.formula).mid(1).toUtf8().constData(), fmt);
+    if (!cell.formula.isEmpty()) return WriteFormula(ws, r, c, fmt, sheet, row, col, cell, save);
     switch (cell.value.typeId()) {
     case QMetaType::QDate: {
         lxw_datetime dt = ToLxw(cell.value.toDate().startOfDay());
@@ -146,7 +202,7 @@ lxw_error WriteCell(lxw_worksheet* ws, FileFormats& formats, int row, int col, c
     default: {
         const QString text = cell.value.toString();
         if (text.isEmpty()) return worksheet_write_blank(ws, r, c, fmt);
-        return worksheet_write_string(ws, r, c, text.toUtf8().constData(), fmt);
+        return worksheet_write_string(ws, r, c, save.CellText(text, sheet, row, col).constData(), fmt);
     }
     }
 }
@@ -174,7 +230,7 @@ void WriteSetup(lxw_worksheet* ws, const PageSetup& s) {
         worksheet_repeat_rows(ws, lxw_row_t(rows.row1 - 1), lxw_row_t(rows.row2 - 1));
 }
 
-QString WriteSheet(lxw_workbook* book, FileFormats& formats, const Worksheet& sheet) {
+QString WriteSheet(lxw_workbook* book, FileFormats& formats, const Worksheet& sheet, SaveState& save) {
     lxw_worksheet* ws = workbook_add_worksheet(book, sheet.Name().toUtf8().constData());
     if (!ws) return "the sheet \"" + sheet.Name() + "\" could not be added";
     if (sheet.StandardHeight()) worksheet_set_default_row(ws, *sheet.StandardHeight(), LXW_FALSE);
@@ -188,7 +244,7 @@ QString WriteSheet(lxw_workbook* book, FileFormats& formats, const Worksheet& sh
         worksheet_set_row(ws, lxw_row_t(row - 1), info.height ? *info.height : LXW_DEF_ROW_HEIGHT, fmt);
     }
     for (const auto& [key, cell] : sheet.CellMap()) {
-        const lxw_error e = WriteCell(ws, formats, key.first, key.second, cell);
+        const lxw_error e = WriteCell(ws, formats, sheet, key.first, key.second, cell, save);
         if (e != LXW_NO_ERROR)
             return QString("cell %1: %2").arg(CellName(key.first, key.second), lxw_strerror(e));
     }
@@ -200,7 +256,7 @@ QString WriteSheet(lxw_workbook* book, FileFormats& formats, const Worksheet& sh
                               lxw_col_t(m.col2 - 1), "", fmt);
         for (int r = m.row1; r <= m.row2; ++r)
             for (int c = m.col1; c <= m.col2; ++c)
-                if (const Cell* cell = sheet.Find(r, c)) WriteCell(ws, formats, r, c, *cell);
+                if (const Cell* cell = sheet.Find(r, c)) WriteCell(ws, formats, sheet, r, c, *cell, save);
     }
     WriteSetup(ws, sheet.GetPageSetup());
     if (!sheet.PageBreaks().empty()) {
@@ -215,7 +271,7 @@ QString WriteSheet(lxw_workbook* book, FileFormats& formats, const Worksheet& sh
 
 } // namespace
 
-bool Workbook::SaveAs(const QString& path, QString* error) const {
+bool Workbook::SaveAs(const QString& path, QString* error, QString* note) const {
     auto fail = [&](const QString& why) {
         if (error) *error = why;
         return false;
@@ -232,9 +288,10 @@ bool Workbook::SaveAs(const QString& path, QString* error) const {
     lxw_workbook* book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
     if (!book) return fail("the workbook could not be made");
     FileFormats formats(book);
+    SaveState save(*this);
     QString why;
     for (const auto& s : sheets_) {
-        why = WriteSheet(book, formats, *s);
+        why = WriteSheet(book, formats, *s, save);
         if (!why.isEmpty()) break;
     }
     if (why.isEmpty() && active_) {
@@ -244,6 +301,17 @@ bool Workbook::SaveAs(const QString& path, QString* error) const {
     const lxw_error e = workbook_close(book);
     if (!why.isEmpty()) return fail(why);
     if (e != LXW_NO_ERROR) return fail(QString::fromUtf8(lxw_strerror(e)));
+    // The program writes only formulas it can compute: one it cannot is its own fault, said where it shows.
+    for (const QString& problem : save.formulas.Problems())
+        qWarning("formula not computed: %s", qUtf8Printable(problem));
+    if (note && !save.cut.empty())
+        *note = save.cut.size() == 1
+                    ? "The text of cell " + save.firstCut +
+                          " was longer than a cell holds and was cut to 32,767 characters."
+                    : QString("The texts of %1 cells (the first, cell %2) were longer than a cell holds and "
+                              "were cut to 32,767 characters.")
+                          .arg(save.cut.size())
+                          .arg(save.firstCut);
     return true;
 }
 

@@ -70,7 +70,10 @@ void ReportRunState::PrintNetRate(double x) {
     // A rate of 0, or an item's rate while item rates are not printed, goes to the other outputs only.
     if ((!IsItemUnit(CurrentItem) || itemRates) && NotZero(kLineRateTest, rate))
         WriteText(DocHandle, x, y, print::kAlignRight, FormattedValue(rate, kRateFormat));
-    if (OutputOption == kExcel) {
+    // A heading the work table marked "NPU" (the row before the last) has no rate: its cells stay empty, as
+    // its page shows none.
+    const bool unpricedHeading = IsNpu(CurrentItem) && ColumnNumber(rate).value_or(1) == 0;
+    if (OutputOption == kExcel && !unpricedHeading) {
         if (excel::Worksheet* sheet = FormattedSheet()) {
             excel::Range cell = sheet->Cells(XLCurrentRow, kRateColumn);
             cell.SetValue(CellValue(rate));

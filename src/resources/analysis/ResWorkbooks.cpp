@@ -101,6 +101,8 @@ excel::Worksheet* ResWorkbooks::XLSetupResources(const QString& sheetName, const
     sheet->SetName(sheetName);
     sheet->MoveAfterLast();
     sheet->Activate();
+    // The report's sheet is the workbook's only one: the blank sheet it started with goes.
+    if (excel::Worksheet* blank = book->Sheet(1); blank != sheet) book->Delete(blank);
     for (const auto& [columns, width] : widths)
         sheet->GetRange(QString::fromLatin1(columns)).SetColumnWidth(width);
     sheet->GetRange(QStringLiteral("A:Q")).Select();

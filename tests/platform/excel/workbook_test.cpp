@@ -404,6 +404,23 @@ TEST(ShowWorkbook, SavesUnderAFreeNumberedNameAndOpensIt) {
     ASSERT_EQ(::stat(QFile::encodeName(opened[0]).constData(), &saved), 0);
     EXPECT_EQ(saved.st_mode & 0777, 0644u);
 
+    // A description longer than a cell holds: the workbook is still shown, and the user told once.
+    {
+        ExcelApp app;
+        app.SetReportName("Job 1 - Bill");
+        app.SetVisible(true);
+        Worksheet* s = app.AddWorkbook()->Sheet(1);
+        s->Cells(4, 2).SetValue(QString(40000, u'a'));
+        s->Cells(5, 2).SetValue(QString(50000, u'b'));
+        EXPECT_FALSE(app.Quit());
+        EXPECT_EQ(app.LastError(), "The workbook " + dir.file("Workbooks/Job 1 - Bill.xlsx") +
+                                       " was saved. The texts of 2 cells (the first, cell B4 of the sheet "
+                                       "\"Sheet1\") were longer than a cell holds and were cut to 32,767 "
+                                       "characters.");
+    }
+    ASSERT_EQ(opened.size(), 3);
+    EXPECT_EQ(OpenWorkbook(opened[2], nullptr)->Sheet(1)->Text(5, 2), QString(32767, u'b'));
+
     // A folder that cannot be made: the failure names the path.
     QFile blocker(dir.file("file"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));

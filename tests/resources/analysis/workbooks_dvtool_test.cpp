@@ -68,9 +68,8 @@ TEST(ResWorkbooksDvtool, Cat2SheetListsEachCat1WithItsCat2s) {
     testsupport::TempDir dir;
     const auto book = Report(dir, ThreeCategoryBill(dir), {"tool", "tCat2"});
     ASSERT_NE(book, nullptr);
-    ASSERT_EQ(book->Count(), 2);
-    EXPECT_EQ(book->Sheet(1)->Name(), "Sheet1");
-    const excel::Worksheet* s = book->Sheet(2);
+    ASSERT_EQ(book->Count(), 1); // no blank sheet before it
+    const excel::Worksheet* s = book->Sheet(1);
     EXPECT_EQ(s->Name(), "Resources");
     const struct {
         const char* name;

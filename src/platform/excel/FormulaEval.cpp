@@ -1,0 +1,608 @@
+#include "platform/excel/FormulaEval.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <cmath>
+#include <functional>
+
+namespace excel {
+
+namespace {
+
+// A value inside a computation: an empty cell stays empty until an operator says what it is taken for.
+struct EvalValue {
+    enum Kind { Empty, Number, Text, Bool, Error };
+    Kind kind = Empty;
+    double number = 0;
+    QString text;
+    static EvalValue Num(double d) {
+        if (!std::isfinite(d)) return Err("#NUM!");
+        return {Number, d, {}};
+    }
+    static EvalValue Str(const QString& s) { return {Text, 0, s}; }
+    static EvalValue Truth(bool b) { return {Bool, b ? 1.0 : 0.0, {}}; }
+    static EvalValue Err(const char* e) { return {Error, 0, QString::fromLatin1(e)}; }
+};
+
+// A computed value, or the cells a reference names (kept as a reference for SUM, which reads ranges).
+struct EvalOperand {
+    EvalValue value;
+    const Worksheet* sheet = nullptr;
+    int row1 = 0, col1 = 0, row2 = 0, col2 = 0;
+    bool IsReference() const { return sheet != nullptr; }
+    bool IsOneCell() const { return row1 == row2 && col1 == col2; }
+};
+
+// A form the evaluator does not know; the formula is left Unknown.
+struct UnknownForm {
+    QString why;
+};
+
+// A formula reached at the deepest nesting followed: it is computed on its own, then its chain again.
+struct NestedTooDeep {
+    const Worksheet* sheet;
+    int row, column;
+};
+
+constexpr int kMaxNesting = 400;
+
+double SerialOf(const QDateTime& dt) {
+    static const QDate base(1899, 12, 30);
+    return double(base.daysTo(dt.date())) + dt.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+// A cell's value as a formula reads it; a text that the file writes as a blank cell is empty.
+EvalValue StoredValue(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::UnknownType:
+        return {};
+    case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return EvalValue::Num(v.toDouble());
+    case QMetaType::Bool:
+        return EvalValue::Truth(v.toBool());
+    case QMetaType::QDate:
+        return EvalValue::Num(SerialOf(v.toDate().startOfDay()));
+    case QMetaType::QDateTime:
+        return EvalValue::Num(SerialOf(v.toDateTime()));
+    default: {
+        const QString s = v.toString();
+        return s.isEmpty() ? EvalValue{} : EvalValue::Str(s);
+    }
+    }
+}
+
+EvalValue FromResult(const FormulaValue& v) {
+    switch (v.kind) {
+    case FormulaValue::Kind::Number:
+        return EvalValue::Num(v.number);
+    case FormulaValue::Kind::Text:
+        return EvalValue::Str(v.text);
+    case FormulaValue::Kind::Bool:
+        return EvalValue::Truth(v.number != 0);
+    case FormulaValue::Kind::Error:
+        return {EvalValue::Error, 0, v.text};
+    case FormulaValue::Kind::Unknown:
+        break;
+    }
+    throw UnknownForm{v.text};
+}
+
+FormulaValue ToResult(const EvalValue& v) {
+    switch (v.kind) {
+    case EvalValue::Empty:
+        return {};
+    case EvalValue::Number:
+        return {FormulaValue::Kind::Number, v.number, {}};
+    case EvalValue::Text:
+        return {FormulaValue::Kind::Text, 0, v.text};
+    case EvalValue::Bool:
+        return {FormulaValue::Kind::Bool, v.number, {}};
+    case EvalValue::Error:
+        break;
+    }
+    return {FormulaValue::Kind::Error, 0, v.text};
+}
+
+// A number taken for arithmetic: a truth is 1 or 0, a text that is wholly a number is that number.
+EvalValue AsNumber(const EvalValue& v) {
+    switch (v.kind) {
+    case EvalValue::Empty:
+        return EvalValue::Num(0);
+    case EvalValue::Text: {
+        bool ok = false;
+        const double d = v.text.trimmed().toDouble(&ok);
+        return ok ? EvalValue::Num(d) : EvalValue::Err("#VALUE!");
+    }
+    case EvalValue::Bool:
+        return EvalValue::Num(v.number);
+    default:
+        return v;
+    }
+}
+
+// A number as a join shows it: up to 15 significant digits, no trailing zeros.
+QString JoinedNumber(double d) {
+    QString s = QString::number(d, 'g', 15);
+    const qsizetype e = s.indexOf(u'e');
+    if (e >= 0) s[e] = u'E';
+    return s;
+}
+
+EvalValue AsText(const EvalValue& v) {
+    switch (v.kind) {
+    case EvalValue::Empty:
+        return EvalValue::Str({});
+    case EvalValue::Number:
+        return EvalValue::Str(JoinedNumber(v.number));
+    case EvalValue::Bool:
+        return EvalValue::Str(v.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+    default:
+        return v;
+    }
+}
+
+// The truth IF tests: a number is true unless 0, a text only when it reads TRUE or FALSE.
+EvalValue AsTruth(const EvalValue& v) {
+    switch (v.kind) {
+    case EvalValue::Empty:
+        return EvalValue::Truth(false);
+    case EvalValue::Number:
+    case EvalValue::Bool:
+        return EvalValue::Truth(v.number != 0);
+    case EvalValue::Text:
+        if (v.text.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0) return EvalValue::Truth(true);
+        if (v.text.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0) return EvalValue::Truth(false);
+        return EvalValue::Err("#VALUE!");
+    case EvalValue::Error:
+        break;
+    }
+    return v;
+}
+
+// A formula's value: an empty cell it ends on is 0.
+EvalValue NumberIfEmpty(const EvalValue& v) {
+    return v.kind == EvalValue::Empty ? EvalValue::Num(0) : v;
+}
+
+// Numbers before texts before truths; an empty value is taken as the other side's kind; texts compare
+// without case.
+int Ordering(EvalValue a, EvalValue b) {
+    if (a.kind == EvalValue::Empty && b.kind == EvalValue::Empty) return 0;
+    auto emptyAs = [](EvalValue& v, EvalValue::Kind kind) {
+        if (v.kind == EvalValue::Empty) v = {kind, 0, {}};
+    };
+    emptyAs(a, b.kind);
+    emptyAs(b, a.kind);
+    const auto rank = [](EvalValue::Kind k) {
+        return k == EvalValue::Number ? 0 : k == EvalValue::Text ? 1 : 2;
+    };
+    if (a.kind != b.kind) return rank(a.kind) < rank(b.kind) ? -1 : 1;
+    if (a.kind == EvalValue::Text) return a.text.compare(b.text, Qt::CaseInsensitive);
+    return a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
+}
+
+// Rounds half away from zero at the digits asked for, on the number as 15 significant digits show it (so
+// that 1.005 rounds up, as written).
+double RoundAt(double x, int digits) {
+    const double scale = std::pow(10.0, std::abs(digits));
+    double scaled = digits >= 0 ? x * scale : x / scale;
+    scaled = QString::number(scaled, 'g', 15).toDouble();
+    const double whole = std::round(scaled);
+    return digits >= 0 ? whole / scale : whole * scale;
+}
+
+} // namespace
+
+// Reads one formula and computes it as it goes; each level of the grammar below is one function, lowest
+// binding first: comparisons, &, + -, * /, ^, unary signs, then single values.
+class FormulaEvaluator::Parser {
+public:
+    Parser(FormulaEvaluator& eval, const Worksheet& sheet, QStringView text)
+        : eval_(eval), sheet_(sheet), text_(text) {}
+
+    EvalValue Run() {
+        if (!Accept(u'=')) throw UnknownForm{QStringLiteral("no \"=\" at the start")};
+        const EvalValue v = Value(Comparison());
+        SkipBlanks();
+        if (at_ < text_.size()) throw UnknownForm{"unexpected \"" + text_.mid(at_).toString() + "\""};
+        return v;
+    }
+
+private:
+    EvalOperand Comparison() {
+        EvalOperand left = Join();
+        for (;;) {
+            SkipBlanks();
+            static const char* const ops[] = {"<>", "<=", ">=", "=", "<", ">"};
+            const char* op = nullptr;
+            for (const char* o : ops)
+                if (text_.mid(at_).startsWith(QLatin1String(o))) {
+                    op = o;
+                    break;
+                }
+            if (!op) return left;
+            at_ += qsizetype(qstrlen(op));
+            const EvalValue a = Value(left), b = Value(Join());
+            if (a.kind == EvalValue::Error) return {a};
+            if (b.kind == EvalValue::Error) return {b};
+            const int order = Ordering(a, b);
+            const QLatin1String o(op);
+            const bool truth = o == QLatin1String("=")    ? order == 0
+                               : o == QLatin1String("<>") ? order != 0
+                               : o == QLatin1String("<")  ? order < 0
+                               : o == QLatin1String(">")  ? order > 0
+                               : o == QLatin1String("<=") ? order <= 0
+                                                          : order >= 0;
+            left = {EvalValue::Truth(truth)};
+        }
+    }
+
+    EvalOperand Join() {
+        EvalOperand left = Additive();
+        while (Accept(u'&')) {
+            const EvalValue a = AsText(Value(left)), b = AsText(Value(Additive()));
+            left = {a.kind == EvalValue::Error   ? a
+                    : b.kind == EvalValue::Error ? b
+                                                 : EvalValue::Str(a.text + b.text)};
+        }
+        return left;
+    }
+
+    EvalOperand Additive() {
+        EvalOperand left = Multiplicative();
+        for (;;) {
+            if (Accept(u'+'))
+                left = {Arithmetic(Value(left), Value(Multiplicative()), std::plus<double>())};
+            else if (Accept(u'-'))
+                left = {Arithmetic(Value(left), Value(Multiplicative()), std::minus<double>())};
+            else
+                return left;
+        }
+    }
+
+    EvalOperand Multiplicative() {
+        EvalOperand left = Power();
+        for (;;) {
+            if (Accept(u'*')) {
+                left = {Arithmetic(Value(left), Value(Power()), std::multiplies<double>())};
+            } else if (Accept(u'/')) {
+                const EvalValue a = Value(left), b = Value(Power());
+                const EvalValue divisor = AsNumber(b);
+                if (AsNumber(a).kind != EvalValue::Error && divisor.kind == EvalValue::Number &&
+                    divisor.number == 0)
+                    left = {EvalValue::Err("#DIV/0!")};
+                else
+                    left = {Arithmetic(a, b, std::divides<double>())};
+            } else {
+                return left;
+            }
+        }
+    }
+
+    EvalOperand Power() {
+        EvalOperand left = Unary();
+        while (Accept(u'^')) {
+            const EvalValue a = AsNumber(Value(left)), b = AsNumber(Value(Unary()));
+            if (a.kind == EvalValue::Number && b.kind == EvalValue::Number && a.number == 0 && b.number == 0)
+                left = {EvalValue::Err("#NUM!")};
+            else
+                left = {Arithmetic(a, b, [](double x, double y) { return std::pow(x, y); })};
+        }
+        return left;
+    }
+
+    // A sign binds tighter than ^: -2^2 is 4.
+    EvalOperand Unary() {
+        if (Accept(u'-')) {
+            const EvalValue v = AsNumber(Value(Unary()));
+            return {v.kind == EvalValue::Number ? EvalValue::Num(-v.number) : v};
+        }
+        if (Accept(u'+')) return Unary();
+        return Primary();
+    }
+
+    EvalOperand Primary() {
+        SkipBlanks();
+        if (at_ >= text_.size()) throw UnknownForm{QStringLiteral("the formula ends early")};
+        const QChar c = text_[at_];
+        if (c == u'(') {
+            ++at_;
+            EvalOperand inner = Comparison();
+            Expect(u')');
+            return inner;
+        }
+        if (c == u'"') return {EvalValue::Str(QuotedText())};
+        if (c.isDigit() || c == u'.') return {NumberLiteral()};
+        if (c == u'\'') {
+            const QString name = QuotedSheetName();
+            Expect(u'!');
+            return Reference(SheetNamed(name));
+        }
+        const QString word = Word();
+        if (word.isEmpty()) throw UnknownForm{"unexpected \"" + QString(c) + "\""};
+        if (at_ < text_.size() && text_[at_] == u'!') {
+            ++at_;
+            return Reference(SheetNamed(word));
+        }
+        if (at_ < text_.size() && text_[at_] == u'(') {
+            ++at_;
+            return {Function(word.toUpper())};
+        }
+        if (word.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0) return {EvalValue::Truth(true)};
+        if (word.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0) return {EvalValue::Truth(false)};
+        at_ -= word.size();
+        return Reference(&sheet_);
+    }
+
+    // A cell or a range of `sheet` (nullptr: a sheet the workbook lacks, which reads as #REF!).
+    EvalOperand Reference(const Worksheet* sheet) {
+        EvalOperand r;
+        std::tie(r.row1, r.col1) = CellReference();
+        std::tie(r.row2, r.col2) = std::pair{r.row1, r.col1};
+        const qsizetype before = at_;
+        SkipBlanks();
+        if (Accept(u':')) {
+            SkipBlanks();
+            std::tie(r.row2, r.col2) = CellReference();
+            if (r.row2 < r.row1) std::swap(r.row1, r.row2);
+            if (r.col2 < r.col1) std::swap(r.col1, r.col2);
+        } else {
+            at_ = before;
+        }
+        if (!sheet) return {EvalValue::Err("#REF!")};
+        r.sheet = sheet;
+        return r;
+    }
+
+    std::pair<int, int> CellReference() {
+        const qsizetype start = at_;
+        Accept(u'$', false);
+        int column = 0, letters = 0;
+        while (at_ < text_.size() && text_[at_].isLetter() && text_[at_].unicode() < 128 && letters < 4) {
+            column = column * 26 + (text_[at_].toUpper().unicode() - 'A' + 1);
+            ++at_, ++letters;
+        }
+        Accept(u'$', false);
+        qint64 row = 0;
+        int digits = 0;
+        while (at_ < text_.size() && text_[at_].isDigit() && digits < 8) {
+            row = row * 10 + text_[at_].digitValue();
+            ++at_, ++digits;
+        }
+        const bool wordGoesOn = at_ < text_.size() && (text_[at_].isLetterOrNumber() || text_[at_] == u'_');
+        if (letters == 0 || letters > 3 || digits == 0 || wordGoesOn || column > kMaxColumns || row < 1 ||
+            row > kMaxRows)
+            throw UnknownForm{"the name \"" +
+                              text_.mid(start, std::max<qsizetype>(at_ - start, 1)).toString() + "\""};
+        return {int(row), column};
+    }
+
+    EvalValue Function(const QString& name) {
+        std::vector<EvalOperand> args;
+        SkipBlanks();
+        if (!Accept(u')')) {
+            do {
+                SkipBlanks();
+                const bool missing = at_ < text_.size() && (text_[at_] == u',' || text_[at_] == u')');
+                args.push_back(missing ? EvalOperand{} : Comparison());
+            } while (Accept(u','));
+            Expect(u')');
+        }
+        const size_t n = args.size();
+        if (name == QLatin1String("SUM")) return Sum(args);
+        if (name == QLatin1String("IF") && (n == 2 || n == 3)) {
+            const EvalValue test = AsTruth(Value(args[0]));
+            if (test.kind == EvalValue::Error) return test;
+            if (test.number != 0) return Value(args[1]);
+            return n == 3 ? Value(args[2]) : EvalValue::Truth(false);
+        }
+        if (name == QLatin1String("ROUND") && n == 2) {
+            const EvalValue x = AsNumber(Value(args[0])), digits = AsNumber(Value(args[1]));
+            if (x.kind == EvalValue::Error) return x;
+            if (digits.kind == EvalValue::Error) return digits;
+            return EvalValue::Num(RoundAt(x.number, int(std::trunc(digits.number))));
+        }
+        throw UnknownForm{QString("the function %1 with %2 arguments").arg(name).arg(n)};
+    }
+
+    // Numbers of the ranges named (their texts and truths passed over), and the values given.
+    EvalValue Sum(const std::vector<EvalOperand>& args) {
+        double total = 0;
+        for (const EvalOperand& a : args) {
+            if (!a.IsReference()) {
+                const EvalValue v = AsNumber(a.value);
+                if (v.kind == EvalValue::Error) return v;
+                total += v.number;
+                continue;
+            }
+            const auto& cells = a.sheet->CellMap();
+            for (auto it = cells.lower_bound({a.row1, a.col1});
+                 it != cells.end() && it->first.first <= a.row2; ++it) {
+                const auto [row, column] = it->first;
+                if (column < a.col1 || column > a.col2) continue;
+                const EvalValue v = CellValue(*a.sheet, row, column);
+                if (v.kind == EvalValue::Error) return v;
+                if (v.kind == EvalValue::Number) total += v.number;
+            }
+        }
+        return EvalValue::Num(total);
+    }
+
+    // The value an operand stands for: a reference to one cell reads the cell.
+    EvalValue Value(const EvalOperand& o) {
+        if (!o.IsReference()) return o.value;
+        if (!o.IsOneCell()) throw UnknownForm{QStringLiteral("a range outside SUM")};
+        return CellValue(*o.sheet, o.row1, o.col1);
+    }
+
+    // A cell's value; a formula's is computed first.
+    EvalValue CellValue(const Worksheet& sheet, int row, int column) {
+        const Cell* cell = sheet.Find(row, column);
+        if (!cell) return {};
+        if (cell->formula.isEmpty()) return StoredValue(cell->value);
+        const FormulaValue v = eval_.Evaluate(sheet, row, column);
+        if (v.kind == FormulaValue::Kind::Unknown)
+            throw UnknownForm{"it refers to " + CellName(row, column) + " of \"" + sheet.Name() +
+                              "\", which was not computed: " + v.text};
+        return FromResult(v);
+    }
+
+    template <class Op> static EvalValue Arithmetic(const EvalValue& a, const EvalValue& b, Op op) {
+        const EvalValue x = AsNumber(a), y = AsNumber(b);
+        if (x.kind == EvalValue::Error) return x;
+        if (y.kind == EvalValue::Error) return y;
+        return EvalValue::Num(op(x.number, y.number));
+    }
+
+    const Worksheet* SheetNamed(const QString& name) const {
+        return name.compare(sheet_.Name(), Qt::CaseInsensitive) == 0 ? &sheet_ : eval_.book_.Sheet(name);
+    }
+
+    QString QuotedText() {
+        QString s;
+        ++at_;
+        for (;;) {
+            if (at_ >= text_.size()) throw UnknownForm{QStringLiteral("a text without its closing quote")};
+            const QChar c = text_[at_++];
+            if (c != u'"') {
+                s += c;
+            } else if (at_ < text_.size() && text_[at_] == u'"') {
+                s += c;
+                ++at_;
+            } else {
+                return s;
+            }
+        }
+    }
+
+    QString QuotedSheetName() {
+        QString s;
+        ++at_;
+        for (;;) {
+            if (at_ >= text_.size())
+                throw UnknownForm{QStringLiteral("a sheet name without its closing quote")};
+            const QChar c = text_[at_++];
+            if (c != u'\'') {
+                s += c;
+            } else if (at_ < text_.size() && text_[at_] == u'\'') {
+                s += c;
+                ++at_;
+            } else {
+                return s;
+            }
+        }
+    }
+
+    EvalValue NumberLiteral() {
+        const qsizetype start = at_;
+        auto digits = [&] {
+            while (at_ < text_.size() && text_[at_].isDigit())
+                ++at_;
+        };
+        digits();
+        if (at_ < text_.size() && text_[at_] == u'.') ++at_, digits();
+        if (at_ < text_.size() && (text_[at_] == u'e' || text_[at_] == u'E')) {
+            ++at_;
+            if (at_ < text_.size() && (text_[at_] == u'+' || text_[at_] == u'-')) ++at_;
+            digits();
+        }
+        bool ok = false;
+        const double d = text_.mid(start, at_ - start).toDouble(&ok);
+        if (!ok) throw UnknownForm{"the number \"" + text_.mid(start, at_ - start).toString() + "\""};
+        return EvalValue::Num(d);
+    }
+
+    // Letters, digits, "_", "." and "$": a function's, a sheet's or a cell's name.
+    QString Word() {
+        const qsizetype start = at_;
+        while (at_ < text_.size() && (text_[at_].isLetterOrNumber() || text_[at_] == u'_' ||
+                                      text_[at_] == u'.' || text_[at_] == u'$'))
+            ++at_;
+        return text_.mid(start, at_ - start).toString();
+    }
+
+    void SkipBlanks() {
+        while (at_ < text_.size() && text_[at_].isSpace())
+            ++at_;
+    }
+    bool Accept(QChar c, bool blanksFirst = true) {
+        if (blanksFirst) SkipBlanks();
+        if (at_ < text_.size() && text_[at_] == c) {
+            ++at_;
+            return true;
+        }
+        return false;
+    }
+    void Expect(QChar c) {
+        if (!Accept(c)) throw UnknownForm{"no \"" + QString(c) + "\" where one was due"};
+    }
+
+    FormulaEvaluator& eval_;
+    const Worksheet& sheet_;
+    QStringView text_;
+    qsizetype at_ = 0;
+};
+
+size_t FormulaEvaluator::KeyHash::operator()(const Key& k) const {
+    return std::hash<const void*>()(k.sheet) ^
+           (size_t(k.row) * 16411u + size_t(k.column)) * 0x9E3779B97F4A7C15ull;
+}
+
+FormulaValue FormulaEvaluator::Evaluate(const Worksheet& sheet, int row, int column) {
+    const Cell* cell = sheet.Find(row, column);
+    if (!cell || cell->formula.isEmpty())
+        return ToResult(cell ? NumberIfEmpty(StoredValue(cell->value)) : EvalValue::Num(0));
+    if (depth_ > 0) return Nested(sheet, row, column, *cell);
+    // A chain of references deeper than the stack is followed computes from its far end back: each cell
+    // where it stopped is computed first, then the chain again.
+    std::vector<Key> pending{Key{&sheet, row, column}};
+    while (!pending.empty()) {
+        const Key next = pending.back();
+        try {
+            Nested(*next.sheet, next.row, next.column, *next.sheet->Find(next.row, next.column));
+            pending.pop_back();
+        } catch (const NestedTooDeep& deep) {
+            pending.push_back(Key{deep.sheet, deep.row, deep.column});
+        }
+    }
+    return known_[Key{&sheet, row, column}].value;
+}
+
+FormulaValue FormulaEvaluator::Nested(const Worksheet& sheet, int row, int column, const Cell& cell) {
+    Entry& entry = known_[Key{&sheet, row, column}];
+    if (entry.done) return entry.value;
+    if (entry.busy) return {FormulaValue::Kind::Unknown, 0, QStringLiteral("a circular reference")};
+    if (depth_ >= kMaxNesting) throw NestedTooDeep{&sheet, row, column};
+    entry.busy = true;
+    ++depth_;
+    FormulaValue result;
+    try {
+        result = ToResult(NumberIfEmpty(Parser(*this, sheet, cell.formula).Run()));
+    } catch (const UnknownForm& u) {
+        result = {FormulaValue::Kind::Unknown, 0, u.why};
+        problems_ << "'" + sheet.Name() + "'!" + CellName(row, column) + " " + cell.formula + ": " + u.why;
+    } catch (const NestedTooDeep&) {
+        entry.busy = false;
+        --depth_;
+        throw;
+    }
+    --depth_;
+    entry.busy = false;
+    entry.value = result;
+    entry.done = true;
+    return result;
+}
+
+QStringList UnevaluatedFormulas(const Workbook& book) {
+    FormulaEvaluator eval(book);
+    for (int i = 1; i <= book.Count(); ++i) {
+        const Worksheet* sheet = book.Sheet(i);
+        for (const auto& [key, cell] : sheet->CellMap())
+            if (!cell.formula.isEmpty()) eval.Evaluate(*sheet, key.first, key.second);
+    }
+    return eval.Problems();
+}
+
+} // namespace excel

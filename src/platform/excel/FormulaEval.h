@@ -1,0 +1,57 @@
+#pragma once
+// The values of a workbook's formulas, computed as a spreadsheet program computes them, so that the saved
+// file holds each formula with its value: a reader that shows the kept value without computing it again shows
+// the right one. The forms known are those the program's workbooks write: cell and range references (A1,
+// $A$1, A1:B9, Sheet!A1, 'Sheet name'!A1), numbers, quoted texts, TRUE and FALSE, + - * / ^, unary minus and
+// plus, the comparisons, & and the functions SUM, IF and ROUND. Any other form is not guessed at: its cell is
+// Unknown and named among the problems.
+
+#include "platform/excel/Workbook.h"
+
+#include <QStringList>
+#include <unordered_map>
+
+namespace excel {
+
+struct FormulaValue {
+    enum class Kind { Number, Text, Bool, Error, Unknown };
+    Kind kind = Kind::Number;
+    double number = 0; // a number; 1 or 0 for a truth
+    QString text;      // a text, an error ("#DIV/0!"), or why an Unknown was not computed
+    bool operator==(const FormulaValue&) const = default;
+};
+
+class FormulaEvaluator {
+public:
+    explicit FormulaEvaluator(const Workbook& book) : book_(book) {}
+    // The value of the cell's formula (a cell without one: its value; an empty cell is 0). Each formula is
+    // computed once, the cells it refers to first; one that refers to itself, directly or not, is Unknown.
+    FormulaValue Evaluate(const Worksheet& sheet, int row, int column);
+    // Each formula that was not computed: "'Sheet'!B5 =FORMULA: why".
+    const QStringList& Problems() const { return problems_; }
+
+private:
+    class Parser;
+    struct Key {
+        const Worksheet* sheet;
+        int row, column;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const;
+    };
+    struct Entry {
+        bool done = false, busy = false;
+        FormulaValue value;
+    };
+    FormulaValue Nested(const Worksheet& sheet, int row, int column, const Cell& cell);
+    const Workbook& book_;
+    std::unordered_map<Key, Entry, KeyHash> known_;
+    QStringList problems_;
+    int depth_ = 0;
+};
+
+// Computes every formula of the workbook; the problems found (empty when every formula was computed).
+QStringList UnevaluatedFormulas(const Workbook& book);
+
+} // namespace excel
