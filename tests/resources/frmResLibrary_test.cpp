@@ -199,16 +199,7 @@ TEST(frmResLibrary, ANumberColumnRefusesTextWithAMessageAndKeepsTheResourcesValu
         rs->MoveFirst();
         if (!rs->FindValue("Description", QString("Bricklayer"))) return false;
         g->SetBookmark(rs->GetBookmark());
-        g->SetCol(g->Columns(caption)->Index());
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // editors of earlier edits
-        if (!g->EditCurrentCell()) return false;
-        const QList<QLineEdit*> editors = g->viewport()->findChildren<QLineEdit*>();
-        if (editors.size() != 1) return false;
-        editors.first()->setText(text);
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(editors.first(), &press);
-        QApplication::processEvents();
-        return true;
+        return TypeIntoCurrentCell(g, caption, text);
     };
     const auto stored = [&f] {
         return Rows(Open(f.path), "SELECT SupplyCost, SupplyQuant, Waste FROM tblResources WHERE ResID = 4");
