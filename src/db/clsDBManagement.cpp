@@ -4,6 +4,7 @@
 #include "db/FileReplace.h"
 #include "db/Lib1.h"
 #include "db/mdlGlobal.h"
+#include "platform/jet/Transaction.h"
 #include "platform/ui/Ui.h"
 
 #include <QDateTime>
@@ -331,20 +332,37 @@ void clsDBManagement::CreateBill(const QString& strFilePath) {
     if (!OpenCreated(mvarConnection, strFilePath, kCreateBill)) return; // nothing below runs without it
     if (AbortRequested) return;
 
-    mvarTableName = QStringLiteral("tblMainData");
-    if (!CreateTable(mvarConnection, mvarTableName, kCreateBill)) return;
-    AddTableColumns(mvarConnection, mvarTableName, kBillMainData);
-    CreateRates(strFilePath);
-    for (const TableDef& t : kBillTables) {
-        mvarTableName = QString::fromLatin1(t.name);
-        LastDbResult = CreateEmptyTable(mvarConnection, mvarTableName);
-        AddTableColumns(mvarConnection, mvarTableName, t.columns);
-    }
+    if (!InOneTransaction(mvarConnection, kCreateBill, [this] {
+            mvarTableName = QStringLiteral("tblMainData");
+            if (!CreateTable(mvarConnection, mvarTableName, kCreateBill)) return false;
+            AddTableColumns(mvarConnection, mvarTableName, kBillMainData);
+            CreateRatesOn(mvarConnection);
+            for (const TableDef& t : kBillTables) {
+                mvarTableName = QString::fromLatin1(t.name);
+                LastDbResult = CreateEmptyTable(mvarConnection, mvarTableName);
+                AddTableColumns(mvarConnection, mvarTableName, t.columns);
+            }
+            return true;
+        }))
+        return;
 
     // Empty texts are accepted by every text column of this engine, so the zero-length property the older
     // catalogue needed has nothing left to switch on; the catalogue is bound all the same for later use.
     mvarCatalog = std::make_unique<jet::Catalog>(mvarConnection);
 
+    // The lists and the first rows go in a second transaction: the definitions above are committed already,
+    // so nothing here can take them back. Each copy attaches the configuration file for its own statement.
+    InOneTransaction(mvarConnection, kCreateBill, [this] {
+        CopyListsAndFirstRows();
+        return true;
+    });
+
+    mvarConnection->Close();
+    ui::DoEvents();
+    mvarConnection.reset();
+}
+
+void clsDBManagement::CopyListsAndFirstRows() {
     // The configuration path is quoted (a folder such as O'Brien's must not end the text early); the copy
     // lands in this connection's own file, so the target needs no IN clause of its own.
     const QString config = jet::EscapeQuotes(ConfigFolder + ConfigDbName);
@@ -370,18 +388,33 @@ void clsDBManagement::CreateBill(const QString& strFilePath) {
         const int rc = mvarConnection->Execute(sql);
         if (rc != 0) ErrBox(rc, mvarConnection->LastError().description);
     }
-
-    mvarConnection->Close();
-    ui::DoEvents();
-    mvarConnection.reset();
 }
 
 void clsDBManagement::CreateRates(const QString& strFilePath) {
     jet::ConnectionPtr con;
     if (!OpenCreated(con, strFilePath, kCreateBill)) return; // no connection, no table
+    InOneTransaction(con, kCreateBill, [&] { return CreateRatesOn(con); });
+}
+
+bool clsDBManagement::CreateRatesOn(const jet::ConnectionPtr& con) {
     mvarTableName = QStringLiteral("tblRates");
-    if (!CreateTable(con, mvarTableName, kCreateBill)) return;
+    if (!CreateTable(con, mvarTableName, kCreateBill)) return false;
     AddTableColumns(con, mvarTableName, kRates);
+    return true;
+}
+
+bool clsDBManagement::InOneTransaction(const jet::ConnectionPtr& con, const QString& procedure,
+                                       const std::function<bool()>& steps) {
+    // Each definition committed alone waits for the disk twice; together they wait once. What the steps made
+    // before a stop is kept, as it was when each was committed alone.
+    jet::Transaction transaction(con);
+    const bool complete = steps();
+    if (!transaction.Active()) return complete; // not begun: every step was committed alone
+    const int rc = transaction.Commit();
+    if (rc == 0) return complete;
+    LastDbResult = rc;
+    RaiseError(rc, con->LastError().description, procedure);
+    return false;
 }
 
 QString clsDBManagement::SetSql() const {
@@ -411,10 +444,13 @@ int clsDBManagement::CreateDescLibrary(const QString& strFilePath) {
     if (!OpenCreated(con, strFilePath, kCreateDescLibrary)) return 0;
     if (AbortRequested) return 0;
 
-    if (!CreateTable(con, QStringLiteral("tblMainData"), kCreateDescLibrary)) return 0;
-    AddTableColumns(con, QStringLiteral("tblMainData"), kLibraryMainData);
-    CreateOptionsTable(con);
-    CreateRates(strFilePath);
+    InOneTransaction(con, kCreateDescLibrary, [&] {
+        if (!CreateTable(con, QStringLiteral("tblMainData"), kCreateDescLibrary)) return false;
+        AddTableColumns(con, QStringLiteral("tblMainData"), kLibraryMainData);
+        CreateOptionsTable(con);
+        CreateRatesOn(con);
+        return true;
+    });
     // Units and Rate take empty texts as they are: this engine has no zero-length switch to set.
     return 0;
 }
@@ -455,11 +491,14 @@ int clsDBManagement::CreateTemplate(const QString& strFilePath) {
     if (!OpenCreated(con, strFilePath, kCreateBill)) return 0;
     if (AbortRequested) return 0;
 
-    for (const TableDef& t : kTemplateTables) {
-        const QString name = QString::fromLatin1(t.name);
-        if (!CreateTable(con, name, kCreateBill)) return 0;
-        AddTableColumns(con, name, t.columns);
-    }
+    InOneTransaction(con, kCreateBill, [&] {
+        for (const TableDef& t : kTemplateTables) {
+            const QString name = QString::fromLatin1(t.name);
+            if (!CreateTable(con, name, kCreateBill)) return false;
+            AddTableColumns(con, name, t.columns);
+        }
+        return true;
+    });
     return 0;
 }
 
@@ -471,6 +510,9 @@ void clsDBManagement::CreateResLibrary(const QString& strFilePath) {
     if (!OpenCreated(con, strFilePath, kCreateBill)) return;
     if (AbortRequested) return;
 
-    if (!CreateTable(con, QStringLiteral("tblMainData"), kCreateBill)) return;
-    AddTableColumns(con, QStringLiteral("tblMainData"), kResLibraryMainData);
+    InOneTransaction(con, kCreateBill, [&] {
+        if (!CreateTable(con, QStringLiteral("tblMainData"), kCreateBill)) return false;
+        AddTableColumns(con, QStringLiteral("tblMainData"), kResLibraryMainData);
+        return true;
+    });
 }

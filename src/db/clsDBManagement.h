@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 // One column of CreateTablex: its name, the catalogue's numeric data type and, for text, its size.
@@ -55,6 +56,15 @@ private:
     bool OpenCreated(jet::ConnectionPtr& con, const QString& strFilePath, const QString& procedure);
     // Makes an empty table; a failure is raised for `procedure`. False when the user asked to stop.
     bool CreateTable(const jet::ConnectionPtr& con, const QString& table, const QString& procedure);
+    // A new project's classification lists, copied from the configuration file, and its first option and
+    // information rows; each failure is shown in an error box and the rest still run.
+    void CopyListsAndFirstRows();
+    // The rate build-up table on `con`; false when the user asked to stop.
+    bool CreateRatesOn(const jet::ConnectionPtr& con);
+    // Runs `steps` (false: the user asked to stop) in one transaction on `con` and commits what they made; a
+    // failed commit is raised for `procedure`. True when the steps ran to the end and were committed.
+    bool InOneTransaction(const jet::ConnectionPtr& con, const QString& procedure,
+                          const std::function<bool()>& steps);
 
     jet::ConnectionPtr mvarConnection;
     std::unique_ptr<jet::Catalog> mvarCatalog;
