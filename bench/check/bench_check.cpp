@@ -54,10 +54,12 @@ double PlainPass(sqlite3* db) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    bench::UseOffscreenUnlessSet();
     QApplication app(argc, argv);
     const int items = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
-    const QFileInfo config(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(DV_SEED_CONFIG));
-    if (!config.exists()) Die("no configuration database at " + config.filePath());
+    QTemporaryDir configDir;
+    const QFileInfo config = bench::OwnConfigCopy(
+        argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(DV_SEED_CONFIG), configDir.path());
     ConfigFolder = config.absolutePath() + "/";
     ConfigDbName = config.fileName();
 

@@ -1,7 +1,8 @@
 // The CITE import of a generated file of 20,000 record groups (a heading before every 20 items, each item
 // with a quantity and a rate) into a new project, beside the floor: the same rows, dimension rows and rate
-// lines written by plain prepared SQLite inserts in one transaction, in the same run. Prints both times and
-// the ratio; the target is 3. Usage: bench_cite [groups, default 20000]
+// lines written by plain prepared SQLite inserts in one transaction, the file read by the same reader first,
+// in the same run. Each side is the best of three alternating rounds. Prints both times and the ratio; the
+// target is 3. Usage: bench_cite [groups, default 20000]
 
 #include "bill/BillOpen.h"
 #include "core/mdlGlobal.h"
@@ -43,12 +44,17 @@ QByteArray MakeFile(int groups) {
     return (lines.join("\r\n") + "\r\n").toLatin1();
 }
 
-// The floor: the rows the import writes, by prepared statements in one transaction.
-double PlainInserts(const QString& path, const std::vector<cite::CiteGroup>& groups) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK) Die("cannot open " + path);
+// The floor: the file read by the import's reader, then the rows the import writes, by prepared statements in
+// one transaction.
+double ReadAndInsert(const QString& file, const QString& path) {
     QElapsedTimer t;
     t.start();
+    QString why;
+    const auto read = cite::ReadCiteFile(file, &why);
+    if (!read) Die(why);
+    const std::vector<cite::CiteGroup>& groups = *read;
+    sqlite3* db = nullptr;
+    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK) Die("cannot open " + path);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt *item, *heading, *dim, *delRate, *rate, *uid;
     Prepare(db,
@@ -111,11 +117,10 @@ double PlainInserts(const QString& path, const std::vector<cite::CiteGroup>& gro
         }
     }
     if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) Die(sqlite3_errmsg(db));
-    const double ms = bench::Since(t);
     for (sqlite3_stmt* st : {item, heading, dim, delRate, rate, uid})
         sqlite3_finalize(st);
     sqlite3_close(db);
-    return ms;
+    return bench::Since(t);
 }
 
 } // namespace
@@ -124,8 +129,8 @@ int main(int argc, char* argv[]) {
     bench::UseOffscreenUnlessSet();
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
-    const QFileInfo config(QStringLiteral(DV_SEED_CONFIG));
-    if (!config.exists()) Die("no configuration database at " + config.filePath());
+    QTemporaryDir configDir;
+    const QFileInfo config = bench::OwnConfigCopy(QStringLiteral(DV_SEED_CONFIG), configDir.path());
     ConfigFolder = config.absolutePath() + "/";
     ConfigDbName = config.fileName();
     ConfigConnection = jet::Connection::Create();
@@ -139,25 +144,29 @@ int main(int argc, char* argv[]) {
     f.write(MakeFile(count));
     f.close();
     clsDBManagement cDBM;
-    cDBM.CreateBill(dir.filePath("import.dvp"));
-    cDBM.CreateBill(dir.filePath("floor.dvp"));
-
-    QString why;
-    QElapsedTimer t;
-    t.start();
-    const auto groups = cite::ReadCiteFile(file, &why);
-    if (!groups) Die(why);
-    HeadlessBillOpen bill;
-    if (bill.Connect(dir.filePath("import.dvp")) != 0) Die(LastErrorText);
-    if (cite::ImportCite(*groups, {}, nullptr, &why) != 0) Die(why);
-    const double import = bench::Since(t);
-    bill.Close();
-
-    const double floor = PlainInserts(dir.filePath("floor.dvp"), *groups);
+    double import = 1e300, floor = 1e300;
+    for (int round = 0; round < 3; ++round) {
+        const QString importPath = dir.filePath(QString("import%1.dvp").arg(round));
+        const QString floorPath = dir.filePath(QString("floor%1.dvp").arg(round));
+        cDBM.CreateBill(importPath);
+        cDBM.CreateBill(floorPath);
+        QString why;
+        QElapsedTimer t;
+        t.start();
+        const auto groups = cite::ReadCiteFile(file, &why);
+        if (!groups) Die(why);
+        HeadlessBillOpen bill;
+        if (bill.Connect(importPath) != 0) Die(LastErrorText);
+        if (cite::ImportCite(*groups, {}, nullptr, &why) != 0) Die(why);
+        import = std::min(import, bench::Since(t));
+        bill.Close();
+        floor = std::min(floor, ReadAndInsert(file, floorPath));
+    }
     const double ratio = import / floor;
     std::printf("%d record groups\n", count);
-    std::printf("plain prepared SQLite inserts (floor): %8.1f ms\n", floor);
-    std::printf("CITE import (read and write):          %8.1f ms   %.1f x the floor (target 3 x): %s\n",
-                import, ratio, ratio <= 3 ? "within" : "ABOVE");
+    std::printf("reader + plain prepared SQLite inserts (floor): %8.1f ms\n", floor);
+    std::printf(
+        "CITE import (read and write):                   %8.1f ms   %.1f x the floor (target 3 x): %s\n",
+        import, ratio, ratio <= 3 ? "within" : "ABOVE");
     return 0;
 }

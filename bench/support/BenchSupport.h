@@ -5,6 +5,8 @@
 #include "platform/jet/Jet.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QVariantList>
 #include <QtGlobal>
@@ -66,6 +68,16 @@ inline double Median(std::vector<double> v) {
 inline void UseOffscreenUnlessSet() {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+}
+
+// This run's own copy of the configuration database, made in `folder`: two runs sharing the build's copy
+// would find it in use.
+inline QFileInfo OwnConfigCopy(const QString& seed, const QString& folder) {
+    if (!QFileInfo::exists(seed)) Die("no configuration database at " + seed);
+    const QString copy = folder + QStringLiteral("/config.dvc");
+    if (!QFile::copy(seed, copy)) Die("cannot copy the configuration database to " + copy);
+    QFile(copy).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return QFileInfo(copy);
 }
 
 // One read of every column of the items in sort order; returns a sum of what was read, so that the read is

@@ -1,7 +1,8 @@
 // The conversion of a generated older project of 20,000 items and 100,000 dimension rows (an SQLite fixture
 // read through the older-database reader) into a new project, beside the floor: the same two tables read
 // through the reader and the same rows written by plain prepared SQLite inserts in one transaction, in the
-// same run. Prints both times and the ratio; the target is 3. Usage: bench_v4 [items, default 20000]
+// same run. Both sides make their new project inside their measure; each is the best of three alternating
+// rounds. Prints both times and the ratio; the target is 3. Usage: bench_v4 [items, default 20000]
 
 #include "OlderDbFixture.h"
 #include "core/mdlGlobal.h"
@@ -66,11 +67,13 @@ void MakeOlderProject(const QString& path, int items) {
     sqlite3_close(db);
 }
 
-// The floor: the two tables read through the reader, then their rows inserted as they stand by prepared
-// statements in one transaction.
+// The floor: the new project made by the program's creator (no plainer way gives it its tables), the two
+// tables read through the reader, then their rows inserted as they stand by prepared statements in one
+// transaction.
 double Floor(const QString& older, const QString& path) {
     QElapsedTimer t;
     t.start();
+    clsDBManagement().CreateBill(path);
     QString why;
     const auto source = mdb::Open(older, &why);
     mdb::Table items, calc;
@@ -115,8 +118,8 @@ int main(int argc, char* argv[]) {
     bench::UseOffscreenUnlessSet();
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
-    const QFileInfo config(QStringLiteral(DV_SEED_CONFIG));
-    if (!config.exists()) Die("no configuration database at " + config.filePath());
+    QTemporaryDir configDir;
+    const QFileInfo config = bench::OwnConfigCopy(QStringLiteral(DV_SEED_CONFIG), configDir.path());
     ConfigFolder = config.absolutePath() + "/";
     ConfigDbName = config.fileName();
     ConfigConnection = jet::Connection::Create();
@@ -127,25 +130,30 @@ int main(int argc, char* argv[]) {
     QTemporaryDir dir;
     const QString older = dir.filePath("Projects.db");
     MakeOlderProject(older, count);
-    clsDBManagement().CreateBill(dir.filePath("floor.dvp"));
 
-    QElapsedTimer t;
-    t.start();
-    QString why;
-    const auto source = mdb::Open(older, &why);
-    mdb::Table items;
-    if (!source || !older::ReadProjectItems(*source, "Big", &items, &why)) Die(why);
+    double conversion = 1e300, floor = 1e300;
     int warnings = 0;
-    older::BillConversionHooks hooks;
-    hooks.warning = [&](const QString&) { ++warnings; };
-    const older::Outcome o = older::ConvertBill(*source, "Big", items, dir.filePath("converted.dvp"), hooks);
-    if (!o.ok) Die(o.description);
-    const double conversion = bench::Since(t);
+    for (int round = 0; round < 3; ++round) {
+        floor = std::min(floor, Floor(older, dir.filePath(QString("floor%1.dvp").arg(round))));
 
-    const double floor = Floor(older, dir.filePath("floor.dvp"));
+        QElapsedTimer t;
+        t.start();
+        QString why;
+        const auto source = mdb::Open(older, &why);
+        mdb::Table items;
+        if (!source || !older::ReadProjectItems(*source, "Big", &items, &why)) Die(why);
+        warnings = 0;
+        older::BillConversionHooks hooks;
+        hooks.warning = [&](const QString&) { ++warnings; };
+        const older::Outcome o = older::ConvertBill(
+            *source, "Big", items, dir.filePath(QString("converted%1.dvp").arg(round)), hooks);
+        if (!o.ok) Die(o.description);
+        conversion = std::min(conversion, bench::Since(t));
+    }
     const double ratio = conversion / floor;
     std::printf("%d items, %d dimension rows, %d warnings\n", count, count * kRowsPerItem, warnings);
-    std::printf("read through the reader + plain prepared SQLite inserts (floor): %8.1f ms\n", floor);
+    std::printf("project made + read through the reader + plain prepared SQLite inserts (floor): %8.1f ms\n",
+                floor);
     std::printf(
         "older project conversion (project made, read, converted, put in place): %8.1f ms   %.1f x the "
         "floor (target 3 x): %s\n",

@@ -1,8 +1,10 @@
 // The Excel bill import of a generated workbook of 20,000 item rows (code reference, description, quantity,
-// unit, rate) into a new project, beside the floor: the same workbook read by the same reader and its items
-// and dimension rows written by plain prepared SQLite inserts in one transaction, in the same run. Prints
-// both times and the ratio, with the time of making an empty project (which the floor does not do) set
-// apart; the target is 3. Usage: bench_xlsx_import [rows, default 20000]
+// unit, rate) into a new project, beside the floor: an empty project made, the same workbook read by the same
+// reader and its items and dimension rows written by plain prepared SQLite inserts in one transaction, in the
+// same run. Both sides make their project inside their measure (the floor by the program's own creator, as
+// no plainer way gives it the project's tables), so nothing is subtracted; each side is the best of three
+// alternating rounds. Prints both times and the ratio; the target is 3. Usage: bench_xlsx_import [rows,
+// default 20000]
 
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
@@ -42,10 +44,12 @@ void BindText(sqlite3_stmt* st, int i, const QString& s) {
     sqlite3_bind_text(st, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
 }
 
-// The floor: the workbook read, then its items and dimension rows inserted by prepared statements.
+// The floor: the empty project made, the workbook read, then its items and dimension rows inserted by
+// prepared statements.
 double ReadAndInsert(const QString& book, const QString& project) {
     QElapsedTimer t;
     t.start();
+    clsDBManagement().CreateBill(project);
     QString why;
     auto wb = excel::OpenWorkbook(book, &why);
     if (!wb) Die(why);
@@ -95,8 +99,8 @@ int main(int argc, char* argv[]) {
     bench::UseOffscreenUnlessSet();
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
-    const QFileInfo config(QStringLiteral(DV_SEED_CONFIG));
-    if (!config.exists()) Die("no configuration database at " + config.filePath());
+    QTemporaryDir configDir;
+    const QFileInfo config = bench::OwnConfigCopy(QStringLiteral(DV_SEED_CONFIG), configDir.path());
     ConfigFolder = config.absolutePath() + "/";
     ConfigDbName = config.fileName();
     ConfigConnection = jet::Connection::Create();
@@ -105,41 +109,37 @@ int main(int argc, char* argv[]) {
     QTemporaryDir dir;
     const QString book = dir.filePath("bill.xlsx");
     MakeBook(book, rows);
-    clsDBManagement cDBM;
-    cDBM.CreateBill(dir.filePath("floor.dvp"));
-    const double floor = ReadAndInsert(book, dir.filePath("floor.dvp"));
+    double import = 1e300, floor = 1e300;
+    for (int round = 0; round < 3; ++round) {
+        floor = std::min(floor, ReadAndInsert(book, dir.filePath(QString("floor%1.dvp").arg(round))));
 
-    QElapsedTimer t;
-    t.start();
-    clsImport engine;
-    engine.XLFilePath = book;
-    engine.ProjectFilePath = dir.filePath("import.dvp");
-    engine.SetWorksheet(1);
-    engine.ExcelSelectColumnsStart(std::nullopt, 1);
-    ImportColumns c;
-    c.bill = 0;
-    c.section = 0;
-    c.page = 0;
-    c.itemRef = 1;
-    c.description = 2;
-    c.quantity = 3;
-    c.units = 4;
-    c.rate = 5;
-    const ImportOutcome outcome = engine.ExcelImport(c);
-    const double import = bench::Since(t);
-    if (outcome.number != 0) Die(outcome.description);
-    if (outcome.items != rows) Die(QString("imported %1 of %2 rows").arg(outcome.items).arg(rows));
+        QElapsedTimer t;
+        t.start();
+        clsImport engine;
+        engine.XLFilePath = book;
+        engine.ProjectFilePath = dir.filePath(QString("import%1.dvp").arg(round));
+        engine.SetWorksheet(1);
+        engine.ExcelSelectColumnsStart(std::nullopt, 1);
+        ImportColumns c;
+        c.bill = 0;
+        c.section = 0;
+        c.page = 0;
+        c.itemRef = 1;
+        c.description = 2;
+        c.quantity = 3;
+        c.units = 4;
+        c.rate = 5;
+        const ImportOutcome outcome = engine.ExcelImport(c);
+        import = std::min(import, bench::Since(t));
+        if (outcome.number != 0) Die(outcome.description);
+        if (outcome.items != rows) Die(QString("imported %1 of %2 rows").arg(outcome.items).arg(rows));
+    }
 
-    // Making an empty project (the creator's own statements and syncs) is timed apart: the floor has none.
-    t.restart();
-    cDBM.CreateBill(dir.filePath("empty.dvp"));
-    const double create = bench::Since(t);
-    const double ratio = (import - create) / floor;
+    const double ratio = import / floor;
     std::printf("%d rows\n", rows);
-    std::printf("reader + plain prepared SQLite inserts (floor): %8.1f ms\n", floor);
-    std::printf("Excel import: %.1f ms, of which making the empty project %.1f ms\n", import, create);
-    std::printf(
-        "import less the project's making:              %8.1f ms   %.1f x the floor (target 3 x): %s\n",
-        import - create, ratio, ratio <= 3 ? "within" : "ABOVE");
+    std::printf("project made + reader + plain prepared SQLite inserts (floor): %8.1f ms\n", floor);
+    std::printf("Excel import (project made, read, written):                    %8.1f ms   %.1f x the floor "
+                "(target 3 x): %s\n",
+                import, ratio, ratio <= 3 ? "within" : "ABOVE");
     return 0;
 }

@@ -72,6 +72,16 @@ void ReturnTo(BillContext* bill, const QVariant& itemId) {
     bill->RefreshGrid();
 }
 
+// The code's length, the code and the word: no two pairs share a key.
+QString LoweredKey(const QString& code, const QString& lowerWord) {
+    QString key;
+    key.reserve(1 + code.size() + lowerWord.size());
+    key += QChar(static_cast<char16_t>(code.size()));
+    key += code;
+    key += lowerWord;
+    return key;
+}
+
 } // namespace
 
 QString SoundEx(const QString& sWord) {
@@ -92,6 +102,15 @@ QString SoundEx(const QString& sWord) {
 
 void clsWordTree::Add(const QString& strCode, const QString& strWord) {
     nodes_[strCode].append(strWord);
+    lowered_.insert(LoweredKey(strCode, vb::LCase(strWord)));
+}
+
+void clsWordTree::Reserve(qsizetype words) {
+    lowered_.reserve(words);
+}
+
+bool clsWordTree::HasLower(const QString& strCode, const QString& lowerWord) const {
+    return lowered_.contains(LoweredKey(strCode, lowerWord));
 }
 
 const QStringList* clsWordTree::GetCodeNode(const QString& strCode) const {
@@ -104,6 +123,7 @@ bool LoadWords(clsWordTree& index, const QString& strDictionaryFile) {
     QFile file(strDictionaryFile);
     if (!file.open(QIODevice::ReadOnly)) return false;
     const QString text = vb::FromAnsi(file.readAll());
+    index.Reserve(text.count(QLatin1Char('\n')) + 1);
     // One word a line; a line ends in CR LF (a bare LF is taken too); text after the last line end is a line.
     qsizetype start = 0;
     while (start < text.size()) {
@@ -142,7 +162,13 @@ bool SpellSession::SpellCheckWord(QString& sWord) {
     if (sWord.isEmpty()) return false;
     List1.clear();
     ListIndex = BestIndex = -1;
-    const QStringList* node = WordIndex.GetCodeNode(SoundEx(sWord));
+    const QString code = SoundEx(sWord);
+    if (WordIndex.HasLower(code, sWord)) {
+        List1Enabled = true;
+        SetWordBox(QString());
+        return false;
+    }
+    const QStringList* node = WordIndex.GetCodeNode(code);
     if (!node) {
         List1 << QStringLiteral("No Suggestions");
         List1Enabled = false;
@@ -151,11 +177,6 @@ bool SpellSession::SpellCheckWord(QString& sWord) {
     List1Enabled = true;
     qsizetype longest = 0;
     for (const QString& word : *node) {
-        if (vb::LCase(word) == sWord) {
-            List1.clear();
-            SetWordBox(QString());
-            return false;
-        }
         List1 << word;
         const qsizetype common = CommonStart(word, sWord);
         if (common > longest) {

@@ -5,6 +5,7 @@
 // SpellSession and hands it its clicks; the test driver answers it from a script.
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -18,9 +19,15 @@ public:
     void Add(const QString& strCode, const QString& strWord);
     // The words of the code, or nullptr when it has none.
     const QStringList* GetCodeNode(const QString& strCode) const;
+    // Whether a word of the code reads, in lower case, as `lowerWord`: one look-up, where scanning the code's
+    // words would touch each of them and make a long text's check cost more a character.
+    bool HasLower(const QString& strCode, const QString& lowerWord) const;
+    // Room for that many words, so that a long list is not rehashed as it loads.
+    void Reserve(qsizetype words);
 
 private:
     QHash<QString, QStringList> nodes_;
+    QSet<QString> lowered_; // each word's code with the word in lower case
 };
 
 // Reads every line of the file (blank ones too) into a new index under its sound code. False when the file

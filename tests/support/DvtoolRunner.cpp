@@ -16,6 +16,12 @@ QString DvtoolPath() {
     return QDir(build).filePath(QStringLiteral("bin/dvtool"));
 }
 
+QString DriverErr(const QString& err) {
+    QStringList lines = err.split(u'\n');
+    lines.removeIf([](const QString& line) { return line.startsWith(QStringLiteral("QStandardPaths: ")); });
+    return lines.join(u'\n');
+}
+
 DvtoolResult RunDvtool(const QStringList& args, const QString& folder, const QByteArray& input) {
     QProcess p;
     if (!folder.isEmpty()) {

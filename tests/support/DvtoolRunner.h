@@ -20,6 +20,10 @@ QString DvtoolPath();
 // (DV_DATA_FOLDER) and per-user settings (XDG_CONFIG_HOME, folder/settings) are kept there, away from those
 // of the person running the tests. `input` is its standard input, which ends after it. A driver that does not
 // end within a minute fails the test.
+// The driver's own lines of `err`: Qt's notes about the environment (a missing or shared runtime folder) left
+// out, so that a comparison does not depend on where the tests run.
+QString DriverErr(const QString& err);
+
 DvtoolResult RunDvtool(const QStringList& args, const QString& folder = QString(),
                        const QByteArray& input = {});
 
