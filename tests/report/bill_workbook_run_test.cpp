@@ -5,7 +5,6 @@
 
 #include "DvtoolRunner.h"
 #include "ReportFixture.h"
-#include "TextPrinting.h"
 
 #include <QDir>
 #include <QFile>

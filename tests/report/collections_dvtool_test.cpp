@@ -4,7 +4,6 @@
 
 #include "DvtoolRunner.h"
 #include "ReportFixture.h"
-#include "TextPrinting.h"
 
 namespace {
 

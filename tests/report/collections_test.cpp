@@ -4,7 +4,6 @@
 #include "../bill/BillFixture.h"
 
 #include "ReportFixture.h"
-#include "TextPrinting.h"
 #include "bill/BillOpen.h"
 #include "platform/excel/ExcelApp.h"
 #include "platform/print/PrintEngine.h"
