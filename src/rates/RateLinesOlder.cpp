@@ -100,8 +100,6 @@ int RateLines::AddRecordToRate(const jet::RecordsetPtr& item, int* currentRow) {
         if (LastDbResult != 0) return LastDbResult;
     }
     if (int rc = t.Commit()) return LastDbResult = rc;
-    UpdateTotals();
-    LoadRates();
     return Requeried(currentRow);
 }
 
@@ -127,21 +125,21 @@ int RateLines::AddCompositeToRate(const jet::RecordsetPtr& composite, int* curre
                               true};
     if (int rc = InsertOlderLine(columns, values)) return rc;
     // The rebuild adds the totals again from every line: adding them once per line would change nothing.
-    LoadRates();
     return Requeried(currentRow);
 }
 
 int RateLines::Requeried(int* currentRow) {
-    const int row = RequeryRates(currentRow ? *currentRow : 0);
-    if (currentRow) *currentRow = row;
-    return LastDbResult;
+    // The line that was current is found again by its ItemID once the lines are read anew.
+    const int row = currentRow ? *currentRow : 0;
+    const qint32 current = LineCount() > 0 ? lngLineIds.value(qBound(1, row, LineCount())) : 0;
+    if (const int rc = LoadRates()) return rc;
+    // The net total's own recordset of the older window is not kept: the rebuild has added the totals.
+    const int found = current != 0 ? int(lngLineIds.indexOf(current)) : -1;
+    if (currentRow) *currentRow = found > 0 ? found : (LineCount() > 0 ? 1 : 0);
+    return 0;
 }
 
 int RateLines::RequeryRates(int row) {
     if (LineCount() < 1) return 0;
-    const qint32 current = lngLineIds.value(qBound(1, row, LineCount()));
-    if (LoadRates() != 0) return 0;
-    const int found = int(lngLineIds.indexOf(current));
-    // The net total's own recordset of the older window is not kept: the rebuild has added the totals.
-    return found > 0 ? found : (LineCount() > 0 ? 1 : 0);
+    return Requeried(&row) == 0 ? row : 0;
 }
