@@ -2,7 +2,13 @@
 // made by the program's own creator. Times the whole open as OpenDocument runs it (the window registered,
 // shown, the project compacted, connected, checked, sorted and the grid shown) beside the floor: the plain
 // SQLite work the open cannot do without (the compacted copy and the backup copy of the file, and one read
-// of every item and dimension row). The target is 5 times the floor.
+// of every item and dimension row). Open and floor are timed in alternating rounds and compared by their
+// medians, so that a machine busy with other work weighs on both alike. The target is 2 times the floor.
+// Where the floor does less than the open: its copies are neither flushed to the disk nor renamed into place,
+// and the compacted copy is not checked for soundness (the open's integrity check reads the whole copy back
+// and matches every index with its table); its reads take the stored values as they are, where the open
+// makes a value of every field, reads the options, units and fonts, checks the calculations (the dimension
+// rows and the items again), sums the net totals and builds the window and its grids.
 // Usage: bench_billopen [items, default 20000] [configuration database, default the build's seed]
 
 #include "bill/BillOpen.h"
@@ -32,12 +38,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 namespace {
 
+using bench::Median;
 using bench::Since;
 using billbench::Die;
 using billbench::MakeBill;
+
+constexpr int kRounds = 5;
 
 // Every column of every row of a query, read once.
 void ReadAll(sqlite3* db, const char* sql) {
@@ -136,23 +146,26 @@ int main(int argc, char* argv[]) {
 
     colbills = std::make_shared<cBills>();
     coldims = std::make_shared<cDims>();
-    Floor floor{1e300, 1e300};
-    double window = 1e300, headless = 1e300;
-    for (int run = 0; run < 3; ++run) {
+    std::vector<double> window, copies, reads, floor, headless;
+    for (int round = 0; round < kRounds; ++round) {
+        window.push_back(WindowOpen(path, items));
         const Floor f = PlainWork(path, dir.path());
-        floor.copies = std::min(floor.copies, f.copies);
-        floor.reads = std::min(floor.reads, f.reads);
-        window = std::min(window, WindowOpen(path, items));
-        headless = std::min(headless, HeadlessOpen(path));
+        copies.push_back(f.copies);
+        reads.push_back(f.reads);
+        floor.push_back(f.Total());
+        headless.push_back(HeadlessOpen(path));
     }
-    const double ratio = window / floor.Total();
-    std::printf(
-        "floor: compacted and backup copies %.1f ms + reads of the items and dimension rows %.1f ms = "
-        "%.1f ms\n",
-        floor.copies, floor.reads, floor.Total());
-    std::printf("open without the window: %.1f ms\n", headless);
-    std::printf("open in the bill window, to the grid shown: %.1f ms = %.2f x the floor (target <= 5)\n",
-                window, ratio);
-    if (ratio > 5) std::printf("over the target\n");
+    const double ratio = Median(window) / Median(floor);
+    std::printf("medians of %d alternating rounds (open in the window, floor, open without the window):\n",
+                kRounds);
+    std::printf("floor: compacted and backup copies %.1f ms + reads of the items and dimension rows %.1f ms; "
+                "%.1f ms (best %.1f ms)\n",
+                Median(copies), Median(reads), Median(floor), *std::min_element(floor.begin(), floor.end()));
+    std::printf("open without the window: %.1f ms (best %.1f ms)\n", Median(headless),
+                *std::min_element(headless.begin(), headless.end()));
+    std::printf("open in the bill window, to the grid shown: %.1f ms (best %.1f ms) = %.2f x the floor "
+                "(target <= 2)\n",
+                Median(window), *std::min_element(window.begin(), window.end()), ratio);
+    if (ratio > 2) std::printf("over the target\n");
     return 0;
 }

@@ -211,6 +211,8 @@ int OpenBill(BillOpenHost& host) {
         GetInfoValue(BillOptionsRecordset, QStringLiteral("sort2"), QStringLiteral("None")).toString();
     SortField3 =
         GetInfoValue(BillOptionsRecordset, QStringLiteral("sort3"), QStringLiteral("None")).toString();
+    // The open and its first refresh re-sort the bill several times; one read serves them while it holds.
+    KeepSortedRead(d, true);
     OpenSortedBill(d);
     // A bill that cannot be read is not shown as an empty bill.
     if (!d.cData || !d.cData->IsOpen()) {
@@ -270,13 +272,11 @@ void RefreshBill(BillOpenHost& host) {
     BillData& d = host.Data();
     host.PrepareRefresh();
     host.ResortBill(0, 0);
-    if (d.RsNetTotal && d.RsNetTotal->IsOpen()) {
-        if (d.RsNetTotal->EditPending()) d.RsNetTotal->Update();
-        d.RsNetTotal->Requery();
-    }
+    RequeryNetTotal(d);
     host.RefreshGrid();
     host.PumpEvents();
     host.ResortBill(0, 0);
+    KeepSortedRead(d, false);
     host.UpdateStatusBar();
     d.blnBusy = false;
     host.FormResize();
@@ -294,6 +294,7 @@ int ActivateBill(BillOpenHost& host) {
 }
 
 void ReleaseBill(BillData& d) {
+    KeepSortedRead(d, false);
     if (d.conData) d.conData->Close();
     if (d.conLower) d.conLower->Close();
     if (BillConnection) BillConnection->Close();
@@ -374,6 +375,7 @@ void HeadlessBillOpen::Close() {
     if (state == State::Loaded) ReleaseBill(d_);
     if (state != State::Connected) return;
     // Connect opened nothing of the program's shared state.
+    KeepSortedRead(d_, false);
     d_.cData.reset();
     d_.RsClone.reset();
     d_.RsNetTotal.reset();

@@ -25,6 +25,16 @@ struct LevelFonts {
     std::array<bool, 6> LevelFontUnderline{};
 };
 
+// The bill as the open last read it in sort order. While the open and its first refresh run, their re-sorts
+// take it again instead of reading the file anew, as long as nothing could have changed what a read gives:
+// the same query, on the same connection, with no change written to the file since.
+struct SortedRead {
+    bool kept = false;    // re-sorts may take the read again (the open and its first refresh)
+    jet::RecordsetPtr rs; // the recordset the read made; cData while the read holds
+    QString sql;          // the query it ran
+    QVariantList stamp;   // the file's change counters, taken just before the read
+};
+
 // What the bill window keeps of its open project (its public members, and the private ones the open sets).
 struct BillData {
     BillData();
@@ -50,6 +60,7 @@ struct BillData {
     LevelFonts fonts;
     bool blnActivated = false; // the open has started
     bool blnBusy = false;      // open, first refresh or unload in progress
+    SortedRead sortedRead;
 };
 
 // The window around the bill, as the open and the refresh use it.
@@ -84,7 +95,7 @@ bool ResumeAfterOpenError(int number);
 // has been shown, and the caller unloads the window.
 int OpenBill(BillOpenHost& host);
 // The refresh of every activation, the first one included: re-sorts twice, re-reads the totals, shows the
-// net total, clears the busy flag and lays the window out.
+// net total, clears the busy flag and lays the window out. The read the open kept for its re-sorts ends here.
 void RefreshBill(BillOpenHost& host);
 // Form_Activate: the open on the first run, then the refresh. 0, or non-zero when the open failed.
 int ActivateBill(BillOpenHost& host);

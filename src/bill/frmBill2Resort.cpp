@@ -48,6 +48,53 @@ QString SortedQuery(const BillData& d) {
     return QString::fromLatin1(kPrimaryCodeOrderSql);
 }
 
+// The file's change counters: the rows changed by statements on its handle (which all of this program's
+// connections to the file share), the commits of any other handle, and the schema. Empty, which matches no
+// stamp, when they cannot be read or a transaction is open (its rollback would undo changes uncounted).
+QVariantList ChangeStamp(const jet::ConnectionPtr& con) {
+    if (!con || !con->IsOpen() || con->TransactionLevel() > 0) return {};
+    const jet::RecordsetPtr rs = jet::Recordset::Create();
+    if (rs->Open(
+            QStringLiteral("SELECT total_changes() AS c, (SELECT data_version FROM pragma_data_version) AS "
+                           "d, (SELECT schema_version FROM pragma_schema_version) AS s"),
+            con, true) != 0 ||
+        rs->Eof())
+        return {};
+    return {rs->Value(0), rs->Value(1), rs->Value(2)};
+}
+
+// The stamp a read about to be made is kept with, while reads are kept.
+QVariantList StampBeforeRead(const BillData& d) {
+    return d.sortedRead.kept ? ChangeStamp(d.conData) : QVariantList();
+}
+
+// Keeps the read that made cData with `sql`, while reads are kept.
+void RememberRead(BillData& d, const QString& sql, const QVariantList& stamp) {
+    SortedRead& r = d.sortedRead;
+    if (!r.kept) return;
+    r.rs = d.cData;
+    r.sql = sql;
+    r.stamp = stamp;
+}
+
+// Whether a new read of `sql` would give cData's rows as they stand: the kept read is still cData, nothing
+// changed the recordset's view of them (a pending change, a filter, a sort) and nothing was written since.
+bool ReadStillHolds(const BillData& d, const QString& sql) {
+    const SortedRead& r = d.sortedRead;
+    const jet::RecordsetPtr& rs = d.cData;
+    return r.kept && rs && rs == r.rs && rs->IsOpen() && rs->ActiveConnection() == d.conData &&
+           r.sql == sql && !rs->EditPending() && rs->Filter().isEmpty() && rs->Sort().isEmpty() &&
+           !r.stamp.isEmpty() && ChangeStamp(d.conData) == r.stamp;
+}
+
+// cData as a new read would leave it (the first row current) and the clones remade.
+int TakeReadAgain(BillData& d) {
+    if (d.cData->RecordCount() > 0) d.cData->MoveFirst();
+    d.RsClone = d.cData->Clone();
+    d.RsNetTotal = d.cData->Clone();
+    return LastDbResult = 0;
+}
+
 // Opens `sql` as the new bill: only when it opened does it replace cData and remake the clones.
 int ReplaceBill(BillData& d, const QString& sql) {
     jet::RecordsetPtr rs;
@@ -78,9 +125,15 @@ bool SortKeysValid(const jet::ConnectionPtr& conData) {
     return !columns.isEmpty() && SortKeysValid(columns);
 }
 
+void KeepSortedRead(BillData& d, bool keep) {
+    d.sortedRead = SortedRead{};
+    d.sortedRead.kept = keep;
+}
+
 int OpenSortedBill(BillData& d) {
     QString sql = SortedQuery(d);
     ui::DoEvents();
+    const QVariantList stamp = StampBeforeRead(d);
     jet::RecordsetPtr rs;
     OpenBillQuery(d.conData, sql, rs);
     if (LastDbResult != 0 && sql.contains(QLatin1String("[0]"))) {
@@ -88,7 +141,10 @@ int OpenSortedBill(BillData& d) {
         sql = QString::fromLatin1(kPrimaryCodeOrderSql);
         OpenBillQuery(d.conData, sql, rs);
     }
-    if (LastDbResult == 0) d.cData = rs;
+    if (LastDbResult == 0) {
+        d.cData = rs;
+        RememberRead(d, sql, stamp);
+    }
     BillSql = sql;
     return LastDbResult;
 }
@@ -96,7 +152,22 @@ int OpenSortedBill(BillData& d) {
 int ReopenSortedBill(BillData& d) {
     const QString sql = SortedQuery(d);
     BillSql = sql;
-    return ReplaceBill(d, sql);
+    if (ReadStillHolds(d, sql)) return TakeReadAgain(d);
+    const QVariantList stamp = StampBeforeRead(d);
+    if (ReplaceBill(d, sql) != 0) return LastDbResult;
+    RememberRead(d, sql, stamp);
+    return 0;
+}
+
+void RequeryNetTotal(BillData& d) {
+    const jet::RecordsetPtr rs = d.RsNetTotal;
+    if (!rs || !rs->IsOpen()) return;
+    if (rs->EditPending()) rs->Update();
+    if (rs->Filter().isEmpty() && rs->Sort().isEmpty() && ReadStillHolds(d, rs->Source())) {
+        d.RsNetTotal = d.cData->Clone();
+        return;
+    }
+    rs->Requery();
 }
 
 int ReopenBillWith(BillData& d, const QString& sql) {

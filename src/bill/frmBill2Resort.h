@@ -24,6 +24,11 @@ bool IsSortKey(const QVector<jet::ColumnInfo>& columns, const QString& key);
 // project file and go into the query's text, so nothing else is let through.
 bool SortKeysValid(const jet::ConnectionPtr& conData);
 
+// Starts (the open) or ends (after its first refresh, or when the bill is released) the keeping of the bill's
+// sorted read: while it is kept, ReopenSortedBill takes cData again instead of reading the file anew as long
+// as the read still holds (see SortedRead).
+void KeepSortedRead(BillData& d, bool keep);
+
 // The first opening of cData in sort order (cDBM.SetSql). When a sort key is not a column, or the query
 // fails on a key that reads as the number 0, the keys become "Primary Code", "None", "None" (not stored) and
 // the bill is opened in Primary Code order. BillSql takes the query used. 0 or the error number (also in
@@ -32,9 +37,14 @@ int OpenSortedBill(BillData& d);
 
 // The re-read of ResortBill: the bill opened afresh in sort order (Primary Code order, keys reset, while a
 // key is not a column; keys are not judged while tblMainData's columns cannot be read). Only when it opened
-// does it replace cData and remake RsClone and RsNetTotal; a failure keeps the bill that was shown. 0 or the
+// does it replace cData and remake RsClone and RsNetTotal; a failure keeps the bill that was shown. A kept
+// read that still holds is taken again, its first row made current, as a new read would leave it. 0 or the
 // error number (also in LastDbResult).
 int ReopenSortedBill(BillData& d);
+
+// RsNetTotal with its pending change written and its rows read afresh (Requery); while a kept read of the
+// same query still holds, a new clone of cData gives those rows without reading them again.
+void RequeryNetTotal(BillData& d);
 
 // The bill opened afresh with `sql` (a filter of it): only when it opened does it replace cData and remake
 // RsClone and RsNetTotal (a failure keeps the bill that was shown). BillSql and the sort keys stay. 0 or the
