@@ -4,18 +4,30 @@
 # layer up to the main window and the program. A folder may include and link only what comes before it and
 # itself. A new folder needs its place here and nothing else. The layering test reads this list.
 set(DV_LAYER_ORDER
-    platform/jet platform/vb platform/os platform/settings platform/ui platform/grid platform/bars
+    platform/jet platform/vb platform/os platform/settings platform/prompt platform/ui platform/grid platform/bars
     platform/print platform/excel platform/mdb
     db core pdf calc bill measure rates report transfer library resources resources/analysis excel tools import
     shell app)
+# Logic that runs without its window links no window: each folder builds a windowless library, dv_<path>,
+# and, when it holds windows, their `_ui` twin, dv_<path>_ui (dv_library's UI files). A windowless library may
+# link neither a ui library nor Qt6::Widgets nor Qt6::PrintSupport; a `_ui` library may link its own twin and
+# the libraries of earlier folders. The folders below are ui libraries whole: the platform layers that are
+# widgets by nature, and the subsystems not yet parted from their windows.
+set(DV_WINDOW_FOLDERS
+    platform/ui platform/grid platform/bars platform/print platform/excel
+    core calc bill measure rates report transfer library resources resources/analysis excel tools import shell app)
+# What a windowless library may not link besides the ui libraries.
+set(DV_WINDOW_MODULES Qt6::Widgets Qt6::PrintSupport)
 # The one header a subsystem below its folder may include: the globals shared by every subsystem
 # (header-only, so it brings no link).
 set(DV_LAYER_SHARED_HEADER core/mdlGlobal.h)
 
 # dv_layer_root(TARGET FOLDER): gives TARGET, built from src/FOLDER, an include root of its own that holds
 # only the folders it may use (links into src/), so that an include of a later folder does not compile.
-# Includes are written from src/: #include "platform/jet/Connection.h".
+# Includes are written from src/: #include "platform/jet/Connection.h". A windowless library's root leaves out
+# the folders of DV_WINDOW_FOLDERS, so that it cannot include a window either.
 function(dv_layer_root target folder)
+  cmake_parse_arguments(A "WINDOWLESS" "" "" ${ARGN})
   list(FIND DV_LAYER_ORDER ${folder} index)
   if(index LESS 0)
     message(FATAL_ERROR "src/${folder} has no place in DV_LAYER_ORDER (cmake/Dunvary.cmake)")
@@ -36,13 +48,17 @@ function(dv_layer_root target folder)
     if(covered OR NOT EXISTS ${PROJECT_SOURCE_DIR}/src/${below})
       continue()
     endif()
+    if(A_WINDOWLESS AND below IN_LIST DV_WINDOW_FOLDERS)
+      continue()
+    endif()
     get_filename_component(parent ${root}/${below} DIRECTORY)
     file(MAKE_DIRECTORY ${parent})
     file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${below} ${root}/${below} SYMBOLIC)
     list(APPEND linked ${below})
   endforeach()
-  list(FIND DV_LAYER_ORDER core core_index)
-  if(NOT folder MATCHES "^platform/" AND index LESS core_index)
+  # The shared header, for the folders below its own and those that leave its folder out.
+  get_filename_component(shared_folder ${DV_LAYER_SHARED_HEADER} DIRECTORY)
+  if(NOT folder MATCHES "^platform/" AND NOT shared_folder IN_LIST linked)
     get_filename_component(parent ${root}/${DV_LAYER_SHARED_HEADER} DIRECTORY)
     file(MAKE_DIRECTORY ${parent})
     file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${DV_LAYER_SHARED_HEADER} ${root}/${DV_LAYER_SHARED_HEADER}
@@ -52,33 +68,118 @@ function(dv_layer_root target folder)
   set_property(TARGET ${target} PROPERTY DV_LAYER_INDEX ${index})
 endfunction()
 
-# dv_check_links(TARGET DEPS...): a library of the program may link only the libraries of earlier folders.
+# dv_library_kind(LIBRARY OUT_FOLDER OUT_UI): the folder of DV_LAYER_ORDER a library of the program is built
+# from ("" for none) and whether it is a ui library (a `_ui` twin, or the library of a folder of
+# DV_WINDOW_FOLDERS). Read from the name alone, so that it holds for libraries not defined yet.
+function(dv_library_kind library out_folder out_ui)
+  set(folder "")
+  set(ui FALSE)
+  foreach(f IN LISTS DV_LAYER_ORDER)
+    string(REPLACE "/" "_" f_name "dv_${f}")
+    if(library STREQUAL f_name)
+      set(folder ${f})
+      set(ui FALSE)
+      if(f IN_LIST DV_WINDOW_FOLDERS)
+        set(ui TRUE)
+      endif()
+    elseif(library STREQUAL "${f_name}_ui" AND NOT f IN_LIST DV_WINDOW_FOLDERS)
+      set(folder ${f})
+      set(ui TRUE)
+    endif()
+  endforeach()
+  set(${out_folder} "${folder}" PARENT_SCOPE)
+  set(${out_ui} ${ui} PARENT_SCOPE)
+endfunction()
+
+# dv_check_links(TARGET DEPS...): a library of the program may link only the libraries of earlier folders (a
+# `_ui` library its own windowless twin too), and a windowless one no ui library nor DV_WINDOW_MODULES.
 function(dv_check_links target)
   get_target_property(index ${target} DV_LAYER_INDEX)
+  dv_library_kind(${target} folder target_ui)
   foreach(dep IN LISTS ARGN)
-    if(dep MATCHES "^dv_")
-      string(REGEX REPLACE "^dv_" "" dep_folder ${dep})
-      set(dep_index -1)
-      foreach(f IN LISTS DV_LAYER_ORDER)
-        string(REPLACE "/" "_" f_name ${f})
-        if(f_name STREQUAL dep_folder)
-          list(FIND DV_LAYER_ORDER ${f} dep_index)
-        endif()
-      endforeach()
-      if(dep_index LESS 0 OR NOT dep_index LESS index)
-        message(FATAL_ERROR "${target} may not link ${dep}: only earlier folders of DV_LAYER_ORDER")
-      endif()
+    if(NOT target_ui AND dep IN_LIST DV_WINDOW_MODULES)
+      message(FATAL_ERROR "${target} may not link ${dep}: it is windowless (its windows go to ${target}_ui)")
+    endif()
+    if(NOT dep MATCHES "^dv_")
+      continue()
+    endif()
+    dv_library_kind(${dep} dep_folder dep_ui)
+    list(FIND DV_LAYER_ORDER "${dep_folder}" dep_index)
+    set(own_twin FALSE)
+    if(target STREQUAL "${dep}_ui")
+      set(own_twin TRUE)
+    endif()
+    if(dep_index LESS 0 OR (NOT dep_index LESS index AND NOT own_twin))
+      message(FATAL_ERROR "${target} may not link ${dep}: only earlier folders of DV_LAYER_ORDER")
+    endif()
+    if(NOT target_ui AND dep_ui)
+      message(FATAL_ERROR "${target} may not link ${dep}: a windowless library links no ui library")
     endif()
   endforeach()
 endfunction()
 
-# dv_library([FOLDERS sub ...] DEPS ...): the folder's *.cpp as one static library named dv_<path>, e.g.
-# dv_platform_jet, dv_resources_analysis, with the include root of its place in the order. FOLDERS names
-# sub-folders (without a CMakeLists.txt or a place of their own in the order) whose files join the same
-# library, for subsystems that call each other (report and report/content). A library's own headers reach the
-# folders above it only through their include roots, so no include path is passed on to its users.
+# dv_check_windowless_graph(): at the end of the configuration, follows each windowless library's links
+# through every library of the program (whatever added them) and fails on a ui library or a window module
+# reached on the way; writes the libraries, their kind, links and sources to dv_link_graph.txt for the
+# layering test.
+function(dv_check_windowless_graph)
+  get_property(libraries GLOBAL PROPERTY DV_LIBRARIES)
+  set(graph "")
+  foreach(lib IN LISTS libraries)
+    dv_library_kind(${lib} folder ui)
+    get_target_property(links ${lib} LINK_LIBRARIES)
+    get_target_property(sources ${lib} SOURCES)
+    if(NOT links)
+      set(links "")
+    endif()
+    set(kind windowless)
+    if(ui)
+      set(kind ui)
+    endif()
+    string(APPEND graph "library ${lib} ${kind} ${folder}\n")
+    foreach(l IN LISTS links)
+      string(APPEND graph "link ${lib} ${l}\n")
+    endforeach()
+    foreach(f IN LISTS sources)
+      file(RELATIVE_PATH f ${PROJECT_SOURCE_DIR}/src ${f})
+      string(APPEND graph "source ${lib} ${f}\n")
+    endforeach()
+    if(ui)
+      continue()
+    endif()
+    set(queue ${links})
+    set(seen "")
+    while(queue)
+      list(POP_FRONT queue dep)
+      if(dep IN_LIST seen)
+        continue()
+      endif()
+      list(APPEND seen ${dep})
+      dv_library_kind(${dep} dep_folder dep_ui)
+      if(dep IN_LIST DV_WINDOW_MODULES OR dep_ui)
+        message(FATAL_ERROR "${lib} is windowless but reaches ${dep} through its links")
+      endif()
+      if(dep MATCHES "^dv_" AND TARGET ${dep})
+        get_target_property(more ${dep} LINK_LIBRARIES)
+        if(more)
+          list(APPEND queue ${more})
+        endif()
+      endif()
+    endwhile()
+  endforeach()
+  file(WRITE ${PROJECT_BINARY_DIR}/dv_link_graph.txt "${graph}")
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL dv_check_windowless_graph)
+
+# dv_library([FOLDERS sub ...] DEPS ... [UI pattern ... [UI_DEPS ...]]): the folder's *.cpp as one static
+# library named dv_<path>, e.g. dv_platform_jet, dv_resources_analysis, with the include root of its place in
+# the order. FOLDERS names sub-folders (without a CMakeLists.txt or a place of their own in the order) whose
+# files join the same library, for subsystems that call each other (report and report/content). UI names the
+# files that hold windows, as globs relative to the folder ("frm*", "SheetViewer.*"): they make the twin
+# dv_<path>_ui, which links the windowless library, UI_DEPS and Qt6::Widgets. A library's own headers reach
+# the folders above it only through their include roots, so no include path is passed on to its users.
 function(dv_library)
-  cmake_parse_arguments(A "" "" "FOLDERS;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "FOLDERS;DEPS;UI;UI_DEPS" ${ARGN})
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "_" name "dv_${rel}")
   set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
@@ -90,11 +191,35 @@ function(dv_library)
     list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.h)
   endforeach()
   file(GLOB srcs CONFIGURE_DEPENDS ${globs})
+  set(ui_srcs "")
+  if(A_UI)
+    if(rel IN_LIST DV_WINDOW_FOLDERS)
+      message(FATAL_ERROR "${name} is a ui library whole (DV_WINDOW_FOLDERS): it has no UI files of its own")
+    endif()
+    list(TRANSFORM A_UI PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+    file(GLOB ui_srcs CONFIGURE_DEPENDS ${A_UI})
+    if(NOT ui_srcs)
+      message(FATAL_ERROR "${name}: no file matches UI ${A_UI}")
+    endif()
+    list(REMOVE_ITEM srcs ${ui_srcs})
+  endif()
   add_library(${name} STATIC ${srcs})
-  dv_layer_root(${name} ${rel})
+  if(rel IN_LIST DV_WINDOW_FOLDERS)
+    dv_layer_root(${name} ${rel})
+  else()
+    dv_layer_root(${name} ${rel} WINDOWLESS)
+  endif()
   dv_check_links(${name} ${A_DEPS})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
   set_property(GLOBAL APPEND PROPERTY DV_LIBRARIES ${name})
+  if(ui_srcs)
+    add_library(${name}_ui STATIC ${ui_srcs})
+    dv_layer_root(${name}_ui ${rel})
+    set(ui_deps ${name} ${A_UI_DEPS} Qt6::Widgets)
+    dv_check_links(${name}_ui ${ui_deps})
+    target_link_libraries(${name}_ui PUBLIC ${ui_deps})
+    set_property(GLOBAL APPEND PROPERTY DV_LIBRARIES ${name}_ui)
+  endif()
 endfunction()
 
 # dv_test(DEPS ...): the folder's *.cpp as one GoogleTest program; each test case is a CTest test labelled

@@ -8,6 +8,7 @@
 #include "library/frmLibrary.h"
 #include "measure/frmDimensions.h"
 #include "measure/frmImportXMLtoSidecast.h"
+#include "platform/ui/Ui.h"
 #include "rates/frmBuildRate.h"
 #include "report/frmPtemplate2.h"
 #include "resources/ResourceAnalysis.h"
@@ -16,6 +17,8 @@
 #include "transfer/LowerGrid.h"
 
 void StartProgram() {
+    // The services ask their questions through the prompt interface; the real dialogs answer them.
+    ui::InstallDialogs();
     AppWindows hooks;
     InstallBillWindowHooks(hooks);
     InstallDimensionWindowHooks(hooks);

@@ -2,7 +2,7 @@
 
 #include "core/mdlGlobal.h"
 #include "platform/jet/Transaction.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 
 #include <QFile>
 

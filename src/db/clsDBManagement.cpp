@@ -5,7 +5,7 @@
 #include "db/Lib1.h"
 #include "db/mdlGlobal.h"
 #include "platform/jet/Transaction.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "pdf/PdfShell.h"
 
 #include "platform/os/Os.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 
 namespace pdf {
 

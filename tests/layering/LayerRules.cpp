@@ -81,4 +81,64 @@ QStringList UpwardIncludes(const QString& srcRoot, const LayerOrder& order) {
     return found;
 }
 
+LinkGraph LinkGraph::Parse(const QString& text) {
+    LinkGraph g;
+    for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(u' ', Qt::SkipEmptyParts);
+        if (f.size() < 3) continue;
+        if (f[0] == QLatin1String("library")) {
+            g.libraries << f[1];
+            if (f[2] == QLatin1String("ui")) g.uiLibraries << f[1];
+        } else if (f[0] == QLatin1String("link")) {
+            g.links.insert(f[1], f[2]);
+        } else if (f[0] == QLatin1String("source")) {
+            g.sources.insert(f[1], f[2]);
+        }
+    }
+    return g;
+}
+
+QStringList WindowlessLinks(const LinkGraph& graph) {
+    static const QStringList kWindowModules = {QStringLiteral("Qt6::Widgets"),
+                                               QStringLiteral("Qt6::PrintSupport")};
+    QStringList found;
+    for (const QString& library : graph.libraries) {
+        if (graph.IsUi(library)) continue;
+        QStringList queue = graph.links.values(library);
+        QStringList seen;
+        while (!queue.isEmpty()) {
+            const QString dep = queue.takeFirst();
+            if (seen.contains(dep)) continue;
+            seen << dep;
+            if (graph.IsUi(dep) || kWindowModules.contains(dep))
+                found << library + QStringLiteral(" reaches ") + dep;
+            queue << graph.links.values(dep);
+        }
+    }
+    return found;
+}
+
+QStringList WindowlessIncludes(const QString& srcRoot, const LinkGraph& graph, const QString& sharedHeader) {
+    QHash<QString, QString> uiFiles; // file -> its ui library
+    for (const QString& library : graph.uiLibraries)
+        for (const QString& file : graph.sources.values(library))
+            uiFiles.insert(file, library);
+    const QDir root(srcRoot);
+    QStringList found;
+    for (const QString& library : graph.libraries) {
+        if (graph.IsUi(library)) continue;
+        for (const QString& from : graph.sources.values(library)) {
+            const QString dir = QFileInfo(from).path();
+            for (const QString& include : QuotedIncludes(root.filePath(from))) {
+                const QString besides = QDir::cleanPath(dir + u'/' + include);
+                const QString target = uiFiles.contains(besides) ? besides : QDir::cleanPath(include);
+                if (target != sharedHeader && uiFiles.contains(target))
+                    found << from + QStringLiteral(" includes ") + target;
+            }
+        }
+    }
+    found.sort();
+    return found;
+}
+
 } // namespace layering

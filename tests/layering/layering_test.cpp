@@ -116,4 +116,92 @@ TEST(Layering, EveryLibraryFolderIsInTheOrder) {
     }
 }
 
+// A small build: the data layer windowless, the dialogs and a subsystem's twins, and the faults a windowless
+// library can make directly and through a library it links.
+const char kGraph[] = "library dv_platform_prompt windowless platform/prompt\n"
+                      "library dv_platform_ui ui platform/ui\n"
+                      "library dv_db windowless db\n"
+                      "library dv_pdf windowless pdf\n"
+                      "library dv_pdf_ui ui pdf\n"
+                      "library dv_calc windowless calc\n"
+                      "library dv_report windowless report\n"
+                      "link dv_platform_ui dv_platform_prompt\n"
+                      "link dv_platform_ui Qt6::Widgets\n"
+                      "link dv_db dv_platform_prompt\n"
+                      "link dv_db Qt6::Core\n"
+                      "link dv_pdf_ui dv_pdf\n"
+                      "link dv_pdf_ui dv_platform_ui\n"
+                      "link dv_calc dv_db\n"
+                      "link dv_calc Qt6::PrintSupport\n"
+                      "link dv_report dv_calc\n"
+                      "link dv_report dv_pdf_ui\n"
+                      "library dv_core ui core\n"
+                      "source dv_core core/mdlGlobal.h\n"
+                      "source dv_db db/Lib1.cpp\n"
+                      "source dv_pdf pdf/PdfShell.cpp\n"
+                      "source dv_pdf pdf/korPDF.h\n"
+                      "source dv_pdf_ui pdf/form1.cpp\n"
+                      "source dv_pdf_ui pdf/form1.h\n"
+                      "source dv_platform_ui platform/ui/Dialogs.h\n"
+                      "source dv_report report/Run.cpp\n";
+
+TEST(Layering, WindowlessLibrariesReachNoWindowByAnyLink) {
+    QStringList found = layering::WindowlessLinks(layering::LinkGraph::Parse(QString::fromLatin1(kGraph)));
+    found.sort();
+    // dv_report's own fault and the one it inherits from dv_calc; the ui libraries may link widgets.
+    EXPECT_EQ(found, QStringList({QStringLiteral("dv_calc reaches Qt6::PrintSupport"),
+                                  QStringLiteral("dv_report reaches Qt6::PrintSupport"),
+                                  QStringLiteral("dv_report reaches Qt6::Widgets"),
+                                  QStringLiteral("dv_report reaches dv_pdf_ui"),
+                                  QStringLiteral("dv_report reaches dv_platform_ui")}));
+}
+
+TEST(Layering, WindowlessFilesIncludeNoWindow) {
+    testsupport::TempDir tmp;
+    const struct {
+        const char* file;
+        const char* text;
+    } kFiles[] = {
+        {"db/Lib1.cpp", "#include \"core/mdlGlobal.h\"\n#include \"platform/ui/Dialogs.h\"\n"}, // a ui layer
+        {"pdf/PdfShell.cpp", "#include \"korPDF.h\"\n#include \"form1.h\"\n"}, // its own twin's window
+        {"pdf/korPDF.h", "#pragma once\n"},
+        {"pdf/form1.cpp", "#include \"pdf/korPDF.h\"\n#include \"platform/ui/Dialogs.h\"\n"}, // allowed
+        {"pdf/form1.h", "#pragma once\n"},
+        {"platform/ui/Dialogs.h", "#pragma once\n"},
+        {"core/mdlGlobal.h", "#pragma once\n"}, // the shared globals bring no link
+        {"report/Run.cpp", "#include \"ui_Generated.h\"\n#include \"pdf/korPDF.h\"\n"}, // allowed
+    };
+    for (const auto& f : kFiles)
+        WriteFile(tmp.file(QString::fromLatin1(f.file)), f.text);
+    EXPECT_EQ(layering::WindowlessIncludes(tmp.path(),
+                                           layering::LinkGraph::Parse(QString::fromLatin1(kGraph)),
+                                           QString::fromLatin1(DV_LAYER_SHARED_HEADER)),
+              QStringList({QStringLiteral("db/Lib1.cpp includes platform/ui/Dialogs.h"),
+                           QStringLiteral("pdf/PdfShell.cpp includes pdf/form1.h")}));
+}
+
+layering::LinkGraph BuildGraph() {
+    QFile f(QString::fromUtf8(DV_LINK_GRAPH));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+    return layering::LinkGraph::Parse(QString::fromUtf8(f.readAll()));
+}
+
+// The build's own libraries, as configured: the windowless ones are there, and none reaches a window by its
+// links or its includes.
+TEST(Layering, BuildKeepsItsWindowlessLibrariesWindowless) {
+    const layering::LinkGraph graph = BuildGraph();
+    for (const char* windowless : {"dv_platform_prompt", "dv_db", "dv_pdf"}) {
+        EXPECT_TRUE(graph.libraries.contains(QLatin1String(windowless))) << windowless;
+        EXPECT_FALSE(graph.IsUi(QLatin1String(windowless))) << windowless;
+    }
+    EXPECT_TRUE(graph.IsUi(QStringLiteral("dv_pdf_ui")));
+    EXPECT_TRUE(graph.IsUi(QStringLiteral("dv_platform_ui")));
+    const QStringList links = layering::WindowlessLinks(graph);
+    EXPECT_TRUE(links.isEmpty()) << links.join(u'\n').toStdString();
+    const QStringList includes =
+        layering::WindowlessIncludes(testsupport::SourceDir() + QStringLiteral("/src"), graph,
+                                     QString::fromLatin1(DV_LAYER_SHARED_HEADER));
+    EXPECT_TRUE(includes.isEmpty()) << includes.join(u'\n').toStdString();
+}
+
 } // namespace

@@ -17,6 +17,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Dunvary");
     // No dialog ever waits for a person: a question no script expected fails the running test with its text.
     ui::SetUnattended(true);
+    // Installed as the program installs them; unattended, they answer nothing a script did not.
+    ui::InstallDialogs();
     ui::SetFailureHandler([](const QString& message) { ADD_FAILURE() << message.toStdString(); });
     return RUN_ALL_TESTS();
 }

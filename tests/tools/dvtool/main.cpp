@@ -2,6 +2,7 @@
 
 #include "core/Startup.h"
 #include "excel/BillWorkbook.h"
+#include "platform/ui/Ui.h"
 
 #include <QApplication>
 #include <map>
@@ -50,6 +51,7 @@ int main(int argc, char* argv[]) {
     const QString name = args.takeFirst();
     // What runs here runs as in the program, which sets these at start-up.
     SetRunTimeGlobals();
+    ui::InstallDialogs();
     // The report commands write the formatted workbook as the program does.
     billworkbook::InstallBillWorkbookHooks();
     return cmds.at(name).fn(args, out, err);
