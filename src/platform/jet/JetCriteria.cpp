@@ -306,7 +306,7 @@ bool Criteria::Matches(const CellRow& row) const {
     default:
         break;
     }
-    const QVariant& f = row[field_];
+    const QVariant f = row[field_];
     if (!f.isValid()) return false; // Null matches no comparison
     if (op_ == Op::Like) return Like(f.toString().toCaseFolded(), pattern_);
     int c = 0;

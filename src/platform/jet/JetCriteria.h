@@ -3,31 +3,14 @@
 // 'E123%'", joined by AND / OR), evaluated on the rows in memory. Text compares without regard to case.
 
 #include "platform/jet/Jet.h"
+#include "platform/jet/RowStore.h"
 
 #include <QString>
 #include <QVariant>
-#include <bit>
 #include <functional>
 #include <memory>
 
 namespace jet::detail {
-
-// One row's cells, of which only those that are not Null are kept: `present` has a bit for each field (field
-// f in word f / 64), `values` the kept cells in field order.
-struct CellRow {
-    const quint64* present;
-    const QVariant* values;
-    const QVariant& operator[](int field) const {
-        static const QVariant null;
-        const quint64 bit = quint64(1) << (field % 64);
-        const quint64* word = present + field / 64;
-        if (!(*word & bit)) return null;
-        int at = std::popcount(*word & (bit - 1));
-        for (const quint64* w = present; w < word; ++w)
-            at += std::popcount(*w);
-        return values[at];
-    }
-};
 
 class Criteria {
 public:

@@ -356,30 +356,48 @@ QVariant ColumnValue(sqlite3_stmt* s, int col, ValueKind kind) {
     return ValueOf(sqlite3_column_value(s, col), kind);
 }
 
+QVariant IntegerValue(qint64 v, ValueKind kind) {
+    if (kind == ValueKind::Bit) return v != 0 ? -1 : 0;
+    if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) return int(v);
+    return v;
+}
+
+QVariant RealValue(double v, ValueKind kind) {
+    if (kind == ValueKind::Bit) return v != 0 ? -1 : 0;
+    return v;
+}
+
+QVariant TextValue(const char* utf8, int size, ValueKind kind) {
+    const QString t = QString::fromUtf8(utf8, size);
+    if (kind == ValueKind::Date) return ParseStoredDate(t);
+    return t;
+}
+
+QVariant BlobValue(const void* bytes, int size) {
+    return QByteArray(static_cast<const char*>(bytes), size);
+}
+
+QVariant NullValue(ValueKind kind) {
+    if (kind == ValueKind::Bit) return 0; // a yes/no column is never Null
+    return {};
+}
+
 QVariant ValueOf(sqlite3_value* value, ValueKind kind) {
     switch (sqlite3_value_type(value)) {
-    case SQLITE_INTEGER: {
-        const qint64 v = sqlite3_value_int64(value);
-        if (kind == ValueKind::Bit) return v != 0 ? -1 : 0;
-        if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) return int(v);
-        return v;
-    }
-    case SQLITE_FLOAT: {
-        const double v = sqlite3_value_double(value);
-        if (kind == ValueKind::Bit) return v != 0 ? -1 : 0;
-        return v;
-    }
+    case SQLITE_INTEGER:
+        return IntegerValue(sqlite3_value_int64(value), kind);
+    case SQLITE_FLOAT:
+        return RealValue(sqlite3_value_double(value), kind);
     case SQLITE_TEXT: {
         const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
-        const QString t = QString::fromUtf8(p, sqlite3_value_bytes(value));
-        if (kind == ValueKind::Date) return ParseStoredDate(t);
-        return t;
+        return TextValue(p, sqlite3_value_bytes(value), kind);
     }
-    case SQLITE_BLOB:
-        return QByteArray(static_cast<const char*>(sqlite3_value_blob(value)), sqlite3_value_bytes(value));
+    case SQLITE_BLOB: {
+        const void* p = sqlite3_value_blob(value);
+        return BlobValue(p, sqlite3_value_bytes(value));
+    }
     default:
-        if (kind == ValueKind::Bit) return 0; // a yes/no column is never Null
-        return {};
+        return NullValue(kind);
     }
 }
 

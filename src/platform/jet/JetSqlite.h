@@ -99,6 +99,12 @@ enum class ValueKind { Plain, Bit, Date };
 ValueKind KindOfDecl(const char* decl);
 QVariant ColumnValue(sqlite3_stmt* s, int col, ValueKind kind);
 QVariant ValueOf(sqlite3_value* value, ValueKind kind); // the same for a column's value
+// The same for a value of each of SQLite's storage classes, as held elsewhere (text as UTF-8).
+QVariant IntegerValue(qint64 v, ValueKind kind);
+QVariant RealValue(double v, ValueKind kind);
+QVariant TextValue(const char* utf8, int size, ValueKind kind);
+QVariant BlobValue(const void* bytes, int size);
+QVariant NullValue(ValueKind kind);
 QString DateText(const QDateTime& dt);
 
 // Tokens of a statement text, enough to find its clauses: names ([x], "x", `x`, words), literals, symbols.

@@ -41,64 +41,12 @@ public:
     virtual void RowDeleted(int row) = 0;
 };
 
-// The cells of the rows. A row keeps only its cells that are not Null, most of a wide row being Null: less
-// memory to fill and to touch. Cells are kept in blocks that stay where they are, so rows arriving are never
-// copied; a row that is replaced gets new room at the end.
-class Cells {
-public:
-    void SetColumns(int n) { words_ = size_t(n + 63) / 64; }
-    // A new row of Null cells at the end.
-    void Append() {
-        present_.resize(present_.size() + words_, 0);
-        values_.push_back(nullptr);
-    }
-    // Gives row `r` the cells `row` (one a field), which are taken: `row` is left all Null.
-    void Set(size_t r, std::vector<QVariant>& row) {
-        quint64* present = present_.data() + r * words_;
-        if (QVariant* old = values_[r]) // a replaced row: its cells are let go, their room stays unused
-            for (size_t w = 0; w < words_; ++w)
-                for (int b = std::popcount(present[w]); b > 0; --b)
-                    *old++ = QVariant();
-        std::fill(present, present + words_, 0);
-        // Room for every field; what the Null cells leave is given back.
-        QVariant* const first = Room(row.size());
-        QVariant* out = first;
-        for (size_t c = 0; c < row.size(); ++c) {
-            if (!row[c].isValid()) continue;
-            present[c / 64] |= quint64(1) << (c % 64);
-            (out++)->swap(row[c]);
-        }
-        used_ -= size_t(first + row.size() - out);
-        values_[r] = out == first ? nullptr : first;
-    }
-    CellRow Row(size_t r) const { return {present_.data() + r * words_, values_[r]}; }
-
-private:
-    QVariant* Room(size_t n) {
-        if (blocks_.empty() || used_ + n > size_) {
-            size_ = std::max(kBlock, n);
-            blocks_.push_back(std::make_unique<QVariant[]>(size_));
-            used_ = 0;
-        }
-        QVariant* at = blocks_.back().get() + used_;
-        used_ += n;
-        return at;
-    }
-
-    static constexpr size_t kBlock = 2048; // 64 KB: from the heap, where freed memory is used again
-    size_t words_ = 1;
-    std::vector<quint64> present_;  // words_ a row
-    std::vector<QVariant*> values_; // a row's first kept cell
-    std::vector<std::unique_ptr<QVariant[]>> blocks_;
-    size_t used_ = 0, size_ = 0;
-};
-
 // The rows of one fetch, shared by a recordset and its clones. Bookmarks are row indexes.
 struct RowSet {
     std::vector<Field> fields;
     QHash<QString, int> byName; // exact spelling → first field of that name
     int ncols = 0;
-    Cells cells;
+    RowStore cells;
     std::vector<qint64> rowids;
     std::vector<char> deleted;
     // Writing back: one table, each row a row of it, found by its rowid.
@@ -110,7 +58,7 @@ struct RowSet {
     std::vector<RowListener*> listeners;
 
     int rows() const { return int(rowids.size()); }
-    CellRow row(int r) const { return cells.Row(size_t(r)); }
+    CellRow row(int r) const { return {&cells, size_t(r)}; }
     int FieldIndex(const QString& name) const {
         const auto it = byName.constFind(name);
         if (it != byName.constEnd()) return *it;
@@ -199,17 +147,6 @@ bool FindBaseTable(StatementCache& cache, const QString& sql, BaseTable* out) {
     return true;
 }
 
-// The values of the current row of `st`, from its column `first` on, into `cells`, all Null before.
-void FillCells(sqlite3_stmt* st, int first, const std::vector<ValueKind>& kinds,
-               std::vector<QVariant>& cells) {
-    for (size_t c = 0; c < kinds.size(); ++c) {
-        sqlite3_value* value = sqlite3_column_value(st, int(c) + first);
-        // Most cells of a wide row are Null, as the cell is already (a yes/no column reads Null as 0).
-        if (kinds[c] != ValueKind::Bit && sqlite3_value_type(value) == SQLITE_NULL) continue;
-        cells[c] = ValueOf(value, kinds[c]);
-    }
-}
-
 // How the fields of `rs` are read.
 std::vector<ValueKind> Kinds(const RowSet& rs) {
     std::vector<ValueKind> kinds(size_t(rs.ncols));
@@ -221,16 +158,12 @@ std::vector<ValueKind> Kinds(const RowSet& rs) {
 // Reads every row of a prepared statement into `rs`; the first column is the rowid when `withRowid`.
 int FetchRows(sqlite3* db, sqlite3_stmt* st, bool withRowid, RowSet* rs, Error* err) {
     const int first = withRowid ? 1 : 0;
-    const std::vector<ValueKind> kinds = Kinds(*rs);
+    rs->cells.Reset(Kinds(*rs));
     int rc;
-    rs->cells.SetColumns(rs->ncols);
-    std::vector<QVariant> row(kinds.size());
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         rs->rowids.push_back(withRowid ? sqlite3_column_int64(st, 0) : 0);
         rs->deleted.push_back(0);
-        FillCells(st, first, kinds, row);
-        rs->cells.Append();
-        rs->cells.Set(rs->rowids.size() - 1, row);
+        rs->cells.AppendFrom(st, first);
     }
     if (rc != SQLITE_DONE) {
         *err = SqliteError(db, rc);
@@ -345,19 +278,28 @@ struct Recordset::Impl : RowListener {
         posOfRow.assign(size_t(rs->rows()), -1);
         for (int r = 0; r < rs->rows(); ++r)
             if (!rs->deleted[size_t(r)] && (!filter || filter->Matches(rs->row(r)))) view.push_back(r);
-        if (!sortKeys.empty()) {
-            std::stable_sort(view.begin(), view.end(), [this](int a, int b) {
-                for (const SortKey& k : sortKeys) {
-                    const int c = CompareForSort(rs->row(a)[k.field], rs->row(b)[k.field]);
-                    if (c != 0) return k.descending ? c > 0 : c < 0;
-                }
-                return false;
-            });
-        }
+        if (!sortKeys.empty()) SortView();
         for (int q = 0; q < size(); ++q)
             posOfRow[size_t(view[size_t(q)])] = q;
         onDeleted = false;
         cur = view.empty() ? -1 : 0;
+    }
+
+    // The values of the sort fields are read once each, not at every comparison.
+    void SortView() {
+        std::vector<std::vector<QVariant>> keys(sortKeys.size());
+        for (size_t k = 0; k < sortKeys.size(); ++k) {
+            keys[k].resize(size_t(rs->rows()));
+            for (const int r : view)
+                keys[k][size_t(r)] = rs->row(r)[sortKeys[k].field];
+        }
+        std::stable_sort(view.begin(), view.end(), [&](int a, int b) {
+            for (size_t k = 0; k < sortKeys.size(); ++k) {
+                const int c = CompareForSort(keys[k][size_t(a)], keys[k][size_t(b)]);
+                if (c != 0) return sortKeys[k].descending ? c > 0 : c < 0;
+            }
+            return false;
+        });
     }
 
     int Load() {
@@ -519,8 +461,7 @@ struct Recordset::Impl : RowListener {
         if (Reread(rowid, cells)) return err.number;
         rs->rowids.push_back(rowid);
         rs->deleted.push_back(0);
-        rs->cells.Append();
-        rs->cells.Set(rs->rowids.size() - 1, cells);
+        rs->cells.Append(cells);
         const int row = rs->rows() - 1;
         for (RowListener* l : std::vector<RowListener*>(rs->listeners))
             l->RowAppended(row);

@@ -1,6 +1,7 @@
 #include "JetFixture.h"
 
 #include <QDateTime>
+#include <sqlite3.h>
 
 namespace {
 
@@ -366,4 +367,73 @@ TEST_F(RecordsetTest, CellsOfWideRowsKeepTheirFieldsThroughChanges) {
     EXPECT_EQ(values(), "ID=3 F68=68");
     ASSERT_EQ(rs->SetFilter("F66 Is Not Null OR F68 = 68"), 0);
     EXPECT_EQ(rs->RecordCount(), 2);
+}
+
+TEST_F(JetTest, EveryStoredValueReadsAsItsFieldGivesIt) {
+    Run({"CREATE TABLE Vals ([ID] COUNTER PRIMARY KEY, [Tag] LONG, [N] LONG, [R] DOUBLE, [S] TEXT (50), "
+         "[B] YESNO, [D] DATE, [C] CURRENCY)"});
+    struct Case {
+        QString column, stored; // the value as an SQLite literal, stored as it is
+        QVariant read;
+    };
+    std::vector<Case> cases = {
+        {"N", "7", 7},
+        {"N", "-2147483648", int(-2147483647 - 1)},
+        {"N", "5000000000", qlonglong(5000000000)},
+        {"N", "2.5", 2.5},
+        {"N", "NULL", QVariant()},
+        {"R", "3", 3.0},
+        {"R", "-1e300", -1e300},
+        {"S", "'O''Brien'", "O'Brien"},
+        {"S", "''", QString("")},
+        {"S", "12", "12"},
+        {"S", QString::fromUtf8("'é€'"), QString::fromUtf8("é€")},
+        {"S", "X'00FF'", QByteArray("\0\xff", 2)},
+        {"S", "X''", QByteArray()},
+        {"B", "1", -1},
+        {"B", "0", 0},
+        {"B", "2.5", -1},
+        {"B", "'x'", "x"},
+        {"D", "'2024-03-05 10:30:00'", QDateTime(QDate(2024, 3, 5), QTime(10, 30))},
+        {"D", "'2024-03-05'", QDateTime(QDate(2024, 3, 5), QTime(0, 0))},
+        {"D", "'not a date'", "not a date"},
+        {"D", "NULL", QVariant()},
+        {"C", "12.25", 12.25},
+        {"C", "12", 12},
+    };
+    // Texts over more than one block of bytes, and one larger than a block.
+    for (int i = 0; i < 40; ++i)
+        cases.push_back({"S", QString("'%1'").arg(QString("row %1 ").arg(i).repeated(300)),
+                         QString("row %1 ").arg(i).repeated(300)});
+    cases.push_back(
+        {"S", QString("'%1'").arg(QString("long ").repeated(20000)), QString("long ").repeated(20000)});
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const QByteArray sql = QString("INSERT INTO Vals (Tag, [%1]) VALUES (%2, %3)")
+                                   .arg(cases[i].column)
+                                   .arg(i)
+                                   .arg(cases[i].stored)
+                                   .toUtf8();
+        ASSERT_EQ(sqlite3_exec(con->Handle(), sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << i;
+    }
+    auto rs = Open("SELECT * FROM Vals ORDER BY ID");
+    auto check = [&rs, &cases](const char* when) {
+        ASSERT_EQ(rs->RecordCount(), int(cases.size())) << when;
+        rs->MoveFirst();
+        for (size_t i = 0; i < cases.size(); ++i, rs->MoveNext()) {
+            const QVariant v = rs->Value(cases[i].column), want = cases[i].read;
+            EXPECT_EQ(v.typeId(), want.typeId()) << when << " " << i;
+            EXPECT_EQ(v, want) << when << " " << i;
+            EXPECT_EQ(v.toString().isNull(), want.toString().isNull()) << when << " " << i;
+            EXPECT_EQ(v.toByteArray().isNull(), want.toByteArray().isNull()) << when << " " << i;
+        }
+    };
+    check("as fetched");
+    auto clone = rs->Clone();
+    for (clone->MoveFirst(); !clone->Eof(); clone->MoveNext()) { // each row read back after a write
+        ASSERT_EQ(clone->SetValue("Tag", clone->Value("Tag")), 0);
+        ASSERT_EQ(clone->Update(), 0) << clone->LastError().description.toStdString();
+    }
+    check("read back");
+    ASSERT_EQ(rs->Requery(), 0);
+    check("requeried");
 }

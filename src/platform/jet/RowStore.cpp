@@ -1,0 +1,172 @@
+#include "platform/jet/RowStore.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <sqlite3.h>
+
+namespace jet::detail {
+
+namespace {
+
+constexpr size_t kBlock = 64 * 1024;     // from the heap, where freed memory is used again
+constexpr size_t kOwnBlock = kBlock / 4; // a larger row gets a block of its own, wasting nothing
+
+size_t Align8(size_t n) {
+    return (n + 7) & ~size_t(7);
+}
+
+// How many cells of a row are not Null.
+size_t Kept(const quint64* bits, size_t words) {
+    size_t k = 0;
+    for (size_t w = 0; w < words; ++w)
+        k += size_t(std::popcount(bits[w]));
+    return k;
+}
+
+} // namespace
+
+void RowStore::Reset(std::vector<ValueKind> kinds) {
+    kinds_ = std::move(kinds);
+    words_ = (kinds_.size() + 63) / 64;
+    rows_.clear();
+    blocks_.clear();
+    free_ = nullptr;
+    left_ = 0;
+    fetched_.assign(kinds_.size(), nullptr);
+    variants_.clear();
+}
+
+void RowStore::AppendFrom(sqlite3_stmt* st, int first) {
+    const size_t n = kinds_.size();
+    // The cells that are not Null, and the room their bytes take.
+    size_t kept = 0, bytes = 0;
+    for (size_t c = 0; c < n; ++c) {
+        sqlite3_value* v = sqlite3_column_value(st, int(c) + first);
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_NULL:
+            v = nullptr;
+            break;
+        case SQLITE_TEXT:
+            sqlite3_value_text(v); // before the size: it may convert the text
+            bytes += size_t(sqlite3_value_bytes(v));
+            break;
+        case SQLITE_BLOB:
+            bytes += size_t(sqlite3_value_bytes(v));
+            break;
+        default:
+            break;
+        }
+        fetched_[c] = v;
+        kept += v != nullptr;
+    }
+    const size_t head = words_ * sizeof(quint64) + kept * sizeof(Slot) + Align8(kept);
+    char* row = Room(head + bytes);
+    auto* bits = reinterpret_cast<quint64*>(row);
+    std::fill_n(bits, words_, 0);
+    auto* slot = reinterpret_cast<Slot*>(bits + words_);
+    auto* tag = reinterpret_cast<quint8*>(slot + kept);
+    size_t at = head;
+    for (size_t c = 0; c < n; ++c) {
+        sqlite3_value* v = fetched_[c];
+        if (!v) continue;
+        bits[c / 64] |= quint64(1) << (c % 64);
+        const int type = sqlite3_value_type(v);
+        if (type == SQLITE_INTEGER) {
+            *tag = kInteger;
+            slot->integer = sqlite3_value_int64(v);
+        } else if (type == SQLITE_FLOAT) {
+            *tag = kReal;
+            slot->real = sqlite3_value_double(v);
+        } else {
+            const bool text = type == SQLITE_TEXT;
+            const void* p = text ? static_cast<const void*>(sqlite3_value_text(v)) : sqlite3_value_blob(v);
+            const size_t size = size_t(sqlite3_value_bytes(v));
+            *tag = text ? kText : kBlob;
+            slot->bytes = {quint32(at), quint32(size)};
+            if (size > 0) std::memcpy(row + at, p, size);
+            at += size;
+        }
+        ++slot;
+        ++tag;
+    }
+    rows_.push_back(row);
+}
+
+void RowStore::Append(const std::vector<QVariant>& cells) {
+    rows_.push_back(VariantRow());
+    Set(rows_.size() - 1, cells);
+}
+
+void RowStore::Set(size_t r, const std::vector<QVariant>& cells) {
+    const size_t n = kinds_.size();
+    if (n == 0) return;
+    auto* bits = reinterpret_cast<quint64*>(rows_[r]);
+    const size_t kept = Kept(bits, words_);
+    auto* slot = reinterpret_cast<Slot*>(bits + words_);
+    if (kept != n || reinterpret_cast<const quint8*>(slot + kept)[0] != kVariant) {
+        rows_[r] = VariantRow(); // a row as fetched: its room stays unused
+        slot = reinterpret_cast<Slot*>(reinterpret_cast<quint64*>(rows_[r]) + words_);
+    }
+    for (size_t c = 0; c < n; ++c)
+        variants_[slot[c].variant] = cells[c];
+}
+
+QVariant RowStore::Value(size_t r, int field) const {
+    const char* row = rows_[r];
+    const auto* bits = reinterpret_cast<const quint64*>(row);
+    const size_t f = size_t(field);
+    const ValueKind kind = kinds_[f];
+    const quint64 bit = quint64(1) << (f % 64);
+    if (!(bits[f / 64] & bit)) return NullValue(kind);
+    const size_t i = Kept(bits, f / 64) + size_t(std::popcount(bits[f / 64] & (bit - 1)));
+    const auto* cells = reinterpret_cast<const Slot*>(bits + words_);
+    const Slot& s = cells[i];
+    switch (reinterpret_cast<const quint8*>(cells + Kept(bits, words_))[i]) {
+    case kInteger:
+        return IntegerValue(s.integer, kind);
+    case kReal:
+        return RealValue(s.real, kind);
+    case kText:
+        return TextValue(row + s.bytes.offset, int(s.bytes.size), kind);
+    case kBlob: // SQLite gives an empty blob as a null pointer
+        return BlobValue(s.bytes.size ? row + s.bytes.offset : nullptr, int(s.bytes.size));
+    default:
+        return variants_[s.variant];
+    }
+}
+
+char* RowStore::Room(size_t size) {
+    size = std::max<size_t>(Align8(size), 8); // keeps rows, and their words and slots, aligned
+    if (size > kOwnBlock) {
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+        return blocks_.back().get();
+    }
+    if (size > left_) {
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlock));
+        free_ = blocks_.back().get();
+        left_ = kBlock;
+    }
+    char* at = free_;
+    free_ += size;
+    left_ -= size;
+    return at;
+}
+
+char* RowStore::VariantRow() {
+    const size_t n = kinds_.size();
+    char* row = Room(words_ * sizeof(quint64) + n * sizeof(Slot) + Align8(n));
+    auto* bits = reinterpret_cast<quint64*>(row);
+    std::fill_n(bits, words_, ~quint64(0));
+    if (n % 64) bits[words_ - 1] = (quint64(1) << (n % 64)) - 1;
+    auto* slot = reinterpret_cast<Slot*>(bits + words_);
+    auto* tag = reinterpret_cast<quint8*>(slot + n);
+    for (size_t c = 0; c < n; ++c) {
+        tag[c] = kVariant;
+        slot[c].variant = variants_.size();
+        variants_.emplace_back();
+    }
+    return row;
+}
+
+} // namespace jet::detail

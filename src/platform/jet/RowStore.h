@@ -1,0 +1,66 @@
+#pragma once
+// The rows of a recordset as SQLite gives them: each cell that is not Null kept as its storage class and its
+// value, a row's texts and blobs beside it, rows packed into blocks of bytes. A cell becomes a QVariant only
+// when it is read, so opening a large recordset fills a few blocks instead of making a QVariant, and a
+// string, for every cell.
+
+#include "platform/jet/JetSqlite.h"
+
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+struct sqlite3_stmt;
+struct sqlite3_value;
+
+namespace jet::detail {
+
+class RowStore {
+public:
+    // Starts over, without rows, for fields read as `kinds`.
+    void Reset(std::vector<ValueKind> kinds);
+    size_t Rows() const { return rows_.size(); }
+    // Appends the current row of `st`, whose columns from `first` on are the fields.
+    void AppendFrom(sqlite3_stmt* st, int first);
+    // Appends a row holding `cells` (one a field) as they are.
+    void Append(const std::vector<QVariant>& cells);
+    // Gives row `r` the values `cells` (one a field) as they are.
+    void Set(size_t r, const std::vector<QVariant>& cells);
+    // Field `field` of row `r`, read as a value of its kind.
+    QVariant Value(size_t r, int field) const;
+
+private:
+    // A row: a word of bits for every 64 fields (set for a cell that is not Null), then a slot for each cell
+    // that is not Null, then their tags, then the bytes of its texts and blobs.
+    enum Tag : quint8 { kInteger, kReal, kText, kBlob, kVariant };
+    union Slot {
+        qint64 integer;
+        double real;
+        struct {
+            quint32 offset; // kText, kBlob: where the bytes are, from the row's start
+            quint32 size;
+        } bytes;
+        size_t variant; // kVariant: index in variants_
+    };
+    char* Room(size_t size);
+    char* VariantRow(); // a row of every field, their values in variants_ (to be filled)
+
+    std::vector<ValueKind> kinds_;
+    size_t words_ = 0; // of a row's bits
+    std::vector<char*> rows_;
+    std::vector<std::unique_ptr<char[]>> blocks_; // where rows stay once written
+    char* free_ = nullptr;
+    size_t left_ = 0;
+    std::vector<sqlite3_value*> fetched_; // the cells of the row being appended
+    // The values of rows written back through the recordset, kept as they were read back.
+    std::vector<QVariant> variants_;
+};
+
+// One row of a store, for the criteria and orders evaluated on the rows in memory.
+struct CellRow {
+    const RowStore* store;
+    size_t row;
+    QVariant operator[](int field) const { return store->Value(row, field); }
+};
+
+} // namespace jet::detail
