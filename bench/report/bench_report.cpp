@@ -2,9 +2,19 @@
 // on the generated bill and a printer template made by the program's creator, timed until the PDF file is
 // closed; beside the floor, measured in the same run: the same rows read by plain SQLite (the items in the
 // bill's order and their dimension rows) and the same pages written by the PDF writer (every text and rule of
-// the run's document, page by page, in its fonts). The target ratio is at most 3.
+// the run's document, page by page, in its fonts). The two take turns for a few rounds; the medians, the
+// fastest rounds and the ratio are printed. The target ratio is at most 3.
+// The floor leaves out work the run must do: the calculation check of the bill, the copy of the bill into
+// the work table and the walk that merges like items there, the page layout (measuring and wrapping the
+// descriptions, the look-ahead that keeps a heading with its quantity, page totals), the preview document
+// and the references written back to the work table. Its reading is one plain pass over each table, and
+// it writes lines already wrapped, fonts already chosen. It commits nothing: the run's writes to the
+// configuration database (the work table's drop, make, key, fill and references) each wait for the disk,
+// which on a busy machine widens the spread between rounds.
 // Usage: bench_report [items, default 20000] [configuration database, default the build's seed]
-// DV_BENCH_DUMP=DIR writes what the run made into DIR (document, work table, bill, PDF) for comparing builds.
+//                     [rounds, default 5]
+// DV_BENCH_DUMP=DIR writes what the first run made into DIR (document, work table, bill, PDF) for comparing
+// builds.
 
 #include "bill/BillOpen.h"
 #include "core/AppWindows.h"
@@ -185,31 +195,9 @@ void CopyFonts(const QString& dataFolder) {
         QFile::copy(from.filePath(f), dataFolder + "/Fonts/" + f);
 }
 
-} // namespace
-
-int main(int argc, char* argv[]) {
-    bench::UseOffscreenUnlessSet();
-    QApplication app(argc, argv);
-    ui::SetUnattended(true);
-    const int items = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
-    const QString seed = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(DV_SEED_CONFIG);
-
-    QTemporaryDir dir;
-    if (!dir.isValid()) Die("no temporary folder");
-    billbench::PrepareDataFolder(dir.path(), seed);
-    CopyFonts(dir.path());
-    if (OpenRecordset(UnitsRecordset, ConfigConnection, "SELECT * from tblUnits", false) != 0)
-        Die("no units");
-    const QString billPath = dir.filePath("bench.dvp");
-    const QString templatePath = dir.filePath("bench.dvt");
-    billbench::MakeBill(billPath, items);
-    MakeTemplate(templatePath);
-    AppWindowHooks().AddWarningLine = [](const QString&) {};
-    AppWindowHooks().ShowWarnings = [] { WarningsPending = false; };
-
-    HeadlessBillOpen bill;
-    if (bill.Connect(billPath) != 0) Die(LastErrorText);
-    BillConnection = bill.conData();
+// One report run on the open bill, as Print runs it; the previewed document, or a failure.
+std::shared_ptr<print::PrintDocument> RunReport(const QString& templatePath, const QString& billPath,
+                                                const QString& billId, double& ms) {
     ReportRunState run;
     run.Reset();
     run.Dialog.SetText(QStringLiteral("cboOutputOption"), QStringLiteral("Preview + PDF File"));
@@ -229,31 +217,91 @@ int main(int argc, char* argv[]) {
     });
     QElapsedTimer t;
     t.start();
-    CreateReport(run, bill.ID());
-    const double runMs = bench::Since(t);
+    CreateReport(run, billId);
+    ms = bench::Since(t);
     print::SetEndDocHandler(nullptr);
     run.CloseTemplate();
     ReportRecordset.reset();
+    if (!previewed) Die("the run showed no preview");
+    return previewed;
+}
+
+// The floor of one round, in milliseconds; `sink` takes the read sum. Kept out of line, so that a profile
+// shows the floor apart.
+[[gnu::noinline]] double RunFloor(const QString& billPath, const print::PrintDocument& doc,
+                                  const QString& pdfPath, double& sink) {
+    QElapsedTimer t;
+    t.start();
+    sink = ReadRows(billPath);
+    WritePages(doc, pdfPath);
+    return bench::Since(t);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    bench::UseOffscreenUnlessSet();
+    QApplication app(argc, argv);
+    ui::SetUnattended(true);
+    const int items = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
+    const QString seed = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(DV_SEED_CONFIG);
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+
+    QTemporaryDir dir;
+    if (!dir.isValid()) Die("no temporary folder");
+    billbench::PrepareDataFolder(dir.path(), seed);
+    CopyFonts(dir.path());
+    if (OpenRecordset(UnitsRecordset, ConfigConnection, "SELECT * from tblUnits", false) != 0)
+        Die("no units");
+    const QString billPath = dir.filePath("bench.dvp");
+    const QString templatePath = dir.filePath("bench.dvt");
+    billbench::MakeBill(billPath, items);
+    MakeTemplate(templatePath);
+    AppWindowHooks().AddWarningLine = [](const QString&) {};
+    AppWindowHooks().ShowWarnings = [] { WarningsPending = false; };
+
+    HeadlessBillOpen bill;
+    if (bill.Connect(billPath) != 0) Die(LastErrorText);
+    BillConnection = bill.conData();
+    const QString runPdf = dir.filePath("bench.pdf");
+    const QString floorPdf = dir.filePath("floor.pdf");
+
+    // The run and the floor take turns, so that other work on the machine slowing one round does not
+    // decide the ratio; the medians and the fastest rounds are printed. The floor's pages are the first
+    // run's document: every later run must make the same one.
+    std::vector<double> runTimes, floorTimes;
+    std::shared_ptr<print::PrintDocument> first;
+    QStringList firstDump;
+    double sink = 0;
+    for (int round = 0; round < rounds; ++round) {
+        double runMs = 0;
+        const std::shared_ptr<print::PrintDocument> doc = RunReport(templatePath, billPath, bill.ID(), runMs);
+        // Said, not fatal: the figures still compare the run as it stands with the floor.
+        if (QFileInfo(runPdf).size() == 0) std::fprintf(stderr, "note: the run wrote no PDF file\n");
+        if (!first) {
+            first = doc;
+            firstDump = first->Dump();
+            if (const QString into = qEnvironmentVariable("DV_BENCH_DUMP"); !into.isEmpty())
+                DumpOutputs(into, *first, ConfigFolder + ConfigDbName, billPath, runPdf);
+        } else if (doc->Dump() != firstDump) {
+            Die("a later run made another document than the first");
+        }
+        runTimes.push_back(runMs);
+        floorTimes.push_back(RunFloor(billPath, *first, floorPdf, sink));
+    }
     bill.Close();
     BillConnection.reset();
-    const QString runPdf = dir.filePath("bench.pdf");
-    if (!previewed) Die("the run showed no preview");
-    // Said, not fatal: the figures still compare the run as it stands with the floor.
-    if (QFileInfo(runPdf).size() == 0) std::fprintf(stderr, "note: the run wrote no PDF file\n");
 
-    if (const QString into = qEnvironmentVariable("DV_BENCH_DUMP"); !into.isEmpty())
-        DumpOutputs(into, *previewed, ConfigFolder + ConfigDbName, billPath, runPdf);
-
-    t.restart();
-    const double sink = ReadRows(billPath);
-    WritePages(*previewed, dir.filePath("floor.pdf"));
-    const double floorMs = bench::Since(t);
-
-    std::printf("%d items, %d pages, %lld bytes of PDF (floor %lld), read sum %.0f\n", items,
-                previewed->PageCount(), static_cast<long long>(QFileInfo(runPdf).size()),
-                static_cast<long long>(QFileInfo(dir.filePath("floor.pdf")).size()), sink);
-    std::printf("run %.0f ms\n", runMs);
-    std::printf("floor %.0f ms\n", floorMs);
-    std::printf("ratio %.2f\n", runMs / floorMs);
+    const double runMedian = bench::Median(runTimes), floorMedian = bench::Median(floorTimes);
+    const double runBest = *std::min_element(runTimes.begin(), runTimes.end());
+    const double floorBest = *std::min_element(floorTimes.begin(), floorTimes.end());
+    std::printf("%d items, %d pages, %lld bytes of PDF (floor %lld), read sum %.0f, %d alternating rounds\n",
+                items, first->PageCount(), static_cast<long long>(QFileInfo(runPdf).size()),
+                static_cast<long long>(QFileInfo(floorPdf).size()), sink, rounds);
+    std::printf("run   median %6.0f ms, fastest %6.0f ms\n", runMedian, runBest);
+    std::printf("floor median %6.0f ms, fastest %6.0f ms\n", floorMedian, floorBest);
+    const double ratio = runMedian / floorMedian;
+    std::printf("ratio of the medians %.2f (fastest %.2f; target 3): %s\n", ratio, runBest / floorBest,
+                ratio <= 3 ? "within" : "ABOVE");
     return 0;
 }

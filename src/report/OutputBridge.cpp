@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -97,25 +98,29 @@ private:
 
 QStringList ReportTextBox::Lines() const {
     // A run measures a description for keep-with-next and wraps it again to print it: the wrap is worked out
-    // once for each text, font and width. The rows measured ahead of the one printed and the headings
-    // repeated on each page are few: a small table, emptied when full, keeps its memory in use rather than
-    // taking new.
-    static QHash<WrapKey, QStringList> wraps;
+    // once for each text, font and width. Most descriptions are met twice in a row and never again, the
+    // headings repeated on each page a few times: a fixed table of slots, each key in the slot of its hash,
+    // keeps the wraps without a node made per text or the table emptied and grown again when full.
+    struct Slot {
+        WrapKey key;
+        QStringList lines;
+        bool used = false;
+    };
+    constexpr size_t kSlots = 256;
+    static std::array<Slot, kSlots> table;
     static NumberText sizeText, widthText;
-    constexpr qsizetype kMostKept = 256;
-    // The row measured last is the row printed next: its wrap is kept at hand as well.
-    static WrapKey lastKey;
-    static QStringList lastLines;
+    // The row measured last is the row printed next: its slot is looked at first.
+    static const Slot* last = nullptr;
     WrapKey key{Text, Font.name, sizeText.Of(Font.size), Font.style, widthText.Of(width_)};
-    if (key == lastKey) return lastLines;
-    auto found = wraps.constFind(key);
-    if (found == wraps.constEnd()) {
-        if (wraps.size() >= kMostKept) wraps.clear();
-        found = wraps.insert(key, print::WrapLines(Text, Font, width_ / kTwipsPerCm));
+    if (last && key == last->key) return last->lines;
+    Slot& slot = table[qHash(key) % kSlots];
+    if (!slot.used || !(slot.key == key)) {
+        slot.lines = print::WrapLines(Text, Font, width_ / kTwipsPerCm);
+        slot.key = std::move(key);
+        slot.used = true;
     }
-    lastLines = *found;
-    lastKey = std::move(key);
-    return lastLines;
+    last = &slot;
+    return slot.lines;
 }
 
 QVariant LevelIndent(const jet::RecordsetPtr& levels) {

@@ -320,6 +320,8 @@ void ReportRunState::WriteReference(const QString& reference) {
     static FieldPositions fields({QStringLiteral("ItemID")});
     fields.Use(ReportRecordset);
     const QVariant id = fields.At(0) < 0 ? QVariant() : ReportRecordset->Value(fields.At(0));
+    // Mostly one reference an item: room for them all is taken at once.
+    if (references_.empty()) references_.reserve(size_t(std::max(0, ReportRecordset->RecordCount())));
     references_.push_back({id, reference, StageText});
 }
 
