@@ -62,7 +62,7 @@ QToolButton* MakeButton(QWidget* parent, QStyle::StandardPixmap icon, const QStr
 
 } // namespace
 
-frmBill2::frmBill2(QWidget* parent) : QWidget(parent) {
+frmBill2::frmBill2(QWidget* parent) : UnloadingWindow(parent) {
     setObjectName(QStringLiteral("frmBill2"));
     BuildControls();
 }
@@ -137,10 +137,10 @@ void frmBill2::BuildControls() {
 // ---- Life cycle ----
 
 bool frmBill2::Show() {
-    if (unloaded_) return false;
+    if (IsUnloaded()) return false;
     if (!loaded_) {
         Form_Load();
-        if (unloaded_) return false;
+        if (IsUnloaded()) return false;
     }
     PlaceInMainWindow();
     QWidget* frame = Frame();
@@ -170,7 +170,7 @@ void frmBill2::InitBillWindow() {
 }
 
 void frmBill2::Form_Activate() {
-    if (unloaded_) return;
+    if (IsUnloaded()) return;
     ActivateBill(*this);
 }
 
@@ -197,7 +197,7 @@ QWidget* frmBill2::Frame() const {
 }
 
 bool frmBill2::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate && !subWindow_ && loaded_ && !d_.blnBusy && !unloaded_)
+    if (e->type() == QEvent::WindowActivate && !subWindow_ && loaded_ && !d_.blnBusy && !IsUnloaded())
         Form_Activate();
     return QWidget::event(e);
 }
@@ -207,23 +207,18 @@ void frmBill2::resizeEvent(QResizeEvent* e) {
     Form_Resize();
 }
 
-void frmBill2::closeEvent(QCloseEvent* e) {
-    if (!unloaded_) Form_Unload();
-    e->accept();
-}
-
 void frmBill2::Unload() {
-    if (unloaded_) return;
+    if (IsUnloaded()) return;
     if (!loaded_) {
         // A registration without a window (a converted bill): it only leaves the registries.
-        unloaded_ = true;
+        MarkUnloaded();
         if (colbills) colbills->Remove(d_.ID);
         if (coldims)
             if (DimensionEditor* dims = coldims->Item(d_.ID); dims && !dims->Loaded()) coldims->Remove(d_.ID);
         deleteLater();
         return;
     }
-    Form_Unload();
+    RunUnload();
     if (subWindow_) {
         subWindow_->close(); // deletes the sub-window and this window with it
     } else {
@@ -279,7 +274,6 @@ void frmBill2::StoreOptions() {
 }
 
 void frmBill2::Form_Unload() {
-    unloaded_ = true;
     d_.blnBusy = true;
     SetBandVisible("barMain", true);
     SetBandVisible("barProject", false);
@@ -346,7 +340,7 @@ void frmBill2::ShowLowerLibrary() {
 }
 
 BillLowerGrid* frmBill2::LowerGrid() {
-    if (!lowerGrid_ && !unloaded_) lowerGrid_ = MakeLowerGrid(*this);
+    if (!lowerGrid_ && !IsUnloaded()) lowerGrid_ = MakeLowerGrid(*this);
     return lowerGrid_.get();
 }
 

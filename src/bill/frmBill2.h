@@ -9,6 +9,7 @@
 #include "bill/CloneRowFinder.h"
 #include "bill/frmBill2Resort.h"
 #include "bill/frmBill2Undo.h"
+#include "platform/ui/UnloadingWindow.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -24,7 +25,7 @@ class Grid;
 struct Style;
 } // namespace grid
 
-class frmBill2 : public QWidget, public BillOpenHost {
+class frmBill2 : public ui::UnloadingWindow<QWidget>, public BillOpenHost {
     Q_OBJECT
 public:
     explicit frmBill2(QWidget* parent = nullptr);
@@ -81,7 +82,6 @@ public:
     // Closes the window: stores, saves and releases (Form_Unload), then the window is deleted.
     void Unload();
     bool Loaded() const { return loaded_; }
-    bool IsUnloaded() const { return unloaded_; }
     // The activation handler: the open at its first run (from the load), then the refresh.
     void Form_Activate();
     // Lays the grids and the strip out; does nothing while the window is busy.
@@ -183,13 +183,12 @@ public:
 protected:
     bool event(QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
 
 private:
     void BuildControls();
     void Form_Load();
     void InitBillWindow();
-    void Form_Unload();
+    void Form_Unload() override;
     void StoreOptions();
     QWidget* Frame() const; // the MDI sub-window around the window, or the window itself
     QString WindowStateText() const;
@@ -221,7 +220,6 @@ private:
     QPointer<QMdiSubWindow> subWindow_;
     QPointer<QWidget> BuildRateWindow;
     bool loaded_ = false;
-    bool unloaded_ = false;
     bool placed_ = false;
     void ConnectItemHandlers(); // the bill grid's other events to their handlers (frmBill2Events.cpp)
     DeletedItemRing deletedItems_;

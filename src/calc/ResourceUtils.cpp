@@ -11,6 +11,7 @@
 #include "platform/ui/CommonDialog.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
+#include "platform/vb/VbValues.h"
 
 #include <QFileInfo>
 
@@ -24,11 +25,7 @@ QString BookInStatement() {
     return QStringLiteral(" IN '") + EscapeQuotes(PriceBookPath) + QStringLiteral("'");
 }
 
-// A yes/no field as the older engine read it: any number but 0, or the text "True".
-bool IsTrue(const QVariant& v) {
-    if (v.typeId() == QMetaType::QString) return v.toString().compare("True", Qt::CaseInsensitive) == 0;
-    return v.toDouble() != 0;
-}
+using vb::IsTrue;
 
 } // namespace
 

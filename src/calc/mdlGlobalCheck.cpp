@@ -11,6 +11,7 @@
 #include "db/Lib1.h"
 #include "platform/jet/Transaction.h"
 #include "platform/vb/Vb.h"
+#include "platform/vb/VbValues.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -30,13 +31,8 @@ QString Now() {
     return vb::FormatDate(QDateTime::currentDateTime(), QStringLiteral("General Date"));
 }
 
-double ToDouble(const QVariant& v) {
-    return v.isNull() ? 0 : v.toDouble();
-}
-
-QString Text(const QVariant& v) {
-    return v.isNull() ? QString() : v.toString();
-}
+using vb::NumberOrZero;
+using vb::Text;
 
 // A quantity as FormatQuantity gives it (a number, or a text in the user's format) read back as a number.
 double QuantityNumber(const QVariant& q) {
@@ -492,7 +488,7 @@ private:
     double CastTotal(Id castId) const {
         double total = 0;
         for (int i : castLines_.value(castId))
-            total += ToDouble(lines_[i].result);
+            total += NumberOrZero(lines_[i].result);
         return total;
     }
 

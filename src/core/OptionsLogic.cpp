@@ -3,16 +3,12 @@
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "platform/vb/Vb.h"
+#include "platform/vb/VbValues.h"
 
 namespace options {
 
 bool ReadsTrue(const QString& text) {
-    const QString t = text.trimmed();
-    if (t.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0) return true;
-    if (t.compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0) return false;
-    int err = 0;
-    const double v = vb::CDbl(t, &err);
-    return err == 0 && !t.isEmpty() && v != 0;
+    return vb::IsTrue(text);
 }
 
 // ---- Folders ----
@@ -190,15 +186,12 @@ BillFontRow BillFontFromChoice(const ui::FontChoice& choice) {
 }
 
 ui::FontChoice ChoiceFromBillFont(const BillFontRow& row) {
-    const auto truth = [](const QVariant& v) {
-        return v.typeId() == QMetaType::Bool ? v.toBool() : ReadsTrue(v.toString());
-    };
     ui::FontChoice c;
     c.name = row.font.toString();
     c.size = row.size.toDouble();
-    c.bold = truth(row.bold);
-    c.italic = truth(row.italics);
-    c.underline = truth(row.underline);
+    c.bold = vb::IsTrue(row.bold);
+    c.italic = vb::IsTrue(row.italics);
+    c.underline = vb::IsTrue(row.underline);
     return c;
 }
 

@@ -4,6 +4,7 @@
 #include "core/mdlGlobal.h"
 #include "platform/grid/Grid.h"
 #include "platform/vb/Vb.h"
+#include "platform/vb/VbValues.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -16,9 +17,7 @@ namespace {
 constexpr int kErrObjectNotSet = 91;
 constexpr int kErrSubscript = 9;
 
-bool IsTrue(const QVariant& v) {
-    return v.typeId() == QMetaType::Bool ? v.toBool() : v.toDouble() != 0;
-}
+using vb::IsTrue;
 
 } // namespace
 

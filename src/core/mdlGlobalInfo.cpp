@@ -3,6 +3,7 @@
 #include "core/mdlGlobal.h"
 
 #include "platform/vb/Vb.h"
+#include "platform/vb/VbValues.h"
 
 namespace {
 
@@ -13,9 +14,7 @@ void SetErr(int* err, int value) {
     if (err) *err = value;
 }
 
-bool IsNull(const QVariant& v) {
-    return !v.isValid() || v.isNull();
-}
+using vb::IsNull;
 
 // Moves to the first row whose `column` equals `text` without regard to case; the store ends at EOF when none
 // does. Compared here rather than through a criteria text, so quotes in names and values need no escaping.

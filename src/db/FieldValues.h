@@ -2,21 +2,15 @@
 // Small readers of field values and recordsets that the windows and services of many folders share.
 
 #include "platform/jet/Jet.h"
+#include "platform/vb/VbValues.h"
 
 #include <QString>
 #include <QVariant>
 
 namespace fieldvalues {
 
-// An empty or Null value.
-inline bool IsNull(const QVariant& v) {
-    return !v.isValid() || v.isNull();
-}
-
-// A field's text; Null reads as "".
-inline QString Text(const QVariant& v) {
-    return IsNull(v) ? QString() : v.toString();
-}
+using vb::IsNull;
+using vb::Text;
 
 // The recordset is open and has a current row.
 inline bool OnRow(const jet::RecordsetPtr& rs) {

@@ -3,6 +3,7 @@
 #include "calc/BillContext.h"
 #include "calc/ResourceUtils.h"
 #include "calc/mdlGlobal.h"
+#include "import/UnitPlaces.h"
 #include "platform/jet/Transaction.h"
 #include "platform/vb/Vb.h"
 
@@ -30,20 +31,6 @@ QString CounterText(double value) {
 int LevelNumber(const QString& level) {
     return std::clamp(int(vb::Val(level)), 0, 4);
 }
-
-// The decimal places of each unit, looked up once.
-class UnitPlaces {
-public:
-    int Of(const QString& units) {
-        const QString key = units.toLower();
-        auto it = places_.find(key);
-        if (it == places_.end()) it = places_.emplace(key, GetUnitDP(units)).first;
-        return it->second;
-    }
-
-private:
-    std::map<QString, int> places_;
-};
 
 struct Failure {
     int number;

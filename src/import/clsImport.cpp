@@ -7,6 +7,7 @@
 #include "db/FileReplace.h"
 #include "db/Lib1.h"
 #include "db/clsDBManagement.h"
+#include "import/UnitPlaces.h"
 #include "platform/excel/Address.h"
 #include "platform/excel/SheetViewer.h"
 #include "platform/excel/WorkbookReader.h"
@@ -75,20 +76,6 @@ void PutInPlace(WorkFile& built, const QString& destination) {
         Fail(75, "The project " + destination + " cannot be written.");
     built.Keep();
 }
-
-// The decimal places of each unit, looked up once.
-class UnitPlaces {
-public:
-    int Of(const QString& units) {
-        const QString key = units.toLower();
-        auto it = places_.find(key);
-        if (it == places_.end()) it = places_.emplace(key, GetUnitDP(units)).first;
-        return it->second;
-    }
-
-private:
-    std::map<QString, int> places_;
-};
 
 QString QuantityText(const QVariant& q) {
     return q.typeId() == QMetaType::Double ? NumberText(q.toDouble()) : q.toString();

@@ -22,6 +22,7 @@ void AddWarning(const QString& line) {
     WarningsPending = true;
 }
 
+// The procedure the error log has always named for a failed row.
 void ReportAddFailure(int number, const QString& description) {
     ReportError(number, description, QStringLiteral("AdditemToLib"), kAddItemModule, QString(), 0);
 }
@@ -113,11 +114,11 @@ void AddItemToLib::AddChain(const jet::ConnectionPtr& con) {
                     QStringLiteral("This item code already exists. Do you still want to add this item with a "
                                    "new code?"),
                     ui::vbQuestion + ui::vbYesNo, kTitle) == ui::vbYes)
-                AdditemToLib(con, running, i);
+                AddLibraryRow(con, running, i);
             carried = Text(found->Value(QStringLiteral("Use")));
             continue;
         }
-        AdditemToLib(con, running, i);
+        AddLibraryRow(con, running, i);
         carried = running;
     }
 }
@@ -160,7 +161,7 @@ void AddItemToLib::CopyItemToLibrary(BillOpenHost& bill) {
 
 // ---- One row ----
 
-void AddItemToLib::AdditemToLib(const jet::ConnectionPtr& con, QString& code, int chainLevel) {
+void AddItemToLib::AddLibraryRow(const jet::ConnectionPtr& con, QString& code, int chainLevel) {
     const QString& description = ChainDescriptions[size_t(chainLevel)];
     const QString& units = ChainUnits[size_t(chainLevel)];
     // A level-5 item bears its parent's code and keeps it.

@@ -35,7 +35,7 @@ public:
 
 private:
     // Adds one row (code in, the code written out); `chainLevel` is the level of the chain it stands for.
-    void AdditemToLib(const jet::ConnectionPtr& con, QString& code, int chainLevel);
+    void AddLibraryRow(const jet::ConnectionPtr& con, QString& code, int chainLevel);
     void ReadChain(const jet::RecordsetPtr& cData);
     bool ExistsInLowerGrid(BillOpenHost& bill, qint32* id);
     void AddChain(const jet::ConnectionPtr& con);

@@ -111,7 +111,7 @@ LibraryLayout ComputeLibraryLayout(int width, int height, int screenHeight, bool
     return l;
 }
 
-frmLibrary::frmLibrary(QWidget* parent) : QMainWindow(parent) {
+frmLibrary::frmLibrary(QWidget* parent) : UnloadingWindow(parent) {
     setObjectName(QStringLiteral("frmLibrary"));
     setCentralWidget(new QWidget(this));
     MakeBands();
@@ -268,13 +268,7 @@ void frmLibrary::FillUnitsList() {
     units->SetPresentation(grid::Presentation::ComboBox);
 }
 
-void frmLibrary::closeEvent(QCloseEvent* e) {
-    if (!unloaded_) Form_Unload();
-    e->accept();
-}
-
 void frmLibrary::Form_Unload() {
-    unloaded_ = true;
     Activated = false;
     SaveGridLayout(TDBGDlib);
     SaveFormPosition(this);

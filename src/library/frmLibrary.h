@@ -5,6 +5,7 @@
 // bill window are never open together; while it is open the main window's band barMain is hidden.
 
 #include "library/DescLibrary.h"
+#include "platform/ui/UnloadingWindow.h"
 #include "rates/DescLibraryLink.h"
 
 #include <QMainWindow>
@@ -31,7 +32,7 @@ struct LibraryLayout {
 LibraryLayout ComputeLibraryLayout(int width, int height, int screenHeight, bool bandVisible,
                                    bool captionEmpty);
 
-class frmLibrary : public QMainWindow, public LibraryView, public DescLibraryLink {
+class frmLibrary : public ui::UnloadingWindow<QMainWindow>, public LibraryView, public DescLibraryLink {
     Q_OBJECT
 public:
     explicit frmLibrary(QWidget* parent = nullptr);
@@ -83,7 +84,6 @@ public:
     void RequeryItems() override;
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
 private:
@@ -93,12 +93,11 @@ private:
     // The window made 0.95 of the screen wide before the default layout is applied.
     void WidenForDefaultLayout();
     void SetTypingColumn();
-    void Form_Unload();
+    void Form_Unload() override;
     QWidget* Frame() const;
 
     QPointer<QMdiSubWindow> subWindow_;
     bool Activated = false;
-    bool unloaded_ = false;
     bool loading_ = false;
     bool closedWhileLoading_ = false;
     bool titleRemoved_ = false; // ShowTitle took the title bar away

@@ -40,7 +40,7 @@ qint32 CurrentMeasuredItem() {
 
 } // namespace
 
-frmAddDimFromFile::frmAddDimFromFile(QWidget* parent) : QMainWindow(parent) {
+frmAddDimFromFile::frmAddDimFromFile(QWidget* parent) : UnloadingWindow(parent) {
     setObjectName(QStringLiteral("frmAddDimFromFile"));
     setWindowTitle(QStringLiteral("Dim from File"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -147,19 +147,13 @@ void frmAddDimFromFile::Form_Load() {
 }
 
 void frmAddDimFromFile::Form_Unload() {
-    unloaded_ = true;
     MarkupImportOpen = false;
     SaveFormPosition(this);
 }
 
 void frmAddDimFromFile::Unload() {
-    if (!unloaded_) Form_Unload();
+    RunUnload();
     close();
-}
-
-void frmAddDimFromFile::closeEvent(QCloseEvent* e) {
-    if (!unloaded_) Form_Unload();
-    e->accept();
 }
 
 int frmAddDimFromFile::FNSetupDims(qint32 id) {

@@ -5,6 +5,7 @@
 // MarkupImportOpen is set. The work is MarkupDimensions'.
 
 #include "measure/MarkupDimensions.h"
+#include "platform/ui/UnloadingWindow.h"
 
 #include <QMainWindow>
 
@@ -20,7 +21,7 @@ namespace grid {
 class Grid;
 }
 
-class frmAddDimFromFile : public QMainWindow {
+class frmAddDimFromFile : public ui::UnloadingWindow<QMainWindow> {
     Q_OBJECT
 public:
     explicit frmAddDimFromFile(QWidget* parent = nullptr);
@@ -53,19 +54,15 @@ public:
     QPushButton* cmdAndOn = nullptr;
     QStatusBar* StatusBar1 = nullptr;
 
-protected:
-    void closeEvent(QCloseEvent* e) override;
-
 private:
     void ActiveBar31_ToolClick(const QString& key);
     // The window's choices handed to the work, and its results shown.
     void TakeChoices();
     void ShowResults();
     void ShowRows();
-    void Form_Unload();
+    void Form_Unload() override;
 
     QLabel* panel1_ = nullptr;
-    bool unloaded_ = false;
     bool showing_ = false;
 };
 

@@ -30,7 +30,7 @@ QPointer<frmImportXMLtoSidecast>& ImportSidecastInstance() {
 
 } // namespace
 
-frmImportXMLtoSidecast::frmImportXMLtoSidecast(QWidget* parent) : QMainWindow(parent) {
+frmImportXMLtoSidecast::frmImportXMLtoSidecast(QWidget* parent) : UnloadingWindow(parent) {
     setObjectName(QStringLiteral("frmImportXMLtoSidecast"));
     setWindowTitle(QStringLiteral("Dim from File"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -77,20 +77,14 @@ void frmImportXMLtoSidecast::Form_Load() {
 }
 
 void frmImportXMLtoSidecast::Form_Unload() {
-    unloaded_ = true;
     MarkupImportOpen = false;
     SaveFormPosition(this);
     SaveGridLayout(grdFile);
 }
 
 void frmImportXMLtoSidecast::Unload() {
-    if (!unloaded_) Form_Unload();
+    RunUnload();
     close();
-}
-
-void frmImportXMLtoSidecast::closeEvent(QCloseEvent* e) {
-    if (!unloaded_) Form_Unload();
-    e->accept();
 }
 
 void frmImportXMLtoSidecast::AddToSidecasts() {

@@ -5,6 +5,7 @@
 // MarkupSideCasts'.
 
 #include "measure/MarkupSummary.h"
+#include "platform/ui/UnloadingWindow.h"
 
 #include <QMainWindow>
 
@@ -17,7 +18,7 @@ namespace grid {
 class Grid;
 }
 
-class frmImportXMLtoSidecast : public QMainWindow {
+class frmImportXMLtoSidecast : public ui::UnloadingWindow<QMainWindow> {
     Q_OBJECT
 public:
     explicit frmImportXMLtoSidecast(QWidget* parent = nullptr);
@@ -38,13 +39,8 @@ public:
     QCheckBox* chkOverwrite = nullptr;
     QList<MarkupRow> markups;
 
-protected:
-    void closeEvent(QCloseEvent* e) override;
-
 private:
-    void Form_Unload();
-
-    bool unloaded_ = false;
+    void Form_Unload() override;
 };
 
 // tImportXML: the loaded window made visible, or the window loaded (reading MarkupFilePath) and shown.

@@ -14,10 +14,6 @@ using fieldvalues::IsNull;
 // The module the rate build-up window's errors are reported under.
 inline const QString kBuildRateModule = QStringLiteral("frmBuildRate");
 
-// A yes/no field: any number but 0, or the text "True".
-inline bool IsTrue(const QVariant& v) {
-    if (v.typeId() == QMetaType::QString) return v.toString().compare("True", Qt::CaseInsensitive) == 0;
-    return v.toDouble() != 0;
-}
+using vb::IsTrue;
 
 } // namespace

@@ -70,7 +70,7 @@ BuildRateLayout LayoutBuildRate(int width, int height) {
     return l;
 }
 
-frmBuildRate::frmBuildRate(QWidget* parent) : QMainWindow(parent) {
+frmBuildRate::frmBuildRate(QWidget* parent) : UnloadingWindow(parent) {
     setObjectName(QStringLiteral("frmBuildRate"));
     setWindowTitle(QStringLiteral("Build Rate"));
     rates.Rebind = [this] {
@@ -352,7 +352,7 @@ void frmBuildRate::changeEvent(QEvent* e) {
 
 void frmBuildRate::Form_Activate() {
     // A message of the rebuild takes the activation away and gives it back: that is no new activation.
-    if (unloaded_ || activating_) return;
+    if (IsUnloaded() || activating_) return;
     activating_ = true;
     const bool keep = rates.Activate();
     activating_ = false;
@@ -363,13 +363,9 @@ void frmBuildRate::Form_Activate() {
     RestoreFormPosition(this);
 }
 
-void frmBuildRate::closeEvent(QCloseEvent* e) {
-    if (!unloaded_) {
-        unloaded_ = true;
-        if (grdRate->DataChanged()) grdRate->Update();
-        if (rates.Unload()) SaveFormPosition(this);
-    }
-    QMainWindow::closeEvent(e);
+void frmBuildRate::Form_Unload() {
+    if (grdRate->DataChanged()) grdRate->Update();
+    if (rates.Unload()) SaveFormPosition(this);
 }
 
 void frmBuildRate::resizeEvent(QResizeEvent* e) {

@@ -6,6 +6,7 @@
 //
 // A bill item gets a new modeless window each time; a description library item uses one modal window.
 
+#include "platform/ui/UnloadingWindow.h"
 #include "rates/PriceBookBrowser.h"
 #include "rates/PriceBookItems.h"
 #include "rates/RateLines.h"
@@ -36,7 +37,7 @@ struct BuildRateLayout {
 };
 BuildRateLayout LayoutBuildRate(int width, int height);
 
-class frmBuildRate : public QMainWindow {
+class frmBuildRate : public ui::UnloadingWindow<QMainWindow> {
     Q_OBJECT
 public:
     explicit frmBuildRate(QWidget* parent = nullptr);
@@ -99,12 +100,12 @@ public:
 
 protected:
     void changeEvent(QEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
 
 private:
     void Form_Load();
+    void Form_Unload() override;
     void MakeBands();
     void MakeGrids();
     void MakeRateColumns();
@@ -126,7 +127,6 @@ private:
     void LibraryMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPoint& pos);
 
     QWidget* body_ = nullptr;
-    bool unloaded_ = false;
     bool activating_ = false;
     int libraryRemembered_ = 0; // the item list's row last pressed
 };

@@ -24,7 +24,7 @@ constexpr int kRateCol = 1;
 
 } // namespace
 
-frmSimpleRate::frmSimpleRate(BillContext& bill, QWidget* parent) : QMainWindow(parent) {
+frmSimpleRate::frmSimpleRate(BillContext& bill, QWidget* parent) : UnloadingWindow(parent) {
     setObjectName(QStringLiteral("frmSimpleRate"));
     setWindowTitle(QStringLiteral("Simple Rate"));
     // A fixed single border: no minimise, maximise or resizing.
@@ -171,12 +171,8 @@ void frmSimpleRate::TDBGrid1_BeforeColUpdate(int col, const QVariant&, bool& can
     TDBGrid1->Columns(col)->SetValue(amount);
 }
 
-void frmSimpleRate::closeEvent(QCloseEvent* e) {
-    if (opened_ && !unloaded_) {
-        unloaded_ = true;
-        if (TDBGrid1->DataChanged()) TDBGrid1->Update();
-        if (const int rc = rate.Close())
-            ReportError(rc, LastErrorText, QStringLiteral("Form_Unload"), kModule);
-    }
-    QMainWindow::closeEvent(e);
+void frmSimpleRate::Form_Unload() {
+    if (!opened_) return;
+    if (TDBGrid1->DataChanged()) TDBGrid1->Update();
+    if (const int rc = rate.Close()) ReportError(rc, LastErrorText, QStringLiteral("Form_Unload"), kModule);
 }

@@ -3,6 +3,7 @@
 // status bar, and the sum written to the item as its net rate when the window closes. The lines and the
 // write-back are SimpleRate's; the window shows them and passes its events on. No command opens it.
 
+#include "platform/ui/UnloadingWindow.h"
 #include "rates/SimpleRate.h"
 
 #include <QMainWindow>
@@ -17,7 +18,7 @@ namespace grid {
 class Grid;
 }
 
-class frmSimpleRate : public QMainWindow {
+class frmSimpleRate : public ui::UnloadingWindow<QMainWindow> {
     Q_OBJECT
 public:
     // Loads the window on the bill's current item (not shown). When the item's lines cannot be read the
@@ -41,10 +42,10 @@ public:
 
 protected:
     void changeEvent(QEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
 
 private:
     void Form_Load(BillContext& bill);
+    void Form_Unload() override;
     void MakeBand();
     void MakeGrid();
     void AddSimpleRate();
@@ -54,5 +55,4 @@ private:
 
     QLabel* panel1_ = nullptr;
     bool opened_ = false;
-    bool unloaded_ = false;
 };

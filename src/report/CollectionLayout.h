@@ -46,9 +46,9 @@ RuleEnds TotalRuleEnds(const jet::RecordsetPtr& lines, const TemplateLookups& t,
 // A template or run value as a number: a text by the number it begins with, an unset value 0.
 double CollectionNumber(const QVariant& value);
 
-// Runs a workbook step of a collection page or the summary; a step that fails is passed over and the page
-// goes on without it.
-template <class F> void PassOver(F&& step) {
+// Runs a workbook step of a collection page or the summary and swallows the error it throws: the page goes
+// on without that step, and nothing is reported.
+template <class F> void RunSwallowingErrors(F&& step) {
     try {
         step();
     } catch (const std::exception&) {

@@ -70,7 +70,7 @@ void ReportRunState::SummaryLine(const clsSection& section, qint32 position, con
     y += kLine;
     if (!sheet) return;
 
-    PassOver([&] {
+    RunSwallowingErrors([&] {
         excel::Range name = sheet->Cells(XLCurrentRow, 2);
         name.SetValue("'" + section.PrevName());
         name.SetHorizontalAlignment(excel::xlRight);
@@ -85,7 +85,7 @@ void ReportRunState::SummaryLine(const clsSection& section, qint32 position, con
     for (int k = 1; k <= 6; ++k) {
         if (k > 1 && !Dialog.Checked(QStringLiteral("chkRate%1").arg(k))) continue;
         const qint32 column = XLTotalColumns[size_t(k)];
-        PassOver([&] {
+        RunSwallowingErrors([&] {
             excel::Range cell = sheet->Cells(XLCurrentRow, column);
             if (totalRow > 0) cell.SetFormula(SheetLink(section.xlSheetName(), totalRow, column));
             cell.SetNumberFormat(kSheetMoney);
@@ -95,14 +95,11 @@ void ReportRunState::SummaryLine(const clsSection& section, qint32 position, con
 }
 
 void ReportRunState::SummarySheetTotal(excel::Worksheet* sheet, qint32 firstRow) {
-    QString letter;
-    PassOver([&] {
-        letter = excel::ColumnLetters(XLTotalColumns[1]);
-        if (XLTotalColumns[2] != 0) letter = excel::ColumnLetters(XLTotalColumns[2]);
-        if (XLTotalColumns[3] != 0) letter = excel::ColumnLetters(XLTotalColumns[3]);
-    });
-    PassOver([&] { XLFillPage(); });
-    PassOver([&] {
+    QString letter = excel::ColumnLetters(XLTotalColumns[1]);
+    if (XLTotalColumns[2] != 0) letter = excel::ColumnLetters(XLTotalColumns[2]);
+    if (XLTotalColumns[3] != 0) letter = excel::ColumnLetters(XLTotalColumns[3]);
+    RunSwallowingErrors([&] { XLFillPage(); });
+    RunSwallowingErrors([&] {
         excel::Range text = sheet->Cells(XLCurrentRow, 2);
         text.SetValue("'" + Dialog.Text(QStringLiteral("txtFinalSummary")));
         text.SetHorizontalAlignment(excel::xlRight);
@@ -111,7 +108,7 @@ void ReportRunState::SummarySheetTotal(excel::Worksheet* sheet, qint32 firstRow)
     for (int k = 1; k <= 6; ++k) {
         if (k > 1 && !Dialog.Checked(QStringLiteral("chkRate%1").arg(k))) continue;
         const qint32 column = XLTotalColumns[size_t(k)];
-        PassOver([&] {
+        RunSwallowingErrors([&] {
             excel::Range cell = sheet->Cells(XLCurrentRow, column);
             const QString c = "C" + QString::number(column);
             cell.SetFormulaR1C1("=sum(R" + QString::number(firstRow) + c + ":R" +
@@ -121,7 +118,7 @@ void ReportRunState::SummarySheetTotal(excel::Worksheet* sheet, qint32 firstRow)
         });
     }
     const auto borders = [&](qint32 row, bool top) {
-        PassOver([&] {
+        RunSwallowingErrors([&] {
             excel::Range line =
                 sheet->GetRange("A" + QString::number(row) + ":" + letter + QString::number(row));
             for (int k = excel::xlDiagonalDown; k <= excel::xlInsideHorizontal; ++k)

@@ -6,6 +6,7 @@
 #include "platform/excel/ExcelApp.h"
 #include "platform/print/PrintEngine.h"
 #include "platform/vb/Vb.h"
+#include "platform/vb/VbValues.h"
 #include "report/FieldPositions.h"
 #include "report/LevelRows.h"
 #include "report/ReportRunState.h"
@@ -32,14 +33,6 @@ constexpr double kPdfCellHeight = kLinePitch * 0.9;
 int WriterStyle(int engineStyle) {
     return ((engineStyle & print::kBold) ? 2 : 0) + ((engineStyle & print::kItalic) ? 1 : 0) +
            ((engineStyle & print::kUnderline) ? 4 : 0);
-}
-
-bool IsTrueOrNonZero(const QVariant& value) {
-    if (!value.isValid()) return false;
-    if (value.typeId() == QMetaType::QString)
-        return value.toString().trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
-               value.toDouble() != 0;
-    return value.toDouble() != 0;
 }
 
 // The PDF beside the bill: its name with ".pdf" in place of its extension.
@@ -141,9 +134,9 @@ print::PrintFont LevelFont(const jet::RecordsetPtr& levels) {
     const QVariant name = field(kName);
     if (name.isValid()) font.name = name.toString();
     font.size = field(kSize).toDouble();
-    font.style = (IsTrueOrNonZero(field(kBold)) ? print::kBold : 0) +
-                 (IsTrueOrNonZero(field(kItalics)) ? print::kItalic : 0) +
-                 (IsTrueOrNonZero(field(kUnderline)) ? print::kUnderline : 0);
+    font.style = (vb::IsTrue(field(kBold)) ? print::kBold : 0) +
+                 (vb::IsTrue(field(kItalics)) ? print::kItalic : 0) +
+                 (vb::IsTrue(field(kUnderline)) ? print::kUnderline : 0);
     return font;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/print/PrintEngine.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
+#include "platform/vb/VbValues.h"
 #include "report/FieldPositions.h"
 #include "report/LevelRows.h"
 #include "report/ReportRunState.h"
@@ -86,13 +87,6 @@ using reportshared::kLine;
 using reportshared::kMeasureTwipsPerCm;
 using reportshared::kPdf;
 using reportshared::Number;
-
-bool IsTrueFlag(const QVariant& value) {
-    if (value.typeId() == QMetaType::QString)
-        return value.toString().trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
-               Number(value) != 0;
-    return Number(value) != 0;
-}
 
 // The next quantity line of a keep-with-next measure: a row of level 4, or an item with a unit.
 bool IsQuantityLine(const QVariant& rowLevel, const clsItem& item) {
@@ -193,8 +187,8 @@ void ReportRunState::RepeatHeadings() {
                 excel::Range row = sheet->Rows(r);
                 row.SetFontName(fnLevels(QStringLiteral("FontName"), k).toString());
                 row.SetFontSize(Number(fnLevels(QStringLiteral("FontSize"), k)));
-                row.SetUnderline(IsTrueFlag(fnLevels(QStringLiteral("Underline"), k)));
-                row.SetBold(IsTrueFlag(fnLevels(QStringLiteral("Bold"), k)));
+                row.SetUnderline(vb::IsTrue(fnLevels(QStringLiteral("Underline"), k)));
+                row.SetBold(vb::IsTrue(fnLevels(QStringLiteral("Bold"), k)));
             }
         }
         XLCurrentRow += 2;

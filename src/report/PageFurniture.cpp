@@ -8,6 +8,7 @@
 #include "platform/print/PrintEngine.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
+#include "platform/vb/VbValues.h"
 #include "report/ReportRunState.h"
 #include "report/ReportShared.h"
 
@@ -20,18 +21,6 @@ constexpr double kPortraitFoot = 28.5;
 constexpr double kLandscapeFoot = 19.5;
 using reportshared::kPdf;
 using reportshared::Number;
-
-bool IsTrueValue(const QVariant& value) {
-    if (!value.isValid()) return false;
-    if (value.typeId() == QMetaType::QString) {
-        const QString t = value.toString().trimmed();
-        if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
-        bool ok = false;
-        const double n = t.toDouble(&ok);
-        return ok && n != 0;
-    }
-    return value.toDouble() != 0;
-}
 
 double NumberField(const jet::RecordsetPtr& rs, const char* name) {
     return Number(rs->Value(QString::fromLatin1(name)));
@@ -80,9 +69,9 @@ QString PageLabelText(const QString& page1, const QString& sectionText, const QS
 
 qint16 ReportRunState::TextStyleBits(const jet::RecordsetPtr& rs) {
     if (!HasRow(rs)) return 0;
-    return qint16((IsTrueValue(rs->Value(QStringLiteral("Bold"))) ? 1 : 0) +
-                  (IsTrueValue(rs->Value(QStringLiteral("Italics"))) ? 2 : 0) +
-                  (IsTrueValue(rs->Value(QStringLiteral("Underline"))) ? 4 : 0));
+    return qint16((vb::IsTrue(rs->Value(QStringLiteral("Bold"))) ? 1 : 0) +
+                  (vb::IsTrue(rs->Value(QStringLiteral("Italics"))) ? 2 : 0) +
+                  (vb::IsTrue(rs->Value(QStringLiteral("Underline"))) ? 4 : 0));
 }
 
 QString ReportRunState::GeneralText(const QString& key) const {
@@ -105,7 +94,7 @@ void ReportRunState::WriteStyledText(const jet::RecordsetPtr& row, const QString
 
 void ReportRunState::InitDDoc() {
     const bool landscape =
-        IsTrueValue(GetInfoValue(TemplateGeneral, QStringLiteral("Landscape"), QStringLiteral("False")));
+        vb::IsTrue(GetInfoValue(TemplateGeneral, QStringLiteral("Landscape"), QStringLiteral("False")));
     PageBottom = (landscape ? kLandscapeFoot : kPortraitFoot) - Number(MarginBottom);
     DocHandle = dpStartDoc(0, Dialog.Text(QStringLiteral("txtReportHeading")), QString(), 1, 9,
                            landscape ? 1 : 0, -1, 140);
@@ -215,7 +204,7 @@ void ReportRunState::PreviewBasePage(int hfile) {
                   QStringLiteral("section name"));
     }
     const int style =
-        (IsTrueValue(general("PageBold")) ? 1 : 0) + (IsTrueValue(general("PageItalics")) ? 2 : 0);
+        (vb::IsTrue(general("PageBold")) ? 1 : 0) + (vb::IsTrue(general("PageItalics")) ? 2 : 0);
     dpFont(hfile, style,
            Number(NullToDefault(GetInfoValue(TemplateGeneral, QStringLiteral("PageFontSize"), 10), 10)), 0,
            GetInfoValue(TemplateGeneral, QStringLiteral("PageFontName"), QStringLiteral("Arial")).toString());

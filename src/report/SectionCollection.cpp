@@ -88,7 +88,7 @@ void ReportRunState::SectionCollection(std::vector<std::shared_ptr<clsSection>>&
 
     WriteText(DocHandle, DescriptionRight, y, print::kAlignRight, QStringLiteral("Collection From"));
     y += kCollectionLine;
-    if (excel && hooks.CollectionHeading) PassOver([&] { hooks.CollectionHeading(*this); });
+    if (excel && hooks.CollectionHeading) RunSwallowingErrors([&] { hooks.CollectionHeading(*this); });
     XLBlockStartRow = XLCurrentRow;
     SelectFont(DocHandle, 0, 10, 0, fontName);
 
@@ -127,11 +127,12 @@ void ReportRunState::SectionCollection(std::vector<std::shared_ptr<clsSection>>&
         }
         y += kCollectionLine;
         if (y > CollectionNumber(PageBottom)) CollectionOverflow(major, money.minor, fontName);
-        if (excel && hooks.CollectionLine) PassOver([&] { hooks.CollectionLine(*this, text, i); });
+        if (excel && hooks.CollectionLine) RunSwallowingErrors([&] { hooks.CollectionLine(*this, text, i); });
     }
 
     record.SetCollectionPage(PageNo);
-    if (excel && hooks.CollectionClose) PassOver([&] { hooks.CollectionClose(*this, record, idx); });
+    if (excel && hooks.CollectionClose)
+        RunSwallowingErrors([&] { hooks.CollectionClose(*this, record, idx); });
     record.SetTotal(CollectionSum1);
     record.SetTotal2(CollectionSum2);
     record.SetTotal3(CollectionSum3);

@@ -8,6 +8,7 @@
 #include "platform/ui/CommonDialog.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
+#include "platform/vb/VbValues.h"
 #include "report/ReportRunState.h"
 #include "report/ReportShared.h"
 
@@ -17,17 +18,8 @@ namespace {
 
 using reportshared::kTitle;
 
-bool IsNullValue(const QVariant& v) {
-    return !v.isValid() || v.isNull();
-}
-
-// A yes/no cell as the font dialog takes it.
-bool Flag(const QVariant& v) {
-    if (IsNullValue(v)) return false;
-    if (v.typeId() == QMetaType::QString)
-        return v.toString().compare("true", Qt::CaseInsensitive) == 0 || v.toDouble() != 0;
-    return v.toDouble() != 0;
-}
+using vb::IsNull;
+using vb::IsTrue;
 
 QVariant YesNo(bool on) {
     return on ? -1 : 0;
@@ -202,8 +194,8 @@ bool TemplateEditor::ChooseFont(const QString& grid) {
         grid::XArrayDB& page = *Settings.xPage;
         dialog.FontName = page.Value(1, 1).toString();
         dialog.FontSize = float(page.Value(1, 2).toDouble());
-        dialog.FontBold = Flag(page.Value(1, 5));
-        dialog.FontItalic = Flag(page.Value(1, 6));
+        dialog.FontBold = IsTrue(page.Value(1, 5));
+        dialog.FontItalic = IsTrue(page.Value(1, 6));
         if (dialog.ShowFont() != 0) return false;
         page.SetValue(1, 1, dialog.FontName);
         page.SetValue(1, 2, dialog.FontSize);
@@ -224,17 +216,17 @@ bool TemplateEditor::ChooseFont(const QString& grid) {
     if (f.levelsSeed) {
         // An empty size proposes 12 and empty flags read false; these are written before the dialog opens.
         bool seeded = false;
-        if (IsNullValue(rs->Value("FontSize"))) seeded = rs->SetValue("FontSize", 12) == 0 || seeded;
+        if (IsNull(rs->Value("FontSize"))) seeded = rs->SetValue("FontSize", 12) == 0 || seeded;
         for (const char* flag : {"Bold", "Italics", "Underline"})
-            if (IsNullValue(rs->Value(flag))) seeded = rs->SetValue(flag, YesNo(false)) == 0 || seeded;
+            if (IsNull(rs->Value(flag))) seeded = rs->SetValue(flag, YesNo(false)) == 0 || seeded;
         if (seeded && rs->Update() != 0) rs->CancelUpdate();
     }
     const QVariant name = rs->Value("FontName");
-    dialog.FontName = IsNullValue(name) ? QString() : name.toString();
+    dialog.FontName = IsNull(name) ? QString() : name.toString();
     dialog.FontSize = float(rs->Value("FontSize").toDouble());
-    dialog.FontBold = Flag(rs->Value("Bold"));
-    dialog.FontItalic = Flag(rs->Value("Italics"));
-    if (f.underline) dialog.FontUnderline = Flag(rs->Value("Underline"));
+    dialog.FontBold = IsTrue(rs->Value("Bold"));
+    dialog.FontItalic = IsTrue(rs->Value("Italics"));
+    if (f.underline) dialog.FontUnderline = IsTrue(rs->Value("Underline"));
     const bool chosen = dialog.ShowFont() == 0;
     if (!chosen && !f.writeOnCancel) return false;
 

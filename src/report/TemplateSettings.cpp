@@ -5,6 +5,7 @@
 #include "report/TemplateEditor.h"
 
 #include "platform/vb/Vb.h"
+#include "platform/vb/VbValues.h"
 
 namespace {
 
@@ -88,15 +89,6 @@ QString ShownText(const QVariant& value) {
     return value.toString();
 }
 
-// A stored orientation reads as landscape when it is True (the text "True" or the number -1).
-bool IsTrueSetting(const QVariant& value) {
-    if (value.typeId() == QMetaType::QString)
-        return vb::Trim(value.toString()).compare("true", Qt::CaseInsensitive) == 0;
-    bool ok = false;
-    const double n = value.toDouble(&ok);
-    return ok && n == -1;
-}
-
 } // namespace
 
 QString InvalidValueMessage(const QString& control, const QString& text) {
@@ -129,7 +121,8 @@ void TemplateSettings::Fill(const jet::RecordsetPtr& general) {
     bool ok = false;
     const double p = position.toDouble(&ok);
     XlIncrement = ok && (p == 0 || p == 1) ? int(p) : 1;
-    Landscape = IsTrueSetting(GetInfoValue(general, "Landscape", 1));
+    // Read as the report run reads it: a template without the setting prints portrait.
+    Landscape = vb::IsTrue(GetInfoValue(general, "Landscape", 0));
     Text["txtPageHeight"] = ShownText(GetInfoValue(general, "txtpageheight", Landscape ? 385 : 770));
 }
 

@@ -4,6 +4,7 @@
 #include "calc/mdlGlobal.h"
 #include "platform/print/PrintEngine.h"
 #include "platform/vb/Vb.h"
+#include "platform/vb/VbValues.h"
 #include "report/FieldPositions.h"
 #include "report/LevelRows.h"
 
@@ -64,13 +65,7 @@ private:
     bool onRow_ = false;
 };
 
-// A yes/no field read as the older engine's True; Null is not true.
-bool IsTrue(const QVariant& value) {
-    if (value.isNull()) return false;
-    if (value.typeId() == QMetaType::QString)
-        return value.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-    return value.toDouble() != 0;
-}
+using vb::IsTrue;
 
 // A missing flag column counts as not set.
 bool FlagOf(const Row& row, int which) {

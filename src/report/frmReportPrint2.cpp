@@ -67,7 +67,8 @@ jet::ConnectionPtr OptionsConnection(const QString& ID) {
 
 } // namespace
 
-frmReportPrint2::frmReportPrint2(const QString& billId, QWidget* parent) : QDialog(parent), ID(billId) {
+frmReportPrint2::frmReportPrint2(const QString& billId, QWidget* parent)
+    : UnloadingWindow(parent), ID(billId) {
     setObjectName("frmReportPrint2");
     setWindowTitle("Create Report");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -424,19 +425,21 @@ void frmReportPrint2::LockControls(bool running) {
 }
 
 void frmReportPrint2::done(int result) {
-    if (Running()) {
-        // Closing during a run asks it to stop; the dialog closes once the run has returned to Print.
-        AbortRequested = true;
-        return;
-    }
-    if (!unloaded_) {
-        unloaded_ = true;
-        SaveSettings();
-        run_.CloseTemplate();
-        SaveFormPosition(this);
-        OptionsRecordset.reset();
-    }
-    QDialog::done(result);
+    if (RunUnload()) QDialog::done(result);
+}
+
+bool frmReportPrint2::QueryUnload() {
+    if (!Running()) return true;
+    // The dialog closes once the run has returned to Print.
+    AbortRequested = true;
+    return false;
+}
+
+void frmReportPrint2::Form_Unload() {
+    SaveSettings();
+    run_.CloseTemplate();
+    SaveFormPosition(this);
+    OptionsRecordset.reset();
 }
 
 void ShowReportDialog(const QString& ID, QWidget* parent) {

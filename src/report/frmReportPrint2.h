@@ -8,6 +8,7 @@
 
 #include "platform/jet/Jet.h"
 #include "platform/ui/CommonDialog.h"
+#include "platform/ui/UnloadingWindow.h"
 #include "report/ReportOptions.h"
 #include "report/ReportRunState.h"
 
@@ -25,7 +26,7 @@ class QPushButton;
 class QStatusBar;
 class QTabWidget;
 
-class frmReportPrint2 : public QDialog {
+class frmReportPrint2 : public ui::UnloadingWindow<QDialog> {
     Q_OBJECT
 public:
     // Builds the dialog and runs its load on the bill at `ID` (the current bill's path).
@@ -100,7 +101,14 @@ public:
     // run has returned.
     void done(int result) override;
 
+protected:
+    // A dialog unloads in done(), which every way of closing it passes through.
+    void closeEvent(QCloseEvent* e) override { QDialog::closeEvent(e); }
+
 private:
+    // Closing during a run asks the run to stop and keeps the dialog.
+    bool QueryUnload() override;
+    void Form_Unload() override;
     void BuildReportTab(QWidget* page);
     void BuildExcelTab(QWidget* page);
     void Wire();
@@ -113,7 +121,6 @@ private:
     ReportRunState run_;
     QMap<QString, QCheckBox*> checks_;
     QMap<QString, QWidget*> texts_;
-    bool unloaded_ = false;
 };
 
 // The print command: the dialog on the bill at `ID`, shown modally.

@@ -4,6 +4,7 @@
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "platform/jet/Transaction.h"
+#include "platform/vb/VbValues.h"
 #include "rates/clsGeneral.h"
 #include "report/ReportRunState.h"
 
@@ -23,15 +24,8 @@ const QString kModule = QStringLiteral("ResAnalysis");
 constexpr int kErrObjectNotSet = 91;
 constexpr int kErrInvalidUseOfNull = 94;
 
-bool IsNull(const QVariant& v) {
-    return !v.isValid() || v.isNull();
-}
-
-// A yes/no field: any number but 0, or the text "True".
-bool IsTrue(const QVariant& v) {
-    if (v.typeId() == QMetaType::QString) return v.toString().compare("True", Qt::CaseInsensitive) == 0;
-    return v.toDouble() != 0;
-}
+using vb::IsNull;
+using vb::IsTrue;
 
 QVariant TextOrEmpty(const QVariant& v) {
     return IsNull(v) ? QVariant(QString()) : v;

@@ -34,7 +34,7 @@ frmMain* MainForm() {
     return g_mainForm;
 }
 
-frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
+frmMain::frmMain(QWidget* parent) : UnloadingWindow(parent) {
     setObjectName("frmMain");
     g_mainForm = this;
     ActiveBar21 = new bars::ActiveBar(this);
@@ -115,13 +115,10 @@ void frmMain::closeEvent(QCloseEvent* event) {
     settings::Batch batch;
     mdiArea_->closeAllSubWindows();
     UnloadForm(QStringLiteral("frmPtemplate2"));
-    MDIForm_Unload();
-    event->accept();
+    UnloadingWindow::closeEvent(event);
 }
 
-void frmMain::MDIForm_Unload() {
-    if (unloaded_) return;
-    unloaded_ = true;
+void frmMain::Form_Unload() {
     ui::DoEvents();
     // Written for whoever wants to look; the program never reads them back.
     ActiveBar21->SaveLayout(LayoutFolder + "/toolbar_lo.tb2");

@@ -4,6 +4,7 @@
 // command handler of the program.
 
 #include "platform/ui/CommonDialog.h"
+#include "platform/ui/UnloadingWindow.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -18,7 +19,7 @@ namespace bars {
 class ActiveBar;
 }
 
-class frmMain : public QMainWindow {
+class frmMain : public ui::UnloadingWindow<QMainWindow> {
     Q_OBJECT
 public:
     // Loads the window: builds its bands and runs MDIForm_Load. It is shown by the start-up.
@@ -41,7 +42,6 @@ public:
     QMdiArea* MdiArea() const { return mdiArea_; }
 
     void MDIForm_Load();
-    void MDIForm_Unload();
     // The error question of document creation (and of the older-format importers): Yes ends the program, No
     // returns to the caller.
     void cDBM_ClassError(int lngError, const QString& strErrDesc, const QString& strProc,
@@ -63,12 +63,14 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The shut-down: the toolbar layouts written, the bills unloaded, the connections closed, the program
+    // ended.
+    void Form_Unload() override;
     void PlaceRestoredGeometry();
     void RunCommand(const QString& key);
     void RecentFileCommand(const QString& key);
 
     QMdiArea* mdiArea_ = nullptr;
-    bool unloaded_ = false;
 };
 
 // The main window while it lives, else null.

@@ -238,7 +238,7 @@ void frmProjMngr::OpenAndUnload(const QString& path) {
 }
 
 void frmProjMngr::Unload() {
-    if (unloaded_) return;
+    if (IsUnloaded()) return;
     QWidget* frame = Frame();
     if (!frame->close()) return;
     setObjectName(QString()); // gone for every lookup by name at once
@@ -246,14 +246,7 @@ void frmProjMngr::Unload() {
     frame->deleteLater(); // it may be in its own event handler
 }
 
-void frmProjMngr::closeEvent(QCloseEvent* event) {
-    Form_Unload();
-    event->accept();
-}
-
 void frmProjMngr::Form_Unload() {
-    if (unloaded_) return;
-    unloaded_ = true;
     SaveMRU(QStringLiteral("MRUFiles"), MRUList);
     SaveFormPosition(this);
     // Discards a pending error text, such as the one a cancelled new-bill dialog leaves.

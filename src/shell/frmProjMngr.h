@@ -4,6 +4,7 @@
 // handler, NewBill and the resource library editor close it too (by its name, "frmProjMngr").
 
 #include "platform/ui/CommonDialog.h"
+#include "platform/ui/UnloadingWindow.h"
 
 #include <QWidget>
 #include <array>
@@ -15,7 +16,7 @@ class QMdiArea;
 class QPushButton;
 class QRadioButton;
 
-class frmProjMngr : public QWidget {
+class frmProjMngr : public ui::UnloadingWindow<QWidget> {
     Q_OBJECT
 public:
     // The options, by index of optOpen.
@@ -49,17 +50,15 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     frmProjMngr();
     void Form_Load();
     void Form_Resize();
-    void Form_Unload();
+    void Form_Unload() override;
     QWidget* Frame() const; // the widget that carries the window's frame (its MDI sub-window)
     // The opening of step 4: pump, normal pointer, OpenDocument, pump, unload.
     void OpenAndUnload(const QString& path);
 
     bool blnBusy = false;
-    bool unloaded_ = false;
 };

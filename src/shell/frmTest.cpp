@@ -63,7 +63,7 @@ void frmTest::ShowTest(bars::ActiveBar* bar, QProgressBar* progress) {
 }
 
 void frmTest::Unload() {
-    g_testWindow.Unload([](frmTest& form) { form.Form_Unload(); });
+    g_testWindow.Unload([](frmTest& form) { form.RunUnload(); });
 }
 
 QString frmTest::SampleProjectPath() {
@@ -168,15 +168,12 @@ void frmTest::cmdMyDocs_Click() {
 }
 
 void frmTest::closeEvent(QCloseEvent* event) {
-    Form_Unload();
-    event->accept();
+    UnloadingWindow::closeEvent(event);
     if (g_testWindow.Is(this)) // closed by the user: the next "tTest" loads it afresh
         g_testWindow.Unload();
 }
 
 void frmTest::Form_Unload() {
-    if (unloaded_) return;
-    unloaded_ = true;
     if (conTest) conTest->Close();
     conTest.reset();
     SetStatus(QString());

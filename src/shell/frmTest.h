@@ -6,6 +6,7 @@
 
 #include "platform/jet/Jet.h"
 #include "platform/ui/CommonDialog.h"
+#include "platform/ui/UnloadingWindow.h"
 
 #include <QWidget>
 
@@ -15,7 +16,7 @@ namespace bars {
 class ActiveBar;
 }
 
-class frmTest : public QWidget {
+class frmTest : public ui::UnloadingWindow<QWidget> {
     Q_OBJECT
 public:
     // The window, loaded when it was not; `bar` and `progress` are the main window's menu and toolbar
@@ -53,11 +54,10 @@ protected:
 
 private:
     frmTest(bars::ActiveBar* bar, QProgressBar* progress);
-    void Form_Unload();
+    void Form_Unload() override;
     void SetStatus(const QString& text);
     void OpenSample();
 
     bars::ActiveBar* bar_;
     QProgressBar* progress_;
-    bool unloaded_ = false;
 };

@@ -1,6 +1,7 @@
 #include "tools/Valuation.h"
 
 #include "db/Lib1.h"
+#include "platform/vb/VbValues.h"
 #include "tools/ToolsShared.h"
 
 #include <QHash>
@@ -9,9 +10,7 @@
 
 namespace {
 
-double Number(const QVariant& v) {
-    return v.isNull() ? 0 : v.toDouble();
-}
+using vb::NumberOrZero;
 
 // Every item's key value, level and value in one read.
 int ReadItems(const jet::ConnectionPtr& con, const QString& column, jet::RecordsetPtr& rs) {
@@ -38,12 +37,12 @@ int ByHeading(const jet::ConnectionPtr& con, bool costPlan, QList<ValuationRow>*
     jet::RecordsetPtr items;
     if (int rc = ReadItems(con, QStringLiteral("Primary Code"), items)) return rc;
     for (; !items->Eof(); items->MoveNext()) {
-        if (costPlan && (items->Value(1).isNull() || Number(items->Value(1)) != 0)) continue;
+        if (costPlan && (items->Value(1).isNull() || NumberOrZero(items->Value(1)) != 0)) continue;
         const QString code = Text(items->Value(0)).toLower();
         for (qsizetype n = code.size(); n >= 0; --n) {
             const auto it = index.constFind(code.left(n));
             if (it == index.cend()) continue;
-            (*rows)[*it].value += Number(items->Value(2));
+            (*rows)[*it].value += NumberOrZero(items->Value(2));
             break;
         }
     }
@@ -61,10 +60,10 @@ int ByValue(const jet::ConnectionPtr& con, const QString& column, bool costPlan,
     // of the values without regard to case; the items without a value come first.
     std::map<QString, Group> groups;
     for (; !items->Eof(); items->MoveNext()) {
-        if (costPlan && (items->Value(1).isNull() || Number(items->Value(1)) != 0)) continue;
+        if (costPlan && (items->Value(1).isNull() || NumberOrZero(items->Value(1)) != 0)) continue;
         const QString value = Text(items->Value(0));
         Group& g = groups.try_emplace(value.toLower(), Group{value, 0}).first->second;
-        g.sum += Number(items->Value(2));
+        g.sum += NumberOrZero(items->Value(2));
     }
     for (const auto& [key, g] : groups) {
         const qsizetype tilde = g.value.indexOf(u'~');

@@ -8,6 +8,7 @@
 #include "core/mdlGlobal.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
+#include "platform/vb/VbValues.h"
 #include "rates/RateLine.h"
 #include "transfer/TransferShared.h"
 
@@ -15,9 +16,7 @@ namespace {
 
 constexpr int kErrDivisionByZero = 11;
 
-double Number(const QVariant& v) {
-    return v.isNull() ? 0.0 : v.toDouble();
-}
+using vb::NumberOrZero;
 
 // The document's copy of the resource or composite `resId`, or an empty recordset.
 jet::RecordsetPtr ReadCopy(const jet::ConnectionPtr& con, bool composite, qint32 resId) {
@@ -55,10 +54,10 @@ int LowerGrid::CopyRateLine(const jet::RecordsetPtr& line, qint32 sourceId, qint
 
     // A bill's lines keep their buy rates; a library's take the project's current cost of what they use,
     // and a line whose resource cannot be had keeps its own.
-    const double buyRate =
-        source_ == LowerSource::Project || !present ? Number(own("BuyRate")) : Number(field("SupplyCost"));
-    const double supplyQuant = composite || placeholder ? 1.0 : Number(field("SupplyQuant"));
-    const double reqQuantity = Number(own("ReqQuantity"));
+    const double buyRate = source_ == LowerSource::Project || !present ? NumberOrZero(own("BuyRate"))
+                                                                       : NumberOrZero(field("SupplyCost"));
+    const double supplyQuant = composite || placeholder ? 1.0 : NumberOrZero(field("SupplyQuant"));
+    const double reqQuantity = NumberOrZero(own("ReqQuantity"));
 
     QVariantList v{newId, placeholder ? QVariant(qint64(sourceId) + kPluggedIdOffset) : QVariant(resId)};
     if (composite) {
@@ -75,8 +74,8 @@ int LowerGrid::CopyRateLine(const jet::RecordsetPtr& line, qint32 sourceId, qint
     else
         v << (placeholder || field("Units").isNull() ? QStringLiteral("ea") : Text(field("Units")));
     // The line's own percentages go with it, so that the copy costs what the source's build-up did.
-    const double waste = Number(own("Waste")), profits = Number(own("Profits")),
-                 adjust = Number(own("Adjust")), discount = Number(own("Discount"));
+    const double waste = NumberOrZero(own("Waste")), profits = NumberOrZero(own("Profits")),
+                 adjust = NumberOrZero(own("Adjust")), discount = NumberOrZero(own("Discount"));
     v << buyRate << supplyQuant << waste << profits << adjust << discount << composite;
     if (composite)
         v << Text(own("CostCode")) << QString() << Text(own("Comments"));

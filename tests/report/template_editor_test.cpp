@@ -273,4 +273,18 @@ TEST_F(TemplateEditorTest, AnEmptyNameValueTableShowsEmptyBoxesAndLandscapeItsHe
     l.Close();
 }
 
+// The editor shows the orientation the report prints: any number but 0, or "True", is landscape.
+TEST_F(TemplateEditorTest, TheOrientationReadsAsTheReportRunReadsIt) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"True", "1"}, {"-1", "1"}, {"1", "1"}, {"False", "0"}, {"0", "0"}};
+    for (const auto& [stored, landscape] : cases) {
+        QFile::remove(path);
+        MakeTemplate({{"landscape", stored}});
+        TemplateEditor e;
+        ASSERT_TRUE(Load(e));
+        EXPECT_EQ(Shown(e)["optLandscape"], landscape) << stored;
+        e.Close();
+    }
+}
+
 } // namespace

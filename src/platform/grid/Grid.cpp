@@ -4,6 +4,7 @@
 #include "platform/grid/GridModel.h"
 #include "platform/grid/GridSource.h"
 #include "platform/vb/Vb.h"
+#include "platform/vb/VbValues.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -52,17 +53,6 @@ bool ConditionMet(int condition, int flags) {
     if (condition == kAllCells) return true;
     if (condition == kNormalCell) return flags == 0;
     return (flags & condition) == condition;
-}
-
-bool Truthy(const QVariant& v) {
-    if (!v.isValid() || v.isNull()) return false;
-    if (v.typeId() == QMetaType::Bool) return v.toBool();
-    if (v.typeId() == QMetaType::QString) {
-        const QString s = v.toString().trimmed();
-        if (s.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0) return true;
-        return vb::IsNumeric(s) && vb::CDbl(s) != 0;
-    }
-    return v.toDouble() != 0;
 }
 
 } // namespace
@@ -920,7 +910,7 @@ int Grid::WriteRow() {
 }
 
 void Grid::ToggleCheck(Bookmark b, int col) {
-    CommitCell(b, col, QVariant(!Truthy(CellValue(b, col))));
+    CommitCell(b, col, QVariant(!vb::IsTrue(CellValue(b, col))));
 }
 
 // ---- Selection ----

@@ -7,6 +7,7 @@
 #include "platform/jet/Transaction.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
+#include "platform/vb/VbValues.h"
 #include "rates/RateLine.h"
 #include "rates/clsGeneral.h"
 #include "resources/analysis/AnalysisShared.h"
@@ -19,11 +20,7 @@ namespace {
 const QString kResources = QStringLiteral("tblResources");
 const QString kRates = QStringLiteral("tblRates");
 
-// A yes/no field: any number but 0, or the text "True".
-bool IsTrue(const QVariant& v) {
-    if (v.typeId() == QMetaType::QString) return v.toString().compare("True", Qt::CaseInsensitive) == 0;
-    return v.toDouble() != 0;
-}
+using vb::IsTrue;
 
 // The five sums of a rate line over its rows of tblRatesTemp whose item still exists: the full net, the bare
 // cost, the net without adjustment, the net without discount and the gross. Grouped by the line.

@@ -58,7 +58,7 @@ ResAnalysisLayout LayoutResAnalysis(int width, int height) {
 }
 
 frmResAnalysis::frmResAnalysis(jet::ConnectionPtr conData, QWidget* parent)
-    : QMainWindow(parent), model(std::move(conData)) {
+    : UnloadingWindow(parent), model(std::move(conData)) {
     setObjectName(QStringLiteral("frmResAnalysis"));
     setWindowTitle(QStringLiteral("Resource Analysis"));
     resize(vb::TwipsToPixels(16185), vb::TwipsToPixels(7485));
@@ -156,7 +156,7 @@ void frmResAnalysis::MakeFrames() {
 
 bool frmResAnalysis::SetupResAnalysis() {
     if (model.SetupResAnalysis() == ResAnalysisModel::Setup::Closed) {
-        unloaded_ = true;
+        MarkUnloaded();
         return false;
     }
     SetupSummaryGrid();
@@ -293,30 +293,31 @@ void frmResAnalysis::grdDetail_AfterColUpdate(int col) {
 }
 
 void frmResAnalysis::closeEvent(QCloseEvent* e) {
-    if (!unloaded_) {
-        unloaded_ = true;
-        const auto status = [this](const QString& text) {
-            StatusBar1->showMessage(text);
-            StatusBar1->repaint();
-        };
-        bool keepOpen = false;
-        const bool due = model.Close(status, nullptr, &keepOpen);
-        // Edits that could not be saved stay in the window once, for the user to try again; a second failure
-        // lets the window go rather than hold the user in it.
-        if (keepOpen && !keptOpen_) {
-            keptOpen_ = true;
-            unloaded_ = false;
-            e->ignore();
-            return;
-        }
-        if (due) {
-            SaveFormPosition(this);
-            SaveGridLayout(grdDetail);
-            SaveGridLayout(grdSummary);
-        }
+    UnloadingWindow::closeEvent(e);
+    if (e->isAccepted()) emit Closed();
+}
+
+bool frmResAnalysis::QueryUnload() {
+    const auto status = [this](const QString& text) {
+        StatusBar1->showMessage(text);
+        StatusBar1->repaint();
+    };
+    bool keepOpen = false;
+    saveLayout_ = model.Close(status, nullptr, &keepOpen);
+    // Edits that could not be saved stay in the window once, for the user to try again; a second failure
+    // lets the window go rather than hold the user in it.
+    if (keepOpen && !keptOpen_) {
+        keptOpen_ = true;
+        return false;
     }
-    QMainWindow::closeEvent(e);
-    emit Closed();
+    return true;
+}
+
+void frmResAnalysis::Form_Unload() {
+    if (!saveLayout_) return;
+    SaveFormPosition(this);
+    SaveGridLayout(grdDetail);
+    SaveGridLayout(grdSummary);
 }
 
 void frmResAnalysis::resizeEvent(QResizeEvent* e) {

@@ -4,6 +4,7 @@
 // shows them, passes its events on and keeps its layout. Shown modally by ShowResAnalysis.
 
 #include "platform/ui/CommonDialog.h"
+#include "platform/ui/UnloadingWindow.h"
 #include "resources/analysis/ResAnalysisModel.h"
 
 #include <QMainWindow>
@@ -28,7 +29,7 @@ struct ResAnalysisLayout {
 };
 ResAnalysisLayout LayoutResAnalysis(int width, int height);
 
-class frmResAnalysis : public QMainWindow {
+class frmResAnalysis : public ui::UnloadingWindow<QMainWindow> {
     Q_OBJECT
 public:
     explicit frmResAnalysis(jet::ConnectionPtr conData, QWidget* parent = nullptr);
@@ -61,6 +62,9 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    // Closes the model; false when edits that could not be saved keep the window open this once.
+    bool QueryUnload() override;
+    void Form_Unload() override;
     void MakeBands();
     void MakeFrames();
     void FormatDetailGrid();
@@ -74,8 +78,8 @@ private:
     void grdDetail_BeforeColUpdate(int col, const QVariant& oldValue, bool& cancel);
     void grdDetail_AfterColUpdate(int col);
 
-    bool unloaded_ = false;
-    bool keptOpen_ = false; // a close was refused once because the edits could not be saved
+    bool keptOpen_ = false;   // a close was refused once because the edits could not be saved
+    bool saveLayout_ = false; // the model's close asks for the window's position and grids to be saved
     bool setupDone_ = false;
 };
 
