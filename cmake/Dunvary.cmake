@@ -222,6 +222,11 @@ function(dv_library)
   endif()
 endfunction()
 
+# The seed of the shuffled test runs: 0 takes a new one each run. A failed run names its seed; set it here
+# (-DDV_TEST_SHUFFLE_SEED=N) or pass --gtest_shuffle --gtest_random_seed=N to the program to repeat that order.
+set(DV_TEST_SHUFFLE_SEED 0 CACHE STRING "Seed of the shuffled test runs (0: a new one each run)")
+set(DV_SHUFFLED_TEST_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/ShuffledTest.cmake)
+
 # dv_test(DEPS ...): the folder's *.cpp as one GoogleTest program; each test case is a CTest test labelled
 # with the folder's path. Widgets run offscreen and the program's pauses are left out;
 # testsupport::SourceDir()/BinaryDir() name the trees.
@@ -241,6 +246,12 @@ function(dv_test)
        "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${rel};${A_LABELS}\"\n"
        "    ENVIRONMENT \"QT_QPA_PLATFORM=offscreen;DV_NO_PAUSES=1\")\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+  # The whole program once more in one process and in a shuffled order (label "shuffled"): a test that relies on
+  # what an earlier one left behind fails here, where the per-case tests above each start afresh.
+  add_test(NAME ${name}.shuffled COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${name}>
+                                         -DSEED=${DV_TEST_SHUFFLE_SEED} -P ${DV_SHUFFLED_TEST_SCRIPT})
+  set_tests_properties(${name}.shuffled PROPERTIES LABELS "shuffled;${rel}" TIMEOUT 1800
+                                                   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DV_NO_PAUSES=1")
   if("sanitize" IN_LIST A_LABELS)
     add_dependencies(sanitize_tests ${name})
   endif()

@@ -15,7 +15,10 @@ if [ -d /dev/shm ] && [ -w /dev/shm ]; then
 fi
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -u)}"
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-(cd "$root/build/test" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600)
+# Each test program runs once, all its tests in one process in a shuffled order (label "shuffled"): a test that
+# relies on what an earlier one left behind fails, and one process per program is quicker than one per test.
+# The per-test CTest tests stay for running single tests (ctest -R, -L <folder>).
+(cd "$root/build/test" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600 -L shuffled)
 
 # The fuzz-style tests once more, built with the address and undefined-behaviour sanitizers.
 cmake -S "$root" -B "$root/build/sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDV_SANITIZE=ON >/dev/null

@@ -15,14 +15,6 @@
 
 // ---- Error reporting ----
 
-namespace {
-
-QStringList g_errorLines;
-std::function<void(const QString&)> g_errorLineHandler;
-std::function<void(int)> g_endProgram;
-
-} // namespace
-
 void ReportError(int number, const QString& descriptionArg, const QString& procedureArg,
                  const QString& moduleArg, const QString& context, int lineNumber) {
     // Callers pass the globals cleared below (LastErrorText above all): keep copies first.
@@ -55,27 +47,27 @@ void ShowErrBox(const jet::Error& error) {
 
 void AddErrorLine(const QString& message, const QString& source) {
     const QString line = message + " " + source;
-    g_errorLines.append(line);
-    if (g_errorLineHandler) g_errorLineHandler(line);
+    globals_detail::errorLines.append(line);
+    if (globals_detail::errorLineHandler) globals_detail::errorLineHandler(line);
 }
 
 const QStringList& ErrorLines() {
-    return g_errorLines;
+    return globals_detail::errorLines;
 }
 void ClearErrorLines() {
-    g_errorLines.clear();
+    globals_detail::errorLines.clear();
 }
 void SetErrorLineHandler(std::function<void(const QString&)> handler) {
-    g_errorLineHandler = std::move(handler);
+    globals_detail::errorLineHandler = std::move(handler);
 }
 
 void EndProgram(int exitCode) {
-    if (g_endProgram) g_endProgram(exitCode);
+    if (globals_detail::endProgram) globals_detail::endProgram(exitCode);
     std::_Exit(exitCode);
 }
 
 void SetEndProgramHandler(std::function<void(int)> handler) {
-    g_endProgram = std::move(handler);
+    globals_detail::endProgram = std::move(handler);
 }
 
 // ---- File, folder and form helpers ----

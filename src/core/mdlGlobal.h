@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace excel {
@@ -145,10 +146,96 @@ class ActiveBar;
 }
 inline bars::ActiveBar* MainActiveBar = nullptr;
 
+// The error list and the handlers of the procedures below (src/core/mdlGlobal.cpp); here so that
+// ResetGlobals reaches them.
+namespace globals_detail {
+inline QStringList errorLines;
+inline std::function<void(const QString& line)> errorLineHandler;
+inline std::function<void(int exitCode)> endProgram;
+} // namespace globals_detail
+
+// Puts every global of this header back as the program starts: connections, recordsets and open collections
+// released, texts emptied, numbers and flags at their first values, no error line or handler. The test
+// programs call it before each test, so that no test sees what an earlier one left; a new global is reset
+// here too.
+inline void ResetGlobals() {
+    LastDbResult = 0;
+    LastErrorText.clear();
+    AbortRequested = false;
+    WarningsPending = false;
+    VersionNumber = 0;
+    ConfigFolder.clear();
+    ConfigDbName.clear();
+    CurrentDescLibPath.clear();
+    SortField1.clear();
+    SortField2.clear();
+    SortField3.clear();
+    DataFolder.clear();
+    LastErrorModule.clear();
+    LastErrorProcedure.clear();
+    colbills.reset();
+    coldims.reset();
+    MRUList.fill(QString());
+    CopyRogueSetting = 0;
+    CopyRatesFlag = 0;
+    CopyDimsFlag = 0;
+    CodingMode.clear();
+    HelpFile.clear();
+    ReportRecordset.reset();
+    UnitsRecordset.reset();
+    ConfigInfoRecordset.reset();
+    ConfigConnection.reset();
+    PriceBookPath.clear();
+    ExcelApp.reset();
+    ExcelMultiLineSetting = false;
+    AutoLevelFromCodeSetting = false;
+    CurrentBillPath.clear();
+    CurrentTemplatePath.clear();
+    ScratchText1.clear();
+    ScratchText2.clear();
+    MarkupFilePath.clear();
+    BillSql.clear();
+    BillOptionsRecordset.reset();
+    RsTemp1.reset();
+    RsTemp2.reset();
+    RsTemp3.reset();
+    BillConnection.reset();
+    PriceBookConnection.reset();
+    TemplateConnection.reset();
+    LibraryConnection.reset();
+    BillFloorArea = 100;
+    BillVatRate = 20;
+    BillCurrency = QStringLiteral("£");
+    NewItemElement.clear();
+    NewItemLocation.clear();
+    NewItemBill.clear();
+    NewItemGroup.clear();
+    NewItemPlot.clear();
+    NewItemTrade.clear();
+    NewItemType.clear();
+    NewItemSupplier.clear();
+    BrowsedFolder.clear();
+    CostPlanOn = false;
+    DimsChanged = false;
+    AndOnActive = false;
+    MarkupImportOpen = false;
+    AddToLibraryOpen = false;
+    MMHWOpen = false;
+    MMHWSeries = 0;
+    MMHWGroup = 0;
+    DragRowPlaced = false;
+    AutoCorrectList.fill(AutoCorrectPair());
+    WindowsFolder.clear();
+    ClassificationColumn.clear();
+    MainActiveBar = nullptr;
+    globals_detail::errorLines.clear();
+    globals_detail::errorLineHandler = nullptr;
+    globals_detail::endProgram = nullptr;
+}
+
 // ---- Procedures of the shared module (src/core/mdlGlobal.cpp, library dv_core) ----
 // Declared here beside the state they use; a library below the core may include this header for the
 // globals but must not call these.
-#include <functional>
 
 // Reports an unexpected failure: empties LastErrorText, LastErrorModule and LastErrorProcedure; for a number
 // other than 0 asks "An Error occured. … Do you want to Quit?" (critical icon, Yes/No) and ends the program

@@ -482,16 +482,40 @@ QStringList clsDBManagement::TemplateTableNames() {
     return names;
 }
 
-int clsDBManagement::CreateTemplate(const QString& strFilePath) {
+int clsDBManagement::CreateTemplate(const QString& strFilePath, QString* whyNot) {
+    QString why;
+    // A failure raised on the way is the reason; the first one counts.
+    const QMetaObject::Connection raised =
+        connect(this, &clsDBManagement::ClassError, this, [&why](int, const QString& description) {
+            if (why.isEmpty()) why = description;
+        });
+    const int rc = MakeTemplate(strFilePath, why);
+    disconnect(raised);
+    if (whyNot) *whyNot = why;
+    return rc;
+}
+
+int clsDBManagement::MakeTemplate(const QString& strFilePath, QString& why) {
+    const QString stopped =
+        QStringLiteral("The template was stopped on request before all its tables were made.");
     const int made = CreateOrReplaceFile(strFilePath);
-    if (made != 0) return made;
-    if (AbortRequested) return 0;
+    if (made != 0) {
+        why = CreateFailedText(strFilePath);
+        return made;
+    }
+    if (AbortRequested) {
+        why = stopped;
+        return 0;
+    }
 
     jet::ConnectionPtr con;
     if (!OpenCreated(con, strFilePath, kCreateBill)) return 0;
-    if (AbortRequested) return 0;
+    if (AbortRequested) {
+        why = stopped;
+        return 0;
+    }
 
-    InOneTransaction(con, kCreateBill, [&] {
+    const bool complete = InOneTransaction(con, kCreateBill, [&] {
         for (const TableDef& t : kTemplateTables) {
             const QString name = QString::fromLatin1(t.name);
             if (!CreateTable(con, name, kCreateBill)) return false;
@@ -499,6 +523,7 @@ int clsDBManagement::CreateTemplate(const QString& strFilePath) {
         }
         return true;
     });
+    if (!complete && why.isEmpty()) why = stopped;
     return 0;
 }
 

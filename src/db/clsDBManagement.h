@@ -38,9 +38,11 @@ public:
     QString SetSql() const;
     // A new description library; always 0.
     int CreateDescLibrary(const QString& strFilePath);
-    // A new, empty printer template: 0 when it was made, else the error number of the file creation (the
-    // user kept the existing file, or the file could not be made).
-    int CreateTemplate(const QString& strFilePath);
+    // A new, empty printer template: 0 when the file was made, else the error number of the file creation
+    // (the user kept the existing file, or the file could not be made). `whyNot` receives why the template
+    // was not made or lacks tables (a creation failure, a failure raised on the way, a stop on
+    // AbortRequested); it is empty when every table was made.
+    int CreateTemplate(const QString& strFilePath, QString* whyNot = nullptr);
     // A resource library file with a single item table.
     void CreateResLibrary(const QString& strFilePath);
     // The names of the tables CreateTemplate makes, in the order it makes them.
@@ -52,6 +54,7 @@ signals:
 private:
     void RaiseError(int number, const QString& description, const QString& procedure);
     int CreateOrReplaceFile(const QString& strFilePath);
+    int MakeTemplate(const QString& strFilePath, QString& why); // CreateTemplate's steps
     // Opens the file just made; a failure is raised for `procedure` and the result is false.
     bool OpenCreated(jet::ConnectionPtr& con, const QString& strFilePath, const QString& procedure);
     // Makes an empty table; a failure is raised for `procedure`. False when the user asked to stop.

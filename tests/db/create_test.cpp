@@ -1,5 +1,6 @@
 // Making projects, description libraries, printer templates and resource library files.
 
+#include "DiskFullVfs.h"
 #include "create_fixture.h"
 #include "db/clsDBManagement.h"
 #include "platform/ui/ScriptedAnswers.h"
@@ -15,14 +16,17 @@ namespace {
 
 struct ClassErrorLog {
     explicit ClassErrorLog(clsDBManagement& cDBM) {
-        QObject::connect(&cDBM, &clsDBManagement::ClassError,
-                         [this](int number, const QString&, const QString& procedure, const QString& module) {
-                             numbers << number;
-                             procedures << procedure;
-                             modules << module;
-                         });
+        QObject::connect(
+            &cDBM, &clsDBManagement::ClassError,
+            [this](int number, const QString& description, const QString& procedure, const QString& module) {
+                numbers << number;
+                descriptions << description;
+                procedures << procedure;
+                modules << module;
+            });
     }
     QList<int> numbers;
+    QStringList descriptions;
     QStringList procedures;
     QStringList modules;
 };
@@ -188,7 +192,9 @@ TEST_F(Create, AbortRequestedLeavesOnlyTheEmptyFiles) {
     ClassErrorLog log(cDBM);
     cDBM.CreateBill(dir.file("a.dvp"));
     EXPECT_EQ(cDBM.CreateDescLibrary(dir.file("a.dvl")), 0);
-    EXPECT_EQ(cDBM.CreateTemplate(dir.file("a.dvt")), 0);
+    QString why;
+    EXPECT_EQ(cDBM.CreateTemplate(dir.file("a.dvt"), &why), 0);
+    EXPECT_EQ(why, "The template was stopped on request before all its tables were made.");
     cDBM.CreateResLibrary(dir.file("a.dvr"));
     EXPECT_TRUE(log.numbers.isEmpty());
     for (const char* name : {"a.dvp", "a.dvl", "a.dvt", "a.dvr"}) {
@@ -290,7 +296,9 @@ TEST_F(Create, NewTemplateHoldsItsElevenEmptyTables) {
     const QString path = dir.file("t.dvt");
     clsDBManagement cDBM;
     ClassErrorLog log(cDBM);
-    EXPECT_EQ(cDBM.CreateTemplate(path), 0);
+    QString why = "not asked";
+    EXPECT_EQ(cDBM.CreateTemplate(path, &why), 0);
+    EXPECT_EQ(why, "");
     EXPECT_TRUE(log.numbers.isEmpty());
     ExpectEmptyTemplate(path);
 }
@@ -303,7 +311,9 @@ TEST_F(Create, TemplateOverAnExistingFileAsksFirst) {
     {
         ui::ScriptedAnswers s;
         s.Expect("The file " + path + " already exists. Do you want to overwrite?", ui::vbNo);
-        EXPECT_NE(cDBM.CreateTemplate(path), 0);
+        QString why;
+        EXPECT_NE(cDBM.CreateTemplate(path, &why), 0);
+        EXPECT_EQ(why, "The file " + path + " already exists.");
         EXPECT_LIST_EQ(Rows(path, "SELECT Name FROM tblGeneral"), QStringList{"a"});
     }
     {
@@ -322,9 +332,22 @@ TEST_F(Create, TemplateInAMissingFolderAsksThenReturnsTheCreationError) {
     s.Expect("already exists", ui::vbYes);
     clsDBManagement cDBM;
     ClassErrorLog log(cDBM);
-    EXPECT_NE(cDBM.CreateTemplate(path), 0);
+    QString why;
+    EXPECT_NE(cDBM.CreateTemplate(path, &why), 0);
+    EXPECT_EQ(why, "Unable to create the database " + path);
     EXPECT_TRUE(log.numbers.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST_F(Create, TemplateOnAFullDiskGivesTheFirstRaisedFailureAsTheReason) {
+    const QString path = dir.file("full.dvt");
+    testsupport::DiskFull full("full.dvt", 16384);
+    clsDBManagement cDBM;
+    ClassErrorLog log(cDBM);
+    QString why;
+    EXPECT_EQ(cDBM.CreateTemplate(path, &why), 0);
+    ASSERT_FALSE(log.descriptions.isEmpty());
+    EXPECT_EQ(why, log.descriptions.first());
 }
 
 TEST_F(Create, ResourceLibraryFileHoldsItsItemTable) {

@@ -4,7 +4,6 @@
 #include "DocumentSupport.h"
 #include "TestSupport.h"
 #include "core/mdlGlobal.h"
-#include "db/clsDBManagement.h"
 #include "excel/BillWorkbook.h"
 #include "platform/excel/ExcelApp.h"
 #include "platform/settings/Settings.h"
@@ -25,7 +24,7 @@ protected:
     // A new template is slow to make: each test starts from a copy of one.
     static void SetUpTestSuite() {
         blank_ = new testsupport::TempDir;
-        ASSERT_EQ(clsDBManagement().CreateTemplate(blank_->file("t.dvt")), 0);
+        ASSERT_TRUE(testsupport::MadeEmptyTemplate(blank_->file("t.dvt")));
     }
     static void TearDownTestSuite() {
         delete blank_;

@@ -44,7 +44,7 @@ inline QVector<Level> DistinctLevels() {
 }
 
 inline jet::ConnectionPtr NewTemplate(const QString& path, const QVector<Level>& levels) {
-    EXPECT_EQ(clsDBManagement().CreateTemplate(path), 0);
+    EXPECT_TRUE(testsupport::MadeEmptyTemplate(path));
     jet::ConnectionPtr con = Open(path);
     for (const Level& l : levels)
         Exec(con,

@@ -23,7 +23,7 @@ using testsupport::Exec;
 // Description column at 3.5 cm and the given settings (in tblGeneral, or in "General" too when given).
 QString MakeTemplate(const QString& path, const QList<QPair<QString, QVariant>>& settings,
                      const QList<QPair<QString, QVariant>>& general = {}, bool descriptionColumn = true) {
-    EXPECT_EQ(clsDBManagement().CreateTemplate(path), 0);
+    EXPECT_TRUE(testsupport::MadeEmptyTemplate(path));
     jet::ConnectionPtr con = testsupport::Open(path);
     Exec(con, "INSERT INTO Levels (Level, FontName, FontSize, Indent, Bold, Italics, Underline) VALUES "
               "(1, 'Times New Roman', 12.5, 0, -1, -1, 0), (4, 'Arial', 10, 0.5, 0, 0, 0)");

@@ -7,7 +7,6 @@
 
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
-#include "db/clsDBManagement.h"
 #include "platform/ui/ScriptedAnswers.h"
 #include "report/TemplateEditor.h"
 
@@ -35,7 +34,7 @@ protected:
     }
     // A template made by the program, with the given name/value rows.
     void MakeTemplate(const QList<QPair<QString, QString>>& general = {}) {
-        ASSERT_EQ(clsDBManagement().CreateTemplate(path), 0);
+        ASSERT_TRUE(testsupport::MadeEmptyTemplate(path));
         jet::ConnectionPtr con = testsupport::Open(path);
         for (const auto& [k, v] : general)
             Exec(con, "INSERT INTO tblGeneral (Name, [Value]) VALUES (?, ?)", {k, v});

@@ -6,7 +6,6 @@
 #include "TestSupport.h"
 
 #include "core/mdlGlobal.h"
-#include "db/clsDBManagement.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/ScriptedAnswers.h"
 #include "report/frmPtemplate2.h"
@@ -28,7 +27,7 @@ TEST(TemplateWindow, OpensEditsAndSavesOnClose) {
     ConfigFolder = DataFolder + "Config/";
     QDir().mkpath(ConfigFolder);
     const QString path = dir.file("w.dvt");
-    ASSERT_EQ(clsDBManagement().CreateTemplate(path), 0);
+    ASSERT_TRUE(testsupport::MadeEmptyTemplate(path));
     CurrentTemplatePath = path;
 
     auto* w = new frmPtemplate2;
@@ -106,7 +105,7 @@ TEST(TemplateWindow, AYesNoColumnTakesOnlyTrueOrFalse) {
     ConfigFolder = DataFolder + "Config/";
     QDir().mkpath(ConfigFolder);
     const QString path = dir.file("b.dvt");
-    ASSERT_EQ(clsDBManagement().CreateTemplate(path), 0);
+    ASSERT_TRUE(testsupport::MadeEmptyTemplate(path));
     CurrentTemplatePath = path;
     auto* w = new frmPtemplate2;
     ASSERT_TRUE(w->Form_Load());

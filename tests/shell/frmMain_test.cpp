@@ -1,5 +1,7 @@
 #include "ShellFixture.h"
 
+#include "DocumentSupport.h"
+
 #include "../calc/upgrade_fixture.h"
 #include "db/clsDBManagement.h"
 #include "report/frmPtemplate2.h"
@@ -169,7 +171,7 @@ TEST_F(ShellFixture, ExitWithTheTemplateEditorOpenWritesItsTypedSettings) {
     DataFolder = dir.path() + "/";
     QDir().mkpath(ConfigFolder);
     const QString path = dir.file("page.dvt");
-    ASSERT_EQ(clsDBManagement().CreateTemplate(path), 0);
+    ASSERT_TRUE(testsupport::MadeEmptyTemplate(path));
     CurrentTemplatePath = path;
     frmPtemplate2_Show();
     QPointer<frmPtemplate2> editor;

@@ -3,6 +3,7 @@
 
 #include "DbTestSupport.h"
 #include "db/Lib1.h"
+#include "db/clsDBManagement.h"
 #include "platform/jet/Jet.h"
 
 #include <QVariantList>
@@ -21,6 +22,15 @@ inline jet::ConnectionPtr Open(const QString& path) {
     jet::ConnectionPtr con;
     EXPECT_EQ(OpenConnection(con, path, QString()), 0) << path.toStdString();
     return con;
+}
+
+// Makes an empty printer template as the program does; a failure gives the reason the template lacks tables.
+inline ::testing::AssertionResult MadeEmptyTemplate(const QString& path) {
+    QString why;
+    const int rc = clsDBManagement().CreateTemplate(path, &why);
+    if (rc == 0 && why.isEmpty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "template " << path.toStdString() << " not made (" << rc << "): " << why.toStdString();
 }
 
 } // namespace testsupport

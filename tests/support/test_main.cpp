@@ -1,10 +1,39 @@
 #include "TestSupport.h"
+#include "core/mdlGlobal.h"
+#include "platform/settings/Settings.h"
 #include "platform/ui/Ui.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+
+namespace {
+
+// The program's state as it starts: the globals, the settings store in the user's folder, the working folder,
+// and no dialog that waits for a person (a question no script expected fails the running test with its text).
+void ResetProgramState(const QString& workingFolder) {
+    ResetGlobals();
+    settings::SetStoreFolder({});
+    QDir::setCurrent(workingFolder);
+    ui::SetPrompter(nullptr);
+    ui::SetUnattended(true);
+    ui::SetFailureHandler([](const QString& message) { ADD_FAILURE() << message.toStdString(); });
+    ui::SetWaitCursor(false);
+}
+
+// Every test starts from that state, whatever the tests before it in this process left behind: the per-case
+// CTest run hides such leftovers, a shuffled run of the whole program shows them.
+class ProgramStateReset : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo&) override { ResetProgramState(folder_); }
+
+private:
+    const QString folder_ = QDir::currentPath();
+};
+
+} // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -15,10 +44,10 @@ int main(int argc, char** argv) {
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     QApplication::setApplicationName("Dunvary");
-    // No dialog ever waits for a person: a question no script expected fails the running test with its text.
-    ui::SetUnattended(true);
-    // Installed as the program installs them; unattended, they answer nothing a script did not.
+    // The real dialogs are installed as the program installs them; unattended, they answer nothing a script
+    // did not.
     ui::InstallDialogs();
-    ui::SetFailureHandler([](const QString& message) { ADD_FAILURE() << message.toStdString(); });
+    ResetProgramState(QDir::currentPath());
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ProgramStateReset);
     return RUN_ALL_TESTS();
 }
