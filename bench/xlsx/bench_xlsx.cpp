@@ -1,13 +1,16 @@
 // The formatted bill workbook of the generated bill of bench/support (20,000 items): its items written as the
 // bill run writes them, through the workbook's steps (section sheets, pages filled, totalled and broken, a
 // collection per section, the summary sheet), and the workbook saved; beside the floor: plain libxlsxwriter
-// writing the same cells, formats, row heights, merges and page breaks, in the same run. Prints both times
-// and the ratio; the target is 1.5. Usage: bench_xlsx [items, default 20000] [rounds, default 3]
+// writing the same cells, formats, row heights, merges, page set-up and page breaks, in the same run. The
+// floor writes each formula with the value the save computes (worked out before its timing) and each text
+// already in UTF-8: computing the formulas and converting the texts are the steps' own work. Prints both
+// times and the ratio; the target is 1.5. Usage: bench_xlsx [items, default 20000] [rounds, default 3]
 
 #include "core/mdlGlobal.h"
 #include "db/clsDBManagement.h"
 #include "excel/BillWorkbook.h"
 #include "platform/excel/ExcelApp.h"
+#include "platform/excel/FormulaEval.h"
 #include "platform/settings/Settings.h"
 #include "report/ReportRunState.h"
 #include "support/BenchSupport.h"
@@ -16,6 +19,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <optional>
 #include <xlsxwriter.h>
 
 namespace {
@@ -157,9 +161,9 @@ void WriteThroughSteps(const std::vector<Item>& items, const QString& path, Repo
 struct PlainCell {
     lxw_row_t row;
     lxw_col_t col;
-    int kind; // 0 blank, 1 number, 2 text, 3 formula
-    double number;
-    QByteArray text;
+    int kind;                // 0 blank, 1 number, 2 text, 3 formula with a number, 4 formula with a text
+    double number;           // a number, or a formula's number
+    QByteArray text, result; // a text or a formula; a formula's text
     int format;
 };
 struct PlainSheet {
@@ -167,13 +171,16 @@ struct PlainSheet {
     std::vector<std::tuple<lxw_col_t, double, int>> columns;
     std::vector<std::tuple<lxw_row_t, double, int>> rows;
     std::vector<PlainCell> cells;
-    std::vector<excel::Area> merges;
+    std::vector<std::pair<excel::Area, int>> merges; // with the first cell's format
+    std::vector<PlainCell> merged; // the cells of the merges, written again after them as the save does
     std::vector<lxw_row_t> breaks;
     excel::PageSetup setup;
+    std::optional<double> standardHeight;
 };
 struct PlainBook {
     std::vector<excel::CellFormat> formats;
     std::vector<PlainSheet> sheets;
+    QByteArray active;
 };
 
 int FormatIndex(PlainBook& plan, const excel::CellFormat& f) {
@@ -183,9 +190,23 @@ int FormatIndex(PlainBook& plan, const excel::CellFormat& f) {
     return int(plan.formats.size() - 1);
 }
 
+// A formula as the save writes it: with its computed value.
+void PlanFormula(PlainCell& p, const excel::Cell& cell, excel::FormulaValue v) {
+    p.text = cell.formula.mid(1).toUtf8();
+    using Kind = excel::FormulaValue::Kind;
+    if (v.kind == Kind::Number) {
+        p.kind = 3, p.number = v.number;
+        return;
+    }
+    p.kind = 4;
+    p.result = v.kind == Kind::Bool ? QByteArray(v.number != 0 ? "TRUE" : "FALSE") : v.text.toUtf8();
+}
+
 // The workbook's content as plain calls (made outside the timing).
 PlainBook Plan(const excel::Workbook* book) {
     PlainBook plan;
+    excel::FormulaEvaluator formulas(*book);
+    if (book->ActiveSheet()) plan.active = book->ActiveSheet()->Name().toUtf8();
     for (int n = 1; n <= book->Count(); ++n) {
         const excel::Worksheet& s = *book->Sheet(n);
         PlainSheet sheet;
@@ -197,21 +218,29 @@ PlainBook Plan(const excel::Workbook* book) {
             sheet.rows.emplace_back(lxw_row_t(r - 1), info.height.value_or(LXW_DEF_ROW_HEIGHT),
                                     info.format ? FormatIndex(plan, *info.format) : -1);
         for (const auto& [key, cell] : s.CellMap()) {
-            PlainCell p{lxw_row_t(key.first - 1),      lxw_col_t(key.second - 1), 0, 0, {},
+            PlainCell p{lxw_row_t(key.first - 1),        lxw_col_t(key.second - 1), 0, 0, {}, {},
                         FormatIndex(plan, cell.Format())};
             if (!cell.formula.isEmpty())
-                p.kind = 3, p.text = cell.formula.mid(1).toUtf8();
+                PlanFormula(p, cell, formulas.Evaluate(s, key.first, key.second));
             else if (cell.value.typeId() == QMetaType::Double)
                 p.kind = 1, p.number = cell.value.toDouble();
             else if (cell.value.isValid() && !cell.value.toString().isEmpty())
                 p.kind = 2, p.text = cell.value.toString().toUtf8();
             sheet.cells.push_back(std::move(p));
         }
-        sheet.merges = s.Merges();
+        for (const excel::Area& m : s.Merges()) {
+            const excel::Cell* first = s.Find(m.row1, m.col1);
+            sheet.merges.emplace_back(m, FormatIndex(plan, first ? first->Format() : excel::DefaultFormat()));
+            for (const PlainCell& c : sheet.cells)
+                if (int(c.row) + 1 >= m.row1 && int(c.row) + 1 <= m.row2 && int(c.col) + 1 >= m.col1 &&
+                    int(c.col) + 1 <= m.col2)
+                    sheet.merged.push_back(c);
+        }
         for (int b : s.PageBreaks())
             sheet.breaks.push_back(lxw_row_t(b));
         sheet.breaks.push_back(0);
         sheet.setup = s.GetPageSetup();
+        sheet.standardHeight = s.StandardHeight();
         plan.sheets.push_back(std::move(sheet));
     }
     return plan;
@@ -222,7 +251,13 @@ lxw_format* MakeFormat(lxw_workbook* book, const excel::CellFormat& f) {
     format_set_font_name(fmt, f.fontName.toUtf8().constData());
     format_set_font_size(fmt, f.fontSize);
     if (f.bold) format_set_bold(fmt);
+    if (f.italic) format_set_italic(fmt);
+    if (f.underline) format_set_underline(fmt, LXW_UNDERLINE_SINGLE);
     if (f.wrap) format_set_text_wrap(fmt);
+    if (f.shrink) format_set_shrink(fmt);
+    if (f.indent > 0) format_set_indent(fmt, uint8_t(f.indent));
+    if (f.orientation) format_set_rotation(fmt, int16_t(f.orientation));
+    if (f.halign == excel::xlLeft) format_set_align(fmt, LXW_ALIGN_LEFT);
     if (f.halign == excel::xlCenter) format_set_align(fmt, LXW_ALIGN_CENTER);
     if (f.halign == excel::xlRight) format_set_align(fmt, LXW_ALIGN_RIGHT);
     format_set_align(fmt, f.valign == excel::xlTop      ? LXW_ALIGN_VERTICAL_TOP
@@ -230,14 +265,50 @@ lxw_format* MakeFormat(lxw_workbook* book, const excel::CellFormat& f) {
                                                         : LXW_ALIGN_VERTICAL_BOTTOM);
     if (f.numberFormat != QLatin1String("General"))
         format_set_num_format(fmt, f.numberFormat.toUtf8().constData());
-    auto line = [&](int index) {
-        return f.EdgeKind(index) == excel::Line::None ? LXW_BORDER_NONE : LXW_BORDER_THIN;
+    auto line = [&](int index) -> uint8_t {
+        switch (f.EdgeKind(index)) {
+        case excel::Line::None:
+            return LXW_BORDER_NONE;
+        case excel::Line::Medium:
+            return LXW_BORDER_MEDIUM;
+        case excel::Line::Thick:
+            return LXW_BORDER_THICK;
+        case excel::Line::Double:
+            return LXW_BORDER_DOUBLE;
+        case excel::Line::Hair:
+            return LXW_BORDER_HAIR;
+        default:
+            return LXW_BORDER_THIN;
+        }
     };
     format_set_left(fmt, line(excel::xlEdgeLeft));
     format_set_top(fmt, line(excel::xlEdgeTop));
     format_set_bottom(fmt, line(excel::xlEdgeBottom));
     format_set_right(fmt, line(excel::xlEdgeRight));
     return fmt;
+}
+
+void WriteSetup(lxw_worksheet* ws, const PlainSheet& s) {
+    const excel::PageSetup& p = s.setup;
+    if (s.standardHeight) worksheet_set_default_row(ws, *s.standardHeight, LXW_FALSE);
+    if (p.orientation == excel::xlLandscape)
+        worksheet_set_landscape(ws);
+    else
+        worksheet_set_portrait(ws);
+    worksheet_set_paper(ws, uint8_t(p.paperSize));
+    worksheet_set_margins(ws, p.leftMargin / 72, p.rightMargin / 72, p.topMargin / 72, p.bottomMargin / 72);
+    lxw_header_footer_options h{}, f{};
+    h.margin = p.headerMargin / 72;
+    f.margin = p.footerMargin / 72;
+    worksheet_set_header_opt(ws, p.HeaderText().toUtf8().constData(), &h);
+    worksheet_set_footer_opt(ws, p.FooterText().toUtf8().constData(), &f);
+    if (p.zoom != 100) worksheet_set_print_scale(ws, uint16_t(p.zoom));
+    if (p.order == 2) worksheet_print_across(ws);
+    if (p.fitToPagesWide || p.fitToPagesTall)
+        worksheet_fit_to_pages(ws, uint16_t(p.fitToPagesWide), uint16_t(p.fitToPagesTall));
+    const excel::Area rows = excel::ParseArea(p.printTitleRows);
+    if (rows.IsValid() && rows.wholeRows)
+        worksheet_repeat_rows(ws, lxw_row_t(rows.row1 - 1), lxw_row_t(rows.row2 - 1));
 }
 
 // Kept out of line, so that a profile shows the floor apart.
@@ -253,25 +324,29 @@ lxw_format* MakeFormat(lxw_workbook* book, const excel::CellFormat& f) {
             worksheet_set_column(ws, c, c, width, format(f));
         for (const auto& [r, height, f] : s.rows)
             worksheet_set_row(ws, r, height, format(f));
-        for (const PlainCell& c : s.cells) {
+        auto write = [&](const PlainCell& c) {
             if (c.kind == 3)
-                worksheet_write_formula(ws, c.row, c.col, c.text.constData(), format(c.format));
+                worksheet_write_formula_num(ws, c.row, c.col, c.text.constData(), format(c.format), c.number);
+            else if (c.kind == 4)
+                worksheet_write_formula_str(ws, c.row, c.col, c.text.constData(), format(c.format),
+                                            c.result.constData());
             else if (c.kind == 1)
                 worksheet_write_number(ws, c.row, c.col, c.number, format(c.format));
             else if (c.kind == 2)
                 worksheet_write_string(ws, c.row, c.col, c.text.constData(), format(c.format));
             else
                 worksheet_write_blank(ws, c.row, c.col, format(c.format));
-        }
-        for (const excel::Area& m : s.merges)
+        };
+        for (const PlainCell& c : s.cells)
+            write(c);
+        for (const auto& [m, f] : s.merges)
             worksheet_merge_range(ws, lxw_row_t(m.row1 - 1), lxw_col_t(m.col1 - 1), lxw_row_t(m.row2 - 1),
-                                  lxw_col_t(m.col2 - 1), "", nullptr);
-        worksheet_set_h_pagebreaks(ws, const_cast<lxw_row_t*>(s.breaks.data()));
-        const excel::PageSetup& p = s.setup;
-        worksheet_set_margins(ws, p.leftMargin / 72, p.rightMargin / 72, p.topMargin / 72,
-                              p.bottomMargin / 72);
-        worksheet_set_header(ws, p.HeaderText().toUtf8().constData());
-        worksheet_set_footer(ws, p.FooterText().toUtf8().constData());
+                                  lxw_col_t(m.col2 - 1), "", format(f));
+        for (const PlainCell& c : s.merged)
+            write(c);
+        WriteSetup(ws, s);
+        if (s.breaks.size() > 1) worksheet_set_h_pagebreaks(ws, const_cast<lxw_row_t*>(s.breaks.data()));
+        if (s.name == plan.active) worksheet_activate(ws);
     }
     if (workbook_close(book) != LXW_NO_ERROR) Die("libxlsxwriter could not write " + path);
 }
@@ -293,7 +368,7 @@ int main(int argc, char* argv[]) {
     // The two sides take turns and each one's fastest round counts, so that other work on the machine
     // slowing one round does not decide the ratio.
     double steps = 0, floor = 0;
-    PlainBook plan;
+    size_t sheets = 0, cells = 0;
     for (int round = 0; round < rounds; ++round) {
         // Opening and closing the template is the report run's work, whatever it writes: outside the timing.
         ReportRunState run;
@@ -305,21 +380,22 @@ int main(int argc, char* argv[]) {
         WriteThroughSteps(items, dir.filePath("steps.xlsx"), run);
         const double stepsTime = bench::Since(t);
         run.CloseTemplate();
-        if (round == 0) plan = Plan(ExcelApp->ActiveWorkbook());
+        // Each side holds only its own content while it writes: the steps their workbook, the floor its plan.
+        PlainBook plan = Plan(ExcelApp->ActiveWorkbook());
         ExcelApp.reset();
         t.restart();
         WritePlain(plan, dir.filePath("plain.xlsx"));
         const double plainTime = bench::Since(t);
+        sheets = plan.sheets.size();
+        cells = 0;
+        for (const PlainSheet& s : plan.sheets)
+            cells += s.cells.size();
         steps = round == 0 ? stepsTime : std::min(steps, stepsTime);
         floor = round == 0 ? plainTime : std::min(floor, plainTime);
     }
-    size_t cells = 0;
-    for (const PlainSheet& s : plan.sheets)
-        cells += s.cells.size();
 
     const double ratio = steps / floor;
-    std::printf("%d items, %zu sheets, %zu cells, the fastest of %d rounds\n", count, plan.sheets.size(),
-                cells, rounds);
+    std::printf("%d items, %zu sheets, %zu cells, the fastest of %d rounds\n", count, sheets, cells, rounds);
     std::printf("plain libxlsxwriter, the same cells (floor): %8.1f ms\n", floor);
     std::printf(
         "the workbook's steps and save:               %8.1f ms   %.2f x the floor (target 1.5 x): %s\n",

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QVarLengthArray>
 #include <cmath>
 #include <functional>
 
@@ -320,7 +321,7 @@ private:
             Expect(u'!');
             return Reference(SheetNamed(name));
         }
-        const QString word = Word();
+        const QStringView word = Word();
         if (word.isEmpty()) throw UnknownForm{"unexpected \"" + QString(c) + "\""};
         if (at_ < text_.size() && text_[at_] == u'!') {
             ++at_;
@@ -328,7 +329,7 @@ private:
         }
         if (at_ < text_.size() && text_[at_] == u'(') {
             ++at_;
-            return {Function(word.toUpper())};
+            return {Function(word)};
         }
         if (word.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0) return {EvalValue::Truth(true)};
         if (word.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0) return {EvalValue::Truth(false)};
@@ -379,8 +380,14 @@ private:
         return {int(row), column};
     }
 
-    EvalValue Function(const QString& name) {
-        std::vector<EvalOperand> args;
+    // Most calls take a few arguments: they are kept without a heap block.
+    using Arguments = QVarLengthArray<EvalOperand, 4>;
+
+    EvalValue Function(QStringView name) {
+        const auto is = [&](const char* f) {
+            return name.compare(QLatin1String(f), Qt::CaseInsensitive) == 0;
+        };
+        Arguments args;
         SkipBlanks();
         if (!Accept(u')')) {
             do {
@@ -390,25 +397,25 @@ private:
             } while (Accept(u','));
             Expect(u')');
         }
-        const size_t n = args.size();
-        if (name == QLatin1String("SUM")) return Sum(args);
-        if (name == QLatin1String("IF") && (n == 2 || n == 3)) {
+        const qsizetype n = args.size();
+        if (is("SUM")) return Sum(args);
+        if (is("IF") && (n == 2 || n == 3)) {
             const EvalValue test = AsTruth(Value(args[0]));
             if (test.kind == EvalValue::Error) return test;
             if (test.number != 0) return Value(args[1]);
             return n == 3 ? Value(args[2]) : EvalValue::Truth(false);
         }
-        if (name == QLatin1String("ROUND") && n == 2) {
+        if (is("ROUND") && n == 2) {
             const EvalValue x = AsNumber(Value(args[0])), digits = AsNumber(Value(args[1]));
             if (x.kind == EvalValue::Error) return x;
             if (digits.kind == EvalValue::Error) return digits;
             return EvalValue::Num(RoundAt(x.number, int(std::trunc(digits.number))));
         }
-        throw UnknownForm{QString("the function %1 with %2 arguments").arg(name).arg(n)};
+        throw UnknownForm{QString("the function %1 with %2 arguments").arg(name.toString().toUpper()).arg(n)};
     }
 
     // Numbers of the ranges named (their texts and truths passed over), and the values given.
-    EvalValue Sum(const std::vector<EvalOperand>& args) {
+    EvalValue Sum(const Arguments& args) {
         double total = 0;
         for (const EvalOperand& a : args) {
             if (!a.IsReference()) {
@@ -456,11 +463,19 @@ private:
         return EvalValue::Num(op(x.number, y.number));
     }
 
-    const Worksheet* SheetNamed(const QString& name) const {
-        return name.compare(sheet_.Name(), Qt::CaseInsensitive) == 0 ? &sheet_ : eval_.book_.Sheet(name);
+    const Worksheet* SheetNamed(QStringView name) const {
+        return name.compare(sheet_.Name(), Qt::CaseInsensitive) == 0 ? &sheet_
+                                                                     : eval_.book_.Sheet(name.toString());
     }
 
     QString QuotedText() {
+        // Most texts hold no doubled quote: taken whole.
+        const qsizetype close = text_.indexOf(u'"', at_ + 1);
+        if (close >= 0 && (close + 1 >= text_.size() || text_[close + 1] != u'"')) {
+            const QStringView inner = text_.mid(at_ + 1, close - at_ - 1);
+            at_ = close + 1;
+            return inner.toString();
+        }
         QString s;
         ++at_;
         for (;;) {
@@ -515,12 +530,12 @@ private:
     }
 
     // Letters, digits, "_", "." and "$": a function's, a sheet's or a cell's name.
-    QString Word() {
+    QStringView Word() {
         const qsizetype start = at_;
         while (at_ < text_.size() && (text_[at_].isLetterOrNumber() || text_[at_] == u'_' ||
                                       text_[at_] == u'.' || text_[at_] == u'$'))
             ++at_;
-        return text_.mid(start, at_ - start).toString();
+        return text_.mid(start, at_ - start);
     }
 
     void SkipBlanks() {

@@ -3,6 +3,8 @@
 #include "platform/excel/Workbook.h"
 
 #include <QFile>
+#include <QStringEncoder>
+#include <algorithm>
 #include <set>
 #include <tuple>
 #include <unordered_map>
@@ -124,6 +126,28 @@ lxw_datetime ToLxw(const QDateTime& dt) {
 // The most characters a cell holds.
 constexpr qsizetype kCellTextLimit = 32767;
 
+// UTF-8 of one text at a time, made in a block kept from text to text: a save converts a text for nearly
+// every cell, and a block made and let go for each one costs more than the converting.
+class Utf8Buffer {
+public:
+    const char* Of(QStringView text) {
+        // A text with a pair of halves (rare) is converted as toUtf8 converts it: a half alone becomes "?".
+        if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); })) {
+            const QByteArray whole = text.toUtf8();
+            bytes_.assign(whole.constData(), whole.constData() + whole.size() + 1);
+            return bytes_.data();
+        }
+        const qsizetype need = encoder_.requiredSpace(text.size()) + 1;
+        if (qsizetype(bytes_.size()) < need) bytes_.resize(size_t(need));
+        *encoder_.appendToBuffer(bytes_.data(), text) = '\0';
+        return bytes_.data();
+    }
+
+private:
+    QStringEncoder encoder_{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
+    std::vector<char> bytes_;
+};
+
 // What one save does beside writing: the formulas' values, and the texts cut to fit their cells (the first
 // one's place and how many).
 struct SaveState {
@@ -131,15 +155,17 @@ struct SaveState {
     FormulaEvaluator formulas;
     QString firstCut;
     std::set<std::tuple<const Worksheet*, int, int>> cut; // a merged cell is written twice
+    Utf8Buffer text, formula; // a formula's text and its value's are written together
 
-    // The text as a cell holds it: cut at the limit (never inside a character of two halves).
-    QByteArray CellText(const QString& text, const Worksheet& sheet, int row, int col) {
-        if (text.size() <= kCellTextLimit) return text.toUtf8();
+    // The text as a cell holds it, in UTF-8 until the next text: cut at the limit (never inside a character
+    // of two halves).
+    const char* CellText(QStringView full, const Worksheet& sheet, int row, int col) {
+        if (full.size() <= kCellTextLimit) return text.Of(full);
         qsizetype keep = kCellTextLimit;
-        if (text[keep - 1].isHighSurrogate()) --keep;
+        if (full[keep - 1].isHighSurrogate()) --keep;
         if (cut.empty()) firstCut = CellName(row, col) + " of the sheet \"" + sheet.Name() + "\"";
         cut.emplace(&sheet, row, col);
-        return QStringView(text).left(keep).toUtf8();
+        return text.Of(full.left(keep));
     }
 };
 
@@ -148,18 +174,16 @@ struct SaveState {
 // which a reader computes again.
 lxw_error WriteFormula(lxw_worksheet* ws, lxw_row_t r, lxw_col_t c, lxw_format* fmt, const Worksheet& sheet,
                        int row, int col, const Cell& cell, SaveState& save) {
-    const QByteArray formula = QStringView(cell.formula).mid(1).toUtf8();
     const FormulaValue v = save.formulas.Evaluate(sheet, row, col);
+    const char* formula = save.formula.Of(QStringView(cell.formula).mid(1));
     switch (v.kind) {
     case FormulaValue::Kind::Number:
-        return worksheet_write_formula_num(ws, r, c, formula.constData(), fmt, v.number);
+        return worksheet_write_formula_num(ws, r, c, formula, fmt, v.number);
     case FormulaValue::Kind::Bool:
-        return worksheet_write_formula_str(ws, r, c, formula.constData(), fmt,
-                                           v.number != 0 ? "TRUE" : "FALSE");
+        return worksheet_write_formula_str(ws, r, c, formula, fmt, v.number != 0 ? "TRUE" : "FALSE");
     case FormulaValue::Kind::Text:
     case FormulaValue::Kind::Error:
-        return worksheet_write_formula_str(ws, r, c, formula.constData(), fmt,
-                                           save.CellText(v.text, sheet, row, col).constData());
+        return worksheet_write_formula_str(ws, r, c, formula, fmt, save.CellText(v.text, sheet, row, col));
     case FormulaValue::Kind::Unknown:
         break;
     }
@@ -167,10 +191,10 @@ lxw_error WriteFormula(lxw_worksheet* ws, lxw_row_t r, lxw_col_t c, lxw_format* 
     case QMetaType::Double:
     case QMetaType::Int:
     case QMetaType::LongLong:
-        return worksheet_write_formula_num(ws, r, c, formula.constData(), fmt, cell.value.toDouble());
+        return worksheet_write_formula_num(ws, r, c, formula, fmt, cell.value.toDouble());
     default:
-        return worksheet_write_formula_str(ws, r, c, formula.constData(), fmt,
-                                           save.CellText(ValueText(cell.value), sheet, row, col).constData());
+        return worksheet_write_formula_str(ws, r, c, formula, fmt,
+                                           save.CellText(ValueText(cell.value), sheet, row, col));
     }
 }
 
@@ -202,7 +226,7 @@ lxw_error WriteCell(lxw_worksheet* ws, FileFormats& formats, const Worksheet& sh
     default: {
         const QString text = cell.value.toString();
         if (text.isEmpty()) return worksheet_write_blank(ws, r, c, fmt);
-        return worksheet_write_string(ws, r, c, save.CellText(text, sheet, row, col).constData(), fmt);
+        return worksheet_write_string(ws, r, c, save.CellText(text, sheet, row, col), fmt);
     }
     }
 }
