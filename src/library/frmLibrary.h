@@ -4,13 +4,13 @@
 // windowless DescLibrary's; the window binds the grid, lays it out and passes its events on. It and the
 // bill window are never open together; while it is open the main window's band barMain is hidden.
 
+#include "core/AppWindows.h"
 #include "library/DescLibrary.h"
 #include "rates/DescLibraryLink.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
-struct AppWindows;
 class QMdiSubWindow;
 namespace bars {
 class ActiveBar;
@@ -104,5 +104,7 @@ private:
     bool titleRemoved_ = false; // ShowTitle took the title bar away
 };
 
-// Fills the ShowLibrary and UnloadLibrary hooks: one library window, made anew for each library.
-void InstallLibraryWindowHooks(AppWindows& hooks);
+// The library window of DocumentWindows: one window, made anew for each library (error 364 when it unloaded
+// itself while loading); unloaded when one is open.
+WindowFailure ShowLibraryWindow(const QString& path);
+void UnloadLibraryWindow();

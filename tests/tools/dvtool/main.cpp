@@ -51,6 +51,7 @@ int main(int argc, char* argv[]) {
     // What runs here runs as in the program, which sets these at start-up.
     SetRunTimeGlobals();
     // The report commands write the formatted workbook as the program does.
-    billworkbook::InstallBillWorkbookHooks();
+    static billworkbook::Steps workbook;
+    Service<BillWorkbookSteps>::Install(&workbook);
     return cmds.at(name).fn(args, out, err);
 }
