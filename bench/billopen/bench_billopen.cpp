@@ -12,7 +12,6 @@
 // Usage: bench_billopen [items, default 20000] [configuration database, default the build's seed]
 
 #include "bill/BillOpen.h"
-#include "bill/Placeholders.h"
 #include "bill/cBills.h"
 #include "bill/frmBill2.h"
 #include "core/mdlGlobal.h"

@@ -6,7 +6,6 @@
 // Usage: bench_billresort [items, default 20000] [configuration database, default the build's seed]
 
 #include "bill/BillFormulas.h"
-#include "bill/Placeholders.h"
 #include "bill/cBills.h"
 #include "bill/frmBill2.h"
 #include "measure/cDims.h"

@@ -257,8 +257,15 @@ int main(int argc, char* argv[]) {
     const QString templatePath = dir.filePath("bench.dvt");
     billbench::MakeBill(billPath, items);
     MakeTemplate(templatePath);
-    AppWindowHooks().AddWarningLine = [](const QString&) {};
-    AppWindowHooks().ShowWarnings = [] { WarningsPending = false; };
+    // The warnings window, closed as soon as it shows.
+    struct Warnings : FeedbackWindows {
+        void ShowProgress(const QString&, int) override {}
+        void UnloadProgress() override {}
+        void AddWarningLine(const QString&) override {}
+        void ShowWarnings() override { WarningsPending = false; }
+        void ShowWarningsWithoutCancel() override {}
+    } warnings;
+    Service<FeedbackWindows>::Install(&warnings);
 
     HeadlessBillOpen bill;
     if (bill.Connect(billPath) != 0) Die(LastErrorText);

@@ -3,7 +3,6 @@
 // grid, in the same run: both grids the same size, each page painted at once. The bill grid is the peer.
 // Usage: bench_lower_bill [items, default 50000] [configuration database, default the build's seed]
 
-#include "bill/Placeholders.h"
 #include "bill/cBills.h"
 #include "bill/frmBill2.h"
 #include "db/clsDBManagement.h"

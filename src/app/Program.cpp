@@ -1,37 +1,119 @@
 #include "app/Program.h"
 
 #include "bill/BillHost.h"
-#include "core/AppWindows.h"
+#include "bill/MarkupWindows.h"
 #include "core/Startup.h"
 #include "excel/BillWorkbook.h"
-#include "excel/ReportTypeHooks.h"
+#include "excel/ExcelReportOutputs.h"
 #include "library/frmLibrary.h"
 #include "measure/frmDimensions.h"
 #include "measure/frmImportXMLtoSidecast.h"
+#include "measure/frmSteel.h"
 #include "platform/ui/Ui.h"
 #include "rates/frmBuildRate.h"
+#include "report/BillWorkbookSteps.h"
+#include "report/RateExplosion.h"
+#include "report/ReportDispatch.h"
 #include "report/frmPtemplate2.h"
 #include "resources/ResourceAnalysis.h"
 #include "resources/frmResLibrary.h"
-#include "shell/ShellHooks.h"
+#include "shell/ShellWindows.h"
 #include "transfer/LowerGrid.h"
+
+namespace {
+
+// The document windows as the program has them: each call handed to the subsystem that holds the window.
+class ProgramWindows : public DocumentWindows {
+public:
+    void CreateCollections() override;
+    int BillCount() override;
+    void UnloadFirstBill() override;
+    WindowFailure AddBill(const QString& path) override;
+    WindowFailure ShowBill(const QString& path) override;
+    void UnloadLibrary() override;
+    WindowFailure ShowLibrary(const QString& path) override;
+    WindowFailure ShowSteel() override;
+    WindowFailure LoadTemplateEditor(const QString& path) override;
+    WindowFailure ShowTemplateEditor() override;
+    WindowFailure ShowResLibrary(const QString& path) override;
+    QWidget* NewBuildRate(const BuildRateItem& item) override;
+};
+
+void ProgramWindows::CreateCollections() {
+    CreateBillCollection();
+    CreateDimensionCollection();
+}
+
+int ProgramWindows::BillCount() {
+    return BillWindowCount();
+}
+
+void ProgramWindows::UnloadFirstBill() {
+    UnloadFirstBillWindow();
+}
+
+WindowFailure ProgramWindows::AddBill(const QString& path) {
+    // A bill window gets its dimension window even when start-up did not make the collections.
+    EnsureDimensionCollection();
+    return AddBillWindow(path);
+}
+
+WindowFailure ProgramWindows::ShowBill(const QString& path) {
+    return ShowBillWindow(path);
+}
+
+void ProgramWindows::UnloadLibrary() {
+    UnloadLibraryWindow();
+}
+
+WindowFailure ProgramWindows::ShowLibrary(const QString& path) {
+    return ShowLibraryWindow(path);
+}
+
+WindowFailure ProgramWindows::ShowSteel() {
+    return ShowSteelWindow();
+}
+
+WindowFailure ProgramWindows::LoadTemplateEditor(const QString&) {
+    // The editor's load reads CurrentTemplatePath, which the opening has set.
+    return LoadTemplateEditorWindow();
+}
+
+WindowFailure ProgramWindows::ShowTemplateEditor() {
+    return ShowLoadedTemplateEditor();
+}
+
+WindowFailure ProgramWindows::ShowResLibrary(const QString& path) {
+    return ShowResLibraryWindow(path);
+}
+
+QWidget* ProgramWindows::NewBuildRate(const BuildRateItem& item) {
+    return NewBuildRateWindow(item);
+}
+
+} // namespace
+
+void InstallServices() {
+    // Made on the first call and kept for the program's life.
+    static ShellWindows shell;
+    static ProgramWindows documents;
+    static SidecastMarkupWindows markup;
+    static ExcelReportOutputs reports;
+    static billworkbook::Steps workbook;
+    static ResourceRateExplosion rates;
+    Service<StartupWindows>::Install(&shell);
+    Service<FeedbackWindows>::Install(&shell);
+    Service<DocumentWindows>::Install(&documents);
+    Service<MarkupWindows>::Install(&markup);
+    Service<ReportOutputs>::Install(&reports);
+    Service<BillWorkbookSteps>::Install(&workbook);
+    Service<RateExplosion>::Install(&rates);
+    InstallLowerGridHooks();
+}
 
 void StartProgram() {
     // The services ask their questions through the prompt interface; the real dialogs answer them.
     ui::InstallDialogs();
-    AppWindows hooks;
-    InstallBillWindowHooks(hooks);
-    InstallDimensionWindowHooks(hooks);
-    InstallShellWindowHooks(hooks);
-    InstallRateWindowHooks(hooks);
-    InstallResLibraryHooks(hooks);
-    InstallLibraryWindowHooks(hooks);
-    InstallTemplateEditorHooks(hooks);
-    InstallLowerGridHooks();
-    InstallMarkupWindowHooks();
-    InstallReportRateTableBuilder();
-    InstallReportTypeHooks();
-    billworkbook::InstallBillWorkbookHooks();
-    SetAppWindowHooks(hooks);
+    InstallServices();
     Main();
 }

@@ -1,6 +1,5 @@
 #include "bill/BillHost.h"
 
-#include "bill/Placeholders.h"
 #include "bill/cBills.h"
 #include "bill/frmBill2.h"
 #include "core/AppWindows.h"
@@ -38,28 +37,34 @@ QMdiArea* BillMdiArea() {
     return g_mdiArea;
 }
 
-void InstallBillWindowHooks(AppWindows& hooks) {
-    hooks.CreateCollections = [] { colbills = std::make_shared<cBills>(); };
-    hooks.BillCount = [] { return colbills ? colbills->Count() : 0; };
-    hooks.UnloadFirstBill = [] {
-        if (frmBill2* bill = colbills ? colbills->Item(1) : nullptr) bill->Unload();
-    };
-    hooks.AddBill = [](const QString& path) -> WindowFailure {
-        if (!colbills) colbills = std::make_shared<cBills>();
-        int err = 0;
-        colbills->Add(path, &err);
-        if (err != 0) return {err, CollectionErrorText(err)};
-        if (coldims) coldims->Add(path, &err);
-        if (err != 0) return {err, CollectionErrorText(err)};
-        return {};
-    };
-    hooks.ShowBill = [](const QString& path) -> WindowFailure {
-        int err = 0;
-        frmBill2* bill = colbills ? colbills->Item(path, &err) : nullptr;
-        if (!bill) return {err ? err : kErrInvalidCall, CollectionErrorText(err)};
-        if (!bill->Show()) return {kErrUnloadedWhileLoading, QStringLiteral("Object was unloaded")};
-        ui::DoEvents();
-        if (frmBill2* current = colbills->Item(1)) current->Show();
-        return {};
-    };
+void CreateBillCollection() {
+    colbills = std::make_shared<cBills>();
+}
+
+int BillWindowCount() {
+    return colbills ? colbills->Count() : 0;
+}
+
+void UnloadFirstBillWindow() {
+    if (frmBill2* bill = colbills ? colbills->Item(1) : nullptr) bill->Unload();
+}
+
+WindowFailure AddBillWindow(const QString& path) {
+    if (!colbills) colbills = std::make_shared<cBills>();
+    int err = 0;
+    colbills->Add(path, &err);
+    if (err != 0) return {err, CollectionErrorText(err)};
+    if (coldims) coldims->Add(path, &err);
+    if (err != 0) return {err, CollectionErrorText(err)};
+    return {};
+}
+
+WindowFailure ShowBillWindow(const QString& path) {
+    int err = 0;
+    frmBill2* bill = colbills ? colbills->Item(path, &err) : nullptr;
+    if (!bill) return {err ? err : kErrInvalidCall, CollectionErrorText(err)};
+    if (!bill->Show()) return {kErrUnloadedWhileLoading, QStringLiteral("Object was unloaded")};
+    ui::DoEvents();
+    if (frmBill2* current = colbills->Item(1)) current->Show();
+    return {};
 }

@@ -2,7 +2,6 @@
 
 #include "bill/BillHost.h"
 #include "bill/MarkupWindows.h"
-#include "bill/Placeholders.h"
 #include "bill/cBills.h"
 #include "bill/frmBill2Layout.h"
 #include "bill/frmBill2Undo.h"

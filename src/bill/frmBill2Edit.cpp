@@ -1,7 +1,6 @@
 // Editing in the bill grid: the grid's edit events handed to the edit rules (BillEditRules.h), which work on
 // the grid's current row through the adapter below.
 #include "bill/BillEditRules.h"
-#include "bill/Placeholders.h"
 #include "bill/cBills.h"
 #include "bill/frmBill2.h"
 #include "core/DimensionEditors.h"

@@ -2,9 +2,9 @@
 // double clicks, drag and drop, the Delete key and the right-click paste of a quantity.
 #include "bill/frmBill2Events.h"
 
+#include "bill/BillCurrentRow.h"
 #include "bill/BillShared.h"
 #include "bill/MarkupWindows.h"
-#include "bill/Placeholders.h"
 #include "bill/cBills.h"
 #include "bill/frmBill2.h"
 #include "bill/frmBill2Items.h"
@@ -141,19 +141,8 @@ void frmBill2::grdBill_RowColChange() {
         frmAddDimFromFile_FNSetupDims(units.isEmpty() || !OnRow(cData) ? 0 : cData->Value("ItemID").toInt());
         frmAddDimFromFile_AssignXdims();
     }
-    if (AddToLibraryOpen)
-        frmAddItemToLib_ShowItem(Text(code),
-                                 Text(CurrentCell(cData, grdBill, QStringLiteral("Description"))));
-    if (MMHWOpen && frmMMHW_Visible()) {
-        if (CurrentDescLibPath.toLower().contains(QLatin1String("mmhw"))) {
-            if (const std::optional<qint32> series = MMHWSeriesOf(Text(code), MMHWSeries)) {
-                MMHWSeries = *series;
-                frmMMHW_SetSeries();
-            }
-        } else {
-            frmMMHW_Unload();
-        }
-    }
+    if (BillCurrentRow& row = BillCurrentRow::Instance(); row.Followed())
+        row.Changed(Text(code), Text(CurrentCell(cData, grdBill, QStringLiteral("Description"))));
     FillStickyValues(cData);
 }
 
@@ -238,7 +227,7 @@ void frmBill2::grdBill_DragDrop(const QString& source) {
         if (BillLowerGrid* lower = LowerGrid()) lower->CopyItemsFromBill();
     } else if (source == QLatin1String("TDBGElement")) {
         QString description;
-        if (!frmElement_CurrentDescription(&description)) return;
+        if (!BillCurrentRow::Instance().ClassificationDescription(&description)) return;
         SetClassificationValue(d_.cData, grdBill->SelBookmarks(), ClassificationColumn, description);
         grdBill->viewport()->update();
     }

@@ -3,7 +3,6 @@
 #include "bill/BillOpen.h"
 #include "bill/BillShared.h"
 #include "bill/BillTransaction.h"
-#include "bill/Placeholders.h"
 #include "bill/cBills.h"
 #include "bill/frmBill2.h"
 #include "calc/BillContext.h"
@@ -22,6 +21,11 @@
 #include <QApplication>
 
 namespace {
+
+// A window that is not installed (tests run the bill without the later windows): said plainly.
+void NotAvailableYet(const QString& what) {
+    ui::MsgBox(what + QStringLiteral(" is not available yet."), ui::vbInformation, QStringLiteral("Dunvary"));
+}
 
 const QString kCode = QStringLiteral("Primary Code");
 
@@ -337,15 +341,16 @@ void frmBill2::BuildRate(qint32 lngBillId, const QString& strDescription, const 
         return;
     }
     if (!open) return;
-    const auto& newBuildRate = AppWindowHooks().NewBuildRate;
-    if (!newBuildRate) {
-        BillNotAvailableYet(QStringLiteral("The rate build-up"));
+    DocumentWindows* documents = Service<DocumentWindows>::Get();
+    QWidget* window = documents ? documents->NewBuildRate({d_.conData, d_.ID, QStringLiteral("bill"),
+                                                           strDescription, strUnits, lngBillId})
+                                : nullptr;
+    if (!window) {
+        NotAvailableYet(QStringLiteral("The rate build-up"));
         SetToolChecked("barProject", "buildrate", false);
         SetToolChecked("pfrmTools", "buildrate", false);
         return;
     }
-    QWidget* window =
-        newBuildRate({d_.conData, d_.ID, QStringLiteral("bill"), strDescription, strUnits, lngBillId});
     if (AbortRequested) {
         ui::MsgBox(QStringLiteral("No Resource library selected"), ui::vbInformation, kTitle);
         AbortRequested = false;

@@ -14,17 +14,16 @@
 
 namespace {
 
-std::function<void(const jet::ConnectionPtr&)> g_buildRateHandler;
-
 const QString kProgressMessage = QStringLiteral("Deleting duplicate entries - Please wait");
 
 // The main window's progress window (frmMsg), when one is installed.
 void ShowProgress(int percent) {
-    if (const auto& show = AppWindowHooks().ShowProgress) show(kProgressMessage, percent);
+    if (FeedbackWindows* feedback = Service<FeedbackWindows>::Get())
+        feedback->ShowProgress(kProgressMessage, percent);
 }
 
 void UnloadProgress() {
-    if (const auto& unload = AppWindowHooks().UnloadProgress) unload();
+    if (FeedbackWindows* feedback = Service<FeedbackWindows>::Get()) feedback->UnloadProgress();
 }
 
 QString FieldText(const jet::RecordsetPtr& rs, const char* field) {
@@ -140,10 +139,6 @@ private:
 
 } // namespace
 
-void SetBuildRateConnectionHandler(std::function<void(const jet::ConnectionPtr& conData)> handler) {
-    g_buildRateHandler = std::move(handler);
-}
-
 int RemoveDuplicates(CalcError* err) {
     const QString source = QStringLiteral("RemoveDuplicates");
     BillContext* bill = Bill();
@@ -199,7 +194,6 @@ int ConvertRates(CalcError* err) {
     }
     // Only files written before rate lines had a supply quantity carry CalcVal; current files need nothing.
     if (rates->FieldIndex(QStringLiteral("CalcVal")) < 0) return 0;
-    if (g_buildRateHandler) g_buildRateHandler(con);
 
     jet::Transaction tx(con);
     if (tx.BeginResult() != 0) return FailStatement(err, source, con);

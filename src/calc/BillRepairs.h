@@ -7,8 +7,6 @@
 #include "calc/Lib1.h"
 #include "platform/jet/Jet.h"
 
-#include <functional>
-
 // Folds each run of neighbouring rows of cData (the bill in its sort order) with the same Description and
 // Primary Code (exact texts; Null reads as "") into the run's last row, whose dimension rows and, for a
 // measured item, Quantity and Actual Quantity then cover the whole run; the folded items are deleted with
@@ -22,7 +20,3 @@ int RemoveDuplicates(CalcError* err = nullptr);
 // A rate table without CalcVal is left alone. 0 or the error number (a rate table that cannot be read has
 // been reported through ReportError already).
 int ConvertRates(CalcError* err = nullptr);
-
-// The rate build-up window takes the bill's connection before rates are converted (it opens without
-// showing); it registers its handler here.
-void SetBuildRateConnectionHandler(std::function<void(const jet::ConnectionPtr& conData)> handler);

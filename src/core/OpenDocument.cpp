@@ -4,13 +4,15 @@
 #include "core/FormHelpers.h"
 #include "core/RecentFiles.h"
 #include "core/mdlGlobal.h"
+#include "platform/bars/ActiveBar.h"
+#include "platform/bars/Tool.h"
 #include "platform/ui/Ui.h"
 
 namespace {
 
 constexpr int kErrUnloadedWhileLoading = 364;
 
-// A document whose window this build does not have yet: said plainly, and nothing is recorded.
+// A document whose window is not installed: said plainly, and nothing is recorded.
 void NotAvailable(const QString& window) {
     ui::MsgBox(QStringLiteral("The %1 is not available in this version of Dunvary, so the document cannot be "
                               "opened.")
@@ -39,88 +41,91 @@ void Stopped(const WindowFailure& failure) {
     ShowErrBox(failure.number, failure.description);
 }
 
-int BillCount() {
-    const AppWindows& w = AppWindowHooks();
-    return w.BillCount ? w.BillCount() : 0;
+DocumentWindows* Documents() {
+    return Service<DocumentWindows>::Get();
 }
 
-void UnloadFirstBill() {
-    const AppWindows& w = AppWindowHooks();
-    if (w.UnloadFirstBill) w.UnloadFirstBill();
+// The main window's "Import XML" tool, which needs an open bill.
+void EnableImportXml(bool enabled) {
+    if (!MainActiveBar) return;
+    if (bars::Tool* tool =
+            MainActiveBar->FindTool(QStringLiteral("mainImport"), QStringLiteral("tImportXML")))
+        tool->SetEnabled(enabled);
 }
 
 WindowFailure OpenProject(const QString& path) {
-    const AppWindows& w = AppWindowHooks();
-    if (!w.AddBill || !w.ShowBill) {
+    DocumentWindows* w = Documents();
+    if (!w) {
         NotAvailable(QStringLiteral("bill window"));
         return {};
     }
     ui::DoEvents();
     // Every open bill closes first, the one of this path too: it opens afresh.
-    for (int before = BillCount(); before > 0; before = BillCount()) {
-        UnloadFirstBill();
-        if (BillCount() >= before) break; // a window that refuses to go must not hold the program here
+    for (int before = w->BillCount(); before > 0; before = w->BillCount()) {
+        w->UnloadFirstBill();
+        if (w->BillCount() >= before) break; // a window that refuses to go must not hold the program here
     }
     ui::DoEvents();
-    if (WindowFailure f = w.AddBill(path); f.number != 0) return f;
+    if (WindowFailure f = w->AddBill(path); f.number != 0) return f;
     CurrentBillPath = path;
     Remember(path);
     RecordFolder(QStringLiteral("billpath"), path);
     ui::DoEvents();
     WaitSeconds(1);
     ClearNewItemDefaults();
-    if (w.UnloadLibrary) w.UnloadLibrary();
-    if (WindowFailure f = w.ShowBill(path); f.number != 0) return f;
-    if (w.EnableImportXml) w.EnableImportXml(BillCount() > 0);
+    w->UnloadLibrary();
+    if (WindowFailure f = w->ShowBill(path); f.number != 0) return f;
+    EnableImportXml(w->BillCount() > 0);
     return {};
 }
 
 WindowFailure OpenDescLibrary(const QString& path) {
-    const AppWindows& w = AppWindowHooks();
+    DocumentWindows* w = Documents();
     if (path.contains(QLatin1String("steel"))) {
-        if (!w.ShowSteel) {
+        if (!w) {
             NotAvailable(QStringLiteral("steel-factor window"));
             return {};
         }
-        return w.ShowSteel();
+        return w->ShowSteel();
     }
-    if (!w.ShowLibrary) {
+    if (!w) {
         NotAvailable(QStringLiteral("description library window"));
         return {};
     }
     CurrentDescLibPath = path;
     Remember(path);
     RecordFolder(QStringLiteral("desclibpath"), path);
-    if (BillCount() > 0) UnloadFirstBill();
-    return w.ShowLibrary(path);
+    if (w->BillCount() > 0) w->UnloadFirstBill();
+    return w->ShowLibrary(path);
 }
 
 WindowFailure OpenTemplate(const QString& path) {
-    const AppWindows& w = AppWindowHooks();
-    if (!w.LoadTemplateEditor || !w.ShowTemplateEditor) {
+    DocumentWindows* w = Documents();
+    if (!w) {
         NotAvailable(QStringLiteral("printer template editor"));
         return {};
     }
-    if (w.ShowProgress) w.ShowProgress(QStringLiteral("Fetching your printer template. Please wait"), 50);
+    FeedbackWindows* feedback = Service<FeedbackWindows>::Get();
+    if (feedback) feedback->ShowProgress(QStringLiteral("Fetching your printer template. Please wait"), 50);
     CurrentTemplatePath = path;
     Remember(path);
     RecordFolder(QStringLiteral("templatepath"), path);
-    const WindowFailure loaded = w.LoadTemplateEditor(path);
-    if (w.UnloadProgress) w.UnloadProgress();
+    const WindowFailure loaded = w->LoadTemplateEditor(path);
+    if (feedback) feedback->UnloadProgress();
     if (loaded.number != 0) return loaded;
-    return w.ShowTemplateEditor();
+    return w->ShowTemplateEditor();
 }
 
 WindowFailure OpenResLibrary(const QString& path) {
-    const AppWindows& w = AppWindowHooks();
-    if (!w.ShowResLibrary) {
+    DocumentWindows* w = Documents();
+    if (!w) {
         NotAvailable(QStringLiteral("resource library editor"));
         return {};
     }
     Remember(path);
     SaveSetting(QStringLiteral("Defaults"), QStringLiteral("pricebook"), path);
     RecordFolder(QStringLiteral("reslibpath"), path);
-    return w.ShowResLibrary(path);
+    return w->ShowResLibrary(path);
 }
 
 } // namespace

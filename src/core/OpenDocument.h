@@ -3,7 +3,8 @@
 // window (or the steel-factor window for a path holding "steel"), ".dvt" in a new template editor, ".dvr" in
 // the resource library editor. The extension is compared exactly (".DVP" opens nothing). The path goes to
 // the recent-files list and its folder to the configuration database's tblInfo. The windows are reached
-// through AppWindowHooks(); one that is not installed is reported as not available and nothing is opened.
+// through the installed DocumentWindows; without them the window is reported as not available and nothing
+// is opened.
 
 #include <QString>
 

@@ -1,6 +1,5 @@
 #include "core/RecentFiles.h"
 
-#include "core/AppWindows.h"
 #include "core/FormHelpers.h"
 #include "core/mdlGlobal.h"
 #include "platform/bars/ActiveBar.h"
@@ -19,9 +18,7 @@ bool HasDocumentExtension(const QString& path) {
 }
 
 bars::Band* MenuBand(const QString& key) {
-    const auto& hook = AppWindowHooks().ActiveBar21;
-    bars::ActiveBar* bar = hook ? hook() : nullptr;
-    return bar ? bar->FindBand(key) : nullptr;
+    return MainActiveBar ? MainActiveBar->FindBand(key) : nullptr;
 }
 
 void RemoveTool(bars::Band& band, const QString& key) {

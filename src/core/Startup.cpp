@@ -58,8 +58,9 @@ public:
     }
 };
 
-void Call(const std::function<void()>& hook) {
-    if (hook) hook();
+// A step of the installed start-up windows; without them start-up passes over it.
+template <class Step> void Call(Step step) {
+    if (StartupWindows* windows = Service<StartupWindows>::Get()) (windows->*step)();
 }
 
 // A setting read as a truth value: a number (not 0 is true) or "True"/"False".
@@ -133,7 +134,6 @@ void ReleaseSingleInstance() {
 }
 
 void RunMain(const StartupOptions& options) {
-    const AppWindows& windows = AppWindowHooks();
     const QString title = os::AppTitle();
     Sequence seq;
 
@@ -147,7 +147,7 @@ void RunMain(const StartupOptions& options) {
     }
 
     // 2-3. The window collections; the splash wait counts from here.
-    Call(windows.CreateCollections);
+    if (DocumentWindows* documents = Service<DocumentWindows>::Get()) documents->CreateCollections();
     QElapsedTimer startTime;
     startTime.start();
     seq.progress = QStringLiteral("Created colbills and coldims");
@@ -193,9 +193,9 @@ void RunMain(const StartupOptions& options) {
     seq.progress = QStringLiteral("Setting connections");
 
     // 15-17. The main window (its load runs the update check), the splash, the version file.
-    Call(windows.LoadMainWindow);
+    Call(&StartupWindows::LoadMainWindow);
     seq.progress = QStringLiteral("Loaded frmMain");
-    Call(windows.ShowSplash);
+    Call(&StartupWindows::ShowSplash);
     WriteVersionFile();
 
     // 18-19. The configuration database, compacted, then opened.
@@ -261,9 +261,9 @@ void RunMain(const StartupOptions& options) {
 
     // 32-33. The splash stays up its time; then the main window and the project manager.
     WaitForSplash(startTime, options.splashWaitSeconds);
-    Call(windows.ShowMainWindow);
-    Call(windows.UnloadSplash);
-    Call(windows.ShowProjectManager);
+    Call(&StartupWindows::ShowMainWindow);
+    Call(&StartupWindows::UnloadSplash);
+    Call(&StartupWindows::ShowProjectManager);
 }
 
 void ReadConfigIni() {

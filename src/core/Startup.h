@@ -2,8 +2,8 @@
 // Start-up: the program's entry procedure Main and the small procedures only it needs. Main refuses a
 // second instance, fills the globals of mdlGlobal.h, finds or makes the data and configuration folders,
 // copies the missing support files from the program's folder, opens the configuration database and makes
-// sure of its tables, and brings up the main window, the splash and the project manager through
-// AppWindowHooks() (each hook not installed is passed over, so Main also runs without windows).
+// sure of its tables, and brings up the main window, the splash and the project manager through the
+// installed StartupWindows (without them those steps are passed over, so Main also runs without windows).
 
 #include <QString>
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kErrObjectNotSet = 91;
+constexpr int kErrObjectVariableNotSet = 91;
 constexpr int kErrSubscript = 9;
 
 using vb::IsTrue;
@@ -81,7 +81,8 @@ void frmLayout::EnableApply() const {
 
 void frmLayout::Initialise() {
     if (!agrid) {
-        ShowErrBox(kErrObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
+        ShowErrBox(kErrObjectVariableNotSet,
+                   QStringLiteral("Object variable or With block variable not set"));
         return;
     }
     if (agrid->ColumnCount() == 0) {
@@ -105,7 +106,8 @@ void frmLayout::Initialise() {
 void frmLayout::cmdApply_Click() {
     GridCol->Update();
     if (!agrid) {
-        ShowErrBox(kErrObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
+        ShowErrBox(kErrObjectVariableNotSet,
+                   QStringLiteral("Object variable or With block variable not set"));
         return;
     }
     for (int r = columnList_->LowerBound(1); r <= columnList_->UpperBound(1); ++r) {

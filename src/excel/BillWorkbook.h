@@ -6,15 +6,14 @@
 // sub-sections' collection totals) and sum them.
 //
 // The steps work on the report run's state and write on the last sheet of the workbook in ExcelApp, the
-// sheet of the section being printed. The run reaches them through the hooks that InstallBillWorkbookHooks
-// sets (report/BillWorkbookHooks.h). A failure of the workbook is an excel::ExcelError; each step says what
-// becomes of it.
+// sheet of the section being printed. The run reaches them through billworkbook::Steps, installed as its
+// BillWorkbookSteps (report/BillWorkbookSteps.h). A failure of the workbook is an excel::ExcelError; each
+// step says what becomes of it.
+
+#include "report/BillWorkbookSteps.h"
 
 #include <QString>
 #include <QtGlobal>
-
-class ReportRunState;
-class clsSection;
 
 namespace excel {
 class Worksheet;
@@ -101,7 +100,16 @@ int LastColumn(const ReportRunState& run);
 // Rate k (1 to 6) is written: rate 1 always, the others when their box is ticked.
 bool RateWritten(const ReportRunState& run, int k);
 
-// Installs the steps as the report run's workbook hooks.
-void InstallBillWorkbookHooks();
+// The steps as the report run reaches them (the program installs one).
+class Steps : public BillWorkbookSteps {
+public:
+    int NewSectionSheet(ReportRunState& run, const QString& name) override;
+    void PageTotal(ReportRunState& run) override;
+    void PageBreak(ReportRunState& run) override;
+    void FillPage(ReportRunState& run) override;
+    void CollectionHeading(ReportRunState& run) override;
+    void CollectionLine(ReportRunState& run, const QString& text, int position) override;
+    void CollectionClose(ReportRunState& run, clsSection& record, int position) override;
+};
 
 } // namespace billworkbook

@@ -7,7 +7,7 @@
 #include "platform/excel/ExcelApp.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
-#include "report/BillWorkbookHooks.h"
+#include "report/BillWorkbookSteps.h"
 #include "report/ReportRunState.h"
 
 #include <QDate>
@@ -342,22 +342,32 @@ void XLNewSheetFixedWidths(ReportRunState& run, const QString& name) {
     XLColumnHeadings(run);
 }
 
-void InstallBillWorkbookHooks() {
-    BillWorkbookHooks hooks;
-    hooks.NewSectionSheet = [](ReportRunState& run, const QString& name) {
-        return XLNewSectionSheet(run, name);
-    };
-    hooks.PageTotal = [](ReportRunState& run) { PageTotalExcel(run, run.GetPageText()); };
-    hooks.PageBreak = [](ReportRunState& run) { XLPageBreak(run); };
-    hooks.FillPage = [](ReportRunState& run) { XLFillPage(run); };
-    hooks.CollectionHeading = [](ReportRunState& run) { XLCollectionHeading(run); };
-    hooks.CollectionLine = [](ReportRunState& run, const QString& text, int position) {
-        XLCollectionLine(run, text, position);
-    };
-    hooks.CollectionClose = [](ReportRunState& run, clsSection& record, int position) {
-        XLCollectionClose(run, record, position);
-    };
-    SetBillWorkbookHooks(std::move(hooks));
+int Steps::NewSectionSheet(ReportRunState& run, const QString& name) {
+    return XLNewSectionSheet(run, name);
+}
+
+void Steps::PageTotal(ReportRunState& run) {
+    PageTotalExcel(run, run.GetPageText());
+}
+
+void Steps::PageBreak(ReportRunState& run) {
+    XLPageBreak(run);
+}
+
+void Steps::FillPage(ReportRunState& run) {
+    XLFillPage(run);
+}
+
+void Steps::CollectionHeading(ReportRunState& run) {
+    XLCollectionHeading(run);
+}
+
+void Steps::CollectionLine(ReportRunState& run, const QString& text, int position) {
+    XLCollectionLine(run, text, position);
+}
+
+void Steps::CollectionClose(ReportRunState& run, clsSection& record, int position) {
+    XLCollectionClose(run, record, position);
 }
 
 } // namespace billworkbook

@@ -84,16 +84,16 @@ void frmImportLib::ConvertLibrary() {
 }
 
 older::Outcome frmImportLib::ConvertWithProgress(const mdb::Table& rows, const QString& path) {
-    const AppWindows& w = AppWindowHooks();
+    FeedbackWindows* w = Service<FeedbackWindows>::Get();
     const QString message = QStringLiteral("Converting your Description Library - Please wait");
-    if (w.ShowProgress) w.ShowProgress(message, 0);
+    if (w) w->ShowProgress(message, 0);
     older::LibraryConversionHooks hooks;
     hooks.progress = [&](int percent) {
-        if (w.ShowProgress) w.ShowProgress(message, percent);
+        if (w) w->ShowProgress(message, percent);
         return !AbortRequested;
     };
     const older::Outcome o = older::ConvertLibrary(rows, path, hooks);
-    if (w.UnloadProgress) w.UnloadProgress();
+    if (w) w->UnloadProgress();
     return o;
 }
 

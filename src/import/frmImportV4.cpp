@@ -170,21 +170,21 @@ void frmImportV4::ConvertBill() {
     AbortRequested = false;
     CurrentBillPath = path;
     Register(path);
-    const AppWindows& w = AppWindowHooks();
+    FeedbackWindows* w = Service<FeedbackWindows>::Get();
     const QString message = QStringLiteral("Converting your bill of Quantities - Please wait");
-    if (w.ShowProgress) w.ShowProgress(message, 0);
+    if (w) w->ShowProgress(message, 0);
     bool warned = false;
     older::BillConversionHooks hooks;
     hooks.progress = [&](int percent) {
-        if (w.ShowProgress) w.ShowProgress(message, percent);
+        if (w) w->ShowProgress(message, percent);
         return !AbortRequested;
     };
     hooks.warning = [&](const QString& line) {
         warned = true;
-        if (w.AddWarningLine) w.AddWarningLine(line);
+        if (w) w->AddWarningLine(line);
     };
     const older::Outcome o = older::ConvertBill(*Older(), name, items, path, hooks);
-    if (w.UnloadProgress) w.UnloadProgress();
+    if (w) w->UnloadProgress();
     AbortRequested = false;
     if (!o.ok) {
         // No file was put at the path, so nothing stays registered under it.
@@ -193,8 +193,8 @@ void frmImportV4::ConvertBill() {
         return;
     }
     ui::MsgBox(QStringLiteral("Finished!"), ui::vbOKCancel);
-    if (warned && w.ShowWarnings) {
-        w.ShowWarnings();
+    if (warned && w) {
+        w->ShowWarnings();
         AbortRequested = false;
     }
     QWidget* frame = subWindow_ ? static_cast<QWidget*>(subWindow_) : this;

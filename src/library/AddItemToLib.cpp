@@ -18,7 +18,7 @@ const QString kAddItemModule = QStringLiteral("frmAddItemToLib");
 constexpr int kErrTypeMismatch = 13;
 
 void AddWarning(const QString& line) {
-    if (const auto& add = AppWindowHooks().AddWarningLine) add(line);
+    if (FeedbackWindows* feedback = Service<FeedbackWindows>::Get()) feedback->AddWarningLine(line);
     WarningsPending = true;
 }
 
@@ -155,7 +155,8 @@ void AddItemToLib::CopyItemToLibrary(BillOpenHost& bill) {
         AddChain(con);
     }
     if (WarningsPending)
-        if (const auto& show = AppWindowHooks().ShowWarningsWithoutCancel) show();
+        if (FeedbackWindows* feedback = Service<FeedbackWindows>::Get())
+            feedback->ShowWarningsWithoutCancel();
     bill.ResortBill(0, 0);
 }
 

@@ -1,6 +1,6 @@
 #include "library/frmAddItemToLib.h"
 
-#include "bill/Placeholders.h"
+#include "bill/BillCurrentRow.h"
 #include "bill/cBills.h"
 #include "bill/frmBill2.h"
 #include "core/FormHelpers.h"
@@ -102,9 +102,8 @@ void frmAddItemToLib::Form_Load() {
         }
     SetTopMost(this, -1);
     AddToLibraryOpen = true;
-    SetAddItemToLibFollower([](const QString& code, const QString& description) {
-        if (frmAddItemToLib* form = Current()) form->ShowItem(code, description);
-    });
+    connect(&BillCurrentRow::Instance(), &BillCurrentRow::currentItemChanged, this,
+            &frmAddItemToLib::ShowItem, Qt::UniqueConnection);
     if (frmBill2* bill = OpenBill()) {
         const jet::RecordsetPtr cData = bill->cData();
         if (cData && cData->IsOpen() && !cData->Bof() && !cData->Eof()) {
@@ -134,7 +133,7 @@ void frmAddItemToLib::changeEvent(QEvent* e) {
 
 void frmAddItemToLib::closeEvent(QCloseEvent* e) {
     AddToLibraryOpen = false;
-    SetAddItemToLibFollower({});
+    disconnect(&BillCurrentRow::Instance(), nullptr, this, nullptr);
     SaveFormPosition(this);
     e->accept();
     g_instance.Unload();

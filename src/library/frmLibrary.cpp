@@ -481,19 +481,18 @@ void frmLibrary::RequeryItems() {
     TDBGDlib->Refresh();
 }
 
-// ---- Hooks ----
+// ---- Opening and closing ----
 
-void InstallLibraryWindowHooks(AppWindows& hooks) {
-    hooks.UnloadLibrary = [] {
-        if (g_library) g_library->Unload();
-    };
-    hooks.ShowLibrary = [](const QString& path) -> WindowFailure {
-        if (g_library) g_library->Unload();
-        auto* window = new frmLibrary;
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        g_library = window;
-        window->ID = path;
-        if (!window->Show()) return {kErrUnloadedWhileLoading, QStringLiteral("Object was unloaded")};
-        return {};
-    };
+void UnloadLibraryWindow() {
+    if (g_library) g_library->Unload();
+}
+
+WindowFailure ShowLibraryWindow(const QString& path) {
+    if (g_library) g_library->Unload();
+    auto* window = new frmLibrary;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    g_library = window;
+    window->ID = path;
+    if (!window->Show()) return {kErrUnloadedWhileLoading, QStringLiteral("Object was unloaded")};
+    return {};
 }

@@ -4,6 +4,7 @@
 // windowless DescLibrary's; the window binds the grid, lays it out and passes its events on. It and the
 // bill window are never open together; while it is open the main window's band barMain is hidden.
 
+#include "core/AppWindows.h"
 #include "library/DescLibrary.h"
 #include "platform/ui/UnloadingWindow.h"
 #include "rates/DescLibraryLink.h"
@@ -11,7 +12,6 @@
 #include <QMainWindow>
 #include <QPointer>
 
-struct AppWindows;
 class QMdiSubWindow;
 namespace bars {
 class ActiveBar;
@@ -103,5 +103,7 @@ private:
     bool titleRemoved_ = false; // ShowTitle took the title bar away
 };
 
-// Fills the ShowLibrary and UnloadLibrary hooks: one library window, made anew for each library.
-void InstallLibraryWindowHooks(AppWindows& hooks);
+// The library window of DocumentWindows: one window, made anew for each library (error 364 when it unloaded
+// itself while loading); unloaded when one is open.
+WindowFailure ShowLibraryWindow(const QString& path);
+void UnloadLibraryWindow();

@@ -1,8 +1,6 @@
 #include "measure/frmDimensions.h"
 
-#include "bill/Placeholders.h"
 #include "calc/BillContext.h"
-#include "core/AppWindows.h"
 #include "core/FormHelpers.h"
 #include "core/GridHelpers.h"
 #include "core/frmLayout.h"
@@ -716,16 +714,10 @@ void frmDimensions::UncheckDimensionsTool() {
     SetDimensionsTool(false);
 }
 
-void InstallDimensionWindowHooks(AppWindows& hooks) {
-    auto collections = hooks.CreateCollections;
-    hooks.CreateCollections = [collections] {
-        if (collections) collections();
-        coldims = std::make_shared<cDims>();
-    };
-    auto addBill = hooks.AddBill;
-    hooks.AddBill = [addBill](const QString& path) -> WindowFailure {
-        if (!coldims) coldims = std::make_shared<cDims>();
-        return addBill ? addBill(path) : WindowFailure{};
-    };
-    InstallSteelWindowHooks(hooks);
+void CreateDimensionCollection() {
+    coldims = std::make_shared<cDims>();
+}
+
+void EnsureDimensionCollection() {
+    if (!coldims) coldims = std::make_shared<cDims>();
 }

@@ -16,7 +16,6 @@
 #include <QPointer>
 #include <QRect>
 
-struct AppWindows;
 class frmAndOn;
 class frmAndOnSidecast;
 class QGroupBox;
@@ -144,5 +143,7 @@ private:
     bool activating_ = false;
 };
 
-// Installs what start-up needs of the dimension windows: coldims made with the bill windows' collections.
-void InstallDimensionWindowHooks(AppWindows& hooks);
+// What start-up and document opening need of the dimension windows: coldims made empty, or made when a bill
+// window is added before start-up made it.
+void CreateDimensionCollection();
+void EnsureDimensionCollection();

@@ -117,13 +117,15 @@ frmImportXMLtoSidecast* MarkupImportWindow() {
     return ImportSidecastInstance();
 }
 
-void InstallMarkupWindowHooks() {
-    MarkupWindowHooks hooks;
-    hooks.FNSetupDims = [](qint32 id) { AddDimFromFileWindow()->FNSetupDims(id); };
-    hooks.AssignXdims = [] { AddDimFromFileWindow()->AssignXdims(); };
-    hooks.UnloadAll = [] {
-        if (frmImportXMLtoSidecast* w = ImportSidecastInstance()) w->Unload();
-        UnloadAddDimFromFileWindow();
-    };
-    SetMarkupWindowHooks(std::move(hooks));
+void SidecastMarkupWindows::FNSetupDims(qint32 itemId) {
+    AddDimFromFileWindow()->FNSetupDims(itemId);
+}
+
+void SidecastMarkupWindows::AssignXdims() {
+    AddDimFromFileWindow()->AssignXdims();
+}
+
+void SidecastMarkupWindows::UnloadAll() {
+    if (frmImportXMLtoSidecast* w = ImportSidecastInstance()) w->Unload();
+    UnloadAddDimFromFileWindow();
 }

@@ -4,6 +4,7 @@
 // MarkupImportOpen, through which the bill keeps the markup dimension window on its current item. The work is
 // MarkupSideCasts'.
 
+#include "bill/MarkupWindows.h"
 #include "measure/MarkupSummary.h"
 #include "platform/ui/UnloadingWindow.h"
 
@@ -47,5 +48,10 @@ private:
 void frmImportXMLtoSidecast_Show();
 // The loaded markup window, or null.
 frmImportXMLtoSidecast* MarkupImportWindow();
-// Installs what the bill window asks of the markup windows (MarkupWindows.h).
-void InstallMarkupWindowHooks();
+// What the bill window asks of the markup windows; the program installs one.
+class SidecastMarkupWindows : public MarkupWindows {
+public:
+    void FNSetupDims(qint32 itemId) override;
+    void AssignXdims() override;
+    void UnloadAll() override;
+};

@@ -161,7 +161,3 @@ WindowFailure ShowSteelWindow() {
 void UnloadSteelWindowIfOpen() {
     if (SteelInstance()) SteelInstance()->Unload();
 }
-
-void InstallSteelWindowHooks(AppWindows& hooks) {
-    hooks.ShowSteel = ShowSteelWindow;
-}

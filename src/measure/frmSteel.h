@@ -53,5 +53,3 @@ frmSteel* SteelWindow();
 WindowFailure ShowSteelWindow();
 // Unloads the steel window when it is open.
 void UnloadSteelWindowIfOpen();
-// Installs the steel window's hook (ShowSteel) for start-up and document opening.
-void InstallSteelWindowHooks(AppWindows& hooks);

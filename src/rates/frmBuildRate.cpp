@@ -489,17 +489,15 @@ void frmBuildRate::grdRate_KeyDown(int& key, Qt::KeyboardModifiers) {
     }
 }
 
-void InstallRateWindowHooks(AppWindows& hooks) {
-    hooks.NewBuildRate = [](const BuildRateItem& item) -> QWidget* {
-        auto* window = new frmBuildRate;
-        window->rates.conData = item.conData;
-        ui::DoEvents();
-        window->rates.ID = item.ID;
-        window->rates.strRateType = item.strRateType;
-        window->strItemDesc = item.strItemDesc;
-        window->strItemUnits = item.strItemUnits;
-        window->rates.lngBillId = item.lngBillId;
-        window->SetupResRate();
-        return window;
-    };
+frmBuildRate* NewBuildRateWindow(const BuildRateItem& item) {
+    auto* window = new frmBuildRate;
+    window->rates.conData = item.conData;
+    ui::DoEvents();
+    window->rates.ID = item.ID;
+    window->rates.strRateType = item.strRateType;
+    window->strItemDesc = item.strItemDesc;
+    window->strItemUnits = item.strItemUnits;
+    window->rates.lngBillId = item.lngBillId;
+    window->SetupResRate();
+    return window;
 }

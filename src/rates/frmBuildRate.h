@@ -7,6 +7,7 @@
 // A bill item gets a new modeless window each time; a description library item uses one modal window.
 
 #include "platform/ui/UnloadingWindow.h"
+#include "core/AppWindows.h"
 #include "rates/PriceBookBrowser.h"
 #include "rates/PriceBookItems.h"
 #include "rates/RateLines.h"
@@ -17,7 +18,6 @@
 #include <memory>
 #include <optional>
 
-struct AppWindows;
 class QTabWidget;
 namespace bars {
 class ActiveBar;
@@ -131,5 +131,5 @@ private:
     int libraryRemembered_ = 0; // the item list's row last pressed
 };
 
-// Installs the hook through which the bill window opens a build-up for one of its items.
-void InstallRateWindowHooks(AppWindows& hooks);
+// A new build-up window on the item, loaded and set up, not shown (DocumentWindows::NewBuildRate).
+frmBuildRate* NewBuildRateWindow(const BuildRateItem& item);

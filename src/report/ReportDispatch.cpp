@@ -42,15 +42,10 @@ const TypeRow* TypeRowOf(const QString& option) {
     return nullptr;
 }
 
-ReportTypeHooks& TypeHooks() {
-    static ReportTypeHooks hooks;
-    return hooks;
-}
-
 // A report whose builder is not installed says so and changes nothing.
-void Run(const std::function<void(ReportRunState&)>& hook, ReportRunState& run, const QString& report) {
-    if (hook)
-        hook(run);
+void Run(void (ReportOutputs::*output)(ReportRunState&), ReportRunState& run, const QString& report) {
+    if (ReportOutputs* outputs = Service<ReportOutputs>::Get())
+        (outputs->*output)(run);
     else
         ui::MsgBox(report + " is not available yet.", ui::vbInformation);
 }
@@ -74,17 +69,16 @@ void Dispatch(ReportRunState& run, const QString& billId) {
     CheckCalculations(false);
     ui::DoEvents();
     const QString& type = run.ReportType;
-    const ReportTypeHooks& hooks = TypeHooks();
     if (type == kBill) {
         if (WorkTable(run, billId, true)) run.CreateBQ();
     } else if (type == QLatin1String("Dimension") || type == QLatin1String("DimensionExcel")) {
-        Run(hooks.DimReport, run, run.OutputOption);
+        Run(&ReportOutputs::DimReport, run, run.OutputOption);
     } else if (type == QLatin1String("Resource - Detailed")) {
-        if (WorkTable(run, billId, false)) Run(hooks.ResourceDetailedExcel, run, type);
+        if (WorkTable(run, billId, false)) Run(&ReportOutputs::ResourceDetailedExcel, run, type);
     } else if (type == QLatin1String("Resource - Simple")) {
-        if (WorkTable(run, billId, false)) Run(hooks.ResourceSimpleExcel, run, type);
+        if (WorkTable(run, billId, false)) Run(&ReportOutputs::ResourceSimpleExcel, run, type);
     } else if (type == QLatin1String("Sidecast")) {
-        Run(hooks.SidecastExcel, run, type);
+        Run(&ReportOutputs::SidecastExcel, run, type);
     }
 }
 
@@ -98,12 +92,6 @@ QString ReportTypeFor(const QString& outputOption) {
 bool TakesTemplatePath(const QString& outputOption) {
     const TypeRow* row = TypeRowOf(outputOption);
     return !row || row->templatePath;
-}
-
-ReportTypeHooks SetReportTypeHooks(ReportTypeHooks hooks) {
-    ReportTypeHooks before = std::move(TypeHooks());
-    TypeHooks() = std::move(hooks);
-    return before;
 }
 
 void CreateReport(ReportRunState& run, const QString& billId) {

@@ -1,10 +1,11 @@
 #pragma once
 // The report that Print runs: the report type each output option gives, and CreateReport, which brings the
 // bill's calculations up to date and runs the report of that type on the run state. The dimension, resource
-// and side-cast reports sit above the report and reach it through hooks the program installs at start-up.
+// and side-cast reports sit above the report: the program installs them at start-up (Service<ReportOutputs>).
+
+#include "core/Service.h"
 
 #include <QString>
-#include <functional>
 
 class ReportRunState;
 
@@ -14,17 +15,17 @@ QString ReportTypeFor(const QString& outputOption);
 // Whether a run of that output option takes the dialog's printer template as CurrentTemplatePath.
 bool TakesTemplatePath(const QString& outputOption);
 
-struct ReportTypeHooks {
+// The reports built above the report. Without them a run of one of these types says it is not available yet.
+class ReportOutputs {
+public:
+    virtual ~ReportOutputs() = default;
     // "Dimension" and "DimensionExcel": the dimension report of the current bill, with the run's dialog.
-    std::function<void(ReportRunState&)> DimReport;
+    virtual void DimReport(ReportRunState& run) = 0;
     // The resource workbooks (after the work table is built and sorted) and the side-cast workbook.
-    std::function<void(ReportRunState&)> ResourceDetailedExcel;
-    std::function<void(ReportRunState&)> ResourceSimpleExcel;
-    std::function<void(ReportRunState&)> SidecastExcel;
+    virtual void ResourceDetailedExcel(ReportRunState& run) = 0;
+    virtual void ResourceSimpleExcel(ReportRunState& run) = 0;
+    virtual void SidecastExcel(ReportRunState& run) = 0;
 };
-// Installs the hooks; returns those installed before. A report whose hook is missing says it is not
-// available yet.
-ReportTypeHooks SetReportTypeHooks(ReportTypeHooks hooks);
 
 // Runs the report of run.ReportType on the bill at `billId` (the current bill), with the dialog's values in
 // run.Dialog and run.OutputOption. A failure of a step is reported; the caller closes the dialog afterwards.

@@ -8,6 +8,7 @@
 #include "db/Lib1.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
+#include "report/RateExplosion.h"
 #include "report/ReportShared.h"
 
 #include <algorithm>
@@ -18,11 +19,6 @@ constexpr int kErrOverflow = 6;
 constexpr int kErrTypeMismatch = 13;
 using reportshared::kErrObjectNotSet;
 constexpr int kErrInvalidUseOfNull = 94;
-
-RateTableBuilder& Builder() {
-    static RateTableBuilder builder;
-    return builder;
-}
 
 QString ErrorText(int number) {
     switch (number) {
@@ -120,12 +116,6 @@ const QString kPreview = QStringLiteral("preview");
 
 } // namespace
 
-RateTableBuilder SetRateTableBuilder(RateTableBuilder builder) {
-    RateTableBuilder before = std::move(Builder());
-    Builder() = std::move(builder);
-    return before;
-}
-
 void ReportRunState::Initialise(const QString& mode) {
     PageStyle = clsTextStyle();
     SectionRefs = {};
@@ -172,8 +162,8 @@ void ReportRunState::Initialise(const QString& mode) {
     SetExcelColumns();
     PageSum1 = PageSum2 = PageSum3 = 0;
     FirstLetterCode = 65;
-    if (const RateTableBuilder& rebuild = Builder()) {
-        const int rc = rebuild();
+    if (RateExplosion* explosion = Service<RateExplosion>::Get()) {
+        const int rc = explosion->RebuildRateTable();
         // A failure the rebuild did not report itself is told here; the run goes on without current rates.
         if (rc != 0 && !LastErrorText.isEmpty()) {
             Steps steps;

@@ -32,12 +32,6 @@
 #include <optional>
 #include <vector>
 
-// Rebuilds the open bill's rate work table tblRatesTemp (the resource library's rate explosion, which sits
-// above the report and installs itself at start-up); 0 or the failure's number. Returns the builder installed
-// before; without one a run leaves the table as it is.
-using RateTableBuilder = std::function<int()>;
-RateTableBuilder SetRateTableBuilder(RateTableBuilder builder);
-
 // The measuring and wrapping text box of a run: a text, a font and a width in twips. Measuring and printing
 // both read its lines, so that the room a text is given is the room it takes.
 class ReportTextBox {
@@ -270,10 +264,10 @@ private:
     void DrawTotalRules(const RuleEnds& rules);
 
 public:
-    // ---- The formatted bill workbook's steps (installed hooks; nothing without them) ----
+    // ---- The formatted bill workbook's steps (BillWorkbookSteps; nothing without them) ----
     // 1 when the sheet was not made, else 0.
     int XLNewSectionSheet(const QString& name);
-    // These let a failure of the workbook out as an excel::ExcelError (BillWorkbookHooks.h).
+    // These let a failure of the workbook out as an excel::ExcelError (BillWorkbookSteps.h).
     void PageTotalExcel();
     void XLPageBreak();
     void XLFillPage();

@@ -104,11 +104,11 @@ QString WithoutOrder(const QString& clauses) {
 
 void Warn(const QString& line) {
     WarningsPending = true;
-    if (const auto& add = AppWindowHooks().AddWarningLine) add(line);
+    if (FeedbackWindows* feedback = Service<FeedbackWindows>::Get()) feedback->AddWarningLine(line);
 }
 
 void ShowWarnings() {
-    if (const auto& show = AppWindowHooks().ShowWarnings) show();
+    if (FeedbackWindows* feedback = Service<FeedbackWindows>::Get()) feedback->ShowWarnings();
 }
 
 // A failure of a step of SortData: said with the step's stage number, reported, and the walk goes on.

@@ -6,7 +6,7 @@
 #include "platform/ui/CommonDialog.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
-#include "report/BillWorkbookHooks.h"
+#include "report/BillWorkbookSteps.h"
 #include "report/CiteExport.h"
 #include "report/ReportRunState.h"
 #include "report/ReportShared.h"
@@ -196,7 +196,7 @@ bool ReportRunState::ExcelSetUp() {
                 ui::vbCritical, kTitle);
             return false;
         }
-        if (!GetBillWorkbookHooks().Installed()) {
+        if (!Service<BillWorkbookSteps>::Get()) {
             ui::MsgBox(QStringLiteral("The formatted Excel workbook is not available yet."), ui::vbCritical,
                        kTitle);
             return false;

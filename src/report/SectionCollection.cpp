@@ -4,7 +4,7 @@
 #include "core/mdlGlobal.h"
 #include "platform/print/PrintEngine.h"
 #include "platform/vb/Vb.h"
-#include "report/BillWorkbookHooks.h"
+#include "report/BillWorkbookSteps.h"
 #include "report/CollectionLayout.h"
 #include "report/PageEngine.h"
 #include "report/ReportRunState.h"
@@ -69,8 +69,8 @@ void ReportRunState::SectionCollection(std::vector<std::shared_ptr<clsSection>>&
     if (sections.empty()) return;
     const qint32 idx = qint32(sections.size());
     clsSection& record = *sections.back();
-    const BillWorkbookHooks& hooks = GetBillWorkbookHooks();
-    const bool excel = OutputOption == kExcel && hooks.Installed();
+    BillWorkbookSteps* steps = Service<BillWorkbookSteps>::Get();
+    const bool excel = OutputOption == kExcel && steps;
     const bool pageTotals = Dialog.Checked(QStringLiteral("chkPageTotals"));
 
     SetFont(TemplateLevels, DocHandle, kItemLevel);
@@ -88,7 +88,7 @@ void ReportRunState::SectionCollection(std::vector<std::shared_ptr<clsSection>>&
 
     WriteText(DocHandle, DescriptionRight, y, print::kAlignRight, QStringLiteral("Collection From"));
     y += kCollectionLine;
-    if (excel && hooks.CollectionHeading) RunSwallowingErrors([&] { hooks.CollectionHeading(*this); });
+    if (excel) RunSwallowingErrors([&] { steps->CollectionHeading(*this); });
     XLBlockStartRow = XLCurrentRow;
     SelectFont(DocHandle, 0, 10, 0, fontName);
 
@@ -127,12 +127,11 @@ void ReportRunState::SectionCollection(std::vector<std::shared_ptr<clsSection>>&
         }
         y += kCollectionLine;
         if (y > CollectionNumber(PageBottom)) CollectionOverflow(major, money.minor, fontName);
-        if (excel && hooks.CollectionLine) RunSwallowingErrors([&] { hooks.CollectionLine(*this, text, i); });
+        if (excel) RunSwallowingErrors([&] { steps->CollectionLine(*this, text, i); });
     }
 
     record.SetCollectionPage(PageNo);
-    if (excel && hooks.CollectionClose)
-        RunSwallowingErrors([&] { hooks.CollectionClose(*this, record, idx); });
+    if (excel) RunSwallowingErrors([&] { steps->CollectionClose(*this, record, idx); });
     record.SetTotal(CollectionSum1);
     record.SetTotal2(CollectionSum2);
     record.SetTotal3(CollectionSum3);

@@ -525,25 +525,24 @@ bool frmPtemplate2::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-void InstallTemplateEditorHooks(AppWindows& hooks) {
-    hooks.LoadTemplateEditor = [](const QString&) -> WindowFailure {
-        auto* window = new frmPtemplate2;
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        if (!window->Form_Load()) {
-            delete window;
-            return {};
-        }
-        LoadedEditor() = window;
+WindowFailure LoadTemplateEditorWindow() {
+    auto* window = new frmPtemplate2;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    if (!window->Form_Load()) {
+        delete window;
         return {};
-    };
-    hooks.ShowTemplateEditor = []() -> WindowFailure {
-        if (frmPtemplate2* window = LoadedEditor()) {
-            LoadedEditor() = nullptr;
-            window->show();
-            window->raise();
-        }
-        return {};
-    };
+    }
+    LoadedEditor() = window;
+    return {};
+}
+
+WindowFailure ShowLoadedTemplateEditor() {
+    if (frmPtemplate2* window = LoadedEditor()) {
+        LoadedEditor() = nullptr;
+        window->show();
+        window->raise();
+    }
+    return {};
 }
 
 void frmPtemplate2_Show() {

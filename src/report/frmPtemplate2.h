@@ -4,12 +4,12 @@
 // that adds and deletes rows of the grid last clicked, previews the base page and closes. The logic runs in
 // the windowless TemplateEditor; this window binds to it and passes its clicks on.
 
+#include "core/AppWindows.h"
 #include "report/TemplateEditor.h"
 
 #include <QMainWindow>
 #include <map>
 
-struct AppWindows;
 class QComboBox;
 class QLineEdit;
 class QRadioButton;
@@ -65,8 +65,10 @@ private:
     bool closing_ = false;
 };
 
-// Installs LoadTemplateEditor and ShowTemplateEditor: a new editor window for every opened template.
-void InstallTemplateEditorHooks(AppWindows& hooks);
+// The template editor of DocumentWindows: a new editor window for every opened template, loaded on
+// CurrentTemplatePath (none kept when its load failed), then shown.
+WindowFailure LoadTemplateEditorWindow();
+WindowFailure ShowLoadedTemplateEditor();
 // The printer-template command: the program's one shared editor window, loaded on CurrentTemplatePath when
 // it is not open, made visible and brought to the top.
 void frmPtemplate2_Show();

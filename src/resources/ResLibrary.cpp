@@ -96,8 +96,7 @@ std::optional<QString> ResLibrary::Current(const jet::RecordsetPtr& rs, const QS
 // ---------------------------------------------------------------- loading
 
 void ResLibrary::SetupResLibrary() {
-    const AppWindows& hooks = AppWindowHooks();
-    if (hooks.UnloadProjectManager) hooks.UnloadProjectManager();
+    if (StartupWindows* windows = Service<StartupWindows>::Get()) windows->UnloadProjectManager();
     blnClosing = false;
     CompactAndBackup(strLibName);
     openResult_ = OpenConnection(ResLibraryConnection, strLibName, QString());

@@ -251,8 +251,8 @@ int SetupTempRates(const jet::ConnectionPtr& con) {
     return 0;
 }
 
-void InstallReportRateTableBuilder() {
-    SetRateTableBuilder([] { return SetupTempRates(); });
+int ResourceRateExplosion::RebuildRateTable() {
+    return SetupTempRates();
 }
 
 int ExpandComposite(qint32 compositeID, double factor) {

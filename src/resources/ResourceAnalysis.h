@@ -7,6 +7,7 @@
 // leaves the table as it was. Its rows are joined to the items by tblRatesTemp.BillID = tblMainData.ItemID.
 
 #include "platform/jet/Jet.h"
+#include "report/RateExplosion.h"
 
 // The bill's composite rate lines, opened by the last rebuild and left open after it.
 inline jet::RecordsetPtr rsCompositeRates;
@@ -19,8 +20,12 @@ int SetupTempRates();
 // The same on the document at `con`.
 int SetupTempRates(const jet::ConnectionPtr& con);
 
-// Lets report runs rebuild the current bill's table before they read it (SetupTempRates()).
-void InstallReportRateTableBuilder();
+// Lets report runs rebuild the current bill's table before they read it (SetupTempRates()); the program
+// installs one.
+class ResourceRateExplosion : public RateExplosion {
+public:
+    int RebuildRateTable() override;
+};
 
 // During a rebuild: appends the rows of `factor` units of composite `compositeID` per unit of the composite
 // rate line current in rsCompositeRates. 0 or the failure's number (outside a rebuild 91).

@@ -340,12 +340,10 @@ void frmResLibrary::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void InstallResLibraryHooks(AppWindows& hooks) {
-    hooks.ShowResLibrary = [](const QString& path) -> WindowFailure {
-        frmResLibrary window(QApplication::activeWindow());
-        window.strLibName = path;
-        if (window.Form_Load()) return {kErrUnloadedWhileLoading, QStringLiteral("Object was unloaded")};
-        window.exec();
-        return {};
-    };
+WindowFailure ShowResLibraryWindow(const QString& path) {
+    frmResLibrary window(QApplication::activeWindow());
+    window.strLibName = path;
+    if (window.Form_Load()) return {kErrUnloadedWhileLoading, QStringLiteral("Object was unloaded")};
+    window.exec();
+    return {};
 }

@@ -3,12 +3,12 @@
 // resources, the composite tree with its composites, and the build-up of a composite with a resource picker.
 // Every list is a grid bound to a recordset of the windowless ResLibrary; the window passes its clicks on.
 
+#include "core/AppWindows.h"
 #include "resources/ResLibrary.h"
 
 #include <QDialog>
 #include <array>
 
-struct AppWindows;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -74,5 +74,6 @@ private:
     int lastTab_ = 0;
 };
 
-// Installs the ShowResLibrary hook: a new editor on the path, shown modally.
-void InstallResLibraryHooks(AppWindows& hooks);
+// The resource library editor of DocumentWindows: a new editor on the path, shown modally (error 364 when it
+// unloaded itself while loading).
+WindowFailure ShowResLibraryWindow(const QString& path);

@@ -3,7 +3,6 @@
 #include "calc/BillContext.h"
 #include "calc/BillRepairs.h"
 #include "calc/ResourceUtils.h"
-#include "core/AppWindows.h"
 #include "core/OpenDocument.h"
 #include "core/Startup.h"
 #include "core/UpdateCheck.h"
@@ -18,6 +17,7 @@
 #include "library/frmAddItemToLib.h"
 #include "library/frmCodeInsert.h"
 #include "measure/frmSideCast.h"
+#include "measure/frmSteel.h"
 #include "platform/bars/ActiveBar.h"
 #include "platform/ui/Ui.h"
 #include "report/frmPtemplate2.h"
@@ -28,7 +28,7 @@
 #include "shell/CommandError.h"
 #include "shell/DocumentFileCommands.h"
 #include "shell/MaintenanceCommands.h"
-#include "shell/Placeholders.h"
+#include "shell/OpenBills.h"
 #include "shell/frmAbout.h"
 #include "shell/frmMain.h"
 #include "shell/frmTest.h"
@@ -131,13 +131,7 @@ const std::vector<std::pair<const char*, Command>>& CommandTable() {
         {"tOpenBill", [](frmMain& f) { OpenBillCommand(f.CommonDialog1); }},
         {"tOpenDescLibrary", [](frmMain& f) { OpenDescLibraryCommand(f.CommonDialog1); }},
         {"tOpenResLibrary", [](frmMain&) { ChoosePriceBook(); }},
-        {"tOpenSteelLibrary",
-         [](frmMain&) {
-             if (const auto& show = AppWindowHooks().ShowSteel)
-                 show();
-             else
-                 NotAvailableYet("The steel library");
-         }},
+        {"tOpenSteelLibrary", [](frmMain&) { ShowSteelWindow(); }},
         {"tOpenTemplate", [](frmMain& f) { OpenTemplateCommand(f.CommonDialog1); }},
         {"tOptions", [](frmMain& f) { ShowOptions(f.MdiArea()); }},
         {"pagebreak",

@@ -1,7 +1,6 @@
 #include "shell/BillViewCommands.h"
 
 #include "bill/BillOpen.h"
-#include "bill/Placeholders.h"
 #include "bill/frmBill2.h"
 #include "bill/frmBill2Resort.h"
 #include "calc/BillContext.h"
@@ -13,7 +12,7 @@
 #include "platform/vb/Vb.h"
 #include "shell/CommandBill.h"
 #include "shell/CommandError.h"
-#include "shell/Placeholders.h"
+#include "shell/OpenBills.h"
 #include "shell/frmWarnings.h"
 #include "tools/frmSort.h"
 #include "transfer/clsCopyItem.h"

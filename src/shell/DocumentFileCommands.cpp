@@ -17,7 +17,7 @@
 #include "platform/vb/Vb.h"
 #include "shell/CommandBill.h"
 #include "shell/CommandError.h"
-#include "shell/Placeholders.h"
+#include "shell/OpenBills.h"
 #include "shell/frmMain.h"
 
 #include <QCheckBox>

@@ -1,6 +1,5 @@
 #include "shell/frmMain.h"
 
-#include "core/AppWindows.h"
 #include "core/Inet.h"
 #include "core/RecentFiles.h"
 #include "core/Startup.h"
@@ -15,7 +14,7 @@
 #include "shell/BillClearingCommands.h"
 #include "shell/CommandError.h"
 #include "shell/MainBands.h"
-#include "shell/Placeholders.h"
+#include "shell/OpenBills.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -46,15 +45,6 @@ frmMain::frmMain(QWidget* parent) : UnloadingWindow(parent) {
     Inet1 = new Inet(this);
     CommonDialog1.CancelError = true;
     LayoutFolder = ProgramFolder() + "/config";
-    // The services of the core reach this window's tools through these hooks, unless start-up set its own.
-    AppWindows& hooks = AppWindowHooks();
-    if (!hooks.ActiveBar21) hooks.ActiveBar21 = [] { return MainActiveBar; };
-    if (!hooks.EnableImportXml)
-        hooks.EnableImportXml = [](bool enabled) {
-            if (!MainActiveBar) return;
-            if (bars::Tool* tool = MainActiveBar->FindTool("mainImport", "tImportXML"))
-                tool->SetEnabled(enabled);
-        };
     BuildMainBands(*ActiveBar21);
     connect(ActiveBar21, &bars::ActiveBar::ToolClick, this, &frmMain::ActiveBar21_ToolClick);
     MDIForm_Load();

@@ -31,8 +31,8 @@ private:
     void Form_Load();
 };
 
-// The sequence of the window's users in one call, for the start-up and document-opening hooks
-// (AppWindows::ShowProgress): the text and the share done, visible, brought to the top, events pumped.
+// The sequence of the window's users in one call, for start-up and document opening
+// (FeedbackWindows::ShowProgress): the text and the share done, visible, brought to the top, events pumped.
 void ShowProgressWindow(const QString& message, int percent);
-// AppWindows::UnloadProgress.
+// FeedbackWindows::UnloadProgress.
 void UnloadProgressWindow();

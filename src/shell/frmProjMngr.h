@@ -25,7 +25,8 @@ public:
     // A new project manager, loaded (Form_Load has run) as a child of the MDI area, or as a window of its own
     // when `area` is null; not shown yet.
     static frmProjMngr* Load(QMdiArea* area);
-    // Start-up's hook (AppWindows::ShowProjectManager): loaded in the main window's MDI area and shown.
+    // What start-up asks of it (StartupWindows::ShowProjectManager): loaded in the main window's MDI area and
+    // shown.
     static frmProjMngr* ShowIn(QMdiArea* area);
 
     QGroupBox* Frame1 = nullptr;

@@ -44,8 +44,9 @@ private:
     void Form_Load();
 };
 
-// Start-up's hooks (AppWindows::ShowSplash, UnloadSplash): the splash loaded and shown modeless with the
-// owner, and unloaded (nothing when the user closed it already). The splash shows once a run.
+// What start-up asks of the splash (StartupWindows::ShowSplash, UnloadSplash): the splash loaded and shown
+// modeless with the owner, and unloaded (nothing when the user closed it already). The splash shows once a
+// run.
 void ShowSplash(QWidget* owner);
 void UnloadSplash();
 // The splash while it is loaded, else null.

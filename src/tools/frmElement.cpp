@@ -1,6 +1,6 @@
 #include "tools/frmElement.h"
 
-#include "bill/Placeholders.h"
+#include "bill/BillCurrentRow.h"
 #include "bill/frmBill2.h"
 #include "bill/frmBill2Events.h"
 #include "calc/BillContext.h"
@@ -49,15 +49,14 @@ frmElement::frmElement(QWidget* parent) : QMainWindow(parent) {
     MakeBand();
     MakeGrids();
     setFixedSize(520, 420);
-    SetClassificationListSource([](QString* description) {
-        return ElementInstance() && ElementInstance()->CurrentDescription(description);
-    });
+    connect(&BillCurrentRow::Instance(), &BillCurrentRow::classificationDescriptionWanted, this,
+            [](QString* description, bool* found) {
+                *found = ElementInstance() && ElementInstance()->CurrentDescription(description);
+            });
     Form_Load();
 }
 
-frmElement::~frmElement() {
-    SetClassificationListSource({});
-}
+frmElement::~frmElement() = default;
 
 void frmElement::MakeBand() {
     ActiveBar21 = new bars::ActiveBar(this);

@@ -1,6 +1,7 @@
 #include "tools/frmMMHW.h"
 
-#include "bill/Placeholders.h"
+#include "bill/BillCurrentRow.h"
+#include "bill/frmBill2Events.h"
 #include "calc/BillContext.h"
 #include "core/FormHelpers.h"
 #include "core/GridHelpers.h"
@@ -86,7 +87,8 @@ void frmMMHW::MakeBand() {
 bool frmMMHW::Form_Load() {
     SetTopMost(this, -1);
     MMHWOpen = true;
-    SetMMHWFollower({[this] { return isVisible(); }, [this] { SetSeries(); }, [this] { close(); }});
+    connect(&BillCurrentRow::Instance(), &BillCurrentRow::currentItemChanged, this, &frmMMHW::FollowBillRow,
+            Qt::UniqueConnection);
     LastDbResult = ReadMMHWGroups(MMHWGroupsPath(CurrentDescLibPath), &rows_);
     if (LastDbResult != 0) {
         ui::MsgBox(QStringLiteral("MMHW Groups library not found"), ui::vbInformation, kTitle);
@@ -190,10 +192,22 @@ void frmMMHW::ActiveBar31_ToolClick(const QString& tool) {
         InsertVariable();
 }
 
+void frmMMHW::FollowBillRow(const QString& code) {
+    if (!MMHWOpen || !isVisible()) return;
+    if (!CurrentDescLibPath.toLower().contains(QLatin1String("mmhw"))) {
+        close();
+        return;
+    }
+    if (const std::optional<qint32> series = MMHWSeriesOf(code, MMHWSeries)) {
+        MMHWSeries = *series;
+        SetSeries();
+    }
+}
+
 void frmMMHW::Unload() {
     if (MMHWInstance() == this || !MMHWInstance()) {
         MMHWOpen = false;
-        SetMMHWFollower({});
+        disconnect(&BillCurrentRow::Instance(), nullptr, this, nullptr);
     }
 }
 

@@ -45,6 +45,8 @@ private:
     void MakeBand();
     void Show(const QList<MMHWRow>& rows);
     void Unload();
+    // The bill grid's current row: its series shown while a highway-works library is open, else closed.
+    void FollowBillRow(const QString& code);
 
     QList<MMHWRow> rows_; // the file's rows, read once
     QList<MMHWRow> shown_;

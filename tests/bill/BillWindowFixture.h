@@ -3,7 +3,6 @@
 // window's bands the bill window hands to itself; the windows are unloaded after each test.
 
 #include "BillFixture.h"
-#include "bill/Placeholders.h"
 #include "bill/cBills.h"
 #include "bill/frmBill2.h"
 #include "measure/cDims.h"

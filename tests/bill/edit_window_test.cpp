@@ -1,7 +1,6 @@
 // Editing in the bill window's grid: cells typed as a person types them, checked by their column's rule,
 // written with their derived values, and a typed quantity committed when the cursor moves on.
 #include "BillWindowFixture.h"
-#include "bill/Placeholders.h"
 #include "bill/cBills.h"
 #include "bill/frmBill2.h"
 #include "core/mdlGlobal.h"

@@ -1,12 +1,11 @@
 // The registry of open bills and the bill window: load, grid set-up, layout, close.
 #include "bill/frmBill2.h"
 #include "BillWindowFixture.h"
+#include "FakeServices.h"
 #include "bill/BillHost.h"
-#include "bill/Placeholders.h"
 #include "bill/cBills.h"
 #include "bill/frmBill2Display.h"
 #include "bill/frmBill2Layout.h"
-#include "core/AppWindows.h"
 #include "core/GridHelpers.h"
 #include "core/OpenDocument.h"
 #include "platform/bars/ActiveBar.h"
@@ -21,7 +20,6 @@
 #include <QPointer>
 #include <QScreen>
 #include <QToolButton>
-
 
 namespace {
 
@@ -295,15 +293,14 @@ TEST_F(frmBill2Test, InTheMainWindowTheBillIsAMaximisedChildThatTheUserCanClose)
 TEST_F(frmBill2Test, OpenDocumentOfASecondProjectLeavesOnlyTheNewBill) {
     const QString second = dir.file("second.dvp");
     clsDBManagement().CreateBill(second);
-    AppWindows hooks;
-    InstallBillWindowHooks(hooks);
-    SetAppWindowHooks(hooks);
+    testsupport::BillDocumentWindows windows;
+    Service<DocumentWindows>::Install(&windows);
     OpenDocument(path);
     ASSERT_EQ(colbills->Count(), 1);
     QPointer<frmBill2> first = colbills->Item(1);
     OpenDocument(second);
     DeletePosted();
-    SetAppWindowHooks(AppWindows());
+    Service<DocumentWindows>::Install(nullptr);
     EXPECT_FALSE(first);
     ASSERT_EQ(colbills->Count(), 1);
     EXPECT_EQ(colbills->Item(1)->ID(), second);
@@ -313,14 +310,13 @@ TEST_F(frmBill2Test, OpenDocumentOfASecondProjectLeavesOnlyTheNewBill) {
 
 TEST_F(frmBill2Test, OpenDocumentOfAProjectThatFailsToOpenLeavesNoWindow) {
     SetOption("Locale", "0");
-    AppWindows hooks;
-    InstallBillWindowHooks(hooks);
-    SetAppWindowHooks(hooks);
+    testsupport::BillDocumentWindows windows;
+    Service<DocumentWindows>::Install(&windows);
     ui::ScriptedAnswers s;
     s.Expect("different number format", ui::vbNo);
     OpenDocument(path);
     DeletePosted();
-    SetAppWindowHooks(AppWindows());
+    Service<DocumentWindows>::Install(nullptr);
     EXPECT_EQ(colbills->Count(), 0);
     EXPECT_FALSE(AbortRequested);
 }

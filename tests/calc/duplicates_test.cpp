@@ -175,12 +175,8 @@ TEST(ConvertRates, SupplyQuantityBecomesTheReciprocalAndTheResourceIsCopied) {
     const QVariant null;
     HeadlessBillOpen bill;
     ASSERT_EQ(bill.Connect(OlderBill(env, {{1, 4}, {2, 0}, {3, null}, {40000, 0.5}})), 0);
-    jet::ConnectionPtr handed;
-    SetBuildRateConnectionHandler([&](const jet::ConnectionPtr& c) { handed = c; });
     CalcError err;
     EXPECT_EQ(ConvertRates(&err), 0) << err.description.toStdString();
-    SetBuildRateConnectionHandler({});
-    EXPECT_EQ(handed, bill.conData());
     EXPECT_EQ(Rows(bill.conData(), "SELECT ResID, SupplyQuant FROM tblRates ORDER BY ItemID"),
               (QStringList{"1|0.25", "2|7", "3|7", "40000|2"}));
     EXPECT_EQ(Rows(bill.conData(), "SELECT ResID FROM tblResources ORDER BY ResID"),
@@ -191,12 +187,8 @@ TEST(ConvertRates, ACurrentBillIsLeftAloneWithoutAnError) {
     Env env;
     HeadlessBillOpen bill;
     ASSERT_EQ(bill.Connect(MakeBill(env, {{"A.1", "Wall", "m2", {}}})), 0);
-    bool handed = false;
-    SetBuildRateConnectionHandler([&](const jet::ConnectionPtr&) { handed = true; });
     ui::ScriptedAnswers script; // nothing is said
     EXPECT_EQ(ConvertRates(), 0);
-    SetBuildRateConnectionHandler({});
-    EXPECT_FALSE(handed);
     EXPECT_EQ(Rows(bill.conData(), "SELECT BillID, SupplyQuant FROM tblRates"), QStringList{"1|<null>"});
 }
 

@@ -4,8 +4,8 @@
 
 #include "DbTestSupport.h"
 #include "DocumentSupport.h"
+#include "FakeServices.h"
 #include "TestSupport.h"
-#include "core/AppWindows.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "db/clsDBManagement.h"
@@ -35,20 +35,16 @@ inline void Table(const jet::ConnectionPtr& con, const QString& table, const QSt
 }
 
 // Records what the progress window (frmMsg) was asked to show, while it lives.
-class RecordingProgress {
+class RecordingProgress : public testsupport::FakeFeedbackWindows {
 public:
-    RecordingProgress() {
-        AppWindowHooks().ShowProgress = [this](const QString& message, int percent) {
-            if (!visible || messages.isEmpty() || messages.last() != message) messages << message;
-            values << percent;
-            visible = true;
-        };
-        AppWindowHooks().UnloadProgress = [this] { visible = false; };
+    RecordingProgress() { Service<FeedbackWindows>::Install(this); }
+    ~RecordingProgress() override { Service<FeedbackWindows>::Install(nullptr); }
+    void ShowProgress(const QString& message, int percent) override {
+        if (!visible || messages.isEmpty() || messages.last() != message) messages << message;
+        values << percent;
+        visible = true;
     }
-    ~RecordingProgress() {
-        AppWindowHooks().ShowProgress = nullptr;
-        AppWindowHooks().UnloadProgress = nullptr;
-    }
+    void UnloadProgress() override { visible = false; }
     RecordingProgress(const RecordingProgress&) = delete;
     RecordingProgress& operator=(const RecordingProgress&) = delete;
 
@@ -140,7 +136,7 @@ private:
         UnitsRecordset.reset();
         RsTemp1.reset();
         CostPlanOn = false;
-        SetAppWindowHooks({});
+        testsupport::RemoveAppWindows();
         ClearErrorLines();
     }
 

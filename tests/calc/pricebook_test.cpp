@@ -2,8 +2,8 @@
 
 #include "pricebook_fixture.h"
 
+#include "FakeServices.h"
 #include "calc/ResourceUtils.h"
-#include "core/AppWindows.h"
 #include "platform/ui/ScriptedAnswers.h"
 
 #include <QFile>
@@ -72,10 +72,15 @@ TEST(ChoosePriceBook, OnlyAFileEndingInLowerCaseDvrBecomesThePriceBook) {
         SCOPED_TRACE(c.answer.toStdString());
         PriceBookPath = "/old/book.dvr";
         QStringList opened; // the resource library editor, opened by the document opener
-        AppWindowHooks().ShowResLibrary = [&](const QString& p) {
-            opened << p;
-            return WindowFailure{};
-        };
+        struct Windows : testsupport::FakeDocumentWindows {
+            QStringList& opened;
+            explicit Windows(QStringList& o) : opened(o) {}
+            WindowFailure ShowResLibrary(const QString& p) override {
+                opened << p;
+                return {};
+            }
+        } windows{opened};
+        testsupport::Installed<DocumentWindows> installed(&windows);
         Chooser chooser({c.answer});
         ChoosePriceBook();
         ASSERT_EQ(chooser.filters.size(), 1);

@@ -3,8 +3,11 @@
 #include "core/OpenDocument.h"
 #include "core/RecentFiles.h"
 #include "platform/bars/ActiveBar.h"
+#include "platform/bars/Band.h"
+#include "platform/bars/Tool.h"
 #include "platform/ui/ScriptedAnswers.h"
 
+#include "FakeServices.h"
 #include "TestSupport.h"
 
 #include <QMainWindow>
@@ -124,9 +127,7 @@ protected:
         pfrmFile->AddTool(bar.NextToolID(), "tSep1", bars::ToolKind::Separator);
         pfrmFile->AddTool(bar.NextToolID(), "tSep2", bars::ToolKind::Separator);
         pfrmFile->AddTool(bar.NextToolID(), "tExit")->SetCaption("E&xit");
-        AppWindows w;
-        w.ActiveBar21 = [this] { return &bar; };
-        SetAppWindowHooks(w);
+        MainActiveBar = &bar;
     }
 
     static QStringList Keys(const bars::Band* band) {
@@ -181,54 +182,68 @@ protected:
     QStringList calls;
     int bills = 0;
     WindowFailure showFailure;
+    QMainWindow window;
+    bars::ActiveBar bar{&window};
+    bars::Tool* importXml =
+        bar.AddBand("mainImport", "Import", bars::BandKind::Submenu)->AddTool(bar.NextToolID(), "tImportXML");
+
+    struct Documents : testsupport::FakeDocumentWindows {
+        OpenDocumentTest& t;
+        explicit Documents(OpenDocumentTest& test) : t(test) {}
+        int BillCount() override { return t.bills; }
+        void UnloadFirstBill() override {
+            t.calls << "unload bill";
+            --t.bills;
+        }
+        WindowFailure AddBill(const QString& path) override {
+            t.calls << "add bill " + QFileInfo(path).fileName();
+            ++t.bills;
+            return {};
+        }
+        WindowFailure ShowBill(const QString&) override {
+            t.calls << "show bill";
+            if (t.showFailure.number != 0) --t.bills;
+            return t.showFailure;
+        }
+        void UnloadLibrary() override { t.calls << "unload library"; }
+        WindowFailure ShowLibrary(const QString& path) override {
+            t.calls << "library " + QFileInfo(path).fileName();
+            return {};
+        }
+        WindowFailure ShowSteel() override {
+            t.calls << "steel";
+            return {};
+        }
+        WindowFailure LoadTemplateEditor(const QString&) override {
+            t.calls << "load template editor with " + QFileInfo(CurrentTemplatePath).fileName();
+            return {};
+        }
+        WindowFailure ShowTemplateEditor() override {
+            t.calls << "show template editor";
+            return {};
+        }
+        WindowFailure ShowResLibrary(const QString& path) override {
+            t.calls << "resource library " + QFileInfo(path).fileName();
+            return {};
+        }
+    } documents{*this};
+    struct Feedback : testsupport::FakeFeedbackWindows {
+        QStringList& calls;
+        explicit Feedback(QStringList& c) : calls(c) {}
+        void ShowProgress(const QString& text, int percent) override {
+            calls << QString("%1 %2").arg(text).arg(percent);
+        }
+        void UnloadProgress() override { calls << "progress gone"; }
+    } feedback{calls};
 
     void SetUp() override {
         MakeConfigDb(tmp.file("config.dvc"), true, {"tblInfo"});
         ASSERT_EQ(OpenConnection(ConfigConnection, tmp.file("config.dvc"), QString()), 0);
         ASSERT_EQ(OpenRecordset(ConfigInfoRecordset, ConfigConnection, "SELECT * from tblInfo", false), 0);
-        AppWindows w;
-        w.BillCount = [this] { return bills; };
-        w.UnloadFirstBill = [this] {
-            calls << "unload bill";
-            --bills;
-        };
-        w.AddBill = [this](const QString& path) {
-            calls << "add bill " + QFileInfo(path).fileName();
-            ++bills;
-            return WindowFailure{};
-        };
-        w.ShowBill = [this](const QString&) {
-            calls << "show bill";
-            if (showFailure.number != 0) --bills;
-            return showFailure;
-        };
-        w.EnableImportXml = [this](bool on) { calls << QString("tImportXML %1").arg(on); };
-        w.UnloadLibrary = [this] { calls << "unload library"; };
-        w.ShowLibrary = [this](const QString& path) {
-            calls << "library " + QFileInfo(path).fileName();
-            return WindowFailure{};
-        };
-        w.ShowSteel = [this] {
-            calls << "steel";
-            return WindowFailure{};
-        };
-        w.ShowProgress = [this](const QString& text, int percent) {
-            calls << QString("%1 %2").arg(text).arg(percent);
-        };
-        w.UnloadProgress = [this] { calls << "progress gone"; };
-        w.LoadTemplateEditor = [this](const QString&) {
-            calls << "load template editor with " + QFileInfo(CurrentTemplatePath).fileName();
-            return WindowFailure{};
-        };
-        w.ShowTemplateEditor = [this] {
-            calls << "show template editor";
-            return WindowFailure{};
-        };
-        w.ShowResLibrary = [this](const QString& path) {
-            calls << "resource library " + QFileInfo(path).fileName();
-            return WindowFailure{};
-        };
-        SetAppWindowHooks(w);
+        Service<DocumentWindows>::Install(&documents);
+        Service<FeedbackWindows>::Install(&feedback);
+        importXml->SetEnabled(false);
+        MainActiveBar = &bar;
     }
 
     QString Doc(const QString& name) {
@@ -243,8 +258,8 @@ TEST_F(OpenDocumentTest, ProjectClosesTheOpenBillAndIsRecorded) {
     NewItemElement = "E1~Walls";
     NewItemType = "T~Kept";
     OpenDocument(path);
-    EXPECT_EQ(calls, QStringList({"unload bill", "add bill Site.dvp", "unload library", "show bill",
-                                  "tImportXML 1"}));
+    EXPECT_EQ(calls, QStringList({"unload bill", "add bill Site.dvp", "unload library", "show bill"}));
+    EXPECT_TRUE(importXml->Enabled());
     EXPECT_EQ(CurrentBillPath, path);
     EXPECT_EQ(MRUList[0], path);
     EXPECT_EQ(GetSetting("MRUFiles", "0"), path);
@@ -312,7 +327,7 @@ TEST_F(OpenDocumentTest, AbandonedLoadingEndsQuietlyOtherFailuresAreShown) {
     AbortRequested = true;
     OpenDocument(Doc("a.dvp"));
     EXPECT_FALSE(AbortRequested);
-    EXPECT_FALSE(calls.contains("tImportXML 1"));
+    EXPECT_FALSE(importXml->Enabled());
 
     showFailure = {5, "Invalid procedure call or argument"};
     ui::ScriptedAnswers s;
@@ -321,8 +336,8 @@ TEST_F(OpenDocumentTest, AbandonedLoadingEndsQuietlyOtherFailuresAreShown) {
     EXPECT_EQ(s.Log().size(), 1);
 }
 
-TEST_F(OpenDocumentTest, WindowsNotBuiltYetSaySoAndRecordNothing) {
-    SetAppWindowHooks(AppWindows{});
+TEST_F(OpenDocumentTest, WindowsNotInstalledSaySoAndRecordNothing) {
+    testsupport::RemoveAppWindows();
     ui::ScriptedAnswers s;
     s.Expect("The bill window is not available", ui::vbOK)
         .Expect("The description library window is not available", ui::vbOK)

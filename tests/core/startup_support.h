@@ -2,7 +2,7 @@
 // Helpers of the start-up, recent-files and update-check tests: an ending of the program that a test can
 // catch, a configuration database made by the program's own layer, and the globals put back between tests.
 
-#include "core/AppWindows.h"
+#include "FakeServices.h"
 #include "core/Startup.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
@@ -69,7 +69,8 @@ inline QByteArray ReadFile(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-// Puts back what the tests change: the settings store, the program folder, the hooks and the globals.
+// Puts back what the tests change: the settings store, the program folder, the installed windows and the
+// globals.
 class CleanState {
 public:
     explicit CleanState(const QString& settingsFolder) {
@@ -86,7 +87,8 @@ private:
         CloseConfig();
         ReleaseSingleInstance();
         SetProgramFolder({});
-        SetAppWindowHooks(AppWindows{});
+        testsupport::RemoveAppWindows();
+        MainActiveBar = nullptr;
         MRUList.fill(QString());
         DataFolder.clear();
         ConfigFolder.clear();

@@ -27,6 +27,23 @@ protected:
     QString data = tmp.file("dv");
     StartupOptions options{tmp.file("lock"), 0};
     QStringList calls;
+    // The windows log what start-up asks of them.
+    struct Windows : testsupport::FakeStartupWindows {
+        QStringList& calls;
+        explicit Windows(QStringList& c) : calls(c) {}
+        void LoadMainWindow() override {
+            calls << QString("main window loaded, config open: %1").arg(ConfigConnection != nullptr);
+        }
+        void ShowSplash() override { calls << "splash"; }
+        void ShowMainWindow() override { calls << "main window shown"; }
+        void UnloadSplash() override { calls << "splash gone"; }
+        void ShowProjectManager() override { calls << "project manager"; }
+    } windows{calls};
+    struct Documents : testsupport::FakeDocumentWindows {
+        QStringList& calls;
+        explicit Documents(QStringList& c) : calls(c) {}
+        void CreateCollections() override { calls << "collections"; }
+    } documents{calls};
 
     void SetUp() override {
         QDir().mkpath(prog);
@@ -39,16 +56,8 @@ protected:
         WriteFile(prog + "/Fonts/extra/Times.afm", "StartFontMetrics 4.1\n");
         WriteFile(prog + "/Fonts/.cache/x", "x");
         WriteFile(prog + "/config.ini", ("dunvarydir=" + data + "\n").toUtf8());
-        AppWindows w;
-        w.CreateCollections = [this] { calls << "collections"; };
-        w.LoadMainWindow = [this] {
-            calls << QString("main window loaded, config open: %1").arg(ConfigConnection != nullptr);
-        };
-        w.ShowSplash = [this] { calls << "splash"; };
-        w.ShowMainWindow = [this] { calls << "main window shown"; };
-        w.UnloadSplash = [this] { calls << "splash gone"; };
-        w.ShowProjectManager = [this] { calls << "project manager"; };
-        SetAppWindowHooks(w);
+        Service<DocumentWindows>::Install(&documents);
+        Service<StartupWindows>::Install(&windows);
     }
 
     void Start() {

@@ -2,12 +2,12 @@
 // headings, headers and footers, the page fill, page totals and breaks, and the collection page's rows.
 
 #include "DocumentSupport.h"
+#include "FakeServices.h"
 #include "TestSupport.h"
 #include "core/mdlGlobal.h"
 #include "excel/BillWorkbook.h"
 #include "platform/excel/ExcelApp.h"
 #include "platform/settings/Settings.h"
-#include "report/BillWorkbookHooks.h"
 #include "report/ReportRunState.h"
 
 #include <QDate>
@@ -438,10 +438,10 @@ TEST_F(BillWorkbookTest, CollectionLinksThePagesAndSumsThem) {
     }
 }
 
-TEST_F(BillWorkbookTest, InstalledHooksCarryTheRunsSteps) {
+TEST_F(BillWorkbookTest, InstalledStepsCarryTheRun) {
     Start();
-    const BillWorkbookHooks before = SetBillWorkbookHooks({});
-    billworkbook::InstallBillWorkbookHooks();
+    billworkbook::Steps steps;
+    testsupport::Installed<BillWorkbookSteps> installed(&steps);
     EXPECT_EQ(run.XLNewSectionSheet("Roof"), 0);
     EXPECT_EQ(Sheet().Name(), "01-Roof");
     run.XLPageHeight = 20;
@@ -450,7 +450,6 @@ TEST_F(BillWorkbookTest, InstalledHooksCarryTheRunsSteps) {
     EXPECT_EQ(Text(4, 2), run.GetPageText());
     run.XLPageBreak();
     EXPECT_EQ(run.XLPageHeadingRow, 5);
-    SetBillWorkbookHooks(before);
 }
 
 } // namespace

@@ -3,10 +3,10 @@
 // in code order with their levels, rates and units, and both windows as the user drives them.
 
 #include "DvtoolRunner.h"
+#include "FakeServices.h"
 #include "OlderFixture.h"
 #include "ProjectFolder.h"
 #include "TestSupport.h"
-#include "core/AppWindows.h"
 #include "core/mdlGlobal.h"
 #include "import/OlderLibraryConversion.h"
 #include "import/frmImportLib.h"
@@ -157,11 +157,14 @@ TEST(OlderLibrary, AbortKeepsTheRowsDoneAndAnEmptySourceGivesAnEmptyLibrary) {
 // OpenDocument.
 class OlderWindows : public ::testing::Test {
 protected:
+    // The real template editor; the other windows do nothing.
+    struct Windows : testsupport::FakeDocumentWindows {
+        WindowFailure LoadTemplateEditor(const QString&) override { return LoadTemplateEditorWindow(); }
+        WindowFailure ShowTemplateEditor() override { return ShowLoadedTemplateEditor(); }
+    } windows;
     void SetUp() override {
         testsupport::UseProjectFolder(dir.path());
-        AppWindows hooks;
-        InstallTemplateEditorHooks(hooks);
-        SetAppWindowHooks(hooks);
+        Service<DocumentWindows>::Install(&windows);
     }
     void TearDown() override {
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -169,7 +172,7 @@ protected:
         if (frmImportTempl* t = frmImportTempl::Current()) t->close();
         if (frmImportLib* l = frmImportLib::Current()) l->close();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        SetAppWindowHooks({});
+        Service<DocumentWindows>::Install(nullptr);
         testsupport::LeaveProjectFolder();
     }
     static void Select(QListWidget* list, const QString& name) {

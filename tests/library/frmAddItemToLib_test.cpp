@@ -5,7 +5,7 @@
 #include "library/frmAddItemToLib.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/ScriptedAnswers.h"
-#include "shell/ShellHooks.h"
+#include "shell/ShellWindows.h"
 #include "shell/frmWarnings.h"
 #include "transfer/LowerGrid.h"
 
@@ -24,9 +24,7 @@ class AddItemWindowTest : public billcmdfx::BillCommandsTest {
 protected:
     AddItemWindowTest() {
         InstallLowerGridHooks();
-        AppWindows hooks = AppWindowHooks();
-        InstallShellWindowHooks(hooks);
-        SetAppWindowHooks(hooks);
+        Service<FeedbackWindows>::Install(&shell);
         library = dir.file("walls.dvl");
         clsDBManagement().CreateDescLibrary(library);
         Run({"INSERT INTO tblMainData ([Primary Code], [Level], Description) VALUES ('M', 0, 'Metalwork')"},
@@ -42,6 +40,7 @@ protected:
         frmWarnings::Unload();
         CloseBills();
         SetLowerGridMaker({});
+        Service<FeedbackWindows>::Install(nullptr);
         CurrentBillPath.clear();
     }
     static void PickItem(frmBill2* w, const QString& code) {
@@ -54,6 +53,7 @@ protected:
     }
 
     QString library;
+    ShellWindows shell; // the warnings window
 };
 
 TEST_F(AddItemWindowTest, FollowsTheBillGridAndAddsWithItsWarnings) {

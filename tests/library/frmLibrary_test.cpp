@@ -14,13 +14,18 @@
 
 namespace {
 
+// The bill windows with the real library window.
+struct LibraryWindows : testsupport::BillDocumentWindows {
+    void UnloadLibrary() override { UnloadLibraryWindow(); }
+    WindowFailure ShowLibrary(const QString& path) override { return ShowLibraryWindow(path); }
+};
+
 class LibraryWindowTest : public billcmdfx::BillCommandsTest {
 protected:
+    LibraryWindows libraryWindows;
     LibraryWindowTest() {
         SetBillMdiArea(main->MdiArea());
-        AppWindows hooks = AppWindowHooks();
-        InstallLibraryWindowHooks(hooks);
-        SetAppWindowHooks(hooks);
+        Service<DocumentWindows>::Install(&libraryWindows);
         library = dir.file("walls.dvl");
         clsDBManagement().CreateDescLibrary(library);
         Run({"INSERT INTO tblMainData ([Primary Code], [Level], Description, Units, Rate) VALUES ('A', 0, "

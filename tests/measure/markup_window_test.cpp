@@ -19,7 +19,7 @@ class MarkupWindowTest : public BillWindowTest {
 protected:
     void SetUp() override {
         BillWindowTest::SetUp();
-        InstallMarkupWindowHooks();
+        Service<MarkupWindows>::Install(&markup);
         summary = dir.file("summary.xml");
         Write("<S>\n<Markup><Subject>Roof</Subject><Area>48.25 sq m</Area><Label> R1 </Label>"
               "<Comments>slates</Comments></Markup>\n"
@@ -31,11 +31,13 @@ protected:
         Item("A.10", 2, "Slab", "", "m2", "");
         Item("A.20", 2, "Wall", "", "m3", "");
     }
+    SidecastMarkupWindows markup;
+
     void TearDown() override {
         UnloadMarkupWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        SetMarkupWindowHooks({});
         MarkupFilePath.clear();
+        Service<MarkupWindows>::Install(nullptr);
         BillWindowTest::TearDown();
     }
     void Write(const QByteArray& xml) {

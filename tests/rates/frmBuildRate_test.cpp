@@ -71,9 +71,6 @@ protected:
             t->SetChecked(true);
         }
         MainActiveBar = &bar;
-        AppWindows hooks;
-        InstallRateWindowHooks(hooks);
-        SetAppWindowHooks(hooks);
     }
     void TearDown() override {
         QList<QPointer<frmBuildRate>> windows;
@@ -82,13 +79,11 @@ protected:
         for (const QPointer<frmBuildRate>& window : windows)
             delete window.data();
         MainActiveBar = nullptr;
-        SetAppWindowHooks({});
         settings::SetStoreFolder({});
     }
 
     frmBuildRate* Open(const QString& units = "m2") {
-        QWidget* w = AppWindowHooks().NewBuildRate({con, dir.file("job.dvp"), "bill", "Wall", units, 1});
-        auto* window = qobject_cast<frmBuildRate*>(w);
+        frmBuildRate* window = NewBuildRateWindow({con, dir.file("job.dvp"), "bill", "Wall", units, 1});
         if (window && !AbortRequested) {
             window->show();
             window->Form_Activate();
@@ -234,8 +229,7 @@ TEST_F(BuildRateWindow, AnItemWithoutLinesKeepsItsRateUntilItsBuildUpChanges) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         auto open = [&] {
-            QWidget* w = AppWindowHooks().NewBuildRate({c.doc, c.path, c.type, "Wall", "m2", 1});
-            auto* window = qobject_cast<frmBuildRate*>(w);
+            frmBuildRate* window = NewBuildRateWindow({c.doc, c.path, c.type, "Wall", "m2", 1});
             window->setAttribute(Qt::WA_DeleteOnClose);
             window->show();
             window->Form_Activate();

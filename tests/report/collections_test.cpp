@@ -4,11 +4,11 @@
 #include "../bill/BillFixture.h"
 
 #include "ReportFixture.h"
+#include "WorkbookStepsFake.h"
 #include "bill/BillOpen.h"
 #include "platform/excel/ExcelApp.h"
 #include "platform/print/PrintEngine.h"
 #include "platform/ui/ScriptedAnswers.h"
-#include "report/BillWorkbookHooks.h"
 #include "report/CollectionLayout.h"
 #include "report/ReportRunState.h"
 #include "report/ReportWorkTable.h"
@@ -47,7 +47,7 @@ protected:
     }
     // Ends the run and its document and lets the bill and the template go, for another Start.
     void Stop() {
-        SetBillWorkbookHooks({});
+        Service<BillWorkbookSteps>::Install(nullptr);
         ExcelApp.reset();
         if (run.DocHandle > 0) {
             print::SetEndDocHandler([](std::shared_ptr<print::PrintDocument>, int) {});
@@ -351,23 +351,23 @@ TEST_F(Collections, SectionEndsDriveTheWorkbookAndStopWhenASheetIsNotMade) {
     run.OutputOption = "Preview + Excel";
     QStringList log;
     int failAt = -1;
-    BillWorkbookHooks hooks;
-    hooks.NewSectionSheet = [&](ReportRunState& r, const QString& name) {
+    reportfx::WorkbookStepsFake hooks;
+    hooks.newSectionSheet = [&](ReportRunState& r, const QString& name) {
         log << "sheet " + name;
         r.NewSheetName = "S " + name;
         return int(log.size()) == failAt ? 1 : 0;
     };
-    hooks.PageTotal = [&](ReportRunState&) { log << "total"; };
-    hooks.PageBreak = [&](ReportRunState&) { log << "break"; };
-    hooks.FillPage = [&](ReportRunState&) { log << "fill"; };
-    hooks.CollectionHeading = [&](ReportRunState&) { log << "heading"; };
-    hooks.CollectionLine = [&](ReportRunState&, const QString& text, int i) {
+    hooks.pageTotal = [&](ReportRunState&) { log << "total"; };
+    hooks.pageBreak = [&](ReportRunState&) { log << "break"; };
+    hooks.fillPage = [&](ReportRunState&) { log << "fill"; };
+    hooks.collectionHeading = [&](ReportRunState&) { log << "heading"; };
+    hooks.collectionLine = [&](ReportRunState&, const QString& text, int i) {
         log << QString("line %1 %2").arg(i).arg(text);
     };
-    hooks.CollectionClose = [&](ReportRunState&, clsSection& s, int i) {
+    hooks.collectionClose = [&](ReportRunState&, clsSection& s, int i) {
         log << QString("close %1 %2").arg(i).arg(s.PrevName());
     };
-    SetBillWorkbookHooks(hooks);
+    Service<BillWorkbookSteps>::Install(&hooks);
     RowDone();
 
     AtRow(1);
@@ -392,7 +392,7 @@ TEST_F(Collections, SectionEndsDriveTheWorkbookAndStopWhenASheetIsNotMade) {
     Start();
     run.Dialog.SetState("chkCollSumm2", true);
     run.OutputOption = "Preview + Excel";
-    SetBillWorkbookHooks(hooks);
+    Service<BillWorkbookSteps>::Install(&hooks);
     RowDone();
     log.clear();
     failAt = 6;
@@ -484,17 +484,17 @@ TEST_F(Summary, TheSummarySheetLinksEverySectionsCollectionTotal) {
     run.XLTotalColumns = {0, 7, 8, 0, 0, 0, 0};
     ExcelApp = std::make_shared<excel::ExcelApp>();
     excel::Workbook* book = ExcelApp->AddWorkbook();
-    BillWorkbookHooks hooks;
+    reportfx::WorkbookStepsFake hooks;
     bool make = true;
-    hooks.NewSectionSheet = [&](ReportRunState& r, const QString& name) {
+    hooks.newSectionSheet = [&](ReportRunState& r, const QString& name) {
         if (!make) return 1;
         r.NewSheetName = name;
         book->AppendSheet(name);
         r.XLCurrentRow = 3;
         return 0;
     };
-    hooks.FillPage = [](ReportRunState& r) { r.XLCurrentRow += 2; };
-    SetBillWorkbookHooks(hooks);
+    hooks.fillPage = [](ReportRunState& r) { r.XLCurrentRow += 2; };
+    Service<BillWorkbookSteps>::Install(&hooks);
     for (int i = 1; i <= 120; ++i) {
         run.Sort1Sections.push_back(Section(i == 2 ? "=1+1" : QString("E%1~S").arg(i), 1));
         run.Sort1Sections.back()->SetxlSheetName(QString("%1 O'Neill").arg(i));

@@ -3,9 +3,9 @@
 
 #include "../bill/BillFixture.h"
 
+#include "FakeServices.h"
 #include "ReportFixture.h"
 #include "bill/BillOpen.h"
-#include "core/AppWindows.h"
 #include "platform/print/PrintEngine.h"
 #include "platform/ui/ScriptedAnswers.h"
 #include "report/frmReportPrint2.h"
@@ -278,17 +278,15 @@ TEST_F(ReportDialogRun, CancellingTheWarningsEndsTheRunWithoutAPreview) {
     Item("6", 4, "No quantity", "", "m3");
     ASSERT_EQ(bill.Connect(path), 0);
     BillConnection = bill.conData();
-    QStringList warnings;
-    AppWindows hooks;
-    hooks.AddWarningLine = [&](const QString& line) { warnings << line; };
-    hooks.ShowWarnings = [] { AbortRequested = true; }; // its Cancel
-    SetAppWindowHooks(hooks);
+    struct Cancelled : testsupport::RecordedWarnings {
+        void ShowWarnings() override { AbortRequested = true; } // its Cancel
+    } warnings;
+    testsupport::Installed<FeedbackWindows> installed(&warnings);
     frmReportPrint2 f(path);
     f.show();
     f.txtPrinterTemplate->setText(dir.file("t.dvt"));
     f.cmdPrint->click();
-    SetAppWindowHooks({});
-    EXPECT_FALSE(warnings.isEmpty());
+    EXPECT_FALSE(warnings.lines.isEmpty());
     EXPECT_FALSE(previewed);
     EXPECT_FALSE(AbortRequested);
     EXPECT_TRUE(f.isHidden());

@@ -7,13 +7,13 @@
 #include "DvtoolRunner.h"
 
 #include "ReportFixture.h"
+#include "WorkbookStepsFake.h"
 #include "bill/BillOpen.h"
 #include "pdf/PdfShell.h"
 #include "platform/excel/Address.h"
 #include "platform/excel/ExcelApp.h"
 #include "platform/print/PrintEngine.h"
 #include "platform/ui/ScriptedAnswers.h"
-#include "report/BillWorkbookHooks.h"
 #include "report/CiteExport.h"
 #include "report/ReportRunState.h"
 #include "report/ReportWorkTable.h"
@@ -117,7 +117,7 @@ protected:
         run.CloseTemplate();
         ReportRecordset.reset();
         bill.Close();
-        SetBillWorkbookHooks({});
+        Service<BillWorkbookSteps>::Install(nullptr);
         excel::SetOpenHandler({});
         excel::SetWorkbooksFolder({});
         pdf::SetFolderOpener(folderOpener);
@@ -399,9 +399,9 @@ TEST_F(RunOutputs, FormattedWorkbookRowTotals) {
     Item("02", 4, "Kerb", "3", "m", "12");
     Item("03", 4, "Fee", "5", "%", "40");
     Item("04", 4, "Sundries", "1", "m", "inc");
-    BillWorkbookHooks hooks;
+    reportfx::WorkbookStepsFake hooks;
     QStringList sheets;
-    hooks.NewSectionSheet = [&sheets](ReportRunState& r, const QString& name) {
+    hooks.newSectionSheet = [&sheets](ReportRunState& r, const QString& name) {
         excel::Worksheet* s = ExcelApp->ActiveWorkbook()->AppendSheet("01-" + name);
         s->Activate();
         sheets << name;
@@ -410,7 +410,7 @@ TEST_F(RunOutputs, FormattedWorkbookRowTotals) {
         r.XLRowIncrement = 2;
         return 0;
     };
-    SetBillWorkbookHooks(hooks);
+    Service<BillWorkbookSteps>::Install(&hooks);
     Start("Preview + Excel", {"chkRate2", "chkCollSumm1", "chkIncludePrimaryCode"});
     ASSERT_TRUE(run.ExcelSetUp());
     EXPECT_EQ(sheets, QStringList{run.CurrentSort1Section->CurrName()});

@@ -55,10 +55,10 @@ protected:
                   0);
         run.Reset();
         run.Dialog.SetText("txtStartingPage", "1");
-        rateBuilder = SetRateTableBuilder([] { return SetupTempRates(); });
+        Service<RateExplosion>::Install(&rates);
     }
     void TearDown() override {
-        SetRateTableBuilder(rateBuilder);
+        Service<RateExplosion>::Install(nullptr);
         run.CloseTemplate();
         ReportRecordset.reset();
         bill.Close();
@@ -75,7 +75,7 @@ protected:
 
     HeadlessBillOpen bill;
     ReportRunState run;
-    RateTableBuilder rateBuilder;
+    ResourceRateExplosion rates;
 };
 
 TEST_F(RunStateTest, ReadsTheTemplateTheDialogAndTheFirstRow) {

@@ -4,8 +4,8 @@
 #include "../bill/BillFixture.h"
 
 #include "DiskFullVfs.h"
+#include "FakeServices.h"
 #include "bill/BillOpen.h"
-#include "core/AppWindows.h"
 #include "platform/ui/ScriptedAnswers.h"
 #include "report/ReportRunState.h"
 #include "report/ReportWorkTable.h"
@@ -66,17 +66,11 @@ protected:
     void SetUp() override {
         BillTest::SetUp();
         ASSERT_EQ(OpenRecordset(UnitsRecordset, ConfigConnection, "SELECT * from tblUnits", false), 0);
-        AppWindows& hooks = AppWindowHooks();
-        hooks.AddWarningLine = [this](const QString& line) { warnings << line; };
-        hooks.ShowWarnings = [this] {
-            ++shown;
-            WarningsPending = false;
-            if (cancel) AbortRequested = true;
-        };
+        Service<FeedbackWindows>::Install(&feedback);
         WarningsPending = false;
     }
     void TearDown() override {
-        SetAppWindowHooks(AppWindows());
+        Service<FeedbackWindows>::Install(nullptr);
         ReportRecordset.reset();
         bill.Close();
         BillTest::TearDown();
@@ -113,6 +107,17 @@ protected:
     QStringList warnings;
     int shown = 0;
     bool cancel = false;
+    // The warnings window: its Close, or its Cancel while `cancel` is set.
+    struct Feedback : testsupport::FakeFeedbackWindows {
+        WorkTable& t;
+        explicit Feedback(WorkTable& test) : t(test) {}
+        void AddWarningLine(const QString& line) override { t.warnings << line; }
+        void ShowWarnings() override {
+            ++t.shown;
+            WarningsPending = false;
+            if (t.cancel) AbortRequested = true;
+        }
+    } feedback{*this};
 };
 
 TEST_F(WorkTable, RunsOfLikeItemsMergeIntoTheirFirstRow) {

@@ -1,7 +1,7 @@
 // The resource library window on a library made here: opened as a document, its pickers and its tabs.
 
+#include "FakeServices.h"
 #include "ResLibraryFixture.h"
-#include "core/AppWindows.h"
 #include "core/OpenDocument.h"
 #include "core/mdlGlobal.h"
 #include "platform/grid/Grid.h"
@@ -29,7 +29,11 @@ struct WindowFixture {
         reslibfx::MakeLibrary(path);
         reslibfx::Res(Open(path), 30, "Mat/Other/Bulk", "Gravel");
     }
-    ~WindowFixture() { SetAppWindowHooks(AppWindows{}); }
+    // The resource library editor as the program opens it; the other windows do nothing.
+    struct Windows : testsupport::FakeDocumentWindows {
+        WindowFailure ShowResLibrary(const QString& p) override { return ShowResLibraryWindow(p); }
+    } windows;
+    testsupport::Installed<DocumentWindows> installed{&windows};
 };
 
 QString CurrentCategory(grid::Grid* g, const QString& column) {
@@ -39,9 +43,6 @@ QString CurrentCategory(grid::Grid* g, const QString& column) {
 
 TEST(frmResLibrary, OpensModallyFromOpenDocumentWithItsCaption) {
     WindowFixture f;
-    AppWindows hooks;
-    InstallResLibraryHooks(hooks);
-    SetAppWindowHooks(hooks);
     QString caption, firstCat1;
     bool modal = false;
     // Looks for the window until its modal loop runs (loading pumps events before it).
@@ -67,9 +68,6 @@ TEST(frmResLibrary, AFileWithoutResourcesClosesUnseen) {
     WindowFixture f;
     const QString empty = f.dir.file("empty.dvr");
     ASSERT_EQ(CreateJetDatabase(empty), 0);
-    AppWindows hooks;
-    InstallResLibraryHooks(hooks);
-    SetAppWindowHooks(hooks);
     ui::ScriptedAnswers s;
     s.Expect("You have an invalid resource file. Please contact your Dunvary supplier", ui::vbOK);
     AbortRequested = false;

@@ -6,7 +6,6 @@
 #include "../calc/upgrade_fixture.h"
 #include "ShellFixture.h"
 #include "bill/BillHost.h"
-#include "bill/Placeholders.h"
 #include "bill/cBills.h"
 #include "bill/frmBill2.h"
 #include "core/AppWindows.h"
@@ -38,6 +37,7 @@ inline void DeletePosted() {
 
 struct BillCommandsTest : ShellFixture {
     QString path;
+    testsupport::BillDocumentWindows windows;
 
     BillCommandsTest() {
         vb::SetNumberSeparators('.', ',');
@@ -49,9 +49,7 @@ struct BillCommandsTest : ShellFixture {
         CostPlanOn = false;
         CodingMode = "numeric";
         MRUList.fill(QString());
-        AppWindows hooks;
-        InstallBillWindowHooks(hooks);
-        SetAppWindowHooks(hooks);
+        Service<DocumentWindows>::Install(&windows);
         colbills = std::make_shared<cBills>();
         coldims = std::make_shared<cDims>();
         path = NewBill("job.dvp");

@@ -19,6 +19,11 @@
 
 namespace {
 
+// The bill windows with the real build-up window.
+struct BuildRateWindows : testsupport::BillDocumentWindows {
+    QWidget* NewBuildRate(const BuildRateItem& item) override { return NewBuildRateWindow(item); }
+};
+
 using billcmdfx::BillCommandsTest;
 using billcmdfx::Std;
 
@@ -152,7 +157,7 @@ TEST_F(ViewCommandsTest, BuildRateAndDimensionsRefuseItemsWithoutUnits) {
     }
 }
 
-TEST_F(ViewCommandsTest, BuildRateKeepsBothToolsInStepWithTheStandIn) {
+TEST_F(ViewCommandsTest, BuildRateKeepsBothToolsInStepWithoutTheWindow) {
     OpenSeeded();
     GoTo("A.10");
     ui::ScriptedAnswers answers;
@@ -163,9 +168,8 @@ TEST_F(ViewCommandsTest, BuildRateKeepsBothToolsInStepWithTheStandIn) {
 }
 
 TEST_F(ViewCommandsTest, BuildRateOpensTheBuildUpWindowOfTheItem) {
-    AppWindows hooks = AppWindowHooks();
-    InstallRateWindowHooks(hooks);
-    SetAppWindowHooks(hooks);
+    BuildRateWindows windows;
+    testsupport::Installed<DocumentWindows> installed(&windows);
     OpenSeeded();
     GoTo("A.10");
     {
@@ -203,9 +207,8 @@ TEST_F(ViewCommandsTest, BuildRateOpensTheBuildUpWindowOfTheItem) {
 // The bill closed while the build-up of one of its items is open: the build-up closes first, and the rate
 // of its lines reaches the item while the bill is still there to take it.
 TEST_F(ViewCommandsTest, ClosingTheBillClosesAnOpenBuildUpAndKeepsItsRate) {
-    AppWindows hooks = AppWindowHooks();
-    InstallRateWindowHooks(hooks);
-    SetAppWindowHooks(hooks);
+    BuildRateWindows windows;
+    testsupport::Installed<DocumentWindows> installed(&windows);
     Item("A.10", 1, "Excavate", "5", "m3", "2");
     Run({"INSERT INTO tblRates (BillID, ResID, Description, ReqQuantity, Units, BuyRate, SupplyQuant, Waste, "
          "Adjust, Discount, Profits, Composite) SELECT ItemID, 1, 'Labour', 2, 'hr', 3.5, 1, 0, 0, 0, 0, 0 "

@@ -1,8 +1,8 @@
 #pragma once
 // A main window built under a temporary settings store, with every question scripted by the test.
 
+#include "FakeServices.h"
 #include "TestSupport.h"
-#include "core/AppWindows.h"
 #include "core/mdlGlobal.h"
 #include "platform/bars/ActiveBar.h"
 #include "platform/settings/Settings.h"
@@ -33,7 +33,7 @@ struct ShellFixture : ::testing::Test {
         CurrentDescLibPath.clear();
         ClassificationColumn.clear();
         MRUList.fill(QString()); // a recent file of an earlier test would show as a tool of its own
-        SetAppWindowHooks(AppWindows{});
+        testsupport::RemoveAppWindows();
         // The update check at load reads a version page that announces nothing.
         QDir(dir.path()).mkpath("page");
         QFile page(dir.file("page/dunvary.html"));
@@ -43,7 +43,7 @@ struct ShellFixture : ::testing::Test {
     }
     ~ShellFixture() override {
         main.reset();
-        SetAppWindowHooks(AppWindows{});
+        testsupport::RemoveAppWindows();
         SetEndProgramHandler(nullptr);
         settings::SetStoreFolder({});
         ConfigFolder.clear();

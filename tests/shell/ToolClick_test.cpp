@@ -14,6 +14,20 @@
 
 namespace {
 
+TEST_F(BillCommandsTest, WithABillOpenTheImportToolIsEnabledAndCloseUnloadsIt) {
+    ui::ScriptedAnswers answers;
+    OpenBill();
+    Load(); // the main window loads with the bill open
+    EXPECT_TRUE(Bar().FindTool("mainImport", "tImportXML")->Enabled());
+
+    Click("close");
+    billcmdfx::DeletePosted();
+    EXPECT_EQ(colbills->Count(), 0);
+    answers.Expect("Subscript out of range (9)", ui::vbOK);
+    Click("close");
+    EXPECT_EQ(answers.Remaining(), 0);
+}
+
 TEST_F(ShellFixture, KeysWithoutACommandRunOnlyTheFrame) {
     ui::ScriptedAnswers answers(ui::AnswerMode::PressButton); // no question may be asked
     Load();

@@ -13,18 +13,21 @@ using citefx::Record;
 
 struct ImportCiteTest : ShellFixture {
     std::unique_ptr<HeadlessBillOpen> bill;
+    // The bill opened without its window.
+    struct Windows : testsupport::FakeDocumentWindows {
+        std::unique_ptr<HeadlessBillOpen>& bill;
+        explicit Windows(std::unique_ptr<HeadlessBillOpen>& b) : bill(b) {}
+        WindowFailure AddBill(const QString& path) override {
+            bill = std::make_unique<HeadlessBillOpen>();
+            return {bill->Connect(path), LastErrorText};
+        }
+    } windows{bill};
 
     ImportCiteTest() {
         upgradefx::UseConfig(dir.path() + "/Config/");
         DataFolder = dir.path() + "/";
         QDir(dir.path()).mkpath("Bills");
-        AppWindows hooks;
-        hooks.AddBill = [this](const QString& path) {
-            bill = std::make_unique<HeadlessBillOpen>();
-            return WindowFailure{bill->Connect(path), LastErrorText};
-        };
-        hooks.ShowBill = [](const QString&) { return WindowFailure{}; };
-        SetAppWindowHooks(hooks);
+        Service<DocumentWindows>::Install(&windows);
         Load();
     }
     ~ImportCiteTest() override {

@@ -1,7 +1,7 @@
 // New bills and libraries made by the program's own creator, the dialogs answered by script and the document
 // windows replaced by recorders.
 #include "../calc/upgrade_fixture.h"
-#include "core/AppWindows.h"
+#include "FakeServices.h"
 #include "core/RecentFiles.h"
 #include "core/mdlGlobal.h"
 #include "db/clsDBManagement.h"
@@ -28,6 +28,18 @@ struct NewDocumentsTest : ::testing::Test {
     clsDBManagement cDBM;
     QStringList opened; // "bill <path>" / "library <path>"
     QStringList classErrors;
+    struct Windows : testsupport::FakeDocumentWindows {
+        QStringList& opened;
+        explicit Windows(QStringList& o) : opened(o) {}
+        WindowFailure AddBill(const QString& p) override {
+            opened << "bill " + p;
+            return {};
+        }
+        WindowFailure ShowLibrary(const QString& p) override {
+            opened << "library " + p;
+            return {};
+        }
+    } windows{opened};
 
     NewDocumentsTest() {
         settings::SetStoreFolder(dir.file("settings"));
@@ -41,20 +53,10 @@ struct NewDocumentsTest : ::testing::Test {
         dialog.CancelError = true;
         QObject::connect(&cDBM, &clsDBManagement::ClassError,
                          [this](int, const QString& d, const QString&, const QString&) { classErrors << d; });
-        AppWindows hooks;
-        hooks.AddBill = [this](const QString& p) {
-            opened << "bill " + p;
-            return WindowFailure{};
-        };
-        hooks.ShowBill = [](const QString&) { return WindowFailure{}; };
-        hooks.ShowLibrary = [this](const QString& p) {
-            opened << "library " + p;
-            return WindowFailure{};
-        };
-        SetAppWindowHooks(hooks);
+        Service<DocumentWindows>::Install(&windows);
     }
     ~NewDocumentsTest() override {
-        SetAppWindowHooks(AppWindows{});
+        testsupport::RemoveAppWindows();
         upgradefx::ReleaseConfig();
         settings::SetStoreFolder({});
         DataFolder.clear();

@@ -83,21 +83,6 @@ TEST_F(ShellFixture, RecentFilesStandInTheFileMenuAndOpenWhenClicked) {
     EXPECT_EQ(answers.Remaining(), 0);
 }
 
-TEST_F(ShellFixture, WithABillOpenTheImportToolIsEnabledAndCloseUnloadsIt) {
-    ui::ScriptedAnswers answers;
-    int bills = 1;
-    AppWindowHooks().BillCount = [&] { return bills; };
-    AppWindowHooks().UnloadFirstBill = [&] { --bills; };
-    Load();
-    EXPECT_TRUE(Bar().FindTool("mainImport", "tImportXML")->Enabled());
-
-    main->ActiveBar21_ToolClick("close");
-    EXPECT_EQ(bills, 0);
-    answers.Expect("Subscript out of range (9)", ui::vbOK);
-    main->ActiveBar21_ToolClick("close");
-    EXPECT_EQ(answers.Remaining(), 0);
-}
-
 TEST_F(ShellFixture, TheCrogueSettingTicksItsToolAndABadValueStopsTheLoad) {
     {
         SaveSetting("Defaults", "Crogue", "True");
@@ -198,12 +183,15 @@ TEST_F(ShellFixture, TheStartWindowsNewLibraryChoiceMakesAndOpensALibrary) {
     upgradefx::UseConfig(dir.path() + "/Config/");
     Load();
     QStringList shown;
-    AppWindows hooks;
-    hooks.ShowLibrary = [&shown](const QString& p) {
-        shown << p;
-        return WindowFailure{};
-    };
-    SetAppWindowHooks(hooks);
+    struct Windows : testsupport::FakeDocumentWindows {
+        QStringList& shown;
+        explicit Windows(QStringList& s) : shown(s) {}
+        WindowFailure ShowLibrary(const QString& p) override {
+            shown << p;
+            return {};
+        }
+    } windows{shown};
+    testsupport::Installed<DocumentWindows> installed(&windows);
     const QString made = dir.file("Civils.dvl");
     {
         ui::ScriptedAnswers answers;

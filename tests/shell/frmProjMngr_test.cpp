@@ -1,5 +1,5 @@
+#include "FakeServices.h"
 #include "TestSupport.h"
-#include "core/AppWindows.h"
 #include "core/RecentFiles.h"
 #include "core/mdlGlobal.h"
 #include "platform/settings/Settings.h"
@@ -28,6 +28,19 @@ struct frmProjMngrTest : ::testing::Test {
     QPointer<frmProjMngr> form;
     // Runs inside the fake bill window's loading: the place where a second click would arrive.
     std::function<void()> duringOpen;
+    struct Windows : testsupport::FakeDocumentWindows {
+        frmProjMngrTest& t;
+        explicit Windows(frmProjMngrTest& test) : t(test) {}
+        WindowFailure AddBill(const QString& p) override {
+            t.opened << p;
+            if (t.duringOpen) t.duringOpen();
+            return {};
+        }
+        WindowFailure ShowLibrary(const QString& p) override {
+            t.opened << p;
+            return {};
+        }
+    } windows{*this};
 
     frmProjMngrTest() {
         settings::SetStoreFolder(dir.file("settings"));
@@ -37,22 +50,11 @@ struct frmProjMngrTest : ::testing::Test {
         CurrentTemplatePath.clear();
         PriceBookPath.clear();
         LastErrorText.clear();
-        AppWindows hooks;
-        hooks.AddBill = [this](const QString& p) {
-            opened << p;
-            if (duringOpen) duringOpen();
-            return WindowFailure{};
-        };
-        hooks.ShowBill = [](const QString&) { return WindowFailure{}; };
-        hooks.ShowLibrary = [this](const QString& p) {
-            opened << p;
-            return WindowFailure{};
-        };
-        SetAppWindowHooks(hooks);
+        Service<DocumentWindows>::Install(&windows);
     }
     ~frmProjMngrTest() override {
         delete form.data();
-        SetAppWindowHooks(AppWindows{});
+        testsupport::RemoveAppWindows();
         settings::SetStoreFolder({});
         MRUList.fill(QString());
         CurrentBillPath.clear();

@@ -3,6 +3,7 @@
 #include "BillCommandsFixture.h"
 #include "DvtoolBillTest.h"
 
+#include "bill/BillCurrentRow.h"
 #include "bill/frmBill2.h"
 #include "bill/frmBill2Events.h"
 #include "platform/grid/Grid.h"
@@ -82,7 +83,8 @@ TEST_F(ClassificationWindowTest, AListRowDroppedOnSelectedBillRowsGoesIntoEachAn
     billcmdfx::DeletePosted();
     EXPECT_FALSE(frmElement_Instance());
     QString description;
-    EXPECT_FALSE(frmElement_CurrentDescription(&description)) << "no list, nothing to drop";
+    EXPECT_FALSE(BillCurrentRow::Instance().ClassificationDescription(&description))
+        << "no list, nothing to drop";
 }
 
 } // namespace

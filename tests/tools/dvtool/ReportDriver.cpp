@@ -46,19 +46,21 @@ bool ReportDialogValues(const HeadlessBillOpen& bill, const QStringList& assignm
     return true;
 }
 
-WarningsAnswer::WarningsAnswer(QTextStream& out, bool cancel) {
-    AppWindows& hooks = AppWindowHooks();
-    hooks.AddWarningLine = [&out](const QString& line) { out << "warning\t" << line << "\n"; };
-    hooks.ShowWarnings = [cancel] {
-        WarningsPending = false;
-        if (cancel) AbortRequested = true;
-    };
+WarningsAnswer::WarningsAnswer(QTextStream& out, bool cancel) : out_(out), cancel_(cancel) {
+    Service<FeedbackWindows>::Install(this);
 }
 
 WarningsAnswer::~WarningsAnswer() {
-    AppWindows& hooks = AppWindowHooks();
-    hooks.AddWarningLine = nullptr;
-    hooks.ShowWarnings = nullptr;
+    Service<FeedbackWindows>::Install(nullptr);
+}
+
+void WarningsAnswer::AddWarningLine(const QString& line) {
+    out_ << "warning\t" << line << "\n";
+}
+
+void WarningsAnswer::ShowWarnings() {
+    WarningsPending = false;
+    if (cancel_) AbortRequested = true;
 }
 
 } // namespace dvtool

@@ -5,7 +5,9 @@
 #include "bill/BillOpen.h"
 #include "report/ReportOptions.h"
 
+#include "core/AppWindows.h"
 #include <QStringList>
+
 #include <QTextStream>
 
 namespace dvtool {
@@ -23,12 +25,22 @@ bool ReportDialogValues(const HeadlessBillOpen& bill, const QStringList& assignm
 
 // While it lives, warning lines are written to `out` as "warning<TAB>TEXT" and the warnings window is
 // answered with Cancel (`cancel`) or Close.
-class WarningsAnswer {
+class WarningsAnswer : public FeedbackWindows {
 public:
     WarningsAnswer(QTextStream& out, bool cancel);
-    ~WarningsAnswer();
+    ~WarningsAnswer() override;
     WarningsAnswer(const WarningsAnswer&) = delete;
     WarningsAnswer& operator=(const WarningsAnswer&) = delete;
+
+    void ShowProgress(const QString&, int) override {}
+    void UnloadProgress() override {}
+    void AddWarningLine(const QString& line) override;
+    void ShowWarnings() override;
+    void ShowWarningsWithoutCancel() override {}
+
+private:
+    QTextStream& out_;
+    bool cancel_;
 };
 
 } // namespace dvtool

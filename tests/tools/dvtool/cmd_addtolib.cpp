@@ -106,10 +106,17 @@ DV_COMMAND(
     if (!dvtool::OpenConfig(config, err)) return 1;
     DataFolder = QFileInfo(billPath).absolutePath() + "/";
     QueuedPrompter prompter(out, std::move(answers));
-    AppWindows hooks;
-    hooks.AddWarningLine = [&out](const QString& line) { out << "warning " << line << "\n"; };
-    hooks.ShowWarningsWithoutCancel = [] { WarningsPending = false; };
-    SetAppWindowHooks(hooks);
+    // The warnings are written out, and their window closes at once.
+    struct Warnings : FeedbackWindows {
+        QTextStream& out;
+        explicit Warnings(QTextStream& o) : out(o) {}
+        void ShowProgress(const QString&, int) override {}
+        void UnloadProgress() override {}
+        void AddWarningLine(const QString& line) override { out << "warning " << line << "\n"; }
+        void ShowWarnings() override {}
+        void ShowWarningsWithoutCancel() override { WarningsPending = false; }
+    } warnings{out};
+    Service<FeedbackWindows>::Install(&warnings);
 
     HeadlessBillOpen bill(billPath);
     if (bill.Open() != 0) {
@@ -139,7 +146,7 @@ DV_COMMAND(
         }
     }
     bill.Close();
-    SetAppWindowHooks(AppWindows{});
+    Service<FeedbackWindows>::Install(nullptr);
     LibraryConnection.reset();
     ConfigConnection->Close();
     settings::SetStoreFolder(QString());

@@ -6,7 +6,7 @@
 #include "ReportDriver.h"
 
 #include "core/mdlGlobal.h"
-#include "excel/ReportTypeHooks.h"
+#include "excel/ExcelReportOutputs.h"
 #include "pdf/PdfShell.h"
 #include "platform/excel/ExcelApp.h"
 #include "platform/print/PrintEngine.h"
@@ -146,8 +146,10 @@ DV_COMMAND(report,
     run.Display.Progress = [&run, &choices](int) {
         if (choices.abortAfter > 0 && run.ItemIndex == choices.abortAfter) AbortRequested = true;
     };
-    InstallReportRateTableBuilder();
-    InstallReportTypeHooks();
+    static ResourceRateExplosion rates;
+    static ExcelReportOutputs outputs;
+    Service<RateExplosion>::Install(&rates);
+    Service<ReportOutputs>::Install(&outputs);
 
     std::shared_ptr<print::PrintDocument> previewed;
     const print::EndDocHandler before =
@@ -178,8 +180,8 @@ DV_COMMAND(report,
     print::SetEndDocHandler(before);
     run.CloseTemplate();
     ReportRecordset.reset();
-    SetRateTableBuilder(nullptr);
-    SetReportTypeHooks({});
+    Service<RateExplosion>::Install(nullptr);
+    Service<ReportOutputs>::Install(nullptr);
     bill.Close();
     BillConnection.reset();
     if (!previewed) {

@@ -102,7 +102,8 @@ DV_COMMAND(report_init, "report-init BILL TEMPLATE CONFIG [preview] [NAME=VALUE 
     ReportRunState run;
     run.Reset();
     if (!dvtool::ReportDialogValues(bill, rest, run.Dialog, err)) return 2;
-    InstallReportRateTableBuilder();
+    static ResourceRateExplosion rates;
+    Service<RateExplosion>::Install(&rates);
     int rc = 0;
     {
         dvtool::WarningsAnswer answer(err, false);
@@ -118,7 +119,7 @@ DV_COMMAND(report_init, "report-init BILL TEMPLATE CONFIG [preview] [NAME=VALUE 
     }
     run.CloseTemplate();
     ReportRecordset.reset();
-    SetRateTableBuilder(nullptr);
+    Service<RateExplosion>::Install(nullptr);
     bill.Close();
     return rc == 0 ? 0 : 1;
 }

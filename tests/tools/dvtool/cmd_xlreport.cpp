@@ -8,7 +8,7 @@
 #include "calc/mdlGlobalCheck.h"
 #include "core/mdlGlobal.h"
 #include "excel/ElementalCostWorkbook.h"
-#include "excel/ReportTypeHooks.h"
+#include "excel/ExcelReportOutputs.h"
 #include "excel/ResourceWorkbook.h"
 #include "platform/excel/ExcelApp.h"
 #include "platform/vb/Vb.h"
@@ -158,8 +158,10 @@ DV_COMMAND(
         CurrentTemplatePath = run.Dialog.Text(QStringLiteral("txtPrinterTemplate"));
     run.OutputOption = args[1];
     run.ReportType = args[1];
-    InstallReportRateTableBuilder();
-    InstallReportTypeHooks();
+    static ResourceRateExplosion rates;
+    static ExcelReportOutputs outputs;
+    Service<RateExplosion>::Install(&rates);
+    Service<ReportOutputs>::Install(&outputs);
     const QString target = QFileInfo(args[2]).absoluteFilePath();
     QFile::remove(target);
     bool written = false;
@@ -183,8 +185,8 @@ DV_COMMAND(
             out << "box\t" << box << "\t" << (ticked.at(i) ? 0 : 1) << "\n";
     }
     ReportRecordset.reset();
-    SetRateTableBuilder(nullptr);
-    SetReportTypeHooks({});
+    Service<RateExplosion>::Install(nullptr);
+    Service<ReportOutputs>::Install(nullptr);
     run.CloseTemplate();
     bill.Close();
     BillConnection.reset();

@@ -53,6 +53,7 @@ int main(int argc, char* argv[]) {
     SetRunTimeGlobals();
     ui::InstallDialogs();
     // The report commands write the formatted workbook as the program does.
-    billworkbook::InstallBillWorkbookHooks();
+    static billworkbook::Steps workbook;
+    Service<BillWorkbookSteps>::Install(&workbook);
     return cmds.at(name).fn(args, out, err);
 }

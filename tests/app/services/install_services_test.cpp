@@ -1,0 +1,25 @@
+// What the lower subsystems reach through interfaces that the higher ones implement: after the program's
+// installer ran, none is missing.
+#include "app/Program.h"
+#include "bill/MarkupWindows.h"
+#include "core/AppWindows.h"
+#include "report/BillWorkbookSteps.h"
+#include "report/RateExplosion.h"
+#include "report/ReportDispatch.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(InstallServices, EveryInterfaceHasItsImplementation) {
+    InstallServices();
+    EXPECT_NE(Service<StartupWindows>::Get(), nullptr);
+    EXPECT_NE(Service<FeedbackWindows>::Get(), nullptr);
+    EXPECT_NE(Service<DocumentWindows>::Get(), nullptr);
+    EXPECT_NE(Service<MarkupWindows>::Get(), nullptr);
+    EXPECT_NE(Service<ReportOutputs>::Get(), nullptr);
+    EXPECT_NE(Service<BillWorkbookSteps>::Get(), nullptr);
+    EXPECT_NE(Service<RateExplosion>::Get(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,78 @@
+#pragma once
+// Fakes of the interfaces the program installs at start-up, for tests that need a part of them: each does
+// nothing (no windows, every opening succeeds without one) until a test overrides what it watches.
+// Installed<I> installs an implementation for a scope and puts back the one before.
+
+#include "bill/BillHost.h"
+#include "core/AppWindows.h"
+
+namespace testsupport {
+
+template <class Interface> class Installed {
+public:
+    explicit Installed(Interface* implementation) : before_(Service<Interface>::Install(implementation)) {}
+    ~Installed() { Service<Interface>::Install(before_); }
+    Installed(const Installed&) = delete;
+    Installed& operator=(const Installed&) = delete;
+
+private:
+    Interface* before_;
+};
+
+// No start-up, feedback or document windows, as before the program installs them.
+inline void RemoveAppWindows() {
+    Service<StartupWindows>::Install(nullptr);
+    Service<FeedbackWindows>::Install(nullptr);
+    Service<DocumentWindows>::Install(nullptr);
+}
+
+struct FakeStartupWindows : StartupWindows {
+    void LoadMainWindow() override {}
+    void ShowSplash() override {}
+    void ShowMainWindow() override {}
+    void UnloadSplash() override {}
+    void ShowProjectManager() override {}
+    void UnloadProjectManager() override {}
+};
+
+struct FakeFeedbackWindows : FeedbackWindows {
+    void ShowProgress(const QString&, int) override {}
+    void UnloadProgress() override {}
+    void AddWarningLine(const QString&) override {}
+    void ShowWarnings() override {}
+    void ShowWarningsWithoutCancel() override {}
+};
+
+// Keeps the warning lines and counts the times the list was shown.
+struct RecordedWarnings : FakeFeedbackWindows {
+    QStringList lines;
+    int shown = 0;
+    void AddWarningLine(const QString& line) override { lines << line; }
+    void ShowWarnings() override { ++shown; }
+};
+
+struct FakeDocumentWindows : DocumentWindows {
+    void CreateCollections() override {}
+    int BillCount() override { return 0; }
+    void UnloadFirstBill() override {}
+    WindowFailure AddBill(const QString&) override { return {}; }
+    WindowFailure ShowBill(const QString&) override { return {}; }
+    void UnloadLibrary() override {}
+    WindowFailure ShowLibrary(const QString&) override { return {}; }
+    WindowFailure ShowSteel() override { return {}; }
+    WindowFailure LoadTemplateEditor(const QString&) override { return {}; }
+    WindowFailure ShowTemplateEditor() override { return {}; }
+    WindowFailure ShowResLibrary(const QString&) override { return {}; }
+    QWidget* NewBuildRate(const BuildRateItem&) override { return nullptr; }
+};
+
+// The real bill windows (colbills, coldims as the test made them); the other document windows do nothing.
+struct BillDocumentWindows : FakeDocumentWindows {
+    void CreateCollections() override { CreateBillCollection(); }
+    int BillCount() override { return BillWindowCount(); }
+    void UnloadFirstBill() override { UnloadFirstBillWindow(); }
+    WindowFailure AddBill(const QString& path) override { return AddBillWindow(path); }
+    WindowFailure ShowBill(const QString& path) override { return ShowBillWindow(path); }
+};
+
+} // namespace testsupport
