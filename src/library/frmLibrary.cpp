@@ -445,16 +445,7 @@ int frmLibrary::ClearRateAndUnits(const jet::RecordsetPtr& rows) {
 }
 
 void frmLibrary::BuildRate(const BuildRateItem& item) {
-    auto* window = new frmBuildRate;
-    window->rates.conData = item.conData;
-    ui::DoEvents();
-    window->rates.ID = item.ID;
-    window->rates.strRateType = item.strRateType;
-    window->strItemDesc = item.strItemDesc;
-    window->strItemUnits = item.strItemUnits;
-    window->rates.lngBillId = item.lngBillId;
-    window->rates.library = this;
-    window->SetupResRate();
+    frmBuildRate* window = NewBuildRateWindow(item, this);
     if (AbortRequested) {
         delete window; // never shown: its closing must write nothing back
         return;

@@ -489,7 +489,7 @@ void frmBuildRate::grdRate_KeyDown(int& key, Qt::KeyboardModifiers) {
     }
 }
 
-frmBuildRate* NewBuildRateWindow(const BuildRateItem& item) {
+frmBuildRate* NewBuildRateWindow(const BuildRateItem& item, DescLibraryLink* library) {
     auto* window = new frmBuildRate;
     window->rates.conData = item.conData;
     ui::DoEvents();
@@ -498,6 +498,7 @@ frmBuildRate* NewBuildRateWindow(const BuildRateItem& item) {
     window->strItemDesc = item.strItemDesc;
     window->strItemUnits = item.strItemUnits;
     window->rates.lngBillId = item.lngBillId;
+    window->rates.library = library;
     window->SetupResRate();
     return window;
 }

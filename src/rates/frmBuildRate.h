@@ -6,8 +6,8 @@
 //
 // A bill item gets a new modeless window each time; a description library item uses one modal window.
 
-#include "platform/ui/UnloadingWindow.h"
 #include "core/AppWindows.h"
+#include "platform/ui/UnloadingWindow.h"
 #include "rates/PriceBookBrowser.h"
 #include "rates/PriceBookItems.h"
 #include "rates/RateLines.h"
@@ -131,5 +131,6 @@ private:
     int libraryRemembered_ = 0; // the item list's row last pressed
 };
 
-// A new build-up window on the item, loaded and set up, not shown (DocumentWindows::NewBuildRate).
-frmBuildRate* NewBuildRateWindow(const BuildRateItem& item);
+// A new build-up window on the item, loaded and set up, not shown (DocumentWindows::NewBuildRate); a library
+// item's window writes its rate back through `library` when that window is open.
+frmBuildRate* NewBuildRateWindow(const BuildRateItem& item, DescLibraryLink* library = nullptr);
