@@ -1,5 +1,6 @@
 #include "core/mdlGlobal.h"
 
+#include "core/ErrorReporting.h"
 #include "platform/os/Os.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Ui.h"
@@ -48,7 +49,7 @@ void ShowErrBox(const jet::Error& error) {
 void AddErrorLine(const QString& message, const QString& source) {
     const QString line = message + " " + source;
     globals_detail::errorLines.append(line);
-    if (globals_detail::errorLineHandler) globals_detail::errorLineHandler(line);
+    if (ErrorListWindow* list = Service<ErrorListWindow>::Get()) list->ShowErrorLine(line);
 }
 
 const QStringList& ErrorLines() {
@@ -57,17 +58,10 @@ const QStringList& ErrorLines() {
 void ClearErrorLines() {
     globals_detail::errorLines.clear();
 }
-void SetErrorLineHandler(std::function<void(const QString&)> handler) {
-    globals_detail::errorLineHandler = std::move(handler);
-}
 
 void EndProgram(int exitCode) {
-    if (globals_detail::endProgram) globals_detail::endProgram(exitCode);
+    if (ProgramEnding* ending = Service<ProgramEnding>::Get()) ending->End(exitCode);
     std::_Exit(exitCode);
-}
-
-void SetEndProgramHandler(std::function<void(int)> handler) {
-    globals_detail::endProgram = std::move(handler);
 }
 
 // ---- File, folder and form helpers ----

@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringList>
 #include <array>
-#include <functional>
 #include <memory>
 
 namespace excel {
@@ -146,16 +145,13 @@ class ActiveBar;
 }
 inline bars::ActiveBar* MainActiveBar = nullptr;
 
-// The error list and the handlers of the procedures below (src/core/mdlGlobal.cpp); here so that
-// ResetGlobals reaches them.
+// The error list of the procedures below (src/core/mdlGlobal.cpp); here so that ResetGlobals reaches it.
 namespace globals_detail {
 inline QStringList errorLines;
-inline std::function<void(const QString& line)> errorLineHandler;
-inline std::function<void(int exitCode)> endProgram;
 } // namespace globals_detail
 
 // Puts every global of this header back as the program starts: connections, recordsets and open collections
-// released, texts emptied, numbers and flags at their first values, no error line or handler. The test
+// released, texts emptied, numbers and flags at their first values, no error line. The test
 // programs call it before each test, so that no test sees what an earlier one left; a new global is reset
 // here too.
 inline void ResetGlobals() {
@@ -229,8 +225,6 @@ inline void ResetGlobals() {
     ClassificationColumn.clear();
     MainActiveBar = nullptr;
     globals_detail::errorLines.clear();
-    globals_detail::errorLineHandler = nullptr;
-    globals_detail::endProgram = nullptr;
 }
 
 // ---- Procedures of the shared module (src/core/mdlGlobal.cpp, library dv_core) ----
@@ -250,16 +244,15 @@ void ClassErrorQuestion(int number, const QString& description, const QString& p
 // The short report: the description and the number in brackets, critical icon, OK only.
 void ShowErrBox(int number, const QString& description);
 void ShowErrBox(const jet::Error& error);
-// Appends message + " " + source to the error list (the list of frmErrors); nothing is shown.
+// Appends message + " " + source to the error list (the list of frmErrors); nothing is shown. The line also
+// goes to the error list window once one is installed (ErrorListWindow, core/ErrorReporting.h).
 void AddErrorLine(const QString& message, const QString& source);
 // The lines of the error list, oldest first; ClearErrorLines empties it (the list window's Close).
 const QStringList& ErrorLines();
 void ClearErrorLines();
-// Called with each new error line once the error list window has registered itself.
-void SetErrorLineHandler(std::function<void(const QString& line)> handler);
-// Ends the program at once: no window's unload handling runs and nothing is saved. Tests replace the ending.
+// Ends the program at once: no window's unload handling runs and nothing is saved. Tests install an ending
+// of their own (ProgramEnding, core/ErrorReporting.h).
 [[noreturn]] void EndProgram(int exitCode = 0);
-void SetEndProgramHandler(std::function<void(int exitCode)> handler); // the handler must not return
 
 // File, folder and form helpers.
 int TryCopyFile(const QString& source, const QString& target); // 0, or the error number; never raises

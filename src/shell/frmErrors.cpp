@@ -1,5 +1,6 @@
 #include "shell/frmErrors.h"
 
+#include "core/ErrorReporting.h"
 #include "core/FormHelpers.h"
 #include "core/WindowInstance.h"
 #include "core/mdlGlobal.h"
@@ -66,12 +67,22 @@ void frmErrors::cmdClose_Click() {
     Unload();
 }
 
-void InstallErrorList() {
-    SetErrorLineHandler([](const QString& line) {
+namespace {
+
+class ErrorListForm : public ErrorListWindow {
+public:
+    void ShowErrorLine(const QString& line) override {
         if (!frmErrors::IsLoaded()) {
             frmErrors::Instance(); // its load takes the line from the core's list
             return;
         }
         frmErrors::Instance().lstErrors->addItem(line);
-    });
+    }
+};
+
+} // namespace
+
+void InstallErrorList() {
+    static ErrorListForm list;
+    Service<ErrorListWindow>::Install(&list);
 }

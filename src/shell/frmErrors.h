@@ -26,5 +26,6 @@ private:
     void Form_Load();
 };
 
-// Makes AddErrorLine write into this window from now on (each line loads it hidden when it is not loaded).
+// Installs this window as the error list (ErrorListWindow): AddErrorLine writes into it from now on, each
+// line loading it hidden when it is not loaded.
 void InstallErrorList();

@@ -1,5 +1,5 @@
+#include "FakeServices.h"
 #include "core/mdlGlobal.h"
-
 #include "platform/ui/ScriptedAnswers.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +12,8 @@ struct EndProgramCalled {
 
 // Turns the program's end into an exception the test can see.
 class CatchEndProgram {
-public:
-    CatchEndProgram() {
-        SetEndProgramHandler([](int code) { throw EndProgramCalled{code}; });
-    }
-    ~CatchEndProgram() { SetEndProgramHandler(nullptr); }
+    testsupport::ThrowingProgramEnding<EndProgramCalled> ending_;
+    testsupport::Installed<ProgramEnding> installed_{&ending_};
 };
 
 } // namespace
@@ -73,14 +70,19 @@ TEST(ShowErrBox, DescriptionAndNumberInBrackets) {
 
 TEST(AddErrorLine, KeepsLinesInOrderUntilCleared) {
     ClearErrorLines();
-    QStringList seen;
-    SetErrorLineHandler([&](const QString& line) { seen << line; });
-    AddErrorLine("Unable to open resource library", "Resource Library");
-    AddErrorLine("second", "src");
-    SetErrorLineHandler(nullptr);
+    struct SeenLines : ErrorListWindow {
+        QStringList lines;
+        void ShowErrorLine(const QString& line) override { lines << line; }
+    } seen;
+    {
+        testsupport::Installed<ErrorListWindow> installed(&seen);
+        AddErrorLine("Unable to open resource library", "Resource Library");
+        AddErrorLine("second", "src");
+    }
+    AddErrorLine("after", "src");
     const QStringList expected = {"Unable to open resource library Resource Library", "second src"};
-    EXPECT_EQ(ErrorLines(), expected);
-    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(seen.lines, expected) << "a line added without an error list window is only kept";
+    EXPECT_EQ(ErrorLines(), expected + QStringList{"after src"});
     ClearErrorLines();
     EXPECT_TRUE(ErrorLines().isEmpty());
 }

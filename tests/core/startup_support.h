@@ -22,11 +22,8 @@ struct ProgramEnded {
 
 // While it lives, EndProgram throws ProgramEnded instead of ending the test program.
 class CatchEnd {
-public:
-    CatchEnd() {
-        SetEndProgramHandler([](int code) { throw ProgramEnded{code}; });
-    }
-    ~CatchEnd() { SetEndProgramHandler(nullptr); }
+    testsupport::ThrowingProgramEnding<ProgramEnded> ending_;
+    testsupport::Installed<ProgramEnding> installed_{&ending_};
 };
 
 inline void CloseConfig() {

@@ -24,11 +24,12 @@ struct ProgramEnded {
 
 struct ShellFixture : ::testing::Test {
     testsupport::TempDir dir;
+    testsupport::ThrowingProgramEnding<ProgramEnded> ending;
+    testsupport::Installed<ProgramEnding> endingInstalled{&ending};
     std::unique_ptr<frmMain> main;
 
     ShellFixture() {
         settings::SetStoreFolder(dir.file("settings"));
-        SetEndProgramHandler([](int code) { throw ProgramEnded{code}; });
         ConfigFolder = dir.path() + "/";
         CurrentDescLibPath.clear();
         ClassificationColumn.clear();
@@ -44,7 +45,6 @@ struct ShellFixture : ::testing::Test {
     ~ShellFixture() override {
         main.reset();
         testsupport::RemoveAppWindows();
-        SetEndProgramHandler(nullptr);
         settings::SetStoreFolder({});
         ConfigFolder.clear();
         CurrentDescLibPath.clear();

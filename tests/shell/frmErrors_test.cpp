@@ -1,3 +1,4 @@
+#include "core/ErrorReporting.h"
 #include "core/mdlGlobal.h"
 #include "shell/frmErrors.h"
 
@@ -31,7 +32,7 @@ TEST(frmErrors, ErrorLinesGatherInTheHiddenListUntilClose) {
     AddErrorLine("Later", "Main");
     EXPECT_EQ(Lines(), QStringList{"Later Main"});
 
-    SetErrorLineHandler(nullptr);
+    Service<ErrorListWindow>::Install(nullptr);
     frmErrors::Unload();
     ClearErrorLines();
 }

@@ -5,6 +5,7 @@
 
 #include "bill/BillHost.h"
 #include "core/AppWindows.h"
+#include "core/ErrorReporting.h"
 
 namespace testsupport {
 
@@ -17,6 +18,12 @@ public:
 
 private:
     Interface* before_;
+};
+
+// An ending of the program that throws Ended{exitCode} for the test to catch, in place of ending the test
+// program.
+template <class Ended> struct ThrowingProgramEnding : ProgramEnding {
+    void End(int exitCode) override { throw Ended{exitCode}; }
 };
 
 // No start-up, feedback or document windows, as before the program installs them.

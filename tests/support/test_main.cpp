@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "core/ErrorReporting.h"
 #include "core/mdlGlobal.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Ui.h"
@@ -11,10 +12,13 @@
 
 namespace {
 
-// The program's state as it starts: the globals, the settings store in the user's folder, the working folder,
-// and no dialog that waits for a person (a question no script expected fails the running test with its text).
+// The program's state as it starts: the globals, no error list window and the immediate ending, the settings
+// store in the user's folder, the working folder, and no dialog that waits for a person (a question no script
+// expected fails the running test with its text).
 void ResetProgramState(const QString& workingFolder) {
     ResetGlobals();
+    Service<ErrorListWindow>::Install(nullptr);
+    Service<ProgramEnding>::Install(nullptr);
     settings::SetStoreFolder({});
     QDir::setCurrent(workingFolder);
     ui::SetPrompter(nullptr);

@@ -3,6 +3,7 @@
 #include "app/Program.h"
 #include "bill/MarkupWindows.h"
 #include "core/AppWindows.h"
+#include "core/ErrorReporting.h"
 #include "report/BillWorkbookSteps.h"
 #include "report/RateExplosion.h"
 #include "report/ReportDispatch.h"
@@ -20,6 +21,14 @@ TEST(InstallServices, EveryInterfaceHasItsImplementation) {
     EXPECT_NE(Service<ReportOutputs>::Get(), nullptr);
     EXPECT_NE(Service<BillWorkbookSteps>::Get(), nullptr);
     EXPECT_NE(Service<RateExplosion>::Get(), nullptr);
+}
+
+// The error list window installs itself when the main window loads, so that lines of an earlier step of
+// start-up are only kept; the program ends at once, as no ending is installed.
+TEST(InstallServices, LeavesTheErrorListToTheMainWindowAndEndsAtOnce) {
+    InstallServices();
+    EXPECT_EQ(Service<ErrorListWindow>::Get(), nullptr);
+    EXPECT_EQ(Service<ProgramEnding>::Get(), nullptr);
 }
 
 } // namespace
