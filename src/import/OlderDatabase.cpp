@@ -151,12 +151,12 @@ Outcome BuildDocument(const QString& target, const std::function<bool(const QStr
             o = Failed(rc, con->LastError().description);
         } else {
             jet::Transaction tx(con);
-            if (int rc = tx.BeginResult()) {
-                o = Failed(rc, con->LastError().description);
+            if (int beginRc = tx.BeginResult()) {
+                o = Failed(beginRc, con->LastError().description);
             } else {
                 o = fill(con);
                 if (o.ok)
-                    if (int rc = tx.Commit()) o = Failed(rc, con->LastError().description);
+                    if (int commitRc = tx.Commit()) o = Failed(commitRc, con->LastError().description);
             }
         }
         con->Close();

@@ -140,18 +140,18 @@ void frmBuildRate::MakeGrids() {
 
     SSTab1 = new QTabWidget(body_);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
-    auto* resources = new QWidget(SSTab1);
-    auto* composites = new QWidget(SSTab1);
-    SSTab1->addTab(resources, QStringLiteral("Resource Library"));
-    SSTab1->addTab(composites, QStringLiteral("Composite Library"));
-    grdCat1 = make(resources, "grdCat1");
-    grdCat2 = make(resources, "grdCat2");
-    grdCat3 = make(resources, "grdCat3");
-    grdDetails = make(resources, "grdDetails");
-    grdCompCat1 = make(composites, "grdCompCat1");
-    grdCompCat2 = make(composites, "grdCompCat2");
-    grdCompCat3 = make(composites, "grdCompCat3");
-    grdCompDetails = make(composites, "grdCompDetails");
+    auto* resourcesTab = new QWidget(SSTab1);
+    auto* compositesTab = new QWidget(SSTab1);
+    SSTab1->addTab(resourcesTab, QStringLiteral("Resource Library"));
+    SSTab1->addTab(compositesTab, QStringLiteral("Composite Library"));
+    grdCat1 = make(resourcesTab, "grdCat1");
+    grdCat2 = make(resourcesTab, "grdCat2");
+    grdCat3 = make(resourcesTab, "grdCat3");
+    grdDetails = make(resourcesTab, "grdDetails");
+    grdCompCat1 = make(compositesTab, "grdCompCat1");
+    grdCompCat2 = make(compositesTab, "grdCompCat2");
+    grdCompCat3 = make(compositesTab, "grdCompCat3");
+    grdCompDetails = make(compositesTab, "grdCompDetails");
     MakeBrowser();
     MakeLibraryList();
     connect(SSTab1, &QTabWidget::currentChanged, this, [this, previous = 0](int tab) mutable {
@@ -409,9 +409,9 @@ void frmBuildRate::Form_Click() {
 }
 
 void frmBuildRate::SSTab1_Click(int) {
-    const bool resources = SSTab1->currentIndex() == 0;
+    const bool onResources = SSTab1->currentIndex() == 0;
     for (grid::Grid* g : {grdCat1, grdCat2, grdCat3, grdDetails})
-        g->setVisible(resources);
+        g->setVisible(onResources);
 }
 
 void frmBuildRate::ActiveBar21_ToolClick(const QString& key) {

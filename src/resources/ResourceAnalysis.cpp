@@ -220,8 +220,9 @@ int RebuildTable(const jet::ConnectionPtr& con) {
     // The readers join and total the table by resource and by item.
     for (const char* column : {"ResID", "ItemID", "BillID"}) {
         const QString name = QString::fromLatin1(column);
-        if (int rc = con->Execute("CREATE INDEX ix_tblRatesTemp_" + name + " ON tblRatesTemp (" + name + ")"))
-            return Failed(con, rc);
+        if (int indexRc =
+                con->Execute("CREATE INDEX ix_tblRatesTemp_" + name + " ON tblRatesTemp (" + name + ")"))
+            return Failed(con, indexRc);
     }
     return 0;
 }

@@ -1137,9 +1137,9 @@ void Grid::Drag() {
     StartDrag(this);
 }
 
-QString Grid::DragSourceName(const QMimeData* data) const {
-    if (!data) return QString();
-    const QByteArray payload = data->data(QString::fromLatin1(kDragFormat));
+QString Grid::DragSourceName(const QMimeData* mime) const {
+    if (!mime) return QString();
+    const QByteArray payload = mime->data(QString::fromLatin1(kDragFormat));
     if (!payload.startsWith(DragToken())) return QString();
     return QString::fromUtf8(payload.mid(DragToken().size()));
 }

@@ -377,7 +377,7 @@ private:
     bool RecordSelectorPress(QMouseEvent* e);
     // Runs an event handler with the grid's input shut; false when the grid was destroyed meanwhile.
     template <class F> bool Raise(F&& f);
-    QString DragSourceName(const QMimeData* data) const;
+    QString DragSourceName(const QMimeData* mime) const;
 
     GridModel* model_ = nullptr;
     GridDelegate* delegate_ = nullptr;
