@@ -121,20 +121,10 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     ui::SetUnattended(true);
     const int items = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
-    const QFileInfo seed(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(DV_SEED_CONFIG));
-    if (!seed.exists()) Die("no configuration database at " + seed.filePath());
+    const QString seed = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(DV_SEED_CONFIG);
 
     QTemporaryDir dir;
-    settings::SetStoreFolder(dir.path());
-    DataFolder = dir.path() + "/";
-    QDir(dir.path()).mkpath("Config");
-    ConfigFolder = DataFolder + "Config/";
-    ConfigDbName = "config.dvc";
-    if (!QFile::copy(seed.filePath(), ConfigFolder + ConfigDbName))
-        Die("cannot copy the configuration database");
-    QFile(ConfigFolder + ConfigDbName).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    if (OpenConnection(ConfigConnection, ConfigFolder + ConfigDbName, QString()) != 0) Die(LastErrorText);
-    VersionNumber = 116000;
+    billbench::PrepareDataFolder(dir.path(), seed);
 
     const QString path = dir.filePath("big.dvp");
     QElapsedTimer t;

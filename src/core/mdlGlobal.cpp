@@ -132,15 +132,6 @@ QString GetWindowsFolder() {
     return folder;
 }
 
-void ClearNewItemDefaults() {
-    NewItemElement.clear();
-    NewItemLocation.clear();
-    NewItemBill.clear();
-    NewItemGroup.clear();
-    NewItemPlot.clear();
-    NewItemTrade.clear();
-}
-
 QString ReadRegistryValue(const QString&, const QString&) {
     return QString();
 }

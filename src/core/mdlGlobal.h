@@ -150,6 +150,16 @@ namespace globals_detail {
 inline QStringList errorLines;
 } // namespace globals_detail
 
+// All sticky values of a new item but NewItemType and NewItemSupplier.
+inline void ClearNewItemDefaults() {
+    NewItemElement.clear();
+    NewItemLocation.clear();
+    NewItemBill.clear();
+    NewItemGroup.clear();
+    NewItemPlot.clear();
+    NewItemTrade.clear();
+}
+
 // Puts every global of this header back as the program starts: connections, recordsets and open collections
 // released, texts emptied, numbers and flags at their first values, no error line. The test
 // programs call it before each test, so that no test sees what an earlier one left; a new global is reset
@@ -202,12 +212,7 @@ inline void ResetGlobals() {
     BillFloorArea = 100;
     BillVatRate = 20;
     BillCurrency = QStringLiteral("£");
-    NewItemElement.clear();
-    NewItemLocation.clear();
-    NewItemBill.clear();
-    NewItemGroup.clear();
-    NewItemPlot.clear();
-    NewItemTrade.clear();
+    ClearNewItemDefaults();
     NewItemType.clear();
     NewItemSupplier.clear();
     BrowsedFolder.clear();
@@ -260,7 +265,6 @@ void TryMakeDir(const QString& folder); // one level; a failure leaves its descr
 bool DirectoryExists(const QString& folder);
 bool IsFormLoaded(const QString& formName); // a live window or widget of exactly that name
 QString GetWindowsFolder();                 // WindowsFolder without a trailing separator
-void ClearNewItemDefaults();                // all sticky values but NewItemType and NewItemSupplier
 QString ReadRegistryValue(const QString& keyPath, const QString& valueName); // no registry here: always ""
 
 // Name/value stores (an open recordset over a table with the text columns Name and Value).
