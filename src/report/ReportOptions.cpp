@@ -2,6 +2,7 @@
 
 #include "core/Startup.h"
 #include "core/mdlGlobal.h"
+#include "platform/jet/Transaction.h"
 
 #include <QFileInfo>
 
@@ -229,6 +230,8 @@ void ReportOptions::LoadSettings(const jet::RecordsetPtr& store) {
 }
 
 void ReportOptions::SaveSettings(const jet::RecordsetPtr& store) const {
+    // The options are committed together: one wait for the disk instead of one for each option.
+    jet::Transaction transaction(store ? store->ActiveConnection() : nullptr);
     const auto check = [this](const QString& c) { return QVariant(checks_.value(c) ? 1 : 0); };
     const auto text = [this](const QString& c) { return QVariant(texts_.value(c)); };
     const QString templ = texts_.value("txtPrinterTemplate");
@@ -261,4 +264,5 @@ void ReportOptions::SaveSettings(const jet::RecordsetPtr& store) const {
     SetInfoValue(store, "footerleft", text("txtFooterLeft"));
     SetInfoValue(store, "footercentre", text("txtFooterCentre"));
     SetInfoValue(store, "footerright", text("txtFooterRight"));
+    if (transaction.Active()) transaction.Commit();
 }

@@ -62,12 +62,11 @@ int OpenReportRecordset(const QString& sql) {
     return LastDbResult;
 }
 
-// `clauses` without a closing ORDER BY: rows keyed by ItemID end in key order whatever order they came in,
-// and unsorted they come fastest. Kept whole when the order also limits the rows.
-QString WithoutOrder(const QString& clauses) {
+// Calls `word(start, end, depth)` for each word of `clauses` that stands outside quoted values and bracketed
+// names, `depth` the parentheses around it, until `word` returns true.
+template <class F> void ForEachWord(const QString& clauses, F&& word) {
     QChar close; // the end of the quoted value or bracketed name being passed over
     int depth = 0;
-    qsizetype order = -1;
     for (qsizetype i = 0; i < clauses.size(); ++i) {
         const QChar c = clauses[i];
         if (!close.isNull()) {
@@ -82,23 +81,121 @@ QString WithoutOrder(const QString& clauses) {
             ++depth;
         } else if (c == u')') {
             --depth;
-        } else if (depth == 0 && IsWordChar(c) && (i == 0 || !IsWordChar(clauses[i - 1]))) {
+        } else if (IsWordChar(c) && (i == 0 || !IsWordChar(clauses[i - 1]))) {
             qsizetype end = i;
             while (end < clauses.size() && IsWordChar(clauses[end]))
                 ++end;
-            const QStringView word = QStringView(clauses).mid(i, end - i);
-            if (word.compare(QLatin1String("LIMIT"), Qt::CaseInsensitive) == 0) return clauses;
-            const QStringView rest = QStringView(clauses).mid(end).trimmed();
-            if (order < 0 && word.compare(QLatin1String("ORDER"), Qt::CaseInsensitive) == 0 &&
-                rest.startsWith(QLatin1String("BY"), Qt::CaseInsensitive))
-                order = i;
+            if (word(i, end, depth)) return;
             i = end - 1;
         }
     }
-    if (order < 0) return clauses;
+}
+
+// `clauses` without a closing ORDER BY: rows keyed by ItemID end in key order whatever order they came in,
+// and unsorted they come fastest. Kept whole when the order also limits the rows.
+QString WithoutOrder(const QString& clauses) {
+    qsizetype order = -1;
+    bool limited = false;
+    ForEachWord(clauses, [&](qsizetype start, qsizetype end, int depth) {
+        if (depth != 0) return false;
+        const QStringView word = QStringView(clauses).mid(start, end - start);
+        if (word.compare(QLatin1String("LIMIT"), Qt::CaseInsensitive) == 0) return limited = true;
+        const QStringView rest = QStringView(clauses).mid(end).trimmed();
+        if (order < 0 && word.compare(QLatin1String("ORDER"), Qt::CaseInsensitive) == 0 &&
+            rest.startsWith(QLatin1String("BY"), Qt::CaseInsensitive))
+            order = start;
+        return false;
+    });
+    if (limited || order < 0) return clauses;
     const QString kept = clauses.left(order).trimmed();
     return kept.isEmpty() ? kept : u' ' + kept;
 }
+
+// Whether the bill's filter reads a table besides tblMainData (a subquery, a join, a list of tables).
+bool ReadsOtherTables(const QString& clauses) {
+    bool other = clauses.trimmed().startsWith(u',');
+    ForEachWord(clauses, [&](qsizetype start, qsizetype end, int) {
+        const QStringView word = QStringView(clauses).mid(start, end - start);
+        other = word.compare(QLatin1String("SELECT"), Qt::CaseInsensitive) == 0 ||
+                word.compare(QLatin1String("JOIN"), Qt::CaseInsensitive) == 0;
+        return other;
+    });
+    return other;
+}
+
+// What follows the fixed head of the bill's statement: its filter and order.
+QString BillClauses(const QString& billSql) {
+    return billSql.size() > kBillSqlHead ? billSql.mid(kBillSqlHead) : QString();
+}
+
+// ReportRecordset and ConfigConnection closed, and the configuration database opened again: 0, or the
+// failure's number once it has been said.
+int ReconnectConfiguration(const QString& configPath) {
+    ui::DoEvents();
+    ReportRecordset.reset();
+    ConfigConnection.reset();
+    LastDbResult = OpenConnection(ConfigConnection, configPath, QString());
+    ui::DoEvents();
+    if (LastDbResult == 0) return 0;
+    ui::MsgBox("Error connecting to " + ConfigDbName, ui::vbCritical, kTitle);
+    ui::MsgBox(QStringLiteral("DVPT doesn't exist"), ui::vbCritical, kTitle);
+    return LastDbResult;
+}
+
+// Where the copy is made: its statements, the connection that runs them, and how a failure is said.
+struct Copy {
+    QString sql; // the copy as one statement, as a failure names it
+    QString billFile;
+
+    int Failed(const jet::ConnectionPtr& con) const {
+        const jet::Error error = con->LastError();
+        return CopyFailed(error.number, error.description, sql, billFile);
+    }
+    int Drop() const {
+        jet::Error error;
+        for (int pass = 0; pass < 2; ++pass) {
+            ui::DoEvents();
+            if (DropDvpt(error) != 0) return CopyFailed(error.number, error.description, sql, billFile);
+        }
+        return 0;
+    }
+    int Key() const {
+        if (!TableExists(kDvpt, ConfigConnection)) {
+            ui::MsgBox(QStringLiteral("DVPT doesn't exist"), ui::vbCritical, kTitle);
+            return LastDbResult != 0 ? LastDbResult : jet::kErrNoTable;
+        }
+        if (ConfigConnection->Execute(QStringLiteral("ALTER TABLE DVPT ADD PRIMARY KEY (ItemID)")) != 0)
+            return Failed(ConfigConnection);
+        return 0;
+    }
+
+    // Dropped, made, keyed and filled in one transaction of the configuration database, reading the bill
+    // from there: one wait for the disk instead of one for each step.
+    int InConfiguration(const QString& billPath) const {
+        if (int rc = ReconnectConfiguration(ConfigFolder + ConfigDbName)) return rc;
+        jet::Transaction transaction(ConfigConnection);
+        if (int rc = Drop()) return rc;
+        const DvptSteps steps = DvptCopyStepsReading(billPath, BillSql);
+        if (ConfigConnection->Execute(steps.create) != 0) return Failed(ConfigConnection);
+        if (int rc = Key()) return rc;
+        if (ConfigConnection->Execute(steps.fill) != 0) return Failed(ConfigConnection);
+        return transaction.Commit() != 0 ? Failed(ConfigConnection) : 0;
+    }
+
+    // Made and filled by the bill's connection, whose names then mean the bill's tables when the filter
+    // reads more than tblMainData; each step commits on its own.
+    int ThroughBill(const jet::ConnectionPtr& conData) const {
+        const QString configPath = ConfigFolder + ConfigDbName;
+        if (int rc = Drop()) return rc;
+        const DvptSteps steps = DvptCopySteps(configPath, BillSql);
+        if (conData->Execute(steps.create) != 0) return Failed(conData);
+        // A fresh connection sees the table the bill's connection wrote.
+        if (int rc = ReconnectConfiguration(configPath)) return rc;
+        if (int rc = Key()) return rc;
+        if (conData->Execute(steps.fill) != 0) return Failed(conData);
+        return 0;
+    }
+};
 
 // ---- SortData ----
 
@@ -321,11 +418,20 @@ QString DvptCopyStatement(const QString& configPath, const QString& billSql) {
 
 DvptSteps DvptCopySteps(const QString& configPath, const QString& billSql) {
     const QString target = "[DVPT] IN '" + jet::EscapeQuotes(configPath) + "'";
-    const QString clauses = billSql.size() > kBillSqlHead ? billSql.mid(kBillSqlHead) : QString();
+    const QString clauses = BillClauses(billSql);
     DvptSteps steps;
     // No rows, but the bill's filter and order are checked as the copy would check them.
     steps.create = "SELECT TOP 0 * INTO " + target + " FROM tblMainData" + clauses;
     steps.fill = "INSERT INTO " + target + " SELECT * FROM tblMainData" + WithoutOrder(clauses);
+    return steps;
+}
+
+DvptSteps DvptCopyStepsReading(const QString& billPath, const QString& billSql) {
+    const QString source = "tblMainData IN '" + jet::EscapeQuotes(billPath) + "'";
+    const QString clauses = BillClauses(billSql);
+    DvptSteps steps;
+    steps.create = "SELECT TOP 0 * INTO [DVPT] FROM " + source + clauses;
+    steps.fill = "INSERT INTO [DVPT] SELECT * FROM " + source + WithoutOrder(clauses);
     return steps;
 }
 
@@ -364,44 +470,13 @@ int CreateDVPT(const QString& ID) {
     BillContext* bill = CurrentBill();
     const jet::ConnectionPtr conData = bill ? bill->conData() : nullptr;
     const QString billFile = bill ? bill->ID() : ID;
-    const QString configPath = ConfigFolder + ConfigDbName;
-    const QString sql = DvptCopyStatement(configPath, BillSql);
+    const Copy copy{DvptCopyStatement(ConfigFolder + ConfigDbName, BillSql), billFile};
     if (!conData || !conData->IsOpen())
         return CopyFailed(kErrObjectNotSet, QStringLiteral("Object variable or With block variable not set"),
-                          sql, billFile);
-
-    jet::Error error;
-    for (int pass = 0; pass < 2; ++pass) {
-        ui::DoEvents();
-        if (DropDvpt(error) != 0) return CopyFailed(error.number, error.description, sql, billFile);
-    }
-    const DvptSteps steps = DvptCopySteps(configPath, BillSql);
-    if (conData->Execute(steps.create) != 0) {
-        error = conData->LastError();
-        return CopyFailed(error.number, error.description, sql, billFile);
-    }
-
-    // A fresh connection sees the table the bill's connection wrote.
-    ui::DoEvents();
-    ReportRecordset.reset();
-    ConfigConnection.reset();
-    LastDbResult = OpenConnection(ConfigConnection, configPath, QString());
-    ui::DoEvents();
-    if (LastDbResult != 0) ui::MsgBox("Error connecting to " + ConfigDbName, ui::vbCritical, kTitle);
-
-    if (!TableExists(kDvpt, ConfigConnection)) {
-        ui::MsgBox(QStringLiteral("DVPT doesn't exist"), ui::vbCritical, kTitle);
-        return LastDbResult != 0 ? LastDbResult : jet::kErrNoTable;
-    }
-    if (ConfigConnection->Execute(QStringLiteral("ALTER TABLE DVPT ADD PRIMARY KEY (ItemID)")) != 0) {
-        error = ConfigConnection->LastError();
-        return CopyFailed(error.number, error.description, sql, billFile);
-    }
-    if (conData->Execute(steps.fill) != 0) {
-        error = conData->LastError();
-        return CopyFailed(error.number, error.description, sql, billFile);
-    }
-    return OpenReportRecordset(DvptReportStatement(BillSql));
+                          copy.sql, billFile);
+    const int rc = ReadsOtherTables(BillClauses(BillSql)) ? copy.ThroughBill(conData)
+                                                          : copy.InConfiguration(conData->Path());
+    return rc != 0 ? rc : OpenReportRecordset(DvptReportStatement(BillSql));
 }
 
 void SortData(bool includePrices) {

@@ -17,6 +17,9 @@ struct DvptSteps {
     QString fill;
 };
 DvptSteps DvptCopySteps(const QString& configPath, const QString& billSql);
+// The same steps run on the configuration database's connection, reading the bill at `billPath`, so that
+// they can commit together.
+DvptSteps DvptCopyStepsReading(const QString& billPath, const QString& billSql);
 // `billSql` reading DVPT instead of the bill's table: every table reference tblMainData becomes [DVPT];
 // quoted values are left as they are.
 QString DvptReportStatement(const QString& billSql);

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <sqlite3.h>
 
 namespace {
 
@@ -195,7 +196,13 @@ TEST_F(ReportOptionsTest, SaveWritesLowerCaseKeysInOrderAndLoadsBackUnchanged) {
     o.SetText("txtPrinterTemplate", "/t/Bill.dvt");
     o.SetText("txtHeaderCentre", "a\nb");
     o.ChooseReportStyle("CESMM");
+    // Every option of a save is committed at once.
+    int commits = 0;
+    sqlite3_commit_hook(
+        con->Handle(), [](void* n) { return ++*static_cast<int*>(n), 0; }, &commits);
     o.SaveSettings(Store());
+    sqlite3_commit_hook(con->Handle(), nullptr, nullptr);
+    EXPECT_EQ(commits, 1);
     o.SaveSettings(Store()); // a second save updates the rows it made
 
     QStringList names;

@@ -10,6 +10,8 @@
 #include "report/ReportRunState.h"
 #include "report/ReportWorkTable.h"
 
+#include <sqlite3.h>
+
 namespace {
 
 TEST(DvptStatements, OnlyTheTableReferenceBecomesTheWorkTable) {
@@ -35,6 +37,11 @@ TEST(DvptStatements, TheCopyIsMadeEmptyThenFilledWithoutItsOrder) {
     const DvptSteps plain = DvptCopySteps("/data/O'Neil/config.dvc", "SELECT * FROM tblMainData");
     EXPECT_EQ(plain.create, "SELECT TOP 0 * INTO [DVPT] IN '/data/O''Neil/config.dvc' FROM tblMainData");
     EXPECT_EQ(plain.fill, "INSERT INTO [DVPT] IN '/data/O''Neil/config.dvc' SELECT * FROM tblMainData");
+    const DvptSteps reading =
+        DvptCopyStepsReading("/data/O'Neil/b.dvp", "SELECT * FROM tblMainData ORDER BY Bill");
+    EXPECT_EQ(reading.create,
+              "SELECT TOP 0 * INTO [DVPT] FROM tblMainData IN '/data/O''Neil/b.dvp' ORDER BY Bill");
+    EXPECT_EQ(reading.fill, "INSERT INTO [DVPT] SELECT * FROM tblMainData IN '/data/O''Neil/b.dvp'");
     const struct {
         const char* bill;
         const char* fillClauses;
@@ -198,7 +205,14 @@ TEST_F(WorkTable, AFilteredBillCopiesOnlyItsRowsInItsOrder) {
     Run({"UPDATE tblMainData SET Element = 'E2~tblMainData' WHERE [Primary Code] <> '03.02'"});
     ASSERT_EQ(bill.Connect(path), 0);
     BillSql = "SELECT * FROM tblMainData WHERE Element = 'E2~tblMainData' ORDER BY [Primary Code] DESC";
+    // The copy commits once (the program's connections to a file share its handle).
+    int commits = 0;
+    sqlite3* handle = ConfigConnection->Handle();
+    sqlite3_commit_hook(
+        handle, [](void* n) { return ++*static_cast<int*>(n), 0; }, &commits);
     ASSERT_EQ(CreateDVPT(path), 0);
+    sqlite3_commit_hook(handle, nullptr, nullptr);
+    EXPECT_EQ(commits, 1);
     const QString config = ConfigFolder + ConfigDbName;
     EXPECT_EQ(Rows("SELECT [Primary Code] FROM DVPT ORDER BY ItemID", config),
               QStringList({"03.01", "03.03"}));
@@ -207,6 +221,25 @@ TEST_F(WorkTable, AFilteredBillCopiesOnlyItsRowsInItsOrder) {
     SortData(false);
     EXPECT_EQ(Table(), QStringList({"03.03|Slate|3|3|m2", "03.01|Felt|1|1|m2"}));
     EXPECT_TRUE(warnings.isEmpty());
+}
+
+TEST_F(WorkTable, AFilterReadingAnotherTableReadsTheBills) {
+    Item("03.01", 4, "Felt", "1", "m2");
+    Item("03.02", 4, "Batten", "2", "m2");
+    Run({"UPDATE tblMainData SET Element = 'E1' WHERE [Primary Code] = '03.01'",
+         "UPDATE tblMainData SET Element = 'E2' WHERE [Primary Code] = '03.02'",
+         "INSERT INTO tblElements (Reference) VALUES ('E1')"});
+    // The configuration database has a table of the same name, which names other rows.
+    ASSERT_EQ(ConfigConnection->Execute("INSERT INTO tblElements (Reference) VALUES ('E2')"), 0);
+    ASSERT_EQ(bill.Connect(path), 0);
+    // Run twice, so that the second copy also replaces a work table left by the first.
+    for (const char* order : {"", " ORDER BY [Primary Code]"}) {
+        BillSql =
+            "SELECT * FROM tblMainData WHERE Element IN (SELECT Reference FROM tblElements)" + QString(order);
+        ASSERT_EQ(CreateDVPT(path), 0);
+        EXPECT_EQ(Rows("SELECT [Primary Code] FROM DVPT", ConfigFolder + ConfigDbName),
+                  QStringList({"03.01"}));
+    }
 }
 
 TEST_F(WorkTable, AnEmptyBillSaysSo) {
@@ -223,8 +256,10 @@ TEST_F(WorkTable, AWorkTableThatCannotBeWrittenStopsTheReport) {
     answers.Expect("Do you want to Quit?", ui::vbNo);
     int rc = 0;
     {
-        // Nothing can be written to the configuration database through the bill's connection, which writes
-        // the copy and opens under the limit.
+        // Nothing can be written to the configuration database, which the copy opens again under the limit
+        // once nothing else holds it open.
+        UnitsRecordset.reset();
+        ConfigConnection.reset();
         testsupport::DiskFull full(QFile::encodeName(ConfigDbName), 0);
         ASSERT_EQ(bill.Connect(path), 0);
         rc = CreateDVPT(path);
