@@ -8,9 +8,9 @@
 // the work table and the walk that merges like items there, the page layout (measuring and wrapping the
 // descriptions, the look-ahead that keeps a heading with its quantity, page totals), the preview document
 // and the references written back to the work table. Its reading is one plain pass over each table, and
-// it writes lines already wrapped, fonts already chosen. It commits nothing: the run's writes to the
-// configuration database (the work table's drop, make, key, fill and references) each wait for the disk,
-// which on a busy machine widens the spread between rounds.
+// it writes lines already wrapped, fonts already chosen. It commits nothing: the run's two commits to the
+// configuration database (the work table's copy, its references) each wait for the disk, which on a busy
+// machine widens the spread between rounds.
 // Usage: bench_report [items, default 20000] [configuration database, default the build's seed]
 //                     [rounds, default 5]
 // DV_BENCH_DUMP=DIR writes what the first run made into DIR (document, work table, bill, PDF) for comparing
@@ -169,12 +169,14 @@ void WriteLines(const QString& path, const QStringList& lines) {
 }
 
 // With DV_BENCH_DUMP=DIR, what the run made, for comparing two builds: the previewed document, the work
-// table, the bill's own tables and the PDF without its creation date.
+// table (its definition and rows), the bill's own tables and the PDF without its creation date.
 void DumpOutputs(const QString& into, const print::PrintDocument& doc, const QString& configPath,
                  const QString& billPath, const QString& pdfPath) {
     QDir().mkpath(into);
     WriteLines(into + "/document.txt", doc.Dump());
-    WriteLines(into + "/dvpt.txt", TableLines(configPath, "SELECT * FROM DVPT ORDER BY ItemID"));
+    WriteLines(into + "/dvpt.txt",
+               TableLines(configPath, "SELECT sql FROM sqlite_master WHERE name = 'DVPT'") +
+                   TableLines(configPath, "SELECT * FROM DVPT ORDER BY ItemID"));
     WriteLines(into + "/bill.txt", TableLines(billPath, "SELECT * FROM tblMainData ORDER BY ItemID") +
                                        TableLines(billPath, "SELECT * FROM tblCalculations ORDER BY DimID"));
     QFile pdf(pdfPath);

@@ -35,8 +35,6 @@ void RowStore::Reset(std::vector<ValueKind> kinds) {
     left_ = 0;
     fetched_.assign(kinds_.size(), nullptr);
     variants_.clear();
-    for (TextRow& t : texts_)
-        t.row = SIZE_MAX;
 }
 
 void RowStore::AppendFrom(sqlite3_stmt* st, int first) {
@@ -112,38 +110,9 @@ void RowStore::Set(size_t r, const std::vector<QVariant>& cells) {
     }
     for (size_t c = 0; c < n; ++c)
         variants_[slot[c].variant] = cells[c];
-    ForgetTexts(r);
-}
-
-void RowStore::ForgetTexts(size_t r) {
-    for (TextRow& t : texts_)
-        if (t.row == r) t.row = SIZE_MAX;
-}
-
-QVariant RowStore::Text(size_t r, size_t field, const char* utf8, int size) const {
-    TextRow* t = &texts_[lastText_];
-    if (t->row != r) {
-        lastText_ ^= 1;
-        t = &texts_[lastText_];
-        if (t->row != r) { // the slot read longest ago takes the row
-            t->row = r;
-            t->values.resize(kinds_.size());
-            t->made.assign(kinds_.size(), false);
-        }
-    }
-    if (!t->made[field]) {
-        t->values[field] = TextValue(utf8, size, kinds_[field]);
-        t->made[field] = true;
-    }
-    return t->values[field];
 }
 
 QVariant RowStore::Value(size_t r, int field) const {
-    for (size_t slot = 0; slot < texts_.size(); ++slot)
-        if (const TextRow& t = texts_[slot]; t.row == r && t.made[size_t(field)]) {
-            lastText_ = slot;
-            return t.values[size_t(field)];
-        }
     const char* row = rows_[r];
     const auto* bits = reinterpret_cast<const quint64*>(row);
     const size_t f = size_t(field);
@@ -159,7 +128,7 @@ QVariant RowStore::Value(size_t r, int field) const {
     case kReal:
         return RealValue(s.real, kind);
     case kText:
-        return Text(r, f, row + s.bytes.offset, int(s.bytes.size));
+        return TextValue(row + s.bytes.offset, int(s.bytes.size), kind);
     case kBlob: // SQLite gives an empty blob as a null pointer
         return BlobValue(s.bytes.size ? row + s.bytes.offset : nullptr, int(s.bytes.size));
     default:

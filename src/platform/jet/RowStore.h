@@ -7,8 +7,6 @@
 #include "platform/jet/JetSqlite.h"
 
 #include <QVariant>
-#include <array>
-#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -46,18 +44,6 @@ private:
     };
     char* Room(size_t size);
     char* VariantRow(); // a row of every field, their values in variants_ (to be filled)
-    QVariant Text(size_t r, size_t field, const char* utf8, int size) const;
-    void ForgetTexts(size_t r); // a row given other values
-
-    // The texts of the two rows read last, each made into a value once: a caller reads the same fields of
-    // its current row, and of the row after it, over and over, and making a string is most of a read.
-    struct TextRow {
-        size_t row = SIZE_MAX;
-        std::vector<QVariant> values;
-        std::vector<bool> made;
-    };
-    mutable std::array<TextRow, 2> texts_;
-    mutable size_t lastText_ = 0; // the slot read last
 
     std::vector<ValueKind> kinds_;
     size_t words_ = 0; // of a row's bits

@@ -204,31 +204,6 @@ TEST_F(RecordsetTest, ChangesAreWrittenByTheRowsKey) {
     EXPECT_EQ(Scalar("SELECT Description FROM tblBills WHERE Reference = 'A'").toString(), "moved");
 }
 
-TEST_F(RecordsetTest, ATextReadAgainAfterAChangeIsTheNewOne) {
-    auto rs = Open("SELECT * FROM tblBills ORDER BY ItemID");
-    auto clone = rs->Clone();
-    const auto description = [](const jet::RecordsetPtr& r, int itemId) {
-        r->MoveFirst();
-        EXPECT_TRUE(r->Find("ItemID = " + QString::number(itemId)));
-        return r->Value("Description").toString();
-    };
-    // Texts of several rows read in turn, then changed through the recordset, its clone and a statement.
-    EXPECT_EQ(Column(rs, "Description"), "Third,First,Second,Fourth,O'Brien");
-    EXPECT_EQ(description(rs, 2), "First");
-    EXPECT_EQ(description(rs, 3), "Second");
-    ASSERT_EQ(rs->SetValue("Description", "changed"), 0);
-    ASSERT_EQ(rs->Update(), 0);
-    EXPECT_EQ(description(rs, 2), "First");
-    EXPECT_EQ(description(rs, 3), "changed");
-    EXPECT_EQ(description(clone, 3), "changed");
-    ASSERT_EQ(clone->SetValue("Description", "by the clone"), 0);
-    ASSERT_EQ(clone->Update(), 0);
-    EXPECT_EQ(description(rs, 3), "by the clone");
-    Run({"UPDATE tblBills SET Description = 'by a statement' WHERE ItemID = 2"});
-    ASSERT_EQ(rs->Requery(), 0);
-    EXPECT_EQ(description(rs, 2), "by a statement");
-}
-
 TEST_F(RecordsetTest, DeleteRemovesTheRowAndMovesOnToTheNext) {
     auto rs = Open("SELECT * FROM tblBills ORDER BY ItemID");
     rs->Move(1);
