@@ -952,8 +952,10 @@ private:
         }
         if (targetCols.isEmpty() || sourceCols.isEmpty()) return true; // SQLite names the missing table
         QStringList into, from;
+        bool samePlaces = sourceCols.size() == targetCols.size();
         for (const QString& c : sourceCols) {
             const QString t = FindColumn(targetCols, c);
+            samePlaces = samePlaces && t == targetCols[into.size()];
             if (t.isEmpty()) {
                 fail = {kErrStatement,
                         "The INSERT INTO statement contains the following unknown field name: '" + c +
@@ -964,6 +966,8 @@ private:
             into << Bracketed(t);
             from << Bracketed(c);
         }
+        // Columns by name are the columns by place: left as "*", which lets SQLite copy the rows whole.
+        if (samePlaces) return true;
         t_[4].out = from.join(',');
         t_[2].suffix += " (" + into.join(',') + ")";
         return true;

@@ -290,6 +290,16 @@ TEST_F(JetOtherFiles, InsertSelectStarMatchesColumnsByName) {
     db->Raw("INSERT INTO tblResourcesDeleted VALUES ('Lime', 5, 'Materials', 3)");
     ASSERT_EQ(db->Run("INSERT INTO tblResources SELECT * FROM tblResourcesDeleted where ResID = 5"), 0);
     EXPECT_EQ(db->Value("SELECT Description FROM tblResources WHERE ResID = 5"), "text:Lime");
+    // Columns in the same places are copied as they are, so that SQLite copies whole rows.
+    db->Raw(
+        "CREATE TABLE tblResourcesCopy (ResID INTEGER PRIMARY KEY AUTOINCREMENT, CAT1 TEXT(50), SupplyCost "
+        "DOUBLE, Description TEXT(255), Waste DOUBLE)");
+    EXPECT_EQ(
+        jet::dialect::Translate("INSERT INTO tblResourcesCopy SELECT * FROM tblResources", db->handle()).sql,
+        "INSERT INTO tblResourcesCopy SELECT * FROM tblResources");
+    ASSERT_EQ(db->Run("INSERT INTO tblResourcesCopy SELECT * FROM tblResources"), 0);
+    EXPECT_EQ(db->Value("SELECT group_concat(Cat1 || Description, ' ') FROM tblResourcesCopy"),
+              "text:MaterialsCement MaterialsLime");
     // a column the target lacks is refused, as the engine refused it
     priceBook.Raw("ALTER TABLE tblResources ADD COLUMN Supplier TEXT(255)");
     jet::Error e;
