@@ -88,7 +88,7 @@ private:
         if (LastDbResult != 0) return false;
         r_.InitDDoc();
         if (r_.Out.DocHandle <= 0) return false; // the engine said why
-        r_.ResetValues();
+        r_.Page.ResetValues();
         r_.BasePage(QString());
         r_.CollectionAdditions(QString());
         Status(QStringLiteral("Creating your BQ - Please wait"));
@@ -296,7 +296,7 @@ private:
         dpSetAttachExt(r_.Out.DocHandle, QStringLiteral("DVX"));
         dpEndDoc(r_.Out.DocHandle, print::kEndDocPreview);
         r_.Out.DocHandle = 0;
-        if (Is(kPdf)) Do(49, [&] { r_.FinishPdf(); });
+        if (Is(kPdf)) Do(49, [&] { r_.Out.FinishPdf(); });
         return true;
     }
 

@@ -31,6 +31,8 @@ public:
     // of rows from `row`. Leaves top and row on the last line written; an empty text moves neither.
     void WriteTextBox(int doc, ReportTextBox& box, double x, double& top, int align,
                       const jet::RecordsetPtr& levels, int level, qint32& row);
+    // Writes the PDF file and moves it into place.
+    void FinishPdf();
     // The PDF writer is on: the output option asks for it and the run started it.
     bool PdfOn() const;
 

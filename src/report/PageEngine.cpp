@@ -101,9 +101,9 @@ const TemplateLookups& ReportRunState::Lookups() {
     return lookups_;
 }
 
-void ReportRunState::ResetValues() {
-    Page.LetterCode = Page.FirstLetterCode;
-    Page.y = Number(Page.MarginTop);
+void PageEngine::ResetValues() {
+    LetterCode = FirstLetterCode;
+    y = Number(MarginTop);
 }
 
 QVariant ReportRunState::fnLevels(const QString& fieldName, int level) {
@@ -210,7 +210,7 @@ void ReportRunState::NewPage() {
         CollectionAdditions(QString());
         if (Options().OutputOption == kCite) WriteExportLine(QString(QChar(12)));
     }
-    ResetValues();
+    Page.ResetValues();
     CurrentPage = std::make_shared<clsPage>();
     Pages.push_back(CurrentPage);
     CurrentPage->SetNo(Page.PageNo);

@@ -47,4 +47,7 @@ public:
     static constexpr int kHeadingLevelOffset = 5;
     std::array<QString, 16> HeadingTexts;
     std::array<QString, 16> HeadingCodes;
+
+    // A new page: the item letters start again and y goes to the top margin.
+    void ResetValues();
 };

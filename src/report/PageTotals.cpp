@@ -88,7 +88,7 @@ void ReportRunState::PageTotal() {
         CurrentPage->SetTotal2(Totals.PageSum2);
         CurrentPage->SetTotal3(Totals.PageSum3);
     }
-    Totals.PageSum1 = Totals.PageSum2 = Totals.PageSum3 = 0;
+    Totals.ClearPageSums();
     PageResourceTotals();
 }
 
@@ -103,7 +103,7 @@ void ReportRunState::PageResourceTotals() {
         Out.WriteText(Out.DocHandle, t.ColumnX(gross), yFoot, print::kAlignRight,
                       vb::Format(Totals.PageSumGross, QStringLiteral("#.00")));
     }
-    Totals.PageSumGross = 0;
+    Totals.ClearPageGross();
     Out.SetFont(TemplateLevels, Out.DocHandle, kItemLevel);
     for (int k = 1; k <= 5 && !ResourceNames[size_t(k)].isEmpty(); ++k) {
         // A category without its column has no place on the page (x 0 would put it off the left edge).

@@ -160,7 +160,7 @@ void ReportRunState::Initialise(const QString& mode) {
     FirstSectionsAndPage();
     ReadTemplateSettings();
     SetExcelColumns();
-    Totals.PageSum1 = Totals.PageSum2 = Totals.PageSum3 = 0;
+    Totals.ClearPageSums();
     Page.FirstLetterCode = 65;
     if (RateExplosion* explosion = Service<RateExplosion>::Get()) {
         const int rc = explosion->RebuildRateTable();

@@ -131,8 +131,6 @@ public:
     static qint16 TextStyleBits(const jet::RecordsetPtr& rs);
 
     // ---- The page engine ----
-    // The item letters start again and y goes to the top margin.
-    void ResetValues();
     // A field of the template's Levels row of `level` (its last row when the level is missing); Null is 0.
     // TemplateLevels is left on that row.
     QVariant fnLevels(const QString& fieldName, int level);
@@ -204,8 +202,6 @@ public:
     // file is moved into place only when RunCompleted is set; otherwise it and the PDF are dropped and the
     // files at their paths stay as they were.
     void CloseOutputs();
-    // Writes the PDF file and moves it into place.
-    void FinishPdf();
     // Set by the run when it reaches its end, before CloseOutputs.
     bool RunCompleted = false;
     // The CITE level offset and quantity total of the run.

@@ -8,6 +8,7 @@
 #include "platform/vb/Vb.h"
 #include "report/BillWorkbookSteps.h"
 #include "report/CiteExport.h"
+#include "report/OutputSink.h"
 #include "report/ReportRunState.h"
 #include "report/ReportShared.h"
 
@@ -345,8 +346,8 @@ void ReportRunState::CloseOutputs() {
     if (!RunCompleted) Out.PdfDocument.reset();
 }
 
-void ReportRunState::FinishPdf() {
-    if (!Out.PdfDocument) return;
-    Out.PdfDocument->PDFEndDoc();
-    Out.PdfDocument.reset();
+void OutputSink::FinishPdf() {
+    if (!PdfDocument) return;
+    PdfDocument->PDFEndDoc();
+    PdfDocument.reset();
 }

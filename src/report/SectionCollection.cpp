@@ -86,10 +86,10 @@ void ReportRunState::SectionCollection(std::vector<std::shared_ptr<clsSection>>&
     // Without any money column the amounts stand in the column named "7".
     if (money.majorColumn == QLatin1String("0")) money.major = Lookups().ColumnX(QStringLiteral("7"));
     if (money.minorColumn == QLatin1String("0")) money.minor = Lookups().ColumnX(QStringLiteral("7"));
-    Totals.CollectionSum1 = Totals.CollectionSum2 = Totals.CollectionSum3 = 0;
+    Totals.ClearCollectionSums();
     // The collection page's own sums: amounts of bill pages left untotalled (without "Page Totals") belong to
     // none of its pages.
-    Totals.PageSum1 = Totals.PageSum2 = Totals.PageSum3 = 0;
+    Totals.ClearPageSums();
 
     Out.WriteText(Out.DocHandle, Page.DescriptionRight, Page.y, print::kAlignRight,
                   QStringLiteral("Collection From"));

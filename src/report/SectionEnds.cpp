@@ -33,7 +33,7 @@ bool ReportRunState::NewSheetForSection(const QString& name, clsSection& owner, 
 void ReportRunState::ForgetClosedSection() {
     Page.HeadingTexts.fill(QString());
     Page.HeadingCodes.fill(QString());
-    Totals.PageSum1 = Totals.PageSum2 = Totals.PageSum3 = 0;
+    Totals.ClearPageSums();
 }
 
 void ReportRunState::EndSort2Section() {

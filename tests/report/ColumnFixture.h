@@ -84,7 +84,7 @@ protected:
         run.EditOptions().OutputOption = option;
         run.Out.DocHandle = dpStartDoc(0, "t", QString(), 1, 9, 0, -1, 140);
         run.Page.FirstLetterCode = 'A';
-        run.ResetValues();
+        run.Page.ResetValues();
         run.Page.DescriptionX = 3;
         run.Page.DescriptionWidth = 8;
         run.XLCurrentRow = 1;

@@ -46,7 +46,7 @@ protected:
         run.Initialise(QString());
         run.Out.DocHandle = dpStartDoc(0, "t", QString(), 1, 9, 0, -1, 140);
         run.Page.FirstLetterCode = 'A';
-        run.ResetValues();
+        run.Page.ResetValues();
     }
     // Renders the column for every row; a new page (letters from A again) before the row at `newPageAt`.
     QStringList Render(int newPageAt = -1) {
@@ -54,7 +54,7 @@ protected:
         for (ReportRecordset->MoveFirst(); !ReportRecordset->Eof(); ReportRecordset->MoveNext(), ++row) {
             if (row == newPageAt) {
                 ++run.Page.PageNo;
-                run.ResetValues();
+                run.Page.ResetValues();
             }
             run.CurrentItem.SetProperties(ReportRecordset, run.TemplateLevels);
             run.TemplateColContents->MoveFirst();

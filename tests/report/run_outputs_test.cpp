@@ -338,7 +338,7 @@ TEST_F(RunOutputs, PdfNeedsTheFontsFolderAndAppearsOnlyWhenTheRunCompletes) {
     run.Out.WriteText(run.Out.DocHandle, 2, 3, 0, "Brick");
     run.RunCompleted = true;
     run.CloseOutputs();
-    run.FinishPdf();
+    run.Out.FinishPdf();
     EXPECT_TRUE(Read(dir.file("job.pdf")).startsWith("%PDF-1.3"));
     EXPECT_TRUE(Read(dir.file("job.pdf")).contains("(Brick)"));
 }

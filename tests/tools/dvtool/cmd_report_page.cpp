@@ -60,7 +60,7 @@ DV_COMMAND(report_page, "report-page BILL TEMPLATE CONFIG [NAME=VALUE ...]",
     int rc = StartRun(args, bill, run, err);
     if (rc == 0) {
         run.InitDDoc();
-        run.ResetValues();
+        run.Page.ResetValues();
         run.BasePage(QString());
         run.CollectionAdditions(QString());
         EndAndDump(run.Out.DocHandle, out);
