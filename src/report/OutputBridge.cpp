@@ -142,21 +142,21 @@ print::PrintFont LevelFont(const jet::RecordsetPtr& levels) {
 }
 
 bool OutputSink::PdfOn() const {
-    return options_.OutputOption == kPdf && PdfDocument;
+    return options_.OutputOption == kPdf && pdf_;
 }
 
 void OutputSink::StartPDF(bool portrait) {
-    PdfDocument = std::make_unique<korPDF>();
-    PdfDocument->PDFTitle(QStringLiteral("BQ PDF Document"));
-    PdfDocument->PDFFileName(PdfPathFor(CurrentBillPath));
-    PdfDocument->PDFLoadAfm(DataFolder + QStringLiteral("Fonts"));
-    PdfDocument->PDFSetLayoutMode(3);
-    PdfDocument->PDFFormatPage(0);
-    PdfDocument->PDFOrientation(portrait ? 1 : 0);
-    PdfDocument->PDFSetUnit(1);
-    PdfDocument->PDFSetLineWidth(0.01);
-    PdfDocument->PDFUseOutlines(true);
-    PdfDocument->PDFView(true);
+    pdf_ = std::make_unique<korPDF>();
+    pdf_->PDFTitle(QStringLiteral("BQ PDF Document"));
+    pdf_->PDFFileName(PdfPathFor(CurrentBillPath));
+    pdf_->PDFLoadAfm(DataFolder + QStringLiteral("Fonts"));
+    pdf_->PDFSetLayoutMode(3);
+    pdf_->PDFFormatPage(0);
+    pdf_->PDFOrientation(portrait ? 1 : 0);
+    pdf_->PDFSetUnit(1);
+    pdf_->PDFSetLineWidth(0.01);
+    pdf_->PDFUseOutlines(true);
+    pdf_->PDFView(true);
 }
 
 void OutputSink::WriteText(int doc, double x, double top, int align, const QString& text) {
@@ -165,24 +165,35 @@ void OutputSink::WriteText(int doc, double x, double top, int align, const QStri
     if (align == print::kAlignCentre) {
         // Centred on x as on the page: a left-aligned cell that starts half the text's width before it.
         const double width =
-            PdfDocument->PDFGetStringWidth(text, QString(), PdfDocument->CurrentFontPoints()) /
-            PdfDocument->PDFScaleFactor();
-        PdfDocument->PDFSetAlignement(1);
-        PdfDocument->PDFCell(text, x - width / 2 + kPdfOffset, top, kPdfCellWidth, kPdfCellHeight);
+            pdf_->PDFGetStringWidth(text, QString(), pdf_->CurrentFontPoints()) / pdf_->PDFScaleFactor();
+        pdf_->PDFSetAlignement(1);
+        pdf_->PDFCell(text, x - width / 2 + kPdfOffset, top, kPdfCellWidth, kPdfCellHeight);
         return;
     }
-    PdfDocument->PDFSetAlignement(align == print::kAlignRight ? 2 : 1);
-    PdfDocument->PDFCell(text, x + kPdfOffset, top, kPdfCellWidth, kPdfCellHeight);
+    pdf_->PDFSetAlignement(align == print::kAlignRight ? 2 : 1);
+    pdf_->PDFCell(text, x + kPdfOffset, top, kPdfCellWidth, kPdfCellHeight);
 }
 
-void OutputSink::Drawline(int doc, double x1, double y1, double x2, double y2, double width) {
-    dpLine(doc, x1, y1, x2, y2, width, 0);
-    if (PdfOn()) PdfDocument->PDFDrawLine(x1, y1, x2, y2);
+void OutputSink::Drawline(int doc, double x1, double y1, double x2, double y2, double width, int style) {
+    dpLine(doc, x1, y1, x2, y2, width, style);
+    if (PdfOn()) pdf_->PDFDrawLine(x1, y1, x2, y2);
+}
+
+void OutputSink::NewPage(bool portrait) {
+    if (PdfOn()) {
+        pdf_->PDFEndPage();
+        pdf_->PDFNewPage();
+    }
+    dpNewPage(DocHandle, 9, portrait ? 0 : 1, -2);
+}
+
+void OutputSink::PdfImage(const QString& path, double x, double top, double width, double height) {
+    if (PdfOn()) pdf_->PDFImage(path, x, top, width, height);
 }
 
 void OutputSink::SelectFont(int doc, int style, double size, int fourth, const QString& name) {
     dpFont(doc, style, size, fourth, name);
-    if (PdfOn()) PdfDocument->PDFSetFont(name, int(std::trunc(size)), WriterStyle(style));
+    if (PdfOn()) pdf_->PDFSetFont(name, int(std::trunc(size)), WriterStyle(style));
 }
 
 void OutputSink::SetFont(const jet::RecordsetPtr& levels, int doc, int level) {
@@ -192,7 +203,7 @@ void OutputSink::SetFont(const jet::RecordsetPtr& levels, int doc, int level) {
     if (kept && !*kept) *kept = LevelFont(levels);
     const print::PrintFont font = kept ? **kept : LevelFont(levels);
     dpFont(doc, font.style, float(font.size), 0, font.name);
-    if (PdfOn()) PdfDocument->PDFSetFont(font.name, int(std::trunc(font.size)), WriterStyle(font.style));
+    if (PdfOn()) pdf_->PDFSetFont(font.name, int(std::trunc(font.size)), WriterStyle(font.style));
 }
 
 void OutputSink::WriteTextBox(int doc, ReportTextBox& box, double x, double& top, int align,

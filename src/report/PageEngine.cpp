@@ -199,11 +199,7 @@ void ReportRunState::RepeatHeadings() {
 }
 
 void ReportRunState::NewPage() {
-    if (Options().OutputOption == kPdf && Out.PdfDocument) {
-        Out.PdfDocument->PDFEndPage();
-        Out.PdfDocument->PDFNewPage();
-    }
-    dpNewPage(Out.DocHandle, 9, Page.OrientationText == QLatin1String("Portrait") ? 0 : 1, -2);
+    Out.NewPage(Page.OrientationText == QLatin1String("Portrait"));
     ++Page.PageNo;
     BasePage(QString());
     if (!ClosingSection) {

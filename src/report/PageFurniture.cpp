@@ -154,9 +154,9 @@ void ReportRunState::BasePage(const QString& mode) {
     dpDrawGraphic(Out.DocHandle, Page.PictureId, Page.PictureX1, Page.PictureY1, Page.PictureX2,
                   Page.PictureY2);
     const QString picture = Page.PictureName.toString();
-    if (Options().OutputOption == kPdf && Out.PdfDocument && IsJpegFile(picture))
-        Out.PdfDocument->PDFImage(picture, Page.PictureX1, Page.PictureY1, Page.PictureX2 - Page.PictureX1,
-                                  Page.PictureY2 - Page.PictureY1);
+    if (Out.PdfOn() && IsJpegFile(picture))
+        Out.PdfImage(picture, Page.PictureX1, Page.PictureY1, Page.PictureX2 - Page.PictureX1,
+                     Page.PictureY2 - Page.PictureY1);
 }
 
 QString ReportRunState::GetPageText() const {

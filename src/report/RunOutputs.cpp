@@ -108,7 +108,7 @@ bool ReportRunState::OutputSetUp() {
     CitePendingRate.reset();
     CiteRefusedRates.clear();
     ExportFile.reset();
-    Out.PdfDocument.reset();
+    Out.DropPdf();
     if (Options().OutputOption == kCite) {
         const QString path = CiteFileName(ChooseExportFile(
             QStringLiteral("CITE Files (*.ebq)|*.ebq|Text Files (*.txt)|*.txt|All Files (*.*)|*.*")));
@@ -152,11 +152,7 @@ bool ReportRunState::OutputSetUp() {
                 ui::vbExclamation, kTitle);
             return false;
         }
-        Out.StartPDF(Page.IsPortrait);
-        Out.PdfDocument->PDFBeginDoc();
-        Out.PdfDocument->PDFSetFont(QStringLiteral("0"), 10, 0);
-        Out.PdfDocument->PDFSetAlignement(1);
-        Out.PdfDocument->PDFSetBorder(0);
+        Out.BeginPdf(Page.IsPortrait);
     } else if (Options().OutputOption == kText) {
         const QString path = ChooseExportFile(QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*"),
                                               QStringLiteral("txt"));
@@ -343,11 +339,19 @@ void ReportRunState::CloseOutputs() {
         // Not committed, the temporary copy goes and the file at the path stays as it was.
         ExportFile.reset();
     }
-    if (!RunCompleted) Out.PdfDocument.reset();
+    if (!RunCompleted) Out.DropPdf();
+}
+
+void OutputSink::BeginPdf(bool portrait) {
+    StartPDF(portrait);
+    pdf_->PDFBeginDoc();
+    pdf_->PDFSetFont(QStringLiteral("0"), 10, 0);
+    pdf_->PDFSetAlignement(1);
+    pdf_->PDFSetBorder(0);
 }
 
 void OutputSink::FinishPdf() {
-    if (!PdfDocument) return;
-    PdfDocument->PDFEndDoc();
-    PdfDocument.reset();
+    if (!pdf_) return;
+    pdf_->PDFEndDoc();
+    pdf_.reset();
 }

@@ -164,7 +164,6 @@ void ReportRunState::SectionCollection(std::vector<std::shared_ptr<clsSection>>&
 
 void ReportRunState::DrawTotalRules(const RuleEnds& rules) {
     for (const double at : {Page.y + 0.6, Page.y - 0.4}) {
-        dpLine(Out.DocHandle, rules.left, at, rules.right, at, 1.0, 1);
-        if (Out.PdfOn()) Out.PdfDocument->PDFDrawLine(rules.left, at, rules.right, at);
+        Out.Drawline(Out.DocHandle, rules.left, at, rules.right, at, 1.0, 1);
     }
 }

@@ -292,7 +292,7 @@ protected:
     }
     // The PDF written so far, ended.
     QByteArray EndPdf() {
-        run.Out.PdfDocument->PDFEndDoc();
+        run.Out.Pdf()->PDFEndDoc();
         QFile f(dir.file("job.pdf"));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         return f.readAll();
@@ -309,25 +309,25 @@ protected:
 TEST_F(BridgeTest, LevelFontsOnThePageAndInThePdf) {
     run.EditOptions().OutputOption = "Preview + PDF File";
     run.Out.StartPDF(true);
-    run.Out.PdfDocument->PDFBeginDoc();
+    run.Out.Pdf()->PDFBeginDoc();
     run.Out.SetFont(levels, doc, 1);
     EXPECT_EQ(print::OpenDocument(doc)->CurrentFont(), (print::PrintFont{"Times New Roman", 12.5, 3, 0}));
-    EXPECT_EQ(run.Out.PdfDocument->CurrentFontName(), "Times-BoldItalic"); // italic 1 + bold 2
-    EXPECT_EQ(run.Out.PdfDocument->CurrentFontPoints(), 12);
+    EXPECT_EQ(run.Out.Pdf()->CurrentFontName(), "Times-BoldItalic"); // italic 1 + bold 2
+    EXPECT_EQ(run.Out.Pdf()->CurrentFontPoints(), 12);
     run.Out.SetFont(levels, doc, 7); // missing: the table's last row
     EXPECT_EQ(print::OpenDocument(doc)->CurrentFont().name, "Arial");
     EXPECT_EQ(levels->Value("Level").toInt(), 4);
     run.Out.SelectFont(doc, print::kBold | print::kItalic, 9.5, 0, "Arial");
     EXPECT_EQ(print::OpenDocument(doc)->CurrentFont().style, 3);
-    EXPECT_EQ(run.Out.PdfDocument->CurrentFontName(), "Helvetica-BoldOblique");
-    EXPECT_EQ(run.Out.PdfDocument->CurrentFontPoints(), 9);
+    EXPECT_EQ(run.Out.Pdf()->CurrentFontName(), "Helvetica-BoldOblique");
+    EXPECT_EQ(run.Out.Pdf()->CurrentFontPoints(), 9);
 }
 
 TEST_F(BridgeTest, OnlyThePdfOptionWritesThePdf) {
     for (const QString option : {"Preview", "Preview + Excel", "Preview + PDF File"}) {
         run.EditOptions().OutputOption = option;
         run.Out.StartPDF(true);
-        run.Out.PdfDocument->PDFBeginDoc();
+        run.Out.Pdf()->PDFBeginDoc();
         run.Out.SelectFont(doc, 0, 10, 0, "Arial");
         run.Out.WriteText(doc, 2, 3, 0, "Hello");
         run.Out.Drawline(doc, 1, 5, 19, 5, 0);
@@ -343,7 +343,7 @@ TEST_F(BridgeTest, ALandscapeTemplatesPdfPagesAreA4Landscape) {
     run.EditOptions().OutputOption = "Preview + PDF File";
     for (const bool portrait : {true, false}) {
         run.Out.StartPDF(portrait);
-        run.Out.PdfDocument->PDFBeginDoc();
+        run.Out.Pdf()->PDFBeginDoc();
         const QByteArray pdf = EndPdf();
         EXPECT_TRUE(pdf.contains(portrait ? "/MediaBox [ 0 0 595 842]" : "/MediaBox [ 0 0 842 595]"))
             << portrait;
@@ -353,10 +353,10 @@ TEST_F(BridgeTest, ALandscapeTemplatesPdfPagesAreA4Landscape) {
 TEST_F(BridgeTest, ACentredTextIsCentredInThePdfToo) {
     run.EditOptions().OutputOption = "Preview + PDF File";
     run.Out.StartPDF(true);
-    run.Out.PdfDocument->PDFBeginDoc();
+    run.Out.Pdf()->PDFBeginDoc();
     run.Out.SelectFont(doc, 0, 10, 0, "Arial");
     const double half =
-        run.Out.PdfDocument->PDFGetStringWidth("Centre", "", 10) / run.Out.PdfDocument->PDFScaleFactor() / 2;
+        run.Out.Pdf()->PDFGetStringWidth("Centre", "", 10) / run.Out.Pdf()->PDFScaleFactor() / 2;
     ASSERT_GT(half, 0.3);
     run.Out.WriteText(doc, 10, 3, print::kAlignCentre, "Centre");
     run.Out.WriteText(doc, 10 - half, 4, print::kAlignLeft, "Centre");

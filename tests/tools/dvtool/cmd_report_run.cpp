@@ -151,7 +151,7 @@ DV_COMMAND(report_textbox, "report-textbox TEXT Y ROW [ALIGN] [OPTION]",
     if (run.Options().OutputOption == QLatin1String("Preview + PDF File")) {
         CurrentBillPath = folder.filePath(QStringLiteral("textbox.dvp"));
         run.Out.StartPDF(true);
-        run.Out.PdfDocument->PDFBeginDoc();
+        run.Out.Pdf()->PDFBeginDoc();
     }
     const int doc = dpStartDoc(0, QStringLiteral("textbox"), QString(), 1, print::kPaperA4, 0, -1, 140);
     if (print::ReportStartFailure(doc)) return 1;
@@ -171,7 +171,7 @@ DV_COMMAND(report_textbox, "report-textbox TEXT Y ROW [ALIGN] [OPTION]",
 
     print::SetEndDocHandler([](std::shared_ptr<print::PrintDocument>, int) {});
     dpEndDoc(doc, print::kEndDocPreview);
-    if (run.Out.PdfDocument) run.Out.PdfDocument->PDFEndDoc();
+    if (run.Out.Pdf()) run.Out.Pdf()->PDFEndDoc();
     pdf::SetFolderOpener(opener);
     ExcelApp.reset();
     return 0;
