@@ -1,11 +1,11 @@
 #pragma once
 // The state a report run shares between its steps, kept beside the "Create Report" dialog that owns it: the
-// printer template's tables and settings, the page, section and item being printed, the running sums and
-// counters, the workbook rows, and the output bridge through which every text, rule and font of a run goes
-// (to the print engine's document and, as the output option asks, to the PDF writer and the workbook).
+// printer template's tables and settings, the section and item being printed, the counters and the workbook
+// rows, and the run's parts: the dialog's options (ReportRunOptions), the page engine (PageEngine), the sums
+// (ReportTotals) and the output sink through which every text, rule and font of a run goes (OutputSink).
 //
 // Nothing here needs the window: the run reads the dialog from a copy of its controls taken when Print is
-// pressed (Dialog, OutputOption), so that tests and the test driver run it on files alone.
+// pressed (Options), so that tests and the test driver run it on files alone.
 
 #include "pdf/korPDF.h"
 #include "platform/jet/Jet.h"

@@ -1,5 +1,5 @@
 // A report run's start on a printer template (settings, dialog values, first page and item, resource
-// categories) and the output bridge to the print document, the PDF writer and the workbook.
+// categories) and the output sink to the print document, the PDF writer and the workbook.
 
 #include "../bill/BillFixture.h"
 #include "DocumentSupport.h"
@@ -254,7 +254,7 @@ TEST_F(RunStateTest, ResourceCategoriesAreTheBillsFirstFiveInAlphabeticalOrder) 
     EXPECT_EQ(names.mid(1, 5).join("|"), "labour|Materials|Plant||");
 }
 
-// ---- The output bridge ----
+// ---- The output sink ----
 
 class BridgeTest : public RunStateTest {
 protected:
