@@ -202,14 +202,14 @@ std::shared_ptr<print::PrintDocument> RunReport(const QString& templatePath, con
                                                 const QString& billId, double& ms) {
     ReportRunState run;
     run.Reset();
-    run.Dialog.SetText(QStringLiteral("cboOutputOption"), QStringLiteral("Preview + PDF File"));
-    run.Dialog.SetText(QStringLiteral("txtPrinterTemplate"), templatePath);
-    run.Dialog.SetText(QStringLiteral("txtStartingPage"), QStringLiteral("1"));
-    run.Dialog.SetText(QStringLiteral("txtSectionText"), QStringLiteral("1"));
-    run.Dialog.SetState(QStringLiteral("chkIncludePrices"), true);
-    run.Dialog.SetState(QStringLiteral("chkPageTotals"), true);
-    run.OutputOption = QStringLiteral("Preview + PDF File");
-    run.ReportType = ReportTypeFor(run.OutputOption);
+    run.EditOptions().Dialog.SetText(QStringLiteral("cboOutputOption"), QStringLiteral("Preview + PDF File"));
+    run.EditOptions().Dialog.SetText(QStringLiteral("txtPrinterTemplate"), templatePath);
+    run.EditOptions().Dialog.SetText(QStringLiteral("txtStartingPage"), QStringLiteral("1"));
+    run.EditOptions().Dialog.SetText(QStringLiteral("txtSectionText"), QStringLiteral("1"));
+    run.EditOptions().Dialog.SetState(QStringLiteral("chkIncludePrices"), true);
+    run.EditOptions().Dialog.SetState(QStringLiteral("chkPageTotals"), true);
+    run.EditOptions().OutputOption = QStringLiteral("Preview + PDF File");
+    run.EditOptions().ReportType = ReportTypeFor(run.Options().OutputOption);
     CurrentTemplatePath = templatePath;
     CurrentBillPath = billPath;
 

@@ -91,10 +91,10 @@ void WriteItem(ReportRunState& run, const Item& item, int letter) {
 }
 
 void ClosePage(ReportRunState& run, bool closingSection) {
-    billworkbook::PageTotalExcel(run, QStringLiteral("%1/%2").arg(run.SectionCode).arg(run.PageNo));
+    billworkbook::PageTotalExcel(run, QStringLiteral("%1/%2").arg(run.SectionCode).arg(run.Page.PageNo));
     run.ClosingSection = closingSection;
     billworkbook::XLPageBreak(run);
-    ++run.PageNo;
+    ++run.Page.PageNo;
     run.CurrentPage = std::make_shared<clsPage>();
     run.Pages.push_back(run.CurrentPage);
 }
@@ -104,7 +104,8 @@ void Collection(ReportRunState& run, clsSection& record, int position) {
     billworkbook::XLCollectionHeading(run);
     for (size_t p = 0; p < run.Pages.size(); ++p)
         billworkbook::XLCollectionLine(run, QStringLiteral("Page %1").arg(p + 1), int(p + 1));
-    run.Dialog.SetText(QStringLiteral("txtCollectionSummary"), QStringLiteral("Carried to Summary"));
+    run.EditOptions().Dialog.SetText(QStringLiteral("txtCollectionSummary"),
+                                     QStringLiteral("Carried to Summary"));
     billworkbook::XLCollectionClose(run, record, position);
 }
 

@@ -92,7 +92,7 @@ void XLCollectionClose(ReportRunState& run, clsSection& record, int position) {
     PassingOver([&] {
         excel::Range cell = LastSheet().Cells(r, 2);
         cell.SetValue("'" + record.PrevName() + " " +
-                      run.Dialog.Text(QStringLiteral("txtCollectionSummary")));
+                      run.Options().Dialog.Text(QStringLiteral("txtCollectionSummary")));
         cell.SetBold(true);
         cell.SetHorizontalAlignment(excel::xlRight);
     });

@@ -128,7 +128,7 @@ void SetUpPage(const ReportRunState& run, excel::Worksheet& sheet) {
     setup.bottomMargin = points(run.XLBottomMargin);
     setup.headerMargin = points(run.XLHeaderMargin);
     setup.footerMargin = points(run.XLFooterMargin);
-    setup.orientation = run.IsPortrait ? excel::xlPortrait : excel::xlLandscape;
+    setup.orientation = run.Page.IsPortrait ? excel::xlPortrait : excel::xlLandscape;
 }
 
 // A header or footer section as the workbook takes it: over 255 characters it is refused and the section
@@ -158,7 +158,7 @@ bool RateWritten(const ReportRunState& run, int k) {
                                     QStringLiteral("chkRate5"),
                                     QStringLiteral("chkRate6")};
     if (k == 1) return true;
-    return run.Dialog.Checked(k >= 2 && k <= 6 ? boxes[k] : QStringLiteral("chkRate%1").arg(k));
+    return run.Options().Dialog.Checked(k >= 2 && k <= 6 ? boxes[k] : QStringLiteral("chkRate%1").arg(k));
 }
 
 int LastColumn(const ReportRunState& run) {
@@ -247,7 +247,7 @@ void XLColumnHeadings(ReportRunState& run) {
         run.XLCurrentRow = r + 1;
         auto caption = [&](int column, int k) {
             excel::Range cell = sheet.Cells(run.XLCurrentRow, column);
-            cell.SetValue(run.Dialog.Text(QStringLiteral("txtRate%1").arg(k)));
+            cell.SetValue(run.Options().Dialog.Text(QStringLiteral("txtRate%1").arg(k)));
             cell.SetHorizontalAlignment(excel::xlCenter);
         };
         for (int k = 1; k <= 6 && !run.ClosingSection; ++k)
@@ -277,7 +277,7 @@ void XLHeaderFooter(ReportRunState& run) {
     if (font.isEmpty()) font = QStringLiteral("-");
     const QString lead = "&\"" + font + ",Regular\"";
     auto section = [&](QString& target, const char* box) {
-        const QString typed = run.Dialog.Text(QString::fromLatin1(box));
+        const QString typed = run.Options().Dialog.Text(QString::fromLatin1(box));
         QString shown = GetHeaderFooter(run, typed);
         // An expanded value is plain text: its "&" would otherwise start a code of the header.
         if (shown != typed) shown.replace(u'&', QStringLiteral("&&"));
@@ -296,9 +296,9 @@ QString GetHeaderFooter(const ReportRunState& run, const QString& text) {
     if (text.startsWith(u'&')) {
         const QString code = text.mid(1).toLower();
         if (code == QLatin1String("header") || code == QLatin1String("heading"))
-            result = run.Dialog.Text(QStringLiteral("txtReportHeading"));
+            result = run.Options().Dialog.Text(QStringLiteral("txtReportHeading"));
         else if (code == QLatin1String("projectreference") || code == QLatin1String("projref"))
-            result = run.Dialog.Text(QStringLiteral("txtProjReference"));
+            result = run.Options().Dialog.Text(QStringLiteral("txtProjReference"));
         else if (code == QLatin1String("section") || code == QLatin1String("element"))
             result = run.ClosingSection || !run.CurrentSort1Section ? QString()
                                                                     : run.CurrentSort1Section->PrevName();

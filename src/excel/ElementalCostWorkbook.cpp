@@ -50,7 +50,7 @@ public:
 
     // The run after the first section's name was accepted.
     void Run() {
-        run_.Dialog.SetChecked(QStringLiteral("chkIncludeSectionInfo"), false);
+        run_.EditOptions().Dialog.SetChecked(QStringLiteral("chkIncludeSectionInfo"), false);
         if (!OpenSectionSheet(run_.XLSectionName.toString())) return;
         billworkbook::LastSheet().GetRange(QStringLiteral("A1")).Select();
 

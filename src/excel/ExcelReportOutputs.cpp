@@ -9,8 +9,9 @@
 void ExcelReportOutputs::DimReport(ReportRunState& run) {
     BillContext* bill = CurrentBill();
     if (!bill) return;
-    ::DimReport report(*bill, run.Dialog.Text(QStringLiteral("txtReportHeading")),
-                       run.Dialog.Text(QStringLiteral("txtProjReference")), run.OutputOption);
+    ::DimReport report(*bill, run.Options().Dialog.Text(QStringLiteral("txtReportHeading")),
+                       run.Options().Dialog.Text(QStringLiteral("txtProjReference")),
+                       run.Options().OutputOption);
     report.SetStatusText = run.Display.Status;
     report.ShowProgressBar = run.Display.ProgressVisible;
     report.SetProgress = run.Display.Progress;

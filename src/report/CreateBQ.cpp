@@ -48,11 +48,11 @@ private:
 
     template <class F> bool Do(int line, F&& statement) { return r_.Guarded(line, line, statement); }
 
-    bool Is(const QString& option) const { return r_.OutputOption == option; }
-    bool Ticked(const QString& box) const { return r_.Dialog.Checked(box); }
+    bool Is(const QString& option) const { return r_.Options().OutputOption == option; }
+    bool Ticked(const QString& box) const { return r_.Options().Dialog.Checked(box); }
     bool Sort1() const { return Ticked(kSort1Box); }
     bool Sort2() const { return Ticked(kSort2Box); }
-    bool Cesmm() const { return r_.Dialog.Text(kStyleList) == QLatin1String("CESMM"); }
+    bool Cesmm() const { return r_.Options().Dialog.Text(kStyleList) == QLatin1String("CESMM"); }
     const jet::RecordsetPtr& Rs() const { return ReportRecordset; }
     bool AtEnd() const { return !Rs() || !Rs()->IsOpen() || Rs()->Eof(); }
     QString Description() const { return r_.CurrentItem.Description().toString(); }
@@ -65,8 +65,8 @@ private:
     void Stop() {
         r_.CommitReferences();
         r_.CloseOutputs();
-        if (r_.DocHandle > 0) dpEndDoc(r_.DocHandle, 0);
-        r_.DocHandle = 0;
+        if (r_.Out.DocHandle > 0) dpEndDoc(r_.Out.DocHandle, 0);
+        r_.Out.DocHandle = 0;
     }
 
     // The page's total and the workbook's page break, then the next page.
@@ -84,11 +84,11 @@ private:
         r_.Initialise(QString());
         if (!r_.OutputSetUp()) return false;
         // From here to the run's end, numbers use the separators its documents can carry.
-        numbers_ = reportnumbers::DocumentNumberScope(r_.OutputOption);
+        numbers_ = reportnumbers::DocumentNumberScope(r_.Options().OutputOption);
         if (LastDbResult != 0) return false;
         r_.InitDDoc();
-        if (r_.DocHandle <= 0) return false; // the engine said why
-        r_.ResetValues();
+        if (r_.Out.DocHandle <= 0) return false; // the engine said why
+        r_.Page.ResetValues();
         r_.BasePage(QString());
         r_.CollectionAdditions(QString());
         Status(QStringLiteral("Creating your BQ - Please wait"));
@@ -136,7 +136,7 @@ private:
             // A page break as the last row changes nothing: the run ends without an empty page.
             Rs()->MoveNext();
             if (AtEnd()) return atEnd_ = true, Flow::Go;
-            if (r_.y != Number(r_.MarginTop) && !PageChange(6)) return Flow::Stop;
+            if (r_.Page.y != Number(r_.Page.MarginTop) && !PageChange(6)) return Flow::Stop;
             Refill();
             if (!Do(9, [&] { r_.RepeatHeadings(); })) return Flow::Stop;
         }
@@ -150,7 +150,7 @@ private:
         if (!SectionChange()) return Flow::Stop;
 
         const int level = int(Number(r_.CurrentItem.level()));
-        r_.y += Number(r_.fnLevels(QStringLiteral("LinesBefore"), level)) * kLine;
+        r_.Page.y += Number(r_.fnLevels(QStringLiteral("LinesBefore"), level)) * kLine;
         if (Cesmm() && r_.ItemIndex > 1 && !CesmmRule(level)) return Flow::Stop;
         if (Is(kCite) && !Do(20, [&] { r_.CiteRecordStart(); })) return Flow::Stop;
 
@@ -159,11 +159,11 @@ private:
         ui::DoEventsNowAndThen();
         r_.StageText = QStringLiteral("In End of PrintCol");
         if (!Do(22, [&] { r_.RowOutputs(); })) return Flow::Stop;
-        r_.y += kLine + Number(r_.fnLevels(QStringLiteral("LinesAfter"), level)) * kLine;
+        r_.Page.y += kLine + Number(r_.fnLevels(QStringLiteral("LinesAfter"), level)) * kLine;
 
         QVariant dist;
         if (!Do(23, [&] { dist = r_.fnDistToNextQ(); })) return Flow::Stop;
-        switch (PageRuleAfterRow(r_.y, dist, Number(r_.PageBottom))) {
+        switch (PageRuleAfterRow(r_.Page.y, dist, Number(r_.Page.PageBottom))) {
         case PageRule::Overflow:
             if (!Overflow()) return Flow::Stop;
             break;
@@ -186,7 +186,7 @@ private:
         const auto& s2 = r_.CurrentSort2Section;
         if (s1->CurrName() != s1->PrevName() && Sort1()) {
             if (Cesmm()) {
-                r_.y += kLine;
+                r_.Page.y += kLine;
                 if (!Do(14, [&] { r_.DoubleLine(); })) return false;
             }
             if (Is(kCite) && !Do(15, [&] { r_.CiteSectionLine(); })) return false;
@@ -199,7 +199,7 @@ private:
 
     bool CesmmRule(int level) {
         if (level == 0) return Sort1() || Do(19, [&] { r_.DoubleLine(); });
-        const double underline = vb::Val(r_.Dialog.Text(QStringLiteral("txtUnderlineTextLevel")));
+        const double underline = vb::Val(r_.Options().Dialog.Text(QStringLiteral("txtUnderlineTextLevel")));
         if (level == underline) return Do(19, [&] { r_.SingleLine(); });
         return true;
     }
@@ -251,7 +251,7 @@ private:
         s1->SetEndPage(qint32(r_.Pages.size()));
         s2->SetEndPage(qint32(r_.Pages.size()));
         if (Cesmm()) {
-            r_.y += kLine;
+            r_.Page.y += kLine;
             if (!Do(40, [&] { r_.DoubleLine(); })) return false;
         }
         if (Sort1()) r_.Sort1Sections.push_back(s1);
@@ -276,7 +276,7 @@ private:
         if (Sort1() && !EndCollections()) return false;
         if (Ticked(kSectionInfoBox) && !Do(47, [&] {
                 r_.PrintingSummary = true;
-                r_.PageNo = 0;
+                r_.Page.PageNo = 0;
                 r_.NewPage();
                 r_.MainCollection();
             }))
@@ -291,12 +291,12 @@ private:
         r_.RunCompleted = true;
         r_.CloseOutputs();
         ui::DoEvents();
-        dpSetEMailOptions(r_.DocHandle, QString(), QString(), QString(), QString(),
+        dpSetEMailOptions(r_.Out.DocHandle, QString(), QString(), QString(), QString(),
                           QStringLiteral("Bill of Quantities"), QString(), 1, 0);
-        dpSetAttachExt(r_.DocHandle, QStringLiteral("DVX"));
-        dpEndDoc(r_.DocHandle, print::kEndDocPreview);
-        r_.DocHandle = 0;
-        if (Is(kPdf)) Do(49, [&] { r_.FinishPdf(); });
+        dpSetAttachExt(r_.Out.DocHandle, QStringLiteral("DVX"));
+        dpEndDoc(r_.Out.DocHandle, print::kEndDocPreview);
+        r_.Out.DocHandle = 0;
+        if (Is(kPdf)) Do(49, [&] { r_.Out.FinishPdf(); });
         return true;
     }
 

@@ -47,9 +47,10 @@ QString SummaryLineText(const clsSection& section) {
 } // namespace
 
 void ReportRunState::SummaryHeading(const QString& fontName) {
-    SelectFont(DocHandle, print::kBold, 12, 0, fontName);
-    WriteText(DocHandle, DescriptionRight, y, print::kAlignRight, QStringLiteral("Summary"));
-    y += kLine;
+    Out.SelectFont(Out.DocHandle, print::kBold, 12, 0, fontName);
+    Out.WriteText(Out.DocHandle, Page.DescriptionRight, Page.y, print::kAlignRight,
+                  QStringLiteral("Summary"));
+    Page.y += kLine;
 }
 
 void ReportRunState::SummaryLine(const clsSection& section, qint32 position, const CollectionMoney& money,
@@ -58,16 +59,16 @@ void ReportRunState::SummaryLine(const clsSection& section, qint32 position, con
     txtTest.Font = print::PrintFont{};
     txtTest.Font.name = LevelFont(TemplateLevels).name;
     txtTest.Font.size = 10;
-    txtTest.SetWidth(DescriptionWidth * kSummaryTwipsPerCm);
-    WriteTextBox(DocHandle, txtTest, DescriptionRight, y, print::kAlignRight, TemplateLevels, kItemLevel,
-                 XLCurrentRow);
-    if (Dialog.Checked(QStringLiteral("chkPageTotals"))) {
+    txtTest.SetWidth(Page.DescriptionWidth * kSummaryTwipsPerCm);
+    Out.WriteTextBox(Out.DocHandle, txtTest, Page.DescriptionRight, Page.y, print::kAlignRight,
+                     TemplateLevels, kItemLevel, XLCurrentRow);
+    if (Options().Dialog.Checked(QStringLiteral("chkPageTotals"))) {
         WriteCollectionAmounts(section.Total(), section.Total2(), section.Total3(), money.major, money);
         grand[0] += section.Total();
         grand[1] += section.Total2();
         grand[2] += section.Total3();
     }
-    y += kLine;
+    Page.y += kLine;
     if (!sheet) return;
 
     RunSwallowingErrors([&] {
@@ -83,7 +84,7 @@ void ReportRunState::SummaryLine(const clsSection& section, qint32 position, con
     else if (section.xlCollectionRow().isValid())
         totalRow = section.xlCollectionRow().toInt();
     for (int k = 1; k <= 6; ++k) {
-        if (k > 1 && !Dialog.Checked(QStringLiteral("chkRate%1").arg(k))) continue;
+        if (k > 1 && !Options().Dialog.Checked(QStringLiteral("chkRate%1").arg(k))) continue;
         const qint32 column = XLTotalColumns[size_t(k)];
         RunSwallowingErrors([&] {
             excel::Range cell = sheet->Cells(XLCurrentRow, column);
@@ -101,12 +102,12 @@ void ReportRunState::SummarySheetTotal(excel::Worksheet* sheet, qint32 firstRow)
     RunSwallowingErrors([&] { XLFillPage(); });
     RunSwallowingErrors([&] {
         excel::Range text = sheet->Cells(XLCurrentRow, 2);
-        text.SetValue("'" + Dialog.Text(QStringLiteral("txtFinalSummary")));
+        text.SetValue("'" + Options().Dialog.Text(QStringLiteral("txtFinalSummary")));
         text.SetHorizontalAlignment(excel::xlRight);
         text.SetBold(true);
     });
     for (int k = 1; k <= 6; ++k) {
-        if (k > 1 && !Dialog.Checked(QStringLiteral("chkRate%1").arg(k))) continue;
+        if (k > 1 && !Options().Dialog.Checked(QStringLiteral("chkRate%1").arg(k))) continue;
         const qint32 column = XLTotalColumns[size_t(k)];
         RunSwallowingErrors([&] {
             excel::Range cell = sheet->Cells(XLCurrentRow, column);
@@ -132,11 +133,11 @@ void ReportRunState::SummarySheetTotal(excel::Worksheet* sheet, qint32 firstRow)
 }
 
 void ReportRunState::MainCollection() {
-    const bool pageTotals = Dialog.Checked(QStringLiteral("chkPageTotals"));
-    SetFont(TemplateLevels, DocHandle, kItemLevel);
+    const bool pageTotals = Options().Dialog.Checked(QStringLiteral("chkPageTotals"));
+    Out.SetFont(TemplateLevels, Out.DocHandle, kItemLevel);
     const QString fontName = LevelFont(TemplateLevels).name;
-    SelectFont(DocHandle, print::kBold, 12, 0, fontName);
-    y = CollectionNumber(MarginTop);
+    Out.SelectFont(Out.DocHandle, print::kBold, 12, 0, fontName);
+    Page.y = CollectionNumber(Page.MarginTop);
 
     CollectionMoney money = FindCollectionMoney(Lookups());
     for (const auto& [column, part] :
@@ -151,12 +152,13 @@ void ReportRunState::MainCollection() {
             return;
         }
 
-    WriteText(DocHandle, DescriptionRight, y, print::kAlignRight, QStringLiteral("Summary"));
-    y += kLine;
+    Out.WriteText(Out.DocHandle, Page.DescriptionRight, Page.y, print::kAlignRight,
+                  QStringLiteral("Summary"));
+    Page.y += kLine;
 
     // The summary sheet; when it cannot be made nothing is written into the sheet made before it.
     excel::Worksheet* sheet = nullptr;
-    if (OutputOption == kExcel) {
+    if (Options().OutputOption == kExcel) {
         try {
             if (XLNewSectionSheet(QStringLiteral("Summary")) == 0) sheet = LastSheet();
             if (sheet) {
@@ -173,26 +175,26 @@ void ReportRunState::MainCollection() {
         }
     }
     const qint32 firstRow = XLCurrentRow;
-    SetFont(TemplateLevels, DocHandle, kItemLevel);
-    SelectFont(DocHandle, 0, 10, 0, fontName);
+    Out.SetFont(TemplateLevels, Out.DocHandle, kItemLevel);
+    Out.SelectFont(Out.DocHandle, 0, 10, 0, fontName);
 
     std::array<double, 3> grand{};
     const size_t count = Sort1Sections.size();
     for (size_t i = 1; i <= count; ++i) {
         // A line that would start below the page's foot goes on a further summary page.
-        if (y > CollectionNumber(PageBottom)) {
+        if (Page.y > CollectionNumber(Page.PageBottom)) {
             NewPage();
             SummaryHeading(fontName);
-            SetFont(TemplateLevels, DocHandle, kItemLevel);
-            SelectFont(DocHandle, 0, 10, 0, fontName);
+            Out.SetFont(TemplateLevels, Out.DocHandle, kItemLevel);
+            Out.SelectFont(Out.DocHandle, 0, 10, 0, fontName);
         }
         SummaryLine(*Sort1Sections[i - 1], qint32(i), money, grand, sheet);
     }
     if (sheet) SummarySheetTotal(sheet, firstRow);
 
-    y += 2 * kLine;
-    WriteText(DocHandle, DescriptionRight, y, print::kAlignRight,
-              Dialog.Text(QStringLiteral("txtFinalSummary")));
+    Page.y += 2 * kLine;
+    Out.WriteText(Out.DocHandle, Page.DescriptionRight, Page.y, print::kAlignRight,
+                  Options().Dialog.Text(QStringLiteral("txtFinalSummary")));
     if (pageTotals) WriteCollectionAmounts(grand[0], grand[1], grand[2], money.major, money);
     const RuleEnds rules =
         TotalRuleEnds(TemplateLines, Lookups(), money.major, money.minor, FirstLineEnd::AtFirstLine);

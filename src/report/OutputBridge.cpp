@@ -1,4 +1,4 @@
-// The output bridge of a report run: every text, rule and font goes to the print engine's document and, with
+// The output sink of a report run: every text, rule and font goes to the print engine's document and, with
 // "Preview + PDF File", to the run's PDF writer as well; wrapped texts are written line by line, and with
 // "Preview + Excel" copied into the workbook.
 
@@ -9,6 +9,7 @@
 #include "platform/vb/VbValues.h"
 #include "report/FieldPositions.h"
 #include "report/LevelRows.h"
+#include "report/OutputSink.h"
 #include "report/ReportRunState.h"
 #include "report/ReportShared.h"
 
@@ -140,86 +141,97 @@ print::PrintFont LevelFont(const jet::RecordsetPtr& levels) {
     return font;
 }
 
-bool ReportRunState::PdfOn() const {
-    return OutputOption == kPdf && PdfDocument;
+bool OutputSink::PdfOn() const {
+    return options_.OutputOption == kPdf && pdf_;
 }
 
-void ReportRunState::StartPDF(bool portrait) {
-    PdfDocument = std::make_unique<korPDF>();
-    PdfDocument->PDFTitle(QStringLiteral("BQ PDF Document"));
-    PdfDocument->PDFFileName(PdfPathFor(CurrentBillPath));
-    PdfDocument->PDFLoadAfm(DataFolder + QStringLiteral("Fonts"));
-    PdfDocument->PDFSetLayoutMode(3);
-    PdfDocument->PDFFormatPage(0);
-    PdfDocument->PDFOrientation(portrait ? 1 : 0);
-    PdfDocument->PDFSetUnit(1);
-    PdfDocument->PDFSetLineWidth(0.01);
-    PdfDocument->PDFUseOutlines(true);
-    PdfDocument->PDFView(true);
+void OutputSink::StartPDF(bool portrait) {
+    pdf_ = std::make_unique<korPDF>();
+    pdf_->PDFTitle(QStringLiteral("BQ PDF Document"));
+    pdf_->PDFFileName(PdfPathFor(CurrentBillPath));
+    pdf_->PDFLoadAfm(DataFolder + QStringLiteral("Fonts"));
+    pdf_->PDFSetLayoutMode(3);
+    pdf_->PDFFormatPage(0);
+    pdf_->PDFOrientation(portrait ? 1 : 0);
+    pdf_->PDFSetUnit(1);
+    pdf_->PDFSetLineWidth(0.01);
+    pdf_->PDFUseOutlines(true);
+    pdf_->PDFView(true);
 }
 
-void ReportRunState::WriteText(int doc, double x, double y, int align, const QString& text) {
-    dpText(doc, x, y, align, text);
+void OutputSink::WriteText(int doc, double x, double top, int align, const QString& text) {
+    dpText(doc, x, top, align, text);
     if (!PdfOn()) return;
     if (align == print::kAlignCentre) {
         // Centred on x as on the page: a left-aligned cell that starts half the text's width before it.
         const double width =
-            PdfDocument->PDFGetStringWidth(text, QString(), PdfDocument->CurrentFontPoints()) /
-            PdfDocument->PDFScaleFactor();
-        PdfDocument->PDFSetAlignement(1);
-        PdfDocument->PDFCell(text, x - width / 2 + kPdfOffset, y, kPdfCellWidth, kPdfCellHeight);
+            pdf_->PDFGetStringWidth(text, QString(), pdf_->CurrentFontPoints()) / pdf_->PDFScaleFactor();
+        pdf_->PDFSetAlignement(1);
+        pdf_->PDFCell(text, x - width / 2 + kPdfOffset, top, kPdfCellWidth, kPdfCellHeight);
         return;
     }
-    PdfDocument->PDFSetAlignement(align == print::kAlignRight ? 2 : 1);
-    PdfDocument->PDFCell(text, x + kPdfOffset, y, kPdfCellWidth, kPdfCellHeight);
+    pdf_->PDFSetAlignement(align == print::kAlignRight ? 2 : 1);
+    pdf_->PDFCell(text, x + kPdfOffset, top, kPdfCellWidth, kPdfCellHeight);
 }
 
-void ReportRunState::Drawline(int doc, double x1, double y1, double x2, double y2, double width) {
-    dpLine(doc, x1, y1, x2, y2, width, 0);
-    if (PdfOn()) PdfDocument->PDFDrawLine(x1, y1, x2, y2);
+void OutputSink::Drawline(int doc, double x1, double y1, double x2, double y2, double width, int style) {
+    dpLine(doc, x1, y1, x2, y2, width, style);
+    if (PdfOn()) pdf_->PDFDrawLine(x1, y1, x2, y2);
 }
 
-void ReportRunState::SelectFont(int doc, int style, double size, int fourth, const QString& name) {
+void OutputSink::NewPage(bool portrait) {
+    if (PdfOn()) {
+        pdf_->PDFEndPage();
+        pdf_->PDFNewPage();
+    }
+    dpNewPage(DocHandle, 9, portrait ? 0 : 1, -2);
+}
+
+void OutputSink::PdfImage(const QString& path, double x, double top, double width, double height) {
+    if (PdfOn()) pdf_->PDFImage(path, x, top, width, height);
+}
+
+void OutputSink::SelectFont(int doc, int style, double size, int fourth, const QString& name) {
     dpFont(doc, style, size, fourth, name);
-    if (PdfOn()) PdfDocument->PDFSetFont(name, int(std::trunc(size)), WriterStyle(style));
+    if (PdfOn()) pdf_->PDFSetFont(name, int(std::trunc(size)), WriterStyle(style));
 }
 
-void ReportRunState::SetFont(const jet::RecordsetPtr& levels, int doc, int level) {
+void OutputSink::SetFont(const jet::RecordsetPtr& levels, int doc, int level) {
     // The font of each level's row is read once.
     static LevelRows<std::optional<print::PrintFont>> rows;
     std::optional<print::PrintFont>* kept = rows.MoveTo(levels, level);
     if (kept && !*kept) *kept = LevelFont(levels);
     const print::PrintFont font = kept ? **kept : LevelFont(levels);
     dpFont(doc, font.style, float(font.size), 0, font.name);
-    if (PdfOn()) PdfDocument->PDFSetFont(font.name, int(std::trunc(font.size)), WriterStyle(font.style));
+    if (PdfOn()) pdf_->PDFSetFont(font.name, int(std::trunc(font.size)), WriterStyle(font.style));
 }
 
-void ReportRunState::WriteTextBox(int doc, ReportTextBox& box, double x, double& y, int align,
-                                  const jet::RecordsetPtr& levels, int level, qint32& row) {
+void OutputSink::WriteTextBox(int doc, ReportTextBox& box, double x, double& top, int align,
+                              const jet::RecordsetPtr& levels, int level, qint32& row) {
     double indent = 0;
     if (levels && levels->IsOpen() && !levels->Bof() && !levels->Eof())
         indent = LevelIndent(levels).toDouble();
     if (box.Text.isEmpty()) return;
     box.Text = vb::Trim(box.Text);
     if (align == print::kAlignRight) indent = 0; // a right-aligned text ends at x
-    const bool toSheet = OutputOption == kExcel && row > 0 && ExcelMultiLineSetting;
+    const bool toSheet = options_.OutputOption == kExcel && row > 0 && ExcelMultiLineSetting;
     excel::Worksheet* sheet = toSheet ? RunSheet() : nullptr;
     bool written = false;
     const QStringList lines = box.Lines();
     for (const QString& line : lines) {
         if (!line.isEmpty()) {
             SetFont(levels, doc, level);
-            WriteText(doc, x + indent, y, align, line);
+            WriteText(doc, x + indent, top, align, line);
             if (toSheet) {
                 if (sheet) sheet->Cells(row, 2).SetValue(line);
                 ++row;
             }
             written = true;
         }
-        y += kLinePitch;
+        top += kLinePitch;
     }
-    // y and row end on the last line written.
-    y -= kLinePitch;
+    // top and row end on the last line written.
+    top -= kLinePitch;
     if (toSheet && written) --row;
 }
 

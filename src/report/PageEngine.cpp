@@ -101,7 +101,7 @@ const TemplateLookups& ReportRunState::Lookups() {
     return lookups_;
 }
 
-void ReportRunState::ResetValues() {
+void PageEngine::ResetValues() {
     LetterCode = FirstLetterCode;
     y = Number(MarginTop);
 }
@@ -130,9 +130,9 @@ QVariant ReportRunState::fnDistToNextQ() {
     const jet::Recordset::Bookmark here = rs->GetBookmark();
     static const QString kStyleList = QStringLiteral("cboRepStyle");
     static const QString kUnderlineBox = QStringLiteral("txtUnderlineTextLevel");
-    const bool cesmm = Dialog.Text(kStyleList) == QLatin1String("CESMM");
+    const bool cesmm = Options().Dialog.Text(kStyleList) == QLatin1String("CESMM");
     // Only a CESMM bill underlines a level.
-    const double underlineLevel = cesmm ? vb::Val(Dialog.Text(kUnderlineBox)) : 0;
+    const double underlineLevel = cesmm ? vb::Val(Options().Dialog.Text(kUnderlineBox)) : 0;
     static FieldPositions levelField({QStringLiteral("Level")});
     levelField.Use(rs);
     double d = 0;
@@ -140,7 +140,8 @@ QVariant ReportRunState::fnDistToNextQ() {
         CurrentItem.SetProperties(rs, TemplateLevels);
         const int level = int(Number(CurrentItem.level()));
         d += Number(fnLevels(QStringLiteral("LinesBefore"), level)) * kLine +
-             FnNumberOfLines(CurrentItem, txtTest, DescriptionWidth - Number(CurrentItem.Indent())) * kLine;
+             FnNumberOfLines(CurrentItem, txtTest, Page.DescriptionWidth - Number(CurrentItem.Indent())) *
+                 kLine;
         const QVariant rowLevel =
             levelField.At(0) < 0 ? rs->Value(QStringLiteral("Level")) : rs->Value(levelField.At(0));
         if (IsQuantityLine(rowLevel, CurrentItem)) {
@@ -158,26 +159,27 @@ void ReportRunState::RepeatHeadings() {
     const jet::RecordsetPtr rs = ReportRecordset;
     const bool atRow = rs && rs->IsOpen() && !rs->Eof() && !rs->Bof();
     const int lvl = atRow ? int(Number(rs->Value(QStringLiteral("Level")))) : 0;
-    const int repeatLevel = int(vb::Val(Dialog.Text(QStringLiteral("txtRepeatHeadingLevel"))));
+    const int repeatLevel = int(vb::Val(Options().Dialog.Text(QStringLiteral("txtRepeatHeadingLevel"))));
     if (repeatLevel >= lvl) return;
     if (atRow && rs->Value(QStringLiteral("Description")).toString() == QLatin1String("[PAGE BREAK]")) return;
     const QString code = CurrentItem.PrimaryCode().toString();
     for (int k = repeatLevel; k <= lvl - 1; ++k) {
-        const size_t at = size_t(k + kHeadingLevelOffset);
-        if (at >= HeadingTexts.size()) continue;
-        const QString& text = HeadingTexts[at];
-        const QString& headingCode = HeadingCodes[at];
+        const size_t at = size_t(k + Page.kHeadingLevelOffset);
+        if (at >= Page.HeadingTexts.size()) continue;
+        const QString& text = Page.HeadingTexts[at];
+        const QString& headingCode = Page.HeadingCodes[at];
         if (text.isEmpty() || code.left(headingCode.size()) != headingCode) continue;
-        SetFont(TemplateLevels, DocHandle, k);
-        y += Number(fnLevels(QStringLiteral("LinesBefore"), k)) * kLine;
+        Out.SetFont(TemplateLevels, Out.DocHandle, k);
+        Page.y += Number(fnLevels(QStringLiteral("LinesBefore"), k)) * kLine;
         txtTest.Text = text;
         txtTest.Font = LevelFont(TemplateLevels);
-        txtTest.SetWidth((DescriptionWidth - Number(fnLevels(QStringLiteral("Indent"), k))) *
+        txtTest.SetWidth((Page.DescriptionWidth - Number(fnLevels(QStringLiteral("Indent"), k))) *
                          kMeasureTwipsPerCm);
         XLBlockStartRow = XLCurrentRow;
-        WriteTextBox(DocHandle, txtTest, DescriptionX, y, 0, TemplateLevels, k, XLCurrentRow);
-        y += kLine + Number(fnLevels(QStringLiteral("LinesAfter"), k)) * kLine;
-        if (OutputOption != kExcel || !ExcelApp) continue;
+        Out.WriteTextBox(Out.DocHandle, txtTest, Page.DescriptionX, Page.y, 0, TemplateLevels, k,
+                         XLCurrentRow);
+        Page.y += kLine + Number(fnLevels(QStringLiteral("LinesAfter"), k)) * kLine;
+        if (Options().OutputOption != kExcel || !ExcelApp) continue;
         excel::Workbook* book = ExcelApp->ActiveWorkbook();
         excel::Worksheet* sheet = book && book->Count() > 0 ? book->Sheet(book->Count()) : nullptr;
         if (sheet) {
@@ -197,21 +199,17 @@ void ReportRunState::RepeatHeadings() {
 }
 
 void ReportRunState::NewPage() {
-    if (OutputOption == kPdf && PdfDocument) {
-        PdfDocument->PDFEndPage();
-        PdfDocument->PDFNewPage();
-    }
-    dpNewPage(DocHandle, 9, OrientationText == QLatin1String("Portrait") ? 0 : 1, -2);
-    ++PageNo;
+    Out.NewPage(Page.OrientationText == QLatin1String("Portrait"));
+    ++Page.PageNo;
     BasePage(QString());
     if (!ClosingSection) {
         CollectionAdditions(QString());
-        if (OutputOption == kCite) WriteExportLine(QString(QChar(12)));
+        if (Options().OutputOption == kCite) WriteExportLine(QString(QChar(12)));
     }
-    ResetValues();
+    Page.ResetValues();
     CurrentPage = std::make_shared<clsPage>();
     Pages.push_back(CurrentPage);
-    CurrentPage->SetNo(PageNo);
+    CurrentPage->SetNo(Page.PageNo);
     CurrentPage->SetSection1Name(fnGetCurrentSection(1));
     CurrentPage->SetSection2Name(fnGetCurrentSection(2));
     CurrentPage->SetRef1(SectionRefs[1]);
@@ -219,14 +217,17 @@ void ReportRunState::NewPage() {
 }
 
 void ReportRunState::DoubleLine() {
-    Drawline(DocHandle, DescriptionX, y, DescriptionX + DescriptionWidth, y, 1);
-    Drawline(DocHandle, DescriptionX, y + 0.1, DescriptionX + DescriptionWidth, y + 0.1, 1);
-    y += kLine;
+    Out.Drawline(Out.DocHandle, Page.DescriptionX, Page.y, Page.DescriptionX + Page.DescriptionWidth, Page.y,
+                 1);
+    Out.Drawline(Out.DocHandle, Page.DescriptionX, Page.y + 0.1, Page.DescriptionX + Page.DescriptionWidth,
+                 Page.y + 0.1, 1);
+    Page.y += kLine;
 }
 
 void ReportRunState::SingleLine() {
-    Drawline(DocHandle, DescriptionX, y - 0.25, DescriptionX + DescriptionWidth, y - 0.25, 1);
-    y += kLine;
+    Out.Drawline(Out.DocHandle, Page.DescriptionX, Page.y - 0.25, Page.DescriptionX + Page.DescriptionWidth,
+                 Page.y - 0.25, 1);
+    Page.y += kLine;
 }
 
 void ReportRunState::WriteExportLine(const QString& line) {

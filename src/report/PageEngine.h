@@ -1,8 +1,9 @@
 #pragma once
-// The parts of the page engine that need no run: amounts split for the two-column money layout.
+// The page engine's state, and its parts that need no run: amounts split for the two-column money layout.
 
 #include <QString>
 #include <QVariant>
+#include <array>
 
 // `cost` becomes its "Fixed" text (the number 0 for an empty one); `pounds` its whole units with the
 // amount's sign, also for an amount between -1 and 0 (a negative zero, so that the sign is not lost);
@@ -17,3 +18,36 @@ QString PoundsText(const QVariant& pounds);
 // more than 0.55 full and the block is under half a page); a Null `dist` (no quantity line follows) counts 0.
 enum class PageRule { None, Overflow, KeepWithNext };
 PageRule PageRuleAfterRow(double y, const QVariant& dist, double pageBottom);
+
+// Where a run stands on its page and what the page's furniture is (cm from the page's top left corner): the
+// geometry the template gives, the position the rows print at, the page numbers, the item letters and the
+// headings repeated on a new page.
+class PageEngine {
+public:
+    QVariant MarginTop;
+    QVariant MarginBottom;
+    QVariant PageBottom;
+    // The line the run prints on next.
+    double y = 0;
+    double DescriptionX = 0;
+    double DescriptionWidth = 0;
+    double DescriptionRight = 0;
+    QVariant PictureName;
+    double PictureX1 = 0, PictureY1 = 0, PictureX2 = 0, PictureY2 = 0;
+    qint32 PictureId = 0;
+    QVariant PageLabelX;
+    QVariant PageLabelY;
+    bool IsPortrait = false;
+    QString OrientationText;
+    qint32 StartingPage = 0;
+    qint32 PageNo = 0;
+    int FirstLetterCode = 0;
+    int LetterCode = 0;
+    // The description and code of the last item printed at each level -5 to 10, at index level + 5.
+    static constexpr int kHeadingLevelOffset = 5;
+    std::array<QString, 16> HeadingTexts;
+    std::array<QString, 16> HeadingCodes;
+
+    // A new page: the item letters start again and y goes to the top margin.
+    void ResetValues();
+};

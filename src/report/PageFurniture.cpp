@@ -87,55 +87,56 @@ QString ReportRunState::FixedTextShown(const QVariant& text, const QString& proj
 }
 
 void ReportRunState::WriteStyledText(const jet::RecordsetPtr& row, const QString& text, int align) {
-    SelectFont(DocHandle, TextStyleBits(row), NumberField(row, "FontSize"), 0,
-               row->Value(QStringLiteral("FontName")).toString());
-    WriteText(DocHandle, NumberField(row, "X"), NumberField(row, "Y"), align, text);
+    Out.SelectFont(Out.DocHandle, TextStyleBits(row), NumberField(row, "FontSize"), 0,
+                   row->Value(QStringLiteral("FontName")).toString());
+    Out.WriteText(Out.DocHandle, NumberField(row, "X"), NumberField(row, "Y"), align, text);
 }
 
 void ReportRunState::InitDDoc() {
     const bool landscape =
         vb::IsTrue(GetInfoValue(TemplateGeneral, QStringLiteral("Landscape"), QStringLiteral("False")));
-    PageBottom = (landscape ? kLandscapeFoot : kPortraitFoot) - Number(MarginBottom);
-    DocHandle = dpStartDoc(0, Dialog.Text(QStringLiteral("txtReportHeading")), QString(), 1, 9,
-                           landscape ? 1 : 0, -1, 140);
-    OrientationText = landscape ? QStringLiteral("Landscape") : QStringLiteral("Portrait");
-    dpSetEMailOptions(DocHandle, QString(), QString(), QString(), QString(),
+    Page.PageBottom = (landscape ? kLandscapeFoot : kPortraitFoot) - Number(Page.MarginBottom);
+    Out.DocHandle = dpStartDoc(0, Options().Dialog.Text(QStringLiteral("txtReportHeading")), QString(), 1, 9,
+                               landscape ? 1 : 0, -1, 140);
+    Page.OrientationText = landscape ? QStringLiteral("Landscape") : QStringLiteral("Portrait");
+    dpSetEMailOptions(Out.DocHandle, QString(), QString(), QString(), QString(),
                       QStringLiteral("Bill of Quantities"), QString(), 1, 0);
-    const QString picture = PictureName.toString();
-    if (vb::Trim(picture).size() > 1 && IsImageFile(picture)) PictureId = dpAddGraphic(DocHandle, picture);
-    if (DocHandle < 1) ui::MsgBox(print::StartFailureText(DocHandle), ui::vbOKOnly);
+    const QString picture = Page.PictureName.toString();
+    if (vb::Trim(picture).size() > 1 && IsImageFile(picture))
+        Page.PictureId = dpAddGraphic(Out.DocHandle, picture);
+    if (Out.DocHandle < 1) ui::MsgBox(print::StartFailureText(Out.DocHandle), ui::vbOKOnly);
 }
 
 void ReportRunState::BasePage(const QString& mode) {
     Q_UNUSED(mode);
     StageText = QStringLiteral("In basepage");
-    y = Number(MarginTop);
+    Page.y = Number(Page.MarginTop);
 
     StageText = QStringLiteral("Drawing lines");
     ForEachRow(TemplateLines, [this](const jet::RecordsetPtr& r) {
-        Drawline(DocHandle, NumberField(r, "X1"), NumberField(r, "Y1"), NumberField(r, "X2"),
-                 NumberField(r, "Y2"), NumberField(r, "Size"));
+        Out.Drawline(Out.DocHandle, NumberField(r, "X1"), NumberField(r, "Y1"), NumberField(r, "X2"),
+                     NumberField(r, "Y2"), NumberField(r, "Size"));
     });
 
     StageText = QStringLiteral("writing fixed text");
-    const QString reference = Dialog.Text(QStringLiteral("txtProjReference"));
+    const QString reference = Options().Dialog.Text(QStringLiteral("txtProjReference"));
     ForEachRow(TemplateFixedText, [&](const jet::RecordsetPtr& r) {
-        SelectFont(DocHandle, TextStyleBits(r),
-                   Number(NullToDefault(r->Value(QStringLiteral("FontSize")), 11)), 0,
-                   NullToDefault(r->Value(QStringLiteral("FontName")), QStringLiteral("Arial")).toString());
+        Out.SelectFont(
+            Out.DocHandle, TextStyleBits(r), Number(NullToDefault(r->Value(QStringLiteral("FontSize")), 11)),
+            0, NullToDefault(r->Value(QStringLiteral("FontName")), QStringLiteral("Arial")).toString());
         const QString text = FixedTextShown(r->Value(QStringLiteral("Text")), reference);
         StageText = "dbfxx + dbfxy  strtext = " + r->Value(QStringLiteral("X")).toString() + "," +
                     r->Value(QStringLiteral("Y")).toString() + "," + text;
-        WriteText(DocHandle, NumberField(r, "X"), NumberField(r, "Y"), 0, text);
+        Out.WriteText(Out.DocHandle, NumberField(r, "X"), NumberField(r, "Y"), 0, text);
     });
 
     // An empty heading or section text table is a template without that text: the page goes on without it.
     StageText = QStringLiteral("writing report heading");
     if (HasRow(TemplateProjectText))
-        WriteStyledText(TemplateProjectText, Dialog.Text(QStringLiteral("txtReportHeading")), 0);
+        WriteStyledText(TemplateProjectText, Options().Dialog.Text(QStringLiteral("txtReportHeading")), 0);
 
-    if (!PrintingSummary && !Dialog.Checked(QStringLiteral("chkSuppressColHeading")) &&
-        Dialog.Checked(QStringLiteral("chkIncludeSectionInfo")) && HasRow(TemplateSectionText)) {
+    if (!PrintingSummary && !Options().Dialog.Checked(QStringLiteral("chkSuppressColHeading")) &&
+        Options().Dialog.Checked(QStringLiteral("chkIncludeSectionInfo")) && HasRow(TemplateSectionText)) {
         QString name = CurrentSort1Section ? CurrentSort1Section->PrevName() : QString();
         const qsizetype tilde = name.indexOf(u'~');
         if (tilde >= 0) name = name.mid(tilde + 1);
@@ -145,21 +146,24 @@ void ReportRunState::BasePage(const QString& mode) {
     }
 
     const int style = (PageStyle.Bold() != 0 ? 1 : 0) + (PageStyle.Italics() != 0 ? 2 : 0);
-    SelectFont(DocHandle, style, Number(PageStyle.FontSize()), 0, PageStyle.FontName().toString());
-    WriteText(DocHandle, Number(NumericOrDefault(PageLabelX, 1)), Number(NumericOrDefault(PageLabelY, 1)), 0,
-              GetPageText());
+    Out.SelectFont(Out.DocHandle, style, Number(PageStyle.FontSize()), 0, PageStyle.FontName().toString());
+    Out.WriteText(Out.DocHandle, Number(NumericOrDefault(Page.PageLabelX, 1)),
+                  Number(NumericOrDefault(Page.PageLabelY, 1)), 0, GetPageText());
 
-    if (PictureId == 0) return;
-    dpDrawGraphic(DocHandle, PictureId, PictureX1, PictureY1, PictureX2, PictureY2);
-    const QString picture = PictureName.toString();
-    if (OutputOption == kPdf && PdfDocument && IsJpegFile(picture))
-        PdfDocument->PDFImage(picture, PictureX1, PictureY1, PictureX2 - PictureX1, PictureY2 - PictureY1);
+    if (Page.PictureId == 0) return;
+    dpDrawGraphic(Out.DocHandle, Page.PictureId, Page.PictureX1, Page.PictureY1, Page.PictureX2,
+                  Page.PictureY2);
+    const QString picture = Page.PictureName.toString();
+    if (Out.PdfOn() && IsJpegFile(picture))
+        Out.PdfImage(picture, Page.PictureX1, Page.PictureY1, Page.PictureX2 - Page.PictureX1,
+                     Page.PictureY2 - Page.PictureY1);
 }
 
 QString ReportRunState::GetPageText() const {
-    return PageLabelText(GeneralText(QStringLiteral("page1")), Dialog.Text(QStringLiteral("txtSectionText")),
-                         GeneralText(QStringLiteral("page2")), CurrentPage ? CurrentPage->Ref1() : QString(),
-                         PageNo, Dialog.Checked(QStringLiteral("chkPrintRef")), PrintingSummary);
+    return PageLabelText(
+        GeneralText(QStringLiteral("page1")), Options().Dialog.Text(QStringLiteral("txtSectionText")),
+        GeneralText(QStringLiteral("page2")), CurrentPage ? CurrentPage->Ref1() : QString(), Page.PageNo,
+        Options().Dialog.Checked(QStringLiteral("chkPrintRef")), PrintingSummary);
 }
 
 void ReportRunState::CollectionAdditions(const QString& text) {
@@ -169,8 +173,8 @@ void ReportRunState::CollectionAdditions(const QString& text) {
                         text.isEmpty() ? GeneralText(QStringLiteral("collection")) : text, 2);
     }
     ForEachRow(TemplateCollectionLines, [this](const jet::RecordsetPtr& r) {
-        Drawline(DocHandle, NumberField(r, "X1"), NumberField(r, "Y1"), NumberField(r, "X2"),
-                 NumberField(r, "Y2"), NumberField(r, "Size"));
+        Out.Drawline(Out.DocHandle, NumberField(r, "X1"), NumberField(r, "Y1"), NumberField(r, "X2"),
+                     NumberField(r, "Y2"), NumberField(r, "Size"));
     });
 }
 
@@ -178,11 +182,11 @@ void ReportRunState::PreviewBasePage(int hfile) {
     const auto general = [this](const char* key) {
         return GetInfoValue(TemplateGeneral, QString::fromLatin1(key), QVariant(), QStringLiteral("string"));
     };
-    PictureName = general("picturename");
-    PictureX1 = Number(general("x1"));
-    PictureX2 = Number(general("x2"));
-    PictureY1 = Number(general("y1"));
-    PictureY2 = Number(general("y2"));
+    Page.PictureName = general("picturename");
+    Page.PictureX1 = Number(general("x1"));
+    Page.PictureX2 = Number(general("x2"));
+    Page.PictureY1 = Number(general("y1"));
+    Page.PictureY2 = Number(general("y2"));
     ForEachRow(TemplateLines, [hfile](const jet::RecordsetPtr& r) {
         dpLine(hfile, NumberField(r, "X1"), NumberField(r, "Y1"), NumberField(r, "X2"), NumberField(r, "Y2"),
                NumberField(r, "Size"), 0);
@@ -190,8 +194,8 @@ void ReportRunState::PreviewBasePage(int hfile) {
     ForEachRow(TemplateFixedText, [&](const jet::RecordsetPtr& r) {
         dpFont(hfile, TextStyleBits(r), Number(NullToDefault(r->Value(QStringLiteral("FontSize")), 10)), 0,
                NullToDefault(r->Value(QStringLiteral("FontName")), QStringLiteral("Arial")).toString());
-        WriteText(hfile, NumberField(r, "X"), NumberField(r, "Y"), 0,
-                  FixedTextShown(r->Value(QStringLiteral("Text")), QStringLiteral("Ref1")));
+        Out.WriteText(hfile, NumberField(r, "X"), NumberField(r, "Y"), 0,
+                      FixedTextShown(r->Value(QStringLiteral("Text")), QStringLiteral("Ref1")));
     });
     // The sample section name and page label, in their fonts and places, so that the editor shows them.
     if (HasRows(TemplateSectionText)) {
@@ -200,19 +204,20 @@ void ReportRunState::PreviewBasePage(int hfile) {
         const int align = justify == QLatin1String("Centre") ? 1 : justify == QLatin1String("Right") ? 2 : 0;
         dpFont(hfile, TextStyleBits(TemplateSectionText), NumberField(TemplateSectionText, "FontSize"), 0,
                TemplateSectionText->Value(QStringLiteral("FontName")).toString());
-        WriteText(hfile, NumberField(TemplateSectionText, "X"), NumberField(TemplateSectionText, "Y"), align,
-                  QStringLiteral("section name"));
+        Out.WriteText(hfile, NumberField(TemplateSectionText, "X"), NumberField(TemplateSectionText, "Y"),
+                      align, QStringLiteral("section name"));
     }
     const int style =
         (vb::IsTrue(general("PageBold")) ? 1 : 0) + (vb::IsTrue(general("PageItalics")) ? 2 : 0);
     dpFont(hfile, style,
            Number(NullToDefault(GetInfoValue(TemplateGeneral, QStringLiteral("PageFontSize"), 10), 10)), 0,
            GetInfoValue(TemplateGeneral, QStringLiteral("PageFontName"), QStringLiteral("Arial")).toString());
-    WriteText(hfile, Number(NumericOrDefault(general("pagex"), 1)),
-              Number(NumericOrDefault(general("pagey"), 1)), 0,
-              general("page1").toString() + " section " + general("page2").toString() + " Ref/1");
+    Out.WriteText(hfile, Number(NumericOrDefault(general("pagex"), 1)),
+                  Number(NumericOrDefault(general("pagey"), 1)), 0,
+                  general("page1").toString() + " section " + general("page2").toString() + " Ref/1");
 
-    const QString picture = PictureName.toString();
-    PictureId = vb::Trim(picture).size() > 1 && IsImageFile(picture) ? dpAddGraphic(hfile, picture) : 0;
-    if (PictureId != 0) dpDrawGraphic(hfile, PictureId, PictureX1, PictureY1, PictureX2, PictureY2);
+    const QString picture = Page.PictureName.toString();
+    Page.PictureId = vb::Trim(picture).size() > 1 && IsImageFile(picture) ? dpAddGraphic(hfile, picture) : 0;
+    if (Page.PictureId != 0)
+        dpDrawGraphic(hfile, Page.PictureId, Page.PictureX1, Page.PictureY1, Page.PictureX2, Page.PictureY2);
 }

@@ -61,55 +61,57 @@ void ReportRunState::PageTotal() {
         t.ColumnX(MoneyColumn(t, QStringLiteral("ExtCostMinor"), QStringLiteral("GrossExtCostMinor")));
     const QString total2 = t.ColumnShowing(QStringLiteral("Total2"));
     const QString total3 = t.ColumnShowing(QStringLiteral("Total3"));
-    convert_cost(PageSum1, pounds, pence);
-    const double yFoot = FootY(TemplateCollectionText, PageBottom);
-    SetFont(TemplateLevels, DocHandle, kItemLevel);
-    if (Number(PageSum1) != 0) {
+    convert_cost(Totals.PageSum1, pounds, pence);
+    const double yFoot = FootY(TemplateCollectionText, Page.PageBottom);
+    Out.SetFont(TemplateLevels, Out.DocHandle, kItemLevel);
+    if (Number(Totals.PageSum1) != 0) {
         const QString money = QStringLiteral("##,##0.00");
         const bool singleColumn = t.Shows(QStringLiteral("Value")) || t.Shows(QStringLiteral("ExtCost")) ||
                                   t.Shows(QStringLiteral("Total1"));
         if (singleColumn) {
-            WriteText(DocHandle, xMinor, yFoot, print::kAlignRight, vb::Format(PageSum1, money));
+            Out.WriteText(Out.DocHandle, xMinor, yFoot, print::kAlignRight,
+                          vb::Format(Totals.PageSum1, money));
             if (Names(total2))
-                WriteText(DocHandle, t.ColumnX(total2), yFoot, print::kAlignRight,
-                          vb::Format(PageSum2, money));
+                Out.WriteText(Out.DocHandle, t.ColumnX(total2), yFoot, print::kAlignRight,
+                              vb::Format(Totals.PageSum2, money));
             if (Names(total3))
-                WriteText(DocHandle, t.ColumnX(total3), yFoot, print::kAlignRight,
-                          vb::Format(PageSum3, money));
+                Out.WriteText(Out.DocHandle, t.ColumnX(total3), yFoot, print::kAlignRight,
+                              vb::Format(Totals.PageSum3, money));
         } else {
-            WriteText(DocHandle, xMajor, yFoot, print::kAlignRight, PoundsText(pounds));
-            WriteText(DocHandle, xMinor, yFoot, print::kAlignRight, vb::Format(pence, QStringLiteral("00")));
+            Out.WriteText(Out.DocHandle, xMajor, yFoot, print::kAlignRight, PoundsText(pounds));
+            Out.WriteText(Out.DocHandle, xMinor, yFoot, print::kAlignRight,
+                          vb::Format(pence, QStringLiteral("00")));
         }
     }
     if (CurrentPage) {
-        CurrentPage->SetTotal(PageSum1);
-        CurrentPage->SetTotal2(PageSum2);
-        CurrentPage->SetTotal3(PageSum3);
+        CurrentPage->SetTotal(Totals.PageSum1);
+        CurrentPage->SetTotal2(Totals.PageSum2);
+        CurrentPage->SetTotal3(Totals.PageSum3);
     }
-    PageSum1 = PageSum2 = PageSum3 = 0;
+    Totals.ClearPageSums();
     PageResourceTotals();
 }
 
 void ReportRunState::PageResourceTotals() {
     const TemplateLookups& t = Lookups();
-    const double yFoot = FootY(TemplateCollectionText, PageBottom);
+    const double yFoot = FootY(TemplateCollectionText, Page.PageBottom);
     // The gross figure: what the page's "TotalGross" column printed, on the foot line; none without that
     // column or without an amount.
     const QString gross = t.ColumnShowing(QStringLiteral("TotalGross"));
-    if (Names(gross) && PageSumGross != 0) {
-        SetFont(TemplateLevels, DocHandle, kItemLevel);
-        WriteText(DocHandle, t.ColumnX(gross), yFoot, print::kAlignRight,
-                  vb::Format(PageSumGross, QStringLiteral("#.00")));
+    if (Names(gross) && Totals.PageSumGross != 0) {
+        Out.SetFont(TemplateLevels, Out.DocHandle, kItemLevel);
+        Out.WriteText(Out.DocHandle, t.ColumnX(gross), yFoot, print::kAlignRight,
+                      vb::Format(Totals.PageSumGross, QStringLiteral("#.00")));
     }
-    PageSumGross = 0;
-    SetFont(TemplateLevels, DocHandle, kItemLevel);
+    Totals.ClearPageGross();
+    Out.SetFont(TemplateLevels, Out.DocHandle, kItemLevel);
     for (int k = 1; k <= 5 && !ResourceNames[size_t(k)].isEmpty(); ++k) {
         // A category without its column has no place on the page (x 0 would put it off the left edge).
         const QString column = t.ColumnShowing(QStringLiteral("Resource%1").arg(k));
         if (!Names(column)) continue;
         const double x = t.ColumnX(column);
-        SetFont(TemplateLevels, DocHandle, kItemLevel);
+        Out.SetFont(TemplateLevels, Out.DocHandle, kItemLevel);
         const double total = CurrentPage ? ResourceTotal(*CurrentPage, k) : 0;
-        WriteText(DocHandle, x, yFoot, print::kAlignRight, vb::Format(total, QStringLiteral("#.00")));
+        Out.WriteText(Out.DocHandle, x, yFoot, print::kAlignRight, vb::Format(total, QStringLiteral("#.00")));
     }
 }

@@ -57,7 +57,7 @@ bool WorkTable(ReportRunState& run, const QString& billId, bool honourCancel) {
     run.StageText = QStringLiteral("Starting CreateDVPT");
     if (CreateDVPT(billId) != 0) return false;
     run.StageText = QStringLiteral("Starting SortData");
-    SortData(run.Dialog.Checked(QStringLiteral("chkIncludePrices")));
+    SortData(run.Options().Dialog.Checked(QStringLiteral("chkIncludePrices")));
     if (honourCancel && AbortRequested) {
         AbortRequested = false;
         return false;
@@ -68,11 +68,11 @@ bool WorkTable(ReportRunState& run, const QString& billId, bool honourCancel) {
 void Dispatch(ReportRunState& run, const QString& billId) {
     CheckCalculations(false);
     ui::DoEvents();
-    const QString& type = run.ReportType;
+    const QString& type = run.Options().ReportType;
     if (type == kBill) {
         if (WorkTable(run, billId, true)) run.CreateBQ();
     } else if (type == QLatin1String("Dimension") || type == QLatin1String("DimensionExcel")) {
-        Run(&ReportOutputs::DimReport, run, run.OutputOption);
+        Run(&ReportOutputs::DimReport, run, run.Options().OutputOption);
     } else if (type == QLatin1String("Resource - Detailed")) {
         if (WorkTable(run, billId, false)) Run(&ReportOutputs::ResourceDetailedExcel, run, type);
     } else if (type == QLatin1String("Resource - Simple")) {

@@ -160,8 +160,8 @@ void ReportRunState::Initialise(const QString& mode) {
     FirstSectionsAndPage();
     ReadTemplateSettings();
     SetExcelColumns();
-    PageSum1 = PageSum2 = PageSum3 = 0;
-    FirstLetterCode = 65;
+    Totals.ClearPageSums();
+    Page.FirstLetterCode = 65;
     if (RateExplosion* explosion = Service<RateExplosion>::Get()) {
         const int rc = explosion->RebuildRateTable();
         // A failure the rebuild did not report itself is told here; the run goes on without current rates.
@@ -182,17 +182,17 @@ void ReportRunState::ReadWorkbookSettings() {
 }
 
 void ReportRunState::ReadDialog() {
-    const QString startingPage = Dialog.Text(QStringLiteral("txtStartingPage"));
+    const QString startingPage = Options().Dialog.Text(QStringLiteral("txtStartingPage"));
     if (!vb::IsNumeric(startingPage))
         ui::MsgBox(QStringLiteral("Invalid value entered in starting page"), ui::vbExclamation,
                    QStringLiteral("Dunvary"));
-    SectionCode = vb::Left(vb::Trim(Dialog.Text(QStringLiteral("txtSectionText"))), 2);
+    SectionCode = vb::Left(vb::Trim(Options().Dialog.Text(QStringLiteral("txtSectionText"))), 2);
     ItemNumber = 1;
     XLSheetNumber = 1;
     Steps steps;
     steps.At(10);
-    steps.Long(vb::Val(startingPage), StartingPage);
-    PageNo = StartingPage;
+    steps.Long(vb::Val(startingPage), Page.StartingPage);
+    Page.PageNo = Page.StartingPage;
 }
 
 void ReportRunState::FirstSectionsAndPage() {
@@ -212,7 +212,7 @@ void ReportRunState::FirstSectionsAndPage() {
     }
     CurrentPage = std::make_shared<clsPage>();
     Pages.push_back(CurrentPage);
-    CurrentPage->SetNo(PageNo);
+    CurrentPage->SetNo(Page.PageNo);
     CurrentPage->SetRef1(SectionRefs[1]);
     CurrentPage->SetRef2(SectionRefs[2]);
 }
@@ -226,23 +226,23 @@ void ReportRunState::ReadTemplateSettings() {
     if (err != 0)
         steps.Fail(err);
     else
-        steps.Double(TemplateColumns, column.toString(), DescriptionX);
+        steps.Double(TemplateColumns, column.toString(), Page.DescriptionX);
 
     steps.At(15);
     const jet::RecordsetPtr& g = TemplateGeneral;
-    steps.Setting(g, QStringLiteral("BottomMargin"), MarginBottom);
-    steps.Setting(g, QStringLiteral("TopMargin"), MarginTop);
-    steps.Double(g, QStringLiteral("x1"), PictureX1);
-    steps.Double(g, QStringLiteral("x2"), PictureX2);
-    steps.Double(g, QStringLiteral("y1"), PictureY1);
-    steps.Double(g, QStringLiteral("y2"), PictureY2);
-    steps.Double(g, QStringLiteral("col2width"), DescriptionWidth);
-    DescriptionRight = DescriptionX + DescriptionWidth;
+    steps.Setting(g, QStringLiteral("BottomMargin"), Page.MarginBottom);
+    steps.Setting(g, QStringLiteral("TopMargin"), Page.MarginTop);
+    steps.Double(g, QStringLiteral("x1"), Page.PictureX1);
+    steps.Double(g, QStringLiteral("x2"), Page.PictureX2);
+    steps.Double(g, QStringLiteral("y1"), Page.PictureY1);
+    steps.Double(g, QStringLiteral("y2"), Page.PictureY2);
+    steps.Double(g, QStringLiteral("col2width"), Page.DescriptionWidth);
+    Page.DescriptionRight = Page.DescriptionX + Page.DescriptionWidth;
     // A path is text: one that begins with digits keeps them.
-    steps.Setting(g, QStringLiteral("picturename"), PictureName, QStringLiteral("0"),
+    steps.Setting(g, QStringLiteral("picturename"), Page.PictureName, QStringLiteral("0"),
                   QStringLiteral("string"));
-    steps.Setting(g, QStringLiteral("pagex"), PageLabelX);
-    steps.Setting(g, QStringLiteral("pagey"), PageLabelY);
+    steps.Setting(g, QStringLiteral("pagex"), Page.PageLabelX);
+    steps.Setting(g, QStringLiteral("pagey"), Page.PageLabelY);
 
     steps.At(16);
     steps.Double(g, QStringLiteral("txtleft"), XLLeftMargin, 1.5);
@@ -255,10 +255,10 @@ void ReportRunState::ReadTemplateSettings() {
     if (steps.Setting(g, QStringLiteral("txtpageheight"), value, 760)) steps.Long(value, XLPageHeight);
 
     steps.At(17);
-    IsPortrait = false;
+    Page.IsPortrait = false;
     bool landscape = false;
     if (steps.Setting(g, QStringLiteral("Landscape"), value, 0) && steps.Truth(value, landscape))
-        IsPortrait = !landscape;
+        Page.IsPortrait = !landscape;
 
     steps.At(18);
     XLPageHeadingRow = 1;
@@ -282,7 +282,7 @@ void ReportRunState::SetExcelColumns() {
     XLRateColumns[1] = 5;
     XLTotalColumns[1] = 6;
     for (int rate = 2; rate <= 6; ++rate) {
-        if (!Dialog.Checked(QStringLiteral("chkRate%1").arg(rate))) continue;
+        if (!Options().Dialog.Checked(QStringLiteral("chkRate%1").arg(rate))) continue;
         for (int k = (rate == 2 ? 2 : 3); k <= rate; ++k)
             XLRateColumns[size_t(k)] = 4 + k;
         for (int k = 1; k <= rate; ++k)

@@ -74,3 +74,13 @@ private:
     bool underlineShown_ = false;
     bool sort2Enabled_ = true;
 };
+
+// The dialog as it stood when Print was pressed, filled once before a run and read by it.
+struct ReportRunOptions {
+    ReportOptions Dialog;
+    // The output option chosen ("Preview", "Preview + PDF File", "Preview + Excel", …): the one that the run
+    // and the output sink test.
+    QString OutputOption;
+    // The report type of the run, from its output option (ReportTypeFor).
+    QString ReportType;
+};

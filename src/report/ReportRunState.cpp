@@ -36,8 +36,8 @@ QString ReportRunState::fnGetCurrentSection(int level) {
         value = QString();
     }
     // Without collections by the first sort the whole report is one section.
-    if (!Dialog.Checked(QStringLiteral("chkCollSumm1")))
-        value = "Bill " + Dialog.Text(QStringLiteral("txtReportHeading"));
+    if (!Options().Dialog.Checked(QStringLiteral("chkCollSumm1")))
+        value = "Bill " + Options().Dialog.Text(QStringLiteral("txtReportHeading"));
     // An empty classification keeps the first level's section.
     if (value.isNull()) value = CurrentSort1Section ? CurrentSort1Section->CurrName() : QString();
 

@@ -1,18 +1,21 @@
 #pragma once
 // The state a report run shares between its steps, kept beside the "Create Report" dialog that owns it: the
-// printer template's tables and settings, the page, section and item being printed, the running sums and
-// counters, the workbook rows, and the output bridge through which every text, rule and font of a run goes
-// (to the print engine's document and, as the output option asks, to the PDF writer and the workbook).
+// printer template's tables and settings, the section and item being printed, the counters and the workbook
+// rows, and the run's parts: the dialog's options (ReportRunOptions), the page engine (PageEngine), the sums
+// (ReportTotals) and the output sink through which every text, rule and font of a run goes (OutputSink).
 //
 // Nothing here needs the window: the run reads the dialog from a copy of its controls taken when Print is
-// pressed (Dialog, OutputOption), so that tests and the test driver run it on files alone.
+// pressed (Options), so that tests and the test driver run it on files alone.
 
 #include "pdf/korPDF.h"
 #include "platform/jet/Jet.h"
 #include "platform/jet/Transaction.h"
 #include "platform/print/PrintDocument.h"
 #include "report/CiteExport.h"
+#include "report/OutputSink.h"
+#include "report/PageEngine.h"
 #include "report/ReportOptions.h"
+#include "report/ReportTotals.h"
 #include "report/TemplateLookups.h"
 #include "report/clsItem.h"
 #include "report/clsPage.h"
@@ -65,6 +68,8 @@ struct CollectionMoney;
 struct RuleEnds;
 
 class ReportRunState {
+    ReportRunOptions options_;
+
 public:
     ReportRunState() = default;
     // The references of a run are kept whatever way it ended.
@@ -96,21 +101,7 @@ public:
     // 0 when the template did not open, else what the rate work table's rebuild left there.
     void Initialise(const QString& mode);
 
-    // ---- The output bridge ----
-    // Creates the run's PDF writer beside the bill (CurrentBillPath with ".pdf" for its extension).
-    void StartPDF(bool portrait);
-    void WriteText(int doc, double x, double y, int align, const QString& text);
-    void Drawline(int doc, double x1, double y1, double x2, double y2, double width);
-    // style: bold 1 + italic 2 + underline 4; size in points.
-    void SelectFont(int doc, int style, double size, int fourth, const QString& name);
-    // The font of a template level; leaves `levels` on the level's row (its last row when the level is
-    // missing).
-    void SetFont(const jet::RecordsetPtr& levels, int doc, int level);
-    // Writes the box's lines from (x + the level's indent, y), one line every 0.49 cm, an empty line only
-    // moving down; with "Preview + Excel" and multi-line cells on, each written line also goes into column 2
-    // of rows from `row`. Leaves y and row on the last line written; an empty text moves neither.
-    void WriteTextBox(int doc, ReportTextBox& box, double x, double& y, int align,
-                      const jet::RecordsetPtr& levels, int level, qint32& row);
+    // ---- Text boxes ----
     // The box's n-th displayed line from 0; empty past the last.
     static QString TextBoxLine(const ReportTextBox& box, int n);
 
@@ -140,8 +131,6 @@ public:
     static qint16 TextStyleBits(const jet::RecordsetPtr& rs);
 
     // ---- The page engine ----
-    // The item letters start again and y goes to the top margin.
-    void ResetValues();
     // A field of the template's Levels row of `level` (its last row when the level is missing); Null is 0.
     // TemplateLevels is left on that row.
     QVariant fnLevels(const QString& fieldName, int level);
@@ -188,8 +177,6 @@ public:
         std::function<void(bool)> ProgressVisible;
     };
     RunDisplay Display;
-    // The report type of the run, from its output option (ReportTypeFor).
-    QString ReportType;
     // One statement of a run under the run's error handler. A spreadsheet call refused (1004) is said,
     // AbortRequested is set and false returned: the run stops. Any other failure is said with the
     // statement's number `line`, reported (procedure "CreateBQ", StageText, `reportLine`) and true returned,
@@ -215,8 +202,6 @@ public:
     // file is moved into place only when RunCompleted is set; otherwise it and the PDF are dropped and the
     // files at their paths stay as they were.
     void CloseOutputs();
-    // Writes the PDF file and moves it into place.
-    void FinishPdf();
     // Set by the run when it reaches its end, before CloseOutputs.
     bool RunCompleted = false;
     // The CITE level offset and quantity total of the run.
@@ -284,11 +269,16 @@ public:
     // when none is open). A text-file field goes into ExportLine as TextFileField(text) (CiteExport.h).
     void WriteExportLine(const QString& line);
 
-    // ---- The dialog as it stood when Print was pressed ----
-    ReportOptions Dialog;
-    // The output option chosen ("Preview", "Preview + PDF File", "Preview + Excel", …): the one that the run
-    // and the bridge test.
-    QString OutputOption;
+    // ---- The run's parts ----
+    // The dialog's options, set before the run (EditOptions) and read by it.
+    const ReportRunOptions& Options() const { return options_; }
+    ReportRunOptions& EditOptions() { return options_; }
+    // Where the run stands on the page, and the page's furniture.
+    PageEngine Page;
+    // The page and collection sums.
+    ReportTotals Totals;
+    // The print document, the PDF writer and the workbook behind every text, rule and font of the run.
+    OutputSink Out{options_};
 
     // ---- Records ----
     clsItem CurrentItem;
@@ -313,50 +303,21 @@ public:
     jet::RecordsetPtr TemplateSectionText;
     jet::RecordsetPtr TemplateCollectionLines;
 
-    // ---- Page geometry and furniture (cm from the page's top left corner) ----
-    QVariant MarginTop;
-    QVariant MarginBottom;
-    QVariant PageBottom;
-    double y = 0;
-    double DescriptionX = 0;
-    double DescriptionWidth = 0;
-    double DescriptionRight = 0;
-    QVariant PictureName;
-    double PictureX1 = 0, PictureY1 = 0, PictureX2 = 0, PictureY2 = 0;
-    qint32 PictureId = 0;
-    QVariant PageLabelX;
-    QVariant PageLabelY;
-    bool IsPortrait = false;
-    QString OrientationText;
     // Resource categories 1 to 5 (entries 0 and 6 to 9 stay empty).
     std::array<QString, 10> ResourceNames;
-    int DocHandle = 0;
-    std::unique_ptr<korPDF> PdfDocument;
 
     // ---- Progress of the run ----
     QString StageText;
     QString ExportLine;
     QString SectionCode;
-    qint32 StartingPage = 0;
-    qint32 PageNo = 0;
-    int FirstLetterCode = 0;
-    int LetterCode = 0;
     qint32 ItemNumber = 0;
     qint32 ItemIndex = 0;
     qint32 ItemCount = 0;
-    QVariant PageSum1, PageSum2, PageSum3;
-    // The page's total of the amounts its "TotalGross" column printed; printed and cleared with the others.
-    double PageSumGross = 0;
     QVariant ItemExtension;
     QVariant pounds, pence;
-    double CollectionSum1 = 0, CollectionSum2 = 0, CollectionSum3 = 0;
     bool ClosingSection = false;
     bool PrintingSummary = false;
     bool ListSubsections = false;
-    // The description and code of the last item printed at each level -5 to 10, at index level + 5.
-    static constexpr int kHeadingLevelOffset = 5;
-    std::array<QString, 16> HeadingTexts;
-    std::array<QString, 16> HeadingCodes;
     // The reference split off the last "reference~name" value seen at sort levels 1 and 2 (element 0 unused).
     std::array<QString, 3> SectionRefs;
 
@@ -395,7 +356,6 @@ private:
     void SetExcelColumns();
     void ReadResourceNames();
     void FirstItem();
-    bool PdfOn() const;
     // Levels, Columns and ColContents read once per run (again when the template's tables are reopened).
     const TemplateLookups& Lookups();
     // SelectFont from a template row (flags, FontSize, FontName) and WriteText at its X and Y.

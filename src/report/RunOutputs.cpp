@@ -8,6 +8,7 @@
 #include "platform/vb/Vb.h"
 #include "report/BillWorkbookSteps.h"
 #include "report/CiteExport.h"
+#include "report/OutputSink.h"
 #include "report/ReportRunState.h"
 #include "report/ReportShared.h"
 
@@ -107,33 +108,35 @@ bool ReportRunState::OutputSetUp() {
     CitePendingRate.reset();
     CiteRefusedRates.clear();
     ExportFile.reset();
-    PdfDocument.reset();
-    if (OutputOption == kCite) {
+    Out.DropPdf();
+    if (Options().OutputOption == kCite) {
         const QString path = CiteFileName(ChooseExportFile(
             QStringLiteral("CITE Files (*.ebq)|*.ebq|Text Files (*.txt)|*.txt|All Files (*.*)|*.*")));
         if (path.isEmpty()) return false;
         ExportFile = OpenExportFile(path);
         if (!ExportFile) return false;
         // A line break in a text would end its header line early.
-        const QStringList header = {QStringLiteral("VER=CITE42"),
-                                    "CFR=" + CiteText(QFileInfo(path).fileName()),
-                                    QStringLiteral("CUX=GBP"),
-                                    QStringLiteral("REF=B/P/N"),
-                                    QStringLiteral("MOM="),
-                                    QStringLiteral("DEC=."),
-                                    "QSR=" + CiteText(Dialog.Text(QStringLiteral("txtProjReference"))),
-                                    "QSN=" + CiteText(Dialog.Text(QStringLiteral("txtReportHeading"))),
-                                    QStringLiteral("CBR="),
-                                    QStringLiteral("PAN=1"),
-                                    QStringLiteral("SP1=NONE"),
-                                    QStringLiteral("SP2=NONE")};
+        const QStringList header = {
+            QStringLiteral("VER=CITE42"),
+            "CFR=" + CiteText(QFileInfo(path).fileName()),
+            QStringLiteral("CUX=GBP"),
+            QStringLiteral("REF=B/P/N"),
+            QStringLiteral("MOM="),
+            QStringLiteral("DEC=."),
+            "QSR=" + CiteText(Options().Dialog.Text(QStringLiteral("txtProjReference"))),
+            "QSN=" + CiteText(Options().Dialog.Text(QStringLiteral("txtReportHeading"))),
+            QStringLiteral("CBR="),
+            QStringLiteral("PAN=1"),
+            QStringLiteral("SP1=NONE"),
+            QStringLiteral("SP2=NONE")};
         for (const QString& line : header)
             WriteExportLine(kCiteIndent + line);
         WriteExportLine(QString(QChar(12)));
         ExportLine = CiteBlankRecord();
         if (SortField1 != QLatin1String("Primary Code")) {
             CiteLevelOffset = 3;
-            WriteCiteHeading(*this, QStringLiteral("1"), Dialog.Text(QStringLiteral("txtReportHeading")));
+            WriteCiteHeading(*this, QStringLiteral("1"),
+                             Options().Dialog.Text(QStringLiteral("txtReportHeading")));
             WriteCiteHeading(*this, QStringLiteral("2"),
                              CurrentSort1Section ? CurrentSort1Section->CurrName() : QString());
         }
@@ -141,7 +144,7 @@ bool ReportRunState::OutputSetUp() {
             SectionCode = QStringLiteral("00");
         else if (SectionCode.size() == 1)
             SectionCode = "0" + SectionCode;
-    } else if (OutputOption == kPdf) {
+    } else if (Options().OutputOption == kPdf) {
         if (!QFileInfo(DataFolder + QStringLiteral("Fonts")).isDir()) {
             ui::MsgBox(
                 "You are missing the PDF fonts folder. You can download from the Dunvary website or call " +
@@ -149,18 +152,15 @@ bool ReportRunState::OutputSetUp() {
                 ui::vbExclamation, kTitle);
             return false;
         }
-        StartPDF(IsPortrait);
-        PdfDocument->PDFBeginDoc();
-        PdfDocument->PDFSetFont(QStringLiteral("0"), 10, 0);
-        PdfDocument->PDFSetAlignement(1);
-        PdfDocument->PDFSetBorder(0);
-    } else if (OutputOption == kText) {
+        Out.BeginPdf(Page.IsPortrait);
+    } else if (Options().OutputOption == kText) {
         const QString path = ChooseExportFile(QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*"),
                                               QStringLiteral("txt"));
         if (path.isEmpty()) {
             // A cancelled dialog makes this run, and the dialog's later ones, plain previews.
-            OutputOption = QStringLiteral("Preview");
-            Dialog.ChooseOutputOption(OutputOption);
+            ReportRunOptions& options = EditOptions();
+            options.OutputOption = QStringLiteral("Preview");
+            options.Dialog.ChooseOutputOption(options.OutputOption);
             return true;
         }
         ExportFile = OpenExportFile(path);
@@ -172,7 +172,7 @@ bool ReportRunState::OutputSetUp() {
 
 bool ReportRunState::ExcelSetUp() {
     try {
-        if (OutputOption == kFlat) {
+        if (Options().OutputOption == kFlat) {
             ExcelApp = NewWorkbookApp();
             ExcelApp->SetVisible(true);
             excel::Workbook* book = ExcelApp->AddWorkbook();
@@ -186,7 +186,7 @@ bool ReportRunState::ExcelSetUp() {
             ++XLCurrentRow;
             return true;
         }
-        if (OutputOption != kExcel) return true;
+        if (Options().OutputOption != kExcel) return true;
         const QString section = CurrentSort1Section ? CurrentSort1Section->CurrName() : QString();
         if (section.contains(u']')) {
             ui::MsgBox(
@@ -206,7 +206,7 @@ bool ReportRunState::ExcelSetUp() {
         ExcelApp->SetVisible(true);
         while (book->Count() > 1)
             book->Delete(book->Sheet(1));
-        const bool bySort2 = Dialog.Checked(QStringLiteral("chkCollSumm2"));
+        const bool bySort2 = Options().Dialog.Checked(QStringLiteral("chkCollSumm2"));
         const std::shared_ptr<clsSection>& first = bySort2 ? CurrentSort2Section : CurrentSort1Section;
         const QString name =
             bySort2 ? (CurrentPage ? CurrentPage->Ref2() : QString()) + "-" + CurrentSort2Section->CurrName()
@@ -233,18 +233,18 @@ bool ReportRunState::ExcelSetUp() {
 }
 
 void ReportRunState::CiteSectionLine() {
-    if (OutputOption != kCite) return;
+    if (Options().OutputOption != kCite) return;
     WriteCiteHeading(*this, QStringLiteral("2"), CurrentSort1Section->CurrName());
 }
 
 void ReportRunState::CiteRecordStart() {
-    if (OutputOption != kCite) return;
+    if (Options().OutputOption != kCite) return;
     ExportLine = QString::number(CurrentItem.level().toInt() + CiteLevelOffset) + CiteBlankRecord();
     CitePendingRate.reset();
 }
 
 void ReportRunState::RowOutputs() {
-    if (OutputOption == kFlat) {
+    if (Options().OutputOption == kFlat) {
         excel::Worksheet* sheet = FlatSheet();
         if (!sheet) return;
         // The leading apostrophe keeps each value a text, whatever it looks like.
@@ -252,13 +252,13 @@ void ReportRunState::RowOutputs() {
         if (CurrentPage && CurrentPage->Ref2().isEmpty()) CurrentPage->SetRef2(QStringLiteral("01"));
         sheet->Cells(XLCurrentRow, 2).SetValue("'" + (CurrentPage ? CurrentPage->Ref2() : QString()));
         sheet->Cells(XLCurrentRow, 3)
-            .SetValue("'" + QString::number(CurrentPage ? CurrentPage->No() : PageNo));
+            .SetValue("'" + QString::number(CurrentPage ? CurrentPage->No() : Page.PageNo));
         const double between = vb::Val(GetSetting(QStringLiteral("Defaults"), QStringLiteral("XlInc"), "1"));
         // A step below one row would write the next row over this one.
         XLCurrentRow += std::max<qint32>(1, qint32(vb::Round(between + 1)));
-    } else if (OutputOption == kExcel) {
+    } else if (Options().OutputOption == kExcel) {
         WorkbookRowTotals();
-    } else if (OutputOption == kCite) {
+    } else if (Options().OutputOption == kCite) {
         PlaceCiteRate();
         const qsizetype two = ExportLine.indexOf(QChar(0xB2));
         if (two >= 0) ExportLine[two] = u'2';
@@ -268,7 +268,7 @@ void ReportRunState::RowOutputs() {
         ExportLine = CiteBlankRecord();
         WriteExportLine(ExportLine);
         CiteQuantityTotal += QuantityValue(CurrentItem.Quantity());
-    } else if (OutputOption == kText) {
+    } else if (Options().OutputOption == kText) {
         WriteExportLine(TextFileLine(ExportLine));
         ExportLine.clear();
     }
@@ -288,7 +288,7 @@ void ReportRunState::WorkbookRowTotals() {
         const bool percent = ReportRecordset && !ReportRecordset->Eof() &&
                              ReportRecordset->Value(QStringLiteral("Units")).toString() == QLatin1String("%");
         for (int k = 1; k <= 6; ++k) {
-            if (k > 1 && !Dialog.Checked(QStringLiteral("chkRate%1").arg(k))) continue;
+            if (k > 1 && !Options().Dialog.Checked(QStringLiteral("chkRate%1").arg(k))) continue;
             const QString rate = QStringLiteral("RC%1").arg(XLRateColumns[size_t(k)]);
             const QString formula =
                 QStringLiteral("=IF(RC4=\"\",\"\",IF(RC4=\"item\",ROUND(1*%1,2),ROUND(RC3*%1%2,2)))")
@@ -298,7 +298,7 @@ void ReportRunState::WorkbookRowTotals() {
             total.SetNumberFormat(kMoneyFormat);
         }
     }
-    if (Dialog.Checked(QStringLiteral("chkIncludePrimaryCode")))
+    if (Options().Dialog.Checked(QStringLiteral("chkIncludePrimaryCode")))
         sheet->Cells(XLCurrentRow, 26).SetValue("'" + CurrentItem.PrimaryCode().toString());
     if (XLRowIncrement > 1) {
         sheet->Rows(XLCurrentRow + 1).SetRowHeight(XLDefaultLineHeight);
@@ -310,7 +310,7 @@ void ReportRunState::WorkbookRowTotals() {
 }
 
 void ReportRunState::CiteTrailer() {
-    if (OutputOption != kCite) return;
+    if (Options().OutputOption != kCite) return;
     WriteExportLine(QString(QChar(12)));
     for (const QString& line :
          {QStringLiteral("END OF BOQ"), "QHT=" + CiteNumber(CiteQuantityTotal), QStringLiteral("RHT=0"),
@@ -326,7 +326,7 @@ void ReportRunState::CloseOutputs() {
         ExcelApp.reset();
     }
     if (ExportFile) {
-        if (RunCompleted && OutputOption == kCite && !CiteRefusedRates.isEmpty())
+        if (RunCompleted && Options().OutputOption == kCite && !CiteRefusedRates.isEmpty())
             ui::MsgBox("The CITE file " + ExportFile->fileName() +
                            " was not written: the rate field of a record holds 10 characters (8 beside a "
                            "gross rate), and these rates do not fit it without being changed:\n" +
@@ -339,11 +339,19 @@ void ReportRunState::CloseOutputs() {
         // Not committed, the temporary copy goes and the file at the path stays as it was.
         ExportFile.reset();
     }
-    if (!RunCompleted) PdfDocument.reset();
+    if (!RunCompleted) Out.DropPdf();
 }
 
-void ReportRunState::FinishPdf() {
-    if (!PdfDocument) return;
-    PdfDocument->PDFEndDoc();
-    PdfDocument.reset();
+void OutputSink::BeginPdf(bool portrait) {
+    StartPDF(portrait);
+    pdf_->PDFBeginDoc();
+    pdf_->PDFSetFont(QStringLiteral("0"), 10, 0);
+    pdf_->PDFSetAlignement(1);
+    pdf_->PDFSetBorder(0);
+}
+
+void OutputSink::FinishPdf() {
+    if (!pdf_) return;
+    pdf_->PDFEndDoc();
+    pdf_.reset();
 }

@@ -35,34 +35,39 @@ QString TotalLineName(const QString& prevName, bool includeSectionInfo) {
 void ReportRunState::WriteCollectionAmounts(double a1, double a2, double a3, double major,
                                             const CollectionMoney& money) {
     if (money.oneFigure) {
-        WriteText(DocHandle, money.minor, y, print::kAlignRight, vb::Format(a1, kMoney));
-        if (money.rate2 > 0) WriteText(DocHandle, money.rate2, y, print::kAlignRight, vb::Format(a2, kMoney));
-        if (money.rate3 > 0) WriteText(DocHandle, money.rate3, y, print::kAlignRight, vb::Format(a3, kMoney));
+        Out.WriteText(Out.DocHandle, money.minor, Page.y, print::kAlignRight, vb::Format(a1, kMoney));
+        if (money.rate2 > 0)
+            Out.WriteText(Out.DocHandle, money.rate2, Page.y, print::kAlignRight, vb::Format(a2, kMoney));
+        if (money.rate3 > 0)
+            Out.WriteText(Out.DocHandle, money.rate3, Page.y, print::kAlignRight, vb::Format(a3, kMoney));
         return;
     }
     QVariant cost = a1;
     convert_cost(cost, pounds, pence);
-    WriteText(DocHandle, major, y, print::kAlignRight, PoundsText(pounds));
-    WriteText(DocHandle, money.minor, y, print::kAlignRight, vb::Format(pence, QStringLiteral("00")));
+    Out.WriteText(Out.DocHandle, major, Page.y, print::kAlignRight, PoundsText(pounds));
+    Out.WriteText(Out.DocHandle, money.minor, Page.y, print::kAlignRight,
+                  vb::Format(pence, QStringLiteral("00")));
 }
 
 void ReportRunState::CollectionOverflow(double major, double minor, const QString& fontName) {
     ClosingSection = true;
-    const double carried = CollectionNumber(PageSum1);
+    const double carried = CollectionNumber(Totals.PageSum1);
     CollectionAdditions(QStringLiteral("Carried forward"));
     PageTotal();
     NewPage();
     ClosingSection = false;
-    WriteText(DocHandle, DescriptionRight, y, print::kAlignRight, QStringLiteral("Brought forward"));
-    if (Dialog.Checked(QStringLiteral("chkIncludePrices"))) {
+    Out.WriteText(Out.DocHandle, Page.DescriptionRight, Page.y, print::kAlignRight,
+                  QStringLiteral("Brought forward"));
+    if (Options().Dialog.Checked(QStringLiteral("chkIncludePrices"))) {
         QVariant cost = carried;
         convert_cost(cost, pounds, pence);
-        WriteText(DocHandle, major, y, print::kAlignRight, PoundsText(pounds));
-        WriteText(DocHandle, minor, y, print::kAlignRight, vb::Format(pence, QStringLiteral("00")));
+        Out.WriteText(Out.DocHandle, major, Page.y, print::kAlignRight, PoundsText(pounds));
+        Out.WriteText(Out.DocHandle, minor, Page.y, print::kAlignRight,
+                      vb::Format(pence, QStringLiteral("00")));
     }
-    y += kCollectionLine;
-    SetFont(TemplateLevels, DocHandle, kItemLevel);
-    dpFont(DocHandle, 0, 10, 0, fontName);
+    Page.y += kCollectionLine;
+    Out.SetFont(TemplateLevels, Out.DocHandle, kItemLevel);
+    dpFont(Out.DocHandle, 0, 10, 0, fontName);
 }
 
 void ReportRunState::SectionCollection(std::vector<std::shared_ptr<clsSection>>& sections) {
@@ -70,31 +75,32 @@ void ReportRunState::SectionCollection(std::vector<std::shared_ptr<clsSection>>&
     const qint32 idx = qint32(sections.size());
     clsSection& record = *sections.back();
     BillWorkbookSteps* steps = Service<BillWorkbookSteps>::Get();
-    const bool excel = OutputOption == kExcel && steps;
-    const bool pageTotals = Dialog.Checked(QStringLiteral("chkPageTotals"));
+    const bool excel = Options().OutputOption == kExcel && steps;
+    const bool pageTotals = Options().Dialog.Checked(QStringLiteral("chkPageTotals"));
 
-    SetFont(TemplateLevels, DocHandle, kItemLevel);
+    Out.SetFont(TemplateLevels, Out.DocHandle, kItemLevel);
     const QString fontName = LevelFont(TemplateLevels).name;
-    SelectFont(DocHandle, print::kBold, 12, 0, fontName);
-    y = CollectionNumber(MarginTop);
+    Out.SelectFont(Out.DocHandle, print::kBold, 12, 0, fontName);
+    Page.y = CollectionNumber(Page.MarginTop);
     CollectionMoney money = FindCollectionMoney(Lookups());
     // Without any money column the amounts stand in the column named "7".
     if (money.majorColumn == QLatin1String("0")) money.major = Lookups().ColumnX(QStringLiteral("7"));
     if (money.minorColumn == QLatin1String("0")) money.minor = Lookups().ColumnX(QStringLiteral("7"));
-    CollectionSum1 = CollectionSum2 = CollectionSum3 = 0;
+    Totals.ClearCollectionSums();
     // The collection page's own sums: amounts of bill pages left untotalled (without "Page Totals") belong to
     // none of its pages.
-    PageSum1 = PageSum2 = PageSum3 = 0;
+    Totals.ClearPageSums();
 
-    WriteText(DocHandle, DescriptionRight, y, print::kAlignRight, QStringLiteral("Collection From"));
-    y += kCollectionLine;
+    Out.WriteText(Out.DocHandle, Page.DescriptionRight, Page.y, print::kAlignRight,
+                  QStringLiteral("Collection From"));
+    Page.y += kCollectionLine;
     if (excel) RunSwallowingErrors([&] { steps->CollectionHeading(*this); });
     XLBlockStartRow = XLCurrentRow;
-    SelectFont(DocHandle, 0, 10, 0, fontName);
+    Out.SelectFont(Out.DocHandle, 0, 10, 0, fontName);
 
     double major = money.major;
-    const QString sectionText = Dialog.Text(QStringLiteral("txtSectionText"));
-    const bool printRef = Dialog.Checked(QStringLiteral("chkPrintRef"));
+    const QString sectionText = Options().Dialog.Text(QStringLiteral("txtSectionText"));
+    const bool printRef = Options().Dialog.Checked(QStringLiteral("chkPrintRef"));
     for (qint32 i = record.StartPage(); i <= record.EndPage(); ++i) {
         QString text;
         double a1 = 0, a2 = 0, a3 = 0;
@@ -113,49 +119,51 @@ void ReportRunState::SectionCollection(std::vector<std::shared_ptr<clsSection>>&
             text = sub.PrevName();
             a1 = sub.Total();
         }
-        WriteText(DocHandle, DescriptionRight, y, print::kAlignRight, text);
+        Out.WriteText(Out.DocHandle, Page.DescriptionRight, Page.y, print::kAlignRight, text);
         // Whole units and hundredths in one column: the whole units stand 2 cm to the left.
         if (major == money.minor) major = money.minor - 2;
         if (pageTotals) {
             WriteCollectionAmounts(a1, a2, a3, major, money);
-            PageSum1 = CollectionNumber(PageSum1) + a1;
-            PageSum2 = CollectionNumber(PageSum2) + a2;
-            PageSum3 = CollectionNumber(PageSum3) + a3;
-            CollectionSum1 += a1;
-            CollectionSum2 += a2;
-            CollectionSum3 += a3;
+            Totals.PageSum1 = CollectionNumber(Totals.PageSum1) + a1;
+            Totals.PageSum2 = CollectionNumber(Totals.PageSum2) + a2;
+            Totals.PageSum3 = CollectionNumber(Totals.PageSum3) + a3;
+            Totals.CollectionSum1 += a1;
+            Totals.CollectionSum2 += a2;
+            Totals.CollectionSum3 += a3;
         }
-        y += kCollectionLine;
-        if (y > CollectionNumber(PageBottom)) CollectionOverflow(major, money.minor, fontName);
+        Page.y += kCollectionLine;
+        if (Page.y > CollectionNumber(Page.PageBottom)) CollectionOverflow(major, money.minor, fontName);
         if (excel) RunSwallowingErrors([&] { steps->CollectionLine(*this, text, i); });
     }
 
-    record.SetCollectionPage(PageNo);
+    record.SetCollectionPage(Page.PageNo);
     if (excel) RunSwallowingErrors([&] { steps->CollectionClose(*this, record, idx); });
-    record.SetTotal(CollectionSum1);
-    record.SetTotal2(CollectionSum2);
-    record.SetTotal3(CollectionSum3);
+    record.SetTotal(Totals.CollectionSum1);
+    record.SetTotal2(Totals.CollectionSum2);
+    record.SetTotal3(Totals.CollectionSum3);
 
-    y += kLine;
-    SetFont(TemplateLevels, DocHandle, kItemLevel);
-    txtTest.Text = TotalLineName(record.PrevName(), Dialog.Checked(QStringLiteral("chkIncludeSectionInfo"))) +
-                   " " + Dialog.Text(QStringLiteral("txtCollectionSummary"));
+    Page.y += kLine;
+    Out.SetFont(TemplateLevels, Out.DocHandle, kItemLevel);
+    txtTest.Text =
+        TotalLineName(record.PrevName(), Options().Dialog.Checked(QStringLiteral("chkIncludeSectionInfo"))) +
+        " " + Options().Dialog.Text(QStringLiteral("txtCollectionSummary"));
     txtTest.Font = print::PrintFont{};
     txtTest.Font.name = fontName;
     txtTest.Font.size = 10;
-    txtTest.SetWidth(DescriptionWidth * kMeasureTwipsPerCm);
+    txtTest.SetWidth(Page.DescriptionWidth * kMeasureTwipsPerCm);
     qint32 noRow = 0;
-    WriteTextBox(DocHandle, txtTest, DescriptionRight, y, print::kAlignRight, TemplateLevels, kItemLevel,
-                 noRow);
-    if (pageTotals) WriteCollectionAmounts(CollectionSum1, CollectionSum2, CollectionSum3, major, money);
+    Out.WriteTextBox(Out.DocHandle, txtTest, Page.DescriptionRight, Page.y, print::kAlignRight,
+                     TemplateLevels, kItemLevel, noRow);
+    if (pageTotals)
+        WriteCollectionAmounts(Totals.CollectionSum1, Totals.CollectionSum2, Totals.CollectionSum3, major,
+                               money);
 
     const RuleEnds rules = TotalRuleEnds(TemplateLines, Lookups(), major, money.minor, FirstLineEnd::AtMajor);
     if (rules.any) DrawTotalRules(rules);
 }
 
 void ReportRunState::DrawTotalRules(const RuleEnds& rules) {
-    for (const double at : {y + 0.6, y - 0.4}) {
-        dpLine(DocHandle, rules.left, at, rules.right, at, 1.0, 1);
-        if (PdfOn()) PdfDocument->PDFDrawLine(rules.left, at, rules.right, at);
+    for (const double at : {Page.y + 0.6, Page.y - 0.4}) {
+        Out.Drawline(Out.DocHandle, rules.left, at, rules.right, at, 1.0, 1);
     }
 }

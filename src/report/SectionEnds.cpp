@@ -31,18 +31,18 @@ bool ReportRunState::NewSheetForSection(const QString& name, clsSection& owner, 
 }
 
 void ReportRunState::ForgetClosedSection() {
-    HeadingTexts.fill(QString());
-    HeadingCodes.fill(QString());
-    PageSum1 = PageSum2 = PageSum3 = 0;
+    Page.HeadingTexts.fill(QString());
+    Page.HeadingCodes.fill(QString());
+    Totals.ClearPageSums();
 }
 
 void ReportRunState::EndSort2Section() {
-    const bool excel = OutputOption == kExcel;
+    const bool excel = Options().OutputOption == kExcel;
     CurrentSort2Section->SetEndPage(qint32(Pages.size()));
     Sort2Sections.push_back(CurrentSort2Section);
 
     ClosingSection = true;
-    if (Dialog.Checked(QStringLiteral("chkPageTotals"))) PageTotal();
+    if (Options().Dialog.Checked(QStringLiteral("chkPageTotals"))) PageTotal();
     if (excel) {
         PageTotalExcel();
         XLPageBreak();
@@ -71,9 +71,9 @@ void ReportRunState::EndSort2Section() {
 }
 
 void ReportRunState::EndSort1Section() {
-    const bool excel = OutputOption == kExcel;
-    const bool sort1 = Dialog.Checked(QStringLiteral("chkCollSumm1"));
-    const bool sort2 = Dialog.Checked(QStringLiteral("chkCollSumm2"));
+    const bool excel = Options().OutputOption == kExcel;
+    const bool sort1 = Options().Dialog.Checked(QStringLiteral("chkCollSumm1"));
+    const bool sort2 = Options().Dialog.Checked(QStringLiteral("chkCollSumm2"));
     Sort1Sections.push_back(CurrentSort1Section);
     if (sort2) {
         CurrentSort1Section->SetEndPage(qint32(Sort2Sections.size()));
@@ -83,7 +83,7 @@ void ReportRunState::EndSort1Section() {
     }
 
     ClosingSection = true;
-    if (Dialog.Checked(QStringLiteral("chkPageTotals"))) PageTotal();
+    if (Options().Dialog.Checked(QStringLiteral("chkPageTotals"))) PageTotal();
     // With the second level the section end of that level has closed the workbook page already.
     if (excel && !sort2) {
         PageTotalExcel();
@@ -100,7 +100,7 @@ void ReportRunState::EndSort1Section() {
     CurrentSort1Section = NextSection(fnGetCurrentSection(1));
     ListSubsections = false;
     // Each section's pages are numbered from 1 when pages carry their section's reference.
-    if (Dialog.Checked(QStringLiteral("chkPrintRef"))) PageNo = 0;
+    if (Options().Dialog.Checked(QStringLiteral("chkPrintRef"))) Page.PageNo = 0;
     if (sort1) NewPage();
     if (sort2) {
         CurrentSort1Section->SetStartPage(qint32(Sort2Sections.size()) + 1);

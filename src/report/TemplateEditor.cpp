@@ -254,7 +254,7 @@ void TemplateEditor::Preview() {
         dpEndDoc(doc, 0);
         return;
     }
-    run.DocHandle = doc;
+    run.Out.DocHandle = doc;
     run.PreviewBasePage(doc);
     run.CloseTemplate();
     dpEndDoc(doc, print::kEndDocPreview);

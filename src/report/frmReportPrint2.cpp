@@ -393,14 +393,15 @@ bool frmReportPrint2::Running() const {
 void frmReportPrint2::cmdPrint_Click() {
     if (Running()) return;
     // The run reads the dialog as it stood now: the controls are copied and locked until it returns.
-    run_.Dialog = Options();
-    run_.OutputOption = SSTab1->currentIndex() == kExcelTab ? QStringLiteral("Preview + Excel")
-                                                            : cboOutputOption->currentText();
+    ReportRunOptions& options = run_.EditOptions();
+    options.Dialog = Options();
+    options.OutputOption = SSTab1->currentIndex() == kExcelTab ? QStringLiteral("Preview + Excel")
+                                                               : cboOutputOption->currentText();
     cmdAbort->show();
     LockControls(true);
     StatusPanel[1]->setText("Sorting your bill - please wait");
-    run_.ReportType = ReportTypeFor(run_.OutputOption);
-    if (TakesTemplatePath(run_.OutputOption)) CurrentTemplatePath = txtPrinterTemplate->text();
+    options.ReportType = ReportTypeFor(options.OutputOption);
+    if (TakesTemplatePath(run_.Options().OutputOption)) CurrentTemplatePath = txtPrinterTemplate->text();
     run_.Display.Status = [this](const QString& text) { StatusPanel[1]->setText(text); };
     run_.Display.Progress = [this](int percent) { ProgressBar1->setValue(percent); };
     run_.Display.ProgressVisible = [this](bool on) { ProgressBar1->setVisible(on); };

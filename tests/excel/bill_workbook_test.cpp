@@ -51,9 +51,10 @@ protected:
     // The run as a template loads it, with the extra rates ticked, and a new workbook of one blank sheet.
     void Start(std::initializer_list<int> rates = {}) {
         for (int k : rates)
-            run.Dialog.SetState(QStringLiteral("chkRate%1").arg(k), true);
+            run.EditOptions().Dialog.SetState(QStringLiteral("chkRate%1").arg(k), true);
         for (int k = 1; k <= 6; ++k)
-            run.Dialog.SetText(QStringLiteral("txtRate%1").arg(k), QStringLiteral("R%1").arg(k));
+            run.EditOptions().Dialog.SetText(QStringLiteral("txtRate%1").arg(k),
+                                             QStringLiteral("R%1").arg(k));
         CurrentTemplatePath = dir.file("t.dvt");
         run.Reset();
         run.Initialise(QStringLiteral("preview"));
@@ -205,8 +206,8 @@ TEST_F(BillWorkbookTest, CollectionPageHeadingsHoldOnlyTheTotals) {
 
 TEST_F(BillWorkbookTest, HeaderAndFooterBoxesExpandTheirCodes) {
     Start();
-    run.Dialog.SetText("txtReportHeading", "Smith & Sons");
-    run.Dialog.SetText("txtProjReference", "P/123");
+    run.EditOptions().Dialog.SetText("txtReportHeading", "Smith & Sons");
+    run.EditOptions().Dialog.SetText("txtProjReference", "P/123");
     run.CurrentSort1Section->SetPrevName("Roof");
     CurrentBillPath = "/bills/job.dvp";
     const QString today = QLocale::system().toString(QDate::currentDate(), "dd-MMM-yyyy");
@@ -230,9 +231,9 @@ TEST_F(BillWorkbookTest, HeaderAndFooterBoxesExpandTheirCodes) {
     EXPECT_EQ(billworkbook::GetHeaderFooter(run, "&section"), "");
     run.ClosingSection = false;
 
-    run.Dialog.SetText("txtHeaderLeft", "&heading");
-    run.Dialog.SetText("txtHeaderRight", "&P");
-    run.Dialog.SetText("txtFooterCentre", "Bill");
+    run.EditOptions().Dialog.SetText("txtHeaderLeft", "&heading");
+    run.EditOptions().Dialog.SetText("txtHeaderRight", "&P");
+    run.EditOptions().Dialog.SetText("txtFooterCentre", "Bill");
     ASSERT_EQ(billworkbook::XLNewSectionSheet(run, "Roof"), 0);
     const excel::PageSetup& setup = Sheet().GetPageSetup();
     // The heading's own "&" is text in the header; the box's code passes to the workbook.
@@ -250,8 +251,8 @@ TEST_F(BillWorkbookTest, ARefusedSheetFailsWithOneAndLeavesTheWorkbookSavable) {
     EXPECT_EQ(run.XLSheetNumber, 2);
 
     // A header over the workbook's 255 characters is refused, and the workbook can still be written.
-    run.Dialog.SetText("txtReportHeading", QString(300, u'x'));
-    run.Dialog.SetText("txtHeaderLeft", "&heading");
+    run.EditOptions().Dialog.SetText("txtReportHeading", QString(300, u'x'));
+    run.EditOptions().Dialog.SetText("txtHeaderLeft", "&heading");
     EXPECT_EQ(billworkbook::XLNewSectionSheet(run, "Walls"), 1);
     QString why;
     EXPECT_TRUE(ExcelApp->ActiveWorkbook()->SaveAs(dir.file("w.xlsx"), &why)) << why.toStdString();
@@ -418,7 +419,7 @@ TEST_F(BillWorkbookTest, CollectionLinksThePagesAndSumsThem) {
 
     clsSection record;
     record.SetPrevName("E1~Frame");
-    run.Dialog.SetText("txtCollectionSummary", "Carried to Summary");
+    run.EditOptions().Dialog.SetText("txtCollectionSummary", "Carried to Summary");
     billworkbook::XLCollectionClose(run, record, 150);
     const int total = record.xlCollectionRow().toInt();
     EXPECT_GT(total, 10) << "the fill moves the total to the page's foot";

@@ -32,11 +32,11 @@ protected:
 
     // Ends the run begun by Start, so that the bill can change and another run start.
     void Stop() {
-        if (run.DocHandle > 0) {
+        if (run.Out.DocHandle > 0) {
             print::SetEndDocHandler([](std::shared_ptr<print::PrintDocument>, int) {});
-            dpEndDoc(run.DocHandle, 0);
+            dpEndDoc(run.Out.DocHandle, 0);
             print::SetEndDocHandler(nullptr);
-            run.DocHandle = 0;
+            run.Out.DocHandle = 0;
         }
         run.CloseTemplate();
         ReportRecordset.reset();
@@ -75,18 +75,18 @@ protected:
             t->Close();
         }
         run.Reset();
-        run.Dialog.SetText("txtStartingPage", "1");
-        run.Dialog.SetText("txtSectionText", "1");
+        run.EditOptions().Dialog.SetText("txtStartingPage", "1");
+        run.EditOptions().Dialog.SetText("txtSectionText", "1");
         for (const QString& box : ticked)
-            run.Dialog.SetState(box, true);
+            run.EditOptions().Dialog.SetState(box, true);
         CurrentTemplatePath = templatePath;
         run.Initialise(QString());
-        run.OutputOption = option;
-        run.DocHandle = dpStartDoc(0, "t", QString(), 1, 9, 0, -1, 140);
-        run.FirstLetterCode = 'A';
-        run.ResetValues();
-        run.DescriptionX = 3;
-        run.DescriptionWidth = 8;
+        run.EditOptions().OutputOption = option;
+        run.Out.DocHandle = dpStartDoc(0, "t", QString(), 1, 9, 0, -1, 140);
+        run.Page.FirstLetterCode = 'A';
+        run.Page.ResetValues();
+        run.Page.DescriptionX = 3;
+        run.Page.DescriptionWidth = 8;
         run.XLCurrentRow = 1;
         if (option.startsWith("Preview + Excel")) {
             ExcelApp = std::make_shared<excel::ExcelApp>();
@@ -100,7 +100,7 @@ protected:
         QList<Printed> out;
         for (ReportRecordset->MoveFirst(); !ReportRecordset->Eof(); ReportRecordset->MoveNext()) {
             run.CurrentItem.SetProperties(ReportRecordset, run.TemplateLevels);
-            run.ExportLine = run.OutputOption == "Preview + CITE"
+            run.ExportLine = run.Options().OutputOption == "Preview + CITE"
                                  ? run.CurrentItem.level().toString() + QString(127, ' ')
                                  : "";
             const qsizetype before = Texts().size();
@@ -108,9 +108,9 @@ protected:
                  run.TemplateColContents->MoveNext())
                 run.PrintColMain();
             // The net rate goes into the record once its columns are done, as the row's outputs place it.
-            if (run.OutputOption == "Preview + CITE") run.PlaceCiteRate();
+            if (run.Options().OutputOption == "Preview + CITE") run.PlaceCiteRate();
             out << Printed{Texts().mid(before), run.ExportLine};
-            run.y += 0.49;
+            run.Page.y += 0.49;
             run.XLCurrentRow += 2;
         }
         return out;
@@ -119,7 +119,7 @@ protected:
     // The document's texts so far, as "x y align text".
     QStringList Texts() const {
         QStringList texts;
-        for (const QString& line : print::OpenDocument(run.DocHandle)->Dump())
+        for (const QString& line : print::OpenDocument(run.Out.DocHandle)->Dump())
             if (line.startsWith("text ")) texts << line.mid(5);
         return texts;
     }

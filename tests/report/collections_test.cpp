@@ -49,11 +49,11 @@ protected:
     void Stop() {
         Service<BillWorkbookSteps>::Install(nullptr);
         ExcelApp.reset();
-        if (run.DocHandle > 0) {
+        if (run.Out.DocHandle > 0) {
             print::SetEndDocHandler([](std::shared_ptr<print::PrintDocument>, int) {});
-            dpEndDoc(run.DocHandle, 0);
+            dpEndDoc(run.Out.DocHandle, 0);
             print::SetEndDocHandler(nullptr);
-            run.DocHandle = 0;
+            run.Out.DocHandle = 0;
         }
         run.CloseTemplate();
         ReportRecordset.reset();
@@ -77,16 +77,16 @@ protected:
         SortField1 = "Element";
         SortField2 = "Location";
         run.Reset();
-        run.Dialog.SetText("txtStartingPage", "1");
-        run.Dialog.SetText("txtSectionText", "4");
-        run.Dialog.SetText("txtCollectionSummary", "Carried to Summary");
-        run.Dialog.SetText("txtFinalSummary", "To Final Summary");
+        run.EditOptions().Dialog.SetText("txtStartingPage", "1");
+        run.EditOptions().Dialog.SetText("txtSectionText", "4");
+        run.EditOptions().Dialog.SetText("txtCollectionSummary", "Carried to Summary");
+        run.EditOptions().Dialog.SetText("txtFinalSummary", "To Final Summary");
         for (const char* box : {"chkPageTotals", "chkIncludePrices", "chkIncludeSectionInfo", "chkCollSumm1"})
-            run.Dialog.SetState(box, true);
+            run.EditOptions().Dialog.SetState(box, true);
         CurrentTemplatePath = tdir.file("t.dvt");
         run.Initialise(QString());
         run.InitDDoc();
-        ASSERT_GT(run.DocHandle, 0);
+        ASSERT_GT(run.Out.DocHandle, 0);
         run.BasePage(QString());
     }
 
@@ -112,7 +112,7 @@ protected:
     QStringList PageOps(int n, const QString& kind = "text ") {
         QStringList out;
         int page = 0;
-        const QStringList dump = print::OpenDocument(run.DocHandle)->Dump();
+        const QStringList dump = print::OpenDocument(run.Out.DocHandle)->Dump();
         const int last = int(dump.filter(QRegularExpression("^page ")).size());
         for (const QString& op : dump) {
             if (op.startsWith("page "))
@@ -125,7 +125,8 @@ protected:
     // The texts of the collection and summary (right edge of the Description column and the money columns).
     QStringList Listed(int n) { return PageOps(n).filter(QRegularExpression("^(12|16|18|20) ")); }
     int PageCount() {
-        return int(print::OpenDocument(run.DocHandle)->Dump().filter(QRegularExpression("^page ")).size());
+        return int(
+            print::OpenDocument(run.Out.DocHandle)->Dump().filter(QRegularExpression("^page ")).size());
     }
     // The open sections' names for the row `row` (from 0), as the run sets them before a section end.
     void AtRow(int row) {
@@ -160,7 +161,7 @@ TEST_F(Collections, ACollectionListsItsPagesAndCarriesTheirTotal) {
     for (const Case& c : {Case{false, "4/1", "4/2"}, Case{true, "4/R /1", "4/R /2"}}) {
         SCOPED_TRACE(c.second.toStdString());
         Start();
-        run.Dialog.SetState("chkPrintRef", c.printRef);
+        run.EditOptions().Dialog.SetState("chkPrintRef", c.printRef);
         run.Pages.clear();
         AddPage(1, "R", 100);
         AddPage(2, "R", "250.50"); // a page total is kept as its two-decimal text
@@ -180,8 +181,8 @@ TEST_F(Collections, ACollectionListsItsPagesAndCarriesTheirTotal) {
         EXPECT_EQ(PageOps(0, "line ").mid(2), QStringList({"14 7.03 19 7.03 1 1", "14 6.03 19 6.03 1 1"}));
         const clsSection& record = *run.Sort1Sections.back();
         EXPECT_DOUBLE_EQ(record.Total(), 350.5);
-        EXPECT_EQ(record.CollectionPage(), run.PageNo);
-        EXPECT_EQ(run.PageNo, 2);
+        EXPECT_EQ(record.CollectionPage(), run.Page.PageNo);
+        EXPECT_EQ(run.Page.PageNo, 2);
         Stop();
     }
 }
@@ -194,7 +195,7 @@ TEST_F(Collections, SecondLevelSectionsAreListedInTheOneFigureForm) {
     run.Sort2Sections[0]->SetTotal2(7); // a sub-section line carries its first total only
     run.Sort1Sections.push_back(Section("Bill", 0, 1, 2));
     run.ListSubsections = true;
-    run.Dialog.SetState("chkIncludeSectionInfo", false);
+    run.EditOptions().Dialog.SetState("chkIncludeSectionInfo", false);
     NewCollectionPage();
     run.SectionCollection(run.Sort1Sections);
 
@@ -238,14 +239,14 @@ TEST_F(Collections, ALongCollectionGoesOnUnderBroughtForward) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pages);
         Start();
-        run.Dialog.SetState("chkIncludePrices", c.prices);
-        run.Dialog.SetState("chkPageTotals", c.pageTotals);
+        run.EditOptions().Dialog.SetState("chkIncludePrices", c.prices);
+        run.EditOptions().Dialog.SetState("chkPageTotals", c.pageTotals);
         run.Pages.clear();
         for (int p = 1; p <= c.pages; ++p)
             AddPage(p, "R", 10);
         run.Sort1Sections.push_back(Section("Walls", 0, 1, c.pages));
         NewCollectionPage();
-        run.PageSum1 = 999; // the amounts of the section's last page, not totalled
+        run.Totals.PageSum1 = 999; // the amounts of the section's last page, not totalled
         run.SectionCollection(run.Sort1Sections);
 
         const QStringList first = PageOps(PageCount() - 1);
@@ -257,7 +258,7 @@ TEST_F(Collections, ALongCollectionGoesOnUnderBroughtForward) {
         last = last.mid(last.indexOf("12 3 2 Brought forward"));
         if (last.size() > 9) last = last.mid(0, 3) + last.mid(last.size() - 6);
         EXPECT_EQ(last, c.lastPage) << last.join('\n').toStdString();
-        EXPECT_EQ(run.Sort1Sections.back()->CollectionPage(), run.PageNo);
+        EXPECT_EQ(run.Sort1Sections.back()->CollectionPage(), run.Page.PageNo);
         Stop();
     }
 }
@@ -299,11 +300,11 @@ TEST_F(Collections, TheRulesOfATotalLineReachTheMoneyColumns) {
 
 TEST_F(Collections, SectionEndsCollectTheirPagesAndStartTheNextSection) {
     Start();
-    run.Dialog.SetState("chkCollSumm2", true);
-    run.Dialog.SetState("chkPrintRef", true);
+    run.EditOptions().Dialog.SetState("chkCollSumm2", true);
+    run.EditOptions().Dialog.SetState("chkPrintRef", true);
     ASSERT_EQ(run.Pages.size(), 1u);
-    run.PageSum1 = 100;
-    run.HeadingTexts[size_t(2 + ReportRunState::kHeadingLevelOffset)] = "Walls";
+    run.Totals.PageSum1 = 100;
+    run.Page.HeadingTexts[size_t(2 + PageEngine::kHeadingLevelOffset)] = "Walls";
     RowDone();
 
     AtRow(1); // the second level changes alone
@@ -319,11 +320,11 @@ TEST_F(Collections, SectionEndsCollectTheirPagesAndStartTheNextSection) {
     EXPECT_EQ(run.CurrentSort2Section->CurrName(), "First");
     EXPECT_EQ(run.CurrentSort2Section->StartPage(), 3);
     EXPECT_EQ(run.CurrentPage->No(), 3); // a second-level end keeps the numbering
-    EXPECT_EQ(run.PageSum1.toDouble(), 0);
-    EXPECT_TRUE(run.HeadingTexts[size_t(2 + ReportRunState::kHeadingLevelOffset)].isEmpty());
+    EXPECT_EQ(run.Totals.PageSum1.toDouble(), 0);
+    EXPECT_TRUE(run.Page.HeadingTexts[size_t(2 + PageEngine::kHeadingLevelOffset)].isEmpty());
     RowDone();
 
-    run.PageSum1 = 250;
+    run.Totals.PageSum1 = 250;
     AtRow(2); // both levels change
     run.EndSort2Section();
     run.EndSort1Section();
@@ -347,8 +348,8 @@ TEST_F(Collections, SectionEndsCollectTheirPagesAndStartTheNextSection) {
 
 TEST_F(Collections, SectionEndsDriveTheWorkbookAndStopWhenASheetIsNotMade) {
     Start();
-    run.Dialog.SetState("chkCollSumm2", true);
-    run.OutputOption = "Preview + Excel";
+    run.EditOptions().Dialog.SetState("chkCollSumm2", true);
+    run.EditOptions().OutputOption = "Preview + Excel";
     QStringList log;
     int failAt = -1;
     reportfx::WorkbookStepsFake hooks;
@@ -390,20 +391,20 @@ TEST_F(Collections, SectionEndsDriveTheWorkbookAndStopWhenASheetIsNotMade) {
     // A sheet that is not made is said, and the section end stops before the headings are forgotten.
     Stop();
     Start();
-    run.Dialog.SetState("chkCollSumm2", true);
-    run.OutputOption = "Preview + Excel";
+    run.EditOptions().Dialog.SetState("chkCollSumm2", true);
+    run.EditOptions().OutputOption = "Preview + Excel";
     Service<BillWorkbookSteps>::Install(&hooks);
     RowDone();
     log.clear();
     failAt = 6;
     AtRow(1);
-    run.HeadingTexts[0] = "kept";
+    run.Page.HeadingTexts[0] = "kept";
     ui::ScriptedAnswers answers;
     answers.Expect("Error initialising Excel sheet First", ui::vbOK);
     run.EndSort2Section();
     ASSERT_EQ(answers.Log().size(), 1);
     EXPECT_EQ(answers.Log()[0].buttons, int(ui::vbCritical));
-    EXPECT_EQ(run.HeadingTexts[0], "kept");
+    EXPECT_EQ(run.Page.HeadingTexts[0], "kept");
     EXPECT_TRUE(run.CurrentSort2Section->xlSheetName().isEmpty());
 }
 
@@ -415,7 +416,7 @@ protected:
         Start(changes);
         run.PrintingSummary = true;
         run.ClosingSection = true;
-        run.PageNo = 0;
+        run.Page.PageNo = 0;
         run.NewPage();
     }
 };
@@ -479,8 +480,8 @@ TEST_F(Summary, AListLongerThanThePageGoesOnAFurtherSummaryPage) {
 
 TEST_F(Summary, TheSummarySheetLinksEverySectionsCollectionTotal) {
     StartSummary();
-    run.OutputOption = "Preview + Excel";
-    run.Dialog.SetState("chkRate2", true);
+    run.EditOptions().OutputOption = "Preview + Excel";
+    run.EditOptions().Dialog.SetState("chkRate2", true);
     run.XLTotalColumns = {0, 7, 8, 0, 0, 0, 0};
     ExcelApp = std::make_shared<excel::ExcelApp>();
     excel::Workbook* book = ExcelApp->AddWorkbook();

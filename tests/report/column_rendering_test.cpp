@@ -18,9 +18,9 @@ namespace {
 class ColumnRendering : public billfx::BillTest {
 protected:
     void TearDown() override {
-        if (run.DocHandle > 0) {
+        if (run.Out.DocHandle > 0) {
             print::SetEndDocHandler([](std::shared_ptr<print::PrintDocument>, int) {});
-            dpEndDoc(run.DocHandle, 0);
+            dpEndDoc(run.Out.DocHandle, 0);
             print::SetEndDocHandler(nullptr);
         }
         run.CloseTemplate();
@@ -40,30 +40,30 @@ protected:
             t->Close();
         }
         run.Reset();
-        run.Dialog.SetText("txtStartingPage", startingPage);
-        run.Dialog.SetText("txtSectionText", "1");
+        run.EditOptions().Dialog.SetText("txtStartingPage", startingPage);
+        run.EditOptions().Dialog.SetText("txtSectionText", "1");
         CurrentTemplatePath = tdir.file("t.dvt");
         run.Initialise(QString());
-        run.DocHandle = dpStartDoc(0, "t", QString(), 1, 9, 0, -1, 140);
-        run.FirstLetterCode = 'A';
-        run.ResetValues();
+        run.Out.DocHandle = dpStartDoc(0, "t", QString(), 1, 9, 0, -1, 140);
+        run.Page.FirstLetterCode = 'A';
+        run.Page.ResetValues();
     }
     // Renders the column for every row; a new page (letters from A again) before the row at `newPageAt`.
     QStringList Render(int newPageAt = -1) {
         int row = 0;
         for (ReportRecordset->MoveFirst(); !ReportRecordset->Eof(); ReportRecordset->MoveNext(), ++row) {
             if (row == newPageAt) {
-                ++run.PageNo;
-                run.ResetValues();
+                ++run.Page.PageNo;
+                run.Page.ResetValues();
             }
             run.CurrentItem.SetProperties(ReportRecordset, run.TemplateLevels);
             run.TemplateColContents->MoveFirst();
             run.PrintColMain();
-            run.y += 0.49;
+            run.Page.y += 0.49;
         }
         run.CommitReferences();
         QStringList texts;
-        for (const QString& line : print::OpenDocument(run.DocHandle)->Dump())
+        for (const QString& line : print::OpenDocument(run.Out.DocHandle)->Dump())
             if (line.startsWith("text ")) texts << line.section(' ', 4);
         return texts;
     }
@@ -125,7 +125,7 @@ TEST_F(ColumnRendering, NoneSaysNothingAndAnUnknownContentIsSaidOnce) {
 TEST_F(ColumnRendering, ARefusedWorkbookWriteEndsTheColumnAndAsksTheRunToStop) {
     Item("01", 4, "One", "1", "m2");
     Start("Letters - Upper Case");
-    run.OutputOption = "Preview + Excel";
+    run.EditOptions().OutputOption = "Preview + Excel";
     ExcelApp = std::make_shared<excel::ExcelApp>();
     ExcelApp->AddWorkbook();
     run.XLCurrentRow = 0; // no such row: the workbook refuses the write

@@ -31,7 +31,7 @@ TEST_F(ColumnRun, ExtensionsWholeAndSplitEachAddToThePage) {
     EXPECT_TRUE(items[3].texts.isEmpty());
     EXPECT_EQ(items[3].line, "~ ~~ ~");
     // "ExtCost" and "ExtCostMajor" both add each item.
-    EXPECT_DOUBLE_EQ(Sum(run.PageSum1), 2 * (25 - 7.5 - 0.5));
+    EXPECT_DOUBLE_EQ(Sum(run.Totals.PageSum1), 2 * (25 - 7.5 - 0.5));
 }
 
 TEST_F(ColumnRun, TotalsAtRatesOneToThreeAndGross) {
@@ -46,9 +46,9 @@ TEST_F(ColumnRun, TotalsAtRatesOneToThreeAndGross) {
     EXPECT_EQ(Words(items[0].texts), QStringList({"1,500.25", "2.00", "1,600.00", "1,600", "00"}));
     EXPECT_EQ(Words(items[1].texts), QStringList({".75", ".00", ".80", "0", "80"}));
     EXPECT_EQ(items[1].line, "~0.80~");
-    EXPECT_DOUBLE_EQ(Sum(run.PageSum1), 1501 + 1600.8);
-    EXPECT_DOUBLE_EQ(Sum(run.PageSum2), 2);
-    EXPECT_DOUBLE_EQ(run.PageSumGross, 1600.8);
+    EXPECT_DOUBLE_EQ(Sum(run.Totals.PageSum1), 1501 + 1600.8);
+    EXPECT_DOUBLE_EQ(Sum(run.Totals.PageSum2), 2);
+    EXPECT_DOUBLE_EQ(run.Totals.PageSumGross, 1600.8);
 }
 
 TEST_F(ColumnRun, EachColumnAddsItsAmountsToThePageAsItPrintsThem) {
@@ -60,20 +60,20 @@ TEST_F(ColumnRun, EachColumnAddsItsAmountsToThePageAsItPrintsThem) {
     }
     const struct {
         const char* content;
-        const QVariant ReportRunState::*sum; // null: the gross sum
+        const QVariant ReportTotals::*sum; // null: the gross sum
     } cases[] = {
-        {"ExtCost", &ReportRunState::PageSum1},       {"Total1", &ReportRunState::PageSum1},
-        {"Total2", &ReportRunState::PageSum2},        {"Total3", &ReportRunState::PageSum3},
-        {"Value", &ReportRunState::PageSum1},         {"GrossExtCostMajor", &ReportRunState::PageSum1},
-        {"ExtCost.Words", &ReportRunState::PageSum1}, {"TotalGross", nullptr},
+        {"ExtCost", &ReportTotals::PageSum1},       {"Total1", &ReportTotals::PageSum1},
+        {"Total2", &ReportTotals::PageSum2},        {"Total3", &ReportTotals::PageSum3},
+        {"Value", &ReportTotals::PageSum1},         {"GrossExtCostMajor", &ReportTotals::PageSum1},
+        {"ExtCost.Words", &ReportTotals::PageSum1}, {"TotalGross", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.content);
         Stop();
         Start({c.content}, "Preview", {"chkIncludePrices"});
-        run.PageSumGross = 0; // a page total would have set it back
+        run.Totals.PageSumGross = 0; // a page total would have set it back
         Render();
-        EXPECT_DOUBLE_EQ(c.sum ? Sum(run.*c.sum) : run.PageSumGross, 0.39);
+        EXPECT_DOUBLE_EQ(c.sum ? Sum(run.Totals.*c.sum) : run.Totals.PageSumGross, 0.39);
     }
 }
 
@@ -84,7 +84,7 @@ TEST_F(ColumnRun, TheWholeUnitsColumnAddsItsStandardTextInTheUsersFormat) {
     const QList<Printed> items = Render();
     EXPECT_EQ(Words(items[0].texts), QStringList({"1.234"}));
     EXPECT_EQ(items[0].line, "~1234,50~");
-    EXPECT_DOUBLE_EQ(Sum(run.PageSum1), 1234.5);
+    EXPECT_DOUBLE_EQ(Sum(run.Totals.PageSum1), 1234.5);
 }
 
 TEST_F(ColumnRun, CostPlanModeShowsEveryLinesMajorAndAddsOnlyItsTopLines) {
@@ -102,7 +102,7 @@ TEST_F(ColumnRun, CostPlanModeShowsEveryLinesMajorAndAddsOnlyItsTopLines) {
     // Without prices the measured value still prints, and adds to the page.
     EXPECT_EQ(Words(items[2].texts), QStringList({"10", "10.00"}));
     EXPECT_EQ(items[2].line, "~10.00~~10.00~");
-    EXPECT_DOUBLE_EQ(Sum(run.PageSum1), 300 + 10);
+    EXPECT_DOUBLE_EQ(Sum(run.Totals.PageSum1), 300 + 10);
 }
 
 TEST_F(ColumnRun, CostPerSquareMetreOfFloorArea) {
@@ -135,7 +135,7 @@ TEST_F(ColumnRun, AmountsInWords) {
     EXPECT_TRUE(items[0].line.isEmpty());                                  // words add no field
     EXPECT_EQ(Words(items[1].texts), QStringList({" Forty ", " Forty "})); // no rate words for a sum
     EXPECT_EQ(Words(items[2].texts), QStringList({" Seven", " Seven"}));
-    EXPECT_DOUBLE_EQ(Sum(run.PageSum1), 37.5 + 40 + 7);
+    EXPECT_DOUBLE_EQ(Sum(run.Totals.PageSum1), 37.5 + 40 + 7);
 
     Stop();
     Start({"Rate.Words"}, "Preview", {"chkIncludePrices", "chkItemRate"});

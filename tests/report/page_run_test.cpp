@@ -186,32 +186,32 @@ TEST_F(RepeatHeadingsTest, TheLevel3HeadingOfTheNextItemIsRepeatedNotALevel2One)
     run.Reset();
     CurrentTemplatePath = tdir.file("t.dvt");
     run.Initialise("preview");
-    run.DescriptionX = 3;
-    run.DescriptionWidth = 10;
-    run.Dialog.SetText("txtRepeatHeadingLevel", "3");
-    run.HeadingTexts[size_t(2 + ReportRunState::kHeadingLevelOffset)] = "Walls";
-    run.HeadingCodes[size_t(2 + ReportRunState::kHeadingLevelOffset)] = "02.01";
-    run.HeadingTexts[size_t(3 + ReportRunState::kHeadingLevelOffset)] = "Brick walls";
-    run.HeadingCodes[size_t(3 + ReportRunState::kHeadingLevelOffset)] = "02.01.01";
-    run.DocHandle = dpStartDoc(0, "t", QString(), 1, 9, 0, -1, 140);
-    ASSERT_GT(run.DocHandle, 0);
+    run.Page.DescriptionX = 3;
+    run.Page.DescriptionWidth = 10;
+    run.EditOptions().Dialog.SetText("txtRepeatHeadingLevel", "3");
+    run.Page.HeadingTexts[size_t(2 + PageEngine::kHeadingLevelOffset)] = "Walls";
+    run.Page.HeadingCodes[size_t(2 + PageEngine::kHeadingLevelOffset)] = "02.01";
+    run.Page.HeadingTexts[size_t(3 + PageEngine::kHeadingLevelOffset)] = "Brick walls";
+    run.Page.HeadingCodes[size_t(3 + PageEngine::kHeadingLevelOffset)] = "02.01.01";
+    run.Out.DocHandle = dpStartDoc(0, "t", QString(), 1, 9, 0, -1, 140);
+    ASSERT_GT(run.Out.DocHandle, 0);
     ReportRecordset->MoveLast(); // the level-4 item
     run.CurrentItem.SetProperties(ReportRecordset, run.TemplateLevels);
-    run.y = 2;
+    run.Page.y = 2;
     run.RepeatHeadings();
 
     QStringList texts;
-    for (const QString& line : print::OpenDocument(run.DocHandle)->Dump())
+    for (const QString& line : print::OpenDocument(run.Out.DocHandle)->Dump())
         if (line.startsWith("text ")) texts << line;
     EXPECT_EQ(texts, QStringList({"text 3 2 0 Brick walls"}));
-    EXPECT_NEAR(run.y, 2.49, 1e-9);
+    EXPECT_NEAR(run.Page.y, 2.49, 1e-9);
 
     // An item whose code does not begin with the heading's gets none.
-    run.HeadingCodes[size_t(3 + ReportRunState::kHeadingLevelOffset)] = "03";
+    run.Page.HeadingCodes[size_t(3 + PageEngine::kHeadingLevelOffset)] = "03";
     run.RepeatHeadings();
-    EXPECT_EQ(print::OpenDocument(run.DocHandle)->Dump().filter("text ").size(), 1);
+    EXPECT_EQ(print::OpenDocument(run.Out.DocHandle)->Dump().filter("text ").size(), 1);
     print::SetEndDocHandler([](std::shared_ptr<print::PrintDocument>, int) {});
-    dpEndDoc(run.DocHandle, 0);
+    dpEndDoc(run.Out.DocHandle, 0);
     print::SetEndDocHandler(nullptr);
     run.CloseTemplate();
 }
@@ -233,22 +233,22 @@ TEST_F(RepeatHeadingsTest, ANewPageHasItsFurnitureFootTextFormFeedAndRecord) {
     ASSERT_EQ(CreateDVPT(path), 0);
     ReportRunState run;
     run.Reset();
-    run.Dialog.SetState("chkCollSumm1", true);
+    run.EditOptions().Dialog.SetState("chkCollSumm1", true);
     CurrentTemplatePath = tdir.file("t.dvt");
     run.Initialise("preview");
-    run.OutputOption = "Preview + CITE";
+    run.EditOptions().OutputOption = "Preview + CITE";
     run.ExportFile = std::make_unique<QSaveFile>(tdir.file("out.ebq"));
     ASSERT_TRUE(run.ExportFile->open(QIODevice::WriteOnly));
-    run.DocHandle = dpStartDoc(0, "t", QString(), 1, 9, 0, -1, 140);
-    run.OrientationText = "Portrait";
-    run.PageNo = 4;
+    run.Out.DocHandle = dpStartDoc(0, "t", QString(), 1, 9, 0, -1, 140);
+    run.Page.OrientationText = "Portrait";
+    run.Page.PageNo = 4;
     ReportRecordset->MoveFirst();
     run.NewPage();
     run.ClosingSection = true;
     run.NewPage();
     ASSERT_TRUE(run.ExportFile->commit());
 
-    const QStringList dump = print::OpenDocument(run.DocHandle)->Dump();
+    const QStringList dump = print::OpenDocument(run.Out.DocHandle)->Dump();
     EXPECT_EQ(dump.filter("page ").size(), 3);
     EXPECT_EQ(dump.filter("To collection").size(), 1); // none while a section closes
     QFile out(tdir.file("out.ebq"));
@@ -259,7 +259,7 @@ TEST_F(RepeatHeadingsTest, ANewPageHasItsFurnitureFootTextFormFeedAndRecord) {
     EXPECT_EQ(run.CurrentPage->Section1Name().toString(), "Ground floor");
     EXPECT_EQ(run.CurrentPage->Ref1(), "L1");
     print::SetEndDocHandler([](std::shared_ptr<print::PrintDocument>, int) {});
-    dpEndDoc(run.DocHandle, 0);
+    dpEndDoc(run.Out.DocHandle, 0);
     print::SetEndDocHandler(nullptr);
     run.CloseTemplate();
 }

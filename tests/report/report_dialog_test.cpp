@@ -248,8 +248,8 @@ TEST_F(ReportDialogRun, PrintOnTheExcelTabRunsTheBillOfQuantities) {
     // The workbook's steps are installed above the report: here the run stops at the workbook's set-up.
     answers.Expect("The formatted Excel workbook is not available yet.", ui::vbOK);
     Click(f.cmdPrint);
-    EXPECT_EQ(f.RunState().OutputOption, "Preview + Excel");
-    EXPECT_EQ(f.RunState().ReportType, "Bill of Quantities");
+    EXPECT_EQ(f.RunState().Options().OutputOption, "Preview + Excel");
+    EXPECT_EQ(f.RunState().Options().ReportType, "Bill of Quantities");
     EXPECT_FALSE(answers.Prompts().join('\n').contains("Resource - Simple is not available"));
     EXPECT_TRUE(f.isHidden());
 }

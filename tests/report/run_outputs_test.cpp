@@ -109,9 +109,9 @@ protected:
     void TearDown() override {
         if (ExcelApp) ExcelApp->SetVisible(false);
         run.CloseOutputs();
-        if (run.DocHandle > 0) {
+        if (run.Out.DocHandle > 0) {
             print::SetEndDocHandler([](std::shared_ptr<print::PrintDocument>, int) {});
-            dpEndDoc(run.DocHandle, 0);
+            dpEndDoc(run.Out.DocHandle, 0);
             print::SetEndDocHandler(nullptr);
         }
         run.CloseTemplate();
@@ -136,23 +136,23 @@ protected:
             t->Close();
         }
         run.Reset();
-        run.Dialog.SetText("txtReportHeading", "Main Works");
-        run.Dialog.SetText("txtProjReference", "R-7");
+        run.EditOptions().Dialog.SetText("txtReportHeading", "Main Works");
+        run.EditOptions().Dialog.SetText("txtProjReference", "R-7");
         for (const QString& box : ticked)
-            run.Dialog.SetState(box, true);
+            run.EditOptions().Dialog.SetState(box, true);
         CurrentTemplatePath = tdir.file("t.dvt");
         CurrentBillPath = path;
         run.Initialise(QString());
-        run.OutputOption = option;
-        run.DocHandle = dpStartDoc(0, "t", QString(), 1, 9, 0, -1, 140);
+        run.EditOptions().OutputOption = option;
+        run.Out.DocHandle = dpStartDoc(0, "t", QString(), 1, 9, 0, -1, 140);
     }
     // Each report row as the run takes it: its record, the columns (here the description alone), its outputs.
     void Rows() {
         for (ReportRecordset->MoveFirst(); !ReportRecordset->Eof(); ReportRecordset->MoveNext()) {
             run.CurrentItem.SetProperties(ReportRecordset, run.TemplateLevels);
             run.CiteRecordStart();
-            if (run.OutputOption == "Preview + CITE") run.CiteOut("Text", run.CurrentItem);
-            if (run.OutputOption == "Preview + Text File")
+            if (run.Options().OutputOption == "Preview + CITE") run.CiteOut("Text", run.CurrentItem);
+            if (run.Options().OutputOption == "Preview + Text File")
                 run.ExportLine +=
                     TextFileField(run.CurrentItem.Description().toString()) + TextFileField(" ");
             run.RowOutputs();
@@ -306,8 +306,8 @@ TEST_F(RunOutputs, TextFileLinesAndACancelledDialog) {
     ui::ScriptedAnswers answers;
     answers.ExpectSave(std::nullopt);
     EXPECT_TRUE(run.OutputSetUp());
-    EXPECT_EQ(run.OutputOption, "Preview");
-    EXPECT_EQ(run.Dialog.Text("cboOutputOption"), "Preview");
+    EXPECT_EQ(run.Options().OutputOption, "Preview");
+    EXPECT_EQ(run.Options().Dialog.Text("cboOutputOption"), "Preview");
     EXPECT_FALSE(run.ExportFile);
 }
 
@@ -329,16 +329,16 @@ TEST_F(RunOutputs, PdfNeedsTheFontsFolderAndAppearsOnlyWhenTheRunCompletes) {
         QFile::copy(testsupport::BinaryDir() + "/bin/Fonts/" + face + ".afm",
                     DataFolder + "Fonts/" + face + ".afm");
     ASSERT_TRUE(run.OutputSetUp());
-    run.WriteText(run.DocHandle, 2, 3, 0, "Brick");
+    run.Out.WriteText(run.Out.DocHandle, 2, 3, 0, "Brick");
     run.CloseOutputs();
     EXPECT_FALSE(QFile::exists(dir.file("job.pdf")));
     EXPECT_TRUE(FolderFiles().isEmpty());
 
     ASSERT_TRUE(run.OutputSetUp());
-    run.WriteText(run.DocHandle, 2, 3, 0, "Brick");
+    run.Out.WriteText(run.Out.DocHandle, 2, 3, 0, "Brick");
     run.RunCompleted = true;
     run.CloseOutputs();
-    run.FinishPdf();
+    run.Out.FinishPdf();
     EXPECT_TRUE(Read(dir.file("job.pdf")).startsWith("%PDF-1.3"));
     EXPECT_TRUE(Read(dir.file("job.pdf")).contains("(Brick)"));
 }

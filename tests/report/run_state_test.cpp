@@ -1,5 +1,5 @@
 // A report run's start on a printer template (settings, dialog values, first page and item, resource
-// categories) and the output bridge to the print document, the PDF writer and the workbook.
+// categories) and the output sink to the print document, the PDF writer and the workbook.
 
 #include "../bill/BillFixture.h"
 #include "DocumentSupport.h"
@@ -54,7 +54,7 @@ protected:
                                 false),
                   0);
         run.Reset();
-        run.Dialog.SetText("txtStartingPage", "1");
+        run.EditOptions().Dialog.SetText("txtStartingPage", "1");
         Service<RateExplosion>::Install(&rates);
     }
     void TearDown() override {
@@ -88,30 +88,30 @@ TEST_F(RunStateTest, ReadsTheTemplateTheDialogAndTheFirstRow) {
                                                            {"picturename", "2024 logo.jpg"},
                                                            {"txtleft", "2"},
                                                            {"txtpageheight", "700.5"}});
-    run.Dialog.SetText("txtStartingPage", "6.5");
-    run.Dialog.SetText("txtSectionText", "  AB-7");
+    run.EditOptions().Dialog.SetText("txtStartingPage", "6.5");
+    run.EditOptions().Dialog.SetText("txtSectionText", "  AB-7");
     ui::ScriptedAnswers answers;
     Initialise(templ, answers);
     EXPECT_EQ(LastDbResult, 0);
-    EXPECT_EQ(run.StartingPage, 6);
-    EXPECT_EQ(run.PageNo, 6);
+    EXPECT_EQ(run.Page.StartingPage, 6);
+    EXPECT_EQ(run.Page.PageNo, 6);
     EXPECT_EQ(run.SectionCode, "AB");
-    EXPECT_EQ(run.MarginTop.toDouble(), 2.5);
-    EXPECT_EQ(run.MarginBottom.toDouble(), 1.0);
-    EXPECT_EQ(run.DescriptionX, 3.5);
-    EXPECT_EQ(run.DescriptionRight, 12.5);
-    EXPECT_FALSE(run.IsPortrait);
+    EXPECT_EQ(run.Page.MarginTop.toDouble(), 2.5);
+    EXPECT_EQ(run.Page.MarginBottom.toDouble(), 1.0);
+    EXPECT_EQ(run.Page.DescriptionX, 3.5);
+    EXPECT_EQ(run.Page.DescriptionRight, 12.5);
+    EXPECT_FALSE(run.Page.IsPortrait);
     EXPECT_EQ(run.PageStyle.FontName(), "Courier");
     EXPECT_EQ(run.PageStyle.Bold(), -1);
     EXPECT_EQ(run.PageStyle.Italics(), 0);
-    EXPECT_EQ(run.PictureName, "2024 logo.jpg"); // as text: its leading number is not the name
+    EXPECT_EQ(run.Page.PictureName, "2024 logo.jpg"); // as text: its leading number is not the name
     EXPECT_EQ(run.XLLeftMargin, 2.0);
     EXPECT_EQ(run.XLRightMargin, 1.5);
     EXPECT_EQ(run.XLPageHeight, 700); // a half goes to the even number
     EXPECT_EQ(run.ItemCount, 3);
     EXPECT_EQ(run.ItemNumber, 1);
     EXPECT_EQ(run.XLSheetNumber, 1);
-    EXPECT_EQ(run.FirstLetterCode, 65);
+    EXPECT_EQ(run.Page.FirstLetterCode, 65);
     EXPECT_EQ(ReportRecordset->AbsolutePosition(), 1);
     EXPECT_EQ(run.CurrentItem.Description(), "Substructure");
     ASSERT_EQ(run.Pages.size(), 1u);
@@ -128,10 +128,10 @@ TEST_F(RunStateTest, AnUnsavedTemplateGetsTheRunsDefaults) {
     const QString templ = MakeTemplate(dir.file("t.dvt"), {}, {}, false);
     ui::ScriptedAnswers answers;
     Initialise(templ, answers);
-    EXPECT_EQ(run.DescriptionX, 0.0);
-    EXPECT_TRUE(run.IsPortrait);
-    EXPECT_EQ(run.PictureName, "0");
-    EXPECT_EQ(run.MarginTop.toDouble(), 0.0);
+    EXPECT_EQ(run.Page.DescriptionX, 0.0);
+    EXPECT_TRUE(run.Page.IsPortrait);
+    EXPECT_EQ(run.Page.PictureName, "0");
+    EXPECT_EQ(run.Page.MarginTop.toDouble(), 0.0);
     EXPECT_EQ(run.PageStyle.FontName(), "Arial");
     EXPECT_EQ(run.PageStyle.FontSize().toDouble(), 10.0);
     EXPECT_EQ(run.PageStyle.Bold(), 0);
@@ -147,8 +147,8 @@ TEST_F(RunStateTest, GeneralWinsOverTblGeneral) {
         MakeTemplate(dir.file("both.dvt"), {{"topmargin", "1"}, {"landscape", "True"}}, {{"topmargin", "4"}});
     ui::ScriptedAnswers answers;
     Initialise(both, answers);
-    EXPECT_EQ(run.MarginTop.toDouble(), 4.0);
-    EXPECT_TRUE(run.IsPortrait); // tblGeneral's landscape is not read
+    EXPECT_EQ(run.Page.MarginTop.toDouble(), 4.0);
+    EXPECT_TRUE(run.Page.IsPortrait); // tblGeneral's landscape is not read
 }
 
 TEST_F(RunStateTest, StartingPages) {
@@ -159,12 +159,12 @@ TEST_F(RunStateTest, StartingPages) {
     } cases[] = {{"3", 3, false}, {"6.5", 6, false}, {"7.5", 8, false}, {"q", 0, true}, {"2nd", 2, true}};
     const QString templ = MakeTemplate(dir.file("t.dvt"), {});
     for (const Case& c : cases) {
-        run.Dialog.SetText("txtStartingPage", c.text);
+        run.EditOptions().Dialog.SetText("txtStartingPage", c.text);
         ui::ScriptedAnswers answers;
         if (c.message) answers.Expect("Invalid value entered in starting page", ui::vbOK);
         Initialise(templ, answers);
-        EXPECT_EQ(run.StartingPage, c.page) << c.text.toStdString();
-        EXPECT_EQ(run.PageNo, c.page) << c.text.toStdString();
+        EXPECT_EQ(run.Page.StartingPage, c.page) << c.text.toStdString();
+        EXPECT_EQ(run.Page.PageNo, c.page) << c.text.toStdString();
         run.CloseTemplate();
     }
 }
@@ -185,9 +185,9 @@ TEST_F(RunStateTest, ExcelColumnsFollowTheHighestTickedRate) {
     for (const Case& c : cases) {
         ReportRunState fresh;
         fresh.Reset();
-        fresh.Dialog.SetText("txtStartingPage", "1");
+        fresh.EditOptions().Dialog.SetText("txtStartingPage", "1");
         for (const QString& box : c.ticked) // as stored options may leave them, without the click rules
-            fresh.Dialog.SetState(box, true);
+            fresh.EditOptions().Dialog.SetState(box, true);
         CurrentTemplatePath = templ;
         fresh.Initialise(QString());
         EXPECT_EQ(fresh.XLRateColumns, c.rates) << c.ticked.join(",").toStdString();
@@ -201,7 +201,7 @@ TEST_F(RunStateTest, ATemplateThatDoesNotOpenStopsTheRun) {
     answers.Expect("An error occurred in setting the connection while trying to initialise the printer "
                    "template. Please ensure that a valid template has been selected",
                    ui::vbOK);
-    run.Dialog.SetText("txtStartingPage", "q"); // not read: no second message
+    run.EditOptions().Dialog.SetText("txtStartingPage", "q"); // not read: no second message
     Initialise(dir.file("missing.dvt"), answers);
     EXPECT_NE(LastDbResult, 0);
     EXPECT_FALSE(run.CurrentPage);
@@ -211,22 +211,22 @@ TEST_F(RunStateTest, ATemplateThatDoesNotOpenStopsTheRun) {
 TEST_F(RunStateTest, ABadSettingIsReportedAndTheNextStepsRun) {
     const QString templ = MakeTemplate(
         dir.file("t.dvt"), {{"col2width", "wide"}, {"txtpageheight", "500"}, {"landscape", "maybe"}});
-    run.DescriptionWidth = 7;
+    run.Page.DescriptionWidth = 7;
     ui::ScriptedAnswers answers;
     answers.Expect("sub initialise. Error in line 15-Type mismatch", ui::vbOK)
         .Expect("Do you want to Quit?", ui::vbNo)
         .Expect("sub initialise. Error in line 17-Type mismatch", ui::vbOK)
         .Expect("Do you want to Quit?", ui::vbNo);
     Initialise(templ, answers);
-    EXPECT_EQ(run.DescriptionWidth, 7.0);
-    EXPECT_FALSE(run.IsPortrait);
+    EXPECT_EQ(run.Page.DescriptionWidth, 7.0);
+    EXPECT_FALSE(run.Page.IsPortrait);
     EXPECT_EQ(run.XLPageHeight, 500);
     EXPECT_EQ(run.ItemCount, 3);
 }
 
 TEST_F(RunStateTest, PreviewOpensOnlyTheTemplate) {
     const QString templ = MakeTemplate(dir.file("t.dvt"), {{"topmargin", "2"}});
-    run.Dialog.SetText("txtStartingPage", "q");
+    run.EditOptions().Dialog.SetText("txtStartingPage", "q");
     ReportRecordset.reset();
     run.ListSubsections = true;
     ui::ScriptedAnswers answers;
@@ -234,7 +234,7 @@ TEST_F(RunStateTest, PreviewOpensOnlyTheTemplate) {
     EXPECT_EQ(LastDbResult, 0);
     EXPECT_TRUE(run.TemplateLevels && run.TemplateLevels->IsOpen());
     EXPECT_FALSE(run.ListSubsections);
-    EXPECT_FALSE(run.MarginTop.isValid());
+    EXPECT_FALSE(run.Page.MarginTop.isValid());
     EXPECT_FALSE(run.CurrentPage);
     EXPECT_FALSE(run.PageStyle.FontName().isValid());
 }
@@ -254,7 +254,7 @@ TEST_F(RunStateTest, ResourceCategoriesAreTheBillsFirstFiveInAlphabeticalOrder) 
     EXPECT_EQ(names.mid(1, 5).join("|"), "labour|Materials|Plant||");
 }
 
-// ---- The output bridge ----
+// ---- The output sink ----
 
 class BridgeTest : public RunStateTest {
 protected:
@@ -292,7 +292,7 @@ protected:
     }
     // The PDF written so far, ended.
     QByteArray EndPdf() {
-        run.PdfDocument->PDFEndDoc();
+        run.Out.Pdf()->PDFEndDoc();
         QFile f(dir.file("job.pdf"));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         return f.readAll();
@@ -307,30 +307,30 @@ protected:
 };
 
 TEST_F(BridgeTest, LevelFontsOnThePageAndInThePdf) {
-    run.OutputOption = "Preview + PDF File";
-    run.StartPDF(true);
-    run.PdfDocument->PDFBeginDoc();
-    run.SetFont(levels, doc, 1);
+    run.EditOptions().OutputOption = "Preview + PDF File";
+    run.Out.StartPDF(true);
+    run.Out.Pdf()->PDFBeginDoc();
+    run.Out.SetFont(levels, doc, 1);
     EXPECT_EQ(print::OpenDocument(doc)->CurrentFont(), (print::PrintFont{"Times New Roman", 12.5, 3, 0}));
-    EXPECT_EQ(run.PdfDocument->CurrentFontName(), "Times-BoldItalic"); // italic 1 + bold 2
-    EXPECT_EQ(run.PdfDocument->CurrentFontPoints(), 12);
-    run.SetFont(levels, doc, 7); // missing: the table's last row
+    EXPECT_EQ(run.Out.Pdf()->CurrentFontName(), "Times-BoldItalic"); // italic 1 + bold 2
+    EXPECT_EQ(run.Out.Pdf()->CurrentFontPoints(), 12);
+    run.Out.SetFont(levels, doc, 7); // missing: the table's last row
     EXPECT_EQ(print::OpenDocument(doc)->CurrentFont().name, "Arial");
     EXPECT_EQ(levels->Value("Level").toInt(), 4);
-    run.SelectFont(doc, print::kBold | print::kItalic, 9.5, 0, "Arial");
+    run.Out.SelectFont(doc, print::kBold | print::kItalic, 9.5, 0, "Arial");
     EXPECT_EQ(print::OpenDocument(doc)->CurrentFont().style, 3);
-    EXPECT_EQ(run.PdfDocument->CurrentFontName(), "Helvetica-BoldOblique");
-    EXPECT_EQ(run.PdfDocument->CurrentFontPoints(), 9);
+    EXPECT_EQ(run.Out.Pdf()->CurrentFontName(), "Helvetica-BoldOblique");
+    EXPECT_EQ(run.Out.Pdf()->CurrentFontPoints(), 9);
 }
 
 TEST_F(BridgeTest, OnlyThePdfOptionWritesThePdf) {
     for (const QString option : {"Preview", "Preview + Excel", "Preview + PDF File"}) {
-        run.OutputOption = option;
-        run.StartPDF(true);
-        run.PdfDocument->PDFBeginDoc();
-        run.SelectFont(doc, 0, 10, 0, "Arial");
-        run.WriteText(doc, 2, 3, 0, "Hello");
-        run.Drawline(doc, 1, 5, 19, 5, 0);
+        run.EditOptions().OutputOption = option;
+        run.Out.StartPDF(true);
+        run.Out.Pdf()->PDFBeginDoc();
+        run.Out.SelectFont(doc, 0, 10, 0, "Arial");
+        run.Out.WriteText(doc, 2, 3, 0, "Hello");
+        run.Out.Drawline(doc, 1, 5, 19, 5, 0);
         const QByteArray pdf = EndPdf();
         const bool on = option == "Preview + PDF File";
         EXPECT_EQ(pdf.contains("(Hello) Tj"), on) << option.toStdString();
@@ -340,10 +340,10 @@ TEST_F(BridgeTest, OnlyThePdfOptionWritesThePdf) {
 }
 
 TEST_F(BridgeTest, ALandscapeTemplatesPdfPagesAreA4Landscape) {
-    run.OutputOption = "Preview + PDF File";
+    run.EditOptions().OutputOption = "Preview + PDF File";
     for (const bool portrait : {true, false}) {
-        run.StartPDF(portrait);
-        run.PdfDocument->PDFBeginDoc();
+        run.Out.StartPDF(portrait);
+        run.Out.Pdf()->PDFBeginDoc();
         const QByteArray pdf = EndPdf();
         EXPECT_TRUE(pdf.contains(portrait ? "/MediaBox [ 0 0 595 842]" : "/MediaBox [ 0 0 842 595]"))
             << portrait;
@@ -351,15 +351,15 @@ TEST_F(BridgeTest, ALandscapeTemplatesPdfPagesAreA4Landscape) {
 }
 
 TEST_F(BridgeTest, ACentredTextIsCentredInThePdfToo) {
-    run.OutputOption = "Preview + PDF File";
-    run.StartPDF(true);
-    run.PdfDocument->PDFBeginDoc();
-    run.SelectFont(doc, 0, 10, 0, "Arial");
+    run.EditOptions().OutputOption = "Preview + PDF File";
+    run.Out.StartPDF(true);
+    run.Out.Pdf()->PDFBeginDoc();
+    run.Out.SelectFont(doc, 0, 10, 0, "Arial");
     const double half =
-        run.PdfDocument->PDFGetStringWidth("Centre", "", 10) / run.PdfDocument->PDFScaleFactor() / 2;
+        run.Out.Pdf()->PDFGetStringWidth("Centre", "", 10) / run.Out.Pdf()->PDFScaleFactor() / 2;
     ASSERT_GT(half, 0.3);
-    run.WriteText(doc, 10, 3, print::kAlignCentre, "Centre");
-    run.WriteText(doc, 10 - half, 4, print::kAlignLeft, "Centre");
+    run.Out.WriteText(doc, 10, 3, print::kAlignCentre, "Centre");
+    run.Out.WriteText(doc, 10 - half, 4, print::kAlignLeft, "Centre");
     const QByteArray pdf = EndPdf();
     const QRegularExpression td("([0-9.]+) [0-9.]+ Td\\s*\\(Centre\\)");
     QStringList xs;
@@ -385,7 +385,7 @@ TEST_F(BridgeTest, TextBoxesWriteEveryLine) {
         {"  one  ", 0, {"text 2.5 8 0 one"}, {"3 one"}, 8, 3},
         {"", 0, {}, {}, 8, 3},
     };
-    run.OutputOption = "Preview + Excel";
+    run.EditOptions().OutputOption = "Preview + Excel";
     ExcelMultiLineSetting = true;
     for (const Case& c : cases) {
         ExcelApp = std::make_shared<excel::ExcelApp>();
@@ -398,7 +398,7 @@ TEST_F(BridgeTest, TextBoxesWriteEveryLine) {
         qint32 row = 3;
         levels->MoveFirst();
         levels->FindValue("Level", 4);
-        run.WriteTextBox(doc, box, 2, y, c.align, levels, 4, row);
+        run.Out.WriteTextBox(doc, box, 2, y, c.align, levels, 4, row);
         EXPECT_EQ(Texts().mid(before), c.texts) << c.text.toStdString();
         QStringList cells;
         for (const auto& [at, cell] : sheet->CellMap())

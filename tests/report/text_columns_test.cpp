@@ -18,16 +18,16 @@ TEST_F(ColumnRun, DescriptionWrapsAtItsColumnAndRemembersTheLevelsHeading) {
     EXPECT_EQ(items[0].texts, QStringList({"3.5 0 0 Walls"}));
     EXPECT_EQ(items[1].texts, QStringList({"4 0.49 0 Line one", "4 0.98 0 Line two"}));
     EXPECT_EQ(items[0].line, "~Walls~");
-    EXPECT_EQ(run.HeadingTexts[3 + ReportRunState::kHeadingLevelOffset], "Walls");
-    EXPECT_EQ(run.HeadingCodes[3 + ReportRunState::kHeadingLevelOffset], "B.1");
-    EXPECT_EQ(run.HeadingCodes[4 + ReportRunState::kHeadingLevelOffset], "B.1.1");
+    EXPECT_EQ(run.Page.HeadingTexts[3 + PageEngine::kHeadingLevelOffset], "Walls");
+    EXPECT_EQ(run.Page.HeadingCodes[3 + PageEngine::kHeadingLevelOffset], "B.1");
+    EXPECT_EQ(run.Page.HeadingCodes[4 + PageEngine::kHeadingLevelOffset], "B.1.1");
 }
 
 TEST_F(ColumnRun, AnIndentWiderThanTheColumnWrapsAtTheColumnsWidth) {
     levels = {{4, "Arial", 10, 9, false, false, false, false}};
     Item("1", 4, "Supply and fix softwood skirting boards to walls", "5", "m2");
     Start({"Description"});
-    run.DescriptionWidth = 4;
+    run.Page.DescriptionWidth = 4;
     const QStringList lines = Words(Render()[0].texts);
     ReportTextBox box;
     box.Font = {"Arial", 10, 0};

@@ -291,7 +291,7 @@ protected:
     void SetUp() override {
         WorkTable::SetUp();
         run.Reset();
-        run.Dialog.SetState("chkCollSumm1", true);
+        run.EditOptions().Dialog.SetState("chkCollSumm1", true);
     }
     ReportRunState run;
 };
@@ -327,8 +327,8 @@ TEST_F(SectionNames, PrimaryCodeSectionsRunFromTopHeadingToTopHeading) {
 TEST_F(SectionNames, WithoutSort1CollectionsTheWholeReportIsOneSection) {
     Item("01", 4, "a", "1", "m2");
     Run({"UPDATE tblMainData SET Location = 'L1~Ground floor'"});
-    run.Dialog.SetState("chkCollSumm1", false);
-    run.Dialog.SetText("txtReportHeading", "Phase 2");
+    run.EditOptions().Dialog.SetState("chkCollSumm1", false);
+    run.EditOptions().Dialog.SetText("txtReportHeading", "Phase 2");
     EXPECT_EQ(Names("Location", "Element"), "Bill Phase 2||Bill Phase 2| / end|Location|Element");
 
     ui::ScriptedAnswers answers;

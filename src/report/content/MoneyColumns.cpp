@@ -54,18 +54,19 @@ bool ReportRunState::PrintExtensionContent(const QString& content, double x) {
 
 // The condition groups of the money columns.
 bool ReportRunState::NetShown() {
-    return HasUnits(CurrentItem) && Dialog.Checked(QStringLiteral("chkIncludePrices")) &&
+    return HasUnits(CurrentItem) && Options().Dialog.Checked(QStringLiteral("chkIncludePrices")) &&
            NotZero(kLineNetTest, CurrentItem.Rate());
 }
 
 bool ReportRunState::NetOrCostPlanShown() {
-    const bool priced = HasUnits(CurrentItem) && Dialog.Checked(QStringLiteral("chkIncludePrices")) &&
+    const bool priced = HasUnits(CurrentItem) &&
+                        Options().Dialog.Checked(QStringLiteral("chkIncludePrices")) &&
                         ColumnNumber(CurrentItem.RateVal()).value_or(0) != 0;
     return priced || CostPlanOn;
 }
 
 bool ReportRunState::GrossShown(bool measured) {
-    if (!HasUnits(CurrentItem) || !Dialog.Checked(QStringLiteral("chkIncludePrices"))) return false;
+    if (!HasUnits(CurrentItem) || !Options().Dialog.Checked(QStringLiteral("chkIncludePrices"))) return false;
     if (measured && (IsNpu(CurrentItem) || IsEmptyValue(CurrentItem.ActualQuantity()))) return false;
     return NotZero(kLineGrossTest, CurrentItem.GrossRate());
 }
@@ -78,20 +79,20 @@ double ReportRunState::Amount(const QVariant& quantity, const QVariant& rate) {
 void ReportRunState::PrintExtCost(double x) {
     StageText = QStringLiteral("In ExtCost");
     if (!NetShown()) {
-        if (OutputOption == kText) ExportLine += TextField(QString());
+        if (Options().OutputOption == kText) ExportLine += TextField(QString());
         return;
     }
     const double amount = Amount(CurrentItem.ActualQuantity(), CurrentItem.RateVal());
     ItemExtension = amount;
-    AddTo(PageSum1, AsPrinted(amount));
-    WriteText(DocHandle, x, y, print::kAlignRight, vb::FormatNumber(amount, kMoney));
-    if (OutputOption == kText) ExportLine += TextField(vb::CStr(amount));
+    AddTo(Totals.PageSum1, AsPrinted(amount));
+    Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignRight, vb::FormatNumber(amount, kMoney));
+    if (Options().OutputOption == kText) ExportLine += TextField(vb::CStr(amount));
 }
 
 void ReportRunState::PrintExtCostMajor(double x) {
     StageText = QStringLiteral("In ExtCostMajor");
     if (!NetOrCostPlanShown()) {
-        if (OutputOption == kText) ExportLine += TextField(QString());
+        if (Options().OutputOption == kText) ExportLine += TextField(QString());
         return;
     }
     static const QString kChecking = QStringLiteral("checking citem.actualquantity ");
@@ -104,11 +105,11 @@ void ReportRunState::PrintExtCostMajor(double x) {
         vb::Format(Amount(CurrentItem.ActualQuantity(), CurrentItem.RateVal()), QStringLiteral("Standard"));
     const double amount = vb::CDbl(standard);
     // In cost plan mode only the plan's top lines add up.
-    if (!CostPlanOn || CurrentItem.level().toDouble() == 0) AddTo(PageSum1, amount);
+    if (!CostPlanOn || CurrentItem.level().toDouble() == 0) AddTo(Totals.PageSum1, amount);
     ItemExtension = amount;
     convert_cost(ItemExtension, pounds, pence);
-    WriteText(DocHandle, x, y, print::kAlignRight, PoundsText(pounds));
-    if (OutputOption == kText) ExportLine += TextField(ItemExtension.toString());
+    Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignRight, PoundsText(pounds));
+    if (Options().OutputOption == kText) ExportLine += TextField(ItemExtension.toString());
 }
 
 void ReportRunState::PrintMinor(const QString& content, double x) {
@@ -117,22 +118,23 @@ void ReportRunState::PrintMinor(const QString& content, double x) {
     ItemExtension =
         Amount(CurrentItem.ActualQuantity(), gross ? CurrentItem.GrossRate() : CurrentItem.RateVal());
     convert_cost(ItemExtension, pounds, pence);
-    WriteText(DocHandle, x, y, print::kAlignRight, vb::FormatNumber(pence.toDouble(), kHundredths));
+    Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignRight,
+                  vb::FormatNumber(pence.toDouble(), kHundredths));
 }
 
 void ReportRunState::PrintGrossExtCostMajor(double x) {
     StageText = QStringLiteral("In GrossExtCostMajor");
     if (!GrossShown(true)) {
-        if (OutputOption == kText) ExportLine += TextField(QString());
+        if (Options().OutputOption == kText) ExportLine += TextField(QString());
         return;
     }
     const double amount = Amount(CurrentItem.ActualQuantity(), CurrentItem.GrossRate());
     // Its whole units and hundredths print the amount to the hundredth.
-    AddTo(PageSum1, AsPrinted(amount));
+    AddTo(Totals.PageSum1, AsPrinted(amount));
     ItemExtension = amount;
     convert_cost(ItemExtension, pounds, pence);
-    WriteText(DocHandle, x, y, print::kAlignRight, PoundsText(pounds));
-    if (OutputOption == kText) ExportLine += TextField(ItemExtension.toString());
+    Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignRight, PoundsText(pounds));
+    if (Options().OutputOption == kText) ExportLine += TextField(ItemExtension.toString());
 }
 
 void ReportRunState::PrintTotal(const QString& content, double x) {
@@ -140,17 +142,17 @@ void ReportRunState::PrintTotal(const QString& content, double x) {
     const QVariant quantity = CurrentItem.ActualQuantity();
     if (content == QLatin1String("TotalGross")) {
         const double amount = Amount(quantity, CurrentItem.GrossRate());
-        WriteText(DocHandle, x, y, print::kAlignRight, vb::FormatNumber(amount, kTotal));
+        Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignRight, vb::FormatNumber(amount, kTotal));
         // The page's gross figure is what this column printed.
-        PageSumGross += AsPrinted(amount);
+        Totals.PageSumGross += AsPrinted(amount);
         return;
     }
     const int k = content.right(1).toInt();
     const QVariant rate = k == 1 ? CurrentItem.Rate() : k == 2 ? CurrentItem.Rate2() : CurrentItem.Rate3();
     const double amount = Amount(quantity, rate);
     ItemExtension = amount;
-    WriteText(DocHandle, x, y, print::kAlignRight, vb::FormatNumber(amount, kTotal));
-    AddTo(k == 1 ? PageSum1 : k == 2 ? PageSum2 : PageSum3, AsPrinted(amount));
+    Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignRight, vb::FormatNumber(amount, kTotal));
+    AddTo(k == 1 ? Totals.PageSum1 : k == 2 ? Totals.PageSum2 : Totals.PageSum3, AsPrinted(amount));
 }
 
 void ReportRunState::PrintValue(double x) {
@@ -158,28 +160,28 @@ void ReportRunState::PrintValue(double x) {
     // A measured value prints whether prices are included or not.
     if (!HasUnits(CurrentItem) || !IsMeasuredUnit(CurrentItem) || IsNpu(CurrentItem) ||
         IsEmptyValue(CurrentItem.ActualQuantity())) {
-        if (OutputOption == kText) ExportLine += TextField(QString());
+        if (Options().OutputOption == kText) ExportLine += TextField(QString());
         return;
     }
     const double amount = Amount(CurrentItem.MeasuredQuantity(), CurrentItem.RateVal());
     const QString fixed = vb::Format(amount, QStringLiteral("Fixed"));
-    WriteText(DocHandle, x, y, print::kAlignRight, vb::FormatNumber(amount, kMoney));
-    if (OutputOption == kExcel)
+    Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignRight, vb::FormatNumber(amount, kMoney));
+    if (Options().OutputOption == kExcel)
         if (excel::Worksheet* sheet = FormattedSheet())
             sheet->Cells(XLCurrentRow, 3).SetValue(CellValue(fixed));
-    if (OutputOption == kText) ExportLine += TextField(fixed);
-    AddTo(PageSum1, AsPrinted(amount));
+    if (Options().OutputOption == kText) ExportLine += TextField(fixed);
+    AddTo(Totals.PageSum1, AsPrinted(amount));
 }
 
 void ReportRunState::PrintCostPerM2(double x) {
-    SetFont(TemplateLevels, DocHandle, ItemLevel());
+    Out.SetFont(TemplateLevels, Out.DocHandle, ItemLevel());
     // Without a floor area there is no cost per square metre: the column shows .00 and says nothing.
     double amount = 0;
     if (BillFloorArea != 0)
         amount = Amount(CurrentItem.ActualQuantity(), CurrentItem.RateVal()) / BillFloorArea;
     const QString text = vb::FormatNumber(amount, kPerArea);
-    WriteText(DocHandle, x, y, print::kAlignRight, text);
-    if (OutputOption == kExcel)
+    Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignRight, text);
+    if (Options().OutputOption == kExcel)
         if (excel::Worksheet* sheet = FormattedSheet())
             sheet->Cells(XLCurrentRow, 1).SetValue(CellValue(text));
 }

@@ -259,59 +259,59 @@ void ReportRunState::PrintLetter(double x, bool lowerCase) {
     StageText = QStringLiteral("In Letters");
     const QString units = CurrentItem.Units().toString();
     if (units.isEmpty() || units.compare(QLatin1String("npu"), Qt::CaseInsensitive) == 0) {
-        if (OutputOption == kText) ExportLine += QStringLiteral("~ ~");
+        if (Options().OutputOption == kText) ExportLine += QStringLiteral("~ ~");
         return;
     }
-    SetFont(TemplateLevels, DocHandle, int(CurrentItem.level().toDouble()));
-    if (LetterCode == 'I') ++LetterCode;
-    if (LetterCode == 'O') ++LetterCode;
-    const QChar capital(LetterCode);
-    const QString letter = QChar(LetterCode + (lowerCase ? 32 : 0));
-    WriteText(DocHandle, x, y, print::kAlignLeft, letter);
+    Out.SetFont(TemplateLevels, Out.DocHandle, int(CurrentItem.level().toDouble()));
+    if (Page.LetterCode == 'I') ++Page.LetterCode;
+    if (Page.LetterCode == 'O') ++Page.LetterCode;
+    const QChar capital(Page.LetterCode);
+    const QString letter = QChar(Page.LetterCode + (lowerCase ? 32 : 0));
+    Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignLeft, letter);
     // The page of a reference is the page the item is printed on.
-    const QString page = QString::number(PageNo);
-    if (OutputOption == kExcel)
+    const QString page = QString::number(Page.PageNo);
+    if (Options().OutputOption == kExcel)
         if (excel::Worksheet* s = FormattedSheet()) s->Cells(XLCurrentRow, 1).SetValue("'" + letter);
-    if (OutputOption == kCite) {
+    if (Options().OutputOption == kCite) {
         PutAtColumn(ExportLine, kCiteReferenceColumn, SectionCode + "/" + page + "/" + letter,
                     kCiteReferenceWidth);
         PutAtColumn(ExportLine, 1, QStringLiteral("9"));
     }
-    if (OutputOption == kFlat)
+    if (Options().OutputOption == kFlat)
         if (excel::Worksheet* s = FlatSheet()) s->Cells(XLCurrentRow, 4).SetValue("'" + QString(capital));
-    if (OutputOption == kText) ExportLine += TextFileField(QString(capital));
+    if (Options().OutputOption == kText) ExportLine += TextFileField(QString(capital));
     static const QString kSectionTextBox = QStringLiteral("txtSectionText");
-    const QString sectionText = Dialog.Text(kSectionTextBox);
+    const QString sectionText = Options().Dialog.Text(kSectionTextBox);
     QString reference;
     reference.reserve(sectionText.size() + page.size() + letter.size() + 2);
     reference.append(sectionText).append(u'/').append(page).append(u'/').append(letter);
     WriteReference(reference);
-    ++LetterCode;
+    ++Page.LetterCode;
 }
 
 void ReportRunState::PrintItemNumber(double x, int align) {
     StageText = QStringLiteral("in Ref.ItemNumber");
     if (CurrentItem.Units().toString().isEmpty()) {
-        if (OutputOption == kText) ExportLine += QStringLiteral("~ ~");
+        if (Options().OutputOption == kText) ExportLine += QStringLiteral("~ ~");
         return;
     }
-    SetFont(TemplateLevels, DocHandle, int(CurrentItem.level().toDouble()));
+    Out.SetFont(TemplateLevels, Out.DocHandle, int(CurrentItem.level().toDouble()));
     const QString number = SectionCode + "." + QString::number(ItemNumber);
-    WriteText(DocHandle, x, y, align, number);
-    if (OutputOption == kExcel)
+    Out.WriteText(Out.DocHandle, x, Page.y, align, number);
+    if (Options().OutputOption == kExcel)
         if (excel::Worksheet* s = FormattedSheet()) s->Cells(XLCurrentRow, 1).SetValue("'" + number);
-    if (OutputOption == kCite) {
+    if (Options().OutputOption == kCite) {
         PutAtColumn(ExportLine, kCiteReferenceColumn,
-                    SectionCode + "/" + vb::Format(PageNo, QStringLiteral("000")) + "/" +
+                    SectionCode + "/" + vb::Format(Page.PageNo, QStringLiteral("000")) + "/" +
                         QString::number(ItemNumber),
                     kCiteReferenceWidth);
         PutAtColumn(ExportLine, 1, QStringLiteral("9"));
     }
-    if (OutputOption == kFlat)
+    if (Options().OutputOption == kFlat)
         if (excel::Worksheet* s = FlatSheet()) s->Cells(XLCurrentRow, 4).SetValue("'" + number);
-    if (OutputOption == kText) ExportLine += TextFileField(number);
-    WriteReference(Dialog.Text(QStringLiteral("txtSectionText")) + "/" + QString::number(PageNo) + "/" +
-                   number);
+    if (Options().OutputOption == kText) ExportLine += TextFileField(number);
+    WriteReference(Options().Dialog.Text(QStringLiteral("txtSectionText")) + "/" +
+                   QString::number(Page.PageNo) + "/" + number);
     ++ItemNumber;
 }
 

@@ -34,15 +34,15 @@ bool ReportRunState::PrintQuantityContent(const QString& content, double x) {
         const QVariant quantity = actual ? CurrentItem.ActualQuantity() : CurrentItem.MeasuredQuantity();
         if (!HasUnits(CurrentItem) || !IsMeasuredUnit(CurrentItem) || IsNpu(CurrentItem) ||
             IsEmptyValue(quantity)) {
-            if (OutputOption == kText) ExportLine += TextField(QString());
+            if (Options().OutputOption == kText) ExportLine += TextField(QString());
             return true;
         }
         const QString text = StoredNumberText(quantity);
-        WriteText(DocHandle, x, y, print::kAlignRight, text);
-        if (OutputOption == kExcel)
+        Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignRight, text);
+        if (Options().OutputOption == kExcel)
             if (excel::Worksheet* sheet = FormattedSheet())
                 sheet->Cells(XLCurrentRow, 3).SetValue(CellValue(quantity));
-        if (OutputOption == kText) ExportLine += TextField(text);
+        if (Options().OutputOption == kText) ExportLine += TextField(text);
     } else if (content == QLatin1String("Percent")) {
         PrintPercent(x);
     } else {
@@ -55,31 +55,31 @@ void ReportRunState::PrintQuantity(double x) {
     StageText = QStringLiteral("in Quantity");
     const QVariant quantity = CurrentItem.Quantity();
     if (!HasUnits(CurrentItem) || IsEmptyValue(quantity) || !NotZero(kLineQuantityTest, quantity)) {
-        if (OutputOption == kText) ExportLine += TextField(QString());
+        if (Options().OutputOption == kText) ExportLine += TextField(QString());
         return;
     }
     const QString text = StoredText(quantity);
     const QString shown = StoredNumberText(quantity);
     // An item without dimension columns (an "item", a sum) shows no quantity on the page or the sheet.
     if (IsMeasuredUnit(CurrentItem) && !IsEmptyValue(CurrentItem.ActualQuantity()))
-        WriteText(DocHandle, x, y, print::kAlignRight, shown);
-    if (OutputOption == kExcel && IsMeasuredUnit(CurrentItem))
+        Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignRight, shown);
+    if (Options().OutputOption == kExcel && IsMeasuredUnit(CurrentItem))
         if (excel::Worksheet* sheet = FormattedSheet())
             sheet->Cells(XLCurrentRow, 3).SetValue(CellValue(quantity));
-    if (OutputOption == kFlat) {
+    if (Options().OutputOption == kFlat) {
         if (excel::Worksheet* sheet = FlatSheet()) {
             sheet->Cells(XLCurrentRow, 6).SetValue(CellValue(quantity));
             SetCellText(sheet->Cells(XLCurrentRow, 7), CurrentItem.Units().toString());
         }
     }
-    if (OutputOption == kCite) {
+    if (Options().OutputOption == kCite) {
         // A quantity longer than its field cannot be written: the record keeps blanks there.
         if (text.size() > kCiteQuantityWidth)
             ColumnStepFailed(kLineCiteQuantity, kErrInvalidCall, kInvalidCallText);
         else
             PutAtColumn(ExportLine, kCiteQuantityColumn, text.rightJustified(kCiteQuantityWidth, u' '));
     }
-    if (OutputOption == kText) ExportLine += TextField(shown);
+    if (Options().OutputOption == kText) ExportLine += TextField(shown);
 }
 
 void ReportRunState::PrintPercent(double x) {
@@ -87,7 +87,7 @@ void ReportRunState::PrintPercent(double x) {
     const QVariant quantity = CurrentItem.Quantity();
     if (!HasUnits(CurrentItem) || !IsMeasuredUnit(CurrentItem) || IsNpu(CurrentItem) ||
         IsEmptyValue(CurrentItem.ActualQuantity()) || !NotZero(kLinePercentTest, quantity)) {
-        if (OutputOption == kText) ExportLine += TextField(QString());
+        if (Options().OutputOption == kText) ExportLine += TextField(QString());
         return;
     }
     QString percentage;
@@ -97,23 +97,23 @@ void ReportRunState::PrintPercent(double x) {
         percentage = vb::Format(*measured / *whole * 100, QStringLiteral("Fixed"));
     else
         ColumnStepFailed(kLinePercent, kErrTypeMismatch, kTypeMismatchText);
-    WriteText(DocHandle, x, y, print::kAlignRight, percentage);
-    if (OutputOption == kExcel)
+    Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignRight, percentage);
+    if (Options().OutputOption == kExcel)
         if (excel::Worksheet* sheet = FormattedSheet())
             sheet->Cells(XLCurrentRow, 6).SetValue(CellValue(percentage));
-    if (OutputOption == kText) ExportLine += TextField(percentage);
+    if (Options().OutputOption == kText) ExportLine += TextField(percentage);
 }
 
 void ReportRunState::PrintUnits(double x) {
     StageText = QStringLiteral("In Units");
     if (!HasUnits(CurrentItem) || IsNpu(CurrentItem)) {
-        if (OutputOption == kText) ExportLine += TextField(QString());
+        if (Options().OutputOption == kText) ExportLine += TextField(QString());
         return;
     }
     // Units print as stored; only the CITE record's writer turns "²" and "³" into digits.
     const QString units = CurrentItem.Units().toString();
-    WriteText(DocHandle, x, y, print::kAlignLeft, units);
-    if (OutputOption == kExcel) {
+    Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignLeft, units);
+    if (Options().OutputOption == kExcel) {
         if (excel::Worksheet* sheet = FormattedSheet()) {
             SetCellText(sheet->Cells(XLCurrentRow, 4), units);
             // Without a description printed yet (no block row) there is nothing to indent.
@@ -123,6 +123,7 @@ void ReportRunState::PrintUnits(double x) {
             }
         }
     }
-    if (OutputOption == kCite) PutAtColumn(ExportLine, kCiteUnitsColumn, vb::Trim(units), kCiteUnitsWidth);
-    if (OutputOption == kText) ExportLine += TextFieldOfText(units);
+    if (Options().OutputOption == kCite)
+        PutAtColumn(ExportLine, kCiteUnitsColumn, vb::Trim(units), kCiteUnitsWidth);
+    if (Options().OutputOption == kText) ExportLine += TextFieldOfText(units);
 }

@@ -23,15 +23,15 @@ constexpr int kRateColumn = 5;
 } // namespace
 
 bool ReportRunState::PrintRateContent(const QString& content, double x) {
-    const bool prices = Dialog.Checked(QStringLiteral("chkIncludePrices"));
-    const bool itemRates = Dialog.Checked(QStringLiteral("chkItemRate"));
+    const bool prices = Options().Dialog.Checked(QStringLiteral("chkIncludePrices"));
+    const bool itemRates = Options().Dialog.Checked(QStringLiteral("chkItemRate"));
     if (content == QLatin1String("Rate2") || content == QLatin1String("Rate3")) {
         StageText = "In " + content;
         if (HasUnits(CurrentItem) && prices && IsMeasuredUnit(CurrentItem) && !IsNpu(CurrentItem) &&
             !IsEmptyValue(CurrentItem.ActualQuantity()) && itemRates) {
             const QVariant rate =
                 content == QLatin1String("Rate2") ? CurrentItem.Rate2() : CurrentItem.Rate3();
-            WriteText(DocHandle, x, y, print::kAlignRight, FormattedValue(rate, kRateFormat));
+            Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignRight, FormattedValue(rate, kRateFormat));
         }
     } else if (content == QLatin1String("GrossRate")) {
         StageText = QStringLiteral("In Gross Rate");
@@ -39,15 +39,15 @@ bool ReportRunState::PrintRateContent(const QString& content, double x) {
         if (!HasUnits(CurrentItem) || !prices || !(IsMeasuredUnit(CurrentItem) || itemRates) ||
             IsNpu(CurrentItem) || IsEmptyValue(CurrentItem.ActualQuantity()) ||
             !NotZero(kLineGrossRateTest, gross)) {
-            if (OutputOption == kText) ExportLine += TextField(QString());
+            if (Options().OutputOption == kText) ExportLine += TextField(QString());
             return true;
         }
-        WriteText(DocHandle, x, y, print::kAlignRight, FormattedValue(gross, kRateFormat));
-        if (OutputOption == kExcel)
+        Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignRight, FormattedValue(gross, kRateFormat));
+        if (Options().OutputOption == kExcel)
             if (excel::Worksheet* sheet = FormattedSheet())
                 sheet->Cells(XLCurrentRow, kRateColumn).SetValue(CellValue(gross));
-        if (OutputOption == kText) ExportLine += TextField(StoredNumberText(gross));
-        if (OutputOption == kCite) PutAtColumn(ExportLine, kCiteGrossColumn, StoredText(gross));
+        if (Options().OutputOption == kText) ExportLine += TextField(StoredNumberText(gross));
+        if (Options().OutputOption == kCite) PutAtColumn(ExportLine, kCiteGrossColumn, StoredText(gross));
     } else {
         return false;
     }
@@ -56,24 +56,24 @@ bool ReportRunState::PrintRateContent(const QString& content, double x) {
 
 void ReportRunState::PrintNetRate(double x) {
     StageText = QStringLiteral("In Rate");
-    const bool itemRates = Dialog.Checked(QStringLiteral("chkItemRate"));
-    const bool priced = HasUnits(CurrentItem) && Dialog.Checked(QStringLiteral("chkIncludePrices"));
+    const bool itemRates = Options().Dialog.Checked(QStringLiteral("chkItemRate"));
+    const bool priced = HasUnits(CurrentItem) && Options().Dialog.Checked(QStringLiteral("chkIncludePrices"));
     const QVariant rate = CurrentItem.Rate();
     // The flat table's "Rate" column: without it the table read back would bring no prices. It has no
     // amount column, so a lump sum's rate (a unit without dimensions) goes there even when not printed.
-    if (OutputOption == kFlat && priced)
+    if (Options().OutputOption == kFlat && priced)
         if (excel::Worksheet* sheet = FlatSheet()) sheet->Cells(XLCurrentRow, 8).SetValue(CellValue(rate));
     if (!priced || !(IsMeasuredUnit(CurrentItem) || itemRates)) {
-        if (OutputOption == kText) ExportLine += TextField(QString());
+        if (Options().OutputOption == kText) ExportLine += TextField(QString());
         return;
     }
     // A rate of 0, or an item's rate while item rates are not printed, goes to the other outputs only.
     if ((!IsItemUnit(CurrentItem) || itemRates) && NotZero(kLineRateTest, rate))
-        WriteText(DocHandle, x, y, print::kAlignRight, FormattedValue(rate, kRateFormat));
+        Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignRight, FormattedValue(rate, kRateFormat));
     // A heading the work table marked "NPU" (the row before the last) has no rate: its cells stay empty, as
     // its page shows none.
     const bool unpricedHeading = IsNpu(CurrentItem) && ColumnNumber(rate).value_or(1) == 0;
-    if (OutputOption == kExcel && !unpricedHeading) {
+    if (Options().OutputOption == kExcel && !unpricedHeading) {
         if (excel::Worksheet* sheet = FormattedSheet()) {
             excel::Range cell = sheet->Cells(XLCurrentRow, kRateColumn);
             cell.SetValue(CellValue(rate));
@@ -81,16 +81,16 @@ void ReportRunState::PrintNetRate(double x) {
             WriteExtraRates();
         }
     }
-    if (OutputOption == kText) ExportLine += TextField(StoredNumberText(rate));
+    if (Options().OutputOption == kText) ExportLine += TextField(StoredNumberText(rate));
     // Placed with the record's other fields done (PlaceCiteRate).
-    if (OutputOption == kCite) CitePendingRate = CiteRate{StoredText(rate), ColumnNumber(rate)};
+    if (Options().OutputOption == kCite) CitePendingRate = CiteRate{StoredText(rate), ColumnNumber(rate)};
 }
 
 void ReportRunState::WriteExtraRates() {
     excel::Worksheet* sheet = FormattedSheet();
     if (!sheet || !ReportRecordset) return;
     for (int k = 2; k <= 6; ++k) {
-        if (!Dialog.Checked(QStringLiteral("chkRate%1").arg(k))) continue;
+        if (!Options().Dialog.Checked(QStringLiteral("chkRate%1").arg(k))) continue;
         // The work table's "net rate k" read for its leading number; an empty one is 0.
         const QVariant stored = ReportRecordset->Value(QStringLiteral("net rate%1").arg(k));
         const double rate = vb::Val(NullToDefault(stored, QStringLiteral("0")).toString());

@@ -55,26 +55,27 @@ void ReportRunState::PrintDescription() {
     if (TemplateLevels && TemplateLevels->IsOpen() && !TemplateLevels->Bof() && !TemplateLevels->Eof())
         indent = ColumnNumber(LevelIndent(TemplateLevels)).value_or(0);
     // An indent wider than the column gives a width the box refuses: it then wraps at the column's width.
-    txtTest.SetWidth(DescriptionWidth * kTwipsPerCm);
-    txtTest.SetWidth((DescriptionWidth - indent) * kTwipsPerCm);
+    txtTest.SetWidth(Page.DescriptionWidth * kTwipsPerCm);
+    txtTest.SetWidth((Page.DescriptionWidth - indent) * kTwipsPerCm);
     XLBlockStartRow = XLCurrentRow;
-    WriteTextBox(DocHandle, txtTest, DescriptionX, y, print::kAlignLeft, TemplateLevels, level, XLCurrentRow);
+    Out.WriteTextBox(Out.DocHandle, txtTest, Page.DescriptionX, Page.y, print::kAlignLeft, TemplateLevels,
+                     level, XLCurrentRow);
     StoreHeading(level, text);
-    if (OutputOption == kExcel) FormatDescriptionRows(text);
-    if (OutputOption == kFlat)
+    if (Options().OutputOption == kExcel) FormatDescriptionRows(text);
+    if (Options().OutputOption == kFlat)
         if (excel::Worksheet* sheet = FlatSheet()) SetCellText(sheet->Cells(XLCurrentRow, 5), text);
-    if (OutputOption == kCite) CiteOut(QStringLiteral("Text"), CurrentItem);
-    if (OutputOption == kText) ExportLine += TextFieldOfText(text);
+    if (Options().OutputOption == kCite) CiteOut(QStringLiteral("Text"), CurrentItem);
+    if (Options().OutputOption == kText) ExportLine += TextFieldOfText(text);
 }
 
 void ReportRunState::StoreHeading(int level, const QString& text) {
-    const int at = level + kHeadingLevelOffset;
-    if (at < 0 || at >= int(HeadingTexts.size())) {
+    const int at = level + Page.kHeadingLevelOffset;
+    if (at < 0 || at >= int(Page.HeadingTexts.size())) {
         ColumnStepFailed(kLineHeading, kErrSubscript, kSubscriptText);
         return;
     }
-    HeadingTexts[size_t(at)] = text;
-    HeadingCodes[size_t(at)] = CurrentItem.PrimaryCode().toString();
+    Page.HeadingTexts[size_t(at)] = text;
+    Page.HeadingCodes[size_t(at)] = CurrentItem.PrimaryCode().toString();
 }
 
 void ReportRunState::FormatDescriptionRows(const QString& text) {
@@ -104,12 +105,13 @@ bool ReportRunState::PrintShortText(const QString& content, double x, int align)
         if (content != QLatin1String(t.content)) continue;
         StageText = QString::fromLatin1(t.stage);
         if (t.unitsOnly && !HasUnits(CurrentItem)) return true;
-        if (t.levelFont) SetFont(TemplateLevels, DocHandle, ItemLevel());
+        if (t.levelFont) Out.SetFont(TemplateLevels, Out.DocHandle, ItemLevel());
         const QString text = StoredText(t.value ? (CurrentItem.*t.value)() : SecondaryCode(CurrentItem));
-        WriteText(DocHandle, x, y, t.justified ? align : print::kAlignLeft, text);
+        Out.WriteText(Out.DocHandle, x, Page.y, t.justified ? align : print::kAlignLeft, text);
         // Only the primary code is a field of the text line.
-        if (OutputOption == kText && t.value == &clsItem::PrimaryCode) ExportLine += TextFieldOfText(text);
-        if (t.sheetColumn && OutputOption == kExcel)
+        if (Options().OutputOption == kText && t.value == &clsItem::PrimaryCode)
+            ExportLine += TextFieldOfText(text);
+        if (t.sheetColumn && Options().OutputOption == kExcel)
             if (excel::Worksheet* sheet = FormattedSheet()) SetCellText(sheet->Cells(XLCurrentRow, 1), text);
         return true;
     }

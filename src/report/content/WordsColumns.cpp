@@ -49,28 +49,28 @@ bool AddResourceCost(clsPage& page, int k, double cost) {
 } // namespace
 
 bool ReportRunState::PrintWordsContent(const QString& content, double x, int align) {
-    const bool prices = Dialog.Checked(QStringLiteral("chkIncludePrices"));
+    const bool prices = Options().Dialog.Checked(QStringLiteral("chkIncludePrices"));
     if (content == QLatin1String("Value.Words")) {
         if (!HasUnits(CurrentItem)) return true;
-        SetFont(TemplateLevels, DocHandle, ItemLevel());
-        WriteText(DocHandle, x, y, align,
-                  Words(Amount(CurrentItem.MeasuredQuantity(), CurrentItem.RateVal())));
+        Out.SetFont(TemplateLevels, Out.DocHandle, ItemLevel());
+        Out.WriteText(Out.DocHandle, x, Page.y, align,
+                      Words(Amount(CurrentItem.MeasuredQuantity(), CurrentItem.RateVal())));
     } else if (content == QLatin1String("Rate.Words")) {
         StageText = QStringLiteral("In Rate.Words");
-        const bool itemRates = Dialog.Checked(QStringLiteral("chkItemRate"));
+        const bool itemRates = Options().Dialog.Checked(QStringLiteral("chkItemRate"));
         if (!HasUnits(CurrentItem) || !prices || RateInWordsRefused(CurrentItem) ||
             IsEmptyValue(CurrentItem.ActualQuantity()) || (IsItemUnit(CurrentItem) && !itemRates))
             return true;
         if (const std::optional<double> rate = StepNumber(kLineRateWords, CurrentItem.Rate()))
-            WriteText(DocHandle, x, y, align, Words(*rate));
+            Out.WriteText(Out.DocHandle, x, Page.y, align, Words(*rate));
     } else if (content == QLatin1String("ExtCost.Words")) {
         StageText = QStringLiteral("In ExtCost.Words");
         if (!HasUnits(CurrentItem) || !prices || !NotZero(kLineWordsTest, CurrentItem.Rate())) return true;
         const double amount = Amount(CurrentItem.ActualQuantity(), CurrentItem.Rate());
         ItemExtension = amount;
         // The page totals print hundredths: the amount is added as they would print it.
-        PageSum1 = ColumnNumber(PageSum1).value_or(0) + AsPrinted(amount);
-        WriteText(DocHandle, x, y, print::kAlignLeft, Words(amount));
+        Totals.PageSum1 = ColumnNumber(Totals.PageSum1).value_or(0) + AsPrinted(amount);
+        Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignLeft, Words(amount));
     } else {
         return false;
     }
@@ -98,7 +98,8 @@ bool ReportRunState::PrintResourceContent(const QString& content, double x) {
     }
     LastDbResult = status == ResourceCostStatus::NoLines ? 1 : 0;
     if (status == ResourceCostStatus::NoLines) return true;
-    WriteText(DocHandle, x, y, print::kAlignRight, vb::FormatNumber(cost, QStringLiteral("#.00")));
+    Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignRight,
+                  vb::FormatNumber(cost, QStringLiteral("#.00")));
     if (CurrentPage) AddResourceCost(*CurrentPage, k, cost);
     return true;
 }

@@ -205,7 +205,7 @@ std::optional<QStringList> RunLine(ReportRunState& run, const QStringList& words
     } else if (word == QLatin1String("collclose")) {
         clsSection record;
         record.SetPrevName(words.value(1));
-        run.Dialog.SetText(QStringLiteral("txtCollectionSummary"), words.value(2));
+        run.EditOptions().Dialog.SetText(QStringLiteral("txtCollectionSummary"), words.value(2));
         billworkbook::XLCollectionClose(run, record, words.value(3).toInt());
         return QStringList{record.xlCollectionRow().toString()};
     } else {
@@ -234,8 +234,8 @@ DV_COMMAND(xl_bill, "xl-bill TEMPLATE OUT.xlsx [NAME=VALUE ...] < SCRIPT",
     std::optional<qint32> counter;
     for (const QString& assignment : args.mid(2)) {
         const int eq = assignment.indexOf(u'=');
-        if (eq < 1 ||
-            !SetDialogValue(run.Dialog, assignment.left(eq), assignment.mid(eq + 1), multiLine, counter)) {
+        if (eq < 1 || !SetDialogValue(run.EditOptions().Dialog, assignment.left(eq), assignment.mid(eq + 1),
+                                      multiLine, counter)) {
             err << "xl-bill: " << assignment << " is no value it takes\n";
             return 2;
         }

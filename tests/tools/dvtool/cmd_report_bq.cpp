@@ -136,13 +136,14 @@ DV_COMMAND(report,
 
     ReportRunState run;
     run.Reset();
-    if (!dvtool::ReportDialogValues(bill, choices.assignments, run.Dialog, err)) return 2;
+    if (!dvtool::ReportDialogValues(bill, choices.assignments, run.EditOptions().Dialog, err)) return 2;
     const QString templatePath = QFileInfo(args[1]).absoluteFilePath();
-    run.Dialog.SetText(QStringLiteral("txtPrinterTemplate"), templatePath);
-    run.OutputOption = choices.excelTab ? QStringLiteral("Preview + Excel")
-                                        : run.Dialog.Text(QStringLiteral("cboOutputOption"));
-    run.ReportType = ReportTypeFor(run.OutputOption);
-    if (TakesTemplatePath(run.OutputOption)) CurrentTemplatePath = templatePath;
+    run.EditOptions().Dialog.SetText(QStringLiteral("txtPrinterTemplate"), templatePath);
+    run.EditOptions().OutputOption = choices.excelTab
+                                         ? QStringLiteral("Preview + Excel")
+                                         : run.Options().Dialog.Text(QStringLiteral("cboOutputOption"));
+    run.EditOptions().ReportType = ReportTypeFor(run.Options().OutputOption);
+    if (TakesTemplatePath(run.Options().OutputOption)) CurrentTemplatePath = templatePath;
     run.Display.Progress = [&run, &choices](int) {
         if (choices.abortAfter > 0 && run.ItemIndex == choices.abortAfter) AbortRequested = true;
     };

@@ -21,11 +21,11 @@ using cmdhelp::Number;
 int StartRun(const QStringList& args, HeadlessBillOpen& bill, ReportRunState& run, QTextStream& err) {
     if (!dvtool::OpenReportBill(bill, args[0], args[2], err)) return 1;
     run.Reset();
-    if (!dvtool::ReportDialogValues(bill, args.mid(3), run.Dialog, err)) return 2;
+    if (!dvtool::ReportDialogValues(bill, args.mid(3), run.EditOptions().Dialog, err)) return 2;
     {
         dvtool::WarningsAnswer answer(err, false);
         if (CreateDVPT(bill.ID()) != 0) return 1;
-        SortData(run.Dialog.Checked(QStringLiteral("chkIncludePrices")));
+        SortData(run.Options().Dialog.Checked(QStringLiteral("chkIncludePrices")));
     }
     CurrentTemplatePath = QFileInfo(args[1]).absoluteFilePath();
     run.Initialise(QString());
@@ -60,12 +60,12 @@ DV_COMMAND(report_page, "report-page BILL TEMPLATE CONFIG [NAME=VALUE ...]",
     int rc = StartRun(args, bill, run, err);
     if (rc == 0) {
         run.InitDDoc();
-        run.ResetValues();
+        run.Page.ResetValues();
         run.BasePage(QString());
         run.CollectionAdditions(QString());
-        EndAndDump(run.DocHandle, out);
-        out << "PageBottom " << Number(run.PageBottom.toDouble()) << "\n";
-        if (run.DocHandle < 1) rc = 1;
+        EndAndDump(run.Out.DocHandle, out);
+        out << "PageBottom " << Number(run.Page.PageBottom.toDouble()) << "\n";
+        if (run.Out.DocHandle < 1) rc = 1;
     }
     run.CloseTemplate();
     ReportRecordset.reset();
@@ -86,16 +86,16 @@ DV_COMMAND(page_total, "page-total TEMPLATE SUM1 [SUM2 [SUM3]]",
     CurrentTemplatePath = QFileInfo(args[0]).absoluteFilePath();
     run.Initialise(QStringLiteral("preview"));
     if (LastDbResult != 0) return 1;
-    run.DocHandle = dpStartDoc(0, QStringLiteral("page-total"), QString(), 1, 9, 0, -1, 140);
-    if (print::ReportStartFailure(run.DocHandle)) return 1;
+    run.Out.DocHandle = dpStartDoc(0, QStringLiteral("page-total"), QString(), 1, 9, 0, -1, 140);
+    if (print::ReportStartFailure(run.Out.DocHandle)) return 1;
     run.CurrentPage = std::make_shared<clsPage>();
-    run.PageSum1 = args[1];
-    run.PageSum2 = args.value(2, QStringLiteral("0"));
-    run.PageSum3 = args.value(3, QStringLiteral("0"));
+    run.Totals.PageSum1 = args[1];
+    run.Totals.PageSum2 = args.value(2, QStringLiteral("0"));
+    run.Totals.PageSum3 = args.value(3, QStringLiteral("0"));
     run.PageTotal();
     QString lines;
     QTextStream collect(&lines);
-    EndAndDump(run.DocHandle, collect);
+    EndAndDump(run.Out.DocHandle, collect);
     collect.flush();
     for (const QString& line : lines.split(u'\n'))
         if (line.startsWith(QLatin1String("text "))) out << line << "\n";
@@ -122,7 +122,7 @@ DV_COMMAND(report_measure, "report-measure BILL TEMPLATE CONFIG [NAME=VALUE ...]
             clsItem item;
             item.SetProperties(rs, run.TemplateLevels);
             const qint32 lines =
-                run.FnNumberOfLines(item, run.txtTest, run.DescriptionWidth - item.Indent().toDouble());
+                run.FnNumberOfLines(item, run.txtTest, run.Page.DescriptionWidth - item.Indent().toDouble());
             const QVariant distance = run.fnDistToNextQ();
             out << item.PrimaryCode().toString() << "\t" << lines << "\t"
                 << (distance.isNull() ? QStringLiteral("-") : Number(distance.toDouble())) << "\n";

@@ -53,16 +53,16 @@ void PrintRunState(const ReportRunState& run, QTextStream& out) {
     const clsTextStyle& style = run.PageStyle;
     const QStringList resources(run.ResourceNames.begin() + 1, run.ResourceNames.begin() + 6);
     const QList<QPair<QString, QString>> lines = {
-        {"StartingPage", QString::number(run.StartingPage)},
-        {"PageNo", QString::number(run.PageNo)},
+        {"StartingPage", QString::number(run.Page.StartingPage)},
+        {"PageNo", QString::number(run.Page.PageNo)},
         {"SectionCode", run.SectionCode},
         {"ItemCount", QString::number(run.ItemCount)},
-        {"MarginTop", StateValueText(run.MarginTop)},
-        {"MarginBottom", StateValueText(run.MarginBottom)},
-        {"DescriptionX", Number(run.DescriptionX)},
-        {"DescriptionWidth", Number(run.DescriptionWidth)},
-        {"DescriptionRight", Number(run.DescriptionRight)},
-        {"IsPortrait", run.IsPortrait ? "True" : "False"},
+        {"MarginTop", StateValueText(run.Page.MarginTop)},
+        {"MarginBottom", StateValueText(run.Page.MarginBottom)},
+        {"DescriptionX", Number(run.Page.DescriptionX)},
+        {"DescriptionWidth", Number(run.Page.DescriptionWidth)},
+        {"DescriptionRight", Number(run.Page.DescriptionRight)},
+        {"IsPortrait", run.Page.IsPortrait ? "True" : "False"},
         {"PageStyle", QStringList{StateValueText(style.FontName()), StateValueText(style.FontSize()),
                                   QString::number(style.Bold()), QString::number(style.Italics())}
                           .join(u' ')},
@@ -101,14 +101,14 @@ DV_COMMAND(report_init, "report-init BILL TEMPLATE CONFIG [preview] [NAME=VALUE 
     if (!dvtool::OpenReportBill(bill, args[0], args[2], err)) return 1;
     ReportRunState run;
     run.Reset();
-    if (!dvtool::ReportDialogValues(bill, rest, run.Dialog, err)) return 2;
+    if (!dvtool::ReportDialogValues(bill, rest, run.EditOptions().Dialog, err)) return 2;
     static ResourceRateExplosion rates;
     Service<RateExplosion>::Install(&rates);
     int rc = 0;
     {
         dvtool::WarningsAnswer answer(err, false);
         rc = CreateDVPT(bill.ID());
-        if (rc == 0) SortData(run.Dialog.Checked(QStringLiteral("chkIncludePrices")));
+        if (rc == 0) SortData(run.Options().Dialog.Checked(QStringLiteral("chkIncludePrices")));
     }
     if (rc == 0) {
         CurrentTemplatePath = QFileInfo(args[1]).absoluteFilePath();
@@ -143,15 +143,15 @@ DV_COMMAND(report_textbox, "report-textbox TEXT Y ROW [ALIGN] [OPTION]",
     levels->MoveFirst();
 
     ReportRunState run;
-    run.OutputOption = args.size() > 4 ? args[4] : QStringLiteral("Preview");
+    run.EditOptions().OutputOption = args.size() > 4 ? args[4] : QStringLiteral("Preview");
     ExcelMultiLineSetting = true;
     ExcelApp = std::make_shared<excel::ExcelApp>();
     ExcelApp->AddWorkbook();
     const pdf::FolderOpener opener = pdf::SetFolderOpener([](const QString&) { return true; });
-    if (run.OutputOption == QLatin1String("Preview + PDF File")) {
+    if (run.Options().OutputOption == QLatin1String("Preview + PDF File")) {
         CurrentBillPath = folder.filePath(QStringLiteral("textbox.dvp"));
-        run.StartPDF(true);
-        run.PdfDocument->PDFBeginDoc();
+        run.Out.StartPDF(true);
+        run.Out.Pdf()->PDFBeginDoc();
     }
     const int doc = dpStartDoc(0, QStringLiteral("textbox"), QString(), 1, print::kPaperA4, 0, -1, 140);
     if (print::ReportStartFailure(doc)) return 1;
@@ -159,7 +159,7 @@ DV_COMMAND(report_textbox, "report-textbox TEXT Y ROW [ALIGN] [OPTION]",
     ReportTextBox box;
     box.Text = QString(args[0]).replace(QLatin1String("\\n"), QLatin1String("\n"));
     box.SetWidth(10 * ReportTextBox::kTwipsPerCm);
-    run.WriteTextBox(doc, box, 2, y, align, levels, 4, row);
+    run.Out.WriteTextBox(doc, box, 2, y, align, levels, 4, row);
 
     for (const QString& line : print::OpenDocument(doc)->Dump())
         if (line.startsWith(QLatin1String("text "))) out << line << "\n";
@@ -171,7 +171,7 @@ DV_COMMAND(report_textbox, "report-textbox TEXT Y ROW [ALIGN] [OPTION]",
 
     print::SetEndDocHandler([](std::shared_ptr<print::PrintDocument>, int) {});
     dpEndDoc(doc, print::kEndDocPreview);
-    if (run.PdfDocument) run.PdfDocument->PDFEndDoc();
+    if (run.Out.Pdf()) run.Out.Pdf()->PDFEndDoc();
     pdf::SetFolderOpener(opener);
     ExcelApp.reset();
     return 0;

@@ -78,14 +78,14 @@ DV_COMMAND(report_sections, "report-sections BILL CONFIG [NAME=VALUE ...]",
     if (!dvtool::OpenReportBill(bill, args[0], args[1], err)) return 1;
     ReportRunState run;
     run.Reset();
-    if (!dvtool::ReportDialogValues(bill, args.mid(2), run.Dialog, err)) return 2;
+    if (!dvtool::ReportDialogValues(bill, args.mid(2), run.EditOptions().Dialog, err)) return 2;
     AbortRequested = false;
     WarningsPending = false;
     int rc = 0;
     {
         dvtool::WarningsAnswer answer(err, false);
         rc = CreateDVPT(bill.ID());
-        if (rc == 0) SortData(run.Dialog.Checked(QStringLiteral("chkIncludePrices")));
+        if (rc == 0) SortData(run.Options().Dialog.Checked(QStringLiteral("chkIncludePrices")));
     }
     if (rc == 0) {
         const jet::RecordsetPtr rs = ReportRecordset;

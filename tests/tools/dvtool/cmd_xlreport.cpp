@@ -66,7 +66,7 @@ void ElementalReport(ReportRunState& run, const QString& billId) {
     try {
         CheckCalculations(false);
         if (CreateDVPT(billId) != 0) return;
-        SortData(run.Dialog.Checked(QStringLiteral("chkIncludePrices")));
+        SortData(run.Options().Dialog.Checked(QStringLiteral("chkIncludePrices")));
         run.Initialise(QString());
         if (LastDbResult != 0) return;
         elementalworkbook::ElementalCostExcel(run);
@@ -150,14 +150,14 @@ DV_COMMAND(
 
     ReportRunState run;
     run.Reset();
-    if (!dvtool::ReportDialogValues(bill, choices.assignments, run.Dialog, err)) return 2;
+    if (!dvtool::ReportDialogValues(bill, choices.assignments, run.EditOptions().Dialog, err)) return 2;
     if (!choices.templatePath.isEmpty())
-        run.Dialog.SetText(QStringLiteral("txtPrinterTemplate"), choices.templatePath);
+        run.EditOptions().Dialog.SetText(QStringLiteral("txtPrinterTemplate"), choices.templatePath);
     const bool elemental = args[1] == QLatin1String("Elemental");
     if (!choices.templatePath.isEmpty() || elemental)
-        CurrentTemplatePath = run.Dialog.Text(QStringLiteral("txtPrinterTemplate"));
-    run.OutputOption = args[1];
-    run.ReportType = args[1];
+        CurrentTemplatePath = run.Options().Dialog.Text(QStringLiteral("txtPrinterTemplate"));
+    run.EditOptions().OutputOption = args[1];
+    run.EditOptions().ReportType = args[1];
     static ResourceRateExplosion rates;
     static ExcelReportOutputs outputs;
     Service<RateExplosion>::Install(&rates);
@@ -167,7 +167,7 @@ DV_COMMAND(
     bool written = false;
     QList<bool> ticked;
     for (const QString& box : ReportOptions::CheckBoxes())
-        ticked << run.Dialog.Checked(box);
+        ticked << run.Options().Dialog.Checked(box);
     {
         WorkbookCapture capture(target, err);
         dvtool::WarningsAnswer answer(err, false);
@@ -181,7 +181,7 @@ DV_COMMAND(
     }
     for (qsizetype i = 0; i < ticked.size(); ++i) {
         const QString box = ReportOptions::CheckBoxes().at(i);
-        if (run.Dialog.Checked(box) != ticked.at(i))
+        if (run.Options().Dialog.Checked(box) != ticked.at(i))
             out << "box\t" << box << "\t" << (ticked.at(i) ? 0 : 1) << "\n";
     }
     ReportRecordset.reset();

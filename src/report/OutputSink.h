@@ -1,0 +1,56 @@
+#pragma once
+// Where a report run's pages go: every text, rule and font goes to the print engine's document and, as the
+// output option asks, to the PDF writer and, for wrapped texts, to the workbook's sheet.
+
+#include "pdf/korPDF.h"
+#include "platform/jet/Jet.h"
+#include "report/ReportOptions.h"
+
+#include <QString>
+#include <memory>
+
+class ReportTextBox;
+
+class OutputSink {
+public:
+    explicit OutputSink(const ReportRunOptions& options) : options_(options) {}
+    OutputSink(const OutputSink&) = delete;
+    OutputSink& operator=(const OutputSink&) = delete;
+
+    // Creates the run's PDF writer beside the bill (CurrentBillPath with ".pdf" for its extension).
+    void StartPDF(bool portrait);
+    void WriteText(int doc, double x, double top, int align, const QString& text);
+    // style: the print engine's line style (0 solid).
+    void Drawline(int doc, double x1, double y1, double x2, double y2, double width, int style = 0);
+    // style: bold 1 + italic 2 + underline 4; size in points.
+    void SelectFont(int doc, int style, double size, int fourth, const QString& name);
+    // The font of a template level; leaves `levels` on the level's row (its last row when the level is
+    // missing).
+    void SetFont(const jet::RecordsetPtr& levels, int doc, int level);
+    // Writes the box's lines from (x + the level's indent, top), one line every 0.49 cm, an empty line only
+    // moving down; with "Preview + Excel" and multi-line cells on, each written line also goes into column 2
+    // of rows from `row`. Leaves top and row on the last line written; an empty text moves neither.
+    void WriteTextBox(int doc, ReportTextBox& box, double x, double& top, int align,
+                      const jet::RecordsetPtr& levels, int level, qint32& row);
+    // StartPDF, and the writer's document begun in its starting font, left-aligned and without borders.
+    void BeginPdf(bool portrait);
+    // Writes the PDF file and moves it into place.
+    void FinishPdf();
+    // A run that does not complete leaves no PDF file.
+    void DropPdf() { pdf_.reset(); }
+    // Ends the page and starts the next on every output.
+    void NewPage(bool portrait);
+    // A JPEG picture on the PDF's page (the print document draws the template's picture by its id).
+    void PdfImage(const QString& path, double x, double top, double width, double height);
+    // The PDF writer is on: the output option asks for it and the run started it.
+    bool PdfOn() const;
+
+    // The print engine's document of the run.
+    int DocHandle = 0;
+    // The PDF writer while one is started; null otherwise.
+    korPDF* Pdf() const { return pdf_.get(); }
+
+private:
+    std::unique_ptr<korPDF> pdf_;
+    const ReportRunOptions& options_;
+};
