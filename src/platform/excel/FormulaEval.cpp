@@ -453,7 +453,7 @@ private:
                  it != cells.end() && it->first.first <= a.row2; ++it) {
                 const auto [row, column] = it->first;
                 if (column < a.col1 || column > a.col2) continue;
-                const EvalValue v = CellValue(*a.sheet, row, column);
+                const EvalValue v = CellValue(*a.sheet, row, column, it->second);
                 if (v.kind == EvalValue::Error) return v;
                 if (v.kind == EvalValue::Number) total += v.number;
             }
@@ -471,9 +471,11 @@ private:
     // A cell's value; a formula's is computed first.
     EvalValue CellValue(const Worksheet& sheet, int row, int column) {
         const Cell* cell = sheet.Find(row, column);
-        if (!cell) return {};
-        if (cell->formula.isEmpty()) return StoredValue(cell->value);
-        const FormulaValue v = eval_.Evaluate(sheet, row, column);
+        return cell ? CellValue(sheet, row, column, *cell) : EvalValue{};
+    }
+    EvalValue CellValue(const Worksheet& sheet, int row, int column, const Cell& cell) {
+        if (cell.formula.isEmpty()) return StoredValue(cell.value);
+        const FormulaValue v = eval_.Evaluate(sheet, row, column, cell);
         if (v.kind == FormulaValue::Kind::Unknown)
             throw UnknownForm{"it refers to " + CellName(row, column) + " of \"" + sheet.Name() +
                               "\", which was not computed: " + v.text};
@@ -626,15 +628,18 @@ FormulaEvaluator::Entry& FormulaEvaluator::EntryOf(const Key& key) {
 
 FormulaValue FormulaEvaluator::Evaluate(const Worksheet& sheet, int row, int column) {
     const Cell* cell = sheet.Find(row, column);
-    if (!cell || cell->formula.isEmpty())
-        return ToResult(cell ? NumberIfEmpty(StoredValue(cell->value)) : EvalValue::Num(0));
-    if (depth_ > 0) return Nested(sheet, row, column, *cell);
+    return cell ? Evaluate(sheet, row, column, *cell) : ToResult(EvalValue::Num(0));
+}
+
+FormulaValue FormulaEvaluator::Evaluate(const Worksheet& sheet, int row, int column, const Cell& cell) {
+    if (cell.formula.isEmpty()) return ToResult(NumberIfEmpty(StoredValue(cell.value)));
+    if (depth_ > 0) return Nested(sheet, row, column, cell);
     // A chain of references deeper than the stack is followed computes from its far end back: each cell
     // where it stopped is computed first, then the chain again.
     // Most chains are short: computed at once, without the list of where they stopped.
     std::vector<Key> pending;
     try {
-        return Nested(sheet, row, column, *cell);
+        return Nested(sheet, row, column, cell);
     } catch (const NestedTooDeep& deep) {
         pending = {Key{&sheet, row, column}, Key{deep.sheet, deep.row, deep.column}};
     }

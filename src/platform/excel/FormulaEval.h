@@ -30,6 +30,8 @@ public:
     // The value of the cell's formula (a cell without one: its value; an empty cell is 0). Each formula is
     // computed once, the cells it refers to first; one that refers to itself, directly or not, is Unknown.
     FormulaValue Evaluate(const Worksheet& sheet, int row, int column);
+    // The same for `cell`, the sheet's cell at (row, column), already found.
+    FormulaValue Evaluate(const Worksheet& sheet, int row, int column, const Cell& cell);
     // Each formula that was not computed: "'Sheet'!B5 =FORMULA: why".
     const QStringList& Problems() const { return problems_; }
 
