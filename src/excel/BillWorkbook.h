@@ -59,8 +59,9 @@ void XLNewSheetFixedWidths(ReportRunState& run, const QString& name);
 // ---- Paging ----
 
 // Caps the page's row heights (at 400 points, or with the setting "excelmultiline" on at the height of the
-// page's first item row) and fills the page with empty rows until its rows add up to XLPageHeight points;
-// may move XLCurrentRow down. A row of no height below the page counts as 15 points.
+// page's first item row; the setting is read at the run's first page) and fills the page with empty rows
+// until its rows add up to XLPageHeight points; may move XLCurrentRow down. A row of no height below the page
+// counts as 15 points.
 void XLFillPage(ReportRunState& run);
 
 // Closes the page: fills it, writes its "To Collection" row (a sum of the page in each ticked rate's total

@@ -27,8 +27,8 @@ void SetHeight(excel::Worksheet& sheet, qint32 row1, qint32 row2, double points)
     sheet.GetRange(row1, 2, row2, 2).SetRowHeight(points);
 }
 
-// The setting "excelmultiline", read afresh: a number (not 0 is on) or "True"/"False".
-bool MultiLineCells() {
+// The setting "excelmultiline": a number (not 0 is on) or "True"/"False".
+bool ReadMultiLineCells() {
     const QString text =
         GetSetting(QStringLiteral("Defaults"), QStringLiteral("excelmultiline"), QStringLiteral("1"))
             .trimmed();
@@ -41,6 +41,12 @@ bool MultiLineCells() {
     return value != 0;
 }
 
+// The setting as the run read it first: the settings file is read once a run, not once a page.
+bool MultiLineCells(ReportRunState& run) {
+    if (!run.XLMultiLineCells) run.XLMultiLineCells = ReadMultiLineCells();
+    return *run.XLMultiLineCells;
+}
+
 void SetEdges(excel::Range range, const std::initializer_list<std::pair<int, int>>& edges) {
     for (const auto& [index, style] : edges)
         range.SetBorderLineStyle(index, style);
@@ -51,7 +57,7 @@ void SetEdges(excel::Range range, const std::initializer_list<std::pair<int, int
 void XLFillPage(ReportRunState& run) {
     excel::Worksheet& sheet = LastSheet();
     const qint32 h = run.XLPageHeadingRow;
-    const double cap = MultiLineCells() ? Height(sheet, h + 3) : kDefaultCap;
+    const double cap = MultiLineCells(run) ? Height(sheet, h + 3) : kDefaultCap;
     // Each row's height is read once: a row without a height of its own is measured from its texts.
     std::vector<double> heights;
     heights.reserve(size_t(std::max(0, run.XLCurrentRow - h + 1)));

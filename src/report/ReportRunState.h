@@ -88,6 +88,7 @@ public:
         SectionRefs = {};
         saidUnknown_.clear();
         resourceFailureSaid_ = false;
+        XLMultiLineCells.reset();
     }
     // Closes and releases the template connection; a failure to close changes nothing else.
     void CloseTemplate() {
@@ -330,6 +331,8 @@ public:
     qint32 XLPageHeight = 0;
     double XLDefaultRowHeight = 13.5;
     qint32 XLRowIncrement = 0;
+    // The setting "excelmultiline" as the first page filled read it: a run reads it once.
+    std::optional<bool> XLMultiLineCells;
     // The first heading row of the workbook's current page; its first item row is three below.
     qint32 XLPageHeadingRow = 0;
     qint32 XLPageFirstRow() const { return XLPageHeadingRow + 3; }

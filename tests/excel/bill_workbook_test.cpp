@@ -317,11 +317,16 @@ TEST_F(BillWorkbookTest, FillPageCapsRowsAtTheFirstItemRowWhenCellsAreMultiLine)
     SaveSetting("Defaults", "excelmultiline", "0");
     billworkbook::XLFillPage(run);
     EXPECT_DOUBLE_EQ(Sheet().RowHeightAt(5), 90);
+    // A run reads the setting at its first page: a change reaches the next run.
     SaveSetting("Defaults", "excelmultiline", "1");
+    billworkbook::XLFillPage(run);
+    EXPECT_DOUBLE_EQ(Sheet().RowHeightAt(5), 90);
+    run.Reset();
     billworkbook::XLFillPage(run);
     EXPECT_DOUBLE_EQ(Sheet().RowHeightAt(5), 20);
     Heights(5, 5, 405);
     SaveSetting("Defaults", "excelmultiline", "0");
+    run.Reset();
     billworkbook::XLFillPage(run);
     EXPECT_DOUBLE_EQ(Sheet().RowHeightAt(5), 400);
 }

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QVarLengthArray>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -189,7 +190,12 @@ int Ordering(EvalValue a, EvalValue b) {
 double RoundAt(double x, int digits) {
     const double scale = std::pow(10.0, std::abs(digits));
     double scaled = digits >= 0 ? x * scale : x / scale;
-    scaled = QString::number(scaled, 'g', 15).toDouble();
+    // Showing 15 digits moves a number by less than 1e-14 of it: unless that reaches a half, the whole
+    // number is the same without the costly text (most amounts are far from a half).
+    const double nearestHalf = std::floor(scaled) + 0.5;
+    const bool clearOfHalf =
+        std::abs(scaled) < 1e13 && std::abs(scaled - nearestHalf) > std::abs(scaled) * 1e-13;
+    if (!clearOfHalf) scaled = QString::number(scaled, 'g', 15).toDouble();
     const double whole = std::round(scaled);
     return digits >= 0 ? whole / scale : whole * scale;
 }
@@ -216,28 +222,41 @@ private:
         EvalOperand left = Join();
         for (;;) {
             SkipBlanks();
-            static const char* const ops[] = {"<>", "<=", ">=", "=", "<", ">"};
-            const char* op = nullptr;
-            for (const char* o : ops)
-                if (text_.mid(at_).startsWith(QLatin1String(o))) {
-                    op = o;
-                    break;
-                }
-            if (!op) return left;
-            at_ += qsizetype(qstrlen(op));
+            const Compare op = ComparisonOperator();
+            if (op == Compare::None) return left;
             const EvalValue a = Value(left), b = Value(Join());
             if (a.kind == EvalValue::Error) return {a};
             if (b.kind == EvalValue::Error) return {b};
             const int order = Ordering(a, b);
-            const QLatin1String o(op);
-            const bool truth = o == QLatin1String("=")    ? order == 0
-                               : o == QLatin1String("<>") ? order != 0
-                               : o == QLatin1String("<")  ? order < 0
-                               : o == QLatin1String(">")  ? order > 0
-                               : o == QLatin1String("<=") ? order <= 0
-                                                          : order >= 0;
+            const bool truth = op == Compare::Equal     ? order == 0
+                               : op == Compare::Unequal ? order != 0
+                               : op == Compare::Less    ? order < 0
+                               : op == Compare::Greater ? order > 0
+                               : op == Compare::AtMost  ? order <= 0
+                                                        : order >= 0;
             left = {EvalValue::Truth(truth)};
         }
+    }
+
+    enum class Compare { None, Equal, Unequal, Less, Greater, AtMost, AtLeast };
+    // The comparison at the reading place, read past; None (nothing read) when there is none.
+    Compare ComparisonOperator() {
+        if (at_ >= text_.size()) return Compare::None;
+        const char16_t c = text_[at_].unicode();
+        const char16_t next = at_ + 1 < text_.size() ? text_[at_ + 1].unicode() : u'\0';
+        Compare op = Compare::None;
+        int length = 1;
+        if (c == u'=') {
+            op = Compare::Equal;
+        } else if (c == u'<') {
+            op = next == u'>' ? Compare::Unequal : next == u'=' ? Compare::AtMost : Compare::Less;
+            length = op == Compare::Less ? 1 : 2;
+        } else if (c == u'>') {
+            op = next == u'=' ? Compare::AtLeast : Compare::Greater;
+            length = op == Compare::Greater ? 1 : 2;
+        }
+        if (op != Compare::None) at_ += length;
+        return op;
     }
 
     EvalOperand Join() {
@@ -331,8 +350,13 @@ private:
             ++at_;
             return {Function(word)};
         }
-        if (word.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0) return {EvalValue::Truth(true)};
-        if (word.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0) return {EvalValue::Truth(false)};
+        // A cell's name ends in a digit: only other words are compared with the truths.
+        if (!word.back().isDigit()) {
+            if (word.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0)
+                return {EvalValue::Truth(true)};
+            if (word.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0)
+                return {EvalValue::Truth(false)};
+        }
         at_ -= word.size();
         return Reference(&sheet_);
     }
@@ -384,8 +408,8 @@ private:
     using Arguments = QVarLengthArray<EvalOperand, 4>;
 
     EvalValue Function(QStringView name) {
-        const auto is = [&](const char* f) {
-            return name.compare(QLatin1String(f), Qt::CaseInsensitive) == 0;
+        const auto is = [&](QLatin1String f) {
+            return name.size() == f.size() && name.compare(f, Qt::CaseInsensitive) == 0;
         };
         Arguments args;
         SkipBlanks();
@@ -398,14 +422,14 @@ private:
             Expect(u')');
         }
         const qsizetype n = args.size();
-        if (is("SUM")) return Sum(args);
-        if (is("IF") && (n == 2 || n == 3)) {
+        if (is(QLatin1String("SUM"))) return Sum(args);
+        if (is(QLatin1String("IF")) && (n == 2 || n == 3)) {
             const EvalValue test = AsTruth(Value(args[0]));
             if (test.kind == EvalValue::Error) return test;
             if (test.number != 0) return Value(args[1]);
             return n == 3 ? Value(args[2]) : EvalValue::Truth(false);
         }
-        if (is("ROUND") && n == 2) {
+        if (is(QLatin1String("ROUND")) && n == 2) {
             const EvalValue x = AsNumber(Value(args[0])), digits = AsNumber(Value(args[1]));
             if (x.kind == EvalValue::Error) return x;
             if (digits.kind == EvalValue::Error) return digits;
@@ -429,7 +453,7 @@ private:
                  it != cells.end() && it->first.first <= a.row2; ++it) {
                 const auto [row, column] = it->first;
                 if (column < a.col1 || column > a.col2) continue;
-                const EvalValue v = CellValue(*a.sheet, row, column);
+                const EvalValue v = CellValue(*a.sheet, row, column, it->second);
                 if (v.kind == EvalValue::Error) return v;
                 if (v.kind == EvalValue::Number) total += v.number;
             }
@@ -447,9 +471,11 @@ private:
     // A cell's value; a formula's is computed first.
     EvalValue CellValue(const Worksheet& sheet, int row, int column) {
         const Cell* cell = sheet.Find(row, column);
-        if (!cell) return {};
-        if (cell->formula.isEmpty()) return StoredValue(cell->value);
-        const FormulaValue v = eval_.Evaluate(sheet, row, column);
+        return cell ? CellValue(sheet, row, column, *cell) : EvalValue{};
+    }
+    EvalValue CellValue(const Worksheet& sheet, int row, int column, const Cell& cell) {
+        if (cell.formula.isEmpty()) return StoredValue(cell.value);
+        const FormulaValue v = eval_.Evaluate(sheet, row, column, cell);
         if (v.kind == FormulaValue::Kind::Unknown)
             throw UnknownForm{"it refers to " + CellName(row, column) + " of \"" + sheet.Name() +
                               "\", which was not computed: " + v.text};
@@ -523,8 +549,17 @@ private:
             if (at_ < text_.size() && (text_[at_] == u'+' || text_[at_] == u'-')) ++at_;
             digits();
         }
+        // A whole number of a few digits (most literals) is read without the general reader's cost.
+        const QStringView literal = text_.mid(start, at_ - start);
+        if (literal.size() <= 15 &&
+            std::all_of(literal.begin(), literal.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+            double whole = 0;
+            for (QChar c : literal)
+                whole = whole * 10 + (c.unicode() - u'0');
+            return EvalValue::Num(whole);
+        }
         bool ok = false;
-        const double d = text_.mid(start, at_ - start).toDouble(&ok);
+        const double d = literal.toDouble(&ok);
         if (!ok) throw UnknownForm{"the number \"" + text_.mid(start, at_ - start).toString() + "\""};
         return EvalValue::Num(d);
     }
@@ -560,19 +595,54 @@ private:
     qsizetype at_ = 0;
 };
 
-size_t FormulaEvaluator::KeyHash::operator()(const Key& k) const {
-    return std::hash<const void*>()(k.sheet) ^
-           (size_t(k.row) * 16411u + size_t(k.column)) * 0x9E3779B97F4A7C15ull;
+namespace {
+size_t SlotHash(const void* sheet, int row, int column) {
+    const size_t h = reinterpret_cast<uintptr_t>(sheet) ^ (size_t(row) * 16411u + size_t(column));
+    return (h * 0x9E3779B97F4A7C15ull) >> 20;
+}
+} // namespace
+
+FormulaEvaluator::Entry& FormulaEvaluator::EntryOf(const Key& key) {
+    // The table is kept at most half full, so that a search ends soon at a free slot.
+    if ((entries_.size() + 1) * 2 > slots_.size()) {
+        std::vector<std::pair<Key, uint32_t>> old(std::max<size_t>(64, slots_.size() * 2));
+        old.swap(slots_);
+        for (const auto& [k, index] : old)
+            if (index != 0) {
+                size_t at = SlotHash(k.sheet, k.row, k.column) & (slots_.size() - 1);
+                while (slots_[at].second != 0)
+                    at = (at + 1) & (slots_.size() - 1);
+                slots_[at] = {k, index};
+            }
+    }
+    size_t at = SlotHash(key.sheet, key.row, key.column) & (slots_.size() - 1);
+    for (;; at = (at + 1) & (slots_.size() - 1)) {
+        auto& [k, index] = slots_[at];
+        if (index == 0) break;
+        if (k == key) return entries_[index - 1];
+    }
+    entries_.emplace_back();
+    slots_[at] = {key, uint32_t(entries_.size())};
+    return entries_.back();
 }
 
 FormulaValue FormulaEvaluator::Evaluate(const Worksheet& sheet, int row, int column) {
     const Cell* cell = sheet.Find(row, column);
-    if (!cell || cell->formula.isEmpty())
-        return ToResult(cell ? NumberIfEmpty(StoredValue(cell->value)) : EvalValue::Num(0));
-    if (depth_ > 0) return Nested(sheet, row, column, *cell);
+    return cell ? Evaluate(sheet, row, column, *cell) : ToResult(EvalValue::Num(0));
+}
+
+FormulaValue FormulaEvaluator::Evaluate(const Worksheet& sheet, int row, int column, const Cell& cell) {
+    if (cell.formula.isEmpty()) return ToResult(NumberIfEmpty(StoredValue(cell.value)));
+    if (depth_ > 0) return Nested(sheet, row, column, cell);
     // A chain of references deeper than the stack is followed computes from its far end back: each cell
     // where it stopped is computed first, then the chain again.
-    std::vector<Key> pending{Key{&sheet, row, column}};
+    // Most chains are short: computed at once, without the list of where they stopped.
+    std::vector<Key> pending;
+    try {
+        return Nested(sheet, row, column, cell);
+    } catch (const NestedTooDeep& deep) {
+        pending = {Key{&sheet, row, column}, Key{deep.sheet, deep.row, deep.column}};
+    }
     while (!pending.empty()) {
         const Key next = pending.back();
         try {
@@ -582,11 +652,11 @@ FormulaValue FormulaEvaluator::Evaluate(const Worksheet& sheet, int row, int col
             pending.push_back(Key{deep.sheet, deep.row, deep.column});
         }
     }
-    return known_[Key{&sheet, row, column}].value;
+    return EntryOf(Key{&sheet, row, column}).value;
 }
 
 FormulaValue FormulaEvaluator::Nested(const Worksheet& sheet, int row, int column, const Cell& cell) {
-    Entry& entry = known_[Key{&sheet, row, column}];
+    Entry& entry = EntryOf(Key{&sheet, row, column});
     if (entry.done) return entry.value;
     if (entry.busy) return {FormulaValue::Kind::Unknown, 0, QStringLiteral("a circular reference")};
     if (depth_ >= kMaxNesting) throw NestedTooDeep{&sheet, row, column};

@@ -9,7 +9,10 @@
 #include "platform/excel/Workbook.h"
 
 #include <QStringList>
-#include <unordered_map>
+#include <cstdint>
+#include <deque>
+#include <utility>
+#include <vector>
 
 namespace excel {
 
@@ -27,6 +30,8 @@ public:
     // The value of the cell's formula (a cell without one: its value; an empty cell is 0). Each formula is
     // computed once, the cells it refers to first; one that refers to itself, directly or not, is Unknown.
     FormulaValue Evaluate(const Worksheet& sheet, int row, int column);
+    // The same for `cell`, the sheet's cell at (row, column), already found.
+    FormulaValue Evaluate(const Worksheet& sheet, int row, int column, const Cell& cell);
     // Each formula that was not computed: "'Sheet'!B5 =FORMULA: why".
     const QStringList& Problems() const { return problems_; }
 
@@ -37,16 +42,18 @@ private:
         int row, column;
         bool operator==(const Key&) const = default;
     };
-    struct KeyHash {
-        size_t operator()(const Key& k) const;
-    };
     struct Entry {
         bool done = false, busy = false;
         FormulaValue value;
     };
+    // The entry of a formula's cell, made when missing; it stays put while more are made.
+    Entry& EntryOf(const Key& key);
     FormulaValue Nested(const Worksheet& sheet, int row, int column, const Cell& cell);
     const Workbook& book_;
-    std::unordered_map<Key, Entry, KeyHash> known_;
+    // Every formula of a save has an entry: they lie in a block list, found through a table of open slots
+    // (the index of an entry plus one; 0 when free), which costs less than a node for each.
+    std::deque<Entry> entries_;
+    std::vector<std::pair<Key, uint32_t>> slots_;
     QStringList problems_;
     int depth_ = 0;
 };

@@ -174,7 +174,7 @@ struct SaveState {
 // which a reader computes again.
 lxw_error WriteFormula(lxw_worksheet* ws, lxw_row_t r, lxw_col_t c, lxw_format* fmt, const Worksheet& sheet,
                        int row, int col, const Cell& cell, SaveState& save) {
-    const FormulaValue v = save.formulas.Evaluate(sheet, row, col);
+    const FormulaValue v = save.formulas.Evaluate(sheet, row, col, cell);
     const char* formula = save.formula.Of(QStringView(cell.formula).mid(1));
     switch (v.kind) {
     case FormulaValue::Kind::Number:

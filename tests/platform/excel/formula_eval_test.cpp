@@ -66,6 +66,12 @@ TEST(FormulaEvaluator, ComputesTheFormsTheWorkbooksWrite) {
         {"=ROUND(1.005,2)", Num(1.01)},
         {"=ROUND(-2.5,0)", Num(-3)},
         {"=ROUND(1234.5,-2)", Num(1200)},
+        // Just below a half in binary, a half as 15 digits show it; just clear of a half; past 1e13.
+        {"=ROUND(2.675,2)", Num(2.68)},
+        {"=ROUND(-0.285,2)", Num(-0.29)},
+        {"=ROUND(2.67499999,2)", Num(2.67)},
+        {"=ROUND(10000000000000.5,0)", Num(10000000000001)},
+        {"=ROUND(123456789012.345,2)", Num(123456789012.35)},
         {"=SUM(C4:E8)", Num(31.845)}, // a range's texts and truths are passed over
         {"=SUM(D9)", Num(61)},        // a date is its serial number
         {"=sum(C4:C6, 1, \"2\", TRUE)", Num(16)},
