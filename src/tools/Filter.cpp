@@ -4,7 +4,7 @@
 #include "bill/frmBill2Resort.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 
 #include <QRegularExpression>
 

@@ -12,9 +12,6 @@
 
 class BillOpenHost;
 class CodeInsertDialogs;
-namespace grid {
-class Grid;
-}
 
 // What the lower grid shows.
 enum class LowerSource { Library, Project };
@@ -36,8 +33,9 @@ public:
     virtual void ClearJoin() = 0;
     // The bill shown in entry order until the next re-sort.
     virtual void SortAsEntered() = 0;
-    // The bill grid (nullptr without a window).
-    virtual grid::Grid* BillGrid() { return nullptr; }
+    // The bill grid scrolled so that item `itemId`, current in cData, shows at its top row
+    // (MoveItemToMiddle); false without a window, which has no grid to scroll.
+    virtual bool ScrollBillToItem(qint32 /*itemId*/) { return false; }
     // The strip's "Copy Item", "Join" and "Item only" boxes.
     virtual bool CopyItemTicked() const = 0;
     virtual void SetCopyItem(bool ticked) = 0;
@@ -64,6 +62,10 @@ public:
     virtual int LowerVisibleRow() { return 0; }
     virtual void PlaceLowerRow(qint32 itemId, int row);
     virtual void FocusBillGrid() {}
+    // The main toolbar: the lower grid's menu ticks the source shown; the MMHW groups tool is shown for an
+    // MMHW library only.
+    virtual void MarkSourceTools(LowerSource /*source*/) {}
+    virtual void ShowMmhwTool(bool /*visible*/) {}
 };
 
 class LowerGrid : public BillLowerGrid {

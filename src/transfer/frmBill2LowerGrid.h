@@ -27,7 +27,9 @@ public:
     void ClearCopyQuants() override;
     void ClearJoin() override;
     void SortAsEntered() override;
-    grid::Grid* BillGrid() override;
+    bool ScrollBillToItem(qint32 itemId) override;
+    void MarkSourceTools(LowerSource source) override;
+    void ShowMmhwTool(bool visible) override;
     bool CopyItemTicked() const override;
     void SetCopyItem(bool ticked) override;
     bool JoinTicked() const override;
