@@ -2,6 +2,7 @@
 
 #include "bill/BillHost.h"
 #include "bill/MarkupWindows.h"
+#include "core/ActiveBarToolbar.h"
 #include "core/Startup.h"
 #include "excel/BillWorkbook.h"
 #include "excel/ExcelReportOutputs.h"
@@ -101,6 +102,7 @@ void InstallServices() {
     static ExcelReportOutputs reports;
     static billworkbook::Steps workbook;
     static ResourceRateExplosion rates;
+    static ActiveBarToolbar toolbar;
     Service<StartupWindows>::Install(&shell);
     Service<FeedbackWindows>::Install(&shell);
     Service<DocumentWindows>::Install(&documents);
@@ -108,6 +110,7 @@ void InstallServices() {
     Service<ReportOutputs>::Install(&reports);
     Service<BillWorkbookSteps>::Install(&workbook);
     Service<RateExplosion>::Install(&rates);
+    Service<MainToolbar>::Install(&toolbar);
     InstallLowerGridHooks();
 }
 

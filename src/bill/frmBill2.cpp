@@ -9,6 +9,7 @@
 #include "core/FormHelpers.h"
 #include "core/GridHelpers.h"
 #include "core/RecentFiles.h"
+#include "core/RecentFilesMenus.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "platform/bars/ActiveBar.h"

@@ -8,8 +8,7 @@
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "platform/jet/Transaction.h"
-#include "platform/ui/CommonDialog.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbValues.h"
 
@@ -30,14 +29,11 @@ using vb::IsTrue;
 } // namespace
 
 void ChoosePriceBook() {
-    ui::CommonDialog dialog;
-    dialog.Filter = QStringLiteral("Dunvary Resource Library (*.dvr)|*.dvr|All Dunvary Files (*.dvp; *.dvl; "
-                                   "*.dvt;*.dvr)|*.dvp; *.dvl; *.dvt;*.dvr");
-    dialog.FileName.clear();
-    dialog.InitDir = GetSetting(QStringLiteral("Defaults"), QStringLiteral("Defreslibs"),
-                                DataFolder + QStringLiteral("Libraries/"));
-    dialog.ShowOpen();
-    const QString file = dialog.FileName;
+    const QString file = ui::GetOpenFileName(
+        QStringLiteral("Dunvary Resource Library (*.dvr)|*.dvr|All Dunvary Files (*.dvp; *.dvl; "
+                       "*.dvt;*.dvr)|*.dvp; *.dvl; *.dvt;*.dvr"),
+        GetSetting(QStringLiteral("Defaults"), QStringLiteral("Defreslibs"),
+                   DataFolder + QStringLiteral("Libraries/")));
     if (file.isEmpty()) return;
     if (!file.endsWith(QLatin1String(".dvr"), Qt::CaseSensitive)) {
         ui::MsgBox(QStringLiteral("Invalid file selected"), ui::vbExclamation);

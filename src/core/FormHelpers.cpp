@@ -6,14 +6,13 @@
 #include "platform/vb/Vb.h"
 
 #include <QAbstractButton>
-#include <QElapsedTimer>
+#include <QApplication>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QScreen>
-#include <QThread>
 #include <QWidget>
 #include <algorithm>
 #include <array>
@@ -187,18 +186,12 @@ void ShowTitleBar(QWidget* form, bool show) {
     SetFlagsKeepingPlace(f, f->windowFlags() | Qt::FramelessWindowHint);
 }
 
-void WaitSeconds(double seconds) {
-    QElapsedTimer clock;
-    clock.start();
-    if (qEnvironmentVariableIntValue("DV_NO_PAUSES") == 1) seconds = 0;
-    const qint64 wanted = static_cast<qint64>(std::ceil(std::max(0.0, seconds) * 1000.0));
-    for (;;) {
-        ui::DoEvents();
-        const qint64 left = wanted - clock.elapsed();
-        if (left < 0) break;
-        // Rests between turns of the pump instead of spinning the processor.
-        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(left + 1, 10)));
-    }
+bool IsFormLoaded(const QString& formName) {
+    if (formName.isEmpty() || !qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+    const QWidgetList widgets = QApplication::allWidgets();
+    for (const QWidget* w : widgets)
+        if (w->objectName() == formName) return true;
+    return false;
 }
 
 int NextToolID(const QList<int>& toolIds) {

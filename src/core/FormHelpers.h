@@ -1,8 +1,10 @@
 #pragma once
 // Small procedures the windows of every subsystem share: window positions kept in the per-user settings or a
-// name/value store, centring, the topmost band, the help file, the title bar, a timed wait and toolbar ids.
-// Positions are in twips; a window's name is its object name.
+// name/value store, centring, the topmost band, the help file, the title bar, whether a window is loaded and
+// toolbar ids. Positions are in twips; a window's name is its object name. The timed wait needs no window:
+// it is in core/Wait.h.
 
+#include "core/Wait.h"
 #include "platform/jet/Jet.h"
 
 #include <QList>
@@ -33,9 +35,7 @@ bool ShowHelp(const QString& helpFile, QWidget* owner, int topic);
 // Removes the title bar (the caption waits in the window's "Tag" property) or brings it back with the
 // caption and the buttons the window had.
 void ShowTitleBar(QWidget* form, bool show);
-// Runs the event pump until `seconds` have passed on a monotonic clock; at least once. With DV_NO_PAUSES=1 in
-// the environment (the test programs and the test driver run so) it runs the pump once and returns: the
-// pauses only give the eye time, and the tests check what happens, not how long it takes.
-void WaitSeconds(double seconds);
+// True while a live window or widget has exactly that name.
+bool IsFormLoaded(const QString& formName);
 // The highest of the toolbar's tool ids plus one; 1 when there are none.
 int NextToolID(const QList<int>& toolIds);

@@ -1,12 +1,11 @@
 #include "core/OpenDocument.h"
 
 #include "core/AppWindows.h"
-#include "core/FormHelpers.h"
+#include "core/MainToolbar.h"
 #include "core/RecentFiles.h"
+#include "core/Wait.h"
 #include "core/mdlGlobal.h"
-#include "platform/bars/ActiveBar.h"
-#include "platform/bars/Tool.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 
 namespace {
 
@@ -47,10 +46,7 @@ DocumentWindows* Documents() {
 
 // The main window's "Import XML" tool, which needs an open bill.
 void EnableImportXml(bool enabled) {
-    if (!MainActiveBar) return;
-    if (bars::Tool* tool =
-            MainActiveBar->FindTool(QStringLiteral("mainImport"), QStringLiteral("tImportXML")))
-        tool->SetEnabled(enabled);
+    toolbar::SetToolEnabled(QStringLiteral("mainImport"), QStringLiteral("tImportXML"), enabled);
 }
 
 WindowFailure OpenProject(const QString& path) {

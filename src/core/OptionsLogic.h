@@ -4,7 +4,7 @@
 // configuration tables its grids show.
 
 #include "platform/jet/Jet.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 
 #include <QString>
 #include <QVariant>

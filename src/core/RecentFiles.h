@@ -1,7 +1,7 @@
 #pragma once
 // The recent-files list: 21 paths, slot 0 newest, kept in the per-user settings section "MRUFiles" under the
-// slot numbers; the File menus of the main window (band "mainFile") and of the bill window (band
-// "pfrmFile") show its first six entries. Also the path helpers many subsystems use.
+// slot numbers; the File menus show its first six entries (core/RecentFilesMenus.h). Also the path helpers
+// many subsystems use.
 
 #include <QString>
 #include <array>
@@ -22,16 +22,8 @@ void AddToMRU(const QString& path, MRUArray& list);
 void RemoveMRUEntry(int slot, MRUArray& list);
 // Slots 20 down to 1 take the text of the slot before them; slot 0 keeps its text.
 void ShiftMRUDown(MRUArray& list);
-// Deletes the settings section, takes the entries out of the main window's File menu and empties the list.
-void ClearMRU(const QString& section, MRUArray& list);
-
-// The entries of the main window's File menu (band "mainFile"): up to six, then the separator "tSep2" and
-// "tExit"; the menu laid out again.
-void RebuildMainMRUMenu();
-// Takes the entries and "tSep2" out of band "mainFile"; "tExit" stays.
-void RemoveMainMRUMenu();
-// The same entries in the bill window's File menu (band "pfrmFile"), after its separator "tSep1".
-void RebuildBillMRUMenu();
+// Whether the path ends in ".dvp", ".dvl", ".dvt" or ".dvr" (letter case counts): a document the list keeps.
+bool HasDocumentExtension(const QString& path);
 
 // True when the path is not empty and names an existing file; never fails.
 bool FileExists(const QString& path);

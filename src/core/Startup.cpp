@@ -8,7 +8,7 @@
 #include "db/mdlGlobal.h"
 #include "platform/excel/ExcelApp.h"
 #include "platform/os/Os.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "core/Startup.h"
 #include "core/mdlGlobal.h"
 #include "platform/os/Os.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 
 #include <QDir>

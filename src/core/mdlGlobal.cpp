@@ -2,16 +2,14 @@
 
 #include "core/ErrorReporting.h"
 #include "platform/os/Os.h"
+#include "platform/prompt/Prompt.h"
 #include "platform/settings/Settings.h"
-#include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
-#include <QWidget>
 #include <cstdlib>
 
 // ---- Error reporting ----
@@ -115,14 +113,6 @@ void TryMakeDir(const QString& folder) {
 
 bool DirectoryExists(const QString& folder) {
     return !folder.isEmpty() && QFileInfo(folder).isDir();
-}
-
-bool IsFormLoaded(const QString& formName) {
-    if (formName.isEmpty() || !qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
-    const QWidgetList widgets = QApplication::allWidgets();
-    for (const QWidget* w : widgets)
-        if (w->objectName() == formName) return true;
-    return false;
 }
 
 QString GetWindowsFolder() {

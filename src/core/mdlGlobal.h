@@ -259,12 +259,11 @@ void ClearErrorLines();
 // of their own (ProgramEnding, core/ErrorReporting.h).
 [[noreturn]] void EndProgram(int exitCode = 0);
 
-// File, folder and form helpers.
+// File and folder helpers.
 int TryCopyFile(const QString& source, const QString& target); // 0, or the error number; never raises
 void TryMakeDir(const QString& folder); // one level; a failure leaves its description in LastErrorText
 bool DirectoryExists(const QString& folder);
-bool IsFormLoaded(const QString& formName); // a live window or widget of exactly that name
-QString GetWindowsFolder();                 // WindowsFolder without a trailing separator
+QString GetWindowsFolder(); // WindowsFolder without a trailing separator
 QString ReadRegistryValue(const QString& keyPath, const QString& valueName); // no registry here: always ""
 
 // Name/value stores (an open recordset over a table with the text columns Name and Value).

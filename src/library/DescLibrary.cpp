@@ -3,6 +3,7 @@
 #include "bill/BillEditRules.h"
 #include "calc/mdlCodes.h"
 #include "core/RecentFiles.h"
+#include "core/RecentFilesMenus.h"
 #include "core/mdlGlobal.h"
 #include "db/CompactAndBackup.h"
 #include "db/Lib1.h"

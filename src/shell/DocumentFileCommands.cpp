@@ -7,6 +7,7 @@
 #include "core/FormHelpers.h"
 #include "core/OpenDocument.h"
 #include "core/RecentFiles.h"
+#include "core/RecentFilesMenus.h"
 #include "core/Startup.h"
 #include "core/mdlGlobal.h"
 #include "db/CompactAndBackup.h"

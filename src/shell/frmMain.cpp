@@ -2,6 +2,7 @@
 
 #include "core/Inet.h"
 #include "core/RecentFiles.h"
+#include "core/RecentFilesMenus.h"
 #include "core/Startup.h"
 #include "core/UpdateCheck.h"
 #include "core/mdlGlobal.h"

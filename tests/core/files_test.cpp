@@ -1,3 +1,4 @@
+#include "core/FormHelpers.h"
 #include "core/mdlGlobal.h"
 
 #include "TestSupport.h"

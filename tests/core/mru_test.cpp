@@ -1,7 +1,9 @@
 #include "startup_support.h"
 
+#include "core/ActiveBarToolbar.h"
 #include "core/OpenDocument.h"
 #include "core/RecentFiles.h"
+#include "core/RecentFilesMenus.h"
 #include "platform/bars/ActiveBar.h"
 #include "platform/bars/Band.h"
 #include "platform/bars/Tool.h"
@@ -235,6 +237,9 @@ protected:
         }
         void UnloadProgress() override { calls << "progress gone"; }
     } feedback{calls};
+    // The toolbar calls reach the test's bar as the program's reach the main window's.
+    ActiveBarToolbar toolbarOnBar;
+    testsupport::Installed<MainToolbar> toolbar{&toolbarOnBar};
 
     void SetUp() override {
         MakeConfigDb(tmp.file("config.dvc"), true, {"tblInfo"});

@@ -2,6 +2,7 @@
 // windows replaced by recorders.
 #include "../calc/upgrade_fixture.h"
 #include "FakeServices.h"
+#include "core/FormHelpers.h"
 #include "core/RecentFiles.h"
 #include "core/mdlGlobal.h"
 #include "db/clsDBManagement.h"

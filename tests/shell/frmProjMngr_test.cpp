@@ -1,5 +1,6 @@
 #include "FakeServices.h"
 #include "TestSupport.h"
+#include "core/FormHelpers.h"
 #include "core/RecentFiles.h"
 #include "core/mdlGlobal.h"
 #include "platform/settings/Settings.h"

@@ -1,5 +1,6 @@
 // The check window on a project made by the program's own creator (the calculation tests' fixture).
 #include "../calc/check_fixture.h"
+#include "core/FormHelpers.h"
 #include "platform/ui/ScriptedAnswers.h"
 #include "shell/frmVerifyCalcs.h"
 

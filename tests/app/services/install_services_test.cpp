@@ -4,6 +4,7 @@
 #include "bill/MarkupWindows.h"
 #include "core/AppWindows.h"
 #include "core/ErrorReporting.h"
+#include "core/MainToolbar.h"
 #include "report/BillWorkbookSteps.h"
 #include "report/RateExplosion.h"
 #include "report/ReportDispatch.h"
@@ -21,6 +22,7 @@ TEST(InstallServices, EveryInterfaceHasItsImplementation) {
     EXPECT_NE(Service<ReportOutputs>::Get(), nullptr);
     EXPECT_NE(Service<BillWorkbookSteps>::Get(), nullptr);
     EXPECT_NE(Service<RateExplosion>::Get(), nullptr);
+    EXPECT_NE(Service<MainToolbar>::Get(), nullptr);
 }
 
 // The error list window installs itself when the main window loads, so that lines of an earlier step of
