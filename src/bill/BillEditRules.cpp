@@ -7,10 +7,10 @@
 #include "calc/ResourceUtils.h"
 #include "calc/mdlCodes.h"
 #include "calc/mdlGlobal.h"
+#include "core/MainToolbar.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
-#include "platform/bars/ActiveBar.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 
 #include <cmath>
@@ -81,10 +81,7 @@ bool AskYes(const QString& prompt, const QString& title = {}) {
 }
 
 bool DimensionSheetShown() {
-    if (!MainActiveBar) return false;
-    const bars::Tool* tool =
-        MainActiveBar->FindTool(QStringLiteral("barProject"), QStringLiteral("dimensions"));
-    return tool && tool->Checked();
+    return toolbar::ToolChecked(QStringLiteral("barProject"), QStringLiteral("dimensions"));
 }
 
 // ---- The rules; each returns true to refuse the edit ----

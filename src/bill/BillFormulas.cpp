@@ -129,23 +129,3 @@ QVariant ComputedCellValue(int column, const BillFieldReader& field, double floo
         return {};
     }
 }
-
-grid::Style BillRowStyle(const QVariant& units, const QVariant& level, const QVariant& marked,
-                         const LevelFonts& fonts) {
-    grid::Style style;
-    const bool measured = units.isValid() && !units.isNull() && !units.toString().isEmpty();
-    int l = 4;
-    if (!measured) {
-        bool ok = false;
-        l = level.isValid() && !level.isNull() ? level.toInt(&ok) : -1;
-        if (!ok || l < 0 || l > 5) return style;
-    }
-    const size_t i = static_cast<size_t>(l);
-    style.fontName = fonts.LevelFontName[i];
-    style.fontSize = fonts.LevelFontSize[i];
-    style.bold = fonts.LevelFontBold[i];
-    style.underline = fonts.LevelFontUnderline[i];
-    if (measured && marked.isValid() && !marked.isNull() && marked.toBool())
-        style.backColor = vb::ColorFromLong(kMarkedBackColor);
-    return style;
-}

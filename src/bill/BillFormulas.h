@@ -1,12 +1,11 @@
 #pragma once
-// The bill grid's computed columns and row styles as plain functions of a row's fields: the window reads
+// The bill grid's computed columns as plain functions of a row's fields: the window reads
 // the fields of the row being painted and hands them in, tests hand in their own.
 //
 // Quantities and rates are stored as text (NetRateVal alone is a number). A text is read with either decimal
 // separator: a file keeps the separator of the machine that wrote it, so "12,5" and "12.5" are both 12.5.
 
 #include "bill/BillOpen.h"
-#include "platform/grid/Grid.h"
 
 #include <QString>
 #include <QStringList>
@@ -63,9 +62,3 @@ QVariant ComputedCellValue(int column, const BillFieldReader& field, double floo
 
 // The back colour of a marked measured item (light grey, as an RGB long).
 inline constexpr qint32 kMarkedBackColor = 14540253;
-
-// The style of a bill row: a measured item (Units not empty) takes the level-4 font whatever its level, and
-// the marked colour when Marked is true; any other row takes the font of its own Level (none outside 0 to
-// 5) and never the marked colour. Font name, size, bold and underline only: italic is the grid's own.
-grid::Style BillRowStyle(const QVariant& units, const QVariant& level, const QVariant& marked,
-                         const LevelFonts& fonts);

@@ -1,9 +1,9 @@
 #include "bill/BillOpen.h"
 
+#include "bill/BillDisplay.h"
+#include "bill/BillResort.h"
 #include "bill/BillShared.h"
-#include "bill/frmBill2Display.h"
-#include "bill/frmBill2Resort.h"
-#include "bill/frmBill2Undo.h"
+#include "bill/BillUndo.h"
 #include "calc/BillUpgrade.h"
 #include "calc/mdlCalculate.h"
 #include "calc/mdlGlobal.h"
@@ -13,7 +13,7 @@
 #include "db/Lib1.h"
 #include "db/clsDBManagement.h"
 #include "db/mdlGlobal.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 
 #include <utility>

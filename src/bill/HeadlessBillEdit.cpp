@@ -1,8 +1,8 @@
 #include "bill/HeadlessBillEdit.h"
 
+#include "bill/BillFormulas.h"
 #include "bill/BillOpen.h"
 #include "bill/BillShared.h"
-#include "bill/frmBill2Display.h"
 
 #include <optional>
 

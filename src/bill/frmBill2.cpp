@@ -1,10 +1,10 @@
 #include "bill/frmBill2.h"
 
 #include "bill/BillHost.h"
+#include "bill/BillLayout.h"
+#include "bill/BillUndo.h"
 #include "bill/MarkupWindows.h"
 #include "bill/cBills.h"
-#include "bill/frmBill2Layout.h"
-#include "bill/frmBill2Undo.h"
 #include "core/DimensionEditors.h"
 #include "core/FormHelpers.h"
 #include "core/GridHelpers.h"

@@ -6,9 +6,9 @@
 
 #include "bill/BillLowerGrid.h"
 #include "bill/BillOpen.h"
+#include "bill/BillUndo.h"
 #include "bill/CloneRowFinder.h"
 #include "bill/frmBill2Resort.h"
-#include "bill/frmBill2Undo.h"
 #include "platform/ui/UnloadingWindow.h"
 
 #include <QPointer>

@@ -25,10 +25,6 @@ constexpr DefaultColumn kDefaultColumns[] = {{"Primary Code", 2160}, {"Descripti
                                              {"Quantity", 765},      {"Units", 690},
                                              {"Net Rate", 1065},     {"Net Total", 1065}};
 
-bool IsNumber(const QVariant& v) {
-    return v.isValid() && !v.isNull() && vb::IsNumeric(v);
-}
-
 // The ItemID of the row the grid shows at `b`, read from the bill itself; invalid when the grid has no
 // ItemID column.
 QVariant GridItemId(const grid::Grid* g, grid::Bookmark b) {
@@ -54,20 +50,24 @@ void LayOutDefaultBillColumns(grid::Grid* g, double formWidth) {
     g->SetRowHeight(kDefaultRowHeight);
 }
 
-QString NetTotalCaption(const QVariant& uMax) {
-    if (!IsNumber(uMax)) return BillCurrency;
-    return BillCurrency + vb::Format(uMax, QStringLiteral("#,###,###.00"));
-}
-
-QVariant ReadNetTotal(BillData& d) {
-    const bool haveTotal = d.RsGtotal && d.RsGtotal->IsOpen() && !d.RsGtotal->Eof() &&
-                           IsNumber(d.RsGtotal->Value(QStringLiteral("uMax")));
-    if (haveTotal)
-        d.RsGtotal->Requery();
-    else
-        SetRsTotal(d);
-    if (!d.RsGtotal || !d.RsGtotal->IsOpen() || d.RsGtotal->Eof()) return QVariant();
-    return d.RsGtotal->Value(QStringLiteral("uMax"));
+grid::Style BillRowStyle(const QVariant& units, const QVariant& level, const QVariant& marked,
+                         const LevelFonts& fonts) {
+    grid::Style style;
+    const bool measured = units.isValid() && !units.isNull() && !units.toString().isEmpty();
+    int l = 4;
+    if (!measured) {
+        bool ok = false;
+        l = level.isValid() && !level.isNull() ? level.toInt(&ok) : -1;
+        if (!ok || l < 0 || l > 5) return style;
+    }
+    const size_t i = static_cast<size_t>(l);
+    style.fontName = fonts.LevelFontName[i];
+    style.fontSize = fonts.LevelFontSize[i];
+    style.bold = fonts.LevelFontBold[i];
+    style.underline = fonts.LevelFontUnderline[i];
+    if (measured && marked.isValid() && !marked.isNull() && marked.toBool())
+        style.backColor = vb::ColorFromLong(kMarkedBackColor);
+    return style;
 }
 
 // ---- Members of the bill window ----

@@ -3,7 +3,7 @@
 
 #include "bill/BillEditRules.h"
 #include "bill/BillTransaction.h"
-#include "bill/frmBill2Undo.h"
+#include "bill/BillUndo.h"
 #include "calc/BillContext.h"
 #include "calc/CalcErrors.h"
 #include "calc/Lib1.h"

@@ -1,8 +1,8 @@
 #include "tools/frmElement.h"
 
 #include "bill/BillCurrentRow.h"
+#include "bill/BillEvents.h"
 #include "bill/frmBill2.h"
-#include "bill/frmBill2Events.h"
 #include "calc/BillContext.h"
 #include "calc/BillRows.h"
 #include "core/FormHelpers.h"

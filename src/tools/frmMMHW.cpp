@@ -1,7 +1,7 @@
 #include "tools/frmMMHW.h"
 
 #include "bill/BillCurrentRow.h"
-#include "bill/frmBill2Events.h"
+#include "bill/BillEvents.h"
 #include "calc/BillContext.h"
 #include "core/FormHelpers.h"
 #include "core/GridHelpers.h"

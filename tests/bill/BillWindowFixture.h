@@ -5,6 +5,7 @@
 #include "BillFixture.h"
 #include "bill/cBills.h"
 #include "bill/frmBill2.h"
+#include "core/ActiveBarToolbar.h"
 #include "measure/cDims.h"
 #include "platform/bars/ActiveBar.h"
 #include "platform/grid/Grid.h"
@@ -24,12 +25,14 @@ protected:
         for (const char* key : {"barMain", "barProject", "mnuProject"})
             bar->AddBand(key, key, bars::BandKind::Toolbar);
         MainActiveBar = bar;
+        toolbarBefore = Service<MainToolbar>::Install(&toolbar);
     }
     void TearDown() override {
         for (int i = colbills->Count(); i >= 1; --i)
             if (frmBill2* w = colbills->Item(i)) w->Unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         MainActiveBar = nullptr;
+        Service<MainToolbar>::Install(toolbarBefore);
         colbills.reset();
         coldims.reset();
         SortField1 = "Primary Code";
@@ -67,6 +70,9 @@ protected:
 
     QMainWindow main;
     bars::ActiveBar* bar = nullptr;
+    // The edit rules read the main toolbar's tools through the service, as in the program.
+    ActiveBarToolbar toolbar;
+    MainToolbar* toolbarBefore = nullptr;
 };
 
 } // namespace billfx

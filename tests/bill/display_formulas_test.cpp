@@ -1,5 +1,6 @@
 // The bill grid's computed columns and row styles as functions of a row's stored fields.
 #include "bill/BillFormulas.h"
+#include "bill/frmBill2Display.h"
 #include "platform/vb/Vb.h"
 
 #include <gtest/gtest.h>

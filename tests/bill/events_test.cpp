@@ -1,8 +1,8 @@
 // The bill grid's events in the window: the right-click paste of a quantity, the Delete key, double clicks,
 // drag and drop, the sticky classification values; and their logic without the window.
 #include "BillWindowFixture.h"
-#include "bill/frmBill2Events.h"
-#include "bill/frmBill2Undo.h"
+#include "bill/BillEvents.h"
+#include "bill/BillUndo.h"
 #include "platform/ui/ScriptedAnswers.h"
 
 #include <QClipboard>

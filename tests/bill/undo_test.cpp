@@ -2,7 +2,7 @@
 // back, the ring of 500, the transaction around each deletion and undo, and where the bill ends.
 #include "BillFixture.h"
 #include "bill/BillOpen.h"
-#include "bill/frmBill2Undo.h"
+#include "bill/BillUndo.h"
 #include "calc/BillRows.h"
 #include "db/Lib1.h"
 #include "platform/ui/ScriptedAnswers.h"

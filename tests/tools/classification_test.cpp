@@ -4,8 +4,8 @@
 #include "DvtoolBillTest.h"
 
 #include "bill/BillCurrentRow.h"
+#include "bill/BillEvents.h"
 #include "bill/frmBill2.h"
-#include "bill/frmBill2Events.h"
 #include "platform/grid/Grid.h"
 #include "tools/frmElement.h"
 

@@ -3,8 +3,8 @@
 #include "DvTool.h"
 #include "DvToolSupport.h"
 
+#include "bill/BillEvents.h"
 #include "bill/BillOpen.h"
-#include "bill/frmBill2Events.h"
 #include "calc/BillRows.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"

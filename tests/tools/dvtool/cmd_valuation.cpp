@@ -2,8 +2,8 @@
 #include "DvTool.h"
 #include "DvToolSupport.h"
 
+#include "bill/BillEvents.h"
 #include "bill/BillOpen.h"
-#include "bill/frmBill2Events.h"
 #include "core/mdlGlobal.h"
 #include "tools/MMHWGroups.h"
 #include "tools/Valuation.h"

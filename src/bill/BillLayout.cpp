@@ -1,4 +1,4 @@
-#include "bill/frmBill2Layout.h"
+#include "bill/BillLayout.h"
 
 #include <cmath>
 
