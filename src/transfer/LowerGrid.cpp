@@ -1,8 +1,8 @@
 #include "transfer/LowerGrid.h"
 
+#include "bill/BillItems.h"
 #include "bill/BillOpen.h"
-#include "bill/frmBill2Items.h"
-#include "bill/frmBill2Resort.h"
+#include "bill/BillResort.h"
 #include "calc/mdlCodes.h"
 #include "core/RecentFiles.h"
 #include "core/mdlGlobal.h"

@@ -3,7 +3,7 @@
 #include "transfer/LowerGrid.h"
 
 #include "bill/BillOpen.h"
-#include "bill/frmBill2Resort.h"
+#include "bill/BillResort.h"
 #include "core/mdlGlobal.h"
 #include "platform/prompt/Prompt.h"
 #include "transfer/TransferShared.h"
