@@ -18,8 +18,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <cmath>
-#include <limits>
 
 namespace {
 

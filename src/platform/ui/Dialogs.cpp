@@ -71,6 +71,14 @@ QMessageBox::StandardButton StandardButtonOf(int answer) {
     }
 }
 
+// The window a dialog opens over: the active one while it is shown. A window that was unloaded (hidden, its
+// deletion pending) may still count as active, and a dialog on the stack must not become the child of a
+// window that is deleted while the dialog runs.
+QWidget* DialogOwner() {
+    QWidget* active = QApplication::activeWindow();
+    return active && active->isVisible() ? active : nullptr;
+}
+
 } // namespace
 
 int ExecDialog(QDialog& dialog, const Answerer& answer) {
@@ -108,7 +116,7 @@ bool PressDialogButton(QDialog& dialog, bool accept) {
 }
 
 int ShowMsgBox(const QString& prompt, int buttons, const QString& title, const Answerer& answer) {
-    QMessageBox box(QApplication::activeWindow());
+    QMessageBox box(DialogOwner());
     // A plain dialog: a title and a close button, never minimised or maximised.
     box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                        Qt::WindowCloseButtonHint);
@@ -131,7 +139,7 @@ int ShowMsgBox(const QString& prompt, int buttons, const QString& title, const A
 
 std::optional<QString> ShowInputBox(const QString& prompt, const QString& title, const QString& defaultText,
                                     const Answerer& answer) {
-    QInputDialog dlg(QApplication::activeWindow());
+    QInputDialog dlg(DialogOwner());
     dlg.setWindowTitle(title);
     dlg.setLabelText(prompt);
     dlg.setTextValue(defaultText);
@@ -159,7 +167,7 @@ QString StartFolder(const QString& initDir, bool save) {
 } // namespace
 
 std::optional<QString> ShowFileDialog(const FileRequest& r, const Answerer& answer) {
-    QFileDialog dlg(QApplication::activeWindow(), r.title, StartFolder(r.initDir, r.save));
+    QFileDialog dlg(DialogOwner(), r.title, StartFolder(r.initDir, r.save));
     dlg.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     // An answerer presses the buttons of Qt's own dialog.
@@ -184,7 +192,7 @@ std::optional<FontChoice> ShowFontDialog(const FontChoice& initial, const QStrin
     f.setItalic(initial.italic);
     f.setUnderline(initial.underline);
     f.setStrikeOut(initial.strikethru);
-    QFontDialog dlg(f, QApplication::activeWindow());
+    QFontDialog dlg(f, DialogOwner());
     dlg.setWindowTitle(title);
     if (answer) dlg.setOption(QFontDialog::DontUseNativeDialog);
     // A family that is not installed shows as a substitute, a style the family lacks as its nearest one and
