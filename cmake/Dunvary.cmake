@@ -14,8 +14,8 @@ set(DV_LAYER_ORDER
 # the libraries of earlier folders. The folders below are ui libraries whole: the platform layers that are
 # widgets by nature, and the subsystems not yet parted from their windows.
 set(DV_WINDOW_FOLDERS
-    platform/ui platform/grid platform/bars
-    measure rates report transfer library resources resources/analysis excel import shell app)
+    platform/ui platform/bars
+    measure report transfer library resources resources/analysis excel import shell app)
 # What a windowless library may not link besides the ui libraries.
 set(DV_WINDOW_MODULES Qt6::Widgets Qt6::PrintSupport)
 # The one header a subsystem below its folder may include: the globals shared by every subsystem

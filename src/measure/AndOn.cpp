@@ -7,7 +7,7 @@
 #include "db/Lib1.h"
 #include "measure/ColumnGridEditing.h"
 #include "platform/jet/Transaction.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "db/Lib1.h"
 #include "measure/ColumnGridEditing.h"
 #include "measure/MeasureShared.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 
 namespace {
 

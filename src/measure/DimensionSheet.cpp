@@ -7,9 +7,8 @@
 #include "db/Lib1.h"
 #include "measure/DimensionPaper.h"
 #include "measure/ItemQuantity.h"
-#include "platform/grid/Grid.h"
 #include "platform/jet/Transaction.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 
 namespace {
@@ -540,9 +539,4 @@ void DimensionSheet::Load_units() {
         units_->SetValue(row, 0, rs->Value(0));
         units_->SetValue(row, 1, rs->Value(1));
     }
-}
-
-void DimensionSheet::AddColumn(grid::Grid& grd, const QVariant& caption) {
-    grd.InsertColumn(1, caption.toString());
-    grd.Refresh();
 }

@@ -15,10 +15,6 @@
 #include <memory>
 #include <optional>
 
-namespace grid {
-class Grid;
-}
-
 // Columns of the column grid, in their order.
 enum DimGridColumn : int {
     kDimTimesIn = 0,
@@ -115,8 +111,6 @@ public:
     // ---- Unused by the program; kept for the units and grid layouts that name them ----
     // Reads every unit's Units and Dims from the configuration database into Units().
     void Load_units();
-    // Adds a column at index 1 of `grd` with the given caption.
-    static void AddColumn(grid::Grid& grd, const QVariant& caption);
 
     // Status panel 1: "Item Total = " and the item's total as RsTotal last read it.
     void ShowTotal();

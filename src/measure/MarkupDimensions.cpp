@@ -13,7 +13,7 @@
 #include "measure/ItemQuantity.h"
 #include "measure/MeasureShared.h"
 #include "platform/os/Os.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 
 namespace {

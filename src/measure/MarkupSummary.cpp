@@ -2,7 +2,7 @@
 #include "measure/MarkupSummary.h"
 
 #include "platform/os/LimitedRead.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 
 #include <QStringDecoder>

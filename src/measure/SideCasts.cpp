@@ -8,7 +8,7 @@
 #include "db/Lib1.h"
 #include "measure/MeasureShared.h"
 #include "platform/jet/Transaction.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 
 namespace {
 

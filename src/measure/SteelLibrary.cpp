@@ -3,7 +3,7 @@
 #include "core/mdlGlobal.h"
 #include "db/CompactAndBackup.h"
 #include "db/Lib1.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 
 SteelLibrary::~SteelLibrary() {
     Close();

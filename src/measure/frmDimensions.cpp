@@ -99,6 +99,11 @@ frmDimensions::~frmDimensions() = default;
 
 // ---- Controls ----
 
+void frmDimensions::AddColumn(grid::Grid& grd, const QVariant& caption) {
+    grd.InsertColumn(1, caption.toString());
+    grd.Refresh();
+}
+
 void frmDimensions::MakeControls() {
     auto* body = new QWidget(this);
     setCentralWidget(body);

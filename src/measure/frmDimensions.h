@@ -73,6 +73,9 @@ public:
     void SetGridFocus();
     void lblDesc_Click();
     void ActiveBar21_ToolClick(const QString& key);
+    // Adds a column at index 1 of `grd` with the given caption (unused by the program; kept for the grid
+    // layouts that name it).
+    static void AddColumn(grid::Grid& grd, const QVariant& caption);
 
     bars::ActiveBar* ActiveBar21 = nullptr;
     QGroupBox* fraDesc = nullptr;

@@ -6,7 +6,7 @@
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "platform/jet/Transaction.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 #include "rates/PriceBookBrowser.h"
 #include "rates/RateLines.h"
 #include "rates/RatesShared.h"

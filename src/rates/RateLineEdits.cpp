@@ -5,7 +5,7 @@
 #include "calc/ResourceUtils.h"
 #include "core/mdlGlobal.h"
 #include "platform/jet/Transaction.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 #include "rates/RatesShared.h"
 
 #include <cmath>

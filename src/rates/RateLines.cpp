@@ -5,7 +5,7 @@
 #include "calc/Lib1.h"
 #include "core/mdlGlobal.h"
 #include "platform/jet/Transaction.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 #include "rates/CompositeTotals.h"
 #include "rates/DescLibraryLink.h"

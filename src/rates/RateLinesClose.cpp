@@ -4,10 +4,8 @@
 #include "calc/BillContext.h"
 #include "calc/CalcErrors.h"
 #include "core/mdlGlobal.h"
-#include "platform/bars/ActiveBar.h"
-#include "platform/bars/Tool.h"
 #include "platform/jet/Transaction.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 #include "rates/DescLibraryLink.h"
 #include "rates/RateLine.h"
@@ -24,14 +22,6 @@ int RunAll(const jet::ConnectionPtr& con, const QList<QPair<QString, QVariantLis
         rc = con->Execute(statements[i].first, statements[i].second);
     if (rc == 0) rc = t.Commit();
     return rc;
-}
-
-void UncheckBuildRateTool() {
-    if (!MainActiveBar) return;
-    for (const char* band : {"barProject", "pfrmTools"})
-        if (bars::Tool* tool =
-                MainActiveBar->FindTool(QString::fromLatin1(band), QStringLiteral("buildrate")))
-            tool->SetChecked(false);
 }
 
 } // namespace
@@ -86,7 +76,7 @@ bool RateLines::Unload() {
     const bool writeRate = write && (LineCount() > 0 || linesChanged_);
     if (strRateType == QLatin1String("bill")) {
         if (writeRate) UpdateBill();
-        UncheckBuildRateTool();
+        if (UncheckBuildRateTool) UncheckBuildRateTool();
     } else if (strRateType == QLatin1String("library")) {
         if (writeRate) UpdateLibraryRate();
     }

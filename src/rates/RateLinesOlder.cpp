@@ -6,7 +6,7 @@
 #include "calc/CalcErrors.h"
 #include "core/mdlGlobal.h"
 #include "platform/jet/Transaction.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 #include "rates/RatesShared.h"
 

@@ -3,6 +3,7 @@
 
 #include "measure/DimensionPaper.h"
 #include "measure/ItemQuantity.h"
+#include "measure/frmDimensions.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/ScriptedAnswers.h"
 
@@ -189,7 +190,7 @@ TEST_F(MeasureTest, UnitsAndAddedColumn) {
     grid::Grid grd;
     grd.InsertColumn(0, "Times In");
     grd.InsertColumn(1, "A");
-    DimensionSheet::AddColumn(grd, "Extra");
+    frmDimensions::AddColumn(grd, "Extra");
     ASSERT_EQ(grd.ColumnCount(), 3);
     EXPECT_EQ(grd.Columns(1)->Caption(), "Extra");
 }
