@@ -2,7 +2,7 @@
 
 #include "db/clsDBManagement.h"
 #include "import/OlderConversion.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 
 #include <QFileInfo>

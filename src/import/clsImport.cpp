@@ -9,16 +9,14 @@
 #include "db/clsDBManagement.h"
 #include "import/UnitPlaces.h"
 #include "platform/excel/Address.h"
-#include "platform/excel/SheetViewer.h"
 #include "platform/excel/WorkbookReader.h"
 #include "platform/jet/Transaction.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
-#include <QSignalBlocker>
 #include <algorithm>
 #include <map>
 #include <new>
@@ -107,7 +105,7 @@ clsImport::~clsImport() {
 }
 
 void clsImport::Release() {
-    delete viewer_;
+    if (view_) view_->CloseSheet();
     sheet_ = nullptr;
     book_.reset();
     openedPath_.clear();
@@ -153,26 +151,14 @@ int clsImport::ViewExcel(QString* error) {
         *error = e.description;
         return e.number;
     }
-    if (!viewer_) {
-        viewer_ = new excel::SheetViewer(viewerOwner_);
-        viewer_->setWindowFlags(Qt::Window);
-        viewer_->setWindowTitle(QFileInfo(XLFilePath).fileName());
-        connect(viewer_.data(), &excel::SheetViewer::SelectionChange, this, [this](int row, int column) {
-            activeRow_ = row;
-            activeColumn_ = column;
-            emit WorksheetSelectionChange(SelectedRow().toInt(), SelectedColumn().toInt());
-        });
-        viewer_->resize(900, 600);
-    }
-    {
-        // Filling the view moves its current cell; that is no choice of the user's.
-        const QSignalBlocker quiet(viewer_.data());
-        viewer_->ShowSheet(*sheet_);
-    }
-    viewer_->show();
-    viewer_->raise();
-    viewer_->activateWindow();
+    if (view_) view_->PresentSheet(*sheet_, QFileInfo(XLFilePath).fileName());
     return 0;
+}
+
+void clsImport::SelectCell(int row, int column) {
+    activeRow_ = row;
+    activeColumn_ = column;
+    emit WorksheetSelectionChange(SelectedRow().toInt(), SelectedColumn().toInt());
 }
 
 void clsImport::ExcelSelectColumnsStart(const std::optional<QString>& path, std::optional<int> headerRow) {
@@ -185,10 +171,7 @@ void clsImport::ExcelSelectColumnsStart(const std::optional<QString>& path, std:
         // Each call starts afresh: the worksheet asked for now is the one read.
         ChooseWorksheet();
         if (headerRow.value_or(0) >= 1) ListColumns(*headerRow);
-        if (viewer_) {
-            const QSignalBlocker quiet(viewer_.data());
-            viewer_->ShowSheet(*sheet_);
-        }
+        if (view_) view_->RefillSheet(*sheet_);
     } catch (const ImportError& e) {
         Show(e, QStringLiteral("ExcelSelectColumnsStart"));
     }

@@ -5,16 +5,14 @@
 // under a temporary name beside the destination, which takes the destination's place only when the whole
 // import committed. In rates-only mode it writes the rates of an existing project's items instead.
 
+#include "platform/excel/Workbook.h"
+
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
-#include <QWidget>
 #include <array>
 #include <memory>
 #include <optional>
-
-#include "platform/excel/SheetViewer.h"
 
 // One column of the heading row: its label ("C: Unit Rate", or "C" for an empty heading over a filled cell)
 // and its number.
@@ -36,6 +34,19 @@ struct ImportOutcome {
     int items = 0;
 };
 
+// The window that shows the sheet for the user to point at a row or a column (the wizard's), kept by its
+// owner; it reports the user's current cell to clsImport::SelectCell.
+class ImportSheetView {
+public:
+    virtual ~ImportSheetView() = default;
+    // Shows `sheet` in the view, made first (titled `title`) when there is none, and brings it to the top.
+    virtual void PresentSheet(const excel::Worksheet& sheet, const QString& title) = 0;
+    // Shows `sheet` in the view when there is one.
+    virtual void RefillSheet(const excel::Worksheet& sheet) = 0;
+    // Closes the view (the workbook it showed is released).
+    virtual void CloseSheet() = 0;
+};
+
 class clsImport : public QObject {
     Q_OBJECT
 public:
@@ -54,12 +65,14 @@ public:
     QString SelectedRow() const;
     QString SelectedColumn() const;
     excel::Worksheet* MyWorksheet() const { return sheet_; }
-    excel::SheetViewer* Viewer() const { return viewer_; }
-    // The window the sheet view belongs to: a modal wizard lets the user work in its own windows only.
-    void SetViewerOwner(QWidget* owner) { viewerOwner_ = owner; }
+    // The view that shows the sheet (null: none, the sheet is not shown); its owner keeps it alive while it
+    // is set.
+    void SetSheetView(ImportSheetView* view) { view_ = view; }
+    // The user's current cell in the view (1-based), reported as WorksheetSelectionChange.
+    void SelectCell(int row, int column);
 
-    // Opens the workbook when needed and shows the sheet. 0, or 100001 ("File path is missing.") or 1004
-    // (the workbook cannot be read, with the reader's reason) with *error set; nothing is shown then.
+    // Opens the workbook when needed and shows the sheet in the view. 0, or 100001 ("File path is missing.")
+    // or 1004 (the workbook cannot be read, with the reader's reason) with *error set; nothing is shown then.
     int ViewExcel(QString* error);
     // Opens the workbook when none is open or the path changed, chooses the worksheet and lists the columns
     // of the heading row afresh in Headers and HeaderEntries. Failures are shown here.
@@ -93,7 +106,6 @@ private:
     excel::Worksheet* sheet_ = nullptr;
     int worksheet_ = 0;
     int activeRow_ = 1, activeColumn_ = 1;
-    QPointer<excel::SheetViewer> viewer_; // its owner may delete it first
-    QWidget* viewerOwner_ = nullptr;
+    ImportSheetView* view_ = nullptr;
     qint64 lastRepaint_ = 0;
 };

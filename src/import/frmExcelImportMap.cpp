@@ -3,6 +3,7 @@
 #include "calc/BillContext.h"
 #include "core/FormHelpers.h"
 #include "core/mdlGlobal.h"
+#include "platform/excel/SheetViewer.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -99,14 +101,46 @@ frmExcelImportMap::frmExcelImportMap(QWidget* parent) : QDialog(parent) {
 
     SetCurrentStep(0);
     xlImport = new clsImport(this);
-    xlImport->SetViewerOwner(this);
+    xlImport->SetSheetView(this);
     connect(xlImport, &clsImport::WorksheetSelectionChange, this, &frmExcelImportMap::SelectionChanged);
     connect(xlImport, &clsImport::ImportProgressUpdate, this, &frmExcelImportMap::ProgressUpdate);
     lblVersion->setText(VersionText());
     CommonDialog1.CancelError = true;
 }
 
-frmExcelImportMap::~frmExcelImportMap() = default;
+frmExcelImportMap::~frmExcelImportMap() {
+    // The import outlives this part of the wizard (a child, deleted with the dialog's children).
+    xlImport->SetSheetView(nullptr);
+}
+
+excel::SheetViewer* frmExcelImportMap::Viewer() const {
+    return viewer_;
+}
+
+void frmExcelImportMap::PresentSheet(const excel::Worksheet& sheet, const QString& title) {
+    if (!viewer_) {
+        viewer_ = new excel::SheetViewer(this);
+        viewer_->setWindowFlags(Qt::Window);
+        viewer_->setWindowTitle(title);
+        connect(viewer_.data(), &excel::SheetViewer::SelectionChange, xlImport, &clsImport::SelectCell);
+        viewer_->resize(900, 600);
+    }
+    RefillSheet(sheet);
+    viewer_->show();
+    viewer_->raise();
+    viewer_->activateWindow();
+}
+
+void frmExcelImportMap::RefillSheet(const excel::Worksheet& sheet) {
+    if (!viewer_) return;
+    // Filling the view moves its current cell; that is no choice of the user's.
+    const QSignalBlocker quiet(viewer_.data());
+    viewer_->ShowSheet(sheet);
+}
+
+void frmExcelImportMap::CloseSheet() {
+    delete viewer_;
+}
 
 void frmExcelImportMap::BuildSide() {
     fraSide = PlaceNamed(new QWidget(this), "fraSide", 0, 0, 2175, 5205);

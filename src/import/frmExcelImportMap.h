@@ -7,6 +7,7 @@
 #include "platform/ui/CommonDialog.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <array>
 
 class QCheckBox;
@@ -15,8 +16,11 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+namespace excel {
+class SheetViewer;
+}
 
-class frmExcelImportMap : public QDialog {
+class frmExcelImportMap : public QDialog, private ImportSheetView {
     Q_OBJECT
 public:
     explicit frmExcelImportMap(QWidget* parent = nullptr);
@@ -49,6 +53,8 @@ public:
 
     // The field list the sheet's selection goes to: the switch button pressed last (-1 before any).
     int SwitchIndex() const { return switchIndex_; }
+    // The sheet's view, a window of its own over the wizard (null until a switch button showed it).
+    excel::SheetViewer* Viewer() const;
 
 private:
     void BuildSide();
@@ -64,9 +70,14 @@ private:
     void SwitchToExcel(int index);
     void SelectionChanged(int row, int column);
     void ProgressUpdate(int percent, const QString& status);
+    void PresentSheet(const excel::Worksheet& sheet, const QString& title) override;
+    void RefillSheet(const excel::Worksheet& sheet) override;
+    void CloseSheet() override;
 
     int currentStep_ = -1;
     int switchIndex_ = -1;
+    // A child of the wizard, so that a modal wizard lets the user work in it; the wizard may delete it first.
+    QPointer<excel::SheetViewer> viewer_;
 };
 
 // The tool tImportExcel: the wizard loaded and shown modally over the main window.

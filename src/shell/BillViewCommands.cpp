@@ -109,7 +109,9 @@ void RunCopyItems(CopyItemsUi& ui, const QList<qint64>& selection) {
     clsCopyItem& copier = ItemCopier();
     copier.rs = cData;
     copier.RsClone = bill.RsClone();
-    copier.Grid = CommandBillGrid();
+    grid::Grid* billGrid = CommandBillGrid();
+    copier.GridSelection = nullptr;
+    if (billGrid) copier.GridSelection = [billGrid] { return billGrid->SelBookmarks(); };
     copier.Selection = selection;
     copier.Ui = &ui;
     const bool onRow = cData && cData->IsOpen() && !cData->Bof() && !cData->Eof();
@@ -123,7 +125,7 @@ void RunCopyItems(CopyItemsUi& ui, const QList<qint64>& selection) {
     copier.mvarPlot = field("Plot");
     const int result = copier.CopyMain();
     copier.Ui = nullptr;
-    const int screenRow = copier.Grid ? copier.Grid->Row() : 0;
+    const int screenRow = billGrid ? billGrid->Row() : 0;
     if (result != 0) return;
     ShowCopiedItem(copier.mvarID, copier.pCode(), screenRow);
 }

@@ -1,7 +1,7 @@
 #include "tools/BillInfo.h"
 
 #include "core/mdlGlobal.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 #include "tools/ToolsShared.h"
 

@@ -1,10 +1,10 @@
 #include "tools/Filter.h"
 
 #include "bill/BillOpen.h"
-#include "bill/frmBill2Resort.h"
+#include "bill/BillResort.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 
 #include <QRegularExpression>
 

@@ -2,7 +2,7 @@
 
 #include "bill/BillOpen.h"
 #include "calc/BillContext.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 #include "tools/ToolsShared.h"
 

@@ -3,7 +3,7 @@
 #include "calc/BillContext.h"
 #include "core/Startup.h"
 #include "core/mdlGlobal.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 #include "tools/FindReplace.h"
 

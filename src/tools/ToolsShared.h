@@ -1,9 +1,8 @@
 #pragma once
-// Names and small helpers shared by the bill tools and their windows.
+// Names and small helpers shared by the bill tools and their windows; the windows' own are in ToolWindows.h.
 
 #include "db/FieldValues.h"
 
-#include <QPushButton>
 #include <QString>
 #include <QVariant>
 
@@ -13,13 +12,5 @@ namespace {
 using fieldvalues::Text;
 
 inline const QString kTitle = QStringLiteral("Dunvary");
-
-// A push button that does not turn into the default button when it gets the focus.
-inline QPushButton* Button(const QString& caption, const QString& name, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 } // namespace

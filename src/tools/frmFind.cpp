@@ -1,7 +1,7 @@
 #include "tools/frmFind.h"
 
 #include "core/FormHelpers.h"
-#include "tools/ToolsShared.h"
+#include "tools/ToolWindows.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 #include "tools/frmSpellCheck.h"
 
 #include "core/FormHelpers.h"
-#include "tools/ToolsShared.h"
+#include "tools/ToolWindows.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCloseEvent>

@@ -6,7 +6,7 @@
 #include "calc/ResourceUtils.h"
 #include "core/RecentFiles.h"
 #include "core/mdlGlobal.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbValues.h"
 #include "rates/RateLine.h"

@@ -1,7 +1,7 @@
 #include "transfer/HeadlessLowerGrid.h"
 
 #include "bill/BillOpen.h"
-#include "bill/frmBill2Resort.h"
+#include "bill/BillResort.h"
 
 void HeadlessLowerGrid::SortAsEntered() {
     ReopenBillAsEntered(bill_.Data());

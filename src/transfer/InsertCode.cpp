@@ -9,7 +9,7 @@
 #include "core/mdlGlobal.h"
 #include "measure/ItemQuantity.h"
 #include "platform/jet/Transaction.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 #include "transfer/LowerGrid.h"
 #include "transfer/TransferShared.h"
 

@@ -1,16 +1,14 @@
 #include "transfer/LowerGrid.h"
 
+#include "bill/BillItems.h"
 #include "bill/BillOpen.h"
-#include "bill/frmBill2Items.h"
-#include "bill/frmBill2Resort.h"
+#include "bill/BillResort.h"
 #include "calc/mdlCodes.h"
 #include "core/RecentFiles.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
-#include "platform/bars/ActiveBar.h"
-#include "platform/grid/Grid.h"
 #include "platform/jet/Transaction.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 #include "transfer/TransferShared.h"
 
@@ -25,12 +23,6 @@ bool HasRows(const jet::RecordsetPtr& rs) {
 
 double SettingNumber(const QString& key, const QString& defaultValue) {
     return LeadingNumber(GetSetting(kDefaults, key, defaultValue));
-}
-
-void SetTool(const char* band, const char* key, bool checked) {
-    if (!MainActiveBar) return;
-    if (bars::Tool* tool = MainActiveBar->FindTool(QString::fromLatin1(band), QString::fromLatin1(key)))
-        tool->SetChecked(checked);
 }
 
 // The classification values of new items that restrict the equal-item rule, with their clauses.
@@ -105,8 +97,7 @@ QVariant LowerNetTotal(const QVariant& quantity, const QVariant& netRateVal) {
 
 void LowerGrid::MarkSource(LowerSource source) {
     source_ = source;
-    SetTool("popLowerGrid", "lgLibrary", source == LowerSource::Library);
-    SetTool("popLowerGrid", "lgBill", source == LowerSource::Project);
+    view_.MarkSourceTools(source);
 }
 
 void LowerGrid::ApplyLibraryFonts() {
@@ -155,9 +146,7 @@ void LowerGrid::LowerGridLibrary() {
                    kTitle);
         view_.SetSourceLabel(QStringLiteral("Click View/Lower Grid and choose a library or bill"));
     }
-    if (MainActiveBar)
-        if (bars::Tool* mmhw = MainActiveBar->FindTool(QStringLiteral("barProject"), QStringLiteral("mmhw")))
-            mmhw->SetVisible(CurrentDescLibPath.toLower().contains(QLatin1String("mmhw")));
+    view_.ShowMmhwTool(CurrentDescLibPath.toLower().contains(QLatin1String("mmhw")));
     view_.Resize();
 }
 
@@ -302,10 +291,7 @@ bool LowerGrid::FindEqualItem() {
 
 void LowerGrid::ShowItem(qint32 itemId) {
     const jet::RecordsetPtr cData = view_.Bill().cData();
-    if (grid::Grid* g = view_.BillGrid()) {
-        MoveItemToMiddle(cData, g, itemId, 0);
-        return;
-    }
+    if (view_.ScrollBillToItem(itemId)) return;
     if (!HasRows(cData)) return;
     cData->MoveFirst();
     cData->FindValue(kItemID, itemId);

@@ -4,7 +4,6 @@
 // the add of the current entry to the bill. The window (frmBill2LowerGrid.h) and the headless host below
 // give it what it needs of the bill and show what it opens.
 
-#include "bill/BillLowerGrid.h"
 #include "platform/jet/Jet.h"
 
 #include <QString>
@@ -12,9 +11,6 @@
 
 class BillOpenHost;
 class CodeInsertDialogs;
-namespace grid {
-class Grid;
-}
 
 // What the lower grid shows.
 enum class LowerSource { Library, Project };
@@ -36,8 +32,9 @@ public:
     virtual void ClearJoin() = 0;
     // The bill shown in entry order until the next re-sort.
     virtual void SortAsEntered() = 0;
-    // The bill grid (nullptr without a window).
-    virtual grid::Grid* BillGrid() { return nullptr; }
+    // The bill grid scrolled so that item `itemId`, current in cData, shows at its top row
+    // (MoveItemToMiddle); false without a window, which has no grid to scroll.
+    virtual bool ScrollBillToItem(qint32 /*itemId*/) { return false; }
     // The strip's "Copy Item", "Join" and "Item only" boxes.
     virtual bool CopyItemTicked() const = 0;
     virtual void SetCopyItem(bool ticked) = 0;
@@ -64,24 +61,31 @@ public:
     virtual int LowerVisibleRow() { return 0; }
     virtual void PlaceLowerRow(qint32 itemId, int row);
     virtual void FocusBillGrid() {}
+    // The main toolbar: the lower grid's menu ticks the source shown; the MMHW groups tool is shown for an
+    // MMHW library only.
+    virtual void MarkSourceTools(LowerSource /*source*/) {}
+    virtual void ShowMmhwTool(bool /*visible*/) {}
 };
 
-class LowerGrid : public BillLowerGrid {
+// The commands the bill window gives its lower grid (bill/BillLowerGrid.h) are the window's
+// (frmBill2LowerGrid.h), which passes them on to these.
+class LowerGrid {
 public:
     explicit LowerGrid(LowerGridView& view) : view_(view) {}
+    virtual ~LowerGrid() = default;
 
-    void LowerGridLibrary() override;
-    void LowerGridBill(const QString& strFilename) override;
-    void TopLevel() override;
-    void IncrementGridLayer() override;
-    void DecrementGridLayer() override;
-    void GetBillCode() override;
-    void AddRecordToProject() override;
+    void LowerGridLibrary();
+    void LowerGridBill(const QString& strFilename);
+    void TopLevel();
+    void IncrementGridLayer();
+    void DecrementGridLayer();
+    void GetBillCode();
+    void AddRecordToProject();
     // A double-click on a library entry: copied into the bill, or its description joined to the current
     // item; then its children shown.
     void grdLib_DblClick();
     // "Down 1 level": the double-click's rules without the copy; "Copy Item" is ticked afterwards.
-    void cmdDown_Click() override;
+    void cmdDown_Click();
     // A double-click on a row of another project: the row copied with its headings (not with "Item only"),
     // the bill left on the copy.
     void grdBill2_DblClick();
@@ -90,7 +94,7 @@ public:
     void CopyItemsFromBill2(int& seekLevel);
     // A row of another project dropped on the bill: the row and the headings the bill lacks, judged by
     // description, code, element and location; the bill ends on the chain's topmost row.
-    void CopyItemsFromBill() override;
+    void CopyItemsFromBill();
     // A drop on grdLib: a row of the bill grid requeries the bill and copies nothing.
     void grdLib_DragDrop(const QString& source);
     // True when the bill holds an item equal to the lower grid's current row by code and the classification

@@ -3,9 +3,9 @@
 #include "transfer/LowerGrid.h"
 
 #include "bill/BillOpen.h"
-#include "bill/frmBill2Resort.h"
+#include "bill/BillResort.h"
 #include "core/mdlGlobal.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 #include "transfer/TransferShared.h"
 
 namespace {
@@ -104,8 +104,7 @@ void LowerGrid::CopyItemsFromBill() {
     if (cData && cData->IsOpen() && cData->RecordCount() > 0) {
         cData->MoveFirst();
         cData->FindValue(kCode, top);
-        if (grid::Grid* g = view_.BillGrid(); g && OnRow(cData))
-            MoveItemToMiddle(cData, g, cData->Value(QStringLiteral("ItemID")).toInt(), 0);
+        if (OnRow(cData)) view_.ScrollBillToItem(cData->Value(QStringLiteral("ItemID")).toInt());
     }
     view_.FocusBillGrid();
 }

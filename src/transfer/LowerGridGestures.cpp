@@ -3,9 +3,9 @@
 #include "transfer/LowerGrid.h"
 
 #include "bill/BillOpen.h"
-#include "bill/frmBill2Resort.h"
+#include "bill/BillResort.h"
 #include "core/mdlGlobal.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 #include "transfer/TransferShared.h"
 
@@ -113,6 +113,5 @@ void LowerGrid::grdBill2_DblClick() {
         cData->MoveFirst();
         cData->FindValue(QStringLiteral("Primary Code"), code);
     }
-    if (grid::Grid* g = view_.BillGrid(); g && OnRow(cData))
-        MoveItemToMiddle(cData, g, cData->Value(kItemID).toInt(), 0);
+    if (OnRow(cData)) view_.ScrollBillToItem(cData->Value(kItemID).toInt());
 }

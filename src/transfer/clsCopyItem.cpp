@@ -2,9 +2,8 @@
 
 #include "calc/mdlCodes.h"
 #include "core/mdlGlobal.h"
-#include "platform/grid/Grid.h"
 #include "platform/jet/Transaction.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 #include "transfer/TransferShared.h"
 
@@ -161,7 +160,7 @@ int clsCopyItem::CopyCommand() {
     warnings_.clear();
     copies_.clear();
     bOK = false;
-    const QList<Bookmark> selected = Grid ? Grid->SelBookmarks() : Selection;
+    const QList<Bookmark> selected = GridSelection ? GridSelection() : Selection;
     if (selected.size() <= 1 && !OnRow(rs)) {
         ui::MsgBox(QStringLiteral("Select an item to copy first!"), ui::vbExclamation, kTitle);
         return 1;
@@ -215,7 +214,7 @@ int clsCopyItem::CopyCommand() {
 }
 
 void clsCopyItem::CopyMultiple() {
-    const QList<Bookmark> selected = Grid ? Grid->SelBookmarks() : Selection;
+    const QList<Bookmark> selected = GridSelection ? GridSelection() : Selection;
     if (rs->RecordCount() > 0) {
         if (rs->Eof()) rs->MoveLast();
         if (rs->Bof()) rs->MoveFirst();

@@ -16,10 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-
-namespace grid {
-class Grid;
-}
+#include <functional>
 
 // The five "Copy to" values: a classification value, or "As original" for each copy's own.
 struct CopyTargets {
@@ -72,8 +69,9 @@ public:
     jet::RecordsetPtr rs;
     // The bill window's clone of cData, requeried by the secondary-code search (nullptr: a clone is made).
     jet::RecordsetPtr RsClone;
-    // The bill grid, whose selected rows a multiple copy copies; without one, Selection stands for them.
-    grid::Grid* Grid = nullptr;
+    // The rows selected in the bill grid, which a multiple copy copies, read when the copy needs them;
+    // without a grid (empty), Selection stands for them.
+    std::function<QList<Bookmark>()> GridSelection;
     QList<Bookmark> Selection;
     // The dialog and the warnings window (required for CopyMain).
     CopyItemsUi* Ui = nullptr;

@@ -2,6 +2,7 @@
 // The lower grid as the bill window shows it: grdLib and grdBill2 bound to what it opens, the strip's boxes
 // and label, the library fonts and the layout.
 
+#include "bill/BillLowerGrid.h"
 #include "bill/CloneRowFinder.h"
 #include "transfer/LowerGrid.h"
 
@@ -10,11 +11,22 @@
 
 class frmBill2;
 namespace grid {
+class Grid;
 struct Style;
-}
+} // namespace grid
 
-class frmBill2LowerGrid final : public LowerGridView, public LowerGrid {
+class frmBill2LowerGrid final : public LowerGridView, public LowerGrid, public BillLowerGrid {
 public:
+    void LowerGridLibrary() override { LowerGrid::LowerGridLibrary(); }
+    void LowerGridBill(const QString& strFilename) override { LowerGrid::LowerGridBill(strFilename); }
+    void TopLevel() override { LowerGrid::TopLevel(); }
+    void DecrementGridLayer() override { LowerGrid::DecrementGridLayer(); }
+    void IncrementGridLayer() override { LowerGrid::IncrementGridLayer(); }
+    void GetBillCode() override { LowerGrid::GetBillCode(); }
+    void AddRecordToProject() override { LowerGrid::AddRecordToProject(); }
+    void cmdDown_Click() override { LowerGrid::cmdDown_Click(); }
+    void CopyItemsFromBill() override { LowerGrid::CopyItemsFromBill(); }
+
     explicit frmBill2LowerGrid(frmBill2& window);
     ~frmBill2LowerGrid() override;
     frmBill2LowerGrid(const frmBill2LowerGrid&) = delete;
@@ -27,7 +39,9 @@ public:
     void ClearCopyQuants() override;
     void ClearJoin() override;
     void SortAsEntered() override;
-    grid::Grid* BillGrid() override;
+    bool ScrollBillToItem(qint32 itemId) override;
+    void MarkSourceTools(LowerSource source) override;
+    void ShowMmhwTool(bool visible) override;
     bool CopyItemTicked() const override;
     void SetCopyItem(bool ticked) override;
     bool JoinTicked() const override;

@@ -323,7 +323,7 @@ struct WizardTest : ExcelImportTest {
 
 TEST_F(WizardTest, PointingInTheSheetChoosesTheHeadingRowAndAFieldsColumn) {
     wizard.cmdSwitchToExcel[8]->click();
-    excel::SheetViewer* viewer = wizard.xlImport->Viewer();
+    excel::SheetViewer* viewer = wizard.Viewer();
     ASSERT_TRUE(viewer);
     viewer->SelectCell(7, 3);
     EXPECT_EQ(wizard.cboStep1_HeaderRow->currentText(), "7");
