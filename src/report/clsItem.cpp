@@ -2,6 +2,7 @@
 
 #include "calc/Lib1.h"
 #include "calc/mdlGlobal.h"
+#include "core/mdlGlobal.h"
 #include "platform/print/PrintEngine.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbValues.h"
@@ -113,8 +114,25 @@ bool clsItem::SetProperties(const jet::RecordsetPtr& cData, const jet::Recordset
     ReadLevelStyle(cLevels);
     level_ = level;
     ReadRow(cData, cLevels);
-    filledFrom_ = {cData, cLevels, cData->GetBookmark(), cData->RecordCount()};
+    filledFrom_ = FilledFrom{};
+    filledFrom_.data = cData;
+    filledFrom_.levels = cLevels;
+    filledFrom_.row = cData->GetBookmark();
+    filledFrom_.count = cData->RecordCount();
+    if (const jet::RecordsetPtr& units = UnitsRecordset; units && units->IsOpen()) {
+        filledFrom_.units = units;
+        filledFrom_.unitRow = units->GetBookmark();
+        filledFrom_.unitCount = units->RecordCount();
+    }
     return true;
+}
+
+bool clsItem::ReturnToUnit() const {
+    const jet::RecordsetPtr& units = UnitsRecordset;
+    if (filledFrom_.unitRow < 0 || !units || !units->IsOpen() || filledFrom_.units.lock() != units ||
+        units->RecordCount() != filledFrom_.unitCount)
+        return false;
+    return units->SetBookmark(filledFrom_.unitRow);
 }
 
 bool clsItem::Refill(const jet::RecordsetPtr& cData, const jet::RecordsetPtr& cLevels) {
@@ -124,7 +142,9 @@ bool clsItem::Refill(const jet::RecordsetPtr& cData, const jet::RecordsetPtr& cL
     if (!sameRow) return SetProperties(cData, cLevels);
     // What filling moves besides the record: the Levels row and the units table's row.
     MoveToLevel(cLevels, level_);
-    Dims_ = GetUnitDims(Units_.toString());
+    // The units table is not changed during a run: the row found when filling is the row found again, and
+    // Dims_ what it gave then. A unit not found is looked for again, which leaves the table at its end.
+    if (!ReturnToUnit()) Dims_ = GetUnitDims(Units_.toString());
     return true;
 }
 

@@ -83,13 +83,20 @@ private:
     QVariant Units_;
     QVariant PrimaryCode_;
     QString Secondary_code_;
-    // The recordsets, row and row count the record was last filled from.
+    // The recordsets, row and row count the record was last filled from, and the units table's row its unit
+    // was found on (-1 when it was not) with the table's row count.
     struct FilledFrom {
         std::weak_ptr<jet::Recordset> data, levels;
         jet::Recordset::Bookmark row = -1;
         int count = -1;
+        std::weak_ptr<jet::Recordset> units;
+        jet::Recordset::Bookmark unitRow = -1;
+        int unitCount = -1;
     };
     FilledFrom filledFrom_;
+    // Puts the units table back on the row the fill found the unit on; false (nothing moved) when the unit
+    // was not found or the table is not the one looked in.
+    bool ReturnToUnit() const;
 };
 
 // The level an item is printed at: a measured item (a unit other than "npu", in any case) prints at level 4,

@@ -135,6 +135,30 @@ TEST_F(ReportItemFile, RefilledFromTheSameRowTheRecordStays) {
     EXPECT_FALSE(item.Refill(items, timesLevels)); // no current row
 }
 
+// Refilled from the same row, the units table stands where looking the unit up leaves it: on the unit's row,
+// or at its end for a unit it does not hold, however it was moved in between.
+TEST_F(ReportItemFile, RefilledTheUnitsTableStandsOnTheItemsUnit) {
+    jet::ConnectionPtr levels =
+        NewTemplate(dir.file("t.dvt"), {{4, "Arial", 10, 0, false, false, false, false}});
+    AddItem(bill, {2, "m2", QVariant(), "Floors", 7, "B.1"});
+    AddItem(bill, {2, "zz", QVariant(), "Odd", 1, "B.2"});
+    const jet::RecordsetPtr items = Rows(bill, "SELECT * FROM tblMainData ORDER BY ItemID");
+    const jet::RecordsetPtr levelRows = Rows(levels, "Select * from [Levels]");
+    clsItem item;
+    ASSERT_TRUE(item.SetProperties(items, levelRows));
+    UnitsRecordset->MoveLast();
+    ASSERT_TRUE(item.Refill(items, levelRows));
+    ASSERT_FALSE(UnitsRecordset->Eof());
+    EXPECT_EQ(UnitsRecordset->Value("Units").toString().toLower(), "m2");
+    EXPECT_EQ(item.Dims(), 2);
+    items->MoveNext();
+    ASSERT_TRUE(item.SetProperties(items, levelRows));
+    UnitsRecordset->MoveFirst();
+    ASSERT_TRUE(item.Refill(items, levelRows));
+    EXPECT_TRUE(UnitsRecordset->Eof());
+    EXPECT_EQ(item.Dims(), 3);
+}
+
 // Moving to a level's row from the rows remembered lands where a fresh search lands, also after the rows
 // changed; a level is found by its value and type as the search finds it. What is kept with a row (here how
 // often its level was moved to) stays with it until the rows change.
