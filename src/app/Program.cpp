@@ -6,6 +6,7 @@
 #include "core/Startup.h"
 #include "excel/BillWorkbook.h"
 #include "excel/ExcelReportOutputs.h"
+#include "library/ActiveBarLibraryMainWindow.h"
 #include "library/frmLibrary.h"
 #include "measure/frmDimensions.h"
 #include "measure/frmImportXMLtoSidecast.h"
@@ -103,6 +104,7 @@ void InstallServices() {
     static billworkbook::Steps workbook;
     static ResourceRateExplosion rates;
     static ActiveBarToolbar toolbar;
+    static ActiveBarLibraryMainWindow libraryMain;
     Service<StartupWindows>::Install(&shell);
     Service<FeedbackWindows>::Install(&shell);
     Service<DocumentWindows>::Install(&documents);
@@ -111,6 +113,7 @@ void InstallServices() {
     Service<BillWorkbookSteps>::Install(&workbook);
     Service<RateExplosion>::Install(&rates);
     Service<MainToolbar>::Install(&toolbar);
+    Service<LibraryMainWindow>::Install(&libraryMain);
     InstallLowerGridHooks();
 }
 

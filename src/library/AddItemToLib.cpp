@@ -6,7 +6,7 @@
 #include "core/mdlGlobal.h"
 #include "library/LibraryCodes.h"
 #include "library/LibraryShared.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 #include "transfer/LowerGrid.h"
 

@@ -1,11 +1,11 @@
 #include "library/CodeInsert.h"
 
-#include "bill/frmBill2Resort.h"
+#include "bill/BillResort.h"
 #include "calc/BillContext.h"
 #include "calc/BillRows.h"
 #include "core/mdlGlobal.h"
 #include "library/LibraryShared.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 #include "transfer/InsertCode.h"
 #include "transfer/LowerGrid.h"
 

@@ -3,17 +3,16 @@
 #include "bill/BillEditRules.h"
 #include "calc/mdlCodes.h"
 #include "core/RecentFiles.h"
-#include "core/RecentFilesMenus.h"
 #include "core/mdlGlobal.h"
 #include "db/CompactAndBackup.h"
 #include "db/Lib1.h"
 #include "db/clsDBManagement.h"
 #include "library/LibraryCodes.h"
+#include "library/LibraryMainWindow.h"
 #include "library/LibraryShared.h"
 #include "library/LibraryTables.h"
-#include "platform/bars/ActiveBar.h"
 #include "platform/jet/Transaction.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 #include "rates/DescLibraryLink.h"
 #include "rates/RateBuildSetup.h"
@@ -30,8 +29,11 @@ bool Yes(const QString& prompt, int icon = ui::vbQuestion) {
 }
 
 void SetMainBandVisible(bool visible) {
-    if (!MainActiveBar) return;
-    if (bars::Band* band = MainActiveBar->FindBand(QStringLiteral("barMain"))) band->SetVisible(visible);
+    if (LibraryMainWindow* main = Service<LibraryMainWindow>::Get()) main->SetMainBandVisible(visible);
+}
+
+void RebuildRecentFilesMenu() {
+    if (LibraryMainWindow* main = Service<LibraryMainWindow>::Get()) main->RebuildRecentFilesMenu();
 }
 
 // The statement as it ran, its bound code shown quoted, for a report.
@@ -100,7 +102,7 @@ void DescLibrary::EnsureRatesTable() {
 void DescLibrary::Close() {
     CurrentDescLibPath.clear();
     SetMainBandVisible(true);
-    RebuildMainMRUMenu();
+    RebuildRecentFilesMenu();
     if (cData && cData->IsOpen() && cData->EditPending()) cData->Update();
     if (cData) cData->Close();
     if (UnitsList) UnitsList->Close();

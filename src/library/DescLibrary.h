@@ -49,11 +49,13 @@ public:
 
     // Opening: compacts the file with a backup, connects, adds the tables an older library lacks and reads
     // level 0. False when the window must close (the connection failed; said already). A recordset that
-    // cannot be read is reported and the opening goes on without it.
+    // cannot be read is reported and the opening goes on without it. An opened library hides the main
+    // window's main band (LibraryMainWindow).
     bool Open();
     // When tblRates is still missing after the set-up, the project's rate table is made.
     void EnsureRatesTable();
-    // Closing: a pending edit of cData saved, cData and the connection closed.
+    // Closing: the main window's main band shown and its recent files laid out again, a pending edit of cData
+    // saved, cData and the connection closed.
     void Close();
 
     // ---- Levels ----

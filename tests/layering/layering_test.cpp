@@ -190,9 +190,30 @@ layering::LinkGraph BuildGraph() {
 // links or its includes.
 TEST(Layering, BuildKeepsItsWindowlessLibrariesWindowless) {
     const layering::LinkGraph graph = BuildGraph();
-    for (const char* windowless : {"dv_platform_prompt", "dv_db", "dv_pdf"}) {
-        EXPECT_TRUE(graph.libraries.contains(QLatin1String(windowless))) << windowless;
-        EXPECT_FALSE(graph.IsUi(QLatin1String(windowless))) << windowless;
+    // Every windowless library of the build, in the order of their folders.
+    const QStringList windowlessLibraries = {"dv_platform_jet",
+                                             "dv_platform_vb",
+                                             "dv_platform_os",
+                                             "dv_platform_settings",
+                                             "dv_platform_prompt",
+                                             "dv_platform_grid",
+                                             "dv_platform_print",
+                                             "dv_platform_excel",
+                                             "dv_platform_mdb",
+                                             "dv_db",
+                                             "dv_core",
+                                             "dv_pdf",
+                                             "dv_calc",
+                                             "dv_bill",
+                                             "dv_measure",
+                                             "dv_rates",
+                                             "dv_transfer",
+                                             "dv_library",
+                                             "dv_tools",
+                                             "dv_import"};
+    for (const QString& windowless : windowlessLibraries) {
+        EXPECT_TRUE(graph.libraries.contains(windowless)) << windowless.toStdString();
+        EXPECT_FALSE(graph.IsUi(windowless)) << windowless.toStdString();
     }
     EXPECT_TRUE(graph.IsUi(QStringLiteral("dv_pdf_ui")));
     EXPECT_TRUE(graph.IsUi(QStringLiteral("dv_platform_ui")));

@@ -3,6 +3,7 @@
 #include "BillCommandsFixture.h"
 
 #include "core/OpenDocument.h"
+#include "library/ActiveBarLibraryMainWindow.h"
 #include "library/frmLibrary.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/ScriptedAnswers.h"
@@ -23,9 +24,13 @@ struct LibraryWindows : testsupport::BillDocumentWindows {
 class LibraryWindowTest : public billcmdfx::BillCommandsTest {
 protected:
     LibraryWindows libraryWindows;
+    // Opening and closing the library hide and show the main window's band through it, as in the program.
+    ActiveBarLibraryMainWindow libraryMain;
+    LibraryMainWindow* libraryMainBefore = nullptr;
     LibraryWindowTest() {
         SetBillMdiArea(main->MdiArea());
         Service<DocumentWindows>::Install(&libraryWindows);
+        libraryMainBefore = Service<LibraryMainWindow>::Install(&libraryMain);
         library = dir.file("walls.dvl");
         clsDBManagement().CreateDescLibrary(library);
         Run({"INSERT INTO tblMainData ([Primary Code], [Level], Description, Units, Rate) VALUES ('A', 0, "
@@ -40,6 +45,7 @@ protected:
         if (frmLibrary* w = Window()) w->Unload();
         billcmdfx::DeletePosted();
         SetBillMdiArea(nullptr);
+        Service<LibraryMainWindow>::Install(libraryMainBefore);
     }
 
     frmLibrary* Window() const { return main->MdiArea()->findChild<frmLibrary*>("frmLibrary"); }

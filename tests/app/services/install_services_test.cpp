@@ -5,6 +5,7 @@
 #include "core/AppWindows.h"
 #include "core/ErrorReporting.h"
 #include "core/MainToolbar.h"
+#include "library/LibraryMainWindow.h"
 #include "report/BillWorkbookSteps.h"
 #include "report/RateExplosion.h"
 #include "report/ReportDispatch.h"
@@ -23,6 +24,7 @@ TEST(InstallServices, EveryInterfaceHasItsImplementation) {
     EXPECT_NE(Service<BillWorkbookSteps>::Get(), nullptr);
     EXPECT_NE(Service<RateExplosion>::Get(), nullptr);
     EXPECT_NE(Service<MainToolbar>::Get(), nullptr);
+    EXPECT_NE(Service<LibraryMainWindow>::Get(), nullptr);
 }
 
 // The error list window installs itself when the main window loads, so that lines of an earlier step of
