@@ -5,6 +5,7 @@
 // floor writes each formula with the value the save computes (worked out before its timing) and each text
 // already in UTF-8: computing the formulas and converting the texts are the steps' own work. Prints both
 // times and the ratio; the target is 1.5. Usage: bench_xlsx [items, default 20000] [rounds, default 3]
+// [folder to keep the last round's steps.xlsx and plain.xlsx in, for comparing workbooks]
 
 #include "core/mdlGlobal.h"
 #include "db/clsDBManagement.h"
@@ -17,6 +18,7 @@
 #include "support/BillGenerator.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <optional>
@@ -394,6 +396,13 @@ int main(int argc, char* argv[]) {
         steps = round == 0 ? stepsTime : std::min(steps, stepsTime);
         floor = round == 0 ? plainTime : std::min(floor, plainTime);
     }
+
+    if (argc > 3)
+        for (const char* name : {"steps.xlsx", "plain.xlsx"}) {
+            const QString kept = QDir(QString::fromLocal8Bit(argv[3])).filePath(QLatin1String(name));
+            QFile::remove(kept);
+            if (!QFile::copy(dir.filePath(QLatin1String(name)), kept)) Die("cannot keep " + kept);
+        }
 
     const double ratio = steps / floor;
     std::printf("%d items, %zu sheets, %zu cells, the fastest of %d rounds\n", count, sheets, cells, rounds);
