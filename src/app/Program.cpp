@@ -13,6 +13,7 @@
 #include "platform/ui/Ui.h"
 #include "rates/frmBuildRate.h"
 #include "report/BillWorkbookSteps.h"
+#include "report/EnginePrinter.h"
 #include "report/RateExplosion.h"
 #include "report/ReportDispatch.h"
 #include "report/frmPtemplate2.h"
@@ -103,6 +104,7 @@ void InstallServices() {
     static billworkbook::Steps workbook;
     static ResourceRateExplosion rates;
     static ActiveBarToolbar toolbar;
+    static EnginePrinter printer;
     Service<StartupWindows>::Install(&shell);
     Service<FeedbackWindows>::Install(&shell);
     Service<DocumentWindows>::Install(&documents);
@@ -111,6 +113,7 @@ void InstallServices() {
     Service<BillWorkbookSteps>::Install(&workbook);
     Service<RateExplosion>::Install(&rates);
     Service<MainToolbar>::Install(&toolbar);
+    Service<ReportPrinter>::Install(&printer);
     InstallLowerGridHooks();
 }
 

@@ -2,7 +2,7 @@
 
 #include "core/mdlGlobal.h"
 #include "platform/excel/ExcelApp.h"
-#include "platform/print/PrintEngine.h"
+#include "platform/print/PrintDocument.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbValues.h"

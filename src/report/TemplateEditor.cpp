@@ -4,11 +4,13 @@
 #include "db/CompactAndBackup.h"
 #include "db/Lib1.h"
 #include "db/clsDBManagement.h"
-#include "platform/print/PrintEngine.h"
+#include "platform/print/EngineCalls.h"
+#include "platform/print/PrintDocument.h"
 #include "platform/ui/CommonDialog.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbValues.h"
+#include "report/ReportPrinter.h"
 #include "report/ReportRunState.h"
 #include "report/ReportShared.h"
 
@@ -245,19 +247,19 @@ bool TemplateEditor::ChooseFont(const QString& grid) {
 }
 
 void TemplateEditor::Preview() {
-    const int doc = dpStartDoc(0, QStringLiteral("Title"), QString(), 1, 9, 0, -1, 140);
+    const int doc = Printer().StartDoc(0, QStringLiteral("Title"), QString(), 1, 9, 0, -1, 140);
     if (print::ReportStartFailure(doc)) return;
     ReportRunState run;
     run.Reset();
     run.Initialise(QStringLiteral("preview"));
     if (!run.ReportTemplateConnection || !run.ReportTemplateConnection->IsOpen()) {
-        dpEndDoc(doc, 0);
+        Printer().EndDoc(doc, 0);
         return;
     }
     run.Out.DocHandle = doc;
     run.PreviewBasePage(doc);
     run.CloseTemplate();
-    dpEndDoc(doc, print::kEndDocPreview);
+    Printer().EndDoc(doc, print::kEndDocPreview);
 }
 
 void TemplateEditor::SaveNonDataBoundItems() {

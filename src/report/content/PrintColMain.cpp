@@ -6,7 +6,7 @@
 #include "platform/excel/ExcelApp.h"
 #include "platform/excel/Workbook.h"
 #include "platform/jet/Transaction.h"
-#include "platform/print/PrintEngine.h"
+#include "platform/print/PrintDocument.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 #include "report/CiteExport.h"
