@@ -4,7 +4,7 @@
 #include "platform/excel/Workbook.h"
 #include "platform/print/EngineCalls.h"
 #include "platform/print/PrintDocument.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 #include "report/DocumentNumbers.h"
 #include "report/PageEngine.h"

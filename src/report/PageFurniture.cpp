@@ -7,7 +7,7 @@
 #include "core/mdlGlobal.h"
 #include "platform/print/EngineCalls.h"
 #include "platform/print/PrintDocument.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbValues.h"
 #include "report/ReportPrinter.h"

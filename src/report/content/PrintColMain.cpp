@@ -7,7 +7,7 @@
 #include "platform/excel/Workbook.h"
 #include "platform/jet/Transaction.h"
 #include "platform/print/PrintDocument.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 #include "report/CiteExport.h"
 #include "report/FieldPositions.h"
