@@ -15,23 +15,23 @@ namespace {
 
 // The fields a record reads, in the order of the names below.
 enum DataField {
-    kItemLevel,
-    kItemUnits,
-    kItemComments,
-    kItemCostPlanRef,
-    kItemDescription,
-    kItemLocation,
-    kItemBill,
-    kItemNetRate,
-    kItemNetRate2,
-    kItemNetRate3,
-    kItemNetRateVal,
-    kItemGrossRate,
-    kItemQuantity,
-    kItemMeasuredQuantity,
-    kItemActualQuantity,
-    kItemPrimaryCode,
-    kItemSecondaryCode
+    kRowFieldLevel,
+    kRowFieldUnits,
+    kRowFieldComments,
+    kRowFieldCostPlanRef,
+    kRowFieldDescription,
+    kRowFieldLocation,
+    kRowFieldBill,
+    kRowFieldNetRate,
+    kRowFieldNetRate2,
+    kRowFieldNetRate3,
+    kRowFieldNetRateVal,
+    kRowFieldGrossRate,
+    kRowFieldQuantity,
+    kRowFieldMeasuredQuantity,
+    kRowFieldActualQuantity,
+    kRowFieldPrimaryCode,
+    kRowFieldSecondaryCode
 };
 enum LevelField { kBold, kItalics, kUnderline, kFontname, kFontsize, kCaps, kIndent };
 
@@ -109,7 +109,7 @@ bool clsItem::SetProperties(const jet::RecordsetPtr& cData, const jet::Recordset
     if (!cData || !cData->IsOpen() || cData->Bof() || cData->Eof()) return false;
     const Row data(cData, DataFields());
     const QVariant level =
-        ReportItemLevel(data[kItemLevel].value_or(QVariant()), data[kItemUnits].value_or(QVariant()));
+        ReportItemLevel(data[kRowFieldLevel].value_or(QVariant()), data[kRowFieldUnits].value_or(QVariant()));
     MoveToLevel(cLevels, level);
     ReadLevelStyle(cLevels);
     level_ = level;
@@ -148,36 +148,36 @@ void clsItem::ReadLevelStyle(const jet::RecordsetPtr& cLevels) {
 void clsItem::ReadRow(const jet::RecordsetPtr& cData, const jet::RecordsetPtr& cLevels) {
     const Row data(cData, DataFields());
     const Row style(cLevels, LevelFields());
-    if (const auto v = data[kItemComments]) Comments_ = TrimValue(*v);
-    if (const auto v = data[kItemCostPlanRef]) CostPlanRef_ = TrimValue(*v);
-    if (const auto v = data[kItemDescription]) Description_ = TrimValue(*v);
+    if (const auto v = data[kRowFieldComments]) Comments_ = TrimValue(*v);
+    if (const auto v = data[kRowFieldCostPlanRef]) CostPlanRef_ = TrimValue(*v);
+    if (const auto v = data[kRowFieldDescription]) Description_ = TrimValue(*v);
     // A Caps setting that cannot be read leaves the guarded change to run, as a failed test does there.
     const std::optional<QVariant> caps = style[kCaps];
     if ((!caps || IsTrue(*caps)) && !Description_.isNull()) Description_ = vb::UCase(Description_.toString());
     MakeShownDescription();
 
-    if (auto v = data[kItemLocation]) Location_ = v->isNull() ? QVariant(QString()) : std::move(*v);
-    if (const auto v = data[kItemBill]) Bill_ = BillReference(*v);
-    if (const auto v = data[kItemUnits]) Units_ = vb::Trim(NullToDefault(*v, QString()).toString());
+    if (auto v = data[kRowFieldLocation]) Location_ = v->isNull() ? QVariant(QString()) : std::move(*v);
+    if (const auto v = data[kRowFieldBill]) Bill_ = BillReference(*v);
+    if (const auto v = data[kRowFieldUnits]) Units_ = vb::Trim(NullToDefault(*v, QString()).toString());
 
     // Read for every row: taken over, not copied.
     const auto zeroDefault = [&](QVariant& target, int which) {
         if (auto v = data[which]) target = v->isNull() ? QVariant(0) : std::move(*v);
     };
-    zeroDefault(Rate_, kItemNetRate);
-    zeroDefault(Rate2_, kItemNetRate2);
-    zeroDefault(Rate3_, kItemNetRate3);
-    if (auto v = data[kItemNetRateVal]) RateVal_ = std::move(*v);
-    zeroDefault(GrossRate_, kItemGrossRate);
-    zeroDefault(Quantity_, kItemQuantity);
-    zeroDefault(MeasuredQuantity_, kItemMeasuredQuantity);
-    zeroDefault(ActualQuantity_, kItemActualQuantity);
+    zeroDefault(Rate_, kRowFieldNetRate);
+    zeroDefault(Rate2_, kRowFieldNetRate2);
+    zeroDefault(Rate3_, kRowFieldNetRate3);
+    if (auto v = data[kRowFieldNetRateVal]) RateVal_ = std::move(*v);
+    zeroDefault(GrossRate_, kRowFieldGrossRate);
+    zeroDefault(Quantity_, kRowFieldQuantity);
+    zeroDefault(MeasuredQuantity_, kRowFieldMeasuredQuantity);
+    zeroDefault(ActualQuantity_, kRowFieldActualQuantity);
 
     Printer().Font(0, FontStyle_, float(FontSize_.toDouble()), 0, FontName_);
 
     if (auto v = style[kIndent]) Indent_ = v->isNull() ? QVariant(0) : std::move(*v);
-    if (auto v = data[kItemPrimaryCode]; v && !v->isNull()) PrimaryCode_ = std::move(*v);
-    if (const auto v = data[kItemSecondaryCode]; v && !v->isNull()) Secondary_code_ = v->toString();
+    if (auto v = data[kRowFieldPrimaryCode]; v && !v->isNull()) PrimaryCode_ = std::move(*v);
+    if (const auto v = data[kRowFieldSecondaryCode]; v && !v->isNull()) Secondary_code_ = v->toString();
     Dims_ = GetUnitDims(Units_.toString());
 }
 
