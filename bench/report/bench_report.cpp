@@ -18,12 +18,14 @@
 
 #include "bill/BillOpen.h"
 #include "core/AppWindows.h"
+#include "core/Service.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "db/clsDBManagement.h"
 #include "pdf/korPDF.h"
 #include "platform/print/PrintEngine.h"
 #include "platform/ui/Ui.h"
+#include "report/EnginePrinter.h"
 #include "report/ReportDispatch.h"
 #include "report/ReportRunState.h"
 #include "support/BenchSupport.h"
@@ -245,6 +247,9 @@ int main(int argc, char* argv[]) {
     bench::UseOffscreenUnlessSet();
     QApplication app(argc, argv);
     ui::SetUnattended(true);
+    // The run prints into the print engine's documents, as in the program.
+    static EnginePrinter printer;
+    Service<ReportPrinter>::Install(&printer);
     const int items = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
     const QString seed = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(DV_SEED_CONFIG);
     const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;

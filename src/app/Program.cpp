@@ -14,6 +14,7 @@
 #include "platform/ui/Ui.h"
 #include "rates/frmBuildRate.h"
 #include "report/BillWorkbookSteps.h"
+#include "report/EnginePrinter.h"
 #include "report/RateExplosion.h"
 #include "report/ReportDispatch.h"
 #include "report/frmPtemplate2.h"
@@ -105,6 +106,7 @@ void InstallServices() {
     static ResourceRateExplosion rates;
     static ActiveBarToolbar toolbar;
     static ActiveBarLibraryMainWindow libraryMain;
+    static EnginePrinter printer;
     Service<StartupWindows>::Install(&shell);
     Service<FeedbackWindows>::Install(&shell);
     Service<DocumentWindows>::Install(&documents);
@@ -114,6 +116,7 @@ void InstallServices() {
     Service<RateExplosion>::Install(&rates);
     Service<MainToolbar>::Install(&toolbar);
     Service<LibraryMainWindow>::Install(&libraryMain);
+    Service<ReportPrinter>::Install(&printer);
     InstallLowerGridHooks();
 }
 

@@ -2,11 +2,13 @@
 
 #include "core/mdlGlobal.h"
 #include "platform/excel/Workbook.h"
-#include "platform/print/PrintEngine.h"
-#include "platform/ui/Ui.h"
+#include "platform/print/EngineCalls.h"
+#include "platform/print/PrintDocument.h"
+#include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 #include "report/DocumentNumbers.h"
 #include "report/PageEngine.h"
+#include "report/ReportPrinter.h"
 #include "report/ReportRunState.h"
 #include "report/ReportShared.h"
 
@@ -65,7 +67,7 @@ private:
     void Stop() {
         r_.CommitReferences();
         r_.CloseOutputs();
-        if (r_.Out.DocHandle > 0) dpEndDoc(r_.Out.DocHandle, 0);
+        if (r_.Out.DocHandle > 0) Printer().EndDoc(r_.Out.DocHandle, 0);
         r_.Out.DocHandle = 0;
     }
 
@@ -291,10 +293,10 @@ private:
         r_.RunCompleted = true;
         r_.CloseOutputs();
         ui::DoEvents();
-        dpSetEMailOptions(r_.Out.DocHandle, QString(), QString(), QString(), QString(),
-                          QStringLiteral("Bill of Quantities"), QString(), 1, 0);
-        dpSetAttachExt(r_.Out.DocHandle, QStringLiteral("DVX"));
-        dpEndDoc(r_.Out.DocHandle, print::kEndDocPreview);
+        Printer().SetEMailOptions(r_.Out.DocHandle, QString(), QString(), QString(), QString(),
+                                  QStringLiteral("Bill of Quantities"), QString(), 1, 0);
+        Printer().SetAttachExt(r_.Out.DocHandle, QStringLiteral("DVX"));
+        Printer().EndDoc(r_.Out.DocHandle, print::kEndDocPreview);
         r_.Out.DocHandle = 0;
         if (Is(kPdf)) Do(49, [&] { r_.Out.FinishPdf(); });
         return true;

@@ -4,8 +4,8 @@
 
 #include "core/mdlGlobal.h"
 #include "platform/excel/ExcelApp.h"
-#include "platform/print/PrintEngine.h"
-#include "platform/ui/Ui.h"
+#include "platform/print/PrintDocument.h"
+#include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 #include "report/CollectionLayout.h"
 #include "report/PageEngine.h"

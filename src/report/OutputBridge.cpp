@@ -4,12 +4,13 @@
 
 #include "core/mdlGlobal.h"
 #include "platform/excel/ExcelApp.h"
-#include "platform/print/PrintEngine.h"
+#include "platform/print/PrintDocument.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbValues.h"
 #include "report/FieldPositions.h"
 #include "report/LevelRows.h"
 #include "report/OutputSink.h"
+#include "report/ReportPrinter.h"
 #include "report/ReportRunState.h"
 #include "report/ReportShared.h"
 
@@ -160,7 +161,7 @@ void OutputSink::StartPDF(bool portrait) {
 }
 
 void OutputSink::WriteText(int doc, double x, double top, int align, const QString& text) {
-    dpText(doc, x, top, align, text);
+    Printer().Text(doc, x, top, align, text);
     if (!PdfOn()) return;
     if (align == print::kAlignCentre) {
         // Centred on x as on the page: a left-aligned cell that starts half the text's width before it.
@@ -175,7 +176,7 @@ void OutputSink::WriteText(int doc, double x, double top, int align, const QStri
 }
 
 void OutputSink::Drawline(int doc, double x1, double y1, double x2, double y2, double width, int style) {
-    dpLine(doc, x1, y1, x2, y2, width, style);
+    Printer().Line(doc, x1, y1, x2, y2, width, style);
     if (PdfOn()) pdf_->PDFDrawLine(x1, y1, x2, y2);
 }
 
@@ -184,7 +185,7 @@ void OutputSink::NewPage(bool portrait) {
         pdf_->PDFEndPage();
         pdf_->PDFNewPage();
     }
-    dpNewPage(DocHandle, 9, portrait ? 0 : 1, -2);
+    Printer().NewPage(DocHandle, 9, portrait ? 0 : 1, -2);
 }
 
 void OutputSink::PdfImage(const QString& path, double x, double top, double width, double height) {
@@ -192,7 +193,7 @@ void OutputSink::PdfImage(const QString& path, double x, double top, double widt
 }
 
 void OutputSink::SelectFont(int doc, int style, double size, int fourth, const QString& name) {
-    dpFont(doc, style, size, fourth, name);
+    Printer().Font(doc, style, size, fourth, name);
     if (PdfOn()) pdf_->PDFSetFont(name, int(std::trunc(size)), WriterStyle(style));
 }
 
@@ -202,7 +203,7 @@ void OutputSink::SetFont(const jet::RecordsetPtr& levels, int doc, int level) {
     std::optional<print::PrintFont>* kept = rows.MoveTo(levels, level);
     if (kept && !*kept) *kept = LevelFont(levels);
     const print::PrintFont font = kept ? **kept : LevelFont(levels);
-    dpFont(doc, font.style, float(font.size), 0, font.name);
+    Printer().Font(doc, font.style, float(font.size), 0, font.name);
     if (PdfOn()) pdf_->PDFSetFont(font.name, int(std::trunc(font.size)), WriterStyle(font.style));
 }
 

@@ -5,10 +5,12 @@
 
 #include "calc/Lib1.h"
 #include "core/mdlGlobal.h"
-#include "platform/print/PrintEngine.h"
-#include "platform/ui/Ui.h"
+#include "platform/print/EngineCalls.h"
+#include "platform/print/PrintDocument.h"
+#include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbValues.h"
+#include "report/ReportPrinter.h"
 #include "report/ReportRunState.h"
 #include "report/ReportShared.h"
 
@@ -96,14 +98,14 @@ void ReportRunState::InitDDoc() {
     const bool landscape =
         vb::IsTrue(GetInfoValue(TemplateGeneral, QStringLiteral("Landscape"), QStringLiteral("False")));
     Page.PageBottom = (landscape ? kLandscapeFoot : kPortraitFoot) - Number(Page.MarginBottom);
-    Out.DocHandle = dpStartDoc(0, Options().Dialog.Text(QStringLiteral("txtReportHeading")), QString(), 1, 9,
-                               landscape ? 1 : 0, -1, 140);
+    Out.DocHandle = Printer().StartDoc(0, Options().Dialog.Text(QStringLiteral("txtReportHeading")),
+                                       QString(), 1, 9, landscape ? 1 : 0, -1, 140);
     Page.OrientationText = landscape ? QStringLiteral("Landscape") : QStringLiteral("Portrait");
-    dpSetEMailOptions(Out.DocHandle, QString(), QString(), QString(), QString(),
-                      QStringLiteral("Bill of Quantities"), QString(), 1, 0);
+    Printer().SetEMailOptions(Out.DocHandle, QString(), QString(), QString(), QString(),
+                              QStringLiteral("Bill of Quantities"), QString(), 1, 0);
     const QString picture = Page.PictureName.toString();
     if (vb::Trim(picture).size() > 1 && IsImageFile(picture))
-        Page.PictureId = dpAddGraphic(Out.DocHandle, picture);
+        Page.PictureId = Printer().AddGraphic(Out.DocHandle, picture);
     if (Out.DocHandle < 1) ui::MsgBox(print::StartFailureText(Out.DocHandle), ui::vbOKOnly);
 }
 
@@ -151,8 +153,8 @@ void ReportRunState::BasePage(const QString& mode) {
                   Number(NumericOrDefault(Page.PageLabelY, 1)), 0, GetPageText());
 
     if (Page.PictureId == 0) return;
-    dpDrawGraphic(Out.DocHandle, Page.PictureId, Page.PictureX1, Page.PictureY1, Page.PictureX2,
-                  Page.PictureY2);
+    Printer().DrawGraphic(Out.DocHandle, Page.PictureId, Page.PictureX1, Page.PictureY1, Page.PictureX2,
+                          Page.PictureY2);
     const QString picture = Page.PictureName.toString();
     if (Out.PdfOn() && IsJpegFile(picture))
         Out.PdfImage(picture, Page.PictureX1, Page.PictureY1, Page.PictureX2 - Page.PictureX1,
@@ -188,12 +190,13 @@ void ReportRunState::PreviewBasePage(int hfile) {
     Page.PictureY1 = Number(general("y1"));
     Page.PictureY2 = Number(general("y2"));
     ForEachRow(TemplateLines, [hfile](const jet::RecordsetPtr& r) {
-        dpLine(hfile, NumberField(r, "X1"), NumberField(r, "Y1"), NumberField(r, "X2"), NumberField(r, "Y2"),
-               NumberField(r, "Size"), 0);
+        Printer().Line(hfile, NumberField(r, "X1"), NumberField(r, "Y1"), NumberField(r, "X2"),
+                       NumberField(r, "Y2"), NumberField(r, "Size"), 0);
     });
     ForEachRow(TemplateFixedText, [&](const jet::RecordsetPtr& r) {
-        dpFont(hfile, TextStyleBits(r), Number(NullToDefault(r->Value(QStringLiteral("FontSize")), 10)), 0,
-               NullToDefault(r->Value(QStringLiteral("FontName")), QStringLiteral("Arial")).toString());
+        Printer().Font(
+            hfile, TextStyleBits(r), Number(NullToDefault(r->Value(QStringLiteral("FontSize")), 10)), 0,
+            NullToDefault(r->Value(QStringLiteral("FontName")), QStringLiteral("Arial")).toString());
         Out.WriteText(hfile, NumberField(r, "X"), NumberField(r, "Y"), 0,
                       FixedTextShown(r->Value(QStringLiteral("Text")), QStringLiteral("Ref1")));
     });
@@ -202,22 +205,26 @@ void ReportRunState::PreviewBasePage(int hfile) {
         TemplateSectionText->MoveFirst();
         const QString justify = TemplateSectionText->Value(QStringLiteral("Justify")).toString();
         const int align = justify == QLatin1String("Centre") ? 1 : justify == QLatin1String("Right") ? 2 : 0;
-        dpFont(hfile, TextStyleBits(TemplateSectionText), NumberField(TemplateSectionText, "FontSize"), 0,
-               TemplateSectionText->Value(QStringLiteral("FontName")).toString());
+        Printer().Font(hfile, TextStyleBits(TemplateSectionText),
+                       NumberField(TemplateSectionText, "FontSize"), 0,
+                       TemplateSectionText->Value(QStringLiteral("FontName")).toString());
         Out.WriteText(hfile, NumberField(TemplateSectionText, "X"), NumberField(TemplateSectionText, "Y"),
                       align, QStringLiteral("section name"));
     }
     const int style =
         (vb::IsTrue(general("PageBold")) ? 1 : 0) + (vb::IsTrue(general("PageItalics")) ? 2 : 0);
-    dpFont(hfile, style,
-           Number(NullToDefault(GetInfoValue(TemplateGeneral, QStringLiteral("PageFontSize"), 10), 10)), 0,
-           GetInfoValue(TemplateGeneral, QStringLiteral("PageFontName"), QStringLiteral("Arial")).toString());
+    Printer().Font(
+        hfile, style,
+        Number(NullToDefault(GetInfoValue(TemplateGeneral, QStringLiteral("PageFontSize"), 10), 10)), 0,
+        GetInfoValue(TemplateGeneral, QStringLiteral("PageFontName"), QStringLiteral("Arial")).toString());
     Out.WriteText(hfile, Number(NumericOrDefault(general("pagex"), 1)),
                   Number(NumericOrDefault(general("pagey"), 1)), 0,
                   general("page1").toString() + " section " + general("page2").toString() + " Ref/1");
 
     const QString picture = Page.PictureName.toString();
-    Page.PictureId = vb::Trim(picture).size() > 1 && IsImageFile(picture) ? dpAddGraphic(hfile, picture) : 0;
+    Page.PictureId =
+        vb::Trim(picture).size() > 1 && IsImageFile(picture) ? Printer().AddGraphic(hfile, picture) : 0;
     if (Page.PictureId != 0)
-        dpDrawGraphic(hfile, Page.PictureId, Page.PictureX1, Page.PictureY1, Page.PictureX2, Page.PictureY2);
+        Printer().DrawGraphic(hfile, Page.PictureId, Page.PictureX1, Page.PictureY1, Page.PictureX2,
+                              Page.PictureY2);
 }

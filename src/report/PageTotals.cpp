@@ -2,7 +2,7 @@
 // resource-category totals.
 
 #include "core/mdlGlobal.h"
-#include "platform/print/PrintEngine.h"
+#include "platform/print/PrintDocument.h"
 #include "platform/vb/Vb.h"
 #include "report/PageEngine.h"
 #include "report/ReportRunState.h"

@@ -2,7 +2,7 @@
 
 #include "calc/mdlGlobalCheck.h"
 #include "core/mdlGlobal.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 #include "report/ReportRunState.h"
 #include "report/ReportShared.h"
 #include "report/ReportWorkTable.h"

@@ -6,7 +6,7 @@
 #include "calc/BillContext.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 #include "report/RateExplosion.h"
 #include "report/ReportShared.h"

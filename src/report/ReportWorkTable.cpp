@@ -3,16 +3,15 @@
 #include "calc/BillContext.h"
 #include "calc/mdlGlobal.h"
 #include "core/AppWindows.h"
-#include "core/FormHelpers.h"
+#include "core/Wait.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "platform/jet/Transaction.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 #include "report/FieldPositions.h"
 #include "report/ReportShared.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QHash>
 
@@ -54,7 +53,7 @@ int OpenReportRecordset(const QString& sql) {
         ui::DoEvents();
         LastDbResult = OpenRecordset(ReportRecordset, ConfigConnection, sql, false);
         if (LastDbResult == 0) return 0;
-        QApplication::beep();
+        ui::Beep();
         WaitSeconds(2);
         ui::DoEvents();
     }

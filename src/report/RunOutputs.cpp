@@ -3,8 +3,7 @@
 
 #include "core/mdlGlobal.h"
 #include "platform/excel/ExcelApp.h"
-#include "platform/ui/CommonDialog.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 #include "report/BillWorkbookSteps.h"
 #include "report/CiteExport.h"
@@ -37,13 +36,10 @@ QString BillsFolder() {
 // The save dialog of an export file; the chosen path, or empty when cancelled. A name typed without an
 // extension gets `extension`, the one the filter names.
 QString ChooseExportFile(const QString& filter, const QString& extension = {}) {
-    ui::CommonDialog dialog;
-    dialog.Filter = filter;
-    dialog.DefaultExt = extension;
-    dialog.FileName.clear();
-    dialog.InitDir = BillsFolder();
-    dialog.ShowSave();
-    return QDir::fromNativeSeparators(dialog.FileName);
+    QString path = QDir::fromNativeSeparators(ui::GetSaveFileName(filter, BillsFolder()));
+    if (!path.isEmpty() && !extension.isEmpty() && QFileInfo(path).suffix().isEmpty())
+        path += QLatin1Char('.') + extension;
+    return path;
 }
 
 // The export file at `path`, written under a temporary name beside it; null, with the reason said, when it

@@ -2,11 +2,12 @@
 // continued on further pages, then the total line carried to the summary, between two rules.
 
 #include "core/mdlGlobal.h"
-#include "platform/print/PrintEngine.h"
+#include "platform/print/PrintDocument.h"
 #include "platform/vb/Vb.h"
 #include "report/BillWorkbookSteps.h"
 #include "report/CollectionLayout.h"
 #include "report/PageEngine.h"
+#include "report/ReportPrinter.h"
 #include "report/ReportRunState.h"
 #include "report/ReportShared.h"
 
@@ -67,7 +68,7 @@ void ReportRunState::CollectionOverflow(double major, double minor, const QStrin
     }
     Page.y += kCollectionLine;
     Out.SetFont(TemplateLevels, Out.DocHandle, kItemLevel);
-    dpFont(Out.DocHandle, 0, 10, 0, fontName);
+    Printer().Font(Out.DocHandle, 0, 10, 0, fontName);
 }
 
 void ReportRunState::SectionCollection(std::vector<std::shared_ptr<clsSection>>& sections) {

@@ -2,7 +2,7 @@
 // printed, the record of the next section opened with its first page and workbook sheet.
 
 #include "core/mdlGlobal.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 #include "report/ReportRunState.h"
 #include "report/ReportShared.h"
 

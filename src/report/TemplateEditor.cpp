@@ -4,11 +4,12 @@
 #include "db/CompactAndBackup.h"
 #include "db/Lib1.h"
 #include "db/clsDBManagement.h"
-#include "platform/print/PrintEngine.h"
-#include "platform/ui/CommonDialog.h"
-#include "platform/ui/Ui.h"
+#include "platform/print/EngineCalls.h"
+#include "platform/print/PrintDocument.h"
+#include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbValues.h"
+#include "report/ReportPrinter.h"
 #include "report/ReportRunState.h"
 #include "report/ReportShared.h"
 
@@ -187,20 +188,24 @@ void TemplateEditor::tDelete() {
 }
 
 bool TemplateEditor::ChooseFont(const QString& grid) {
-    ui::CommonDialog dialog;
-    dialog.CancelError = true;
-    dialog.Flags = 2;
+    ui::FontChoice font;
+    // The font dialog, showing `font` and leaving the choice there; false when cancelled.
+    const auto ask = [&font] {
+        const std::optional<ui::FontChoice> chosen = ui::CurrentPrompter()->FontDialog(font, QString());
+        if (chosen) font = *chosen;
+        return chosen.has_value();
+    };
     if (grid == QLatin1String("Page")) {
         grid::XArrayDB& page = *Settings.xPage;
-        dialog.FontName = page.Value(1, 1).toString();
-        dialog.FontSize = float(page.Value(1, 2).toDouble());
-        dialog.FontBold = IsTrue(page.Value(1, 5));
-        dialog.FontItalic = IsTrue(page.Value(1, 6));
-        if (dialog.ShowFont() != 0) return false;
-        page.SetValue(1, 1, dialog.FontName);
-        page.SetValue(1, 2, dialog.FontSize);
-        page.SetValue(1, 5, dialog.FontBold);
-        page.SetValue(1, 6, dialog.FontItalic);
+        font.name = page.Value(1, 1).toString();
+        font.size = float(page.Value(1, 2).toDouble());
+        font.bold = IsTrue(page.Value(1, 5));
+        font.italic = IsTrue(page.Value(1, 6));
+        if (!ask()) return false;
+        page.SetValue(1, 1, font.name);
+        page.SetValue(1, 2, font.size);
+        page.SetValue(1, 5, font.bold);
+        page.SetValue(1, 6, font.italic);
         return true;
     }
     static const std::map<QString, FontFields> kGrids = {{"CollectionText", {true, false, false}},
@@ -222,19 +227,19 @@ bool TemplateEditor::ChooseFont(const QString& grid) {
         if (seeded && rs->Update() != 0) rs->CancelUpdate();
     }
     const QVariant name = rs->Value("FontName");
-    dialog.FontName = IsNull(name) ? QString() : name.toString();
-    dialog.FontSize = float(rs->Value("FontSize").toDouble());
-    dialog.FontBold = IsTrue(rs->Value("Bold"));
-    dialog.FontItalic = IsTrue(rs->Value("Italics"));
-    if (f.underline) dialog.FontUnderline = IsTrue(rs->Value("Underline"));
-    const bool chosen = dialog.ShowFont() == 0;
+    font.name = IsNull(name) ? QString() : name.toString();
+    font.size = float(rs->Value("FontSize").toDouble());
+    font.bold = IsTrue(rs->Value("Bold"));
+    font.italic = IsTrue(rs->Value("Italics"));
+    if (f.underline) font.underline = IsTrue(rs->Value("Underline"));
+    const bool chosen = ask();
     if (!chosen && !f.writeOnCancel) return false;
 
-    rs->SetValue("FontName", dialog.FontName);
-    rs->SetValue("FontSize", dialog.FontSize);
-    rs->SetValue("Bold", YesNo(dialog.FontBold));
-    rs->SetValue("Italics", YesNo(dialog.FontItalic));
-    if (f.underline) rs->SetValue("Underline", YesNo(dialog.FontUnderline));
+    rs->SetValue("FontName", font.name);
+    rs->SetValue("FontSize", font.size);
+    rs->SetValue("Bold", YesNo(font.bold));
+    rs->SetValue("Italics", YesNo(font.italic));
+    if (f.underline) rs->SetValue("Underline", YesNo(font.underline));
     if (rs->Update() != 0) {
         const jet::Error e = rs->LastError();
         rs->CancelUpdate();
@@ -245,19 +250,19 @@ bool TemplateEditor::ChooseFont(const QString& grid) {
 }
 
 void TemplateEditor::Preview() {
-    const int doc = dpStartDoc(0, QStringLiteral("Title"), QString(), 1, 9, 0, -1, 140);
+    const int doc = Printer().StartDoc(0, QStringLiteral("Title"), QString(), 1, 9, 0, -1, 140);
     if (print::ReportStartFailure(doc)) return;
     ReportRunState run;
     run.Reset();
     run.Initialise(QStringLiteral("preview"));
     if (!run.ReportTemplateConnection || !run.ReportTemplateConnection->IsOpen()) {
-        dpEndDoc(doc, 0);
+        Printer().EndDoc(doc, 0);
         return;
     }
     run.Out.DocHandle = doc;
     run.PreviewBasePage(doc);
     run.CloseTemplate();
-    dpEndDoc(doc, print::kEndDocPreview);
+    Printer().EndDoc(doc, print::kEndDocPreview);
 }
 
 void TemplateEditor::SaveNonDataBoundItems() {

@@ -3,11 +3,12 @@
 #include "calc/Lib1.h"
 #include "calc/mdlGlobal.h"
 #include "core/mdlGlobal.h"
-#include "platform/print/PrintEngine.h"
+#include "platform/print/PrintDocument.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbValues.h"
 #include "report/FieldPositions.h"
 #include "report/LevelRows.h"
+#include "report/ReportPrinter.h"
 
 #include <optional>
 
@@ -15,23 +16,23 @@ namespace {
 
 // The fields a record reads, in the order of the names below.
 enum DataField {
-    kLevel,
-    kUnits,
-    kComments,
-    kCostPlanRef,
-    kDescription,
-    kLocation,
-    kBill,
-    kNetRate,
-    kNetRate2,
-    kNetRate3,
-    kNetRateVal,
-    kGrossRate,
-    kQuantity,
-    kMeasuredQuantity,
-    kActualQuantity,
-    kPrimaryCode,
-    kSecondaryCode
+    kRowFieldLevel,
+    kRowFieldUnits,
+    kRowFieldComments,
+    kRowFieldCostPlanRef,
+    kRowFieldDescription,
+    kRowFieldLocation,
+    kRowFieldBill,
+    kRowFieldNetRate,
+    kRowFieldNetRate2,
+    kRowFieldNetRate3,
+    kRowFieldNetRateVal,
+    kRowFieldGrossRate,
+    kRowFieldQuantity,
+    kRowFieldMeasuredQuantity,
+    kRowFieldActualQuantity,
+    kRowFieldPrimaryCode,
+    kRowFieldSecondaryCode
 };
 enum LevelField { kBold, kItalics, kUnderline, kFontname, kFontsize, kCaps, kIndent };
 
@@ -109,7 +110,7 @@ bool clsItem::SetProperties(const jet::RecordsetPtr& cData, const jet::Recordset
     if (!cData || !cData->IsOpen() || cData->Bof() || cData->Eof()) return false;
     const Row data(cData, DataFields());
     const QVariant level =
-        ReportItemLevel(data[kLevel].value_or(QVariant()), data[kUnits].value_or(QVariant()));
+        ReportItemLevel(data[kRowFieldLevel].value_or(QVariant()), data[kRowFieldUnits].value_or(QVariant()));
     MoveToLevel(cLevels, level);
     ReadLevelStyle(cLevels);
     level_ = level;
@@ -167,36 +168,36 @@ void clsItem::ReadLevelStyle(const jet::RecordsetPtr& cLevels) {
 void clsItem::ReadRow(const jet::RecordsetPtr& cData, const jet::RecordsetPtr& cLevels) {
     const Row data(cData, DataFields());
     const Row style(cLevels, LevelFields());
-    if (const auto v = data[kComments]) Comments_ = TrimValue(*v);
-    if (const auto v = data[kCostPlanRef]) CostPlanRef_ = TrimValue(*v);
-    if (const auto v = data[kDescription]) Description_ = TrimValue(*v);
+    if (const auto v = data[kRowFieldComments]) Comments_ = TrimValue(*v);
+    if (const auto v = data[kRowFieldCostPlanRef]) CostPlanRef_ = TrimValue(*v);
+    if (const auto v = data[kRowFieldDescription]) Description_ = TrimValue(*v);
     // A Caps setting that cannot be read leaves the guarded change to run, as a failed test does there.
     const std::optional<QVariant> caps = style[kCaps];
     if ((!caps || IsTrue(*caps)) && !Description_.isNull()) Description_ = vb::UCase(Description_.toString());
     MakeShownDescription();
 
-    if (auto v = data[kLocation]) Location_ = v->isNull() ? QVariant(QString()) : std::move(*v);
-    if (const auto v = data[kBill]) Bill_ = BillReference(*v);
-    if (const auto v = data[kUnits]) Units_ = vb::Trim(NullToDefault(*v, QString()).toString());
+    if (auto v = data[kRowFieldLocation]) Location_ = v->isNull() ? QVariant(QString()) : std::move(*v);
+    if (const auto v = data[kRowFieldBill]) Bill_ = BillReference(*v);
+    if (const auto v = data[kRowFieldUnits]) Units_ = vb::Trim(NullToDefault(*v, QString()).toString());
 
     // Read for every row: taken over, not copied.
     const auto zeroDefault = [&](QVariant& target, int which) {
         if (auto v = data[which]) target = v->isNull() ? QVariant(0) : std::move(*v);
     };
-    zeroDefault(Rate_, kNetRate);
-    zeroDefault(Rate2_, kNetRate2);
-    zeroDefault(Rate3_, kNetRate3);
-    if (auto v = data[kNetRateVal]) RateVal_ = std::move(*v);
-    zeroDefault(GrossRate_, kGrossRate);
-    zeroDefault(Quantity_, kQuantity);
-    zeroDefault(MeasuredQuantity_, kMeasuredQuantity);
-    zeroDefault(ActualQuantity_, kActualQuantity);
+    zeroDefault(Rate_, kRowFieldNetRate);
+    zeroDefault(Rate2_, kRowFieldNetRate2);
+    zeroDefault(Rate3_, kRowFieldNetRate3);
+    if (auto v = data[kRowFieldNetRateVal]) RateVal_ = std::move(*v);
+    zeroDefault(GrossRate_, kRowFieldGrossRate);
+    zeroDefault(Quantity_, kRowFieldQuantity);
+    zeroDefault(MeasuredQuantity_, kRowFieldMeasuredQuantity);
+    zeroDefault(ActualQuantity_, kRowFieldActualQuantity);
 
-    dpFont(0, FontStyle_, float(FontSize_.toDouble()), 0, FontName_);
+    Printer().Font(0, FontStyle_, float(FontSize_.toDouble()), 0, FontName_);
 
     if (auto v = style[kIndent]) Indent_ = v->isNull() ? QVariant(0) : std::move(*v);
-    if (auto v = data[kPrimaryCode]; v && !v->isNull()) PrimaryCode_ = std::move(*v);
-    if (const auto v = data[kSecondaryCode]; v && !v->isNull()) Secondary_code_ = v->toString();
+    if (auto v = data[kRowFieldPrimaryCode]; v && !v->isNull()) PrimaryCode_ = std::move(*v);
+    if (const auto v = data[kRowFieldSecondaryCode]; v && !v->isNull()) Secondary_code_ = v->toString();
     Dims_ = GetUnitDims(Units_.toString());
 }
 

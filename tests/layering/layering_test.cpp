@@ -207,6 +207,7 @@ TEST(Layering, BuildKeepsItsWindowlessLibrariesWindowless) {
                                              "dv_bill",
                                              "dv_measure",
                                              "dv_rates",
+                                             "dv_report",
                                              "dv_transfer",
                                              "dv_library",
                                              "dv_tools",

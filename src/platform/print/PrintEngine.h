@@ -4,6 +4,7 @@
 // handle above 0; a call on a handle that names no open document (0 among them) draws nothing and returns -1.
 // Style bits: bold 1, italic 2, underline 4. Alignment: 0 left, 1 centred on x, 2 right edge at x.
 
+#include "platform/print/EngineCalls.h"
 #include "platform/print/PrintDocument.h"
 
 #include <QString>
@@ -43,8 +44,6 @@ int dpEndDoc(int doc, int mode);
 
 namespace print {
 
-constexpr int kEndDocPreview = 4;
-
 // The document behind an open handle; nullptr when none.
 PrintDocument* OpenDocument(int handle);
 
@@ -52,11 +51,5 @@ PrintDocument* OpenDocument(int handle);
 // Returns the handler installed before; an empty handler restores the preview.
 using EndDocHandler = std::function<void(std::shared_ptr<PrintDocument> doc, int mode)>;
 EndDocHandler SetEndDocHandler(EndDocHandler handler);
-
-// "Error initializing the document:" immediately followed by the handle, or with signedForm by the handle in
-// the signed-number form (a blank where a minus sign would stand: " 0", "-1").
-QString StartFailureText(int handle, bool signedForm = false);
-// When handle is 0 or less, shows StartFailureText in a message box with only OK and returns true.
-bool ReportStartFailure(int handle, bool signedForm = false);
 
 } // namespace print

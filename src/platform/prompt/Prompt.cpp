@@ -193,6 +193,21 @@ QStringList QtFilters(const QString& vbFilter) {
     return out;
 }
 
+namespace {
+std::function<void()>& Beeper() {
+    static std::function<void()> beeper;
+    return beeper;
+}
+} // namespace
+
+void Beep() {
+    if (Beeper()) Beeper()();
+}
+
+void SetBeeper(std::function<void()> beeper) {
+    Beeper() = std::move(beeper);
+}
+
 void DoEvents() {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }

@@ -123,6 +123,10 @@ void DoEventsNowAndThen();
 // on a given row need); returns the one before.
 qint64 SetEventTurnInterval(qint64 ms);
 
+// The system's warning sound, made by what the dialog layer installs (ui::InstallDialogs); silent before.
+void Beep();
+void SetBeeper(std::function<void()> beeper);
+
 // The busy (hourglass) pointer over the whole program, on or off; a second "on" does not stack.
 void SetWaitCursor(bool on);
 bool WaitCursorShown();

@@ -28,7 +28,9 @@ public:
 void InstallDialogs() {
     static QtPrompter real;
     // Without widgets there is nobody to ask.
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) SetDialogPrompter(&real);
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    SetDialogPrompter(&real);
+    SetBeeper([] { QApplication::beep(); });
 }
 
 } // namespace ui

@@ -5,7 +5,7 @@
 
 #include "core/mdlGlobal.h"
 #include "platform/excel/ExcelApp.h"
-#include "platform/print/PrintEngine.h"
+#include "platform/print/PrintDocument.h"
 #include "platform/vb/Vb.h"
 #include "report/PageEngine.h"
 #include "report/ReportRunState.h"

@@ -2,7 +2,7 @@
 // its unit.
 
 #include "platform/excel/ExcelApp.h"
-#include "platform/print/PrintEngine.h"
+#include "platform/print/PrintDocument.h"
 #include "platform/vb/Vb.h"
 #include "report/CiteExport.h"
 #include "report/ReportRunState.h"

@@ -4,7 +4,7 @@
 #include "calc/Lib1.h"
 #include "core/mdlGlobal.h"
 #include "platform/excel/ExcelApp.h"
-#include "platform/print/PrintEngine.h"
+#include "platform/print/PrintDocument.h"
 #include "platform/vb/Vb.h"
 #include "report/CiteExport.h"
 #include "report/ReportRunState.h"

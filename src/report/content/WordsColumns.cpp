@@ -3,7 +3,7 @@
 
 #include "calc/BillContext.h"
 #include "core/mdlGlobal.h"
-#include "platform/print/PrintEngine.h"
+#include "platform/print/PrintDocument.h"
 #include "platform/vb/Vb.h"
 #include "report/ItemResourceCost.h"
 #include "report/NumberToWords.h"

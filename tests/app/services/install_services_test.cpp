@@ -9,6 +9,7 @@
 #include "report/BillWorkbookSteps.h"
 #include "report/RateExplosion.h"
 #include "report/ReportDispatch.h"
+#include "report/ReportPrinter.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@ TEST(InstallServices, EveryInterfaceHasItsImplementation) {
     EXPECT_NE(Service<RateExplosion>::Get(), nullptr);
     EXPECT_NE(Service<MainToolbar>::Get(), nullptr);
     EXPECT_NE(Service<LibraryMainWindow>::Get(), nullptr);
+    EXPECT_NE(Service<ReportPrinter>::Get(), nullptr);
 }
 
 // The error list window installs itself when the main window loads, so that lines of an earlier step of

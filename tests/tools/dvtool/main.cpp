@@ -3,6 +3,7 @@
 #include "core/Startup.h"
 #include "excel/BillWorkbook.h"
 #include "platform/ui/Ui.h"
+#include "report/EnginePrinter.h"
 
 #include <QApplication>
 #include <map>
@@ -55,5 +56,8 @@ int main(int argc, char* argv[]) {
     // The report commands write the formatted workbook as the program does.
     static billworkbook::Steps workbook;
     Service<BillWorkbookSteps>::Install(&workbook);
+    // The report commands print into the print engine's documents, as the program does.
+    static EnginePrinter printer;
+    Service<ReportPrinter>::Install(&printer);
     return cmds.at(name).fn(args, out, err);
 }
