@@ -18,20 +18,6 @@ namespace {
 
 const QString kCode = QStringLiteral("Primary Code");
 
-int NoCurrentRow() {
-    LastErrorText =
-        QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. Requested "
-                       "operation requires a current record.");
-    return jet::kErrNoCurrentRecord;
-}
-
-int RecordsetFailed(const jet::RecordsetPtr& rs) {
-    const jet::Error e = rs->LastError();
-    rs->CancelUpdate();
-    LastErrorText = e.description;
-    return e.number != 0 ? e.number : jet::kErrUnspecified;
-}
-
 void ReportAsAboveFailure(const jet::RecordsetPtr& rs) {
     ReportError(rs->LastError().number, rs->LastError().description, QStringLiteral("AsAbove"),
                 QStringLiteral("frmBill"));

@@ -23,20 +23,6 @@ void NotAvailableYet(const QString& what) {
     ui::MsgBox(what + QStringLiteral(" is not available yet."), ui::vbInformation, QStringLiteral("Dunvary"));
 }
 
-int NoCurrentRow() {
-    LastErrorText =
-        QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. Requested "
-                       "operation requires a current record.");
-    return jet::kErrNoCurrentRecord;
-}
-
-int RecordsetFailed(const jet::RecordsetPtr& rs) {
-    const jet::Error e = rs->LastError();
-    rs->CancelUpdate();
-    LastErrorText = e.description;
-    return e.number != 0 ? e.number : jet::kErrUnspecified;
-}
-
 } // namespace
 
 QVariant CurrentCell(const jet::RecordsetPtr& cData, grid::Grid* grdBill, const QString& caption) {
