@@ -6,7 +6,7 @@
 #include "db/CompactAndBackup.h"
 #include "db/Lib1.h"
 #include "platform/jet/Transaction.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 #include "resources/ResourcesShared.h"
 

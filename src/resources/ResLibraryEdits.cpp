@@ -3,7 +3,7 @@
 // it.
 
 #include "core/mdlGlobal.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 #include "resources/ResLibrary.h"
 #include "resources/ResourcesShared.h"
 

@@ -210,6 +210,7 @@ TEST(Layering, BuildKeepsItsWindowlessLibrariesWindowless) {
                                              "dv_report",
                                              "dv_transfer",
                                              "dv_library",
+                                             "dv_resources",
                                              "dv_tools",
                                              "dv_import"};
     for (const QString& windowless : windowlessLibraries) {
