@@ -1,7 +1,8 @@
 // Making each kind of new document (project, description library, printer template, resource library) on a
 // disk folder, where every commit waits for the disk. The floor makes the same file with plain SQLite: the
 // tables, indexes and triggers the program's file holds, made in one transaction, then its rows copied in a
-// second one. The best of several alternating rounds of each is kept. The target is 0.1 s for a project.
+// second one. The two take turns for several rounds; the medians are printed, with the fastest rounds beside
+// them. The target is 0.1 s for a project (its median).
 // Usage: bench_create [folder on a disk, default the current folder] [configuration database]
 
 #include "core/mdlGlobal.h"
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -127,7 +129,7 @@ int main(int argc, char* argv[]) {
     const int rounds = 5;
     int n = 0;
     for (const Kind& kind : kinds) {
-        double made = 1e300, floor = 1e300;
+        std::vector<double> made, floor;
         QString last;
         Shape shape;
         for (int round = 0; round < rounds; ++round) {
@@ -139,15 +141,17 @@ int main(int argc, char* argv[]) {
             QElapsedTimer t;
             t.start();
             kind.make(m, path);
-            made = std::min(made, Since(t));
+            made.push_back(Since(t));
             if (last.isEmpty()) shape = ShapeOf(path);
             last = path;
-            floor = std::min(floor, Floor(shape, last, dir.filePath(QString("floor%1.dvp").arg(n))));
+            floor.push_back(Floor(shape, last, dir.filePath(QString("floor%1.dvp").arg(n))));
         }
         const qint64 size = QFileInfo(last).size();
-        std::printf("%-20s %7.1f ms (%lld KB), floor %6.1f ms: %5.2f x the floor\n", kind.name, made,
-                    size / 1024, floor, made / floor);
-        if (std::string_view(kind.name) == "project" && made > 100)
+        const double median = bench::Median(made), floorMedian = bench::Median(floor);
+        std::printf("%-20s %7.1f ms (%lld KB, fastest %.1f ms), floor %6.1f ms: %5.2f x the floor\n",
+                    kind.name, median, size / 1024, *std::min_element(made.begin(), made.end()), floorMedian,
+                    median / floorMedian);
+        if (std::string_view(kind.name) == "project" && median > 100)
             std::printf("over the target of 100 ms\n");
     }
     return 0;

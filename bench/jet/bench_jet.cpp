@@ -3,12 +3,14 @@
 // finds, bookmarks and requeries the bill window does on it. Each of the first three is printed beside its
 // floor, measured in the same run on the same rows: plain SQLite with one prepared statement and a
 // sqlite3_step loop (into a twin table made the same way, for the writes; reading every value of every row,
-// for the open). Each is the best of five rounds. Targets: insert <= 2x, updates <= 3x, open + move <= 2x.
+// for the open). Each side takes turns with its floor for five rounds; the ratio is that of the medians, the
+// fastest rounds printed beside it. Targets: insert <= 2x, updates <= 3x, open + move <= 2x.
 // Usage: bench_jet [rows, default 20000]
 
 #include "platform/jet/Jet.h"
 #include "platform/jet/JetDialect.h"
 #include "platform/jet/Transaction.h"
+#include "support/BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sqlite3.h>
+#include <vector>
 
 namespace {
 
@@ -104,10 +107,15 @@ QString Description(int i) {
     return QString("Excavate trench for foundations not exceeding 1.00 m deep, item %1").arg(i);
 }
 
-void Report(const char* what, double ms, double floorMs, double target) {
-    const double ratio = ms / floorMs;
-    std::printf("%-30s %8.1f ms   floor %7.1f ms   %5.2f x (target <= %.0f x): %s\n", what, ms, floorMs,
-                ratio, target, ratio <= target ? "within" : "OVER");
+// The medians decide; the fastest rounds are printed beside them.
+void Report(const char* what, const std::vector<double>& ms, const std::vector<double>& floorMs,
+            double target) {
+    const double median = bench::Median(ms), floorMedian = bench::Median(floorMs);
+    const double best = *std::min_element(ms.begin(), ms.end()),
+                 floorBest = *std::min_element(floorMs.begin(), floorMs.end());
+    const double ratio = median / floorMedian;
+    std::printf("%-30s %8.1f ms   floor %7.1f ms   %5.2f x (fastest %5.2f x; target <= %.0f x): %s\n", what,
+                median, floorMedian, ratio, best / floorBest, target, ratio <= target ? "within" : "OVER");
 }
 
 double Ms(QElapsedTimer& t) {
@@ -133,10 +141,10 @@ int main(int argc, char* argv[]) {
     }
     sqlite3* db = con->Handle();
 
-    // Each measure is the best of a few rounds: the machine may be busy with other work.
+    // Each measure takes turns with its floor for a few rounds: the machine may be busy with other work.
     constexpr int kRounds = 5;
-    double insertMs = 1e300, insertFloorMs = 1e300, updateMs = 1e300, updateFloorMs = 1e300;
-    double openMs = 1e300, moveMs = 1e300, openFloorMs = 1e300;
+    std::vector<double> insertMs, insertFloorMs, updateMs, updateFloorMs, openMoveMs, openFloorMs;
+    double openMs = 1e300, moveMs = 1e300;
     double sum = 0;
     int count = 0, base = 0;
     const char* const select = "SELECT * from tblMainData ORDER BY [Primary Code],[ItemID]";
@@ -146,8 +154,7 @@ int main(int argc, char* argv[]) {
         base = round * rows; // the autonumbers of this round's rows are base + 1 … base + rows
         Check(con->Execute("DELETE * FROM tblMainData"), con, "delete");
         Check(con->Execute("DELETE * FROM tblFloor"), con, "delete");
-        insertFloorMs = std::min(
-            insertFloorMs,
+        insertFloorMs.push_back(
             Floor(db,
                   "INSERT INTO tblFloor ([UID], [Primary Code], [Secondary Code], [Level], [Description], "
                   "[Quantity], [Actual Quantity], [Units], [Net Rate], [NetRateVal], [Element], [Comments]) "
@@ -171,18 +178,18 @@ int main(int argc, char* argv[]) {
                       con, "insert");
             Check(tx.Commit(), con, "commit");
         }
-        insertMs = std::min(insertMs, Ms(t));
+        insertMs.push_back(Ms(t));
 
         // The texts the program writes: the quantity and the item's key written into the statement.
-        updateFloorMs = std::min(updateFloorMs, Floor(db,
-                                                      "UPDATE tblFloor SET [Quantity] = ?, [Actual Quantity] "
-                                                      "= ?, [NetRateVal] = ? WHERE ItemID = ?",
-                                                      rows, [base](sqlite3_stmt* st, int i) {
-                                                          BindText(st, 1, QString::number(i % 97 + 1));
-                                                          BindText(st, 2, QString::number(i % 97 + 1));
-                                                          sqlite3_bind_double(st, 3, i % 13 + 0.25);
-                                                          sqlite3_bind_int(st, 4, base + i);
-                                                      }));
+        updateFloorMs.push_back(Floor(db,
+                                      "UPDATE tblFloor SET [Quantity] = ?, [Actual Quantity] "
+                                      "= ?, [NetRateVal] = ? WHERE ItemID = ?",
+                                      rows, [base](sqlite3_stmt* st, int i) {
+                                          BindText(st, 1, QString::number(i % 97 + 1));
+                                          BindText(st, 2, QString::number(i % 97 + 1));
+                                          sqlite3_bind_double(st, 3, i % 13 + 0.25);
+                                          sqlite3_bind_int(st, 4, base + i);
+                                      }));
         t.restart();
         {
             jet::Transaction tx(con);
@@ -196,7 +203,7 @@ int main(int argc, char* argv[]) {
                       con, "update");
             Check(tx.Commit(), con, "commit");
         }
-        updateMs = std::min(updateMs, Ms(t));
+        updateMs.push_back(Ms(t));
 
         // The floor of an open: every value of every row read once, in the same order.
         t.restart();
@@ -222,7 +229,7 @@ int main(int argc, char* argv[]) {
             }
         }
         sqlite3_finalize(st);
-        openFloorMs = std::min(openFloorMs, Ms(t));
+        openFloorMs.push_back(Ms(t));
 
         rs.reset();
         rs = jet::Recordset::Create();
@@ -240,6 +247,7 @@ int main(int argc, char* argv[]) {
             count += !rs->Value(code).isNull();
         }
         const double move = Ms(t);
+        openMoveMs.push_back(open + move);
         if (open + move < openMs + moveMs) {
             openMs = open;
             moveMs = move;
@@ -266,8 +274,9 @@ int main(int argc, char* argv[]) {
     std::printf("rows %d (%zu columns)\n", rows, std::size(kColumns));
     Report("insert, bound values", insertMs, insertFloorMs, 2);
     Report("updates differing in literals", updateMs, updateFloorMs, 3);
-    Report("open + move end to end", openMs + moveMs, openFloorMs, 2);
-    std::printf("  (open recordset %.1f ms, move end to end reading 3 fields %.1f ms)\n", openMs, moveMs);
+    Report("open + move end to end", openMoveMs, openFloorMs, 2);
+    std::printf("  (fastest round: open recordset %.1f ms, move end to end reading 3 fields %.1f ms)\n",
+                openMs, moveMs);
     // Reading a statement of about 200 characters: its shape (every statement run), and its whole
     // translation (a statement not run before).
     const QString statement = "SELECT [ItemID], [Primary Code], [Description], [Quantity] * [NetRateVal] AS "
