@@ -3,7 +3,7 @@
 #include "calc/Lib1.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 #include "resources/analysis/AnalysisShared.h"
 #include "resources/analysis/ResWriteBack.h"

@@ -6,7 +6,7 @@
 #include "db/Lib1.h"
 #include "platform/jet/Jet.h"
 #include "platform/jet/Transaction.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 #include "rates/clsGeneral.h"
 #include "resources/analysis/AnalysisShared.h"
@@ -30,14 +30,13 @@ bool IsProjectOrDescLibrary(const jet::ConnectionPtr& con) {
 
 ResLibraryUpdate::ResLibraryUpdate(const ResAnalysisModel& model) : model_(model) {}
 
-ResLibraryUpdate::Result ResLibraryUpdate::UpdatePriceBook(ui::CommonDialog& dialog) {
-    dialog.Filter = QStringLiteral("Dunvary Resource Library (*.dvr)|*.dvr|All Files (*.*)|*.*");
-    dialog.FileName.clear();
-    dialog.InitDir = GetSetting(QStringLiteral("Defaults"), QStringLiteral("Defreslibs"),
-                                DataFolder + QStringLiteral("Libraries/"));
-    dialog.ShowOpen();
-    if (dialog.FileName.isEmpty()) return Result::Cancelled;
-    return UpdateLibrary(dialog.FileName);
+ResLibraryUpdate::Result ResLibraryUpdate::UpdatePriceBook() {
+    const QString path =
+        ui::GetOpenFileName(QStringLiteral("Dunvary Resource Library (*.dvr)|*.dvr|All Files (*.*)|*.*"),
+                            GetSetting(QStringLiteral("Defaults"), QStringLiteral("Defreslibs"),
+                                       DataFolder + QStringLiteral("Libraries/")));
+    if (path.isEmpty()) return Result::Cancelled;
+    return UpdateLibrary(path);
 }
 
 bool ResLibraryUpdate::Refuse(const QString& path) {

@@ -6,7 +6,6 @@
 // The file is opened on a connection of its own and checked before anything is written; the update is one
 // transaction, so a failure leaves the library as it was. The price book stays as it was.
 
-#include "platform/ui/CommonDialog.h"
 #include "resources/analysis/ResAnalysisModel.h"
 
 #include <QSet>
@@ -19,9 +18,10 @@ public:
 
     explicit ResLibraryUpdate(const ResAnalysisModel& model);
 
-    // The whole command: asks for the file with `dialog`, checks it, writes and confirms. Messages are shown
-    // here ("… is not a resource library. Nothing was updated.", a failure, "Resource library updated").
-    Result UpdatePriceBook(ui::CommonDialog& dialog);
+    // The whole command: asks for the file in an open dialog, checks it, writes and confirms. Messages are
+    // shown here ("… is not a resource library. Nothing was updated.", a failure, "Resource library
+    // updated").
+    Result UpdatePriceBook();
     // The same on a file already chosen.
     Result UpdateLibrary(const QString& path);
 

@@ -270,7 +270,7 @@ void frmResAnalysis::ActiveBar21_ToolClick(const QString& key) {
     } else if (model.SummaryTool(key)) {
         ShowSummary();
     } else if (key == QLatin1String("tUpdateRlib")) {
-        ResLibraryUpdate(model).UpdatePriceBook(CommonDialog1);
+        ResLibraryUpdate(model).UpdatePriceBook();
     } else if (ResWorkbooks(model).Tool(key)) {
         ShowSummary(); // the summaries leave the level of the last one they computed
     }

@@ -3,7 +3,6 @@
 // per-resource detail below, edited in place. Its state and work live in ResAnalysisModel; the window
 // shows them, passes its events on and keeps its layout. Shown modally by ShowResAnalysis.
 
-#include "platform/ui/CommonDialog.h"
 #include "platform/ui/UnloadingWindow.h"
 #include "resources/analysis/ResAnalysisModel.h"
 
@@ -52,7 +51,6 @@ public:
     grid::Grid* grdContractValue = nullptr;
     grid::Grid* grdDetail = nullptr;
     QStatusBar* StatusBar1 = nullptr;
-    ui::CommonDialog CommonDialog1; // the library update's file choice
 
 signals:
     void Closed();

@@ -183,8 +183,7 @@ DV_COMMAND(
             prompter.file = file == QLatin1String("cancel")
                                 ? std::nullopt
                                 : std::optional(QFileInfo(file).absoluteFilePath());
-            ui::CommonDialog dialog;
-            const auto result = ResLibraryUpdate(model).UpdatePriceBook(dialog);
+            const auto result = ResLibraryUpdate(model).UpdatePriceBook();
             if (result == ResLibraryUpdate::Result::Refused || result == ResLibraryUpdate::Result::Failed)
                 return 1;
         } else {
