@@ -211,6 +211,7 @@ TEST(Layering, BuildKeepsItsWindowlessLibrariesWindowless) {
                                              "dv_transfer",
                                              "dv_library",
                                              "dv_resources",
+                                             "dv_excel",
                                              "dv_tools",
                                              "dv_import"};
     for (const QString& windowless : windowlessLibraries) {
