@@ -1,8 +1,9 @@
 #pragma once
 // The print document a report run and the dimension report draw on and the template editor's sample page
-// shows, behind an interface so that the run links no window: the program installs the print engine's (report/EnginePrinter.h, with the
-// windows), and tests that print install it too. The calls are the engine's, in centimetres from the paper's
-// top-left corner; a call on a handle that names no open document draws nothing and returns -1.
+// shows, behind an interface so that the run links no window: the program installs the print engine's
+// (report/EnginePrinter.h, with the windows), and tests that print install it too. The calls are the
+// engine's, in centimetres from the paper's top-left corner; a call on a handle that names no open document
+// draws nothing and returns -1.
 
 #include <QString>
 
