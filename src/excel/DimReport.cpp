@@ -5,9 +5,10 @@
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "platform/excel/ExcelApp.h"
-#include "platform/print/PrintEngine.h"
-#include "platform/ui/Ui.h"
+#include "platform/print/EngineCalls.h"
+#include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
+#include "report/ReportPrinter.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -60,29 +61,29 @@ void DimReport::XlCell(int column, const QVariant& value) {
 
 void DimReport::InitDimReport() {
     DimColumnX = {0, 1.27, 3.55, 4.57, 6.35, 6.4, 8.89, 16.0, 16.26, 18.03, 19.3};
-    DocHandle = dpStartDoc(0, "Dunvary - Dimension Report", "", 1, 9, 0, -1, 132);
+    DocHandle = Printer().StartDoc(0, "Dunvary - Dimension Report", "", 1, 9, 0, -1, 132);
 }
 
 void DimReport::DimBasePage() {
-    dpFont(DocHandle, 1, 12, 0, "Arial");
-    dpText(DocHandle, 2.54, 1.27, 0, heading_);
-    dpLine(DocHandle, 0, 1.78, 24, 1.78, 1.0, 0);
-    dpLine(DocHandle, 0, 2.29, 24, 2.29, 1.0, 0);
-    dpFont(DocHandle, 1, 8, 0, "Arial");
+    Printer().Font(DocHandle, 1, 12, 0, "Arial");
+    Printer().Text(DocHandle, 2.54, 1.27, 0, heading_);
+    Printer().Line(DocHandle, 0, 1.78, 24, 1.78, 1.0, 0);
+    Printer().Line(DocHandle, 0, 2.29, 24, 2.29, 1.0, 0);
+    Printer().Font(DocHandle, 1, 8, 0, "Arial");
     const std::pair<double, const char*> titles[] = {{2.54, "Dimensions"},  {5.59, "Total"}, {7.37, "Notes"},
                                                      {8.89, "Description"}, {15.49, "Qty"},  {16.26, "U"},
                                                      {17.27, "Rate"},       {18.29, "Total"}};
     for (const auto& [x, title] : titles)
-        dpText(DocHandle, x, 1.91, 0, title);
-    dpFont(DocHandle, 0, 8, 0, "Arial");
-    dpText(DocHandle, 5.08, 26.67, 0, projReference_);
-    dpText(DocHandle, 10.16, 26.67, 0, "Page " + vb::Str(PageNo));
-    dpText(DocHandle, 15.24, 26.67, 0, "Printed " + vb::Format(QDate::currentDate(), "Long Date"));
+        Printer().Text(DocHandle, x, 1.91, 0, title);
+    Printer().Font(DocHandle, 0, 8, 0, "Arial");
+    Printer().Text(DocHandle, 5.08, 26.67, 0, projReference_);
+    Printer().Text(DocHandle, 10.16, 26.67, 0, "Page " + vb::Str(PageNo));
+    Printer().Text(DocHandle, 15.24, 26.67, 0, "Printed " + vb::Format(QDate::currentDate(), "Long Date"));
     y = kFirstLine;
 }
 
 void DimReport::NewDimPage() {
-    dpNewPage(DocHandle, 9, 0, -1);
+    Printer().NewPage(DocHandle, 9, 0, -1);
     ++PageNo;
     DimBasePage();
 }
@@ -183,7 +184,7 @@ void DimReport::CreateDimReport() {
     // Nothing can be drawn on a document that did not start.
     if (print::ReportStartFailure(DocHandle, true)) return;
     DimBasePage();
-    dpFont(DocHandle, 0, 8, 0, "Arial");
+    Printer().Font(DocHandle, 0, 8, 0, "Arial");
     int count = 0;
     if (!items->Eof()) {
         items->MoveLast();
@@ -209,8 +210,8 @@ void DimReport::CreateDimReport() {
         const QString description = Text(items, "Description");
         XlCell(6, description);
         ++XLCurrentRow;
-        dpWrapText(DocHandle, DimColumnX[6], y, DimColumnX[7] - 0.5, 29.0, kPitch, description);
-        y += std::max(dpWrapCount(DocHandle) - 1, 0) * kPitch;
+        Printer().WrapText(DocHandle, DimColumnX[6], y, DimColumnX[7] - 0.5, 29.0, kPitch, description);
+        y += std::max(Printer().WrapCount(DocHandle) - 1, 0) * kPitch;
         const QString unit = Text(items, "Units");
         if (!unit.trimmed().isEmpty())
             PrintMeasuredItem(items, unit);
@@ -220,30 +221,30 @@ void DimReport::CreateDimReport() {
         items->MoveNext();
     }
     if (Excel()) ShowWorkbook();
-    dpEndDoc(DocHandle, print::kEndDocPreview);
+    Printer().EndDoc(DocHandle, print::kEndDocPreview);
 }
 
 void DimReport::PrintMeasuredItem(const jet::RecordsetPtr& item, const QString& unit) {
     const QString code = Text(item, "Primary Code");
     const QString page = pageRefs_.value(code.toLower());
-    if (!page.isEmpty()) dpText(DocHandle, DimColumnX[5], y, 0, page);
+    if (!page.isEmpty()) Printer().Text(DocHandle, DimColumnX[5], y, 0, page);
     const bool hasQuantity = Present(item, "Quantity");
     const QString quantity = Text(item, "Quantity");
     if (hasQuantity) {
-        dpText(DocHandle, DimColumnX[7], y, 2, quantity);
+        Printer().Text(DocHandle, DimColumnX[7], y, 2, quantity);
         XlCell(7, quantity);
         if (Excel()) Sheet()->Cells(XLCurrentRow - 1, 1).SetValue(code);
     }
-    dpText(DocHandle, DimColumnX[8], y, 0, unit);
+    Printer().Text(DocHandle, DimColumnX[8], y, 0, unit);
     XlCell(8, unit);
     if (Present(item, "Net Rate")) {
         const double rate = Number(item, "NetRateVal");
-        dpText(DocHandle, DimColumnX[9], y, 2, vb::Format(rate, "Fixed"));
+        Printer().Text(DocHandle, DimColumnX[9], y, 2, vb::Format(rate, "Fixed"));
         XlCell(9, vb::Format(rate, "Fixed"));
         // Without a quantity there is nothing to extend.
         if (hasQuantity) {
             const QString extension = vb::Format(vb::Val(quantity) * rate, "Fixed");
-            dpText(DocHandle, DimColumnX[10], y, 2, extension);
+            Printer().Text(DocHandle, DimColumnX[10], y, 2, extension);
             XlCell(10, extension);
         }
     }
@@ -258,9 +259,9 @@ void DimReport::PrintMeasuredItem(const jet::RecordsetPtr& item, const QString& 
         for (const DimRow& row : found->second)
             PrintDimensionRow(row, dims, unit, total);
 
-    dpText(DocHandle, DimColumnX[4], y, 2, vb::Format(total, tonnes ? "#.000" : "#.00"));
-    dpLine(DocHandle, DimColumnX[3], y + 0.35, DimColumnX[4], y + 0.35, 1.0, 0);
-    dpLine(DocHandle, DimColumnX[3], y + 0.39, DimColumnX[4], y + 0.39, 1.0, 0);
+    Printer().Text(DocHandle, DimColumnX[4], y, 2, vb::Format(total, tonnes ? "#.000" : "#.00"));
+    Printer().Line(DocHandle, DimColumnX[3], y + 0.35, DimColumnX[4], y + 0.35, 1.0, 0);
+    Printer().Line(DocHandle, DimColumnX[3], y + 0.39, DimColumnX[4], y + 0.39, 1.0, 0);
     y += kPitch;
     if (Excel()) {
         Sheet()->Cells(XLCurrentRow, 4).SetValue(total);
@@ -272,14 +273,14 @@ void DimReport::PrintMeasuredItem(const jet::RecordsetPtr& item, const QString& 
 
 void DimReport::PrintDimensionRow(const DimRow& row, int dims, const QString& unit, double& total) {
     PageBreakTest();
-    dpText(DocHandle, DimColumnX[1], y, 0, row.timesIn);
-    dpText(DocHandle, DimColumnX[2], y, 0, "/");
-    dpText(DocHandle, DimColumnX[3], y, 2, vb::Format(row.a, "#.00"));
+    Printer().Text(DocHandle, DimColumnX[1], y, 0, row.timesIn);
+    Printer().Text(DocHandle, DimColumnX[2], y, 0, "/");
+    Printer().Text(DocHandle, DimColumnX[3], y, 2, vb::Format(row.a, "#.00"));
     XlCell(2, row.timesIn);
     XlCell(3, vb::Format(row.a, "#.000"));
     auto note = [&](const QString& text) {
         if (text.isEmpty()) return;
-        dpText(DocHandle, DimColumnX[5], y, 0, text);
+        Printer().Text(DocHandle, DimColumnX[5], y, 0, text);
         XlCell(5, text);
     };
     note(row.notes1);
@@ -288,20 +289,21 @@ void DimReport::PrintDimensionRow(const DimRow& row, int dims, const QString& un
     auto nextLine = [&](double value, const QString& notes) {
         y += kPitch;
         ++XLCurrentRow;
-        dpText(DocHandle, DimColumnX[3], y, 2, vb::Format(value, "#.00"));
+        Printer().Text(DocHandle, DimColumnX[3], y, 2, vb::Format(value, "#.00"));
         XlCell(3, vb::Format(value, "#.000"));
         note(notes);
     };
     if (dims == 1) {
-        dpText(DocHandle, DimColumnX[4], y, 2, vb::Format(line, unit.toLower() == "t" ? "#.000" : "#.00"));
+        Printer().Text(DocHandle, DimColumnX[4], y, 2,
+                       vb::Format(line, unit.toLower() == "t" ? "#.000" : "#.00"));
         XlCell(4, vb::Format(line, "#.000"));
     } else if (dims == 2 || dims == 3) {
         nextLine(row.b, row.notes2);
         if (dims == 3) nextLine(row.c, row.notes3);
     }
     if (dims > 1) {
-        dpText(DocHandle, DimColumnX[4], y, 2, vb::Format(line, "#.00"));
-        dpLine(DocHandle, DimColumnX[3], y + 0.35, DimColumnX[4], y + 0.35, 1.0, 0);
+        Printer().Text(DocHandle, DimColumnX[4], y, 2, vb::Format(line, "#.00"));
+        Printer().Line(DocHandle, DimColumnX[3], y + 0.35, DimColumnX[4], y + 0.35, 1.0, 0);
         if (Excel()) {
             XlCell(4, vb::Format(line, "#.000"));
             Sheet()->Cells(XLCurrentRow, 4).Select();

@@ -1,9 +1,10 @@
 #pragma once
 // The dimension report: every item of the bill in the bill window's order, and under each measured item its
 // dimension rows as on dimension paper, the item's total, quantity, unit, net rate, extension and the page
-// reference of the last printed bill; drawn through the print engine and ending in its preview. With the
-// output option "Dimension - Excel" the same pass fills a one-sheet workbook that is shown at the end.
-// The report dialog's state that the run uses is held here, so that the run works without the dialog.
+// reference of the last printed bill; drawn on the report's printer (report/ReportPrinter.h) and ending in
+// its preview. With the output option "Dimension - Excel" the same pass fills a one-sheet workbook that is
+// shown at the end. The report dialog's state that the run uses is held here, so that the run works without
+// the dialog.
 
 #include "platform/excel/Workbook.h"
 #include "platform/jet/Jet.h"

@@ -7,7 +7,7 @@
 #include "calc/Lib1.h"
 #include "core/mdlGlobal.h"
 #include "platform/excel/ExcelApp.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 #include "report/ReportRunState.h"
 

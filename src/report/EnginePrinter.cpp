@@ -37,6 +37,15 @@ int EnginePrinter::Line(int doc, double x1, double y1, double x2, double y2, dou
     return dpLine(doc, x1, y1, x2, y2, width, last);
 }
 
+int EnginePrinter::WrapText(int doc, double x1, double y, double x2, double bottom, double pitch,
+                            const QString& text) {
+    return dpWrapText(doc, x1, y, x2, bottom, pitch, text);
+}
+
+int EnginePrinter::WrapCount(int doc) {
+    return dpWrapCount(doc);
+}
+
 int EnginePrinter::NewPage(int doc, int paper, int landscape, int option) {
     return dpNewPage(doc, paper, landscape, option);
 }

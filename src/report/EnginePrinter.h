@@ -16,6 +16,9 @@ public:
     int Font(int doc, int style, double size, int fourth, const QString& name) override;
     int Text(int doc, double x, double y, int align, const QString& text) override;
     int Line(int doc, double x1, double y1, double x2, double y2, double width, int last) override;
+    int WrapText(int doc, double x1, double y, double x2, double bottom, double pitch,
+                 const QString& text) override;
+    int WrapCount(int doc) override;
     int NewPage(int doc, int paper, int landscape, int option) override;
     int EndDoc(int doc, int mode) override;
 };

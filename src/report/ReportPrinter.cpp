@@ -18,6 +18,8 @@ public:
     int Font(int, int, double, int, const QString&) override { return -1; }
     int Text(int, double, double, int, const QString&) override { return -1; }
     int Line(int, double, double, double, double, double, int) override { return -1; }
+    int WrapText(int, double, double, double, double, double, const QString&) override { return -1; }
+    int WrapCount(int) override { return -1; }
     int NewPage(int, int, int, int) override { return -1; }
     int EndDoc(int, int) override { return -1; }
 };

@@ -1,8 +1,9 @@
 #pragma once
-// The print document a report run draws on and the template editor's sample page shows, behind an interface
-// so that the run links no window: the program installs the print engine's (report/EnginePrinter.h, with the
-// windows), and tests that print install it too. The calls are the engine's, in centimetres from the paper's
-// top-left corner; a call on a handle that names no open document draws nothing and returns -1.
+// The print document a report run and the dimension report draw on and the template editor's sample page
+// shows, behind an interface so that the run links no window: the program installs the print engine's
+// (report/EnginePrinter.h, with the windows), and tests that print install it too. The calls are the
+// engine's, in centimetres from the paper's top-left corner; a call on a handle that names no open document
+// draws nothing and returns -1.
 
 #include <QString>
 
@@ -23,6 +24,12 @@ public:
     virtual int Font(int doc, int style, double size, int fourth, const QString& name) = 0;
     virtual int Text(int doc, double x, double y, int align, const QString& text) = 0;
     virtual int Line(int doc, double x1, double y1, double x2, double y2, double width, int last) = 0;
+    // Text wrapped between x1 and x2, its lines from y one pitch apart, leaving out lines that would start at
+    // or below bottom. Returns the number of lines written.
+    virtual int WrapText(int doc, double x1, double y, double x2, double bottom, double pitch,
+                         const QString& text) = 0;
+    // The number of lines the document's last WrapText wrote (0 before any).
+    virtual int WrapCount(int doc) = 0;
     virtual int NewPage(int doc, int paper, int landscape, int option) = 0;
     // Ends the document; print::kEndDocPreview shows it.
     virtual int EndDoc(int doc, int mode) = 0;

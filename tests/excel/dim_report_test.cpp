@@ -3,11 +3,13 @@
 
 #include "../calc/check_fixture.h"
 #include "DvtoolRunner.h"
+#include "core/Service.h"
 #include "excel/DimReport.h"
 #include "platform/excel/ExcelApp.h"
 #include "platform/excel/WorkbookReader.h"
 #include "platform/print/PrintEngine.h"
 #include "platform/ui/ScriptedAnswers.h"
+#include "report/EnginePrinter.h"
 
 #include <cmath>
 
@@ -24,6 +26,7 @@ class DimReportTest : public checkfx::BillTest {
 protected:
     void SetUp() override {
         BillTest::SetUp();
+        printerBefore_ = Service<ReportPrinter>::Install(&printer_);
         before_ = print::SetEndDocHandler([this](std::shared_ptr<print::PrintDocument> doc, int mode) {
             doc_ = std::move(doc);
             mode_ = mode;
@@ -38,6 +41,7 @@ protected:
         print::SetEndDocHandler(before_);
         excel::SetOpenHandler(openBefore_);
         excel::SetWorkbooksFolder({});
+        Service<ReportPrinter>::Install(printerBefore_);
         BillTest::TearDown();
     }
 
@@ -96,6 +100,8 @@ protected:
     QStringList shown_;
     print::EndDocHandler before_;
     excel::OpenHandler openBefore_;
+    EnginePrinter printer_;
+    ReportPrinter* printerBefore_ = nullptr;
 };
 
 TEST_F(DimReportTest, DrawsDimensionRowsTotalsAndReferences) {
@@ -166,6 +172,22 @@ TEST_F(DimReportTest, FailedQueriesAreReportedAndTheReportGoesOn) {
     EXPECT_TRUE(Find("wrap", "Excavate", 8.89));
     EXPECT_TRUE(Find("text", "3.00", 16.0));
     EXPECT_TRUE(Find("text", ".00", 6.35)); // a total without rows
+}
+
+// The report draws on the installed printer only: without one nothing starts, the failure is said, and the
+// run stops before it opens a workbook.
+TEST_F(DimReportTest, WithoutAPrinterNothingStarts) {
+    MakeDvpt();
+    MakeItems();
+    Service<ReportPrinter>::Install(nullptr);
+    ui::ScriptedAnswers answers;
+    answers.Expect("Error initializing the document: 0", ui::vbOK);
+    DimReport report(bill_, "Dimension report", "Job 7", "Dimension - Excel");
+    report.CreateDimReport();
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_FALSE(doc_);
+    EXPECT_FALSE(ExcelApp);
+    EXPECT_TRUE(shown_.isEmpty());
 }
 
 TEST_F(DimReportTest, WorkbookHoldsTheSameContent) {

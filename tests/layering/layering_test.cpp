@@ -212,6 +212,7 @@ TEST(Layering, BuildKeepsItsWindowlessLibrariesWindowless) {
                                              "dv_library",
                                              "dv_resources",
                                              "dv_resources_analysis",
+                                             "dv_excel",
                                              "dv_tools",
                                              "dv_import"};
     for (const QString& windowless : windowlessLibraries) {
