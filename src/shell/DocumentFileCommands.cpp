@@ -17,6 +17,7 @@
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 #include "shell/CommandBill.h"
+#include "shell/CommandBillWindow.h"
 #include "shell/CommandError.h"
 #include "shell/OpenBills.h"
 #include "shell/frmMain.h"

@@ -212,7 +212,8 @@ TEST(Layering, BuildKeepsItsWindowlessLibrariesWindowless) {
                                              "dv_library",
                                              "dv_resources",
                                              "dv_tools",
-                                             "dv_import"};
+                                             "dv_import",
+                                             "dv_shell"};
     for (const QString& windowless : windowlessLibraries) {
         EXPECT_TRUE(graph.libraries.contains(windowless)) << windowless.toStdString();
         EXPECT_FALSE(graph.IsUi(windowless)) << windowless.toStdString();
