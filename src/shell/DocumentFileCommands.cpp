@@ -13,7 +13,7 @@
 #include "db/CompactAndBackup.h"
 #include "db/mdlGlobal.h"
 #include "measure/frmImportXMLtoSidecast.h"
-#include "platform/ui/CommonDialog.h"
+#include "platform/prompt/CommonDialog.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 #include "shell/CommandBill.h"

@@ -3,6 +3,7 @@
 #include "core/GridHelpers.h"
 #include "resources/analysis/frmResAnalysis.h"
 #include "shell/CommandBillWindow.h"
+#include "shell/frmMain.h"
 
 bool MainCommandWindows::RequeryKeepingGridPosition(const jet::RecordsetPtr& cData) {
     grid::Grid* g = CommandBillGrid();
@@ -13,4 +14,8 @@ bool MainCommandWindows::RequeryKeepingGridPosition(const jet::RecordsetPtr& cDa
 
 void MainCommandWindows::ShowResAnalysis(const QString& ID) {
     ::ShowResAnalysis(ID);
+}
+
+void MainCommandWindows::UnloadWindows(const QString& formName) {
+    UnloadForm(formName);
 }

@@ -15,6 +15,7 @@
 #include "shell/BillClearingCommands.h"
 #include "shell/CommandError.h"
 #include "shell/MainBands.h"
+#include "shell/NewDocuments.h"
 #include "shell/OpenBills.h"
 
 #include <QApplication>
@@ -84,6 +85,14 @@ void frmMain::MDIForm_Load() {
     } catch (const CommandError& e) {
         ShowErrBox(e.number, e.description);
     }
+}
+
+QString frmMain::NewBill(const QString& proposed) {
+    return ::NewBill(CommonDialog1, *cDBM, proposed);
+}
+
+void frmMain::NewDescLib() {
+    ::NewDescLib(CommonDialog1, *cDBM);
 }
 
 void frmMain::PlaceRestoredGeometry() {

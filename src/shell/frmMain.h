@@ -3,7 +3,7 @@
 // every menu, toolbar and the status band. Every click on a tool arrives in ActiveBar21_ToolClick, the
 // command handler of the program.
 
-#include "platform/ui/CommonDialog.h"
+#include "platform/prompt/CommonDialog.h"
 #include "platform/ui/UnloadingWindow.h"
 
 #include <QMainWindow>

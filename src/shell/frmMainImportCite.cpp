@@ -6,7 +6,7 @@
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "import/CiteImport.h"
-#include "platform/ui/CommonDialog.h"
+#include "platform/prompt/CommonDialog.h"
 #include "platform/ui/Ui.h"
 #include "shell/frmMain.h"
 

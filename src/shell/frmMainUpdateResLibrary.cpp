@@ -2,7 +2,7 @@
 
 #include "core/mdlGlobal.h"
 #include "import/ResLibraryUpgrade.h"
-#include "platform/ui/CommonDialog.h"
+#include "platform/prompt/CommonDialog.h"
 #include "platform/ui/Ui.h"
 #include "shell/frmMain.h"
 

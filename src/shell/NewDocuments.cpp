@@ -1,14 +1,14 @@
-#include "shell/frmMainNewDocuments.h"
+#include "shell/NewDocuments.h"
 
 #include "core/OpenDocument.h"
 #include "core/RecentFiles.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "db/clsDBManagement.h"
-#include "platform/ui/CommonDialog.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/CommonDialog.h"
+#include "platform/prompt/Prompt.h"
 #include "shell/CommandError.h"
-#include "shell/frmMain.h"
+#include "shell/CommandWindows.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ QString NewBill(ui::CommonDialog& CommonDialog1, clsDBManagement& cDBM, const QS
     CurrentBillPath = name;
     cDBM.CreateBill(CurrentBillPath);
     ui::DoEvents();
-    UnloadForm(QStringLiteral("frmProjMngr"));
+    UnloadWindowsNamed(QStringLiteral("frmProjMngr"));
     if (!FileExists(name)) return {};
     OpenDocument(CurrentBillPath);
     return name;
@@ -89,12 +89,4 @@ QString FNOpenFile(ui::CommonDialog& CommonDialog1, const QString&, const QStrin
     CommonDialog1.CancelError = true;
     if (CommonDialog1.ShowOpen() == ui::kErrCancel) RaiseCommandError(ui::kErrCancel, ui::CancelErrorText());
     return CommonDialog1.FileName;
-}
-
-QString frmMain::NewBill(const QString& proposed) {
-    return ::NewBill(CommonDialog1, *cDBM, proposed);
-}
-
-void frmMain::NewDescLib() {
-    ::NewDescLib(CommonDialog1, *cDBM);
 }
