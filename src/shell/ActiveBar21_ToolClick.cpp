@@ -28,6 +28,7 @@
 #include "shell/CommandBillWindow.h"
 #include "shell/CommandError.h"
 #include "shell/DocumentFileCommands.h"
+#include "shell/DocumentWindowCommands.h"
 #include "shell/HelpCommands.h"
 #include "shell/MaintenanceCommands.h"
 #include "shell/OpenBills.h"

@@ -14,9 +14,11 @@
 #include "platform/vb/Vb.h"
 #include "shell/BillClearingCommands.h"
 #include "shell/CommandError.h"
+#include "shell/ImportCiteCommand.h"
 #include "shell/MainBands.h"
 #include "shell/NewDocuments.h"
 #include "shell/OpenBills.h"
+#include "shell/UpdateResLibraryCommand.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -93,6 +95,14 @@ QString frmMain::NewBill(const QString& proposed) {
 
 void frmMain::NewDescLib() {
     ::NewDescLib(CommonDialog1, *cDBM);
+}
+
+int frmMain::FNImportCite() {
+    return ::FNImportCite(CommonDialog1, *cDBM);
+}
+
+void frmMain::UpdateResLibrary() {
+    ::UpdateResLibrary(CommonDialog1);
 }
 
 void frmMain::PlaceRestoredGeometry() {
