@@ -11,13 +11,13 @@
 #include "platform/os/Os.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Ui.h"
-#include "platform/vb/Vb.h"
 #include "shell/BillClearingCommands.h"
 #include "shell/CommandError.h"
 #include "shell/ImportCiteCommand.h"
 #include "shell/MainBands.h"
 #include "shell/NewDocuments.h"
 #include "shell/OpenBills.h"
+#include "shell/SettingToBool.h"
 #include "shell/UpdateResLibraryCommand.h"
 
 #include <QApplication>
@@ -57,14 +57,6 @@ frmMain::frmMain(QWidget* parent) : UnloadingWindow(parent) {
 frmMain::~frmMain() {
     if (MainActiveBar == ActiveBar21) MainActiveBar = nullptr;
     if (g_mainForm == this) g_mainForm = nullptr;
-}
-
-bool SettingToBool(const QString& text) {
-    const QString t = text.trimmed();
-    if (t.compare("True", Qt::CaseInsensitive) == 0) return true;
-    if (t.compare("False", Qt::CaseInsensitive) == 0) return false;
-    if (vb::IsNumeric(t)) return vb::Val(t) != 0;
-    RaiseCommandError(kErrTypeMismatch, QStringLiteral("Type mismatch"));
 }
 
 void frmMain::MDIForm_Load() {

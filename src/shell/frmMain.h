@@ -78,7 +78,3 @@ frmMain* MainForm();
 
 // Unloads (closes and deletes) every window of that name; nothing when none is loaded.
 void UnloadForm(const QString& formName);
-
-// Reads a settings text as a truth value: "True"/"False" in any case, or a number (0 is false). Anything else
-// raises error 13, "Type mismatch".
-bool SettingToBool(const QString& text);
