@@ -227,17 +227,3 @@ void frmMain::RunCommand(const QString& key) {
     }
     RecentFileCommand(key);
 }
-
-void frmMain::RecentFileCommand(const QString& key) {
-    // Recent-file tools have the document's path as key; the extension test is exact.
-    const QString extension = key.right(4);
-    if (extension == ".dvl") {
-        RunStep([] {
-            if (!CurrentDescLibPath.isEmpty()) UnloadForm("frmLibrary");
-        });
-        CurrentDescLibPath = key;
-        OpenDocument(key);
-    } else if (extension == ".dvp" || extension == ".dvt" || extension == ".dvr") {
-        OpenDocument(key);
-    }
-}

@@ -183,3 +183,17 @@ void ResetCommand() {
     ResetWindowPositions();
     ui::MsgBox(QStringLiteral("Tables have been reset"), ui::vbInformation, QStringLiteral("Dunvary"));
 }
+
+void RecentFileCommand(const QString& key) {
+    // Recent-file tools have the document's path as key; the extension test is exact.
+    const QString extension = key.right(4);
+    if (extension == ".dvl") {
+        RunStep([] {
+            if (!CurrentDescLibPath.isEmpty()) UnloadWindowsNamed(QStringLiteral("frmLibrary"));
+        });
+        CurrentDescLibPath = key;
+        OpenDocument(key);
+    } else if (extension == ".dvp" || extension == ".dvt" || extension == ".dvr") {
+        OpenDocument(key);
+    }
+}

@@ -66,3 +66,6 @@ void MergeCommand(ui::CommonDialog& dialog);
 // tReset: MRUList emptied in memory, the saved grid layouts (tables.def) deleted and the tool windows'
 // positions reset.
 void ResetCommand();
+// A recent-file tool, whose key is the document's path: a library (.dvl) replaces the open one, a project,
+// template or resource library (.dvp, .dvt, .dvr) is opened; any other key does nothing.
+void RecentFileCommand(const QString& key);

@@ -68,7 +68,6 @@ private:
     void Form_Unload() override;
     void PlaceRestoredGeometry();
     void RunCommand(const QString& key);
-    void RecentFileCommand(const QString& key);
 
     QMdiArea* mdiArea_ = nullptr;
 };
