@@ -8,10 +8,6 @@
 #include "shell/CommandError.h"
 #include "shell/CommandWindows.h"
 
-namespace {
-constexpr int kErrObjectNotSet = 91;
-}
-
 BillContext& CommandBill() {
     BillContext* bill = CurrentBill();
     if (!bill) RaiseCommandError(kErrSubscriptOutOfRange, QStringLiteral("Subscript out of range"));

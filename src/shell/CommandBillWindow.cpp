@@ -8,10 +8,6 @@
 #include "shell/CommandBill.h"
 #include "shell/CommandError.h"
 
-namespace {
-constexpr int kErrObjectNotSet = 91;
-}
-
 frmBill2* CommandBillWindow() {
     return dynamic_cast<frmBill2*>(CurrentBill());
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-void Inform(const QString& text) {
+void InformAboutGuide(const QString& text) {
     ui::MsgBox(text, ui::vbInformation, QStringLiteral("Dunvary"));
 }
 
@@ -18,8 +18,8 @@ void Inform(const QString& text) {
 void ContentsCommand(QWidget* owner) {
     if (ShowHelp(HelpFile, owner, 0)) return;
     if (!QFileInfo(HelpFile).isFile())
-        Inform("The user guide " + QDir::toNativeSeparators(HelpFile) + " is missing.");
+        InformAboutGuide("The user guide " + QDir::toNativeSeparators(HelpFile) + " is missing.");
     else
-        Inform("No program on this computer opens the user guide " + QDir::toNativeSeparators(HelpFile) +
-               ".");
+        InformAboutGuide("No program on this computer opens the user guide " +
+                         QDir::toNativeSeparators(HelpFile) + ".");
 }
