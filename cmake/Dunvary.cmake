@@ -15,7 +15,7 @@ set(DV_LAYER_ORDER
 # widgets by nature, and the subsystems not yet parted from their windows.
 set(DV_WINDOW_FOLDERS
     platform/ui platform/bars
-    shell app)
+    app)
 # What a windowless library may not link besides the ui libraries.
 set(DV_WINDOW_MODULES Qt6::Widgets Qt6::PrintSupport)
 # The one header a subsystem below its folder may include: the globals shared by every subsystem

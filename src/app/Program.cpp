@@ -20,6 +20,7 @@
 #include "report/frmPtemplate2.h"
 #include "resources/ResourceAnalysis.h"
 #include "resources/frmResLibrary.h"
+#include "shell/MainCommandWindows.h"
 #include "shell/ShellWindows.h"
 #include "transfer/LowerGrid.h"
 
@@ -107,6 +108,7 @@ void InstallServices() {
     static ActiveBarToolbar toolbar;
     static ActiveBarLibraryMainWindow libraryMain;
     static EnginePrinter printer;
+    static MainCommandWindows commands;
     Service<StartupWindows>::Install(&shell);
     Service<FeedbackWindows>::Install(&shell);
     Service<DocumentWindows>::Install(&documents);
@@ -117,6 +119,7 @@ void InstallServices() {
     Service<MainToolbar>::Install(&toolbar);
     Service<LibraryMainWindow>::Install(&libraryMain);
     Service<ReportPrinter>::Install(&printer);
+    Service<CommandWindows>::Install(&commands);
     InstallLowerGridHooks();
 }
 

@@ -20,3 +20,19 @@ bool ActiveBarToolbar::ToolChecked(const QString& band, const QString& key) {
     const bars::Tool* tool = FindTool(band, key);
     return tool && tool->Checked();
 }
+
+void ActiveBarToolbar::SetToolChecked(const QString& band, const QString& key, bool checked) {
+    if (bars::Tool* tool = FindTool(band, key)) tool->SetChecked(checked);
+}
+
+void ActiveBarToolbar::SetToolCaption(const QString& band, const QString& key, const QString& caption) {
+    if (bars::Tool* tool = FindTool(band, key)) tool->SetCaption(caption);
+}
+
+void ActiveBarToolbar::SetToolVisible(const QString& band, const QString& key, bool visible) {
+    if (bars::Tool* tool = FindTool(band, key)) tool->SetVisible(visible);
+}
+
+void ActiveBarToolbar::RecalcLayout() {
+    if (MainActiveBar) MainActiveBar->RecalcLayout();
+}

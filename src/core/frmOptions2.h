@@ -7,7 +7,7 @@
 // The main window opens it with ShowOptions(mdiArea); standalone (tests) construct it and show() it.
 
 #include "platform/jet/Jet.h"
-#include "platform/ui/CommonDialog.h"
+#include "platform/prompt/CommonDialog.h"
 
 #include <QWidget>
 #include <array>

@@ -5,7 +5,7 @@
 
 #include "import/OlderDatabase.h"
 #include "platform/mdb/Mdb.h"
-#include "platform/ui/CommonDialog.h"
+#include "platform/prompt/CommonDialog.h"
 
 #include <QWidget>
 #include <memory>

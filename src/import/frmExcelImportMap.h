@@ -4,7 +4,7 @@
 // or pointed at in the sheet); the import's progress; completion, shown only after a successful import.
 
 #include "import/clsImport.h"
-#include "platform/ui/CommonDialog.h"
+#include "platform/prompt/CommonDialog.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -6,7 +6,7 @@
 #include "platform/excel/SheetViewer.h"
 #include "platform/excel/WorkbookReader.h"
 #include "platform/os/Os.h"
-#include "platform/ui/CommonDialog.h"
+#include "platform/prompt/CommonDialog.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 

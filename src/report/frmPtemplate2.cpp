@@ -7,7 +7,7 @@
 #include "platform/bars/Band.h"
 #include "platform/bars/Tool.h"
 #include "platform/grid/Grid.h"
-#include "platform/ui/CommonDialog.h"
+#include "platform/prompt/CommonDialog.h"
 #include "platform/ui/Ui.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 // The main window's print command shows it modally on the current bill with ShowReportDialog.
 
 #include "platform/jet/Jet.h"
-#include "platform/ui/CommonDialog.h"
+#include "platform/prompt/CommonDialog.h"
 #include "platform/ui/UnloadingWindow.h"
 #include "report/ReportOptions.h"
 #include "report/ReportRunState.h"

@@ -25,8 +25,11 @@
 #include "shell/BillClearingCommands.h"
 #include "shell/BillViewCommands.h"
 #include "shell/CommandBill.h"
+#include "shell/CommandBillWindow.h"
 #include "shell/CommandError.h"
 #include "shell/DocumentFileCommands.h"
+#include "shell/DocumentWindowCommands.h"
+#include "shell/HelpCommands.h"
 #include "shell/MaintenanceCommands.h"
 #include "shell/OpenBills.h"
 #include "shell/frmAbout.h"
@@ -223,18 +226,4 @@ void frmMain::RunCommand(const QString& key) {
         }
     }
     RecentFileCommand(key);
-}
-
-void frmMain::RecentFileCommand(const QString& key) {
-    // Recent-file tools have the document's path as key; the extension test is exact.
-    const QString extension = key.right(4);
-    if (extension == ".dvl") {
-        RunStep([] {
-            if (!CurrentDescLibPath.isEmpty()) UnloadForm("frmLibrary");
-        });
-        CurrentDescLibPath = key;
-        OpenDocument(key);
-    } else if (extension == ".dvp" || extension == ".dvt" || extension == ".dvr") {
-        OpenDocument(key);
-    }
 }

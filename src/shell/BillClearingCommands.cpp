@@ -2,10 +2,10 @@
 
 #include "calc/BillContext.h"
 #include "calc/mdlCalculate.h"
+#include "core/MainToolbar.h"
 #include "core/mdlGlobal.h"
-#include "platform/bars/ActiveBar.h"
 #include "platform/jet/Transaction.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 #include "shell/CommandBill.h"
 #include "shell/CommandError.h"
 
@@ -44,14 +44,12 @@ bool ClearAfterQuestion(const QString& question, const QStringList& statements) 
 class MainCostPlanTools : public CostPlanTools {
 public:
     void SetCostPlanEnableCaption(const QString& caption) override {
-        if (bars::Tool* tool = MainTool("pfrmTools", "costplanenable")) tool->SetCaption(caption);
+        toolbar::SetToolCaption(QStringLiteral("pfrmTools"), QStringLiteral("costplanenable"), caption);
     }
     void SetCalculateCostPlanVisible(bool visible) override {
-        if (bars::Tool* tool = MainTool("barProject", "calculatecostplan")) tool->SetVisible(visible);
+        toolbar::SetToolVisible(QStringLiteral("barProject"), QStringLiteral("calculatecostplan"), visible);
     }
-    void RecalcLayout() override {
-        if (MainActiveBar) MainActiveBar->RecalcLayout();
-    }
+    void RecalcLayout() override { toolbar::RecalcLayout(); }
 };
 
 } // namespace

@@ -4,13 +4,13 @@
 #include "bill/frmBill2.h"
 #include "bill/frmBill2Resort.h"
 #include "calc/BillContext.h"
-#include "core/DimensionEditors.h"
 #include "core/mdlGlobal.h"
 #include "platform/bars/Tool.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 #include "shell/CommandBill.h"
+#include "shell/CommandBillWindow.h"
 #include "shell/CommandError.h"
 #include "shell/OpenBills.h"
 #include "shell/frmWarnings.h"
@@ -195,12 +195,4 @@ void DimensionsCommand() {
         return;
     }
     if (frmBill2* window = CommandBillWindow()) RaiseIfFailed(window->ShowDimensions(), LastErrorText);
-}
-
-void CloseDimensionWindow() {
-    int err = 0;
-    DimensionEditor* dims = coldims ? coldims->Item(1, &err) : nullptr;
-    if (!dims) RaiseCommandError(kErrSubscriptOutOfRange, QStringLiteral("Subscript out of range"));
-    dims->Unload();
-    SetToolChecked("barProject", "dimensions", false);
 }

@@ -40,6 +40,3 @@ void FullScreenCommand();
 void BuildRateCommand();
 // dimensions: the dimension sheet of the current item opened or closed ("Invalid Units" for a row without).
 void DimensionsCommand();
-
-// Closes the dimension window of the current bill (the first of coldims) and unticks its tool.
-void CloseDimensionWindow();

@@ -1,7 +1,7 @@
 #include "shell/CommandError.h"
 
 #include "core/mdlGlobal.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 
 #include <exception>
 

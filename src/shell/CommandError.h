@@ -14,6 +14,7 @@ struct CommandError {
 constexpr int kErrSubscriptOutOfRange = 9;
 constexpr int kErrTypeMismatch = 13;
 constexpr int kErrFileNotFound = 53;
+constexpr int kErrObjectNotSet = 91;
 constexpr int kErrObjectUnloaded = 364;
 
 [[noreturn]] void RaiseCommandError(int number, const QString& description);

@@ -1,16 +1,19 @@
 #pragma once
 // The document file commands: each chooses a file in the main window's shared file dialog (whose settings
 // persist from one use to the next, and whose cancel ends the command silently through error 32755), then
-// opens it, shows it in the bill window's lower grid, imports markups from it, saves the open bill under it,
-// compacts it or merges it into the open bill; and the two that clear the recent-files list and the saved
-// table layouts. The dialogs start in the folder the command last used (per-user settings, section
-// "Defaults"); the first time in DataFolder + "Bills/", "Libraries/" or "Templates/".
+// opens it, saves the open bill under it, compacts it or merges it into the open bill; and the one that
+// clears the saved table layouts. Those that show the file in a window are in DocumentWindowCommands.h. The
+// dialogs start in the folder the command last used (per-user settings, section "Defaults"); the first time
+// in DataFolder + "Bills/", "Libraries/" or "Templates/".
 
 #include <QString>
 
 namespace ui {
 class CommonDialog;
 }
+
+// The settings section where the dialogs keep their folders.
+inline const QString kDefaultsSection = QStringLiteral("Defaults");
 
 // The dialogs' filter lists.
 namespace filefilters {
@@ -34,6 +37,15 @@ inline constexpr const char* kMarkup = "(*.xml)|*.xml";
 
 // The folder a dialog starts in the first time: DataFolder + name + "/".
 QString DefaultDocumentFolder(const QString& name);
+// A document's extension as the commands test it: the last four characters, exactly.
+QString DocumentExtension(const QString& name);
+// Shows the open dialog and gives the chosen name; a cancel with CancelError on raises CommandError 32755,
+// which ends the command silently.
+QString ShowOpenDialog(ui::CommonDialog& dialog);
+// Sets the dialog up for choosing a document afresh: the filter, no name, and the folder in the setting
+// `folderSetting` (DefaultDocumentFolder(defaultFolder) the first time).
+void PrepareFreshChoice(ui::CommonDialog& dialog, const char* filter, const QString& folderSetting,
+                        const QString& defaultFolder);
 
 // tOpen: a project, library or template, opened by its extension.
 void OpenCommand(ui::CommonDialog& dialog);
@@ -44,13 +56,6 @@ void OpenBillCommand(ui::CommonDialog& dialog);
 void OpenDescLibraryCommand(ui::CommonDialog& dialog);
 // tOpenTemplate: as tOpen, from the folder of printer templates.
 void OpenTemplateCommand(ui::CommonDialog& dialog);
-// lgBill: another project in the current bill window's lower grid.
-void LowerGridBillCommand(ui::CommonDialog& dialog);
-// lgLibrary: a description library in the lower grid; stored as LastDlib.
-void LowerGridLibraryCommand(ui::CommonDialog& dialog);
-// tImportXML: a markup summary for the dimension sheets (MarkupFilePath), its folder kept in the
-// configuration database as "xmlfilepath".
-void ImportXmlCommand(ui::CommonDialog& dialog);
 // saveas: the open bill copied into a new file, which then becomes the open bill.
 void SaveAsCommand(ui::CommonDialog& dialog);
 // tCompact: any document compacted with a backup copy; a document in use (the open bill, or a file another
@@ -58,8 +63,9 @@ void SaveAsCommand(ui::CommonDialog& dialog);
 void CompactCommand(ui::CommonDialog& dialog);
 // merge: another project appended to the open bill a number of times, then checked and re-sorted.
 void MergeCommand(ui::CommonDialog& dialog);
-// tdeletemru: the recent-files list cleared (settings, File menu and MRUList).
-void DeleteMruCommand();
 // tReset: MRUList emptied in memory, the saved grid layouts (tables.def) deleted and the tool windows'
 // positions reset.
 void ResetCommand();
+// A recent-file tool, whose key is the document's path: a library (.dvl) replaces the open one, a project,
+// template or resource library (.dvp, .dvt, .dvr) is opened; any other key does nothing.
+void RecentFileCommand(const QString& key);

@@ -7,19 +7,14 @@
 #include "calc/BillUpgrade.h"
 #include "calc/BillVerify.h"
 #include "calc/Lib1.h"
-#include "core/FormHelpers.h"
+#include "core/MainToolbar.h"
 #include "core/UpdateCheck.h"
 #include "core/mdlGlobal.h"
-#include "platform/bars/Tool.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/Prompt.h"
 #include "resources/ResourceAnalysis.h"
-#include "resources/analysis/frmResAnalysis.h"
-#include "shell/BillViewCommands.h"
 #include "shell/CommandBill.h"
 #include "shell/CommandError.h"
-
-#include <QDir>
-#include <QFileInfo>
+#include "shell/CommandWindows.h"
 
 namespace {
 
@@ -37,8 +32,8 @@ void RunService(int (*service)(BillContext&, CalcError*), BillContext& bill) {
 
 void UpdateCommand() {
     ui::SetWaitCursor(true);
-    const bars::Tool* dimensions = MainTool("barProject", "dimensions");
-    if (dimensions && dimensions->Checked()) CloseDimensionWindow();
+    if (toolbar::ToolChecked(QStringLiteral("barProject"), QStringLiteral("dimensions")))
+        CloseDimensionWindow();
     BillContext& bill = CommandBill();
     RunService(UpdateLinks, bill);
     RunService(UpdateSidecasts, bill);
@@ -65,7 +60,7 @@ void ResAnalysisCommand() {
         AbortRequested = false;
         return;
     }
-    ShowResAnalysis(ID);
+    if (CommandWindows* windows = Service<CommandWindows>::Get()) windows->ShowResAnalysis(ID);
     // Rates the analysis wrote back show after the re-read.
     if (const jet::RecordsetPtr cData = bill.cData(); cData && cData->IsOpen()) cData->Requery();
     if (const jet::RecordsetPtr netTotal = CommandBillData().RsNetTotal; netTotal && netTotal->IsOpen())
@@ -99,19 +94,9 @@ void RegisterTabCommand() {
 }
 
 void CrogueCommand() {
-    bars::Tool* tool = MainTool("popView", "tCrogue");
-    const bool checked = !(tool && tool->Checked());
+    const bool checked = !toolbar::ToolChecked(QStringLiteral("popView"), QStringLiteral("tCrogue"));
     SetToolChecked("popView", "tCrogue", checked);
     if (CurrentBill())
         SaveSetting(QStringLiteral("Defaults"), QStringLiteral("Crogue"),
                     checked ? QStringLiteral("True") : QStringLiteral("False"));
-}
-
-void ContentsCommand(QWidget* owner) {
-    if (ShowHelp(HelpFile, owner, 0)) return;
-    if (!QFileInfo(HelpFile).isFile())
-        Inform("The user guide " + QDir::toNativeSeparators(HelpFile) + " is missing.");
-    else
-        Inform("No program on this computer opens the user guide " + QDir::toNativeSeparators(HelpFile) +
-               ".");
 }

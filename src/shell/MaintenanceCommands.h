@@ -1,9 +1,9 @@
 #pragma once
 // The maintenance and program commands: the bill-wide link update, the resource analysis and the upgrade of
-// the current bill, the update check, the tab-control registration, the CESMM rogue-item option and help.
+// the current bill, the update check, the tab-control registration and the CESMM rogue-item option (help is
+// in HelpCommands.h).
 
 class Inet;
-class QWidget;
 
 // update: linked dimensions and side casts of the whole bill brought up to date, quantities verified,
 // "Links updated". An open dimension window is closed first.
@@ -21,5 +21,3 @@ void UpdatesCommand(Inet& control);
 void RegisterTabCommand();
 // tCrogue: the option switched; with a bill open its state is stored as the setting Crogue.
 void CrogueCommand();
-// tContents: the user guide in the desktop's browser; says why when it is missing or nothing opens it.
-void ContentsCommand(QWidget* owner);

@@ -1,5 +1,6 @@
 #pragma once
-// The open bill windows (colbills) as the main window's commands and shut-down use them.
+// The open bill windows (colbills) as the main window's commands and shut-down use them, through the
+// installed DocumentWindows (none installed: no bill is open).
 
 // The number of open bill windows (colbills.Count); 0 before start-up made the collection.
 int BillCount();

@@ -11,11 +11,14 @@
 #include "platform/os/Os.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Ui.h"
-#include "platform/vb/Vb.h"
 #include "shell/BillClearingCommands.h"
 #include "shell/CommandError.h"
+#include "shell/ImportCiteCommand.h"
 #include "shell/MainBands.h"
+#include "shell/NewDocuments.h"
 #include "shell/OpenBills.h"
+#include "shell/SettingToBool.h"
+#include "shell/UpdateResLibraryCommand.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -56,14 +59,6 @@ frmMain::~frmMain() {
     if (g_mainForm == this) g_mainForm = nullptr;
 }
 
-bool SettingToBool(const QString& text) {
-    const QString t = text.trimmed();
-    if (t.compare("True", Qt::CaseInsensitive) == 0) return true;
-    if (t.compare("False", Qt::CaseInsensitive) == 0) return false;
-    if (vb::IsNumeric(t)) return vb::Val(t) != 0;
-    RaiseCommandError(kErrTypeMismatch, QStringLiteral("Type mismatch"));
-}
-
 void frmMain::MDIForm_Load() {
     try {
         setWindowTitle(os::AppTitle());
@@ -84,6 +79,22 @@ void frmMain::MDIForm_Load() {
     } catch (const CommandError& e) {
         ShowErrBox(e.number, e.description);
     }
+}
+
+QString frmMain::NewBill(const QString& proposed) {
+    return ::NewBill(CommonDialog1, *cDBM, proposed);
+}
+
+void frmMain::NewDescLib() {
+    ::NewDescLib(CommonDialog1, *cDBM);
+}
+
+int frmMain::FNImportCite() {
+    return ::FNImportCite(CommonDialog1, *cDBM);
+}
+
+void frmMain::UpdateResLibrary() {
+    ::UpdateResLibrary(CommonDialog1);
 }
 
 void frmMain::PlaceRestoredGeometry() {

@@ -3,7 +3,7 @@
 // every menu, toolbar and the status band. Every click on a tool arrives in ActiveBar21_ToolClick, the
 // command handler of the program.
 
-#include "platform/ui/CommonDialog.h"
+#include "platform/prompt/CommonDialog.h"
 #include "platform/ui/UnloadingWindow.h"
 
 #include <QMainWindow>
@@ -68,7 +68,6 @@ private:
     void Form_Unload() override;
     void PlaceRestoredGeometry();
     void RunCommand(const QString& key);
-    void RecentFileCommand(const QString& key);
 
     QMdiArea* mdiArea_ = nullptr;
 };
@@ -78,7 +77,3 @@ frmMain* MainForm();
 
 // Unloads (closes and deletes) every window of that name; nothing when none is loaded.
 void UnloadForm(const QString& formName);
-
-// Reads a settings text as a truth value: "True"/"False" in any case, or a number (0 is false). Anything else
-// raises error 13, "Type mismatch".
-bool SettingToBool(const QString& text);

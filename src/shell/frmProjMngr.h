@@ -3,7 +3,7 @@
 // document, with the recent files one double-click away. It closes itself after any choice; the command
 // handler, NewBill and the resource library editor close it too (by its name, "frmProjMngr").
 
-#include "platform/ui/CommonDialog.h"
+#include "platform/prompt/CommonDialog.h"
 #include "platform/ui/UnloadingWindow.h"
 
 #include <QWidget>

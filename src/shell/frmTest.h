@@ -5,7 +5,7 @@
 // project, never on the open bill's. One instance, shown modeless by the command "tTest".
 
 #include "platform/jet/Jet.h"
-#include "platform/ui/CommonDialog.h"
+#include "platform/prompt/CommonDialog.h"
 #include "platform/ui/UnloadingWindow.h"
 
 #include <QWidget>

@@ -214,7 +214,8 @@ TEST(Layering, BuildKeepsItsWindowlessLibrariesWindowless) {
                                              "dv_resources_analysis",
                                              "dv_excel",
                                              "dv_tools",
-                                             "dv_import"};
+                                             "dv_import",
+                                             "dv_shell"};
     for (const QString& windowless : windowlessLibraries) {
         EXPECT_TRUE(graph.libraries.contains(windowless)) << windowless.toStdString();
         EXPECT_FALSE(graph.IsUi(windowless)) << windowless.toStdString();

@@ -1,8 +1,12 @@
 // The clearing and cost-plan commands on a real bill window, clicked through the command handler.
 #include "BillCommandsFixture.h"
 
+#include "bill/BillOpen.h"
 #include "platform/jet/Jet.h"
 #include "platform/ui/ScriptedAnswers.h"
+#include "shell/BillClearingCommands.h"
+#include "shell/CommandError.h"
+#include "shell/CommandWindows.h"
 
 namespace {
 
@@ -72,6 +76,30 @@ TEST_F(ClearingTest, EachClearingHasExactlyTheEffectOfItsStatements) {
         EXPECT_EQ(w->cData()->RecordCount(), 3);
         EXPECT_FALSE(w->cData()->Eof());
         CloseBills();
+    }
+}
+
+// A bill without a window, as the test driver opens one: the clearing runs and the bill is read afresh,
+// whether or not the program's windows are there to keep a grid in place.
+TEST_F(ClearingTest, ABillWithoutAWindowIsClearedAndReadAfresh) {
+    for (const bool windowsInstalled : {true, false}) {
+        SCOPED_TRACE(windowsInstalled ? "windows installed" : "no windows");
+        path = NewBill(windowsInstalled ? "with.dvp" : "without.dvp");
+        SeedBill();
+        testsupport::Installed<CommandWindows> windows{windowsInstalled ? Service<CommandWindows>::Get()
+                                                                        : nullptr};
+        HeadlessBillOpen bill(path);
+        ASSERT_EQ(bill.Open(), 0);
+        ASSERT_TRUE(bill.cData()->FindValue("Primary Code", "A.10"));
+        ui::ScriptedAnswers answers;
+        answers.Expect("this option will clear all of the quantities", ui::vbYes);
+        EXPECT_EQ(RunCommandGuarded(ClearQuantsCommand), 0);
+        EXPECT_EQ(answers.Remaining(), 0);
+        EXPECT_EQ(Count("tblCalculations"), 0);
+        // Read afresh and moved to the first item.
+        EXPECT_EQ(bill.cData()->RecordCount(), 3);
+        EXPECT_EQ(bill.cData()->Value("Primary Code").toString(), "A");
+        EXPECT_TRUE(bill.cData()->Value("Quantity").isNull());
     }
 }
 

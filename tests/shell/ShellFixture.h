@@ -3,10 +3,12 @@
 
 #include "FakeServices.h"
 #include "TestSupport.h"
+#include "core/ActiveBarToolbar.h"
 #include "core/mdlGlobal.h"
 #include "platform/bars/ActiveBar.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/ScriptedAnswers.h"
+#include "shell/MainCommandWindows.h"
 #include "shell/frmMain.h"
 
 #include <QDir>
@@ -26,6 +28,11 @@ struct ShellFixture : ::testing::Test {
     testsupport::TempDir dir;
     testsupport::ThrowingProgramEnding<ProgramEnded> ending;
     testsupport::Installed<ProgramEnding> endingInstalled{&ending};
+    // The commands reach the main window's toolbar and the bill's windows as in the program.
+    ActiveBarToolbar toolbar;
+    testsupport::Installed<MainToolbar> toolbarInstalled{&toolbar};
+    MainCommandWindows commandWindows;
+    testsupport::Installed<CommandWindows> commandWindowsInstalled{&commandWindows};
     std::unique_ptr<frmMain> main;
 
     ShellFixture() {

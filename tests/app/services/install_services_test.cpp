@@ -10,6 +10,7 @@
 #include "report/RateExplosion.h"
 #include "report/ReportDispatch.h"
 #include "report/ReportPrinter.h"
+#include "shell/CommandWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@ TEST(InstallServices, EveryInterfaceHasItsImplementation) {
     EXPECT_NE(Service<MainToolbar>::Get(), nullptr);
     EXPECT_NE(Service<LibraryMainWindow>::Get(), nullptr);
     EXPECT_NE(Service<ReportPrinter>::Get(), nullptr);
+    EXPECT_NE(Service<CommandWindows>::Get(), nullptr);
 }
 
 // The error list window installs itself when the main window loads, so that lines of an earlier step of

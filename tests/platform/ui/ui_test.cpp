@@ -1,4 +1,4 @@
-#include "platform/ui/CommonDialog.h"
+#include "platform/prompt/CommonDialog.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ScriptedAnswers.h"
 #include "platform/ui/Ui.h"

@@ -1,14 +1,13 @@
-// frmMain.FNImportCite: a CITE bill file read whole and checked, a new project made for it, and its rows
-// written there in one transaction.
+#include "shell/ImportCiteCommand.h"
 
 #include "calc/BillContext.h"
 #include "core/RecentFiles.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "import/CiteImport.h"
-#include "platform/ui/CommonDialog.h"
-#include "platform/ui/Ui.h"
-#include "shell/frmMain.h"
+#include "platform/prompt/CommonDialog.h"
+#include "platform/prompt/Prompt.h"
+#include "shell/NewDocuments.h"
 
 #include <QFileInfo>
 
@@ -23,7 +22,7 @@ bool IsCurrentBill(const QString& path) {
 
 } // namespace
 
-int frmMain::FNImportCite() {
+int FNImportCite(ui::CommonDialog& CommonDialog1, clsDBManagement& cDBM) {
     CommonDialog1.Filter = QStringLiteral("(*.ebq)|*.ebq");
     CommonDialog1.InitDir = GetSetting(QStringLiteral("Defaults"), QStringLiteral("DefBills"),
                                        DataFolder + QStringLiteral("Bills"));
@@ -41,7 +40,7 @@ int frmMain::FNImportCite() {
         return kErrInputPastEnd;
     }
     // The new bill is offered the CITE file's name, in the bills folder.
-    const QString bill = NewBill(QFileInfo(path).completeBaseName());
+    const QString bill = NewBill(CommonDialog1, cDBM, QFileInfo(path).completeBaseName());
     if (bill.isEmpty()) {
         LastErrorText.clear();
         return 0;

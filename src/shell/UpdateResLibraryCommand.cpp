@@ -1,12 +1,11 @@
-// frmMain.UpdateResLibrary: a resource library of the older layout chosen and converted in place.
+#include "shell/UpdateResLibraryCommand.h"
 
 #include "core/mdlGlobal.h"
 #include "import/ResLibraryUpgrade.h"
-#include "platform/ui/CommonDialog.h"
-#include "platform/ui/Ui.h"
-#include "shell/frmMain.h"
+#include "platform/prompt/CommonDialog.h"
+#include "platform/prompt/Prompt.h"
 
-void frmMain::UpdateResLibrary() {
+void UpdateResLibrary(ui::CommonDialog& CommonDialog1) {
     CommonDialog1.Filter = QStringLiteral("Dunvary Resource Library (*.dvr)|*.dvr|All Dunvary Files (*.dvp; "
                                           "*.dvl; *.dvt;*.dvr)|*.dvp; *.dvl; *.dvt;*.dvr");
     CommonDialog1.FileName.clear();

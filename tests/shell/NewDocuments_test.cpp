@@ -6,11 +6,12 @@
 #include "core/RecentFiles.h"
 #include "core/mdlGlobal.h"
 #include "db/clsDBManagement.h"
+#include "platform/prompt/CommonDialog.h"
 #include "platform/settings/Settings.h"
-#include "platform/ui/CommonDialog.h"
 #include "platform/ui/ScriptedAnswers.h"
 #include "shell/CommandError.h"
-#include "shell/frmMainNewDocuments.h"
+#include "shell/MainCommandWindows.h"
+#include "shell/NewDocuments.h"
 
 #include <QApplication>
 #include <QDir>
@@ -41,6 +42,9 @@ struct NewDocumentsTest : ::testing::Test {
             return {};
         }
     } windows{opened};
+    // The new bill unloads the project manager window by name.
+    MainCommandWindows commandWindows;
+    testsupport::Installed<CommandWindows> commandWindowsInstalled{&commandWindows};
 
     NewDocumentsTest() {
         settings::SetStoreFolder(dir.file("settings"));

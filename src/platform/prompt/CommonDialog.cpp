@@ -1,4 +1,4 @@
-#include "platform/ui/CommonDialog.h"
+#include "platform/prompt/CommonDialog.h"
 
 #include <QFileInfo>
 

@@ -1,18 +1,17 @@
-#include "shell/frmMainNewDocuments.h"
+#include "shell/NewDocuments.h"
 
 #include "core/OpenDocument.h"
 #include "core/RecentFiles.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "db/clsDBManagement.h"
-#include "platform/ui/CommonDialog.h"
-#include "platform/ui/Ui.h"
+#include "platform/prompt/CommonDialog.h"
+#include "platform/prompt/Prompt.h"
 #include "shell/CommandError.h"
-#include "shell/frmMain.h"
+#include "shell/CommandWindows.h"
+#include "shell/DocumentFileCommands.h"
 
 namespace {
-
-const QString kDefaults = QStringLiteral("Defaults");
 
 // "This file already exists. Overwrite?"; on Yes the file is deleted. False when the user declined or the
 // file is still there, which is said.
@@ -37,7 +36,7 @@ QString WithExtension(const QString& name, const QString& ext) {
 QString NewBill(ui::CommonDialog& CommonDialog1, clsDBManagement& cDBM, const QString& proposed) {
     CommonDialog1.Filter = QStringLiteral("Dunvary Projects (*.dvp)|*.dvp");
     CommonDialog1.InitDir =
-        GetSetting(kDefaults, QStringLiteral("DefBills"), DataFolder + QStringLiteral("Bills"));
+        GetSetting(kDefaultsSection, QStringLiteral("DefBills"), DataFolder + QStringLiteral("Bills"));
     ui::DoEvents();
     // The dialog is shared: a name the last one left (a template, a library) is no new bill's name.
     CommonDialog1.FileName = proposed;
@@ -48,7 +47,7 @@ QString NewBill(ui::CommonDialog& CommonDialog1, clsDBManagement& cDBM, const QS
     }
     QString name = CommonDialog1.FileName;
     const int slash = name.lastIndexOf(QLatin1Char('/'));
-    SaveSetting(kDefaults, QStringLiteral("DefBills"), slash < 0 ? QString() : name.left(slash + 1));
+    SaveSetting(kDefaultsSection, QStringLiteral("DefBills"), slash < 0 ? QString() : name.left(slash + 1));
     if (name.isEmpty()) return {};
     name = WithExtension(name, QStringLiteral(".dvp"));
     if (!ReplaceExisting(name)) return {};
@@ -56,7 +55,7 @@ QString NewBill(ui::CommonDialog& CommonDialog1, clsDBManagement& cDBM, const QS
     CurrentBillPath = name;
     cDBM.CreateBill(CurrentBillPath);
     ui::DoEvents();
-    UnloadForm(QStringLiteral("frmProjMngr"));
+    UnloadWindowsNamed(QStringLiteral("frmProjMngr"));
     if (!FileExists(name)) return {};
     OpenDocument(CurrentBillPath);
     return name;
@@ -65,7 +64,7 @@ QString NewBill(ui::CommonDialog& CommonDialog1, clsDBManagement& cDBM, const QS
 void NewDescLib(ui::CommonDialog& CommonDialog1, clsDBManagement& cDBM) {
     CommonDialog1.Filter = QStringLiteral("Dunvary Library (*.dvl)|*.dvl");
     CommonDialog1.InitDir =
-        GetSetting(kDefaults, QStringLiteral("DefDlibs"), DataFolder + QStringLiteral("Libraries"));
+        GetSetting(kDefaultsSection, QStringLiteral("DefDlibs"), DataFolder + QStringLiteral("Libraries"));
     CommonDialog1.FileName.clear();            // the shared dialog's last name is no new library's
     CommonDialog1.ConfirmOverwrite = false;    // the existing-file question is asked below
     if (CommonDialog1.ShowSave() != 0) return; // a cancel, like any failure here, ends it silently
@@ -89,12 +88,4 @@ QString FNOpenFile(ui::CommonDialog& CommonDialog1, const QString&, const QStrin
     CommonDialog1.CancelError = true;
     if (CommonDialog1.ShowOpen() == ui::kErrCancel) RaiseCommandError(ui::kErrCancel, ui::CancelErrorText());
     return CommonDialog1.FileName;
-}
-
-QString frmMain::NewBill(const QString& proposed) {
-    return ::NewBill(CommonDialog1, *cDBM, proposed);
-}
-
-void frmMain::NewDescLib() {
-    ::NewDescLib(CommonDialog1, *cDBM);
 }

@@ -1,0 +1,36 @@
+#pragma once
+// The current bill's window as the main window's commands reach it where a command needs the bill grid or
+// another member of the window (the bill itself is in CommandBill.h). A bill opened without a window (the
+// headless bill of the test driver) has no grid; the commands then leave out what only the grid would show.
+
+#include <QString>
+
+class frmBill2;
+namespace bars {
+class Tool;
+}
+namespace grid {
+class Grid;
+}
+
+// The window of the current bill, or nullptr for a bill without one (and when no bill is open).
+frmBill2* CommandBillWindow();
+// Its bill grid, or nullptr.
+grid::Grid* CommandBillGrid();
+
+// Members of the current bill's window as the command table calls them. Each fails with error 9 while no
+// bill is open, and with error 91 for a bill without a window where the member needs one.
+grid::Grid* CurrentBill_grdBill();
+void CurrentBill_CommitPendingEdit(); // writes the bill grid's pending edit (nothing without a bill)
+void CurrentBill_FNSortAsEntered();
+void CurrentBill_AsAbove();
+void CurrentBill_LowerGridBill(const QString& path); // another project in the lower grid
+void CurrentBill_LowerGridLibrary();                 // the library LastDlib in the lower grid
+void CurrentBill_Undo();
+void CurrentBill_InsertItem(const QString& text);
+int CurrentBill_SelectedRowCount();
+void CurrentBill_DeleteMultipleRows();
+void CurrentBill_DeleteSingleRow();
+
+// A tool of the main window's bar by band and key, or nullptr (no main window, or no such tool).
+bars::Tool* MainTool(const char* band, const char* key);

@@ -1,0 +1,5 @@
+#include "shell/CommandWindows.h"
+
+void UnloadWindowsNamed(const QString& formName) {
+    if (CommandWindows* windows = Service<CommandWindows>::Get()) windows->UnloadWindows(formName);
+}
