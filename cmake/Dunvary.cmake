@@ -12,7 +12,7 @@ set(DV_LAYER_ORDER
 # and, when it holds windows, their `_ui` twin, dv_<path>_ui (dv_library's UI files). A windowless library may
 # link neither a ui library nor Qt6::Widgets nor Qt6::PrintSupport; a `_ui` library may link its own twin and
 # the libraries of earlier folders. The folders below are ui libraries whole: the platform layers that are
-# widgets by nature, and the subsystems not yet parted from their windows.
+# widgets by nature, and the program itself, which installs every window.
 set(DV_WINDOW_FOLDERS
     platform/ui platform/bars
     app)
