@@ -4,8 +4,9 @@
 // writing the same cells, formats, row heights, merges, page set-up and page breaks, in the same run. The
 // floor writes each formula with the value the save computes (worked out before its timing) and each text
 // already in UTF-8: computing the formulas and converting the texts are the steps' own work. Prints both
-// times and the ratio; the target is 1.5. Usage: bench_xlsx [items, default 20000] [rounds, default 3]
-// [folder to keep the last round's steps.xlsx and plain.xlsx in, for comparing workbooks]
+// times, the medians and the fastest of the alternating rounds, and the ratio of the medians, which decides
+// against the target of 1.5. Usage: bench_xlsx [items, default 20000] [rounds, default 5] [folder to keep the
+// last round's steps.xlsx and plain.xlsx in, for comparing workbooks]
 
 #include "core/mdlGlobal.h"
 #include "db/clsDBManagement.h"
@@ -360,7 +361,7 @@ int main(int argc, char* argv[]) {
     bench::UseOffscreenUnlessSet();
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     QTemporaryDir dir;
     billbench::PrepareDataFolder(dir.path(), QStringLiteral(DV_SEED_CONFIG));
     billbench::MakeBill(dir.filePath("bench.dvp"), count);
@@ -368,9 +369,9 @@ int main(int argc, char* argv[]) {
     CurrentTemplatePath = dir.filePath("bench.dvt");
     MakeTemplate(CurrentTemplatePath);
 
-    // The two sides take turns and each one's fastest round counts, so that other work on the machine
-    // slowing one round does not decide the ratio.
-    double steps = 0, floor = 0;
+    // The two sides take turns and the ratio is that of their medians, so that other work on the machine
+    // slowing one round does not decide it; the fastest rounds are printed beside.
+    std::vector<double> stepsTimes, floorTimes;
     size_t sheets = 0, cells = 0;
     for (int round = 0; round < rounds; ++round) {
         // Opening and closing the template is the report run's work, whatever it writes: outside the timing.
@@ -393,8 +394,8 @@ int main(int argc, char* argv[]) {
         cells = 0;
         for (const PlainSheet& s : plan.sheets)
             cells += s.cells.size();
-        steps = round == 0 ? stepsTime : std::min(steps, stepsTime);
-        floor = round == 0 ? plainTime : std::min(floor, plainTime);
+        stepsTimes.push_back(stepsTime);
+        floorTimes.push_back(plainTime);
     }
 
     if (argc > 3)
@@ -404,11 +405,16 @@ int main(int argc, char* argv[]) {
             if (!QFile::copy(dir.filePath(QLatin1String(name)), kept)) Die("cannot keep " + kept);
         }
 
-    const double ratio = steps / floor;
-    std::printf("%d items, %zu sheets, %zu cells, the fastest of %d rounds\n", count, sheets, cells, rounds);
-    std::printf("plain libxlsxwriter, the same cells (floor): %8.1f ms\n", floor);
-    std::printf(
-        "the workbook's steps and save:               %8.1f ms   %.2f x the floor (target 1.5 x): %s\n",
-        steps, ratio, ratio <= 1.5 ? "within" : "ABOVE");
+    const double stepsMedian = bench::Median(stepsTimes), floorMedian = bench::Median(floorTimes);
+    const double stepsBest = *std::min_element(stepsTimes.begin(), stepsTimes.end());
+    const double floorBest = *std::min_element(floorTimes.begin(), floorTimes.end());
+    std::printf("%d items, %zu sheets, %zu cells, %d alternating rounds\n", count, sheets, cells, rounds);
+    std::printf("plain libxlsxwriter, the same cells (floor): median %8.1f ms, fastest %8.1f ms\n",
+                floorMedian, floorBest);
+    std::printf("the workbook's steps and save:               median %8.1f ms, fastest %8.1f ms\n",
+                stepsMedian, stepsBest);
+    const double ratio = stepsMedian / floorMedian;
+    std::printf("ratio of the medians %.2f (fastest %.2f; target 1.5): %s\n", ratio, stepsBest / floorBest,
+                ratio <= 1.5 ? "within" : "ABOVE");
     return 0;
 }
