@@ -34,6 +34,7 @@ constexpr int kItemsPerPage = 20;
 struct Item {
     QString code, description, units;
     double quantity = 0, rate = 0;
+    QString section; // the code before its first ".", as the run's sort gives it
 };
 
 std::vector<Item> ReadItems(const QString& bill) {
@@ -49,9 +50,11 @@ std::vector<Item> ReadItems(const QString& bill) {
     auto text = [&](int c) {
         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)));
     };
-    while (sqlite3_step(st) == SQLITE_ROW)
-        items.push_back(
-            {text(0), text(1), text(2), sqlite3_column_double(st, 3), sqlite3_column_double(st, 4)});
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        Item item{text(0), text(1), text(2), sqlite3_column_double(st, 3), sqlite3_column_double(st, 4), {}};
+        item.section = item.code.section(u'.', 0, 0);
+        items.push_back(std::move(item));
+    }
     sqlite3_finalize(st);
     sqlite3_close(db);
     return items;
@@ -66,11 +69,6 @@ void MakeTemplate(const QString& path) {
     bench::Exec(con, "INSERT INTO tblGeneral (Name, [Value]) VALUES ('txtpageheight', '760'), "
                      "('xlincrement', '1')");
     con->Close();
-}
-
-// The section of an item: its code before the first ".".
-QString SectionOf(const Item& item) {
-    return item.code.section(u'.', 0, 0);
 }
 
 // One item row as the bill run writes it: the letter, the description, quantity, unit and rate, the total's
@@ -120,7 +118,7 @@ void WriteThroughSteps(const std::vector<Item>& items, const QString& path, Repo
     std::vector<std::shared_ptr<clsSection>> sections;
     size_t i = 0;
     while (i < items.size()) {
-        const QString name = SectionOf(items[i]);
+        const QString name = items[i].section;
         auto record = std::make_shared<clsSection>();
         record->SetPrevName(name);
         run.CurrentSort1Section = record;
@@ -133,7 +131,7 @@ void WriteThroughSteps(const std::vector<Item>& items, const QString& path, Repo
         run.CurrentPage = std::make_shared<clsPage>();
         run.Pages.push_back(run.CurrentPage);
         int onPage = 0;
-        for (; i < items.size() && SectionOf(items[i]) == name; ++i) {
+        for (; i < items.size() && items[i].section == name; ++i) {
             if (onPage == kItemsPerPage) {
                 ClosePage(run, false);
                 onPage = 0;

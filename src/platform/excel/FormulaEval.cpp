@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <unordered_map>
 
@@ -191,7 +192,12 @@ int Ordering(EvalValue a, EvalValue b) {
 // Rounds half away from zero at the digits asked for, on the number as 15 significant digits show it (so
 // that 1.005 rounds up, as written).
 double RoundAt(double x, int digits) {
-    const double scale = std::pow(10.0, std::abs(digits));
+    // The powers of ten up to 1e22 are exact: read from a table rather than worked out for every amount.
+    static constexpr double kExact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const int places = std::abs(digits);
+    const double scale = places < int(std::size(kExact)) ? kExact[places] : std::pow(10.0, places);
     double scaled = digits >= 0 ? x * scale : x / scale;
     // Showing 15 digits moves a number by less than 1e-14 of it: unless that reaches a half, the whole
     // number is the same without the costly text (most amounts are far from a half).
