@@ -137,6 +137,8 @@ private:
     // The row last found or made: the next cell asked for mostly lies in it.
     typename Rows::iterator FindRow(int row) {
         if (last_ != rows_.end() && last_->first == row) return last_;
+        // A row below the last is new: no search.
+        if (rows_.empty() || rows_.rbegin()->first < row) return rows_.end();
         const auto r = rows_.find(row);
         if (r != rows_.end()) last_ = r;
         return r;

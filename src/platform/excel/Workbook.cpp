@@ -575,7 +575,8 @@ Cell& Worksheet::At(int row, int column) {
     CheckColumn(column);
     return cells_.Obtain(row, column, [&] {
         Cell cell;
-        auto r = rows_.find(row);
+        // Cells are mostly written below every row that has settings of its own: no search for those.
+        auto r = rows_.empty() || rows_.rbegin()->first < row ? rows_.end() : rows_.find(row);
         if (r != rows_.end() && r->second.format) {
             cell.format_ = r->second.format;
         } else {
