@@ -146,7 +146,8 @@ private:
         return r;
     }
 
-    // Room made for a new row's cells at once: most written rows hold a few.
+    // Room made for a new row's cells at once: most written rows hold a few. The first row of a table has
+    // kRowStart, a later one as many as the row last used and at least kRowLeast.
     static constexpr size_t kRowStart = 8;
     static constexpr size_t kRowLeast = 4;
     Rows rows_;
