@@ -4,8 +4,9 @@
 // writing the same cells, formats, row heights, merges, page set-up and page breaks, in the same run. The
 // floor writes each formula with the value the save computes (worked out before its timing) and each text
 // already in UTF-8: computing the formulas and converting the texts are the steps' own work. Prints both
-// times and the ratio; the target is 1.5. Usage: bench_xlsx [items, default 20000] [rounds, default 3]
-// [folder to keep the last round's steps.xlsx and plain.xlsx in, for comparing workbooks]
+// times, the medians and the fastest of the alternating rounds, and the ratio of the medians, which decides
+// against the target of 1.5. Usage: bench_xlsx [items, default 20000] [rounds, default 5] [folder to keep the
+// last round's steps.xlsx and plain.xlsx in, for comparing workbooks]
 
 #include "core/mdlGlobal.h"
 #include "db/clsDBManagement.h"
@@ -33,6 +34,7 @@ constexpr int kItemsPerPage = 20;
 struct Item {
     QString code, description, units;
     double quantity = 0, rate = 0;
+    QString section; // the code before its first ".", as the run's sort gives it
 };
 
 std::vector<Item> ReadItems(const QString& bill) {
@@ -48,9 +50,11 @@ std::vector<Item> ReadItems(const QString& bill) {
     auto text = [&](int c) {
         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)));
     };
-    while (sqlite3_step(st) == SQLITE_ROW)
-        items.push_back(
-            {text(0), text(1), text(2), sqlite3_column_double(st, 3), sqlite3_column_double(st, 4)});
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        Item item{text(0), text(1), text(2), sqlite3_column_double(st, 3), sqlite3_column_double(st, 4), {}};
+        item.section = item.code.section(u'.', 0, 0);
+        items.push_back(std::move(item));
+    }
     sqlite3_finalize(st);
     sqlite3_close(db);
     return items;
@@ -65,11 +69,6 @@ void MakeTemplate(const QString& path) {
     bench::Exec(con, "INSERT INTO tblGeneral (Name, [Value]) VALUES ('txtpageheight', '760'), "
                      "('xlincrement', '1')");
     con->Close();
-}
-
-// The section of an item: its code before the first ".".
-QString SectionOf(const Item& item) {
-    return item.code.section(u'.', 0, 0);
 }
 
 // One item row as the bill run writes it: the letter, the description, quantity, unit and rate, the total's
@@ -119,7 +118,7 @@ void WriteThroughSteps(const std::vector<Item>& items, const QString& path, Repo
     std::vector<std::shared_ptr<clsSection>> sections;
     size_t i = 0;
     while (i < items.size()) {
-        const QString name = SectionOf(items[i]);
+        const QString name = items[i].section;
         auto record = std::make_shared<clsSection>();
         record->SetPrevName(name);
         run.CurrentSort1Section = record;
@@ -132,7 +131,7 @@ void WriteThroughSteps(const std::vector<Item>& items, const QString& path, Repo
         run.CurrentPage = std::make_shared<clsPage>();
         run.Pages.push_back(run.CurrentPage);
         int onPage = 0;
-        for (; i < items.size() && SectionOf(items[i]) == name; ++i) {
+        for (; i < items.size() && items[i].section == name; ++i) {
             if (onPage == kItemsPerPage) {
                 ClosePage(run, false);
                 onPage = 0;
@@ -360,7 +359,7 @@ int main(int argc, char* argv[]) {
     bench::UseOffscreenUnlessSet();
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     QTemporaryDir dir;
     billbench::PrepareDataFolder(dir.path(), QStringLiteral(DV_SEED_CONFIG));
     billbench::MakeBill(dir.filePath("bench.dvp"), count);
@@ -368,9 +367,9 @@ int main(int argc, char* argv[]) {
     CurrentTemplatePath = dir.filePath("bench.dvt");
     MakeTemplate(CurrentTemplatePath);
 
-    // The two sides take turns and each one's fastest round counts, so that other work on the machine
-    // slowing one round does not decide the ratio.
-    double steps = 0, floor = 0;
+    // The two sides take turns and the ratio is that of their medians, so that other work on the machine
+    // slowing one round does not decide it; the fastest rounds are printed beside.
+    std::vector<double> stepsTimes, floorTimes;
     size_t sheets = 0, cells = 0;
     for (int round = 0; round < rounds; ++round) {
         // Opening and closing the template is the report run's work, whatever it writes: outside the timing.
@@ -393,8 +392,8 @@ int main(int argc, char* argv[]) {
         cells = 0;
         for (const PlainSheet& s : plan.sheets)
             cells += s.cells.size();
-        steps = round == 0 ? stepsTime : std::min(steps, stepsTime);
-        floor = round == 0 ? plainTime : std::min(floor, plainTime);
+        stepsTimes.push_back(stepsTime);
+        floorTimes.push_back(plainTime);
     }
 
     if (argc > 3)
@@ -404,11 +403,16 @@ int main(int argc, char* argv[]) {
             if (!QFile::copy(dir.filePath(QLatin1String(name)), kept)) Die("cannot keep " + kept);
         }
 
-    const double ratio = steps / floor;
-    std::printf("%d items, %zu sheets, %zu cells, the fastest of %d rounds\n", count, sheets, cells, rounds);
-    std::printf("plain libxlsxwriter, the same cells (floor): %8.1f ms\n", floor);
-    std::printf(
-        "the workbook's steps and save:               %8.1f ms   %.2f x the floor (target 1.5 x): %s\n",
-        steps, ratio, ratio <= 1.5 ? "within" : "ABOVE");
+    const double stepsMedian = bench::Median(stepsTimes), floorMedian = bench::Median(floorTimes);
+    const double stepsBest = *std::min_element(stepsTimes.begin(), stepsTimes.end());
+    const double floorBest = *std::min_element(floorTimes.begin(), floorTimes.end());
+    std::printf("%d items, %zu sheets, %zu cells, %d alternating rounds\n", count, sheets, cells, rounds);
+    std::printf("plain libxlsxwriter, the same cells (floor): median %8.1f ms, fastest %8.1f ms\n",
+                floorMedian, floorBest);
+    std::printf("the workbook's steps and save:               median %8.1f ms, fastest %8.1f ms\n",
+                stepsMedian, stepsBest);
+    const double ratio = stepsMedian / floorMedian;
+    std::printf("ratio of the medians %.2f (fastest %.2f; target 1.5): %s\n", ratio, stepsBest / floorBest,
+                ratio <= 1.5 ? "within" : "ABOVE");
     return 0;
 }

@@ -8,7 +8,8 @@
 // The steps work on the report run's state and write on the last sheet of the workbook in ExcelApp, the
 // sheet of the section being printed. The run reaches them through billworkbook::Steps, installed as its
 // BillWorkbookSteps (report/BillWorkbookSteps.h). A failure of the workbook is an excel::ExcelError; each
-// step says what becomes of it.
+// step says what becomes of it. The steps run for every page: they turn the event loop now and then, not at
+// each step.
 
 #include "report/BillWorkbookSteps.h"
 

@@ -71,7 +71,7 @@ void XLFillPage(ReportRunState& run) {
         heights.push_back(height);
         sum += height;
     }
-    ui::DoEvents();
+    ui::DoEventsNowAndThen();
     const double remaining = run.XLPageHeight - sum;
     double below = Height(sheet, run.XLCurrentRow + 1);
     if (below <= 0) below = kFillRowHeight;
@@ -88,7 +88,7 @@ void XLFillPage(ReportRunState& run) {
     const double filler = remaining / n;
     SetHeight(sheet, current, current + n, filler);
     run.XLCurrentRow += n;
-    ui::DoEvents();
+    ui::DoEventsNowAndThen();
     // The rounding of N leaves a rest, which one row takes so that the page adds up exactly.
     heights.back() = filler;
     heights.resize(heights.size() + size_t(n), filler);
@@ -102,7 +102,7 @@ void XLFillPage(ReportRunState& run) {
 
 void PageTotalExcel(ReportRunState& run, const QString& pageLabel) {
     XLFillPage(run);
-    ui::DoEvents();
+    ui::DoEventsNowAndThen();
     excel::Worksheet& sheet = LastSheet();
     const qint32 h = run.XLPageHeadingRow;
     const qint32 r = run.XLCurrentRow;
@@ -153,9 +153,9 @@ void XLPageBreak(ReportRunState& run) {
     sheet.AddPageBreakBefore(r + 1);
     run.XLCurrentRow = r + 1;
     run.XLPageHeadingRow = r + 1;
-    ui::DoEvents();
+    ui::DoEventsNowAndThen();
     XLColumnHeadings(run);
-    ui::DoEvents();
+    ui::DoEventsNowAndThen();
     XLHeadingBorders(run);
     run.XLCurrentRow += 1;
 }

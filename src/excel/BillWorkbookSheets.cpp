@@ -81,7 +81,7 @@ void NoLine(excel::Range range, int index) {
 
 // Adds a sheet after the last one and names it (the name already counted).
 excel::Worksheet& AddLastSheet(const QString& name) {
-    ui::DoEvents();
+    ui::DoEventsNowAndThen();
     if (!ExcelApp || !ExcelApp->ActiveWorkbook())
         throw excel::ExcelError(91, "There is no workbook to add a sheet to");
     excel::Worksheet* sheet = ExcelApp->ActiveWorkbook()->AddSheet();
@@ -201,11 +201,11 @@ int XLNewSectionSheet(ReportRunState& run, const QString& name) {
         FormatColumns(run, sheet);
         SetUpPage(run, sheet);
         run.XLCurrentRow = 1;
-        ui::DoEvents();
+        ui::DoEventsNowAndThen();
         XLHeaderFooter(run);
-        ui::DoEvents();
+        ui::DoEventsNowAndThen();
         XLColumnHeadings(run);
-        ui::DoEvents();
+        ui::DoEventsNowAndThen();
         XLHeadingBorders(run);
         run.XLCurrentRow += 1;
         return 0;
@@ -228,7 +228,7 @@ void XLColumnHeadings(ReportRunState& run) {
             for (int c = 1; c <= 5; ++c)
                 sheet.Cells(r, c).SetValue(headings[c - 1]);
             if (HasPercentColumn(run)) sheet.Cells(r, 6).SetValue(QStringLiteral("%"));
-            ui::DoEvents();
+            ui::DoEventsNowAndThen();
             for (int c = 1; c <= 4; ++c) {
                 excel::Range both = sheet.GetRange(r, c, r + 1, c);
                 both.Merge();

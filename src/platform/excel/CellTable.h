@@ -81,11 +81,13 @@ public:
     template <class Make> T& Obtain(int row, int column, Make&& make) {
         auto r = FindRow(row);
         if (r == rows_.end()) {
+            // Rows of a sheet are mostly alike: a new row has room for as many cells as the row last used.
+            const size_t room = last_ != rows_.end() ? std::max(last_->second.size(), kRowLeast) : kRowStart;
             // Rows are mostly written top to bottom: a new last row goes in without a search.
             r = rows_.emplace_hint(rows_.empty() || rows_.rbegin()->first < row ? rows_.end()
                                                                                 : rows_.lower_bound(row),
                                    row, Row());
-            r->second.reserve(kRowStart);
+            r->second.reserve(room);
             last_ = r;
         }
         Row& cells = r->second;
@@ -137,13 +139,17 @@ private:
     // The row last found or made: the next cell asked for mostly lies in it.
     typename Rows::iterator FindRow(int row) {
         if (last_ != rows_.end() && last_->first == row) return last_;
+        // A row below the last is new: no search.
+        if (rows_.empty() || rows_.rbegin()->first < row) return rows_.end();
         const auto r = rows_.find(row);
         if (r != rows_.end()) last_ = r;
         return r;
     }
 
-    // Room made for a new row's cells at once: most written rows hold a few.
+    // Room made for a new row's cells at once: most written rows hold a few. The first row of a table has
+    // kRowStart, a later one as many as the row last used and at least kRowLeast.
     static constexpr size_t kRowStart = 8;
+    static constexpr size_t kRowLeast = 4;
     Rows rows_;
     size_t size_ = 0;
     typename Rows::iterator last_ = rows_.end();

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -26,7 +27,8 @@ struct FormulaValue {
 
 class FormulaEvaluator {
 public:
-    explicit FormulaEvaluator(const Workbook& book) : book_(book) {}
+    explicit FormulaEvaluator(const Workbook& book);
+    ~FormulaEvaluator();
     // The value of the cell's formula (a cell without one: its value; an empty cell is 0). Each formula is
     // computed once, the cells it refers to first; one that refers to itself, directly or not, is Unknown.
     FormulaValue Evaluate(const Worksheet& sheet, int row, int column);
@@ -36,7 +38,10 @@ public:
     const QStringList& Problems() const { return problems_; }
 
 private:
-    class Parser;
+    struct Formula;
+    class Reader;
+    class Computer;
+    struct Shapes;
     struct Key {
         const Worksheet* sheet;
         int row, column;
@@ -49,6 +54,8 @@ private:
     // The entry of a formula's cell, made when missing; it stays put while more are made.
     Entry& EntryOf(const Key& key);
     FormulaValue Nested(const Worksheet& sheet, int row, int column, const Cell& cell);
+    // The value of the formula `text` in the cell (row, column) of `sheet`.
+    FormulaValue Compute(const Worksheet& sheet, int row, int column, const QString& text);
     const Workbook& book_;
     // Every formula of a save has an entry: they lie in a block list, found through a table of open slots
     // (the index of an entry plus one; 0 when free), which costs less than a node for each.
@@ -56,6 +63,9 @@ private:
     std::vector<std::pair<Key, uint32_t>> slots_;
     QStringList problems_;
     int depth_ = 0;
+    // Each formula is read once for each shape: the same text but for its references' distances from its
+    // cell, as a column of formulas has.
+    std::unique_ptr<Shapes> shapes_;
 };
 
 // Computes every formula of the workbook; the problems found (empty when every formula was computed).

@@ -575,7 +575,8 @@ Cell& Worksheet::At(int row, int column) {
     CheckColumn(column);
     return cells_.Obtain(row, column, [&] {
         Cell cell;
-        auto r = rows_.find(row);
+        // Cells are mostly written below every row that has settings of its own: no search for those.
+        auto r = rows_.empty() || rows_.rbegin()->first < row ? rows_.end() : rows_.find(row);
         if (r != rows_.end() && r->second.format) {
             cell.format_ = r->second.format;
         } else {
@@ -630,6 +631,21 @@ double Worksheet::RowHeightAt(int row) const {
     return EstimateRowHeight(*this, row);
 }
 
+namespace {
+// The lines a wrapped text takes in its cell: a merged cell is as wide as its columns.
+int WrappedLines(const Worksheet& sheet, int row, int column, const Cell& cell) {
+    const CellFormat& format = cell.Format();
+    const print::PrintFont font{format.fontName, format.fontSize, 0, 0};
+    // A character of the default font is about 7 pixels at 96 dpi; a column's width is in characters.
+    double widthCm = sheet.ColumnWidthAt(column) * 7.0 / 96.0 * 2.54;
+    for (const Area& m : sheet.Merges())
+        if (m.row1 == row && m.col1 == column)
+            for (int c = m.col1 + 1; c <= m.col2; ++c)
+                widthCm += sheet.ColumnWidthAt(c) * 7.0 / 96.0 * 2.54;
+    return print::WrapLineCount(cell.value.toString(), font, widthCm);
+}
+} // namespace
+
 double EstimateRowHeight(const Worksheet& sheet, int row) {
     double best = sheet.StandardHeight().value_or(15);
     for (auto it = sheet.CellMap().lower_bound({row, 0});
@@ -637,14 +653,7 @@ double EstimateRowHeight(const Worksheet& sheet, int row) {
         const Cell& cell = it->second;
         if (cell.value.typeId() != QMetaType::QString) continue;
         const CellFormat& format = cell.Format();
-        const print::PrintFont font{format.fontName, format.fontSize, 0, 0};
-        // A character of the default font is about 7 pixels at 96 dpi; a column's width is in characters.
-        double widthCm = sheet.ColumnWidthAt(it->first.second) * 7.0 / 96.0 * 2.54;
-        for (const Area& m : sheet.Merges())
-            if (m.row1 == row && m.col1 == it->first.second)
-                for (int c = m.col1 + 1; c <= m.col2; ++c)
-                    widthCm += sheet.ColumnWidthAt(c) * 7.0 / 96.0 * 2.54;
-        const int lines = format.wrap ? print::WrapLineCount(cell.value.toString(), font, widthCm)
+        const int lines = format.wrap ? WrappedLines(sheet, row, it->first.second, cell)
                                       : int(cell.value.toString().count('\n') + 1);
         const double lineHeight = format.fontSize * 1.28;
         best = std::max(best, lines * lineHeight);

@@ -312,11 +312,20 @@ bool Workbook::SaveAs(const QString& path, QString* error, QString* note) const 
     lxw_workbook* book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
     if (!book) return fail("the workbook could not be made");
     FileFormats formats(book);
-    SaveState save(*this);
-    QString why;
-    for (const auto& s : sheets_) {
-        why = WriteSheet(book, formats, *s, save);
-        if (!why.isEmpty()) break;
+    // The formulas' values are let go before the file is closed, when libxlsxwriter takes the most memory;
+    // what the writing found is kept.
+    QStringList problems;
+    size_t cuts = 0;
+    QString firstCut, why;
+    {
+        SaveState save(*this);
+        for (const auto& s : sheets_) {
+            why = WriteSheet(book, formats, *s, save);
+            if (!why.isEmpty()) break;
+        }
+        problems = save.formulas.Problems();
+        cuts = save.cut.size();
+        firstCut = save.firstCut;
     }
     if (why.isEmpty() && active_) {
         lxw_worksheet* ws = workbook_get_worksheet_by_name(book, active_->Name().toUtf8().constData());
@@ -326,16 +335,16 @@ bool Workbook::SaveAs(const QString& path, QString* error, QString* note) const 
     if (!why.isEmpty()) return fail(why);
     if (e != LXW_NO_ERROR) return fail(QString::fromUtf8(lxw_strerror(e)));
     // The program writes only formulas it can compute: one it cannot is its own fault, said where it shows.
-    for (const QString& problem : save.formulas.Problems())
+    for (const QString& problem : problems)
         qWarning("formula not computed: %s", qUtf8Printable(problem));
-    if (note && !save.cut.empty())
-        *note = save.cut.size() == 1
-                    ? "The text of cell " + save.firstCut +
+    if (note && cuts > 0)
+        *note = cuts == 1
+                    ? "The text of cell " + firstCut +
                           " was longer than a cell holds and was cut to 32,767 characters."
-                    : QString("The texts of %1 cells (the first, cell %2) were longer than a cell holds and "
-                              "were cut to 32,767 characters.")
-                          .arg(save.cut.size())
-                          .arg(save.firstCut);
+                    : QString("The texts of %1 cells (the first, cell %2) were longer than a cell holds "
+                              "and were cut to 32,767 characters.")
+                          .arg(cuts)
+                          .arg(firstCut);
     return true;
 }
 

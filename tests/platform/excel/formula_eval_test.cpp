@@ -141,6 +141,32 @@ TEST(FormulaEvaluator, UnknownFormsAndCircularReferencesAreReportedNotZero) {
     EXPECT_TRUE(eval.Problems().join('\n').contains("circular")) << eval.Problems().join('\n').toStdString();
 }
 
+// A column of formulas is read once for its shape: each cell still reads its own cells, and words that only
+// look like cells (in texts, sheet names, functions) or references that stay put are not moved with it.
+TEST(FormulaEvaluator, FormulasOfOneShapeReadTheirOwnCells) {
+    const char* shapes[] = {
+        "=IF(RC4=\"\",\"\",IF(RC4=\"item\",ROUND(1*RC5,2),ROUND(RC3*RC5,2)))",
+        "=RC3&\" at A1 \"&'Bill items'!RC4", // a cell's name in a text
+        "=R4C3*2+R[-1]C5",                   // one reference fixed, one moving
+        "=SUM(R4C5:RC5)",                    // a range growing by a row each time
+        "=IF(RC3>1,TRUE,RC3)",
+        "=ROUND(S2!R1C1/RC5,1)", // another sheet's cell
+        "=RC3+A1(1)",            // a function named like a cell: not computed
+    };
+    for (const char* shape : shapes) {
+        EvalBook b;
+        for (int r = 4; r <= 9; ++r)
+            b.items->Cells(r, 12).SetFormulaR1C1(shape);
+        FormulaEvaluator shared(b.book);
+        for (int r = 4; r <= 9; ++r) {
+            FormulaEvaluator alone(b.book);
+            const FormulaValue expected = alone.Evaluate(*b.items, r, 12);
+            EXPECT_EQ(shared.Evaluate(*b.items, r, 12), expected)
+                << shape << " row " << r << ": " << expected.text.toStdString();
+        }
+    }
+}
+
 // A chain of page totals, collections and a summary, the way the bill workbook links them across sheets.
 TEST(FormulaEvaluator, LinksAcrossSheetsComputeInAnyOrder) {
     Workbook book;
