@@ -5,7 +5,9 @@
 // floor writes each formula with the value the save computes (worked out before its timing) and each text
 // already in UTF-8: computing the formulas and converting the texts are the steps' own work. Prints both
 // times, the medians and the fastest of the alternating rounds, and the ratio of the medians, which decides
-// against the target of 1.5. Usage: bench_xlsx [items, default 20000] [rounds, default 5] [folder to keep the
+// against the target of 1.5. The steps' first round is the process's first and pays its warm-up (the heap's
+// first pages, about half as long again as later rounds); the median leaves it out as it leaves out a busy
+// round. Usage: bench_xlsx [items, default 20000] [rounds, default 5] [folder to keep the
 // last round's steps.xlsx and plain.xlsx in, for comparing workbooks]
 
 #include "core/mdlGlobal.h"
@@ -371,30 +373,34 @@ int main(int argc, char* argv[]) {
     // slowing one round does not decide it; the fastest rounds are printed beside.
     std::vector<double> stepsTimes, floorTimes;
     size_t sheets = 0, cells = 0;
+    PlainBook plan;
+    QElapsedTimer t;
+    auto floorRound = [&] {
+        t.restart();
+        WritePlain(plan, dir.filePath("plain.xlsx"));
+        floorTimes.push_back(bench::Since(t));
+    };
+    // The sides also take turns at going first, so that neither always finds the heap the other has just
+    // warmed. The plan is made from the first round's workbook; the floor holds it throughout.
     for (int round = 0; round < rounds; ++round) {
+        const bool floorFirst = round % 2 == 1;
+        if (floorFirst) floorRound();
         // Opening and closing the template is the report run's work, whatever it writes: outside the timing.
         ReportRunState run;
         run.Reset();
         run.Initialise(QStringLiteral("preview"));
         run.ReadWorkbookSettings();
-        QElapsedTimer t;
-        t.start();
-        WriteThroughSteps(items, dir.filePath("steps.xlsx"), run);
-        const double stepsTime = bench::Since(t);
-        run.CloseTemplate();
-        // Each side holds only its own content while it writes: the steps their workbook, the floor its plan.
-        PlainBook plan = Plan(ExcelApp->ActiveWorkbook());
-        ExcelApp.reset();
         t.restart();
-        WritePlain(plan, dir.filePath("plain.xlsx"));
-        const double plainTime = bench::Since(t);
-        sheets = plan.sheets.size();
-        cells = 0;
-        for (const PlainSheet& s : plan.sheets)
-            cells += s.cells.size();
-        stepsTimes.push_back(stepsTime);
-        floorTimes.push_back(plainTime);
+        WriteThroughSteps(items, dir.filePath("steps.xlsx"), run);
+        stepsTimes.push_back(bench::Since(t));
+        run.CloseTemplate();
+        if (round == 0) plan = Plan(ExcelApp->ActiveWorkbook());
+        ExcelApp.reset();
+        if (!floorFirst) floorRound();
     }
+    sheets = plan.sheets.size();
+    for (const PlainSheet& s : plan.sheets)
+        cells += s.cells.size();
 
     if (argc > 3)
         for (const char* name : {"steps.xlsx", "plain.xlsx"}) {
