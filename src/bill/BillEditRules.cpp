@@ -491,9 +491,10 @@ void BeforeCellMoves(BillEditRow& row) {
     if (DimensionSheetShown() && !units.isEmpty()) row.WriteBackDimensionSheet();
     const double total = GetDimTotal(row.Bill().conData(), ItemId(row));
     if (LastDbResult != 0) return;
+    // The Quantity cell, not the stored field: a pasted quantity is in the cell until the row is written.
     double rounded = 0, quantity = 0;
     if (units.isEmpty() || !CellNumber(FormatQuantity(total, units), &rounded) ||
-        !CellNumber(Field(row, QStringLiteral("Quantity")), &quantity))
+        !CellNumber(row.Cell(QStringLiteral("Quantity")), &quantity))
         return;
     if (std::abs(rounded - quantity) > 0.001) CommitQuantity(row);
 }
@@ -504,6 +505,9 @@ void CommitQuantity(BillEditRow& row) {
     if (!CellNumber(row.Cell(quantityCaption), &quantity)) return;
     row.SetCell(quantityCaption,
                 QuantityText(FormatQuantity(quantity, Text(row.Cell(QStringLiteral("Units"))))));
+    // The money is the actual quantity times the rate: it follows the committed quantity as a typed one's
+    // does.
+    AfterQuantity(row);
     UpdateQuant(row, true);
     double rate = 0;
     row.SetCell(QStringLiteral("Net Total"), CellNumber(Field(row, QStringLiteral("NetRateVal")), &rate)

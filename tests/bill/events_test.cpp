@@ -104,6 +104,9 @@ TEST_F(EventsTest, PastingOntoAQuantityOfOneAsksNothingAndTheCommitLeavesOneDime
 }
 
 TEST_F(EventsTest, PastingOntoAnyOtherQuantityAsksFirst) {
+    // The item's dimension row agrees with its stored quantity: only the pasted cell differs from it.
+    Run({"INSERT INTO tblCalculations (ItemID, A, B, C, TimesIn, TimesInVal, OrderNo) SELECT ItemID, 1, 1, "
+         "1, '3', 3, 1 FROM tblMainData WHERE [Primary Code] = 'A.20'"});
     frmBill2* w = OpenWindow();
     QGuiApplication::clipboard()->setText("25");
     GoTo(w, "A.20", "Quantity");
@@ -114,6 +117,15 @@ TEST_F(EventsTest, PastingOntoAnyOtherQuantityAsksFirst) {
     s.Expect("Are you sure you want to paste here?", ui::vbYes);
     w->grdBill_MouseUp(Qt::RightButton);
     EXPECT_EQ(w->grdBill->Columns("Quantity")->Value().toDouble(), 25);
+    // Leaving the row commits the pasted quantity: the money follows it, and so do the dimension rows.
+    Press(w->grdBill, Qt::Key_Down);
+    EXPECT_EQ(
+        Rows("SELECT Quantity, [Actual Quantity], [Actual Quantity] * NetRateVal FROM tblMainData WHERE "
+             "[Primary Code] = 'A.20'"),
+        QStringList({"25|25|125"}));
+    EXPECT_EQ(Rows("SELECT c.A, c.B, c.C, c.TimesInVal FROM tblCalculations c INNER JOIN tblMainData m "
+                   "ON c.ItemID = m.ItemID WHERE m.[Primary Code] = 'A.20'"),
+              QStringList({"1|1|1|25"}));
 }
 
 TEST_F(EventsTest, NothingIsPastedOffTheRulesOfThePaste) {
