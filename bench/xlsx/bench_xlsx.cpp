@@ -375,6 +375,7 @@ int main(int argc, char* argv[]) {
     size_t sheets = 0, cells = 0;
     PlainBook plan;
     QElapsedTimer t;
+    t.start();
     auto floorRound = [&] {
         t.restart();
         WritePlain(plan, dir.filePath("plain.xlsx"));

@@ -230,39 +230,47 @@ void ReportOptions::LoadSettings(const jet::RecordsetPtr& store) {
 }
 
 void ReportOptions::SaveSettings(const jet::RecordsetPtr& store) const {
+    const auto saveAll = [&] {
+        const auto check = [this](const QString& c) { return QVariant(checks_.value(c) ? 1 : 0); };
+        const auto text = [this](const QString& c) { return QVariant(texts_.value(c)); };
+        const QString templ = texts_.value("txtPrinterTemplate");
+        SetInfoValue(store, "Template", templ);
+        SetInfoValue(store, "collsumm1", check("chkCollSumm1"));
+        SetInfoValue(store, "collsumm2", check("chkCollSumm2"));
+        SetInfoValue(store, "IncludePrices", check("chkIncludePrices"));
+        SetInfoValue(store, "IncludeSectionInfo", check("chkIncludeSectionInfo"));
+        SetInfoValue(store, "PageTotals", check("chkPageTotals"));
+        SetInfoValue(store, "ReportStyle", text("cboRepStyle"));
+        SetInfoValue(store, "RepeatHeadings", text("txtRepeatHeadingLevel"));
+        SetInfoValue(store, "UnderlineText", text("txtUnderlineTextLevel"));
+        SetInfoValue(store, "ReportHeading", text("txtReportHeading"));
+        SetInfoValue(store, "FinalSummary", text("txtFinalSummary"));
+        SetInfoValue(store, "CollSummary", text("txtCollectionSummary"));
+        SetInfoValue(store, "ProjReference", text("txtProjReference"));
+        SaveSetting("Defaults", "LastTemplate", templ);
+        SetInfoValue(store, "SectionText", text("txtSectionText"));
+        SetInfoValue(store, "StartPage", text("txtStartingPage"));
+        SetInfoValue(store, "ItemRate", check("chkItemRate"));
+        SetInfoValue(store, "IncPrimaryCode", check("chkIncludePrimaryCode"));
+        for (int n = 2; n <= 6; ++n)
+            SetInfoValue(store, QStringLiteral("chkrate%1").arg(n), check(RateBox(n)));
+        SetInfoValue(store, "chkprintref", check("chkPrintRef"));
+        for (int n = 1; n <= 6; ++n)
+            SetInfoValue(store, QStringLiteral("rate%1").arg(n), text(QStringLiteral("txtRate%1").arg(n)));
+        SetInfoValue(store, "headerleft", text("txtHeaderLeft"));
+        SetInfoValue(store, "headercentre", text("txtHeaderCentre"));
+        SetInfoValue(store, "headerright", text("txtHeaderRight"));
+        SetInfoValue(store, "footerleft", text("txtFooterLeft"));
+        SetInfoValue(store, "footercentre", text("txtFooterCentre"));
+        SetInfoValue(store, "footerright", text("txtFooterRight"));
+    };
     // The options are committed together: one wait for the disk instead of one for each option.
-    jet::Transaction transaction(store ? store->ActiveConnection() : nullptr);
-    const auto check = [this](const QString& c) { return QVariant(checks_.value(c) ? 1 : 0); };
-    const auto text = [this](const QString& c) { return QVariant(texts_.value(c)); };
-    const QString templ = texts_.value("txtPrinterTemplate");
-    SetInfoValue(store, "Template", templ);
-    SetInfoValue(store, "collsumm1", check("chkCollSumm1"));
-    SetInfoValue(store, "collsumm2", check("chkCollSumm2"));
-    SetInfoValue(store, "IncludePrices", check("chkIncludePrices"));
-    SetInfoValue(store, "IncludeSectionInfo", check("chkIncludeSectionInfo"));
-    SetInfoValue(store, "PageTotals", check("chkPageTotals"));
-    SetInfoValue(store, "ReportStyle", text("cboRepStyle"));
-    SetInfoValue(store, "RepeatHeadings", text("txtRepeatHeadingLevel"));
-    SetInfoValue(store, "UnderlineText", text("txtUnderlineTextLevel"));
-    SetInfoValue(store, "ReportHeading", text("txtReportHeading"));
-    SetInfoValue(store, "FinalSummary", text("txtFinalSummary"));
-    SetInfoValue(store, "CollSummary", text("txtCollectionSummary"));
-    SetInfoValue(store, "ProjReference", text("txtProjReference"));
-    SaveSetting("Defaults", "LastTemplate", templ);
-    SetInfoValue(store, "SectionText", text("txtSectionText"));
-    SetInfoValue(store, "StartPage", text("txtStartingPage"));
-    SetInfoValue(store, "ItemRate", check("chkItemRate"));
-    SetInfoValue(store, "IncPrimaryCode", check("chkIncludePrimaryCode"));
-    for (int n = 2; n <= 6; ++n)
-        SetInfoValue(store, QStringLiteral("chkrate%1").arg(n), check(RateBox(n)));
-    SetInfoValue(store, "chkprintref", check("chkPrintRef"));
-    for (int n = 1; n <= 6; ++n)
-        SetInfoValue(store, QStringLiteral("rate%1").arg(n), text(QStringLiteral("txtRate%1").arg(n)));
-    SetInfoValue(store, "headerleft", text("txtHeaderLeft"));
-    SetInfoValue(store, "headercentre", text("txtHeaderCentre"));
-    SetInfoValue(store, "headerright", text("txtHeaderRight"));
-    SetInfoValue(store, "footerleft", text("txtFooterLeft"));
-    SetInfoValue(store, "footercentre", text("txtFooterCentre"));
-    SetInfoValue(store, "footerright", text("txtFooterRight"));
-    if (transaction.Active()) transaction.Commit();
+    {
+        jet::Transaction transaction(store ? store->ActiveConnection() : nullptr);
+        saveAll();
+        if (!transaction.Active() || transaction.Commit() == 0) return;
+    }
+    // The commit failed and took every option back with it: each is saved on its own, as without the
+    // transaction, so that a failure loses no more than that option.
+    saveAll();
 }

@@ -112,7 +112,8 @@ QString WithoutOrder(const QString& clauses) {
 
 // Whether the bill's filter reads a table besides tblMainData (a subquery, a join, a list of tables).
 bool ReadsOtherTables(const QString& clauses) {
-    bool other = clauses.trimmed().startsWith(u',');
+    if (clauses.trimmed().startsWith(u',')) return true; // a list of tables
+    bool other = false;
     ForEachWord(clauses, [&](qsizetype start, qsizetype end, int) {
         const QStringView word = QStringView(clauses).mid(start, end - start);
         other = word.compare(QLatin1String("SELECT"), Qt::CaseInsensitive) == 0 ||

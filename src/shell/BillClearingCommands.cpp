@@ -19,7 +19,7 @@ bool Confirm(const QString& question) {
 
 // The statements of one clearing belong together: either all of them are done or none.
 void RunAsOneChange(const jet::ConnectionPtr& con, const QStringList& statements) {
-    if (!con) RaiseCommandError(91, QStringLiteral("Object variable or With block variable not set"));
+    if (!con) RaiseObjectNotSet();
     jet::Transaction tx(con);
     if (tx.BeginResult() != 0) RaiseCommandError(con->LastError().number, con->LastError().description);
     // A raised error leaves through the guard, which rolls the clearing back.

@@ -107,6 +107,8 @@ void RunCopyItems(CopyItemsUi& ui, const QList<qint64>& selection) {
     BillContext& bill = CommandBill();
     const jet::RecordsetPtr cData = bill.cData();
     clsCopyItem& copier = ItemCopier();
+    // The copier is shared: a copy asked for while one runs would change the running one's inputs under it.
+    if (copier.Running()) return;
     copier.rs = cData;
     copier.RsClone = bill.RsClone();
     grid::Grid* billGrid = CommandBillGrid();
@@ -125,6 +127,7 @@ void RunCopyItems(CopyItemsUi& ui, const QList<qint64>& selection) {
     copier.mvarPlot = field("Plot");
     const int result = copier.CopyMain();
     copier.Ui = nullptr;
+    copier.GridSelection = nullptr;
     const int screenRow = billGrid ? billGrid->Row() : 0;
     if (result != 0) return;
     ShowCopiedItem(copier.mvarID, copier.pCode(), screenRow);

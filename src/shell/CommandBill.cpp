@@ -16,14 +16,12 @@ BillContext& CommandBill() {
 
 BillData& CommandBillData() {
     auto* host = dynamic_cast<BillOpenHost*>(&CommandBill());
-    if (!host)
-        RaiseCommandError(kErrObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
+    if (!host) RaiseObjectNotSet();
     return host->Data();
 }
 
 QVariant CurrentField(const jet::RecordsetPtr& rs, const QString& name) {
-    if (!rs)
-        RaiseCommandError(kErrObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
+    if (!rs) RaiseObjectNotSet();
     const QVariant value = rs->Value(name);
     if (rs->LastError().number != 0) RaiseCommandError(rs->LastError().number, rs->LastError().description);
     return value;

@@ -27,8 +27,7 @@ namespace {
 frmBill2& CommandBillWindowOrRaise() {
     CommandBill();
     frmBill2* window = CommandBillWindow();
-    if (!window)
-        RaiseCommandError(kErrObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
+    if (!window) RaiseObjectNotSet();
     return *window;
 }
 

@@ -1,5 +1,6 @@
 #include "shell/CommandError.h"
 
+#include "calc/CalcErrors.h"
 #include "core/mdlGlobal.h"
 #include "platform/prompt/Prompt.h"
 
@@ -7,6 +8,10 @@
 
 void RaiseCommandError(int number, const QString& description) {
     throw CommandError{number, description};
+}
+
+void RaiseObjectNotSet() {
+    RaiseCommandError(kErrObjectNotSet, QString::fromLatin1(kObjectNotSetText));
 }
 
 namespace {

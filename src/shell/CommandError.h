@@ -14,10 +14,11 @@ struct CommandError {
 constexpr int kErrSubscriptOutOfRange = 9;
 constexpr int kErrTypeMismatch = 13;
 constexpr int kErrFileNotFound = 53;
-constexpr int kErrObjectNotSet = 91;
 constexpr int kErrObjectUnloaded = 364;
 
 [[noreturn]] void RaiseCommandError(int number, const QString& description);
+// Error 91 with its text: the object a command needs (a bill, its connection) is not there.
+[[noreturn]] void RaiseObjectNotSet();
 
 // Runs one step; errors 53 and 364 skip it, other errors go on to the caller.
 void RunStep(const std::function<void()>& step);

@@ -83,6 +83,8 @@ public:
     // user confirmed and the copy ran (items left out are in the warnings shown at its end); 1 when nothing
     // was done (nothing to copy, Cancel, or the command's transaction could not be begun or committed).
     int CopyMain();
+    // True while CopyMain runs (it lets window events in between items).
+    bool Running() const { return running_; }
 
     // A free code by numeric steps of the last group of `pstrCode`: 5, 2, 1, 3, 4 on (in passes of five up
     // to 55 for a three-digit group; 2, 1, 3, 4 for two digits; the code followed by 02, 01, 03, 04 for one

@@ -968,7 +968,7 @@ QStringList UnevaluatedFormulas(const Workbook& book) {
     for (int i = 1; i <= book.Count(); ++i) {
         const Worksheet* sheet = book.Sheet(i);
         for (const auto& [key, cell] : sheet->CellMap())
-            if (!cell.formula.isEmpty()) eval.Evaluate(*sheet, key.first, key.second);
+            if (!cell.formula.isEmpty()) eval.Evaluate(*sheet, key.first, key.second, cell);
     }
     return eval.Problems();
 }
