@@ -8,6 +8,7 @@
 #include "core/DimensionEditors.h"
 #include "core/FormHelpers.h"
 #include "core/GridHelpers.h"
+#include "core/MainToolbar.h"
 #include "core/RecentFiles.h"
 #include "core/RecentFilesMenus.h"
 #include "core/mdlGlobal.h"
@@ -235,9 +236,7 @@ QString frmBill2::WindowStateText() const {
 }
 
 bool frmBill2::FullScreenChecked() const {
-    if (!MainActiveBar) return false;
-    const bars::Tool* tool = MainActiveBar->FindTool(QStringLiteral("popView"), QStringLiteral("fullscreen"));
-    return tool && tool->Checked();
+    return toolbar::ToolChecked(QStringLiteral("popView"), QStringLiteral("fullscreen"));
 }
 
 void frmBill2::Form_Resize() {
@@ -319,10 +318,8 @@ void frmBill2::Form_Unload() {
         SetCurrentBill(colbills && colbills->Count() > 0 ? colbills->Item(1) : nullptr);
     ui::SetWaitCursor(false);
     AbortRequested = false;
-    if (MainActiveBar)
-        if (bars::Tool* tool =
-                MainActiveBar->FindTool(QStringLiteral("mainImport"), QStringLiteral("tImportXML")))
-            tool->SetEnabled(colbills && colbills->Count() > 0);
+    toolbar::SetToolEnabled(QStringLiteral("mainImport"), QStringLiteral("tImportXML"),
+                            colbills && colbills->Count() > 0);
 }
 
 // ---- Steps of the open ----

@@ -10,8 +10,8 @@
 #include "bill/frmBill2Items.h"
 #include "core/DimensionEditors.h"
 #include "core/FormHelpers.h"
+#include "core/MainToolbar.h"
 #include "core/mdlGlobal.h"
-#include "platform/bars/ActiveBar.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
@@ -22,9 +22,7 @@
 namespace {
 
 bool ToolChecked(const char* key) {
-    if (!MainActiveBar) return false;
-    const bars::Tool* tool = MainActiveBar->FindTool(QStringLiteral("barProject"), QString::fromLatin1(key));
-    return tool && tool->Checked();
+    return toolbar::ToolChecked(QStringLiteral("barProject"), QString::fromLatin1(key));
 }
 
 void WarnInvalidUnits() {

@@ -7,9 +7,9 @@
 #include "calc/BillContext.h"
 #include "core/AppWindows.h"
 #include "core/DimensionEditors.h"
+#include "core/MainToolbar.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
-#include "platform/bars/ActiveBar.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
@@ -78,9 +78,7 @@ int PrepareBuildRate(BillOpenHost& bill, grid::Grid* grdBill, bool* open) {
 namespace {
 
 void SetToolChecked(const char* band, const char* key, bool checked) {
-    if (!MainActiveBar) return;
-    if (bars::Tool* tool = MainActiveBar->FindTool(QString::fromLatin1(band), QString::fromLatin1(key)))
-        tool->SetChecked(checked);
+    toolbar::SetToolChecked(QString::fromLatin1(band), QString::fromLatin1(key), checked);
 }
 
 } // namespace

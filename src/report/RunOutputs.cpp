@@ -3,6 +3,7 @@
 
 #include "core/mdlGlobal.h"
 #include "platform/excel/ExcelApp.h"
+#include "platform/prompt/CommonDialog.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 #include "report/BillWorkbookSteps.h"
@@ -36,10 +37,13 @@ QString BillsFolder() {
 // The save dialog of an export file; the chosen path, or empty when cancelled. A name typed without an
 // extension gets `extension`, the one the filter names.
 QString ChooseExportFile(const QString& filter, const QString& extension = {}) {
-    QString path = QDir::fromNativeSeparators(ui::GetSaveFileName(filter, BillsFolder()));
-    if (!path.isEmpty() && !extension.isEmpty() && QFileInfo(path).suffix().isEmpty())
-        path += QLatin1Char('.') + extension;
-    return path;
+    ui::CommonDialog dialog;
+    dialog.Filter = filter;
+    dialog.DefaultExt = extension;
+    dialog.FileName.clear();
+    dialog.InitDir = BillsFolder();
+    dialog.ShowSave();
+    return QDir::fromNativeSeparators(dialog.FileName);
 }
 
 // The export file at `path`, written under a temporary name beside it; null, with the reason said, when it

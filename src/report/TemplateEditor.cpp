@@ -6,6 +6,7 @@
 #include "db/clsDBManagement.h"
 #include "platform/print/EngineCalls.h"
 #include "platform/print/PrintDocument.h"
+#include "platform/prompt/CommonDialog.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbValues.h"
@@ -188,24 +189,20 @@ void TemplateEditor::tDelete() {
 }
 
 bool TemplateEditor::ChooseFont(const QString& grid) {
-    ui::FontChoice font;
-    // The font dialog, showing `font` and leaving the choice there; false when cancelled.
-    const auto ask = [&font] {
-        const std::optional<ui::FontChoice> chosen = ui::CurrentPrompter()->FontDialog(font, QString());
-        if (chosen) font = *chosen;
-        return chosen.has_value();
-    };
+    ui::CommonDialog dialog;
+    dialog.CancelError = true;
+    dialog.Flags = 2;
     if (grid == QLatin1String("Page")) {
         grid::XArrayDB& page = *Settings.xPage;
-        font.name = page.Value(1, 1).toString();
-        font.size = float(page.Value(1, 2).toDouble());
-        font.bold = IsTrue(page.Value(1, 5));
-        font.italic = IsTrue(page.Value(1, 6));
-        if (!ask()) return false;
-        page.SetValue(1, 1, font.name);
-        page.SetValue(1, 2, font.size);
-        page.SetValue(1, 5, font.bold);
-        page.SetValue(1, 6, font.italic);
+        dialog.FontName = page.Value(1, 1).toString();
+        dialog.FontSize = float(page.Value(1, 2).toDouble());
+        dialog.FontBold = IsTrue(page.Value(1, 5));
+        dialog.FontItalic = IsTrue(page.Value(1, 6));
+        if (dialog.ShowFont() != 0) return false;
+        page.SetValue(1, 1, dialog.FontName);
+        page.SetValue(1, 2, dialog.FontSize);
+        page.SetValue(1, 5, dialog.FontBold);
+        page.SetValue(1, 6, dialog.FontItalic);
         return true;
     }
     static const std::map<QString, FontFields> kGrids = {{"CollectionText", {true, false, false}},
@@ -227,19 +224,19 @@ bool TemplateEditor::ChooseFont(const QString& grid) {
         if (seeded && rs->Update() != 0) rs->CancelUpdate();
     }
     const QVariant name = rs->Value("FontName");
-    font.name = IsNull(name) ? QString() : name.toString();
-    font.size = float(rs->Value("FontSize").toDouble());
-    font.bold = IsTrue(rs->Value("Bold"));
-    font.italic = IsTrue(rs->Value("Italics"));
-    if (f.underline) font.underline = IsTrue(rs->Value("Underline"));
-    const bool chosen = ask();
+    dialog.FontName = IsNull(name) ? QString() : name.toString();
+    dialog.FontSize = float(rs->Value("FontSize").toDouble());
+    dialog.FontBold = IsTrue(rs->Value("Bold"));
+    dialog.FontItalic = IsTrue(rs->Value("Italics"));
+    if (f.underline) dialog.FontUnderline = IsTrue(rs->Value("Underline"));
+    const bool chosen = dialog.ShowFont() == 0;
     if (!chosen && !f.writeOnCancel) return false;
 
-    rs->SetValue("FontName", font.name);
-    rs->SetValue("FontSize", font.size);
-    rs->SetValue("Bold", YesNo(font.bold));
-    rs->SetValue("Italics", YesNo(font.italic));
-    if (f.underline) rs->SetValue("Underline", YesNo(font.underline));
+    rs->SetValue("FontName", dialog.FontName);
+    rs->SetValue("FontSize", dialog.FontSize);
+    rs->SetValue("Bold", YesNo(dialog.FontBold));
+    rs->SetValue("Italics", YesNo(dialog.FontItalic));
+    if (f.underline) rs->SetValue("Underline", YesNo(dialog.FontUnderline));
     if (rs->Update() != 0) {
         const jet::Error e = rs->LastError();
         rs->CancelUpdate();

@@ -4,8 +4,8 @@
 #include "bill/frmBill2.h"
 #include "bill/frmBill2Resort.h"
 #include "calc/BillContext.h"
+#include "core/MainToolbar.h"
 #include "core/mdlGlobal.h"
-#include "platform/bars/Tool.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
@@ -32,8 +32,7 @@ QString TextOf(const QVariant& value) {
 
 // Inverts a tool that has a copy on another band and puts the copy in the same state; the new state.
 bool ToggleMirroredTool(const char* band, const char* mirrorBand, const char* key) {
-    bars::Tool* tool = MainTool(band, key);
-    const bool checked = !(tool && tool->Checked());
+    const bool checked = !toolbar::ToolChecked(QString::fromLatin1(band), QString::fromLatin1(key));
     SetToolChecked(band, key, checked);
     SetToolChecked(mirrorBand, key, checked);
     return checked;
@@ -192,8 +191,7 @@ void DimensionsCommand() {
         Warn(QStringLiteral("Invalid Units"));
         return;
     }
-    const bars::Tool* tool = MainTool("barProject", "dimensions");
-    if (tool && tool->Checked()) {
+    if (toolbar::ToolChecked(QStringLiteral("barProject"), QStringLiteral("dimensions"))) {
         CloseDimensionWindow();
         return;
     }

@@ -3,7 +3,6 @@
 #include "bill/frmBill2.h"
 #include "calc/BillContext.h"
 #include "core/mdlGlobal.h"
-#include "platform/bars/ActiveBar.h"
 #include "platform/grid/Grid.h"
 #include "shell/CommandBill.h"
 #include "shell/CommandError.h"
@@ -15,11 +14,6 @@ frmBill2* CommandBillWindow() {
 grid::Grid* CommandBillGrid() {
     frmBill2* window = CommandBillWindow();
     return window ? window->grdBill : nullptr;
-}
-
-bars::Tool* MainTool(const char* band, const char* key) {
-    return MainActiveBar ? MainActiveBar->FindTool(QString::fromLatin1(band), QString::fromLatin1(key))
-                         : nullptr;
 }
 
 namespace {

@@ -6,9 +6,6 @@
 #include <QString>
 
 class frmBill2;
-namespace bars {
-class Tool;
-}
 namespace grid {
 class Grid;
 }
@@ -31,6 +28,3 @@ void CurrentBill_InsertItem(const QString& text);
 int CurrentBill_SelectedRowCount();
 void CurrentBill_DeleteMultipleRows();
 void CurrentBill_DeleteSingleRow();
-
-// A tool of the main window's bar by band and key, or nullptr (no main window, or no such tool).
-bars::Tool* MainTool(const char* band, const char* key);
