@@ -55,8 +55,6 @@ public:
     DescLibraryLink* library = nullptr; // the library window, for a library item when one is open
     // Re-binds the window's grids to xRate and xItem and commits the item grid's row.
     std::function<void()> Rebind;
-    // Unchecks the main toolbar's build-rate tools once a bill item's rate is written on closing.
-    std::function<void()> UncheckBuildRateTool;
 
     // ---- The lines and the item's rate ----
     // Rows 1..n, columns 1..16, in the order the lines were read; a single empty cell (row 0, column 0) when

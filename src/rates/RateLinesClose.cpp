@@ -3,6 +3,7 @@
 
 #include "calc/BillContext.h"
 #include "calc/CalcErrors.h"
+#include "core/MainToolbar.h"
 #include "core/mdlGlobal.h"
 #include "platform/jet/Transaction.h"
 #include "platform/prompt/Prompt.h"
@@ -76,7 +77,9 @@ bool RateLines::Unload() {
     const bool writeRate = write && (LineCount() > 0 || linesChanged_);
     if (strRateType == QLatin1String("bill")) {
         if (writeRate) UpdateBill();
-        if (UncheckBuildRateTool) UncheckBuildRateTool();
+        // The main toolbar's build-rate tools are unticked once the bill item's rate is written.
+        for (const char* band : {"barProject", "pfrmTools"})
+            toolbar::SetToolChecked(QString::fromLatin1(band), QStringLiteral("buildrate"), false);
     } else if (strRateType == QLatin1String("library")) {
         if (writeRate) UpdateLibraryRate();
     }

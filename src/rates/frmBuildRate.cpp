@@ -56,14 +56,6 @@ QString Chosen(grid::Grid* list) {
     return text.isEmpty() ? QStringLiteral("General") : text;
 }
 
-void UncheckBuildRateTool() {
-    if (!MainActiveBar) return;
-    for (const char* band : {"barProject", "pfrmTools"})
-        if (bars::Tool* tool =
-                MainActiveBar->FindTool(QString::fromLatin1(band), QStringLiteral("buildrate")))
-            tool->SetChecked(false);
-}
-
 } // namespace
 
 BuildRateLayout LayoutBuildRate(int width, int height) {
@@ -85,7 +77,6 @@ frmBuildRate::frmBuildRate(QWidget* parent) : UnloadingWindow(parent) {
         grdRate->ReBind();
         grdItem->ReBind();
     };
-    rates.UncheckBuildRateTool = UncheckBuildRateTool;
     Form_Load();
 }
 

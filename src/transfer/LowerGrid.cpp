@@ -4,6 +4,7 @@
 #include "bill/BillOpen.h"
 #include "bill/BillResort.h"
 #include "calc/mdlCodes.h"
+#include "core/MainToolbar.h"
 #include "core/RecentFiles.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
@@ -97,7 +98,11 @@ QVariant LowerNetTotal(const QVariant& quantity, const QVariant& netRateVal) {
 
 void LowerGrid::MarkSource(LowerSource source) {
     source_ = source;
-    view_.MarkSourceTools(source);
+    // The lower grid's menu on the main toolbar ticks the source shown.
+    toolbar::SetToolChecked(QStringLiteral("popLowerGrid"), QStringLiteral("lgLibrary"),
+                            source == LowerSource::Library);
+    toolbar::SetToolChecked(QStringLiteral("popLowerGrid"), QStringLiteral("lgBill"),
+                            source == LowerSource::Project);
 }
 
 void LowerGrid::ApplyLibraryFonts() {
@@ -146,7 +151,9 @@ void LowerGrid::LowerGridLibrary() {
                    kTitle);
         view_.SetSourceLabel(QStringLiteral("Click View/Lower Grid and choose a library or bill"));
     }
-    view_.ShowMmhwTool(CurrentDescLibPath.toLower().contains(QLatin1String("mmhw")));
+    // The MMHW groups tool is there for an MMHW library only.
+    toolbar::SetToolVisible(QStringLiteral("barProject"), QStringLiteral("mmhw"),
+                            CurrentDescLibPath.toLower().contains(QLatin1String("mmhw")));
     view_.Resize();
 }
 

@@ -61,10 +61,6 @@ public:
     virtual int LowerVisibleRow() { return 0; }
     virtual void PlaceLowerRow(qint32 itemId, int row);
     virtual void FocusBillGrid() {}
-    // The main toolbar: the lower grid's menu ticks the source shown; the MMHW groups tool is shown for an
-    // MMHW library only.
-    virtual void MarkSourceTools(LowerSource /*source*/) {}
-    virtual void ShowMmhwTool(bool /*visible*/) {}
 };
 
 // The commands the bill window gives its lower grid (bill/BillLowerGrid.h) are the window's

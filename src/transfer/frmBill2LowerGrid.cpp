@@ -4,8 +4,6 @@
 #include "bill/frmBill2Resort.h"
 #include "core/GridHelpers.h"
 #include "core/mdlGlobal.h"
-#include "platform/bars/ActiveBar.h"
-#include "platform/bars/Tool.h"
 #include "platform/grid/Grid.h"
 
 #include <QCheckBox>
@@ -135,22 +133,6 @@ bool frmBill2LowerGrid::ScrollBillToItem(qint32 itemId) {
     if (!w_.grdBill) return false;
     MoveItemToMiddle(w_.cData(), w_.grdBill, itemId, 0);
     return true;
-}
-
-void frmBill2LowerGrid::MarkSourceTools(LowerSource source) {
-    if (!MainActiveBar) return;
-    auto tick = [](const QString& key, bool checked) {
-        if (bars::Tool* tool = MainActiveBar->FindTool(QStringLiteral("popLowerGrid"), key))
-            tool->SetChecked(checked);
-    };
-    tick(QStringLiteral("lgLibrary"), source == LowerSource::Library);
-    tick(QStringLiteral("lgBill"), source == LowerSource::Project);
-}
-
-void frmBill2LowerGrid::ShowMmhwTool(bool visible) {
-    if (!MainActiveBar) return;
-    if (bars::Tool* mmhw = MainActiveBar->FindTool(QStringLiteral("barProject"), QStringLiteral("mmhw")))
-        mmhw->SetVisible(visible);
 }
 
 bool frmBill2LowerGrid::CopyItemTicked() const {

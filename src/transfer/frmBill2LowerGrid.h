@@ -40,8 +40,6 @@ public:
     void ClearJoin() override;
     void SortAsEntered() override;
     bool ScrollBillToItem(qint32 itemId) override;
-    void MarkSourceTools(LowerSource source) override;
-    void ShowMmhwTool(bool visible) override;
     bool CopyItemTicked() const override;
     void SetCopyItem(bool ticked) override;
     bool JoinTicked() const override;

@@ -2,6 +2,7 @@
 // tools, its dialogs answered by pressing their own buttons, and its layout.
 
 #include "RatesFixture.h"
+#include "core/ActiveBarToolbar.h"
 #include "core/AppWindows.h"
 #include "core/frmLayout.h"
 #include "rates/frmBuildRate.h"
@@ -71,6 +72,7 @@ protected:
             t->SetChecked(true);
         }
         MainActiveBar = &bar;
+        toolbarBefore = Service<MainToolbar>::Install(&toolbar);
     }
     void TearDown() override {
         QList<QPointer<frmBuildRate>> windows;
@@ -79,6 +81,7 @@ protected:
         for (const QPointer<frmBuildRate>& window : windows)
             delete window.data();
         MainActiveBar = nullptr;
+        Service<MainToolbar>::Install(toolbarBefore);
         settings::SetStoreFolder({});
     }
 
@@ -135,6 +138,8 @@ protected:
     jet::ConnectionPtr con;
     QMainWindow main;
     bars::ActiveBar bar{&main};
+    ActiveBarToolbar toolbar;
+    MainToolbar* toolbarBefore = nullptr;
 };
 
 TEST_F(BuildRateWindow, TwoWindowsForOneItemAndClosingWritesTheRate) {
