@@ -311,6 +311,13 @@ void CopySupportFiles() {
     if (!FileExists(library) && FileExists(source + QStringLiteral("resource.dvr")) &&
         QDir().mkpath(DataFolder + QStringLiteral("Libraries")))
         TryCopyFile(source + QStringLiteral("resource.dvr"), library);
+    // The starter description library, only into a Libraries folder that holds no description library: the
+    // lower grid would otherwise prefer it to a library of the user's own.
+    const QString libraries = DataFolder + QStringLiteral("Libraries/");
+    if (FileExists(source + QStringLiteral("estimate.dvl")) &&
+        QDir(libraries).entryList({QStringLiteral("*.dvl")}, QDir::Files).isEmpty() &&
+        QDir().mkpath(libraries))
+        TryCopyFile(source + QStringLiteral("estimate.dvl"), libraries + QStringLiteral("estimate.dvl"));
     // The shipped printer templates, only into a Templates folder that holds none: a template there is the
     // user's own, and one of the shipped ones renamed or changed is never brought back.
     const QStringList dvt = {QStringLiteral("*.dvt")};

@@ -40,8 +40,9 @@ void ReadConfigIni();
 QString ResolveDataFolder(const QString& configured);
 // Copies each missing support file from the program's folder into ConfigFolder, the "Fonts" tree into
 // DataFolder when it has none, the default resource library to DataFolder + "Libraries/resource.dvr"
-// when no file is there, and the shipped printer templates (the program folder's "Templates/*.dvt") into
-// DataFolder + "Templates/", made when missing, when that folder holds no template.
+// when no file is there, the starter description library to DataFolder + "Libraries/estimate.dvl" when that
+// folder holds no description library (*.dvl), and the shipped printer templates (the program folder's
+// "Templates/*.dvt") into DataFolder + "Templates/", made when missing, when that folder holds no template.
 void CopySupportFiles();
 // The standard printer template where the first start copies it: DataFolder + "Templates/Standard A4.dvt".
 QString StandardTemplatePath();

@@ -15,9 +15,11 @@ namespace {
 struct ColumnSpec {
     const char* caption;
     const char* field; // empty: not bound
+    double width = 0;  // twips; 0: the grid's default
 };
-const ColumnSpec kLibraryColumns[] = {{"Primary Code", "Primary Code"},
-                                      {"Description", "Description"},
+// A library's codes run to four parts and its descriptions to a line: both wide enough to be read and picked.
+const ColumnSpec kLibraryColumns[] = {{"Primary Code", "Primary Code", 1800},
+                                      {"Description", "Description", 6600},
                                       {"Rate", "Rate"},
                                       {"Units", "Units"},
                                       {"Use Code", "Use"},
@@ -33,6 +35,7 @@ template <size_t N> void MakeColumns(grid::Grid* g, const ColumnSpec (&specs)[N]
     for (const ColumnSpec& s : specs) {
         grid::Column* c = g->InsertColumn(g->ColumnCount(), QString::fromLatin1(s.caption));
         c->SetDataField(QString::fromLatin1(s.field));
+        if (s.width > 0) c->SetWidth(s.width);
     }
     g->HoldFields();
 }

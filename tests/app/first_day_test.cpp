@@ -338,6 +338,27 @@ protected:
         Person::Wait(400);
     }
 
+    // The codes the lower library grid shows, top to bottom.
+    static QStringList LibraryCodes(grid::Grid* lib) {
+        QStringList codes;
+        for (int r = 0; r < lib->ApproxCount(); ++r)
+            codes << lib->Columns(QStringLiteral("Primary Code"))->CellText(lib->BookmarkAt(r));
+        return codes;
+    }
+
+    // Clicks a tool of the project toolbar.
+    void ClickTool(const QString& caption) {
+        QToolBar* bar = MainForm()->findChild<QToolBar*>(QStringLiteral("barProject"));
+        ASSERT_TRUE(bar);
+        for (QAction* a : bar->actions())
+            if (Shown(a->text()) == caption) {
+                ASSERT_TRUE(bar->widgetForAction(a)) << caption.toStdString() << " does not show";
+                person.Click(bar->widgetForAction(a));
+                return;
+            }
+        ADD_FAILURE() << "no tool " << caption.toStdString();
+    }
+
     static bool OnScreen(const QWidget* w) {
         const QRect screen = w->screen()->availableGeometry();
         return screen.contains(w->frameGeometry());
@@ -373,10 +394,6 @@ TEST_F(FirstDay, NewBillItemsEditsMenusSaveAsAndReopen) {
     main->showNormal();
     Person::Wait(300);
     EXPECT_TRUE(OnScreen(main)) << "restored main window off the screen";
-
-    // A new machine has no description library for the bill window's lower grid: every bill that opens
-    // says so, and opens all the same.
-    person.Allow(QStringLiteral("Error finding the database"), QStringLiteral("OK"));
 
     Step("new bill");
     const QString source = MakeSourceBill(work.path());
@@ -576,6 +593,52 @@ TEST_F(FirstDay, NewBillItemsEditsMenusSaveAsAndReopen) {
     Check();
     EXPECT_EQ(Bill()->grdBill->ApproxCount(), 0);
 
+    Step("the starter library in the lower grid");
+    // The first start put the shipped starter library where the lower grid looks first: a new bill offers
+    // its trades at once, and nothing is said about a missing library.
+    EXPECT_TRUE(QFile::exists(DataFolder + QStringLiteral("Libraries/estimate.dvl")));
+    ASSERT_TRUE(Person::WaitFor([] { return Bill()->grdLib->isVisible(); })) << "no lower grid";
+    EXPECT_EQ(LibraryCodes(Bill()->grdLib),
+              QStringList({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"),
+                           QStringLiteral("E"), QStringLiteral("F")}));
+    PickFirstLibraryRow(); // the first trade heading, and the library goes down to its headings
+    ASSERT_TRUE(Person::WaitFor([] { return RowOf(Bill()->grdBill, QStringLiteral("A")) >= 0; }))
+        << "the trade heading was not added";
+    EXPECT_EQ(LibraryCodes(Bill()->grdLib), QStringList({QStringLiteral("A10"), QStringLiteral("A20")}));
+    Check();
+
+    Step("an item of the starter library by its code");
+    {
+        ClickTool(QStringLiteral("Code Insert"));
+        QWidget* form = nullptr;
+        ASSERT_TRUE(Person::WaitFor([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("frmCodeInsert") && w->isVisible()) form = w;
+            return form != nullptr;
+        })) << "the code insertion dialog did not open";
+        const auto box = [form](const char* name) { return form->findChild<QLineEdit*>(name); };
+        person.Click(box("txtCode"));
+        person.Type(QStringLiteral("B10.020.010.10"));
+        person.Click(box("txtQty"));
+        person.Key(Qt::Key_A, Qt::ControlModifier);
+        person.Type(QStringLiteral("6"));
+        person.Click(form->findChild<QAbstractButton*>(QStringLiteral("cmdInsertCode")));
+        ASSERT_TRUE(Person::WaitFor([] {
+            return RowOf(Bill()->grdBill, QStringLiteral("B10.020.010.10")) >= 0;
+        })) << "the coded item was not added";
+        Person::Wait(400);
+        for (const char* code : {"B", "B10", "B10.020", "B10.020.010"})
+            EXPECT_GE(RowOf(Bill()->grdBill, QString::fromLatin1(code)), 0) << code << ": heading missing";
+        EXPECT_EQ(Stored(Bill(), "B10.020.010.10", "Units").toString(), "m3");
+        EXPECT_EQ(Stored(Bill(), "B10.020.010.10", "Actual Quantity").toDouble(), 6);
+        person.Click(form->findChild<QAbstractButton*>(QStringLiteral("cmdClose")));
+        EXPECT_TRUE(Person::WaitFor([form] { return !form->isVisible(); }));
+        Check();
+        GoToCell(QStringLiteral("B10.020.010.10"), QStringLiteral("Net Rate"));
+        TypeInto(QStringLiteral("80"), Qt::Key_Return);
+        Check();
+    }
+
     Step("an item from a library");
     person.ExpectFile(QString(), MakeLibrary(work.path()));
     Command(QStringLiteral("View"), QStringLiteral("Lower Grid"), QStringLiteral("Library"));
@@ -601,7 +664,7 @@ TEST_F(FirstDay, NewBillItemsEditsMenusSaveAsAndReopen) {
     TypeInto(QStringLiteral("38.20"), Qt::Key_Return);
     Check();
     const double net = ShownTotal(Bill());
-    EXPECT_NEAR(net, 36 * 38.2, 0.005);
+    EXPECT_NEAR(net, 36 * 38.2 + 6 * 80, 0.005);
 
     Step("print with the shipped template to PDF");
     const QString pdf = work.path() + QStringLiteral("/Depot.pdf");
@@ -613,8 +676,10 @@ TEST_F(FirstDay, NewBillItemsEditsMenusSaveAsAndReopen) {
     EXPECT_EQ(desktop.opened.mid(1), QStringList{work.path()}) << "the PDF's folder was not shown";
     const QStringList pages = PdfPages(pdf);
     ASSERT_FALSE(pages.isEmpty()) << pdf.toStdString();
-    EXPECT_TRUE(pages.first().contains(QStringLiteral("Half brick wall in common bricks")))
-        << pages.first().toStdString();
+    const QString printed = pages.join(QLatin1Char('\f'));
+    for (const char* item : {"Half brick wall in common bricks", "Ground slab 150 mm thick"})
+        EXPECT_TRUE(printed.contains(QString::fromLatin1(item))) << item << " not printed:\n"
+                                                                 << printed.toStdString();
     // The summary's last line carries the bill's Net Total, pounds and pence in their columns.
     const QString summary = pages.last();
     const qint64 pence = qRound64(net * 100);

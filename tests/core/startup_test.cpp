@@ -321,6 +321,24 @@ TEST_F(StartupTest, DefaultResourceLibraryIsCopiedOnlyWhereTheUserHasNone) {
     EXPECT_EQ(ReadFile(DataFolder + "Libraries/resource.dvr"), "the user's");
 }
 
+TEST_F(StartupTest, TheStarterLibraryIsCopiedOnlyIntoALibrariesFolderWithoutADescriptionLibrary) {
+    DataFolder = data + "/";
+    ConfigFolder = DataFolder + "Config/";
+    QDir().mkpath(ConfigFolder);
+    WriteFile(prog + "/estimate.dvl", "shipped");
+    CopySupportFiles();
+    EXPECT_EQ(ReadFile(DataFolder + "Libraries/estimate.dvl"), "shipped");
+    WriteFile(DataFolder + "Libraries/estimate.dvl", "the user's");
+    CopySupportFiles();
+    EXPECT_EQ(ReadFile(DataFolder + "Libraries/estimate.dvl"), "the user's");
+
+    // A library of the user's own under another name keeps the lower grid's choice: none is added.
+    QFile::remove(DataFolder + "Libraries/estimate.dvl");
+    WriteFile(DataFolder + "Libraries/Mine.dvl", "the user's");
+    CopySupportFiles();
+    EXPECT_FALSE(QFile::exists(DataFolder + "Libraries/estimate.dvl"));
+}
+
 // A support file that ships with the program, made by the build beside dvtool.
 QString Shipped(const QString& name) {
     const QString build = testsupport::BinaryDir().isEmpty()
