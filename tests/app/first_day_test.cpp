@@ -2,9 +2,10 @@
 // folder, on a virtual X display; a new bill, items merged into it, good and bad quantities and rates typed
 // and committed with Enter, Tab and clicks, each question answered both ways, every menu and submenu opened
 // by hovering and by keys, Save As with a name typed without extension, the bill closed and opened again;
-// then the user guide from the Help menu, and a second new bill to the end of the road: an item from a
-// description library, its quantity and rate, and Print with the shipped template to a PDF whose summary
-// carries the Net Total. It fails on a crash, on a Qt warning about item editors, on a question nobody
+// then the user guide from the Help menu, and a second new bill to the end of the road: the shipped starter
+// library in its lower grid, a heading from it and an item by its code, an item from another description
+// library, their quantities and rates, and Print with the shipped template to a PDF whose summary carries the
+// Net Total. It fails on a crash, on a Qt warning about item editors, on a question nobody
 // expected, and whenever the Net Total differs from the sum of the items.
 
 #include "Person.h"

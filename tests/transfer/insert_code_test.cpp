@@ -5,6 +5,10 @@
 #include "library/CodeInsert.h"
 #include "transfer/InsertCode.h"
 
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
 #include <sqlite3.h>
 
 namespace {
@@ -268,6 +272,36 @@ TEST_F(InsertCodeTest, AFailedRogueInsertIsReportedAndEndsTheWalk) {
     Press("K20.050.020.10");
     EXPECT_EQ(Items().size(), 2);
     EXPECT_TRUE(Dims().isEmpty());
+}
+
+// The starter library that ships: a handful of trades, and every measured item under them reached by its code
+// with the quantity typed, through its own headings and without a rogue.
+TEST_F(InsertCodeTest, EveryItemOfTheShippedStarterLibraryIsReachedByItsCode) {
+    const QString build = testsupport::BinaryDir().isEmpty()
+                              ? QCoreApplication::applicationDirPath() + "/../.."
+                              : testsupport::BinaryDir();
+    const QString shipped = QDir::cleanPath(build + "/bin/estimate.dvl");
+    const QString starter = dir.file("estimate.dvl");
+    ASSERT_TRUE(QFile::copy(shipped, starter)) << shipped.toStdString();
+    QFile(starter).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    OpenWithLibrary(starter);
+    EXPECT_EQ(Shown(), QStringList({"A", "B", "C", "D", "E", "F"}));
+
+    jet::ConnectionPtr con;
+    ASSERT_EQ(OpenConnection(con, starter, QString()), 0);
+    const QStringList items = testsupport::Rows(
+        con, "SELECT [Primary Code] FROM tblMainData WHERE Units IS NOT NULL ORDER BY [Primary Code]");
+    con->Close();
+    EXPECT_GE(items.size(), 30);
+    EXPECT_LE(items.size(), 60);
+    for (const QString& code : items) {
+        Press(code, "2");
+        const QStringList quantity =
+            Rows("SELECT [Actual Quantity] FROM tblMainData WHERE [Primary Code] = '" + code + "'");
+        ASSERT_EQ(quantity.size(), 1) << code.toStdString() << " was not added once";
+        EXPECT_EQ(quantity[0].toDouble(), 2.0) << code.toStdString();
+    }
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join('\n').toStdString();
 }
 
 } // namespace
