@@ -263,6 +263,8 @@ void ResAnalysisModel::UpdateDetail(int row, int col, const QString& text) {
         break;
     }
     if (row >= 0 && size_t(row) < ChangeMask.size()) ChangeMask[size_t(row)] |= bit;
+    // A changed price or quantity shows in the summary and the contract value at once.
+    if (bit == changebit::BuyRate || bit == changebit::Adjust || bit == changebit::Discount) RefreshSummary();
 }
 
 QString ResAnalysisModel::DetailText(int row, int col) const {

@@ -64,8 +64,9 @@ TEST(ResSummaryDvtool, DrillDownAndBack) {
         QStringList steps;
         QString out;
     } cases[] = {
-        // Lower levels round nothing: 10 x 3.14159.
-        {{"drill", "1", "summary"}, "Trade\t31.42\t0.00\t0.00\t31.42\n"},
+        // Every level rounds each line's rate as the top level does, so that a child adds up to its parent:
+        // 10 x 3.14.
+        {{"drill", "1", "summary"}, "Trade\t31.40\t0.00\t0.00\t31.40\n"},
         {{"drill", "2", "drill", "1", "summary"}, "Day\t50.00\t12.00\t10.71\t56.00\n"},
         {{"drill", "2", "drill", "1", "drill", "1", "summary"}, "Day\t50.00\t12.00\t10.71\t56.00\n"},
         {{"drill", "2", "drill", "1", "tool", "tUp", "summary"}, "Hire\t50.00\t12.00\t10.71\t56.00\n"},
