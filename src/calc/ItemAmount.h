@@ -11,8 +11,8 @@ namespace itemamount {
 // significant digits (962,333.955 is 962,333.96 although the double lies just below the half).
 double AsPrinted(double amount);
 
-// The amount of a line: quantity × rate as printed. An item's amount takes its Actual Quantity (for a "%" item
-// a hundredth of its Quantity) and its NetRateVal.
+// The amount of a line: quantity × rate as printed. An item's amount takes its Actual Quantity (for a "%"
+// item a hundredth of its Quantity) and its NetRateVal.
 double ItemAmount(double actualQuantity, double rate);
 double ItemAmount(const QVariant& actualQuantity, const QVariant& rate);
 

@@ -3,8 +3,8 @@
 
 #include "calc/BillContext.h"
 #include "calc/CalcErrors.h"
-#include "calc/ItemAmount.h"
 #include "calc/CalcShared.h"
+#include "calc/ItemAmount.h"
 #include "core/mdlGlobal.h"
 #include "platform/jet/Transaction.h"
 #include "platform/prompt/Prompt.h"

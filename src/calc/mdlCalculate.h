@@ -31,7 +31,8 @@ int CalculateCostPlan(CalcError* err = nullptr);
 // One bottom-up pass over cData: every heading gets the sum of the amounts of the rows beneath it (each
 // Actual Quantity × NetRateVal as the printed bill rounds it) as its rate (and quantity 1 when it has no
 // numeric quantity); `planTotal` grows by the level-1 total of each level-0 heading whose code begins at or
-// below `letterLimit`; rows described "Main Contractors Overheads" get `overheadsRate`. 0 or the error number (a Level outside 0 to 5 stops the pass).
+// below `letterLimit`; rows described "Main Contractors Overheads" get `overheadsRate`. 0 or the error number
+// (a Level outside 0 to 5 stops the pass).
 int RollUpCostPlan(double& planTotal, const QString& letterLimit, double overheadsRate,
                    CalcError* err = nullptr);
 

@@ -96,7 +96,7 @@ private:
             WriteText(sheet.Cells(row, 4), units);
             WriteNumber(sheet.Cells(row, 5), rs->Value(QStringLiteral("NetRateVal")));
             sheet.Cells(row, 6).SetFormulaR1C1(units.toString() == QLatin1String("%") ? kPercentExtension
-                                                                                       : kExtension);
+                                                                                      : kExtension);
             sheet.Cells(row, 7).SetFormulaR1C1("=RC6/" + area_);
             sheet.Cells(row, 8).SetFormulaR1C1("=RC6/" + area_ + kSquareFeet);
             sheet.Cells(row, 2).SetIndentLevel(3);

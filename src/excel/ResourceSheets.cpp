@@ -93,7 +93,8 @@ void WriteReportRow(ReportRunState& run, const RateLines& lines) {
         Step([&] {
             sheet->Cells(row, 13).SetValue(LeadingNumber(rs->Value(QStringLiteral("Net Rate")), "0"));
         });
-        // The item's total as the printed bill rounds it; a "%" item is priced on a hundredth of its quantity.
+        // The item's total as the printed bill rounds it; a "%" item is priced on a hundredth of its
+        // quantity.
         const QString percent = units.toString() == QLatin1String("%") ? QStringLiteral("/100") : QString();
         Step([&] {
             sheet->Cells(row, 14).SetFormulaR1C1("=ROUND((R" + n + "C13) * (R" + n + "C4)" + percent + ",2)");

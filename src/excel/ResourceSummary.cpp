@@ -107,8 +107,8 @@ std::optional<double> LineCost(const jet::RecordsetPtr& rs) {
     return itemamount::ItemAmount(itemamount::StoredNumber(quantity), itemamount::AsPrinted(cost.toDouble()));
 }
 
-// Each section's net cost in the category, from one query of the lines with their items' key; a query that does not
-// open leaves every section without a cost.
+// Each section's net cost in the category, from one query of the lines with their items' key; a query that
+// does not open leaves every section without a cost.
 void ReadSectionCosts(ReportRunState& run, const jet::ConnectionPtr& con, const QVariant& category,
                       std::vector<Section>& sections) {
     for (Section& s : sections)

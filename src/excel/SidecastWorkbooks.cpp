@@ -176,8 +176,9 @@ void ResourceSimpleExcel(ReportRunState& /*run*/) {
                 sheet->Cells(row, 6).SetValue(Leading(rate));
                 // The printed bill's amount: a "%" item is priced on its Actual Quantity, a hundredth.
                 if (IsNumber(quantity) && IsNumber(rate))
-                    sheet->Cells(row, 7).SetValue(itemamount::ItemAmount(
-                        rs->Value(QStringLiteral("Actual Quantity")), rs->Value(QStringLiteral("NetRateVal"))));
+                    sheet->Cells(row, 7).SetValue(
+                        itemamount::ItemAmount(rs->Value(QStringLiteral("Actual Quantity")),
+                                               rs->Value(QStringLiteral("NetRateVal"))));
             }
             ++row;
             if (!measured) continue;

@@ -60,9 +60,10 @@ protected:
               const QString& element = {}) {
         auto text = [](const QString& t) { return t.isNull() ? QStringLiteral("NULL") : "'" + t + "'"; };
         // The Actual Quantity and NetRateVal the bill keeps beside them.
-        Sql(QStringLiteral("INSERT INTO tblMainData (ItemID, [Primary Code], [Level], Description, Quantity, "
-                           "Units, [Net Rate], Element, [Actual Quantity], NetRateVal) VALUES (%1, %2, %3, %4, "
-                           "%5, %6, %7, %8, %5, %9)")
+        Sql(QStringLiteral(
+                "INSERT INTO tblMainData (ItemID, [Primary Code], [Level], Description, Quantity, "
+                "Units, [Net Rate], Element, [Actual Quantity], NetRateVal) VALUES (%1, %2, %3, %4, "
+                "%5, %6, %7, %8, %5, %9)")
                 .arg(id)
                 .arg(text(code))
                 .arg(level)

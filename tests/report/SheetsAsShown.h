@@ -55,7 +55,8 @@ inline std::map<QString, QList<QStringList>> ShownByOtherProgram(const testsuppo
     // Each sheet to its own file, values as stored (not as formatted), UTF-8.
     p.start(soffice,
             QStringList{"--headless", "--norestore", "-env:UserInstallation=file://" + dir.file("profile"),
-                        "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1",
+                        "--convert-to",
+                        "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1",
                         "--outdir", dir.file("csv")} +
                 workbooks);
     EXPECT_TRUE(p.waitForFinished(240000)) << "LibreOffice did not end";

@@ -35,23 +35,25 @@ protected:
         // at 73.93 (6,505.84), built up of a labourer at 4.625 and materials at 69.30 a unit. Printed:
         // 970,089.81, where the unrounded amounts add up to 970,089.80.
         jet::ConnectionPtr b = testsupport::Open(bill);
-        const QVariantList rows[] = {
-            {1, "A", 0, "Works", QVariant(), QVariant(), QVariant(), QVariant()},
-            {2, "A.1", 4, "Overheads and profit", "%", "12.5", "0.125", 10000.04},
-            {3, "A.2", 4, "Reinforcement", "kg", "1310.1", "1310.1", 734.55},
-            {4, "A.3", 4, "Screed", "m2", "88", "88", 73.93}};
+        const QVariantList rows[] = {{1, "A", 0, "Works", QVariant(), QVariant(), QVariant(), QVariant()},
+                                     {2, "A.1", 4, "Overheads and profit", "%", "12.5", "0.125", 10000.04},
+                                     {3, "A.2", 4, "Reinforcement", "kg", "1310.1", "1310.1", 734.55},
+                                     {4, "A.3", 4, "Screed", "m2", "88", "88", 73.93}};
         for (const QVariantList& r : rows)
-            Exec(b,
-                 "INSERT INTO tblMainData (ItemID, [Primary Code], [Level], Description, Units, Quantity, "
-                 "[Actual Quantity], [Net Rate], NetRateVal, Element, UID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                 "'E1~Works', 0)",
-                 {r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7].isNull() ? QVariant() : r[7].toString(),
-                  r[7]});
-        const QVariantList lines[] = {{1, "Labour", "Labourer", 4.625}, {2, "Material", "Sand and cement", 69.3}};
+            Exec(
+                b,
+                "INSERT INTO tblMainData (ItemID, [Primary Code], [Level], Description, Units, Quantity, "
+                "[Actual Quantity], [Net Rate], NetRateVal, Element, UID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                "'E1~Works', 0)",
+                {r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7].isNull() ? QVariant() : r[7].toString(),
+                 r[7]});
+        const QVariantList lines[] = {{1, "Labour", "Labourer", 4.625},
+                                      {2, "Material", "Sand and cement", 69.3}};
         for (const QVariantList& l : lines) {
             Exec(b,
                  "INSERT INTO tblRates (BillID, ResID, Cat1, Cat2, Cat3, Description, Units, ReqQuantity, "
-                 "SupplyQuant, BuyRate, Waste, Adjust, Discount, Profits, CostCode, Composite) VALUES (4, ?, ?, "
+                 "SupplyQuant, BuyRate, Waste, Adjust, Discount, Profits, CostCode, Composite) VALUES (4, ?, "
+                 "?, "
                  "'General', 'Site', ?, 'nr', 1, 1, ?, 0, 0, 0, 0, 'CC', False)",
                  l);
             Exec(b,

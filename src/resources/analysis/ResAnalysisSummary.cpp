@@ -114,7 +114,8 @@ bool ResAnalysisModel::CategoryTotals(int level, const QString& cat1, const QStr
     // A line without a number adds nothing; a category none of whose lines has one stays empty.
     const auto add = [](QVariant& sum, const QVariant& rate, const QVariant& quantity) {
         if (IsNull(rate) || IsNull(quantity)) return;
-        sum = CellOrZero(sum) + itemamount::ItemAmount(quantity.toDouble(), itemamount::AsPrinted(rate.toDouble()));
+        sum = CellOrZero(sum) +
+              itemamount::ItemAmount(quantity.toDouble(), itemamount::AsPrinted(rate.toDouble()));
     };
     for (; !rs->Eof(); rs->MoveNext()) {
         const QString name = IsNull(rs->Value(0)) ? QString() : rs->Value(0).toString();
