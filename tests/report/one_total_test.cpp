@@ -16,21 +16,8 @@ using testsupport::RunDvtool;
 class OneTotal : public ::testing::Test {
 protected:
     void SetUp() override {
-        config = testsupport::PrivateConfig(dir);
+        config = reportfx::PricedProject(dir, bill);
         ASSERT_FALSE(config.isEmpty());
-        ASSERT_EQ(RunDvtool({"new-bill", bill, config}, dir.path()).exitCode, 0);
-        ASSERT_EQ(RunDvtool({"reslib-make", bill}, dir.path()).exitCode, 0);
-        jet::ConnectionPtr t =
-            reportfx::NewTemplate(dir.file("t.dvt"), {{4, "Arial", 10, 0, false, false, false, false}});
-        for (const char* s :
-             {"INSERT INTO tblGeneral (Name, [Value]) VALUES ('TopMargin', '3'), ('BottomMargin', '1.5'), "
-              "('col2width', '8'), ('txtpageheight', '300'), ('xlincrement', '1')",
-              "INSERT INTO Columns (Name, [Value]) VALUES ('2', '2'), ('3', '11'), ('4', '12'), ('5', '14'), "
-              "('7', '16'), ('8', '18')",
-              "INSERT INTO ColContents (Name, [Value]) VALUES ('2', 'Description'), ('3', 'Quantity'), "
-              "('4', 'Units'), ('5', 'Rate'), ('7', 'ExtCostMajor'), ('8', 'ExtCostMinor')"})
-            Exec(t, s);
-        t->Close();
         // 12.5 % of 10,000.04 (1,250.005: 1,250.01); 1,310.1 kg at 734.55 (962,333.955: 962,333.96); 88 m2
         // at 73.93 (6,505.84), built up of a labourer at 4.625 and materials at 69.30 a unit. Printed:
         // 970,089.81, where the unrounded amounts add up to 970,089.80.

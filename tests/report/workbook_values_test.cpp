@@ -20,21 +20,8 @@ using testsupport::RunDvtool;
 class WorkbookValues : public ::testing::Test {
 protected:
     void SetUp() override {
-        config = testsupport::PrivateConfig(dir);
+        config = reportfx::PricedProject(dir, bill);
         ASSERT_FALSE(config.isEmpty());
-        ASSERT_EQ(RunDvtool({"new-bill", bill, config}, dir.path()).exitCode, 0);
-        ASSERT_EQ(RunDvtool({"reslib-make", bill}, dir.path()).exitCode, 0);
-        jet::ConnectionPtr t =
-            reportfx::NewTemplate(dir.file("t.dvt"), {{4, "Arial", 10, 0, false, false, false, false}});
-        for (const char* s :
-             {"INSERT INTO tblGeneral (Name, [Value]) VALUES ('TopMargin', '3'), ('BottomMargin', '1.5'), "
-              "('col2width', '8'), ('txtpageheight', '300'), ('xlincrement', '1')",
-              "INSERT INTO Columns (Name, [Value]) VALUES ('2', '2'), ('3', '11'), ('4', '12'), ('5', '14'), "
-              "('7', '16'), ('8', '18')",
-              "INSERT INTO ColContents (Name, [Value]) VALUES ('2', 'Description'), ('3', 'Quantity'), "
-              "('4', 'Units'), ('5', 'Rate'), ('7', 'ExtCostMajor'), ('8', 'ExtCostMinor')"})
-            Exec(t, s);
-        t->Close();
         // Walls: a heading, 10 at 12.50 and 4 at 20 (an "item"); Roof: a heading, 2 at 100.45. The heading
         // before the last row is the one the report marks "NPU".
         jet::ConnectionPtr b = testsupport::Open(bill);
