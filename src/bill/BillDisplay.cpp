@@ -13,7 +13,7 @@ bool IsNumber(const QVariant& v) {
 }
 
 // A number, or a text that holds one as it was stored: what the item's amount is made of.
-bool StoredNumber(const QVariant& v) {
+bool HoldsAmountFigure(const QVariant& v) {
     double number = 0;
     if (v.isNull() || !v.isValid()) return false;
     return v.typeId() != QMetaType::QString || vb::ParseStoredNumber(v.toString(), &number);
@@ -38,7 +38,7 @@ QVariant ReadNetTotal(BillData& d) {
     for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
         const QVariant quantity = rs->Value(0);
         const QVariant rate = rs->Value(1);
-        if (!StoredNumber(quantity) || !StoredNumber(rate)) continue;
+        if (!HoldsAmountFigure(quantity) || !HoldsAmountFigure(rate)) continue;
         total = total.toDouble() + itemamount::ItemAmount(quantity, rate);
     }
     return total;
