@@ -2,6 +2,7 @@
 
 #include "bill/BillOpen.h"
 #include "bill/BillResort.h"
+#include "calc/ItemAmount.h"
 #include "core/mdlGlobal.h"
 #include "platform/vb/Vb.h"
 
@@ -9,6 +10,13 @@ namespace {
 
 bool IsNumber(const QVariant& v) {
     return v.isValid() && !v.isNull() && vb::IsNumeric(v);
+}
+
+// A number, or a text that holds one as it was stored: what the item's amount is made of.
+bool HoldsAmountFigure(const QVariant& v) {
+    double number = 0;
+    if (v.isNull() || !v.isValid()) return false;
+    return v.typeId() != QMetaType::QString || vb::ParseStoredNumber(v.toString(), &number);
 }
 
 } // namespace
@@ -19,12 +27,19 @@ QString NetTotalCaption(const QVariant& uMax) {
 }
 
 QVariant ReadNetTotal(BillData& d) {
-    const bool haveTotal = d.RsGtotal && d.RsGtotal->IsOpen() && !d.RsGtotal->Eof() &&
-                           IsNumber(d.RsGtotal->Value(QStringLiteral("uMax")));
-    if (haveTotal)
+    if (d.RsGtotal && d.RsGtotal->IsOpen())
         d.RsGtotal->Requery();
     else
         SetRsTotal(d);
-    if (!d.RsGtotal || !d.RsGtotal->IsOpen() || d.RsGtotal->Eof()) return QVariant();
-    return d.RsGtotal->Value(QStringLiteral("uMax"));
+    const jet::RecordsetPtr rs = d.RsGtotal;
+    if (!rs || !rs->IsOpen()) return QVariant();
+    // Null, as a sum of no amounts, while no item has both a quantity and a rate.
+    QVariant total;
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+        const QVariant quantity = rs->Value(0);
+        const QVariant rate = rs->Value(1);
+        if (!HoldsAmountFigure(quantity) || !HoldsAmountFigure(rate)) continue;
+        total = total.toDouble() + itemamount::ItemAmount(quantity, rate);
+    }
+    return total;
 }

@@ -10,6 +10,6 @@ struct BillData;
 // symbol alone when there is no total.
 QString NetTotalCaption(const QVariant& uMax);
 
-// UpdateStatusBar's reading of the total: RsGtotal re-read while its uMax is a number, otherwise rebuilt
-// (SetRsTotal). The new uMax, Null when there is none.
+// UpdateStatusBar's reading of the total: RsGtotal re-read (opened by SetRsTotal when it is not), and the
+// items' amounts as the printed bill rounds them added up. Null when no item has a quantity and a rate.
 QVariant ReadNetTotal(BillData& d);

@@ -49,7 +49,7 @@ struct BillData {
     jet::RecordsetPtr cData;     // the bill in sort order, bound to the bill grid
     jet::RecordsetPtr cCalcs;
     jet::RecordsetPtr RsClone;
-    jet::RecordsetPtr RsGtotal; // one row: uMax, the bill's net total
+    jet::RecordsetPtr RsGtotal; // the Actual Quantity and NetRateVal the net total adds up
     jet::RecordsetPtr RsLower;
     jet::RecordsetPtr RsNetTotal;
     std::array<jet::RecordsetPtr, 5> RsNetTotalN; // RsNetTotal2 to RsNetTotal6

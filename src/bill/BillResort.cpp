@@ -169,11 +169,10 @@ int ReopenBillAsEntered(BillData& d) {
 }
 
 int SetRsTotal(BillData& d) {
-    const QString sql = CostPlanOn
-                            ? QStringLiteral("SELECT SUM ([Actual Quantity] * [NetRateVal]) as uMax from "
-                                             "tblMainData WHERE Level = 0")
-                            : QStringLiteral("Select Sum([Actual Quantity]*[NetRateVal]) as uMax from "
-                                             "tblMainData");
+    // The items' own figures, not their SQL sum: the total adds each amount as the printed bill rounds it.
+    const QString sql = CostPlanOn ? QStringLiteral("SELECT [Actual Quantity], NetRateVal FROM tblMainData "
+                                                    "WHERE Level = 0")
+                                   : QStringLiteral("SELECT [Actual Quantity], NetRateVal FROM tblMainData");
     LastDbResult = OpenRecordset(d.RsGtotal, d.conData, sql, true);
     if (LastDbResult != 0) LastErrorText.clear();
     return LastDbResult;

@@ -60,8 +60,8 @@ int ReopenBillAsEntered(BillData& d);
 // leaves the bill as it was. The item and row used are written back into the caller's variables.
 void ResortBillRows(BillData& d, BillRows& rows, qint32& lngId, int& intRow);
 
-// RsGtotal opened read-only with the net-total query (only the level-0 rows while CostPlanOn). 0 or the error
-// number (also in LastDbResult); a failure empties LastErrorText.
+// RsGtotal opened read-only on the items' Actual Quantity and NetRateVal (only the level-0 rows while
+// CostPlanOn). 0 or the error number (also in LastDbResult); a failure empties LastErrorText.
 int SetRsTotal(BillData& d);
 
 // The list of a classification column: Reference + "~" + Description of every row of `table` in Reference

@@ -4,6 +4,7 @@
 #include "calc/BillContext.h"
 #include "calc/CalcErrors.h"
 #include "calc/CalcShared.h"
+#include "calc/ItemAmount.h"
 #include "core/mdlGlobal.h"
 #include "platform/jet/Transaction.h"
 #include "platform/prompt/Prompt.h"
@@ -36,8 +37,10 @@ public:
                 if (int rc = Heading(level, previous, planTotal, letterLimit)) return rc;
             }
             if (int rc = RateFields(overheadsRate)) return rc;
-            acc_[level] += NumericOrZero(rs_->Value(QStringLiteral("Quantity"))) *
-                           NumericOrZero(rs_->Value(QStringLiteral("Net Rate")));
+            // The row's amount as the printed bill shows it, so that a heading's rate is the sum printed
+            // under it.
+            acc_[level] += itemamount::ItemAmount(rs_->Value(QStringLiteral("Actual Quantity")),
+                                                  rs_->Value(QStringLiteral("NetRateVal")));
             rs_->MovePrevious();
             previous = level;
         }
@@ -148,7 +151,7 @@ int CalculateCostPlan(CalcError* err) {
         rs->MoveFirst();
         if (rs->FindValue(QStringLiteral("Description"), kOverheads) &&
             rs->Value(QStringLiteral("Units")).toString() == QLatin1String("%"))
-            overheadsRate = planTotal / 100;
+            overheadsRate = planTotal; // priced as every "%" item: on its Actual Quantity, a hundredth
     }
     if (int rc = RollUpCostPlan(planTotal, letterLimit, overheadsRate, err)) return rc;
     ui::MsgBox(QStringLiteral("Cost Plan Updated"), ui::vbInformation, QStringLiteral("Dunvary Cost Plan"));

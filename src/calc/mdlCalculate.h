@@ -23,14 +23,16 @@ void SetCostPlanTools(CostPlanTools* tools); // nullptr: none
 CostPlanTools* CurrentCostPlanTools();
 
 // The command calculatecostplan: re-sorts the bill, runs a pass, prices the first "Main Contractors
-// Overheads" row in "%" at the plan total of the trades A to I divided by 100, runs a second pass and says
-// "Cost Plan Updated". 0 or the error number.
+// Overheads" row in "%" at the plan total of the trades A to I (its Actual Quantity, a hundredth of its
+// Quantity, makes its amount that percentage of the total), runs a second pass and says "Cost Plan
+// Updated". 0 or the error number.
 int CalculateCostPlan(CalcError* err = nullptr);
 
-// One bottom-up pass over cData: every heading gets the rolled-up value of the rows beneath it as its rate
-// (and quantity 1 when it has no numeric quantity); `planTotal` grows by the level-1 total of each level-0
-// heading whose code begins at or below `letterLimit`; rows described "Main Contractors Overheads" get
-// `overheadsRate`. 0 or the error number (a Level outside 0 to 5 stops the pass).
+// One bottom-up pass over cData: every heading gets the sum of the amounts of the rows beneath it (each
+// Actual Quantity × NetRateVal as the printed bill rounds it) as its rate (and quantity 1 when it has no
+// numeric quantity); `planTotal` grows by the level-1 total of each level-0 heading whose code begins at or
+// below `letterLimit`; rows described "Main Contractors Overheads" get `overheadsRate`. 0 or the error number
+// (a Level outside 0 to 5 stops the pass).
 int RollUpCostPlan(double& planTotal, const QString& letterLimit, double overheadsRate,
                    CalcError* err = nullptr);
 

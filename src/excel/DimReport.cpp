@@ -1,6 +1,7 @@
 #include "excel/DimReport.h"
 
 #include "calc/BillContext.h"
+#include "calc/ItemAmount.h"
 #include "calc/mdlGlobal.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
@@ -241,9 +242,10 @@ void DimReport::PrintMeasuredItem(const jet::RecordsetPtr& item, const QString& 
         const double rate = Number(item, "NetRateVal");
         Printer().Text(DocHandle, DimColumnX[9], y, 2, vb::Format(rate, "Fixed"));
         XlCell(9, vb::Format(rate, "Fixed"));
-        // Without a quantity there is nothing to extend.
+        // Without a quantity there is nothing to extend; the extension is the printed bill's amount.
         if (hasQuantity) {
-            const QString extension = vb::Format(vb::Val(quantity) * rate, "Fixed");
+            const QString extension = vb::Format(
+                itemamount::ItemAmount(item->Value(QStringLiteral("Actual Quantity")), rate), "Fixed");
             Printer().Text(DocHandle, DimColumnX[10], y, 2, extension);
             XlCell(10, extension);
         }

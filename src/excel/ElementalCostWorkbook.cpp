@@ -21,9 +21,13 @@ namespace {
 using xlcells::WriteNumber;
 using xlcells::WriteText;
 
+// The extension as the printed bill rounds it; a "%" item is priced on a hundredth of its quantity.
 const QString kExtension =
     QStringLiteral("=IF(RC4=\"\",\"\",IF(RC4=\"item\",ROUND(1*RC5,2),ROUND(RC3*RC5,2)))");
+const QString kPercentExtension = QStringLiteral("=ROUND(RC3*RC5/100,2)");
 const QString kMoney = QStringLiteral("#,##0.00");
+// Square metres to square feet, the same for the items and the totals.
+const QString kSquareFeet = QStringLiteral("/10.7639");
 
 QString N(qint32 number) {
     return QString::number(number);
@@ -91,9 +95,10 @@ private:
             sheet.Cells(row, 3).SetValue(NumericOrZero(rs->Value(QStringLiteral("Quantity"))));
             WriteText(sheet.Cells(row, 4), units);
             WriteNumber(sheet.Cells(row, 5), rs->Value(QStringLiteral("NetRateVal")));
-            sheet.Cells(row, 6).SetFormulaR1C1(kExtension);
+            sheet.Cells(row, 6).SetFormulaR1C1(units.toString() == QLatin1String("%") ? kPercentExtension
+                                                                                      : kExtension);
             sheet.Cells(row, 7).SetFormulaR1C1("=RC6/" + area_);
-            sheet.Cells(row, 8).SetFormulaR1C1("=RC6/" + area_ + "/10.7639");
+            sheet.Cells(row, 8).SetFormulaR1C1("=RC6/" + area_ + kSquareFeet);
             sheet.Cells(row, 2).SetIndentLevel(3);
         }
         ++run_.XLCurrentRow;
@@ -121,7 +126,7 @@ private:
         const qint32 row = TotalRow(sheet);
         sheet.Cells(row, 6).SetFormulaR1C1(SumFromRow3(6, row - 1));
         sheet.Cells(row, 7).SetFormulaR1C1("=RC6/" + area_);
-        sheet.Cells(row, 8).SetFormulaR1C1("=RC6/" + area_ + "/10.76");
+        sheet.Cells(row, 8).SetFormulaR1C1("=RC6/" + area_ + kSquareFeet);
     }
 
     // Every section's total, cost per m² and per ft² linked from its sheet, their sums and the floor area.

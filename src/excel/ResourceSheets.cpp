@@ -93,7 +93,12 @@ void WriteReportRow(ReportRunState& run, const RateLines& lines) {
         Step([&] {
             sheet->Cells(row, 13).SetValue(LeadingNumber(rs->Value(QStringLiteral("Net Rate")), "0"));
         });
-        Step([&] { sheet->Cells(row, 14).SetFormulaR1C1("=(R" + n + "C13) * (R" + n + "C4)"); });
+        // The item's total as the printed bill rounds it; a "%" item is priced on a hundredth of its
+        // quantity.
+        const QString percent = units.toString() == QLatin1String("%") ? QStringLiteral("/100") : QString();
+        Step([&] {
+            sheet->Cells(row, 14).SetFormulaR1C1("=ROUND((R" + n + "C13) * (R" + n + "C4)" + percent + ",2)");
+        });
         ++run.XLCurrentRow;
         const auto found = lines.constFind(rs->Value(QStringLiteral("ItemID")).toLongLong());
         if (found != lines.constEnd())

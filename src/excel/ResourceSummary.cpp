@@ -4,6 +4,7 @@
 #include "excel/ResourceWorkbook.h"
 #include "excel/WorkbookCells.h"
 
+#include "calc/ItemAmount.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "platform/excel/ExcelApp.h"
@@ -25,16 +26,14 @@ using xlcells::WriteText;
 // The columns that the sort keys that make sections by value name.
 const QStringList kValueKeys = {"Element", "Location", "Group", "Trade", "Bill", "Plot"};
 
-// A rate line's cost, rounded to cents before it is multiplied by its item's quantity.
-const QString kNetLineCost = QStringLiteral("Round(tblRatesTemp.ReqQuantity * tblRatesTemp.BuyRate / "
+// A rate line's cost for one unit of its item, net and with its profits; the item's Actual Quantity then
+// prices it, as the printed bill prices the item (LineCost).
+const QString kNetLineCost = QStringLiteral("tblRatesTemp.ReqQuantity * tblRatesTemp.BuyRate / "
                                             "tblRatesTemp.SupplyQuant * (1 + tblRatesTemp.Waste "
                                             "/ 100) * (1 + tblRatesTemp.Adjust / 100) * (1 - "
-                                            "tblRatesTemp.Discount / 100), 2) * tblMainData.Quantity");
-const QString kGrossLineCost = QStringLiteral("Round(tblRatesTemp.ReqQuantity * tblRatesTemp.BuyRate / "
-                                              "tblRatesTemp.SupplyQuant * (1 + tblRatesTemp.Waste "
-                                              "/ 100) * (1 + tblRatesTemp.Adjust / 100) * (1 - "
-                                              "tblRatesTemp.Discount / 100) * (1 + tblRatesTemp.Profits * "
-                                              ".01), 2) * tblMainData.Quantity");
+                                            "tblRatesTemp.Discount / 100)");
+const QString kGrossLineCost = kNetLineCost + QStringLiteral(" * (1 + tblRatesTemp.Profits * .01)");
+const QString kLineQuantity = QStringLiteral("tblMainData.[Actual Quantity]");
 const QString kLinesOfItems =
     QStringLiteral(" FROM tblRatesTemp INNER JOIN tblMainData ON tblRatesTemp.BillID = tblMainData.ItemID");
 
@@ -99,8 +98,17 @@ int HeadingOf(const std::vector<Section>& sections, const QString& code) {
     return best;
 }
 
-// Each section's net cost in the category, from one query grouped by the items' key; a query that does not
-// open leaves every section without a cost.
+// A rate line's cost on its item: its cost for a unit rounded to the penny, then its amount on the item's
+// Actual Quantity as the printed bill rounds an amount. None for a line without both figures.
+std::optional<double> LineCost(const jet::RecordsetPtr& rs) {
+    const QVariant cost = rs->Value(QStringLiteral("Cost"));
+    const QVariant quantity = rs->Value(QStringLiteral("Quantity"));
+    if (cost.isNull() || quantity.isNull()) return std::nullopt;
+    return itemamount::ItemAmount(itemamount::StoredNumber(quantity), itemamount::AsPrinted(cost.toDouble()));
+}
+
+// Each section's net cost in the category, from one query of the lines with their items' key; a query that
+// does not open leaves every section without a cost.
 void ReadSectionCosts(ReportRunState& run, const jet::ConnectionPtr& con, const QVariant& category,
                       std::vector<Section>& sections) {
     for (Section& s : sections)
@@ -108,8 +116,8 @@ void ReadSectionCosts(ReportRunState& run, const jet::ConnectionPtr& con, const 
     if (sections.empty()) return;
     const bool byCode = SortField1 == QLatin1String("Primary Code");
     const QString key = "tblMainData.[" + (byCode ? QStringLiteral("Primary Code") : SortField1) + "]";
-    run.XLSql = "SELECT " + key + " AS SectionKey, Sum(" + kNetLineCost + ") AS Tot" + kLinesOfItems +
-                " WHERE tblRatesTemp.Cat1 = ? GROUP BY " + key;
+    run.XLSql = "SELECT " + key + " AS SectionKey, " + kNetLineCost + " AS Cost, " + kLineQuantity +
+                " AS Quantity" + kLinesOfItems + " WHERE tblRatesTemp.Cat1 = ?";
     jet::RecordsetPtr rs = jet::Recordset::Create();
     LastDbResult = rs->Open(run.XLSql, {category}, con, true);
     if (LastDbResult != 0) return;
@@ -119,23 +127,27 @@ void ReadSectionCosts(ReportRunState& run, const jet::ConnectionPtr& con, const 
             if (!sections[size_t(i)].key.isNull())
                 byKey.insert(sections[size_t(i)].key.toString().toLower(), i);
     for (; !rs->Eof(); rs->MoveNext()) {
-        const QVariant total = rs->Value(QStringLiteral("Tot"));
+        const std::optional<double> total = LineCost(rs);
         const QVariant itemKey = rs->Value(QStringLiteral("SectionKey"));
-        if (total.isNull() || itemKey.isNull()) continue;
+        if (!total || itemKey.isNull()) continue;
         const int at =
             byCode ? HeadingOf(sections, itemKey.toString()) : byKey.value(itemKey.toString().toLower(), -1);
         if (at < 0) continue;
         std::optional<double>& cost = sections[size_t(at)].cost;
-        cost = cost.value_or(0) + total.toDouble();
+        cost = cost.value_or(0) + *total;
     }
 }
 
 QVariant GrossCost(ReportRunState& run, const jet::ConnectionPtr& con, const QVariant& category) {
-    run.XLSql = "SELECT Sum(" + kGrossLineCost + ") AS Tot" + kLinesOfItems + " WHERE tblRatesTemp.Cat1 = ?";
+    run.XLSql = "SELECT " + kGrossLineCost + " AS Cost, " + kLineQuantity + " AS Quantity" + kLinesOfItems +
+                " WHERE tblRatesTemp.Cat1 = ?";
     jet::RecordsetPtr rs = jet::Recordset::Create();
     LastDbResult = rs->Open(run.XLSql, {category}, con, true);
-    if (LastDbResult != 0 || rs->Eof()) return {};
-    return rs->Value(QStringLiteral("Tot"));
+    if (LastDbResult != 0) return {};
+    std::optional<double> sum;
+    for (; !rs->Eof(); rs->MoveNext())
+        if (const std::optional<double> cost = LineCost(rs)) sum = sum.value_or(0) + *cost;
+    return sum ? QVariant(*sum) : QVariant();
 }
 
 // The sections' rows, from row 3, one column per category from C; leaves XLCurrentRow below the last.

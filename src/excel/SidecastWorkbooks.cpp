@@ -3,6 +3,7 @@
 #include "excel/WorkbookCells.h"
 
 #include "calc/BillContext.h"
+#include "calc/ItemAmount.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "platform/excel/ExcelApp.h"
@@ -173,9 +174,11 @@ void ResourceSimpleExcel(ReportRunState& /*run*/) {
                 sheet->Cells(row, 4).SetValue(Leading(quantity));
                 WriteText(sheet->Cells(row, 5), units);
                 sheet->Cells(row, 6).SetValue(Leading(rate));
+                // The printed bill's amount: a "%" item is priced on its Actual Quantity, a hundredth.
                 if (IsNumber(quantity) && IsNumber(rate))
-                    sheet->Cells(row, 7).SetValue(vb::CDbl(quantity.toString().trimmed()) *
-                                                  vb::CDbl(rate.toString().trimmed()));
+                    sheet->Cells(row, 7).SetValue(
+                        itemamount::ItemAmount(rs->Value(QStringLiteral("Actual Quantity")),
+                                               rs->Value(QStringLiteral("NetRateVal"))));
             }
             ++row;
             if (!measured) continue;

@@ -1,5 +1,6 @@
 #include "tools/Valuation.h"
 
+#include "calc/ItemAmount.h"
 #include "db/Lib1.h"
 #include "platform/vb/VbValues.h"
 #include "tools/ToolsShared.h"
@@ -12,12 +13,15 @@ namespace {
 
 using vb::NumberOrZero;
 
-// Every item's key value, level and value in one read.
+// Every item's key value, level, Actual Quantity and NetRateVal in one read.
 int ReadItems(const jet::ConnectionPtr& con, const QString& column, jet::RecordsetPtr& rs) {
-    return OpenRecordset(rs, con,
-                         "SELECT [" + column +
-                             "], [Level], [Actual Quantity]*[NetRateVal] AS ItemValue FROM tblMainData",
-                         true);
+    return OpenRecordset(
+        rs, con, "SELECT [" + column + "], [Level], [Actual Quantity], [NetRateVal] FROM tblMainData", true);
+}
+
+// The item's amount as the printed bill shows it.
+double ItemValue(const jet::RecordsetPtr& items) {
+    return itemamount::ItemAmount(items->Value(2), items->Value(3));
 }
 
 int ByHeading(const jet::ConnectionPtr& con, bool costPlan, QList<ValuationRow>* rows) {
@@ -42,7 +46,7 @@ int ByHeading(const jet::ConnectionPtr& con, bool costPlan, QList<ValuationRow>*
         for (qsizetype n = code.size(); n >= 0; --n) {
             const auto it = index.constFind(code.left(n));
             if (it == index.cend()) continue;
-            (*rows)[*it].value += NumberOrZero(items->Value(2));
+            (*rows)[*it].value += ItemValue(items);
             break;
         }
     }
@@ -63,7 +67,7 @@ int ByValue(const jet::ConnectionPtr& con, const QString& column, bool costPlan,
         if (costPlan && (items->Value(1).isNull() || NumberOrZero(items->Value(1)) != 0)) continue;
         const QString value = Text(items->Value(0));
         Group& g = groups.try_emplace(value.toLower(), Group{value, 0}).first->second;
-        g.sum += NumberOrZero(items->Value(2));
+        g.sum += ItemValue(items);
     }
     for (const auto& [key, g] : groups) {
         const qsizetype tilde = g.value.indexOf(u'~');

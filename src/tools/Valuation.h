@@ -1,7 +1,7 @@
 #pragma once
 // The value of the open bill group by group, without the window: the groups of the first sort key (the
 // level-0 headings for "Primary Code", else each value of Element, Location or Group) and the sum of Actual
-// Quantity × NetRateVal of each group's items.
+// Quantity × NetRateVal of each group's items, each rounded as the printed bill rounds it.
 
 #include "platform/jet/Jet.h"
 

@@ -65,14 +65,18 @@ protected:
         vb::ResetNumberSeparators();
     }
 
-    // Items in the bill's order; a rate is written to Net Rate and, as a number, to NetRateVal.
+    // Items in the bill's order; a rate is written to Net Rate and, as a number, to NetRateVal; the Actual
+    // Quantity of a "%" item is a hundredth of its Quantity.
     void Add(const std::vector<Item>& items) {
         for (const Item& i : items) {
             const QVariant rateVal = i.rate.isNull() ? QVariant() : QVariant(vb::Val(i.rate.toString()));
+            const QVariant actual = i.units == QLatin1String("%") && !i.quantity.isNull()
+                                        ? QVariant(vb::CStr(vb::Val(i.quantity.toString()) / 100))
+                                        : i.quantity;
             ASSERT_EQ(bill_.conData()->Execute(
                           "INSERT INTO tblMainData ([Primary Code], [Level], [Description], [Quantity], "
                           "[Actual Quantity], [Units], [Net Rate], [NetRateVal]) VALUES (?,?,?,?,?,?,?,?)",
-                          {i.code, i.level, i.description, i.quantity, i.quantity, i.units, i.rate, rateVal}),
+                          {i.code, i.level, i.description, i.quantity, actual, i.units, i.rate, rateVal}),
                       0)
                 << bill_.conData()->LastError().description.toStdString();
         }
@@ -163,7 +167,7 @@ TEST_F(CostPlanTest, OverheadsArePricedOnTheTradesUpToI) {
         CalcError err;
         ASSERT_EQ(CalculateCostPlan(&err), 0) << err.description.toStdString();
         EXPECT_EQ(answers.Log().value(0).title.toStdString(), "Dunvary Cost Plan");
-        EXPECT_EQ(Row("M.1"), "M.1|10|10|10|10") << run;
+        EXPECT_EQ(Row("M.1"), "M.1|10|0.1|1000|1000") << run;
         EXPECT_EQ(Row("M"), "M|1|1|100|100") << run;
         EXPECT_EQ(Row("A"), "A|1|1|600|600") << run;
     }
@@ -174,7 +178,7 @@ TEST_F(CostPlanTest, OverheadsArePricedOnTheTradesUpToI) {
     ui::ScriptedAnswers answers;
     answers.Expect("Cost Plan Updated", ui::vbOK);
     ASSERT_EQ(CalculateCostPlan(), 0);
-    EXPECT_EQ(Row("M.1"), "M.1|10|10|0|0");
+    EXPECT_EQ(Row("M.1"), "M.1|10|0.1|0|0");
     EXPECT_EQ(Row("M"), "M|1|1|0|0");
 }
 

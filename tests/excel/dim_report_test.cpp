@@ -56,9 +56,9 @@ protected:
     void MakeItems() {
         Item("A0", "Substructure", QVariant());
         Item("A1", "Substructure", QString());
-        const qint32 m3 = Item("B1", "Excavate", "m3", "3.00", {}, "10.00", 10.0);
+        const qint32 m3 = Item("B1", "Excavate", "m3", "3.00", "3.00", "10.00", 10.0);
         Dim(m3, "2", 2.0, 1.5, 2.0, 0.5);
-        const qint32 kg = Item("C1", "Reinforcement", "kg", "3.25", {}, "2.00", 2.0);
+        const qint32 kg = Item("C1", "Reinforcement", "kg", "3.25", "3.25", "2.00", 2.0);
         Dim(kg, "1", 1.0, 2.5);
         Dim(kg, "1", 1.0, 0.75);
         bill_.ResortBill(0, 0);

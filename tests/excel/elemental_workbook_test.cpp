@@ -121,7 +121,7 @@ TEST_F(ElementalWorkbook, SectionSheetsTotalsAndSummary) {
     EXPECT_EQ(At(roof, "B7"), "Total");
     EXPECT_EQ(At(roof, "F7"), "=SUM(F3:F6)");
     EXPECT_EQ(At(roof, "G7"), "=F7/250");
-    EXPECT_EQ(At(roof, "H7"), "=F7/250/10.76");
+    EXPECT_EQ(At(roof, "H7"), "=F7/250/10.7639");
 
     const QStringList summaryRows[] = {
         {"", "", "Total", QString::fromUtf8("Cost/m²"), QString::fromUtf8("Cost/ft²")},

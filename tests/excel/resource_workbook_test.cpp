@@ -59,12 +59,16 @@ protected:
               const QString& quantity = {}, const QString& units = {}, const QString& rate = {},
               const QString& element = {}) {
         auto text = [](const QString& t) { return t.isNull() ? QStringLiteral("NULL") : "'" + t + "'"; };
-        Sql(QStringLiteral("INSERT INTO tblMainData (ItemID, [Primary Code], [Level], Description, Quantity, "
-                           "Units, [Net Rate], Element) VALUES (%1, %2, %3, %4, %5, %6, %7, %8)")
+        // The Actual Quantity and NetRateVal the bill keeps beside them.
+        Sql(QStringLiteral(
+                "INSERT INTO tblMainData (ItemID, [Primary Code], [Level], Description, Quantity, "
+                "Units, [Net Rate], Element, [Actual Quantity], NetRateVal) VALUES (%1, %2, %3, %4, "
+                "%5, %6, %7, %8, %5, %9)")
                 .arg(id)
                 .arg(text(code))
                 .arg(level)
-                .arg(text(description), text(quantity), text(units), text(rate), text(element)));
+                .arg(text(description), text(quantity), text(units), text(rate), text(element),
+                     rate.isEmpty() ? QStringLiteral("NULL") : rate));
     }
     void Line(int billId, int resId, const QString& category, const QString& description, double req,
               double buy, double waste = 0, double profits = 0) {
@@ -132,7 +136,7 @@ TEST_F(ResourceWorkbookRun, SectionSheetsSummaryAndBillOfMaterials) {
     // The item's row and its lines (Labour before Material).
     EXPECT_EQ(At(walls, "A6"), "A.1.1");
     EXPECT_EQ(At(walls, "D6"), "4");
-    EXPECT_EQ(At(walls, "N6"), "=(M6) * (D6)");
+    EXPECT_EQ(At(walls, "N6"), "=ROUND((M6) * (D6),2)");
     EXPECT_EQ(At(walls, "C7"), "Bricklayer");
     EXPECT_EQ(At(walls, "C8"), "Bricks");
     EXPECT_EQ(At(walls, "E7"), "=(D7) *(1+ (K7/100))");

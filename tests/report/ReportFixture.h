@@ -4,6 +4,7 @@
 
 #include "DbTestSupport.h"
 #include "DocumentSupport.h"
+#include "DvtoolRunner.h"
 #include "TestSupport.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
@@ -53,6 +54,32 @@ inline jet::ConnectionPtr NewTemplate(const QString& path, const QVector<Level>&
              {l.level, l.fontName, l.fontSize, l.indent, l.bold ? -1 : 0, l.italics ? -1 : 0,
               l.underline ? -1 : 0, l.caps ? -1 : 0});
     return con;
+}
+
+// A template of one level whose columns print Description, Quantity, Units, Rate and the amount in pounds
+// and pence, on a page long enough for a small bill, one workbook row an item.
+inline void MoneyTemplate(const QString& path) {
+    jet::ConnectionPtr t = NewTemplate(path, {{4, "Arial", 10, 0, false, false, false, false}});
+    for (const char* s :
+         {"INSERT INTO tblGeneral (Name, [Value]) VALUES ('TopMargin', '3'), ('BottomMargin', '1.5'), "
+          "('col2width', '8'), ('txtpageheight', '300'), ('xlincrement', '1')",
+          "INSERT INTO Columns (Name, [Value]) VALUES ('2', '2'), ('3', '11'), ('4', '12'), ('5', '14'), "
+          "('7', '16'), ('8', '18')",
+          "INSERT INTO ColContents (Name, [Value]) VALUES ('2', 'Description'), ('3', 'Quantity'), "
+          "('4', 'Units'), ('5', 'Rate'), ('7', 'ExtCostMajor'), ('8', 'ExtCostMinor')"})
+        Exec(t, s);
+    t->Close();
+}
+
+// A new project `bill` made by the program with its resource tables, a configuration of its own and the money
+// template "t.dvt" in `dir`; the configuration's path, empty when it could not be made.
+inline QString PricedProject(const testsupport::TempDir& dir, const QString& bill) {
+    const QString config = testsupport::PrivateConfig(dir);
+    if (config.isEmpty()) return config;
+    EXPECT_EQ(testsupport::RunDvtool({"new-bill", bill, config}, dir.path()).exitCode, 0);
+    EXPECT_EQ(testsupport::RunDvtool({"reslib-make", bill}, dir.path()).exitCode, 0);
+    MoneyTemplate(dir.file("t.dvt"));
+    return config;
 }
 
 // A project with the bill columns the report reads here and the rate lines.

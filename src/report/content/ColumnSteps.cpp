@@ -2,6 +2,7 @@
 
 #include "report/content/ColumnSteps.h"
 
+#include "calc/ItemAmount.h"
 #include "core/mdlGlobal.h"
 #include "platform/excel/Workbook.h"
 #include "platform/prompt/Prompt.h"
@@ -134,10 +135,7 @@ QVariant CellValue(const QVariant& value) {
 }
 
 double AsPrinted(double amount) {
-    // Rounded as the printed text rounds it; that text has no digit grouping, whatever the separators.
-    double printed = 0;
-    return vb::ParseStoredNumber(vb::FormatNumber(amount, QStringLiteral("0.00")), &printed) ? printed
-                                                                                             : amount;
+    return itemamount::AsPrinted(amount);
 }
 
 } // namespace colcontent

@@ -18,6 +18,8 @@ inline const QString kResAnalysisModule = QStringLiteral("frmResAnalysis");
 inline const QString kRatesTemp = QStringLiteral("tblRatesTemp");
 // The line's item quantity, Null when its text is no number: such a line adds nothing to a sum using it.
 inline const char* const kQuantity = "jetnum(m.Quantity)";
+// The quantity the item's money is worked from, as the printed bill prices it (a hundredth in "%").
+inline const char* const kActualQuantity = "jetnum(m.[Actual Quantity])";
 
 // A fetched number, or `whenEmpty` for an empty field.
 inline double NumberOr(const QVariant& v, double whenEmpty) {

@@ -1,5 +1,6 @@
 #include "resources/analysis/ResAnalysisModel.h"
 
+#include "calc/ItemAmount.h"
 #include "calc/Lib1.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
@@ -8,6 +9,7 @@
 #include "resources/analysis/AnalysisShared.h"
 #include "resources/analysis/ResWriteBack.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
@@ -31,25 +33,47 @@ const DetailColumn kDetailColumns[detailcol::kShown] = {{"Cost Code", "", false,
 // A supply quantity below 0.0001 divides as 1, as the rate lines count it; an empty one stays empty.
 const char* const kSupply = "(CASE WHEN t.SupplyQuant < 0.0001 THEN 1 ELSE t.SupplyQuant END)";
 
-// Every resource's sums over its lines on bill items and its first such line (the rebuild's order), in one
-// grouped pass; resources whose lines match no item get a row of Nulls.
+// Every resource's quantities over its lines on bill items and its first such line (the rebuild's order), in
+// one grouped pass; resources whose lines match no item get a row of Nulls.
 QString DetailStatement() {
-    const QString q = QString::fromLatin1(kQuantity);
-    const QString unitNet = QStringLiteral("t.ReqQuantity * t.BuyRate / ") + QString::fromLatin1(kSupply);
-    const QString keep = QStringLiteral("(1 + t.Adjust / 100) * (1 - t.Discount / 100)");
-    return QStringLiteral(
-               "SELECT r.ResID, s.ReqTot, s.BuyTot, s.NetTot, s.NetDry, f.CostCode, f.Description, f.Units, "
-               "f.BuyRate, f.SupplyQuant, f.Adjust, f.Discount, f.Supplier "
-               "FROM (SELECT DISTINCT ResID FROM tblRatesTemp) AS r "
-               "LEFT JOIN (SELECT t.ResID AS ResID, MIN(t.rowid) AS FirstRow, "
-               "SUM(t.ReqQuantity * %1) AS ReqTot, "
-               "SUM(t.ReqQuantity * (1 + t.Waste / 100) * (1 + t.Adjust / 100) * %1) AS BuyTot, "
-               "SUM(Round(%2 * (1 + t.Waste / 100) * %3, 2) * %1) AS NetTot, "
-               "SUM(Round(%2 * %3, 2) * %1) AS NetDry "
-               "FROM tblRatesTemp AS t INNER JOIN tblMainData AS m ON t.BillID = m.ItemID "
-               "GROUP BY t.ResID) AS s ON s.ResID = r.ResID "
-               "LEFT JOIN tblRatesTemp AS f ON f.rowid = s.FirstRow")
-        .arg(q, unitNet, keep);
+    return QStringLiteral("SELECT r.ResID, s.ReqTot, s.BuyTot, f.CostCode, f.Description, f.Units, "
+                          "f.BuyRate, f.SupplyQuant, f.Adjust, f.Discount, f.Supplier "
+                          "FROM (SELECT DISTINCT ResID FROM tblRatesTemp) AS r "
+                          "LEFT JOIN (SELECT t.ResID AS ResID, MIN(t.rowid) AS FirstRow, "
+                          "SUM(t.ReqQuantity * %1) AS ReqTot, "
+                          "SUM(t.ReqQuantity * (1 + t.Waste / 100) * (1 + t.Adjust / 100) * %1) AS BuyTot "
+                          "FROM tblRatesTemp AS t INNER JOIN tblMainData AS m ON t.BillID = m.ItemID "
+                          "GROUP BY t.ResID) AS s ON s.ResID = r.ResID "
+                          "LEFT JOIN tblRatesTemp AS f ON f.rowid = s.FirstRow")
+        .arg(QString::fromLatin1(kQuantity));
+}
+
+// Every resource's net total over its lines on bill items, with and without waste: each line's rate for a
+// unit of its item rounded, then its amount on the item's Actual Quantity, as the summary rounds them.
+struct ResourceMoney {
+    double net = 0, dry = 0;
+};
+QHash<qint64, ResourceMoney> ResourceTotals(const jet::ConnectionPtr& con) {
+    const QString unitNet = QStringLiteral("t.ReqQuantity * t.BuyRate / ") + QString::fromLatin1(kSupply) +
+                            QStringLiteral(" * (1 + t.Adjust / 100) * (1 - t.Discount / 100)");
+    const QString sql =
+        QStringLiteral("SELECT t.ResID, %1 * (1 + t.Waste / 100), %1, %2 FROM tblRatesTemp AS t "
+                       "INNER JOIN tblMainData AS m ON t.BillID = m.ItemID")
+            .arg(unitNet, QString::fromLatin1(kActualQuantity));
+    QHash<qint64, ResourceMoney> totals;
+    jet::RecordsetPtr rs;
+    if (OpenRecordset(rs, con, sql, true) != 0) return totals;
+    const auto amount = [](const QVariant& rate, const QVariant& quantity) {
+        return IsNull(rate) || IsNull(quantity)
+                   ? 0.0
+                   : itemamount::ItemAmount(quantity.toDouble(), itemamount::AsPrinted(rate.toDouble()));
+    };
+    for (; !rs->Eof(); rs->MoveNext()) {
+        ResourceMoney& m = totals[rs->Value(0).toLongLong()];
+        m.net += amount(rs->Value(1), rs->Value(3));
+        m.dry += amount(rs->Value(2), rs->Value(3));
+    }
+    return totals;
 }
 
 } // namespace
@@ -168,19 +192,21 @@ bool ResAnalysisModel::FillDetail(int rows) {
         return false;
     }
     using namespace detailcol;
+    const QHash<qint64, ResourceMoney> money = ResourceTotals(con_);
     int r = 0;
     for (rs->MoveFirst(); !rs->Eof() && r < rows; rs->MoveNext(), ++r) {
-        const double total = NumberOr(rs->Value(3), 0);
-        const double dry = NumberOr(rs->Value(4), 0);
-        const double buyRate = NumberOr(rs->Value(8), 1);
-        const double supply = NumberOr(rs->Value(9), 1);
-        const double adjust = NumberOr(rs->Value(10), 0);
-        const double discount = NumberOr(rs->Value(11), 0);
-        const QVariant values[] = {Text(rs->Value(5)),
-                                   Text(rs->Value(6)),
+        const ResourceMoney m = money.value(rs->Value(0).toLongLong());
+        const double total = m.net;
+        const double dry = m.dry;
+        const double buyRate = NumberOr(rs->Value(6), 1);
+        const double supply = NumberOr(rs->Value(7), 1);
+        const double adjust = NumberOr(rs->Value(8), 0);
+        const double discount = NumberOr(rs->Value(9), 0);
+        const QVariant values[] = {Text(rs->Value(3)),
+                                   Text(rs->Value(4)),
                                    NumberOr(rs->Value(1), 0),
                                    NumberOr(rs->Value(2), 0),
-                                   Text(rs->Value(7)),
+                                   Text(rs->Value(5)),
                                    buyRate,
                                    supply,
                                    adjust,
@@ -188,11 +214,11 @@ bool ResAnalysisModel::FillDetail(int rows) {
                                    dry == 0 ? 0.0 : vb::Round(100 * (total - dry) / dry),
                                    buyRate / SafeDivisor(supply) * (1 - discount / 100),
                                    total,
-                                   Text(rs->Value(12)),
+                                   Text(rs->Value(10)),
                                    rs->Value(0)};
         for (int c = 0; c <= ResID; ++c)
             DetailArray->SetValue(r, c, values[c]);
-        NoPrice[size_t(r)] = rs->Value(8).isNull();
+        NoPrice[size_t(r)] = rs->Value(6).isNull();
     }
     return true;
 }
@@ -263,6 +289,8 @@ void ResAnalysisModel::UpdateDetail(int row, int col, const QString& text) {
         break;
     }
     if (row >= 0 && size_t(row) < ChangeMask.size()) ChangeMask[size_t(row)] |= bit;
+    // A changed price or quantity shows in the summary and the contract value at once.
+    if (bit == changebit::BuyRate || bit == changebit::Adjust || bit == changebit::Discount) RefreshSummary();
 }
 
 QString ResAnalysisModel::DetailText(int row, int col) const {

@@ -90,7 +90,8 @@ public:
 
     // Whether a typed `text` may be stored in column `col` of row `row`; says "Invalid Entry" when not.
     bool CheckDetailEdit(int row, int col, const QString& text) const;
-    // Stores a checked edit of column `col` in row `row`, recomputes the row and adds the column's bit.
+    // Stores a checked edit of column `col` in row `row`, recomputes the row and adds the column's bit; an
+    // edit of a price, adjustment or discount refreshes the summary at its level and the contract value.
     void UpdateDetail(int row, int col, const QString& text);
     // A cell as the grid shows it (the column's number format; the id as a whole number).
     QString DetailText(int row, int col) const;
@@ -108,6 +109,8 @@ public:
     void ResSummary1();
     void ResSummary2(const QString& cat1);
     void ResSummary3(const QString& cat1, const QString& cat2);
+    // The summary at the level shown and the contract value worked out again, the detail's edits included.
+    void RefreshSummary();
     // A double-click on summary row `row`: one level down (nothing at level 3).
     void DrillDown(int row);
     // tTop, tUp and tUpdateBill; false for any other key.

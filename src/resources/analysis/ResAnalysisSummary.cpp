@@ -1,5 +1,6 @@
 // The category summaries, their drill-down and percentage edits, and the contract value.
 
+#include "calc/ItemAmount.h"
 #include "calc/Lib1.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
@@ -84,12 +85,7 @@ void ResAnalysisModel::SetupContractValue() {
 bool ResAnalysisModel::CategoryTotals(int level, const QString& cat1, const QString& cat2,
                                       std::vector<CategorySums>* out) {
     out->clear();
-    const QString unit = QString::fromLatin1(kUnitNet), q = QString::fromLatin1(kQuantity);
-    // Level 1 rounds each line to 2 places before the item quantity; the lower levels round nothing.
-    const QString sums =
-        level == 1 ? QStringLiteral("SUM(Round(%1, 2) * %2), SUM(Round(%1 * (1 + t.Profits / 100), 2) * %2)")
-                         .arg(unit, q)
-                   : QStringLiteral("SUM(%2 * %1), SUM(%2 * %1 * (1 + t.Profits * .01))").arg(unit, q);
+    const QString unit = QString::fromLatin1(kUnitNet);
     const QString cat = QStringLiteral("t.Cat%1").arg(level);
     QString where;
     QVariantList params;
@@ -101,10 +97,12 @@ bool ResAnalysisModel::CategoryTotals(int level, const QString& cat1, const QStr
         where += QStringLiteral(" AND ") + PathMatch(QStringLiteral("t.Cat2"));
         params << cat2 << cat2;
     }
-    // Every category of the work table is listed; a line whose item is gone adds nothing to it.
-    const QString sql = QStringLiteral("SELECT %1, %2 FROM tblRatesTemp AS t LEFT JOIN tblMainData AS m ON "
-                                       "t.BillID = m.ItemID%3 GROUP BY %1 ORDER BY %1")
-                            .arg(cat, sums, where);
+    // Every category of the work table is listed; a line whose item is gone adds nothing to it. Each line's
+    // rate is rounded, then its amount on the item's quantity, as the printed bill rounds money, on every
+    // level alike: a category's figure is the sum of the figures listed under it.
+    const QString sql = QStringLiteral("SELECT %1, %2, %2 * (1 + t.Profits / 100), %3 FROM tblRatesTemp AS t "
+                                       "LEFT JOIN tblMainData AS m ON t.BillID = m.ItemID%4 ORDER BY %1")
+                            .arg(cat, unit, QString::fromLatin1(kActualQuantity), where);
     jet::RecordsetPtr rs = jet::Recordset::Create();
     LastDbResult = rs->Open(sql, params, con_, true);
     if (LastDbResult != 0) {
@@ -113,17 +111,19 @@ bool ResAnalysisModel::CategoryTotals(int level, const QString& cat1, const QStr
                     kResAnalysisModule, QString(), 0);
         return false;
     }
+    // A line without a number adds nothing; a category none of whose lines has one stays empty.
+    const auto add = [](QVariant& sum, const QVariant& rate, const QVariant& quantity) {
+        if (IsNull(rate) || IsNull(quantity)) return;
+        sum = CellOrZero(sum) +
+              itemamount::ItemAmount(quantity.toDouble(), itemamount::AsPrinted(rate.toDouble()));
+    };
     for (; !rs->Eof(); rs->MoveNext()) {
         const QString name = IsNull(rs->Value(0)) ? QString() : rs->Value(0).toString();
-        const QVariant net = rs->Value(1), gross = rs->Value(2);
         // An empty category and one without a text are one (they sort next to each other).
-        if (!out->empty() && out->back().category == name) {
-            CategorySums& prev = out->back();
-            if (!IsNull(net)) prev.net = CellOrZero(prev.net) + net.toDouble();
-            if (!IsNull(gross)) prev.gross = CellOrZero(prev.gross) + gross.toDouble();
-            continue;
-        }
-        out->push_back({name, net, gross});
+        if (out->empty() || out->back().category != name) out->push_back({name, QVariant(), QVariant()});
+        CategorySums& sums = out->back();
+        add(sums.net, rs->Value(1), rs->Value(3));
+        add(sums.gross, rs->Value(2), rs->Value(3));
     }
     return true;
 }
@@ -168,10 +168,10 @@ void ResAnalysisModel::ResSummary1() {
         const CategorySums& c = cats[size_t(r - 1)];
         const double net = CellOrZero(c.net), gross = CellOrZero(c.gross);
         SummaryArray->SetValue(r, sumcol::Description, c.category);
-        SummaryArray->SetValue(r, sumcol::NetTotal, vb::Round(net, 2));
+        SummaryArray->SetValue(r, sumcol::NetTotal, itemamount::AsPrinted(net));
         SummaryArray->SetValue(r, sumcol::POC, vb::Round(Poc(net, gross), 2));
         SummaryArray->SetValue(r, sumcol::MCD, vb::Round(Mcd(net, gross), 2));
-        SummaryArray->SetValue(r, sumcol::GrossTotal, vb::Round(gross, 2));
+        SummaryArray->SetValue(r, sumcol::GrossTotal, itemamount::AsPrinted(gross));
         netTotal += net;
         grossTotal += gross;
     }
@@ -203,7 +203,7 @@ bool ResAnalysisModel::ItemTotals(double* net, double* gross) {
         QStringLiteral("SELECT t.BillID, %1, SUM(%2), SUM(%2 * (1 + Nz(t.Profits, 0) / 100.0)) "
                        "FROM tblRatesTemp AS t INNER JOIN tblMainData AS m ON t.BillID = "
                        "m.ItemID GROUP BY t.BillID, t.ItemID ORDER BY t.BillID, t.ItemID")
-            .arg(QString::fromLatin1(kQuantity), row);
+            .arg(QString::fromLatin1(kActualQuantity), row);
     jet::RecordsetPtr rs;
     if (OpenRecordset(rs, con_, sql, true) != 0) return false;
     *net = 0;
@@ -214,8 +214,8 @@ bool ResAnalysisModel::ItemTotals(double* net, double* gross) {
         for (; !rs->Eof() && rs->Value(0) == item; rs->MoveNext())
             rate.Add(NumberOr(rs->Value(2), 0), NumberOr(rs->Value(3), 0));
         if (IsNull(quantity)) continue; // an item whose quantity is no number adds nothing
-        *net += rate.NetValue() * quantity.toDouble();
-        *gross += rate.GrossValue() * quantity.toDouble();
+        *net += itemamount::ItemAmount(quantity.toDouble(), rate.NetValue());
+        *gross += itemamount::ItemAmount(quantity.toDouble(), rate.GrossValue());
     }
     return true;
 }
@@ -256,6 +256,16 @@ void ResAnalysisModel::DrillDown(int row) {
     if (intSummaryLevel == 2)
         ResSummary2(strCatPath[1]);
     else
+        ResSummary3(strCatPath[1], strCatPath[2]);
+}
+
+void ResAnalysisModel::RefreshSummary() {
+    // The top level writes the edits into the work table and works out the contract value; a lower level
+    // shown is then listed again from it.
+    ResSummary1();
+    if (intSummaryLevel == 2)
+        ResSummary2(strCatPath[1]);
+    else if (intSummaryLevel == 3)
         ResSummary3(strCatPath[1], strCatPath[2]);
 }
 

@@ -1,5 +1,6 @@
 #include "resources/analysis/ResWriteBack.h"
 
+#include "calc/ItemAmount.h"
 #include "calc/Lib1.h"
 #include "calc/mdlGlobalCheck.h"
 #include "core/mdlGlobal.h"
@@ -262,7 +263,8 @@ int ResWriteBack::UpdateRatesDetails() {
                     .arg(Text(rs->Value(4)), Text(rs->Value(3)), ItemName(rs->Value(3)));
             return 94;
         }
-        const double netRate = vb::Round(s.full.toDouble(), 2);
+        // Rounded as the rate build-up rounds money: half away from zero.
+        const double netRate = itemamount::AsPrinted(s.full.toDouble());
         int rc = 0;
         if (isComposite) {
             const double req = NumericOrZero(rs->Value(1));

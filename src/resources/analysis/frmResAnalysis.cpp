@@ -290,6 +290,7 @@ void frmResAnalysis::grdDetail_AfterColUpdate(int col) {
     if (field >= 0) model.UpdateDetail(row, field, grdDetail->Columns(col)->Value().toString());
     ui::DoEvents();
     grdDetail->Refresh();
+    ShowSummary();
 }
 
 void frmResAnalysis::closeEvent(QCloseEvent* e) {

@@ -33,10 +33,13 @@ inline void NewBill(const QString& path) {
     ASSERT_EQ(CreateResourceTables(con), 0) << LastErrorText.toStdString();
 }
 
-// An item with its quantity text; its ItemID is returned.
+// An item with its quantity text (its Actual Quantity too, as the bill keeps it); its ItemID is returned.
 inline qint32 Item(const jet::ConnectionPtr& con, const QString& quantity) {
-    Exec(con, "INSERT INTO tblMainData ([Level], [Description], [Quantity]) VALUES (1, 'item', ?)",
-         {quantity});
+    Exec(con,
+         "INSERT INTO tblMainData ([Level], [Description], [Quantity], [Actual Quantity]) VALUES (1, 'item', "
+         "?, "
+         "?)",
+         {quantity, quantity});
     return qint32(con->LastInsertId());
 }
 

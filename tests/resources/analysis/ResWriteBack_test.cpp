@@ -23,8 +23,8 @@ using testsupport::Rows;
 void MakeBill(const jet::ConnectionPtr& con) {
     for (const char* q : {"1", "2", "1"})
         Item(con, q);
-    Exec(con, "INSERT INTO tblMainData ([Level], [Description], [Quantity], [Net Rate], [NetRateVal], "
-              "[Gross Rate]) VALUES (1, 'plain', '1', '99', 99, '99')");
+    Exec(con, "INSERT INTO tblMainData ([Level], [Description], [Quantity], [Actual Quantity], [Net Rate], "
+              "[NetRateVal], [Gross Rate]) VALUES (1, 'plain', '1', '1', '99', 99, '99')");
     const struct {
         int id;
         const char* description;

@@ -102,7 +102,8 @@ TEST(ResAnalysisDvtool, WasteRoundingAndLinesThatAddNothing) {
             l.req = 1, l.buyRate = 100, l.supply = 1, l.waste = waste;
             ResourceLine(con, Item(con, "1"), l);
         }
-        // 1.125 a unit on 100 items rounds to 1.12 before it is multiplied.
+        // 1.125 a unit on 100 items rounds half away from zero, as the rate build-up rounds, to 1.13 before
+        // it is multiplied.
         Line half;
         half.resId = 2, half.description = "Grit", half.req = 1, half.buyRate = 1.125, half.supply = 1;
         ResourceLine(con, Item(con, "100"), half);
@@ -124,7 +125,7 @@ TEST(ResAnalysisDvtool, WasteRoundingAndLinesThatAddNothing) {
             picked << rows[row].split('\t')[c];
         return picked.join(' ');
     };
-    EXPECT_EQ(cells(0, {1, 2, 9, 11}), "Grit 100.00 0.00 112.00");
+    EXPECT_EQ(cells(0, {1, 2, 9, 11}), "Grit 100.00 0.00 113.00");
     EXPECT_EQ(cells(1, {1, 2, 5, 6, 10, 11}), "Lime 8.00 1.00 0.0000 1.0000 0.00");
     EXPECT_EQ(cells(2, {1, 2, 9, 11}), "Sand 2.00 8.00 215.00");
 }

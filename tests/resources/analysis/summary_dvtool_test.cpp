@@ -64,8 +64,9 @@ TEST(ResSummaryDvtool, DrillDownAndBack) {
         QStringList steps;
         QString out;
     } cases[] = {
-        // Lower levels round nothing: 10 x 3.14159.
-        {{"drill", "1", "summary"}, "Trade\t31.42\t0.00\t0.00\t31.42\n"},
+        // Every level rounds each line's rate as the top level does, so that a child adds up to its parent:
+        // 10 x 3.14.
+        {{"drill", "1", "summary"}, "Trade\t31.40\t0.00\t0.00\t31.40\n"},
         {{"drill", "2", "drill", "1", "summary"}, "Day\t50.00\t12.00\t10.71\t56.00\n"},
         {{"drill", "2", "drill", "1", "drill", "1", "summary"}, "Day\t50.00\t12.00\t10.71\t56.00\n"},
         {{"drill", "2", "drill", "1", "tool", "tUp", "summary"}, "Hire\t50.00\t12.00\t10.71\t56.00\n"},
@@ -196,3 +197,16 @@ TEST(ResSummaryDvtool, AMergedBillAnalysesToItsOwnTotal) {
 }
 
 } // namespace
+
+TEST(ResSummaryDvtool, AnEditedPriceShowsInTheSummaryAtOnce) {
+    testsupport::TempDir dir;
+    const QString path = LabourAndPlant(dir);
+    // The labourer at 4.625: its line rounds half away from zero, as the rate build-up rounds it, and the
+    // summary shown (here the Labour category's) and the contract value follow without a Top Level.
+    const Result r =
+        Analyse(path, {"drill", "1", "edit", "0", "Buy Rate", "4.625", "summary", "contract"}, dir);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "Trade\t46.30\t0.00\t0.00\t46.30\n"
+                     "Net Total\t96.30\nOverheads and Profits\t6.00\nGross Total\t102.30\nTax at 15%\t15.35\n"
+                     "Total Contract Price\t117.65\n");
+}

@@ -1,0 +1,34 @@
+#include "calc/ItemAmount.h"
+
+#include "platform/vb/Vb.h"
+
+namespace itemamount {
+
+double AsPrinted(double amount) {
+    // The printed text has no digit grouping, whatever the separators.
+    double printed = 0;
+    return vb::ParseStoredNumber(vb::FormatNumber(amount, QStringLiteral("0.00")), &printed) ? printed
+                                                                                             : amount;
+}
+
+double ItemAmount(double actualQuantity, double rate) {
+    return AsPrinted(actualQuantity * rate);
+}
+
+double ItemAmount(const QVariant& actualQuantity, const QVariant& rate) {
+    return ItemAmount(StoredNumber(actualQuantity), StoredNumber(rate));
+}
+
+double StoredNumber(const QVariant& value) {
+    if (value.isNull() || !value.isValid()) return 0;
+    if (value.typeId() != QMetaType::QString) return value.toDouble();
+    const QString text = value.toString();
+    if (text.trimmed().isEmpty()) return 0;
+    double number = 0;
+    if (vb::ParseStoredNumber(text, &number)) return number;
+    int err = 0;
+    number = vb::CDbl(text, &err);
+    return err == 0 ? number : 0;
+}
+
+} // namespace itemamount

@@ -1,0 +1,148 @@
+// One small priced bill (a "%" item, an extension that ends in half a penny, a resourced item whose build-up
+// has a labour line of 4.625) through every view and output of its money: each total is the printed bill's.
+
+#include "DvtoolRunner.h"
+#include "ReportFixture.h"
+#include "SheetsAsShown.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+using testsupport::DvtoolResult;
+using testsupport::Exec;
+using testsupport::RunDvtool;
+
+class OneTotal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        config = reportfx::PricedProject(dir, bill);
+        ASSERT_FALSE(config.isEmpty());
+        // 12.5 % of 10,000.04 (1,250.005: 1,250.01); 1,310.1 kg at 734.55 (962,333.955: 962,333.96); 88 m2
+        // at 73.93 (6,505.84), built up of a labourer at 4.625 and materials at 69.30 a unit. Printed:
+        // 970,089.81, where the unrounded amounts add up to 970,089.80.
+        jet::ConnectionPtr b = testsupport::Open(bill);
+        const QVariantList rows[] = {{1, "A", 0, "Works", QVariant(), QVariant(), QVariant(), QVariant()},
+                                     {2, "A.1", 4, "Overheads and profit", "%", "12.5", "0.125", 10000.04},
+                                     {3, "A.2", 4, "Reinforcement", "kg", "1310.1", "1310.1", 734.55},
+                                     {4, "A.3", 4, "Screed", "m2", "88", "88", 73.93}};
+        for (const QVariantList& r : rows)
+            Exec(
+                b,
+                "INSERT INTO tblMainData (ItemID, [Primary Code], [Level], Description, Units, Quantity, "
+                "[Actual Quantity], [Net Rate], NetRateVal, Element, UID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                "'E1~Works', 0)",
+                {r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7].isNull() ? QVariant() : r[7].toString(),
+                 r[7]});
+        const QVariantList lines[] = {{1, "Labour", "Labourer", 4.625},
+                                      {2, "Material", "Sand and cement", 69.3}};
+        for (const QVariantList& l : lines) {
+            Exec(b,
+                 "INSERT INTO tblRates (BillID, ResID, Cat1, Cat2, Cat3, Description, Units, ReqQuantity, "
+                 "SupplyQuant, BuyRate, Waste, Adjust, Discount, Profits, CostCode, Composite) VALUES (4, ?, "
+                 "?, "
+                 "'General', 'Site', ?, 'nr', 1, 1, ?, 0, 0, 0, 0, 'CC', False)",
+                 l);
+            Exec(b,
+                 "INSERT INTO tblResources (ResID, Cat1, Cat2, Cat3, Description, Units, SupplyCost, "
+                 "SupplyQuant, CostCode) VALUES (?, ?, 'General', 'Site', ?, 'nr', ?, 1, 'CC')",
+                 l);
+        }
+        Exec(b, "INSERT INTO tblOptions (Name, [Value]) VALUES ('sort1', 'Element'), ('sort2', 'None')");
+        Exec(b, "INSERT INTO tblInfo (Name, [Value]) VALUES ('floorarea', '100')");
+        b->Close();
+    }
+
+    QString Run(const QStringList& args) {
+        const DvtoolResult r = RunDvtool(args, dir.path());
+        EXPECT_EQ(r.exitCode, 0) << args.join(' ').toStdString() << ": " << r.err.toStdString();
+        return r.out;
+    }
+
+    testsupport::TempDir dir;
+    QString config;
+    QString bill = dir.file("job.dvp");
+};
+
+// The sum of a column's numbers over the rows of a sheet as shown, to the penny.
+QString ColumnSum(const QList<QStringList>& rows, int column) {
+    double sum = 0;
+    for (const QStringList& row : rows)
+        sum += row.value(column - 1).toDouble();
+    return QString::number(sum, 'f', 2);
+}
+
+TEST_F(OneTotal, EveryViewAndWorkbookShowsThePrintedBillsTotal) {
+    const QString total = "970089.81";
+    // The printed bill: its final summary in whole pounds and pence.
+    const QStringList printed =
+        Run({"report", bill, dir.file("t.dvt"), config, "cboOutputOption=Preview + Excel", "txtSectionText=4",
+             "chkCollSumm1=1", "chkIncludePrices=1", "chkPageTotals=1", "chkIncludeSectionInfo=1",
+             "txtCollectionSummary=Carried to Summary", "txtFinalSummary=To Final Summary",
+             "shown=" + dir.file("shown")})
+            .split('\n');
+    const qsizetype final = printed.indexOf(QRegularExpression(".* To Final Summary"));
+    ASSERT_GT(final, 0);
+    EXPECT_TRUE(printed.value(final + 1).endsWith(" 970,089")) << printed.value(final + 1).toStdString();
+    EXPECT_TRUE(printed.value(final + 2).endsWith(" 81")) << printed.value(final + 2).toStdString();
+
+    // The bill window's total, the valuation and the cost plan (rolled up on a copy).
+    EXPECT_TRUE(Run({"open-bill", bill, config}).contains("total £970,089.81\n"));
+    EXPECT_EQ(Run({"valuation", bill}), "Works\t" + total + "\n");
+    ASSERT_TRUE(QFile::copy(bill, dir.file("plan.dvp")));
+    EXPECT_TRUE(Run({"costplan", dir.file("plan.dvp")}).endsWith("total\t" + total + "\n"));
+
+    // The analysis covers the resourced item (printed 6,505.84): its categories add up to it, the labour
+    // line's 4.625 rounded half away from zero as the build-up rounds it.
+    EXPECT_EQ(Run({"resanalysis", bill, "summary", "contract", "drill", "1", "summary"}),
+              "Labour\t407.44\t0.00\t0.00\t407.44\n"
+              "Material\t6098.40\t0.00\t0.00\t6098.40\n"
+              "Totals\t6505.84\t0.00\t0.00\t6505.84\n"
+              "Net Total\t6505.84\nOverheads and Profits\t0.00\nGross Total\t6505.84\nTax at 20%\t1301.17\n"
+              "Total Contract Price\t7807.01\n"
+              "General\t407.44\t0.00\t0.00\t407.44\n");
+
+    // The dimension report's extensions.
+    double extensions = 0;
+    for (const QString& line :
+         Run({"dim-report", bill, "excel=" + dir.file("dims.xlsx"), "config=" + config}).split('\n'))
+        if (line.startsWith("text 19.3 ")) extensions += line.section(' ', 4).toDouble();
+    EXPECT_EQ(QString::number(extensions, 'f', 2), total);
+
+    // Every workbook, as another program shows it.
+    QStringList books = {dir.file("shown/job - Bill.xlsx"), dir.file("dims.xlsx")};
+    for (const char* type : {"Elemental", "Resource - Simple", "Resource - Detailed"}) {
+        books << dir.file(QString(type).remove(' ') + ".xlsx");
+        Run({"xl-report", bill, type, books.back(), "template=" + dir.file("t.dvt"), "chkCollSumm1=1",
+             "config=" + config});
+    }
+    QDir().mkpath(dir.file("analysis"));
+    for (const char* tool : {"tCat1", "tCat2"}) {
+        const QString written = Run({"resanalysis", bill, "xlsdir", dir.file("analysis"), "tool", tool});
+        books << dir.file(QString("analysis/%1.xlsx").arg(tool));
+        QFile::rename(written.trimmed().section(u'\n', -1), books.back());
+    }
+    const auto shown = sheetsshown::ShownByOtherProgram(dir, books);
+    auto sheet = [&](const char* name) {
+        const auto found = shown.find(name);
+        EXPECT_NE(found, shown.end()) << name;
+        return found == shown.end() ? QList<QStringList>() : found->second;
+    };
+    auto cell = [&](const char* name, int row, int column) {
+        return sheet(name).value(row - 1).value(column - 1);
+    };
+    EXPECT_EQ(cell("job - Bill-02-Summary", 20, 6), total);
+    EXPECT_EQ(ColumnSum(sheet("dims-Sheet1"), 10), total);
+    EXPECT_EQ(cell("Elemental-Summary", 6, 4), total);
+    // One square-foot factor: the section's total per ft² is its sheet's.
+    EXPECT_EQ(cell("Elemental-Summary", 6, 6), cell("Elemental-01-Works", 9, 8));
+    EXPECT_EQ(cell("Elemental-01-Works", 9, 8).left(8), "901.2437");
+    EXPECT_EQ(ColumnSum(sheet("Resource-Simple-Resource - Simple"), 7), total);
+    EXPECT_EQ(ColumnSum(sheet("Resource-Detailed-01-Works"), 14), total);
+    EXPECT_EQ(sheet("Resource-Detailed-02-Summary").value(4).mid(0, 4),
+              QStringList({"Totals", "6505.84", "407.44", "6098.4"}));
+    EXPECT_EQ(sheet("tCat1-Resources").value(3).mid(1, 2), QStringList({"Labour", "407.44"}));
+    EXPECT_EQ(sheet("tCat2-Resources").value(4).mid(1, 2), QStringList({"General", "407.44"}));
+}
+
+} // namespace
