@@ -11,6 +11,8 @@
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 
+#include <utility>
+
 namespace {
 
 struct GridColumnDef {
@@ -228,6 +230,37 @@ void DimensionSheet::UpdateBillQuant() {
     DimsChanged = false;
 }
 
+QList<QVariantList> DimensionSheet::StoredRows(qint32 itemId) const {
+    QList<QVariantList> rows;
+    BillContext* bill = Bill();
+    jet::RecordsetPtr rs;
+    if (!bill || OpenRecordset(rs, bill->conData(),
+                               QStringLiteral("SELECT * FROM tblCalculations WHERE ItemID = ") +
+                                   QString::number(itemId) + QStringLiteral(" ORDER BY OrderNo"),
+                               true) != 0)
+        return rows;
+    for (; !rs->Eof(); rs->MoveNext()) {
+        QVariantList fields;
+        for (int i = 0; i < rs->FieldCount(); ++i)
+            fields << rs->Value(i);
+        rows << fields;
+    }
+    return rows;
+}
+
+bool DimensionSheet::DropUntouchedShownRow() {
+    const std::optional<ShownRow> shown = std::exchange(shownRow_, std::nullopt);
+    BillContext* bill = Bill();
+    if (!shown || !bill || shown->rows.size() != 1 || StoredRows(shown->itemId) != shown->rows) return false;
+    const jet::ConnectionPtr con = bill->conData();
+    if (con->Execute(QStringLiteral("DELETE * FROM tblCalculations WHERE ItemID = ?"), {shown->itemId}) !=
+        0) {
+        ShowErrBox(con->LastError());
+        return false;
+    }
+    return true;
+}
+
 void DimensionSheet::DeleteRecord() {
     if (!cCalcs || !cCalcs->IsOpen() || cCalcs->RecordCount() == 0) return;
     if (cCalcs->Bof() || cCalcs->Eof()) cCalcs->MoveFirst();
@@ -403,8 +436,11 @@ void DimensionSheet::ApplyUnitDims() {
 
 void DimensionSheet::Unload() {
     if (window_.GridEditPending()) window_.CommitGridEdit();
-    UpdateColumn(kDimTimesIn);
-    UpdateBillQuant();
+    // An item the user did not measure keeps its quantity as stored, and no row.
+    if (!DropUntouchedShownRow()) {
+        UpdateColumn(kDimTimesIn);
+        UpdateBillQuant();
+    }
     window_.UnloadSteelWindow();
     window_.SaveLayoutAndPlace();
     SetInfoValue(BillOptionsRecordset, QStringLiteral("DimStyle"),
@@ -418,6 +454,8 @@ void DimensionSheet::LoadData() {
     BillContext* bill = Bill();
     const jet::RecordsetPtr cData = bill ? bill->cData() : nullptr;
     if (!HasCurrentRow(cData)) return;
+    if (shownRow_ && shownRow_->itemId != cData->Value(QStringLiteral("ItemID")).toInt())
+        DropUntouchedShownRow();
     const QVariant units = cData->Value(QStringLiteral("Units"));
     strUnits = units.toString();
     // An item without a unit shows neither B nor C.
@@ -439,12 +477,16 @@ void DimensionSheet::LoadData() {
     window_.Yield();
     if (cCalcs->RecordCount() == 0) {
         blnProcessing = false;
-        // A quantity typed before the item was measured becomes its first row, so it is not lost.
+        // A quantity typed before the item was measured becomes its first row, so it is not lost. Showing
+        // the item changes nothing: the quantity stays as stored until the user edits the rows.
+        const bool changed = DimsChanged;
         if (const std::optional<double> q = QuantityNumber(cData->Value(QStringLiteral("Quantity")));
             q && *q != 0)
             InsertRow(itemId_, 1, QString::number(*q, 'g', 15), *q);
         else
             AddRecord2();
+        DimsChanged = changed;
+        shownRow_ = ShownRow{itemId_, StoredRows(itemId_)};
         cCalcs->Requery();
         blnProcessing = true;
     }
