@@ -248,6 +248,10 @@ QList<QVariantList> DimensionSheet::StoredRows(qint32 itemId) const {
     return rows;
 }
 
+void DimensionSheet::LeaveItem() {
+    DropUntouchedShownRow();
+}
+
 bool DimensionSheet::DropUntouchedShownRow() {
     const std::optional<ShownRow> shown = std::exchange(shownRow_, std::nullopt);
     BillContext* bill = Bill();
@@ -438,7 +442,11 @@ void DimensionSheet::Unload() {
     if (window_.GridEditPending()) window_.CommitGridEdit();
     // An item the user did not measure keeps its quantity as stored, and no row.
     if (!DropUntouchedShownRow()) {
+        // Closing after only looking writes nothing back: the quantity stays as stored.
+        const bool changed = DimsChanged;
+        const QList<QVariantList> before = StoredRows(itemId_);
         UpdateColumn(kDimTimesIn);
+        if (!changed && StoredRows(itemId_) == before) DimsChanged = false;
         UpdateBillQuant();
     }
     window_.UnloadSteelWindow();

@@ -76,9 +76,12 @@ public:
     void UpdateBillQuant();
     // Deletes the current row (asking first), or the selected rows when two or more are selected.
     void DeleteRecord();
-    // The unload: commits a pending edit and the current row, writes back, and stores the view in use,
-    // with the window's own steps between.
+    // The unload: commits a pending edit and the current row, writes back what the user changed, and stores
+    // the view in use, with the window's own steps between.
     void Unload();
+    // The bill's cursor left the item (the write-back done): the row LoadData gave an item without rows goes
+    // again when the user left it as it was. Loading another item does this too.
+    void LeaveItem();
 
     // Inserts a unit row before the current row (in the sheet view, the row of the sheet's current line),
     // numbered halfway between it and the row before (half the first row's number), then reloads with the

@@ -198,7 +198,7 @@ TEST_F(MeasureTest, UnloadRunsItsStepsAndStoresTheView) {
     EXPECT_EQ(window.steps, (QStringList{"steel", "layout", "andonsidecast", "tool"}));
     EXPECT_EQ(Rows("SELECT Name, [Value] FROM tblOptions WHERE Name = 'dimstyle'"),
               QStringList{"dimstyle|DimSheet"});
-    EXPECT_EQ(Quantities("A1"), "2|2") << "closing after only looking still writes the item back";
+    EXPECT_EQ(Quantities("A1"), "|") << "closing after only looking writes nothing back";
     // A stored view other than exactly "Grid" shows the sheet.
     SetInfoValue(BillOptionsRecordset, "DimStyle", "grid");
     EXPECT_FALSE(DimensionSheet::DimStyleIsGrid());
