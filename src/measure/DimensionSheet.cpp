@@ -219,12 +219,18 @@ void DimensionSheet::UpdateBillQuant() {
     // The total read is the loaded item's: a bill row that is not that item keeps its quantity.
     const qint32 itemId = cData->Value(QStringLiteral("ItemID")).toInt();
     if (!RsTotal || !RsTotal->IsOpen() || itemId != itemId_) return;
+    if (loaded_.itemId == itemId && loaded_.description == Description &&
+        StoredRows(itemId) == loaded_.rows) {
+        DimsChanged = false;
+        return;
+    }
     RsTotal->Requery();
     const jet::ConnectionPtr con = bill->conData();
     if (WriteItemQuantity(con, itemId, TotalSum(), units, Description) != 0) {
         ShowErrBox(con->LastError());
         return;
     }
+    loaded_ = Loaded{itemId, StoredRows(itemId), Description};
     bill->UpdateStatusBar();
     bill->ResortBill(0, 0);
     DimsChanged = false;
@@ -442,11 +448,7 @@ void DimensionSheet::Unload() {
     if (window_.GridEditPending()) window_.CommitGridEdit();
     // An item the user did not measure keeps its quantity as stored, and no row.
     if (!DropUntouchedShownRow()) {
-        // Closing after only looking writes nothing back: the quantity stays as stored.
-        const bool changed = DimsChanged;
-        const QList<QVariantList> before = StoredRows(itemId_);
         UpdateColumn(kDimTimesIn);
-        if (!changed && StoredRows(itemId_) == before) DimsChanged = false;
         UpdateBillQuant();
     }
     window_.UnloadSteelWindow();
@@ -498,6 +500,8 @@ void DimensionSheet::LoadData() {
         cCalcs->Requery();
         blnProcessing = true;
     }
+    // Reloading the same item (after an insert, the unit's rule) keeps what it was compared with.
+    if (loaded_.itemId != itemId_) loaded_ = Loaded{itemId_, StoredRows(itemId_), Description};
     cCalcs->MoveFirst();
     RsLineTotal = cCalcs->Clone();
 

@@ -154,4 +154,12 @@ private:
         QList<QVariantList> rows;
     };
     std::optional<ShownRow> shownRow_;
+    // The item's rows and description as loaded or last written back: marked changed with these as they
+    // were (a window opened and cancelled, a cell left as it was), nothing is written back.
+    struct Loaded {
+        qint32 itemId = 0;
+        QList<QVariantList> rows;
+        QString description;
+    };
+    Loaded loaded_;
 };

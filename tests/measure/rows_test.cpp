@@ -102,6 +102,10 @@ TEST_F(MeasureTest, LeavingAnItemWritesQuantityAndDescription) {
     Current(1);
     sheet->UpdateColumn(kDimTimesIn);
     sheet->UpdateBillQuant();
+    EXPECT_EQ(Quantities("A2"), "|") << "a row left as it was writes nothing back";
+    sheet->cCalcs->SetValue("TimesIn", "4.5671");
+    sheet->UpdateColumn(kDimTimesIn);
+    sheet->UpdateBillQuant();
     EXPECT_EQ(Quantities("A2"), "4.57|4.57");
 }
 
@@ -121,6 +125,7 @@ TEST_F(MeasureTest, FirstRowOfAnItemKeepsItsTypedQuantity) {
     // Rows that give no product: nothing is counted for the item any more.
     Arrive("A3");
     Run("UPDATE tblMainData SET [Actual Quantity] = '7' WHERE [Primary Code] = 'A3'");
+    Run("UPDATE tblCalculations SET C = 2 WHERE A IS NULL"); // the row edited, still without a product
     DimsChanged = true;
     sheet->UpdateBillQuant();
     EXPECT_EQ(Quantities("A3"), "0|0");

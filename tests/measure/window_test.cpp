@@ -565,6 +565,8 @@ TEST_F(DimensionWindowTest, WindowsOpenedOverTheEditorStayAboveIt) {
     ASSERT_TRUE(SteelWindow()->Loaded());
     EXPECT_TRUE(above(SteelWindow()));
     SteelWindow()->Unload();
+    d->ActiveBar21_ToolClick("tClose");
+    EXPECT_EQ(Quantity("A.10"), "") << "windows opened and left without a change write nothing back";
 }
 
 TEST_F(DimensionWindowTest, TheSideCastWindowAddsALineOnItsNewRowLine) {
