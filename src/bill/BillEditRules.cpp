@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -459,6 +460,7 @@ void AfterEditedCell(BillEditRow& row, int colIndex) {
         AfterValue(row, typed);
     } else if (caption == QLatin1String("Quantity")) {
         AfterQuantity(row);
+        row.Bill().Data().QuantityEditedItem = ItemId(row);
     } else if (caption == QLatin1String("Net Rate")) {
         if (!AfterNetRate(row, typed)) return;
     } else if (caption == QLatin1String("Net Rate2")) {
@@ -489,6 +491,9 @@ void BeforeCellMoves(BillEditRow& row) {
     if (!HasCurrentRow(row)) return;
     const QString units = Text(row.Cell(QStringLiteral("Units")));
     if (DimensionSheetShown() && !units.isEmpty()) row.WriteBackDimensionSheet();
+    // A row the cursor only passes through keeps its quantity and rows, whatever places its unit has now.
+    const qint32 edited = std::exchange(row.Bill().Data().QuantityEditedItem, 0);
+    if (edited == 0 || edited != ItemId(row)) return;
     const double total = GetDimTotal(row.Bill().conData(), ItemId(row));
     if (LastDbResult != 0) return;
     // The Quantity cell, not the stored field: a pasted quantity is in the cell until the row is written.

@@ -60,6 +60,8 @@ struct BillData {
     LevelFonts fonts;
     bool blnActivated = false; // the open has started
     bool blnBusy = false;      // open, first refresh or unload in progress
+    // The item whose Quantity the user typed or pasted: only its quantity is committed when the cursor moves.
+    qint32 QuantityEditedItem = 0;
     SortedRead sortedRead;
 };
 

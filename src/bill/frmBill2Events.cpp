@@ -191,6 +191,7 @@ void frmBill2::grdBill_MouseUp(Qt::MouseButton Button) {
                    kTitle) != ui::vbYes)
         return;
     quantity->SetValue(pasted);
+    d_.QuantityEditedItem = d_.cData->Value(QStringLiteral("ItemID")).toInt();
 }
 
 void frmBill2::grdBill_MouseMove() {

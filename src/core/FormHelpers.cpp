@@ -158,6 +158,26 @@ int SetTopMost(QWidget* form, int onTop) {
     return 1;
 }
 
+QWidget* StayOnTopWindow() {
+    const auto staysOnTop = [](const QWidget* w) {
+        return w && w->isWindow() && w->isVisible() && !w->isMinimized() &&
+               w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    };
+    if (QWidget* active = QApplication::activeWindow(); staysOnTop(active)) return active;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (staysOnTop(w)) return w;
+    return nullptr;
+}
+
+void KeepAboveOwner(QWidget* window, QWidget* owner) {
+    if (!window || !owner || window == owner) return;
+    Qt::WindowFlags flags = window->windowFlags();
+    if (!(flags & Qt::Window)) flags |= Qt::Window;
+    if (owner->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) flags |= Qt::WindowStaysOnTopHint;
+    if (window->parentWidget() != owner->window() || window->windowFlags() != flags)
+        window->setParent(owner->window(), flags);
+}
+
 bool ShowHelp(const QString& helpFile, QWidget*, int) {
     if (helpFile.isEmpty() || !QFileInfo(helpFile).isFile()) return false;
     return os::OpenWithDesktop(helpFile);

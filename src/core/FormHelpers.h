@@ -29,6 +29,12 @@ void CancelOnEscape(QWidget* form, QAbstractButton* cancel);
 // -1 puts the window into the topmost band, any other value takes it out; position and size stay.
 // Returns non-zero when the window system took the change.
 int SetTopMost(QWidget* form, int onTop);
+// The shown window that stays on top of the others, the active one first; nullptr when there is none.
+QWidget* StayOnTopWindow();
+// Makes `window` (not yet shown) a window of `owner`, which the window manager keeps above it, and lets it
+// stay on top too when the owner does: a window opened from an always-on-top window would otherwise open
+// underneath it, unreachable. Nothing without an owner.
+void KeepAboveOwner(QWidget* window, QWidget* owner);
 // Opens the help file with the desktop's handler; false (and nothing shown) when the file is missing.
 // The handler has no topics: `topic` is accepted and not used.
 bool ShowHelp(const QString& helpFile, QWidget* owner, int topic);

@@ -11,6 +11,8 @@
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 
+#include <utility>
+
 namespace {
 
 struct GridColumnDef {
@@ -217,15 +219,56 @@ void DimensionSheet::UpdateBillQuant() {
     // The total read is the loaded item's: a bill row that is not that item keeps its quantity.
     const qint32 itemId = cData->Value(QStringLiteral("ItemID")).toInt();
     if (!RsTotal || !RsTotal->IsOpen() || itemId != itemId_) return;
+    if (loaded_.itemId == itemId && loaded_.description == Description &&
+        StoredRows(itemId) == loaded_.rows) {
+        DimsChanged = false;
+        return;
+    }
     RsTotal->Requery();
     const jet::ConnectionPtr con = bill->conData();
     if (WriteItemQuantity(con, itemId, TotalSum(), units, Description) != 0) {
         ShowErrBox(con->LastError());
         return;
     }
+    loaded_ = Loaded{itemId, StoredRows(itemId), Description};
     bill->UpdateStatusBar();
     bill->ResortBill(0, 0);
     DimsChanged = false;
+}
+
+QList<QVariantList> DimensionSheet::StoredRows(qint32 itemId) const {
+    QList<QVariantList> rows;
+    BillContext* bill = Bill();
+    jet::RecordsetPtr rs;
+    if (!bill || OpenRecordset(rs, bill->conData(),
+                               QStringLiteral("SELECT * FROM tblCalculations WHERE ItemID = ") +
+                                   QString::number(itemId) + QStringLiteral(" ORDER BY OrderNo"),
+                               true) != 0)
+        return rows;
+    for (; !rs->Eof(); rs->MoveNext()) {
+        QVariantList fields;
+        for (int i = 0; i < rs->FieldCount(); ++i)
+            fields << rs->Value(i);
+        rows << fields;
+    }
+    return rows;
+}
+
+void DimensionSheet::LeaveItem() {
+    DropUntouchedShownRow();
+}
+
+bool DimensionSheet::DropUntouchedShownRow() {
+    const std::optional<ShownRow> shown = std::exchange(shownRow_, std::nullopt);
+    BillContext* bill = Bill();
+    if (!shown || !bill || shown->rows.size() != 1 || StoredRows(shown->itemId) != shown->rows) return false;
+    const jet::ConnectionPtr con = bill->conData();
+    if (con->Execute(QStringLiteral("DELETE * FROM tblCalculations WHERE ItemID = ?"), {shown->itemId}) !=
+        0) {
+        ShowErrBox(con->LastError());
+        return false;
+    }
+    return true;
 }
 
 void DimensionSheet::DeleteRecord() {
@@ -403,8 +446,11 @@ void DimensionSheet::ApplyUnitDims() {
 
 void DimensionSheet::Unload() {
     if (window_.GridEditPending()) window_.CommitGridEdit();
-    UpdateColumn(kDimTimesIn);
-    UpdateBillQuant();
+    // An item the user did not measure keeps its quantity as stored, and no row.
+    if (!DropUntouchedShownRow()) {
+        UpdateColumn(kDimTimesIn);
+        UpdateBillQuant();
+    }
     window_.UnloadSteelWindow();
     window_.SaveLayoutAndPlace();
     SetInfoValue(BillOptionsRecordset, QStringLiteral("DimStyle"),
@@ -418,6 +464,8 @@ void DimensionSheet::LoadData() {
     BillContext* bill = Bill();
     const jet::RecordsetPtr cData = bill ? bill->cData() : nullptr;
     if (!HasCurrentRow(cData)) return;
+    if (shownRow_ && shownRow_->itemId != cData->Value(QStringLiteral("ItemID")).toInt())
+        DropUntouchedShownRow();
     const QVariant units = cData->Value(QStringLiteral("Units"));
     strUnits = units.toString();
     // An item without a unit shows neither B nor C.
@@ -439,15 +487,21 @@ void DimensionSheet::LoadData() {
     window_.Yield();
     if (cCalcs->RecordCount() == 0) {
         blnProcessing = false;
-        // A quantity typed before the item was measured becomes its first row, so it is not lost.
+        // A quantity typed before the item was measured becomes its first row, so it is not lost. Showing
+        // the item changes nothing: the quantity stays as stored until the user edits the rows.
+        const bool changed = DimsChanged;
         if (const std::optional<double> q = QuantityNumber(cData->Value(QStringLiteral("Quantity")));
             q && *q != 0)
             InsertRow(itemId_, 1, QString::number(*q, 'g', 15), *q);
         else
             AddRecord2();
+        DimsChanged = changed;
+        shownRow_ = ShownRow{itemId_, StoredRows(itemId_)};
         cCalcs->Requery();
         blnProcessing = true;
     }
+    // Reloading the same item (after an insert, the unit's rule) keeps what it was compared with.
+    if (loaded_.itemId != itemId_) loaded_ = Loaded{itemId_, StoredRows(itemId_), Description};
     cCalcs->MoveFirst();
     RsLineTotal = cCalcs->Clone();
 

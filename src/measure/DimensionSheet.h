@@ -76,9 +76,12 @@ public:
     void UpdateBillQuant();
     // Deletes the current row (asking first), or the selected rows when two or more are selected.
     void DeleteRecord();
-    // The unload: commits a pending edit and the current row, writes back, and stores the view in use,
-    // with the window's own steps between.
+    // The unload: commits a pending edit and the current row, writes back what the user changed, and stores
+    // the view in use, with the window's own steps between.
     void Unload();
+    // The bill's cursor left the item (the write-back done): the row LoadData gave an item without rows goes
+    // again when the user left it as it was. Loading another item does this too.
+    void LeaveItem();
 
     // Inserts a unit row before the current row (in the sheet view, the row of the sheet's current line),
     // numbered halfway between it and the row before (half the first row's number), then reloads with the
@@ -100,7 +103,8 @@ public:
     // ---- Views ----
     // Loads the current bill item's rows and fills the view that the project's DimStyle chooses. An item
     // without rows gets its first row: its typed quantity as Times In when that is a number other than 0,
-    // otherwise a unit row.
+    // otherwise a unit row. That row marks nothing changed, and goes again when the item is left (another
+    // item loaded, or the unload) with it as it was written.
     void LoadData();
     // A sheet cell edit accepted on the sheet grid's current line: written to its row, then the sheet is
     // rebuilt with the cursor kept.
@@ -133,10 +137,29 @@ private:
     void DeleteSelectedRows();
     // Reports a recordset that failed to open (ReportError, "Recordset failed " + the statement).
     void ReportOpenFailure(const QString& sql, const QString& procedure);
+    // The fields of the item's rows, one list a row, in OrderNo order.
+    QList<QVariantList> StoredRows(qint32 itemId) const;
+    // Deletes the row LoadData gave an item without rows, when the item still has that row alone, as it
+    // was written. True when it went.
+    bool DropUntouchedShownRow();
 
     DimensionsWindow& window_;
     BillContext* bill_;
     std::shared_ptr<grid::XArrayDB> sheet_ = std::make_shared<grid::XArrayDB>();
     std::shared_ptr<grid::XArrayDB> units_ = std::make_shared<grid::XArrayDB>();
     qint32 itemId_ = 0; // the item LoadData loaded
+    // The row LoadData gave an item that had none, as written: the user has not measured the item yet.
+    struct ShownRow {
+        qint32 itemId = 0;
+        QList<QVariantList> rows;
+    };
+    std::optional<ShownRow> shownRow_;
+    // The item's rows and description as loaded or last written back: marked changed with these as they
+    // were (a window opened and cancelled, a cell left as it was), nothing is written back.
+    struct Loaded {
+        qint32 itemId = 0;
+        QList<QVariantList> rows;
+        QString description;
+    };
+    Loaded loaded_;
 };

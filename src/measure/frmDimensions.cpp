@@ -529,6 +529,7 @@ void frmDimensions::tAndOn() {
     AndOnActive = true;
     DimsChanged = true;
     frmAndOn dialog(sheet, this);
+    KeepAboveOwner(&dialog, this);
     dialog.ID = ID;
     dialog.lngId = cData->Value(QStringLiteral("ItemID")).toInt();
     andOn_ = &dialog;
@@ -583,6 +584,7 @@ void frmDimensions::tAndOnSidecast() {
                 return c && c->Visible();
             },
             this);
+        KeepAboveOwner(andOnSidecast_, this);
         andOnSidecast_->setAttribute(Qt::WA_DeleteOnClose);
         // The rows the window wrote are shown with the item's total.
         connect(andOnSidecast_->cmdAndOn, &QPushButton::clicked, this, [this] { ShowSheetFromData(); });
@@ -599,6 +601,7 @@ void frmDimensions::tAndOnSidecast() {
     }
     w->show();
     w->raise();
+    w->activateWindow();
 }
 
 void frmDimensions::AndOnSidecastEnableRadioButtons() {
@@ -615,6 +618,7 @@ void frmDimensions::tLayout() {
 }
 
 void frmDimensions::tAndOnSteel() {
+    KeepAboveOwner(SteelWindow(), this);
     ShowSteelWindow();
     if (HasRow(sheet.cCalcs)) SteelWindow()->lngIDFrom = sheet.cCalcs->Value(QStringLiteral("DimID")).toInt();
 }

@@ -248,6 +248,8 @@ void frmSideCast::done(int r) {
 
 void ShowSideCastWindow(const QString& ID) {
     frmSideCast window;
+    // Over an open dimension editor, which stays on top of the other windows.
+    KeepAboveOwner(&window, StayOnTopWindow());
     window.ID = ID;
     if (window.Form_Load()) window.exec();
 }

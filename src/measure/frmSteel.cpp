@@ -154,6 +154,7 @@ WindowFailure ShowSteelWindow() {
     if (w->Loaded()) {
         w->show();
         w->raise();
+        w->activateWindow();
     }
     return {};
 }

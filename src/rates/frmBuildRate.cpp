@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -218,6 +219,8 @@ void frmBuildRate::MakeBrowser() {
                 [this, level, g](int) { CategoryAfterColUpdate(level, g); });
         connect(g, &grid::Grid::DblClick, this, [this, level] { CategoryDblClick(level); });
     }
+    // A double click is one pick: its second release adds no second line.
+    connect(grdDetails, &grid::Grid::DblClick, this, [this] { detailsDoubleClicked_ = true; });
     connect(grdDetails, &grid::Grid::MouseUp, this,
             [this](Qt::MouseButton button, Qt::KeyboardModifiers, const QPoint& pos) {
                 grdDetails_MouseUp(button, pos);
@@ -279,6 +282,7 @@ void frmBuildRate::grdDetails_MouseUp(Qt::MouseButton button, const QPoint& pos)
             ActiveBar21->FindBand(QStringLiteral("pop1"))->Menu()->popup(*at);
         return;
     }
+    if (std::exchange(detailsDoubleClicked_, false)) return;
     const std::optional<qint32> id = resources.CurrentEntry();
     if (!id) return;
     EnsureResource(*id, false, rates.conData);

@@ -128,6 +128,7 @@ private:
 
     QWidget* body_ = nullptr;
     bool activating_ = false;
+    bool detailsDoubleClicked_ = false; // the next release on grdDetails ends a double click
     int libraryRemembered_ = 0; // the item list's row last pressed
 };
 

@@ -10,6 +10,7 @@
 #include "platform/vb/Vb.h"
 #include "report/RateExplosion.h"
 #include "report/ReportShared.h"
+#include "report/TemplateLookups.h"
 
 #include <algorithm>
 
@@ -153,6 +154,12 @@ void ReportRunState::Initialise(const QString& mode) {
     }
     ListSubsections = false;
     if (mode == kPreview) return;
+    // Told once before anything prints: a column without a position prints over the page's left edge.
+    if (const QStringList missing = ColumnsWithoutPosition(TemplateColumns, TemplateColContents);
+        !missing.isEmpty())
+        ui::MsgBox(QStringLiteral("The printer template has no position for column ") + missing.join(", ") +
+                       QStringLiteral(": what it shows prints at the left edge of the page."),
+                   ui::vbExclamation, QStringLiteral("Dunvary"));
 
     XLRowTableIndex = 1;
     ItemIndex = 0;

@@ -174,6 +174,34 @@ void TemplateEditor::AddFixedText() {
     AddRow(RsFixedText, {{"X", 5}, {"Y", 5}});
 }
 
+bool TemplateEditor::ColumnRenameAllowed(const QString& from, const QString& to) const {
+    // The run finds a column by its name in any letter case.
+    if (to.compare(from, Qt::CaseInsensitive) == 0 || !RsColumns) return true;
+    const jet::RecordsetPtr other = RsColumns->Clone();
+    if (!other) return true;
+    for (other->MoveFirst(); !other->Eof(); other->MoveNext())
+        if (other->Value(QStringLiteral("Name")).toString().compare(to, Qt::CaseInsensitive) == 0) {
+            ui::MsgBox(QStringLiteral("There is already a column ") + to + QStringLiteral("."),
+                       ui::vbExclamation, kTitle);
+            return false;
+        }
+    return true;
+}
+
+int TemplateEditor::CarryColumnRename(const QString& from, const QString& to) {
+    if (from.isEmpty() || from == to || !TemplateConnection) return 0;
+    // Every content of the old name at once, or none.
+    const int rc = TemplateConnection->Execute(
+        QStringLiteral("UPDATE ColContents SET Name = ? WHERE LCase(Name) = ?"), {to, from.toLower()});
+    if (rc != 0) {
+        const jet::Error e = TemplateConnection->LastError();
+        ShowDatabaseFailure(e.number, e.description);
+        return rc;
+    }
+    if (RsColContents) RsColContents->Requery();
+    return 0;
+}
+
 void TemplateEditor::tDelete() {
     static const QStringList kDeletable = {"Lines",           "FixedText",   "Columns",
                                            "CollectionLines", "ColContents", "Levels"};

@@ -63,6 +63,13 @@ public:
     void AddFixedText();
     void Preview();
 
+    // "Column Positions": a column about to be renamed from `from` to `to`. Refused with a message (false)
+    // when another column already has that name: the two would share one position.
+    bool ColumnRenameAllowed(const QString& from, const QString& to) const;
+    // After the rename was written: the column contents naming `from` (letter case aside) take `to`, so that
+    // what they show keeps its position. 0, or the database's error number (shown).
+    int CarryColumnRename(const QString& from, const QString& to);
+
     // The font dialog of a grid's font column (`grid`: the table's name, "Page" for the page numbers).
     // True when a font was chosen and written.
     bool ChooseFont(const QString& grid);

@@ -3,6 +3,8 @@
 #include "core/mdlGlobal.h"
 #include "report/ReportShared.h"
 
+#include <QSet>
+
 namespace {
 
 // The rows of a recordset from its first, through a clone so that its own position stays.
@@ -17,6 +19,21 @@ template <class F> void ForEachCloneRow(const jet::RecordsetPtr& rs, F&& take) {
 using reportshared::Number;
 
 } // namespace
+
+QStringList ColumnsWithoutPosition(const jet::RecordsetPtr& columns, const jet::RecordsetPtr& colContents) {
+    QSet<QString> placed;
+    ForEachCloneRow(columns, [&placed](const jet::Recordset& r) {
+        placed.insert(r.Value(QStringLiteral("Name")).toString().toLower());
+    });
+    QStringList missing;
+    ForEachCloneRow(colContents, [&](const jet::Recordset& r) {
+        const QString name = r.Value(QStringLiteral("Name")).toString();
+        if (TemplateLookups::NamesColumn(name) && !placed.contains(name.toLower()) &&
+            !missing.contains(name, Qt::CaseInsensitive))
+            missing << name;
+    });
+    return missing;
+}
 
 void TemplateLookups::Load(const jet::RecordsetPtr& levels, const jet::RecordsetPtr& columns,
                            const jet::RecordsetPtr& colContents) {

@@ -6,9 +6,14 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <optional>
 #include <vector>
+
+// The column names the contents give that no column position has (letter case aside), each once, in the
+// contents' order. Such a column prints at the page's left edge.
+QStringList ColumnsWithoutPosition(const jet::RecordsetPtr& columns, const jet::RecordsetPtr& colContents);
 
 class TemplateLookups {
 public:

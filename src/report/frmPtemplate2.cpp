@@ -276,6 +276,7 @@ void frmPtemplate2::MakeTabs() {
     grdLines = MakeGrid("grdLines", "Lines");
     grdLines->installEventFilter(this);
     grdColumns = MakeGrid("grdColumns", "Columns");
+    connect(grdColumns, &grid::Grid::BeforeColUpdate, this, &frmPtemplate2::BeforeColumnRename);
     l1->addWidget(Frame("Text Appearance", grdLevels), 0, 0, 1, 3);
     l1->addWidget(Frame("Lines", grdLines), 1, 0);
     l1->addWidget(Frame("Column Positions", grdColumns), 1, 1);
@@ -331,8 +332,11 @@ void frmPtemplate2::MakeTabs() {
     grdColContents = MakeGrid("grdColContents", "ColContents");
     l3->addWidget(Frame("Column Contents", grdColContents), 0, 0);
     grdFixedText = MakeGrid("grdFixedText", "FixedText");
-    connect(grdFixedText, &grid::Grid::DblClick, this, [this] { AddFixedText(); });
-    grdFixedText->viewport()->installEventFilter(this); // a double click below the rows adds one too
+    // A double click on a text edits it there (once the grid's own handling of the click is over); one
+    // below the rows adds a text.
+    connect(grdFixedText, &grid::Grid::DblClick, grdFixedText, &grid::Grid::EditCurrentCell,
+            Qt::QueuedConnection);
+    grdFixedText->viewport()->installEventFilter(this);
     l3->addWidget(Frame("Fixed text", grdFixedText), 0, 1);
     auto* picture = new QGroupBox("Picture position");
     auto* pp = new QGridLayout(picture);
@@ -460,6 +464,23 @@ void frmPtemplate2::AfterEdit(const QString& table, int col) {
     if (table == QLatin1String("CollectionText") || table == QLatin1String("SectionText") ||
         table == QLatin1String("Levels"))
         g->Update();
+    // A renamed column is written at once, and the contents naming it follow it.
+    if (table == QLatin1String("Columns") && columnRename_) {
+        const auto [from, to] = *std::exchange(columnRename_, std::nullopt);
+        if (g->Update() == 0 && editor.CarryColumnRename(from, to) == 0) grdColContents->Refresh();
+    }
+}
+
+void frmPtemplate2::BeforeColumnRename(int col, const QVariant& oldValue, bool& cancel) {
+    columnRename_.reset();
+    const grid::Column* column = grdColumns->Columns(col);
+    if (!column || column->DataField().compare(QLatin1String("Name"), Qt::CaseInsensitive) != 0) return;
+    const QString from = oldValue.toString(), to = column->Value().toString();
+    if (from == to) return;
+    if (!editor.ColumnRenameAllowed(from, to))
+        cancel = true;
+    else
+        columnRename_.emplace(from, to);
 }
 
 void frmPtemplate2::FontButton(const QString& table, int col) {

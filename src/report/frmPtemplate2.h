@@ -9,6 +9,8 @@
 
 #include <QMainWindow>
 #include <map>
+#include <optional>
+#include <utility>
 
 class QComboBox;
 class QLineEdit;
@@ -62,7 +64,9 @@ private:
     void cmdBrowse_Click();
     void FontButton(const QString& table, int col);
     void AfterEdit(const QString& table, int col);
+    void BeforeColumnRename(int col, const QVariant& oldValue, bool& cancel);
     bool closing_ = false;
+    std::optional<std::pair<QString, QString>> columnRename_; // accepted, waiting for its row to be written
 };
 
 // The template editor of DocumentWindows: a new editor window for every opened template, loaded on

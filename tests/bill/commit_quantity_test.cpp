@@ -91,11 +91,44 @@ TEST_F(CommitTest, ToleranceBoundaryOnEachSide) {
     }
 }
 
-TEST_F(CommitTest, AMeasuredItemWithoutRowsGetsTheRowOfItsQuantity) {
+// Every stored value of a table as SQLite holds it: type and bytes.
+QStringList StoredBytes(sqlite3* db, const char* table) {
+    QStringList out;
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = QByteArray("SELECT * FROM ") + table + " ORDER BY rowid";
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) return {"unreadable"};
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        QStringList fields;
+        for (int i = 0; i < sqlite3_column_count(st); ++i) {
+            const int type = sqlite3_column_type(st, i);
+            const auto* bytes = static_cast<const char*>(sqlite3_column_blob(st, i));
+            fields << QString::number(type) + ":" + QByteArray(bytes, sqlite3_column_bytes(st, i)).toHex();
+        }
+        out << fields.join('|');
+    }
+    sqlite3_finalize(st);
+    return out;
+}
+
+// The cursor passing through every item changes nothing, though quantities have more places than their
+// units and some items have no rows.
+TEST_F(CommitTest, ABillPassedThroughIsLeftAsItWas) {
+    AddUnit("m3z", 0);
+    Item("B.10", 2, "Concrete", "117.5", "m3z", "12.05");
+    Item("B.20", 2, "Screed", "0.5", "m3z", "3");
+    Item("B.30", 2, "Kerb", "53.6", "m3z", "");
+    Dims("B.30", {50, 3.6});
     Open();
-    At("A.20");
-    ASSERT_TRUE(edit->MoveTo(Id("A.10")));
-    EXPECT_EQ(DimRows("A.20"), QStringList({"1|1|1|2|2|1"}));
+    sqlite3* db = bill->conData()->Handle();
+    const QStringList items = StoredBytes(db, "tblMainData"), rows = StoredBytes(db, "tblCalculations");
+    ui::ScriptedAnswers none;
+    const char* codes[] = {"A.10", "A.20", "B.10", "B.20", "B.30", "A.10"};
+    At(codes[0]);
+    for (const char* code : codes)
+        ASSERT_TRUE(edit->MoveTo(Id(code))) << code;
+    EXPECT_EQ(StoredBytes(db, "tblMainData"), items);
+    EXPECT_EQ(StoredBytes(db, "tblCalculations"), rows);
+    EXPECT_EQ(none.Log().size(), 0);
 }
 
 TEST_F(CommitTest, AnItemAbove32767IsComparedWithItsOwnRows) {

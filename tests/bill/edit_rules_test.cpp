@@ -358,10 +358,10 @@ TEST_F(EditTest, WithADecimalCommaNumbersAreReadInTheUsersFormatAndStoredAsNumbe
     EXPECT_EQ(Stored("A.20", "Actual Quantity"), "0,125");
     EXPECT_EQ(DimRows("A.20"), QStringList({"1|1|1|12,5|12.5|1"}));
 
-    At("A.30"); // a quantity stored by a machine that writes "."
+    At("A.30"); // a quantity stored by a machine that writes ".", only passed through: kept as it is
     ASSERT_TRUE(edit->MoveTo(Id("A.10")));
-    EXPECT_EQ(Stored("A.30", "Quantity"), "2,50");
-    EXPECT_EQ(DimRows("A.30"), QStringList({"1|1|1|2,5|2.5|1"}));
+    EXPECT_EQ(Stored("A.30", "Quantity"), "2.5");
+    EXPECT_TRUE(DimRows("A.30").isEmpty());
 }
 
 } // namespace

@@ -102,6 +102,10 @@ TEST_F(MeasureTest, LeavingAnItemWritesQuantityAndDescription) {
     Current(1);
     sheet->UpdateColumn(kDimTimesIn);
     sheet->UpdateBillQuant();
+    EXPECT_EQ(Quantities("A2"), "|") << "a row left as it was writes nothing back";
+    sheet->cCalcs->SetValue("TimesIn", "4.5671");
+    sheet->UpdateColumn(kDimTimesIn);
+    sheet->UpdateBillQuant();
     EXPECT_EQ(Quantities("A2"), "4.57|4.57");
 }
 
@@ -116,10 +120,12 @@ TEST_F(MeasureTest, FirstRowOfAnItemKeepsItsTypedQuantity) {
     EXPECT_EQ(Quantities("A1"), "86|86");
     Arrive("A2");
     EXPECT_EQ(DimRows("A2"), QStringList{"1|1|1|1|1|1"});
-    EXPECT_EQ(Quantities("A2"), "1|1");
+    EXPECT_EQ(Quantities("A2"), "|") << "showing the unit row writes no quantity";
+    EXPECT_TRUE(DimRows("A1").isEmpty()) << "left as it was shown, the row went again";
     // Rows that give no product: nothing is counted for the item any more.
     Arrive("A3");
     Run("UPDATE tblMainData SET [Actual Quantity] = '7' WHERE [Primary Code] = 'A3'");
+    Run("UPDATE tblCalculations SET C = 2 WHERE A IS NULL"); // the row edited, still without a product
     DimsChanged = true;
     sheet->UpdateBillQuant();
     EXPECT_EQ(Quantities("A3"), "0|0");
@@ -132,6 +138,33 @@ TEST_F(MeasureTest, FirstRowOfAnItemKeepsItsTypedQuantity) {
     sheet->UpdateBillQuant();
     EXPECT_TRUE(DimsChanged);
     EXPECT_EQ(Rows("SELECT Quantity FROM tblMainData WHERE [Primary Code] = 'H1'"), QStringList{""});
+}
+
+// Passing through items writes nothing, though a quantity has more places than its unit; a shown row the user
+// measured stays and is written back.
+TEST_F(MeasureTest, ItemsOnlyLookedAtKeepTheirQuantityAndRows) {
+    Item("A1", "nr", "117.5");
+    Item("A2", "nr", "53.6", {{1, "50", 50, 1, 1, 1}, {2, "3.6", 3.6, 1, 1, 1}});
+    Item("A3", "nr", "0.5");
+    Open();
+    Arrive("A1");
+    EXPECT_EQ(DimRows("A1"), QStringList{"1|117.5|117.5|1|1|1"});
+    Arrive("A2");
+    Arrive("A3");
+    EXPECT_TRUE(DimRows("A1").isEmpty());
+    EXPECT_EQ(DimRows("A2").size(), 2);
+    sheet->Unload();
+    EXPECT_TRUE(DimRows("A3").isEmpty());
+    EXPECT_EQ(Rows("SELECT Quantity, [Actual Quantity] FROM tblMainData ORDER BY ItemID"),
+              QStringList({"117.5|117.5", "53.6|53.6", "0.5|0.5"}));
+
+    Arrive("A1");
+    Current(1);
+    sheet->cCalcs->SetValue("TimesIn", "120");
+    sheet->UpdateColumn(kDimTimesIn);
+    Arrive("A2");
+    EXPECT_EQ(DimRows("A1"), QStringList{"1|120|120|1|1|1"});
+    EXPECT_EQ(Quantities("A1"), "120|120");
 }
 
 TEST_F(MeasureTest, FailedWriteBackIsShownAndStaysPending) {
@@ -170,7 +203,7 @@ TEST_F(MeasureTest, UnloadRunsItsStepsAndStoresTheView) {
     EXPECT_EQ(window.steps, (QStringList{"steel", "layout", "andonsidecast", "tool"}));
     EXPECT_EQ(Rows("SELECT Name, [Value] FROM tblOptions WHERE Name = 'dimstyle'"),
               QStringList{"dimstyle|DimSheet"});
-    EXPECT_EQ(Quantities("A1"), "2|2") << "closing after only looking still writes the item back";
+    EXPECT_EQ(Quantities("A1"), "|") << "closing after only looking writes nothing back";
     // A stored view other than exactly "Grid" shows the sheet.
     SetInfoValue(BillOptionsRecordset, "DimStyle", "grid");
     EXPECT_FALSE(DimensionSheet::DimStyleIsGrid());

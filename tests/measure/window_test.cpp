@@ -533,6 +533,42 @@ TEST_F(DimensionWindowTest, TheColumnGridsKeysQuestionAndRightButton) {
     EXPECT_EQ(d->StatusPanel1->text(), "Item Total = 15.500"); // 5 + 3 + 1×3×2.5
 }
 
+// The editor stays on top of the other windows: those opened over it are its own windows and stay on top
+// too, so that the window manager keeps them above it (the side cast from the main window's tools as well).
+TEST_F(DimensionWindowTest, WindowsOpenedOverTheEditorStayAboveIt) {
+    Measured("A.10", "t", {"1:1:1:1"});
+    frmBill2* w = OpenWindow();
+    frmDimensions* d = OpenOn(w, "A.10");
+    ASSERT_TRUE(d->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    const auto above = [d](const QWidget* opened) {
+        return opened && opened->parentWidget() == d && opened->isWindow() &&
+               opened->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    };
+    bool sideCast = false, andOn = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<frmSideCast*>(QApplication::activeModalWidget());
+        sideCast = above(dialog);
+        if (dialog) dialog->cmdClose->click();
+    });
+    ShowSideCastWindow(path);
+    EXPECT_TRUE(sideCast);
+    QTimer::singleShot(0, d, [&] {
+        auto* dialog = qobject_cast<frmAndOn*>(QApplication::activeModalWidget());
+        andOn = above(dialog);
+        if (dialog) dialog->cmdCancel->click();
+    });
+    d->ActiveBar21_ToolClick("tAndOn");
+    EXPECT_TRUE(andOn);
+    ASSERT_TRUE(QFile::copy(testsupport::BinaryDir() + "/bin/steel01.dvl", ConfigFolder + "steel01.dvl"));
+    QFile(ConfigFolder + "steel01.dvl").setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    d->ActiveBar21_ToolClick("tAndOnSteel");
+    ASSERT_TRUE(SteelWindow()->Loaded());
+    EXPECT_TRUE(above(SteelWindow()));
+    SteelWindow()->Unload();
+    d->ActiveBar21_ToolClick("tClose");
+    EXPECT_EQ(Quantity("A.10"), "") << "windows opened and left without a change write nothing back";
+}
+
 TEST_F(DimensionWindowTest, TheSideCastWindowAddsALineOnItsNewRowLine) {
     Measured("A.10", "m", {"1:2:1:1"});
     OpenWindow();

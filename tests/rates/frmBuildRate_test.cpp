@@ -435,17 +435,27 @@ TEST_F(BuildRateBrowser, EntriesAddLinesAndTheRightButtonShowsThePopup) {
     EXPECT_EQ(w->grdRate->CellText(2, 0), "Red rustic");
     EXPECT_EQ(Rows(con, "SELECT Description FROM tblResources"), QStringList{"Red rustic"});
 
+    // A double click, as the window system delivers it (press, release, double click, release), adds one.
+    Mouse(w->grdDetails, QEvent::MouseButtonPress, Qt::LeftButton, At(w->grdDetails, 1));
+    Mouse(w->grdDetails, QEvent::MouseButtonRelease, Qt::LeftButton, At(w->grdDetails, 1));
+    Mouse(w->grdDetails, QEvent::MouseButtonDblClick, Qt::LeftButton, At(w->grdDetails, 1));
+    Mouse(w->grdDetails, QEvent::MouseButtonRelease, Qt::LeftButton, At(w->grdDetails, 1));
+    QApplication::processEvents();
+    ASSERT_EQ(w->rates.LineCount(), 3);
+    Click(w->grdDetails, 1);
+    ASSERT_EQ(w->rates.LineCount(), 4) << "the click after a double click adds again";
+
     Click(w->grdDetails, 0, Qt::RightButton);
     QMenu* pop = w->ActiveBar21->FindBand("pop1")->Menu();
     EXPECT_TRUE(pop->isVisible());
     pop->hide();
-    EXPECT_EQ(w->rates.LineCount(), 2);
+    EXPECT_EQ(w->rates.LineCount(), 4);
 
     w->SSTab1->setCurrentIndex(1);
     Click(w->grdCompDetails, 0);
     Click(w->grdCompDetails, 0);
-    ASSERT_EQ(w->rates.LineCount(), 4);
-    EXPECT_EQ(w->grdRate->CellText(4, 0), "Mortar");
+    ASSERT_EQ(w->rates.LineCount(), 6);
+    EXPECT_EQ(w->grdRate->CellText(6, 0), "Mortar");
     EXPECT_EQ(Rows(con, "SELECT COUNT(*) FROM tblRates WHERE Composite <> 0"), QStringList{"2"});
 }
 

@@ -240,4 +240,20 @@ TEST(RunErrors, ARefusedSpreadsheetCallStopsTheRunAndOtherFailuresAreReportedAnd
     EXPECT_EQ(answers.Unexpected(), 0);
 }
 
+// Contents whose column has no position are named once, before the run prints; the run goes on.
+TEST_F(BqRun, ColumnsWithoutAPositionAreNamedOnce) {
+    Column("6", "ExtCostMajor");
+    Column("F", "Rate");
+    Column("f", "Units");
+    Numbered(40);
+    const DvtoolResult r = Report();
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err.count("The printer template has no position for column"), 1) << r.err.toStdString();
+    EXPECT_TRUE(
+        r.err.contains("The printer template has no position for column 6, F: what it shows prints at "
+                       "the left edge of the page."))
+        << r.err.toStdString();
+    EXPECT_EQ(Pages(r.out, "3").size(), 2) << "the bill is printed all the same";
+}
+
 } // namespace

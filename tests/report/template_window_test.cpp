@@ -96,6 +96,120 @@ TEST(TemplateWindow, OpensEditsAndSavesOnClose) {
     ConfigFolder = saved.second;
 }
 
+// A double click on a fixed text edits that cell where it is; no new text is added.
+TEST(TemplateWindow, ADoubleClickOnAFixedTextEditsIt) {
+    testsupport::TempDir dir;
+    const std::pair<QString, QString> saved = {DataFolder, ConfigFolder};
+    DataFolder = dir.path() + "/";
+    ConfigFolder = DataFolder + "Config/";
+    QDir().mkpath(ConfigFolder);
+    const QString path = dir.file("d.dvt");
+    ASSERT_TRUE(testsupport::MadeEmptyTemplate(path));
+    CurrentTemplatePath = path;
+    auto* w = new frmPtemplate2;
+    ASSERT_TRUE(w->Form_Load());
+    w->show();
+    grid::Grid* g = w->grdFixedText;
+    w->AddFixedText();
+    g->Columns("Text")->SetValue("Rate");
+    ASSERT_EQ(g->Update(), 0);
+    ASSERT_EQ(w->editor.RsFixedText->RecordCount(), 1);
+    const QPoint at = g->visualRect(g->model()->index(0, g->Columns("Text")->Index())).center();
+    // As the window system delivers a double click: press, release, double click, release.
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                    QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, at, g->viewport()->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(g->viewport(), &e);
+    }
+    QApplication::processEvents();
+    const QList<QLineEdit*> editors = g->viewport()->findChildren<QLineEdit*>();
+    ASSERT_EQ(editors.size(), 1);
+    editors.first()->setText("Rates");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(editors.first(), &enter);
+    ASSERT_EQ(g->Update(), 0);
+    EXPECT_EQ(w->editor.RsFixedText->RecordCount(), 1);
+    w->editor.RsFixedText->MoveFirst();
+    EXPECT_EQ(w->editor.RsFixedText->Value("Text").toString(), "Rates");
+    w->close();
+    delete w;
+    DataFolder = saved.first;
+    ConfigFolder = saved.second;
+}
+
+// A column renamed in "Column Positions" takes the contents naming it along; a name another column has is
+// refused.
+TEST(TemplateWindow, ARenamedColumnKeepsItsContents) {
+    testsupport::TempDir dir;
+    const std::pair<QString, QString> saved = {DataFolder, ConfigFolder};
+    DataFolder = dir.path() + "/";
+    ConfigFolder = DataFolder + "Config/";
+    QDir().mkpath(ConfigFolder);
+    const QString path = dir.file("r.dvt");
+    ASSERT_TRUE(testsupport::MadeEmptyTemplate(path));
+    {
+        jet::ConnectionPtr con = testsupport::Open(path);
+        testsupport::Exec(con, "INSERT INTO Columns (Name, [Value]) VALUES ('6', '18.85'), ('7', '19.85')");
+        testsupport::Exec(con,
+                          "INSERT INTO ColContents (Name, [Value], Justify) VALUES ('6', 'ExtCostMajor', "
+                          "'Right'), ('7', 'ExtCostMinor', 'Right')");
+        con->Close();
+    }
+    CurrentTemplatePath = path;
+    auto* w = new frmPtemplate2;
+    ASSERT_TRUE(w->Form_Load());
+    w->show();
+    grid::Grid* g = w->grdColumns;
+    const auto rename = [g](int row, const QString& text) {
+        g->SetBookmark(g->BookmarkAt(row));
+        g->SetCol(g->Columns("Column")->Index());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!g->EditCurrentCell()) return false;
+        const QList<QLineEdit*> editors = g->viewport()->findChildren<QLineEdit*>();
+        if (editors.size() != 1) return false;
+        editors.first()->setText(text);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(editors.first(), &enter);
+        QApplication::processEvents();
+        return true;
+    };
+    const auto rows = [w](const QString& sql) {
+        const jet::RecordsetPtr rs = jet::Recordset::Create();
+        EXPECT_EQ(rs->Open(sql, w->editor.TemplateConnection, true), 0);
+        QStringList out;
+        for (; !rs->Eof(); rs->MoveNext())
+            out << rs->Value(0).toString() + "|" + rs->Value(1).toString();
+        return out;
+    };
+    ASSERT_TRUE(rename(0, "F"));
+    EXPECT_EQ(rows("SELECT Name, [Value] FROM Columns ORDER BY [Value]"),
+              QStringList({"F|18.85", "7|19.85"}));
+    EXPECT_EQ(rows("SELECT Name, [Value] FROM ColContents ORDER BY [Value]"),
+              QStringList({"F|ExtCostMajor", "7|ExtCostMinor"}));
+    {
+        ui::ScriptedAnswers s;
+        s.Expect("There is already a column f.", ui::vbOK);
+        const int seven = g->Columns("Column")->Index();
+        for (int r = 0; r < 2; ++r) {
+            if (g->CellText(g->BookmarkAt(r), seven) == "7") {
+                ASSERT_TRUE(rename(r, "f"));
+            }
+        }
+        EXPECT_EQ(s.Remaining(), 0);
+        if (QLineEdit* open = g->viewport()->findChildren<QLineEdit*>().value(0)) {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(open, &escape);
+        }
+    }
+    EXPECT_EQ(rows("SELECT Name, [Value] FROM ColContents ORDER BY [Value]"),
+              QStringList({"F|ExtCostMajor", "7|ExtCostMinor"}));
+    w->close();
+    delete w;
+    DataFolder = saved.first;
+    ConfigFolder = saved.second;
+}
+
 // A True/False column takes True or False as typed (either letter case) and refuses any other text with a
 // message, keeping its value.
 TEST(TemplateWindow, AYesNoColumnTakesOnlyTrueOrFalse) {

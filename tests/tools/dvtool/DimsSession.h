@@ -100,6 +100,7 @@ public:
     // Leaves the item (the write-back) and prints the rows, status, sheet and quantities.
     void LeaveAndPrint(QTextStream& out) {
         sheet_->UpdateBillQuant();
+        sheet_->LeaveItem();
         PrintRows(out);
         out << Line(QStringLiteral("status"), {sheet_->StatusText1, sheet_->StatusText2}) << "\n";
         if (!sheet_->GridShown) {
