@@ -442,7 +442,7 @@ void DimensionSheet::LoadData() {
         // A quantity typed before the item was measured becomes its first row, so it is not lost.
         if (const std::optional<double> q = QuantityNumber(cData->Value(QStringLiteral("Quantity")));
             q && *q != 0)
-            InsertRow(itemId_, 1, QString::number(*q, 'g', 15), *q);
+            InsertRow(itemId_, 1, vb::PlainDecimal(*q), *q);
         else
             AddRecord2();
         cCalcs->Requery();

@@ -72,12 +72,16 @@ TEST(CiteParse, GroupsContinuationsPageBreaksAndTheEnd) {
     EXPECT_EQ((*groups)[2].page, 2) << "the empty line after the form feed is passed over";
     EXPECT_EQ((*groups)[3].page, 3);
 
-    // Two lone form feeds in a row end the file; so does "END OF BOQ" anywhere in a line.
+    // Form feeds in a row are an empty page: the records go on after them, and only "END OF BOQ" (anywhere
+    // in a line) ends the file; without it nothing is imported.
     auto count = [&](const QStringList& body) {
         const auto gs = cite::ParseCite(body, "f.ebq", &why);
         return gs ? int(gs->size()) : -1;
     };
-    EXPECT_EQ(count({"\f", Record('1', "A"), "", "\f", "\f", Record('1', "B"), ""}), 1);
+    EXPECT_EQ(count({"\f", Record('1', "A"), "", "\f", "\f", "", "\f", Record('1', "B"), "", "END OF BOQ"}),
+              2);
+    EXPECT_EQ(count({"\f", Record('1', "A"), "", "\f", "\f", Record('1', "B"), ""}), -1);
+    EXPECT_TRUE(why.contains("ends before its END OF BOQ line")) << why.toStdString();
     EXPECT_EQ(count({"\f", Record('1', "A"), "", "see END OF BOQ here"}), 1);
     EXPECT_EQ(count({"\f", Record('1', "A"), Record('1', "swallowed"), "", "END OF BOQ"}), 1);
 }
