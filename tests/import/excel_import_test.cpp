@@ -7,11 +7,13 @@
 #include "ExcelImportFixture.h"
 #include "ZipBomb.h"
 #include "db/clsDBManagement.h"
+#include "import/WorkbookTextNumber.h"
 #include "import/clsImport.h"
 #include "import/frmExcelImportMap.h"
 #include "import_text.h"
 #include "platform/excel/SheetViewer.h"
 #include "platform/ui/ScriptedAnswers.h"
+#include "platform/vb/Vb.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -53,6 +55,45 @@ TEST(ExcelHeaders, GuessesTakeTheLastMatchingColumn) {
     EXPECT_EQ(Lines(r.out), QStringList({"Bill\tA: Bill No", "Section\tN/A", "Page\tN/A", "Item Ref\tN/A",
                                          "Description\tB: Description of work", "Quantity\tC: Quantity",
                                          "Units\tE: Unit Rate", "Rate\tE: Unit Rate"}));
+}
+
+// A text cell reads as the number it shows: the user's separators first, then the other readings; a text
+// that no reading takes whole is no number.
+TEST(WorkbookTextNumbers, EachGroupingAndTheUsersSeparatorsFirst) {
+    const struct {
+        QChar decimal, group;
+        const char* text;
+        TextNumber kind;
+        double value;
+    } cases[] = {
+        {'.', ',', "1,234.50", TextNumber::Number, 1234.5},
+        {'.', ',', "1,500", TextNumber::Number, 1500},
+        {'.', ',', "12,345,678", TextNumber::Number, 12345678},
+        {'.', ',', "1.234,50", TextNumber::Number, 1234.5},
+        {'.', ',', "-1 234,5", TextNumber::Number, -1234.5},
+        {'.', ',', "1'234.5", TextNumber::Number, 1234.5},
+        {'.', ',', " +2.5E-3 ", TextNumber::Number, 0.0025},
+        {'.', ',', "1,5", TextNumber::Number, 1.5},
+        {',', '.', "1,500", TextNumber::Number, 1.5},
+        {',', '.', "1.500", TextNumber::Number, 1500},
+        {',', '.', "1,234.50", TextNumber::Number, 1234.5},
+        {'.', ',', "Incl", TextNumber::None, 0},
+        {'.', ',', "", TextNumber::None, 0},
+        {'.', ',', "12 m2", TextNumber::NotNumber, 0},
+        {'.', ',', "1,23,4", TextNumber::NotNumber, 0},
+        {'.', ',', "1,234,5", TextNumber::NotNumber, 0},
+        {'.', ',', "1.#INF", TextNumber::NotNumber, 0},
+        {'.', ',', "-inf", TextNumber::NotNumber, 0},
+        {'.', ',', "1e999", TextNumber::NotNumber, 0},
+        {'.', ',', "\u00a312.50", TextNumber::NotNumber, 0},
+    };
+    for (const auto& c : cases) {
+        vb::SetNumberSeparators(c.decimal, c.group);
+        double value = -1;
+        EXPECT_EQ(ReadWorkbookTextNumber(QString::fromUtf8(c.text), &value), c.kind) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+    }
+    vb::ResetNumberSeparators();
 }
 
 TEST(ExcelImport, ProposedProjectPathsReplaceTheWorkbooksExtension) {
