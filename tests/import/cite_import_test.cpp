@@ -314,8 +314,8 @@ TEST(CiteNumbers, ExponentsAndResiduesComeInAsPlainDecimals) {
 }
 
 // A disk that fills while the project is written: nothing is left at the target or beside it, and the
-// retry on a disk with room makes the whole project there.
-TEST_F(CiteImportTest, ADiskFullHalfWayLeavesNothingAndTheRetryMakesTheProject) {
+// retry on a disk with room makes the whole project there, removing what a killed run left beside it.
+TEST_F(CiteImportTest, ADiskFullOrAKillHalfWayLeavesNothingAndTheRetryMakesTheProject) {
     std::vector<cite::CiteGroup> groups;
     for (int i = 0; i < 4000; ++i)
         groups.push_back({"4", "Wall", QString("Wall %1 ").arg(i) + QString(40, 'x'), "2", "m2", "12.50"});
@@ -340,6 +340,10 @@ TEST_F(CiteImportTest, ADiskFullHalfWayLeavesNothingAndTheRetryMakesTheProject) 
             EXPECT_GT(full->refusedWrites(), 0);
         }
     }
+    // What a killed run leaves beside the target goes at the next.
+    const QString left = folder + "/.big.dvp." + QString(32, 'c') + ".new";
+    for (const QString& path : {left, left + "-journal"})
+        citefx::Write(path, "left by a killed import");
     QString why;
     std::vector<cite::ImportedRow> rows;
     ASSERT_EQ(cite::ImportCiteProject(groups, {}, target, &rows, &why), 0) << why.toStdString();

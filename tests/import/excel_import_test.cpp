@@ -247,6 +247,7 @@ TEST_F(ExcelImportTest, CellsAreReadAsTheUserSeesThemAndStoredInPlainDecimals) {
         const char* timesIn; // the dimension row's text
         const char* netRate; // the stored rate text
         const char* quantityText;
+        const char* unit = "t"; // two decimal places
     } cases[] = {
         {12.0, QString("'1,234.50"), "12", "1234.5", "12.00"},
         {QString("'1,500"), 2.0, "1500", "2", "1500.00"},
@@ -259,15 +260,16 @@ TEST_F(ExcelImportTest, CellsAreReadAsTheUserSeesThemAndStoredInPlainDecimals) {
         {QString("'-1e-05"), 1.0, "-0.00001", "1", "0.00"},
         {-5e14, 1.0, "-500000000000000", "1", "-500000000000000.00"},
         {residue, 10.0, "0.0000000000000000555111512312578", "10", "0.00"},
-        {-1.1102230246251565e-16, 10.0, "-0.000000000000000111022302462516", "10", "0.00"},
-        {20.0, 10.0, "20", "10", "20.00"},
+        // A wall of 20 m2 at 10 and a residue row in the same whole-number unit.
+        {-1.1102230246251565e-16, 10.0, "-0.000000000000000111022302462516", "10", "0", "m2"},
+        {20.0, 10.0, "20", "10", "20", "m2"},
     };
     MakeBook(dir.file("t.xlsx"), [&](excel::Worksheet& s) {
         s.Cells(1, 2).SetValue(QString("Description"));
         for (int i = 0; i < int(std::size(cases)); ++i) {
             s.Cells(i + 2, 2).SetValue(QString("Item %1").arg(i));
             s.Cells(i + 2, 3).SetValue(cases[i].quantity);
-            s.Cells(i + 2, 4).SetValue(QString("t"));
+            s.Cells(i + 2, 4).SetValue(QString(cases[i].unit));
             s.Cells(i + 2, 5).SetValue(cases[i].rate);
         }
     });
@@ -286,11 +288,11 @@ TEST_F(ExcelImportTest, CellsAreReadAsTheUserSeesThemAndStoredInPlainDecimals) {
                                       "TimesIn LIKE '%E%'"),
               QStringList{"0"});
     // The residue row leaves the wall's £200.00 as it is.
-    EXPECT_EQ(Rows(dir.file("t.dvp"),
-                   "SELECT ROUND(SUM(c.TimesInVal * m.NetRateVal), 2) FROM tblMainData m "
-                   "INNER JOIN tblCalculations c ON c.ItemID = m.ItemID WHERE m.Description "
-                   "IN ('Item 11', 'Item 12')"),
-              QStringList{"200"});
+    EXPECT_EQ(Rows(dir.file("t.dvp"), "SELECT ROUND(SUM(c.TimesInVal * m.NetRateVal), 2), "
+                                      "SUM(m.[Actual Quantity] * m.NetRateVal) FROM tblMainData m INNER JOIN "
+                                      "tblCalculations c ON c.ItemID = m.ItemID WHERE m.Description IN "
+                                      "('Item 11', 'Item 12')"),
+              QStringList{"200|200"});
 }
 
 // A text that is no number in any reading, an infinity in any spelling, or a number too large to be stored
