@@ -211,32 +211,6 @@ TEST_F(ExcelImportTest, PricedQuantitiesKeepTheirValueAndTheBillsTotal) {
     EXPECT_TRUE(Lines(r.out).contains("total £27,277.00")) << r.out.toStdString();
 }
 
-// An infinity or NaN in a quantity or rate cell ends the import naming the row; nothing is made.
-TEST_F(ExcelImportTest, InfinitiesAndNaNsAreRefusedWithTheirRow) {
-    const std::pair<int, const char*> cases[] = {{3, "1e309"}, {3, "nan"}, {5, "1e309"}, {5, "-inf"}};
-    for (const auto& [column, text] : cases) {
-        SCOPED_TRACE(text);
-        MakeBook(dir.file("n.xlsx"), [&, column = column, text = text](excel::Worksheet& s) {
-            s.Cells(1, 2).SetValue(QString("Description"));
-            for (int i = 2; i <= 4; ++i) {
-                s.Cells(i, 2).SetValue(QString("Item %1").arg(i));
-                s.Cells(i, 3).SetValue(2.0);
-                s.Cells(i, 4).SetValue(QString("m"));
-                s.Cells(i, 5).SetValue(3.0);
-            }
-            s.Cells(3, column).SetValue(QString(text));
-        });
-        const auto r = Import({dir.file("n.xlsx"), dir.file("n.dvp"), "cols=0,0,0,0,2,3,4,5"});
-        EXPECT_EQ(r.exitCode, 1);
-        EXPECT_TRUE(
-            r.err.contains(QString("Sheet \"Bill\", row 3, column %1: the %2 \"%3\" is not a number")
-                               .arg(column == 3 ? "C" : "E", column == 3 ? "quantity" : "rate", text)))
-            << r.err.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(dir.file("n.dvp")));
-        EXPECT_EQ(QDir(dir.path()).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList());
-    }
-}
-
 // Quantity and rate cells as numbers and as texts in every grouping, exponent forms and a spreadsheet's
 // rounding residue: each item stores the number its cell shows, with no exponent in any text, and keeps it
 // to the penny through the calculation check.
@@ -303,6 +277,10 @@ TEST_F(ExcelImportTest, CellsThatAreNoNumberOrTooLargeAreRefusedWithTheirCell) {
         QVariant value;
         QString message;
     } cases[] = {
+        {3, QString("1e309"), "column C: the quantity \"1e309\" is not a number"},
+        {3, QString("nan"), "column C: the quantity \"nan\" is not a number"},
+        {5, QString("1e309"), "column E: the rate \"1e309\" is not a number"},
+        {5, QString("-inf"), "column E: the rate \"-inf\" is not a number"},
         {3, QString("'12 m2"), "column C: the quantity \"12 m2\" is not a number"},
         {3, QString("'1,23,4"), "column C: the quantity \"1,23,4\" is not a number"},
         {5, QString("'1.#INF"), "column E: the rate \"1.#INF\" is not a number"},
