@@ -291,8 +291,10 @@ TEST(CiteNumbers, ExponentsAndResiduesComeInAsPlainDecimals) {
     EXPECT_EQ(testsupport::Rows(con, "SELECT m.Description, c.TimesIn, m.[Net Rate], m.NetRateVal FROM "
                                      "tblMainData m INNER JOIN tblCalculations c ON c.ItemID = m.ItemID "
                                      "ORDER BY m.ItemID"),
-              QStringList({"Residue|-0.00000000000000011102|10|10", "Wall|20|10|10", "Tie|-0.00001|2500|2500",
-                           "Slab|12.50|0.01|0.01"}));
+              QStringList({"Wall|20|10|10", "Tie|-0.00001|2500|2500", "Slab|12.50|0.01|0.01"}));
+    // The residue is no quantity: its record comes in as a row without one, as any record of quantity 0.
+    EXPECT_EQ(testsupport::Rows(con, "SELECT Quantity FROM tblMainData WHERE Description = 'Residue'"),
+              QStringList{"<null>"});
     EXPECT_EQ(testsupport::Rows(con, "SELECT ROUND(SUM(c.TimesInVal * m.NetRateVal), 2) FROM tblMainData m "
                                      "INNER JOIN tblCalculations c ON c.ItemID = m.ItemID"),
               QStringList{"200.1"});
