@@ -418,7 +418,8 @@ double TypedOf(const QVariant& value) {
 }
 
 QString NumberText(double value) {
-    return vb::CStr(value);
+    // Never an exponent: the evaluator and other readers split "1E-05" at its sign.
+    return vb::PlainDecimal(value).replace(QLatin1Char('.'), vb::DecimalSeparator());
 }
 
 bool CheckEditedCell(BillEditRow& row, const QString& caption) {

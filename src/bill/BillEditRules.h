@@ -53,7 +53,8 @@ double NumberOf(const QVariant& value);
 // A typed text's number: read in the user's format first, otherwise as a stored value.
 bool TypedNumber(const QVariant& value, double* number = nullptr);
 double TypedOf(const QVariant& value);
-// A number as the text a text column stores: the user's decimal separator.
+// A number as the text a text column stores: plain decimal (vb::PlainDecimal) with the user's decimal
+// separator.
 QString NumberText(double value);
 
 // ---- Cell edit rules ----

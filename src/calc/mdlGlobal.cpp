@@ -105,8 +105,10 @@ QVariant FormatQuantityDP(double value, int places) {
         // A nudge of 0.00001 away from zero, then halves away from zero: 2.49999 gives 3, 2.4999 gives 2.
         const double x = value > 0 ? value + 0.00001 : value < 0 ? value - 0.00001 : 0;
         double whole = vb::FormatNumber(x, QStringLiteral("0")).toDouble();
-        // A quantity that is not zero never becomes zero in a whole-number unit.
-        if (whole == 0 && value != 0) whole = value > 0 ? 1 : -1;
+        // A quantity that is not zero never becomes zero in a whole-number unit; a floating-point residue
+        // (a spreadsheet's 0.1 + 0.2 - 0.3, about 1e-16) is no quantity and stays zero.
+        constexpr double kRoundingResidue = 1e-9;
+        if (whole == 0 && std::fabs(value) >= kRoundingResidue) whole = value > 0 ? 1 : -1;
         return whole == 0 ? 0.0 : whole;
     }
     if (places < 1 || places > 4) places = 5;

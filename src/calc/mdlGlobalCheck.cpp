@@ -526,17 +526,5 @@ void CheckCalculations(bool showLog, const CheckLog& log) {
 }
 
 QString SqlNumber(double value) {
-    if (!std::isfinite(value)) return QStringLiteral("0");
-    const QString shortest = QString::number(value, 'g', 15);
-    if (!shortest.contains(QLatin1Char('e'))) return shortest;
-    // Very large or small numbers: the same 15 digits written out in full.
-    const double rounded = shortest.toDouble();
-    const int decimals = std::max(0, 14 - int(std::floor(std::log10(std::fabs(rounded)))));
-    QString s = QString::number(rounded, 'f', decimals);
-    if (s.contains(QLatin1Char('.'))) {
-        while (s.endsWith(QLatin1Char('0')))
-            s.chop(1);
-        if (s.endsWith(QLatin1Char('.'))) s.chop(1);
-    }
-    return s;
+    return vb::PlainDecimal(value);
 }

@@ -30,16 +30,19 @@ QString RateText(const QString& line) {
     return blank < 0 ? field : field.left(blank);
 }
 
-// An infinity or NaN in a record ends the parse naming its line, as a typed cell refuses one.
+// An infinity or NaN in a record ends the parse naming its line, as a typed cell refuses one; so does a
+// number too large to be stored exactly.
 bool FiniteNumbers(const CiteGroup& g, qsizetype line, const QString& path, QString* error) {
     double value = 0;
     for (const auto& [what, text] : {std::pair{"quantity", g.quantity}, std::pair{"rate", g.rate}}) {
-        if (vb::FiniteVal(text, &value)) continue;
-        *error =
-            QStringLiteral("The CITE file %1, line %2: the %3 \"%4\" is not a number; nothing was imported.")
-                .arg(path)
-                .arg(line)
-                .arg(QLatin1String(what), text);
+        const bool finite = vb::FiniteVal(text, &value);
+        if (finite && vb::FitsPlainDecimal(value)) continue;
+        *error = QStringLiteral("The CITE file %1, line %2: the %3 \"%4\" %5; nothing was imported.")
+                     .arg(path)
+                     .arg(line)
+                     .arg(QLatin1String(what), text,
+                          finite ? QStringLiteral("is too large to be stored exactly")
+                                 : QStringLiteral("is not a number"));
         return false;
     }
     return true;
@@ -90,13 +93,15 @@ std::optional<std::vector<CiteGroup>> ParseCite(const QStringList& lines, const 
     qint32 page = 1;
     for (;;) {
         if (!next(line)) return endsEarly();
-        if (line.contains(kFormFeed)) {
+        // A page break, or several in a row (an empty page): the records go on after them, up to the
+        // END OF BOQ line.
+        while (line.contains(kFormFeed) && !line.contains(QStringLiteral("END OF BOQ"))) {
             ++page;
             do {
                 if (!next(line)) return endsEarly();
             } while (line.isEmpty());
         }
-        if (line.contains(QStringLiteral("END OF BOQ")) || line == kFormFeed) break;
+        if (line.contains(QStringLiteral("END OF BOQ"))) break;
 
         CiteGroup g;
         g.page = page;

@@ -3,10 +3,12 @@
 #include "calc/BillContext.h"
 #include "calc/ResourceUtils.h"
 #include "calc/mdlGlobal.h"
+#include "import/OlderDatabase.h"
 #include "import/UnitPlaces.h"
 #include "platform/jet/Transaction.h"
 #include "platform/vb/Vb.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <new>
@@ -44,6 +46,9 @@ double GroupNumber(const QString& text) {
     if (!vb::FiniteVal(text, &value))
         throw Failure{vb::kErrTypeMismatch,
                       "The number \"" + text + "\" is not a number; nothing was imported."};
+    if (!vb::FitsPlainDecimal(value))
+        throw Failure{vb::kErrTypeMismatch,
+                      "The number \"" + text + "\" is too large to be stored exactly; nothing was imported."};
     return value;
 }
 
@@ -53,17 +58,17 @@ double UnitQuantity(const QString& quantityText, int places) {
     return q.typeId() == QMetaType::Double ? q.toDouble() : vb::CDbl(q.toString());
 }
 
-QString Shortest(double value) {
-    return QString::number(value, 'g', 15);
-}
-
-// The timesing of an item's dimension row: the quantity text when it is a plain number, else its leading
-// number's text.
-std::pair<QString, double> Timesing(const QString& quantityText) {
-    const double value = GroupNumber(quantityText);
+// A number of the file as the bill stores it (a timesing, a rate): its text when that is a plain decimal
+// of the same number or holds no digit ("inc"), else the number's plain decimal text (never an exponent,
+// which the evaluator splits).
+std::pair<QString, double> StoredNumber(const QString& text) {
+    const double value = GroupNumber(text);
     double plain = 0;
-    if (vb::ParseStoredNumber(quantityText, &plain) && plain == value) return {quantityText, value};
-    return {Shortest(value), value};
+    const bool digits = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); });
+    if (!digits ||
+        (vb::ParseStoredNumber(text, &plain) && plain == value && !text.contains(u'e', Qt::CaseInsensitive)))
+        return {text, value};
+    return {vb::PlainDecimal(value), value};
 }
 
 class Writer {
@@ -105,11 +110,12 @@ ImportedRow WriteGroup(const CiteGroup& g, LevelCodes& codes, const jet::Connect
     row.page = QStringLiteral("%1").arg(g.page, 4, 10, QLatin1Char('0'));
     if (quantity != 0) {
         row.level = 4;
-        row.quantity = Shortest(quantity);
+        row.quantity = vb::PlainDecimal(quantity);
         row.units = g.units;
-        row.itemId = w.Insert(kInsertItem, {row.code, row.description, row.quantity, quantity, g.rate,
-                                            GroupNumber(g.rate), row.page, row.units});
-        const auto [timesIn, timesInVal] = Timesing(g.quantity);
+        const auto [rateText, rateValue] = StoredNumber(g.rate);
+        row.itemId = w.Insert(kInsertItem, {row.code, row.description, row.quantity, quantity, rateText,
+                                            rateValue, row.page, row.units});
+        const auto [timesIn, timesInVal] = StoredNumber(g.quantity);
         w.Run(kInsertDimension, {row.itemId, timesIn, timesInVal});
     } else {
         row.level = LevelNumber(g.level);
@@ -161,6 +167,31 @@ int CodeFromDescription(const QString& description, LevelCodes& codes, const jet
     return IncrementLevelCode(QStringLiteral("0"), codes, 10);
 }
 
+namespace {
+
+// The groups' rows written through `con`, inside the caller's transaction; 0, or the error number with
+// *error its description.
+int WriteGroups(const std::vector<CiteGroup>& groups, const jet::ConnectionPtr& library,
+                const jet::ConnectionPtr& con, std::vector<ImportedRow>* written, QString* error) {
+    Writer w(con);
+    LevelCodes codes;
+    UnitPlaces units;
+    written->reserve(groups.size());
+    try {
+        for (const CiteGroup& g : groups)
+            written->push_back(WriteGroup(g, codes, library, w, units));
+    } catch (const Failure& f) {
+        *error = f.description;
+        return f.number;
+    } catch (const std::bad_alloc&) {
+        *error = QStringLiteral("Out of memory: the CITE file was not imported.");
+        return kErrCiteOutOfMemory;
+    }
+    return 0;
+}
+
+} // namespace
+
 int ImportCite(const std::vector<CiteGroup>& groups, const jet::ConnectionPtr& library,
                std::vector<ImportedRow>* rows, QString* error) {
     BillContext* bill = CurrentBill();
@@ -174,24 +205,30 @@ int ImportCite(const std::vector<CiteGroup>& groups, const jet::ConnectionPtr& l
         *error = con->LastError().description;
         return tx.BeginResult();
     }
-    Writer w(con);
-    LevelCodes codes;
-    UnitPlaces units;
     std::vector<ImportedRow> written;
-    written.reserve(groups.size());
-    try {
-        for (const CiteGroup& g : groups)
-            written.push_back(WriteGroup(g, codes, library, w, units));
-    } catch (const Failure& f) {
-        *error = f.description;
-        return f.number;
-    } catch (const std::bad_alloc&) {
-        *error = QStringLiteral("Out of memory: the CITE file was not imported.");
-        return kErrCiteOutOfMemory;
-    }
+    if (const int rc = WriteGroups(groups, library, con, &written, error)) return rc;
     if (const int rc = tx.Commit()) {
         *error = con->LastError().description;
         return rc;
+    }
+    if (rows) *rows = std::move(written);
+    return 0;
+}
+
+int ImportCiteProject(const std::vector<CiteGroup>& groups, const jet::ConnectionPtr& library,
+                      const QString& target, std::vector<ImportedRow>* rows, QString* error) {
+    std::vector<ImportedRow> written;
+    const older::Outcome o =
+        older::BuildDocument(target, older::CreateEmptyProject, [&](const jet::ConnectionPtr& con) {
+            older::Outcome filled;
+            filled.number = WriteGroups(groups, library, con, &written, &filled.description);
+            filled.ok = filled.number == 0;
+            filled.rows = int(written.size());
+            return filled;
+        });
+    if (!o.ok) {
+        *error = o.description;
+        return o.number ? o.number : jet::kErrUnspecified;
     }
     if (rows) *rows = std::move(written);
     return 0;

@@ -1,5 +1,5 @@
 #pragma once
-// Importing the record groups of a CITE file into the current bill (a new, empty project): each group one
+// Importing the record groups of a CITE file into a new project (or the current bill): each group one
 // row of tblMainData with a dotted code made here (a level-0 heading takes the code the description library
 // gives its description), a measured item its dimension row, and a rate its plugged rate line. All rows go
 // in one transaction: the bill gets every row or none.
@@ -33,6 +33,14 @@ struct ImportedRow {
     int level = 0;
     QString description, quantity, units, page;
 };
+
+// Builds the project at `target` from the groups: an empty project made beside it under a temporary name,
+// filled in one transaction and put at `target` (replacing any file there) only when every row is
+// committed. On failure, a full disk or a killed run included, nothing is left at `target` (a file there
+// is as it was) and the next import to it removes what the run left beside it. A target that another
+// program instance holds is refused (70). 0, or the error number with *error its description.
+int ImportCiteProject(const std::vector<CiteGroup>& groups, const jet::ConnectionPtr& library,
+                      const QString& target, std::vector<ImportedRow>* rows, QString* error);
 
 // Writes the groups into the current bill (CurrentBill(), whose rate lines PlugRate writes) in one
 // transaction; `library` may be null or closed. 0, or the error number with *error its description (the

@@ -199,6 +199,12 @@ ImportOutcome ImportXLlib(const QString& sourceFile, const QString& destFile,
         book.reset(); // its memory given back before anything else is made
         o = Failure(0, "Out of memory: the workbook " + sourceFile + " was not imported.");
     }
+    // A sheet in another layout reads as one without rows: an empty library is no success.
+    if (o.ok && o.count == 0)
+        o = Failure(0, "Nothing was imported: the first worksheet of " + sourceFile +
+                           " is not laid out as a library. From row 2 down, each row holds its units in "
+                           "column C, its description in the column of its level from column D on, and its "
+                           "code's parts in columns N to S; row 2 holds no description from column D on.");
     if (o.ok) {
         int errnum = 0;
         if (!RenameOver(temp.Path(), destFile, &errnum))

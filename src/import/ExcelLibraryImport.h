@@ -65,7 +65,8 @@ struct ImportOutcome {
 
 // Imports worksheet 1 of `sourceFile` into a new description library at `destFile`. The library is built
 // beside `destFile` under a temporary name and put at `destFile` (replacing a file there) only when every row
-// was written; after a failure nothing at `destFile` has changed. `progress` hears the next row's number
+// was written; after a failure nothing at `destFile` has changed. A sheet that yields no row (not in the
+// library's layout) is refused so, saying why. `progress` hears the next row's number
 // after each row, `written` each row as it is written; either may be empty.
 ImportOutcome ImportXLlib(const QString& sourceFile, const QString& destFile,
                           const std::function<void(int)>& progress = {},

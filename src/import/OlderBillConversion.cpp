@@ -196,16 +196,6 @@ private:
     UnitRules units_;
 };
 
-bool CreateProject(const QString& path, Outcome* failure) {
-    return CreateEmptyDocument(
-        path, QStringLiteral("The project"),
-        [](clsDBManagement& db, const QString& p) {
-            db.CreateBill(p);
-            return 0;
-        },
-        failure);
-}
-
 } // namespace
 
 bool ReadProjectItems(mdb::Database& db, const QString& name, mdb::Table* items, QString* why) {
@@ -230,7 +220,7 @@ Outcome ConvertBill(mdb::Database& db, const QString& name, const mdb::Table& it
         }
     }
     const DimensionRows dims(calc, !calcTable.isEmpty());
-    return BuildDocument(target, CreateProject, [&](const jet::ConnectionPtr& con) {
+    return BuildDocument(target, CreateEmptyProject, [&](const jet::ConnectionPtr& con) {
         return Converter(con, items, dims, hooks).Run();
     });
 }

@@ -135,6 +135,16 @@ bool CreateEmptyDocument(const QString& path, const QString& what,
     return false;
 }
 
+bool CreateEmptyProject(const QString& path, Outcome* failure) {
+    return CreateEmptyDocument(
+        path, QStringLiteral("The project"),
+        [](clsDBManagement& db, const QString& p) {
+            db.CreateBill(p);
+            return 0;
+        },
+        failure);
+}
+
 Outcome BuildDocument(const QString& target, const std::function<bool(const QString& path, Outcome*)>& create,
                       const std::function<Outcome(const jet::ConnectionPtr&)>& fill) {
     // Another program instance may hold the target: replacing it would lose that instance's work.

@@ -65,6 +65,9 @@ bool CreateEmptyDocument(const QString& path, const QString& what,
                          const std::function<int(clsDBManagement&, const QString&)>& create,
                          Outcome* failure);
 
+// CreateEmptyDocument of an empty project (clsDBManagement::CreateBill).
+bool CreateEmptyProject(const QString& path, Outcome* failure);
+
 // Builds a new document at `target`: `create` makes an empty one at a temporary path beside it, `fill` writes
 // its rows through an open connection inside one transaction, and the file is put at `target` only when the
 // rows are committed (replacing any file there). On failure nothing is left at the temporary path and

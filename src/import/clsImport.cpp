@@ -8,6 +8,7 @@
 #include "db/Lib1.h"
 #include "db/clsDBManagement.h"
 #include "import/UnitPlaces.h"
+#include "import/WorkbookTextNumber.h"
 #include "platform/excel/Address.h"
 #include "platform/excel/WorkbookReader.h"
 #include "platform/jet/Transaction.h"
@@ -18,6 +19,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <new>
 #include <optional>
@@ -64,10 +66,6 @@ bool SameFile(const QString& a, const QString& b) {
            (fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath());
 }
 
-QString NumberText(double value) {
-    return QString::number(value, 'g', 15);
-}
-
 // Puts `built` at `destination` in one step: the place holds the old project or the new one, never neither.
 void PutInPlace(WorkFile& built, const QString& destination) {
     if (!RenameOver(built.Path(), destination))
@@ -76,17 +74,42 @@ void PutInPlace(WorkFile& built, const QString& destination) {
 }
 
 QString QuantityText(const QVariant& q) {
-    return q.typeId() == QMetaType::Double ? NumberText(q.toDouble()) : q.toString();
+    return q.typeId() == QMetaType::Double ? vb::PlainDecimal(q.toDouble()) : q.toString();
 }
 
-// A cell's leading number; an infinity or NaN ends the import naming the row, as a typed cell refuses it.
-double CellNumber(const QString& text, int row, const QString& what) {
+// A number cell of the bill, or a text cell read as the number it shows (none: 0). A text that is no number,
+// an infinity or NaN, or a number too large to be stored exactly ends the import naming the cell.
+struct CellNumber {
     double value = 0;
-    if (!vb::FiniteVal(text, &value))
-        Fail(kErrNotANumber, QStringLiteral("Row %1: the %2 \"%3\" is not a number; nothing was imported.")
-                                 .arg(row)
-                                 .arg(what, text));
-    return value;
+    bool present = false; // the cell holds a number (a text without digits holds none)
+};
+
+CellNumber ReadCellNumber(const excel::Worksheet& sheet, int row, int column, const QString& what) {
+    if (column <= 0) return {};
+    const QString where = QStringLiteral("Sheet \"%1\", row %2, column %3")
+                              .arg(sheet.Name())
+                              .arg(row)
+                              .arg(excel::ColumnLetters(column));
+    const excel::Cell* cell = sheet.Find(row, column);
+    const QString text = sheet.Text(row, column);
+    CellNumber n;
+    if (cell && (cell->value.typeId() == QMetaType::Double || cell->value.typeId() == QMetaType::Int ||
+                 cell->value.typeId() == QMetaType::LongLong)) {
+        n = {cell->value.toDouble(), true};
+        if (!std::isfinite(n.value))
+            Fail(kErrNotANumber, where + ": the " + what + " is not a number; nothing was imported.");
+    } else {
+        const TextNumber read = ReadWorkbookTextNumber(text, &n.value);
+        if (read == TextNumber::NotNumber)
+            Fail(kErrNotANumber, QStringLiteral("%1: the %2 \"%3\" is not a number; nothing was imported.")
+                                     .arg(where, what, text));
+        n.present = read == TextNumber::Number;
+    }
+    if (!vb::FitsPlainDecimal(n.value))
+        Fail(kErrNotANumber, QStringLiteral("%1: the %2 %3 is too large to be stored exactly; nothing was "
+                                            "imported.")
+                                 .arg(where, what, text));
+    return n;
 }
 
 // The items of a project for the rates-only search: ItemID, Description, Units, Net Rate.
@@ -314,9 +337,12 @@ int clsImport::ImportRows(const ImportColumns& c, const QString& projectPath) {
             const QString units = cell(i, *c.units);
             const QString rate = cell(i, *c.rate);
             if (description.isEmpty()) continue;
-            const double q = CellNumber(cell(i, *c.quantity), i, QStringLiteral("quantity"));
-            const QString quantity = NumberText(q);
-            const double rateValue = CellNumber(rate, i, QStringLiteral("rate"));
+            const double q = ReadCellNumber(*sheet_, i, *c.quantity, QStringLiteral("quantity")).value;
+            const QString quantity = vb::PlainDecimal(q);
+            const CellNumber rateNumber = ReadCellNumber(*sheet_, i, *c.rate, QStringLiteral("rate"));
+            const double rateValue = rateNumber.value;
+            // The rate is stored as the number the cell shows; a word ("Incl") as it stands.
+            const QString rateText = rateNumber.present ? vb::PlainDecimal(rateValue) : rate;
             if (startsDescriptionBelow[size_t(i)]) {
                 descriptionStart << description;
                 continue;
@@ -348,7 +374,7 @@ int clsImport::ImportRows(const ImportColumns& c, const QString& projectPath) {
                 searchFrom = k;
                 if (!items[k].units.isEmpty() && items[k].hasRate) {
                     run(QStringLiteral("UPDATE tblMainData SET [Net Rate] = ? WHERE ItemId = ?"),
-                        {rate, items[k].id});
+                        {rateText, items[k].id});
                     ++written;
                 }
                 continue;
@@ -367,7 +393,7 @@ int clsImport::ImportRows(const ImportColumns& c, const QString& projectPath) {
                         "INSERT INTO [tblMainData] ([Primary Code], [Level], [Description], [Quantity], "
                         "[Units], [Net Rate], [NetRateVal], [Bill], [Section], [Page], [BillItem]) "
                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {code, level, description, unitQuantity, units, rate, rateValue, bill, section, page,
+                    {code, level, description, unitQuantity, units, rateText, rateValue, bill, section, page,
                      itemRef});
             } else {
                 run(QStringLiteral(

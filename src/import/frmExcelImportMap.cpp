@@ -210,7 +210,9 @@ void frmExcelImportMap::BuildPages2And3() {
     lblProgressStatus = Label(progress, QStringLiteral("Progress:"), 0, 1200, 4400, true);
     lblProgressStatus->setObjectName(QStringLiteral("lblProgressStatus"));
     lblProgressStatus->setWordWrap(true);
-    lblProgressStatus->setGeometry(TwipsRect(0, 1000, 4400, 480));
+    // Room above the bar for a refusal that names its sheet, row and column; a short status sits on the bar.
+    lblProgressStatus->setGeometry(TwipsRect(0, 280, 4400, 1200));
+    lblProgressStatus->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     ProgressBar1 = PlaceNamed(new QProgressBar(progress), "ProgressBar1", 0, 1560, 4400, 315);
     ProgressBar1->setRange(0, 100);
     QWidget* done = fraSteps[3] = PlaceNamed(new QWidget(this), "fraSteps3", 2295, 120, 4410, 4200);

@@ -6,6 +6,7 @@
 #include "measure/ColumnGridEditing.h"
 #include "measure/MeasureShared.h"
 #include "platform/prompt/Prompt.h"
+#include "platform/vb/Vb.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ bool AndOnSidecast::AndOnSingle(qint32 sideCast) {
         return false;
     const double v = value.toDouble();
     if (column == kDimTimesIn)
-        rows->SetValue(QStringLiteral("TimesIn"), QString::number(v, 'g', 15));
+        rows->SetValue(QStringLiteral("TimesIn"), vb::PlainDecimal(v));
     else
         rows->SetValue(DimGridField(column), v);
     rows->SetValue(QStringLiteral("Notes1"), name.isNull() ? QVariant(QStringLiteral("Sidecast")) : name);

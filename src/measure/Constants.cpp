@@ -77,7 +77,7 @@ ConstantResult AddConstant(DimensionSheet& sheet, const QString& field, const QS
 }
 
 QString SteelTimesIn(double factor) {
-    return QString::number(vb::Round(factor, 3), 'g', 15);
+    return vb::PlainDecimal(vb::Round(factor, 3));
 }
 
 bool SteelAndOn(DimensionSheet& sheet, double factor, const QVariant& description) {

@@ -492,7 +492,7 @@ void DimensionSheet::LoadData() {
         const bool changed = DimsChanged;
         if (const std::optional<double> q = QuantityNumber(cData->Value(QStringLiteral("Quantity")));
             q && *q != 0)
-            InsertRow(itemId_, 1, QString::number(*q, 'g', 15), *q);
+            InsertRow(itemId_, 1, vb::PlainDecimal(*q), *q);
         else
             AddRecord2();
         DimsChanged = changed;

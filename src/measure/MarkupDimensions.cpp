@@ -252,7 +252,7 @@ bool MarkupDimensions::EditCell(int row, int column, const QString& text) {
     chosenColumn = column;
     currentRow = row;
     Transact(con, [&] {
-        if (const int rc = WriteMeasurement(MeasurementText(number), {}, true)) return rc;
+        if (const int rc = WriteMeasurement(vb::PlainDecimal(number), {}, true)) return rc;
         return WriteQuantity();
     });
     FNSetupDims(itemId);

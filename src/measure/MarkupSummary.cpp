@@ -35,24 +35,6 @@ QString Decode(QStringConverter::Encoding encoding, QByteArrayView bytes) {
     return decoder(bytes);
 }
 
-} // namespace
-
-QString MeasurementText(double value) {
-    if (value == 0) return QStringLiteral("0");
-    const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(value))));
-    const int decimals = std::max(0, 14 - magnitude);
-    const double rounded = QString::number(value, 'g', 15).toDouble();
-    QString text = QString::number(rounded, 'f', decimals);
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.'))) text.chop(1);
-    }
-    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
-}
-
-namespace {
-
 // The text of an element: its text and CDATA children joined, each line break read as a blank.
 QString ElementText(const pugi::xml_node& element) {
     QString text;
@@ -133,7 +115,7 @@ QString MeasurementNumber(const QString& text) {
     }
     bool ok = false;
     const double value = n.toDouble(&ok);
-    return ok && std::isfinite(value) ? MeasurementText(value) : QStringLiteral("0");
+    return ok && std::isfinite(value) ? vb::PlainDecimal(value) : QStringLiteral("0");
 }
 
 namespace {

@@ -33,10 +33,6 @@ struct MarkupList {
 // 2500.75); any other comma ends the number.
 QString MeasurementNumber(const QString& text);
 
-// A number as a measurement's text: decimal, never with an exponent, at most 15 significant digits, "." as
-// the point, no trailing zeros.
-QString MeasurementText(double value);
-
 // The file's text: UTF-8 or UTF-16 as its byte-order mark or its first characters say, else UTF-8 when the
 // bytes are valid UTF-8 and Windows-1252 when they are not.
 QString DecodeMarkupText(QByteArrayView bytes);

@@ -9,6 +9,7 @@
 #include "measure/MeasureShared.h"
 #include "platform/jet/Transaction.h"
 #include "platform/prompt/Prompt.h"
+#include "platform/vb/Vb.h"
 
 namespace {
 
@@ -209,7 +210,7 @@ qint32 CreateSidecastFromDim(DimensionSheet& sheet, const jet::ConnectionPtr& co
     const qint32 id = static_cast<qint32>(con->LastInsertId());
     if (con->Execute(
             QStringLiteral("INSERT INTO tblWasteCalcs ([Calculation],[Result],[LinkID]) VALUES (?,?,?)"),
-            {QString::number(total, 'g', 15), total, id}) != 0 ||
+            {vb::PlainDecimal(total), total, id}) != 0 ||
         tx.Commit() != 0) {
         ShowErrBox(con->LastError());
         return 0;

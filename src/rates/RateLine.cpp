@@ -48,7 +48,7 @@ double ItemRateSum::GrossValue() const {
 }
 
 QString ItemRateSum::GrossText() const {
-    return QString::number(GrossValue(), 'g', 15);
+    return vb::PlainDecimal(GrossValue());
 }
 
 RateFormula RateFormula::Of(double req, double waste, double adjust, double discount, double itemRate,

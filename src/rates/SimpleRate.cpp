@@ -74,7 +74,7 @@ int SimpleRate::Close() {
     jet::Transaction t(conData);
     if (t.BeginResult() != 0) return Failed(conData->LastError());
     if (conData->Execute(QStringLiteral("UPDATE tblMainData SET [Net Rate] = ? WHERE ItemId = ?"),
-                         {QString::number(value, 'g', 15), lngItemId}) != 0 ||
+                         {vb::PlainDecimal(value), lngItemId}) != 0 ||
         conData->Execute(QStringLiteral("UPDATE tblMainData SET [NetRateVal] = ? WHERE ItemId = ?"),
                          {value, lngItemId}) != 0 ||
         t.Commit() != 0)

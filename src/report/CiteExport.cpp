@@ -132,7 +132,9 @@ bool SameCiteNumber(double a, double b) {
 std::optional<QString> CiteRateText(const CiteRate& rate, int width) {
     const QString stored = CiteText(rate.stored);
     // The reader takes the field up to its first blank.
-    const bool whole = stored.size() <= width && !stored.contains(u' ');
+    // An exponent ("1e-05") is no number to another program's reader, nor to a dimension's evaluator.
+    const bool whole = stored.size() <= width && !stored.contains(u' ') &&
+                       !(rate.value && stored.contains(u'e', Qt::CaseInsensitive));
     if (!rate.value) return whole ? std::optional<QString>(stored) : std::nullopt;
     const double value = *rate.value;
     if (whole && SameCiteNumber(vb::Val(stored), value)) return stored;
@@ -154,7 +156,7 @@ QString CiteFileName(const QString& chosen) {
 }
 
 QString CiteNumber(double value) {
-    return value == 0 ? QStringLiteral("0") : QString::number(value, 'g', 15);
+    return vb::PlainDecimal(value);
 }
 
 QString TextFileField(const QString& text) {

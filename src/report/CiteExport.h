@@ -64,7 +64,7 @@ std::optional<QString> CiteRateText(const CiteRate& rate, int width);
 // extension becomes ".ebq" (appended when it has none; a dot in a folder name is not an extension).
 QString CiteFileName(const QString& chosen);
 
-// A number of the CITE trailer: its shortest form, up to 15 significant digits, "." and no grouping.
+// A number of the CITE trailer: plain decimal, up to 15 significant digits, "." and no grouping or exponent.
 QString CiteNumber(double value);
 
 // One field of a text-file line as the columns mark it in the line being built: "~", the text and "~" (an

@@ -1,12 +1,14 @@
 #include "shell/ImportCiteCommand.h"
 
 #include "calc/BillContext.h"
+#include "core/OpenDocument.h"
 #include "core/RecentFiles.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "import/CiteImport.h"
 #include "platform/prompt/CommonDialog.h"
 #include "platform/prompt/Prompt.h"
+#include "shell/CommandWindows.h"
 #include "shell/NewDocuments.h"
 
 #include <QFileInfo>
@@ -14,6 +16,7 @@
 namespace {
 
 constexpr int kErrInputPastEnd = 62;
+constexpr int kErrFileOpen = 70;
 
 bool IsCurrentBill(const QString& path) {
     BillContext* bill = CurrentBill();
@@ -22,7 +25,7 @@ bool IsCurrentBill(const QString& path) {
 
 } // namespace
 
-int FNImportCite(ui::CommonDialog& CommonDialog1, clsDBManagement& cDBM) {
+int FNImportCite(ui::CommonDialog& CommonDialog1, clsDBManagement&) {
     CommonDialog1.Filter = QStringLiteral("(*.ebq)|*.ebq");
     CommonDialog1.InitDir = GetSetting(QStringLiteral("Defaults"), QStringLiteral("DefBills"),
                                        DataFolder + QStringLiteral("Bills"));
@@ -40,17 +43,25 @@ int FNImportCite(ui::CommonDialog& CommonDialog1, clsDBManagement& cDBM) {
         return kErrInputPastEnd;
     }
     // The new bill is offered the CITE file's name, in the bills folder.
-    const QString bill = NewBill(CommonDialog1, cDBM, QFileInfo(path).completeBaseName());
+    const QString bill = ChooseNewBillPath(CommonDialog1, QFileInfo(path).completeBaseName());
     if (bill.isEmpty()) {
         LastErrorText.clear();
         return 0;
     }
-    if (!IsCurrentBill(bill)) return 0; // the new project did not open; its window said why
-
+    if (IsCurrentBill(bill)) {
+        ui::MsgBox(QStringLiteral("Please make sure that an existing file is not already open."),
+                   ui::vbExclamation, QStringLiteral("File Open"));
+        return kErrFileOpen;
+    }
+    // The project is built whole beside its place and only then put there: a failed or killed import
+    // leaves no project behind that a retry would meet.
     OpenConnection(LibraryConnection, CurrentDescLibPath, QString());
-    if (const int rc = cite::ImportCite(*groups, LibraryConnection, nullptr, &why)) {
+    if (const int rc = cite::ImportCiteProject(*groups, LibraryConnection, bill, nullptr, &why)) {
         ShowErrBox(rc, why);
         return rc;
     }
+    CurrentBillPath = bill;
+    UnloadWindowsNamed(QStringLiteral("frmProjMngr"));
+    OpenDocument(bill);
     return 0;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// frmMain.FNImportCite: a CITE bill file read whole and checked, a new project made for it, and its rows
-// written there in one transaction. It works on the dialog and the creator it is given (frmMain's
-// CommonDialog1 and cDBM).
+// frmMain.FNImportCite: a CITE bill file read whole and checked, then a new project built for it in a work
+// copy beside the chosen path, its rows written in one transaction, and put in place and opened only when
+// complete. It works on the dialog it is given (frmMain's CommonDialog1); the project is made without
+// frmMain's cDBM.
 
 class clsDBManagement;
 namespace ui {

@@ -13,18 +13,27 @@
 
 namespace {
 
-// "This file already exists. Overwrite?"; on Yes the file is deleted. False when the user declined or the
-// file is still there, which is said.
-bool ReplaceExisting(const QString& name) {
-    if (!FileExists(name)) return true;
-    if (ui::MsgBox(QStringLiteral("This file already exists. Overwrite?"), ui::vbExclamation + ui::vbYesNo,
-                   QStringLiteral("Dunvary")) == ui::vbNo)
-        return false;
+// "This file already exists. Overwrite?" when it does; false when the user declined.
+bool OverwriteConfirmed(const QString& name) {
+    return !FileExists(name) ||
+           ui::MsgBox(QStringLiteral("This file already exists. Overwrite?"), ui::vbExclamation + ui::vbYesNo,
+                      QStringLiteral("Dunvary")) != ui::vbNo;
+}
+
+// Deletes the file; false when it is still there, which is said.
+bool DeleteExisting(const QString& name) {
     TryDeleteFile(name);
     if (!FileExists(name)) return true;
     ui::MsgBox("Unable to delete file " + name + " Please check it is not in use and try again",
                ui::vbExclamation + ui::vbOKOnly, QStringLiteral("Dunvary"));
     return false;
+}
+
+// "This file already exists. Overwrite?"; on Yes the file is deleted. False when the user declined or the
+// file is still there, which is said.
+bool ReplaceExisting(const QString& name) {
+    if (!FileExists(name)) return true;
+    return OverwriteConfirmed(name) && DeleteExisting(name);
 }
 
 QString WithExtension(const QString& name, const QString& ext) {
@@ -33,7 +42,7 @@ QString WithExtension(const QString& name, const QString& ext) {
 
 } // namespace
 
-QString NewBill(ui::CommonDialog& CommonDialog1, clsDBManagement& cDBM, const QString& proposed) {
+QString ChooseNewBillPath(ui::CommonDialog& CommonDialog1, const QString& proposed) {
     CommonDialog1.Filter = QStringLiteral("Dunvary Projects (*.dvp)|*.dvp");
     CommonDialog1.InitDir =
         GetSetting(kDefaultsSection, QStringLiteral("DefBills"), DataFolder + QStringLiteral("Bills"));
@@ -50,7 +59,12 @@ QString NewBill(ui::CommonDialog& CommonDialog1, clsDBManagement& cDBM, const QS
     SaveSetting(kDefaultsSection, QStringLiteral("DefBills"), slash < 0 ? QString() : name.left(slash + 1));
     if (name.isEmpty()) return {};
     name = WithExtension(name, QStringLiteral(".dvp"));
-    if (!ReplaceExisting(name)) return {};
+    return OverwriteConfirmed(name) ? name : QString();
+}
+
+QString NewBill(ui::CommonDialog& CommonDialog1, clsDBManagement& cDBM, const QString& proposed) {
+    const QString name = ChooseNewBillPath(CommonDialog1, proposed);
+    if (name.isEmpty() || (FileExists(name) && !DeleteExisting(name))) return {};
 
     CurrentBillPath = name;
     cDBM.CreateBill(CurrentBillPath);

@@ -11,6 +11,10 @@ namespace ui {
 class CommonDialog;
 }
 
+// The path for a new project chosen in the save dialog (".dvp" added), "" when the user cancels (the
+// dialog's text left in LastErrorText) or declines to overwrite an existing file, which stays as it is.
+// The dialog proposes `proposed` (a name without a folder; none when empty) in the bills folder.
+QString ChooseNewBillPath(ui::CommonDialog& CommonDialog1, const QString& proposed);
 // frmMain.NewBill: creates and opens a new project and returns its path, or returns "" when the user
 // cancels or declines or the project could not be made. A cancelled dialog leaves its text in LastErrorText.
 // The dialog proposes `proposed` (a name without a folder; none when empty) in the bills folder, never the

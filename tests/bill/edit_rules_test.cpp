@@ -205,6 +205,20 @@ TEST_F(EditTest, QuantityRules) {
     EXPECT_EQ(Stored("B", "Quantity"), "<null>");
 }
 
+// A small typed quantity becomes a dimension row in plain decimals, which the evaluator reads back as the
+// same number (an exponent it would split at its sign).
+TEST_F(EditTest, ATypedSmallQuantityTimesInAsAPlainDecimal) {
+    AddUnit("um", 9); // five decimal places
+    Item("A.5", 2, "Film", "3", "um", "4");
+    Open();
+    At("A.5");
+    ui::ScriptedAnswers s;
+    s.Expect("Are you sure you want to delete the existing calculations", ui::vbYes);
+    ASSERT_TRUE(edit->Type("Quantity", "1e-5"));
+    EXPECT_EQ(Query("SELECT TimesIn FROM tblCalculations WHERE ItemID = ?", {Id("A.5")}),
+              QStringList{"0.00001"});
+}
+
 TEST_F(EditTest, NotANumberAndInfinityAreRefusedLikeAnyOtherText) {
     Item("A.5", 2, "Area", "3", "m2", "4");
     Open();

@@ -30,17 +30,17 @@ TEST_P(FormatQuantityRule, RoundsUnderEitherSeparator) {
     EXPECT_EQ(FormatQuantityDP(c.value, c.places).toString(), QString::fromLatin1(c.text).replace('.', ','));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FormatQuantityRule,
-                         ::testing::Values(RoundCase{0.3, 0, "1"}, RoundCase{-0.2, 0, "-1"},
-                                           RoundCase{0, 0, "0"}, RoundCase{2.5, 0, "3"},
-                                           RoundCase{-2.5, 0, "-3"}, RoundCase{2.49999, 0, "3"},
-                                           RoundCase{2.4999, 0, "2"}, RoundCase{13, 0, "13"},
-                                           RoundCase{2.125, 2, "2.13"}, RoundCase{0.5, 2, "0.50"},
-                                           RoundCase{0.004, 2, "0.00"}, RoundCase{7, 2, "7.00"},
-                                           RoundCase{1234567.891, 2, "1234567.89"}, RoundCase{7, 3, "7.000"},
-                                           RoundCase{1.005, 2, "1.01"}, RoundCase{-12.345, 1, "-12.3"},
-                                           RoundCase{2.5, 4, "2.5000"}, RoundCase{1.23456789, 9, "1.23457"},
-                                           RoundCase{1.23456789, -1, "1.23457"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, FormatQuantityRule,
+    ::testing::Values(RoundCase{0.3, 0, "1"}, RoundCase{-0.2, 0, "-1"}, RoundCase{1e-6, 0, "1"},
+                      RoundCase{-1.1102230246251565e-16, 0, "0"}, RoundCase{0, 0, "0"},
+                      RoundCase{2.5, 0, "3"}, RoundCase{-2.5, 0, "-3"}, RoundCase{2.49999, 0, "3"},
+                      RoundCase{2.4999, 0, "2"}, RoundCase{13, 0, "13"}, RoundCase{2.125, 2, "2.13"},
+                      RoundCase{0.5, 2, "0.50"}, RoundCase{0.004, 2, "0.00"}, RoundCase{7, 2, "7.00"},
+                      RoundCase{1234567.891, 2, "1234567.89"}, RoundCase{7, 3, "7.000"},
+                      RoundCase{1.005, 2, "1.01"}, RoundCase{-12.345, 1, "-12.3"},
+                      RoundCase{2.5, 4, "2.5000"}, RoundCase{1.23456789, 9, "1.23457"},
+                      RoundCase{1.23456789, -1, "1.23457"}));
 
 // The configuration's units, as UnitsRecordset holds them.
 class Units : public ::testing::Test {

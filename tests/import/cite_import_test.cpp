@@ -2,10 +2,16 @@
 // files refused before anything is made.
 
 #include "CiteFixture.h"
+#include "DiskFullVfs.h"
+#include "DocumentSupport.h"
 #include "DvtoolRunner.h"
 #include "import/CiteImport.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+#include <optional>
+#include <sys/mount.h>
 
 namespace {
 
@@ -72,12 +78,16 @@ TEST(CiteParse, GroupsContinuationsPageBreaksAndTheEnd) {
     EXPECT_EQ((*groups)[2].page, 2) << "the empty line after the form feed is passed over";
     EXPECT_EQ((*groups)[3].page, 3);
 
-    // Two lone form feeds in a row end the file; so does "END OF BOQ" anywhere in a line.
+    // Form feeds in a row are an empty page: the records go on after them, and only "END OF BOQ" (anywhere
+    // in a line) ends the file; without it nothing is imported.
     auto count = [&](const QStringList& body) {
         const auto gs = cite::ParseCite(body, "f.ebq", &why);
         return gs ? int(gs->size()) : -1;
     };
-    EXPECT_EQ(count({"\f", Record('1', "A"), "", "\f", "\f", Record('1', "B"), ""}), 1);
+    EXPECT_EQ(count({"\f", Record('1', "A"), "", "\f", "\f", "", "\f", Record('1', "B"), "", "END OF BOQ"}),
+              2);
+    EXPECT_EQ(count({"\f", Record('1', "A"), "", "\f", "\f", Record('1', "B"), ""}), -1);
+    EXPECT_TRUE(why.contains("ends before its END OF BOQ line")) << why.toStdString();
     EXPECT_EQ(count({"\f", Record('1', "A"), "", "see END OF BOQ here"}), 1);
     EXPECT_EQ(count({"\f", Record('1', "A"), Record('1', "swallowed"), "", "END OF BOQ"}), 1);
 }
@@ -255,6 +265,95 @@ TEST(CiteDvtool, ImportsIntoANewProjectOrRefusesLeavingNone) {
                                " ends before its END OF BOQ line; nothing was imported."))
         << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(dir.file("cut.dvp")));
+}
+
+} // namespace
+
+namespace {
+
+// Exponent forms and residues as other programs write them: each item keeps the number through the
+// calculation check, stored as plain decimals; a number too large to be stored exactly, or an infinity in
+// an older runtime's spelling, refuses the file naming its line.
+TEST(CiteNumbers, ExponentsAndResiduesComeInAsPlainDecimals) {
+    testsupport::TempDir dir;
+    upgradefx::UseConfig(dir.path() + "/Config/");
+    upgradefx::ReleaseConfig();
+    const QString config = "config=" + dir.path() + "/Config/config.dvc";
+    citefx::Write(dir.file("e.ebq"), File({Record('9', "Residue", "-1.1102e-16", "m2", "10"), "",
+                                           Record('9', "Wall", "2E+1", "m2", "1e1"), "",
+                                           Record('9', "Tie", "-1e-05", "kg", "2.5E+3"), "",
+                                           Record('9', "Slab", "12.50", "m2", "1e-02"), ""}));
+    auto r = testsupport::RunDvtool({"import-cite", dir.file("e.ebq"), dir.file("e.dvp"), config});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    r = testsupport::RunDvtool({"check", dir.file("e.dvp")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString() << r.out.toStdString();
+    jet::ConnectionPtr con = testsupport::Open(dir.file("e.dvp"));
+    EXPECT_EQ(testsupport::Rows(con, "SELECT m.Description, c.TimesIn, m.[Net Rate], m.NetRateVal FROM "
+                                     "tblMainData m INNER JOIN tblCalculations c ON c.ItemID = m.ItemID "
+                                     "ORDER BY m.ItemID"),
+              QStringList({"Wall|20|10|10", "Tie|-0.00001|2500|2500", "Slab|12.50|0.01|0.01"}));
+    // The residue is no quantity: its record comes in as a row without one, as any record of quantity 0.
+    EXPECT_EQ(testsupport::Rows(con, "SELECT Quantity FROM tblMainData WHERE Description = 'Residue'"),
+              QStringList{"<null>"});
+    EXPECT_EQ(testsupport::Rows(con, "SELECT ROUND(SUM(c.TimesInVal * m.NetRateVal), 2) FROM tblMainData m "
+                                     "INNER JOIN tblCalculations c ON c.ItemID = m.ItemID"),
+              QStringList{"200.1"});
+    con->Close();
+
+    const std::pair<QStringList, QString> refused[] = {
+        {{Record('9', "Wall", "5e+15", "m2", "1")},
+         "line 4: the quantity \"5e+15\" is too large to be stored"},
+        {{Record('9', "Wall", "-5e15", "m2", "1")},
+         "line 4: the quantity \"-5e15\" is too large to be stored"},
+        {{Record('9', "Wall", "2", "m2", "1.#INF")}, "line 4: the rate \"1.#INF\" is not a number"},
+    };
+    for (const auto& [body, message] : refused) {
+        QString why;
+        EXPECT_FALSE(
+            cite::ParseCite(QString::fromLatin1(File(body + QStringList{""})).split("\r\n"), "f.ebq", &why));
+        EXPECT_TRUE(why.contains(message)) << why.toStdString();
+    }
+}
+
+// A disk that fills while the project is written: nothing is left at the target or beside it, and the
+// retry on a disk with room makes the whole project there, removing what a killed run left beside it.
+TEST_F(CiteImportTest, ADiskFullOrAKillHalfWayLeavesNothingAndTheRetryMakesTheProject) {
+    std::vector<cite::CiteGroup> groups;
+    for (int i = 0; i < 4000; ++i)
+        groups.push_back({"4", "Wall", QString("Wall %1 ").arg(i) + QString(40, 'x'), "2", "m2", "12.50"});
+    const qint64 empty = QFileInfo(project.dir.file("job.dvp")).size();
+    const QString folder = project.dir.file("disk");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString target = folder + "/big.dvp";
+    {
+        // A small file system of its own where the test may mount one, else the engine's writes refused.
+        const QByteArray size = "size=" + QByteArray::number(2 * empty + 64 * 1024);
+        const bool mounted =
+            ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, size.data()) == 0;
+        std::optional<testsupport::DiskFull> full;
+        if (!mounted) full.emplace(".big.dvp.", empty + 64 * 1024);
+        QString why;
+        EXPECT_NE(cite::ImportCiteProject(groups, {}, target, nullptr, &why), 0);
+        EXPECT_FALSE(why.isEmpty());
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList()) << why.toStdString();
+        if (mounted) {
+            EXPECT_EQ(::umount2(QFile::encodeName(folder).constData(), MNT_DETACH), 0);
+        } else {
+            EXPECT_GT(full->refusedWrites(), 0);
+        }
+    }
+    // What a killed run leaves beside the target goes at the next.
+    const QString left = folder + "/.big.dvp." + QString(32, 'c') + ".new";
+    for (const QString& path : {left, left + "-journal"})
+        citefx::Write(path, "left by a killed import");
+    QString why;
+    std::vector<cite::ImportedRow> rows;
+    ASSERT_EQ(cite::ImportCiteProject(groups, {}, target, &rows, &why), 0) << why.toStdString();
+    EXPECT_EQ(rows.size(), groups.size());
+    jet::ConnectionPtr con = testsupport::Open(target);
+    EXPECT_EQ(testsupport::Rows(con, "SELECT COUNT(*) FROM tblMainData"), QStringList{"4000"});
+    con->Close();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"big.dvp"});
 }
 
 } // namespace

@@ -7,11 +7,13 @@
 #include "ExcelImportFixture.h"
 #include "ZipBomb.h"
 #include "db/clsDBManagement.h"
+#include "import/WorkbookTextNumber.h"
 #include "import/clsImport.h"
 #include "import/frmExcelImportMap.h"
 #include "import_text.h"
 #include "platform/excel/SheetViewer.h"
 #include "platform/ui/ScriptedAnswers.h"
+#include "platform/vb/Vb.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -53,6 +55,45 @@ TEST(ExcelHeaders, GuessesTakeTheLastMatchingColumn) {
     EXPECT_EQ(Lines(r.out), QStringList({"Bill\tA: Bill No", "Section\tN/A", "Page\tN/A", "Item Ref\tN/A",
                                          "Description\tB: Description of work", "Quantity\tC: Quantity",
                                          "Units\tE: Unit Rate", "Rate\tE: Unit Rate"}));
+}
+
+// A text cell reads as the number it shows: the user's separators first, then the other readings; a text
+// that no reading takes whole is no number.
+TEST(WorkbookTextNumbers, EachGroupingAndTheUsersSeparatorsFirst) {
+    const struct {
+        QChar decimal, group;
+        const char* text;
+        TextNumber kind;
+        double value;
+    } cases[] = {
+        {'.', ',', "1,234.50", TextNumber::Number, 1234.5},
+        {'.', ',', "1,500", TextNumber::Number, 1500},
+        {'.', ',', "12,345,678", TextNumber::Number, 12345678},
+        {'.', ',', "1.234,50", TextNumber::Number, 1234.5},
+        {'.', ',', "-1 234,5", TextNumber::Number, -1234.5},
+        {'.', ',', "1'234.5", TextNumber::Number, 1234.5},
+        {'.', ',', " +2.5E-3 ", TextNumber::Number, 0.0025},
+        {'.', ',', "1,5", TextNumber::Number, 1.5},
+        {',', '.', "1,500", TextNumber::Number, 1.5},
+        {',', '.', "1.500", TextNumber::Number, 1500},
+        {',', '.', "1,234.50", TextNumber::Number, 1234.5},
+        {'.', ',', "Incl", TextNumber::None, 0},
+        {'.', ',', "", TextNumber::None, 0},
+        {'.', ',', "12 m2", TextNumber::NotNumber, 0},
+        {'.', ',', "1,23,4", TextNumber::NotNumber, 0},
+        {'.', ',', "1,234,5", TextNumber::NotNumber, 0},
+        {'.', ',', "1.#INF", TextNumber::NotNumber, 0},
+        {'.', ',', "-inf", TextNumber::NotNumber, 0},
+        {'.', ',', "1e999", TextNumber::NotNumber, 0},
+        {'.', ',', "\u00a312.50", TextNumber::NotNumber, 0},
+    };
+    for (const auto& c : cases) {
+        vb::SetNumberSeparators(c.decimal, c.group);
+        double value = -1;
+        EXPECT_EQ(ReadWorkbookTextNumber(QString::fromUtf8(c.text), &value), c.kind) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+    }
+    vb::ResetNumberSeparators();
 }
 
 TEST(ExcelImport, ProposedProjectPathsReplaceTheWorkbooksExtension) {
@@ -170,12 +211,87 @@ TEST_F(ExcelImportTest, PricedQuantitiesKeepTheirValueAndTheBillsTotal) {
     EXPECT_TRUE(Lines(r.out).contains("total £27,277.00")) << r.out.toStdString();
 }
 
-// An infinity or NaN in a quantity or rate cell ends the import naming the row; nothing is made.
-TEST_F(ExcelImportTest, InfinitiesAndNaNsAreRefusedWithTheirRow) {
-    const std::pair<int, const char*> cases[] = {{3, "1e309"}, {3, "nan"}, {5, "1e309"}, {5, "-inf"}};
-    for (const auto& [column, text] : cases) {
-        SCOPED_TRACE(text);
-        MakeBook(dir.file("n.xlsx"), [&, column = column, text = text](excel::Worksheet& s) {
+// Quantity and rate cells as numbers and as texts in every grouping, exponent forms and a spreadsheet's
+// rounding residue: each item stores the number its cell shows, with no exponent in any text, and keeps it
+// to the penny through the calculation check.
+TEST_F(ExcelImportTest, CellsAreReadAsTheUserSeesThemAndStoredInPlainDecimals) {
+    const double residue = 0.1 + 0.2 - 0.3; // 5.55e-17, as a sheet leaves it
+    const struct {
+        QVariant quantity, rate;
+        const char* timesIn; // the dimension row's text
+        const char* netRate; // the stored rate text
+        const char* quantityText;
+        const char* unit = "t"; // two decimal places
+    } cases[] = {
+        {12.0, QString("'1,234.50"), "12", "1234.5", "12.00"},
+        {QString("'1,500"), 2.0, "1500", "2", "1500.00"},
+        {QString("'12,345,678"), 1.0, "12345678", "1", "12345678.00"},
+        {QString("'1.234,50"), QString("' 2 "), "1234.5", "2", "1234.50"},
+        {QString("'1 234,5"), 1.0, "1234.5", "1", "1234.50"},
+        {QString::fromUtf8("'1\u00a0234.5"), 1.0, "1234.5", "1", "1234.50"},
+        {QString("'1'234.5"), 1.0, "1234.5", "1", "1234.50"},
+        {QString("'5E+3"), QString("'2.5e1"), "5000", "25", "5000.00"},
+        {QString("'-1e-05"), 1.0, "-0.00001", "1", "0.00"},
+        {-5e14, 1.0, "-500000000000000", "1", "-500000000000000.00"},
+        {residue, 10.0, "0.0000000000000000555111512312578", "10", "0.00"},
+        // A wall of 20 m2 at 10 and a residue row in the same whole-number unit.
+        {-1.1102230246251565e-16, 10.0, "-0.000000000000000111022302462516", "10", "0", "m2"},
+        {20.0, 10.0, "20", "10", "20", "m2"},
+    };
+    MakeBook(dir.file("t.xlsx"), [&](excel::Worksheet& s) {
+        s.Cells(1, 2).SetValue(QString("Description"));
+        for (int i = 0; i < int(std::size(cases)); ++i) {
+            s.Cells(i + 2, 2).SetValue(QString("Item %1").arg(i));
+            s.Cells(i + 2, 3).SetValue(cases[i].quantity);
+            s.Cells(i + 2, 4).SetValue(QString(cases[i].unit));
+            s.Cells(i + 2, 5).SetValue(cases[i].rate);
+        }
+    });
+    auto r = Import({dir.file("t.xlsx"), dir.file("t.dvp"), "cols=0,0,0,0,2,3,4,5"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    r = RunDvtool({"check", dir.file("t.dvp")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString() << r.out.toStdString();
+    const QStringList rows =
+        Rows(dir.file("t.dvp"), "SELECT c.TimesIn, m.[Net Rate], m.Quantity FROM tblMainData m INNER JOIN "
+                                "tblCalculations c ON c.ItemID = m.ItemID ORDER BY m.ItemID");
+    ASSERT_EQ(rows.size(), qsizetype(std::size(cases)));
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        EXPECT_EQ(rows[i], QString("%1|%2|%3").arg(cases[i].timesIn, cases[i].netRate, cases[i].quantityText))
+            << i;
+    EXPECT_EQ(Rows(dir.file("t.dvp"), "SELECT COUNT(*) FROM tblCalculations WHERE TimesIn LIKE '%e%' OR "
+                                      "TimesIn LIKE '%E%'"),
+              QStringList{"0"});
+    // The residue row leaves the wall's £200.00 as it is.
+    EXPECT_EQ(Rows(dir.file("t.dvp"), "SELECT ROUND(SUM(c.TimesInVal * m.NetRateVal), 2), "
+                                      "SUM(m.[Actual Quantity] * m.NetRateVal) FROM tblMainData m INNER JOIN "
+                                      "tblCalculations c ON c.ItemID = m.ItemID WHERE m.Description IN "
+                                      "('Item 11', 'Item 12')"),
+              QStringList{"200|200"});
+}
+
+// A text that is no number in any reading, an infinity in any spelling, or a number too large to be stored
+// exactly refuses the import naming its sheet, row and column; nothing is made.
+TEST_F(ExcelImportTest, CellsThatAreNoNumberOrTooLargeAreRefusedWithTheirCell) {
+    const struct {
+        int column;
+        QVariant value;
+        QString message;
+    } cases[] = {
+        {3, QString("1e309"), "column C: the quantity \"1e309\" is not a number"},
+        {3, QString("nan"), "column C: the quantity \"nan\" is not a number"},
+        {5, QString("1e309"), "column E: the rate \"1e309\" is not a number"},
+        {5, QString("-inf"), "column E: the rate \"-inf\" is not a number"},
+        {3, QString("'12 m2"), "column C: the quantity \"12 m2\" is not a number"},
+        {3, QString("'1,23,4"), "column C: the quantity \"1,23,4\" is not a number"},
+        {5, QString("'1.#INF"), "column E: the rate \"1.#INF\" is not a number"},
+        {5, QString("'-1.#IND"), "column E: the rate \"-1.#IND\" is not a number"},
+        {5, QString("'Infinity"), "column E: the rate \"Infinity\" is not a number"},
+        {3, 5e15, "column C: the quantity 5e+15 is too large to be stored exactly"},
+        {5, QString("'-5e15"), "column E: the rate -5e15 is too large to be stored exactly"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        MakeBook(dir.file("n.xlsx"), [&](excel::Worksheet& s) {
             s.Cells(1, 2).SetValue(QString("Description"));
             for (int i = 2; i <= 4; ++i) {
                 s.Cells(i, 2).SetValue(QString("Item %1").arg(i));
@@ -183,12 +299,11 @@ TEST_F(ExcelImportTest, InfinitiesAndNaNsAreRefusedWithTheirRow) {
                 s.Cells(i, 4).SetValue(QString("m"));
                 s.Cells(i, 5).SetValue(3.0);
             }
-            s.Cells(3, column).SetValue(QString(text));
+            s.Cells(3, c.column).SetValue(c.value);
         });
         const auto r = Import({dir.file("n.xlsx"), dir.file("n.dvp"), "cols=0,0,0,0,2,3,4,5"});
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_TRUE(r.err.contains(
-            QString("Row 3: the %1 \"%2\" is not a number").arg(column == 3 ? "quantity" : "rate", text)))
+        EXPECT_TRUE(r.err.contains("Sheet \"Bill\", row 3, " + c.message + "; nothing was imported."))
             << r.err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(dir.file("n.dvp")));
         EXPECT_EQ(QDir(dir.path()).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList());

@@ -286,6 +286,35 @@ TEST_F(XlLibWizardTest, AFailedImportShowsItsReasonAndNeverTheCompletionPage) {
     EXPECT_EQ(answers.Unexpected(), 0);
 }
 
+// A sheet in another layout (a bill: descriptions in column B) yields no library row: the wizard says that
+// nothing was imported and why, and leaves the library already there as it was.
+TEST_F(XlLibWizardTest, ASheetInAnotherLayoutImportsNothingAndSaysWhy) {
+    WriteBook(dir.file("m.xlsx"), kMasonry);
+    ASSERT_TRUE(xllib::ImportXLlib(dir.file("m.xlsx"), dir.file("m.dvl")).ok);
+    excel::Workbook book;
+    excel::Worksheet* sheet = book.AppendSheet(QStringLiteral("Bill"));
+    for (int r = 1; r <= 5; ++r) {
+        sheet->Cells(r, 1).SetValue(QString("A%1").arg(r));
+        sheet->Cells(r, 2).SetValue(QString("Brick wall %1").arg(r));
+        sheet->Cells(r, 3).SetValue(double(r));
+    }
+    QString why;
+    ASSERT_TRUE(book.SaveAs(dir.file("bill.xlsx"), &why)) << why.toStdString();
+    ui::ScriptedAnswers answers;
+    answers.Expect("already exists!", ui::vbYes)
+        .Expect("Nothing was imported: the first worksheet of " + dir.file("bill.xlsx") +
+                    " is not laid out as a library.",
+                ui::vbOK);
+    wizard.txtStep1_ExcelFilePath->setText(dir.file("bill.xlsx"));
+    wizard.txtStep1_DunvaryFilePath->setText(dir.file("m.dvl"));
+    wizard.cmdNext_Click();
+    EXPECT_EQ(wizard.CurrentStep(), 0) << "never the completion page";
+    EXPECT_EQ(LibraryRows(dir.file("m.dvl")), kMasonryRows);
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(answers.Unexpected(), 0);
+    EXPECT_EQ(QDir(dir.path()).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList());
+}
+
 TEST_F(XlLibWizardTest, DecliningTheReplacementKeepsTheOldLibrary) {
     WriteBook(dir.file("m.xlsx"), kMasonry);
     QFile old(dir.file("m.dvl"));

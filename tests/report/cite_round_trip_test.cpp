@@ -48,13 +48,13 @@ protected:
                  r.rate.toDouble(), "E1~" + section});
         b->Close();
     }
-    testsupport::DvtoolResult Export(const QString& file) {
+    testsupport::DvtoolResult Export(const QString& file, const QString& itemRates = "chkItemRate=1") {
         testsupport::RunDvtool(
             {"sql", bill, "INSERT INTO tblOptions (Name, [Value]) VALUES ('sort1', 'Element')"}, dir.path());
         return testsupport::RunDvtool({"report", bill, templ, config, "txtSectionText=1",
                                        "txtReportHeading=Main Works", "txtProjReference=R-7",
-                                       "cboOutputOption=Preview + CITE", "chkIncludePrices=1",
-                                       "chkItemRate=1", "chkCollSumm1=1", "file=" + file},
+                                       "cboOutputOption=Preview + CITE", "chkIncludePrices=1", itemRates,
+                                       "chkCollSumm1=1", "file=" + file},
                                       dir.path());
     }
 
@@ -120,6 +120,31 @@ TEST_F(CiteRoundTrip, ARateThatCannotBeWrittenUnchangedRefusesTheFile) {
     EXPECT_FALSE(QFile::exists(dir.file("boq.ebq")));
 }
 
+// A sum's rate is its money: too wide for the field, it refuses the file whether item rates are printed
+// or not.
+TEST_F(CiteRoundTrip, ASumsRateGoesIntoTheFileOrRefusesItWhenTooWide) {
+    Insert({{"01", "Provisional sum", "item", "1", "12345678.125"}});
+    for (const QString& itemRates : {QString("chkItemRate=0"), QString("chkItemRate=1")}) {
+        SCOPED_TRACE(itemRates.toStdString());
+        const testsupport::DvtoolResult r = Export(dir.file("boq.ebq"), itemRates);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("was not written")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("01 \"Provisional sum\": 12345678.125")) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(dir.file("boq.ebq")));
+    }
+    // A rate that fits comes back with the sum, although the page prints no item rates.
+    testsupport::RunDvtool({"sql", bill, "UPDATE tblMainData SET [Net Rate] = '500.00', NetRateVal = 500"},
+                           dir.path());
+    ASSERT_EQ(Export(dir.file("boq.ebq"), "chkItemRate=0").exitCode, 0);
+    const testsupport::DvtoolResult imported = testsupport::RunDvtool(
+        {"import-cite", dir.file("boq.ebq"), dir.file("back.dvp"), config}, dir.path());
+    ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+    jet::ConnectionPtr back = testsupport::Open(dir.file("back.dvp"));
+    EXPECT_EQ(testsupport::Rows(back, "SELECT [Net Rate] FROM tblMainData WHERE Units = 'item'"),
+              QStringList{"500.00"});
+    back->Close();
+}
+
 TEST(CiteRecords, RatesKeepToTheirFieldOrAreRefused) {
     const struct {
         QString stored;
@@ -137,6 +162,8 @@ TEST(CiteRecords, RatesKeepToTheirFieldOrAreRefused) {
         {"inc", std::nullopt, 10, "inc"},
         {"see note", std::nullopt, 10, std::nullopt}, // the reader stops at the blank
         {"", 0.0, 10, ""},
+        {"1e-05", 1e-05, 10, "0.00001"}, // never an exponent
+        {"2.5E+3", 2500.0, 10, "2500"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CiteRateText({c.stored, c.value}, c.width), c.written) << c.stored.toStdString();

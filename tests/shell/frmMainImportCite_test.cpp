@@ -1,8 +1,9 @@
-// The main window's CITE import: the file dialog, the check of the whole file before a project is made, and
-// the rows written into the new project that NewBill opened.
+// The main window's CITE import: the file dialog, the check of the whole file before a project is made, the
+// project built beside its place and opened once complete, and a failed import that leaves none behind.
 
 #include "../calc/upgrade_fixture.h"
 #include "CiteFixture.h"
+#include "DiskFullVfs.h"
 #include "ShellFixture.h"
 
 #include <QDir>
@@ -78,6 +79,31 @@ TEST_F(ImportCiteTest, CancellingEitherDialogImportsNothing) {
     EXPECT_EQ(main->CommonDialog1.FileName, "job") << "the new bill is offered the CITE file's name";
     EXPECT_TRUE(LastErrorText.isEmpty());
     EXPECT_FALSE(bill);
+}
+
+// A disk that fills half way: the message says why, nothing is left in the bills folder, and the retry is
+// neither refused nor asked about a project there.
+TEST_F(ImportCiteTest, AFailedImportLeavesNoProjectAndTheRetrySucceeds) {
+    QStringList body;
+    for (int i = 0; i < 3000; ++i)
+        body << Record('9', QString("Wall %1 ").arg(i) + QString(30, 'x'), "2", "m2", "12.50") << "";
+    citefx::Write(dir.file("job.ebq"), citefx::File(body));
+    {
+        testsupport::DiskFull full(".job.dvp.", 256 * 1024);
+        ui::ScriptedAnswers answers;
+        answers.ExpectOpen(dir.file("job.ebq")).ExpectSave(dir.file("Bills/job")).Expect("full", ui::vbOK);
+        EXPECT_NE(main->FNImportCite(), 0);
+        EXPECT_EQ(answers.Remaining(), 0);
+        EXPECT_GT(full.refusedWrites(), 0);
+    }
+    EXPECT_FALSE(bill);
+    EXPECT_EQ(QDir(dir.file("Bills")).entryList(QDir::Files | QDir::Hidden), QStringList());
+    ui::ScriptedAnswers answers;
+    answers.ExpectOpen(dir.file("job.ebq")).ExpectSave(dir.file("Bills/job"));
+    EXPECT_EQ(main->FNImportCite(), 0);
+    EXPECT_EQ(answers.Remaining(), 0);
+    ASSERT_TRUE(bill);
+    EXPECT_EQ(testsupport::Rows(bill->conData(), "SELECT COUNT(*) FROM tblMainData"), QStringList{"3000"});
 }
 
 } // namespace

@@ -63,6 +63,13 @@ bool IsNumeric(const QVariant& value);
 QString CStr(double value);
 // A number as text with "." and a leading space for a number that is not negative.
 QString Str(double value);
+// A number as every reader of the program's stored numbers and dimension texts takes it back: decimal,
+// never with an exponent, at most 15 significant digits, "." as the point, no trailing zeros ("-0" is "0").
+// Meant for values that FitsPlainDecimal.
+QString PlainDecimal(double value);
+// Whether PlainDecimal holds the value to its last significant digit: finite and below 1e15 in size (beyond,
+// a double keeps no pennies and the text would pad its digits with zeros).
+bool FitsPlainDecimal(double value);
 // Rounds to `digits` decimals, halves to even: Round(2.5) = 2, Round(0.125, 2) = 0.12.
 double Round(double value, int digits = 0);
 

@@ -2,6 +2,7 @@
 #include "platform/vb/Vb.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -253,10 +254,17 @@ double Val(const QString& text) {
 
 namespace {
 
-// "inf", "infinity" or "nan" (any case, after blanks and a sign) as a word of its own at the text's start.
+// "inf", "infinity" or "nan" (any case, after blanks and a sign) as a word of its own at the text's start;
+// or the older runtimes' "1.#INF", "1.#IND", "1.#QNAN" (digits, a point and "#" before a letter).
 bool SpellsNonFinite(const QString& text) {
     QStringView s = QStringView(text).trimmed();
     if (!s.isEmpty() && (s.front() == u'+' || s.front() == u'-')) s = s.mid(1);
+    qsizetype digits = 0;
+    while (digits < s.size() && s[digits].isDigit())
+        ++digits;
+    if (digits > 0 && s.size() > digits + 2 && s[digits] == u'.' && s[digits + 1] == u'#' &&
+        s[digits + 2].isLetter())
+        return true;
     for (const QLatin1StringView word :
          {QLatin1StringView("infinity"), QLatin1StringView("inf"), QLatin1StringView("nan")}) {
         if (!s.startsWith(word, Qt::CaseInsensitive)) continue;
@@ -266,6 +274,24 @@ bool SpellsNonFinite(const QString& text) {
 }
 
 } // namespace
+
+QString PlainDecimal(double value) {
+    if (value == 0 || !std::isfinite(value)) return QStringLiteral("0");
+    const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+    const int decimals = std::max(0, 14 - magnitude);
+    const double rounded = QString::number(value, 'g', 15).toDouble();
+    QString text = QString::number(rounded, 'f', decimals);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+    }
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
+bool FitsPlainDecimal(double value) {
+    return std::isfinite(value) && std::fabs(value) < 1e15;
+}
 
 bool FiniteVal(const QString& text, double* value) {
     *value = Val(text);

@@ -65,6 +65,10 @@ void ReportRunState::PrintNetRate(double x) {
         if (excel::Worksheet* sheet = FlatSheet()) sheet->Cells(XLCurrentRow, 8).SetValue(CellValue(rate));
     if (!priced || !(IsMeasuredUnit(CurrentItem) || itemRates)) {
         if (Options().OutputOption == kText) ExportLine += TextField(QString());
+        // The record's rate is the item's money, printed on the page or not: a file without it reads back
+        // as an item at 0.00.
+        if (priced && Options().OutputOption == kCite)
+            CitePendingRate = CiteRate{StoredText(rate), ColumnNumber(rate)};
         return;
     }
     // A rate of 0, or an item's rate while item rates are not printed, goes to the other outputs only.

@@ -38,6 +38,37 @@ TEST_F(VbNumbers, ValReadsTheLeadingNumber) {
         EXPECT_DOUBLE_EQ(Val(c.text), c.value) << c.text;
 }
 
+// Every stored number text and dimension text is written so: the evaluator and other programs split an
+// exponent's sign.
+TEST_F(VbNumbers, PlainDecimalsHoldNoExponent) {
+    const std::pair<double, const char*> cases[] = {
+        {12.5, "12.5"},
+        {-1.1102230246251565e-16, "-0.000000000000000111022302462516"},
+        {1e-05, "0.00001"},
+        {5e14, "500000000000000"},
+        {123456789.123456789, "123456789.123457"},
+        {-0.0, "0"},
+        {0.1 + 0.2, "0.3"},
+    };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(PlainDecimal(value), text) << value;
+    EXPECT_TRUE(FitsPlainDecimal(-999999999999999.0));
+    for (double tooLarge : {1e15, -5e15, HUGE_VAL, std::nan("")})
+        EXPECT_FALSE(FitsPlainDecimal(tooLarge)) << tooLarge;
+}
+
+// The older runtimes' spellings of an infinity or NaN read as no number, as "inf" and "nan" do.
+TEST_F(VbNumbers, FiniteValRefusesEverySpellingOfAnInfinity) {
+    double value = 7;
+    for (const char* text :
+         {"1.#INF", "-1.#INF", "1.#IND", "-1.#QNAN", " 1.#SNAN ", "inf", "-Infinity", "NaN"}) {
+        EXPECT_FALSE(FiniteVal(text, &value)) << text;
+        EXPECT_EQ(value, 0) << text;
+    }
+    for (const char* text : {"1.5", "1.#", "1.#5", "12 #INF", "1e3"})
+        EXPECT_TRUE(FiniteVal(text, &value)) << text;
+}
+
 TEST_F(VbNumbers, RoundHalvesToEven) {
     struct Case {
         double x;

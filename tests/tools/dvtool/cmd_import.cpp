@@ -49,19 +49,12 @@ DV_COMMAND(import_cite, "import-cite FILE.ebq OUT.dvp [library=LIB.dvl] [config=
     if (!OpenConfig(Option(args, 2, "config"), err)) return 1;
     OpenRecordset(UnitsRecordset, ConfigConnection, QStringLiteral("SELECT * from tblUnits"), true);
     EchoPrompter prompter(err);
-    clsDBManagement cDBM;
-    cDBM.CreateBill(args[1]);
-    HeadlessBillOpen bill;
-    if (bill.Connect(args[1]) != 0) {
-        err << "the project " << args[1] << " was not made: " << LastErrorText << "\n";
-        return 1;
-    }
     jet::ConnectionPtr library;
     if (const QString lib = Option(args, 2, "library");
         !lib.isEmpty() && OpenConnection(library, lib, {}) != 0)
         err << "the library " << lib << " cannot be opened: " << LastErrorText << "\n";
     std::vector<cite::ImportedRow> rows;
-    if (const int rc = cite::ImportCite(*groups, library, &rows, &why)) {
+    if (const int rc = cite::ImportCiteProject(*groups, library, args[1], &rows, &why)) {
         err << why << " (" << rc << ")\n";
         return 1;
     }
