@@ -57,7 +57,7 @@ bool IsNumber(const QVariant& value) {
 }
 
 double Leading(const QVariant& value) {
-    return value.isValid() && !value.isNull() ? vb::Val(value.toString()) : 0.0;
+    return value.isValid() && !value.isNull() ? vb::StoredVal(value.toString()) : 0.0;
 }
 
 bool Measured(const QVariant& units) {
@@ -174,8 +174,7 @@ void ResourceSimpleExcel(ReportRunState& /*run*/) {
                 WriteText(sheet->Cells(row, 5), units);
                 sheet->Cells(row, 6).SetValue(Leading(rate));
                 if (IsNumber(quantity) && IsNumber(rate))
-                    sheet->Cells(row, 7).SetValue(vb::CDbl(quantity.toString().trimmed()) *
-                                                  vb::CDbl(rate.toString().trimmed()));
+                    sheet->Cells(row, 7).SetValue(Leading(quantity) * Leading(rate));
             }
             ++row;
             if (!measured) continue;

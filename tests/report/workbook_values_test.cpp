@@ -4,6 +4,7 @@
 // workbooks hold is one the program computes.
 
 #include "DvtoolRunner.h"
+#include "OtherPrograms.h"
 #include "ReportFixture.h"
 #include "platform/excel/FormulaEval.h"
 #include "platform/excel/WorkbookReader.h"
@@ -11,45 +12,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 
 namespace {
 
 using testsupport::DvtoolResult;
 using testsupport::Exec;
 using testsupport::RunDvtool;
-
-// The rows of a CSV text; quoted fields may hold commas, quotes and line breaks.
-QList<QStringList> ParseCsv(const QString& text) {
-    QList<QStringList> rows;
-    QStringList row;
-    QString field;
-    bool quoted = false, any = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (quoted) {
-            if (c != u'"')
-                field += c;
-            else if (i + 1 < text.size() && text[i + 1] == u'"')
-                field += c, ++i;
-            else
-                quoted = false;
-        } else if (c == u'"') {
-            quoted = any = true;
-        } else if (c == u',') {
-            row << field, field.clear();
-        } else if (c == u'\n') {
-            row << field, field.clear();
-            rows << row, row.clear();
-            any = false;
-        } else if (c != u'\r') {
-            field += c, any = true;
-        }
-    }
-    if (any || !field.isEmpty() || !row.isEmpty()) rows << (row << field);
-    return rows;
-}
 
 class WorkbookValues : public ::testing::Test {
 protected:
@@ -135,30 +103,6 @@ protected:
         return written;
     }
 
-    // The sheets of each workbook as the other program shows them, through CSV files of one sheet each:
-    // "<workbook>-<sheet>" → rows. Its profile is new, so its settings are its defaults.
-    std::map<QString, QList<QStringList>> ShownByOtherProgram(const QStringList& workbooks) {
-        const QString soffice = QStandardPaths::findExecutable("soffice");
-        EXPECT_FALSE(soffice.isEmpty()) << "LibreOffice is missing: scripts/install-deps installs it";
-        QProcess p;
-        // Each sheet to its own file, values as stored (not as formatted), UTF-8.
-        p.start(soffice,
-                QStringList{"--headless", "--norestore",
-                            "-env:UserInstallation=file://" + dir.file("profile"), "--convert-to",
-                            "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1",
-                            "--outdir", dir.file("csv")} +
-                    workbooks);
-        EXPECT_TRUE(p.waitForFinished(240000)) << "LibreOffice did not end";
-        std::map<QString, QList<QStringList>> shown;
-        for (const QFileInfo& f : QDir(dir.file("csv")).entryInfoList({"*.csv"}, QDir::Files)) {
-            QFile file(f.filePath());
-            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-            shown[f.completeBaseName()] = ParseCsv(QString::fromUtf8(file.readAll()));
-        }
-        EXPECT_FALSE(shown.empty()) << p.readAllStandardError().toStdString();
-        return shown;
-    }
-
     testsupport::TempDir dir;
     QString config;
     QString bill = dir.file("job.dvp");
@@ -175,7 +119,7 @@ TEST_F(WorkbookValues, AnotherProgramShowsEveryFormulaWithTheProgramsOwnValue) {
         EXPECT_EQ(excel::UnevaluatedFormulas(*book), QStringList()) << path.toStdString();
         books[QFileInfo(path).completeBaseName()] = std::move(book);
     }
-    const auto shown = ShownByOtherProgram(workbooks);
+    const auto shown = testsupport::SheetsShownByLibreOffice(workbooks, dir.path());
     EXPECT_EQ(shown.count("Detail-Sheet1") + shown.count("Resources-Sheet1"), 0u) << "a blank sheet is left";
 
     // Each formula cell shows the value kept with it, which is the program's own.

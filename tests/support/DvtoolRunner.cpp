@@ -22,12 +22,17 @@ QString DriverErr(const QString& err) {
     return lines.join(u'\n');
 }
 
-DvtoolResult RunDvtool(const QStringList& args, const QString& folder, const QByteArray& input) {
+DvtoolResult RunDvtool(const QStringList& args, const QString& folder, const QByteArray& input,
+                       const QStringList& environment) {
     QProcess p;
-    if (!folder.isEmpty()) {
+    if (!folder.isEmpty() || !environment.isEmpty()) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DV_DATA_FOLDER"), folder);
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder + QStringLiteral("/settings"));
+        if (!folder.isEmpty()) {
+            env.insert(QStringLiteral("DV_DATA_FOLDER"), folder);
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder + QStringLiteral("/settings"));
+        }
+        for (const QString& entry : environment)
+            env.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
         p.setProcessEnvironment(env);
     }
     p.start(DvtoolPath(), args);

@@ -24,7 +24,9 @@ QString DvtoolPath();
 // out, so that a comparison does not depend on where the tests run.
 QString DriverErr(const QString& err);
 
+// `environment`: NAME=VALUE entries set in the driver's environment besides (LC_ALL=de_DE.UTF-8 runs it in
+// that locale).
 DvtoolResult RunDvtool(const QStringList& args, const QString& folder = QString(),
-                       const QByteArray& input = {});
+                       const QByteArray& input = {}, const QStringList& environment = {});
 
 } // namespace testsupport
