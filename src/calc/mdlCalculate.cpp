@@ -18,6 +18,15 @@ const QString kOverheads = QStringLiteral("Main Contractors Overheads");
 
 CostPlanTools* tools = nullptr;
 
+// A stored quantity or rate text as a number, written with a point or with the user's decimal separator (a
+// bill made or imported under another locale holds either); 0 for one that is no number.
+double StoredNumberOrZero(const QVariant& value) {
+    double number = 0;
+    if (value.typeId() == QMetaType::QString && vb::ParseStoredNumber(value.toString(), &number))
+        return number;
+    return NumericOrZero(value);
+}
+
 // The pass over cData, bottom to top.
 class RollUp {
 public:
@@ -36,8 +45,8 @@ public:
                 if (int rc = Heading(level, previous, planTotal, letterLimit)) return rc;
             }
             if (int rc = RateFields(overheadsRate)) return rc;
-            acc_[level] += NumericOrZero(rs_->Value(QStringLiteral("Quantity"))) *
-                           NumericOrZero(rs_->Value(QStringLiteral("Net Rate")));
+            acc_[level] += StoredNumberOrZero(rs_->Value(QStringLiteral("Quantity"))) *
+                           StoredNumberOrZero(rs_->Value(QStringLiteral("Net Rate")));
             rs_->MovePrevious();
             previous = level;
         }
@@ -87,7 +96,7 @@ private:
         if (IsNull(rate) || IsNull(rs_->Value(QStringLiteral("NetRateVal")))) return Save();
         // A rate that is no number (a text such as "Incl") keeps the numeric value it had.
         if (vb::IsNumeric(rate)) {
-            if (int rc = Set("NetRateVal", NumericOrZero(rate))) return rc;
+            if (int rc = Set("NetRateVal", StoredNumberOrZero(rate))) return rc;
         }
         return Save();
     }
@@ -183,9 +192,9 @@ int UpdateNetRateVals(const jet::RecordsetPtr& rs, CalcError* err) {
     for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
         const QVariant rate = rs->Value(QStringLiteral("Net Rate"));
         if (vb::IsNumeric(rate)) {
-            // The typed text is read here, in the user's format, and bound as a number.
+            // The typed text is read here, with either decimal separator, and bound as a number.
             if (con->Execute(QStringLiteral("UPDATE tblMainData SET NetRateVal = ? WHERE ItemID = ?"),
-                             {NumericOrZero(rate), rs->Value(QStringLiteral("ItemID"))}) != 0)
+                             {StoredNumberOrZero(rate), rs->Value(QStringLiteral("ItemID"))}) != 0)
                 return failed();
         }
         ui::DoEvents();

@@ -11,9 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
-#include <QProcess>
 #include <QRegularExpression>
-#include <locale.h>
 #include <map>
 #include <optional>
 #include <zip.h>
@@ -31,21 +29,6 @@ struct RunLocale {
 };
 const RunLocale kLocales[] = {
     {"C", "C"}, {"de_DE.UTF-8", "de_DE"}, {"fr_FR.UTF-8", "fr_FR"}, {"ar_EG.UTF-8", "ar_EG"}};
-
-// The environment that runs a driver in the locale: the system's locale when it has it, else one made here
-// by localedef in `folder` (named by LOCPATH); none when neither can be.
-std::optional<QStringList> LocaleEnvironment(const QString& name, const QString& folder) {
-    if (name == "C") return QStringList{"LC_ALL=C"};
-    if (locale_t l = newlocale(LC_ALL_MASK, name.toLatin1().constData(), locale_t(nullptr))) {
-        freelocale(l);
-        return QStringList{"LC_ALL=" + name};
-    }
-    QDir().mkpath(folder);
-    QProcess make;
-    make.start("localedef", {"-i", name.section('.', 0, 0), "-f", "UTF-8", QDir(folder).filePath(name)});
-    if (!make.waitForFinished(120000) || !QDir(QDir(folder).filePath(name)).exists()) return std::nullopt;
-    return QStringList{"LC_ALL=" + name, "LOCPATH=" + folder};
-}
 
 // A total line of the bill: its label and its amount's digits ("To Final Summary: 468377140"), whatever
 // separators the locale shows between them; empty for any other line. `cells` are the line's texts.
@@ -243,7 +226,8 @@ protected:
 TEST_F(MoneyInEveryLocale, EveryOutputGivesTheCRunsTotals) {
     std::vector<Outputs> runs;
     for (const RunLocale& l : kLocales) {
-        const std::optional<QStringList> environment = LocaleEnvironment(l.name, dir.file("locales"));
+        const std::optional<QStringList> environment =
+            testsupport::LocaleEnvironment(l.name, dir.file("locales"));
         if (!environment)
             GTEST_SKIP() << "the locale " << l.name.toStdString()
                          << " is not installed and localedef cannot make it (package locales)";
@@ -304,7 +288,8 @@ TEST_F(MoneyInEveryLocale, EveryOutputGivesTheCRunsTotals) {
 // The bill's other workbooks (the resource reports, the elemental cost workbook, the dimension report)
 // written under a decimal-comma locale are the C run's files: the same cells, numbers as numbers.
 TEST_F(MoneyInEveryLocale, TheOtherWorkbooksAreTheCRunsFiles) {
-    const std::optional<QStringList> german = LocaleEnvironment("de_DE.UTF-8", dir.file("locales"));
+    const std::optional<QStringList> german =
+        testsupport::LocaleEnvironment("de_DE.UTF-8", dir.file("locales"));
     if (!german)
         GTEST_SKIP()
             << "the locale de_DE.UTF-8 is not installed and localedef cannot make it (package locales)";
