@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QStringEncoder>
 #include <algorithm>
-#include <clocale>
 #include <locale.h>
 #include <set>
 #include <tuple>
