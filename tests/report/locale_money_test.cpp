@@ -1,7 +1,7 @@
 // One priced bill of two sections (page totals, collections and the summary) run to the PDF, the text file,
 // CITE and the formatted workbook by drivers whose processes run in the C locale and in locales that show
-// numbers otherwise: decimal commas with a point or a narrow no-break space between the thousands, and Arabic
-// separators. Every total is the C run's to the penny; the workbook's file is the C run's, its numbers in the
+// numbers otherwise: decimal commas with a point, a narrow no-break space or a no-break space between the
+// thousands, and Arabic separators. Every total is the C run's to the penny; the workbook's file is the C run's, its numbers in the
 // file format's own form, and another spreadsheet program shows its totals as the bill prints them.
 
 #include "DvtoolRunner.h"
@@ -27,8 +27,11 @@ struct RunLocale {
     QString name;   // as the environment names it
     QString qtName; // as Qt names it, for the separators the program shows
 };
-const RunLocale kLocales[] = {
-    {"C", "C"}, {"de_DE.UTF-8", "de_DE"}, {"fr_FR.UTF-8", "fr_FR"}, {"ar_EG.UTF-8", "ar_EG"}};
+const RunLocale kLocales[] = {{"C", "C"},
+                              {"de_DE.UTF-8", "de_DE"},
+                              {"fr_FR.UTF-8", "fr_FR"},
+                              {"ru_RU.UTF-8", "ru_RU"},
+                              {"ar_EG.UTF-8", "ar_EG"}};
 
 // A total line of the bill: its label and its amount's digits ("To Final Summary: 468377140"), whatever
 // separators the locale shows between them; empty for any other line. `cells` are the line's texts.
