@@ -5,7 +5,9 @@
 namespace itemamount {
 
 double AsPrinted(double amount) {
-    // The printed text has no digit grouping, whatever the separators.
+    // Rounded as the printed text rounds it, written and read with a point whatever the user's separators:
+    // the sum never depends on how a figure is shown.
+    const vb::NumberSeparatorsScope point(QLatin1Char('.'), QLatin1Char(','));
     double printed = 0;
     return vb::ParseStoredNumber(vb::FormatNumber(amount, QStringLiteral("0.00")), &printed) ? printed
                                                                                              : amount;

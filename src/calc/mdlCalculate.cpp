@@ -90,7 +90,7 @@ private:
         if (IsNull(rate) || IsNull(rs_->Value(QStringLiteral("NetRateVal")))) return Save();
         // A rate that is no number (a text such as "Incl") keeps the numeric value it had.
         if (vb::IsNumeric(rate)) {
-            if (int rc = Set("NetRateVal", NumericOrZero(rate))) return rc;
+            if (int rc = Set("NetRateVal", itemamount::StoredNumber(rate))) return rc;
         }
         return Save();
     }
@@ -186,9 +186,9 @@ int UpdateNetRateVals(const jet::RecordsetPtr& rs, CalcError* err) {
     for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
         const QVariant rate = rs->Value(QStringLiteral("Net Rate"));
         if (vb::IsNumeric(rate)) {
-            // The typed text is read here, in the user's format, and bound as a number.
+            // The typed text is read here, with either decimal separator, and bound as a number.
             if (con->Execute(QStringLiteral("UPDATE tblMainData SET NetRateVal = ? WHERE ItemID = ?"),
-                             {NumericOrZero(rate), rs->Value(QStringLiteral("ItemID"))}) != 0)
+                             {itemamount::StoredNumber(rate), rs->Value(QStringLiteral("ItemID"))}) != 0)
                 return failed();
         }
         ui::DoEvents();

@@ -40,7 +40,8 @@ int RollUpCostPlan(double& planTotal, const QString& letterLimit, double overhea
 // recordset is given, recomputes its numeric rates.
 int ApplyCostPlanMode(const jet::RecordsetPtr& rs = nullptr, CalcError* err = nullptr);
 
-// Sets NetRateVal of every row of `rs` whose Net Rate reads as a number in the user's format to that number,
-// by statements on BillConnection in one transaction (all or none), with the event pump between rows. The
-// recordset is left after its last row; rows changed by statements show in it after a requery.
+// Sets NetRateVal of every row of `rs` whose Net Rate reads as a number (with a point or the user's decimal
+// separator) to that number, by statements on BillConnection in one transaction (all or none), with the event
+// pump between rows. The recordset is left after its last row; rows changed by statements show in it after a
+// requery.
 int UpdateNetRateVals(const jet::RecordsetPtr& rs, CalcError* err = nullptr);

@@ -60,6 +60,13 @@ void DimReport::XlCell(int column, const QVariant& value) {
     if (Excel()) Sheet()->Cells(XLCurrentRow, column).SetValue(value);
 }
 
+void DimReport::XlFigure(int column, double value, const QString& picture) {
+    // Rounded as the picture rounds it and written with a point, so that the cell holds the number whatever
+    // the user's separators; the cell's format shows it.
+    const vb::NumberSeparatorsScope point(QLatin1Char('.'), QLatin1Char(','));
+    XlCell(column, vb::Format(value, picture));
+}
+
 void DimReport::InitDimReport() {
     DimColumnX = {0, 1.27, 3.55, 4.57, 6.35, 6.4, 8.89, 16.0, 16.26, 18.03, 19.3};
     DocHandle = Printer().StartDoc(0, "Dunvary - Dimension Report", "", 1, 9, 0, -1, 132);
@@ -233,7 +240,8 @@ void DimReport::PrintMeasuredItem(const jet::RecordsetPtr& item, const QString& 
     const QString quantity = Text(item, "Quantity");
     if (hasQuantity) {
         Printer().Text(DocHandle, DimColumnX[7], y, 2, quantity);
-        XlCell(7, quantity);
+        double number = 0;
+        XlCell(7, vb::ParseStoredNumber(quantity, &number) ? QVariant(number) : QVariant(quantity));
         if (Excel()) Sheet()->Cells(XLCurrentRow - 1, 1).SetValue(code);
     }
     Printer().Text(DocHandle, DimColumnX[8], y, 0, unit);
@@ -241,13 +249,12 @@ void DimReport::PrintMeasuredItem(const jet::RecordsetPtr& item, const QString& 
     if (Present(item, "Net Rate")) {
         const double rate = Number(item, "NetRateVal");
         Printer().Text(DocHandle, DimColumnX[9], y, 2, vb::Format(rate, "Fixed"));
-        XlCell(9, vb::Format(rate, "Fixed"));
+        XlFigure(9, rate, "Fixed");
         // Without a quantity there is nothing to extend; the extension is the printed bill's amount.
         if (hasQuantity) {
-            const QString extension = vb::Format(
-                itemamount::ItemAmount(item->Value(QStringLiteral("Actual Quantity")), rate), "Fixed");
-            Printer().Text(DocHandle, DimColumnX[10], y, 2, extension);
-            XlCell(10, extension);
+            const double extension = itemamount::ItemAmount(item->Value(QStringLiteral("Actual Quantity")), rate);
+            Printer().Text(DocHandle, DimColumnX[10], y, 2, vb::Format(extension, "Fixed"));
+            XlFigure(10, extension, "Fixed");
         }
     }
     y += kPitch;
@@ -279,7 +286,7 @@ void DimReport::PrintDimensionRow(const DimRow& row, int dims, const QString& un
     Printer().Text(DocHandle, DimColumnX[2], y, 0, "/");
     Printer().Text(DocHandle, DimColumnX[3], y, 2, vb::Format(row.a, "#.00"));
     XlCell(2, row.timesIn);
-    XlCell(3, vb::Format(row.a, "#.000"));
+    XlFigure(3, row.a, "#.000");
     auto note = [&](const QString& text) {
         if (text.isEmpty()) return;
         Printer().Text(DocHandle, DimColumnX[5], y, 0, text);
@@ -292,13 +299,13 @@ void DimReport::PrintDimensionRow(const DimRow& row, int dims, const QString& un
         y += kPitch;
         ++XLCurrentRow;
         Printer().Text(DocHandle, DimColumnX[3], y, 2, vb::Format(value, "#.00"));
-        XlCell(3, vb::Format(value, "#.000"));
+        XlFigure(3, value, "#.000");
         note(notes);
     };
     if (dims == 1) {
         Printer().Text(DocHandle, DimColumnX[4], y, 2,
                        vb::Format(line, unit.toLower() == "t" ? "#.000" : "#.00"));
-        XlCell(4, vb::Format(line, "#.000"));
+        XlFigure(4, line, "#.000");
     } else if (dims == 2 || dims == 3) {
         nextLine(row.b, row.notes2);
         if (dims == 3) nextLine(row.c, row.notes3);
@@ -307,7 +314,7 @@ void DimReport::PrintDimensionRow(const DimRow& row, int dims, const QString& un
         Printer().Text(DocHandle, DimColumnX[4], y, 2, vb::Format(line, "#.00"));
         Printer().Line(DocHandle, DimColumnX[3], y + 0.35, DimColumnX[4], y + 0.35, 1.0, 0);
         if (Excel()) {
-            XlCell(4, vb::Format(line, "#.000"));
+            XlFigure(4, line, "#.000");
             Sheet()->Cells(XLCurrentRow, 4).Select();
             Xlunderline1();
         }

@@ -59,6 +59,8 @@ private:
     bool Excel() const;
     excel::Worksheet* Sheet() const;
     void XlCell(int column, const QVariant& value);
+    // A figure for the workbook's cell, rounded as `picture` shows it.
+    void XlFigure(int column, double value, const QString& picture);
     void ReadPageReferences();
     void ReadDimensionRows();
     void PageBreakTest();

@@ -92,7 +92,9 @@ private:
         const QVariant units = rs->Value(QStringLiteral("Units"));
         if (units.isValid() && !units.isNull() && !units.toString().isEmpty()) {
             WriteText(sheet.Cells(row, 1), rs->Value(QStringLiteral("Primary Code")));
-            sheet.Cells(row, 3).SetValue(NumericOrZero(rs->Value(QStringLiteral("Quantity"))));
+            const QVariant quantity = rs->Value(QStringLiteral("Quantity"));
+            // Stored as written under the user's locale: read in the decimal separator of any.
+            sheet.Cells(row, 3).SetValue(vb::IsNumeric(quantity) ? vb::StoredVal(quantity.toString()) : 0.0);
             WriteText(sheet.Cells(row, 4), units);
             WriteNumber(sheet.Cells(row, 5), rs->Value(QStringLiteral("NetRateVal")));
             sheet.Cells(row, 6).SetFormulaR1C1(units.toString() == QLatin1String("%") ? kPercentExtension

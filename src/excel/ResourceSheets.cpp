@@ -51,9 +51,9 @@ QString RowText(qint32 row) {
     return QString::number(row);
 }
 
-// The leading number of a stored text; Null reads as the default.
+// A stored text as a number, in the decimal separator of any locale; Null reads as the default.
 double LeadingNumber(const QVariant& value, const QString& nullText) {
-    return vb::Val(value.isValid() && !value.isNull() ? value.toString() : nullText);
+    return vb::StoredVal(value.isValid() && !value.isNull() ? value.toString() : nullText);
 }
 
 void WriteResourceLine(excel::Worksheet& sheet, qint32 row, const RateLine& line) {

@@ -328,7 +328,7 @@ bool WriteMaterials(ReportRunState& run, const jet::ConnectionPtr& con) {
         }
         const QVariant quantity = rs->Value(QStringLiteral("Quantity"));
         const QVariant req = rs->Value(QStringLiteral("ReqQuantity"));
-        m.required += vb::Val(quantity.isNull() ? QStringLiteral("0") : quantity.toString()) *
+        m.required += vb::StoredVal(quantity.isNull() ? QStringLiteral("0") : quantity.toString()) *
                       (req.isNull() ? 0.0 : req.toDouble());
         m.description = rs->Value(QStringLiteral("Description"));
         m.buyRate = rs->Value(QStringLiteral("BuyRate"));

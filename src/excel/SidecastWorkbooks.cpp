@@ -58,7 +58,7 @@ bool IsNumber(const QVariant& value) {
 }
 
 double Leading(const QVariant& value) {
-    return value.isValid() && !value.isNull() ? vb::Val(value.toString()) : 0.0;
+    return value.isValid() && !value.isNull() ? vb::StoredVal(value.toString()) : 0.0;
 }
 
 bool Measured(const QVariant& units) {

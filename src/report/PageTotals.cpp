@@ -61,7 +61,9 @@ void ReportRunState::PageTotal() {
         t.ColumnX(MoneyColumn(t, QStringLiteral("ExtCostMinor"), QStringLiteral("GrossExtCostMinor")));
     const QString total2 = t.ColumnShowing(QStringLiteral("Total2"));
     const QString total3 = t.ColumnShowing(QStringLiteral("Total3"));
-    convert_cost(Totals.PageSum1, pounds, pence);
+    // The split is for the page's foot only: the page keeps its sum as a number, which the collection adds.
+    QVariant footAmount = Totals.PageSum1;
+    convert_cost(footAmount, pounds, pence);
     const double yFoot = FootY(TemplateCollectionText, Page.PageBottom);
     Out.SetFont(TemplateLevels, Out.DocHandle, kItemLevel);
     if (Number(Totals.PageSum1) != 0) {
@@ -84,9 +86,9 @@ void ReportRunState::PageTotal() {
         }
     }
     if (CurrentPage) {
-        CurrentPage->SetTotal(Totals.PageSum1);
-        CurrentPage->SetTotal2(Totals.PageSum2);
-        CurrentPage->SetTotal3(Totals.PageSum3);
+        CurrentPage->SetTotal(Number(Totals.PageSum1));
+        CurrentPage->SetTotal2(Number(Totals.PageSum2));
+        CurrentPage->SetTotal3(Number(Totals.PageSum3));
     }
     Totals.ClearPageSums();
     PageResourceTotals();

@@ -57,9 +57,7 @@ std::unique_ptr<QSaveFile> OpenExportFile(const QString& path) {
 
 // The number a quantity text begins with, in the decimal separator of any locale; 0 when none.
 double QuantityValue(const QVariant& quantity) {
-    const QString text = quantity.toString();
-    double value = 0;
-    return vb::ParseStoredNumber(text, &value) ? value : vb::Val(vb::ToDecimalPoint(text));
+    return vb::StoredVal(quantity.toString());
 }
 
 // The workbook of a run that ends at its set-up is not shown.

@@ -1,10 +1,14 @@
-// `dvtool eval`, `fmtqty`, `level` and `seccode`: what they print, and a fault's value and text.
+// `dvtool eval`, `fmtqty`, `level` and `seccode`: what they print, and a fault's value and text; the cost
+// plan of rates written under another locale.
 
+#include "DvtoolBillTest.h"
 #include "DvtoolRunner.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,6 +35,35 @@ TEST(CalcDvtool, PrintsValuesAndOnAFaultTheValueAndItsText) {
         EXPECT_EQ(r.out.toStdString(), c.out) << c.args.join(' ').toStdString();
     }
     EXPECT_EQ(RunDvtool({"eval", "abc"}).err, "Error evaluating 'abc' as a constant.\n");
+}
+
+// Rate and quantity texts written with a point and with a decimal comma (a bill made or imported under
+// another locale holds either), costed in the C locale and in one that writes decimal commas: each rate keeps
+// its value and the heading gets their sum.
+using CostPlanLocales = testsupport::DvtoolBillTest;
+
+TEST_F(CostPlanLocales, RatesWrittenUnderAnyLocaleKeepTheirValue) {
+    for (const QString locale : {"C", "de_DE.UTF-8"}) {
+        SCOPED_TRACE(locale.toStdString());
+        const std::optional<QStringList> environment =
+            testsupport::LocaleEnvironment(locale, dir.file("locales"));
+        if (!environment)
+            GTEST_SKIP() << "the locale " << locale.toStdString()
+                         << " is not installed and localedef cannot make it (package locales)";
+        const QString copy = dir.file(QFileInfo(locale).baseName() + ".dvp");
+        ASSERT_TRUE(QFile::copy(bill, copy));
+        Run({"sql", copy,
+             "INSERT INTO tblMainData ([Primary Code], [Level], Description, Units, Quantity, [Actual "
+             "Quantity], "
+             "[Net Rate], NetRateVal, UID) VALUES ('A', 1, 'Works', NULL, NULL, NULL, NULL, NULL, 0), "
+             "('A.1', 4, "
+             "'Trench', 'm', '2', '2', '1244.58', 1244.58, 0), ('A.2', 4, 'Wall', 'm', '1,5', '1,5', '10,5', "
+             "10.5, 0)"});
+        const Result r = RunDvtool({"costplan", copy}, dir.path(), {}, *environment);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(Lines({"sql", copy, "SELECT [Primary Code], NetRateVal FROM tblMainData ORDER BY ItemID"}),
+                  QStringList({"Primary Code\tNetRateVal", "A\t2504.91", "A.1\t1244.58", "A.2\t10.5"}));
+    }
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 // has a labour line of 4.625) through every view and output of its money: each total is the printed bill's.
 
 #include "DvtoolRunner.h"
+#include "OtherPrograms.h"
 #include "ReportFixture.h"
-#include "SheetsAsShown.h"
 
 #include <QRegularExpression>
 
@@ -122,7 +122,7 @@ TEST_F(OneTotal, EveryViewAndWorkbookShowsThePrintedBillsTotal) {
         books << dir.file(QString("analysis/%1.xlsx").arg(tool));
         QFile::rename(written.trimmed().section(u'\n', -1), books.back());
     }
-    const auto shown = sheetsshown::ShownByOtherProgram(dir, books);
+    const auto shown = testsupport::SheetsShownByLibreOffice(books, dir.path());
     auto sheet = [&](const char* name) {
         const auto found = shown.find(name);
         EXPECT_NE(found, shown.end()) << name;

@@ -125,8 +125,8 @@ TEST_F(PageRun, PageTotalsGoToTheFootLineOfTheMoneyColumns) {
               "INSERT INTO Columns (Name, [Value]) VALUES ('5', '19.5')"});
     const QString t = dir.file("t.dvt");
     EXPECT_EQ(Run({"page-total", t, "980.5"}).out.toStdString(),
-              "text 19.5 27.5 2 980.50\ntotals 980.50 0 0\n");
-    EXPECT_EQ(Run({"page-total", t, "0", "12"}).out.toStdString(), "totals 0.00 12 0\n");
+              "text 19.5 27.5 2 980.50\ntotals 980.5 0 0\n");
+    EXPECT_EQ(Run({"page-total", t, "0", "12"}).out.toStdString(), "totals 0 12 0\n");
 
     Template({"DELETE FROM ColContents", "DELETE FROM Columns",
               "INSERT INTO ColContents (Name, [Value]) VALUES ('5', 'ExtCostMajor'), ('6', 'ExtCostMinor')",

@@ -3,12 +3,12 @@
 // columns are named by letters.
 
 #include "DvtoolRunner.h"
+#include "OtherPrograms.h"
 #include "ReportFixture.h"
 #include "report/TemplateLookups.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <map>
 
@@ -16,6 +16,7 @@ namespace {
 
 using testsupport::DvtoolResult;
 using testsupport::Exec;
+using testsupport::PdfPages;
 using testsupport::RunDvtool;
 
 QString ShippedTemplate() {
@@ -76,15 +77,6 @@ protected:
                           "chkIncludePrices=1", "chkPageTotals=1", "chkIncludeSectionInfo=1",
                           "txtCollectionSummary=Carried to Summary", "txtFinalSummary=To Final Summary"},
                          dir.path());
-    }
-    // The text of each page of a PDF, laid out as printed.
-    static QStringList PdfPages(const QString& path) {
-        QProcess text;
-        text.start("pdftotext", {"-layout", path, "-"});
-        EXPECT_TRUE(text.waitForFinished(30000));
-        QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split('\f');
-        if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
-        return pages;
     }
     // The amount of each printed bill page, from the references the run wrote ("1/page/letter").
     std::map<int, qint64> PageAmounts() {

@@ -4,8 +4,8 @@
 // workbooks hold is one the program computes.
 
 #include "DvtoolRunner.h"
+#include "OtherPrograms.h"
 #include "ReportFixture.h"
-#include "SheetsAsShown.h"
 #include "platform/excel/FormulaEval.h"
 #include "platform/excel/WorkbookReader.h"
 
@@ -104,7 +104,7 @@ TEST_F(WorkbookValues, AnotherProgramShowsEveryFormulaWithTheProgramsOwnValue) {
         EXPECT_EQ(excel::UnevaluatedFormulas(*book), QStringList()) << path.toStdString();
         books[QFileInfo(path).completeBaseName()] = std::move(book);
     }
-    const auto shown = sheetsshown::ShownByOtherProgram(dir, workbooks);
+    const auto shown = testsupport::SheetsShownByLibreOffice(workbooks, dir.path());
     EXPECT_EQ(shown.count("Detail-Sheet1") + shown.count("Resources-Sheet1"), 0u) << "a blank sheet is left";
 
     // Each formula cell shows the value kept with it, which is the program's own.

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <locale.h>
 
 namespace testsupport {
 
@@ -22,12 +23,17 @@ QString DriverErr(const QString& err) {
     return lines.join(u'\n');
 }
 
-DvtoolResult RunDvtool(const QStringList& args, const QString& folder, const QByteArray& input) {
+DvtoolResult RunDvtool(const QStringList& args, const QString& folder, const QByteArray& input,
+                       const QStringList& environment) {
     QProcess p;
-    if (!folder.isEmpty()) {
+    if (!folder.isEmpty() || !environment.isEmpty()) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DV_DATA_FOLDER"), folder);
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder + QStringLiteral("/settings"));
+        if (!folder.isEmpty()) {
+            env.insert(QStringLiteral("DV_DATA_FOLDER"), folder);
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder + QStringLiteral("/settings"));
+        }
+        for (const QString& entry : environment)
+            env.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
         p.setProcessEnvironment(env);
     }
     p.start(DvtoolPath(), args);
@@ -41,6 +47,19 @@ DvtoolResult RunDvtool(const QStringList& args, const QString& folder, const QBy
     result.out = QString::fromUtf8(p.readAllStandardOutput());
     result.err = QString::fromUtf8(p.readAllStandardError());
     return result;
+}
+
+std::optional<QStringList> LocaleEnvironment(const QString& name, const QString& folder) {
+    if (name == "C") return QStringList{"LC_ALL=C"};
+    if (locale_t l = newlocale(LC_ALL_MASK, name.toLatin1().constData(), locale_t(nullptr))) {
+        freelocale(l);
+        return QStringList{"LC_ALL=" + name};
+    }
+    QDir().mkpath(folder);
+    QProcess make;
+    make.start("localedef", {"-i", name.section('.', 0, 0), "-f", "UTF-8", QDir(folder).filePath(name)});
+    if (!make.waitForFinished(120000) || !QDir(QDir(folder).filePath(name)).exists()) return std::nullopt;
+    return QStringList{"LC_ALL=" + name, "LOCPATH=" + folder};
 }
 
 } // namespace testsupport

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace testsupport {
 
@@ -24,7 +25,13 @@ QString DvtoolPath();
 // out, so that a comparison does not depend on where the tests run.
 QString DriverErr(const QString& err);
 
+// `environment`: NAME=VALUE entries set in the driver's environment besides (LC_ALL=de_DE.UTF-8 runs it in
+// that locale).
 DvtoolResult RunDvtool(const QStringList& args, const QString& folder = QString(),
-                       const QByteArray& input = {});
+                       const QByteArray& input = {}, const QStringList& environment = {});
+
+// The environment entries that run a driver in the locale `name` ("de_DE.UTF-8"): the system's locale when it
+// has it, else one made here by localedef in `folder` (named by LOCPATH); none when neither can be.
+std::optional<QStringList> LocaleEnvironment(const QString& name, const QString& folder);
 
 } // namespace testsupport

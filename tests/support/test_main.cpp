@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "core/ErrorReporting.h"
 #include "core/mdlGlobal.h"
+#include "platform/os/Os.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Ui.h"
 
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
+    os::KeepLibraryNumbersInCForm(); // as the program does
     QApplication::setApplicationName("Dunvary");
     // The real dialogs are installed as the program installs them; unattended, they answer nothing a script
     // did not.

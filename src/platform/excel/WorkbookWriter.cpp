@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QStringEncoder>
 #include <algorithm>
+#include <locale.h>
 #include <set>
 #include <tuple>
 #include <unordered_map>
@@ -293,6 +294,30 @@ QString WriteSheet(lxw_workbook* book, FileFormats& formats, const Worksheet& sh
     return {};
 }
 
+// While it lives this thread writes numbers with printf in the C form: libxlsxwriter writes values, widths
+// and heights so, and the file format knows only "." without grouping, whatever the user's locale.
+class CNumbersInThisThread {
+public:
+    CNumbersInThisThread() {
+        if (locale_t base = duplocale(LC_GLOBAL_LOCALE)) {
+            c_ = newlocale(LC_NUMERIC_MASK, "C", base);
+            if (!c_) freelocale(base);
+        }
+        if (c_) before_ = uselocale(c_);
+    }
+    ~CNumbersInThisThread() {
+        if (!c_) return;
+        uselocale(before_);
+        freelocale(c_);
+    }
+    CNumbersInThisThread(const CNumbersInThisThread&) = delete;
+    CNumbersInThisThread& operator=(const CNumbersInThisThread&) = delete;
+
+private:
+    locale_t c_ = nullptr;
+    locale_t before_ = nullptr;
+};
+
 } // namespace
 
 bool Workbook::SaveAs(const QString& path, QString* error, QString* note) const {
@@ -306,6 +331,7 @@ bool Workbook::SaveAs(const QString& path, QString* error, QString* note) const 
     } catch (const ExcelError& e) {
         return fail(e.Reason());
     }
+    const CNumbersInThisThread cNumbers;
     lxw_workbook_options options{};
     options.constant_memory = LXW_FALSE;
     options.tmpdir = nullptr;

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QUrl>
+#include <clocale>
 
 namespace os {
 
@@ -20,6 +21,10 @@ QString AppPath() {
     if (QCoreApplication::instance()) return QCoreApplication::applicationDirPath();
     // Before the application object exists: the executable's link in /proc names it.
     return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
+}
+
+void KeepLibraryNumbersInCForm() {
+    std::setlocale(LC_NUMERIC, "C");
 }
 
 int VersionMajor() {

@@ -42,6 +42,12 @@ private:
     std::unique_ptr<QLockFile> lock_;
 };
 
+// Puts the C library's numbers back in their C form ("." and no grouping) after the application object took
+// the locale from the environment: libraries that write or read files with printf and strtod then keep the
+// file formats' own numbers. The figures the user sees take their separators from Qt, which this leaves
+// alone.
+void KeepLibraryNumbersInCForm();
+
 // Opens a file or folder with the desktop's handler; false when none could be started.
 bool OpenWithDesktop(const QString& path);
 

@@ -56,6 +56,10 @@ qint16 CInt(double value, int* err = nullptr);
 // an optional sign, digits with at most one decimal separator of any locale, and an optional exponent. False
 // for anything else ("nan" and "inf" included) and for a value beyond the range of a double.
 bool ParseStoredNumber(const QString& text, double* value);
+// A stored quantity or rate text as a number: the whole text when ParseStoredNumber reads it (the program
+// stores such texts as they were written under the user's locale), else its leading number with the
+// decimal separator of any locale; 0 when none.
+double StoredVal(const QString& text);
 // True when CDbl would read the text.
 bool IsNumeric(const QString& text);
 bool IsNumeric(const QVariant& value);

@@ -211,6 +211,11 @@ bool ParseStoredNumber(const QString& text, double* value) {
     return true;
 }
 
+double StoredVal(const QString& text) {
+    double value = 0;
+    return ParseStoredNumber(text, &value) ? value : Val(ToDecimalPoint(text));
+}
+
 namespace {
 
 // A sign, digits and at most one point, with a digit among them: a text that is one number as it stands.

@@ -100,10 +100,8 @@ void ReportRunState::PrintExtCostMajor(double x) {
     StageText.clear();
     StageText.reserve(kChecking.size() + quantity.size());
     StageText.append(kChecking).append(quantity);
-    // The amount to the cent, as its "Standard" text reads back in the user's format.
-    const QString standard =
-        vb::Format(Amount(CurrentItem.ActualQuantity(), CurrentItem.RateVal()), QStringLiteral("Standard"));
-    const double amount = vb::CDbl(standard);
+    // The amount to the cent, as its whole units and hundredths print it.
+    const double amount = AsPrinted(Amount(CurrentItem.ActualQuantity(), CurrentItem.RateVal()));
     // In cost plan mode only the plan's top lines add up.
     if (!CostPlanOn || CurrentItem.level().toDouble() == 0) AddTo(Totals.PageSum1, amount);
     ItemExtension = amount;
@@ -164,12 +162,11 @@ void ReportRunState::PrintValue(double x) {
         return;
     }
     const double amount = Amount(CurrentItem.MeasuredQuantity(), CurrentItem.RateVal());
-    const QString fixed = vb::Format(amount, QStringLiteral("Fixed"));
     Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignRight, vb::FormatNumber(amount, kMoney));
     if (Options().OutputOption == kExcel)
         if (excel::Worksheet* sheet = FormattedSheet())
-            sheet->Cells(XLCurrentRow, 3).SetValue(CellValue(fixed));
-    if (Options().OutputOption == kText) ExportLine += TextField(fixed);
+            sheet->Cells(XLCurrentRow, 3).SetValue(AsPrinted(amount));
+    if (Options().OutputOption == kText) ExportLine += TextField(vb::Format(amount, QStringLiteral("Fixed")));
     AddTo(Totals.PageSum1, AsPrinted(amount));
 }
 
@@ -183,5 +180,5 @@ void ReportRunState::PrintCostPerM2(double x) {
     Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignRight, text);
     if (Options().OutputOption == kExcel)
         if (excel::Worksheet* sheet = FormattedSheet())
-            sheet->Cells(XLCurrentRow, 1).SetValue(CellValue(text));
+            sheet->Cells(XLCurrentRow, 1).SetValue(AsPrinted(amount));
 }

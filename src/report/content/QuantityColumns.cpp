@@ -91,16 +91,19 @@ void ReportRunState::PrintPercent(double x) {
         return;
     }
     QString percentage;
+    std::optional<double> percent;
     const std::optional<double> measured = ColumnNumber(CurrentItem.MeasuredQuantity());
     const std::optional<double> whole = ColumnNumber(quantity);
-    if (measured && whole && *whole != 0)
-        percentage = vb::Format(*measured / *whole * 100, QStringLiteral("Fixed"));
-    else
+    if (measured && whole && *whole != 0) {
+        percent = *measured / *whole * 100;
+        percentage = vb::Format(*percent, QStringLiteral("Fixed"));
+    } else {
         ColumnStepFailed(kLinePercent, kErrTypeMismatch, kTypeMismatchText);
+    }
     Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignRight, percentage);
     if (Options().OutputOption == kExcel)
         if (excel::Worksheet* sheet = FormattedSheet())
-            sheet->Cells(XLCurrentRow, 6).SetValue(CellValue(percentage));
+            sheet->Cells(XLCurrentRow, 6).SetValue(percent ? QVariant(AsPrinted(*percent)) : QVariant());
     if (Options().OutputOption == kText) ExportLine += TextField(percentage);
 }
 

@@ -95,9 +95,9 @@ void ReportRunState::WriteExtraRates() {
     if (!sheet || !ReportRecordset) return;
     for (int k = 2; k <= 6; ++k) {
         if (!Options().Dialog.Checked(QStringLiteral("chkRate%1").arg(k))) continue;
-        // The work table's "net rate k" read for its leading number; an empty one is 0.
+        // The work table's "net rate k" as a stored number; an empty one is 0.
         const QVariant stored = ReportRecordset->Value(QStringLiteral("net rate%1").arg(k));
-        const double rate = vb::Val(NullToDefault(stored, QStringLiteral("0")).toString());
+        const double rate = vb::StoredVal(NullToDefault(stored, QStringLiteral("0")).toString());
         excel::Range cell = sheet->Cells(XLCurrentRow, XLRateColumns[size_t(k)]);
         cell.SetValue(rate);
         cell.SetNumberFormat(kSheetRateFormat);

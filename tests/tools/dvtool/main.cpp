@@ -2,6 +2,7 @@
 
 #include "core/Startup.h"
 #include "excel/BillWorkbook.h"
+#include "platform/os/Os.h"
 #include "platform/ui/Ui.h"
 #include "report/EnginePrinter.h"
 
@@ -38,6 +39,7 @@ int main(int argc, char* argv[]) {
          (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    os::KeepLibraryNumbersInCForm(); // as the program does
     QApplication::setApplicationName("Dunvary");
     QTextStream out(stdout);
     QTextStream err(stderr);

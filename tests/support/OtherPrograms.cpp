@@ -1,8 +1,4 @@
-#pragma once
-// Workbooks as another spreadsheet program shows them with its default settings: each sheet converted to CSV
-// by LibreOffice in one run, which shows the values kept with the formulas without computing them again.
-
-#include "TestSupport.h"
+#include "OtherPrograms.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,12 +6,19 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
-#include <map>
 
-namespace sheetsshown {
+namespace testsupport {
 
-// The rows of a CSV text; quoted fields may hold commas, quotes and line breaks.
-inline QList<QStringList> ParseCsv(const QString& text) {
+QStringList PdfPages(const QString& path) {
+    QProcess text;
+    text.start("pdftotext", {"-layout", path, "-"});
+    EXPECT_TRUE(text.waitForFinished(30000));
+    QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split('\f');
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
+    return pages;
+}
+
+QList<QStringList> ParseCsv(const QString& text) {
     QList<QStringList> rows;
     QStringList row;
     QString field;
@@ -45,23 +48,23 @@ inline QList<QStringList> ParseCsv(const QString& text) {
     return rows;
 }
 
-// The sheets of each workbook as the other program shows them, through CSV files of one sheet each:
-// "<workbook>-<sheet>" → rows. Its profile (in `dir`) is new, so its settings are its defaults.
-inline std::map<QString, QList<QStringList>> ShownByOtherProgram(const testsupport::TempDir& dir,
-                                                                 const QStringList& workbooks) {
+std::map<QString, QList<QStringList>> SheetsShownByLibreOffice(const QStringList& workbooks,
+                                                               const QString& folder, bool asShown) {
     const QString soffice = QStandardPaths::findExecutable("soffice");
     EXPECT_FALSE(soffice.isEmpty()) << "LibreOffice is missing: scripts/install-deps installs it";
+    const QString csv = QDir(folder).filePath("csv");
     QProcess p;
-    // Each sheet to its own file, values as stored (not as formatted), UTF-8.
-    p.start(soffice,
-            QStringList{"--headless", "--norestore", "-env:UserInstallation=file://" + dir.file("profile"),
-                        "--convert-to",
-                        "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1",
-                        "--outdir", dir.file("csv")} +
-                workbooks);
+    // Each sheet to its own file, UTF-8; the ninth token chooses the cells as shown or as stored.
+    const QString filter =
+        QString("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,%1,false,false,-1")
+            .arg(asShown ? "true" : "false");
+    p.start(soffice, QStringList{"--headless", "--norestore",
+                                 "-env:UserInstallation=file://" + QDir(folder).filePath("profile"),
+                                 "--convert-to", filter, "--outdir", csv} +
+                         workbooks);
     EXPECT_TRUE(p.waitForFinished(240000)) << "LibreOffice did not end";
     std::map<QString, QList<QStringList>> shown;
-    for (const QFileInfo& f : QDir(dir.file("csv")).entryInfoList({"*.csv"}, QDir::Files)) {
+    for (const QFileInfo& f : QDir(csv).entryInfoList({"*.csv"}, QDir::Files)) {
         QFile file(f.filePath());
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         shown[f.completeBaseName()] = ParseCsv(QString::fromUtf8(file.readAll()));
@@ -70,4 +73,4 @@ inline std::map<QString, QList<QStringList>> ShownByOtherProgram(const testsuppo
     return shown;
 }
 
-} // namespace sheetsshown
+} // namespace testsupport
