@@ -1,6 +1,7 @@
 #include "platform/excel/WorkbookReader.h"
 
 #include "platform/excel/XlsFormulaResults.h"
+#include "platform/os/LimitedRead.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -457,10 +458,10 @@ using FormulaResults = std::map<QString, std::vector<FormulaResult>>;
 // The file's records checked and its formula results read, before FreeXL sees the file (it trusts the
 // lengths inside records).
 FormulaResults CheckedFormulaResults(const QString& path, ReadBudget& budget) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) throw ReadError("it cannot be opened (" + f.errorString() + ")");
-    budget.Unpack(f.size(), false);
+    QFile f;
     QString why;
+    if (!os::OpenForReading(f, path, &why)) throw ReadError("it cannot be opened (" + why + ")");
+    budget.Unpack(f.size(), false);
     auto results = ReadXlsFormulaResults(f.read(f.size()), &why);
     if (!results) throw ReadError("it is not a readable workbook (" + why + ")");
     return std::move(*results);
@@ -540,8 +541,9 @@ std::unique_ptr<Workbook> ReadXls(const QString& path, ReadBudget& budget) {
 }
 
 bool LooksLikeZip(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
+    QFile f;
+    QString why;
+    if (!os::OpenForReading(f, path, &why)) return false;
     return f.read(4) == QByteArray("PK\x03\x04", 4);
 }
 
@@ -552,7 +554,9 @@ std::unique_ptr<Workbook> OpenWorkbook(const QString& path, QString* error, cons
         if (error) *error = "The workbook " + path + " cannot be read: " + why + ".";
         return nullptr;
     };
-    if (!QFileInfo(path).isFile()) return fail("the file is not there");
+    if (!QFileInfo::exists(path)) return fail("the file is not there");
+    // The libraries below open the file by its name: a pipe or device is refused before they wait on it.
+    if (QString why; !os::IsReadableFile(path, &why)) return fail(why);
     try {
         ReadBudget budget(limits);
         auto book = LooksLikeZip(path) ? ReadXlsx(path, budget) : ReadXls(path, budget);
