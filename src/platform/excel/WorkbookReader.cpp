@@ -549,6 +549,16 @@ bool LooksLikeZip(const QString& path) {
 
 } // namespace
 
+WorkbookLimits LimitsForFileSize(const WorkbookLimits& limits, qint64 bytes) {
+    const qint64 b = std::max<qint64>(bytes, 0);
+    WorkbookLimits l;
+    l.unpackedBytes = std::min(limits.unpackedBytes, std::max(qint64(8) << 20, 100 * b));
+    l.partNodes = std::min(limits.partNodes, std::max<qint64>(500'000, 40 * b));
+    l.cells = std::min(limits.cells, std::max<qint64>(250'000, 4 * b));
+    l.sharedStrings = std::min(limits.sharedStrings, std::max<qint64>(100'000, 2 * b));
+    return l;
+}
+
 std::unique_ptr<Workbook> OpenWorkbook(const QString& path, QString* error, const WorkbookLimits& limits) {
     auto fail = [&](const QString& why) -> std::unique_ptr<Workbook> {
         if (error) *error = "The workbook " + path + " cannot be read: " + why + ".";
@@ -558,7 +568,7 @@ std::unique_ptr<Workbook> OpenWorkbook(const QString& path, QString* error, cons
     // The libraries below open the file by its name: a pipe or device is refused before they wait on it.
     if (QString why; !os::IsReadableFile(path, &why)) return fail(why);
     try {
-        ReadBudget budget(limits);
+        ReadBudget budget(LimitsForFileSize(limits, QFileInfo(path).size()));
         auto book = LooksLikeZip(path) ? ReadXlsx(path, budget) : ReadXls(path, budget);
         book->SetReadOnly(true);
         book->SetPath(path);
