@@ -1,6 +1,7 @@
 #pragma once
-// Reading a whole file that the user chose, with a bound on its bytes: the size a file reports cannot be
-// trusted (a device such as /dev/zero reports 0 and never ends), so the read itself stops at the bound.
+// Reading a file that the user chose: only a regular file is opened (a pipe or a device may wait or never end),
+// and a whole file is read with a bound on its bytes: the size a file reports cannot be trusted (it may grow
+// while it is read), so the read itself stops at the bound.
 
 #include <QByteArray>
 #include <QString>
