@@ -133,9 +133,9 @@ void DimReport::Xlunderline2() {
 
 // DVPT read once: the first row of each code, codes compared without regard to case (as Find does). A failed
 // read is reported and the report goes on without references. A configuration that has printed no bill yet
-// has no DVPT: there are no references yet. DVPT holds the last printed bill's items: when one of them differs
-// in code or description from this bill's item of the same key, that was another bill, whose pages are not
-// this bill's (an item deleted since is no sign of that).
+// has no DVPT: there are no references yet. DVPT holds the last printed bill's items: when one of them
+// differs in code or description from this bill's item of the same key, that was another bill, whose pages
+// are not this bill's (an item deleted since is no sign of that).
 void DimReport::ReadPageReferences() {
     pageRefs_.clear();
     if (!TableExists(QStringLiteral("DVPT"), ConfigConnection)) return;

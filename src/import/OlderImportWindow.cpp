@@ -1,9 +1,9 @@
 #include "import/OlderImportWindow.h"
 
 #include "bill/BillHost.h"
+#include "core/AppWindows.h"
 #include "core/FormHelpers.h"
 #include "core/RecentFiles.h"
-#include "core/AppWindows.h"
 #include "core/Service.h"
 #include "core/mdlGlobal.h"
 #include "import/ImportShared.h"

@@ -160,7 +160,8 @@ TEST_F(DimReportTest, NoReferencesBeforeABillReportNorFromAnotherBill) {
     EXPECT_EQ(Count("A/3/B"), 0);
 
     MakeDvpt();
-    ASSERT_EQ(ConfigConnection->Execute("UPDATE DVPT SET Description = 'Formwork' WHERE ItemID = ?", {kg_}), 0);
+    ASSERT_EQ(ConfigConnection->Execute("UPDATE DVPT SET Description = 'Formwork' WHERE ItemID = ?", {kg_}),
+              0);
     Run();
     EXPECT_TRUE(Find("wrap", "Reinforcement", 8.89));
     EXPECT_EQ(Count("A/3/B"), 0);

@@ -1,6 +1,6 @@
 // Each write that replaces a document with a new file, while another program (the engine's own shell) is
-// part-way through a write of that document: the replacement is refused with the in-use message, and the other
-// program's commit, which the replacement would have lost, is in the document afterwards.
+// part-way through a write of that document: the replacement is refused with the in-use message, and the
+// other program's commit, which the replacement would have lost, is in the document afterwards.
 
 #include "DbTestSupport.h"
 #include "DvtoolRunner.h"
@@ -48,7 +48,8 @@ TEST(ReplaceWhileWritten, EachReplacingWriteRefusesAndTheOtherWritersRowSurvives
         const auto made = RunDvtool(c.make, dir.path());
         ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
         const QStringList replace = c.replace.isEmpty() ? c.make : c.replace;
-        const QString document = c.replace.isEmpty() ? c.make[c.make[0] == "import-excel" ? 2 : 3] : c.replace.last();
+        const QString document =
+            c.replace.isEmpty() ? c.make[c.make[0] == "import-excel" ? 2 : 3] : c.replace.last();
         testsupport::OtherWriter other(document);
         ASSERT_TRUE(other.Held());
         const auto r = RunDvtool(replace, dir.path());

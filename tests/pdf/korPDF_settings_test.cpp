@@ -169,7 +169,8 @@ TEST(korPDFSettings, ADocumentThatDoesNotFitSaysTheDiskIsFullAndKeepsTheOldFile)
     const QString path = tmp.file("out.pdf");
     ASSERT_TRUE(WriteFile(path, "the old document"));
     ui::ScriptedAnswers s;
-    s.Expect("Cannot write the PDF file " + path + ".\r\nThe disk is full. The file as it was before is kept.",
+    s.Expect("Cannot write the PDF file " + path +
+                 ".\r\nThe disk is full. The file as it was before is kept.",
              ui::vbOK);
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);

@@ -45,7 +45,8 @@ void SetOpener(Opener opener) {
 
 QString CheckJetSignature(const QString& path) {
     QFile file;
-    if (QString why; !os::OpenForReading(file, path, &why)) return "The file " + path + " cannot be read: " + why;
+    if (QString why; !os::OpenForReading(file, path, &why))
+        return "The file " + path + " cannot be read: " + why;
     const QByteArray head = file.read(kSignatureLength);
     if (head.size() < kSignatureLength) return "The file " + path + " is too short to be a Jet database.";
     if (!head.startsWith(QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20)))

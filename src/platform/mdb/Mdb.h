@@ -88,8 +88,8 @@ void SetOpener(Opener opener);
 // asked for. A file that is not such a database is refused with the reason before the reader runs.
 std::unique_ptr<Database> OpenJetFile(const QString& path, QString* why);
 
-// The bounds of one run of the reader program: the installed ones are the most any file gets, far above what a
-// real file needs; a run on a file gets bounds scaled to its size within them (ReaderLimitsFor).
+// The bounds of one run of the reader program: the installed ones are the most any file gets, far above what
+// a real file needs; a run on a file gets bounds scaled to its size within them (ReaderLimitsFor).
 struct ReaderLimits {
     qint64 memoryBytes = qint64(2) << 30; // its address space (resident size in address-sanitizer builds)
     int cpuSeconds = 30;

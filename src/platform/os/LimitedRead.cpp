@@ -23,7 +23,7 @@ QString LimitText(qint64 limit) {
 } // namespace
 
 bool OpenForReading(QFile& file, const QString& path, QString* why) {
-    // Without waiting: a pipe then opens at once, and is refused below like any other file that is not regular.
+    // Without waiting: a pipe then opens at once, to be refused below like any file that is not regular.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         *why = qt_error_string(errno);

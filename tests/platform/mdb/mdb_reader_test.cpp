@@ -118,8 +118,8 @@ TEST(MdbReader, RefusesWhatIsNotAJetDatabaseBeforeReadingIt) {
 }
 
 // The bounds of a run follow the file's size: a file under a megabyte, sound or damaged, is done with within
-// five seconds a run (a listing and a table read within ten), its answer held to a few times its size; a large
-// file gets the installed bounds, and never more.
+// five seconds a run (a listing and a table read within ten), its answer held to a few times its size; a
+// large file gets the installed bounds, and never more.
 TEST(MdbReaderLimits, ScaleWithTheFileWithinTheInstalledBounds) {
     const mdb::ReaderLimits most = mdb::CurrentReaderLimits();
     const mdb::ReaderLimits small = mdb::ReaderLimitsFor(128 << 10);
@@ -162,8 +162,9 @@ TEST(MdbReader, ASlowOrFloodingReaderEndsInAMessageAtTheBoundsOfTheFile) {
     QString why;
     qputenv("DV_MDB_READER", reader("slow", "exec sleep 600"));
     EXPECT_FALSE(mdb::OpenJetFile(sample, &why));
-    EXPECT_EQ(why, "The file " + sample + " cannot be read: reading it took longer than 4 seconds; the file may "
-                                          "be damaged.");
+    EXPECT_EQ(why, "The file " + sample +
+                       " cannot be read: reading it took longer than 4 seconds; the file may "
+                       "be damaged.");
     EXPECT_EQ(limit, 4000);
     EXPECT_GT(waits, 20);
 
@@ -176,8 +177,9 @@ TEST(MdbReader, ASlowOrFloodingReaderEndsInAMessageAtTheBoundsOfTheFile) {
 
     qputenv("DV_MDB_READER", reader("flood", "exec cat /dev/zero"));
     EXPECT_FALSE(mdb::OpenJetFile(sample, &why));
-    EXPECT_EQ(why, "The file " + sample + " cannot be read: it holds more than 17 MB to read; the file may be "
-                                          "damaged.");
+    EXPECT_EQ(why, "The file " + sample +
+                       " cannot be read: it holds more than 17 MB to read; the file may be "
+                       "damaged.");
     mdb::SetReaderWait({});
     qputenv("DV_MDB_READER", saved);
 }

@@ -47,8 +47,8 @@ TEST(OsVersionRecord, ThisPlatformBelongsToNeitherOlderFamily) {
     EXPECT_EQ(r.recordSize, 156);
 }
 
-// The bytes read stop at the limit whatever size the file reports; a device (/dev/zero never ends), a pipe or a
-// folder is no file to read.
+// The bytes read stop at the limit whatever size the file reports; a device (/dev/zero never ends), a pipe or
+// a folder is no file to read.
 TEST(OsLimitedRead, ReadsAFileWithinTheLimitWholeAndRefusesPastIt) {
     testsupport::TempDir tmp;
     auto write = [&](const QString& name, const QByteArray& bytes) {
