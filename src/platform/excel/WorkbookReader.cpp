@@ -45,6 +45,9 @@ public:
             throw ReadError("it holds more than " + Count(limits_.cells) + " cells");
         kept_ += n;
     }
+    // The cells an .xls sheet may declare: FreeXL sets memory aside for each, held or not, and a sparse sheet
+    // declares many times the cells it holds.
+    qint64 DeclaredCells() const { return 16 * limits_.cells; }
     void SharedString() {
         if (++shared_ > limits_.sharedStrings)
             throw ReadError("it holds more than " + Count(limits_.sharedStrings) + " shared strings");
@@ -462,7 +465,7 @@ FormulaResults CheckedFormulaResults(const QString& path, ReadBudget& budget) {
     QString why;
     if (!os::OpenForReading(f, path, &why)) throw ReadError("it cannot be opened (" + why + ")");
     budget.Unpack(f.size(), false);
-    auto results = ReadXlsFormulaResults(f.read(f.size()), &why);
+    auto results = ReadXlsFormulaResults(f.read(f.size()), &why, budget.DeclaredCells());
     if (!results) throw ReadError("it is not a readable workbook (" + why + ")");
     return std::move(*results);
 }

@@ -115,6 +115,26 @@ TEST(WorkbookLimits, SmallZipBombsAreRefused) {
     }
 }
 
+// An .xls sheet of 3 KB whose DIMENSION record declares the whole grid, 65,536 rows by 256 columns: FreeXL
+// would set aside memory for each of those 16 million cells. It is refused before FreeXL reads it.
+TEST(WorkbookLimits, AnXlsSheetDeclaringMillionsOfCellsIsRefusedBeforeItIsRead) {
+    namespace xls = testsupport::xls;
+    testsupport::TempDir dir;
+    QByteArray stream = xls::WorkbookStream(3);
+    const QByteArray declared =
+        xls::Record(0x0200, xls::U32(0) + xls::U32(6) + xls::U16(0) + xls::U16(2) + xls::U16(0));
+    ASSERT_TRUE(stream.contains(declared));
+    stream.replace(declared, xls::Record(0x0200, xls::U32(0) + xls::U32(65536) + xls::U16(0) + xls::U16(256) +
+                                                     xls::U16(0)));
+    QFile f(dir.file("grid.xls"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(xls::CompoundFile(stream));
+    f.close();
+    QString why;
+    EXPECT_FALSE(OpenWorkbook(f.fileName(), &why));
+    EXPECT_TRUE(why.contains("a sheet declares more than 4,000,000 cells")) << why.toStdString();
+}
+
 // A workbook of the program's own, 850 KB for 20,000 bill lines, unpacks to 7 times its size and holds about
 // one tag or attribute a byte: the limits for its size leave room many times over; from a few megabytes up
 // a file gets the full limits.
