@@ -47,6 +47,12 @@ int FailDiskFull(const QString& path) {
     return LastDbResult = jet::kErrDiskFull;
 }
 
+int FailInUse(const QString& path) {
+    LastErrorText = "Unable to compact database " + path +
+                    ": another program is using the file. Close it there and try again.";
+    return LastDbResult = jet::kErrUnspecified;
+}
+
 int FailReadOnly(const QString& path) {
     LastErrorText = "Unable to compact database " + path +
                     ": the file is read-only. Make it writable to open it in Dunvary.";
@@ -145,7 +151,10 @@ int CompactAndBackup(const QString& path, const QString& tempPath) {
         return Fail(path, jet::kErrUnspecified);
     if (IsReadOnly(st, path)) return FailReadOnly(path);
 
-    if (jet::IsFileInUse(path)) return Fail(path, jet::kErrUnspecified);
+    // Held against other writers until the compacted copy is in its place: a commit made to the document in
+    // between would be lost with it.
+    const jet::WriteHold held(path);
+    if (held.InUse()) return FailInUse(path);
     // Leftovers of interrupted runs (the document is whole); a copy another run is making now is left to it.
     if (tempPath.isEmpty())
         RemoveLeftoverWork(path);

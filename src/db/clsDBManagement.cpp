@@ -352,17 +352,17 @@ void clsDBManagement::CreateBill(const QString& strFilePath) {
 
     // The lists and the first rows go in a second transaction: the definitions above are committed already,
     // so nothing here can take them back. Each copy attaches the configuration file for its own statement.
-    InOneTransaction(mvarConnection, kCreateBill, [this] {
-        CopyListsAndFirstRows();
-        return true;
-    });
+    bool listsCopied = false;
+    InOneTransaction(mvarConnection, kCreateBill, [&] { return listsCopied = CopyListsAndFirstRows(); });
 
     mvarConnection->Close();
     ui::DoEvents();
     mvarConnection.reset();
+    // A bill without its classification lists is no bill to work in: none is left at the path.
+    if (!listsCopied) RemoveDatabaseFile(strFilePath);
 }
 
-void clsDBManagement::CopyListsAndFirstRows() {
+bool clsDBManagement::CopyListsAndFirstRows() {
     // The configuration path is quoted (a folder such as O'Brien's must not end the text early); the copy
     // lands in this connection's own file, so the target needs no IN clause of its own.
     const QString config = jet::EscapeQuotes(ConfigFolder + ConfigDbName);
@@ -373,8 +373,15 @@ void clsDBManagement::CopyListsAndFirstRows() {
             "ALTER TABLE [" + name + "] ADD PRIMARY KEY (ItemID)",
         };
         for (const QString& sql : statements) {
-            const int rc = mvarConnection->Execute(sql);
-            if (rc != 0) ErrBox(rc, mvarConnection->LastError().description);
+            if (const int rc = mvarConnection->Execute(sql); rc != 0) {
+                // Most often another program holds the configuration database just now.
+                LastDbResult = rc;
+                ErrBox(rc, "The new bill was not made: its classification lists could not be copied from the "
+                           "configuration database " +
+                               ConfigFolder + ConfigDbName + ". " + mvarConnection->LastError().description +
+                               " Try again when no other program is using it.");
+                return false;
+            }
         }
     }
 
@@ -388,6 +395,7 @@ void clsDBManagement::CopyListsAndFirstRows() {
         const int rc = mvarConnection->Execute(sql);
         if (rc != 0) ErrBox(rc, mvarConnection->LastError().description);
     }
+    return true;
 }
 
 void clsDBManagement::CreateRates(const QString& strFilePath) {

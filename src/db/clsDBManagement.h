@@ -30,7 +30,7 @@ public:
     // One table made from column descriptions; an error box on failure.
     void CreateTablex(const jet::ConnectionPtr& conActive, const QString& strTableName,
                       const QVector<TablexColumn>& arrColumns);
-    // A new project file at a path where no file lies.
+    // A new project file at a path where no file lies; none is left there when its lists cannot be copied.
     void CreateBill(const QString& strFilePath);
     // Adds the rate build-up table to an existing project or description library.
     void CreateRates(const QString& strFilePath);
@@ -60,8 +60,10 @@ private:
     // Makes an empty table; a failure is raised for `procedure`. False when the user asked to stop.
     bool CreateTable(const jet::ConnectionPtr& con, const QString& table, const QString& procedure);
     // A new project's classification lists, copied from the configuration file, and its first option and
-    // information rows; each failure is shown in an error box and the rest still run.
-    void CopyListsAndFirstRows();
+    // information rows. A list that cannot be copied (the configuration file held by another program) is
+    // shown in an error box and ends it: false, and CreateBill leaves no bill. A failed first row is shown
+    // and the rest still run.
+    bool CopyListsAndFirstRows();
     // The rate build-up table on `con`; false when the user asked to stop.
     bool CreateRatesOn(const jet::ConnectionPtr& con);
     // Runs `steps` (false: the user asked to stop) in one transaction on `con` and commits what they made; a

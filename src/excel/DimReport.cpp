@@ -18,7 +18,8 @@ namespace {
 
 constexpr double kPitch = 0.49;
 constexpr double kFirstLine = 2.4;
-const QString kPageRefSql = QStringLiteral("SELECT [Primary Code],[Page]  FROM DVPT");
+const QString kPageRefSql = QStringLiteral("SELECT ItemID,[Primary Code],Description,[Page]  FROM DVPT");
+const QString kBillCodesSql = QStringLiteral("SELECT ItemID,[Primary Code],Description FROM tblMainData");
 const QString kDimRowsSql = QStringLiteral("SELECT * from tblCalculations order by ItemID, orderno");
 
 // A field as text; Null as empty text.
@@ -139,16 +140,36 @@ void DimReport::Xlunderline2() {
 }
 
 // DVPT read once: the first row of each code, codes compared without regard to case (as Find does). A failed
-// read is reported and the report goes on without references.
+// read is reported and the report goes on without references. A configuration that has printed no bill yet
+// has no DVPT: there are no references yet. DVPT holds the last printed bill's items: when one of them
+// differs in code or description from this bill's item of the same key, that was another bill, whose pages
+// are not this bill's (an item deleted since is no sign of that).
 void DimReport::ReadPageReferences() {
     pageRefs_.clear();
-    jet::RecordsetPtr rs;
+    if (!TableExists(QStringLiteral("DVPT"), ConfigConnection)) return;
+    jet::RecordsetPtr rs, bill;
     LastDbResult = OpenRecordset(rs, ConfigConnection, kPageRefSql, true);
     if (LastDbResult != 0) {
         RecordsetFailed(kPageRefSql);
         return;
     }
+    LastDbResult = OpenRecordset(bill, bill_.conData(), kBillCodesSql, true);
+    if (LastDbResult != 0) {
+        RecordsetFailed(kBillCodesSql);
+        return;
+    }
+    const auto identity = [](const jet::RecordsetPtr& r) {
+        return Text(r, "Primary Code").toLower() + QChar(0) + Text(r, "Description");
+    };
+    QHash<qint32, QString> billItems;
+    for (; !bill->Eof(); bill->MoveNext())
+        billItems.insert(qint32(Number(bill, "ItemID")), identity(bill));
     for (; !rs->Eof(); rs->MoveNext()) {
+        const auto mine = billItems.constFind(qint32(Number(rs, "ItemID")));
+        if (mine != billItems.constEnd() && *mine != identity(rs)) {
+            pageRefs_.clear();
+            return;
+        }
         const QString code = Text(rs, "Primary Code").toLower();
         if (!pageRefs_.contains(code)) pageRefs_.insert(code, Text(rs, "Page"));
     }

@@ -11,9 +11,13 @@ namespace {
 
 constexpr QChar kFormFeed = QChar(12);
 
-// Far above any bill's file (a record line is about 100 bytes); each line read is kept as text, so the
-// bound holds the memory of a hostile file of short lines to about a gigabyte.
-constexpr qint64 kMaxCiteFileBytes = 32ll << 20;
+// Three times the program's own file of a 100,000-item bill (38.8 MB; a record line is about 100 bytes).
+constexpr qint64 kMaxCiteFileBytes = 128ll << 20;
+// Each line read is kept as text: its characters and about this much beside them. The lines of a file may
+// take kMaxCiteLineMemory, several times what a bill's file of the largest size takes; a hostile file of
+// short lines is refused as its lines pass it.
+constexpr qint64 kLineOverhead = 64;
+constexpr qint64 kMaxCiteLineMemory = 1ll << 30;
 
 // Columns of a record, from 1.
 QString Columns(const QString& line, int from, int count) {
@@ -48,12 +52,16 @@ bool FiniteNumbers(const CiteGroup& g, qsizetype line, const QString& path, QStr
     return true;
 }
 
-QStringList SplitLines(const QString& text) {
+// The lines of the text; nullopt when they would take more than kMaxCiteLineMemory.
+std::optional<QStringList> SplitLines(const QString& text) {
     QStringList lines;
     qsizetype start = 0;
+    qint64 memory = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) continue;
+        memory += kLineOverhead + 2 * (i - start);
+        if (memory > kMaxCiteLineMemory) return std::nullopt;
         lines << text.mid(start, i - start);
         if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) ++i;
         start = i + 1;
@@ -136,7 +144,9 @@ std::optional<std::vector<CiteGroup>> ReadCiteFile(const QString& path, QString*
     const std::optional<QByteArray> bytes = os::ReadFileAtMost(path, kMaxCiteFileBytes, &why);
     if (!bytes) return refuse(why);
     try {
-        return ParseCite(SplitLines(vb::FromAnsi(*bytes)), path, error);
+        const std::optional<QStringList> lines = SplitLines(vb::FromAnsi(*bytes));
+        if (!lines) return refuse(QStringLiteral("it holds too many lines to be a bill's file"));
+        return ParseCite(*lines, path, error);
     } catch (const std::bad_alloc&) {
         return refuse(os::OutOfMemoryReason());
     }

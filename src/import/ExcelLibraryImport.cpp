@@ -181,7 +181,9 @@ ImportOutcome ImportXLlib(const QString& sourceFile, const QString& destFile,
     if (SamePath(sourceFile, destFile))
         return Failure(0,
                        QStringLiteral("The library cannot be written over the Excel file it is read from."));
-    if (jet::IsFileInUse(destFile))
+    // Held against other writers until the new library is in its place.
+    const jet::WriteHold held(destFile);
+    if (held.InUse())
         return Failure(0, QStringLiteral("Please make sure that an existing file is not already open."));
     QString why;
     std::unique_ptr<excel::Workbook> book = excel::OpenWorkbook(sourceFile, &why);

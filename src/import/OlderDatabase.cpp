@@ -147,8 +147,10 @@ bool CreateEmptyProject(const QString& path, Outcome* failure) {
 
 Outcome BuildDocument(const QString& target, const std::function<bool(const QString& path, Outcome*)>& create,
                       const std::function<Outcome(const jet::ConnectionPtr&)>& fill) {
-    // Another program instance may hold the target: replacing it would lose that instance's work.
-    if (jet::IsFileInUse(target))
+    // Another program instance or connection may hold the target: replacing it would lose that work. It
+    // stays held against other writers until the new file is in its place.
+    const jet::WriteHold held(target);
+    if (held.InUse())
         return Failed(kErrFileInUse,
                       QStringLiteral("Please make sure that an existing file is not already open."));
     RemoveLeftoverWork(target);

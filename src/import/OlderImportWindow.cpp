@@ -1,14 +1,18 @@
 #include "import/OlderImportWindow.h"
 
 #include "bill/BillHost.h"
+#include "core/AppWindows.h"
 #include "core/FormHelpers.h"
 #include "core/RecentFiles.h"
+#include "core/Service.h"
 #include "core/mdlGlobal.h"
 #include "import/ImportShared.h"
 #include "platform/jet/Jet.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QPushButton>
@@ -60,18 +64,40 @@ void OlderImportWindow::LoadOlderDatabase(const QString& openFilter) {
     if (!CommonDialog1.FileName.isEmpty()) ListOlder(CommonDialog1.FileName);
 }
 
+OlderImportWindow::Reading::Reading(OlderImportWindow* window) : window_(window) {
+    window_->setEnabled(false); // nothing here is closed or released while the reader runs
+    AbortRequested = false;
+    mdb::SetReaderWait([](const QString& path, int elapsedMs, int) {
+        if (FeedbackWindows* w = Service<FeedbackWindows>::Get())
+            w->ShowProgress(QStringLiteral("Reading %1 - Please wait (%2 s)")
+                                .arg(QFileInfo(path).fileName())
+                                .arg(elapsedMs / 1000),
+                            0);
+        else
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return !AbortRequested;
+    });
+}
+
+OlderImportWindow::Reading::~Reading() {
+    mdb::SetReaderWait({});
+    if (FeedbackWindows* w = Service<FeedbackWindows>::Get()) w->UnloadProgress();
+    AbortRequested = false;
+    window_->setEnabled(true);
+}
+
 void OlderImportWindow::ListOlder(const QString& path) {
     QStringList names;
     older::ListingFailure failure;
-    older_ = older::ListOlderDatabase(path, prefix_, &names, &failure);
+    {
+        const Reading reading(this);
+        older_ = older::ListOlderDatabase(path, prefix_, &names, &failure);
+    }
     List->clear();
     List->addItems(names);
-    // A file of another kind is no fault of the program: one plain message, and the window stays.
-    if (failure.wrongKind)
-        ui::MsgBox(failure.description, ui::vbExclamation + ui::vbOKOnly);
-    else if (!failure.description.isEmpty())
-        ClassErrorQuestion(failure.number, failure.description,
-                           QStringLiteral("ListProjects at line %1").arg(failure.step), objectName());
+    // A file that cannot be read, or one of another kind, is no fault of the program: one plain message, and
+    // the window stays.
+    if (!failure.description.isEmpty()) ui::MsgBox(failure.description, ui::vbExclamation + ui::vbOKOnly);
 }
 
 void OlderImportWindow::LayOutFixed(int width, int height, int listHeight) {

@@ -1,11 +1,12 @@
 #pragma once
 // What the three import windows of the older shared databases share: the list of what the older database
 // holds, Convert and Cancel, the common dialog, and the load that asks for the older database and lists it.
-// A failed listing is reported with the main window's error question, naming the failed step.
+// A file that cannot be listed is a message, and the window stays.
 
 #include "import/OlderDatabase.h"
 #include "platform/mdb/Mdb.h"
 #include "platform/prompt/CommonDialog.h"
+#include "platform/prompt/Prompt.h"
 
 #include <QWidget>
 #include <memory>
@@ -49,6 +50,20 @@ protected:
     void BringToFront();
     // The list and buttons laid out in a fixed window of that size (twips).
     void LayOutFixed(int width, int height, int listHeight);
+    // While it lives, for a read of the older database: the busy pointer, this window disabled, and the
+    // progress window saying what is read while the reader program runs, which keeps the program drawn; its
+    // Abort stops the read.
+    class Reading {
+    public:
+        explicit Reading(OlderImportWindow* window);
+        ~Reading();
+        Reading(const Reading&) = delete;
+        Reading& operator=(const Reading&) = delete;
+
+    private:
+        OlderImportWindow* window_;
+        ui::WaitCursor busy_;
+    };
     // The converter behind Convert.
     virtual void Convert() = 0;
     // Releases the older database.

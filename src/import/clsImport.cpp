@@ -244,8 +244,11 @@ ImportOutcome clsImport::ExcelImport(const ImportColumns& given) {
             Fail(5, "The project cannot be written over the Excel file " + XLFilePath + ".");
         if (BillContext* open = CurrentBill(); open && SameFile(open->ID(), ProjectFilePath))
             Fail(kErrFileOpen, kFileOpen);
-        // Another program instance may hold the project: replacing it would lose that instance's work.
-        if (jet::IsFileInUse(ProjectFilePath)) Fail(kErrFileOpen, kFileOpen);
+        // Another program instance or connection may hold the project: replacing it would lose that work. A
+        // bill that is replaced stays held against other writers until the new one is in its place.
+        std::optional<jet::WriteHold> held;
+        if (!RatesOnly) held.emplace(ProjectFilePath);
+        if (held ? held->InUse() : jet::IsFileInUse(ProjectFilePath)) Fail(kErrFileOpen, kFileOpen);
         if (!book_ || openedPath_ != XLFilePath) {
             if (XLFilePath.isEmpty()) Fail(kErrPathMissing, QStringLiteral("File path is missing."));
             OpenWorkbook();

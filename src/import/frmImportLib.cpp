@@ -60,7 +60,12 @@ QString frmImportLib::ChooseNewFile() {
 void frmImportLib::ConvertLibrary() {
     mdb::Table rows;
     QString why;
-    if (!Older() || !HasSelection() || !older::ReadLibraryRows(*Older(), SelectedName(), &rows, &why)) {
+    bool read = false;
+    if (Older() && HasSelection()) {
+        const Reading reading(this);
+        read = older::ReadLibraryRows(*Older(), SelectedName(), &rows, &why);
+    }
+    if (!read) {
         NoData(why);
         return;
     }

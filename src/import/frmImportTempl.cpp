@@ -77,7 +77,7 @@ void frmImportTempl::ConvertTemplate() {
     if (!older::MayReplaceTemplate(path)) return;
     older::Outcome o;
     {
-        ui::WaitCursor busy;
+        const Reading reading(this);
         o = older::ConvertTemplate(*Older(), SelectedName(), chkInchestoCm->isChecked(), path);
     }
     if (!o.ok) {

@@ -151,7 +151,12 @@ void frmImportV4::ConvertBill() {
     const QString name = SelectedName();
     mdb::Table items;
     QString why;
-    if (!Older() || !older::ReadProjectItems(*Older(), name, &items, &why)) {
+    bool read = false;
+    if (Older()) {
+        const Reading reading(this);
+        read = older::ReadProjectItems(*Older(), name, &items, &why);
+    }
+    if (!read) {
         NoData(why);
         return;
     }

@@ -6,6 +6,7 @@
 #include "pdf/PdfShell.h"
 
 #include <QDateTime>
+#include <cerrno>
 
 using pdf::AppendPdfNumber;
 using pdf::Num;
@@ -13,6 +14,14 @@ using pdf::Num;
 namespace {
 
 const QByteArray kCrLfBytes = "\r\n";
+
+// Why the output could not be written, from the system's error number taken just after the failure: Qt says
+// "Unknown error" of a buffered write that the disk refused.
+QString OutputFailure(const QFileDevice& output, int errnum) {
+    if (errnum == ENOSPC || errnum == EDQUOT || errnum == EFBIG)
+        return QStringLiteral("The disk is full. The file as it was before is kept.");
+    return errnum ? qt_error_string(errnum) : output.errorString();
+}
 const QByteArray kDebutObj = "%DEBUT_OBJ/%";
 const QByteArray kFinObj = "%FIN_OBJ/%";
 
@@ -47,7 +56,11 @@ void korPDF::EndLine() {
 
 void korPDF::WriteRaw(const QByteArray& bytes) {
     if (!OutputOk) return;
-    if (Output->write(bytes) != bytes.size()) FailOutput(Output->errorString());
+    errno = 0;
+    if (Output->write(bytes) != bytes.size()) {
+        const int errnum = errno;
+        FailOutput(OutputFailure(*Output, errnum));
+    }
 }
 
 // One object (or the header) as one line write: its text followed by a line end. The offset recorded for
@@ -196,7 +209,11 @@ void korPDF::PDFEndDoc() {
     Writing = false;
     NbPage = PageNumber;
     // Moved into place only when every byte was written.
-    if (OutputOk && !Output->commit()) FailOutput(Output->errorString());
+    errno = 0;
+    if (OutputOk && !Output->commit()) {
+        const int errnum = errno;
+        FailOutput(OutputFailure(*Output, errnum));
+    }
     Output.reset();
     if (!OutputOk) return;
     FinishedSteps();

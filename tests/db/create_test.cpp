@@ -7,6 +7,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using createfx::Columns;
 using createfx::Expect;
@@ -134,6 +137,24 @@ TEST_F(Create, ClassificationListsAreCopiedWithTheirRowsIdsAndKeys) {
     }
     EXPECT_TRUE(Rows(con, "SELECT * FROM tblGroups").isEmpty());
     EXPECT_TRUE(Rows(con, "SELECT * FROM tblElements WHERE ItemID = 2").isEmpty());
+}
+
+// Another program instance holding the configuration: a bill without its classification lists would be
+// reported made; it is refused in one message and no file is left.
+TEST_F(Create, NoBillIsMadeWhileAnotherProgramHoldsTheConfiguration) {
+    const int held = ::open(QFile::encodeName(ConfigFolder + ConfigDbName).constData(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    const QString path = dir.file("site.dvp");
+    ui::ScriptedAnswers s;
+    s.Expect("The new bill was not made: its classification lists could not be copied from the configuration "
+             "database " +
+                 ConfigFolder + ConfigDbName,
+             ui::vbOK);
+    clsDBManagement().CreateBill(path);
+    ::close(held);
+    EXPECT_EQ(s.Remaining(), 0);
+    EXPECT_EQ(s.Log().size(), 1);
+    EXPECT_EQ(QDir(dir.path()).entryList({"site.dvp*"}, QDir::Files), QStringList());
 }
 
 TEST_F(Create, ConfigurationInAFolderWithAnApostropheStillGivesTheLists) {

@@ -45,10 +45,16 @@ protected:
         BillTest::TearDown();
     }
 
+    // As the last bill report of this bill left it: the "kg" item with its reference, and a row of an item
+    // deleted since with the same code.
     void MakeDvpt() {
-        ASSERT_EQ(ConfigConnection->Execute("CREATE TABLE DVPT ([Primary Code] TEXT(50), [Page] TEXT(50))"),
+        ASSERT_EQ(ConfigConnection->Execute("CREATE TABLE DVPT (ItemID LONG, [Primary Code] TEXT(50), "
+                                            "Description TEXT(255), [Page] TEXT(50))"),
                   0);
-        ASSERT_EQ(ConfigConnection->Execute("INSERT INTO DVPT VALUES ('c1', 'A/3/B'), ('C1', 'X/9/Z')"), 0);
+        ASSERT_EQ(ConfigConnection->Execute("INSERT INTO DVPT VALUES (?, 'c1', 'Reinforcement', 'A/3/B'), "
+                                            "(?, 'C1', 'Reinforcement', 'X/9/Z')",
+                                            {kg_, kg_ + 1000}),
+                  0);
     }
 
     // A heading, the same heading again, an "m3" item with one row (2 × 1.5 × 2 × 0.5) and a "kg" item with
@@ -58,7 +64,7 @@ protected:
         Item("A1", "Substructure", QString());
         const qint32 m3 = Item("B1", "Excavate", "m3", "3.00", "3.00", "10.00", 10.0);
         Dim(m3, "2", 2.0, 1.5, 2.0, 0.5);
-        const qint32 kg = Item("C1", "Reinforcement", "kg", "3.25", "3.25", "2.00", 2.0);
+        const qint32 kg = kg_ = Item("C1", "Reinforcement", "kg", "3.25", "3.25", "2.00", 2.0);
         Dim(kg, "1", 1.0, 2.5);
         Dim(kg, "1", 1.0, 0.75);
         bill_.ResortBill(0, 0);
@@ -98,6 +104,7 @@ protected:
     int mode_ = 0;
     std::vector<Drawn> drawn_;
     QStringList shown_;
+    qint32 kg_ = 0;
     print::EndDocHandler before_;
     excel::OpenHandler openBefore_;
     EnginePrinter printer_;
@@ -105,8 +112,8 @@ protected:
 };
 
 TEST_F(DimReportTest, DrawsDimensionRowsTotalsAndReferences) {
-    MakeDvpt();
     MakeItems();
+    MakeDvpt();
     Run();
     EXPECT_EQ(doc_->Title(), "Dunvary - Dimension Report");
     EXPECT_EQ(doc_->PageCount(), 1);
@@ -144,6 +151,23 @@ TEST_F(DimReportTest, DrawsDimensionRowsTotalsAndReferences) {
     EXPECT_EQ(Count("Substructure"), 1);
 }
 
+// A configuration that has printed no bill report has no references table: the report says nothing of it
+// and prints no references. Nor does it print those of another bill's report.
+TEST_F(DimReportTest, NoReferencesBeforeABillReportNorFromAnotherBill) {
+    MakeItems();
+    Run(); // any message would fail the test
+    EXPECT_TRUE(Find("wrap", "Reinforcement", 8.89));
+    EXPECT_EQ(Count("A/3/B"), 0);
+
+    MakeDvpt();
+    ASSERT_EQ(ConfigConnection->Execute("UPDATE DVPT SET Description = 'Formwork' WHERE ItemID = ?", {kg_}),
+              0);
+    Run();
+    EXPECT_TRUE(Find("wrap", "Reinforcement", 8.89));
+    EXPECT_EQ(Count("A/3/B"), 0);
+    EXPECT_EQ(Count("X/9/Z"), 0);
+}
+
 TEST_F(DimReportTest, AnItemMetPastTheBreakLineOpensTheNextPage) {
     MakeDvpt();
     for (int i = 1; i <= 47; ++i)
@@ -162,10 +186,12 @@ TEST_F(DimReportTest, AnItemMetPastTheBreakLineOpensTheNextPage) {
 }
 
 TEST_F(DimReportTest, FailedQueriesAreReportedAndTheReportGoesOn) {
-    MakeItems(); // no DVPT
+    MakeItems();
+    MakeDvpt();
+    ASSERT_EQ(ConfigConnection->Execute("ALTER TABLE DVPT DROP COLUMN [Page]"), 0);
     ASSERT_EQ(con()->Execute("DROP TABLE tblCalculations"), 0);
     ui::ScriptedAnswers answers;
-    answers.Expect("Recordset failed SELECT [Primary Code],[Page]  FROM DVPT", ui::vbNo);
+    answers.Expect("Recordset failed SELECT ItemID,[Primary Code],Description,[Page]  FROM DVPT", ui::vbNo);
     answers.Expect("Recordset failed SELECT * from tblCalculations", ui::vbNo);
     Run();
     EXPECT_EQ(answers.Remaining(), 0);
@@ -177,8 +203,8 @@ TEST_F(DimReportTest, FailedQueriesAreReportedAndTheReportGoesOn) {
 // The report draws on the installed printer only: without one nothing starts, the failure is said, and the
 // run stops before it opens a workbook.
 TEST_F(DimReportTest, WithoutAPrinterNothingStarts) {
-    MakeDvpt();
     MakeItems();
+    MakeDvpt();
     Service<ReportPrinter>::Install(nullptr);
     ui::ScriptedAnswers answers;
     answers.Expect("Error initializing the document: 0", ui::vbOK);
@@ -191,8 +217,8 @@ TEST_F(DimReportTest, WithoutAPrinterNothingStarts) {
 }
 
 TEST_F(DimReportTest, WorkbookHoldsTheSameContent) {
-    MakeDvpt();
     MakeItems();
+    MakeDvpt();
     Run("Dimension - Excel");
     EXPECT_FALSE(ExcelApp);
     ASSERT_EQ(shown_.size(), 1);
@@ -234,8 +260,8 @@ TEST_F(DimReportTest, WorkbookHoldsTheSameContent) {
 }
 
 TEST_F(DimReportTest, DriverPrintsTheDocumentAndWritesTheWorkbook) {
-    MakeDvpt();
     MakeItems();
+    MakeDvpt();
     bill_.Close();
     // The configuration database in use here is locked against a second program.
     ASSERT_TRUE(QFile::copy(ConfigFolder + ConfigDbName, dir_.file("driver.dvc")));

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -143,18 +144,45 @@ TEST(CiteParse, AFileEndingBeforeItsEndLineIsRefusedNamingIt) {
     }
 }
 
-// A device reports no size and never ends; a file past the limit is refused by its size before it is read.
-TEST(CiteFile, ADeviceOrAnOverLargeFileIsRefusedWithItsReason) {
+// A device or a named pipe is no file to read (a pipe would wait for a writer without end); a file past the
+// limit is refused by its size before it is read.
+TEST(CiteFile, ADeviceAPipeOrAnOverLargeFileIsRefusedWithItsReason) {
     testsupport::TempDir dir;
     QFile big(dir.file("big.ebq"));
     ASSERT_TRUE(big.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(big.resize((32 << 20) + 1)); // sparse: no disk is used
+    ASSERT_TRUE(big.resize((128 << 20) + 1)); // sparse: no disk is used
     big.close();
-    for (const QString& path : {QString("/dev/zero"), dir.file("big.ebq")}) {
+    const QString pipe = dir.file("pipe.ebq");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const std::pair<QString, QString> cases[] = {
+        {"/dev/zero", "it is not a regular file"},
+        {pipe, "it is not a regular file"},
+        {dir.file("big.ebq"), "it is larger than 128 MB"},
+    };
+    for (const auto& [path, reason] : cases) {
         QString why;
         EXPECT_FALSE(cite::ReadCiteFile(path, &why));
-        EXPECT_EQ(why, "The CITE file " + path + " cannot be read: it is larger than 32 MB.");
+        EXPECT_EQ(why, "The CITE file " + path + " cannot be read: " + reason + ".");
     }
+}
+
+// The program's own file of a 100,000-item bill is 38.8 MB: one of 40 MB reads.
+TEST(CiteFile, AFileOfTheLargestBillReads) {
+    testsupport::TempDir dir;
+    const QString record = citefx::Record('1', "Excavate trench for foundations not exceeding 2 m deep",
+                                          "125.00", "m3", "12.50");
+    const int count = int((40 << 20) / (record.size() + 4)) + 1; // each item a record and a blank line
+    QStringList body;
+    body.reserve(2 * count);
+    for (int i = 0; i < count; ++i)
+        body << record << QString();
+    const QString path = dir.file("large.ebq");
+    citefx::Write(path, citefx::File(body));
+    ASSERT_GT(QFileInfo(path).size(), 40 << 20);
+    QString why;
+    const auto groups = cite::ReadCiteFile(path, &why);
+    ASSERT_TRUE(groups) << why.toStdString();
+    EXPECT_EQ(groups->size(), size_t(count));
 }
 
 struct CiteImportTest : ::testing::Test {

@@ -368,7 +368,7 @@ TEST_F(ExcelImportTest, AZipBombIsRefusedAndNoProjectIsMade) {
     ASSERT_TRUE(testsupport::WriteBombBook(dir.file("bomb.xlsx"), "<c/>", 16'000'001));
     const auto r = Import({dir.file("bomb.xlsx"), dir.file("bomb.dvp"), "cols=0,0,0,0,2,3,4,0"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.contains("holds more than 16,000,000 XML tags and attributes")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("it unpacks to more than 8 MB")) << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(dir.file("bomb.dvp")));
 }
 

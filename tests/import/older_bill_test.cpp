@@ -204,7 +204,8 @@ protected:
     QString projects;
 };
 
-TEST_F(OlderBillWindow, AFileThatIsNotADatabaseIsReportedAsStepTwoAndConvertFindsNoData) {
+// A file that cannot be read is a plain message, never a question whether to quit; the window stays.
+TEST_F(OlderBillWindow, AFileThatIsNotADatabaseIsAMessageAndConvertFindsNoData) {
     const QString text = dir.file("Projects.mdb");
     QFile f(text);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -212,7 +213,7 @@ TEST_F(OlderBillWindow, AFileThatIsNotADatabaseIsReportedAsStepTwoAndConvertFind
     f.close();
     ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
     s.ExpectOpen(text, "Projects.mdb");
-    s.Expect("in procedure ListProjects at line 2 in module frmImportV4. Do you want to Quit?", ui::vbNo);
+    s.Expect(text + " is too short to be a Jet database.", ui::vbOK);
     frmImportV4& w = frmImportV4::Show();
     EXPECT_EQ(w.List->count(), 0);
     s.Expect("Error in getting the data", ui::vbOK);

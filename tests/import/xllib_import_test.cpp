@@ -120,8 +120,7 @@ TEST_F(XlLibTest, AZipBombIsRefusedAndNoLibraryIsMade) {
     ASSERT_TRUE(testsupport::WriteBombBook(dir.file("bomb.xlsx"), "<c/>", 16'000'001));
     const xllib::ImportOutcome o = xllib::ImportXLlib(dir.file("bomb.xlsx"), dir.file("bomb.dvl"));
     EXPECT_FALSE(o.ok);
-    EXPECT_TRUE(o.description.contains("holds more than 16,000,000 XML tags and attributes"))
-        << o.description.toStdString();
+    EXPECT_TRUE(o.description.contains("it unpacks to more than 8 MB")) << o.description.toStdString();
     EXPECT_TRUE(QDir(dir.path()).entryList({"bomb.dvl*"}).isEmpty());
 }
 

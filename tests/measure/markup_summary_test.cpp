@@ -171,13 +171,13 @@ TEST(MarkupSummaryTest, AFileThatCannotBeReadSaysWhyAndListsNothing) {
     EXPECT_EQ(answers.Remaining(), 0);
 }
 
-// A device reports no size and never ends: the read stops at the limit.
-TEST(MarkupSummaryTest, ADeviceIsRefusedAtTheLimit) {
+// A device may never end: it is no file to read.
+TEST(MarkupSummaryTest, ADeviceIsRefused) {
     const MarkupList parsed = ReadMarkupSummary("/dev/zero", MarkupReading::SideCasts);
     EXPECT_TRUE(parsed.rows.isEmpty());
-    EXPECT_EQ(parsed.error, "it is larger than 64 MB");
+    EXPECT_EQ(parsed.error, "it is not a regular file");
     ui::ScriptedAnswers answers;
-    answers.Expect("The markup file could not be read: it is larger than 64 MB", ui::vbOK);
+    answers.Expect("The markup file could not be read: it is not a regular file", ui::vbOK);
     EXPECT_TRUE(LoadMarkupFile("/dev/zero", MarkupReading::Dimensions).isEmpty());
     EXPECT_EQ(answers.Remaining(), 0);
 }

@@ -8,7 +8,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace pdftest;
 
@@ -157,6 +159,37 @@ TEST(korPDFSettings, OutputFileThatCannotBeCreatedIsReported) {
     pdf->PDFEndDoc();
     EXPECT_FALSE(QFileInfo::exists(bad));
     EXPECT_EQ(s.Log().size(), 1);
+}
+
+// A document that does not fit (here a limit on the size of files this process writes, which the system
+// refuses as it refuses a full disk) is said to be so, and the file that was there is kept.
+TEST(korPDFSettings, ADocumentThatDoesNotFitSaysTheDiskIsFullAndKeepsTheOldFile) {
+    testsupport::TempDir tmp;
+    const QString fonts = MakeFontsDir(tmp.path(), {"Helvetica"});
+    const QString path = tmp.file("out.pdf");
+    ASSERT_TRUE(WriteFile(path, "the old document"));
+    ui::ScriptedAnswers s;
+    s.Expect("Cannot write the PDF file " + path +
+                 ".\r\nThe disk is full. The file as it was before is kept.",
+             ui::vbOK);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{4096, saved.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    {
+        auto pdf = NewWriter(path, fonts);
+        pdf->PDFBeginDoc();
+        pdf->PDFSetFont("Arial", 10);
+        for (int i = 0; i < 400; ++i)
+            pdf->PDFCell(QString("Line %1 of a long document").arg(i), 1, 1 + i % 25, 15, 0.5);
+        pdf->PDFEndDoc();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, handler);
+    EXPECT_EQ(s.Remaining(), 0);
+    EXPECT_EQ(ReadAll(path), "the old document");
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{"out.pdf"});
 }
 
 TEST(korPDFSettings, ConfirmationAndFolderAfterTheEnd) {

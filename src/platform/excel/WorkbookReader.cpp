@@ -1,6 +1,7 @@
 #include "platform/excel/WorkbookReader.h"
 
 #include "platform/excel/XlsFormulaResults.h"
+#include "platform/os/LimitedRead.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -44,6 +45,9 @@ public:
             throw ReadError("it holds more than " + Count(limits_.cells) + " cells");
         kept_ += n;
     }
+    // The cells an .xls sheet may declare: FreeXL sets memory aside for each, held or not, and a sparse sheet
+    // declares many times the cells it holds.
+    qint64 DeclaredCells() const { return 16 * limits_.cells; }
     void SharedString() {
         if (++shared_ > limits_.sharedStrings)
             throw ReadError("it holds more than " + Count(limits_.sharedStrings) + " shared strings");
@@ -457,11 +461,11 @@ using FormulaResults = std::map<QString, std::vector<FormulaResult>>;
 // The file's records checked and its formula results read, before FreeXL sees the file (it trusts the
 // lengths inside records).
 FormulaResults CheckedFormulaResults(const QString& path, ReadBudget& budget) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) throw ReadError("it cannot be opened (" + f.errorString() + ")");
-    budget.Unpack(f.size(), false);
+    QFile f;
     QString why;
-    auto results = ReadXlsFormulaResults(f.read(f.size()), &why);
+    if (!os::OpenForReading(f, path, &why)) throw ReadError("it cannot be opened (" + why + ")");
+    budget.Unpack(f.size(), false);
+    auto results = ReadXlsFormulaResults(f.read(f.size()), &why, budget.DeclaredCells());
     if (!results) throw ReadError("it is not a readable workbook (" + why + ")");
     return std::move(*results);
 }
@@ -540,21 +544,34 @@ std::unique_ptr<Workbook> ReadXls(const QString& path, ReadBudget& budget) {
 }
 
 bool LooksLikeZip(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
+    QFile f;
+    QString why;
+    if (!os::OpenForReading(f, path, &why)) return false;
     return f.read(4) == QByteArray("PK\x03\x04", 4);
 }
 
 } // namespace
+
+WorkbookLimits LimitsForFileSize(const WorkbookLimits& limits, qint64 bytes) {
+    const qint64 b = std::max<qint64>(bytes, 0);
+    WorkbookLimits l;
+    l.unpackedBytes = std::min(limits.unpackedBytes, std::max(qint64(8) << 20, 100 * b));
+    l.partNodes = std::min(limits.partNodes, std::max<qint64>(500'000, 40 * b));
+    l.cells = std::min(limits.cells, std::max<qint64>(250'000, 4 * b));
+    l.sharedStrings = std::min(limits.sharedStrings, std::max<qint64>(100'000, 2 * b));
+    return l;
+}
 
 std::unique_ptr<Workbook> OpenWorkbook(const QString& path, QString* error, const WorkbookLimits& limits) {
     auto fail = [&](const QString& why) -> std::unique_ptr<Workbook> {
         if (error) *error = "The workbook " + path + " cannot be read: " + why + ".";
         return nullptr;
     };
-    if (!QFileInfo(path).isFile()) return fail("the file is not there");
+    if (!QFileInfo::exists(path)) return fail("the file is not there");
+    // The libraries below open the file by its name: a pipe or device is refused before they wait on it.
+    if (QString why; !os::IsReadableFile(path, &why)) return fail(why);
     try {
-        ReadBudget budget(limits);
+        ReadBudget budget(LimitsForFileSize(limits, QFileInfo(path).size()));
         auto book = LooksLikeZip(path) ? ReadXlsx(path, budget) : ReadXls(path, budget);
         book->SetReadOnly(true);
         book->SetPath(path);

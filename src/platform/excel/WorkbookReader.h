@@ -18,8 +18,13 @@ struct WorkbookLimits {
     qint64 sharedStrings = 2'000'000;
 };
 
-// The workbook at path, or nullptr with a reason naming the file and its fault (among them a limit passed).
-// Never throws.
+// The limits a file of `bytes` bytes is read within: what a workbook of that size can hold, many times over
+// (the program's own bill workbook unpacks to 7 times its size and holds about one XML tag or attribute a
+// byte), and never more than `limits`; so a small hostile file is refused before it costs much.
+WorkbookLimits LimitsForFileSize(const WorkbookLimits& limits, qint64 bytes);
+
+// The workbook at path, or nullptr with a reason naming the file and its fault (among them a limit passed,
+// as LimitsForFileSize sets them for the file). Never throws.
 std::unique_ptr<Workbook> OpenWorkbook(const QString& path, QString* error,
                                        const WorkbookLimits& limits = {});
 

@@ -3,6 +3,7 @@
 #include "platform/excel/CompoundFile.h"
 #include "platform/excel/LittleEndian.h"
 
+#include <QLocale>
 #include <QtEndian>
 #include <cstring>
 
@@ -295,7 +296,13 @@ qsizetype MinimumLength(quint16 type, bool biff8) {
     }
 }
 
-bool RecordsFit(const QByteArray& stream, bool biff8, QString* error) {
+// The cells a DIMENSION record declares: its last row times its last column, both past the end.
+qint64 DeclaredCells(QByteArrayView d, bool biff8) {
+    return biff8 ? qint64(qFromLittleEndian<quint32>(d.data() + 4)) * U16(d.data() + 10)
+                 : qint64(U16(d.data() + 2)) * U16(d.data() + 6);
+}
+
+bool RecordsFit(const QByteArray& stream, bool biff8, qint64 maxSheetCells, QString* error) {
     Records records(stream, 0);
     Record r;
     qsizetype walked = 0;
@@ -307,6 +314,11 @@ bool RecordsFit(const QByteArray& stream, bool biff8, QString* error) {
         if (fits && r.type == kBoundSheet) fits = StringFits(d, 6, 1, biff8);
         if (fits && r.type == 0x0204) fits = StringFits(d, 6, 2, biff8); // LABEL
         if (fits && r.type == 0x00BD) fits = (d.size() - 6) % 6 == 0;
+        if (fits && r.type == 0x0200 && DeclaredCells(d, biff8) > maxSheetCells) {
+            *error =
+                "a sheet declares more than " + QLocale(QLocale::English).toString(maxSheetCells) + " cells";
+            return false;
+        }
         if (fits && r.type == 0x00FC) { // SST and its CONTINUE records
             std::vector<QByteArrayView> parts{d};
             Record next;
@@ -361,15 +373,16 @@ std::vector<FormulaResult> ReadSheet(const QByteArray& stream, quint32 offset, c
 
 } // namespace
 
-std::optional<std::map<QString, std::vector<FormulaResult>>> ReadXlsFormulaResults(const QByteArray& file,
-                                                                                   QString* error) {
+std::optional<std::map<QString, std::vector<FormulaResult>>>
+ReadXlsFormulaResults(const QByteArray& file, QString* error, qint64 maxSheetCells) {
     const auto compound = CompoundFile::Parse(file, error);
     if (!compound) return std::nullopt;
     // "Book" is the stream of the format's older version.
     const auto stream = compound->Stream(compound->HasStream("Workbook") ? "Workbook" : "Book", error);
     if (!stream) return std::nullopt;
     Globals g;
-    if (!ReadGlobals(*stream, g, error) || !RecordsFit(*stream, g.biff8, error)) return std::nullopt;
+    if (!ReadGlobals(*stream, g, error) || !RecordsFit(*stream, g.biff8, maxSheetCells, error))
+        return std::nullopt;
     std::map<QString, std::vector<FormulaResult>> results;
     for (const auto& [name, offset] : g.sheets)
         results[name] = ReadSheet(*stream, offset, g);

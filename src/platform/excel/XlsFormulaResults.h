@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <limits>
 #include <map>
 #include <optional>
 #include <vector>
@@ -18,9 +19,12 @@ struct FormulaResult {
 };
 
 // Sheet name → the results of its formula cells. nullopt with *error set when the bytes are not a readable
-// .xls workbook: a damaged compound file, or a record whose length or inner string lengths do not fit (the
-// check that keeps damaged files away from FreeXL).
-std::optional<std::map<QString, std::vector<FormulaResult>>> ReadXlsFormulaResults(const QByteArray& file,
-                                                                                   QString* error);
+// .xls workbook: a damaged compound file, or a record whose length or inner string lengths do not fit, or a
+// sheet that declares more than `maxSheetCells` cells (the checks that keep damaged and hostile files away
+// from FreeXL, which trusts the lengths inside records and sets aside memory for every cell a sheet
+// declares).
+std::optional<std::map<QString, std::vector<FormulaResult>>>
+ReadXlsFormulaResults(const QByteArray& file, QString* error,
+                      qint64 maxSheetCells = std::numeric_limits<qint64>::max());
 
 } // namespace excel

@@ -374,6 +374,34 @@ bool IsFileInUse(const QString& path) {
     return busy;
 }
 
+namespace {
+// A writer that is just committing gets this long to finish before the file counts as in use.
+constexpr int kWriteHoldWaitMs = 250;
+} // namespace
+
+WriteHold::WriteHold(const QString& path) {
+    if (IsFileInUse(path)) {
+        inUse_ = true;
+        return;
+    }
+    if (!QFileInfo(path).isFile()) return;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db_, kWriteHoldWaitMs);
+        const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) return;
+        inUse_ = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+    }
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+WriteHold::~WriteHold() {
+    if (!db_) return;
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db_);
+}
+
 } // namespace jet
 
 namespace jet::detail {

@@ -253,6 +253,25 @@ private:
     int fd_ = -1;
 };
 
+// Keeps other writers out of a database file that is about to be replaced by a new one, from the check until
+// the rename: it holds the engine's write lock on the file as a writer does, so that no other connection (of
+// this process or another) is part-way through a commit the replacement would lose, nor starts one. Readers
+// go on reading. A file that is not there or not a database is held by nobody.
+class WriteHold {
+public:
+    explicit WriteHold(const QString& path);
+    ~WriteHold();
+    WriteHold(const WriteHold&) = delete;
+    WriteHold& operator=(const WriteHold&) = delete;
+    // The file must not be replaced: it is open in this program, locked by another program instance, or
+    // another connection is writing it.
+    bool InUse() const { return inUse_; }
+
+private:
+    sqlite3* db_ = nullptr;
+    bool inUse_ = false;
+};
+
 // SQLite's failure on `db` as the provider reported it: one of the numbers above and a description (refused
 // keys and unique values say "constraint" and "duplicate values"; a missing column or table is named).
 Error SqliteError(sqlite3* db, int rc);

@@ -7,8 +7,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 
+#include <algorithm>
 #include <sys/resource.h>
 #ifdef __linux__
 #include <csignal>
@@ -34,9 +36,20 @@ ReaderLimits& InstalledLimits() {
     return limits;
 }
 
+ReaderWait& InstalledWait() {
+    static ReaderWait wait;
+    return wait;
+}
+
+constexpr int kWaitStepMs = 100;
+
 bool RefuseWith(QString* why, const QString& text) {
     if (why) *why = text;
     return false;
+}
+
+QString Megabytes(qint64 bytes) {
+    return bytes >= (1 << 20) ? QString::number(bytes >> 20) + " MB" : QString::number(bytes) + " bytes";
 }
 
 QString CannotRead(const QString& path, const QString& reason) {
@@ -82,9 +95,25 @@ void StopReader(QProcess& p) {
     p.waitForFinished(10000);
 }
 
+// Moves what the reader has written so far into `out`, which never grows past `limit` + 1 bytes: false once
+// the reader has written more than `limit`.
+bool TakeAnswer(QProcess& p, QByteArray& out, qint64 limit) {
+    for (;;) {
+        const qint64 n = std::min(p.bytesAvailable(), limit + 1 - out.size());
+        if (n <= 0) break;
+        const qsizetype at = out.size();
+        out.resize(at + qsizetype(n));
+        const qint64 got = p.read(out.data() + at, n);
+        out.resize(at + qsizetype(std::max<qint64>(got, 0)));
+        if (got <= 0) break;
+    }
+    return out.size() <= limit;
+}
+
 // One run of the reader program on `path`: its answer, else false and the reason.
 bool RunReader(const QString& path, const QStringList& args, ReaderAnswer* answer, QString* why) {
-    const ReaderLimits limits = InstalledLimits();
+    const ReaderLimits limits = ReaderLimitsFor(QFileInfo(path).size());
+    const ReaderWait wait = InstalledWait();
     QProcess p;
     PrepareReaderProcess(p, limits);
     p.setArguments(args);
@@ -104,18 +133,23 @@ bool RunReader(const QString& path, const QStringList& args, ReaderAnswer* answe
                                                               "file may be damaged.")
                                                    .arg(limits.wallMs / 1000.0)));
         }
-        const bool more = p.waitForReadyRead(static_cast<int>(left));
-        out += p.readAllStandardOutput();
-        if (out.size() > limits.answerBytes) {
+        // In short steps, so that the wait can keep a window drawn.
+        const bool more = p.waitForReadyRead(static_cast<int>(std::min<qint64>(left, kWaitStepMs)));
+        if (!TakeAnswer(p, out, limits.answerBytes)) {
             StopReader(p);
-            return RefuseWith(why,
-                              CannotRead(path, QStringLiteral("it holds more than %1 MB to read; the file "
-                                                              "may be damaged.")
-                                                   .arg(limits.answerBytes >> 20)));
+            return RefuseWith(why, CannotRead(path, QStringLiteral("it holds more than %1 to read; the file "
+                                                                   "may be damaged.")
+                                                        .arg(Megabytes(limits.answerBytes))));
         }
         if (!more && p.state() == QProcess::NotRunning) break;
+        if (wait && !wait(path, int(clock.elapsed()), limits.wallMs)) {
+            StopReader(p);
+            return RefuseWith(why, CannotRead(path, QStringLiteral("reading it was stopped.")));
+        }
     }
-    out += p.readAllStandardOutput();
+    if (!TakeAnswer(p, out, limits.answerBytes))
+        return RefuseWith(why, CannotRead(path, "it holds more than " + Megabytes(limits.answerBytes) +
+                                                    " to read; the file may be damaged."));
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return RefuseWith(why, CannotRead(path, "the reader stopped on it; the file may be damaged."));
     if (!ReadReaderAnswer(out, answer))
@@ -153,6 +187,23 @@ ReaderLimits CurrentReaderLimits() {
 
 void SetReaderLimits(const ReaderLimits& limits) {
     InstalledLimits() = limits;
+}
+
+ReaderLimits ReaderLimitsFor(qint64 bytes) {
+    // A sound file is read in well under a second a megabyte, and answered in a few times its size; a damaged
+    // one that makes libmdb loop is stopped soon after that.
+    const qint64 megabytes = std::max<qint64>(bytes, 0) / (1 << 20) + 1;
+    const ReaderLimits most = InstalledLimits();
+    ReaderLimits l;
+    l.wallMs = int(std::min<qint64>(most.wallMs, 2000 + 2000 * megabytes));
+    l.cpuSeconds = int(std::min<qint64>(most.cpuSeconds, (l.wallMs + 999) / 1000));
+    l.memoryBytes = std::min(most.memoryBytes, (qint64(512) << 20) + 64 * std::max<qint64>(bytes, 0));
+    l.answerBytes = std::min(most.answerBytes, (qint64(16) << 20) + 16 * std::max<qint64>(bytes, 0));
+    return l;
+}
+
+void SetReaderWait(ReaderWait wait) {
+    InstalledWait() = std::move(wait);
 }
 
 QString ReaderPath() {

@@ -1,4 +1,5 @@
 #include "platform/mdb/Mdb.h"
+#include "platform/os/LimitedRead.h"
 
 #include <QFile>
 
@@ -43,8 +44,9 @@ void SetOpener(Opener opener) {
 }
 
 QString CheckJetSignature(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return "The file " + path + " cannot be read: " + file.errorString();
+    QFile file;
+    if (QString why; !os::OpenForReading(file, path, &why))
+        return "The file " + path + " cannot be read: " + why;
     const QByteArray head = file.read(kSignatureLength);
     if (head.size() < kSignatureLength) return "The file " + path + " is too short to be a Jet database.";
     if (!head.startsWith(QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20)))

@@ -88,7 +88,8 @@ void SetOpener(Opener opener);
 // asked for. A file that is not such a database is refused with the reason before the reader runs.
 std::unique_ptr<Database> OpenJetFile(const QString& path, QString* why);
 
-// The bounds of one run of the reader program, far above what a real file needs.
+// The bounds of one run of the reader program: the installed ones are the most any file gets, far above what
+// a real file needs; a run on a file gets bounds scaled to its size within them (ReaderLimitsFor).
 struct ReaderLimits {
     qint64 memoryBytes = qint64(2) << 30; // its address space (resident size in address-sanitizer builds)
     int cpuSeconds = 30;
@@ -98,6 +99,16 @@ struct ReaderLimits {
 ReaderLimits CurrentReaderLimits();
 // Tests lower the bounds so that a file that makes libmdb loop ends quickly.
 void SetReaderLimits(const ReaderLimits& limits);
+// The bounds of a run on a file of `bytes` bytes: what a sound file of that size needs, with room, and never
+// more than the installed bounds. A run on a file under a megabyte ends within five seconds.
+ReaderLimits ReaderLimitsFor(qint64 bytes);
+
+// Called about ten times a second while the reader program runs, with the file, the time it has run and its
+// limit (milliseconds), so that a window can keep itself drawn and say what is being read. Returning false
+// stops the run; the file then "cannot be read: reading it was stopped.".
+using ReaderWait = std::function<bool(const QString& path, int elapsedMs, int limitMs)>;
+// Installs the wait (an empty one: none is called).
+void SetReaderWait(ReaderWait wait);
 
 inline constexpr char kReaderProgram[] = "dunvary-mdbread";
 // The reader program: DV_MDB_READER when set (tests, whose programs live elsewhere in the build tree), else

@@ -2,7 +2,11 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <new>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace os {
 
@@ -18,16 +22,41 @@ QString LimitText(qint64 limit) {
 
 } // namespace
 
+bool OpenForReading(QFile& file, const QString& path, QString* why) {
+    // Without waiting: a pipe then opens at once, to be refused below like any file that is not regular.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *why = qt_error_string(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        *why = QStringLiteral("it is not a regular file");
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    file.setFileName(path);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        *why = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool IsReadableFile(const QString& path, QString* why) {
+    QFile f;
+    return OpenForReading(f, path, why);
+}
+
 QString OutOfMemoryReason() {
     return QStringLiteral("there is not enough memory to read it");
 }
 
 std::optional<QByteArray> ReadFileAtMost(const QString& path, qint64 limit, QString* why) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *why = f.errorString();
-        return std::nullopt;
-    }
+    QFile f;
+    if (!OpenForReading(f, path, why)) return std::nullopt;
     const auto tooLarge = [&] {
         *why = "it is larger than " + LimitText(limit);
         return std::nullopt;

@@ -83,9 +83,12 @@ TEST(WorkbookLimits, EachLimitRefusesPastItAndReadsAtIt) {
                      });
 }
 
-// 16 million empty cells in about 60 KB (64 MB unpacked, each cell a node of the parsed part), refused at
-// the default limits; and one sheet part named by 9 sheets, each part within the limits and all of them
-// together not (the bytes limit lowered to keep the test quick).
+// Empty cells by the million in a few KB: each cell a node of the parsed part, and the part unpacked many
+// times over what a workbook of that size holds. They are refused at the limits for their size, so the
+// read of a small hostile file costs little: 16 million cells (64 MB unpacked) and nearly 16 million (which
+// passed the limit on the part's nodes and was parsed in full) by their bytes, 2 million by their nodes. One
+// sheet part named by 9 sheets: each part within the limits and all of them together not (the bytes limit
+// lowered to keep the test quick).
 TEST(WorkbookLimits, SmallZipBombsAreRefused) {
     testsupport::TempDir dir;
     const struct {
@@ -96,7 +99,9 @@ TEST(WorkbookLimits, SmallZipBombsAreRefused) {
         WorkbookLimits limits;
         const char* reason;
     } bombs[] = {
-        {"cells.xlsx", "<c/>", 16'000'001, 1, {}, "holds more than 16,000,000 XML tags and attributes"},
+        {"cells.xlsx", "<c/>", 16'000'001, 1, {}, "it unpacks to more than 8 MB"},
+        {"nearly.xlsx", "<c/>", 15'999'999, 1, {}, "it unpacks to more than 8 MB"},
+        {"nodes.xlsx", "<c/>", 2'000'000, 1, {}, "XML tags and attributes"},
         {"sheets.xlsx", QByteArray(1024, ' '), 1024, 9, With(&WorkbookLimits::unpackedBytes, 8 << 20),
          "it unpacks to more than 8 MB"},
     };
@@ -108,6 +113,44 @@ TEST(WorkbookLimits, SmallZipBombsAreRefused) {
         EXPECT_FALSE(OpenWorkbook(path, &why, b.limits)) << b.name;
         EXPECT_TRUE(why.contains(b.reason)) << b.name << ": " << why.toStdString();
     }
+}
+
+// An .xls sheet of 3 KB whose DIMENSION record declares the whole grid, 65,536 rows by 256 columns: FreeXL
+// would set aside memory for each of those 16 million cells. It is refused before FreeXL reads it.
+TEST(WorkbookLimits, AnXlsSheetDeclaringMillionsOfCellsIsRefusedBeforeItIsRead) {
+    namespace xls = testsupport::xls;
+    testsupport::TempDir dir;
+    QByteArray stream = xls::WorkbookStream(3);
+    const QByteArray declared =
+        xls::Record(0x0200, xls::U32(0) + xls::U32(6) + xls::U16(0) + xls::U16(2) + xls::U16(0));
+    ASSERT_TRUE(stream.contains(declared));
+    stream.replace(declared, xls::Record(0x0200, xls::U32(0) + xls::U32(65536) + xls::U16(0) + xls::U16(256) +
+                                                     xls::U16(0)));
+    QFile f(dir.file("grid.xls"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(xls::CompoundFile(stream));
+    f.close();
+    QString why;
+    EXPECT_FALSE(OpenWorkbook(f.fileName(), &why));
+    EXPECT_TRUE(why.contains("a sheet declares more than 4,000,000 cells")) << why.toStdString();
+}
+
+// A workbook of the program's own, 850 KB for 20,000 bill lines, unpacks to 7 times its size and holds about
+// one tag or attribute a byte: the limits for its size leave room many times over; from a few megabytes up
+// a file gets the full limits.
+TEST(WorkbookLimits, FollowTheFileSizeWithinTheGivenLimits) {
+    const WorkbookLimits most;
+    const WorkbookLimits bill = excel::LimitsForFileSize(most, 850 << 10);
+    EXPECT_GE(bill.unpackedBytes, 10 * 7 * (850 << 10));
+    EXPECT_GE(bill.partNodes, 10 * (850 << 10));
+    const WorkbookLimits small = excel::LimitsForFileSize(most, 28 << 10);
+    EXPECT_EQ(small.unpackedBytes, 8 << 20);
+    EXPECT_LE(small.partNodes, 2'000'000);
+    const WorkbookLimits large = excel::LimitsForFileSize(most, 64 << 20);
+    EXPECT_EQ(large.unpackedBytes, most.unpackedBytes);
+    EXPECT_EQ(large.partNodes, most.partNodes);
+    EXPECT_EQ(large.cells, most.cells);
+    EXPECT_EQ(large.sharedStrings, most.sharedStrings);
 }
 
 } // namespace

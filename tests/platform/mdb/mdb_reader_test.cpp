@@ -117,4 +117,71 @@ TEST(MdbReader, RefusesWhatIsNotAJetDatabaseBeforeReadingIt) {
     }
 }
 
+// The bounds of a run follow the file's size: a file under a megabyte, sound or damaged, is done with within
+// five seconds a run (a listing and a table read within ten), its answer held to a few times its size; a
+// large file gets the installed bounds, and never more.
+TEST(MdbReaderLimits, ScaleWithTheFileWithinTheInstalledBounds) {
+    const mdb::ReaderLimits most = mdb::CurrentReaderLimits();
+    const mdb::ReaderLimits small = mdb::ReaderLimitsFor(128 << 10);
+    EXPECT_LE(small.wallMs, 5000);
+    EXPECT_LE(small.cpuSeconds, 5);
+    EXPECT_LE(small.answerBytes, qint64(32) << 20);
+    EXPECT_LT(small.memoryBytes, most.memoryBytes);
+    const mdb::ReaderLimits large = mdb::ReaderLimitsFor(qint64(2) << 30);
+    EXPECT_EQ(large.wallMs, most.wallMs);
+    EXPECT_EQ(large.cpuSeconds, most.cpuSeconds);
+    EXPECT_EQ(large.memoryBytes, most.memoryBytes);
+    EXPECT_EQ(large.answerBytes, most.answerBytes);
+}
+
+// Stand-ins for the reader program on a sample of 116 KB: one that never answers ends in a message at the
+// bound for its size, while the wait is called all along (a window installs one to stay drawn and say what
+// is read) and can stop it; one that floods its answer is stopped once it passes the bound for the file.
+TEST(MdbReader, ASlowOrFloodingReaderEndsInAMessageAtTheBoundsOfTheFile) {
+    testsupport::TempDir dir;
+    const QString sample = Sample("testV1997.mdb");
+    const auto reader = [&](const QString& name, const QByteArray& script) {
+        QFile f(dir.file(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n" + script + "\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return QFile::encodeName(f.fileName());
+    };
+    const QByteArray saved = qgetenv("DV_MDB_READER");
+    int waits = 0, lastElapsed = -1, limit = 0;
+    bool stop = false;
+    mdb::SetReaderWait([&](const QString& path, int elapsedMs, int limitMs) {
+        EXPECT_EQ(path, sample);
+        EXPECT_GE(elapsedMs, lastElapsed);
+        ++waits;
+        lastElapsed = elapsedMs;
+        limit = limitMs;
+        return !stop;
+    });
+    QString why;
+    qputenv("DV_MDB_READER", reader("slow", "exec sleep 600"));
+    EXPECT_FALSE(mdb::OpenJetFile(sample, &why));
+    EXPECT_EQ(why, "The file " + sample +
+                       " cannot be read: reading it took longer than 4 seconds; the file may "
+                       "be damaged.");
+    EXPECT_EQ(limit, 4000);
+    EXPECT_GT(waits, 20);
+
+    stop = true;
+    lastElapsed = -1;
+    EXPECT_FALSE(mdb::OpenJetFile(sample, &why));
+    EXPECT_EQ(why, "The file " + sample + " cannot be read: reading it was stopped.");
+    stop = false;
+    lastElapsed = -1;
+
+    qputenv("DV_MDB_READER", reader("flood", "exec cat /dev/zero"));
+    EXPECT_FALSE(mdb::OpenJetFile(sample, &why));
+    EXPECT_EQ(why, "The file " + sample +
+                       " cannot be read: it holds more than 17 MB to read; the file may be "
+                       "damaged.");
+    mdb::SetReaderWait({});
+    qputenv("DV_MDB_READER", saved);
+}
+
 } // namespace

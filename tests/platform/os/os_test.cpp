@@ -8,6 +8,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/stat.h>
 
 TEST(OsVersion, VersionNumberJoinsMinorAndRevisionInTwoDigits) {
     EXPECT_EQ(os::ComposeVersionNumber(11, 60, 0), 116000);
@@ -46,7 +47,8 @@ TEST(OsVersionRecord, ThisPlatformBelongsToNeitherOlderFamily) {
     EXPECT_EQ(r.recordSize, 156);
 }
 
-// The bytes read stop at the limit whatever size the file reports: /dev/zero reports none and never ends.
+// The bytes read stop at the limit whatever size the file reports; a device (/dev/zero never ends), a pipe or
+// a folder is no file to read.
 TEST(OsLimitedRead, ReadsAFileWithinTheLimitWholeAndRefusesPastIt) {
     testsupport::TempDir tmp;
     auto write = [&](const QString& name, const QByteArray& bytes) {
@@ -56,6 +58,9 @@ TEST(OsLimitedRead, ReadsAFileWithinTheLimitWholeAndRefusesPastIt) {
         return tmp.file(name);
     };
     const QByteArray four("\0\1\2\3", 4);
+    // A pipe would make a blocking open wait for a writer without end; a device may never end.
+    const QString pipe = tmp.file("pipe");
+    EXPECT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const struct {
         QString path;
         qint64 limit;
@@ -65,7 +70,9 @@ TEST(OsLimitedRead, ReadsAFileWithinTheLimitWholeAndRefusesPastIt) {
         {write("four", four), 4, four, {}},
         {write("empty", {}), 4, QByteArray(), {}},
         {write("five", four + "x"), 4, std::nullopt, "it is larger than 4 bytes"},
-        {"/dev/zero", 2 << 20, std::nullopt, "it is larger than 2 MB"},
+        {"/dev/zero", 2 << 20, std::nullopt, "it is not a regular file"},
+        {pipe, 4, std::nullopt, "it is not a regular file"},
+        {tmp.path(), 4, std::nullopt, "it is not a regular file"},
         {tmp.file("missing"), 4, std::nullopt, "No such file or directory"},
     };
     for (const auto& c : cases) {

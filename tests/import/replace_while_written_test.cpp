@@ -1,0 +1,69 @@
+// Each write that replaces a document with a new file, while another program (the engine's own shell) is
+// part-way through a write of that document: the replacement is refused with the in-use message, and the
+// other program's commit, which the replacement would have lost, is in the document afterwards.
+
+#include "DbTestSupport.h"
+#include "DvtoolRunner.h"
+#include "ExcelImportFixture.h"
+#include "OlderFixture.h"
+#include "OtherWriter.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::RunDvtool;
+
+TEST(ReplaceWhileWritten, EachReplacingWriteRefusesAndTheOtherWritersRowSurvives) {
+    testsupport::TempDir dir;
+    const QString config = "config=" + testsupport::PrivateConfig(dir);
+    excelfx::MakeBook(dir.file("b.xlsx"), [](excel::Worksheet& s) { excelfx::BillSheet(s, 5); });
+    const QString projects = olderfx::Make(dir.file("p.db"), "older_projects.sql");
+    const QString libraries = olderfx::Make(dir.file("l.db"), "older_libraries.sql");
+    const char* const kInUse = "Please make sure that an existing file is not already open.";
+    const struct {
+        const char* what;
+        QStringList make;    // makes the document (the first run of the write itself)
+        QStringList replace; // replaces it
+        const char* message;
+    } cases[] = {
+        {"Excel bill import",
+         {"import-excel", dir.file("b.xlsx"), dir.file("x.dvp"), "cols=0,0,0,1,2,3,4,5", config},
+         {},
+         kInUse},
+        {"older bill conversion", {"v4-bill", projects, "Alpha", dir.file("v.dvp"), config}, {}, kInUse},
+        {"older library conversion", {"v4-library", libraries, "Walls", dir.file("v.dvl")}, {}, kInUse},
+        {"Excel library import",
+         {"v4-library", libraries, "Walls", dir.file("x.dvl")},
+         {"import-xllib", dir.file("b.xlsx"), dir.file("x.dvl")},
+         kInUse},
+        {"compaction",
+         {"v4-library", libraries, "Walls", dir.file("c.dvl")},
+         {"compact", dir.file("c.dvl")},
+         "another program is using the file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto made = RunDvtool(c.make, dir.path());
+        ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+        const QStringList replace = c.replace.isEmpty() ? c.make : c.replace;
+        const QString document =
+            c.replace.isEmpty() ? c.make[c.make[0] == "import-excel" ? 2 : 3] : c.replace.last();
+        testsupport::OtherWriter other(document);
+        ASSERT_TRUE(other.Held());
+        const auto r = RunDvtool(replace, dir.path());
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE((r.err + r.out).contains(c.message)) << (r.err + r.out).toStdString();
+        ASSERT_TRUE(other.Commit());
+        jet::ConnectionPtr con = jet::Connection::Create();
+        ASSERT_EQ(con->Open(document), 0);
+        EXPECT_EQ(testsupport::Rows(con, "SELECT x FROM other_writer"), QStringList{"kept"});
+        con->Close();
+        // Once the other program has finished, the write goes through.
+        const auto again = RunDvtool(replace, dir.path());
+        EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+    }
+}
+
+} // namespace
