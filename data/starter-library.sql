@@ -1,7 +1,7 @@
 -- The starter description library estimate.dvl: six trades in our own words, each with headings at levels
 -- 1 to 3 and measured items with their units at level 4, coded as the library window codes them (A, A10,
 -- A10.010, A10.010.010, A10.010.010.10), so that Insert Code reaches every item by its code.
--- mklibrary runs these statements on the empty library that the program's own CreateDescLibrary makes.
+-- mkdocument runs these statements on the empty library that the program's own CreateDescLibrary makes.
 INSERT INTO tblMainData ([Primary Code], [Level], [Description]) VALUES ('A', 0, 'Groundwork');
 INSERT INTO tblMainData ([Primary Code], [Level], [Description]) VALUES ('A10', 1, 'Site clearance');
 INSERT INTO tblMainData ([Primary Code], [Level], [Description]) VALUES ('A10.010', 2, 'Clearing the site');
