@@ -367,6 +367,18 @@ void AfterUnits(BillEditRow& row, const QVariant& typed) {
     }
 }
 
+// A typed extra rate is kept as the user wrote it unless the readers of stored texts, which take either
+// decimal separator and no grouping, would read another number from it ("1.234" typed under a decimal comma):
+// then it is stored as the program writes numbers. (The Net Rate rule stores its rate fixed.)
+void StoreTypedRate(BillEditRow& row, const QString& caption, const QVariant& typed) {
+    static const QStringList rates = {"Net Rate2", "Net Rate3"};
+    double number = 0, stored = 0;
+    if (!rates.contains(caption) || typed.typeId() != QMetaType::QString || !TypedNumber(typed, &number))
+        return;
+    if (!vb::ParseStoredNumber(typed.toString(), &stored) || stored != number)
+        row.SetCell(caption, NumberText(number));
+}
+
 } // namespace
 
 bool CellNumber(const QVariant& value, double* number) {
@@ -451,6 +463,7 @@ bool CheckEditedCell(BillEditRow& row, const QString& caption) {
 void AfterEditedCell(BillEditRow& row, int colIndex) {
     const QString caption = row.Caption(colIndex);
     const QVariant typed = row.Cell(caption);
+    StoreTypedRate(row, caption, typed);
     if (caption == QLatin1String("Measured Quantity")) {
         AfterMeasuredQuantity(row, typed);
     } else if (caption == QLatin1String("Percent")) {
