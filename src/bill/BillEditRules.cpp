@@ -367,16 +367,11 @@ void AfterUnits(BillEditRow& row, const QVariant& typed) {
     }
 }
 
-// A typed extra rate is kept as the user wrote it unless the readers of stored texts, which take either
-// decimal separator and no grouping, would read another number from it ("1.234" typed under a decimal comma):
-// then it is stored as the program writes numbers. (The Net Rate rule stores its rate fixed.)
+// A typed extra rate is stored as its text column keeps numbers (the Net Rate rule stores its rate fixed).
 void StoreTypedRate(BillEditRow& row, const QString& caption, const QVariant& typed) {
     static const QStringList rates = {"Net Rate2", "Net Rate3"};
-    double number = 0, stored = 0;
-    if (!rates.contains(caption) || typed.typeId() != QMetaType::QString || !TypedNumber(typed, &number))
-        return;
-    if (!vb::ParseStoredNumber(typed.toString(), &stored) || stored != number)
-        row.SetCell(caption, NumberText(number));
+    if (!rates.contains(caption)) return;
+    if (const QVariant stored = TypedAsStored(typed); stored != typed) row.SetCell(caption, stored);
 }
 
 } // namespace
@@ -427,6 +422,13 @@ bool TypedNumber(const QVariant& value, double* number) {
 double TypedOf(const QVariant& value) {
     double n = 0;
     return TypedNumber(value, &n) ? n : 0;
+}
+
+QVariant TypedAsStored(const QVariant& typed) {
+    double number = 0, stored = 0;
+    if (typed.typeId() != QMetaType::QString || !TypedNumber(typed, &number)) return typed;
+    if (vb::ParseStoredNumber(typed.toString(), &stored) && stored == number) return typed;
+    return NumberText(number);
 }
 
 QString NumberText(double value) {
