@@ -367,6 +367,13 @@ void AfterUnits(BillEditRow& row, const QVariant& typed) {
     }
 }
 
+// A typed extra rate is stored as its text column keeps numbers (the Net Rate rule stores its rate fixed).
+void StoreTypedRate(BillEditRow& row, const QString& caption, const QVariant& typed) {
+    static const QStringList rates = {"Net Rate2", "Net Rate3"};
+    if (!rates.contains(caption)) return;
+    if (const QVariant stored = TypedAsStored(typed); stored != typed) row.SetCell(caption, stored);
+}
+
 } // namespace
 
 bool CellNumber(const QVariant& value, double* number) {
@@ -417,6 +424,13 @@ double TypedOf(const QVariant& value) {
     return TypedNumber(value, &n) ? n : 0;
 }
 
+QVariant TypedAsStored(const QVariant& typed) {
+    double number = 0, stored = 0;
+    if (typed.typeId() != QMetaType::QString || !TypedNumber(typed, &number)) return typed;
+    if (vb::ParseStoredNumber(typed.toString(), &stored) && stored == number) return typed;
+    return NumberText(number);
+}
+
 QString NumberText(double value) {
     // Never an exponent: the evaluator and other readers split "1E-05" at its sign.
     return vb::PlainDecimal(value).replace(QLatin1Char('.'), vb::DecimalSeparator());
@@ -451,6 +465,7 @@ bool CheckEditedCell(BillEditRow& row, const QString& caption) {
 void AfterEditedCell(BillEditRow& row, int colIndex) {
     const QString caption = row.Caption(colIndex);
     const QVariant typed = row.Cell(caption);
+    StoreTypedRate(row, caption, typed);
     if (caption == QLatin1String("Measured Quantity")) {
         AfterMeasuredQuantity(row, typed);
     } else if (caption == QLatin1String("Percent")) {

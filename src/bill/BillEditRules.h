@@ -53,6 +53,10 @@ double NumberOf(const QVariant& value);
 // A typed text's number: read in the user's format first, otherwise as a stored value.
 bool TypedNumber(const QVariant& value, double* number = nullptr);
 double TypedOf(const QVariant& value);
+// A typed value as its text column stores it: as typed, unless the readers of stored texts (either decimal
+// separator, never grouping) would read another number from it ("1.234" typed under a decimal comma); then
+// as NumberText writes its number. A text that is no number, and any other value, stays as it is.
+QVariant TypedAsStored(const QVariant& typed);
 // A number as the text a text column stores: plain decimal (vb::PlainDecimal) with the user's decimal
 // separator.
 QString NumberText(double value);

@@ -1,5 +1,6 @@
 #include "library/frmLibrary.h"
 
+#include "bill/BillEditRules.h"
 #include "bill/BillHost.h"
 #include "bill/cBills.h"
 #include "bill/frmBill2.h"
@@ -355,6 +356,7 @@ void frmLibrary::TDBGDlib_BeforeColUpdate(int col, bool& cancel) {
     if (!c) return;
     if (c->DataField().compare(QLatin1String("Rate"), Qt::CaseInsensitive) == 0) {
         cancel = !DescLibrary::RateTyped(c->Value());
+        if (!cancel) TDBGDlib->Columns(col)->SetValue(TypedAsStored(c->Value()));
         return;
     }
     if (c->DataField().compare(QLatin1String("Units"), Qt::CaseInsensitive) != 0) return;

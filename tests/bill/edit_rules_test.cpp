@@ -57,6 +57,29 @@ TEST_F(EditTest, NetRateIsFixedPluggedAndItsNumericTwinWrittenAtOnce) {
     EXPECT_EQ(Stored("A'10", "Net Rate"), "12.50");
 }
 
+TEST_F(EditTest, RatesTypedWithGroupingAreStoredAsTheirNumberWithoutIt) {
+    vb::NumberSeparatorsScope separators(',', '.');
+    SetOption("Locale", QString::number(GetNumberLocale()));
+    Item("A.10", 2, "Wall", "10", "m2", "4");
+    Open();
+    At("A.10");
+    ui::ScriptedAnswers s;
+    const struct {
+        const char* caption;
+        const char* typed;
+        const char* stored;
+    } cases[] = {
+        {"Net Rate", "1.234", "1234,00"},   {"Net Rate2", "1.234", "1234"},
+        {"Net Rate2", "1.234,5", "1234,5"}, {"Net Rate3", "12,50", "12,50"},
+        {"Net Rate3", "abc", "abc"},        {"Net Rate2", "0.5", "5"}, // "." groups here, as typed
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(edit->Type(c.caption, c.typed)) << c.caption << " " << c.typed;
+        EXPECT_EQ(Stored("A.10", c.caption), c.stored) << c.caption << " " << c.typed;
+    }
+    EXPECT_EQ(bill->NetTotalText(), "£12.340,00");
+}
+
 TEST_F(EditTest, ARateBuiltFromResourcesIsOverwrittenOnlyWhenTheUserSaysSo) {
     Item("A.10", 2, "Wall", "10", "m2", "4");
     Item("A.20", 2, "Floor", "2", "m2", "3");

@@ -227,6 +227,17 @@ TEST_F(LibraryWindowTest, ARateThatIsNoNumberIsRefusedWithAMessageAndTheStoredRa
     ASSERT_TRUE(type(""));
     EXPECT_EQ(Rows("SELECT Rate FROM tblMainData ORDER BY [Primary Code]", library),
               QStringList({"12.5", ""}));
+
+    // Under a decimal comma a "." typed groups: the rate is stored as its number, without the grouping
+    // that every reader of stored rates would take for a decimal point.
+    vb::NumberSeparatorsScope comma(',', '.');
+    PickRow(g, "A", rate);
+    ASSERT_TRUE(type("1.234"));
+    PickRow(g, "B", rate);
+    ASSERT_TRUE(type("7,5"));
+    EXPECT_EQ(Rows("SELECT Rate FROM tblMainData ORDER BY [Primary Code]", library),
+              QStringList({"1234", "7,5"}));
+    EXPECT_EQ(g->Columns(rate)->CellText(g->GetBookmark()), "7,50");
 }
 
 } // namespace

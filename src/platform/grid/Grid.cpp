@@ -88,7 +88,7 @@ void Style::MergeFrom(const Style& over) {
 
 QString FormatForDisplay(const QVariant& value, const QString& format) {
     if (!value.isValid() || value.isNull()) return {};
-    if (!format.isEmpty()) return vb::Format(value, format);
+    if (!format.isEmpty()) return vb::FormatStored(value, format);
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:

@@ -437,8 +437,9 @@ private:
     mutable bool painting_ = false;
 };
 
-// A cell value as the grid shows it with a column's number format (the run-time helpers' picture formats);
-// numbers without a format show up to 15 significant digits in the user's format.
+// A cell value as the grid shows it with a column's number format (the run-time helpers' picture formats;
+// a text is a stored number, read with either decimal separator); numbers without a format show up to 15
+// significant digits in the user's format.
 QString FormatForDisplay(const QVariant& value, const QString& format);
 
 } // namespace grid

@@ -87,6 +87,9 @@ double Round(double value, int digits = 0);
 QString Format(const QVariant& value, const QString& picture = {});
 QString FormatNumber(double value, const QString& picture);
 QString FormatDate(const QDateTime& value, const QString& picture);
+// Format for a value read from a document: a text that ParseStoredNumber reads is that number (either decimal
+// separator, never grouping, whatever machine stored it); any other value as Format shows it.
+QString FormatStored(const QVariant& value, const QString& picture);
 
 // ---- Strings (positions count from 1) ----
 enum CompareMethod { vbBinaryCompare = 0, vbTextCompare = 1 };

@@ -421,4 +421,12 @@ QString Format(const QVariant& value, const QString& picture) {
     }
 }
 
+QString FormatStored(const QVariant& value, const QString& picture) {
+    double number = 0;
+    if (value.typeId() == QMetaType::QString && !picture.isEmpty() && !IsDatePicture(picture) &&
+        ParseStoredNumber(value.toString(), &number))
+        return FormatNumber(number, picture);
+    return Format(value, picture);
+}
+
 } // namespace vb
