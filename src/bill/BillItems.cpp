@@ -5,6 +5,7 @@
 #include "bill/BillTransaction.h"
 #include "calc/BillContext.h"
 #include "calc/BillRows.h"
+#include "calc/ItemAmount.h"
 #include "calc/Lib1.h"
 #include "calc/mdlCodes.h"
 #include "core/AppWindows.h"
@@ -110,7 +111,8 @@ int CopyItemDims(BillData& d, qint32 lngSourceId, qint32 lngDestId) {
     const jet::RecordsetPtr lower = d.RsLower;
     const QVariant quantity = NullToDefault(
         OnRow(lower) ? lower->Value(QStringLiteral("Quantity")) : QVariant(), QStringLiteral("0"));
-    const double q = NumericOrZero(quantity);
+    // A stored text, written with a point or the user's decimal separator.
+    const double q = itemamount::StoredNumber(quantity);
     const bool percent = OnRow(lower) && Text(lower->Value(QStringLiteral("Units"))) == QLatin1String("%");
 
     jet::Transaction tx(d.conData);
