@@ -4,7 +4,7 @@
 // number of times by both, back to back; the medians decide. Prints each text's rate and how many times faster than
 // muParser the evaluator is, then the cost per character of long texts (the evaluator is linear in the
 // length of a text), and last the evaluator's time over muParser's.
-// Usage: bench_eval [evaluations of each text in a round, default 10000] [rounds, default 7]
+// Usage: bench_eval [muParser's evaluations of each text in a round, default 5000] [rounds, default 7]
 #include "calc/Lib1.h"
 #include "support/BenchSupport.h"
 
@@ -38,6 +38,7 @@ const char* const kTexts[] = {
     "1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1",
 };
 constexpr size_t kCount = sizeof kTexts / sizeof kTexts[0];
+constexpr int kOwnRepeats = 40;
 
 double MuFactorial(double n) {
     return Factorial(n);
@@ -64,7 +65,7 @@ struct Peer {
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    const int reps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
+    const int reps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5000;
     const int rounds = bench::RoundsArg(argc, argv, 2);
     Peer peer;
     std::vector<QString> texts;
@@ -82,11 +83,13 @@ int main(int argc, char* argv[]) {
     double sink = 0;
     QElapsedTimer t;
     t.start();
+    // The evaluator runs each text kOwnRepeats times as often, so that both sides' timings last about as long
+    // and a busy machine interrupts them alike; its time is scaled back to `reps` evaluations.
     auto timeOurs = [&](size_t i) {
         t.restart();
-        for (int r = 0; r < reps; ++r)
+        for (int r = 0; r < reps * kOwnRepeats; ++r)
             sink += EvaluateExpression(texts[i]);
-        return bench::Since(t);
+        return bench::Since(t) / kOwnRepeats;
     };
     auto timePeer = [&](size_t i) {
         t.restart();

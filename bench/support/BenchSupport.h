@@ -80,7 +80,13 @@ inline int RoundsArg(int argc, char* argv[], int index) {
 // The times of the program's side and of its floor, one per round, in milliseconds.
 struct Timings {
     std::vector<double> program, floor;
-    double Ratio() const { return Median(program) / Median(floor); }
+    // The median of the rounds' ratios: each round compares the two sides under the same load.
+    double Ratio() const {
+        std::vector<double> ratios;
+        for (size_t i = 0; i < program.size() && i < floor.size(); ++i)
+            ratios.push_back(program[i] / floor[i]);
+        return Median(ratios);
+    }
 };
 
 // `rounds` rounds of both sides, which take turns at going first, so that neither always finds the caches
@@ -97,13 +103,14 @@ Timings Alternate(int rounds, Program&& program, Floor&& floor) {
 }
 
 // Both sides' medians with their fastest rounds beside them, then `extra` lines, and last `ratio R`: the
-// program over its floor, by the medians.
+// program over its floor, the median of the rounds' ratios.
 inline void PrintRatio(const Timings& t, const char* program, const char* floor, double target,
                        const char* extra = "") {
     std::printf("%zu alternating rounds\n", t.program.size());
     std::printf("%-50s median %9.2f ms, fastest %9.2f ms\n", floor, Median(t.floor), Fastest(t.floor));
     std::printf("%-50s median %9.2f ms, fastest %9.2f ms\n", program, Median(t.program), Fastest(t.program));
-    std::printf("fastest ratio %.2f; target %.2g: %s\n", Fastest(t.program) / Fastest(t.floor), target,
+    std::printf("ratio of the medians %.3g, of the fastest rounds %.3g; target %.2g: %s\n",
+                Median(t.program) / Median(t.floor), Fastest(t.program) / Fastest(t.floor), target,
                 t.Ratio() <= target ? "within" : "ABOVE");
     std::printf("%s", extra);
     std::printf("ratio %.3g\n", t.Ratio());

@@ -13,16 +13,14 @@
 #include "import/clsImport.h"
 #include "platform/excel/Workbook.h"
 #include "support/BenchSupport.h"
+#include "support/PlainXlsxReader.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <array>
-#include <pugixml.hpp>
 #include <string>
-#include <zip.h>
 namespace {
 
 using bench::Die;
@@ -44,65 +42,6 @@ void MakeBook(const QString& path, int rows) {
     if (!book.SaveAs(path, &why)) Die(why);
 }
 
-// One member of the archive, whole.
-std::string ZipMember(zip_t* zip, const char* name) {
-    zip_stat_t st;
-    zip_file_t* f = zip_stat(zip, name, 0, &st) == 0 ? zip_fopen(zip, name, 0) : nullptr;
-    if (!f) Die(QStringLiteral("no %1 in the workbook").arg(name));
-    std::string out(size_t(st.size), '\0');
-    if (zip_fread(f, out.data(), st.size) != zip_int64_t(st.size)) Die("cannot read the workbook");
-    zip_fclose(f);
-    return out;
-}
-
-// A cell's text: its shared string, its inline string or its value.
-std::string CellText(const pugi::xml_node& c, const std::vector<std::string>& shared) {
-    const std::string_view type = c.attribute("t").value();
-    if (type == "s") return shared[size_t(c.child("v").text().as_ullong())];
-    if (type == "inlineStr") return c.child("is").child("t").text().get();
-    return c.child("v").text().get();
-}
-
-// Column number (1 = A) of a reference such as "C12".
-int ColumnOf(const char* ref) {
-    int col = 0;
-    for (; *ref >= 'A' && *ref <= 'Z'; ++ref)
-        col = col * 26 + (*ref - 'A' + 1);
-    return col;
-}
-
-// The first sheet's rows below the heading, columns 1 to 5 as texts, read with libzip and pugixml alone.
-std::vector<std::array<std::string, 5>> ReadSheet(const QString& book) {
-    int error = 0;
-    zip_t* zip = zip_open(QFile::encodeName(book).constData(), ZIP_RDONLY, &error);
-    if (!zip) Die("cannot open " + book);
-    std::vector<std::string> shared;
-    pugi::xml_document doc;
-    if (zip_name_locate(zip, "xl/sharedStrings.xml", 0) >= 0) {
-        const std::string xml = ZipMember(zip, "xl/sharedStrings.xml");
-        if (!doc.load_buffer(xml.data(), xml.size())) Die("the shared strings are no XML");
-        for (pugi::xml_node si : doc.child("sst").children("si")) {
-            std::string text = si.child("t").text().get();
-            for (pugi::xml_node r : si.children("r"))
-                text += r.child("t").text().get();
-            shared.push_back(std::move(text));
-        }
-    }
-    const std::string xml = ZipMember(zip, "xl/worksheets/sheet1.xml");
-    zip_close(zip);
-    if (!doc.load_buffer(xml.data(), xml.size())) Die("the sheet is no XML");
-    std::vector<std::array<std::string, 5>> rows;
-    for (pugi::xml_node row : doc.child("worksheet").child("sheetData").children("row")) {
-        if (row.attribute("r").as_int() < 2) continue;
-        std::array<std::string, 5>& out = rows.emplace_back();
-        for (pugi::xml_node c : row.children("c")) {
-            const int col = ColumnOf(c.attribute("r").value());
-            if (col >= 1 && col <= 5) out[size_t(col - 1)] = CellText(c, shared);
-        }
-    }
-    return rows;
-}
-
 void BindUtf8(sqlite3_stmt* st, int i, const std::string& s) {
     sqlite3_bind_text(st, i, s.data(), int(s.size()), SQLITE_STATIC);
 }
@@ -113,7 +52,7 @@ double ReadAndInsert(const QString& book, const QString& project) {
     QElapsedTimer t;
     t.start();
     clsDBManagement().CreateBill(project);
-    const std::vector<std::array<std::string, 5>> rows = ReadSheet(book);
+    const std::vector<std::vector<std::string>> rows = bench::ReadPlainSheet(book, 5);
     sqlite3* db = nullptr;
     if (sqlite3_open(QFile::encodeName(project).constData(), &db) != SQLITE_OK) Die("cannot open " + project);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);

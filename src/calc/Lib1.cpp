@@ -226,8 +226,16 @@ Evaluator::Evaluator(const QString& typed, Workspace& ws, int size) : typed_(typ
         highest = std::max(highest, depth);
     }
     n_ = n;
-    // Only the depths the text reaches, and the one below the lowest, are looked up.
     const int none = n + 1;
+    if (lowest == 0 && highest == 0) {
+        // No parentheses: every position is at depth 0, none lower.
+        for (int i = 0; i <= n; ++i) {
+            nextSame_[i] = i + 1;
+            nextLower_[i] = none;
+        }
+        return;
+    }
+    // Only the depths the text reaches, and the one below the lowest, are looked up.
     for (int k = lowest + size; k <= highest + size + 1; ++k)
         lastAt[k] = none;
     for (int i = n; i >= 0; --i) {
@@ -510,6 +518,15 @@ bool Evaluator::Number(int a, int b, double* value, int* errorNumber) {
 
 double EvaluateExpression(const QString& text, CalcError* error) {
     if (text.size() > kMaxTextLength) return 0;
+    // A text that is one short number is read as the evaluation would read it, without its workspace.
+    if (text.size() <= 20) {
+        char16_t digits[20];
+        int n = 0;
+        for (QChar c : text)
+            if (c != QLatin1Char(' ')) digits[n++] = c.unicode();
+        double value = 0;
+        if (ReadShortNumber(digits, n, vb::DecimalSeparator().unicode(), &value)) return value == 0 ? 0.0 : value;
+    }
     Workspace ws(int(text.size()));
     Evaluator ev(text, ws, int(text.size()));
     const Part result = ev.Run();
