@@ -149,10 +149,12 @@ int main(int argc, char* argv[]) {
             reads.push_back(f.reads);
             return f.Total();
         });
-    std::printf("floor: compacted and backup copies %.1f ms + reads of the items and dimension rows %.1f ms\n",
-                Median(copies), Median(reads));
+    std::printf(
+        "floor: compacted and backup copies %.1f ms + reads of the items and dimension rows %.1f ms\n",
+        Median(copies), Median(reads));
     std::printf("open without the window: median %.1f ms, fastest %.1f ms\n", Median(headless),
                 bench::Fastest(headless));
-    bench::PrintRatio(times, "open in the bill window, to the grid shown", "plain copies and reads (floor)", 2);
+    bench::PrintRatio(times, "open in the bill window, to the grid shown", "plain copies and reads (floor)",
+                      2);
     return 0;
 }

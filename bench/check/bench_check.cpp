@@ -79,7 +79,8 @@ int main(int argc, char* argv[]) {
     if (OpenConnection(BillConnection, path, QString()) != 0) Die(LastErrorText);
 
     const bench::Timings times = bench::Alternate(
-        rounds, [&] {
+        rounds,
+        [&] {
             QStringList log;
             t.restart();
             CheckCalculations(true, [&](const QString& line) { log << line; });

@@ -220,6 +220,7 @@ int main(int argc, char* argv[]) {
             return ReadAndInsert(file, floorPath);
         });
     std::printf("%d record groups\n", count);
-    bench::PrintRatio(times, "CITE import (read and write)", "plain line reader + prepared inserts (floor)", 3);
+    bench::PrintRatio(times, "CITE import (read and write)", "plain line reader + prepared inserts (floor)",
+                      3);
     return 0;
 }

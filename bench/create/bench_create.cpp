@@ -153,10 +153,11 @@ int main(int argc, char* argv[]) {
             [&] { return Floor(shape, last, dir.filePath(QString("floor%1.dvp").arg(++n))); });
         const qint64 size = QFileInfo(last).size();
         const double median = bench::Median(times.program);
-        std::printf("%-20s %7.1f ms (%lld KB, fastest %.1f ms), floor %6.1f ms (fastest %.1f ms): %5.2f x the "
-                    "floor\n",
-                    kind.name, median, size / 1024, bench::Fastest(times.program), bench::Median(times.floor),
-                    bench::Fastest(times.floor), times.Ratio());
+        std::printf(
+            "%-20s %7.1f ms (%lld KB, fastest %.1f ms), floor %6.1f ms (fastest %.1f ms): %5.2f x the "
+            "floor\n",
+            kind.name, median, size / 1024, bench::Fastest(times.program), bench::Median(times.floor),
+            bench::Fastest(times.floor), times.Ratio());
         if (std::string_view(kind.name) == "project") {
             projectRatio = times.Ratio();
             if (median > 100) std::printf("over the target of 100 ms\n");

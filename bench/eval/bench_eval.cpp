@@ -1,10 +1,10 @@
 // Evaluations per second of typical timesing texts, the evaluator's load when big bills are checked, beside
 // muParser parsing and evaluating the same texts on every call (its functions and operators named as ours:
 // sqr, factorial, a trailing %). The two take turns for at least seven rounds, each text evaluated the same
-// number of times by both, back to back; the medians decide. Prints each text's rate and how many times faster than
-// muParser the evaluator is, then the cost per character of long texts (the evaluator is linear in the
-// length of a text), and last the evaluator's time over muParser's.
-// Usage: bench_eval [muParser's evaluations of each text in a round, default 5000] [rounds, default 7]
+// number of times by both, back to back; the medians decide. Prints each text's rate and how many times
+// faster than muParser the evaluator is, then the cost per character of long texts (the evaluator is linear
+// in the length of a text), and last the evaluator's time over muParser's. Usage: bench_eval [muParser's
+// evaluations of each text in a round, default 5000] [rounds, default 7]
 #include "calc/Lib1.h"
 #include "support/BenchSupport.h"
 

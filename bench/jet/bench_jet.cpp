@@ -109,7 +109,7 @@ QString Description(int i) {
 
 // The medians decide; the fastest rounds are printed beside them. Returns the ratio of the medians.
 double Report(const char* what, const std::vector<double>& ms, const std::vector<double>& floorMs,
-            double target) {
+              double target) {
     const double median = bench::Median(ms), floorMedian = bench::Median(floorMs);
     const double best = *std::min_element(ms.begin(), ms.end()),
                  floorBest = *std::min_element(floorMs.begin(), floorMs.end());
@@ -158,16 +158,17 @@ int main(int argc, char* argv[]) {
         Check(con->Execute("DELETE * FROM tblMainData"), con, "delete");
         Check(con->Execute("DELETE * FROM tblFloor"), con, "delete");
         auto insertFloor = [&] {
-            insertFloorMs.push_back(Floor(db,
-                  "INSERT INTO tblFloor ([UID], [Primary Code], [Secondary Code], [Level], [Description], "
-                  "[Quantity], [Actual Quantity], [Units], [Net Rate], [NetRateVal], [Element], [Comments]) "
-                  "VALUES (?, ?, ?, 4, ?, '12.5', '12.5', 'm2', '45.20', 45.2, 'E1~Substructure', NULL)",
-                  rows, [](sqlite3_stmt* st, int i) {
-                      sqlite3_bind_int(st, 1, i);
-                      BindText(st, 2, Code(i));
-                      BindText(st, 3, QString("E%1").arg(i));
-                      BindText(st, 4, Description(i));
-                  }));
+            insertFloorMs.push_back(Floor(
+                db,
+                "INSERT INTO tblFloor ([UID], [Primary Code], [Secondary Code], [Level], [Description], "
+                "[Quantity], [Actual Quantity], [Units], [Net Rate], [NetRateVal], [Element], [Comments]) "
+                "VALUES (?, ?, ?, 4, ?, '12.5', '12.5', 'm2', '45.20', 45.2, 'E1~Substructure', NULL)",
+                rows, [](sqlite3_stmt* st, int i) {
+                    sqlite3_bind_int(st, 1, i);
+                    BindText(st, 2, Code(i));
+                    BindText(st, 3, QString("E%1").arg(i));
+                    BindText(st, 4, Description(i));
+                }));
         };
         if (floorFirst) insertFloor();
         t.restart();
@@ -189,14 +190,14 @@ int main(int argc, char* argv[]) {
         // The texts the program writes: the quantity and the item's key written into the statement.
         auto updateFloor = [&] {
             updateFloorMs.push_back(Floor(db,
-                                      "UPDATE tblFloor SET [Quantity] = ?, [Actual Quantity] "
-                                      "= ?, [NetRateVal] = ? WHERE ItemID = ?",
-                                      rows, [base](sqlite3_stmt* st, int i) {
-                                          BindText(st, 1, QString::number(i % 97 + 1));
-                                          BindText(st, 2, QString::number(i % 97 + 1));
-                                          sqlite3_bind_double(st, 3, i % 13 + 0.25);
-                                          sqlite3_bind_int(st, 4, base + i);
-                                      }));
+                                          "UPDATE tblFloor SET [Quantity] = ?, [Actual Quantity] "
+                                          "= ?, [NetRateVal] = ? WHERE ItemID = ?",
+                                          rows, [base](sqlite3_stmt* st, int i) {
+                                              BindText(st, 1, QString::number(i % 97 + 1));
+                                              BindText(st, 2, QString::number(i % 97 + 1));
+                                              sqlite3_bind_double(st, 3, i % 13 + 0.25);
+                                              sqlite3_bind_int(st, 4, base + i);
+                                          }));
         };
         if (floorFirst) updateFloor();
         t.restart();
@@ -217,30 +218,30 @@ int main(int argc, char* argv[]) {
 
         // The floor of an open: every value of every row read once, in the same order.
         auto openFloor = [&] {
-        t.restart();
-        sqlite3_stmt* st = nullptr;
-        CheckSqlite(sqlite3_prepare_v2(db, select, -1, &st, nullptr), db, select);
-        const int columns = sqlite3_column_count(st);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0; c < columns; ++c) {
-                switch (sqlite3_column_type(st, c)) {
-                case SQLITE_INTEGER:
-                    sum += double(sqlite3_column_int64(st, c));
-                    break;
-                case SQLITE_FLOAT:
-                    sum += sqlite3_column_double(st, c);
-                    break;
-                case SQLITE_TEXT:
-                    count += sqlite3_column_bytes(st, c) > 0 ? 0 : 1;
-                    count += sqlite3_column_text(st, c) ? 0 : 1;
-                    break;
-                default:
-                    break;
+            t.restart();
+            sqlite3_stmt* st = nullptr;
+            CheckSqlite(sqlite3_prepare_v2(db, select, -1, &st, nullptr), db, select);
+            const int columns = sqlite3_column_count(st);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                for (int c = 0; c < columns; ++c) {
+                    switch (sqlite3_column_type(st, c)) {
+                    case SQLITE_INTEGER:
+                        sum += double(sqlite3_column_int64(st, c));
+                        break;
+                    case SQLITE_FLOAT:
+                        sum += sqlite3_column_double(st, c);
+                        break;
+                    case SQLITE_TEXT:
+                        count += sqlite3_column_bytes(st, c) > 0 ? 0 : 1;
+                        count += sqlite3_column_text(st, c) ? 0 : 1;
+                        break;
+                    default:
+                        break;
+                    }
                 }
             }
-        }
-        sqlite3_finalize(st);
-        openFloorMs.push_back(Ms(t));
+            sqlite3_finalize(st);
+            openFloorMs.push_back(Ms(t));
         };
         if (floorFirst) openFloor();
 

@@ -98,7 +98,8 @@ int main(int argc, char* argv[]) {
     const bench::Timings times = bench::Alternate(
         rounds,
         [&] {
-            const double ms = timed([&] { return runs = 0, rows = ReadSamples(files, mdb::OpenJetFile, &runs); });
+            const double ms =
+                timed([&] { return runs = 0, rows = ReadSamples(files, mdb::OpenJetFile, &runs); });
             inProcess.push_back(timed([&] {
                 inProcessRuns = 0;
                 return inProcessRows = ReadSamples(files, mdb::OpenLibmdbFile, &inProcessRuns);

@@ -290,7 +290,8 @@ int main(int argc, char* argv[]) {
         rounds,
         [&] {
             double runMs = 0;
-            const std::shared_ptr<print::PrintDocument> doc = RunReport(templatePath, billPath, bill.ID(), runMs);
+            const std::shared_ptr<print::PrintDocument> doc =
+                RunReport(templatePath, billPath, bill.ID(), runMs);
             // Said, not fatal: the figures still compare the run as it stands with the floor.
             if (QFileInfo(runPdf).size() == 0) std::fprintf(stderr, "note: the run wrote no PDF file\n");
             if (!first) {
@@ -307,8 +308,8 @@ int main(int argc, char* argv[]) {
     bill.Close();
     BillConnection.reset();
 
-    std::printf("%d items, %d pages, %lld bytes of PDF (floor %lld), read sum %.0f\n", items, first->PageCount(),
-                static_cast<long long>(QFileInfo(runPdf).size()),
+    std::printf("%d items, %d pages, %lld bytes of PDF (floor %lld), read sum %.0f\n", items,
+                first->PageCount(), static_cast<long long>(QFileInfo(runPdf).size()),
                 static_cast<long long>(QFileInfo(floorPdf).size()), sink);
     bench::PrintRatio(times, "report run", "plain reads + the same pages written (floor)", 3);
     return 0;

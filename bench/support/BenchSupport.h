@@ -91,8 +91,7 @@ struct Timings {
 
 // `rounds` rounds of both sides, which take turns at going first, so that neither always finds the caches
 // and the heap the other has just warmed; each side returns its milliseconds.
-template <class Program, class Floor>
-Timings Alternate(int rounds, Program&& program, Floor&& floor) {
+template <class Program, class Floor> Timings Alternate(int rounds, Program&& program, Floor&& floor) {
     Timings t;
     for (int round = 0; round < std::max(rounds, kMinRounds); ++round) {
         if (round % 2 == 1) t.floor.push_back(floor());

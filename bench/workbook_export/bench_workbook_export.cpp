@@ -54,10 +54,11 @@ void MakeTemplate(const QString& path) {
     jet::ConnectionPtr con = jet::Connection::Create();
     if (con->Open(path) != 0) Die(con->LastError().description);
     for (int level = 0; level <= 5; ++level)
-        bench::Exec(con,
-                    "INSERT INTO Levels ([Level], FontName, FontSize, Indent, Bold, Italics, Underline, Caps, "
-                    "LinesBefore, LinesAfter) VALUES (?, 'Arial', 10, 0, ?, 0, 0, 0, ?, 0)",
-                    {level, level < 4 ? -1 : 0, level < 4 ? 1 : 0});
+        bench::Exec(
+            con,
+            "INSERT INTO Levels ([Level], FontName, FontSize, Indent, Bold, Italics, Underline, Caps, "
+            "LinesBefore, LinesAfter) VALUES (?, 'Arial', 10, 0, ?, 0, 0, 0, ?, 0)",
+            {level, level < 4 ? -1 : 0, level < 4 ? 1 : 0});
     bench::Exec(con, "INSERT INTO ColContents (Name, [Value]) VALUES ('1', 'Letters - Upper Case'), "
                      "('2', 'Description'), ('3', 'Quantity'), ('4', 'Units'), ('5', 'Rate'), "
                      "('7', 'ExtCostMajor'), ('8', 'ExtCostMinor')");
@@ -92,7 +93,8 @@ double ExportRound(const QString& folder, const QString& runFolder, int argc, ch
     Service<FeedbackWindows>::Install(&warnings);
     QDir().mkpath(runFolder);
     billbench::PrepareDataFolder(runFolder, QStringLiteral(DV_SEED_CONFIG));
-    if (OpenRecordset(UnitsRecordset, ConfigConnection, "SELECT * from tblUnits", false) != 0) Die("no units");
+    if (OpenRecordset(UnitsRecordset, ConfigConnection, "SELECT * from tblUnits", false) != 0)
+        Die("no units");
     excel::SetWorkbooksFolder(runFolder);
     excel::SetOpenHandler([](const QString&) { return true; });
     print::SetEndDocHandler([](std::shared_ptr<print::PrintDocument>, int) {});
@@ -165,7 +167,8 @@ double FloorRound(const std::string& bill, const std::string& out) {
         return v ? std::string(reinterpret_cast<const char*>(v)) : std::string();
     };
     while (sqlite3_step(st) == SQLITE_ROW)
-        items.push_back({text(0), text(1), text(2), sqlite3_column_double(st, 3), sqlite3_column_double(st, 4)});
+        items.push_back(
+            {text(0), text(1), text(2), sqlite3_column_double(st, 3), sqlite3_column_double(st, 4)});
     sqlite3_finalize(st);
     sqlite3_close(db);
 
@@ -205,14 +208,12 @@ double FloorRound(const std::string& bill, const std::string& out) {
                                        format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
                                        format_set_top(f, LXW_BORDER_THIN);
                                    }});
-    lxw_format* total = Format(book,
-                               {[](lxw_format* f) {
+    lxw_format* total = Format(book, {[](lxw_format* f) {
                                    format_set_bold(f);
                                    format_set_top(f, LXW_BORDER_THIN);
                                }},
                                "#,##0.00");
-    lxw_format* label = Format(book,
-                               {[](lxw_format* f) {
+    lxw_format* label = Format(book, {[](lxw_format* f) {
                                    format_set_text_wrap(f);
                                    format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
                                    format_set_bottom(f, LXW_BORDER_THIN);
@@ -259,7 +260,8 @@ double FloorRound(const std::string& bill, const std::string& out) {
             worksheet_write_number(ws, row, 4, item.rate, money);
             const unsigned r = row + 1;
             std::snprintf(formula, sizeof formula,
-                          "=IF(D%u=\"\",\"\",IF(D%u=\"item\",ROUND(1*E%u,2),ROUND(C%u*E%u,2)))", r, r, r, r, r);
+                          "=IF(D%u=\"\",\"\",IF(D%u=\"item\",ROUND(1*E%u,2),ROUND(C%u*E%u,2)))", r, r, r, r,
+                          r);
             worksheet_write_formula_num(ws, row, 5, formula, money,
                                         std::round(item.quantity * item.rate * 100) / 100);
             worksheet_write_string(ws, row, 25, item.code.c_str(), nullptr);
@@ -312,8 +314,7 @@ struct ChildResult {
 
 // Runs `side` in a child process; its milliseconds come back through a pipe, its peak resident memory from
 // wait4.
-template <class Side>
-ChildResult InChild(Side&& side) {
+template <class Side> ChildResult InChild(Side&& side) {
     int fds[2];
     if (pipe(fds) != 0) Die("no pipe");
     std::fflush(nullptr);
@@ -391,8 +392,9 @@ int main(int argc, char* argv[]) {
                 bench::Median(memory), bench::Fastest(memory), bench::Median(floorMemory),
                 bench::Fastest(floorMemory));
     char extra[96];
-    std::snprintf(extra, sizeof extra, "memory ratio %.2f\n", bench::Median(memory) / bench::Median(floorMemory));
-    bench::PrintRatio(times, "Preview + Excel, run to the saved workbook", "SQLite + libxlsxwriter (floor)", 2,
-                      extra);
+    std::snprintf(extra, sizeof extra, "memory ratio %.2f\n",
+                  bench::Median(memory) / bench::Median(floorMemory));
+    bench::PrintRatio(times, "Preview + Excel, run to the saved workbook", "SQLite + libxlsxwriter (floor)",
+                      2, extra);
     return 0;
 }

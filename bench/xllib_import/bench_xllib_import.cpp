@@ -1,12 +1,12 @@
 // The Excel library import of generated workbooks laid out as a description library (a level-0 heading
 // every 100 rows, a level-1 heading every 10, level-2 items with units between) into a new library, at
-// 20,000 and 100,000 rows, beside the floor: the same workbook read by a minimal reader of its own, each row's level,
-// description, units and code found by one walk along its cells, and the rows written by plain prepared
-// SQLite inserts in one transaction into a library made beforehand. The time of making the empty library
-// (which the floor does not do) is set apart. The sides take turns for seven rounds; the medians decide.
-// Prints both sides, the ratio for each size and how the import grew from the first size to the last; the target is 3 times the floor
-// and growth in step with the rows.
-// Usage: bench_xllib_import [rows ...] (default 20000 100000)
+// 20,000 and 100,000 rows, beside the floor: the same workbook read by a minimal reader of its own, each
+// row's level, description, units and code found by one walk along its cells, and the rows written by plain
+// prepared SQLite inserts in one transaction into a library made beforehand. The time of making the empty
+// library (which the floor does not do) is set apart. The sides take turns for seven rounds; the medians
+// decide. Prints both sides, the ratio for each size and how the import grew from the first size to the last;
+// the target is 3 times the floor and growth in step with the rows. Usage: bench_xllib_import [rows ...]
+// (default 20000 100000)
 
 #include "db/clsDBManagement.h"
 #include "import/ExcelLibraryImport.h"
@@ -137,7 +137,8 @@ int main(int argc, char* argv[]) {
     }
     if (sizes.size() > 1) {
         const double rowsGrew = double(sizes.back()) / sizes.front();
-        const double importGrew = bench::Median(figures.back().program) / bench::Median(figures.front().program);
+        const double importGrew =
+            bench::Median(figures.back().program) / bench::Median(figures.front().program);
         const double floorGrew = bench::Median(figures.back().floor) / bench::Median(figures.front().floor);
         std::printf("from %d to %d rows (%.1f x): the import took %.1f x as long, the floor %.1f x: %s\n",
                     sizes.front(), sizes.back(), rowsGrew, importGrew, floorGrew,

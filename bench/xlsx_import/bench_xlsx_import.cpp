@@ -57,11 +57,12 @@ double ReadAndInsert(const QString& book, const QString& project) {
     if (sqlite3_open(QFile::encodeName(project).constData(), &db) != SQLITE_OK) Die("cannot open " + project);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt *item = nullptr, *dim = nullptr;
-    bench::Prepare(db,
-                   "INSERT INTO tblMainData ([Primary Code],[Level],[Description],[Quantity],[Units],"
-                   "[Net Rate],[NetRateVal],[Bill],[Section],[Page],[BillItem]) VALUES (?,4,?,?,?,?,?,'1','1',"
-                   "'1',?)",
-                   &item);
+    bench::Prepare(
+        db,
+        "INSERT INTO tblMainData ([Primary Code],[Level],[Description],[Quantity],[Units],"
+        "[Net Rate],[NetRateVal],[Bill],[Section],[Page],[BillItem]) VALUES (?,4,?,?,?,?,?,'1','1',"
+        "'1',?)",
+        &item);
     bench::Prepare(
         db, "INSERT INTO tblCalculations (ItemID,A,B,C,TimesIn,TimesInVal,OrderNo) VALUES (?,1,1,1,?,?,1)",
         &dim);

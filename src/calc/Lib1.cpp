@@ -64,8 +64,9 @@ bool IsDigit(char16_t c) {
 }
 
 // Powers of ten that a double holds exactly.
-constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr std::uint64_t kExactWhole = std::uint64_t(1) << 53;
 
 // Digits with at most one decimal separator and no exponent, when their digits as a whole number stay within
@@ -525,7 +526,8 @@ double EvaluateExpression(const QString& text, CalcError* error) {
         for (QChar c : text)
             if (c != QLatin1Char(' ')) digits[n++] = c.unicode();
         double value = 0;
-        if (ReadShortNumber(digits, n, vb::DecimalSeparator().unicode(), &value)) return value == 0 ? 0.0 : value;
+        if (ReadShortNumber(digits, n, vb::DecimalSeparator().unicode(), &value))
+            return value == 0 ? 0.0 : value;
     }
     Workspace ws(int(text.size()));
     Evaluator ev(text, ws, int(text.size()));

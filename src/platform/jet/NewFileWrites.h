@@ -21,8 +21,8 @@ public:
 
 private:
     ConnectionPtr con_;
-    QByteArray path_;         // empty when nothing was changed
-    int synchronous_ = 2;     // the connection's settings before
+    QByteArray path_;     // empty when nothing was changed
+    int synchronous_ = 2; // the connection's settings before
     QByteArray journalMode_;
 };
 

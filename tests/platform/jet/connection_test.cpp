@@ -2,8 +2,8 @@
 #include "platform/jet/NewFileWrites.h"
 
 #include <QFile>
-#include <sqlite3.h>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -53,7 +53,8 @@ TEST_F(JetTest, ANewFilesWritesKeepTheirTransactionsAndLeaveTheConnectionAsItWas
     auto pragma = [&](const char* sql) {
         sqlite3_stmt* st = nullptr;
         QString value;
-        if (sqlite3_prepare_v2(con->Handle(), sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        if (sqlite3_prepare_v2(con->Handle(), sql, -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
             value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
         sqlite3_finalize(st);
         return value;
