@@ -14,6 +14,7 @@
 #include "platform/vb/Vb.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -32,23 +33,20 @@ constexpr int kInlineLength = 256;
 constexpr int kNone = -1;    // no split point
 constexpr int kUnbuilt = -2; // the part's split tree is not built yet
 
+// The binding level of each operator character (0: no operator), looked up rather than switched on: the
+// evaluator asks it of every character it walks.
+constexpr auto kOpLevels = [] {
+    std::array<unsigned char, 128> levels{};
+    levels['+'] = levels['-'] = 4;
+    levels['%'] = 5;
+    levels['\\'] = 6;
+    levels['*'] = levels['/'] = 8;
+    levels['^'] = 9;
+    return levels;
+}();
+
 int OpLevel(char16_t c) {
-    switch (c) {
-    case '+':
-    case '-':
-        return 4;
-    case '%':
-        return 5;
-    case '\\':
-        return 6;
-    case '*':
-    case '/':
-        return 8;
-    case '^':
-        return 9;
-    default:
-        return 0;
-    }
+    return c < 128 ? kOpLevels[c] : 0;
 }
 
 enum class Fault { None, TooMany, Missing, NotANumber };
