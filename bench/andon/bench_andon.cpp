@@ -3,6 +3,7 @@
 // inserted and updated by plain prepared statements in one transaction (no evaluation). Prints the time, the
 // floor and the ratio; the target is at most 3 times the floor.
 // Usage: bench_andon [source rows, default 5000] [configuration database, default the build's seed]
+//                    [rounds, default 7]
 
 #include "bill/BillOpen.h"
 #include "core/mdlGlobal.h"
@@ -90,6 +91,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     ui::SetUnattended(true);
     const int rows = argc > 1 ? std::max(10, std::atoi(argv[1])) : 5000;
+    const int rounds = bench::RoundsArg(argc, argv, 3);
     const QString seed = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(DV_SEED_CONFIG);
 
     QTemporaryDir dir;
@@ -127,9 +129,9 @@ int main(int argc, char* argv[]) {
 
     AndOnChoice choice;
     choice.link = true;
-    double andOn = 1e300, floor = 1e300;
-    for (int run = 0; run < 3; ++run) {
-        {
+    const bench::Timings times = bench::Alternate(
+        rounds,
+        [&] {
             ui::ScriptedAnswers answers;
             answers.Expect(QStringLiteral("Delete existing calculations?"), ui::vbYes);
             QElapsedTimer t;
@@ -137,21 +139,24 @@ int main(int argc, char* argv[]) {
             const int added = AndOn(sheet, bill.conData())
                                   .Run({targetId, QStringLiteral("T1"), QStringLiteral("m3")},
                                        {sourceId, QStringLiteral("S1"), QStringLiteral("m3")}, choice);
-            andOn = std::min(andOn, Since(t));
+            const double ms = Since(t);
             if (added != rows) Die("the And On added the wrong number of rows");
-        }
-        Exec(db, QStringLiteral("DELETE FROM tblCalculations WHERE ItemID = %1").arg(targetId));
-        floor = std::min(floor, Floor(db, sourceId, targetId));
-        Exec(db, QStringLiteral("DELETE FROM tblCalculations WHERE ItemID = %1").arg(targetId));
-        sheet.cCalcs->Requery(); // the target again without rows, so no link of its own to ask about
-    }
-
-    std::printf("And On of %d source rows, linked: %.1f ms, floor %.1f ms, ratio %.2f (target at most 3)\n",
-                rows, andOn, floor, andOn / floor);
+            Exec(db, QStringLiteral("DELETE FROM tblCalculations WHERE ItemID = %1").arg(targetId));
+            sheet.cCalcs->Requery(); // the target again without rows, so no link of its own to ask about
+            return ms;
+        },
+        [&] {
+            const double ms = Floor(db, sourceId, targetId);
+            Exec(db, QStringLiteral("DELETE FROM tblCalculations WHERE ItemID = %1").arg(targetId));
+            sheet.cCalcs->Requery();
+            return ms;
+        });
+    std::printf("And On of %d source rows, linked\n", rows);
+    bench::PrintRatio(times, "And On", "plain SQLite (floor)", 3);
     sheet.cCalcs.reset();
     sheet.RsTotal.reset();
     sheet.RsLineTotal.reset();
     bill.Close();
     ConfigConnection->Close();
-    return andOn <= 3 * floor ? 0 : 1;
+    return times.Ratio() <= 3 ? 0 : 1;
 }

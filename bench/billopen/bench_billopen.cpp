@@ -10,6 +10,7 @@
 // makes a value of every field, reads the options, units and fonts, checks the calculations (the dimension
 // rows and the items again), sums the net totals and builds the window and its grids.
 // Usage: bench_billopen [items, default 20000] [configuration database, default the build's seed]
+//                      [rounds, default 7]
 
 #include "bill/BillOpen.h"
 #include "bill/cBills.h"
@@ -45,8 +46,6 @@ using bench::Median;
 using bench::Since;
 using billbench::Die;
 using billbench::MakeBill;
-
-constexpr int kRounds = 5;
 
 // Every column of every row of a query, read once.
 void ReadAll(sqlite3* db, const char* sql) {
@@ -135,26 +134,27 @@ int main(int argc, char* argv[]) {
 
     colbills = std::make_shared<cBills>();
     coldims = std::make_shared<cDims>();
-    std::vector<double> window, copies, reads, floor, headless;
-    for (int round = 0; round < kRounds; ++round) {
-        window.push_back(WindowOpen(path, items));
-        const Floor f = PlainWork(path, dir.path());
-        copies.push_back(f.copies);
-        reads.push_back(f.reads);
-        floor.push_back(f.Total());
-        headless.push_back(HeadlessOpen(path));
-    }
-    const double ratio = Median(window) / Median(floor);
-    std::printf("medians of %d alternating rounds (open in the window, floor, open without the window):\n",
-                kRounds);
-    std::printf("floor: compacted and backup copies %.1f ms + reads of the items and dimension rows %.1f ms; "
-                "%.1f ms (best %.1f ms)\n",
-                Median(copies), Median(reads), Median(floor), *std::min_element(floor.begin(), floor.end()));
-    std::printf("open without the window: %.1f ms (best %.1f ms)\n", Median(headless),
-                *std::min_element(headless.begin(), headless.end()));
-    std::printf("open in the bill window, to the grid shown: %.1f ms (best %.1f ms) = %.2f x the floor "
-                "(target <= 2)\n",
-                Median(window), *std::min_element(window.begin(), window.end()), ratio);
-    if (ratio > 2) std::printf("over the target\n");
+    const int rounds = bench::RoundsArg(argc, argv, 3);
+    std::vector<double> copies, reads, headless;
+    const bench::Timings times = bench::Alternate(
+        rounds,
+        [&] {
+            const double ms = WindowOpen(path, items);
+            headless.push_back(HeadlessOpen(path));
+            return ms;
+        },
+        [&] {
+            const Floor f = PlainWork(path, dir.path());
+            copies.push_back(f.copies);
+            reads.push_back(f.reads);
+            return f.Total();
+        });
+    std::printf(
+        "floor: compacted and backup copies %.1f ms + reads of the items and dimension rows %.1f ms\n",
+        Median(copies), Median(reads));
+    std::printf("open without the window: median %.1f ms, fastest %.1f ms\n", Median(headless),
+                bench::Fastest(headless));
+    bench::PrintRatio(times, "open in the bill window, to the grid shown", "plain copies and reads (floor)",
+                      2);
     return 0;
 }

@@ -2,7 +2,8 @@
 // 5 dimension rows and 3 rate lines each) opened in the window with all eleven computed columns shown.
 // Times ResortBill with the current item in the middle of the bill, paging through the whole grid (each page
 // painted, so every computed cell and row style on it is fetched), and the net total under the grid; the
-// floor beside ResortBill is one plain SQLite read of the items in sort order.
+// floor beside ResortBill is one plain SQLite read of the items in sort order, the two taking turns for seven
+// rounds; the last line gives their ratio.
 // Usage: bench_billresort [items, default 20000] [configuration database, default the build's seed]
 
 #include "bill/BillFormulas.h"
@@ -87,17 +88,17 @@ int main(int argc, char* argv[]) {
     const int middle = items / 2;
     g->SetFirstRow(g->BookmarkAt(std::max(0, middle - 3)));
     g->SetBookmark(g->BookmarkAt(middle));
-    std::vector<double> resort;
-    for (int run = 0; run < 7; ++run) {
-        QElapsedTimer t;
-        t.start();
-        bill->ResortBill(0, 0);
-        resort.push_back(Since(t));
-    }
+    // The resort takes turns with the plain sorted read, which is its floor.
+    const bench::Timings resort = bench::Alternate(
+        bench::kMinRounds,
+        [&] {
+            QElapsedTimer t;
+            t.start();
+            bill->ResortBill(0, 0);
+            return Since(t);
+        },
+        [&] { return PlainSortedRead(path); });
     const int rowAfter = g->Row();
-    double floor = 1e300;
-    for (int run = 0; run < 3; ++run)
-        floor = std::min(floor, PlainSortedRead(path));
 
     // Paging through the whole grid, each page painted at once.
     fetches = styles = 0;
@@ -134,9 +135,7 @@ int main(int argc, char* argv[]) {
     }
 
     std::printf("bill of %d items, %d rows a page, 11 computed columns shown\n", items, pageRows);
-    std::printf("ResortBill: median %.1f ms, best %.1f ms (item kept at visible row %d); plain sorted read "
-                "%.1f ms\n",
-                Median(resort), *std::min_element(resort.begin(), resort.end()), rowAfter, floor);
+    std::printf("ResortBill: item kept at visible row %d\n", rowAfter);
     std::printf("paging through the grid: %d pages in %.0f ms = %.2f ms a page; %.1f cell fetches and %.1f "
                 "row styles a page\n",
                 pages, paging, paging / pages, fetchesPerPage, stylesPerPage);
@@ -146,5 +145,6 @@ int main(int argc, char* argv[]) {
                 Median(total));
     bill->Unload();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    bench::PrintRatio(resort, "ResortBill", "plain sorted read (floor)", 3);
     return 0;
 }

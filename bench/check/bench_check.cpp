@@ -3,7 +3,7 @@
 // plain SQLite pass over the rows it reads (the dimension rows and their items), which is the floor; the
 // target is 5 times the floor. The bill verification (every measured item's quantity rewritten from its
 // dimension total) is timed too. Usage: bench_check [items, default 20000] [configuration database, default
-// the build's seed]
+// the build's seed] [rounds, default 7]; the check and the floor take turns, the medians decide.
 
 #include "bill/BillOpen.h"
 #include "calc/BillVerify.h"
@@ -57,6 +57,7 @@ int main(int argc, char* argv[]) {
     bench::UseOffscreenUnlessSet();
     QApplication app(argc, argv);
     const int items = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
+    const int rounds = bench::RoundsArg(argc, argv, 3);
     QTemporaryDir configDir;
     const QFileInfo config = bench::OwnConfigCopy(
         argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(DV_SEED_CONFIG), configDir.path());
@@ -77,19 +78,17 @@ int main(int argc, char* argv[]) {
     if (UnitsRecordset->Open("SELECT * from tblUnits", ConfigConnection) != 0) Die("no units");
     if (OpenConnection(BillConnection, path, QString()) != 0) Die(LastErrorText);
 
-    double floor = 1e300, check = 1e300;
-    for (int run = 0; run < 3; ++run) {
-        floor = std::min(floor, PlainPass(BillConnection->Handle()));
-        QStringList log;
-        t.restart();
-        CheckCalculations(true, [&](const QString& line) { log << line; });
-        check = std::min(check, double(t.nsecsElapsed()) / 1e6);
-        if (log.size() != 2) Die("the bill is not consistent: " + log.join(" / "));
-    }
-    const double ratio = check / floor;
-    std::printf("plain SQLite pass (floor): %8.1f ms\n", floor);
-    std::printf("CheckCalculations:         %8.1f ms   %.1f x the floor (target 5 x): %s\n", check, ratio,
-                ratio <= 5 ? "within" : "ABOVE");
+    const bench::Timings times = bench::Alternate(
+        rounds,
+        [&] {
+            QStringList log;
+            t.restart();
+            CheckCalculations(true, [&](const QString& line) { log << line; });
+            const double ms = double(t.nsecsElapsed()) / 1e6;
+            if (log.size() != 2) Die("the bill is not consistent: " + log.join(" / "));
+            return ms;
+        },
+        [&] { return PlainPass(BillConnection->Handle()); });
 
     HeadlessBillOpen bill;
     if (bill.Connect(path) != 0) Die(LastErrorText);
@@ -100,5 +99,6 @@ int main(int argc, char* argv[]) {
                 double(t.nsecsElapsed()) / 1e6, items);
     bill.Close();
     BillConnection->Close();
+    bench::PrintRatio(times, "CheckCalculations", "plain SQLite pass (floor)", 5);
     return 0;
 }

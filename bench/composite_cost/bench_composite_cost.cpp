@@ -2,7 +2,8 @@
 // of resources only; 500, 300 and 200 each holding three composites of the level below and two resources),
 // every composite costed once by one calculator. The floor, measured in the same run: one plain SQLite read
 // of tblResources into a hash, and per composite visited one prepared read of its build-up lines by the
-// index on DID, summed in memory. The target is 3 times the floor.
+// index on DID, summed in memory. The two take turns for seven rounds; the medians decide. The target is 3
+// times the floor.
 // Usage: bench_composite_cost [resources, default 20000]
 
 #include "core/mdlGlobal.h"
@@ -166,22 +167,17 @@ int main(int argc, char* argv[]) {
                 double(t.elapsed()));
     clsGeneral().SetCon(con); // the build-up's index on DID, which the floor reads by too
 
-    double floor = 1e300, calc = 1e300;
     std::vector<double> floorTotals, calcTotals;
-    for (int run = 0; run < 3; ++run) {
-        floor = std::min(floor, FloorRun(con->Handle(), &floorTotals));
-        calc = std::min(calc, CalculatorRun(con, &calcTotals));
-    }
+    const bench::Timings times = bench::Alternate(
+        bench::kMinRounds, [&] { return CalculatorRun(con, &calcTotals); },
+        [&] { return FloorRun(con->Handle(), &floorTotals); });
     for (size_t i = 0; i < floorTotals.size(); ++i)
         if (std::abs(floorTotals[i] - calcTotals[i]) > 1e-6 * std::max(1.0, std::abs(floorTotals[i])))
             Die(QString("composite %1 costs %2, the floor says %3")
                     .arg(i)
                     .arg(calcTotals[i])
                     .arg(floorTotals[i]));
-    const double ratio = calc / floor;
-    std::printf("plain SQLite walk (floor): %8.1f ms\n", floor);
-    std::printf("clsGeneral, 2000 costings: %8.1f ms   %.2f x the floor (target 3 x): %s\n", calc, ratio,
-                ratio <= 3 ? "within" : "ABOVE");
     con->Close();
+    bench::PrintRatio(times, "clsGeneral, 2000 costings", "plain SQLite walk (floor)", 3);
     return 0;
 }

@@ -3,7 +3,9 @@
 // tables, indexes and triggers the program's file holds, made in one transaction, then its rows copied in a
 // second one. The two take turns for several rounds; the medians are printed, with the fastest rounds beside
 // them. The target is 0.1 s for a project (its median).
-// Usage: bench_create [folder on a disk, default the current folder] [configuration database]
+// The last line gives the project's ratio to its floor.
+// Usage: bench_create [folder on a disk, default the current folder] [configuration database] [rounds,
+// default 7]
 
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
@@ -126,33 +128,41 @@ int main(int argc, char* argv[]) {
         {"printer template", [](clsDBManagement& m, const QString& p) { m.CreateTemplate(p); }},
         {"resource library", [](clsDBManagement& m, const QString& p) { m.CreateResLibrary(p); }},
     };
-    const int rounds = 5;
+    const int rounds = bench::RoundsArg(argc, argv, 3);
     int n = 0;
+    double projectRatio = 0;
     for (const Kind& kind : kinds) {
-        std::vector<double> made, floor;
         QString last;
         Shape shape;
-        for (int round = 0; round < rounds; ++round) {
-            const QString path = dir.filePath(QString("made%1.dvp").arg(++n));
-            clsDBManagement m;
-            QObject::connect(&m, &clsDBManagement::ClassError, [&](int number, const QString& text) {
-                Die(QString("%1 failed: %2 (%3)").arg(kind.name, text).arg(number));
-            });
-            QElapsedTimer t;
-            t.start();
-            kind.make(m, path);
-            made.push_back(Since(t));
-            if (last.isEmpty()) shape = ShapeOf(path);
-            last = path;
-            floor.push_back(Floor(shape, last, dir.filePath(QString("floor%1.dvp").arg(n))));
-        }
+        const bench::Timings times = bench::Alternate(
+            rounds,
+            [&] {
+                const QString path = dir.filePath(QString("made%1.dvp").arg(++n));
+                clsDBManagement m;
+                QObject::connect(&m, &clsDBManagement::ClassError, [&](int number, const QString& text) {
+                    Die(QString("%1 failed: %2 (%3)").arg(kind.name, text).arg(number));
+                });
+                QElapsedTimer t;
+                t.start();
+                kind.make(m, path);
+                const double ms = Since(t);
+                if (last.isEmpty()) shape = ShapeOf(path);
+                last = path;
+                return ms;
+            },
+            [&] { return Floor(shape, last, dir.filePath(QString("floor%1.dvp").arg(++n))); });
         const qint64 size = QFileInfo(last).size();
-        const double median = bench::Median(made), floorMedian = bench::Median(floor);
-        std::printf("%-20s %7.1f ms (%lld KB, fastest %.1f ms), floor %6.1f ms: %5.2f x the floor\n",
-                    kind.name, median, size / 1024, *std::min_element(made.begin(), made.end()), floorMedian,
-                    median / floorMedian);
-        if (std::string_view(kind.name) == "project" && median > 100)
-            std::printf("over the target of 100 ms\n");
+        const double median = bench::Median(times.program);
+        std::printf(
+            "%-20s %7.1f ms (%lld KB, fastest %.1f ms), floor %6.1f ms (fastest %.1f ms): %5.2f x the "
+            "floor\n",
+            kind.name, median, size / 1024, bench::Fastest(times.program), bench::Median(times.floor),
+            bench::Fastest(times.floor), times.Ratio());
+        if (std::string_view(kind.name) == "project") {
+            projectRatio = times.Ratio();
+            if (median > 100) std::printf("over the target of 100 ms\n");
+        }
     }
+    std::printf("%d alternating rounds\nratio %.2f\n", std::max(rounds, bench::kMinRounds), projectRatio);
     return 0;
 }

@@ -3,7 +3,8 @@
 // item's rows and committing one cell there. Floor: the same reads and writes in plain SQLite (the item's
 // rows twice, its sum three times, the row and item updates, the bill read in sort order and its net total).
 // (2) An item of 1,000 rows: 200 committed cells. Floor: one update, one sum and one read of its rows each.
-// Each case prints its time, its floor and the ratio; the target is at most 3 times the floor.
+// Each case takes turns with its floor for seven rounds and prints the medians and the ratio; the target is
+// at most 3 times the floor.
 // Usage: bench_dims_row_change [items, default 10000] [configuration database, default the build's seed]
 
 #include "bill/BillOpen.h"
@@ -140,9 +141,11 @@ double FloorCommits(sqlite3* db, int itemId, long long firstDim) {
     return Since(t);
 }
 
-void Print(const char* what, double ms, double floor) {
-    std::printf("%s: %.1f ms (%.3f ms each), floor %.1f ms, ratio %.2f (target at most 3)\n", what, ms,
-                ms / kChanges, floor, ms / floor);
+void Print(const char* what, const bench::Timings& t) {
+    std::printf("%s: median %.1f ms (%.3f ms each, fastest %.1f ms), floor median %.1f ms (fastest %.1f ms), "
+                "ratio %.2f (target at most 3)\n",
+                what, bench::Median(t.program), bench::Median(t.program) / kChanges,
+                bench::Fastest(t.program), bench::Median(t.floor), bench::Fastest(t.floor), t.Ratio());
 }
 
 } // namespace
@@ -186,34 +189,36 @@ int main(int argc, char* argv[]) {
     sheet.LoadData();
     sheet.blnProcessing = false;
 
-    double changes = 1e300, floorChanges = 1e300;
-    for (int run = 0; run < 3; ++run) {
-        bill.cData()->MoveFirst();
-        bill.cData()->Move(run * 3);
-        sheet.LoadData();
-        changes = std::min(changes, SheetRowChanges(bill, sheet));
-        floorChanges = std::min(floorChanges, FloorRowChanges(bill.conData()->Handle(), items));
-    }
+    int round = 0;
+    const bench::Timings changes = bench::Alternate(
+        bench::kMinRounds,
+        [&] {
+            bill.cData()->MoveFirst();
+            bill.cData()->Move(round++ % 3 * 3);
+            sheet.LoadData();
+            return SheetRowChanges(bill, sheet);
+        },
+        [&] { return FloorRowChanges(bill.conData()->Handle(), items); });
 
     bill.cData()->MoveLast();
     sheet.LoadData();
     if (sheet.cCalcs->RecordCount() != kLongRows) Die("the long item has the wrong number of rows");
     sheet.cCalcs->MoveFirst();
     const long long firstDim = sheet.cCalcs->Value(QStringLiteral("DimID")).toLongLong();
-    double commits = 1e300, floorCommits = 1e300;
-    for (int run = 0; run < 3; ++run) {
-        commits = std::min(commits, SheetCommits(sheet));
-        floorCommits = std::min(floorCommits, FloorCommits(bill.conData()->Handle(), items + 1, firstDim));
-    }
+    const bench::Timings commits = bench::Alternate(
+        bench::kMinRounds, [&] { return SheetCommits(sheet); },
+        [&] { return FloorCommits(bill.conData()->Handle(), items + 1, firstDim); });
 
     std::printf("%d items, %d bill row changes with one committed cell each\n", items, kChanges);
-    Print("row changes", changes, floorChanges);
+    Print("row changes", changes);
     std::printf("one item of %d rows, %d committed cells\n", kLongRows, kChanges);
-    Print("commits", commits, floorCommits);
+    Print("commits", commits);
+    std::printf("%d alternating rounds; the larger ratio of the two:\nratio %.3g\n", bench::kMinRounds,
+                std::max(changes.Ratio(), commits.Ratio()));
     sheet.cCalcs.reset();
     sheet.RsTotal.reset();
     sheet.RsLineTotal.reset();
     bill.Close();
     ConfigConnection->Close();
-    return changes <= 3 * floorChanges && commits <= 3 * floorCommits ? 0 : 1;
+    return changes.Ratio() <= 3 && commits.Ratio() <= 3 ? 0 : 1;
 }

@@ -1,13 +1,21 @@
-// Evaluations per second of typical timesing texts, the evaluator's load when big bills are checked.
-// Usage: bench_eval [seconds per text, default 0.5]
+// Evaluations per second of typical timesing texts, the evaluator's load when big bills are checked, beside
+// muParser parsing and evaluating the same texts on every call (its functions and operators named as ours:
+// sqr, factorial, a trailing %). The two take turns for at least seven rounds, each text evaluated the same
+// number of times by both, back to back; the medians decide. Prints each text's rate and how many times
+// faster than muParser the evaluator is, then the cost per character of long texts (the evaluator is linear
+// in the length of a text), and last the evaluator's time over muParser's. Usage: bench_eval [muParser's
+// evaluations of each text in a round, default 5000] [rounds, default 7]
 #include "calc/Lib1.h"
+#include "support/BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QString>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <muParser.h>
 
 namespace {
 
@@ -29,51 +37,109 @@ const char* const kTexts[] = {
     "((1.2+3.4)*(5.6-0.7))/2+sin(0)",
     "1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1",
 };
+constexpr size_t kCount = sizeof kTexts / sizeof kTexts[0];
+constexpr int kOwnRepeats = 40;
+
+double MuFactorial(double n) {
+    return Factorial(n);
+}
+double MuPercent(double x) {
+    return x / 100;
+}
+
+// muParser with our names; each call sets the text again, so that it is parsed every time as ours is.
+struct Peer {
+    Peer() {
+        parser.DefineFun("sqr", static_cast<double (*)(double)>(std::sqrt));
+        parser.DefineFun("factorial", MuFactorial);
+        parser.DefinePostfixOprt("%", MuPercent);
+    }
+    double Evaluate(const std::string& text) {
+        parser.SetExpr(text);
+        return parser.Eval();
+    }
+    mu::Parser parser;
+};
 
 } // namespace
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    const double seconds = argc > 1 ? std::atof(argv[1]) : 0.5;
-    double sink = 0;
-    long long total = 0;
-    qint64 totalNs = 0;
-    std::printf("%-60s %15s\n", "text", "evals/s");
+    const int reps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5000;
+    const int rounds = bench::RoundsArg(argc, argv, 2);
+    Peer peer;
+    std::vector<QString> texts;
+    std::vector<std::string> peerTexts;
     for (const char* t : kTexts) {
-        const QString text = QString::fromLatin1(t);
-        long long n = 0;
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.nsecsElapsed() < qint64(seconds * 1e9)) {
-            for (int i = 0; i < 1000; ++i)
-                sink += EvaluateExpression(text);
-            n += 1000;
-        }
-        const qint64 ns = timer.nsecsElapsed();
-        total += n;
-        totalNs += ns;
-        std::printf("%-60s %15.0f\n", t, n / (ns / 1e9));
+        texts.push_back(QString::fromLatin1(t));
+        peerTexts.emplace_back(t);
+        const double ours = EvaluateExpression(texts.back()), theirs = peer.Evaluate(peerTexts.back());
+        if (std::abs(ours - theirs) > 1e-9 * std::max(1.0, std::abs(ours)))
+            bench::Die(QStringLiteral("%1: %2 here, %3 by muParser").arg(t).arg(ours).arg(theirs));
     }
-    std::printf("%-60s %15.0f\n", "all texts", total / (totalNs / 1e9));
+
+    // Per text and per round: the evaluator's and muParser's milliseconds for `reps` evaluations.
+    std::vector<std::vector<double>> ours(kCount), theirs(kCount);
+    double sink = 0;
+    QElapsedTimer t;
+    t.start();
+    // The evaluator runs each text kOwnRepeats times as often, so that both sides' timings last about as long
+    // and a busy machine interrupts them alike; its time is scaled back to `reps` evaluations.
+    auto timeOurs = [&](size_t i) {
+        t.restart();
+        for (int r = 0; r < reps * kOwnRepeats; ++r)
+            sink += EvaluateExpression(texts[i]);
+        return bench::Since(t) / kOwnRepeats;
+    };
+    auto timePeer = [&](size_t i) {
+        t.restart();
+        for (int r = 0; r < reps; ++r)
+            sink += peer.Evaluate(peerTexts[i]);
+        return bench::Since(t);
+    };
+    // Each text is timed on both sides back to back, in turns at going first, so that a busy spell of the
+    // machine weighs on both alike; a round's time is the sum over the texts.
+    bench::Timings all;
+    for (int round = 0; round < rounds; ++round) {
+        double mine = 0, peers = 0;
+        for (size_t i = 0; i < kCount; ++i) {
+            if (round % 2 == 1) theirs[i].push_back(timePeer(i));
+            ours[i].push_back(timeOurs(i));
+            if (round % 2 == 0) theirs[i].push_back(timePeer(i));
+            mine += ours[i].back();
+            peers += theirs[i].back();
+        }
+        all.program.push_back(mine);
+        all.floor.push_back(peers);
+    }
+
+    std::printf("%-60s %13s %8s\n", "text", "evals/s", "x muP");
+    for (size_t i = 0; i < kCount; ++i)
+        std::printf("%-60s %13.0f %8.1f\n", kTexts[i], reps / (bench::Median(ours[i]) / 1e3),
+                    bench::Median(theirs[i]) / bench::Median(ours[i]));
+    std::printf("%-60s %13.0f\n", "all texts", reps * double(kCount) / (bench::Median(all.program) / 1e3));
 
     // Cost per character stays flat as texts grow: the evaluator is linear in the length of the text.
-    std::printf("\n%-60s %15s\n", "long texts", "ns/char");
+    std::printf("\n%-60s %13s\n", "long texts", "ns/char");
     for (int terms : {100, 1000, 5000}) {
         for (const char* unit : {"+1.5", "*(1+2)"}) {
             QString text = QStringLiteral("1");
             for (int i = 0; i < terms; ++i)
                 text += QString::fromLatin1(unit);
-            QElapsedTimer timer;
-            timer.start();
             long long n = 0;
-            while (timer.nsecsElapsed() < qint64(seconds * 1e9)) {
+            t.restart();
+            while (t.nsecsElapsed() < qint64(2e8)) {
                 sink += EvaluateExpression(text);
                 ++n;
             }
-            const double nsPerChar = timer.nsecsElapsed() / double(n) / text.size();
-            std::printf("%-60s %15.1f\n", qPrintable(QStringLiteral("%1 terms of %2").arg(terms).arg(unit)),
+            const double nsPerChar = t.nsecsElapsed() / double(n) / text.size();
+            std::printf("%-60s %13.1f\n", qPrintable(QStringLiteral("%1 terms of %2").arg(terms).arg(unit)),
                         nsPerChar);
         }
     }
+    std::printf("\n");
+    char extra[128];
+    std::snprintf(extra, sizeof extra, "times faster than muParser %.1f\n", 1 / all.Ratio());
+    bench::PrintRatio(all, "the evaluator, every text", "muParser, every text", 1.0 / 60, extra);
     return sink == 42 ? 1 : 0;
 }

@@ -3,9 +3,9 @@
 // finds, bookmarks and requeries the bill window does on it. Each of the first three is printed beside its
 // floor, measured in the same run on the same rows: plain SQLite with one prepared statement and a
 // sqlite3_step loop (into a twin table made the same way, for the writes; reading every value of every row,
-// for the open). Each side takes turns with its floor for five rounds; the ratio is that of the medians, the
+// for the open). Each side takes turns with its floor for seven rounds; the ratio is that of the medians, the
 // fastest rounds printed beside it. Targets: insert <= 2x, updates <= 3x, open + move <= 2x.
-// Usage: bench_jet [rows, default 20000]
+// Usage: bench_jet [rows, default 20000] [rounds, default 7]
 
 #include "platform/jet/Jet.h"
 #include "platform/jet/JetDialect.h"
@@ -107,15 +107,16 @@ QString Description(int i) {
     return QString("Excavate trench for foundations not exceeding 1.00 m deep, item %1").arg(i);
 }
 
-// The medians decide; the fastest rounds are printed beside them.
-void Report(const char* what, const std::vector<double>& ms, const std::vector<double>& floorMs,
-            double target) {
+// The medians decide; the fastest rounds are printed beside them. Returns the ratio of the medians.
+double Report(const char* what, const std::vector<double>& ms, const std::vector<double>& floorMs,
+              double target) {
     const double median = bench::Median(ms), floorMedian = bench::Median(floorMs);
     const double best = *std::min_element(ms.begin(), ms.end()),
                  floorBest = *std::min_element(floorMs.begin(), floorMs.end());
     const double ratio = median / floorMedian;
     std::printf("%-30s %8.1f ms   floor %7.1f ms   %5.2f x (fastest %5.2f x; target <= %.0f x): %s\n", what,
                 median, floorMedian, ratio, best / floorBest, target, ratio <= target ? "within" : "OVER");
+    return ratio;
 }
 
 double Ms(QElapsedTimer& t) {
@@ -141,8 +142,9 @@ int main(int argc, char* argv[]) {
     }
     sqlite3* db = con->Handle();
 
-    // Each measure takes turns with its floor for a few rounds: the machine may be busy with other work.
-    constexpr int kRounds = 5;
+    // Each measure takes turns with its floor, each going first in every other round, for at least seven
+    // rounds: the machine may be busy with other work.
+    const int rounds = bench::RoundsArg(argc, argv, 2);
     std::vector<double> insertMs, insertFloorMs, updateMs, updateFloorMs, openMoveMs, openFloorMs;
     double openMs = 1e300, moveMs = 1e300;
     double sum = 0;
@@ -150,21 +152,25 @@ int main(int argc, char* argv[]) {
     const char* const select = "SELECT * from tblMainData ORDER BY [Primary Code],[ItemID]";
     jet::RecordsetPtr rs;
     QElapsedTimer t;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < rounds; ++round) {
+        const bool floorFirst = round % 2 == 0;
         base = round * rows; // the autonumbers of this round's rows are base + 1 … base + rows
         Check(con->Execute("DELETE * FROM tblMainData"), con, "delete");
         Check(con->Execute("DELETE * FROM tblFloor"), con, "delete");
-        insertFloorMs.push_back(
-            Floor(db,
-                  "INSERT INTO tblFloor ([UID], [Primary Code], [Secondary Code], [Level], [Description], "
-                  "[Quantity], [Actual Quantity], [Units], [Net Rate], [NetRateVal], [Element], [Comments]) "
-                  "VALUES (?, ?, ?, 4, ?, '12.5', '12.5', 'm2', '45.20', 45.2, 'E1~Substructure', NULL)",
-                  rows, [](sqlite3_stmt* st, int i) {
-                      sqlite3_bind_int(st, 1, i);
-                      BindText(st, 2, Code(i));
-                      BindText(st, 3, QString("E%1").arg(i));
-                      BindText(st, 4, Description(i));
-                  }));
+        auto insertFloor = [&] {
+            insertFloorMs.push_back(Floor(
+                db,
+                "INSERT INTO tblFloor ([UID], [Primary Code], [Secondary Code], [Level], [Description], "
+                "[Quantity], [Actual Quantity], [Units], [Net Rate], [NetRateVal], [Element], [Comments]) "
+                "VALUES (?, ?, ?, 4, ?, '12.5', '12.5', 'm2', '45.20', 45.2, 'E1~Substructure', NULL)",
+                rows, [](sqlite3_stmt* st, int i) {
+                    sqlite3_bind_int(st, 1, i);
+                    BindText(st, 2, Code(i));
+                    BindText(st, 3, QString("E%1").arg(i));
+                    BindText(st, 4, Description(i));
+                }));
+        };
+        if (floorFirst) insertFloor();
         t.restart();
         {
             jet::Transaction tx(con);
@@ -179,17 +185,21 @@ int main(int argc, char* argv[]) {
             Check(tx.Commit(), con, "commit");
         }
         insertMs.push_back(Ms(t));
+        if (!floorFirst) insertFloor();
 
         // The texts the program writes: the quantity and the item's key written into the statement.
-        updateFloorMs.push_back(Floor(db,
-                                      "UPDATE tblFloor SET [Quantity] = ?, [Actual Quantity] "
-                                      "= ?, [NetRateVal] = ? WHERE ItemID = ?",
-                                      rows, [base](sqlite3_stmt* st, int i) {
-                                          BindText(st, 1, QString::number(i % 97 + 1));
-                                          BindText(st, 2, QString::number(i % 97 + 1));
-                                          sqlite3_bind_double(st, 3, i % 13 + 0.25);
-                                          sqlite3_bind_int(st, 4, base + i);
-                                      }));
+        auto updateFloor = [&] {
+            updateFloorMs.push_back(Floor(db,
+                                          "UPDATE tblFloor SET [Quantity] = ?, [Actual Quantity] "
+                                          "= ?, [NetRateVal] = ? WHERE ItemID = ?",
+                                          rows, [base](sqlite3_stmt* st, int i) {
+                                              BindText(st, 1, QString::number(i % 97 + 1));
+                                              BindText(st, 2, QString::number(i % 97 + 1));
+                                              sqlite3_bind_double(st, 3, i % 13 + 0.25);
+                                              sqlite3_bind_int(st, 4, base + i);
+                                          }));
+        };
+        if (floorFirst) updateFloor();
         t.restart();
         {
             jet::Transaction tx(con);
@@ -204,32 +214,36 @@ int main(int argc, char* argv[]) {
             Check(tx.Commit(), con, "commit");
         }
         updateMs.push_back(Ms(t));
+        if (!floorFirst) updateFloor();
 
         // The floor of an open: every value of every row read once, in the same order.
-        t.restart();
-        sqlite3_stmt* st = nullptr;
-        CheckSqlite(sqlite3_prepare_v2(db, select, -1, &st, nullptr), db, select);
-        const int columns = sqlite3_column_count(st);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0; c < columns; ++c) {
-                switch (sqlite3_column_type(st, c)) {
-                case SQLITE_INTEGER:
-                    sum += double(sqlite3_column_int64(st, c));
-                    break;
-                case SQLITE_FLOAT:
-                    sum += sqlite3_column_double(st, c);
-                    break;
-                case SQLITE_TEXT:
-                    count += sqlite3_column_bytes(st, c) > 0 ? 0 : 1;
-                    count += sqlite3_column_text(st, c) ? 0 : 1;
-                    break;
-                default:
-                    break;
+        auto openFloor = [&] {
+            t.restart();
+            sqlite3_stmt* st = nullptr;
+            CheckSqlite(sqlite3_prepare_v2(db, select, -1, &st, nullptr), db, select);
+            const int columns = sqlite3_column_count(st);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                for (int c = 0; c < columns; ++c) {
+                    switch (sqlite3_column_type(st, c)) {
+                    case SQLITE_INTEGER:
+                        sum += double(sqlite3_column_int64(st, c));
+                        break;
+                    case SQLITE_FLOAT:
+                        sum += sqlite3_column_double(st, c);
+                        break;
+                    case SQLITE_TEXT:
+                        count += sqlite3_column_bytes(st, c) > 0 ? 0 : 1;
+                        count += sqlite3_column_text(st, c) ? 0 : 1;
+                        break;
+                    default:
+                        break;
+                    }
                 }
             }
-        }
-        sqlite3_finalize(st);
-        openFloorMs.push_back(Ms(t));
+            sqlite3_finalize(st);
+            openFloorMs.push_back(Ms(t));
+        };
+        if (floorFirst) openFloor();
 
         rs.reset();
         rs = jet::Recordset::Create();
@@ -248,6 +262,7 @@ int main(int argc, char* argv[]) {
         }
         const double move = Ms(t);
         openMoveMs.push_back(open + move);
+        if (!floorFirst) openFloor();
         if (open + move < openMs + moveMs) {
             openMs = open;
             moveMs = move;
@@ -272,9 +287,9 @@ int main(int argc, char* argv[]) {
     const double requeryMs = Ms(t);
 
     std::printf("rows %d (%zu columns)\n", rows, std::size(kColumns));
-    Report("insert, bound values", insertMs, insertFloorMs, 2);
-    Report("updates differing in literals", updateMs, updateFloorMs, 3);
-    Report("open + move end to end", openMoveMs, openFloorMs, 2);
+    const double ratios[] = {Report("insert, bound values", insertMs, insertFloorMs, 2),
+                             Report("updates differing in literals", updateMs, updateFloorMs, 3),
+                             Report("open + move end to end", openMoveMs, openFloorMs, 2)};
     std::printf("  (fastest round: open recordset %.1f ms, move end to end reading 3 fields %.1f ms)\n",
                 openMs, moveMs);
     // Reading a statement of about 200 characters: its shape (every statement run), and its whole
@@ -303,5 +318,7 @@ int main(int argc, char* argv[]) {
     std::printf("find last item from first   %8.1f ms (%s)\n", findMs, found ? "found" : "NOT FOUND");
     std::printf("2 x %d bookmark moves     %8.1f ms\n", rows, bookmarkMs);
     std::printf("requery                     %8.1f ms\n", requeryMs);
+    std::printf("%zu alternating rounds; the largest ratio of the three measures:\n", insertMs.size());
+    std::printf("ratio %.2f\n", *std::max_element(std::begin(ratios), std::end(ratios)));
     return (count == 2 * rows && found && sum > 0) ? 0 : 1;
 }

@@ -2,9 +2,8 @@
 // 18,000 items), opened as the library window opens it and then put on screen whole ("tViewAll").
 // The floors, measured in the same run on the same file: for the opening, SQLite's VACUUM INTO a work copy,
 // the copy moved into place, a backup copy and the level-0 list read; for "tViewAll", one read of every
-// column of every row in code order. Each is timed five times and its best round kept. The target is 3 times
-// each floor.
-// Usage: bench_library
+// column of every row in code order. Each takes turns with its floor for seven rounds; the medians decide,
+// the last line gives the open's ratio. The target is 3 times each floor. Usage: bench_library
 
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
@@ -130,31 +129,34 @@ int main(int argc, char* argv[]) {
     if (!QFile::copy(path, floorPath)) Die("cannot copy the library");
     std::printf("library of %d entries made in %.0f ms\n", rows, double(t.elapsed()));
 
-    double floorOpen = 1e300, open = 1e300, floorAll = 1e300, all = 1e300;
-    for (int run = 0; run < 5; ++run) {
-        floorOpen = std::min(floorOpen, FloorOpen(floorPath, DataFolder + "Backups/"));
-        floorAll = std::min(floorAll, FloorViewAll(floorPath));
-
-        LibraryView view;
-        DescLibrary lib(view);
-        lib.ID = path;
-        t.restart();
-        if (!lib.Open()) Die("the library did not open");
-        open = std::min(open, bench::Since(t));
-        if (lib.cData->RecordCount() != 20) Die("level 0 should show 20 entries");
-        t.restart();
-        lib.ViewAll();
-        all = std::min(all, bench::Since(t));
-        if (lib.cData->RecordCount() != rows) Die("tViewAll should show every entry");
-        lib.Close();
-    }
-    const double ro = open / floorOpen, ra = all / floorAll;
-    std::printf("VACUUM INTO, copy and level-0 read (floor): %8.1f ms\n", floorOpen);
-    std::printf("opening the library:                        %8.1f ms   %.2f x the floor (target 3 x): %s\n",
-                open, ro, ro <= 3 ? "within" : "ABOVE");
-    std::printf("one sorted read of every entry (floor):     %8.1f ms\n", floorAll);
-    std::printf("tViewAll:                                   %8.1f ms   %.2f x the floor (target 3 x): %s\n",
-                all, ra, ra <= 3 ? "within" : "ABOVE");
+    std::vector<double> floorAll, all;
+    const bench::Timings opens = bench::Alternate(
+        bench::kMinRounds,
+        [&] {
+            LibraryView view;
+            DescLibrary lib(view);
+            lib.ID = path;
+            t.restart();
+            if (!lib.Open()) Die("the library did not open");
+            const double open = bench::Since(t);
+            if (lib.cData->RecordCount() != 20) Die("level 0 should show 20 entries");
+            t.restart();
+            lib.ViewAll();
+            all.push_back(bench::Since(t));
+            if (lib.cData->RecordCount() != rows) Die("tViewAll should show every entry");
+            lib.Close();
+            return open;
+        },
+        [&] {
+            floorAll.push_back(FloorViewAll(floorPath));
+            return FloorOpen(floorPath, DataFolder + "Backups/");
+        });
+    const bench::Timings viewAll{all, floorAll};
+    std::printf(
+        "one sorted read of every entry (floor): median %.1f ms; tViewAll: median %.1f ms, ratio %.2f "
+        "(target 3)\n",
+        bench::Median(floorAll), bench::Median(all), viewAll.Ratio());
     ConfigConnection->Close();
+    bench::PrintRatio(opens, "opening the library", "VACUUM INTO, copy and level-0 read (floor)", 3);
     return 0;
 }

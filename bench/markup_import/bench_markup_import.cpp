@@ -3,6 +3,7 @@
 // inserts of the same side casts and lines in one transaction. Prints the time, the floor and the ratio; the
 // target is at most 3 times the floor.
 // Usage: bench_markup_import [markups, default 5000] [configuration database, default the build's seed]
+//                            [rounds, default 7]
 
 #include "bill/BillOpen.h"
 #include "core/mdlGlobal.h"
@@ -96,6 +97,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     ui::SetUnattended(true);
     const int markups = argc > 1 ? std::max(10, std::atoi(argv[1])) : 5000;
+    const int rounds = bench::RoundsArg(argc, argv, 3);
     const QString seed = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(DV_SEED_CONFIG);
 
     QTemporaryDir dir;
@@ -110,26 +112,28 @@ int main(int argc, char* argv[]) {
     const jet::ConnectionPtr con = bill.conData();
     sqlite3* db = con->Handle();
 
-    double import = 1e300, floor = 1e300;
-    for (int run = 0; run < 5; ++run) {
-        ui::ScriptedAnswers answers;
-        answers.Expect(QStringLiteral("Finished"), ui::vbOK);
-        QElapsedTimer t;
-        t.start();
-        const QList<MarkupRow> rows = LoadMarkupFile(summary, MarkupReading::SideCasts);
-        if (AddToSidecasts(con, rows, true) != 0) Die("the side casts were not made");
-        import = std::min(import, Since(t));
-        if (rows.size() != markups) Die("the summary was not listed whole");
-        Exec(db, "DELETE FROM tblWasteCalcs; DELETE FROM tblWasteNames;");
-        floor = std::min(floor, Floor(db, summary));
-        Exec(db, "DELETE FROM tblWasteCalcs; DELETE FROM tblWasteNames;");
-    }
-
-    std::printf(
-        "%d markups listed and made into side casts: %.1f ms, floor %.1f ms, ratio %.2f (target at most "
-        "3)\n",
-        markups, import, floor, import / floor);
+    const bench::Timings times = bench::Alternate(
+        rounds,
+        [&] {
+            ui::ScriptedAnswers answers;
+            answers.Expect(QStringLiteral("Finished"), ui::vbOK);
+            QElapsedTimer t;
+            t.start();
+            const QList<MarkupRow> rows = LoadMarkupFile(summary, MarkupReading::SideCasts);
+            if (AddToSidecasts(con, rows, true) != 0) Die("the side casts were not made");
+            const double ms = Since(t);
+            if (rows.size() != markups) Die("the summary was not listed whole");
+            Exec(db, "DELETE FROM tblWasteCalcs; DELETE FROM tblWasteNames;");
+            return ms;
+        },
+        [&] {
+            const double ms = Floor(db, summary);
+            Exec(db, "DELETE FROM tblWasteCalcs; DELETE FROM tblWasteNames;");
+            return ms;
+        });
+    std::printf("%d markups listed and made into side casts\n", markups);
+    bench::PrintRatio(times, "markup import", "pugixml parse + prepared inserts (floor)", 3);
     bill.Close();
     ConfigConnection->Close();
-    return import <= 3 * floor ? 0 : 1;
+    return times.Ratio() <= 3 ? 0 : 1;
 }

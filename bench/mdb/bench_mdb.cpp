@@ -1,15 +1,19 @@
 // The older databases as the program reads them: every sample opened and every table read through the reader
-// program (a process of its own for the list and for each table), beside its floor, the same reads through
-// libmdb in this process. The difference is the price of keeping a damaged file away from the program: a
-// few process starts, paid once per table a conversion reads. Each is the best of five rounds.
-// Usage: bench_mdb [rounds of reads within a round, default 3]
+// program (a process of its own for the list and for each table), beside its floor, the mdbtools command-line
+// export of the same tables (mdb-tables for the list, one mdb-export for each table), which knows nothing of
+// our reader. Both sides start a process per read, so the difference is our reader's own work. Besides, the
+// reads through libmdb in this process show what the processes cost. The sides take turns for at least
+// seven rounds; the medians decide.
+// Usage: bench_mdb [repeats of the reads within a round, default 3] [rounds, default 7]
 
 #include "platform/mdb/Mdb.h"
 #include "platform/mdb/reader/LibmdbFile.h"
+#include "support/BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 
 #include <algorithm>
 #include <cstdio>
@@ -44,19 +48,29 @@ qint64 ReadSamples(const QStringList& files, const Opener& open, int* runs) {
     return rows;
 }
 
-double BestMs(const QStringList& files, const Opener& open, int repeats, qint64* rows, int* runs) {
-    double best = 1e300;
-    for (int round = 0; round < 5; ++round) {
-        QElapsedTimer t;
-        t.start();
-        for (int i = 0; i < repeats; ++i) {
-            *runs = 0;
-            *rows = ReadSamples(files, open, runs);
-            if (*rows < 0) std::exit(1);
+// The standard output of one mdbtools command, or the end of the benchmark.
+QByteArray Run(const char* program, const QStringList& args) {
+    QProcess p;
+    p.start(QString::fromLatin1(program), args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        bench::Die(QStringLiteral("%1 %2 failed").arg(program, args.join(u' ')));
+    return p.readAllStandardOutput();
+}
+
+// The floor: each sample's user tables listed by mdb-tables and exported by mdb-export, rows ended by a
+// record separator so that line breaks inside texts do not count; the number of rows read.
+qint64 ExportSamples(const QStringList& files, int* runs) {
+    qint64 rows = 0;
+    for (const QString& file : files) {
+        ++*runs;
+        const QByteArray list = Run("mdb-tables", {"-1", file});
+        for (const QByteArray& name : list.split('\n')) {
+            if (name.isEmpty()) continue;
+            ++*runs;
+            rows += Run("mdb-export", {"-H", "-R", "\x1e", file, QString::fromUtf8(name)}).count('\x1e');
         }
-        best = std::min(best, double(t.nsecsElapsed()) / 1e6 / repeats);
     }
-    return best;
+    return rows;
 }
 
 } // namespace
@@ -64,19 +78,40 @@ double BestMs(const QStringList& files, const Opener& open, int repeats, qint64*
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int rounds = bench::RoundsArg(argc, argv, 2);
     if (qEnvironmentVariableIsEmpty("DV_MDB_READER")) qputenv("DV_MDB_READER", DV_MDB_READER_BUILT);
     QStringList files;
     for (const QString& name : QDir(DV_JET_SAMPLES).entryList({"*.mdb"}, QDir::Files, QDir::Name))
         files << QDir(DV_JET_SAMPLES).filePath(name);
 
-    qint64 rows = 0, floorRows = 0;
-    int runs = 0, floorRuns = 0;
-    const double ms = BestMs(files, mdb::OpenJetFile, repeats, &rows, &runs);
-    const double floorMs = BestMs(files, mdb::OpenLibmdbFile, repeats, &floorRows, &floorRuns);
-    std::printf("%lld samples, %d reads (opens and tables), %lld rows\n",
-                static_cast<long long>(files.size()), runs, static_cast<long long>(rows));
-    std::printf("through the reader program %8.1f ms   floor (libmdb in this process) %7.1f ms   %5.2f x\n",
-                ms, floorMs, ms / floorMs);
-    std::printf("  the reader's price per read: %.1f ms\n", (ms - floorMs) / runs);
-    return rows == floorRows ? 0 : 1;
+    qint64 rows = 0, floorRows = 0, inProcessRows = 0;
+    int runs = 0, floorRuns = 0, inProcessRuns = 0;
+    QElapsedTimer t;
+    t.start();
+    auto timed = [&](auto&& reads) {
+        t.restart();
+        for (int i = 0; i < repeats; ++i)
+            if (reads() < 0) std::exit(1);
+        return bench::Since(t) / repeats;
+    };
+    std::vector<double> inProcess;
+    const bench::Timings times = bench::Alternate(
+        rounds,
+        [&] {
+            const double ms =
+                timed([&] { return runs = 0, rows = ReadSamples(files, mdb::OpenJetFile, &runs); });
+            inProcess.push_back(timed([&] {
+                inProcessRuns = 0;
+                return inProcessRows = ReadSamples(files, mdb::OpenLibmdbFile, &inProcessRuns);
+            }));
+            return ms;
+        },
+        [&] { return timed([&] { return floorRuns = 0, floorRows = ExportSamples(files, &floorRuns); }); });
+    std::printf("%lld samples, %d reads (opens and tables), %lld rows; mdb-export %d reads, %lld rows\n",
+                static_cast<long long>(files.size()), runs, static_cast<long long>(rows), floorRuns,
+                static_cast<long long>(floorRows));
+    std::printf("libmdb in this process, no reader program: median %.1f ms, fastest %.1f ms\n",
+                bench::Median(inProcess), bench::Fastest(inProcess));
+    bench::PrintRatio(times, "through the reader program", "mdbtools command-line export (floor)", 1.5);
+    return rows == inProcessRows ? 0 : 1;
 }

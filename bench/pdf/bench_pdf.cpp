@@ -1,9 +1,11 @@
 // Writes 1,000 A4 pages of bill-like lines (item, description, quantity, unit, rate, amount) with column and
-// row rules, and prints the time; with libharu present, writes the same pages with it and prints the ratio.
+// row rules, and prints the time; with libharu present, writes the same pages with it, the two taking turns
+// for seven rounds, and prints the medians and the ratio.
 //
 //   bench_pdf [PAGES] [OUTPUT FOLDER]
 
 #include "pdf/korPDF.h"
+#include "support/BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -153,15 +155,18 @@ int main(int argc, char* argv[]) {
     for (int p = 0; p < pages; ++p)
         for (int r = 0; r < kLinesPerPage; ++r)
             lines.append(LineOf(p, r));
+#ifdef DV_HAVE_HPDF
+    // The two writers take turns for seven rounds; the medians decide.
+    const QString theirs = QDir(folder).filePath(QStringLiteral("bench_libharu.pdf"));
+    const bench::Timings times = bench::Alternate(
+        bench::kMinRounds, [&] { return WriteKorPdf(ours, lines, pages) * 1e3; },
+        [&] { return WriteHaru(theirs, lines, pages) * 1e3; });
+    std::printf("%d pages: korPDF %.0f KB, libharu %.0f KB\n", pages, QFileInfo(ours).size() / 1024.0,
+                QFileInfo(theirs).size() / 1024.0);
+    bench::PrintRatio(times, "korPDF", "libharu (floor)", 3);
+#else
     const double korTime = WriteKorPdf(ours, lines, pages);
     std::printf("korPDF:  %d pages in %.3f s (%.0f KB)\n", pages, korTime, QFileInfo(ours).size() / 1024.0);
-#ifdef DV_HAVE_HPDF
-    const QString theirs = QDir(folder).filePath(QStringLiteral("bench_libharu.pdf"));
-    const double haruTime = WriteHaru(theirs, lines, pages);
-    std::printf("libharu: %d pages in %.3f s (%.0f KB)\n", pages, haruTime,
-                QFileInfo(theirs).size() / 1024.0);
-    std::printf("korPDF / libharu time ratio: %.2f\n", haruTime > 0 ? korTime / haruTime : 0.0);
-#else
     std::printf("libharu not found: no comparison\n");
 #endif
     return 0;

@@ -1,9 +1,8 @@
 // Browsing a large price book: 20,000 resources in 20 × 10 × 10 categories, 300 presses spread over the three
 // category lists, each re-reading the lists to its right as the rate build-up's browser does. The floor,
 // measured in the same run: the same statements with the same values, prepared once and stepped plainly in
-// SQLite, every column of every row read. Each is timed five times and its best round kept. The target is
-// 3 times the floor.
-// Usage: bench_pricebook_browse
+// SQLite, every column of every row read. The two take turns for seven rounds; the medians decide. The target
+// is 3 times the floor. Usage: bench_pricebook_browse
 
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
@@ -152,17 +151,13 @@ int main(int argc, char* argv[]) {
                 double(t.elapsed()));
 
     const std::vector<Press> presses = Presses();
-    double floor = 1e300, browse = 1e300;
     QString last;
-    for (int run = 0; run < 5; ++run) {
-        floor = std::min(floor, FloorRun(PriceBookConnection->Handle(), presses));
-        browse = std::min(browse, BrowserRun(presses, &last));
-    }
+    const bench::Timings times = bench::Alternate(
+        bench::kMinRounds, [&] { return BrowserRun(presses, &last); },
+        [&] { return FloorRun(PriceBookConnection->Handle(), presses); });
     if (last.isEmpty()) Die("the browser listed no resources");
-    const double ratio = browse / floor;
-    std::printf("plain SQLite statements (floor): %8.1f ms\n", floor);
-    std::printf("browser, %d presses:            %8.1f ms   %.2f x the floor (target 3 x): %s\n", kPresses,
-                browse, ratio, ratio <= 3 ? "within" : "ABOVE");
+    std::printf("%d presses\n", kPresses);
     PriceBookConnection->Close();
+    bench::PrintRatio(times, "browser", "plain SQLite statements (floor)", 3);
     return 0;
 }

@@ -12,7 +12,7 @@
 // configuration database (the work table's copy, its references) each wait for the disk, which on a busy
 // machine widens the spread between rounds.
 // Usage: bench_report [items, default 20000] [configuration database, default the build's seed]
-//                     [rounds, default 5]
+//                     [rounds, default 7]
 // DV_BENCH_DUMP=DIR writes what the first run made into DIR (document, work table, bill, PDF) for comparing
 // builds.
 
@@ -252,7 +252,7 @@ int main(int argc, char* argv[]) {
     Service<ReportPrinter>::Install(&printer);
     const int items = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
     const QString seed = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(DV_SEED_CONFIG);
-    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+    const int rounds = bench::RoundsArg(argc, argv, 3);
 
     QTemporaryDir dir;
     if (!dir.isValid()) Die("no temporary folder");
@@ -282,40 +282,35 @@ int main(int argc, char* argv[]) {
 
     // The run and the floor take turns, so that other work on the machine slowing one round does not
     // decide the ratio; the medians and the fastest rounds are printed. The floor's pages are the first
-    // run's document: every later run must make the same one.
-    std::vector<double> runTimes, floorTimes;
+    // run's document (the run goes first in the first round): every later run must make the same one.
     std::shared_ptr<print::PrintDocument> first;
     QStringList firstDump;
     double sink = 0;
-    for (int round = 0; round < rounds; ++round) {
-        double runMs = 0;
-        const std::shared_ptr<print::PrintDocument> doc = RunReport(templatePath, billPath, bill.ID(), runMs);
-        // Said, not fatal: the figures still compare the run as it stands with the floor.
-        if (QFileInfo(runPdf).size() == 0) std::fprintf(stderr, "note: the run wrote no PDF file\n");
-        if (!first) {
-            first = doc;
-            firstDump = first->Dump();
-            if (const QString into = qEnvironmentVariable("DV_BENCH_DUMP"); !into.isEmpty())
-                DumpOutputs(into, *first, ConfigFolder + ConfigDbName, billPath, runPdf);
-        } else if (doc->Dump() != firstDump) {
-            Die("a later run made another document than the first");
-        }
-        runTimes.push_back(runMs);
-        floorTimes.push_back(RunFloor(billPath, *first, floorPdf, sink));
-    }
+    const bench::Timings times = bench::Alternate(
+        rounds,
+        [&] {
+            double runMs = 0;
+            const std::shared_ptr<print::PrintDocument> doc =
+                RunReport(templatePath, billPath, bill.ID(), runMs);
+            // Said, not fatal: the figures still compare the run as it stands with the floor.
+            if (QFileInfo(runPdf).size() == 0) std::fprintf(stderr, "note: the run wrote no PDF file\n");
+            if (!first) {
+                first = doc;
+                firstDump = first->Dump();
+                if (const QString into = qEnvironmentVariable("DV_BENCH_DUMP"); !into.isEmpty())
+                    DumpOutputs(into, *first, ConfigFolder + ConfigDbName, billPath, runPdf);
+            } else if (doc->Dump() != firstDump) {
+                Die("a later run made another document than the first");
+            }
+            return runMs;
+        },
+        [&] { return RunFloor(billPath, *first, floorPdf, sink); });
     bill.Close();
     BillConnection.reset();
 
-    const double runMedian = bench::Median(runTimes), floorMedian = bench::Median(floorTimes);
-    const double runBest = *std::min_element(runTimes.begin(), runTimes.end());
-    const double floorBest = *std::min_element(floorTimes.begin(), floorTimes.end());
-    std::printf("%d items, %d pages, %lld bytes of PDF (floor %lld), read sum %.0f, %d alternating rounds\n",
-                items, first->PageCount(), static_cast<long long>(QFileInfo(runPdf).size()),
-                static_cast<long long>(QFileInfo(floorPdf).size()), sink, rounds);
-    std::printf("run   median %6.0f ms, fastest %6.0f ms\n", runMedian, runBest);
-    std::printf("floor median %6.0f ms, fastest %6.0f ms\n", floorMedian, floorBest);
-    const double ratio = runMedian / floorMedian;
-    std::printf("ratio of the medians %.2f (fastest %.2f; target 3): %s\n", ratio, runBest / floorBest,
-                ratio <= 3 ? "within" : "ABOVE");
+    std::printf("%d items, %d pages, %lld bytes of PDF (floor %lld), read sum %.0f\n", items,
+                first->PageCount(), static_cast<long long>(QFileInfo(runPdf).size()),
+                static_cast<long long>(QFileInfo(floorPdf).size()), sink);
+    bench::PrintRatio(times, "report run", "plain reads + the same pages written (floor)", 3);
     return 0;
 }

@@ -1,6 +1,7 @@
 // The spell check's two costs: loading a word list of 100,000 words into the index, against the floor of
 // reading the same file and cutting it into lines; and the walk over descriptions of growing length, against
-// the floor of cutting the same text into words, per character (flat: the walk is linear in the text).
+// the floor of cutting the same text into words, per character (flat: the walk is linear in the text). Each
+// takes turns with its floor for seven rounds; the medians are printed and the medians of the rounds' ratios.
 // Usage: bench_spell [words, default 100000]
 #include "platform/vb/Vb.h"
 #include "support/BenchSupport.h"
@@ -47,15 +48,12 @@ qsizetype CutWords(const QString& text) {
     return words;
 }
 
-template <typename F> double BestOf(int runs, F&& f) {
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        ms.push_back(bench::Since(t));
-    }
-    return *std::min_element(ms.begin(), ms.end());
+// The milliseconds of one run of `f`.
+template <typename F> double Timed(F&& f) {
+    QElapsedTimer t;
+    t.start();
+    f();
+    return bench::Since(t);
 }
 
 } // namespace
@@ -74,26 +72,36 @@ int main(int argc, char* argv[]) {
 
     qsizetype sink = 0;
     clsWordTree index;
-    const double floorMs = BestOf(5, [&] { sink += ReadLines(path); });
-    const double loadMs = BestOf(5, [&] { sink += LoadWords(index, path); });
-    std::printf("load of %d words: %.1f ms; floor (read and cut into lines) %.1f ms; ratio %.2f\n", count,
-                loadMs, floorMs, loadMs / floorMs);
+    const bench::Timings load = bench::Alternate(
+        bench::kMinRounds, [&] { return Timed([&] { sink += LoadWords(index, path); }); },
+        [&] { return Timed([&] { sink += ReadLines(path); }); });
+    std::printf("load of %d words: median %.1f ms; floor (read and cut into lines) %.1f ms; ratio %.2f\n",
+                count, bench::Median(load.program), bench::Median(load.floor), load.Ratio());
 
     SpellSession session;
     LoadWords(session.WordIndex, path);
     std::printf("\n%12s %14s %14s %8s\n", "characters", "walk ns/char", "floor ns/char", "ratio");
+    double worst = 0;
     for (int n : {1000, 10000, 100000}) {
         QString text;
         for (int i = 0; text.size() < n; ++i)
             text += words[i % words.size()] + (i % 7 == 6 ? QStringLiteral("; ") : QStringLiteral(" "));
-        const double walk = BestOf(5, [&] {
-            session.Text1 = text;
-            session.SelStart = session.SelLength = 0;
-            sink += session.CheckFromPosition(0);
-        });
-        const double floor = BestOf(5, [&] { sink += CutWords(text); });
+        const bench::Timings walk = bench::Alternate(
+            bench::kMinRounds,
+            [&] {
+                return Timed([&] {
+                    session.Text1 = text;
+                    session.SelStart = session.SelLength = 0;
+                    sink += session.CheckFromPosition(0);
+                });
+            },
+            [&] { return Timed([&] { sink += CutWords(text); }); });
         std::printf("%12lld %14.1f %14.1f %8.2f\n", static_cast<long long>(text.size()),
-                    walk * 1e6 / text.size(), floor * 1e6 / text.size(), walk / floor);
+                    bench::Median(walk.program) * 1e6 / text.size(),
+                    bench::Median(walk.floor) * 1e6 / text.size(), walk.Ratio());
+        worst = std::max(worst, walk.Ratio());
     }
+    std::printf("\n%d alternating rounds each; the largest ratio of the load and the walks:\nratio %.3g\n",
+                bench::kMinRounds, std::max(worst, load.Ratio()));
     return sink == 42 ? 1 : 0;
 }

@@ -64,6 +64,57 @@ inline double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+inline double Fastest(const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+}
+
+// The fewest rounds a comparison takes: with fewer, one round slowed by other work on the machine moves the
+// median.
+constexpr int kMinRounds = 7;
+
+// The rounds asked for on the command line (argument `index`), never fewer than kMinRounds.
+inline int RoundsArg(int argc, char* argv[], int index) {
+    return std::max(kMinRounds, argc > index ? std::atoi(argv[index]) : kMinRounds);
+}
+
+// The times of the program's side and of its floor, one per round, in milliseconds.
+struct Timings {
+    std::vector<double> program, floor;
+    // The median of the rounds' ratios: each round compares the two sides under the same load.
+    double Ratio() const {
+        std::vector<double> ratios;
+        for (size_t i = 0; i < program.size() && i < floor.size(); ++i)
+            ratios.push_back(program[i] / floor[i]);
+        return Median(ratios);
+    }
+};
+
+// `rounds` rounds of both sides, which take turns at going first, so that neither always finds the caches
+// and the heap the other has just warmed; each side returns its milliseconds.
+template <class Program, class Floor> Timings Alternate(int rounds, Program&& program, Floor&& floor) {
+    Timings t;
+    for (int round = 0; round < std::max(rounds, kMinRounds); ++round) {
+        if (round % 2 == 1) t.floor.push_back(floor());
+        t.program.push_back(program());
+        if (round % 2 == 0) t.floor.push_back(floor());
+    }
+    return t;
+}
+
+// Both sides' medians with their fastest rounds beside them, then `extra` lines, and last `ratio R`: the
+// program over its floor, the median of the rounds' ratios.
+inline void PrintRatio(const Timings& t, const char* program, const char* floor, double target,
+                       const char* extra = "") {
+    std::printf("%zu alternating rounds\n", t.program.size());
+    std::printf("%-50s median %9.2f ms, fastest %9.2f ms\n", floor, Median(t.floor), Fastest(t.floor));
+    std::printf("%-50s median %9.2f ms, fastest %9.2f ms\n", program, Median(t.program), Fastest(t.program));
+    std::printf("ratio of the medians %.3g, of the fastest rounds %.3g; target %.2g: %s\n",
+                Median(t.program) / Median(t.floor), Fastest(t.program) / Fastest(t.floor), target,
+                t.Ratio() <= target ? "within" : "ABOVE");
+    std::printf("%s", extra);
+    std::printf("ratio %.3g\n", t.Ratio());
+}
+
 // Windows made offscreen unless a platform is chosen; call before the application is made.
 inline void UseOffscreenUnlessSet() {
     qputenv("QT_QPA_PLATFORM",

@@ -2,7 +2,8 @@
 // lines each, every one finding a free code) copied with "Copy Dims", "Copy Rates" and "Copy and Rogue" in
 // one command. The floor is the same reads and inserts through plain SQLite in one transaction: the bill's
 // codes once, then per item its row, its rate lines and dimension rows read and the copies inserted with the
-// two updates. Usage: bench_copy [items, default 5000] [configuration database, default the build's seed]
+// two updates. The two take turns for seven rounds, each on a fresh copy of the bill; the medians decide.
+// Usage: bench_copy [items, default 5000] [configuration database, default the build's seed]
 
 #include "bill/BillOpen.h"
 #include "platform/ui/Ui.h"
@@ -167,44 +168,53 @@ int main(int argc, char* argv[]) {
     billbench::PrepareDataFolder(dir.path(), seed);
     const QString path = dir.filePath("big.dvp");
     MakeBill(path, items);
-    const QString copy = dir.filePath("floor.dvp");
-    if (!QFile::copy(path, copy)) Die("cannot copy the bill");
-    const double floor = Floor(copy, items);
-
-    HeadlessBillOpen bill(path);
-    if (bill.Open() != 0) Die("the bill did not open");
-    CopyRogueSetting = 1;
-    CopyDimsFlag = 1;
-    CopyRatesFlag = 1;
+    // Each round copies into a fresh copy of the bill, the floor too.
+    int round = 0;
+    auto fresh = [&](const char* side) {
+        const QString file = dir.filePath(QStringLiteral("%1%2.dvp").arg(QLatin1String(side)).arg(++round));
+        if (!QFile::copy(path, file)) Die("cannot copy the bill");
+        return file;
+    };
     AnswerOk answers;
-    clsCopyItem& copier = ItemCopier();
-    copier.rs = bill.cData();
-    copier.RsClone = bill.RsClone();
-    copier.Ui = &answers;
-    // Selected in entry order, where neighbours begin with different letters.
-    std::vector<std::pair<int, qint64>> rows;
-    for (copier.rs->MoveFirst(); !copier.rs->Eof(); copier.rs->MoveNext())
-        rows.emplace_back(copier.rs->Value("ItemID").toInt(), copier.rs->GetBookmark());
-    std::sort(rows.begin(), rows.end());
-    for (const auto& row : rows)
-        copier.Selection << row.second;
-    copier.rs->MoveFirst();
+    const bench::Timings times = bench::Alternate(
+        bench::kMinRounds,
+        [&] {
+            HeadlessBillOpen bill(fresh("copy"));
+            if (bill.Open() != 0) Die("the bill did not open");
+            CopyRogueSetting = 1;
+            CopyDimsFlag = 1;
+            CopyRatesFlag = 1;
+            clsCopyItem& copier = ItemCopier();
+            copier.rs = bill.cData();
+            copier.RsClone = bill.RsClone();
+            copier.Ui = &answers;
+            copier.Selection.clear();
+            // Selected in entry order, where neighbours begin with different letters.
+            std::vector<std::pair<int, qint64>> rows;
+            for (copier.rs->MoveFirst(); !copier.rs->Eof(); copier.rs->MoveNext())
+                rows.emplace_back(copier.rs->Value("ItemID").toInt(), copier.rs->GetBookmark());
+            std::sort(rows.begin(), rows.end());
+            for (const auto& row : rows)
+                copier.Selection << row.second;
+            copier.rs->MoveFirst();
 
-    QElapsedTimer t;
-    t.start();
-    if (copier.CopyMain() != 0) Die("the copy did not run");
-    const double ms = Since(t);
-    if (copier.Copies().size() != items) Die("not every item was copied");
+            QElapsedTimer t;
+            t.start();
+            if (copier.CopyMain() != 0) Die("the copy did not run");
+            const double ms = Since(t);
+            if (copier.Copies().size() != items) Die("not every item was copied");
 
-    jet::RecordsetPtr count;
-    OpenRecordset(count, bill.conData(), "SELECT COUNT(*) FROM tblCalculations", true);
-    if (count->Value(0).toInt() != items * 10) Die("the dimension rows did not all arrive");
-    count.reset();
-    bill.Close();
-
-    std::printf(
-        "%d items copied with dims and rates: %.1f ms; floor (plain SQLite, one transaction) %.1f ms; "
-        "ratio %.2f (target <= 3)\n",
-        items, ms, floor, ms / floor);
+            jet::RecordsetPtr count;
+            OpenRecordset(count, bill.conData(), "SELECT COUNT(*) FROM tblCalculations", true);
+            if (count->Value(0).toInt() != items * 10) Die("the dimension rows did not all arrive");
+            count.reset();
+            copier.rs.reset();
+            copier.RsClone.reset();
+            bill.Close();
+            return ms;
+        },
+        [&] { return Floor(fresh("floor"), items); });
+    std::printf("%d items copied with dims and rates\n", items);
+    bench::PrintRatio(times, "copy of the items", "plain SQLite, one transaction (floor)", 3);
     return 0;
 }

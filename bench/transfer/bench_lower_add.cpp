@@ -1,7 +1,8 @@
 // Adding description-library entries to a large bill through the lower grid, without the window: the median
 // of 20 adds (GetBillCode and AddRecordToProject, with the equal-item rule and both re-sorts) into the
 // generated bill of bench/support (20,000 items by default). The floor is what the add cannot avoid: two
-// plain SQLite reads of every column of the items in sort order, plus one plain insert of an item. Usage:
+// plain SQLite reads of every column of the items in sort order, plus one plain insert of an item, run in
+// turns with the adds; the median of the turns' ratios decides. Usage:
 // bench_lower_add [items, default 20000] [configuration database, default the build's seed]
 
 #include "bill/BillOpen.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-using bench::Median;
 using bench::Since;
 using billbench::Die;
 constexpr int kAdds = 20;
@@ -73,13 +73,13 @@ int main(int argc, char* argv[]) {
     MakeLibrary(library);
     const QString copy = dir.filePath("floor.dvp");
     if (!QFile::copy(path, copy)) Die("cannot copy the bill");
-    const double floor = Floor(copy);
 
     SaveSetting("Defaults", "LastDlib", library);
     HeadlessBillOpen bill(path);
     if (bill.Open() != 0) Die("the bill did not open");
     CurrentBillPath = path;
-    std::vector<double> times;
+    // Each add takes turns with a run of the floor, each going first in every other turn.
+    bench::Timings times;
     {
         HeadlessLowerGrid lower(bill);
         lower.LowerGridLibrary();
@@ -88,11 +88,13 @@ int main(int argc, char* argv[]) {
         for (int i = 0; i < kAdds; ++i) {
             entries->MoveFirst();
             entries->Move(i);
+            if (i % 2 == 1) times.floor.push_back(Floor(copy));
             QElapsedTimer t;
             t.start();
             lower.GetBillCode();
             lower.AddRecordToProject();
-            times.push_back(Since(t));
+            times.program.push_back(Since(t));
+            if (i % 2 == 0) times.floor.push_back(Floor(copy));
         }
     }
     jet::RecordsetPtr count;
@@ -101,10 +103,7 @@ int main(int argc, char* argv[]) {
     bill.Close();
     LibraryConnection.reset();
 
-    const double median = Median(times);
-    std::printf(
-        "bill of %d items: median add %.1f ms over %d adds; floor (two sorted reads + insert) %.1f ms; "
-        "ratio %.2f (target <= 3)\n",
-        items, median, kAdds, floor, median / floor);
+    std::printf("bill of %d items, %d adds\n", items, kAdds);
+    bench::PrintRatio(times, "add from the library", "two sorted reads + insert (floor)", 3);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Paging through a large project shown in the bill window's lower grid (grdBill2, with its level fonts and
 // computed "Net Total" fetched for every painted row), beside paging through the same project in the bill
-// grid, in the same run: both grids the same size, each page painted at once. The bill grid is the peer.
+// grid, in the same run: both grids the same size, each page painted at once. The bill grid is the peer; the
+// two take turns for seven rounds.
 // Usage: bench_lower_bill [items, default 50000] [configuration database, default the build's seed]
 
 #include "bill/cBills.h"
@@ -26,24 +27,20 @@ namespace {
 
 using billbench::Die;
 
-// Pages through every row of the grid, painting each page; the best of three rounds in milliseconds.
+// Pages through every row of the grid once, painting each page; the milliseconds.
 double Page(grid::Grid* g, int rows, long long* paintedRows) {
     const int pageRows =
         std::max(1, g->viewport()->height() / std::max(1, g->verticalHeader()->defaultSectionSize()));
     // Rendered into a picture of the grid's size: each page is painted whatever covers the grid.
     QPixmap canvas(g->viewport()->size());
-    double best = 1e300;
-    for (int round = 0; round < 3; ++round) {
-        QElapsedTimer t;
-        t.start();
-        for (int top = 0; top < rows; top += pageRows) {
-            g->SetFirstRow(g->BookmarkAt(top));
-            g->viewport()->render(&canvas);
-        }
-        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
+    QElapsedTimer t;
+    t.start();
+    for (int top = 0; top < rows; top += pageRows) {
+        g->SetFirstRow(g->BookmarkAt(top));
+        g->viewport()->render(&canvas);
     }
     *paintedRows = pageRows;
-    return best;
+    return double(t.nsecsElapsed()) / 1e6;
 }
 
 } // namespace
@@ -94,15 +91,17 @@ int main(int argc, char* argv[]) {
     QObject::connect(lowerGrid, &grid::Grid::FetchRowStyle,
                      [&styles](grid::Bookmark, grid::Style&) { ++styles; });
 
+    // The two grids take turns for seven rounds; the medians decide.
     long long billPage = 0, lowerPage = 0;
-    const double peer = Page(billGrid, items, &billPage);
-    const double lowerMs = Page(lowerGrid, items, &lowerPage);
+    const bench::Timings times = bench::Alternate(
+        bench::kMinRounds, [&] { return Page(lowerGrid, items, &lowerPage); },
+        [&] { return Page(billGrid, items, &billPage); });
     std::printf(
-        "project of %d items: paging grdBill2 %.1f ms (%lld rows a page, %lld Net Total fetches, %lld "
-        "row styles); peer, the bill grid on the same project, %.1f ms (%lld rows a page); ratio %.2f "
-        "(target <= 1.5)\n",
-        items, lowerMs, lowerPage, fetches, styles, peer, billPage, lowerMs / peer);
+        "project of %d items: grdBill2 %lld rows a page, %lld Net Total fetches, %lld row styles; the "
+        "bill grid %lld rows a page\n",
+        items, lowerPage, fetches, styles, billPage);
     bill->Unload();
     QCoreApplication::processEvents();
+    bench::PrintRatio(times, "paging grdBill2", "paging the bill grid (peer)", 1.5);
     return 0;
 }

@@ -1,8 +1,9 @@
 // The conversion of a generated older project of 20,000 items and 100,000 dimension rows (an SQLite fixture
 // read through the older-database reader) into a new project, beside the floor: the same two tables read
 // through the reader and the same rows written by plain prepared SQLite inserts in one transaction, in the
-// same run. Both sides make their new project inside their measure; each is the best of three alternating
-// rounds. Prints both times and the ratio; the target is 3. Usage: bench_v4 [items, default 20000]
+// same run. Both sides make their new project inside their measure; the sides take turns for at least seven
+// rounds and the medians decide. Prints both sides and the ratio; the target is 3. Usage: bench_v4 [items,
+// default 20000] [rounds, default 7]
 
 #include "OlderDbFixture.h"
 #include "core/mdlGlobal.h"
@@ -118,6 +119,7 @@ int main(int argc, char* argv[]) {
     bench::UseOffscreenUnlessSet();
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
+    const int rounds = bench::RoundsArg(argc, argv, 2);
     QTemporaryDir configDir;
     const QFileInfo config = bench::OwnConfigCopy(QStringLiteral(DV_SEED_CONFIG), configDir.path());
     ConfigFolder = config.absolutePath() + "/";
@@ -131,32 +133,27 @@ int main(int argc, char* argv[]) {
     const QString older = dir.filePath("Projects.db");
     MakeOlderProject(older, count);
 
-    double conversion = 1e300, floor = 1e300;
-    int warnings = 0;
-    for (int round = 0; round < 3; ++round) {
-        floor = std::min(floor, Floor(older, dir.filePath(QString("floor%1.dvp").arg(round))));
-
-        QElapsedTimer t;
-        t.start();
-        QString why;
-        const auto source = mdb::Open(older, &why);
-        mdb::Table items;
-        if (!source || !older::ReadProjectItems(*source, "Big", &items, &why)) Die(why);
-        warnings = 0;
-        older::BillConversionHooks hooks;
-        hooks.warning = [&](const QString&) { ++warnings; };
-        const older::Outcome o = older::ConvertBill(
-            *source, "Big", items, dir.filePath(QString("converted%1.dvp").arg(round)), hooks);
-        if (!o.ok) Die(o.description);
-        conversion = std::min(conversion, bench::Since(t));
-    }
-    const double ratio = conversion / floor;
+    int warnings = 0, round = 0;
+    const bench::Timings times = bench::Alternate(
+        rounds,
+        [&] {
+            QElapsedTimer t;
+            t.start();
+            QString why;
+            const auto source = mdb::Open(older, &why);
+            mdb::Table items;
+            if (!source || !older::ReadProjectItems(*source, "Big", &items, &why)) Die(why);
+            warnings = 0;
+            older::BillConversionHooks hooks;
+            hooks.warning = [&](const QString&) { ++warnings; };
+            const older::Outcome o = older::ConvertBill(
+                *source, "Big", items, dir.filePath(QString("converted%1.dvp").arg(++round)), hooks);
+            if (!o.ok) Die(o.description);
+            return bench::Since(t);
+        },
+        [&] { return Floor(older, dir.filePath(QString("floor%1.dvp").arg(++round))); });
     std::printf("%d items, %d dimension rows, %d warnings\n", count, count * kRowsPerItem, warnings);
-    std::printf("project made + read through the reader + plain prepared SQLite inserts (floor): %8.1f ms\n",
-                floor);
-    std::printf(
-        "older project conversion (project made, read, converted, put in place): %8.1f ms   %.1f x the "
-        "floor (target 3 x): %s\n",
-        conversion, ratio, ratio <= 3 ? "within" : "ABOVE");
+    bench::PrintRatio(times, "older project conversion (made, read, converted, in place)",
+                      "project made + reader + prepared inserts (floor)", 3);
     return 0;
 }

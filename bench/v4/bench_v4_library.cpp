@@ -1,8 +1,8 @@
 // The conversion of a generated older description library of 20,000 rows (an SQLite fixture read through the
 // older-database reader, its codes out of order) into a new library, beside the floor: the same table read
 // through the reader, sorted by code, and its rows written by plain prepared SQLite inserts in one
-// transaction, in the same run. Both sides make their new library inside their measure; each is the best of
-// three alternating rounds. Prints both times and the ratio; the target is 3.
+// transaction, in the same run. Both sides make their new library inside their measure; the sides take turns
+// for seven rounds and the medians decide. Prints both sides and the ratio; the target is 3.
 // Usage: bench_v4_library [rows, default 20000]
 
 #include "OlderDbFixture.h"
@@ -97,35 +97,30 @@ int main(int argc, char* argv[]) {
     const QString older = dir.filePath("Libs.db");
     MakeOlderLibrary(older, count);
 
-    double conversion = 1e300, floor = 1e300;
-    for (int round = 0; round < 3; ++round) {
-        floor = std::min(floor, Floor(older, dir.filePath(QString("floor%1.dvl").arg(round))));
-
-        QElapsedTimer t;
-        t.start();
-        QString why;
-        const auto source = mdb::Open(older, &why);
-        mdb::Table rows;
-        if (!source || !older::ReadLibraryRows(*source, "Big", &rows, &why)) Die(why);
-        int progress = 0;
-        older::LibraryConversionHooks hooks;
-        hooks.progress = [&](int) {
-            ++progress;
-            return true;
-        };
-        const older::Outcome o =
-            older::ConvertLibrary(rows, dir.filePath(QString("converted%1.dvl").arg(round)), hooks);
-        if (!o.ok || o.rows != count) Die(o.description);
-        conversion = std::min(conversion, bench::Since(t));
-    }
-    const double ratio = conversion / floor;
+    int round = 0;
+    const bench::Timings times = bench::Alternate(
+        bench::kMinRounds,
+        [&] {
+            QElapsedTimer t;
+            t.start();
+            QString why;
+            const auto source = mdb::Open(older, &why);
+            mdb::Table rows;
+            if (!source || !older::ReadLibraryRows(*source, "Big", &rows, &why)) Die(why);
+            int progress = 0;
+            older::LibraryConversionHooks hooks;
+            hooks.progress = [&](int) {
+                ++progress;
+                return true;
+            };
+            const older::Outcome o =
+                older::ConvertLibrary(rows, dir.filePath(QString("converted%1.dvl").arg(++round)), hooks);
+            if (!o.ok || o.rows != count) Die(o.description);
+            return bench::Since(t);
+        },
+        [&] { return Floor(older, dir.filePath(QString("floor%1.dvl").arg(++round))); });
     std::printf("%d library rows\n", count);
-    std::printf(
-        "library made + read through the reader, sorted + plain prepared SQLite inserts (floor): %8.1f ms\n",
-        floor);
-    std::printf(
-        "older library conversion (library made, read, sorted, converted, put in place): %8.1f ms   %.1f x "
-        "the floor (target 3 x): %s\n",
-        conversion, ratio, ratio <= 3 ? "within" : "ABOVE");
+    bench::PrintRatio(times, "older library conversion (made, read, sorted, converted)",
+                      "library made + reader, sorted + inserts (floor)", 3);
     return 0;
 }

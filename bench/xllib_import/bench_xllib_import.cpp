@@ -1,17 +1,18 @@
 // The Excel library import of generated workbooks laid out as a description library (a level-0 heading
 // every 100 rows, a level-1 heading every 10, level-2 items with units between) into a new library, at
-// 20,000 and 100,000 rows, beside the floor: the same workbook read by the same reader, each row's level,
-// description, units and code found by one walk along its cells, and the rows written by plain prepared
-// SQLite inserts in one transaction into a library made beforehand. The time of making the empty library
-// (which the floor does not do) is set apart. Each is the best of three rounds. Prints both times, the ratio
-// for each size and how the import grew from the first size to the last; the target is 3 times the floor
-// and growth in step with the rows.
-// Usage: bench_xllib_import [rows ...] (default 20000 100000)
+// 20,000 and 100,000 rows, beside the floor: the same workbook read by a minimal reader of its own, each
+// row's level, description, units and code found by one walk along its cells, and the rows written by plain
+// prepared SQLite inserts in one transaction into a library made beforehand. The time of making the empty
+// library (which the floor does not do) is set apart. The sides take turns for seven rounds; the medians
+// decide. Prints both sides, the ratio for each size and how the import grew from the first size to the last;
+// the target is 3 times the floor and growth in step with the rows. Usage: bench_xllib_import [rows ...]
+// (default 20000 100000)
 
 #include "db/clsDBManagement.h"
 #include "import/ExcelLibraryImport.h"
 #include "platform/excel/WorkbookReader.h"
 #include "support/BenchSupport.h"
+#include "support/PlainXlsxReader.h"
 
 #include <QApplication>
 #include <QFile>
@@ -43,14 +44,16 @@ void MakeBook(const QString& path, int rows) {
     if (!book.SaveAs(path, &why)) Die(why);
 }
 
-// The floor: the workbook read, then each row walked once from column 4 to its text and inserted.
+void BindUtf8(sqlite3_stmt* st, int i, const std::string& s) {
+    sqlite3_bind_text(st, i, s.data(), int(s.size()), SQLITE_STATIC);
+}
+
+// The floor: the workbook read by a minimal reader of its own (libzip and pugixml), then each row walked
+// once from column 4 to its text and inserted.
 double ReadAndInsert(const QString& book, const QString& library, int rows) {
     QElapsedTimer t;
     t.start();
-    QString why;
-    const auto wb = excel::OpenWorkbook(book, &why);
-    if (!wb) Die(why);
-    const excel::Worksheet* s = wb->Sheet(1);
+    const std::vector<std::vector<std::string>> sheet = bench::ReadPlainSheet(book, 16);
     sqlite3* db = nullptr;
     if (sqlite3_open(QFile::encodeName(library).constData(), &db) != SQLITE_OK) Die("cannot open " + library);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
@@ -60,16 +63,16 @@ double ReadAndInsert(const QString& book, const QString& library, int rows) {
                    "VALUES (?,' ',?,?,?)",
                    &insert);
     int written = 0;
-    for (int r = 2;; ++r) {
-        int column = 4;
-        while (column <= 13 && s->Text(r, column).isEmpty())
+    for (const std::vector<std::string>& row : sheet) {
+        size_t column = 3;
+        while (column < 13 && row[column].empty())
             ++column;
-        if (column > 13) break;
-        const int level = column - 4;
-        bench::BindText(insert, 1, s->Text(r, 14 + level));
-        bench::BindText(insert, 2, s->Text(r, column));
+        if (column >= 13) break;
+        const int level = int(column) - 3;
+        BindUtf8(insert, 1, row[size_t(13 + level)]);
+        BindUtf8(insert, 2, row[column]);
         sqlite3_bind_int(insert, 3, level);
-        bench::BindText(insert, 4, s->Text(r, 3));
+        BindUtf8(insert, 4, row[2]);
         bench::Step(db, insert);
         ++written;
     }
@@ -80,36 +83,35 @@ double ReadAndInsert(const QString& book, const QString& library, int rows) {
     return bench::Since(t);
 }
 
-struct Figures {
-    double floor = 0, import = 0, create = 0;
-};
-
-// The best of three rounds of each, the floor and the import taking turns.
-Figures Measure(const QTemporaryDir& dir, int rows) {
+// The import less the making of its empty library (which the floor does not do, timed apart in the same
+// round), beside the floor, in turns.
+bench::Timings Measure(const QTemporaryDir& dir, int rows, int rounds, std::vector<double>* create) {
     const QString book = dir.filePath(QString("lib%1.xlsx").arg(rows));
     MakeBook(book, rows);
     clsDBManagement cDBM;
-    Figures best{1e300, 1e300, 1e300};
-    for (int round = 0; round < 3; ++round) {
-        const QString floorLib = dir.filePath(QString("floor%1-%2.dvl").arg(rows).arg(round));
-        cDBM.CreateDescLibrary(floorLib);
-        best.floor = std::min(best.floor, ReadAndInsert(book, floorLib, rows));
-
-        QElapsedTimer t;
-        t.start();
-        const xllib::ImportOutcome o =
-            xllib::ImportXLlib(book, dir.filePath(QString("import%1-%2.dvl").arg(rows).arg(round)));
-        best.import = std::min(best.import, bench::Since(t));
-        if (!o.ok) Die(o.description);
-        if (o.count != rows) Die(QString("imported %1 of %2 rows").arg(o.count).arg(rows));
-
-        // Making an empty library (the creator's own statements and syncs) is timed apart: the floor has
-        // none.
-        t.restart();
-        cDBM.CreateDescLibrary(dir.filePath(QString("empty%1-%2.dvl").arg(rows).arg(round)));
-        best.create = std::min(best.create, bench::Since(t));
-    }
-    return best;
+    int round = 0;
+    return bench::Alternate(
+        rounds,
+        [&] {
+            QElapsedTimer t;
+            t.start();
+            const xllib::ImportOutcome o =
+                xllib::ImportXLlib(book, dir.filePath(QString("import%1-%2.dvl").arg(rows).arg(++round)));
+            const double import = bench::Since(t);
+            if (!o.ok) Die(o.description);
+            if (o.count != rows) Die(QString("imported %1 of %2 rows").arg(o.count).arg(rows));
+            // Making an empty library (the creator's own statements and syncs) is timed apart: the floor
+            // has none.
+            t.restart();
+            cDBM.CreateDescLibrary(dir.filePath(QString("empty%1-%2.dvl").arg(rows).arg(round)));
+            create->push_back(bench::Since(t));
+            return import - create->back();
+        },
+        [&] {
+            const QString floorLib = dir.filePath(QString("floor%1-%2.dvl").arg(rows).arg(++round));
+            cDBM.CreateDescLibrary(floorLib);
+            return ReadAndInsert(book, floorLib, rows);
+        });
 }
 
 } // namespace
@@ -123,28 +125,25 @@ int main(int argc, char* argv[]) {
     if (sizes.empty()) sizes = {20000, 100000};
 
     QTemporaryDir dir;
-    std::vector<Figures> figures;
+    std::vector<bench::Timings> figures;
+    double worst = 0;
     for (int rows : sizes) {
-        const Figures f = Measure(dir, rows);
-        figures.push_back(f);
-        const double ratio = (f.import - f.create) / f.floor;
-        std::printf("%d rows\n", rows);
-        std::printf("  reader + plain prepared SQLite inserts (floor): %9.1f ms\n", f.floor);
-        std::printf("  Excel library import: %.1f ms, of which making the empty library %.1f ms\n", f.import,
-                    f.create);
-        std::printf(
-            "  import less the library's making:               %9.1f ms   %.1f x the floor (target 3 x): "
-            "%s\n",
-            f.import - f.create, ratio, ratio <= 3 ? "within" : "ABOVE");
+        std::vector<double> create;
+        figures.push_back(Measure(dir, rows, bench::kMinRounds, &create));
+        std::printf("%d rows; making the empty library: median %.1f ms\n", rows, bench::Median(create));
+        bench::PrintRatio(figures.back(), "Excel library import less the library's making",
+                          "libzip/pugixml reader + inserts (floor)", 3);
+        worst = std::max(worst, figures.back().Ratio());
     }
     if (sizes.size() > 1) {
         const double rowsGrew = double(sizes.back()) / sizes.front();
-        const double importGrew = (figures.back().import - figures.back().create) /
-                                  (figures.front().import - figures.front().create);
-        const double floorGrew = figures.back().floor / figures.front().floor;
+        const double importGrew =
+            bench::Median(figures.back().program) / bench::Median(figures.front().program);
+        const double floorGrew = bench::Median(figures.back().floor) / bench::Median(figures.front().floor);
         std::printf("from %d to %d rows (%.1f x): the import took %.1f x as long, the floor %.1f x: %s\n",
                     sizes.front(), sizes.back(), rowsGrew, importGrew, floorGrew,
                     importGrew <= 1.5 * rowsGrew ? "linear" : "ABOVE linear");
+        std::printf("ratio %.3g\n", worst);
     }
     return 0;
 }

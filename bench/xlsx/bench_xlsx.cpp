@@ -3,11 +3,11 @@
 // collection per section, the summary sheet), and the workbook saved; beside the floor: plain libxlsxwriter
 // writing the same cells, formats, row heights, merges, page set-up and page breaks, in the same run. The
 // floor writes each formula with the value the save computes (worked out before its timing) and each text
-// already in UTF-8: computing the formulas and converting the texts are the steps' own work. Prints both
-// times, the medians and the fastest of the alternating rounds, and the ratio of the medians, which decides
+// already in UTF-8: computing the formulas and converting the texts are the steps' own work. Prints the
+// medians and the fastest of at least seven alternating rounds, and the ratio of the medians, which decides
 // against the target of 1.5. The steps' first round is the process's first and pays its warm-up (the heap's
 // first pages, about half as long again as later rounds); the median leaves it out as it leaves out a busy
-// round. Usage: bench_xlsx [items, default 20000] [rounds, default 5] [folder to keep the
+// round. Usage: bench_xlsx [items, default 20000] [rounds, default 7] [folder to keep the
 // last round's steps.xlsx and plain.xlsx in, for comparing workbooks]
 
 #include "core/mdlGlobal.h"
@@ -361,7 +361,7 @@ int main(int argc, char* argv[]) {
     bench::UseOffscreenUnlessSet();
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const int rounds = bench::RoundsArg(argc, argv, 2);
     QTemporaryDir dir;
     billbench::PrepareDataFolder(dir.path(), QStringLiteral(DV_SEED_CONFIG));
     billbench::MakeBill(dir.filePath("bench.dvp"), count);
@@ -370,35 +370,36 @@ int main(int argc, char* argv[]) {
     MakeTemplate(CurrentTemplatePath);
 
     // The two sides take turns and the ratio is that of their medians, so that other work on the machine
-    // slowing one round does not decide it; the fastest rounds are printed beside.
-    std::vector<double> stepsTimes, floorTimes;
+    // slowing one round does not decide it; the fastest rounds are printed beside. The sides also take turns
+    // at going first, so that neither always finds the heap the other has just warmed. The plan is made from
+    // the first round's workbook (the steps go first in it); the floor holds it throughout.
     size_t sheets = 0, cells = 0;
     PlainBook plan;
     QElapsedTimer t;
     t.start();
-    auto floorRound = [&] {
-        t.restart();
-        WritePlain(plan, dir.filePath("plain.xlsx"));
-        floorTimes.push_back(bench::Since(t));
-    };
-    // The sides also take turns at going first, so that neither always finds the heap the other has just
-    // warmed. The plan is made from the first round's workbook; the floor holds it throughout.
-    for (int round = 0; round < rounds; ++round) {
-        const bool floorFirst = round % 2 == 1;
-        if (floorFirst) floorRound();
-        // Opening and closing the template is the report run's work, whatever it writes: outside the timing.
-        ReportRunState run;
-        run.Reset();
-        run.Initialise(QStringLiteral("preview"));
-        run.ReadWorkbookSettings();
-        t.restart();
-        WriteThroughSteps(items, dir.filePath("steps.xlsx"), run);
-        stepsTimes.push_back(bench::Since(t));
-        run.CloseTemplate();
-        if (round == 0) plan = Plan(ExcelApp->ActiveWorkbook());
-        ExcelApp.reset();
-        if (!floorFirst) floorRound();
-    }
+    bool planned = false;
+    const bench::Timings times = bench::Alternate(
+        rounds,
+        [&] {
+            // Opening and closing the template is the report run's work, whatever it writes: outside the
+            // timing.
+            ReportRunState run;
+            run.Reset();
+            run.Initialise(QStringLiteral("preview"));
+            run.ReadWorkbookSettings();
+            t.restart();
+            WriteThroughSteps(items, dir.filePath("steps.xlsx"), run);
+            const double ms = bench::Since(t);
+            run.CloseTemplate();
+            if (!planned) plan = Plan(ExcelApp->ActiveWorkbook()), planned = true;
+            ExcelApp.reset();
+            return ms;
+        },
+        [&] {
+            t.restart();
+            WritePlain(plan, dir.filePath("plain.xlsx"));
+            return bench::Since(t);
+        });
     sheets = plan.sheets.size();
     for (const PlainSheet& s : plan.sheets)
         cells += s.cells.size();
@@ -410,16 +411,8 @@ int main(int argc, char* argv[]) {
             if (!QFile::copy(dir.filePath(QLatin1String(name)), kept)) Die("cannot keep " + kept);
         }
 
-    const double stepsMedian = bench::Median(stepsTimes), floorMedian = bench::Median(floorTimes);
-    const double stepsBest = *std::min_element(stepsTimes.begin(), stepsTimes.end());
-    const double floorBest = *std::min_element(floorTimes.begin(), floorTimes.end());
-    std::printf("%d items, %zu sheets, %zu cells, %d alternating rounds\n", count, sheets, cells, rounds);
-    std::printf("plain libxlsxwriter, the same cells (floor): median %8.1f ms, fastest %8.1f ms\n",
-                floorMedian, floorBest);
-    std::printf("the workbook's steps and save:               median %8.1f ms, fastest %8.1f ms\n",
-                stepsMedian, stepsBest);
-    const double ratio = stepsMedian / floorMedian;
-    std::printf("ratio of the medians %.2f (fastest %.2f; target 1.5): %s\n", ratio, stepsBest / floorBest,
-                ratio <= 1.5 ? "within" : "ABOVE");
+    std::printf("%d items, %zu sheets, %zu cells\n", count, sheets, cells);
+    bench::PrintRatio(times, "the workbook's steps and save", "plain libxlsxwriter, the same cells (floor)",
+                      1.5);
     return 0;
 }

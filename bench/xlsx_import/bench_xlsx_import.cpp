@@ -1,23 +1,26 @@
 // The Excel bill import of a generated workbook of 20,000 item rows (code reference, description, quantity,
-// unit, rate) into a new project, beside the floor: an empty project made, the same workbook read by the same
-// reader and its items and dimension rows written by plain prepared SQLite inserts in one transaction, in the
-// same run. Both sides make their project inside their measure (the floor by the program's own creator, as
-// no plainer way gives it the project's tables), so nothing is subtracted; each side is the best of three
-// alternating rounds. Prints both times and the ratio; the target is 3. Usage: bench_xlsx_import [rows,
-// default 20000]
+// unit, rate) into a new project, beside the floor: an empty project made, the same workbook read by a
+// minimal reader of its own (libzip and pugixml: the shared strings and the first sheet's cells, nothing of
+// the program's reader) and its items and dimension rows written by plain prepared SQLite inserts in one
+// transaction, in the same run. Both sides make their project inside their measure (the floor by the
+// program's own creator, as no plainer way gives it the project's tables), so nothing is subtracted. The
+// sides take turns for at least seven rounds; the medians decide. Usage: bench_xlsx_import [rows, default
+// 20000] [rounds, default 7]
 
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "db/clsDBManagement.h"
 #include "import/clsImport.h"
-#include "platform/excel/WorkbookReader.h"
+#include "platform/excel/Workbook.h"
 #include "support/BenchSupport.h"
+#include "support/PlainXlsxReader.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <string>
 namespace {
 
 using bench::Die;
@@ -39,52 +42,46 @@ void MakeBook(const QString& path, int rows) {
     if (!book.SaveAs(path, &why)) Die(why);
 }
 
-void BindText(sqlite3_stmt* st, int i, const QString& s) {
-    const QByteArray u = s.toUtf8();
-    sqlite3_bind_text(st, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+void BindUtf8(sqlite3_stmt* st, int i, const std::string& s) {
+    sqlite3_bind_text(st, i, s.data(), int(s.size()), SQLITE_STATIC);
 }
 
-// The floor: the empty project made, the workbook read, then its items and dimension rows inserted by
-// prepared statements.
+// The floor: the empty project made, the workbook read by the minimal reader, then its items and dimension
+// rows inserted by prepared statements.
 double ReadAndInsert(const QString& book, const QString& project) {
     QElapsedTimer t;
     t.start();
     clsDBManagement().CreateBill(project);
-    QString why;
-    auto wb = excel::OpenWorkbook(book, &why);
-    if (!wb) Die(why);
-    const excel::Worksheet* s = wb->Sheet(1);
+    const std::vector<std::vector<std::string>> rows = bench::ReadPlainSheet(book, 5);
     sqlite3* db = nullptr;
     if (sqlite3_open(QFile::encodeName(project).constData(), &db) != SQLITE_OK) Die("cannot open " + project);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt *item = nullptr, *dim = nullptr;
-    sqlite3_prepare_v2(
+    bench::Prepare(
         db,
         "INSERT INTO tblMainData ([Primary Code],[Level],[Description],[Quantity],[Units],"
         "[Net Rate],[NetRateVal],[Bill],[Section],[Page],[BillItem]) VALUES (?,4,?,?,?,?,?,'1','1',"
         "'1',?)",
-        -1, &item, nullptr);
-    sqlite3_prepare_v2(
+        &item);
+    bench::Prepare(
         db, "INSERT INTO tblCalculations (ItemID,A,B,C,TimesIn,TimesInVal,OrderNo) VALUES (?,1,1,1,?,?,1)",
-        -1, &dim, nullptr);
-    if (!item || !dim) Die(sqlite3_errmsg(db));
-    const auto used = s->UsedRange();
-    for (int i = 2; i < used.firstRow + used.rowCount; ++i) {
-        const double q = s->Text(i, 3).toDouble();
-        BindText(item, 1, QString("XL.%1").arg(i, 6, 10, QLatin1Char('0')));
-        BindText(item, 2, s->Text(i, 2));
-        BindText(item, 3, QString::number(q));
-        BindText(item, 4, s->Text(i, 4));
-        BindText(item, 5, s->Text(i, 5));
-        sqlite3_bind_double(item, 6, s->Text(i, 5).toDouble());
-        BindText(item, 7, s->Text(i, 1));
-        if (sqlite3_step(item) != SQLITE_DONE) Die(sqlite3_errmsg(db));
-        sqlite3_reset(item);
+        &dim);
+    char code[32];
+    int i = 1;
+    for (const auto& r : rows) {
+        std::snprintf(code, sizeof code, "XL.%06d", ++i);
+        sqlite3_bind_text(item, 1, code, -1, SQLITE_STATIC);
+        BindUtf8(item, 2, r[1]);
+        BindUtf8(item, 3, r[2]);
+        BindUtf8(item, 4, r[3]);
+        BindUtf8(item, 5, r[4]);
+        sqlite3_bind_double(item, 6, std::atof(r[4].c_str()));
+        BindUtf8(item, 7, r[0]);
+        bench::Step(db, item);
         sqlite3_bind_int64(dim, 1, sqlite3_last_insert_rowid(db));
-        BindText(dim, 2, QString::number(q));
-        sqlite3_bind_double(dim, 3, q);
-        if (sqlite3_step(dim) != SQLITE_DONE) Die(sqlite3_errmsg(db));
-        sqlite3_reset(dim);
+        BindUtf8(dim, 2, r[2]);
+        sqlite3_bind_double(dim, 3, std::atof(r[2].c_str()));
+        bench::Step(db, dim);
     }
     if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) Die(sqlite3_errmsg(db));
     sqlite3_finalize(item);
@@ -99,6 +96,7 @@ int main(int argc, char* argv[]) {
     bench::UseOffscreenUnlessSet();
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
+    const int rounds = bench::RoundsArg(argc, argv, 2);
     QTemporaryDir configDir;
     const QFileInfo config = bench::OwnConfigCopy(QStringLiteral(DV_SEED_CONFIG), configDir.path());
     ConfigFolder = config.absolutePath() + "/";
@@ -109,37 +107,35 @@ int main(int argc, char* argv[]) {
     QTemporaryDir dir;
     const QString book = dir.filePath("bill.xlsx");
     MakeBook(book, rows);
-    double import = 1e300, floor = 1e300;
-    for (int round = 0; round < 3; ++round) {
-        floor = std::min(floor, ReadAndInsert(book, dir.filePath(QString("floor%1.dvp").arg(round))));
-
-        QElapsedTimer t;
-        t.start();
-        clsImport engine;
-        engine.XLFilePath = book;
-        engine.ProjectFilePath = dir.filePath(QString("import%1.dvp").arg(round));
-        engine.SetWorksheet(1);
-        engine.ExcelSelectColumnsStart(std::nullopt, 1);
-        ImportColumns c;
-        c.bill = 0;
-        c.section = 0;
-        c.page = 0;
-        c.itemRef = 1;
-        c.description = 2;
-        c.quantity = 3;
-        c.units = 4;
-        c.rate = 5;
-        const ImportOutcome outcome = engine.ExcelImport(c);
-        import = std::min(import, bench::Since(t));
-        if (outcome.number != 0) Die(outcome.description);
-        if (outcome.items != rows) Die(QString("imported %1 of %2 rows").arg(outcome.items).arg(rows));
-    }
-
-    const double ratio = import / floor;
+    int round = 0;
+    const bench::Timings times = bench::Alternate(
+        rounds,
+        [&] {
+            QElapsedTimer t;
+            t.start();
+            clsImport engine;
+            engine.XLFilePath = book;
+            engine.ProjectFilePath = dir.filePath(QString("import%1.dvp").arg(++round));
+            engine.SetWorksheet(1);
+            engine.ExcelSelectColumnsStart(std::nullopt, 1);
+            ImportColumns c;
+            c.bill = 0;
+            c.section = 0;
+            c.page = 0;
+            c.itemRef = 1;
+            c.description = 2;
+            c.quantity = 3;
+            c.units = 4;
+            c.rate = 5;
+            const ImportOutcome outcome = engine.ExcelImport(c);
+            const double ms = bench::Since(t);
+            if (outcome.number != 0) Die(outcome.description);
+            if (outcome.items != rows) Die(QString("imported %1 of %2 rows").arg(outcome.items).arg(rows));
+            return ms;
+        },
+        [&] { return ReadAndInsert(book, dir.filePath(QString("floor%1.dvp").arg(++round))); });
     std::printf("%d rows\n", rows);
-    std::printf("project made + reader + plain prepared SQLite inserts (floor): %8.1f ms\n", floor);
-    std::printf("Excel import (project made, read, written):                    %8.1f ms   %.1f x the floor "
-                "(target 3 x): %s\n",
-                import, ratio, ratio <= 3 ? "within" : "ABOVE");
+    bench::PrintRatio(times, "Excel import (project made, read, written)",
+                      "project made + libzip/pugixml reader + inserts", 3);
     return 0;
 }

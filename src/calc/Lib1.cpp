@@ -13,8 +13,11 @@
 #include "platform/jet/Jet.h"
 #include "platform/vb/Vb.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string_view>
 #include <vector>
@@ -30,23 +33,20 @@ constexpr int kInlineLength = 256;
 constexpr int kNone = -1;    // no split point
 constexpr int kUnbuilt = -2; // the part's split tree is not built yet
 
+// The binding level of each operator character (0: no operator), looked up rather than switched on: the
+// evaluator asks it of every character it walks.
+constexpr auto kOpLevels = [] {
+    std::array<unsigned char, 128> levels{};
+    levels['+'] = levels['-'] = 4;
+    levels['%'] = 5;
+    levels['\\'] = 6;
+    levels['*'] = levels['/'] = 8;
+    levels['^'] = 9;
+    return levels;
+}();
+
 int OpLevel(char16_t c) {
-    switch (c) {
-    case '+':
-    case '-':
-        return 4;
-    case '%':
-        return 5;
-    case '\\':
-        return 6;
-    case '*':
-    case '/':
-        return 8;
-    case '^':
-        return 9;
-    default:
-        return 0;
-    }
+    return c < 128 ? kOpLevels[c] : 0;
 }
 
 enum class Fault { None, TooMany, Missing, NotANumber };
@@ -59,6 +59,37 @@ struct Part {
 
 bool IsDigit(char16_t c) {
     return c >= '0' && c <= '9';
+}
+
+// Powers of ten that a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::uint64_t kExactWhole = std::uint64_t(1) << 53;
+
+// Digits with at most one decimal separator and no exponent, when their digits as a whole number stay within
+// 2^53 and the decimals within 22: the whole number and the power of ten are then exact doubles and one
+// division rounds once, so the value is the one the full conversion gives. False for anything else.
+bool ReadShortNumber(const char16_t* p, int len, char16_t decimal, double* value) {
+    std::uint64_t whole = 0;
+    int i = 0, digits = 0, decimals = 0;
+    bool separator = false;
+    for (; i < len; ++i) {
+        const char16_t c = p[i];
+        if (IsDigit(c)) {
+            whole = whole * 10 + std::uint64_t(c - '0');
+            if (whole > kExactWhole) return false;
+            ++digits;
+            decimals += separator;
+        } else if (c == decimal && !separator) {
+            separator = true;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0 || decimals > 22) return false;
+    *value = decimals == 0 ? double(whole) : double(whole) / kExactPowersOfTen[decimals];
+    return true;
 }
 
 // Digits, the decimal separator and an unsigned exponent, read without allocating for typical lengths; false
@@ -95,7 +126,7 @@ bool ReadPlainNumber(const char16_t* p, int len, char16_t decimal, double* value
 // Buffers for one evaluation, on the stack for typical texts.
 struct Workspace {
     explicit Workspace(int n) {
-        const size_t ints = size_t(n + 1) * 8 + size_t(2 * n + 3);
+        const size_t ints = size_t(n + 1) * 7 + size_t(2 * n + 3);
         if (n <= kInlineLength) {
             intBase = inlineInts;
             dblBase = inlineDoubles;
@@ -114,7 +145,7 @@ struct Workspace {
     char16_t* text;
 
 private:
-    int inlineInts[(kInlineLength + 1) * 8 + 2 * kInlineLength + 3];
+    int inlineInts[(kInlineLength + 1) * 7 + 2 * kInlineLength + 3];
     double inlineDoubles[kInlineLength + 1];
     char16_t inlineText[kInlineLength + 1];
     std::vector<int> heapInts;
@@ -124,7 +155,7 @@ private:
 
 class Evaluator {
 public:
-    Evaluator(const QString& typed, Workspace& ws, int n);
+    Evaluator(const QString& typed, Workspace& ws, int size);
     Part Run();
     void RecordLastFault() const;
     int FailNumber() const { return failNumber_; }
@@ -149,7 +180,6 @@ private:
     int* depth_;     // parenthesis depth before each position (n + 1)
     int* nextSame_;  // next position at the same depth
     int* nextLower_; // next position at a lower depth
-    int* nextOpen_;  // next "(" at or after the position
     int* left_;      // split tree: left and right children of a split point
     int* right_;
     int* up_; // the split point above, while a spine is walked
@@ -164,37 +194,54 @@ private:
     int failNumber_ = 0;
 };
 
-Evaluator::Evaluator(const QString& typed, Workspace& ws, int n) : typed_(typed), s_(ws.text), n_(n) {
+// Copies the text without its blanks into the workspace, with the depth before each position, in one pass;
+// the workspace is sized for the text as typed (`size`).
+Evaluator::Evaluator(const QString& typed, Workspace& ws, int size) : typed_(typed), s_(ws.text) {
     int* p = ws.intBase;
     auto take = [&p](int count) {
         int* r = p;
         p += count;
         return r;
     };
-    depth_ = take(n + 1);
-    nextSame_ = take(n + 1);
-    nextLower_ = take(n + 1);
-    nextOpen_ = take(n + 1);
-    left_ = take(n + 1);
-    right_ = take(n + 1);
-    up_ = take(n + 1);
-    stack_ = take(n + 1);
-    int* lastAt = take(2 * n + 3); // indexed by depth + n + 1
+    depth_ = take(size + 1);
+    nextSame_ = take(size + 1);
+    nextLower_ = take(size + 1);
+    left_ = take(size + 1);
+    right_ = take(size + 1);
+    up_ = take(size + 1);
+    stack_ = take(size + 1);
+    int* lastAt = take(2 * size + 3); // indexed by depth + size + 1
     rightValue_ = ws.dblBase;
 
+    int n = 0, depth = 0, lowest = 0, highest = 0;
     depth_[0] = 0;
-    for (int i = 0; i < n; ++i)
-        depth_[i + 1] = depth_[i] + (s_[i] == '(') - (s_[i] == ')');
+    for (QChar qc : typed) {
+        const char16_t c = qc.unicode();
+        if (c == ' ') continue;
+        ws.text[n++] = c;
+        depth += (c == '(') - (c == ')');
+        depth_[n] = depth;
+        lowest = std::min(lowest, depth);
+        highest = std::max(highest, depth);
+    }
+    n_ = n;
     const int none = n + 1;
-    for (int k = 0; k < 2 * n + 3; ++k)
+    if (lowest == 0 && highest == 0) {
+        // No parentheses: every position is at depth 0, none lower.
+        for (int i = 0; i <= n; ++i) {
+            nextSame_[i] = i + 1;
+            nextLower_[i] = none;
+        }
+        return;
+    }
+    // Only the depths the text reaches, and the one below the lowest, are looked up.
+    for (int k = lowest + size; k <= highest + size + 1; ++k)
         lastAt[k] = none;
-    nextOpen_[n] = n;
     for (int i = n; i >= 0; --i) {
-        const int d = depth_[i] + n + 1;
+        const int d = depth_[i] + size + 1;
         nextSame_[i] = lastAt[d];
         nextLower_[i] = lastAt[d - 1];
         lastAt[d] = i;
-        if (i < n) nextOpen_[i] = s_[i] == '(' ? i : nextOpen_[i + 1];
     }
 }
 
@@ -237,12 +284,16 @@ bool Evaluator::IsSplitPoint(int j) const {
 // level at the root. Returns the root, or kNone.
 int Evaluator::Collect(int a, int b) {
     int top = 0;
+    int topLevel = 0; // the level of the operator on top of the stack
     for (int j = a; j < b; j = nextSame_[j]) {
         if (!IsSplitPoint(j)) continue;
         const int level = OpLevel(s_[j]);
         int last = kNone;
-        while (top > 0 && OpLevel(s_[stack_[top - 1]]) >= level)
+        while (top > 0 && topLevel >= level) {
             last = stack_[--top];
+            topLevel = top > 0 ? OpLevel(s_[stack_[top - 1]]) : 0;
+        }
+        topLevel = level;
         left_[j] = last;
         right_[j] = kNone;
         if (top > 0) right_[stack_[top - 1]] = j;
@@ -418,10 +469,13 @@ Part Evaluator::Leaf(int a, int b, bool outer) {
 
 // A function form name(argument); false when the part is not one, so that it is read as a number.
 bool Evaluator::Function(int a, int b, double* value) {
-    if (s_[b - 1] != ')' || b - a <= 5 || nextOpen_[a] >= b) return false;
-    const int q = nextOpen_[a];
+    if (s_[b - 1] != ')' || b - a <= 5) return false;
+    // The name is at most nine characters before its "(".
+    int q = a;
+    while (q < b && q - a <= 9 && s_[q] != '(')
+        ++q;
+    if (q >= b || q - a > 9) return false;
     char name[10] = {};
-    if (q - a > 9) return false;
     for (int i = a; i < q; ++i) {
         const char16_t c = s_[i];
         if (c > 127) return false;
@@ -446,7 +500,8 @@ bool Evaluator::Function(int a, int b, double* value) {
 
 bool Evaluator::Number(int a, int b, double* value, int* errorNumber) {
     if (decimal_ == 0) decimal_ = vb::DecimalSeparator().unicode();
-    if (ReadPlainNumber(s_ + a, b - a, decimal_, value)) return true;
+    if (ReadShortNumber(s_ + a, b - a, decimal_, value) || ReadPlainNumber(s_ + a, b - a, decimal_, value))
+        return true;
     // A text stored by a machine of another locale: its decimal separator is one too (texts are stored
     // without digit grouping, so a single separator is a decimal one).
     for (QChar other : vb::LocaleDecimalSeparators())
@@ -462,14 +517,18 @@ bool Evaluator::Number(int a, int b, double* value, int* errorNumber) {
 
 double EvaluateExpression(const QString& text, CalcError* error) {
     if (text.size() > kMaxTextLength) return 0;
-    int n = 0;
-    for (QChar c : text)
-        n += c != QLatin1Char(' ');
-    Workspace ws(n);
-    int k = 0;
-    for (QChar c : text)
-        if (c != QLatin1Char(' ')) ws.text[k++] = c.unicode();
-    Evaluator ev(text, ws, n);
+    // A text that is one short number is read as the evaluation would read it, without its workspace.
+    if (text.size() <= 20) {
+        char16_t digits[20];
+        int n = 0;
+        for (QChar c : text)
+            if (c != QLatin1Char(' ')) digits[n++] = c.unicode();
+        double value = 0;
+        if (ReadShortNumber(digits, n, vb::DecimalSeparator().unicode(), &value))
+            return value == 0 ? 0.0 : value;
+    }
+    Workspace ws(int(text.size()));
+    Evaluator ev(text, ws, int(text.size()));
     const Part result = ev.Run();
     ev.RecordLastFault();
     if (result.failed && error) {

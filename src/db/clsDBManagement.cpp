@@ -4,6 +4,7 @@
 #include "db/FileReplace.h"
 #include "db/Lib1.h"
 #include "db/mdlGlobal.h"
+#include "platform/jet/NewFileWrites.h"
 #include "platform/jet/Transaction.h"
 #include "platform/prompt/Prompt.h"
 
@@ -331,6 +332,7 @@ void clsDBManagement::CreateBill(const QString& strFilePath) {
 
     if (!OpenCreated(mvarConnection, strFilePath, kCreateBill)) return; // nothing below runs without it
     if (AbortRequested) return;
+    const jet::NewFileWrites newFile(mvarConnection);
 
     if (!InOneTransaction(mvarConnection, kCreateBill, [this] {
             mvarTableName = QStringLiteral("tblMainData");
@@ -451,6 +453,7 @@ int clsDBManagement::CreateDescLibrary(const QString& strFilePath) {
     jet::ConnectionPtr con;
     if (!OpenCreated(con, strFilePath, kCreateDescLibrary)) return 0;
     if (AbortRequested) return 0;
+    const jet::NewFileWrites newFile(con);
 
     InOneTransaction(con, kCreateDescLibrary, [&] {
         if (!CreateTable(con, QStringLiteral("tblMainData"), kCreateDescLibrary)) return false;
@@ -522,6 +525,7 @@ int clsDBManagement::MakeTemplate(const QString& strFilePath, QString& why) {
         why = stopped;
         return 0;
     }
+    const jet::NewFileWrites newFile(con);
 
     const bool complete = InOneTransaction(con, kCreateBill, [&] {
         for (const TableDef& t : kTemplateTables) {
@@ -542,6 +546,7 @@ void clsDBManagement::CreateResLibrary(const QString& strFilePath) {
     jet::ConnectionPtr con;
     if (!OpenCreated(con, strFilePath, kCreateBill)) return;
     if (AbortRequested) return;
+    const jet::NewFileWrites newFile(con);
 
     InOneTransaction(con, kCreateBill, [&] {
         if (!CreateTable(con, QStringLiteral("tblMainData"), kCreateBill)) return false;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -129,6 +130,15 @@ TEST(EvaluateExpression, FollowsTheUsersDecimalSeparator) {
     vb::SetNumberSeparators(QChar('.'));
     EXPECT_DOUBLE_EQ(EvaluateExpression(QStringLiteral("2.5*2")), 5.0);
     vb::ResetNumberSeparators();
+}
+
+TEST(EvaluateExpression, NumbersAreReadToTheNearestDouble) {
+    // Short numbers are read by a quicker way than long ones; both give the nearest double, as strtod does.
+    const vb::NumberSeparatorsScope dot(QChar('.'), QChar(','));
+    for (const char* text : {"0.1", "0.3", "12.45", "0.215", "3.65", "9007199254740992", "9007199254740993",
+                             "123456789.123456789", "0.0000000000000000000001", "0.00000000000000000000001",
+                             "1.7976931348623157", "4503599627370497.5", "12.", ".5", "007.50"})
+        EXPECT_EQ(EvaluateExpression(QString::fromLatin1(text)), std::strtod(text, nullptr)) << text;
 }
 
 TEST(EvaluateExpression, StoredTextsReadWithTheSeparatorOfAnyLocale) {

@@ -1,6 +1,7 @@
 #include "platform/jet/ConnectionImpl.h"
 #include "platform/jet/JetDialect.h"
 #include "platform/jet/JetSchema.h"
+#include "platform/jet/NewFileWrites.h"
 
 #include <QDir>
 #include <QFile>
@@ -258,9 +259,14 @@ int CreateDatabase(const QString& path, Error* err) {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(fi.absoluteFilePath().toUtf8().constData(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE, nullptr);
-    // A file with its header written, so that it is a database file from the start.
+    // A file with its header written, so that it is a database file from the start: one commit that does not
+    // wait for the disk, then the file and its folder flushed once.
     if (rc == SQLITE_OK)
-        rc = sqlite3_exec(db, "CREATE TABLE __dv_new (x); DROP TABLE __dv_new;", nullptr, nullptr, nullptr);
+        rc = sqlite3_exec(db,
+                          "PRAGMA synchronous = OFF; PRAGMA journal_mode = MEMORY; BEGIN; "
+                          "CREATE TABLE __dv_new (x); DROP TABLE __dv_new; COMMIT;",
+                          nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK && !FlushFileAndFolder(QFile::encodeName(fi.absoluteFilePath()))) rc = SQLITE_IOERR;
     if (rc != SQLITE_OK) {
         e = SqliteError(db, rc);
         e.number = kErrUnspecified;

@@ -1,7 +1,9 @@
 #include "JetFixture.h"
+#include "platform/jet/NewFileWrites.h"
 
 #include <QFile>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -45,6 +47,34 @@ TEST_F(JetTest, CreateDatabaseRefusesAnExistingFile) {
     EXPECT_NE(jet::CreateDatabase(path, &e), 0);
     EXPECT_FALSE(e.description.isEmpty());
     EXPECT_NE(jet::CreateDatabase(dir.file("no/such/folder/x.dvp")), 0);
+}
+
+TEST_F(JetTest, ANewFilesWritesKeepTheirTransactionsAndLeaveTheConnectionAsItWas) {
+    auto pragma = [&](const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        QString value;
+        if (sqlite3_prepare_v2(con->Handle(), sql, -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        return value;
+    };
+    {
+        const jet::NewFileWrites writes(con);
+        EXPECT_EQ(pragma("PRAGMA synchronous"), "0");
+        MakeBills();
+        jet::Transaction dropped(con);
+        Run({"INSERT INTO tblBills ([Reference]) VALUES ('dropped')"});
+        ASSERT_EQ(dropped.Rollback(), 0);
+        jet::Transaction committed(con);
+        Run({"INSERT INTO tblBills ([Reference]) VALUES ('kept')"});
+        ASSERT_EQ(committed.Commit(), 0);
+    }
+    EXPECT_EQ(pragma("PRAGMA synchronous"), "2");
+    EXPECT_EQ(pragma("PRAGMA journal_mode"), "delete");
+    con->Close();
+    ASSERT_EQ(con->Open(path), 0);
+    EXPECT_EQ(pragma("SELECT group_concat(Reference) FROM tblBills"), "kept");
 }
 
 TEST_F(JetTest, OpenFileIsLockedAgainstOtherInstancesUntilClosed) {
