@@ -197,8 +197,9 @@ bool ReportRunState::ExcelSetUp() {
             return false;
         }
         if (!Service<BillWorkbookSteps>::Get()) {
-            ui::MsgBox(QStringLiteral("The formatted Excel workbook is not available yet."), ui::vbCritical,
-                       kTitle);
+            ui::MsgBox(
+                QStringLiteral("The maker of the formatted Excel workbook is not part of this program."),
+                ui::vbCritical, kTitle);
             return false;
         }
         ExcelApp = NewWorkbookApp();
