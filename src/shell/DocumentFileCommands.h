@@ -12,9 +12,6 @@ namespace ui {
 class CommonDialog;
 }
 
-// The settings section where the dialogs keep their folders.
-inline const QString kDefaultsSection = QStringLiteral("Defaults");
-
 // The dialogs' filter lists.
 namespace filefilters {
 inline constexpr const char* kAllDocuments = "All Dunvary Files (*.dvp; *.dvl; *.dvt)|*.dvp; *.dvl; "
@@ -43,9 +40,8 @@ QString DocumentExtension(const QString& name);
 // which ends the command silently.
 QString ShowOpenDialog(ui::CommonDialog& dialog);
 // Sets the dialog up for choosing a document afresh: the filter, no name, and the folder in the setting
-// `folderSetting` (DefaultDocumentFolder(defaultFolder) the first time).
-void PrepareFreshChoice(ui::CommonDialog& dialog, const char* filter, const QString& folderSetting,
-                        const QString& defaultFolder);
+// `folderSetting`.
+void PrepareFreshChoice(ui::CommonDialog& dialog, const char* filter, const settings::Key& folderSetting);
 
 // tOpen: a project, library or template, opened by its extension.
 void OpenCommand(ui::CommonDialog& dialog);

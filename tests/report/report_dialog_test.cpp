@@ -176,7 +176,7 @@ TEST_F(ReportDialogTest, ModifyTakesTheChosenTemplateAndCancelChangesNothing) {
     Click(f.cmdModify);
     EXPECT_EQ(f.txtPrinterTemplate->text(), dir.file("Templates2/Plain.dvt"));
     EXPECT_EQ(GetSetting("Defaults", "DefTemplates"), dir.path() + "/Templates2/");
-    EXPECT_EQ(f.CommonDialog1.InitDir, dir.path() + "/Templates/");
+    EXPECT_EQ(f.CommonDialog1.InitDir, dir.path() + "/Templates");
 
     answers.ExpectOpen(std::nullopt);
     Click(f.cmdModify);
