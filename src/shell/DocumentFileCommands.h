@@ -4,7 +4,9 @@
 // opens it, saves the open bill under it, compacts it or merges it into the open bill; and the one that
 // clears the saved table layouts. Those that show the file in a window are in DocumentWindowCommands.h. The
 // dialogs start in the folder the command last used (per-user settings, section "Defaults"); the first time
-// in DataFolder + "Bills/", "Libraries/" or "Templates/".
+// in DataFolder + "Bills", "Libraries" or "Templates".
+
+#include "platform/settings/SettingKeys.h"
 
 #include <QString>
 
