@@ -226,9 +226,15 @@ endfunction()
 # (-DDV_TEST_SHUFFLE_SEED=N) or pass --gtest_shuffle --gtest_random_seed=N to the program to repeat that order.
 set(DV_TEST_SHUFFLE_SEED 0 CACHE STRING "Seed of the shuffled test runs (0: a new one each run)")
 set(DV_SHUFFLED_TEST_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/ShuffledTest.cmake)
+# The tests' runtime folder, the owner's alone as Qt wants it: without one Qt warns on stderr, where some tests
+# compare what a program writes, so a plain `ctest -R` run must not depend on the caller's environment.
+set(DV_TEST_RUNTIME_DIR ${CMAKE_BINARY_DIR}/test-runtime)
+file(MAKE_DIRECTORY ${DV_TEST_RUNTIME_DIR})
+file(CHMOD ${DV_TEST_RUNTIME_DIR} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+set(DV_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DV_NO_PAUSES=1;XDG_RUNTIME_DIR=${DV_TEST_RUNTIME_DIR}")
 
 # dv_test(DEPS ...): the folder's *.cpp as one GoogleTest program; each test case is a CTest test labelled
-# with the folder's path. Widgets run offscreen and the program's pauses are left out;
+# with the folder's path. Widgets run offscreen, the program's pauses are left out and the runtime folder is set;
 # testsupport::SourceDir()/BinaryDir() name the trees.
 function(dv_test)
   cmake_parse_arguments(A "" "" "DEPS;LABELS" ${ARGN})
@@ -244,14 +250,14 @@ function(dv_test)
   # discovery. The program's pauses for the eye are left out (DV_NO_PAUSES).
   file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake
        "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${rel};${A_LABELS}\"\n"
-       "    ENVIRONMENT \"QT_QPA_PLATFORM=offscreen;DV_NO_PAUSES=1\")\nendif()\n")
+       "    ENVIRONMENT \"${DV_TEST_ENVIRONMENT}\")\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
   # The whole program once more in one process and in a shuffled order (label "shuffled"): a test that relies on
   # what an earlier one left behind fails here, where the per-case tests above each start afresh.
   add_test(NAME ${name}.shuffled COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${name}>
                                          -DSEED=${DV_TEST_SHUFFLE_SEED} -P ${DV_SHUFFLED_TEST_SCRIPT})
   set_tests_properties(${name}.shuffled PROPERTIES LABELS "shuffled;${rel}" TIMEOUT 1800
-                                                   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DV_NO_PAUSES=1")
+                                                   ENVIRONMENT "${DV_TEST_ENVIRONMENT}")
   if("sanitize" IN_LIST A_LABELS)
     add_dependencies(sanitize_tests ${name})
   endif()

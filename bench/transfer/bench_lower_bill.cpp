@@ -6,6 +6,7 @@
 
 #include "bill/cBills.h"
 #include "bill/frmBill2.h"
+#include "core/Service.h"
 #include "db/clsDBManagement.h"
 #include "measure/cDims.h"
 #include "platform/grid/Grid.h"
@@ -13,7 +14,7 @@
 #include "platform/ui/Ui.h"
 #include "support/BenchSupport.h"
 #include "support/BillGenerator.h"
-#include "transfer/LowerGrid.h"
+#include "transfer/frmBill2LowerGrid.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -62,7 +63,8 @@ int main(int argc, char* argv[]) {
     const QString library = dir.filePath("empty.dvl");
     if (clsDBManagement().CreateDescLibrary(library) != 0) Die("CreateDescLibrary");
     SaveSetting("Defaults", "LastDlib", library);
-    InstallLowerGridHooks();
+    WindowLowerGridMaker maker;
+    Service<LowerGridMaker>::Install(&maker);
     colbills = std::make_shared<cBills>();
     coldims = std::make_shared<cDims>();
     frmBill2* bill = colbills->Add(path);

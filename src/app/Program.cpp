@@ -22,7 +22,7 @@
 #include "resources/frmResLibrary.h"
 #include "shell/MainCommandWindows.h"
 #include "shell/ShellWindows.h"
-#include "transfer/LowerGrid.h"
+#include "transfer/frmBill2LowerGrid.h"
 
 namespace {
 
@@ -109,6 +109,7 @@ void InstallServices() {
     static ActiveBarLibraryMainWindow libraryMain;
     static EnginePrinter printer;
     static MainCommandWindows commands;
+    static WindowLowerGridMaker lowerGrid;
     Service<StartupWindows>::Install(&shell);
     Service<FeedbackWindows>::Install(&shell);
     Service<DocumentWindows>::Install(&documents);
@@ -120,7 +121,7 @@ void InstallServices() {
     Service<LibraryMainWindow>::Install(&libraryMain);
     Service<ReportPrinter>::Install(&printer);
     Service<CommandWindows>::Install(&commands);
-    InstallLowerGridHooks();
+    Service<LowerGridMaker>::Install(&lowerGrid);
 }
 
 void StartProgram() {

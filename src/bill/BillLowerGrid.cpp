@@ -1,18 +1,8 @@
 #include "bill/BillLowerGrid.h"
 
-namespace {
-
-LowerGridMaker& Maker() {
-    static LowerGridMaker maker;
-    return maker;
-}
-
-} // namespace
-
-void SetLowerGridMaker(LowerGridMaker maker) {
-    Maker() = std::move(maker);
-}
+#include "core/Service.h"
 
 std::unique_ptr<BillLowerGrid> MakeLowerGrid(frmBill2& window) {
-    return Maker() ? Maker()(window) : nullptr;
+    LowerGridMaker* maker = Service<LowerGridMaker>::Get();
+    return maker ? maker->Make(window) : nullptr;
 }

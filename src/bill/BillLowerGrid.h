@@ -1,10 +1,10 @@
 #pragma once
 // The bill window's lower grid as the window calls it: a description library or another project opened in
 // it, the library's levels browsed, and its current entry added to the bill. The lower grid is built in a
-// later folder; the program installs its maker at start-up. Without a maker the lower grid stays empty.
+// later folder; the program installs its maker at start-up (Service<LowerGridMaker>). Without a maker the
+// lower grid stays empty.
 
 #include <QString>
-#include <functional>
 #include <memory>
 
 class frmBill2;
@@ -31,9 +31,12 @@ public:
     virtual void CopyItemsFromBill() = 0;
 };
 
-using LowerGridMaker = std::function<std::unique_ptr<BillLowerGrid>(frmBill2& window)>;
+// Makes the lower grid of each bill window.
+class LowerGridMaker {
+public:
+    virtual ~LowerGridMaker() = default;
+    virtual std::unique_ptr<BillLowerGrid> Make(frmBill2& window) = 0;
+};
 
-// Installed once at start-up (tests install it themselves); an empty maker removes it.
-void SetLowerGridMaker(LowerGridMaker maker);
 // A new lower grid for `window`, or nullptr while no maker is installed.
 std::unique_ptr<BillLowerGrid> MakeLowerGrid(frmBill2& window);

@@ -260,8 +260,7 @@ int OpenBill(BillOpenHost& host) {
     BillCurrency = GetBillTableValue(d.conData, QStringLiteral("tblInfo"), QStringLiteral("currency"),
                                      QStringLiteral("£"))
                        .toString();
-    PriceBookPath = GetSetting(QStringLiteral("Defaults"), QStringLiteral("pricebook"),
-                               DataFolder + "Libraries/resource.dvr");
+    PriceBookPath = Setting(settings::keys::PriceBook);
 
     host.ShowBillGrid();
     host.ShowLowerLibrary();

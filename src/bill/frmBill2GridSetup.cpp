@@ -150,9 +150,9 @@ void frmBill2::SetupColumnRules() {
     ForColumns(grdBill2, {QStringLiteral("Net Total")}, [](grid::Column* c) { c->SetNumberFormat(kFixed); });
     ForColumns(grdBill2, {QStringLiteral("Net Rate")}, [](grid::Column* c) { c->SetNumberFormat(kMoney); });
 
-    const QString fontName = GetSetting(QStringLiteral("Defaults"), QStringLiteral("LibFontName"), "Arial");
-    const QString fontSize = GetSetting(QStringLiteral("Defaults"), QStringLiteral("LibFontSize"), "10");
-    grdBill2->setFont(QFont(fontName, qMax(1, qRound(vb::Val(fontSize)))));
+    const QString fontName = Setting(settings::keys::LibFontName);
+    const double fontSize = SettingNumber(settings::keys::LibFontSize);
+    grdBill2->setFont(QFont(fontName, qMax(1, qRound(fontSize))));
 
     ForColumns(grdLib, {QStringLiteral("Rate")}, [](grid::Column* c) {
         c->SetAlignment(grid::AlignRight);

@@ -20,7 +20,8 @@ namespace {
 
 // A window that is not installed (tests run the bill without the later windows): said plainly.
 void NotAvailableYet(const QString& what) {
-    ui::MsgBox(what + QStringLiteral(" is not available yet."), ui::vbInformation, QStringLiteral("Dunvary"));
+    ui::MsgBox(what + QStringLiteral(" is not part of this program."), ui::vbInformation,
+               QStringLiteral("Dunvary"));
 }
 
 } // namespace
@@ -151,7 +152,7 @@ void frmBill2::BuildRate(qint32 lngBillId, const QString& strDescription, const 
                                                            strDescription, strUnits, lngBillId})
                                 : nullptr;
     if (!window) {
-        NotAvailableYet(QStringLiteral("The rate build-up"));
+        NotAvailableYet(QStringLiteral("The rate build-up window"));
         SetToolChecked("barProject", "buildrate", false);
         SetToolChecked("pfrmTools", "buildrate", false);
         return;

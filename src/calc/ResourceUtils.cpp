@@ -32,15 +32,13 @@ void ChoosePriceBook() {
     const QString file = ui::GetOpenFileName(
         QStringLiteral("Dunvary Resource Library (*.dvr)|*.dvr|All Dunvary Files (*.dvp; *.dvl; "
                        "*.dvt;*.dvr)|*.dvp; *.dvl; *.dvt;*.dvr"),
-        GetSetting(QStringLiteral("Defaults"), QStringLiteral("Defreslibs"),
-                   DataFolder + QStringLiteral("Libraries/")));
+        Setting(settings::keys::DefReslibs));
     if (file.isEmpty()) return;
     if (!file.endsWith(QLatin1String(".dvr"), Qt::CaseSensitive)) {
         ui::MsgBox(QStringLiteral("Invalid file selected"), ui::vbExclamation);
         return;
     }
-    SaveSetting(QStringLiteral("Defaults"), QStringLiteral("Defreslibs"),
-                file.left(file.lastIndexOf(QLatin1Char('/')) + 1));
+    SaveSetting(settings::keys::DefReslibs, file.left(file.lastIndexOf(QLatin1Char('/')) + 1));
     PriceBookPath = file;
     OpenPriceBook(file);
     OpenDocument(file);

@@ -40,7 +40,7 @@ bool Form2::DownloadFile(const QString& sSourceUrl, const QString& sLocalFile) {
 }
 
 QString ReleaseNotesAddress() {
-    return GetSetting(QStringLiteral("Defaults"), QStringLiteral("releasenotesurl"), QString());
+    return Setting(settings::keys::ReleaseNotesUrl);
 }
 
 void Form2::Command1_Click() {

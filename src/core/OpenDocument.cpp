@@ -119,7 +119,7 @@ WindowFailure OpenResLibrary(const QString& path) {
         return {};
     }
     Remember(path);
-    SaveSetting(QStringLiteral("Defaults"), QStringLiteral("pricebook"), path);
+    SaveSetting(settings::keys::PriceBook, path);
     RecordFolder(QStringLiteral("reslibpath"), path);
     return w->ShowResLibrary(path);
 }

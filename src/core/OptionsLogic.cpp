@@ -15,41 +15,32 @@ bool ReadsTrue(const QString& text) {
 
 const std::array<FolderSetting, 4>& FolderSettings() {
     static const std::array<FolderSetting, 4> folders = {{
-        {QStringLiteral("DefBills"), QStringLiteral("Bills Directory"), QStringLiteral("Bills")},
-        {QStringLiteral("DefTemplates"), QStringLiteral("Printer Templates  Directory"),
-         QStringLiteral("Templates")},
-        {QStringLiteral("DefDlibs"), QStringLiteral("Description Libraries Directory"),
-         QStringLiteral("Libraries")},
-        {QStringLiteral("Defreslibs"), QStringLiteral("Resource Libraries Directory"),
-         QStringLiteral("Libraries")},
+        {&settings::keys::DefBills, QStringLiteral("Bills Directory")},
+        {&settings::keys::DefTemplates, QStringLiteral("Printer Templates  Directory")},
+        {&settings::keys::DefDlibs, QStringLiteral("Description Libraries Directory")},
+        {&settings::keys::DefReslibs, QStringLiteral("Resource Libraries Directory")},
     }};
     return folders;
 }
 
-QString DefaultFolder(int index) {
-    return DataFolder + FolderSettings().at(static_cast<size_t>(index)).subfolder + QLatin1Char('/');
-}
-
 QString ReadFolder(int index) {
-    return GetSetting(kSectionDefaults, FolderSettings().at(static_cast<size_t>(index)).key,
-                      DefaultFolder(index));
+    return Setting(*FolderSettings().at(static_cast<size_t>(index)).key);
 }
 
 void StoreFolder(int index, const QString& folder) {
-    SaveSetting(kSectionDefaults, FolderSettings().at(static_cast<size_t>(index)).key, folder);
+    SaveSetting(*FolderSettings().at(static_cast<size_t>(index)).key, folder);
 }
 
 // ---- Check boxes, tonnes, resource style ----
 
 const std::array<CheckSetting, 5>& CheckSettings() {
     static const std::array<CheckSetting, 5> checks = {{
-        {Check::AutoDeDup, QStringLiteral("AutoDeDup"), QStringLiteral("Auto de-duplicate Primary codes."),
-         true},
-        {Check::SortAfterAdd, QStringLiteral("SortAfterAdd"), QStringLiteral("Sort after add"), true},
-        {Check::ExcelMultiLine, QStringLiteral("excelmultiline"), QStringLiteral("Multi Line"), true},
-        {Check::AutoLevelFromCode, QStringLiteral("autolevelfromcode"),
-         QStringLiteral("Auto level from code"), false},
-        {Check::AutoBackup, QStringLiteral("autobackup"), QStringLiteral("Auto backup"), false},
+        {Check::AutoDeDup, &settings::keys::AutoDeDup, QStringLiteral("Auto de-duplicate Primary codes.")},
+        {Check::SortAfterAdd, &settings::keys::SortAfterAdd, QStringLiteral("Sort after add")},
+        {Check::ExcelMultiLine, &settings::keys::ExcelMultiLine, QStringLiteral("Multi Line")},
+        {Check::AutoLevelFromCode, &settings::keys::AutoLevelFromCode,
+         QStringLiteral("Auto level from code")},
+        {Check::AutoBackup, &settings::keys::AutoBackup, QStringLiteral("Auto backup")},
     }};
     return checks;
 }
@@ -61,67 +52,58 @@ const CheckSetting& SettingOf(Check check) {
 }
 
 bool ReadCheck(Check check) {
-    const CheckSetting& c = SettingOf(check);
-    return ReadsTrue(
-        GetSetting(kSectionDefaults, c.key, c.defaultTicked ? QStringLiteral("1") : QStringLiteral("0")));
+    return SettingFlag(*SettingOf(check).key);
 }
 
 void StoreCheck(Check check, bool ticked) {
-    SaveSetting(kSectionDefaults, SettingOf(check).key, ticked ? QStringLiteral("1") : QStringLiteral("0"));
-    if (check == Check::ExcelMultiLine) ExcelMultiLineSetting = ticked;
+    SaveSetting(*SettingOf(check).key, ticked ? QStringLiteral("1") : QStringLiteral("0"));
     if (check == Check::AutoLevelFromCode) AutoLevelFromCodeSetting = ticked;
 }
 
 int ReadTonnesPosition() {
-    const QString text =
-        GetSetting(kSectionDefaults, QStringLiteral("tonnesdp"), QStringLiteral("0")).trimmed();
+    const QString text = Setting(settings::keys::TonnesDp).trimmed();
     bool ok = false;
     const int position = text.toInt(&ok);
     return ok && position >= 0 && position < static_cast<int>(kTonnesItems.size()) ? position : -1;
 }
 
 void StoreTonnesPosition(int position) {
-    SaveSetting(kSectionDefaults, QStringLiteral("tonnesdp"), QString::number(position));
+    SaveSetting(settings::keys::TonnesDp, QString::number(position));
 }
 
 bool ReadResourceFull() {
-    return ReadsTrue(
-        GetSetting(kSectionDefaultsLower, QStringLiteral("resourcefull"), QStringLiteral("False")));
+    return SettingFlag(settings::keys::ResourceFull);
 }
 
 void StoreResourceFull(bool full) {
-    SaveSetting(kSectionDefaultsLower, QStringLiteral("resourcefull"),
-                full ? QStringLiteral("True") : QStringLiteral("False"));
+    SaveSetting(settings::keys::ResourceFull, full ? QStringLiteral("True") : QStringLiteral("False"));
 }
 
 // ---- Coding scheme ----
 
 CodingScheme ReadCodingScheme() {
     CodingScheme s;
-    s.letterFirst = ReadsTrue(GetSetting(kSectionCoding, QStringLiteral("letterfirst"), QStringLiteral("1")));
-    s.numericOnly = ReadsTrue(GetSetting(kSectionCoding, QStringLiteral("numeric"), QStringLiteral("0")));
+    s.letterFirst = SettingFlag(settings::keys::LetterFirst);
+    s.numericOnly = SettingFlag(settings::keys::NumericOnly);
     // The two buttons are one group: selecting "Numeric only" after "Letter first" clears the first.
     if (s.numericOnly) s.letterFirst = false;
     return s;
 }
 
 void StoreCodingScheme(bool letterFirstSelected, bool numericOnlySelected) {
-    SaveSetting(kSectionCoding, QStringLiteral("letterfirst"),
-                letterFirstSelected ? QStringLiteral("1") : QStringLiteral("0"));
-    SaveSetting(kSectionCoding, QStringLiteral("numeric"),
-                numericOnlySelected ? QStringLiteral("1") : QStringLiteral("0"));
+    SaveSetting(settings::keys::LetterFirst, letterFirstSelected ? QStringLiteral("1") : QStringLiteral("0"));
+    SaveSetting(settings::keys::NumericOnly, numericOnlySelected ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 // ---- Library font ----
 
 LibraryFont ReadLibraryFont() {
-    return {GetSetting(kSectionDefaults, QStringLiteral("LibFontName"), QStringLiteral("Arial")),
-            GetSetting(kSectionDefaults, QStringLiteral("LibFontSize"), QStringLiteral("10"))};
+    return {Setting(settings::keys::LibFontName), Setting(settings::keys::LibFontSize)};
 }
 
 void StoreLibraryFont(const LibraryFont& font) {
-    SaveSetting(kSectionDefaults, QStringLiteral("LibFontName"), font.name);
-    SaveSetting(kSectionDefaults, QStringLiteral("LibFontSize"), font.size);
+    SaveSetting(settings::keys::LibFontName, font.name);
+    SaveSetting(settings::keys::LibFontSize, font.size);
 }
 
 QString FontSizeText(double size) {

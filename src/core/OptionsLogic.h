@@ -5,6 +5,7 @@
 
 #include "platform/jet/Jet.h"
 #include "platform/prompt/Prompt.h"
+#include "platform/settings/SettingKeys.h"
 
 #include <QString>
 #include <QVariant>
@@ -13,24 +14,16 @@
 namespace options {
 
 // ---- Settings ----
-inline const QString kSectionDefaults = QStringLiteral("Defaults");
-// resourcefull is written to the lower-case section; the store treats both spellings as one.
-inline const QString kSectionDefaultsLower = QStringLiteral("defaults");
-inline const QString kSectionCoding = QStringLiteral("coding");
-
 // "1" and "True" (any case) read true, "0" and "False" false; another number reads true unless it is 0;
 // anything else reads false.
 bool ReadsTrue(const QString& text);
 
 // The four default folders, in the order of the "Modify..." buttons (index 0 to 3).
 struct FolderSetting {
-    QString key;       // "DefBills", "DefTemplates", "DefDlibs", "Defreslibs"
-    QString caption;   // the frame's caption
-    QString subfolder; // of DataFolder, for the default
+    const settings::Key* key; // DefBills, DefTemplates, DefDlibs, DefReslibs
+    QString caption;          // the frame's caption
 };
 const std::array<FolderSetting, 4>& FolderSettings();
-// The default of a missing folder setting: DataFolder followed by the subfolder and "/".
-QString DefaultFolder(int index);
 QString ReadFolder(int index);
 void StoreFolder(int index, const QString& folder);
 
@@ -38,14 +31,13 @@ void StoreFolder(int index, const QString& folder);
 enum class Check { AutoDeDup, SortAfterAdd, ExcelMultiLine, AutoLevelFromCode, AutoBackup };
 struct CheckSetting {
     Check check;
-    QString key;
+    const settings::Key* key;
     QString caption;
-    bool defaultTicked;
 };
 const std::array<CheckSetting, 5>& CheckSettings();
 const CheckSetting& SettingOf(Check check);
 bool ReadCheck(Check check);
-// Stores "1" or "0"; "Multi Line" and "Auto level from code" also set their globals.
+// Stores "1" or "0"; "Auto level from code" also sets its global.
 void StoreCheck(Check check, bool ticked);
 
 // "Tonnes - decimal places": the list items and the stored position (0 for "2", 1 for "3").

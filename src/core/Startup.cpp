@@ -63,15 +63,6 @@ template <class Step> void Call(Step step) {
     if (StartupWindows* windows = Service<StartupWindows>::Get()) (windows->*step)();
 }
 
-// A setting read as a truth value: a number (not 0 is true) or "True"/"False".
-bool ReadBoolean(const QString& text, int* err) {
-    *err = 0;
-    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
-    if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return false;
-    const double value = vb::CDbl(text, err);
-    return *err == 0 && value != 0;
-}
-
 [[noreturn]] void Fatal(const QString& message) {
     ui::MsgBox(message, ui::vbCritical + ui::vbOKOnly, QStringLiteral("Dunvary"));
     EndProgram();
@@ -124,9 +115,8 @@ void Main() {
 
 void SetRunTimeGlobals() {
     VersionNumber = os::VersionNumber();
-    CodingMode = GetSetting(QStringLiteral("coding"), QStringLiteral("letterfirst")) == QLatin1String("1")
-                     ? QStringLiteral("letterfirst")
-                     : QStringLiteral("numeric");
+    CodingMode = Setting(settings::keys::LetterFirst) == QLatin1String("1") ? QStringLiteral("letterfirst")
+                                                                            : QStringLiteral("numeric");
 }
 
 void ReleaseSingleInstance() {
@@ -156,8 +146,7 @@ void RunMain(const StartupOptions& options) {
     LoadMRU(QStringLiteral("MRUFiles"), MRUList);
     seq.Run(5, [] {
         int err = 0;
-        const qint16 value = vb::CInt(
-            GetSetting(QStringLiteral("Defaults"), QStringLiteral("copyrogue"), QStringLiteral("1")), &err);
+        const qint16 value = vb::CInt(Setting(settings::keys::CopyRogue), &err);
         CopyRogueSetting = err == 0 ? value : 0;
         return StepFault{err, QStringLiteral("Type mismatch")};
     });
@@ -219,9 +208,9 @@ void RunMain(const StartupOptions& options) {
     if (LastDbResult != 0) Fatal(QStringLiteral("Units missing from Config file"));
 
     // 23. Default folders of the dialogs, once per user.
-    if (GetSetting(QStringLiteral("Defaults"), QStringLiteral("DefaultFoldersSet")) != QLatin1String("1")) {
+    if (Setting(settings::keys::DefaultFoldersSet) != QLatin1String("1")) {
         SetDefaultFolders();
-        SaveSetting(QStringLiteral("Defaults"), QStringLiteral("DefaultFoldersSet"), QStringLiteral("1"));
+        SaveSetting(settings::keys::DefaultFoldersSet, QStringLiteral("1"));
     }
 
     // 24-26. The tables the rest of the program expects.
@@ -242,20 +231,12 @@ void RunMain(const StartupOptions& options) {
         EnsureSuppliersTable(ConfigConnection);
     seq.progress = QStringLiteral("Trades and Bills tables created");
 
-    // 27-31. The name/value store, auto-correct, price book, Excel setting, the units' decimal places.
+    // 27-31. The name/value store, auto-correct, price book, the units' decimal places (the Excel setting is
+    // read where a report uses it).
     OpenRecordset(ConfigInfoRecordset, ConfigConnection, QStringLiteral("SELECT * from tblInfo"), false);
     SetupAutoCorrect();
     seq.progress = QStringLiteral("Setup Auto Correct");
-    PriceBookPath = GetSetting(QStringLiteral("Defaults"), QStringLiteral("pricebook"),
-                               DataFolder + QStringLiteral("Libraries/resource.dvr"));
-    seq.Run(30, [] {
-        int err = 0;
-        const bool value = ReadBoolean(
-            GetSetting(QStringLiteral("Defaults"), QStringLiteral("excelmultiline"), QStringLiteral("1")),
-            &err);
-        ExcelMultiLineSetting = err == 0 && value;
-        return StepFault{err, QStringLiteral("Type mismatch")};
-    });
+    PriceBookPath = Setting(settings::keys::PriceBook);
     AddTableColumn(ConfigConnection, QStringLiteral("tblUnits"), QStringLiteral("[DP]"),
                    QStringLiteral("INTEGER"), 0);
 
@@ -377,11 +358,9 @@ void FixItemUnits() {
 }
 
 void SetDefaultFolders() {
-    const QString section = QStringLiteral("Defaults");
-    SaveSetting(section, QStringLiteral("DefBills"), DataFolder + QStringLiteral("Bills"));
-    SaveSetting(section, QStringLiteral("DefDlibs"), DataFolder + QStringLiteral("Libraries"));
-    SaveSetting(section, QStringLiteral("DefReslibs"), DataFolder + QStringLiteral("Libraries"));
-    SaveSetting(section, QStringLiteral("DefTemplates"), DataFolder + QStringLiteral("Templates"));
+    for (const settings::Key& folder : {settings::keys::DefBills, settings::keys::DefDlibs,
+                                        settings::keys::DefReslibs, settings::keys::DefTemplates})
+        SaveSetting(folder, DataFolder + QString::fromLatin1(folder.defaultValue));
 }
 
 void ResetWindowPositions() {

@@ -32,7 +32,7 @@ bool WriteWholeFile(const QString& path, const QByteArray& bytes) {
 } // namespace
 
 QString VersionPageAddress() {
-    return GetSetting(QStringLiteral("Defaults"), QStringLiteral("updateurl"), QString());
+    return Setting(settings::keys::UpdateUrl);
 }
 
 qint16 DownloadUrlToFolder(Inet& control, const QString& address, const QString& folder) {
@@ -72,8 +72,7 @@ qint16 CheckForUpdate(Inet& control) {
     const QString item = FirstItem(file.read(4096));
     file.close();
 
-    if (item == GetSetting(QStringLiteral("Defaults"), QStringLiteral("updatever"), QStringLiteral("0")))
-        return 0;
+    if (item == Setting(settings::keys::UpdateVer)) return 0;
     int err = 0;
     const qint32 newest = vb::CLng(item, &err);
     // A page that does not start with a number (a portal's sign-in page, a server's error page) is no news
@@ -85,7 +84,7 @@ qint16 CheckForUpdate(Inet& control) {
     ui::MsgBox(QStringLiteral("There is an update available to version ") + item +
                    QStringLiteral(". Please run the Dunvary updater to get the latest."),
                ui::vbInformation + ui::vbOKOnly, QStringLiteral("Dunvary"));
-    SaveSetting(QStringLiteral("Defaults"), QStringLiteral("updatever"), item);
+    SaveSetting(settings::keys::UpdateVer, item);
     ui::MsgBox(QStringLiteral("You will need have a support contract to upgrade. Please contact your Dunvary "
                               "supplier to renew or take out a contract."),
                ui::vbInformation + ui::vbOKOnly, QStringLiteral("Dunvary"));

@@ -5,6 +5,7 @@
 #include "platform/prompt/Prompt.h"
 #include "platform/settings/Settings.h"
 #include "platform/vb/Vb.h"
+#include "platform/vb/VbValues.h"
 
 #include <QDir>
 #include <QFile>
@@ -130,6 +131,24 @@ QString ReadRegistryValue(const QString&, const QString&) {
 
 QString GetSetting(const QString& section, const QString& key, const QString& defaultValue) {
     return settings::GetSetting(os::AppTitle(), section, key, defaultValue);
+}
+
+QString Setting(const settings::Key& key) {
+    return settings::Read(os::AppTitle(), key, DataFolder);
+}
+
+double SettingNumber(const settings::Key& key) {
+    Q_ASSERT(key.type == settings::Type::Number);
+    return LeadingNumber(Setting(key));
+}
+
+bool SettingFlag(const settings::Key& key) {
+    Q_ASSERT(key.type == settings::Type::Flag);
+    return vb::IsTrue(Setting(key));
+}
+
+void SaveSetting(const settings::Key& key, const QString& value) {
+    settings::Save(os::AppTitle(), key, value);
 }
 
 void SaveSetting(const QString& section, const QString& key, const QString& value) {

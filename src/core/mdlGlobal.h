@@ -3,6 +3,7 @@
 // helpers below the core can use it without a link cycle.
 
 #include "platform/jet/Jet.h"
+#include "platform/settings/SettingKeys.h"
 
 #include <QString>
 #include <QStringList>
@@ -64,8 +65,6 @@ inline jet::RecordsetPtr ConfigInfoRecordset;
 inline QString PriceBookPath;
 // The spreadsheet application a workbook report is filling; empty when none runs.
 inline std::shared_ptr<excel::ExcelApp> ExcelApp;
-// Setting "Defaults"/"excelmultiline" (false when the stored value is not a truth value).
-inline bool ExcelMultiLineSetting = false;
 // "Auto level from code" of the Options dialog: the bill grid sets an item's level from its typed code.
 inline bool AutoLevelFromCodeSetting = false;
 // Paths of the open project and template (empty when none is open).
@@ -193,7 +192,6 @@ inline void ResetGlobals() {
     ConfigConnection.reset();
     PriceBookPath.clear();
     ExcelApp.reset();
-    ExcelMultiLineSetting = false;
     AutoLevelFromCodeSetting = false;
     CurrentBillPath.clear();
     CurrentTemplatePath.clear();
@@ -286,7 +284,13 @@ void SetupAutoCorrect();
 // Applies AutoCorrectList to a typed description, in place.
 void ApplyAutoCorrect(QString& text);
 
-// The per-user settings store under the program's title.
+// A setting of the table (platform/settings/SettingKeys.h) under the program's title, read as its type: its
+// text (a folder's default below DataFolder), its number, or whether it is on.
+QString Setting(const settings::Key& key);
+double SettingNumber(const settings::Key& key);
+bool SettingFlag(const settings::Key& key);
+void SaveSetting(const settings::Key& key, const QString& value);
+// The per-user settings store under the program's title, for the keys a window or a list names at run time.
 QString GetSetting(const QString& section, const QString& key, const QString& defaultValue = QString());
 void SaveSetting(const QString& section, const QString& key, const QString& value);
 void DeleteSetting(const QString& section, const QString& key = QString());

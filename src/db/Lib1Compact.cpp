@@ -83,8 +83,7 @@ bool KeepModeAndOwner(const QString& copy, const struct stat& st) {
 // The setting "Defaults"/"autobackup" as a number; false when it does not read as one.
 bool AutoBackupSetting(int* value) {
     double d = 0;
-    if (!jet::ParseNumber(settings::GetSetting(os::AppTitle(), "Defaults", "autobackup", "0"), &d))
-        return false;
+    if (!jet::ParseNumber(settings::Read(os::AppTitle(), settings::keys::AutoBackup), &d)) return false;
     *value = d == 1 ? 1 : (d == 0 ? 0 : 2);
     return true;
 }

@@ -27,26 +27,6 @@ void SetHeight(excel::Worksheet& sheet, qint32 row1, qint32 row2, double points)
     sheet.GetRange(row1, 2, row2, 2).SetRowHeight(points);
 }
 
-// The setting "excelmultiline": a number (not 0 is on) or "True"/"False".
-bool ReadMultiLineCells() {
-    const QString text =
-        GetSetting(QStringLiteral("Defaults"), QStringLiteral("excelmultiline"), QStringLiteral("1"))
-            .trimmed();
-    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
-    if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return false;
-    int err = 0;
-    const double value = vb::CDbl(text, &err);
-    if (err != 0)
-        throw excel::ExcelError(13, "Type mismatch: the setting excelmultiline is \"" + text + "\"");
-    return value != 0;
-}
-
-// The setting as the run read it first: the settings file is read once a run, not once a page.
-bool MultiLineCells(ReportRunState& run) {
-    if (!run.XLMultiLineCells) run.XLMultiLineCells = ReadMultiLineCells();
-    return *run.XLMultiLineCells;
-}
-
 void SetEdges(excel::Range range, const std::initializer_list<std::pair<int, int>>& edges) {
     for (const auto& [index, style] : edges)
         range.SetBorderLineStyle(index, style);
@@ -57,7 +37,7 @@ void SetEdges(excel::Range range, const std::initializer_list<std::pair<int, int
 void XLFillPage(ReportRunState& run) {
     excel::Worksheet& sheet = LastSheet();
     const qint32 h = run.XLPageHeadingRow;
-    const double cap = MultiLineCells(run) ? Height(sheet, h + 3) : kDefaultCap;
+    const double cap = run.Options().ExcelMultiLine ? Height(sheet, h + 3) : kDefaultCap;
     // Each row's height is read once: a row without a height of its own is measured from its texts.
     std::vector<double> heights;
     heights.reserve(size_t(std::max(0, run.XLCurrentRow - h + 1)));

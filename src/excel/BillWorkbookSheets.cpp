@@ -313,12 +313,9 @@ QString GetHeaderFooter(const ReportRunState& run, const QString& text) {
 void XLNewSheetFixedWidths(ReportRunState& run, const QString& name) {
     run.NewSheetName = SheetName(run.XLSheetNumber, name, false);
     excel::Worksheet& sheet = AddLastSheet(run.NewSheetName);
-    const char* keys[] = {"ColWidthA", "ColWidthB", "ColWidthC", "ColWidthD", "ColWidthE", "ColWidthF"};
-    const char* defaults[] = {"8", "42", "5", "5", "9", "11"};
     QVariant widths[6];
     for (int c = 0; c < 6; ++c)
-        widths[c] = GetSetting(QStringLiteral("Excel"), QString::fromLatin1(keys[c]),
-                               QString::fromLatin1(defaults[c]));
+        widths[c] = Setting(settings::keys::ExcelColumnWidths[c]);
     SetWidths(sheet, widths);
     for (int c = 1; c <= 6; ++c)
         Thin(sheet.Columns(c), excel::xlEdgeRight);

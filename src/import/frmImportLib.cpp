@@ -51,8 +51,7 @@ QString frmImportLib::ChooseNewFile() {
     CommonDialog1.Filter = QStringLiteral("Dunvary Library (*.dvl)|*.dvl");
     CommonDialog1.FileName.clear();
     CommonDialog1.DialogTitle.clear();
-    CommonDialog1.InitDir = GetSetting(QStringLiteral("Defaults"), QStringLiteral("DefDlibs"),
-                                       DataFolder + QStringLiteral("Libraries"));
+    CommonDialog1.InitDir = Setting(settings::keys::DefDlibs);
     CommonDialog1.ShowSave();
     return CommonDialog1.FileName;
 }

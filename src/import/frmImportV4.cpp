@@ -115,10 +115,8 @@ QString frmImportV4::ChooseNewFile() {
                                           "(*.dvp)|*.dvp|Dunvary Library (*.dvl)|*.dvl");
     CommonDialog1.FileName.clear();
     CommonDialog1.DialogTitle.clear();
-    CommonDialog1.InitDir = g_lastChosen.isEmpty()
-                                ? GetSetting(QStringLiteral("Defaults"), QStringLiteral("DefBills"),
-                                             DataFolder + QStringLiteral("Bills"))
-                                : QFileInfo(g_lastChosen).absolutePath();
+    CommonDialog1.InitDir =
+        g_lastChosen.isEmpty() ? Setting(settings::keys::DefBills) : QFileInfo(g_lastChosen).absolutePath();
     CommonDialog1.ShowSave();
     return CommonDialog1.FileName;
 }

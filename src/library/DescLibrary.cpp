@@ -277,7 +277,7 @@ void DescLibrary::DeleteSelected(const QList<jet::Recordset::Bookmark>& selected
 }
 
 bool DescLibrary::EditItemLib() {
-    return LeadingNumber(GetSetting(QStringLiteral("Defaults"), QStringLiteral("EditItemLib"), "0")) != 0;
+    return SettingNumber(settings::keys::EditItemLib) != 0;
 }
 
 void DescLibrary::DeleteKey(const QList<jet::Recordset::Bookmark>& selected) {

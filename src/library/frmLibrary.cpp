@@ -25,7 +25,6 @@
 namespace {
 
 constexpr int kErrUnloadedWhileLoading = 364;
-const QString kDefaults = QStringLiteral("Defaults");
 
 QPointer<frmLibrary> g_library; // the one library window
 
@@ -397,9 +396,8 @@ void frmLibrary::LevelShown() {
 }
 
 void frmLibrary::ApplyFonts() {
-    QFont font(GetSetting(kDefaults, QStringLiteral("LibFontName"), QStringLiteral("Arial")));
-    const int size =
-        int(LeadingNumber(GetSetting(kDefaults, QStringLiteral("LibFontSize"), QStringLiteral("10"))));
+    QFont font(Setting(settings::keys::LibFontName));
+    const int size = qRound(SettingNumber(settings::keys::LibFontSize));
     font.setPointSize(size > 0 ? size : 10);
     TDBGDlib->setFont(font);
     if (grid::Column* d = ColumnOf(TDBGDlib, QStringLiteral("Description"))) d->SetWrapText(true);

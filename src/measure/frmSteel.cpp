@@ -92,9 +92,9 @@ void frmSteel::Form_Activate() {
     TDBGDlib->SetDataSource(library.rsSteel);
     if (grid::Column* key = TDBGDlib->Columns(0)) key->SetVisible(false);
     TDBGDlib->setVisible(true);
-    const QString fontName = GetSetting(QStringLiteral("Defaults"), QStringLiteral("LibFontName"), "Arial");
-    const QString fontSize = GetSetting(QStringLiteral("Defaults"), QStringLiteral("LibFontSize"), "10");
-    TDBGDlib->setFont(QFont(fontName, qMax(1, qRound(vb::Val(fontSize)))));
+    const QString fontName = Setting(settings::keys::LibFontName);
+    const double fontSize = SettingNumber(settings::keys::LibFontSize);
+    TDBGDlib->setFont(QFont(fontName, qMax(1, qRound(fontSize))));
     TDBGDlib->SetAllowUpdate(false);
     TDBGDlib->SetScrollTrack(true);
     if (grid::Column* d = TDBGDlib->Columns(QStringLiteral("Description"))) {

@@ -42,9 +42,8 @@ void frmBuildRate::ShowLibraryLevel() {
             resize(int(screen->geometry().width() * 0.95), height());
         DefaultResLibLayout();
     }
-    grdLibrary->setFont(QFont(
-        GetSetting(QStringLiteral("Defaults"), QStringLiteral("LibFontName"), QStringLiteral("Arial")),
-        GetSetting(QStringLiteral("Defaults"), QStringLiteral("LibFontSize"), QStringLiteral("10")).toInt()));
+    grdLibrary->setFont(QFont(Setting(settings::keys::LibFontName),
+                              qMax(1, qRound(SettingNumber(settings::keys::LibFontSize)))));
     if (level >= PriceBookItems::kItemLevel)
         for (const char* shown : {"Description", "Units", "Rate"})
             if (grid::Column* c = grdLibrary->Columns(QString::fromLatin1(shown))) c->SetVisible(true);

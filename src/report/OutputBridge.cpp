@@ -215,7 +215,7 @@ void OutputSink::WriteTextBox(int doc, ReportTextBox& box, double x, double& top
     if (box.Text.isEmpty()) return;
     box.Text = vb::Trim(box.Text);
     if (align == print::kAlignRight) indent = 0; // a right-aligned text ends at x
-    const bool toSheet = options_.OutputOption == kExcel && row > 0 && ExcelMultiLineSetting;
+    const bool toSheet = options_.OutputOption == kExcel && row > 0 && options_.ExcelMultiLine;
     excel::Worksheet* sheet = toSheet ? RunSheet() : nullptr;
     bool written = false;
     const QStringList lines = box.Lines();

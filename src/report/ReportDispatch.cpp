@@ -47,7 +47,7 @@ void Run(void (ReportOutputs::*output)(ReportRunState&), ReportRunState& run, co
     if (ReportOutputs* outputs = Service<ReportOutputs>::Get())
         (outputs->*output)(run);
     else
-        ui::MsgBox(report + " is not available yet.", ui::vbInformation);
+        ui::MsgBox("The report " + report + " is not part of this program.", ui::vbInformation);
 }
 
 // The work table of the bill, built and sorted; false when the report must not go on: the copy failed

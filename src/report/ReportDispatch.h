@@ -15,7 +15,8 @@ QString ReportTypeFor(const QString& outputOption);
 // Whether a run of that output option takes the dialog's printer template as CurrentTemplatePath.
 bool TakesTemplatePath(const QString& outputOption);
 
-// The reports built above the report. Without them a run of one of these types says it is not available yet.
+// The reports built above the report. Without them a run of one of these types says that the report is not
+// part of the program.
 class ReportOutputs {
 public:
     virtual ~ReportOutputs() = default;

@@ -221,7 +221,7 @@ void ReportOptions::LoadSettings(const jet::RecordsetPtr& store) {
         if (err == 0) Apply(k.control, value);
         if (k.key == QLatin1String("ProjReference") &&
             texts_.value("txtPrinterTemplate") == QLatin1String("None"))
-            texts_["txtPrinterTemplate"] = GetSetting("Defaults", "LastTemplate", "None");
+            texts_["txtPrinterTemplate"] = Setting(settings::keys::LastTemplate);
     }
     // Until a template is chosen the standard one is offered, so that a first report prints.
     if (texts_.value("txtPrinterTemplate") == QLatin1String("None") &&
@@ -247,7 +247,7 @@ void ReportOptions::SaveSettings(const jet::RecordsetPtr& store) const {
         SetInfoValue(store, "FinalSummary", text("txtFinalSummary"));
         SetInfoValue(store, "CollSummary", text("txtCollectionSummary"));
         SetInfoValue(store, "ProjReference", text("txtProjReference"));
-        SaveSetting("Defaults", "LastTemplate", templ);
+        SaveSetting(settings::keys::LastTemplate, templ);
         SetInfoValue(store, "SectionText", text("txtSectionText"));
         SetInfoValue(store, "StartPage", text("txtStartingPage"));
         SetInfoValue(store, "ItemRate", check("chkItemRate"));

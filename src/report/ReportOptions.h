@@ -83,4 +83,7 @@ struct ReportRunOptions {
     QString OutputOption;
     // The report type of the run, from its output option (ReportTypeFor).
     QString ReportType;
+    // The setting "excelmultiline" as the run read it when it started: descriptions go into the workbook line
+    // by line, and a page's rows are cut down to its first item row.
+    bool ExcelMultiLine = false;
 };

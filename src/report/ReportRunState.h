@@ -7,6 +7,7 @@
 // Nothing here needs the window: the run reads the dialog from a copy of its controls taken when Print is
 // pressed (Options), so that tests and the test driver run it on files alone.
 
+#include "core/mdlGlobal.h"
 #include "pdf/korPDF.h"
 #include "platform/jet/Jet.h"
 #include "platform/jet/Transaction.h"
@@ -88,7 +89,7 @@ public:
         SectionRefs = {};
         saidUnknown_.clear();
         resourceFailureSaid_ = false;
-        XLMultiLineCells.reset();
+        options_.ExcelMultiLine = SettingFlag(settings::keys::ExcelMultiLine);
     }
     // Closes and releases the template connection; a failure to close changes nothing else.
     void CloseTemplate() {
@@ -331,8 +332,6 @@ public:
     qint32 XLPageHeight = 0;
     double XLDefaultRowHeight = 13.5;
     qint32 XLRowIncrement = 0;
-    // The setting "excelmultiline" as the first page filled read it: a run reads it once.
-    std::optional<bool> XLMultiLineCells;
     // The first heading row of the workbook's current page; its first item row is three below.
     qint32 XLPageHeadingRow = 0;
     qint32 XLPageFirstRow() const { return XLPageHeadingRow + 3; }

@@ -30,8 +30,7 @@ const QString kCiteHeadingGap(12, u' ');
 
 // The folder the save dialogs start in.
 QString BillsFolder() {
-    return GetSetting(QStringLiteral("Defaults"), QStringLiteral("DefBills"),
-                      DataFolder + QStringLiteral("Bills/"));
+    return Setting(settings::keys::DefBills);
 }
 
 // The save dialog of an export file; the chosen path, or empty when cancelled. A name typed without an
@@ -146,7 +145,7 @@ bool ReportRunState::OutputSetUp() {
         if (!QFileInfo(DataFolder + QStringLiteral("Fonts")).isDir()) {
             ui::MsgBox(
                 "You are missing the PDF fonts folder. You can download from the Dunvary website or call " +
-                    GetSetting(QStringLiteral("Defaults"), QStringLiteral("supportphone")),
+                    Setting(settings::keys::SupportPhone),
                 ui::vbExclamation, kTitle);
             return false;
         }
@@ -195,8 +194,9 @@ bool ReportRunState::ExcelSetUp() {
             return false;
         }
         if (!Service<BillWorkbookSteps>::Get()) {
-            ui::MsgBox(QStringLiteral("The formatted Excel workbook is not available yet."), ui::vbCritical,
-                       kTitle);
+            ui::MsgBox(
+                QStringLiteral("The maker of the formatted Excel workbook is not part of this program."),
+                ui::vbCritical, kTitle);
             return false;
         }
         ExcelApp = NewWorkbookApp();
@@ -251,7 +251,7 @@ void ReportRunState::RowOutputs() {
         sheet->Cells(XLCurrentRow, 2).SetValue("'" + (CurrentPage ? CurrentPage->Ref2() : QString()));
         sheet->Cells(XLCurrentRow, 3)
             .SetValue("'" + QString::number(CurrentPage ? CurrentPage->No() : Page.PageNo));
-        const double between = vb::Val(GetSetting(QStringLiteral("Defaults"), QStringLiteral("XlInc"), "1"));
+        const double between = SettingNumber(settings::keys::XlInc);
         // A step below one row would write the next row over this one.
         XLCurrentRow += std::max<qint32>(1, qint32(vb::Round(between + 1)));
     } else if (Options().OutputOption == kExcel) {

@@ -365,7 +365,7 @@ void frmReportPrint2::TakeTexts() {
 }
 
 void frmReportPrint2::cmdModify_Click() {
-    CommonDialog1.InitDir = GetSetting("Defaults", "DefTemplates", DataFolder + "Templates/");
+    CommonDialog1.InitDir = Setting(settings::keys::DefTemplates);
     CommonDialog1.Filter = "Printer Templates (*.dvt)|*.dvt|All Files (*.*)|*.*";
     // A name left from an earlier choice must not come back when this one is cancelled.
     CommonDialog1.FileName.clear();
@@ -373,7 +373,7 @@ void frmReportPrint2::cmdModify_Click() {
     const QString chosen = QDir::fromNativeSeparators(CommonDialog1.FileName);
     if (chosen.isEmpty()) return;
     txtPrinterTemplate->setText(chosen);
-    SaveSetting("Defaults", "DefTemplates", chosen.left(chosen.lastIndexOf(u'/') + 1));
+    SaveSetting(settings::keys::DefTemplates, chosen.left(chosen.lastIndexOf(u'/') + 1));
 }
 
 void frmReportPrint2::cmdAbort_Click() {

@@ -137,8 +137,7 @@ void ShowCopiedItem(qint32 newItemId, const QString& primaryCode, int screenRow)
     for (const jet::RecordsetPtr& rs : {bill.RsClone(), CommandBillData().RsNetTotal, bill.cData()})
         if (rs && rs->IsOpen()) rs->Requery();
     const jet::RecordsetPtr cData = bill.cData();
-    if (vb::Val(GetSetting(QStringLiteral("Defaults"), QStringLiteral("SortAfterAdd"),
-                           QStringLiteral("1"))) != 0) {
+    if (SettingFlag(settings::keys::SortAfterAdd)) {
         if (newItemId == 0) {
             // The code is looked for as a value, never spliced into a criteria text.
             if (cData && cData->IsOpen()) cData->FindValue(QStringLiteral("Primary Code"), primaryCode);

@@ -23,10 +23,6 @@
 
 namespace {
 
-QString DefaultsSetting(const QString& key, const QString& defaultValue = QString()) {
-    return GetSetting(kDefaultsSection, key, defaultValue);
-}
-
 // The text up to and including the last separator; empty for a name without one.
 QString FolderPart(const QString& name) {
     return name.left(name.lastIndexOf(QLatin1Char('/')) + 1);
@@ -61,11 +57,10 @@ QString ShowOpenDialog(ui::CommonDialog& dialog) {
     return dialog.FileName;
 }
 
-void PrepareFreshChoice(ui::CommonDialog& dialog, const char* filter, const QString& folderSetting,
-                        const QString& defaultFolder) {
+void PrepareFreshChoice(ui::CommonDialog& dialog, const char* filter, const settings::Key& folderSetting) {
     dialog.Filter = QString::fromLatin1(filter);
     dialog.FileName.clear();
-    dialog.InitDir = DefaultsSetting(folderSetting, DefaultDocumentFolder(defaultFolder));
+    dialog.InitDir = Setting(folderSetting);
 }
 
 void OpenCommand(ui::CommonDialog& dialog) {
@@ -75,13 +70,13 @@ void OpenCommand(ui::CommonDialog& dialog) {
 }
 
 void OpenBillCommand(ui::CommonDialog& dialog) {
-    PrepareFreshChoice(dialog, filefilters::kBills, QStringLiteral("DefBills"), QStringLiteral("Bills"));
+    PrepareFreshChoice(dialog, filefilters::kBills, settings::keys::DefBills);
     if (dialog.InitDir.isEmpty()) dialog.InitDir = DefaultDocumentFolder(QStringLiteral("Bills"));
     const QString name = ShowOpenDialog(dialog);
-    SaveSetting(kDefaultsSection, QStringLiteral("DefBills"), FolderPart(name));
+    SaveSetting(settings::keys::DefBills, FolderPart(name));
     if (!IsOpenableDocument(name)) return;
-    if (vb::Val(DefaultsSetting(QStringLiteral("LibAutoOpen"), QStringLiteral("0"))) == 1) {
-        CurrentDescLibPath = DefaultsSetting(QStringLiteral("LastDlib"));
+    if (SettingNumber(settings::keys::LibAutoOpen) == 1) {
+        CurrentDescLibPath = Setting(settings::keys::LastDlib);
         if (!CurrentDescLibPath.isEmpty()) OpenDocument(CurrentDescLibPath);
     }
     if (BillCount() > 0) UnloadCurrentBill();
@@ -89,26 +84,23 @@ void OpenBillCommand(ui::CommonDialog& dialog) {
 }
 
 void OpenDescLibraryCommand(ui::CommonDialog& dialog) {
-    PrepareFreshChoice(dialog, filefilters::kDescLibraries, QStringLiteral("DefDlibs"),
-                       QStringLiteral("Libraries"));
+    PrepareFreshChoice(dialog, filefilters::kDescLibraries, settings::keys::DefDlibs);
     const QString name = ShowOpenDialog(dialog);
-    SaveSetting(kDefaultsSection, QStringLiteral("DefDlibs"), FolderPart(name));
+    SaveSetting(settings::keys::DefDlibs, FolderPart(name));
     if (!IsOpenableDocument(name)) return;
     if (!CurrentDescLibPath.isEmpty()) UnloadWindowsNamed(QStringLiteral("frmLibrary"));
     OpenDocument(name);
 }
 
 void OpenTemplateCommand(ui::CommonDialog& dialog) {
-    PrepareFreshChoice(dialog, filefilters::kTemplates, QStringLiteral("DefTemplates"),
-                       QStringLiteral("Templates"));
+    PrepareFreshChoice(dialog, filefilters::kTemplates, settings::keys::DefTemplates);
     const QString name = ShowOpenDialog(dialog);
-    SaveSetting(kDefaultsSection, QStringLiteral("DefTemplates"), FolderPart(name));
+    SaveSetting(settings::keys::DefTemplates, FolderPart(name));
     if (IsOpenableDocument(name)) OpenDocument(name);
 }
 
 void SaveAsCommand(ui::CommonDialog& dialog) {
-    dialog.InitDir =
-        DefaultsSetting(QStringLiteral("DefBills"), DefaultDocumentFolder(QStringLiteral("Bills")));
+    dialog.InitDir = Setting(settings::keys::DefBills);
     dialog.Filter = QString::fromLatin1(filefilters::kSaveBill);
     // The bill's own name is proposed, in the bills folder: not the name the shared dialog last held.
     const BillContext* current = CurrentBill();
@@ -118,7 +110,7 @@ void SaveAsCommand(ui::CommonDialog& dialog) {
     // A name typed without the bill's extension ("Clinic v2", "Clinic v2.5") still makes a bill that the
     // program opens and offers to open.
     if (!name.isEmpty() && !name.endsWith(QLatin1String(".dvp"), Qt::CaseInsensitive)) name += ".dvp";
-    SaveSetting(kDefaultsSection, QStringLiteral("DefBills"), FolderPart(name));
+    SaveSetting(settings::keys::DefBills, FolderPart(name));
     if (name.isEmpty()) return;
     BillContext& bill = CommandBill();
     if (SaveBillAs(bill.ID(), name, bill.conData()) == 1) return;
@@ -129,8 +121,7 @@ void CompactCommand(ui::CommonDialog& dialog) {
     dialog.Filter = QString::fromLatin1(filefilters::kAllDocuments);
     dialog.FileName.clear(); // a name left by another dialog would take the dialog out of the bills folder
     dialog.CancelError = true;
-    dialog.InitDir =
-        DefaultsSetting(QStringLiteral("DefBills"), DefaultDocumentFolder(QStringLiteral("Bills")));
+    dialog.InitDir = Setting(settings::keys::DefBills);
     const QString name = ShowOpenDialog(dialog);
     if (name.isEmpty()) return;
     // A document in use (the open bill included) is refused by the compaction and left as it was.
@@ -144,8 +135,7 @@ void CompactCommand(ui::CommonDialog& dialog) {
 void MergeCommand(ui::CommonDialog& dialog) {
     dialog.Filter = QString::fromLatin1(filefilters::kMerge);
     dialog.FileName.clear(); // a name left by another dialog would take the dialog out of the bills folder
-    dialog.InitDir =
-        DefaultsSetting(QStringLiteral("DefBills"), DefaultDocumentFolder(QStringLiteral("Bills")));
+    dialog.InitDir = Setting(settings::keys::DefBills);
     const QString name = ShowOpenDialog(dialog);
     if (!name.isEmpty()) {
         if (ui::MsgBox("Do you want to merge from " + name + " into the current bill?",

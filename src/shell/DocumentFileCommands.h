@@ -4,16 +4,15 @@
 // opens it, saves the open bill under it, compacts it or merges it into the open bill; and the one that
 // clears the saved table layouts. Those that show the file in a window are in DocumentWindowCommands.h. The
 // dialogs start in the folder the command last used (per-user settings, section "Defaults"); the first time
-// in DataFolder + "Bills/", "Libraries/" or "Templates/".
+// in DataFolder + "Bills", "Libraries" or "Templates".
+
+#include "platform/settings/SettingKeys.h"
 
 #include <QString>
 
 namespace ui {
 class CommonDialog;
 }
-
-// The settings section where the dialogs keep their folders.
-inline const QString kDefaultsSection = QStringLiteral("Defaults");
 
 // The dialogs' filter lists.
 namespace filefilters {
@@ -43,9 +42,8 @@ QString DocumentExtension(const QString& name);
 // which ends the command silently.
 QString ShowOpenDialog(ui::CommonDialog& dialog);
 // Sets the dialog up for choosing a document afresh: the filter, no name, and the folder in the setting
-// `folderSetting` (DefaultDocumentFolder(defaultFolder) the first time).
-void PrepareFreshChoice(ui::CommonDialog& dialog, const char* filter, const QString& folderSetting,
-                        const QString& defaultFolder);
+// `folderSetting`.
+void PrepareFreshChoice(ui::CommonDialog& dialog, const char* filter, const settings::Key& folderSetting);
 
 // tOpen: a project, library or template, opened by its extension.
 void OpenCommand(ui::CommonDialog& dialog);

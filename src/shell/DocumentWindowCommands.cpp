@@ -13,7 +13,7 @@
 #include <QCheckBox>
 
 void LowerGridBillCommand(ui::CommonDialog& dialog) {
-    PrepareFreshChoice(dialog, filefilters::kBills, QStringLiteral("DefBills"), QStringLiteral("Bills"));
+    PrepareFreshChoice(dialog, filefilters::kBills, settings::keys::DefBills);
     const QString name = ShowOpenDialog(dialog);
     if (DocumentExtension(name) != QLatin1String(".dvp")) return;
     CommandBill();
@@ -25,11 +25,10 @@ void LowerGridBillCommand(ui::CommonDialog& dialog) {
 }
 
 void LowerGridLibraryCommand(ui::CommonDialog& dialog) {
-    PrepareFreshChoice(dialog, filefilters::kLowerGridLibraries, QStringLiteral("DefDlibs"),
-                       QStringLiteral("Libraries"));
+    PrepareFreshChoice(dialog, filefilters::kLowerGridLibraries, settings::keys::DefDlibs);
     const QString name = ShowOpenDialog(dialog);
     if (DocumentExtension(name) != QLatin1String(".dvl")) return;
-    SaveSetting(kDefaultsSection, QStringLiteral("LastDlib"), name);
+    SaveSetting(settings::keys::LastDlib, name);
     CommandBill();
     CurrentBill_LowerGridLibrary();
     if (frmBill2* window = CommandBillWindow()) {

@@ -27,8 +27,7 @@ bool IsCurrentBill(const QString& path) {
 
 int FNImportCite(ui::CommonDialog& CommonDialog1, clsDBManagement&) {
     CommonDialog1.Filter = QStringLiteral("(*.ebq)|*.ebq");
-    CommonDialog1.InitDir = GetSetting(QStringLiteral("Defaults"), QStringLiteral("DefBills"),
-                                       DataFolder + QStringLiteral("Bills"));
+    CommonDialog1.InitDir = Setting(settings::keys::DefBills);
     CommonDialog1.FileName.clear(); // the shared dialog's last name is no CITE file
     CommonDialog1.CancelError = true;
     if (const int rc = CommonDialog1.ShowOpen()) return rc;

@@ -78,7 +78,7 @@ void UpgradeCommand() {
 }
 
 void UpdatesCommand(Inet& control) {
-    SaveSetting(QStringLiteral("Defaults"), QStringLiteral("updatever"), QStringLiteral("0"));
+    SaveSetting(settings::keys::UpdateVer, QStringLiteral("0"));
     // Without an address nothing was asked, so nothing can be said about updates.
     if (VersionPageAddress().isEmpty()) {
         Inform(QStringLiteral("No address for updates is set, so updates cannot be checked."));
@@ -97,6 +97,5 @@ void CrogueCommand() {
     const bool checked = !toolbar::ToolChecked(QStringLiteral("popView"), QStringLiteral("tCrogue"));
     SetToolChecked("popView", "tCrogue", checked);
     if (CurrentBill())
-        SaveSetting(QStringLiteral("Defaults"), QStringLiteral("Crogue"),
-                    checked ? QStringLiteral("True") : QStringLiteral("False"));
+        SaveSetting(settings::keys::Crogue, checked ? QStringLiteral("True") : QStringLiteral("False"));
 }

@@ -44,8 +44,7 @@ QString WithExtension(const QString& name, const QString& ext) {
 
 QString ChooseNewBillPath(ui::CommonDialog& CommonDialog1, const QString& proposed) {
     CommonDialog1.Filter = QStringLiteral("Dunvary Projects (*.dvp)|*.dvp");
-    CommonDialog1.InitDir =
-        GetSetting(kDefaultsSection, QStringLiteral("DefBills"), DataFolder + QStringLiteral("Bills"));
+    CommonDialog1.InitDir = Setting(settings::keys::DefBills);
     ui::DoEvents();
     // The dialog is shared: a name the last one left (a template, a library) is no new bill's name.
     CommonDialog1.FileName = proposed;
@@ -56,7 +55,7 @@ QString ChooseNewBillPath(ui::CommonDialog& CommonDialog1, const QString& propos
     }
     QString name = CommonDialog1.FileName;
     const int slash = name.lastIndexOf(QLatin1Char('/'));
-    SaveSetting(kDefaultsSection, QStringLiteral("DefBills"), slash < 0 ? QString() : name.left(slash + 1));
+    SaveSetting(settings::keys::DefBills, slash < 0 ? QString() : name.left(slash + 1));
     if (name.isEmpty()) return {};
     name = WithExtension(name, QStringLiteral(".dvp"));
     return OverwriteConfirmed(name) ? name : QString();
@@ -77,8 +76,7 @@ QString NewBill(ui::CommonDialog& CommonDialog1, clsDBManagement& cDBM, const QS
 
 void NewDescLib(ui::CommonDialog& CommonDialog1, clsDBManagement& cDBM) {
     CommonDialog1.Filter = QStringLiteral("Dunvary Library (*.dvl)|*.dvl");
-    CommonDialog1.InitDir =
-        GetSetting(kDefaultsSection, QStringLiteral("DefDlibs"), DataFolder + QStringLiteral("Libraries"));
+    CommonDialog1.InitDir = Setting(settings::keys::DefDlibs);
     CommonDialog1.FileName.clear();            // the shared dialog's last name is no new library's
     CommonDialog1.ConfirmOverwrite = false;    // the existing-file question is asked below
     if (CommonDialog1.ShowSave() != 0) return; // a cancel, like any failure here, ends it silently

@@ -9,8 +9,7 @@ void UpdateResLibrary(ui::CommonDialog& CommonDialog1) {
     CommonDialog1.Filter = QStringLiteral("Dunvary Resource Library (*.dvr)|*.dvr|All Dunvary Files (*.dvp; "
                                           "*.dvl; *.dvt;*.dvr)|*.dvp; *.dvl; *.dvt;*.dvr");
     CommonDialog1.FileName.clear();
-    CommonDialog1.InitDir = GetSetting(QStringLiteral("Defaults"), QStringLiteral("reslibpath"),
-                                       DataFolder + QStringLiteral("Libraries/resource.dvr"));
+    CommonDialog1.InitDir = Setting(settings::keys::ResLibPath);
     CommonDialog1.CancelError = true;
     if (CommonDialog1.ShowOpen() != 0) return;
     QString why;

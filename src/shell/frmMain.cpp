@@ -71,7 +71,7 @@ void frmMain::MDIForm_Load() {
         InstallMainCostPlanTools();
         RebuildMainMRUMenu();
         ActiveBar21->FindTool("popView", "tCrogue")
-            ->SetChecked(SettingToBool(GetSetting("Defaults", "Crogue", "0")));
+            ->SetChecked(SettingToBool(Setting(settings::keys::Crogue)));
         ActiveBar21->FindBand("barProject")->SetVisible(false);
         ActiveBar21->FindBand("mnuProject")->SetVisible(false);
         ActiveBar21->FindTool("mainImport", "tImportXML")->SetEnabled(BillCount() > 0);

@@ -7,7 +7,6 @@
 
 namespace {
 
-const QString kDefaults = QStringLiteral("Defaults");
 
 } // namespace
 
@@ -17,7 +16,7 @@ BillInfoBoxes LoadBillInfo(const jet::RecordsetPtr& info) {
     b.txtClient = Text(GetInfoValue(info, QStringLiteral("client"), QStringLiteral("None"), text));
     b.txtNotes = Text(GetInfoValue(info, QStringLiteral("notes"), QString(), text));
     b.txtFloorArea = Text(GetInfoValue(info, QStringLiteral("floorarea"), 100));
-    b.txtVatRate = GetSetting(kDefaults, QStringLiteral("vatrate"), QStringLiteral("20"));
+    b.txtVatRate = Setting(settings::keys::VatRate);
     b.txtCurrency = Text(GetInfoValue(info, QStringLiteral("currency"), QStringLiteral("£")));
     b.txtLibinUse = CurrentDescLibPath;
     b.txtResLib = PriceBookPath;
@@ -41,6 +40,6 @@ bool CloseBillInfo(const jet::RecordsetPtr& info, const BillInfoBoxes& b) {
     BillCurrency = b.txtCurrency;
     BillFloorArea = floorArea;
     BillVatRate = vb::Val(b.txtVatRate);
-    SaveSetting(kDefaults, QStringLiteral("vatrate"), b.txtVatRate);
+    SaveSetting(settings::keys::VatRate, b.txtVatRate);
     return true;
 }

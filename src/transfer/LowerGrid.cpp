@@ -15,15 +15,10 @@
 
 namespace {
 
-const QString kDefaults = QStringLiteral("Defaults");
 constexpr int kErrProvider = -2147467259;
 constexpr int kErrSubscript = 9;
 bool HasRows(const jet::RecordsetPtr& rs) {
     return rs && rs->IsOpen() && rs->RecordCount() > 0;
-}
-
-double SettingNumber(const QString& key, const QString& defaultValue) {
-    return LeadingNumber(GetSetting(kDefaults, key, defaultValue));
 }
 
 // The classification values of new items that restrict the equal-item rule, with their clauses.
@@ -106,12 +101,12 @@ void LowerGrid::MarkSource(LowerSource source) {
 }
 
 void LowerGrid::ApplyLibraryFonts() {
-    view_.SetLibraryFont(GetSetting(kDefaults, QStringLiteral("LibFontName"), QStringLiteral("Arial")),
-                         int(LeadingNumber(GetSetting(kDefaults, QStringLiteral("LibFontSize"), "10"))));
+    view_.SetLibraryFont(Setting(settings::keys::LibFontName),
+                         qRound(SettingNumber(settings::keys::LibFontSize)));
 }
 
 void LowerGrid::LowerGridLibrary() {
-    const QString chosen = GetSetting(kDefaults, QStringLiteral("LastDlib"), QString());
+    const QString chosen = Setting(settings::keys::LastDlib);
     QString path = chosen.isEmpty() ? DataFolder + "Libraries/estimate.dvl" : chosen;
     if (!FileExists(path)) path.clear();
     const QString second = DataFolder + "Libraries/smm7-98-3.dvl";
@@ -289,8 +284,7 @@ qint32 LowerGrid::EqualItem(const QString& code, QString* description) {
 bool LowerGrid::FindEqualItem() {
     const jet::RecordsetPtr lower = view_.Bill().Data().RsLower;
     const jet::RecordsetPtr cData = view_.Bill().cData();
-    if (SettingNumber(QStringLiteral("AutoDeDup"), "1") != 1 || CopyingChosenRow || !HasRows(cData) ||
-        !OnRow(lower))
+    if (!SettingFlag(settings::keys::AutoDeDup) || CopyingChosenRow || !HasRows(cData) || !OnRow(lower))
         return false;
     cData->MoveFirst();
     return EqualItem(Text(lower->Value(QStringLiteral("Primary Code"))), nullptr) != 0;
@@ -367,7 +361,7 @@ int LowerGrid::InsertEntry(qint32 sourceId, const QVariant& rate, bool hasUnits,
 void LowerGrid::AddRecordToProject() {
     AddedItemId = 0;
     BillOpenHost& bill = view_.Bill();
-    const bool sortAfterAdd = SettingNumber(QStringLiteral("SortAfterAdd"), "1") != 0;
+    const bool sortAfterAdd = SettingFlag(settings::keys::SortAfterAdd);
     if (!sortAfterAdd) {
         view_.SortAsEntered();
         if (HasRows(bill.cData())) bill.cData()->MoveLast();
@@ -389,7 +383,7 @@ void LowerGrid::AddRecordToProject() {
     const QVariant rate = lower->Value(project ? QStringLiteral("Net Rate") : QStringLiteral("Rate"));
     const bool hasUnits = !vb::Trim(Text(lower->Value(QStringLiteral("Units")))).isEmpty();
 
-    if (SettingNumber(QStringLiteral("AutoDeDup"), "1") == 1 && HasRows(bill.cData()) && !CopyingChosenRow) {
+    if (SettingFlag(settings::keys::AutoDeDup) && HasRows(bill.cData()) && !CopyingChosenRow) {
         QString found;
         if (const qint32 id = EqualItem(code, &found); id != 0 && found == description) {
             AddedItemId = id;

@@ -172,6 +172,3 @@ QString LowerBillSql(const jet::ConnectionPtr& con);
 
 // grdBill2's "Net Total" of a row: quantity × net rate; empty when either is not a number.
 QVariant LowerNetTotal(const QVariant& quantity, const QVariant& netRateVal);
-
-// Installs the maker of the bill window's lower grid (the application calls it at start-up).
-void InstallLowerGridHooks();

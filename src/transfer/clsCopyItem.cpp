@@ -181,7 +181,7 @@ int clsCopyItem::CopyCommand() {
     int rc = command.BeginResult();
     if (rc == 0) rc = LoadCodes();
     // Nothing changes the setting while the command runs: it is read once.
-    incRogue_ = int(LeadingNumber(GetSetting(QStringLiteral("Defaults"), QStringLiteral("IncRogue0"), "0")));
+    incRogue_ = int(SettingNumber(settings::keys::IncRogue0));
     if (rc == 0) {
         QList<qint32> ids;
         if (!multiple) ids << rs->Value(QStringLiteral("ItemID")).toInt();

@@ -225,8 +225,6 @@ void frmBill2LowerGrid::Resize() {
     w_.Form_Resize();
 }
 
-void InstallLowerGridHooks() {
-    SetLowerGridMaker([](frmBill2& window) -> std::unique_ptr<BillLowerGrid> {
-        return std::make_unique<frmBill2LowerGrid>(window);
-    });
+std::unique_ptr<BillLowerGrid> WindowLowerGridMaker::Make(frmBill2& window) {
+    return std::make_unique<frmBill2LowerGrid>(window);
 }

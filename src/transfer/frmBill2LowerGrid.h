@@ -70,3 +70,9 @@ private:
     CloneRowFinder styleRow_, totalRow_; // the painted rows in RsLowerClone
     std::vector<QMetaObject::Connection> connections_;
 };
+
+// The maker the program installs (Service<LowerGridMaker>): each bill window gets this lower grid.
+class WindowLowerGridMaker final : public LowerGridMaker {
+public:
+    std::unique_ptr<BillLowerGrid> Make(frmBill2& window) override;
+};

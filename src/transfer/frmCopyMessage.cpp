@@ -170,7 +170,7 @@ void frmCopyMessage::chkIncludeRates_Click() {
 
 void frmCopyMessage::chkRogue_Click() {
     CopyRogueSetting = chkRogue->isChecked() ? 1 : 0;
-    SaveSetting(QStringLiteral("Defaults"), QStringLiteral("copyrogue"), QString::number(CopyRogueSetting));
+    SaveSetting(settings::keys::CopyRogue, QString::number(CopyRogueSetting));
 }
 
 void frmCopyMessage::cmdOK_Click() {

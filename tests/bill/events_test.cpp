@@ -224,7 +224,7 @@ TEST_F(EventsTest, ADoubleClickOnThePluggedRateOfAnItemAsksAndComesBackToTheItem
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM tblRates"), QStringList({"1"}));
 
     s.Expect("This item has a plugged rate. Do you want to delete it?", ui::vbYes);
-    s.Expect("The rate build-up is not available yet.", ui::vbOK);
+    s.Expect("The rate build-up window is not part of this program.", ui::vbOK);
     w->grdBill_DblClick();
     EXPECT_EQ(
         Rows("SELECT UID, (SELECT COUNT(*) FROM tblRates) FROM tblMainData WHERE [Primary Code] = 'A.20'"),

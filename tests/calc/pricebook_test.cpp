@@ -110,7 +110,7 @@ TEST(ChoosePriceBook, TheNextDialogOpensInTheChosenFilesFolder) {
     ChoosePriceBook();
     ChoosePriceBook();
     EXPECT_EQ(chooser.folders,
-              (QStringList{DataFolder + "Libraries/", env.dir.path() + "/Shared libs/O'Brien/"}));
+              (QStringList{DataFolder + "Libraries", env.dir.path() + "/Shared libs/O'Brien/"}));
     EXPECT_EQ(PriceBookPath, book);
 }
 

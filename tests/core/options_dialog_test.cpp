@@ -42,7 +42,6 @@ struct OptionsDialog : ::testing::Test {
         createfx::UseConfigCopy(dir.path());
         ConfigConnection = createfx::Open(dir.file("config.dvc"));
         DataFolder = "/home/u/Dunvary/";
-        ExcelMultiLineSetting = false;
         AutoLevelFromCodeSetting = false;
         BrowsedFolder.clear();
         RsTemp1.reset();
@@ -52,7 +51,6 @@ struct OptionsDialog : ::testing::Test {
         if (ConfigConnection) ConfigConnection->Close();
         ConfigConnection.reset();
         settings::SetStoreFolder({});
-        ExcelMultiLineSetting = false;
         AutoLevelFromCodeSetting = false;
     }
 
@@ -105,10 +103,10 @@ TEST_F(OptionsDialog, EmptySettingsShowTheDefaultsAndStoreWhatDiffersFromTheDesi
     ui::ScriptedAnswers script;
     auto form = Open();
     EXPECT_EQ(form->windowTitle(), "Options");
-    EXPECT_EQ(form->lblFolder[0]->text(), "/home/u/Dunvary/Bills/");
-    EXPECT_EQ(form->lblFolder[1]->text(), "/home/u/Dunvary/Templates/");
-    EXPECT_EQ(form->lblFolder[2]->text(), "/home/u/Dunvary/Libraries/");
-    EXPECT_EQ(form->lblFolder[3]->text(), "/home/u/Dunvary/Libraries/");
+    EXPECT_EQ(form->lblFolder[0]->text(), "/home/u/Dunvary/Bills");
+    EXPECT_EQ(form->lblFolder[1]->text(), "/home/u/Dunvary/Templates");
+    EXPECT_EQ(form->lblFolder[2]->text(), "/home/u/Dunvary/Libraries");
+    EXPECT_EQ(form->lblFolder[3]->text(), "/home/u/Dunvary/Libraries");
     EXPECT_EQ(form->lblLibFontName->text(), "Arial");
     EXPECT_EQ(form->lblLibFontSize->text(), "10");
     EXPECT_TRUE(form->chkAutoDeDup->isChecked());
@@ -119,13 +117,14 @@ TEST_F(OptionsDialog, EmptySettingsShowTheDefaultsAndStoreWhatDiffersFromTheDesi
     EXPECT_EQ(form->cboTonnesDp->currentText(), "2");
     EXPECT_TRUE(form->optSimple->isChecked());
     EXPECT_FALSE(form->optFull->isChecked());
-    EXPECT_TRUE(form->optLetterFirst->isChecked());
+    // No scheme is stored: start-up gives numeric codes, and neither button is selected.
+    EXPECT_FALSE(form->optLetterFirst->isChecked());
     EXPECT_FALSE(form->optNumeric->isChecked());
 
     // Only the controls that differ from the design ran their handlers.
     EXPECT_EQ(Setting("Defaults", "tonnesdp"), "0");
     EXPECT_EQ(Setting("Defaults", "excelmultiline"), "1");
-    EXPECT_TRUE(ExcelMultiLineSetting);
+    EXPECT_TRUE(SettingFlag(settings::keys::ExcelMultiLine));
     EXPECT_EQ(Setting("defaults", "resourcefull"), "False");
     EXPECT_EQ(Setting("Defaults", "AutoDeDup"), kMissing);
     EXPECT_EQ(Setting("Defaults", "SortAfterAdd"), kMissing);
@@ -134,7 +133,7 @@ TEST_F(OptionsDialog, EmptySettingsShowTheDefaultsAndStoreWhatDiffersFromTheDesi
 
     form->cmdCancel->click();
     EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(Setting("coding", "letterfirst"), "1");
+    EXPECT_EQ(Setting("coding", "letterfirst"), "0");
     EXPECT_EQ(Setting("coding", "numeric"), "0");
     EXPECT_EQ(script.Log().size(), 0);
 }
@@ -157,7 +156,7 @@ TEST_F(OptionsDialog, EachPreferenceIsStoredWhenItChanges) {
     form->chkAutoLevel->click();
     EXPECT_TRUE(AutoLevelFromCodeSetting);
     form->chkExcelMultiLine->click();
-    EXPECT_FALSE(ExcelMultiLineSetting);
+    EXPECT_FALSE(SettingFlag(settings::keys::ExcelMultiLine));
 
     form->cboTonnesDp->setCurrentIndex(1); // "3"
     EXPECT_EQ(Setting("Defaults", "tonnesdp"), "1");
@@ -372,7 +371,7 @@ TEST_F(OptionsDialog, ModifyStoresTheBrowsedFolderAndCancelKeepsTheOldOne) {
         browser->cmdCancel->click();
     });
     form->cmdModify[2]->click();
-    EXPECT_EQ(form->lblFolder[2]->text(), "/home/u/Dunvary/Libraries/");
+    EXPECT_EQ(form->lblFolder[2]->text(), "/home/u/Dunvary/Libraries");
     EXPECT_EQ(Setting("Defaults", "DefDlibs"), kMissing);
     EXPECT_EQ(form->lblFolder[0]->text(), chosen + "/");
 }
@@ -521,7 +520,7 @@ TEST_F(OptionsDialog, AutoCorrectPairsAreDeletedByTheButtonAndReloadedByOk) {
     EXPECT_LIST_EQ(Rows("SELECT Name, Value FROM tblAutoCorrect ORDER BY Name"),
                    QStringList({"(E)|(Estimated)", "(P)|(Provisional)"}));
     EXPECT_EQ(AutoCorrectList[1].Name, "(E)");
-    EXPECT_EQ(Setting("coding", "letterfirst"), "1");
+    EXPECT_EQ(Setting("coding", "letterfirst"), "0");
     EXPECT_EQ(script.Log().size(), 0);
 }
 
@@ -553,7 +552,7 @@ TEST_F(OptionsDialog, ShowOptionsOpensOneChildWindowAndBringsItForward) {
     first->cmdCancel->click();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(sub.isNull());
-    EXPECT_EQ(Setting("coding", "letterfirst"), "1");
+    EXPECT_EQ(Setting("coding", "letterfirst"), "0");
     frmOptions2* second = ShowOptions(&area);
     EXPECT_NE(second, nullptr);
     second->cmdCancel->click();

@@ -63,10 +63,10 @@ TEST(OptionsLogic, ListTabsNameTheirTablesAndStatements) {
 }
 
 TEST_F(OptionsSettings, MissingSettingsReadAsTheirDefaults) {
-    EXPECT_EQ(options::ReadFolder(0), "/home/u/Dunvary/Bills/");
-    EXPECT_EQ(options::ReadFolder(1), "/home/u/Dunvary/Templates/");
-    EXPECT_EQ(options::ReadFolder(2), "/home/u/Dunvary/Libraries/");
-    EXPECT_EQ(options::ReadFolder(3), "/home/u/Dunvary/Libraries/");
+    EXPECT_EQ(options::ReadFolder(0), "/home/u/Dunvary/Bills");
+    EXPECT_EQ(options::ReadFolder(1), "/home/u/Dunvary/Templates");
+    EXPECT_EQ(options::ReadFolder(2), "/home/u/Dunvary/Libraries");
+    EXPECT_EQ(options::ReadFolder(3), "/home/u/Dunvary/Libraries");
     EXPECT_TRUE(options::ReadCheck(options::Check::AutoDeDup));
     EXPECT_TRUE(options::ReadCheck(options::Check::SortAfterAdd));
     EXPECT_TRUE(options::ReadCheck(options::Check::ExcelMultiLine));
@@ -77,8 +77,8 @@ TEST_F(OptionsSettings, MissingSettingsReadAsTheirDefaults) {
     const options::LibraryFont font = options::ReadLibraryFont();
     EXPECT_EQ(font.name, "Arial");
     EXPECT_EQ(font.size, "10");
-    const options::CodingScheme coding = options::ReadCodingScheme();
-    EXPECT_TRUE(coding.letterFirst);
+    const options::CodingScheme coding = options::ReadCodingScheme(); // numeric, as start-up reads it
+    EXPECT_FALSE(coding.letterFirst);
     EXPECT_FALSE(coding.numericOnly);
 }
 
@@ -86,7 +86,7 @@ TEST_F(OptionsSettings, StoredValuesUseTheKeysAndSectionsOtherPartsRead) {
     options::StoreCheck(options::Check::ExcelMultiLine, false);
     options::StoreCheck(options::Check::AutoLevelFromCode, true);
     EXPECT_EQ(GetSetting("Defaults", "excelmultiline"), "0");
-    EXPECT_FALSE(ExcelMultiLineSetting);
+    EXPECT_FALSE(SettingFlag(settings::keys::ExcelMultiLine));
     EXPECT_EQ(GetSetting("Defaults", "autolevelfromcode"), "1");
     EXPECT_TRUE(AutoLevelFromCodeSetting);
     options::StoreResourceFull(true);
@@ -97,7 +97,6 @@ TEST_F(OptionsSettings, StoredValuesUseTheKeysAndSectionsOtherPartsRead) {
     options::StoreFolder(3, "/srv/libs/");
     EXPECT_EQ(GetSetting("Defaults", "Defreslibs"), "/srv/libs/");
     AutoLevelFromCodeSetting = false;
-    ExcelMultiLineSetting = false;
 }
 
 TEST_F(OptionsSettings, TonnesPositionsOutsideTheListChooseNothing) {

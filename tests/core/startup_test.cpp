@@ -173,7 +173,7 @@ TEST_F(StartupTest, PerUserSettingsThatDoNotConvertLeaveTheirDefaultsQuietly) {
         Start(); // no message expected
         EXPECT_EQ(CopyRogueSetting, c.rogue) << c.copyrogue;
         EXPECT_EQ(CodingMode, c.coding) << c.letterfirst;
-        EXPECT_EQ(ExcelMultiLineSetting, c.multiline) << c.excel;
+        EXPECT_EQ(SettingFlag(settings::keys::ExcelMultiLine), c.multiline) << c.excel;
     }
 }
 

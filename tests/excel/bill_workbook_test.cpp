@@ -315,9 +315,10 @@ TEST_F(BillWorkbookTest, FillPageCapsRowsAtTheFirstItemRowWhenCellsAreMultiLine)
     Heights(4, 4, 20);
     Heights(5, 5, 90);
     SaveSetting("Defaults", "excelmultiline", "0");
+    run.Reset();
     billworkbook::XLFillPage(run);
     EXPECT_DOUBLE_EQ(Sheet().RowHeightAt(5), 90);
-    // A run reads the setting at its first page: a change reaches the next run.
+    // A run reads the setting as it starts: a change reaches the next run.
     SaveSetting("Defaults", "excelmultiline", "1");
     billworkbook::XLFillPage(run);
     EXPECT_DOUBLE_EQ(Sheet().RowHeightAt(5), 90);

@@ -8,6 +8,7 @@
 #include "shell/ShellWindows.h"
 #include "shell/frmWarnings.h"
 #include "transfer/LowerGrid.h"
+#include "transfer/frmBill2LowerGrid.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,7 +24,7 @@ namespace {
 class AddItemWindowTest : public billcmdfx::BillCommandsTest {
 protected:
     AddItemWindowTest() {
-        InstallLowerGridHooks();
+        Service<LowerGridMaker>::Install(&lowerGridMaker);
         Service<FeedbackWindows>::Install(&shell);
         library = dir.file("walls.dvl");
         clsDBManagement().CreateDescLibrary(library);
@@ -39,7 +40,7 @@ protected:
         if (frmAddItemToLib* w = frmAddItemToLib::Current()) w->close();
         frmWarnings::Unload();
         CloseBills();
-        SetLowerGridMaker({});
+        Service<LowerGridMaker>::Install(nullptr);
         Service<FeedbackWindows>::Install(nullptr);
         CurrentBillPath.clear();
     }
@@ -52,6 +53,7 @@ protected:
         QApplication::processEvents();
     }
 
+    WindowLowerGridMaker lowerGridMaker;
     QString library;
     ShellWindows shell; // the warnings window
 };

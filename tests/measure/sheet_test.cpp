@@ -3,6 +3,7 @@
 
 #include "measure/Constants.h"
 #include "measure/DimensionPaper.h"
+#include "platform/ui/ScriptedAnswers.h"
 
 #include <sqlite3.h>
 

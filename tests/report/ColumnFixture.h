@@ -25,7 +25,6 @@ class ColumnRun : public billfx::BillTest {
 protected:
     void TearDown() override {
         Stop();
-        ExcelMultiLineSetting = false;
         BillFloorArea = 100;
         BillTest::TearDown();
     }

@@ -151,6 +151,31 @@ TEST_F(BqRun, SpecialRowsBreakAndBlankPagesWithoutEmptyPagesOfTheirOwn) {
     EXPECT_FALSE(r.out.contains("[PAGE BREAK]") || r.out.contains("[BLANK PAGE]"));
 }
 
+// The foot line's gross figure of each page adds that page's items alone, not those of the pages before it.
+TEST_F(BqRun, EachPagesGrossTotalAddsOnlyItsOwnItems) {
+    Column("3", "TotalGross");
+    Items({{"001", "One", "m2"},
+           {"002", "Two", "m2"},
+           {"003", "[PAGE BREAK]", ""},
+           {"004", "Three", "m2"},
+           {"005", "[PAGE BREAK]", ""},
+           {"006", "Four", "m2"}});
+    {
+        jet::ConnectionPtr b = testsupport::Open(bill);
+        Exec(b,
+             "UPDATE tblMainData SET [Net Rate] = '1', NetRateVal = 1, [Gross Rate] = CASE [Primary Code] "
+             "WHEN '001' THEN 100 WHEN '002' THEN 20.5 WHEN '004' THEN 7 ELSE 0.25 END WHERE Units = 'm2'");
+        b->Close();
+    }
+    const DvtoolResult r = Report({"chkIncludePrices=1", "chkPageTotals=1"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QStringList feet;
+    for (const QStringList& page : Pages(r.out, "17"))
+        feet << page.filter(QRegularExpression("^28 ")).join(' ');
+    ASSERT_GE(feet.size(), 3);
+    EXPECT_EQ(feet.mid(0, 3), QStringList({"28 120.50", "28 7.00", "28 .25"}));
+}
+
 TEST_F(BqRun, AnAbortEndsTheRunWithoutAPreview) {
     Column("1", "Ref.ItemNumber");
     Numbered(5);
@@ -169,7 +194,7 @@ TEST_F(BqRun, EachOutputOptionRunsItsReport) {
     enum Preview { No, Yes, Either };
     const struct {
         QStringList values;
-        QString said; // empty: no "not available" message
+        QString said; // empty: no "not part of this program" message
         bool copied;  // the bill copied into the work table
         Preview preview;
     } cases[] = {
@@ -187,8 +212,9 @@ TEST_F(BqRun, EachOutputOptionRunsItsReport) {
         const DvtoolResult r = Report(c.values);
         const QString what = c.values.join(' ');
         // The bill run's own set-up may stop at the formatted workbook; only the report types are counted.
-        const QString said = QString(r.err).remove("The formatted Excel workbook is not available yet.");
-        EXPECT_EQ(said.contains("not available yet"), !c.said.isEmpty()) << what.toStdString();
+        const QString said =
+            QString(r.err).remove("The maker of the formatted Excel workbook is not part of this program.");
+        EXPECT_EQ(said.contains("is not part of this program"), !c.said.isEmpty()) << what.toStdString();
         if (!c.said.isEmpty()) {
             EXPECT_TRUE(r.err.contains(c.said)) << what.toStdString();
         }

@@ -176,7 +176,7 @@ TEST_F(ReportDialogTest, ModifyTakesTheChosenTemplateAndCancelChangesNothing) {
     Click(f.cmdModify);
     EXPECT_EQ(f.txtPrinterTemplate->text(), dir.file("Templates2/Plain.dvt"));
     EXPECT_EQ(GetSetting("Defaults", "DefTemplates"), dir.path() + "/Templates2/");
-    EXPECT_EQ(f.CommonDialog1.InitDir, dir.path() + "/Templates/");
+    EXPECT_EQ(f.CommonDialog1.InitDir, dir.path() + "/Templates");
 
     answers.ExpectOpen(std::nullopt);
     Click(f.cmdModify);
@@ -246,11 +246,11 @@ TEST_F(ReportDialogRun, PrintOnTheExcelTabRunsTheBillOfQuantities) {
     f.SSTab1->setCurrentIndex(1);
     ui::ScriptedAnswers answers;
     // The workbook's steps are installed above the report: here the run stops at the workbook's set-up.
-    answers.Expect("The formatted Excel workbook is not available yet.", ui::vbOK);
+    answers.Expect("The maker of the formatted Excel workbook is not part of this program.", ui::vbOK);
     Click(f.cmdPrint);
     EXPECT_EQ(f.RunState().Options().OutputOption, "Preview + Excel");
     EXPECT_EQ(f.RunState().Options().ReportType, "Bill of Quantities");
-    EXPECT_FALSE(answers.Prompts().join('\n').contains("Resource - Simple is not available"));
+    EXPECT_FALSE(answers.Prompts().join('\n').contains("The report Resource - Simple is not part"));
     EXPECT_TRUE(f.isHidden());
 }
 

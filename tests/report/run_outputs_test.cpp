@@ -387,7 +387,7 @@ TEST_F(RunOutputs, FormattedWorkbookStopsAtItsSetUpWithoutItsSteps) {
         ui::vbOK);
     EXPECT_FALSE(run.ExcelSetUp());
     run.CurrentSort1Section->SetCurrName("Walls");
-    answers.Expect("The formatted Excel workbook is not available yet.", ui::vbOK);
+    answers.Expect("The maker of the formatted Excel workbook is not part of this program.", ui::vbOK);
     EXPECT_FALSE(run.ExcelSetUp());
     EXPECT_FALSE(ExcelApp);
     for (const ui::AskedQuestion& q : answers.Log())

@@ -279,7 +279,6 @@ protected:
         print::SetEndDocHandler(previousEnd);
         pdf::SetFolderOpener(previousOpener);
         ExcelApp.reset();
-        ExcelMultiLineSetting = false;
         levels.reset();
         templ->Close();
         RunStateTest::TearDown();
@@ -386,7 +385,7 @@ TEST_F(BridgeTest, TextBoxesWriteEveryLine) {
         {"", 0, {}, {}, 8, 3},
     };
     run.EditOptions().OutputOption = "Preview + Excel";
-    ExcelMultiLineSetting = true;
+    run.EditOptions().ExcelMultiLine = true;
     for (const Case& c : cases) {
         ExcelApp = std::make_shared<excel::ExcelApp>();
         excel::Worksheet* sheet = ExcelApp->AddWorkbook()->Sheet(1);

@@ -50,7 +50,7 @@ TEST_F(ColumnRun, DescriptionRowsOfTheFormattedSheet) {
     Item("B.1", 3, "Walls");
     Item("B.1.1", 4, "Line one\r\nLine two", "5", "m2");
     Start({"Description", "Units"}, "Preview + Excel");
-    ExcelMultiLineSetting = true;
+    run.EditOptions().ExcelMultiLine = true;
     Render();
     // One line a row; the item's rows take its level's font and the units indent its description.
     EXPECT_EQ(Cell(1, 2), "Walls");
@@ -70,7 +70,7 @@ TEST_F(ColumnRun, DescriptionRowsOfTheFormattedSheet) {
 
     // With the setting off the whole text goes into one cell.
     run.XLCurrentRow = 11;
-    ExcelMultiLineSetting = false;
+    run.EditOptions().ExcelMultiLine = false;
     Render();
     EXPECT_EQ(Cell(13, 2), "Line one\r\nLine two");
     EXPECT_FALSE(Sheet()->Find(14, 2));

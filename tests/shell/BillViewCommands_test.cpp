@@ -161,7 +161,7 @@ TEST_F(ViewCommandsTest, BuildRateKeepsBothToolsInStepWithoutTheWindow) {
     OpenSeeded();
     GoTo("A.10");
     ui::ScriptedAnswers answers;
-    answers.Expect("The rate build-up is not available yet.", ui::vbOK);
+    answers.Expect("The rate build-up window is not part of this program.", ui::vbOK);
     Click("buildrate");
     EXPECT_EQ(answers.Remaining(), 0);
     EXPECT_EQ(Ticked("barProject", "buildrate"), Ticked("pfrmTools", "buildrate"));

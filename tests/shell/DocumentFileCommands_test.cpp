@@ -55,10 +55,10 @@ TEST_F(FileCommandsTest, DialogsStartInTheDataFoldersAndACancelStoresNothing) {
         const char* folder;
         bool save;
     };
-    for (const Case& c : {Case{"tOpenBill", "Bills/", false}, Case{"tOpenDescLibrary", "Libraries/", false},
-                          Case{"tOpenTemplate", "Templates/", false}, Case{"lgBill", "Bills/", false},
-                          Case{"lgLibrary", "Libraries/", false}, Case{"saveas", "Bills/", true},
-                          Case{"tCompact", "Bills/", false}, Case{"merge", "Bills/", false},
+    for (const Case& c : {Case{"tOpenBill", "Bills", false}, Case{"tOpenDescLibrary", "Libraries", false},
+                          Case{"tOpenTemplate", "Templates", false}, Case{"lgBill", "Bills", false},
+                          Case{"lgLibrary", "Libraries", false}, Case{"saveas", "Bills", true},
+                          Case{"tCompact", "Bills", false}, Case{"merge", "Bills", false},
                           Case{"tImportXML", "Bills/", false}}) {
         SCOPED_TRACE(c.key);
         ui::ScriptedAnswers answers;
@@ -157,10 +157,10 @@ TEST_F(FileCommandsTest, EachDialogProposesANameOfItsOwnKindNotTheLastOneUsed) {
         const char* proposed;
         const char* folder;
     };
-    for (const Case& c : {Case{"saveas", true, "job.dvp", "Bills/"}, Case{"tBill", true, "", "Bills"},
+    for (const Case& c : {Case{"saveas", true, "job.dvp", "Bills"}, Case{"tBill", true, "", "Bills"},
                           Case{"tDescriptionLibrary", true, "", "Libraries"},
                           Case{"tImportXML", false, "", "Bills/"}, Case{"tImportCITE", false, "", "Bills"},
-                          Case{"merge", false, "", "Bills/"}, Case{"tCompact", false, "", "Bills/"}}) {
+                          Case{"merge", false, "", "Bills"}, Case{"tCompact", false, "", "Bills"}}) {
         SCOPED_TRACE(c.key);
         // What a template saved under a library's name leaves in the shared dialog.
         main->CommonDialog1.FileName = DataFolder + "Templates/Letters.dvl.dvp";

@@ -2,6 +2,7 @@
 #include "ShellFixture.h"
 
 #include "platform/grid/Grid.h"
+#include "platform/ui/ScriptedAnswers.h"
 #include "platform/ui/Ui.h"
 #include "shell/CommandError.h"
 #include "tools/frmElement.h"
@@ -11,6 +12,8 @@
 #include <QLineEdit>
 #include <QSet>
 #include <stdexcept>
+
+using billcmdfx::BillCommandsTest;
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "library/frmCodeInsert.h"
 #include "library/frmRogueDetails.h"
 #include "transfer/LowerGrid.h"
+#include "transfer/frmBill2LowerGrid.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,7 +20,7 @@ namespace {
 class CodeInsertWindowTest : public billcmdfx::BillCommandsTest {
 protected:
     CodeInsertWindowTest() {
-        InstallLowerGridHooks();
+        Service<LowerGridMaker>::Install(&lowerGridMaker);
         library = dir.file("L.dvl");
         EXPECT_EQ(clsDBManagement().CreateDescLibrary(library), 0);
         Run({"INSERT INTO tblMainData ([Primary Code], [Level], Description) VALUES ('K', 0, 'Concrete "
@@ -39,7 +40,7 @@ protected:
     ~CodeInsertWindowTest() override {
         frmCodeInsert_Unload();
         billcmdfx::DeletePosted();
-        SetLowerGridMaker({});
+        Service<LowerGridMaker>::Install(nullptr);
         CurrentBillPath.clear();
         CurrentDescLibPath.clear();
         NewItemElement.clear();
@@ -53,6 +54,7 @@ protected:
         return entries;
     }
 
+    WindowLowerGridMaker lowerGridMaker;
     QString library;
 };
 

@@ -95,7 +95,7 @@ TEST_P(DedupTest, AutoDeDupDecidesWhetherAnEqualItemIsAddedAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, DedupTest,
-                         ::testing::Values(DedupCase{"1", 1}, DedupCase{"0", 2}, DedupCase{"2", 2}));
+                         ::testing::Values(DedupCase{"1", 1}, DedupCase{"0", 2}, DedupCase{"2", 1}));
 
 TEST_F(LowerGridTest, NewItemClassificationIsWrittenAndRestrictsTheEqualItemRule) {
     OpenWithLibrary();

@@ -21,7 +21,7 @@ namespace {
 class LowerWindowTest : public billcmdfx::BillCommandsTest {
 protected:
     LowerWindowTest() {
-        InstallLowerGridHooks();
+        Service<LowerGridMaker>::Install(&lowerGridMaker);
         QDir(dir.path()).mkpath("Libraries");
         library = dir.file("Libraries/walls.dvl");
         EXPECT_EQ(clsDBManagement().CreateDescLibrary(library), 0);
@@ -36,7 +36,7 @@ protected:
         CurrentBillPath = path; // as opening the document sets it
     }
     ~LowerWindowTest() override {
-        SetLowerGridMaker({});
+        Service<LowerGridMaker>::Install(nullptr);
         CurrentBillPath.clear();
     }
 
@@ -96,6 +96,7 @@ protected:
         return tool && tool->Checked();
     }
 
+    WindowLowerGridMaker lowerGridMaker;
     QString library;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/settings/Settings.h"
 
+#include "platform/settings/SettingKeys.h"
+
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
@@ -87,6 +89,16 @@ void SaveSetting(const QString& app, const QString& section, const QString& key,
     s.setValue(Stored(s.childKeys(), key), value);
     s.endGroup();
     Written(s);
+}
+
+QString Read(const QString& app, const Key& key, const QString& dataFolder) {
+    QString fallback = QString::fromLatin1(key.defaultValue);
+    if (key.type == Type::Folder) fallback.prepend(dataFolder);
+    return GetSetting(app, QString::fromLatin1(key.section), QString::fromLatin1(key.name), fallback);
+}
+
+void Save(const QString& app, const Key& key, const QString& value) {
+    SaveSetting(app, QString::fromLatin1(key.section), QString::fromLatin1(key.name), value);
 }
 
 void DeleteSetting(const QString& app, const QString& section, const QString& key) {

@@ -9,6 +9,8 @@
 
 namespace settings {
 
+struct Key;
+
 // The folder holding the store's files; empty restores the user's configuration folder. Tests point it at a
 // temporary folder.
 void SetStoreFolder(const QString& folder);
@@ -21,6 +23,10 @@ QString GetSetting(const QString& app, const QString& section, const QString& ke
                    const QString& defaultValue = {});
 // Writes the value, creating section and key as needed.
 void SaveSetting(const QString& app, const QString& section, const QString& key, const QString& value);
+// A setting of the table (SettingKeys.h): its stored text, or its default when it is missing; a folder's
+// default is below `dataFolder`.
+QString Read(const QString& app, const Key& key, const QString& dataFolder = {});
+void Save(const QString& app, const Key& key, const QString& value);
 // Removes one key, or with an empty key the whole section. Missing names are not an error.
 void DeleteSetting(const QString& app, const QString& section, const QString& key = {});
 // The section's keys and values, sorted by key name ("10" before "2"); empty when the section is missing.

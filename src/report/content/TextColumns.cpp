@@ -81,7 +81,7 @@ void ReportRunState::StoreHeading(int level, const QString& text) {
 void ReportRunState::FormatDescriptionRows(const QString& text) {
     excel::Worksheet* sheet = FormattedSheet();
     if (!sheet) return;
-    if (!ExcelMultiLineSetting) SetCellText(sheet->Cells(XLCurrentRow, 2), text);
+    if (!Options().ExcelMultiLine) SetCellText(sheet->Cells(XLCurrentRow, 2), text);
     excel::Range rows =
         sheet->GetRange(QString::number(XLCurrentRow) + ":" + QString::number(XLBlockStartRow));
     rows.Select();

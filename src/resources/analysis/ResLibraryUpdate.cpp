@@ -33,8 +33,7 @@ ResLibraryUpdate::ResLibraryUpdate(const ResAnalysisModel& model) : model_(model
 ResLibraryUpdate::Result ResLibraryUpdate::UpdatePriceBook() {
     const QString path =
         ui::GetOpenFileName(QStringLiteral("Dunvary Resource Library (*.dvr)|*.dvr|All Files (*.*)|*.*"),
-                            GetSetting(QStringLiteral("Defaults"), QStringLiteral("Defreslibs"),
-                                       DataFolder + QStringLiteral("Libraries/")));
+                            Setting(settings::keys::DefReslibs));
     if (path.isEmpty()) return Result::Cancelled;
     return UpdateLibrary(path);
 }

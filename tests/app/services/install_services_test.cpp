@@ -1,6 +1,7 @@
 // What the lower subsystems reach through interfaces that the higher ones implement: after the program's
 // installer ran, none is missing.
 #include "app/Program.h"
+#include "bill/BillLowerGrid.h"
 #include "bill/MarkupWindows.h"
 #include "core/AppWindows.h"
 #include "core/ErrorReporting.h"
@@ -29,6 +30,7 @@ TEST(InstallServices, EveryInterfaceHasItsImplementation) {
     EXPECT_NE(Service<LibraryMainWindow>::Get(), nullptr);
     EXPECT_NE(Service<ReportPrinter>::Get(), nullptr);
     EXPECT_NE(Service<CommandWindows>::Get(), nullptr);
+    EXPECT_NE(Service<LowerGridMaker>::Get(), nullptr);
 }
 
 // The error list window installs itself when the main window loads, so that lines of an earlier step of

@@ -15,8 +15,8 @@ CellTable<int> Scrambled() {
     CellTable<int> t;
     // Rows and columns out of order, a row gone back to, a cell asked for twice.
     const Key keys[] = {{5, 3}, {2, 7}, {5, 1}, {9, 2}, {2, 1}, {5, 2}, {2, 4}, {1, 1}, {5, 3}};
-    for (const auto& [r, c] : keys)
-        t.Obtain(r, c, [&] { return r * 100 + c; });
+    for (const Key& key : keys)
+        t.Obtain(key.first, key.second, [&] { return key.first * 100 + key.second; });
     return t;
 }
 

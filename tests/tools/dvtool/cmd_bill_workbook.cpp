@@ -96,6 +96,7 @@ DV_COMMAND(xl_fill, "xl-fill PAGEHEIGHT MULTILINE HEIGHTS",
     ScratchWorkbook scratch;
     excel::Worksheet& sheet = *scratch.book->Sheet(1);
     ReportRunState run;
+    run.EditOptions().ExcelMultiLine = SettingFlag(settings::keys::ExcelMultiLine); // as a run reads it
     run.XLPageHeadingRow = 1;
     run.XLPageHeight = pageHeight;
     run.XLCurrentRow = qint32(heights.size()) - 1;

@@ -144,7 +144,7 @@ DV_COMMAND(report_textbox, "report-textbox TEXT Y ROW [ALIGN] [OPTION]",
 
     ReportRunState run;
     run.EditOptions().OutputOption = args.size() > 4 ? args[4] : QStringLiteral("Preview");
-    ExcelMultiLineSetting = true;
+    run.EditOptions().ExcelMultiLine = true;
     ExcelApp = std::make_shared<excel::ExcelApp>();
     ExcelApp->AddWorkbook();
     const pdf::FolderOpener opener = pdf::SetFolderOpener([](const QString&) { return true; });
