@@ -1,6 +1,7 @@
 // The rule of each bill grid column for an edited cell and the values that follow an accepted edit, run
 // without the window over a project file.
 #include "calc/ResourceUtils.h"
+#include "calc/mdlGlobal.h"
 #include "edit_fixture.h"
 
 using billfx::EditTest;

@@ -5,6 +5,7 @@
 #include "library/CodeInsert.h"
 #include "transfer/InsertCode.h"
 
+#include "DbTestSupport.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
