@@ -44,24 +44,7 @@ using bench::Die;
 // Letters, description, quantity, units, rate and the extension in whole units and hundredths; rules, fixed
 // texts, the page label and the foot text.
 void MakeTemplate(const QString& path) {
-    clsDBManagement cDBM;
-    QObject::connect(
-        &cDBM, &clsDBManagement::ClassError,
-        [](int, const QString& d, const QString&, const QString&) { Die("CreateTemplate: " + d); });
-    cDBM.CreateTemplate(path);
-    jet::ConnectionPtr con = jet::Connection::Create();
-    if (con->Open(path) != 0) Die(con->LastError().description);
-    for (int level = 0; level <= 5; ++level)
-        bench::Exec(
-            con,
-            "INSERT INTO Levels ([Level], FontName, FontSize, Indent, Bold, Italics, Underline, Caps, "
-            "LinesBefore, LinesAfter) VALUES (?, 'Arial', 10, 0, ?, 0, 0, 0, ?, 0)",
-            {level, level < 4 ? -1 : 0, level < 4 ? 1 : 0});
-    bench::Exec(con, "INSERT INTO ColContents (Name, [Value]) VALUES ('1', 'Letters - Upper Case'), "
-                     "('2', 'Description'), ('3', 'Quantity'), ('4', 'Units'), ('5', 'Rate'), "
-                     "('7', 'ExtCostMajor'), ('8', 'ExtCostMinor')");
-    bench::Exec(con, "INSERT INTO Columns (Name, [Value]) VALUES ('1', '1.2'), ('2', '2'), ('3', '13.5'), "
-                     "('4', '14'), ('5', '16.5'), ('7', '18.6'), ('8', '19.6')");
+    jet::ConnectionPtr con = billbench::NewBillTemplate(path);
     bench::Exec(con, "INSERT INTO [Lines] (X1, Y1, X2, Y2, Size) VALUES (1, 2.4, 20, 2.4, 1), "
                      "(1, 2.4, 1, 27.5, 1), (12, 2.4, 12, 27.5, 1), (14, 2.4, 14, 27.5, 1), "
                      "(15.2, 2.4, 15.2, 27.5, 1), (16.8, 2.4, 16.8, 27.5, 1), (18.8, 2.4, 18.8, 27.5, 1), "

@@ -41,6 +41,30 @@ inline void Text(sqlite3_stmt* st, int col, const QString& text) {
     sqlite3_bind_text(st, col, b.constData(), int(b.size()), SQLITE_TRANSIENT);
 }
 
+// A printer template made by the program's own creator, opened: levels, and letters, description, quantity,
+// units, rate and the extension in whole units and hundredths at their columns. The caller adds the rest.
+inline jet::ConnectionPtr NewBillTemplate(const QString& path) {
+    clsDBManagement cDBM;
+    QObject::connect(
+        &cDBM, &clsDBManagement::ClassError,
+        [](int, const QString& d, const QString&, const QString&) { Die("CreateTemplate: " + d); });
+    cDBM.CreateTemplate(path);
+    jet::ConnectionPtr con = jet::Connection::Create();
+    if (con->Open(path) != 0) Die(con->LastError().description);
+    for (int level = 0; level <= 5; ++level)
+        bench::Exec(
+            con,
+            "INSERT INTO Levels ([Level], FontName, FontSize, Indent, Bold, Italics, Underline, Caps, "
+            "LinesBefore, LinesAfter) VALUES (?, 'Arial', 10, 0, ?, 0, 0, 0, ?, 0)",
+            {level, level < 4 ? -1 : 0, level < 4 ? 1 : 0});
+    bench::Exec(con, "INSERT INTO ColContents (Name, [Value]) VALUES ('1', 'Letters - Upper Case'), "
+                     "('2', 'Description'), ('3', 'Quantity'), ('4', 'Units'), ('5', 'Rate'), "
+                     "('7', 'ExtCostMajor'), ('8', 'ExtCostMinor')");
+    bench::Exec(con, "INSERT INTO Columns (Name, [Value]) VALUES ('1', '1.2'), ('2', '2'), ('3', '13.5'), "
+                     "('4', '14'), ('5', '16.5'), ('7', '18.6'), ('8', '19.6')");
+    return con;
+}
+
 inline void MakeBill(const QString& path, int items) {
     clsDBManagement cDBM;
     QObject::connect(&cDBM, &clsDBManagement::ClassError,

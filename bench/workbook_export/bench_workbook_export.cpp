@@ -46,24 +46,7 @@ using bench::Die;
 // Letters, description, quantity, units, rate and the extension; page totals, a sheet and a collection per
 // section of the first sort.
 void MakeTemplate(const QString& path) {
-    clsDBManagement cDBM;
-    QObject::connect(
-        &cDBM, &clsDBManagement::ClassError,
-        [](int, const QString& d, const QString&, const QString&) { Die("CreateTemplate: " + d); });
-    cDBM.CreateTemplate(path);
-    jet::ConnectionPtr con = jet::Connection::Create();
-    if (con->Open(path) != 0) Die(con->LastError().description);
-    for (int level = 0; level <= 5; ++level)
-        bench::Exec(
-            con,
-            "INSERT INTO Levels ([Level], FontName, FontSize, Indent, Bold, Italics, Underline, Caps, "
-            "LinesBefore, LinesAfter) VALUES (?, 'Arial', 10, 0, ?, 0, 0, 0, ?, 0)",
-            {level, level < 4 ? -1 : 0, level < 4 ? 1 : 0});
-    bench::Exec(con, "INSERT INTO ColContents (Name, [Value]) VALUES ('1', 'Letters - Upper Case'), "
-                     "('2', 'Description'), ('3', 'Quantity'), ('4', 'Units'), ('5', 'Rate'), "
-                     "('7', 'ExtCostMajor'), ('8', 'ExtCostMinor')");
-    bench::Exec(con, "INSERT INTO Columns (Name, [Value]) VALUES ('1', '1.2'), ('2', '2'), ('3', '13.5'), "
-                     "('4', '14'), ('5', '16.5'), ('7', '18.6'), ('8', '19.6')");
+    jet::ConnectionPtr con = billbench::NewBillTemplate(path);
     bench::Exec(con, "INSERT INTO CollectionText (FontName, FontSize, X, Y) VALUES ('Arial', 9, 16.5, 27.7)");
     bench::Exec(con,
                 "INSERT INTO tblGeneral (Name, [Value]) VALUES ('col2width', '9.5'), ('TopMargin', '3'), "
