@@ -25,6 +25,14 @@ inline constexpr int kItemLevel = 4;
 inline constexpr double kMeasureTwipsPerCm = 560;
 inline const QString kMoney = QStringLiteral("##,##0.00");
 
+// The box that adds rate k (2 to 6) to the outputs. Asked for on every item row: the names are made once.
+inline const QString& ExtraRateBox(int k) {
+    static const QString boxes[] = {QStringLiteral("chkRate2"), QStringLiteral("chkRate3"),
+                                    QStringLiteral("chkRate4"), QStringLiteral("chkRate5"),
+                                    QStringLiteral("chkRate6")};
+    return boxes[k - 2];
+}
+
 // A failure that carries no number of its own.
 inline constexpr int kErrUnexpected = 51;
 inline constexpr int kErrObjectNotSet = 91;

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <map>
 
 namespace {
 
@@ -27,6 +28,18 @@ const QString kMoneyFormat = QStringLiteral("#,##0.00");
 // The CITE header and trailer lines, and the heading records, start after this many blanks.
 const QString kCiteIndent(13, u' ');
 const QString kCiteHeadingGap(12, u' ');
+
+// An item row's total of the rate in `rateColumn`, relative to its row. Every item row asks for the same few
+// texts: each is made once for its column and kept.
+const QString& RateTotalFormula(qint32 rateColumn, bool percent) {
+    static std::map<std::pair<qint32, bool>, QString> made;
+    QString& formula = made[{rateColumn, percent}];
+    if (formula.isEmpty())
+        formula =
+            QStringLiteral("=IF(RC4=\"\",\"\",IF(RC4=\"item\",ROUND(1*%1,2),ROUND(RC3*%1%2,2)))")
+                .arg(QStringLiteral("RC%1").arg(rateColumn), percent ? QStringLiteral("/100") : QString());
+    return formula;
+}
 
 // The folder the save dialogs start in.
 QString BillsFolder() {
@@ -286,13 +299,9 @@ void ReportRunState::WorkbookRowTotals() {
         const bool percent = ReportRecordset && !ReportRecordset->Eof() &&
                              ReportRecordset->Value(QStringLiteral("Units")).toString() == QLatin1String("%");
         for (int k = 1; k <= 6; ++k) {
-            if (k > 1 && !Options().Dialog.Checked(QStringLiteral("chkRate%1").arg(k))) continue;
-            const QString rate = QStringLiteral("RC%1").arg(XLRateColumns[size_t(k)]);
-            const QString formula =
-                QStringLiteral("=IF(RC4=\"\",\"\",IF(RC4=\"item\",ROUND(1*%1,2),ROUND(RC3*%1%2,2)))")
-                    .arg(rate, percent ? QStringLiteral("/100") : QString());
+            if (k > 1 && !Options().Dialog.Checked(reportshared::ExtraRateBox(k))) continue;
             excel::Range total = sheet->Cells(XLCurrentRow, XLTotalColumns[size_t(k)]);
-            total.SetFormulaR1C1(formula);
+            total.SetFormulaR1C1(RateTotalFormula(XLRateColumns[size_t(k)], percent));
             total.SetNumberFormat(kMoneyFormat);
         }
     }

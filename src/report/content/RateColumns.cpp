@@ -8,6 +8,7 @@
 #include "platform/vb/Vb.h"
 #include "report/CiteExport.h"
 #include "report/ReportRunState.h"
+#include "report/ReportShared.h"
 #include "report/content/ColumnSteps.h"
 
 using namespace colcontent;
@@ -94,9 +95,12 @@ void ReportRunState::WriteExtraRates() {
     excel::Worksheet* sheet = FormattedSheet();
     if (!sheet || !ReportRecordset) return;
     for (int k = 2; k <= 6; ++k) {
-        if (!Options().Dialog.Checked(QStringLiteral("chkRate%1").arg(k))) continue;
+        if (!Options().Dialog.Checked(reportshared::ExtraRateBox(k))) continue;
         // The work table's "net rate k" as a stored number; an empty one is 0.
-        const QVariant stored = ReportRecordset->Value(QStringLiteral("net rate%1").arg(k));
+        static const QString kStoredRates[] = {QStringLiteral("net rate2"), QStringLiteral("net rate3"),
+                                               QStringLiteral("net rate4"), QStringLiteral("net rate5"),
+                                               QStringLiteral("net rate6")};
+        const QVariant stored = ReportRecordset->Value(kStoredRates[k - 2]);
         const double rate = vb::StoredVal(NullToDefault(stored, QStringLiteral("0")).toString());
         excel::Range cell = sheet->Cells(XLCurrentRow, XLRateColumns[size_t(k)]);
         cell.SetValue(rate);

@@ -9,6 +9,7 @@
 #include "report/ReportRunState.h"
 #include "report/content/ColumnSteps.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace colcontent;
@@ -78,12 +79,26 @@ void ReportRunState::StoreHeading(int level, const QString& text) {
     Page.HeadingCodes[size_t(at)] = CurrentItem.PrimaryCode().toString();
 }
 
+namespace {
+
+// The whole rows from `first` to `last` (either way round). Asked for on every item: made from the numbers,
+// not read back from an address text; rows no sheet has are refused as the address would be.
+excel::Range DescriptionRows(excel::Worksheet& sheet, int first, int last) {
+    const auto onSheet = [](int row) { return row >= 1 && row <= excel::kMaxRows; };
+    if (!onSheet(first) || !onSheet(last))
+        return sheet.GetRange(QString::number(last) + ":" + QString::number(first));
+    excel::Area rows{std::min(first, last), 1, std::max(first, last), excel::kMaxColumns};
+    rows.wholeRows = true;
+    return excel::Range(&sheet, rows);
+}
+
+} // namespace
+
 void ReportRunState::FormatDescriptionRows(const QString& text) {
     excel::Worksheet* sheet = FormattedSheet();
     if (!sheet) return;
     if (!Options().ExcelMultiLine) SetCellText(sheet->Cells(XLCurrentRow, 2), text);
-    excel::Range rows =
-        sheet->GetRange(QString::number(XLCurrentRow) + ":" + QString::number(XLBlockStartRow));
+    excel::Range rows = DescriptionRows(*sheet, XLBlockStartRow, XLCurrentRow);
     rows.Select();
     rows.SetFontName(CurrentItem.FontName());
     rows.SetFontSize(CurrentItem.FontSize().toDouble());
