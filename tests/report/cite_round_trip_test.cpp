@@ -85,7 +85,7 @@ TEST_F(CiteRoundTrip, HostileTextsComeBackItemForItem) {
     ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
 
     const testsupport::DvtoolResult imported = testsupport::RunDvtool(
-        {"import-cite", dir.file("boq.ebq"), dir.file("back.dvp"), config}, dir.path());
+        {"import-cite", dir.file("boq.ebq"), dir.file("back.dvp"), "config=" + config}, dir.path());
     ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
     jet::ConnectionPtr back = testsupport::Open(dir.file("back.dvp"));
     const QStringList rows = testsupport::Rows(
@@ -137,7 +137,7 @@ TEST_F(CiteRoundTrip, ASumsRateGoesIntoTheFileOrRefusesItWhenTooWide) {
                            dir.path());
     ASSERT_EQ(Export(dir.file("boq.ebq"), "chkItemRate=0").exitCode, 0);
     const testsupport::DvtoolResult imported = testsupport::RunDvtool(
-        {"import-cite", dir.file("boq.ebq"), dir.file("back.dvp"), config}, dir.path());
+        {"import-cite", dir.file("boq.ebq"), dir.file("back.dvp"), "config=" + config}, dir.path());
     ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
     jet::ConnectionPtr back = testsupport::Open(dir.file("back.dvp"));
     EXPECT_EQ(testsupport::Rows(back, "SELECT [Net Rate] FROM tblMainData WHERE Units = 'item'"),

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 
 namespace dvtool {
 
@@ -52,10 +53,25 @@ void OpenUnits() {
     OpenRecordset(UnitsRecordset, ConfigConnection, QStringLiteral("SELECT * from tblUnits"), true);
 }
 
+namespace {
+
+// The configuration opened as the program opens it. The build tree's shared one may be held for a moment by
+// another test's driver (an open document is locked against a second opener): wait for it a while.
+bool OpenConfigWaiting(const QFileInfo& fi) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (OpenConnection(ConfigConnection, fi.absoluteFilePath(), QString()) == 0) return true;
+        if (!LastErrorText.contains(QLatin1String("in use"))) return false;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+} // namespace
+
 bool OpenConfig(const QString& given, QTextStream& err) {
     const QString config = ConfigPath(given);
     const QFileInfo fi(config);
-    if (!fi.isFile() || OpenConnection(ConfigConnection, fi.absoluteFilePath(), QString()) != 0) {
+    if (!fi.isFile() || !OpenConfigWaiting(fi)) {
         err << "cannot open the configuration database " << config << "\n";
         return false;
     }
