@@ -247,14 +247,7 @@ int main(int argc, char* argv[]) {
     const QString templatePath = dir.filePath("bench.dvt");
     billbench::MakeBill(billPath, items);
     MakeTemplate(templatePath);
-    // The warnings window, closed as soon as it shows.
-    struct Warnings : FeedbackWindows {
-        void ShowProgress(const QString&, int) override {}
-        void UnloadProgress() override {}
-        void AddWarningLine(const QString&) override {}
-        void ShowWarnings() override { WarningsPending = false; }
-        void ShowWarningsWithoutCancel() override {}
-    } warnings;
+    billbench::SilentWarnings warnings;
     Service<FeedbackWindows>::Install(&warnings);
 
     HeadlessBillOpen bill;

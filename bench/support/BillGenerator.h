@@ -5,6 +5,7 @@
 // sort does work.
 
 #include "BenchSupport.h"
+#include "core/AppWindows.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "db/clsDBManagement.h"
@@ -40,6 +41,15 @@ inline void Text(sqlite3_stmt* st, int col, const QString& text) {
     const QByteArray b = text.toUtf8();
     sqlite3_bind_text(st, col, b.constData(), int(b.size()), SQLITE_TRANSIENT);
 }
+
+// The progress and warnings windows of a run, shown to nobody: warnings are closed as soon as they show.
+struct SilentWarnings : FeedbackWindows {
+    void ShowProgress(const QString&, int) override {}
+    void UnloadProgress() override {}
+    void AddWarningLine(const QString&) override {}
+    void ShowWarnings() override { WarningsPending = false; }
+    void ShowWarningsWithoutCancel() override {}
+};
 
 // A printer template made by the program's own creator, opened: levels, and letters, description, quantity,
 // units, rate and the extension in whole units and hundredths at their columns. The caller adds the rest.

@@ -66,13 +66,7 @@ double ExportRound(const QString& folder, const QString& runFolder, int argc, ch
     Service<BillWorkbookSteps>::Install(&steps);
     static ExcelReportOutputs outputs;
     Service<ReportOutputs>::Install(&outputs);
-    struct Warnings : FeedbackWindows {
-        void ShowProgress(const QString&, int) override {}
-        void UnloadProgress() override {}
-        void AddWarningLine(const QString&) override {}
-        void ShowWarnings() override { WarningsPending = false; }
-        void ShowWarningsWithoutCancel() override {}
-    } warnings;
+    billbench::SilentWarnings warnings;
     Service<FeedbackWindows>::Install(&warnings);
     QDir().mkpath(runFolder);
     billbench::PrepareDataFolder(runFolder, QStringLiteral(DV_SEED_CONFIG));
