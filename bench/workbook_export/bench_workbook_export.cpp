@@ -9,6 +9,8 @@
 // memory, program over floor, medians) and last the time ratio.
 // Usage: bench_workbook_export [items, default 20000] [rounds, default 7] [folder to keep the last workbooks
 // in]
+// With DV_BENCH_PROFILE set, only the program's side runs, once, in this process (for a profiler): it prints
+// its milliseconds and its resident memory before and after the run.
 
 #include "bill/BillOpen.h"
 #include "core/AppWindows.h"
@@ -28,8 +30,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <sys/resource.h>
@@ -53,6 +57,15 @@ void MakeTemplate(const QString& path) {
                 "('BottomMargin', '1.5'), ('page1', 'Page'), ('page2', ''), ('pagex', '17'), "
                 "('pagey', '28.3'), ('collection', 'To collection'), ('xlincrement', '1')");
     con->Close();
+}
+
+// This process's resident memory now and at its peak.
+void PrintMemory(const char* when) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS") || line.startsWith("VmHWM"))
+            std::printf("%s: %s\n", when, line.simplified().constData());
 }
 
 // The export in this process: the application started, the bill opened, the run to the saved workbook
@@ -94,10 +107,13 @@ double ExportRound(const QString& folder, const QString& runFolder, int argc, ch
     run.EditOptions().ReportType = ReportTypeFor(run.Options().OutputOption);
     CurrentTemplatePath = templatePath;
     CurrentBillPath = billPath;
+    const bool profiling = std::getenv("DV_BENCH_PROFILE") != nullptr;
+    if (profiling) PrintMemory("before the run");
     QElapsedTimer t;
     t.start();
     CreateReport(run, bill.ID());
     const double ms = bench::Since(t);
+    if (profiling) PrintMemory("after the run");
     run.CloseTemplate();
     if (QDir(runFolder).entryList({"*.xlsx"}, QDir::Files).isEmpty()) Die("the run saved no workbook");
     return ms;
@@ -334,6 +350,11 @@ int main(int argc, char* argv[]) {
         return 0.0;
     });
 
+    if (std::getenv("DV_BENCH_PROFILE")) {
+        std::printf("%.1f ms\n", ExportRound(folder, folder + "/profile", argc, argv));
+        QDir(folder).removeRecursively();
+        return 0;
+    }
     std::vector<double> memory, floorMemory;
     int round = 0;
     const bench::Timings times = bench::Alternate(
