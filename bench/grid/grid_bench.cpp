@@ -1,48 +1,70 @@
-// Binds a grid to a 20,000-row recordset and pages through it, printing the times and how many cells were
-// read (a paint reads only the rows on screen).
-//   bench_grid [rows]
+// Binds a grid to a 20,000-row recordset and pages through it to the last row, beside its peer: Qt's own
+// table view over a plain model whose rows were read with the SQLite C API, paged the same way. Both sides
+// show the same columns and a computed "Net Total" (quantity × rate). The sides take turns for at least seven
+// rounds; prints the medians and fastest rounds, how many cells the grid read (a paint reads only the rows on
+// screen) and last the ratio of the program over its peer. The target is 2.
+//   bench_grid [rows, default 20000] [rounds, default 7]
 
 #include "platform/grid/Grid.h"
 #include "platform/jet/Jet.h"
+#include "support/BenchSupport.h"
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <string>
+#include <vector>
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 20000;
+namespace {
 
-    QTemporaryDir dir;
-    const QString path = dir.filePath("bench.dvp");
+using bench::Die;
+
+void MakeBill(const QString& path, int rows) {
     jet::CreateDatabase(path);
     auto con = jet::Connection::Create();
-    con->Open(path);
-    con->Execute(
-        "CREATE TABLE tblMainData (ItemID COUNTER PRIMARY KEY, [Primary Code] TEXT(50), Description MEMO, "
-        "Quantity TEXT(50), Units TEXT(10), NetRateVal DOUBLE)");
+    if (con->Open(path) != 0) Die("cannot open " + path);
+    bench::Exec(con, "CREATE TABLE tblMainData (ItemID COUNTER PRIMARY KEY, [Primary Code] TEXT(50), "
+                     "Description MEMO, Quantity TEXT(50), Units TEXT(10), NetRateVal DOUBLE)");
     con->BeginTrans();
     for (int i = 1; i <= rows; ++i)
-        con->Execute("INSERT INTO tblMainData ([Primary Code], Description, Quantity, Units, NetRateVal) "
-                     "VALUES (?, ?, ?, 'm2', ?)",
-                     {QStringLiteral("A.%1").arg(i), QStringLiteral("Item number %1 of the bill").arg(i),
-                      QString::number(i * 0.5), i * 1.25});
+        bench::Exec(con,
+                    "INSERT INTO tblMainData ([Primary Code], Description, Quantity, Units, NetRateVal) "
+                    "VALUES (?, ?, ?, 'm2', ?)",
+                    {QStringLiteral("A.%1").arg(i), QStringLiteral("Item number %1 of the bill").arg(i),
+                     QString::number(i * 0.5), i * 1.25});
     con->CommitTrans();
+    con->Close();
+}
 
+void PageDown(QWidget* target) {
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+    QApplication::sendEvent(target, &down);
+}
+
+struct GridRound {
+    double ms = 0;
+    int pages = 0;
+    long fetches = 0;
+    int visible = 0;
+};
+
+// The program's side: the recordset opened, the grid bound and shown, paged to the last row with a paint
+// after each page.
+GridRound ProgramRound(const jet::ConnectionPtr& con) {
+    GridRound r;
     QElapsedTimer t;
     t.start();
     auto rs = jet::Recordset::Create();
-    rs->Open("SELECT * FROM tblMainData ORDER BY ItemID", con);
-    const qint64 openMs = t.restart();
-
+    if (rs->Open("SELECT * FROM tblMainData ORDER BY ItemID", con) != 0) Die("cannot open the recordset");
     grid::Grid g;
-    long fetches = 0;
     auto clone = rs->Clone();
     QObject::connect(&g, &grid::Grid::UnboundColumnFetch, [&](grid::Bookmark b, int, QVariant& v) {
-        ++fetches;
+        ++r.fetches;
         if (clone->SetBookmark(b))
             v = clone->Value("Quantity").toDouble() * clone->Value("NetRateVal").toDouble();
     });
@@ -50,28 +72,118 @@ int main(int argc, char** argv) {
     g.SetDataSource(rs);
     g.InsertColumn(1, "Net Total");
     g.show();
-    app.processEvents();
-    const qint64 bindMs = t.restart();
-
-    int pages = 0;
-    while (g.FirstRow() != g.BookmarkAt(g.ApproxCount() - g.VisibleRows()) && pages < 100000) {
-        QKeyEvent down(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
-        QApplication::sendEvent(&g, &down);
+    QApplication::processEvents();
+    while (g.FirstRow() != g.BookmarkAt(g.ApproxCount() - g.VisibleRows()) && r.pages < 1000000) {
+        PageDown(&g);
         g.viewport()->repaint();
-        ++pages;
+        ++r.pages;
     }
-    const qint64 pageMs = t.restart();
+    r.visible = g.VisibleRows();
+    r.ms = bench::Since(t);
+    return r;
+}
 
-    long found = 0;
-    for (int r = 0; r < g.ApproxCount(); ++r)
-        found += g.RowOf(g.BookmarkAt(r)) == r;
-    const qint64 lookupMs = t.restart();
+// The peer's rows, read with the SQLite C API.
+struct PlainRow {
+    std::string code, description, quantity, units;
+    double rate;
+};
 
-    std::printf("rows %d: open %lld ms, bind and first paint %lld ms, %d pages in %lld ms (%.2f ms a page), "
-                "%ld unbound cells read (%.1f a page, %d rows on screen), %ld bookmark lookups in %lld ms\n",
-                rows, static_cast<long long>(openMs), static_cast<long long>(bindMs), pages,
-                static_cast<long long>(pageMs), pages ? double(pageMs) / pages : 0.0, fetches,
-                pages ? double(fetches) / pages : 0.0, g.VisibleRows(), found,
-                static_cast<long long>(lookupMs));
+class PlainModel : public QAbstractTableModel {
+public:
+    explicit PlainModel(std::vector<PlainRow> rows) : rows_(std::move(rows)) {}
+    int rowCount(const QModelIndex&) const override { return int(rows_.size()); }
+    int columnCount(const QModelIndex&) const override { return 6; }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole) return {};
+        const PlainRow& row = rows_[size_t(index.row())];
+        switch (index.column()) {
+        case 0:
+            return QString::fromStdString(row.code);
+        case 1:
+            return std::stod(row.quantity) * row.rate;
+        case 2:
+            return QString::fromStdString(row.description);
+        case 3:
+            return QString::fromStdString(row.quantity);
+        case 4:
+            return QString::fromStdString(row.units);
+        default:
+            return row.rate;
+        }
+    }
+
+private:
+    std::vector<PlainRow> rows_;
+};
+
+// The peer: the rows read, a table view shown with as many rows on screen as the grid, paged to the last row
+// with a paint after each page.
+double PeerRound(const std::string& path, int visibleRows) {
+    QElapsedTimer t;
+    t.start();
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) Die("cannot open");
+    sqlite3_stmt* st = nullptr;
+    bench::Prepare(db,
+                   "SELECT [Primary Code], Description, Quantity, Units, NetRateVal FROM tblMainData "
+                   "ORDER BY ItemID",
+                   &st);
+    std::vector<PlainRow> rows;
+    const auto text = [&](int c) {
+        const unsigned char* v = sqlite3_column_text(st, c);
+        return v ? std::string(reinterpret_cast<const char*>(v)) : std::string();
+    };
+    while (sqlite3_step(st) == SQLITE_ROW)
+        rows.push_back({text(0), text(1), text(2), text(3), sqlite3_column_double(st, 4)});
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    PlainModel model(std::move(rows));
+    QTableView view;
+    view.resize(1000, 700);
+    view.setModel(&model);
+    view.show();
+    QApplication::processEvents();
+    view.verticalHeader()->setMinimumSectionSize(1);
+    view.verticalHeader()->setDefaultSectionSize(std::max(1, view.viewport()->height() / visibleRows));
+    // The current row moves a page at a time; the view scrolls to keep it on screen.
+    view.setCurrentIndex(model.index(0, 0));
+    const int lastRow = model.rowCount({}) - 1;
+    while (view.currentIndex().row() < lastRow) {
+        const int was = view.currentIndex().row();
+        PageDown(&view);
+        view.viewport()->repaint();
+        if (view.currentIndex().row() == was) Die("the table view does not page down");
+    }
+    return bench::Since(t);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bench::UseOffscreenUnlessSet();
+    QApplication app(argc, argv);
+    const int rows = argc > 1 ? std::max(100, std::atoi(argv[1])) : 20000;
+    const int rounds = bench::RoundsArg(argc, argv, 2);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("bench.dvp");
+    MakeBill(path, rows);
+    auto con = jet::Connection::Create();
+    if (con->Open(path) != 0) Die("cannot open " + path);
+
+    // The grid's rows on screen, for the peer to show as many.
+    GridRound last = ProgramRound(con);
+    const bench::Timings times = bench::Alternate(
+        rounds,
+        [&] {
+            last = ProgramRound(con);
+            return last.ms;
+        },
+        [&] { return PeerRound(path.toStdString(), std::max(1, last.visible)); });
+    std::printf("rows %d: %d pages, %ld unbound cells read (%.1f a page, %d rows on screen)\n", rows,
+                last.pages, last.fetches, last.pages ? double(last.fetches) / last.pages : 0.0, last.visible);
+    bench::PrintRatio(times, "grid: open, bind, page to the end", "table view over plain SQLite rows (peer)",
+                      2);
     return 0;
 }

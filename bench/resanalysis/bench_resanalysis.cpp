@@ -10,9 +10,11 @@
 // Then closing the window without edits (the write-back: composites re-costed, every rate line re-derived,
 // every item's rates totalled) against the same grouped sums and updates in plain SQLite, one transaction;
 // at most 3 times.
-// Then the level-1 category summary (ResSummary1) against one grouped plain-SQLite pass, and the whole
+// Then the level-1 category summary (ResSummary1) against the same two passes in plain SQLite (the lines
+// by category, then the items' totals), and the whole
 // command (rebuild, set-up with its detail and two summaries, the close) against the sum of the floors; at
-// most 3. Usage: bench_resanalysis [items, default 20000]
+// most 3. Each comparison takes alternating rounds; the last line is the whole command's ratio.
+// Usage: bench_resanalysis [items, default 20000] [rounds, default 7]
 
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
@@ -34,6 +36,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -94,10 +98,10 @@ void MakeBill(const jet::ConnectionPtr& con, int items) {
              {item, 1 + item % kComposites, 1 + item % 3});
     }
     Exec(con, "CREATE TABLE tblMainData (ItemID COUNTER PRIMARY KEY, Quantity TEXT(50), [Net Rate] TEXT(30), "
-              "NetRateVal DOUBLE, [Gross Rate] TEXT(30))");
+              "NetRateVal DOUBLE, [Gross Rate] TEXT(30), [Actual Quantity] DOUBLE)");
     for (int item = 1; item <= items; ++item)
-        Exec(con, "INSERT INTO tblMainData (ItemID, Quantity) VALUES (?, ?)",
-             {item, QString::number(1 + item % 7) + ".5"});
+        Exec(con, "INSERT INTO tblMainData (ItemID, Quantity, [Actual Quantity]) VALUES (?, ?, ?)",
+             {item, QString::number(1 + item % 7) + ".5", 1 + item % 7 + 0.5});
     Exec(con, "CREATE INDEX ix_tblCompBuild_DID ON tblCompBuild (DID)");
     if (con->CommitTrans() != 0) Die(con->LastError().description);
 }
@@ -317,30 +321,82 @@ double WriteBackRun(const jet::ConnectionPtr& con) {
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-// The level-1 sums in plain SQLite: one grouped pass. Returns the net total.
-double SummaryFloorRun(sqlite3* db, double* ms) {
+// Money rounded to the penny as a printed figure rounds it: the amount's first 15 digits, then halves away
+// from zero (1.005 is 1.01, though the double lies below it).
+double Penny(double v) {
+    const double magnitude = std::fabs(v);
+    if (magnitude < 0.005) return 0;
+    const int decimals = std::clamp(14 - int(std::floor(std::log10(magnitude))), 3, 30);
+    char text[80];
+    std::snprintf(text, sizeof text, "%.*f", decimals, magnitude);
+    const char* dot = std::strchr(text, '.');
+    const long long cents =
+        std::atoll(text) * 100 + (dot[1] - '0') * 10 + (dot[2] - '0') + (dot[3] >= '5' ? 1 : 0);
+    return std::copysign(double(cents) / 100, v);
+}
+
+// The level-1 summary in plain SQLite, as the window works it out: every rate-work row's unit rate rounded to
+// the penny and its amount on the item's quantity added to its category (rows read in category order),
+// then the items' totals (each item's lines summed in one grouped pass, the sums rounded, the amounts added).
+// Returns the net and gross totals.
+std::pair<double, double> SummaryFloorRun(sqlite3* db, double* ms) {
     QElapsedTimer t;
     t.start();
+    const char* unit = "t.ReqQuantity * t.BuyRate / t.SupplyQuant * (1 + t.Waste / 100.0) * (1 + t.Adjust / "
+                       "100.0) * (1 - t.Discount / 100.0)";
+    const QByteArray categories =
+        QString("SELECT t.Cat1, %1, %1 * (1 + t.Profits / 100.0), m.[Actual Quantity] FROM tblRatesTemp t "
+                "LEFT JOIN tblMainData m ON t.BillID = m.ItemID ORDER BY t.Cat1")
+            .arg(unit)
+            .toUtf8();
     sqlite3_stmt* st = nullptr;
-    const char* sql = "SELECT t.Cat1, SUM(round(t.ReqQuantity * t.BuyRate / t.SupplyQuant * (1 + t.Waste / "
-                      "100) * (1 + t.Adjust"
-                      " / 100) * (1 - t.Discount / 100), 2) * CAST(m.Quantity AS REAL)), "
-                      "SUM(round(t.ReqQuantity * t.BuyRate /"
-                      " t.SupplyQuant * (1 + t.Waste / 100) * (1 + t.Adjust / 100) * (1 - t.Discount / 100) "
-                      "* (1 + t.Profits /"
-                      " 100), 2) * CAST(m.Quantity AS REAL)) FROM tblRatesTemp t LEFT JOIN tblMainData m ON "
-                      "t.BillID = m.ItemID"
-                      " GROUP BY t.Cat1 ORDER BY t.Cat1";
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) Die(sqlite3_errmsg(db));
-    double net = 0;
+    bench::Prepare(db, categories.constData(), &st);
+    struct Category {
+        std::string name;
+        double net = 0, gross = 0;
+    };
+    std::vector<Category> sums;
     while (sqlite3_step(st) == SQLITE_ROW) {
-        sqlite3_column_text(st, 0);
-        net += sqlite3_column_double(st, 1);
-        sqlite3_column_double(st, 2);
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        const std::string name = text ? text : "";
+        if (sums.empty() || sums.back().name != name) sums.push_back({name});
+        if (sqlite3_column_type(st, 3) == SQLITE_NULL) continue;
+        const double quantity = sqlite3_column_double(st, 3);
+        sums.back().net += Penny(quantity * Penny(sqlite3_column_double(st, 1)));
+        sums.back().gross += Penny(quantity * Penny(sqlite3_column_double(st, 2)));
     }
     sqlite3_finalize(st);
+    const QByteArray items =
+        QString("SELECT t.BillID, m.[Actual Quantity], SUM(%1), SUM(%1 * (1 + IFNULL(t.Profits, 0) / 100.0)) "
+                "FROM tblRatesTemp t INNER JOIN tblMainData m ON t.BillID = m.ItemID GROUP BY t.BillID, "
+                "t.ItemID ORDER BY t.BillID, t.ItemID")
+            .arg(
+                "IFNULL(t.ReqQuantity, 0) * (1 + IFNULL(t.Waste, 0) / 100.0) * (1 + IFNULL(t.Adjust, 0) / "
+                "100.0) * (IFNULL(t.BuyRate, 0) / (CASE WHEN t.SupplyQuant IS NULL OR t.SupplyQuant < 0.0001 "
+                "THEN 1 ELSE t.SupplyQuant END)) * (1 - IFNULL(t.Discount, 0) / 100.0)")
+            .toUtf8();
+    bench::Prepare(db, items.constData(), &st);
+    double net = 0, gross = 0, itemNet = 0, itemGross = 0, quantity = 0;
+    sqlite3_int64 item = -1;
+    const auto addItem = [&] {
+        net += Penny(quantity * Penny(itemNet));
+        gross += Penny(quantity * Penny(itemGross));
+    };
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        if (sqlite3_column_int64(st, 0) != item) {
+            if (item >= 0) addItem();
+            item = sqlite3_column_int64(st, 0);
+            quantity = sqlite3_column_double(st, 1);
+            itemNet = itemGross = 0;
+        }
+        // Each line to three places, halves to even, as the build-up sums an item's lines.
+        itemNet += std::nearbyint(sqlite3_column_double(st, 2) * 1000) / 1000;
+        itemGross += std::nearbyint(sqlite3_column_double(st, 3) * 1000) / 1000;
+    }
+    if (item >= 0) addItem();
+    sqlite3_finalize(st);
     *ms = double(t.nsecsElapsed()) / 1e6;
-    return net;
+    return {net, gross};
 }
 
 // The whole command: the rebuild, the window's set-up and its close.
@@ -387,35 +443,39 @@ int main(int argc, char* argv[]) {
     sqlite3* db = nullptr;
     if (sqlite3_open(floorPath.toUtf8().constData(), &db) != SQLITE_OK) Die("cannot open the copy");
 
-    double floor = 1e300, rebuild = 1e300;
-    for (int run = 0; run < 3; ++run) {
-        floor = std::min(floor, FloorRun(db));
-        rebuild = std::min(rebuild, RebuildRun(con));
-    }
+    const int rounds = bench::RoundsArg(argc, argv, 2);
+    const bench::Timings rebuild = bench::Alternate(
+        rounds, [&] { return RebuildRun(con); }, [&] { return FloorRun(db); });
     const QString ours = Summary(con->Handle()), plain = Summary(db);
     if (ours != plain) Die("the rebuild gives " + ours + ", the floor " + plain);
     std::printf("tblRatesTemp: %s\n", qPrintable(ours));
-    std::printf("rebuild: %.1f ms, floor %.1f ms, ratio %.2f\n", rebuild, floor, rebuild / floor);
+    bench::PrintRatio(rebuild, "rebuild", "rebuild floor", 3);
 
-    double detailFloor = 1e300, detail = 1e300, ourNet = 0, plainNet = 0;
-    for (int run = 0; run < 5; ++run) {
-        double ms = 0;
-        plainNet = DetailFloorRun(db, &ms);
-        detailFloor = std::min(detailFloor, ms);
-        ourNet = DetailRun(con, &ms);
-        detail = std::min(detail, ms);
-    }
+    double ourNet = 0, plainNet = 0;
+    const bench::Timings detail = bench::Alternate(
+        rounds,
+        [&] {
+            double ms = 0;
+            ourNet = DetailRun(con, &ms);
+            return ms;
+        },
+        [&] {
+            double ms = 0;
+            plainNet = DetailFloorRun(db, &ms);
+            return ms;
+        });
     if (std::abs(ourNet - plainNet) > 1e-6 * std::max(1.0, std::abs(plainNet)))
         Die(QString("the detail's required quantities come to %1, the floor's to %2")
                 .arg(ourNet)
                 .arg(plainNet));
-    std::printf("detail: %.1f ms, floor %.1f ms, ratio %.2f\n", detail, detailFloor, detail / detailFloor);
+    bench::PrintRatio(detail, "detail", "detail floor", 3);
 
     // The set-up repairs empty percentages in the bill (its first summary does); the copy gets the same.
+    bench::Timings summary;
     {
         ResAnalysisModel model(con);
         if (model.SetupResAnalysis() != ResAnalysisModel::Setup::Open) Die(LastErrorText);
-        double summaryFloor = 1e300, summary = 1e300, plainCats = 0;
+        std::pair<double, double> plain;
         for (const char* table : {"tblRatesTemp", "tblRates"}) {
             for (const char* column : {"Discount", "Adjust", "Profits"})
                 Sql(db,
@@ -428,38 +488,52 @@ int main(int argc, char* argv[]) {
         for (const char* column : {"Waste", "Adjust", "Discount", "Profits"})
             Sql(db,
                 QString("UPDATE tblResources SET %1 = 0 WHERE %1 IS NULL").arg(column).toUtf8().constData());
-        for (int run = 0; run < 5; ++run) {
-            double ms = 0;
-            plainCats = SummaryFloorRun(db, &ms);
-            summaryFloor = std::min(summaryFloor, ms);
-            QElapsedTimer t;
-            t.start();
-            model.ResSummary1();
-            summary = std::min(summary, double(t.nsecsElapsed()) / 1e6);
-        }
-        const double ourCats = model.ContractArray->Value(1, 2).toDouble();
-        if (std::abs(ourCats - plainCats) > 0.01 * std::max(1.0, std::abs(plainCats)))
-            Die(QString("the summary's net total is %1, the floor's %2").arg(ourCats).arg(plainCats));
-        std::printf("summary: %.1f ms, floor %.1f ms, ratio %.2f\n", summary, summaryFloor,
-                    summary / summaryFloor);
-        detailFloor += 2 * summaryFloor; // the set-up's two passes, for the whole command below
+        summary = bench::Alternate(
+            rounds,
+            [&] {
+                QElapsedTimer t;
+                t.start();
+                model.ResSummary1();
+                return bench::Since(t);
+            },
+            [&] {
+                double ms = 0;
+                plain = SummaryFloorRun(db, &ms);
+                return ms;
+            });
+        const double summaryNet = model.ContractArray->Value(1, 2).toDouble(),
+                     summaryGross = model.ContractArray->Value(3, 2).toDouble();
+        if (std::abs(summaryNet - plain.first) > 0.005 || std::abs(summaryGross - plain.second) > 0.005)
+            Die(QString("the summary's totals are %1 and %2, the floor's %3 and %4")
+                    .arg(summaryNet, 0, 'f', 2)
+                    .arg(summaryGross, 0, 'f', 2)
+                    .arg(plain.first, 0, 'f', 2)
+                    .arg(plain.second, 0, 'f', 2));
+        bench::PrintRatio(summary, "summary", "summary floor", 3);
     }
 
-    double writeFloor = 1e300, write = 1e300;
-    for (int run = 0; run < 3; ++run) {
-        writeFloor = std::min(writeFloor, WriteBackFloorRun(db));
-        write = std::min(write, WriteBackRun(con));
-    }
+    const bench::Timings write = bench::Alternate(
+        rounds, [&] { return WriteBackRun(con); }, [&] { return WriteBackFloorRun(db); });
     const double ourTotal = NetTotal(con->Handle()), plainTotal = NetTotal(db);
     if (std::abs(ourTotal - plainTotal) > 1e-6 * std::max(1.0, std::abs(plainTotal)))
         Die(QString("the write-back's items total %1, the floor's %2").arg(ourTotal).arg(plainTotal));
-    std::printf("writeback: %.1f ms, floor %.1f ms, ratio %.2f\n", write, writeFloor, write / writeFloor);
+    bench::PrintRatio(write, "writeback", "writeback floor", 3);
 
-    double analysis = 1e300;
-    for (int run = 0; run < 3; ++run)
-        analysis = std::min(analysis, AnalysisRun(con));
-    const double floors = floor + detailFloor + writeFloor;
-    std::printf("analysis: %.1f ms, floors %.1f ms, ratio %.2f\n", analysis, floors, analysis / floors);
+    // The whole command against the floors of its steps: the rebuild, the detail with the set-up's two
+    // summary passes, and the write-back, run one after another as one round.
+    const bench::Timings analysis = bench::Alternate(
+        rounds, [&] { return AnalysisRun(con); },
+        [&] {
+            double ms = 0, total = FloorRun(db);
+            DetailFloorRun(db, &ms);
+            total += ms;
+            for (int pass = 0; pass < 2; ++pass) {
+                SummaryFloorRun(db, &ms);
+                total += ms;
+            }
+            return total + WriteBackFloorRun(db);
+        });
+    bench::PrintRatio(analysis, "analysis (the whole command)", "the floors of its steps", 3);
     sqlite3_close(db);
     con->Close();
     return 0;
