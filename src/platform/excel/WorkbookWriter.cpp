@@ -158,7 +158,7 @@ struct SaveState {
     explicit SaveState(const Workbook& book) : formulas(book) {}
     FormulaEvaluator formulas;
     QString firstCut;
-    std::set<std::tuple<const Worksheet*, int, int>> cut; // a merged cell is written twice
+    std::set<std::tuple<const Worksheet*, int, int>> cut; // the cells whose texts were cut
     Utf8Buffer text, formula; // a formula's text and its value's are written together
     std::vector<long> rowBytes; // of each sheet written, its rows' length in the file
 
