@@ -823,7 +823,7 @@ private:
 
     // A cell's value; a formula's is computed first.
     EvalValue CellValue(const Worksheet& sheet, int row, int column) {
-        const Cell* cell = sheet.Find(row, column);
+        const Cell* cell = eval_.FindCell(sheet, row, column);
         return cell ? CellValue(sheet, row, column, *cell) : EvalValue{};
     }
     EvalValue CellValue(const Worksheet& sheet, int row, int column, const Cell& cell) {
@@ -876,6 +876,22 @@ FormulaValue FormulaEvaluator::Compute(const Worksheet& sheet, int row, int colu
         return ToResult(NumberIfEmpty(Computer(*this, formula, sheet, row, column).Run()));
     const Formula& kept = shapes.read.emplace(shapes.key, std::move(formula)).first->second;
     return ToResult(NumberIfEmpty(Computer(*this, kept, sheet, row, column).Run()));
+}
+
+const Cell* FormulaEvaluator::FindCell(const Worksheet& sheet, int row, int column) {
+    const auto& cells = sheet.CellMap();
+    if (&sheet != rowSheet_ || row != rowNumber_) {
+        rowSheet_ = &sheet;
+        rowNumber_ = row;
+        rowStart_ = cells.lower_bound({row, 1});
+    }
+    // A row of a few cells is walked; a wide one is searched.
+    int walked = 0;
+    for (auto it = rowStart_; it != cells.end() && it->first.first == row && walked < 16; ++it, ++walked) {
+        if (it->first.second == column) return &it->second;
+        if (it->first.second > column) return nullptr;
+    }
+    return walked < 16 ? nullptr : sheet.Find(row, column);
 }
 
 namespace {

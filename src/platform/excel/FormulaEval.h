@@ -51,6 +51,9 @@ private:
         bool done = false, busy = false;
         FormulaValue value;
     };
+    // The cell at (row, column) of `sheet`, or nullptr. A formula's references mostly lie in its own row: the
+    // row last asked for is kept.
+    const Cell* FindCell(const Worksheet& sheet, int row, int column);
     // The entry of a formula's cell, made when missing; it stays put while more are made.
     Entry& EntryOf(const Key& key);
     FormulaValue Nested(const Worksheet& sheet, int row, int column, const Cell& cell);
@@ -63,6 +66,9 @@ private:
     std::vector<std::pair<Key, uint32_t>> slots_;
     QStringList problems_;
     int depth_ = 0;
+    const Worksheet* rowSheet_ = nullptr;
+    int rowNumber_ = 0;
+    CellTable<Cell>::const_iterator rowStart_;
     // Each formula is read once for each shape: the same text but for its references' distances from its
     // cell, as a column of formulas has.
     std::unique_ptr<Shapes> shapes_;

@@ -2,14 +2,17 @@
 #include "platform/excel/FormulaEval.h"
 #include "platform/excel/Workbook.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStringEncoder>
 #include <algorithm>
+#include <limits>
 #include <locale.h>
 #include <set>
 #include <tuple>
 #include <unordered_map>
 #include <xlsxwriter.h>
+#include <zip.h>
 
 namespace excel {
 namespace {
@@ -155,8 +158,9 @@ struct SaveState {
     explicit SaveState(const Workbook& book) : formulas(book) {}
     FormulaEvaluator formulas;
     QString firstCut;
-    std::set<std::tuple<const Worksheet*, int, int>> cut; // a merged cell is written twice
+    std::set<std::tuple<const Worksheet*, int, int>> cut; // the cells whose texts were cut
     Utf8Buffer text, formula; // a formula's text and its value's are written together
+    std::vector<long> rowBytes; // of each sheet written, its rows' length in the file
 
     // The text as a cell holds it, in UTF-8 until the next text: cut at the limit (never inside a character
     // of two halves).
@@ -255,34 +259,101 @@ void WriteSetup(lxw_worksheet* ws, const PageSetup& s) {
         worksheet_repeat_rows(ws, lxw_row_t(rows.row1 - 1), lxw_row_t(rows.row2 - 1));
 }
 
+// The merges of more than one cell, as indexes into the sheet's list (a single cell is not merged).
+std::vector<size_t> MergesByFirstRow(const Worksheet& sheet) {
+    const std::vector<Area>& merges = sheet.Merges();
+    std::vector<size_t> order;
+    for (size_t i = 0; i < merges.size(); ++i)
+        if (merges[i].row1 != merges[i].row2 || merges[i].col1 != merges[i].col2) order.push_back(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return merges[a].row1 < merges[b].row1; });
+    return order;
+}
+
+// The sheet's rows top to bottom, each once, as libxlsxwriter takes them when it keeps no copy of the cells:
+// a row's height and format, then its cells; a row once left cannot be written again. A merge's cells
+// hold blanks in the format of its first cell, the model's own cells written over them; the merge itself is
+// set down at its last row, when the blanks it would write to rows above go nowhere.
+QString WriteRows(lxw_worksheet* ws, FileFormats& formats, const Worksheet& sheet, SaveState& save) {
+    const std::vector<Area>& merges = sheet.Merges();
+    const std::vector<size_t> order = MergesByFirstRow(sheet);
+    std::vector<lxw_format*> mergeFormat(merges.size(), nullptr);
+    for (size_t i : order) {
+        const Cell* first = sheet.Find(merges[i].row1, merges[i].col1);
+        mergeFormat[i] = formats.Get(first ? first->Format() : DefaultFormat(), false);
+    }
+    std::vector<size_t> open; // the merges over the row, in the sheet's order: a later one's blanks win
+    size_t started = 0;
+    const CellTable<Cell>& cells = sheet.CellMap();
+    auto cell = cells.begin();
+    auto info = sheet.RowMap().begin();
+    const auto infoEnd = sheet.RowMap().end();
+    for (int row = 0;;) {
+        int next = std::numeric_limits<int>::max();
+        if (cell != cells.end()) next = cell->first.first;
+        if (info != infoEnd) next = std::min(next, info->first);
+        if (started < order.size()) next = std::min(next, merges[order[started]].row1);
+        if (!open.empty()) next = std::min(next, row + 1);
+        if (next == std::numeric_limits<int>::max()) return {};
+        row = next;
+        const lxw_row_t r = lxw_row_t(row - 1);
+        if (info != infoEnd && info->first == row) {
+            lxw_format* fmt = info->second.format ? formats.Get(*info->second.format, false) : nullptr;
+            worksheet_set_row(ws, r, info->second.height ? *info->second.height : LXW_DEF_ROW_HEIGHT, fmt);
+            ++info;
+        }
+        if (started < order.size() && merges[order[started]].row1 <= row) {
+            while (started < order.size() && merges[order[started]].row1 <= row)
+                open.push_back(order[started++]);
+            std::sort(open.begin(), open.end());
+        }
+        for (size_t i : open)
+            for (int c = merges[i].col1; c <= merges[i].col2; ++c)
+                worksheet_write_blank(ws, r, lxw_col_t(c - 1), mergeFormat[i]);
+        // Only now that the row holds a cell: before, libxlsxwriter still held the row above, and the merge's
+        // blanks for that row would have been written over its cells.
+        for (size_t i : open) {
+            const Area& m = merges[i];
+            if (m.row2 == row)
+                worksheet_merge_range(ws, lxw_row_t(m.row1 - 1), lxw_col_t(m.col1 - 1), r,
+                                      lxw_col_t(m.col2 - 1), "", mergeFormat[i]);
+        }
+        std::erase_if(open, [&](size_t i) { return merges[i].row2 <= row; });
+        for (; cell != cells.end() && cell->first.first == row; ++cell) {
+            const lxw_error e = WriteCell(ws, formats, sheet, row, cell->first.second, cell->second, save);
+            if (e != LXW_NO_ERROR)
+                return QString("cell %1: %2").arg(CellName(row, cell->first.second), lxw_strerror(e));
+        }
+    }
+}
+
+QString TemporaryFolderFault() {
+    return "the folder for temporary files, " + QDir::toNativeSeparators(QDir::tempPath()) +
+           ", cannot be written or is full";
+}
+
 QString WriteSheet(lxw_workbook* book, FileFormats& formats, const Worksheet& sheet, SaveState& save) {
-    lxw_worksheet* ws = workbook_add_worksheet(book, sheet.Name().toUtf8().constData());
-    if (!ws) return "the sheet \"" + sheet.Name() + "\" could not be added";
+    const QByteArray name = sheet.Name().toUtf8();
+    lxw_worksheet* ws = workbook_add_worksheet(book, name.constData());
+    if (!ws) {
+        const QString why = "the sheet \"" + sheet.Name() + "\" could not be added";
+        // A sheet's rows are kept in a temporary file, made with the sheet.
+        return workbook_validate_sheet_name(book, name.constData()) == LXW_NO_ERROR
+                   ? why + ": " + TemporaryFolderFault()
+                   : why;
+    }
     if (sheet.StandardHeight()) worksheet_set_default_row(ws, *sheet.StandardHeight(), LXW_FALSE);
     for (const auto& [col, info] : sheet.ColumnMap()) {
         lxw_format* fmt = info.format ? formats.Get(*info.format, false) : nullptr;
         worksheet_set_column(ws, lxw_col_t(col - 1), lxw_col_t(col - 1),
                              info.width ? *info.width : LXW_DEF_COL_WIDTH, fmt);
     }
-    for (const auto& [row, info] : sheet.RowMap()) {
-        lxw_format* fmt = info.format ? formats.Get(*info.format, false) : nullptr;
-        worksheet_set_row(ws, lxw_row_t(row - 1), info.height ? *info.height : LXW_DEF_ROW_HEIGHT, fmt);
-    }
-    for (const auto& [key, cell] : sheet.CellMap()) {
-        const lxw_error e = WriteCell(ws, formats, sheet, key.first, key.second, cell, save);
-        if (e != LXW_NO_ERROR)
-            return QString("cell %1: %2").arg(CellName(key.first, key.second), lxw_strerror(e));
-    }
-    for (const Area& m : sheet.Merges()) {
-        // merge_range writes the range's cells again with one format; keep what the model holds there.
-        const Cell* first = sheet.Find(m.row1, m.col1);
-        lxw_format* fmt = formats.Get(first ? first->Format() : DefaultFormat(), false);
-        worksheet_merge_range(ws, lxw_row_t(m.row1 - 1), lxw_col_t(m.col1 - 1), lxw_row_t(m.row2 - 1),
-                              lxw_col_t(m.col2 - 1), "", fmt);
-        for (int r = m.row1; r <= m.row2; ++r)
-            for (int c = m.col1; c <= m.col2; ++c)
-                if (const Cell* cell = sheet.Find(r, c)) WriteCell(ws, formats, sheet, r, c, *cell, save);
-    }
+    if (QString why = WriteRows(ws, formats, sheet, save); !why.isEmpty()) return why;
+    // libxlsxwriter does not check its writes to that file: a full disk would cut the sheet short unsaid.
+    FILE* rows = ws->optimize_tmpfile;
+    if (!rows || fflush(rows) != 0 || ferror(rows))
+        return "the sheet \"" + sheet.Name() + "\" could not be written: " + TemporaryFolderFault();
+    save.rowBytes.push_back(ftell(rows));
     WriteSetup(ws, sheet.GetPageSetup());
     if (!sheet.PageBreaks().empty()) {
         std::vector<lxw_row_t> breaks;
@@ -318,6 +389,23 @@ private:
     locale_t before_ = nullptr;
 };
 
+// Whether each sheet's part of the written file holds at least its rows: libxlsxwriter copies them through
+// further temporary files without checking the writes.
+bool SheetsWhole(const QString& path, const std::vector<long>& rowBytes) {
+    int code = 0;
+    zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    if (!zip) return false;
+    bool whole = true;
+    for (size_t i = 0; i < rowBytes.size() && whole; ++i) {
+        zip_stat_t st;
+        const QByteArray part = "xl/worksheets/sheet" + QByteArray::number(qulonglong(i + 1)) + ".xml";
+        whole = zip_stat(zip, part.constData(), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
+                st.size >= zip_uint64_t(std::max(rowBytes[i], 0L));
+    }
+    zip_discard(zip);
+    return whole;
+}
+
 } // namespace
 
 bool Workbook::SaveAs(const QString& path, QString* error, QString* note) const {
@@ -333,8 +421,10 @@ bool Workbook::SaveAs(const QString& path, QString* error, QString* note) const 
     }
     const CNumbersInThisThread cNumbers;
     lxw_workbook_options options{};
-    options.constant_memory = LXW_FALSE;
-    options.tmpdir = nullptr;
+    // Rows go to a temporary file as they are written, so that libxlsxwriter keeps no copy of the cells.
+    options.constant_memory = LXW_TRUE;
+    const QByteArray tmpdir = QFile::encodeName(QDir::tempPath());
+    options.tmpdir = const_cast<char*>(tmpdir.constData());
     lxw_workbook* book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
     if (!book) return fail("the workbook could not be made");
     FileFormats formats(book);
@@ -343,6 +433,7 @@ bool Workbook::SaveAs(const QString& path, QString* error, QString* note) const 
     QStringList problems;
     size_t cuts = 0;
     QString firstCut, why;
+    std::vector<long> rowBytes;
     {
         SaveState save(*this);
         for (const auto& s : sheets_) {
@@ -352,6 +443,7 @@ bool Workbook::SaveAs(const QString& path, QString* error, QString* note) const 
         problems = save.formulas.Problems();
         cuts = save.cut.size();
         firstCut = save.firstCut;
+        rowBytes = std::move(save.rowBytes);
     }
     if (why.isEmpty() && active_) {
         lxw_worksheet* ws = workbook_get_worksheet_by_name(book, active_->Name().toUtf8().constData());
@@ -360,6 +452,8 @@ bool Workbook::SaveAs(const QString& path, QString* error, QString* note) const 
     const lxw_error e = workbook_close(book);
     if (!why.isEmpty()) return fail(why);
     if (e != LXW_NO_ERROR) return fail(QString::fromUtf8(lxw_strerror(e)));
+    if (!SheetsWhole(path, rowBytes))
+        return fail("the workbook was written incomplete: " + TemporaryFolderFault());
     // The program writes only formulas it can compute: one it cannot is its own fault, said where it shows.
     for (const QString& problem : problems)
         qWarning("formula not computed: %s", qUtf8Printable(problem));

@@ -18,7 +18,7 @@ namespace {
 
 struct XmlCell {
     std::string type;  // the t= attribute; empty for a number
-    std::string value; // the <v> text
+    std::string value; // the <v> text, or an inline text's <is><t>
     bool formula = false;
 };
 
@@ -42,7 +42,9 @@ std::map<std::string, XmlCell> SheetXml(const QString& path) {
     std::map<std::string, XmlCell> cells;
     for (auto row : doc.child("worksheet").child("sheetData").children("row"))
         for (auto c : row.children("c"))
-            cells[c.attribute("r").value()] = {c.attribute("t").value(), c.child("v").text().get(),
+            cells[c.attribute("r").value()] = {c.attribute("t").value(),
+                                               c.child("v") ? c.child("v").text().get()
+                                                            : c.child("is").child("t").text().get(),
                                                bool(c.child("f"))};
     return cells;
 }
@@ -51,7 +53,7 @@ struct TypeCase {
     const char* cell;
     QVariant written; // a text is set as the user types it; a formula starts "="
     const char* fileType;
-    const char* fileValue; // the <v> text; for a shared text its index is not checked
+    const char* fileValue; // the <v> text or the inline text
     QVariant readBack;
 };
 
@@ -65,10 +67,10 @@ TEST(WorkbookCellTypes, EachWrittenValueKeepsItsKindInTheFile) {
         {"A6", -0.25, "", "-0.25", -0.25},
         {"A7", 123456789012345.0, "", "123456789012345", 123456789012345.0},
         {"A8", QString("42"), "", "42", 42.0}, // a text wholly a number becomes one
-        {"A9", QString("'007"), "s", nullptr, QString("007")},
+        {"A9", QString("'007"), "inlineStr", "007", QString("007")},
         {"A10", QString("1.50"), "", "1.5", 1.5},
-        {"A11", QString("'-4"), "s", nullptr, QString("-4")},
-        {"A12", QString("12 each"), "s", nullptr, QString("12 each")},
+        {"A11", QString("'-4"), "inlineStr", "-4", QString("-4")},
+        {"A12", QString("12 each"), "inlineStr", "12 each", QString("12 each")},
         {"A13", true, "b", "1", true},
         {"A14", false, "b", "0", false},
         {"A15", QString("=A1+A2"), "", "13.5", 13.5},
@@ -123,7 +125,7 @@ TEST(WorkbookCellTypes, EachWrittenValueKeepsItsKindInTheFile) {
         EXPECT_EQ(read->formula, isFormula ? c.written.toString() : QString());
     }
 
-    EXPECT_EQ(xml.at("B1").type, "s");
+    EXPECT_EQ(xml.at("B1").type, "inlineStr");
     EXPECT_EQ(t->Find(1, 2)->value, QVariant(QString("42")));
     for (const char* empty : {"B2", "B3"}) {
         SCOPED_TRACE(empty);

@@ -9,21 +9,25 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <xlsxwriter.h>
 
 namespace {
 
 using excel::OpenWorkbook;
 using excel::WorkbookLimits;
 
-// 12 cells: 6 shared texts and 6 numbers.
+// 12 cells: 6 shared texts and 6 numbers. Written with a table of shared texts, as most programs write them
+// (the program's own writer keeps each text in its cell).
 void WriteSmallBook(const QString& path) {
-    excel::Workbook book;
-    excel::Worksheet* s = book.AppendSheet("Bill");
-    for (int r = 1; r <= 6; ++r) {
-        s->Cells(r, 1).SetValue(QString("Item %1").arg(r));
-        s->Cells(r, 2).SetValue(r * 2.5);
+    lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
+    ASSERT_TRUE(book);
+    lxw_worksheet* s = workbook_add_worksheet(book, "Bill");
+    for (int r = 0; r < 6; ++r) {
+        worksheet_write_string(s, lxw_row_t(r), 0, QString("Item %1").arg(r + 1).toUtf8().constData(),
+                               nullptr);
+        worksheet_write_number(s, lxw_row_t(r), 1, (r + 1) * 2.5, nullptr);
     }
-    ASSERT_TRUE(book.SaveAs(path, nullptr));
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
 }
 
 struct LimitCase {

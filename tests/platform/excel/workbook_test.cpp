@@ -8,7 +8,9 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace excel;
@@ -346,6 +348,82 @@ TEST(Workbook, WrittenWorkbookReadsBackWithValuesAndFormats) {
     EXPECT_EQ(t->GetPageSetup().centerHeader, "Dunvary");
     EXPECT_EQ(t->GetPageSetup().rightFooter, "Page &P");
     EXPECT_EQ(t->UsedRange().firstRow, 1);
+}
+
+// The writer hands the file its rows top to bottom, each once: merges over several rows, rows with only a
+// height, cells set in any order and a second sheet all come back where they were.
+TEST(Workbook, EveryRowIsWrittenOnceInOrderWithItsMergesHeightsAndCells) {
+    testsupport::TempDir dir;
+    Workbook book;
+    Worksheet* s = book.AppendSheet("First");
+    s->Cells(9, 2).SetValue(QString("last"));
+    s->Cells(2, 3).SetValue(2.0);
+    s->Cells(3, 1).SetValue(QString("merged"));
+    s->GetRange("A3").SetBold(true);
+    s->GetRange("A3:C6").Merge();
+    s->Cells(5, 4).SetValue(QString("beside"));
+    s->GetRange("E6:F6").Merge(); // ends in the row the larger merge ends in
+    s->Cells(6, 5).SetValue(QString("short"));
+    s->GetRange("E10:F12").Merge(); // over rows that hold nothing else
+    s->Rows(7).SetRowHeight(40);    // a row with only a height
+    s->Rows(4).SetRowHeight(25);    // inside a merge
+    s->Cells(1, 1).SetFormula("=C2*2");
+    Worksheet* second = book.AppendSheet("Second");
+    second->Cells(3, 1).SetValue(QString("other"));
+    second->Cells(1, 1).SetValue(QString("top"));
+    second->GetRange("A1:B2").Merge(); // ends in the row after its value
+    ASSERT_TRUE(book.SaveAs(dir.file("rows.xlsx"), nullptr));
+
+    QString why;
+    auto back = OpenWorkbook(dir.file("rows.xlsx"), &why);
+    ASSERT_TRUE(back) << why.toStdString();
+    const Worksheet* t = back->Sheet(1);
+    EXPECT_EQ(t->Text(1, 1), "4");
+    EXPECT_EQ(t->Find(1, 1)->formula, "=C2*2");
+    EXPECT_EQ(t->Text(2, 3), "2");
+    EXPECT_EQ(t->Text(3, 1), "merged");
+    EXPECT_EQ(t->Text(5, 4), "beside");
+    EXPECT_EQ(t->Text(6, 5), "short");
+    EXPECT_EQ(t->Text(9, 2), "last");
+    // The merge's other cells hold blanks in its first cell's format.
+    ASSERT_TRUE(t->Find(6, 3));
+    EXPECT_TRUE(t->Find(6, 3)->Format().bold);
+    EXPECT_FALSE(t->Find(6, 3)->HasContent());
+    EXPECT_TRUE(t->Find(12, 6));
+    EXPECT_DOUBLE_EQ(t->RowHeightAt(7), 40);
+    EXPECT_DOUBLE_EQ(t->RowHeightAt(4), 25);
+    std::vector<std::pair<int, int>> merges;
+    for (const Area& m : t->Merges())
+        merges.emplace_back(m.row1 * 100 + m.col1, m.row2 * 100 + m.col2);
+    EXPECT_EQ(merges, (std::vector<std::pair<int, int>>{{301, 603}, {605, 606}, {1005, 1206}}));
+    const Worksheet* u = back->Sheet(2);
+    EXPECT_EQ(u->Text(3, 1), "other");
+    EXPECT_EQ(u->Text(1, 1), "top");
+    ASSERT_EQ(u->Merges().size(), 1u);
+    EXPECT_EQ(u->Merges()[0].row2, 2);
+}
+
+// Rows wait in a temporary file: where it cannot grow, the save fails saying why instead of writing a sheet
+// cut short. Files are held to 1 MB here, and the rows take about 2 MB.
+TEST(Workbook, ASaveWithoutRoomForItsTemporaryFilesFailsSayingSo) {
+    testsupport::TempDir dir;
+    Workbook book;
+    Worksheet* s = book.AppendSheet("Bill");
+    for (int r = 1; r <= 20000; ++r)
+        s->Cells(r, 1).SetValue(QString("Item %1 of the bill, its description").arg(r));
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = 1 << 20;
+    const auto signal = std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString why;
+    const bool saved = book.SaveAs(dir.file("big.xlsx"), &why);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, signal);
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(why.startsWith("the sheet \"Bill\" could not be written: the folder for temporary files"))
+        << why.toStdString();
 }
 
 TEST(WorkbookReader, DamagedFilesAreRefusedNamingFileAndFault) {
