@@ -86,7 +86,7 @@ QString PageSetup::FooterText() const {
 QVariant CellValueFromText(const QString& text, bool keepText) {
     if (text.startsWith('\'')) return text.mid(1);
     if (!keepText) {
-        const QString t = text.trimmed();
+        const QStringView t = QStringView(text).trimmed();
         // A number starts with a digit, a sign or a point; other texts (most of them) need no reading.
         const QChar first = t.isEmpty() ? QChar() : t.front();
         if (!first.isDigit() && first != u'+' && first != u'-' && first != u'.') return text;
@@ -576,7 +576,7 @@ Cell& Worksheet::At(int row, int column) {
     return cells_.Obtain(row, column, [&] {
         Cell cell;
         // Cells are mostly written below every row that has settings of its own: no search for those.
-        auto r = rows_.empty() || rows_.rbegin()->first < row ? rows_.end() : rows_.find(row);
+        auto r = rows_.find(row);
         if (r != rows_.end() && r->second.format) {
             cell.format_ = r->second.format;
         } else {

@@ -6,6 +6,7 @@
 
 #include "platform/excel/Address.h"
 #include "platform/excel/CellTable.h"
+#include "platform/excel/LineTable.h"
 
 #include <QDate>
 #include <QString>
@@ -121,13 +122,22 @@ public:
     // format comes again and again (every new cell of a column made bold): what it made is remembered.
     template <class F>
     const CellFormat* Change(const CellFormat* from, const FormatSetting& setting, F&& change) {
+        // Cells are mostly set one after another alike: the last change of each setting is known without
+        // a hash.
+        Recent& recent = recent_[size_t(setting.which) % recent_.size()];
+        if (recent.to && recent.from == from && recent.setting == setting) return recent.to;
         Transition key{from, setting};
         const auto known = changes_.find(key);
-        if (known != changes_.end()) return known->second;
-        CellFormat changed = *from;
-        change(changed);
-        const CellFormat* to = changed == *from ? from : Intern(changed);
-        changes_.emplace(std::move(key), to);
+        const CellFormat* to;
+        if (known != changes_.end()) {
+            to = known->second;
+        } else {
+            CellFormat changed = *from;
+            change(changed);
+            to = changed == *from ? from : Intern(changed);
+            changes_.emplace(std::move(key), to);
+        }
+        recent = {from, setting, to};
         return to;
     }
 
@@ -142,6 +152,12 @@ private:
     };
     std::unordered_set<CellFormat, FormatHash> formats_; // nodes: their addresses stay put as the set grows
     std::unordered_map<Transition, const CellFormat*, TransitionHash> changes_;
+    struct Recent {
+        const CellFormat* from = nullptr;
+        FormatSetting setting;
+        const CellFormat* to = nullptr;
+    };
+    std::array<Recent, 32> recent_{}; // by setting
 };
 
 struct Cell {
@@ -288,9 +304,10 @@ public:
     FormatStore& Formats() { return *formats_; }
     const CellTable<Cell>& CellMap() const { return cells_; }
     CellTable<Cell>& CellMap() { return cells_; }
-    std::map<int, RowInfo>& RowMap() { return rows_; }
+    // Rows come mostly in order: a table, not a tree.
+    LineTable<RowInfo>& RowMap() { return rows_; }
     std::map<int, ColumnInfo>& ColumnMap() { return columns_; }
-    const std::map<int, RowInfo>& RowMap() const { return rows_; }
+    const LineTable<RowInfo>& RowMap() const { return rows_; }
     const std::map<int, ColumnInfo>& ColumnMap() const { return columns_; }
     std::vector<Area>& Merges() { return merges_; }
     const std::vector<Area>& Merges() const { return merges_; }
@@ -334,7 +351,7 @@ private:
     QString name_;
     std::shared_ptr<FormatStore> formats_;
     CellTable<Cell> cells_;
-    std::map<int, RowInfo> rows_;
+    LineTable<RowInfo> rows_;
     std::map<int, ColumnInfo> columns_;
     std::vector<Area> merges_;
     std::vector<int> breaks_;
