@@ -631,18 +631,37 @@ double Worksheet::RowHeightAt(int row) const {
     return EstimateRowHeight(*this, row);
 }
 
+const std::vector<Worksheet::MergeStart>& Worksheet::MergeStarts() const {
+    if (!mergeStarts_) {
+        std::vector<MergeStart> starts;
+        starts.reserve(merges_.size());
+        for (const Area& m : merges_)
+            starts.push_back({m.row1, m.col1, m.col2});
+        std::sort(starts.begin(), starts.end(), [](const MergeStart& a, const MergeStart& b) {
+            return std::pair{a.row, a.column} < std::pair{b.row, b.column};
+        });
+        mergeStarts_ = std::move(starts);
+    }
+    return *mergeStarts_;
+}
+
 namespace {
+// The text of a cell holding one, read in place.
+const QString& CellText(const Cell& cell) {
+    return *static_cast<const QString*>(cell.value.constData());
+}
+
 // The lines a wrapped text takes in its cell: a merged cell is as wide as its columns.
 int WrappedLines(const Worksheet& sheet, int row, int column, const Cell& cell) {
     const CellFormat& format = cell.Format();
     const print::PrintFont font{format.fontName, format.fontSize, 0, 0};
     // A character of the default font is about 7 pixels at 96 dpi; a column's width is in characters.
     double widthCm = sheet.ColumnWidthAt(column) * 7.0 / 96.0 * 2.54;
-    for (const Area& m : sheet.Merges())
-        if (m.row1 == row && m.col1 == column)
-            for (int c = m.col1 + 1; c <= m.col2; ++c)
-                widthCm += sheet.ColumnWidthAt(c) * 7.0 / 96.0 * 2.54;
-    return print::WrapLineCount(cell.value.toString(), font, widthCm);
+    sheet.ForEachMergeAt(row, column, [&](int lastColumn) {
+        for (int c = column + 1; c <= lastColumn; ++c)
+            widthCm += sheet.ColumnWidthAt(c) * 7.0 / 96.0 * 2.54;
+    });
+    return print::WrapLineCount(CellText(cell), font, widthCm);
 }
 } // namespace
 
@@ -654,7 +673,7 @@ double EstimateRowHeight(const Worksheet& sheet, int row) {
         if (cell.value.typeId() != QMetaType::QString) continue;
         const CellFormat& format = cell.Format();
         const int lines = format.wrap ? WrappedLines(sheet, row, it->first.second, cell)
-                                      : int(cell.value.toString().count('\n') + 1);
+                                      : int(CellText(cell).count('\n') + 1);
         const double lineHeight = format.fontSize * 1.28;
         best = std::max(best, lines * lineHeight);
     }

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QVariant>
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -122,9 +123,10 @@ public:
     // format comes again and again (every new cell of a column made bold): what it made is remembered.
     template <class F>
     const CellFormat* Change(const CellFormat* from, const FormatSetting& setting, F&& change) {
-        // Cells are mostly set one after another alike: the last change of each setting is known without
-        // a hash.
-        Recent& recent = recent_[size_t(setting.which) % recent_.size()];
+        // The same few changes come again and again: recent ones are found by the format and setting
+        // alone, without hashing the setting's text.
+        const size_t slot = (reinterpret_cast<uintptr_t>(from) >> 4) * 31 + size_t(setting.which);
+        Recent& recent = recent_[slot % recent_.size()];
         if (recent.to && recent.from == from && recent.setting == setting) return recent.to;
         Transition key{from, setting};
         const auto known = changes_.find(key);
@@ -157,7 +159,7 @@ private:
         FormatSetting setting;
         const CellFormat* to = nullptr;
     };
-    std::array<Recent, 32> recent_{}; // by setting
+    std::array<Recent, 128> recent_{}; // by format and setting
 };
 
 struct Cell {
@@ -309,8 +311,23 @@ public:
     std::map<int, ColumnInfo>& ColumnMap() { return columns_; }
     const LineTable<RowInfo>& RowMap() const { return rows_; }
     const std::map<int, ColumnInfo>& ColumnMap() const { return columns_; }
-    std::vector<Area>& Merges() { return merges_; }
+    // A change to the merges goes through this call each time: the sheet keeps them indexed by their first
+    // cell, and drops the index here.
+    std::vector<Area>& Merges() {
+        mergeStarts_.reset();
+        return merges_;
+    }
     const std::vector<Area>& Merges() const { return merges_; }
+    // The last columns of the merges whose first cell is (row, column), in no order.
+    template <class F> void ForEachMergeAt(int row, int column, F&& f) const {
+        const auto& starts = MergeStarts();
+        for (auto it = std::lower_bound(starts.begin(), starts.end(), std::pair{row, column},
+                                        [](const MergeStart&s, const std::pair<int, int>&at) {
+                                            return std::pair{s.row, s.column} < at;
+                                        });
+             it != starts.end() && it->row == row && it->column == column; ++it)
+            f(it->lastColumn);
+    }
     PageSetup& GetPageSetup() { return setup_; }
     const PageSetup& GetPageSetup() const { return setup_; }
     // Header and footer sections over 255 characters are refused with 1004.
@@ -354,6 +371,11 @@ private:
     LineTable<RowInfo> rows_;
     std::map<int, ColumnInfo> columns_;
     std::vector<Area> merges_;
+    struct MergeStart {
+        int row, column, lastColumn;
+    };
+    const std::vector<MergeStart>& MergeStarts() const;
+    mutable std::optional<std::vector<MergeStart>> mergeStarts_; // by row and column; made when asked for
     std::vector<int> breaks_;
     PageSetup setup_;
     Area selection_{1, 1, 1, 1};
