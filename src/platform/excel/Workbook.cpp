@@ -637,9 +637,12 @@ const std::vector<Worksheet::MergeStart>& Worksheet::MergeStarts() const {
         starts.reserve(merges_.size());
         for (const Area& m : merges_)
             starts.push_back({m.row1, m.col1, m.col2});
-        std::sort(starts.begin(), starts.end(), [](const MergeStart& a, const MergeStart& b) {
+        const auto before = [](const MergeStart& a, const MergeStart& b) {
             return std::pair{a.row, a.column} < std::pair{b.row, b.column};
-        });
+        };
+        // Merges are mostly made top to bottom: already in order.
+        if (!std::is_sorted(starts.begin(), starts.end(), before))
+            std::sort(starts.begin(), starts.end(), before);
         mergeStarts_ = std::move(starts);
     }
     return *mergeStarts_;
