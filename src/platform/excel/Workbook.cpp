@@ -140,9 +140,9 @@ void Range::SetValue(const QVariant& value) {
         for (int c = area_.col1; c <= std::min(area_.col2, area_.col1 + 255); ++c) {
             Cell& cell = sheet_->At(r, c);
             cell.formula.clear();
-            if (value.typeId() == QMetaType::QString)
-                cell.value =
-                    CellValueFromText(value.toString(), cell.Format().numberFormat == QLatin1String("@"));
+            if (value.typeId() == QMetaType::QString) // the text read in place, not copied
+                cell.value = CellValueFromText(*static_cast<const QString*>(value.constData()),
+                                               cell.Format().numberFormat == QLatin1String("@"));
             else if (value.isNull() && value.typeId() != QMetaType::Double)
                 cell.value = QVariant();
             else
@@ -631,21 +631,23 @@ double Worksheet::RowHeightAt(int row) const {
     return EstimateRowHeight(*this, row);
 }
 
-const std::vector<Worksheet::MergeStart>& Worksheet::MergeStarts() const {
+std::span<const Worksheet::MergeStart> Worksheet::MergesStartingAt(int row, int column) const {
+    const auto before = [](const MergeStart& a, const MergeStart& b) {
+        return std::pair{a.row, a.column} < std::pair{b.row, b.column};
+    };
     if (!mergeStarts_) {
         std::vector<MergeStart> starts;
         starts.reserve(merges_.size());
         for (const Area& m : merges_)
             starts.push_back({m.row1, m.col1, m.col2});
-        const auto before = [](const MergeStart& a, const MergeStart& b) {
-            return std::pair{a.row, a.column} < std::pair{b.row, b.column};
-        };
         // Merges are mostly made top to bottom: already in order.
         if (!std::is_sorted(starts.begin(), starts.end(), before))
             std::sort(starts.begin(), starts.end(), before);
         mergeStarts_ = std::move(starts);
     }
-    return *mergeStarts_;
+    const auto [from, to] =
+        std::equal_range(mergeStarts_->begin(), mergeStarts_->end(), MergeStart{row, column, 0}, before);
+    return {from, to};
 }
 
 namespace {
@@ -660,10 +662,9 @@ int WrappedLines(const Worksheet& sheet, int row, int column, const Cell& cell) 
     const print::PrintFont font{format.fontName, format.fontSize, 0, 0};
     // A character of the default font is about 7 pixels at 96 dpi; a column's width is in characters.
     double widthCm = sheet.ColumnWidthAt(column) * 7.0 / 96.0 * 2.54;
-    sheet.ForEachMergeAt(row, column, [&](int lastColumn) {
-        for (int c = column + 1; c <= lastColumn; ++c)
+    for (const Worksheet::MergeStart& m : sheet.MergesStartingAt(row, column))
+        for (int c = column + 1; c <= m.lastColumn; ++c)
             widthCm += sheet.ColumnWidthAt(c) * 7.0 / 96.0 * 2.54;
-    });
     return print::WrapLineCount(CellText(cell), font, widthCm);
 }
 } // namespace

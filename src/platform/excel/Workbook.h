@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
@@ -318,16 +319,12 @@ public:
         return merges_;
     }
     const std::vector<Area>& Merges() const { return merges_; }
-    // The last columns of the merges whose first cell is (row, column), in no order.
-    template <class F> void ForEachMergeAt(int row, int column, F&& f) const {
-        const auto& starts = MergeStarts();
-        for (auto it = std::lower_bound(starts.begin(), starts.end(), std::pair{row, column},
-                                        [](const MergeStart&s, const std::pair<int, int>&at) {
-                                            return std::pair{s.row, s.column} < at;
-                                        });
-             it != starts.end() && it->row == row && it->column == column; ++it)
-            f(it->lastColumn);
-    }
+    // A merge as found by its first cell.
+    struct MergeStart {
+        int row, column, lastColumn;
+    };
+    // The merges whose first cell is (row, column).
+    std::span<const MergeStart> MergesStartingAt(int row, int column) const;
     PageSetup& GetPageSetup() { return setup_; }
     const PageSetup& GetPageSetup() const { return setup_; }
     // Header and footer sections over 255 characters are refused with 1004.
@@ -371,10 +368,6 @@ private:
     LineTable<RowInfo> rows_;
     std::map<int, ColumnInfo> columns_;
     std::vector<Area> merges_;
-    struct MergeStart {
-        int row, column, lastColumn;
-    };
-    const std::vector<MergeStart>& MergeStarts() const;
     mutable std::optional<std::vector<MergeStart>> mergeStarts_; // by row and column; made when asked for
     std::vector<int> breaks_;
     PageSetup setup_;
