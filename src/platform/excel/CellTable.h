@@ -2,11 +2,12 @@
 // The cells of a sheet in (row, column) order, kept row by row: a row's cells lie together in one array, so
 // that a sheet of many cells costs little memory and is walked quickly. It reads like a map from
 // (row, column) to the cell: its entries are pairs of the key and the value, in key order. A reference to a
-// value stays valid until a value is added to its row.
+// value stays valid until a value is added to its row; an iterator, until a value is added.
+
+#include "platform/excel/LineTable.h"
 
 #include <algorithm>
 #include <iterator>
-#include <map>
 #include <utility>
 #include <vector>
 
@@ -19,7 +20,7 @@ public:
     using Row = std::vector<Entry>;  // in column order, never empty
 
 private:
-    using Rows = std::map<int, Row>;
+    using Rows = LineTable<Row>;
     template <bool Const> class Iter {
         using Outer = std::conditional_t<Const, typename Rows::const_iterator, typename Rows::iterator>;
 
@@ -73,8 +74,7 @@ public:
     T* Find(int row, int column) { return FindIn(rows_, FindRow(row), column); }
     const T* Find(int row, int column) const {
         using It = typename Rows::const_iterator;
-        return FindIn(rows_, last_ != rows_.end() && last_->first == row ? It(last_) : rows_.find(row),
-                      column);
+        return FindIn(rows_, IsLast(row) ? It(rows_.begin() + last_) : rows_.find(row), column);
     }
 
     // The value at (row, column); when missing, `make()` is added there.
@@ -82,13 +82,12 @@ public:
         auto r = FindRow(row);
         if (r == rows_.end()) {
             // Rows of a sheet are mostly alike: a new row has room for as many cells as the row last used.
-            const size_t room = last_ != rows_.end() ? std::max(last_->second.size(), kRowLeast) : kRowStart;
+            const size_t room =
+                last_ < rows_.size() ? std::max(rows_.begin()[last_].second.size(), kRowLeast) : kRowStart;
             // Rows are mostly written top to bottom: a new last row goes in without a search.
-            r = rows_.emplace_hint(rows_.empty() || rows_.rbegin()->first < row ? rows_.end()
-                                                                                : rows_.lower_bound(row),
-                                   row, Row());
+            r = rows_.Obtain(row);
             r->second.reserve(room);
-            last_ = r;
+            last_ = size_t(r - rows_.begin());
         }
         Row& cells = r->second;
         // Cells are mostly written left to right: the end of the row is tried first.
@@ -101,19 +100,10 @@ public:
         } catch (...) {
             if (cells.empty()) { // rows are never empty
                 rows_.erase(r);
-                last_ = rows_.end();
+                last_ = kNone;
             }
             throw;
         }
-    }
-
-    CellTable() = default;
-    CellTable(const CellTable& other) : rows_(other.rows_), size_(other.size_) {}
-    CellTable& operator=(const CellTable& other) {
-        rows_ = other.rows_;
-        size_ = other.size_;
-        last_ = rows_.end();
-        return *this;
     }
 
 private:
@@ -136,13 +126,12 @@ private:
         auto at = InRow(r->second, column);
         return at != r->second.end() && at->first.second == column ? &at->second : nullptr;
     }
+    bool IsLast(int row) const { return last_ < rows_.size() && rows_.begin()[last_].first == row; }
     // The row last found or made: the next cell asked for mostly lies in it.
     typename Rows::iterator FindRow(int row) {
-        if (last_ != rows_.end() && last_->first == row) return last_;
-        // A row below the last is new: no search.
-        if (rows_.empty() || rows_.rbegin()->first < row) return rows_.end();
+        if (IsLast(row)) return rows_.begin() + last_;
         const auto r = rows_.find(row);
-        if (r != rows_.end()) last_ = r;
+        if (r != rows_.end()) last_ = size_t(r - rows_.begin());
         return r;
     }
 
@@ -150,9 +139,10 @@ private:
     // kRowStart, a later one as many as the row last used and at least kRowLeast.
     static constexpr size_t kRowStart = 8;
     static constexpr size_t kRowLeast = 4;
+    static constexpr size_t kNone = size_t(-1);
     Rows rows_;
     size_t size_ = 0;
-    typename Rows::iterator last_ = rows_.end();
+    size_t last_ = kNone; // the index of the row last found or made
 };
 
 } // namespace excel

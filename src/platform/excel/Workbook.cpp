@@ -86,7 +86,7 @@ QString PageSetup::FooterText() const {
 QVariant CellValueFromText(const QString& text, bool keepText) {
     if (text.startsWith('\'')) return text.mid(1);
     if (!keepText) {
-        const QString t = text.trimmed();
+        const QStringView t = QStringView(text).trimmed();
         // A number starts with a digit, a sign or a point; other texts (most of them) need no reading.
         const QChar first = t.isEmpty() ? QChar() : t.front();
         if (!first.isDigit() && first != u'+' && first != u'-' && first != u'.') return text;
@@ -140,9 +140,9 @@ void Range::SetValue(const QVariant& value) {
         for (int c = area_.col1; c <= std::min(area_.col2, area_.col1 + 255); ++c) {
             Cell& cell = sheet_->At(r, c);
             cell.formula.clear();
-            if (value.typeId() == QMetaType::QString)
-                cell.value =
-                    CellValueFromText(value.toString(), cell.Format().numberFormat == QLatin1String("@"));
+            if (value.typeId() == QMetaType::QString) // the text read in place, not copied
+                cell.value = CellValueFromText(*static_cast<const QString*>(value.constData()),
+                                               cell.Format().numberFormat == QLatin1String("@"));
             else if (value.isNull() && value.typeId() != QMetaType::Double)
                 cell.value = QVariant();
             else
@@ -576,7 +576,7 @@ Cell& Worksheet::At(int row, int column) {
     return cells_.Obtain(row, column, [&] {
         Cell cell;
         // Cells are mostly written below every row that has settings of its own: no search for those.
-        auto r = rows_.empty() || rows_.rbegin()->first < row ? rows_.end() : rows_.find(row);
+        auto r = rows_.find(row);
         if (r != rows_.end() && r->second.format) {
             cell.format_ = r->second.format;
         } else {
@@ -631,18 +631,41 @@ double Worksheet::RowHeightAt(int row) const {
     return EstimateRowHeight(*this, row);
 }
 
+std::span<const Worksheet::MergeStart> Worksheet::MergesStartingAt(int row, int column) const {
+    const auto before = [](const MergeStart& a, const MergeStart& b) {
+        return std::pair{a.row, a.column} < std::pair{b.row, b.column};
+    };
+    if (!mergeStarts_) {
+        std::vector<MergeStart> starts;
+        starts.reserve(merges_.size());
+        for (const Area& m : merges_)
+            starts.push_back({m.row1, m.col1, m.col2});
+        // Merges are mostly made top to bottom: already in order.
+        if (!std::is_sorted(starts.begin(), starts.end(), before))
+            std::sort(starts.begin(), starts.end(), before);
+        mergeStarts_ = std::move(starts);
+    }
+    const auto [from, to] =
+        std::equal_range(mergeStarts_->begin(), mergeStarts_->end(), MergeStart{row, column, 0}, before);
+    return {from, to};
+}
+
 namespace {
+// The text of a cell holding one, read in place.
+const QString& CellText(const Cell& cell) {
+    return *static_cast<const QString*>(cell.value.constData());
+}
+
 // The lines a wrapped text takes in its cell: a merged cell is as wide as its columns.
 int WrappedLines(const Worksheet& sheet, int row, int column, const Cell& cell) {
     const CellFormat& format = cell.Format();
     const print::PrintFont font{format.fontName, format.fontSize, 0, 0};
     // A character of the default font is about 7 pixels at 96 dpi; a column's width is in characters.
     double widthCm = sheet.ColumnWidthAt(column) * 7.0 / 96.0 * 2.54;
-    for (const Area& m : sheet.Merges())
-        if (m.row1 == row && m.col1 == column)
-            for (int c = m.col1 + 1; c <= m.col2; ++c)
-                widthCm += sheet.ColumnWidthAt(c) * 7.0 / 96.0 * 2.54;
-    return print::WrapLineCount(cell.value.toString(), font, widthCm);
+    for (const Worksheet::MergeStart& m : sheet.MergesStartingAt(row, column))
+        for (int c = column + 1; c <= m.lastColumn; ++c)
+            widthCm += sheet.ColumnWidthAt(c) * 7.0 / 96.0 * 2.54;
+    return print::WrapLineCount(CellText(cell), font, widthCm);
 }
 } // namespace
 
@@ -654,7 +677,7 @@ double EstimateRowHeight(const Worksheet& sheet, int row) {
         if (cell.value.typeId() != QMetaType::QString) continue;
         const CellFormat& format = cell.Format();
         const int lines = format.wrap ? WrappedLines(sheet, row, it->first.second, cell)
-                                      : int(cell.value.toString().count('\n') + 1);
+                                      : int(CellText(cell).count('\n') + 1);
         const double lineHeight = format.fontSize * 1.28;
         best = std::max(best, lines * lineHeight);
     }

@@ -6,14 +6,17 @@
 
 #include "platform/excel/Address.h"
 #include "platform/excel/CellTable.h"
+#include "platform/excel/LineTable.h"
 
 #include <QDate>
 #include <QString>
 #include <QVariant>
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
@@ -121,13 +124,23 @@ public:
     // format comes again and again (every new cell of a column made bold): what it made is remembered.
     template <class F>
     const CellFormat* Change(const CellFormat* from, const FormatSetting& setting, F&& change) {
+        // The same few changes come again and again: recent ones are found by the format and setting
+        // alone, without hashing the setting's text.
+        const size_t slot = (reinterpret_cast<uintptr_t>(from) >> 4) * 31 + size_t(setting.which);
+        Recent& recent = recent_[slot % recent_.size()];
+        if (recent.to && recent.from == from && recent.setting == setting) return recent.to;
         Transition key{from, setting};
         const auto known = changes_.find(key);
-        if (known != changes_.end()) return known->second;
-        CellFormat changed = *from;
-        change(changed);
-        const CellFormat* to = changed == *from ? from : Intern(changed);
-        changes_.emplace(std::move(key), to);
+        const CellFormat* to;
+        if (known != changes_.end()) {
+            to = known->second;
+        } else {
+            CellFormat changed = *from;
+            change(changed);
+            to = changed == *from ? from : Intern(changed);
+            changes_.emplace(std::move(key), to);
+        }
+        recent = {from, setting, to};
         return to;
     }
 
@@ -142,6 +155,12 @@ private:
     };
     std::unordered_set<CellFormat, FormatHash> formats_; // nodes: their addresses stay put as the set grows
     std::unordered_map<Transition, const CellFormat*, TransitionHash> changes_;
+    struct Recent {
+        const CellFormat* from = nullptr;
+        FormatSetting setting;
+        const CellFormat* to = nullptr;
+    };
+    std::array<Recent, 128> recent_{}; // by format and setting
 };
 
 struct Cell {
@@ -288,12 +307,24 @@ public:
     FormatStore& Formats() { return *formats_; }
     const CellTable<Cell>& CellMap() const { return cells_; }
     CellTable<Cell>& CellMap() { return cells_; }
-    std::map<int, RowInfo>& RowMap() { return rows_; }
+    // Rows come mostly in order: a table, not a tree.
+    LineTable<RowInfo>& RowMap() { return rows_; }
     std::map<int, ColumnInfo>& ColumnMap() { return columns_; }
-    const std::map<int, RowInfo>& RowMap() const { return rows_; }
+    const LineTable<RowInfo>& RowMap() const { return rows_; }
     const std::map<int, ColumnInfo>& ColumnMap() const { return columns_; }
-    std::vector<Area>& Merges() { return merges_; }
+    // A change to the merges goes through this call each time: the sheet keeps them indexed by their first
+    // cell, and drops the index here.
+    std::vector<Area>& Merges() {
+        mergeStarts_.reset();
+        return merges_;
+    }
     const std::vector<Area>& Merges() const { return merges_; }
+    // A merge as found by its first cell.
+    struct MergeStart {
+        int row, column, lastColumn;
+    };
+    // The merges whose first cell is (row, column).
+    std::span<const MergeStart> MergesStartingAt(int row, int column) const;
     PageSetup& GetPageSetup() { return setup_; }
     const PageSetup& GetPageSetup() const { return setup_; }
     // Header and footer sections over 255 characters are refused with 1004.
@@ -334,9 +365,10 @@ private:
     QString name_;
     std::shared_ptr<FormatStore> formats_;
     CellTable<Cell> cells_;
-    std::map<int, RowInfo> rows_;
+    LineTable<RowInfo> rows_;
     std::map<int, ColumnInfo> columns_;
     std::vector<Area> merges_;
+    mutable std::optional<std::vector<MergeStart>> mergeStarts_; // by row and column; made when asked for
     std::vector<int> breaks_;
     PageSetup setup_;
     Area selection_{1, 1, 1, 1};

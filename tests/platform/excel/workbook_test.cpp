@@ -291,6 +291,12 @@ TEST(Workbook, UnsetHeightsAreEstimatedFromWrappedLines) {
     EXPECT_GT(h, 15 * 3);
     s->Columns(2).SetColumnWidth(80);
     EXPECT_LT(s->Rows(2).RowHeight(), h);
+    s->Columns(2).SetColumnWidth(10);
+    // A merged cell is as wide as its columns, as it is merged and unmerged between estimates.
+    s->GetRange("B2:F2").Merge();
+    EXPECT_LT(s->Rows(2).RowHeight(), h);
+    s->GetRange("B2:F2").UnMerge();
+    EXPECT_DOUBLE_EQ(s->Rows(2).RowHeight(), h);
     s->Rows(2).SetRowHeight(20);
     EXPECT_DOUBLE_EQ(s->Rows(2).RowHeight(), 20);
 }
