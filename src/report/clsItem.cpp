@@ -145,7 +145,7 @@ bool clsItem::Refill(const jet::RecordsetPtr& cData, const jet::RecordsetPtr& cL
     MoveToLevel(cLevels, level_);
     // The units table is not changed during a run: the row found when filling is the row found again, and
     // Dims_ what it gave then. A unit not found is looked for again, which leaves the table at its end.
-    if (!ReturnToUnit()) Dims_ = GetUnitDims(Units_.toString());
+    if (!ReturnToUnit()) Dims_ = UnitDims(Units_.toString());
     return true;
 }
 
@@ -198,7 +198,21 @@ void clsItem::ReadRow(const jet::RecordsetPtr& cData, const jet::RecordsetPtr& c
     if (auto v = style[kIndent]) Indent_ = v->isNull() ? QVariant(0) : std::move(*v);
     if (auto v = data[kRowFieldPrimaryCode]; v && !v->isNull()) PrimaryCode_ = std::move(*v);
     if (const auto v = data[kRowFieldSecondaryCode]; v && !v->isNull()) Secondary_code_ = v->toString();
-    Dims_ = GetUnitDims(Units_.toString());
+    Dims_ = UnitDims(Units_.toString());
+}
+
+qint16 clsItem::UnitDims(const QString& unit) {
+    const jet::RecordsetPtr& units = UnitsRecordset;
+    if (!units || !units->IsOpen()) return GetUnitDims(unit);
+    UnitsMet& met = unitsMet_;
+    if (met.table.lock() != units || met.source != units->Source() || met.count != units->RecordCount())
+        met = UnitsMet{units, units->Source(), units->RecordCount(), {}};
+    if (const auto it = met.found.constFind(unit); it != met.found.constEnd() && units->SetBookmark(it->row))
+        return it->dims;
+    const qint16 dims = GetUnitDims(unit);
+    // A unit not found leaves the table past its end: it is looked for again, as it was.
+    if (!units->Bof() && !units->Eof()) met.found.insert(unit, {units->GetBookmark(), dims});
+    return dims;
 }
 
 void clsItem::MakeShownDescription() {

@@ -5,6 +5,7 @@
 
 #include "platform/jet/Jet.h"
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -26,6 +27,8 @@ public:
     // record from the row after the one it prints, to measure it, and again when it gets there; it writes
     // neither recordset while it prints.
     bool Refill(const jet::RecordsetPtr& cData, const jet::RecordsetPtr& cLevels);
+    // Forgets the units table's rows found so far: a run starts with it as it then stands.
+    void ForgetUnits() { unitsMet_ = {}; }
     QVariant CostPlanRef() const { return CostPlanRef_; }
     QVariant Dims() const { return Dims_; }
     QVariant Units() const { return Units_; }
@@ -94,6 +97,21 @@ private:
         int unitCount = -1;
     };
     FilledFrom filledFrom_;
+    // The units table's row and Dims of each unit met (as spelled) since ForgetUnits, while the table is the
+    // same one with as many rows: a run does not write it, and its items name a few units again and again.
+    struct UnitFound {
+        jet::Recordset::Bookmark row = -1;
+        qint16 dims = 3;
+    };
+    struct UnitsMet {
+        std::weak_ptr<jet::Recordset> table;
+        QString source;
+        int count = -1;
+        QHash<QString, UnitFound> found;
+    };
+    UnitsMet unitsMet_;
+    // GetUnitDims, leaving the units table where it leaves it.
+    qint16 UnitDims(const QString& unit);
     // Puts the units table back on the row the fill found the unit on; false (nothing moved) when the unit
     // was not found or the table is not the one looked in.
     bool ReturnToUnit() const;

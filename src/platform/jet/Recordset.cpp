@@ -5,6 +5,7 @@
 #include "platform/jet/JetCriteria.h"
 #include "platform/jet/JetDialect.h"
 #include "platform/jet/JetSchema.h"
+#include "platform/jet/NameMemo.h"
 
 #include <QHash>
 #include <algorithm>
@@ -60,6 +61,17 @@ struct RowSet {
     int rows() const { return int(rowids.size()); }
     CellRow row(int r) const { return {&cells, size_t(r)}; }
     int FieldIndex(const QString& name) const {
+        if (const int* known = namesAsked.Find(name)) return *known;
+        const int index = FindField(name);
+        namesAsked.Keep(name, index);
+        return index;
+    }
+
+private:
+    // Fields are read by name row after row: the names asked for last are answered without a hash.
+    mutable NameMemo<int> namesAsked;
+
+    int FindField(const QString& name) const {
         const auto it = byName.constFind(name);
         if (it != byName.constEnd()) return *it;
         for (int i = 0; i < ncols; ++i)
