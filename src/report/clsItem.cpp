@@ -205,8 +205,9 @@ qint16 clsItem::UnitDims(const QString& unit) {
     const jet::RecordsetPtr& units = UnitsRecordset;
     if (!units || !units->IsOpen()) return GetUnitDims(unit);
     UnitsMet& met = unitsMet_;
-    if (met.table.lock() != units || met.source != units->Source() || met.count != units->RecordCount())
-        met = UnitsMet{units, units->Source(), units->RecordCount(), {}};
+    if (met.table.lock() != units || met.source != units->Source() || met.count != units->RecordCount() ||
+        met.written != units->RowsWritten())
+        met = UnitsMet{units, units->Source(), units->RecordCount(), units->RowsWritten(), {}};
     if (const auto it = met.found.constFind(unit); it != met.found.constEnd() && units->SetBookmark(it->row))
         return it->dims;
     const qint16 dims = GetUnitDims(unit);

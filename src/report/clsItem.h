@@ -98,7 +98,7 @@ private:
     };
     FilledFrom filledFrom_;
     // The units table's row and Dims of each unit met (as spelled) since ForgetUnits, while the table is the
-    // same one with as many rows: a run does not write it, and its items name a few units again and again.
+    // same one with as many rows and none written: its items name a few units again and again.
     struct UnitFound {
         jet::Recordset::Bookmark row = -1;
         qint16 dims = 3;
@@ -107,6 +107,7 @@ private:
         std::weak_ptr<jet::Recordset> table;
         QString source;
         int count = -1;
+        quint64 written = 0;
         QHash<QString, UnitFound> found;
     };
     UnitsMet unitsMet_;

@@ -50,6 +50,7 @@ struct RowSet {
     RowStore cells;
     std::vector<qint64> rowids;
     std::vector<char> deleted;
+    quint64 writes = 0; // rows changed, added or deleted since the fetch
     // Writing back: one table, each row a row of it, found by its rowid.
     bool updatable = false;
     QString baseTable;
@@ -460,6 +461,7 @@ struct Recordset::Impl : RowListener {
                 cells[size_t(c)] = now[c];
             if (Reread(rowid, cells)) return err.number;
             rs->cells.Set(size_t(CurrentRow()), cells);
+            ++rs->writes;
             Cancel();
             return 0;
         }
@@ -474,6 +476,7 @@ struct Recordset::Impl : RowListener {
         rs->rowids.push_back(rowid);
         rs->deleted.push_back(0);
         rs->cells.Append(cells);
+        ++rs->writes;
         const int row = rs->rows() - 1;
         for (RowListener* l : std::vector<RowListener*>(rs->listeners))
             l->RowAppended(row);
@@ -736,6 +739,10 @@ RecordsetPtr Recordset::Clone() const {
     return c;
 }
 
+quint64 Recordset::RowsWritten() const {
+    return d->rs ? d->rs->writes : 0;
+}
+
 int Recordset::FieldCount() const {
     return d->rs ? d->rs->ncols : 0;
 }
@@ -862,6 +869,7 @@ int Recordset::Delete() {
                         "Row cannot be located for updating. Some values may have been changed since "
                         "it was last read."});
     d->rs->deleted[size_t(row)] = 1;
+    ++d->rs->writes;
     for (RowListener* l : std::vector<RowListener*>(d->rs->listeners))
         l->RowDeleted(row);
     return 0;
