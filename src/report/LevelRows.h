@@ -2,8 +2,8 @@
 // Moving a printer template's Levels recordset to the row of a level, as MoveFirst and FindValue on its Level
 // field (or MoveLast when no row has that level) would, with the row each level found remembered: a run moves
 // there for every item it prints. What is remembered is forgotten when the recordset is another one or was
-// opened again on another statement or with another number of rows, and a remembered row the recordset no
-// longer has is looked for afresh. A run does not write its template's rows.
+// opened again on another statement or with another number of rows, or had rows written, and a remembered row
+// the recordset no longer has is looked for afresh.
 //
 // Beside each row found, a caller may keep what it works out from the row (Kept, made empty with the row).
 
@@ -20,10 +20,12 @@ public:
     // that row; nothing (and no move) when it is not open or has no rows.
     Kept* MoveTo(const jet::RecordsetPtr& levels, const QVariant& level) {
         if (!levels || !levels->IsOpen() || levels->RecordCount() == 0) return nullptr;
-        if (from_.lock() != levels || source_ != levels->Source() || count_ != levels->RecordCount()) {
+        if (from_.lock() != levels || source_ != levels->Source() || count_ != levels->RecordCount() ||
+            written_ != levels->RowsWritten()) {
             from_ = levels;
             source_ = levels->Source();
             count_ = levels->RecordCount();
+            written_ = levels->RowsWritten();
             found_.clear();
         }
         for (auto f = found_.begin(); f != found_.end(); ++f) {
@@ -52,6 +54,7 @@ private:
     std::weak_ptr<jet::Recordset> from_;
     QString source_;
     int count_ = -1;
+    quint64 written_ = 0;
     std::vector<Found> found_;
     Kept unkept_;
 };

@@ -8,7 +8,9 @@
 #include <QHash>
 #include <QString>
 #include <QVariant>
+#include <array>
 #include <memory>
+#include <optional>
 
 class clsItem {
 public:
@@ -54,8 +56,11 @@ public:
     qint16 FontStyle() const { return FontStyle_; }
 
 private:
-    void ReadLevelStyle(const jet::RecordsetPtr& cLevels);
-    void ReadRow(const jet::RecordsetPtr& cData, const jet::RecordsetPtr& cLevels);
+    // The fields a record takes from a Levels row (Bold, Italics, Underline, Fontname, Fontsize, Caps,
+    // Indent), each nothing when the table has no such field or no current row.
+    using LevelStyleFields = std::array<std::optional<QVariant>, 7>;
+    void ReadLevelStyle(const LevelStyleFields& style);
+    void ReadRow(const jet::RecordsetPtr& cData, const LevelStyleFields& style);
     // The description as Description gives it, made when the stored one is read: a row's is asked for
     // several times.
     void MakeShownDescription();
