@@ -13,6 +13,7 @@
 #include "report/FieldPositions.h"
 #include "report/ReportRunState.h"
 #include "report/ReportShared.h"
+#include "report/RowMemo.h"
 
 #include <QHash>
 #include <algorithm>
@@ -137,25 +138,9 @@ public:
             places_ = places;
             Forget();
         }
-        // Each row of ColContents is read once, until the recordset is another one, was opened again on
-        // another statement or row count, or had rows written.
-        if (rowsFrom_.lock() != c || rowsSource_ != c->Source() || rowsCount_ != c->RecordCount() ||
-            rowsWritten_ != c->RowsWritten()) {
-            rowsFrom_ = c;
-            rowsSource_ = c->Source();
-            rowsCount_ = c->RecordCount();
-            rowsWritten_ = c->RowsWritten();
-            byRow_.clear();
-        }
-        const jet::Recordset::Bookmark at = c->GetBookmark();
-        if (at >= 0 && size_t(at) < byRow_.size() && byRow_[size_t(at)] >= 0)
-            return read_[size_t(byRow_[size_t(at)])].second;
-        const size_t found = Find(c, lookups);
-        if (at >= 0 && at < rowsCount_) {
-            if (byRow_.size() <= size_t(at)) byRow_.resize(size_t(at) + 1, -1);
-            byRow_[size_t(at)] = qsizetype(found);
-        }
-        return read_[found].second;
+        // Each row of ColContents is read once.
+        if (const size_t* found = byRow_.Find(c)) return read_[*found].second;
+        return read_[byRow_.Keep(c, Find(c, lookups))].second;
     }
 
 private:
@@ -178,7 +163,7 @@ private:
     }
     void Forget() {
         read_.clear();
-        byRow_.clear();
+        byRow_.Clear();
     }
 
     using Fields = std::array<QString, 3>; // Name, Justify, Value
@@ -208,11 +193,7 @@ private:
 
     std::weak_ptr<jet::Recordset> places_;
     std::vector<std::pair<Fields, TemplateColumn>> read_;
-    std::weak_ptr<jet::Recordset> rowsFrom_;
-    QString rowsSource_;
-    int rowsCount_ = -1;
-    quint64 rowsWritten_ = 0;
-    std::vector<qsizetype> byRow_; // by the row's bookmark: its place in read_, -1 when not read yet
+    RowMemo<size_t> byRow_; // each row's place in read_
 };
 
 } // namespace
