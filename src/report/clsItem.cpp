@@ -220,11 +220,13 @@ qint16 clsItem::UnitDims(const QString& unit) {
     if (met.table.lock() != units || met.source != units->Source() || met.count != units->RecordCount() ||
         met.written != units->RowsWritten())
         met = UnitsMet{units, units->Source(), units->RecordCount(), units->RowsWritten(), {}};
-    if (const auto it = met.found.constFind(unit); it != met.found.constEnd() && units->SetBookmark(it->row))
-        return it->dims;
+    for (const auto& [spelled, found] : met.found)
+        if (spelled == unit && units->SetBookmark(found.row)) return found.dims;
     const qint16 dims = GetUnitDims(unit);
     // A unit not found leaves the table past its end: it is looked for again, as it was.
-    if (!units->Bof() && !units->Eof()) met.found.insert(unit, {units->GetBookmark(), dims});
+    constexpr size_t kMostKept = 64;
+    if (!units->Bof() && !units->Eof() && met.found.size() < kMostKept)
+        met.found.emplace_back(unit, UnitFound{units->GetBookmark(), dims});
     return dims;
 }
 

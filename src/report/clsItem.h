@@ -5,12 +5,13 @@
 
 #include "platform/jet/Jet.h"
 
-#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <array>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class clsItem {
 public:
@@ -113,7 +114,7 @@ private:
         QString source;
         int count = -1;
         quint64 written = 0;
-        QHash<QString, UnitFound> found;
+        std::vector<std::pair<QString, UnitFound>> found; // few: looked through, not hashed
     };
     UnitsMet unitsMet_;
     // GetUnitDims, leaving the units table where it leaves it.
