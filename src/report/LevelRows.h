@@ -8,6 +8,7 @@
 // Beside each row found, a caller may keep what it works out from the row (Kept, made empty with the row).
 
 #include "platform/jet/Jet.h"
+#include "report/RowMemo.h"
 
 #include <QString>
 #include <QVariant>
@@ -20,14 +21,7 @@ public:
     // that row; nothing (and no move) when it is not open or has no rows.
     Kept* MoveTo(const jet::RecordsetPtr& levels, const QVariant& level) {
         if (!levels || !levels->IsOpen() || levels->RecordCount() == 0) return nullptr;
-        if (from_.lock() != levels || source_ != levels->Source() || count_ != levels->RecordCount() ||
-            written_ != levels->RowsWritten()) {
-            from_ = levels;
-            source_ = levels->Source();
-            count_ = levels->RecordCount();
-            written_ = levels->RowsWritten();
-            found_.clear();
-        }
+        if (!seen_.Same(levels)) found_.clear();
         for (auto f = found_.begin(); f != found_.end(); ++f) {
             if (f->level.typeId() != level.typeId() || f->level != level) continue;
             if (levels->SetBookmark(f->row)) return &f->kept;
@@ -51,10 +45,7 @@ private:
         jet::Recordset::Bookmark row;
         Kept kept;
     };
-    std::weak_ptr<jet::Recordset> from_;
-    QString source_;
-    int count_ = -1;
-    quint64 written_ = 0;
+    RowsSeen seen_;
     std::vector<Found> found_;
     Kept unkept_;
 };

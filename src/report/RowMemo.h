@@ -10,6 +10,30 @@
 #include <optional>
 #include <vector>
 
+// Which rows a recordset held when last seen: what was worked out from them holds while it is the same
+// recordset, opened on the same statement, with as many rows and none written since.
+class RowsSeen {
+public:
+    // Whether `rs` (open) holds the rows seen last; when not, its rows are the ones seen from now on.
+    bool Same(const jet::RecordsetPtr& rs) {
+        if (from_.lock() == rs && source_ == rs->Source() && count_ == rs->RecordCount() &&
+            written_ == rs->RowsWritten())
+            return true;
+        from_ = rs;
+        source_ = rs->Source();
+        count_ = rs->RecordCount();
+        written_ = rs->RowsWritten();
+        return false;
+    }
+    int Count() const { return count_; }
+
+private:
+    std::weak_ptr<jet::Recordset> from_;
+    QString source_;
+    int count_ = -1;
+    quint64 written_ = 0;
+};
+
 template <class T> class RowMemo {
 public:
     // What was kept for the current row of `rs`; nothing when none was or it has no current row.
@@ -22,7 +46,7 @@ public:
     // Keeps `value` for the current row of `rs` (nothing without one) and gives it back.
     const T& Keep(const jet::RecordsetPtr& rs, T value) {
         const jet::Recordset::Bookmark at = Current(rs) ? rs->GetBookmark() : -1;
-        if (at < 0 || at >= count_) {
+        if (at < 0 || at >= seen_.Count()) {
             unkept_ = std::move(value);
             return unkept_;
         }
@@ -36,21 +60,11 @@ private:
     // Whether `rs` is the recordset kept for, after forgetting what was kept for another.
     bool Current(const jet::RecordsetPtr& rs) {
         if (!rs || !rs->IsOpen()) return false;
-        if (from_.lock() != rs || source_ != rs->Source() || count_ != rs->RecordCount() ||
-            written_ != rs->RowsWritten()) {
-            from_ = rs;
-            source_ = rs->Source();
-            count_ = rs->RecordCount();
-            written_ = rs->RowsWritten();
-            kept_.clear();
-        }
+        if (!seen_.Same(rs)) kept_.clear();
         return true;
     }
 
-    std::weak_ptr<jet::Recordset> from_;
-    QString source_;
-    int count_ = -1;
-    quint64 written_ = 0;
+    RowsSeen seen_;
     std::vector<std::optional<T>> kept_;
     T unkept_{};
 };

@@ -217,9 +217,7 @@ qint16 clsItem::UnitDims(const QString& unit) {
     const jet::RecordsetPtr& units = UnitsRecordset;
     if (!units || !units->IsOpen()) return GetUnitDims(unit);
     UnitsMet& met = unitsMet_;
-    if (met.table.lock() != units || met.source != units->Source() || met.count != units->RecordCount() ||
-        met.written != units->RowsWritten())
-        met = UnitsMet{units, units->Source(), units->RecordCount(), units->RowsWritten(), {}};
+    if (!met.table.Same(units)) met.found.clear();
     for (const auto& [spelled, found] : met.found)
         if (spelled == unit && units->SetBookmark(found.row)) return found.dims;
     const qint16 dims = GetUnitDims(unit);

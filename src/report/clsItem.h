@@ -4,6 +4,7 @@
 // field whose step fails keeps the value of the row filled before.
 
 #include "platform/jet/Jet.h"
+#include "report/RowMemo.h"
 
 #include <QString>
 #include <QVariant>
@@ -110,10 +111,7 @@ private:
         qint16 dims = 3;
     };
     struct UnitsMet {
-        std::weak_ptr<jet::Recordset> table;
-        QString source;
-        int count = -1;
-        quint64 written = 0;
+        RowsSeen table;
         std::vector<std::pair<QString, UnitFound>> found; // few: looked through, not hashed
     };
     UnitsMet unitsMet_;
