@@ -50,7 +50,8 @@ public:
     double Width() const { return width_; }
     // The displayed lines: hard line breaks end lines, long lines wrap at the width in the font.
     QStringList Lines() const;
-    int LineCount() const { return int(Lines().size()); }
+    // How many lines Lines gives, counted without making them.
+    int LineCount() const;
 
 private:
     double width_ = 0;
