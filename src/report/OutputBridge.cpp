@@ -93,9 +93,10 @@ private:
 } // namespace
 
 QStringList ReportTextBox::Lines() const {
-    // A text may be wrapped more than once (a heading on each page it is repeated on): the wrap is worked out
-    // once for each text, font and width. A fixed table of slots, each key in the slot of its hash, keeps the
-    // wraps without a node made per text or the table emptied and grown again when full.
+    // A run measures a description for keep-with-next and wraps it again to print it: the wrap is worked out
+    // once for each text, font and width. Most descriptions are met twice in a row and never again, the
+    // headings repeated on each page a few times: a fixed table of slots, each key in the slot of its hash,
+    // keeps the wraps without a node made per text or the table emptied and grown again when full.
     struct Slot {
         WrapKey key;
         QStringList lines;
@@ -104,7 +105,7 @@ QStringList ReportTextBox::Lines() const {
     constexpr size_t kSlots = 256;
     static std::array<Slot, kSlots> table;
     static NumberText sizeText, widthText;
-    // The text wrapped last is looked at first.
+    // The row measured last is the row printed next: its slot is looked at first.
     static const Slot* last = nullptr;
     WrapKey key{Text, Font.name, sizeText.Of(Font.size), Font.style, widthText.Of(width_)};
     if (last && key == last->key) return last->lines;
@@ -116,10 +117,6 @@ QStringList ReportTextBox::Lines() const {
     }
     last = &slot;
     return slot.lines;
-}
-
-int ReportTextBox::LineCount() const {
-    return print::WrapLineCount(Text, Font, width_ / kTwipsPerCm);
 }
 
 QVariant LevelIndent(const jet::RecordsetPtr& levels) {

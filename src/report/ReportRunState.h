@@ -50,8 +50,7 @@ public:
     double Width() const { return width_; }
     // The displayed lines: hard line breaks end lines, long lines wrap at the width in the font.
     QStringList Lines() const;
-    // How many lines Lines gives, counted without making them.
-    int LineCount() const;
+    int LineCount() const { return int(Lines().size()); }
 
 private:
     double width_ = 0;
