@@ -164,8 +164,7 @@ private:
         r_.Page.y += kLine + Number(r_.fnLevels(QStringLiteral("LinesAfter"), level)) * kLine;
 
         QVariant dist;
-        const bool measure = PageRuleNeedsDistance(r_.Page.y, Number(r_.Page.PageBottom));
-        if (!Do(23, [&] { dist = r_.fnDistToNextQ(measure); })) return Flow::Stop;
+        if (!Do(23, [&] { dist = r_.fnDistToNextQ(); })) return Flow::Stop;
         switch (PageRuleAfterRow(r_.Page.y, dist, Number(r_.Page.PageBottom))) {
         case PageRule::Overflow:
             if (!Overflow()) return Flow::Stop;

@@ -69,21 +69,14 @@ QString PoundsText(const QVariant& pounds) {
     return value == 0 && std::signbit(value) ? "-" + text : text;
 }
 
-namespace {
-constexpr double kKeepFill = 0.55;
-} // namespace
-
 PageRule PageRuleAfterRow(double y, const QVariant& dist, double pageBottom) {
+    constexpr double kFill = 0.55;
     constexpr double kBlock = 0.5;
     if (y > pageBottom) return PageRule::Overflow;
     const double block = dist.isNull() ? 0 : dist.toDouble();
-    if (y + block > pageBottom && y > kKeepFill * pageBottom && block < kBlock * pageBottom)
+    if (y + block > pageBottom && y > kFill * pageBottom && block < kBlock * pageBottom)
         return PageRule::KeepWithNext;
     return PageRule::None;
-}
-
-bool PageRuleNeedsDistance(double y, double pageBottom) {
-    return !(y > pageBottom) && y > kKeepFill * pageBottom;
 }
 
 // ---- The page engine of a run ----
@@ -123,26 +116,17 @@ QVariant ReportRunState::fnLevels(const QString& fieldName, int level) {
     return Lookups().Level(fieldName, level);
 }
 
-namespace {
-
-// The measuring box as FnNumberOfLines sets it for the item's description.
-void SetMeasure(const clsItem& item, ReportTextBox& textBox, double width) {
+qint32 ReportRunState::FnNumberOfLines(const clsItem& item, ReportTextBox& textBox, double width) {
     textBox.Font.name = item.FontName();
     textBox.Font.size = Number(item.FontSize());
     textBox.Font.style =
         (item.FontBold() != 0 ? print::kBold : 0) + (item.FontItalic() != 0 ? print::kItalic : 0);
     textBox.SetWidth(width * kMeasureTwipsPerCm);
     textBox.Text = item.Description().toString();
-}
-
-} // namespace
-
-qint32 ReportRunState::FnNumberOfLines(const clsItem& item, ReportTextBox& textBox, double width) {
-    SetMeasure(item, textBox, width);
     return textBox.LineCount();
 }
 
-QVariant ReportRunState::fnDistToNextQ(bool measure) {
+QVariant ReportRunState::fnDistToNextQ() {
     const jet::RecordsetPtr rs = ReportRecordset;
     if (!rs || !rs->IsOpen() || rs->Eof()) return QVariant();
     const jet::Recordset::Bookmark here = rs->GetBookmark();
@@ -157,18 +141,14 @@ QVariant ReportRunState::fnDistToNextQ(bool measure) {
     for (rs->MoveNext(); !rs->Eof(); rs->MoveNext()) {
         CurrentItem.SetProperties(rs, TemplateLevels);
         const int level = int(Number(CurrentItem.level()));
-        const double width = Page.DescriptionWidth - Number(CurrentItem.Indent());
-        d += Number(fnLevels(QStringLiteral("LinesBefore"), level)) * kLine;
-        // Unmeasured, the box is still left as measuring leaves it; only its lines are not worked out.
-        if (measure)
-            d += FnNumberOfLines(CurrentItem, txtTest, width) * kLine;
-        else
-            SetMeasure(CurrentItem, txtTest, width);
+        d += Number(fnLevels(QStringLiteral("LinesBefore"), level)) * kLine +
+             FnNumberOfLines(CurrentItem, txtTest, Page.DescriptionWidth - Number(CurrentItem.Indent())) *
+                 kLine;
         const QVariant rowLevel =
             levelField.At(0) < 0 ? rs->Value(QStringLiteral("Level")) : rs->Value(levelField.At(0));
         if (IsQuantityLine(rowLevel, CurrentItem)) {
             rs->SetBookmark(here);
-            return measure ? QVariant(d) : QVariant();
+            return d;
         }
         d += Number(fnLevels(QStringLiteral("LinesAfter"), level)) * kLine;
         if (cesmm && level == underlineLevel) d += kLine;

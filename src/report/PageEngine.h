@@ -18,9 +18,6 @@ QString PoundsText(const QVariant& pounds);
 // more than 0.55 full and the block is under half a page); a Null `dist` (no quantity line follows) counts 0.
 enum class PageRule { None, Overflow, KeepWithNext };
 PageRule PageRuleAfterRow(double y, const QVariant& dist, double pageBottom);
-// Whether the rule after a row printed down to `y` depends on `dist` at all (the page more than 0.55 full,
-// not yet past its bottom).
-bool PageRuleNeedsDistance(double y, double pageBottom);
 
 // Where a run stands on its page and what the page's furniture is (cm from the page's top left corner): the
 // geometry the template gives, the position the rows print at, the page numbers, the item letters and the

@@ -141,9 +141,7 @@ public:
     qint32 FnNumberOfLines(const clsItem& item, ReportTextBox& textBox, double width);
     // The room in cm that the rows after the current one need down to and including the next quantity line;
     // Null when none follows. ReportRecordset keeps its row; CurrentItem is left on the last row examined.
-    // Without `measure` the rows are examined all the same, and txtTest left as measuring leaves it, but
-    // their lines are not counted: Null (for a rule that does not depend on the room).
-    QVariant fnDistToNextQ(bool measure = true);
+    QVariant fnDistToNextQ();
     // On a new page, the open headings from the repeat-heading level down that lead to CurrentItem's code.
     void RepeatHeadings();
     // Ends the page and starts the next with its furniture, foot text and page record.

@@ -8,8 +8,6 @@
 #include "report/PageFurniture.h"
 #include "report/TemplateLookups.h"
 
-#include <set>
-
 namespace {
 
 using namespace reportfx;
@@ -66,21 +64,6 @@ TEST(ConvertCost, TheDriverPrintsTheSplitAndThePageLabel) {
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_EQ(r.out.toStdString(), c.out) << c.args.join(' ').toStdString();
     }
-}
-
-TEST(PageRule, TheRoomBelowMattersOnlyWhereTheRuleSaysItDoes) {
-    const double bottom = 27;
-    for (double y = 0; y <= 30; y += 0.25) {
-        std::set<int> rules;
-        for (const QVariant& room : {QVariant(), QVariant(0.0), QVariant(1.0), QVariant(5.0), QVariant(20.0)})
-            rules.insert(int(PageRuleAfterRow(y, room, bottom)));
-        if (!PageRuleNeedsDistance(y, bottom)) {
-            EXPECT_EQ(rules.size(), 1u) << y;
-        }
-    }
-    EXPECT_TRUE(PageRuleNeedsDistance(20, bottom));
-    EXPECT_FALSE(PageRuleNeedsDistance(14, bottom));   // the page not yet 0.55 full
-    EXPECT_FALSE(PageRuleNeedsDistance(27.5, bottom)); // past the bottom: an overflow whatever follows
 }
 
 TEST(TemplateLookups, LevelsColumnsAndContentsAreReadOnce) {
