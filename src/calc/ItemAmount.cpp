@@ -5,6 +5,8 @@
 namespace itemamount {
 
 double AsPrinted(double amount) {
+    // What the text below reads back as, worked out without the text.
+    if (const std::optional<double> printed = vb::RoundedAsFormatted(amount, 2)) return *printed;
     // Rounded as the printed text rounds it, written and read with a point whatever the user's separators:
     // the sum never depends on how a figure is shown.
     const vb::NumberSeparatorsScope point(QLatin1Char('.'), QLatin1Char(','));

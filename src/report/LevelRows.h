@@ -2,12 +2,13 @@
 // Moving a printer template's Levels recordset to the row of a level, as MoveFirst and FindValue on its Level
 // field (or MoveLast when no row has that level) would, with the row each level found remembered: a run moves
 // there for every item it prints. What is remembered is forgotten when the recordset is another one or was
-// opened again on another statement or with another number of rows, and a remembered row the recordset no
-// longer has is looked for afresh. A run does not write its template's rows.
+// opened again on another statement or with another number of rows, or had rows written, and a remembered row
+// the recordset no longer has is looked for afresh.
 //
 // Beside each row found, a caller may keep what it works out from the row (Kept, made empty with the row).
 
 #include "platform/jet/Jet.h"
+#include "report/RowMemo.h"
 
 #include <QString>
 #include <QVariant>
@@ -20,12 +21,7 @@ public:
     // that row; nothing (and no move) when it is not open or has no rows.
     Kept* MoveTo(const jet::RecordsetPtr& levels, const QVariant& level) {
         if (!levels || !levels->IsOpen() || levels->RecordCount() == 0) return nullptr;
-        if (from_.lock() != levels || source_ != levels->Source() || count_ != levels->RecordCount()) {
-            from_ = levels;
-            source_ = levels->Source();
-            count_ = levels->RecordCount();
-            found_.clear();
-        }
+        if (!seen_.Same(levels)) found_.clear();
         for (auto f = found_.begin(); f != found_.end(); ++f) {
             if (f->level.typeId() != level.typeId() || f->level != level) continue;
             if (levels->SetBookmark(f->row)) return &f->kept;
@@ -49,9 +45,7 @@ private:
         jet::Recordset::Bookmark row;
         Kept kept;
     };
-    std::weak_ptr<jet::Recordset> from_;
-    QString source_;
-    int count_ = -1;
+    RowsSeen seen_;
     std::vector<Found> found_;
     Kept unkept_;
 };

@@ -13,6 +13,7 @@
 #include "report/ReportPrinter.h"
 #include "report/ReportRunState.h"
 #include "report/ReportShared.h"
+#include "report/RowMemo.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -127,6 +128,9 @@ QVariant LevelIndent(const jet::RecordsetPtr& levels) {
 print::PrintFont LevelFont(const jet::RecordsetPtr& levels) {
     print::PrintFont font;
     if (!levels || !levels->IsOpen() || levels->Bof() || levels->Eof()) return font;
+    // Read for every description a run prints: once for each Levels row.
+    static RowMemo<print::PrintFont> read;
+    if (const print::PrintFont* known = read.Find(levels)) return *known;
     enum { kName, kSize, kBold, kItalics, kUnderline };
     static FieldPositions fields({"FontName", "FontSize", "Bold", "Italics", "Underline"});
     fields.Use(levels);
@@ -139,7 +143,7 @@ print::PrintFont LevelFont(const jet::RecordsetPtr& levels) {
     font.style = (vb::IsTrue(field(kBold)) ? print::kBold : 0) +
                  (vb::IsTrue(field(kItalics)) ? print::kItalic : 0) +
                  (vb::IsTrue(field(kUnderline)) ? print::kUnderline : 0);
-    return font;
+    return read.Keep(levels, font);
 }
 
 bool OutputSink::PdfOn() const {

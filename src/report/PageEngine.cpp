@@ -45,7 +45,9 @@ void convert_cost(QVariant& cost, QVariant& pounds, QVariant& pence) {
     const QString fixed = vb::Format(cost, QStringLiteral("Fixed"));
     cost = fixed.isEmpty() ? QVariant(0) : QVariant(fixed);
     int err = 0;
-    const double value = fixed.isEmpty() ? 0 : vb::CDbl(fixed, &err);
+    // An amount's figure is the one its text shows, known without reading the text back.
+    const std::optional<double> shown = isAmount ? vb::RoundedAsFormatted(amount, 2) : std::nullopt;
+    const double value = shown ? *shown : fixed.isEmpty() ? 0 : vb::CDbl(fixed, &err);
     const double magnitude = err == 0 ? std::abs(value) : 0;
     double whole = std::floor(magnitude);
     double hundredths = 100 * (magnitude - whole);

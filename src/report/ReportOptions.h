@@ -4,6 +4,7 @@
 // loaded into the controls and saved from them. The dialog mirrors this state in its widgets.
 
 #include "platform/jet/Jet.h"
+#include "platform/jet/NameMemo.h"
 
 #include <QHash>
 #include <QString>
@@ -67,9 +68,28 @@ private:
     bool Apply(const QString& control, const QVariant& value);
     void ClickRule(const QString& control, bool on);
 
-    // Read for every row a run prints: looked up by hash.
-    QHash<QString, bool> checks_;
-    QHash<QString, QString> texts_;
+    // Read for every row a run prints, by the same few names: those asked for last are answered without a
+    // hash, until a control is written.
+    template <class T> class Controls {
+    public:
+        T value(const QString& control) const {
+            if (const T* known = asked_.Find(control)) return *known;
+            T v = byName_.value(control);
+            asked_.Keep(control, v);
+            return v;
+        }
+        bool contains(const QString& control) const { return byName_.contains(control); }
+        T& operator[](const QString& control) {
+            asked_.Clear();
+            return byName_[control];
+        }
+
+    private:
+        QHash<QString, T> byName_;
+        mutable jet::NameMemo<T, 24> asked_;
+    };
+    Controls<bool> checks_;
+    Controls<QString> texts_;
     bool primaryCodeShown_ = false;
     bool underlineShown_ = false;
     bool sort2Enabled_ = true;

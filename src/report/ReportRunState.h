@@ -89,6 +89,7 @@ public:
         SectionRefs = {};
         saidUnknown_.clear();
         resourceFailureSaid_ = false;
+        CurrentItem.ForgetUnits();
         options_.ExcelMultiLine = SettingFlag(settings::keys::ExcelMultiLine);
     }
     // Closes and releases the template connection; a failure to close changes nothing else.

@@ -4,6 +4,7 @@
 #include "report/ReportShared.h"
 
 #include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -41,18 +42,25 @@ void TemplateLookups::Load(const jet::RecordsetPtr& levels, const jet::Recordset
     columnsFrom_ = columns.get();
     contentsFrom_ = colContents.get();
     levels_.clear();
+    levelFields_.clear();
+    levelFieldsAsked_.Clear();
     showing_.clear();
     places_.clear();
     placesAsked_.clear();
     levelNumbers_.clear();
-    ForEachCloneRow(levels, [this](const jet::Recordset& r) {
-        Row row;
-        for (int i = 0; i < r.FieldCount(); ++i) {
+    if (levels && levels->IsOpen())
+        for (int i = 0; i < levels->FieldCount(); ++i) {
             // By the name as the table spells it (the spelling callers use) and in lower case.
-            row.insert(r.FieldName(i), r.Value(i));
-            row.insert(r.FieldName(i).toLower(), r.Value(i));
+            levelFields_.insert(levels->FieldName(i), i);
+            levelFields_.insert(levels->FieldName(i).toLower(), i);
         }
-        const QVariant l = row.value(QStringLiteral("level"));
+    const int levelField = levelFields_.value(QStringLiteral("level"), -1);
+    ForEachCloneRow(levels, [&](const jet::Recordset& r) {
+        Row row(size_t(std::max(0, r.FieldCount())));
+        for (int i = 0; i < r.FieldCount(); ++i)
+            row[size_t(i)] = r.Value(i);
+        const QVariant l =
+            levelField < 0 || levelField >= int(row.size()) ? QVariant() : row[size_t(levelField)];
         levelNumbers_.push_back(l.isNull() ? std::nullopt : std::optional<double>(Number(l)));
         levels_.push_back(std::move(row));
     });
@@ -82,9 +90,19 @@ QVariant TemplateLookups::Level(const QString& field, int level) const {
             break;
         }
     }
-    auto it = found->constFind(field);
-    if (it == found->constEnd()) it = found->constFind(field.toLower());
-    return it == found->constEnd() || it->isNull() ? QVariant(0) : *it;
+    const int at = LevelField(field);
+    if (at < 0 || at >= int(found->size())) return 0;
+    const QVariant& value = (*found)[size_t(at)];
+    return value.isNull() ? QVariant(0) : value;
+}
+
+int TemplateLookups::LevelField(const QString& field) const {
+    if (const int* known = levelFieldsAsked_.Find(field)) return *known;
+    auto it = levelFields_.constFind(field);
+    if (it == levelFields_.constEnd()) it = levelFields_.constFind(field.toLower());
+    const int at = it == levelFields_.constEnd() ? -1 : *it;
+    levelFieldsAsked_.Keep(field, at);
+    return at;
 }
 
 QString TemplateLookups::ColumnShowing(const QString& content) const {

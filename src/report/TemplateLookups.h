@@ -3,6 +3,7 @@
 // every row and every page (a level's spacing and font, the column that shows a content, a column's place).
 
 #include "platform/jet/Jet.h"
+#include "platform/jet/NameMemo.h"
 
 #include <QHash>
 #include <QString>
@@ -37,11 +38,15 @@ public:
     double ColumnX(const QString& name) const;
 
 private:
-    using Row = QHash<QString, QVariant>; // by field name as spelled and in lower case
+    using Row = std::vector<QVariant>; // the Levels fields in the table's order
     const jet::Recordset* levelsFrom_ = nullptr;
     const jet::Recordset* columnsFrom_ = nullptr;
     const jet::Recordset* contentsFrom_ = nullptr;
     std::vector<Row> levels_;
+    QHash<QString, int> levelFields_; // by field name as spelled and in lower case → its place in a row
+    // The places of the field names asked for, kept as asked: a run asks for the same few on every row.
+    mutable jet::NameMemo<int> levelFieldsAsked_;
+    int LevelField(const QString& field) const;
     std::vector<std::optional<double>> levelNumbers_; // each row's Level as a number; none for Null
     QHash<QString, QString> showing_;            // content in lower case → the first column name showing it
     QHash<QString, double> places_;              // column name in lower case → its value

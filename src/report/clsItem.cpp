@@ -70,8 +70,8 @@ private:
 using vb::IsTrue;
 
 // A missing flag column counts as not set.
-bool FlagOf(const Row& row, int which) {
-    const std::optional<QVariant> v = row[which];
+bool FlagOf(const std::array<std::optional<QVariant>, 7>& style, int which) {
+    const std::optional<QVariant>& v = style[size_t(which)];
     return v && IsTrue(*v);
 }
 
@@ -92,9 +92,23 @@ QString BillReference(const QVariant& bill) {
     return tilde >= 0 ? text.left(tilde) : text;
 }
 
-void MoveToLevel(const jet::RecordsetPtr& cLevels, const QVariant& level) {
-    static LevelRows<> rows;
-    rows.MoveTo(cLevels, level);
+using LevelStyleFields = std::array<std::optional<QVariant>, 7>;
+
+// Moves Levels to the row of `level` and gives the fields a record takes from that row, read once for each
+// row.
+const LevelStyleFields& MoveToLevel(const jet::RecordsetPtr& cLevels, const QVariant& level) {
+    static LevelRows<std::optional<LevelStyleFields>> rows;
+    static std::optional<LevelStyleFields> unkept;
+    std::optional<LevelStyleFields>* kept = rows.MoveTo(cLevels, level);
+    if (!kept) kept = &unkept;
+    if (!*kept || kept == &unkept) {
+        const Row style(cLevels, LevelFields());
+        LevelStyleFields fields;
+        for (size_t which = 0; which < fields.size(); ++which)
+            fields[which] = style[int(which)];
+        *kept = std::move(fields);
+    }
+    return **kept;
 }
 
 } // namespace
@@ -111,10 +125,10 @@ bool clsItem::SetProperties(const jet::RecordsetPtr& cData, const jet::Recordset
     const Row data(cData, DataFields());
     const QVariant level =
         ReportItemLevel(data[kRowFieldLevel].value_or(QVariant()), data[kRowFieldUnits].value_or(QVariant()));
-    MoveToLevel(cLevels, level);
-    ReadLevelStyle(cLevels);
+    const LevelStyleFields& style = MoveToLevel(cLevels, level);
+    ReadLevelStyle(style);
     level_ = level;
-    ReadRow(cData, cLevels);
+    ReadRow(cData, style);
     filledFrom_ = FilledFrom{};
     filledFrom_.data = cData;
     filledFrom_.levels = cLevels;
@@ -145,12 +159,11 @@ bool clsItem::Refill(const jet::RecordsetPtr& cData, const jet::RecordsetPtr& cL
     MoveToLevel(cLevels, level_);
     // The units table is not changed during a run: the row found when filling is the row found again, and
     // Dims_ what it gave then. A unit not found is looked for again, which leaves the table at its end.
-    if (!ReturnToUnit()) Dims_ = GetUnitDims(Units_.toString());
+    if (!ReturnToUnit()) Dims_ = UnitDims(Units_.toString());
     return true;
 }
 
-void clsItem::ReadLevelStyle(const jet::RecordsetPtr& cLevels) {
-    const Row style(cLevels, LevelFields());
+void clsItem::ReadLevelStyle(const LevelStyleFields& style) {
     const bool bold = FlagOf(style, kBold);
     const bool italic = FlagOf(style, kItalics);
     const bool underline = FlagOf(style, kUnderline);
@@ -165,9 +178,8 @@ void clsItem::ReadLevelStyle(const jet::RecordsetPtr& cLevels) {
     if (const auto v = style[kItalics]) FontItalic_ = AsFlag(IsTrue(*v));
 }
 
-void clsItem::ReadRow(const jet::RecordsetPtr& cData, const jet::RecordsetPtr& cLevels) {
+void clsItem::ReadRow(const jet::RecordsetPtr& cData, const LevelStyleFields& style) {
     const Row data(cData, DataFields());
-    const Row style(cLevels, LevelFields());
     if (const auto v = data[kRowFieldComments]) Comments_ = TrimValue(*v);
     if (const auto v = data[kRowFieldCostPlanRef]) CostPlanRef_ = TrimValue(*v);
     if (const auto v = data[kRowFieldDescription]) Description_ = TrimValue(*v);
@@ -198,7 +210,22 @@ void clsItem::ReadRow(const jet::RecordsetPtr& cData, const jet::RecordsetPtr& c
     if (auto v = style[kIndent]) Indent_ = v->isNull() ? QVariant(0) : std::move(*v);
     if (auto v = data[kRowFieldPrimaryCode]; v && !v->isNull()) PrimaryCode_ = std::move(*v);
     if (const auto v = data[kRowFieldSecondaryCode]; v && !v->isNull()) Secondary_code_ = v->toString();
-    Dims_ = GetUnitDims(Units_.toString());
+    Dims_ = UnitDims(Units_.toString());
+}
+
+qint16 clsItem::UnitDims(const QString& unit) {
+    const jet::RecordsetPtr& units = UnitsRecordset;
+    if (!units || !units->IsOpen()) return GetUnitDims(unit);
+    UnitsMet& met = unitsMet_;
+    if (!met.table.Same(units)) met.found.clear();
+    for (const auto& [spelled, found] : met.found)
+        if (spelled == unit && units->SetBookmark(found.row)) return found.dims;
+    const qint16 dims = GetUnitDims(unit);
+    // A unit not found leaves the table past its end: it is looked for again, as it was.
+    constexpr size_t kMostKept = 64;
+    if (!units->Bof() && !units->Eof() && met.found.size() < kMostKept)
+        met.found.emplace_back(unit, UnitFound{units->GetBookmark(), dims});
+    return dims;
 }
 
 void clsItem::MakeShownDescription() {

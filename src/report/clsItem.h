@@ -4,10 +4,15 @@
 // field whose step fails keeps the value of the row filled before.
 
 #include "platform/jet/Jet.h"
+#include "report/RowMemo.h"
 
 #include <QString>
 #include <QVariant>
+#include <array>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 class clsItem {
 public:
@@ -26,6 +31,8 @@ public:
     // record from the row after the one it prints, to measure it, and again when it gets there; it writes
     // neither recordset while it prints.
     bool Refill(const jet::RecordsetPtr& cData, const jet::RecordsetPtr& cLevels);
+    // Forgets the units table's rows found so far: a run starts with it as it then stands.
+    void ForgetUnits() { unitsMet_ = {}; }
     QVariant CostPlanRef() const { return CostPlanRef_; }
     QVariant Dims() const { return Dims_; }
     QVariant Units() const { return Units_; }
@@ -51,8 +58,11 @@ public:
     qint16 FontStyle() const { return FontStyle_; }
 
 private:
-    void ReadLevelStyle(const jet::RecordsetPtr& cLevels);
-    void ReadRow(const jet::RecordsetPtr& cData, const jet::RecordsetPtr& cLevels);
+    // The fields a record takes from a Levels row (Bold, Italics, Underline, Fontname, Fontsize, Caps,
+    // Indent), each nothing when the table has no such field or no current row.
+    using LevelStyleFields = std::array<std::optional<QVariant>, 7>;
+    void ReadLevelStyle(const LevelStyleFields& style);
+    void ReadRow(const jet::RecordsetPtr& cData, const LevelStyleFields& style);
     // The description as Description gives it, made when the stored one is read: a row's is asked for
     // several times.
     void MakeShownDescription();
@@ -94,6 +104,19 @@ private:
         int unitCount = -1;
     };
     FilledFrom filledFrom_;
+    // The units table's row and Dims of each unit met (as spelled) since ForgetUnits, while the table is the
+    // same one with as many rows and none written: its items name a few units again and again.
+    struct UnitFound {
+        jet::Recordset::Bookmark row = -1;
+        qint16 dims = 3;
+    };
+    struct UnitsMet {
+        RowsSeen table;
+        std::vector<std::pair<QString, UnitFound>> found; // few: looked through, not hashed
+    };
+    UnitsMet unitsMet_;
+    // GetUnitDims, leaving the units table where it leaves it.
+    qint16 UnitDims(const QString& unit);
     // Puts the units table back on the row the fill found the unit on; false (nothing moved) when the unit
     // was not found or the table is not the one looked in.
     bool ReturnToUnit() const;

@@ -320,6 +320,15 @@ TEST_F(BridgeTest, LevelFontsOnThePageAndInThePdf) {
     EXPECT_EQ(print::OpenDocument(doc)->CurrentFont().style, 3);
     EXPECT_EQ(run.Out.Pdf()->CurrentFontName(), "Helvetica-BoldOblique");
     EXPECT_EQ(run.Out.Pdf()->CurrentFontPoints(), 9);
+    // A level's font is read once, and again when its row was written.
+    levels->MoveFirst();
+    ASSERT_TRUE(levels->FindValue("Level", 1));
+    EXPECT_EQ(LevelFont(levels).name, "Times New Roman");
+    ASSERT_EQ(levels->SetValue("FontName", "Courier New"), 0);
+    ASSERT_EQ(levels->Update(), 0);
+    EXPECT_EQ(LevelFont(levels).name, "Courier New");
+    run.Out.SetFont(levels, doc, 1);
+    EXPECT_EQ(print::OpenDocument(doc)->CurrentFont().name, "Courier New");
 }
 
 TEST_F(BridgeTest, OnlyThePdfOptionWritesThePdf) {

@@ -146,6 +146,9 @@ public:
 
     int Requery();
     RecordsetPtr Clone() const; // same rows and bookmarks, own position, no filter or sort
+    // How often its rows (shared with its clones) were changed, added or deleted since they were fetched:
+    // what was read from them still holds while this stays the same.
+    quint64 RowsWritten() const;
 
     // Fields of the current row, by name (without regard to case) or index. Null is an invalid QVariant.
     int FieldCount() const;

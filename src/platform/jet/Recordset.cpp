@@ -5,6 +5,7 @@
 #include "platform/jet/JetCriteria.h"
 #include "platform/jet/JetDialect.h"
 #include "platform/jet/JetSchema.h"
+#include "platform/jet/NameMemo.h"
 
 #include <QHash>
 #include <algorithm>
@@ -49,6 +50,7 @@ struct RowSet {
     RowStore cells;
     std::vector<qint64> rowids;
     std::vector<char> deleted;
+    quint64 writes = 0; // rows changed, added or deleted since the fetch
     // Writing back: one table, each row a row of it, found by its rowid.
     bool updatable = false;
     QString baseTable;
@@ -60,6 +62,17 @@ struct RowSet {
     int rows() const { return int(rowids.size()); }
     CellRow row(int r) const { return {&cells, size_t(r)}; }
     int FieldIndex(const QString& name) const {
+        if (const int* known = namesAsked.Find(name)) return *known;
+        const int index = FindField(name);
+        namesAsked.Keep(name, index);
+        return index;
+    }
+
+private:
+    // Fields are read by name row after row: the names asked for last are answered without a hash.
+    mutable NameMemo<int> namesAsked;
+
+    int FindField(const QString& name) const {
         const auto it = byName.constFind(name);
         if (it != byName.constEnd()) return *it;
         for (int i = 0; i < ncols; ++i)
@@ -448,6 +461,7 @@ struct Recordset::Impl : RowListener {
                 cells[size_t(c)] = now[c];
             if (Reread(rowid, cells)) return err.number;
             rs->cells.Set(size_t(CurrentRow()), cells);
+            ++rs->writes;
             Cancel();
             return 0;
         }
@@ -462,6 +476,7 @@ struct Recordset::Impl : RowListener {
         rs->rowids.push_back(rowid);
         rs->deleted.push_back(0);
         rs->cells.Append(cells);
+        ++rs->writes;
         const int row = rs->rows() - 1;
         for (RowListener* l : std::vector<RowListener*>(rs->listeners))
             l->RowAppended(row);
@@ -724,6 +739,10 @@ RecordsetPtr Recordset::Clone() const {
     return c;
 }
 
+quint64 Recordset::RowsWritten() const {
+    return d->rs ? d->rs->writes : 0;
+}
+
 int Recordset::FieldCount() const {
     return d->rs ? d->rs->ncols : 0;
 }
@@ -850,6 +869,7 @@ int Recordset::Delete() {
                         "Row cannot be located for updating. Some values may have been changed since "
                         "it was last read."});
     d->rs->deleted[size_t(row)] = 1;
+    ++d->rs->writes;
     for (RowListener* l : std::vector<RowListener*>(d->rs->listeners))
         l->RowDeleted(row);
     return 0;

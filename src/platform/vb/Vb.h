@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 namespace vb {
 
@@ -86,6 +87,10 @@ double Round(double value, int digits = 0);
 // number prints unchanged; Null prints as an empty text.
 QString Format(const QVariant& value, const QString& picture = {});
 QString FormatNumber(double value, const QString& picture);
+// The number that FormatNumber's text of `value` in a picture of `decimals` places ("0.00" for 2) reads back
+// as (rounded half away from zero from its 15 significant digits), without the text; 0 when it shows no
+// digit but zeros. Nothing for a value that is not finite.
+std::optional<double> RoundedAsFormatted(double value, int decimals);
 QString FormatDate(const QDateTime& value, const QString& picture);
 // Format for a value read from a document: a text that ParseStoredNumber reads is that number (either decimal
 // separator, never grouping, whatever machine stored it); any other value as Format shows it.

@@ -1,4 +1,5 @@
 // Format with picture strings and named formats.
+#include "platform/jet/NameMemo.h"
 #include "platform/vb/Vb.h"
 
 #include <QHash>
@@ -255,16 +256,24 @@ QString Named(double value, const QString& name, bool* handled) {
 // numbers in a handful of pictures).
 const std::vector<NumberPicture>& PictureSections(const QString& picture) {
     thread_local QHash<QString, std::vector<NumberPicture>> parsed;
+    // The same few picture texts come again and again: those asked for last are known without a hash. What
+    // they point at moves when the table grows, so they are forgotten then.
+    thread_local jet::NameMemo<const std::vector<NumberPicture>*> asked;
+    if (const auto* known = asked.Find(picture)) return **known;
     constexpr qsizetype kMostKept = 256;
-    const auto found = parsed.constFind(picture);
-    if (found != parsed.constEnd()) return *found;
-    if (parsed.size() >= kMostKept) parsed.clear();
-    std::vector<NumberPicture> sections;
-    for (const QString& section : Sections(picture)) {
-        sections.push_back(ParseNumberPicture(section));
-        sections.back().empty = section.isEmpty();
+    auto found = parsed.constFind(picture);
+    if (found == parsed.constEnd()) {
+        if (parsed.size() >= kMostKept) parsed.clear();
+        std::vector<NumberPicture> sections;
+        for (const QString& section : Sections(picture)) {
+            sections.push_back(ParseNumberPicture(section));
+            sections.back().empty = section.isEmpty();
+        }
+        found = parsed.insert(picture, std::move(sections));
+        asked.Clear();
     }
-    return *parsed.insert(picture, std::move(sections));
+    asked.Keep(picture, &*found);
+    return *found;
 }
 
 bool IsDatePicture(const QString& picture) {
@@ -289,6 +298,22 @@ QString FormatNumber(double value, const QString& picture) {
     const QString text = Apply(sections[0], value, &allZero);
     // A negative number that rounds to nothing shows no sign.
     return value < 0 && !allZero ? QLatin1Char('-') + text : text;
+}
+
+std::optional<double> RoundedAsFormatted(double value, int decimals) {
+    if (!std::isfinite(value) || decimals < 0) return std::nullopt;
+    std::string whole, fraction;
+    DecimalDigits(value, decimals, &whole, &fraction);
+    if (std::all_of(whole.cbegin(), whole.cend(), [](char c) { return c == '0'; }) &&
+        std::all_of(fraction.cbegin(), fraction.cend(), [](char c) { return c == '0'; }))
+        return 0.0; // shown without a sign
+    std::string text = whole.empty() ? std::string("0") : std::move(whole);
+    if (!fraction.empty()) text.append(1, '.').append(fraction);
+    double magnitude = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(magnitude))
+        return std::nullopt;
+    return value < 0 ? -magnitude : magnitude;
 }
 
 QString FormatDate(const QDateTime& value, const QString& picture) {

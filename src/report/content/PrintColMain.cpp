@@ -13,6 +13,7 @@
 #include "report/FieldPositions.h"
 #include "report/ReportRunState.h"
 #include "report/ReportShared.h"
+#include "report/RowMemo.h"
 
 #include <QHash>
 #include <algorithm>
@@ -133,33 +134,38 @@ class ColumnsRead {
 public:
     const TemplateColumn& Of(const jet::RecordsetPtr& c, const jet::RecordsetPtr& places,
                              const TemplateLookups& lookups) {
+        if (places_.lock() != places) {
+            places_ = places;
+            Forget();
+        }
+        // Each row of ColContents is read once.
+        if (const size_t* found = byRow_.Find(c)) return read_[*found].second;
+        return read_[byRow_.Keep(c, Find(c, lookups))].second;
+    }
+
+private:
+    // The place in read_ of the column the row of `c` gives, worked out when new.
+    size_t Find(const jet::RecordsetPtr& c, const TemplateLookups& lookups) {
         static FieldPositions fields(
             {QStringLiteral("Name"), QStringLiteral("Justify"), QStringLiteral("Value")});
         fields.Use(c);
         std::array<QVariant, 3> row;
         for (int which = 0; which < 3; ++which)
             if (fields.At(which) >= 0) row[size_t(which)] = c->Value(fields.At(which));
-        if (places_.lock() != places) {
-            places_ = places;
-            read_.clear();
-        }
-        // The columns come in the same order row after row: the one after the last found is tried first.
-        if (next_ < read_.size() && Same(read_[next_].first, row)) return read_[next_++].second;
         for (size_t i = 0; i < read_.size(); ++i)
-            if (Same(read_[i].first, row)) {
-                next_ = i + 1;
-                return read_[i].second;
-            }
-        if (read_.size() >= kMostKept) read_.clear();
+            if (Same(read_[i].first, row)) return i;
+        if (read_.size() >= kMostKept) Forget();
         Fields texts;
         for (size_t which = 0; which < 3; ++which)
             texts[which] = row[which].toString();
         read_.emplace_back(texts, Column(texts, lookups));
-        next_ = read_.size();
-        return read_.back().second;
+        return read_.size() - 1;
+    }
+    void Forget() {
+        read_.clear();
+        byRow_.Clear();
     }
 
-private:
     using Fields = std::array<QString, 3>; // Name, Justify, Value
     static constexpr size_t kMostKept = 256;
 
@@ -187,7 +193,7 @@ private:
 
     std::weak_ptr<jet::Recordset> places_;
     std::vector<std::pair<Fields, TemplateColumn>> read_;
-    size_t next_ = 0;
+    RowMemo<size_t> byRow_; // each row's place in read_
 };
 
 } // namespace

@@ -72,6 +72,21 @@ TEST_F(RecordsetTest, FieldsByNameOrIndexWithNull) {
     EXPECT_EQ(rs->LastError().number, 0);
     EXPECT_FALSE(rs->Value("Nothing").isValid());
     EXPECT_EQ(rs->LastError().number, jet::kErrItemNotFound);
+    // Names asked for again are answered as they are now spelled, however they were made or changed.
+    QString name = QStringLiteral("Code");
+    name.detach();
+    EXPECT_EQ(rs->FieldIndex(name), 1);
+    name[0] = u'M';
+    EXPECT_EQ(rs->FieldIndex(name), -1);
+    name = QStringLiteral("Ref") + QStringLiteral("erence");
+    EXPECT_EQ(rs->FieldIndex(name), 2);
+    for (int i = 0; i < 40; ++i) // more names than are remembered, each asked twice
+        for (int twice = 0; twice < 2; ++twice)
+            EXPECT_EQ(rs->FieldIndex(i % 3 == 0 ? "ItemID" : "Name" + QString::number(i)),
+                      i % 3 == 0 ? 0 : -1);
+    name.chop(1);
+    EXPECT_EQ(rs->FieldIndex(name), -1);
+    EXPECT_EQ(rs->FieldIndex(QStringLiteral("Reference")), 2);
 }
 
 TEST_F(RecordsetTest, FindWithTheCriteriaFormsInUse) {
@@ -148,7 +163,9 @@ TEST_F(RecordsetTest, ClonesShareRowsAndBookmarksButNotPosition) {
     ASSERT_TRUE(clone->SetBookmark(rs->GetBookmark()));
     EXPECT_EQ(clone->Value("ItemID").toInt(), 5);
     clone->MoveFirst();
+    EXPECT_EQ(rs->RowsWritten(), 0u);
     ASSERT_EQ(clone->Delete(), 0);
+    EXPECT_EQ(rs->RowsWritten(), 1u); // the rows are shared
     EXPECT_EQ(rs->RecordCount(), 4);
     EXPECT_EQ(rs->Value("ItemID").toInt(), 5); // its own row is still current
     rs->MoveFirst();
@@ -158,6 +175,9 @@ TEST_F(RecordsetTest, ClonesShareRowsAndBookmarksButNotPosition) {
     ASSERT_EQ(rs->Update(), 0);
     clone->MoveLast();
     EXPECT_EQ(clone->Value("Reference").toString(), "f");
+    clone->SetValue("Reference", "g");
+    ASSERT_EQ(clone->Update(), 0);
+    EXPECT_EQ(rs->RowsWritten(), 3u);
 }
 
 TEST_F(RecordsetTest, NewRowIsAppendedWithItsAutonumber) {

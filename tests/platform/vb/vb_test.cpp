@@ -1,6 +1,7 @@
 #include "platform/vb/Vb.h"
 
 #include <QRegularExpression>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -274,9 +275,8 @@ QString FixedFromFifteenDigits(double value, int decimals) {
     return (value < 0 && !zero ? "-" : "") + (whole.isEmpty() ? "0" : whole) + "." + fraction;
 }
 
-} // namespace
-
-TEST_F(VbNumbers, FormatRoundsTheFifteenSignificantDigits) {
+// Values over every magnitude, and amounts as typed with few digits.
+std::vector<double> FormatTestValues() {
     std::vector<double> values = {0,
                                   1.005,
                                   2.675,
@@ -309,12 +309,37 @@ TEST_F(VbNumbers, FormatRoundsTheFifteenSignificantDigits) {
         // And amounts as typed, with few digits.
         values.push_back(double(state % 100000000) / std::pow(10.0, double(state % 7)));
     }
-    for (const double v : values)
+    return values;
+}
+
+} // namespace
+
+TEST_F(VbNumbers, FormatRoundsTheFifteenSignificantDigits) {
+    for (const double v : FormatTestValues())
         for (const int decimals : {0, 2, 4, 340}) // 340 places show the digits of the smallest numbers
             if (decimals < 340 || std::fabs(v) < 1e-290) {
                 EXPECT_EQ(Format(v, "0." + QString(decimals, '0')), FixedFromFifteenDigits(v, decimals))
                     << QString::number(v, 'g', 17).toStdString() << " to " << decimals;
             }
+}
+
+TEST_F(VbNumbers, RoundedAsFormattedIsWhatTheTextReadsBackAs) {
+    std::vector<double> values = FormatTestValues();
+    values.insert(values.end(), {-0.004, -0.005, 962333.955, -962333.955, 1e17 + 0.5, -1e-320, 0.995});
+    for (const double v : values)
+        for (const int decimals : {0, 2, 4}) {
+            const QString text = FormatNumber(v, "0." + QString(decimals, '0'));
+            double read = 0;
+            const bool readable = ParseStoredNumber(text, &read);
+            const std::optional<double> rounded = RoundedAsFormatted(v, decimals);
+            ASSERT_EQ(rounded.has_value(), readable) << text.toStdString();
+            if (!readable) continue;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(*rounded), std::bit_cast<std::uint64_t>(read))
+                << QString::number(v, 'g', 17).toStdString() << " to " << decimals << ": "
+                << text.toStdString();
+        }
+    for (const double v : {qInf(), -qInf(), qQNaN()})
+        EXPECT_FALSE(RoundedAsFormatted(v, 2));
 }
 
 TEST_F(VbNumbers, FormatPictures) {
