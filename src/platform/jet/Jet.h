@@ -79,6 +79,8 @@ public:
     long long LastInsertId() const;
     const Error& LastError() const;
     sqlite3* Handle() const; // for the layer's own helpers and tests
+    // Hands back to the heap the cached pages of the file that no statement holds: a later read is slower.
+    void ReleaseMemory();
 
 private:
     Connection();
