@@ -295,9 +295,9 @@ FieldPositions& WalkFields() {
     return f;
 }
 
-// A field of the current row; Null when the table has no such field.
+// A field of the current row; Null when the table has no such field. The positions are those of the walk's
+// recordset, found when the walk starts.
 QVariant Field(const jet::RecordsetPtr& rs, int which) {
-    WalkFields().Use(rs);
     const int at = WalkFields().At(which);
     return at < 0 ? QVariant() : rs->Value(at);
 }
@@ -490,6 +490,7 @@ void SortData(bool includePrices) {
     dims.Open(bill ? bill->conData() : nullptr, bill ? bill->ID() : QString());
 
     Walk walk{dims, includePrices, rs};
+    WalkFields().Use(rs);
     {
         // The merges are written together: one commit instead of one per changed row.
         jet::Transaction transaction(rs->ActiveConnection());

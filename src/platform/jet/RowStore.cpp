@@ -34,6 +34,7 @@ void RowStore::Reset(std::vector<ValueKind> kinds) {
     free_ = nullptr;
     left_ = 0;
     fetched_.assign(kinds_.size(), nullptr);
+    types_.assign(kinds_.size(), 0);
     variants_.clear();
 }
 
@@ -43,7 +44,9 @@ void RowStore::AppendFrom(sqlite3_stmt* st, int first) {
     size_t kept = 0, bytes = 0;
     for (size_t c = 0; c < n; ++c) {
         sqlite3_value* v = sqlite3_column_value(st, int(c) + first);
-        switch (sqlite3_value_type(v)) {
+        const int type = sqlite3_value_type(v);
+        types_[c] = quint8(type);
+        switch (type) {
         case SQLITE_NULL:
             v = nullptr;
             break;
@@ -71,7 +74,7 @@ void RowStore::AppendFrom(sqlite3_stmt* st, int first) {
         sqlite3_value* v = fetched_[c];
         if (!v) continue;
         bits[c / 64] |= quint64(1) << (c % 64);
-        const int type = sqlite3_value_type(v);
+        const int type = types_[c];
         if (type == SQLITE_INTEGER) {
             *tag = kInteger;
             slot->integer = sqlite3_value_int64(v);

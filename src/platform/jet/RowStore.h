@@ -52,6 +52,7 @@ private:
     char* free_ = nullptr;
     size_t left_ = 0;
     std::vector<sqlite3_value*> fetched_; // the cells of the row being appended
+    std::vector<quint8> types_;           // and their storage classes
     // The values of rows written back through the recordset, kept as they were read back.
     std::vector<QVariant> variants_;
 };

@@ -229,11 +229,40 @@ PrintDocument::PrintDocument(const StartOptions& start) : start_(start) {
 
 void PrintDocument::SetFont(const PrintFont& font) {
     font_ = font;
-    Record(FontOp{font});
+    Record(FontOp{Interned(font)});
+}
+
+// The document's copy of the font: a report uses a few fonts many times each.
+const PrintFont* PrintDocument::Interned(const PrintFont& font) {
+    for (auto it = fonts_.crbegin(); it != fonts_.crend(); ++it)
+        if (*it == font) return &*it;
+    return &fonts_.emplace_back(font);
 }
 
 void PrintDocument::AddText(double x, double y, int align, const QString& text) {
-    Record(TextOp{x, y, align, text});
+    Record(TextOp{x, y, align, qint32(text.size()), Stored(text)});
+}
+
+// The text's characters copied into the document's blocks; a text too long for a block gets one of its own.
+const char16_t* PrintDocument::Stored(QStringView text) {
+    constexpr qsizetype kBlockChars = 16 * 1024;
+    const qsizetype n = text.size();
+    if (n == 0) return nullptr;
+    if (n > kBlockChars / 4) {
+        textBlocks_.push_back(std::make_unique_for_overwrite<char16_t[]>(size_t(n)));
+        std::copy_n(text.utf16(), n, textBlocks_.back().get());
+        return textBlocks_.back().get();
+    }
+    if (n > textLeft_) {
+        textBlocks_.push_back(std::make_unique_for_overwrite<char16_t[]>(size_t(kBlockChars)));
+        textFree_ = textBlocks_.back().get();
+        textLeft_ = kBlockChars;
+    }
+    char16_t* at = textFree_;
+    std::copy_n(text.utf16(), n, at);
+    textFree_ += n;
+    textLeft_ -= n;
+    return at;
 }
 
 int PrintDocument::AddWrappedText(double x1, double y, double x2, double bottom, double pitch,
@@ -250,7 +279,7 @@ int PrintDocument::AddWrappedText(double x1, double y, double x2, double bottom,
 }
 
 void PrintDocument::AddLine(double x1, double y1, double x2, double y2, double width, int last) {
-    Record(LineOp{x1, y1, x2, y2, width, last});
+    Record(LineRef(&lines_.emplace_back(LineOp{x1, y1, x2, y2, width, last})));
 }
 
 int PrintDocument::AddPicture(const QString& path) {
@@ -268,7 +297,7 @@ const QImage* PrintDocument::Picture(int id) const {
 
 bool PrintDocument::DrawPicture(int id, double x1, double y1, double x2, double y2) {
     if (!Picture(id)) return false;
-    Record(PictureOp{id, x1, y1, x2, y2});
+    Record(PictureRef(&pictureOps_.emplace_back(PictureOp{id, x1, y1, x2, y2})));
     return true;
 }
 
@@ -279,7 +308,11 @@ void PrintDocument::NewPage(int paper, bool landscape, int option) {
     page.option = option;
     page.startFont = font_;
     // Pages of a document are much alike: room for as many operations as the page before had, made at once.
-    if (!pages_.empty()) page.ops.reserve(pages_.back().ops.size());
+    // The page that ends keeps no more room than it used.
+    if (!pages_.empty()) {
+        pages_.back().ops.shrink_to_fit();
+        page.ops.reserve(pages_.back().ops.size());
+    }
     pages_.push_back(std::move(page));
 }
 
@@ -291,22 +324,24 @@ QStringList PrintDocument::Dump() const {
         for (const PrintOp& op : page.ops) {
             if (auto* f = std::get_if<FontOp>(&op)) {
                 out << QString("font %1 %2 %3 %4")
-                           .arg(f->font.style)
-                           .arg(Num(f->font.size))
-                           .arg(f->font.fourth)
-                           .arg(f->font.name);
+                           .arg(f->font->style)
+                           .arg(Num(f->font->size))
+                           .arg(f->font->fourth)
+                           .arg(f->font->name);
             } else if (auto* t = std::get_if<TextOp>(&op)) {
-                out << QString("text %1 %2 %3 %4").arg(Num(t->x), Num(t->y)).arg(t->align).arg(t->text);
+                out << QString("text %1 %2 %3 %4").arg(Num(t->x), Num(t->y)).arg(t->align).arg(t->Text());
             } else if (auto* ref = std::get_if<WrapTextRef>(&op)) {
                 const WrapTextOp* w = &**ref;
                 out << QString("wrap %1 %2 %3 %4 %5 %6")
                            .arg(Num(w->x1), Num(w->y), Num(w->x2), Num(w->bottom), Num(w->pitch))
                            .arg(w->lines.join('|'));
-            } else if (auto* l = std::get_if<LineOp>(&op)) {
+            } else if (auto* ref = std::get_if<LineRef>(&op)) {
+                const LineOp* l = &**ref;
                 out << QString("line %1 %2 %3 %4 %5 %6")
                            .arg(Num(l->x1), Num(l->y1), Num(l->x2), Num(l->y2), Num(l->width))
                            .arg(l->last);
-            } else if (auto* p = std::get_if<PictureOp>(&op)) {
+            } else if (auto* pref = std::get_if<PictureRef>(&op)) {
+                const PictureOp* p = &**pref;
                 out << QString("picture %1 %2 %3 %4 %5")
                            .arg(p->id)
                            .arg(Num(p->x1), Num(p->y1), Num(p->x2), Num(p->y2));

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <deque>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -31,15 +33,22 @@ struct PrintFont {
     bool operator==(const PrintFont&) const = default;
 };
 
+// The operations of a page are kept small, as a report records hundreds of thousands of them: a font is one
+// of the document's few distinct fonts, a text's characters lie in the document's blocks of characters, and
+// the rarer large operations are kept apart from the page's list. Each compares by what it stands for.
 struct FontOp {
-    PrintFont font;
-    bool operator==(const FontOp&) const = default;
+    const PrintFont* font = nullptr; // owned by the document
+    bool operator==(const FontOp& other) const { return *font == *other.font; }
 };
 struct TextOp {
     double x = 0, y = 0; // y is the top of the text line
     int align = kAlignLeft;
-    QString text;
-    bool operator==(const TextOp&) const = default;
+    qint32 length = 0;
+    const char16_t* chars = nullptr; // owned by the document
+    QStringView Text() const { return QStringView(chars, length); }
+    bool operator==(const TextOp& other) const {
+        return x == other.x && y == other.y && align == other.align && Text() == other.Text();
+    }
 };
 // A text wrapped between x1 and x2, one line every pitch from y, none starting at or below bottom.
 struct WrapTextOp {
@@ -60,7 +69,7 @@ struct PictureOp {
     bool operator==(const PictureOp&) const = default;
 };
 // An operation kept apart from the page's list, so that the list's entries stay the size of the small ones:
-// a report records hundreds of thousands of texts and rules and few wrapped texts. Compares by what it holds.
+// a report records hundreds of thousands of texts and few wrapped texts. Compares by what it holds.
 template <class Op> class Boxed {
 public:
     explicit Boxed(Op op) : op_(std::make_shared<const Op>(std::move(op))) {}
@@ -72,8 +81,21 @@ private:
     std::shared_ptr<const Op> op_;
 };
 using WrapTextRef = Boxed<WrapTextOp>;
+// An operation kept by the document, apart from the page's list.
+template <class Op> class Kept {
+public:
+    explicit Kept(const Op* op) : op_(op) {}
+    const Op& operator*() const { return *op_; }
+    const Op* operator->() const { return op_; }
+    bool operator==(const Kept& other) const { return *op_ == *other.op_; }
 
-using PrintOp = std::variant<FontOp, TextOp, WrapTextRef, LineOp, PictureOp>;
+private:
+    const Op* op_;
+};
+using LineRef = Kept<LineOp>;
+using PictureRef = Kept<PictureOp>;
+
+using PrintOp = std::variant<FontOp, TextOp, WrapTextRef, LineRef, PictureRef>;
 
 struct PrintPage {
     int paper = kPaperA4;
@@ -104,9 +126,12 @@ struct MailOptions {
     int flag1 = 0, flag2 = 0;
 };
 
+// Holds the fonts, characters and operations its pages point to: it is not copied.
 class PrintDocument {
 public:
     explicit PrintDocument(const StartOptions& start);
+    PrintDocument(const PrintDocument&) = delete;
+    PrintDocument& operator=(const PrintDocument&) = delete;
 
     const StartOptions& Start() const { return start_; }
     QString Title() const { return start_.title; }
@@ -137,6 +162,8 @@ public:
 
 private:
     void Record(PrintOp op) { pages_.back().ops.push_back(std::move(op)); }
+    const PrintFont* Interned(const PrintFont& font);
+    const char16_t* Stored(QStringView text);
 
     StartOptions start_;
     std::vector<PrintPage> pages_;
@@ -145,6 +172,13 @@ private:
     int lastWrapCount_ = 0;
     MailOptions mail_;
     QString attachExt_;
+    // Never moved once made, as the pages' operations point to them.
+    std::deque<PrintFont> fonts_;
+    std::deque<LineOp> lines_;
+    std::deque<PictureOp> pictureOps_;
+    std::vector<std::unique_ptr<char16_t[]>> textBlocks_;
+    char16_t* textFree_ = nullptr;
+    qsizetype textLeft_ = 0;
 };
 
 // The lines a text wraps to at a width in centimetres, in a font, measured at a fixed resolution so that the
