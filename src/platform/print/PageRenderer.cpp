@@ -52,7 +52,7 @@ void RenderPage(QPainter& painter, const PrintDocument& doc, int index) {
         if (auto* f = std::get_if<FontOp>(&op)) {
             painter.setFont(f->font->ToQFont());
         } else if (auto* t = std::get_if<TextOp>(&op)) {
-            DrawText(painter, t->x * s.x, t->y * s.y, t->align, t->Text().toString());
+            DrawText(painter, t->x * s.x, t->y * s.y, t->align, doc.Text(*t));
         } else if (auto* ref = std::get_if<WrapTextRef>(&op)) {
             const WrapTextOp& w = **ref;
             for (int i = 0; i < w.lines.size(); ++i)

@@ -6,7 +6,9 @@
 #include <QHash>
 #include <QImageReader>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -240,30 +242,80 @@ const PrintFont* PrintDocument::Interned(const PrintFont& font) {
 }
 
 void PrintDocument::AddText(double x, double y, int align, const QString& text) {
-    Record(TextOp{x, y, align, qint32(text.size()), Stored(text)});
+    Record(TextOp{x, y, align, texts_.Add(text)});
 }
 
-// The text's characters copied into the document's blocks; a text too long for a block gets one of its own.
-const char16_t* PrintDocument::Stored(QStringView text) {
-    constexpr qsizetype kBlockChars = 16 * 1024;
-    const qsizetype n = text.size();
-    if (n == 0) return nullptr;
-    if (n > kBlockChars / 4) {
-        textBlocks_.push_back(std::make_unique_for_overwrite<char16_t[]>(size_t(n)));
-        std::copy_n(text.utf16(), n, textBlocks_.back().get());
-        return textBlocks_.back().get();
+namespace detail {
+
+namespace {
+
+// The first byte of a text kept in a block: below kLongAscii the length of an ASCII text that follows.
+enum TextTag : unsigned char { kLongAscii = 0x80, kUtf16 = 0x81, kOwn = 0x82 };
+
+bool IsAscii(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+} // namespace
+
+quint32 TextStore::Add(QStringView text) {
+    const auto n = quint32(text.size());
+    const bool ascii = IsAscii(text);
+    const quint32 bytes = ascii ? n : 2 * n;
+    quint32 where = 0;
+    if (bytes > kBlock / 4) {
+        unsigned char* at = Room(5, &where);
+        const auto index = quint32(long_.size());
+        long_.push_back(text.toString());
+        at[0] = kOwn;
+        std::memcpy(at + 1, &index, 4);
+        return where;
     }
-    if (n > textLeft_) {
-        textBlocks_.push_back(std::make_unique_for_overwrite<char16_t[]>(size_t(kBlockChars)));
-        textFree_ = textBlocks_.back().get();
-        textLeft_ = kBlockChars;
+    const quint32 head = ascii && n < kLongAscii ? 1 : 5;
+    unsigned char* at = Room(head + bytes, &where);
+    if (head == 1) {
+        at[0] = static_cast<unsigned char>(n);
+    } else {
+        at[0] = ascii ? kLongAscii : kUtf16;
+        std::memcpy(at + 1, &n, 4);
     }
-    char16_t* at = textFree_;
-    std::copy_n(text.utf16(), n, at);
-    textFree_ += n;
-    textLeft_ -= n;
+    if (ascii)
+        std::transform(text.begin(), text.end(), at + head, [](QChar c) { return char(c.unicode()); });
+    else
+        std::memcpy(at + head, text.utf16(), bytes);
+    return where;
+}
+
+unsigned char* TextStore::Room(quint32 size, quint32* where) {
+    if (kBlock - used_ < size) {
+        blocks_.push_back(std::make_unique_for_overwrite<unsigned char[]>(kBlock));
+        used_ = 0;
+    }
+    *where = (quint32(blocks_.size() - 1) << kBlockBits) | used_;
+    unsigned char* at = blocks_.back().get() + used_;
+    used_ += size;
     return at;
 }
+
+QString TextStore::At(quint32 where) const {
+    const unsigned char* at = blocks_[where >> kBlockBits].get() + (where & (kBlock - 1));
+    if (at[0] < kLongAscii) return QString::fromLatin1(reinterpret_cast<const char*>(at + 1), at[0]);
+    quint32 n = 0;
+    std::memcpy(&n, at + 1, 4);
+    switch (at[0]) {
+    case kLongAscii:
+        return QString::fromLatin1(reinterpret_cast<const char*>(at + 5), qsizetype(n));
+    case kUtf16: {
+        QString text(qsizetype(n), Qt::Uninitialized);
+        std::memcpy(text.data(), at + 5, 2 * size_t(n));
+        return text;
+    }
+    default:
+        return long_[n];
+    }
+}
+
+} // namespace detail
 
 int PrintDocument::AddWrappedText(double x1, double y, double x2, double bottom, double pitch,
                                   const QString& text) {
@@ -329,7 +381,7 @@ QStringList PrintDocument::Dump() const {
                            .arg(f->font->fourth)
                            .arg(f->font->name);
             } else if (auto* t = std::get_if<TextOp>(&op)) {
-                out << QString("text %1 %2 %3 %4").arg(Num(t->x), Num(t->y)).arg(t->align).arg(t->Text());
+                out << QString("text %1 %2 %3 %4").arg(Num(t->x), Num(t->y)).arg(t->align).arg(Text(*t));
             } else if (auto* ref = std::get_if<WrapTextRef>(&op)) {
                 const WrapTextOp* w = &**ref;
                 out << QString("wrap %1 %2 %3 %4 %5 %6")

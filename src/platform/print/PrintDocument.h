@@ -34,8 +34,8 @@ struct PrintFont {
 };
 
 // The operations of a page are kept small, as a report records hundreds of thousands of them: a font is one
-// of the document's few distinct fonts, a text's characters lie in the document's blocks of characters, and
-// the rarer large operations are kept apart from the page's list. Each compares by what it stands for.
+// of the document's few distinct fonts, a text is kept by the document in blocks of texts, and the rarer
+// large operations are kept apart from the page's list.
 struct FontOp {
     const PrintFont* font = nullptr; // owned by the document
     bool operator==(const FontOp& other) const { return *font == *other.font; }
@@ -43,12 +43,8 @@ struct FontOp {
 struct TextOp {
     double x = 0, y = 0; // y is the top of the text line
     int align = kAlignLeft;
-    qint32 length = 0;
-    const char16_t* chars = nullptr; // owned by the document
-    QStringView Text() const { return QStringView(chars, length); }
-    bool operator==(const TextOp& other) const {
-        return x == other.x && y == other.y && align == other.align && Text() == other.Text();
-    }
+    quint32 text = 0;                               // where the document keeps its text (PrintDocument::Text)
+    bool operator==(const TextOp&) const = default; // of one document
 };
 // A text wrapped between x1 and x2, one line every pitch from y, none starting at or below bottom.
 struct WrapTextOp {
@@ -126,6 +122,28 @@ struct MailOptions {
     int flag1 = 0, flag2 = 0;
 };
 
+namespace detail {
+
+// Texts kept one after another in blocks of bytes, each found by a number: a text of ASCII characters
+// takes a byte a character, others two; a length byte goes before a short text, five bytes before a longer
+// one; a text too long for a block is kept on its own.
+class TextStore {
+public:
+    quint32 Add(QStringView text);
+    QString At(quint32 where) const;
+
+private:
+    static constexpr quint32 kBlockBits = 16;
+    static constexpr quint32 kBlock = 1u << kBlockBits;
+    unsigned char* Room(quint32 size, quint32* where);
+
+    std::vector<std::unique_ptr<unsigned char[]>> blocks_;
+    quint32 used_ = kBlock; // in the last block
+    std::vector<QString> long_;
+};
+
+} // namespace detail
+
 // Holds the fonts, characters and operations its pages point to: it is not copied.
 class PrintDocument {
 public:
@@ -136,6 +154,7 @@ public:
     const StartOptions& Start() const { return start_; }
     QString Title() const { return start_.title; }
     const std::vector<PrintPage>& Pages() const { return pages_; }
+    QString Text(const TextOp& op) const { return texts_.At(op.text); }
     int PageCount() const { return static_cast<int>(pages_.size()); }
     const PrintFont& CurrentFont() const { return font_; }
 
@@ -163,7 +182,6 @@ public:
 private:
     void Record(PrintOp op) { pages_.back().ops.push_back(std::move(op)); }
     const PrintFont* Interned(const PrintFont& font);
-    const char16_t* Stored(QStringView text);
 
     StartOptions start_;
     std::vector<PrintPage> pages_;
@@ -176,9 +194,7 @@ private:
     std::deque<PrintFont> fonts_;
     std::deque<LineOp> lines_;
     std::deque<PictureOp> pictureOps_;
-    std::vector<std::unique_ptr<char16_t[]>> textBlocks_;
-    char16_t* textFree_ = nullptr;
-    qsizetype textLeft_ = 0;
+    detail::TextStore texts_;
 };
 
 // The lines a text wraps to at a width in centimetres, in a font, measured at a fixed resolution so that the

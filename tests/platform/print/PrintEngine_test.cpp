@@ -48,7 +48,11 @@ TEST_F(EngineTest, ManyTextsLongAndEmptyOnesKeepTheirCharactersAndFontsAcrossPag
             dpNewPage(h, 9, 0, 0);
             expected << "page 2 A4 portrait";
         }
-        const QString text = i == 700 ? longText : i == 701 ? QString() : "Item " + QString::number(i);
+        const QString text = i == 700   ? longText
+                             : i == 701 ? QString()
+                             : i == 702 ? QString(300, u'x')
+                             : i == 703 ? QString::fromUtf8("Größe £")
+                                        : "Item " + QString::number(i);
         dpFont(h, i % 2, 10, 0, i % 3 ? "Arial" : "Courier");
         dpText(h, 1, 2, 0, text);
         expected << QString("font %1 10 0 %2").arg(i % 2).arg(i % 3 ? "Arial" : "Courier")
@@ -62,7 +66,7 @@ TEST_F(EngineTest, ManyTextsLongAndEmptyOnesKeepTheirCharactersAndFontsAcrossPag
     const auto* seventh = std::get_if<print::FontOp>(&ops[12]);
     ASSERT_TRUE(first && seventh);
     EXPECT_EQ(first->font, seventh->font); // one copy of a font used again
-    EXPECT_EQ(std::get<print::TextOp>(ops[1401]).Text(), longText);
+    EXPECT_EQ(doc->Text(std::get<print::TextOp>(ops[1401])), longText);
 }
 
 TEST_F(EngineTest, CallsOnAHandleThatNamesNoDocumentDrawNothing) {
