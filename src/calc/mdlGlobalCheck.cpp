@@ -244,8 +244,11 @@ private:
         QByteArray converted;
         it.units = UnitIndex(Utf8(rows, 3, converted));
         it.percent = units_[it.units] == QLatin1String("%");
-        const QVariant quantity = rows.Value(4);
-        it.quantityWrong = !SameNumber(rows.Value(5), quantity);
+        // Actual Quantity is mostly a copy of Quantity's text, which holds the same number without reading
+        // it.
+        const QByteArrayView quantityText = rows.Utf8(4);
+        it.quantityWrong = (quantityText.isNull() || quantityText != rows.Utf8(5)) &&
+                           !SameNumber(rows.Value(5), rows.Value(4));
         const QVariant rateVal = rows.Value(7);
         double rate = 0;
         if (!rateVal.isNull() && HasText(rateVal)) {
@@ -266,7 +269,7 @@ private:
         }
         // Only the few that are rewritten keep their texts or numbers.
         const quint32 index = quint32(items_.size() - 1);
-        if (it.quantityWrong) quantityTexts_.insert(index, Text(quantity));
+        if (it.quantityWrong) quantityTexts_.insert(index, Text(rows.Value(4)));
         if (it.rateWrong) rates_.insert(index, rate);
     }
 
