@@ -125,8 +125,8 @@ struct MailOptions {
 namespace detail {
 
 // Texts kept one after another in blocks of bytes, each found by a number: a text of ASCII characters
-// takes a byte a character, others two; a length byte goes before a short text, five bytes before a longer
-// one; a text too long for a block is kept on its own.
+// takes a byte a character, others two; a length byte goes before a short ASCII text, five bytes before any
+// other; a text too long for a block is kept on its own.
 class TextStore {
 public:
     quint32 Add(QStringView text);
