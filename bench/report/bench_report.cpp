@@ -94,14 +94,14 @@ void WritePages(const print::PrintDocument& doc, const QString& path) {
         first = false;
         for (const print::PrintOp& op : page.ops) {
             if (const auto* f = std::get_if<print::FontOp>(&op))
-                pdf.PDFSetFont(f->font.name, int(std::trunc(f->font.size)), WriterStyle(f->font.style));
+                pdf.PDFSetFont(f->font->name, int(std::trunc(f->font->size)), WriterStyle(f->font->style));
             else if (const auto* t = std::get_if<print::TextOp>(&op))
-                cell(t->text, t->x, t->y, t->align);
+                cell(doc.Text(*t), t->x, t->y, t->align);
             else if (const auto* w = std::get_if<print::WrapTextRef>(&op))
                 for (int i = 0; i < (*w)->lines.size(); ++i)
                     cell((*w)->lines[i], (*w)->x1, (*w)->y + i * (*w)->pitch, print::kAlignLeft);
-            else if (const auto* l = std::get_if<print::LineOp>(&op))
-                pdf.PDFDrawLine(l->x1, l->y1, l->x2, l->y2);
+            else if (const auto* l = std::get_if<print::LineRef>(&op))
+                pdf.PDFDrawLine((*l)->x1, (*l)->y1, (*l)->x2, (*l)->y2);
         }
     }
     pdf.PDFEndDoc();

@@ -20,6 +20,9 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -129,6 +132,13 @@ bool SameNumber(const QVariant& actual, const QVariant& quantity) {
     return std::fabs((copy ? q : GetFieldNumber(actual)) - q) <= kNumberTolerance;
 }
 
+// Found by a text's UTF-8 bytes, as read, without a string made for each look-up.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+template <class T> using TextMap = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
+
 class Check {
 public:
     Check(bool showLog, const CheckLog& log) : showLog_(showLog && log), log_(log) {}
@@ -231,11 +241,14 @@ private:
     void LoadItem(const jet::Reader& rows) {
         Item it;
         it.id = IdOf(rows.Value(0));
-        const QString units = Text(rows.Value(3));
-        it.units = UnitIndex(units);
-        it.percent = units == QLatin1String("%");
-        const QVariant quantity = rows.Value(4);
-        it.quantityWrong = !SameNumber(rows.Value(5), quantity);
+        QByteArray converted;
+        it.units = UnitIndex(Utf8(rows, 3, converted));
+        it.percent = units_[it.units] == QLatin1String("%");
+        // Actual Quantity is mostly a copy of Quantity's text, which holds the same number without reading
+        // it.
+        const QByteArrayView quantityText = rows.Utf8(4);
+        it.quantityWrong = (quantityText.isNull() || quantityText != rows.Utf8(5)) &&
+                           !SameNumber(rows.Value(5), rows.Value(4));
         const QVariant rateVal = rows.Value(7);
         double rate = 0;
         if (!rateVal.isNull() && HasText(rateVal)) {
@@ -256,15 +269,23 @@ private:
         }
         // Only the few that are rewritten keep their texts or numbers.
         const quint32 index = quint32(items_.size() - 1);
-        if (it.quantityWrong) quantityTexts_.insert(index, Text(quantity));
+        if (it.quantityWrong) quantityTexts_.insert(index, Text(rows.Value(4)));
         if (it.rateWrong) rates_.insert(index, rate);
     }
 
-    int UnitIndex(const QString& units) {
-        const auto found = unitIndex_.constFind(units);
-        if (found != unitIndex_.cend()) return *found;
-        units_ << units;
-        return *unitIndex_.insert(units, int(units_.size()) - 1);
+    // The UTF-8 bytes of a value read as a text: most are texts, read without making a QString.
+    static std::string_view Utf8(const jet::Reader& rows, int field, QByteArray& converted) {
+        const QByteArrayView bytes = rows.Utf8(field);
+        if (!bytes.isNull()) return {bytes.data(), size_t(bytes.size())};
+        converted = Text(rows.Value(field)).toUtf8();
+        return {converted.constData(), size_t(converted.size())};
+    }
+
+    int UnitIndex(std::string_view units) {
+        const auto found = unitIndex_.find(units);
+        if (found != unitIndex_.cend()) return found->second;
+        units_ << QString::fromUtf8(units.data(), qsizetype(units.size()));
+        return unitIndex_.emplace(units, int(units_.size()) - 1).first->second;
     }
 
     // The index of the item with the id, or kNoItem. A row's item is mostly the one of the row before.
@@ -290,7 +311,8 @@ private:
     void LoadDimension(const jet::Reader& rows) {
         // A row never given a timesing text counts as an empty one rather than stopping every check.
         CalcError err;
-        const Evaluated e = Evaluate(Text(rows.Value(2)), &err);
+        QByteArray converted;
+        const Evaluated e = Evaluate(Utf8(rows, 2, converted), &err);
         // A fault the evaluator noted is put back when the check reaches the row (see CheckDimensions).
         if (e.fault) faults_.append(e.noted);
         if (err.number != 0) {
@@ -308,10 +330,10 @@ private:
 
     // A timesing's value, evaluated once for each text: the same few texts fill most of a bill's rows.
     // One that cannot be evaluated is not kept, as the check stops there.
-    Evaluated Evaluate(const QString& typed, CalcError* err) {
-        const auto found = evaluated_.constFind(typed);
-        if (found != evaluated_.cend()) return *found;
-        QString text = typed;
+    Evaluated Evaluate(std::string_view typed, CalcError* err) {
+        const auto found = evaluated_.find(typed);
+        if (found != evaluated_.cend()) return found->second;
+        QString text = QString::fromUtf8(typed.data(), qsizetype(typed.size()));
         if (text.contains(QLatin1String(".."))) text.replace(QLatin1String(".."), QLatin1String("."));
         LastDbResult = 0;
         Evaluated e;
@@ -319,8 +341,8 @@ private:
         e.fault = LastDbResult != 0;
         if (e.fault) e.noted = {LastDbResult, LastErrorText};
         if (err->number != 0) return e;
-        if (evaluated_.size() >= kEvaluatedTexts) evaluated_.clear();
-        evaluated_.insert(typed, e);
+        if (evaluated_.size() >= size_t(kEvaluatedTexts)) evaluated_.clear();
+        evaluated_.emplace(typed, e);
         return e;
     }
 
@@ -502,13 +524,13 @@ private:
     quint32 lastIndex_ = kNoItem;
     QStringList names_; // "code description" for the log, when it is shown
     QStringList units_;
-    QHash<QString, int> unitIndex_;
+    TextMap<int> unitIndex_; // by UTF-8 text
     QHash<quint32, QString> quantityTexts_;
     QHash<quint32, double> rates_;
     // The dimension rows in DimID order, up to one that cannot be evaluated (stop_).
     QVector<DimRow> rows_;
     QVector<Fix> fixes_; // of the rows marked fix, in order
-    QHash<QString, Evaluated> evaluated_;
+    TextMap<Evaluated> evaluated_;            // by UTF-8 text
     QVector<std::pair<int, QString>> faults_; // of the rows marked fault (and the stopping row), in order
     std::optional<jet::Error> stop_;
     bool stopFault_ = false;

@@ -289,6 +289,7 @@ private:
         if (r_.Display.ProgressVisible) r_.Display.ProgressVisible(false);
         Status(QString());
         r_.CommitReferences();
+        ReleaseRows();
         // Only a run that came this far puts its files in place of the earlier ones.
         r_.RunCompleted = true;
         r_.CloseOutputs();
@@ -300,6 +301,14 @@ private:
         r_.Out.DocHandle = 0;
         if (Is(kPdf)) Do(49, [&] { r_.Out.FinishPdf(); });
         return true;
+    }
+
+    // The rows are all laid out and their references written: their copy and the databases' cached pages
+    // are given back before the workbook is saved, when the run holds the most.
+    static void ReleaseRows() {
+        if (ReportRecordset) ReportRecordset->Close();
+        for (const jet::ConnectionPtr& con : {ConfigConnection, BillConnection})
+            if (con) con->ReleaseMemory();
     }
 
     // The sort-1 collection, listing the sort-2 sections when both levels are collected.

@@ -295,9 +295,9 @@ FieldPositions& WalkFields() {
     return f;
 }
 
-// A field of the current row; Null when the table has no such field.
+// A field of the current row; Null when the table has no such field. The positions are those of the walk's
+// recordset, found when the walk starts.
 QVariant Field(const jet::RecordsetPtr& rs, int which) {
-    WalkFields().Use(rs);
     const int at = WalkFields().At(which);
     return at < 0 ? QVariant() : rs->Value(at);
 }
@@ -333,8 +333,9 @@ struct Walk {
     QVariant runQuantity{}, runItemId{};
     bool runStarted = false;
 
-    void StartRun() {
-        runQuantity = Field(rs, kWalkQuantity);
+    void StartRun() { StartRun(Field(rs, kWalkQuantity)); }
+    void StartRun(const QVariant& quantity) {
+        runQuantity = quantity;
         runItemId = Field(rs, kWalkItemId);
         runStarted = false;
     }
@@ -349,24 +350,24 @@ struct Walk {
         return sum->isNull() ? 0 : sum->toDouble();
     }
 
-    // The checks of a row that has a unit.
-    void CheckRow() {
+    // The checks of a row that has a unit, given its Quantity and Net Rate.
+    void CheckRow(const QVariant& quantity, const QVariant& netRate) {
         const QString units = Field(rs, kWalkUnits).toString();
         if (units.trimmed().isEmpty()) return;
         if (Field(rs, kWalkMarked).toBool()) ++marked;
         if (UnitWithoutQuantity(units)) return;
-        if (!vb::IsNumeric(Field(rs, kWalkQuantity))) Warn("Item has no quantity " + code + ", " + desc);
-        if (includePrices && !vb::IsNumeric(Field(rs, kWalkNetRate)))
-            Warn("Item has no rate " + code + ", " + desc);
+        if (!vb::IsNumeric(quantity)) Warn("Item has no quantity " + code + ", " + desc);
+        if (includePrices && !vb::IsNumeric(netRate)) Warn("Item has no rate " + code + ", " + desc);
     }
 
-    // A like item: added to the first row of its run and deleted; the cursor ends on that first row.
-    void Merge() {
+    // A like item, of that Quantity: added to the first row of its run and deleted; the cursor ends on that
+    // first row.
+    void Merge(const QVariant& itemQuantity) {
         if (code != prevCode) Warn("Different Codes " + desc + " | " + code + " | " + prevCode);
         if (rate != prevRate) Warn("Different Rates " + desc + " | " + code + " | " + prevCode);
         if (!runStarted) total = Amount(runQuantity, runItemId);
         runStarted = true;
-        total += Amount(Field(rs, kWalkQuantity), Field(rs, kWalkItemId));
+        total += Amount(itemQuantity, Field(rs, kWalkItemId));
         if (rs->Delete() != 0) {
             StepFailed(40, rs->LastError());
             return;
@@ -381,19 +382,21 @@ struct Walk {
     }
 
     void NextRow() {
+        // Each field is read once for the row.
+        const QVariant quantity = Field(rs, kWalkQuantity), netRate = Field(rs, kWalkNetRate);
         TakeText(rs, kWalkPrimaryCode, code);
         TakeText(rs, kWalkDescription, desc);
-        TakeText(rs, kWalkNetRate, rate);
-        CheckRow();
+        if (!netRate.isNull()) rate = netRate.toString();
+        CheckRow(quantity, netRate);
         if (code == prevCode && desc != prevDesc) Warn("Different Descriptions same code " + code);
         if (desc == prevDesc) {
-            Merge();
+            Merge(quantity);
             return;
         }
         prevCode = code;
         prevDesc = desc;
         prevRate = rate;
-        StartRun();
+        StartRun(quantity);
     }
 
     // The row before the last takes the unit "NPU" when it has none (skipped for a single row, which has no
@@ -490,6 +493,7 @@ void SortData(bool includePrices) {
     dims.Open(bill ? bill->conData() : nullptr, bill ? bill->ID() : QString());
 
     Walk walk{dims, includePrices, rs};
+    WalkFields().Use(rs);
     {
         // The merges are written together: one commit instead of one per changed row.
         jet::Transaction transaction(rs->ActiveConnection());

@@ -79,11 +79,11 @@ protected:
         for (int p = 0; p < doc_->PageCount(); ++p)
             for (const auto& op : doc_->Pages()[p].ops) {
                 if (auto t = std::get_if<print::TextOp>(&op))
-                    drawn_.push_back({"text", p + 1, t->x, t->y, 0, t->text});
+                    drawn_.push_back({"text", p + 1, t->x, t->y, 0, doc_->Text(*t)});
                 else if (auto w = std::get_if<print::WrapTextRef>(&op))
                     drawn_.push_back({"wrap", p + 1, (*w)->x1, (*w)->y, (*w)->x2, (*w)->text});
-                else if (auto l = std::get_if<print::LineOp>(&op))
-                    drawn_.push_back({"line", p + 1, l->x1, l->y1, l->x2, {}});
+                else if (auto l = std::get_if<print::LineRef>(&op))
+                    drawn_.push_back({"line", p + 1, (*l)->x1, (*l)->y1, (*l)->x2, {}});
             }
     }
 

@@ -243,6 +243,10 @@ sqlite3* Connection::Handle() const {
     return d->sdb ? d->sdb->db : nullptr;
 }
 
+void Connection::ReleaseMemory() {
+    if (sqlite3* db = Handle()) sqlite3_db_release_memory(db);
+}
+
 int CreateDatabase(const QString& path, Error* err) {
     Error local;
     Error& e = err ? *err : local;

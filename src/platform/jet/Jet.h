@@ -3,6 +3,7 @@
 // catalogue objects the program was written against. Statements arrive in the older engine's dialect and are
 // translated before SQLite sees them.
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -79,6 +80,8 @@ public:
     long long LastInsertId() const;
     const Error& LastError() const;
     sqlite3* Handle() const; // for the layer's own helpers and tests
+    // Hands back to the heap the cached pages of the file that no statement holds: a later read is slower.
+    void ReleaseMemory();
 
 private:
     Connection();
@@ -195,6 +198,9 @@ public:
     int FieldCount() const;
     int FieldIndex(const QString& name) const; // without regard to case; -1 when there is no such field
     QVariant Value(int index) const;           // of the current row; Null when there is none
+    // The UTF-8 bytes of a text of the current row, valid until the next row; a null view when the value
+    // is not a text. Reads a text without making a QString of it.
+    QByteArrayView Utf8(int index) const;
     const Error& LastError() const;
 
 private:

@@ -81,6 +81,14 @@ QVariant Reader::Value(int index) const {
     return ColumnValue(d->st.get(), index, d->kinds[size_t(index)]);
 }
 
+QByteArrayView Reader::Utf8(int index) const {
+    if (!d->onRow || index < 0 || index >= FieldCount()) return {};
+    sqlite3_value* v = sqlite3_column_value(d->st.get(), index);
+    if (sqlite3_value_type(v) != SQLITE_TEXT) return {};
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return p ? QByteArrayView(p, sqlite3_value_bytes(v)) : QByteArrayView("", 0);
+}
+
 const Error& Reader::LastError() const {
     return d->err;
 }

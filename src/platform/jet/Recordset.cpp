@@ -554,8 +554,9 @@ int Recordset::Open(const QString& sql, const QVariantList& params, const Connec
 void Recordset::Close() {
     d->Cancel();
     d->Detach();
-    d->view.clear();
-    d->posOfRow.clear();
+    // A closed recordset keeps no room for rows it no longer has.
+    d->view = {};
+    d->posOfRow = {};
     d->cur = -1;
     d->con.reset();
 }

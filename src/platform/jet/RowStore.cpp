@@ -10,6 +10,7 @@ namespace jet::detail {
 namespace {
 
 constexpr size_t kBlock = 64 * 1024;     // from the heap, where freed memory is used again
+constexpr size_t kFirstBlock = 4 * 1024; // blocks grow to kBlock: a recordset of a few rows takes little
 constexpr size_t kOwnBlock = kBlock / 4; // a larger row gets a block of its own, wasting nothing
 
 size_t Align8(size_t n) {
@@ -33,7 +34,9 @@ void RowStore::Reset(std::vector<ValueKind> kinds) {
     blocks_.clear();
     free_ = nullptr;
     left_ = 0;
+    blockSize_ = 0;
     fetched_.assign(kinds_.size(), nullptr);
+    types_.assign(kinds_.size(), 0);
     variants_.clear();
 }
 
@@ -43,7 +46,9 @@ void RowStore::AppendFrom(sqlite3_stmt* st, int first) {
     size_t kept = 0, bytes = 0;
     for (size_t c = 0; c < n; ++c) {
         sqlite3_value* v = sqlite3_column_value(st, int(c) + first);
-        switch (sqlite3_value_type(v)) {
+        const int type = sqlite3_value_type(v);
+        types_[c] = quint8(type);
+        switch (type) {
         case SQLITE_NULL:
             v = nullptr;
             break;
@@ -71,7 +76,7 @@ void RowStore::AppendFrom(sqlite3_stmt* st, int first) {
         sqlite3_value* v = fetched_[c];
         if (!v) continue;
         bits[c / 64] |= quint64(1) << (c % 64);
-        const int type = sqlite3_value_type(v);
+        const int type = types_[c];
         if (type == SQLITE_INTEGER) {
             *tag = kInteger;
             slot->integer = sqlite3_value_int64(v);
@@ -143,9 +148,12 @@ char* RowStore::Room(size_t size) {
         return blocks_.back().get();
     }
     if (size > left_) {
-        blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlock));
+        blockSize_ = std::min(kBlock, blockSize_ == 0 ? kFirstBlock : 2 * blockSize_);
+        while (blockSize_ < size)
+            blockSize_ *= 2;
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(blockSize_));
         free_ = blocks_.back().get();
-        left_ = kBlock;
+        left_ = blockSize_;
     }
     char* at = free_;
     free_ += size;

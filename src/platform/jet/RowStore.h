@@ -51,7 +51,9 @@ private:
     std::vector<std::unique_ptr<char[]>> blocks_; // where rows stay once written
     char* free_ = nullptr;
     size_t left_ = 0;
+    size_t blockSize_ = 0;                // of the last block made for rows
     std::vector<sqlite3_value*> fetched_; // the cells of the row being appended
+    std::vector<quint8> types_;           // and their storage classes
     // The values of rows written back through the recordset, kept as they were read back.
     std::vector<QVariant> variants_;
 };

@@ -50,21 +50,23 @@ void RenderPage(QPainter& painter, const PrintDocument& doc, int index) {
     painter.setFont(page.startFont.ToQFont());
     for (const PrintOp& op : page.ops) {
         if (auto* f = std::get_if<FontOp>(&op)) {
-            painter.setFont(f->font.ToQFont());
+            painter.setFont(f->font->ToQFont());
         } else if (auto* t = std::get_if<TextOp>(&op)) {
-            DrawText(painter, t->x * s.x, t->y * s.y, t->align, t->text);
+            DrawText(painter, t->x * s.x, t->y * s.y, t->align, doc.Text(*t));
         } else if (auto* ref = std::get_if<WrapTextRef>(&op)) {
             const WrapTextOp& w = **ref;
             for (int i = 0; i < w.lines.size(); ++i)
                 DrawText(painter, w.x1 * s.x, (w.y + i * w.pitch) * s.y, kAlignLeft, w.lines[i]);
-        } else if (auto* l = std::get_if<LineOp>(&op)) {
+        } else if (auto* line = std::get_if<LineRef>(&op)) {
+            const LineOp* l = &**line;
             const double points = l->width > 0 ? l->width : kHairlinePoints;
             QPen pen(Qt::black, points / 72.0 * s.dpi);
             pen.setCapStyle(Qt::FlatCap);
             painter.setPen(pen);
             painter.drawLine(QPointF(l->x1 * s.x, l->y1 * s.y), QPointF(l->x2 * s.x, l->y2 * s.y));
             painter.setPen(Qt::black);
-        } else if (auto* p = std::get_if<PictureOp>(&op)) {
+        } else if (auto* picture = std::get_if<PictureRef>(&op)) {
+            const PictureOp* p = &**picture;
             if (const QImage* image = doc.Picture(p->id)) {
                 const QRectF target =
                     QRectF(QPointF(p->x1 * s.x, p->y1 * s.y), QPointF(p->x2 * s.x, p->y2 * s.y)).normalized();

@@ -6,7 +6,9 @@
 #include <QHash>
 #include <QImageReader>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -229,12 +231,91 @@ PrintDocument::PrintDocument(const StartOptions& start) : start_(start) {
 
 void PrintDocument::SetFont(const PrintFont& font) {
     font_ = font;
-    Record(FontOp{font});
+    Record(FontOp{Interned(font)});
+}
+
+// The document's copy of the font: a report uses a few fonts many times each.
+const PrintFont* PrintDocument::Interned(const PrintFont& font) {
+    for (auto it = fonts_.crbegin(); it != fonts_.crend(); ++it)
+        if (*it == font) return &*it;
+    return &fonts_.emplace_back(font);
 }
 
 void PrintDocument::AddText(double x, double y, int align, const QString& text) {
-    Record(TextOp{x, y, align, text});
+    Record(TextOp{x, y, align, texts_.Add(text)});
 }
+
+namespace detail {
+
+namespace {
+
+// The first byte of a text kept in a block: below kLongAscii the length of an ASCII text that follows.
+enum TextTag : unsigned char { kLongAscii = 0x80, kUtf16 = 0x81, kOwn = 0x82 };
+
+bool IsAscii(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+} // namespace
+
+quint32 TextStore::Add(QStringView text) {
+    const auto n = quint32(text.size());
+    const bool ascii = IsAscii(text);
+    const quint32 bytes = ascii ? n : 2 * n;
+    quint32 where = 0;
+    if (bytes > kBlock / 4) {
+        unsigned char* at = Room(5, &where);
+        const auto index = quint32(long_.size());
+        long_.push_back(text.toString());
+        at[0] = kOwn;
+        std::memcpy(at + 1, &index, 4);
+        return where;
+    }
+    const quint32 head = ascii && n < kLongAscii ? 1 : 5;
+    unsigned char* at = Room(head + bytes, &where);
+    if (head == 1) {
+        at[0] = static_cast<unsigned char>(n);
+    } else {
+        at[0] = ascii ? kLongAscii : kUtf16;
+        std::memcpy(at + 1, &n, 4);
+    }
+    if (ascii)
+        std::transform(text.begin(), text.end(), at + head, [](QChar c) { return char(c.unicode()); });
+    else
+        std::memcpy(at + head, text.utf16(), bytes);
+    return where;
+}
+
+unsigned char* TextStore::Room(quint32 size, quint32* where) {
+    if (kBlock - used_ < size) {
+        blocks_.push_back(std::make_unique_for_overwrite<unsigned char[]>(kBlock));
+        used_ = 0;
+    }
+    *where = (quint32(blocks_.size() - 1) << kBlockBits) | used_;
+    unsigned char* at = blocks_.back().get() + used_;
+    used_ += size;
+    return at;
+}
+
+QString TextStore::At(quint32 where) const {
+    const unsigned char* at = blocks_[where >> kBlockBits].get() + (where & (kBlock - 1));
+    if (at[0] < kLongAscii) return QString::fromLatin1(reinterpret_cast<const char*>(at + 1), at[0]);
+    quint32 n = 0;
+    std::memcpy(&n, at + 1, 4);
+    switch (at[0]) {
+    case kLongAscii:
+        return QString::fromLatin1(reinterpret_cast<const char*>(at + 5), qsizetype(n));
+    case kUtf16: {
+        QString text(qsizetype(n), Qt::Uninitialized);
+        std::memcpy(text.data(), at + 5, 2 * size_t(n));
+        return text;
+    }
+    default:
+        return long_[n];
+    }
+}
+
+} // namespace detail
 
 int PrintDocument::AddWrappedText(double x1, double y, double x2, double bottom, double pitch,
                                   const QString& text) {
@@ -250,7 +331,7 @@ int PrintDocument::AddWrappedText(double x1, double y, double x2, double bottom,
 }
 
 void PrintDocument::AddLine(double x1, double y1, double x2, double y2, double width, int last) {
-    Record(LineOp{x1, y1, x2, y2, width, last});
+    Record(LineRef(&lines_.emplace_back(LineOp{x1, y1, x2, y2, width, last})));
 }
 
 int PrintDocument::AddPicture(const QString& path) {
@@ -268,7 +349,7 @@ const QImage* PrintDocument::Picture(int id) const {
 
 bool PrintDocument::DrawPicture(int id, double x1, double y1, double x2, double y2) {
     if (!Picture(id)) return false;
-    Record(PictureOp{id, x1, y1, x2, y2});
+    Record(PictureRef(&pictureOps_.emplace_back(PictureOp{id, x1, y1, x2, y2})));
     return true;
 }
 
@@ -279,7 +360,11 @@ void PrintDocument::NewPage(int paper, bool landscape, int option) {
     page.option = option;
     page.startFont = font_;
     // Pages of a document are much alike: room for as many operations as the page before had, made at once.
-    if (!pages_.empty()) page.ops.reserve(pages_.back().ops.size());
+    // The page that ends keeps no more room than it used.
+    if (!pages_.empty()) {
+        pages_.back().ops.shrink_to_fit();
+        page.ops.reserve(pages_.back().ops.size());
+    }
     pages_.push_back(std::move(page));
 }
 
@@ -291,22 +376,24 @@ QStringList PrintDocument::Dump() const {
         for (const PrintOp& op : page.ops) {
             if (auto* f = std::get_if<FontOp>(&op)) {
                 out << QString("font %1 %2 %3 %4")
-                           .arg(f->font.style)
-                           .arg(Num(f->font.size))
-                           .arg(f->font.fourth)
-                           .arg(f->font.name);
+                           .arg(f->font->style)
+                           .arg(Num(f->font->size))
+                           .arg(f->font->fourth)
+                           .arg(f->font->name);
             } else if (auto* t = std::get_if<TextOp>(&op)) {
-                out << QString("text %1 %2 %3 %4").arg(Num(t->x), Num(t->y)).arg(t->align).arg(t->text);
+                out << QString("text %1 %2 %3 %4").arg(Num(t->x), Num(t->y)).arg(t->align).arg(Text(*t));
             } else if (auto* ref = std::get_if<WrapTextRef>(&op)) {
                 const WrapTextOp* w = &**ref;
                 out << QString("wrap %1 %2 %3 %4 %5 %6")
                            .arg(Num(w->x1), Num(w->y), Num(w->x2), Num(w->bottom), Num(w->pitch))
                            .arg(w->lines.join('|'));
-            } else if (auto* l = std::get_if<LineOp>(&op)) {
+            } else if (auto* ref = std::get_if<LineRef>(&op)) {
+                const LineOp* l = &**ref;
                 out << QString("line %1 %2 %3 %4 %5 %6")
                            .arg(Num(l->x1), Num(l->y1), Num(l->x2), Num(l->y2), Num(l->width))
                            .arg(l->last);
-            } else if (auto* p = std::get_if<PictureOp>(&op)) {
+            } else if (auto* pref = std::get_if<PictureRef>(&op)) {
+                const PictureOp* p = &**pref;
                 out << QString("picture %1 %2 %3 %4 %5")
                            .arg(p->id)
                            .arg(Num(p->x1), Num(p->y1), Num(p->x2), Num(p->y2));

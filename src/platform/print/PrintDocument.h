@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <deque>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -31,15 +33,18 @@ struct PrintFont {
     bool operator==(const PrintFont&) const = default;
 };
 
+// The operations of a page are kept small, as a report records hundreds of thousands of them: a font is one
+// of the document's few distinct fonts, a text is kept by the document in blocks of texts, and the rarer
+// large operations are kept apart from the page's list.
 struct FontOp {
-    PrintFont font;
-    bool operator==(const FontOp&) const = default;
+    const PrintFont* font = nullptr; // owned by the document
+    bool operator==(const FontOp& other) const { return *font == *other.font; }
 };
 struct TextOp {
     double x = 0, y = 0; // y is the top of the text line
     int align = kAlignLeft;
-    QString text;
-    bool operator==(const TextOp&) const = default;
+    quint32 text = 0;                               // where the document keeps its text (PrintDocument::Text)
+    bool operator==(const TextOp&) const = default; // of one document
 };
 // A text wrapped between x1 and x2, one line every pitch from y, none starting at or below bottom.
 struct WrapTextOp {
@@ -60,7 +65,7 @@ struct PictureOp {
     bool operator==(const PictureOp&) const = default;
 };
 // An operation kept apart from the page's list, so that the list's entries stay the size of the small ones:
-// a report records hundreds of thousands of texts and rules and few wrapped texts. Compares by what it holds.
+// a report records hundreds of thousands of texts and few wrapped texts. Compares by what it holds.
 template <class Op> class Boxed {
 public:
     explicit Boxed(Op op) : op_(std::make_shared<const Op>(std::move(op))) {}
@@ -72,8 +77,21 @@ private:
     std::shared_ptr<const Op> op_;
 };
 using WrapTextRef = Boxed<WrapTextOp>;
+// An operation kept by the document, apart from the page's list.
+template <class Op> class Kept {
+public:
+    explicit Kept(const Op* op) : op_(op) {}
+    const Op& operator*() const { return *op_; }
+    const Op* operator->() const { return op_; }
+    bool operator==(const Kept& other) const { return *op_ == *other.op_; }
 
-using PrintOp = std::variant<FontOp, TextOp, WrapTextRef, LineOp, PictureOp>;
+private:
+    const Op* op_;
+};
+using LineRef = Kept<LineOp>;
+using PictureRef = Kept<PictureOp>;
+
+using PrintOp = std::variant<FontOp, TextOp, WrapTextRef, LineRef, PictureRef>;
 
 struct PrintPage {
     int paper = kPaperA4;
@@ -104,13 +122,39 @@ struct MailOptions {
     int flag1 = 0, flag2 = 0;
 };
 
+namespace detail {
+
+// Texts kept one after another in blocks of bytes, each found by a number: a text of ASCII characters
+// takes a byte a character, others two; a length byte goes before a short ASCII text, five bytes before any
+// other; a text too long for a block is kept on its own.
+class TextStore {
+public:
+    quint32 Add(QStringView text);
+    QString At(quint32 where) const;
+
+private:
+    static constexpr quint32 kBlockBits = 16;
+    static constexpr quint32 kBlock = 1u << kBlockBits;
+    unsigned char* Room(quint32 size, quint32* where);
+
+    std::vector<std::unique_ptr<unsigned char[]>> blocks_;
+    quint32 used_ = kBlock; // in the last block
+    std::vector<QString> long_;
+};
+
+} // namespace detail
+
+// Holds the fonts, characters and operations its pages point to: it is not copied.
 class PrintDocument {
 public:
     explicit PrintDocument(const StartOptions& start);
+    PrintDocument(const PrintDocument&) = delete;
+    PrintDocument& operator=(const PrintDocument&) = delete;
 
     const StartOptions& Start() const { return start_; }
     QString Title() const { return start_.title; }
     const std::vector<PrintPage>& Pages() const { return pages_; }
+    QString Text(const TextOp& op) const { return texts_.At(op.text); }
     int PageCount() const { return static_cast<int>(pages_.size()); }
     const PrintFont& CurrentFont() const { return font_; }
 
@@ -137,6 +181,7 @@ public:
 
 private:
     void Record(PrintOp op) { pages_.back().ops.push_back(std::move(op)); }
+    const PrintFont* Interned(const PrintFont& font);
 
     StartOptions start_;
     std::vector<PrintPage> pages_;
@@ -145,6 +190,11 @@ private:
     int lastWrapCount_ = 0;
     MailOptions mail_;
     QString attachExt_;
+    // Never moved once made, as the pages' operations point to them.
+    std::deque<PrintFont> fonts_;
+    std::deque<LineOp> lines_;
+    std::deque<PictureOp> pictureOps_;
+    detail::TextStore texts_;
 };
 
 // The lines a text wraps to at a width in centimetres, in a font, measured at a fixed resolution so that the

@@ -39,6 +39,36 @@ TEST_F(EngineTest, TwoPageDocumentRecordsExactlyItsOperations) {
     EXPECT_EQ(dpText(h, 1, 1, 0, "late"), -1);
 }
 
+TEST_F(EngineTest, ManyTextsLongAndEmptyOnesKeepTheirCharactersAndFontsAcrossPages) {
+    const int h = StartA4();
+    QStringList expected{"page 1 A4 portrait"};
+    const QString longText(9000, u'\u00e9');
+    for (int i = 0; i < 3000; ++i) {
+        if (i == 1500) {
+            dpNewPage(h, 9, 0, 0);
+            expected << "page 2 A4 portrait";
+        }
+        const QString text = i == 700   ? longText
+                             : i == 701 ? QString()
+                             : i == 702 ? QString(300, u'x')
+                             : i == 703 ? QString::fromUtf8("Größe £")
+                                        : "Item " + QString::number(i);
+        dpFont(h, i % 2, 10, 0, i % 3 ? "Arial" : "Courier");
+        dpText(h, 1, 2, 0, text);
+        expected << QString("font %1 10 0 %2").arg(i % 2).arg(i % 3 ? "Arial" : "Courier")
+                 << "text 1 2 0 " + text;
+    }
+    const print::PrintDocument* doc = print::OpenDocument(h);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->Dump(), expected);
+    const auto& ops = doc->Pages()[0].ops;
+    const auto* first = std::get_if<print::FontOp>(&ops[0]);
+    const auto* seventh = std::get_if<print::FontOp>(&ops[12]);
+    ASSERT_TRUE(first && seventh);
+    EXPECT_EQ(first->font, seventh->font); // one copy of a font used again
+    EXPECT_EQ(doc->Text(std::get<print::TextOp>(ops[1401])), longText);
+}
+
 TEST_F(EngineTest, CallsOnAHandleThatNamesNoDocumentDrawNothing) {
     const int h = StartA4();
     ASSERT_GT(h, 0);
