@@ -35,7 +35,33 @@ template <size_t N> struct LittleBytes {
 ZipWriter::ZipWriter(int level) : level_(level), out_(kOutBlock) {}
 
 ZipWriter::~ZipWriter() {
+    if (worker_.joinable()) {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        worker_.join();
+    }
     if (zReady_) deflateEnd(&z_);
+}
+
+void ZipWriter::Work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return busy_ || stop_; });
+        if (stop_) return;
+        lock.unlock();
+        Take(handed_.data(), handedSize_);
+        lock.lock();
+        busy_ = false;
+        idle_.notify_one();
+    }
+}
+
+void ZipWriter::WaitIdle() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return !busy_; });
 }
 
 bool ZipWriter::Open(const QString& path) {
@@ -44,10 +70,12 @@ bool ZipWriter::Open(const QString& path) {
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) return false;
     zReady_ = deflateInit2(&z_, level_, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
     failed_ = !zReady_;
+    worker_ = std::thread([this] { Work(); });
     return true;
 }
 
 void ZipWriter::Begin(std::string_view name) {
+    WaitIdle();
     Entry e;
     e.name = std::string(name);
     e.crc = uint32_t(crc32(0, nullptr, 0));
@@ -65,7 +93,21 @@ void ZipWriter::Begin(std::string_view name) {
 }
 
 void ZipWriter::Write(const char* data, size_t size) {
-    if (!inPart_ || Failed() || size == 0) return;
+    if (!inPart_ || size == 0) return;
+    WaitIdle();
+    if (Failed()) return;
+    if (handed_.size() < size) handed_.resize(size);
+    std::copy_n(data, size, handed_.data());
+    handedSize_ = size;
+    {
+        std::lock_guard lock(mutex_);
+        busy_ = true;
+    }
+    wake_.notify_one();
+}
+
+// On the thread: the bytes' checksum, and their deflated form into the file.
+void ZipWriter::Take(const char* data, size_t size) {
     Entry& e = entries_.back();
     e.crc = uint32_t(crc32_z(e.crc, reinterpret_cast<const Bytef*>(data), size));
     e.size += size;
@@ -77,6 +119,7 @@ void ZipWriter::Write(const char* data, size_t size) {
 }
 
 void ZipWriter::End() {
+    WaitIdle();
     if (!inPart_) return;
     inPart_ = false;
     if (Failed()) return;
@@ -94,6 +137,7 @@ void ZipWriter::End() {
 
 bool ZipWriter::Close() {
     End();
+    WaitIdle();
     const uint64_t start = written_;
     for (const Entry& e : entries_) {
         if (Failed()) break;
