@@ -7,8 +7,6 @@
 namespace excel {
 namespace {
 
-// The block is handed over once it holds this much: deflate works best on tens of kilobytes at a time.
-constexpr size_t kPartBlock = 64 << 10;
 // The most bytes one UTF-16 unit becomes: "_x001F_" for a control character.
 constexpr size_t kMostPerUnit = 7;
 // Texts are escaped this many units at a time, so that a long one needs no larger block.
@@ -19,13 +17,6 @@ char HexDigit(unsigned v) {
 }
 
 } // namespace
-
-bool EdgeSpace(QStringView text) {
-    auto space = [](QChar c) {
-        return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f';
-    };
-    return !text.isEmpty() && (space(text.front()) || space(text.back()));
-}
 
 XmlPart::XmlPart(ZipWriter& zip) : zip_(zip), block_(kPartBlock + kEscapeRun * kMostPerUnit + 64) {}
 
@@ -44,13 +35,12 @@ void XmlPart::Flush() {
     used_ = 0;
 }
 
-char* XmlPart::Room(size_t size) {
-    if (used_ >= kPartBlock || used_ + size > block_.size()) Flush();
+void XmlPart::MakeRoom(size_t size) {
+    Flush();
     if (size > block_.size()) block_.resize(size);
-    return block_.data() + used_;
 }
 
-XmlPart& XmlPart::Raw(std::string_view text) {
+XmlPart& XmlPart::RawLong(std::string_view text) {
     while (!text.empty()) {
         const size_t n = std::min(text.size(), kPartBlock);
         std::memcpy(Room(n), text.data(), n);

@@ -6,6 +6,7 @@
 #include "platform/excel/ZipWriter.h"
 
 #include <QStringView>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -18,7 +19,13 @@ public:
     void Begin(std::string_view name);
     void End();
 
-    XmlPart& Raw(std::string_view text);
+    // Markup as it stands. Inline: most are a few bytes, known where they are written.
+    XmlPart& Raw(std::string_view text) {
+        if (text.size() > kPartBlock) return RawLong(text);
+        std::memcpy(Room(text.size()), text.data(), text.size());
+        used_ += text.size();
+        return *this;
+    }
     // Element text: & < > as entities; control characters other than tab and line feed as _xHHHH_, as the
     // spreadsheet file format keeps them; a half of a pair of halves alone as "?".
     XmlPart& Text(QStringView text);
@@ -31,8 +38,15 @@ public:
     XmlPart& CellName(int row, int column);
 
 private:
+    // The block is handed over once it holds this much: deflate works best on tens of kilobytes at a time.
+    static constexpr size_t kPartBlock = 64 << 10;
     // A place for `size` more bytes at the end of the block.
-    char* Room(size_t size);
+    char* Room(size_t size) {
+        if (used_ >= kPartBlock || used_ + size > block_.size()) MakeRoom(size);
+        return block_.data() + used_;
+    }
+    void MakeRoom(size_t size);
+    XmlPart& RawLong(std::string_view text);
     void Escape(QStringView text, bool attribute);
     void Flush();
 
@@ -42,6 +56,11 @@ private:
 };
 
 // Whether a text needs xml:space="preserve" to keep its leading or trailing white space.
-bool EdgeSpace(QStringView text);
+inline bool EdgeSpace(QStringView text) {
+    auto space = [](QChar c) {
+        return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f';
+    };
+    return !text.isEmpty() && (space(text.front()) || space(text.back()));
+}
 
 } // namespace excel
