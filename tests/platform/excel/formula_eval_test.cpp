@@ -5,11 +5,36 @@
 #include "platform/excel/FormulaEval.h"
 #include "platform/excel/WorkbookReader.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
+#include <map>
+#include <zip.h>
 
 using namespace excel;
 
 namespace {
+
+// The parts of a saved workbook but docProps/core.xml, which holds the second it was saved in.
+std::map<std::string, std::string> PartsButDates(const QString& path) {
+    std::map<std::string, std::string> parts;
+    int code = 0;
+    zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    EXPECT_TRUE(zip) << path.toStdString();
+    if (!zip) return parts;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(zip, zip_uint64_t(i), 0, &st) != 0 || st.name == std::string("docProps/core.xml"))
+            continue;
+        std::string bytes(size_t(st.size), '\0');
+        if (zip_file_t* f = zip_fopen_index(zip, zip_uint64_t(i), 0)) {
+            if (zip_fread(f, bytes.data(), st.size) != zip_int64_t(st.size)) bytes.clear();
+            zip_fclose(f);
+        }
+        parts[st.name] = std::move(bytes);
+    }
+    zip_discard(zip);
+    return parts;
+}
 
 using Kind = FormulaValue::Kind;
 
@@ -224,11 +249,11 @@ TEST(FormulaEvaluator, SavedFormulasCarryTheirValuesAndLongTextsAreCut) {
     EXPECT_EQ(r->Text(6, 1), QString(32767, u'x'));
     EXPECT_EQ(r->Text(7, 1), QString(32766, u'y')); // the pair of halves is not split
 
-    // The same workbook saved twice is the same file.
+    // The same workbook saved twice is the same file but for the time it was saved.
     ASSERT_TRUE(book.SaveAs(dir.file("w.xlsx"), &why));
-    QFile a(dir.file("v.xlsx")), b(dir.file("w.xlsx"));
-    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
-    EXPECT_EQ(a.readAll(), b.readAll());
+    const auto parts = PartsButDates(dir.file("v.xlsx"));
+    EXPECT_EQ(parts.size(), 7u);
+    EXPECT_EQ(parts, PartsButDates(dir.file("w.xlsx")));
 }
 
 } // namespace

@@ -409,9 +409,9 @@ TEST(Workbook, EveryRowIsWrittenOnceInOrderWithItsMergesHeightsAndCells) {
     EXPECT_EQ(u->Merges()[0].row2, 2);
 }
 
-// Rows wait in a temporary file: where it cannot grow, the save fails saying why instead of writing a sheet
-// cut short. Files are held to 1 MB here, and the rows take about 2 MB.
-TEST(Workbook, ASaveWithoutRoomForItsTemporaryFilesFailsSayingSo) {
+// Where the file cannot grow, the save fails saying so and leaves no file cut short. Files are held to 32 KB
+// here, and the workbook takes more.
+TEST(Workbook, ASaveWithoutRoomForItsFileFailsSayingSo) {
     testsupport::TempDir dir;
     Workbook book;
     Worksheet* s = book.AppendSheet("Bill");
@@ -420,7 +420,7 @@ TEST(Workbook, ASaveWithoutRoomForItsTemporaryFilesFailsSayingSo) {
     rlimit before{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
     rlimit small = before;
-    small.rlim_cur = 1 << 20;
+    small.rlim_cur = 32 << 10;
     const auto signal = std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     QString why;
@@ -428,8 +428,8 @@ TEST(Workbook, ASaveWithoutRoomForItsTemporaryFilesFailsSayingSo) {
     setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, signal);
     EXPECT_FALSE(saved);
-    EXPECT_TRUE(why.startsWith("the sheet \"Bill\" could not be written: the folder for temporary files"))
-        << why.toStdString();
+    EXPECT_EQ(why, "Zip generic error ZIP_ERRNO while creating the xlsx file.");
+    EXPECT_FALSE(QFile::exists(dir.file("big.xlsx")));
 }
 
 TEST(WorkbookReader, DamagedFilesAreRefusedNamingFileAndFault) {
