@@ -130,10 +130,7 @@ double PeerRound(const std::string& path, int visibleRows) {
                    "ORDER BY ItemID",
                    &st);
     std::vector<PlainRow> rows;
-    const auto text = [&](int c) {
-        const unsigned char* v = sqlite3_column_text(st, c);
-        return v ? std::string(reinterpret_cast<const char*>(v)) : std::string();
-    };
+    const auto text = [&](int c) { return bench::ColumnText(st, c); };
     while (sqlite3_step(st) == SQLITE_ROW)
         rows.push_back({text(0), text(1), text(2), text(3), sqlite3_column_double(st, 4)});
     sqlite3_finalize(st);

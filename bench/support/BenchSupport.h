@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace bench {
@@ -33,6 +34,12 @@ inline void Prepare(sqlite3* db, const char* sql, sqlite3_stmt** st) {
 inline void Step(sqlite3* db, sqlite3_stmt* st) {
     if (sqlite3_step(st) != SQLITE_DONE) Die(sqlite3_errmsg(db));
     sqlite3_reset(st);
+}
+
+// Column `c` of the statement's row as text; empty for Null.
+inline std::string ColumnText(sqlite3_stmt* st, int c) {
+    const unsigned char* v = sqlite3_column_text(st, c);
+    return v ? std::string(reinterpret_cast<const char*>(v)) : std::string();
 }
 
 inline void BindText(sqlite3_stmt* st, int i, const QString& s) {

@@ -155,10 +155,7 @@ double FloorRound(const std::string& bill, const std::string& out) {
                    "ORDER BY [Primary Code], ItemID",
                    &st);
     std::vector<FloorItem> items;
-    auto text = [&](int c) {
-        const unsigned char* v = sqlite3_column_text(st, c);
-        return v ? std::string(reinterpret_cast<const char*>(v)) : std::string();
-    };
+    const auto text = [&](int c) { return bench::ColumnText(st, c); };
     while (sqlite3_step(st) == SQLITE_ROW)
         items.push_back(
             {text(0), text(1), text(2), sqlite3_column_double(st, 3), sqlite3_column_double(st, 4)});
