@@ -8,6 +8,7 @@
 #include "platform/vb/Vb.h"
 #include "report/BillWorkbookSteps.h"
 #include "report/CiteExport.h"
+#include "report/FieldPositions.h"
 #include "report/OutputSink.h"
 #include "report/ReportRunState.h"
 #include "report/ReportShared.h"
@@ -296,8 +297,12 @@ void ReportRunState::WorkbookRowTotals() {
         total.SetValue(CurrentItem.Rate());
         total.SetNumberFormat(kMoneyFormat);
     } else if (!units.isEmpty() && CurrentItem.Rate().toString() != QLatin1String("inc") && !lumpSum) {
+        static FieldPositions unitsField({QStringLiteral("Units")});
         const bool percent = ReportRecordset && !ReportRecordset->Eof() &&
-                             ReportRecordset->Value(QStringLiteral("Units")).toString() == QLatin1String("%");
+                             (unitsField.Use(ReportRecordset) && unitsField.At(0) >= 0
+                                  ? ReportRecordset->Value(unitsField.At(0))
+                                  : ReportRecordset->Value(QStringLiteral("Units")))
+                                     .toString() == QLatin1String("%");
         for (int k = 1; k <= 6; ++k) {
             if (k > 1 && !Options().Dialog.Checked(reportshared::ExtraRateBox(k))) continue;
             excel::Range total = sheet->Cells(XLCurrentRow, XLTotalColumns[size_t(k)]);
@@ -306,7 +311,7 @@ void ReportRunState::WorkbookRowTotals() {
         }
     }
     if (Options().Dialog.Checked(QStringLiteral("chkIncludePrimaryCode")))
-        sheet->Cells(XLCurrentRow, 26).SetValue("'" + CurrentItem.PrimaryCode().toString());
+        sheet->Cells(XLCurrentRow, 26).SetValue(u'\'' + CurrentItem.PrimaryCode().toString());
     if (XLRowIncrement > 1) {
         sheet->Rows(XLCurrentRow + 1).SetRowHeight(XLDefaultLineHeight);
         sheet->Rows(XLCurrentRow + 2).Select();

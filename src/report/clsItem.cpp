@@ -174,8 +174,9 @@ void clsItem::ReadLevelStyle(const LevelStyleFields& style) {
     if (const auto name = style[kFontname])
         FontName_ = name->isNull() || name->toString().isEmpty() ? QStringLiteral("Arial") : name->toString();
     if (const auto size = style[kFontsize]) FontSize_ = *size;
-    if (const auto v = style[kUnderline]) FontUnderline_ = AsFlag(IsTrue(*v));
-    if (const auto v = style[kItalics]) FontItalic_ = AsFlag(IsTrue(*v));
+    // A field that is there gives the flag read above.
+    if (style[kUnderline]) FontUnderline_ = AsFlag(underline);
+    if (style[kItalics]) FontItalic_ = AsFlag(italic);
 }
 
 void clsItem::ReadRow(const jet::RecordsetPtr& cData, const LevelStyleFields& style) {

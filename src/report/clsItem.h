@@ -16,12 +16,12 @@
 
 class clsItem {
 public:
-    QVariant PrimaryCode() const { return PrimaryCode_; }
-    QVariant Indent() const { return Indent_; }
-    QString Secondary_code() const { return Secondary_code_; }
-    QVariant Comments() const { return Comments_; }
-    QVariant Location() const { return Location_; }
-    QString Bill() const { return Bill_; }
+    const QVariant& PrimaryCode() const { return PrimaryCode_; }
+    const QVariant& Indent() const { return Indent_; }
+    const QString& Secondary_code() const { return Secondary_code_; }
+    const QVariant& Comments() const { return Comments_; }
+    const QVariant& Location() const { return Location_; }
+    const QString& Bill() const { return Bill_; }
     // Fills the record from the current row of cData (the report rows) and the template's Levels row of the
     // item's level, on which it leaves cLevels (the last row when the level is missing). Returns false, with
     // nothing changed, when cData has no current row.
@@ -33,26 +33,26 @@ public:
     bool Refill(const jet::RecordsetPtr& cData, const jet::RecordsetPtr& cLevels);
     // Forgets the units table's rows found so far: a run starts with it as it then stands.
     void ForgetUnits() { unitsMet_ = {}; }
-    QVariant CostPlanRef() const { return CostPlanRef_; }
-    QVariant Dims() const { return Dims_; }
-    QVariant Units() const { return Units_; }
-    QVariant Quantity() const { return Quantity_; }
-    QVariant ActualQuantity() const { return ActualQuantity_; }
-    QVariant MeasuredQuantity() const { return MeasuredQuantity_; }
-    QVariant Rate() const { return Rate_; }
-    QVariant Rate2() const { return Rate2_; }
-    QVariant Rate3() const { return Rate3_; }
+    const QVariant& CostPlanRef() const { return CostPlanRef_; }
+    const QVariant& Dims() const { return Dims_; }
+    const QVariant& Units() const { return Units_; }
+    const QVariant& Quantity() const { return Quantity_; }
+    const QVariant& ActualQuantity() const { return ActualQuantity_; }
+    const QVariant& MeasuredQuantity() const { return MeasuredQuantity_; }
+    const QVariant& Rate() const { return Rate_; }
+    const QVariant& Rate2() const { return Rate2_; }
+    const QVariant& Rate3() const { return Rate3_; }
     // The stored NetRateVal, 0 for Null.
     QVariant RateVal() const { return RateVal_.isNull() ? QVariant(0) : RateVal_; }
-    QVariant GrossRate() const { return GrossRate_; }
-    QVariant level() const { return level_; }
+    const QVariant& GrossRate() const { return GrossRate_; }
+    const QVariant& level() const { return level_; }
     qint16 FontBold() const { return FontBold_; }
     qint16 FontItalic() const { return FontItalic_; }
-    QVariant FontSize() const { return FontSize_; }
+    const QVariant& FontSize() const { return FontSize_; }
     // The stored description; one longer than 3 characters loses its trailing line ends and other control
     // characters. Null stays Null.
-    QVariant Description() const { return shownDescription_; }
-    QString FontName() const { return FontName_; }
+    const QVariant& Description() const { return shownDescription_; }
+    const QString& FontName() const { return FontName_; }
     qint16 FontUnderline() const { return FontUnderline_; }
     // Bold 1 + italic 2 + underline 4, as the print engine takes it.
     qint16 FontStyle() const { return FontStyle_; }

@@ -206,14 +206,14 @@ FormatSetting EdgeSetting(int slot, const Edge& edge) {
 // Each cell's format is changed through the store, so that cells that shared a format before share the
 // changed one after, and cells outside the range keep theirs.
 template <class F> void Range::ForEachFormat(const FormatSetting& setting, F&& change) {
-    if (area_.wholeRows || area_.wholeColumns) sheet_->KeepCrossings(area_);
     FormatStore& store = sheet_->Formats();
-    auto changeCell = [&](Cell& cell) {
-        Worksheet::Refer(cell, store.Change(&cell.Format(), setting, change));
-    };
-    auto changeLine = [&](const CellFormat*& format) {
-        format = store.Change(format ? format : &DefaultFormat(), setting, change);
-    };
+    ReplaceFormats([&](const CellFormat* from) { return store.Change(from, setting, change); });
+}
+
+template <class G> void Range::ReplaceFormats(G&& to) {
+    if (area_.wholeRows || area_.wholeColumns) sheet_->KeepCrossings(area_);
+    auto changeCell = [&](Cell& cell) { Worksheet::Refer(cell, to(&cell.Format())); };
+    auto changeLine = [&](const CellFormat*& format) { format = to(format ? format : &DefaultFormat()); };
     if (area_.wholeColumns) {
         for (int c = area_.col1; c <= area_.col2; ++c)
             changeLine(sheet_->ColumnMap()[c].format);
@@ -250,6 +250,18 @@ void Range::SetFontName(const QString& name) {
 }
 void Range::SetFontSize(double points) {
     ForEachFormat({kFontSize, points, {}}, [&](CellFormat& f) { f.fontSize = points; });
+}
+void Range::SetFont(const QString& name, double points, bool bold, bool underline) {
+    // Each change as its own setter makes it, so that the formats kept are the same.
+    FormatStore& store = sheet_->Formats();
+    const FormatSetting byName{kFontName, 0, name}, bySize{kFontSize, points, {}},
+        byBold{kBold, double(bold), {}}, byUnderline{kUnderline, double(underline), {}};
+    ReplaceFormats([&](const CellFormat* from) {
+        from = store.Change(from, byName, [&](CellFormat& f) { f.fontName = name; });
+        from = store.Change(from, bySize, [&](CellFormat& f) { f.fontSize = points; });
+        from = store.Change(from, byBold, [&](CellFormat& f) { f.bold = bold; });
+        return store.Change(from, byUnderline, [&](CellFormat& f) { f.underline = underline; });
+    });
 }
 void Range::SetHorizontalAlignment(int xl) {
     ForEachFormat({kHAlign, double(xl), {}}, [&](CellFormat& f) { f.halign = xl; });

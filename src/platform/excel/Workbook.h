@@ -223,6 +223,8 @@ public:
     void SetUnderline(bool on);
     void SetFontName(const QString& name);
     void SetFontSize(double points);
+    // SetFontName, SetFontSize, SetBold and SetUnderline in that order, each line and cell visited once.
+    void SetFont(const QString& name, double points, bool bold, bool underline);
     void SetHorizontalAlignment(int xl);
     void SetVerticalAlignment(int xl);
     void SetWrapText(bool on);
@@ -260,6 +262,8 @@ public:
 
 private:
     template <class F> void ForEachFormat(const FormatSetting& setting, F&& change);
+    // Each format of the range replaced by what `to` makes of it (from the kept formats).
+    template <class G> void ReplaceFormats(G&& to);
     void SetEdge(Cell& cell, int slot, const Edge& edge);
     void ForEachEdge(int slot, const Edge& edge, bool inside);
     void EdgeOnWholeLines(int slot, const Edge& edge, bool inside);

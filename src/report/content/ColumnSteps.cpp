@@ -43,7 +43,7 @@ QString TextFieldOfText(const QString& value) {
 }
 
 void SetCellText(excel::Range cell, const QString& text) {
-    cell.SetValue(text.isEmpty() ? QVariant() : QVariant("'" + text));
+    cell.SetValue(text.isEmpty() ? QVariant() : QVariant(u'\'' + text));
 }
 
 namespace {
@@ -131,7 +131,7 @@ QString FormattedValue(const QVariant& value, const QString& picture) {
 QVariant CellValue(const QVariant& value) {
     if (IsEmptyValue(value)) return QVariant();
     const std::optional<double> number = ColumnNumber(value);
-    return number ? QVariant(*number) : QVariant("'" + StoredText(value));
+    return number ? QVariant(*number) : QVariant(u'\'' + StoredText(value));
 }
 
 double AsPrinted(double amount) {

@@ -277,7 +277,7 @@ void ReportRunState::PrintLetter(double x, bool lowerCase) {
     // The page of a reference is the page the item is printed on.
     const QString page = QString::number(Page.PageNo);
     if (Options().OutputOption == kExcel)
-        if (excel::Worksheet* s = FormattedSheet()) s->Cells(XLCurrentRow, 1).SetValue("'" + letter);
+        if (excel::Worksheet* s = FormattedSheet()) s->Cells(XLCurrentRow, 1).SetValue(u'\'' + letter);
     if (Options().OutputOption == kCite) {
         PutAtColumn(ExportLine, kCiteReferenceColumn, SectionCode + "/" + page + "/" + letter,
                     kCiteReferenceWidth);

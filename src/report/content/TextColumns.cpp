@@ -28,7 +28,7 @@ struct ShortText {
     bool levelFont;   // in the font of the item's level (else the font left by the column before)
     bool justified;   // with the column's justification (else left)
     bool sheetColumn; // also column 1 of the formatted sheet
-    QVariant (clsItem::*value)() const;
+    const QVariant& (clsItem::*value)() const;
 };
 
 QVariant SecondaryCode(const clsItem& item) {
@@ -100,10 +100,8 @@ void ReportRunState::FormatDescriptionRows(const QString& text) {
     if (!Options().ExcelMultiLine) SetCellText(sheet->Cells(XLCurrentRow, 2), text);
     excel::Range rows = DescriptionRows(*sheet, XLBlockStartRow, XLCurrentRow);
     rows.Select();
-    rows.SetFontName(CurrentItem.FontName());
-    rows.SetFontSize(CurrentItem.FontSize().toDouble());
-    rows.SetBold(CurrentItem.FontBold() != 0);
-    rows.SetUnderline(CurrentItem.FontUnderline() != 0);
+    rows.SetFont(CurrentItem.FontName(), CurrentItem.FontSize().toDouble(), CurrentItem.FontBold() != 0,
+                 CurrentItem.FontUnderline() != 0);
     // Italic is only ever switched on: rows of other levels keep what the sheet gave them.
     if (CurrentItem.FontItalic() != 0) rows.SetItalic(true);
 }
