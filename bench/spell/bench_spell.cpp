@@ -75,12 +75,15 @@ int main(int argc, char* argv[]) {
     const bench::Timings load = bench::Alternate(
         bench::kMinRounds, [&] { return Timed([&] { sink += LoadWords(index, path); }); },
         [&] { return Timed([&] { sink += ReadLines(path); }); });
-    std::printf("load of %d words: median %.1f ms; floor (read and cut into lines) %.1f ms; ratio %.2f\n",
-                count, bench::Median(load.program), bench::Median(load.floor), load.Ratio());
+    std::printf("load of %d words: median %.1f ms (fastest %.1f); floor (read and cut into lines) %.1f ms "
+                "(fastest %.1f); ratio %.2f\n",
+                count, bench::Median(load.program), bench::Fastest(load.program), bench::Median(load.floor),
+                bench::Fastest(load.floor), load.Ratio());
 
     SpellSession session;
     LoadWords(session.WordIndex, path);
-    std::printf("\n%12s %14s %14s %8s\n", "characters", "walk ns/char", "floor ns/char", "ratio");
+    std::printf("\n%12s %14s %14s %14s %14s %8s\n", "characters", "walk ns/char", "fastest", "floor ns/char",
+                "fastest", "ratio");
     double worst = 0;
     for (int n : {1000, 10000, 100000}) {
         QString text;
@@ -96,9 +99,10 @@ int main(int argc, char* argv[]) {
                 });
             },
             [&] { return Timed([&] { sink += CutWords(text); }); });
-        std::printf("%12lld %14.1f %14.1f %8.2f\n", static_cast<long long>(text.size()),
-                    bench::Median(walk.program) * 1e6 / text.size(),
-                    bench::Median(walk.floor) * 1e6 / text.size(), walk.Ratio());
+        const double perChar = 1e6 / double(text.size());
+        std::printf("%12lld %14.1f %14.1f %14.1f %14.1f %8.2f\n", static_cast<long long>(text.size()),
+                    bench::Median(walk.program) * perChar, bench::Fastest(walk.program) * perChar,
+                    bench::Median(walk.floor) * perChar, bench::Fastest(walk.floor) * perChar, walk.Ratio());
         worst = std::max(worst, walk.Ratio());
     }
     std::printf("\n%d alternating rounds each; the largest ratio of the load and the walks:\nratio %.3g\n",
