@@ -1,7 +1,6 @@
 #include "platform/jet/RowStore.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <sqlite3.h>
 
@@ -17,11 +16,20 @@ size_t Align8(size_t n) {
     return (n + 7) & ~size_t(7);
 }
 
+// The bits set in a word, counted in a few instructions inline: without a CPU flag std::popcount is a call
+// into the compiler's runtime, made several times for every field read.
+size_t Ones(quint64 x) {
+    x -= (x >> 1) & 0x5555555555555555ULL;
+    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+    x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
+    return size_t((x * 0x0101010101010101ULL) >> 56);
+}
+
 // How many cells of a row are not Null.
 size_t Kept(const quint64* bits, size_t words) {
     size_t k = 0;
     for (size_t w = 0; w < words; ++w)
-        k += size_t(std::popcount(bits[w]));
+        k += Ones(bits[w]);
     return k;
 }
 
@@ -124,7 +132,7 @@ QVariant RowStore::Value(size_t r, int field) const {
     const ValueKind kind = kinds_[f];
     const quint64 bit = quint64(1) << (f % 64);
     if (!(bits[f / 64] & bit)) return NullValue(kind);
-    const size_t i = Kept(bits, f / 64) + size_t(std::popcount(bits[f / 64] & (bit - 1)));
+    const size_t i = Kept(bits, f / 64) + Ones(bits[f / 64] & (bit - 1));
     const auto* cells = reinterpret_cast<const Slot*>(bits + words_);
     const Slot& s = cells[i];
     switch (reinterpret_cast<const quint8*>(cells + Kept(bits, words_))[i]) {

@@ -302,6 +302,13 @@ QString FormatNumber(double value, const QString& picture) {
 
 std::optional<double> RoundedAsFormatted(double value, int decimals) {
     if (!std::isfinite(value) || decimals < 0) return std::nullopt;
+    // An amount rounded already (most are rounded once more before they are split or summed) is the double
+    // nearest a figure of at most 14 digits: its text is that figure and reads back as the value itself.
+    constexpr double kScales[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+    if (decimals < int(std::size(kScales)) && std::fabs(value) < 1e8) {
+        const double scale = kScales[decimals];
+        if (std::nearbyint(value * scale) / scale == value) return value == 0 ? 0.0 : value;
+    }
     std::string whole, fraction;
     DecimalDigits(value, decimals, &whole, &fraction);
     if (std::all_of(whole.cbegin(), whole.cend(), [](char c) { return c == '0'; }) &&

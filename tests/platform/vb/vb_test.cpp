@@ -326,8 +326,11 @@ TEST_F(VbNumbers, FormatRoundsTheFifteenSignificantDigits) {
 TEST_F(VbNumbers, RoundedAsFormattedIsWhatTheTextReadsBackAs) {
     std::vector<double> values = FormatTestValues();
     values.insert(values.end(), {-0.004, -0.005, 962333.955, -962333.955, 1e17 + 0.5, -1e-320, 0.995});
+    // Figures rounded already, near where reading them back as themselves stops being sure.
+    values.insert(values.end(), {-0.0, 0.1, 1.23, -42.57, 99999999.99, -99999999.99, 100000000.01, 0.000001,
+                                 12345.678901, 1e8 - 1e-6, 0.05, 2.675, 1.005, 4.35 * 100});
     for (const double v : values)
-        for (const int decimals : {0, 2, 4}) {
+        for (const int decimals : {0, 2, 4, 6, 7}) {
             const QString text = FormatNumber(v, "0." + QString(decimals, '0'));
             double read = 0;
             const bool readable = ParseStoredNumber(text, &read);
