@@ -122,19 +122,13 @@ private:
 double PeerRound(const std::string& path, int visibleRows) {
     QElapsedTimer t;
     t.start();
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) Die("cannot open");
-    sqlite3_stmt* st = nullptr;
-    bench::Prepare(db,
-                   "SELECT [Primary Code], Description, Quantity, Units, NetRateVal FROM tblMainData "
-                   "ORDER BY ItemID",
-                   &st);
-    std::vector<PlainRow> rows;
-    const auto text = [&](int c) { return bench::ColumnText(st, c); };
-    while (sqlite3_step(st) == SQLITE_ROW)
-        rows.push_back({text(0), text(1), text(2), text(3), sqlite3_column_double(st, 4)});
-    sqlite3_finalize(st);
-    sqlite3_close(db);
+    std::vector<PlainRow> rows = bench::ReadRows<PlainRow>(
+        path,
+        "SELECT [Primary Code], Description, Quantity, Units, NetRateVal FROM tblMainData ORDER BY ItemID",
+        [](sqlite3_stmt* st) -> PlainRow {
+            const auto text = [&](int c) { return bench::ColumnText(st, c); };
+            return {text(0), text(1), text(2), text(3), sqlite3_column_double(st, 4)};
+        });
     PlainModel model(std::move(rows));
     QTableView view;
     view.resize(1000, 700);

@@ -42,6 +42,22 @@ inline std::string ColumnText(sqlite3_stmt* st, int c) {
     return v ? std::string(reinterpret_cast<const char*>(v)) : std::string();
 }
 
+// Every row of `sql` on the database at `path`, opened read-only, each made by `make(statement)`.
+template <class Row, class Make>
+std::vector<Row> ReadRows(const std::string& path, const char* sql, Make&& make) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        Die(QString::fromStdString("cannot open " + path));
+    sqlite3_stmt* st = nullptr;
+    Prepare(db, sql, &st);
+    std::vector<Row> rows;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        rows.push_back(make(st));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return rows;
+}
+
 inline void BindText(sqlite3_stmt* st, int i, const QString& s) {
     const QByteArray u = s.toUtf8();
     sqlite3_bind_text(st, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);

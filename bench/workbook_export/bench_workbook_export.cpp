@@ -147,20 +147,14 @@ lxw_format* Format(lxw_workbook* book, std::initializer_list<void (*)(lxw_format
 double FloorRound(const std::string& bill, const std::string& out) {
     QElapsedTimer t;
     t.start();
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(bill.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) Die("cannot open");
-    sqlite3_stmt* st = nullptr;
-    bench::Prepare(db,
-                   "SELECT [Primary Code], Description, Units, Quantity, NetRateVal FROM tblMainData "
-                   "ORDER BY [Primary Code], ItemID",
-                   &st);
-    std::vector<FloorItem> items;
-    const auto text = [&](int c) { return bench::ColumnText(st, c); };
-    while (sqlite3_step(st) == SQLITE_ROW)
-        items.push_back(
-            {text(0), text(1), text(2), sqlite3_column_double(st, 3), sqlite3_column_double(st, 4)});
-    sqlite3_finalize(st);
-    sqlite3_close(db);
+    const std::vector<FloorItem> items = bench::ReadRows<FloorItem>(
+        bill,
+        "SELECT [Primary Code], Description, Units, Quantity, NetRateVal FROM tblMainData ORDER BY "
+        "[Primary Code], ItemID",
+        [](sqlite3_stmt* st) -> FloorItem {
+            const auto text = [&](int c) { return bench::ColumnText(st, c); };
+            return {text(0), text(1), text(2), sqlite3_column_double(st, 3), sqlite3_column_double(st, 4)};
+        });
 
     lxw_workbook* book = workbook_new(out.c_str());
     lxw_format* heading = Format(book, {[](lxw_format* f) {
