@@ -3,6 +3,7 @@
 
 #include "DbTestSupport.h"
 #include "DocumentSupport.h"
+#include "ProjectFolder.h"
 #include "TestSupport.h"
 
 #include "core/mdlGlobal.h"
@@ -20,18 +21,8 @@ using testsupport::Exec;
 
 class TemplateEditorTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved = {DataFolder, ConfigFolder};
-        DataFolder = dir.path() + "/";
-        ConfigFolder = DataFolder + "Config/";
-        QDir().mkpath(ConfigFolder);
-        path = dir.file("t.dvt");
-    }
-    void TearDown() override {
-        DataFolder = saved.first;
-        ConfigFolder = saved.second;
-        CurrentTemplatePath.clear();
-    }
+    void SetUp() override { path = dir.file("t.dvt"); }
+    void TearDown() override { CurrentTemplatePath.clear(); }
     // A template made by the program, with the given name/value rows.
     void MakeTemplate(const QList<QPair<QString, QString>>& general = {}) {
         ASSERT_TRUE(testsupport::MadeEmptyTemplate(path));
@@ -58,8 +49,8 @@ protected:
     }
 
     testsupport::TempDir dir;
+    testsupport::DataFoldersAt folders{dir.path()};
     QString path;
-    std::pair<QString, QString> saved;
 };
 
 TEST_F(TemplateEditorTest, OpeningKeysTheKnownTablesCopiesAndBacksUp) {

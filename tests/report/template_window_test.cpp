@@ -3,6 +3,7 @@
 
 #include "DbTestSupport.h"
 #include "DocumentSupport.h"
+#include "ProjectFolder.h"
 #include "TestSupport.h"
 
 #include "core/mdlGlobal.h"
@@ -22,10 +23,7 @@ namespace {
 
 TEST(TemplateWindow, OpensEditsAndSavesOnClose) {
     testsupport::TempDir dir;
-    const std::pair<QString, QString> saved = {DataFolder, ConfigFolder};
-    DataFolder = dir.path() + "/";
-    ConfigFolder = DataFolder + "Config/";
-    QDir().mkpath(ConfigFolder);
+    const testsupport::DataFoldersAt folders(dir.path());
     const QString path = dir.file("w.dvt");
     ASSERT_TRUE(testsupport::MadeEmptyTemplate(path));
     CurrentTemplatePath = path;
@@ -92,17 +90,12 @@ TEST(TemplateWindow, OpensEditsAndSavesOnClose) {
     ASSERT_EQ(columns->Open("SELECT * FROM Columns", con, true), 0);
     ASSERT_FALSE(columns->Eof());
     EXPECT_EQ(columns->Value(1).toString(), "Description");
-    DataFolder = saved.first;
-    ConfigFolder = saved.second;
 }
 
 // A double click on a fixed text edits that cell where it is; no new text is added.
 TEST(TemplateWindow, ADoubleClickOnAFixedTextEditsIt) {
     testsupport::TempDir dir;
-    const std::pair<QString, QString> saved = {DataFolder, ConfigFolder};
-    DataFolder = dir.path() + "/";
-    ConfigFolder = DataFolder + "Config/";
-    QDir().mkpath(ConfigFolder);
+    const testsupport::DataFoldersAt folders(dir.path());
     const QString path = dir.file("d.dvt");
     ASSERT_TRUE(testsupport::MadeEmptyTemplate(path));
     CurrentTemplatePath = path;
@@ -134,18 +127,13 @@ TEST(TemplateWindow, ADoubleClickOnAFixedTextEditsIt) {
     EXPECT_EQ(w->editor.RsFixedText->Value("Text").toString(), "Rates");
     w->close();
     delete w;
-    DataFolder = saved.first;
-    ConfigFolder = saved.second;
 }
 
 // A column renamed in "Column Positions" takes the contents naming it along; a name another column has is
 // refused.
 TEST(TemplateWindow, ARenamedColumnKeepsItsContents) {
     testsupport::TempDir dir;
-    const std::pair<QString, QString> saved = {DataFolder, ConfigFolder};
-    DataFolder = dir.path() + "/";
-    ConfigFolder = DataFolder + "Config/";
-    QDir().mkpath(ConfigFolder);
+    const testsupport::DataFoldersAt folders(dir.path());
     const QString path = dir.file("r.dvt");
     ASSERT_TRUE(testsupport::MadeEmptyTemplate(path));
     {
@@ -206,18 +194,13 @@ TEST(TemplateWindow, ARenamedColumnKeepsItsContents) {
               QStringList({"F|ExtCostMajor", "7|ExtCostMinor"}));
     w->close();
     delete w;
-    DataFolder = saved.first;
-    ConfigFolder = saved.second;
 }
 
 // A True/False column takes True or False as typed (either letter case) and refuses any other text with a
 // message, keeping its value.
 TEST(TemplateWindow, AYesNoColumnTakesOnlyTrueOrFalse) {
     testsupport::TempDir dir;
-    const std::pair<QString, QString> saved = {DataFolder, ConfigFolder};
-    DataFolder = dir.path() + "/";
-    ConfigFolder = DataFolder + "Config/";
-    QDir().mkpath(ConfigFolder);
+    const testsupport::DataFoldersAt folders(dir.path());
     const QString path = dir.file("b.dvt");
     ASSERT_TRUE(testsupport::MadeEmptyTemplate(path));
     CurrentTemplatePath = path;
@@ -265,8 +248,6 @@ TEST(TemplateWindow, AYesNoColumnTakesOnlyTrueOrFalse) {
     }
     w->close();
     delete w;
-    DataFolder = saved.first;
-    ConfigFolder = saved.second;
 }
 
 } // namespace

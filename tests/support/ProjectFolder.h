@@ -14,6 +14,26 @@
 
 namespace testsupport {
 
+// For its scope, the data folder is `dir` and the configuration folder dir/Config (made when missing); the
+// folders before come back after.
+class DataFoldersAt {
+public:
+    explicit DataFoldersAt(const QString& dir) : data_(DataFolder), config_(ConfigFolder) {
+        DataFolder = dir + "/";
+        ConfigFolder = DataFolder + "Config/";
+        QDir().mkpath(ConfigFolder);
+    }
+    ~DataFoldersAt() {
+        DataFolder = data_;
+        ConfigFolder = config_;
+    }
+    DataFoldersAt(const DataFoldersAt&) = delete;
+    DataFoldersAt& operator=(const DataFoldersAt&) = delete;
+
+private:
+    QString data_, config_;
+};
+
 // Points the program at `dir` (numbers with "." and ","), its configuration a writable copy of the seed in
 // dir/Config.
 inline void UseProjectFolder(const QString& dir) {
