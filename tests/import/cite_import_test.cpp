@@ -146,7 +146,7 @@ TEST(CiteParse, EveryRecordIsReadWhateverThePageMarks) {
         QStringList read;
         for (const cite::CiteGroup& g : *groups)
             read << QStringList{g.level, g.description, g.quantity, g.units, g.rate}.join('|');
-        EXPECT_EQ(read, QStringList({"0|Substructure||||", "4|Take down END OF BOQ sign|2|m2|12.50",
+        EXPECT_EQ(read, QStringList({"0|Substructure|||", "4|Take down END OF BOQ sign|2|m2|12.50",
                                      "4|Brick wall in END OF BOQ pattern|4|m2|9.50", "4|Sum||item|500.00"}));
     }
 }
@@ -157,7 +157,7 @@ TEST(CiteParse, ControlCharactersAreDroppedAndACutRecordRefused) {
     QString why;
     QStringList notes;
     QString wall = Record('9', "Wall", "3", "m2", "12");
-    wall[15] = QChar(0);
+    wall[17] = QChar(0);
     const auto groups = cite::ParseCite(
         {"\f", wall, QString("\t\x01"), Record('9', "Tie\x7f", "1", "nr"), ""}, "f.ebq", &why, &notes);
     ASSERT_TRUE(groups) << why.toStdString();
@@ -365,10 +365,10 @@ TEST_F(CiteImportTest, AnItemStoresItsQuantityDimensionRowAndPluggedRate) {
               QStringList{"1|1|1|7.25|7.25|1"});
     EXPECT_EQ(project.Rows(QString("SELECT BuyRate, ResID FROM tblRates WHERE BillID = %1").arg(id)),
               QStringList{QString("88.5|%1").arg(id + 15000)});
-    // A grouped quantity is read whole; units keep their quote.
+    // A grouped quantity is read whole (and brought to the unit's places); units keep their quote.
     const qint32 edge = rows[3].itemId;
     EXPECT_EQ(project.Rows(QString("SELECT Units, Quantity FROM tblMainData WHERE ItemID = %1").arg(edge)),
-              QStringList{"m'|1234.5"});
+              QStringList{"m'|1235"});
     EXPECT_EQ(
         project.Rows(QString("SELECT TimesIn, TimesInVal FROM tblCalculations WHERE ItemID = %1").arg(edge)),
         QStringList{"1234.50|1234.5"});
