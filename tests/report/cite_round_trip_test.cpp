@@ -10,6 +10,8 @@
 #include "report/ReportRunState.h"
 
 #include <QFile>
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -147,6 +149,48 @@ TEST_F(CiteRoundTrip, HostileTextsComeBackItemForItem) {
         "4|Concrete in bases|3|1Cum|526.9|526.9",
     };
     EXPECT_EQ(rows, expected);
+
+    // The same file as other programs lay it out reads back the same rows: without the form feed after its
+    // header, with a page mark after every record, without any form feed, with form feeds at its end but no
+    // end record, with grouped numbers and currency signs.
+    QFile written(dir.file("boq.ebq"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = written.readAll().split('\n');
+    // Each line (with its CR, no LF) as `change` rewrites it; the lines it gives end in LF.
+    const auto variant = [&](const std::function<QByteArray(QByteArray, qsizetype)>& change) {
+        QByteArray bytes;
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+            if (const QByteArray line = change(lines[i], i); !line.isNull()) bytes += line + '\n';
+        return bytes;
+    };
+    const QByteArray feed = "\f\r", blank = QByteArray(127, ' ') + '\r';
+    const auto trailer = [](const QByteArray& l) {
+        const QByteArray t = l.trimmed();
+        return t == "END OF BOQ" || t == "END OF FILE" || t.startsWith("QHT=") || t.startsWith("RHT=") ||
+               t.startsWith("EHT=");
+    };
+    const std::pair<const char*, QByteArray> variants[] = {
+        {"header without its form feed",
+         variant([](QByteArray l, qsizetype i) { return i == 12 ? QByteArray() : l; })},
+        {"a page mark after every record",
+         variant([&](QByteArray l, qsizetype) { return l == blank ? l + "\n" + feed : l; })},
+        {"no form feeds", variant([&](QByteArray l, qsizetype) { return l == feed ? QByteArray() : l; })},
+        {"no end record", variant([&](QByteArray l, qsizetype) { return trailer(l) ? QByteArray() : l; })},
+        {"grouped and currency numbers", variant([](QByteArray l, qsizetype) {
+             return l.replace("1234567 ", "1,234,567")
+                 .replace("526.9", "\xA3"
+                                   "526.9");
+         })},
+    };
+    for (const auto& [name, bytes] : variants) {
+        SCOPED_TRACE(name);
+        const QString file = dir.file(QString(name).replace(' ', '_') + ".ebq");
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        EXPECT_EQ(ReadBack(file, dir.file(QString(name).replace(' ', '_') + ".dvp")), expected);
+    }
 }
 
 // Characters with no close form in the file's code page (another script) refuse the file, naming the items.
