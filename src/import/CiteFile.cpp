@@ -37,6 +37,8 @@ QString Columns(const QString& line, int from, int count) {
 
 // What a line holds, without its page marks and dropped characters, trimmed of blanks.
 QString LineText(const QString& line) {
+    const auto layout = [](QChar c) { return c == kFormFeed || c == kDropped; };
+    if (std::none_of(line.cbegin(), line.cend(), layout)) return vb::Trim(line);
     return vb::Trim(QString(line).remove(kFormFeed).remove(kDropped));
 }
 
@@ -59,9 +61,28 @@ bool StartsNextRecord(const QString& first, const QString& last, const QString& 
 
 // A line of the trailer: the end record, a key of the trailer or header ("QHT=12.5") or "END OF FILE".
 bool IsTrailerText(const QString& text) {
-    static const QRegularExpression key(QStringLiteral("^[A-Z][A-Z0-9]{2}="));
-    return text == QLatin1String("END OF BOQ") || text == QLatin1String("END OF FILE") ||
-           key.match(text).hasMatch();
+    const auto upper = [&](qsizetype i, bool digit) {
+        const QChar c = text.at(i);
+        return (c >= u'A' && c <= u'Z') || (digit && c >= u'0' && c <= u'9');
+    };
+    if (text.size() >= 4 && text.at(3) == u'=' && upper(0, false) && upper(1, true) && upper(2, true))
+        return true;
+    return text == QLatin1String("END OF BOQ") || text == QLatin1String("END OF FILE");
+}
+
+// A plain decimal ("-12.50"): digits with at most one point and a leading minus.
+bool IsPlainDecimal(const QString& text) {
+    qsizetype digits = 0, points = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c >= u'0' && c <= u'9')
+            ++digits;
+        else if (c == u'.')
+            ++points;
+        else if (c != u'-' || i != 0)
+            return false;
+    }
+    return digits > 0 && points <= 1;
 }
 
 // The rate field: from its first character in columns 82 to 90 (this program's layout) up to the blank
@@ -122,6 +143,9 @@ public:
         if (at_ >= lines_.size()) return false;
         line = lines_.at(at_++);
         lineNo_ = at_;
+        // Most lines hold none: only a line that does is copied.
+        const QString& read = lines_.at(at_ - 1);
+        if (std::none_of(read.cbegin(), read.cend(), IsControl)) return true;
         for (QChar& c : line) {
             if (!IsControl(c)) continue;
             c = kDropped;
@@ -191,6 +215,8 @@ QString LevelFromCite(const QString& text) {
 
 std::optional<QString> FieldNumber(const QString& text, QChar decimal) {
     QString s = vb::Trim(text);
+    // Most fields are plain decimals: read so without the forms below.
+    if (decimal != u',' && IsPlainDecimal(s)) return s;
     if (std::none_of(s.cbegin(), s.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; })) return s;
     bool negative = false;
     const auto takeSign = [&] {
