@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kMostPlaces = 4;
 
-QString Key(const QString& unit) {
+QString UnitKey(const QString& unit) {
     return unit.toCaseFolded();
 }
 
@@ -50,22 +50,22 @@ void ExcelImportUnits::LoadListed() {
     for (UnitsRecordset->MoveFirst(); !UnitsRecordset->Eof(); UnitsRecordset->MoveNext()) {
         const QVariant u = UnitsRecordset->Value(units);
         const QVariant places = dp < 0 ? QVariant() : UnitsRecordset->Value(dp);
-        if (!u.isNull()) listed_.emplace(Key(u.toString()), places.isNull() ? 0 : places.toInt());
+        if (!u.isNull()) listed_.emplace(UnitKey(u.toString()), places.isNull() ? 0 : places.toInt());
     }
 }
 
 bool ExcelImportUnits::Listed(const QString& unit) const {
-    return listed_.count(Key(unit)) != 0;
+    return listed_.count(UnitKey(unit)) != 0;
 }
 
 void ExcelImportUnits::Meet(const QString& unit, int places) {
-    Met& met = met_[Key(unit)];
+    Met& met = met_[UnitKey(unit)];
     if (met.spelling.isEmpty()) met.spelling = unit;
     met.places = std::max(met.places, std::min(places, kMostPlaces));
 }
 
 int ExcelImportUnits::Places(const QString& unit) const {
-    const QString key = Key(unit);
+    const QString key = UnitKey(unit);
     if (const auto it = listed_.find(key); it != listed_.end()) return it->second;
     const auto it = met_.find(key);
     return it == met_.end() ? 0 : it->second.places;

@@ -134,7 +134,7 @@ QString RowList(const std::vector<int>& rows) {
     return text;
 }
 
-ImportOutcome Failed(const ImportError& e) {
+ImportOutcome FailedOutcome(const ImportError& e) {
     ImportOutcome outcome;
     outcome.number = e.number;
     outcome.description = e.description;
@@ -302,14 +302,14 @@ ImportOutcome clsImport::ExcelImport(const ImportColumns& given) {
     } catch (const ImportError& e) {
         built.reset();
         Show(e, QStringLiteral("ExcelImport"));
-        return Failed(e);
+        return FailedOutcome(e);
     } catch (const std::bad_alloc&) {
         // The workbook's memory is given back before the message, which needs some of its own.
         Release();
         built.reset();
         const ImportError e{kErrNoMemory, "Out of memory: the workbook " + XLFilePath + " was not imported."};
         Show(e, QStringLiteral("ExcelImport"));
-        return Failed(e);
+        return FailedOutcome(e);
     }
 }
 

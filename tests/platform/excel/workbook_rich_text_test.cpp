@@ -7,7 +7,12 @@
 #include "platform/excel/WorkbookReader.h"
 
 #include <QFile>
+#include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <utility>
 #include <zip.h>
 
 namespace {
