@@ -408,6 +408,19 @@ TEST_F(ExcelImportTest, ARealBillArrivesWholeWithTheGuessedColumns) {
         << bill.out.toStdString();
 }
 
+// Columns that bring no quantity (here none chosen for the quantity and units): the rows arrive as headings
+// and the final message says that no quantity came in.
+TEST_F(ExcelImportTest, AnImportThatStoresNoQuantitySaysSo) {
+    MakeBook(dir.file("n.xlsx"), [](excel::Worksheet& s) { excelfx::BillSheet(s, 5); });
+    const auto r = Import({dir.file("n.xlsx"), dir.file("n.dvp"), "cols=0,0,0,1,2,0,0,5"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList out = Lines(r.out);
+    EXPECT_TRUE(out.contains("summary\t0 items and 4 headings imported.")) << r.out.toStdString();
+    EXPECT_TRUE(out.contains("summary\tNo quantity was imported: check that the Quantity and Units columns "
+                             "are the sheet's quantities and units."))
+        << r.out.toStdString();
+}
+
 // The sheet the user names is the sheet read, whatever A1 holds; only where none is named does a long title
 // in A1 of the first sheet send the import to the second.
 TEST_F(ExcelImportTest, ALongTitleInA1NeverOverridesTheSheetChosen) {
