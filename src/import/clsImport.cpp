@@ -295,8 +295,11 @@ ImportOutcome clsImport::ExcelImport(const ImportColumns& given) {
         }
         ImportOutcome outcome;
         outcome.ratesOnly = RatesOnly;
-        ImportRows(c, RatesOnly ? ProjectFilePath : built->Path(), outcome);
-        if (!RatesOnly) PutInPlace(*built, ProjectFilePath);
+        const ExcelImportUnits units = ImportRows(c, RatesOnly ? ProjectFilePath : built->Path(), outcome);
+        if (!RatesOnly) {
+            PutInPlace(*built, ProjectFilePath);
+            AddUnits(units, outcome);
+        }
         Release();
         return outcome;
     } catch (const ImportError& e) {
@@ -334,7 +337,8 @@ bool clsImport::ZHoldsOwnCodes(int firstRow, int lastRow) const {
     return codeLike;
 }
 
-void clsImport::ImportRows(const ImportColumns& c, const QString& projectPath, ImportOutcome& outcome) {
+ExcelImportUnits clsImport::ImportRows(const ImportColumns& c, const QString& projectPath,
+                                       ImportOutcome& outcome) {
     jet::ConnectionPtr con;
     if (const int rc = OpenConnection(con, projectPath, QString())) Fail(rc, LastErrorText);
     // The units' decimal places come from the configuration database.
@@ -485,7 +489,12 @@ void clsImport::ImportRows(const ImportColumns& c, const QString& projectPath, I
         if (tx.Commit() != 0) Fail(con->LastError().number, con->LastError().description);
     }
     con->Close();
-    if (RatesOnly) return;
+    return units;
+}
+
+// Once the project is in its place, the units the table lacked join it with the places their quantities
+// showed, so that the bill goes on showing those quantities as written.
+void clsImport::AddUnits(const ExcelImportUnits& units, ImportOutcome& outcome) {
     QString why;
     const QStringList added = units.AddToTable(ConfigConnection, &why);
     if (!why.isEmpty())

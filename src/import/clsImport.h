@@ -5,6 +5,7 @@
 // under a temporary name beside the destination, which takes the destination's place only when the whole
 // import committed. In rates-only mode it writes the rates of an existing project's items instead.
 
+#include "import/ExcelImportUnits.h"
 #include "platform/excel/Workbook.h"
 
 #include <QList>
@@ -106,7 +107,8 @@ private:
     void OpenWorkbook();
     void ChooseWorksheet();
     void ListColumns(int headerRow);
-    void ImportRows(const ImportColumns& c, const QString& projectPath, ImportOutcome& outcome);
+    ExcelImportUnits ImportRows(const ImportColumns& c, const QString& projectPath, ImportOutcome& outcome);
+    static void AddUnits(const ExcelImportUnits& units, ImportOutcome& outcome);
     bool ZHoldsOwnCodes(int firstRow, int lastRow) const;
     void Progress(int percent, const QString& status);
     void Release();
