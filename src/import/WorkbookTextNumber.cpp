@@ -146,7 +146,15 @@ TextNumber ReadWorkbookTextNumber(const QString& text, double* value) {
     skipSign();
     if (SkipCurrency(s)) skipSign();
     if (!s.isEmpty() && s[0].isLetter()) return TextNumber::None; // a note: "see item 4"
-    for (qsizetype end = s.size(); end > 0; --end) {
+    // The number is among the leading characters that can make one; no number runs to more than 64 of them,
+    // and a cell's 32,767 characters are tried in that room only.
+    constexpr qsizetype kLongestNumber = 64;
+    qsizetype room = 0;
+    while (room < s.size() && room <= kLongestNumber &&
+           (IsAsciiDigit(s[room]) || QStringView(u",.' \u00a0\u202feE+-").contains(s[room])))
+        ++room;
+    if (room > kLongestNumber) return TextNumber::NotNumber;
+    for (qsizetype end = room; end > 0; --end) {
         if (!IsAsciiDigit(s[end - 1])) continue;
         const QStringView suffix = s.mid(end);
         double read = 0;

@@ -130,6 +130,10 @@ TEST(WorkbookTextNumbers, EachGroupingAndTheUsersSeparatorsFirst) {
         EXPECT_EQ(value, c.value) << c.text;
     }
     vb::ResetNumberSeparators();
+    // A cell as long as a cell may be, with digits all through it: no number, found so without trying every
+    // ending.
+    double value = -1;
+    EXPECT_EQ(ReadWorkbookTextNumber(QString("1 ").repeated(16000) + "a1", &value), TextNumber::NotNumber);
 }
 
 TEST(ExcelImport, ProposedProjectPathsReplaceTheWorkbooksExtension) {
