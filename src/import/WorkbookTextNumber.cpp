@@ -14,6 +14,18 @@ bool IsAsciiDigit(QChar c) {
     return c >= u'0' && c <= u'9';
 }
 
+// Digit groups of a whole part: the first of one to three digits and threes after it, or the lakh form
+// (one or two digits, pairs, then three: "12,34,567").
+bool GroupsAreWhole(const std::vector<int>& runs) {
+    if (runs.size() < 2) return true;
+    bool threes = runs.front() >= 1 && runs.front() <= 3, lakh = runs.size() >= 3 && runs.front() <= 2;
+    for (size_t k = 1; k < runs.size(); ++k) {
+        threes = threes && runs[k] == 3;
+        lakh = lakh && runs[k] == (k + 1 == runs.size() ? 3 : 2);
+    }
+    return threes || lakh;
+}
+
 // The text read with one decimal separator and one grouping character, into the plain form the standard
 // conversion takes; false when the whole text is not a number so.
 bool ReadWithSeparators(QStringView s, QChar decimal, QChar group, double* value) {
@@ -23,23 +35,21 @@ bool ReadWithSeparators(QStringView s, QChar decimal, QChar group, double* value
         if (s[i] == u'-') plain += '-';
         ++i;
     }
-    // The whole part: its first group of one to three digits, then groups of exactly three after each
-    // grouping character, or digits without grouping.
-    int digits = 0, run = 0;
-    bool grouped = false;
+    int digits = 0;
+    std::vector<int> runs{0};
     for (; i < s.size(); ++i) {
         if (IsAsciiDigit(s[i])) {
             plain += char(s[i].unicode());
             ++digits;
-            ++run;
-        } else if (s[i] == group && run > 0 && (grouped ? run == 3 : run <= 3)) {
-            grouped = true;
-            run = 0;
+            ++runs.back();
+        } else if (s[i] == group && runs.back() > 0) {
+            runs.push_back(0);
         } else {
             break;
         }
     }
-    if (grouped && run != 3) return false;
+    if (runs.back() == 0 && runs.size() > 1) return false;
+    if (!GroupsAreWhole(runs)) return false;
     if (i < s.size() && s[i] == decimal) {
         plain += '.';
         for (++i; i < s.size() && IsAsciiDigit(s[i]); ++i, ++digits)
@@ -63,25 +73,95 @@ bool ReadWithSeparators(QStringView s, QChar decimal, QChar group, double* value
     return true;
 }
 
-} // namespace
-
-TextNumber ReadWorkbookTextNumber(const QString& text, double* value) {
-    *value = 0;
-    const QStringView s = QStringView(text).trimmed();
-    double ignored = 0;
-    if (!vb::FiniteVal(text, &ignored)) return TextNumber::NotNumber;
-    bool anyDigit = false;
-    for (QChar c : s)
-        anyDigit = anyDigit || IsAsciiDigit(c);
-    if (!anyDigit) return TextNumber::None;
-
+// The whole of `s` as one number in the first reading that takes it: the user's separators, then the others.
+bool ReadNumber(QStringView s, double* value) {
     std::vector<std::pair<QChar, QChar>> readings{{vb::DecimalSeparator(), vb::ThousandsSeparator()}};
     for (QChar decimal : {QChar(u'.'), QChar(u',')})
         for (QChar group :
              {QChar(u','), QChar(u'.'), QChar(u' '), QChar(0x00A0), QChar(0x202F), QChar(u'\'')})
             if (group != decimal) readings.emplace_back(decimal, group);
     for (const auto& [decimal, group] : readings)
-        if (ReadWithSeparators(s, decimal, group, value)) return TextNumber::Number;
+        if (ReadWithSeparators(s, decimal, group, value)) return true;
+    return false;
+}
+
+// A currency sign ("£", "$", "₹") or word ("Rs", "Rs.", "INR") at the start of `s`, passed over with the
+// blanks after it; false when there is none.
+bool SkipCurrency(QStringView& s) {
+    if (!s.isEmpty() && s[0].category() == QChar::Symbol_Currency) {
+        s = s.mid(1).trimmed();
+        return true;
+    }
+    static const char* const words[] = {"Rs", "INR", "NRs", "NPR", "Rp", "Tk", "THB", "USD", "GBP", "EUR"};
+    for (const char* word : words) {
+        const auto w = QLatin1StringView(word);
+        if (!s.startsWith(w, Qt::CaseInsensitive)) continue;
+        QStringView rest = s.mid(w.size());
+        if (rest.startsWith(u'.')) rest = rest.mid(1);
+        if (rest.isEmpty() || rest[0].isLetter()) continue;
+        s = rest.trimmed();
+        return true;
+    }
+    return false;
+}
+
+// What may follow a number: nothing, or a text whose digits all belong to words ("m2", "Cum", "/-"); never
+// an exponent ("e309"), a product ("x3") nor digits of their own ("x 3", ".5").
+bool FollowsANumber(QStringView suffix) {
+    if (suffix.isEmpty()) return true;
+    if (IsAsciiDigit(suffix[0])) return false;
+    // "e" and "x" (or "×", "*") before digits, with a sign or blanks between: an exponent or a product.
+    const QStringView word = suffix.trimmed();
+    if (!word.isEmpty() && QStringView(u"eExX\u00d7*").contains(word[0])) {
+        QStringView after = word.mid(1).trimmed();
+        if (!after.isEmpty() && (after[0] == u'+' || after[0] == u'-')) after = after.mid(1);
+        if (!after.isEmpty() && IsAsciiDigit(after[0])) return false;
+    }
+    for (qsizetype i = 1; i < suffix.size(); ++i)
+        if (IsAsciiDigit(suffix[i]) && !suffix[i - 1].isLetterOrNumber()) return false;
+    return true;
+}
+
+} // namespace
+
+TextNumber ReadWorkbookTextNumber(const QString& text, double* value) {
+    *value = 0;
+    QStringView s = QStringView(text).trimmed();
+    double ignored = 0;
+    if (!vb::FiniteVal(text, &ignored)) return TextNumber::NotNumber;
+    bool anyDigit = false;
+    for (QChar c : s)
+        anyDigit = anyDigit || IsAsciiDigit(c);
+    if (!anyDigit) return TextNumber::None;
+    if (ReadNumber(s, value)) return TextNumber::Number;
+
+    // A sign, a currency, a sign again ("-£25", "£-25"), then the number and what follows it.
+    double sign = 1;
+    auto skipSign = [&] {
+        if (!s.isEmpty() && (s[0] == u'-' || s[0] == u'+')) {
+            if (s[0] == u'-') sign = -sign;
+            s = s.mid(1).trimmed();
+        }
+    };
+    skipSign();
+    if (SkipCurrency(s)) skipSign();
+    if (!s.isEmpty() && s[0].isLetter()) return TextNumber::None; // a note: "see item 4"
+    // The number is among the leading characters that can make one; no number runs to more than 64 of them,
+    // and a cell's 32,767 characters are tried in that room only.
+    constexpr qsizetype kLongestNumber = 64;
+    qsizetype room = 0;
+    while (room < s.size() && room <= kLongestNumber &&
+           (IsAsciiDigit(s[room]) || QStringView(u",.' \u00a0\u202feE+-").contains(s[room])))
+        ++room;
+    if (room > kLongestNumber) return TextNumber::NotNumber;
+    for (qsizetype end = room; end > 0; --end) {
+        if (!IsAsciiDigit(s[end - 1])) continue;
+        const QStringView suffix = s.mid(end);
+        double read = 0;
+        if (!FollowsANumber(suffix) || !ReadNumber(s.left(end), &read)) continue;
+        *value = sign * (suffix.trimmed().startsWith(u'%') ? read / 100 : read);
+        return TextNumber::Number;
+    }
     *value = 0;
     return TextNumber::NotNumber;
 }

@@ -7,7 +7,8 @@
 #include "db/FileReplace.h"
 #include "db/Lib1.h"
 #include "db/clsDBManagement.h"
-#include "import/UnitPlaces.h"
+#include "import/ExcelColumnGuess.h"
+#include "import/ExcelImportUnits.h"
 #include "import/WorkbookTextNumber.h"
 #include "platform/excel/Address.h"
 #include "platform/excel/WorkbookReader.h"
@@ -18,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -34,7 +36,6 @@ constexpr int kErrNotANumber = vb::kErrTypeMismatch;
 constexpr int kErrNoMemory = 7; // the runtime's "Out of memory"
 constexpr int kCodeColumn = 26; // Z
 const QString kModule = QStringLiteral("clsImport");
-const QString kExcelFailure = QStringLiteral("Unable to communicate with external application");
 const QString kFileOpen = QStringLiteral("Please make sure that an existing file is not already open.");
 
 struct ImportError {
@@ -46,10 +47,11 @@ struct ImportError {
     throw ImportError{number, description};
 }
 
-// 1004 is the spreadsheet's refusal; the rest are unexpected and reported as such.
+// 1004 is a workbook that cannot be read, shown with the reader's reason; the rest are unexpected and
+// reported as such.
 void Show(const ImportError& e, const QString& procedure) {
     if (e.number == kErrExcel) {
-        ui::MsgBox(e.description.isEmpty() ? kExcelFailure : kExcelFailure + "\n\n" + e.description,
+        ui::MsgBox(e.description.isEmpty() ? QStringLiteral("The workbook cannot be read.") : e.description,
                    ui::vbCritical, QStringLiteral("Dunvary"));
     } else if (e.number == kErrFileOpen) {
         ui::MsgBox(e.description, ui::vbExclamation, QStringLiteral("File Open"));
@@ -81,7 +83,8 @@ QString QuantityText(const QVariant& q) {
 // an infinity or NaN, or a number too large to be stored exactly ends the import naming the cell.
 struct CellNumber {
     double value = 0;
-    bool present = false; // the cell holds a number (a text without digits holds none)
+    bool present = false; // the cell holds a number (a text without digits, or a note, holds none)
+    int places = 0;       // the decimal places it shows, at most 4
 };
 
 CellNumber ReadCellNumber(const excel::Worksheet& sheet, int row, int column, const QString& what) {
@@ -109,7 +112,33 @@ CellNumber ReadCellNumber(const excel::Worksheet& sheet, int row, int column, co
         Fail(kErrNotANumber, QStringLiteral("%1: the %2 %3 is too large to be stored exactly; nothing was "
                                             "imported.")
                                  .arg(where, what, text));
+    n.places = QuantityPlacesShown(n.value, cell ? cell->Format().numberFormat : QString());
     return n;
+}
+
+// "Row 7", or "Rows 41 to 44, 46, 48 to 50" (the first twelve runs, then how many more rows).
+QString RowList(const std::vector<int>& rows) {
+    QStringList runs;
+    size_t k = 0, shownRows = 0;
+    for (; k < rows.size() && runs.size() < 12; ++k) {
+        size_t end = k;
+        while (end + 1 < rows.size() && rows[end + 1] == rows[end] + 1)
+            ++end;
+        runs << (end == k ? QString::number(rows[k])
+                          : QStringLiteral("%1 to %2").arg(rows[k]).arg(rows[end]));
+        shownRows += end - k + 1;
+        k = end;
+    }
+    QString text = (rows.size() == 1 ? QStringLiteral("Row ") : QStringLiteral("Rows ")) + runs.join(", ");
+    if (shownRows < rows.size()) text += QStringLiteral(" and %1 more").arg(rows.size() - shownRows);
+    return text;
+}
+
+ImportOutcome FailedOutcome(const ImportError& e) {
+    ImportOutcome outcome;
+    outcome.number = e.number;
+    outcome.description = e.description;
+    return outcome;
 }
 
 // The items of a project for the rates-only search: ItemID, Description, Units, Net Rate.
@@ -152,9 +181,11 @@ void clsImport::OpenWorkbook() {
 }
 
 void clsImport::ChooseWorksheet() {
+    const bool named = worksheet_ >= 1;
     if (worksheet_ > book_->Count() || worksheet_ < 1) worksheet_ = 1;
-    // A long text in A1 marks a title sheet: the bill is on the second.
-    if (book_->Sheet(worksheet_)->Text(1, 1).size() > 40) worksheet_ = 2;
+    // Where the user named no sheet, a long text in A1 of the first marks a title sheet before the bill on
+    // the second; a sheet the user named is the sheet read.
+    if (!named && book_->Count() >= 2 && book_->Sheet(1)->Text(1, 1).size() > 40) worksheet_ = 2;
     sheet_ = book_->Sheet(worksheet_);
     if (!sheet_) Fail(9, "The workbook has no worksheet " + QString::number(worksheet_) + ".");
 }
@@ -165,11 +196,7 @@ int clsImport::ViewExcel(QString* error) {
             if (XLFilePath.isEmpty()) Fail(kErrPathMissing, QStringLiteral("File path is missing."));
             OpenWorkbook();
         }
-        if (worksheet_ == 0) worksheet_ = 1;
-        if (!sheet_) {
-            sheet_ = book_->Sheet(worksheet_);
-            if (!sheet_) Fail(9, "The workbook has no worksheet " + QString::number(worksheet_) + ".");
-        }
+        if (!sheet_) ChooseWorksheet();
     } catch (const ImportError& e) {
         *error = e.description;
         return e.number;
@@ -208,7 +235,8 @@ void clsImport::ListColumns(int h) {
     }
     for (; c <= excel::kMaxColumns && present(c); ++c) {
         const QString heading = sheet_->Text(h, c);
-        HeaderEntry entry{excel::ColumnLetters(c) + (heading.isEmpty() ? QString() : ": " + heading), c};
+        HeaderEntry entry{excel::ColumnLetters(c) + (heading.isEmpty() ? QString() : ": " + heading), c,
+                          heading};
         if (!Headers.isEmpty()) Headers += QStringLiteral(", ");
         Headers += entry.label + "|" + QString::number(c);
         HeaderEntries << entry;
@@ -265,25 +293,52 @@ ImportOutcome clsImport::ExcelImport(const ImportColumns& given) {
             if (!QFileInfo::exists(built->Path()))
                 Fail(75, "The project " + ProjectFilePath + " cannot be made.");
         }
-        const int items = ImportRows(c, RatesOnly ? ProjectFilePath : built->Path());
-        if (!RatesOnly) PutInPlace(*built, ProjectFilePath);
+        ImportOutcome outcome;
+        outcome.ratesOnly = RatesOnly;
+        const ExcelImportUnits units = ImportRows(c, RatesOnly ? ProjectFilePath : built->Path(), outcome);
+        if (!RatesOnly) {
+            PutInPlace(*built, ProjectFilePath);
+            AddUnits(units, outcome);
+        }
         Release();
-        return {0, {}, items};
+        return outcome;
     } catch (const ImportError& e) {
         built.reset();
         Show(e, QStringLiteral("ExcelImport"));
-        return {e.number, e.description, 0};
+        return FailedOutcome(e);
     } catch (const std::bad_alloc&) {
         // The workbook's memory is given back before the message, which needs some of its own.
         Release();
         built.reset();
         const ImportError e{kErrNoMemory, "Out of memory: the workbook " + XLFilePath + " was not imported."};
         Show(e, QStringLiteral("ExcelImport"));
-        return {e.number, e.description, 0};
+        return FailedOutcome(e);
     }
 }
 
-int clsImport::ImportRows(const ImportColumns& c, const QString& projectPath) {
+// Column Z holds the bill's own codes only as the program's bill workbook writes them: every value below the
+// heading row a text shaped like a code ("01", "A10.010", "C.2.1"), and at least one a dotted code that no
+// number could be (with a letter, or two points). Anything else there (progress figures, dates, notes) is no
+// code column.
+bool clsImport::ZHoldsOwnCodes(int firstRow, int lastRow) const {
+    static const QRegularExpression code(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9_-]*(\\.[A-Za-z0-9_-]+)*$"));
+    static const QRegularExpression letter(QStringLiteral("[A-Za-z]"));
+    bool codeLike = false;
+    for (int r = firstRow; r <= lastRow; ++r) {
+        const excel::Cell* cell = sheet_->Find(r, kCodeColumn);
+        if (!cell || !cell->value.isValid()) continue;
+        if (cell->value.typeId() != QMetaType::QString) return false;
+        const QString text = cell->value.toString();
+        if (text.isEmpty()) continue;
+        if (text.size() > 50 || !code.match(text).hasMatch()) return false;
+        const qsizetype points = text.count(u'.');
+        codeLike = codeLike || points >= 2 || (points == 1 && letter.match(text).hasMatch());
+    }
+    return codeLike;
+}
+
+ExcelImportUnits clsImport::ImportRows(const ImportColumns& c, const QString& projectPath,
+                                       ImportOutcome& outcome) {
     jet::ConnectionPtr con;
     if (const int rc = OpenConnection(con, projectPath, QString())) Fail(rc, LastErrorText);
     // The units' decimal places come from the configuration database.
@@ -305,21 +360,29 @@ int clsImport::ImportRows(const ImportColumns& c, const QString& projectPath) {
     auto run = [&](const QString& sql, const QVariantList& params) {
         if (con->Execute(sql, params) != 0) Fail(con->LastError().number, con->LastError().description);
     };
-    int written = 0;
+    ExcelImportUnits units;
     {
         jet::Transaction tx(con);
         if (tx.BeginResult() != 0) Fail(tx.BeginResult(), con->LastError().description);
         Progress(0, QStringLiteral("Calculating number of rows..."));
         const auto used = sheet_->UsedRange();
         const int last = used.rowCount ? used.firstRow + used.rowCount - 1 : 0;
-        UnitPlaces places;
+        const bool ownCodes = ZHoldsOwnCodes(*c.headerRow + 1, last);
         bool codeColumn = false;
+        std::vector<int> withoutCode;
         size_t searchFrom = 0;
         auto cell = [&](int row, int column) { return column > 0 ? sheet_->Text(row, column) : QString(); };
+        // A unit the table does not list keeps the places its quantities show.
+        units.LoadListed();
+        for (int r = *c.headerRow + 1; r <= last && !RatesOnly; ++r) {
+            const QString unit = cell(r, *c.units);
+            if (unit.isEmpty() || cell(r, *c.description).isEmpty() || units.Listed(unit)) continue;
+            units.Meet(unit, ReadCellNumber(*sheet_, r, *c.quantity, QStringLiteral("quantity")).places);
+        }
         // The program's own bill workbook writes a description too long for one line over several rows and
         // the item's code, quantity, unit and rate on its last; the rows above are the start of that text.
         std::vector<char> startsDescriptionBelow(size_t(std::max(last, 0)) + 2, 0);
-        for (int r = last - 1; r > *c.headerRow; --r) {
+        for (int r = last - 1; r > *c.headerRow && ownCodes; --r) {
             const bool textOnly = !cell(r, *c.description).isEmpty() &&
                                   sheet_->Text(r, kCodeColumn).isEmpty() && cell(r, *c.quantity).isEmpty() &&
                                   cell(r, *c.units).isEmpty() && cell(r, *c.rate).isEmpty();
@@ -337,7 +400,7 @@ int clsImport::ImportRows(const ImportColumns& c, const QString& projectPath) {
             const QString page = *c.page ? cell(i, *c.page) : QStringLiteral("1");
             const QString itemRef = *c.itemRef ? cell(i, *c.itemRef) : " " + QString::number(i);
             QString description = cell(i, *c.description);
-            const QString units = cell(i, *c.units);
+            const QString unit = cell(i, *c.units);
             const QString rate = cell(i, *c.rate);
             if (description.isEmpty()) continue;
             const double q = ReadCellNumber(*sheet_, i, *c.quantity, QStringLiteral("quantity")).value;
@@ -356,13 +419,13 @@ int clsImport::ImportRows(const ImportColumns& c, const QString& projectPath) {
             }
 
             QString code = QStringLiteral("XL.%1").arg(i, 6, 10, QLatin1Char('0'));
-            int level = units.isEmpty() ? 2 : 4;
-            if (const QString own = sheet_->Text(i, kCodeColumn); !own.isEmpty()) {
+            int level = unit.isEmpty() ? 2 : 4;
+            if (const QString own = ownCodes ? sheet_->Text(i, kCodeColumn) : QString(); !own.isEmpty()) {
                 code = own;
                 level = LevelFromCode(own);
                 codeColumn = true;
             }
-            if (!units.isEmpty()) level = 4;
+            if (!unit.isEmpty()) level = 4;
 
             if (RatesOnly) {
                 const QString wanted = vb::Trim(description);
@@ -378,43 +441,84 @@ int clsImport::ImportRows(const ImportColumns& c, const QString& projectPath) {
                 if (!items[k].units.isEmpty() && items[k].hasRate) {
                     run(QStringLiteral("UPDATE tblMainData SET [Net Rate] = ? WHERE ItemId = ?"),
                         {rateText, items[k].id});
-                    ++written;
+                    ++outcome.items;
                 }
                 continue;
             }
-            if (codeColumn && code.startsWith(QLatin1String("XL"))) continue;
+            // From the first row with its own code on, the sheet is the program's own bill workbook: a row
+            // without a code is one of its page texts, passed over and named in the final message.
+            if (codeColumn && code.startsWith(QLatin1String("XL"))) {
+                withoutCode.push_back(i);
+                continue;
+            }
             // A priced quantity is stored as a typed one is, in the unit's places: the stored-number reader
             // takes a grouped "1,250" for 1.25.
-            const QString unitQuantity = QuantityText(FormatQuantityDP(q, places.Of(units)));
+            const QString unitQuantity = QuantityText(FormatQuantityDP(q, units.Places(unit)));
             if (level != 4) {
                 run(QStringLiteral(
                         "INSERT INTO [tblMainData] ([Primary Code], [Level], [Description], [Bill], "
                         "[Section], [Page], [BillItem]) VALUES (?, ?, ?, ?, ?, ?, ?)"),
                     {code, level, description, bill, section, page, itemRef});
+                ++outcome.headings;
             } else if (rateValue > 0) {
                 run(QStringLiteral(
                         "INSERT INTO [tblMainData] ([Primary Code], [Level], [Description], [Quantity], "
                         "[Units], [Net Rate], [NetRateVal], [Bill], [Section], [Page], [BillItem]) "
                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {code, level, description, unitQuantity, units, rateText, rateValue, bill, section, page,
+                    {code, level, description, unitQuantity, unit, rateText, rateValue, bill, section, page,
                      itemRef});
             } else {
                 run(QStringLiteral(
                         "INSERT INTO [tblMainData] ([Primary Code], [Level], [Description], [Quantity], "
                         "[Units], [Bill], [Section], [Page], [BillItem]) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {code, level, description, unitQuantity, units, bill, section, page, itemRef});
+                    {code, level, description, unitQuantity, unit, bill, section, page, itemRef});
             }
-            ++written;
-            if (level == 4)
+            ++outcome.items;
+            if (level == 4) {
+                if (q != 0) ++outcome.quantities;
                 run(QStringLiteral(
                         "INSERT INTO tblCalculations (ItemID,A,B,C,TimesIn,TimesInVal,OrderNo) VALUES "
                         "(?,1,1,1,?,?,1)"),
                     {qint64(con->LastInsertId()), quantity, q});
+            }
         }
+        if (!withoutCode.empty())
+            outcome.notes << QStringLiteral(
+                                 "%1 not imported: column Z holds the bill's own codes and %2 none.")
+                                 .arg(RowList(withoutCode), withoutCode.size() == 1 ? "it has" : "they have");
         if (tx.Commit() != 0) Fail(con->LastError().number, con->LastError().description);
     }
     con->Close();
-    return written;
+    return units;
+}
+
+// Once the project is in its place, the units the table lacked join it with the places their quantities
+// showed, so that the bill goes on showing those quantities as written.
+void clsImport::AddUnits(const ExcelImportUnits& units, ImportOutcome& outcome) {
+    QString why;
+    const QStringList added = units.AddToTable(ConfigConnection, &why);
+    if (!why.isEmpty())
+        outcome.notes << "The units the units table lacks could not be added to it (" + why +
+                             "); the bill shows their quantities as whole numbers.";
+    else if (!added.isEmpty())
+        outcome.notes << "Units added to the units table: " + added.join(QStringLiteral(", ")) + ".";
+}
+
+QString ImportOutcome::Summary() const {
+    QStringList lines;
+    auto count = [](int n, const char* one) {
+        return QStringLiteral("%1 %2%3").arg(n).arg(QLatin1String(one)).arg(n == 1 ? "" : "s");
+    };
+    if (ratesOnly) {
+        lines << count(items, "rate") + " imported.";
+    } else {
+        lines << QStringLiteral("%1 and %2 imported.")
+                     .arg(count(items - headings, "item"), count(headings, "heading"));
+        if (quantities == 0)
+            lines << QStringLiteral("No quantity was imported: check that the Quantity and Units columns are "
+                                    "the sheet's quantities and units.");
+    }
+    return (lines + notes).join(u'\n');
 }
 
 const std::array<QString, 8>& clsImport::FieldNames() {
@@ -424,18 +528,10 @@ const std::array<QString, 8>& clsImport::FieldNames() {
 }
 
 std::array<int, 8> clsImport::GuessColumns(const QList<HeaderEntry>& entries) {
-    static const std::array<QStringList, 8> keys = {QStringList{"bill"}, {"section"}, {"page"},
-                                                    {"item", "code"},    {"desc"},    {"quantity", "qty"},
-                                                    {"unit", "uom"},     {"rate"}};
-    std::array<int, 8> chosen;
-    chosen.fill(-1);
-    for (int k = 0; k < 8; ++k)
-        for (int i = 0; i < entries.size(); ++i) {
-            const QString label = entries[i].label.toLower();
-            for (const QString& key : keys[size_t(k)])
-                if (label.contains(key)) chosen[size_t(k)] = i;
-        }
-    return chosen;
+    QStringList headings;
+    for (const HeaderEntry& e : entries)
+        headings << e.heading;
+    return GuessFieldColumns(headings);
 }
 
 QString clsImport::ProposedProjectPath(const QString& workbookPath) {

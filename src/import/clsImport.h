@@ -5,11 +5,13 @@
 // under a temporary name beside the destination, which takes the destination's place only when the whole
 // import committed. In rates-only mode it writes the rates of an existing project's items instead.
 
+#include "import/ExcelImportUnits.h"
 #include "platform/excel/Workbook.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <memory>
 #include <optional>
@@ -19,6 +21,7 @@
 struct HeaderEntry {
     QString label;
     int column = 0;
+    QString heading; // the heading cell's text (empty over a filled cell)
 };
 
 // The columns ExcelImport reads (0: none); a missing one takes the bill column plus its place after it.
@@ -27,11 +30,18 @@ struct ImportColumns {
     std::optional<int> section, page, itemRef, description, quantity, units, rate, headerRow, worksheet;
 };
 
-// What an import came to: 0 and the number of items written, or the error that ended it (already shown).
+// What an import came to: 0 and what was written, or the error that ended it (already shown).
 struct ImportOutcome {
     int number = 0;
     QString description;
-    int items = 0;
+    int items = 0;      // rows written: measured items and headings
+    int headings = 0;   // of them, the rows without units
+    int quantities = 0; // measured items with a quantity other than 0
+    QStringList notes;  // rows passed over and units added, each a sentence
+    bool ratesOnly = false;
+
+    // The final message: what was imported, what was passed over and why, and the units added.
+    QString Summary() const;
 };
 
 // The window that shows the sheet for the user to point at a row or a column (the wizard's), kept by its
@@ -82,8 +92,8 @@ public:
     // and leave the destination as it was.
     ImportOutcome ExcelImport(const ImportColumns& columns);
 
-    // The eight fields' choices among the entries (index into entries, -1 for none) by their key words, the
-    // last matching entry winning: Bill, Section, Page, Item Ref, Description, Quantity, Units, Rate.
+    // The eight fields' choices among the entries (index into entries, -1 for none) by the headings' words:
+    // Bill, Section, Page, Item Ref, Description, Quantity, Units, Rate.
     static std::array<int, 8> GuessColumns(const QList<HeaderEntry>& entries);
     static const std::array<QString, 8>& FieldNames();
     // The project path proposed for a workbook: its ".xls" or ".xlsx" ending (any case) made ".dvp".
@@ -97,7 +107,9 @@ private:
     void OpenWorkbook();
     void ChooseWorksheet();
     void ListColumns(int headerRow);
-    int ImportRows(const ImportColumns& c, const QString& projectPath);
+    ExcelImportUnits ImportRows(const ImportColumns& c, const QString& projectPath, ImportOutcome& outcome);
+    static void AddUnits(const ExcelImportUnits& units, ImportOutcome& outcome);
+    bool ZHoldsOwnCodes(int firstRow, int lastRow) const;
     void Progress(int percent, const QString& status);
     void Release();
 

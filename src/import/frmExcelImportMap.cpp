@@ -168,7 +168,8 @@ void frmExcelImportMap::BuildPage0() {
     Label(page, QStringLiteral("Get Column Headers from Row:"), 0, 1500, 4200);
     cboStep1_HeaderRow = PlaceNamed(new QComboBox(page), "cboStep1_HeaderRow", 0, 1770, 2600, 315);
     cboStep1_HeaderRow->addItem(QStringLiteral("<Don't Get Column Headers>"), 0);
-    for (int r = 1; r <= 20; ++r)
+    // A table may start well down its sheet, below titles and notes.
+    for (int r = 1; r <= 100; ++r)
         cboStep1_HeaderRow->addItem(QString::number(r), r);
     // The first row is chosen to start with: leaving the page with no row chosen could only fail.
     cboStep1_HeaderRow->setCurrentIndex(1);
@@ -217,10 +218,14 @@ void frmExcelImportMap::BuildPages2And3() {
     ProgressBar1->setRange(0, 100);
     QWidget* done = fraSteps[3] = PlaceNamed(new QWidget(this), "fraSteps3", 2295, 120, 4410, 4200);
     auto* text =
-        Label(done, QStringLiteral("Your Excel file has succesfully been imported into a Dunvary project."),
-              0, 1200, 4400, true);
+        Label(done, QStringLiteral("Your Excel file has successfully been imported into a Dunvary project."),
+              0, 240, 4400, true);
     text->setWordWrap(true);
-    text->setGeometry(TwipsRect(0, 1200, 4400, 600));
+    text->setGeometry(TwipsRect(0, 240, 4400, 600));
+    lblSummary = PlaceNamed(new QLabel(done), "lblSummary", 0, 960, 4400, 3200);
+    lblSummary->setWordWrap(true);
+    lblSummary->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblSummary->setTextInteractionFlags(Qt::TextSelectableByMouse);
 }
 
 void frmExcelImportMap::SetCurrentStep(int step) {
@@ -318,6 +323,7 @@ void frmExcelImportMap::RunImport() {
     c.worksheet = xlImport->Worksheet();
     const ImportOutcome outcome = xlImport->ExcelImport(c);
     if (outcome.number == 0) {
+        lblSummary->setText(outcome.Summary());
         SetCurrentStep(3);
         return;
     }
@@ -349,8 +355,7 @@ void frmExcelImportMap::SwitchToExcel(int index) {
     switchIndex_ = index;
     QString why;
     if (const int rc = xlImport->ViewExcel(&why)) {
-        ui::MsgBox(rc == 1004 ? "Unable to communicate with external application\n\n" + why : why,
-                   ui::vbExclamation, kTitle);
+        ui::MsgBox(why, ui::vbExclamation, kTitle);
     }
 }
 

@@ -49,6 +49,7 @@ public:
     std::array<QPushButton*, 9> cmdSwitchToExcel{}; // 0 to 7 the fields, 8 the heading row
     QLabel* lblProgressStatus = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
+    QLabel* lblSummary = nullptr; // the completion page's account of what was imported
     ui::CommonDialog CommonDialog1;
 
     // The field list the sheet's selection goes to: the switch button pressed last (-1 before any).

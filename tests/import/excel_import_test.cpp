@@ -7,6 +7,7 @@
 #include "ExcelImportFixture.h"
 #include "ZipBomb.h"
 #include "db/clsDBManagement.h"
+#include "import/ExcelColumnGuess.h"
 #include "import/WorkbookTextNumber.h"
 #include "import/clsImport.h"
 #include "import/frmExcelImportMap.h"
@@ -43,7 +44,7 @@ TEST(ExcelHeaders, ListsPresentColumnsFromTheFirstToTheFirstGap) {
     EXPECT_EQ(RunDvtool({"xl-headers", dir.file("h.xlsx"), "9"}).out, "\n") << "nothing in 20 columns";
 }
 
-TEST(ExcelHeaders, GuessesTakeTheLastMatchingColumn) {
+TEST(ExcelHeaders, GuessesReadTheHeadingsWords) {
     testsupport::TempDir dir;
     MakeBook(dir.file("g.xlsx"), [](excel::Worksheet& s) {
         const char* h[] = {"Bill No", "Description of work", "Quantity", "UOM", "Unit Rate"};
@@ -54,7 +55,31 @@ TEST(ExcelHeaders, GuessesTakeTheLastMatchingColumn) {
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(Lines(r.out), QStringList({"Bill\tA: Bill No", "Section\tN/A", "Page\tN/A", "Item Ref\tN/A",
                                          "Description\tB: Description of work", "Quantity\tC: Quantity",
-                                         "Units\tE: Unit Rate", "Rate\tE: Unit Rate"}));
+                                         "Units\tD: UOM", "Rate\tE: Unit Rate"}));
+}
+
+// Headings as real bills of quantities have them: each field takes the heading it prefers by whole words,
+// an amount or total serves none.
+TEST(ExcelHeaders, GuessesFromRealHeadings) {
+    const struct {
+        QStringList headings;
+        std::array<int, 8> chosen; // Bill, Section, Page, Item Ref, Description, Quantity, Units, Rate
+    } cases[] = {
+        {{"S.No", "Description of Item", "Unit", "Qty", "Rate (Rs)", "Amount (Rs)"},
+         {-1, -1, -1, 0, 1, 3, 2, 4}},
+        {{"Item No", "Particulars", "Quantity", "UOM", "Unit Rate", "Total"}, {-1, -1, -1, 0, 1, 2, 3, 4}},
+        {{"Ref", "Work", "Qty (Phase 1)", "Qty (Phase 2)", "Total Quantity", "Units", "Price", "Amount"},
+         {-1, -1, -1, 0, 1, 4, 5, 6}},
+        {{"Item", "Description", "Unit Rate", "Unit", "Qty"}, {-1, -1, -1, 0, 1, 4, 3, 2}},
+        {{"Code", "Description", "Qty", "Unit", "Rate"}, {-1, -1, -1, 0, 1, 2, 3, 4}},
+        {{"Sl. No.", "Item Description", "Quantity", "Total Qty", "U.O.M.", "Rate in Words", "Rate"},
+         {-1, -1, -1, 0, 1, 2, 4, 6}},
+        {{"Bill No", "Section", "Page No", "Item", "Description", "Quantity", "Unit", "Rate"},
+         {0, 1, 2, 3, 4, 5, 6, 7}},
+        {{"", "Notes", "Total Amount"}, {-1, -1, -1, -1, -1, -1, -1, -1}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GuessFieldColumns(c.headings), c.chosen) << c.headings.join(" | ").toStdString();
 }
 
 // A text cell reads as the number it shows: the user's separators first, then the other readings; a text
@@ -79,13 +104,24 @@ TEST(WorkbookTextNumbers, EachGroupingAndTheUsersSeparatorsFirst) {
         {',', '.', "1,234.50", TextNumber::Number, 1234.5},
         {'.', ',', "Incl", TextNumber::None, 0},
         {'.', ',', "", TextNumber::None, 0},
-        {'.', ',', "12 m2", TextNumber::NotNumber, 0},
+        {'.', ',', "12 m2", TextNumber::Number, 12},
+        {'.', ',', "4.5 MT", TextNumber::Number, 4.5},
+        {'.', ',', "402.9093 Cum", TextNumber::Number, 402.9093},
+        {'.', ',', "Rs. 1,250", TextNumber::Number, 1250},
+        {'.', ',', "Rs.1,23,456.50/-", TextNumber::Number, 123456.5},
+        {'.', ',', "-\u20ac 25", TextNumber::Number, -25},
+        {'.', ',', "50%", TextNumber::Number, 0.5},
+        {'.', ',', "see item 4", TextNumber::None, 0},
+        {'.', ',', "2 x 3", TextNumber::NotNumber, 0},
+        {'.', ',', "2x3", TextNumber::NotNumber, 0},
+        {'.', ',', "12.5.3", TextNumber::NotNumber, 0},
+        {'.', ',', "10-12 m", TextNumber::NotNumber, 0},
         {'.', ',', "1,23,4", TextNumber::NotNumber, 0},
         {'.', ',', "1,234,5", TextNumber::NotNumber, 0},
         {'.', ',', "1.#INF", TextNumber::NotNumber, 0},
         {'.', ',', "-inf", TextNumber::NotNumber, 0},
         {'.', ',', "1e999", TextNumber::NotNumber, 0},
-        {'.', ',', "\u00a312.50", TextNumber::NotNumber, 0},
+        {'.', ',', "\u00a325.00", TextNumber::Number, 25},
     };
     for (const auto& c : cases) {
         vb::SetNumberSeparators(c.decimal, c.group);
@@ -94,6 +130,10 @@ TEST(WorkbookTextNumbers, EachGroupingAndTheUsersSeparatorsFirst) {
         EXPECT_EQ(value, c.value) << c.text;
     }
     vb::ResetNumberSeparators();
+    // A cell as long as a cell may be, with digits all through it: no number, found so without trying every
+    // ending.
+    double value = -1;
+    EXPECT_EQ(ReadWorkbookTextNumber(QString("1 ").repeated(16000) + "a1", &value), TextNumber::NotNumber);
 }
 
 TEST(ExcelImport, ProposedProjectPathsReplaceTheWorkbooksExtension) {
@@ -137,6 +177,9 @@ TEST_F(ExcelImportTest, RowsCodesLevelsDimensionRowsAndProgress) {
     EXPECT_TRUE(out.contains("progress\t20\tImporting row 10 of 50...")) << r.out.toStdString();
     EXPECT_EQ(out.first(), "progress\t0\tCreating Project...");
     EXPECT_EQ(out.last(), "imported\t40") << "rows 2 to 40, then only row 45 with its own code";
+    EXPECT_TRUE(out.contains("summary\tRows 41 to 44, 46 to 50 not imported: column Z holds the bill's own "
+                             "codes and they have none."))
+        << r.out.toStdString();
     const QString p = dir.file("b.dvp");
     EXPECT_EQ(Rows(p, "SELECT [Primary Code], Level, Units, Quantity, BillItem, Bill FROM tblMainData WHERE "
                       "[Primary Code] IN ('XL.000030', 'C.2', 'C.2.1', 'XL.000041') ORDER BY ItemID"),
@@ -281,7 +324,7 @@ TEST_F(ExcelImportTest, CellsThatAreNoNumberOrTooLargeAreRefusedWithTheirCell) {
         {3, QString("nan"), "column C: the quantity \"nan\" is not a number"},
         {5, QString("1e309"), "column E: the rate \"1e309\" is not a number"},
         {5, QString("-inf"), "column E: the rate \"-inf\" is not a number"},
-        {3, QString("'12 m2"), "column C: the quantity \"12 m2\" is not a number"},
+        {3, QString("'2 x 3"), "column C: the quantity \"2 x 3\" is not a number"},
         {3, QString("'1,23,4"), "column C: the quantity \"1,23,4\" is not a number"},
         {5, QString("'1.#INF"), "column E: the rate \"1.#INF\" is not a number"},
         {5, QString("'-1.#IND"), "column E: the rate \"-1.#IND\" is not a number"},
@@ -307,6 +350,100 @@ TEST_F(ExcelImportTest, CellsThatAreNoNumberOrTooLargeAreRefusedWithTheirCell) {
             << r.err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(dir.file("n.dvp")));
         EXPECT_EQ(QDir(dir.path()).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList());
+    }
+}
+
+// A bill shaped as surveyors' own are: a long title in A1 of its one sheet, notes above the headings on row
+// 6, progress figures in column Z, units the units table lacks, quantities and rates typed as text. The
+// wizard's own guesses take every row with its quantity as written, and the final message says what came in.
+TEST_F(ExcelImportTest, ARealBillArrivesWholeWithTheGuessedColumns) {
+    const struct {
+        const char* description;
+        QVariant unit, quantity, rate;
+        const char* stored; // the stored quantity
+    } rows[] = {
+        {"Earthwork in excavation", "Cum", 402.9093, 250.5, "402.9093"},
+        {"Reinforcement steel", "MT", 4.5, 85000.0, "4.5"},
+        {"PCC 1:2:4", QString::fromUtf8("(m\u00b3)"), 12.25, 5200.0, "12.25"},
+        {"Brick masonry", "1 Cum", 3.125, 4800.0, "3.125"},
+        {"Plaster 12 mm", "m2", QString("'12 m2"), QString::fromUtf8("'\u00a325.00"), "12"},
+        {"Painting", "m2", QString("'1,234.50"), QString("'Rs. 1,250"), "1235"},
+        {"Sanitary works", QVariant(), QVariant(), QVariant(), nullptr},
+        {"Water tank", "Nos", 2.0, QString("'see item 4"), "2"},
+        {"Filling in plinth", "m3", 10.6, 100.0, "11"},
+    };
+    MakeBook(dir.file("real.xlsx"), [&](excel::Worksheet& s) {
+        s.Cells(1, 1).SetValue(
+            QString("Construction of Community Health Post, Ward No. 4 - Bill of Quantities"));
+        s.Cells(2, 1).SetValue(QString("Name of Work: Health Post"));
+        s.Cells(4, 1).SetValue(QString("Part A: Civil Works"));
+        const char* headings[] = {"S.No", "Description of Item", "Unit", "Qty", "Rate (Rs)", "Amount (Rs)"};
+        for (int c = 0; c < 6; ++c)
+            s.Cells(6, c + 1).SetValue(QString(headings[c]));
+        s.Cells(6, 26).SetValue(QString("Progress %"));
+        for (int i = 0; i < int(std::size(rows)); ++i) {
+            const int r = 7 + i;
+            s.Cells(r, 1).SetValue(double(i + 1));
+            s.Cells(r, 2).SetValue(QString(rows[i].description));
+            s.Cells(r, 3).SetValue(rows[i].unit);
+            s.Cells(r, 4).SetValue(rows[i].quantity);
+            s.Cells(r, 5).SetValue(rows[i].rate);
+        }
+        s.Cells(8, 26).SetValue(45.0);
+    });
+    const auto r = Import({dir.file("real.xlsx"), dir.file("real.dvp"), "row=6"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList out = Lines(r.out);
+    EXPECT_TRUE(out.contains("summary\t8 items and 1 heading imported.")) << r.out.toStdString();
+    EXPECT_TRUE(
+        out.contains(QString::fromUtf8("summary\tUnits added to the units table: (m\u00b3) (2 decimal "
+                                       "places), 1 Cum (3 decimal places), Cum "
+                                       "(4 decimal places), MT (1 decimal place), Nos (0 decimal places).")))
+        << r.out.toStdString();
+    QStringList expected;
+    for (const auto& row : rows)
+        expected << QString("%1|%2").arg(row.description, row.stored ? row.stored : "<null>");
+    EXPECT_EQ(Rows(dir.file("real.dvp"), "SELECT Description, Quantity FROM tblMainData ORDER BY ItemID"),
+              expected);
+    // The money as a spreadsheet works it out: each quantity as written, or to its listed unit's places.
+    const auto bill = RunDvtool({"open-bill", dir.file("real.dvp"), dir.path() + "/Config/config.dvc"});
+    ASSERT_EQ(bill.exitCode, 0) << bill.err.toStdString();
+    EXPECT_TRUE(Lines(bill.out).contains(QString::fromUtf8("total \u00a32,107,278.78")))
+        << bill.out.toStdString();
+}
+
+// Columns that bring no quantity (here none chosen for the quantity and units): the rows arrive as headings
+// and the final message says that no quantity came in.
+TEST_F(ExcelImportTest, AnImportThatStoresNoQuantitySaysSo) {
+    MakeBook(dir.file("n.xlsx"), [](excel::Worksheet& s) { excelfx::BillSheet(s, 5); });
+    const auto r = Import({dir.file("n.xlsx"), dir.file("n.dvp"), "cols=0,0,0,1,2,0,0,5"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList out = Lines(r.out);
+    EXPECT_TRUE(out.contains("summary\t0 items and 4 headings imported.")) << r.out.toStdString();
+    EXPECT_TRUE(out.contains("summary\tNo quantity was imported: check that the Quantity and Units columns "
+                             "are the sheet's quantities and units."))
+        << r.out.toStdString();
+}
+
+// The sheet the user names is the sheet read, whatever A1 holds; only where none is named does a long title
+// in A1 of the first sheet send the import to the second.
+TEST_F(ExcelImportTest, ALongTitleInA1NeverOverridesTheSheetChosen) {
+    excel::Workbook book;
+    book.AppendSheet("Cover")->Cells(1, 1).SetValue(QString(60, u't'));
+    book.AppendSheet("BOQ")->Cells(1, 1).SetValue(QString("Description"));
+    QString why;
+    ASSERT_TRUE(book.SaveAs(dir.file("two.xlsx"), &why)) << why.toStdString();
+    EXPECT_EQ(RunDvtool({"xl-headers", dir.file("two.xlsx"), "1", "1"}).out,
+              "A: " + QString(60, u't') + "|1\n");
+    EXPECT_EQ(RunDvtool({"xl-headers", dir.file("two.xlsx"), "1", "0"}).out, "A: Description|1\n");
+    MakeBook(dir.file("one.xlsx"), [](excel::Worksheet& s) {
+        s.Cells(1, 1).SetValue(QString(60, u't'));
+        s.Cells(3, 1).SetValue(QString("Description"));
+    });
+    for (const char* sheet : {"0", "1"}) {
+        const auto r = RunDvtool({"xl-headers", dir.file("one.xlsx"), "3", sheet});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, "A: Description|1\n");
     }
 }
 
@@ -357,7 +494,8 @@ TEST_F(ExcelImportTest, QuotesAreStoredWholeAndFailuresLeaveTheDestinationAsItWa
     old.close();
     r = Import({dir.file("cut.xlsx"), dir.file("old.dvp"), "cols=0,0,0,0,2,3,4,0"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.contains("Unable to communicate with external application")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("cannot be read")) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("external application")) << "nothing external is involved";
     EXPECT_TRUE(r.err.contains(dir.file("cut.xlsx"))) << "the reader's reason names the file";
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), "the old project");
@@ -444,6 +582,7 @@ TEST_F(WizardTest, PointingInTheSheetChoosesTheHeadingRowAndAFieldsColumn) {
     EXPECT_EQ(wizard.cboStep1_HeaderRow->currentText(), "7");
     viewer->SelectCell(12, 3);
     EXPECT_EQ(wizard.cboStep1_HeaderRow->currentText(), "12");
+    EXPECT_EQ(wizard.cboStep1_HeaderRow->findText("100"), 100) << "any of the sheet's first 100 rows";
     viewer->SelectCell(1, 3);
     ASSERT_EQ(wizard.cboStep1_HeaderRow->currentText(), "1");
 
@@ -467,6 +606,7 @@ TEST_F(WizardTest, CompletionFollowsSuccessOnly) {
     EXPECT_EQ(wizard.CurrentStep(), 3);
     EXPECT_EQ(wizard.cmdNext->text(), "&Finish");
     EXPECT_EQ(Rows(dir.file("w.dvp"), "SELECT COUNT(*) FROM tblMainData"), QStringList{"19"});
+    EXPECT_EQ(wizard.lblSummary->text(), "19 items and 0 headings imported.");
 
     // A destination whose folder is missing: the failure is shown and the page stays, closable.
     frmExcelImportMap second;

@@ -125,10 +125,12 @@ private:
     zip_t* zip_ = nullptr;
 };
 
+// A text element that holds only blanks keeps them (a run " " between "50" and "100 mm").
 pugi::xml_document ParseXml(const ZipFile& zip, const QString& name, ReadBudget& budget) {
     pugi::xml_document doc;
     const QByteArray data = zip.Read(name, budget);
-    const auto result = doc.load_buffer(data.constData(), size_t(data.size()));
+    const auto result = doc.load_buffer(data.constData(), size_t(data.size()),
+                                        pugi::parse_default | pugi::parse_ws_pcdata_single);
     if (!result)
         throw ReadError("its part " + name + " is not well-formed XML (" + QString(result.description()) +
                         ")");
@@ -139,12 +141,29 @@ QString Str(const char* s) {
     return QString::fromUtf8(s);
 }
 
-// The text of a string item: plain <t> or the runs' <t>s.
+// A string's text with its escapes ("_x000D_" for a carriage return, "_x005F_" for "_") turned back into the
+// characters they stand for.
+QString Unescaped(const char* s) {
+    QString text = Str(s);
+    if (!text.contains(QLatin1String("_x"))) return text;
+    static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+    QString out;
+    qsizetype from = 0;
+    for (auto it = escape.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        out += QStringView(text).mid(from, m.capturedStart() - from);
+        out += QChar(char16_t(m.captured(1).toUShort(nullptr, 16)));
+        from = m.capturedEnd();
+    }
+    return out + text.mid(from);
+}
+
+// The text of a string item as a spreadsheet shows it: its <t>, then each run's <t>, blanks and all; the
+// phonetic guides (<rPh>) are not shown.
 QString ItemText(const pugi::xml_node& si) {
-    if (auto t = si.child("t")) return Str(t.text().get());
-    QString s;
+    QString s = Unescaped(si.child("t").text().get());
     for (auto r : si.children("r"))
-        s += Str(r.child("t").text().get());
+        s += Unescaped(r.child("t").text().get());
     return s;
 }
 

@@ -105,8 +105,6 @@ TEST(WorkbookPackage, TextsAndNumbersKeepTheirValueThroughTheXml) {
         const QString read = t->Find(row++, 1)->value.toString();
         if (!w.inXml) {
             EXPECT_EQ(read, QString(32767, u'x'));
-        } else if (w.written.contains(QChar(7))) {
-            EXPECT_EQ(read, QString::fromUtf8(w.inXml)); // the reader keeps the file's escapes
         } else {
             EXPECT_EQ(read, w.written);
         }

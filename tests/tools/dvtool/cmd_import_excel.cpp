@@ -50,10 +50,12 @@ DV_COMMAND(xl_guess, "xl-guess BOOK ROW [SHEET]",
     return prompter.Shown() ? 1 : 0;
 }
 
-DV_COMMAND(import_excel,
-           "import-excel BOOK OUT.dvp [row=N] [sheet=N] [cols=B,S,P,I,D,Q,U,R] [ratesonly] [config=CONFIG]",
-           "imports the workbook's sheet into the project OUT (its rates in rates-only mode); prints each "
-           "progress event as progress<TAB>P<TAB>TEXT, then imported<TAB>N") {
+DV_COMMAND(
+    import_excel,
+    "import-excel BOOK OUT.dvp [row=N] [sheet=N] [cols=B,S,P,I,D,Q,U,R] [ratesonly] [config=CONFIG]",
+    "imports the workbook's sheet into the project OUT (its rates in rates-only mode); prints each "
+    "progress event as progress<TAB>P<TAB>TEXT, each line of the final message as summary<TAB>TEXT, then "
+    "imported<TAB>N") {
     if (args.size() < 2) {
         err << "usage: dvtool import-excel BOOK OUT.dvp [row=N] [sheet=N] [cols=B,S,P,I,D,Q,U,R] [ratesonly] "
                "[config=CONFIG]\n";
@@ -103,6 +105,8 @@ DV_COMMAND(import_excel,
         err << outcome.description << " (" << outcome.number << ")\n";
         return 1;
     }
+    for (const QString& line : outcome.Summary().split(u'\n'))
+        out << "summary\t" << line << "\n";
     out << "imported\t" << outcome.items << "\n";
     return 0;
 }

@@ -1,0 +1,99 @@
+#include "import/ExcelImportUnits.h"
+
+#include "core/mdlGlobal.h"
+#include "db/Lib1.h"
+#include "platform/jet/Transaction.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kMostPlaces = 4;
+
+QString UnitKey(const QString& unit) {
+    return unit.toCaseFolded();
+}
+
+// The places a number format shows: the digits after the point of its first section ("#,##0.00" 2).
+int FormatPlaces(const QString& format) {
+    const QString first = format.section(u';', 0, 0);
+    const qsizetype point = first.indexOf(u'.');
+    if (point < 0) return 0;
+    int places = 0;
+    for (qsizetype i = point + 1; i < first.size() && (first[i] == u'0' || first[i] == u'#'); ++i)
+        ++places;
+    return places;
+}
+
+} // namespace
+
+int QuantityPlacesShown(double value, const QString& numberFormat) {
+    int places = 0;
+    if (std::isfinite(value) && value != 0) {
+        // 15 significant digits: a spreadsheet's residue (0.30000000000000004) shows as 0.3.
+        const QString shortest = QString::number(value, 'g', 15);
+        if (shortest.contains(u'e'))
+            places = std::fabs(value) < 1 ? kMostPlaces : 0;
+        else if (const qsizetype point = shortest.indexOf(u'.'); point >= 0)
+            places = int(shortest.size() - point - 1);
+    }
+    return std::min(std::max(places, FormatPlaces(numberFormat)), kMostPlaces);
+}
+
+void ExcelImportUnits::LoadListed() {
+    listed_.clear();
+    if (!UnitsRecordset || !UnitsRecordset->IsOpen()) return;
+    const int units = UnitsRecordset->FieldIndex(QStringLiteral("Units"));
+    const int dp = UnitsRecordset->FieldIndex(QStringLiteral("DP"));
+    if (units < 0) return;
+    for (UnitsRecordset->MoveFirst(); !UnitsRecordset->Eof(); UnitsRecordset->MoveNext()) {
+        const QVariant u = UnitsRecordset->Value(units);
+        const QVariant places = dp < 0 ? QVariant() : UnitsRecordset->Value(dp);
+        if (!u.isNull()) listed_.emplace(UnitKey(u.toString()), places.isNull() ? 0 : places.toInt());
+    }
+}
+
+bool ExcelImportUnits::Listed(const QString& unit) const {
+    return listed_.count(UnitKey(unit)) != 0;
+}
+
+void ExcelImportUnits::Meet(const QString& unit, int places) {
+    Met& met = met_[UnitKey(unit)];
+    if (met.spelling.isEmpty()) met.spelling = unit;
+    met.places = std::max(met.places, std::min(places, kMostPlaces));
+}
+
+int ExcelImportUnits::Places(const QString& unit) const {
+    const QString key = UnitKey(unit);
+    if (const auto it = listed_.find(key); it != listed_.end()) return it->second;
+    const auto it = met_.find(key);
+    return it == met_.end() ? 0 : it->second.places;
+}
+
+QStringList ExcelImportUnits::AddToTable(const jet::ConnectionPtr& config, QString* error) const {
+    if (met_.empty()) return {};
+    if (!config) {
+        *error = QStringLiteral("the configuration database is not open");
+        return {};
+    }
+    QStringList added;
+    jet::Transaction tx(config);
+    auto failed = [&] {
+        *error = config->LastError().description;
+        return QStringList();
+    };
+    if (tx.BeginResult() != 0) return failed();
+    for (const auto& [key, met] : met_) {
+        if (config->Execute(QStringLiteral("INSERT INTO tblUnits ([Units], [DP]) VALUES (?, ?)"),
+                            {met.spelling, met.places}) != 0)
+            return failed();
+        added << QStringLiteral("%1 (%2 decimal place%3)")
+                     .arg(met.spelling)
+                     .arg(met.places)
+                     .arg(met.places == 1 ? "" : "s");
+    }
+    if (tx.Commit() != 0) return failed();
+    OpenRecordset(UnitsRecordset, config, QStringLiteral("SELECT * from tblUnits ORDER BY Units"), true);
+    return added;
+}
