@@ -166,7 +166,7 @@ int TemplateSettings::Save(const jet::RecordsetPtr& general, QString* errorText)
         const QString why = general->LastError().description.isEmpty()
                                 ? general->ActiveConnection()->LastError().description
                                 : general->LastError().description;
-        *errorText = "The settings of the template were not saved: " + why + " ";
+        *errorText = "The settings of the template were not saved: " + why;
     }
     if (failed != 0) {
         transaction.Rollback();

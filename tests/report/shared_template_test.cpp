@@ -18,7 +18,7 @@ TEST(SharedTemplate, ThreeReportsAtOnceOnOneTemplateEachRunToTheEnd) {
     testsupport::Exec(t, "INSERT INTO ColContents (Name, [Value]) VALUES ('2', 'Description')");
     t->Close();
     constexpr int kReports = 3;
-    std::vector<std::future<testsupport::DvtoolResult>> runs;
+    std::vector<QStringList> runs;
     for (int i = 0; i < kReports; ++i) {
         const QString config = testsupport::PrivateConfig(dir, QString("config%1.dvc").arg(i));
         const QString bill = dir.file(QString("job%1.dvp").arg(i));
@@ -31,16 +31,15 @@ TEST(SharedTemplate, ThreeReportsAtOnceOnOneTemplateEachRunToTheEnd) {
                 "?, 0)",
                 {QString::number(item), QString("Item %1 of bill %2").arg(item).arg(i)});
         b->Close();
-        runs.push_back(std::async(std::launch::deferred, [=] {
-            return testsupport::RunDvtool({"report", bill, templ, config,
-                                           "cboOutputOption=Preview + Text File", "file=" + bill + ".txt"},
-                                          dir.path());
-        }));
+        runs.push_back(
+            {"report", bill, templ, config, "cboOutputOption=Preview + Text File", "file=" + bill + ".txt"});
     }
     // Started together, each in a thread of its own.
     std::vector<std::future<testsupport::DvtoolResult>> started;
-    for (auto& run : runs)
-        started.push_back(std::async(std::launch::async, [&run] { return run.get(); }));
+    const QString folder = dir.path();
+    for (const QStringList& args : runs)
+        started.push_back(
+            std::async(std::launch::async, [args, folder] { return testsupport::RunDvtool(args, folder); }));
     for (int i = 0; i < kReports; ++i) {
         SCOPED_TRACE(i);
         const testsupport::DvtoolResult r = started[size_t(i)].get();

@@ -166,7 +166,9 @@ SharedDbPtr AcquireDb(const QString& path, Error* err, bool readOnly) {
     if (auto open = Registry().value(canonical).lock()) {
         if (readOnly || !open->readOnly) return open;
         // Opened to read so far: writing needs the whole lock, which another instance that reads it refuses.
+        // A refused change of lock gives up the shared one, which is taken again at once.
         if (::flock(open->lockFd, LOCK_EX | LOCK_NB) != 0) {
+            ::flock(open->lockFd, LOCK_SH | LOCK_NB);
             *err = InUse(path);
             return nullptr;
         }

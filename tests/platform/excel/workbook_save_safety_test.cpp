@@ -86,7 +86,7 @@ TEST(WorkbookSaveSafety, TheNextSaveRemovesTheWorkFilesOfKilledSaves) {
     make(".workbook-notours.xlsx");
     make("user.xlsx");
     QProcess saving;
-    saving.start("flock", {dir.file(".workbook-Held99.xlsx"), "sleep", "30"});
+    saving.start("flock", {"--close", dir.file(".workbook-Held99.xlsx"), "sleep", "30"});
     ASSERT_TRUE(saving.waitForStarted());
     ASSERT_TRUE(testsupport::WaitFor([&] {
         return QProcess::execute("flock", {"-n", dir.file(".workbook-Held99.xlsx"), "true"}) != 0;

@@ -111,11 +111,13 @@ TEST_F(JetTest, AFileOpenedToReadIsSharedWithOtherReadersOnly) {
         EXPECT_EQ(rs->Value(0).toInt(), 0);
     }
     EXPECT_NE(reader->Execute("INSERT INTO tblBills (Reference) VALUES ('a')"), 0);
-    EXPECT_FALSE(other.TryLock()) << "a writer of another instance stays out";
+    EXPECT_FALSE(OtherInstance(path).TryLock()) << "a writer of another instance stays out";
     // Writing here needs the file alone: refused while the other instance reads it.
     auto writer = jet::Connection::Create();
     EXPECT_EQ(writer->Open(path), jet::kErrUnspecified);
-    EXPECT_TRUE(writer->LastError().description.contains("in use")) << writer->LastError().description;
+    EXPECT_TRUE(writer->LastError().description.contains("in use"))
+        << writer->LastError().description.toStdString();
+    EXPECT_FALSE(OtherInstance(path).TryLock()) << "the refused writer left this program's read lock";
     other.Unlock();
     ASSERT_EQ(writer->Open(path), 0);
     EXPECT_EQ(reader->Execute("INSERT INTO tblBills (Reference) VALUES ('b')"), 0)

@@ -104,8 +104,9 @@ TEST(OsWriteTarget, OnlyANewNameOrARegularFileMayBeWritten) {
     };
     ASSERT_TRUE(QDir(tmp.path()).mkdir("folder"));
     for (const auto& c : cases) {
-        if (c.linkTo)
+        if (c.linkTo) {
             ASSERT_TRUE(QFile::link(c.linkTo[0] == '/' ? QString(c.linkTo) : at(c.linkTo), at(c.name)));
+        }
         QString why;
         EXPECT_EQ(os::IsWritableTarget(at(c.name), &why), c.writable) << c.name;
         EXPECT_EQ(why, c.writable ? "" : "it is not a regular file") << c.name;
