@@ -528,7 +528,8 @@ void frmPtemplate2::closeEvent(QCloseEvent* event) {
         // gives them up.
         if (!editor.SaveNonDataBoundItems() &&
             ui::MsgBox(QStringLiteral("Close the template without saving its settings?"),
-                       ui::vbQuestion | ui::vbYesNo, QStringLiteral("Dunvary")) != ui::vbYes) {
+                       ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2,
+                       QStringLiteral("Dunvary")) != ui::vbYes) {
             event->ignore();
             return;
         }
