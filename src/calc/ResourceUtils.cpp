@@ -39,9 +39,16 @@ void ChoosePriceBook() {
         return;
     }
     SaveSetting(settings::keys::DefReslibs, file.left(file.lastIndexOf(QLatin1Char('/')) + 1));
+    const bool kept = PriceBookConnection && PriceBookConnection->IsOpen(); // a rate build-up reads it
     PriceBookPath = file;
     OpenPriceBook(file);
     OpenDocument(file);
+    // Opened for its window alone, the book is let go when the window closes: another program may then
+    // open or replace it.
+    if (!kept && PriceBookConnection) {
+        PriceBookConnection->Close();
+        PriceBookConnection.reset();
+    }
 }
 
 QString InvalidResourceFileText() {

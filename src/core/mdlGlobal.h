@@ -271,7 +271,9 @@ QString ReadRegistryValue(const QString& keyPath, const QString& valueName); // 
 QVariant GetInfoValue(const jet::RecordsetPtr& store, const QString& name,
                       const QVariant& defaultValue = QVariant(), const QString& kind = QString(),
                       int* err = nullptr);
-void SetInfoValue(const jet::RecordsetPtr& store, const QString& name, const QVariant& value);
+// SetInfoValue writes the row of `name` (adding it when missing): 0, or the number of the failed write, which
+// is cancelled and not reported (callers that must know check the result).
+int SetInfoValue(const jet::RecordsetPtr& store, const QString& name, const QVariant& value);
 // A value of the open project's table (tblInfo) by name; the text "0" when missing and no default given.
 QVariant GetBillTableValue(const jet::ConnectionPtr& conData, const QString& table, const QString& name,
                            const QVariant& defaultValue = QVariant(), int* err = nullptr);

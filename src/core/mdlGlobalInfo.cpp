@@ -78,22 +78,20 @@ QVariant GetInfoValue(const jet::RecordsetPtr& store, const QString& name, const
     return NumberOrAsPassed(defaultValue);
 }
 
-void SetInfoValue(const jet::RecordsetPtr& store, const QString& name, const QVariant& value) {
-    if (!store) return;
+int SetInfoValue(const jet::RecordsetPtr& store, const QString& name, const QVariant& value) {
+    if (!store) return kErrObjectNotSet;
     const QString key = name.toLower();
     bool found = false;
     if (store->RecordCount() > 0) found = FindRow(*store, QStringLiteral("Name"), key);
     const QVariant text = IsNull(value) ? QVariant() : QVariant(StoredText(value));
-    // Every step that fails is passed over; nothing is reported.
-    if (found) {
-        store->SetValue(QStringLiteral("Value"), text);
-        if (store->Update() != 0) store->CancelUpdate();
-        return;
+    if (!found) {
+        if (const int rc = store->AddNew()) return rc;
+        store->SetValue(QStringLiteral("Name"), key);
     }
-    if (store->AddNew() != 0) return;
-    store->SetValue(QStringLiteral("Name"), key);
     store->SetValue(QStringLiteral("Value"), text);
-    if (store->Update() != 0) store->CancelUpdate();
+    const int rc = store->Update();
+    if (rc != 0) store->CancelUpdate();
+    return rc;
 }
 
 QVariant GetBillTableValue(const jet::ConnectionPtr& conData, const QString& table, const QString& name,

@@ -88,6 +88,14 @@ bool IsDiskFullErrno(int errnum) {
     return errnum == ENOSPC || errnum == EFBIG || errnum == EDQUOT;
 }
 
+QString DiskFullReason() {
+    return QStringLiteral("there is not enough space on the disk. Free some space and try again.");
+}
+
+QString InUseReason() {
+    return QStringLiteral("another program is using the file. Close it there and try again.");
+}
+
 bool IsSoundDatabase(const QString& path) {
     auto con = jet::Connection::Create();
     if (con->Open(path)) return false;

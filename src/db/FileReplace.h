@@ -15,6 +15,9 @@ bool RenameOver(const QString& fresh, const QString& target, int* errnum = nullp
 int CopyFileSynced(const QString& source, const QString& target);
 // Whether the system's error number means that the disk (or the user's share of it) is full.
 bool IsDiskFullErrno(int errnum);
+// Why a replacing write did not go ahead, phrased to follow "Unable to … FILE: ".
+QString DiskFullReason(); // "there is not enough space on the disk. Free some space and try again."
+QString InUseReason();    // "another program is using the file. Close it there and try again."
 // Whether the file is a database that passes the engine's integrity check.
 bool IsSoundDatabase(const QString& path);
 

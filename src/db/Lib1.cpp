@@ -27,6 +27,13 @@ int OpenConnection(jet::ConnectionPtr& con, const QString& path, const QString& 
     return rc;
 }
 
+int OpenReadConnection(jet::ConnectionPtr& con, const QString& path) {
+    con = jet::Connection::Create();
+    const int rc = con->OpenReadOnly(path);
+    if (rc != 0) LastErrorText = con->LastError().description;
+    return rc;
+}
+
 int OpenRecordset(jet::RecordsetPtr& rs, const jet::ConnectionPtr& con, const QString& source,
                   bool readOnly) {
     rs = jet::Recordset::Create();

@@ -12,6 +12,10 @@
 // 0 or the error number; on failure LastErrorText holds the description.
 int OpenConnection(jet::ConnectionPtr& con, const QString& path, const QString& password);
 
+// The same for a file that is only read (a printer template a report prints with): other program instances
+// may read it at the same time.
+int OpenReadConnection(jet::ConnectionPtr& con, const QString& path);
+
 // Opens `source` on `con` into a new recordset put in `rs`: read-only when `readOnly`, otherwise updatable.
 // 0 or the error number; on failure LastErrorText holds the description.
 int OpenRecordset(jet::RecordsetPtr& rs, const jet::ConnectionPtr& con, const QString& source, bool readOnly);

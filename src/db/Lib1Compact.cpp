@@ -42,14 +42,12 @@ int Fail(const QString& path, int number) {
 
 // Running as an administrator would not help with these.
 int FailDiskFull(const QString& path) {
-    LastErrorText = "Unable to compact database " + path +
-                    ": there is not enough space on the disk. Free some space and try again.";
+    LastErrorText = "Unable to compact database " + path + ": " + DiskFullReason();
     return LastDbResult = jet::kErrDiskFull;
 }
 
 int FailInUse(const QString& path) {
-    LastErrorText = "Unable to compact database " + path +
-                    ": another program is using the file. Close it there and try again.";
+    LastErrorText = "Unable to compact database " + path + ": " + InUseReason();
     return LastDbResult = jet::kErrUnspecified;
 }
 

@@ -11,12 +11,20 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLocale>
+#include <cstring>
+#include <optional>
 
 namespace {
 
 const QString kModule = QStringLiteral("clsDBManagement");
 const QString kCreateBill = QStringLiteral("Create Bill");
 const QString kCreateDescLibrary = QStringLiteral("Create Description Library");
+const QString kCreateTemplate = QStringLiteral("Create Template");
+const QString kCreateResLibrary = QStringLiteral("Create Resource Library");
+// BuildFile's result when the steps stopped short without a failure raised (a stop, a failure shown already).
+constexpr int kBuildStopped = -1;
+// The number raised for a file another program holds.
+constexpr int kErrFileInUse = 70;
 
 using Col = TableColumn;
 
@@ -264,6 +272,7 @@ clsDBManagement::clsDBManagement(QObject* parent) : QObject(parent) {}
 clsDBManagement::~clsDBManagement() = default;
 
 void clsDBManagement::RaiseError(int number, const QString& description, const QString& procedure) {
+    ++raised_;
     emit ClassError(number, description, procedure, kModule);
 }
 
@@ -321,20 +330,70 @@ void clsDBManagement::CreateTablex(const jet::ConnectionPtr& conActive, const QS
     }
 }
 
-void clsDBManagement::CreateBill(const QString& strFilePath) {
-    LastDbResult = CreateJetDatabase(strFilePath);
-    if (LastDbResult != 0) {
-        RaiseError(LastDbResult, CreateFailedText(strFilePath), kCreateBill);
-        // Whatever lies at the path was not made here; the later steps would change it.
-        return;
+int clsDBManagement::BuildFile(const QString& strFilePath, Existing existing, const QString& procedure,
+                               const std::function<bool(const jet::ConnectionPtr&)>& fill) {
+    const QFileInfo fi(strFilePath);
+    std::optional<jet::WriteHold> held;
+    if (fi.exists() || fi.isSymLink()) {
+        // Whatever lies at the path and is not ours to replace stays as it is.
+        if (existing == Existing::Refuse || !fi.isFile()) {
+            RaiseError(LastDbResult = jet::kErrUnspecified, CreateFailedText(strFilePath), procedure);
+            return LastDbResult;
+        }
+        if (existing == Existing::Ask &&
+            ui::MsgBox("The file " + strFilePath + " already exists. Do you want to overwrite?",
+                       ui::vbQuestion | ui::vbYesNo, QStringLiteral("Dunvary")) != ui::vbYes)
+            return LastDbResult = jet::kErrUnspecified;
+        // Another program instance or connection may be writing it: that work would be lost with it. It stays
+        // held against other writers until the new file is in its place.
+        held.emplace(strFilePath);
+        if (held->InUse()) {
+            RaiseError(LastDbResult = kErrFileInUse,
+                       "Unable to replace " + strFilePath + ": " + InUseReason(), procedure);
+            return LastDbResult;
+        }
     }
-    if (AbortRequested) return;
+    RemoveLeftoverWork(strFilePath);
+    WorkFile fresh(WorkPathBeside(strFilePath));
+    LastDbResult = jet::CreateDatabase(fresh.Path());
+    if (LastDbResult != 0) {
+        RaiseError(LastDbResult,
+                   LastDbResult == jet::kErrDiskFull
+                       ? "Unable to create " + strFilePath + ": " + DiskFullReason()
+                       : "Unable to create the database " + strFilePath,
+                   procedure);
+        return LastDbResult;
+    }
+    if (AbortRequested) return kBuildStopped;
+    const int raisedBefore = raised_;
+    bool complete = false;
+    {
+        jet::ConnectionPtr con;
+        if (!OpenCreated(con, fresh.Path(), procedure)) return LastDbResult;
+        {
+            const jet::NewFileWrites newFile(con);
+            complete = fill(con);
+        }
+        con->Close();
+    }
+    if (raised_ != raisedBefore) return LastDbResult != 0 ? LastDbResult : jet::kErrUnspecified;
+    if (!complete || AbortRequested) return kBuildStopped;
+    int errnum = 0;
+    if (!RenameOver(fresh.Path(), strFilePath, &errnum)) {
+        LastDbResult = IsDiskFullErrno(errnum) ? jet::kErrDiskFull : jet::kErrUnspecified;
+        RaiseError(LastDbResult,
+                   "Unable to write " + strFilePath + ": " + QString::fromLocal8Bit(std::strerror(errnum)),
+                   procedure);
+        return LastDbResult;
+    }
+    fresh.Keep();
+    return LastDbResult = 0;
+}
 
-    if (!OpenCreated(mvarConnection, strFilePath, kCreateBill)) return; // nothing below runs without it
-    if (AbortRequested) return;
-    const jet::NewFileWrites newFile(mvarConnection);
-
-    if (!InOneTransaction(mvarConnection, kCreateBill, [this] {
+void clsDBManagement::CreateBill(const QString& strFilePath, Existing existing) {
+    BuildFile(strFilePath, existing, kCreateBill, [this](const jet::ConnectionPtr& con) {
+        mvarConnection = con;
+        const bool made = InOneTransaction(mvarConnection, kCreateBill, [this] {
             mvarTableName = QStringLiteral("tblMainData");
             if (!CreateTable(mvarConnection, mvarTableName, kCreateBill)) return false;
             AddTableColumns(mvarConnection, mvarTableName, kBillMainData);
@@ -345,23 +404,21 @@ void clsDBManagement::CreateBill(const QString& strFilePath) {
                 AddTableColumns(mvarConnection, mvarTableName, t.columns);
             }
             return true;
-        }))
-        return;
-
-    // Empty texts are accepted by every text column of this engine, so the zero-length property the older
-    // catalogue needed has nothing left to switch on; the catalogue is bound all the same for later use.
-    mvarCatalog = std::make_unique<jet::Catalog>(mvarConnection);
-
-    // The lists and the first rows go in a second transaction: the definitions above are committed already,
-    // so nothing here can take them back. Each copy attaches the configuration file for its own statement.
-    bool listsCopied = false;
-    InOneTransaction(mvarConnection, kCreateBill, [&] { return listsCopied = CopyListsAndFirstRows(); });
-
-    mvarConnection->Close();
-    ui::DoEvents();
-    mvarConnection.reset();
-    // A bill without its classification lists is no bill to work in: none is left at the path.
-    if (!listsCopied) RemoveDatabaseFile(strFilePath);
+        });
+        // Empty texts are accepted by every text column of this engine, so the zero-length property the
+        // older catalogue needed has nothing left to switch on; the catalogue is bound all the same.
+        if (made) mvarCatalog = std::make_unique<jet::Catalog>(mvarConnection);
+        // The lists and the first rows go in a second transaction; each copy attaches the configuration file
+        // for its own statement. A bill without its classification lists is no bill to work in.
+        bool listsCopied = false;
+        if (made)
+            InOneTransaction(mvarConnection, kCreateBill,
+                             [&] { return listsCopied = CopyListsAndFirstRows(); });
+        mvarCatalog.reset();
+        mvarConnection.reset();
+        ui::DoEvents();
+        return made && listsCopied;
+    });
 }
 
 bool clsDBManagement::CopyListsAndFirstRows() {
@@ -443,47 +500,17 @@ QString clsDBManagement::SetSql() const {
 }
 
 int clsDBManagement::CreateDescLibrary(const QString& strFilePath) {
-    LastDbResult = CreateJetDatabase(strFilePath);
-    if (LastDbResult != 0) {
-        RaiseError(LastDbResult, CreateFailedText(strFilePath), kCreateDescLibrary);
-        return 0; // the file at the path is not ours to change
-    }
-    if (AbortRequested) return 0;
-
-    jet::ConnectionPtr con;
-    if (!OpenCreated(con, strFilePath, kCreateDescLibrary)) return 0;
-    if (AbortRequested) return 0;
-    const jet::NewFileWrites newFile(con);
-
-    InOneTransaction(con, kCreateDescLibrary, [&] {
-        if (!CreateTable(con, QStringLiteral("tblMainData"), kCreateDescLibrary)) return false;
-        AddTableColumns(con, QStringLiteral("tblMainData"), kLibraryMainData);
-        CreateOptionsTable(con);
-        CreateRatesOn(con);
-        return true;
+    BuildFile(strFilePath, Existing::Refuse, kCreateDescLibrary, [this](const jet::ConnectionPtr& con) {
+        return InOneTransaction(con, kCreateDescLibrary, [&] {
+            if (!CreateTable(con, QStringLiteral("tblMainData"), kCreateDescLibrary)) return false;
+            AddTableColumns(con, QStringLiteral("tblMainData"), kLibraryMainData);
+            CreateOptionsTable(con);
+            CreateRatesOn(con);
+            return true;
+        });
     });
     // Units and Rate take empty texts as they are: this engine has no zero-length switch to set.
     return 0;
-}
-
-// Makes the empty database file for a template or resource library. When that fails, the member takes it for
-// an existing file and asks whether to replace it. The replacement is made beside the old file and moved into
-// place only once it exists, so the old file is never lost to a creation that then fails.
-int clsDBManagement::CreateOrReplaceFile(const QString& strFilePath) {
-    LastDbResult = CreateJetDatabase(strFilePath);
-    if (LastDbResult == 0) return 0;
-    const int failed = LastDbResult;
-    const int answer = ui::MsgBox("The file " + strFilePath + " already exists. Do you want to overwrite?",
-                                  ui::vbQuestion | ui::vbYesNo, QStringLiteral("Dunvary"));
-    if (answer != ui::vbYes) return failed;
-
-    RemoveLeftoverWork(strFilePath);
-    WorkFile fresh(WorkPathBeside(strFilePath));
-    LastDbResult = CreateJetDatabase(fresh.Path());
-    if (LastDbResult != 0) return LastDbResult;
-    if (!MoveIntoPlace(fresh.Path(), strFilePath)) return LastDbResult = jet::kErrUnspecified;
-    fresh.Keep();
-    return LastDbResult;
 }
 
 QStringList clsDBManagement::TemplateTableNames() {
@@ -500,57 +527,32 @@ int clsDBManagement::CreateTemplate(const QString& strFilePath, QString* whyNot)
         connect(this, &clsDBManagement::ClassError, this, [&why](int, const QString& description) {
             if (why.isEmpty()) why = description;
         });
-    const int rc = MakeTemplate(strFilePath, why);
+    const int rc =
+        BuildFile(strFilePath, Existing::Ask, kCreateTemplate, [this](const jet::ConnectionPtr& con) {
+            return InOneTransaction(con, kCreateTemplate, [&] {
+                for (const TableDef& t : kTemplateTables) {
+                    const QString name = QString::fromLatin1(t.name);
+                    if (!CreateTable(con, name, kCreateTemplate)) return false;
+                    AddTableColumns(con, name, t.columns);
+                }
+                return true;
+            });
+        });
     disconnect(raised);
+    if (rc == kBuildStopped && why.isEmpty())
+        why = QStringLiteral("The template was stopped on request before all its tables were made.");
+    else if (rc != 0 && why.isEmpty())
+        why = CreateFailedText(strFilePath);
     if (whyNot) *whyNot = why;
     return rc;
 }
 
-int clsDBManagement::MakeTemplate(const QString& strFilePath, QString& why) {
-    const QString stopped =
-        QStringLiteral("The template was stopped on request before all its tables were made.");
-    const int made = CreateOrReplaceFile(strFilePath);
-    if (made != 0) {
-        why = CreateFailedText(strFilePath);
-        return made;
-    }
-    if (AbortRequested) {
-        why = stopped;
-        return 0;
-    }
-
-    jet::ConnectionPtr con;
-    if (!OpenCreated(con, strFilePath, kCreateBill)) return 0;
-    if (AbortRequested) {
-        why = stopped;
-        return 0;
-    }
-    const jet::NewFileWrites newFile(con);
-
-    const bool complete = InOneTransaction(con, kCreateBill, [&] {
-        for (const TableDef& t : kTemplateTables) {
-            const QString name = QString::fromLatin1(t.name);
-            if (!CreateTable(con, name, kCreateBill)) return false;
-            AddTableColumns(con, name, t.columns);
-        }
-        return true;
-    });
-    if (!complete && why.isEmpty()) why = stopped;
-    return 0;
-}
-
 void clsDBManagement::CreateResLibrary(const QString& strFilePath) {
-    if (CreateOrReplaceFile(strFilePath) != 0) return;
-    if (AbortRequested) return;
-
-    jet::ConnectionPtr con;
-    if (!OpenCreated(con, strFilePath, kCreateBill)) return;
-    if (AbortRequested) return;
-    const jet::NewFileWrites newFile(con);
-
-    InOneTransaction(con, kCreateBill, [&] {
-        if (!CreateTable(con, QStringLiteral("tblMainData"), kCreateBill)) return false;
-        AddTableColumns(con, QStringLiteral("tblMainData"), kResLibraryMainData);
-        return true;
+    BuildFile(strFilePath, Existing::Ask, kCreateResLibrary, [this](const jet::ConnectionPtr& con) {
+        return InOneTransaction(con, kCreateResLibrary, [&] {
+            if (!CreateTable(con, QStringLiteral("tblMainData"), kCreateResLibrary)) return false;
+            AddTableColumns(con, QStringLiteral("tblMainData"), kResLibraryMainData);
+            return true;
+        });
     });
 }

@@ -30,20 +30,27 @@ public:
     // One table made from column descriptions; an error box on failure.
     void CreateTablex(const jet::ConnectionPtr& conActive, const QString& strTableName,
                       const QVector<TablexColumn>& arrColumns);
-    // A new project file at a path where no file lies; none is left there when its lists cannot be copied.
-    void CreateBill(const QString& strFilePath);
+    // What a maker does with a file already at its path.
+    enum class Existing {
+        Refuse,  // raises "already exists" and leaves it
+        Ask,     // asks whether to overwrite it; replaces it on Yes
+        Replace, // replaces it (the caller asked)
+    };
+    // A new project file. It is built beside its path and put there only when whole: a failure (a full disk,
+    // lists that cannot be copied, a stop) leaves nothing at the path and an existing file as it was.
+    void CreateBill(const QString& strFilePath, Existing existing = Existing::Refuse);
     // Adds the rate build-up table to an existing project or description library.
     void CreateRates(const QString& strFilePath);
     // The statement that selects every bill item in the order of SortField1 to SortField3.
     QString SetSql() const;
-    // A new description library; always 0.
+    // A new description library, built whole as a bill is; always 0.
     int CreateDescLibrary(const QString& strFilePath);
-    // A new, empty printer template: 0 when the file was made, else the error number of the file creation
-    // (the user kept the existing file, or the file could not be made). `whyNot` receives why the template
-    // was not made or lacks tables (a creation failure, a failure raised on the way, a stop on
-    // AbortRequested); it is empty when every table was made.
+    // A new, empty printer template, built whole as a bill is (an existing file is asked about): 0 when it
+    // is in its place; else the number of the failure (the user kept the existing file, the file was held,
+    // the disk was full), or -1 after a stop on AbortRequested. `whyNot` receives why the template was not
+    // made; it is empty when the template is in its place.
     int CreateTemplate(const QString& strFilePath, QString* whyNot = nullptr);
-    // A resource library file with a single item table.
+    // A resource library file with a single item table, built whole as a template is.
     void CreateResLibrary(const QString& strFilePath);
     // The names of the tables CreateTemplate makes, in the order it makes them.
     static QStringList TemplateTableNames();
@@ -53,8 +60,13 @@ signals:
 
 private:
     void RaiseError(int number, const QString& description, const QString& procedure);
-    int CreateOrReplaceFile(const QString& strFilePath);
-    int MakeTemplate(const QString& strFilePath, QString& why); // CreateTemplate's steps
+    // Makes a new file for `strFilePath` in a work copy beside it, fills it by `fill` on its open connection
+    // and moves it into place only when the steps went through (no failure raised, no stop): until then an
+    // existing file stays as it was, held against other writers, and nothing is left at the path. 0 when
+    // the file is in place; -1 after a stop (nothing raised); otherwise the number of the failure, which
+    // was raised for `procedure` (none for a No to the overwrite question).
+    int BuildFile(const QString& strFilePath, Existing existing, const QString& procedure,
+                  const std::function<bool(const jet::ConnectionPtr&)>& fill);
     // Opens the file just made; a failure is raised for `procedure` and the result is false.
     bool OpenCreated(jet::ConnectionPtr& con, const QString& strFilePath, const QString& procedure);
     // Makes an empty table; a failure is raised for `procedure`. False when the user asked to stop.
@@ -71,6 +83,7 @@ private:
     bool InOneTransaction(const jet::ConnectionPtr& con, const QString& procedure,
                           const std::function<bool()>& steps);
 
+    int raised_ = 0; // failures raised so far
     jet::ConnectionPtr mvarConnection;
     std::unique_ptr<jet::Catalog> mvarCatalog;
     QString mvarTableName;

@@ -132,24 +132,36 @@ int SaveBillAs(const QString& source, const QString& target, jet::ConnectionPtr 
     QStringList tables = jet::Catalog(conSource).Tables();
     tables.removeIf([](const QString& t) { return !IsCopiableTable(t); });
 
-    if (QFileInfo::exists(target) &&
+    const QString failed = "Unable to save the bill as " + target + ": ";
+    const QFileInfo existing(target);
+    if ((existing.exists() || existing.isSymLink()) && !existing.isFile()) { // a pipe, a device, a folder
+        LastDbResult = jet::kErrUnspecified;
+        StopWith(failed + QStringLiteral("it is not a regular file."));
+        return 1;
+    }
+    if (existing.exists() &&
         ui::MsgBox("File " + target + " already exists. Overwrite?", ui::vbExclamation | ui::vbYesNo,
                    QStringLiteral("Dunvary")) != ui::vbYes)
         return 1;
 
+    // Another program instance or connection may be writing the file replaced: that work would be lost with
+    // it. It stays held against other writers until the copy is in its place.
+    const jet::WriteHold held(target);
+    if (held.InUse()) {
+        LastDbResult = jet::kErrUnspecified;
+        StopWith(failed + InUseReason());
+        return 1;
+    }
     // The copy is built whole (keys and autonumber counters included) in a new file beside the target,
     // checked, and only then moved into place: a copy that fails in any table replaces nothing, and leaves
     // no work copy behind.
     RemoveLeftoverWork(target);
     WorkFile fresh(WorkPathBeside(target));
-    const QString failed = "Unable to save the bill as " + target + ": ";
     jet::Error err;
     LastDbResult = jet::CopyTablesInto(conSource, fresh.Path(), tables, &err);
     ui::DoEvents();
     if (LastDbResult != 0) {
-        StopWith(failed + (LastDbResult == jet::kErrDiskFull
-                               ? QStringLiteral("there is not enough space on the disk.")
-                               : err.description));
+        StopWith(failed + (LastDbResult == jet::kErrDiskFull ? DiskFullReason() : err.description));
         return 1;
     }
     if (!IsSoundDatabase(fresh.Path())) {

@@ -1,5 +1,7 @@
 #include "pdf/JpegReader.h"
 
+#include "platform/os/LimitedRead.h"
+
 #include <QFile>
 
 namespace pdf {
@@ -105,8 +107,9 @@ JpegReadResult ReadJpegFile(const QString& fileName) {
     JpegReadResult r;
     r.refusal = CheckJpegName(fileName);
     if (r.refusal != JpegRefusal::None) return r;
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly) || f.size() < kMinimumSize) {
+    QFile f;
+    QString why;
+    if (!os::OpenForReading(f, fileName, &why) || f.size() < kMinimumSize) {
         r.refusal = JpegRefusal::NonJpeg;
         return r;
     }

@@ -5,6 +5,7 @@
 #include "core/mdlGlobal.h"
 #include "pdf/PdfFormat.h"
 #include "pdf/PdfShell.h"
+#include "platform/os/WriteTarget.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -253,6 +254,12 @@ void korPDF::PDFFileName(const QString& str_FileName) {
     OutputOk = false;
     if (str_FileName.isEmpty()) return;
     OutputPath = QFileInfo(str_FileName).absoluteFilePath();
+    if (QString why; !os::IsWritableTarget(OutputPath, &why)) {
+        Message(QStringLiteral("Cannot create the PDF file ") + str_FileName + QStringLiteral(": ") + why +
+                    QStringLiteral("."),
+                QStringLiteral("PDF File - "));
+        return;
+    }
     Output = std::make_unique<QSaveFile>(OutputPath);
     if (!Output->open(QIODevice::WriteOnly)) {
         // Reported here, once; the object then writes nothing, so the report run cannot crash on it.

@@ -121,7 +121,8 @@ void ReportRunState::Initialise(const QString& mode) {
     PageStyle = clsTextStyle();
     SectionRefs = {};
 
-    LastDbResult = OpenConnection(ReportTemplateConnection, CurrentTemplatePath, QString());
+    // Only read: other reports may print with the same template at the same time.
+    LastDbResult = OpenReadConnection(ReportTemplateConnection, CurrentTemplatePath);
     if (LastDbResult != 0) {
         ui::MsgBox(
             "An error occurred in setting the connection while trying to initialise the printer template. "

@@ -3,6 +3,7 @@
 
 #include "core/mdlGlobal.h"
 #include "platform/excel/ExcelApp.h"
+#include "platform/os/WriteTarget.h"
 #include "platform/prompt/CommonDialog.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
@@ -62,6 +63,11 @@ QString ChooseExportFile(const QString& filter, const QString& extension = {}) {
 // The export file at `path`, written under a temporary name beside it; null, with the reason said, when it
 // cannot be.
 std::unique_ptr<QSaveFile> OpenExportFile(const QString& path) {
+    QString why;
+    if (!os::IsWritableTarget(path, &why)) {
+        ui::MsgBox("The file " + path + " cannot be written: " + why, ui::vbExclamation, kTitle);
+        return nullptr;
+    }
     auto file = std::make_unique<QSaveFile>(path);
     if (file->open(QIODevice::WriteOnly)) return file;
     ui::MsgBox("The file " + path + " cannot be written: " + file->errorString(), ui::vbExclamation, kTitle);

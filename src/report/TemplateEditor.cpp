@@ -290,16 +290,17 @@ void TemplateEditor::Preview() {
     Printer().EndDoc(doc, print::kEndDocPreview);
 }
 
-void TemplateEditor::SaveNonDataBoundItems() {
+bool TemplateEditor::SaveNonDataBoundItems() {
     QString text;
     const int rc = Settings.Save(RsGeneral, &text);
     if (rc != 0) ui::MsgBox(text + vb::Str(rc), ui::vbOKOnly, kTitle);
+    return rc == 0;
 }
 
-void TemplateEditor::Close() {
+void TemplateEditor::Close(bool saveSettings) {
     if (closed_) return;
     closed_ = true;
-    SaveNonDataBoundItems();
+    if (saveSettings) SaveNonDataBoundItems();
     CurrentTemplatePath.clear();
     for (jet::RecordsetPtr* rs :
          {&RsLevels, &RsLines, &RsColumns, &RsColContents, &RsFixedText, &RsCollectionText, &RsProjectText,

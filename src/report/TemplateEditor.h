@@ -35,7 +35,8 @@ struct TemplateSettings {
     // Fills every control from the name/value table (keys missing from a table with rows show their
     // defaults; a table without rows leaves the keys without a default empty).
     void Fill(const jet::RecordsetPtr& general);
-    // Writes every setting in order. 0, or the number of the failure that stopped it (with its text).
+    // Writes every setting in order, all or none (a full disk leaves the stored settings as they were). 0, or
+    // the number of the failure that stopped it (with its text).
     int Save(const jet::RecordsetPtr& general, QString* errorText) const;
 };
 
@@ -74,10 +75,11 @@ public:
     // True when a font was chosen and written.
     bool ChooseFont(const QString& grid);
 
-    // Saves the settings; a failure is shown (description and number) and stops the save.
-    void SaveNonDataBoundItems();
-    // Saves the settings, empties CurrentTemplatePath and closes the connection.
-    void Close();
+    // Saves the settings; a failure is shown (description and number) and stops the save: false.
+    bool SaveNonDataBoundItems();
+    // Saves the settings (unless `saveSettings` is false: saved already, or given up), empties
+    // CurrentTemplatePath and closes the connection.
+    void Close(bool saveSettings = true);
 
     // The recordset behind a table's grid (nullptr for "Page" and unknown names).
     jet::RecordsetPtr Table(const QString& name) const;

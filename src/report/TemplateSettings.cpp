@@ -2,6 +2,7 @@
 
 #include "calc/Lib1.h"
 #include "core/mdlGlobal.h"
+#include "platform/jet/Transaction.h"
 #include "report/TemplateEditor.h"
 
 #include "platform/vb/Vb.h"
@@ -131,30 +132,47 @@ int TemplateSettings::Save(const jet::RecordsetPtr& general, QString* errorText)
         if (errorText) *errorText = QStringLiteral("Object variable or With block variable not set");
         return 91;
     }
-    // Every write updates or adds its key; failures inside a write are passed over there.
+    // Every write updates or adds its key, all in one transaction: the first that fails (a full disk) stops
+    // the save and takes back the writes before it.
+    jet::Transaction transaction(general->ActiveConnection());
+    int failed = transaction.BeginResult();
+    const auto write = [&](const QString& name, const QVariant& value) {
+        if (failed == 0) failed = SetInfoValue(general, name, value);
+    };
     const auto text = [this](const char* control) { return Text.at(control); };
     const auto numberBox = [&](const char* control) {
         for (const NumberBox& b : kNumberBoxes)
             if (qstrcmp(b.control, control) == 0)
-                SetInfoValue(general, b.writeKey, NumericOrDefault(text(control), b.fallback));
+                write(b.writeKey, NumericOrDefault(text(control), b.fallback));
     };
     for (const char* c :
          {"txtX1", "txtY1", "txtX2", "txtY2", "txtTopMargin", "txtBottomMargin", "txtCol2Width"})
         numberBox(c);
     for (const TextBox& b : kTextBoxes)
-        SetInfoValue(general, b.key, b.blank ? text(b.control) + u' ' : text(b.control));
+        write(b.key, b.blank ? text(b.control) + u' ' : text(b.control));
     for (int c = 0; c < 6; ++c) {
         const QVariant v = xPage->Value(1, c + 1);
-        SetInfoValue(general, kPageColumns[c].writeKey, c == 0 ? QVariant(ShownText(v)) : v);
+        write(kPageColumns[c].writeKey, c == 0 ? QVariant(ShownText(v)) : v);
     }
-    SetInfoValue(general, "Landscape", Landscape ? QStringLiteral("True") : QStringLiteral("False"));
+    write("Landscape", Landscape ? QStringLiteral("True") : QStringLiteral("False"));
     for (const char* c : kExcelWriteOrder) {
         for (const ExcelBox& b : kExcelBoxes)
-            if (qstrcmp(b.control, c) == 0) SetInfoValue(general, b.key, text(c));
-        if (qstrcmp(c, "txtPageHeight") == 0) SetInfoValue(general, "txtpageheight", text(c));
+            if (qstrcmp(b.control, c) == 0) write(b.key, text(c));
+        if (qstrcmp(c, "txtPageHeight") == 0) write("txtpageheight", text(c));
     }
-    SetInfoValue(general, "xlincrement", XlIncrement);
-    return 0;
+    write("xlincrement", XlIncrement);
+    if (failed == 0) failed = transaction.Commit();
+    if (failed != 0 && errorText) {
+        const QString why = general->LastError().description.isEmpty()
+                                ? general->ActiveConnection()->LastError().description
+                                : general->LastError().description;
+        *errorText = "The settings of the template were not saved: " + why;
+    }
+    if (failed != 0) {
+        transaction.Rollback();
+        general->Requery(); // the rows as stored again, without the writes taken back
+    }
+    return failed;
 }
 
 QList<std::pair<QString, QString>> TemplateSettings::Shown() const {

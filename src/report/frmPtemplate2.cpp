@@ -520,12 +520,21 @@ void frmPtemplate2::cmdBrowse_Click() {
 
 void frmPtemplate2::closeEvent(QCloseEvent* event) {
     if (!closing_) {
-        closing_ = true;
         // Every grid's pending row is written, the column grids' too: closing must not drop what was typed.
         for (grid::Grid* g : {grdLevels, grdLines, grdFixedText, grdCollectionLines, grdCollection,
                               grdProjectText, grdSectionText, grdPage, grdColumns, grdColContents})
             if (g->DataChanged()) g->Update();
-        editor.Close();
+        // Settings that could not be saved (a full disk) keep the window open with them, unless the user
+        // gives them up.
+        if (!editor.SaveNonDataBoundItems() &&
+            ui::MsgBox(QStringLiteral("Close the template without saving its settings?"),
+                       ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2,
+                       QStringLiteral("Dunvary")) != ui::vbYes) {
+            event->ignore();
+            return;
+        }
+        closing_ = true;
+        editor.Close(false);
         SaveFormPosition(this);
     }
     event->accept();

@@ -20,12 +20,17 @@ bool OverwriteConfirmed(const QString& name) {
                       QStringLiteral("Dunvary")) != ui::vbNo;
 }
 
+// "Unable to delete file …": the file is held by another program.
+void ShowNotDeleted(const QString& name) {
+    ui::MsgBox("Unable to delete file " + name + " Please check it is not in use and try again",
+               ui::vbExclamation + ui::vbOKOnly, QStringLiteral("Dunvary"));
+}
+
 // Deletes the file; false when it is still there, which is said.
 bool DeleteExisting(const QString& name) {
     TryDeleteFile(name);
     if (!FileExists(name)) return true;
-    ui::MsgBox("Unable to delete file " + name + " Please check it is not in use and try again",
-               ui::vbExclamation + ui::vbOKOnly, QStringLiteral("Dunvary"));
+    ShowNotDeleted(name);
     return false;
 }
 
@@ -63,10 +68,16 @@ QString ChooseNewBillPath(ui::CommonDialog& CommonDialog1, const QString& propos
 
 QString NewBill(ui::CommonDialog& CommonDialog1, clsDBManagement& cDBM, const QString& proposed) {
     const QString name = ChooseNewBillPath(CommonDialog1, proposed);
-    if (name.isEmpty() || (FileExists(name) && !DeleteExisting(name))) return {};
+    if (name.isEmpty()) return {};
+    // The old bill is replaced only once the new one is whole (a full disk keeps it), and not while another
+    // program holds it.
+    if (FileExists(name) && jet::IsFileInUse(name)) {
+        ShowNotDeleted(name);
+        return {};
+    }
 
     CurrentBillPath = name;
-    cDBM.CreateBill(CurrentBillPath);
+    cDBM.CreateBill(CurrentBillPath, clsDBManagement::Existing::Replace);
     ui::DoEvents();
     UnloadWindowsNamed(QStringLiteral("frmProjMngr"));
     if (!FileExists(name)) return {};

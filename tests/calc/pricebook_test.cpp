@@ -97,10 +97,42 @@ TEST(ChoosePriceBook, OnlyAFileEndingInLowerCaseDvrBecomesThePriceBook) {
         EXPECT_EQ(GetSetting("Defaults", "Defreslibs", "unset"),
                   c.becomes ? env.dir.path() + "/Libraries/" : QString("unset"));
     }
+    // Opened for its window alone, the book is let go when the window closes.
+    EXPECT_FALSE(PriceBookConnection && PriceBookConnection->IsOpen());
+    EXPECT_FALSE(jet::IsFileInUse(book));
+    EXPECT_FALSE(AbortRequested);
+}
+
+// A price book a rate build-up reads stays open after the window of the book chosen meanwhile closes; the
+// book is open while its window shows.
+TEST(ChoosePriceBook, TheBookStaysOpenOnlyForThoseThatHadItOpen) {
+    Env env;
+    const QString book = env.NewPriceBook("Libraries/Main.dvr");
+    bool openWhileShown = false;
+    struct Windows : testsupport::FakeDocumentWindows {
+        bool& open;
+        explicit Windows(bool& o) : open(o) {}
+        WindowFailure ShowResLibrary(const QString& p) override {
+            open = jet::IsFileInUse(p);
+            return {};
+        }
+    } windows{openWhileShown};
+    testsupport::Installed<DocumentWindows> installed(&windows);
+    {
+        Chooser chooser({book});
+        ChoosePriceBook();
+    }
+    EXPECT_TRUE(openWhileShown);
+    EXPECT_FALSE(jet::IsFileInUse(book));
+    OpenPriceBook(book); // as a rate build-up does
+    {
+        Chooser chooser({book});
+        ChoosePriceBook();
+    }
     ASSERT_TRUE(PriceBookConnection);
     EXPECT_TRUE(PriceBookConnection->IsOpen());
     EXPECT_EQ(PriceBookConnection->Path(), book);
-    EXPECT_FALSE(AbortRequested);
+    PriceBookConnection.reset();
 }
 
 TEST(ChoosePriceBook, TheNextDialogOpensInTheChosenFilesFolder) {

@@ -1,15 +1,19 @@
 // Making projects, description libraries, printer templates and resource library files.
 
 #include "DiskFullVfs.h"
+#include "OtherWriter.h"
 #include "create_fixture.h"
 #include "db/clsDBManagement.h"
 #include "platform/ui/ScriptedAnswers.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <fcntl.h>
+#include <functional>
 #include <sys/file.h>
 #include <unistd.h>
+#include <utility>
 
 using createfx::Columns;
 using createfx::Expect;
@@ -207,21 +211,18 @@ TEST_F(Create, CreateBillOnAnExistingFileRaisesClassErrorAndLeavesTheFile) {
     EXPECT_EQ(f.readAll(), QByteArray("not ours"));
 }
 
-TEST_F(Create, AbortRequestedLeavesOnlyTheEmptyFiles) {
+TEST_F(Create, AStopLeavesNothingAtTheNames) {
     AbortRequested = true;
     clsDBManagement cDBM;
     ClassErrorLog log(cDBM);
     cDBM.CreateBill(dir.file("a.dvp"));
     EXPECT_EQ(cDBM.CreateDescLibrary(dir.file("a.dvl")), 0);
     QString why;
-    EXPECT_EQ(cDBM.CreateTemplate(dir.file("a.dvt"), &why), 0);
+    EXPECT_EQ(cDBM.CreateTemplate(dir.file("a.dvt"), &why), -1);
     EXPECT_EQ(why, "The template was stopped on request before all its tables were made.");
     cDBM.CreateResLibrary(dir.file("a.dvr"));
     EXPECT_TRUE(log.numbers.isEmpty());
-    for (const char* name : {"a.dvp", "a.dvl", "a.dvt", "a.dvr"}) {
-        ASSERT_TRUE(QFileInfo::exists(dir.file(name))) << name;
-        EXPECT_TRUE(jet::Catalog(createfx::Open(dir.file(name))).Tables().isEmpty()) << name;
-    }
+    EXPECT_EQ(QDir(dir.path()).entryList({"*a.dv*"}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 TEST_F(Create, CreateRatesOnAFileThatHasTheTableAddsOnlyTheMissingColumns) {
@@ -347,28 +348,103 @@ TEST_F(Create, TemplateOverAnExistingFileAsksFirst) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".new").size(), 0);
 }
 
-TEST_F(Create, TemplateInAMissingFolderAsksThenReturnsTheCreationError) {
+TEST_F(Create, TemplateInAMissingFolderReturnsTheCreationErrorWithoutAsking) {
     const QString path = dir.file("missing/t.dvt");
-    ui::ScriptedAnswers s;
-    s.Expect("already exists", ui::vbYes);
     clsDBManagement cDBM;
     ClassErrorLog log(cDBM);
     QString why;
     EXPECT_NE(cDBM.CreateTemplate(path, &why), 0);
     EXPECT_EQ(why, "Unable to create the database " + path);
-    EXPECT_TRUE(log.numbers.isEmpty());
+    EXPECT_LIST_EQ(log.procedures, QStringList{"Create Template"});
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 
-TEST_F(Create, TemplateOnAFullDiskGivesTheFirstRaisedFailureAsTheReason) {
-    const QString path = dir.file("full.dvt");
-    testsupport::DiskFull full("full.dvt", 16384);
-    clsDBManagement cDBM;
-    ClassErrorLog log(cDBM);
-    QString why;
-    EXPECT_EQ(cDBM.CreateTemplate(path, &why), 0);
-    ASSERT_FALSE(log.descriptions.isEmpty());
-    EXPECT_EQ(why, log.descriptions.first());
+// Each maker on a full disk says so, under its own name, leaves nothing at its path or beside it, and keeps
+// the file it was to replace.
+TEST_F(Create, OnAFullDiskEachMakerSaysSoLeavesNothingAndKeepsTheOldFile) {
+    const struct {
+        const char* file;
+        const char* procedure;
+        std::function<void(clsDBManagement&, const QString&)> make;
+    } makers[] = {
+        {"full.dvp", "Create Bill", [](clsDBManagement& m, const QString& p) { m.CreateBill(p); }},
+        {"full.dvt", "Create Template", [](clsDBManagement& m, const QString& p) { m.CreateTemplate(p); }},
+        {"full.dvr", "Create Resource Library",
+         [](clsDBManagement& m, const QString& p) { m.CreateResLibrary(p); }},
+        {"old.dvt", "Create Template", [](clsDBManagement& m, const QString& p) { m.CreateTemplate(p); }},
+        {"old.dvr", "Create Resource Library",
+         [](clsDBManagement& m, const QString& p) { m.CreateResLibrary(p); }},
+    };
+    const auto bytes = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    // Room for the empty file but not its first table, then for its first table but not the rest.
+    for (const auto& [m, room] : {std::pair{makers[0], 4096},
+                                  {makers[0], 8192},
+                                  {makers[1], 4096},
+                                  {makers[1], 8192},
+                                  {makers[2], 8192},
+                                  {makers[3], 8192},
+                                  {makers[4], 4096}}) {
+        SCOPED_TRACE(std::string(m.file) + " " + std::to_string(room));
+        const QString path = dir.file(m.file);
+        const bool old = QString(m.file).startsWith("old");
+        if (old) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("the old file");
+        }
+        ui::ScriptedAnswers s;
+        if (old) s.Expect("already exists. Do you want to overwrite?", ui::vbYes);
+        testsupport::DiskFull full(m.file, room);
+        clsDBManagement cDBM;
+        ClassErrorLog log(cDBM);
+        m.make(cDBM, path);
+        EXPECT_GT(full.refusedWrites(), 0);
+        ASSERT_FALSE(log.descriptions.isEmpty());
+        EXPECT_EQ(log.procedures.first(), m.procedure);
+        EXPECT_TRUE(log.descriptions.first().contains("not enough space on the disk"))
+            << log.descriptions.first().toStdString();
+        if (old)
+            EXPECT_EQ(bytes(path), "the old file");
+        else
+            EXPECT_FALSE(QFileInfo::exists(path));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".new"), QStringList());
+    }
+}
+
+// A new template or resource library over a file that another program is writing: refused, and that
+// program's commit is in the file afterwards.
+TEST_F(Create, ReplacingAFileAnotherProgramWritesIsRefusedAndItsRowKept) {
+    const struct {
+        const char* file;
+        std::function<void(clsDBManagement&, const QString&)> make;
+    } makers[] = {
+        {"held.dvt", [](clsDBManagement& m, const QString& p) { m.CreateTemplate(p); }},
+        {"held.dvr", [](clsDBManagement& m, const QString& p) { m.CreateResLibrary(p); }},
+    };
+    for (const auto& m : makers) {
+        SCOPED_TRACE(m.file);
+        const QString path = dir.file(m.file);
+        clsDBManagement maker;
+        m.make(maker, path);
+        testsupport::OtherWriter other(path);
+        ASSERT_TRUE(other.Held());
+        {
+            ui::ScriptedAnswers s;
+            s.Expect("already exists. Do you want to overwrite?", ui::vbYes);
+            clsDBManagement cDBM;
+            ClassErrorLog log(cDBM);
+            m.make(cDBM, path);
+            ASSERT_EQ(log.descriptions.size(), 1);
+            EXPECT_EQ(log.descriptions[0], "Unable to replace " + path +
+                                               ": another program is using the file. Close it there and try "
+                                               "again.");
+        }
+        ASSERT_TRUE(other.Commit());
+        EXPECT_LIST_EQ(Rows(path, "SELECT x FROM other_writer"), QStringList{"kept"});
+    }
 }
 
 TEST_F(Create, ResourceLibraryFileHoldsItsItemTable) {

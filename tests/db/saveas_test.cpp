@@ -175,7 +175,9 @@ TEST_F(SaveAs, AFullDiskFailsTheWholeCopyAndKeepsTheTarget) {
     testsupport::DiskFull full(".new", 16384);
     ui::ScriptedAnswers s;
     s.Expect("already exists. Overwrite?", ui::vbYes);
-    s.Expect("Unable to save the bill as " + target + ": there is not enough space on the disk.", ui::vbOK);
+    s.Expect("Unable to save the bill as " + target +
+                 ": there is not enough space on the disk. Free some space and try again.",
+             ui::vbOK);
     EXPECT_EQ(SaveBillAs(source, target), 1);
     EXPECT_EQ(s.Remaining(), 0);
     EXPECT_GT(full.refusedWrites(), 0);

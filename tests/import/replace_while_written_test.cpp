@@ -1,6 +1,7 @@
 // Each write that replaces a document with a new file, while another program (the engine's own shell) is
 // part-way through a write of that document: the replacement is refused with the in-use message, and the
-// other program's commit, which the replacement would have lost, is in the document afterwards.
+// other program's commit, which the replacement would have lost, is in the document afterwards. A program
+// that only reads is not waited for: its later write is refused by the engine, so it loses nothing unsaid.
 
 #include "DbTestSupport.h"
 #include "DvtoolRunner.h"
@@ -9,6 +10,7 @@
 #include "OtherWriter.h"
 #include "TestSupport.h"
 
+#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
@@ -17,7 +19,9 @@ using testsupport::RunDvtool;
 
 TEST(ReplaceWhileWritten, EachReplacingWriteRefusesAndTheOtherWritersRowSurvives) {
     testsupport::TempDir dir;
-    const QString config = "config=" + testsupport::PrivateConfig(dir);
+    const QString configPath = testsupport::PrivateConfig(dir);
+    const QString config = "config=" + configPath;
+    ASSERT_EQ(RunDvtool({"new-bill", dir.file("src.dvp"), configPath}, dir.path()).exitCode, 0);
     excelfx::MakeBook(dir.file("b.xlsx"), [](excel::Worksheet& s) { excelfx::BillSheet(s, 5); });
     const QString projects = olderfx::Make(dir.file("p.db"), "older_projects.sql");
     const QString libraries = olderfx::Make(dir.file("l.db"), "older_libraries.sql");
@@ -42,14 +46,19 @@ TEST(ReplaceWhileWritten, EachReplacingWriteRefusesAndTheOtherWritersRowSurvives
          {"v4-library", libraries, "Walls", dir.file("c.dvl")},
          {"compact", dir.file("c.dvl")},
          "another program is using the file"},
+        {"Save As over a project",
+         {"new-bill", dir.file("s.dvp"), configPath},
+         {"saveas", dir.file("src.dvp"), dir.file("s.dvp"), "yes"},
+         "another program is using the file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const auto made = RunDvtool(c.make, dir.path());
         ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
         const QStringList replace = c.replace.isEmpty() ? c.make : c.replace;
-        const QString document =
-            c.replace.isEmpty() ? c.make[c.make[0] == "import-excel" ? 2 : 3] : c.replace.last();
+        const QString document = c.make[0] == "new-bill" ? c.make[1]
+                                 : c.replace.isEmpty()   ? c.make[c.make[0] == "import-excel" ? 2 : 3]
+                                                         : c.replace.last();
         testsupport::OtherWriter other(document);
         ASSERT_TRUE(other.Held());
         const auto r = RunDvtool(replace, dir.path());
@@ -64,6 +73,26 @@ TEST(ReplaceWhileWritten, EachReplacingWriteRefusesAndTheOtherWritersRowSurvives
         const auto again = RunDvtool(replace, dir.path());
         EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
     }
+}
+
+TEST(ReplaceWhileWritten, AReaderIsNotWaitedForAndItsLaterWriteIsRefused) {
+    testsupport::TempDir dir;
+    const QString config = testsupport::PrivateConfig(dir);
+    for (const char* name : {"src.dvp", "read.dvp"})
+        ASSERT_EQ(RunDvtool({"new-bill", dir.file(name), config}, dir.path()).exitCode, 0);
+    QProcess reader;
+    reader.start(QStringLiteral("sqlite3"), {dir.file("read.dvp")});
+    reader.write("BEGIN;\nSELECT count(*) FROM tblMainData;\nSELECT 'reading';\n");
+    QByteArray said;
+    while (!said.contains("reading") && reader.waitForReadyRead(10000))
+        said += reader.readAllStandardOutput();
+    ASSERT_TRUE(said.contains("reading"));
+    const auto r = RunDvtool({"saveas", dir.file("src.dvp"), dir.file("read.dvp"), "yes"}, dir.path());
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    reader.write("INSERT INTO tblMainData ([Description]) VALUES ('late');\nCOMMIT;\n");
+    reader.closeWriteChannel();
+    ASSERT_TRUE(reader.waitForFinished(10000));
+    EXPECT_TRUE(reader.readAllStandardError().contains("readonly")) << "the reader is told";
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace pdftest;
 
@@ -127,4 +128,12 @@ TEST(korPDFImages, RefusedImageIsReportedAndSkipped) {
     const QByteArray b = ReadAll(path);
     EXPECT_FALSE(b.contains("ImgJPEG"));
     EXPECT_EQ(CheckXref(b), "");
+}
+
+// The template's picture is opened as every chosen file is: a pipe is refused at once, not waited on.
+TEST(korPDFImages, APictureThatIsAPipeIsRefusedWithoutWaiting) {
+    testsupport::TempDir tmp;
+    const QString pipe = tmp.file("pic.jpg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_EQ(pdf::ReadJpegFile(pipe).refusal, pdf::JpegRefusal::NonJpeg);
 }

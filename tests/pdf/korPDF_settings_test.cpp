@@ -11,6 +11,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace pdftest;
 
@@ -251,4 +252,25 @@ TEST(korPDFSettings, TheEarlierFileStaysUntilTheDocumentEnds) {
     pdf->PDFBeginDoc();
     pdf->PDFEndDoc();
     EXPECT_TRUE(ReadAll(path).startsWith("%PDF-1.3"));
+}
+
+// A pipe, or a link to a device, at the chosen name is refused before anything is opened, and left as it was.
+TEST(korPDFSettings, AnOutputNameThatIsNotARegularFileIsRefused) {
+    testsupport::TempDir tmp;
+    const QString fonts = MakeFontsDir(tmp.path(), {"Helvetica"});
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tmp.file("pipe.pdf")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/null", tmp.file("device.pdf")));
+    for (const QString& name : {tmp.file("pipe.pdf"), tmp.file("device.pdf")}) {
+        ui::ScriptedAnswers s;
+        s.Expect("Cannot create the PDF file " + name + ": it is not a regular file.", ui::vbOK);
+        auto pdf = NewWriter(name, fonts);
+        EXPECT_FALSE(pdf->PDFFileOk());
+        pdf->PDFBeginDoc();
+        pdf->PDFEndDoc();
+        EXPECT_EQ(s.Remaining(), 0);
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(tmp.file("pipe.pdf")).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(QFile::symLinkTarget(tmp.file("device.pdf")), "/dev/null");
 }

@@ -278,6 +278,8 @@ TEST_F(Collections, TheRulesOfATotalLineReachTheMoneyColumns) {
         {"(1, 10), (15, 17), (17, 17.5)", true, 15, 15, 40}, // nothing reaches past the hundredths (18)
         {"(16.5, 19)", true, 16, 16.5, 19},                  // the first line already starts right of 16
     };
+    // The run only reads its template; opened here to write as well, its lines can be changed under the run.
+    const jet::ConnectionPtr writable = testsupport::Open(CurrentTemplatePath);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines.toStdString());
         Exec(run.ReportTemplateConnection, "DELETE FROM [Lines]");

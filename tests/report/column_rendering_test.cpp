@@ -113,6 +113,8 @@ TEST_F(ColumnRendering, NoneSaysNothingAndAnUnknownContentIsSaidOnce) {
     Start("None");
     EXPECT_TRUE(Render().isEmpty());
 
+    // The run only reads its template; opened here to write as well, its rows can be changed under the run.
+    const jet::ConnectionPtr writable = testsupport::Open(CurrentTemplatePath);
     run.TemplateColContents->MoveFirst();
     run.TemplateColContents->SetValue("Value", "Quantity ");
     ASSERT_EQ(run.TemplateColContents->Update(), 0);

@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <sys/stat.h>
 
 namespace {
 
@@ -279,6 +280,31 @@ TEST_F(RunOutputs, AnAbortedOrRefusedRunKeepsTheEarlierFile) {
         EXPECT_FALSE(run.OutputSetUp());
     }
     EXPECT_FALSE(run.ExportFile);
+}
+
+// A pipe, or a link to a device, chosen as the CITE or text file is refused with a message and left as it
+// was.
+TEST_F(RunOutputs, AChosenNameThatIsNotARegularFileIsRefused) {
+    Item("01", 4, "Brick", "1", "m2");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.file("pipe.ebq")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/null", dir.file("device.txt")));
+    Start("Preview + CITE");
+    for (const auto& [option, name] :
+         {std::pair{"Preview + CITE", "pipe.ebq"}, {"Preview + Text File", "device.txt"}}) {
+        SCOPED_TRACE(option);
+        run.EditOptions().OutputOption = option;
+        ui::ScriptedAnswers answers;
+        answers.ExpectSave(dir.file(name));
+        answers.Expect("The file " + dir.file(name) + " cannot be written: it is not a regular file",
+                       ui::vbOK);
+        EXPECT_FALSE(run.OutputSetUp());
+        EXPECT_FALSE(run.ExportFile);
+        EXPECT_EQ(answers.Remaining(), 0);
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(dir.file("pipe.ebq")).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(QFile::symLinkTarget(dir.file("device.txt")), "/dev/null");
 }
 
 TEST_F(RunOutputs, TextFileLinesAndACancelledDialog) {

@@ -4,6 +4,7 @@
 #include "DbTestSupport.h"
 #include "DocumentSupport.h"
 #include "ProjectFolder.h"
+#include "SmallDisk.h"
 #include "TestSupport.h"
 
 #include "core/mdlGlobal.h"
@@ -105,6 +106,27 @@ TEST_F(TemplateEditorTest, ATemplateThatDoesNotOpenIsNamedAndLeftAlone) {
     EXPECT_FALSE(QFile::exists(ConfigFolder + "TempTemplate.dvt"));
     EXPECT_FALSE(QDir(DataFolder + "Backups").exists() &&
                  !QDir(DataFolder + "Backups").entryList(QDir::Files).isEmpty());
+}
+
+// Settings saved on a full disk: the user is told, and the stored settings stay as they were, whole.
+TEST_F(TemplateEditorTest, SettingsSavedOnAFullDiskAreSaidAndTheStoredOnesKept) {
+    testsupport::SmallDisk disk(1024);
+    if (!disk.Mounted()) GTEST_SKIP() << "no memory file system can be mounted here";
+    path = disk.file("t.dvt");
+    MakeTemplate({{"topmargin", "2"}});
+    TemplateEditor e;
+    ASSERT_TRUE(Load(e));
+    ASSERT_EQ(e.Settings.Enter("txtTopMargin", "3"), "");
+    ASSERT_EQ(e.Settings.Enter("txtBottomMargin", "4"), "");
+    disk.Fill();
+    ui::ScriptedAnswers s;
+    s.Expect("The settings of the template were not saved: There is not enough space on the disk", ui::vbOK);
+    EXPECT_FALSE(e.SaveNonDataBoundItems());
+    EXPECT_EQ(s.Remaining(), 0);
+    e.Close(false);
+    QFile::remove(disk.file(".filler"));
+    EXPECT_EQ(Stored("SELECT Value FROM tblGeneral WHERE Name = 'topmargin'").toString(), "2");
+    EXPECT_EQ(Stored("SELECT Count(*) FROM tblGeneral").toInt(), 1) << "none of the other settings either";
 }
 
 TEST_F(TemplateEditorTest, AddAndDeleteActOnTheGridLastClicked) {

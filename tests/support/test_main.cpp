@@ -42,6 +42,14 @@ private:
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Without a runtime folder Qt warns on stderr, which some tests compare: a program run by hand gets the
+    // build tree's own, as CTest gives it.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && !testsupport::BinaryDir().isEmpty()) {
+        const QString runtime = testsupport::BinaryDir() + "/test-runtime";
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    }
     // The test programs live below tests/, away from the reader of older databases in bin/.
     if (qEnvironmentVariableIsEmpty("DV_MDB_READER") && !testsupport::BinaryDir().isEmpty())
         qputenv("DV_MDB_READER", QFile::encodeName(testsupport::BinaryDir() + "/bin/dunvary-mdbread"));

@@ -6,9 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace excel {
 
@@ -53,6 +57,25 @@ void TakeUsualPermissions(const QString& path) {
     ::chmod(QFile::encodeName(path).constData(), 0666 & ~mask);
 }
 
+// The work files of the saves that ended before they were done (a run killed): a save still going holds
+// a lock on its own, which keeps it. Nothing else in the folder is touched.
+void RemoveLeftoverWorkFiles(const QString& folder) {
+    static const QRegularExpression work(QStringLiteral("^\\.workbook-[A-Za-z0-9]{6}\\.xlsx$"));
+    const QDir dir(folder);
+    for (const QString& name :
+         dir.entryList({QStringLiteral(".workbook-*.xlsx")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!work.match(name).hasMatch()) continue;
+        const QString path = dir.filePath(name);
+        const int fd =
+            ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            QFile::remove(path);
+        ::close(fd);
+    }
+}
+
 } // namespace
 
 QString ShowWorkbook(const Workbook& book, const QString& baseName, QString* error, QString* note) {
@@ -62,16 +85,20 @@ QString ShowWorkbook(const Workbook& book, const QString& baseName, QString* err
         return QString();
     };
     if (!QDir().mkpath(folder)) return fail(folder, "the folder cannot be made");
+    RemoveLeftoverWorkFiles(folder);
+    // The workbook is written under a hidden name and takes its own only when whole. The work file is locked
+    // while it is written, so that another instance's clean-up leaves it alone.
     QTemporaryFile temp(folder + "/.workbook-XXXXXX.xlsx");
     if (!temp.open()) return fail(temp.fileTemplate(), temp.errorString());
-    temp.close();
-    QString why;
-    if (!book.SaveAs(temp.fileName(), &why, note)) return fail(temp.fileName(), why);
+    ::flock(temp.handle(), LOCK_EX | LOCK_NB);
     const QString stem = folder + "/" + SafeFileName(baseName);
-    // QFile::rename never replaces an existing file, so a name taken meanwhile is passed over.
+    QString why;
+    if (!book.SaveAs(temp.fileName(), &why, note)) return fail(stem + ".xlsx", why);
+    // QFile::rename never replaces an existing file, so a name taken meanwhile is passed over; so is any
+    // name that something holds (a pipe, a link), which is never written through.
     for (int n = 1; n < 10000; ++n) {
         const QString path = n == 1 ? stem + ".xlsx" : QString("%1 (%2).xlsx").arg(stem).arg(n);
-        if (QFileInfo::exists(path)) continue;
+        if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) continue;
         if (QFile::rename(temp.fileName(), path)) {
             temp.setAutoRemove(false);
             TakeUsualPermissions(path);

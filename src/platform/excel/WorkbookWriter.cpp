@@ -4,6 +4,7 @@
 #include "platform/excel/Workbook.h"
 #include "platform/excel/XmlPart.h"
 #include "platform/excel/ZipWriter.h"
+#include "platform/os/WriteTarget.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -714,6 +715,7 @@ bool Workbook::SaveAs(const QString& path, QString* error, QString* note) const 
     } catch (const ExcelError& e) {
         return fail(e.Reason());
     }
+    if (QString why; !os::IsWritableTarget(path, &why)) return fail(why);
     ZipWriter zip;
     if (!zip.Open(path)) return fail("Error creating output xlsx file. Usually a permissions error.");
     XmlPart x(zip);
@@ -744,9 +746,12 @@ bool Workbook::SaveAs(const QString& path, QString* error, QString* note) const 
     part("xl/styles.xml", [&] { styles.Write(x); });
     if (!zip.Close()) {
         zip.Discard();
-        return fail(zip.TooLarge()
-                        ? QStringLiteral("the workbook would be larger than the 4 GB a file holds")
-                        : QStringLiteral("Zip generic error ZIP_ERRNO while creating the xlsx file."));
+        if (zip.TooLarge())
+            return fail(QStringLiteral("the workbook would be larger than the 4 GB a file holds"));
+        return fail(
+            zip.DiskFull()
+                ? QStringLiteral("there is not enough space on the disk. Free some space and try again.")
+                : QStringLiteral("Zip generic error ZIP_ERRNO while creating the xlsx file."));
     }
     // The program writes only formulas it can compute: one it cannot is its own fault, said where it shows.
     for (const QString& problem : problems)

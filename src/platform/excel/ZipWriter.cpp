@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 
 namespace excel {
@@ -158,9 +159,9 @@ bool ZipWriter::Close() {
         FlushOut();
     }
     if (file_.isOpen()) {
-        if (!file_.flush()) failed_ = true;
+        if (!file_.flush()) Fail();
         file_.close();
-        if (file_.error() != QFileDevice::NoError) failed_ = true;
+        if (file_.error() != QFileDevice::NoError) Fail();
     }
     return !Failed();
 }
@@ -209,7 +210,7 @@ void ZipWriter::Put(const char* data, size_t size) {
 
 void ZipWriter::FlushOut() {
     if (outUsed_ == 0 || failed_) return;
-    if (file_.write(out_.data(), qint64(outUsed_)) != qint64(outUsed_)) failed_ = true;
+    if (file_.write(out_.data(), qint64(outUsed_)) != qint64(outUsed_)) Fail();
     outUsed_ = 0;
 }
 
@@ -218,7 +219,12 @@ void ZipWriter::Patch(uint64_t at, const char* data, size_t size) {
     if (failed_) return;
     if (!file_.seek(qint64(at)) || file_.write(data, qint64(size)) != qint64(size) ||
         !file_.seek(qint64(written_)))
-        failed_ = true;
+        Fail();
+}
+
+void ZipWriter::Fail() {
+    if (!failed_) diskFull_ = errno == ENOSPC || errno == EDQUOT || errno == EFBIG;
+    failed_ = true;
 }
 
 } // namespace excel

@@ -42,6 +42,8 @@ public:
     bool Failed() const { return failed_ || tooLarge_; }
     // Failed because a part or the file grew past 4 GB.
     bool TooLarge() const { return tooLarge_; }
+    // Failed because the disk (or the user's share of it) had no room left.
+    bool DiskFull() const { return diskFull_; }
 
 private:
     struct Entry {
@@ -57,6 +59,8 @@ private:
     void Put(const char* data, size_t size);
     void FlushOut();
     void Patch(uint64_t at, const char* data, size_t size);
+    // A write failed: noted with whether the disk was full (errno of the failed call).
+    void Fail();
 
     int level_;
     QFile file_;
@@ -67,7 +71,7 @@ private:
     std::vector<char> out_; // the block of bytes not yet written
     size_t outUsed_ = 0;
     uint64_t written_ = 0; // bytes of the file so far, with those in out_
-    std::atomic<bool> failed_ = false, tooLarge_ = false; // set by the thread too
+    std::atomic<bool> failed_ = false, tooLarge_ = false, diskFull_ = false; // set by the thread too
 
     // The bytes handed to the thread; while it deals with them, the fields above are its own.
     std::vector<char> handed_;

@@ -28,10 +28,18 @@ Connection::~Connection() {
 }
 
 int Connection::Open(const QString& path, const QString& /*password: no built-in password exists*/) {
+    return OpenFile(path, false);
+}
+
+int Connection::OpenReadOnly(const QString& path) {
+    return OpenFile(path, true);
+}
+
+int Connection::OpenFile(const QString& path, bool readOnly) {
     d->err = {};
     if (IsOpen()) return d->Fail({kErrObjectOpen, "Operation is not allowed when the object is open."});
     Error e;
-    d->sdb = AcquireDb(path, &e);
+    d->sdb = AcquireDb(path, &e, readOnly);
     if (!d->sdb) return d->Fail(e);
     d->path = path;
     return 0;
@@ -273,7 +281,7 @@ int CreateDatabase(const QString& path, Error* err) {
     if (rc == SQLITE_OK && !FlushFileAndFolder(QFile::encodeName(fi.absoluteFilePath()))) rc = SQLITE_IOERR;
     if (rc != SQLITE_OK) {
         e = SqliteError(db, rc);
-        e.number = kErrUnspecified;
+        if (e.number != kErrDiskFull) e.number = kErrUnspecified;
         sqlite3_close_v2(db);
         QFile::remove(fi.absoluteFilePath());
         return e.number;
@@ -364,7 +372,7 @@ int CopyTablesInto(const ConnectionPtr& con, const QString& target, const QStrin
 }
 
 FileHold::FileHold(const QString& path) {
-    fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd_);
         fd_ = -1;
@@ -377,7 +385,7 @@ FileHold::~FileHold() {
 
 bool IsFileInUse(const QString& path) {
     if (IsOpenHere(path)) return true;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     const bool busy = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     ::close(fd);

@@ -55,6 +55,9 @@ public:
     ~Connection();
 
     int Open(const QString& path, const QString& password = {}); // 0 or error; a missing file is an error
+    // Opens a file that will only be read: other instances may read it at the same time (none may write it),
+    // and nothing can be written through it until the same file is opened here by Open.
+    int OpenReadOnly(const QString& path);
     void Close();
     bool IsOpen() const;
     QString Path() const;
@@ -85,6 +88,7 @@ public:
 
 private:
     Connection();
+    int OpenFile(const QString& path, bool readOnly);
     int RunOnce(dialect::Translated& t, const QVariantList& params, long long* recordsAffected);
     struct Impl;
     std::unique_ptr<Impl> d;
@@ -231,7 +235,8 @@ private:
     Error err_;
 };
 
-// Creates an empty database file; fails (non-zero) when the file already exists.
+// Creates an empty database file; fails (non-zero) when the file already exists, with kErrDiskFull when
+// the disk has no room for it (nothing is left at the path then).
 int CreateDatabase(const QString& path, Error* err = nullptr);
 
 // Writes a compacted copy of the open file at `con` to `target` (which must not exist).
@@ -265,7 +270,11 @@ private:
 // Keeps other writers out of a database file that is about to be replaced by a new one, from the check until
 // the rename: it holds the engine's write lock on the file as a writer does, so that no other connection (of
 // this process or another) is part-way through a commit the replacement would lose, nor starts one. Readers
-// go on reading. A file that is not there or not a database is held by nobody.
+// go on reading and are not waited for: a reader loses nothing (what it read was the whole file as it was,
+// and the engine refuses a later write on a file that was moved away, so a reader that meant to write is
+// told), whereas waiting for them would let any program that merely keeps a read open (a viewer, a backup)
+// stop every save, and would shut out the compaction, which reads the file it replaces while it holds it. A
+// file that is not there or not a database is held by nobody.
 class WriteHold {
 public:
     explicit WriteHold(const QString& path);

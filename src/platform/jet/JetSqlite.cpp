@@ -77,12 +77,13 @@ QString Canonical(const QString& path) {
     return QFileInfo(path).canonicalFilePath();
 }
 
-// An exclusive lock on the file, or -1 when another program instance holds one (or the file cannot be read).
-int LockFile(const QString& canonicalPath, bool* busy) {
+// An exclusive lock on the file (`shared`: a lock that other readers share), or -1 when another program
+// instance holds one that it conflicts with (or the file cannot be read).
+int LockFile(const QString& canonicalPath, bool* busy, bool shared = false) {
     *busy = false;
     const int fd = ::open(QFile::encodeName(canonicalPath).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return -1;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (::flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
         *busy = (errno == EWOULDBLOCK);
         ::close(fd);
         return -1;
@@ -155,19 +156,33 @@ SharedDb::~SharedDb() {
     if (it != reg.end() && it->expired()) reg.erase(it);
 }
 
-SharedDbPtr AcquireDb(const QString& path, Error* err) {
+SharedDbPtr AcquireDb(const QString& path, Error* err, bool readOnly) {
     const QFileInfo fi(path);
     if (path.isEmpty() || !fi.exists() || !fi.isFile()) {
         *err = {kErrUnspecified, "Could not find file '" + path + "'."};
         return nullptr;
     }
     const QString canonical = fi.canonicalFilePath();
-    if (auto open = Registry().value(canonical).lock()) return open;
+    if (auto open = Registry().value(canonical).lock()) {
+        if (readOnly || !open->readOnly) return open;
+        // Opened to read so far: writing needs the whole lock, which another instance that reads it refuses.
+        // A refused change of lock gives up the shared one, which is taken again at once.
+        if (::flock(open->lockFd, LOCK_EX | LOCK_NB) != 0) {
+            ::flock(open->lockFd, LOCK_SH | LOCK_NB);
+            *err = InUse(path);
+            return nullptr;
+        }
+        Error ignore;
+        Exec(open->db, "PRAGMA query_only = 0", &ignore);
+        open->readOnly = false;
+        return open;
+    }
 
     auto s = std::make_shared<SharedDb>();
     s->path = canonical;
+    s->readOnly = readOnly;
     bool busy = false;
-    s->lockFd = LockFile(canonical, &busy);
+    s->lockFd = LockFile(canonical, &busy, readOnly);
     if (s->lockFd < 0) {
         *err = busy ? InUse(path) : Error{kErrUnspecified, "Could not open file '" + path + "'."};
         return nullptr;
@@ -183,6 +198,7 @@ SharedDbPtr AcquireDb(const QString& path, Error* err) {
         return nullptr;
     }
     sqlite3_busy_timeout(s->db, 1000);
+    if (readOnly) sqlite3_exec(s->db, "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
     RegisterJetFunctions(s->db);
     GuardOlderCounters(s->db);
     s->cache = std::make_unique<StatementCache>(s->db);

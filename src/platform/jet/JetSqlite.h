@@ -24,6 +24,7 @@ struct SharedDb {
     QString path; // canonical
     sqlite3* db = nullptr;
     int lockFd = -1;
+    bool readOnly = false; // opened only to read: its lock is shared with other instances that only read
     int txDepth = 0;
     const void* txOwner = nullptr; // the connection that began the outermost transaction
     QStringList pendingDetach;     // aliases whose DETACH waits for the transaction to end
@@ -33,7 +34,9 @@ struct SharedDb {
 using SharedDbPtr = std::shared_ptr<SharedDb>;
 
 // The open file at `path`, shared when this program already has it open; nullptr and `err` on failure.
-SharedDbPtr AcquireDb(const QString& path, Error* err);
+// `readOnly`: the file is only read, beside other instances that only read it; a later open to write takes
+// the whole lock, when no other instance reads it.
+SharedDbPtr AcquireDb(const QString& path, Error* err, bool readOnly = false);
 // Whether this program has the file open.
 bool IsOpenHere(const QString& path);
 

@@ -428,7 +428,7 @@ TEST(Workbook, ASaveWithoutRoomForItsFileFailsSayingSo) {
     setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, signal);
     EXPECT_FALSE(saved);
-    EXPECT_EQ(why, "Zip generic error ZIP_ERRNO while creating the xlsx file.");
+    EXPECT_EQ(why, "there is not enough space on the disk. Free some space and try again.");
     EXPECT_FALSE(QFile::exists(dir.file("big.xlsx")));
 }
 

@@ -18,6 +18,8 @@ struct OtherInstance {
         if (fd >= 0) ::close(fd);
     }
     bool TryLock() { return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0; }
+    bool TryRead() { return fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) == 0; }
+    void Unlock() { ::flock(fd, LOCK_UN); }
     int fd;
 };
 
@@ -92,6 +94,38 @@ TEST_F(JetTest, OpenFileIsLockedAgainstOtherInstancesUntilClosed) {
     auto third = jet::Connection::Create();
     EXPECT_EQ(third->Open(path), jet::kErrUnspecified);
     EXPECT_TRUE(jet::IsFileInUse(path));
+}
+
+// A file opened only to read is shared with other instances that only read it (several reports printing with
+// one template), never with one that writes it; opened here to write as well, it is this program's alone.
+TEST_F(JetTest, AFileOpenedToReadIsSharedWithOtherReadersOnly) {
+    MakeBills();
+    con->Close();
+    OtherInstance other(path);
+    ASSERT_TRUE(other.TryRead());
+    auto reader = jet::Connection::Create();
+    ASSERT_EQ(reader->OpenReadOnly(path), 0);
+    {
+        auto rs = jet::Recordset::Create();
+        ASSERT_EQ(rs->Open("SELECT Count(*) FROM tblBills", reader, true), 0);
+        EXPECT_EQ(rs->Value(0).toInt(), 0);
+    }
+    EXPECT_NE(reader->Execute("INSERT INTO tblBills (Reference) VALUES ('a')"), 0);
+    EXPECT_FALSE(OtherInstance(path).TryLock()) << "a writer of another instance stays out";
+    // Writing here needs the file alone: refused while the other instance reads it.
+    auto writer = jet::Connection::Create();
+    EXPECT_EQ(writer->Open(path), jet::kErrUnspecified);
+    EXPECT_TRUE(writer->LastError().description.contains("in use"))
+        << writer->LastError().description.toStdString();
+    EXPECT_FALSE(OtherInstance(path).TryLock()) << "the refused writer left this program's read lock";
+    other.Unlock();
+    ASSERT_EQ(writer->Open(path), 0);
+    EXPECT_EQ(reader->Execute("INSERT INTO tblBills (Reference) VALUES ('b')"), 0)
+        << "one file, now writable";
+    EXPECT_FALSE(other.TryRead());
+    writer->Close();
+    reader->Close();
+    EXPECT_TRUE(other.TryLock());
 }
 
 TEST_F(JetTest, ConnectionsOnOneFileShareItsTransaction) {

@@ -1,5 +1,6 @@
 #include "platform/os/LimitedRead.h"
 #include "platform/os/Os.h"
+#include "platform/os/WriteTarget.h"
 
 #include "TestSupport.h"
 
@@ -80,5 +81,34 @@ TEST(OsLimitedRead, ReadsAFileWithinTheLimitWholeAndRefusesPastIt) {
         const auto read = os::ReadFileAtMost(c.path, c.limit, &why);
         EXPECT_EQ(read, c.read) << c.path.toStdString();
         EXPECT_EQ(why, c.why) << c.path.toStdString();
+    }
+}
+
+// A chosen file is written only at a new name or over a regular file (or a link to one): a pipe, a device, a
+// folder or a link to one of them or to nothing is refused without being opened.
+TEST(OsWriteTarget, OnlyANewNameOrARegularFileMayBeWritten) {
+    testsupport::TempDir tmp;
+    const auto at = [&](const char* name) { return tmp.file(name); };
+    QFile regular(at("regular"));
+    ASSERT_TRUE(regular.open(QIODevice::WriteOnly));
+    regular.close();
+    ASSERT_EQ(::mkfifo(QFile::encodeName(at("pipe")).constData(), 0600), 0);
+    const struct {
+        const char* name;
+        const char* linkTo; // made a link to this
+        bool writable;
+    } cases[] = {
+        {"missing", nullptr, true},      {"regular", nullptr, true}, {"toRegular", "regular", true},
+        {"pipe", nullptr, false},        {"toPipe", "pipe", false},  {"toDevice", "/dev/null", false},
+        {"toNothing", "missing", false}, {"folder", nullptr, false},
+    };
+    ASSERT_TRUE(QDir(tmp.path()).mkdir("folder"));
+    for (const auto& c : cases) {
+        if (c.linkTo) {
+            ASSERT_TRUE(QFile::link(c.linkTo[0] == '/' ? QString(c.linkTo) : at(c.linkTo), at(c.name)));
+        }
+        QString why;
+        EXPECT_EQ(os::IsWritableTarget(at(c.name), &why), c.writable) << c.name;
+        EXPECT_EQ(why, c.writable ? "" : "it is not a regular file") << c.name;
     }
 }

@@ -9,6 +9,7 @@
 #include "platform/ui/Ui.h"
 
 #include <QFileInfo>
+#include <optional>
 
 using namespace dvtool;
 
@@ -121,13 +122,21 @@ DV_COMMAND(sortsql, "sortsql K1 K2 K3 [cesmm]",
     return 0;
 }
 
-DV_COMMAND(saveas, "saveas SRC DEST",
-           "copies every tbl table of the project SRC into a new file DEST (an existing DEST is kept)") {
-    if (args.size() != 2) {
-        err << "usage: dvtool saveas SRC DEST\n";
+DV_COMMAND(
+    saveas, "saveas SRC DEST [yes]",
+    "copies every tbl table of the project SRC into a new file DEST; an existing DEST is kept, or with yes "
+    "replaced (\"Overwrite?\" answered Yes); messages and questions on stderr") {
+    const bool yes = args.size() == 3 && args[2] == QLatin1String("yes");
+    if (args.size() != 2 && !yes) {
+        err << "usage: dvtool saveas SRC DEST [yes]\n";
         return 2;
     }
-    EchoPrompter prompter(err);
+    std::optional<EchoPrompter> echo;
+    std::optional<MessagePrompter> answering;
+    if (yes)
+        answering.emplace(err, QString(), true);
+    else
+        echo.emplace(err);
     const int rc = SaveBillAs(args[0], args[1]);
     if (rc != 0) return 1;
     out << args[1] << "\n";

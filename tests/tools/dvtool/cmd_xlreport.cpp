@@ -11,6 +11,7 @@
 #include "excel/ExcelReportOutputs.h"
 #include "excel/ResourceWorkbook.h"
 #include "platform/excel/ExcelApp.h"
+#include "platform/os/WriteTarget.h"
 #include "platform/vb/Vb.h"
 #include "report/ReportDispatch.h"
 #include "report/ReportRunState.h"
@@ -90,6 +91,10 @@ public:
         excel::SetWorkbooksFolder(folder_.path());
         before_ = excel::SetOpenHandler([this, &err](const QString& path) {
             err << "workbook shown\t" << QFileInfo(path).fileName() << "\n";
+            if (QString why; !os::IsWritableTarget(target_, &why)) {
+                err << "The workbook " << target_ << " cannot be written: " << why << "\n";
+                return false;
+            }
             QFile::remove(target_);
             written_ = QFile::copy(path, target_);
             return written_;
