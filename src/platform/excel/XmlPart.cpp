@@ -60,6 +60,20 @@ XmlPart& XmlPart::Attr(QStringView text) {
     return *this;
 }
 
+namespace {
+
+bool IsHex(char16_t c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+// Whether the text after an underscore reads "xHHHH_", the form a workbook's readers decode.
+bool LooksLikeEscape(const char16_t* p, const char16_t* end) {
+    if (end - p < 6 || (p[0] != u'x' && p[0] != u'X') || p[5] != u'_') return false;
+    return IsHex(p[1]) && IsHex(p[2]) && IsHex(p[3]) && IsHex(p[4]);
+}
+
+} // namespace
+
 void XmlPart::Escape(QStringView text, bool attribute) {
     const char16_t* p = text.utf16();
     const char16_t* const end = p + text.size();
@@ -71,7 +85,10 @@ void XmlPart::Escape(QStringView text, bool attribute) {
         while (p < runEnd) {
             const char16_t c = *p++;
             if (c < 0x80) {
-                if (c >= 0x20 && c != u'&' && c != u'<' && c != u'>' && (c != u'"' || !attribute)) {
+                if (c == u'_' && !attribute && LooksLikeEscape(p, end)) {
+                    // A literal "_xHHHH_" would read back as the character it names: escape its underscore.
+                    out = std::copy_n("_x005F_", 7, out);
+                } else if (c >= 0x20 && c != u'&' && c != u'<' && c != u'>' && (c != u'"' || !attribute)) {
                     *out++ = char(c);
                 } else if (c == u'&') {
                     out = std::copy_n("&amp;", 5, out);
