@@ -99,8 +99,8 @@ void EmbeddedFonts::WriteObjects(int font, int first, int name,
 
     write(first, Obj(first) + "<< /Type /Font" + kEol + "/Subtype /Type0" + kEol + "/Name /F" + Num(name) +
                      kEol + "/BaseFont /" + baseFont + kEol + "/Encoding /Identity-H" + kEol +
-                     "/DescendantFonts [" + Ref(cidFont) + "]" + kEol + "/ToUnicode " + Ref(toUnicode) + kEol +
-                     ">>" + kEol + "endobj");
+                     "/DescendantFonts [" + Ref(cidFont) + "]" + kEol + "/ToUnicode " + Ref(toUnicode) +
+                     kEol + ">>" + kEol + "endobj");
 
     QByteArray widths = "/W [";
     for (auto it = f.glyphs.constBegin(); it != f.glyphs.constEnd(); ++it) {
@@ -110,8 +110,9 @@ void EmbeddedFonts::WriteObjects(int font, int first, int name,
     }
     widths += "]";
     write(cidFont, Obj(cidFont) + "<< /Type /Font" + kEol + "/Subtype /CIDFontType2" + kEol + "/BaseFont /" +
-                       baseFont + kEol + "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>" +
-                       kEol + "/FontDescriptor " + Ref(descriptor) + kEol + "/DW 1000" + kEol + widths + kEol +
+                       baseFont + kEol +
+                       "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>" + kEol +
+                       "/FontDescriptor " + Ref(descriptor) + kEol + "/DW 1000" + kEol + widths + kEol +
                        "/CIDToGIDMap /Identity" + kEol + ">>" + kEol + "endobj");
 
     const UnicodeFaces::Metrics m = UnicodeFaces::MetricsOf(f.face);
@@ -121,8 +122,8 @@ void EmbeddedFonts::WriteObjects(int font, int first, int name,
         box += i < 3 ? " " : "]";
     }
     QByteArray d = Obj(descriptor) + "<< /Type /FontDescriptor" + kEol + "/FontName /" + baseFont + kEol +
-                   "/Flags " + Num(m.italic ? 4 + 64 : 4) + kEol + "/FontBBox " + box + kEol + "/ItalicAngle " +
-                   (m.italic ? "-12" : "0") + kEol + "/Ascent ";
+                   "/Flags " + Num(m.italic ? 4 + 64 : 4) + kEol + "/FontBBox " + box + kEol +
+                   "/ItalicAngle " + (m.italic ? "-12" : "0") + kEol + "/Ascent ";
     AppendPdfNumber(d, m.ascent, 0);
     d += kEol + "/Descent ";
     AppendPdfNumber(d, m.descent, 0);
@@ -131,7 +132,8 @@ void EmbeddedFonts::WriteObjects(int font, int first, int name,
     d += kEol + "/StemV 80" + kEol + "/FontFile2 " + Ref(file) + kEol + ">>" + kEol + "endobj";
     write(descriptor, d);
 
-    const QByteArray cut = UnicodeFaces::Subset(f.face, QVector<quint32>(f.glyphs.keyBegin(), f.glyphs.keyEnd()));
+    const QByteArray cut =
+        UnicodeFaces::Subset(f.face, QVector<quint32>(f.glyphs.keyBegin(), f.glyphs.keyEnd()));
     const QByteArray packed = qCompress(cut).mid(4); // a zlib stream without Qt's length in front
     write(file, StreamObject(file, " /Filter /FlateDecode /Length1 " + Num(cut.size()), packed));
     write(toUnicode, StreamObject(toUnicode, QByteArray(), ToUnicodeMap(f.glyphs)));

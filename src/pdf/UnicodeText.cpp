@@ -1,7 +1,7 @@
 #include "pdf/UnicodeText.h"
 
 #include "pdf/PdfFormat.h"
-#include "platform/vb/Vb.h"
+#include "platform/vb/VbAnsi.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -85,15 +85,14 @@ int LoadFirst(const QStringList& fileNames) {
 
 // The file names of a face in the style, the best first: a script without an italic face is set upright,
 // one without a bold face in its regular weight.
+// DejaVu names its regular face without a suffix and its slanted ones "Oblique".
 QStringList StyledNames(const QString& base, bool bold, bool italic, bool dejaVu = false) {
-    const QString boldName = base + QStringLiteral("-Bold");
-    const QString regular = dejaVu ? base : base + QStringLiteral("-Regular");
     const QString slant = dejaVu ? QStringLiteral("Oblique") : QStringLiteral("Italic");
     QStringList names;
     if (bold && italic) names << base + QStringLiteral("-Bold") + slant;
-    if (italic) names << (dejaVu ? base + u'-' + slant : base + u'-' + slant);
-    if (bold) names << boldName;
-    names << regular;
+    if (italic) names << base + u'-' + slant;
+    if (bold) names << base + QStringLiteral("-Bold");
+    names << (dejaVu ? base : base + QStringLiteral("-Regular"));
     return names;
 }
 
@@ -113,8 +112,8 @@ const QVector<int>& Chain(const FaceStyle& style) {
     if (style.family == FaceFamily::Serif) add(StyledNames(QStringLiteral("NotoSerif"), b, i));
     if (style.family == FaceFamily::Mono) add(StyledNames(QStringLiteral("NotoSansMono"), b, false));
     add(StyledNames(QStringLiteral("NotoSans"), b, i));
-    static const char* const scripts[] = {"Hebrew", "Thai", "Devanagari", "Arabic", "Armenian", "Georgian",
-                                          "Bengali", "Tamil", "Ethiopic"};
+    static const char* const scripts[] = {"Hebrew",   "Thai",    "Devanagari", "Arabic",  "Armenian",
+                                          "Georgian", "Bengali", "Tamil",      "Ethiopic"};
     for (const char* script : scripts) {
         if (style.family == FaceFamily::Serif)
             add(StyledNames(QStringLiteral("NotoSerif") + QLatin1String(script), b, false));
@@ -247,8 +246,8 @@ ShapedLine Layout(const QString& source, const FaceStyle& style) {
 QVector<int> Breaks(const QString& text, UBreakIteratorType type) {
     QVector<int> out;
     UErrorCode err = U_ZERO_ERROR;
-    UBreakIterator* it = ubrk_open(type, "", reinterpret_cast<const UChar*>(text.utf16()),
-                                   int32_t(text.size()), &err);
+    UBreakIterator* it =
+        ubrk_open(type, "", reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()), &err);
     if (U_FAILURE(err)) {
         for (int i = 1; i <= text.size(); ++i)
             out << i;
@@ -313,7 +312,8 @@ Metrics MetricsOf(int face) {
     const Face& f = Faces()[face];
     Metrics m;
     hb_position_t v = 0;
-    if (hb_ot_metrics_get_position(f.font, HB_OT_METRICS_TAG_HORIZONTAL_ASCENDER, &v)) m.ascent = v * f.toThousandths;
+    if (hb_ot_metrics_get_position(f.font, HB_OT_METRICS_TAG_HORIZONTAL_ASCENDER, &v))
+        m.ascent = v * f.toThousandths;
     if (hb_ot_metrics_get_position(f.font, HB_OT_METRICS_TAG_HORIZONTAL_DESCENDER, &v))
         m.descent = v * f.toThousandths;
     m.capHeight = m.ascent;

@@ -35,12 +35,12 @@ struct ShapedGlyph {
 
 // A run of a line in one font, in visual order.
 struct ShapedPiece {
-    int face = -1;              // a Unicode face (UnicodeFaces); -1: the standard font, text in `ansi`
-    QByteArray ansi;            // the piece in Windows-1252 (standard font)
+    int face = -1;               // a Unicode face (UnicodeFaces); -1: the standard font, text in `ansi`
+    QByteArray ansi;             // the piece in Windows-1252 (standard font)
     QVector<ShapedGlyph> glyphs; // the glyphs, left to right (Unicode face)
-    int start = 0, length = 0;  // the characters of the line it sets
-    double advance = 0;         // sum of the glyphs' advances (Unicode face)
-    bool rightToLeft = false;   // a piece of a right-to-left run: its glyphs run from its last character
+    int start = 0, length = 0;   // the characters of the line it sets
+    double advance = 0;          // sum of the glyphs' advances (Unicode face)
+    bool rightToLeft = false;    // a piece of a right-to-left run: its glyphs run from its last character
 };
 
 struct ShapedLine {

@@ -228,8 +228,9 @@ void korPDF::WriteFontObjects() {
         const int first = ObjectCount + 1;
         ObjectCount += pdf::EmbeddedFonts::kObjectsPerFont;
         FontObjects.append(first);
-        UnicodeFonts.WriteObjects(i, first, int(FontObjects.size()),
-                                  [this](int number, const QByteArray& text) { WriteObjectText(number, text); });
+        UnicodeFonts.WriteObjects(
+            i, first, int(FontObjects.size()),
+            [this](int number, const QByteArray& text) { WriteObjectText(number, text); });
     }
 }
 

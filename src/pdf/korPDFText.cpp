@@ -140,7 +140,8 @@ QVector<QString> GlyphTexts(const pdf::ShapedLine& line, const pdf::ShapedPiece&
     QVector<QString> texts(piece.glyphs.size());
     QVector<bool> given(starts.size(), false);
     for (qsizetype i = 0; i < piece.glyphs.size(); ++i) {
-        const qsizetype c = std::lower_bound(starts.begin(), starts.end(), piece.glyphs[i].cluster) - starts.begin();
+        const qsizetype c =
+            std::lower_bound(starts.begin(), starts.end(), piece.glyphs[i].cluster) - starts.begin();
         if (given[c]) continue;
         given[c] = true;
         const int end = c + 1 < starts.size() ? starts[c + 1] : piece.start + piece.length;
@@ -296,8 +297,8 @@ void korPDF::PDFTextOut(const QString& str_Text, double X, double y) {
                                 : TextWidth(raw, CurrentWidths(), CurrentFontSize);
     QByteArray underline;
     if (UnderlineOn)
-        underline = UnderlineBar(false, shaped ? int(shaped->text.count(u' ')) : CountOccurrences(raw, ' '), width,
-                                 X * k, y * k);
+        underline = UnderlineBar(false, shaped ? int(shaped->text.count(u' ')) : CountOccurrences(raw, ' '),
+                                 width, X * k, y * k);
     AppendLine("%DEBUT_TEXT/%");
     AppendLine("BT");
     if (TextAngle != 0) {

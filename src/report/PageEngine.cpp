@@ -5,6 +5,7 @@
 #include "platform/print/PrintDocument.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
+#include "platform/vb/VbAnsi.h"
 #include "platform/vb/VbValues.h"
 #include "report/FieldPositions.h"
 #include "report/LevelRows.h"

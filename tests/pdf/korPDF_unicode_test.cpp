@@ -29,13 +29,13 @@ QString Unspaced(QString s) {
 }
 
 const QStringList kScripts = {
-    QStringLiteral("Σκυρόδεμα C25/30 θεμελίων"),        // Greek
-    QStringLiteral("Бетон фундаментов, класс B25"),     // Cyrillic
-    QStringLiteral("יציקת בטון ליסודות 25 מ\"ק"),       // Hebrew, with digits in it
-    QStringLiteral("งานคอนกรีตฐานราก"),                 // Thai
-    QStringLiteral("基础混凝土浇筑"),                    // Chinese
-    QStringLiteral("नींव के लिए कंक्रीट का काम"),        // Devanagari
-    QStringLiteral("Excavation to reduce levels"),      // English
+    QStringLiteral("Σκυρόδεμα C25/30 θεμελίων"),    // Greek
+    QStringLiteral("Бетон фундаментов, класс B25"), // Cyrillic
+    QStringLiteral("יציקת בטון ליסודות 25 מ\"ק"),   // Hebrew, with digits in it
+    QStringLiteral("งานคอนกรีตฐานราก"),              // Thai
+    QStringLiteral("基础混凝土浇筑"),               // Chinese
+    QStringLiteral("नींव के लिए कंक्रीट का काम"),       // Devanagari
+    QStringLiteral("Excavation to reduce levels"),  // English
 };
 
 } // namespace
@@ -77,10 +77,11 @@ TEST_F(UnicodePage, EveryScriptIsSetInEmbeddedFacesAndExtractedAgain) {
                 // right-to-left, its words in the order they are read.
                 for (const QString& word : line.split(u' '))
                     EXPECT_TRUE(text.contains(word)) << word.toStdString() << "\n" << text.toStdString();
-                EXPECT_TRUE(text.contains(QStringLiteral("\u202B") + line.left(line.indexOf(QStringLiteral(" 25")))
-                                              .remove(u' ')));
+                EXPECT_TRUE(text.contains(QStringLiteral("\u202B") +
+                                          line.left(line.indexOf(QStringLiteral(" 25"))).remove(u' ')));
             } else {
-                EXPECT_TRUE(text.contains(Unspaced(line))) << line.toStdString() << "\n" << text.toStdString();
+                EXPECT_TRUE(text.contains(Unspaced(line))) << line.toStdString() << "\n"
+                                                           << text.toStdString();
             }
         }
     }

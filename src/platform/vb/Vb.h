@@ -124,8 +124,6 @@ QString String(int n, QChar c);
 // becomes "?"; reading, a byte the code page leaves unassigned keeps its value.
 QString FromAnsi(QByteArrayView bytes);
 QByteArray ToAnsi(QStringView text);
-// Whether ToAnsi carries every character of `text` (none becomes "?" that was not one).
-bool FitsAnsi(QStringView text);
 
 // ---- Screen units and colours ----
 constexpr int kTwipsPerInch = 1440;

@@ -1,5 +1,6 @@
 // String functions with 1-based positions.
 #include "platform/vb/Vb.h"
+#include "platform/vb/VbAnsi.h"
 
 #include <algorithm>
 #include <iterator>
