@@ -34,14 +34,14 @@ QByteArray StreamObject(int n, const QByteArray& dictionary, const QByteArray& d
            kEol + "endstream" + kEol + "endobj";
 }
 
-QByteArray ToUnicodeMap(const QMap<quint32, QString>& glyphs) {
+template <typename Glyphs> QByteArray ToUnicodeMap(const Glyphs& glyphs) {
     QByteArray out = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
                      "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
                      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
                      "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
     QVector<QByteArray> entries;
     for (auto it = glyphs.constBegin(); it != glyphs.constEnd(); ++it)
-        if (!it.value().isEmpty()) entries << "<" + Hex4(it.key()) + "> <" + Utf16Hex(it.value()) + ">\n";
+        if (!it->text.isEmpty()) entries << "<" + Hex4(it.key()) + "> <" + Utf16Hex(it->text) + ">\n";
     // At most a hundred entries a block.
     for (qsizetype i = 0; i < entries.size(); i += 100) {
         const qsizetype n = qMin<qsizetype>(100, entries.size() - i);
@@ -73,22 +73,14 @@ int EmbeddedFonts::Use(int face) {
     return int(fonts_.size()) - 1;
 }
 
-void EmbeddedFonts::AddGlyph(int font, quint32 glyph, const QString& text) {
+double EmbeddedFonts::AddGlyph(int font, quint32 glyph, const QString& text) {
     Font& f = fonts_[font];
     auto it = f.glyphs.find(glyph);
     if (it == f.glyphs.end())
-        f.glyphs.insert(glyph, text);
-    else if (it.value().isEmpty())
-        it.value() = text; // the first text a glyph stood for is the one it maps to
-}
-
-double EmbeddedFonts::Width(int font, quint32 glyph) const {
-    const Font& f = fonts_[font];
-    auto it = f.widths.constFind(glyph);
-    if (it != f.widths.constEnd()) return *it;
-    const double w = UnicodeFaces::GlyphAdvance(f.face, glyph);
-    const_cast<Font&>(f).widths.insert(glyph, w);
-    return w;
+        it = f.glyphs.insert(glyph, {text, UnicodeFaces::GlyphAdvance(f.face, glyph)});
+    else if (it->text.isEmpty())
+        it->text = text; // the first text a glyph stood for is the one it maps to
+    return it->width;
 }
 
 void EmbeddedFonts::WriteObjects(int font, int first, int name,
@@ -105,7 +97,7 @@ void EmbeddedFonts::WriteObjects(int font, int first, int name,
     QByteArray widths = "/W [";
     for (auto it = f.glyphs.constBegin(); it != f.glyphs.constEnd(); ++it) {
         widths += Num(it.key()) + " [";
-        AppendPdfNumber(widths, Width(font, it.key()));
+        AppendPdfNumber(widths, it->width);
         widths += "] ";
     }
     widths += "]";

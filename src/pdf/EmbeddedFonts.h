@@ -4,7 +4,6 @@
 // map so that the text can be searched and copied.
 
 #include <QByteArray>
-#include <QHash>
 #include <QMap>
 #include <QString>
 #include <QVector>
@@ -19,10 +18,9 @@ public:
     int Count() const { return int(fonts_.size()); }
     // The place (from 0) of the face among the document's fonts, given at its first use.
     int Use(int face);
-    // Records that font `font` set `glyph` for `text` (empty: a glyph of a character already mapped).
-    void AddGlyph(int font, quint32 glyph, const QString& text);
-    // The width a viewer advances by for the glyph, in thousandths of the font size.
-    double Width(int font, quint32 glyph) const;
+    // Records that font `font` set `glyph` for `text` (empty: a glyph of a character already mapped), and
+    // gives the width a viewer advances by for the glyph, in thousandths of the font size.
+    double AddGlyph(int font, quint32 glyph, const QString& text);
 
     // Objects `first` to `first` + 4 of font `font`: the Type 0 font (named /F`name`), its CID font, the
     // descriptor, the font file and the ToUnicode map; `write` receives each object's number and text.
@@ -31,10 +29,13 @@ public:
                       const std::function<void(int, const QByteArray&)>& write) const;
 
 private:
+    struct Glyph {
+        QString text; // what the glyph stands for
+        double width = 0;
+    };
     struct Font {
         int face = -1;
-        QMap<quint32, QString> glyphs; // the glyphs used, with the text each stands for
-        QHash<quint32, double> widths;
+        QMap<quint32, Glyph> glyphs; // the glyphs used
     };
     QVector<Font> fonts_;
 };

@@ -244,18 +244,20 @@ ShapedLine Layout(const QString& source, const FaceStyle& style) {
 }
 
 QVector<int> Breaks(const QString& text, UBreakIteratorType type) {
-    QVector<int> out;
+    // Opening an iterator reads its rules (and for lines the dictionaries): one of each kind is kept.
+    static UBreakIterator* iterators[2] = {nullptr, nullptr};
+    UBreakIterator*& it = iterators[type == UBRK_LINE ? 0 : 1];
     UErrorCode err = U_ZERO_ERROR;
-    UBreakIterator* it =
-        ubrk_open(type, "", reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()), &err);
-    if (U_FAILURE(err)) {
+    if (!it) it = ubrk_open(type, "", nullptr, 0, &err);
+    if (it) ubrk_setText(it, reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()), &err);
+    QVector<int> out;
+    if (!it || U_FAILURE(err)) {
         for (int i = 1; i <= text.size(); ++i)
             out << i;
         return out;
     }
     for (int32_t p = ubrk_next(it); p != UBRK_DONE; p = ubrk_next(it))
         out << int(p);
-    ubrk_close(it);
     return out;
 }
 
@@ -283,7 +285,7 @@ const ShapedLine& ShapeLine(const QString& text, const FaceStyle& style) {
         kept[size_t(int(style.family) * 4 + (style.bold ? 2 : 0) + (style.italic ? 1 : 0))];
     auto it = table.constFind(text);
     if (it != table.constEnd()) return *it;
-    if (table.size() > 4096) table.clear();
+    if (table.size() > 1024) table.clear();
     return *table.insert(text, Layout(text, style));
 }
 

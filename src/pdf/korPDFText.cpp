@@ -212,9 +212,8 @@ void korPDF::AppendShaped(pdf::ContentBuffer& out, const pdf::ShapedLine& line, 
             static const char digits[] = "0123456789ABCDEF";
             for (int b = 12; b >= 0; b -= 4)
                 out.Add(digits[(g.glyph >> b) & 0xF]);
-            pen += UnicodeFonts.Width(k, g.glyph);
+            pen += UnicodeFonts.AddGlyph(k, g.glyph, texts[i]);
             origin += g.advance;
-            UnicodeFonts.AddGlyph(k, g.glyph, texts[i]);
         }
         shift(origin - pen);
         closeArray();
@@ -477,11 +476,12 @@ void korPDF::UnicodeCell(const QString& text, double X, double y, double w, doub
     };
 
     AppendLine("%DEBUT_CELL/%");
-    const QVector<int> breaks = pdf::LineBreaks(text);
+    QVector<int> breaks; // found when the text is wider than the cell
     qsizetype j = 0;
     double ycur = y;
     int line = 1;
     while (j < text.size() && width(text.mid(j)) > wmax) {
+        if (breaks.isEmpty()) breaks = pdf::LineBreaks(text);
         int end = -1;
         for (int b : breaks) {
             if (b <= j) continue;
