@@ -150,6 +150,55 @@ QVector<QString> GlyphTexts(const pdf::ShapedLine& line, const pdf::ShapedPiece&
     return texts;
 }
 
+// The glyphs of a piece as text-showing operators at `size` points: the viewer advances each glyph by its
+// own width (`widthOf(i)`, thousandths of the size), so the shaping's own advances and offsets are given as
+// adjustments inside TJ, and its vertical offsets as a text rise.
+template <typename WidthOf>
+void AppendGlyphs(pdf::ContentBuffer& out, const pdf::ShapedPiece& piece, double size, WidthOf widthOf) {
+    double origin = 0, pen = 0, rise = 0; // where the shaping puts the glyph, where the viewer is
+    bool inArray = false, inHex = false;
+    auto closeHex = [&] {
+        if (inHex) out.Add('>');
+        inHex = false;
+    };
+    auto openArray = [&] {
+        if (!inArray) out.Add('[');
+        inArray = true;
+    };
+    auto closeArray = [&] {
+        closeHex();
+        if (inArray) out.Add("] TJ\r\n");
+        inArray = false;
+    };
+    auto shift = [&](double d) {
+        if (std::fabs(d) < 0.005) return;
+        openArray();
+        closeHex();
+        out.Number(-d);
+        pen += d;
+    };
+    static const char digits[] = "0123456789ABCDEF";
+    for (qsizetype i = 0; i < piece.glyphs.size(); ++i) {
+        const pdf::ShapedGlyph& g = piece.glyphs[i];
+        if (g.yOffset != rise) {
+            closeArray();
+            rise = g.yOffset;
+            out.Number(rise * size / 1000).Add(" Ts\r\n");
+        }
+        shift(origin + g.xOffset - pen);
+        openArray();
+        if (!inHex) out.Add('<');
+        inHex = true;
+        for (int b = 12; b >= 0; b -= 4)
+            out.Add(digits[(g.glyph >> b) & 0xF]);
+        pen += widthOf(i);
+        origin += g.advance;
+    }
+    shift(origin - pen);
+    closeArray();
+    if (rise != 0) out.Add("0 Ts\r\n");
+}
+
 } // namespace
 
 void korPDF::AppendShaped(pdf::ContentBuffer& out, const pdf::ShapedLine& line, int standardFont,
@@ -176,48 +225,8 @@ void korPDF::AppendShaped(pdf::ContentBuffer& out, const pdf::ShapedLine& line, 
                 .Add(pdf::Utf16Hex(line.text.mid(piece.start, piece.length)))
                 .Add(">>> BDC\r\n");
         const QVector<QString> texts = GlyphTexts(line, piece);
-        // Positions in thousandths of the size: where the shaping puts each glyph, and where the viewer is
-        // after the glyphs written so far (each advancing by its own width).
-        double origin = 0, pen = 0, rise = 0;
-        bool inArray = false, inHex = false;
-        auto closeHex = [&] {
-            if (inHex) out.Add('>');
-            inHex = false;
-        };
-        auto closeArray = [&] {
-            closeHex();
-            if (inArray) out.Add("] TJ\r\n");
-            inArray = false;
-        };
-        auto shift = [&](double d) {
-            if (std::fabs(d) < 0.005) return;
-            if (!inArray) out.Add('[');
-            inArray = true;
-            closeHex();
-            out.Number(-d);
-            pen += d;
-        };
-        for (qsizetype i = 0; i < piece.glyphs.size(); ++i) {
-            const pdf::ShapedGlyph& g = piece.glyphs[i];
-            if (g.yOffset != rise) {
-                closeArray();
-                rise = g.yOffset;
-                out.Number(rise * s / 1000).Add(" Ts\r\n");
-            }
-            shift(origin + g.xOffset - pen);
-            if (!inArray) out.Add('[');
-            inArray = true;
-            if (!inHex) out.Add('<');
-            inHex = true;
-            static const char digits[] = "0123456789ABCDEF";
-            for (int b = 12; b >= 0; b -= 4)
-                out.Add(digits[(g.glyph >> b) & 0xF]);
-            pen += UnicodeFonts.AddGlyph(k, g.glyph, texts[i]);
-            origin += g.advance;
-        }
-        shift(origin - pen);
-        closeArray();
-        if (rise != 0) out.Add("0 Ts\r\n");
+        AppendGlyphs(out, piece, s,
+                     [&](qsizetype i) { return UnicodeFonts.AddGlyph(k, piece.glyphs[i].glyph, texts[i]); });
         if (!piece.rightToLeft) out.Add("EMC\r\n");
     }
 }
