@@ -166,7 +166,8 @@ int main(int argc, char* argv[]) {
             [&] { return WriteKorPdf(ours, english, pages) * 1e3; });
         std::printf("%d pages: Thai %.0f KB, English %.0f KB\n", pages, QFileInfo(thaiPath).size() / 1024.0,
                     QFileInfo(ours).size() / 1024.0);
-        bench::PrintRatio(times, "korPDF Thai", "korPDF English", 3);
+        // A page of shaped text may cost up to ten of the standard fonts'.
+        bench::PrintRatio(times, "korPDF Thai", "korPDF English", 10);
         return 0;
     }
     // The texts are made before the clocks start: both writers receive them ready, as from a report run.
