@@ -1,8 +1,9 @@
 // Writes 1,000 A4 pages of bill-like lines (item, description, quantity, unit, rate, amount) with column and
 // row rules, and prints the time; with libharu present, writes the same pages with it, the two taking turns
-// for seven rounds, and prints the medians and the ratio.
+// for seven rounds, and prints the medians and the ratio. With "thai", writes the pages with their
+// descriptions in Thai, each line's its own, against the same pages in English, and prints what a page costs.
 //
-//   bench_pdf [PAGES] [OUTPUT FOLDER]
+//   bench_pdf [PAGES] [OUTPUT FOLDER] [thai]
 
 #include "pdf/korPDF.h"
 #include "support/BenchSupport.h"
@@ -31,12 +32,15 @@ struct BillLine {
     QString item, description, quantity, unit, rate, amount;
 };
 
-BillLine LineOf(int page, int row) {
+BillLine LineOf(int page, int row, bool thai = false) {
     const int n = page * kLinesPerPage + row;
     BillLine l;
     l.item = QString(QChar('A' + row % 26));
     l.description =
-        QStringLiteral("Excavate trench for foundation not exceeding %1 m deep").arg(0.25 * (1 + n % 8));
+        thai
+            ? QStringLiteral("งานขุดร่องดินสำหรับฐานรากลึกไม่เกิน %1 เมตร รายการที่ %2").arg(0.25 * (1 + n % 8)).arg(n)
+            : QStringLiteral("Excavate trench for foundation not exceeding %1 m deep")
+                  .arg(0.25 * (1 + n % 8));
     l.quantity = QString::number(10 + n % 990) + QStringLiteral(".00");
     l.unit = (n % 3 == 0) ? QStringLiteral("m3") : QStringLiteral("m2");
     l.rate = QString::number(12.5 + n % 37, 'f', 2);
@@ -149,6 +153,23 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     const QString ours = QDir(folder).filePath(QStringLiteral("bench_korpdf.pdf"));
+    if (argc > 3 && QByteArray(argv[3]) == "thai") {
+        QVector<BillLine> english, thai;
+        for (int p = 0; p < pages; ++p)
+            for (int r = 0; r < kLinesPerPage; ++r) {
+                english.append(LineOf(p, r));
+                thai.append(LineOf(p, r, true));
+            }
+        const QString thaiPath = QDir(folder).filePath(QStringLiteral("bench_korpdf_thai.pdf"));
+        const bench::Timings times = bench::Alternate(
+            bench::kMinRounds, [&] { return WriteKorPdf(thaiPath, thai, pages) * 1e3; },
+            [&] { return WriteKorPdf(ours, english, pages) * 1e3; });
+        std::printf("%d pages: Thai %.0f KB, English %.0f KB\n", pages, QFileInfo(thaiPath).size() / 1024.0,
+                    QFileInfo(ours).size() / 1024.0);
+        // A page of shaped text may cost up to ten of the standard fonts'.
+        bench::PrintRatio(times, "korPDF Thai", "korPDF English", 10);
+        return 0;
+    }
     // The texts are made before the clocks start: both writers receive them ready, as from a report run.
     QVector<BillLine> lines;
     lines.reserve(pages * kLinesPerPage);

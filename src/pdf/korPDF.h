@@ -9,6 +9,7 @@
 // into place by PDFEndDoc, so a document that is never ended leaves the earlier file as it was.
 
 #include "pdf/AfmMetrics.h"
+#include "pdf/EmbeddedFonts.h"
 #include "pdf/JpegReader.h"
 
 #include <QByteArray>
@@ -19,6 +20,11 @@
 #include <QVariant>
 #include <QVector>
 #include <memory>
+
+namespace pdf {
+class ContentBuffer;
+struct ShapedLine;
+} // namespace pdf
 
 class korPDF {
 public:
@@ -201,9 +207,21 @@ private:
     int FontNumber();
 
     // Text.
-    void WriteCellLine(const QByteArray& t, double X, double y, double w, double h);
+    // `shaped`: the line in Unicode faces, which `t` then only stands in for.
+    void WriteCellLine(const QByteArray& t, double X, double y, double w, double h,
+                       const pdf::ShapedLine* shaped = nullptr);
     void WriteTextMatrix(double angle, double X, double y);
-    QByteArray UnderlineBar(bool isCell, const QByteArray& text, double x, double y);
+    // `blanks` spaces in a text `width` points wide.
+    QByteArray UnderlineBar(bool isCell, int blanks, double width, double x, double y);
+
+    // Text the standard fonts cannot set, in the system's Unicode faces.
+    pdf::ShapedLine Shaped(const QString& text, const QString& fontName);
+    double ShapedWidth(const pdf::ShapedLine& line, const pdf::AfmWidths* widths, int size) const;
+    // The text operators of a line: the standard font `standardFont` is current when they start.
+    void AppendShaped(pdf::ContentBuffer& out, const pdf::ShapedLine& line, int standardFont,
+                      const QByteArray& size);
+    void UnicodeCell(const QString& text, double X, double y, double w, double h);
+    void EndCell(); // the end of a cell's lines
     static int CountOccurrences(const QByteArray& text, char c);
 
     // Colours and shapes.
@@ -268,6 +286,7 @@ private:
     const pdf::AfmWidths* CurrentWidthsCache = nullptr;
     int CurrentFontNumber = 1;
     bool FontCacheValid = false;
+    pdf::EmbeddedFonts UnicodeFonts; // numbered after the standard fonts
 
     // Text and cells.
     QByteArray Alignment;

@@ -92,6 +92,7 @@ void korPDF::PDFBeginDoc() {
     ObjectCount = 0;
     ByteTotal = 0;
     FontObjects.clear();
+    UnicodeFonts.Clear();
     ObjectOffsets.clear();
     PageObjects.clear();
     PageLinks.clear();
@@ -222,6 +223,15 @@ void korPDF::PDFEndDoc() {
 void korPDF::WriteFontObjects() {
     for (const QString& name : AfmFontNames)
         WriteFontObject("Type1", name.toLatin1(), "WinAnsiEncoding");
+    // The Unicode faces the text used, numbered on after the standard fonts in the order of first use.
+    for (int i = 0; i < UnicodeFonts.Count(); ++i) {
+        const int first = ObjectCount + 1;
+        ObjectCount += pdf::EmbeddedFonts::kObjectsPerFont;
+        FontObjects.append(first);
+        UnicodeFonts.WriteObjects(
+            i, first, int(FontObjects.size()),
+            [this](int number, const QByteArray& text) { WriteObjectText(number, text); });
+    }
 }
 
 void korPDF::WriteFontObject(const QByteArray& subtype, const QByteArray& baseFont,

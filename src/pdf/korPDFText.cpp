@@ -4,9 +4,12 @@
 
 #include "pdf/PdfFormat.h"
 #include "pdf/PdfShell.h"
+#include "pdf/UnicodeText.h"
 
 #include <QDir>
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 using pdf::AppendPdfNumber;
 using pdf::Num;
@@ -108,7 +111,124 @@ double korPDF::PDFGetStringWidth(const QString& str_Txt, const QString& str_FNam
     if (str_Txt.isEmpty()) return 0;
     const pdf::AfmWidths* widths =
         str_FName.isEmpty() || str_FName == CurrentFont ? CurrentWidths() : WidthsFor(str_FName);
+    if (!pdf::FitsWinAnsi(str_Txt))
+        return ShapedWidth(Shaped(str_Txt, str_FName.isEmpty() ? CurrentFont : str_FName), widths, in_FSize);
     return TextWidth(pdf::ToWinAnsi(str_Txt), widths, in_FSize);
+}
+
+pdf::ShapedLine korPDF::Shaped(const QString& text, const QString& fontName) {
+    return pdf::ShapeLine(text, pdf::StyleOfStandardFont(fontName));
+}
+
+double korPDF::ShapedWidth(const pdf::ShapedLine& line, const pdf::AfmWidths* widths, int size) const {
+    double width = 0;
+    for (const pdf::ShapedPiece& piece : line.pieces)
+        width += piece.face < 0 ? TextWidth(piece.ansi, widths, size) : piece.advance * size / 1000.0;
+    return width;
+}
+
+namespace {
+
+// The text each glyph of a piece stands for: all the characters of its cluster, given to the cluster's first
+// glyph (a cluster of several glyphs is one text to search for).
+QVector<QString> GlyphTexts(const pdf::ShapedLine& line, const pdf::ShapedPiece& piece) {
+    QVector<int> starts;
+    for (const pdf::ShapedGlyph& g : piece.glyphs)
+        starts << g.cluster;
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    QVector<QString> texts(piece.glyphs.size());
+    QVector<bool> given(starts.size(), false);
+    for (qsizetype i = 0; i < piece.glyphs.size(); ++i) {
+        const qsizetype c =
+            std::lower_bound(starts.begin(), starts.end(), piece.glyphs[i].cluster) - starts.begin();
+        if (given[c]) continue;
+        given[c] = true;
+        const int end = c + 1 < starts.size() ? starts[c + 1] : piece.start + piece.length;
+        texts[i] = line.text.mid(starts[c], end - starts[c]);
+    }
+    return texts;
+}
+
+// The glyphs of a piece as text-showing operators at `size` points: the viewer advances each glyph by its
+// own width (`widthOf(i)`, thousandths of the size), so the shaping's own advances and offsets are given as
+// adjustments inside TJ, and its vertical offsets as a text rise.
+template <typename WidthOf>
+void AppendGlyphs(pdf::ContentBuffer& out, const pdf::ShapedPiece& piece, double size, WidthOf widthOf) {
+    double origin = 0, pen = 0, rise = 0; // where the shaping puts the glyph, where the viewer is
+    bool inArray = false, inHex = false;
+    auto closeHex = [&] {
+        if (inHex) out.Add('>');
+        inHex = false;
+    };
+    auto openArray = [&] {
+        if (!inArray) out.Add('[');
+        inArray = true;
+    };
+    auto closeArray = [&] {
+        closeHex();
+        if (inArray) out.Add("] TJ\r\n");
+        inArray = false;
+    };
+    auto shift = [&](double d) {
+        if (std::fabs(d) < 0.005) return;
+        openArray();
+        closeHex();
+        out.Number(-d);
+        pen += d;
+    };
+    static const char digits[] = "0123456789ABCDEF";
+    for (qsizetype i = 0; i < piece.glyphs.size(); ++i) {
+        const pdf::ShapedGlyph& g = piece.glyphs[i];
+        if (g.yOffset != rise) {
+            closeArray();
+            rise = g.yOffset;
+            out.Number(rise * size / 1000).Add(" Ts\r\n");
+        }
+        shift(origin + g.xOffset - pen);
+        openArray();
+        if (!inHex) out.Add('<');
+        inHex = true;
+        for (int b = 12; b >= 0; b -= 4)
+            out.Add(digits[(g.glyph >> b) & 0xF]);
+        pen += widthOf(i);
+        origin += g.advance;
+    }
+    shift(origin - pen);
+    closeArray();
+    if (rise != 0) out.Add("0 Ts\r\n");
+}
+
+} // namespace
+
+void korPDF::AppendShaped(pdf::ContentBuffer& out, const pdf::ShapedLine& line, int standardFont,
+                          const QByteArray& size) {
+    const double s = size.toDouble();
+    const int firstUnicode = int(AfmFontNames.size()) + 1;
+    int current = standardFont;
+    for (const pdf::ShapedPiece& piece : line.pieces) {
+        const int font = piece.face < 0 ? standardFont : firstUnicode + UnicodeFonts.Use(piece.face);
+        if (font != current) {
+            out.Add("/F").Number(font, 0).Add(' ').Add(size).Add(" Tf\r\n");
+            current = font;
+        }
+        if (piece.face < 0) {
+            out.Add("(").Add(pdf::EscapePdfText(piece.ansi)).Add(") Tj\r\n");
+            continue;
+        }
+        const int k = font - firstUnicode;
+        // The piece's own text for extraction, whatever order and number the glyphs have (Devanagari sets
+        // some vowels before their consonant). Right-to-left glyphs are left to the readers' own reordering
+        // of their mapped characters, which is how they read such text.
+        if (!piece.rightToLeft)
+            out.Add("/Span <</ActualText <FEFF")
+                .Add(pdf::Utf16Hex(line.text.mid(piece.start, piece.length)))
+                .Add(">>> BDC\r\n");
+        const QVector<QString> texts = GlyphTexts(line, piece);
+        AppendGlyphs(out, piece, s,
+                     [&](qsizetype i) { return UnicodeFonts.AddGlyph(k, piece.glyphs[i].glyph, texts[i]); });
+        if (!piece.rightToLeft) out.Add("EMC\r\n");
+    }
 }
 
 // The number by which the content names the current font: its place in the list from 1. A font that is not
@@ -169,6 +289,8 @@ int korPDF::CountOccurrences(const QByteArray& text, char c) {
 // ---------------------------------------------------------------- text at a point
 
 void korPDF::PDFTextOut(const QString& str_Text, double X, double y) {
+    std::optional<pdf::ShapedLine> shaped;
+    if (!pdf::FitsWinAnsi(str_Text)) shaped = Shaped(str_Text, CurrentFont);
     const QByteArray raw = pdf::ToWinAnsi(str_Text);
     const QByteArray escaped = pdf::EscapePdfText(raw);
     if (X == 0) X = CurrentX;
@@ -179,8 +301,12 @@ void korPDF::PDFTextOut(const QString& str_Text, double X, double y) {
     const double H = PageHeightNow();
 
     if (!TextColorOp.isEmpty()) AppendLine("q " + TextColorOp + " ");
+    const double width = shaped ? ShapedWidth(*shaped, CurrentWidths(), CurrentFontSize)
+                                : TextWidth(raw, CurrentWidths(), CurrentFontSize);
     QByteArray underline;
-    if (UnderlineOn) underline = UnderlineBar(false, raw, X * k, y * k);
+    if (UnderlineOn)
+        underline = UnderlineBar(false, shaped ? int(shaped->text.count(u' ')) : CountOccurrences(raw, ' '),
+                                 width, X * k, y * k);
     AppendLine("%DEBUT_TEXT/%");
     AppendLine("BT");
     if (TextAngle != 0) {
@@ -196,14 +322,19 @@ void korPDF::PDFTextOut(const QString& str_Text, double X, double y) {
     QByteArray fontLine = "/F" + Num(font) + " ";
     AppendPdfNumber(fontLine, CurrentFontSize);
     AppendLine(fontLine + " Tf");
-    AppendLine("(" + escaped + ") Tj");
+    if (shaped) {
+        pdf::ContentBuffer out(PageContent);
+        AppendShaped(out, *shaped, font, pdf::FormatPdfNumber(CurrentFontSize));
+    } else {
+        AppendLine("(" + escaped + ") Tj");
+    }
     AppendLine("ET");
     if (UnderlineOn) AppendLine(underline);
     if (!TextColorOp.isEmpty()) AppendLine("Q");
     AppendLine("%FIN_TEXT/%");
     UnderlineOn = false;
 
-    CurrentX = X + TextWidth(raw, CurrentWidths(), CurrentFontSize);
+    CurrentX = X + width;
     CurrentY = y + CurrentFontSize;
 }
 
@@ -225,13 +356,13 @@ void korPDF::WriteTextMatrix(double angle, double X, double y) {
 }
 
 // The filled bar under underlined text; x and y in points.
-QByteArray korPDF::UnderlineBar(bool isCell, const QByteArray& text, double x, double y) {
+QByteArray korPDF::UnderlineBar(bool isCell, int blanks, double width, double x, double y) {
     const pdf::AfmWidths* widths = CurrentWidths();
     const int s = CurrentFontSize;
     const int m = CellMargin;
-    const int n = CountOccurrences(text, ' ');
+    const int n = blanks;
     const double B = TextWidth(" ", widths, s);
-    const double W = TextWidth(text, widths, s);
+    const double W = width;
     const double U = n * B + W + n * WordSpacing - (WordSpacing != 0 ? (n + 1) * m : 0);
     const double T = U * -2 / 1000;
     double barX, barY, barW;
@@ -264,6 +395,10 @@ void korPDF::PDFCell(const QString& str_Text, double X, double y, double w, doub
     Q_UNUSED(URLLink); // a cell carries no link (its lines are written without one)
     // No font chosen yet: the default size, as every text output uses, instead of dividing by zero.
     if (CurrentFontSize == 0) CurrentFontSize = 10;
+    if (!pdf::FitsWinAnsi(str_Text)) {
+        UnicodeCell(str_Text, X, y, w, h);
+        return;
+    }
     const int m = CellMargin;
     const int s = CurrentFontSize;
     const double wmax = (w - 2 * m) * 10.0 / s;
@@ -313,6 +448,10 @@ void korPDF::PDFCell(const QString& str_Text, double X, double y, double w, doub
         CellBorder = first;
     }
     WriteCellLine(j <= nb ? text.mid(j - 1) : QByteArray(), X - m, ycur, w, h);
+    EndCell();
+}
+
+void korPDF::EndCell() {
     UnderlineOn = false;
     if (Alignment == "FJ") {
         AppendLine("0 Tw");
@@ -321,7 +460,72 @@ void korPDF::PDFCell(const QString& str_Text, double X, double y, double w, doub
     AppendLine("%FIN_CELL/%");
 }
 
-void korPDF::WriteCellLine(const QByteArray& t, double X, double y, double w, double h) {
+// A cell of text in the Unicode faces, wrapped as the standard fonts' cells are: at the last place a line may
+// break (ICU's, which finds the words of Thai) within the limit, the spaces there dropped and the line set at
+// X - margin; a word longer than the line is broken between two characters and set at X.
+void korPDF::UnicodeCell(const QString& text, double X, double y, double w, double h) {
+    const int m = CellMargin;
+    const int s = CurrentFontSize;
+    const double wmax = (w - 2 * m) * 10.0 / s;
+    const pdf::AfmWidths* widths = CurrentWidths();
+    auto width = [&](const QString& part) { return ShapedWidth(Shaped(part, CurrentFont), widths, s); };
+    auto trimmed = [](QString part) {
+        while (!part.isEmpty() && part.back().isSpace())
+            part.chop(1);
+        return part;
+    };
+
+    if (CellBorder.isEmpty()) CellBorder = kNoBorder;
+    const bool frame = CellBorder == "1";
+    QByteArray first = frame ? kFrameFirst : QByteArray();
+    const QByteArray next = frame ? kFrameNext : QByteArray();
+    auto writeLine = [&](const QString& line, double x, double top) {
+        const pdf::ShapedLine shaped = Shaped(line, CurrentFont);
+        WriteCellLine(QByteArray(), x, top, w, h, &shaped);
+    };
+
+    AppendLine("%DEBUT_CELL/%");
+    QVector<int> breaks; // found when the text is wider than the cell
+    qsizetype j = 0;
+    double ycur = y;
+    int line = 1;
+    while (j < text.size() && width(text.mid(j)) > wmax) {
+        if (breaks.isEmpty()) breaks = pdf::LineBreaks(text);
+        int end = -1;
+        for (int b : breaks) {
+            if (b <= j) continue;
+            if (width(trimmed(text.mid(j, b - j))) > wmax) break;
+            end = b;
+        }
+        CellBorder = first;
+        if (end > 0) {
+            writeLine(trimmed(text.mid(j, end - j)), X - m, ycur);
+        } else {
+            // No break within the limit: as many characters as fit, at least one.
+            const QString rest = text.mid(j);
+            const QVector<int> chars = pdf::CharacterBreaks(rest);
+            end = int(j) + (chars.isEmpty() ? int(rest.size()) : chars.first());
+            for (int c : chars) {
+                if (width(rest.left(c)) > wmax) break;
+                end = int(j) + c;
+            }
+            writeLine(text.mid(j, end - j), X, ycur);
+        }
+        ycur = CurrentY;
+        j = end;
+        ++line;
+        if (line == 2) first = next;
+    }
+    if (frame) {
+        first += "B";
+        CellBorder = first;
+    }
+    writeLine(text.mid(j), X - m, ycur);
+    EndCell();
+}
+
+void korPDF::WriteCellLine(const QByteArray& t, double X, double y, double w, double h,
+                           const pdf::ShapedLine* shaped) {
     const int font = FontNumber();
     if (CurrentFontSize == 0) CurrentFontSize = 10;
     const int s = CurrentFontSize;
@@ -367,14 +571,15 @@ void korPDF::WriteCellLine(const QByteArray& t, double X, double y, double w, do
     CellBorder = kNoBorder;
     if (Alignment.isEmpty()) Alignment = "L";
 
-    const double W = TextWidth(t, CurrentWidths(), s);
+    const double W = shaped ? ShapedWidth(*shaped, CurrentWidths(), s) : TextWidth(t, CurrentWidths(), s);
+    const int blanks = shaped ? int(shaped->text.count(u' ')) : CountOccurrences(t, ' ');
     double a = 2 * m;
     if (Alignment == "R") {
         a = (10 - m) - RoundEven(W);
     } else if (Alignment == "C") {
         a = RoundEven((w * k - RoundEven(W)) / 2);
     } else if (Alignment == "FJ") {
-        const int n = CountOccurrences(t, ' ');
+        const int n = blanks;
         WordSpacing = (w * k - (n + 1) * m - W) / (n == 0 ? 1 : n);
         out.Number(k * WordSpacing, 3).Line(" Tw");
     }
@@ -383,11 +588,15 @@ void korPDF::WriteCellLine(const QByteArray& t, double X, double y, double w, do
     const double baseline = H - (y * k + 0.5 * h * k + 0.3 * s);
     if (!TextColorOp.isEmpty()) {
         out.Add("q ").Add(TextColorOp).Line(" ");
-        if (UnderlineOn) out.Line(UnderlineBar(true, t, a + X * k, baseline));
+        if (UnderlineOn) out.Line(UnderlineBar(true, blanks, W, a + X * k, baseline));
     }
     out.Add("BT\r\n/F").Number(font, 0).Add(' ').Number(s, 0).Add(" Tf\r\n");
-    out.Number(a + X * k).Add(' ').Number(baseline).Add(" Td\r\n(");
-    out.Add(pdf::EscapePdfText(t)).Add(") Tj\r\nET\r\n");
+    out.Number(a + X * k).Add(' ').Number(baseline).Add(" Td\r\n");
+    if (shaped)
+        AppendShaped(out, *shaped, font, Num(s));
+    else
+        out.Add("(").Add(pdf::EscapePdfText(t)).Add(") Tj\r\n");
+    out.Add("ET\r\n");
     if (!TextColorOp.isEmpty()) out.Add("Q\r\n");
 
     // The link step of a cell line: a cell passes no link, so it only clears the link state.

@@ -5,6 +5,7 @@
 #include "platform/print/PrintDocument.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
+#include "platform/vb/VbAnsi.h"
 #include "platform/vb/VbValues.h"
 #include "report/FieldPositions.h"
 #include "report/LevelRows.h"
@@ -88,6 +89,7 @@ using reportshared::kExcel;
 using reportshared::kLine;
 using reportshared::kMeasureTwipsPerCm;
 using reportshared::kPdf;
+using reportshared::kText;
 using reportshared::Number;
 
 // The next quantity line of a keep-with-next measure: a row of level 4, or an item with a unit.
@@ -234,5 +236,25 @@ void ReportRunState::SingleLine() {
 
 void ReportRunState::WriteExportLine(const QString& line) {
     if (!ExportFile || !ExportFile->isOpen()) return;
-    ExportFile->write(vb::ToAnsi(line) + "\r\n");
+    if (Options().OutputOption != kText) {
+        ExportFile->write(vb::ToAnsi(line) + "\r\n");
+        return;
+    }
+    if (!TextFileUtf8 && vb::FitsAnsi(line)) {
+        TextFileLines << line;
+        ExportFile->write(vb::ToAnsi(line) + "\r\n");
+        return;
+    }
+    if (!TextFileUtf8) {
+        // Written again from its start: in UTF-8 every line is at least as long as it was, so nothing of
+        // the earlier bytes is left behind.
+        TextFileUtf8 = true;
+        QByteArray all = "\xEF\xBB\xBF";
+        for (const QString& earlier : std::as_const(TextFileLines))
+            all += earlier.toUtf8() + "\r\n";
+        TextFileLines.clear();
+        ExportFile->seek(0);
+        ExportFile->write(all);
+    }
+    ExportFile->write(line.toUtf8() + "\r\n");
 }

@@ -280,7 +280,11 @@ public:
     std::unique_ptr<QSaveFile> ExportFile;
     // Writes one line in Windows-1252 ("?" for a character outside it) and CR LF to ExportFile (nothing
     // when none is open). A text-file field goes into ExportLine as TextFileField(text) (CiteExport.h).
+    // The text file is written so while its lines fit the code page; the first that does not turns the whole
+    // file into UTF-8 with a byte-order mark.
     void WriteExportLine(const QString& line);
+    QStringList TextFileLines; // the text file's lines while it is in Windows-1252
+    bool TextFileUtf8 = false;
 
     // ---- The run's parts ----
     // The dialog's options, set before the run (EditOptions) and read by it.

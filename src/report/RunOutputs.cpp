@@ -185,6 +185,8 @@ bool ReportRunState::OutputSetUp() {
         ExportFile = OpenExportFile(path);
         if (!ExportFile) return false;
         ExportLine.clear();
+        TextFileLines.clear();
+        TextFileUtf8 = false;
     }
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include "pdf/AfmMetrics.h"
 #include "pdf/PdfFormat.h"
+#include "pdf/UnicodeText.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -44,9 +45,11 @@ TEST(korPDFFonts, HelloInHelveticaTenIsTheSumOfItsWidths) {
     EXPECT_DOUBLE_EQ(pdf.PDFGetStringWidth("", "", 10), 0.0);
     EXPECT_DOUBLE_EQ(pdf.PDFGetStringWidth("\t\n", "", 10), 0.0); // below the first listed code
     EXPECT_DOUBLE_EQ(pdf.PDFGetStringWidth("Hello", "", 0), 0.0);
-    // A character outside the code page is measured as "?".
-    EXPECT_DOUBLE_EQ(pdf.PDFGetStringWidth(QString::fromUtf8("Ω"), "", 10),
-                     pdf.PDFGetStringWidth("?", "", 10));
+    // A character outside the code page is measured in the Unicode face that draws it.
+    const pdf::ShapedLine& omega = pdf::ShapeLine(QString::fromUtf8("Ω"), pdf::FaceStyle{});
+    ASSERT_EQ(omega.pieces.size(), 1);
+    ASSERT_GE(omega.pieces[0].face, 0);
+    EXPECT_DOUBLE_EQ(pdf.PDFGetStringWidth(QString::fromUtf8("Ω"), "", 10), omega.pieces[0].advance / 100);
 }
 
 TEST(korPDFFonts, MetricFileReading) {

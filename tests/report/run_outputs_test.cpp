@@ -339,6 +339,33 @@ TEST_F(RunOutputs, TextFileLinesAndACancelledDialog) {
     EXPECT_FALSE(run.ExportFile);
 }
 
+TEST_F(RunOutputs, TextFileTurnsToUtf8WhenALineLeavesTheCodePage) {
+    // The lines before the first that the code page cannot carry are written again in UTF-8.
+    const QStringList descriptions = {"Brick \u00A3"
+                                      "2",
+                                      "\u05D1\u05D8\u05D5\u05DF 25",
+                                      "\u03A3\u03BA\u03C5\u03C1\u03CC",
+                                      "\u0E07\u0E32\u0E19",
+                                      "\u57FA\u7840",
+                                      "\u0928\u0940\u0902\u0935",
+                                      "\u0411\u0435\u0442\u043E\u043D",
+                                      "Plain"};
+    for (int i = 0; i < descriptions.size(); ++i)
+        Item(QString("%1").arg(i + 1, 2, 10, QChar(u'0')), 4, descriptions[i], "1", "m2");
+    Start("Preview + Text File");
+    {
+        ui::ScriptedAnswers answers;
+        answers.ExpectSave(dir.file("boq.txt"), "Text Files (*.txt)");
+        ASSERT_TRUE(run.OutputSetUp());
+    }
+    Rows();
+    Complete();
+    QByteArray expected = "\xEF\xBB\xBF";
+    for (const QString& d : descriptions)
+        expected += "\"" + d.toUtf8() + "\",\" \"\r\n";
+    EXPECT_EQ(Read(dir.file("boq.txt")), expected);
+}
+
 TEST_F(RunOutputs, PdfNeedsTheFontsFolderAndAppearsOnlyWhenTheRunCompletes) {
     Item("01", 4, "Brick", "1", "m2");
     Start("Preview + PDF File");
@@ -599,6 +626,49 @@ TEST_F(RunOutputsDriven, PdfFileBesideTheBill) {
     ASSERT_TRUE(text.waitForFinished(30000));
     const QString found = text.readAllStandardOutput();
     EXPECT_TRUE(found.contains("Brick wall") && found.contains("Block wall")) << found.toStdString();
+}
+
+TEST_F(RunOutputsDriven, DescriptionsInEveryScriptComeBackFromThePdfAndTheTextFile) {
+    const QStringList descriptions = {
+        QString::fromUtf8("Σκυρόδεμα θεμελίων"),      QString::fromUtf8("Бетон фундаментов"),
+        QString::fromUtf8("יציקת בטון ליסודות"),      QString::fromUtf8("งานคอนกรีตฐานราก"),
+        QString::fromUtf8("基础混凝土浇筑"),          QString::fromUtf8("नींव के लिए कंक्रीट"),
+        QStringLiteral("Excavation to reduce levels")};
+    jet::ConnectionPtr b = testsupport::Open(bill);
+    for (int i = 0; i < descriptions.size(); ++i)
+        testsupport::Exec(b,
+                          "INSERT INTO tblMainData ([Primary Code], [Level], Description, Units, Quantity, "
+                          "[Actual Quantity], Element, UID) VALUES (?, 4, ?, 'm3', '3', '3', 'E1~Walls', 0)",
+                          {QString("1%1").arg(i), descriptions[i]});
+    b->Close();
+    QDir().mkpath(dir.file("Fonts"));
+    for (const QString face : {"Helvetica", "Helvetica-Bold", "Times-Roman"})
+        QFile::copy(testsupport::BinaryDir() + "/bin/Fonts/" + face + ".afm",
+                    dir.file("Fonts/" + face + ".afm"));
+    testsupport::DvtoolResult r = Report({"cboOutputOption=Preview + PDF File"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    // The preview holds the same texts as the PDF.
+    for (const QString& d : descriptions)
+        EXPECT_TRUE(r.out.contains(d)) << d.toStdString() << "\n" << r.out.toStdString();
+    QProcess check;
+    check.start("qpdf", {"--check", dir.file("job.pdf")});
+    ASSERT_TRUE(check.waitForFinished(30000));
+    EXPECT_EQ(check.exitCode(), 0) << check.readAll().toStdString();
+    QProcess text;
+    text.start("pdftotext", {"-enc", "UTF-8", dir.file("job.pdf"), "-"});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString found = QString::fromUtf8(text.readAllStandardOutput());
+    for (const QString& d : descriptions)
+        for (const QString& word : d.split(u' '))
+            EXPECT_TRUE(found.contains(word)) << word.toStdString() << "\n" << found.toStdString();
+
+    r = Report({"cboOutputOption=Preview + Text File", "file=" + dir.file("boq.txt")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QByteArray file = Read(dir.file("boq.txt"));
+    EXPECT_TRUE(file.startsWith("\xEF\xBB\xBF"));
+    for (const QString& d : descriptions)
+        EXPECT_TRUE(file.contains(d.toUtf8())) << d.toStdString();
+    EXPECT_TRUE(file.contains("Brick wall"));
 }
 
 TEST_F(RunOutputsDriven, FlatTableRowsFollowTheSetting) {

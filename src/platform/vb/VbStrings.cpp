@@ -1,5 +1,9 @@
 // String functions with 1-based positions.
 #include "platform/vb/Vb.h"
+#include "platform/vb/VbAnsi.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace vb {
 namespace {
@@ -114,6 +118,15 @@ QString FromAnsi(QByteArrayView bytes) {
         *o++ = QChar(b >= 0x80 && b < 0xA0 && kAnsiHigh[b - 0x80] ? kAnsiHigh[b - 0x80] : char16_t(b));
     }
     return out;
+}
+
+bool FitsAnsi(QStringView text) {
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) continue;
+        if (std::find(std::begin(kAnsiHigh), std::end(kAnsiHigh), u) == std::end(kAnsiHigh)) return false;
+    }
+    return true;
 }
 
 QByteArray ToAnsi(QStringView text) {

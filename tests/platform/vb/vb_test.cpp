@@ -1,4 +1,5 @@
 #include "platform/vb/Vb.h"
+#include "platform/vb/VbAnsi.h"
 
 #include <QRegularExpression>
 #include <bit>
@@ -447,6 +448,11 @@ TEST(VbStrings, AnsiCodePage) {
         return b;
     }();
     EXPECT_EQ(ToAnsi(FromAnsi(all)), all);
+    // FitsAnsi says whether ToAnsi keeps every character: a "?" of the text itself fits.
+    EXPECT_TRUE(FitsAnsi(FromAnsi(all)));
+    EXPECT_TRUE(FitsAnsi(QString::fromUtf8("£5 m² – é€ ?")));
+    for (const char* outside : {"Ω", "😀", "\u0081", "x\u05D0", "\u0E07"})
+        EXPECT_FALSE(FitsAnsi(QString::fromUtf8(outside))) << outside;
 }
 
 TEST(VbUnits, TwipsPixelsAndColours) {
