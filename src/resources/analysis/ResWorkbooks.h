@@ -35,6 +35,7 @@ public:
 private:
     struct Lookup;
     struct DetailLine;
+    struct GroupMoney;
     // Column ranges ("A:A", "O:Z") and their widths.
     using Widths = std::vector<std::pair<const char*, double>>;
     // A new application and workbook with the named sheet last, the columns' widths, columns A:Q aligned
@@ -50,7 +51,9 @@ private:
                                                                {"O:Z", 15}});
     // Columns B.. of row `row` from SummaryArray row `from`, columns 1 to 4.
     void SummaryRow(excel::Worksheet* sheet, int row, int column, int from, double fontSize);
-    void XLDetailRows(excel::Worksheet* sheet, int row, const DetailLine& line, double base);
+    // The summary's "Totals" row, bold, one row below `row`, its description in `column`.
+    void TotalsRow(excel::Worksheet* sheet, int row, int column);
+    void XLDetailRows(excel::Worksheet* sheet, int row, const DetailLine& line, const GroupMoney& money);
     void ReportCompBuild(qint32 lngDID, const QString& strSheetName, double dblMultiplier);
     // Lets the workbook go: saved and opened for the user; a failure is shown.
     void Show();
