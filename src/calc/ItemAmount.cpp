@@ -66,6 +66,8 @@ std::vector<double> SpreadToTotal(const std::vector<double>& amounts, double tot
         const int step = left > 0 ? 1 : -1;
         std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
             const double lostA = share[a] - double(pennies[a]), lostB = share[b] - double(pennies[b]);
+            // Shares that rounding treated alike keep their order.
+            if (std::fabs(lostA - lostB) < 1e-7) return false;
             return step > 0 ? lostA > lostB : lostA < lostB;
         });
         for (size_t k = 0; left != 0; ++k, left -= step)

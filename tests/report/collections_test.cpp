@@ -297,7 +297,8 @@ TEST_F(Collections, ASectionOfNoMoneyShowsNoFigureButTheBillsTotalDoes) {
                                       "12 4.96 2 Walls Carried to Summary"}));
     run.NewPage();
     run.MainCollection();
-    EXPECT_EQ(Listed(0).filter(QRegularExpression("^1[68] ")), QStringList({"16 5.39 2 0", "18 5.39 2 00"}))
+    EXPECT_EQ(Listed(0).filter(QRegularExpression("^1[68] \\S+ 2 \\d+$")),
+              QStringList({"16 4.96 2 0", "18 4.96 2 00"}))
         << Listed(0).join('\n').toStdString();
 }
 

@@ -116,15 +116,14 @@ bool ResAnalysisModel::CategoryTotals(int level, const QString& cat1, const QStr
     }
     const QHash<qint64, ItemShare> items = ItemShares();
     // A line without a number adds nothing; a category none of whose lines has one stays empty. A line adds
-    // its amount unrounded, with its part of what rounding its item's rate and amount made of the item's
-    // lines in the printed bill (shared out in proportion to the lines' sizes), so that the categories
-    // together make the bill's figure before CategoryFigures rounds each once.
-    const auto add = [](QVariant& sum, const QVariant& rate, const QVariant& quantity, double printed,
-                        double exact, double weight) {
+    // its amount unrounded, with its part of what rounding made of its item in the printed bill, so that
+    // the categories together make the bill's figure before CategoryFigures rounds each once.
+    const auto add = [](QVariant& sum, const QVariant& rate, const QVariant& quantity,
+                        const ItemShare::Money& item) {
         if (IsNull(rate) || IsNull(quantity)) return;
         const double amount = quantity.toDouble() * rate.toDouble();
-        const double part = weight > 0 ? (printed - exact) * std::fabs(amount) / weight : 0;
-        sum = CellOrZero(sum) + amount + part;
+        const double rounded = quantity.toDouble() * itemamount::AsPrinted(rate.toDouble());
+        sum = CellOrZero(sum) + amount + item.PartOf(amount, rounded - amount);
     };
     for (; !rs->Eof(); rs->MoveNext()) {
         const QString name = IsNull(rs->Value(0)) ? QString() : rs->Value(0).toString();
@@ -132,14 +131,31 @@ bool ResAnalysisModel::CategoryTotals(int level, const QString& cat1, const QStr
         if (out->empty() || out->back().category != name) out->push_back({name, QVariant(), QVariant()});
         CategorySums& sums = out->back();
         const ItemShare item = items.value(rs->Value(4).toLongLong());
-        add(sums.net, rs->Value(1), rs->Value(3), item.printedNet, item.exactNet, item.weightNet);
-        add(sums.gross, rs->Value(2), rs->Value(3), item.printedGross, item.exactGross, item.weightGross);
+        add(sums.net, rs->Value(1), rs->Value(3), item.net);
+        add(sums.gross, rs->Value(2), rs->Value(3), item.gross);
     }
     for (CategorySums& c : *out) {
         c.exactNet = CellOrZero(c.net);
         c.exactGross = CellOrZero(c.gross);
     }
     return true;
+}
+
+double ResAnalysisModel::ItemShare::Money::PartOf(double amount, double rounding) const {
+    const double rest = printed - exact;
+    // The item's rest follows the roundings of its lines' rates, which made it, while they all lean its
+    // way; otherwise it is shared in proportion to the lines' sizes.
+    const bool byRounding = roundings != 0 && (rest >= 0 ? leastRounding >= 0 : mostRounding <= 0);
+    if (byRounding) return rest * rounding / roundings;
+    return size > 0 ? rest * std::fabs(amount) / size : 0;
+}
+
+void ResAnalysisModel::ItemShare::Money::Add(double amount, double rounding) {
+    exact += amount;
+    size += std::fabs(amount);
+    roundings += rounding;
+    leastRounding = std::min(leastRounding, rounding);
+    mostRounding = std::max(mostRounding, rounding);
 }
 
 QHash<qint64, ResAnalysisModel::ItemShare> ResAnalysisModel::ItemShares() {
@@ -159,16 +175,13 @@ QHash<qint64, ResAnalysisModel::ItemShare> ResAnalysisModel::ItemShares() {
         const auto found = printed.constFind(id);
         if (found == printed.constEnd() || IsNull(rs->Value(3))) continue;
         ItemShare& item = items[id];
-        item.printedNet = found->first;
-        item.printedGross = found->second;
+        item.net.printed = found->first;
+        item.gross.printed = found->second;
         const double quantity = rs->Value(3).toDouble();
-        if (!IsNull(rs->Value(1))) {
-            item.exactNet += quantity * rs->Value(1).toDouble();
-            item.weightNet += std::fabs(quantity * rs->Value(1).toDouble());
-        }
-        if (!IsNull(rs->Value(2))) {
-            item.exactGross += quantity * rs->Value(2).toDouble();
-            item.weightGross += std::fabs(quantity * rs->Value(2).toDouble());
+        for (const auto& [money, column] : {std::pair{&item.net, 1}, std::pair{&item.gross, 2}}) {
+            if (IsNull(rs->Value(column))) continue;
+            const double rate = rs->Value(column).toDouble();
+            money->Add(quantity * rate, quantity * (itemamount::AsPrinted(rate) - rate));
         }
     }
     return items;

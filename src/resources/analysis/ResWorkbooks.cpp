@@ -62,17 +62,14 @@ struct ResWorkbooks::DetailLine {
     QString Text(const char* name) const { return ::Text(Value(name)); }
 };
 
-// What a group of detail lines comes to: its base quantity and its money, each line's rate for a unit of
-// its item rounded, then its amount on the item's Actual Quantity, as the window's detail prices it.
+// What a group of detail lines comes to: its base quantity and its net, each line's rate for a unit of its
+// item rounded, then its amount on the item's Actual Quantity, as the window's detail prices it.
 struct ResWorkbooks::GroupMoney {
-    double base = 0, net = 0, gross = 0;
-    void Add(const QVariant& unitNet, const QVariant& unitGross, const QVariant& quantity) {
-        if (IsNull(quantity)) return;
-        if (!IsNull(unitNet)) net = itemamount::AsPrinted(net + LineAmount(unitNet, quantity));
-        if (!IsNull(unitGross)) gross = itemamount::AsPrinted(gross + LineAmount(unitGross, quantity));
-    }
-    static double LineAmount(const QVariant& unit, const QVariant& quantity) {
-        return itemamount::ItemAmount(quantity.toDouble(), itemamount::AsPrinted(unit.toDouble()));
+    double base = 0, net = 0;
+    void Add(const QVariant& unitNet, const QVariant& quantity) {
+        if (IsNull(quantity) || IsNull(unitNet)) return;
+        net = itemamount::AsPrinted(
+            net + itemamount::ItemAmount(quantity.toDouble(), itemamount::AsPrinted(unitNet.toDouble())));
     }
 };
 
@@ -144,10 +141,18 @@ void ResWorkbooks::SummaryRow(excel::Worksheet* sheet, int row, int column, int 
     if (fontSize > 0) sheet->Rows(row).SetFontSize(fontSize);
 }
 
-void ResWorkbooks::TotalsRow(excel::Worksheet* sheet, int row, int column) {
-    model_.intSummaryLevel = 1;
-    model_.ResSummary1();
-    SummaryRow(sheet, row + 1, column, model_.SummaryArray->UpperBound(1), 13);
+ResWorkbooks::Totals ResWorkbooks::TotalsOfLevel1() const {
+    Totals totals;
+    const int row = model_.SummaryArray->UpperBound(1);
+    for (int c = sumcol::Description; c <= sumcol::MCD; ++c)
+        totals[size_t(c - 1)] = model_.SummaryArray->Value(row, c);
+    return totals;
+}
+
+void ResWorkbooks::TotalsRow(excel::Worksheet* sheet, int row, int column, const Totals& totals) {
+    for (int c = sumcol::Description; c <= sumcol::MCD; ++c)
+        Put(sheet, row + 1, column + c - 1, totals[size_t(c - 1)]);
+    sheet->Rows(row + 1).SetFontSize(13);
     sheet->Rows(row + 1).SetBold(true);
 }
 
@@ -159,7 +164,7 @@ void ResWorkbooks::XLSummaryCat1() {
     int r = 4;
     for (int i = 1; i <= c1; ++i, ++r)
         SummaryRow(sheet, r, 2, i, 13);
-    TotalsRow(sheet, r, 2);
+    TotalsRow(sheet, r, 2, TotalsOfLevel1());
     Show();
 }
 
@@ -167,6 +172,7 @@ void ResWorkbooks::XLSummaryCat2() {
     model_.intSummaryLevel = 1;
     model_.ResSummary1();
     const int c1 = model_.SummaryArray->UpperBound(1) - 1;
+    const Totals totals = TotalsOfLevel1();
     excel::Worksheet* sheet = XLSetupResources();
     int r = 4;
     for (int i = 1; i <= c1; ++i) {
@@ -182,7 +188,7 @@ void ResWorkbooks::XLSummaryCat2() {
         for (int j = 1; j <= c2; ++j)
             SummaryRow(sheet, r++, 2, j, 12);
     }
-    TotalsRow(sheet, r, 2);
+    TotalsRow(sheet, r, 2, totals);
     Show();
 }
 
@@ -190,6 +196,7 @@ void ResWorkbooks::XLSummaryCat3() {
     model_.intSummaryLevel = 1;
     model_.ResSummary1();
     const int c1 = model_.SummaryArray->UpperBound(1) - 1;
+    const Totals totals = TotalsOfLevel1();
     excel::Worksheet* sheet = XLSetupResources();
     sheet->GetRange(QStringLiteral("C:C")).SetColumnWidth(20);
     sheet->GetRange(QStringLiteral("D:D")).SetColumnWidth(20);
@@ -216,18 +223,18 @@ void ResWorkbooks::XLSummaryCat3() {
                 SummaryRow(sheet, r++, 4, k, 0);
         }
     }
-    TotalsRow(sheet, r, 4);
+    TotalsRow(sheet, r, 4, totals);
     Show();
 }
 
 void ResWorkbooks::XLResourceDetail() {
     jet::RecordsetPtr rs;
-    // Beside each line its net and gross for a unit of its item, as the window's detail prices them.
+    // Beside each line its net for a unit of its item, as the window's detail prices it.
     LastDbResult = OpenRecordset(
         rs, model_.conData(),
         QStringLiteral("SELECT t.*, m.Quantity, m.[Actual Quantity], m.[Primary Code], %1 AS UnitNet, "
-                       "%1 * (1 + t.Profits / 100) AS UnitGross, %2 AS PricedQuantity FROM tblRatesTemp AS t "
-                       "INNER JOIN tblMainData AS m ON t.BillID = m.ItemID ORDER BY t.ResID, t.rowid")
+                       "%2 AS PricedQuantity FROM tblRatesTemp AS t INNER JOIN tblMainData AS m ON t.BillID "
+                       "= m.ItemID ORDER BY t.ResID, t.rowid")
             .arg(QString::fromLatin1(kLineUnitNet), QString::fromLatin1(kActualQuantity)),
         true);
     if (LastDbResult != 0) {
@@ -263,7 +270,6 @@ void ResWorkbooks::XLResourceDetail() {
     const int quantity = rs->FieldIndex(QStringLiteral("Quantity"));
     const int req = rs->FieldIndex(QStringLiteral("ReqQuantity"));
     const int unitNet = rs->FieldIndex(QStringLiteral("UnitNet"));
-    const int unitGross = rs->FieldIndex(QStringLiteral("UnitGross"));
     const int priced = rs->FieldIndex(QStringLiteral("PricedQuantity"));
     int r = 5;
     DetailLine last = DetailLine::Of(rs);
@@ -276,7 +282,7 @@ void ResWorkbooks::XLResourceDetail() {
             money = GroupMoney{};
         }
         money.base += Number(rs->Value(quantity)) * Number(rs->Value(req));
-        money.Add(rs->Value(unitNet), rs->Value(unitGross), rs->Value(priced));
+        money.Add(rs->Value(unitNet), rs->Value(priced));
         last = line;
     }
     XLDetailRows(sheet, r, last, money);
@@ -297,11 +303,11 @@ void ResWorkbooks::XLDetailRows(excel::Worksheet* sheet, int row, const DetailLi
     Put(sheet, row, 10, field("SupplyQuant"));
     Put(sheet, row, 11, field("Waste"));
     sheet->Cells(row, 12).SetFormulaR1C1("=R" + r + "C9 / R" + r + "C10");
-    // The totals are the window's: each line's rate rounded, then its amount on its item.
+    // The net total is the window's: each line's rate rounded, then its amount on its item.
     sheet->Cells(row, 13).SetValue(money.net);
     Put(sheet, row, 14, field("Profits"));
     sheet->Cells(row, 15).SetFormulaR1C1("=R" + r + "C12 * (1+R" + r + "C14/100)");
-    sheet->Cells(row, 16).SetValue(money.gross);
+    sheet->Cells(row, 16).SetFormulaR1C1("=R" + r + "C13 * (1+R" + r + "C14/100)");
 }
 
 void ResWorkbooks::ResReport() {
@@ -470,7 +476,7 @@ void ResWorkbooks::ReportSchedule() {
         return unit * (1 - Number(field("Discount")) / 100);
     };
     GroupMoney money;
-    auto addMoney = [&] { money.Add(field("UnitNet"), QVariant(), field("PricedQuantity")); };
+    auto addMoney = [&] { money.Add(field("UnitNet"), field("PricedQuantity")); };
 
     excel::Worksheet* sheet = XLSetupResources(
         QStringLiteral("Schedule"),

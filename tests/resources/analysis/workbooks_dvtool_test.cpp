@@ -137,11 +137,11 @@ TEST(ResWorkbooksDvtool, DetailSheetHasHeadingsFormulasAndFormats) {
     EXPECT_EQ(Cell(s, 5, 7), "10");
     EXPECT_EQ(Cell(s, 7, 10), "2");
     const std::pair<int, const char*> formulas[] = {
-        {8, "=G5*(1+K5/100)"}, {12, "=I5/J5"}, {15, "=L5*(1+N5/100)"}};
+        {8, "=G5*(1+K5/100)"}, {12, "=I5/J5"}, {15, "=L5*(1+N5/100)"}, {16, "=M5*(1+N5/100)"}};
     for (const auto& [col, formula] : formulas)
         EXPECT_EQ(QString(s->Find(5, col)->formula).remove(' '), formula) << col;
-    // The totals are the window's figures.
-    EXPECT_EQ(Cell(s, 5, 13) + "|" + Cell(s, 5, 16), "200|220");
+    // The net total is the window's figure.
+    EXPECT_EQ(Cell(s, 5, 13), "200");
     EXPECT_EQ(Format(s, 5, 7).numberFormat, "0.00");
     EXPECT_EQ(Format(s, 5, 10).numberFormat, "0.0000");
     EXPECT_EQ(Cell(s, 8, 6), "");

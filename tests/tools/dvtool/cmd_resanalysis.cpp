@@ -113,9 +113,9 @@ DV_COMMAND(
     if (!vb::ParseStoredNumber(stored.toString(), &vat)) vat = 20;
     BillVatRate = vat;
     // The bill's currency, as opening the bill takes it.
-    BillCurrency =
-        GetBillTableValue(bill.conData(), QStringLiteral("tblInfo"), QStringLiteral("currency"), QStringLiteral("£"))
-            .toString();
+    BillCurrency = GetBillTableValue(bill.conData(), QStringLiteral("tblInfo"), QStringLiteral("currency"),
+                                     QStringLiteral("£"))
+                       .toString();
     CurrentBillPath = bill.ID();
 
     if (const int rc = SetupTempRates()) {
