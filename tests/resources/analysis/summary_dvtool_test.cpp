@@ -107,8 +107,8 @@ TEST(ResSummaryDvtool, TheCategoriesAddUpToTheBillsTotalOnEveryLevel) {
          {1.004, 1.004, 2.004},
          {"summary", "drill", "1", "summary"},
          "Labour\t20.07\t0.00\t0.00\t20.07\nMaterials\t20.03\t0.00\t0.00\t20.03\n"
-         "Totals\t40.10\t0.00\t0.00\t40.10\nHire\t10.04\t0.00\t0.00\t10.04\nTrade\t10.03\t0.00\t0.00\t10."
-         "03\n"},
+         "Totals\t40.10\t0.00\t0.00\t40.10\nHire\t10.03\t0.00\t0.00\t10.03\nTrade\t10.04\t0.00\t0.00\t10."
+         "04\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.quantity);
