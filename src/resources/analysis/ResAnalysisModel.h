@@ -12,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // The columns of DetailArray; grid column k shows array column k, and the id has no grid column.
