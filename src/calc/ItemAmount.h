@@ -4,6 +4,7 @@
 // amounts, so that each agrees with the printed bill to the penny.
 
 #include <QVariant>
+#include <vector>
 
 namespace itemamount {
 
@@ -19,5 +20,11 @@ double ItemAmount(const QVariant& actualQuantity, const QVariant& rate);
 // A stored value as the printed bill reads it for its money: Null and an empty text are 0, a text holds a
 // number written with either decimal separator or in the user's format; anything else reads as 0.
 double StoredNumber(const QVariant& value);
+
+// Amounts rounded once each, so that together they make `total` to the penny: the difference between
+// `total` and the amounts' own sum is shared out in proportion to their sizes, and the pennies that
+// rounding the shares leaves over go one each to the amounts whose shares lost most to it (gained most,
+// when pennies are taken). An amount of nothing gets no share while another amount can take it.
+std::vector<double> SpreadToTotal(const std::vector<double>& amounts, double total);
 
 } // namespace itemamount

@@ -87,7 +87,10 @@ void XLCollectionLine(ReportRunState& run, const QString& text, int position) {
 
 void XLCollectionClose(ReportRunState& run, clsSection& record, int position) {
     const int last = LastColumn(run);
+    const qint32 lastLine = run.XLCurrentRow;
     PassingOver([&] { XLFillPage(run); });
+    // A collection longer than its page is not filled: its total still goes below its last line.
+    if (run.XLCurrentRow <= lastLine) run.XLCurrentRow = lastLine + 1;
     const qint32 r = run.XLCurrentRow;
     PassingOver([&] {
         excel::Range cell = LastSheet().Cells(r, 2);

@@ -22,8 +22,7 @@ using xlcells::WriteNumber;
 using xlcells::WriteText;
 
 // The extension as the printed bill rounds it; a "%" item is priced on a hundredth of its quantity.
-const QString kExtension =
-    QStringLiteral("=IF(RC4=\"\",\"\",IF(RC4=\"item\",ROUND(1*RC5,2),ROUND(RC3*RC5,2)))");
+const QString kExtension = QStringLiteral("=IF(RC4=\"\",\"\",ROUND(RC3*RC5,2))");
 const QString kPercentExtension = QStringLiteral("=ROUND(RC3*RC5/100,2)");
 const QString kMoney = QStringLiteral("#,##0.00");
 // Square metres to square feet, the same for the items and the totals.

@@ -10,6 +10,7 @@
 #include "platform/excel/ExcelApp.h"
 #include "platform/vb/Vb.h"
 #include "report/ReportRunState.h"
+#include "resources/analysis/ResAnalysisModel.h"
 
 #include <QHash>
 #include <optional>
@@ -98,19 +99,34 @@ int HeadingOf(const std::vector<Section>& sections, const QString& code) {
     return best;
 }
 
-// A rate line's cost on its item: its cost for a unit rounded to the penny, then its amount on the item's
-// Actual Quantity as the printed bill rounds an amount. None for a line without both figures.
+// A rate line's cost on its item, unrounded: its cost for a unit on the item's Actual Quantity. None for a
+// line without both figures.
 std::optional<double> LineCost(const jet::RecordsetPtr& rs) {
     const QVariant cost = rs->Value(QStringLiteral("Cost"));
     const QVariant quantity = rs->Value(QStringLiteral("Quantity"));
     if (cost.isNull() || quantity.isNull()) return std::nullopt;
-    return itemamount::ItemAmount(itemamount::StoredNumber(quantity), itemamount::AsPrinted(cost.toDouble()));
+    return itemamount::StoredNumber(quantity) * cost.toDouble();
+}
+
+// The categories' net and gross as the resource analysis lists them, which add up to the bill's; by the
+// category's text. Empty when the work table cannot be read.
+QHash<QString, ResAnalysisModel::CategoryFigure> CategoryFigures(const jet::ConnectionPtr& con) {
+    QHash<QString, ResAnalysisModel::CategoryFigure> byName;
+    ResAnalysisModel model(con);
+    std::vector<ResAnalysisModel::CategoryFigure> figures;
+    double net = 0, gross = 0;
+    if (!model.TopCategories(&figures, &net, &gross)) return byName;
+    for (const ResAnalysisModel::CategoryFigure& f : figures)
+        byName.insert(f.category, f);
+    return byName;
 }
 
 // Each section's net cost in the category, from one query of the lines with their items' key; a query that
-// does not open leaves every section without a cost.
+// does not open leaves every section without a cost. Each cost is rounded once, and the sections share out
+// the category's figure (`figure`, when the category has one and every line of it falls in a section), so
+// that they add up to what the analysis and the printed bill say.
 void ReadSectionCosts(ReportRunState& run, const jet::ConnectionPtr& con, const QVariant& category,
-                      std::vector<Section>& sections) {
+                      const std::optional<double>& figure, std::vector<Section>& sections) {
     for (Section& s : sections)
         s.cost.reset();
     if (sections.empty()) return;
@@ -126,19 +142,40 @@ void ReadSectionCosts(ReportRunState& run, const jet::ConnectionPtr& con, const 
         for (int i = 0; i < int(sections.size()); ++i)
             if (!sections[size_t(i)].key.isNull())
                 byKey.insert(sections[size_t(i)].key.toString().toLower(), i);
+    bool allPlaced = true;
     for (; !rs->Eof(); rs->MoveNext()) {
         const std::optional<double> total = LineCost(rs);
+        if (!total) continue;
         const QVariant itemKey = rs->Value(QStringLiteral("SectionKey"));
-        if (!total || itemKey.isNull()) continue;
-        const int at =
-            byCode ? HeadingOf(sections, itemKey.toString()) : byKey.value(itemKey.toString().toLower(), -1);
-        if (at < 0) continue;
+        const int at = itemKey.isNull() ? -1
+                       : byCode         ? HeadingOf(sections, itemKey.toString())
+                                        : byKey.value(itemKey.toString().toLower(), -1);
+        if (at < 0) {
+            allPlaced = false;
+            continue;
+        }
         std::optional<double>& cost = sections[size_t(at)].cost;
         cost = cost.value_or(0) + *total;
     }
+    std::vector<double> amounts;
+    double placed = 0;
+    for (const Section& s : sections)
+        if (s.cost) {
+            amounts.push_back(*s.cost);
+            placed += *s.cost;
+        }
+    const std::vector<double> spread =
+        itemamount::SpreadToTotal(amounts, figure && allPlaced ? *figure : placed);
+    size_t k = 0;
+    for (Section& s : sections)
+        if (s.cost) s.cost = spread[k++];
 }
 
-QVariant GrossCost(ReportRunState& run, const jet::ConnectionPtr& con, const QVariant& category) {
+// The category's gross as the analysis lists it; without that, its lines' gross rounded once.
+QVariant GrossCost(ReportRunState& run, const jet::ConnectionPtr& con, const QVariant& category,
+                   const QHash<QString, ResAnalysisModel::CategoryFigure>& figures) {
+    const auto figure = figures.constFind(category.toString());
+    if (figure != figures.constEnd()) return figure->gross;
     run.XLSql = "SELECT " + kGrossLineCost + " AS Cost, " + kLineQuantity + " AS Quantity" + kLinesOfItems +
                 " WHERE tblRatesTemp.Cat1 = ?";
     jet::RecordsetPtr rs = jet::Recordset::Create();
@@ -147,13 +184,14 @@ QVariant GrossCost(ReportRunState& run, const jet::ConnectionPtr& con, const QVa
     std::optional<double> sum;
     for (; !rs->Eof(); rs->MoveNext())
         if (const std::optional<double> cost = LineCost(rs)) sum = sum.value_or(0) + *cost;
-    return sum ? QVariant(*sum) : QVariant();
+    return sum ? QVariant(itemamount::AsPrinted(*sum)) : QVariant();
 }
 
 // The sections' rows, from row 3, one column per category from C; leaves XLCurrentRow below the last.
 void WriteSectionRows(ReportRunState& run, excel::Worksheet& sheet, const jet::ConnectionPtr& con,
-                      const std::vector<QVariant>& categories, std::vector<Section>& sections,
-                      int lastColumn) {
+                      const std::vector<QVariant>& categories,
+                      const QHash<QString, ResAnalysisModel::CategoryFigure>& figures,
+                      std::vector<Section>& sections, int lastColumn) {
     const qint32 firstRow = run.XLCurrentRow;
     for (size_t i = 0; i < sections.size(); ++i) {
         const qint32 row = firstRow + qint32(i);
@@ -167,7 +205,10 @@ void WriteSectionRows(ReportRunState& run, excel::Worksheet& sheet, const jet::C
     for (size_t c = 0; c < categories.size(); ++c) {
         const int column = 3 + int(c);
         Step([&] { WriteText(sheet.Cells(2, column), categories[c]); });
-        ReadSectionCosts(run, con, categories[c], sections);
+        const auto figure = figures.constFind(categories[c].toString());
+        ReadSectionCosts(run, con, categories[c],
+                         figure != figures.constEnd() ? std::optional<double>(figure->net) : std::nullopt,
+                         sections);
         for (size_t i = 0; i < sections.size(); ++i)
             if (sections[i].cost)
                 Step([&] { sheet.Cells(firstRow + qint32(i), column).SetValue(*sections[i].cost); });
@@ -177,7 +218,9 @@ void WriteSectionRows(ReportRunState& run, excel::Worksheet& sheet, const jet::C
 
 // The rows from Overheads and Profits down to Cost per square metre, below the Totals row `t`.
 void WriteGrossRows(ReportRunState& run, excel::Worksheet& sheet, const jet::ConnectionPtr& con,
-                    const std::vector<QVariant>& categories, qint32 t, int lastColumn) {
+                    const std::vector<QVariant>& categories,
+                    const QHash<QString, ResAnalysisModel::CategoryFigure>& figures, qint32 t,
+                    int lastColumn) {
     const QString last = N(lastColumn);
     const QString labels[] = {"Overheads and Profits", "Overheads and Profits (%)", "Gross Totals"};
     for (int i = 0; i < 3; ++i)
@@ -193,20 +236,22 @@ void WriteGrossRows(ReportRunState& run, excel::Worksheet& sheet, const jet::Con
     for (size_t c = 0; c < categories.size(); ++c) {
         const int column = 3 + int(c);
         const QString col = N(column);
-        const QVariant gross = GrossCost(run, con, categories[c]);
+        const QVariant gross = GrossCost(run, con, categories[c], figures);
         Step([&] { WriteNumber(sheet.Cells(t + 3, column), gross); });
         Step([&] {
             sheet.Cells(t + 2, column)
                 .SetFormulaR1C1("=(R" + N(t + 1) + "C" + col + "/R" + N(t) + "C" + col + ")*100");
         });
         Step([&] {
-            sheet.Cells(t + 1, column).SetFormulaR1C1("=R" + N(t + 3) + "C" + col + "-R" + N(t) + "C" + col);
+            sheet.Cells(t + 1, column)
+                .SetFormulaR1C1("=ROUND(R" + N(t + 3) + "C" + col + "-R" + N(t) + "C" + col + ",2)");
         });
     }
     const std::pair<QString, QVariant> rows[] = {
         {"Tax (%)", BillVatRate},
-        {"Tax", "=R" + N(t + 6) + "C2 - (R" + N(t + 3) + "C2)"},
-        {"Total Contract Price", "=R" + N(t + 3) + "C2 * (1 + R" + N(t + 4) + "C2/100)"},
+        // The price to the penny, as the analysis window shows it; the tax is what it adds.
+        {"Tax", "=ROUND(R" + N(t + 6) + "C2 - R" + N(t + 3) + "C2,2)"},
+        {"Total Contract Price", "=ROUND(R" + N(t + 3) + "C2 * (1 + R" + N(t + 4) + "C2/100),2)"},
         {"Total Floor Area", BillFloorArea},
         {"Cost per square metre", "=R" + N(t + 3) + "C2 / R" + N(t + 7) + "C2"},
     };
@@ -249,7 +294,8 @@ bool WriteSummary(ReportRunState& run, const jet::ConnectionPtr& con) {
     }
     // Six categories fit columns C to H; more carry the sums and formats on to their last column.
     const int lastColumn = std::max(8, 2 + int(categories.size()));
-    WriteSectionRows(run, *sheet, con, categories, sections, lastColumn);
+    const QHash<QString, ResAnalysisModel::CategoryFigure> figures = CategoryFigures(con);
+    WriteSectionRows(run, *sheet, con, categories, figures, sections, lastColumn);
 
     const qint32 t = ++run.XLCurrentRow;
     Step([&] { sheet->Cells(t, 1).SetValue(QStringLiteral("Totals")); });
@@ -260,7 +306,7 @@ bool WriteSummary(ReportRunState& run, const jet::ConnectionPtr& con) {
     ++run.XLCurrentRow;
     if (categories.empty()) return false;
 
-    WriteGrossRows(run, *sheet, con, categories, t, lastColumn);
+    WriteGrossRows(run, *sheet, con, categories, figures, t, lastColumn);
     FormatSummarySheet(*sheet, run.XLCurrentRow, lastColumn);
     return true;
 }
@@ -372,11 +418,11 @@ void FormatSummarySheet(excel::Worksheet& sheet, qint32 lastRow, int lastColumn)
     Step([&] { xlcells::GridInOutline(sheet.GetRange("A2:" + last + N(g))); });
     Step([&] {
         NumberFormat(sheet, "B3:" + last + N(g), QStringLiteral("#,##0.00"));
-        NumberFormat(sheet, "B3:" + last + N(g), QStringLiteral("$#,##0.00"));
+        NumberFormat(sheet, "B3:" + last + N(g), excel::MoneyFormat(BillCurrency));
     });
     Step([&] {
         NumberFormat(sheet, "B" + N(g + 2) + ":B" + N(lastRow), QStringLiteral("#,##0.00"));
-        NumberFormat(sheet, "B" + N(g + 2) + ":B" + N(lastRow), QStringLiteral("$#,##0.00"));
+        NumberFormat(sheet, "B" + N(g + 2) + ":B" + N(lastRow), excel::MoneyFormat(BillCurrency));
     });
     Step([&] { NumberFormat(sheet, "B" + N(g - 1) + ":" + last + N(g - 1), QStringLiteral("#,##0.00")); });
     Step([&] { NumberFormat(sheet, "B" + N(g + 1) + ":B" + N(g + 1), QStringLiteral("#,##0.00")); });
@@ -399,7 +445,7 @@ void FormatBOM(excel::Worksheet& sheet, qint32 lastRow) {
         for (const char* columns : {"B:B", "C:C"})
             NumberFormat(sheet, QString::fromLatin1(columns), QStringLiteral("#,##0.00"));
         for (const char* columns : {"D:D", "F:F", "K:K"})
-            NumberFormat(sheet, QString::fromLatin1(columns), QStringLiteral("$#,##0.00"));
+            NumberFormat(sheet, QString::fromLatin1(columns), excel::MoneyFormat(BillCurrency));
         NumberFormat(sheet, QStringLiteral("B:B"), QStringLiteral("0.00"));
         sheet.GetRange(QStringLiteral("A:A")).SetColumnWidth(25);
         sheet.GetRange(QStringLiteral("B:M")).SetColumnWidth(10);

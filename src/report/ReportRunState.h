@@ -252,8 +252,10 @@ private:
     void ForgetClosedSection();
     // Parts of the collection page and the summary: the amounts of a line (one figure, or whole units at
     // `major` and hundredths), the page a long collection goes on to, the summary's heading, lines and sheet
-    // total row, and the two rules around a total line.
-    void WriteCollectionAmounts(double a1, double a2, double a3, double major, const CollectionMoney& money);
+    // total row, and the two rules around a total line. An amount of no money is left blank unless
+    // `showZero`.
+    void WriteCollectionAmounts(double a1, double a2, double a3, double major, const CollectionMoney& money,
+                                bool showZero = false);
     void CollectionOverflow(double major, double minor, const QString& fontName);
     void SummaryHeading(const QString& fontName);
     void SummaryLine(const clsSection& section, qint32 position, const CollectionMoney& money,

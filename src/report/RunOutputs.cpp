@@ -1,6 +1,7 @@
 // The companion outputs of a bill of quantities run: the CITE and text files, the PDF file and the two
 // workbooks, at the run's set-up, section changes, rows and end.
 
+#include "calc/ItemAmount.h"
 #include "core/mdlGlobal.h"
 #include "platform/excel/ExcelApp.h"
 #include "platform/os/WriteTarget.h"
@@ -38,7 +39,7 @@ const QString& RateTotalFormula(qint32 rateColumn, bool percent) {
     QString& formula = made[{rateColumn, percent}];
     if (formula.isEmpty())
         formula =
-            QStringLiteral("=IF(RC4=\"\",\"\",IF(RC4=\"item\",ROUND(1*%1,2),ROUND(RC3*%1%2,2)))")
+            QStringLiteral("=IF(RC4=\"\",\"\",ROUND(RC3*%1%2,2))")
                 .arg(QStringLiteral("RC%1").arg(rateColumn), percent ? QStringLiteral("/100") : QString());
     return formula;
 }
@@ -303,9 +304,10 @@ void ReportRunState::WorkbookRowTotals() {
     const QString units = CurrentItem.Units().toString();
     const bool lumpSum = units.toLower() == QLatin1String("npu");
     if (!units.isEmpty() && CurrentItem.Dims().toDouble() == 0 && !lumpSum) {
-        // An item without dimensions totals its rate itself.
+        // An item without dimensions (an "item", a sum) has no quantity on the sheet to multiply: its
+        // amount is written as the printed bill prices it, its Actual Quantity times its rate.
         excel::Range total = sheet->Cells(XLCurrentRow, XLTotalColumns[1]);
-        total.SetValue(CurrentItem.Rate());
+        total.SetValue(itemamount::ItemAmount(CurrentItem.ActualQuantity(), CurrentItem.RateVal()));
         total.SetNumberFormat(kMoneyFormat);
     } else if (!units.isEmpty() && CurrentItem.Rate().toString() != QLatin1String("inc") && !lumpSum) {
         static FieldPositions unitsField({QStringLiteral("Units")});

@@ -1,6 +1,7 @@
 // The collection page of a closed section: one line per page (or per second-level section) with its totals,
 // continued on further pages, then the total line carried to the summary, between two rules.
 
+#include "calc/ItemAmount.h"
 #include "core/mdlGlobal.h"
 #include "platform/print/PrintDocument.h"
 #include "platform/vb/Vb.h"
@@ -34,7 +35,9 @@ QString TotalLineName(const QString& prevName, bool includeSectionInfo) {
 } // namespace
 
 void ReportRunState::WriteCollectionAmounts(double a1, double a2, double a3, double major,
-                                            const CollectionMoney& money) {
+                                            const CollectionMoney& money, bool showZero) {
+    // A page or section of no money shows no figure, as its page's foot shows none.
+    if (!showZero && itemamount::AsPrinted(a1) == 0) return;
     if (money.oneFigure) {
         Out.WriteText(Out.DocHandle, money.minor, Page.y, print::kAlignRight, vb::Format(a1, kMoney));
         if (money.rate2 > 0)
@@ -52,7 +55,12 @@ void ReportRunState::WriteCollectionAmounts(double a1, double a2, double a3, dou
 
 void ReportRunState::CollectionOverflow(double major, double minor, const QString& fontName) {
     ClosingSection = true;
-    const double carried = CollectionNumber(Totals.PageSum1);
+    // What a page carries forward is the collection's running sum, so that what it brought forward and its
+    // own lines add up to it, page after page.
+    Totals.PageSum1 = Totals.CollectionSum1;
+    Totals.PageSum2 = Totals.CollectionSum2;
+    Totals.PageSum3 = Totals.CollectionSum3;
+    const double carried = Totals.CollectionSum1;
     CollectionAdditions(QStringLiteral("Carried forward"));
     PageTotal();
     NewPage();

@@ -147,6 +147,25 @@ TEST_F(BillWorkbookDriver, CollectionPageLinksAndSumsItsLines) {
     }
 }
 
+TEST_F(BillWorkbookDriver, ACollectionLongerThanItsPageSumsEveryLine) {
+    // Twelve lines of 15 points pass the page's 100: the total still comes below the last of them.
+    QStringList script = QStringList{"sheet\tE2~Roof"} + Items(13) +
+                         QStringList{"total\tPage 1", "closing\t1", "break", "collection"};
+    for (int i = 1; i <= 12; ++i)
+        script << QString("line\tPage %1\t29").arg(i);
+    script << "collclose\tRoof\tCarried to Summary\t1";
+    const QStringList lines = Bill(script, {"rates=2"});
+    ASSERT_FALSE(lines.isEmpty());
+    const QStringList close = lines.last().split(u'\t');
+    ASSERT_EQ(close.size(), 4);
+    // The heading in row 34, the lines in 35 to 46.
+    EXPECT_EQ(close[1], "47");
+    const QStringList dump = Dump(dir.file("out.xlsx"));
+    EXPECT_EQ(Cell(dump, "01-Roof", "B46"), "Page 12");
+    EXPECT_EQ(Cell(dump, "01-Roof", "G46"), "=G29");
+    EXPECT_EQ(Cell(dump, "01-Roof", "G47"), "=SUM(G35:G46)");
+}
+
 TEST_F(BillWorkbookDriver, HeaderCodesAndTextsThatLookLikeFormulas) {
     Bill({"section\tWalls", "sheet\tRoof", "item\t1\t=2+2", "closing\t1", "sheet\tCollection"},
          {"header=&ProjRef|Bill|&Section", "projref=P-1"});

@@ -89,12 +89,10 @@ TEST_F(ElementalWorkbook, SectionSheetsTotalsAndSummary) {
 
     const QStringList frameRows[] = {
         {"", "Frame", "", "", "", "", "", ""},
-        {"A.1", "Column", "4", "m", "12.5", R"(=IF(D5="","",IF(D5="item",ROUND(1*E5,2),ROUND(C5*E5,2))))",
-         "=F5/250", "=F5/250/10.7639"},
-        {"A.2", "Lump sum", "3", "Item", "300", R"(=IF(D6="","",IF(D6="item",ROUND(1*E6,2),ROUND(C6*E6,2))))",
-         "=F6/250", "=F6/250/10.7639"},
-        {"A.3", "Odd", "0", "m", "2", R"(=IF(D7="","",IF(D7="item",ROUND(1*E7,2),ROUND(C7*E7,2))))",
-         "=F7/250", "=F7/250/10.7639"},
+        {"A.1", "Column", "4", "m", "12.5", R"(=IF(D5="","",ROUND(C5*E5,2)))", "=F5/250", "=F5/250/10.7639"},
+        {"A.2", "Lump sum", "3", "Item", "300", R"(=IF(D6="","",ROUND(C6*E6,2)))", "=F6/250",
+         "=F6/250/10.7639"},
+        {"A.3", "Odd", "0", "m", "2", R"(=IF(D7="","",ROUND(C7*E7,2)))", "=F7/250", "=F7/250/10.7639"},
         {"", "", "", "", "", "", "", ""},
         {"", "Total", "", "", "", "=SUM(F3:F8)", "=SUM(G3:G8)", "=SUM(H3:H8)"},
     };

@@ -159,8 +159,10 @@ TEST_F(ResourceWorkbookRun, SectionSheetsSummaryAndBillOfMaterials) {
     EXPECT_EQ(At(summary, "A9"), "Gross Totals");
     EXPECT_EQ(At(summary, "C9"), "88");
     EXPECT_EQ(At(summary, "B10"), "17.5");
-    EXPECT_EQ(At(summary, "B11"), "=B12 - (B9)");
-    EXPECT_EQ(At(summary, "B12"), "=B9 * (1 + B10/100)");
+    // The price to the penny; the tax what it adds; money in the program's currency.
+    EXPECT_EQ(At(summary, "B11"), "=ROUND(B12 - B9,2)");
+    EXPECT_EQ(At(summary, "B12"), "=ROUND(B9 * (1 + B10/100),2)");
+    EXPECT_EQ(summary->Find(3, 3)->Format().numberFormat, "\"£\"#,##0.00");
     EXPECT_EQ(At(summary, "B13"), "250");
     EXPECT_EQ(At(summary, "A14"), "Cost per square metre");
     EXPECT_EQ(At(summary, "B14"), "=B9 / B13");

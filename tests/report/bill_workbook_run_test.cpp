@@ -102,8 +102,7 @@ TEST_F(BillWorkbookRun, SectionsPagesCollectionsAndTheSummaryAsSaved) {
     for (const Page& p : {Page{"01-Walls", "Item 01"}, Page{"02-Roof", "Item 03"}}) {
         SCOPED_TRACE(p.sheet.toStdString());
         EXPECT_EQ(Cell(dump, p.sheet, "B4"), p.firstItem);
-        EXPECT_EQ(Cell(dump, p.sheet, "F4"),
-                  "=IF(D4=\"\",\"\",IF(D4=\"item\",ROUND(1*E4,2),ROUND(C4*E4,2)))");
+        EXPECT_EQ(Cell(dump, p.sheet, "F4"), "=IF(D4=\"\",\"\",ROUND(C4*E4,2))");
         EXPECT_EQ(Cell(dump, p.sheet, "B19"), "To Collection");
         EXPECT_EQ(Cell(dump, p.sheet, "F19"), "=SUM(F4:F18)");
         EXPECT_EQ(Cell(dump, p.sheet, "F19", true), "bold num=#,##0.00 top=thin");

@@ -171,11 +171,11 @@ TEST_F(Collections, ACollectionListsItsPagesAndCarriesTheirTotal) {
         run.SectionCollection(run.Sort1Sections);
 
         EXPECT_EQ(Listed(0),
+                  // A page of no money shows no figure, as its foot shows none.
                   QStringList({"12 3 2 Collection From", "12 3.735 2 " + c.first, "16 3.735 2 100",
                                "18 3.735 2 00", "12 4.47 2 " + c.second, "16 4.47 2 250", "18 4.47 2 50",
-                               "12 5.205 2 4/" + QString(c.printRef ? "R /" : "") + "3", "16 5.205 2 0",
-                               "18 5.205 2 00", "12 6.43 2 Walls Carried to Summary", "16 6.43 2 350",
-                               "18 6.43 2 50"}))
+                               "12 5.205 2 4/" + QString(c.printRef ? "R /" : "") + "3",
+                               "12 6.43 2 Walls Carried to Summary", "16 6.43 2 350", "18 6.43 2 50"}))
             << Listed(0).join('\n').toStdString();
         // The rules from the start of the last rule left of the whole units to the furthest rule end.
         EXPECT_EQ(PageOps(0, "line ").mid(2), QStringList({"14 7.03 19 7.03 1 1", "14 6.03 19 6.03 1 1"}));
@@ -261,6 +261,45 @@ TEST_F(Collections, ALongCollectionGoesOnUnderBroughtForward) {
         EXPECT_EQ(run.Sort1Sections.back()->CollectionPage(), run.Page.PageNo);
         Stop();
     }
+}
+
+TEST_F(Collections, EachPageOfALongCollectionCarriesItsRunningSum) {
+    // Seventy pages of 10: 32 lines to a collection page, so three pages.
+    Start();
+    run.Pages.clear();
+    for (int p = 1; p <= 70; ++p)
+        AddPage(p, "R", 10);
+    run.Sort1Sections.push_back(Section("Walls", 0, 1, 70));
+    NewCollectionPage();
+    run.SectionCollection(run.Sort1Sections);
+
+    const int last = PageCount();
+    const QStringList first = PageOps(last - 2), second = PageOps(last - 1), third = PageOps(last);
+    EXPECT_TRUE(first.contains("18 27 2 Carried forward"));
+    EXPECT_TRUE(first.contains("16 27 2 320"));
+    // What the second page brought forward and its own lines make what it carries.
+    EXPECT_TRUE(second.contains("16 3 2 320"));
+    EXPECT_TRUE(second.contains("18 27 2 Carried forward"));
+    EXPECT_TRUE(second.contains("16 27 2 640")) << second.join('\n').toStdString();
+    EXPECT_TRUE(third.contains("16 3 2 640"));
+    EXPECT_EQ(third.filter(QRegularExpression("^16 \\S+ 2 700$")).size(), 1);
+    EXPECT_DOUBLE_EQ(run.Sort1Sections.back()->Total(), 700);
+}
+
+TEST_F(Collections, ASectionOfNoMoneyShowsNoFigureButTheBillsTotalDoes) {
+    Start();
+    run.Pages.clear();
+    AddPage(1, "R", 0);
+    run.Sort1Sections.push_back(Section("Walls", 0, 1, 1));
+    NewCollectionPage();
+    run.SectionCollection(run.Sort1Sections);
+    EXPECT_EQ(Listed(0), QStringList({"12 3 2 Collection From", "12 3.735 2 4/1",
+                                      "12 4.96 2 Walls Carried to Summary"}));
+    run.NewPage();
+    run.MainCollection();
+    EXPECT_EQ(Listed(0).filter(QRegularExpression("^1[68] \\S+ 2 \\d+$")),
+              QStringList({"16 4.96 2 0", "18 4.96 2 00"}))
+        << Listed(0).join('\n').toStdString();
 }
 
 TEST_F(Collections, TheRulesOfATotalLineReachTheMoneyColumns) {

@@ -1,8 +1,9 @@
 // One priced bill of two sections (page totals, collections and the summary) run to the PDF, the text file,
 // CITE and the formatted workbook by drivers whose processes run in the C locale and in locales that show
 // numbers otherwise: decimal commas with a point, a narrow no-break space or a no-break space between the
-// thousands, and Arabic separators. Every total is the C run's to the penny; the workbook's file is the C run's, its numbers in the
-// file format's own form, and another spreadsheet program shows its totals as the bill prints them.
+// thousands, and Arabic separators. Every total is the C run's to the penny; the workbook's file is the C
+// run's, its numbers in the file format's own form, and another spreadsheet program shows its totals as the
+// bill prints them.
 
 #include "DvtoolRunner.h"
 #include "OtherPrograms.h"

@@ -450,7 +450,7 @@ TEST_F(RunOutputs, FormattedWorkbookStopsAtItsSetUpWithoutItsSteps) {
 }
 
 TEST_F(RunOutputs, FormattedWorkbookRowTotals) {
-    Item("01", 4, "Preliminaries", "1", "sum", "350");
+    Item("01", 4, "Preliminaries", "0.5", "sum", "150.03");
     Item("02", 4, "Kerb", "3", "m", "12");
     Item("03", 4, "Fee", "5", "%", "40");
     Item("04", 4, "Sundries", "1", "m", "inc");
@@ -479,18 +479,15 @@ TEST_F(RunOutputs, FormattedWorkbookRowTotals) {
     };
     // Rate 1 in column 5, rate 2 in 6; their totals in 7 and 8.
     ASSERT_EQ(run.XLTotalColumns[1], 7);
-    EXPECT_EQ(cell(4, 7).value, QVariant(350.0));
+    // A sum has no quantity on the sheet: its amount is written as the bill prices it, to the penny.
+    EXPECT_EQ(cell(4, 7).value, QVariant(75.02));
     EXPECT_TRUE(cell(4, 7).formula.isEmpty());
     EXPECT_EQ(cell(4, 7).Format().numberFormat, "#,##0.00");
     EXPECT_FALSE(cell(4, 8).HasContent());
-    const QString rate2 = "=IF(RC4=\"\",\"\",IF(RC4=\"item\",ROUND(1*RC6,2),ROUND(RC3*RC6,2)))";
-    EXPECT_EQ(cell(6, 8).formula, excel::R1C1ToA1(rate2, 6, 8));
+    EXPECT_EQ(cell(6, 8).formula, excel::R1C1ToA1("=IF(RC4=\"\",\"\",ROUND(RC3*RC6,2))", 6, 8));
     EXPECT_EQ(cell(6, 8).Format().numberFormat, "#,##0.00");
-    EXPECT_EQ(cell(6, 7).formula,
-              excel::R1C1ToA1("=IF(RC4=\"\",\"\",IF(RC4=\"item\",ROUND(1*RC5,2),ROUND(RC3*RC5,2)))", 6, 7));
-    EXPECT_EQ(
-        cell(8, 7).formula,
-        excel::R1C1ToA1("=IF(RC4=\"\",\"\",IF(RC4=\"item\",ROUND(1*RC5,2),ROUND(RC3*RC5/100,2)))", 8, 7));
+    EXPECT_EQ(cell(6, 7).formula, excel::R1C1ToA1("=IF(RC4=\"\",\"\",ROUND(RC3*RC5,2))", 6, 7));
+    EXPECT_EQ(cell(8, 7).formula, excel::R1C1ToA1("=IF(RC4=\"\",\"\",ROUND(RC3*RC5/100,2))", 8, 7));
     EXPECT_FALSE(cell(10, 7).HasContent()); // a measured item at "inc"
     EXPECT_EQ(cell(10, 26).value, QVariant("04"));
     EXPECT_EQ(sheet->RowHeightAt(5), 15);

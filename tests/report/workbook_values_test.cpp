@@ -143,16 +143,16 @@ TEST_F(WorkbookValues, AnotherProgramShowsEveryFormulaWithTheProgramsOwnValue) {
         const char* value;
     } totals[] = {
         {"job - Bill", "01-Walls", 6, 6, "125"},      // 10 × 12.50
-        {"job - Bill", "01-Walls", 8, 6, "20"},       // an "item": its rate
-        {"job - Bill", "01-Walls", 19, 6, "145"},     // To Collection
-        {"job - Bill", "01-Walls", 25, 6, "145"},     // the collection's line of the page
-        {"job - Bill", "01-Walls", 40, 6, "145"},     // Carried to Summary
+        {"job - Bill", "01-Walls", 8, 6, "80"},       // an "item": 4 at 20, as printed
+        {"job - Bill", "01-Walls", 19, 6, "205"},     // To Collection
+        {"job - Bill", "01-Walls", 25, 6, "205"},     // the collection's line of the page
+        {"job - Bill", "01-Walls", 40, 6, "205"},     // Carried to Summary
         {"job - Bill", "02-Roof", 4, 5, ""},          // the heading: no rate
         {"job - Bill", "02-Roof", 6, 6, "200.9"},     // 2 × 100.45
         {"job - Bill", "02-Roof", 40, 6, "200.9"},    //
-        {"job - Bill", "03-Summary", 6, 6, "145"},    // the sections' links
+        {"job - Bill", "03-Summary", 6, 6, "205"},    // the sections' links
         {"job - Bill", "03-Summary", 7, 6, "200.9"},  //
-        {"job - Bill", "03-Summary", 20, 6, "345.9"}, // the final summary
+        {"job - Bill", "03-Summary", 20, 6, "405.9"}, // the final summary
         {"Detail", "Resources", 5, 8, "32.55"},       // Bricks: 31 used, 5% waste
         {"Detail", "Resources", 5, 13, "65.1"},       // at 2
         {"Detail", "Resources", 5, 16, "71.61"},      // with 10% overheads

@@ -748,4 +748,12 @@ void Workbook::Delete(Worksheet* sheet) {
     if (wasActive) active_ = sheets_.front().get();
 }
 
+QString MoneyFormat(const QString& currency) {
+    // A quote would end the literal early.
+    QString literal = currency.trimmed();
+    literal.remove(u'"');
+    const QString figures = QStringLiteral("#,##0.00");
+    return literal.isEmpty() ? figures : u'"' + literal + u'"' + figures;
+}
+
 } // namespace excel

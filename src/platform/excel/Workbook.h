@@ -425,4 +425,8 @@ QString ValueText(const QVariant& value);
 // sheet's standard height (15 unless set).
 double EstimateRowHeight(const Worksheet& sheet, int row);
 
+// The number format of an amount in `currency` ("£", "Euro"): the currency as a literal text before
+// "#,##0.00"; "#,##0.00" alone without one.
+QString MoneyFormat(const QString& currency);
+
 } // namespace excel

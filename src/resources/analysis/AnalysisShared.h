@@ -21,6 +21,12 @@ inline const char* const kQuantity = "jetnum(m.Quantity)";
 // The quantity the item's money is worked from, as the printed bill prices it (a hundredth in "%").
 inline const char* const kActualQuantity = "jetnum(m.[Actual Quantity])";
 
+// A rate work line's net for a unit of its item (`t` is tblRatesTemp); a supply quantity below 0.0001
+// divides as 1, as the rate lines count it.
+inline const char* const kLineUnitNet =
+    "t.ReqQuantity * t.BuyRate / (CASE WHEN t.SupplyQuant < 0.0001 THEN 1 ELSE t.SupplyQuant END) * "
+    "(1 + t.Waste / 100) * (1 + t.Adjust / 100) * (1 - t.Discount / 100)";
+
 // A fetched number, or `whenEmpty` for an empty field.
 inline double NumberOr(const QVariant& v, double whenEmpty) {
     return IsNull(v) ? whenEmpty : v.toDouble();

@@ -7,10 +7,12 @@
 #include "platform/grid/XArrayDB.h"
 #include "platform/jet/Jet.h"
 
+#include <QHash>
 #include <QString>
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // The columns of DetailArray; grid column k shows array column k, and the id has no grid column.
@@ -125,6 +127,13 @@ public:
     // number.
     int UpdateTablePoc(const QString& table, int level, int row);
     int UpdateTableMcd(const QString& table, int level, int row);
+    // The top level's categories with their net and gross as the summary lists them, and the bill's net and
+    // gross they add up to; false when the work table could not be read (reported).
+    struct CategoryFigure {
+        QString category;
+        double net = 0, gross = 0;
+    };
+    bool TopCategories(std::vector<CategoryFigure>* out, double* net, double* gross);
     // Cells as the grids show them.
     QString SummaryText(int row, int col) const;
     QString ContractText(int row, int col) const;
@@ -150,11 +159,29 @@ private:
     // Each category's net and gross at `level` under the path, in list order; false when the list could not
     // be read (reported).
     bool CategoryTotals(int level, const QString& cat1, const QString& cat2, std::vector<CategorySums>* out);
+    // CategoryTotals with each category's figures rounded and shared out so that they add up to the figure
+    // of the category above (at level 1 the bill's totals), which comes back in `net` and `gross`.
+    bool CategoryFigures(int level, const QString& cat1, const QString& cat2, std::vector<CategorySums>* out,
+                         double* net, double* gross);
     void RepairNulls();
     // The bill's net and gross over its resourced items: each item's quantity times its rate, the rate
-    // totalled from the rate work rows as the rate build-up totals its lines. False when unreadable (the
-    // totals are then left as they were).
-    bool ItemTotals(double* net, double* gross);
+    // totalled from the rate work rows as the rate build-up totals its lines; with `items`, each item's
+    // too, by ItemID. False when unreadable (the totals are then left as they were).
+    bool ItemTotals(double* net, double* gross, QHash<qint64, std::pair<double, double>>* items = nullptr);
+    // Of each item with a quantity, by ItemID, its net and its gross: as printed (ItemTotals), as its lines
+    // add up unrounded, the sum of their sizes, and what rounding each line's rate makes on the item.
+    struct ItemShare {
+        struct Money {
+            double printed = 0, exact = 0, size = 0, roundings = 0;
+            double leastRounding = 0, mostRounding = 0;
+            void Add(double amount, double rounding);
+            // A line's part of the item's rest (printed less exact): `amount` the line's unrounded amount,
+            // `rounding` what rounding its rate makes of it.
+            double PartOf(double amount, double rounding) const;
+        };
+        Money net, gross;
+    };
+    QHash<qint64, ItemShare> ItemShares();
     void FillLowerLevel(int level, const QString& cat1, const QString& cat2);
     int UpdateTablePercent(const QString& table, int level, int row, const char* column, int cell);
 

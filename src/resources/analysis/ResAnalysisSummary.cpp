@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -69,7 +70,10 @@ const std::array<SummaryColumn, 2>& ContractColumns() {
 
 struct ResAnalysisModel::CategorySums {
     QString category;
+    // The category's money as listed (Null when none of its lines has a number), and as its lines add up
+    // before any rounding, which its percentages are worked out from.
     QVariant net, gross;
+    double exactNet = 0, exactGross = 0;
 };
 
 void ResAnalysisModel::SetupContractValue() {
@@ -97,12 +101,11 @@ bool ResAnalysisModel::CategoryTotals(int level, const QString& cat1, const QStr
         where += QStringLiteral(" AND ") + PathMatch(QStringLiteral("t.Cat2"));
         params << cat2 << cat2;
     }
-    // Every category of the work table is listed; a line whose item is gone adds nothing to it. Each line's
-    // rate is rounded, then its amount on the item's quantity, as the printed bill rounds money, on every
-    // level alike: a category's figure is the sum of the figures listed under it.
-    const QString sql = QStringLiteral("SELECT %1, %2, %2 * (1 + t.Profits / 100), %3 FROM tblRatesTemp AS t "
-                                       "LEFT JOIN tblMainData AS m ON t.BillID = m.ItemID%4 ORDER BY %1")
-                            .arg(cat, unit, QString::fromLatin1(kActualQuantity), where);
+    // Every category of the work table is listed; a line whose item is gone adds nothing to it.
+    const QString sql =
+        QStringLiteral("SELECT %1, %2, %2 * (1 + t.Profits / 100), %3, t.BillID FROM tblRatesTemp AS t "
+                       "LEFT JOIN tblMainData AS m ON t.BillID = m.ItemID%4 ORDER BY %1")
+            .arg(cat, unit, QString::fromLatin1(kActualQuantity), where);
     jet::RecordsetPtr rs = jet::Recordset::Create();
     LastDbResult = rs->Open(sql, params, con_, true);
     if (LastDbResult != 0) {
@@ -111,20 +114,126 @@ bool ResAnalysisModel::CategoryTotals(int level, const QString& cat1, const QStr
                     kResAnalysisModule, QString(), 0);
         return false;
     }
-    // A line without a number adds nothing; a category none of whose lines has one stays empty.
-    const auto add = [](QVariant& sum, const QVariant& rate, const QVariant& quantity) {
+    const QHash<qint64, ItemShare> items = ItemShares();
+    // A line without a number adds nothing; a category none of whose lines has one stays empty. A line adds
+    // its amount unrounded, with its part of what rounding made of its item in the printed bill, so that
+    // the categories together make the bill's figure before CategoryFigures rounds each once.
+    const auto add = [](QVariant& sum, const QVariant& rate, const QVariant& quantity,
+                        const ItemShare::Money& item) {
         if (IsNull(rate) || IsNull(quantity)) return;
-        sum = CellOrZero(sum) +
-              itemamount::ItemAmount(quantity.toDouble(), itemamount::AsPrinted(rate.toDouble()));
+        const double amount = quantity.toDouble() * rate.toDouble();
+        const double rounded = quantity.toDouble() * itemamount::AsPrinted(rate.toDouble());
+        sum = CellOrZero(sum) + amount + item.PartOf(amount, rounded - amount);
     };
     for (; !rs->Eof(); rs->MoveNext()) {
         const QString name = IsNull(rs->Value(0)) ? QString() : rs->Value(0).toString();
         // An empty category and one without a text are one (they sort next to each other).
         if (out->empty() || out->back().category != name) out->push_back({name, QVariant(), QVariant()});
         CategorySums& sums = out->back();
-        add(sums.net, rs->Value(1), rs->Value(3));
-        add(sums.gross, rs->Value(2), rs->Value(3));
+        const ItemShare item = items.value(rs->Value(4).toLongLong());
+        add(sums.net, rs->Value(1), rs->Value(3), item.net);
+        add(sums.gross, rs->Value(2), rs->Value(3), item.gross);
     }
+    for (CategorySums& c : *out) {
+        c.exactNet = CellOrZero(c.net);
+        c.exactGross = CellOrZero(c.gross);
+    }
+    return true;
+}
+
+double ResAnalysisModel::ItemShare::Money::PartOf(double amount, double rounding) const {
+    const double rest = printed - exact;
+    // The item's rest follows the roundings of its lines' rates, which made it, while they all lean its
+    // way; otherwise it is shared in proportion to the lines' sizes.
+    const bool byRounding = roundings != 0 && (rest >= 0 ? leastRounding >= 0 : mostRounding <= 0);
+    if (byRounding) return rest * rounding / roundings;
+    return size > 0 ? rest * std::fabs(amount) / size : 0;
+}
+
+void ResAnalysisModel::ItemShare::Money::Add(double amount, double rounding) {
+    exact += amount;
+    size += std::fabs(amount);
+    roundings += rounding;
+    leastRounding = std::min(leastRounding, rounding);
+    mostRounding = std::max(mostRounding, rounding);
+}
+
+QHash<qint64, ResAnalysisModel::ItemShare> ResAnalysisModel::ItemShares() {
+    QHash<qint64, ItemShare> items;
+    QHash<qint64, std::pair<double, double>> printed;
+    double net = 0, gross = 0;
+    if (!ItemTotals(&net, &gross, &printed)) return items;
+    const QString unit = QString::fromLatin1(kUnitNet);
+    const QString sql =
+        QStringLiteral("SELECT t.BillID, %1, %1 * (1 + t.Profits / 100), %2 FROM tblRatesTemp "
+                       "AS t INNER JOIN tblMainData AS m ON t.BillID = m.ItemID")
+            .arg(unit, QString::fromLatin1(kActualQuantity));
+    jet::RecordsetPtr rs;
+    if (OpenRecordset(rs, con_, sql, true) != 0) return {};
+    for (; !rs->Eof(); rs->MoveNext()) {
+        const qint64 id = rs->Value(0).toLongLong();
+        const auto found = printed.constFind(id);
+        if (found == printed.constEnd() || IsNull(rs->Value(3))) continue;
+        ItemShare& item = items[id];
+        item.net.printed = found->first;
+        item.gross.printed = found->second;
+        const double quantity = rs->Value(3).toDouble();
+        for (const auto& [money, column] : {std::pair{&item.net, 1}, std::pair{&item.gross, 2}}) {
+            if (IsNull(rs->Value(column))) continue;
+            const double rate = rs->Value(column).toDouble();
+            money->Add(quantity * rate, quantity * (itemamount::AsPrinted(rate) - rate));
+        }
+    }
+    return items;
+}
+
+bool ResAnalysisModel::CategoryFigures(int level, const QString& cat1, const QString& cat2,
+                                       std::vector<CategorySums>* out, double* net, double* gross) {
+    if (!CategoryTotals(level, cat1, cat2, out)) return false;
+    // The figure the categories make together: the bill's own at the top, the category above's below it.
+    double netAbove = 0, grossAbove = 0;
+    for (const CategorySums& c : *out) {
+        netAbove += c.exactNet;
+        grossAbove += c.exactGross;
+    }
+    if (level == 1) {
+        ItemTotals(&netAbove, &grossAbove);
+    } else {
+        std::vector<CategorySums> above;
+        double unused = 0;
+        if (!CategoryFigures(level - 1, cat1, cat2, &above, &unused, &unused)) return false;
+        const QString& name = level == 2 ? cat1 : cat2;
+        const auto parent = std::find_if(above.begin(), above.end(),
+                                         [&name](const CategorySums& c) { return c.category == name; });
+        if (parent != above.end()) {
+            netAbove = CellOrZero(parent->net);
+            grossAbove = CellOrZero(parent->gross);
+        }
+    }
+    // Each category is rounded once, and the pennies its lines' rounding made in the bill are shared out,
+    // so that the categories add up to the figure above them.
+    for (const auto& [figure, exact, total] :
+         {std::tuple{&CategorySums::net, &CategorySums::exactNet, netAbove},
+          std::tuple{&CategorySums::gross, &CategorySums::exactGross, grossAbove}}) {
+        std::vector<double> amounts;
+        for (const CategorySums& c : *out)
+            if (!IsNull(c.*figure)) amounts.push_back(c.*exact);
+        const std::vector<double> spread = itemamount::SpreadToTotal(amounts, total);
+        size_t k = 0;
+        for (CategorySums& c : *out)
+            if (!IsNull(c.*figure)) c.*figure = spread[k++];
+    }
+    *net = netAbove;
+    *gross = grossAbove;
+    return true;
+}
+
+bool ResAnalysisModel::TopCategories(std::vector<CategoryFigure>* out, double* net, double* gross) {
+    out->clear();
+    std::vector<CategorySums> cats;
+    if (!CategoryFigures(1, {}, {}, &cats, net, gross)) return false;
+    for (const CategorySums& c : cats)
+        out->push_back({c.category, CellOrZero(c.net), CellOrZero(c.gross)});
     return true;
 }
 
@@ -153,31 +262,27 @@ void ResAnalysisModel::RepairNulls() {
 void ResAnalysisModel::ResSummary1() {
     ResWriteBack(*this, con_).UpdateResFromArray(kRatesTemp);
     std::vector<CategorySums> cats;
-    if (!CategoryTotals(1, {}, {}, &cats)) return;
+    double netTotal = 0, grossTotal = 0;
+    // The totals are the bill's, item by item as the rates will stand; the categories are shared out to
+    // add up to them.
+    if (!CategoryFigures(1, {}, {}, &cats, &netTotal, &grossTotal)) return;
     // An empty percentage or supply quantity empties a category's net: the bill is repaired once and the
     // list read again; a net that stays empty (no quantity, no price) counts as 0.
     const auto empty = [](const CategorySums& c) { return IsNull(c.net); };
     if (std::any_of(cats.begin(), cats.end(), empty)) {
         RepairNulls();
-        if (!CategoryTotals(1, {}, {}, &cats)) return;
+        if (!CategoryFigures(1, {}, {}, &cats, &netTotal, &grossTotal)) return;
     }
     const int n = int(cats.size());
     SummaryArray->ReDim(1, n + 1, 1, 5);
-    double netTotal = 0, grossTotal = 0;
     for (int r = 1; r <= n; ++r) {
         const CategorySums& c = cats[size_t(r - 1)];
-        const double net = CellOrZero(c.net), gross = CellOrZero(c.gross);
         SummaryArray->SetValue(r, sumcol::Description, c.category);
-        SummaryArray->SetValue(r, sumcol::NetTotal, itemamount::AsPrinted(net));
-        SummaryArray->SetValue(r, sumcol::POC, vb::Round(Poc(net, gross), 2));
-        SummaryArray->SetValue(r, sumcol::MCD, vb::Round(Mcd(net, gross), 2));
-        SummaryArray->SetValue(r, sumcol::GrossTotal, itemamount::AsPrinted(gross));
-        netTotal += net;
-        grossTotal += gross;
+        SummaryArray->SetValue(r, sumcol::NetTotal, CellOrZero(c.net));
+        SummaryArray->SetValue(r, sumcol::POC, vb::Round(Poc(c.exactNet, c.exactGross), 2));
+        SummaryArray->SetValue(r, sumcol::MCD, vb::Round(Mcd(c.exactNet, c.exactGross), 2));
+        SummaryArray->SetValue(r, sumcol::GrossTotal, CellOrZero(c.gross));
     }
-    // The totals are the bill's, item by item as the rates will stand, not the categories' sum: each line
-    // rounded as the rate build-up rounds it would otherwise leave the analysis pennies off the bill.
-    ItemTotals(&netTotal, &grossTotal);
     SummaryArray->SetValue(n + 1, sumcol::Description, QStringLiteral("Totals"));
     SummaryArray->SetValue(n + 1, sumcol::NetTotal, netTotal);
     SummaryArray->SetValue(n + 1, sumcol::POC, netTotal == 0 ? 0.0 : grossTotal / netTotal * 100 - 100);
@@ -191,7 +296,8 @@ void ResAnalysisModel::ResSummary1() {
         ContractArray->SetValue(r, 2, values[r - 1]);
 }
 
-bool ResAnalysisModel::ItemTotals(double* net, double* gross) {
+bool ResAnalysisModel::ItemTotals(double* net, double* gross,
+                                  QHash<qint64, std::pair<double, double>>* items) {
     // Each line's net and gross summed over the rows it explodes into (a resource line has one), each row
     // worked out in the rate build-up's order of operations, an empty number counting as it counts there.
     const QString row = QStringLiteral(
@@ -214,15 +320,23 @@ bool ResAnalysisModel::ItemTotals(double* net, double* gross) {
         for (; !rs->Eof() && rs->Value(0) == item; rs->MoveNext())
             rate.Add(NumberOr(rs->Value(2), 0), NumberOr(rs->Value(3), 0));
         if (IsNull(quantity)) continue; // an item whose quantity is no number adds nothing
-        *net += itemamount::ItemAmount(quantity.toDouble(), rate.NetValue());
-        *gross += itemamount::ItemAmount(quantity.toDouble(), rate.GrossValue());
+        const double itemNet = itemamount::ItemAmount(quantity.toDouble(), rate.NetValue());
+        const double itemGross = itemamount::ItemAmount(quantity.toDouble(), rate.GrossValue());
+        *net += itemNet;
+        *gross += itemGross;
+        if (items) {
+            auto& sums = (*items)[item.toLongLong()];
+            sums.first += itemNet;
+            sums.second += itemGross;
+        }
     }
     return true;
 }
 
 void ResAnalysisModel::FillLowerLevel(int level, const QString& cat1, const QString& cat2) {
     std::vector<CategorySums> cats;
-    if (!CategoryTotals(level, cat1, cat2, &cats)) {
+    double netAbove = 0, grossAbove = 0;
+    if (!CategoryFigures(level, cat1, cat2, &cats, &netAbove, &grossAbove)) {
         SummaryArray->ReDim(1, 0, 1, 5);
         return;
     }
@@ -234,8 +348,8 @@ void ResAnalysisModel::FillLowerLevel(int level, const QString& cat1, const QStr
         const double net = CellOrZero(c.net), gross = CellOrZero(c.gross);
         SummaryArray->SetValue(r, sumcol::Description, c.category);
         SummaryArray->SetValue(r, sumcol::NetTotal, vb::Format(net, fixed));
-        SummaryArray->SetValue(r, sumcol::POC, vb::Format(Poc(net, gross), fixed));
-        SummaryArray->SetValue(r, sumcol::MCD, vb::Round(Mcd(net, gross), 2));
+        SummaryArray->SetValue(r, sumcol::POC, vb::Format(Poc(c.exactNet, c.exactGross), fixed));
+        SummaryArray->SetValue(r, sumcol::MCD, vb::Round(Mcd(c.exactNet, c.exactGross), 2));
         SummaryArray->SetValue(r, sumcol::GrossTotal, vb::Format(gross, fixed));
     }
 }

@@ -1,5 +1,6 @@
 #include "resources/analysis/ResWorkbooks.h"
 
+#include "calc/ItemAmount.h"
 #include "calc/Lib1.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
@@ -59,6 +60,17 @@ struct ResWorkbooks::DetailLine {
     }
     // A Null description reads as empty text.
     QString Text(const char* name) const { return ::Text(Value(name)); }
+};
+
+// What a group of detail lines comes to: its base quantity and its net, each line's rate for a unit of its
+// item rounded, then its amount on the item's Actual Quantity, as the window's detail prices it.
+struct ResWorkbooks::GroupMoney {
+    double base = 0, net = 0;
+    void Add(const QVariant& unitNet, const QVariant& quantity) {
+        if (IsNull(quantity) || IsNull(unitNet)) return;
+        net = itemamount::AsPrinted(
+            net + itemamount::ItemAmount(quantity.toDouble(), itemamount::AsPrinted(unitNet.toDouble())));
+    }
 };
 
 // The bill's resources and composites by ResID, for the composites workbook.
@@ -129,13 +141,30 @@ void ResWorkbooks::SummaryRow(excel::Worksheet* sheet, int row, int column, int 
     if (fontSize > 0) sheet->Rows(row).SetFontSize(fontSize);
 }
 
+ResWorkbooks::Totals ResWorkbooks::TotalsOfLevel1() const {
+    Totals totals;
+    const int row = model_.SummaryArray->UpperBound(1);
+    for (int c = sumcol::Description; c <= sumcol::MCD; ++c)
+        totals[size_t(c - 1)] = model_.SummaryArray->Value(row, c);
+    return totals;
+}
+
+void ResWorkbooks::TotalsRow(excel::Worksheet* sheet, int row, int column, const Totals& totals) {
+    for (int c = sumcol::Description; c <= sumcol::MCD; ++c)
+        Put(sheet, row + 1, column + c - 1, totals[size_t(c - 1)]);
+    sheet->Rows(row + 1).SetFontSize(13);
+    sheet->Rows(row + 1).SetBold(true);
+}
+
 void ResWorkbooks::XLSummaryCat1() {
     model_.intSummaryLevel = 1;
     model_.ResSummary1();
     excel::Worksheet* sheet = XLSetupResources();
     const int c1 = model_.SummaryArray->UpperBound(1) - 1; // without "Totals"
-    for (int i = 1, r = 4; i <= c1; ++i, ++r)
+    int r = 4;
+    for (int i = 1; i <= c1; ++i, ++r)
         SummaryRow(sheet, r, 2, i, 13);
+    TotalsRow(sheet, r, 2, TotalsOfLevel1());
     Show();
 }
 
@@ -143,6 +172,7 @@ void ResWorkbooks::XLSummaryCat2() {
     model_.intSummaryLevel = 1;
     model_.ResSummary1();
     const int c1 = model_.SummaryArray->UpperBound(1) - 1;
+    const Totals totals = TotalsOfLevel1();
     excel::Worksheet* sheet = XLSetupResources();
     int r = 4;
     for (int i = 1; i <= c1; ++i) {
@@ -158,6 +188,7 @@ void ResWorkbooks::XLSummaryCat2() {
         for (int j = 1; j <= c2; ++j)
             SummaryRow(sheet, r++, 2, j, 12);
     }
+    TotalsRow(sheet, r, 2, totals);
     Show();
 }
 
@@ -165,6 +196,7 @@ void ResWorkbooks::XLSummaryCat3() {
     model_.intSummaryLevel = 1;
     model_.ResSummary1();
     const int c1 = model_.SummaryArray->UpperBound(1) - 1;
+    const Totals totals = TotalsOfLevel1();
     excel::Worksheet* sheet = XLSetupResources();
     sheet->GetRange(QStringLiteral("C:C")).SetColumnWidth(20);
     sheet->GetRange(QStringLiteral("D:D")).SetColumnWidth(20);
@@ -191,17 +223,19 @@ void ResWorkbooks::XLSummaryCat3() {
                 SummaryRow(sheet, r++, 4, k, 0);
         }
     }
+    TotalsRow(sheet, r, 4, totals);
     Show();
 }
 
 void ResWorkbooks::XLResourceDetail() {
     jet::RecordsetPtr rs;
+    // Beside each line its net for a unit of its item, as the window's detail prices it.
     LastDbResult = OpenRecordset(
         rs, model_.conData(),
-        QStringLiteral(
-            "SELECT tblRatesTemp.*, tblMainData.Quantity, tblMainData.[Actual Quantity],"
-            "tblMainData.[Primary Code]  FROM tblRatesTemp INNER JOIN tblMainData ON tblRatesTemp.BillID "
-            "= tblMainData.ItemID ORDER BY tblRatesTemp.ResID, tblRatesTemp.rowid"),
+        QStringLiteral("SELECT t.*, m.Quantity, m.[Actual Quantity], m.[Primary Code], %1 AS UnitNet, "
+                       "%2 AS PricedQuantity FROM tblRatesTemp AS t INNER JOIN tblMainData AS m ON t.BillID "
+                       "= m.ItemID ORDER BY t.ResID, t.rowid")
+            .arg(QString::fromLatin1(kLineUnitNet), QString::fromLatin1(kActualQuantity)),
         true);
     if (LastDbResult != 0) {
         ReportError(LastDbResult, LastErrorText, QStringLiteral("XLResourceDetail"), kResAnalysisModule,
@@ -235,37 +269,42 @@ void ResWorkbooks::XLResourceDetail() {
 
     const int quantity = rs->FieldIndex(QStringLiteral("Quantity"));
     const int req = rs->FieldIndex(QStringLiteral("ReqQuantity"));
+    const int unitNet = rs->FieldIndex(QStringLiteral("UnitNet"));
+    const int priced = rs->FieldIndex(QStringLiteral("PricedQuantity"));
     int r = 5;
     DetailLine last = DetailLine::Of(rs);
-    double base = 0;
+    GroupMoney money;
     // A group is a run of lines with one description; its row shows the run's last line.
     for (; !rs->Eof(); rs->MoveNext()) {
         const DetailLine line = DetailLine::Of(rs);
         if (line.Text("Description") != last.Text("Description")) {
-            XLDetailRows(sheet, r++, last, base);
-            base = 0;
+            XLDetailRows(sheet, r++, last, money);
+            money = GroupMoney{};
         }
-        base += Number(rs->Value(quantity)) * Number(rs->Value(req));
+        money.base += Number(rs->Value(quantity)) * Number(rs->Value(req));
+        money.Add(rs->Value(unitNet), rs->Value(priced));
         last = line;
     }
-    XLDetailRows(sheet, r, last, base);
+    XLDetailRows(sheet, r, last, money);
     sheet->Cells(1, 1).Select();
     Show();
 }
 
-void ResWorkbooks::XLDetailRows(excel::Worksheet* sheet, int row, const DetailLine& line, double base) {
+void ResWorkbooks::XLDetailRows(excel::Worksheet* sheet, int row, const DetailLine& line,
+                                const GroupMoney& money) {
     auto field = [&](const char* name) { return line.Value(name); };
     const char* texts[] = {"Cat1", "Cat2", "Cat3", "CostCode", "Description"};
     for (int c = 0; c < 5; ++c)
         Put(sheet, row, c + 2, field(texts[c]));
-    sheet->Cells(row, 7).SetValue(base);
+    sheet->Cells(row, 7).SetValue(money.base);
     const QString r = QString::number(row);
     sheet->Cells(row, 8).SetFormulaR1C1("=R" + r + "C7* (1+R" + r + "C11/100)");
     Put(sheet, row, 9, field("BuyRate"));
     Put(sheet, row, 10, field("SupplyQuant"));
     Put(sheet, row, 11, field("Waste"));
     sheet->Cells(row, 12).SetFormulaR1C1("=R" + r + "C9 / R" + r + "C10");
-    sheet->Cells(row, 13).SetFormulaR1C1("=R" + r + "C8* R" + r + "C12");
+    // The net total is the window's: each line's rate rounded, then its amount on its item.
+    sheet->Cells(row, 13).SetValue(money.net);
     Put(sheet, row, 14, field("Profits"));
     sheet->Cells(row, 15).SetFormulaR1C1("=R" + r + "C12 * (1+R" + r + "C14/100)");
     sheet->Cells(row, 16).SetFormulaR1C1("=R" + r + "C13 * (1+R" + r + "C14/100)");
@@ -280,6 +319,13 @@ void ResWorkbooks::ResReport() {
 
 void ResWorkbooks::ReportComposite() {
     const jet::ConnectionPtr& con = model_.conData();
+    // A bill priced from resources alone has no composite tables: there is nothing to report.
+    const auto none = [] {
+        ui::MsgBox(QStringLiteral("This bill has no composites"), ui::vbInformation,
+                   QStringLiteral("Dunvary"));
+    };
+    for (const char* table : {"tblComposites", "tblCompBuild", "tblResources", "tblRates"})
+        if (!TableExists(QString::fromLatin1(table), con)) return none();
     jet::RecordsetPtr composites, resources, lines;
     for (const auto& [rs, sql] : {std::pair{&composites, "SELECT * FROM tblComposites"},
                                   std::pair{&resources, "SELECT * FROM tblResources"},
@@ -291,6 +337,7 @@ void ResWorkbooks::ReportComposite() {
             return;
         }
     }
+    if (lines->Eof()) return none();
     // Components are looked up by their number; the first row of a number is the one a search finds.
     Lookup lookup;
     for (; !resources->Eof(); resources->MoveNext()) {
@@ -315,7 +362,7 @@ void ResWorkbooks::ReportComposite() {
     const QString name = QStringLiteral("Composites");
     excel::Worksheet* sheet = XLSetupResources(
         name, {{"A:A", 10}, {"B:B", 35}, {"C:C", 15}, {"D:D", 15}, {"E:E", 10}, {"F:F", 10}, {"O:Z", 15}});
-    sheet->GetRange(QStringLiteral("E:F")).SetNumberFormat(QStringLiteral("$#,##0.00"));
+    sheet->GetRange(QStringLiteral("E:F")).SetNumberFormat(excel::MoneyFormat(BillCurrency));
     sheet->Cells(1, 2).SetValue(name);
     const char* headings[] = {"CostCode", "Description", "Qty", "Units", "Unit Rate", "Ext Rate"};
     for (int c = 0; c < 6; ++c)
@@ -400,16 +447,14 @@ void ResWorkbooks::ReportSchedule() {
             ui::vbExclamation | ui::vbOKOnly, QStringLiteral("Dunvary"));
         return;
     }
-    jet::RecordsetPtr rows, resources;
+    jet::RecordsetPtr rows;
     LastDbResult = OpenRecordset(
         rows, con,
-        QStringLiteral(
-            "SELECT tblRatesTemp.*, tblMainData.Quantity, tblMainData.[Actual Quantity]  FROM "
-            "tblRatesTemp INNER JOIN tblMainData ON tblRatesTemp.BillID = tblMainData.ItemID ORDER BY "
-            "Cat1,Cat2,Cat3,tblRatesTemp.Description"),
+        QStringLiteral("SELECT t.*, m.Quantity, m.[Actual Quantity], %1 AS UnitNet, %2 AS PricedQuantity "
+                       "FROM tblRatesTemp AS t INNER JOIN tblMainData AS m ON t.BillID = m.ItemID ORDER BY "
+                       "t.Cat1, t.Cat2, t.Cat3, t.Description")
+            .arg(QString::fromLatin1(kLineUnitNet), QString::fromLatin1(kActualQuantity)),
         true);
-    if (LastDbResult == 0)
-        LastDbResult = OpenRecordset(resources, con, QStringLiteral("SELECT * FROM tblResources"), true);
     if (LastDbResult != 0) {
         ReportError(LastDbResult, LastErrorText, QStringLiteral("Report Schedule"), kResAnalysisModule,
                     QString(), 0);
@@ -420,33 +465,23 @@ void ResWorkbooks::ReportSchedule() {
                    QStringLiteral("Dunvary"));
         return;
     }
-    QHash<qint64, double> unitRates; // SupplyCost per SupplyQuant, by resource; the first row of a number
-    for (; !resources->Eof(); resources->MoveNext()) {
-        const QVariant id = resources->Value(QStringLiteral("ResID"));
-        if (IsNull(id) || unitRates.contains(id.toLongLong())) continue;
-        const QVariant supply = resources->Value(QStringLiteral("SupplyQuant"));
-        unitRates.insert(id.toLongLong(), Number(resources->Value(QStringLiteral("SupplyCost"))) /
-                                              SafeDivisor(IsNull(supply) ? 1.0 : Number(supply)));
-    }
     auto field = [&](const char* name) { return rows->Value(QString::fromLatin1(name)); };
     auto quantityOf = [&] {
         return Number(field("Quantity")) * Number(field("ReqQuantity")) * (1 + Number(field("Waste")) / 100);
     };
-    // A line whose resource the bill does not hold (a plugged rate) is priced from its own rate.
+    // Each line is priced at its own rate, as the analysis holds it (an edit in the window included).
     auto rateOf = [&] {
-        const auto found = unitRates.constFind(field("ResID").toLongLong());
         const QVariant supply = field("SupplyQuant");
-        const double unit =
-            found != unitRates.constEnd()
-                ? *found
-                : Number(field("BuyRate")) / SafeDivisor(IsNull(supply) ? 1.0 : Number(supply));
+        const double unit = Number(field("BuyRate")) / SafeDivisor(IsNull(supply) ? 1.0 : Number(supply));
         return unit * (1 - Number(field("Discount")) / 100);
     };
+    GroupMoney money;
+    auto addMoney = [&] { money.Add(field("UnitNet"), field("PricedQuantity")); };
 
     excel::Worksheet* sheet = XLSetupResources(
         QStringLiteral("Schedule"),
         {{"A:A", 40}, {"B:B", 8}, {"C:C", 5}, {"D:D", 10}, {"E:E", 10}, {"F:F", 12}, {"O:Z", 15}});
-    sheet->GetRange(QStringLiteral("E:F")).SetNumberFormat(QStringLiteral("$#,##0.00"));
+    sheet->GetRange(QStringLiteral("E:F")).SetNumberFormat(excel::MoneyFormat(BillCurrency));
     sheet->GetRange(QStringLiteral("B:E")).SetHorizontalAlignment(excel::xlCenter);
     auto heading = [&] {
         sheet->Cells(intReportRow, 1)
@@ -462,14 +497,17 @@ void ResWorkbooks::ReportSchedule() {
     QString cat2 = Text(field("Cat2")), description = Text(field("Description"));
     QVariant units = field("Units");
     double rate = rateOf(), gathered = quantityOf();
+    addMoney();
     auto writeLine = [&] {
         sheet->Cells(intReportRow, 1).SetValue(description);
         sheet->Cells(intReportRow, 2).SetValue(gathered);
         Put(sheet, intReportRow, 3, units);
         sheet->Cells(intReportRow, 4).SetValue(rate);
-        sheet->Cells(intReportRow, 5).SetValue(gathered * rate);
+        // The total is the window's: each line's rate rounded, then its amount on its item.
+        sheet->Cells(intReportRow, 5).SetValue(money.net);
         ++intReportRow;
         gathered = 0;
+        money = GroupMoney{};
     };
     intReportRow = 2;
     heading();
@@ -480,6 +518,7 @@ void ResWorkbooks::ReportSchedule() {
             heading();
         }
         gathered += quantityOf();
+        addMoney();
         cat2 = Text(field("Cat2"));
         description = Text(field("Description"));
         units = field("Units");

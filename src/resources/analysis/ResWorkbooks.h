@@ -6,6 +6,8 @@
 
 #include "resources/analysis/ResAnalysisModel.h"
 
+#include <QVariant>
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -35,6 +37,7 @@ public:
 private:
     struct Lookup;
     struct DetailLine;
+    struct GroupMoney;
     // Column ranges ("A:A", "O:Z") and their widths.
     using Widths = std::vector<std::pair<const char*, double>>;
     // A new application and workbook with the named sheet last, the columns' widths, columns A:Q aligned
@@ -50,7 +53,12 @@ private:
                                                                {"O:Z", 15}});
     // Columns B.. of row `row` from SummaryArray row `from`, columns 1 to 4.
     void SummaryRow(excel::Worksheet* sheet, int row, int column, int from, double fontSize);
-    void XLDetailRows(excel::Worksheet* sheet, int row, const DetailLine& line, double base);
+    // The top level's "Totals" row (Description to MCD) while that level is in SummaryArray, and that row
+    // written bold one row below `row`, its description in `column`.
+    using Totals = std::array<QVariant, 4>;
+    Totals TotalsOfLevel1() const;
+    void TotalsRow(excel::Worksheet* sheet, int row, int column, const Totals& totals);
+    void XLDetailRows(excel::Worksheet* sheet, int row, const DetailLine& line, const GroupMoney& money);
     void ReportCompBuild(qint32 lngDID, const QString& strSheetName, double dblMultiplier);
     // Lets the workbook go: saved and opened for the user; a failure is shown.
     void Show();

@@ -84,6 +84,49 @@ TEST(ResSummaryDvtool, DrillDownAndBack) {
     }
 }
 
+TEST(ResSummaryDvtool, TheCategoriesAddUpToTheBillsTotalOnEveryLevel) {
+    struct Case {
+        const char* quantity;
+        QStringList paths;
+        QList<double> rates;
+        QStringList steps;
+        QString out;
+    };
+    const Case cases[] = {
+        // 88 m2 built from 4.625 and 69.305 a unit: the bill prices it 88 x 73.93 = 6,505.84.
+        {"88",
+         {"Labour/Trade/Site", "Materials/Bricks/Site"},
+         {4.625, 69.305},
+         {"summary"},
+         "Labour\t407.00\t0.00\t0.00\t407.00\nMaterials\t6098.84\t0.00\t0.00\t6098.84\n"
+         "Totals\t6505.84\t0.00\t0.00\t6505.84\n"},
+        // 10 built from 1.004, 1.004 and 2.004: 4.01 a unit, two pennies under its lines, which the
+        // categories give back in proportion to their size; the level below adds up to its category.
+        {"10",
+         {"Labour/Trade/Site", "Labour/Hire/Day", "Materials/Bricks/Site"},
+         {1.004, 1.004, 2.004},
+         {"summary", "drill", "1", "summary"},
+         "Labour\t20.07\t0.00\t0.00\t20.07\nMaterials\t20.03\t0.00\t0.00\t20.03\n"
+         "Totals\t40.10\t0.00\t0.00\t40.10\nHire\t10.03\t0.00\t0.00\t10.03\nTrade\t10.04\t0.00\t0.00\t10."
+         "04\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.quantity);
+        testsupport::TempDir dir;
+        const QString path = dir.file("job.dvp");
+        NewBill(path);
+        {
+            jet::ConnectionPtr con = Open(path);
+            const qint32 item = Item(con, c.quantity);
+            for (qsizetype i = 0; i < c.paths.size(); ++i)
+                PathLine(con, item, qint32(i + 1), c.paths[i], 1, c.rates[i], 0);
+        }
+        const Result r = Analyse(path, c.steps, dir);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, c.out);
+    }
+}
+
 TEST(ResSummaryDvtool, PercentageEditsWriteTheCategoryAndRebuild) {
     testsupport::TempDir dir;
     const QString path = LabourAndPlant(dir);

@@ -101,6 +101,9 @@ TEST(ResWorkbooksDvtool, Cat1AndCat3SheetsAndTheLevelLeftShowing) {
     const excel::Worksheet* s = cat1->Sheet(cat1->Count());
     EXPECT_EQ(Cell(s, 4, 2) + "|" + Cell(s, 5, 2) + "|" + Cell(s, 6, 2), "Labour|Plant|");
     EXPECT_EQ(Format(s, 5, 5).fontSize, 13);
+    // The categories' total, as the window's "Totals" row has it, below them.
+    EXPECT_EQ(Cell(s, 7, 2) + "|" + Cell(s, 7, 3), "Totals|515");
+    EXPECT_TRUE(Format(s, 7, 3).bold);
 
     const auto cat3 = Report(dir, bill, {"tool", "tCat3"});
     ASSERT_NE(cat3, nullptr);
@@ -114,6 +117,7 @@ TEST(ResWorkbooksDvtool, Cat1AndCat3SheetsAndTheLevelLeftShowing) {
     }
     EXPECT_EQ(rows, QStringList({"Labour|General|Site|240|10|9.09", "|Skilled|Site|200|10|9.09",
                                  "Plant|Hired|Day|75|10|9.09", "|||||"}));
+    EXPECT_EQ(Cell(s, 8, 4) + "|" + Cell(s, 8, 5), "Totals|515");
     EXPECT_DOUBLE_EQ(s->ColumnWidthAt(3), 20);
     // The window is left on the last Cat3 list computed.
     const Result r =
@@ -132,13 +136,12 @@ TEST(ResWorkbooksDvtool, DetailSheetHasHeadingsFormulasAndFormats) {
     EXPECT_EQ(Cell(s, 5, 6), "Bricklayer");
     EXPECT_EQ(Cell(s, 5, 7), "10");
     EXPECT_EQ(Cell(s, 7, 10), "2");
-    const std::pair<int, const char*> formulas[] = {{8, "=G5*(1+K5/100)"},
-                                                    {12, "=I5/J5"},
-                                                    {13, "=H5*L5"},
-                                                    {15, "=L5*(1+N5/100)"},
-                                                    {16, "=M5*(1+N5/100)"}};
+    const std::pair<int, const char*> formulas[] = {
+        {8, "=G5*(1+K5/100)"}, {12, "=I5/J5"}, {15, "=L5*(1+N5/100)"}, {16, "=M5*(1+N5/100)"}};
     for (const auto& [col, formula] : formulas)
         EXPECT_EQ(QString(s->Find(5, col)->formula).remove(' '), formula) << col;
+    // The net total is the window's figure.
+    EXPECT_EQ(Cell(s, 5, 13), "200");
     EXPECT_EQ(Format(s, 5, 7).numberFormat, "0.00");
     EXPECT_EQ(Format(s, 5, 10).numberFormat, "0.0000");
     EXPECT_EQ(Cell(s, 8, 6), "");
@@ -189,8 +192,9 @@ TEST(ResWorkbooksDvtool, CompositesSheetExplodesTheBuildUp) {
     }
     EXPECT_EQ(rows, QStringList({"K|Wall||m2||54 b1 i0", "C7|Cement|4|bag|4.5|18 b0 i0", "|Mortar|||| b1 i3",
                                  "C8|Sand|6|t|6|36 b0 i3", "||||| b0 i0"}));
-    EXPECT_EQ(Format(s, 5, 5).numberFormat, "$#,##0.00");
-    EXPECT_EQ(Format(s, 5, 6).numberFormat, "$#,##0.00");
+    // Money in the program's currency, as the bill window shows it.
+    EXPECT_EQ(Format(s, 5, 5).numberFormat, "\"£\"#,##0.00");
+    EXPECT_EQ(Format(s, 5, 6).numberFormat, "\"£\"#,##0.00");
 }
 
 TEST(ResWorkbooksDvtool, ScheduleGroupsByCat2WithPageBreaks) {
@@ -233,13 +237,30 @@ TEST(ResWorkbooksDvtool, ScheduleGroupsByCat2WithPageBreaks) {
     EXPECT_FALSE(Format(s, 3, 1).bold);
     EXPECT_EQ(s->PageBreaks(), std::vector<int>({4}));
     EXPECT_EQ(Format(s, 4, 2).halign, excel::xlCenter);
-    EXPECT_EQ(Format(s, 4, 5).numberFormat, "$#,##0.00");
+    EXPECT_EQ(Format(s, 4, 5).numberFormat, "\"£\"#,##0.00");
+
+    // A price edited in the window is the one scheduled, before it is written back; in the bill's currency.
+    Exec(Open(bill), "INSERT INTO tblInfo ([Name], [Value]) VALUES ('currency', 'Euro')");
+    const auto edited = Report(dir, bill, {"edit", "1", "Buy Rate", "32", "tool", "tSchedule"});
+    ASSERT_NE(edited, nullptr);
+    s = edited->Sheet(edited->Count());
+    EXPECT_EQ(Cell(s, 4, 4) + "|" + Cell(s, 4, 5), "16|432");
+    EXPECT_EQ(Format(s, 4, 5).numberFormat, "\"Euro\"#,##0.00");
 
     // Without the rate work table there is nothing to schedule.
     Result r;
     EXPECT_EQ(Report(dir, bill, {"sql", "DROP TABLE tblRatesTemp", "tool", "tSchedule"}, &r), nullptr);
     EXPECT_EQ(r.err, "The rates detail table has not been created. Please run resource analysis to build the "
                      "table\n");
+}
+
+TEST(ResWorkbooksDvtool, ABillWithoutCompositesSaysSo) {
+    testsupport::TempDir dir;
+    Result r;
+    const auto book =
+        Report(dir, ThreeCategoryBill(dir), {"sql", "DROP TABLE tblComposites", "tool", "tComposite"}, &r);
+    EXPECT_EQ(book, nullptr);
+    EXPECT_EQ(r.err, "This bill has no composites\n");
 }
 
 } // namespace

@@ -112,6 +112,10 @@ DV_COMMAND(
         GetBillTableValue(bill.conData(), QStringLiteral("tblInfo"), QStringLiteral("vat"), 20);
     if (!vb::ParseStoredNumber(stored.toString(), &vat)) vat = 20;
     BillVatRate = vat;
+    // The bill's currency, as opening the bill takes it.
+    BillCurrency = GetBillTableValue(bill.conData(), QStringLiteral("tblInfo"), QStringLiteral("currency"),
+                                     QStringLiteral("£"))
+                       .toString();
     CurrentBillPath = bill.ID();
 
     if (const int rc = SetupTempRates()) {

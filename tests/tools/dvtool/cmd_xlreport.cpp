@@ -151,6 +151,9 @@ DV_COMMAND(
     BillConnection = bill.conData();
     BillFloorArea = InfoNumber(bill, QStringLiteral("floorarea"), 100);
     BillVatRate = InfoNumber(bill, QStringLiteral("vat"), 20);
+    BillCurrency = GetBillTableValue(bill.conData(), QStringLiteral("tblInfo"), QStringLiteral("currency"),
+                                     QStringLiteral("£"))
+                       .toString();
     if (choices.filtered && ApplyFilter(bill.Data(), choices.filter) != 0) return 1;
 
     ReportRunState run;
