@@ -72,15 +72,23 @@ private:
     sqlite3_stmt* st_ = nullptr;
 };
 
-// The value committed in round `round` at change `i`: one no row holds yet, so that every commit changes its
-// row, in every round.
-double Committed(int round, int i) {
-    return 10.0 * (round + 1) + i % 3;
+// The value committed at change `i` of a side's round: one no row holds yet, so that every commit changes its
+// row, in every round and on either side (a value written again costs no write).
+double Committed(int serial, int i) {
+    return 10.0 * (serial + 1) + i % 3;
+}
+
+// Each side's own numbers for its rounds: the program's even, the floor's odd.
+int ProgramSerial(int round) {
+    return 2 * round;
+}
+int FloorSerial(int round) {
+    return 2 * round + 1;
 }
 
 // The bill's row change as the bill window makes it: the item left written back, the next one loaded and
 // written back, then one cell committed on it.
-double SheetRowChanges(HeadlessBillOpen& bill, DimensionSheet& sheet, int round) {
+double SheetRowChanges(HeadlessBillOpen& bill, DimensionSheet& sheet, int serial) {
     QElapsedTimer t;
     t.start();
     for (int i = 0; i < kChanges; ++i) {
@@ -90,7 +98,7 @@ double SheetRowChanges(HeadlessBillOpen& bill, DimensionSheet& sheet, int round)
         sheet.UpdateBillQuant();
         sheet.blnProcessing = false;
         sheet.cCalcs->MoveFirst();
-        sheet.cCalcs->SetValue(QStringLiteral("A"), Committed(round, i));
+        sheet.cCalcs->SetValue(QStringLiteral("A"), Committed(serial, i));
         sheet.UpdateColumn(kDimA);
     }
     sheet.UpdateBillQuant();
@@ -102,7 +110,7 @@ double SheetRowChanges(HeadlessBillOpen& bill, DimensionSheet& sheet, int round)
 // read again, the net total's figures and the bill in its order read.
 // Loading the next item: its rows read twice (the sheet's, and the copy it is compared with) and its sum.
 // The committed cell: the row written, read back and the sum read again.
-double FloorRowChanges(sqlite3* db, int items, int round) {
+double FloorRowChanges(sqlite3* db, int items, int serial) {
     Plain rows(db, "SELECT * FROM tblCalculations WHERE ItemID = ? ORDER BY OrderNo");
     Plain sum(db, "SELECT Sum(TimesInVal*A*B*C) FROM tblCalculations WHERE ItemID = ?");
     Plain setA(db, "UPDATE tblCalculations SET A = ? WHERE DimID = ?");
@@ -129,7 +137,7 @@ double FloorRowChanges(sqlite3* db, int items, int round) {
         rows.Int(1, id).Run();
         sum.Int(1, id).Run();
         const int dim = (id - 1) * 5 + 1;
-        setA.Double(1, Committed(round, i)).Int(2, dim).Run();
+        setA.Double(1, Committed(serial, i)).Int(2, dim).Run();
         rowBack.Int(1, dim).Run();
         sum.Int(1, id).Run();
     }
@@ -137,20 +145,20 @@ double FloorRowChanges(sqlite3* db, int items, int round) {
     return Since(t);
 }
 
-double SheetCommits(DimensionSheet& sheet, int round) {
+double SheetCommits(DimensionSheet& sheet, int serial) {
     QElapsedTimer t;
     t.start();
     for (int i = 0; i < kChanges; ++i) {
         sheet.cCalcs->MoveFirst();
         sheet.cCalcs->Move((i * 7) % kLongRows);
-        sheet.cCalcs->SetValue(QStringLiteral("A"), Committed(round, i));
+        sheet.cCalcs->SetValue(QStringLiteral("A"), Committed(serial, i));
         sheet.UpdateColumn(kDimA);
     }
     return Since(t);
 }
 
 // As the sheet commits a cell: the row written and read back, the item's sum read again.
-double FloorCommits(sqlite3* db, int itemId, long long firstDim, int round) {
+double FloorCommits(sqlite3* db, int itemId, long long firstDim, int serial) {
     Plain sum(db, "SELECT Sum(TimesInVal*A*B*C) FROM tblCalculations WHERE ItemID = ?");
     Plain setA(db, "UPDATE tblCalculations SET A = ? WHERE DimID = ?");
     Plain rowBack(db, "SELECT * FROM tblCalculations WHERE DimID = ?");
@@ -158,7 +166,7 @@ double FloorCommits(sqlite3* db, int itemId, long long firstDim, int round) {
     t.start();
     for (int i = 0; i < kChanges; ++i) {
         const long long dim = firstDim + (i * 7) % kLongRows;
-        setA.Double(1, Committed(round, i)).Int(2, dim).Run();
+        setA.Double(1, Committed(serial, i)).Int(2, dim).Run();
         rowBack.Int(1, dim).Run();
         sum.Int(1, itemId).Run();
     }
@@ -221,9 +229,9 @@ int main(int argc, char* argv[]) {
             bill.cData()->MoveFirst();
             bill.cData()->Move(round % 3 * 3);
             sheet.LoadData();
-            return SheetRowChanges(bill, sheet, round++);
+            return SheetRowChanges(bill, sheet, ProgramSerial(round++));
         },
-        [&] { return FloorRowChanges(bill.conData()->Handle(), items, floorRound++); });
+        [&] { return FloorRowChanges(bill.conData()->Handle(), items, FloorSerial(floorRound++)); });
 
     bill.cData()->MoveLast();
     sheet.LoadData();
@@ -231,8 +239,10 @@ int main(int argc, char* argv[]) {
     sheet.cCalcs->MoveFirst();
     const long long firstDim = sheet.cCalcs->Value(QStringLiteral("DimID")).toLongLong();
     const bench::Timings commits = bench::Alternate(
-        bench::kMinRounds, [&] { return SheetCommits(sheet, round++); },
-        [&] { return FloorCommits(bill.conData()->Handle(), items + 1, firstDim, floorRound++); });
+        bench::kMinRounds, [&] { return SheetCommits(sheet, ProgramSerial(round++)); },
+        [&] {
+            return FloorCommits(bill.conData()->Handle(), items + 1, firstDim, FloorSerial(floorRound++));
+        });
 
     std::printf("%d items, %d bill row changes with one committed cell each\n", items, kChanges);
     Print("row changes", changes);
