@@ -3,7 +3,7 @@
 // export of the same tables (mdb-tables for the list, one mdb-export for each table), which knows nothing of
 // our reader. Both sides start a process per read, so the difference is our reader's own work. Besides, the
 // reads through libmdb in this process show what the processes cost. The sides take turns for at least
-// seven rounds; the medians decide.
+// seven rounds; the medians decide, and only when every side read the same number of rows.
 // Usage: bench_mdb [repeats of the reads within a round, default 3] [rounds, default 7]
 
 #include "platform/mdb/Mdb.h"
