@@ -1,6 +1,7 @@
 // Re-sorting and showing a large bill in the bill window: the project of bench_billopen (20,000 items with
 // 5 dimension rows and 3 rate lines each) opened in the window with all eleven computed columns shown.
-// Times ResortBill with the current item in the middle of the bill, paging through the whole grid (each page
+// Times ResortBill after an edit of the current item in the middle of the bill (so that the bill is read
+// again, as after every change a user makes), paging through the whole grid (each page
 // painted, so every computed cell and row style on it is fetched), and the net total under the grid; the
 // floor beside ResortBill is one plain SQLite read of the items in sort order, the two taking turns for seven
 // rounds; the last line gives their ratio.
@@ -88,10 +89,15 @@ int main(int argc, char* argv[]) {
     const int middle = items / 2;
     g->SetFirstRow(g->BookmarkAt(std::max(0, middle - 3)));
     g->SetBookmark(g->BookmarkAt(middle));
-    // The resort takes turns with the plain sorted read, which is its floor.
+    // The resort takes turns with the plain sorted read, which is its floor. Each resort follows an edit of
+    // the current item's description, written as the grid writes a typed cell.
+    int edits = 0;
     const bench::Timings resort = bench::Alternate(
         bench::kMinRounds,
         [&] {
+            const jet::RecordsetPtr items = bill->cData();
+            items->SetValue(QStringLiteral("Description"), QStringLiteral("Edited %1").arg(++edits));
+            if (items->Update() != 0) Die("the edit was not written");
             QElapsedTimer t;
             t.start();
             bill->ResortBill(0, 0);

@@ -1,5 +1,6 @@
 // Making each kind of new document (project, description library, printer template, resource library) on a
-// disk folder, where every commit waits for the disk. The floor makes the same file with plain SQLite: the
+// disk folder. The floor makes the same file with plain SQLite, written as the program writes a file it has
+// just made (its commits not waiting for the disk, the file and its folder flushed once at the end): the
 // tables, indexes and triggers the program's file holds, made in one transaction, then its rows copied in a
 // second one. The two take turns for several rounds; the medians are printed, with the fastest rounds beside
 // them. The target is 0.1 s for a project (its median).
@@ -19,7 +20,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringList>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,61 +36,28 @@ namespace {
 using bench::Die;
 using bench::Since;
 
-void RawExec(sqlite3* db, const QString& sql) {
-    char* msg = nullptr;
-    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &msg) != SQLITE_OK)
-        Die(sql + ": " + QString::fromUtf8(msg));
+std::string Quoted(const std::string& name) {
+    std::string q = "\"";
+    for (char c : name)
+        q += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return q + '"';
 }
 
-QStringList Column(sqlite3* db, const char* sql) {
-    sqlite3_stmt* st = nullptr;
-    bench::Prepare(db, sql, &st);
-    QStringList out;
-    while (sqlite3_step(st) == SQLITE_ROW)
-        out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    return out;
-}
-
-QString Quoted(const QString& name) {
-    return '"' + QString(name).replace('"', QLatin1String("\"\"")) + '"';
-}
-
-// What the floor replays: the definitions of the file the program made, and its tables.
-struct Shape {
-    QStringList definitions, tables;
-};
-
-Shape ShapeOf(const QString& made) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(made).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        Die("cannot open " + made);
-    Shape s;
-    // Tables before the indexes and triggers on them; SQLite's own and automatic ones are made by SQLite.
-    s.definitions =
-        Column(db, "SELECT sql FROM sqlite_master WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite|_%' "
-                   "ESCAPE '|' ORDER BY type <> 'table', rowid");
-    s.tables = Column(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite|_%' "
-                          "ESCAPE '|' ORDER BY rowid");
-    sqlite3_close(db);
-    return s;
-}
-
-double Floor(const Shape& shape, const QString& made, const QString& path) {
+double Floor(const bench::Shape& shape, const QString& made, const QString& path) {
     QElapsedTimer t;
     t.start();
     sqlite3* db = nullptr;
     if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK) Die("cannot make " + path);
-    RawExec(db, QStringLiteral("BEGIN"));
-    for (const QString& sql : shape.definitions)
-        RawExec(db, sql);
-    RawExec(db, QStringLiteral("COMMIT"));
-    RawExec(db, "ATTACH '" + QString(made).replace('\'', QLatin1String("''")) + "' AS src");
-    RawExec(db, QStringLiteral("BEGIN"));
-    for (const QString& table : shape.tables)
-        RawExec(db, "INSERT INTO main." + Quoted(table) + " SELECT * FROM src." + Quoted(table));
-    RawExec(db, QStringLiteral("COMMIT"));
-    RawExec(db, QStringLiteral("DETACH src"));
+    bench::BeginNewFileWrites(db);
+    bench::MakeShape(db, shape);
+    bench::RawExec(db,
+                   "ATTACH '" + QString(made).replace('\'', QLatin1String("''")).toStdString() + "' AS src");
+    bench::RawExec(db, "BEGIN");
+    for (const std::string& table : shape.tables)
+        bench::RawExec(db, "INSERT INTO main." + Quoted(table) + " SELECT * FROM src." + Quoted(table));
+    bench::RawExec(db, "COMMIT");
+    bench::RawExec(db, "DETACH src");
+    bench::EndNewFileWrites(db, QFile::encodeName(path).toStdString());
     sqlite3_close(db);
     return Since(t);
 }
@@ -133,7 +101,7 @@ int main(int argc, char* argv[]) {
     double projectRatio = 0;
     for (const Kind& kind : kinds) {
         QString last;
-        Shape shape;
+        bench::Shape shape;
         const bench::Timings times = bench::Alternate(
             rounds,
             [&] {
@@ -146,7 +114,7 @@ int main(int argc, char* argv[]) {
                 t.start();
                 kind.make(m, path);
                 const double ms = Since(t);
-                if (last.isEmpty()) shape = ShapeOf(path);
+                if (last.isEmpty()) shape = bench::ShapeOf(QFile::encodeName(path).toStdString());
                 last = path;
                 return ms;
             },

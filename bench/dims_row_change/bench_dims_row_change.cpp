@@ -1,8 +1,9 @@
 // The dimension sheet as it follows the bill. (1) A 10,000-item bill with 5 dimension rows an item: 200 bill
 // row changes, each writing the item left back (quantity, description, bill total, re-sort), loading the next
-// item's rows and committing one cell there. Floor: the same reads and writes in plain SQLite (the item's
-// rows twice, its sum three times, the row and item updates, the bill read in sort order and its net total).
-// (2) An item of 1,000 rows: 200 committed cells. Floor: one update, one sum and one read of its rows each.
+// item's rows and committing one cell there. Floor: the same reads and writes in plain SQLite, as the program
+// makes them (FloorRowChanges).
+// (2) An item of 1,000 rows: 200 committed cells. Floor: the row written and read back and the item's sum
+// read, each.
 // Each case takes turns with its floor for seven rounds and prints the medians and the ratio; the target is
 // at most 3 times the floor.
 // Usage: bench_dims_row_change [items, default 10000] [configuration database, default the build's seed]
@@ -71,9 +72,23 @@ private:
     sqlite3_stmt* st_ = nullptr;
 };
 
+// The value committed at change `i` of a side's round: one no row holds yet, so that every commit changes its
+// row, in every round and on either side (a value written again costs no write).
+double Committed(int serial, int i) {
+    return 10.0 * (serial + 1) + i % 3;
+}
+
+// Each side's own numbers for its rounds: the program's even, the floor's odd.
+int ProgramSerial(int round) {
+    return 2 * round;
+}
+int FloorSerial(int round) {
+    return 2 * round + 1;
+}
+
 // The bill's row change as the bill window makes it: the item left written back, the next one loaded and
 // written back, then one cell committed on it.
-double SheetRowChanges(HeadlessBillOpen& bill, DimensionSheet& sheet) {
+double SheetRowChanges(HeadlessBillOpen& bill, DimensionSheet& sheet, int serial) {
     QElapsedTimer t;
     t.start();
     for (int i = 0; i < kChanges; ++i) {
@@ -83,60 +98,77 @@ double SheetRowChanges(HeadlessBillOpen& bill, DimensionSheet& sheet) {
         sheet.UpdateBillQuant();
         sheet.blnProcessing = false;
         sheet.cCalcs->MoveFirst();
-        sheet.cCalcs->SetValue(QStringLiteral("A"), 2.0 + i % 3);
+        sheet.cCalcs->SetValue(QStringLiteral("A"), Committed(serial, i));
         sheet.UpdateColumn(kDimA);
     }
     sheet.UpdateBillQuant();
     return Since(t);
 }
 
-double FloorRowChanges(sqlite3* db, int items) {
+// The reads and writes of SheetRowChanges, as the program makes them. Leaving an item: its rows read to see
+// whether they changed (they did: a new value was committed), its sum, the item's quantity written, its rows
+// read again, the net total's figures and the bill in its order read.
+// Loading the next item: its rows read twice (the sheet's, and the copy it is compared with) and its sum.
+// The committed cell: the row written, read back and the sum read again.
+double FloorRowChanges(sqlite3* db, int items, int serial) {
     Plain rows(db, "SELECT * FROM tblCalculations WHERE ItemID = ? ORDER BY OrderNo");
     Plain sum(db, "SELECT Sum(TimesInVal*A*B*C) FROM tblCalculations WHERE ItemID = ?");
     Plain setA(db, "UPDATE tblCalculations SET A = ? WHERE DimID = ?");
+    Plain rowBack(db, "SELECT * FROM tblCalculations WHERE DimID = ?");
     Plain item(
         db, "UPDATE tblMainData SET Description = ?, Quantity = ?, [Actual Quantity] = ? WHERE ItemID = ?");
-    Plain billRead(db, "SELECT * FROM tblMainData ORDER BY [Primary Code]");
-    Plain netTotal(db, "SELECT Sum([Actual Quantity]*NetRateVal) FROM tblMainData");
-    QElapsedTimer t;
-    t.start();
-    for (int i = 0; i < kChanges; ++i) {
-        const int id = 1 + (i * 37) % items;
+    Plain billRead(db, "SELECT * FROM tblMainData ORDER BY [Primary Code], ItemID");
+    Plain netTotal(db, "SELECT [Actual Quantity], NetRateVal FROM tblMainData");
+    const auto leave = [&](int id) {
         rows.Int(1, id).Run();
-        sum.Int(1, id).Run();
-        setA.Double(1, 2.0 + i % 3).Int(2, (id - 1) * 5 + 1).Run();
-        rows.Int(1, id).Run();
-        sum.Int(1, id).Run();
         sum.Int(1, id).Run();
         item.Text(1, "Item").Text(2, "45").Text(3, "45").Int(4, id).Run();
+        rows.Int(1, id).Run();
         netTotal.Run();
         billRead.Run();
+    };
+    QElapsedTimer t;
+    t.start();
+    int id = 1;
+    for (int i = 0; i < kChanges; ++i) {
+        if (i > 0) leave(id);
+        id = 1 + (i * 37) % items;
+        rows.Int(1, id).Run();
+        rows.Int(1, id).Run();
+        sum.Int(1, id).Run();
+        const int dim = (id - 1) * 5 + 1;
+        setA.Double(1, Committed(serial, i)).Int(2, dim).Run();
+        rowBack.Int(1, dim).Run();
+        sum.Int(1, id).Run();
     }
+    leave(id);
     return Since(t);
 }
 
-double SheetCommits(DimensionSheet& sheet) {
+double SheetCommits(DimensionSheet& sheet, int serial) {
     QElapsedTimer t;
     t.start();
     for (int i = 0; i < kChanges; ++i) {
         sheet.cCalcs->MoveFirst();
         sheet.cCalcs->Move((i * 7) % kLongRows);
-        sheet.cCalcs->SetValue(QStringLiteral("A"), 2.0 + i % 3);
+        sheet.cCalcs->SetValue(QStringLiteral("A"), Committed(serial, i));
         sheet.UpdateColumn(kDimA);
     }
     return Since(t);
 }
 
-double FloorCommits(sqlite3* db, int itemId, long long firstDim) {
-    Plain rows(db, "SELECT * FROM tblCalculations WHERE ItemID = ? ORDER BY OrderNo");
+// As the sheet commits a cell: the row written and read back, the item's sum read again.
+double FloorCommits(sqlite3* db, int itemId, long long firstDim, int serial) {
     Plain sum(db, "SELECT Sum(TimesInVal*A*B*C) FROM tblCalculations WHERE ItemID = ?");
     Plain setA(db, "UPDATE tblCalculations SET A = ? WHERE DimID = ?");
+    Plain rowBack(db, "SELECT * FROM tblCalculations WHERE DimID = ?");
     QElapsedTimer t;
     t.start();
     for (int i = 0; i < kChanges; ++i) {
-        setA.Double(1, 2.0 + i % 3).Int(2, firstDim + (i * 7) % kLongRows).Run();
+        const long long dim = firstDim + (i * 7) % kLongRows;
+        setA.Double(1, Committed(serial, i)).Int(2, dim).Run();
+        rowBack.Int(1, dim).Run();
         sum.Int(1, itemId).Run();
-        rows.Int(1, itemId).Run();
     }
     return Since(t);
 }
@@ -189,16 +221,17 @@ int main(int argc, char* argv[]) {
     sheet.LoadData();
     sheet.blnProcessing = false;
 
-    int round = 0;
+    // Each side counts its own rounds, so that both commit the same values.
+    int round = 0, floorRound = 0;
     const bench::Timings changes = bench::Alternate(
         bench::kMinRounds,
         [&] {
             bill.cData()->MoveFirst();
-            bill.cData()->Move(round++ % 3 * 3);
+            bill.cData()->Move(round % 3 * 3);
             sheet.LoadData();
-            return SheetRowChanges(bill, sheet);
+            return SheetRowChanges(bill, sheet, ProgramSerial(round++));
         },
-        [&] { return FloorRowChanges(bill.conData()->Handle(), items); });
+        [&] { return FloorRowChanges(bill.conData()->Handle(), items, FloorSerial(floorRound++)); });
 
     bill.cData()->MoveLast();
     sheet.LoadData();
@@ -206,8 +239,10 @@ int main(int argc, char* argv[]) {
     sheet.cCalcs->MoveFirst();
     const long long firstDim = sheet.cCalcs->Value(QStringLiteral("DimID")).toLongLong();
     const bench::Timings commits = bench::Alternate(
-        bench::kMinRounds, [&] { return SheetCommits(sheet); },
-        [&] { return FloorCommits(bill.conData()->Handle(), items + 1, firstDim); });
+        bench::kMinRounds, [&] { return SheetCommits(sheet, ProgramSerial(round++)); },
+        [&] {
+            return FloorCommits(bill.conData()->Handle(), items + 1, firstDim, FloorSerial(floorRound++));
+        });
 
     std::printf("%d items, %d bill row changes with one committed cell each\n", items, kChanges);
     Print("row changes", changes);

@@ -3,7 +3,7 @@
 // export of the same tables (mdb-tables for the list, one mdb-export for each table), which knows nothing of
 // our reader. Both sides start a process per read, so the difference is our reader's own work. Besides, the
 // reads through libmdb in this process show what the processes cost. The sides take turns for at least
-// seven rounds; the medians decide.
+// seven rounds; the medians decide, and only when every side read the same number of rows.
 // Usage: bench_mdb [repeats of the reads within a round, default 3] [rounds, default 7]
 
 #include "platform/mdb/Mdb.h"
@@ -58,7 +58,8 @@ QByteArray Run(const char* program, const QStringList& args) {
 }
 
 // The floor: each sample's user tables listed by mdb-tables and exported by mdb-export, rows ended by a
-// record separator so that line breaks inside texts do not count; the number of rows read.
+// record separator so that line breaks inside texts do not count, and binary fields written in hex so that
+// none of their bytes is taken for one; the number of rows read.
 qint64 ExportSamples(const QStringList& files, int* runs) {
     qint64 rows = 0;
     for (const QString& file : files) {
@@ -67,7 +68,8 @@ qint64 ExportSamples(const QStringList& files, int* runs) {
         for (const QByteArray& name : list.split('\n')) {
             if (name.isEmpty()) continue;
             ++*runs;
-            rows += Run("mdb-export", {"-H", "-R", "\x1e", file, QString::fromUtf8(name)}).count('\x1e');
+            rows += Run("mdb-export", {"-H", "-b", "hex", "-R", "\x1e", file, QString::fromUtf8(name)})
+                        .count('\x1e');
         }
     }
     return rows;
@@ -112,6 +114,8 @@ int main(int argc, char* argv[]) {
                 static_cast<long long>(floorRows));
     std::printf("libmdb in this process, no reader program: median %.1f ms, fastest %.1f ms\n",
                 bench::Median(inProcess), bench::Fastest(inProcess));
+    // The sides compare only when each read every row.
+    if (rows != inProcessRows || rows != floorRows) bench::Die("the sides read different numbers of rows");
     bench::PrintRatio(times, "through the reader program", "mdbtools command-line export (floor)", 1.5);
-    return rows == inProcessRows ? 0 : 1;
+    return 0;
 }

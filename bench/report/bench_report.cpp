@@ -1,8 +1,9 @@
 // The bill of quantities run as Print runs it with "Preview + PDF File", "Include Prices" and "Page Totals",
 // on the generated bill and a printer template made by the program's creator, timed until the PDF file is
-// closed; beside the floor, measured in the same run: the same rows read by plain SQLite (the items in the
-// bill's order and their dimension rows) and the same pages written by the PDF writer (every text and rule of
-// the run's document, page by page, in its fonts). The two take turns for a few rounds; the medians, the
+// closed, with the rate work table's rebuild installed as the program installs it; beside the floor, measured
+// in the same run: the same rate table rebuilt, the same rows read by plain SQLite (the items in the bill's
+// order and their dimension rows) and the same pages written by the PDF writer (every text and rule of the
+// run's document, page by page, in its fonts). The two take turns for a few rounds; the medians, the
 // fastest rounds and the ratio are printed. The target ratio is at most 3.
 // The floor leaves out work the run must do: the calculation check of the bill, the copy of the bill into
 // the work table and the walk that merges like items there, the page layout (measuring and wrapping the
@@ -28,6 +29,7 @@
 #include "report/EnginePrinter.h"
 #include "report/ReportDispatch.h"
 #include "report/ReportRunState.h"
+#include "resources/ResourceAnalysis.h"
 #include "support/BenchSupport.h"
 #include "support/BillGenerator.h"
 
@@ -219,6 +221,7 @@ std::shared_ptr<print::PrintDocument> RunReport(const QString& templatePath, con
                                   const QString& pdfPath, double& sink) {
     QElapsedTimer t;
     t.start();
+    billbench::PlainRateRebuild(billPath);
     sink = ReadRows(billPath);
     WritePages(doc, pdfPath);
     return bench::Since(t);
@@ -233,6 +236,8 @@ int main(int argc, char* argv[]) {
     // The run prints into the print engine's documents, as in the program.
     static EnginePrinter printer;
     Service<ReportPrinter>::Install(&printer);
+    static ResourceRateExplosion rates;
+    Service<RateExplosion>::Install(&rates);
     const int items = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
     const QString seed = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(DV_SEED_CONFIG);
     const int rounds = bench::RoundsArg(argc, argv, 3);

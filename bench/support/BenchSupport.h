@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace bench {
 
 [[noreturn]] inline void Die(const QString& what) {
@@ -56,6 +59,63 @@ std::vector<Row> ReadRows(const std::string& path, const char* sql, Make&& make)
     sqlite3_finalize(st);
     sqlite3_close(db);
     return rows;
+}
+
+// What a plain SQLite floor replays to make a file of the same shape as one the program made: its definitions
+// (tables before the indexes and triggers on them; SQLite's own and automatic ones are made by SQLite) and
+// its tables, in the order made.
+struct Shape {
+    std::vector<std::string> definitions, tables;
+};
+
+inline Shape ShapeOf(const std::string& made) {
+    const auto text = [](sqlite3_stmt* st) { return ColumnText(st, 0); };
+    Shape s;
+    s.definitions = ReadRows<std::string>(
+        made,
+        "SELECT sql FROM sqlite_master WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite|_%' ESCAPE '|' "
+        "ORDER BY type <> 'table', rowid",
+        text);
+    s.tables = ReadRows<std::string>(
+        made,
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite|_%' ESCAPE '|' ORDER "
+        "BY rowid",
+        text);
+    return s;
+}
+
+inline void RawExec(sqlite3* db, const std::string& sql) {
+    char* msg = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &msg) != SQLITE_OK)
+        Die(QString::fromStdString(sql) + ": " + QString::fromUtf8(msg));
+}
+
+// Flushes the file or folder at `path` to the disk.
+inline void FlushToDisk(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0 || ::fsync(fd) != 0) Die(QString::fromStdString("cannot flush " + path));
+    ::close(fd);
+}
+
+// Writes on `db`, a file just made, as the program fills such a file: its commits do not wait for the disk.
+inline void BeginNewFileWrites(sqlite3* db) {
+    RawExec(db, "PRAGMA synchronous = OFF; PRAGMA journal_mode = MEMORY");
+}
+
+// Ends them as the program does: the usual settings back, the file at `path` and its folder flushed once.
+inline void EndNewFileWrites(sqlite3* db, const std::string& path) {
+    RawExec(db, "PRAGMA synchronous = FULL; PRAGMA journal_mode = DELETE");
+    FlushToDisk(path);
+    const size_t slash = path.rfind('/');
+    FlushToDisk(slash == std::string::npos ? std::string(".") : path.substr(0, std::max<size_t>(slash, 1)));
+}
+
+// Makes the shape's definitions in one transaction on `db`, a new file.
+inline void MakeShape(sqlite3* db, const Shape& shape) {
+    RawExec(db, "BEGIN");
+    for (const std::string& sql : shape.definitions)
+        RawExec(db, sql);
+    RawExec(db, "COMMIT");
 }
 
 inline void BindText(sqlite3_stmt* st, int i, const QString& s) {

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
 
 namespace billbench {
 
@@ -125,6 +126,27 @@ inline void MakeBill(const QString& path, int items) {
          });
     if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) Die(sqlite3_errmsg(db));
     con->Close();
+}
+
+// The rate work table every report run rebuilds first, made by plain SQLite on the bill at `path`: the
+// resource lines copied, the composite lines read (the generated bill has no build-up to explode them into)
+// and the three indexes, in one transaction.
+inline void PlainRateRebuild(const QString& path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK) Die("cannot open " + path);
+    bench::RawExec(db, "BEGIN");
+    bench::RawExec(db, "DROP TABLE IF EXISTS tblRatesTemp");
+    bench::RawExec(db, "CREATE TABLE tblRatesTemp AS SELECT * FROM tblRates WHERE Composite = 0");
+    sqlite3_stmt* st = nullptr;
+    bench::Prepare(db, "SELECT * FROM tblRates WHERE Composite <> 0", &st);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+    }
+    sqlite3_finalize(st);
+    for (const char* column : {"ResID", "ItemID", "BillID"})
+        bench::RawExec(db, std::string("CREATE INDEX ix_tblRatesTemp_") + column + " ON tblRatesTemp (" +
+                               column + ")");
+    bench::RawExec(db, "COMMIT");
+    sqlite3_close(db);
 }
 
 // A data folder for the benchmark in `dir`: the settings store, the Config folder with a copy of the seed

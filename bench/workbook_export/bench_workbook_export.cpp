@@ -1,5 +1,6 @@
 // The bill workbook export as the user meets it: "Preview + Excel" run on the generated bill of
-// bench/support (20,000 items) until the workbook is saved, beside the floor: a plain C++ program that reads
+// bench/support (20,000 items) until the workbook is saved, with the rate work table's rebuild installed as
+// the program installs it, beside the floor: a plain C++ program that rebuilds the same rate table and reads
 // the same items with the SQLite C API and writes the same layout with libxlsxwriter (the section's sheet:
 // each page's headings, item rows with their total formulas, total "To Collection", label and break; the
 // collection of the pages; the summary sheet). Each side runs in a process of its own, so that its
@@ -25,6 +26,7 @@
 #include "report/EnginePrinter.h"
 #include "report/ReportDispatch.h"
 #include "report/ReportRunState.h"
+#include "resources/ResourceAnalysis.h"
 #include "support/BenchSupport.h"
 #include "support/BillGenerator.h"
 
@@ -79,6 +81,8 @@ double ExportRound(const QString& folder, const QString& runFolder, int argc, ch
     Service<BillWorkbookSteps>::Install(&steps);
     static ExcelReportOutputs outputs;
     Service<ReportOutputs>::Install(&outputs);
+    static ResourceRateExplosion rates;
+    Service<RateExplosion>::Install(&rates);
     billbench::SilentWarnings warnings;
     Service<FeedbackWindows>::Install(&warnings);
     QDir().mkpath(runFolder);
@@ -141,12 +145,13 @@ lxw_format* Format(lxw_workbook* book, std::initializer_list<void (*)(lxw_format
     return f;
 }
 
-// The floor in this process: the items read in code order and written as the run lays out its one section
-// (the bill's items carry no sort value): pages with their headings, item rows and totals, each page broken,
-// the collection of the pages, and the summary sheet linking the section's total.
+// The floor in this process: the rate table rebuilt, the items read in code order and written as the run lays
+// out its one section (the bill's items carry no sort value): pages with their headings, item rows and
+// totals, each page broken, the collection of the pages, and the summary sheet linking the section's total.
 double FloorRound(const std::string& bill, const std::string& out) {
     QElapsedTimer t;
     t.start();
+    billbench::PlainRateRebuild(QFile::decodeName(bill.c_str()));
     const std::vector<FloorItem> items = bench::ReadRows<FloorItem>(
         bill,
         "SELECT [Primary Code], Description, Units, Quantity, NetRateVal FROM tblMainData ORDER BY "

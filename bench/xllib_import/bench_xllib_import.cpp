@@ -1,12 +1,13 @@
 // The Excel library import of generated workbooks laid out as a description library (a level-0 heading
 // every 100 rows, a level-1 heading every 10, level-2 items with units between) into a new library, at
-// 20,000 and 100,000 rows, beside the floor: the same workbook read by a minimal reader of its own, each
-// row's level, description, units and code found by one walk along its cells, and the rows written by plain
-// prepared SQLite inserts in one transaction into a library made beforehand. The time of making the empty
-// library (which the floor does not do) is set apart. The sides take turns for seven rounds; the medians
-// decide. Prints both sides, the ratio for each size and how the import grew from the first size to the last;
-// the target is 3 times the floor and growth in step with the rows. Usage: bench_xllib_import [rows ...]
-// (default 20000 100000)
+// 20,000 and 100,000 rows, timed as the user meets it (the new library made, the workbook read, the rows
+// written), beside the floor: the same library's tables, indexes and triggers made by plain SQLite in one
+// transaction, written as the program writes a file it has just made; the same workbook read by a minimal
+// reader of its own, each row's level, description, units and code found by one walk along its cells; and the
+// rows written by plain prepared SQLite inserts in one transaction. The sides take turns for seven rounds;
+// the medians decide. Prints both sides, the ratio for each size and how the import grew from the first size
+// to the last; the target is 3 times the floor and growth in step with the rows. Usage: bench_xllib_import
+// [rows ...] (default 20000 100000)
 
 #include "db/clsDBManagement.h"
 #include "import/ExcelLibraryImport.h"
@@ -48,14 +49,17 @@ void BindUtf8(sqlite3_stmt* st, int i, const std::string& s) {
     sqlite3_bind_text(st, i, s.data(), int(s.size()), SQLITE_STATIC);
 }
 
-// The floor: the workbook read by a minimal reader of its own (libzip and pugixml), then each row walked
-// once from column 4 to its text and inserted.
-double ReadAndInsert(const QString& book, const QString& library, int rows) {
+// The floor: the library made with the shape of the program's, the workbook read by a minimal reader of its
+// own (libzip and pugixml), then each row walked once from column 4 to its text and inserted.
+double MakeReadAndInsert(const bench::Shape& shape, const QString& book, const QString& library, int rows) {
     QElapsedTimer t;
     t.start();
-    const std::vector<std::vector<std::string>> sheet = bench::ReadPlainSheet(book, 16);
     sqlite3* db = nullptr;
-    if (sqlite3_open(QFile::encodeName(library).constData(), &db) != SQLITE_OK) Die("cannot open " + library);
+    if (sqlite3_open(QFile::encodeName(library).constData(), &db) != SQLITE_OK) Die("cannot make " + library);
+    bench::BeginNewFileWrites(db);
+    bench::MakeShape(db, shape);
+    bench::EndNewFileWrites(db, QFile::encodeName(library).toStdString());
+    const std::vector<std::vector<std::string>> sheet = bench::ReadPlainSheet(book, 16);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
     bench::Prepare(db,
@@ -83,12 +87,13 @@ double ReadAndInsert(const QString& book, const QString& library, int rows) {
     return bench::Since(t);
 }
 
-// The import less the making of its empty library (which the floor does not do, timed apart in the same
-// round), beside the floor, in turns.
-bench::Timings Measure(const QTemporaryDir& dir, int rows, int rounds, std::vector<double>* create) {
+// The import beside the floor, in turns.
+bench::Timings Measure(const QTemporaryDir& dir, int rows, int rounds) {
     const QString book = dir.filePath(QString("lib%1.xlsx").arg(rows));
     MakeBook(book, rows);
-    clsDBManagement cDBM;
+    const QString made = dir.filePath(QString("shape%1.dvl").arg(rows));
+    clsDBManagement().CreateDescLibrary(made);
+    const bench::Shape shape = bench::ShapeOf(QFile::encodeName(made).toStdString());
     int round = 0;
     return bench::Alternate(
         rounds,
@@ -100,17 +105,11 @@ bench::Timings Measure(const QTemporaryDir& dir, int rows, int rounds, std::vect
             const double import = bench::Since(t);
             if (!o.ok) Die(o.description);
             if (o.count != rows) Die(QString("imported %1 of %2 rows").arg(o.count).arg(rows));
-            // Making an empty library (the creator's own statements and syncs) is timed apart: the floor
-            // has none.
-            t.restart();
-            cDBM.CreateDescLibrary(dir.filePath(QString("empty%1-%2.dvl").arg(rows).arg(round)));
-            create->push_back(bench::Since(t));
-            return import - create->back();
+            return import;
         },
         [&] {
             const QString floorLib = dir.filePath(QString("floor%1-%2.dvl").arg(rows).arg(++round));
-            cDBM.CreateDescLibrary(floorLib);
-            return ReadAndInsert(book, floorLib, rows);
+            return MakeReadAndInsert(shape, book, floorLib, rows);
         });
 }
 
@@ -128,11 +127,10 @@ int main(int argc, char* argv[]) {
     std::vector<bench::Timings> figures;
     double worst = 0;
     for (int rows : sizes) {
-        std::vector<double> create;
-        figures.push_back(Measure(dir, rows, bench::kMinRounds, &create));
-        std::printf("%d rows; making the empty library: median %.1f ms\n", rows, bench::Median(create));
-        bench::PrintRatio(figures.back(), "Excel library import less the library's making",
-                          "libzip/pugixml reader + inserts (floor)", 3);
+        figures.push_back(Measure(dir, rows, bench::kMinRounds));
+        std::printf("%d rows\n", rows);
+        bench::PrintRatio(figures.back(), "Excel library import",
+                          "library made, libzip/pugixml reader + inserts (floor)", 3);
         worst = std::max(worst, figures.back().Ratio());
     }
     if (sizes.size() > 1) {

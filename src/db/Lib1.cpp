@@ -42,10 +42,14 @@ int OpenRecordset(jet::RecordsetPtr& rs, const jet::ConnectionPtr& con, const QS
     return rc;
 }
 
-QString AddTableColumnSql(const QString& table, const QString& column, const QString& typeWord, short size) {
-    QString sql = "ALTER TABLE " + table + " ADD COLUMN " + column + " " + typeWord;
+QString ColumnDefinitionSql(const QString& column, const QString& typeWord, short size) {
+    QString sql = column + " " + typeWord;
     if (size != 0) sql += " (" + QString::number(size) + ")";
     return sql;
+}
+
+QString AddTableColumnSql(const QString& table, const QString& column, const QString& typeWord, short size) {
+    return "ALTER TABLE " + table + " ADD COLUMN " + ColumnDefinitionSql(column, typeWord, size);
 }
 
 int AddTableColumn(const jet::ConnectionPtr& con, const QString& table, const QString& column,
@@ -59,16 +63,23 @@ int CreateEmptyTable(const jet::ConnectionPtr& con, const QString& table) {
     return con->Execute("CREATE TABLE " + table);
 }
 
-void AddTableColumns(const jet::ConnectionPtr& con, const QString& table, const QList<TableColumn>& columns) {
+QString CreateTableSql(const QString& table, const QList<TableColumn>& columns) {
+    QStringList definitions;
     for (const TableColumn& c : columns)
-        LastDbResult =
-            AddTableColumn(con, table, QString::fromLatin1(c.name), QString::fromLatin1(c.type), c.size);
+        definitions << ColumnDefinitionSql(QString::fromLatin1(c.name), QString::fromLatin1(c.type), c.size);
+    return "CREATE TABLE " + table + " (" + definitions.join(", ") + ")";
+}
+
+int CreateTableWithColumns(const jet::ConnectionPtr& con, const QString& table,
+                           const QList<TableColumn>& columns) {
+    if (!con) return jet::kErrObjectClosed;
+    return con->Execute(CreateTableSql(table, columns));
 }
 
 void CreateOptionsTable(const jet::ConnectionPtr& con) {
-    LastDbResult = CreateEmptyTable(con, QStringLiteral("tblOptions"));
-    AddTableColumns(con, QStringLiteral("tblOptions"),
-                    {{"[ItemID]", "COUNTER PRIMARY KEY"}, {"[Name]", "TEXT", 50}, {"[Value]", "TEXT", 255}});
+    LastDbResult = CreateTableWithColumns(
+        con, QStringLiteral("tblOptions"),
+        {{"[ItemID]", "COUNTER PRIMARY KEY"}, {"[Name]", "TEXT", 50}, {"[Value]", "TEXT", 255}});
 }
 
 int CreateJetDatabase(const QString& path, int /*engineType: one file format here*/) {

@@ -20,6 +20,8 @@ int OpenReadConnection(jet::ConnectionPtr& con, const QString& path);
 // 0 or the error number; on failure LastErrorText holds the description.
 int OpenRecordset(jet::RecordsetPtr& rs, const jet::ConnectionPtr& con, const QString& source, bool readOnly);
 
+// "c type", with " (size)" when size is not 0: a column as the table makers define it.
+QString ColumnDefinitionSql(const QString& column, const QString& typeWord, short size);
 // The statement AddTableColumn runs.
 QString AddTableColumnSql(const QString& table, const QString& column, const QString& typeWord, short size);
 // "ALTER TABLE t ADD COLUMN c type", with " (size)" when size is not 0. Adding a column that exists fails.
@@ -35,9 +37,13 @@ struct TableColumn {
     const char* type;
     short size = 0;
 };
-// Adds the columns in order. They are not tested one by one: a column that fails leaves the table with the
-// others, and the last result stays in LastDbResult.
-void AddTableColumns(const jet::ConnectionPtr& con, const QString& table, const QList<TableColumn>& columns);
+// "CREATE TABLE t (c type [(size)], ...)" with the columns in order.
+QString CreateTableSql(const QString& table, const QList<TableColumn>& columns);
+// Makes the table with its columns in one statement: added one at a time, each column would make the engine
+// read the growing definition again, and the key's column rebuild the table. Creating a table that exists
+// fails.
+int CreateTableWithColumns(const jet::ConnectionPtr& con, const QString& table,
+                           const QList<TableColumn>& columns);
 // tblOptions of a project or library: [ItemID] COUNTER PRIMARY KEY, [Name] TEXT(50), [Value] TEXT(255). No
 // result is tested.
 void CreateOptionsTable(const jet::ConnectionPtr& con);

@@ -265,6 +265,14 @@ QString TypeWordOf(int adoType) {
     }
 }
 
+// Whether a classification list is kept as the program makes it, numbered by its autonumber key ItemID: it
+// is then made with its key in one statement, not copied and keyed after.
+bool IsNumberedList(const QVector<jet::ColumnInfo>& columns) {
+    for (const jet::ColumnInfo& c : columns)
+        if (c.autoIncrement && c.name.compare(QLatin1String("ItemID"), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
 } // namespace
 
 clsDBManagement::clsDBManagement(QObject* parent) : QObject(parent) {}
@@ -285,8 +293,8 @@ bool clsDBManagement::OpenCreated(jet::ConnectionPtr& con, const QString& strFil
 }
 
 bool clsDBManagement::CreateTable(const jet::ConnectionPtr& con, const QString& table,
-                                  const QString& procedure) {
-    LastDbResult = CreateEmptyTable(con, table);
+                                  const QList<TableColumn>& columns, const QString& procedure) {
+    LastDbResult = CreateTableWithColumns(con, table, columns);
     if (LastDbResult != 0) RaiseError(LastDbResult, TableFailedText(con, table), procedure);
     return !AbortRequested;
 }
@@ -395,13 +403,11 @@ void clsDBManagement::CreateBill(const QString& strFilePath, Existing existing) 
         mvarConnection = con;
         const bool made = InOneTransaction(mvarConnection, kCreateBill, [this] {
             mvarTableName = QStringLiteral("tblMainData");
-            if (!CreateTable(mvarConnection, mvarTableName, kCreateBill)) return false;
-            AddTableColumns(mvarConnection, mvarTableName, kBillMainData);
+            if (!CreateTable(mvarConnection, mvarTableName, kBillMainData, kCreateBill)) return false;
             CreateRatesOn(mvarConnection);
             for (const TableDef& t : kBillTables) {
                 mvarTableName = QString::fromLatin1(t.name);
-                LastDbResult = CreateEmptyTable(mvarConnection, mvarTableName);
-                AddTableColumns(mvarConnection, mvarTableName, t.columns);
+                LastDbResult = CreateTableWithColumns(mvarConnection, mvarTableName, t.columns);
             }
             return true;
         });
@@ -422,27 +428,28 @@ void clsDBManagement::CreateBill(const QString& strFilePath, Existing existing) 
 }
 
 bool clsDBManagement::CopyListsAndFirstRows() {
-    // The configuration path is quoted (a folder such as O'Brien's must not end the text early); the copy
-    // lands in this connection's own file, so the target needs no IN clause of its own.
-    const QString config = jet::EscapeQuotes(ConfigFolder + ConfigDbName);
+    // The lists are read through a connection of their own to the configuration file, opened once; one it
+    // cannot open is copied through the statements below, which then say why.
+    jet::ConnectionPtr source = jet::Connection::Create();
+    const bool open = source->Open(ConfigFolder + ConfigDbName) == 0;
+    const jet::Catalog catalog(source);
     for (const char* table : kClassificationTables) {
         const QString name = QString::fromLatin1(table);
-        const QString statements[] = {
-            "SELECT * INTO [" + name + "] FROM [" + name + "] IN '" + config + "'",
-            "ALTER TABLE [" + name + "] ADD PRIMARY KEY (ItemID)",
-        };
-        for (const QString& sql : statements) {
-            if (const int rc = mvarConnection->Execute(sql); rc != 0) {
-                // Most often another program holds the configuration database just now.
-                LastDbResult = rc;
-                ErrBox(rc, "The new bill was not made: its classification lists could not be copied from the "
-                           "configuration database " +
-                               ConfigFolder + ConfigDbName + ". " + mvarConnection->LastError().description +
-                               " Try again when no other program is using it.");
-                return false;
-            }
+        const QVector<jet::ColumnInfo> columns = open ? catalog.Columns(name) : QVector<jet::ColumnInfo>();
+        QString why;
+        const int rc = IsNumberedList(columns) ? CopyNumberedList(source, name, columns, &why)
+                                               : CopyAndKeyList(name, &why);
+        if (rc != 0) {
+            // Most often another program holds the configuration database just now.
+            LastDbResult = rc;
+            ErrBox(rc, "The new bill was not made: its classification lists could not be copied from the "
+                       "configuration database " +
+                           ConfigFolder + ConfigDbName + ". " + why +
+                           " Try again when no other program is using it.");
+            return false;
         }
     }
+    source->Close();
 
     const QString created = QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
     const QString rows[] = {
@@ -457,6 +464,55 @@ bool clsDBManagement::CopyListsAndFirstRows() {
     return true;
 }
 
+int clsDBManagement::CopyNumberedList(const jet::ConnectionPtr& source, const QString& name,
+                                      const QVector<jet::ColumnInfo>& columns, QString* why) {
+    QStringList definitions, names, marks;
+    for (const jet::ColumnInfo& c : columns) {
+        definitions << ColumnDefinitionSql("[" + c.name + "]", c.type, short(c.size));
+        names << "[" + c.name + "]";
+        marks << QStringLiteral("?");
+    }
+    if (const int rc =
+            mvarConnection->Execute("CREATE TABLE [" + name + "] (" + definitions.join(", ") + ")")) {
+        *why = mvarConnection->LastError().description;
+        return rc;
+    }
+    const jet::RecordsetPtr rows = jet::Recordset::Create();
+    if (const int rc = rows->Open("SELECT " + names.join(",") + " FROM [" + name + "]", source, true)) {
+        *why = rows->LastError().description;
+        return rc;
+    }
+    const QString insert =
+        "INSERT INTO [" + name + "] (" + names.join(",") + ") VALUES (" + marks.join(",") + ")";
+    for (; !rows->Eof(); rows->MoveNext()) {
+        QVariantList values;
+        for (int i = 0; i < rows->FieldCount(); ++i)
+            values << rows->Value(i);
+        if (const int rc = mvarConnection->Execute(insert, values)) {
+            *why = mvarConnection->LastError().description;
+            return rc;
+        }
+    }
+    return 0;
+}
+
+int clsDBManagement::CopyAndKeyList(const QString& name, QString* why) {
+    // The configuration path is quoted (a folder such as O'Brien's must not end the text early); the copy
+    // lands in this connection's own file, so the target needs no IN clause of its own.
+    const QString config = jet::EscapeQuotes(ConfigFolder + ConfigDbName);
+    const QString statements[] = {
+        "SELECT * INTO [" + name + "] FROM [" + name + "] IN '" + config + "'",
+        "ALTER TABLE [" + name + "] ADD PRIMARY KEY (ItemID)",
+    };
+    for (const QString& sql : statements) {
+        if (const int rc = mvarConnection->Execute(sql)) {
+            *why = mvarConnection->LastError().description;
+            return rc;
+        }
+    }
+    return 0;
+}
+
 void clsDBManagement::CreateRates(const QString& strFilePath) {
     jet::ConnectionPtr con;
     if (!OpenCreated(con, strFilePath, kCreateBill)) return; // no connection, no table
@@ -465,8 +521,13 @@ void clsDBManagement::CreateRates(const QString& strFilePath) {
 
 bool clsDBManagement::CreateRatesOn(const jet::ConnectionPtr& con) {
     mvarTableName = QStringLiteral("tblRates");
-    if (!CreateTable(con, mvarTableName, kCreateBill)) return false;
-    AddTableColumns(con, mvarTableName, kRates);
+    const bool existed = TableExists(mvarTableName, con);
+    if (!CreateTable(con, mvarTableName, kRates, kCreateBill)) return false;
+    // A file that has the table already is given the columns it lacks (those it has fail, unshown).
+    if (existed)
+        for (const Col& c : kRates)
+            LastDbResult = AddTableColumn(con, mvarTableName, QString::fromLatin1(c.name),
+                                          QString::fromLatin1(c.type), c.size);
     return true;
 }
 
@@ -502,8 +563,8 @@ QString clsDBManagement::SetSql() const {
 int clsDBManagement::CreateDescLibrary(const QString& strFilePath) {
     BuildFile(strFilePath, Existing::Refuse, kCreateDescLibrary, [this](const jet::ConnectionPtr& con) {
         return InOneTransaction(con, kCreateDescLibrary, [&] {
-            if (!CreateTable(con, QStringLiteral("tblMainData"), kCreateDescLibrary)) return false;
-            AddTableColumns(con, QStringLiteral("tblMainData"), kLibraryMainData);
+            if (!CreateTable(con, QStringLiteral("tblMainData"), kLibraryMainData, kCreateDescLibrary))
+                return false;
             CreateOptionsTable(con);
             CreateRatesOn(con);
             return true;
@@ -532,8 +593,7 @@ int clsDBManagement::CreateTemplate(const QString& strFilePath, QString* whyNot)
             return InOneTransaction(con, kCreateTemplate, [&] {
                 for (const TableDef& t : kTemplateTables) {
                     const QString name = QString::fromLatin1(t.name);
-                    if (!CreateTable(con, name, kCreateTemplate)) return false;
-                    AddTableColumns(con, name, t.columns);
+                    if (!CreateTable(con, name, t.columns, kCreateTemplate)) return false;
                 }
                 return true;
             });
@@ -550,9 +610,7 @@ int clsDBManagement::CreateTemplate(const QString& strFilePath, QString* whyNot)
 void clsDBManagement::CreateResLibrary(const QString& strFilePath) {
     BuildFile(strFilePath, Existing::Ask, kCreateResLibrary, [this](const jet::ConnectionPtr& con) {
         return InOneTransaction(con, kCreateResLibrary, [&] {
-            if (!CreateTable(con, QStringLiteral("tblMainData"), kCreateResLibrary)) return false;
-            AddTableColumns(con, QStringLiteral("tblMainData"), kResLibraryMainData);
-            return true;
+            return CreateTable(con, QStringLiteral("tblMainData"), kResLibraryMainData, kCreateResLibrary);
         });
     });
 }

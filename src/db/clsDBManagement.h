@@ -3,6 +3,7 @@
 // table by table and column by column, and builds the bill's sorted query. Failures of the steps that matter
 // are raised as ClassError; the owner decides whether to go on.
 
+#include "db/Lib1.h"
 #include "platform/jet/Jet.h"
 
 #include <QObject>
@@ -69,13 +70,21 @@ private:
                   const std::function<bool(const jet::ConnectionPtr&)>& fill);
     // Opens the file just made; a failure is raised for `procedure` and the result is false.
     bool OpenCreated(jet::ConnectionPtr& con, const QString& strFilePath, const QString& procedure);
-    // Makes an empty table; a failure is raised for `procedure`. False when the user asked to stop.
-    bool CreateTable(const jet::ConnectionPtr& con, const QString& table, const QString& procedure);
+    // Makes the table with its columns; a failure is raised for `procedure`. False when the user asked to
+    // stop.
+    bool CreateTable(const jet::ConnectionPtr& con, const QString& table, const QList<TableColumn>& columns,
+                     const QString& procedure);
     // A new project's classification lists, copied from the configuration file, and its first option and
     // information rows. A list that cannot be copied (the configuration file held by another program) is
     // shown in an error box and ends it: false, and CreateBill leaves no bill. A failed first row is shown
     // and the rest still run.
     bool CopyListsAndFirstRows();
+    // A list numbered by its autonumber ItemID in the configuration file (`source`): made with its columns
+    // and key in one statement, then its rows copied. 0, or the failure's number and `why`.
+    int CopyNumberedList(const jet::ConnectionPtr& source, const QString& name,
+                         const QVector<jet::ColumnInfo>& columns, QString* why);
+    // Any other list: copied as it stands, then keyed on ItemID. 0, or the failure's number and `why`.
+    int CopyAndKeyList(const QString& name, QString* why);
     // The rate build-up table on `con`; false when the user asked to stop.
     bool CreateRatesOn(const jet::ConnectionPtr& con);
     // Runs `steps` (false: the user asked to stop) in one transaction on `con` and commits what they made; a

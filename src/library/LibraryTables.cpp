@@ -29,10 +29,8 @@ const QList<TableColumn> kRatesColumns = {{"[ItemID]", "COUNTER PRIMARY KEY"},
 } // namespace
 
 int CreateRatesTable(const jet::ConnectionPtr& con) {
-    LastDbResult = CreateEmptyTable(con, QStringLiteral("tblRates"));
-    if (LastDbResult != 0) return LastDbResult;
-    AddTableColumns(con, QStringLiteral("tblRates"), kRatesColumns);
-    return 0;
+    LastDbResult = CreateTableWithColumns(con, QStringLiteral("tblRates"), kRatesColumns);
+    return LastDbResult;
 }
 
 int UpgradeOnOpening(const jet::ConnectionPtr& con) {

@@ -143,6 +143,31 @@ TEST_F(Create, ClassificationListsAreCopiedWithTheirRowsIdsAndKeys) {
     EXPECT_TRUE(Rows(con, "SELECT * FROM tblElements WHERE ItemID = 2").isEmpty());
 }
 
+// A list the configuration keeps in another shape (no autonumber key, a column of its own) is copied as it
+// stands and keyed on ItemID after, as every list once was.
+TEST_F(Create, ListKeptWithoutItsAutonumberIsCopiedAsItStandsAndKeyed) {
+    {
+        jet::ConnectionPtr cfg = createfx::Open(ConfigFolder + ConfigDbName);
+        ASSERT_EQ(cfg->Execute("DROP TABLE tblTrades"), 0);
+        ASSERT_EQ(cfg->Execute("CREATE TABLE tblTrades ([ItemID] LONG, [Reference] TEXT (50), [Note] MEMO)"),
+                  0);
+        ASSERT_EQ(cfg->Execute("INSERT INTO tblTrades (ItemID, Reference, [Note]) VALUES (7, 'BW', 'walls')"),
+                  0);
+    }
+    const QString path = dir.file("site.dvp");
+    clsDBManagement cDBM;
+    ClassErrorLog log(cDBM);
+    cDBM.CreateBill(path);
+    EXPECT_TRUE(log.numbers.isEmpty());
+    jet::ConnectionPtr con = createfx::Open(path);
+    EXPECT_LIST_EQ(Rows(con, "SELECT ItemID, Reference, [Note] FROM tblTrades"), QStringList{"7|BW|walls"});
+    const QVector<jet::ColumnInfo> cols = jet::Catalog(con).Columns("tblTrades");
+    ASSERT_EQ(cols.size(), 3);
+    EXPECT_TRUE(cols[0].primaryKey);
+    EXPECT_LIST_EQ(Rows(con, "SELECT ItemID FROM tblElements ORDER BY ItemID"),
+                   Rows(ConfigFolder + ConfigDbName, "SELECT ItemID FROM tblElements ORDER BY ItemID"));
+}
+
 // Another program instance holding the configuration: a bill without its classification lists would be
 // reported made; it is refused in one message and no file is left.
 TEST_F(Create, NoBillIsMadeWhileAnotherProgramHoldsTheConfiguration) {

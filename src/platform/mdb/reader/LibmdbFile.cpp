@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include <mdbtools.h>
@@ -111,20 +112,26 @@ private:
         Table t;
         t.name = name;
         const unsigned int n = table->num_cols;
-        std::vector<std::vector<char>> buffers(n, std::vector<char>(kBindSize + 1));
+        // Left unfilled: libmdb writes each value over the start of its buffer, so only the pages a value
+        // reaches are ever touched (cleared, the buffers of a wide table would be megabytes written per
+        // read).
+        std::vector<std::unique_ptr<char[]>> buffers;
+        buffers.reserve(n);
+        for (unsigned int i = 0; i < n; ++i)
+            buffers.push_back(std::make_unique_for_overwrite<char[]>(kBindSize + 1));
         std::vector<int> lengths(n, 0);
         for (unsigned int i = 0; i < n; ++i) {
             auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
             t.columns.push_back({QString::fromUtf8(col->name), static_cast<Type>(col->col_type),
                                  TypeName(col, mdb_->f->jet_version != MDB_VER_JET3), col->col_prec});
-            mdb_bind_column(table, static_cast<int>(i) + 1, buffers[i].data(), &lengths[i]);
+            mdb_bind_column(table, static_cast<int>(i) + 1, buffers[i].get(), &lengths[i]);
         }
         while (mdb_fetch_row(table)) {
             Row row;
             row.reserve(static_cast<int>(n));
             for (unsigned int i = 0; i < n; ++i) {
                 auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
-                row.push_back(TypedValue(mdb_, col, buffers[i].data(), lengths[i]));
+                row.push_back(TypedValue(mdb_, col, buffers[i].get(), lengths[i]));
             }
             t.rows.push_back(std::move(row));
         }
