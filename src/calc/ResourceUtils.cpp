@@ -7,6 +7,7 @@
 #include "core/OpenDocument.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
+#include "platform/jet/FileInUse.h"
 #include "platform/jet/Transaction.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
@@ -50,6 +51,14 @@ QString InvalidResourceFileText() {
         "upgrade of older resource libraries.");
 }
 
+QString PriceBookNotOpenedText(const QString& path, const jet::Error& error) {
+    if (jet::IsInUse(error))
+        return "The price book " + path +
+               " is in use by another program. Close it there and try again, or choose another resource "
+               "library.";
+    return "Unable to locate price book " + path + ". Please choose a valid resource library.";
+}
+
 int ConnectPriceBook(const QString& path) {
     LastDbResult = OpenConnection(PriceBookConnection, path, QString());
     return LastDbResult;
@@ -58,8 +67,7 @@ int ConnectPriceBook(const QString& path) {
 void OpenPriceBook(const QString& path) {
     if (path.isEmpty()) return;
     if (ConnectPriceBook(path) != 0) {
-        ui::MsgBox("Unable to locate price book " + path + ". Please choose a valid resource library.",
-                   ui::vbCritical);
+        ui::MsgBox(PriceBookNotOpenedText(path, PriceBookConnection->LastError()), ui::vbCritical);
         AbortRequested = true;
         return;
     }

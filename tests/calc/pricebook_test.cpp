@@ -121,6 +121,8 @@ TEST(OpenPriceBook, MessagesAndTheAbortFlagOnEachKindOfFile) {
     clsDBManagement().CreateResLibrary(noResources);
     const QString noComposites = env.NewPriceBook("Libraries/flat.dvr", false);
     const QString good = env.NewPriceBook("Libraries/good.dvr");
+    const QString held = env.NewPriceBook("Libraries/held.dvr");
+    const jet::FileHold otherInstance(held);
 
     struct Case {
         QString path;
@@ -131,6 +133,8 @@ TEST(OpenPriceBook, MessagesAndTheAbortFlagOnEachKindOfFile) {
         {"", "", false, "/old.dvr"},
         {missing, "Unable to locate price book " + missing + ". Please choose a valid resource library.",
          true, "/old.dvr"},
+        {held, "The price book " + held + " is in use by another program. Close it there and try again", true,
+         "/old.dvr"},
         {noResources, "You have an invalid resource file.", true, noResources},
         {noComposites, "in procedure Form_load in module frmBuildRate", false, noComposites},
         {good, "", false, good},
