@@ -42,6 +42,8 @@ void ChoosePriceBook() {
     SaveSetting(settings::keys::DefReslibs, file.left(file.lastIndexOf(QLatin1Char('/')) + 1));
     PriceBookPath = file;
     OpenPriceBook(file);
+    // A book that could not be connected has been said; its window would only say it again.
+    if (!PriceBookConnection || !PriceBookConnection->IsOpen()) return;
     OpenDocument(file);
 }
 

@@ -103,6 +103,29 @@ TEST(ChoosePriceBook, OnlyAFileEndingInLowerCaseDvrBecomesThePriceBook) {
     EXPECT_FALSE(AbortRequested);
 }
 
+// A book another program holds is said to be in use, once: its window is not opened to say it again.
+TEST(ChoosePriceBook, ABookInUseIsSaidOnceAndNotOpened) {
+    Env env;
+    const QString book = env.NewPriceBook("Libraries/Held.dvr");
+    const jet::FileHold otherInstance(book);
+    struct Windows : testsupport::FakeDocumentWindows {
+        int opened = 0;
+        WindowFailure ShowResLibrary(const QString&) override {
+            ++opened;
+            return {};
+        }
+    } windows;
+    testsupport::Installed<DocumentWindows> installed(&windows);
+    Chooser chooser({book});
+    ChoosePriceBook();
+    EXPECT_EQ(chooser.messages, QStringList{"The price book " + book +
+                                            " is in use by another program. Close it there and try again, or "
+                                            "choose another resource library."});
+    EXPECT_EQ(windows.opened, 0);
+    EXPECT_TRUE(AbortRequested);
+    AbortRequested = false;
+}
+
 TEST(ChoosePriceBook, TheNextDialogOpensInTheChosenFilesFolder) {
     Env env;
     const QString book = env.NewPriceBook("Shared libs/O'Brien/Rates.dvr");
