@@ -3,7 +3,9 @@
 #include "platform/os/LimitedRead.h"
 #include "platform/vb/Vb.h"
 
+#include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <new>
 
 namespace cite {
@@ -19,19 +21,92 @@ constexpr qint64 kMaxCiteFileBytes = 128ll << 20;
 constexpr qint64 kLineOverhead = 64;
 constexpr qint64 kMaxCiteLineMemory = 1ll << 30;
 
-// Columns of a record, from 1.
-QString Columns(const QString& line, int from, int count) {
-    return vb::Trim(vb::Mid(line, from, count));
+// Stands in a line for a control character of the file (one the layout does not use: not a form feed, nor
+// a line end): it keeps the columns after it in place, and no field takes it.
+constexpr QChar kDropped = QChar(0xFFFF);
+
+bool IsControl(QChar c) {
+    const char16_t u = c.unicode();
+    return (u < 0x20 && u != 12) || (u >= 0x7F && u <= 0x9F);
 }
 
-// The rate: the first number of columns 82 to 91 (from its first character to the blank after it), where
-// this program's writer puts it. Files laid out by other writers leave 82 to 90 blank and carry the rate in
-// 91 to 95; both kinds import.
-QString RateText(const QString& line) {
-    if (vb::Trim(vb::Mid(line, 82, 9)).isEmpty()) return Columns(line, 91, 5);
-    const QString field = vb::LTrim(vb::Mid(line, 82, 10));
-    const int blank = field.indexOf(QLatin1Char(' '));
-    return blank < 0 ? field : field.left(blank);
+// Columns of a record, from 1.
+QString Columns(const QString& line, int from, int count) {
+    return vb::Trim(vb::Mid(line, from, count).remove(kDropped));
+}
+
+// What a line holds, without its page marks and dropped characters, trimmed of blanks.
+QString LineText(const QString& line) {
+    const auto layout = [](QChar c) { return c == kFormFeed || c == kDropped; };
+    if (std::none_of(line.cbegin(), line.cend(), layout)) return vb::Trim(line);
+    return vb::Trim(QString(line).remove(kFormFeed).remove(kDropped));
+}
+
+// The columns from 82 on that may hold a rate (the net rate's, or from 91 another layout's).
+constexpr int kMaxRateColumns = 14;
+
+// A line that starts a record: a level digit in column 1.
+bool StartsRecord(const QString& line) {
+    return !line.isEmpty() && line.front() >= u'0' && line.front() <= u'9';
+}
+
+// Whether `more`, read after the record `last` of the group that `first` begins, starts a record of its
+// own rather than continuing the group: its column 1 holds a level digit, and either the level differs or
+// the group's record already holds its quantity, units or rate (a group's fields are in its last record).
+bool StartsNextRecord(const QString& first, const QString& last, const QString& more) {
+    if (!StartsRecord(more)) return false;
+    return more.front() != first.front() || !Columns(last, 65, 11).isEmpty() ||
+           !Columns(last, 77, 5).isEmpty() || !Columns(last, 82, kMaxRateColumns).isEmpty();
+}
+
+// A line of the trailer: the end record, a key of the trailer or header ("QHT=12.5") or "END OF FILE".
+bool IsTrailerText(const QString& text) {
+    const auto upper = [&](qsizetype i, bool digit) {
+        const QChar c = text.at(i);
+        return (c >= u'A' && c <= u'Z') || (digit && c >= u'0' && c <= u'9');
+    };
+    if (text.size() >= 4 && text.at(3) == u'=' && upper(0, false) && upper(1, true) && upper(2, true))
+        return true;
+    return text == QLatin1String("END OF BOQ") || text == QLatin1String("END OF FILE");
+}
+
+// A plain decimal ("-12.50"): digits with at most one point and a leading minus.
+bool IsPlainDecimal(const QString& text) {
+    qsizetype digits = 0, points = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c >= u'0' && c <= u'9')
+            ++digits;
+        else if (c == u'.')
+            ++points;
+        else if (c != u'-' || i != 0)
+            return false;
+    }
+    return digits > 0 && points <= 1;
+}
+
+// The rate field: from its first character in columns 82 to 90 (this program's layout) up to the blank
+// after it, or, with those columns blank, from column 91 (other writers' layout) so; a currency sign
+// standing apart from its number is taken with it.
+QString RateField(const QString& line) {
+    const auto token = [&](int from, int to) -> std::optional<QString> {
+        for (qsizetype c = from - 1; c < to && c < line.size(); ++c) {
+            if (line.at(c) == u' ' || line.at(c) == kDropped) continue;
+            qsizetype end = c;
+            while (end < line.size() && line.at(end) != u' ')
+                ++end;
+            if (end - c == 1 && QStringLiteral("£$€¥").contains(line.at(c))) {
+                while (end < line.size() && line.at(end) == u' ')
+                    ++end;
+                while (end < line.size() && line.at(end) != u' ')
+                    ++end;
+            }
+            return line.mid(c, end - c).remove(kDropped).remove(u' ');
+        }
+        return std::nullopt;
+    };
+    if (std::optional<QString> net = token(82, 90)) return *net;
+    return token(91, 95).value_or(QString());
 }
 
 // An infinity or NaN in a record ends the parse naming its line, as a typed cell refuses one; so does a
@@ -51,6 +126,64 @@ bool FiniteNumbers(const CiteGroup& g, qsizetype line, const QString& path, QStr
     }
     return true;
 }
+
+// The file's lines read in order, each with its control characters marked (and counted), one line to be
+// put back.
+class LineReader {
+public:
+    explicit LineReader(const QStringList& lines) : lines_(lines) {}
+
+    bool Next(QString& line) {
+        if (back_) {
+            line = std::move(*back_);
+            back_.reset();
+            lineNo_ = at_;
+            return true;
+        }
+        if (at_ >= lines_.size()) return false;
+        line = lines_.at(at_++);
+        lineNo_ = at_;
+        // Most lines hold none: only a line that does is copied.
+        const QString& read = lines_.at(at_ - 1);
+        if (std::none_of(read.cbegin(), read.cend(), IsControl)) return true;
+        for (QChar& c : line) {
+            if (!IsControl(c)) continue;
+            c = kDropped;
+            ++dropped_;
+        }
+        return true;
+    }
+    // Puts back the line read last, to be read again.
+    void Back(QString line) { back_ = std::move(line); }
+    // The number (from 1) of the line read last.
+    qsizetype LineNo() const { return lineNo_; }
+    qsizetype Count() const { return lines_.size(); }
+    qint64 Dropped() const { return dropped_; }
+
+    // Whether every line from the next on is blank, a page mark or of the trailer.
+    bool OnlyTrailerFollows() const {
+        for (qsizetype i = at_; i < lines_.size(); ++i) {
+            const QString text = LineText(lines_.at(i));
+            if (!text.isEmpty() && !IsTrailerText(text)) return false;
+        }
+        return true;
+    }
+    // The lines from the next on that hold text other than the trailer's.
+    qsizetype TextLinesLeft() const {
+        qsizetype n = 0;
+        for (qsizetype i = at_; i < lines_.size(); ++i) {
+            const QString text = LineText(lines_.at(i));
+            if (!text.isEmpty() && !IsTrailerText(text)) ++n;
+        }
+        return n;
+    }
+
+private:
+    const QStringList& lines_;
+    qsizetype at_ = 0, lineNo_ = 0;
+    std::optional<QString> back_;
+    qint64 dropped_ = 0;
+};
 
 // The lines of the text; nullopt when they would take more than kMaxCiteLineMemory.
 std::optional<QStringList> SplitLines(const QString& text) {
@@ -80,62 +213,162 @@ QString LevelFromCite(const QString& text) {
     return vb::CStr(level);
 }
 
-std::optional<std::vector<CiteGroup>> ParseCite(const QStringList& lines, const QString& path,
-                                                QString* error) {
-    qsizetype at = 0;
-    auto next = [&](QString& line) {
-        if (at >= lines.size()) return false;
-        line = lines[at++];
+std::optional<QString> FieldNumber(const QString& text, QChar decimal) {
+    QString s = vb::Trim(text);
+    // Most fields are plain decimals: read so without the forms below.
+    if (decimal != u',' && IsPlainDecimal(s)) return s;
+    if (std::none_of(s.cbegin(), s.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; })) return s;
+    bool negative = false;
+    const auto takeSign = [&] {
+        if (s.startsWith(u'-') || s.startsWith(u'+')) {
+            if (negative) return false;
+            negative = s.front() == u'-';
+            s = vb::Trim(s.mid(1));
+        }
         return true;
     };
-    auto endsEarly = [&] {
-        *error = "The CITE file " + path + " ends before its END OF BOQ line; nothing was imported.";
+    if (s.startsWith(u'(') && s.endsWith(u')')) {
+        negative = true;
+        s = vb::Trim(s.mid(1, s.size() - 2));
+    }
+    if (!takeSign()) return std::nullopt;
+    if (!s.isEmpty() && QStringLiteral("£$€¥").contains(s.front())) s = vb::Trim(s.mid(1));
+    if (!takeSign()) return std::nullopt;
+
+    static const QRegularExpression form(QStringLiteral("^([0-9.,]*)((?:[eE][+-]?[0-9]+)?)$"));
+    const QRegularExpressionMatch m = form.match(s);
+    if (!m.hasMatch()) return std::nullopt;
+    const QString mantissa = m.captured(1);
+    if (decimal.isNull()) {
+        const qsizetype comma = mantissa.lastIndexOf(u','), point = mantissa.lastIndexOf(u'.');
+        if (comma >= 0 && point >= 0)
+            decimal = comma > point ? u',' : u'.';
+        else if (comma >= 0)
+            decimal = mantissa.count(u',') == 1 ? u',' : u'.';
+        else
+            decimal = mantissa.count(u'.') > 1 ? u',' : u'.';
+    }
+    const QChar group = decimal == u'.' ? u',' : u'.';
+    const qsizetype at = mantissa.indexOf(decimal);
+    QString whole = at < 0 ? mantissa : mantissa.left(at);
+    const QString fraction = at < 0 ? QString() : mantissa.mid(at + 1);
+    static const QRegularExpression digits(QStringLiteral("^[0-9]*$"));
+    if (!digits.match(fraction).hasMatch() || (whole.isEmpty() && fraction.isEmpty())) return std::nullopt;
+    if (whole.contains(group)) {
+        const QRegularExpression grouped("^[0-9]{1,3}(\\" + QString(group) + "[0-9]{3})+$");
+        if (!grouped.match(whole).hasMatch()) return std::nullopt;
+        whole.remove(group);
+    } else if (!digits.match(whole).hasMatch()) {
         return std::nullopt;
-    };
+    }
+    return QString(negative ? QStringLiteral("-") : QString()) + whole +
+           (at < 0 ? QString() : u'.' + fraction) + m.captured(2);
+}
+
+std::optional<std::vector<CiteGroup>> ParseCite(const QStringList& lines, const QString& path, QString* error,
+                                                QStringList* notes, bool lastLineEnded) {
+    LineReader in(lines);
     QString line;
-    do {
-        if (!next(line)) return endsEarly();
-    } while (vb::Trim(line) != kFormFeed);
+    // The header: the lines up to its form-feed line, or, in a file without one, up to the first record.
+    QChar decimal;
+    while (in.Next(line)) {
+        if (line.contains(kFormFeed)) {
+            if (!LineText(line).isEmpty()) in.Back(line.remove(kFormFeed));
+            break;
+        }
+        const QString text = LineText(line);
+        if (StartsRecord(line) || text == QLatin1String("END OF BOQ")) {
+            in.Back(line);
+            break;
+        }
+        if (text.startsWith(QLatin1String("DEC=")) && text.size() == 5 &&
+            (text.at(4) == u'.' || text.at(4) == u','))
+            decimal = text.at(4);
+    }
 
     std::vector<CiteGroup> groups;
     qint32 page = 1;
-    for (;;) {
-        if (!next(line)) return endsEarly();
-        // A page break, or several in a row (an empty page): the records go on after them, up to the
-        // END OF BOQ line.
-        while (line.contains(kFormFeed) && !line.contains(QStringLiteral("END OF BOQ"))) {
+    qsizetype endLine = 0;
+    const auto field = [&](const char* what, const QString& text,
+                           qsizetype lineNo) -> std::optional<QString> {
+        std::optional<QString> number = FieldNumber(text, decimal);
+        if (!number)
+            *error = QStringLiteral("The CITE file %1, line %2: the %3 \"%4\" is not a number; nothing was "
+                                    "imported.")
+                         .arg(path)
+                         .arg(lineNo)
+                         .arg(QLatin1String(what), text);
+        return number;
+    };
+    while (in.Next(line)) {
+        // A form feed marks a new page; the records go on after it.
+        if (line.contains(kFormFeed)) {
             ++page;
-            do {
-                if (!next(line)) return endsEarly();
-            } while (line.isEmpty());
+            line.remove(kFormFeed);
         }
-        if (line.contains(QStringLiteral("END OF BOQ"))) break;
+        const QString text = LineText(line);
+        if (text.isEmpty()) continue;
+        if (IsTrailerText(text)) {
+            endLine = in.LineNo();
+            break;
+        }
 
         CiteGroup g;
         g.page = page;
         g.level = LevelFromCite(line.left(1));
         g.firstDescription = Columns(line, 14, 50);
         QString description = g.firstDescription, last = line, more;
-        qsizetype lastLine = at;
-        // Records go on while a line holds more than 2 characters; the first shorter one ends the group.
-        for (;;) {
-            if (!next(more)) return endsEarly();
-            if (vb::Trim(more).size() <= 2) break;
+        qsizetype lastLine = in.LineNo();
+        bool ended = false;
+        // Continuation records follow while a line holds more than 2 characters; a shorter one ends the
+        // group, as do a page mark, the next record and the end record.
+        while (in.Next(more)) {
+            const QString moreText = LineText(more);
+            if (more.contains(kFormFeed) || StartsNextRecord(line, last, more) ||
+                (moreText == QLatin1String("END OF BOQ") && in.OnlyTrailerFollows())) {
+                in.Back(more);
+                ended = true;
+                break;
+            }
+            if (moreText.size() <= 2) {
+                ended = true;
+                break;
+            }
             last = more;
-            lastLine = at;
+            lastLine = in.LineNo();
             description += QLatin1Char(' ') + Columns(more, 14, 50);
         }
+        if (!ended && !lastLineEnded && lastLine == in.Count()) {
+            *error = QStringLiteral("The CITE file %1 is cut short inside its record at line %2; nothing was "
+                                    "imported.")
+                         .arg(path)
+                         .arg(lastLine);
+            return std::nullopt;
+        }
         g.description = vb::Trim(description);
-        g.quantity = Columns(last, 65, 11).replace(QLatin1Char(','), QLatin1Char('.'));
+        const std::optional<QString> quantity = field("quantity", Columns(last, 65, 11), lastLine);
+        if (!quantity) return std::nullopt;
+        const std::optional<QString> rate = field("rate", RateField(last), lastLine);
+        if (!rate) return std::nullopt;
+        g.quantity = *quantity;
+        g.rate = *rate;
         g.units = Columns(last, 77, 5);
-        g.rate = RateText(last);
         if (!FiniteNumbers(g, lastLine, path, error)) return std::nullopt;
         groups.push_back(std::move(g));
+    }
+    if (notes) {
+        if (in.Dropped() > 0)
+            *notes
+                << QStringLiteral("Control characters dropped from the file's text: %1.").arg(in.Dropped());
+        if (const qsizetype left = endLine ? in.TextLinesLeft() : 0; left > 0)
+            *notes << QStringLiteral("Lines of text after the bill's end (line %1) that were not read: %2.")
+                          .arg(endLine)
+                          .arg(left);
     }
     return groups;
 }
 
-std::optional<std::vector<CiteGroup>> ReadCiteFile(const QString& path, QString* error) {
+std::optional<std::vector<CiteGroup>> ReadCiteFile(const QString& path, QString* error, QStringList* notes) {
     const auto refuse = [&](const QString& why) {
         *error = "The CITE file " + path + " cannot be read: " + why + ".";
         return std::nullopt;
@@ -146,7 +379,8 @@ std::optional<std::vector<CiteGroup>> ReadCiteFile(const QString& path, QString*
     try {
         const std::optional<QStringList> lines = SplitLines(vb::FromAnsi(*bytes));
         if (!lines) return refuse(QStringLiteral("it holds too many lines to be a bill's file"));
-        return ParseCite(*lines, path, error);
+        const bool lastLineEnded = bytes->isEmpty() || bytes->endsWith('\n') || bytes->endsWith('\r');
+        return ParseCite(*lines, path, error, notes, lastLineEnded);
     } catch (const std::bad_alloc&) {
         return refuse(os::OutOfMemoryReason());
     }

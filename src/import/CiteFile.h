@@ -1,9 +1,10 @@
 #pragma once
-// Reading a CITE bill file (.ebq): a header up to the first lone form feed, then record groups of fixed
-// columns with continuation records and a separator line, page breaks at form feeds, and the "END OF BOQ"
-// line. The whole file is read and checked before anything is imported.
+// Reading a CITE bill file (.ebq): a header, then record groups of fixed columns (a first record, its
+// continuation records and a separator line), page marks at form feeds, and the "END OF BOQ" line. The
+// whole file is read and checked before anything is imported.
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -15,22 +16,32 @@ struct CiteGroup {
     QString level;            // "0" to "4"
     QString firstDescription; // the first record's description (the library is searched for it)
     QString description;      // with each continuation's description after a space
-    QString quantity;         // "," read as "."
+    QString quantity;         // a plain number ("-1234.5"), empty, or a word without digits
     QString units;
-    QString rate; // the first number of columns 82 to 91, or columns 91 to 95 when 82 to 90 are blank
+    QString rate; // as the quantity: the net rate (from column 82), or from column 91 when 82 to 90 are blank
     qint32 page = 1;
 };
 
 // FNLevelFromCite: the number in text less 1, held to 0..4; "0" for a text that is not a number.
 QString LevelFromCite(const QString& text);
 
-// The record groups of the file's lines, or nullopt with *error set when the file ends before its
-// "END OF BOQ" line (path names the file in the message).
-std::optional<std::vector<CiteGroup>> ParseCite(const QStringList& lines, const QString& path,
-                                                QString* error);
+// A quantity or rate field read whole: grouping marks, a currency sign before the number and brackets for a
+// negative are taken; `decimal` is the decimal mark the file declares ("." or ","), or null when it declares
+// none (then a lone "," is the decimal mark, as is the last of two different marks). The number in plain
+// form with "." as its point, the text as it is when it holds no digit (a word such as "inc"), or nullopt
+// when it is no number.
+std::optional<QString> FieldNumber(const QString& text, QChar decimal);
+
+// The record groups of the file's lines, or nullopt with *error set when the file is refused (a field that
+// is no number, or a record that the end of the file cuts short: `lastLineEnded` false when the file's
+// last line has no line break). Every record before "END OF BOQ" (or the end of the file) is read; what the
+// reading dropped or passed over (control characters, lines after the end) is told in *notes.
+std::optional<std::vector<CiteGroup>> ParseCite(const QStringList& lines, const QString& path, QString* error,
+                                                QStringList* notes = nullptr, bool lastLineEnded = true);
 
 // The file's lines read as Windows-1252 (any of CR LF, CR, LF ending a line), then parsed; nullopt with
 // *error set when it cannot be read or is refused.
-std::optional<std::vector<CiteGroup>> ReadCiteFile(const QString& path, QString* error);
+std::optional<std::vector<CiteGroup>> ReadCiteFile(const QString& path, QString* error,
+                                                   QStringList* notes = nullptr);
 
 } // namespace cite

@@ -93,6 +93,9 @@ private:
 const QString kInsertItem = QStringLiteral(
     "INSERT INTO tblMainData ([Level],[Primary Code],[Description],[Quantity],[Actual Quantity],[Net Rate],"
     "[NetRateVal],[Page],[Units]) VALUES (4,?,?,?,?,?,?,?,?)");
+const QString kInsertUnmeasured = QStringLiteral(
+    "INSERT INTO tblMainData ([Level],[Primary Code],[Description],[Net Rate],[NetRateVal],[Page],"
+    "[Units]) VALUES (4,?,?,?,?,?,?)");
 const QString kInsertHeading =
     QStringLiteral("INSERT INTO tblMainData ([Level],[Primary Code],[Description],[Page]) VALUES (?,?,?,?)");
 const QString kInsertDimension = QStringLiteral(
@@ -117,6 +120,15 @@ ImportedRow WriteGroup(const CiteGroup& g, LevelCodes& codes, const jet::Connect
                                             rateValue, row.page, row.units});
         const auto [timesIn, timesInVal] = StoredNumber(g.quantity);
         w.Run(kInsertDimension, {row.itemId, timesIn, timesInVal});
+    } else if (!g.units.isEmpty()) {
+        // An item priced without a quantity (a sum, an "item"): its unit and rate, no dimension row.
+        row.level = 4;
+        row.units = g.units;
+        const auto [rateText, rateValue] = StoredNumber(g.rate);
+        row.itemId =
+            w.Insert(kInsertUnmeasured,
+                     {row.code, row.description, rateText.isEmpty() ? QVariant() : QVariant(rateText),
+                      rateText.isEmpty() ? QVariant() : QVariant(rateValue), row.page, row.units});
     } else {
         row.level = LevelNumber(g.level);
         row.itemId = w.Insert(kInsertHeading, {row.level, row.code, row.description, row.page});

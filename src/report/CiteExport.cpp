@@ -79,13 +79,101 @@ QString CiteBlankRecord() {
     return QString(kCiteRecordWidth, u' ');
 }
 
-QString CiteText(const QString& text) {
+namespace {
+
+// Whether Windows-1252 carries the character (its unassigned bytes, which stand for control codes, not).
+bool InCodePage(QChar c) {
+    if (c.unicode() < 0x80) return true;
+    if (c.unicode() <= 0x9F) return false;
+    return vb::ToAnsi(QStringView(&c, 1)) != "?";
+}
+
+// Closest forms that the compatibility decomposition does not give.
+QString ClosestByTable(char32_t c) {
+    static const std::pair<char32_t, const char*> kClosest[] = {
+        {0x2010, "-"},  {0x2011, "-"},  {0x2012, "-"},  {0x2015, "-"}, {0x2043, "-"},   {0x2212, "-"},
+        {0x2032, "'"},  {0x2033, "\""}, {0x2044, "/"},  {0x2215, "/"}, {0x2264, "<="},  {0x2265, ">="},
+        {0x2260, "<>"}, {0x2190, "<-"}, {0x2192, "->"}, {0x0131, "i"}, {0x0141, "L"},   {0x0142, "l"},
+        {0x0110, "D"},  {0x0111, "d"},  {0x0126, "H"},  {0x0127, "h"}, {0x03BC, "\xB5"}};
+    for (const auto& [from, to] : kClosest)
+        if (from == c) return QString::fromLatin1(to);
+    return {};
+}
+
+bool IsMark(QChar::Category k) {
+    return k == QChar::Mark_NonSpacing || k == QChar::Mark_SpacingCombining || k == QChar::Mark_Enclosing;
+}
+
+// The character's closest form in the code page: by the table, else its compatibility decomposition
+// without accents when the code page carries all of that; empty when there is none.
+QString Closest(char32_t c) {
+    if (QString table = ClosestByTable(c); !table.isEmpty()) return table;
+    const QString decomposed = QString::fromUcs4(&c, 1).normalized(QString::NormalizationForm_KD);
+    QString kept;
+    for (const QChar d : decomposed) {
+        if (IsMark(d.category())) continue;
+        if (d.unicode() < 0x20 || !InCodePage(d)) return {};
+        kept += d;
+    }
+    return kept;
+}
+
+} // namespace
+
+CiteCarried CiteCarry(const QString& text) {
     const auto plain = [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; };
-    if (std::all_of(text.cbegin(), text.cend(), plain)) return text;
-    QString out = vb::FromAnsi(vb::ToAnsi(text));
-    for (QChar& c : out)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = u' ';
+    if (std::all_of(text.cbegin(), text.cend(), plain)) return {text, CiteCarried::Same};
+    CiteCarried out;
+    out.text.reserve(text.size());
+    const auto changed = [&out](CiteCarried::Fit fit) { out.fit = std::max(out.fit, fit); };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F)) {
+            out.text += u' ';
+            continue;
+        }
+        if (InCodePage(c) && !c.isSurrogate()) {
+            out.text += c;
+            continue;
+        }
+        char32_t code = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            code = QChar::surrogateToUcs4(c, text.at(++i));
+        // Invisible marks (a zero-width space, a direction mark) and accents standing alone (the letter
+        // before them is written) carry nothing to write.
+        if (QChar::category(code) == QChar::Other_Format || IsMark(QChar::category(code))) {
+            changed(CiteCarried::Closest);
+            continue;
+        }
+        const QString closest = c.isSurrogate() && code == c.unicode() ? QString() : Closest(code);
+        out.text += closest.isEmpty() ? QStringLiteral("?") : closest;
+        changed(closest.isEmpty() ? CiteCarried::Lost : CiteCarried::Closest);
+    }
     return out;
+}
+
+QString CiteText(const QString& text) {
+    return CiteCarry(text).text;
+}
+
+QString CiteUnits(const QString& units) {
+    QString text = vb::Trim(CiteText(units));
+    if (text.size() <= kCiteUnitsWidth) return text;
+    text.remove(u' ');
+    return text.left(kCiteUnitsWidth);
+}
+
+QString CiteStoredNumber(const QString& stored, std::optional<double> value) {
+    const QString text = vb::Trim(stored);
+    double number = 0;
+    if (vb::ParseStoredNumber(text, &number) && !text.contains(u'e', Qt::CaseInsensitive)) {
+        QString dotted = text;
+        for (QChar& c : dotted)
+            if (vb::LocaleDecimalSeparators().contains(c)) c = u'.';
+        return dotted;
+    }
+    if (value && vb::FitsPlainDecimal(*value)) return vb::PlainDecimal(*value);
+    return text;
 }
 
 void PutAtColumn(QString& line, int column, const QString& value, int width) {
@@ -177,6 +265,7 @@ QString TextFileLine(const QString& marked) {
 
 void ReportRunState::CiteOut(const QString& strType, const clsItem& cItem) {
     if (strType != QLatin1String("Text")) return;
+    NoteCiteText(cItem.Description().toString(), CiteItemName());
     const QStringList sections = CiteDescriptionSections(cItem.Description().toString());
     for (qsizetype i = 0; i < sections.size(); ++i) {
         PutAtColumn(ExportLine, kCiteDescriptionColumn, sections.at(i));
@@ -189,15 +278,20 @@ void ReportRunState::CiteOut(const QString& strType, const clsItem& cItem) {
 
 void ReportRunState::PlaceCiteRate() {
     if (!CitePendingRate) return;
-    const bool besideGross =
-        ExportLine.size() >= kCiteGrossColumn && ExportLine.at(kCiteGrossColumn - 1) != u' ';
-    if (const std::optional<QString> text =
-            CiteRateText(*CitePendingRate, besideGross ? kCiteRateWidthBesideGross : kCiteRateWidth)) {
+    if (const std::optional<QString> text = CiteRateText(*CitePendingRate, kCiteRateWidth))
         PutAtColumn(ExportLine, kCiteRateColumn, *text);
-    } else {
-        const QString description = vb::Trim(CurrentItem.Description().toString()).simplified();
-        CiteRefusedRates << CurrentItem.PrimaryCode().toString() + " \"" + description.left(40) +
-                                "\": " + CitePendingRate->stored;
-    }
+    else
+        CiteRefusedRates << CiteItemName() + ": " + CitePendingRate->stored;
     CitePendingRate.reset();
+}
+
+QString ReportRunState::CiteItemName() const {
+    const QString description = vb::Trim(CurrentItem.Description().toString()).simplified();
+    return CurrentItem.PrimaryCode().toString() + " \"" + description.left(40) + "\"";
+}
+
+void ReportRunState::NoteCiteText(const QString& text, const QString& owner) {
+    const CiteCarried::Fit fit = CiteCarry(text).fit;
+    QStringList& list = fit == CiteCarried::Lost ? CiteUncarriedTexts : CiteClosestTexts;
+    if (fit != CiteCarried::Same && (list.isEmpty() || list.last() != owner)) list << owner;
 }

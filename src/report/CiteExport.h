@@ -8,11 +8,12 @@
 
 #include <optional>
 
-// A CITE record: 127 blanks, into which the item's fields are written.
+// A CITE record: 127 blanks, into which the item's fields are written. Each field keeps to its columns,
+// and a blank column parts it from the next (columns 2, 13, 64, 76, 81 and 90 stay blank).
 constexpr int kCiteRecordWidth = 127;
-// An item's reference, columns 3 to 13, before its description.
+// An item's reference, columns 3 to 12, before its description.
 constexpr int kCiteReferenceColumn = 3;
-constexpr int kCiteReferenceWidth = 11;
+constexpr int kCiteReferenceWidth = 10;
 // Columns 14 to 63 of a record carry up to 50 characters of description.
 constexpr int kCiteDescriptionColumn = 14;
 constexpr int kCiteDescriptionWidth = 50;
@@ -20,10 +21,32 @@ constexpr int kCiteDescriptionWidth = 50;
 inline constexpr char kCiteEndMarker[] = "END OF BOQ";
 QString CiteBlankRecord();
 
-// Text as the file will hold it, one character for each byte written: a character the code page lacks (a
-// surrogate pair among them) becomes one "?", and a control character a blank, so that counting characters
-// counts columns.
+// The quantity, right-aligned in columns 65 to 75, and the units, columns 77 to 80.
+constexpr int kCiteQuantityColumn = 65;
+constexpr int kCiteQuantityWidth = 11;
+constexpr int kCiteUnitsColumn = 77;
+constexpr int kCiteUnitsWidth = 4;
+
+// A text as the file's code page (Windows-1252) carries it, and how closely.
+struct CiteCarried {
+    enum Fit { Same, Closest, Lost };
+    QString text; // one character for each byte written, so that counting characters counts columns
+    Fit fit = Same;
+};
+// A control character becomes a blank (not a change: the layout has no other use for it); a character the
+// code page lacks becomes its closest form there (a letter without its accent, a ligature's letters, "-"
+// for a minus sign), or, when it has none (another script, a pictograph), one "?" and the text is Lost.
+CiteCarried CiteCarry(const QString& text);
+// CiteCarry's text.
 QString CiteText(const QString& text);
+
+// The units as their field carries them: as they are when they fit, else without their blanks, and cut to
+// the field when still too long.
+QString CiteUnits(const QString& units);
+
+// A number as the file writes every number: "." for its point whatever separator its stored text has, never
+// an exponent; a text that is no number as it stands.
+QString CiteStoredNumber(const QString& stored, std::optional<double> value);
 
 // Writes `value` (as CiteText gives it, cut to `width` characters when one is given) into `line` from the
 // 1-based `column`, replacing as many characters as it has without lengthening the line (what would fall
@@ -49,12 +72,10 @@ struct CiteRate {
     QString stored;
     std::optional<double> value;
 };
-// The net rate field is 10 characters (columns 82 to 91); beside a gross rate, which starts at column 91,
-// it ends at column 89 so that a blank parts the two.
+// The net rate field is columns 82 to 89; the gross rate starts at column 91.
 constexpr int kCiteRateColumn = 82;
 constexpr int kCiteGrossColumn = 91;
-constexpr int kCiteRateWidth = 10;
-constexpr int kCiteRateWidthBesideGross = 8;
+constexpr int kCiteRateWidth = 8;
 // The text of the rate field, of at most `width` characters, that a reader takes back (up to its first
 // blank, as a number) as the same rate: the stored text when it does, else the number in its shortest plain
 // form. None when no such text fits: the rate cannot be written without changing it.

@@ -216,6 +216,16 @@ public:
     std::optional<CiteRate> CitePendingRate;
     QStringList CiteRefusedRates;
     void PlaceCiteRate();
+    // The texts the CITE file's code page cannot carry, by their owner ("01 \"Brick wall\"", a heading):
+    // written in their closest form (listed when the file is written), or with no close form (the file is
+    // then not written). Units longer than their field, as "units" as "written".
+    QStringList CiteClosestTexts, CiteUncarriedTexts, CiteShortenedUnits;
+    void NoteCiteText(const QString& text, const QString& owner);
+    // The current item as the CITE messages name it: its code and the start of its description.
+    QString CiteItemName() const;
+    // The parts of the closing message of a CITE file refused, or written with changes.
+    QString CiteRefusal() const;
+    QString CiteChanges() const;
     // The formatted workbook's default row height (the template's "txtdeflineheight").
     double XLDefaultLineHeight = 15;
     // Writes the item's description from column 14 of ExportLine (strType "Text"; other types do nothing);

@@ -82,8 +82,9 @@ void DropWorkbook() {
 }
 
 // A heading record: `level`, 12 blanks and the text, a text too long for one record continued on records of
-// its own as a description is; then a blank record.
-void WriteCiteHeading(ReportRunState& run, const QString& level, const QString& text) {
+// its own as a description is; then a blank record. `owner` names the text in the closing message.
+void WriteCiteHeading(ReportRunState& run, const QString& level, const QString& text, const QString& owner) {
+    run.NoteCiteText(text, owner);
     const QStringList sections = CiteDescriptionSections(text);
     run.ExportLine = level + kCiteHeadingGap + sections.value(0);
     run.WriteExportLine(run.ExportLine);
@@ -96,8 +97,8 @@ void WriteCiteHeading(ReportRunState& run, const QString& level, const QString& 
     run.WriteExportLine(run.ExportLine);
 }
 
-// The items whose rates kept the CITE file from being written, at most ten of them by name.
-QString RefusedRatesText(const QStringList& items) {
+// Items of a closing message, at most ten of them by name.
+QString NamedItems(const QStringList& items) {
     constexpr qsizetype kNamed = 10;
     QString text = items.mid(0, kNamed).join(u'\n');
     if (items.size() > kNamed) text += QStringLiteral("\nand %1 more").arg(items.size() - kNamed);
@@ -118,6 +119,9 @@ bool ReportRunState::OutputSetUp() {
     CiteLevelOffset = 1;
     CitePendingRate.reset();
     CiteRefusedRates.clear();
+    CiteClosestTexts.clear();
+    CiteUncarriedTexts.clear();
+    CiteShortenedUnits.clear();
     ExportFile.reset();
     Out.DropPdf();
     if (Options().OutputOption == kCite) {
@@ -127,29 +131,27 @@ bool ReportRunState::OutputSetUp() {
         ExportFile = OpenExportFile(path);
         if (!ExportFile) return false;
         // A line break in a text would end its header line early.
+        const QString reference = Options().Dialog.Text(QStringLiteral("txtProjReference"));
+        const QString heading = Options().Dialog.Text(QStringLiteral("txtReportHeading"));
+        NoteCiteText(QFileInfo(path).fileName(), QStringLiteral("the file's name"));
+        NoteCiteText(reference, QStringLiteral("the project reference"));
+        NoteCiteText(heading, QStringLiteral("the report heading"));
         const QStringList header = {
-            QStringLiteral("VER=CITE42"),
-            "CFR=" + CiteText(QFileInfo(path).fileName()),
-            QStringLiteral("CUX=GBP"),
-            QStringLiteral("REF=B/P/N"),
-            QStringLiteral("MOM="),
-            QStringLiteral("DEC=."),
-            "QSR=" + CiteText(Options().Dialog.Text(QStringLiteral("txtProjReference"))),
-            "QSN=" + CiteText(Options().Dialog.Text(QStringLiteral("txtReportHeading"))),
-            QStringLiteral("CBR="),
-            QStringLiteral("PAN=1"),
-            QStringLiteral("SP1=NONE"),
-            QStringLiteral("SP2=NONE")};
+            QStringLiteral("VER=CITE42"), "CFR=" + CiteText(QFileInfo(path).fileName()),
+            QStringLiteral("CUX=GBP"),    QStringLiteral("REF=B/P/N"),
+            QStringLiteral("MOM="),       QStringLiteral("DEC=."),
+            "QSR=" + CiteText(reference), "QSN=" + CiteText(heading),
+            QStringLiteral("CBR="),       QStringLiteral("PAN=1"),
+            QStringLiteral("SP1=NONE"),   QStringLiteral("SP2=NONE")};
         for (const QString& line : header)
             WriteExportLine(kCiteIndent + line);
         WriteExportLine(QString(QChar(12)));
         ExportLine = CiteBlankRecord();
         if (SortField1 != QLatin1String("Primary Code")) {
             CiteLevelOffset = 3;
-            WriteCiteHeading(*this, QStringLiteral("1"),
-                             Options().Dialog.Text(QStringLiteral("txtReportHeading")));
-            WriteCiteHeading(*this, QStringLiteral("2"),
-                             CurrentSort1Section ? CurrentSort1Section->CurrName() : QString());
+            WriteCiteHeading(*this, QStringLiteral("1"), heading, QStringLiteral("the report heading"));
+            const QString section = CurrentSort1Section ? CurrentSort1Section->CurrName() : QString();
+            WriteCiteHeading(*this, QStringLiteral("2"), section, "the section \"" + section + "\"");
         }
         if (SectionCode.isEmpty())
             SectionCode = QStringLiteral("00");
@@ -246,7 +248,8 @@ bool ReportRunState::ExcelSetUp() {
 
 void ReportRunState::CiteSectionLine() {
     if (Options().OutputOption != kCite) return;
-    WriteCiteHeading(*this, QStringLiteral("2"), CurrentSort1Section->CurrName());
+    const QString section = CurrentSort1Section->CurrName();
+    WriteCiteHeading(*this, QStringLiteral("2"), section, "the section \"" + section + "\"");
 }
 
 void ReportRunState::CiteRecordStart() {
@@ -338,20 +341,54 @@ void ReportRunState::CloseOutputs() {
         ExcelApp.reset();
     }
     if (ExportFile) {
-        if (RunCompleted && Options().OutputOption == kCite && !CiteRefusedRates.isEmpty())
-            ui::MsgBox("The CITE file " + ExportFile->fileName() +
-                           " was not written: the rate field of a record holds 10 characters (8 beside a "
-                           "gross rate), and these rates do not fit it without being changed:\n" +
-                           RefusedRatesText(CiteRefusedRates) + "\nRound these rates, then export again.",
+        const bool cite = RunCompleted && Options().OutputOption == kCite;
+        if (cite && (!CiteRefusedRates.isEmpty() || !CiteUncarriedTexts.isEmpty()))
+            ui::MsgBox("The CITE file " + ExportFile->fileName() + " was not written." + CiteRefusal(),
                        ui::vbExclamation, kTitle);
         else if (RunCompleted && !ExportFile->commit())
             ui::MsgBox("The file " + ExportFile->fileName() +
                            " could not be written: " + ExportFile->errorString(),
                        ui::vbExclamation, kTitle);
+        else if (cite && !(CiteClosestTexts.isEmpty() && CiteShortenedUnits.isEmpty()))
+            ui::MsgBox("The CITE file " + ExportFile->fileName() + " was written." + CiteChanges(),
+                       ui::vbInformation, kTitle);
         // Not committed, the temporary copy goes and the file at the path stays as it was.
         ExportFile.reset();
     }
     if (!RunCompleted) Out.DropPdf();
+}
+
+QString ReportRunState::CiteRefusal() const {
+    QString text;
+    if (!CiteRefusedRates.isEmpty())
+        text +=
+            QStringLiteral("\n\nThe rate field of a record holds %1 characters: a rate with its pence up to "
+                           "%2, or in whole pounds up to %3. These rates do not fit it:\n")
+                .arg(kCiteRateWidth)
+                .arg(QString(kCiteRateWidth - 3, u'9') + QStringLiteral(".99"),
+                     QString(kCiteRateWidth, u'9')) +
+            NamedItems(CiteRefusedRates);
+    if (!CiteUncarriedTexts.isEmpty())
+        text +=
+            QStringLiteral("\n\nA CITE file carries only the Windows-1252 characters (Latin script). These "
+                           "texts hold characters that have no close form there:\n") +
+            NamedItems(CiteUncarriedTexts) +
+            QStringLiteral("\nWrite them in Latin letters, or choose another output for this bill.");
+    return text;
+}
+
+QString ReportRunState::CiteChanges() const {
+    QString text;
+    if (!CiteClosestTexts.isEmpty())
+        text +=
+            QStringLiteral("\n\nThese texts hold characters that a CITE file (Windows-1252) cannot carry; "
+                           "they were written in their closest form:\n") +
+            NamedItems(CiteClosestTexts);
+    if (!CiteShortenedUnits.isEmpty())
+        text += QStringLiteral("\n\nThe units field holds %1 characters; these units were shortened:\n")
+                    .arg(kCiteUnitsWidth) +
+                NamedItems(CiteShortenedUnits);
+    return text;
 }
 
 void OutputSink::BeginPdf(bool portrait) {

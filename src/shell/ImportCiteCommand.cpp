@@ -36,7 +36,8 @@ int FNImportCite(ui::CommonDialog& CommonDialog1, clsDBManagement&) {
 
     // The whole file is checked before a project is made for it.
     QString why;
-    const auto groups = cite::ReadCiteFile(path, &why);
+    QStringList notes;
+    const auto groups = cite::ReadCiteFile(path, &why, &notes);
     if (!groups) {
         ui::MsgBox(why, ui::vbExclamation + ui::vbOKOnly, QStringLiteral("Dunvary"));
         return kErrInputPastEnd;
@@ -62,5 +63,9 @@ int FNImportCite(ui::CommonDialog& CommonDialog1, clsDBManagement&) {
     CurrentBillPath = bill;
     UnloadWindowsNamed(QStringLiteral("frmProjMngr"));
     OpenDocument(bill);
+    // What the reading left out is told, so that nothing is lost without a word.
+    if (!notes.isEmpty())
+        ui::MsgBox("The CITE file " + path + " was imported.\n" + notes.join(u'\n'), ui::vbInformation,
+                   QStringLiteral("Dunvary"));
     return 0;
 }

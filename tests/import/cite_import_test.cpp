@@ -65,9 +65,11 @@ TEST(CiteParse, GroupsContinuationsPageBreaksAndTheEnd) {
                                "END OF BOQ",
                                Record('9', "after the end", "1")};
     QString why;
-    const auto groups = cite::ParseCite(lines, "f.ebq", &why);
+    QStringList notes;
+    const auto groups = cite::ParseCite(lines, "f.ebq", &why, &notes);
     ASSERT_TRUE(groups) << why.toStdString();
     ASSERT_EQ(groups->size(), 4u);
+    EXPECT_EQ(notes, QStringList{"Lines of text after the bill's end (line 15) that were not read: 1."});
     const cite::CiteGroup& g = (*groups)[1];
     EXPECT_EQ(g.level, "4");
     EXPECT_EQ(g.firstDescription, "Mason's cut");
@@ -79,18 +81,140 @@ TEST(CiteParse, GroupsContinuationsPageBreaksAndTheEnd) {
     EXPECT_EQ((*groups)[2].page, 2) << "the empty line after the form feed is passed over";
     EXPECT_EQ((*groups)[3].page, 3);
 
-    // Form feeds in a row are an empty page: the records go on after them, and only "END OF BOQ" (anywhere
-    // in a line) ends the file; without it nothing is imported.
+    // Form feeds in a row are an empty page: the records go on after them, up to the end record or the end
+    // of the file. A record of the same level without its separator continues a record that has no fields
+    // yet; a record of another level, or after one with fields, starts a group of its own.
     auto count = [&](const QStringList& body) {
         const auto gs = cite::ParseCite(body, "f.ebq", &why);
         return gs ? int(gs->size()) : -1;
     };
     EXPECT_EQ(count({"\f", Record('1', "A"), "", "\f", "\f", "", "\f", Record('1', "B"), "", "END OF BOQ"}),
               2);
-    EXPECT_EQ(count({"\f", Record('1', "A"), "", "\f", "\f", Record('1', "B"), ""}), -1);
-    EXPECT_TRUE(why.contains("ends before its END OF BOQ line")) << why.toStdString();
-    EXPECT_EQ(count({"\f", Record('1', "A"), "", "see END OF BOQ here"}), 1);
-    EXPECT_EQ(count({"\f", Record('1', "A"), Record('1', "swallowed"), "", "END OF BOQ"}), 1);
+    EXPECT_EQ(count({"\f", Record('1', "A"), "", "\f", "\f", Record('1', "B"), ""}), 2);
+    EXPECT_EQ(count({"\f", Record('1', "A"), "", "see END OF BOQ here", ""}), 2);
+    EXPECT_EQ(count({"\f", Record('1', "A"), Record('1', "continued"), "", "END OF BOQ"}), 1);
+    EXPECT_EQ(count({"\f", Record('1', "A"), Record('2', "B"), Record('9', "C", "1", "m"),
+                     Record('9', "D", "2", "m"), "END OF BOQ"}),
+              4);
+}
+
+// Our own file as other programs lay it out: a header without its form feed, no form feeds at all, form
+// feeds at the end and no end record, or records without separators; each gives every record back. A line
+// is the end record only as a line of its own: "END OF BOQ" inside a description, or a continuation that
+// reads so with records after it, is text.
+TEST(CiteParse, EveryRecordIsReadWhateverThePageMarks) {
+    const QString indent(13, ' ');
+    const QStringList header = {indent + "VER=CITE42", indent + "DEC=."};
+    const QStringList records = {Record('1', "Substructure"),
+                                 Record('9', "Take down END OF BOQ sign", "2", "m2", "12.50"),
+                                 Record('9', "Brick wall in"),
+                                 indent + "END OF BOQ",
+                                 Record(' ', "pattern", "4", "m2", "9.50"), // the item's last record
+                                 Record('9', "Sum", "", "item", "500.00")};
+    const QStringList trailer = {indent + "END OF BOQ", indent + "QHT=2", indent + "END OF FILE", "\f"};
+    const auto layout = [&](bool headerFeed, bool pageFeeds, bool separators, bool endFeeds, bool end) {
+        QStringList lines = header;
+        if (headerFeed) lines << "\f";
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            lines << records[i];
+            if (i == 2 || i == 3) continue; // the item's continuations
+            if (separators) lines << QString(127, ' ');
+            if (pageFeeds && i == 1) lines << "\f";
+        }
+        if (endFeeds)
+            lines << "\f"
+                  << "\f";
+        if (end) lines += trailer;
+        return lines;
+    };
+    const struct {
+        const char* name;
+        QStringList lines;
+    } variants[] = {
+        {"as written", layout(true, true, true, true, true)},
+        {"header without its form feed", layout(false, true, true, true, true)},
+        {"no form feeds", layout(false, false, true, false, true)},
+        {"form feeds at the end, no end record", layout(true, true, true, true, false)},
+        {"no separators", layout(true, true, false, false, true)},
+        {"no trailer's END OF BOQ", layout(true, true, true, true, false) + trailer.mid(1)},
+    };
+    for (const auto& v : variants) {
+        SCOPED_TRACE(v.name);
+        QString why;
+        const auto groups = cite::ParseCite(v.lines, "f.ebq", &why);
+        ASSERT_TRUE(groups) << why.toStdString();
+        QStringList read;
+        for (const cite::CiteGroup& g : *groups)
+            read << QStringList{g.level, g.description, g.quantity, g.units, g.rate}.join('|');
+        EXPECT_EQ(read, QStringList({"0|Substructure|||", "4|Take down END OF BOQ sign|2|m2|12.50",
+                                     "4|Brick wall in END OF BOQ pattern|4|m2|9.50", "4|Sum||item|500.00"}));
+    }
+}
+
+// Control characters other than the layout's own are dropped from the fields, the columns after them kept,
+// and counted; a record that the end of the file cuts short refuses the file naming its line.
+TEST(CiteParse, ControlCharactersAreDroppedAndACutRecordRefused) {
+    QString why;
+    QStringList notes;
+    QString wall = Record('9', "Wall", "3", "m2", "12");
+    wall[17] = QChar(0);
+    const auto groups = cite::ParseCite(
+        {"\f", wall, QString("\t\x01"), Record('9', "Tie\x7f", "1", "nr"), ""}, "f.ebq", &why, &notes);
+    ASSERT_TRUE(groups) << why.toStdString();
+    ASSERT_EQ(groups->size(), 2u);
+    EXPECT_EQ((*groups)[0].description, "Wall");
+    EXPECT_EQ((*groups)[0].quantity, "3");
+    EXPECT_EQ((*groups)[1].description, "Tie");
+    EXPECT_EQ(notes, QStringList{"Control characters dropped from the file's text: 4."});
+
+    const QStringList cut = {"\f", Record('1', "A"), "", Record('9', "Wall", "3", "m")};
+    EXPECT_TRUE(cite::ParseCite(cut, "f.ebq", &why, nullptr, true));
+    EXPECT_FALSE(cite::ParseCite(cut, "f.ebq", &why, nullptr, false));
+    EXPECT_EQ(why, "The CITE file f.ebq is cut short inside its record at line 4; nothing was imported.");
+}
+
+// A number is read whole in the decimal mark the file declares, or refused: never its leading digits.
+TEST(CiteParse, NumbersAreReadWhole) {
+    const QChar none, point('.'), comma(',');
+    const std::tuple<QString, QChar, std::optional<QString>> cases[] = {
+        {"1,234.50", point, "1234.50"},
+        {"1,234.50", none, "1234.50"},
+        {"1.234,5", comma, "1234.5"},
+        {"1.234.567", none, "1234567"},
+        {"7,25", none, "7.25"},
+        {"7,25", point, std::nullopt},
+        {"£3.77", point, "3.77"},
+        {"(12)", point, "-12"},
+        {"-£1,200", point, "-1200"},
+        {"£ (4.5)", point, std::nullopt},
+        {"( 4.5 )", point, "-4.5"},
+        {"2E+1", point, "2E+1"},
+        {"1,23,456", point, std::nullopt},
+        {"12m", point, std::nullopt},
+        {"1.2.3", none, std::nullopt},
+        {"--3", point, std::nullopt},
+        {".5", point, ".5"},
+        {"inc", point, "inc"},
+        {"", point, ""},
+    };
+    for (const auto& [text, decimal, expected] : cases)
+        EXPECT_EQ(cite::FieldNumber(text, decimal), expected)
+            << text.toStdString() << " " << QString(decimal).toStdString();
+
+    // The declared mark governs the file; a field that is no number is refused naming line and field.
+    QString why;
+    const QString indent(13, ' ');
+    auto groups = cite::ParseCite({indent + "DEC=,", "\f", Record('9', "Wall", "1.234,5", "m2", "£3,77"), ""},
+                                  "f.ebq", &why);
+    ASSERT_TRUE(groups) << why.toStdString();
+    EXPECT_EQ((*groups)[0].quantity, "1234.5");
+    EXPECT_EQ((*groups)[0].rate, "3.77");
+    EXPECT_FALSE(
+        cite::ParseCite({indent + "DEC=.", "\f", Record('9', "Wall", "7,25", "m2"), ""}, "f.ebq", &why));
+    EXPECT_EQ(why,
+              "The CITE file f.ebq, line 3: the quantity \"7,25\" is not a number; nothing was imported.");
+    EXPECT_FALSE(cite::ParseCite({"\f", Record('9', "Wall", "1", "m2", "12.5.0"), ""}, "f.ebq", &why));
+    EXPECT_EQ(why, "The CITE file f.ebq, line 2: the rate \"12.5.0\" is not a number; nothing was imported.");
 }
 
 // This program's writer puts the rate at column 82; other writers leave 82 to 90 blank and use 91 to 95.
@@ -98,7 +222,8 @@ TEST(CiteParse, TheRateIsReadFromEitherLayout) {
     const std::pair<QString, const char*> cases[] = {{"12.5", "12.5"},
                                                      {"12.5     99.00", "12.5"},
                                                      {QString(9, ' ') + "37.25", "37.25"},
-                                                     {QString(9, ' ') + "37.25999", "37.25"},
+                                                     {QString(9, ' ') + "37.25999", "37.25999"},
+                                                     {"£ 12.50", "12.50"},
                                                      {QString(9, ' '), ""}};
     for (const auto& [rate, expected] : cases) {
         QString why;
@@ -125,22 +250,6 @@ TEST(CiteParse, InfinitiesAndNaNsAreRefusedWithTheirLine) {
         EXPECT_EQ(
             why,
             QString("The CITE file f.ebq, line 5: %1 is not a number; nothing was imported.").arg(named));
-    }
-}
-
-TEST(CiteParse, AFileEndingBeforeItsEndLineIsRefusedNamingIt) {
-    const QString expected = "The CITE file f.ebq ends before its END OF BOQ line; nothing was imported.";
-    const QStringList cases[] = {
-        {"header only, no form feed", Record('1', "A"), "", "END OF BOQ"},
-        {"\f", Record('1', "A"), ""},
-        {"\f", Record('1', "A"), Record('1', "no separator")},
-        {"\f", Record('1', "A"), "", "\f"},
-        {},
-    };
-    for (const auto& lines : cases) {
-        QString why;
-        EXPECT_FALSE(cite::ParseCite(lines, "f.ebq", &why)) << lines.join("|").toStdString();
-        EXPECT_EQ(why, expected);
     }
 }
 
@@ -237,13 +346,13 @@ TEST_F(CiteImportTest, HeadingsTakeCountersOrTheLibrarysCode) {
 }
 
 TEST_F(CiteImportTest, AnItemStoresItsQuantityDimensionRowAndPluggedRate) {
-    const QByteArray file =
-        File({Record('1', "Heading"), "", "\f", Record('9', "Filler", "1", "nr"), "", "\f", "",
-              Record('9', "Mason's cut"),
-              Record('9', QString("and %1pointing%2").arg(QChar(0x93), QChar(0x94)), "7,25", "t", "88.5"), "",
-              Record('9', "Edge", "1.234.50", "m'", "12,5"), ""});
+    const QByteArray file = File(
+        {Record('1', "Heading"), "", "\f", Record('9', "Filler", "1", "nr"), "", "\f", "",
+         Record('9', "Mason's cut"),
+         Record('9', QString("and %1pointing%2").arg(QChar(0x93), QChar(0x94)), "7,25", "t", "88.5"), "",
+         Record('9', "Edge", "1,234.50", "m'", "12,5"), "", Record('9', "Sum", "", "item", "500.00"), ""});
     const auto rows = Import(file);
-    ASSERT_EQ(rows.size(), 4u);
+    ASSERT_EQ(rows.size(), 5u);
     const qint32 id = rows[2].itemId;
     EXPECT_EQ(
         project.Rows(QString("SELECT Level, Description, Quantity, [Actual Quantity], Units, [Net Rate], "
@@ -256,15 +365,20 @@ TEST_F(CiteImportTest, AnItemStoresItsQuantityDimensionRowAndPluggedRate) {
               QStringList{"1|1|1|7.25|7.25|1"});
     EXPECT_EQ(project.Rows(QString("SELECT BuyRate, ResID FROM tblRates WHERE BillID = %1").arg(id)),
               QStringList{QString("88.5|%1").arg(id + 15000)});
-    // A quantity that is not a plain number times in by its leading number; units keep their quote.
+    // A grouped quantity is read whole (and brought to the unit's places); units keep their quote.
     const qint32 edge = rows[3].itemId;
     EXPECT_EQ(project.Rows(QString("SELECT Units, Quantity FROM tblMainData WHERE ItemID = %1").arg(edge)),
-              QStringList{"m'|1"});
+              QStringList{"m'|1235"});
     EXPECT_EQ(
         project.Rows(QString("SELECT TimesIn, TimesInVal FROM tblCalculations WHERE ItemID = %1").arg(edge)),
-        QStringList{"1.234|1.234"});
+        QStringList{"1234.50|1234.5"});
+    // An item priced without a quantity keeps its unit and rate, and has no dimension row.
+    EXPECT_EQ(project.Rows(QString("SELECT Level, Quantity, Units, [Net Rate], NetRateVal FROM tblMainData "
+                                   "WHERE ItemID = %1")
+                               .arg(rows[4].itemId)),
+              QStringList{"4|<null>|item|500.00|500"});
     EXPECT_EQ(project.Rows("SELECT COUNT(*) FROM tblCalculations"), QStringList{"3"});
-    EXPECT_EQ(project.Rows("SELECT COUNT(*) FROM tblRates"), QStringList{"2"});
+    EXPECT_EQ(project.Rows("SELECT COUNT(*) FROM tblRates"), QStringList{"3"});
 }
 
 TEST_F(CiteImportTest, ARefusedStatementLeavesTheProjectEmpty) {
@@ -286,11 +400,16 @@ TEST(CiteDvtool, ImportsIntoANewProjectOrRefusesLeavingNone) {
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, "01\t0\tSubstructure\t\t\t0001\n01.000.000.000.01\t4\tMason's cut\t7.25\tt\t0001\n");
 
-    citefx::Write(dir.file("cut.ebq"), file.left(file.indexOf("END OF")));
+    // Without its end record the file is read to its end; a record the end cuts short refuses it.
+    citefx::Write(dir.file("open.ebq"), file.left(file.indexOf("END OF")));
+    r = testsupport::RunDvtool({"import-cite", dir.file("open.ebq"), dir.file("open.dvp"), config});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.count('\n'), 2);
+    citefx::Write(dir.file("cut.ebq"), file.left(file.indexOf("7,25")));
     r = testsupport::RunDvtool({"import-cite", dir.file("cut.ebq"), dir.file("cut.dvp"), config});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains("The CITE file " + dir.file("cut.ebq") +
-                               " ends before its END OF BOQ line; nothing was imported."))
+                               " is cut short inside its record at line 6; nothing was imported."))
         << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(dir.file("cut.dvp")));
 }

@@ -1,6 +1,7 @@
 // A bill written to a CITE file by the report run and read back by the CITE import: texts that a reader
 // would take for the end of the file or for the separator after an item, characters the file's code page
-// lacks, units and rates longer than their fields.
+// lacks, units and rates longer than their fields, items without a quantity, numbers stored under other
+// locales.
 
 #include "DvtoolRunner.h"
 #include "ReportFixture.h"
@@ -9,6 +10,8 @@
 #include "report/ReportRunState.h"
 
 #include <QFile>
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -48,14 +51,45 @@ protected:
                  r.rate.toDouble(), "E1~" + section});
         b->Close();
     }
-    testsupport::DvtoolResult Export(const QString& file, const QString& itemRates = "chkItemRate=1") {
+    testsupport::DvtoolResult Export(const QString& file, const QString& itemRates = "chkItemRate=1",
+                                     const QStringList& environment = {},
+                                     const QString& output = "Preview + CITE") {
         testsupport::RunDvtool(
-            {"sql", bill, "INSERT INTO tblOptions (Name, [Value]) VALUES ('sort1', 'Element')"}, dir.path());
+            {"sql", bill, "INSERT OR REPLACE INTO tblOptions (Name, [Value]) VALUES ('sort1', 'Element')"},
+            dir.path());
         return testsupport::RunDvtool({"report", bill, templ, config, "txtSectionText=1",
                                        "txtReportHeading=Main Works", "txtProjReference=R-7",
-                                       "cboOutputOption=Preview + CITE", "chkIncludePrices=1", itemRates,
+                                       "cboOutputOption=" + output, "chkIncludePrices=1", itemRates,
                                        "chkCollSumm1=1", "file=" + file},
-                                      dir.path());
+                                      dir.path(), {}, environment);
+    }
+    // No line of the file has anything in the blank columns that part a record's fields.
+    static void ExpectSeparatorsBlank(const QString& file) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        int lineNo = 0;
+        for (QByteArray line : f.readAll().split('\n')) {
+            ++lineNo;
+            if (line.endsWith('\r')) line.chop(1);
+            for (const int column : {2, 13, 64, 76, 81, 90}) {
+                if (line.size() < column) continue;
+                EXPECT_EQ(line[column - 1], ' ')
+                    << "line " << lineNo << ", column " << column << ": " << line.toStdString();
+            }
+        }
+    }
+    // The file read back into a new project: its rows as "level|description|quantity|units|rate|value".
+    QStringList ReadBack(const QString& file, const QString& project) {
+        const testsupport::DvtoolResult imported = testsupport::RunDvtool(
+            {"import-cite", file, project, "config=" + config}, dir.path(), {}, {"LC_ALL=C"});
+        EXPECT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+        if (imported.exitCode != 0) return {};
+        jet::ConnectionPtr back = testsupport::Open(project);
+        const QStringList rows = testsupport::Rows(
+            back, "SELECT [Level], Description, Quantity, Units, [Net Rate], NetRateVal FROM tblMainData "
+                  "ORDER BY ItemID");
+        back->Close();
+        return rows;
     }
 
     testsupport::TempDir dir;
@@ -71,44 +105,161 @@ TEST_F(CiteRoundTrip, HostileTextsComeBackItemForItem) {
     };
     const std::vector<Row> items = {
         {"02", "Take down END OF BOQ sign and make good", "m2", "2", "12.50"},
-        {"03", QString::fromUtf8("Tiled splashback \xF0\x9F\x98\x80 to sink, glazed"), "nr", "5", "7.25"},
+        {"03",
+         QString::fromUtf8("Tiled splashback to \xC5\x81\xC3\xB3"
+                           "d\xC5\xBA sink, \xEF\xAC\x81xed"),
+         "nr", "5", "7.25"},
         {"04", "Fixings to all external cladding rail at spacing ab " + kLongWord + " centres", "m2", "3",
          "4"},
         {"05", "Floor finish", "metres squared", "4", "12"},
-        {"06", "Steel frame", "t", "1.5", "12345678.50"},
-        {"07", "Crane hire", "wk", "2", "1234567.25"},
+        {"06", "Steel frame", "t", "1.5", "123456.50"},
+        {"07", "Crane hire", "wk", "2", "1234567"},
         {"08", "Panel\fwith a form feed", "m2", "1", "3"},
+        {"09", "Provisional sum", "item", "", "500.00"},
+        {"10", "Concrete in bases", "1 Cum", "3", "526.9"},
     };
     Insert(headings, 1);
     Insert(items);
     const testsupport::DvtoolResult exported = Export(dir.file("boq.ebq"));
     ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
-
-    const testsupport::DvtoolResult imported = testsupport::RunDvtool(
-        {"import-cite", dir.file("boq.ebq"), dir.file("back.dvp"), "config=" + config}, dir.path());
-    ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
-    jet::ConnectionPtr back = testsupport::Open(dir.file("back.dvp"));
-    const QStringList rows = testsupport::Rows(
-        back, "SELECT [Level], Description, Quantity, Units, [Net Rate], NetRateVal FROM tblMainData "
-              "ORDER BY ItemID");
-    back->Close();
+    // The closing message names the texts written in their closest form and the units shortened.
+    for (const char* told :
+         {"was written.", "were written in their closest form:\n03 \"Tiled splashback",
+          "these units were shortened:\n\"metres squared\" as \"metr\"\n\"1 Cum\" as \"1Cum\""})
+        EXPECT_TRUE(exported.err.contains(QString::fromUtf8(told))) << exported.err.toStdString();
+    ExpectSeparatorsBlank(dir.file("boq.ebq"));
+    const QStringList rows = ReadBack(dir.file("boq.ebq"), dir.file("back.dvp"));
 
     // The report heading and the section, then the rows in their order; a character the file cannot hold
-    // comes back as "?", a line break as a blank, units as their first five characters, a rate in its
-    // shortest form when the stored one does not fit.
+    // comes back in its closest form, a line break as a blank, units shortened to their field, a rate in
+    // its shortest form when the stored one does not fit, a sum without a quantity as an item.
     const QStringList expected = {
         "0|Main Works|<null>|<null>|<null>|<null>",
         "1|" + section + "|<null>|<null>|<null>|<null>",
         "3|" + headings[0].description + "|<null>|<null>|<null>|<null>",
         "4|Take down END OF BOQ sign and make good|2|m2|12.50|12.5",
-        "4|Tiled splashback ? to sink, glazed|5|nr|7.25|7.25",
+        QString::fromUtf8("4|Tiled splashback to L\xC3\xB3"
+                          "dz sink, fixed|5|nr|7.25|7.25"),
         "4|" + items[2].description + "|3|m2|4|4",
-        "4|Floor finish|4|metre|12|12",
-        "4|Steel frame|1.5|t|12345678.5|12345678.5",
-        "4|Crane hire|2|wk|1234567.25|1234567.25",
+        "4|Floor finish|4|metr|12|12",
+        "4|Steel frame|1.5|t|123456.5|123456.5",
+        "4|Crane hire|2|wk|1234567|1234567",
         "4|Panel with a form feed|1|m2|3|3",
+        "4|Provisional sum|<null>|item|500.00|500",
+        "4|Concrete in bases|3|1Cum|526.9|526.9",
     };
     EXPECT_EQ(rows, expected);
+
+    // The same file as other programs lay it out reads back the same rows: without the form feed after its
+    // header, with a page mark after every record, without any form feed, with form feeds at its end but no
+    // end record, with grouped numbers and currency signs.
+    QFile written(dir.file("boq.ebq"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = written.readAll().split('\n');
+    // Each line (with its CR, no LF) as `change` rewrites it; the lines it gives end in LF.
+    const auto variant = [&](const std::function<QByteArray(QByteArray, qsizetype)>& change) {
+        QByteArray bytes;
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+            if (const QByteArray line = change(lines[i], i); !line.isNull()) bytes += line + '\n';
+        return bytes;
+    };
+    const QByteArray feed = "\f\r", blank = QByteArray(127, ' ') + '\r';
+    const auto trailer = [](const QByteArray& l) {
+        const QByteArray t = l.trimmed();
+        return t == "END OF BOQ" || t == "END OF FILE" || t.startsWith("QHT=") || t.startsWith("RHT=") ||
+               t.startsWith("EHT=");
+    };
+    const std::pair<const char*, QByteArray> variants[] = {
+        {"header without its form feed",
+         variant([](QByteArray l, qsizetype i) { return i == 12 ? QByteArray() : l; })},
+        {"a page mark after every record",
+         variant([&](QByteArray l, qsizetype) { return l == blank ? l + "\n" + feed : l; })},
+        {"no form feeds", variant([&](QByteArray l, qsizetype) { return l == feed ? QByteArray() : l; })},
+        {"no end record", variant([&](QByteArray l, qsizetype) { return trailer(l) ? QByteArray() : l; })},
+        {"grouped and currency numbers", variant([](QByteArray l, qsizetype) {
+             return l.replace("1234567 ", "1,234,567")
+                 .replace("526.9", "\xA3"
+                                   "526.9");
+         })},
+    };
+    for (const auto& [name, bytes] : variants) {
+        SCOPED_TRACE(name);
+        const QString file = dir.file(QString(name).replace(' ', '_') + ".ebq");
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        EXPECT_EQ(ReadBack(file, dir.file(QString(name).replace(' ', '_') + ".dvp")), expected);
+    }
+}
+
+// Characters with no close form in the file's code page (another script) refuse the file, naming the items.
+TEST_F(CiteRoundTrip, TextsTheFileCannotCarryRefuseItNamingThem) {
+    Insert({{"01", "Brick wall", "m2", "2", "12"},
+            {"02",
+             QString::fromUtf8("\xD7\xA7\xD7\x99\xD7\xA8 \xD7\x91\xD7\x9C\xD7\x95\xD7\xA7\xD7\x99\xD7\x9D"),
+             "m2", "3", "40"},
+            {"03", "Render",
+             QString::fromUtf8("\xD0\xBC"
+                               "2"),
+             "1", "9"}});
+    const testsupport::DvtoolResult r = Export(dir.file("boq.ebq"));
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("was not written")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("have no close form there:\n02 \"")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("\n03 \"Render\"")) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("01 \"Brick wall\"")) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.file("boq.ebq")));
+}
+
+// Quantities stored in the user's format ("12,13", "12\u066B13") and exports run under other locales: the
+// file declares "." its decimal point, and every number in it has one; read back under C, item for item.
+TEST_F(CiteRoundTrip, EveryLocaleWritesNumbersWithAPoint) {
+    Insert({{"01", "Overheads", "%", "12,13", "5"},
+            {"02", "Profit", "%",
+             QString::fromUtf8("2\xD9\xAB"
+                               "5"),
+             "7.5"},
+            {"03", "Brick wall", "m2", "1234", "12.25"}});
+    QStringList expected;
+    for (const char* locale : {"C", "de_DE.UTF-8", "ar_EG.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        const std::optional<QStringList> env = testsupport::LocaleEnvironment(locale, dir.file("locales"));
+        if (!env) GTEST_SKIP() << "the locale " << locale << " is not installed";
+        const QString file = dir.file(QString(locale).left(5) + ".ebq");
+        const testsupport::DvtoolResult r = Export(file, "chkItemRate=1", *env);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        ExpectSeparatorsBlank(file);
+        const QStringList rows = ReadBack(file, dir.file(QString(locale).left(5) + ".dvp"));
+        EXPECT_TRUE(rows.contains("4|Overheads|12.13|%|5|5")) << rows.join("\n").toStdString();
+        EXPECT_TRUE(rows.contains("4|Profit|2.5|%|7.5|7.5")) << rows.join("\n").toStdString();
+        EXPECT_TRUE(rows.contains("4|Brick wall|1234|m2|12.25|12.25")) << rows.join("\n").toStdString();
+        if (expected.isEmpty()) expected = rows;
+        EXPECT_EQ(rows, expected);
+    }
+}
+
+// The heading the run marks before the last item has no rate: neither the CITE record nor the text line
+// carries a "0" for it.
+TEST_F(CiteRoundTrip, AHeadingGetsNoRate) {
+    Insert({{"01", "Brick wall", "m2", "2", "12"}});
+    Insert({{"02", "External works", "", "", ""}}, 3);
+    Insert({{"03", "Paving", "m2", "5", "20"}});
+    ASSERT_EQ(Export(dir.file("boq.ebq")).exitCode, 0);
+    QFile cite(dir.file("boq.ebq"));
+    ASSERT_TRUE(cite.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = cite.readAll().split('\n');
+    const auto heading = std::find_if(lines.cbegin(), lines.cend(),
+                                      [](const QByteArray& l) { return l.contains("External works"); });
+    ASSERT_NE(heading, lines.cend());
+    EXPECT_EQ(heading->mid(63).trimmed(), "");
+    ASSERT_EQ(Export(dir.file("boq.txt"), "chkItemRate=1", {}, "Preview + Text File").exitCode, 0);
+    QFile text(dir.file("boq.txt"));
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    for (const QByteArray& line : text.readAll().split('\n'))
+        if (line.contains("External works")) {
+            EXPECT_FALSE(line.contains("\"0\"")) << line.toStdString();
+        }
 }
 
 TEST_F(CiteRoundTrip, ARateThatCannotBeWrittenUnchangedRefusesTheFile) {
@@ -117,6 +268,8 @@ TEST_F(CiteRoundTrip, ARateThatCannotBeWrittenUnchangedRefusesTheFile) {
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("was not written")) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("02 \"Steel frame\": 12345678.125")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("a rate with its pence up to 99999.99, or in whole pounds up to 99999999"))
+        << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(dir.file("boq.ebq")));
 }
 
@@ -149,47 +302,71 @@ TEST(CiteRecords, RatesKeepToTheirFieldOrAreRefused) {
     const struct {
         QString stored;
         std::optional<double> value;
-        int width;
         std::optional<QString> written;
     } cases[] = {
-        {"12.50", 12.5, 10, "12.50"},
-        {"1234567.25", 1234567.25, 10, "1234567.25"},
-        {"12345678.50", 12345678.5, 10, "12345678.5"},
-        {"12345678.125", 12345678.125, 10, std::nullopt},
-        {"1,234.50", 1234.5, 10, "1234.5"}, // the reader takes no thousands separator
-        {"123456.75", 123456.75, 8, std::nullopt},
-        {"1234567", 1234567, 8, "1234567"},
-        {"inc", std::nullopt, 10, "inc"},
-        {"see note", std::nullopt, 10, std::nullopt}, // the reader stops at the blank
-        {"", 0.0, 10, ""},
-        {"1e-05", 1e-05, 10, "0.00001"}, // never an exponent
-        {"2.5E+3", 2500.0, 10, "2500"},
+        {"12.50", 12.5, "12.50"},
+        {"12345.75", 12345.75, "12345.75"},
+        {"123456.50", 123456.5, "123456.5"},
+        {"99999999", 99999999, "99999999"},
+        {"1234567.25", 1234567.25, std::nullopt},
+        {"1,234.50", 1234.5, "1234.5"}, // a reader takes no thousands separator
+        {"12,5", 12.5, "12.5"},         // stored under a decimal-comma locale
+        {"inc", std::nullopt, "inc"},
+        {"see note", std::nullopt, std::nullopt}, // a reader stops at the blank
+        {"", 0.0, ""},
+        {"1e-05", 1e-05, "0.00001"}, // never an exponent
+        {"2.5E+3", 2500.0, "2500"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CiteRateText({c.stored, c.value}, c.width), c.written) << c.stored.toStdString();
+        EXPECT_EQ(CiteRateText({c.stored, c.value}, kCiteRateWidth), c.written) << c.stored.toStdString();
 
-    // Beside a gross rate from column 91 the net rate leaves column 90 blank.
     ReportRunState run;
-    const auto place = [&run](const QString& rate) {
-        run.ExportLine = CiteBlankRecord();
-        PutAtColumn(run.ExportLine, kCiteGrossColumn, "150.00");
-        run.CitePendingRate = CiteRate{rate, rate.toDouble()};
-        run.PlaceCiteRate();
-        return run.ExportLine.mid(kCiteRateColumn - 1, 10);
-    };
-    EXPECT_EQ(place("12345.75"), "12345.75 1");
+    run.ExportLine = CiteBlankRecord();
+    PutAtColumn(run.ExportLine, kCiteGrossColumn, "150.00");
+    run.CitePendingRate = CiteRate{"12345.75", 12345.75};
+    run.PlaceCiteRate();
+    EXPECT_EQ(run.ExportLine.mid(kCiteRateColumn - 1, 15), "12345.75 150.00");
     EXPECT_TRUE(run.CiteRefusedRates.isEmpty());
-    EXPECT_EQ(place("123456.75"), "         1");
-    EXPECT_EQ(run.CiteRefusedRates.size(), 1);
 }
 
-TEST(CiteRecords, FieldsKeepToTheirColumns) {
+TEST(CiteRecords, TextsUnitsAndNumbersAsTheFileCarriesThem) {
+    const struct {
+        QString text;
+        QString written;
+        CiteCarried::Fit fit;
+    } texts[] = {
+        {"Brick wall", "Brick wall", CiteCarried::Same},
+        {QString::fromUtf8("Fa\u00E7ade 12m\u00B2 \u20AC5"),
+         QString::fromUtf8("Fa\u00E7ade 12m\u00B2 \u20AC5"), CiteCarried::Same},
+        {"a\tb\fc\x7f", "a b c ", CiteCarried::Same},
+        {QString::fromUtf8("\u0141\u00F3d\u017A \uFB01xed \u2212"
+                           "5 \u2264 6 x\u0301\u200B"),
+         QString::fromUtf8("L\u00F3"
+                           "dz fixed -5 <= 6 x"),
+         CiteCarried::Closest},
+        {QString::fromUtf8("Wall \u05E7\u05D9\u05E8"), "Wall ???", CiteCarried::Lost},
+        {QString::fromUtf8("Tile \xF0\x9F\x98\x80"), "Tile ?", CiteCarried::Lost},
+    };
+    for (const auto& t : texts) {
+        const CiteCarried carried = CiteCarry(t.text);
+        EXPECT_EQ(carried.text, t.written) << t.text.toStdString();
+        EXPECT_EQ(carried.fit, t.fit) << t.text.toStdString();
+    }
+    EXPECT_EQ(CiteUnits("m2"), "m2");
+    EXPECT_EQ(CiteUnits("1 Cum"), "1Cum");
+    EXPECT_EQ(CiteUnits("metres squared"), "metr");
+    EXPECT_EQ(CiteStoredNumber("12,13", 12.13), "12.13");
+    EXPECT_EQ(CiteStoredNumber(QString::fromUtf8("12\u066B13"), 12.13), "12.13");
+    EXPECT_EQ(CiteStoredNumber(" 12.50 ", 12.5), "12.50");
+    EXPECT_EQ(CiteStoredNumber("1e-05", 1e-05), "0.00001");
+    EXPECT_EQ(CiteStoredNumber("about 3", std::nullopt), "about 3");
+
+    // Each field keeps to its columns, a blank column before the next.
     QString line = CiteBlankRecord();
-    PutAtColumn(line, 77, QString::fromUtf8("m\xF0\x9F\x98\x80 squared"), 5);
-    PutAtColumn(line, 82, "12");
-    EXPECT_EQ(line.mid(76, 8), "m? sq12 ");
+    PutAtColumn(line, kCiteUnitsColumn, CiteUnits("1 Cum"), kCiteUnitsWidth);
+    PutAtColumn(line, kCiteRateColumn, "526.9");
+    EXPECT_EQ(line.mid(kCiteUnitsColumn - 1, 10), "1Cum 526.9");
     EXPECT_EQ(vb::ToAnsi(line).size(), line.size());
-    EXPECT_EQ(CiteText("a\tb\fc\x7f" + QString::fromUtf8("\xE2\x82\xAC\xE2\x80\x8B")), "a b c \u20AC?");
 }
 
 } // namespace

@@ -188,7 +188,7 @@ protected:
 };
 
 TEST_F(RunOutputs, CiteFileOfASectionedBill) {
-    Item("01", 4, QString::fromUtf8("Brick wall £5 m² in m³ Ω"), "2.5", "m2", "12");
+    Item("01", 4, QString::fromUtf8("Brick wall £5 m² in m³ \uFB01x"), "2.5", "m2", "12");
     Item("02", 4, QString(60, 'W'), "4", "m3");
     Item("03", 4, "Paint", "", "m2");
     Run({"UPDATE tblMainData SET Element = 'E1~Walls'"});
@@ -196,10 +196,12 @@ TEST_F(RunOutputs, CiteFileOfASectionedBill) {
     Start("Preview + CITE", {"chkCollSumm1"});
     const QString target = dir.file("boq.txt");
     ui::ScriptedAnswers answers;
-    answers.ExpectSave(target, "CITE Files (*.ebq)");
+    answers.ExpectSave(target, "CITE Files (*.ebq)")
+        .Expect("were written in their closest form:\n01 \"Brick wall", ui::vbOK);
     ASSERT_TRUE(run.OutputSetUp());
     Rows();
     Complete();
+    EXPECT_EQ(answers.Remaining(), 0);
 
     const QList<QByteArray> lines = Lines(dir.file("boq.ebq"));
     const QByteArray indent(13, ' ');
@@ -213,13 +215,13 @@ TEST_F(RunOutputs, CiteFileOfASectionedBill) {
     const QByteArray gap(12, ' ');
     EXPECT_EQ(lines.mid(12, 5),
               QList<QByteArray>({"\f", "1" + gap + "Main Works", blank, "2" + gap + "Walls", blank}));
-    // Records of the level + 3, the description from column 14 in Windows-1252, the first "²" and "³" as
-    // digits.
+    // Records of the level + 3, the description from column 14 in Windows-1252 (a character it lacks in its
+    // closest form), the first "²" and "³" as digits.
     const QByteArray first = lines[17];
     EXPECT_EQ(first.size(), 128);
     EXPECT_EQ(first.left(13), "7" + gap);
     EXPECT_EQ(first.mid(13, 50).trimmed(), QByteArray("Brick wall \xA3"
-                                                      "5 m2 in m3 ?"));
+                                                      "5 m2 in m3 fix"));
     EXPECT_EQ(lines[18], blank);
     EXPECT_EQ(lines[19].mid(13, 50), QByteArray(50, 'W'));
     EXPECT_EQ(lines[19].left(1), "7");

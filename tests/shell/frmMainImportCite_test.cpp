@@ -41,10 +41,14 @@ struct ImportCiteTest : ShellFixture {
 };
 
 TEST_F(ImportCiteTest, AGoodFileFillsTheNewProject) {
-    citefx::Write(dir.file("job.ebq"), citefx::File({Record('1', "Substructure"), "",
-                                                     Record('9', "O'Neill's wall", "4", "m", "20"), ""}));
+    citefx::Write(dir.file("job.ebq"),
+                  citefx::File({Record('1', "Substructure"), "",
+                                Record('9', QString("O'Neill's") + QChar(0) + " wall", "4", "m", "20"), ""}));
     ui::ScriptedAnswers answers;
-    answers.ExpectOpen(dir.file("job.ebq"), "(*.ebq)|*.ebq").ExpectSave(dir.file("Bills/job"));
+    // What the reading dropped is told once the bill is made.
+    answers.ExpectOpen(dir.file("job.ebq"), "(*.ebq)|*.ebq")
+        .ExpectSave(dir.file("Bills/job"))
+        .Expect("was imported.\nControl characters dropped from the file's text: 1.", ui::vbOK);
     EXPECT_EQ(main->FNImportCite(), 0);
     ASSERT_TRUE(bill);
     EXPECT_EQ(bill->ID(), dir.file("Bills/job.dvp"));
@@ -55,13 +59,14 @@ TEST_F(ImportCiteTest, AGoodFileFillsTheNewProject) {
     EXPECT_EQ(answers.Remaining(), 0);
 }
 
-TEST_F(ImportCiteTest, AFileCutBeforeItsEndIsRefusedBeforeAnyProjectIsMade) {
-    const QByteArray file = citefx::File({Record('1', "Substructure"), ""}, false);
+TEST_F(ImportCiteTest, ARefusedFileIsRefusedBeforeAnyProjectIsMade) {
+    const QByteArray file =
+        citefx::File({Record('1', "Substructure"), "", Record('9', "Wall", "12m", "m2"), ""});
     citefx::Write(dir.file("cut.ebq"), file);
     ui::ScriptedAnswers answers;
     answers.ExpectOpen(dir.file("cut.ebq"))
         .Expect("The CITE file " + dir.file("cut.ebq") +
-                    " ends before its END OF BOQ line; nothing was imported.",
+                    ", line 6: the quantity \"12m\" is not a number; nothing was imported.",
                 ui::vbOK);
     EXPECT_NE(main->FNImportCite(), 0);
     EXPECT_EQ(answers.Remaining(), 0) << "no save dialog was shown";

@@ -65,7 +65,9 @@ TEST_F(SortFilterWindowTest, SortOpensWhereItWasCouplesTheSecondKeyAndRefusesOth
     SaveSetting("frmSort", "Width", "9000");
     WithDialog<frmSort>("sort", [](frmSort& d) {
         EXPECT_EQ(d.pos(), QPoint(40, 50));
-        EXPECT_EQ(d.size(), QSize(vb::TwipsToPixels(3390), vb::TwipsToPixels(4035)));
+        // The dialog's own size, grown only where the system's font needs more room.
+        EXPECT_EQ(d.size(),
+                  QSize(vb::TwipsToPixels(3390), vb::TwipsToPixels(4035)).expandedTo(d.minimumSizeHint()));
         EXPECT_EQ(d.cboFirst->currentText(), "Primary Code");
         d.cboSecond->setEditText("Element");
         d.cboThird->setEditText("Group");

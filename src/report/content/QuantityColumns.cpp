@@ -16,12 +16,6 @@ constexpr int kLineQuantityTest = 301;
 constexpr int kLineCiteQuantity = 305;
 constexpr int kLinePercentTest = 321;
 constexpr int kLinePercent = 322;
-// The CITE record's quantity field: right-aligned in 11 characters from column 65.
-constexpr int kCiteQuantityColumn = 65;
-constexpr int kCiteQuantityWidth = 11;
-// The units field, columns 77 to 81: a longer text would run into the rate.
-constexpr int kCiteUnitsColumn = 77;
-constexpr int kCiteUnitsWidth = 5;
 // Each "Units" column indents the item's description cells by this much more.
 constexpr int kUnitsIndent = 3;
 
@@ -73,11 +67,13 @@ void ReportRunState::PrintQuantity(double x) {
         }
     }
     if (Options().OutputOption == kCite) {
+        // The file declares "." its decimal point, whichever separator the quantity was stored with.
+        const QString number = CiteStoredNumber(text, ColumnNumber(quantity));
         // A quantity longer than its field cannot be written: the record keeps blanks there.
-        if (text.size() > kCiteQuantityWidth)
+        if (number.size() > kCiteQuantityWidth)
             ColumnStepFailed(kLineCiteQuantity, kErrInvalidCall, kInvalidCallText);
         else
-            PutAtColumn(ExportLine, kCiteQuantityColumn, text.rightJustified(kCiteQuantityWidth, u' '));
+            PutAtColumn(ExportLine, kCiteQuantityColumn, number.rightJustified(kCiteQuantityWidth, u' '));
     }
     if (Options().OutputOption == kText) ExportLine += TextField(shown);
 }
@@ -126,7 +122,14 @@ void ReportRunState::PrintUnits(double x) {
             }
         }
     }
-    if (Options().OutputOption == kCite)
-        PutAtColumn(ExportLine, kCiteUnitsColumn, vb::Trim(units), kCiteUnitsWidth);
+    if (Options().OutputOption == kCite) {
+        NoteCiteText(units, CiteItemName());
+        const QString written = CiteUnits(units);
+        if (written != vb::Trim(CiteText(units))) {
+            const QString shortened = "\"" + vb::Trim(units) + "\" as \"" + written + "\"";
+            if (!CiteShortenedUnits.contains(shortened)) CiteShortenedUnits << shortened;
+        }
+        PutAtColumn(ExportLine, kCiteUnitsColumn, written, kCiteUnitsWidth);
+    }
     if (Options().OutputOption == kText) ExportLine += TextFieldOfText(units);
 }

@@ -48,7 +48,9 @@ bool ReportRunState::PrintRateContent(const QString& content, double x) {
             if (excel::Worksheet* sheet = FormattedSheet())
                 sheet->Cells(XLCurrentRow, kRateColumn).SetValue(CellValue(gross));
         if (Options().OutputOption == kText) ExportLine += TextField(StoredNumberText(gross));
-        if (Options().OutputOption == kCite) PutAtColumn(ExportLine, kCiteGrossColumn, StoredText(gross));
+        if (Options().OutputOption == kCite)
+            PutAtColumn(ExportLine, kCiteGrossColumn,
+                        CiteStoredNumber(StoredText(gross), ColumnNumber(gross)));
     } else {
         return false;
     }
@@ -60,6 +62,9 @@ void ReportRunState::PrintNetRate(double x) {
     const bool itemRates = Options().Dialog.Checked(QStringLiteral("chkItemRate"));
     const bool priced = HasUnits(CurrentItem) && Options().Dialog.Checked(QStringLiteral("chkIncludePrices"));
     const QVariant rate = CurrentItem.Rate();
+    // A heading the work table marked "NPU" (the row before the last) has no rate: its cells and fields stay
+    // empty, as its page shows none.
+    const bool unpricedHeading = IsNpu(CurrentItem) && ColumnNumber(rate).value_or(1) == 0;
     // The flat table's "Rate" column: without it the table read back would bring no prices. It has no
     // amount column, so a lump sum's rate (a unit without dimensions) goes there even when not printed.
     if (Options().OutputOption == kFlat && priced)
@@ -68,16 +73,13 @@ void ReportRunState::PrintNetRate(double x) {
         if (Options().OutputOption == kText) ExportLine += TextField(QString());
         // The record's rate is the item's money, printed on the page or not: a file without it reads back
         // as an item at 0.00.
-        if (priced && Options().OutputOption == kCite)
+        if (priced && !unpricedHeading && Options().OutputOption == kCite)
             CitePendingRate = CiteRate{StoredText(rate), ColumnNumber(rate)};
         return;
     }
     // A rate of 0, or an item's rate while item rates are not printed, goes to the other outputs only.
     if ((!IsItemUnit(CurrentItem) || itemRates) && NotZero(kLineRateTest, rate))
         Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignRight, FormattedValue(rate, kRateFormat));
-    // A heading the work table marked "NPU" (the row before the last) has no rate: its cells stay empty, as
-    // its page shows none.
-    const bool unpricedHeading = IsNpu(CurrentItem) && ColumnNumber(rate).value_or(1) == 0;
     if (Options().OutputOption == kExcel && !unpricedHeading) {
         if (excel::Worksheet* sheet = FormattedSheet()) {
             excel::Range cell = sheet->Cells(XLCurrentRow, kRateColumn);
@@ -86,9 +88,11 @@ void ReportRunState::PrintNetRate(double x) {
             WriteExtraRates();
         }
     }
-    if (Options().OutputOption == kText) ExportLine += TextField(StoredNumberText(rate));
+    if (Options().OutputOption == kText)
+        ExportLine += TextField(unpricedHeading ? QString() : StoredNumberText(rate));
     // Placed with the record's other fields done (PlaceCiteRate).
-    if (Options().OutputOption == kCite) CitePendingRate = CiteRate{StoredText(rate), ColumnNumber(rate)};
+    if (Options().OutputOption == kCite && !unpricedHeading)
+        CitePendingRate = CiteRate{StoredText(rate), ColumnNumber(rate)};
 }
 
 void ReportRunState::WriteExtraRates() {

@@ -37,11 +37,14 @@ DV_COMMAND(import_cite, "import-cite FILE.ebq OUT.dvp [library=LIB.dvl] [config=
         return 2;
     }
     QString why;
-    const auto groups = cite::ReadCiteFile(args[0], &why);
+    QStringList notes;
+    const auto groups = cite::ReadCiteFile(args[0], &why, &notes);
     if (!groups) {
         err << why << "\n";
         return 1;
     }
+    for (const QString& note : notes)
+        err << note << "\n";
     if (QFileInfo::exists(args[1])) {
         err << args[1] << " exists already\n";
         return 1;
