@@ -7,6 +7,7 @@
 #include "core/OpenDocument.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
+#include "platform/jet/FileInUse.h"
 #include "platform/jet/Transaction.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
@@ -42,6 +43,8 @@ void ChoosePriceBook() {
     const bool kept = PriceBookConnection && PriceBookConnection->IsOpen(); // a rate build-up reads it
     PriceBookPath = file;
     OpenPriceBook(file);
+    // A book that could not be connected has been said; its window would only say it again.
+    if (!PriceBookConnection || !PriceBookConnection->IsOpen()) return;
     OpenDocument(file);
     // Opened for its window alone, the book is let go when the window closes: another program may then
     // open or replace it.
@@ -57,6 +60,14 @@ QString InvalidResourceFileText() {
         "upgrade of older resource libraries.");
 }
 
+QString PriceBookNotOpenedText(const QString& path, const jet::Error& error) {
+    if (jet::IsInUse(error))
+        return "The price book " + path +
+               " is in use by another program. Close it there and try again, or choose another resource "
+               "library.";
+    return "Unable to locate price book " + path + ". Please choose a valid resource library.";
+}
+
 int ConnectPriceBook(const QString& path) {
     LastDbResult = OpenConnection(PriceBookConnection, path, QString());
     return LastDbResult;
@@ -65,8 +76,7 @@ int ConnectPriceBook(const QString& path) {
 void OpenPriceBook(const QString& path) {
     if (path.isEmpty()) return;
     if (ConnectPriceBook(path) != 0) {
-        ui::MsgBox("Unable to locate price book " + path + ". Please choose a valid resource library.",
-                   ui::vbCritical);
+        ui::MsgBox(PriceBookNotOpenedText(path, PriceBookConnection->LastError()), ui::vbCritical);
         AbortRequested = true;
         return;
     }

@@ -97,7 +97,34 @@ void OlderImportWindow::ListOlder(const QString& path) {
     List->addItems(names);
     // A file that cannot be read, or one of another kind, is no fault of the program: one plain message, and
     // the window stays.
-    if (!failure.description.isEmpty()) ui::MsgBox(failure.description, ui::vbExclamation + ui::vbOKOnly);
+    if (!failure.description.isEmpty())
+        ui::MsgBox(failure.description, ui::vbExclamation + ui::vbOKOnly);
+    else if (names.isEmpty())
+        ui::MsgBox(path + " holds no " + Entries() + " to convert.", ui::vbExclamation + ui::vbOKOnly);
+}
+
+QString OlderImportWindow::Entries() const {
+    if (prefix_ == QLatin1String("data-")) return QStringLiteral("bills");
+    if (prefix_ == QLatin1String("slib-")) return QStringLiteral("libraries");
+    return QStringLiteral("templates");
+}
+
+QString OlderImportWindow::Entry() const {
+    if (prefix_ == QLatin1String("data-")) return QStringLiteral("bill");
+    if (prefix_ == QLatin1String("slib-")) return QStringLiteral("library");
+    return QStringLiteral("template");
+}
+
+bool OlderImportWindow::EntryChosen() const {
+    if (HasSelection()) return true;
+    if (List->count() == 0)
+        ui::MsgBox(older_ ? "The older database holds no " + Entries() + " to convert."
+                          : "No older database is open: there are no " + Entries() + " to convert.",
+                   ui::vbExclamation + ui::vbOKOnly);
+    else
+        ui::MsgBox("Choose the " + Entry() + " to convert in the list first.",
+                   ui::vbExclamation + ui::vbOKOnly);
+    return false;
 }
 
 void OlderImportWindow::LayOutFixed(int width, int height, int listHeight) {

@@ -44,6 +44,9 @@ protected:
     static bool MayWriteNewFile(const QString& path);
     // "Error in getting the data", with the reason when the source rows were refused for one.
     static void NoData(const QString& why);
+    // Whether an entry of the list is chosen for Convert; when none is, says so (or that the older
+    // database holds none) and the answer is false.
+    bool EntryChosen() const;
     // The list's text size in points.
     void SetListPointSize(double points);
     // Shown in front and given the focus.
@@ -70,6 +73,10 @@ protected:
     void ReleaseOlder() { older_.reset(); }
 
 private:
+    // What the entries are, in the plural ("bills") and one of them ("bill").
+    QString Entries() const;
+    QString Entry() const;
+
     QString prefix_;
     std::unique_ptr<mdb::Database> older_;
 };

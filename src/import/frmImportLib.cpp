@@ -57,10 +57,11 @@ QString frmImportLib::ChooseNewFile() {
 }
 
 void frmImportLib::ConvertLibrary() {
+    if (!EntryChosen()) return;
     mdb::Table rows;
     QString why;
     bool read = false;
-    if (Older() && HasSelection()) {
+    if (Older()) {
         const Reading reading(this);
         read = older::ReadLibraryRows(*Older(), SelectedName(), &rows, &why);
     }

@@ -61,6 +61,7 @@ QString frmImportTempl::ChooseNewFile() {
 }
 
 void frmImportTempl::ConvertTemplate() {
+    if (!EntryChosen()) return;
     const QString path = ChooseNewFile();
     if (path.isEmpty()) return;
     if (!Older()) {

@@ -146,6 +146,7 @@ void frmImportV4::Unregister(const QString& path) {
 }
 
 void frmImportV4::ConvertBill() {
+    if (!EntryChosen()) return;
     const QString name = SelectedName();
     mdb::Table items;
     QString why;

@@ -42,6 +42,19 @@ QString Shown(QString sql, const QVariantList& params) {
     return sql;
 }
 
+// Whether `code` begins with `start`, letters compared without regard to case as the library's lists do.
+bool BeginsWith(const QString& code, const QString& start) {
+    return code.startsWith(start, Qt::CaseInsensitive);
+}
+
+// The ItemIDs of `ids` as a list for an IN clause.
+QString IdList(const QList<qint32>& ids) {
+    QStringList texts;
+    for (const qint32 id : ids)
+        texts << QString::number(id);
+    return texts.join(QLatin1Char(','));
+}
+
 } // namespace
 
 // ---- What the headless host does ----
@@ -214,16 +227,53 @@ bool DescLibrary::CodeInLevel(const QString& code, int level) {
     return rs->RecordCount() > 0;
 }
 
+QList<qint32> DescLibrary::ChildrenOf(const QString& code, int level) {
+    // The window shows under a heading every deeper row whose code begins with the heading's; a row that
+    // also begins with a longer heading of the same level (A100 beside A10) is that one's.
+    QList<qint32> children;
+    jet::RecordsetPtr rs = jet::Recordset::Create();
+    if (rs->Open(
+            QStringLiteral("SELECT ItemID, [Primary Code], [Level] FROM tblMainData WHERE [Primary Code] "
+                           "LIKE ? ESCAPE '!' AND [Level] >= ?"),
+            {PrefixPattern(code), level}, conLib, true) != 0)
+        return children;
+    QStringList longer;
+    for (; !rs->Eof(); rs->MoveNext()) {
+        const QString other = Text(rs->Value(1));
+        if (rs->Value(2).toInt() == level && other.size() > code.size()) longer << other;
+    }
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+        const QString child = Text(rs->Value(1));
+        if (rs->Value(2).toInt() == level) continue;
+        if (std::none_of(longer.cbegin(), longer.cend(),
+                         [&](const QString& l) { return BeginsWith(child, l); }))
+            children << rs->Value(0).toInt();
+    }
+    return children;
+}
+
+QString DescLibrary::FreeCode(const QString& next, int level) {
+    // A code whose rows below are still in the file would take them over as its own.
+    const QString parent = level > 0 ? LevelCodes[size_t(level - 1)] : QString();
+    QString code = next;
+    while (!ChildrenOf(code, level).isEmpty()) {
+        const QString after = NextLibraryCode(CodingMode, level, parent, code, false);
+        if (after == code || after.isEmpty()) break; // no code after it: refused below as in use
+        code = after;
+    }
+    return code;
+}
+
 int DescLibrary::NewItem(QString* made) {
     if (!cData || !cData->IsOpen()) {
         LastErrorText = QStringLiteral("No library is open");
         return jet::kErrObjectClosed;
     }
     const int level = std::clamp(CurrentLevel, 0, 5);
-    const QString code = NextCode();
+    const QString code = level <= 4 ? FreeCode(NextCode(), level) : NextCode();
     if (made) *made = code;
     // Level 5 items bear their parent's code; above it a code that is there already would be a second one.
-    if (level <= 4 && CodeInLevel(code, level)) {
+    if (level <= 4 && (CodeInLevel(code, level) || !ChildrenOf(code, level).isEmpty())) {
         ui::MsgBox(QStringLiteral("The next code, %1, is already in use at this level").arg(code),
                    ui::vbExclamation, kTitle);
         return kCodeInUse;
@@ -245,6 +295,15 @@ int DescLibrary::NewItem(QString* made) {
 
 void DescLibrary::DeleteItem() {
     if (!OnRow(cData)) return;
+    const QList<qint32> children =
+        ChildrenOf(Text(cData->Value(kCode)), cData->Value(QStringLiteral("Level")).toInt());
+    if (!children.isEmpty()) {
+        DeleteWithChildren(
+            {cData->Value(QStringLiteral("ItemID")).toInt()}, children,
+            QStringLiteral("This heading has %1 under it. Do you want to delete the heading with "
+                           "everything under it? No deletes nothing."));
+        return;
+    }
     if (ui::MsgBox(QStringLiteral("Do you want to delete this item"), ui::vbQuestion + ui::vbYesNo, kTitle) ==
         ui::vbNo)
         return;
@@ -258,6 +317,25 @@ void DescLibrary::DeleteItem() {
 }
 
 void DescLibrary::DeleteMultipleRows(const QList<jet::Recordset::Bookmark>& selected) {
+    QList<qint32> rows, children;
+    const jet::Recordset::Bookmark current = cData->GetBookmark();
+    for (const jet::Recordset::Bookmark mark : selected) {
+        if (!cData->SetBookmark(mark)) continue;
+        rows << cData->Value(QStringLiteral("ItemID")).toInt();
+        for (const qint32 id :
+             ChildrenOf(Text(cData->Value(kCode)), cData->Value(QStringLiteral("Level")).toInt()))
+            if (!children.contains(id)) children << id;
+    }
+    cData->SetBookmark(current);
+    for (const qint32 id : rows)
+        children.removeAll(id);
+    if (!children.isEmpty()) {
+        DeleteWithChildren(
+            rows, children,
+            QStringLiteral("The selected rows have %1 under them. Do you want to delete the rows "
+                           "with everything under them? No deletes nothing."));
+        return;
+    }
     if (!Yes(QStringLiteral("Do you want to delete the selected rows?"))) return;
     view_.CommitEdit();
     for (auto it = selected.crbegin(); it != selected.crend(); ++it) {
@@ -267,6 +345,26 @@ void DescLibrary::DeleteMultipleRows(const QList<jet::Recordset::Bookmark>& sele
             return;
         }
     }
+}
+
+void DescLibrary::DeleteWithChildren(const QList<qint32>& rows, const QList<qint32>& children,
+                                     const QString& question) {
+    const QString count =
+        children.size() == 1 ? QStringLiteral("1 item") : QStringLiteral("%1 items").arg(children.size());
+    if (!Yes(question.arg(count))) return;
+    view_.CommitEdit();
+    // All or nothing: a heading never goes without the rows that only it leads to.
+    jet::Transaction tx(conLib);
+    int rc = tx.BeginResult();
+    if (rc == 0)
+        rc = conLib->Execute("DELETE FROM tblMainData WHERE ItemID IN (" + IdList(rows + children) + ")");
+    if (rc == 0) rc = tx.Commit();
+    if (rc != 0) {
+        ShowErrBox(conLib->LastError());
+        return;
+    }
+    cData->Requery();
+    view_.ShowRows(cData);
 }
 
 void DescLibrary::DeleteSelected(const QList<jet::Recordset::Bookmark>& selected) {

@@ -70,16 +70,18 @@ public:
     void GetBillCode();
     // The next code of the shown level (empty when it cannot be made); CodingMode recognised first.
     QString NextCode();
-    // Adds the row of the next code at the shown level. 0, or the number of the failure (its text in
-    // LastErrorText). A next code that the level holds already is refused with a message (number 0 is
-    // not returned then: kCodeInUse).
+    // Adds the row of the next code at the shown level, passing over codes that still have rows under them.
+    // 0, or the number of the failure (its text in LastErrorText). A next code that the level holds already
+    // is refused with a message (number 0 is not returned then: kCodeInUse).
     int NewItem(QString* code = nullptr);
     static constexpr int kCodeInUse = -1;
 
     // ---- Edits ----
-    // Asks, then deletes the current row (alone) and requeries. A failure is shown.
+    // Asks, then deletes the current row and requeries. A heading with rows under it is deleted with them or
+    // not at all. A failure is shown.
     void DeleteItem();
-    // Asks, then deletes the given rows, last first, without a requery. A failure is shown and ends it.
+    // Asks, then deletes the given rows, last first, without a requery (with the rows under them and a
+    // requery when they lead to any). A failure is shown and ends it.
     void DeleteMultipleRows(const QList<jet::Recordset::Bookmark>& selected);
     // "tDelete" and the Delete key: fewer than two selected rows the current one, else the selected ones.
     void DeleteSelected(const QList<jet::Recordset::Bookmark>& selected);
@@ -115,6 +117,15 @@ public:
     void UpgradeLibrary();
 
 private:
+    // The ItemIDs of the rows under the heading `code` of `level` (every deeper row whose code begins with
+    // it, less those of a longer heading of the level that also begins so).
+    QList<qint32> ChildrenOf(const QString& code, int level);
+    // `next`, or the first code after it that has no rows under it.
+    QString FreeCode(const QString& next, int level);
+    // Asks `question` (its %1 the number of children) and on Yes deletes the rows with their children, all
+    // or nothing, and requeries.
+    void DeleteWithChildren(const QList<qint32>& rows, const QList<qint32>& children,
+                            const QString& question);
     bool OpenLevel(const QString& sql, const QVariantList& params, const char* procedure);
     bool CodeInLevel(const QString& code, int level);
     int AddFromBill(const jet::RecordsetPtr& bill);

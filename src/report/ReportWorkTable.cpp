@@ -6,6 +6,7 @@
 #include "core/Wait.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
+#include "platform/jet/FileInUse.h"
 #include "platform/jet/Transaction.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
@@ -29,9 +30,22 @@ bool IsWordChar(QChar c) {
 
 // ---- CreateDVPT ----
 
+void ConfigurationInUse() {
+    ui::MsgBox(
+        "The configuration database " + ConfigFolder + ConfigDbName +
+            " is in use by another program, so the report was not made. Try again when no other program "
+            "is using it.",
+        ui::vbExclamation + ui::vbOKOnly, kTitle);
+}
+
 // The failure of a step: said as the report says it, then reported. Messages name the bill's file, never
 // its connection text (which can carry a password).
 int CopyFailed(int number, const QString& description, const QString& sql, const QString& billFile) {
+    // Another program holding the file is no fault of the report: said in words, without the statement.
+    if (jet::IsInUse({number, description})) {
+        ConfigurationInUse();
+        return number;
+    }
     ui::MsgBox("An error has occured. SQL = " + sql + "ConData = " + billFile, ui::vbOKOnly,
                QStringLiteral("Dunvary Error"));
     ReportError(number, description, QStringLiteral("CreateDVPT"), QStringLiteral("frmReportPrint"),
@@ -137,6 +151,10 @@ int ReconnectConfiguration(const QString& configPath) {
     LastDbResult = OpenConnection(ConfigConnection, configPath, QString());
     ui::DoEvents();
     if (LastDbResult == 0) return 0;
+    if (jet::IsInUse(ConfigConnection->LastError())) {
+        ConfigurationInUse();
+        return LastDbResult;
+    }
     ui::MsgBox("Error connecting to " + ConfigDbName, ui::vbCritical, kTitle);
     ui::MsgBox(QStringLiteral("DVPT doesn't exist"), ui::vbCritical, kTitle);
     return LastDbResult;

@@ -100,6 +100,7 @@ void ResLibrary::SetupResLibrary() {
     blnClosing = false;
     CompactAndBackup(strLibName);
     openResult_ = OpenConnection(ResLibraryConnection, strLibName, QString());
+    openError_ = ResLibraryConnection->LastError();
     LastDbResult = openResult_;
     UpdateCat1();
     if (AbortRequested) return;
@@ -121,8 +122,7 @@ bool ResLibrary::LibraryOpen() {
     if (strLibName.isEmpty()) return false;
     // This opening's own result: a failure elsewhere since must not call a good library missing.
     if (openResult_ != 0) {
-        ui::MsgBox("Unable to locate price book " + strLibName + ". Please choose a valid resource library.",
-                   ui::vbCritical);
+        ui::MsgBox(PriceBookNotOpenedText(strLibName, openError_), ui::vbCritical);
         AbortRequested = true;
         return false;
     }

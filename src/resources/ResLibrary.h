@@ -155,7 +155,8 @@ public:
     void CompositeEdited();
 
 private:
-    int openResult_ = 0; // this opening's connection result
+    int openResult_ = 0;   // this opening's connection result
+    jet::Error openError_; // and its failure
 
     std::optional<QString> Current(const jet::RecordsetPtr& rs, const QString& column) const;
     bool OpenList(int list, const QString& procedure, const QString& sql, const QVariantList& params);

@@ -3,7 +3,6 @@
 #include "calc/BillContext.h"
 #include "calc/BillRepairs.h"
 #include "calc/ResourceUtils.h"
-#include "core/OpenDocument.h"
 #include "core/Startup.h"
 #include "core/UpdateCheck.h"
 #include "core/frmLayout.h"
@@ -104,10 +103,8 @@ const std::vector<std::pair<const char*, Command>>& CommandTable() {
         {"fullscreen", [](frmMain&) { FullScreenCommand(); }},
         {"group", [](frmMain&) { Classification("Group"); }},
         {"tImport&Bill", [](frmMain&) { frmImportV4_Show(); }},
-        {"tImportCITE",
-         [](frmMain& f) {
-             if (f.FNImportCite() == 0) OpenDocument(CurrentBillPath);
-         }},
+        // The import opens the bill it made; a cancelled save dialog made none and opens nothing.
+        {"tImportCITE", [](frmMain& f) { f.FNImportCite(); }},
         {"tImportExcel", [](frmMain&) { frmExcelImportMap_Show(); }},
         {"tImportLib", [](frmMain&) { frmImportLib_Show(); }},
         {"tImportXLlibrary", [](frmMain&) { frmImportExcelLibrary_Show(); }},

@@ -52,8 +52,10 @@ QString Quoted(const QString& value) {
     return "'" + jet::EscapeQuotes(value) + "'";
 }
 
-// "[Primary Code] LIKE 'prefix%'", the prefix's wildcards taken literally.
+// "[Primary Code] LIKE 'prefix%'", the prefix's wildcards taken literally. A pattern cannot hold "[" (the
+// older engine's character lists), so a prefix with one is found by its place in the code instead.
 QString CodePrefixCondition(const QString& prefix) {
+    if (prefix.contains(u'[')) return "InStr([Primary Code], " + Quoted(prefix) + ") = 1";
     static const QRegularExpression special(QStringLiteral("[%_!]"));
     if (!prefix.contains(special)) return "[Primary Code] LIKE " + Quoted(prefix + "%");
     QString escaped = prefix;

@@ -16,7 +16,8 @@ const char* const kCaptionFindNext = "&Find Next";
 
 namespace {
 
-// The 1-based starts of the whole words of `text` equal to `find` (already trimmed) at or after `startPos`.
+// The 1-based starts of the whole words of `text` equal to `find` (already trimmed, letters compared without
+// regard to case) at or after `startPos`.
 QList<qsizetype> WholeWordStarts(const QString& text, const QString& find, qsizetype startPos,
                                  bool firstOnly) {
     QList<qsizetype> starts;
@@ -26,7 +27,7 @@ QList<qsizetype> WholeWordStarts(const QString& text, const QString& find, qsize
         qsizetype divider = start;
         const qsizetype end = std::min(getNextWordDivider(text, divider), text.size());
         if (start >= startPos && end - start + 1 == find.size() &&
-            QStringView(text).mid(start - 1, find.size()) == find) {
+            QStringView(text).mid(start - 1, find.size()).compare(find, Qt::CaseInsensitive) == 0) {
             starts << start;
             if (firstOnly) break;
         }
@@ -221,7 +222,7 @@ bool FindSession::FindPattern(const Inputs& in) {
             ++intStartPos;
         }
         const qsizetype at =
-            description.indexOf(in.text, std::max<qsizetype>(intStartPos, 1) - 1, Qt::CaseSensitive);
+            description.indexOf(in.text, std::max<qsizetype>(intStartPos, 1) - 1, Qt::CaseInsensitive);
         if (at < 0) {
             rsSearch->MoveNext();
             intStartPos = 1;
@@ -282,7 +283,7 @@ void FindSession::ReplaceInRecord(const QString& findText, const QString& with, 
     // searched again.
     const QString changed = blnWholeWord
                                 ? ReplaceWholeWords(description, findText, with, intStartPos, !allInItem)
-                                : QString(description).replace(findText, with, Qt::CaseSensitive);
+                                : QString(description).replace(findText, with, Qt::CaseInsensitive);
     strLastDescription = changed;
     if (changed == description) return;
     const jet::RecordsetPtr rs = rsSearch;

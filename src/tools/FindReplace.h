@@ -22,7 +22,8 @@ bool IsWordDivider(QChar c);
 // leaves `lStartPos` at the divider; without a divider, returns the text's length + 1 (and leaves `lStartPos`
 // there too).
 qsizetype getNextWordDivider(const QString& text, qsizetype& lStartPos);
-// The 1-based position of the first word of `text` equal to `strFind` trimmed of spaces (case counts), or 0.
+// The 1-based position of the first word of `text` equal to `strFind` trimmed of spaces (letters compared
+// without regard to case, as the search compares them), or 0.
 // An empty find text is never a word.
 qsizetype WholeWordInRecord(const QString& text, const QString& strFind);
 // The same, for the first such word that begins at or after `startPos`; the words are cut from the whole

@@ -87,3 +87,11 @@ int ComputeValuation(const jet::ConnectionPtr& con, const QString& sortField1, b
         return ByValue(con, sortField1, costPlan, rows);
     return kValuationUnsupportedKey;
 }
+
+QString EmptyValuationText(const QString& sortField1) {
+    if (sortField1 == QLatin1String("Primary Code"))
+        return QStringLiteral(
+            "The bill has no level-0 headings, so there is nothing to value by Primary Code. "
+            "Add a heading at level 0, or sort by element or location.");
+    return QStringLiteral("The bill has no items to value.");
+}

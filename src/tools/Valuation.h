@@ -22,3 +22,6 @@ constexpr int kValuationUnsupportedKey = -1;
 // kValuationUnsupportedKey for another key, or the error number of a failed read.
 int ComputeValuation(const jet::ConnectionPtr& con, const QString& sortField1, bool costPlan,
                      QList<ValuationRow>* rows);
+
+// What an empty valuation says: the bill has no level-0 headings (by "Primary Code") or no items.
+QString EmptyValuationText(const QString& sortField1);

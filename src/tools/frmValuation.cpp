@@ -43,6 +43,8 @@ void frmValuation::Form_Load() {
                    ui::vbCritical, QStringLiteral("Dunvary"));
     else if (rc != 0)
         ShowErrBox(rc, LastErrorText);
+    else if (rows.isEmpty())
+        ui::MsgBox(EmptyValuationText(SortField1), ui::vbInformation, QStringLiteral("Dunvary"));
     values_ = std::make_shared<grid::XArrayDB>(1, int(rows.size()), 1, 2);
     const QLocale locale;
     for (int r = 0; r < rows.size(); ++r) {

@@ -135,6 +135,29 @@ TEST(ChoosePriceBook, TheBookStaysOpenOnlyForThoseThatHadItOpen) {
     PriceBookConnection.reset();
 }
 
+// A book another program holds is said to be in use, once: its window is not opened to say it again.
+TEST(ChoosePriceBook, ABookInUseIsSaidOnceAndNotOpened) {
+    Env env;
+    const QString book = env.NewPriceBook("Libraries/Held.dvr");
+    const jet::FileHold otherInstance(book);
+    struct Windows : testsupport::FakeDocumentWindows {
+        int opened = 0;
+        WindowFailure ShowResLibrary(const QString&) override {
+            ++opened;
+            return {};
+        }
+    } windows;
+    testsupport::Installed<DocumentWindows> installed(&windows);
+    Chooser chooser({book});
+    ChoosePriceBook();
+    EXPECT_EQ(chooser.messages, QStringList{"The price book " + book +
+                                            " is in use by another program. Close it there and try again, or "
+                                            "choose another resource library."});
+    EXPECT_EQ(windows.opened, 0);
+    EXPECT_TRUE(AbortRequested);
+    AbortRequested = false;
+}
+
 TEST(ChoosePriceBook, TheNextDialogOpensInTheChosenFilesFolder) {
     Env env;
     const QString book = env.NewPriceBook("Shared libs/O'Brien/Rates.dvr");
@@ -153,6 +176,8 @@ TEST(OpenPriceBook, MessagesAndTheAbortFlagOnEachKindOfFile) {
     clsDBManagement().CreateResLibrary(noResources);
     const QString noComposites = env.NewPriceBook("Libraries/flat.dvr", false);
     const QString good = env.NewPriceBook("Libraries/good.dvr");
+    const QString held = env.NewPriceBook("Libraries/held.dvr");
+    const jet::FileHold otherInstance(held);
 
     struct Case {
         QString path;
@@ -163,6 +188,8 @@ TEST(OpenPriceBook, MessagesAndTheAbortFlagOnEachKindOfFile) {
         {"", "", false, "/old.dvr"},
         {missing, "Unable to locate price book " + missing + ". Please choose a valid resource library.",
          true, "/old.dvr"},
+        {held, "The price book " + held + " is in use by another program. Close it there and try again", true,
+         "/old.dvr"},
         {noResources, "You have an invalid resource file.", true, noResources},
         {noComposites, "in procedure Form_load in module frmBuildRate", false, noComposites},
         {good, "", false, good},

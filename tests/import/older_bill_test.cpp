@@ -205,7 +205,7 @@ protected:
 };
 
 // A file that cannot be read is a plain message, never a question whether to quit; the window stays.
-TEST_F(OlderBillWindow, AFileThatIsNotADatabaseIsAMessageAndConvertFindsNoData) {
+TEST_F(OlderBillWindow, AFileThatIsNotADatabaseIsAMessageAndConvertSaysThereIsNothingToConvert) {
     const QString text = dir.file("Projects.mdb");
     QFile f(text);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -216,7 +216,7 @@ TEST_F(OlderBillWindow, AFileThatIsNotADatabaseIsAMessageAndConvertFindsNoData) 
     s.Expect(text + " is too short to be a Jet database.", ui::vbOK);
     frmImportV4& w = frmImportV4::Show();
     EXPECT_EQ(w.List->count(), 0);
-    s.Expect("Error in getting the data", ui::vbOK);
+    s.Expect("No older database is open: there are no bills to convert.", ui::vbOK);
     w.cmdConvert->click();
     EXPECT_EQ(s.Remaining(), 0);
     EXPECT_EQ(s.Unexpected(), 0);

@@ -223,6 +223,21 @@ TEST_F(OlderWindows, ATemplateConvertsOpensInTheEditorAndTheWindowCloses) {
     EXPECT_EQ(s.Unexpected(), 0);
 }
 
+// An older database without a template says so when it is listed and again at Convert; nothing is asked.
+TEST_F(OlderWindows, ADatabaseWithoutTemplatesSaysSoAndConvertAsksNothing) {
+    const QString file =
+        olderfx::Make(dir.file("Ptemps.db"), "older_templates.sql", "DELETE FROM \"Printer Templates\";");
+    ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
+    s.ExpectOpen(file, "Ptemps.mdb").Expect(file + " holds no templates to convert.", ui::vbOK);
+    frmImportTempl& w = frmImportTempl::Show();
+    EXPECT_EQ(w.List->count(), 0);
+    s.Expect("The older database holds no templates to convert.", ui::vbOK);
+    w.cmdConvert->click();
+    EXPECT_EQ(frmImportTempl::Current(), &w);
+    EXPECT_EQ(s.Remaining(), 0);
+    EXPECT_EQ(s.Unexpected(), 0);
+}
+
 TEST_F(OlderWindows, ATemplateWithoutTheExtensionConvertsWithoutAnEditorAndTheWindowCloses) {
     ui::ScriptedAnswers s;
     frmImportTempl& w = OpenTemplates(s);
@@ -264,7 +279,7 @@ TEST_F(OlderWindows, ALibraryConvertsAndAnExistingFileIsKeptOnNo) {
     s.ExpectOpen(file, "Libs.mdb");
     frmImportLib& w = frmImportLib::Show();
     EXPECT_EQ(w.List->count(), 2);
-    s.Expect("Error in getting the data", ui::vbOK);
+    s.Expect("Choose the library to convert in the list first.", ui::vbOK);
     w.cmdConvert->click(); // nothing selected, though the library without a name is listed
 
     Select(w.List, "Walls");

@@ -148,7 +148,6 @@ TEST_F(LibraryDvtoolTest, DeletesAskAndRemoveOnlyTheRows) {
     Add("'B', 0, 'B', Null, Null");
     Add("'C', 0, 'C', Null, Null");
     Add("'D', 0, 'D', Null, Null");
-    Add("'A10', 1, 'under A', Null, Null");
     Sql(library, "INSERT INTO tblRates (BillID, Description) VALUES (1, 'line')");
     EXPECT_EQ(Lib("no", {"delete:A", "delete:B,C", "show"}),
               "asked Do you want to delete this item -> No\n"
@@ -156,10 +155,51 @@ TEST_F(LibraryDvtoolTest, DeletesAskAndRemoveOnlyTheRows) {
     EXPECT_EQ(Lib("yes", {"delete:A", "show", "delete:B,D", "show"}),
               "asked Do you want to delete this item -> Yes\nlevel 0: B C D\n"
               "asked Do you want to delete the selected rows? -> Yes\nlevel 0: C\n");
-    // The item's rate lines and the items below it stay.
+    // The item's rate lines stay.
     EXPECT_EQ(Run({"sql", library, "SELECT [Primary Code] FROM tblMainData ORDER BY ItemID"}),
-              "Primary Code\nC\nA10\n");
+              "Primary Code\nC\n");
     EXPECT_EQ(Run({"sql", library, "SELECT COUNT(*) AS n FROM tblRates"}), "n\n1\n");
+}
+
+// A heading goes with every row under it or not at all; the rows of a longer heading that begins alike
+// (A100 beside A10) are that heading's.
+TEST_F(LibraryDvtoolTest, AHeadingIsDeletedWithTheRowsUnderItOrNotAtAll) {
+    Add("'A', 0, 'A', Null, Null");
+    Add("'A10', 1, 'Ten', Null, Null");
+    Add("'A100', 1, 'Hundred', Null, Null");
+    Add("'A10.010', 2, 'under ten', Null, Null");
+    Add("'A10.010.010', 3, 'deeper', Null, Null");
+    Add("'A100.010', 2, 'under hundred', Null, Null");
+    Add("'B', 0, 'B', Null, Null");
+    Add("'B10', 1, 'under B', Null, Null");
+    const QString codes = "SELECT [Primary Code] FROM tblMainData ORDER BY ItemID";
+    const QString all = Run({"sql", library, codes});
+    const QString one = "asked This heading has 2 items under it. Do you want to delete the heading with "
+                        "everything under it? No deletes nothing. -> ";
+    EXPECT_EQ(Lib("no", {"down:A", "delete:A10", "show"}), one + "No\nlevel 1: A10 A100\n");
+    EXPECT_EQ(Run({"sql", library, codes}), all);
+    EXPECT_EQ(Lib("yes", {"down:A", "delete:A10", "show"}), one + "Yes\nlevel 1: A100\n");
+    EXPECT_EQ(Run({"sql", library, codes}), "Primary Code\nA\nA100\nA100.010\nB\nB10\n");
+    EXPECT_EQ(
+        Lib("yes", {"delete:A,B", "show"}),
+        "asked The selected rows have 3 items under them. Do you want to delete the rows with everything "
+        "under them? No deletes nothing. -> Yes\nlevel 0: \n");
+    EXPECT_EQ(Run({"sql", library, codes}), "Primary Code\n");
+}
+
+// Rows left under a code that no heading has any more (a library written before) keep that code from New.
+TEST_F(LibraryDvtoolTest, NewPassesOverACodeWhoseRowsAreStillThere) {
+    Add("'01', 0, 'One', Null, Null");
+    Add("'02', 0, 'Two', Null, Null");
+    Add("'03.010', 1, 'left behind', Null, Null");
+    Add("'04.010.010', 2, 'left deeper', Null, Null");
+    EXPECT_EQ(Lib("no", {"new", "show"}), "new 05\nlevel 0: 01 02 05\n");
+    Sql(library, "DELETE FROM tblMainData");
+    SetLetterFirst();
+    Add("'G', 0, 'Groundwork', Null, Null");
+    Add("'G40', 1, 'Drains', Null, Null");
+    Add("'G50.010', 2, 'left behind', Null, Null");
+    EXPECT_EQ(Lib("no", {"down:G", "new", "show"}), "new G60\nlevel 1: G40 G60\n");
 }
 
 TEST_F(LibraryDvtoolTest, ARateNeedsUnitsAndAResourceLibrary) {

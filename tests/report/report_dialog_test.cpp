@@ -24,6 +24,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <sqlite3.h>
 
 namespace {
 
@@ -271,6 +272,28 @@ TEST_F(ReportDialogRun, AWorkTableThatCannotBeMadeEndsTheReportAfterItsMessage) 
     EXPECT_FALSE(previewed); // not the earlier report's rows
     EXPECT_EQ(answers.Remaining(), 0);
     EXPECT_EQ(answers.Unexpected(), 0);
+}
+
+// Another program writing the configuration database: the report says so in words, without a statement.
+TEST_F(ReportDialogRun, AConfigurationDatabaseHeldByAnotherProgramIsSaidInWords) {
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open((ConfigFolder + ConfigDbName).toUtf8().constData(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE; CREATE TABLE theirs (a)", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    {
+        ui::ScriptedAnswers answers;
+        answers.Expect("The configuration database " + ConfigFolder + ConfigDbName +
+                           " is in use by another program, so the report was not made.",
+                       ui::vbOK);
+        frmReportPrint2 f(path);
+        f.txtPrinterTemplate->setText(dir.file("t.dvt"));
+        f.cmdPrint->click();
+        EXPECT_FALSE(previewed);
+        EXPECT_EQ(answers.Remaining(), 0);
+        EXPECT_EQ(answers.Unexpected(), 0) << answers.Prompts().join('\n').toStdString();
+    }
+    sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
 }
 
 TEST_F(ReportDialogRun, CancellingTheWarningsEndsTheRunWithoutAPreview) {

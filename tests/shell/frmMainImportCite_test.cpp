@@ -17,8 +17,10 @@ struct ImportCiteTest : ShellFixture {
     // The bill opened without its window.
     struct Windows : testsupport::FakeDocumentWindows {
         std::unique_ptr<HeadlessBillOpen>& bill;
+        int opened = 0;
         explicit Windows(std::unique_ptr<HeadlessBillOpen>& b) : bill(b) {}
         WindowFailure AddBill(const QString& path) override {
+            ++opened;
             bill = std::make_unique<HeadlessBillOpen>();
             return {bill->Connect(path), LastErrorText};
         }
@@ -109,6 +111,29 @@ TEST_F(ImportCiteTest, AFailedImportLeavesNoProjectAndTheRetrySucceeds) {
     EXPECT_EQ(answers.Remaining(), 0);
     ASSERT_TRUE(bill);
     EXPECT_EQ(testsupport::Rows(bill->conData(), "SELECT COUNT(*) FROM tblMainData"), QStringList{"3000"});
+}
+
+// The menu's command: the new bill is opened once, and a cancelled save dialog does nothing, also when no
+// bill is open and the last bill's path names a file that is gone.
+TEST_F(ImportCiteTest, TheMenuCommandOpensTheNewBillOnceAndACancelDoesNothing) {
+    citefx::Write(dir.file("job.ebq"), citefx::File({Record('1', "Substructure"), ""}));
+    CurrentBillPath = dir.file("Bills/gone.dvp");
+    {
+        ui::ScriptedAnswers answers;
+        answers.ExpectOpen(dir.file("job.ebq")).ExpectSave(std::nullopt);
+        main->ActiveBar21_ToolClick("tImportCITE");
+        EXPECT_EQ(answers.Remaining(), 0);
+        EXPECT_EQ(answers.Unexpected(), 0) << answers.Prompts().join(" | ").toStdString();
+        EXPECT_EQ(windows.opened, 0);
+    }
+    ui::ScriptedAnswers answers;
+    answers.ExpectOpen(dir.file("job.ebq")).ExpectSave(dir.file("Bills/job"));
+    main->ActiveBar21_ToolClick("tImportCITE");
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(answers.Unexpected(), 0) << answers.Prompts().join(" | ").toStdString();
+    EXPECT_EQ(windows.opened, 1);
+    EXPECT_EQ(CurrentBillPath, dir.file("Bills/job.dvp"));
+    CurrentBillPath.clear();
 }
 
 } // namespace

@@ -18,7 +18,7 @@ TEST(FindWords, WholeWordsAreCutAtTheSixteenDividersOnly) {
         {"walls", "wall", 0},
         {"drywall", "wall", 0},
         {"re-wall", "wall", 0},
-        {"Wall", "wall", 0},
+        {"Wall", "wall", 1},
         {"cat.", " cat ", 1},
         {"(cat)", "cat", 2},
         {"a{cat}b", "cat", 3},
@@ -109,18 +109,20 @@ protected:
     QString bill;
 };
 
-TEST_F(FindDvtoolTest, TheMatchModesSelectItemsAndThePositionTestCountsCase) {
+TEST_F(FindDvtoolTest, TheMatchModesSelectItemsWithoutRegardToCase) {
     Items({{"01", "Brickwork in gauged mortar"},
            {"02", "Facing brick"},
            {"03", "wall and wall"},
            {"04", "Wall tie"},
-           {"05", "Concrete; mass concrete"}});
+           {"05", "Concrete; mass concrete"},
+           {"06", "Plaster to walls"}});
     EXPECT_EQ(Run({"find", bill, "start", "Brick"}), "01\t1\n");
-    EXPECT_EQ(Run({"find", bill, "any", "brick"}), "02\t8\n");
-    EXPECT_EQ(Run({"find", bill, "any", "wall", "3"}), "03\t1\n03\t10\nnot found\n");
-    EXPECT_EQ(Run({"find", bill, "any", "wall", "whole", "3"}), "03\t1\n03\t10\nnot found\n");
-    EXPECT_EQ(Run({"find", bill, "whole", "wall tie"}), "not found\n") << "the case of the text counts";
-    EXPECT_EQ(Run({"find", bill, "whole", "Wall tie"}), "04\t1\n");
+    EXPECT_EQ(Run({"find", bill, "any", "brick"}), "01\t1\n");
+    EXPECT_EQ(Run({"find", bill, "any", "plaster"}), "06\t1\n");
+    EXPECT_EQ(Run({"find", bill, "any", "wall", "3"}), "03\t1\n03\t10\n04\t1\n");
+    EXPECT_EQ(Run({"find", bill, "any", "wall", "whole", "4"}), "03\t1\n03\t10\n04\t1\nnot found\n")
+        << "walls is not the whole word";
+    EXPECT_EQ(Run({"find", bill, "whole", "wall tie"}), "04\t1\n");
     EXPECT_EQ(Run({"find", bill, "start", "Conc", "whole"}), "not found\n") << "Conc is not a whole word";
     EXPECT_EQ(Run({"find", bill, "any", "", "2"}), "not found\nnot found\n");
 }
@@ -135,11 +137,12 @@ TEST_F(FindDvtoolTest, ReplaceChangesOneItemAndReplaceAllEndsWhenTheReplacementH
            {"02", "brick on brick"},
            {"03", "mortar, mortar and brick"},
            {"04", "Mortar joints"}});
-    EXPECT_EQ(Run({"replace", bill, "brick", "block"}), "02\tblock on block\n");
-    EXPECT_EQ(Run({"replace", bill, "mortar", "mortar mix", "all"}),
-              "01\tBrickwork in gauged mortar mix\n03\tmortar mix, mortar mix and brick\n");
-    EXPECT_EQ(Descriptions(), "Description\nBrickwork in gauged mortar mix\nblock on block\n"
-                              "mortar mix, mortar mix and brick\nMortar joints\n");
+    EXPECT_EQ(Run({"replace", bill, "brick", "block"}), "01\tblockwork in gauged mortar\n");
+    EXPECT_EQ(
+        Run({"replace", bill, "mortar", "mortar mix", "all"}),
+        "01\tblockwork in gauged mortar mix\n03\tmortar mix, mortar mix and brick\n04\tmortar mix joints\n");
+    EXPECT_EQ(Descriptions(), "Description\nblockwork in gauged mortar mix\nbrick on brick\n"
+                              "mortar mix, mortar mix and brick\nmortar mix joints\n");
 }
 
 TEST_F(FindDvtoolTest, WholeWordReplacementLeavesLongerWordsAlone) {

@@ -62,6 +62,9 @@ TEST_F(FindWindowTest, FindWalksTheMatchesAndAsksAtTheEndWithoutBeingTopMost) {
     EXPECT_EQ(f->cmdFind->text(), "&Find Next");
     emit f->txtFind->returnPressed();
     EXPECT_EQ(f->Session().FoundPosition, 10);
+    f->cmdFind->click();
+    EXPECT_EQ(CurrentCode(), "03") << "letters compare without regard to case";
+    EXPECT_EQ(f->Session().FoundPosition, 1);
 
     ui::ScriptedAnswers answers(ui::AnswerMode::PressButton);
     answers.Expect("Item not found - start from beginning?", ui::vbNo);

@@ -105,6 +105,12 @@ TEST_F(FilterBillTest, ACodePrefixAndAQuotedLocationKeepExactlyTheirItems) {
     Open();
     EXPECT_EQ(Apply({{kFilterCode, "C.4"}}), QStringList({"C.4", "C.4.1", "C.40"}));
     EXPECT_EQ(Apply({{kFilterCode, "C_"}}), QStringList({"C_4"})) << "_ is a character of the code";
+    Item("C[1].2", 1, "Item");
+    Item("c[1].3", 1, "Item");
+    Item("C1", 1, "Item");
+    bill->Close();
+    Open();
+    EXPECT_EQ(Apply({{kFilterCode, "C[1"}}), QStringList({"C[1].2", "c[1].3"})) << "[ is a character too";
     EXPECT_EQ(Apply({{kFilterLocation, "O'Hara Wing"}}), QStringList({"C.4", "C.5"}));
     EXPECT_EQ(Apply({{kFilterLevel, "0"}}), QStringList({"C", "C_4", "CX4"}));
 }

@@ -41,6 +41,22 @@ TEST_F(ValuationDvtoolTest, HeadingsSumTheirOwnItemsAndCostPlanCountsLevelZeroOn
     EXPECT_EQ(Run({"valuation", bill, "costplan"}), "3 - Text 3\t10.00\n30 - Text 30\t100.00\n");
 }
 
+TEST_F(ValuationDvtoolTest, ABillWithoutHeadingsOrItemsSaysSo) {
+    const auto says = [&](const char* text) {
+        const testsupport::DvtoolResult r = testsupport::RunDvtool({"valuation", bill}, dir.path());
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(r.err.contains(text)) << r.err.toStdString();
+    };
+    Item("3.1", 4, "", 2, 5);
+    says("The bill has no level-0 headings, so there is nothing to value by Primary Code.");
+    Run({"sql", bill, "INSERT INTO tblOptions (Name, [Value]) VALUES ('sort1', 'Location')"});
+    Run({"sql", bill, "DELETE FROM tblMainData"});
+    says("The bill has no items to value.");
+    Item("3.1", 4, "", 2, 5);
+    EXPECT_EQ(Run({"valuation", bill}), "\t10.00\n");
+}
+
 TEST_F(ValuationDvtoolTest, LocationsAreGroupedByTheWholeValueAndOtherKeysAreRefused) {
     Run({"sql", bill, "INSERT INTO tblOptions (Name, [Value]) VALUES ('sort1', 'Location')"});
     Item("A.1", 4, "L1~Ground", 2, 3);
@@ -133,7 +149,13 @@ TEST_F(ValuationWindowTest, TheWindowsFollowTheBill) {
     CurrentDescLibPath = dir.file("MMHW.dvl");
     frmBill2* w = OpenBill();
     ASSERT_TRUE(w);
-    Click("valuation");
+    {
+        ui::ScriptedAnswers answers(ui::AnswerMode::PressButton);
+        answers.Expect("The bill has no level-0 headings, so there is nothing to value by Primary Code.",
+                       ui::vbOK);
+        Click("valuation");
+        EXPECT_EQ(answers.Remaining(), 0);
+    }
     Click("mmhw");
     frmMMHW* groupsWindow = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets())

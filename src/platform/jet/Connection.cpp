@@ -458,8 +458,7 @@ int Attachments::Attach(dialect::Translated& t, Error* err) {
         }
         auto lock = std::make_unique<FileLock>();
         if (!lock->Lock(a.path)) {
-            *err = {kErrUnspecified,
-                    "The file '" + a.path + "' is in use by another program and cannot be opened or locked."};
+            *err = InUse(a.path);
             return err->number;
         }
         locks_.push_back(std::move(lock));

@@ -1,5 +1,6 @@
 #include "platform/jet/JetSqlite.h"
 
+#include "platform/jet/FileInUse.h"
 #include "platform/jet/JetFunctions.h"
 #include "platform/jet/JetSchema.h"
 
@@ -21,7 +22,18 @@ QString After(const QString& msg, const char* prefix) {
     return msg.mid(int(qstrlen(prefix))).trimmed();
 }
 
+// The starts of the two descriptions of a file that another program holds.
+const QString kInUseStart = QStringLiteral("The file '");
+const QString kInUseEnd = QStringLiteral("' is in use by another program and cannot be opened or locked.");
+const QString kLockedStart = QStringLiteral("Could not update; currently locked (");
+
 } // namespace
+
+bool IsInUse(const Error& error) {
+    return error.number == kErrUnspecified &&
+           ((error.description.startsWith(kInUseStart) && error.description.endsWith(kInUseEnd)) ||
+            error.description.startsWith(kLockedStart));
+}
 
 Error SqliteError(sqlite3* db, int rc) {
     const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
@@ -51,7 +63,7 @@ Error SqliteError(sqlite3* db, int rc) {
         return {kErrStatement, "Data type mismatch (" + msg + ")."};
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        return {kErrUnspecified, "Could not update; currently locked (" + msg + ")."};
+        return {kErrUnspecified, kLockedStart + msg + ")."};
     case SQLITE_FULL:
         return {kErrDiskFull, "There is not enough space on the disk (" + msg + ")."};
     case SQLITE_NOTADB:
@@ -140,12 +152,11 @@ void GuardOlderCounters(sqlite3* db) {
     }
 }
 
-Error InUse(const QString& path) {
-    return {kErrUnspecified,
-            "The file '" + path + "' is in use by another program and cannot be opened or locked."};
-}
-
 } // namespace
+
+Error InUse(const QString& path) {
+    return {kErrUnspecified, kInUseStart + path + kInUseEnd};
+}
 
 SharedDb::~SharedDb() {
     cache.reset(); // its statements are finalized before the handle closes
@@ -191,13 +202,16 @@ SharedDbPtr AcquireDb(const QString& path, Error* err, bool readOnly) {
     // connections from one thread only, so SQLite need not lock each call on the handle.
     int rc = sqlite3_open_v2(canonical.toUtf8().constData(), &s->db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc == SQLITE_OK)
+    if (rc == SQLITE_OK) {
+        // Another program committing just now is waited for as any later statement waits for it.
+        sqlite3_busy_timeout(s->db, 1000);
         rc = sqlite3_exec(s->db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
     if (rc != SQLITE_OK) {
-        *err = {kErrUnspecified, "Unrecognized database format '" + path + "'."};
+        const bool locked = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+        *err = locked ? InUse(path) : Error{kErrUnspecified, "Unrecognized database format '" + path + "'."};
         return nullptr;
     }
-    sqlite3_busy_timeout(s->db, 1000);
     if (readOnly) sqlite3_exec(s->db, "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
     RegisterJetFunctions(s->db);
     GuardOlderCounters(s->db);

@@ -39,6 +39,8 @@ using SharedDbPtr = std::shared_ptr<SharedDb>;
 SharedDbPtr AcquireDb(const QString& path, Error* err, bool readOnly = false);
 // Whether this program has the file open.
 bool IsOpenHere(const QString& path);
+// The failure of a file that another program instance holds locked.
+Error InUse(const QString& path);
 
 // An exclusive advisory lock on a file while it lives (used for files attached for one statement).
 class FileLock {

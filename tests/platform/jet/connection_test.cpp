@@ -1,4 +1,5 @@
 #include "JetFixture.h"
+#include "platform/jet/FileInUse.h"
 #include "platform/jet/NewFileWrites.h"
 
 #include <QFile>
@@ -126,6 +127,40 @@ TEST_F(JetTest, AFileOpenedToReadIsSharedWithOtherReadersOnly) {
     writer->Close();
     reader->Close();
     EXPECT_TRUE(other.TryLock());
+}
+
+// Another instance's lock and another program's write transaction both read as the file being in use, and
+// a write waiting on a writer too; a missing file or one that is no database does not.
+TEST_F(JetTest, AFileAnotherProgramHoldsIsInUse) {
+    MakeBills();
+    con->Close();
+    {
+        OtherInstance other(path);
+        ASSERT_TRUE(other.TryLock());
+        auto c = jet::Connection::Create();
+        EXPECT_NE(c->Open(path), 0);
+        EXPECT_TRUE(jet::IsInUse(c->LastError())) << c->LastError().description.toStdString();
+    }
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE; INSERT INTO tblBills ([Reference]) VALUES ('theirs')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(con->Open(path), 0) << "readers pass a writer that has not begun to commit";
+    EXPECT_NE(con->Execute("INSERT INTO tblBills ([Reference]) VALUES ('ours')"), 0);
+    EXPECT_TRUE(jet::IsInUse(con->LastError())) << con->LastError().description.toStdString();
+    con->Close();
+    ASSERT_EQ(sqlite3_exec(writer, "COMMIT; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    auto c = jet::Connection::Create();
+    EXPECT_NE(c->Open(path), 0);
+    EXPECT_TRUE(jet::IsInUse(c->LastError())) << c->LastError().description.toStdString();
+    sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+    ASSERT_EQ(con->Open(path), 0);
+
+    EXPECT_NE(c->Open(dir.file("missing.dvp")), 0);
+    EXPECT_FALSE(jet::IsInUse(c->LastError()));
+    EXPECT_FALSE(jet::IsInUse({jet::kErrUnspecified, "The file 'x' is missing."}));
 }
 
 TEST_F(JetTest, ConnectionsOnOneFileShareItsTransaction) {

@@ -8,9 +8,11 @@
 #include "tools/MMHWGroups.h"
 #include "tools/Valuation.h"
 
-DV_COMMAND(valuation, "valuation FILE [costplan]",
-           "prints the valuation of the project FILE by its stored first sort key as SECTION<TAB>VALUE (two "
-           "decimals), only level-0 rows with costplan; or the message on stderr (exit 1)") {
+DV_COMMAND(
+    valuation, "valuation FILE [costplan]",
+    "prints the valuation of the project FILE by its stored first sort key as SECTION<TAB>VALUE (two "
+    "decimals), only level-0 rows with costplan; or the message on stderr (exit 1), also when nothing is "
+    "valued") {
     if (args.isEmpty() || args.size() > 2) {
         err << "usage: dvtool valuation FILE [costplan]\n";
         return 2;
@@ -29,6 +31,10 @@ DV_COMMAND(valuation, "valuation FILE [costplan]",
     }
     if (rc != 0) {
         err << LastErrorText << "\n";
+        return 1;
+    }
+    if (rows.isEmpty()) {
+        err << EmptyValuationText(SortField1) << "\n";
         return 1;
     }
     for (const ValuationRow& r : rows)
