@@ -255,8 +255,8 @@ void DimensionSheet::ShowRowsAgain() {
         return;
     }
     loaded_.rows = StoredRows(itemId_);
-    bill->RefreshGrid();
     bill->UpdateStatusBar();
+    bill->ResortBill(0, 0);
 }
 
 void DimensionSheet::UpdateBillQuant() {
