@@ -125,6 +125,22 @@ protected:
     }
     bool Ticked() { return bar->FindTool("barProject", "dimensions")->Checked(); }
 
+    // Types `text` into column `col` of the column grid's current row through its editor, then Enter.
+    static void TypeInGrid(frmDimensions* d, int col, const QString& text) {
+        grid::Grid* g = d->TDBGridData;
+        g->SetCol(col);
+        ASSERT_TRUE(g->EditCurrentCell());
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : g->findChildren<QLineEdit*>())
+            if (e->isVisible()) editor = e;
+        ASSERT_TRUE(editor);
+        editor->setText(text);
+        d->Form_Paint(); // a repaint while typing leaves the editor open
+        ASSERT_TRUE(g->EditActive());
+        Press(editor, Qt::Key_Return);
+        QApplication::processEvents(); // the editor hands its text over on the next turn of the loop
+    }
+
     // Makes the row of that OrderNo current in the column grid.
     static void CurrentRow(frmDimensions* d, double orderNo) {
         const jet::RecordsetPtr rs = d->sheet.cCalcs;
@@ -403,17 +419,8 @@ TEST_F(DimensionWindowTest, DimensionsTypedWithADecimalCommaAreStoredAsNumbers) 
     frmDimensions* d = OpenOn(w, "A.10");
     grid::Grid* g = d->TDBGridData;
     d->Form_Activate();
-    for (const auto& [col, text] : {std::pair{kDimA, "12,5"}, std::pair{kDimB, "8,25"}}) {
-        g->SetCol(col);
-        ASSERT_TRUE(g->EditCurrentCell());
-        QLineEdit* editor = nullptr;
-        for (QLineEdit* e : g->findChildren<QLineEdit*>())
-            if (e->isVisible()) editor = e;
-        ASSERT_TRUE(editor);
-        editor->setText(QString::fromLatin1(text));
-        Press(editor, Qt::Key_Return);
-        QApplication::processEvents();
-    }
+    ASSERT_NO_FATAL_FAILURE(TypeInGrid(d, kDimA, "12,5"));
+    ASSERT_NO_FATAL_FAILURE(TypeInGrid(d, kDimB, "8,25"));
     EXPECT_EQ(Rows("SELECT A, B, TimesInVal * A * B * C FROM tblCalculations"),
               QStringList{"12.5|8.25|103.125"});
     EXPECT_EQ(g->Columns("Total")->CellText(g->GetBookmark()), "103,13");
@@ -517,19 +524,7 @@ TEST_F(DimensionWindowTest, TypedCellsAreWrittenEvaluatedAndTotalled) {
     frmBill2* w = OpenWindow();
     frmDimensions* d = OpenOn(w, "A.10");
     grid::Grid* g = d->TDBGridData;
-    auto type = [&](int col, const QString& text) {
-        g->SetCol(col);
-        ASSERT_TRUE(g->EditCurrentCell());
-        QLineEdit* editor = nullptr;
-        for (QLineEdit* e : g->findChildren<QLineEdit*>())
-            if (e->isVisible()) editor = e;
-        ASSERT_TRUE(editor);
-        editor->setText(text);
-        d->Form_Paint(); // a repaint while typing leaves the editor open
-        ASSERT_TRUE(g->EditActive());
-        Press(editor, Qt::Key_Return);
-        QApplication::processEvents(); // the editor hands its text over on the next turn of the loop
-    };
+    auto type = [&](int col, const QString& text) { ASSERT_NO_FATAL_FAILURE(TypeInGrid(d, col, text)); };
     d->Form_Activate();
     type(kDimTimesIn, "2*3");
     type(kDimA, "5");
