@@ -82,7 +82,7 @@ std::optional<QString> TimesInRefusal(const QString& text) {
     const bool signsOnly =
         std::none_of(typed.cbegin(), typed.cend(), [](QChar c) { return c.isLetterOrNumber(); });
     std::optional<QString> refusal;
-    // An infinity, or signs without a digit ("--"): a slip, not a value to store.
+    // An infinity, or signs alone ("--"): a slip, not a value to store.
     if (err.number == vb::kErrOverflow || (err.number != 0 && signsOnly))
         refusal = LastErrorText;
     else if (err.number == 0 && !vb::FitsPlainDecimal(value))
