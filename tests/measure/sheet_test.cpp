@@ -114,7 +114,9 @@ TEST_F(SheetTest, EditsWriteTheirRowAndKeepTheCursor) {
         sheet->StatusText2.clear();
         edit(r.line, r.col, r.text);
         EXPECT_EQ(DimRows("A1"), before) << r.text;
-        if (r.status) EXPECT_EQ(sheet->StatusText2, r.status) << r.text;
+        if (r.status) {
+            EXPECT_EQ(sheet->StatusText2, r.status) << r.text;
+        }
     }
     // A decimal comma that cannot group, under a decimal point.
     vb::NumberSeparatorsScope point(QChar('.'), QChar(','));
