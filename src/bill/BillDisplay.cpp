@@ -3,8 +3,11 @@
 #include "bill/BillOpen.h"
 #include "bill/BillResort.h"
 #include "calc/ItemAmount.h"
+#include "calc/Lib1.h"
 #include "core/mdlGlobal.h"
 #include "platform/vb/Vb.h"
+
+#include <cmath>
 
 namespace {
 
@@ -22,8 +25,10 @@ bool HoldsAmountFigure(const QVariant& v) {
 } // namespace
 
 QString NetTotalCaption(const QVariant& uMax) {
-    if (!IsNumber(uMax)) return BillCurrency;
-    return BillCurrency + vb::Format(uMax, QStringLiteral("#,###,###.00"));
+    const double total = IsNumber(uMax) ? NumericOrZero(uMax) : 0.0;
+    // Read as money: the sign before the currency, a digit before the point, 0.00 for no total.
+    const QString amount = BillCurrency + vb::Format(std::fabs(total), QStringLiteral("#,###,##0.00"));
+    return vb::Round(total, 2) < 0 ? QStringLiteral("-") + amount : amount;
 }
 
 QVariant ReadNetTotal(BillData& d) {

@@ -6,8 +6,8 @@
 
 struct BillData;
 
-// The net total label's caption: BillCurrency followed by the total formatted "#,###,###.00"; the currency
-// symbol alone when there is no total.
+// The net total label's caption as money: a "-" for a negative total, BillCurrency, then its size formatted
+// "#,###,##0.00" ("£0.48", "-£36.00"); "£0.00" when there is no total.
 QString NetTotalCaption(const QVariant& uMax);
 
 // UpdateStatusBar's reading of the total: RsGtotal re-read (opened by SetRsTotal when it is not), and the

@@ -81,6 +81,15 @@ bool AskYes(const QString& prompt, const QString& title = {}) {
     return ui::MsgBox(prompt, ui::vbQuestion + ui::vbYesNo, title) == ui::vbYes;
 }
 
+// Whether the item has a dimension row; true when that cannot be read, so that the question is asked.
+bool HasDimensionRows(const jet::ConnectionPtr& con, qint32 id) {
+    jet::RecordsetPtr rs = jet::Recordset::Create();
+    if (rs->Open(QStringLiteral("SELECT TOP 1 DimID FROM tblCalculations WHERE ItemID = ?"), {id}, con,
+                 true) != 0)
+        return true;
+    return !rs->Eof();
+}
+
 bool DimensionSheetShown() {
     return toolbar::ToolChecked(QStringLiteral("barProject"), QStringLiteral("dimensions"));
 }
@@ -168,8 +177,12 @@ bool NetTotalRule(BillEditRow& row, const QString& caption) {
     if (!CellNumber(row.Cell(quantityCaption), &quantity)) return false;
     // A quantity of 0 gives no rate: nothing is written, so no rate of an earlier edit lingers.
     if (quantity == 0) return false;
-    double rate = total / quantity;
-    if (vb::Trim(Text(row.Cell(QStringLiteral("Units")))) == QLatin1String("%")) rate *= 100;
+    const bool percent = vb::Trim(Text(row.Cell(QStringLiteral("Units")))) == QLatin1String("%");
+    const double rate = percent ? total / quantity * 100 : total / quantity;
+    if (!std::isfinite(rate)) return false;
+    // The Actual Quantity stays the item's quantity (a hundredth in "%"): the amount is the total typed,
+    // whether or not the quantity is committed into the dimension rows later.
+    const QString actual = NumberText(percent ? quantity / 100 : quantity);
     const qint32 id = ItemId(row);
     // The Gross Rate takes the new rate: the plugged line below carries no profit.
     RunTogether(
@@ -177,7 +190,8 @@ bool NetTotalRule(BillEditRow& row, const QString& caption) {
         {{QStringLiteral("UPDATE tblMainData SET [Net Rate] = ? WHERE ItemID=?"), {NumberText(rate), id}},
          {QStringLiteral("UPDATE tblMainData SET NetRateVal = ? WHERE ItemID=?"), {rate, id}},
          {QStringLiteral("UPDATE tblMainData SET [Gross Rate] = ? WHERE ItemID=?"), {NumberText(rate), id}},
-         {QStringLiteral("UPDATE tblMainData SET [Actual Quantity] = '1' WHERE ItemID=?"), {id}}});
+         {QStringLiteral("UPDATE tblMainData SET [Actual Quantity] = ? WHERE ItemID=?"), {actual, id}}});
+    row.SetCell(QStringLiteral("Actual Quantity"), actual);
     PlugRate(rate, id, Text(Field(row, QStringLiteral("Primary Code"))));
     return false;
 }
@@ -412,11 +426,10 @@ double NumberOf(const QVariant& value) {
 }
 
 bool TypedNumber(const QVariant& value, double* number) {
-    if (value.typeId() == QMetaType::QString && vb::IsNumeric(value.toString())) {
-        if (number) *number = vb::CDbl(value.toString());
-        return true;
-    }
-    return CellNumber(value, number);
+    if (value.typeId() != QMetaType::QString) return CellNumber(value, number);
+    const std::optional<double> n = ReadTypedNumber(value.toString());
+    if (n && number) *number = *n;
+    return n.has_value();
 }
 
 double TypedOf(const QVariant& value) {
@@ -551,10 +564,12 @@ void CommitQuantity(BillEditRow& row) {
 bool UpdateQuant(BillEditRow& row, bool suppress) {
     double quantity = 0;
     if (!HasCurrentRow(row) || !CellNumber(row.Cell(QStringLiteral("Quantity")), &quantity)) return false;
-    if (!suppress && !AskYes(QStringLiteral("Are you sure you want to delete the existing calculations"),
-                             QStringLiteral("Delete Calculations")))
-        return false;
     const qint32 id = ItemId(row);
+    // An item without dimension rows has no calculations to lose: nothing is asked.
+    if (!suppress && HasDimensionRows(row.Bill().conData(), id) &&
+        !AskYes(QStringLiteral("Are you sure you want to delete the existing calculations"),
+                QStringLiteral("Delete Calculations")))
+        return false;
     // One transaction: a row that cannot be added leaves the item's rows as they were.
     return RunTogether(
                row.Bill().conData(),

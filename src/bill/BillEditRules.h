@@ -50,7 +50,8 @@ public:
 bool CellNumber(const QVariant& value, double* number = nullptr);
 // The number of a stored value, 0 when it is no number.
 double NumberOf(const QVariant& value);
-// A typed text's number: read in the user's format first, otherwise as a stored value.
+// A typed text's number as the user meant it (ReadTypedNumber: the user's format where its grouping is
+// right, otherwise either decimal separator); any other value as a stored one.
 bool TypedNumber(const QVariant& value, double* number = nullptr);
 double TypedOf(const QVariant& value);
 // A typed value as its text column stores it: as typed, unless the readers of stored texts (either decimal

@@ -63,7 +63,7 @@ int VerifyCalculated(BillContext& bill, CalcError* err) {
             const double actual = units == QLatin1String("%") ? q / 100 : q;
             const jet::Error e =
                 Run(con, "UPDATE tblMainData SET Quantity = ?, [Actual Quantity] = ? WHERE ItemID = ?",
-                    {vb::CStr(q), vb::CStr(actual), totals->Value(fId)});
+                    {vb::PlainDecimal(q), vb::PlainDecimal(actual), totals->Value(fId)});
             if (e.number != 0) return e;
         }
         return {};

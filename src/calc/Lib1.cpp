@@ -159,6 +159,8 @@ public:
     Part Run();
     void RecordLastFault() const;
     int FailNumber() const { return failNumber_; }
+    // True when an operation gave an infinity or NaN: a value no quantity can hold.
+    bool NonFinite() const { return nonFinite_; }
 
 private:
     // Callable parts: [a, b) of the text without blanks. `root` is the part's split tree, or kNone.
@@ -173,6 +175,7 @@ private:
     bool IsSplitPoint(int j) const;
     void ScanFaults(int a, int b, bool outer);
     void Record(Fault f, int a, int b, bool outer);
+    bool Apply(char16_t op, double l, double r, double* out);
 
     const QString& typed_; // the text as typed, blanks included
     const char16_t* s_;
@@ -192,6 +195,7 @@ private:
     int faultA_ = 0, faultB_ = 0;
     bool faultOuter_ = false;
     int failNumber_ = 0;
+    bool nonFinite_ = false;
 };
 
 // Copies the text without its blanks into the workspace, with the depth before each position, in one pass;
@@ -342,8 +346,8 @@ bool Combine(char16_t op, double l, double r, double* out) {
         return true;
     case '^': {
         const double v = std::pow(l, r);
-        // A power the run time refuses (a root of a negative number, an overflow) fails the operation.
-        if (!std::isfinite(v) && std::isfinite(l) && std::isfinite(r)) return false;
+        // A root of a negative number fails the operation; an overflow is kept, and refuses the whole text.
+        if (std::isnan(v) && !std::isnan(l) && !std::isnan(r)) return false;
         *out = v;
         return true;
     }
@@ -359,6 +363,12 @@ bool Combine(char16_t op, double l, double r, double* out) {
     default:
         return false;
     }
+}
+
+bool Evaluator::Apply(char16_t op, double l, double r, double* out) {
+    if (!Combine(op, l, r, out)) return false;
+    if (!std::isfinite(*out)) nonFinite_ = true;
+    return true;
 }
 
 // Evaluates a part that has split points. The chain of left children (the spine) is walked in a loop, so a
@@ -392,7 +402,7 @@ double Evaluator::Spine(int a, int b, int root, bool outer) {
                 ok = !rp.failed;
                 r = rp.value;
             }
-            if (!ok || !Combine(op, l.value, r, &value)) value = 0;
+            if (!ok || !Apply(op, l.value, r, &value)) value = 0;
             break;
         }
         parent = cur;
@@ -412,7 +422,7 @@ double Evaluator::Spine(int a, int b, int root, bool outer) {
             }
             r = rp.value;
         }
-        if (!Combine(op, value, r, &value)) value = 0;
+        if (!Apply(op, value, r, &value)) value = 0;
     }
     return value;
 }
@@ -513,6 +523,36 @@ bool Evaluator::Number(int a, int b, double* value, int* errorNumber) {
     return err == 0;
 }
 
+// Signs, operators and parentheses alone ("--", "+", "()") hold no digit or letter.
+bool HasDigitOrLetter(const QString& text) {
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
+// Nothing but blanks, or a lone "." among them: the value 0 by the rule's first step.
+bool IsEmptyOrPoint(const QString& text) {
+    int points = 0;
+    for (QChar c : text) {
+        if (c == QLatin1Char('.'))
+            ++points;
+        else if (c != QLatin1Char(' '))
+            return false;
+    }
+    return points <= 1;
+}
+
+CalcError EvaluationError(const QString& text, int number) {
+    return {number, QStringLiteral("EvaluateExpression"),
+            QStringLiteral("Error evaluating '") + text + QStringLiteral("' as a constant.")};
+}
+
+// A text the evaluator refuses as a whole: 0, the fault recorded as for a text that is no number.
+double Refused(const QString& text, int number, CalcError* error) {
+    LastDbResult = 100;
+    LastErrorText = QStringLiteral("Error evaluating ") + text;
+    if (error) *error = EvaluationError(text, number);
+    return 0;
+}
+
 } // namespace
 
 double EvaluateExpression(const QString& text, CalcError* error) {
@@ -527,16 +567,19 @@ double EvaluateExpression(const QString& text, CalcError* error) {
         if (ReadShortNumber(digits, n, vb::DecimalSeparator().unicode(), &value))
             return value == 0 ? 0.0 : value;
     }
+    // Signs and operators without a digit ("--", "+") are a slip of the keyboard, not a zero.
+    if (!HasDigitOrLetter(text) && !IsEmptyOrPoint(text)) return Refused(text, vb::kErrTypeMismatch, error);
     Workspace ws(int(text.size()));
     Evaluator ev(text, ws, int(text.size()));
     const Part result = ev.Run();
     ev.RecordLastFault();
-    if (result.failed && error) {
-        error->number = ev.FailNumber();
-        error->source = QStringLiteral("EvaluateExpression");
-        error->description = QStringLiteral("Error evaluating '") + text + QStringLiteral("' as a constant.");
+    if (result.failed) {
+        if (error) *error = EvaluationError(text, ev.FailNumber());
+        return 0;
     }
-    return result.failed || result.value == 0 ? 0.0 : result.value;
+    // A division by zero or an overflow anywhere in the text: no quantity can hold what it gives.
+    if (ev.NonFinite() || !std::isfinite(result.value)) return Refused(text, vb::kErrOverflow, error);
+    return result.value == 0 ? 0.0 : result.value;
 }
 
 double Factorial(double n, CalcError* error) {

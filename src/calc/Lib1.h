@@ -17,9 +17,11 @@ constexpr int kErrFactorialArgument = -2147221504 + 1001;
 
 // The value of a timesing or calculation text: + - * / % \ ^, parentheses, signs, sin cos tan sqr factorial.
 // Faults of the text are recorded in LastDbResult (100) and LastErrorText, which this never clears; the value
-// is computed on as far as the text allows. Only a text that as a whole is no number fails: the result is 0
+// is computed on as far as the text allows. A text that as a whole is no number fails: the result is 0
 // and `error` (when given) receives the conversion's error number, "EvaluateExpression" and
-// "Error evaluating '<text>' as a constant.".
+// "Error evaluating '<text>' as a constant.". So does, with "Error evaluating <text>" recorded, a text of
+// signs, operators and parentheses alone ("--"), and one in which any operation gives an infinity or NaN
+// ("1/0", "0/0", "2^1024"; number kErrOverflow): the result is always finite.
 double EvaluateExpression(const QString& text, CalcError* error = nullptr);
 
 // n × (n − 1) × … × 2, and 1 for every n below 2. A fraction or a product beyond the range of a double fails:

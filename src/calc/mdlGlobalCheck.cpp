@@ -61,11 +61,12 @@ Id IdOf(const QVariant& v) {
 
 // A dimension row as the check keeps it: what its pass over the rows needs, nothing of the row's texts.
 struct DimRow {
-    quint32 item : 30; // index in the items, or kNoItem
-    quint32 fault : 1; // evaluating its timesing left a fault to put back (see CheckDimensions)
-    quint32 fix : 1;   // its TimesInVal is rewritten: it is wrong, or its item is in "%"
+    quint32 item : 29;   // index in the items, or kNoItem
+    quint32 fault : 1;   // evaluating its timesing left a fault to put back (see CheckDimensions)
+    quint32 fix : 1;     // its TimesInVal is rewritten: it is wrong
+    quint32 numbers : 1; // A, B or C is stored as a text (see DimensionNumbers)
 };
-constexpr quint32 kNoItem = (1u << 30) - 1;
+constexpr quint32 kNoItem = (1u << 29) - 1;
 
 // What the evaluator makes of a timesing text: its value, and the fault it noted in LastDbResult and
 // LastErrorText, if any.
@@ -82,13 +83,21 @@ struct Fix {
     double value = 0;
 };
 
+// A, B and C of a row that holds a dimension as a text (an older run stored the typed text, "12,5"): the
+// number each text reads as with either decimal separator, Null for one that is a number already or no
+// number at all.
+struct DimensionNumbers {
+    Id dimId = 0;
+    QVariant values[3];
+};
+
 // An item with dimension rows. What it needs rewritten is found when it is read; the writes themselves
 // are made in the rows' order, so a failure stops them where it always has.
 struct Item {
     Id id = 0;
     int units = 0;              // index in the unit texts
-    bool percent = false;       // in "%": its rows are always rewritten
-    bool quantityWrong = false; // Actual Quantity is not the number in Quantity
+    bool percent = false;       // in "%": Actual Quantity is a hundredth of Quantity
+    bool quantityWrong = false; // Actual Quantity is not the number in Quantity (÷ 100 in "%")
     bool rateWrong = false;     // NetRateVal is not the number in Net Rate
     bool dirty = false;         // its quantity must be recomputed from its rows
     // Net Rate, and Quantity unless the check rewrites it, do not change during the check: one look at
@@ -124,12 +133,22 @@ bool HasText(const QVariant& v) {
     }
 }
 
-// Whether Actual Quantity holds the number in Quantity. It is mostly a copy of the text, read once then.
-bool SameNumber(const QVariant& actual, const QVariant& quantity) {
+// Whether Actual Quantity holds the number in Quantity (a hundredth of it in "%"). Outside "%" it is mostly
+// a copy of the text, read once then.
+bool SameNumber(const QVariant& actual, const QVariant& quantity, bool percent) {
     const double q = GetFieldNumber(quantity);
+    if (percent) return std::fabs(GetFieldNumber(actual) - q / 100) <= kNumberTolerance;
     const bool copy = actual.typeId() == QMetaType::QString && quantity.typeId() == QMetaType::QString &&
                       actual.toString() == quantity.toString();
     return std::fabs((copy ? q : GetFieldNumber(actual)) - q) <= kNumberTolerance;
+}
+
+// The number a dimension stored as a text reads as, with either decimal separator; Null for a value that is
+// no text or no number.
+QVariant TextDimension(const QVariant& v) {
+    double n = 0;
+    if (v.typeId() != QMetaType::QString || !vb::ParseStoredNumber(v.toString(), &n)) return {};
+    return n;
 }
 
 // Found by a text's UTF-8 bytes, as read, without a string made for each look-up.
@@ -247,8 +266,8 @@ private:
         // Actual Quantity is mostly a copy of Quantity's text, which holds the same number without reading
         // it.
         const QByteArrayView quantityText = rows.Utf8(4);
-        it.quantityWrong = (quantityText.isNull() || quantityText != rows.Utf8(5)) &&
-                           !SameNumber(rows.Value(5), rows.Value(4));
+        it.quantityWrong = (it.percent || quantityText.isNull() || quantityText != rows.Utf8(5)) &&
+                           !SameNumber(rows.Value(5), rows.Value(4), it.percent);
         const QVariant rateVal = rows.Value(7);
         double rate = 0;
         if (!rateVal.isNull() && HasText(rateVal)) {
@@ -321,11 +340,18 @@ private:
             return;
         }
         const QVariant stored = rows.Value(3);
-        const bool wrong = stored.isNull() || std::fabs(e.value - stored.toDouble()) > kExpressionTolerance;
+        const bool fix = stored.isNull() || stored.typeId() == QMetaType::QString ||
+                         std::fabs(e.value - stored.toDouble()) > kExpressionTolerance;
         const quint32 item = ItemIndex(IdOf(rows.Value(1)));
-        const bool fix = wrong || (item != kNoItem && items_[item].percent);
         if (fix) fixes_.append({IdOf(rows.Value(0)), e.value});
-        rows_.append({item, e.fault, fix});
+        DimensionNumbers numbers{IdOf(rows.Value(0)), {}};
+        bool texts = false;
+        for (int k = 0; k < 3; ++k) {
+            numbers.values[k] = TextDimension(rows.Value(4 + k));
+            texts = texts || !numbers.values[k].isNull();
+        }
+        if (texts) numbers_.append(numbers);
+        rows_.append({item, e.fault, fix, texts});
     }
 
     // A timesing's value, evaluated once for each text: the same few texts fill most of a bill's rows.
@@ -355,18 +381,20 @@ private:
     }
 
     bool CheckDimensions() {
-        int nextFault = 0, nextFix = 0;
+        int nextFault = 0, nextFix = 0, nextNumbers = 0;
         for (int i = 0; i < rows_.size(); ++i) {
             const DimRow row = rows_[i];
             if (row.fault) PutBackFault(nextFault);
             const Fix* fix = row.fix ? &fixes_[nextFix++] : nullptr;
+            const DimensionNumbers* numbers = row.numbers ? &numbers_[nextNumbers++] : nullptr;
             if (row.item == kNoItem) {
-                // A row whose item is gone: its own value is put right; no item is touched or counted.
+                // A row whose item is gone: its own values are put right; no item is touched or counted.
                 if (fix && !WriteTimesInVal(i, *fix)) return false;
+                if (numbers && !WriteDimensions(*numbers)) return false;
                 continue;
             }
-            if (fix) {
-                if (!Correct(i, row.item, *fix)) return false;
+            if (fix || numbers) {
+                if (!Correct(i, row.item, fix, numbers)) return false;
             } else if (!items_[row.item].dirty && !CopyQuantity(row.item)) {
                 return false;
             }
@@ -388,10 +416,24 @@ private:
         return true;
     }
 
-    bool Correct(int row, quint32 index, const Fix& fix) {
+    // A dimension stored as a text is stored as its number, which every sum then reads.
+    bool WriteDimensions(const DimensionNumbers& numbers) {
+        static const char* const kFields[] = {"A", "B", "C"};
+        for (int k = 0; k < 3; ++k) {
+            if (numbers.values[k].isNull()) continue;
+            if (!Exec(QStringLiteral("UPDATE tblCalculations SET [") + QLatin1String(kFields[k]) +
+                      "] = " + SqlNumber(numbers.values[k].toDouble()) +
+                      " WHERE DimID = " + QString::number(numbers.dimId)))
+                return false;
+        }
+        return true;
+    }
+
+    bool Correct(int row, quint32 index, const Fix* fix, const DimensionNumbers* numbers) {
         ++corrections_;
         if (showLog_) Log(names_[index]);
-        if (!WriteTimesInVal(row, fix)) return false;
+        if (fix && !WriteTimesInVal(row, *fix)) return false;
+        if (numbers && !WriteDimensions(*numbers)) return false;
         // The quantity follows from all the item's rows; it is written once they have all been seen.
         Item& item = items_[index];
         if (!item.dirty) dirtyItems_ << index;
@@ -399,14 +441,15 @@ private:
         return true;
     }
 
-    // Actual Quantity is a copy of Quantity for an item outside "%".
+    // Actual Quantity is a copy of Quantity for an item outside "%", a hundredth of its number in "%".
     bool CopyQuantity(quint32 index) {
         Item& item = items_[index];
         if (item.quantityChecked) return true;
         item.quantityChecked = true;
         if (!item.quantityWrong) return true;
-        return Exec("UPDATE tblMainData SET [Actual Quantity] = '" +
-                    EscapeQuotes(quantityTexts_.value(index)) +
+        const QString quantity = quantityTexts_.value(index);
+        const QString actual = item.percent ? SqlNumber(GetFieldNumber(quantity) / 100) : quantity;
+        return Exec("UPDATE tblMainData SET [Actual Quantity] = '" + EscapeQuotes(actual) +
                     "' WHERE ItemID = " + QString::number(item.id));
     }
 
@@ -444,9 +487,10 @@ private:
 
     bool WriteQuantity(quint32 index, double total) {
         Item& item = items_[index];
+        // Stored in "." form whatever the user's format, as every reader of the bill takes it back.
         const double q = QuantityNumber(FormatQuantity(total, units_[item.units]));
-        const QString quantity = vb::CStr(q);
-        const QString actual = vb::CStr(item.percent ? q / 100 : q);
+        const QString quantity = SqlNumber(q);
+        const QString actual = SqlNumber(item.percent ? q / 100 : q);
         if (!Exec("UPDATE tblMainData SET Quantity = '" + quantity + "', [Actual Quantity] = '" + actual +
                   "' WHERE ItemID = " + QString::number(item.id)))
             return false;
@@ -529,7 +573,8 @@ private:
     QHash<quint32, double> rates_;
     // The dimension rows in DimID order, up to one that cannot be evaluated (stop_).
     QVector<DimRow> rows_;
-    QVector<Fix> fixes_; // of the rows marked fix, in order
+    QVector<Fix> fixes_;                      // of the rows marked fix, in order
+    QVector<DimensionNumbers> numbers_;       // of the rows marked numbers, in order
     TextMap<Evaluated> evaluated_;            // by UTF-8 text
     QVector<std::pair<int, QString>> faults_; // of the rows marked fault (and the stopping row), in order
     std::optional<jet::Error> stop_;

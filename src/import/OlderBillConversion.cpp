@@ -125,10 +125,11 @@ private:
                 const DimRow& d = rows.back();
                 CalcError error;
                 const double times = EvaluateExpression(d.timesIn, &error);
-                if (error.number != 0) throw Failure{error.number, error.description};
-                total += d.a * d.b * d.c * times;
                 // A timesing such as "1e309", or dimensions too large to multiply, give no quantity.
-                if (!std::isfinite(total))
+                if (error.number != 0 && error.number != vb::kErrOverflow)
+                    throw Failure{error.number, error.description};
+                total += d.a * d.b * d.c * times;
+                if (error.number == vb::kErrOverflow || !std::isfinite(total))
                     throw Failure{
                         vb::kErrTypeMismatch,
                         QStringLiteral("Row %1 of [%2]: the Times in \"%3\" gives a quantity that is not a "

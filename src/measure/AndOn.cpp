@@ -56,6 +56,11 @@ int AndOn::Run(const AndOnItem& target, const AndOnItem& source, const AndOnChoi
         ui::MsgBox(QStringLiteral("Select a bill item to andon from"), ui::vbCritical);
         return 0;
     }
+    // Only a measured item takes rows: a heading has no units and shows no sheet.
+    if (target.itemId == 0 || target.units.trimmed().isEmpty()) {
+        ui::MsgBox(QStringLiteral("Invalid item selected - edit cancelled"), ui::vbExclamation);
+        return 0;
+    }
     if (target.itemId == source.itemId) {
         ui::MsgBox(QStringLiteral("Cannot And-On an item to itself!"), ui::vbCritical);
         return 0;

@@ -2,6 +2,7 @@
 #include "measure/ColumnGridEditing.h"
 
 #include "calc/Lib1.h"
+#include "calc/mdlGlobal.h"
 #include "measure/DimensionPaper.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
@@ -79,7 +80,7 @@ bool ColumnGridEditing::BeforeColEdit(int) {
     return !ItemHasUnit();
 }
 
-bool ColumnGridEditing::BeforeColUpdate(int ColIndex, const QVariant& value) {
+bool ColumnGridEditing::BeforeColUpdate(int ColIndex, QVariant& value) {
     if (!HasRow()) return true;
     blnAskBreakLink = ValueIsLinked(sheet_.cCalcs, ColIndex);
     if (blnAskBreakLink) {
@@ -89,20 +90,24 @@ bool ColumnGridEditing::BeforeColUpdate(int ColIndex, const QVariant& value) {
             return true;
         blnBreakLink = true;
     }
+    std::optional<QString> refusal;
     if (IsDimension(ColIndex)) {
-        const QString text = value.toString().trimmed();
-        bool plain = false;
-        text.toDouble(&plain);
-        if (!plain && !vb::IsNumeric(text)) {
-            window_.HideWindow();
-            ui::MsgBox(QStringLiteral("Invalid value entered"), ui::vbCritical);
-            window_.ShowWindow();
-            // The refused value breaks nothing: the agreement was for this edit only.
-            blnBreakLink = false;
-            return true;
-        }
+        // Stored as the number the user meant, never as the typed text.
+        const std::optional<QVariant> number = DimensionNumber(value);
+        if (number && !number->isNull())
+            value = *number;
+        else
+            refusal = QStringLiteral("Invalid value entered");
+    } else if (ColIndex == kDimTimesIn) {
+        refusal = TimesInRefusal(value.toString());
     }
-    return false;
+    if (!refusal) return false;
+    window_.HideWindow();
+    ui::MsgBox(*refusal, ui::vbCritical);
+    window_.ShowWindow();
+    // The refused value breaks nothing: the agreement was for this edit only.
+    blnBreakLink = false;
+    return true;
 }
 
 void ColumnGridEditing::AfterColUpdate(int ColIndex) {
@@ -187,11 +192,14 @@ void ColumnGridEditing::F3() {
 }
 
 void ColumnGridEditing::MouseUp(Qt::MouseButton button, const QString& clipboardText) {
-    const double number = vb::Val(clipboardText);
+    const std::optional<double> typed = ReadTypedNumber(clipboardText);
+    const double number = typed ? *typed : vb::Val(clipboardText);
     if (number == 0 || button != Qt::RightButton || !HasRow()) return;
     const int col = window_.GridCol();
     const QString field = DimGridField(col);
     if (field.isEmpty() || !ItemHasUnit()) return; // the Total column holds nothing of its own
+    // A value no dimension can hold is not pasted.
+    if (col != kDimNotes && !vb::FitsPlainDecimal(number)) return;
     const jet::RecordsetPtr rows = sheet_.cCalcs;
     if (vb::Val(rows->Value(field).toString()) != 1 &&
         ui::MsgBox(QStringLiteral("Are you sure you want to paste here?"), ui::vbYesNo | ui::vbQuestion) !=

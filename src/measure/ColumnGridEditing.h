@@ -32,9 +32,10 @@ public:
     // ---- The grid's events; each returns true where the grid's Cancel would be set ----
     // An edit is about to start in column `ColIndex`: refused for an item without a unit.
     bool BeforeColEdit(int ColIndex);
-    // `value` was typed into column `ColIndex` of cCalcs' current row: the link question, then the numeric
-    // check of A, B and C.
-    bool BeforeColUpdate(int ColIndex, const QVariant& value);
+    // `value` was typed into column `ColIndex` of cCalcs' current row: the link question, then the check of
+    // A, B and C, whose accepted text becomes its number in `value` (the grid stores that), and the refusal
+    // of a Times In that gives an infinity or too large a value.
+    bool BeforeColUpdate(int ColIndex, QVariant& value);
     // The value is in cCalcs' current row: the link broken when agreed, then the row committed.
     void AfterColUpdate(int ColIndex);
     // Another cell became current: its row is committed again (its Times In evaluated anew), unless rows are

@@ -10,15 +10,11 @@
 
 namespace {
 
-// A typed number: "." always, or the user's own format.
-std::optional<double> TypedNumber(const QString& text) {
-    bool ok = false;
-    const double plain = text.trimmed().toDouble(&ok);
-    if (ok) return plain;
-    int err = 0;
-    const double v = vb::CDbl(text.trimmed(), &err);
-    if (err != 0 || text.trimmed().isEmpty()) return std::nullopt;
-    return v;
+// A typed constant: a number as the user meant it, small enough for a dimension.
+std::optional<double> ConstantNumber(const QString& text) {
+    const std::optional<QVariant> n = DimensionNumber(text);
+    if (!n || n->isNull()) return std::nullopt;
+    return n->toDouble();
 }
 
 // Runs one statement for each set of values, all in one transaction: 0 or the error number.
@@ -35,7 +31,7 @@ int UpdateRows(const jet::ConnectionPtr& con, const QString& sql, const QList<QV
 ConstantResult AddConstant(DimensionSheet& sheet, const QString& field, const QString& valueText) {
     const bool known = field == QLatin1String("TimesIn") || field == QLatin1String("A") ||
                        field == QLatin1String("B") || field == QLatin1String("C");
-    const std::optional<double> value = TypedNumber(valueText);
+    const std::optional<double> value = ConstantNumber(valueText);
     if (!known || !value) {
         ui::MsgBox(QStringLiteral("Invalid value entered"), ui::vbCritical);
         return ConstantResult::Refused;

@@ -11,6 +11,7 @@
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -27,17 +28,13 @@ bool HasCurrentRow(const jet::RecordsetPtr& rs) {
     return rs && rs->IsOpen() && !rs->Eof() && !rs->Bof();
 }
 
-// A number typed into a cell: the user's format or "." as the decimal point. Null for an empty cell; nullopt
-// for a text that is no number.
+// A number typed into a cell (ReadTypedNumber). Null for an empty cell; nullopt for a text that is no
+// number.
 std::optional<QVariant> CellNumber(const QVariant& cell) {
     if (cell.isNull()) return QVariant();
     if (cell.typeId() != QMetaType::QString) return QVariant(cell.toDouble());
-    const QString text = cell.toString().trimmed();
-    if (text.isEmpty()) return QVariant();
-    bool ok = false;
-    const double plain = text.toDouble(&ok);
-    if (ok) return QVariant(plain);
-    if (vb::IsNumeric(text)) return QVariant(vb::CDbl(text));
+    if (cell.toString().trimmed().isEmpty()) return QVariant();
+    if (const std::optional<double> n = ReadTypedNumber(cell.toString())) return QVariant(*n);
     return std::nullopt;
 }
 
@@ -68,6 +65,33 @@ std::optional<double> QuantityNumber(const QVariant& quantity) {
 }
 
 } // namespace
+
+std::optional<QVariant> DimensionNumber(const QVariant& cell) {
+    const std::optional<QVariant> n = CellNumber(cell);
+    if (n && !n->isNull() && !vb::FitsPlainDecimal(n->toDouble())) return std::nullopt;
+    return n;
+}
+
+std::optional<QString> TimesInRefusal(const QString& text) {
+    const QString errorText = LastErrorText;
+    const int result = LastDbResult;
+    CalcError err;
+    QString typed = text;
+    typed.replace(QStringLiteral(".."), QStringLiteral("."));
+    const double value = EvaluateExpression(WithoutTrailingDivide(typed), &err);
+    const bool signsOnly =
+        std::none_of(typed.cbegin(), typed.cend(), [](QChar c) { return c.isLetterOrNumber(); });
+    std::optional<QString> refusal;
+    // An infinity, or signs alone ("--"): a slip, not a value to store.
+    if (err.number == vb::kErrOverflow || (err.number != 0 && signsOnly))
+        refusal = LastErrorText;
+    else if (err.number == 0 && !vb::FitsPlainDecimal(value))
+        refusal = QStringLiteral("Invalid value entered");
+    // Only a refusal speaks: other faults are found again when the row is committed.
+    LastErrorText = errorText;
+    LastDbResult = result;
+    return refusal;
+}
 
 QString DimGridCaption(int col) {
     return col >= 0 && col < kDimGridColumns ? QString::fromLatin1(kGridColumns[col].caption) : QString();
@@ -143,7 +167,8 @@ int DimensionSheet::InsertRow(qint32 itemId, double orderNo, const QString& time
 }
 
 void DimensionSheet::AddRecord2() {
-    if (blnProcessing) return;
+    // A heading (a row without units) is never measured.
+    if (blnProcessing || BillItemUnits().trimmed().isEmpty()) return;
     double orderNo = 1;
     if (cCalcs && cCalcs->IsOpen() && cCalcs->RecordCount() > 0) {
         cCalcs->MoveLast();
@@ -208,6 +233,30 @@ void DimensionSheet::UpdateGridData() {
     ShowTotal();
     window_.RefreshColumnGrid();
     window_.SetGridCol(kDimTimesIn);
+}
+
+void DimensionSheet::ShowRowsAgain() {
+    if (!cCalcs || !cCalcs->IsOpen()) return;
+    cCalcs->Requery();
+    RenewLineTotals();
+    if (RsTotal && RsTotal->IsOpen()) RsTotal->Requery();
+    ShowTotal();
+    if (GridShown) {
+        window_.RefreshColumnGrid();
+    } else {
+        sheet_ = BuildDimensionPaper(cCalcs, GetUnitDims(strUnits));
+        window_.BindSheet();
+    }
+    BillContext* bill = Bill();
+    if (!bill || loaded_.itemId != itemId_ || StoredRows(itemId_) == loaded_.rows) return;
+    const jet::ConnectionPtr con = bill->conData();
+    if (WriteItemQuantity(con, itemId_, TotalSum(), strUnits, Description) != 0) {
+        ShowErrBox(con->LastError());
+        return;
+    }
+    loaded_.rows = StoredRows(itemId_);
+    bill->UpdateStatusBar();
+    bill->ResortBill(0, 0);
 }
 
 void DimensionSheet::UpdateBillQuant() {
@@ -485,7 +534,8 @@ void DimensionSheet::LoadData() {
         return;
     }
     window_.Yield();
-    if (cCalcs->RecordCount() == 0) {
+    // A heading (no units) is never given a row.
+    if (cCalcs->RecordCount() == 0 && !strUnits.trimmed().isEmpty()) {
         blnProcessing = false;
         // A quantity typed before the item was measured becomes its first row, so it is not lost. Showing
         // the item changes nothing: the quantity stays as stored until the user edits the rows.
@@ -540,12 +590,20 @@ void DimensionSheet::TDBGrid1_AfterColUpdate(int) {
         const QString type = sheet_->Value(line, kPaperTypeId).toString();
         const QVariant notes = sheet_->Value(line, kPaperNotes);
         auto setDimension = [&](const char* field) {
-            // A cell that holds no number leaves the dimension as it was.
-            if (const std::optional<QVariant> n = CellNumber(sheet_->Value(line, kPaperDims)))
+            // A cell that holds no number, or one too large to measure, leaves the dimension as it was.
+            if (const std::optional<QVariant> n = DimensionNumber(sheet_->Value(line, kPaperDims)))
                 cCalcs->SetValue(QString::fromLatin1(field), *n);
         };
-        if (type == QLatin1String("1")) {
-            const QString text = WithoutTrailingDivide(sheet_->Value(line, kPaperTimesIn).toString());
+        const QString typedTimesIn = sheet_->Value(line, kPaperTimesIn).toString();
+        const std::optional<QString> refusal =
+            col == kPaperTimesIn && type == QLatin1String("1") ? TimesInRefusal(typedTimesIn) : std::nullopt;
+        if (refusal) {
+            // The row keeps its Times In: the sheet is drawn again from it below.
+            window_.Beep();
+            StatusText2 = *refusal;
+            window_.ShowStatus();
+        } else if (type == QLatin1String("1")) {
+            const QString text = WithoutTrailingDivide(typedTimesIn);
             const double value = Evaluate(text);
             if (!LastErrorText.isEmpty()) {
                 window_.Beep();

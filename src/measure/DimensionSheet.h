@@ -33,6 +33,14 @@ QString DimGridField(int col);
 // The column of a caption (letter case ignored), -1 when none.
 int DimGridColumnOf(const QString& caption);
 
+// A dimension (A, B or C) as typed: its number (ReadTypedNumber), or nullopt for a text that is no number and
+// for a value of 1e15 or more in size, which the window refuses as the importers do. Null for an empty cell.
+std::optional<QVariant> DimensionNumber(const QVariant& cell);
+// The message that refuses a Times In text, nullopt when it is taken: one whose value is infinite or NaN
+// (the evaluator's "Error evaluating" text) or 1e15 or more in size ("Invalid value entered"). Other faults
+// of the text are shown when the row is committed, as before.
+std::optional<QString> TimesInRefusal(const QString& text);
+
 class DimensionSheet {
 public:
     // `bill`: the bill whose current item the sheet shows (nullptr: the current bill at each call).
@@ -59,6 +67,11 @@ public:
 
     // The unit of the bill's current row ("" when it has none); an item without one takes no edits.
     QString BillItemUnits() const;
+    // The item whose rows the sheet shows (the one LoadData loaded last), 0 before any.
+    qint32 LoadedItemId() const { return itemId_; }
+    // The shown item's rows and total read again and its view redrawn, whatever row the bill is on; when
+    // they changed, the item's quantity is written back at once, as the bill's cursor is not on it.
+    void ShowRowsAgain();
 
     // ---- Rows ----
     // Adds a unit row (A, B, C, Times In 1) after the last row; nothing while blnProcessing. cCalcs is not

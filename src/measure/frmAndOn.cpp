@@ -118,11 +118,15 @@ void frmAndOn::Form_Load() {
     BillContext* bill = CurrentBill();
     const jet::RecordsetPtr cData = bill ? bill->cData() : nullptr;
     if (!OnRow(cData)) return;
-    strTargetCode = cData->Value(QStringLiteral("Primary Code")).toString();
-    lblInfo->setText(strTargetCode);
-    lngTargetId = cData->Value(QStringLiteral("ItemID")).toInt();
-    targetUnits_ = cData->Value(QStringLiteral("Units")).toString();
     rsBillItems = cData->Clone();
+    // The target is the item whose sheet is open, wherever the bill's cursor stands (a heading, say).
+    rsBillItems->MoveFirst();
+    if (rsBillItems->FindValue(QStringLiteral("ItemID"), sheet_.LoadedItemId()) && OnRow(rsBillItems)) {
+        strTargetCode = rsBillItems->Value(QStringLiteral("Primary Code")).toString();
+        lngTargetId = sheet_.LoadedItemId();
+        targetUnits_ = rsBillItems->Value(QStringLiteral("Units")).toString();
+    }
+    lblInfo->setText(strTargetCode);
     TDBGrid1->SetDataSource(rsBillItems);
     rsBillItems->MoveFirst();
     rsBillItems->FindValue(QStringLiteral("ItemID"), lngId);

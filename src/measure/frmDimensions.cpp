@@ -176,8 +176,11 @@ void frmDimensions::MakeColumnGrid() {
     connect(g, &grid::Grid::BeforeColEdit, this,
             [this](int col, bool& cancel) { cancel = editing.BeforeColEdit(col); });
     connect(g, &grid::Grid::BeforeColUpdate, this, [this](int col, const QVariant&, bool& cancel) {
-        const grid::Column* c = TDBGridData->Columns(col);
-        cancel = editing.BeforeColUpdate(col, c ? c->Value() : QVariant());
+        grid::Column* c = TDBGridData->Columns(col);
+        QVariant value = c ? c->Value() : QVariant();
+        cancel = editing.BeforeColUpdate(col, value);
+        // A dimension goes into the row as the number read from the typed text.
+        if (!cancel && c && value != c->Value()) c->SetValue(value);
     });
     connect(g, &grid::Grid::AfterColUpdate, this, [this](int col) {
         if (sheet.blnProcessing) return;
@@ -243,6 +246,9 @@ void frmDimensions::MakeSheetGrid() {
     g->SetRecordSelectors(false);
     g->SetAllowColMove(false);
     g->SetAllowUpdate(true);
+    connect(g, &grid::Grid::MouseDown, this,
+            [this](Qt::MouseButton, Qt::KeyboardModifiers, const QPoint&) { sheetLineChosen_ = true; });
+    connect(g, &grid::Grid::KeyDown, this, [this](int&, Qt::KeyboardModifiers) { sheetLineChosen_ = true; });
     connect(g, &grid::Grid::AfterColUpdate, this, [this](int col) {
         // The typed cell goes into the sheet array first: the write-back reads the line there.
         TDBGrid1->Update();
@@ -536,8 +542,14 @@ void frmDimensions::tAndOn() {
     dialog.Form_Load();
     dialog.exec();
     AndOnActive = false;
-    if (sheet.cCalcs && sheet.cCalcs->IsOpen()) sheet.cCalcs->Requery();
-    LoadData();
+    // The sheet stays on its item: the bill's cursor may stand on another row, a heading among them.
+    if (cData->Value(QStringLiteral("ItemID")).toInt() == sheet.LoadedItemId()) {
+        if (sheet.cCalcs && sheet.cCalcs->IsOpen()) sheet.cCalcs->Requery();
+        LoadData();
+    } else {
+        sheet.ShowRowsAgain();
+        ShowSheetFromData();
+    }
 }
 
 void frmDimensions::AndOnSetFrom(const QString& code) {
@@ -666,10 +678,11 @@ void frmDimensions::RefreshColumnGrid() {
 
 void frmDimensions::BindSheet() {
     if (TDBGrid1) TDBGrid1->SetArray(sheet.Sheet());
+    sheetLineChosen_ = false;
 }
 
 int frmDimensions::SheetRow() const {
-    if (!TDBGrid1) return -1;
+    if (!TDBGrid1 || !sheetLineChosen_) return -1;
     const grid::Bookmark b = TDBGrid1->GetBookmark();
     return b == grid::kNoBookmark ? -1 : static_cast<int>(b);
 }
@@ -680,6 +693,8 @@ int frmDimensions::SheetCol() const {
 
 void frmDimensions::SetSheetCell(int row, int col) {
     if (!TDBGrid1) return;
+    sheetLineChosen_ = row >= 0;
+    if (row < 0) return;
     TDBGrid1->SetBookmark(row);
     TDBGrid1->SetCol(col);
 }

@@ -142,6 +142,10 @@ private:
     QPointer<frmAndOn> andOn_;                 // while the And On window is open
     QPointer<frmAndOnSidecast> andOnSidecast_; // while the and-on side-cast window is open
     bool loaded_ = false;
+    // The user has put the sheet grid's cursor on a line (a click or a key) since the sheet was drawn, or
+    // code has placed it: the sheet shows no current line, so the one a fresh binding makes current is
+    // no line the user meant.
+    bool sheetLineChosen_ = false;
     bool unloading_ = false;
     bool activating_ = false;
 };

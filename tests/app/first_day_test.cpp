@@ -470,8 +470,7 @@ TEST_F(FirstDay, NewBillItemsEditsMenusSaveAsAndReopen) {
     TypeInto(QStringLiteral("7"), Qt::Key_Tab);
     Check();
     GoToCell(QStringLiteral("A.30"), QStringLiteral("Quantity"));
-    person.ExpectBox(QStringLiteral("delete the existing calculations"), QStringLiteral("Yes"));
-    TypeInto(QStringLiteral("3"), 0, QStringLiteral("A.10"));
+    TypeInto(QStringLiteral("3"), 0, QStringLiteral("A.10")); // no dimension rows: nothing to ask
     Check();
     EXPECT_EQ(ShownTotal(Bill()),
               125 * 12.5 + Stored(Bill(), "A.20", "Actual Quantity").toDouble() * 90 + 3 * 7);
@@ -657,8 +656,7 @@ TEST_F(FirstDay, NewBillItemsEditsMenusSaveAsAndReopen) {
 
     Step("its quantity and rate");
     GoToCell(QStringLiteral("F10"), QStringLiteral("Quantity"));
-    // Every quantity typed replaces the item's dimension rows, and the bill asks first.
-    person.ExpectBox(QStringLiteral("delete the existing calculations"), QStringLiteral("Yes"));
+    // A quantity typed replaces the item's dimension rows; this item has none yet, so nothing is asked.
     TypeInto(QStringLiteral("36"), Qt::Key_Return);
     Check();
     GoToCell(QStringLiteral("F10"), QStringLiteral("Net Rate"));

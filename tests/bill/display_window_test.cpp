@@ -1,8 +1,8 @@
 // What the bill window shows beyond the stored columns: computed cells and row styles fetched by bookmark,
 // and the net total under the grid.
+#include "BillWindowFixture.h"
 #include "bill/BillFormulas.h"
 #include "bill/frmBill2Display.h"
-#include "BillWindowFixture.h"
 
 #include <QLabel>
 
@@ -109,11 +109,16 @@ TEST_F(DisplayTest, NetTotalShowsTheCurrencyAndTheBillSum) {
               0);
     ASSERT_EQ(w->conData()->Execute("DELETE FROM tblMainData WHERE [Primary Code] = 'A.20'"), 0);
     w->UpdateStatusBar();
-    EXPECT_EQ(w->lblTotal->text(), "£.50");
+    EXPECT_EQ(w->lblTotal->text(), "£0.50");
+
+    // A credit reads as money too: the sign before the currency.
+    ASSERT_EQ(w->conData()->Execute("UPDATE tblMainData SET NetRateVal = -36"), 0);
+    w->UpdateStatusBar();
+    EXPECT_EQ(w->lblTotal->text(), "-£36.00");
 
     ASSERT_EQ(w->conData()->Execute("DELETE FROM tblMainData"), 0);
     w->UpdateStatusBar();
-    EXPECT_EQ(w->lblTotal->text(), "£");
+    EXPECT_EQ(w->lblTotal->text(), "£0.00");
 }
 
 TEST_F(DisplayTest, InCostPlanModeOnlyLevelZeroRowsCount) {

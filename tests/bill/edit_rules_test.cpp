@@ -70,9 +70,9 @@ TEST_F(EditTest, RatesTypedWithGroupingAreStoredAsTheirNumberWithoutIt) {
         const char* typed;
         const char* stored;
     } cases[] = {
-        {"Net Rate", "1.234", "1234,00"},   {"Net Rate2", "1.234", "1234"},
-        {"Net Rate2", "1.234,5", "1234,5"}, {"Net Rate3", "12,50", "12,50"},
-        {"Net Rate3", "abc", "abc"},        {"Net Rate2", "0.5", "5"}, // "." groups here, as typed
+        {"Net Rate", "1.234", "1234,00"}, {"Net Rate2", "1.234", "1234"}, {"Net Rate2", "1.234,5", "1234,5"},
+        {"Net Rate3", "12,50", "12,50"},  {"Net Rate3", "abc", "abc"},    {"Net Rate2", "1.500", "1500"},
+        {"Net Rate2", "0.5", "0.5"}, // a "." that cannot group is a decimal point
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(edit->Type(c.caption, c.typed)) << c.caption << " " << c.typed;
@@ -119,12 +119,13 @@ TEST_F(EditTest, ARateTypedOnAHeadingClearsItsRateFieldsAndIsStillPlugged) {
     EXPECT_EQ(RateRows("A"), QStringList({"Plugged - A |6"}));
 }
 
-TEST_F(EditTest, ATypedNetTotalGivesTheRateAndActualQuantityOne) {
+TEST_F(EditTest, ATypedNetTotalGivesTheRateAndKeepsItsAmount) {
     const struct {
         const char* units;
         const char* total;
         const char* rate;
-    } cases[] = {{"m2", "500", "50"}, {"%", "500", "5000"}, {"m", "5", "0.5"}};
+        const char* actual; // the item's quantity, a hundredth in "%": the amount is the total typed
+    } cases[] = {{"m2", "500", "50", "10"}, {"%", "500", "5000", "0.1"}, {"m", "5", "0.5", "10"}};
     for (const auto& c : cases) {
         Item(QString("A.") + c.units, 2, "Item", "10", c.units, "4");
         Run({"UPDATE tblMainData SET [Gross Rate] = '4.8'"});
@@ -138,7 +139,7 @@ TEST_F(EditTest, ATypedNetTotalGivesTheRateAndActualQuantityOne) {
         EXPECT_EQ(Stored(code, "Net Rate"), c.rate) << c.units;
         EXPECT_NEAR(Stored(code, "NetRateVal").toDouble(), QString(c.rate).toDouble(), 1e-9) << c.units;
         EXPECT_EQ(Stored(code, "Gross Rate"), c.rate) << c.units; // the new rate, not the one shown before
-        EXPECT_EQ(Stored(code, "Actual Quantity"), "1") << c.units;
+        EXPECT_EQ(Stored(code, "Actual Quantity"), c.actual) << c.units;
         EXPECT_EQ(Stored(code, "Quantity"), "10") << c.units;
         ASSERT_EQ(RateRows(code).size(), 1);
         EXPECT_TRUE(RateRows(code).first().startsWith("Plugged - " + code + " |"));
@@ -192,6 +193,7 @@ TEST_F(EditTest, QuantityRules) {
     Item("A.3", 2, "Sum", "3", "Item", "");
     Item("A.4", 2, "Percent", "3", "%", "");
     Item("A.5", 2, "Area", "3", "m2", "");
+    Dims("A.5", {3});
     Run({"INSERT INTO tblMainData ([Primary Code], [Level], [Description]) VALUES ('B', 0, 'Heading')"});
     Open();
     const struct {
@@ -209,7 +211,9 @@ TEST_F(EditTest, QuantityRules) {
         At(c.code);
         ui::ScriptedAnswers s;
         if (c.itemMessage) s.Expect("Item values must have a quantity of 1", ui::vbOK);
-        s.Expect("Are you sure you want to delete the existing calculations", ui::vbYes);
+        // Only an item with dimension rows has calculations to lose: the others are not asked.
+        if (QString(c.code) == "A.5")
+            s.Expect("Are you sure you want to delete the existing calculations", ui::vbYes);
         ASSERT_TRUE(edit->Type("Quantity", c.typed)) << c.code;
         EXPECT_EQ(s.Remaining(), 0) << c.code;
         EXPECT_EQ(Stored(c.code, "Quantity"), c.quantity) << c.code;
@@ -236,8 +240,7 @@ TEST_F(EditTest, ATypedSmallQuantityTimesInAsAPlainDecimal) {
     Item("A.5", 2, "Film", "3", "um", "4");
     Open();
     At("A.5");
-    ui::ScriptedAnswers s;
-    s.Expect("Are you sure you want to delete the existing calculations", ui::vbYes);
+    ui::ScriptedAnswers none; // no dimension rows: nothing to ask about
     ASSERT_TRUE(edit->Type("Quantity", "1e-5"));
     EXPECT_EQ(Query("SELECT TimesIn FROM tblCalculations WHERE ItemID = ?", {Id("A.5")}),
               QStringList{"0.00001"});
@@ -265,6 +268,7 @@ TEST_F(EditTest, UnitsRules) {
     Item("A.3", 2, "Cleared", "4", "m2", "2");
     Run({"UPDATE tblMainData SET [Gross Rate] = '2.4'"});
     Dims("A.3", {1, 3});
+    Dims("A.1", {5});
     Run({"INSERT INTO tblRates (BillID, Description, BuyRate) SELECT ItemID, 'Brick', 2 FROM tblMainData "
          "WHERE [Primary Code] = 'A.3'"});
     Open();
@@ -389,8 +393,7 @@ TEST_F(EditTest, WithADecimalCommaNumbersAreReadInTheUsersFormatAndStoredAsNumbe
     EXPECT_EQ(Stored("A.10", "NetRateVal"), "2.5");
     EXPECT_EQ(Stored("A.10", "Net Rate"), "2,5");
 
-    At("A.20");
-    s.Expect("Are you sure you want to delete the existing calculations", ui::vbYes);
+    At("A.20"); // no dimension rows: no question
     ASSERT_TRUE(edit->Type("Quantity", "12,5"));
     EXPECT_EQ(Stored("A.20", "Quantity"), "12,50");
     EXPECT_EQ(Stored("A.20", "Actual Quantity"), "0,125");

@@ -128,8 +128,9 @@ TEST_F(EditWindowTest, ATypedNetTotalDerivesTheRateAndTheGridStaysOnTheItem) {
     EXPECT_EQ(w->cData()->Value("Primary Code").toString(), "A.10");
     EXPECT_EQ(w->grdBill->Col(), w->grdBill->Columns("Net Total")->Index());
     EXPECT_EQ(Stored("A.10", "Net Rate"), "50");
-    EXPECT_EQ(Stored("A.10", "Actual Quantity"), "1");
+    EXPECT_EQ(Stored("A.10", "Actual Quantity"), "10");
     EXPECT_EQ(w->grdBill->Columns("Net Rate")->Text(), "50.00");
+    EXPECT_EQ(w->lblTotal->text(), "£501.00"); // the amount typed, with the other item's
 }
 
 } // namespace

@@ -105,7 +105,7 @@ TEST_F(frmBill2Test, OpenShowsTheBillWithTheDefaultLayoutAndComputedColumns) {
     EXPECT_TRUE(BandVisible("barProject"));
     EXPECT_TRUE(BandVisible("mnuProject"));
     EXPECT_EQ(CurrentBill(), static_cast<BillContext*>(w));
-    EXPECT_EQ(w->lblTotal->text(), QString("£-2.00"));
+    EXPECT_EQ(w->lblTotal->text(), QString("-£2.00"));
 
     grid::Grid* g = w->grdBill;
     EXPECT_EQ(g->DataSource(), w->cData());

@@ -40,10 +40,7 @@ TEST_P(EvaluateTable, GivesTheValueAndRecord) {
     const Case c = GetParam();
     const Outcome o = Evaluate(QString::fromUtf8(c.text));
     EXPECT_FALSE(o.failed) << c.text;
-    if (std::isinf(c.value))
-        EXPECT_EQ(o.value, c.value) << c.text;
-    else
-        EXPECT_NEAR(o.value, c.value, 1e-12) << c.text;
+    EXPECT_NEAR(o.value, c.value, 1e-12) << c.text;
     if (c.record) {
         EXPECT_EQ(o.error, QString::fromUtf8(c.record)) << c.text;
         EXPECT_EQ(LastDbResult, 100) << c.text;
@@ -53,34 +50,30 @@ TEST_P(EvaluateTable, GivesTheValueAndRecord) {
     }
 }
 
-const double kInf = std::numeric_limits<double>::infinity();
-
 INSTANTIATE_TEST_SUITE_P(
     TypedTexts, EvaluateTable,
-    ::testing::Values(Case{"2+3*4", 14, nullptr}, Case{"2*3+4", 10, nullptr}, Case{"10-4-3", 3, nullptr},
-                      Case{"8/4/2", 1, nullptr}, Case{"4/2*3", 6, nullptr}, Case{"2^3^2", 64, nullptr},
-                      Case{"-2^2", 4, nullptr}, Case{"2*-3", -6, nullptr}, Case{"2--3", 5, nullptr},
-                      Case{"-(2+3)", -5, nullptr}, Case{"3-(-2)", 5, nullptr}, Case{"((2))", 2, nullptr},
-                      Case{"50%200", 100, nullptr}, Case{"2*3%50", 3, nullptr},
-                      Case{"200+10%", 200.1, nullptr}, Case{"7\\2", 3, nullptr}, Case{"7.5\\2", 4, nullptr},
-                      Case{"6.5\\2", 3, nullptr}, Case{"-7\\2", -3, nullptr}, Case{"7\\0", 0, nullptr},
-                      Case{"5-", 4, nullptr}, Case{"5+", 6, nullptr}, Case{"5*", 5, nullptr},
-                      Case{"*5", 0, nullptr}, Case{".", 0, nullptr}, Case{"2 * 3", 6, nullptr},
-                      Case{"sqr(16)", 4, nullptr}, Case{"SQR(16)", 4, nullptr}, Case{"cos(0)", 1, nullptr},
-                      Case{"factorial(5)", 120, nullptr}, Case{"factorial(3+2)", 120, nullptr},
-                      Case{"factorial(2.5)", 0, nullptr}, Case{"factorial(171)", 0, nullptr},
-                      Case{"sqr(-1)", 0, nullptr}, Case{"5/0", kInf, nullptr}, Case{"1E3", 1000, nullptr},
-                      Case{"1E-3", 0, "Error evaluating 1E"}, Case{"abc*2", 0, "Error evaluating abc"},
-                      Case{"-abc", 0, "Error evaluating abc"}, Case{"(1)+2)", 0, "Error evaluating 2)"},
-                      Case{"", 0, nullptr}, Case{"   ", 0, nullptr},
-                      // beyond the table: how the rule reads other texts
-                      Case{"(4.5-0.2)*2", 8.6, nullptr}, Case{"2**3", 6, nullptr}, Case{"2+*3", 2, nullptr},
-                      Case{"1+abc+2", 2, "Error evaluating abc"}, Case{"3*()", 0, nullptr},
-                      Case{"2^0.5^2", 2, nullptr}, Case{"-2*3+1", -5, nullptr}, Case{"2*-3^2", 18, nullptr},
-                      Case{"(2)+(3", 0, "Error evaluating (3"}, Case{"(1)(2)", 0, "Error evaluating 1)(2"},
-                      Case{"8\\3*2", 1, nullptr}, Case{"(-8)^(1/3)", 0, nullptr}, Case{"10^400", 0, nullptr},
-                      Case{"sin(0)+tan(0)", 0, nullptr}, Case{"factorial(-3)", 1, nullptr},
-                      Case{"3000000000\\2", 0, nullptr}, Case{"--2", 2, nullptr}, Case{"-", 0, nullptr}));
+    ::testing::Values(
+        Case{"2+3*4", 14, nullptr}, Case{"2*3+4", 10, nullptr}, Case{"10-4-3", 3, nullptr},
+        Case{"8/4/2", 1, nullptr}, Case{"4/2*3", 6, nullptr}, Case{"2^3^2", 64, nullptr},
+        Case{"-2^2", 4, nullptr}, Case{"2*-3", -6, nullptr}, Case{"2--3", 5, nullptr},
+        Case{"-(2+3)", -5, nullptr}, Case{"3-(-2)", 5, nullptr}, Case{"((2))", 2, nullptr},
+        Case{"50%200", 100, nullptr}, Case{"2*3%50", 3, nullptr}, Case{"200+10%", 200.1, nullptr},
+        Case{"7\\2", 3, nullptr}, Case{"7.5\\2", 4, nullptr}, Case{"6.5\\2", 3, nullptr},
+        Case{"-7\\2", -3, nullptr}, Case{"7\\0", 0, nullptr}, Case{"5-", 4, nullptr}, Case{"5+", 6, nullptr},
+        Case{"5*", 5, nullptr}, Case{"*5", 0, nullptr}, Case{".", 0, nullptr}, Case{"2 * 3", 6, nullptr},
+        Case{"sqr(16)", 4, nullptr}, Case{"SQR(16)", 4, nullptr}, Case{"cos(0)", 1, nullptr},
+        Case{"factorial(5)", 120, nullptr}, Case{"factorial(3+2)", 120, nullptr},
+        Case{"factorial(2.5)", 0, nullptr}, Case{"factorial(171)", 0, nullptr}, Case{"sqr(-1)", 0, nullptr},
+        Case{"1E3", 1000, nullptr}, Case{"3-", 2, nullptr}, Case{"1E-3", 0, "Error evaluating 1E"},
+        Case{"abc*2", 0, "Error evaluating abc"}, Case{"-abc", 0, "Error evaluating abc"},
+        Case{"(1)+2)", 0, "Error evaluating 2)"}, Case{"", 0, nullptr}, Case{"   ", 0, nullptr},
+        // beyond the table: how the rule reads other texts
+        Case{"(4.5-0.2)*2", 8.6, nullptr}, Case{"2**3", 6, nullptr}, Case{"2+*3", 2, nullptr},
+        Case{"1+abc+2", 2, "Error evaluating abc"}, Case{"3*()", 0, nullptr}, Case{"2^0.5^2", 2, nullptr},
+        Case{"-2*3+1", -5, nullptr}, Case{"2*-3^2", 18, nullptr}, Case{"(2)+(3", 0, "Error evaluating (3"},
+        Case{"(1)(2)", 0, "Error evaluating 1)(2"}, Case{"8\\3*2", 1, nullptr},
+        Case{"(-8)^(1/3)", 0, nullptr}, Case{"sin(0)+tan(0)", 0, nullptr}, Case{"factorial(-3)", 1, nullptr},
+        Case{"3000000000\\2", 0, nullptr}, Case{"--2", 2, nullptr}));
 
 TEST(EvaluateExpression, ATextThatIsNoNumberFailsWithItsDescription) {
     const Outcome abc = Evaluate(QStringLiteral("abc"));
@@ -103,6 +96,32 @@ TEST(EvaluateExpression, ATextThatIsNoNumberFailsWithItsDescription) {
         EXPECT_TRUE(o.failed) << t;
         EXPECT_EQ(o.error, QStringLiteral("Error evaluating ") + t) << t;
     }
+}
+
+TEST(EvaluateExpression, RefusesInfinitiesAndTextsOfSignsAlone) {
+    // No quantity can hold an infinity or NaN, wherever in the text it arises; signs alone are a slip.
+    const struct {
+        const char* text;
+        int number;
+    } cases[] = {
+        {"1/0", vb::kErrOverflow},     {"5/0", vb::kErrOverflow},       {"0/0", vb::kErrOverflow},
+        {"2^1024", vb::kErrOverflow},  {"10^400", vb::kErrOverflow},    {"1e308*10", vb::kErrOverflow},
+        {"1/(1/0)", vb::kErrOverflow}, {"2*(0/0)+1", vb::kErrOverflow}, {"--", vb::kErrTypeMismatch},
+        {"-", vb::kErrTypeMismatch},   {"+ -", vb::kErrTypeMismatch},   {"()", vb::kErrTypeMismatch}};
+    for (const auto& c : cases) {
+        const QString text = QString::fromLatin1(c.text);
+        const Outcome o = Evaluate(text);
+        EXPECT_TRUE(o.failed) << c.text;
+        EXPECT_EQ(o.value, 0) << c.text;
+        EXPECT_EQ(o.raised.number, c.number) << c.text;
+        EXPECT_EQ(o.raised.description, "Error evaluating '" + text + "' as a constant.") << c.text;
+        EXPECT_EQ(o.error, "Error evaluating " + text) << c.text;
+        EXPECT_EQ(LastDbResult, 100) << c.text;
+    }
+    // What the rule prescribes stays: an empty right part counts as 1, a lone point as 0.
+    EXPECT_EQ(Evaluate(QStringLiteral("3-")).value, 2);
+    EXPECT_FALSE(Evaluate(QStringLiteral(" . ")).failed);
+    EXPECT_EQ(Evaluate(QStringLiteral("1e300*1e8")).value, 1e308);
 }
 
 TEST(EvaluateExpression, AMissingParenthesisIsRecordedThenOverwritten) {

@@ -124,14 +124,45 @@ TEST_F(CheckTest, ActualQuantityFollowsQuantityText) {
     EXPECT_EQ(Quantities(differs), "12.50|12.50");
 }
 
-TEST_F(CheckTest, PercentItemsAlwaysTakeTheCorrectionPath) {
-    const qint32 item = Item("E1", "Contingency", "%", "10", "10");
-    Dim(item, "10", 10);
+TEST_F(CheckTest, PercentItemsAreCorrectedOnlyWhereTheyDisagree) {
+    // Right as stored: nothing is written, logged or counted, run after run.
+    const qint32 right = Item("E1", "Contingency", "%", "10", "0.1");
+    Dim(right, "10", 10);
+    for (int run = 0; run < 2; ++run) {
+        const QStringList log = Check();
+        EXPECT_EQ(log.size(), 2) << log.join("\n").toStdString();
+    }
+    EXPECT_EQ(Quantities(right), "10|0.1");
+
+    // An Actual Quantity that is not a hundredth of Quantity is put right quietly, in "." form.
+    vb::NumberSeparatorsScope comma(QChar(','), QChar('.'));
+    const qint32 actual = Item("E2", "Overheads", "%", "12.5", "12.5");
+    Dim(actual, "12.5", 12.5);
+    EXPECT_EQ(Check().size(), 2);
+    EXPECT_EQ(Quantities(actual), "12.5|0.125");
+
+    // A wrong timesing recomputes the quantity: stored in "." form under a decimal comma too.
+    const qint32 wrong = Item("E3", "Fees", "%", "10", "0.1");
+    Dim(wrong, "12.13", 10);
     const QStringList log = Check();
-    EXPECT_EQ(Quantities(item), "10|0.1");
-    ASSERT_EQ(log.size(), 4);
-    EXPECT_EQ(log[1], "E1 Contingency");
+    ASSERT_EQ(log.size(), 4) << log.join("\n").toStdString();
+    EXPECT_EQ(log[1], "E3 Fees");
     EXPECT_EQ(log[2], "Errors detected and corrected");
+    EXPECT_EQ(Quantities(wrong), "12.13|0.1213");
+}
+
+TEST_F(CheckTest, DimensionsStoredAsTextBecomeNumbers) {
+    // Left by an older run that stored the typed text: the sum read "12,5" as 12.
+    const qint32 item = Item("E4", "Slab", "m2", "103.13", "103.13");
+    const qint32 row = Dim(item, "1", 1, QStringLiteral("12,5"), QStringLiteral("8,25"));
+    const qint32 plain = Dim(item, "1", 1, QStringLiteral("2.5"), 2.0);
+    const QStringList log = Check();
+    EXPECT_EQ(log.size(), 4) << log.join("\n").toStdString();
+    EXPECT_EQ(Value("SELECT A, B FROM tblCalculations WHERE DimID = " + QString::number(row)), "12.5|8.25");
+    EXPECT_EQ(Value("SELECT A, B FROM tblCalculations WHERE DimID = " + QString::number(plain)), "2.5|2");
+    EXPECT_EQ(Value("SELECT SUM(TimesInVal * A * B * C) FROM tblCalculations"), "108.125");
+    EXPECT_EQ(Quantities(item), "108|108");
+    EXPECT_EQ(Check().size(), 2) << "nothing is left to correct";
 }
 
 TEST_F(CheckTest, RecomputedQuantityIsStoredAsItsShortestText) {
@@ -141,13 +172,17 @@ TEST_F(CheckTest, RecomputedQuantityIsStoredAsItsShortestText) {
     EXPECT_EQ(Quantities(item), "12.5|12.5");
 }
 
-TEST_F(CheckTest, UsersDecimalCommaInQuantityTextsButNotInStatements) {
-    vb::SetNumberSeparators(',');
-    const qint32 item = Item("F2", "Rebar", "t", "0", "0");
-    const qint32 row = Dim(item, "2,5", 0, 5);
-    Check();
-    EXPECT_EQ(Value("SELECT TimesInVal FROM tblCalculations WHERE DimID = " + QString::number(row)), "2.5");
-    EXPECT_EQ(Quantities(item), "12,5|12,5");
+TEST_F(CheckTest, NumbersAreStoredInPointFormWhateverTheUsersFormat) {
+    for (QChar decimal : {QChar(','), QChar(0x066B)}) {
+        vb::NumberSeparatorsScope user(decimal, QChar());
+        const qint32 item = Item("F2", "Rebar", "t", "0", "0");
+        const qint32 row = Dim(item, "2,5", 0, 5);
+        Check();
+        EXPECT_EQ(Value("SELECT TimesInVal FROM tblCalculations WHERE DimID = " + QString::number(row)),
+                  "2.5");
+        EXPECT_EQ(Quantities(item), "12.5|12.5");
+        Run("DELETE FROM tblCalculations");
+    }
 }
 
 TEST_F(CheckTest, NumericRateFollowsNetRate) {

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -43,6 +44,24 @@ class Reference {
 public:
     QString error;
     bool recorded = false;
+    bool nonFinite = false; // an operation gave an infinity or NaN
+
+    // The whole text: refused when it holds signs and operators without a digit or letter, or when any
+    // operation gave an infinity or NaN; otherwise the rule's own value.
+    RefPart Whole(const QString& text) {
+        if (text.size() > 32767) return {};
+        QString s = text;
+        s.remove(QLatin1Char(' '));
+        if (!s.isEmpty() && s != QLatin1String(".") &&
+            !std::any_of(s.cbegin(), s.cend(), [](QChar c) { return c.isLetterOrNumber(); })) {
+            Record(QStringLiteral("Error evaluating ") + text);
+            return {0, true};
+        }
+        const RefPart p = Eval(text);
+        if (p.failed || (!nonFinite && std::isfinite(p.value))) return p;
+        Record(QStringLiteral("Error evaluating ") + text);
+        return {0, true};
+    }
 
     RefPart Eval(const QString& text, int nesting = 0) {
         if (text.size() > 32767) return {};
@@ -144,7 +163,13 @@ private:
         recorded = true;
     }
 
-    static double Combine(QChar op, double l, double r) {
+    double Combine(QChar op, double l, double r) {
+        const double v = Operate(op, l, r);
+        if (!std::isfinite(v)) nonFinite = true;
+        return v;
+    }
+
+    static double Operate(QChar op, double l, double r) {
         switch (op.unicode()) {
         case '+':
             return l + r;
@@ -158,7 +183,7 @@ private:
             return l / 100 * r;
         case '^': {
             const double v = std::pow(l, r);
-            return !std::isfinite(v) && std::isfinite(l) && std::isfinite(r) ? 0 : v;
+            return std::isnan(v) && !std::isnan(l) && !std::isnan(r) ? 0 : v;
         }
         default: { // integer division of the nearest 32-bit integers
             int e1 = 0, e2 = 0;
@@ -177,7 +202,7 @@ bool SameValue(double a, double b) {
 
 void ExpectAgrees(const QString& text) {
     Reference ref;
-    const RefPart want = ref.Eval(text);
+    const RefPart want = ref.Whole(text);
 
     LastErrorText = QStringLiteral("<none>");
     LastDbResult = 0;

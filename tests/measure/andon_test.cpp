@@ -114,6 +114,13 @@ TEST_F(AndOnTest, RefusalsAndTheLinkQuestionChangeNothing) {
         const AndOnItem source = *r.source ? ItemOf(r.source) : AndOnItem{};
         EXPECT_EQ(AndOn(*sheet, bill->conData()).Run(ItemOf("T1"), source, {}), 0) << r.message;
     }
+    {
+        // A heading (no units) never takes rows.
+        ui::ScriptedAnswers answers;
+        answers.Expect("Invalid item selected - edit cancelled", ui::vbOK);
+        EXPECT_EQ(AndOn(*sheet, bill->conData()).Run(ItemOf("H1"), ItemOf("S1"), {}), 0);
+        EXPECT_EQ(Linked("H1"), QStringList());
+    }
     Run("UPDATE tblCalculations SET LinkType = 'ABCD', Link = 9 WHERE OrderNo = 2.5");
     sheet->cCalcs->Requery();
     AndOnChoice linked;

@@ -4,6 +4,7 @@
 
 #include "measure/ColumnGridEditing.h"
 #include "platform/ui/ScriptedAnswers.h"
+#include "platform/vb/Vb.h"
 
 using measurefx::MeasureTest;
 using measurefx::Row;
@@ -34,8 +35,9 @@ protected:
     // Types `text` into column `col` of the current row as the grid would: false when refused.
     bool Type(int col, const QString& text) {
         window.gridCol = col;
-        if (editing->BeforeColEdit(col) || editing->BeforeColUpdate(col, text)) return false;
-        sheet->cCalcs->SetValue(DimGridField(col), text);
+        QVariant value = text;
+        if (editing->BeforeColEdit(col) || editing->BeforeColUpdate(col, value)) return false;
+        sheet->cCalcs->SetValue(DimGridField(col), value);
         editing->AfterColUpdate(col);
         return true;
     }
@@ -94,6 +96,55 @@ TEST_F(GridEditingTest, DimensionsMustBeNumbers) {
     }
     EXPECT_EQ(DimRows("A1"), QStringList{"1|1|1|2.5|1|1"});
     EXPECT_EQ(Field(1, "User"), "7y");
+}
+
+TEST_F(GridEditingTest, DimensionsAreStoredAsTheNumbersTheUserMeant) {
+    // Under either format: the user's own, "." always, and a comma that cannot group is a decimal one.
+    const struct {
+        char decimal;
+        const char* a;
+        const char* b;
+        const char* sum; // a plain SQL sum of the row: numbers, not texts
+    } cases[] = {{',', "12,5", "8,25", "103.125"},
+                 {',', "1.500", "0.5", "750"},
+                 {'.', "0,75", "1,50", "1.125"},
+                 {'.', "1,500", "12,5", "18750"}};
+    Rows(1);
+    Load();
+    for (const auto& c : cases) {
+        vb::NumberSeparatorsScope user(QChar(c.decimal), QChar());
+        ui::ScriptedAnswers none;
+        EXPECT_TRUE(Type(kDimA, c.a)) << c.a;
+        EXPECT_TRUE(Type(kDimB, c.b)) << c.b;
+        EXPECT_EQ(Rows_("SELECT SUM(TimesInVal * A * B * C) FROM tblCalculations").value(0), c.sum) << c.a;
+    }
+}
+
+TEST_F(GridEditingTest, ValuesNoQuantityCanHoldAreRefused) {
+    Rows(1);
+    Load();
+    const struct {
+        int col;
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {kDimA, "1e15", "Invalid value entered"},     {kDimB, "-2e15", "Invalid value entered"},
+        {kDimA, "inf", "Invalid value entered"},      {kDimC, "1e400", "Invalid value entered"},
+        {kDimTimesIn, "1/0", "Error evaluating 1/0"}, {kDimTimesIn, "1e308*10", "Error evaluating"},
+        {kDimTimesIn, "0/0", "Error evaluating 0/0"}, {kDimTimesIn, "2^1024", "Error evaluating"},
+        {kDimTimesIn, "--", "Error evaluating --"},   {kDimTimesIn, "1e15", "Invalid value entered"}};
+    for (const auto& c : cases) {
+        ui::ScriptedAnswers answers;
+        answers.Expect(c.message, ui::vbOK);
+        EXPECT_FALSE(Type(c.col, c.text)) << c.text;
+        EXPECT_EQ(answers.Remaining(), 0) << c.text;
+    }
+    EXPECT_EQ(DimRows("A1"), QStringList{"1|1|1|1|1|1"}) << "the row keeps its values";
+    // Just below the limit, and "3-" as the evaluator reads it (an empty right part counts as 1).
+    ui::ScriptedAnswers none;
+    EXPECT_TRUE(Type(kDimA, "999999999999999"));
+    EXPECT_TRUE(Type(kDimTimesIn, "3-"));
+    EXPECT_EQ(DimRows("A1"), QStringList{"1|3-|2|999999999999999|1|1"});
 }
 
 TEST_F(GridEditingTest, ALinkedValueIsChangedOnlyWhenTheLinkIsBroken) {

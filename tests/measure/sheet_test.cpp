@@ -4,6 +4,7 @@
 #include "measure/Constants.h"
 #include "measure/DimensionPaper.h"
 #include "platform/ui/ScriptedAnswers.h"
+#include "platform/vb/Vb.h"
 
 #include <sqlite3.h>
 
@@ -97,6 +98,30 @@ TEST_F(SheetTest, EditsWriteTheirRowAndKeepTheCursor) {
     edit(0, kPaperTimesIn, "(2*3");
     EXPECT_EQ(window.beeps, 1);
     EXPECT_TRUE(sheet->StatusText2.startsWith("Error evaluating")) << sheet->StatusText2.toStdString();
+
+    // Values no quantity can hold are refused: the row keeps what it had.
+    const QStringList before = DimRows("A1");
+    const struct {
+        int line, col;
+        const char* text;
+        const char* status; // nullptr: refused without a word, as any text that is no number
+    } refused[] = {{0, kPaperTimesIn, "1/0", "Error evaluating 1/0"},
+                   {0, kPaperTimesIn, "--", "Error evaluating --"},
+                   {3, kPaperTimesIn, "1e15", "Invalid value entered"},
+                   {1, kPaperDims, "1e15", nullptr},
+                   {0, kPaperDims, "inf", nullptr}};
+    for (const auto& r : refused) {
+        sheet->StatusText2.clear();
+        edit(r.line, r.col, r.text);
+        EXPECT_EQ(DimRows("A1"), before) << r.text;
+        if (r.status) {
+            EXPECT_EQ(sheet->StatusText2, r.status) << r.text;
+        }
+    }
+    // A decimal comma that cannot group, under a decimal point.
+    vb::NumberSeparatorsScope point(QChar('.'), QChar(','));
+    edit(1, kPaperDims, "0,75");
+    EXPECT_EQ(Rows("SELECT B FROM tblCalculations WHERE OrderNo = 1"), QStringList{"0.75"});
 }
 
 TEST_F(SheetTest, AddConstantFillsDownFromTheRowOfTheCurrentLine) {

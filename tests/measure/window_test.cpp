@@ -125,6 +125,22 @@ protected:
     }
     bool Ticked() { return bar->FindTool("barProject", "dimensions")->Checked(); }
 
+    // Types `text` into column `col` of the column grid's current row through its editor, then Enter.
+    static void TypeInGrid(frmDimensions* d, int col, const QString& text) {
+        grid::Grid* g = d->TDBGridData;
+        g->SetCol(col);
+        ASSERT_TRUE(g->EditCurrentCell());
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : g->findChildren<QLineEdit*>())
+            if (e->isVisible()) editor = e;
+        ASSERT_TRUE(editor);
+        editor->setText(text);
+        d->Form_Paint(); // a repaint while typing leaves the editor open
+        ASSERT_TRUE(g->EditActive());
+        Press(editor, Qt::Key_Return);
+        QApplication::processEvents(); // the editor hands its text over on the next turn of the loop
+    }
+
     // Makes the row of that OrderNo current in the column grid.
     static void CurrentRow(frmDimensions* d, double orderNo) {
         const jet::RecordsetPtr rs = d->sheet.cCalcs;
@@ -326,6 +342,92 @@ TEST_F(DimensionWindowTest, AddConstantFillsDownWhileTheWindowStandsLowered) {
     EXPECT_TRUE(d->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
+TEST_F(DimensionWindowTest, TheSheetViewsConstantStartsOnlyFromALineTheUserChose) {
+    Measured("A.10", "m2", {"1:1:1:1", "2:1:1:1", "3:1:1:1"});
+    frmBill2* w = OpenWindow();
+    frmDimensions* d = OpenOn(w, "A.10");
+    CurrentRow(d, 3);
+    d->ActiveBar21_ToolClick("tToggle");
+    auto addConstant = [&] {
+        QTimer::singleShot(0, d, [&] {
+            auto* dialog = qobject_cast<frmConstant*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            dialog->optColumn[2]->setChecked(true);
+            dialog->txtValue->setText("0.45");
+            dialog->cmdOK->click();
+            if (QApplication::activeModalWidget() == dialog) dialog->reject();
+        });
+        d->ActiveBar21_ToolClick("tConstant");
+    };
+    {
+        // The sheet shows no current line: no row is the one "below the current row" means.
+        ui::ScriptedAnswers answers;
+        answers.Expect("There is no current dimension row", ui::vbOK);
+        addConstant();
+        EXPECT_EQ(answers.Remaining(), 0);
+    }
+    EXPECT_EQ(Column("A.10", "B"), QStringList({"1", "1", "1"}));
+    // A line of the third row (its B line), put there by a click, names that row and the ones below it.
+    const QRect cell = d->TDBGrid1->visualRect(d->TDBGrid1->model()->index(7, kPaperDims));
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, QPointF(cell.center()),
+                          d->TDBGrid1->viewport()->mapToGlobal(QPointF(cell.center())), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(d->TDBGrid1->viewport(), &click);
+    }
+    ASSERT_EQ(d->SheetRow(), 7);
+    ui::ScriptedAnswers answers;
+    answers.Expect("0.45 will be added to B below the current row. OK?", ui::vbYes);
+    addConstant();
+    EXPECT_EQ(Column("A.10", "B"), QStringList({"1", "1", "0.45"}));
+}
+
+TEST_F(DimensionWindowTest, AndOnWritesToTheItemWhoseSheetIsOpenNeverAHeading) {
+    Item("A", 1, "Heading", "", "", "");
+    Measured("A.10", "m3", {"1:1:1:1"});
+    Measured("A.20", "m3", {"1:2:3:4"});
+    frmBill2* w = OpenWindow();
+    frmDimensions* d = OpenOn(w, "A.10");
+    GoTo(w, "A"); // a click on the heading: the sheet stays on A.10
+    QString target;
+    QTimer::singleShot(0, d, [&] {
+        auto* dialog = qobject_cast<frmAndOn*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        target = dialog->lblInfo->text();
+        const jet::RecordsetPtr items = dialog->TDBGrid1->DataSource()->Clone();
+        ASSERT_TRUE(items->FindValue("Primary Code", "A.20"));
+        ASSERT_TRUE(dialog->TDBGrid1->SetBookmark(items->GetBookmark()));
+        dialog->cmdOK->click();
+        dialog->cmdCancel->click();
+    });
+    ui::ScriptedAnswers answers;
+    answers.Expect("Delete existing calculations?", ui::vbNo);
+    d->ActiveBar21_ToolClick("tAndOn");
+    EXPECT_EQ(target, "A.10");
+    EXPECT_EQ(Column("A.10", "A"), QStringList({"1", "2"}));
+    EXPECT_EQ(Column("A", "A"), QStringList()) << "the heading takes no row";
+    EXPECT_EQ(d->sheet.LoadedItemId(),
+              Rows("SELECT ItemID FROM tblMainData WHERE [Primary Code] = 'A.10'").value(0).toInt());
+    EXPECT_EQ(d->sheet.cCalcs->RecordCount(), 2) << "the sheet shows the rows anded on";
+    EXPECT_EQ(Quantity("A.10"), "25") << "written back, as the bill is not on the item";
+}
+
+TEST_F(DimensionWindowTest, DimensionsTypedWithADecimalCommaAreStoredAsNumbers) {
+    const vb::NumberSeparatorsScope german(QChar(','), QChar('.'));
+    Measured("A.10", "m2", {"1:1:1:1"});
+    frmBill2* w = OpenWindow();
+    frmDimensions* d = OpenOn(w, "A.10");
+    grid::Grid* g = d->TDBGridData;
+    d->Form_Activate();
+    ASSERT_NO_FATAL_FAILURE(TypeInGrid(d, kDimA, "12,5"));
+    ASSERT_NO_FATAL_FAILURE(TypeInGrid(d, kDimB, "8,25"));
+    EXPECT_EQ(Rows("SELECT A, B, TimesInVal * A * B * C FROM tblCalculations"),
+              QStringList{"12.5|8.25|103.125"});
+    EXPECT_EQ(g->Columns("Total")->CellText(g->GetBookmark()), "103,13");
+    d->Unload();
+    EXPECT_EQ(Quantity("A.10"), "103"); // whole square metres
+}
+
 TEST_F(DimensionWindowTest, TheAndOnWindowCopiesFromTheItemPickedInItsList) {
     Measured("A.10", "m3", {"1:1:1:1"});
     Measured("A.20", "m3", {"1:2:3:4", "2:5:6:7"});
@@ -422,19 +524,7 @@ TEST_F(DimensionWindowTest, TypedCellsAreWrittenEvaluatedAndTotalled) {
     frmBill2* w = OpenWindow();
     frmDimensions* d = OpenOn(w, "A.10");
     grid::Grid* g = d->TDBGridData;
-    auto type = [&](int col, const QString& text) {
-        g->SetCol(col);
-        ASSERT_TRUE(g->EditCurrentCell());
-        QLineEdit* editor = nullptr;
-        for (QLineEdit* e : g->findChildren<QLineEdit*>())
-            if (e->isVisible()) editor = e;
-        ASSERT_TRUE(editor);
-        editor->setText(text);
-        d->Form_Paint(); // a repaint while typing leaves the editor open
-        ASSERT_TRUE(g->EditActive());
-        Press(editor, Qt::Key_Return);
-        QApplication::processEvents(); // the editor hands its text over on the next turn of the loop
-    };
+    auto type = [&](int col, const QString& text) { ASSERT_NO_FATAL_FAILURE(TypeInGrid(d, col, text)); };
     d->Form_Activate();
     type(kDimTimesIn, "2*3");
     type(kDimA, "5");

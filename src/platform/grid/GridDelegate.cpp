@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 
@@ -139,6 +140,16 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
         line->setText(text);
         line->selectAll();
     }
+}
+
+bool GridDelegate::eventFilter(QObject* object, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2)
+        if (auto* line = qobject_cast<QLineEdit*>(object)) {
+            line->deselect();
+            line->end(false);
+            return true;
+        }
+    return QStyledItemDelegate::eventFilter(object, event);
 }
 
 QVariant GridDelegate::EditorValue(QWidget* editor, int col) const {

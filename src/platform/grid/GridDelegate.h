@@ -23,6 +23,11 @@ public:
     // The part of a cell that its button takes.
     static QRect ButtonRect(const QRect& cell);
 
+protected:
+    // F2 in an open text editor puts the caret after the text, its selection dropped, as F2 on a closed
+    // cell opens it: the next key then adds to the text rather than replacing it.
+    bool eventFilter(QObject* object, QEvent* event) override;
+
 private:
     Grid* grid_;
 };

@@ -215,3 +215,22 @@ TEST(GridArray, CheckBoxCellsToggleThroughTheEditEvents) {
     EXPECT_EQ(g.Update(), 0);
     EXPECT_FALSE(a->Value(0, 1).toBool());
 }
+
+TEST_F(BoundGrid, F2InAnEditorOpenedByAClickPutsTheCaretAfterTheText) {
+    // A click on the current cell opens its editor with the text selected; F2 then edits at its end, so
+    // that the next key adds to the text rather than replacing it.
+    g.SetCol(kDescription);
+    ASSERT_TRUE(g.EditCurrentCell());
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* e : g.viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible()) editor = e;
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->selectedText(), "Item 1");
+    Key(editor, Qt::Key_F2);
+    EXPECT_FALSE(editor->hasSelectedText());
+    EXPECT_EQ(editor->cursorPosition(), 6);
+    Key(editor, 0, Qt::NoModifier, "0");
+    Key(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(g.Columns("Description")->Text(), "Item 10");
+}

@@ -170,19 +170,16 @@ DV_COMMAND(
     ColumnGridEditing editing(sheet, s.window);
     // The computed Total takes nothing.
     bool accepted = col != kDimTotal;
+    // What the grid stores: the typed text, as the editing rules rewrite it.
+    QVariant value = args[4];
     if (accepted && sheet.BillItemUnits().trimmed().isEmpty()) {
         accepted = !editing.BeforeColEdit(col);
     } else if (accepted) {
         if (!ArriveAtCell(s, args[2], col, err)) return 1;
-        accepted = !editing.BeforeColEdit(col) && !editing.BeforeColUpdate(col, args[4]);
+        accepted = !editing.BeforeColEdit(col) && !editing.BeforeColUpdate(col, value);
     }
     out << (accepted ? "accepted" : "refused") << "\n";
     if (accepted) {
-        QVariant value = args[4];
-        if (col == kDimA || col == kDimB || col == kDimC) {
-            double n = 0;
-            value = ParseNumber(args[4].trimmed(), &n) ? n : vb::CDbl(args[4].trimmed());
-        }
         sheet.cCalcs->SetValue(DimGridField(col), value);
         editing.AfterColUpdate(col);
     }
