@@ -123,6 +123,13 @@ protected:
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &press);
     }
+    // The grid's open cell editor: the one line edit of it that shows.
+    static QLineEdit* VisibleEditor(QWidget* grid) {
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : grid->findChildren<QLineEdit*>())
+            if (e->isVisible()) editor = e;
+        return editor;
+    }
     bool Ticked() { return bar->FindTool("barProject", "dimensions")->Checked(); }
 
     // Types `text` into column `col` of the column grid's current row through its editor, then Enter.
@@ -130,9 +137,7 @@ protected:
         grid::Grid* g = d->TDBGridData;
         g->SetCol(col);
         ASSERT_TRUE(g->EditCurrentCell());
-        QLineEdit* editor = nullptr;
-        for (QLineEdit* e : g->findChildren<QLineEdit*>())
-            if (e->isVisible()) editor = e;
+        QLineEdit* editor = VisibleEditor(g);
         ASSERT_TRUE(editor);
         editor->setText(text);
         d->Form_Paint(); // a repaint while typing leaves the editor open
@@ -542,9 +547,7 @@ TEST_F(DimensionWindowTest, CellsTypedOnTheSheetReachTheRow) {
     auto type = [&](int line, int col, const QString& text, bool finish = true) {
         d->SetSheetCell(line, col);
         ASSERT_TRUE(g->EditCurrentCell());
-        QLineEdit* editor = nullptr;
-        for (QLineEdit* e : g->findChildren<QLineEdit*>())
-            if (e->isVisible()) editor = e;
+        QLineEdit* editor = VisibleEditor(g);
         ASSERT_TRUE(editor);
         editor->setText(text);
         if (!finish) return;
@@ -575,9 +578,7 @@ TEST_F(DimensionWindowTest, TheColumnGridsKeysQuestionAndRightButton) {
     grid::Grid* g = d->TDBGridData;
     auto editor = [&] {
         QApplication::processEvents(); // the window watches a new editor from the next turn of the loop
-        for (QLineEdit* e : g->findChildren<QLineEdit*>())
-            if (e->isVisible()) return e;
-        return static_cast<QLineEdit*>(nullptr);
+        return VisibleEditor(g);
     };
     auto type = [&](int col, const QString& text, int key = Qt::Key_Return) {
         g->SetCol(col);
@@ -681,9 +682,7 @@ TEST_F(DimensionWindowTest, TheSideCastWindowAddsALineOnItsNewRowLine) {
         }
         calcs->SetCol(0);
         ASSERT_TRUE(calcs->EditCurrentCell());
-        QLineEdit* editor = nullptr;
-        for (QLineEdit* e : calcs->findChildren<QLineEdit*>())
-            if (e->isVisible()) editor = e;
+        QLineEdit* editor = VisibleEditor(calcs);
         ASSERT_TRUE(editor);
         editor->setText("4*5");
         Press(editor, Qt::Key_Return);
