@@ -3,6 +3,7 @@
 #include "platform/jet/Jet.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -122,10 +123,17 @@ void RemoveDatabaseFile(const QString& path) {
 void RemoveLeftoverWork(const QString& target) {
     const QFileInfo fi(target);
     const QDir folder = fi.dir();
-    const QRegularExpression ours("^(\\." + QRegularExpression::escape(fi.fileName()) +
-                                  "\\.(?:[0-9a-f]{32}\\.new|dvcompact~))(?:-journal|-wal|-shm)?$");
+    // A folder of many documents is read once, unsorted; only names that begin as ours are looked at closely.
+    const QString prefix = '.' + fi.fileName() + '.';
     QSet<QString> copies;
-    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    QRegularExpression ours;
+    QDirIterator it(folder.path(), QDir::Files | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        const QString name = it.nextFileInfo().fileName();
+        if (!name.startsWith(prefix)) continue;
+        if (ours.pattern().isEmpty())
+            ours.setPattern("^(\\." + QRegularExpression::escape(fi.fileName()) +
+                            "\\.(?:[0-9a-f]{32}\\.new|dvcompact~))(?:-journal|-wal|-shm)?$");
         const QRegularExpressionMatch m = ours.match(name);
         if (m.hasMatch()) copies.insert(folder.filePath(m.captured(1)));
     }

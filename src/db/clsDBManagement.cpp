@@ -363,7 +363,8 @@ int clsDBManagement::BuildFile(const QString& strFilePath, Existing existing, co
     }
     RemoveLeftoverWork(strFilePath);
     WorkFile fresh(WorkPathBeside(strFilePath));
-    LastDbResult = jet::CreateDatabase(fresh.Path());
+    // The work file reaches the disk once, finished, as it is put in its place.
+    LastDbResult = jet::CreateDatabase(fresh.Path(), nullptr, jet::NewFileFlush::Later);
     if (LastDbResult != 0) {
         RaiseError(LastDbResult,
                    LastDbResult == jet::kErrDiskFull
@@ -379,7 +380,7 @@ int clsDBManagement::BuildFile(const QString& strFilePath, Existing existing, co
         jet::ConnectionPtr con;
         if (!OpenCreated(con, fresh.Path(), procedure)) return LastDbResult;
         {
-            const jet::NewFileWrites newFile(con);
+            const jet::NewFileWrites newFile(con, jet::NewFileFlush::Later);
             complete = fill(con);
         }
         con->Close();

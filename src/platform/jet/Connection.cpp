@@ -255,7 +255,7 @@ void Connection::ReleaseMemory() {
     if (sqlite3* db = Handle()) sqlite3_db_release_memory(db);
 }
 
-int CreateDatabase(const QString& path, Error* err) {
+int CreateDatabase(const QString& path, Error* err, NewFileFlush flush) {
     Error local;
     Error& e = err ? *err : local;
     e = {};
@@ -272,13 +272,15 @@ int CreateDatabase(const QString& path, Error* err) {
     int rc = sqlite3_open_v2(fi.absoluteFilePath().toUtf8().constData(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE, nullptr);
     // A file with its header written, so that it is a database file from the start: one commit that does not
-    // wait for the disk, then the file and its folder flushed once.
+    // wait for the disk, then (unless its maker flushes it later) the file and its folder flushed once.
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db,
                           "PRAGMA synchronous = OFF; PRAGMA journal_mode = MEMORY; BEGIN; "
                           "CREATE TABLE __dv_new (x); DROP TABLE __dv_new; COMMIT;",
                           nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK && !FlushFileAndFolder(QFile::encodeName(fi.absoluteFilePath()))) rc = SQLITE_IOERR;
+    if (rc == SQLITE_OK && flush == NewFileFlush::Now &&
+        !FlushFileAndFolder(QFile::encodeName(fi.absoluteFilePath())))
+        rc = SQLITE_IOERR;
     if (rc != SQLITE_OK) {
         e = SqliteError(db, rc);
         if (e.number != kErrDiskFull) e.number = kErrUnspecified;

@@ -235,9 +235,13 @@ private:
     Error err_;
 };
 
+// Whether a file just made is flushed to the disk at once, or left for whoever finishes it to flush (a work
+// file that is filled and flushed before it is put in its place gains nothing from an empty file on disk).
+enum class NewFileFlush { Now, Later };
+
 // Creates an empty database file; fails (non-zero) when the file already exists, with kErrDiskFull when
 // the disk has no room for it (nothing is left at the path then).
-int CreateDatabase(const QString& path, Error* err = nullptr);
+int CreateDatabase(const QString& path, Error* err = nullptr, NewFileFlush flush = NewFileFlush::Now);
 
 // Writes a compacted copy of the open file at `con` to `target` (which must not exist).
 int CompactInto(const ConnectionPtr& con, const QString& target, Error* err = nullptr);

@@ -205,7 +205,6 @@ private:
         QString name;
         if (!Name(&name)) return Syntax();
         if (name.startsWith(kInternalPrefix)) return Fail(kErrStatement, "Invalid table name.");
-        if (TableExists(db_, name)) return Fail(kErrStatement, "Table '" + name + "' already exists.");
         TableModel m;
         m.name = name;
         QVector<ColumnDef> defs;
@@ -255,7 +254,10 @@ private:
             m.counter = m.counter || m.cols[m.IndexOf(m.pk[0])].decl == "INTEGER";
         }
         if (m.cols.isEmpty()) m.cols.append(ColumnSpec{kPlaceholderColumn, "INTEGER", false, {}, {}});
-        if (Exec(CreateTableSql(m, name))) return err_->number;
+        // The file is asked whether the table is there only when making it failed: most tables are new.
+        if (Exec(CreateTableSql(m, name)))
+            return TableExists(db_, name) ? Fail(kErrStatement, "Table '" + name + "' already exists.")
+                                          : err_->number;
         for (const ColumnDef& d : defs)
             if (AddIndexes(name, d)) return err_->number;
         return 0;

@@ -34,7 +34,7 @@ bool FlushFileAndFolder(const QByteArray& path) {
     return Fsync(folder.constData(), O_RDONLY | O_DIRECTORY) && file;
 }
 
-NewFileWrites::NewFileWrites(ConnectionPtr con) : con_(std::move(con)) {
+NewFileWrites::NewFileWrites(ConnectionPtr con, NewFileFlush flush) : con_(std::move(con)), flush_(flush) {
     sqlite3* db = con_ && con_->IsOpen() ? con_->Handle() : nullptr;
     // Inside a transaction the journal cannot change: the commits then wait as they always do.
     if (!db || !sqlite3_get_autocommit(db)) return;
@@ -56,7 +56,7 @@ NewFileWrites::~NewFileWrites() {
                                    "; PRAGMA journal_mode = " + journalMode_;
         sqlite3_exec(db, restore.constData(), nullptr, nullptr, nullptr);
     }
-    FlushFileAndFolder(path_);
+    if (flush_ == NewFileFlush::Now) FlushFileAndFolder(path_);
 }
 
 } // namespace jet

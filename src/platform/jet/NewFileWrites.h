@@ -4,7 +4,8 @@
 // several commits, each waiting for the disk three or four times, which a busy disk makes slow); when it
 // ends, the connection's own settings come back and the file and its folder are flushed to the disk once,
 // so that the finished file is as safe as if every commit had waited. A stop half-way leaves a file that was
-// never finished, whichever way it was written.
+// never finished, whichever way it was written. A work file that is flushed as it is put in its place is
+// left unflushed here (NewFileFlush::Later), so that the disk waits for it only once.
 
 #include "platform/jet/Jet.h"
 
@@ -14,7 +15,7 @@ namespace jet {
 
 class NewFileWrites {
 public:
-    explicit NewFileWrites(ConnectionPtr con);
+    explicit NewFileWrites(ConnectionPtr con, NewFileFlush flush = NewFileFlush::Now);
     ~NewFileWrites();
     NewFileWrites(const NewFileWrites&) = delete;
     NewFileWrites& operator=(const NewFileWrites&) = delete;
@@ -24,6 +25,7 @@ private:
     QByteArray path_;     // empty when nothing was changed
     int synchronous_ = 2; // the connection's settings before
     QByteArray journalMode_;
+    NewFileFlush flush_;
 };
 
 // Flushes the file at `path` and the folder that lists it to the disk; false when either could not be.
