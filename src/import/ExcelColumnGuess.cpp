@@ -67,7 +67,7 @@ std::optional<HeadingGuess> ClassifyHeading(const HeadingWords& w) {
         if (w.Is({"total", "quantity"}) || w.Is({"total", "qty"})) return HeadingGuess{kFieldQuantity, 1};
         return HeadingGuess{kFieldQuantity, 2};
     }
-    if (w.HasAny({"description", "desc", "particulars", "particular", "specification", "work", "works"})) {
+    if (w.HasAny({"description", "desc", "particulars", "particular", "work", "works"})) {
         if (w.Is({"description"})) return HeadingGuess{kFieldDescription, 0};
         if (w.HasAny({"description", "desc"})) return HeadingGuess{kFieldDescription, 1};
         return HeadingGuess{kFieldDescription, w.HasAny({"particulars", "particular"}) ? 2 : 3};
