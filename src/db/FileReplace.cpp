@@ -52,14 +52,21 @@ bool WriteAll(int fd, const char* data, ssize_t size) {
 
 } // namespace
 
-void SyncPath(const QString& path, bool folder) {
+int SyncPath(const QString& path, bool folder) {
     const Fd f{::open(QFile::encodeName(path).constData(),
                       (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC)};
-    if (f.fd >= 0) ::fsync(f.fd);
+    // A file system that keeps nothing to flush says EINVAL; one that cannot be opened is for the caller's
+    // next step to report.
+    if (f.fd < 0 || ::fsync(f.fd) == 0 || errno == EINVAL) return 0;
+    return errno;
 }
 
 bool RenameOver(const QString& fresh, const QString& target, int* errnum) {
-    SyncPath(fresh);
+    // A copy the disk did not take whole (full, or failing) must not replace the file.
+    if (const int failed = SyncPath(fresh)) {
+        if (errnum) *errnum = failed;
+        return false;
+    }
     if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(target).constData()) != 0) {
         if (errnum) *errnum = errno;
         return false;

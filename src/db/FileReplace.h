@@ -5,8 +5,8 @@
 #include <QString>
 #include <utility>
 
-// Flushes a file's contents (or, for a folder, its entries) to the disk.
-void SyncPath(const QString& path, bool folder = false);
+// Flushes a file's contents (or, for a folder, its entries) to the disk; 0 or the system's error number.
+int SyncPath(const QString& path, bool folder = false);
 // Flushes `fresh`, renames it over `target` in one step and flushes the folder. On failure `target` is as
 // it was, `fresh` is left where it is and `errnum` receives the system's error number.
 bool RenameOver(const QString& fresh, const QString& target, int* errnum = nullptr);

@@ -265,14 +265,6 @@ QString TypeWordOf(int adoType) {
     }
 }
 
-// Whether a classification list is kept as the program makes it, numbered by its autonumber key ItemID: it
-// is then made with its key in one statement, not copied and keyed after.
-bool IsNumberedList(const QVector<jet::ColumnInfo>& columns) {
-    for (const jet::ColumnInfo& c : columns)
-        if (c.autoIncrement && c.name.compare(QLatin1String("ItemID"), Qt::CaseInsensitive) == 0) return true;
-    return false;
-}
-
 } // namespace
 
 clsDBManagement::clsDBManagement(QObject* parent) : QObject(parent) {}
@@ -415,8 +407,8 @@ void clsDBManagement::CreateBill(const QString& strFilePath, Existing existing) 
         // Empty texts are accepted by every text column of this engine, so the zero-length property the
         // older catalogue needed has nothing left to switch on; the catalogue is bound all the same.
         if (made) mvarCatalog = std::make_unique<jet::Catalog>(mvarConnection);
-        // The lists and the first rows go in a second transaction; each copy attaches the configuration file
-        // for its own statement. A bill without its classification lists is no bill to work in.
+        // The lists and the first rows go in a second transaction. A bill without its classification lists is
+        // no bill to work in.
         bool listsCopied = false;
         if (made)
             InOneTransaction(mvarConnection, kCreateBill,
@@ -429,18 +421,9 @@ void clsDBManagement::CreateBill(const QString& strFilePath, Existing existing) 
 }
 
 bool clsDBManagement::CopyListsAndFirstRows() {
-    // The lists are read through a connection of their own to the configuration file, opened once; one it
-    // cannot open is copied through the statements below, which then say why.
-    jet::ConnectionPtr source = jet::Connection::Create();
-    const bool open = source->Open(ConfigFolder + ConfigDbName) == 0;
-    const jet::Catalog catalog(source);
     for (const char* table : kClassificationTables) {
-        const QString name = QString::fromLatin1(table);
-        const QVector<jet::ColumnInfo> columns = open ? catalog.Columns(name) : QVector<jet::ColumnInfo>();
         QString why;
-        const int rc = IsNumberedList(columns) ? CopyNumberedList(source, name, columns, &why)
-                                               : CopyAndKeyList(name, &why);
-        if (rc != 0) {
+        if (const int rc = CopyList(QString::fromLatin1(table), &why)) {
             // Most often another program holds the configuration database just now.
             LastDbResult = rc;
             ErrBox(rc, "The new bill was not made: its classification lists could not be copied from the "
@@ -450,7 +433,6 @@ bool clsDBManagement::CopyListsAndFirstRows() {
             return false;
         }
     }
-    source->Close();
 
     const QString created = QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
     const QString rows[] = {
@@ -465,53 +447,15 @@ bool clsDBManagement::CopyListsAndFirstRows() {
     return true;
 }
 
-int clsDBManagement::CopyNumberedList(const jet::ConnectionPtr& source, const QString& name,
-                                      const QVector<jet::ColumnInfo>& columns, QString* why) {
-    QStringList definitions, names, marks;
-    for (const jet::ColumnInfo& c : columns) {
-        definitions << ColumnDefinitionSql("[" + c.name + "]", c.type, short(c.size));
-        names << "[" + c.name + "]";
-        marks << QStringLiteral("?");
-    }
-    if (const int rc =
-            mvarConnection->Execute("CREATE TABLE [" + name + "] (" + definitions.join(", ") + ")")) {
-        *why = mvarConnection->LastError().description;
-        return rc;
-    }
-    const jet::RecordsetPtr rows = jet::Recordset::Create();
-    if (const int rc = rows->Open("SELECT " + names.join(",") + " FROM [" + name + "]", source, true)) {
-        *why = rows->LastError().description;
-        return rc;
-    }
-    const QString insert =
-        "INSERT INTO [" + name + "] (" + names.join(",") + ") VALUES (" + marks.join(",") + ")";
-    for (; !rows->Eof(); rows->MoveNext()) {
-        QVariantList values;
-        for (int i = 0; i < rows->FieldCount(); ++i)
-            values << rows->Value(i);
-        if (const int rc = mvarConnection->Execute(insert, values)) {
-            *why = mvarConnection->LastError().description;
-            return rc;
-        }
-    }
-    return 0;
-}
-
-int clsDBManagement::CopyAndKeyList(const QString& name, QString* why) {
-    // The configuration path is quoted (a folder such as O'Brien's must not end the text early); the copy
-    // lands in this connection's own file, so the target needs no IN clause of its own.
-    const QString config = jet::EscapeQuotes(ConfigFolder + ConfigDbName);
-    const QString statements[] = {
-        "SELECT * INTO [" + name + "] FROM [" + name + "] IN '" + config + "'",
-        "ALTER TABLE [" + name + "] ADD PRIMARY KEY (ItemID)",
-    };
-    for (const QString& sql : statements) {
-        if (const int rc = mvarConnection->Execute(sql)) {
-            *why = mvarConnection->LastError().description;
-            return rc;
-        }
-    }
-    return 0;
+int clsDBManagement::CopyList(const QString& name, QString* why) {
+    // The configuration file stays attached to the end of the transaction: the lists are read from it once.
+    bool keyed = false;
+    int rc = mvarConnection->CopyTableFrom(ConfigFolder + ConfigDbName, name, &keyed);
+    // A list the configuration keeps without a key is keyed on ItemID, as every list once was.
+    if (rc == 0 && !keyed)
+        rc = mvarConnection->Execute("ALTER TABLE [" + name + "] ADD PRIMARY KEY (ItemID)");
+    if (rc != 0) *why = mvarConnection->LastError().description;
+    return rc;
 }
 
 void clsDBManagement::CreateRates(const QString& strFilePath) {

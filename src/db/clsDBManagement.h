@@ -79,12 +79,9 @@ private:
     // shown in an error box and ends it: false, and CreateBill leaves no bill. A failed first row is shown
     // and the rest still run.
     bool CopyListsAndFirstRows();
-    // A list numbered by its autonumber ItemID in the configuration file (`source`): made with its columns
-    // and key in one statement, then its rows copied. 0, or the failure's number and `why`.
-    int CopyNumberedList(const jet::ConnectionPtr& source, const QString& name,
-                         const QVector<jet::ColumnInfo>& columns, QString* why);
-    // Any other list: copied as it stands, then keyed on ItemID. 0, or the failure's number and `why`.
-    int CopyAndKeyList(const QString& name, QString* why);
+    // A classification list copied from the configuration file with its columns, key and rows, keyed on
+    // ItemID when it has no key there. 0, or the failure's number and `why`.
+    int CopyList(const QString& name, QString* why);
     // The rate build-up table on `con`; false when the user asked to stop.
     bool CreateRatesOn(const jet::ConnectionPtr& con);
     // Runs `steps` (false: the user asked to stop) in one transaction on `con` and commits what they made; a

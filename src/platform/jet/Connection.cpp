@@ -189,6 +189,50 @@ int Connection::RunOnce(dialect::Translated& t, const QVariantList& params, long
     return 0;
 }
 
+int Connection::CopyTableFrom(const QString& path, const QString& table, bool* keyed) {
+    d->err = {};
+    if (keyed) *keyed = false;
+    if (!IsOpen()) return d->Fail({kErrObjectClosed, "Operation is not allowed when the object is closed."});
+    sqlite3* db = d->sdb->db;
+    // The alias the dialect gives a statement's first other file, so that such statements reuse it.
+    dialect::Translated t;
+    t.attachments.push_back({QStringLiteral("jetin1"), path});
+    Attachments att(*d->sdb);
+    Error e;
+    if (att.Attach(t, &e)) return d->Fail(e);
+    const QString source = QuoteName(t.attachments[0].alias);
+    TableModel m;
+    if (!ReadTable(db, table, &m, &e, t.attachments[0].alias)) return d->Fail(e);
+    QStringList names;
+    for (const ColumnSpec& c : m.cols)
+        names << QuoteName(c.name);
+    QStringList statements{CreateTableSql(m, m.name)};
+    Stmt indexes;
+    if (indexes.Prepare(db,
+                        "SELECT sql FROM " + source +
+                            ".sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL",
+                        &e))
+        return d->Fail(e);
+    BindValue(indexes.get(), 1, m.name);
+    while (sqlite3_step(indexes.get()) == SQLITE_ROW)
+        statements << ColumnValue(indexes.get(), 0, ValueKind::Plain).toString(); // finds this file's table
+    statements << "INSERT INTO main." + QuoteName(m.name) + " (" + names.join(", ") + ") SELECT " +
+                      names.join(", ") + " FROM " + source + '.' + QuoteName(m.name);
+    // All or nothing: a failed copy leaves no table behind.
+    if (Exec(db, "SAVEPOINT jet_copy_table", &e)) return d->Fail(e);
+    Error ignore;
+    for (const QString& sql : statements)
+        if (Exec(db, sql, &e)) {
+            Exec(db, "ROLLBACK TO jet_copy_table", &ignore);
+            Exec(db, "RELEASE jet_copy_table", &ignore);
+            if (TableExists(db, m.name)) e = {kErrStatement, "Table '" + m.name + "' already exists."};
+            return d->Fail(e);
+        }
+    Exec(db, "RELEASE jet_copy_table", &ignore);
+    if (keyed) *keyed = !m.pk.isEmpty();
+    return 0;
+}
+
 int Connection::BeginTrans() {
     d->err = {};
     if (!IsOpen()) return d->Fail({kErrObjectClosed, "Operation is not allowed when the object is closed."});
@@ -465,12 +509,13 @@ int Attachments::Attach(dialect::Translated& t, Error* err) {
         }
         locks_.push_back(std::move(lock));
         const QByteArray held = a.alias.toUtf8();
+        // In a transaction the same file, still attached (its detach waits for the end), serves again.
+        if (s_.txDepth > 0 && SameFile(sqlite3_db_filename(s_.db, held.constData()), a.path)) continue;
         Error e;
         if (s_.pendingDetach.contains(a.alias) &&
             Exec(s_.db, "DETACH DATABASE " + QuoteName(a.alias), &e) == 0)
             s_.pendingDetach.removeAll(a.alias);
         if (sqlite3_db_filename(s_.db, held.constData())) {
-            if (SameFile(sqlite3_db_filename(s_.db, held.constData()), a.path)) continue; // attached still
             QString fresh;
             for (int n = 2; fresh.isEmpty() || sqlite3_db_filename(s_.db, fresh.toUtf8().constData()); ++n)
                 fresh = a.alias + '_' + QString::number(n);

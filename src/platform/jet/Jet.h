@@ -75,6 +75,11 @@ public:
     int SetByKey(const QString& table, const QString& key, const QString& column,
                  const std::vector<std::pair<QVariant, QVariant>>& pairs, size_t* written = nullptr);
 
+    // Makes `table` in this file as the file at `path` holds it (columns, key, autonumber and indexes) and
+    // copies its rows; *keyed tells whether the copy has a key. In a transaction the other file stays
+    // attached to its end, so that copying several tables opens it once. 0 or the error number.
+    int CopyTableFrom(const QString& path, const QString& table, bool* keyed = nullptr);
+
     int BeginTrans(); // nested calls make savepoints; closing the connection rolls its transaction back
     int CommitTrans();
     int RollbackTrans();

@@ -63,8 +63,10 @@ bool DeclForTypeWord(const QString& word, int size, bool hasSize, QString* decl,
 }
 
 bool IsTextDecl(const QString& decl) {
-    const QString d = decl.toUpper();
-    return !d.contains("INT") && (d.contains("CHAR") || d.contains("CLOB") || d.contains("TEXT"));
+    const auto has = [&](const char* word) {
+        return decl.contains(QLatin1String(word), Qt::CaseInsensitive);
+    };
+    return !has("INT") && (has("CHAR") || has("CLOB") || has("TEXT"));
 }
 
 bool IsBitDecl(const QString& decl) {
@@ -123,10 +125,13 @@ void TypeOfDecl(const QString& decl, bool counterKey, QString* type, int* size) 
 
 namespace {
 
-QString StoredTableName(sqlite3* db, const QString& name, QString* createSql) {
+QString StoredTableName(sqlite3* db, const QString& name, QString* createSql,
+                        const QString& schema = QStringLiteral("main")) {
     Stmt st;
     Error e;
-    if (st.Prepare(db, "SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE",
+    if (st.Prepare(db,
+                   "SELECT name, sql FROM " + QuoteName(schema) +
+                       ".sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE",
                    &e))
         return {};
     BindValue(st.get(), 1, name);
@@ -141,9 +146,9 @@ bool TableExists(sqlite3* db, const QString& name) {
     return !StoredTableName(db, name, nullptr).isEmpty();
 }
 
-bool ReadTable(sqlite3* db, const QString& name, TableModel* t, Error* err) {
+bool ReadTable(sqlite3* db, const QString& name, TableModel* t, Error* err, const QString& schema) {
     QString createSql;
-    const QString stored = StoredTableName(db, name, &createSql);
+    const QString stored = StoredTableName(db, name, &createSql, schema);
     if (stored.isEmpty()) {
         *err = {kErrNoTable, "The database engine cannot find the input table or query '" + name + "'."};
         return false;
@@ -151,7 +156,8 @@ bool ReadTable(sqlite3* db, const QString& name, TableModel* t, Error* err) {
     *t = TableModel{};
     t->name = stored;
     Stmt st;
-    if (st.Prepare(db, "PRAGMA table_info(" + QuoteName(stored) + ")", err)) return false;
+    if (st.Prepare(db, "PRAGMA " + QuoteName(schema) + ".table_info(" + QuoteName(stored) + ")", err))
+        return false;
     QVector<QPair<int, QString>> keys;
     while (sqlite3_step(st.get()) == SQLITE_ROW) {
         ColumnSpec c;

@@ -46,7 +46,8 @@ bool IsBitDecl(const QString& decl);
 void TypeOfDecl(const QString& decl, bool counterKey, QString* type, int* size);
 
 // The table as it stands; false with kErrNoTable when there is none.
-bool ReadTable(sqlite3* db, const QString& name, TableModel* t, Error* err);
+bool ReadTable(sqlite3* db, const QString& name, TableModel* t, Error* err,
+               const QString& schema = QStringLiteral("main"));
 QString CreateTableSql(const TableModel& t, const QString& asName);
 bool TableExists(sqlite3* db, const QString& name);
 

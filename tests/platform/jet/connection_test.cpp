@@ -300,6 +300,51 @@ TEST_F(JetTest, FilesWrittenInATransactionStayAttachedUntilItEnds) {
     EXPECT_NE(con->Execute("SELECT * FROM tblRolledBack IN '" + y + "'"), 0);
 }
 
+TEST_F(JetTest, CopyTableFromTakesTheTableWholeAndLeavesNothingAttached) {
+    const QString other = dir.file("O'Brien.dvp");
+    ASSERT_EQ(jet::CreateDatabase(other), 0);
+    {
+        jet::ConnectionPtr src = jet::Connection::Create();
+        ASSERT_EQ(src->Open(other), 0);
+        for (const char* sql :
+             {"CREATE TABLE tblLinks ([ItemID] COUNTER PRIMARY KEY, [LinkID] LONG, [Note] TEXT (20))",
+              "INSERT INTO tblLinks (ItemID, LinkID, [Note]) VALUES (3, 7, 'a')",
+              "INSERT INTO tblLinks (ItemID, LinkID, [Note]) VALUES (9, 8, 'O''Neill')",
+              "CREATE TABLE tblLoose ([ItemID] LONG, [Note] MEMO)",
+              "INSERT INTO tblLoose (ItemID, [Note]) VALUES (1, 'x')"})
+            ASSERT_EQ(src->Execute(sql), 0) << sql;
+    }
+    bool keyed = false;
+    ASSERT_EQ(con->BeginTrans(), 0);
+    ASSERT_EQ(con->CopyTableFrom(other, "tblLinks", &keyed), 0) << con->LastError().description.toStdString();
+    EXPECT_TRUE(keyed);
+    ASSERT_EQ(con->CopyTableFrom(other, "tblLoose", &keyed), 0) << con->LastError().description.toStdString();
+    EXPECT_FALSE(keyed);
+    ASSERT_EQ(con->CommitTrans(), 0);
+    EXPECT_EQ(Scalar("SELECT Count(*) FROM pragma_database_list WHERE name NOT IN ('main', 'temp')").toInt(),
+              0);
+
+    // The rows keep their numbers, the autonumber goes on after the last, the link column keeps its index.
+    Run({"INSERT INTO tblLinks (LinkID) VALUES (1)"});
+    EXPECT_EQ(Scalar("SELECT Max(ItemID) FROM tblLinks").toInt(), 10);
+    EXPECT_EQ(Scalar("SELECT [Note] FROM tblLinks WHERE ItemID = 9").toString(), "O'Neill");
+    EXPECT_EQ(
+        Scalar("SELECT Count(*) FROM sqlite_master WHERE type = 'index' AND sql LIKE '%LinkID%'").toInt(), 1);
+    EXPECT_EQ(Scalar("SELECT [Note] FROM tblLoose").toString(), "x");
+
+    // A table already here, one the other file lacks, and a file another instance holds: refused, nothing
+    // changed.
+    EXPECT_EQ(con->CopyTableFrom(other, "tblLinks"), jet::kErrStatement);
+    EXPECT_EQ(Scalar("SELECT Count(*) FROM tblLinks").toInt(), 3);
+    EXPECT_EQ(con->CopyTableFrom(other, "tblNone"), jet::kErrNoTable);
+    EXPECT_EQ(Scalar("SELECT Count(*) FROM sqlite_master WHERE name = 'tblNone'").toInt(), 0);
+    OtherInstance holder(other);
+    ASSERT_TRUE(holder.TryLock());
+    Run({"DROP TABLE tblLoose"});
+    EXPECT_NE(con->CopyTableFrom(other, "tblLoose"), 0);
+    EXPECT_EQ(Scalar("SELECT Count(*) FROM sqlite_master WHERE name = 'tblLoose'").toInt(), 0);
+}
+
 TEST_F(JetTest, TransactionGuardRollsBackUnlessCommitted) {
     MakeBills();
     {
