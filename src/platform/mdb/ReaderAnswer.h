@@ -17,6 +17,20 @@ struct ReaderAnswer {
     QString refusal;    // Kind::Refusal
 };
 
+// A table's answer written a row at a time, so that the reader need hold no table besides its answer.
+class TableAnswerWriter {
+public:
+    TableAnswerWriter(const QString& table, const QVector<Column>& columns);
+    void AddRow(const Row& row);
+    // The whole answer, its count of rows put in place.
+    QByteArray Finish();
+
+private:
+    QByteArray bytes_;
+    qsizetype countAt_ = 0, columns_ = 0;
+    quint32 rows_ = 0;
+};
+
 QByteArray TablesAnswer(const QStringList& tables);
 QByteArray TableAnswer(const Table& table);
 QByteArray RefusalAnswer(const QString& why);
