@@ -33,7 +33,7 @@ namespace {
 
 using Opener = std::function<std::unique_ptr<mdb::Database>(const QString&, QString*)>;
 
-// Opens every sample and reads each of its tables; the number of rows read, or -1 when one failed.
+// Opens every file and reads each of its tables; the number of rows read, or -1 when one failed.
 qint64 ReadSamples(const QStringList& files, const Opener& open, int* runs) {
     qint64 rows = 0;
     for (const QString& file : files) {
@@ -66,12 +66,12 @@ QByteArray Run(const char* program, const QStringList& args) {
     return p.readAllStandardOutput();
 }
 
-[[noreturn]] void DieOnValue(const QString& what, const QString& table, qsizetype row, const mdb::Column& c,
-                             const QVariant& value, const QVariant& other) {
-    bench::Die(QStringLiteral("%1: %2 row %3 column %4 reads as [%5], %6")
-                   .arg(what, table)
+[[noreturn]] void DieOnValue(const QString& file, qsizetype row, const mdb::Column& c, const QVariant& read,
+                             const char* other, const QVariant& its) {
+    bench::Die(QStringLiteral("%1, row %2, column %3: the reader read [%4], %5 [%6]")
+                   .arg(file)
                    .arg(row + 1)
-                   .arg(c.name, value.toString(), other.toString()));
+                   .arg(c.name, read.toString(), QLatin1String(other), its.toString()));
 }
 
 // mdb-export's text of one value, as the value it stands for (an empty field as Null).
@@ -109,8 +109,8 @@ void CheckValues(const QString& file, const QString& table, const jetgrow::Growt
     for (qsizetype r = 0; r < grown.added.size(); ++r)
         for (qsizetype c = 0; c < t.columns.size(); ++c)
             if (!jetgrow::SameValue(grown.added[r][c], t.rows[grown.rowsBefore + r][c]))
-                DieOnValue("the reader and the generator differ", file, grown.rowsBefore + r, t.columns[c],
-                           t.rows[grown.rowsBefore + r][c], grown.added[r][c]);
+                DieOnValue(file, grown.rowsBefore + r, t.columns[c], t.rows[grown.rowsBefore + r][c],
+                           "the generator wrote", grown.added[r][c]);
     const QList<QByteArray> lines =
         Run("mdb-export", {"-H", "-Q", "-d", "\x1f", "-R", "\x1e", "-T", "%Y-%m-%d %H:%M:%S", file, table})
             .split('\x1e');
@@ -121,12 +121,12 @@ void CheckValues(const QString& file, const QString& table, const jetgrow::Growt
         for (qsizetype c = 0; c < t.columns.size(); ++c) {
             const QVariant exported = ExportedValue(t.columns[c], fields[c]);
             if (!jetgrow::SameValue(t.rows[r][c], exported))
-                DieOnValue("the reader and mdb-export differ", file, r, t.columns[c], t.rows[r][c], exported);
+                DieOnValue(file, r, t.columns[c], t.rows[r][c], "mdb-export wrote", exported);
         }
     }
 }
 
-// The floor: each sample's user tables listed by mdb-tables and exported by mdb-export, rows ended by a
+// The floor: each file's user tables listed by mdb-tables and exported by mdb-export, rows ended by a
 // record separator so that line breaks inside texts do not count, and binary fields written in hex so that
 // none of their bytes is taken for one; the number of rows read.
 qint64 ExportSamples(const QStringList& files, int* runs) {
