@@ -81,7 +81,6 @@ class AnswerReader {
 public:
     explicit AnswerReader(const QByteArray& bytes) : at_(bytes.constData()), end_(at_ + bytes.size()) {}
 
-    bool Ok() const { return ok_; }
     bool AtEnd() const { return ok_ && at_ == end_; }
 
     template <typename T> bool Get(T* value) {
