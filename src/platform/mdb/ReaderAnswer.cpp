@@ -4,6 +4,7 @@
 #include <QtEndian>
 
 #include <bit>
+#include <string>
 
 namespace mdb {
 
@@ -16,35 +17,36 @@ constexpr quint32 kNullMark = 0xffffffff;    // the length of a null text or byt
 // no type to construct.
 enum class Tag : quint8 { Null, Bool, Int, Double, Text, Bytes, DateTime };
 
-// The answer's bytes as QDataStream (version 6.0, big-endian) lays them out, put together directly: a stream
-// over a device takes longer for the values of a large table than libmdb takes to read them.
+// The answer's bytes as QDataStream (version 6.0, big-endian) lays them out, put together directly in a plain
+// string: a stream over a device, or a QByteArray grown a field at a time, takes longer for the values of a
+// large table than libmdb takes to read them.
 class AnswerWriter {
 public:
     // Appends to an answer begun.
-    explicit AnswerWriter(QByteArray& bytes) : bytes_(bytes) {}
+    explicit AnswerWriter(std::string& bytes) : bytes_(bytes) {}
     // Begins an answer of that kind.
-    AnswerWriter(QByteArray& bytes, ReaderAnswer::Kind kind) : bytes_(bytes) {
+    AnswerWriter(std::string& bytes, ReaderAnswer::Kind kind) : bytes_(bytes) {
         Put(kAnswerMagic);
         Put(static_cast<quint8>(kind));
     }
 
     template <typename T> void Put(T v) {
-        const qsizetype at = bytes_.size();
-        bytes_.resize(at + qsizetype(sizeof(T)));
-        qToBigEndian(v, bytes_.data() + at);
+        char big[sizeof(T)];
+        qToBigEndian(v, big);
+        bytes_.append(big, sizeof(T));
     }
     void Put(double v) { Put(std::bit_cast<quint64>(v)); }
     void Put(const QString& s) {
         if (s.isNull()) return Put(kNullMark);
         Put(static_cast<quint32>(s.size() * 2));
-        const qsizetype at = bytes_.size();
-        bytes_.resize(at + s.size() * 2);
+        const size_t at = bytes_.size();
+        bytes_.resize(at + size_t(s.size()) * 2);
         qToBigEndian<char16_t>(s.utf16(), s.size(), bytes_.data() + at);
     }
     void Put(const QByteArray& b) {
         if (b.isNull()) return Put(kNullMark);
         Put(static_cast<quint32>(b.size()));
-        bytes_.append(b);
+        bytes_.append(b.constData(), size_t(b.size()));
     }
 
     void Value(const QVariant& v) {
@@ -72,7 +74,7 @@ public:
     }
 
 private:
-    QByteArray& bytes_;
+    std::string& bytes_;
 };
 
 // Reads the answer's parts, each checked against the bytes that are left; what QDataStream would refuse
@@ -236,16 +238,16 @@ void TableAnswerWriter::AddRow(const Row& row) {
 
 QByteArray TableAnswerWriter::Finish() {
     qToBigEndian(rows_, bytes_.data() + countAt_);
-    return std::move(bytes_);
+    return QByteArray(bytes_.data(), qsizetype(bytes_.size()));
 }
 
 QByteArray TablesAnswer(const QStringList& tables) {
-    QByteArray bytes;
+    std::string bytes;
     AnswerWriter out(bytes, ReaderAnswer::Kind::Tables);
     out.Put(static_cast<quint32>(tables.size()));
     for (const QString& t : tables)
         out.Put(t);
-    return bytes;
+    return QByteArray::fromStdString(bytes);
 }
 
 QByteArray TableAnswer(const Table& table) {
@@ -256,10 +258,10 @@ QByteArray TableAnswer(const Table& table) {
 }
 
 QByteArray RefusalAnswer(const QString& why) {
-    QByteArray bytes;
+    std::string bytes;
     AnswerWriter out(bytes, ReaderAnswer::Kind::Refusal);
     out.Put(why);
-    return bytes;
+    return QByteArray::fromStdString(bytes);
 }
 
 bool ReadReaderAnswer(const QByteArray& bytes, ReaderAnswer* answer) {

@@ -7,6 +7,8 @@
 
 #include <QByteArray>
 
+#include <string>
+
 namespace mdb {
 
 struct ReaderAnswer {
@@ -26,8 +28,9 @@ public:
     QByteArray Finish();
 
 private:
-    QByteArray bytes_;
-    qsizetype countAt_ = 0, columns_ = 0;
+    std::string bytes_;
+    size_t countAt_ = 0;
+    qsizetype columns_ = 0;
     quint32 rows_ = 0;
 };
 
