@@ -1,70 +1,117 @@
 #include "platform/mdb/ReaderAnswer.h"
 
-#include <QDataStream>
 #include <QDateTime>
-#include <QIODevice>
-#include <functional>
+#include <QtEndian>
+
+#include <bit>
+#include <string>
 
 namespace mdb {
 
 namespace {
 
 constexpr quint32 kAnswerMagic = 0x44564d52; // "DVMR"
-constexpr QDataStream::Version kAnswerVersion = QDataStream::Qt_6_0;
+constexpr quint32 kNullMark = 0xffffffff;    // the length of a null text or byte array
 
 // A value's kind on the wire; values are written field by field, never as QVariant, so that the bytes decide
 // no type to construct.
 enum class Tag : quint8 { Null, Bool, Int, Double, Text, Bytes, DateTime };
 
-QByteArray Answer(ReaderAnswer::Kind kind, const std::function<void(QDataStream&)>& body) {
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(kAnswerVersion);
-    out << kAnswerMagic << static_cast<quint8>(kind);
-    body(out);
-    return bytes;
-}
-
-void WriteValue(QDataStream& out, const QVariant& v) {
-    if (!v.isValid()) {
-        out << static_cast<quint8>(Tag::Null);
-        return;
+// The answer's bytes as QDataStream (version 6.0, big-endian) lays them out, put together directly in a plain
+// string: a stream over a device, or a QByteArray grown a field at a time, takes longer for the values of a
+// large table than libmdb takes to read them.
+class AnswerWriter {
+public:
+    // Appends to an answer begun.
+    explicit AnswerWriter(std::string& bytes) : bytes_(bytes) {}
+    // Begins an answer of that kind.
+    AnswerWriter(std::string& bytes, ReaderAnswer::Kind kind) : bytes_(bytes) {
+        Put(kAnswerMagic);
+        Put(static_cast<quint8>(kind));
     }
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-        out << static_cast<quint8>(Tag::Bool) << static_cast<quint8>(v.toBool());
-        break;
-    case QMetaType::Int:
-        out << static_cast<quint8>(Tag::Int) << static_cast<qint32>(v.toInt());
-        break;
-    case QMetaType::Double:
-        out << static_cast<quint8>(Tag::Double) << v.toDouble();
-        break;
-    case QMetaType::QByteArray:
-        out << static_cast<quint8>(Tag::Bytes) << v.toByteArray();
-        break;
-    case QMetaType::QDateTime:
-        out << static_cast<quint8>(Tag::DateTime) << v.toDateTime().toMSecsSinceEpoch();
-        break;
-    default:
-        out << static_cast<quint8>(Tag::Text) << v.toString();
-        break;
-    }
-}
 
-// Reads the answer's parts, each checked against the bytes that are left.
+    template <typename T> void Put(T v) {
+        char big[sizeof(T)];
+        qToBigEndian(v, big);
+        bytes_.append(big, sizeof(T));
+    }
+    void Put(double v) { Put(std::bit_cast<quint64>(v)); }
+    void Put(const QString& s) {
+        if (s.isNull()) return Put(kNullMark);
+        Put(static_cast<quint32>(s.size() * 2));
+        const size_t at = bytes_.size();
+        bytes_.resize(at + size_t(s.size()) * 2);
+        qToBigEndian<char16_t>(s.utf16(), s.size(), bytes_.data() + at);
+    }
+    void Put(const QByteArray& b) {
+        if (b.isNull()) return Put(kNullMark);
+        Put(static_cast<quint32>(b.size()));
+        bytes_.append(b.constData(), size_t(b.size()));
+    }
+
+    void Value(const QVariant& v) {
+        if (!v.isValid()) return Put(static_cast<quint8>(Tag::Null));
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+            Put(static_cast<quint8>(Tag::Bool));
+            return Put(static_cast<quint8>(v.toBool()));
+        case QMetaType::Int:
+            Put(static_cast<quint8>(Tag::Int));
+            return Put(static_cast<qint32>(v.toInt()));
+        case QMetaType::Double:
+            Put(static_cast<quint8>(Tag::Double));
+            return Put(v.toDouble());
+        case QMetaType::QByteArray:
+            Put(static_cast<quint8>(Tag::Bytes));
+            return Put(v.toByteArray());
+        case QMetaType::QDateTime:
+            Put(static_cast<quint8>(Tag::DateTime));
+            return Put(static_cast<qint64>(v.toDateTime().toMSecsSinceEpoch()));
+        default:
+            Put(static_cast<quint8>(Tag::Text));
+            return Put(v.toString());
+        }
+    }
+
+private:
+    std::string& bytes_;
+};
+
+// Reads the answer's parts, each checked against the bytes that are left; what QDataStream would refuse
+// (a cut value, a text of an odd number of bytes) ends the reading.
 class AnswerReader {
 public:
-    explicit AnswerReader(const QByteArray& bytes) : bytes_(bytes), in_(bytes) {
-        in_.setVersion(kAnswerVersion);
-    }
+    explicit AnswerReader(const QByteArray& bytes) : at_(bytes.constData()), end_(at_ + bytes.size()) {}
 
-    bool Ok() const { return in_.status() == QDataStream::Ok; }
-    bool AtEnd() const { return Ok() && in_.atEnd(); }
+    bool AtEnd() const { return ok_ && at_ == end_; }
 
     template <typename T> bool Get(T* value) {
-        in_ >> *value;
-        return Ok();
+        if (!Take(sizeof(T))) return false;
+        *value = qFromBigEndian<T>(at_ - sizeof(T));
+        return true;
+    }
+    bool Get(double* value) {
+        quint64 bits = 0;
+        if (!Get(&bits)) return false;
+        *value = std::bit_cast<double>(bits);
+        return true;
+    }
+    bool Get(QString* value) {
+        quint32 n = 0;
+        if (!Get(&n)) return false;
+        if (n == kNullMark) return *value = QString(), true;
+        if ((n & 1) || !Take(n)) return ok_ = false;
+        *value = QString(qsizetype(n / 2), Qt::Uninitialized);
+        qFromBigEndian<char16_t>(at_ - n, n / 2, value->data());
+        return true;
+    }
+    bool Get(QByteArray* value) {
+        quint32 n = 0;
+        if (!Get(&n)) return false;
+        if (n == kNullMark) return *value = QByteArray(), true;
+        if (!Take(n)) return false;
+        *value = QByteArray(at_ - n, qsizetype(n));
+        return true;
     }
 
     // A count of items that each take at least `least` bytes: no more than the bytes left can hold.
@@ -72,7 +119,7 @@ public:
         quint32 count = 0;
         if (!Get(&count)) return false;
         *n = static_cast<qsizetype>(count);
-        return *n <= Left() / least;
+        return *n <= (end_ - at_) / least;
     }
 
     bool Value(QVariant* v) {
@@ -89,9 +136,9 @@ public:
         case Tag::Double:
             return Read<double>(v, [](double d) { return QVariant(d); });
         case Tag::Text:
-            return Read<QString>(v, [](const QString& s) { return QVariant(s); });
+            return Read<QString>(v, [](QString& s) { return QVariant(std::move(s)); });
         case Tag::Bytes:
-            return Read<QByteArray>(v, [](const QByteArray& b) { return QVariant(b); });
+            return Read<QByteArray>(v, [](QByteArray& b) { return QVariant(std::move(b)); });
         case Tag::DateTime:
             return Read<qint64>(
                 v, [](qint64 ms) { return QVariant(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC)); });
@@ -100,7 +147,12 @@ public:
     }
 
 private:
-    qsizetype Left() const { return bytes_.size() - in_.device()->pos(); }
+    // Steps over the next `n` bytes: false, and the reading ended, when fewer are left.
+    bool Take(qsizetype n) {
+        if (!ok_ || end_ - at_ < n) return ok_ = false;
+        at_ += n;
+        return true;
+    }
 
     template <typename T, typename Make> bool Read(QVariant* v, Make make) {
         T value{};
@@ -109,8 +161,9 @@ private:
         return true;
     }
 
-    const QByteArray& bytes_;
-    QDataStream in_;
+    const char* at_;
+    const char* end_;
+    bool ok_ = true;
 };
 
 // The smallest a value, a column and a text take on the wire.
@@ -161,28 +214,54 @@ bool ReadTableAnswer(AnswerReader& in, Table* t) {
 
 } // namespace
 
+TableAnswerWriter::TableAnswerWriter(const QString& table, const QVector<Column>& columns)
+    : columns_(columns.size()) {
+    AnswerWriter out(bytes_, ReaderAnswer::Kind::Table);
+    out.Put(table);
+    out.Put(static_cast<quint32>(columns.size()));
+    for (const Column& c : columns) {
+        out.Put(c.name);
+        out.Put(static_cast<qint32>(c.type));
+        out.Put(c.typeName);
+        out.Put(static_cast<qint32>(c.scale));
+    }
+    countAt_ = bytes_.size();
+    out.Put(quint32(0));
+}
+
+void TableAnswerWriter::AddRow(const Row& row) {
+    AnswerWriter out(bytes_);
+    for (qsizetype i = 0; i < columns_; ++i)
+        out.Value(i < row.size() ? row[i] : QVariant());
+    ++rows_;
+}
+
+QByteArray TableAnswerWriter::Finish() {
+    qToBigEndian(rows_, bytes_.data() + countAt_);
+    return QByteArray(bytes_.data(), qsizetype(bytes_.size()));
+}
+
 QByteArray TablesAnswer(const QStringList& tables) {
-    return Answer(ReaderAnswer::Kind::Tables, [&](QDataStream& out) {
-        out << static_cast<quint32>(tables.size());
-        for (const QString& t : tables)
-            out << t;
-    });
+    std::string bytes;
+    AnswerWriter out(bytes, ReaderAnswer::Kind::Tables);
+    out.Put(static_cast<quint32>(tables.size()));
+    for (const QString& t : tables)
+        out.Put(t);
+    return QByteArray::fromStdString(bytes);
 }
 
 QByteArray TableAnswer(const Table& table) {
-    return Answer(ReaderAnswer::Kind::Table, [&](QDataStream& out) {
-        out << table.name << static_cast<quint32>(table.columns.size());
-        for (const Column& c : table.columns)
-            out << c.name << static_cast<qint32>(c.type) << c.typeName << static_cast<qint32>(c.scale);
-        out << static_cast<quint32>(table.rows.size());
-        for (const Row& row : table.rows)
-            for (qsizetype i = 0; i < table.columns.size(); ++i)
-                WriteValue(out, i < row.size() ? row[i] : QVariant());
-    });
+    TableAnswerWriter out(table.name, table.columns);
+    for (const Row& row : table.rows)
+        out.AddRow(row);
+    return out.Finish();
 }
 
 QByteArray RefusalAnswer(const QString& why) {
-    return Answer(ReaderAnswer::Kind::Refusal, [&](QDataStream& out) { out << why; });
+    std::string bytes;
+    AnswerWriter out(bytes, ReaderAnswer::Kind::Refusal);
+    out.Put(why);
+    return QByteArray::fromStdString(bytes);
 }
 
 bool ReadReaderAnswer(const QByteArray& bytes, ReaderAnswer* answer) {

@@ -7,6 +7,8 @@
 
 #include <QByteArray>
 
+#include <string>
+
 namespace mdb {
 
 struct ReaderAnswer {
@@ -15,6 +17,21 @@ struct ReaderAnswer {
     QStringList tables; // Kind::Tables
     Table table;        // Kind::Table
     QString refusal;    // Kind::Refusal
+};
+
+// A table's answer written a row at a time, so that the reader need hold no table besides its answer.
+class TableAnswerWriter {
+public:
+    TableAnswerWriter(const QString& table, const QVector<Column>& columns);
+    void AddRow(const Row& row);
+    // The whole answer, its count of rows put in place.
+    QByteArray Finish();
+
+private:
+    std::string bytes_;
+    size_t countAt_ = 0;
+    qsizetype columns_ = 0;
+    quint32 rows_ = 0;
 };
 
 QByteArray TablesAnswer(const QStringList& tables);

@@ -1,9 +1,11 @@
 // The older-database reader over libmdb, proved on public Jet 3 and Jet 4 samples: what it lists, the column
-// types it names and every value it reads agree with mdbtools' own command-line tools.
+// types it names and every value it reads agree with mdbtools' own command-line tools; on samples grown to
+// many pages, every value agrees with what was written.
 
 #include "DvtoolRunner.h"
 #include "TestSupport.h"
 #include "platform/mdb/Mdb.h"
+#include "support/JetGrow.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -86,6 +88,40 @@ TEST(MdbReader, ReadsTypedValuesOfJet3) {
     EXPECT_EQ(t.Value(r, "I"), QVariant(true));
     EXPECT_EQ(t.Value(t.rows[0], "I"), QVariant(false));
     EXPECT_FALSE(db->ReadTable("MSysObjects", &t, &why)) << "system tables are not the reader's";
+}
+
+// Tables grown over many data pages, as the benchmark grows them (Jet 4 texts compressed and plain, Jet 3
+// texts in the file's code page, Nulls, empty texts, every length up to the column's size; past a thousand
+// pages the Jet 3 table's pages are listed in map pages): the reader reads every row and value as written.
+TEST(MdbReader, ReadsEveryRowOfTablesOverManyPages) {
+    testsupport::TempDir dir;
+    const std::pair<const char*, int> cases[] = {{"delColTestV2000.mdb", 400}, {"testV1997.mdb", 22000}};
+    for (const auto& [name, rows] : cases) {
+        SCOPED_TRACE(name);
+        const QString copy = dir.file(name);
+        ASSERT_TRUE(QFile::copy(Sample(name), copy));
+        QFile(copy).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        jetgrow::Growth grown;
+        QString why;
+        ASSERT_TRUE(jetgrow::GrowTable(copy, "Table1", rows, &grown, &why)) << why.toStdString();
+        EXPECT_GE(grown.dataPages, 8);
+        EXPECT_EQ(grown.referenceMap, rows > 20000);
+        const auto db = mdb::OpenJetFile(copy, &why);
+        ASSERT_TRUE(db) << why.toStdString();
+        mdb::Table t;
+        ASSERT_TRUE(db->ReadTable("Table1", &t, &why)) << why.toStdString();
+        ASSERT_EQ(t.rows.size(), rows);
+        int differ = 0;
+        for (qsizetype r = 0; r < grown.added.size(); ++r)
+            for (qsizetype c = 0; c < t.columns.size(); ++c) {
+                const QVariant& read = t.rows[grown.rowsBefore + r][c];
+                if (!jetgrow::SameValue(grown.added[r][c], read) && ++differ <= 5)
+                    ADD_FAILURE() << "row " << grown.rowsBefore + r << " " << t.columns[c].name.toStdString()
+                                  << ": read [" << read.toString().toStdString() << "], written ["
+                                  << grown.added[r][c].toString().toStdString() << "]";
+            }
+        EXPECT_EQ(differ, 0);
+    }
 }
 
 TEST(MdbReader, RefusesWhatIsNotAJetDatabaseBeforeReadingIt) {

@@ -5,8 +5,12 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <cctype>
+#include <charconv>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include <mdbtools.h>
@@ -38,10 +42,49 @@ QString TypeName(const MdbColumn* col, bool jet4) {
     return name;
 }
 
+// libmdb's plain decimal text of a number (digits, a sign, a point), read without making a QString of it;
+// false for any other text, which the general conversion then reads.
+template <typename T> bool PlainNumber(std::string_view text, T* value) {
+    if (text.find_first_not_of("0123456789-.") != std::string_view::npos) return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+// libmdb's text of a date in kDateFormat, read digit by digit: the general parser goes through the local time
+// zone for every value, which takes longer than libmdb's reading of the row. False for any other text.
+bool PlainDate(std::string_view text, QDateTime* when) {
+    constexpr std::string_view kShape = "0000-00-00 00:00:00";
+    if (text.size() != kShape.size()) return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (kShape[i] == '0' ? !std::isdigit(static_cast<unsigned char>(text[i])) : text[i] != kShape[i])
+            return false;
+    const auto number = [&](size_t at, size_t digits) {
+        int n = 0;
+        for (size_t i = at; i < at + digits; ++i)
+            n = n * 10 + (text[i] - '0');
+        return n;
+    };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2));
+    if (!date.isValid() || !time.isValid()) return false;
+    *when = QDateTime(date, time, Qt::UTC);
+    return true;
+}
+
 QVariant TypedValue(MdbHandle* mdb, MdbColumn* col, const char* text, int length) {
     if (length == 0) return QVariant();
-    const QString s = QString::fromUtf8(text, static_cast<int>(strnlen(text, static_cast<size_t>(length))));
-    switch (static_cast<Type>(col->col_type)) {
+    const std::string_view plain(text, strnlen(text, static_cast<size_t>(length)));
+    const auto type = static_cast<Type>(col->col_type);
+    if (type == Type::Byte || type == Type::Integer || type == Type::LongInteger) {
+        if (int n = 0; PlainNumber(plain, &n)) return QVariant(n);
+    } else if (type == Type::Currency || type == Type::Single || type == Type::Double ||
+               type == Type::Numeric) {
+        if (double d = 0; PlainNumber(plain, &d)) return QVariant(d);
+    } else if (type == Type::DateTime) {
+        if (QDateTime when; PlainDate(plain, &when)) return QVariant(when);
+    }
+    const QString s = QString::fromUtf8(plain.data(), static_cast<qsizetype>(plain.size()));
+    switch (type) {
     case Type::Boolean:
         return QVariant(s == QLatin1String("1") ||
                         s.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0);
@@ -75,7 +118,7 @@ QVariant TypedValue(MdbHandle* mdb, MdbColumn* col, const char* text, int length
     }
 }
 
-class JetFile : public Database {
+class JetFile : public LibmdbDatabase {
 public:
     explicit JetFile(MdbHandle* handle) : mdb_(handle) {
         mdb_set_bind_size(mdb_, kBindSize);
@@ -96,21 +139,32 @@ public:
     QStringList Tables() const override { return tables_; }
 
     bool ReadTable(const QString& name, Table* out, QString* why) override {
+        Table t;
+        t.name = name;
+        if (!ReadRows(
+                name, [&](const QVector<Column>& columns) { t.columns = columns; },
+                [&](const Row& row) { t.rows.push_back(row); }, why))
+            return false;
+        *out = std::move(t);
+        return true;
+    }
+
+    bool ReadRows(const QString& name, const std::function<void(const QVector<Column>&)>& columns,
+                  const std::function<void(const Row&)>& row, QString* why) override {
         const qsizetype at = tables_.indexOf(name);
         if (at < 0) return Fail(why, "The table [" + name + "] does not exist.");
         MdbTableDef* table = mdb_read_table(entries_[static_cast<size_t>(at)]);
         if (!table) return Fail(why, "The table [" + name + "] cannot be read.");
-        const bool ok = Read(table, name, out);
+        const bool ok = Read(table, columns, row);
         mdb_free_tabledef(table);
         return ok || Fail(why, "The columns of [" + name + "] cannot be read.");
     }
 
 private:
-    bool Read(MdbTableDef* table, const QString& name, Table* out) {
+    bool Read(MdbTableDef* table, const std::function<void(const QVector<Column>&)>& columns,
+              const std::function<void(const Row&)>& each) {
         if (!mdb_read_columns(table)) return false;
         mdb_rewind_table(table);
-        Table t;
-        t.name = name;
         const unsigned int n = table->num_cols;
         // Left unfilled: libmdb writes each value over the start of its buffer, so only the pages a value
         // reaches are ever touched (cleared, the buffers of a wide table would be megabytes written per
@@ -120,22 +174,22 @@ private:
         for (unsigned int i = 0; i < n; ++i)
             buffers.push_back(std::make_unique_for_overwrite<char[]>(kBindSize + 1));
         std::vector<int> lengths(n, 0);
+        std::vector<MdbColumn*> cols;
+        QVector<Column> described;
         for (unsigned int i = 0; i < n; ++i) {
-            auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
-            t.columns.push_back({QString::fromUtf8(col->name), static_cast<Type>(col->col_type),
-                                 TypeName(col, mdb_->f->jet_version != MDB_VER_JET3), col->col_prec});
+            cols.push_back(static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i)));
+            described.push_back({QString::fromUtf8(cols[i]->name), static_cast<Type>(cols[i]->col_type),
+                                 TypeName(cols[i], mdb_->f->jet_version != MDB_VER_JET3), cols[i]->col_prec});
             mdb_bind_column(table, static_cast<int>(i) + 1, buffers[i].get(), &lengths[i]);
         }
+        columns(described);
+        // One row, its values replaced as each row is read.
+        Row row(static_cast<qsizetype>(n));
         while (mdb_fetch_row(table)) {
-            Row row;
-            row.reserve(static_cast<int>(n));
-            for (unsigned int i = 0; i < n; ++i) {
-                auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
-                row.push_back(TypedValue(mdb_, col, buffers[i].get(), lengths[i]));
-            }
-            t.rows.push_back(std::move(row));
+            for (unsigned int i = 0; i < n; ++i)
+                row[i] = TypedValue(mdb_, cols[i], buffers[i].get(), lengths[i]);
+            each(row);
         }
-        *out = std::move(t);
         return true;
     }
 
@@ -151,7 +205,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<Database> OpenLibmdbFile(const QString& path, QString* why) {
+std::unique_ptr<LibmdbDatabase> OpenLibmdbFile(const QString& path, QString* why) {
     const QString refused = CheckJetSignature(path);
     if (!refused.isEmpty()) {
         if (why) *why = refused;

@@ -12,18 +12,23 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <new>
+#include <optional>
 #include <unistd.h>
 
 namespace {
 
 QByteArray AnswerFor(const QString& command, const QString& path, const QString& table) {
     QString why;
-    const std::unique_ptr<mdb::Database> db = mdb::OpenLibmdbFile(path, &why);
+    const std::unique_ptr<mdb::LibmdbDatabase> db = mdb::OpenLibmdbFile(path, &why);
     if (!db) return mdb::RefusalAnswer(why);
     if (command == QLatin1String("tables")) return mdb::TablesAnswer(db->Tables());
-    mdb::Table t;
-    if (!db->ReadTable(table, &t, &why)) return mdb::RefusalAnswer(why);
-    return mdb::TableAnswer(t);
+    // The rows go into the answer as they are read: a large table is never held twice.
+    std::optional<mdb::TableAnswerWriter> answer;
+    if (!db->ReadRows(
+            table, [&](const QVector<mdb::Column>& columns) { answer.emplace(table, columns); },
+            [&](const mdb::Row& row) { answer->AddRow(row); }, &why))
+        return mdb::RefusalAnswer(why);
+    return answer->Finish();
 }
 
 // libmdb prints to standard output as it reads some damaged files: the answer gets a descriptor of its own,
