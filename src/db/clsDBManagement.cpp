@@ -404,16 +404,14 @@ void clsDBManagement::CreateBill(const QString& strFilePath, Existing existing) 
             }
             return true;
         });
-        // Empty texts are accepted by every text column of this engine, so the zero-length property the
-        // older catalogue needed has nothing left to switch on; the catalogue is bound all the same.
-        if (made) mvarCatalog = std::make_unique<jet::Catalog>(mvarConnection);
+        // Empty texts are accepted by every text column of this engine: the zero-length property the older
+        // catalogue needed has nothing to switch on.
         // The lists and the first rows go in a second transaction. A bill without its classification lists is
         // no bill to work in.
         bool listsCopied = false;
         if (made)
             InOneTransaction(mvarConnection, kCreateBill,
                              [&] { return listsCopied = CopyListsAndFirstRows(); });
-        mvarCatalog.reset();
         mvarConnection.reset();
         ui::DoEvents();
         return made && listsCopied;

@@ -91,6 +91,5 @@ private:
 
     int raised_ = 0; // failures raised so far
     jet::ConnectionPtr mvarConnection;
-    std::unique_ptr<jet::Catalog> mvarCatalog;
     QString mvarTableName;
 };

@@ -47,6 +47,15 @@ protected:
     }
     void TearDown() override { AbortRequested = false; }
 
+    // A new bill of that name in the folder, made without an error, opened.
+    jet::ConnectionPtr MadeBill(const QString& name) {
+        clsDBManagement cDBM;
+        ClassErrorLog log(cDBM);
+        cDBM.CreateBill(dir.file(name));
+        EXPECT_TRUE(log.numbers.isEmpty());
+        return createfx::Open(dir.file(name));
+    }
+
     testsupport::TempDir dir;
 };
 
@@ -86,13 +95,7 @@ const QMap<QString, QStringList> kProjectTables = {
 };
 
 TEST_F(Create, NewProjectHoldsExactlyTheProjectTablesAndRows) {
-    const QString path = dir.file("Site A.dvp");
-    clsDBManagement cDBM;
-    ClassErrorLog log(cDBM);
-    cDBM.CreateBill(path);
-    EXPECT_TRUE(log.numbers.isEmpty());
-
-    jet::ConnectionPtr con = createfx::Open(path);
+    jet::ConnectionPtr con = MadeBill("Site A.dvp");
     QStringList expectedTables = kProjectTables.keys() + createfx::ClassificationTables();
     expectedTables.sort();
     EXPECT_LIST_EQ(createfx::SortedTables(con), expectedTables);
@@ -110,7 +113,7 @@ TEST_F(Create, NewProjectHoldsExactlyTheProjectTablesAndRows) {
 
     // Nothing holds the file open afterwards: it can be replaced at once.
     con->Close();
-    EXPECT_TRUE(QFile::remove(path));
+    EXPECT_TRUE(QFile::remove(dir.file("Site A.dvp")));
 }
 
 TEST_F(Create, ClassificationListsAreCopiedWithTheirRowsIdsAndKeys) {
@@ -122,13 +125,7 @@ TEST_F(Create, ClassificationListsAreCopiedWithTheirRowsIdsAndKeys) {
                   0);
         ASSERT_EQ(cfg->Execute("DELETE FROM tblGroups"), 0);
     }
-    const QString path = dir.file("site.dvp");
-    clsDBManagement cDBM;
-    ClassErrorLog log(cDBM);
-    cDBM.CreateBill(path);
-    EXPECT_TRUE(log.numbers.isEmpty());
-
-    jet::ConnectionPtr con = createfx::Open(path);
+    jet::ConnectionPtr con = MadeBill("site.dvp");
     for (const QString& table : createfx::ClassificationTables()) {
         const QString sql = "SELECT ItemID, Reference, Description FROM " + table + " ORDER BY ItemID";
         EXPECT_LIST_EQ(Rows(con, sql), Rows(ConfigFolder + ConfigDbName, sql)) << table.toStdString();
@@ -154,12 +151,7 @@ TEST_F(Create, ListKeptWithoutItsAutonumberIsCopiedAsItStandsAndKeyed) {
         ASSERT_EQ(cfg->Execute("INSERT INTO tblTrades (ItemID, Reference, [Note]) VALUES (7, 'BW', 'walls')"),
                   0);
     }
-    const QString path = dir.file("site.dvp");
-    clsDBManagement cDBM;
-    ClassErrorLog log(cDBM);
-    cDBM.CreateBill(path);
-    EXPECT_TRUE(log.numbers.isEmpty());
-    jet::ConnectionPtr con = createfx::Open(path);
+    jet::ConnectionPtr con = MadeBill("site.dvp");
     EXPECT_LIST_EQ(Rows(con, "SELECT ItemID, Reference, [Note] FROM tblTrades"), QStringList{"7|BW|walls"});
     const QVector<jet::ColumnInfo> cols = jet::Catalog(con).Columns("tblTrades");
     ASSERT_EQ(cols.size(), 3);
@@ -196,9 +188,7 @@ TEST_F(Create, ConfigurationInAFolderWithAnApostropheStillGivesTheLists) {
 }
 
 TEST_F(Create, ProjectColumnsTakeEmptyTextsAndTheirFullSizes) {
-    const QString path = dir.file("site.dvp");
-    clsDBManagement().CreateBill(path);
-    jet::ConnectionPtr con = createfx::Open(path);
+    jet::ConnectionPtr con = MadeBill("site.dvp");
     const QString longText(300, 'd');
     ASSERT_EQ(
         con->Execute("INSERT INTO tblMainData ([Primary Code],[Units],[Comments],[Element],[Description]) "
