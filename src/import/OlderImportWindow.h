@@ -53,9 +53,9 @@ protected:
     void BringToFront();
     // The list and buttons laid out in a fixed window of that size (twips).
     void LayOutFixed(int width, int height, int listHeight);
-    // While it lives, for a read of the older database: the busy pointer, this window disabled, and the
-    // progress window saying what is read while the reader program runs, which keeps the program drawn; its
-    // Abort stops the read.
+    // While it lives, for a read of the older database or a conversion: the busy pointer, this window
+    // disabled, and the progress window saying what is read while the reader program runs, which keeps the
+    // program drawn; its Abort stops the read.
     class Reading {
     public:
         explicit Reading(OlderImportWindow* window);

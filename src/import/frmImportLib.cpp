@@ -89,6 +89,8 @@ void frmImportLib::ConvertLibrary() {
 }
 
 older::Outcome frmImportLib::ConvertWithProgress(const mdb::Table& rows, const QString& path) {
+    // Convert and Cancel take no click until the conversion ends: either would run inside it.
+    const Reading busy(this);
     FeedbackWindows* w = Service<FeedbackWindows>::Get();
     const QString message = QStringLiteral("Converting your Description Library - Please wait");
     if (w) w->ShowProgress(message, 0);

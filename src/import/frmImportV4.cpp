@@ -176,19 +176,24 @@ void frmImportV4::ConvertBill() {
     Register(path);
     FeedbackWindows* w = Service<FeedbackWindows>::Get();
     const QString message = QStringLiteral("Converting your bill of Quantities - Please wait");
-    if (w) w->ShowProgress(message, 0);
     bool warned = false;
-    older::BillConversionHooks hooks;
-    hooks.progress = [&](int percent) {
-        if (w) w->ShowProgress(message, percent);
-        return !AbortRequested;
-    };
-    hooks.warning = [&](const QString& line) {
-        warned = true;
-        if (w) w->AddWarningLine(line);
-    };
-    const older::Outcome o = older::ConvertBill(*Older(), name, items, path, hooks);
-    if (w) w->UnloadProgress();
+    older::Outcome o;
+    {
+        // Convert and Cancel take no click until the conversion ends: either would run inside it.
+        const Reading busy(this);
+        if (w) w->ShowProgress(message, 0);
+        older::BillConversionHooks hooks;
+        hooks.progress = [&](int percent) {
+            if (w) w->ShowProgress(message, percent);
+            return !AbortRequested;
+        };
+        hooks.warning = [&](const QString& line) {
+            warned = true;
+            if (w) w->AddWarningLine(line);
+        };
+        o = older::ConvertBill(*Older(), name, items, path, hooks);
+        if (w) w->UnloadProgress();
+    }
     AbortRequested = false;
     if (!o.ok) {
         // No file was put at the path, so nothing stays registered under it.

@@ -4,6 +4,7 @@
 
 #include "DbTestSupport.h"
 #include "DvtoolRunner.h"
+#include "FakeServices.h"
 #include "OlderFixture.h"
 #include "ProjectFolder.h"
 #include "TestSupport.h"
@@ -255,6 +256,25 @@ TEST_F(OlderBillWindow, ConvertsRegistersRefusesTheSameFileAndForgetsOnClose) {
     w.cmdCancel->click();
     EXPECT_EQ(colbills->Count(), 0);
     EXPECT_EQ(coldims->Count(), 0);
+    EXPECT_EQ(s.Remaining(), 0);
+    EXPECT_EQ(s.Unexpected(), 0);
+}
+
+// Convert and Cancel pressed while a bill converts do nothing: the conversion ends and the window stays.
+TEST_F(OlderBillWindow, ConvertAndCancelDoNothingWhileABillConverts) {
+    testsupport::PressesDuringProgress progress;
+    const testsupport::Installed<FeedbackWindows> installed(&progress);
+    ui::ScriptedAnswers s;
+    frmImportV4& w = Open(s, projects);
+    Select(w, "Alpha");
+    progress.buttons = {w.cmdConvert, w.cmdCancel};
+    const QString out = dir.file("new.dvp");
+    s.ExpectSave(out).Expect("Finished!", ui::vbOK);
+    w.cmdConvert->click();
+    progress.buttons.clear();
+    EXPECT_GT(progress.shown, 0);
+    EXPECT_EQ(frmImportV4::Current(), &w);
+    EXPECT_EQ(Sql(out, "SELECT COUNT(*) FROM tblMainData"), QStringList{"4"});
     EXPECT_EQ(s.Remaining(), 0);
     EXPECT_EQ(s.Unexpected(), 0);
 }

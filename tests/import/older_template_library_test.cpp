@@ -301,6 +301,27 @@ TEST_F(OlderWindows, ALibraryConvertsAndAnExistingFileIsKeptOnNo) {
     EXPECT_EQ(s.Unexpected(), 0);
 }
 
+// Convert and Cancel pressed while a library converts do nothing: the conversion ends and the window stays.
+TEST_F(OlderWindows, ConvertAndCancelDoNothingWhileALibraryConverts) {
+    const QString file = olderfx::Make(dir.file("Libs.db"), "older_libraries.sql");
+    testsupport::PressesDuringProgress progress;
+    const testsupport::Installed<FeedbackWindows> installed(&progress);
+    ui::ScriptedAnswers s;
+    s.ExpectOpen(file, "Libs.mdb");
+    frmImportLib& w = frmImportLib::Show();
+    Select(w.List, "Walls");
+    progress.buttons = {w.cmdConvert, w.cmdCancel};
+    const QString out = dir.file("walls.dvl");
+    s.ExpectSave(out, "*.dvl").Expect("Finished!", ui::vbOK);
+    w.cmdConvert->click();
+    progress.buttons.clear();
+    EXPECT_GT(progress.shown, 0);
+    EXPECT_EQ(frmImportLib::Current(), &w);
+    EXPECT_EQ(Sql(out, "SELECT COUNT(*) FROM tblMainData"), QStringList{"3"});
+    EXPECT_EQ(s.Remaining(), 0);
+    EXPECT_EQ(s.Unexpected(), 0);
+}
+
 // An older database of another kind (projects given to the templates or libraries window, templates to the
 // libraries window) gets one message saying so, the real box answered by its button; the window stays with an
 // empty list until Cancel.

@@ -7,6 +7,9 @@
 #include "core/AppWindows.h"
 #include "core/ErrorReporting.h"
 
+#include <QList>
+#include <QObject>
+
 namespace testsupport {
 
 template <class Interface> class Installed {
@@ -48,6 +51,18 @@ struct FakeFeedbackWindows : FeedbackWindows {
     void AddWarningLine(const QString&) override {}
     void ShowWarnings() override {}
     void ShowWarningsWithoutCancel() override {}
+};
+
+// Presses `buttons` (by their click slot) at each progress shown, as a user may while a long task runs, and
+// counts the times.
+struct PressesDuringProgress : FakeFeedbackWindows {
+    QList<QObject*> buttons;
+    int shown = 0;
+    void ShowProgress(const QString&, int) override {
+        ++shown;
+        for (QObject* b : buttons)
+            QMetaObject::invokeMethod(b, "click");
+    }
 };
 
 // Keeps the warning lines and counts the times the list was shown.
