@@ -248,6 +248,8 @@ void frmExcelImportMap::SetCurrentStep(int step) {
     for (QWidget* f : fraSteps)
         f->hide();
     fraSteps[size_t(step)]->show();
+    // The import disabled the button that had the focus: Enter on the last page is Finish.
+    if (step == 3) cmdNext->setFocus();
     if (step > before) ProcessStep(step);
 }
 

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -630,6 +631,7 @@ TEST_F(WizardTest, TheSheetShownIsTheOneTheWorksheetBoxNames) {
 
 TEST_F(WizardTest, CompletionFollowsSuccessOnly) {
     ui::ScriptedAnswers answers;
+    wizard.show();
     wizard.cmdNext->click();
     ASSERT_EQ(wizard.CurrentStep(), 1);
     wizard.cmdNext->click();
@@ -637,6 +639,9 @@ TEST_F(WizardTest, CompletionFollowsSuccessOnly) {
     EXPECT_EQ(wizard.cmdNext->text(), "&Finish");
     EXPECT_EQ(Rows(dir.file("w.dvp"), "SELECT COUNT(*) FROM tblMainData"), QStringList{"19"});
     EXPECT_EQ(wizard.lblSummary->text(), "19 items and 0 headings imported.");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(wizard.focusWidget() ? wizard.focusWidget() : &wizard, &enter);
+    EXPECT_EQ(wizard.result(), QDialog::Accepted) << "Enter finishes";
 
     // A destination whose folder is missing: the failure is shown and the page stays, closable.
     frmExcelImportMap second;
