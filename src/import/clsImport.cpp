@@ -196,7 +196,8 @@ int clsImport::ViewExcel(QString* error) {
             if (XLFilePath.isEmpty()) Fail(kErrPathMissing, QStringLiteral("File path is missing."));
             OpenWorkbook();
         }
-        if (!sheet_) ChooseWorksheet();
+        // The sheet asked for now is the one shown: the number may have changed since the last view.
+        ChooseWorksheet();
     } catch (const ImportError& e) {
         *error = e.description;
         return e.number;

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 
 namespace {
@@ -222,10 +223,17 @@ void frmExcelImportMap::BuildPages2And3() {
               0, 240, 4400, true);
     text->setWordWrap(true);
     text->setGeometry(TwipsRect(0, 240, 4400, 600));
-    lblSummary = PlaceNamed(new QLabel(done), "lblSummary", 0, 960, 4400, 3200);
+    // The summary names every unit added and may run longer than the page: it scrolls rather than being cut.
+    auto* summaryArea = PlaceNamed(new QScrollArea(done), "scrSummary", 0, 960, 4400, 3200);
+    summaryArea->setFrameShape(QFrame::NoFrame);
+    summaryArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    summaryArea->setWidgetResizable(true);
+    lblSummary = new QLabel;
+    lblSummary->setObjectName(QStringLiteral("lblSummary"));
     lblSummary->setWordWrap(true);
     lblSummary->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblSummary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    summaryArea->setWidget(lblSummary);
 }
 
 void frmExcelImportMap::SetCurrentStep(int step) {
@@ -240,6 +248,8 @@ void frmExcelImportMap::SetCurrentStep(int step) {
     for (QWidget* f : fraSteps)
         f->hide();
     fraSteps[size_t(step)]->show();
+    // The import disabled the button that had the focus: Enter on the last page is Finish.
+    if (step == 3) cmdNext->setFocus();
     if (step > before) ProcessStep(step);
 }
 
@@ -287,10 +297,14 @@ bool frmExcelImportMap::EnterMapping() {
     xlImport->XLFilePath = book;
     xlImport->ProjectFilePath = project;
     xlImport->RatesOnly = ratesOnly;
-    xlImport->SetWorksheet(int(vb::Val(txtWorksheet->text())));
+    xlImport->SetWorksheet(WorksheetNumber());
     xlImport->ExcelSelectColumnsStart(std::nullopt, cboStep1_HeaderRow->currentData().toInt());
     FillFieldLists();
     return true;
+}
+
+int frmExcelImportMap::WorksheetNumber() const {
+    return int(vb::Val(txtWorksheet->text()));
 }
 
 void frmExcelImportMap::FillFieldLists() {
@@ -353,10 +367,10 @@ void frmExcelImportMap::BrowseDunvary() {
 
 void frmExcelImportMap::SwitchToExcel(int index) {
     switchIndex_ = index;
+    // The sheet shown is the one the import will read: the Worksheet box's, not a guess made without it.
+    xlImport->SetWorksheet(WorksheetNumber());
     QString why;
-    if (const int rc = xlImport->ViewExcel(&why)) {
-        ui::MsgBox(why, ui::vbExclamation, kTitle);
-    }
+    if (xlImport->ViewExcel(&why) != 0) ui::MsgBox(why, ui::vbExclamation, kTitle);
 }
 
 void frmExcelImportMap::SelectionChanged(int row, int column) {

@@ -66,6 +66,7 @@ private:
     bool EnterMapping();
     void RunImport();
     void FillFieldLists();
+    int WorksheetNumber() const; // the Worksheet box's leading number (0: none)
     void BrowseExcel();
     void BrowseDunvary();
     void SwitchToExcel(int index);

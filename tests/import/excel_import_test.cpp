@@ -17,12 +17,15 @@
 #include "platform/vb/Vb.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidgetItem>
 
 namespace {
 
@@ -598,8 +601,37 @@ TEST_F(WizardTest, PointingInTheSheetChoosesTheHeadingRowAndAFieldsColumn) {
     EXPECT_EQ(quantity->currentIndex(), 4) << "a column beyond the list is passed over";
 }
 
+// The sheet shown for pointing at the heading row is the one the Worksheet box names, as the import reads it,
+// and follows the box when it changes: a long title in A1 of the first sheet chooses nothing here.
+TEST_F(WizardTest, TheSheetShownIsTheOneTheWorksheetBoxNames) {
+    excel::Workbook book;
+    book.AppendSheet("Cover")->Cells(1, 1).SetValue(QString(60, u't'));
+    excel::Worksheet* bill = book.AppendSheet("BOQ");
+    bill->Cells(3, 1).SetValue(QString("Description"));
+    bill->Cells(3, 2).SetValue(QString("Qty"));
+    QString why;
+    ASSERT_TRUE(book.SaveAs(dir.file("two.xlsx"), &why)) << why.toStdString();
+    wizard.txtStep1_ExcelFilePath->setText(dir.file("two.xlsx"));
+    auto shown = [this](int row) { // column A of the row in the view
+        const QTableWidgetItem* cell = wizard.Viewer() ? wizard.Viewer()->item(row - 1, 0) : nullptr;
+        return cell ? cell->text() : QString();
+    };
+    wizard.cmdSwitchToExcel[8]->click();
+    EXPECT_EQ(shown(1), QString(60, u't'));
+    wizard.txtWorksheet->setText("2");
+    wizard.cmdSwitchToExcel[8]->click();
+    EXPECT_EQ(shown(3), "Description");
+    wizard.Viewer()->SelectCell(3, 1);
+    wizard.cmdNext->click();
+    ASSERT_EQ(wizard.CurrentStep(), 1);
+    EXPECT_EQ(wizard.cboStep2_Fields[4]->currentText(), "A: Description") << "the sheet pointed at is read";
+    wizard.cmdSwitchToExcel[4]->click();
+    EXPECT_EQ(shown(3), "Description");
+}
+
 TEST_F(WizardTest, CompletionFollowsSuccessOnly) {
     ui::ScriptedAnswers answers;
+    wizard.show();
     wizard.cmdNext->click();
     ASSERT_EQ(wizard.CurrentStep(), 1);
     wizard.cmdNext->click();
@@ -607,6 +639,9 @@ TEST_F(WizardTest, CompletionFollowsSuccessOnly) {
     EXPECT_EQ(wizard.cmdNext->text(), "&Finish");
     EXPECT_EQ(Rows(dir.file("w.dvp"), "SELECT COUNT(*) FROM tblMainData"), QStringList{"19"});
     EXPECT_EQ(wizard.lblSummary->text(), "19 items and 0 headings imported.");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(wizard.focusWidget() ? wizard.focusWidget() : &wizard, &enter);
+    EXPECT_EQ(wizard.result(), QDialog::Accepted) << "Enter finishes";
 
     // A destination whose folder is missing: the failure is shown and the page stays, closable.
     frmExcelImportMap second;
@@ -620,6 +655,24 @@ TEST_F(WizardTest, CompletionFollowsSuccessOnly) {
     EXPECT_TRUE(second.lblProgressStatus->text().startsWith("The import failed"))
         << second.lblProgressStatus->text().toStdString();
     EXPECT_EQ(answers.Remaining(), 0);
+}
+
+// Thirty units the units table lacks make a summary longer than the page: all of it can be read.
+TEST_F(WizardTest, ALongSummaryIsShownWhole) {
+    MakeBook(dir.file("u.xlsx"), [](excel::Worksheet& s) {
+        excelfx::BillSheet(s, 31);
+        for (int i = 2; i <= 31; ++i)
+            s.Cells(i, 4).SetValue(QString("Unit%1").arg(i));
+    });
+    wizard.txtStep1_ExcelFilePath->setText(dir.file("u.xlsx"));
+    wizard.show();
+    wizard.cmdNext->click();
+    wizard.cmdNext->click();
+    ASSERT_EQ(wizard.CurrentStep(), 3);
+    QCoreApplication::processEvents();
+    const QLabel* summary = wizard.lblSummary;
+    EXPECT_TRUE(summary->text().endsWith("Unit9 (0 decimal places).")) << summary->text().toStdString();
+    EXPECT_GE(summary->height(), summary->heightForWidth(summary->width())) << "no line is cut off";
 }
 
 TEST_F(WizardTest, EmptyPathsAndTheWorkbookAsProjectAreRefused) {
