@@ -19,6 +19,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -440,10 +441,13 @@ TEST_F(DimensionWindowTest, TheAndOnWindowCopiesFromTheItemPickedInItsList) {
     frmDimensions* d = OpenOn(w, "A.10");
     QString target, fromBefore, fromAfter;
     bool signAfterUntick = true, active = false;
+    int listRows = 0;
     QTimer::singleShot(0, d, [&] {
         auto* dialog = qobject_cast<frmAndOn*>(QApplication::activeModalWidget());
         ASSERT_TRUE(dialog);
         active = AndOnActive;
+        listRows =
+            dialog->TDBGrid1->viewport()->height() / dialog->TDBGrid1->verticalHeader()->defaultSectionSize();
         target = dialog->lblInfo->text();
         fromBefore = dialog->lblFrom->text();
         dialog->chkChangeSign->setChecked(true);
@@ -466,6 +470,7 @@ TEST_F(DimensionWindowTest, TheAndOnWindowCopiesFromTheItemPickedInItsList) {
     d->ActiveBar21_ToolClick("tAndOn");
     EXPECT_TRUE(active);
     EXPECT_FALSE(AndOnActive);
+    EXPECT_GE(listRows, 6) << "the list of items has room to pick from";
     EXPECT_EQ(target, "A.10");
     EXPECT_EQ(fromBefore, "From");
     EXPECT_EQ(fromAfter, "A.20");
