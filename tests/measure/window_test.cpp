@@ -221,6 +221,20 @@ TEST_F(DimensionWindowTest, ToggleStoresTheSheetAndRebuildsAtTheStoredPlace) {
     EXPECT_FALSE(d->TDBGridData->isHidden());
 }
 
+TEST_F(DimensionWindowTest, ToggleKeepsTheItemTheBillMovedToAndAddsToIt) {
+    Measured("A.10", "m3", {"1:2:1:1"});
+    Measured("A.20", "m3", {"1:3:1:1"});
+    frmBill2* w = OpenWindow();
+    frmDimensions* d = OpenOn(w, "A.10");
+    GoTo(w, "A.20"); // the sheet follows the bill
+    d->ActiveBar21_ToolClick("tToggle");
+    EXPECT_EQ(d->windowTitle(), "Dimension Editor for A.20");
+    EXPECT_EQ(w->cData()->Value("Primary Code").toString(), "A.20") << "the bill stays where the user put it";
+    d->ActiveBar21_ToolClick("tAdd");
+    EXPECT_EQ(OrderNos("A.10"), QStringList({"1"}));
+    EXPECT_EQ(OrderNos("A.20"), QStringList({"1", "2"}));
+}
+
 TEST_F(DimensionWindowTest, AStoredViewOtherThanGridShowsTheSheet) {
     Measured("A.10", "m3", {"1:2:1:1"});
     SetOption("dimstyle", "grid");
