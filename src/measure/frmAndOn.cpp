@@ -24,6 +24,14 @@ int OptionIndex(int target, AndOnFrom from) {
     return from == AndOnFrom::None ? 9 + target : target * 3 + static_cast<int>(from);
 }
 
+// The window keeps its designed size: tight frames leave the list of items room for several rows.
+constexpr int kGap = 4;
+
+void Compact(QLayout* layout) {
+    layout->setContentsMargins(kGap * 2, kGap / 2, kGap * 2, kGap / 2);
+    layout->setSpacing(0);
+}
+
 } // namespace
 
 frmAndOn::frmAndOn(DimensionSheet& sheet, QWidget* parent) : QDialog(parent), sheet_(sheet) {
@@ -51,6 +59,8 @@ void frmAndOn::MakeControls() {
     auto* signLayout = new QVBoxLayout(sign);
     signLayout->addWidget(chkTimesIn);
     signLayout->addWidget(chkChangeSign);
+    for (QGroupBox* frame : {to, from, sign})
+        Compact(frame->layout());
     top->addWidget(to);
     top->addWidget(from);
     top->addWidget(sign);
@@ -61,14 +71,15 @@ void frmAndOn::MakeControls() {
     for (int t = 0; t < 3; ++t) {
         fraTo[t] = new QGroupBox(QString::fromLatin1(captions[t]), this);
         fraTo[t]->setObjectName(QStringLiteral("fraTo(%1)").arg(t));
-        auto* column = new QVBoxLayout(fraTo[t]);
+        auto* column = new QGridLayout(fraTo[t]);
+        Compact(column);
         for (int s = 0; s < 4; ++s) {
             const AndOnFrom f = static_cast<AndOnFrom>(s);
             const int i = OptionIndex(t, f);
             optSource[i] = new QRadioButton(
                 f == AndOnFrom::None ? QStringLiteral("None") : QString::fromLatin1(sources[s]), fraTo[t]);
             optSource[i]->setObjectName(QStringLiteral("optSource(%1)").arg(i));
-            column->addWidget(optSource[i]);
+            column->addWidget(optSource[i], s / 2, s % 2);
         }
         optSource[OptionIndex(t, static_cast<AndOnFrom>(t))]->setChecked(true);
         frames->addWidget(fraTo[t]);
@@ -98,6 +109,8 @@ void frmAndOn::MakeControls() {
     buttons->addWidget(cmdCancel);
 
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kGap, kGap, kGap, kGap);
+    layout->setSpacing(kGap);
     layout->addLayout(top);
     layout->addLayout(frames);
     layout->addWidget(TDBGrid1, 1);

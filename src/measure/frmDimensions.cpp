@@ -264,6 +264,8 @@ void frmDimensions::MakeSheetGrid() {
 
 void frmDimensions::Form_Load() {
     if (!TDBGridData) MakeControls();
+    // Toggle rebuilds a loaded window on the item it shows, where the bill's cursor stands now.
+    const bool rebuilding = loaded_;
     loaded_ = true;
     SetDimensionsTool(true);
     TDBGridData->SetScrollTrack(true);
@@ -308,7 +310,7 @@ void frmDimensions::Form_Load() {
     RestoreFormPosition(this);
     Form_Resize();
     LoadData();
-    FollowBill();
+    FollowBill(!rebuilding);
     sheet.strUnits = BillUnits();
     sheet.ApplyUnitDims();
     ShowSheetFromData();
@@ -316,12 +318,13 @@ void frmDimensions::Form_Load() {
     SetGridFocus();
 }
 
-// The bill back on the row the window was asked for, and the bill grid's row remembered.
-void frmDimensions::FollowBill() {
+// The bill back on the row the window was asked for (when `backToAskedRow`), and the bill grid's row
+// remembered.
+void frmDimensions::FollowBill(bool backToAskedRow) {
     BillContext* bill = CurrentBill();
     if (!bill) return;
     const QVariant mark = bill->varBookmark();
-    if (const jet::RecordsetPtr cData = bill->cData(); cData && !mark.isNull())
+    if (const jet::RecordsetPtr cData = bill->cData(); backToAskedRow && cData && !mark.isNull())
         cData->SetBookmark(mark.value<jet::Recordset::Bookmark>());
     ui::DoEvents();
     varBillBookmark = bill->BillGridBookmark();

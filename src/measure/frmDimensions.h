@@ -128,7 +128,7 @@ private:
     void MakeSheetGrid();
     void ShowView(bool grid);
     void ShowSheetFromData();
-    void FollowBill();
+    void FollowBill(bool backToAskedRow);
     void tAdd();
     void tInsert();
     void tAndOn();

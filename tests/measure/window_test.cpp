@@ -19,6 +19,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -218,6 +219,20 @@ TEST_F(DimensionWindowTest, ToggleStoresTheSheetAndRebuildsAtTheStoredPlace) {
     d->ActiveBar21_ToolClick("tToggle");
     EXPECT_EQ(Option("dimstyle"), "Grid");
     EXPECT_FALSE(d->TDBGridData->isHidden());
+}
+
+TEST_F(DimensionWindowTest, ToggleKeepsTheItemTheBillMovedToAndAddsToIt) {
+    Measured("A.10", "m3", {"1:2:1:1"});
+    Measured("A.20", "m3", {"1:3:1:1"});
+    frmBill2* w = OpenWindow();
+    frmDimensions* d = OpenOn(w, "A.10");
+    GoTo(w, "A.20"); // the sheet follows the bill
+    d->ActiveBar21_ToolClick("tToggle");
+    EXPECT_EQ(d->windowTitle(), "Dimension Editor for A.20");
+    EXPECT_EQ(w->cData()->Value("Primary Code").toString(), "A.20") << "the bill stays where the user put it";
+    d->ActiveBar21_ToolClick("tAdd");
+    EXPECT_EQ(OrderNos("A.10"), QStringList({"1"}));
+    EXPECT_EQ(OrderNos("A.20"), QStringList({"1", "2"}));
 }
 
 TEST_F(DimensionWindowTest, AStoredViewOtherThanGridShowsTheSheet) {
@@ -440,10 +455,13 @@ TEST_F(DimensionWindowTest, TheAndOnWindowCopiesFromTheItemPickedInItsList) {
     frmDimensions* d = OpenOn(w, "A.10");
     QString target, fromBefore, fromAfter;
     bool signAfterUntick = true, active = false;
+    int listRows = 0;
     QTimer::singleShot(0, d, [&] {
         auto* dialog = qobject_cast<frmAndOn*>(QApplication::activeModalWidget());
         ASSERT_TRUE(dialog);
         active = AndOnActive;
+        listRows =
+            dialog->TDBGrid1->viewport()->height() / dialog->TDBGrid1->verticalHeader()->defaultSectionSize();
         target = dialog->lblInfo->text();
         fromBefore = dialog->lblFrom->text();
         dialog->chkChangeSign->setChecked(true);
@@ -466,6 +484,7 @@ TEST_F(DimensionWindowTest, TheAndOnWindowCopiesFromTheItemPickedInItsList) {
     d->ActiveBar21_ToolClick("tAndOn");
     EXPECT_TRUE(active);
     EXPECT_FALSE(AndOnActive);
+    EXPECT_GE(listRows, 6) << "the list of items has room to pick from";
     EXPECT_EQ(target, "A.10");
     EXPECT_EQ(fromBefore, "From");
     EXPECT_EQ(fromAfter, "A.20");
