@@ -263,7 +263,8 @@ private:
         } else if (Ticked(kPageTotalsBox)) {
             if (!Do(42, [&] { r_.PageTotal(); })) return false;
         }
-        if (Is(kExcel) && Sort1() && !Do(43, [&] {
+        // The last page's workbook total, which its collection links to, whichever level collects it.
+        if (Is(kExcel) && (Sort1() || Sort2()) && !Do(43, [&] {
                 r_.PageTotalExcel();
                 r_.ClosingSection = true;
                 r_.XLPageBreak();

@@ -132,6 +132,14 @@ void ReportRunState::SummarySheetTotal(excel::Worksheet* sheet, qint32 firstRow)
     borders(XLCurrentRow, false);
 }
 
+const std::vector<std::shared_ptr<clsSection>>& ReportRunState::SummarisedSections() const {
+    // Collected by the second level alone, the whole bill is one first-level section whose collection is
+    // that of its second-level sections.
+    const bool sort2Alone = !Options().Dialog.Checked(QStringLiteral("chkCollSumm1")) &&
+                            Options().Dialog.Checked(QStringLiteral("chkCollSumm2"));
+    return sort2Alone ? Sort2Sections : Sort1Sections;
+}
+
 void ReportRunState::MainCollection() {
     const bool pageTotals = Options().Dialog.Checked(QStringLiteral("chkPageTotals"));
     Out.SetFont(TemplateLevels, Out.DocHandle, kItemLevel);
@@ -179,7 +187,8 @@ void ReportRunState::MainCollection() {
     Out.SelectFont(Out.DocHandle, 0, 10, 0, fontName);
 
     std::array<double, 3> grand{};
-    const size_t count = Sort1Sections.size();
+    const std::vector<std::shared_ptr<clsSection>>& sections = SummarisedSections();
+    const size_t count = sections.size();
     for (size_t i = 1; i <= count; ++i) {
         // A line that would start below the page's foot goes on a further summary page.
         if (Page.y > CollectionNumber(Page.PageBottom)) {
@@ -188,7 +197,7 @@ void ReportRunState::MainCollection() {
             Out.SetFont(TemplateLevels, Out.DocHandle, kItemLevel);
             Out.SelectFont(Out.DocHandle, 0, 10, 0, fontName);
         }
-        SummaryLine(*Sort1Sections[i - 1], qint32(i), money, grand, sheet);
+        SummaryLine(*sections[i - 1], qint32(i), money, grand, sheet);
     }
     if (sheet) SummarySheetTotal(sheet, firstRow);
 

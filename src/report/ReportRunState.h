@@ -261,6 +261,9 @@ private:
     void SummaryLine(const clsSection& section, qint32 position, const CollectionMoney& money,
                      std::array<double, 3>& grand, excel::Worksheet* sheet);
     void SummarySheetTotal(excel::Worksheet* sheet, qint32 firstRow);
+    // The sections the summary lists: those of the first level, or of the second when it alone is
+    // collected.
+    const std::vector<std::shared_ptr<clsSection>>& SummarisedSections() const;
     void DrawTotalRules(const RuleEnds& rules);
 
 public:

@@ -1,6 +1,7 @@
 #include "report/ReportWorkTable.h"
 
 #include "calc/BillContext.h"
+#include "calc/ItemAmount.h"
 #include "calc/mdlGlobal.h"
 #include "core/AppWindows.h"
 #include "core/Wait.h"
@@ -12,9 +13,11 @@
 #include "platform/vb/Vb.h"
 #include "report/FieldPositions.h"
 #include "report/ReportShared.h"
+#include "report/content/ColumnSteps.h"
 
 #include <QFileInfo>
-#include <QHash>
+#include <array>
+#include <cmath>
 
 namespace {
 
@@ -233,83 +236,27 @@ void StepFailed(int stage, const jet::Error& error) {
                 QString());
 }
 
-// The five lines that say the dimension sums could not be read, shown at once.
-void WarnSumsFailed(const QString& sql, const QString& billFile) {
-    Warn(QStringLiteral("Errors in SortData - setting recordset line 55"));
-    Warn("ConData: " + billFile);
-    Warn("strSql: " + sql);
-    Warn("Error number: " + QString::number(LastDbResult));
-    Warn("Description :" + LastErrorText);
-    ShowWarnings();
-}
-
-// The measured quantity of every item that has dimension rows, from one grouped query on the bill. An item
-// whose rows give no product is there with Null. The query is prepared before the walk, so that rows that
-// cannot be read are said at once, but the sums are read only when like items first merge: most bills
-// have few runs of like items or none, and reading every sum costs more than the rest of the walk.
-class DimensionSums {
-public:
-    // False (the five lines said) when the query cannot be run.
-    bool Open(const jet::ConnectionPtr& conData, const QString& billFile) {
-        billFile_ = billFile;
-        if (!conData) {
-            LastDbResult = kErrObjectNotSet;
-            LastErrorText = QStringLiteral("Object variable or With block variable not set");
-        } else {
-            LastDbResult = rows_.Open(Sql(), conData);
-            if (LastDbResult != 0) LastErrorText = rows_.LastError().description;
-        }
-        if (LastDbResult == 0) return true;
-        read_ = true;
-        WarnSumsFailed(Sql(), billFile_);
-        return false;
-    }
-
-    // The item's sum (Null when its rows give no product); nullptr when it has no dimension rows, or when
-    // the sums could not be read (said once).
-    const QVariant* Find(qint32 itemId) {
-        if (!read_) Read();
-        const auto it = sums_.constFind(itemId);
-        return it == sums_.constEnd() ? nullptr : &*it;
-    }
-
-private:
-    static QString Sql() {
-        return QStringLiteral("Select ItemID, Sum([TimesInVal]*[A]*[B]*[C]) as TotalSum from tblCalculations "
-                              "group by ItemID");
-    }
-
-    void Read() {
-        read_ = true;
-        while (rows_.Next())
-            sums_.insert(rows_.Value(0).toInt(), rows_.Value(1));
-        LastDbResult = rows_.LastError().number;
-        if (LastDbResult == 0) return;
-        LastErrorText = rows_.LastError().description;
-        sums_.clear();
-        WarnSumsFailed(Sql(), billFile_);
-    }
-
-    jet::Reader rows_;
-    QString billFile_;
-    bool read_ = false;
-    QHash<qint32, QVariant> sums_;
-};
-
 // The work table's fields the walk reads, found once.
 enum WalkField {
     kWalkQuantity,
+    kWalkActualQuantity,
     kWalkItemId,
+    kWalkLevel,
     kWalkUnits,
     kWalkMarked,
     kWalkNetRate,
+    kWalkNetRateVal,
+    kWalkNetRate2,
+    kWalkNetRate3,
+    kWalkGrossRate,
     kWalkPrimaryCode,
     kWalkDescription
 };
 
 FieldPositions& WalkFields() {
-    static FieldPositions f(
-        {"Quantity", "ItemID", "Units", "Marked", "Net Rate", "Primary Code", "Description"});
+    static FieldPositions f({"Quantity", "Actual Quantity", "ItemID", "Level", "Units", "Marked", "Net Rate",
+                             "NetRateVal", "Net Rate2", "Net Rate3", "Gross Rate", "Primary Code",
+                             "Description"});
     return f;
 }
 
@@ -318,12 +265,6 @@ FieldPositions& WalkFields() {
 QVariant Field(const jet::RecordsetPtr& rs, int which) {
     const int at = WalkFields().At(which);
     return at < 0 ? QVariant() : rs->Value(at);
-}
-
-// A quantity as FormatQuantity gives it, as the text the Quantity columns hold.
-QString QuantityText(const QVariant& formatted) {
-    if (formatted.typeId() == QMetaType::QString) return formatted.toString();
-    return vb::CStr(formatted.toDouble());
 }
 
 // Sets `target` to the field's text; a missing value leaves it as it was.
@@ -338,35 +279,92 @@ bool UnitWithoutQuantity(const QString& unit) {
            u == QLatin1String("sum") || u == QLatin1String("npu");
 }
 
+// The rates a line prints: the rate as typed, and those its amounts are worked from.
+constexpr std::array kLineRates = {kWalkNetRate, kWalkNetRateVal, kWalkNetRate2, kWalkNetRate3,
+                                   kWalkGrossRate};
+// The rates of the amounts a line adds to the bill's totals.
+constexpr std::array kMoneyRates = {kWalkNetRateVal, kWalkNetRate2, kWalkNetRate3, kWalkGrossRate};
+
+// Whether two stored values print alike: the same text, or the same number however it is written.
+bool SameValue(const QVariant& a, const QVariant& b) {
+    if (a.isNull() || b.isNull()) return a.isNull() == b.isNull();
+    if (a.toString() == b.toString()) return true;
+    return vb::IsNumeric(a) && vb::IsNumeric(b) && itemamount::StoredNumber(a) == itemamount::StoredNumber(b);
+}
+
+// A sum of quantities as the Quantity columns hold it: in the unit's decimals when they hold it whole,
+// otherwise whole, so that no part of an item's quantity is lost to rounding.
+QString QuantityText(double sum, const QString& units) {
+    const QVariant formatted = FormatQuantity(sum, units);
+    const QString text =
+        formatted.typeId() == QMetaType::QString ? formatted.toString() : vb::CStr(formatted.toDouble());
+    const double scale = std::max(1.0, std::abs(sum));
+    return std::abs(itemamount::StoredNumber(text) - sum) <= 1e-9 * scale ? text : vb::CStr(sum);
+}
+
+// The line that a run of like items prints: the run's first row, with the quantities and amounts of every
+// item merged into it so far.
+struct RunLine {
+    QVariant level, units;
+    std::array<QVariant, kLineRates.size()> rates{};
+    std::array<QVariant, kMoneyRates.size()> moneyRates{};
+    double quantity = 0, actual = 0;
+    std::array<double, kMoneyRates.size()> amounts{}; // the items' own amounts, as each prints
+    QString quantityText, actualText;
+    bool holdsQuantity = false, holdsActual = false; // whether any item holds the quantity at all
+
+    static RunLine Of(const jet::RecordsetPtr& rs) {
+        RunLine line;
+        line.level = Field(rs, kWalkLevel);
+        line.units = Field(rs, kWalkUnits);
+        for (size_t k = 0; k < kLineRates.size(); ++k)
+            line.rates[k] = Field(rs, kLineRates[k]);
+        for (size_t k = 0; k < kMoneyRates.size(); ++k)
+            line.moneyRates[k] = Field(rs, kMoneyRates[k]);
+        line.Add(Field(rs, kWalkQuantity), Field(rs, kWalkActualQuantity), rs);
+        return line;
+    }
+
+    // Whether the row in hand is an item of the same kind: of the same level and unit (a heading is never an
+    // item, whatever their texts).
+    bool SameKind(const jet::RecordsetPtr& rs) const {
+        return SameValue(level, Field(rs, kWalkLevel)) &&
+               units.toString() == Field(rs, kWalkUnits).toString();
+    }
+    bool SameRates(const jet::RecordsetPtr& rs) const {
+        for (size_t k = 0; k < kLineRates.size(); ++k)
+            if (!SameValue(rates[k], Field(rs, kLineRates[k]))) return false;
+        return true;
+    }
+
+    void Add(const QVariant& itemQuantity, const QVariant& itemActual, const jet::RecordsetPtr& rs) {
+        quantity += itemamount::StoredNumber(itemQuantity);
+        actual += itemamount::StoredNumber(itemActual);
+        holdsQuantity = holdsQuantity || !colcontent::IsEmptyValue(itemQuantity);
+        holdsActual = holdsActual || !colcontent::IsEmptyValue(itemActual);
+        for (size_t k = 0; k < kMoneyRates.size(); ++k)
+            amounts[k] += itemamount::ItemAmount(itemActual, Field(rs, kMoneyRates[k]));
+        quantityText = QuantityText(quantity, units.toString());
+        actualText = QuantityText(actual, units.toString());
+    }
+
+    // Whether the merged line prints, at each of its rates, the sum of its items' amounts to the penny.
+    bool PrintsItsItems() const {
+        for (size_t k = 0; k < kMoneyRates.size(); ++k) {
+            if (itemamount::ItemAmount(actualText, moneyRates[k]) != itemamount::AsPrinted(amounts[k]))
+                return false;
+        }
+        return true;
+    }
+};
+
 struct Walk {
-    DimensionSums& dims;
     bool includePrices;
     jet::RecordsetPtr rs;
     QString prevCode{}, prevDesc{}, prevRate{};
     QString code{}, desc{}, rate{};
-    double total = 0;
     int marked = 0;
-    // The first row of the run of like items, whose amount is worked out when the run's first like item
-    // merges into it.
-    QVariant runQuantity{}, runItemId{};
-    bool runStarted = false;
-
-    void StartRun() { StartRun(Field(rs, kWalkQuantity)); }
-    void StartRun(const QVariant& quantity) {
-        runQuantity = quantity;
-        runItemId = Field(rs, kWalkItemId);
-        runStarted = false;
-    }
-
-    // What an item adds to its run: its dimension sum; its own Quantity (the leading number) when it has no
-    // dimension rows, so that like items with typed quantities do not merge to nothing; 0 without a
-    // Quantity.
-    double Amount(const QVariant& quantity, const QVariant& itemId) {
-        if (quantity.isNull()) return 0;
-        const QVariant* sum = dims.Find(itemId.toInt());
-        if (!sum) return GetFieldNumber(quantity);
-        return sum->isNull() ? 0 : sum->toDouble();
-    }
+    RunLine line{}; // the line of the run the row in hand may join
 
     // The checks of a row that has a unit, given its Quantity and Net Rate.
     void CheckRow(const QVariant& quantity, const QVariant& netRate) {
@@ -378,25 +376,32 @@ struct Walk {
         if (includePrices && !vb::IsNumeric(netRate)) Warn("Item has no rate " + code + ", " + desc);
     }
 
-    // A like item, of that Quantity: added to the first row of its run and deleted; the cursor ends on that
-    // first row.
-    void Merge(const QVariant& itemQuantity) {
-        if (code != prevCode) Warn("Different Codes " + desc + " | " + code + " | " + prevCode);
-        if (rate != prevRate) Warn("Different Rates " + desc + " | " + code + " | " + prevCode);
-        if (!runStarted) total = Amount(runQuantity, runItemId);
-        runStarted = true;
-        total += Amount(itemQuantity, Field(rs, kWalkItemId));
+    // A like item that prints the line of its run: its quantities added to the run's first row and the row
+    // deleted. The cursor ends on that first row. False when the merged line would not print the items'
+    // money to the penny; the row then prints on its own line.
+    bool Merge(const QVariant& itemQuantity) {
+        RunLine merged = line;
+        merged.Add(itemQuantity, Field(rs, kWalkActualQuantity), rs);
+        if (!merged.PrintsItsItems()) return false;
+        line = merged;
         if (rs->Delete() != 0) {
             StepFailed(40, rs->LastError());
-            return;
+            return true;
         }
         rs->MovePrevious();
-        if (rs->Bof()) return;
-        const QString quantity =
-            QuantityText(FormatQuantity(total, rs->Value(QStringLiteral("Units")).toString()));
-        rs->SetValue(QStringLiteral("Quantity"), quantity);
-        rs->SetValue(QStringLiteral("Actual Quantity"), quantity);
+        if (rs->Bof()) return true;
+        // A quantity that none of the items holds stays empty.
+        if (line.holdsQuantity) rs->SetValue(QStringLiteral("Quantity"), line.quantityText);
+        if (line.holdsActual) rs->SetValue(QStringLiteral("Actual Quantity"), line.actualText);
         if (rs->Update() != 0) StepFailed(50, rs->LastError());
+        return true;
+    }
+
+    void StartRun() {
+        prevCode = code;
+        prevDesc = desc;
+        prevRate = rate;
+        line = RunLine::Of(rs);
     }
 
     void NextRow() {
@@ -407,14 +412,14 @@ struct Walk {
         if (!netRate.isNull()) rate = netRate.toString();
         CheckRow(quantity, netRate);
         if (code == prevCode && desc != prevDesc) Warn("Different Descriptions same code " + code);
-        if (desc == prevDesc) {
-            Merge(quantity);
-            return;
+        // Like items of one unit and rate print one line; items at other rates each print their own, so that
+        // every item's money is in the bill.
+        if (desc == prevDesc && line.SameKind(rs)) {
+            if (code != prevCode) Warn("Different Codes " + desc + " | " + code + " | " + prevCode);
+            if (rate != prevRate) Warn("Different Rates " + desc + " | " + code + " | " + prevCode);
+            if (line.SameRates(rs) && Merge(quantity)) return;
         }
-        prevCode = code;
-        prevDesc = desc;
-        prevRate = rate;
-        StartRun(quantity);
+        StartRun();
     }
 
     // The row before the last takes the unit "NPU" when it has none (skipped for a single row, which has no
@@ -506,19 +511,15 @@ void SortData(bool includePrices) {
         ui::MsgBox(QStringLiteral("No records in ds"), ui::vbCritical, kTitle);
         return;
     }
-    BillContext* bill = CurrentBill();
-    DimensionSums dims;
-    dims.Open(bill ? bill->conData() : nullptr, bill ? bill->ID() : QString());
-
-    Walk walk{dims, includePrices, rs};
+    Walk walk{includePrices, rs};
     WalkFields().Use(rs);
     {
         // The merges are written together: one commit instead of one per changed row.
         jet::Transaction transaction(rs->ActiveConnection());
         rs->MoveFirst();
-        TakeText(rs, kWalkPrimaryCode, walk.prevCode);
-        TakeText(rs, kWalkDescription, walk.prevDesc);
-        TakeText(rs, kWalkNetRate, walk.prevRate);
+        TakeText(rs, kWalkPrimaryCode, walk.code);
+        TakeText(rs, kWalkDescription, walk.desc);
+        TakeText(rs, kWalkNetRate, walk.rate);
         walk.StartRun();
         for (rs->MoveNext(); !rs->Eof(); rs->MoveNext())
             walk.NextRow();

@@ -29,7 +29,8 @@ QString DvptReportStatement(const QString& billSql);
 // DVPT may still hold an earlier report's rows. `ID` names the bill when none is open.
 int CreateDVPT(const QString& ID);
 
-// Walks ReportRecordset once: consecutive items with one description are merged into the first of them
-// (their quantities added), and the warnings found are shown. `includePrices`: items without a numeric
+// Walks ReportRecordset once: consecutive items that print one line (one description, level, unit and rates)
+// are merged into the first of them, their quantities as the bill holds them added up, and the warnings
+// found are shown. `includePrices`: items without a numeric
 // rate are listed too. After a Cancel in the warnings window AbortRequested is set.
 void SortData(bool includePrices);

@@ -183,19 +183,66 @@ TEST_F(WorkTable, SuspiciousItemsAreListedAndCancelStopsTheReport) {
     }
 }
 
-TEST_F(WorkTable, UnreadableDimensionRowsAreListedAndLikeItemsAddTheirQuantities) {
-    Item("05.01", 4, "Render", "4", "m2");
-    Item("05.02", 4, "Render", "6", "m2");
-    Run({"DROP TABLE tblCalculations"});
-    EXPECT_EQ(Report(), QStringList({"05.01|Render|10|10|m2"}));
-    ASSERT_GE(warnings.size(), 5);
-    EXPECT_EQ(warnings.mid(0, 3),
-              QStringList({"Errors in SortData - setting recordset line 55", "ConData: " + path,
-                           "strSql: Select ItemID, Sum([TimesInVal]*[A]*[B]*[C]) as TotalSum from "
-                           "tblCalculations group by ItemID"}));
-    EXPECT_EQ(warnings[3], "Error number: " + QString::number(jet::kErrNoTable));
-    EXPECT_TRUE(warnings[4].startsWith("Description :")) << warnings[4].toStdString();
-    EXPECT_GT(warnings[4].size(), QString("Description :").size());
+// Only like items that print one line merge: one level, unit and rate, and a merged amount that is the sum
+// of the items' own to the penny. The quantities added are those the bill holds and prices.
+TEST_F(WorkTable, OnlyItemsThatPrintOneLineMerge) {
+    struct Row {
+        const char *code, *description;
+        int level;
+        const char *quantity, *units, *rate;
+        const char* actual = nullptr; // the Actual Quantity when it is not the Quantity
+    };
+    const struct {
+        const char* name;
+        std::vector<Row> rows;
+        QStringList table, warnings;
+    } cases[] = {
+        {"one description at three rates",
+         {{"G.1", "Granite", 4, "2", "m2", "10"},
+          {"G.2", "Granite", 4, "3", "m2", "20"},
+          {"G.3", "Granite", 4, "4", "m2", "20.00"},
+          {"G.4", "Granite", 4, "5", "m2", "10"}},
+         {"G.1|Granite|2|2|m2", "G.2|Granite|7|7|m2", "G.4|Granite|5|5|m2"},
+         {"Different Codes Granite | G.2 | G.1", "Different Rates Granite | G.2 | G.1",
+          "Different Codes Granite | G.3 | G.2", "Different Rates Granite | G.3 | G.2",
+          "Different Codes Granite | G.4 | G.2", "Different Rates Granite | G.4 | G.2"}},
+        {"a heading and its item of one text, items of two levels",
+         {{"P", "Pozo artesiano", 1, "", "", ""},
+          {"P.1", "Pozo artesiano", 4, "1", "glb", "34000"},
+          {"P.2", "Pump", 3, "1", "nr", "5"},
+          {"P.3", "Pump", 4, "1", "nr", "5"}},
+         {"P|Pozo artesiano|||", "P.1|Pozo artesiano|1|1|glb", "P.2|Pump|1|1|nr", "P.3|Pump|1|1|nr"},
+         {}},
+        {"typed quantities, one finer than its unit, a percentage",
+         {{"T.1", "Topsoil", 4, "1.234", "m2", "3"},
+          {"T.1", "Topsoil", 4, "1.112", "m2", "3"},
+          {"T.2", "Fees", 4, "12.5", "%", "1000", "0.125"},
+          {"T.2", "Fees", 4, "10", "%", "1000", "0.1"}},
+         {"T.1|Topsoil|2.346|2.346|m2", "T.2|Fees|22.50|0.225|%"},
+         {}},
+        {"amounts that merged would lose a penny",
+         {{"S.1", "Sealant", 4, "0.1", "m2", "0.05"}, {"S.1", "Sealant", 4, "0.1", "m2", "0.05"}},
+         {"S.1|Sealant|0.1|0.1|m2", "S.1|Sealant|0.1|0.1|m2"},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Run({"DELETE FROM tblMainData", "DELETE FROM tblCalculations"});
+        for (const Row& r : c.rows) {
+            Item(r.code, r.level, r.description, r.quantity, r.units, r.rate);
+            if (r.actual)
+                Run({QString("UPDATE tblMainData SET [Actual Quantity] = '%1' WHERE ItemID = (SELECT "
+                             "MAX(ItemID) FROM tblMainData)")
+                         .arg(r.actual)});
+        }
+        // Dimension rows that no longer agree with the typed quantity leave the bill's quantity as it is.
+        if (QString(c.rows.front().code) == "G.1") Dims("G.1", 99);
+        warnings.clear();
+        ReportRecordset.reset();
+        bill.Close();
+        EXPECT_EQ(Report(), c.table);
+        EXPECT_EQ(warnings, c.warnings);
+    }
 }
 
 TEST_F(WorkTable, AFilteredBillCopiesOnlyItsRowsInItsOrder) {
