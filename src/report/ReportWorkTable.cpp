@@ -240,7 +240,6 @@ void StepFailed(int stage, const jet::Error& error) {
 enum WalkField {
     kWalkQuantity,
     kWalkActualQuantity,
-    kWalkItemId,
     kWalkLevel,
     kWalkUnits,
     kWalkMarked,
@@ -254,7 +253,7 @@ enum WalkField {
 };
 
 FieldPositions& WalkFields() {
-    static FieldPositions f({"Quantity", "Actual Quantity", "ItemID", "Level", "Units", "Marked", "Net Rate",
+    static FieldPositions f({"Quantity", "Actual Quantity", "Level", "Units", "Marked", "Net Rate",
                              "NetRateVal", "Net Rate2", "Net Rate3", "Gross Rate", "Primary Code",
                              "Description"});
     return f;
@@ -310,8 +309,8 @@ struct RunLine {
     std::array<QVariant, kMoneyRates.size()> moneyRates{};
     double quantity = 0, actual = 0;
     std::array<double, kMoneyRates.size()> amounts{}; // the items' own amounts, as each prints
-    QString quantityText, actualText;
-    bool holdsQuantity = false, holdsActual = false; // whether any item holds the quantity at all
+    QString quantityText, actualText;                 // once made by MakeTexts
+    bool holdsQuantity = false, holdsActual = false;  // whether any item holds the quantity at all
 
     static RunLine Of(const jet::RecordsetPtr& rs) {
         RunLine line;
@@ -344,6 +343,10 @@ struct RunLine {
         holdsActual = holdsActual || !colcontent::IsEmptyValue(itemActual);
         for (size_t k = 0; k < kMoneyRates.size(); ++k)
             amounts[k] += itemamount::ItemAmount(itemActual, Field(rs, kMoneyRates[k]));
+    }
+
+    // The texts of the merged quantities, worked out once items merge.
+    void MakeTexts() {
         quantityText = QuantityText(quantity, units.toString());
         actualText = QuantityText(actual, units.toString());
     }
@@ -382,6 +385,7 @@ struct Walk {
     bool Merge(const QVariant& itemQuantity) {
         RunLine merged = line;
         merged.Add(itemQuantity, Field(rs, kWalkActualQuantity), rs);
+        merged.MakeTexts();
         if (!merged.PrintsItsItems()) return false;
         line = merged;
         if (rs->Delete() != 0) {
