@@ -142,7 +142,7 @@ TEST_F(FinalSummary, EveryOutputOfEveryCollectionOptionCarriesTheBillsTotal) {
     ASSERT_EQ(BillTotal(bill), kTotal);
     const struct { const char *sort1, *sort2; } keys[] = {{"Element", "Location"}, {"Location", "Element"}};
     QStringList books;
-    QStringList runs;
+    QStringList runs, flats;
     for (const auto& k : keys) {
         for (const bool collect1 : {false, true}) {
             for (const bool collect2 : {false, true}) {
@@ -169,9 +169,15 @@ TEST_F(FinalSummary, EveryOutputOfEveryCollectionOptionCarriesTheBillsTotal) {
                 runs << run;
             }
         }
+        // The flat workbook lists each printed line's quantity and rate, whatever is collected.
+        const QString flat = QString("%1-%2-flat").arg(k.sort1, k.sort2);
+        Report(k.sort1, k.sort2, true, true, "Preview + Excel (Unformatted)", {"shown=" + dir.file(flat)});
+        books << dir.file(flat + "/" + flat + ".xlsx");
+        QFile::rename(dir.file(flat + "/job - Bill.xlsx"), books.back());
+        flats << flat;
     }
 
-    // Each workbook's summary sheet as LibreOffice shows it: the amount on the final summary's row.
+    // Each formatted workbook's summary sheet as LibreOffice shows it: the amount on the final summary's row.
     const auto sheets = testsupport::SheetsShownByLibreOffice(books, dir.path());
     for (const QString& run : runs) {
         SCOPED_TRACE(run.toStdString());
@@ -183,6 +189,19 @@ TEST_F(FinalSummary, EveryOutputOfEveryCollectionOptionCarriesTheBillsTotal) {
                     summary = QString::number(row.last().toDouble(), 'f', 2);
         }
         EXPECT_EQ(summary, kTotal);
+    }
+    // Each flat workbook's lines: quantity (a hundredth of it in "%") times rate, as the bill prints them.
+    for (const QString& flat : flats) {
+        SCOPED_TRACE(flat.toStdString());
+        const auto found = sheets.find(flat + "-Sheet1");
+        ASSERT_NE(found, sheets.end());
+        double sum = 0;
+        for (const QStringList& row : found->second.mid(1)) {
+            const double quantity = row.value(5).toDouble();
+            sum += itemamount::ItemAmount(row.value(6) == "%" ? quantity / 100 : quantity,
+                                          row.value(7).toDouble());
+        }
+        EXPECT_EQ(QString::number(sum, 'f', 2), kTotal);
     }
 }
 
