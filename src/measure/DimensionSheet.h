@@ -33,8 +33,8 @@ QString DimGridField(int col);
 // The column of a caption (letter case ignored), -1 when none.
 int DimGridColumnOf(const QString& caption);
 
-// A dimension (A, B or C) as typed: its number (vb::ReadTypedNumber), or nullopt for a text that is no number
-// and for a value of 1e15 or more in size, which the window refuses as the importers do. Null for an empty
+// A dimension (A, B or C) as typed: its number (vb::ReadTypedNumber); nullopt for a text that is no number
+// and for a value of 1e15 or more in size, which the window refuses as the importers do; Null for an empty
 // cell.
 std::optional<QVariant> DimensionNumber(const QVariant& cell);
 // A Times In text as stored: an expression stays as typed for the evaluator; a number typed alone is the
