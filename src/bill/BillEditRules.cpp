@@ -102,7 +102,7 @@ bool PrimaryCodeRule(BillEditRow& row, const QString& caption) {
     if (AutoLevelFromCodeSetting) {
         const int level = LevelFromCode(typed);
         double current = 0;
-        if (!CellNumber(row.Cell(QStringLiteral("Level")), &current) || current != level)
+        if (!StoredCellNumber(row.Cell(QStringLiteral("Level")), &current) || current != level)
             row.SetCell(QStringLiteral("Level"), level);
     }
     row.SetCell(caption, vb::UCase(typed));
@@ -122,7 +122,7 @@ bool MeasuredQuantityRule(BillEditRow& row, const QString& caption) {
     const QVariant units = Field(row, QStringLiteral("Units"));
     if (IsEmpty(units) || Text(units) == QLatin1String("%")) return true;
     double quantity = 0;
-    if (CellNumber(Field(row, QStringLiteral("Quantity")), &quantity) && quantity != 0)
+    if (StoredCellNumber(Field(row, QStringLiteral("Quantity")), &quantity) && quantity != 0)
         row.SetCell(QStringLiteral("Percent"), TypedOf(row.Cell(caption)) / quantity * 100);
     return false;
 }
@@ -171,10 +171,10 @@ bool NetTotalRule(BillEditRow& row, const QString& caption) {
     double total = 0;
     if (!TypedNumber(row.Cell(caption), &total)) return false;
     const QString quantityCaption = QStringLiteral("Quantity");
-    if (!CellNumber(row.Cell(quantityCaption)) && CostPlanOn)
+    if (!StoredCellNumber(row.Cell(quantityCaption)) && CostPlanOn)
         row.SetCell(quantityCaption, QStringLiteral("1"));
     double quantity = 0;
-    if (!CellNumber(row.Cell(quantityCaption), &quantity)) return false;
+    if (!StoredCellNumber(row.Cell(quantityCaption), &quantity)) return false;
     // A quantity of 0 gives no rate: nothing is written, so no rate of an earlier edit lingers.
     if (quantity == 0) return false;
     const bool percent = vb::Trim(Text(row.Cell(QStringLiteral("Units")))) == QLatin1String("%");
@@ -200,7 +200,7 @@ bool PercentRule(BillEditRow& row, const QString& caption) {
     const QVariant units = Field(row, QStringLiteral("Units"));
     if (IsEmpty(units) || Text(units) == QLatin1String("%")) return true;
     double quantity = 0;
-    if (CellNumber(Field(row, QStringLiteral("Quantity")), &quantity))
+    if (StoredCellNumber(Field(row, QStringLiteral("Quantity")), &quantity))
         row.SetCell(QStringLiteral("Measured Quantity"),
                     NumberText(quantity * (TypedOf(row.Cell(caption)) / 100)));
     return false;
@@ -209,8 +209,8 @@ bool PercentRule(BillEditRow& row, const QString& caption) {
 bool ValueRule(BillEditRow& row, const QString& caption) {
     if (IsEmpty(Field(row, QStringLiteral("Units")))) return true;
     double actual = 0, rate = 0;
-    if (CellNumber(Field(row, QStringLiteral("Actual Quantity")), &actual) &&
-        CellNumber(Field(row, QStringLiteral("NetRateVal")), &rate) && actual * rate != 0)
+    if (StoredCellNumber(Field(row, QStringLiteral("Actual Quantity")), &actual) &&
+        StoredCellNumber(Field(row, QStringLiteral("NetRateVal")), &rate) && actual * rate != 0)
         row.SetCell(QStringLiteral("Measured Quantity"),
                     Fixed(actual * TypedOf(row.Cell(caption)) / (actual * rate)));
     return false;
@@ -233,14 +233,14 @@ bool QuantityRule(BillEditRow& row, const QString& caption) {
     const QString actualCaption = QStringLiteral("Actual Quantity");
     row.SetCell(actualCaption, NumberText(units == QLatin1String("%") ? quantity / 100 : quantity));
     double actual = 0;
-    if (CellNumber(Field(row, actualCaption), &actual))
-        row.SetCell(QStringLiteral("Net Total"), actual * NumberOf(row.Cell(QStringLiteral("Net Rate"))));
+    if (StoredCellNumber(Field(row, actualCaption), &actual))
+        row.SetCell(QStringLiteral("Net Total"), actual * StoredCellOf(row.Cell(QStringLiteral("Net Rate"))));
     double gross = 0;
-    if (!CellNumber(Field(row, QStringLiteral("Gross Rate")), &gross)) {
+    if (!StoredCellNumber(Field(row, QStringLiteral("Gross Rate")), &gross)) {
         row.SetCell(QStringLiteral("Gross Total"), 0.0);
         row.SetCell(QStringLiteral("Gross Rate"), QStringLiteral("0"));
     } else {
-        row.SetCell(QStringLiteral("Gross Total"), gross * NumberOf(row.Cell(actualCaption)));
+        row.SetCell(QStringLiteral("Gross Total"), gross * StoredCellOf(row.Cell(actualCaption)));
     }
     row.WriteRow();
     RequeryNetTotal(row);
@@ -251,13 +251,13 @@ bool UnitsRule(BillEditRow& row, const QString& caption) {
     const QString typed = Text(row.Cell(caption));
     const QString quantityCaption = QStringLiteral("Quantity");
     if (IsItemUnit(typed)) {
-        if (!CellNumber(row.Cell(quantityCaption))) row.SetCell(quantityCaption, QStringLiteral("0"));
-        if (NumberOf(row.Cell(quantityCaption)) != 1) {
+        if (!StoredCellNumber(row.Cell(quantityCaption))) row.SetCell(quantityCaption, QStringLiteral("0"));
+        if (StoredCellOf(row.Cell(quantityCaption)) != 1) {
             row.SetCell(quantityCaption, QStringLiteral("1"));
             UpdateQuant(row, false);
             row.WriteRow();
-            row.SetCell(QStringLiteral("Net Total"), NumberOf(Field(row, quantityCaption)) *
-                                                         NumberOf(row.Cell(QStringLiteral("Net Rate"))));
+            row.SetCell(QStringLiteral("Net Total"), StoredCellOf(Field(row, quantityCaption)) *
+                                                         StoredCellOf(row.Cell(QStringLiteral("Net Rate"))));
             RequeryNetTotal(row);
         }
     }
@@ -290,27 +290,27 @@ void AfterMeasuredQuantity(BillEditRow& row, const QVariant& typed) {
     double measured = 0;
     if (!TypedNumber(typed, &measured)) return;
     double actual = 0, rate = 0;
-    if (CellNumber(row.Cell(QStringLiteral("Actual Quantity")), &actual) && actual != 0)
+    if (StoredCellNumber(row.Cell(QStringLiteral("Actual Quantity")), &actual) && actual != 0)
         row.SetCell(QStringLiteral("Percent"), measured / actual * 100);
-    if (CellNumber(row.Cell(QStringLiteral("Net Rate")), &rate))
+    if (StoredCellNumber(row.Cell(QStringLiteral("Net Rate")), &rate))
         row.SetCell(QStringLiteral("Value"), measured * rate);
 }
 
 void AfterPercent(BillEditRow& row, const QVariant& typed) {
     const QString measuredCaption = QStringLiteral("Measured Quantity");
     double actual = 0;
-    if (TypedNumber(typed) && CellNumber(row.Cell(QStringLiteral("Actual Quantity")), &actual)) {
+    if (TypedNumber(typed) && StoredCellNumber(row.Cell(QStringLiteral("Actual Quantity")), &actual)) {
         row.SetCell(measuredCaption, NumberText(TypedOf(typed) / 100 * actual));
         row.WriteRow();
     }
     double rate = 0;
-    if (CellNumber(row.Cell(QStringLiteral("Net Rate")), &rate))
-        row.SetCell(QStringLiteral("Value"), NumberOf(row.Cell(measuredCaption)) * rate);
+    if (StoredCellNumber(row.Cell(QStringLiteral("Net Rate")), &rate))
+        row.SetCell(QStringLiteral("Value"), StoredCellOf(row.Cell(measuredCaption)) * rate);
 }
 
 void AfterPrimaryCode(BillEditRow& row, const QVariant& typed) {
     double level = -1;
-    if (!CellNumber(row.Cell(QStringLiteral("Level")), &level) || level < 0 || level > 6) return;
+    if (!StoredCellNumber(row.Cell(QStringLiteral("Level")), &level) || level < 0 || level > 6) return;
     row.BillCodes()[static_cast<size_t>(level)] = Text(typed);
 }
 
@@ -318,13 +318,13 @@ void AfterValue(BillEditRow& row, const QVariant& typed) {
     row.WriteRow();
     RequeryNetTotal(row);
     double rate = 0;
-    if (TypedNumber(typed) && CellNumber(row.Cell(QStringLiteral("NetRateVal")), &rate) && rate != 0)
+    if (TypedNumber(typed) && StoredCellNumber(row.Cell(QStringLiteral("NetRateVal")), &rate) && rate != 0)
         row.SetCell(QStringLiteral("Measured Quantity"), Fixed(TypedOf(typed) / rate));
 }
 
 void AfterQuantity(BillEditRow& row) {
     double quantity = 0;
-    if (!CellNumber(row.Cell(QStringLiteral("Quantity")), &quantity)) return;
+    if (!StoredCellNumber(row.Cell(QStringLiteral("Quantity")), &quantity)) return;
     const bool percent = Text(row.Cell(QStringLiteral("Units"))) == QLatin1String("%");
     row.SetCell(QStringLiteral("Actual Quantity"), NumberText(percent ? quantity / 100 : quantity));
 }
@@ -342,7 +342,7 @@ bool AfterNetRate(BillEditRow& row, const QVariant& typed) {
         con->Execute(QStringLiteral("UPDATE tblMainData SET NetRateVal = ? WHERE ItemID=?"),
                      {rate, ItemId(row)});
     double actual = 0;
-    if (CellNumber(row.Cell(QStringLiteral("Actual Quantity")), &actual))
+    if (StoredCellNumber(row.Cell(QStringLiteral("Actual Quantity")), &actual))
         row.SetCell(QStringLiteral("Net Total"), rate * actual);
     row.WriteRow();
     return true;
@@ -351,7 +351,7 @@ bool AfterNetRate(BillEditRow& row, const QVariant& typed) {
 void AfterNetRate2(BillEditRow& row) {
     double rate = 0, actual = 0;
     if (TypedNumber(row.Cell(QStringLiteral("Net Rate2")), &rate) &&
-        CellNumber(row.Cell(QStringLiteral("Actual Quantity")), &actual))
+        StoredCellNumber(row.Cell(QStringLiteral("Actual Quantity")), &actual))
         row.SetCell(QStringLiteral("Net Total2"), rate * actual);
     row.WriteRow();
 }
@@ -372,7 +372,7 @@ void AfterUnits(BillEditRow& row, const QVariant& typed) {
         row.SetCell(actualCaption, quantity);
     } else if (quantity.isNull()) {
         row.SetCell(actualCaption, QVariant());
-    } else if (double q = 0; CellNumber(quantity, &q)) {
+    } else if (double q = 0; StoredCellNumber(quantity, &q)) {
         row.SetCell(actualCaption, NumberText(q / 100));
     }
     if (vb::Trim(Text(typed)).isEmpty()) {
@@ -390,7 +390,7 @@ void StoreTypedRate(BillEditRow& row, const QString& caption, const QVariant& ty
 
 } // namespace
 
-bool CellNumber(const QVariant& value, double* number) {
+bool StoredCellNumber(const QVariant& value, double* number) {
     double n = 0;
     bool ok = false;
     switch (value.typeId()) {
@@ -420,14 +420,14 @@ bool CellNumber(const QVariant& value, double* number) {
     return ok;
 }
 
-double NumberOf(const QVariant& value) {
+double StoredCellOf(const QVariant& value) {
     double n = 0;
-    return CellNumber(value, &n) ? n : 0;
+    return StoredCellNumber(value, &n) ? n : 0;
 }
 
 bool TypedNumber(const QVariant& value, double* number) {
-    if (value.typeId() != QMetaType::QString) return CellNumber(value, number);
-    const std::optional<double> n = ReadTypedNumber(value.toString());
+    if (value.typeId() != QMetaType::QString) return StoredCellNumber(value, number);
+    const std::optional<double> n = vb::ReadTypedNumber(value.toString());
     if (n && number) *number = *n;
     return n.has_value();
 }
@@ -438,10 +438,9 @@ double TypedOf(const QVariant& value) {
 }
 
 QVariant TypedAsStored(const QVariant& typed) {
-    double number = 0, stored = 0;
-    if (typed.typeId() != QMetaType::QString || !TypedNumber(typed, &number)) return typed;
-    if (vb::ParseStoredNumber(typed.toString(), &stored) && stored == number) return typed;
-    return NumberText(number);
+    if (typed.typeId() != QMetaType::QString) return typed;
+    const QString stored = vb::TypedNumberAsStored(typed.toString());
+    return stored == typed.toString() ? typed : QVariant(stored);
 }
 
 QString NumberText(double value) {
@@ -527,8 +526,8 @@ void BeforeCellMoves(BillEditRow& row) {
     if (LastDbResult != 0) return;
     // The Quantity cell, not the stored field: a pasted quantity is in the cell until the row is written.
     double rounded = 0, quantity = 0;
-    if (units.isEmpty() || !CellNumber(FormatQuantity(total, units), &rounded) ||
-        !CellNumber(row.Cell(QStringLiteral("Quantity")), &quantity))
+    if (units.isEmpty() || !StoredCellNumber(FormatQuantity(total, units), &rounded) ||
+        !StoredCellNumber(row.Cell(QStringLiteral("Quantity")), &quantity))
         return;
     if (std::abs(rounded - quantity) > 0.001) CommitQuantity(row);
 }
@@ -536,7 +535,7 @@ void BeforeCellMoves(BillEditRow& row) {
 void CommitQuantity(BillEditRow& row) {
     const QString quantityCaption = QStringLiteral("Quantity");
     double quantity = 0;
-    if (!CellNumber(row.Cell(quantityCaption), &quantity)) return;
+    if (!StoredCellNumber(row.Cell(quantityCaption), &quantity)) return;
     row.SetCell(quantityCaption,
                 QuantityText(FormatQuantity(quantity, Text(row.Cell(QStringLiteral("Units"))))));
     // The money is the actual quantity times the rate: it follows the committed quantity as a typed one's
@@ -544,11 +543,11 @@ void CommitQuantity(BillEditRow& row) {
     AfterQuantity(row);
     UpdateQuant(row, true);
     double rate = 0;
-    row.SetCell(QStringLiteral("Net Total"), CellNumber(Field(row, QStringLiteral("NetRateVal")), &rate)
+    row.SetCell(QStringLiteral("Net Total"), StoredCellNumber(Field(row, QStringLiteral("NetRateVal")), &rate)
                                                  ? QVariant(rate * quantity)
                                                  : QVariant());
     double gross = 0;
-    if (CellNumber(Field(row, QStringLiteral("Gross Rate")), &gross)) {
+    if (StoredCellNumber(Field(row, QStringLiteral("Gross Rate")), &gross)) {
         row.SetCell(QStringLiteral("Gross Total"), gross * quantity);
     } else {
         row.SetCell(QStringLiteral("Gross Total"), 0.0);
@@ -556,14 +555,15 @@ void CommitQuantity(BillEditRow& row) {
     }
     row.WriteRow();
     row.SetCell(QStringLiteral("Net Total"),
-                NumberOf(TextToNumber(Text(row.Cell(QStringLiteral("Net Rate"))))) *
-                    NumberOf(Field(row, quantityCaption)));
+                StoredCellOf(TextToNumber(Text(row.Cell(QStringLiteral("Net Rate"))))) *
+                    StoredCellOf(Field(row, quantityCaption)));
     RequeryNetTotal(row);
 }
 
 bool UpdateQuant(BillEditRow& row, bool suppress) {
     double quantity = 0;
-    if (!HasCurrentRow(row) || !CellNumber(row.Cell(QStringLiteral("Quantity")), &quantity)) return false;
+    if (!HasCurrentRow(row) || !StoredCellNumber(row.Cell(QStringLiteral("Quantity")), &quantity))
+        return false;
     const qint32 id = ItemId(row);
     // An item without dimension rows has no calculations to lose: nothing is asked.
     if (!suppress && HasDimensionRows(row.Bill().conData(), id) &&

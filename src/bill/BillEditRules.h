@@ -47,11 +47,10 @@ public:
 // A stored value's number: a number as it is; a text with either decimal separator (one without "." reads
 // "," as its decimal point), or in the user's format with thousands separators. False for Null, an empty
 // text or a text that is no number.
-bool CellNumber(const QVariant& value, double* number = nullptr);
+bool StoredCellNumber(const QVariant& value, double* number = nullptr);
 // The number of a stored value, 0 when it is no number.
-double NumberOf(const QVariant& value);
-// A typed text's number as the user meant it (ReadTypedNumber: the user's format where its grouping is
-// right, otherwise either decimal separator); any other value as a stored one.
+double StoredCellOf(const QVariant& value);
+// A typed text's number as the user meant it (vb::ReadTypedNumber); any other value as a stored one.
 bool TypedNumber(const QVariant& value, double* number = nullptr);
 double TypedOf(const QVariant& value);
 // A typed value as its text column stores it: as typed, unless the readers of stored texts (either decimal

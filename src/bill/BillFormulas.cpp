@@ -45,8 +45,8 @@ const BillField kNetRates[] = {BillField::NetRateVal, BillField::NetRate2, BillF
 // (Gross Rate ÷ Net Rate − 1) × 100. The quotient goes through its text, as the grid showed it, which keeps
 // 15 significant digits.
 std::optional<double> Profits(const BillFieldReader& field) {
-    const std::optional<double> q =
-        Quotient(FieldNumber(field(BillField::GrossRate)), FieldNumber(field(BillField::NetRate)));
+    const std::optional<double> q = Quotient(StoredFieldNumber(field(BillField::GrossRate)),
+                                             StoredFieldNumber(field(BillField::NetRate)));
     if (!q) return std::nullopt;
     const std::optional<double> lead = LeadingFieldNumber(QString::number(*q, 'g', 15));
     return Finite((*lead - 1) * 100);
@@ -82,7 +82,7 @@ int ComputedColumnOf(const QString& caption) {
     return static_cast<int>(ComputedColumnCaptions().indexOf(caption));
 }
 
-std::optional<double> FieldNumber(const QVariant& value) {
+std::optional<double> StoredFieldNumber(const QVariant& value) {
     if (!value.isValid() || value.isNull()) return std::nullopt;
     if (!IsText(value)) {
         bool ok = false;
@@ -100,31 +100,31 @@ std::optional<double> FieldNumber(const QVariant& value) {
 
 std::optional<double> LeadingFieldNumber(const QVariant& value) {
     if (!value.isValid() || value.isNull()) return std::nullopt;
-    if (!IsText(value)) return FieldNumber(value);
+    if (!IsText(value)) return StoredFieldNumber(value);
     return Finite(vb::Val(WithDecimalPoint(value.toString())));
 }
 
 QVariant ComputedCellValue(int column, const BillFieldReader& field, double floorArea) {
     if (column >= kNetTotal && column < kPercent)
-        return Number(Product(FieldNumber(field(BillField::ActualQuantity)),
-                              FieldNumber(field(kNetRates[column - kNetTotal]))));
+        return Number(Product(StoredFieldNumber(field(BillField::ActualQuantity)),
+                              StoredFieldNumber(field(kNetRates[column - kNetTotal]))));
     switch (column) {
     case kPercent:
-        return Number(Product(Quotient(FieldNumber(field(BillField::MeasuredQuantity)),
-                                       FieldNumber(field(BillField::Quantity))),
+        return Number(Product(Quotient(StoredFieldNumber(field(BillField::MeasuredQuantity)),
+                                       StoredFieldNumber(field(BillField::Quantity))),
                               100.0));
     case kValue:
-        return Number(Product(FieldNumber(field(BillField::MeasuredQuantity)),
+        return Number(Product(StoredFieldNumber(field(BillField::MeasuredQuantity)),
                               LeadingFieldNumber(field(BillField::NetRate))));
     case kGrossTotal:
-        return Number(Product(FieldNumber(field(BillField::ActualQuantity)),
+        return Number(Product(StoredFieldNumber(field(BillField::ActualQuantity)),
                               LeadingFieldNumber(field(BillField::GrossRate))));
     case kProfits:
         return FixedOrNull(Profits(field));
     case kCostPerM2:
-        return FixedOrNull(Quotient(
-            Product(FieldNumber(field(BillField::NetRateVal)), FieldNumber(field(BillField::ActualQuantity))),
-            floorArea));
+        return FixedOrNull(Quotient(Product(StoredFieldNumber(field(BillField::NetRateVal)),
+                                            StoredFieldNumber(field(BillField::ActualQuantity))),
+                                    floorArea));
     default:
         return {};
     }

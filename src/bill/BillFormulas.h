@@ -48,7 +48,7 @@ int ComputedColumnOf(const QString& caption);
 
 // A stored value read as a number for arithmetic: Null gives no value (the cell stays empty), as does a text
 // that is not a number (the empty text included).
-std::optional<double> FieldNumber(const QVariant& value);
+std::optional<double> StoredFieldNumber(const QVariant& value);
 // The leading number of a stored text (blanks skipped; the empty text and a text without one read 0); Null
 // gives no value.
 std::optional<double> LeadingFieldNumber(const QVariant& value);

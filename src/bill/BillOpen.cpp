@@ -45,7 +45,7 @@ bool OptionBool(const QVariant& v) {
 }
 
 // A stored number, read with the decimal separator of any locale; `fallback` when the text is no number.
-double StoredNumber(const QVariant& v, double fallback) {
+double StoredOptionNumber(const QVariant& v, double fallback) {
     if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int) return v.toDouble();
     const QString text = v.toString().trimmed();
     if (double n = 0; vb::ParseStoredNumber(text, &n)) return n;
@@ -252,11 +252,11 @@ int OpenBill(BillOpenHost& host) {
 
     host.SetupGrids();
 
-    BillFloorArea = StoredNumber(GetBillTableValue(d.conData, QStringLiteral("tblInfo"),
-                                                   QStringLiteral("floorarea"), QStringLiteral("100")),
-                                 100);
-    BillVatRate =
-        StoredNumber(GetBillTableValue(d.conData, QStringLiteral("tblInfo"), QStringLiteral("vat"), 20), 20);
+    BillFloorArea = StoredOptionNumber(GetBillTableValue(d.conData, QStringLiteral("tblInfo"),
+                                                         QStringLiteral("floorarea"), QStringLiteral("100")),
+                                       100);
+    BillVatRate = StoredOptionNumber(
+        GetBillTableValue(d.conData, QStringLiteral("tblInfo"), QStringLiteral("vat"), 20), 20);
     BillCurrency = GetBillTableValue(d.conData, QStringLiteral("tblInfo"), QStringLiteral("currency"),
                                      QStringLiteral("£"))
                        .toString();

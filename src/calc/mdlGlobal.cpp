@@ -24,41 +24,7 @@ bool FindUnit(const QString& unit) {
     return false;
 }
 
-bool IsAsciiDigit(QChar c) {
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
-// Whether every thousands separator of the user's format in the text stands where one can: after a digit of
-// the whole part and before exactly three digits. "0,75" under a decimal point fails: that comma is a
-// decimal one.
-bool GroupedAsTheUsersFormat(const QString& text) {
-    const QChar group = vb::ThousandsSeparator();
-    const QChar decimal = vb::DecimalSeparator();
-    const qsizetype point = text.indexOf(decimal);
-    for (qsizetype i = text.indexOf(group); i >= 0; i = text.indexOf(group, i + 1)) {
-        if ((point >= 0 && i > point) || i == 0 || !IsAsciiDigit(text[i - 1])) return false;
-        qsizetype digits = 0;
-        while (i + 1 + digits < text.size() && IsAsciiDigit(text[i + 1 + digits]))
-            ++digits;
-        if (digits != 3) return false;
-    }
-    return true;
-}
-
 } // namespace
-
-std::optional<double> ReadTypedNumber(const QString& typed) {
-    const QString text = typed.trimmed();
-    if (text.isEmpty()) return std::nullopt;
-    double value = 0;
-    if (GroupedAsTheUsersFormat(text)) {
-        int err = 0;
-        value = vb::CDbl(text, &err);
-        if (err == 0 && std::isfinite(value)) return value;
-    }
-    if (vb::ParseStoredNumber(text, &value)) return value;
-    return std::nullopt;
-}
 
 double GetFieldNumber(const QVariant& value) {
     if (value.isNull()) return 0;

@@ -12,11 +12,6 @@
 // other locale's decimal separator as its decimal point (numbers stored as text carry the separator of the
 // machine that wrote them).
 double GetFieldNumber(const QVariant& value);
-// A number as the user typed it: in the user's format, where each thousands separator stands before exactly
-// three digits; otherwise with "." or "," (or any locale's decimal separator) as its decimal point and no
-// grouping. So "0,75" is 0.75 and "1,500" 1500 under a decimal point; "12,5" 12.5 and "8.25" 8.25 under a
-// decimal comma. Nothing for an empty text, any other text, and an infinity or NaN.
-std::optional<double> ReadTypedNumber(const QString& typed);
 // NullToDefault(value, 0) as text, with every "," (and any other locale's decimal separator) replaced by ".".
 QString ConvertDecimalComma(const QVariant& value);
 // 1 when the decimal separator of 1000 in the "Standard" format of the user's settings is a ".", otherwise 0.

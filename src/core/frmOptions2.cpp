@@ -465,7 +465,8 @@ void frmOptions2::cmdModify_Click(int index) {
 
 void frmOptions2::cmdModFont_Click() {
     CommonDialog1.FontName = lblLibFontName->text();
-    CommonDialog1.FontSize = vb::CDbl(lblLibFontSize->text());
+    // The size as stored, by a machine of either decimal separator ("10,5"): never ten times over.
+    CommonDialog1.FontSize = vb::ReadTypedNumber(lblLibFontSize->text()).value_or(0);
     CommonDialog1.Flags = 2; // the printer's fonts
     CommonDialog1.ShowFont();
     lblLibFontName->setText(CommonDialog1.FontName);

@@ -95,7 +95,7 @@ QString RateField(const QString& line) {
             qsizetype end = c;
             while (end < line.size() && line.at(end) != u' ')
                 ++end;
-            if (end - c == 1 && QStringLiteral("£$€¥").contains(line.at(c))) {
+            if (end - c == 1 && vb::IsCurrencySign(line.at(c))) {
                 while (end < line.size() && line.at(end) == u' ')
                     ++end;
                 while (end < line.size() && line.at(end) != u' ')
@@ -232,7 +232,7 @@ std::optional<QString> FieldNumber(const QString& text, QChar decimal) {
         s = vb::Trim(s.mid(1, s.size() - 2));
     }
     if (!takeSign()) return std::nullopt;
-    if (!s.isEmpty() && QStringLiteral("£$€¥").contains(s.front())) s = vb::Trim(s.mid(1));
+    if (!s.isEmpty() && vb::IsCurrencySign(s.front())) s = vb::Trim(s.mid(1));
     if (!takeSign()) return std::nullopt;
 
     static const QRegularExpression form(QStringLiteral("^([0-9.,]*)((?:[eE][+-]?[0-9]+)?)$"));
@@ -255,8 +255,7 @@ std::optional<QString> FieldNumber(const QString& text, QChar decimal) {
     static const QRegularExpression digits(QStringLiteral("^[0-9]*$"));
     if (!digits.match(fraction).hasMatch() || (whole.isEmpty() && fraction.isEmpty())) return std::nullopt;
     if (whole.contains(group)) {
-        const QRegularExpression grouped("^[0-9]{1,3}(\\" + QString(group) + "[0-9]{3})+$");
-        if (!grouped.match(whole).hasMatch()) return std::nullopt;
+        if (!vb::GroupedInThousands(whole, group)) return std::nullopt;
         whole.remove(group);
     } else if (!digits.match(whole).hasMatch()) {
         return std::nullopt;

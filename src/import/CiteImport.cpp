@@ -61,7 +61,7 @@ double UnitQuantity(const QString& quantityText, int places) {
 // A number of the file as the bill stores it (a timesing, a rate): its text when that is a plain decimal
 // of the same number or holds no digit ("inc"), else the number's plain decimal text (never an exponent,
 // which the evaluator splits).
-std::pair<QString, double> StoredNumber(const QString& text) {
+std::pair<QString, double> BillStoredNumber(const QString& text) {
     const double value = GroupNumber(text);
     double plain = 0;
     const bool digits = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); });
@@ -115,16 +115,16 @@ ImportedRow WriteGroup(const CiteGroup& g, LevelCodes& codes, const jet::Connect
         row.level = 4;
         row.quantity = vb::PlainDecimal(quantity);
         row.units = g.units;
-        const auto [rateText, rateValue] = StoredNumber(g.rate);
+        const auto [rateText, rateValue] = BillStoredNumber(g.rate);
         row.itemId = w.Insert(kInsertItem, {row.code, row.description, row.quantity, quantity, rateText,
                                             rateValue, row.page, row.units});
-        const auto [timesIn, timesInVal] = StoredNumber(g.quantity);
+        const auto [timesIn, timesInVal] = BillStoredNumber(g.quantity);
         w.Run(kInsertDimension, {row.itemId, timesIn, timesInVal});
     } else if (!g.units.isEmpty()) {
         // An item priced without a quantity (a sum, an "item"): its unit and rate, no dimension row.
         row.level = 4;
         row.units = g.units;
-        const auto [rateText, rateValue] = StoredNumber(g.rate);
+        const auto [rateText, rateValue] = BillStoredNumber(g.rate);
         row.itemId =
             w.Insert(kInsertUnmeasured,
                      {row.code, row.description, rateText.isEmpty() ? QVariant() : QVariant(rateText),

@@ -22,7 +22,7 @@ public:
         const int item = calc.ColumnIndex(QStringLiteral("Item"));
         for (int r = 0; r < calc.rows.size(); ++r) {
             const QVariant v = item < 0 ? QVariant() : calc.rows[r].value(item);
-            const double n = NumberOf(v);
+            const double n = LeadingNumberOf(v);
             if (v.isNull() || n != std::floor(n) || std::fabs(n) > jet::kMaxId) continue;
             groups_[qint32(n)].push_back(r);
         }

@@ -17,19 +17,20 @@ struct Failure {
 };
 
 // A value of an older row as a number: Null as 0, a text as far as it reads as one.
-inline double NumberOf(const QVariant& v) {
+inline double LeadingNumberOf(const QVariant& v) {
     if (v.isNull()) return 0;
     if (v.typeId() == QMetaType::QString) return vb::Val(v.toString());
     return v.toDouble();
 }
 
-// The value of `column` in `row` of `t` as a number (NumberOf); an infinity or NaN, as a stored number or as
-// a text that reads as one, stops the conversion naming the row (counted from 1 in the table's order), so
-// that none is stored.
+// The value of `column` in `row` of `t` as a number (LeadingNumberOf); an infinity or NaN, as a stored number
+// or as a text that reads as one, stops the conversion naming the row (counted from 1 in the table's order),
+// so that none is stored.
 inline double FiniteNumberOf(const mdb::Table& t, const mdb::Row& row, const QString& column) {
     const QVariant v = t.Value(row, column);
     double n = 0;
-    if (v.typeId() == QMetaType::QString ? vb::FiniteVal(v.toString(), &n) : std::isfinite(n = NumberOf(v)))
+    if (v.typeId() == QMetaType::QString ? vb::FiniteVal(v.toString(), &n)
+                                         : std::isfinite(n = LeadingNumberOf(v)))
         return n;
     throw Failure{vb::kErrTypeMismatch,
                   QStringLiteral("Row %1 of [%2]: the %3 \"%4\" is not a number; nothing was converted.")

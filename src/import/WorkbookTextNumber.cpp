@@ -14,16 +14,14 @@ bool IsAsciiDigit(QChar c) {
     return c >= u'0' && c <= u'9';
 }
 
-// Digit groups of a whole part: the first of one to three digits and threes after it, or the lakh form
+// Digit groups of a whole part: grouped in thousands (vb::GroupedInThousands), or the lakh form
 // (one or two digits, pairs, then three: "12,34,567").
-bool GroupsAreWhole(const std::vector<int>& runs) {
+bool GroupsAreWhole(QStringView whole, QChar group, const std::vector<int>& runs) {
     if (runs.size() < 2) return true;
-    bool threes = runs.front() >= 1 && runs.front() <= 3, lakh = runs.size() >= 3 && runs.front() <= 2;
-    for (size_t k = 1; k < runs.size(); ++k) {
-        threes = threes && runs[k] == 3;
+    bool lakh = runs.size() >= 3 && runs.front() <= 2;
+    for (size_t k = 1; k < runs.size(); ++k)
         lakh = lakh && runs[k] == (k + 1 == runs.size() ? 3 : 2);
-    }
-    return threes || lakh;
+    return vb::GroupedInThousands(whole, group) || lakh;
 }
 
 // The text read with one decimal separator and one grouping character, into the plain form the standard
@@ -36,6 +34,7 @@ bool ReadWithSeparators(QStringView s, QChar decimal, QChar group, double* value
         ++i;
     }
     int digits = 0;
+    const qsizetype wholeStart = i;
     std::vector<int> runs{0};
     for (; i < s.size(); ++i) {
         if (IsAsciiDigit(s[i])) {
@@ -49,7 +48,7 @@ bool ReadWithSeparators(QStringView s, QChar decimal, QChar group, double* value
         }
     }
     if (runs.back() == 0 && runs.size() > 1) return false;
-    if (!GroupsAreWhole(runs)) return false;
+    if (!GroupsAreWhole(s.mid(wholeStart, i - wholeStart), group, runs)) return false;
     if (i < s.size() && s[i] == decimal) {
         plain += '.';
         for (++i; i < s.size() && IsAsciiDigit(s[i]); ++i, ++digits)
@@ -88,7 +87,7 @@ bool ReadNumber(QStringView s, double* value) {
 // A currency sign ("£", "$", "₹") or word ("Rs", "Rs.", "INR") at the start of `s`, passed over with the
 // blanks after it; false when there is none.
 bool SkipCurrency(QStringView& s) {
-    if (!s.isEmpty() && s[0].category() == QChar::Symbol_Currency) {
+    if (!s.isEmpty() && vb::IsCurrencySign(s[0])) {
         s = s.mid(1).trimmed();
         return true;
     }

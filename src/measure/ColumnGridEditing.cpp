@@ -100,6 +100,7 @@ bool ColumnGridEditing::BeforeColUpdate(int ColIndex, QVariant& value) {
             refusal = QStringLiteral("Invalid value entered");
     } else if (ColIndex == kDimTimesIn) {
         refusal = TimesInRefusal(value.toString());
+        if (!refusal) value = TimesInAsStored(value.toString());
     }
     if (!refusal) return false;
     window_.HideWindow();
@@ -192,7 +193,7 @@ void ColumnGridEditing::F3() {
 }
 
 void ColumnGridEditing::MouseUp(Qt::MouseButton button, const QString& clipboardText) {
-    const std::optional<double> typed = ReadTypedNumber(clipboardText);
+    const std::optional<double> typed = vb::ReadTypedNumber(clipboardText);
     const double number = typed ? *typed : vb::Val(clipboardText);
     if (number == 0 || button != Qt::RightButton || !HasRow()) return;
     const int col = window_.GridCol();
@@ -205,7 +206,9 @@ void ColumnGridEditing::MouseUp(Qt::MouseButton button, const QString& clipboard
         ui::MsgBox(QStringLiteral("Are you sure you want to paste here?"), ui::vbYesNo | ui::vbQuestion) !=
             ui::vbYes)
         return;
-    if (col == kDimTimesIn || col == kDimNotes)
+    if (col == kDimTimesIn)
+        rows->SetValue(field, TimesInAsStored(clipboardText));
+    else if (col == kDimNotes)
         rows->SetValue(field, clipboardText);
     else
         rows->SetValue(field, number);

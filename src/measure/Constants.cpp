@@ -55,7 +55,8 @@ ConstantResult AddConstant(DimensionSheet& sheet, const QString& field, const QS
     for (jet::RecordsetPtr walk = rows->Clone(); !walk->Eof(); walk->MoveNext()) {
         if (params.isEmpty() && walk->Value(QStringLiteral("DimID")) != current) continue;
         const QVariant dimId = walk->Value(QStringLiteral("DimID"));
-        params << (timesIn ? QVariantList{valueText, *value, dimId} : QVariantList{*value, dimId});
+        params << (timesIn ? QVariantList{TimesInAsStored(valueText), *value, dimId}
+                           : QVariantList{*value, dimId});
     }
     const QString sql =
         timesIn ? QStringLiteral("UPDATE tblCalculations SET TimesIn = ?, TimesInVal = ? WHERE DimID = ?")

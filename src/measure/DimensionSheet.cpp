@@ -28,13 +28,13 @@ bool HasCurrentRow(const jet::RecordsetPtr& rs) {
     return rs && rs->IsOpen() && !rs->Eof() && !rs->Bof();
 }
 
-// A number typed into a cell (ReadTypedNumber). Null for an empty cell; nullopt for a text that is no
+// A number typed into a cell (vb::ReadTypedNumber). Null for an empty cell; nullopt for a text that is no
 // number.
-std::optional<QVariant> CellNumber(const QVariant& cell) {
+std::optional<QVariant> TypedCellNumber(const QVariant& cell) {
     if (cell.isNull()) return QVariant();
     if (cell.typeId() != QMetaType::QString) return QVariant(cell.toDouble());
     if (cell.toString().trimmed().isEmpty()) return QVariant();
-    if (const std::optional<double> n = ReadTypedNumber(cell.toString())) return QVariant(*n);
+    if (const std::optional<double> n = vb::ReadTypedNumber(cell.toString())) return QVariant(*n);
     return std::nullopt;
 }
 
@@ -59,7 +59,7 @@ double Evaluate(const QString& text) {
 // A quantity typed on the bill row, as a number; nullopt when the text is not one.
 std::optional<double> QuantityNumber(const QVariant& quantity) {
     if (quantity.isNull()) return std::nullopt;
-    const std::optional<QVariant> n = CellNumber(quantity);
+    const std::optional<QVariant> n = TypedCellNumber(quantity);
     if (!n || n->isNull()) return std::nullopt;
     return n->toDouble();
 }
@@ -67,9 +67,13 @@ std::optional<double> QuantityNumber(const QVariant& quantity) {
 } // namespace
 
 std::optional<QVariant> DimensionNumber(const QVariant& cell) {
-    const std::optional<QVariant> n = CellNumber(cell);
+    const std::optional<QVariant> n = TypedCellNumber(cell);
     if (n && !n->isNull() && !vb::FitsPlainDecimal(n->toDouble())) return std::nullopt;
     return n;
+}
+
+QString TimesInAsStored(const QString& text) {
+    return vb::TypedNumberAsStored(text);
 }
 
 std::optional<QString> TimesInRefusal(const QString& text) {
@@ -603,7 +607,9 @@ void DimensionSheet::TDBGrid1_AfterColUpdate(int) {
             StatusText2 = *refusal;
             window_.ShowStatus();
         } else if (type == QLatin1String("1")) {
-            const QString text = WithoutTrailingDivide(typedTimesIn);
+            // Only a Times In just typed is read as typed: the others on the line are stored texts.
+            const QString text = col == kPaperTimesIn ? TimesInAsStored(WithoutTrailingDivide(typedTimesIn))
+                                                      : WithoutTrailingDivide(typedTimesIn);
             const double value = Evaluate(text);
             if (!LastErrorText.isEmpty()) {
                 window_.Beep();

@@ -33,9 +33,14 @@ QString DimGridField(int col);
 // The column of a caption (letter case ignored), -1 when none.
 int DimGridColumnOf(const QString& caption);
 
-// A dimension (A, B or C) as typed: its number (ReadTypedNumber), or nullopt for a text that is no number and
-// for a value of 1e15 or more in size, which the window refuses as the importers do. Null for an empty cell.
+// A dimension (A, B or C) as typed: its number (vb::ReadTypedNumber); nullopt for a text that is no number
+// and for a value of 1e15 or more in size, which the window refuses as the importers do; Null for an empty
+// cell.
 std::optional<QVariant> DimensionNumber(const QVariant& cell);
+// A Times In text as stored: an expression stays as typed for the evaluator; a number typed alone is the
+// number the user meant (vb::ReadTypedNumber, as in A, B and C), written so that the evaluator reads it
+// alike ("1.500" under a decimal comma becomes "1500").
+QString TimesInAsStored(const QString& text);
 // The message that refuses a Times In text, nullopt when it is taken: one whose value is infinite or NaN
 // (the evaluator's "Error evaluating" text) or 1e15 or more in size ("Invalid value entered"). Other faults
 // of the text are shown when the row is committed, as before.

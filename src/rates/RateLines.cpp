@@ -124,9 +124,7 @@ void RateLines::ShowTotals() {
 
 bool RateLines::BeforeColUpdate(int row, const QString& text) const {
     if (row < 1 || row > LineCount()) return false; // the empty row of an item without lines
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(v);
+    return vb::ReadTypedNumber(text).has_value();
 }
 
 bool RateLines::EditCell(int row, const QString& caption, const QString& text) {
@@ -137,7 +135,7 @@ bool RateLines::EditCell(int row, const QString& caption, const QString& text) {
 
 void RateLines::AfterColUpdate(int row, const QString& caption, const QString& text) {
     if (row < 1 || row > LineCount()) return;
-    const double v = vb::Val(text);
+    const double v = vb::ReadTypedNumber(text).value_or(0);
     Inputs in{Cell(xRate, row, ratecol::ReqQuantity), Cell(xRate, row, ratecol::Waste),
               Cell(xRate, row, ratecol::Adjust), Cell(xRate, row, ratecol::Discount)};
     if (caption == QLatin1String("Required Quantity")) {

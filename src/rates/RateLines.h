@@ -80,8 +80,8 @@ public:
     // Adds every line's net and gross (rounded to 3 places) into the totals and shows them.
     void UpdateTotals();
 
-    // Whether the text typed into a cell of row `row` may be stored: a number, on a row with a line behind
-    // it.
+    // Whether the text typed into a cell of row `row` may be stored: a number (vb::ReadTypedNumber), on a row
+    // with a line behind it.
     bool BeforeColUpdate(int row, const QString& text) const;
     // Applies an accepted edit of the column captioned `caption` on row `row`: Required Quantity, Waste,
     // Adjust and Discount are written to the line at once and the line is recomputed (a composite line is

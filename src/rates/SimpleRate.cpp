@@ -89,9 +89,8 @@ bool SimpleRate::ReadAmount(const QString& text, QVariant* amount) {
         *amount = QVariant();
         return true;
     }
-    int err = 0;
-    const double value = vb::CDbl(text, &err);
-    if (err != 0) return false;
-    *amount = value;
+    const std::optional<double> value = vb::ReadTypedNumber(text);
+    if (!value) return false;
+    *amount = *value;
     return true;
 }

@@ -28,7 +28,8 @@ public:
     // or neither. An item without amounts keeps the rate it has. 0 or the error number.
     int Close();
 
-    // A typed amount as it is stored: Null for an empty text, else the number read in the user's format.
+    // A typed amount as it is stored: Null for an empty text, else the number the user typed
+    // (vb::ReadTypedNumber).
     // False when the text is no number.
     static bool ReadAmount(const QString& text, QVariant* amount);
 

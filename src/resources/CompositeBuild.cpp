@@ -8,8 +8,6 @@
 #include "resources/ResLibrary.h"
 #include "resources/ResourcesShared.h"
 
-#include <QRegularExpression>
-
 namespace {
 
 bool HasRow(const jet::RecordsetPtr& rs) {
@@ -34,16 +32,6 @@ std::optional<double> UnitRate(const jet::RecordsetPtr& resources) {
     if (!cost.isValid()) return std::nullopt;
     const QVariant quantity = resources->Value(QStringLiteral("SupplyQuant"));
     return cost.toDouble() / SafeDivisor(quantity.isValid() ? quantity.toDouble() : 1.0);
-}
-
-// A plain decimal as a person types it: digits with an optional sign and one decimal point ("." or the
-// user's own separator).
-std::optional<double> PlainNumber(const QString& typed) {
-    static const QRegularExpression plain(QStringLiteral("^\\s*[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)\\s*$"));
-    QString text = typed;
-    if (!plain.match(text).hasMatch()) return std::nullopt;
-    if (text.contains(u',') && vb::DecimalSeparator() != u',') return std::nullopt;
-    return text.replace(u',', u'.').trimmed().toDouble();
 }
 
 void Tell(const QString& text) {
@@ -156,7 +144,7 @@ void ResLibrary::AddComponent() {
 
 bool ResLibrary::EditBuildQuantity(int row, const QString& typed) {
     if (!xBuild->InRange(row, kBuildID)) return false;
-    const std::optional<double> quantity = PlainNumber(typed);
+    const std::optional<double> quantity = vb::ReadTypedNumber(typed);
     if (!quantity) {
         Tell(QStringLiteral("The quantity must be a number"));
         UpdateCompBuild(); // the cell shows the stored quantity again

@@ -4,6 +4,7 @@
 
 #include "core/mdlGlobal.h"
 #include "platform/prompt/Prompt.h"
+#include "platform/vb/Vb.h"
 #include "resources/ResLibrary.h"
 #include "resources/ResourcesShared.h"
 
@@ -92,15 +93,17 @@ void ResLibrary::CatRenamed(int list) {
     RefreshList(list < 3 ? list : list - 1);
 }
 
-bool ResLibrary::CellTyped(const QString& caption, const QVariant& typed) {
-    // The cell is stored as typed: a text that is no plain number would sit in the number column and be
-    // costed as nothing in every composite and rate that uses the row.
+bool ResLibrary::CellTyped(const QString& caption, QVariant& typed) {
+    // A number column is stored as the number typed: a text that is no number would sit in it and be costed
+    // as nothing in every composite and rate that uses the row.
     static const QStringList numbers = {QStringLiteral("Supply Cost"), QStringLiteral("Supply Quantity"),
                                         QStringLiteral("Waste (%)")};
     const QString text = typed.toString().trimmed();
-    bool number = false;
-    text.toDouble(&number);
-    if (!numbers.contains(caption) || text.isEmpty() || number) return true;
+    if (!numbers.contains(caption) || text.isEmpty()) return true;
+    if (const std::optional<double> number = vb::ReadTypedNumber(text)) {
+        typed = *number;
+        return true;
+    }
     ui::MsgBox(QStringLiteral("Invalid value entered"), ui::vbCritical);
     return false;
 }

@@ -88,7 +88,9 @@ frmResLibrary::frmResLibrary(QWidget* parent) : QDialog(parent) {
     }
     for (grid::Grid* g : {grdDetails, grdCompDetails, grdDetails2})
         connect(g, &grid::Grid::BeforeColUpdate, this, [g](int col, const QVariant&, bool& cancel) {
-            cancel = !ResLibrary::CellTyped(g->Columns(col)->Caption(), g->Columns(col)->Value());
+            QVariant value = g->Columns(col)->Value();
+            cancel = !ResLibrary::CellTyped(g->Columns(col)->Caption(), value);
+            if (!cancel) g->Columns(col)->SetValue(value);
         });
     connect(grdDetails, &grid::Grid::AfterColUpdate, this, [this](int col) {
         if (grdDetails->Update() == 0) lib.ResourceEdited(grdDetails->Columns(col)->Caption());

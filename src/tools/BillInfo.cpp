@@ -5,11 +5,6 @@
 #include "platform/vb/Vb.h"
 #include "tools/ToolsShared.h"
 
-namespace {
-
-
-} // namespace
-
 BillInfoBoxes LoadBillInfo(const jet::RecordsetPtr& info) {
     const QString text = QStringLiteral("string");
     BillInfoBoxes b;
@@ -25,21 +20,21 @@ BillInfoBoxes LoadBillInfo(const jet::RecordsetPtr& info) {
 }
 
 bool CloseBillInfo(const jet::RecordsetPtr& info, const BillInfoBoxes& b) {
-    int err = 0;
-    const double floorArea = vb::CDbl(b.txtFloorArea, &err);
-    if (err != 0 || !vb::IsNumeric(b.txtFloorArea)) {
+    const std::optional<double> floorArea = vb::ReadTypedNumber(b.txtFloorArea);
+    if (!floorArea) {
         ui::MsgBox(QStringLiteral("Invalid value given for floor area"), ui::vbCritical,
                    QStringLiteral("Dunvary"));
         return false;
     }
     SetInfoValue(info, QStringLiteral("client"), b.txtClient);
     SetInfoValue(info, QStringLiteral("notes"), b.txtNotes);
-    SetInfoValue(info, QStringLiteral("floorarea"), b.txtFloorArea);
-    SetInfoValue(info, QStringLiteral("vat"), b.txtVatRate);
+    // Stored as the bill reads it back when it opens.
+    SetInfoValue(info, QStringLiteral("floorarea"), vb::TypedNumberAsStored(b.txtFloorArea));
+    SetInfoValue(info, QStringLiteral("vat"), vb::TypedNumberAsStored(b.txtVatRate));
     SetInfoValue(info, QStringLiteral("currency"), b.txtCurrency);
     BillCurrency = b.txtCurrency;
-    BillFloorArea = floorArea;
-    BillVatRate = vb::Val(b.txtVatRate);
+    BillFloorArea = *floorArea;
+    BillVatRate = vb::ReadTypedNumber(b.txtVatRate).value_or(vb::Val(b.txtVatRate));
     SaveSetting(settings::keys::VatRate, b.txtVatRate);
     return true;
 }

@@ -71,26 +71,6 @@ TEST(ValueHelpers, GetFieldNumberReadsTheLeadingNumber) {
     EXPECT_EQ(GetFieldNumber(2.25), 2.25);
 }
 
-TEST(ValueHelpers, ReadTypedNumberReadsWhatTheUserMeant) {
-    // A separator that cannot be grouping (not before exactly three digits) is a decimal one.
-    const struct {
-        char decimal;
-        const char* text;
-        std::optional<double> value;
-    } cases[] = {{'.', "0,75", 0.75},          {'.', "12,5", 12.5},          {'.', "1,50", 1.5},
-                 {'.', "1,500", 1500},         {'.', "1,234.5", 1234.5},     {'.', " 8.25 ", 8.25},
-                 {'.', "-2,5", -2.5},          {'.', "1e3", 1000},           {',', "12,5", 12.5},
-                 {',', "8.25", 8.25},          {',', "1.500", 1500},         {',', "1.234,5", 1234.5},
-                 {',', "0.75", 0.75},          {',', "1,500", 1.5},          {'.', "", std::nullopt},
-                 {'.', "1,2,3", std::nullopt}, {'.', "12,5x", std::nullopt}, {'.', "inf", std::nullopt},
-                 {'.', "nan", std::nullopt},   {'.', "1e400", std::nullopt}, {',', "1,5,0", std::nullopt},
-                 {'.', "abc", std::nullopt}};
-    for (const auto& c : cases) {
-        Separator user(c.decimal);
-        EXPECT_EQ(ReadTypedNumber(QString::fromLatin1(c.text)), c.value) << c.text << " under " << c.decimal;
-    }
-}
-
 TEST(ValueHelpers, ConvertDecimalCommaWritesAPoint) {
     EXPECT_EQ(ConvertDecimalComma(QStringLiteral("12,5")), "12.5");
     EXPECT_EQ(ConvertDecimalComma(QVariant()), "0");

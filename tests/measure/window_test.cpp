@@ -448,6 +448,33 @@ TEST_F(DimensionWindowTest, DimensionsTypedWithADecimalCommaAreStoredAsNumbers) 
     EXPECT_EQ(Quantity("A.10"), "103"); // whole square metres
 }
 
+TEST_F(DimensionWindowTest, NumbersTypedInEitherFormatAreNeverAThousandTimesOver) {
+    const vb::NumberSeparatorsScope german(QChar(','), QChar('.'));
+    Measured("A.10", "m3", {"1:1:1:1"});
+    frmBill2* w = OpenWindow();
+    frmDimensions* d = OpenOn(w, "A.10");
+    d->Form_Activate();
+    // A point before a lone 0 or after four digits is a decimal one; "1.500" is grouped as the locale
+    // groups, and its Times In is stored so that the evaluator reads it alike.
+    ASSERT_NO_FATAL_FAILURE(TypeInGrid(d, kDimTimesIn, "1.500"));
+    ASSERT_NO_FATAL_FAILURE(TypeInGrid(d, kDimA, "0.125"));
+    ASSERT_NO_FATAL_FAILURE(TypeInGrid(d, kDimB, "1234.567"));
+    EXPECT_EQ(Rows("SELECT TimesIn, TimesInVal, A, B FROM tblCalculations"),
+              QStringList{"1500|1500|0.125|1234.567"});
+
+    // The sheet view reads its cells alike.
+    d->ActiveBar21_ToolClick("tToggle");
+    grid::Grid* g = d->TDBGrid1;
+    d->SetSheetCell(0, kPaperDims);
+    ASSERT_TRUE(g->EditCurrentCell());
+    QLineEdit* editor = VisibleEditor(g);
+    ASSERT_TRUE(editor);
+    editor->setText("0.375");
+    Press(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(Rows("SELECT TimesIn, A FROM tblCalculations"), QStringList{"1500|0.375"});
+}
+
 TEST_F(DimensionWindowTest, TheAndOnWindowCopiesFromTheItemPickedInItsList) {
     Measured("A.10", "m3", {"1:1:1:1"});
     Measured("A.20", "m3", {"1:2:3:4", "2:5:6:7"});

@@ -1,6 +1,7 @@
 // An item's simple rate without its window: its lines, their total, a new line and the write-back.
 
 #include "SimpleRateFixture.h"
+#include "platform/vb/Vb.h"
 #include "rates/SimpleRate.h"
 
 namespace {
@@ -89,7 +90,9 @@ TEST(SimpleRateAmount, TypedAmounts) {
         bool ok;
         QVariant amount;
     } cases[] = {{"7.25", true, 7.25},     {" 3 ", true, 3.0},         {"", true, QVariant()},
-                 {"  ", true, QVariant()}, {"abc", false, QVariant()}, {"1x", false, QVariant()}};
+                 {"  ", true, QVariant()}, {"abc", false, QVariant()}, {"1x", false, QVariant()},
+                 {"0,75", true, 0.75},     {"1,234.50", true, 1234.5}, {"1.234,5", true, 1234.5}};
+    const vb::NumberSeparatorsScope point(QChar('.'), QChar(','));
     for (const Case& c : cases) {
         QVariant amount = 99;
         EXPECT_EQ(SimpleRate::ReadAmount(c.text, &amount), c.ok) << c.text;

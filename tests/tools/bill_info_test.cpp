@@ -3,6 +3,7 @@
 #include "BillCommandsFixture.h"
 #include "DvtoolBillTest.h"
 
+#include "platform/vb/Vb.h"
 #include "tools/frmBillInfo.h"
 #include "tools/frmMultiplyType.h"
 
@@ -79,15 +80,17 @@ TEST_F(BillInfoWindowTest, TheToolsOpenTheDialogsOverTheOpenBill) {
         EXPECT_EQ(d.Text1->text(), "1");
         d.cmdMultiply->click();
     });
+    // A floor area typed in another locale's format is the number meant, stored as the bill reads it back.
+    const vb::NumberSeparatorsScope point(QChar('.'), QChar(','));
     WithDialog<frmBillInfo>("tInfo", [](frmBillInfo& d) {
         EXPECT_EQ(d.txtClient->text(), "None");
-        d.txtFloorArea->setText("320");
+        d.txtFloorArea->setText("1.320,5");
         d.txtCurrency->setText("€");
         d.cmdClose->click();
     });
-    EXPECT_EQ(BillFloorArea, 320);
+    EXPECT_EQ(BillFloorArea, 1320.5);
     EXPECT_EQ(BillCurrency, "€");
-    EXPECT_EQ(Rows("SELECT [Value] FROM tblInfo WHERE Name = 'floorarea'"), QStringList({"320"}));
+    EXPECT_EQ(Rows("SELECT [Value] FROM tblInfo WHERE Name = 'floorarea'"), QStringList({"1320.5"}));
     BillFloorArea = 100;
     BillCurrency = "£";
 }

@@ -43,7 +43,7 @@ bool XArrayDB::DeleteRows(int row, int count) {
 
 namespace {
 
-double NumberOf(const QVariant& v) {
+double LocaleNumberOf(const QVariant& v) {
     bool ok = false;
     double d = v.toDouble(&ok);
     if (ok) return d;
@@ -54,7 +54,7 @@ double NumberOf(const QVariant& v) {
 int Compare(const QVariant& a, const QVariant& b, XArrayDB::SortType type) {
     switch (type) {
     case XArrayDB::SortType::Number: {
-        const double x = NumberOf(a), y = NumberOf(b);
+        const double x = LocaleNumberOf(a), y = LocaleNumberOf(b);
         return x < y ? -1 : (x > y ? 1 : 0);
     }
     case XArrayDB::SortType::TextCaseSensitive:

@@ -61,6 +61,27 @@ bool ParseStoredNumber(const QString& text, double* value);
 // stores such texts as they were written under the user's locale), else its leading number with the
 // decimal separator of any locale; 0 when none.
 double StoredVal(const QString& text);
+// ---- Typed numbers, and the digit grouping and currency signs every reader of numbers meets ----
+// Whether `whole` is digits grouped in thousands by `group`: a first group of one to three digits that is
+// not a lone 0, then one or more groups of exactly three ("1,234", "12,500,000"; not "0,125", "1234,567").
+// Digits alone are no grouping.
+bool GroupedInThousands(QStringView whole, QChar group);
+// A currency sign ("£", "$", "€", "₹", ...).
+bool IsCurrencySign(QChar c);
+// A number as the user typed it into a window, whatever their locale: an optional sign, an optional
+// currency sign, digits with "." or "," marks, an optional exponent; blanks around it. A mark groups digits
+// only where its part of the text has the shape of grouped digits (GroupedInThousands: "1.234",
+// "12.500,5"); any other single mark is the decimal one ("0.125", "1234,567").
+// The user's format holds where it reads the text: its decimal separator is a decimal one ("1.500" is 1.5
+// under a decimal point) and its grouping groups ("1.500" is 1500 under a decimal comma). So no reading is
+// ever a thousand times what another locale's user meant by a text that is not grouped. Nothing for an
+// empty text, any other text, and a value beyond the range of a double.
+std::optional<double> ReadTypedNumber(const QString& typed);
+// A typed text as a text field stores it: as typed, unless the readers of stored texts (ParseStoredNumber:
+// either decimal separator, never grouping) would read another number from it ("1.234" typed under a
+// decimal comma); then the number's PlainDecimal with the user's decimal separator. A text that is no typed
+// number stays as it is.
+QString TypedNumberAsStored(const QString& typed);
 // True when CDbl would read the text.
 bool IsNumeric(const QString& text);
 bool IsNumeric(const QVariant& value);

@@ -88,7 +88,7 @@ int DetailColumnOf(const QString& caption) {
     return -1;
 }
 
-bool ReadPlainNumber(const QString& text, double* value) {
+bool ReadHeldNumber(const QString& text, double* value) {
     const QString t = text.trimmed();
     const QChar own = vb::DecimalSeparator();
     for (const QChar sep : {own, QChar('.')}) {
@@ -231,11 +231,11 @@ bool ResAnalysisModel::CheckDetailEdit(int row, int col, const QString& text) co
     using namespace detailcol;
     for (const int c : {BuyRate, Waste, Adjust, Discount}) {
         if (c == col) {
-            if (ReadPlainNumber(text, nullptr)) continue;
+            if (vb::ReadTypedNumber(text)) continue;
         } else {
             const QVariant held = DetailArray->Value(row, c);
             if (held.isNull() || held.typeId() == QMetaType::Double) continue;
-            if (ReadPlainNumber(held.toString(), nullptr)) continue;
+            if (ReadHeldNumber(held.toString(), nullptr)) continue;
         }
         ui::MsgBox(QStringLiteral("Invalid Entry"), ui::vbExclamation, QStringLiteral("Dunvary"));
         return false;
@@ -249,8 +249,9 @@ void ResAnalysisModel::UpdateDetail(int row, int col, const QString& text) {
     auto cell = [&](int c) { return NumericOrZero(a.Value(row, c)); };
     if (a.Value(row, Discount).isNull() || a.Value(row, Discount).toString().isEmpty())
         a.SetValue(row, Discount, 0.0);
-    double typed = 0;
-    const bool number = ReadPlainNumber(text, &typed);
+    const std::optional<double> typedNumber = vb::ReadTypedNumber(text);
+    const bool number = typedNumber.has_value();
+    const double typed = typedNumber.value_or(0);
     auto reprice = [&] {
         const double itemRate =
             cell(BuyRate) / SafeDivisor(cell(SupplyQuantity)) * (1 - cell(Discount) / 100);

@@ -56,9 +56,10 @@ const DetailColumn& DetailColumnAt(int col);
 // The column with exactly this caption, or -1.
 int DetailColumnOf(const QString& caption);
 
-// A plain decimal number: an optional sign, digits and at most one separator (the user's or "."), blanks
-// around it allowed. False for anything else: grouping, currency signs, exponents, hexadecimal, empty text.
-bool ReadPlainNumber(const QString& text, double* value);
+// A number the analysis holds as text: an optional sign, digits and at most one separator (the user's or
+// "."), blanks around it allowed. False for anything else: grouping, currency signs, exponents, hexadecimal,
+// empty text. What the user types is read by vb::ReadTypedNumber.
+bool ReadHeldNumber(const QString& text, double* value);
 
 class ResAnalysisModel {
 public:

@@ -27,19 +27,19 @@ const std::array<SummaryColumn, 2> kContractColumns = {
     {{"Description", 2000, "", false}, {"Value", 1600, "Fixed", false}}};
 
 // A cell read as a number: a number as it is, a text when it is a plain decimal number.
-bool CellNumber(const QVariant& v, double* out) {
+bool HeldCellNumber(const QVariant& v, double* out) {
     if (IsNull(v)) return false;
     if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int ||
         v.typeId() == QMetaType::LongLong) {
         *out = v.toDouble();
         return true;
     }
-    return ReadPlainNumber(v.toString(), out);
+    return ReadHeldNumber(v.toString(), out);
 }
 
 double CellOrZero(const QVariant& v) {
     double d = 0;
-    return CellNumber(v, &d) ? d : 0;
+    return HeldCellNumber(v, &d) ? d : 0;
 }
 
 // (gross / net − 1) × 100 and (gross − net) / gross × 100; both 0 without a net (or a gross) to divide by.
@@ -403,10 +403,12 @@ bool ResAnalysisModel::SummaryTool(const QString& key) {
 
 bool ResAnalysisModel::CheckSummaryEdit(int row, int col, const QString& text) const {
     double poc = 0, mcd = 0, net = 0;
-    bool ok = col == sumcol::POC ? ReadPlainNumber(text, &poc)
-                                 : CellNumber(SummaryArray->Value(row, sumcol::POC), &poc);
-    ok = ok && (col == sumcol::MCD ? ReadPlainNumber(text, &mcd)
-                                   : CellNumber(SummaryArray->Value(row, sumcol::MCD), &mcd));
+    const std::optional<double> typed = vb::ReadTypedNumber(text);
+    if (typed) (col == sumcol::POC ? poc : mcd) = *typed;
+    bool ok =
+        col == sumcol::POC ? typed.has_value() : HeldCellNumber(SummaryArray->Value(row, sumcol::POC), &poc);
+    ok = ok && (col == sumcol::MCD ? typed.has_value()
+                                   : HeldCellNumber(SummaryArray->Value(row, sumcol::MCD), &mcd));
     // A percentage that leaves no gross, or no net to take it from, has nothing to divide by.
     if (ok) {
         net = CellOrZero(SummaryArray->Value(row, sumcol::NetTotal));
@@ -420,9 +422,11 @@ bool ResAnalysisModel::CheckSummaryEdit(int row, int col, const QString& text) c
 void ResAnalysisModel::UpdateSummary(int row, int col, const QString& text) {
     grid::XArrayDB& a = *SummaryArray;
     const double net = CellOrZero(a.Value(row, sumcol::NetTotal));
-    double typed = 0;
-    if (!ReadPlainNumber(text, &typed)) return;
-    a.SetValue(row, col, text);
+    const std::optional<double> number = vb::ReadTypedNumber(text);
+    if (!number) return;
+    const double typed = *number;
+    // Held as the number read, which every later reading of the cell takes alike.
+    a.SetValue(row, col, typed);
     if (col == sumcol::POC) {
         const double gross = net * (1 + typed / 100);
         a.SetValue(row, sumcol::GrossTotal, gross);
@@ -473,7 +477,7 @@ int ResAnalysisModel::UpdateTablePercent(const QString& table, int level, int ro
     if (!TableExists(table, con_)) return 0;
     const QVariant v = SummaryArray->Value(row, cell);
     double value = 0;
-    if (!CellNumber(v, &value)) return 0;
+    if (!HeldCellNumber(v, &value)) return 0;
     // The cell's value as its text carries it (15 significant digits).
     if (v.typeId() == QMetaType::Double) value = QString::number(value, 'g', 15).toDouble();
     const QVariant d = SummaryArray->Value(row, sumcol::Description);
@@ -495,8 +499,8 @@ QString ResAnalysisModel::SummaryText(int row, int col) const {
     const QVariant v = SummaryArray->Value(row, col);
     if (col == sumcol::Description) return IsNull(v) ? QString() : v.toString();
     double d = 0;
-    return CellNumber(v, &d) ? vb::Format(d, QStringLiteral("Fixed"))
-                             : (IsNull(v) ? QString() : v.toString());
+    return HeldCellNumber(v, &d) ? vb::Format(d, QStringLiteral("Fixed"))
+                                 : (IsNull(v) ? QString() : v.toString());
 }
 
 QString ResAnalysisModel::ContractText(int row, int col) const {

@@ -31,7 +31,7 @@ double Number(const QVariant& v) {
 QVariant SheetValue(const QVariant& v) {
     if (v.typeId() == QMetaType::QString) {
         double d = 0;
-        if (ReadPlainNumber(v.toString(), &d)) return d;
+        if (ReadHeldNumber(v.toString(), &d)) return d;
     }
     return v;
 }

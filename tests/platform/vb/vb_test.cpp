@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <optional>
 #include <vector>
 
 using namespace vb;
@@ -464,4 +465,79 @@ TEST(VbUnits, TwipsPixelsAndColours) {
     EXPECT_EQ(RGB(192, 192, 192), 12632256);
     EXPECT_EQ(ColorFromLong(RGB(1, 2, 3)), QColor(1, 2, 3));
     EXPECT_EQ(LongFromColor(QColor(10, 20, 30)), RGB(10, 20, 30));
+}
+
+TEST_F(VbNumbers, TypedNumbersReadWhatTheUserMeant) {
+    // The forms around the number and the texts that are none; the locales' table is the import tests'.
+    const struct {
+        char decimal;
+        const char* text;
+        std::optional<double> value;
+    } cases[] = {{'.', " 8.25 ", 8.25},
+                 {'.', "-2,5", -2.5},
+                 {'.', "+3", 3},
+                 {'.', "1e3", 1000},
+                 {'.', "1,5E-2", 0.015},
+                 {'.', ".5", 0.5},
+                 {'.', "1,234,567.5", 1234567.5},
+                 {',', "1.234.567", 1234567},
+                 {'.', "1.234.567", 1234567},
+                 {'.', "£12.50", 12.5},
+                 {'.', "-£ 5", -5},
+                 {'.', "£-5", -5},
+                 {'.', "", std::nullopt},
+                 {'.', "-", std::nullopt},
+                 {'.', "1,2,3", std::nullopt},
+                 {'.', "12,5x", std::nullopt},
+                 {'.', "inf", std::nullopt},
+                 {'.', "nan", std::nullopt},
+                 {'.', "1e400", std::nullopt},
+                 {',', "1,5,0", std::nullopt},
+                 {'.', "abc", std::nullopt},
+                 {'.', "1e", std::nullopt},
+                 {'.', "1.2.3", std::nullopt},
+                 {'.', "£", std::nullopt},
+                 {'.', "1 234", std::nullopt},
+                 {'.', "-£-5", std::nullopt},
+                 {'.', "0x10", std::nullopt}};
+    for (const auto& c : cases) {
+        Separators user(c.decimal, QChar());
+        EXPECT_EQ(ReadTypedNumber(QString::fromUtf8(c.text)), c.value) << c.text << " under " << c.decimal;
+    }
+    // A grouping blank of the user's format may be typed as any blank.
+    Separators french(',', QChar(0x202F));
+    EXPECT_EQ(ReadTypedNumber(QStringLiteral("1 234,5")), 1234.5);
+    EXPECT_EQ(ReadTypedNumber(QString::fromUtf8("1\u00a0234,5")), 1234.5);
+}
+
+TEST_F(VbNumbers, DigitsGroupedInThousandsAndCurrencySigns) {
+    for (const char* grouped : {"1,234", "12,345", "123,456,789", "00,125"})
+        EXPECT_TRUE(GroupedInThousands(QString::fromLatin1(grouped), u',')) << grouped;
+    for (const char* not_grouped :
+         {"1234", "0,125", "1234,567", "1,23", "1,2345", ",123", "1,", "1,,234", "1.234", "1,234.5"})
+        EXPECT_FALSE(GroupedInThousands(QString::fromLatin1(not_grouped), u',')) << not_grouped;
+    for (const char16_t sign : {u'£', u'$', u'€', u'¥', u'\u20b9'})
+        EXPECT_TRUE(IsCurrencySign(QChar(sign)));
+    for (const char16_t other : {u'R', u'%', u'-', u'#'})
+        EXPECT_FALSE(IsCurrencySign(QChar(other)));
+}
+
+TEST_F(VbNumbers, TypedNumbersAreStoredAsTheStoredReadersReadThem) {
+    const struct {
+        char decimal;
+        const char* typed;
+        const char* stored;
+    } cases[] = {{',', "1.500", "1500"},      {'.', "1,500", "1500"}, {',', "1.234,5", "1234,5"},
+                 {'.', "1,234.50", "1234.5"}, {'.', "0,75", "0,75"},  {',', "0.125", "0.125"},
+                 {'.', "12.50", "12.50"},     {'.', "2x3", "2x3"},    {'.', "", ""}};
+    for (const auto& c : cases) {
+        Separators user(c.decimal, QChar());
+        const QString stored = TypedNumberAsStored(QString::fromLatin1(c.typed));
+        EXPECT_EQ(stored, QString::fromLatin1(c.stored)) << c.typed << " under " << c.decimal;
+        double read = 0;
+        if (const std::optional<double> typed = ReadTypedNumber(QString::fromLatin1(c.typed))) {
+            ASSERT_TRUE(ParseStoredNumber(stored, &read)) << c.typed;
+            EXPECT_EQ(read, *typed) << c.typed;
+        }
+    }
 }

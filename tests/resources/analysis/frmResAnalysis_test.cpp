@@ -175,6 +175,16 @@ TEST_F(ResAnalysisWindow, AToolClickCommitsAHalfTypedCellFirst) {
     EXPECT_EQ(w->model.ChangeMask, std::vector<qint32>{1});
 }
 
+TEST_F(ResAnalysisWindow, ABuyRateTypedWithTheOtherDecimalSeparatorIsTaken) {
+    auto w = Opened();
+    TypeInto(w.get(), "Buy Rate", "12,5");
+    Key(Editor(w->grdDetail), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(w->model.ChangeMask, std::vector<qint32>{1});
+    EXPECT_TRUE(w->grdDetail->CellText(0, detailcol::BuyRate).startsWith("12.5"))
+        << w->grdDetail->CellText(0, detailcol::BuyRate).toStdString();
+}
+
 TEST_F(ResAnalysisWindow, LockedColumnsRefuseTyping) {
     auto w = Opened();
     for (const char* caption :

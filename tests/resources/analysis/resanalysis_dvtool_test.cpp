@@ -51,7 +51,7 @@ TEST(ResAnalysisDvtool, DetailSumsAndEditsOfOneResource) {
          "4.0000",
          "61.80",
          "21"},
-        {{"edit", "0", "Buy Rate", "10", "edit", "0", "Adjust (%)", "1e3"}, "5.0000", "77.25", "1"},
+        {{"edit", "0", "Buy Rate", "10", "edit", "0", "Adjust (%)", "1,2,3"}, "5.0000", "77.25", "1"},
     };
     for (const auto& c : cases) {
         const Result r =
@@ -63,7 +63,7 @@ TEST(ResAnalysisDvtool, DetailSumsAndEditsOfOneResource) {
         EXPECT_EQ(cells[11], c.netTotal) << c.steps.join(' ').toStdString();
         EXPECT_EQ(cells[14], c.mask) << c.steps.join(' ').toStdString();
         EXPECT_EQ(cells[7], "0.00"); // a refused Adjust leaves the old value
-        EXPECT_EQ(r.err.contains("Invalid Entry"), c.steps.contains("1e3"));
+        EXPECT_EQ(r.err.contains("Invalid Entry"), c.steps.contains("1,2,3"));
     }
 }
 
@@ -147,21 +147,25 @@ TEST(ResAnalysisDvtool, ABillWithoutResourcedItemsCloses) {
     EXPECT_EQ(r.err, "This bill has no resourced items\n");
 }
 
-TEST(ResAnalysisDvtool, LockedColumnsAndPlainNumbers) {
+TEST(ResAnalysisDvtool, LockedColumnsAndTypedNumbers) {
     testsupport::TempDir dir;
     const QString path = ThreeItemBill(dir);
     const Result locked = RunDvtool({"resanalysis", path, "edit", "0", "Net Total", "5"}, dir.path());
     EXPECT_EQ(locked.exitCode, 2);
-    for (const char* bad : {"1,000", "$5", "1e3", "&H10", "0x10", "", "abc"}) {
+    for (const char* bad : {"1,2,3", "5$", "&H10", "0x10", "", "abc"}) {
         const Result r =
             RunDvtool({"resanalysis", path, "edit", "0", "Discount%", bad, "detail"}, dir.path());
         EXPECT_EQ(r.err, "Invalid Entry\n") << bad;
         EXPECT_TRUE(r.out.endsWith("\t0\n")) << bad;
     }
-    const Result good =
-        RunDvtool({"resanalysis", path, "edit", "0", "Discount%", "-.5", "detail"}, dir.path());
-    EXPECT_EQ(good.err, "");
-    EXPECT_EQ(Cells(good)[8], "-0.50");
+    // A number as typed in any window: either decimal separator, a currency sign before it.
+    for (const auto& [typed, shown] :
+         {std::pair{"-.5", "-0.50"}, std::pair{"0,5", "0.50"}, std::pair{"$5", "5.00"}}) {
+        const Result good =
+            RunDvtool({"resanalysis", path, "edit", "0", "Discount%", typed, "detail"}, dir.path());
+        EXPECT_EQ(good.err, "") << typed;
+        EXPECT_EQ(Cells(good)[8], shown) << typed;
+    }
 }
 
 // Resource 4 on item 1 (8 a unit, waste 10), and item 2 rated by a composite line of composite 4 built of

@@ -19,7 +19,7 @@ DV_COMMAND(bill_cells, "bill-cells FILE",
         return 1;
     }
     const double floorArea =
-        FieldNumber(GetBillTableValue(con, QStringLiteral("tblInfo"), QStringLiteral("floorarea"), 100))
+        StoredFieldNumber(GetBillTableValue(con, QStringLiteral("tblInfo"), QStringLiteral("floorarea"), 100))
             .value_or(100);
     jet::RecordsetPtr rs;
     if (OpenRecordset(rs, con, QStringLiteral("SELECT * FROM tblMainData ORDER BY [Primary Code], [ItemID]"),
