@@ -20,6 +20,8 @@ struct CiteGroup {
     QString units;
     QString rate; // as the quantity: the net rate (from column 82), or from column 91 when 82 to 90 are blank
     qint32 page = 1;
+    qsizetype line = 0;     // the line of the last record, which holds the fields
+    QString levelMark = {}; // column 1 of the first record, from which the level is read
 };
 
 // FNLevelFromCite: the number in text less 1, held to 0..4; "0" for a text that is not a number.

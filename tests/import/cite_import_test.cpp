@@ -165,7 +165,8 @@ TEST(CiteParse, ControlCharactersAreDroppedAndACutRecordRefused) {
     EXPECT_EQ((*groups)[0].description, "Wall");
     EXPECT_EQ((*groups)[0].quantity, "3");
     EXPECT_EQ((*groups)[1].description, "Tie");
-    EXPECT_EQ(notes, QStringList{"Control characters dropped from the file's text: 4."});
+    EXPECT_EQ(notes, QStringList({"Control characters dropped from the file's text: 4.",
+                                  "The file ends without its \"END OF BOQ\" line: it may be incomplete."}));
 
     const QStringList cut = {"\f", Record('1', "A"), "", Record('9', "Wall", "3", "m")};
     EXPECT_TRUE(cite::ParseCite(cut, "f.ebq", &why, nullptr, true));
@@ -209,10 +210,19 @@ TEST(CiteParse, NumbersAreReadWhole) {
     ASSERT_TRUE(groups) << why.toStdString();
     EXPECT_EQ((*groups)[0].quantity, "1234.5");
     EXPECT_EQ((*groups)[0].rate, "3.77");
-    EXPECT_FALSE(
-        cite::ParseCite({indent + "DEC=.", "\f", Record('9', "Wall", "7,25", "m2"), ""}, "f.ebq", &why));
-    EXPECT_EQ(why,
-              "The CITE file f.ebq, line 3: the quantity \"7,25\" is not a number; nothing was imported.");
+    // A number in the mark the file does not declare is read in that mark, and its line named.
+    QStringList notes;
+    groups = cite::ParseCite({indent + "DEC=.", "\f", Record('9', "Wall", "7,25", "m2", "1,500"), "",
+                              Record('9', "Tie", "1.234,5", "nr"), "", "END OF BOQ"},
+                             "f.ebq", &why, &notes);
+    ASSERT_TRUE(groups) << why.toStdString();
+    EXPECT_EQ((*groups)[0].quantity, "7.25");
+    EXPECT_EQ((*groups)[0].rate, "1500") << "grouped in the declared mark";
+    EXPECT_EQ((*groups)[1].quantity, "1234.5");
+    EXPECT_EQ(notes,
+              QStringList{"Numbers written with the decimal mark the file does not declare (\"DEC=.\"):\n"
+                          "line 3: the quantity \"7,25\" read as 7.25\n"
+                          "line 5: the quantity \"1.234,5\" read as 1234.5"});
     EXPECT_FALSE(cite::ParseCite({"\f", Record('9', "Wall", "1", "m2", "12.5.0"), ""}, "f.ebq", &why));
     EXPECT_EQ(why, "The CITE file f.ebq, line 2: the rate \"12.5.0\" is not a number; nothing was imported.");
 }
@@ -365,10 +375,11 @@ TEST_F(CiteImportTest, AnItemStoresItsQuantityDimensionRowAndPluggedRate) {
               QStringList{"1|1|1|7.25|7.25|1"});
     EXPECT_EQ(project.Rows(QString("SELECT BuyRate, ResID FROM tblRates WHERE BillID = %1").arg(id)),
               QStringList{QString("88.5|%1").arg(id + 15000)});
-    // A grouped quantity is read whole (and brought to the unit's places); units keep their quote.
+    // A grouped quantity is read whole (a unit the table lacks keeps the places the file shows); units keep
+    // their quote.
     const qint32 edge = rows[3].itemId;
     EXPECT_EQ(project.Rows(QString("SELECT Units, Quantity FROM tblMainData WHERE ItemID = %1").arg(edge)),
-              QStringList{"m'|1235"});
+              QStringList{"m'|1234.5"});
     EXPECT_EQ(
         project.Rows(QString("SELECT TimesIn, TimesInVal FROM tblCalculations WHERE ItemID = %1").arg(edge)),
         QStringList{"1234.50|1234.5"});
@@ -379,6 +390,30 @@ TEST_F(CiteImportTest, AnItemStoresItsQuantityDimensionRowAndPluggedRate) {
               QStringList{"4|<null>|item|500.00|500"});
     EXPECT_EQ(project.Rows("SELECT COUNT(*) FROM tblCalculations"), QStringList{"3"});
     EXPECT_EQ(project.Rows("SELECT COUNT(*) FROM tblRates"), QStringList{"3"});
+}
+
+// A unit the units table lacks keeps the places the file's quantities show, and joins the table so; a
+// quantity the table's places do round is named with the money it moved.
+TEST_F(CiteImportTest, UnitPlacesKeepTheFilesQuantitiesOrNameTheRounding) {
+    const QString path = project.dir.file("bill.ebq");
+    citefx::Write(path, File({Record('9', "Dispose of spoil", "2.5", "tonne", "196"), "",
+                              Record('9', "Bitumen", "0.125", "tonne", "80"), "",
+                              Record('9', "Screed", "12.5", "m2", "12.50"), "",
+                              Record('9', "Render", "3.25", "m2", "10"), ""}));
+    QString why;
+    const auto groups = cite::ReadCiteFile(path, &why);
+    ASSERT_TRUE(groups) << why.toStdString();
+    QStringList notes;
+    ASSERT_EQ(cite::ImportCite(*groups, {}, nullptr, &why, &notes), 0) << why.toStdString();
+    EXPECT_EQ(project.Rows("SELECT Quantity, Units FROM tblMainData ORDER BY ItemID"),
+              QStringList({"2.5|tonne", "0.125|tonne", "13|m2", "3|m2"}));
+    EXPECT_EQ(notes,
+              QStringList({QString::fromUtf8("Quantities rounded to their unit's decimal places (the money "
+                                             "moved):\nline 8 \"Screed\": 12.5 m2 \u2192 13 m2 (+6.25)\n"
+                                             "line 10 \"Render\": 3.25 m2 \u2192 3 m2 (-2.50)"),
+                           "Units added to the units table: tonne (3 decimal places)."}));
+    EXPECT_EQ(testsupport::Rows(ConfigConnection, "SELECT DP FROM tblUnits WHERE Units = 'tonne'"),
+              QStringList{"3"});
 }
 
 TEST_F(CiteImportTest, ARefusedStatementLeavesTheProjectEmpty) {
