@@ -227,6 +227,93 @@ TEST(CiteParse, NumbersAreReadWhole) {
     EXPECT_EQ(why, "The CITE file f.ebq, line 2: the rate \"12.5.0\" is not a number; nothing was imported.");
 }
 
+// Other programs' files as they lay them out: a title starting with a digit before the header's form feed,
+// a stray CR in a file of CR LF lines. Each reads as written.
+TEST(CiteFile, TitlesAndStrayCarriageReturnsReadAsWritten) {
+    testsupport::TempDir dir;
+    const QString indent(13, ' ');
+    QString wall = Record('9', "Wall", "1,500", "m2", "150.80");
+    wall[63] = '\r'; // the blank column after the description
+    const QByteArray bytes = (QStringList{"2024/117 Extension to school", "3 Bridge Street", indent + "DEC=.",
+                                          "\f", Record('1', "Substructure"), "", wall, "", "END OF BOQ"}
+                                  .join("\r\n") +
+                              "\r\n")
+                                 .toLatin1();
+    citefx::Write(dir.file("f.ebq"), bytes);
+    QString why;
+    QStringList notes;
+    const auto groups = cite::ReadCiteFile(dir.file("f.ebq"), &why, &notes);
+    ASSERT_TRUE(groups) << why.toStdString();
+    ASSERT_EQ(groups->size(), 2u);
+    EXPECT_EQ((*groups)[0].description, "Substructure");
+    EXPECT_EQ((*groups)[0].page, 1);
+    EXPECT_EQ((*groups)[1].quantity, "1500") << "the declared decimal point";
+    EXPECT_EQ((*groups)[1].rate, "150.80");
+    EXPECT_EQ(notes, QStringList{"Control characters dropped from the file's text: 1."});
+    // Without a form feed the header ends at the first line in a record's shape.
+    const auto titled =
+        cite::ParseCite({"2024/117 Extension to school", indent + "DEC=,", Record('1', "Substructure"), "",
+                         Record('9', "Wall", "1,5", "m2"), "", "END OF BOQ"},
+                        "f.ebq", &why);
+    ASSERT_TRUE(titled) << why.toStdString();
+    ASSERT_EQ(titled->size(), 2u);
+    EXPECT_EQ((*titled)[1].quantity, "1.5");
+}
+
+// A record out of its columns (a line set 40 columns late, a rate that runs on for a megabyte) or a quantity
+// that is a word: the file is refused naming the line, never read as an item priced at 0.
+TEST(CiteParse, FieldsAreBoundedByTheirColumns) {
+    const QString late = QString(40, ' ') +
+                         Record('9', "Brick wall in cement mortar to the east elevation", "3", "m2", "12.50");
+    const std::pair<QString, QString> refused[] = {
+        {late, "line 3: the quantity \"in cement m\" runs past its columns into the text beside it"},
+        {Record('9', "Wall", "3", "m2", "12.50" + QString(1 << 20, 'x')),
+         "line 3: the rate \"12.50xxxxx\" runs past its columns into the text beside it"},
+        {Record('9', "Wall", "three", "m2", "12.50"), "line 3: the quantity \"three\" is not a number"},
+    };
+    for (const auto& [line, named] : refused) {
+        QString why;
+        EXPECT_FALSE(cite::ParseCite({"\f", Record('1', "Heading"), line, "", "END OF BOQ"}, "f.ebq", &why));
+        EXPECT_TRUE(why.contains(named)) << why.toStdString();
+    }
+    // A word for a rate ("inc") and other programs' columns after the rate's stay as they are.
+    QString why;
+    const auto groups = cite::ParseCite(
+        {"\f", Record('9', "Wall", "3", "m2", "inc"), "",
+         Record('9', "Tie", "2", "nr", "12.50     " + QString(20, ' ') + "25.00"), "", "END OF BOQ"},
+        "f.ebq", &why);
+    ASSERT_TRUE(groups) << why.toStdString();
+    EXPECT_EQ((*groups)[0].rate, "inc");
+    EXPECT_EQ((*groups)[1].rate, "12.50");
+}
+
+// The bill's own file sorted by its sections opens with the report heading (the header's QSN=) and the
+// section, and writes the bill's levels from 3: its rows read back at their levels. Another file reads each
+// level digit less one.
+TEST(CiteParse, LevelsOfTheBillsOwnFileReadBackAsTheyWere) {
+    const QString indent(13, ' ');
+    const QStringList body = {"\f", Record('1', "Main Works"),
+                              "",   Record('2', "Groundworks"),
+                              "",   Record('3', "Substructure"),
+                              "",   Record('5', "Trenches"),
+                              "",   Record('7', "Note to the trenches"),
+                              "",   Record('9', "Wall", "3", "m2"),
+                              "",   "END OF BOQ"};
+    const auto levels = [](const std::optional<std::vector<cite::CiteGroup>>& groups) {
+        QStringList out;
+        for (const cite::CiteGroup& g : *groups)
+            out << g.level;
+        return out;
+    };
+    QString why;
+    const auto own = cite::ParseCite(QStringList{indent + "QSN=Main Works"} + body, "f.ebq", &why);
+    ASSERT_TRUE(own) << why.toStdString();
+    EXPECT_EQ(levels(own), QStringList({"0", "0", "0", "2", "4", "4"}));
+    const auto other = cite::ParseCite(QStringList{indent + "QSN=Other"} + body, "f.ebq", &why);
+    ASSERT_TRUE(other) << why.toStdString();
+    EXPECT_EQ(levels(other), QStringList({"0", "1", "2", "4", "4", "4"}));
+}
+
 // This program's writer puts the rate at column 82; other writers leave 82 to 90 blank and use 91 to 95.
 TEST(CiteParse, TheRateIsReadFromEitherLayout) {
     const std::pair<QString, const char*> cases[] = {{"12.5", "12.5"},
