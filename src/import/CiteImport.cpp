@@ -5,6 +5,7 @@
 #include "calc/ResourceUtils.h"
 #include "calc/mdlGlobal.h"
 #include "core/mdlGlobal.h"
+#include "db/Lib1.h"
 #include "import/ExcelImportUnits.h"
 #include "import/OlderDatabase.h"
 #include "platform/jet/Transaction.h"
@@ -207,6 +208,9 @@ int WriteGroups(const std::vector<CiteGroup>& groups, const jet::ConnectionPtr& 
     written->reserve(groups.size());
     try {
         // A unit the units table lacks keeps the places the file's quantities show.
+        if (!UnitsRecordset || !UnitsRecordset->IsOpen())
+            OpenRecordset(UnitsRecordset, ConfigConnection,
+                          QStringLiteral("SELECT * from tblUnits ORDER BY Units"), true);
         units.LoadListed();
         for (const CiteGroup& g : groups)
             if (!g.units.isEmpty() && !units.Listed(g.units))
