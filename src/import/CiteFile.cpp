@@ -245,19 +245,30 @@ struct Header {
     std::optional<QString> heading;
 };
 
-// The header: up to its form-feed line when that comes before the first record, else up to the first line
-// in a record's shape (or the end record). Leaves `in` at the first line after it.
-Header ReadHeader(LineReader& in) {
+// How many of the lines the header takes: up to its form-feed line when that comes before the first line in
+// a record's shape (or the end record), else up to that line; in a file with neither, up to the first line
+// that starts with a digit.
+qsizetype HeaderLines(const QStringList& lines) {
+    qsizetype digit = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString& line = lines.at(i);
+        if (line.contains(kFormFeed)) return i + 1;
+        if (RecordShape(line)) return i;
+        if (LineText(line) == QLatin1String("END OF BOQ")) return digit < 0 ? i : digit;
+        if (digit < 0 && StartsRecord(line)) digit = i;
+    }
+    return digit < 0 ? lines.size() : digit;
+}
+
+// The header, read from `in` (left at the first line after it).
+Header ReadHeader(const QStringList& lines, LineReader& in) {
     Header h;
     QString line;
-    while (in.Next(line)) {
-        if (line.contains(kFormFeed)) {
-            if (!LineText(line).isEmpty()) in.Back(line.remove(kFormFeed));
-            break;
-        }
+    for (qsizetype n = HeaderLines(lines); n > 0 && in.Next(line); --n) {
         const QString text = LineText(line);
-        if (RecordShape(line) || text == QLatin1String("END OF BOQ")) {
-            in.Back(line);
+        // Text after the form feed that ends the header is the first record's.
+        if (line.contains(kFormFeed)) {
+            if (!text.isEmpty()) in.Back(line.remove(kFormFeed));
             break;
         }
         if (text.startsWith(QLatin1String("DEC=")) && text.size() == 5 &&
@@ -358,7 +369,7 @@ std::optional<QString> FieldNumber(const QString& text, QChar decimal) {
 std::optional<std::vector<CiteGroup>> ParseCite(const QStringList& lines, const QString& path, QString* error,
                                                 QStringList* notes, bool lastLineEnded) {
     LineReader in(lines);
-    const Header header = ReadHeader(in);
+    const Header header = ReadHeader(lines, in);
     const QChar decimal = header.decimal;
     QString line;
 

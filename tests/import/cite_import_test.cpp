@@ -258,6 +258,13 @@ TEST(CiteFile, TitlesAndStrayCarriageReturnsReadAsWritten) {
     ASSERT_TRUE(titled) << why.toStdString();
     ASSERT_EQ(titled->size(), 2u);
     EXPECT_EQ((*titled)[1].quantity, "1.5");
+    // With neither, at the first line that starts with a digit.
+    QString packed = Record('9', "Wall", "3", "m2");
+    packed.replace(1, 12, "A/1/A/123456");
+    const auto bare = cite::ParseCite({"BILL", packed, "", "END OF BOQ"}, "f.ebq", &why);
+    ASSERT_TRUE(bare) << why.toStdString();
+    ASSERT_EQ(bare->size(), 1u);
+    EXPECT_EQ((*bare)[0].quantity, "3");
 }
 
 // A record out of its columns (a line set 40 columns late, a rate that runs on for a megabyte) or a quantity
