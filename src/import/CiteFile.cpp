@@ -35,6 +35,12 @@ QString Columns(const QString& line, int from, int count) {
     return vb::Trim(vb::Mid(line, from, count).remove(kDropped));
 }
 
+// Whether column `column` (from 1) of the line holds text.
+bool TextAt(const QString& line, qsizetype column) {
+    return column >= 1 && column <= line.size() && line.at(column - 1) != u' ' &&
+           line.at(column - 1) != kDropped;
+}
+
 // What a line holds, without its page marks and dropped characters, trimmed of blanks.
 QString LineText(const QString& line) {
     const auto layout = [](QChar c) { return c == kFormFeed || c == kDropped; };
@@ -48,6 +54,12 @@ constexpr int kMaxRateColumns = 14;
 // A line that starts a record: a level digit in column 1.
 bool StartsRecord(const QString& line) {
     return !line.isEmpty() && line.front() >= u'0' && line.front() <= u'9';
+}
+
+// A line in a record's shape: a level digit in column 1 and blanks in columns 2 and 13, before the
+// reference and the description ("2024/117 Extension to school" is a title, not a record).
+bool RecordShape(const QString& line) {
+    return StartsRecord(line) && !TextAt(line, 2) && !TextAt(line, 13);
 }
 
 // Whether `more`, read after the record `last` of the group that `first` begins, starts a record of its
@@ -85,28 +97,46 @@ bool IsPlainDecimal(const QString& text) {
     return digits > 0 && points <= 1;
 }
 
-// The rate field: from its first character in columns 82 to 90 (this program's layout) up to the blank
-// after it, or, with those columns blank, from column 91 (other writers' layout) so; a currency sign
-// standing apart from its number is taken with it.
-QString RateField(const QString& line) {
-    const auto token = [&](int from, int to) -> std::optional<QString> {
-        for (qsizetype c = from - 1; c < to && c < line.size(); ++c) {
+// A number's field: its text, and whether that text runs on past the field's columns into the text beside it
+// (a record out of its columns, or a line of text where a record should be).
+struct Field {
+    QString text;
+    bool overrun = false;
+};
+
+// The quantity: columns 65 to 75, right-aligned.
+Field QuantityField(const QString& line) {
+    constexpr int kFrom = 65, kTo = 75;
+    Field f{Columns(line, kFrom, kTo - kFrom + 1)};
+    f.overrun = !f.text.isEmpty() && ((TextAt(line, kFrom - 1) && TextAt(line, kFrom)) ||
+                                      (TextAt(line, kTo) && TextAt(line, kTo + 1)));
+    return f;
+}
+
+// The rate field: ten columns from 82 (this program's layout; a gross rate, when there is one, starts at 91
+// after a blank), or, with 82 to 90 blank, ten from 91 (other writers' layout). The rate is the field's
+// first word; a currency sign standing apart from its number is taken with it.
+Field RateField(const QString& line) {
+    const auto token = [&](int from, int to) -> std::optional<Field> {
+        for (qsizetype c = from - 1; c < to - 1 && c < line.size(); ++c) {
             if (line.at(c) == u' ' || line.at(c) == kDropped) continue;
+            const qsizetype last = std::min<qsizetype>(to, line.size());
             qsizetype end = c;
-            while (end < line.size() && line.at(end) != u' ')
+            while (end < last && line.at(end) != u' ')
                 ++end;
             if (end - c == 1 && vb::IsCurrencySign(line.at(c))) {
-                while (end < line.size() && line.at(end) == u' ')
+                while (end < last && line.at(end) == u' ')
                     ++end;
-                while (end < line.size() && line.at(end) != u' ')
+                while (end < last && line.at(end) != u' ')
                     ++end;
             }
-            return line.mid(c, end - c).remove(kDropped).remove(u' ');
+            return Field{line.mid(c, end - c).remove(kDropped).remove(u' '),
+                         end == to && TextAt(line, to + 1)};
         }
         return std::nullopt;
     };
-    if (std::optional<QString> net = token(82, 90)) return *net;
-    return token(91, 95).value_or(QString());
+    if (std::optional<Field> net = token(82, 91)) return *net;
+    return token(91, 100).value_or(Field{});
 }
 
 // An infinity or NaN in a record ends the parse naming its line, as a typed cell refuses one; so does a
@@ -185,22 +215,93 @@ private:
     qint64 dropped_ = 0;
 };
 
-// The lines of the text; nullopt when they would take more than kMaxCiteLineMemory.
+// The lines of the text; nullopt when they would take more than kMaxCiteLineMemory. In a file whose lines
+// all end in CR LF, a CR without its LF ends no line: it is a control character of the line's text.
 std::optional<QStringList> SplitLines(const QString& text) {
+    bool crlf = text.contains(QLatin1String("\r\n"));
+    for (qsizetype i = text.indexOf(u'\n'); crlf && i >= 0; i = text.indexOf(u'\n', i + 1))
+        crlf = i > 0 && text[i - 1] == u'\r';
     QStringList lines;
     qsizetype start = 0;
     qint64 memory = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) continue;
+        const bool pair = c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n');
+        if (crlf && !pair) continue;
         memory += kLineOverhead + 2 * (i - start);
         if (memory > kMaxCiteLineMemory) return std::nullopt;
         lines << text.mid(start, i - start);
-        if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) ++i;
+        if (pair) ++i;
         start = i + 1;
     }
     if (start < text.size()) lines << text.mid(start);
     return lines;
+}
+
+// What the header tells the reader: the decimal mark it declares and the report heading (QSN=).
+struct Header {
+    QChar decimal;
+    std::optional<QString> heading;
+};
+
+// How many of the lines the header takes: up to its form-feed line when that comes before the first line in
+// a record's shape (or the end record), else up to that line; in a file with neither, up to the first line
+// that starts with a digit.
+qsizetype HeaderLines(const QStringList& lines) {
+    qsizetype digit = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString& line = lines.at(i);
+        if (line.contains(kFormFeed)) return i + 1;
+        if (RecordShape(line)) return i;
+        if (LineText(line) == QLatin1String("END OF BOQ")) return digit < 0 ? i : digit;
+        if (digit < 0 && StartsRecord(line)) digit = i;
+    }
+    return digit < 0 ? lines.size() : digit;
+}
+
+// The header, read from `in` (left at the first line after it).
+Header ReadHeader(const QStringList& lines, LineReader& in) {
+    Header h;
+    QString line;
+    for (qsizetype n = HeaderLines(lines); n > 0 && in.Next(line); --n) {
+        const QString text = LineText(line);
+        // Text after the form feed that ends the header is the first record's.
+        if (line.contains(kFormFeed)) {
+            if (!text.isEmpty()) in.Back(line.remove(kFormFeed));
+            break;
+        }
+        if (text.startsWith(QLatin1String("DEC=")) && text.size() == 5 &&
+            (text.at(4) == u'.' || text.at(4) == u','))
+            h.decimal = text.at(4);
+        if (text.startsWith(QLatin1String("QSN="))) h.heading = vb::Trim(text.mid(4));
+    }
+    return h;
+}
+
+// The bill's own file, sorted other than by code, opens with the report heading (level digit 1, its text
+// the header's QSN=) and the first section (2), and writes the bill's levels 0 to 4 as 3 to 7: read so, the
+// bill's rows keep their levels and the two framing headings come back at level 0. Any other file reads
+// each digit less 1 (FNLevelFromCite).
+void SetLevels(std::vector<CiteGroup>& groups, const Header& header) {
+    const bool framed = groups.size() >= 2 && header.heading && groups[0].levelMark == QLatin1String("1") &&
+                        groups[0].description == *header.heading && groups[1].levelMark == QLatin1String("2");
+    for (CiteGroup& g : groups) {
+        const QChar mark = g.levelMark.isEmpty() ? QChar() : g.levelMark.front();
+        if (framed && mark >= u'1' && mark <= u'9')
+            g.level = QString::number(std::clamp(mark.digitValue() - 3, 0, 4));
+        else
+            g.level = LevelFromCite(g.levelMark);
+    }
+}
+
+// Names at most ten lines of a kind in the notes, then how many more.
+void NoteLines(QStringList* notes, const QString& lead, const QStringList& lines) {
+    if (!notes || lines.isEmpty()) return;
+    constexpr qsizetype kNamed = 10;
+    QString text = lead + "\n" + lines.mid(0, kNamed).join(u'\n');
+    if (lines.size() > kNamed) text += QStringLiteral("\nand %1 more").arg(lines.size() - kNamed);
+    *notes << text;
 }
 
 } // namespace
@@ -267,37 +368,40 @@ std::optional<QString> FieldNumber(const QString& text, QChar decimal) {
 std::optional<std::vector<CiteGroup>> ParseCite(const QStringList& lines, const QString& path, QString* error,
                                                 QStringList* notes, bool lastLineEnded) {
     LineReader in(lines);
+    const Header header = ReadHeader(lines, in);
+    const QChar decimal = header.decimal;
     QString line;
-    // The header: the lines up to its form-feed line, or, in a file without one, up to the first record.
-    QChar decimal;
-    while (in.Next(line)) {
-        if (line.contains(kFormFeed)) {
-            if (!LineText(line).isEmpty()) in.Back(line.remove(kFormFeed));
-            break;
-        }
-        const QString text = LineText(line);
-        if (StartsRecord(line) || text == QLatin1String("END OF BOQ")) {
-            in.Back(line);
-            break;
-        }
-        if (text.startsWith(QLatin1String("DEC=")) && text.size() == 5 &&
-            (text.at(4) == u'.' || text.at(4) == u','))
-            decimal = text.at(4);
-    }
 
     std::vector<CiteGroup> groups;
     qint32 page = 1;
     qsizetype endLine = 0;
-    const auto field = [&](const char* what, const QString& text,
-                           qsizetype lineNo) -> std::optional<QString> {
-        std::optional<QString> number = FieldNumber(text, decimal);
-        if (!number)
-            *error = QStringLiteral("The CITE file %1, line %2: the %3 \"%4\" is not a number; nothing was "
-                                    "imported.")
-                         .arg(path)
-                         .arg(lineNo)
-                         .arg(QLatin1String(what), text);
-        return number;
+    bool endRecord = false;
+    QStringList otherMark;
+    const auto refuse = [&](qsizetype lineNo, const QString& what) {
+        *error = QStringLiteral("The CITE file %1, line %2: %3; nothing was imported.")
+                     .arg(path)
+                     .arg(lineNo)
+                     .arg(what);
+        return std::nullopt;
+    };
+    // A number in the decimal mark the file did not declare ("1,5" in a file of "DEC=.") is read in that mark
+    // and its line named; a field that is no number in either is refused.
+    const auto field = [&](const char* what, const Field& f, qsizetype lineNo) -> std::optional<QString> {
+        if (f.overrun)
+            return refuse(lineNo,
+                          QStringLiteral("the %1 \"%2\" runs past its columns into the text beside it "
+                                         "(a record out of its columns)")
+                              .arg(QLatin1String(what), f.text.left(40)));
+        if (std::optional<QString> number = FieldNumber(f.text, decimal)) return number;
+        if (!decimal.isNull())
+            if (std::optional<QString> number = FieldNumber(f.text, decimal == u'.' ? u',' : u'.')) {
+                otherMark << QStringLiteral("line %1: the %2 \"%3\" read as %4")
+                                 .arg(lineNo)
+                                 .arg(QLatin1String(what), f.text, *number);
+                return number;
+            }
+        return refuse(lineNo,
+                      QStringLiteral("the %1 \"%2\" is not a number").arg(QLatin1String(what), f.text));
     };
     while (in.Next(line)) {
         // A form feed marks a new page; the records go on after it.
@@ -309,12 +413,13 @@ std::optional<std::vector<CiteGroup>> ParseCite(const QStringList& lines, const 
         if (text.isEmpty()) continue;
         if (IsTrailerText(text)) {
             endLine = in.LineNo();
+            endRecord = text == QLatin1String("END OF BOQ");
             break;
         }
 
         CiteGroup g;
         g.page = page;
-        g.level = LevelFromCite(line.left(1));
+        g.levelMark = line.left(1);
         g.firstDescription = Columns(line, 14, 50);
         QString description = g.firstDescription, last = line, more;
         qsizetype lastLine = in.LineNo();
@@ -345,8 +450,14 @@ std::optional<std::vector<CiteGroup>> ParseCite(const QStringList& lines, const 
             return std::nullopt;
         }
         g.description = vb::Trim(description);
-        const std::optional<QString> quantity = field("quantity", Columns(last, 65, 11), lastLine);
+        g.line = lastLine;
+        const Field quantityField = QuantityField(last);
+        const std::optional<QString> quantity = field("quantity", quantityField, lastLine);
         if (!quantity) return std::nullopt;
+        // A quantity is a number or nothing: a word there is text out of its columns.
+        if (!quantity->isEmpty() &&
+            std::none_of(quantity->cbegin(), quantity->cend(), [](QChar c) { return c.isDigit(); }))
+            return refuse(lastLine, QStringLiteral("the quantity \"%1\" is not a number").arg(*quantity));
         const std::optional<QString> rate = field("rate", RateField(last), lastLine);
         if (!rate) return std::nullopt;
         g.quantity = *quantity;
@@ -355,14 +466,22 @@ std::optional<std::vector<CiteGroup>> ParseCite(const QStringList& lines, const 
         if (!FiniteNumbers(g, lastLine, path, error)) return std::nullopt;
         groups.push_back(std::move(g));
     }
+    SetLevels(groups, header);
     if (notes) {
         if (in.Dropped() > 0)
             *notes
                 << QStringLiteral("Control characters dropped from the file's text: %1.").arg(in.Dropped());
+        NoteLines(
+            notes,
+            QStringLiteral("Numbers written with the decimal mark the file does not declare (\"DEC=%1\"):")
+                .arg(decimal),
+            otherMark);
         if (const qsizetype left = endLine ? in.TextLinesLeft() : 0; left > 0)
             *notes << QStringLiteral("Lines of text after the bill's end (line %1) that were not read: %2.")
                           .arg(endLine)
                           .arg(left);
+        if (!endRecord)
+            *notes << QStringLiteral("The file ends without its \"END OF BOQ\" line: it may be incomplete.");
     }
     return groups;
 }

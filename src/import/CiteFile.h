@@ -20,6 +20,8 @@ struct CiteGroup {
     QString units;
     QString rate; // as the quantity: the net rate (from column 82), or from column 91 when 82 to 90 are blank
     qint32 page = 1;
+    qsizetype line = 0;     // the line of the last record, which holds the fields
+    QString levelMark = {}; // column 1 of the first record, from which the level is read
 };
 
 // FNLevelFromCite: the number in text less 1, held to 0..4; "0" for a text that is not a number.
@@ -32,10 +34,12 @@ QString LevelFromCite(const QString& text);
 // when it is no number.
 std::optional<QString> FieldNumber(const QString& text, QChar decimal);
 
-// The record groups of the file's lines, or nullopt with *error set when the file is refused (a field that
-// is no number, or a record that the end of the file cuts short: `lastLineEnded` false when the file's
-// last line has no line break). Every record before "END OF BOQ" (or the end of the file) is read; what the
-// reading dropped or passed over (control characters, lines after the end) is told in *notes.
+// The record groups of the file's lines, or nullopt with *error set when the file is refused, naming the
+// line (a quantity or rate field that is no number or runs past its columns, or a record that the end of
+// the file cuts short: `lastLineEnded` false when the file's last line has no line break). Every record
+// before "END OF BOQ" (or the end of the file) is read; what the reading changed, dropped or passed over
+// (numbers in the decimal mark the file did not declare, control characters, lines after the end, a
+// missing "END OF BOQ") is told in *notes.
 std::optional<std::vector<CiteGroup>> ParseCite(const QStringList& lines, const QString& path, QString* error,
                                                 QStringList* notes = nullptr, bool lastLineEnded = true);
 

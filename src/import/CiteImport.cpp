@@ -1,10 +1,13 @@
 #include "import/CiteImport.h"
 
 #include "calc/BillContext.h"
+#include "calc/ItemAmount.h"
 #include "calc/ResourceUtils.h"
 #include "calc/mdlGlobal.h"
+#include "core/mdlGlobal.h"
+#include "db/Lib1.h"
+#include "import/ExcelImportUnits.h"
 #include "import/OlderDatabase.h"
-#include "import/UnitPlaces.h"
 #include "platform/jet/Transaction.h"
 #include "platform/vb/Vb.h"
 
@@ -53,9 +56,21 @@ double GroupNumber(const QString& text) {
 }
 
 // The quantity brought to the unit's decimal places, as a number.
-double UnitQuantity(const QString& quantityText, int places) {
-    const QVariant q = FormatQuantityDP(GroupNumber(quantityText), places);
+double UnitQuantity(double quantity, int places) {
+    const QVariant q = FormatQuantityDP(quantity, places);
     return q.typeId() == QMetaType::Double ? q.toDouble() : vb::CDbl(q.toString());
+}
+
+// A quantity the unit's places changed, as the closing message names it with the money it moved:
+// "line 12 "Brick wall": 12.5 m2 -> 13 m2 (+6.25)".
+QString RoundedNote(const CiteGroup& g, double read, double stored) {
+    const double rate = vb::Val(g.rate);
+    const double moved = itemamount::ItemAmount(stored, rate) - itemamount::ItemAmount(read, rate);
+    return QStringLiteral("line %1 \"%2\": %3 %4 \u2192 %5 %4 (%6%7)")
+        .arg(g.line)
+        .arg(g.description.left(40), vb::PlainDecimal(read), g.units, vb::PlainDecimal(stored),
+             moved < 0 ? QStringLiteral("-") : QStringLiteral("+"),
+             QString::number(std::fabs(moved), 'f', 2));
 }
 
 // A number of the file as the bill stores it (a timesing, a rate): its text when that is a plain decimal
@@ -102,11 +117,13 @@ const QString kInsertDimension = QStringLiteral(
     "INSERT INTO tblCalculations (ItemID,A,B,C,TimesIn,TimesInVal,OrderNo) VALUES (?,1,1,1,?,?,1)");
 
 ImportedRow WriteGroup(const CiteGroup& g, LevelCodes& codes, const jet::ConnectionPtr& library, Writer& w,
-                       UnitPlaces& units) {
+                       const ExcelImportUnits& units, QStringList& rounded) {
     const int rc = g.level == QLatin1String("0") ? CodeFromDescription(g.firstDescription, codes, library)
                                                  : IncrementLevelCode(g.level, codes, 1);
     if (rc) throw Failure{rc, QStringLiteral("Overflow")};
-    const double quantity = UnitQuantity(g.quantity, units.Of(g.units));
+    const double read = GroupNumber(g.quantity);
+    const double quantity = UnitQuantity(read, units.Places(g.units));
+    if (quantity != read) rounded << RoundedNote(g, read, quantity);
     ImportedRow row;
     row.code = GetCode(codes, g.level);
     row.description = g.description;
@@ -184,14 +201,22 @@ namespace {
 // The groups' rows written through `con`, inside the caller's transaction; 0, or the error number with
 // *error its description.
 int WriteGroups(const std::vector<CiteGroup>& groups, const jet::ConnectionPtr& library,
-                const jet::ConnectionPtr& con, std::vector<ImportedRow>* written, QString* error) {
+                const jet::ConnectionPtr& con, ExcelImportUnits& units, std::vector<ImportedRow>* written,
+                QStringList& rounded, QString* error) {
     Writer w(con);
     LevelCodes codes;
-    UnitPlaces units;
     written->reserve(groups.size());
     try {
+        // A unit the units table lacks keeps the places the file's quantities show.
+        if (!UnitsRecordset || !UnitsRecordset->IsOpen())
+            OpenRecordset(UnitsRecordset, ConfigConnection,
+                          QStringLiteral("SELECT * from tblUnits ORDER BY Units"), true);
+        units.LoadListed();
         for (const CiteGroup& g : groups)
-            written->push_back(WriteGroup(g, codes, library, w, units));
+            if (!g.units.isEmpty() && !units.Listed(g.units))
+                units.Meet(g.units, QuantityPlacesShown(GroupNumber(g.quantity)));
+        for (const CiteGroup& g : groups)
+            written->push_back(WriteGroup(g, codes, library, w, units, rounded));
     } catch (const Failure& f) {
         *error = f.description;
         return f.number;
@@ -202,10 +227,31 @@ int WriteGroups(const std::vector<CiteGroup>& groups, const jet::ConnectionPtr& 
     return 0;
 }
 
+// What the import tells beside its rows: the quantities the units' places rounded, and the units added to
+// the units table (with the places their quantities showed, so that the bill goes on showing them so).
+void CloseNotes(const ExcelImportUnits& units, const QStringList& rounded, QStringList* notes) {
+    if (!notes) return;
+    if (!rounded.isEmpty()) {
+        constexpr qsizetype kNamed = 10;
+        QString text =
+            QStringLiteral("Quantities rounded to their unit's decimal places (the money moved):\n") +
+            rounded.mid(0, kNamed).join(u'\n');
+        if (rounded.size() > kNamed) text += QStringLiteral("\nand %1 more").arg(rounded.size() - kNamed);
+        *notes << text;
+    }
+    QString why;
+    const QStringList added = units.AddToTable(ConfigConnection, &why);
+    if (!why.isEmpty())
+        *notes << "The units the units table lacks could not be added to it (" + why +
+                      "); the bill shows their quantities as whole numbers.";
+    else if (!added.isEmpty())
+        *notes << "Units added to the units table: " + added.join(QStringLiteral(", ")) + ".";
+}
+
 } // namespace
 
 int ImportCite(const std::vector<CiteGroup>& groups, const jet::ConnectionPtr& library,
-               std::vector<ImportedRow>* rows, QString* error) {
+               std::vector<ImportedRow>* rows, QString* error, QStringList* notes) {
     BillContext* bill = CurrentBill();
     const jet::ConnectionPtr con = bill ? bill->conData() : nullptr;
     if (!con) {
@@ -218,22 +264,28 @@ int ImportCite(const std::vector<CiteGroup>& groups, const jet::ConnectionPtr& l
         return tx.BeginResult();
     }
     std::vector<ImportedRow> written;
-    if (const int rc = WriteGroups(groups, library, con, &written, error)) return rc;
+    ExcelImportUnits units;
+    QStringList rounded;
+    if (const int rc = WriteGroups(groups, library, con, units, &written, rounded, error)) return rc;
     if (const int rc = tx.Commit()) {
         *error = con->LastError().description;
         return rc;
     }
+    CloseNotes(units, rounded, notes);
     if (rows) *rows = std::move(written);
     return 0;
 }
 
 int ImportCiteProject(const std::vector<CiteGroup>& groups, const jet::ConnectionPtr& library,
-                      const QString& target, std::vector<ImportedRow>* rows, QString* error) {
+                      const QString& target, std::vector<ImportedRow>* rows, QString* error,
+                      QStringList* notes) {
     std::vector<ImportedRow> written;
+    ExcelImportUnits units;
+    QStringList rounded;
     const older::Outcome o =
         older::BuildDocument(target, older::CreateEmptyProject, [&](const jet::ConnectionPtr& con) {
             older::Outcome filled;
-            filled.number = WriteGroups(groups, library, con, &written, &filled.description);
+            filled.number = WriteGroups(groups, library, con, units, &written, rounded, &filled.description);
             filled.ok = filled.number == 0;
             filled.rows = int(written.size());
             return filled;
@@ -242,6 +294,7 @@ int ImportCiteProject(const std::vector<CiteGroup>& groups, const jet::Connectio
         *error = o.description;
         return o.number ? o.number : jet::kErrUnspecified;
     }
+    CloseNotes(units, rounded, notes);
     if (rows) *rows = std::move(written);
     return 0;
 }

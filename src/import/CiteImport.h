@@ -39,13 +39,17 @@ struct ImportedRow {
 // committed. On failure, a full disk or a killed run included, nothing is left at `target` (a file there
 // is as it was) and the next import to it removes what the run left beside it. A target that another
 // program instance holds is refused (70). 0, or the error number with *error its description.
+// A unit the units table lacks keeps the places the file's quantities show, and is then added to the table;
+// *notes gets what the closing message tells: the quantities the units' places rounded, with the money each
+// moved, and the units added.
 int ImportCiteProject(const std::vector<CiteGroup>& groups, const jet::ConnectionPtr& library,
-                      const QString& target, std::vector<ImportedRow>* rows, QString* error);
+                      const QString& target, std::vector<ImportedRow>* rows, QString* error,
+                      QStringList* notes = nullptr);
 
 // Writes the groups into the current bill (CurrentBill(), whose rate lines PlugRate writes) in one
 // transaction; `library` may be null or closed. 0, or the error number with *error its description (the
 // bill is then left as it was).
 int ImportCite(const std::vector<CiteGroup>& groups, const jet::ConnectionPtr& library,
-               std::vector<ImportedRow>* rows, QString* error);
+               std::vector<ImportedRow>* rows, QString* error, QStringList* notes = nullptr);
 
 } // namespace cite

@@ -271,14 +271,28 @@ void ReportRunState::CiteOut(const QString& strType, const clsItem& cItem) {
         PutAtColumn(ExportLine, kCiteDescriptionColumn, sections.at(i));
         if (i + 1 == sections.size()) break;
         // An earlier section is a record of its own; the item's other fields go into the last one.
-        WriteExportLine(ExportLine);
+        CiteRecord(ExportLine);
         ExportLine = CiteBlankRecord();
     }
 }
 
+void ReportRunState::CiteRecord(const QString& line) {
+    CiteHeld << line;
+}
+
+void ReportRunState::CiteRelease() {
+    for (const QString& line : std::as_const(CiteHeld))
+        WriteExportLine(line);
+    CiteHeld.clear();
+}
+
+int CiteRateWidth(const QString& record) {
+    return vb::Trim(record.mid(kCiteGrossColumn - 1)).isEmpty() ? kCiteRateWidth : kCiteRateWidthBeforeGross;
+}
+
 void ReportRunState::PlaceCiteRate() {
     if (!CitePendingRate) return;
-    if (const std::optional<QString> text = CiteRateText(*CitePendingRate, kCiteRateWidth))
+    if (const std::optional<QString> text = CiteRateText(*CitePendingRate, CiteRateWidth(ExportLine)))
         PutAtColumn(ExportLine, kCiteRateColumn, *text);
     else
         CiteRefusedRates << CiteItemName() + ": " + CitePendingRate->stored;

@@ -9,7 +9,8 @@
 #include <optional>
 
 // A CITE record: 127 blanks, into which the item's fields are written. Each field keeps to its columns,
-// and a blank column parts it from the next (columns 2, 13, 64, 76, 81 and 90 stay blank).
+// and a blank column parts it from the next (columns 2, 13, 64 and 76 stay blank; the units run on into the
+// rate at 82, and a gross rate starts at 91 after a blank).
 constexpr int kCiteRecordWidth = 127;
 // An item's reference, columns 3 to 12, before its description.
 constexpr int kCiteReferenceColumn = 3;
@@ -21,11 +22,11 @@ constexpr int kCiteDescriptionWidth = 50;
 inline constexpr char kCiteEndMarker[] = "END OF BOQ";
 QString CiteBlankRecord();
 
-// The quantity, right-aligned in columns 65 to 75, and the units, columns 77 to 80.
+// The quantity, right-aligned in columns 65 to 75, and the units, columns 77 to 81.
 constexpr int kCiteQuantityColumn = 65;
 constexpr int kCiteQuantityWidth = 11;
 constexpr int kCiteUnitsColumn = 77;
-constexpr int kCiteUnitsWidth = 4;
+constexpr int kCiteUnitsWidth = 5;
 
 // A text as the file's code page (Windows-1252) carries it, and how closely.
 struct CiteCarried {
@@ -72,10 +73,14 @@ struct CiteRate {
     QString stored;
     std::optional<double> value;
 };
-// The net rate field is columns 82 to 89; the gross rate starts at column 91.
+// The net rate field is the ten columns from 82; a gross rate, when the record has one, starts at column 91
+// and leaves the net rate eight of them and a blank.
 constexpr int kCiteRateColumn = 82;
 constexpr int kCiteGrossColumn = 91;
-constexpr int kCiteRateWidth = 8;
+constexpr int kCiteRateWidth = 10;
+constexpr int kCiteRateWidthBeforeGross = 8;
+// The width of the net rate in a record: less where a gross rate follows.
+int CiteRateWidth(const QString& record);
 // The text of the rate field, of at most `width` characters, that a reader takes back (up to its first
 // blank, as a number) as the same rate: the stored text when it does, else the number in its shortest plain
 // form. None when no such text fits: the rate cannot be written without changing it.

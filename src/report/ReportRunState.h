@@ -228,6 +228,11 @@ public:
     QString CiteChanges() const;
     // The formatted workbook's default row height (the template's "txtdeflineheight").
     double XLDefaultLineHeight = 15;
+    // The CITE records of headings and texts written since the last item. A page mark goes before them, so
+    // that a heading is read on the page of the items it heads (the printed page shows it there).
+    QStringList CiteHeld;
+    void CiteRecord(const QString& line);
+    void CiteRelease();
     // Writes the item's description from column 14 of ExportLine (strType "Text"; other types do nothing);
     // a description longer than 50 characters writes its earlier sections as records of their own.
     void CiteOut(const QString& strType, const clsItem& cItem);

@@ -94,14 +94,14 @@ void WriteCiteHeading(ReportRunState& run, const QString& level, const QString& 
     run.NoteCiteText(text, owner);
     const QStringList sections = CiteDescriptionSections(text);
     run.ExportLine = level + kCiteHeadingGap + sections.value(0);
-    run.WriteExportLine(run.ExportLine);
+    run.CiteRecord(run.ExportLine);
     for (qsizetype i = 1; i < sections.size(); ++i) {
         run.ExportLine = CiteBlankRecord();
         PutAtColumn(run.ExportLine, kCiteDescriptionColumn, sections.at(i));
-        run.WriteExportLine(run.ExportLine);
+        run.CiteRecord(run.ExportLine);
     }
     run.ExportLine = CiteBlankRecord();
-    run.WriteExportLine(run.ExportLine);
+    run.CiteRecord(run.ExportLine);
 }
 
 // Items of a closing message, at most ten of them by name.
@@ -129,6 +129,7 @@ bool ReportRunState::OutputSetUp() {
     CiteClosestTexts.clear();
     CiteUncarriedTexts.clear();
     CiteShortenedUnits.clear();
+    CiteHeld.clear();
     ExportFile.reset();
     Out.DropPdf();
     if (Options().OutputOption == kCite) {
@@ -256,7 +257,9 @@ bool ReportRunState::ExcelSetUp() {
 }
 
 void ReportRunState::CiteSectionLine() {
-    if (Options().OutputOption != kCite) return;
+    // Sorted by code, a section is named by its own heading, which the file carries as the bill's row: a
+    // record of its name besides would read back as a heading of the section before.
+    if (Options().OutputOption != kCite || CiteLevelOffset == 1) return;
     const QString section = CurrentSort1Section->CurrName();
     WriteCiteHeading(*this, QStringLiteral("2"), section, "the section \"" + section + "\"");
 }
@@ -288,9 +291,13 @@ void ReportRunState::RowOutputs() {
         if (two >= 0) ExportLine[two] = u'2';
         const qsizetype three = ExportLine.indexOf(QChar(0xB3));
         if (three >= 0) ExportLine[three] = u'3';
-        WriteExportLine(ExportLine);
+        // An item, or a text at the items' level, is written with the headings held above it.
+        const bool item =
+            !vb::Trim(ExportLine.mid(kCiteQuantityColumn - 1)).isEmpty() || CurrentItem.level().toInt() >= 4;
+        CiteRecord(ExportLine);
         ExportLine = CiteBlankRecord();
-        WriteExportLine(ExportLine);
+        CiteRecord(ExportLine);
+        if (item) CiteRelease();
         CiteQuantityTotal += QuantityValue(CurrentItem.Quantity());
     } else if (Options().OutputOption == kText) {
         WriteExportLine(TextFileLine(ExportLine));
@@ -336,6 +343,7 @@ void ReportRunState::WorkbookRowTotals() {
 
 void ReportRunState::CiteTrailer() {
     if (Options().OutputOption != kCite) return;
+    CiteRelease();
     WriteExportLine(QString(QChar(12)));
     for (const QString& line :
          {QStringLiteral("END OF BOQ"), "QHT=" + CiteNumber(CiteQuantityTotal), QStringLiteral("RHT=0"),
@@ -372,11 +380,13 @@ QString ReportRunState::CiteRefusal() const {
     QString text;
     if (!CiteRefusedRates.isEmpty())
         text +=
-            QStringLiteral("\n\nThe rate field of a record holds %1 characters: a rate with its pence up to "
-                           "%2, or in whole pounds up to %3. These rates do not fit it:\n")
+            QStringLiteral(
+                "\n\nThe rate field of a record holds %1 characters: a rate with its pence up to "
+                "%2, or in whole pounds up to %3 (%4 characters where a gross rate follows). These "
+                "rates do not fit it:\n")
                 .arg(kCiteRateWidth)
-                .arg(QString(kCiteRateWidth - 3, u'9') + QStringLiteral(".99"),
-                     QString(kCiteRateWidth, u'9')) +
+                .arg(QString(kCiteRateWidth - 3, u'9') + QStringLiteral(".99"), QString(kCiteRateWidth, u'9'))
+                .arg(kCiteRateWidthBeforeGross) +
             NamedItems(CiteRefusedRates);
     if (!CiteUncarriedTexts.isEmpty())
         text +=

@@ -56,7 +56,7 @@ int FNImportCite(ui::CommonDialog& CommonDialog1, clsDBManagement&) {
     // The project is built whole beside its place and only then put there: a failed or killed import
     // leaves no project behind that a retry would meet.
     OpenConnection(LibraryConnection, CurrentDescLibPath, QString());
-    if (const int rc = cite::ImportCiteProject(*groups, LibraryConnection, bill, nullptr, &why)) {
+    if (const int rc = cite::ImportCiteProject(*groups, LibraryConnection, bill, nullptr, &why, &notes)) {
         ShowErrBox(rc, why);
         return rc;
     }
@@ -65,7 +65,7 @@ int FNImportCite(ui::CommonDialog& CommonDialog1, clsDBManagement&) {
     OpenDocument(bill);
     // What the reading left out is told, so that nothing is lost without a word.
     if (!notes.isEmpty())
-        ui::MsgBox("The CITE file " + path + " was imported.\n" + notes.join(u'\n'), ui::vbInformation,
-                   QStringLiteral("Dunvary"));
+        ui::MsgBox("The CITE file " + path + " was imported.\n\n" + notes.join(QStringLiteral("\n\n")),
+                   ui::vbInformation, QStringLiteral("Dunvary"));
     return 0;
 }

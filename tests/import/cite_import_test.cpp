@@ -165,7 +165,8 @@ TEST(CiteParse, ControlCharactersAreDroppedAndACutRecordRefused) {
     EXPECT_EQ((*groups)[0].description, "Wall");
     EXPECT_EQ((*groups)[0].quantity, "3");
     EXPECT_EQ((*groups)[1].description, "Tie");
-    EXPECT_EQ(notes, QStringList{"Control characters dropped from the file's text: 4."});
+    EXPECT_EQ(notes, QStringList({"Control characters dropped from the file's text: 4.",
+                                  "The file ends without its \"END OF BOQ\" line: it may be incomplete."}));
 
     const QStringList cut = {"\f", Record('1', "A"), "", Record('9', "Wall", "3", "m")};
     EXPECT_TRUE(cite::ParseCite(cut, "f.ebq", &why, nullptr, true));
@@ -209,12 +210,115 @@ TEST(CiteParse, NumbersAreReadWhole) {
     ASSERT_TRUE(groups) << why.toStdString();
     EXPECT_EQ((*groups)[0].quantity, "1234.5");
     EXPECT_EQ((*groups)[0].rate, "3.77");
-    EXPECT_FALSE(
-        cite::ParseCite({indent + "DEC=.", "\f", Record('9', "Wall", "7,25", "m2"), ""}, "f.ebq", &why));
-    EXPECT_EQ(why,
-              "The CITE file f.ebq, line 3: the quantity \"7,25\" is not a number; nothing was imported.");
+    // A number in the mark the file does not declare is read in that mark, and its line named.
+    QStringList notes;
+    groups = cite::ParseCite({indent + "DEC=.", "\f", Record('9', "Wall", "7,25", "m2", "1,500"), "",
+                              Record('9', "Tie", "1.234,5", "nr"), "", "END OF BOQ"},
+                             "f.ebq", &why, &notes);
+    ASSERT_TRUE(groups) << why.toStdString();
+    EXPECT_EQ((*groups)[0].quantity, "7.25");
+    EXPECT_EQ((*groups)[0].rate, "1500") << "grouped in the declared mark";
+    EXPECT_EQ((*groups)[1].quantity, "1234.5");
+    EXPECT_EQ(notes,
+              QStringList{"Numbers written with the decimal mark the file does not declare (\"DEC=.\"):\n"
+                          "line 3: the quantity \"7,25\" read as 7.25\n"
+                          "line 5: the quantity \"1.234,5\" read as 1234.5"});
     EXPECT_FALSE(cite::ParseCite({"\f", Record('9', "Wall", "1", "m2", "12.5.0"), ""}, "f.ebq", &why));
     EXPECT_EQ(why, "The CITE file f.ebq, line 2: the rate \"12.5.0\" is not a number; nothing was imported.");
+}
+
+// Other programs' files as they lay them out: a title starting with a digit before the header's form feed,
+// a stray CR in a file of CR LF lines. Each reads as written.
+TEST(CiteFile, TitlesAndStrayCarriageReturnsReadAsWritten) {
+    testsupport::TempDir dir;
+    const QString indent(13, ' ');
+    QString wall = Record('9', "Wall", "1,500", "m2", "150.80");
+    wall[63] = '\r'; // the blank column after the description
+    const QByteArray bytes = (QStringList{"2024/117 Extension to school", "3 Bridge Street", indent + "DEC=.",
+                                          "\f", Record('1', "Substructure"), "", wall, "", "END OF BOQ"}
+                                  .join("\r\n") +
+                              "\r\n")
+                                 .toLatin1();
+    citefx::Write(dir.file("f.ebq"), bytes);
+    QString why;
+    QStringList notes;
+    const auto groups = cite::ReadCiteFile(dir.file("f.ebq"), &why, &notes);
+    ASSERT_TRUE(groups) << why.toStdString();
+    ASSERT_EQ(groups->size(), 2u);
+    EXPECT_EQ((*groups)[0].description, "Substructure");
+    EXPECT_EQ((*groups)[0].page, 1);
+    EXPECT_EQ((*groups)[1].quantity, "1500") << "the declared decimal point";
+    EXPECT_EQ((*groups)[1].rate, "150.80");
+    EXPECT_EQ(notes, QStringList{"Control characters dropped from the file's text: 1."});
+    // Without a form feed the header ends at the first line in a record's shape.
+    const auto titled =
+        cite::ParseCite({"2024/117 Extension to school", indent + "DEC=,", Record('1', "Substructure"), "",
+                         Record('9', "Wall", "1,5", "m2"), "", "END OF BOQ"},
+                        "f.ebq", &why);
+    ASSERT_TRUE(titled) << why.toStdString();
+    ASSERT_EQ(titled->size(), 2u);
+    EXPECT_EQ((*titled)[1].quantity, "1.5");
+    // With neither, at the first line that starts with a digit.
+    QString packed = Record('9', "Wall", "3", "m2");
+    packed.replace(1, 12, "A/1/A/123456");
+    const auto bare = cite::ParseCite({"BILL", packed, "", "END OF BOQ"}, "f.ebq", &why);
+    ASSERT_TRUE(bare) << why.toStdString();
+    ASSERT_EQ(bare->size(), 1u);
+    EXPECT_EQ((*bare)[0].quantity, "3");
+}
+
+// A record out of its columns (a line set 40 columns late, a rate that runs on for a megabyte) or a quantity
+// that is a word: the file is refused naming the line, never read as an item priced at 0.
+TEST(CiteParse, FieldsAreBoundedByTheirColumns) {
+    const QString late = QString(40, ' ') +
+                         Record('9', "Brick wall in cement mortar to the east elevation", "3", "m2", "12.50");
+    const std::pair<QString, QString> refused[] = {
+        {late, "line 3: the quantity \"in cement m\" runs past its columns into the text beside it"},
+        {Record('9', "Wall", "3", "m2", "12.50" + QString(1 << 20, 'x')),
+         "line 3: the rate \"12.50xxxxx\" runs past its columns into the text beside it"},
+        {Record('9', "Wall", "three", "m2", "12.50"), "line 3: the quantity \"three\" is not a number"},
+    };
+    for (const auto& [line, named] : refused) {
+        QString why;
+        EXPECT_FALSE(cite::ParseCite({"\f", Record('1', "Heading"), line, "", "END OF BOQ"}, "f.ebq", &why));
+        EXPECT_TRUE(why.contains(named)) << why.toStdString();
+    }
+    // A word for a rate ("inc") and other programs' columns after the rate's stay as they are.
+    QString why;
+    const auto groups = cite::ParseCite(
+        {"\f", Record('9', "Wall", "3", "m2", "inc"), "",
+         Record('9', "Tie", "2", "nr", "12.50     " + QString(20, ' ') + "25.00"), "", "END OF BOQ"},
+        "f.ebq", &why);
+    ASSERT_TRUE(groups) << why.toStdString();
+    EXPECT_EQ((*groups)[0].rate, "inc");
+    EXPECT_EQ((*groups)[1].rate, "12.50");
+}
+
+// The bill's own file sorted by its sections opens with the report heading (the header's QSN=) and the
+// section, and writes the bill's levels from 3: its rows read back at their levels. Another file reads each
+// level digit less one.
+TEST(CiteParse, LevelsOfTheBillsOwnFileReadBackAsTheyWere) {
+    const QString indent(13, ' ');
+    const QStringList body = {"\f", Record('1', "Main Works"),
+                              "",   Record('2', "Groundworks"),
+                              "",   Record('3', "Substructure"),
+                              "",   Record('5', "Trenches"),
+                              "",   Record('7', "Note to the trenches"),
+                              "",   Record('9', "Wall", "3", "m2"),
+                              "",   "END OF BOQ"};
+    const auto levels = [](const std::optional<std::vector<cite::CiteGroup>>& groups) {
+        QStringList out;
+        for (const cite::CiteGroup& g : *groups)
+            out << g.level;
+        return out;
+    };
+    QString why;
+    const auto own = cite::ParseCite(QStringList{indent + "QSN=Main Works"} + body, "f.ebq", &why);
+    ASSERT_TRUE(own) << why.toStdString();
+    EXPECT_EQ(levels(own), QStringList({"0", "0", "0", "2", "4", "4"}));
+    const auto other = cite::ParseCite(QStringList{indent + "QSN=Other"} + body, "f.ebq", &why);
+    ASSERT_TRUE(other) << why.toStdString();
+    EXPECT_EQ(levels(other), QStringList({"0", "1", "2", "4", "4", "4"}));
 }
 
 // This program's writer puts the rate at column 82; other writers leave 82 to 90 blank and use 91 to 95.
@@ -365,10 +469,11 @@ TEST_F(CiteImportTest, AnItemStoresItsQuantityDimensionRowAndPluggedRate) {
               QStringList{"1|1|1|7.25|7.25|1"});
     EXPECT_EQ(project.Rows(QString("SELECT BuyRate, ResID FROM tblRates WHERE BillID = %1").arg(id)),
               QStringList{QString("88.5|%1").arg(id + 15000)});
-    // A grouped quantity is read whole (and brought to the unit's places); units keep their quote.
+    // A grouped quantity is read whole (a unit the table lacks keeps the places the file shows); units keep
+    // their quote.
     const qint32 edge = rows[3].itemId;
     EXPECT_EQ(project.Rows(QString("SELECT Units, Quantity FROM tblMainData WHERE ItemID = %1").arg(edge)),
-              QStringList{"m'|1235"});
+              QStringList{"m'|1234.5"});
     EXPECT_EQ(
         project.Rows(QString("SELECT TimesIn, TimesInVal FROM tblCalculations WHERE ItemID = %1").arg(edge)),
         QStringList{"1234.50|1234.5"});
@@ -379,6 +484,30 @@ TEST_F(CiteImportTest, AnItemStoresItsQuantityDimensionRowAndPluggedRate) {
               QStringList{"4|<null>|item|500.00|500"});
     EXPECT_EQ(project.Rows("SELECT COUNT(*) FROM tblCalculations"), QStringList{"3"});
     EXPECT_EQ(project.Rows("SELECT COUNT(*) FROM tblRates"), QStringList{"3"});
+}
+
+// A unit the units table lacks keeps the places the file's quantities show, and joins the table so; a
+// quantity the table's places do round is named with the money it moved.
+TEST_F(CiteImportTest, UnitPlacesKeepTheFilesQuantitiesOrNameTheRounding) {
+    const QString path = project.dir.file("bill.ebq");
+    citefx::Write(path, File({Record('9', "Dispose of spoil", "2.5", "tonne", "196"), "",
+                              Record('9', "Bitumen", "0.125", "tonne", "80"), "",
+                              Record('9', "Screed", "12.5", "m2", "12.50"), "",
+                              Record('9', "Render", "3.25", "m2", "10"), ""}));
+    QString why;
+    const auto groups = cite::ReadCiteFile(path, &why);
+    ASSERT_TRUE(groups) << why.toStdString();
+    QStringList notes;
+    ASSERT_EQ(cite::ImportCite(*groups, {}, nullptr, &why, &notes), 0) << why.toStdString();
+    EXPECT_EQ(project.Rows("SELECT Quantity, Units FROM tblMainData ORDER BY ItemID"),
+              QStringList({"2.5|tonne", "0.125|tonne", "13|m2", "3|m2"}));
+    EXPECT_EQ(notes,
+              QStringList({QString::fromUtf8("Quantities rounded to their unit's decimal places (the money "
+                                             "moved):\nline 8 \"Screed\": 12.5 m2 \u2192 13 m2 (+6.25)\n"
+                                             "line 10 \"Render\": 3.25 m2 \u2192 3 m2 (-2.50)"),
+                           "Units added to the units table: tonne (3 decimal places)."}));
+    EXPECT_EQ(testsupport::Rows(ConfigConnection, "SELECT DP FROM tblUnits WHERE Units = 'tonne'"),
+              QStringList{"3"});
 }
 
 TEST_F(CiteImportTest, ARefusedStatementLeavesTheProjectEmpty) {

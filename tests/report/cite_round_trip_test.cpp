@@ -10,6 +10,7 @@
 #include "report/ReportRunState.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <algorithm>
 #include <functional>
 
@@ -22,6 +23,11 @@ class CiteRoundTrip : public ::testing::Test {
 protected:
     struct Row {
         QString code, description, units, quantity, rate;
+    };
+    struct LevelRow {
+        int level;
+        Row row;
+        QString element = "E1~Works";
     };
 
     void SetUp() override {
@@ -51,11 +57,26 @@ protected:
                  r.rate.toDouble(), "E1~" + section});
         b->Close();
     }
+    void Insert(const std::vector<LevelRow>& rows) {
+        jet::ConnectionPtr b = testsupport::Open(bill);
+        for (const LevelRow& r : rows)
+            testsupport::Exec(
+                b,
+                "INSERT INTO tblMainData ([Primary Code], [Level], Description, Units, Quantity, "
+                "[Actual Quantity], [Net Rate], NetRateVal, Element, UID) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)",
+                {r.row.code, r.level, r.row.description, r.row.units, r.row.quantity,
+                 r.row.quantity.isEmpty() ? QVariant() : QVariant(r.row.quantity.toDouble()), r.row.rate,
+                 r.row.rate.isEmpty() ? QVariant() : QVariant(r.row.rate.toDouble()), r.element});
+        b->Close();
+    }
     testsupport::DvtoolResult Export(const QString& file, const QString& itemRates = "chkItemRate=1",
                                      const QStringList& environment = {},
-                                     const QString& output = "Preview + CITE") {
+                                     const QString& output = "Preview + CITE",
+                                     const QString& sort = "Element") {
+        testsupport::RunDvtool({"sql", bill, "DELETE FROM tblOptions WHERE Name = 'sort1'"}, dir.path());
         testsupport::RunDvtool(
-            {"sql", bill, "INSERT OR REPLACE INTO tblOptions (Name, [Value]) VALUES ('sort1', 'Element')"},
+            {"sql", bill, "INSERT INTO tblOptions (Name, [Value]) VALUES ('sort1', '" + sort + "')"},
             dir.path());
         return testsupport::RunDvtool({"report", bill, templ, config, "txtSectionText=1",
                                        "txtReportHeading=Main Works", "txtProjReference=R-7",
@@ -63,7 +84,8 @@ protected:
                                        "chkCollSumm1=1", "file=" + file},
                                       dir.path(), {}, environment);
     }
-    // No line of the file has anything in the blank columns that part a record's fields.
+    // No line of the file has anything in the blank columns that part a record's fields (the units run on
+    // into the rate, and a rate without a gross rate takes ten columns).
     static void ExpectSeparatorsBlank(const QString& file) {
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -71,7 +93,7 @@ protected:
         for (QByteArray line : f.readAll().split('\n')) {
             ++lineNo;
             if (line.endsWith('\r')) line.chop(1);
-            for (const int column : {2, 13, 64, 76, 81, 90}) {
+            for (const int column : {2, 13, 64, 76}) {
                 if (line.size() < column) continue;
                 EXPECT_EQ(line[column - 1], ' ')
                     << "line " << lineNo << ", column " << column << ": " << line.toStdString();
@@ -79,18 +101,19 @@ protected:
         }
     }
     // The file read back into a new project: its rows as "level|description|quantity|units|rate|value".
-    QStringList ReadBack(const QString& file, const QString& project) {
+    QStringList ReadBack(const QString& file, const QString& project, QString* told = nullptr) {
         const testsupport::DvtoolResult imported = testsupport::RunDvtool(
             {"import-cite", file, project, "config=" + config}, dir.path(), {}, {"LC_ALL=C"});
         EXPECT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+        if (told) *told = imported.err;
         if (imported.exitCode != 0) return {};
         jet::ConnectionPtr back = testsupport::Open(project);
-        const QStringList rows = testsupport::Rows(
-            back, "SELECT [Level], Description, Quantity, Units, [Net Rate], NetRateVal FROM tblMainData "
-                  "ORDER BY ItemID");
+        const QStringList rows =
+            testsupport::Rows(back, "SELECT " + columns + " FROM tblMainData ORDER BY ItemID");
         back->Close();
         return rows;
     }
+    QString columns = "[Level], Description, Quantity, Units, [Net Rate], NetRateVal";
 
     testsupport::TempDir dir;
     QString config;
@@ -123,30 +146,29 @@ TEST_F(CiteRoundTrip, HostileTextsComeBackItemForItem) {
     const testsupport::DvtoolResult exported = Export(dir.file("boq.ebq"));
     ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
     // The closing message names the texts written in their closest form and the units shortened.
-    for (const char* told :
-         {"was written.", "were written in their closest form:\n03 \"Tiled splashback",
-          "these units were shortened:\n\"metres squared\" as \"metr\"\n\"1 Cum\" as \"1Cum\""})
+    for (const char* told : {"was written.", "were written in their closest form:\n03 \"Tiled splashback",
+                             "these units were shortened:\n\"metres squared\" as \"metre\""})
         EXPECT_TRUE(exported.err.contains(QString::fromUtf8(told))) << exported.err.toStdString();
     ExpectSeparatorsBlank(dir.file("boq.ebq"));
     const QStringList rows = ReadBack(dir.file("boq.ebq"), dir.file("back.dvp"));
 
-    // The report heading and the section, then the rows in their order; a character the file cannot hold
-    // comes back in its closest form, a line break as a blank, units shortened to their field, a rate in
-    // its shortest form when the stored one does not fit, a sum without a quantity as an item.
+    // The report heading and the section, then the rows in their order at their levels; a character the
+    // file cannot hold comes back in its closest form, a line break as a blank, units shortened to their
+    // field, a sum without a quantity as an item.
     const QStringList expected = {
         "0|Main Works|<null>|<null>|<null>|<null>",
-        "1|" + section + "|<null>|<null>|<null>|<null>",
-        "3|" + headings[0].description + "|<null>|<null>|<null>|<null>",
+        "0|" + section + "|<null>|<null>|<null>|<null>",
+        "1|" + headings[0].description + "|<null>|<null>|<null>|<null>",
         "4|Take down END OF BOQ sign and make good|2|m2|12.50|12.5",
         QString::fromUtf8("4|Tiled splashback to L\xC3\xB3"
                           "dz sink, fixed|5|nr|7.25|7.25"),
         "4|" + items[2].description + "|3|m2|4|4",
-        "4|Floor finish|4|metr|12|12",
-        "4|Steel frame|1.5|t|123456.5|123456.5",
+        "4|Floor finish|4|metre|12|12",
+        "4|Steel frame|1.5|t|123456.50|123456.5",
         "4|Crane hire|2|wk|1234567|1234567",
         "4|Panel with a form feed|1|m2|3|3",
         "4|Provisional sum|<null>|item|500.00|500",
-        "4|Concrete in bases|3|1Cum|526.9|526.9",
+        "4|Concrete in bases|3|1 Cum|526.9|526.9",
     };
     EXPECT_EQ(rows, expected);
 
@@ -190,6 +212,103 @@ TEST_F(CiteRoundTrip, HostileTextsComeBackItemForItem) {
         out.write(bytes);
         out.close();
         EXPECT_EQ(ReadBack(file, dir.file(QString(name).replace(' ', '_') + ".dvp")), expected);
+    }
+}
+
+// Every shape of bill the run prints, exported under each locale and sorted by its sections or by code, reads
+// back row for row: the same levels, quantities, units and money; a heading on the page of the items it
+// heads.
+TEST_F(CiteRoundTrip, EveryShapeOfBillComesBackAsItWas) {
+    const std::vector<LevelRow> shapes = {
+        {0, {"01", "Substructure", "", "", ""}},
+        {1, {"01.001", "Excavation", "", "", ""}},
+        {2, {"01.001.001", "Reduce levels", "", "", ""}},
+        {3, {"01.001.001.001", "Topsoil strip", "", "", ""}},
+        {4, {"01.001.001.001.01", "Excavate topsoil", "m3", "12", "8.50"}},
+        {4, {"01.001.001.001.02", "Dispose of spoil", "tonne", "2.5", "196"}},
+        {4, {"01.001.001.001.03", "Hardcore, none in this phase", "m2", "0", "12"}},
+        {4, {"01.001.001.001.04", "Notes: work to be done in dry weather", "", "", ""}},
+        {4, {"01.001.001.001.05", "[PAGE BREAK]", "", "", ""}},
+        {2, {"01.001.002", "Trenches", "", "", ""}},
+        {4, {"01.001.002.000.01", "Steel frame", "t", "1.25", "123456.78"}},
+        {4, {"01.001.002.000.02", "Crane", "wk", "3", "9876543.21"}},
+        {0, {"02", "Superstructure", "", "", ""}, "E2~Frame"},
+        {1, {"02.001", "Walls", "", "", ""}, "E2~Frame"},
+        {4, {"02.001.000.000.01", "Brick wall", "m2", "40", "52.75"}, "E2~Frame"},
+    };
+    Insert(shapes);
+    columns = "[Level], Description, Quantity, Units, [Net Rate], NetRateVal, [Actual Quantity], Page";
+    // The bill's rows as read back: level, description, quantity, units, rate and the item's money.
+    std::vector<QStringList> expected;
+    for (const LevelRow& r : shapes)
+        if (r.row.description != "[PAGE BREAK]")
+            expected.push_back(
+                {QString::number(r.level), r.row.description, r.row.quantity, r.row.units, r.row.rate});
+    const auto money = [](const QStringList& row) {
+        return vb::Round(vb::Val(row.value(2)) * vb::Val(row.value(4)), 2);
+    };
+    for (const QString sort : {"Element", "Primary Code"}) {
+        for (const char* locale : {"C", "de_DE.UTF-8", "ar_EG.UTF-8"}) {
+            SCOPED_TRACE(sort.toStdString() + " " + locale);
+            const std::optional<QStringList> env =
+                testsupport::LocaleEnvironment(locale, dir.file("locales"));
+            if (!env) GTEST_SKIP() << "the locale " << locale << " is not installed";
+            const QString name = QString(locale).left(5) + QString(sort).remove(' ');
+            const testsupport::DvtoolResult r =
+                Export(dir.file(name + ".ebq"), "chkItemRate=1", *env, "Preview + CITE", sort);
+            ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+            EXPECT_FALSE(r.err.contains("not written")) << r.err.toStdString();
+            QString told;
+            const QStringList back = ReadBack(dir.file(name + ".ebq"), dir.file(name + ".dvp"), &told);
+            EXPECT_FALSE(told.contains("rounded")) << told.toStdString();
+            std::vector<QStringList> rows;
+            QStringList pages;
+            for (const QString& row : back) {
+                QStringList f = row.split('|');
+                pages << f.value(1) + "@" + f.value(7);
+                for (QString& v : f)
+                    if (v == "<null>") v.clear();
+                rows.push_back(f.mid(0, 5));
+            }
+            // Sorted by its sections, the file opens with the report heading and each section: they come
+            // back as level-0 headings before the section's rows.
+            if (sort == "Element") {
+                ASSERT_GE(rows.size(), 2u);
+                EXPECT_EQ(rows[0], QStringList({"0", "Main Works", "", "", ""}));
+                EXPECT_EQ(rows[1], QStringList({"0", "Works", "", "", ""}));
+                rows.erase(rows.begin(), rows.begin() + 2);
+                const auto frame =
+                    std::find(rows.begin(), rows.end(), QStringList({"0", "Frame", "", "", ""}));
+                ASSERT_NE(frame, rows.end());
+                rows.erase(frame);
+            }
+            ASSERT_EQ(rows.size(), expected.size()) << back.join("\n").toStdString();
+            double total = 0, totalBack = 0;
+            for (size_t i = 0; i < rows.size(); ++i) {
+                // A zero quantity is written as none: the item comes back unmeasured, its money 0 as it was.
+                QStringList want = expected[i];
+                if (want[2] == "0") want[2].clear();
+                EXPECT_EQ(rows[i].mid(0, 2), want.mid(0, 2)) << i;
+                EXPECT_EQ(vb::Val(rows[i][2]), vb::Val(want[2])) << want[1].toStdString();
+                EXPECT_EQ(rows[i][3], want[3]) << want[1].toStdString();
+                EXPECT_EQ(vb::Val(rows[i][4]), vb::Val(want[4])) << want[1].toStdString();
+                total += money(expected[i]);
+                totalBack += money(rows[i]);
+            }
+            EXPECT_DOUBLE_EQ(totalBack, total);
+            // Each section's name and its first heading are read on the page of its first item.
+            if (sort == "Element") {
+                const qsizetype frame = pages.indexOf(QRegularExpression("^Frame@.*"));
+                ASSERT_GE(frame, 0);
+                EXPECT_EQ(pages[frame].section('@', 1), pages[frame + 3].section('@', 1))
+                    << pages.join(" ").toStdString();
+            }
+            const qsizetype trenches = pages.indexOf(QRegularExpression("^Trenches@.*"));
+            ASSERT_GE(trenches, 1);
+            EXPECT_NE(pages[trenches].section('@', 1), pages[trenches - 1].section('@', 1))
+                << "after the page break";
+            EXPECT_EQ(pages[trenches].section('@', 1), pages[trenches + 1].section('@', 1));
+        }
     }
 }
 
@@ -268,7 +387,7 @@ TEST_F(CiteRoundTrip, ARateThatCannotBeWrittenUnchangedRefusesTheFile) {
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("was not written")) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("02 \"Steel frame\": 12345678.125")) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains("a rate with its pence up to 99999.99, or in whole pounds up to 99999999"))
+    EXPECT_TRUE(r.err.contains("a rate with its pence up to 9999999.99, or in whole pounds up to 9999999999"))
         << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(dir.file("boq.ebq")));
 }
@@ -306,9 +425,10 @@ TEST(CiteRecords, RatesKeepToTheirFieldOrAreRefused) {
     } cases[] = {
         {"12.50", 12.5, "12.50"},
         {"12345.75", 12345.75, "12345.75"},
-        {"123456.50", 123456.5, "123456.5"},
+        {"123456.50", 123456.5, "123456.50"},
         {"99999999", 99999999, "99999999"},
-        {"1234567.25", 1234567.25, std::nullopt},
+        {"1234567.25", 1234567.25, "1234567.25"},
+        {"12345678.125", 12345678.125, std::nullopt},
         {"1,234.50", 1234.5, "1234.5"}, // a reader takes no thousands separator
         {"12,5", 12.5, "12.5"},         // stored under a decimal-comma locale
         {"inc", std::nullopt, "inc"},
@@ -319,6 +439,9 @@ TEST(CiteRecords, RatesKeepToTheirFieldOrAreRefused) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(CiteRateText({c.stored, c.value}, kCiteRateWidth), c.written) << c.stored.toStdString();
+    // Before a gross rate the net rate has eight columns.
+    EXPECT_EQ(CiteRateText({"123456.78", 123456.78}, kCiteRateWidthBeforeGross), std::nullopt);
+    EXPECT_EQ(CiteRateWidth(CiteBlankRecord()), kCiteRateWidth);
 
     ReportRunState run;
     run.ExportLine = CiteBlankRecord();
@@ -353,8 +476,9 @@ TEST(CiteRecords, TextsUnitsAndNumbersAsTheFileCarriesThem) {
         EXPECT_EQ(carried.fit, t.fit) << t.text.toStdString();
     }
     EXPECT_EQ(CiteUnits("m2"), "m2");
-    EXPECT_EQ(CiteUnits("1 Cum"), "1Cum");
-    EXPECT_EQ(CiteUnits("metres squared"), "metr");
+    EXPECT_EQ(CiteUnits("1 Cum"), "1 Cum");
+    EXPECT_EQ(CiteUnits("tonne"), "tonne");
+    EXPECT_EQ(CiteUnits("metres squared"), "metre");
     EXPECT_EQ(CiteStoredNumber("12,13", 12.13), "12.13");
     EXPECT_EQ(CiteStoredNumber(QString::fromUtf8("12\u066B13"), 12.13), "12.13");
     EXPECT_EQ(CiteStoredNumber(" 12.50 ", 12.5), "12.50");
@@ -365,7 +489,7 @@ TEST(CiteRecords, TextsUnitsAndNumbersAsTheFileCarriesThem) {
     QString line = CiteBlankRecord();
     PutAtColumn(line, kCiteUnitsColumn, CiteUnits("1 Cum"), kCiteUnitsWidth);
     PutAtColumn(line, kCiteRateColumn, "526.9");
-    EXPECT_EQ(line.mid(kCiteUnitsColumn - 1, 10), "1Cum 526.9");
+    EXPECT_EQ(line.mid(kCiteUnitsColumn - 1, 10), "1 Cum526.9");
     EXPECT_EQ(vb::ToAnsi(line).size(), line.size());
 }
 

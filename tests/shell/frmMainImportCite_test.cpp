@@ -48,7 +48,7 @@ TEST_F(ImportCiteTest, AGoodFileFillsTheNewProject) {
     // What the reading dropped is told once the bill is made.
     answers.ExpectOpen(dir.file("job.ebq"), "(*.ebq)|*.ebq")
         .ExpectSave(dir.file("Bills/job"))
-        .Expect("was imported.\nControl characters dropped from the file's text: 1.", ui::vbOK);
+        .Expect("was imported.\n\nControl characters dropped from the file's text: 1.", ui::vbOK);
     EXPECT_EQ(main->FNImportCite(), 0);
     ASSERT_TRUE(bill);
     EXPECT_EQ(bill->ID(), dir.file("Bills/job.dvp"));

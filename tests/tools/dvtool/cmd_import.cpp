@@ -57,10 +57,13 @@ DV_COMMAND(import_cite, "import-cite FILE.ebq OUT.dvp [library=LIB.dvl] [config=
         !lib.isEmpty() && OpenConnection(library, lib, {}) != 0)
         err << "the library " << lib << " cannot be opened: " << LastErrorText << "\n";
     std::vector<cite::ImportedRow> rows;
-    if (const int rc = cite::ImportCiteProject(*groups, library, args[1], &rows, &why)) {
+    QStringList closing;
+    if (const int rc = cite::ImportCiteProject(*groups, library, args[1], &rows, &why, &closing)) {
         err << why << " (" << rc << ")\n";
         return 1;
     }
+    for (const QString& note : closing)
+        err << note << "\n";
     for (const auto& r : rows)
         out << r.code << "\t" << r.level << "\t" << r.description << "\t" << r.quantity << "\t" << r.units
             << "\t" << r.page << "\n";

@@ -57,6 +57,7 @@ DV_COMMAND(cite_desc, "cite-desc TEXT",
     if (!run.ExportFile->open(QIODevice::WriteOnly)) return 1;
     run.ExportLine = CiteBlankRecord();
     run.CiteOut(QStringLiteral("Text"), item);
+    run.CiteRelease(); // the records an item's fields would release
     if (!run.ExportFile->commit()) {
         err << "cannot write " << file << "\n";
         return 1;
