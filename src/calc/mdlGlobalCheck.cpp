@@ -363,7 +363,7 @@ private:
         if (text.contains(QLatin1String(".."))) text.replace(QLatin1String(".."), QLatin1String("."));
         LastDbResult = 0;
         Evaluated e;
-        e.value = EvaluateExpression(text, err);
+        e.value = EvaluateStoredExpression(text, err);
         e.fault = LastDbResult != 0;
         if (e.fault) e.noted = {LastDbResult, LastErrorText};
         if (err->number != 0) return e;
@@ -536,7 +536,7 @@ private:
         }
         for (WasteLine& w : lines_) {
             CalcError err;
-            const double value = EvaluateExpression(Text(w.calculation), &err);
+            const double value = EvaluateStoredExpression(Text(w.calculation), &err);
             if (err.number != 0) return Fail({err.number, err.description});
             if (!w.result.isNull() && std::fabs(value - w.result.toDouble()) <= kExpressionTolerance)
                 continue;
