@@ -3,9 +3,9 @@
 // Times ResortBill after an edit of the current item in the middle of the bill (so that the bill is read
 // again, as after every change a user makes), paging through the whole grid (each page
 // painted, so every computed cell and row style on it is fetched), and the net total under the grid; the
-// floor beside ResortBill is one plain SQLite read of the items in sort order, the two taking turns for seven
-// rounds; the last line gives their ratio.
-// Usage: bench_billresort [items, default 20000] [configuration database, default the build's seed]
+// floor beside ResortBill is one plain SQLite read of the items in sort order after the same edit, on a
+// connection kept open as the bill's is, the two taking turns for seven rounds; the last line gives their
+// ratio. Usage: bench_billresort [items, default 20000] [configuration database, default the build's seed]
 
 #include "bill/BillFormulas.h"
 #include "bill/cBills.h"
@@ -31,15 +31,20 @@ using bench::Median;
 using bench::Since;
 using billbench::Die;
 
-// One read of every column of the items in sort order.
-double PlainSortedRead(const QString& path) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK) Die("sqlite3_open");
+// One read of every column of the items in sort order on a connection kept open, as the bill keeps its own,
+// after the same edit as the program's side makes (written outside the measure), so that its cache holds
+// what the program's does.
+double PlainSortedRead(sqlite3* db, int item, int edit) {
+    sqlite3_stmt* st = nullptr;
+    bench::Prepare(db, "UPDATE tblMainData SET Description = ? WHERE ItemID = ?", &st);
+    bench::BindText(st, 1, QStringLiteral("Edited %1").arg(edit));
+    sqlite3_bind_int(st, 2, item);
+    bench::Step(db, st);
+    sqlite3_finalize(st);
     QElapsedTimer t;
     t.start();
     const double sink = bench::ReadItemsInSortOrder(db);
     const double ms = Since(t);
-    sqlite3_close(db);
     if (sink < 0) std::printf(" ");
     return ms;
 }
@@ -92,6 +97,9 @@ int main(int argc, char* argv[]) {
     // The resort takes turns with the plain sorted read, which is its floor. Each resort follows an edit of
     // the current item's description, written as the grid writes a typed cell.
     int edits = 0;
+    const int editedItem = bill->cData()->Value(QStringLiteral("ItemID")).toInt();
+    sqlite3* plain = nullptr;
+    if (sqlite3_open(QFile::encodeName(path).constData(), &plain) != SQLITE_OK) Die("sqlite3_open");
     const bench::Timings resort = bench::Alternate(
         bench::kMinRounds,
         [&] {
@@ -103,7 +111,8 @@ int main(int argc, char* argv[]) {
             bill->ResortBill(0, 0);
             return Since(t);
         },
-        [&] { return PlainSortedRead(path); });
+        [&] { return PlainSortedRead(plain, editedItem, ++edits); });
+    sqlite3_close(plain);
     const int rowAfter = g->Row();
 
     // Paging through the whole grid, each page painted at once.
