@@ -89,29 +89,35 @@ struct CellNumber {
 
 CellNumber ReadCellNumber(const excel::Worksheet& sheet, int row, int column, const QString& what) {
     if (column <= 0) return {};
-    const QString where = QStringLiteral("Sheet \"%1\", row %2, column %3")
-                              .arg(sheet.Name())
-                              .arg(row)
-                              .arg(excel::ColumnLetters(column));
+    // Named only in a message: most cells need neither their place nor, when they hold a number, their text.
+    const auto where = [&] {
+        return QStringLiteral("Sheet \"%1\", row %2, column %3")
+            .arg(sheet.Name())
+            .arg(row)
+            .arg(excel::ColumnLetters(column));
+    };
     const excel::Cell* cell = sheet.Find(row, column);
-    const QString text = sheet.Text(row, column);
+    const bool number =
+        cell && (cell->value.typeId() == QMetaType::Double || cell->value.typeId() == QMetaType::Int ||
+                 cell->value.typeId() == QMetaType::LongLong);
+    const auto text = [&] { return sheet.Text(row, column); };
     CellNumber n;
-    if (cell && (cell->value.typeId() == QMetaType::Double || cell->value.typeId() == QMetaType::Int ||
-                 cell->value.typeId() == QMetaType::LongLong)) {
+    if (number) {
         n = {cell->value.toDouble(), true};
         if (!std::isfinite(n.value))
-            Fail(kErrNotANumber, where + ": the " + what + " is not a number; nothing was imported.");
+            Fail(kErrNotANumber, where() + ": the " + what + " is not a number; nothing was imported.");
     } else {
-        const TextNumber read = ReadWorkbookTextNumber(text, &n.value);
+        const QString shown = text();
+        const TextNumber read = ReadWorkbookTextNumber(shown, &n.value);
         if (read == TextNumber::NotNumber)
             Fail(kErrNotANumber, QStringLiteral("%1: the %2 \"%3\" is not a number; nothing was imported.")
-                                     .arg(where, what, text));
+                                     .arg(where(), what, shown));
         n.present = read == TextNumber::Number;
     }
     if (!vb::FitsPlainDecimal(n.value))
         Fail(kErrNotANumber, QStringLiteral("%1: the %2 %3 is too large to be stored exactly; nothing was "
                                             "imported.")
-                                 .arg(where, what, text));
+                                 .arg(where(), what, text()));
     n.places = QuantityPlacesShown(n.value, cell ? cell->Format().numberFormat : QString());
     return n;
 }
