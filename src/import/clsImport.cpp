@@ -408,14 +408,13 @@ ExcelImportUnits clsImport::ImportRows(const ImportColumns& c, const QString& pr
             const QString itemRef = *c.itemRef ? cell(i, *c.itemRef) : " " + QString::number(i);
             QString description = cell(i, *c.description);
             const QString unit = cell(i, *c.units);
-            const QString rate = cell(i, *c.rate);
             if (description.isEmpty()) continue;
             const double q = ReadCellNumber(*sheet_, i, *c.quantity, QStringLiteral("quantity")).value;
             const QString quantity = vb::PlainDecimal(q);
             const CellNumber rateNumber = ReadCellNumber(*sheet_, i, *c.rate, QStringLiteral("rate"));
             const double rateValue = rateNumber.value;
             // The rate is stored as the number the cell shows; a word ("Incl") as it stands.
-            const QString rateText = rateNumber.present ? vb::PlainDecimal(rateValue) : rate;
+            const QString rateText = rateNumber.present ? vb::PlainDecimal(rateValue) : cell(i, *c.rate);
             if (startsDescriptionBelow[size_t(i)]) {
                 descriptionStart << description;
                 continue;
