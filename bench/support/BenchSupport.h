@@ -240,13 +240,13 @@ inline QFileInfo OwnConfigCopy(const QString& seed, const QString& folder) {
     return QFileInfo(copy);
 }
 
-// One read of every column of the items in sort order; returns a sum of what was read, so that the read is
-// not left out.
-inline double ReadItemsInSortOrder(sqlite3* db) {
+// One read of every column of the items in sort order (by default the primary code's); returns a sum of
+// what was read, so that the read is not left out.
+inline double
+ReadItemsInSortOrder(sqlite3* db,
+                     const char* sql = "SELECT * FROM tblMainData ORDER BY [Primary Code], ItemID") {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT * FROM tblMainData ORDER BY [Primary Code], ItemID", -1, &st,
-                           nullptr) != SQLITE_OK)
-        Die(sqlite3_errmsg(db));
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) Die(sqlite3_errmsg(db));
     double sink = 0;
     while (sqlite3_step(st) == SQLITE_ROW)
         for (int c = 0; c < sqlite3_column_count(st); ++c)
