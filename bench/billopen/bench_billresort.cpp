@@ -3,13 +3,14 @@
 // Times ResortBill after an edit of the current item in the middle of the bill (so that the bill is read
 // again, as after every change a user makes), paging through the whole grid (each page
 // painted, so every computed cell and row style on it is fetched), and the net total under the grid; the
-// floor beside ResortBill is one plain SQLite read of the items in sort order, the two taking turns for seven
-// rounds; the last line gives their ratio.
-// Usage: bench_billresort [items, default 20000] [configuration database, default the build's seed]
+// floor beside ResortBill is one plain SQLite read of the items by the bill's query after the same edit, on a
+// connection kept open as the bill's is, the two taking turns for seven rounds; the last line gives their
+// ratio. Usage: bench_billresort [items, default 20000] [configuration database, default the build's seed]
 
 #include "bill/BillFormulas.h"
 #include "bill/cBills.h"
 #include "bill/frmBill2.h"
+#include "core/mdlGlobal.h"
 #include "measure/cDims.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Ui.h"
@@ -31,15 +32,21 @@ using bench::Median;
 using bench::Since;
 using billbench::Die;
 
-// One read of every column of the items in sort order.
-double PlainSortedRead(const QString& path) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK) Die("sqlite3_open");
+// One read of every column of the items in the bill's sort order on a connection kept open, as the bill keeps
+// its own, after the same edit as the program's side makes (written outside the measure), so that its cache
+// holds what the program's does.
+double PlainSortedRead(sqlite3* db, int item, int edit) {
+    sqlite3_stmt* st = nullptr;
+    bench::Prepare(db, "UPDATE tblMainData SET Description = ? WHERE ItemID = ?", &st);
+    bench::BindText(st, 1, QStringLiteral("Edited %1").arg(edit));
+    sqlite3_bind_int(st, 2, item);
+    bench::Step(db, st);
+    sqlite3_finalize(st);
     QElapsedTimer t;
     t.start();
-    const double sink = bench::ReadItemsInSortOrder(db);
+    // The bill's own query, which holds nothing but the table and its order.
+    const double sink = bench::ReadItemsInSortOrder(db, BillSql.toUtf8().constData());
     const double ms = Since(t);
-    sqlite3_close(db);
     if (sink < 0) std::printf(" ");
     return ms;
 }
@@ -92,6 +99,9 @@ int main(int argc, char* argv[]) {
     // The resort takes turns with the plain sorted read, which is its floor. Each resort follows an edit of
     // the current item's description, written as the grid writes a typed cell.
     int edits = 0;
+    const int editedItem = bill->cData()->Value(QStringLiteral("ItemID")).toInt();
+    sqlite3* plain = nullptr;
+    if (sqlite3_open(QFile::encodeName(path).constData(), &plain) != SQLITE_OK) Die("sqlite3_open");
     const bench::Timings resort = bench::Alternate(
         bench::kMinRounds,
         [&] {
@@ -103,7 +113,8 @@ int main(int argc, char* argv[]) {
             bill->ResortBill(0, 0);
             return Since(t);
         },
-        [&] { return PlainSortedRead(path); });
+        [&] { return PlainSortedRead(plain, editedItem, ++edits); });
+    sqlite3_close(plain);
     const int rowAfter = g->Row();
 
     // Paging through the whole grid, each page painted at once.
@@ -141,7 +152,8 @@ int main(int argc, char* argv[]) {
     }
 
     std::printf("bill of %d items, %d rows a page, 11 computed columns shown\n", items, pageRows);
-    std::printf("ResortBill: item kept at visible row %d\n", rowAfter);
+    std::printf("ResortBill: item kept at visible row %d; the bill's query: %s\n", rowAfter,
+                qPrintable(BillSql));
     std::printf("paging through the grid: %d pages in %.0f ms = %.2f ms a page; %.1f cell fetches and %.1f "
                 "row styles a page\n",
                 pages, paging, paging / pages, fetchesPerPage, stylesPerPage);

@@ -1,7 +1,7 @@
 // The calculation check on a large consistent bill (bench/support/BillGenerator.h): 20,000 items with 5
 // dimension rows and 3 rate lines each, made by the program's own creator. Prints the check's time beside one
 // plain SQLite pass over the rows it reads (the dimension rows and their items), which is the floor; the
-// target is 5 times the floor. The bill verification (every measured item's quantity rewritten from its
+// target is 2 times the floor. The bill verification (every measured item's quantity rewritten from its
 // dimension total) is timed too. Usage: bench_check [items, default 20000] [configuration database, default
 // the build's seed] [rounds, default 7]; the check and the floor take turns, the medians decide.
 
@@ -29,16 +29,18 @@ namespace {
 using billbench::Die;
 using billbench::MakeBill;
 
-// The floor: the rows the check reads, stepped through once with every column read.
+// The floor: in one transaction, the statement the check makes first (the rates of the rows without a unit
+// cleared), then the rows the check reads, stepped through once with every column read.
 double PlainPass(sqlite3* db) {
     QElapsedTimer t;
     t.start();
+    bench::RawExec(db, "BEGIN");
+    bench::RawExec(db, "UPDATE tblMainData SET NetRateVal = 0 WHERE Units = ''");
     double sink = 0;
     for (const char* sql :
          {"SELECT DimID, ItemID, TimesIn, TimesInVal, A, B, C FROM tblCalculations ORDER BY DimID",
-          "SELECT ItemID, [Primary Code], Description, Units, Quantity, [Actual Quantity], [Net Rate], "
-          "NetRateVal "
-          "FROM tblMainData WHERE ItemID IN (SELECT ItemID FROM tblCalculations)"}) {
+          "SELECT ItemID, Units, Quantity, [Actual Quantity], [Net Rate], NetRateVal FROM tblMainData AS m "
+          "WHERE EXISTS (SELECT * FROM tblCalculations AS c WHERE c.ItemID = m.ItemID) ORDER BY m.ItemID"}) {
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) Die(sqlite3_errmsg(db));
         while (sqlite3_step(st) == SQLITE_ROW)
@@ -47,6 +49,7 @@ double PlainPass(sqlite3* db) {
                                                                   : sqlite3_column_double(st, c);
         sqlite3_finalize(st);
     }
+    bench::RawExec(db, "COMMIT");
     if (sink < 0) std::printf(" ");
     return double(t.nsecsElapsed()) / 1e6;
 }
@@ -99,6 +102,6 @@ int main(int argc, char* argv[]) {
                 double(t.nsecsElapsed()) / 1e6, items);
     bill.Close();
     BillConnection->Close();
-    bench::PrintRatio(times, "CheckCalculations", "plain SQLite pass (floor)", 5);
+    bench::PrintRatio(times, "CheckCalculations", "plain SQLite pass (floor)", 2);
     return 0;
 }

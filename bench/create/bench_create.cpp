@@ -36,29 +36,10 @@ namespace {
 using bench::Die;
 using bench::Since;
 
-std::string Quoted(const std::string& name) {
-    std::string q = "\"";
-    for (char c : name)
-        q += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return q + '"';
-}
-
 double Floor(const bench::Shape& shape, const QString& made, const QString& path) {
     QElapsedTimer t;
     t.start();
-    sqlite3* db = nullptr;
-    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK) Die("cannot make " + path);
-    bench::BeginNewFileWrites(db);
-    bench::MakeShape(db, shape);
-    bench::RawExec(db,
-                   "ATTACH '" + QString(made).replace('\'', QLatin1String("''")).toStdString() + "' AS src");
-    bench::RawExec(db, "BEGIN");
-    for (const std::string& table : shape.tables)
-        bench::RawExec(db, "INSERT INTO main." + Quoted(table) + " SELECT * FROM src." + Quoted(table));
-    bench::RawExec(db, "COMMIT");
-    bench::RawExec(db, "DETACH src");
-    bench::EndNewFileWrites(db, QFile::encodeName(path).toStdString());
-    sqlite3_close(db);
+    bench::MakeLike(shape, made, path);
     return Since(t);
 }
 

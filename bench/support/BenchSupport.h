@@ -118,6 +118,32 @@ inline void MakeShape(sqlite3* db, const Shape& shape) {
     RawExec(db, "COMMIT");
 }
 
+// A name as a statement quotes it.
+inline std::string Quoted(const std::string& name) {
+    std::string q = "\"";
+    for (char c : name)
+        q += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return q + '"';
+}
+
+// Makes at `path`, with plain SQLite, the file the program made at `made` (its shape taken before): the
+// definitions in one transaction, then the rows copied in a second, written as the program writes a file it
+// has just made. The plain way of making a new document, for the floors that start from one.
+inline void MakeLike(const Shape& shape, const QString& made, const QString& path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK) Die("cannot make " + path);
+    BeginNewFileWrites(db);
+    MakeShape(db, shape);
+    RawExec(db, "ATTACH '" + QString(made).replace('\'', QLatin1String("''")).toStdString() + "' AS src");
+    RawExec(db, "BEGIN");
+    for (const std::string& table : shape.tables)
+        RawExec(db, "INSERT INTO main." + Quoted(table) + " SELECT * FROM src." + Quoted(table));
+    RawExec(db, "COMMIT");
+    RawExec(db, "DETACH src");
+    EndNewFileWrites(db, QFile::encodeName(path).toStdString());
+    sqlite3_close(db);
+}
+
 inline void BindText(sqlite3_stmt* st, int i, const QString& s) {
     const QByteArray u = s.toUtf8();
     sqlite3_bind_text(st, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
@@ -214,13 +240,13 @@ inline QFileInfo OwnConfigCopy(const QString& seed, const QString& folder) {
     return QFileInfo(copy);
 }
 
-// One read of every column of the items in sort order; returns a sum of what was read, so that the read is
-// not left out.
-inline double ReadItemsInSortOrder(sqlite3* db) {
+// One read of every column of the items in sort order (by default the primary code's); returns a sum of
+// what was read, so that the read is not left out.
+inline double
+ReadItemsInSortOrder(sqlite3* db,
+                     const char* sql = "SELECT * FROM tblMainData ORDER BY [Primary Code], ItemID") {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT * FROM tblMainData ORDER BY [Primary Code], ItemID", -1, &st,
-                           nullptr) != SQLITE_OK)
-        Die(sqlite3_errmsg(db));
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) Die(sqlite3_errmsg(db));
     double sink = 0;
     while (sqlite3_step(st) == SQLITE_ROW)
         for (int c = 0; c < sqlite3_column_count(st); ++c)

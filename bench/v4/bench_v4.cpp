@@ -1,9 +1,10 @@
 // The conversion of a generated older project of 20,000 items and 100,000 dimension rows (an SQLite fixture
-// read through the older-database reader) into a new project, beside the floor: the same two tables read
-// through the reader and the same rows written by plain prepared SQLite inserts in one transaction, in the
-// same run. Both sides make their new project inside their measure; the sides take turns for at least seven
-// rounds and the medians decide. Prints both sides and the ratio; the target is 3. Usage: bench_v4 [items,
-// default 20000] [rounds, default 7]
+// read through the older-database reader) into a new project, beside the floor, which does the same by plain
+// SQLite alone: the new project made as a copy of the tables and lists of one the program made before the
+// rounds, the same two tables read from the fixture and their rows written by prepared inserts in one
+// transaction, in the same run. Both sides make their new project inside their measure; the sides take turns
+// for at least seven rounds and the medians decide. Prints both sides and the ratio; the target is 3. Usage:
+// bench_v4 [items, default 20000] [rounds, default 7]
 
 #include "OlderDbFixture.h"
 #include "core/mdlGlobal.h"
@@ -68,47 +69,44 @@ void MakeOlderProject(const QString& path, int items) {
     sqlite3_close(db);
 }
 
-// The floor: the new project made by the program's creator (no plainer way gives it its tables), the two
-// tables read through the reader, then their rows inserted as they stand by prepared statements in one
-// transaction.
-double Floor(const QString& older, const QString& path) {
+// The floor: the new project made by plain SQLite as the program made one before the rounds (its tables
+// and the lists it copies), then the two tables read by plain SQLite from the older file and their rows
+// inserted as they stand by prepared statements in one transaction.
+double Floor(const bench::Shape& shape, const QString& made, const QString& older, const QString& path) {
     QElapsedTimer t;
     t.start();
-    clsDBManagement().CreateBill(path);
-    QString why;
-    const auto source = mdb::Open(older, &why);
-    mdb::Table items, calc;
-    if (!source || !source->ReadTable("data-Big", &items, &why) ||
-        !source->ReadTable("calc-Big", &calc, &why))
-        Die(why);
+    bench::MakeLike(shape, made, path);
     sqlite3* db = nullptr;
     if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK) Die("cannot open " + path);
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt *item, *dim;
-    Prepare(db,
-            "INSERT INTO tblMainData ([Primary Code],[Description],[Level],[Element],[Location],[Net Rate],"
-            "[NetRateVal],[Quantity],[Units]) VALUES (?,?,?,?,?,?,?,?,?)",
-            &item);
-    Prepare(db,
-            "INSERT INTO tblCalculations (ItemID,A,B,C,TimesIn,TimesInVal,Notes1,OrderNo) VALUES "
-            "(?,?,?,?,?,?,?,?)",
-            &dim);
-    for (const mdb::Row& r : items.rows) {
-        for (int c = 0; c < 8; ++c)
-            BindValue(item, c + 1, r.value(c));
-        BindValue(item, 9, r.value(7));
-        Step(db, item);
-    }
-    int order = 0;
-    for (const mdb::Row& r : calc.rows) {
-        for (int c = 0; c < 7; ++c)
-            BindValue(dim, c + 1, r.value(c));
-        sqlite3_bind_int(dim, 8, ++order);
-        Step(db, dim);
-    }
+    bench::RawExec(db, "ATTACH '" + QString(older).replace('\'', QLatin1String("''")).toStdString() +
+                           "' AS older");
+    bench::RawExec(db, "BEGIN");
+    sqlite3_stmt *read = nullptr, *insert = nullptr;
+    const auto copy = [&](const char* select, const char* into, bool numbered) {
+        Prepare(db, select, &read);
+        Prepare(db, into, &insert);
+        int order = 0;
+        while (sqlite3_step(read) == SQLITE_ROW) {
+            const int n = sqlite3_column_count(read);
+            for (int c = 0; c < n; ++c)
+                sqlite3_bind_value(insert, c + 1, sqlite3_column_value(read, c));
+            if (numbered) sqlite3_bind_int(insert, n + 1, ++order);
+            Step(db, insert);
+        }
+        sqlite3_finalize(read);
+        sqlite3_finalize(insert);
+    };
+    copy("SELECT Code, Description, Level, Element, Location, Rate, Rate, Quantity, Units FROM "
+         "older.\"data-Big\"",
+         "INSERT INTO tblMainData ([Primary Code],[Description],[Level],[Element],[Location],[Net Rate],"
+         "[NetRateVal],[Quantity],[Units]) VALUES (?,?,?,?,?,?,?,?,?)",
+         false);
+    copy("SELECT Item, A, B, C, \"Times in\", Value, Notes FROM older.\"calc-Big\"",
+         "INSERT INTO tblCalculations (ItemID,A,B,C,TimesIn,TimesInVal,Notes1,OrderNo) VALUES "
+         "(?,?,?,?,?,?,?,?)",
+         true);
     if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) Die(sqlite3_errmsg(db));
-    sqlite3_finalize(item);
-    sqlite3_finalize(dim);
+    bench::RawExec(db, "DETACH older");
     sqlite3_close(db);
     return bench::Since(t);
 }
@@ -133,6 +131,12 @@ int main(int argc, char* argv[]) {
     const QString older = dir.filePath("Projects.db");
     MakeOlderProject(older, count);
 
+    // The project the floor copies, made by the program before the rounds.
+    const QString made = dir.filePath("made.dvp");
+    clsDBManagement().CreateBill(made);
+    if (!QFileInfo::exists(made)) Die("CreateBill");
+    const bench::Shape shape = bench::ShapeOf(QFile::encodeName(made).toStdString());
+
     int warnings = 0, round = 0;
     const bench::Timings times = bench::Alternate(
         rounds,
@@ -151,9 +155,9 @@ int main(int argc, char* argv[]) {
             if (!o.ok) Die(o.description);
             return bench::Since(t);
         },
-        [&] { return Floor(older, dir.filePath(QString("floor%1.dvp").arg(++round))); });
+        [&] { return Floor(shape, made, older, dir.filePath(QString("floor%1.dvp").arg(++round))); });
     std::printf("%d items, %d dimension rows, %d warnings\n", count, count * kRowsPerItem, warnings);
     bench::PrintRatio(times, "older project conversion (made, read, converted, in place)",
-                      "project made + reader + prepared inserts (floor)", 3);
+                      "project made, tables read and inserted by plain SQLite (floor)", 3);
     return 0;
 }

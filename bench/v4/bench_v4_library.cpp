@@ -1,9 +1,10 @@
 // The conversion of a generated older description library of 20,000 rows (an SQLite fixture read through the
-// older-database reader, its codes out of order) into a new library, beside the floor: the same table read
-// through the reader, sorted by code, and its rows written by plain prepared SQLite inserts in one
-// transaction, in the same run. Both sides make their new library inside their measure; the sides take turns
-// for seven rounds and the medians decide. Prints both sides and the ratio; the target is 3.
-// Usage: bench_v4_library [rows, default 20000]
+// older-database reader, its codes out of order) into a new library, beside the floor, which does the same by
+// plain SQLite alone: the new library made as a copy of one the program made before the rounds, the same
+// table read from the fixture in code order and its rows written by prepared inserts in one transaction, in
+// the same run. Both sides make their new library inside their measure; the sides take turns for seven rounds
+// and the medians decide. Prints both sides and the ratio; the target is 3. Usage: bench_v4_library [rows,
+// default 20000]
 
 #include "OlderDbFixture.h"
 #include "db/clsDBManagement.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 
@@ -52,35 +54,36 @@ void MakeOlderLibrary(const QString& path, int rows) {
     sqlite3_close(db);
 }
 
-// The floor: the new library made by the program's creator (no plainer way gives it its tables), the table
-// read through the reader and sorted by code, then its rows inserted as they stand by a prepared statement in
-// one transaction.
-double Floor(const QString& older, const QString& path) {
+// The floor: the new library made by plain SQLite as the program made one before the rounds, then the table
+// read by plain SQLite from the older file in code order and its rows inserted as they stand by a prepared
+// statement in one transaction.
+double Floor(const bench::Shape& shape, const QString& made, const QString& older, const QString& path) {
     QElapsedTimer t;
     t.start();
-    clsDBManagement().CreateDescLibrary(path);
-    QString why;
-    const auto source = mdb::Open(older, &why);
-    mdb::Table rows;
-    if (!source || !source->ReadTable("slib-Big", &rows, &why)) Die(why);
-    std::stable_sort(rows.rows.begin(), rows.rows.end(), [](const mdb::Row& a, const mdb::Row& b) {
-        return a.value(0).toString().compare(b.value(0).toString(), Qt::CaseInsensitive) < 0;
-    });
+    bench::MakeLike(shape, made, path);
     sqlite3* db = nullptr;
     if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK) Die("cannot open " + path);
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* insert;
+    bench::RawExec(db, "ATTACH '" + QString(older).replace('\'', QLatin1String("''")).toStdString() +
+                           "' AS older");
+    bench::RawExec(db, "BEGIN");
+    sqlite3_stmt *read = nullptr, *insert = nullptr;
+    Prepare(db,
+            "SELECT Code, Description, Use, Level, Rate, Units FROM older.\"slib-Big\" ORDER BY Code "
+            "COLLATE NOCASE, rowid",
+            &read);
     Prepare(db,
             "INSERT INTO tblMainData ([Primary Code],[Description],[Use],[Level],[Rate],[Units]) "
             "VALUES (?,?,?,?,?,?)",
             &insert);
-    for (const mdb::Row& r : rows.rows) {
+    while (sqlite3_step(read) == SQLITE_ROW) {
         for (int c = 0; c < 6; ++c)
-            BindValue(insert, c + 1, r.value(c));
+            sqlite3_bind_value(insert, c + 1, sqlite3_column_value(read, c));
         Step(db, insert);
     }
-    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) Die(sqlite3_errmsg(db));
+    sqlite3_finalize(read);
     sqlite3_finalize(insert);
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) Die(sqlite3_errmsg(db));
+    bench::RawExec(db, "DETACH older");
     sqlite3_close(db);
     return bench::Since(t);
 }
@@ -96,6 +99,12 @@ int main(int argc, char* argv[]) {
     QTemporaryDir dir;
     const QString older = dir.filePath("Libs.db");
     MakeOlderLibrary(older, count);
+
+    // The library the floor copies, made by the program before the rounds.
+    const QString made = dir.filePath("made.dvl");
+    clsDBManagement().CreateDescLibrary(made);
+    if (!QFileInfo::exists(made)) Die("CreateDescLibrary");
+    const bench::Shape shape = bench::ShapeOf(QFile::encodeName(made).toStdString());
 
     int round = 0;
     const bench::Timings times = bench::Alternate(
@@ -118,9 +127,9 @@ int main(int argc, char* argv[]) {
             if (!o.ok || o.rows != count) Die(o.description);
             return bench::Since(t);
         },
-        [&] { return Floor(older, dir.filePath(QString("floor%1.dvl").arg(++round))); });
+        [&] { return Floor(shape, made, older, dir.filePath(QString("floor%1.dvl").arg(++round))); });
     std::printf("%d library rows\n", count);
     bench::PrintRatio(times, "older library conversion (made, read, sorted, converted)",
-                      "library made + reader, sorted + inserts (floor)", 3);
+                      "library made, table read sorted and inserted by plain SQLite (floor)", 3);
     return 0;
 }

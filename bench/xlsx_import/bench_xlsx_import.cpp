@@ -2,8 +2,9 @@
 // unit, rate) into a new project, beside the floor: an empty project made, the same workbook read by a
 // minimal reader of its own (libzip and pugixml: the shared strings and the first sheet's cells, nothing of
 // the program's reader) and its items and dimension rows written by plain prepared SQLite inserts in one
-// transaction, in the same run. Both sides make their project inside their measure (the floor by the
-// program's own creator, as no plainer way gives it the project's tables), so nothing is subtracted. The
+// transaction, in the same run. Both sides make their project inside their measure (the floor by plain
+// SQLite, as a copy of the tables and lists of one the program made before the rounds), so nothing is
+// subtracted. The
 // sides take turns for at least seven rounds; the medians decide. Usage: bench_xlsx_import [rows, default
 // 20000] [rounds, default 7]
 
@@ -48,10 +49,11 @@ void BindUtf8(sqlite3_stmt* st, int i, const std::string& s) {
 
 // The floor: the empty project made, the workbook read by the minimal reader, then its items and dimension
 // rows inserted by prepared statements.
-double ReadAndInsert(const QString& book, const QString& project) {
+double ReadAndInsert(const bench::Shape& shape, const QString& made, const QString& book,
+                     const QString& project) {
     QElapsedTimer t;
     t.start();
-    clsDBManagement().CreateBill(project);
+    bench::MakeLike(shape, made, project);
     const std::vector<std::vector<std::string>> rows = bench::ReadPlainSheet(book, 5);
     sqlite3* db = nullptr;
     if (sqlite3_open(QFile::encodeName(project).constData(), &db) != SQLITE_OK) Die("cannot open " + project);
@@ -107,6 +109,11 @@ int main(int argc, char* argv[]) {
     QTemporaryDir dir;
     const QString book = dir.filePath("bill.xlsx");
     MakeBook(book, rows);
+    // The project the floor copies, made by the program before the rounds.
+    const QString made = dir.filePath("made.dvp");
+    clsDBManagement().CreateBill(made);
+    if (!QFileInfo::exists(made)) Die("CreateBill");
+    const bench::Shape shape = bench::ShapeOf(QFile::encodeName(made).toStdString());
     int round = 0;
     const bench::Timings times = bench::Alternate(
         rounds,
@@ -133,9 +140,9 @@ int main(int argc, char* argv[]) {
             if (outcome.items != rows) Die(QString("imported %1 of %2 rows").arg(outcome.items).arg(rows));
             return ms;
         },
-        [&] { return ReadAndInsert(book, dir.filePath(QString("floor%1.dvp").arg(++round))); });
+        [&] { return ReadAndInsert(shape, made, book, dir.filePath(QString("floor%1.dvp").arg(++round))); });
     std::printf("%d rows\n", rows);
     bench::PrintRatio(times, "Excel import (project made, read, written)",
-                      "project made + libzip/pugixml reader + inserts", 3);
+                      "project made + libzip/pugixml reader + inserts", 2.5);
     return 0;
 }

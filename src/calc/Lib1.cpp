@@ -582,6 +582,15 @@ double EvaluateExpression(const QString& text, CalcError* error) {
     return result.value == 0 ? 0.0 : result.value;
 }
 
+double EvaluateStoredExpression(const QString& text, CalcError* error) {
+    CalcError refused;
+    const double value = EvaluateExpression(text, &refused);
+    // The fault stays recorded; only the error is not passed on.
+    if (refused.number == vb::kErrTypeMismatch && !HasDigitOrLetter(text)) return 0;
+    if (error && refused.number != 0) *error = refused;
+    return value;
+}
+
 double Factorial(double n, CalcError* error) {
     if (!(n == std::floor(n))) {
         if (error) {

@@ -23,6 +23,10 @@ constexpr int kErrFactorialArgument = -2147221504 + 1001;
 // signs, operators and parentheses alone ("--"), and one in which any operation gives an infinity or NaN
 // ("1/0", "0/0", "2^1024"; number kErrOverflow): the result is always finite.
 double EvaluateExpression(const QString& text, CalcError* error = nullptr);
+// The same for a text the project already holds: one of signs, operators and parentheses alone ("-", "--"),
+// which older projects hold and which is refused only as it is typed, reads as 0, with its fault recorded as
+// above and no error.
+double EvaluateStoredExpression(const QString& text, CalcError* error = nullptr);
 
 // n × (n − 1) × … × 2, and 1 for every n below 2. A fraction or a product beyond the range of a double fails:
 // the result is 0 and `error` (when given) says why.

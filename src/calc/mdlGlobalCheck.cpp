@@ -104,6 +104,7 @@ struct Item {
     // each per item is enough.
     bool rateChecked = false;
     bool quantityChecked = false;
+    bool logged = false; // corrected, so named in the log when it is shown
 };
 
 struct WasteLine {
@@ -240,14 +241,14 @@ private:
     bool Load() {
         const Query q = DimensionQuery();
         jet::Reader rows;
-        return Open(rows, q) && LoadItems() && LoadDimensions(rows, q);
+        return Open(rows, q) && LoadItems() && LoadDimensions(rows, q) && LoadNames();
     }
 
     bool LoadItems() {
         // Each item looks for its rows in the rows' ItemID index, rather than every row's ItemID being
         // gathered into a list first. In ItemID order, so that a row finds its item by halving.
-        const Query q{"SELECT ItemID, [Primary Code], Description, Units, Quantity, [Actual Quantity], "
-                      "[Net Rate], NetRateVal FROM tblMainData AS m WHERE EXISTS (SELECT * FROM "
+        const Query q{"SELECT ItemID, Units, Quantity, [Actual Quantity], [Net Rate], NetRateVal FROM "
+                      "tblMainData AS m WHERE EXISTS (SELECT * FROM "
                       "tblCalculations AS c WHERE c.ItemID = m.ItemID) ORDER BY m.ItemID",
                       QString(), "cmdStart", "frmVerifyCalcs"};
         jet::Reader rows;
@@ -261,34 +262,31 @@ private:
         Item it;
         it.id = IdOf(rows.Value(0));
         QByteArray converted;
-        it.units = UnitIndex(Utf8(rows, 3, converted));
+        it.units = UnitIndex(Utf8(rows, 1, converted));
         it.percent = units_[it.units] == QLatin1String("%");
         // Actual Quantity is mostly a copy of Quantity's text, which holds the same number without reading
         // it.
-        const QByteArrayView quantityText = rows.Utf8(4);
-        it.quantityWrong = (it.percent || quantityText.isNull() || quantityText != rows.Utf8(5)) &&
-                           !SameNumber(rows.Value(5), rows.Value(4), it.percent);
-        const QVariant rateVal = rows.Value(7);
+        const QByteArrayView quantityText = rows.Utf8(2);
+        it.quantityWrong = (it.percent || quantityText.isNull() || quantityText != rows.Utf8(3)) &&
+                           !SameNumber(rows.Value(3), rows.Value(2), it.percent);
+        const QVariant rateVal = rows.Value(5);
         double rate = 0;
         if (!rateVal.isNull() && HasText(rateVal)) {
-            rate = vb::Val(ConvertDecimalComma(rows.Value(6)));
+            rate = vb::Val(ConvertDecimalComma(rows.Value(4)));
             it.rateWrong = !(std::fabs(rateVal.toDouble() - rate) <= kNumberTolerance);
         }
         // A key held twice (a file written elsewhere) keeps the last row read, as a lookup by key would.
         const bool again = !items_.isEmpty() && items_.back().id == it.id;
-        const QString name = showLog_ ? Text(rows.Value(1)) + " " + Text(rows.Value(2)) : QString();
         if (again) {
             items_.back() = it;
-            if (showLog_) names_.back() = name;
             quantityTexts_.remove(quint32(items_.size() - 1));
             rates_.remove(quint32(items_.size() - 1));
         } else {
             items_.append(it);
-            if (showLog_) names_ << name;
         }
         // Only the few that are rewritten keep their texts or numbers.
         const quint32 index = quint32(items_.size() - 1);
-        if (it.quantityWrong) quantityTexts_.insert(index, Text(rows.Value(4)));
+        if (it.quantityWrong) quantityTexts_.insert(index, Text(rows.Value(2)));
         if (it.rateWrong) rates_.insert(index, rate);
     }
 
@@ -343,15 +341,39 @@ private:
         const bool fix = stored.isNull() || stored.typeId() == QMetaType::QString ||
                          std::fabs(e.value - stored.toDouble()) > kExpressionTolerance;
         const quint32 item = ItemIndex(IdOf(rows.Value(1)));
-        if (fix) fixes_.append({IdOf(rows.Value(0)), e.value});
-        DimensionNumbers numbers{IdOf(rows.Value(0)), {}};
+        const Id dimId = IdOf(rows.Value(0));
+        if (fix) fixes_.append({dimId, e.value});
+        DimensionNumbers numbers{dimId, {}};
         bool texts = false;
         for (int k = 0; k < 3; ++k) {
+            // Dimensions are numbers but in files an older run wrote: only a text is read as a value.
+            if (rows.Utf8(4 + k).isNull()) continue;
             numbers.values[k] = TextDimension(rows.Value(4 + k));
             texts = texts || !numbers.values[k].isNull();
         }
         if (texts) numbers_.append(numbers);
+        if ((fix || texts) && item != kNoItem && !items_[item].logged) {
+            items_[item].logged = true;
+            ++logged_;
+        }
         rows_.append({item, e.fault, fix, texts});
+    }
+
+    // "code description" of each item the log names, read only when the log is shown and names any: most
+    // checks correct nothing.
+    bool LoadNames() {
+        if (!showLog_ || logged_ == 0) return true;
+        const Query q{"SELECT ItemID, [Primary Code], Description FROM tblMainData ORDER BY ItemID",
+                      QString(), "cmdStart", "frmVerifyCalcs"};
+        jet::Reader rows;
+        if (!Open(rows, q)) return false;
+        while (rows.Next()) {
+            const quint32 index = ItemIndex(IdOf(rows.Value(0)));
+            // A key held twice keeps the last row read, as the items do.
+            if (index != kNoItem && items_[index].logged)
+                names_.insert(index, Text(rows.Value(1)) + " " + Text(rows.Value(2)));
+        }
+        return ReadToEnd(rows, q);
     }
 
     // A timesing's value, evaluated once for each text: the same few texts fill most of a bill's rows.
@@ -363,7 +385,7 @@ private:
         if (text.contains(QLatin1String(".."))) text.replace(QLatin1String(".."), QLatin1String("."));
         LastDbResult = 0;
         Evaluated e;
-        e.value = EvaluateExpression(text, err);
+        e.value = EvaluateStoredExpression(text, err);
         e.fault = LastDbResult != 0;
         if (e.fault) e.noted = {LastDbResult, LastErrorText};
         if (err->number != 0) return e;
@@ -431,7 +453,7 @@ private:
 
     bool Correct(int row, quint32 index, const Fix* fix, const DimensionNumbers* numbers) {
         ++corrections_;
-        if (showLog_) Log(names_[index]);
+        if (showLog_) Log(names_.value(index));
         if (fix && !WriteTimesInVal(row, *fix)) return false;
         if (numbers && !WriteDimensions(*numbers)) return false;
         // The quantity follows from all the item's rows; it is written once they have all been seen.
@@ -536,7 +558,7 @@ private:
         }
         for (WasteLine& w : lines_) {
             CalcError err;
-            const double value = EvaluateExpression(Text(w.calculation), &err);
+            const double value = EvaluateStoredExpression(Text(w.calculation), &err);
             if (err.number != 0) return Fail({err.number, err.description});
             if (!w.result.isNull() && std::fabs(value - w.result.toDouble()) <= kExpressionTolerance)
                 continue;
@@ -566,7 +588,8 @@ private:
     // The items with dimension rows, in id order, and what only a few of them need.
     QVector<Item> items_;
     quint32 lastIndex_ = kNoItem;
-    QStringList names_; // "code description" for the log, when it is shown
+    int logged_ = 0;                // items marked logged
+    QHash<quint32, QString> names_; // of the items marked logged, when the log is shown
     QStringList units_;
     TextMap<int> unitIndex_; // by UTF-8 text
     QHash<quint32, QString> quantityTexts_;

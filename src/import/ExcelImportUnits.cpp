@@ -5,7 +5,9 @@
 #include "platform/jet/Transaction.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string_view>
 
 namespace {
 
@@ -31,11 +33,15 @@ int FormatPlaces(const QString& format) {
 int QuantityPlacesShown(double value, const QString& numberFormat) {
     int places = 0;
     if (std::isfinite(value) && value != 0) {
-        // 15 significant digits: a spreadsheet's residue (0.30000000000000004) shows as 0.3.
-        const QString shortest = QString::number(value, 'g', 15);
-        if (shortest.contains(u'e'))
+        // 15 significant digits: a spreadsheet's residue (0.30000000000000004) shows as 0.3. Written into
+        // bytes, as every quantity of a bill passes through here.
+        char digits[32];
+        const auto written =
+            std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 15);
+        const std::string_view shortest(digits, size_t(written.ptr - digits));
+        if (shortest.find('e') != std::string_view::npos)
             places = std::fabs(value) < 1 ? kMostPlaces : 0;
-        else if (const qsizetype point = shortest.indexOf(u'.'); point >= 0)
+        else if (const size_t point = shortest.find('.'); point != std::string_view::npos)
             places = int(shortest.size() - point - 1);
     }
     return std::min(std::max(places, FormatPlaces(numberFormat)), kMostPlaces);

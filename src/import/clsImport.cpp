@@ -89,29 +89,35 @@ struct CellNumber {
 
 CellNumber ReadCellNumber(const excel::Worksheet& sheet, int row, int column, const QString& what) {
     if (column <= 0) return {};
-    const QString where = QStringLiteral("Sheet \"%1\", row %2, column %3")
-                              .arg(sheet.Name())
-                              .arg(row)
-                              .arg(excel::ColumnLetters(column));
+    // Named only in a message: most cells need neither their place nor, when they hold a number, their text.
+    const auto where = [&] {
+        return QStringLiteral("Sheet \"%1\", row %2, column %3")
+            .arg(sheet.Name())
+            .arg(row)
+            .arg(excel::ColumnLetters(column));
+    };
     const excel::Cell* cell = sheet.Find(row, column);
-    const QString text = sheet.Text(row, column);
+    const bool number =
+        cell && (cell->value.typeId() == QMetaType::Double || cell->value.typeId() == QMetaType::Int ||
+                 cell->value.typeId() == QMetaType::LongLong);
+    const auto text = [&] { return sheet.Text(row, column); };
     CellNumber n;
-    if (cell && (cell->value.typeId() == QMetaType::Double || cell->value.typeId() == QMetaType::Int ||
-                 cell->value.typeId() == QMetaType::LongLong)) {
+    if (number) {
         n = {cell->value.toDouble(), true};
         if (!std::isfinite(n.value))
-            Fail(kErrNotANumber, where + ": the " + what + " is not a number; nothing was imported.");
+            Fail(kErrNotANumber, where() + ": the " + what + " is not a number; nothing was imported.");
     } else {
-        const TextNumber read = ReadWorkbookTextNumber(text, &n.value);
+        const QString shown = text();
+        const TextNumber read = ReadWorkbookTextNumber(shown, &n.value);
         if (read == TextNumber::NotNumber)
             Fail(kErrNotANumber, QStringLiteral("%1: the %2 \"%3\" is not a number; nothing was imported.")
-                                     .arg(where, what, text));
+                                     .arg(where(), what, shown));
         n.present = read == TextNumber::Number;
     }
     if (!vb::FitsPlainDecimal(n.value))
         Fail(kErrNotANumber, QStringLiteral("%1: the %2 %3 is too large to be stored exactly; nothing was "
                                             "imported.")
-                                 .arg(where, what, text));
+                                 .arg(where(), what, text()));
     n.places = QuantityPlacesShown(n.value, cell ? cell->Format().numberFormat : QString());
     return n;
 }
@@ -402,14 +408,13 @@ ExcelImportUnits clsImport::ImportRows(const ImportColumns& c, const QString& pr
             const QString itemRef = *c.itemRef ? cell(i, *c.itemRef) : " " + QString::number(i);
             QString description = cell(i, *c.description);
             const QString unit = cell(i, *c.units);
-            const QString rate = cell(i, *c.rate);
             if (description.isEmpty()) continue;
             const double q = ReadCellNumber(*sheet_, i, *c.quantity, QStringLiteral("quantity")).value;
             const QString quantity = vb::PlainDecimal(q);
             const CellNumber rateNumber = ReadCellNumber(*sheet_, i, *c.rate, QStringLiteral("rate"));
             const double rateValue = rateNumber.value;
             // The rate is stored as the number the cell shows; a word ("Incl") as it stands.
-            const QString rateText = rateNumber.present ? vb::PlainDecimal(rateValue) : rate;
+            const QString rateText = rateNumber.present ? vb::PlainDecimal(rateValue) : cell(i, *c.rate);
             if (startsDescriptionBelow[size_t(i)]) {
                 descriptionStart << description;
                 continue;

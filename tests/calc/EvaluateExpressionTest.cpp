@@ -20,11 +20,11 @@ struct Outcome {
     CalcError raised;
 };
 
-Outcome Evaluate(const QString& text) {
+Outcome Evaluate(const QString& text, double (*evaluate)(const QString&, CalcError*) = EvaluateExpression) {
     LastErrorText = kUntouched;
     LastDbResult = 0;
     CalcError err;
-    const double v = EvaluateExpression(text, &err);
+    const double v = evaluate(text, &err);
     return {v, err.number != 0, LastErrorText, err};
 }
 
@@ -122,6 +122,26 @@ TEST(EvaluateExpression, RefusesInfinitiesAndTextsOfSignsAlone) {
     EXPECT_EQ(Evaluate(QStringLiteral("3-")).value, 2);
     EXPECT_FALSE(Evaluate(QStringLiteral(" . ")).failed);
     EXPECT_EQ(Evaluate(QStringLiteral("1e300*1e8")).value, 1e308);
+}
+
+TEST(EvaluateExpression, AStoredTextOfSignsAloneReadsAsZeroWithItsFault) {
+    for (const char* t : {"-", "--", "+ -", "()"}) {
+        const QString text = QString::fromLatin1(t);
+        const Outcome o = Evaluate(text, EvaluateStoredExpression);
+        EXPECT_FALSE(o.failed) << t;
+        EXPECT_EQ(o.value, 0) << t;
+        EXPECT_EQ(o.error, "Error evaluating " + text) << t;
+        EXPECT_EQ(LastDbResult, 100) << t;
+    }
+    // Every other text reads as when typed.
+    EXPECT_EQ(Evaluate(QStringLiteral("2*3"), EvaluateStoredExpression).value, 6);
+    for (const char* t : {"abc", "1/0"}) {
+        const Outcome stored = Evaluate(QString::fromLatin1(t), EvaluateStoredExpression);
+        const Outcome typed = Evaluate(QString::fromLatin1(t));
+        EXPECT_TRUE(stored.failed) << t;
+        EXPECT_EQ(stored.raised.number, typed.raised.number) << t;
+        EXPECT_EQ(stored.raised.description, typed.raised.description) << t;
+    }
 }
 
 TEST(EvaluateExpression, AMissingParenthesisIsRecordedThenOverwritten) {

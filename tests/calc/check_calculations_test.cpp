@@ -237,6 +237,33 @@ TEST_F(CheckTest, UnevaluableTimesingStopsWithItsTextKeepingEarlierCorrections) 
     EXPECT_EQ(log[1], "J1 First"); // no finishing line
 }
 
+TEST_F(CheckTest, AStoredTimesingOfSignsAloneCountsZeroAndTheCheckGoesOn) {
+    // Older bills hold such rows; they are refused only as they are typed.
+    const qint32 dash = Item("S1", "Dash", "m", "3", "3");
+    Dim(dash, "-", 0, 5);
+    Dim(dash, "3", 3);
+    const qint32 dashes = Item("S2", "Dashes", "m", "2", "2");
+    const qint32 wrong = Dim(dashes, "--", 2);
+    const qint32 after = Item("S3", "After", "m", "0", "0");
+    Dim(after, "4", 0);
+    Run("INSERT INTO tblWasteNames (Description, [Value]) VALUES ('Perimeter', 9)");
+    const qint32 cast = qint32(con()->LastInsertId());
+    Run("INSERT INTO tblWasteCalcs (LinkID, Calculation, Result) VALUES (?, '-', 9)", {cast});
+
+    ui::ScriptedAnswers answers; // no question is expected
+    const QStringList log = Check();
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(Quantities(dash), "3|3");
+    EXPECT_EQ(Value("SELECT TimesInVal FROM tblCalculations WHERE DimID = " + QString::number(wrong)), "0");
+    EXPECT_EQ(Quantities(dashes), "0|0");
+    EXPECT_EQ(Quantities(after), "4|4");
+    EXPECT_EQ(Value("SELECT Result FROM tblWasteCalcs"), "0");
+    EXPECT_EQ(Value("SELECT [Value] FROM tblWasteNames"), "0");
+    ASSERT_EQ(log.size(), 5) << log.join("\n").toStdString();
+    EXPECT_EQ(log.mid(1, 2), QStringList({"S2 Dashes", "S3 After"}));
+    EXPECT_TRUE(log[4].startsWith("Finished checking at "));
+}
+
 TEST_F(CheckTest, AStoppedCheckRecomputesQuantitiesFromAllTheItemsRows) {
     // The item's rows lie on both sides of the row that stops the check, between another item's rows.
     const qint32 item = Item("M1", "Spread", "m", "0", "0");

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <freexl.h>
 #include <pugixml.hpp>
+#include <string_view>
 #include <zip.h>
 
 namespace excel {
@@ -324,6 +325,20 @@ std::pair<int, int> CellRef(const QString& ref) {
     return {a.row1, a.col1};
 }
 
+// The same for a cell's own name, read from its bytes: every cell of a sheet names itself, mostly in the
+// plain form ("B12"), which is read here without making a text; any other form is read as an address.
+std::pair<int, int> CellRef(const char* ref) {
+    int row = 0, column = 0, letters = 0, digits = 0;
+    const char* p = ref;
+    for (; (*p >= 'A' && *p <= 'Z') && letters < 3; ++p, ++letters)
+        column = column * 26 + (*p - 'A' + 1);
+    for (; (*p >= '0' && *p <= '9') && digits < 7; ++p, ++digits)
+        row = row * 10 + (*p - '0');
+    if (*p != 0 || letters == 0 || digits == 0 || column > kMaxColumns || row < 1 || row > kMaxRows)
+        return CellRef(Str(ref));
+    return {row, column};
+}
+
 void ReadSheetXml(const pugi::xml_document& doc, Worksheet& sheet, const QStringList& shared,
                   const Styles& st, ReadBudget& budget) {
     const auto ws = doc.child("worksheet");
@@ -351,8 +366,7 @@ void ReadSheetXml(const pugi::xml_document& doc, Worksheet& sheet, const QString
         }
         int nextCol = 0;
         for (auto c : row.children("c")) {
-            auto [cr, cc] =
-                c.attribute("r") ? CellRef(Str(c.attribute("r").value())) : std::pair{r, nextCol + 1};
+            auto [cr, cc] = c.attribute("r") ? CellRef(c.attribute("r").value()) : std::pair{r, nextCol + 1};
             if (cr < 1) throw ReadError("it holds a cell named \"" + Str(c.attribute("r").value()) + "\"");
             nextCol = cc;
             budget.Keep(1);
@@ -360,23 +374,25 @@ void ReadSheetXml(const pugi::xml_document& doc, Worksheet& sheet, const QString
             const size_t s = c.attribute("s").as_uint();
             const bool isDate = s < st.isDate.size() && st.isDate[s];
             if (s < st.xfs.size()) sheet.SetFormat(cell, st.xfs[s]);
-            const QString type = Str(c.attribute("t").value());
+            // The type and the value are read from their bytes: a text is made only for a value that is one.
+            const std::string_view type = c.attribute("t").value();
             if (auto f = c.child("f"); f && f.text()) cell.formula = "=" + Str(f.text().get());
-            const QString v = Str(c.child("v").text().get());
+            const char* v = c.child("v").text().get();
+            const QByteArrayView bytes(v);
             if (type == "s") {
-                const int i = v.toInt();
+                const int i = bytes.toInt();
                 if (i >= 0 && i < shared.size()) cell.value = shared[i];
             } else if (type == "inlineStr") {
                 cell.value = ItemText(c.child("is"));
             } else if (type == "str" || type == "e") {
-                cell.value = v;
+                cell.value = Str(v);
             } else if (type == "b") {
-                cell.value = v == "1";
-            } else if (!v.isEmpty()) {
+                cell.value = std::string_view(v) == "1";
+            } else if (!bytes.isEmpty()) {
                 bool ok = false;
-                const double d = v.toDouble(&ok);
+                const double d = bytes.toDouble(&ok);
                 const QDate date = isDate && ok ? SerialDate(d) : QDate();
-                cell.value = date.isValid() ? QVariant(date) : ok ? QVariant(d) : QVariant(v);
+                cell.value = date.isValid() ? QVariant(date) : ok ? QVariant(d) : QVariant(Str(v));
             }
         }
     }

@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <string_view>
 
 namespace vb {
 namespace {
@@ -282,16 +284,32 @@ bool SpellsNonFinite(const QString& text) {
 
 QString PlainDecimal(double value) {
     if (value == 0 || !std::isfinite(value)) return QStringLiteral("0");
-    const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(value))));
-    const int decimals = std::max(0, 14 - magnitude);
-    const double rounded = QString::number(value, 'g', 15).toDouble();
-    QString text = QString::number(rounded, 'f', decimals);
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+    // The shortest text of 15 significant digits, its exponent form (below 0.0001, from 1e15) written out in
+    // full: one conversion, as every stored number passes through here.
+    char digits[32];
+    const auto written =
+        std::to_chars(digits, digits + sizeof digits, std::fabs(value), std::chars_format::general, 15);
+    const std::string_view shortest(digits, size_t(written.ptr - digits));
+    std::string text = value < 0 ? "-" : "";
+    const size_t e = shortest.find('e');
+    if (e == std::string_view::npos) {
+        text += shortest;
+    } else {
+        std::string mantissa;
+        for (char c : shortest.substr(0, e))
+            if (c != '.') mantissa += c;
+        const std::string_view power = shortest.substr(e + 1);
+        int exponent = 0;
+        std::from_chars(power.data() + 1, power.data() + power.size(), exponent);
+        const int whole = 1 + (power[0] == '-' ? -exponent : exponent); // digits before the point
+        if (whole <= 0)
+            text += "0." + std::string(size_t(-whole), '0') + mantissa;
+        else if (size_t(whole) >= mantissa.size())
+            text += mantissa + std::string(size_t(whole) - mantissa.size(), '0');
+        else
+            text += mantissa.substr(0, size_t(whole)) + "." + mantissa.substr(size_t(whole));
     }
-    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
 bool FitsPlainDecimal(double value) {

@@ -1,6 +1,6 @@
 // Texts as other programs write them into a workbook, read as a spreadsheet shows them: rich-text runs that
 // are only blanks, blanks kept with or without xml:space, escaped control characters, phonetic guides left
-// out, in shared and inline strings.
+// out, in shared and inline strings; cells named and valued as other programs write them.
 
 #include "TestSupport.h"
 #include "platform/excel/Workbook.h"
@@ -100,6 +100,38 @@ TEST(WorkbookRichText, TextsReadAsASpreadsheetShowsThem) {
         EXPECT_EQ(sheet->Text(r, 1), QString::fromUtf8(cases[r - 1].shown)) << cases[r - 1].item;
     EXPECT_EQ(sheet->Text(20, 1), "in line");
     EXPECT_EQ(sheet->Text(20, 2), " ");
+}
+
+TEST(WorkbookRichText, CellsAreFoundByTheirNamesAndReadByTheirTypes) {
+    const std::string rows =
+        "<row r=\"2\"><c r=\"B2\"><v>12.5</v></c><c r=\"c2\"><v>7</v></c><c r=\"$D$2\" t=\"b\">"
+        "<v>1</v></c><c r=\"E2\" t=\"b\"><v>0</v></c><c><v> 1e3 </v></c><c r=\"XFD2\" t=\"str\">"
+        "<v>4.5</v></c></row><row><c r=\"A3\"><v>x1</v></c><c t=\"e\"><v>#DIV/0!</v></c>"
+        "<c r=\"AB3\" t=\"s\"><v>0</v></c></row>";
+    testsupport::TempDir dir;
+    ASSERT_TRUE(WritePackage(dir.file("cells.xlsx"), rows, "<si><t>shared</t></si>"));
+    QString why;
+    const auto book = excel::OpenWorkbook(dir.file("cells.xlsx"), &why);
+    ASSERT_TRUE(book) << why.toStdString();
+    const excel::Worksheet* sheet = book->Sheet(1);
+    const struct {
+        int row, column;
+        QVariant value;
+    } cells[] = {{2, 2, 12.5},      {2, 3, 7.0},  {2, 4, true},      {2, 5, false},    {2, 6, 1000.0},
+                 {2, 16384, "4.5"}, {3, 1, "x1"}, {3, 2, "#DIV/0!"}, {3, 28, "shared"}};
+    for (const auto& c : cells) {
+        const excel::Cell* cell = sheet->Find(c.row, c.column);
+        ASSERT_TRUE(cell) << c.row << "," << c.column;
+        EXPECT_EQ(cell->value, c.value) << c.row << "," << c.column;
+        EXPECT_EQ(cell->value.typeId(), c.value.typeId()) << c.row << "," << c.column;
+    }
+    for (const char* name : {"XFE1", "A0", "A12345678", "1A"}) {
+        testsupport::TempDir bad;
+        ASSERT_TRUE(WritePackage(bad.file("bad.xlsx"),
+                                 std::string("<row r=\"1\"><c r=\"") + name + "\"><v>1</v></c></row>", ""));
+        EXPECT_FALSE(excel::OpenWorkbook(bad.file("bad.xlsx"), &why)) << name;
+        EXPECT_TRUE(why.contains(QString::fromLatin1(name))) << why.toStdString();
+    }
 }
 
 } // namespace

@@ -52,6 +52,8 @@ TEST_F(VbNumbers, PlainDecimalsHoldNoExponent) {
         {123456789.123456789, "123456789.123457"},
         {-0.0, "0"},
         {0.1 + 0.2, "0.3"},
+        {-2.5e-7, "-0.00000025"},
+        {1.5e20, "150000000000000000000"},
     };
     for (const auto& [value, text] : cases)
         EXPECT_EQ(PlainDecimal(value), text) << value;
