@@ -98,17 +98,14 @@ void StopReader(QProcess& p) {
 // Hands what the reader has written so far to `reading`, counting it in `taken`: false once the reader has
 // written more than `limit`.
 bool TakeAnswer(QProcess& p, AnswerReading& reading, qint64& taken, qint64 limit) {
-    // What a pipe holds at once.
-    constexpr qint64 kChunk = 64 * 1024;
-    char chunk[kChunk];
     for (;;) {
-        const qint64 n = std::min({p.bytesAvailable(), limit + 1 - taken, kChunk});
+        const qint64 n = std::min(p.bytesAvailable(), limit + 1 - taken);
         if (n <= 0) break;
-        const qint64 got = p.read(chunk, n);
+        const qint64 got = p.read(reading.Room(n), n);
         if (got <= 0) break;
         taken += got;
         // Garbage is read on to its end, so that the bound on the answer still holds for it.
-        reading.Take(chunk, got);
+        reading.Taken(got);
     }
     return taken <= limit;
 }

@@ -4,6 +4,7 @@
 #include <QtEndian>
 
 #include <bit>
+#include <cstring>
 #include <string>
 
 namespace mdb {
@@ -239,8 +240,14 @@ TableAnswerWriter::TableAnswerWriter(const QString& table, const QVector<Column>
         out.Put(static_cast<qint32>(c.scale));
     }
     out.End(at);
-    rowsAt_ = AnswerWriter(bytes_).Begin(Part::Rows);
-    AnswerWriter(bytes_).Put(quint32(0));
+    BeginRows();
+}
+
+void TableAnswerWriter::BeginRows() {
+    AnswerWriter out(bytes_);
+    rowsAt_ = out.Begin(Part::Rows);
+    out.Put(quint32(0)); // their count, put in when they are sent
+    blockRows_ = 0;
 }
 
 bool TableAnswerWriter::AddRow(const Row& row) {
@@ -249,7 +256,7 @@ bool TableAnswerWriter::AddRow(const Row& row) {
         out.Value(i < row.size() ? row[i] : QVariant());
     ++blockRows_;
     ++rows_;
-    return bytes_.size() < kRowsBlock || Send();
+    return bytes_.size() < kRowsBlock || SendRows();
 }
 
 void TableAnswerWriter::EndRows() {
@@ -262,12 +269,15 @@ void TableAnswerWriter::EndRows() {
 }
 
 bool TableAnswerWriter::Send() {
-    EndRows();
     ok_ = ok_ && sink_(bytes_.data(), bytes_.size());
     bytes_.clear();
-    blockRows_ = 0;
-    rowsAt_ = AnswerWriter(bytes_).Begin(Part::Rows);
-    AnswerWriter(bytes_).Put(quint32(0));
+    return ok_;
+}
+
+bool TableAnswerWriter::SendRows() {
+    EndRows();
+    Send();
+    BeginRows();
     return ok_;
 }
 
@@ -277,9 +287,7 @@ bool TableAnswerWriter::Finish() {
     const size_t at = out.Begin(Part::End);
     out.Put(rows_);
     out.End(at);
-    ok_ = ok_ && sink_(bytes_.data(), bytes_.size());
-    bytes_.clear();
-    return ok_;
+    return Send();
 }
 
 bool TableAnswerWriter::Refuse(const QString& why) {
@@ -288,9 +296,7 @@ bool TableAnswerWriter::Refuse(const QString& why) {
     const size_t at = out.Begin(Part::Refusal);
     out.Put(why);
     out.End(at);
-    ok_ = ok_ && sink_(bytes_.data(), bytes_.size());
-    bytes_.clear();
-    return ok_;
+    return Send();
 }
 
 QByteArray TablesAnswer(const QStringList& tables) {
@@ -321,22 +327,36 @@ AnswerReading::AnswerReading(std::function<void(const QString&, const QVector<Co
                              std::function<void(Row&)> row)
     : columns_(std::move(columns)), row_(std::move(row)) {}
 
+char* AnswerReading::Room(qsizetype size) {
+    if (bytes_.size() - end_ < size) {
+        // The start of a part is moved to the front: it is shorter than the part.
+        std::memmove(bytes_.data(), bytes_.constData() + at_, size_t(end_ - at_));
+        end_ -= at_;
+        at_ = 0;
+        if (bytes_.size() - end_ < size) bytes_.resize(end_ + size);
+    }
+    return bytes_.data() + end_;
+}
+
+bool AnswerReading::Taken(qsizetype size) {
+    if (state_ == State::Bad) return false;
+    end_ += size;
+    // Whole parts are read where the bytes were put; only the start of a part waits for the rest.
+    const qsizetype used = Parts(bytes_.constData() + at_, end_ - at_);
+    if (used >= 0) {
+        at_ += used;
+        return true;
+    }
+    state_ = State::Bad;
+    at_ = end_ = 0;
+    bytes_ = QByteArray();
+    return false;
+}
+
 bool AnswerReading::Take(const char* bytes, qsizetype size) {
     if (state_ == State::Bad) return false;
-    qsizetype used = 0;
-    if (pending_.empty()) {
-        // Whole parts are read where the bytes are; only the start of a part waits for the rest.
-        used = Parts(bytes, size);
-        if (used >= 0) pending_.assign(bytes + used, size_t(size - used));
-    } else {
-        pending_.append(bytes, size_t(size));
-        used = Parts(pending_.data(), qsizetype(pending_.size()));
-        if (used >= 0) pending_.erase(0, size_t(used));
-    }
-    if (used >= 0) return true;
-    state_ = State::Bad;
-    pending_ = std::string();
-    return false;
+    std::memcpy(Room(size), bytes, size_t(size));
+    return Taken(size);
 }
 
 qsizetype AnswerReading::Parts(const char* bytes, qsizetype size) {

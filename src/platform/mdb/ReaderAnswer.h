@@ -36,10 +36,13 @@ public:
     bool Refuse(const QString& why);
 
 private:
+    void BeginRows();
     // Closes the block of rows being filled; an empty one is left out.
     void EndRows();
-    // Sends what is written and begins the next block.
+    // Sends what is written.
     bool Send();
+    // Sends the block of rows and begins the next.
+    bool SendRows();
 
     AnswerSink sink_;
     std::string bytes_; // what is not sent yet, reused for the next block
@@ -61,10 +64,14 @@ public:
     // be overwritten by the next.
     AnswerReading(std::function<void(const QString&, const QVector<Column>&)> columns,
                   std::function<void(Row&)> row);
-    // Takes the next bytes; false once they cannot belong to an answer (what follows is then ignored).
+    // Room for the next `size` bytes, where they are put before Taken reads them.
+    char* Room(qsizetype size);
+    // Reads the next `size` bytes, put in the room; false once they cannot belong to an answer (what follows
+    // is then ignored).
+    bool Taken(qsizetype size);
     bool Take(const char* bytes, qsizetype size);
     // Whether the bytes taken made exactly one whole answer.
-    bool Complete() const { return state_ == State::Done && pending_.empty(); }
+    bool Complete() const { return state_ == State::Done && at_ == end_; }
     ReaderAnswer::Kind Kind() const { return kind_; }
     const QStringList& Tables() const { return tables_; }
     const QString& Refusal() const { return refusal_; }
@@ -79,7 +86,8 @@ private:
     std::function<void(const QString&, const QVector<Column>&)> columns_;
     std::function<void(Row&)> row_;
     State state_ = State::Magic;
-    std::string pending_; // the start of a part not yet whole
+    QByteArray bytes_;           // the bytes taken: up to at_ read, up to end_ put in
+    qsizetype at_ = 0, end_ = 0; // what follows at_ is the start of a part not yet whole
     ReaderAnswer::Kind kind_ = ReaderAnswer::Kind::Refusal;
     QStringList tables_;
     QString refusal_;

@@ -1,7 +1,9 @@
 // dunvary-mdbread: reads an older database through libmdb for the program, in a process of its own, so that a
 // damaged file that crashes libmdb or makes it loop ends this process and not the program. It writes one
 // answer on standard output (platform/mdb/ReaderAnswer.h), a table's rows as they are read; the program
-// bounds its time and memory. Usage: dunvary-mdbread tables FILE
+// bounds its time and memory.
+//
+// Usage: dunvary-mdbread tables FILE
 //        dunvary-mdbread table FILE TABLE
 
 #include "platform/mdb/ReaderAnswer.h"
