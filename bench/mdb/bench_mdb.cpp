@@ -1,16 +1,22 @@
 // The older databases as the program reads them, at the size of a large older project: two public samples
-// (Jet 4 and Jet 3) copied into a temporary folder with their Table1 grown to 20,000 rows each by our own
-// generator (support/JetGrow.h), made once before the rounds. Each file is opened and every table read
-// through the reader program (a process of its own for the list and for each table), beside its floor, the
-// mdbtools command-line export of the same tables (mdb-tables for the list, one mdb-export for each table),
-// which knows nothing of our reader. Both sides start a process per read, so the difference is our reader's
-// own work (libmdb's decoding, the typed values, the answer and its reading back). Besides, the reads through
-// libmdb in this process show what the processes cost. The other samples are left out: with a few rows each
-// they would add only process starts, the same on both sides, and hide the reader's work in them. Before the
-// rounds, every value our reader reads from a grown table is checked against what the generator wrote and
-// against mdb-export's text of it. The sides take turns for at least seven rounds; the medians decide, and
-// only when every side read the same number of rows. Usage: bench_mdb [repeats of the reads within a round,
-// default 3] [rounds, default 7] [rows, default 20000]
+// (Jet 4 and Jet 3) copied into a temporary folder with their Table1 grown (20,000 rows by default) by our
+// own generator (support/JetGrow.h), made once before the rounds. Each file is opened and every table read
+// through the reader program (a process of its own for the list and for each table), its rows taken as they
+// come, beside its floor, the mdbtools command-line export of the same tables (mdb-tables for the list, one
+// mdb-export for each table, its output taken as it comes), which knows nothing of our reader. Both sides
+// start a process per read, so the difference is our reader's own work (libmdb's decoding, the typed values,
+// the answer and its reading back). Besides, the reads through libmdb in one process show what the processes
+// cost, and the reads into whole tables (as a conversion holds them) what holding them costs. The other
+// samples are left out: with a few rows each they would add only process starts, the same on both sides, and
+// hide the reader's work in them. Before the rounds, every value our reader reads from a grown table is
+// checked against what the generator wrote and against mdb-export's text of it.
+//
+// Each side runs in a process of its own, forked for the round from this small one, so that its peak
+// resident memory is its own: the program's side is that process and the reader programs it starts, the
+// floor's that process and mdbtools' commands (the largest of each, added, as they run at once). The sides
+// take turns for at least seven rounds; the medians decide, and only when every side read the same number of
+// rows. Prints the memory ratio (program over floor, medians) and last the time ratio.
+// Usage: bench_mdb [repeats of the reads within a round, default 3] [rounds, default 7] [rows, default 20000]
 
 #include "platform/mdb/Mdb.h"
 #include "platform/mdb/reader/LibmdbFile.h"
@@ -22,35 +28,41 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+
 namespace {
 
 using Opener = std::function<std::unique_ptr<mdb::Database>(const QString&, QString*)>;
 
-// Opens every file and reads each of its tables; the number of rows read, or -1 when one failed.
-qint64 ReadSamples(const QStringList& files, const Opener& open, int* runs) {
+const char* const kSamples[] = {"delColTestV2000.mdb", "testV1997.mdb"};
+
+// Opens every file and reads each of its tables, each row taken as it comes (`whole`: each table held whole
+// instead); the number of rows read, or -1 when one failed.
+qint64 ReadSamples(const QStringList& files, const Opener& open, bool whole, int* runs) {
     qint64 rows = 0;
+    const auto failed = [](const QString& why) {
+        std::fprintf(stderr, "%s\n", qPrintable(why));
+        return -1;
+    };
     for (const QString& file : files) {
         QString why;
         const std::unique_ptr<mdb::Database> db = open(file, &why);
         ++*runs;
-        if (!db) {
-            std::fprintf(stderr, "%s\n", qPrintable(why));
-            return -1;
-        }
+        if (!db) return failed(why);
         for (const QString& name : db->Tables()) {
-            mdb::Table t;
             ++*runs;
-            if (!db->ReadTable(name, &t, &why)) {
-                std::fprintf(stderr, "%s\n", qPrintable(why));
-                return -1;
-            }
+            mdb::Table t;
+            if (whole ? !db->ReadTable(name, &t, &why)
+                      : !db->ReadRows(
+                            name, [](const QVector<mdb::Column>&) {}, [&](const mdb::Row&) { ++rows; }, &why))
+                return failed(why);
             rows += t.rows.size();
         }
     }
@@ -64,6 +76,22 @@ QByteArray Run(const char* program, const QStringList& args) {
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         bench::Die(QStringLiteral("%1 %2 failed").arg(program, args.join(u' ')));
     return p.readAllStandardOutput();
+}
+
+// How many times one mdbtools command writes `mark`, its output taken as it comes; or the end of the
+// benchmark.
+qint64 CountInOutput(const char* program, const QStringList& args, char mark) {
+    QProcess p;
+    p.start(QString::fromLatin1(program), args);
+    qint64 marks = 0;
+    char chunk[64 * 1024];
+    while (p.waitForReadyRead(60000) || p.bytesAvailable() > 0)
+        for (qint64 n; (n = p.read(chunk, sizeof chunk)) > 0;)
+            marks += std::count(chunk, chunk + n, mark);
+    if ((p.state() != QProcess::NotRunning && !p.waitForFinished(60000)) ||
+        p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        bench::Die(QStringLiteral("%1 %2 failed").arg(program, args.join(u' ')));
+    return marks;
 }
 
 [[noreturn]] void DieOnValue(const QString& file, qsizetype row, const mdb::Column& c, const QVariant& read,
@@ -137,17 +165,23 @@ qint64 ExportSamples(const QStringList& files, int* runs) {
         for (const QByteArray& name : list.split('\n')) {
             if (name.isEmpty()) continue;
             ++*runs;
-            rows += Run("mdb-export", {"-H", "-b", "hex", "-R", "\x1e", file, QString::fromUtf8(name)})
-                        .count('\x1e');
+            rows += CountInOutput("mdb-export",
+                                  {"-H", "-b", "hex", "-R", "\x1e", file, QString::fromUtf8(name)}, '\x1e');
         }
     }
     return rows;
 }
 
-// The samples grown, in `folder`: their paths, and each grown table checked value by value.
-QStringList GrowSamples(const QString& folder, int rows) {
+QStringList SamplePaths(const QString& folder) {
     QStringList files;
-    for (const char* name : {"delColTestV2000.mdb", "testV1997.mdb"}) {
+    for (const char* name : kSamples)
+        files << QDir(folder).filePath(QLatin1String(name));
+    return files;
+}
+
+// The samples grown in `folder`, each grown table checked value by value.
+void GrowSamples(const QString& folder, int rows) {
+    for (const char* name : kSamples) {
         const QString copy = QDir(folder).filePath(QLatin1String(name));
         if (!QFile::copy(QDir(DV_JET_SAMPLES).filePath(QLatin1String(name)), copy) ||
             !QFile(copy).setPermissions(QFile::ReadOwner | QFile::WriteOwner))
@@ -161,53 +195,134 @@ QStringList GrowSamples(const QString& folder, int rows) {
                     grown.referenceMap ? " (owned pages in map pages)" : "",
                     double(grown.fileBytes) / (1 << 20));
         CheckValues(copy, QStringLiteral("Table1"), grown);
-        files << copy;
     }
-    return files;
 }
+
+// What a side's process did: its milliseconds a read of the samples, the rows and processes of a read, and
+// the peak resident memory of the process and of the largest process it started (MiB).
+struct SideResult {
+    double ms = -1;
+    qint64 rows = 0;
+    int runs = 0;
+    double ownMiB = 0, startedMiB = 0;
+    double PeakMiB() const { return ownMiB + startedMiB; }
+};
+
+// Runs `side` (which returns the rows of a read and counts its processes) `repeats` times in a process of its
+// own, forked from this one.
+SideResult InChild(int repeats, const std::function<qint64(int* runs)>& side) {
+    int fds[2];
+    if (pipe(fds) != 0) bench::Die("no pipe");
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0) bench::Die("cannot fork");
+    if (pid == 0) {
+        ::close(fds[0]);
+        int argc = 1;
+        char name[] = "bench_mdb";
+        char* argv[] = {name, nullptr};
+        const QCoreApplication app(argc, argv);
+        SideResult r;
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < repeats; ++i) {
+            r.runs = 0;
+            if ((r.rows = side(&r.runs)) < 0) _exit(1);
+        }
+        r.ms = bench::Since(t) / repeats;
+        rusage own{}, started{};
+        getrusage(RUSAGE_SELF, &own);
+        getrusage(RUSAGE_CHILDREN, &started);
+        r.ownMiB = double(own.ru_maxrss) / 1024;
+        r.startedMiB = double(started.ru_maxrss) / 1024;
+        if (write(fds[1], &r, sizeof r) != sizeof r) _exit(2);
+        std::fflush(nullptr);
+        _exit(0);
+    }
+    ::close(fds[1]);
+    SideResult r;
+    if (read(fds[0], &r, sizeof r) != sizeof r) r.ms = -1;
+    ::close(fds[0]);
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || r.ms < 0)
+        bench::Die("a side failed");
+    return r;
+}
+
+struct Side {
+    std::vector<double> ms, peakMiB, ownMiB, startedMiB;
+    SideResult last;
+    double Add(const SideResult& r) {
+        ms.push_back(r.ms);
+        peakMiB.push_back(r.PeakMiB());
+        ownMiB.push_back(r.ownMiB);
+        startedMiB.push_back(r.startedMiB);
+        last = r;
+        return r.ms;
+    }
+    void PrintMemory(const char* what, const char* started) const {
+        std::printf("%-50s peak %6.1f MiB (this process %.1f, %s %.1f)\n", what, bench::Median(peakMiB),
+                    bench::Median(ownMiB), started, bench::Median(startedMiB));
+    }
+};
 
 } // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
     const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const int rounds = bench::RoundsArg(argc, argv, 2);
-    if (qEnvironmentVariableIsEmpty("DV_MDB_READER")) qputenv("DV_MDB_READER", DV_MDB_READER_BUILT);
     const int grownRows = argc > 3 ? std::max(1, std::atoi(argv[3])) : 20000;
-    QTemporaryDir folder;
-    if (!folder.isValid()) bench::Die("no temporary folder");
-    const QStringList files = GrowSamples(folder.path(), grownRows);
+    if (qEnvironmentVariableIsEmpty("DV_MDB_READER")) qputenv("DV_MDB_READER", DV_MDB_READER_BUILT);
+    char folderName[] = "/tmp/bench_mdb-XXXXXX";
+    if (!mkdtemp(folderName)) bench::Die("no temporary folder");
+    const QString folder = QString::fromLocal8Bit(folderName);
+    const QStringList files = SamplePaths(folder);
+    // Made and checked in a process of their own, so that this one stays small: the sides' processes start
+    // from it.
+    InChild(1, [&](int*) {
+        GrowSamples(folder, grownRows);
+        return qint64(0);
+    });
 
-    qint64 rows = 0, floorRows = 0, inProcessRows = 0;
-    int runs = 0, floorRuns = 0, inProcessRuns = 0;
-    QElapsedTimer t;
-    t.start();
-    auto timed = [&](auto&& reads) {
-        t.restart();
-        for (int i = 0; i < repeats; ++i)
-            if (reads() < 0) std::exit(1);
-        return bench::Since(t) / repeats;
-    };
-    std::vector<double> inProcess;
+    Side program, floor, inProcess, whole;
     const bench::Timings times = bench::Alternate(
         rounds,
         [&] {
-            const double ms =
-                timed([&] { return runs = 0, rows = ReadSamples(files, mdb::OpenJetFile, &runs); });
-            inProcess.push_back(timed([&] {
-                inProcessRuns = 0;
-                return inProcessRows = ReadSamples(files, mdb::OpenLibmdbFile, &inProcessRuns);
-            }));
+            const double ms = program.Add(InChild(
+                repeats, [&](int* runs) { return ReadSamples(files, mdb::OpenJetFile, false, runs); }));
+            inProcess.Add(InChild(
+                repeats, [&](int* runs) { return ReadSamples(files, mdb::OpenLibmdbFile, false, runs); }));
+            whole.Add(InChild(repeats,
+                              [&](int* runs) { return ReadSamples(files, mdb::OpenJetFile, true, runs); }));
             return ms;
         },
-        [&] { return timed([&] { return floorRuns = 0, floorRows = ExportSamples(files, &floorRuns); }); });
-    std::printf("%lld files, %d reads (opens and tables), %lld rows; mdb-export %d reads, %lld rows\n",
-                static_cast<long long>(files.size()), runs, static_cast<long long>(rows), floorRuns,
-                static_cast<long long>(floorRows));
-    std::printf("libmdb in this process, no reader program: median %.1f ms, fastest %.1f ms\n",
-                bench::Median(inProcess), bench::Fastest(inProcess));
+        [&] { return floor.Add(InChild(repeats, [&](int* runs) { return ExportSamples(files, runs); })); });
+    QDir(folder).removeRecursively();
+
+    std::printf("%d rows a grown table; %lld files, %d reads (opens and tables), %lld rows; mdb-export %d "
+                "reads, %lld rows\n",
+                grownRows, static_cast<long long>(files.size()), program.last.runs,
+                static_cast<long long>(program.last.rows), floor.last.runs,
+                static_cast<long long>(floor.last.rows));
+    std::printf("libmdb in one process, no reader program:          median %9.2f ms, fastest %9.2f ms\n",
+                bench::Median(inProcess.ms), bench::Fastest(inProcess.ms));
+    std::printf("through the reader program into whole tables:     median %9.2f ms, fastest %9.2f ms\n",
+                bench::Median(whole.ms), bench::Fastest(whole.ms));
+    program.PrintMemory("through the reader program", "reader");
+    // (A process started counts the size of the one that started it, while it is its copy: the readers of
+    // this side count the tables held.)
+    std::printf("%-50s peak %6.1f MiB in this process\n", "through the reader program into whole tables",
+                bench::Median(whole.ownMiB));
+    std::printf("%-50s peak %6.1f MiB\n", "libmdb in one process", bench::Median(inProcess.ownMiB));
+    floor.PrintMemory("mdbtools command-line export", "mdbtools");
     // The sides compare only when each read every row.
-    if (rows != inProcessRows || rows != floorRows) bench::Die("the sides read different numbers of rows");
-    bench::PrintRatio(times, "through the reader program", "mdbtools command-line export (floor)", 1.5);
+    const qint64 rows = program.last.rows;
+    if (rows != inProcess.last.rows || rows != whole.last.rows || rows != floor.last.rows)
+        bench::Die("the sides read different numbers of rows");
+    char extra[64];
+    std::snprintf(extra, sizeof extra, "memory ratio %.2f\n",
+                  bench::Median(program.peakMiB) / bench::Median(floor.peakMiB));
+    bench::PrintRatio(times, "through the reader program", "mdbtools command-line export (floor)", 1.5,
+                      extra);
     return 0;
 }

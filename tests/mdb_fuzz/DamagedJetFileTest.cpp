@@ -195,6 +195,46 @@ TEST(ReaderAnswer, CarriesEveryKindOfValueWhole) {
     EXPECT_EQ(a.refusal, "no");
 }
 
+// A table of many rows comes in several blocks; read as its bytes come, in pieces of any size, it is the same
+// table, each row handed on once. A reading that stopped midway ends in its reason.
+TEST(ReaderAnswer, ReadsATableInPiecesOfAnySize) {
+    mdb::Table t = EveryKindOfValue();
+    for (int i = 0; i < 3000; ++i)
+        t.rows.push_back({QVariant(QStringLiteral("item %1 of a long bill").arg(i)), QVariant(i % 2 == 0),
+                          QVariant(i), QVariant(i * 0.25), QVariant(), QVariant(QByteArray(i % 50, 'x'))});
+    const QByteArray whole = mdb::TableAnswer(t);
+    ASSERT_GT(whole.size(), 3 * 64 * 1024);
+    for (const qsizetype piece :
+         {qsizetype(1), qsizetype(7), qsizetype(4096), qsizetype(65537), whole.size()}) {
+        SCOPED_TRACE(piece);
+        QVector<mdb::Column> columns;
+        QVector<mdb::Row> rows;
+        mdb::AnswerReading reading([&](const QString&, const QVector<mdb::Column>& c) { columns = c; },
+                                   [&](mdb::Row& row) { rows.push_back(row); });
+        for (qsizetype at = 0; at < whole.size(); at += piece) {
+            ASSERT_TRUE(reading.Take(whole.constData() + at, std::min(piece, whole.size() - at)));
+            EXPECT_EQ(reading.Complete(), at + piece >= whole.size());
+        }
+        EXPECT_EQ(reading.Kind(), mdb::ReaderAnswer::Kind::Table);
+        EXPECT_EQ(columns.size(), t.columns.size());
+        EXPECT_EQ(rows, t.rows);
+    }
+
+    QByteArray stopped;
+    mdb::TableAnswerWriter out(t.name, t.columns, [&](const char* bytes, size_t size) {
+        stopped.append(bytes, qsizetype(size));
+        return true;
+    });
+    for (const mdb::Row& row : t.rows)
+        out.AddRow(row);
+    out.Refuse("out of memory");
+    mdb::ReaderAnswer a;
+    ASSERT_TRUE(mdb::ReadReaderAnswer(stopped, &a));
+    EXPECT_EQ(a.kind, mdb::ReaderAnswer::Kind::Refusal);
+    EXPECT_EQ(a.refusal, "out of memory");
+    EXPECT_TRUE(a.table.rows.isEmpty());
+}
+
 TEST(ReaderAnswer, CutFlippedOrBoastfulAnswersAreRefused) {
     const QByteArray whole = mdb::TableAnswer(EveryKindOfValue());
     mdb::ReaderAnswer a;

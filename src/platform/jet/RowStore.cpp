@@ -2,19 +2,62 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <sqlite3.h>
 
 namespace jet::detail {
 
 namespace {
 
-constexpr size_t kBlock = 64 * 1024;     // from the heap, where freed memory is used again
+constexpr size_t kBlock = 64 * 1024;     // kept in BlockPool when a store is done with it
 constexpr size_t kFirstBlock = 4 * 1024; // blocks grow to kBlock: a recordset of a few rows takes little
 constexpr size_t kOwnBlock = kBlock / 4; // a larger row gets a block of its own, wasting nothing
 
 size_t Align8(size_t n) {
     return (n + 7) & ~size_t(7);
 }
+
+// Full blocks that stores no longer use, for the next store to fill. Memory taken from the system afresh
+// costs a page fault for every page first written, which takes longer than copying the rows into it: without
+// the pool, a recordset opened again (a requery, a bill re-sorted) would pay that for every row, as the heap
+// gives the blocks of a closed one back to the system.
+class BlockPool {
+public:
+    // Never destroyed: a store may outlive the other statics at exit.
+    static BlockPool& Shared() {
+        static auto* pool = new BlockPool;
+        return *pool;
+    }
+
+    std::unique_ptr<char[]> Take() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (!free_.empty()) {
+                std::unique_ptr<char[]> block = std::move(free_.back());
+                free_.pop_back();
+                return block;
+            }
+        }
+        return std::make_unique_for_overwrite<char[]>(kBlock);
+    }
+
+    // Keeps the blocks up to kKept bytes in all; the rest are freed.
+    void GiveBack(std::vector<std::unique_ptr<char[]>>& blocks) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        for (std::unique_ptr<char[]>& b : blocks) {
+            if (free_.size() >= kKept / kBlock) break;
+            free_.push_back(std::move(b));
+        }
+        blocks.clear();
+    }
+
+private:
+    // The items of a bill take about 250 bytes a row: this keeps room for those of bills far larger than
+    // most.
+    static constexpr size_t kKept = size_t(64) << 20;
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<char[]>> free_;
+};
 
 // The bits set in a word, counted in a few instructions inline: without a CPU flag std::popcount is a call
 // into the compiler's runtime, made several times for every field read.
@@ -35,11 +78,20 @@ size_t Kept(const quint64* bits, size_t words) {
 
 } // namespace
 
+RowStore::~RowStore() {
+    GiveBackBlocks();
+}
+
+void RowStore::GiveBackBlocks() {
+    BlockPool::Shared().GiveBack(fullBlocks_);
+    blocks_.clear();
+}
+
 void RowStore::Reset(std::vector<ValueKind> kinds) {
     kinds_ = std::move(kinds);
     words_ = (kinds_.size() + 63) / 64;
     rows_.clear();
-    blocks_.clear();
+    GiveBackBlocks();
     free_ = nullptr;
     left_ = 0;
     blockSize_ = 0;
@@ -159,8 +211,10 @@ char* RowStore::Room(size_t size) {
         blockSize_ = std::min(kBlock, blockSize_ == 0 ? kFirstBlock : 2 * blockSize_);
         while (blockSize_ < size)
             blockSize_ *= 2;
-        blocks_.push_back(std::make_unique_for_overwrite<char[]>(blockSize_));
-        free_ = blocks_.back().get();
+        auto& kept = blockSize_ == kBlock ? fullBlocks_ : blocks_;
+        kept.push_back(blockSize_ == kBlock ? BlockPool::Shared().Take()
+                                            : std::make_unique_for_overwrite<char[]>(blockSize_));
+        free_ = kept.back().get();
         left_ = blockSize_;
     }
     char* at = free_;

@@ -17,6 +17,11 @@ namespace jet::detail {
 
 class RowStore {
 public:
+    RowStore() = default;
+    ~RowStore();
+    RowStore(const RowStore&) = delete;
+    RowStore& operator=(const RowStore&) = delete;
+
     // Starts over, without rows, for fields read as `kinds`.
     void Reset(std::vector<ValueKind> kinds);
     size_t Rows() const { return rows_.size(); }
@@ -44,11 +49,14 @@ private:
     };
     char* Room(size_t size);
     char* VariantRow(); // a row of every field, their values in variants_ (to be filled)
+    void GiveBackBlocks();
 
     std::vector<ValueKind> kinds_;
     size_t words_ = 0; // of a row's bits
     std::vector<char*> rows_;
-    std::vector<std::unique_ptr<char[]>> blocks_; // where rows stay once written
+    // Where rows stay once written: the blocks of the full size, which go back to a pool shared by every
+    // store, and the others.
+    std::vector<std::unique_ptr<char[]>> fullBlocks_, blocks_;
     char* free_ = nullptr;
     size_t left_ = 0;
     size_t blockSize_ = 0;                // of the last block made for rows

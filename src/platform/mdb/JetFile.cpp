@@ -95,23 +95,24 @@ void StopReader(QProcess& p) {
     p.waitForFinished(10000);
 }
 
-// Moves what the reader has written so far into `out`, which never grows past `limit` + 1 bytes: false once
-// the reader has written more than `limit`.
-bool TakeAnswer(QProcess& p, QByteArray& out, qint64 limit) {
+// Hands what the reader has written so far to `reading`, counting it in `taken`: false once the reader has
+// written more than `limit`.
+bool TakeAnswer(QProcess& p, AnswerReading& reading, qint64& taken, qint64 limit) {
     for (;;) {
-        const qint64 n = std::min(p.bytesAvailable(), limit + 1 - out.size());
+        const qint64 n = std::min(p.bytesAvailable(), limit + 1 - taken);
         if (n <= 0) break;
-        const qsizetype at = out.size();
-        out.resize(at + qsizetype(n));
-        const qint64 got = p.read(out.data() + at, n);
-        out.resize(at + qsizetype(std::max<qint64>(got, 0)));
+        const qint64 got = p.read(reading.Room(n), n);
         if (got <= 0) break;
+        taken += got;
+        // Garbage is read on to its end, so that the bound on the answer still holds for it.
+        reading.Taken(got);
     }
-    return out.size() <= limit;
+    return taken <= limit;
 }
 
-// One run of the reader program on `path`: its answer, else false and the reason.
-bool RunReader(const QString& path, const QStringList& args, ReaderAnswer* answer, QString* why) {
+// One run of the reader program on `path`, its answer read by `reading` as it comes: false and the reason
+// when it gives no whole answer, or refuses.
+bool RunReader(const QString& path, const QStringList& args, AnswerReading& reading, QString* why) {
     const ReaderLimits limits = ReaderLimitsFor(QFileInfo(path).size());
     const ReaderWait wait = InstalledWait();
     QProcess p;
@@ -123,7 +124,9 @@ bool RunReader(const QString& path, const QStringList& args, ReaderAnswer* answe
     if (!p.waitForStarted(limits.wallMs))
         return RefuseWith(
             why, CannotRead(path, "the reader " + p.program() + " cannot be started: " + p.errorString()));
-    QByteArray out;
+    const QString tooMuch = QStringLiteral("it holds more than %1 to read; the file may be damaged.")
+                                .arg(Megabytes(limits.answerBytes));
+    qint64 taken = 0, waited = 0;
     for (;;) {
         const qint64 left = limits.wallMs - clock.elapsed();
         if (left <= 0) {
@@ -135,26 +138,25 @@ bool RunReader(const QString& path, const QStringList& args, ReaderAnswer* answe
         }
         // In short steps, so that the wait can keep a window drawn.
         const bool more = p.waitForReadyRead(static_cast<int>(std::min<qint64>(left, kWaitStepMs)));
-        if (!TakeAnswer(p, out, limits.answerBytes)) {
+        if (!TakeAnswer(p, reading, taken, limits.answerBytes)) {
             StopReader(p);
-            return RefuseWith(why, CannotRead(path, QStringLiteral("it holds more than %1 to read; the file "
-                                                                   "may be damaged.")
-                                                        .arg(Megabytes(limits.answerBytes))));
+            return RefuseWith(why, CannotRead(path, tooMuch));
         }
         if (!more && p.state() == QProcess::NotRunning) break;
-        if (wait && !wait(path, int(clock.elapsed()), limits.wallMs)) {
-            StopReader(p);
-            return RefuseWith(why, CannotRead(path, QStringLiteral("reading it was stopped.")));
+        // Called once a step, however often the answer comes in.
+        if (wait && clock.elapsed() - waited >= kWaitStepMs) {
+            waited = clock.elapsed();
+            if (!wait(path, int(waited), limits.wallMs)) {
+                StopReader(p);
+                return RefuseWith(why, CannotRead(path, QStringLiteral("reading it was stopped.")));
+            }
         }
     }
-    if (!TakeAnswer(p, out, limits.answerBytes))
-        return RefuseWith(why, CannotRead(path, "it holds more than " + Megabytes(limits.answerBytes) +
-                                                    " to read; the file may be damaged."));
+    if (!TakeAnswer(p, reading, taken, limits.answerBytes)) return RefuseWith(why, CannotRead(path, tooMuch));
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return RefuseWith(why, CannotRead(path, "the reader stopped on it; the file may be damaged."));
-    if (!ReadReaderAnswer(out, answer))
-        return RefuseWith(why, CannotRead(path, "the reader's answer is incomplete."));
-    if (answer->kind == ReaderAnswer::Kind::Refusal) return RefuseWith(why, answer->refusal);
+    if (!reading.Complete()) return RefuseWith(why, CannotRead(path, "the reader's answer is incomplete."));
+    if (reading.Kind() == ReaderAnswer::Kind::Refusal) return RefuseWith(why, reading.Refusal());
     return true;
 }
 
@@ -165,16 +167,40 @@ public:
     QStringList Tables() const override { return tables_; }
 
     bool ReadTable(const QString& name, Table* out, QString* why) override {
-        if (!tables_.contains(name)) return RefuseWith(why, "The table [" + name + "] does not exist.");
-        ReaderAnswer answer;
-        if (!RunReader(path_, {QStringLiteral("table"), path_, name}, &answer, why)) return false;
-        if (answer.kind != ReaderAnswer::Kind::Table || answer.table.name != name)
-            return RefuseWith(why, CannotRead(path_, "the reader answered with another table."));
-        *out = std::move(answer.table);
+        Table t;
+        if (!Read(
+                name, [&](const QVector<Column>& columns) { t.columns = columns; },
+                [&](Row& row) { t.rows.push_back(std::move(row)); }, why))
+            return false;
+        t.name = name;
+        *out = std::move(t);
         return true;
     }
 
+    bool ReadRows(const QString& name, const std::function<void(const QVector<Column>&)>& columns,
+                  const std::function<void(const Row&)>& row, QString* why) override {
+        return Read(name, columns, row, why);
+    }
+
 private:
+    bool Read(const QString& name, const std::function<void(const QVector<Column>&)>& columns,
+              const std::function<void(Row&)>& row, QString* why) {
+        if (!tables_.contains(name)) return RefuseWith(why, "The table [" + name + "] does not exist.");
+        bool other = false;
+        AnswerReading reading(
+            [&](const QString& table, const QVector<Column>& c) {
+                other = table != name;
+                if (!other) columns(c);
+            },
+            [&](Row& r) {
+                if (!other) row(r);
+            });
+        if (!RunReader(path_, {QStringLiteral("table"), path_, name}, reading, why)) return false;
+        if (reading.Kind() != ReaderAnswer::Kind::Table || other)
+            return RefuseWith(why, CannotRead(path_, "the reader answered with another table."));
+        return true;
+    }
+
     QString path_;
     QStringList tables_;
 };
@@ -218,13 +244,13 @@ std::unique_ptr<Database> OpenJetFile(const QString& path, QString* why) {
         RefuseWith(why, refused);
         return nullptr;
     }
-    ReaderAnswer answer;
-    if (!RunReader(path, {QStringLiteral("tables"), path}, &answer, why)) return nullptr;
-    if (answer.kind != ReaderAnswer::Kind::Tables) {
+    AnswerReading reading([](const QString&, const QVector<Column>&) {}, [](Row&) {});
+    if (!RunReader(path, {QStringLiteral("tables"), path}, reading, why)) return nullptr;
+    if (reading.Kind() != ReaderAnswer::Kind::Tables) {
         RefuseWith(why, CannotRead(path, "the reader answered without the list of tables."));
         return nullptr;
     }
-    return std::make_unique<JetFile>(path, answer.tables);
+    return std::make_unique<JetFile>(path, reading.Tables());
 }
 
 } // namespace mdb

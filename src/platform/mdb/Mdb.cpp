@@ -27,6 +27,16 @@ QVariant Table::Value(const Row& row, const QString& column) const {
     return i < 0 || i >= row.size() ? QVariant() : row[i];
 }
 
+bool Database::ReadRows(const QString& table, const std::function<void(const QVector<Column>&)>& columns,
+                        const std::function<void(const Row&)>& row, QString* why) {
+    Table t;
+    if (!ReadTable(table, &t, why)) return false;
+    columns(t.columns);
+    for (const Row& r : t.rows)
+        row(r);
+    return true;
+}
+
 bool Database::Columns(const QString& table, QVector<Column>* out, QString* why) {
     Table t;
     if (!ReadTable(table, &t, why)) return false;

@@ -71,6 +71,11 @@ public:
     // The columns and all rows of the table of exactly that name; false and the reason when it cannot be
     // read.
     virtual bool ReadTable(const QString& table, Table* out, QString* why) = 0;
+    // The same table's columns, then each of its rows as it is read (the row passed is reused for the next),
+    // so that a large table need not be held whole; false and the reason when it cannot be read. A failure
+    // may come after rows were passed: they are then to be dropped.
+    virtual bool ReadRows(const QString& table, const std::function<void(const QVector<Column>&)>& columns,
+                          const std::function<void(const Row&)>& row, QString* why);
     // The columns only.
     virtual bool Columns(const QString& table, QVector<Column>* out, QString* why);
     bool HasTable(const QString& table) const { return Tables().contains(table); }

@@ -92,7 +92,8 @@ TEST(MdbReader, ReadsTypedValuesOfJet3) {
 
 // Tables grown over many data pages, as the benchmark grows them (Jet 4 texts compressed and plain, Jet 3
 // texts in the file's code page, Nulls, empty texts, every length up to the column's size; past a thousand
-// pages the Jet 3 table's pages are listed in map pages): the reader reads every row and value as written.
+// pages the Jet 3 table's pages are listed in map pages): the reader reads every row and value as written,
+// whole or a row at a time.
 TEST(MdbReader, ReadsEveryRowOfTablesOverManyPages) {
     testsupport::TempDir dir;
     const std::pair<const char*, int> cases[] = {{"delColTestV2000.mdb", 400}, {"testV1997.mdb", 22000}};
@@ -121,6 +122,19 @@ TEST(MdbReader, ReadsEveryRowOfTablesOverManyPages) {
                                   << grown.added[r][c].toString().toStdString() << "]";
             }
         EXPECT_EQ(differ, 0);
+        // Taken a row at a time as they come, the rows are the same.
+        qsizetype taken = 0, same = 0;
+        ASSERT_TRUE(db->ReadRows(
+            "Table1",
+            [&](const QVector<mdb::Column>& columns) { EXPECT_EQ(columns.size(), t.columns.size()); },
+            [&](const mdb::Row& row) {
+                same += taken < t.rows.size() && row == t.rows[taken];
+                ++taken;
+            },
+            &why))
+            << why.toStdString();
+        EXPECT_EQ(taken, rows);
+        EXPECT_EQ(same, rows);
     }
 }
 

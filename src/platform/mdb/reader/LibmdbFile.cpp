@@ -118,7 +118,7 @@ QVariant TypedValue(MdbHandle* mdb, MdbColumn* col, const char* text, int length
     }
 }
 
-class JetFile : public LibmdbDatabase {
+class JetFile : public Database {
 public:
     explicit JetFile(MdbHandle* handle) : mdb_(handle) {
         mdb_set_bind_size(mdb_, kBindSize);
@@ -205,7 +205,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<LibmdbDatabase> OpenLibmdbFile(const QString& path, QString* why) {
+std::unique_ptr<Database> OpenLibmdbFile(const QString& path, QString* why) {
     const QString refused = CheckJetSignature(path);
     if (!refused.isEmpty()) {
         if (why) *why = refused;

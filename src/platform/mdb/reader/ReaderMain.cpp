@@ -1,6 +1,8 @@
 // dunvary-mdbread: reads an older database through libmdb for the program, in a process of its own, so that a
 // damaged file that crashes libmdb or makes it loop ends this process and not the program. It writes one
-// answer on standard output (platform/mdb/ReaderAnswer.h); the program bounds its time and memory.
+// answer on standard output (platform/mdb/ReaderAnswer.h), a table's rows as they are read; the program
+// bounds its time and memory.
+//
 // Usage: dunvary-mdbread tables FILE
 //        dunvary-mdbread table FILE TABLE
 
@@ -17,18 +19,49 @@
 
 namespace {
 
-QByteArray AnswerFor(const QString& command, const QString& path, const QString& table) {
+bool WriteAll(int fd, const char* at, size_t left) {
+    while (left > 0) {
+        const ssize_t n = write(fd, at, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        at += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const QByteArray& bytes) {
+    return WriteAll(fd, bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+QString MemoryRefusal(const QString& path) {
+    return "The file " + path +
+           " cannot be read: it needs more memory than the reader may take; the file may be damaged.";
+}
+
+// Writes the answer to `out`: a table's rows go out as they are read, so that the reader holds no more than
+// a block of them.
+bool Answer(int out, const QString& command, const QString& path, const QString& table) {
     QString why;
-    const std::unique_ptr<mdb::LibmdbDatabase> db = mdb::OpenLibmdbFile(path, &why);
-    if (!db) return mdb::RefusalAnswer(why);
-    if (command == QLatin1String("tables")) return mdb::TablesAnswer(db->Tables());
-    // The rows go into the answer as they are read: a large table is never held twice.
+    const std::unique_ptr<mdb::Database> db = mdb::OpenLibmdbFile(path, &why);
+    if (!db) return WriteAll(out, mdb::RefusalAnswer(why));
+    if (command == QLatin1String("tables")) return WriteAll(out, mdb::TablesAnswer(db->Tables()));
     std::optional<mdb::TableAnswerWriter> answer;
-    if (!db->ReadRows(
-            table, [&](const QVector<mdb::Column>& columns) { answer.emplace(table, columns); },
-            [&](const mdb::Row& row) { answer->AddRow(row); }, &why))
-        return mdb::RefusalAnswer(why);
-    return answer->Finish();
+    bool written = true;
+    try {
+        const bool read = db->ReadRows(
+            table,
+            [&](const QVector<mdb::Column>& columns) {
+                answer.emplace(table, columns,
+                               [out](const char* bytes, size_t size) { return WriteAll(out, bytes, size); });
+            },
+            [&](const mdb::Row& row) { written = answer->AddRow(row) && written; }, &why);
+        if (!read) return answer ? answer->Refuse(why) : WriteAll(out, mdb::RefusalAnswer(why));
+    } catch (const std::bad_alloc&) {
+        return answer ? answer->Refuse(MemoryRefusal(path))
+                      : WriteAll(out, mdb::RefusalAnswer(MemoryRefusal(path)));
+    }
+    return answer->Finish() && written;
 }
 
 // libmdb prints to standard output as it reads some damaged files: the answer gets a descriptor of its own,
@@ -39,19 +72,6 @@ int TakeStandardOutput() {
     if (answer < 0 || nowhere < 0 || dup2(nowhere, STDOUT_FILENO) < 0) return -1;
     close(nowhere);
     return answer;
-}
-
-bool WriteAll(int fd, const QByteArray& bytes) {
-    const char* at = bytes.constData();
-    size_t left = static_cast<size_t>(bytes.size());
-    while (left > 0) {
-        const ssize_t n = write(fd, at, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        at += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
 }
 
 } // namespace
@@ -66,14 +86,11 @@ int main(int argc, char* argv[]) {
     const int out = TakeStandardOutput();
     if (out < 0) return 1;
     const QString path = QFile::decodeName(argv[2]);
-    QByteArray answer;
+    bool written = false;
     try {
-        answer = AnswerFor(command, path, tables ? QString() : QString::fromLocal8Bit(argv[3]));
+        written = Answer(out, command, path, tables ? QString() : QString::fromLocal8Bit(argv[3]));
     } catch (const std::bad_alloc&) {
-        answer =
-            mdb::RefusalAnswer("The file " + path +
-                               " cannot be read: it needs more memory than the reader may take; the file "
-                               "may be damaged.");
+        written = WriteAll(out, mdb::RefusalAnswer(MemoryRefusal(path)));
     }
-    return WriteAll(out, answer) && close(out) == 0 ? 0 : 1;
+    return written && close(out) == 0 ? 0 : 1;
 }
