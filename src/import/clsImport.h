@@ -37,10 +37,12 @@ struct ImportOutcome {
     int items = 0;      // rows written: measured items and headings
     int headings = 0;   // of them, the rows without units
     int quantities = 0; // measured items with a quantity other than 0
-    QStringList notes;  // rows passed over and units added, each a sentence
+    QStringList notes;  // rows passed over or changed, and units added, each a sentence
     bool ratesOnly = false;
+    QString project; // where the new project was written (none in rates-only mode)
 
-    // The final message: what was imported, what was passed over and why, and the units added.
+    // The final message: what was imported, what was passed over or changed and why, the units added and
+    // where the project was written.
     QString Summary() const;
 };
 

@@ -48,9 +48,11 @@ public:
     // The cells an .xls sheet may declare: FreeXL sets memory aside for each, held or not, and a sparse sheet
     // declares many times the cells it holds.
     qint64 DeclaredCells() const { return 16 * limits_.cells; }
-    void SharedString() {
-        if (++shared_ > limits_.sharedStrings)
+    // Before `n` shared strings are kept.
+    void SharedStrings(qint64 n) {
+        if (n > limits_.sharedStrings - shared_)
             throw ReadError("it holds more than " + Count(limits_.sharedStrings) + " shared strings");
+        shared_ += n;
     }
 
 private:
@@ -126,15 +128,18 @@ private:
 };
 
 // A text element that holds only blanks keeps them (a run " " between "50" and "100 mm").
-pugi::xml_document ParseXml(const ZipFile& zip, const QString& name, ReadBudget& budget) {
+pugi::xml_document ParseXml(const QByteArray& data, const QString& name) {
     pugi::xml_document doc;
-    const QByteArray data = zip.Read(name, budget);
     const auto result = doc.load_buffer(data.constData(), size_t(data.size()),
                                         pugi::parse_default | pugi::parse_ws_pcdata_single);
     if (!result)
         throw ReadError("its part " + name + " is not well-formed XML (" + QString(result.description()) +
                         ")");
     return doc;
+}
+
+pugi::xml_document ParseXml(const ZipFile& zip, const QString& name, ReadBudget& budget) {
+    return ParseXml(zip.Read(name, budget), name);
 }
 
 QString Str(const char* s) {
@@ -165,6 +170,29 @@ QString ItemText(const pugi::xml_node& si) {
     for (auto r : si.children("r"))
         s += Unescaped(r.child("t").text().get());
     return s;
+}
+
+// The string items (<si>) of a shared-strings part, counted in its text: a part of millions of tiny items is
+// refused before it is parsed and its strings are kept.
+qint64 CountStringItems(const QByteArray& data) {
+    qint64 count = 0;
+    for (qsizetype at = data.indexOf("<si"); at >= 0; at = data.indexOf("<si", at + 3)) {
+        const char next = at + 3 < data.size() ? data[at + 3] : '\0';
+        count += next == '>' || next == '/' || next == ' ' || next == '\t' || next == '\r' || next == '\n';
+    }
+    return count;
+}
+
+QStringList ReadSharedStrings(const ZipFile& zip, const QString& name, ReadBudget& budget) {
+    const QByteArray data = zip.Read(name, budget);
+    const qint64 items = CountStringItems(data);
+    budget.SharedStrings(items);
+    const auto sst = ParseXml(data, name);
+    QStringList shared;
+    shared.reserve(qsizetype(items));
+    for (auto si : sst.child("sst").children("si"))
+        shared << ItemText(si);
+    return shared;
 }
 
 QString ResolveTarget(const QString& base, const QString& target) {
@@ -444,13 +472,7 @@ std::unique_ptr<Workbook> ReadXlsx(const QString& path, ReadBudget& budget) {
         }
     }
     QStringList shared;
-    if (!sharedPart.isEmpty() && zip.Has(sharedPart)) {
-        const auto sst = ParseXml(zip, sharedPart, budget);
-        for (auto si : sst.child("sst").children("si")) {
-            budget.SharedString();
-            shared << ItemText(si);
-        }
-    }
+    if (!sharedPart.isEmpty() && zip.Has(sharedPart)) shared = ReadSharedStrings(zip, sharedPart, budget);
     const Styles styles = ReadStyles(zip, stylesPart, budget);
     auto result = std::make_unique<Workbook>();
     const auto sheets = book.child("workbook").child("sheets");
@@ -508,14 +530,22 @@ void AddFormulaResults(const FormulaResults& results, Workbook& book, ReadBudget
     }
 }
 
+// A workbook stream that passed our checks and that the .xls library still refuses: the spreadsheet program
+// reads more forms of the older format than this reader does, and its .xlsx this reader reads whole.
+[[noreturn]] void RefusedXls(const QString& detail) {
+    throw ReadError("its older .xls form could not be read here (" + detail +
+                    "); open it in the spreadsheet program, save it as .xlsx and import that file");
+}
+
 std::unique_ptr<Workbook> ReadXls(const QString& path, ReadBudget& budget) {
     const FormulaResults formulas = CheckedFormulaResults(path, budget);
     XlsHandle x;
-    int rc = freexl_open(QFile::encodeName(path).constData(), &x.h);
-    if (rc != FREEXL_OK) throw ReadError(QString("it is not a readable workbook (error %1)").arg(rc));
+    const int rc = freexl_open(QFile::encodeName(path).constData(), &x.h);
+    if (rc != FREEXL_OK) RefusedXls(QString("error %1").arg(rc));
     unsigned int count = 0;
-    if (freexl_get_info(x.h, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK || count == 0)
-        throw ReadError("it holds no sheet");
+    if (const int info = freexl_get_info(x.h, FREEXL_BIFF_SHEET_COUNT, &count); info != FREEXL_OK)
+        RefusedXls(QString("error %1").arg(info));
+    if (count == 0) RefusedXls(QStringLiteral("no worksheet found"));
     auto result = std::make_unique<Workbook>();
     for (unsigned short i = 0; i < count; ++i) {
         const char* name = nullptr;

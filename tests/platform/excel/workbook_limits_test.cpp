@@ -119,6 +119,42 @@ TEST(WorkbookLimits, SmallZipBombsAreRefused) {
     }
 }
 
+// A table of shared strings of 100,000 tiny items past a limit of 50,000: refused by the count of its items,
+// before they are parsed or kept.
+TEST(WorkbookLimits, ATableOfSharedStringsPastItsLimitIsRefused) {
+    testsupport::TempDir dir;
+    const QString path = dir.file("strings.xlsx");
+    WriteSmallBook(path);
+    const testsupport::RepeatedPart strings{
+        "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">", "<si><t>a</t></si>",
+        "</sst>", 100'000};
+    ASSERT_TRUE(testsupport::ReplacePart(path, "xl/sharedStrings.xml", strings));
+    ExpectCases(path, {{"100,000 strings", With(&WorkbookLimits::sharedStrings, 50'000),
+                        "it holds more than 50,000 shared strings"},
+                       {"100,000 strings allowed", With(&WorkbookLimits::sharedStrings, 100'000), ""}});
+}
+
+// A workbook stream that passes the reader's checks and shows the .xls library no worksheet: the reason
+// says what the user can do.
+TEST(WorkbookLimits, AnXlsWithoutAWorksheetSaysToSaveItAsXlsx) {
+    namespace xls = testsupport::xls;
+    testsupport::TempDir dir;
+    QByteArray stream = xls::WorkbookStream(3);
+    // The sheet's BOUNDSHEET record marks it a chart sheet.
+    const qsizetype at = stream.indexOf(xls::Record(0x0085, {}).left(2));
+    ASSERT_GE(at, 0);
+    stream[at + 4 + 5] = char(0x02);
+    QFile f(dir.file("charts.xls"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(xls::CompoundFile(stream));
+    f.close();
+    QString why;
+    EXPECT_FALSE(OpenWorkbook(f.fileName(), &why));
+    EXPECT_TRUE(why.contains("could not be read here")) << why.toStdString();
+    EXPECT_TRUE(why.contains("save it as .xlsx")) << why.toStdString();
+    EXPECT_FALSE(why.contains("holds no sheet")) << why.toStdString();
+}
+
 // An .xls sheet of 3 KB whose DIMENSION record declares the whole grid, 65,536 rows by 256 columns: FreeXL
 // would set aside memory for each of those 16 million cells. It is refused before FreeXL reads it.
 TEST(WorkbookLimits, AnXlsSheetDeclaringMillionsOfCellsIsRefusedBeforeItIsRead) {
