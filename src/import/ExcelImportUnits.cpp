@@ -51,7 +51,8 @@ void ExcelImportUnits::LoadListed() {
         const QVariant u = UnitsRecordset->Value(units);
         const QVariant places = dp < 0 ? QVariant() : UnitsRecordset->Value(dp);
         if (!u.isNull())
-            listed_.emplace(UnitKey(u.toString()), Listing{u.toString(), places.isNull() ? 0 : places.toInt()});
+            listed_.emplace(UnitKey(u.toString()),
+                            Listing{u.toString(), places.isNull() ? 0 : places.toInt()});
     }
 }
 

@@ -208,12 +208,13 @@ ImportOutcome ImportXLlib(const QString& sourceFile, const QString& destFile,
     } catch (const RefusedNumber& refused) {
         return Failure(0, refused.description);
     } catch (const OtherLayout& other) {
-        return Failure(0, QStringLiteral("Nothing was imported: the first worksheet of %1 is not laid out as a "
-                                         "library. Row %2 holds \"%3\" in column %4, which the library import "
-                                         "does not read. %5.")
-                              .arg(sourceFile)
-                              .arg(other.row)
-                              .arg(other.text.left(40), excel::ColumnLetters(other.column), kLayout));
+        return Failure(0,
+                       QStringLiteral("Nothing was imported: the first worksheet of %1 is not laid out as a "
+                                      "library. Row %2 holds \"%3\" in column %4, which the library import "
+                                      "does not read. %5.")
+                           .arg(sourceFile)
+                           .arg(other.row)
+                           .arg(other.text.left(40), excel::ColumnLetters(other.column), kLayout));
     } catch (const std::bad_alloc&) {
         book.reset(); // its memory given back before anything else is made
         o = Failure(0, "Out of memory: the workbook " + sourceFile + " was not imported.");

@@ -275,7 +275,8 @@ void clsImport::ExcelSelectColumnsStart(const std::optional<QString>& path, std:
 void clsImport::ListColumns(int h) {
     int first = 0, last = 0;
     for (const auto& [key, cell] : sheet_->CellMap()) {
-        if (!cell.value.isValid() || (cell.value.typeId() == QMetaType::QString && cell.value.toString().isEmpty()))
+        if (!cell.value.isValid() ||
+            (cell.value.typeId() == QMetaType::QString && cell.value.toString().isEmpty()))
             continue;
         if (!first || key.second < first) first = key.second;
         last = std::max(last, key.second);
@@ -428,7 +429,8 @@ ExcelImportUnits clsImport::ImportRows(const ImportColumns& c, const QString& pr
             QString unit = cell(r, *c.units).trimmed();
             if (cell(r, *c.description).isEmpty()) continue;
             const CellNumber quantity = ReadCellNumber(*sheet_, r, *c.quantity, QStringLiteral("quantity"));
-            if (unit.isEmpty() && IsItem(quantity, ReadCellNumber(*sheet_, r, *c.rate, QStringLiteral("rate"))))
+            if (unit.isEmpty() &&
+                IsItem(quantity, ReadCellNumber(*sheet_, r, *c.rate, QStringLiteral("rate"))))
                 unit = kNoUnit;
             if (!unit.isEmpty() && !units.Listed(unit)) units.Meet(unit, quantity.places);
         }

@@ -379,7 +379,8 @@ void frmExcelImportMap::SelectionChanged(int row, int column) {
     } else if (currentStep_ == 1 && switchIndex_ >= 0 && switchIndex_ < 8) {
         // The list starts where the sheet's columns do, not at column A: the entry is found by its column.
         QComboBox* list = cboStep2_Fields[size_t(switchIndex_)];
-        if (const int entry = column >= 1 ? list->findData(column) : -1; entry >= 0) list->setCurrentIndex(entry);
+        if (const int entry = column >= 1 ? list->findData(column) : -1; entry >= 0)
+            list->setCurrentIndex(entry);
     }
 }
 

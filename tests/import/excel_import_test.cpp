@@ -478,22 +478,25 @@ TEST_F(ExcelImportTest, PricedRowsWithoutUnitsCreditsAndRoundedQuantitiesKeepThe
     QStringList expected;
     for (const auto& row : rows)
         expected << QString(row.description) + "|" + row.stored;
-    EXPECT_EQ(Rows(dir.file("c.dvp"),
-                   "SELECT Description, Units, Quantity, [Net Rate], NetRateVal FROM tblMainData ORDER BY ItemID"),
-              expected);
-    EXPECT_EQ(Lines(r.out).filter(QRegularExpression("^summary")),
-              QStringList({"summary\t11 items and 2 headings imported.",
-                           "summary\tRows 3, 5, 10 have a quantity or a rate but no unit: imported as \"item\"; "
-                           "set their units in the bill.",
-                           "summary\tQuantities rounded to their unit's decimal places: row 4, 95.25 m3 stored as "
-                           "95; row 8, 7320.18 kg stored as 7320. The rounding moves the bill's total by -2.86.",
-                           "summary\tUnits added to the units table: Bag (3 decimal places), Unit (0 decimal "
-                           "places).",
-                           "summary\tThe project was written to " + dir.file("c.dvp") + "."}));
+    EXPECT_EQ(
+        Rows(dir.file("c.dvp"),
+             "SELECT Description, Units, Quantity, [Net Rate], NetRateVal FROM tblMainData ORDER BY ItemID"),
+        expected);
+    EXPECT_EQ(
+        Lines(r.out).filter(QRegularExpression("^summary")),
+        QStringList({"summary\t11 items and 2 headings imported.",
+                     "summary\tRows 3, 5, 10 have a quantity or a rate but no unit: imported as \"item\"; "
+                     "set their units in the bill.",
+                     "summary\tQuantities rounded to their unit's decimal places: row 4, 95.25 m3 stored as "
+                     "95; row 8, 7320.18 kg stored as 7320. The rounding moves the bill's total by -2.86.",
+                     "summary\tUnits added to the units table: Bag (3 decimal places), Unit (0 decimal "
+                     "places).",
+                     "summary\tThe project was written to " + dir.file("c.dvp") + "."}));
     // The sheet's own total is 20,364.61; the bill's differs from it by the rounding named.
     const auto bill = RunDvtool({"open-bill", dir.file("c.dvp"), dir.path() + "/Config/config.dvc"});
     ASSERT_EQ(bill.exitCode, 0) << bill.err.toStdString();
-    EXPECT_TRUE(Lines(bill.out).contains(QString::fromUtf8("total \u00a320,361.75"))) << bill.out.toStdString();
+    EXPECT_TRUE(Lines(bill.out).contains(QString::fromUtf8("total \u00a320,361.75")))
+        << bill.out.toStdString();
 }
 
 // Codes in column Z with a value on the last row that is no code: Z is no code column, and no row is lost.

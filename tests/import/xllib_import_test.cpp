@@ -180,11 +180,12 @@ TEST_F(XlLibTest, ASheetInAnotherLayoutIsRefusedRatherThanLoseItsTexts) {
     ASSERT_TRUE(book.SaveAs(dir.file("coded.xlsx"), &why)) << why.toStdString();
     const xllib::ImportOutcome o = xllib::ImportXLlib(dir.file("coded.xlsx"), dir.file("coded.dvl"));
     EXPECT_FALSE(o.ok);
-    EXPECT_EQ(o.description, "Nothing was imported: the first worksheet of " + dir.file("coded.xlsx") +
-                                 " is not laid out as a library. Row 2 holds \"01-0101\" in column A, which the "
-                                 "library import does not read. From row 2 down, each row holds its units in "
-                                 "column C, its description in the column of its level from column D on, and "
-                                 "its code's parts in columns N to S.");
+    EXPECT_EQ(o.description,
+              "Nothing was imported: the first worksheet of " + dir.file("coded.xlsx") +
+                  " is not laid out as a library. Row 2 holds \"01-0101\" in column A, which the "
+                  "library import does not read. From row 2 down, each row holds its units in "
+                  "column C, its description in the column of its level from column D on, and "
+                  "its code's parts in columns N to S.");
     EXPECT_EQ(QDir(dir.path()).entryList({"coded.dvl*", ".*"}, QDir::Files | QDir::Hidden), QStringList());
 }
 

@@ -134,25 +134,24 @@ TEST(WorkbookLimits, ATableOfSharedStringsPastItsLimitIsRefused) {
                        {"100,000 strings allowed", With(&WorkbookLimits::sharedStrings, 100'000), ""}});
 }
 
-// A workbook stream that passes the reader's checks and shows the .xls library no worksheet: the reason
-// says what the user can do.
+// A workbook stream that passes the reader's checks and that the .xls library refuses (its globals name no
+// worksheet): the reason says what the user can do.
 TEST(WorkbookLimits, AnXlsWithoutAWorksheetSaysToSaveItAsXlsx) {
     namespace xls = testsupport::xls;
     testsupport::TempDir dir;
     QByteArray stream = xls::WorkbookStream(3);
-    // The sheet's BOUNDSHEET record marks it a chart sheet.
-    const qsizetype at = stream.indexOf(xls::Record(0x0085, {}).left(2));
+    const qsizetype at = stream.indexOf(xls::Record(0x0085, {}).left(2) + xls::U16(4 + 2 + 2 + 4));
     ASSERT_GE(at, 0);
-    stream[at + 4 + 5] = char(0x02);
-    QFile f(dir.file("charts.xls"));
+    stream.remove(at, 4 + 12);
+    QFile f(dir.file("none.xls"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(xls::CompoundFile(stream));
     f.close();
     QString why;
     EXPECT_FALSE(OpenWorkbook(f.fileName(), &why));
-    EXPECT_TRUE(why.contains("could not be read here")) << why.toStdString();
-    EXPECT_TRUE(why.contains("save it as .xlsx")) << why.toStdString();
-    EXPECT_FALSE(why.contains("holds no sheet")) << why.toStdString();
+    EXPECT_TRUE(why.contains(": its older .xls form could not be read here (")) << why.toStdString();
+    EXPECT_TRUE(why.endsWith("); open it in the spreadsheet program, save it as .xlsx and import that file."))
+        << why.toStdString();
 }
 
 // An .xls sheet of 3 KB whose DIMENSION record declares the whole grid, 65,536 rows by 256 columns: FreeXL
