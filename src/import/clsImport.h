@@ -35,7 +35,7 @@ struct ImportOutcome {
     int number = 0;
     QString description;
     int items = 0;      // rows written: measured items and headings
-    int headings = 0;   // of them, the rows without units
+    int headings = 0;   // of them, the rows without a unit, a quantity or a rate
     int quantities = 0; // measured items with a quantity other than 0
     QStringList notes;  // rows passed over or changed, and units added, each a sentence
     bool ratesOnly = false;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <freexl.h>
 #include <pugixml.hpp>
+#include <set>
 #include <zip.h>
 
 namespace excel {
@@ -458,6 +459,7 @@ std::unique_ptr<Workbook> ReadXlsx(const QString& path, ReadBudget& budget) {
     ZipFile zip(path);
     const auto book = ParseXml(zip, "xl/workbook.xml", budget);
     std::map<QString, QString> targets;
+    std::set<QString> charts; // the relationships of chart sheets, which hold no cells
     QString stylesPart, sharedPart;
     if (zip.Has("xl/_rels/workbook.xml.rels")) {
         const auto rels = ParseXml(zip, "xl/_rels/workbook.xml.rels", budget);
@@ -465,6 +467,7 @@ std::unique_ptr<Workbook> ReadXlsx(const QString& path, ReadBudget& budget) {
             const QString target = ResolveTarget("xl/", Str(r.attribute("Target").value()));
             const QString type = Str(r.attribute("Type").value());
             targets[Str(r.attribute("Id").value())] = target;
+            if (type.endsWith("/chartsheet")) charts.insert(Str(r.attribute("Id").value()));
             if (type.endsWith("/styles"))
                 stylesPart = target;
             else if (type.endsWith("/sharedStrings"))
@@ -480,6 +483,9 @@ std::unique_ptr<Workbook> ReadXlsx(const QString& path, ReadBudget& budget) {
         const QString id = Str(s.attribute("r:id").value());
         if (!targets.count(id))
             throw ReadError("the sheet \"" + Str(s.attribute("name").value()) + "\" has no part");
+        // The worksheets are the workbook's sheets as a bill or a library is read from them, counted alike
+        // in .xls and .xlsx.
+        if (charts.count(id)) continue;
         Worksheet* sheet = result->AppendSheet(Str(s.attribute("name").value()));
         const auto doc = ParseXml(zip, targets[id], budget);
         ReadSheetXml(doc, *sheet, shared, styles, budget);
@@ -499,34 +505,43 @@ struct XlsHandle {
 
 using FormulaResults = std::map<QString, std::vector<FormulaResult>>;
 
-// The file's records checked and its formula results read, before FreeXL sees the file (it trusts the
-// lengths inside records).
-FormulaResults CheckedFormulaResults(const QString& path, ReadBudget& budget) {
+QByteArray XlsFileBytes(const QString& path, ReadBudget& budget) {
     QFile f;
     QString why;
     if (!os::OpenForReading(f, path, &why)) throw ReadError("it cannot be opened (" + why + ")");
     budget.Unpack(f.size(), false);
-    auto results = ReadXlsFormulaResults(f.read(f.size()), &why, budget.DeclaredCells());
+    return f.read(f.size());
+}
+
+// The file's records checked and its formula results read, before FreeXL sees the file (it trusts the
+// lengths inside records).
+FormulaResults CheckedFormulaResults(const QByteArray& bytes, ReadBudget& budget) {
+    QString why;
+    auto results = ReadXlsFormulaResults(bytes, &why, budget.DeclaredCells());
     if (!results) throw ReadError("it is not a readable workbook (" + why + ")");
     return std::move(*results);
+}
+
+// Puts the values in the cells of the sheet that hold none yet.
+void AddValues(const std::vector<FormulaResult>& values, Worksheet& sheet, ReadBudget& budget) {
+    for (const FormulaResult& r : values) {
+        if (r.row > kMaxRows || r.column > kMaxColumns) continue;
+        if (const Cell* held = sheet.Find(r.row, r.column); held && held->value.isValid()) continue;
+        budget.Keep(1);
+        Cell& cell = sheet.At(r.row, r.column);
+        QDate date;
+        if (r.value.typeId() == QMetaType::Double && IsDateFormat(r.formatId, r.formatCode))
+            date = SerialDate(r.value.toDouble());
+        cell.value = date.isValid() ? QVariant(date) : r.value;
+    }
 }
 
 // Fills the formula cells that FreeXL left empty with their cached results.
 void AddFormulaResults(const FormulaResults& results, Workbook& book, ReadBudget& budget) {
     for (int i = 1; i <= book.Count(); ++i) {
         Worksheet* sheet = book.Sheet(i);
-        const auto it = results.find(sheet->Name());
-        if (it == results.end()) continue;
-        for (const FormulaResult& r : it->second) {
-            if (r.row > kMaxRows || r.column > kMaxColumns) continue;
-            if (const Cell* held = sheet->Find(r.row, r.column); held && held->value.isValid()) continue;
-            budget.Keep(1);
-            Cell& cell = sheet->At(r.row, r.column);
-            QDate date;
-            if (r.value.typeId() == QMetaType::Double && IsDateFormat(r.formatId, r.formatCode))
-                date = SerialDate(r.value.toDouble());
-            cell.value = date.isValid() ? QVariant(date) : r.value;
-        }
+        if (const auto it = results.find(sheet->Name()); it != results.end())
+            AddValues(it->second, *sheet, budget);
     }
 }
 
@@ -537,15 +552,28 @@ void AddFormulaResults(const FormulaResults& results, Workbook& book, ReadBudget
                     "); open it in the spreadsheet program, save it as .xlsx and import that file");
 }
 
+// The values of the workbook's cells read by our own walk of its records, without their formats: the route
+// for a sound workbook that FreeXL gives up on.
+std::unique_ptr<Workbook> XlsValues(const QByteArray& bytes, ReadBudget& budget) {
+    QString why;
+    const auto sheets = ReadXlsCellValues(bytes, &why, budget.DeclaredCells());
+    if (!sheets || sheets->empty()) RefusedXls(sheets ? QStringLiteral("no worksheet found") : why);
+    auto result = std::make_unique<Workbook>();
+    for (const auto& [name, values] : *sheets)
+        AddValues(values, *result->AppendSheet(name), budget);
+    return result;
+}
+
 std::unique_ptr<Workbook> ReadXls(const QString& path, ReadBudget& budget) {
-    const FormulaResults formulas = CheckedFormulaResults(path, budget);
+    const QByteArray bytes = XlsFileBytes(path, budget);
+    const FormulaResults formulas = CheckedFormulaResults(bytes, budget);
     XlsHandle x;
+    // FreeXL gives up on some sound workbooks: one with a chart sheet opens "OK" without a handle.
     const int rc = freexl_open(QFile::encodeName(path).constData(), &x.h);
-    if (rc != FREEXL_OK) RefusedXls(QString("error %1").arg(rc));
     unsigned int count = 0;
-    if (const int info = freexl_get_info(x.h, FREEXL_BIFF_SHEET_COUNT, &count); info != FREEXL_OK)
-        RefusedXls(QString("error %1").arg(info));
-    if (count == 0) RefusedXls(QStringLiteral("no worksheet found"));
+    if (rc != FREEXL_OK || !x.h || freexl_get_info(x.h, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK ||
+        count == 0)
+        return XlsValues(bytes, budget);
     auto result = std::make_unique<Workbook>();
     for (unsigned short i = 0; i < count; ++i) {
         const char* name = nullptr;
