@@ -130,7 +130,9 @@ bool RowReader::Read(const excel::Worksheet& sheet, int r, LibraryRow* row) {
     }
     if (column > last) return false;
     // A sheet in another layout (a coded list with its codes and titles in A and B) would lose those texts.
-    for (int c = 1; c <= last; ++c) {
+    const auto& cells = sheet.CellMap();
+    for (auto it = cells.lower_bound({r, 1}); it != cells.end() && it->first.first == r; ++it) {
+        const int c = it->first.second;
         if (c == kUnitsColumn || c == column || (c >= kFirstCodeColumn && c < kFirstCodeColumn + kCodeParts))
             continue;
         if (const QString text = sheet.Text(r, c); !text.isEmpty()) throw OtherLayout{r, c, text};

@@ -161,9 +161,9 @@ QString Money(double amount) {
 }
 
 // "Quantities rounded to their unit's decimal places: row 12, 95.25 m stored as 95; ...", with the money the
-// rounding moved (the first twenty rows named, then how many more).
+// rounding moved (the first hundred rows named, then how many more).
 QString RoundingNote(const std::vector<RoundedQuantity>& rounded, double moved) {
-    constexpr size_t kNamed = 20;
+    constexpr size_t kNamed = 100;
     QStringList named;
     for (size_t k = 0; k < rounded.size() && k < kNamed; ++k) {
         const RoundedQuantity& q = rounded[k];
