@@ -14,7 +14,7 @@ namespace {
 constexpr int kMostPlaces = 4;
 
 QString UnitKey(const QString& unit) {
-    return unit.toCaseFolded();
+    return unit.trimmed().toCaseFolded();
 }
 
 // The places a number format shows: the digits after the point of its first section ("#,##0.00" 2).
@@ -56,7 +56,9 @@ void ExcelImportUnits::LoadListed() {
     for (UnitsRecordset->MoveFirst(); !UnitsRecordset->Eof(); UnitsRecordset->MoveNext()) {
         const QVariant u = UnitsRecordset->Value(units);
         const QVariant places = dp < 0 ? QVariant() : UnitsRecordset->Value(dp);
-        if (!u.isNull()) listed_.emplace(UnitKey(u.toString()), places.isNull() ? 0 : places.toInt());
+        if (!u.isNull())
+            listed_.emplace(UnitKey(u.toString()),
+                            Listing{u.toString(), places.isNull() ? 0 : places.toInt()});
     }
 }
 
@@ -64,15 +66,22 @@ bool ExcelImportUnits::Listed(const QString& unit) const {
     return listed_.count(UnitKey(unit)) != 0;
 }
 
+QString ExcelImportUnits::Spelling(const QString& text) const {
+    const QString key = UnitKey(text);
+    if (const auto it = listed_.find(key); it != listed_.end()) return it->second.spelling;
+    if (const auto it = met_.find(key); it != met_.end()) return it->second.spelling;
+    return text.trimmed();
+}
+
 void ExcelImportUnits::Meet(const QString& unit, int places) {
     Met& met = met_[UnitKey(unit)];
-    if (met.spelling.isEmpty()) met.spelling = unit;
+    if (met.spelling.isEmpty()) met.spelling = unit.trimmed();
     met.places = std::max(met.places, std::min(places, kMostPlaces));
 }
 
 int ExcelImportUnits::Places(const QString& unit) const {
     const QString key = UnitKey(unit);
-    if (const auto it = listed_.find(key); it != listed_.end()) return it->second;
+    if (const auto it = listed_.find(key); it != listed_.end()) return it->second.places;
     const auto it = met_.find(key);
     return it == met_.end() ? 0 : it->second.places;
 }

@@ -14,6 +14,9 @@ public:
     // Takes the listed units and their places from UnitsRecordset.
     void LoadListed();
     bool Listed(const QString& unit) const;
+    // The unit a cell's text names: without the blanks around it, and spelt as the table lists it or as it
+    // was first met ("M2     " is the table's "m2"), so that one unit is never stored in two spellings.
+    QString Spelling(const QString& text) const;
     // A quantity in the unlisted `unit` shown with `places` decimals.
     void Meet(const QString& unit, int places);
     // The places of a listed unit, or those the quantities of an unlisted one showed.
@@ -28,7 +31,11 @@ private:
         QString spelling; // as first met
         int places = 0;
     };
-    std::map<QString, int> listed_; // by the unit case-folded
+    struct Listing {
+        QString spelling; // as the table has it
+        int places = 0;
+    };
+    std::map<QString, Listing> listed_; // by the unit case-folded
     std::map<QString, Met> met_;
 };
 

@@ -3,6 +3,7 @@
 #include "core/mdlGlobal.h"
 #include "db/FileReplace.h"
 #include "db/clsDBManagement.h"
+#include "platform/excel/Address.h"
 #include "platform/excel/WorkbookReader.h"
 #include "platform/jet/Jet.h"
 #include "platform/jet/Transaction.h"
@@ -22,6 +23,9 @@ constexpr int kUnitsColumn = 3;
 constexpr int kFirstDescriptionColumn = 4;
 constexpr int kFirstCodeColumn = 14;
 constexpr int kCodeParts = 6;
+const QString kLayout = QStringLiteral(
+    "From row 2 down, each row holds its units in column C, its description in the column of its level from "
+    "column D on, and its code's parts in columns N to S");
 
 // The columns that deepen the level when passed empty.
 bool DeepensLevel(int column) {
@@ -125,6 +129,14 @@ bool RowReader::Read(const excel::Worksheet& sheet, int r, LibraryRow* row) {
         ++column;
     }
     if (column > last) return false;
+    // A sheet in another layout (a coded list with its codes and titles in A and B) would lose those texts.
+    const auto& cells = sheet.CellMap();
+    for (auto it = cells.lower_bound({r, 1}); it != cells.end() && it->first.first == r; ++it) {
+        const int c = it->first.second;
+        if (c == kUnitsColumn || c == column || (c >= kFirstCodeColumn && c < kFirstCodeColumn + kCodeParts))
+            continue;
+        if (const QString text = sheet.Text(r, c); !text.isEmpty()) throw OtherLayout{r, c, text};
+    }
     RowLevel = level;
     Row = r;
     for (int i = 0; i < kCodeParts; ++i)
@@ -197,6 +209,14 @@ ImportOutcome ImportXLlib(const QString& sourceFile, const QString& destFile,
         if (CreateLibrary(temp.Path(), &o)) o = WriteRows(*sheet, temp.Path(), progress, written);
     } catch (const RefusedNumber& refused) {
         return Failure(0, refused.description);
+    } catch (const OtherLayout& other) {
+        return Failure(0,
+                       QStringLiteral("Nothing was imported: the first worksheet of %1 is not laid out as a "
+                                      "library. Row %2 holds \"%3\" in column %4, which the library import "
+                                      "does not read. %5.")
+                           .arg(sourceFile)
+                           .arg(other.row)
+                           .arg(other.text.left(40), excel::ColumnLetters(other.column), kLayout));
     } catch (const std::bad_alloc&) {
         book.reset(); // its memory given back before anything else is made
         o = Failure(0, "Out of memory: the workbook " + sourceFile + " was not imported.");
@@ -204,9 +224,8 @@ ImportOutcome ImportXLlib(const QString& sourceFile, const QString& destFile,
     // A sheet in another layout reads as one without rows: an empty library is no success.
     if (o.ok && o.count == 0)
         o = Failure(0, "Nothing was imported: the first worksheet of " + sourceFile +
-                           " is not laid out as a library. From row 2 down, each row holds its units in "
-                           "column C, its description in the column of its level from column D on, and its "
-                           "code's parts in columns N to S; row 2 holds no description from column D on.");
+                           " is not laid out as a library. " + kLayout +
+                           "; row 2 holds no description from column D on.");
     if (o.ok) {
         int errnum = 0;
         if (!RenameOver(temp.Path(), destFile, &errnum))

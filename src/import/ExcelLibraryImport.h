@@ -30,10 +30,18 @@ struct RefusedNumber {
     QString description;
 };
 
+// A text in a column the library's layout does not read (a coded list with its codes and titles in columns A
+// and B): the sheet is in another layout, and the import stops rather than lose the text.
+struct OtherLayout {
+    int row, column;
+    QString text;
+};
+
 // The import state carried from row to row; reset at each import.
 class RowReader {
 public:
-    // Row `r` of the sheet, or false at the end of the data (no text from column 4 rightwards).
+    // Row `r` of the sheet, or false at the end of the data (no text from column 4 rightwards). A row with
+    // a text in a column the layout does not read is refused (OtherLayout).
     bool Read(const excel::Worksheet& sheet, int r, LibraryRow* row);
 
     int Row = 0; // the sheet row being read

@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -122,6 +123,11 @@ CellNumber ReadCellNumber(const excel::Worksheet& sheet, int row, int column, co
     return n;
 }
 
+// A row is an item when it has a quantity or a rate; 0 and a text without a number are neither.
+bool IsItem(const CellNumber& quantity, const CellNumber& rate) {
+    return (quantity.present && quantity.value != 0) || (rate.present && rate.value != 0);
+}
+
 // "Row 7", or "Rows 41 to 44, 46, 48 to 50" (the first twelve runs, then how many more rows).
 QString RowList(const std::vector<int>& rows) {
     QStringList runs;
@@ -138,6 +144,42 @@ QString RowList(const std::vector<int>& rows) {
     QString text = (rows.size() == 1 ? QStringLiteral("Row ") : QStringLiteral("Rows ")) + runs.join(", ");
     if (shownRows < rows.size()) text += QStringLiteral(" and %1 more").arg(rows.size() - shownRows);
     return text;
+}
+
+// The unit of a row that has a quantity or a rate and no unit: a lump sum, billed as one item.
+const QString kNoUnit = QStringLiteral("item");
+
+// A quantity stored otherwise than written, rounded to its unit's decimal places.
+struct RoundedQuantity {
+    int row;
+    double written, stored;
+    QString unit;
+};
+
+// The stored text of a rounded quantity as the number it holds (its one separator is the decimal one).
+double StoredNumber(const QString& text) {
+    return QString(text).replace(u',', u'.').toDouble();
+}
+
+QString Money(double amount) {
+    const QString text = QLocale(QLocale::English).toString(std::fabs(amount), 'f', 2);
+    return (amount < 0 ? QStringLiteral("-") : amount > 0 ? QStringLiteral("+") : QString()) + text;
+}
+
+// "Quantities rounded to their unit's decimal places: row 12, 95.25 m stored as 95; ...", with the money the
+// rounding moved (the first hundred rows named, then how many more).
+QString RoundingNote(const std::vector<RoundedQuantity>& rounded, double moved) {
+    constexpr size_t kNamed = 100;
+    QStringList named;
+    for (size_t k = 0; k < rounded.size() && k < kNamed; ++k) {
+        const RoundedQuantity& q = rounded[k];
+        named << QStringLiteral("row %1, %2 %3 stored as %4")
+                     .arg(q.row)
+                     .arg(vb::PlainDecimal(q.written), q.unit, vb::PlainDecimal(q.stored));
+    }
+    QString text = QStringLiteral("Quantities rounded to their unit's decimal places: ") + named.join("; ");
+    if (rounded.size() > kNamed) text += QStringLiteral(" and %1 more").arg(rounded.size() - kNamed);
+    return text + QStringLiteral(". The rounding moves the bill's total by %1.").arg(Money(moved));
 }
 
 ImportOutcome FailedOutcome(const ImportError& e) {
@@ -234,13 +276,18 @@ void clsImport::ExcelSelectColumnsStart(const std::optional<QString>& path, std:
     }
 }
 
+// Every column from the first to the last that holds a value, a heading or not: a bill's description or unit
+// column often has no heading, and nothing to its right may be lost for that.
 void clsImport::ListColumns(int h) {
-    auto present = [&](int c) { return !sheet_->Text(h, c).isEmpty() || !sheet_->Text(h + 1, c).isEmpty(); };
-    int c = 1;
-    while (!present(c)) {
-        if (++c > 20) return;
+    int first = 0, last = 0;
+    for (const auto& [key, cell] : sheet_->CellMap()) {
+        if (!cell.value.isValid() ||
+            (cell.value.typeId() == QMetaType::QString && cell.value.toString().isEmpty()))
+            continue;
+        if (!first || key.second < first) first = key.second;
+        last = std::max(last, key.second);
     }
-    for (; c <= excel::kMaxColumns && present(c); ++c) {
+    for (int c = first; c >= 1 && c <= last; ++c) {
         const QString heading = sheet_->Text(h, c);
         HeaderEntry entry{excel::ColumnLetters(c) + (heading.isEmpty() ? QString() : ": " + heading), c,
                           heading};
@@ -305,6 +352,7 @@ ImportOutcome clsImport::ExcelImport(const ImportColumns& given) {
         const ExcelImportUnits units = ImportRows(c, RatesOnly ? ProjectFilePath : built->Path(), outcome);
         if (!RatesOnly) {
             PutInPlace(*built, ProjectFilePath);
+            outcome.project = QFileInfo(ProjectFilePath).absoluteFilePath();
             AddUnits(units, outcome);
         }
         Release();
@@ -376,15 +424,21 @@ ExcelImportUnits clsImport::ImportRows(const ImportColumns& c, const QString& pr
         const int last = used.rowCount ? used.firstRow + used.rowCount - 1 : 0;
         const bool ownCodes = ZHoldsOwnCodes(*c.headerRow + 1, last);
         bool codeColumn = false;
-        std::vector<int> withoutCode;
+        std::vector<int> withoutCode, withoutUnit;
+        std::vector<RoundedQuantity> rounded;
+        double moved = 0; // the money the rounding of quantities added to the bill
         size_t searchFrom = 0;
         auto cell = [&](int row, int column) { return column > 0 ? sheet_->Text(row, column) : QString(); };
         // A unit the table does not list keeps the places its quantities show.
         units.LoadListed();
         for (int r = *c.headerRow + 1; r <= last && !RatesOnly; ++r) {
-            const QString unit = cell(r, *c.units);
-            if (unit.isEmpty() || cell(r, *c.description).isEmpty() || units.Listed(unit)) continue;
-            units.Meet(unit, ReadCellNumber(*sheet_, r, *c.quantity, QStringLiteral("quantity")).places);
+            QString unit = cell(r, *c.units).trimmed();
+            if (cell(r, *c.description).isEmpty()) continue;
+            const CellNumber quantity = ReadCellNumber(*sheet_, r, *c.quantity, QStringLiteral("quantity"));
+            if (unit.isEmpty() &&
+                IsItem(quantity, ReadCellNumber(*sheet_, r, *c.rate, QStringLiteral("rate"))))
+                unit = kNoUnit;
+            if (!unit.isEmpty() && !units.Listed(unit)) units.Meet(unit, quantity.places);
         }
         // The program's own bill workbook writes a description too long for one line over several rows and
         // the item's code, quantity, unit and rate on its last; the rows above are the start of that text.
@@ -407,9 +461,11 @@ ExcelImportUnits clsImport::ImportRows(const ImportColumns& c, const QString& pr
             const QString page = *c.page ? cell(i, *c.page) : QStringLiteral("1");
             const QString itemRef = *c.itemRef ? cell(i, *c.itemRef) : " " + QString::number(i);
             QString description = cell(i, *c.description);
-            const QString unit = cell(i, *c.units);
+            QString unit = units.Spelling(cell(i, *c.units));
             if (description.isEmpty()) continue;
-            const double q = ReadCellNumber(*sheet_, i, *c.quantity, QStringLiteral("quantity")).value;
+            const CellNumber quantityNumber =
+                ReadCellNumber(*sheet_, i, *c.quantity, QStringLiteral("quantity"));
+            const double q = quantityNumber.value;
             const QString quantity = vb::PlainDecimal(q);
             const CellNumber rateNumber = ReadCellNumber(*sheet_, i, *c.rate, QStringLiteral("rate"));
             const double rateValue = rateNumber.value;
@@ -423,6 +479,9 @@ ExcelImportUnits clsImport::ImportRows(const ImportColumns& c, const QString& pr
                 description = (descriptionStart << description).join(u' ');
                 descriptionStart.clear();
             }
+            // A row with a quantity or a rate is an item, priced as a lump sum is when it names no unit.
+            const bool noUnit = unit.isEmpty() && !RatesOnly && IsItem(quantityNumber, rateNumber);
+            if (noUnit) unit = units.Spelling(kNoUnit);
 
             QString code = QStringLiteral("XL.%1").arg(i, 6, 10, QLatin1Char('0'));
             int level = unit.isEmpty() ? 2 : 4;
@@ -460,13 +519,14 @@ ExcelImportUnits clsImport::ImportRows(const ImportColumns& c, const QString& pr
             // A priced quantity is stored as a typed one is, in the unit's places: the stored-number reader
             // takes a grouped "1,250" for 1.25.
             const QString unitQuantity = QuantityText(FormatQuantityDP(q, units.Places(unit)));
+            if (noUnit) withoutUnit.push_back(i);
             if (level != 4) {
                 run(QStringLiteral(
                         "INSERT INTO [tblMainData] ([Primary Code], [Level], [Description], [Bill], "
                         "[Section], [Page], [BillItem]) VALUES (?, ?, ?, ?, ?, ?, ?)"),
                     {code, level, description, bill, section, page, itemRef});
                 ++outcome.headings;
-            } else if (rateValue > 0) {
+            } else if (rateValue != 0) { // a credit's negative rate is money too
                 run(QStringLiteral(
                         "INSERT INTO [tblMainData] ([Primary Code], [Level], [Description], [Quantity], "
                         "[Units], [Net Rate], [NetRateVal], [Bill], [Section], [Page], [BillItem]) "
@@ -482,6 +542,11 @@ ExcelImportUnits clsImport::ImportRows(const ImportColumns& c, const QString& pr
             ++outcome.items;
             if (level == 4) {
                 if (q != 0) ++outcome.quantities;
+                // A spreadsheet's residue (0.1 + 0.2 - 0.3) stored as 0 is no rounding of the user's.
+                if (const double stored = StoredNumber(unitQuantity); std::fabs(stored - q) >= 1e-9) {
+                    rounded.push_back({i, q, stored, unit});
+                    moved += (stored - q) * rateValue;
+                }
                 run(QStringLiteral(
                         "INSERT INTO tblCalculations (ItemID,A,B,C,TimesIn,TimesInVal,OrderNo) VALUES "
                         "(?,1,1,1,?,?,1)"),
@@ -492,6 +557,12 @@ ExcelImportUnits clsImport::ImportRows(const ImportColumns& c, const QString& pr
             outcome.notes << QStringLiteral(
                                  "%1 not imported: column Z holds the bill's own codes and %2 none.")
                                  .arg(RowList(withoutCode), withoutCode.size() == 1 ? "it has" : "they have");
+        if (!withoutUnit.empty())
+            outcome.notes << QStringLiteral("%1 %2 a quantity or a rate but no unit: imported as \"%3\"; set "
+                                            "%4 units in the bill.")
+                                 .arg(RowList(withoutUnit), withoutUnit.size() == 1 ? "has" : "have",
+                                      units.Spelling(kNoUnit), withoutUnit.size() == 1 ? "its" : "their");
+        if (!rounded.empty()) outcome.notes << RoundingNote(rounded, moved);
         if (tx.Commit() != 0) Fail(con->LastError().number, con->LastError().description);
     }
     con->Close();
@@ -524,7 +595,10 @@ QString ImportOutcome::Summary() const {
             lines << QStringLiteral("No quantity was imported: check that the Quantity and Units columns are "
                                     "the sheet's quantities and units.");
     }
-    return (lines + notes).join(u'\n');
+    lines << notes;
+    // The wizard opens nothing: the user finds the project where it was written.
+    if (!project.isEmpty()) lines << QStringLiteral("The project was written to %1.").arg(project);
+    return lines.join(u'\n');
 }
 
 const std::array<QString, 8>& clsImport::FieldNames() {

@@ -16,12 +16,12 @@
 #include <memory>
 #include <optional>
 
-// One column of the heading row: its label ("C: Unit Rate", or "C" for an empty heading over a filled cell)
-// and its number.
+// One column of the sheet as the heading row names it: its label ("C: Unit Rate", or "C" for a column
+// without a heading) and its number.
 struct HeaderEntry {
     QString label;
     int column = 0;
-    QString heading; // the heading cell's text (empty over a filled cell)
+    QString heading; // the heading cell's text (empty for a column without a heading)
 };
 
 // The columns ExcelImport reads (0: none); a missing one takes the bill column plus its place after it.
@@ -35,12 +35,14 @@ struct ImportOutcome {
     int number = 0;
     QString description;
     int items = 0;      // rows written: measured items and headings
-    int headings = 0;   // of them, the rows without units
+    int headings = 0;   // of them, the rows without a unit, a quantity or a rate
     int quantities = 0; // measured items with a quantity other than 0
-    QStringList notes;  // rows passed over and units added, each a sentence
+    QStringList notes;  // rows passed over or changed, and units added, each a sentence
     bool ratesOnly = false;
+    QString project; // where the new project was written (none in rates-only mode)
 
-    // The final message: what was imported, what was passed over and why, and the units added.
+    // The final message: what was imported, what was passed over or changed and why, the units added and
+    // where the project was written.
     QString Summary() const;
 };
 
@@ -84,8 +86,9 @@ public:
     // Opens the workbook when needed and shows the sheet in the view. 0, or 100001 ("File path is missing.")
     // or 1004 (the workbook cannot be read, with the reader's reason) with *error set; nothing is shown then.
     int ViewExcel(QString* error);
-    // Opens the workbook when none is open or the path changed, chooses the worksheet and lists the columns
-    // of the heading row afresh in Headers and HeaderEntries. Failures are shown here.
+    // Opens the workbook when none is open or the path changed, chooses the worksheet and lists its columns
+    // afresh in Headers and HeaderEntries: every column from the first to the last that holds a value, named
+    // by the heading row. Failures are shown here.
     void ExcelSelectColumnsStart(const std::optional<QString>& path = std::nullopt,
                                  std::optional<int> headerRow = std::nullopt);
     // Imports the sheet's rows into the project (or, in rates-only mode, its rates). Failures are shown here

@@ -377,8 +377,10 @@ void frmExcelImportMap::SelectionChanged(int row, int column) {
     if (currentStep_ == 0) {
         if (row >= 0 && row < cboStep1_HeaderRow->count()) cboStep1_HeaderRow->setCurrentIndex(row);
     } else if (currentStep_ == 1 && switchIndex_ >= 0 && switchIndex_ < 8) {
+        // The list starts where the sheet's columns do, not at column A: the entry is found by its column.
         QComboBox* list = cboStep2_Fields[size_t(switchIndex_)];
-        if (column >= 0 && column < list->count()) list->setCurrentIndex(column);
+        if (const int entry = column >= 1 ? list->findData(column) : -1; entry >= 0)
+            list->setCurrentIndex(entry);
     }
 }
 

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidgetItem>
 
 namespace {
@@ -33,7 +34,9 @@ using excelfx::MakeBook;
 using importfx::Lines;
 using testsupport::RunDvtool;
 
-TEST(ExcelHeaders, ListsPresentColumnsFromTheFirstToTheFirstGap) {
+// A column without a heading (a bill's unit column often has none) is listed by its letter, and the columns
+// after it as well, up to the last that holds a value.
+TEST(ExcelHeaders, ListsEveryColumnFromTheFirstUsedToTheLastUsed) {
     testsupport::TempDir dir;
     MakeBook(dir.file("h.xlsx"), [](excel::Worksheet& s) {
         s.Cells(2, 2).SetValue(QString("Ref"));
@@ -43,8 +46,9 @@ TEST(ExcelHeaders, ListsPresentColumnsFromTheFirstToTheFirstGap) {
     });
     auto r = RunDvtool({"xl-headers", dir.file("h.xlsx"), "2"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, "B: Ref|2, C: Item|3, D|4\n");
-    EXPECT_EQ(RunDvtool({"xl-headers", dir.file("h.xlsx"), "9"}).out, "\n") << "nothing in 20 columns";
+    EXPECT_EQ(r.out, "B: Ref|2, C: Item|3, D|4, E|5, F: after the gap|6\n");
+    EXPECT_EQ(RunDvtool({"xl-headers", dir.file("h.xlsx"), "9"}).out, "B|2, C|3, D|4, E|5, F|6\n")
+        << "a row without headings names the columns by their letters";
 }
 
 TEST(ExcelHeaders, GuessesReadTheHeadingsWords) {
@@ -170,7 +174,8 @@ struct ExcelImportTest : ::testing::Test {
 TEST_F(ExcelImportTest, RowsCodesLevelsDimensionRowsAndProgress) {
     MakeBook(dir.file("b.xlsx"), [](excel::Worksheet& s) {
         excelfx::BillSheet(s, 50);
-        s.Cells(40, 4).SetValue(QString());
+        for (int c = 3; c <= 5; ++c) // a heading of the program's own workbook: no quantity, unit or rate
+            s.Cells(40, c).SetValue(QVariant());
         s.Cells(40, 26).SetValue(QString("C.2"));
         s.Cells(45, 26).SetValue(QString("C.2.1"));
     });
@@ -415,17 +420,98 @@ TEST_F(ExcelImportTest, ARealBillArrivesWholeWithTheGuessedColumns) {
         << bill.out.toStdString();
 }
 
-// Columns that bring no quantity (here none chosen for the quantity and units): the rows arrive as headings
-// and the final message says that no quantity came in.
+// Columns that bring no quantity (here none chosen for the quantity and units): the rows without a rate
+// arrive as headings, those with one as items without a quantity, and the final message says that no
+// quantity came in.
 TEST_F(ExcelImportTest, AnImportThatStoresNoQuantitySaysSo) {
     MakeBook(dir.file("n.xlsx"), [](excel::Worksheet& s) { excelfx::BillSheet(s, 5); });
     const auto r = Import({dir.file("n.xlsx"), dir.file("n.dvp"), "cols=0,0,0,1,2,0,0,5"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QStringList out = Lines(r.out);
-    EXPECT_TRUE(out.contains("summary\t0 items and 4 headings imported.")) << r.out.toStdString();
+    EXPECT_TRUE(out.contains("summary\t2 items and 2 headings imported.")) << r.out.toStdString();
     EXPECT_TRUE(out.contains("summary\tNo quantity was imported: check that the Quantity and Units columns "
                              "are the sheet's quantities and units."))
         << r.out.toStdString();
+}
+
+// Headings from column C, a unit column without a heading, priced rows without a unit, credits, padded units
+// and units in another case, and quantities rounded to their listed unit: every priced row's money arrives,
+// and the final message names what was changed and the money the rounding moved.
+TEST_F(ExcelImportTest, PricedRowsWithoutUnitsCreditsAndRoundedQuantitiesKeepTheirMoney) {
+    const struct {
+        const char* description;
+        QVariant unit, quantity, rate;
+        const char* stored; // Units|Quantity|Net Rate|NetRateVal
+    } rows[] = {
+        {"SITE WORKS", QVariant(), QVariant(), QVariant(), "<null>|<null>|<null>|<null>"},
+        {"Clear site", QVariant(), 1.0, 5000.0, "item|1|5000|5000"},
+        {"Excavate", "M3     ", 95.25, 10.0, "m3|95|10|10"},
+        {"Credit for old materials", QVariant(), 1.0, -250.5, "item|1|-250.5|-250.5"},
+        {"Discount on fittings", "Unit ", 4.0, -0.75, "Unit|4|-0.75|-0.75"},
+        {"Fittings", "Unit", 2.0, 3.0, "Unit|2|3|3"},
+        {"Steel", "KG", 7320.18, 2.0, "kg|7320|2|2"},
+        {"Provisional works", QVariant(), QVariant(), QString("Incl"), "<null>|<null>|<null>|<null>"},
+        {"Rate only", QVariant(), QVariant(), 12.0, "item|0|12|12"},
+        {"Free issue", "nr", 3.0, 0.0, "nr|3|<null>|<null>"},
+        // An unlisted unit takes the most places its quantities show.
+        {"Cement", "Bag", 4.5, 2.0, "Bag|4.500|2|2"},
+        {"Lime", "bag", 2.125, 2.0, "Bag|2.125|2|2"},
+        {"Sand", "Bag", 3.0, 2.0, "Bag|3.000|2|2"},
+    };
+    MakeBook(dir.file("c.xlsx"), [&](excel::Worksheet& s) {
+        s.Cells(1, 3).SetValue(QString("Item"));
+        s.Cells(1, 4).SetValue(QString("Description"));
+        s.Cells(1, 6).SetValue(QString("Qty"));
+        s.Cells(1, 7).SetValue(QString("Rate"));
+        for (int i = 0; i < int(std::size(rows)); ++i) {
+            s.Cells(i + 2, 3).SetValue(QString("1.%1").arg(i));
+            s.Cells(i + 2, 4).SetValue(QString(rows[i].description));
+            s.Cells(i + 2, 5).SetValue(rows[i].unit);
+            s.Cells(i + 2, 6).SetValue(rows[i].quantity);
+            s.Cells(i + 2, 7).SetValue(rows[i].rate);
+        }
+    });
+    EXPECT_EQ(RunDvtool({"xl-headers", dir.file("c.xlsx"), "1"}).out,
+              "C: Item|3, D: Description|4, E|5, F: Qty|6, G: Rate|7\n");
+    const auto r = Import({dir.file("c.xlsx"), dir.file("c.dvp"), "cols=0,0,0,3,4,6,5,7"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QStringList expected;
+    for (const auto& row : rows)
+        expected << QString(row.description) + "|" + row.stored;
+    EXPECT_EQ(
+        Rows(dir.file("c.dvp"),
+             "SELECT Description, Units, Quantity, [Net Rate], NetRateVal FROM tblMainData ORDER BY ItemID"),
+        expected);
+    EXPECT_EQ(
+        Lines(r.out).filter(QRegularExpression("^summary")),
+        QStringList({"summary\t11 items and 2 headings imported.",
+                     "summary\tRows 3, 5, 10 have a quantity or a rate but no unit: imported as \"item\"; "
+                     "set their units in the bill.",
+                     "summary\tQuantities rounded to their unit's decimal places: row 4, 95.25 m3 stored as "
+                     "95; row 8, 7320.18 kg stored as 7320. The rounding moves the bill's total by -2.86.",
+                     "summary\tUnits added to the units table: Bag (3 decimal places), Unit (0 decimal "
+                     "places).",
+                     "summary\tThe project was written to " + dir.file("c.dvp") + "."}));
+    // The sheet's own total is 20,364.61; the bill's differs from it by the rounding named.
+    const auto bill = RunDvtool({"open-bill", dir.file("c.dvp"), dir.path() + "/Config/config.dvc"});
+    ASSERT_EQ(bill.exitCode, 0) << bill.err.toStdString();
+    EXPECT_TRUE(Lines(bill.out).contains(QString::fromUtf8("total \u00a320,361.75")))
+        << bill.out.toStdString();
+}
+
+// Codes in column Z with a value on the last row that is no code: Z is no code column, and no row is lost.
+TEST_F(ExcelImportTest, ANonCodeInColumnZOnTheLastRowKeepsEveryRow) {
+    MakeBook(dir.file("z.xlsx"), [](excel::Worksheet& s) {
+        excelfx::BillSheet(s, 6);
+        s.Cells(2, 26).SetValue(QString("C.1"));
+        s.Cells(4, 26).SetValue(QString("C.1.1"));
+        s.Cells(6, 26).SetValue(QString("see note 4"));
+    });
+    const auto r = Import({dir.file("z.xlsx"), dir.file("z.dvp"), "cols=0,0,0,1,2,3,4,5"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(r.out.contains("not imported")) << r.out.toStdString();
+    EXPECT_EQ(Rows(dir.file("z.dvp"), "SELECT [Primary Code], Quantity FROM tblMainData ORDER BY ItemID"),
+              QStringList({"XL.000002|2", "XL.000003|3", "XL.000004|4", "XL.000005|5", "XL.000006|6"}));
 }
 
 // The sheet the user names is the sheet read, whatever A1 holds; only where none is named does a long title
@@ -601,6 +687,47 @@ TEST_F(WizardTest, PointingInTheSheetChoosesTheHeadingRowAndAFieldsColumn) {
     EXPECT_EQ(quantity->currentIndex(), 4) << "a column beyond the list is passed over";
 }
 
+// Headings from column C with a unit column without a heading: every column is offered, and pointing at a
+// column in the sheet chooses that column, not the entry at its position.
+TEST_F(WizardTest, EveryColumnIsOfferedAndPointingChoosesTheColumnPointedAt) {
+    MakeBook(dir.file("c.xlsx"), [](excel::Worksheet& s) {
+        const char* headings[] = {"Item", "DESCRIPCION", "", "CANTIDAD", "PRECIO"};
+        for (int c = 0; c < 5; ++c)
+            if (*headings[c]) s.Cells(1, c + 3).SetValue(QString(headings[c]));
+        s.Cells(2, 3).SetValue(QString("1.1"));
+        s.Cells(2, 4).SetValue(QString("Muro de ladrillo"));
+        s.Cells(2, 5).SetValue(QString("m2"));
+        s.Cells(2, 6).SetValue(12.0);
+        s.Cells(2, 7).SetValue(45.5);
+    });
+    wizard.txtStep1_ExcelFilePath->setText(dir.file("c.xlsx"));
+    wizard.txtStep1_DunvaryFilePath->setText(dir.file("c.dvp"));
+    wizard.cmdNext->click();
+    ASSERT_EQ(wizard.CurrentStep(), 1);
+    QComboBox* description = wizard.cboStep2_Fields[4];
+    QStringList offered;
+    for (int i = 0; i < description->count(); ++i)
+        offered << description->itemText(i);
+    EXPECT_EQ(offered, QStringList({"N/A", "C: Item", "D: DESCRIPCION", "E", "F: CANTIDAD", "G: PRECIO"}));
+    description->setCurrentIndex(0);
+    wizard.cmdSwitchToExcel[4]->click();
+    wizard.Viewer()->SelectCell(2, 4);
+    EXPECT_EQ(description->currentText(), "D: DESCRIPCION");
+    wizard.cmdSwitchToExcel[6]->click();
+    wizard.Viewer()->SelectCell(2, 5);
+    EXPECT_EQ(wizard.cboStep2_Fields[6]->currentText(), "E");
+    wizard.cmdSwitchToExcel[5]->click();
+    wizard.Viewer()->SelectCell(2, 6);
+    wizard.cmdSwitchToExcel[7]->click();
+    wizard.Viewer()->SelectCell(2, 7);
+    wizard.Viewer()->SelectCell(2, 2);
+    EXPECT_EQ(wizard.cboStep2_Fields[7]->currentText(), "G: PRECIO") << "a column not listed changes nothing";
+    wizard.cmdNext->click();
+    ASSERT_EQ(wizard.CurrentStep(), 3);
+    EXPECT_EQ(Rows(dir.file("c.dvp"), "SELECT Description, Quantity, Units, NetRateVal FROM tblMainData"),
+              QStringList{"Muro de ladrillo|12|m2|45.5"});
+}
+
 // The sheet shown for pointing at the heading row is the one the Worksheet box names, as the import reads it,
 // and follows the box when it changes: a long title in A1 of the first sheet chooses nothing here.
 TEST_F(WizardTest, TheSheetShownIsTheOneTheWorksheetBoxNames) {
@@ -638,7 +765,8 @@ TEST_F(WizardTest, CompletionFollowsSuccessOnly) {
     EXPECT_EQ(wizard.CurrentStep(), 3);
     EXPECT_EQ(wizard.cmdNext->text(), "&Finish");
     EXPECT_EQ(Rows(dir.file("w.dvp"), "SELECT COUNT(*) FROM tblMainData"), QStringList{"19"});
-    EXPECT_EQ(wizard.lblSummary->text(), "19 items and 0 headings imported.");
+    EXPECT_EQ(wizard.lblSummary->text(),
+              "19 items and 0 headings imported.\nThe project was written to " + dir.file("w.dvp") + ".");
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QCoreApplication::sendEvent(wizard.focusWidget() ? wizard.focusWidget() : &wizard, &enter);
     EXPECT_EQ(wizard.result(), QDialog::Accepted) << "Enter finishes";
@@ -671,7 +799,8 @@ TEST_F(WizardTest, ALongSummaryIsShownWhole) {
     ASSERT_EQ(wizard.CurrentStep(), 3);
     QCoreApplication::processEvents();
     const QLabel* summary = wizard.lblSummary;
-    EXPECT_TRUE(summary->text().endsWith("Unit9 (0 decimal places).")) << summary->text().toStdString();
+    EXPECT_TRUE(summary->text().contains("Unit9 (0 decimal places).\nThe project was written to"))
+        << summary->text().toStdString();
     EXPECT_GE(summary->height(), summary->heightForWidth(summary->width())) << "no line is cut off";
 }
 

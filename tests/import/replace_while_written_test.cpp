@@ -23,6 +23,10 @@ TEST(ReplaceWhileWritten, EachReplacingWriteRefusesAndTheOtherWritersRowSurvives
     const QString config = "config=" + configPath;
     ASSERT_EQ(RunDvtool({"new-bill", dir.file("src.dvp"), configPath}, dir.path()).exitCode, 0);
     excelfx::MakeBook(dir.file("b.xlsx"), [](excel::Worksheet& s) { excelfx::BillSheet(s, 5); });
+    excelfx::MakeBook(dir.file("lib.xlsx"), [](excel::Worksheet& s) { // the library's layout
+        s.Cells(2, 4).SetValue(QString("Masonry"));
+        s.Cells(2, 14).SetValue(QString("M"));
+    });
     const QString projects = olderfx::Make(dir.file("p.db"), "older_projects.sql");
     const QString libraries = olderfx::Make(dir.file("l.db"), "older_libraries.sql");
     const char* const kInUse = "Please make sure that an existing file is not already open.";
@@ -40,7 +44,7 @@ TEST(ReplaceWhileWritten, EachReplacingWriteRefusesAndTheOtherWritersRowSurvives
         {"older library conversion", {"v4-library", libraries, "Walls", dir.file("v.dvl")}, {}, kInUse},
         {"Excel library import",
          {"v4-library", libraries, "Walls", dir.file("x.dvl")},
-         {"import-xllib", dir.file("b.xlsx"), dir.file("x.dvl")},
+         {"import-xllib", dir.file("lib.xlsx"), dir.file("x.dvl")},
          kInUse},
         {"compaction",
          {"v4-library", libraries, "Walls", dir.file("c.dvl")},

@@ -164,6 +164,31 @@ TEST_F(XlLibTest, InfinitiesAndNaNsInACodeAreRefusedWithTheirRow) {
     }
 }
 
+// A coded list in another layout (Code, Title, Unit, Category in A to D) would lose its codes and titles: it
+// is refused naming the cell and the layout expected, and no library is made.
+TEST_F(XlLibTest, ASheetInAnotherLayoutIsRefusedRatherThanLoseItsTexts) {
+    excel::Workbook book;
+    excel::Worksheet* sheet = book.AppendSheet(QStringLiteral("Items"));
+    const char* rows[][4] = {{"Code", "Title", "Unit", "Category"},
+                             {"01-0101", "\u062e\u0627\u06a9\u0628\u0631\u062f\u0627\u0631\u06cc", "m3",
+                              "\u0639\u0645\u0644\u06cc\u0627\u062a \u062e\u0627\u06a9\u06cc"},
+                             {"01-0102", "\u067e\u06cc", "m3", "\u0639\u0645\u0644\u06cc\u0627\u062a"}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            sheet->Cells(r + 1, c + 1).SetValue(QString::fromUtf8(rows[r][c]));
+    QString why;
+    ASSERT_TRUE(book.SaveAs(dir.file("coded.xlsx"), &why)) << why.toStdString();
+    const xllib::ImportOutcome o = xllib::ImportXLlib(dir.file("coded.xlsx"), dir.file("coded.dvl"));
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.description,
+              "Nothing was imported: the first worksheet of " + dir.file("coded.xlsx") +
+                  " is not laid out as a library. Row 2 holds \"01-0101\" in column A, which the "
+                  "library import does not read. From row 2 down, each row holds its units in "
+                  "column C, its description in the column of its level from column D on, and "
+                  "its code's parts in columns N to S.");
+    EXPECT_EQ(QDir(dir.path()).entryList({"coded.dvl*", ".*"}, QDir::Files | QDir::Hidden), QStringList());
+}
+
 // What a killed import left beside the library goes at the next import of it.
 TEST_F(XlLibTest, TheLeftoversOfAKilledImportGoAtTheNextOne) {
     const QString left = dir.file(".m.dvl." + QString(32, 'f') + ".new");

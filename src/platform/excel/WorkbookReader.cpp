@@ -11,6 +11,7 @@
 #include <cmath>
 #include <freexl.h>
 #include <pugixml.hpp>
+#include <set>
 #include <string_view>
 #include <zip.h>
 
@@ -49,9 +50,11 @@ public:
     // The cells an .xls sheet may declare: FreeXL sets memory aside for each, held or not, and a sparse sheet
     // declares many times the cells it holds.
     qint64 DeclaredCells() const { return 16 * limits_.cells; }
-    void SharedString() {
-        if (++shared_ > limits_.sharedStrings)
+    // Before `n` shared strings are kept.
+    void SharedStrings(qint64 n) {
+        if (n > limits_.sharedStrings - shared_)
             throw ReadError("it holds more than " + Count(limits_.sharedStrings) + " shared strings");
+        shared_ += n;
     }
 
 private:
@@ -127,15 +130,18 @@ private:
 };
 
 // A text element that holds only blanks keeps them (a run " " between "50" and "100 mm").
-pugi::xml_document ParseXml(const ZipFile& zip, const QString& name, ReadBudget& budget) {
+pugi::xml_document ParseXml(const QByteArray& data, const QString& name) {
     pugi::xml_document doc;
-    const QByteArray data = zip.Read(name, budget);
     const auto result = doc.load_buffer(data.constData(), size_t(data.size()),
                                         pugi::parse_default | pugi::parse_ws_pcdata_single);
     if (!result)
         throw ReadError("its part " + name + " is not well-formed XML (" + QString(result.description()) +
                         ")");
     return doc;
+}
+
+pugi::xml_document ParseXml(const ZipFile& zip, const QString& name, ReadBudget& budget) {
+    return ParseXml(zip.Read(name, budget), name);
 }
 
 QString Str(const char* s) {
@@ -166,6 +172,29 @@ QString ItemText(const pugi::xml_node& si) {
     for (auto r : si.children("r"))
         s += Unescaped(r.child("t").text().get());
     return s;
+}
+
+// The string items (<si>) of a shared-strings part, counted in its text: a part of millions of tiny items is
+// refused before it is parsed and its strings are kept.
+qint64 CountStringItems(const QByteArray& data) {
+    qint64 count = 0;
+    for (qsizetype at = data.indexOf("<si"); at >= 0; at = data.indexOf("<si", at + 3)) {
+        const char next = at + 3 < data.size() ? data[at + 3] : '\0';
+        count += next == '>' || next == '/' || next == ' ' || next == '\t' || next == '\r' || next == '\n';
+    }
+    return count;
+}
+
+QStringList ReadSharedStrings(const ZipFile& zip, const QString& name, ReadBudget& budget) {
+    const QByteArray data = zip.Read(name, budget);
+    const qint64 items = CountStringItems(data);
+    budget.SharedStrings(items);
+    const auto sst = ParseXml(data, name);
+    QStringList shared;
+    shared.reserve(qsizetype(items));
+    for (auto si : sst.child("sst").children("si"))
+        shared << ItemText(si);
+    return shared;
 }
 
 QString ResolveTarget(const QString& base, const QString& target) {
@@ -446,6 +475,7 @@ std::unique_ptr<Workbook> ReadXlsx(const QString& path, ReadBudget& budget) {
     ZipFile zip(path);
     const auto book = ParseXml(zip, "xl/workbook.xml", budget);
     std::map<QString, QString> targets;
+    std::set<QString> charts; // the relationships of chart sheets, which hold no cells
     QString stylesPart, sharedPart;
     if (zip.Has("xl/_rels/workbook.xml.rels")) {
         const auto rels = ParseXml(zip, "xl/_rels/workbook.xml.rels", budget);
@@ -453,6 +483,7 @@ std::unique_ptr<Workbook> ReadXlsx(const QString& path, ReadBudget& budget) {
             const QString target = ResolveTarget("xl/", Str(r.attribute("Target").value()));
             const QString type = Str(r.attribute("Type").value());
             targets[Str(r.attribute("Id").value())] = target;
+            if (type.endsWith("/chartsheet")) charts.insert(Str(r.attribute("Id").value()));
             if (type.endsWith("/styles"))
                 stylesPart = target;
             else if (type.endsWith("/sharedStrings"))
@@ -460,13 +491,7 @@ std::unique_ptr<Workbook> ReadXlsx(const QString& path, ReadBudget& budget) {
         }
     }
     QStringList shared;
-    if (!sharedPart.isEmpty() && zip.Has(sharedPart)) {
-        const auto sst = ParseXml(zip, sharedPart, budget);
-        for (auto si : sst.child("sst").children("si")) {
-            budget.SharedString();
-            shared << ItemText(si);
-        }
-    }
+    if (!sharedPart.isEmpty() && zip.Has(sharedPart)) shared = ReadSharedStrings(zip, sharedPart, budget);
     const Styles styles = ReadStyles(zip, stylesPart, budget);
     auto result = std::make_unique<Workbook>();
     const auto sheets = book.child("workbook").child("sheets");
@@ -474,6 +499,9 @@ std::unique_ptr<Workbook> ReadXlsx(const QString& path, ReadBudget& budget) {
         const QString id = Str(s.attribute("r:id").value());
         if (!targets.count(id))
             throw ReadError("the sheet \"" + Str(s.attribute("name").value()) + "\" has no part");
+        // The worksheets are the workbook's sheets as a bill or a library is read from them, counted alike
+        // in .xls and .xlsx.
+        if (charts.count(id)) continue;
         Worksheet* sheet = result->AppendSheet(Str(s.attribute("name").value()));
         const auto doc = ParseXml(zip, targets[id], budget);
         ReadSheetXml(doc, *sheet, shared, styles, budget);
@@ -493,45 +521,75 @@ struct XlsHandle {
 
 using FormulaResults = std::map<QString, std::vector<FormulaResult>>;
 
-// The file's records checked and its formula results read, before FreeXL sees the file (it trusts the
-// lengths inside records).
-FormulaResults CheckedFormulaResults(const QString& path, ReadBudget& budget) {
+QByteArray XlsFileBytes(const QString& path, ReadBudget& budget) {
     QFile f;
     QString why;
     if (!os::OpenForReading(f, path, &why)) throw ReadError("it cannot be opened (" + why + ")");
     budget.Unpack(f.size(), false);
-    auto results = ReadXlsFormulaResults(f.read(f.size()), &why, budget.DeclaredCells());
+    return f.read(f.size());
+}
+
+// The file's records checked and its formula results read, before FreeXL sees the file (it trusts the
+// lengths inside records).
+FormulaResults CheckedFormulaResults(const QByteArray& bytes, ReadBudget& budget) {
+    QString why;
+    auto results = ReadXlsFormulaResults(bytes, &why, budget.DeclaredCells());
     if (!results) throw ReadError("it is not a readable workbook (" + why + ")");
     return std::move(*results);
+}
+
+// Puts the values in the cells of the sheet that hold none yet.
+void AddValues(const std::vector<FormulaResult>& values, Worksheet& sheet, ReadBudget& budget) {
+    for (const FormulaResult& r : values) {
+        if (r.row > kMaxRows || r.column > kMaxColumns) continue;
+        if (const Cell* held = sheet.Find(r.row, r.column); held && held->value.isValid()) continue;
+        budget.Keep(1);
+        Cell& cell = sheet.At(r.row, r.column);
+        QDate date;
+        if (r.value.typeId() == QMetaType::Double && IsDateFormat(r.formatId, r.formatCode))
+            date = SerialDate(r.value.toDouble());
+        cell.value = date.isValid() ? QVariant(date) : r.value;
+    }
 }
 
 // Fills the formula cells that FreeXL left empty with their cached results.
 void AddFormulaResults(const FormulaResults& results, Workbook& book, ReadBudget& budget) {
     for (int i = 1; i <= book.Count(); ++i) {
         Worksheet* sheet = book.Sheet(i);
-        const auto it = results.find(sheet->Name());
-        if (it == results.end()) continue;
-        for (const FormulaResult& r : it->second) {
-            if (r.row > kMaxRows || r.column > kMaxColumns) continue;
-            if (const Cell* held = sheet->Find(r.row, r.column); held && held->value.isValid()) continue;
-            budget.Keep(1);
-            Cell& cell = sheet->At(r.row, r.column);
-            QDate date;
-            if (r.value.typeId() == QMetaType::Double && IsDateFormat(r.formatId, r.formatCode))
-                date = SerialDate(r.value.toDouble());
-            cell.value = date.isValid() ? QVariant(date) : r.value;
-        }
+        if (const auto it = results.find(sheet->Name()); it != results.end())
+            AddValues(it->second, *sheet, budget);
     }
 }
 
+// A workbook stream that passed our checks and that the .xls library still refuses: the spreadsheet program
+// reads more forms of the older format than this reader does, and its .xlsx this reader reads whole.
+[[noreturn]] void RefusedXls(const QString& detail) {
+    throw ReadError("its older .xls form could not be read here (" + detail +
+                    "); open it in the spreadsheet program, save it as .xlsx and import that file");
+}
+
+// The values of the workbook's cells read by our own walk of its records, without their formats: the route
+// for a sound workbook that FreeXL gives up on.
+std::unique_ptr<Workbook> XlsValues(const QByteArray& bytes, ReadBudget& budget) {
+    QString why;
+    const auto sheets = ReadXlsCellValues(bytes, &why, budget.DeclaredCells());
+    if (!sheets || sheets->empty()) RefusedXls(sheets ? QStringLiteral("no worksheet found") : why);
+    auto result = std::make_unique<Workbook>();
+    for (const auto& [name, values] : *sheets)
+        AddValues(values, *result->AppendSheet(name), budget);
+    return result;
+}
+
 std::unique_ptr<Workbook> ReadXls(const QString& path, ReadBudget& budget) {
-    const FormulaResults formulas = CheckedFormulaResults(path, budget);
+    const QByteArray bytes = XlsFileBytes(path, budget);
+    const FormulaResults formulas = CheckedFormulaResults(bytes, budget);
     XlsHandle x;
-    int rc = freexl_open(QFile::encodeName(path).constData(), &x.h);
-    if (rc != FREEXL_OK) throw ReadError(QString("it is not a readable workbook (error %1)").arg(rc));
+    // FreeXL gives up on some sound workbooks: one with a chart sheet opens "OK" without a handle.
+    const int rc = freexl_open(QFile::encodeName(path).constData(), &x.h);
     unsigned int count = 0;
-    if (freexl_get_info(x.h, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK || count == 0)
-        throw ReadError("it holds no sheet");
+    if (rc != FREEXL_OK || !x.h || freexl_get_info(x.h, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK ||
+        count == 0)
+        return XlsValues(bytes, budget);
     auto result = std::make_unique<Workbook>();
     for (unsigned short i = 0; i < count; ++i) {
         const char* name = nullptr;

@@ -20,6 +20,13 @@ enum : quint16 {
     kString = 0x0207,
     kFormat = 0x041E,
     kBof = 0x0809,
+    kSst = 0x00FC,
+    kNumber = 0x0203,
+    kRk = 0x027E,
+    kMulRk = 0x00BD,
+    kLabelSst = 0x00FD,
+    kLabel = 0x0204,
+    kBoolErr = 0x0205,
 };
 
 struct Record {
@@ -135,9 +142,13 @@ struct Globals {
     std::vector<std::pair<QString, quint32>> sheets; // name, offset of its BOF
     std::vector<int> xfFormats;                      // XF index → number format id
     std::map<int, QString> formats;                  // number format id → code
+    std::vector<QString> shared;                     // the shared strings, when asked for
 };
 
-bool ReadGlobals(const QByteArray& stream, Globals& g, QString* error) {
+bool SharedStringsFit(std::vector<QByteArrayView> parts, std::vector<QString>* strings);
+
+// The globals of the workbook stream; with `strings` its shared strings as well.
+bool ReadGlobals(const QByteArray& stream, Globals& g, QString* error, bool strings = false) {
     Records records(stream, 0);
     Record r;
     if (!records.Next(r) || r.type != kBof || r.data.size() < 2) {
@@ -157,6 +168,18 @@ bool ReadGlobals(const QByteArray& stream, Globals& g, QString* error) {
             g.xfFormats.push_back(U16(d.data() + 2));
         } else if (r.type == kFormat && d.size() >= 3) {
             g.formats[U16(d.data())] = RecordString(d, 2, g.biff8 ? 2 : 1, g.biff8);
+        } else if (r.type == kSst && strings) {
+            std::vector<QByteArrayView> parts{d};
+            Record next;
+            while (records.Peek(next) && next.type == kContinue) {
+                records.Next(next);
+                parts.push_back(next.data);
+            }
+            g.shared.clear();
+            if (!SharedStringsFit(std::move(parts), &g.shared)) {
+                *error = "its shared strings are damaged";
+                return false;
+            }
         }
     }
     return true;
@@ -217,7 +240,8 @@ public:
         }
         return true;
     }
-    bool Characters(qint64 count, bool wide) {
+    // Passes over count characters, or appends them to *out when given.
+    bool Characters(qint64 count, bool wide, QString* out = nullptr) {
         while (count > 0) {
             if (at_ >= parts_[i_].size()) {
                 if (++i_ >= parts_.size() || parts_[i_].isEmpty()) return false;
@@ -227,6 +251,10 @@ public:
             }
             const qint64 unit = wide ? 2 : 1, fit = std::min<qint64>(count, (parts_[i_].size() - at_) / unit);
             if (fit == 0) return false;
+            for (qint64 k = 0; out && k < fit; ++k) {
+                const char* c = parts_[i_].data() + at_ + k * unit;
+                *out += wide ? QChar(U16(c)) : QChar(uchar(*c));
+            }
             at_ += fit * unit;
             count -= fit;
         }
@@ -246,7 +274,8 @@ private:
     qint64 at_ = 0;
 };
 
-bool SharedStringsFit(std::vector<QByteArrayView> parts) {
+// Walks the shared strings of an SST record and its CONTINUE records, keeping them in *strings when given.
+bool SharedStringsFit(std::vector<QByteArrayView> parts, std::vector<QString>* strings) {
     Segments s(std::move(parts));
     quint32 total = 0, unique = 0;
     if (!s.Read(4, total) || !s.Read(4, unique)) return false;
@@ -255,7 +284,10 @@ bool SharedStringsFit(std::vector<QByteArrayView> parts) {
         if (!s.Read(2, count) || !s.Read(1, flags)) return false;
         if ((flags & 8) && !s.Read(2, runs)) return false;
         if ((flags & 4) && !s.Read(4, extra)) return false;
-        if (!s.Characters(count, flags & 1) || !s.Skip(qint64(runs) * 4 + extra)) return false;
+        QString text;
+        if (!s.Characters(count, flags & 1, strings ? &text : nullptr) || !s.Skip(qint64(runs) * 4 + extra))
+            return false;
+        if (strings) strings->push_back(std::move(text));
     }
     return true;
 }
@@ -327,7 +359,7 @@ bool RecordsFit(const QByteArray& stream, bool biff8, qint64 maxSheetCells, QStr
                 walked += 4 + next.data.size();
                 parts.push_back(next.data);
             }
-            fits = SharedStringsFit(std::move(parts));
+            fits = SharedStringsFit(std::move(parts), nullptr);
         }
         if (!fits) {
             *error = QString("its record of type %1 is damaged").arg(r.type, 4, 16, QLatin1Char('0'));
@@ -343,29 +375,76 @@ bool RecordsFit(const QByteArray& stream, bool biff8, qint64 maxSheetCells, QStr
     return true;
 }
 
-std::vector<FormulaResult> ReadSheet(const QByteArray& stream, quint32 offset, const Globals& g) {
+// An RK number: a 30-bit integer or the top of a double, divided by 100 when its lowest bit says so.
+double RkNumber(quint32 rk) {
+    double value;
+    if (rk & 2) {
+        value = double(qint32(rk) >> 2);
+    } else {
+        const quint64 bits = quint64(rk & 0xFFFFFFFCu) << 32;
+        std::memcpy(&value, &bits, sizeof value);
+    }
+    return rk & 1 ? value / 100 : value;
+}
+
+// The cell at the start of a cell record (row, column, XF), with its number format.
+FormulaResult CellAt(QByteArrayView d, qsizetype at, int column, const Globals& g) {
+    FormulaResult f;
+    f.row = U16(d.data()) + 1;
+    f.column = column + 1;
+    const size_t xf = U16(d.data() + at);
+    if (xf < g.xfFormats.size()) {
+        f.formatId = g.xfFormats[xf];
+        const auto code = g.formats.find(f.formatId);
+        if (code != g.formats.end()) f.formatCode = code->second;
+    }
+    return f;
+}
+
+// The formula results of a sheet, or with `values` the value of each of its cells.
+std::vector<FormulaResult> ReadSheet(const QByteArray& stream, quint32 offset, const Globals& g,
+                                     bool values = false) {
     std::vector<FormulaResult> results;
     Records records(stream, qsizetype(offset));
     Record r;
     if (!records.Next(r) || r.type != kBof) return results;
+    auto keep = [&](FormulaResult f, QVariant value) {
+        f.value = std::move(value);
+        if (f.value.isValid()) results.push_back(std::move(f));
+    };
     // Embedded charts bring their own BOF … EOF; only the sheet's own cells count.
     for (int depth = 1; depth > 0 && records.Next(r);) {
+        const QByteArrayView d = r.data;
         if (r.type == kBof) {
             ++depth;
         } else if (r.type == kEof) {
             --depth;
-        } else if (r.type == kFormula && depth == 1 && r.data.size() >= 14) {
-            FormulaResult f;
-            f.row = U16(r.data.data()) + 1;
-            f.column = U16(r.data.data() + 2) + 1;
-            const size_t xf = U16(r.data.data() + 4);
-            f.value = FormulaValue(r.data, records, g.biff8);
-            if (xf < g.xfFormats.size()) {
-                f.formatId = g.xfFormats[xf];
-                const auto code = g.formats.find(f.formatId);
-                if (code != g.formats.end()) f.formatCode = code->second;
-            }
-            if (f.value.isValid()) results.push_back(f);
+        } else if (depth != 1 || d.size() < MinimumLength(r.type, g.biff8)) {
+            continue;
+        } else if (r.type == kFormula && d.size() >= 14) {
+            keep(CellAt(d, 4, U16(d.data() + 2), g), FormulaValue(d, records, g.biff8));
+        } else if (!values) {
+            continue;
+        } else if (r.type == kNumber) {
+            double value;
+            std::memcpy(&value, d.data() + 6, sizeof value);
+            keep(CellAt(d, 4, U16(d.data() + 2), g), qFromLittleEndian(value));
+        } else if (r.type == kRk) {
+            keep(CellAt(d, 4, U16(d.data() + 2), g), RkNumber(qFromLittleEndian<quint32>(d.data() + 6)));
+        } else if (r.type == kMulRk) {
+            const int first = U16(d.data() + 2);
+            for (qsizetype at = 4, k = 0; at + 6 <= d.size() - 2; at += 6, ++k)
+                keep(CellAt(d, at, first + int(k), g),
+                     RkNumber(qFromLittleEndian<quint32>(d.data() + at + 2)));
+        } else if (r.type == kLabelSst) {
+            const quint32 i = qFromLittleEndian<quint32>(d.data() + 6);
+            if (i < g.shared.size()) keep(CellAt(d, 4, U16(d.data() + 2), g), g.shared[i]);
+        } else if (r.type == kLabel && StringFits(d, 6, 2, g.biff8)) {
+            keep(CellAt(d, 4, U16(d.data() + 2), g), RecordString(d, 6, 2, g.biff8));
+        } else if (r.type == kBoolErr) {
+            const int value = uchar(d[6]);
+            keep(CellAt(d, 4, U16(d.data() + 2), g),
+                 d[7] ? QVariant(ErrorText(value)) : QVariant(value != 0));
         }
     }
     return results;
@@ -387,6 +466,21 @@ ReadXlsFormulaResults(const QByteArray& file, QString* error, qint64 maxSheetCel
     for (const auto& [name, offset] : g.sheets)
         results[name] = ReadSheet(*stream, offset, g);
     return results;
+}
+
+std::optional<std::vector<std::pair<QString, std::vector<FormulaResult>>>>
+ReadXlsCellValues(const QByteArray& file, QString* error, qint64 maxSheetCells) {
+    const auto compound = CompoundFile::Parse(file, error);
+    if (!compound) return std::nullopt;
+    const auto stream = compound->Stream(compound->HasStream("Workbook") ? "Workbook" : "Book", error);
+    if (!stream) return std::nullopt;
+    Globals g;
+    if (!ReadGlobals(*stream, g, error, true) || !RecordsFit(*stream, g.biff8, maxSheetCells, error))
+        return std::nullopt;
+    std::vector<std::pair<QString, std::vector<FormulaResult>>> sheets;
+    for (const auto& [name, offset] : g.sheets)
+        sheets.emplace_back(name, ReadSheet(*stream, offset, g, true));
+    return sheets;
 }
 
 } // namespace excel

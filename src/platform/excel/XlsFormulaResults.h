@@ -27,4 +27,12 @@ std::optional<std::map<QString, std::vector<FormulaResult>>>
 ReadXlsFormulaResults(const QByteArray& file, QString* error,
                       qint64 maxSheetCells = std::numeric_limits<qint64>::max());
 
+// The sheets of an .xls workbook in their order, each with the value of every cell that holds one (numbers,
+// texts, booleans, errors and formula results, with their number formats): the reader's own route for a
+// workbook that the FreeXL library refuses (it gives up on one with a chart sheet). nullopt with *error set
+// as for ReadXlsFormulaResults.
+std::optional<std::vector<std::pair<QString, std::vector<FormulaResult>>>>
+ReadXlsCellValues(const QByteArray& file, QString* error,
+                  qint64 maxSheetCells = std::numeric_limits<qint64>::max());
+
 } // namespace excel

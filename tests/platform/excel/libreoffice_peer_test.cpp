@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <xlsxwriter.h>
 
 namespace {
 
@@ -90,6 +91,47 @@ TEST_F(LibreOfficePeer, XlsFormulaCellsReadTheirCachedResults) {
     EXPECT_EQ(got, QStringList({"Sheet1\tB1\tO'Brien Ltd", "Sheet1\tB2\t" + QString("ab").repeated(5000),
                                 "Sheet1\tB3\tTRUE", "Sheet1\tB4\t#DIV/0!", "Sheet1\tB5\t01/02/2024",
                                 "Sheet1\tB7\t25"}));
+}
+
+// A workbook with a chart sheet, as budgets often have one: FreeXL gives up on its .xls form, which is read
+// by the reader's own walk of its records instead; both forms read the same worksheets and values (texts
+// enough to run the shared strings over several records, whole and decimal numbers, a credit, a date, a
+// hidden sheet and a boolean), the chart sheet being no worksheet.
+TEST_F(LibreOfficePeer, AWorkbookWithAChartSheetReadsAlikeInBothForms) {
+    const QString xlsx = dir.file("charted.xlsx");
+    lxw_workbook* book = workbook_new(QFile::encodeName(xlsx).constData());
+    lxw_format* date = workbook_add_format(book);
+    format_set_num_format(date, "dd/mm/yyyy");
+    lxw_worksheet* bill = workbook_add_worksheet(book, "Presupuesto");
+    for (int r = 0; r < 1500; ++r) {
+        const QByteArray text =
+            QString::fromUtf8("Partida %1: concreto f'c=210 kg/cm\u00b2 \u0628\u062a\u0646").arg(r).toUtf8();
+        worksheet_write_string(bill, lxw_row_t(r), 0, text.constData(), nullptr);
+        worksheet_write_number(bill, lxw_row_t(r), 1, r % 3 ? r * 1.25 : r, nullptr);
+    }
+    worksheet_write_number(bill, 0, 2, -250.5, nullptr);
+    worksheet_write_boolean(bill, 1, 2, 1, nullptr);
+    lxw_datetime day = {2024, 2, 1, 0, 0, 0};
+    worksheet_write_datetime(bill, 2, 2, &day, date);
+    lxw_worksheet* hidden = workbook_add_worksheet(book, "Notas");
+    worksheet_write_string(hidden, 0, 0, "hidden", nullptr);
+    worksheet_hide(hidden);
+    lxw_chartsheet* charts = workbook_add_chartsheet(book, "Grafico");
+    lxw_chart* chart = workbook_add_chart(book, LXW_CHART_COLUMN);
+    chart_add_series(chart, nullptr, "=Presupuesto!$B$1:$B$10");
+    chartsheet_set_chart(charts, chart);
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+
+    const auto fromXlsx = RunDvtool({"xl-dump", xlsx});
+    ASSERT_EQ(fromXlsx.exitCode, 0) << fromXlsx.err.toStdString();
+    const auto fromXls = RunDvtool({"xl-dump", Convert(xlsx, "xls")});
+    ASSERT_EQ(fromXls.exitCode, 0) << fromXls.err.toStdString();
+    const QStringList lines = fromXlsx.out.split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.size(), 3004);
+    EXPECT_TRUE(lines.contains("Presupuesto\tC1\t-250.5"));
+    EXPECT_TRUE(lines.contains("Presupuesto\tC3\t01/02/2024"));
+    EXPECT_TRUE(lines.contains("Notas\tA1\thidden"));
+    EXPECT_EQ(fromXls.out.split('\n', Qt::SkipEmptyParts), lines);
 }
 
 } // namespace

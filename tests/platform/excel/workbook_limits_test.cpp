@@ -119,6 +119,41 @@ TEST(WorkbookLimits, SmallZipBombsAreRefused) {
     }
 }
 
+// A table of shared strings of 100,000 tiny items past a limit of 50,000: refused by the count of its items,
+// before they are parsed or kept.
+TEST(WorkbookLimits, ATableOfSharedStringsPastItsLimitIsRefused) {
+    testsupport::TempDir dir;
+    const QString path = dir.file("strings.xlsx");
+    WriteSmallBook(path);
+    const testsupport::RepeatedPart strings{
+        "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">", "<si><t>a</t></si>",
+        "</sst>", 100'000};
+    ASSERT_TRUE(testsupport::ReplacePart(path, "xl/sharedStrings.xml", strings));
+    ExpectCases(path, {{"100,000 strings", With(&WorkbookLimits::sharedStrings, 50'000),
+                        "it holds more than 50,000 shared strings"},
+                       {"100,000 strings allowed", With(&WorkbookLimits::sharedStrings, 100'000), ""}});
+}
+
+// A workbook stream that passes the reader's checks and that the .xls library refuses (its globals name no
+// worksheet): the reason says what the user can do.
+TEST(WorkbookLimits, AnXlsWithoutAWorksheetSaysToSaveItAsXlsx) {
+    namespace xls = testsupport::xls;
+    testsupport::TempDir dir;
+    QByteArray stream = xls::WorkbookStream(3);
+    const qsizetype at = stream.indexOf(xls::Record(0x0085, {}).left(2) + xls::U16(4 + 2 + 2 + 4));
+    ASSERT_GE(at, 0);
+    stream.remove(at, 4 + 12);
+    QFile f(dir.file("none.xls"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(xls::CompoundFile(stream));
+    f.close();
+    QString why;
+    EXPECT_FALSE(OpenWorkbook(f.fileName(), &why));
+    EXPECT_TRUE(why.contains(": its older .xls form could not be read here (")) << why.toStdString();
+    EXPECT_TRUE(why.endsWith("); open it in the spreadsheet program, save it as .xlsx and import that file."))
+        << why.toStdString();
+}
+
 // An .xls sheet of 3 KB whose DIMENSION record declares the whole grid, 65,536 rows by 256 columns: FreeXL
 // would set aside memory for each of those 16 million cells. It is refused before FreeXL reads it.
 TEST(WorkbookLimits, AnXlsSheetDeclaringMillionsOfCellsIsRefusedBeforeItIsRead) {
