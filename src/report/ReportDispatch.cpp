@@ -1,7 +1,9 @@
 #include "report/ReportDispatch.h"
 
+#include "calc/BillContext.h"
 #include "calc/mdlGlobalCheck.h"
 #include "core/mdlGlobal.h"
+#include "db/FileReplace.h"
 #include "platform/prompt/Prompt.h"
 #include "report/ReportRunState.h"
 #include "report/ReportShared.h"
@@ -66,7 +68,11 @@ bool WorkTable(ReportRunState& run, const QString& billId, bool honourCancel) {
 }
 
 void Dispatch(ReportRunState& run, const QString& billId) {
-    CheckCalculations(false);
+    // The check writes its corrections into the bill: a bill that cannot be written (a read-only file or
+    // folder) is printed as it is stored.
+    const BillContext* bill = CurrentBill();
+    const QString billFile = bill && bill->conData() ? bill->conData()->Path() : billId;
+    if (IsWritableDocument(billFile)) CheckCalculations(false);
     ui::DoEvents();
     const QString& type = run.Options().ReportType;
     if (type == kBill) {

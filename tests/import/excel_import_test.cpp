@@ -544,6 +544,10 @@ TEST_F(ExcelImportTest, AWriteRefusedHalfWayLeavesNoProjectAndTheOldOneUntouched
     const ImportOutcome outcome = engine.ExcelImport(c);
     EXPECT_NE(outcome.number, 0);
     EXPECT_GT(full.refusedWrites(), 0);
+    EXPECT_EQ(prompter.asked, QStringList{"The project " + dir.file("old.dvp") +
+                                          " cannot be written: there is not enough space on the disk. Free "
+                                          "some space and try again."})
+        << "one message, in words, naming the project the user chose";
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), "the old project");
     EXPECT_EQ(QDir(dir.path()).entryList({"*old.dvp*"}, QDir::Files | QDir::Hidden), QStringList{"old.dvp"})
