@@ -652,7 +652,9 @@ TEST_F(WizardTest, CompletionFollowsSuccessOnly) {
     second.txtStep1_ExcelFilePath->setText(dir.file("w.xlsx"));
     second.txtStep1_DunvaryFilePath->setText(dir.file("missing/w.dvp"));
     second.cmdNext->click();
-    answers.Expect("Do you want to Quit?", ui::vbNo);
+    answers.Expect("The project " + dir.file("missing/w.dvp") + " cannot be made: the folder " +
+                       dir.file("missing") + " does not exist.",
+                   ui::vbOK);
     second.cmdNext->click();
     EXPECT_EQ(second.CurrentStep(), 2);
     EXPECT_TRUE(second.cmdCancel->isEnabled());
