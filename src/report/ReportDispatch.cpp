@@ -68,11 +68,7 @@ bool WorkTable(ReportRunState& run, const QString& billId, bool honourCancel) {
 }
 
 void Dispatch(ReportRunState& run, const QString& billId) {
-    // The check writes its corrections into the bill: a bill that cannot be written (a read-only file or
-    // folder) is printed as it is stored.
-    const BillContext* bill = CurrentBill();
-    const QString billFile = bill && bill->conData() ? bill->conData()->Path() : billId;
-    if (IsWritableDocument(billFile)) CheckCalculations(false);
+    if (ReportBillWritable(billId)) CheckCalculations(false);
     ui::DoEvents();
     const QString& type = run.Options().ReportType;
     if (type == kBill) {
@@ -89,6 +85,11 @@ void Dispatch(ReportRunState& run, const QString& billId) {
 }
 
 } // namespace
+
+bool ReportBillWritable(const QString& billId) {
+    const BillContext* bill = CurrentBill();
+    return IsWritableDocument(bill && bill->conData() ? bill->conData()->Path() : billId);
+}
 
 QString ReportTypeFor(const QString& outputOption) {
     const TypeRow* row = TypeRowOf(outputOption);
