@@ -9,6 +9,7 @@
 #include "report/ReportRunState.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <sys/mount.h>
 
 namespace {
@@ -199,6 +200,35 @@ TEST_F(BqRun, ABillThatCannotBeWrittenIsPrintedAsStored) {
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_FALSE(r.err.contains("readonly")) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains("Brick wall")) << r.out.toStdString();
+}
+
+// A CITE file on a full disk: one message names the file and the cause, whatever the number of items, and
+// nothing is left at its name.
+TEST_F(BqRun, ACiteFileOnAFullDiskIsSaidOnce) {
+    Numbered(300);
+    testsupport::TempDir disk;
+    const QByteArray at = QFile::encodeName(disk.path());
+    if (::mount("dvtest", at.constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "a small disk needs the administrator's rights to mount";
+    struct Unmount {
+        QByteArray at;
+        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+    } unmount{at};
+    {
+        QFile filler(disk.file(".filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+    const QString file = disk.file("boq.ebq");
+    const DvtoolResult r = Report({"cboOutputOption=Preview + CITE", "file=" + file});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err.count("could not be written"), 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("The file " + file + " could not be written: No space left on device"))
+        << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("Do you want to Quit?")) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(file));
 }
 
 TEST_F(BqRun, AnAbortEndsTheRunWithoutAPreview) {
