@@ -259,6 +259,7 @@ TEST_F(FindDvtoolTest, AReplacementWhoseWriteFailsChangesNothingAndSaysWhy) {
                 session.ReplaceClick(in, longer);
             EXPECT_EQ(session.WriteFailure, message);
             EXPECT_TRUE(session.ChangedIds.isEmpty());
+            EXPECT_EQ(open.conData()->TransactionLevel(), 0) << "nothing left begun";
             const jet::RecordsetPtr shown = open.cData();
             ASSERT_TRUE(shown);
             shown->MoveFirst();
