@@ -402,13 +402,22 @@ void FindSession::ReplaceAllClick(const Inputs& in, const QString& with) {
     }
     replacingAll_ = false;
     done_.clear();
-    if (!failed && tx && BillStillOpen() && tx->Commit() != 0) {
-        failedCode_.clear();
-        failedError_ = bill_->conData()->LastError();
-        failed = true;
+    bool committed = false;
+    if (!failed && tx && BillStillOpen()) {
+        committed = tx->Commit() == 0;
+        if (!committed) {
+            failedCode_.clear();
+            failedError_ = bill_->conData()->LastError();
+            failed = true;
+        }
     }
     if (tx) tx->Rollback(); // nothing to do after a commit
-    if (!any || !BillStillOpen()) return;
+    if (!BillStillOpen()) {
+        // Closed meanwhile: its connection took the uncommitted changes with it.
+        if (!committed) ChangedIds.clear();
+        return;
+    }
+    if (!any) return;
     if (rsSearch && rsSearch->IsOpen()) rsSearch->MoveFirst();
     // The bill is read again from the file: after a failure it shows the descriptions as they are.
     Resort();
