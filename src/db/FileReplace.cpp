@@ -1,5 +1,6 @@
 #include "db/FileReplace.h"
 
+#include "platform/jet/FileInUse.h"
 #include "platform/jet/Jet.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -48,6 +50,18 @@ bool WriteAll(int fd, const char* data, ssize_t size) {
         size -= n;
     }
     return true;
+}
+
+// The folder opened and flocked (`op`, with LOCK_NB or not), or -1.
+int LockFolder(const QString& folder, int op) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    int rc = 0;
+    while ((rc = ::flock(fd, op)) != 0 && errno == EINTR) {
+    }
+    if (rc == 0) return fd;
+    ::close(fd);
+    return -1;
 }
 
 } // namespace
@@ -104,6 +118,30 @@ QString InUseReason() {
     return QStringLiteral("another program is using the file. Close it there and try again.");
 }
 
+QString ReadOnlyReason() {
+    return QStringLiteral("the file is read-only. Make it writable and try again.");
+}
+
+QString WriteFailureReason(const jet::Error& error) {
+    if (error.number == jet::kErrDiskFull) return DiskFullReason();
+    if (jet::IsReadOnlyFile(error)) return ReadOnlyReason();
+    if (jet::IsInUse(error)) return InUseReason();
+    return error.description;
+}
+
+QString FolderWriteProblem(const QString& target) {
+    const QString folder = QFileInfo(target).absolutePath();
+    if (::access(QFile::encodeName(folder).constData(), W_OK) == 0) return {};
+    if (errno == ENOENT || errno == ENOTDIR) return "the folder " + folder + " does not exist.";
+    return "the folder " + folder + " is read-only. Choose another folder, or make this one writable.";
+}
+
+bool IsWritableDocument(const QString& path) {
+    const QFileInfo fi(path);
+    return ::access(QFile::encodeName(fi.absoluteFilePath()).constData(), W_OK) == 0 &&
+           ::access(QFile::encodeName(fi.absolutePath()).constData(), W_OK) == 0;
+}
+
 bool IsSoundDatabase(const QString& path) {
     auto con = jet::Connection::Create();
     if (con->Open(path)) return false;
@@ -130,6 +168,9 @@ void RemoveDatabaseFile(const QString& path) {
 void RemoveLeftoverWork(const QString& target) {
     const QFileInfo fi(target);
     const QDir folder = fi.dir();
+    // A run that is making a work copy here holds the folder shared; its leftovers wait for a later sweep.
+    const Fd sweeping{LockFolder(folder.absolutePath(), LOCK_EX | LOCK_NB)};
+    if (sweeping.fd < 0) return;
     // A folder of many documents is read once, unsorted; only names that begin as ours are looked at closely.
     const QString prefix = '.' + fi.fileName() + '.';
     QSet<QString> copies;
@@ -151,6 +192,12 @@ void RemoveLeftoverWork(const QString& target) {
     }
 }
 
+WorkFile::WorkFile(QString path) : path_(std::move(path)) {
+    // A sweep holds the folder only while it looks at it and removes leftovers: it is waited for.
+    folderFd_ = LockFolder(QFileInfo(path_).absolutePath(), LOCK_SH);
+}
+
 WorkFile::~WorkFile() {
     RemoveDatabaseFile(path_);
+    if (folderFd_ >= 0) ::close(folderFd_);
 }

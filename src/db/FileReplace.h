@@ -5,6 +5,10 @@
 #include <QString>
 #include <utility>
 
+namespace jet {
+struct Error;
+}
+
 // Flushes a file's contents (or, for a folder, its entries) to the disk; 0 or the system's error number.
 int SyncPath(const QString& path, bool folder = false);
 // Flushes `fresh`, renames it over `target` in one step and flushes the folder. On failure `target` is as
@@ -18,6 +22,17 @@ bool IsDiskFullErrno(int errnum);
 // Why a replacing write did not go ahead, phrased to follow "Unable to … FILE: ".
 QString DiskFullReason(); // "there is not enough space on the disk. Free some space and try again."
 QString InUseReason();    // "another program is using the file. Close it there and try again."
+QString ReadOnlyReason(); // "the file is read-only. Make it writable and try again."
+// Why a write to a document failed, in the same words: a full disk, a read-only file, a file another program
+// holds; any other failure by the engine's own description.
+QString WriteFailureReason(const jet::Error& error);
+// Why no file can be made beside `target` (its folder is read-only, or is not there), phrased to follow
+// "Unable to … TARGET: "; empty when files can be made there. A document is built in a hidden work copy in
+// that folder: a failure is said of the folder, not of a name the user never chose.
+QString FolderWriteProblem(const QString& target);
+// Whether a document can be written in its place: the file, and its folder (where the engine keeps its
+// journal while it writes), are writable by this user.
+bool IsWritableDocument(const QString& path);
 // Whether the file is a database that passes the engine's integrity check.
 bool IsSoundDatabase(const QString& path);
 
@@ -32,14 +47,18 @@ QString WorkPathBeside(const QString& path);
 void RemoveDatabaseFile(const QString& path);
 // Removes the work copies of `target` that earlier runs left beside it, with their journals: only files whose
 // names are a work copy's name for `target`, and only those that no process holds open (another instance
-// may be writing the same document just now). Nothing else in the folder is touched.
+// may be writing the same document just now). Nothing is removed while a run of any instance has a work
+// copy under way in the folder (see WorkFile): such a copy may not be open yet. Nothing else in the folder is
+// touched.
 void RemoveLeftoverWork(const QString& target);
 
 // A work copy that is removed, with its journals, when the guard goes out of scope (a failure, an exception)
-// unless Keep() was called once it was moved into place.
+// unless Keep() was called once it was moved into place. While it lives, it holds a shared lock of its
+// folder, which keeps every instance's sweep of leftovers (RemoveLeftoverWork) out of the folder: the copy is
+// not locked by itself between its making and its opening, nor in the steps where no connection holds it.
 class WorkFile {
 public:
-    explicit WorkFile(QString path) : path_(std::move(path)) {}
+    explicit WorkFile(QString path);
     ~WorkFile();
     WorkFile(const WorkFile&) = delete;
     WorkFile& operator=(const WorkFile&) = delete;
@@ -48,4 +67,5 @@ public:
 
 private:
     QString path_;
+    int folderFd_ = -1;
 };

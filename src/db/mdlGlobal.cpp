@@ -139,6 +139,11 @@ int SaveBillAs(const QString& source, const QString& target, jet::ConnectionPtr 
         StopWith(failed + QStringLiteral("it is not a regular file."));
         return 1;
     }
+    if (const QString problem = FolderWriteProblem(target); !problem.isEmpty()) {
+        LastDbResult = jet::kErrUnspecified;
+        StopWith(failed + problem);
+        return 1;
+    }
     if (existing.exists() &&
         ui::MsgBox("File " + target + " already exists. Overwrite?", ui::vbExclamation | ui::vbYesNo,
                    QStringLiteral("Dunvary")) != ui::vbYes)

@@ -12,6 +12,7 @@
 #include "import/WorkbookTextNumber.h"
 #include "platform/excel/Address.h"
 #include "platform/excel/WorkbookReader.h"
+#include "platform/jet/FileInUse.h"
 #include "platform/jet/Transaction.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
@@ -33,6 +34,7 @@ namespace {
 constexpr int kErrExcel = 1004;
 constexpr int kErrPathMissing = 100001;
 constexpr int kErrFileOpen = 70;
+constexpr int kErrFileAccess = 75; // the project cannot be made or written (a full disk, a read-only folder)
 constexpr int kErrNotANumber = vb::kErrTypeMismatch;
 constexpr int kErrNoMemory = 7; // the runtime's "Out of memory"
 constexpr int kCodeColumn = 26; // Z
@@ -48,6 +50,14 @@ struct ImportError {
     throw ImportError{number, description};
 }
 
+// A write to the project that failed: said of the project the user chose (never of its work copy) and in
+// words, once.
+[[noreturn]] void FailWrite(const jet::Error& e, const QString& project) {
+    if (e.number != jet::kErrDiskFull && !jet::IsReadOnlyFile(e) && !jet::IsInUse(e))
+        Fail(e.number, e.description);
+    Fail(kErrFileAccess, "The project " + project + " cannot be written: " + WriteFailureReason(e));
+}
+
 // 1004 is a workbook that cannot be read, shown with the reader's reason; the rest are unexpected and
 // reported as such.
 void Show(const ImportError& e, const QString& procedure) {
@@ -56,7 +66,7 @@ void Show(const ImportError& e, const QString& procedure) {
                    ui::vbCritical, QStringLiteral("Dunvary"));
     } else if (e.number == kErrFileOpen) {
         ui::MsgBox(e.description, ui::vbExclamation, QStringLiteral("File Open"));
-    } else if (e.number == kErrNotANumber || e.number == kErrNoMemory) {
+    } else if (e.number == kErrNotANumber || e.number == kErrNoMemory || e.number == kErrFileAccess) {
         ui::MsgBox(e.description, ui::vbExclamation, QStringLiteral("Dunvary"));
     } else {
         ReportError(e.number, e.description, procedure, kModule);
@@ -72,7 +82,7 @@ bool SameFile(const QString& a, const QString& b) {
 // Puts `built` at `destination` in one step: the place holds the old project or the new one, never neither.
 void PutInPlace(WorkFile& built, const QString& destination) {
     if (!RenameOver(built.Path(), destination))
-        Fail(75, "The project " + destination + " cannot be written.");
+        Fail(kErrFileAccess, "The project " + destination + " cannot be written.");
     built.Keep();
 }
 
@@ -344,8 +354,13 @@ ImportOutcome clsImport::ExcelImport(const ImportColumns& given) {
             built.emplace(WorkPathBeside(ProjectFilePath));
             clsDBManagement cDBM;
             cDBM.CreateBill(built->Path());
-            if (!QFileInfo::exists(built->Path()))
-                Fail(75, "The project " + ProjectFilePath + " cannot be made.");
+            if (!QFileInfo::exists(built->Path())) {
+                const QString folder = FolderWriteProblem(ProjectFilePath);
+                Fail(kErrFileAccess, "The project " + ProjectFilePath + " cannot be made: " +
+                                         (LastDbResult == jet::kErrDiskFull ? DiskFullReason()
+                                          : folder.isEmpty() ? QStringLiteral("it could not be created.")
+                                                             : folder));
+            }
         }
         ImportOutcome outcome;
         outcome.ratesOnly = RatesOnly;
@@ -413,7 +428,7 @@ ExcelImportUnits clsImport::ImportRows(const ImportColumns& c, const QString& pr
                              !rs->Value(3).isNull()});
     }
     auto run = [&](const QString& sql, const QVariantList& params) {
-        if (con->Execute(sql, params) != 0) Fail(con->LastError().number, con->LastError().description);
+        if (con->Execute(sql, params) != 0) FailWrite(con->LastError(), ProjectFilePath);
     };
     ExcelImportUnits units;
     {
@@ -563,7 +578,7 @@ ExcelImportUnits clsImport::ImportRows(const ImportColumns& c, const QString& pr
                                  .arg(RowList(withoutUnit), withoutUnit.size() == 1 ? "has" : "have",
                                       units.Spelling(kNoUnit), withoutUnit.size() == 1 ? "its" : "their");
         if (!rounded.empty()) outcome.notes << RoundingNote(rounded, moved);
-        if (tx.Commit() != 0) Fail(con->LastError().number, con->LastError().description);
+        if (tx.Commit() != 0) FailWrite(con->LastError(), ProjectFilePath);
     }
     con->Close();
     return units;

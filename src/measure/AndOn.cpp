@@ -76,6 +76,14 @@ int AndOn::Run(const AndOnItem& target, const AndOnItem& source, const AndOnChoi
                     QStringLiteral("Click in frmAndOn"), QStringLiteral("Recordset failed ") + sql);
         return 0;
     }
+    // An item whose quantity was typed has no rows to copy: said before any question, so that nothing of
+    // the target is deleted for an And On that would add nothing.
+    if (rsSource->Eof()) {
+        ui::MsgBox("The item " + source.code.trimmed() +
+                       " has no dimension rows (its quantity was typed): there is nothing to add.",
+                   ui::vbExclamation);
+        return 0;
+    }
     if (choice.link && linkType != QLatin1String("XXXX") &&
         ui::MsgBox(QStringLiteral("This calculation is already linked. Do you want to break this link?"),
                    ui::vbYesNo | ui::vbQuestion) != ui::vbYes)

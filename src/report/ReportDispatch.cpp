@@ -1,7 +1,9 @@
 #include "report/ReportDispatch.h"
 
+#include "calc/BillContext.h"
 #include "calc/mdlGlobalCheck.h"
 #include "core/mdlGlobal.h"
+#include "db/FileReplace.h"
 #include "platform/prompt/Prompt.h"
 #include "report/ReportRunState.h"
 #include "report/ReportShared.h"
@@ -66,7 +68,7 @@ bool WorkTable(ReportRunState& run, const QString& billId, bool honourCancel) {
 }
 
 void Dispatch(ReportRunState& run, const QString& billId) {
-    CheckCalculations(false);
+    if (ReportBillWritable(billId)) CheckCalculations(false);
     ui::DoEvents();
     const QString& type = run.Options().ReportType;
     if (type == kBill) {
@@ -83,6 +85,11 @@ void Dispatch(ReportRunState& run, const QString& billId) {
 }
 
 } // namespace
+
+bool ReportBillWritable(const QString& billId) {
+    const BillContext* bill = CurrentBill();
+    return IsWritableDocument(bill && bill->conData() ? bill->conData()->Path() : billId);
+}
 
 QString ReportTypeFor(const QString& outputOption) {
     const TypeRow* row = TypeRowOf(outputOption);

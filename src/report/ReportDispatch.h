@@ -31,3 +31,8 @@ public:
 // Runs the report of run.ReportType on the bill at `billId` (the current bill), with the dialog's values in
 // run.Dialog and run.OutputOption. A failure of a step is reported; the caller closes the dialog afterwards.
 void CreateReport(ReportRunState& run, const QString& billId);
+
+// Whether the current bill (else the file at `billId`) can be written. One that cannot (a read-only file or
+// folder) is printed as it is stored: the run leaves out the steps that would write into it, the
+// calculation check and the rebuild of its rate work table.
+bool ReportBillWritable(const QString& billId = QString());

@@ -9,6 +9,7 @@
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 #include "report/RateExplosion.h"
+#include "report/ReportDispatch.h"
 #include "report/ReportShared.h"
 #include "report/TemplateLookups.h"
 
@@ -170,7 +171,8 @@ void ReportRunState::Initialise(const QString& mode) {
     SetExcelColumns();
     Totals.ClearPageSums();
     Page.FirstLetterCode = 65;
-    if (RateExplosion* explosion = Service<RateExplosion>::Get()) {
+    RateExplosion* explosion = Service<RateExplosion>::Get();
+    if (explosion && ReportBillWritable()) {
         const int rc = explosion->RebuildRateTable();
         // A failure the rebuild did not report itself is told here; the run goes on without current rates.
         if (rc != 0 && !LastErrorText.isEmpty()) {

@@ -4,6 +4,7 @@
 #include "core/OpenDocument.h"
 #include "core/RecentFiles.h"
 #include "core/mdlGlobal.h"
+#include "db/FileReplace.h"
 #include "db/Lib1.h"
 #include "import/CiteImport.h"
 #include "platform/prompt/CommonDialog.h"
@@ -17,6 +18,7 @@ namespace {
 
 constexpr int kErrInputPastEnd = 62;
 constexpr int kErrFileOpen = 70;
+constexpr int kErrFileAccess = 75; // the folder of the new project cannot be written
 
 bool IsCurrentBill(const QString& path) {
     BillContext* bill = CurrentBill();
@@ -52,6 +54,11 @@ int FNImportCite(ui::CommonDialog& CommonDialog1, clsDBManagement&) {
         ui::MsgBox(QStringLiteral("Please make sure that an existing file is not already open."),
                    ui::vbExclamation, QStringLiteral("File Open"));
         return kErrFileOpen;
+    }
+    if (const QString problem = FolderWriteProblem(bill); !problem.isEmpty()) {
+        ui::MsgBox("Unable to import the CITE file into " + bill + ": " + problem, ui::vbExclamation,
+                   QStringLiteral("Dunvary"));
+        return kErrFileAccess;
     }
     // The project is built whole beside its place and only then put there: a failed or killed import
     // leaves no project behind that a retry would meet.

@@ -2,11 +2,14 @@
 
 #include "bill/BillOpen.h"
 #include "calc/BillContext.h"
+#include "db/FileReplace.h"
+#include "platform/jet/Transaction.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 #include "tools/ToolsShared.h"
 
 #include <algorithm>
+#include <optional>
 
 const char* const kMatchAny = "Any part of field";
 const char* const kMatchStart = "Start of field";
@@ -16,10 +19,9 @@ const char* const kCaptionFindNext = "&Find Next";
 
 namespace {
 
-// The 1-based starts of the whole words of `text` equal to `find` (already trimmed, letters compared without
-// regard to case) at or after `startPos`.
-QList<qsizetype> WholeWordStarts(const QString& text, const QString& find, qsizetype startPos,
-                                 bool firstOnly) {
+// The 1-based starts of the whole words of `text` equal to `find` (already trimmed) at or after `startPos`.
+QList<qsizetype> WholeWordStarts(const QString& text, const QString& find, qsizetype startPos, bool firstOnly,
+                                 Qt::CaseSensitivity cs) {
     QList<qsizetype> starts;
     if (find.isEmpty()) return starts;
     qsizetype start = 1;
@@ -27,7 +29,7 @@ QList<qsizetype> WholeWordStarts(const QString& text, const QString& find, qsize
         qsizetype divider = start;
         const qsizetype end = std::min(getNextWordDivider(text, divider), text.size());
         if (start >= startPos && end - start + 1 == find.size() &&
-            QStringView(text).mid(start - 1, find.size()).compare(find, Qt::CaseInsensitive) == 0) {
+            QStringView(text).mid(start - 1, find.size()).compare(find, cs) == 0) {
             starts << start;
             if (firstOnly) break;
         }
@@ -83,15 +85,16 @@ qsizetype WholeWordInRecord(const QString& text, const QString& strFind) {
     return WholeWordFrom(text, strFind, 1);
 }
 
-qsizetype WholeWordFrom(const QString& text, const QString& strFind, qsizetype startPos) {
-    const QList<qsizetype> starts = WholeWordStarts(text, vb::Trim(strFind), startPos, true);
+qsizetype WholeWordFrom(const QString& text, const QString& strFind, qsizetype startPos,
+                        Qt::CaseSensitivity cs) {
+    const QList<qsizetype> starts = WholeWordStarts(text, vb::Trim(strFind), startPos, true, cs);
     return starts.isEmpty() ? 0 : starts.first();
 }
 
 QString ReplaceWholeWords(const QString& text, const QString& strFind, const QString& with,
-                          qsizetype startPos, bool firstOnly) {
+                          qsizetype startPos, bool firstOnly, Qt::CaseSensitivity cs) {
     const QString find = vb::Trim(strFind);
-    const QList<qsizetype> starts = WholeWordStarts(text, find, startPos, firstOnly);
+    const QList<qsizetype> starts = WholeWordStarts(text, find, startPos, firstOnly, cs);
     QString result = text;
     // From the last to the first, so that the earlier positions still hold.
     for (auto it = starts.crbegin(); it != starts.crend(); ++it)
@@ -109,9 +112,9 @@ const QStringList& MatchModes() {
 bool FindCriterion::Matches(const QVariant& value) const {
     if (value.isNull()) return false;
     const QString field = value.toString();
-    if (match == QLatin1String(kMatchWhole)) return field.compare(text, Qt::CaseInsensitive) == 0;
-    if (match == QLatin1String(kMatchStart)) return field.startsWith(text, Qt::CaseInsensitive);
-    return field.contains(text, Qt::CaseInsensitive);
+    if (match == QLatin1String(kMatchWhole)) return field.compare(text, cs) == 0;
+    if (match == QLatin1String(kMatchStart)) return field.startsWith(text, cs);
+    return field.contains(text, cs);
 }
 
 QString FindCriterion::Field() const {
@@ -161,7 +164,7 @@ bool FindSession::FindForward(const FindCriterion& c) const {
 }
 
 bool FindSession::FindPattern(const Inputs& in) {
-    const FindCriterion criterion{in.lookFor, in.match, in.text};
+    const FindCriterion criterion{in.lookFor, in.match, in.text, Case()};
     const bool byCode = criterion.Field().compare(QLatin1String("Description"), Qt::CaseInsensitive) != 0;
     bool wrapped = false;
     bool toFirst = false;
@@ -195,8 +198,12 @@ bool FindSession::FindPattern(const Inputs& in) {
                 SetCaption(QString::fromLatin1(kCaptionFind));
                 return false;
             }
-            // The question is asked over a grid that shows the changes made so far.
-            if (!ChangedIds.isEmpty()) bill_->RefreshGrid();
+            // The question is asked over a grid that shows the changes made so far: Replace All writes
+            // them by statement, so the bill is read again (the search takes the list afresh).
+            if (replacingAll_ && !ChangedIds.isEmpty())
+                bill_->ResortBill(0, 0);
+            else if (!ChangedIds.isEmpty())
+                bill_->RefreshGrid();
             if (Ask(QStringLiteral("Item not found - start from beginning?"), ui::vbYesNo + ui::vbQuestion) !=
                 ui::vbYes) {
                 SetCaption(QString::fromLatin1(kCaptionFind));
@@ -221,8 +228,7 @@ bool FindSession::FindPattern(const Inputs& in) {
             advanceWord_ = false;
             ++intStartPos;
         }
-        const qsizetype at =
-            description.indexOf(in.text, std::max<qsizetype>(intStartPos, 1) - 1, Qt::CaseInsensitive);
+        const qsizetype at = description.indexOf(in.text, std::max<qsizetype>(intStartPos, 1) - 1, Case());
         if (at < 0) {
             rsSearch->MoveNext();
             intStartPos = 1;
@@ -236,7 +242,7 @@ bool FindSession::FindPattern(const Inputs& in) {
             ShowFound(criterion);
             return true;
         }
-        const qsizetype word = WholeWordFrom(description, in.text, intStartPos);
+        const qsizetype word = WholeWordFrom(description, in.text, intStartPos, Case());
         if (word > 0) {
             FoundCode = rsSearch->Value(QStringLiteral("Primary Code")).toString();
             FoundPosition = intStartPos = word;
@@ -257,44 +263,83 @@ void FindSession::ShowFound(const FindCriterion& c) {
     if (blnUpper && bill_ && !replacingAll_) bill_->ShowCurrentItem(c.Field());
 }
 
-void FindSession::FindReplace(const QString& findText, const QString& with, bool allInItem) {
+bool FindSession::FindReplace(const QString& findText, const QString& with, bool allInItem) {
     while (rsSearch && !rsSearch->Eof()) {
         if (blnWholeWord) {
             const QString description = rsSearch->Value(QStringLiteral("Description")).toString();
-            const qsizetype word = WholeWordFrom(description, findText, intStartPos);
+            const qsizetype word = WholeWordFrom(description, findText, intStartPos, Case());
             if (word > 0) {
                 intStartPos = word;
-                if (blnReplace) ReplaceInRecord(findText, with, allInItem);
-                return;
+                return !blnReplace || ReplaceInRecord(findText, with, allInItem);
             }
             rsSearch->MoveNext();
             intStartPos = 1;
             continue;
         }
-        if (blnReplace) ReplaceInRecord(findText, with, allInItem);
-        return;
+        return !blnReplace || ReplaceInRecord(findText, with, allInItem);
     }
+    return true;
 }
 
-void FindSession::ReplaceInRecord(const QString& findText, const QString& with, bool allInItem) {
+bool FindSession::ReplaceInRecord(const QString& findText, const QString& with, bool allInItem) {
     const QString description = rsSearch->Value(QStringLiteral("Description")).toString();
     const qint32 id = ItemIdOf(rsSearch);
     // Each occurrence present before the replacement is replaced once; what the replacement brings in is not
     // searched again.
-    const QString changed = blnWholeWord
-                                ? ReplaceWholeWords(description, findText, with, intStartPos, !allInItem)
-                                : QString(description).replace(findText, with, Qt::CaseInsensitive);
+    const QString changed =
+        blnWholeWord ? ReplaceWholeWords(description, findText, with, intStartPos, !allInItem, Case())
+                     : QString(description).replace(findText, with, Case());
     strLastDescription = changed;
-    if (changed == description) return;
+    if (changed == description) return true;
     const jet::RecordsetPtr rs = rsSearch;
-    rs->SetValue(QStringLiteral("Description"), changed);
+    const int rc = replacingAll_ ? WriteById(id, changed) : WriteThroughList(rs, id, changed);
+    if (rc != 0) {
+        failedCode_ = rs->Value(QStringLiteral("Primary Code")).toString();
+        return false;
+    }
+    if (!changed_.contains(id)) {
+        changed_.insert(id);
+        ChangedIds << id;
+    }
+    return true;
+}
+
+int FindSession::WriteById(qint32 id, const QString& description) {
+    const jet::ConnectionPtr con = BillStillOpen() ? bill_->conData() : nullptr;
+    if (!con) {
+        failedError_ = {jet::kErrObjectClosed, QStringLiteral("The bill was closed.")};
+        return failedError_.number;
+    }
+    const int rc = con->Execute(QStringLiteral("UPDATE tblMainData SET Description = ? WHERE ItemId = ?"),
+                                {description, id});
+    if (rc != 0) failedError_ = con->LastError();
+    return rc;
+}
+
+int FindSession::WriteThroughList(const jet::RecordsetPtr& rs, qint32 id, const QString& description) {
+    rs->SetValue(QStringLiteral("Description"), description);
     ui::DoEvents();
-    rs->Update(); // a failed update is passed over: the statement below writes the item too
-    if (!BillStillOpen()) return;
-    if (const jet::ConnectionPtr con = bill_->conData())
-        con->Execute(QStringLiteral("UPDATE tblMainData SET Description = ? WHERE ItemId = ?"),
-                     {changed, id});
-    if (!ChangedIds.contains(id)) ChangedIds << id;
+    int rc = rs->Update();
+    if (rc == jet::kErrReadOnly) {
+        // A list the bill cannot write back through: the item is written by its id.
+        rs->CancelUpdate();
+        return WriteById(id, description);
+    }
+    if (rc != 0) {
+        failedError_ = rs->LastError();
+        if (rs->EditPending()) rs->CancelUpdate();
+    }
+    return rc;
+}
+
+void FindSession::SayWriteFailed(const QString& lead) {
+    const QString file = bill_ && bill_->conData() ? bill_->conData()->Path() : QString();
+    WriteFailure = lead + ": the bill " + file + " could not be written" +
+                   (failedCode_.isEmpty() ? QString() : " (item " + failedCode_ + ")") + ": " +
+                   WriteFailureReason(failedError_);
+    ChangedIds.clear();
+    changed_.clear();
+    Ask(WriteFailure, ui::vbExclamation);
 }
 
 bool FindSession::FindClick(const Inputs& in) {
@@ -313,22 +358,43 @@ void FindSession::ReplaceClick(const Inputs& in, const QString& with) {
     blnReplace = blnUpper = true;
     Restart();
     ChangedIds.clear();
+    changed_.clear();
+    WriteFailure.clear();
     if (!FindPattern(in)) return;
-    FindReplace(in.text, with, false);
+    const bool written = FindReplace(in.text, with, false);
     Resort();
+    if (!written) SayWriteFailed(QStringLiteral("Nothing was replaced"));
 }
 
 void FindSession::ReplaceAllClick(const Inputs& in, const QString& with) {
     blnReplace = blnUpper = true;
     Restart();
     ChangedIds.clear();
+    changed_.clear();
+    WriteFailure.clear();
+    failedCode_.clear();
+    failedError_ = {};
     done_.clear();
     replacingAll_ = true;
     wrappedInRun_ = false;
     bool found = FindPattern(in);
     const bool any = found;
-    while (found && BillStillOpen() && rsSearch && !rsSearch->Eof()) {
-        FindReplace(in.text, with, true);
+    // All the items in one transaction: the user waits for one write to the disk, not one an item, and a
+    // write that fails leaves the bill as it was.
+    std::optional<jet::Transaction> tx;
+    bool failed = false;
+    if (found && BillStillOpen() && bill_->conData()) {
+        tx.emplace(bill_->conData());
+        if (tx->BeginResult() != 0) {
+            failedError_ = bill_->conData()->LastError();
+            failed = true;
+        }
+    }
+    while (found && !failed && BillStillOpen() && rsSearch && !rsSearch->Eof()) {
+        if (!FindReplace(in.text, with, true)) {
+            failed = true;
+            break;
+        }
         if (!BillStillOpen() || rsSearch->Eof()) break;
         done_.insert(ItemIdOf(rsSearch));
         Restart();
@@ -336,9 +402,26 @@ void FindSession::ReplaceAllClick(const Inputs& in, const QString& with) {
     }
     replacingAll_ = false;
     done_.clear();
-    if (!any || !BillStillOpen()) return;
+    bool committed = false;
+    if (!failed && tx && BillStillOpen()) {
+        committed = tx->Commit() == 0;
+        if (!committed) {
+            failedCode_.clear();
+            failedError_ = bill_->conData()->LastError();
+            failed = true;
+        }
+    }
+    if (tx) tx->Rollback(); // nothing to do after a commit
+    if (!BillStillOpen()) {
+        // Closed meanwhile: its connection took the uncommitted changes with it.
+        if (!committed) ChangedIds.clear();
+        return;
+    }
+    if (!any) return;
     if (rsSearch && rsSearch->IsOpen()) rsSearch->MoveFirst();
+    // The bill is read again from the file: after a failure it shows the descriptions as they are.
     Resort();
+    if (failed) SayWriteFailed(QStringLiteral("Replace All changed no item"));
 }
 
 void FindSession::TextChanged() {

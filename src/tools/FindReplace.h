@@ -28,11 +28,12 @@ qsizetype getNextWordDivider(const QString& text, qsizetype& lStartPos);
 qsizetype WholeWordInRecord(const QString& text, const QString& strFind);
 // The same, for the first such word that begins at or after `startPos`; the words are cut from the whole
 // text, so a start inside a word never makes its tail a word.
-qsizetype WholeWordFrom(const QString& text, const QString& strFind, qsizetype startPos);
+qsizetype WholeWordFrom(const QString& text, const QString& strFind, qsizetype startPos,
+                        Qt::CaseSensitivity cs = Qt::CaseInsensitive);
 // Every whole word equal to `strFind` (trimmed) that begins at or after `startPos` replaced by `with`
 // (only the first one when `firstOnly`); the words are those of the text before any replacement.
 QString ReplaceWholeWords(const QString& text, const QString& strFind, const QString& with,
-                          qsizetype startPos, bool firstOnly);
+                          qsizetype startPos, bool firstOnly, Qt::CaseSensitivity cs = Qt::CaseInsensitive);
 
 // ---- The search ----
 
@@ -44,11 +45,13 @@ extern const char* const kMatchWhole; // "Whole field"
 
 // What a search asks of an item's field: the field expression ("Description" or "[Primary Code]"), the match
 // mode and the text. The text is taken literally (its quotes and the comparison's wildcards are characters
-// like any other); letters compare without regard to case, as the bill's text columns do.
+// like any other); letters compare without regard to case, as the bill's text columns do, unless `cs` asks
+// for exact letters (the replacement changes only what it matched).
 struct FindCriterion {
     QString lookFor;
     QString match;
     QString text;
+    Qt::CaseSensitivity cs = Qt::CaseInsensitive;
     bool Matches(const QVariant& value) const;
     // The field of the recordset the expression names.
     QString Field() const;
@@ -84,6 +87,9 @@ public:
     qsizetype FoundPosition = 0;
     // The items changed since the last Replace or Replace All began, in the order of their first change.
     QList<qint32> ChangedIds;
+    // The message of the last Replace or Replace All whose write failed (empty when none failed). Such a
+    // command changes nothing: Replace All writes all its items or none.
+    QString WriteFailure;
 
     // The window's part: its top-most state (dropped around the questions) and its caption follow these.
     std::function<void(bool)> SetTopMost;
@@ -92,8 +98,8 @@ public:
     // One search from the current record of the list (the current record included). True when found.
     bool FindPattern(const Inputs& in);
     // In replace mode replaces at the current match; with whole words first moves on to the next item that
-    // holds the word.
-    void FindReplace(const QString& findText, const QString& with, bool allInItem);
+    // holds the word. False when the item could not be written.
+    bool FindReplace(const QString& findText, const QString& with, bool allInItem);
 
     // The commands.
     bool FindClick(const Inputs& in);  // Find (Find page) and Enter in its text box
@@ -108,7 +114,14 @@ private:
     // The bill grid shows the item just found, on the searched column.
     void ShowFound(const FindCriterion& c);
     void Restart();
-    void ReplaceInRecord(const QString& findText, const QString& with, bool allInItem);
+    bool ReplaceInRecord(const QString& findText, const QString& with, bool allInItem);
+    // The new description written by a statement (Replace All: the bill is read again at its end), or through
+    // the list, which shows it at once; 0 or the error number, failedError_ saying why.
+    int WriteById(qint32 id, const QString& description);
+    int WriteThroughList(const jet::RecordsetPtr& rs, qint32 id, const QString& description);
+    // Search and replacement compare letters exactly while replacing: what is replaced is what was matched.
+    Qt::CaseSensitivity Case() const { return blnReplace ? Qt::CaseSensitive : Qt::CaseInsensitive; }
+    void SayWriteFailed(const QString& text);
     bool FindForward(const FindCriterion& c) const;
     int Ask(const QString& text, int buttons);
     bool BillStillOpen() const;
@@ -119,6 +132,9 @@ private:
     bool replacingAll_ = false;    // a Replace All runs
     bool wrappedInRun_ = false;    // it has gone back to the first item once
     QSet<qint32> done_;            // the items it has changed: never searched again in that run
+    QSet<qint32> changed_;         // the items of ChangedIds
+    QString failedCode_;           // the item whose write failed, and why
+    jet::Error failedError_;
 };
 
 // The bill the tools work on: the first open bill window (nullptr when none is open).

@@ -2,6 +2,7 @@
 
 #include "DiskFullVfs.h"
 #include "create_fixture.h"
+#include "db/FileReplace.h"
 #include "db/clsDBManagement.h"
 #include "db/mdlGlobal.h"
 #include "platform/ui/ScriptedAnswers.h"
@@ -13,6 +14,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -185,6 +187,26 @@ TEST_F(SaveAs, AFullDiskFailsTheWholeCopyAndKeepsTheTarget) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".new").size(), 0);
 }
 
+// A folder on a read-only disk is said to be so, by the names the user knows: no hidden work copy's.
+TEST_F(SaveAs, AReadOnlyFolderIsSaidOnce) {
+    testsupport::TempDir readOnly;
+    struct Mount {
+        QByteArray at;
+        bool done = ::mount("dvtest", at.constData(), "tmpfs", MS_RDONLY, "size=64k") == 0;
+        ~Mount() {
+            if (done) ::umount2(at.constData(), MNT_DETACH);
+        }
+    } disk{QFile::encodeName(readOnly.path())};
+    if (!disk.done) GTEST_SKIP() << "a read-only disk needs the administrator's rights to mount";
+    const QString target = readOnly.file("Copy.dvp");
+    ui::ScriptedAnswers s;
+    s.Expect("Unable to save the bill as " + target + ": the folder " + readOnly.path() +
+                 " is read-only. Choose another folder, or make this one writable.",
+             ui::vbOK);
+    EXPECT_EQ(SaveBillAs(source, target, conData), 1);
+    EXPECT_EQ(s.Remaining(), 0);
+}
+
 // Wherever the disk fills (in the copy, in its journal, in the rewrite that drops the other tables), the
 // work copy and its journals go with the failure.
 TEST_F(SaveAs, AFailureAtAnyPointOfTheCopyLeavesNoWorkFile) {
@@ -269,6 +291,42 @@ TEST_F(SaveAs, TheLeftoversOfAKilledRunGoAndNothingElse) {
     EXPECT_TRUE(QFileInfo::exists(held));
     EXPECT_TRUE(QFileInfo::exists(locked));
     holder->Close();
+}
+
+// A work copy that another instance has just made and not opened yet is locked by nothing, yet is no
+// leftover: the sweep leaves it while that run goes on, and removes it once the run has died.
+TEST_F(SaveAs, AWorkCopyNotOpenedYetStaysWhileItsRunGoesOn) {
+    const QString target = dir.file("Copy.dvp");
+    const QString made = WorkPathBeside(target);
+    int ready[2], running[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(running), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ::close(running[1]);
+        const WorkFile work(made);
+        const int fd = ::open(QFile::encodeName(made).constData(), O_CREAT | O_EXCL | O_WRONLY, 0644);
+        const char ok = fd >= 0 ? 'y' : 'n';
+        if (::write(ready[1], &ok, 1) != 1) ::_exit(1);
+        char ignore = 0;
+        while (::read(running[0], &ignore, 1) > 0) {
+        }
+        ::_exit(0); // killed, as it were: the copy stays behind
+    }
+    ::close(running[0]);
+    char ok = 0;
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    ASSERT_EQ(ok, 'y');
+    RemoveLeftoverWork(target);
+    EXPECT_TRUE(QFileInfo::exists(made));
+    ::close(running[1]);
+    ::waitpid(child, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    RemoveLeftoverWork(target);
+    EXPECT_FALSE(QFileInfo::exists(made));
 }
 
 TEST_F(SaveAs, ADamagedBillIsNotCopiedInPart) {

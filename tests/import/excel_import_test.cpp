@@ -630,6 +630,10 @@ TEST_F(ExcelImportTest, AWriteRefusedHalfWayLeavesNoProjectAndTheOldOneUntouched
     const ImportOutcome outcome = engine.ExcelImport(c);
     EXPECT_NE(outcome.number, 0);
     EXPECT_GT(full.refusedWrites(), 0);
+    EXPECT_EQ(prompter.asked, QStringList{"The project " + dir.file("old.dvp") +
+                                          " cannot be written: there is not enough space on the disk. Free "
+                                          "some space and try again."})
+        << "one message, in words, naming the project the user chose";
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), "the old project");
     EXPECT_EQ(QDir(dir.path()).entryList({"*old.dvp*"}, QDir::Files | QDir::Hidden), QStringList{"old.dvp"})
@@ -776,7 +780,9 @@ TEST_F(WizardTest, CompletionFollowsSuccessOnly) {
     second.txtStep1_ExcelFilePath->setText(dir.file("w.xlsx"));
     second.txtStep1_DunvaryFilePath->setText(dir.file("missing/w.dvp"));
     second.cmdNext->click();
-    answers.Expect("Do you want to Quit?", ui::vbNo);
+    answers.Expect("The project " + dir.file("missing/w.dvp") + " cannot be made: the folder " +
+                       dir.file("missing") + " does not exist.",
+                   ui::vbOK);
     second.cmdNext->click();
     EXPECT_EQ(second.CurrentStep(), 2);
     EXPECT_TRUE(second.cmdCancel->isEnabled());

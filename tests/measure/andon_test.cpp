@@ -21,6 +21,7 @@ protected:
         Item("S1", "m3", "", {{1, "2*3", 1, 2, 3, 4}, {2, "5", 5, 6, 7, 8}});
         Run("UPDATE tblCalculations SET Notes1 = 'O''Neill''s wall' WHERE OrderNo = 1");
         Item("H1", "");
+        Item("Q1", "m3", "12.5"); // a typed quantity, no rows
     }
     AndOnItem ItemOf(const QString& code) {
         const jet::RecordsetPtr rs = bill->cData()->Clone();
@@ -105,9 +106,11 @@ TEST_F(AndOnTest, RefusalsAndTheLinkQuestionChangeNothing) {
     const struct {
         const char* source;
         const char* message;
-    } refusals[] = {{"", "Select a bill item to andon from"},
-                    {"T1", "Cannot And-On an item to itself!"},
-                    {"H1", "Must and-on from an item with units"}};
+    } refusals[] = {
+        {"", "Select a bill item to andon from"},
+        {"T1", "Cannot And-On an item to itself!"},
+        {"H1", "Must and-on from an item with units"},
+        {"Q1", "The item Q1 has no dimension rows (its quantity was typed): there is nothing to add."}};
     for (const auto& r : refusals) {
         ui::ScriptedAnswers answers;
         answers.Expect(r.message, ui::vbOK);

@@ -8,6 +8,10 @@
 #include "platform/ui/ScriptedAnswers.h"
 #include "report/ReportRunState.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <sys/mount.h>
+
 namespace {
 
 using testsupport::DvtoolResult;
@@ -174,6 +178,57 @@ TEST_F(BqRun, EachPagesGrossTotalAddsOnlyItsOwnItems) {
         feet << page.filter(QRegularExpression("^28 ")).join(' ');
     ASSERT_GE(feet.size(), 3);
     EXPECT_EQ(feet.mid(0, 3), QStringList({"28 120.50", "28 7.00", "28 .25"}));
+}
+
+// A bill on a disk that cannot be written is printed as it is stored: the check, which writes its
+// corrections into the bill (here the rate of a line without units), is left out.
+TEST_F(BqRun, ABillThatCannotBeWrittenIsPrintedAsStored) {
+    Items({{"001", "Brick wall", "m2"}, {"002", "Notes", ""}});
+    testsupport::TempDir disk;
+    const QByteArray at = QFile::encodeName(disk.path());
+    if (::mount("dvtest", at.constData(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "a read-only disk needs the administrator's rights to mount";
+    struct Unmount {
+        QByteArray at;
+        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+    } unmount{at};
+    const QString copy = disk.file("bill.dvp");
+    ASSERT_TRUE(QFile::copy(bill, copy));
+    ASSERT_EQ(::mount("dvtest", at.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    const DvtoolResult r =
+        RunDvtool({"report", copy, templ, config, "txtSectionText=1", "cboOutputOption=Preview"}, dir.path());
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("readonly")) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("Brick wall")) << r.out.toStdString();
+}
+
+// A CITE file on a full disk: one message names the file and the cause, whatever the number of items, and
+// nothing is left at its name.
+TEST_F(BqRun, ACiteFileOnAFullDiskIsSaidOnce) {
+    Numbered(300);
+    testsupport::TempDir disk;
+    const QByteArray at = QFile::encodeName(disk.path());
+    if (::mount("dvtest", at.constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "a small disk needs the administrator's rights to mount";
+    struct Unmount {
+        QByteArray at;
+        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+    } unmount{at};
+    {
+        QFile filler(disk.file(".filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+    const QString file = disk.file("boq.ebq");
+    const DvtoolResult r = Report({"cboOutputOption=Preview + CITE", "file=" + file});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err.count("could not be written"), 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("The file " + file + " could not be written: No space left on device"))
+        << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("Do you want to Quit?")) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(file));
 }
 
 TEST_F(BqRun, AnAbortEndsTheRunWithoutAPreview) {

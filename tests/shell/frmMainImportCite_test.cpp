@@ -7,6 +7,8 @@
 #include "ShellFixture.h"
 
 #include <QDir>
+#include <QFile>
+#include <sys/mount.h>
 
 namespace {
 
@@ -111,6 +113,30 @@ TEST_F(ImportCiteTest, AFailedImportLeavesNoProjectAndTheRetrySucceeds) {
     EXPECT_EQ(answers.Remaining(), 0);
     ASSERT_TRUE(bill);
     EXPECT_EQ(testsupport::Rows(bill->conData(), "SELECT COUNT(*) FROM tblMainData"), QStringList{"3000"});
+}
+
+// A bills folder on a read-only disk is said to be so, by the names the user chose: not by the hidden work
+// copy the import would have made there.
+TEST_F(ImportCiteTest, AReadOnlyFolderIsSaidBeforeAnyProjectIsMade) {
+    citefx::Write(dir.file("job.ebq"), citefx::File({Record('9', "Wall", "2", "m2", "12.50"), ""}));
+    testsupport::TempDir readOnly;
+    struct Mount {
+        QByteArray at;
+        bool done = ::mount("dvtest", at.constData(), "tmpfs", MS_RDONLY, "size=64k") == 0;
+        ~Mount() {
+            if (done) ::umount2(at.constData(), MNT_DETACH);
+        }
+    } disk{QFile::encodeName(readOnly.path())};
+    if (!disk.done) GTEST_SKIP() << "a read-only disk needs the administrator's rights to mount";
+    ui::ScriptedAnswers answers;
+    answers.ExpectOpen(dir.file("job.ebq"))
+        .ExpectSave(readOnly.file("job"))
+        .Expect("Unable to import the CITE file into " + readOnly.file("job.dvp") + ": the folder " +
+                    readOnly.path() + " is read-only. Choose another folder, or make this one writable.",
+                ui::vbOK);
+    EXPECT_NE(main->FNImportCite(), 0);
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_FALSE(bill);
 }
 
 // The menu's command: the new bill is opened once, and a cancelled save dialog does nothing, also when no

@@ -1,10 +1,17 @@
 // Find and replace: the word rule, the literal criterion, and the search and replacement on a project file
 // through the test driver.
+#include "DiskFullVfs.h"
 #include "DvtoolRunner.h"
 #include "TestSupport.h"
+#include "bill/BillOpen.h"
+#include "platform/ui/ScriptedAnswers.h"
 #include "tools/FindReplace.h"
 
+#include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
+#include <sqlite3.h>
 
 namespace {
 
@@ -137,12 +144,23 @@ TEST_F(FindDvtoolTest, ReplaceChangesOneItemAndReplaceAllEndsWhenTheReplacementH
            {"02", "brick on brick"},
            {"03", "mortar, mortar and brick"},
            {"04", "Mortar joints"}});
-    EXPECT_EQ(Run({"replace", bill, "brick", "block"}), "01\tblockwork in gauged mortar\n");
-    EXPECT_EQ(
-        Run({"replace", bill, "mortar", "mortar mix", "all"}),
-        "01\tblockwork in gauged mortar mix\n03\tmortar mix, mortar mix and brick\n04\tmortar mix joints\n");
-    EXPECT_EQ(Descriptions(), "Description\nblockwork in gauged mortar mix\nbrick on brick\n"
-                              "mortar mix, mortar mix and brick\nmortar mix joints\n");
+    EXPECT_EQ(Run({"replace", bill, "brick", "block"}), "02\tblock on block\n");
+    EXPECT_EQ(Run({"replace", bill, "mortar", "mortar mix", "all"}),
+              "01\tBrickwork in gauged mortar mix\n03\tmortar mix, mortar mix and brick\n");
+    EXPECT_EQ(Descriptions(), "Description\nBrickwork in gauged mortar mix\nblock on block\n"
+                              "mortar mix, mortar mix and brick\nMortar joints\n");
+}
+
+// Find passes over capitals; a replacement changes only the letters the user typed, as typed.
+TEST_F(FindDvtoolTest, ReplaceChangesOnlyTextOfTheSameCapitals) {
+    Items({{"01", "Brick wall in cement mortar"}, {"02", "Facing BRICK"}, {"03", "brick pier; Brick"}});
+    EXPECT_EQ(Run({"find", bill, "any", "brick", "3"}), "01\t1\n02\t8\n03\t1\n");
+    EXPECT_EQ(Run({"replace", bill, "brick", "block", "all"}), "03\tblock pier; Brick\n");
+    EXPECT_EQ(Run({"replace", bill, "Brick", "Block", "whole", "all"}),
+              "01\tBlock wall in cement mortar\n03\tblock pier; Block\n");
+    EXPECT_EQ(Run({"replace", bill, "facing brick", "x", "all", "whole"}), "")
+        << "Whole field, exact letters";
+    EXPECT_EQ(Descriptions(), "Description\nBlock wall in cement mortar\nFacing BRICK\nblock pier; Block\n");
 }
 
 TEST_F(FindDvtoolTest, WholeWordReplacementLeavesLongerWordsAlone) {
@@ -152,6 +170,107 @@ TEST_F(FindDvtoolTest, WholeWordReplacementLeavesLongerWordsAlone) {
               "02\twall wall, wall wall\n03\tO'Neill wall wall\n")
         << "the first item no longer holds the word";
     EXPECT_EQ(Run({"replace", bill, "O'Neill", "O'Brien", "all"}), "03\tO'Brien wall wall\n");
+}
+
+// Replace All from an item inside the bill goes on from the first item when told to, and the bill shows every
+// item changed, in one commit.
+TEST_F(FindDvtoolTest, ReplaceAllFromInsideTheBillStartsAgainWhenAsked) {
+    Items({{"01", "brick a"}, {"02", "brick b"}, {"03", "stone"}, {"04", "brick d"}});
+    HeadlessBillOpen open;
+    ASSERT_EQ(open.Connect(QFileInfo(bill).absoluteFilePath()), 0);
+    ASSERT_TRUE(open.cData()->FindValue("Primary Code", "03"));
+    ui::ScriptedAnswers answers;
+    answers.Expect("Item not found - start from beginning?", ui::vbYes);
+    FindSession session;
+    session.ReplaceAllClick({QString::fromLatin1(kMatchAny), "Description", "brick"}, "block");
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(session.ChangedIds.size(), 3);
+    QStringList shown;
+    for (open.cData()->MoveFirst(); !open.cData()->Eof(); open.cData()->MoveNext())
+        shown << open.cData()->Value("Description").toString();
+    EXPECT_EQ(shown, QStringList({"block a", "block b", "stone", "block d"}));
+    EXPECT_EQ(open.conData()->TransactionLevel(), 0);
+    open.Close();
+    EXPECT_EQ(Descriptions(), "Description\nblock a\nblock b\nstone\nblock d\n");
+}
+
+// A write that fails stops the replacement, changes no item and says why, naming the bill; the bill then
+// shows the descriptions as they are in the file.
+TEST_F(FindDvtoolTest, AReplacementWhoseWriteFailsChangesNothingAndSaysWhy) {
+    {
+        const jet::ConnectionPtr con = jet::Connection::Create();
+        ASSERT_EQ(con->Open(bill), 0);
+        for (int i = 1; i <= 60; ++i)
+            ASSERT_EQ(con->Execute(
+                          "INSERT INTO tblMainData ([Primary Code], [Level], Description) VALUES (?, 1, ?)",
+                          {QString("%1").arg(i, 2, 10, QChar('0')), QString("brick wall %1").arg(i)}),
+                      0);
+    }
+    const QString before = Descriptions();
+    const QString longer = QString("block ").repeated(40);
+    std::unique_ptr<testsupport::DiskFull> full;
+    sqlite3* other = nullptr;
+    const struct {
+        const char* name;
+        bool all;
+        bool beforeOpen; // a full disk is in place before the bill opens: the engine sees it from its start
+        std::function<void(const jet::ConnectionPtr&)> fail;
+        const char* said;
+    } cases[] = {
+        {"full disk", true, true,
+         [&](const jet::ConnectionPtr&) {
+             full = std::make_unique<testsupport::DiskFull>(QFile::encodeName(QFileInfo(bill).fileName()),
+                                                            QFileInfo(bill).size());
+         },
+         "Replace All changed no item: the bill %1 could not be written: there is not enough space on the "
+         "disk. Free some space and try again."},
+        {"read-only", true, false,
+         [](const jet::ConnectionPtr& con) {
+             sqlite3_exec(con->Handle(), "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
+         },
+         "Replace All changed no item: the bill %1 could not be written (item 01): the file is read-only. "
+         "Make "
+         "it writable and try again."},
+        {"locked by another program", false, false,
+         [&](const jet::ConnectionPtr&) {
+             sqlite3_open_v2(QFile::encodeName(bill).constData(), &other, SQLITE_OPEN_READWRITE, nullptr);
+             sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+         },
+         "Nothing was replaced: the bill %1 could not be written (item 01): another program is using the "
+         "file. Close it there and try again."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            if (c.beforeOpen) c.fail(nullptr);
+            HeadlessBillOpen open;
+            ASSERT_EQ(open.Connect(QFileInfo(bill).absoluteFilePath()), 0);
+            if (!c.beforeOpen) c.fail(open.conData());
+            const QString message = QString::fromLatin1(c.said).arg(open.conData()->Path());
+            ui::ScriptedAnswers answers;
+            // The full disk is met at the commit, after the walk has reached the end of the bill.
+            if (full) answers.Expect("Item not found - start from beginning?", ui::vbNo);
+            answers.Expect(message, ui::vbOK);
+            FindSession session;
+            const FindSession::Inputs in{QString::fromLatin1(kMatchAny), "Description", "brick"};
+            if (c.all)
+                session.ReplaceAllClick(in, longer);
+            else
+                session.ReplaceClick(in, longer);
+            EXPECT_EQ(session.WriteFailure, message);
+            EXPECT_TRUE(session.ChangedIds.isEmpty());
+            EXPECT_EQ(open.conData()->TransactionLevel(), 0) << "nothing left begun";
+            const jet::RecordsetPtr shown = open.cData();
+            ASSERT_TRUE(shown);
+            shown->MoveFirst();
+            ASSERT_TRUE(shown->FindValue("Primary Code", "01"));
+            EXPECT_EQ(shown->Value("Description").toString(), "brick wall 1");
+        }
+        full.reset();
+        if (other) sqlite3_close_v2(other);
+        other = nullptr;
+        EXPECT_EQ(Descriptions(), before);
+    }
 }
 
 } // namespace

@@ -59,7 +59,7 @@ void Connection::Close() {
 }
 
 bool Connection::IsOpen() const {
-    return d->sdb != nullptr;
+    return d->sdb != nullptr && d->sdb->lockFd >= 0;
 }
 
 QString Connection::Path() const {
@@ -250,6 +250,11 @@ int Connection::CommitTrans() {
     if (!IsOpen()) return d->Fail({kErrObjectClosed, "Operation is not allowed when the object is closed."});
     SharedDb& s = *d->sdb;
     if (s.txDepth == 0) return d->Fail({kErrUnspecified, "No transaction is active."});
+    // A full disk or a lock held too long can make the engine undo the whole transaction at the failing
+    // statement; what followed it was then written on its own, so the commit must not pass as the group's.
+    if (sqlite3_get_autocommit(s.db))
+        return d->Fail({kErrUnspecified, "The changes could not be saved whole: the database engine undid "
+                                         "them when a write failed."});
     Error e;
     const QString sql = s.txDepth == 1 ? QString("COMMIT") : QString("RELEASE dv_t%1").arg(s.txDepth - 1);
     if (Exec(s.db, sql, &e)) return d->Fail(e);
@@ -266,7 +271,9 @@ int Connection::RollbackTrans() {
     SharedDb& s = *d->sdb;
     if (s.txDepth == 0) return d->Fail({kErrUnspecified, "No transaction is active."});
     Error e;
-    if (s.txDepth == 1) {
+    if (sqlite3_get_autocommit(s.db)) {
+        // The engine has undone it already (see CommitTrans).
+    } else if (s.txDepth == 1) {
         if (Exec(s.db, "ROLLBACK", &e)) return d->Fail(e);
     } else {
         const QString sp = QString("dv_t%1").arg(s.txDepth - 1);
@@ -419,7 +426,7 @@ int CopyTablesInto(const ConnectionPtr& con, const QString& target, const QStrin
 
 FileHold::FileHold(const QString& path) {
     fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    if (fd_ >= 0 && LockExclusive(fd_) != 0) {
         ::close(fd_);
         fd_ = -1;
     }
@@ -433,7 +440,7 @@ bool IsFileInUse(const QString& path) {
     if (IsOpenHere(path)) return true;
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
-    const bool busy = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    const bool busy = LockExclusive(fd) != 0 && errno == EWOULDBLOCK;
     ::close(fd);
     return busy;
 }

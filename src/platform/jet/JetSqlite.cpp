@@ -8,10 +8,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <limits>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <thread>
 #include <unistd.h>
 
 namespace jet {
@@ -26,6 +28,7 @@ QString After(const QString& msg, const char* prefix) {
 const QString kInUseStart = QStringLiteral("The file '");
 const QString kInUseEnd = QStringLiteral("' is in use by another program and cannot be opened or locked.");
 const QString kLockedStart = QStringLiteral("Could not update; currently locked (");
+const QString kReadOnlyStart = QStringLiteral("Cannot update. Database or object is read-only (");
 
 } // namespace
 
@@ -33,6 +36,10 @@ bool IsInUse(const Error& error) {
     return error.number == kErrUnspecified &&
            ((error.description.startsWith(kInUseStart) && error.description.endsWith(kInUseEnd)) ||
             error.description.startsWith(kLockedStart));
+}
+
+bool IsReadOnlyFile(const Error& error) {
+    return error.number == kErrUnspecified && error.description.startsWith(kReadOnlyStart);
 }
 
 Error SqliteError(sqlite3* db, int rc) {
@@ -64,6 +71,8 @@ Error SqliteError(sqlite3* db, int rc) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         return {kErrUnspecified, kLockedStart + msg + ")."};
+    case SQLITE_READONLY:
+        return {kErrUnspecified, kReadOnlyStart + msg + ")."};
     case SQLITE_FULL:
         return {kErrDiskFull, "There is not enough space on the disk (" + msg + ")."};
     case SQLITE_NOTADB:
@@ -89,13 +98,77 @@ QString Canonical(const QString& path) {
     return QFileInfo(path).canonicalFilePath();
 }
 
+// Changing a shared flock into an exclusive one is not one step: a change that is refused has dropped the
+// shared lock already, and another instance could take the file before it is back. So each change is made
+// holding the file's gate, a lock of one byte that the engine never locks (its own locks lie from 1 GiB on),
+// held by the open file description apart from the flocks: the change holds it alone, and every exclusive
+// flock is taken while sharing it, so none is granted in between.
+constexpr off_t kGateByte = 0x3fff0000;
+// A gate is held only for a few system calls: waiting this long for it means it is stuck.
+constexpr int kGateWaitMs = 500;
+
+bool SetGate(int fd, short type) {
+    struct flock gate {};
+    gate.l_type = type;
+    gate.l_whence = SEEK_SET;
+    gate.l_start = kGateByte;
+    gate.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &gate) == 0;
+}
+
+// Holds the gate of the file open at `fd` while it lives: shared (F_RDLCK) or alone (F_WRLCK, which needs
+// `fd` open for writing). Held() false when it could not be had; `error` then says why (EAGAIN: held
+// elsewhere for longer than a gate is ever held).
+class Gate {
+public:
+    Gate(int fd, short type) : fd_(fd) {
+        for (int waited = 0;; ++waited) {
+            if ((held_ = SetGate(fd_, type))) return;
+            error_ = errno == EACCES ? EAGAIN : errno;
+            if (error_ != EAGAIN || waited >= kGateWaitMs) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    ~Gate() {
+        if (held_) SetGate(fd_, F_UNLCK);
+    }
+    Gate(const Gate&) = delete;
+    Gate& operator=(const Gate&) = delete;
+    bool Held() const { return held_; }
+    int Error() const { return error_; }
+
+private:
+    int fd_;
+    bool held_ = false;
+    int error_ = 0;
+};
+
+// Changes this program's shared lock of the file into the exclusive one; false when another instance reads
+// it too, in which case the shared lock is kept. A file this program cannot write has no gate of its own
+// (its lock is changed without it); should its shared lock then not come back, `lost` says so.
+bool UpgradeLock(int fd, bool* lost) {
+    *lost = false;
+    const Gate gate(fd, F_WRLCK);
+    if (!gate.Held() && gate.Error() != EBADF) return false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    *lost = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
+    return false;
+}
+
+// The file opened to be locked: for writing where it can be, so that its lock can be changed under the gate.
+int OpenToLock(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+    return fd >= 0 ? fd : ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+}
+
 // An exclusive lock on the file (`shared`: a lock that other readers share), or -1 when another program
 // instance holds one that it conflicts with (or the file cannot be read).
 int LockFile(const QString& canonicalPath, bool* busy, bool shared = false) {
     *busy = false;
-    const int fd = ::open(QFile::encodeName(canonicalPath).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenToLock(canonicalPath);
     if (fd < 0) return -1;
-    if (::flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
+    if ((shared ? ::flock(fd, LOCK_SH | LOCK_NB) : LockExclusive(fd)) != 0) {
         *busy = (errno == EWOULDBLOCK);
         ::close(fd);
         return -1;
@@ -177,9 +250,15 @@ SharedDbPtr AcquireDb(const QString& path, Error* err, bool readOnly) {
     if (auto open = Registry().value(canonical).lock()) {
         if (readOnly || !open->readOnly) return open;
         // Opened to read so far: writing needs the whole lock, which another instance that reads it refuses.
-        // A refused change of lock gives up the shared one, which is taken again at once.
-        if (::flock(open->lockFd, LOCK_EX | LOCK_NB) != 0) {
-            ::flock(open->lockFd, LOCK_SH | LOCK_NB);
+        bool lost = false;
+        if (!UpgradeLock(open->lockFd, &lost)) {
+            if (lost) {
+                // Not this program's to read any longer: its connections count as closed, and a later open
+                // starts afresh.
+                ::close(open->lockFd);
+                open->lockFd = -1;
+                Registry().remove(canonical);
+            }
             *err = InUse(path);
             return nullptr;
         }
@@ -218,6 +297,15 @@ SharedDbPtr AcquireDb(const QString& path, Error* err, bool readOnly) {
     s->cache = std::make_unique<StatementCache>(s->db);
     Registry().insert(canonical, s);
     return s;
+}
+
+int LockExclusive(int fd) {
+    const Gate gate(fd, F_RDLCK);
+    if (!gate.Held()) {
+        errno = EWOULDBLOCK;
+        return -1;
+    }
+    return ::flock(fd, LOCK_EX | LOCK_NB);
 }
 
 bool IsOpenHere(const QString& path) {

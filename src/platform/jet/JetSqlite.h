@@ -23,7 +23,7 @@ namespace jet::detail {
 struct SharedDb {
     QString path; // canonical
     sqlite3* db = nullptr;
-    int lockFd = -1;
+    int lockFd = -1;       // -1 once lost to another instance: the connections on it then count as closed
     bool readOnly = false; // opened only to read: its lock is shared with other instances that only read
     int txDepth = 0;
     const void* txOwner = nullptr; // the connection that began the outermost transaction
@@ -39,6 +39,10 @@ using SharedDbPtr = std::shared_ptr<SharedDb>;
 SharedDbPtr AcquireDb(const QString& path, Error* err, bool readOnly = false);
 // Whether this program has the file open.
 bool IsOpenHere(const QString& path);
+// Takes the lock that keeps other program instances out of the file open at `fd` (flock LOCK_EX |
+// LOCK_NB): 0, or -1 with errno EWOULDBLOCK when another instance holds the file. Every exclusive lock of a
+// document is taken through it, so that none is granted while this program changes a shared lock of its own.
+int LockExclusive(int fd);
 // The failure of a file that another program instance holds locked.
 Error InUse(const QString& path);
 

@@ -3,9 +3,12 @@
 #include "platform/jet/NewFileWrites.h"
 
 #include <QFile>
+#include <csignal>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -22,6 +25,47 @@ struct OtherInstance {
     bool TryRead() { return fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) == 0; }
     void Unlock() { ::flock(fd, LOCK_UN); }
     int fd;
+};
+
+// Another program instance in a process of its own, holding a flock of the file (`op`: LOCK_SH or LOCK_EX)
+// from its start until Stop() or its end.
+class SecondProcess {
+public:
+    SecondProcess(const QString& path, int op) {
+        int result[2], hold[2];
+        if (::pipe(result) != 0 || ::pipe(hold) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            ::close(hold[1]);
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+            const char got = fd >= 0 && ::flock(fd, op | LOCK_NB) == 0 ? 'y' : 'n';
+            if (::write(result[1], &got, 1) != 1) ::_exit(1);
+            char ignore = 0;
+            while (::read(hold[0], &ignore, 1) > 0) {
+            }
+            ::_exit(0);
+        }
+        ::close(result[1]);
+        ::close(hold[0]);
+        hold_ = hold[1];
+        char got = 0;
+        got_ = pid_ > 0 && ::read(result[0], &got, 1) == 1 && got == 'y';
+        ::close(result[0]);
+    }
+    ~SecondProcess() { Stop(); }
+    bool Got() const { return got_; }
+    void Stop() {
+        if (hold_ >= 0) ::close(hold_);
+        hold_ = -1;
+        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int hold_ = -1;
+    bool got_ = false;
 };
 
 } // namespace
@@ -127,6 +171,32 @@ TEST_F(JetTest, AFileOpenedToReadIsSharedWithOtherReadersOnly) {
     writer->Close();
     reader->Close();
     EXPECT_TRUE(other.TryLock());
+}
+
+// A change from reading to writing that another instance refuses keeps this program's read lock: once that
+// instance has gone, a third still cannot take the file, and this program still reads it.
+TEST_F(JetTest, ARefusedChangeToWritingKeepsTheReadLock) {
+    MakeBills();
+    con->Close();
+    SecondProcess reading(path, LOCK_SH);
+    ASSERT_TRUE(reading.Got());
+    auto reader = jet::Connection::Create();
+    ASSERT_EQ(reader->OpenReadOnly(path), 0);
+    auto writer = jet::Connection::Create();
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        EXPECT_EQ(writer->Open(path), jet::kErrUnspecified);
+        EXPECT_TRUE(jet::IsInUse(writer->LastError())) << writer->LastError().description.toStdString();
+    }
+    reading.Stop();
+    EXPECT_FALSE(SecondProcess(path, LOCK_EX).Got()) << "the read lock was taken back";
+    EXPECT_TRUE(SecondProcess(path, LOCK_SH).Got()) << "and is still shared with readers";
+    auto rs = jet::Recordset::Create();
+    ASSERT_EQ(rs->Open("SELECT Count(*) FROM tblBills", reader, true), 0);
+    ASSERT_EQ(writer->Open(path), 0) << "the file is this program's alone now";
+    EXPECT_FALSE(SecondProcess(path, LOCK_SH).Got());
+    writer->Close();
+    reader->Close();
+    EXPECT_TRUE(SecondProcess(path, LOCK_EX).Got());
 }
 
 // Another instance's lock and another program's write transaction both read as the file being in use, and
