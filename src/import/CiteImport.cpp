@@ -133,7 +133,9 @@ ImportedRow WriteGroup(const CiteGroup& g, LevelCodes& codes, const jet::Connect
         row.quantity = vb::PlainDecimal(quantity);
         row.units = g.units;
         const auto [rateText, rateValue] = BillStoredNumber(g.rate);
-        row.itemId = w.Insert(kInsertItem, {row.code, row.description, row.quantity, quantity, rateText,
+        // A "%" item is priced at a hundredth of its quantity, as the bill's own check stores it.
+        const double actual = g.units == QLatin1String("%") ? quantity / 100 : quantity;
+        row.itemId = w.Insert(kInsertItem, {row.code, row.description, row.quantity, actual, rateText,
                                             rateValue, row.page, row.units});
         const auto [timesIn, timesInVal] = BillStoredNumber(g.quantity);
         w.Run(kInsertDimension, {row.itemId, timesIn, timesInVal});

@@ -454,9 +454,10 @@ TEST_F(CiteImportTest, AnItemStoresItsQuantityDimensionRowAndPluggedRate) {
         {Record('1', "Heading"), "", "\f", Record('9', "Filler", "1", "nr"), "", "\f", "",
          Record('9', "Mason's cut"),
          Record('9', QString("and %1pointing%2").arg(QChar(0x93), QChar(0x94)), "7,25", "t", "88.5"), "",
-         Record('9', "Edge", "1,234.50", "m'", "12,5"), "", Record('9', "Sum", "", "item", "500.00"), ""});
+         Record('9', "Edge", "1,234.50", "m'", "12,5"), "", Record('9', "Sum", "", "item", "500.00"), "",
+         Record('9', "Overheads", "10", "%", "2000"), ""});
     const auto rows = Import(file);
-    ASSERT_EQ(rows.size(), 5u);
+    ASSERT_EQ(rows.size(), 6u);
     const qint32 id = rows[2].itemId;
     EXPECT_EQ(
         project.Rows(QString("SELECT Level, Description, Quantity, [Actual Quantity], Units, [Net Rate], "
@@ -482,8 +483,12 @@ TEST_F(CiteImportTest, AnItemStoresItsQuantityDimensionRowAndPluggedRate) {
                                    "WHERE ItemID = %1")
                                .arg(rows[4].itemId)),
               QStringList{"4|<null>|item|500.00|500"});
-    EXPECT_EQ(project.Rows("SELECT COUNT(*) FROM tblCalculations"), QStringList{"3"});
-    EXPECT_EQ(project.Rows("SELECT COUNT(*) FROM tblRates"), QStringList{"3"});
+    // A "%" item is priced at a hundredth of its quantity.
+    EXPECT_EQ(project.Rows(QString("SELECT Quantity, [Actual Quantity] FROM tblMainData WHERE ItemID = %1")
+                               .arg(rows[5].itemId)),
+              QStringList{"10|0.1"});
+    EXPECT_EQ(project.Rows("SELECT COUNT(*) FROM tblCalculations"), QStringList{"4"});
+    EXPECT_EQ(project.Rows("SELECT COUNT(*) FROM tblRates"), QStringList{"4"});
 }
 
 // A unit the units table lacks keeps the places the file's quantities show, and joins the table so; a
