@@ -48,12 +48,14 @@ std::string DigitProduct(const std::string& a, const std::string& b) {
 }
 
 // |a × b| / 10^`divisor` to the hundredth, half away from zero, worked on the decimal figures the doubles
-// stand for, so that 100,027,509.6249999 is never carried up as its nearest double's 15 digits would carry it.
+// stand for, so that 100,027,509.6249999 is never carried up as its nearest double's 15 digits would carry
+// it.
 std::optional<double> ExactAmount(double a, double b, int divisor = 0) {
     if (a == 0 || b == 0) return 0.0;
     std::string da, db;
     int ea = 0, eb = 0;
-    if (!ShortestDigits(std::fabs(a), &da, &ea) || !ShortestDigits(std::fabs(b), &db, &eb)) return std::nullopt;
+    if (!ShortestDigits(std::fabs(a), &da, &ea) || !ShortestDigits(std::fabs(b), &db, &eb))
+        return std::nullopt;
     std::string pennies = DigitProduct(da, db);
     const int shift = ea + eb - divisor + 2; // the power of ten of the product's last digit, in pennies
     if (shift >= 0) {

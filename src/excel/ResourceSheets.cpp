@@ -106,7 +106,8 @@ void WriteReportRow(ReportRunState& run, const RateLines& lines) {
             if (amount)
                 sheet->Cells(row, 14).SetValue(*amount);
             else
-                sheet->Cells(row, 14).SetFormulaR1C1("=ROUND((R" + n + "C13) * (R" + n + "C4)" + percent + ",2)");
+                sheet->Cells(row, 14).SetFormulaR1C1("=ROUND((R" + n + "C13) * (R" + n + "C4)" + percent +
+                                                     ",2)");
         });
         ++run.XLCurrentRow;
         const auto found = lines.constFind(rs->Value(QStringLiteral("ItemID")).toLongLong());

@@ -300,7 +300,8 @@ QList<char32_t> CharactersWithoutFace(QStringView text) {
             ++i;
         }
         // Joiners and variation selectors draw nothing of their own.
-        if (CharFitsWinAnsi(u) || IsMark(u) || u_hasBinaryProperty(UChar32(u), UCHAR_DEFAULT_IGNORABLE_CODE_POINT))
+        if (CharFitsWinAnsi(u) || IsMark(u) ||
+            u_hasBinaryProperty(UChar32(u), UCHAR_DEFAULT_IGNORABLE_CODE_POINT))
             continue;
         if (missing.contains(u)) continue;
         if (std::none_of(chain.cbegin(), chain.cend(), [u](int face) { return HasGlyph(face, u); }))

@@ -219,8 +219,10 @@ QString OutputSink::UndrawnCharactersNote() const {
     if (undrawn_.isEmpty()) return QString();
     QStringList named;
     for (char32_t c : undrawn_)
-        named << QString::fromUcs4(&c, 1) + QStringLiteral(" (U+%1)").arg(quint32(c), 4, 16, QLatin1Char('0')).toUpper();
-    return QStringLiteral("No font of the PDF file can draw these characters; they show in it as empty boxes: ") +
+        named << QString::fromUcs4(&c, 1) +
+                     QStringLiteral(" (U+%1)").arg(quint32(c), 4, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral(
+               "No font of the PDF file can draw these characters; they show in it as empty boxes: ") +
            named.join(QStringLiteral(", ")) + u'.';
 }
 

@@ -207,7 +207,8 @@ using TextMeasure = double (*)(QStringView text, const PrintFont& font);
 // after the last blank that lets it fit; a word wider than the line is broken between characters; blanks at
 // the end of a wrapped line are dropped. An empty text is one empty line; a width of 0 or less does not wrap.
 // Measured with `measure` when one is given, else with the engine's metrics of the font.
-QStringList WrapLines(const QString& text, const PrintFont& font, double widthCm, TextMeasure measure = nullptr);
+QStringList WrapLines(const QString& text, const PrintFont& font, double widthCm,
+                      TextMeasure measure = nullptr);
 
 // The width of a text in a font, in centimetres, measured as WrapLines measures.
 double TextWidthCm(const QString& text, const PrintFont& font);

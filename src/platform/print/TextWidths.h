@@ -24,7 +24,8 @@ public:
     FontWidths(const PrintFont& font, TextMeasure measure);
 
     double Exact(QStringView text) const {
-        return measure_ ? measure_(text, font_) * unitsPerPoint_ : metrics_.horizontalAdvance(text.toString());
+        return measure_ ? measure_(text, font_) * unitsPerPoint_
+                        : metrics_.horizontalAdvance(text.toString());
     }
     double Piece(QStringView piece);
     // A word is measured whole, except that its digits are measured one by one, with the kerning where
