@@ -58,12 +58,11 @@ excel::Worksheet* RunSheet() {
 // them; null when there are none.
 korPDF* MeasuringWriter() {
     thread_local std::unique_ptr<korPDF> writer;
-    thread_local QString folder;
-    const QString fonts = DataFolder + QStringLiteral("Fonts");
-    if (!writer || fonts != folder) {
+    thread_local QString dataFolder; // asked for every description a run wraps: compared, not joined
+    if (!writer || DataFolder != dataFolder) {
+        dataFolder = DataFolder;
         writer = std::make_unique<korPDF>();
-        writer->PDFLoadAfm(fonts);
-        folder = fonts;
+        writer->PDFLoadAfm(dataFolder + QStringLiteral("Fonts"));
     }
     return writer->FontNames().isEmpty() ? nullptr : writer.get();
 }

@@ -193,3 +193,27 @@ TEST_F(ScriptsInColumns, EveryScriptStaysWithinTheDescriptionColumnInEveryLangua
 }
 
 } // namespace
+
+namespace {
+
+// The print engine's own wrapping (the dimension report's descriptions) takes the standard faces' twins by
+// name, so that it too breaks the lines where it breaks them in the C locale.
+TEST_F(ScriptsInColumns, ThePrintEnginesOwnWrappingIsTheSameInEveryLanguage) {
+    const std::optional<QStringList> arabic =
+        testsupport::LocaleEnvironment("ar_EG.UTF-8", dir.file("locales"));
+    if (!arabic) GTEST_SKIP() << "the locale ar_EG.UTF-8 is not installed and localedef cannot make it";
+    const auto wraps = [&](const QStringList& environment) {
+        const DvtoolResult r =
+            RunDvtool({"dim-report", bill, "config=" + config}, dir.path(), {}, environment);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        QStringList lines;
+        for (const QString& line : r.out.split(u'\n'))
+            if (line.startsWith("wrap ")) lines << line;
+        return lines;
+    };
+    const QStringList c = wraps({"LC_ALL=C"});
+    EXPECT_GT(c.size(), 80);
+    EXPECT_EQ(wraps(*arabic), c);
+}
+
+} // namespace

@@ -42,8 +42,6 @@ QString Num(double v) {
     return QString::number(v, 'g', 6);
 }
 
-// The advances of single characters in one font, for a first guess at where a line breaks. Kept per font
-// for the life of the program; a guess only says where measuring starts, never where a line ends.
 // Texts' widths in measuring units, as an output's measure gives them or, without one, the engine's metrics.
 class Measurer {
 public:
@@ -61,6 +59,8 @@ private:
     std::optional<QFontMetricsF> metrics_;
 };
 
+// The advances of single characters in one font, for a first guess at where a line breaks. Kept per font
+// for the life of the program; a guess only says where measuring starts, never where a line ends.
 class AdvanceGuess {
 public:
     AdvanceGuess() { latin_.fill(-1); }
@@ -186,10 +186,22 @@ QStringList SummedParagraph(QStringView text, detail::FontWidths& widths, double
     return lines;
 }
 
+// The metric twin of a font that the PDF writer sets in a standard face, named outright: the system's
+// substitute for the name depends on the user's language (under Arabic "Arial" becomes a wider face).
+QString StandardTwin(const QString& name) {
+    const QString lower = name.toLower();
+    if (lower == QLatin1String("arial")) return QStringLiteral("Nimbus Sans");
+    if (lower == QLatin1String("times new roman")) return QStringLiteral("Nimbus Roman");
+    if (lower == QLatin1String("courier")) return QStringLiteral("Nimbus Mono PS");
+    return QString();
+}
+
 } // namespace
 
 QFont PrintFont::ToQFont() const {
     QFont f(name);
+    // The name itself where the twin is not installed.
+    if (const QString twin = StandardTwin(name); !twin.isEmpty()) f.setFamilies({twin, name});
     f.setPointSizeF(size > 0 ? size : 10);
     f.setBold(style & kBold);
     f.setItalic(style & kItalic);
