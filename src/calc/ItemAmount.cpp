@@ -3,9 +3,86 @@
 #include "platform/vb/Vb.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <optional>
+#include <string>
 
 namespace itemamount {
+
+namespace {
+
+// The digits of the shortest text that reads back as `magnitude` (positive and finite) and the power of ten
+// of its last digit: 1.25 is "125" and -2. That text is the figure the user typed or the program stored.
+bool ShortestDigits(double magnitude, std::string* digits, int* exponent) {
+    char text[40];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific);
+    if (ec != std::errc()) return false;
+    const std::string_view shortest(text, size_t(end - text)); // d.ddde±x
+    const size_t e = shortest.find('e');
+    if (e == std::string_view::npos) return false;
+    digits->assign(shortest.substr(0, 1));
+    if (e > 2) digits->append(shortest.substr(2, e - 2));
+    int power = 0;
+    const char* from = shortest.data() + e + 1;
+    if (*from == '+') ++from;
+    if (std::from_chars(from, end, power).ec != std::errc()) return false;
+    *exponent = power - int(digits->size() - 1);
+    return true;
+}
+
+// The digits of the product of two digit strings, exactly.
+std::string DigitProduct(const std::string& a, const std::string& b) {
+    std::vector<int> sum(a.size() + b.size(), 0);
+    for (size_t i = a.size(); i-- > 0;)
+        for (size_t j = b.size(); j-- > 0;)
+            sum[i + j + 1] += (a[i] - '0') * (b[j] - '0');
+    for (size_t k = sum.size(); k-- > 1;) {
+        sum[k - 1] += sum[k] / 10;
+        sum[k] %= 10;
+    }
+    std::string out;
+    for (int d : sum)
+        if (!out.empty() || d != 0) out += char('0' + d);
+    return out.empty() ? std::string("0") : out;
+}
+
+// |a × b| / 10^`divisor` to the hundredth, half away from zero, worked on the decimal figures the doubles
+// stand for, so that 100,027,509.6249999 is never carried up as its nearest double's 15 digits would carry
+// it.
+std::optional<double> ExactAmount(double a, double b, int divisor = 0) {
+    if (a == 0 || b == 0) return 0.0;
+    std::string da, db;
+    int ea = 0, eb = 0;
+    if (!ShortestDigits(std::fabs(a), &da, &ea) || !ShortestDigits(std::fabs(b), &db, &eb))
+        return std::nullopt;
+    std::string pennies = DigitProduct(da, db);
+    const int shift = ea + eb - divisor + 2; // the power of ten of the product's last digit, in pennies
+    if (shift >= 0) {
+        pennies.append(size_t(shift), '0');
+    } else {
+        const long kept = long(pennies.size()) + shift;
+        const bool up = kept >= 0 && pennies[size_t(kept)] >= '5';
+        pennies.resize(size_t(std::max(0L, kept)));
+        if (up) {
+            long i = long(pennies.size()) - 1;
+            for (; i >= 0 && pennies[size_t(i)] == '9'; --i)
+                pennies[size_t(i)] = '0';
+            if (i >= 0)
+                ++pennies[size_t(i)];
+            else
+                pennies.insert(pennies.begin(), '1');
+        }
+    }
+    if (pennies.size() < 3) pennies.insert(0, 3 - pennies.size(), '0');
+    pennies.insert(pennies.size() - 2, 1, '.');
+    double magnitude = 0;
+    const auto [end, ec] = std::from_chars(pennies.data(), pennies.data() + pennies.size(), magnitude);
+    if (ec != std::errc() || !std::isfinite(magnitude)) return std::nullopt;
+    return magnitude;
+}
+
+} // namespace
 
 double AsPrinted(double amount) {
     // What the text below reads back as, worked out without the text.
@@ -18,8 +95,28 @@ double AsPrinted(double amount) {
                                                                                              : amount;
 }
 
+namespace {
+
+double SignedAmount(double quantity, double rate, int divisor) {
+    const double product = divisor == 0 ? quantity * rate : quantity * rate / 100;
+    if (!std::isfinite(quantity) || !std::isfinite(rate)) return AsPrinted(product);
+    const std::optional<double> magnitude = ExactAmount(quantity, rate, divisor);
+    if (!magnitude) return AsPrinted(product);
+    // Nothing is shown without a sign: a credit that rounds to nothing is 0.
+    return *magnitude != 0 && (quantity < 0) != (rate < 0) ? -*magnitude : *magnitude;
+}
+
+} // namespace
+
 double ItemAmount(double actualQuantity, double rate) {
-    return AsPrinted(actualQuantity * rate);
+    return SignedAmount(actualQuantity, rate, 0);
+}
+
+std::optional<double> AmountUnlikeRoundFormula(double quantity, double rate, bool percent) {
+    const double amount = SignedAmount(quantity, rate, percent ? 2 : 0);
+    const double product = percent ? quantity * rate / 100 : quantity * rate;
+    if (AsPrinted(product) == amount) return std::nullopt;
+    return amount;
 }
 
 double ItemAmount(const QVariant& actualQuantity, const QVariant& rate) {

@@ -4,6 +4,7 @@
 // amounts, so that each agrees with the printed bill to the penny.
 
 #include <QVariant>
+#include <optional>
 #include <vector>
 
 namespace itemamount {
@@ -12,10 +13,18 @@ namespace itemamount {
 // significant digits (962,333.955 is 962,333.96 although the double lies just below the half).
 double AsPrinted(double amount);
 
-// The amount of a line: quantity × rate as printed. An item's amount takes its Actual Quantity (for a "%"
-// item a hundredth of its Quantity) and its NetRateVal.
+// The amount of a line: quantity × rate to the hundredth, half away from zero, multiplied exactly as the
+// decimal figures the two doubles read as (their shortest texts: what was typed or stored), so that a product
+// of 16 or more digits such as 100,027,509.6249999 is never carried a penny up. An item's amount takes its
+// Actual Quantity (for a "%" item a hundredth of its Quantity) and its NetRateVal. Every output and view of a
+// bill's money rounds its items' amounts here.
 double ItemAmount(double actualQuantity, double rate);
 double ItemAmount(const QVariant& actualQuantity, const QVariant& rate);
+
+// A workbook's ROUND(quantity*rate,2) (ROUND(quantity*rate/100,2) for a "%" item) rounds the product as its
+// 15 significant digits show it. Nothing when that is the item's amount; the amount when it is not (a product
+// of more digits just below a half penny), for the cell to hold in place of the formula.
+std::optional<double> AmountUnlikeRoundFormula(double quantity, double rate, bool percent);
 
 // A stored value as the printed bill reads it for its money: Null and an empty text are 0, a text holds a
 // number written with either decimal separator or in the user's format; anything else reads as 0.

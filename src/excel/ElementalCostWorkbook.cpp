@@ -4,6 +4,7 @@
 #include "excel/WorkbookCells.h"
 
 #include "calc/BillContext.h"
+#include "calc/ItemAmount.h"
 #include "calc/Lib1.h"
 #include "core/mdlGlobal.h"
 #include "platform/excel/ExcelApp.h"
@@ -91,13 +92,24 @@ private:
         const QVariant units = rs->Value(QStringLiteral("Units"));
         if (units.isValid() && !units.isNull() && !units.toString().isEmpty()) {
             WriteText(sheet.Cells(row, 1), rs->Value(QStringLiteral("Primary Code")));
-            const QVariant quantity = rs->Value(QStringLiteral("Quantity"));
+            const QVariant stored = rs->Value(QStringLiteral("Quantity"));
             // Stored as written under the user's locale: read in the decimal separator of any.
-            sheet.Cells(row, 3).SetValue(vb::IsNumeric(quantity) ? vb::StoredVal(quantity.toString()) : 0.0);
+            const double quantity = vb::IsNumeric(stored) ? vb::StoredVal(stored.toString()) : 0.0;
+            sheet.Cells(row, 3).SetValue(quantity);
             WriteText(sheet.Cells(row, 4), units);
             WriteNumber(sheet.Cells(row, 5), rs->Value(QStringLiteral("NetRateVal")));
-            sheet.Cells(row, 6).SetFormulaR1C1(units.toString() == QLatin1String("%") ? kPercentExtension
-                                                                                      : kExtension);
+            const bool percent = units.toString() == QLatin1String("%");
+            const QVariant rate = sheet.Cells(row, 5).Value();
+            // Where the formula would round the product a penny away from the item's amount, the cell holds
+            // the amount.
+            const std::optional<double> amount =
+                rate.typeId() == QMetaType::Double
+                    ? itemamount::AmountUnlikeRoundFormula(quantity, rate.toDouble(), percent)
+                    : std::nullopt;
+            if (amount)
+                sheet.Cells(row, 6).SetValue(*amount);
+            else
+                sheet.Cells(row, 6).SetFormulaR1C1(percent ? kPercentExtension : kExtension);
             sheet.Cells(row, 7).SetFormulaR1C1("=RC6/" + area_);
             sheet.Cells(row, 8).SetFormulaR1C1("=RC6/" + area_ + kSquareFeet);
             sheet.Cells(row, 2).SetIndentLevel(3);

@@ -5,6 +5,7 @@
 #include "excel/WorkbookCells.h"
 
 #include "calc/BillContext.h"
+#include "calc/ItemAmount.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "platform/excel/ExcelApp.h"
@@ -96,8 +97,17 @@ void WriteReportRow(ReportRunState& run, const RateLines& lines) {
         // The item's total as the printed bill rounds it; a "%" item is priced on a hundredth of its
         // quantity.
         const QString percent = units.toString() == QLatin1String("%") ? QStringLiteral("/100") : QString();
+        // Where the formula would round the product a penny away from the item's amount, the cell holds the
+        // amount.
+        const std::optional<double> amount = itemamount::AmountUnlikeRoundFormula(
+            LeadingNumber(rs->Value(QStringLiteral("Quantity")), "0"),
+            LeadingNumber(rs->Value(QStringLiteral("Net Rate")), "0"), !percent.isEmpty());
         Step([&] {
-            sheet->Cells(row, 14).SetFormulaR1C1("=ROUND((R" + n + "C13) * (R" + n + "C4)" + percent + ",2)");
+            if (amount)
+                sheet->Cells(row, 14).SetValue(*amount);
+            else
+                sheet->Cells(row, 14).SetFormulaR1C1("=ROUND((R" + n + "C13) * (R" + n + "C4)" + percent +
+                                                     ",2)");
         });
         ++run.XLCurrentRow;
         const auto found = lines.constFind(rs->Value(QStringLiteral("ItemID")).toLongLong());

@@ -289,6 +289,27 @@ const ShapedLine& ShapeLine(const QString& text, const FaceStyle& style) {
     return *table.insert(text, Layout(text, style));
 }
 
+QList<char32_t> CharactersWithoutFace(QStringView text) {
+    QList<char32_t> missing;
+    if (FitsWinAnsi(text)) return missing;
+    const QVector<int>& chain = Chain(FaceStyle{});
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t u = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            u = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        // Joiners and variation selectors draw nothing of their own.
+        if (CharFitsWinAnsi(u) || IsMark(u) ||
+            u_hasBinaryProperty(UChar32(u), UCHAR_DEFAULT_IGNORABLE_CODE_POINT))
+            continue;
+        if (missing.contains(u)) continue;
+        if (std::none_of(chain.cbegin(), chain.cend(), [u](int face) { return HasGlyph(face, u); }))
+            missing << u;
+    }
+    return missing;
+}
+
 QVector<int> LineBreaks(const QString& text) {
     return Breaks(text, UBRK_LINE);
 }

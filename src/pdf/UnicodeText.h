@@ -5,6 +5,7 @@
 // text of the document.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringView>
 #include <QVector>
@@ -50,6 +51,10 @@ struct ShapedLine {
 
 // Lays out one line of text in the faces of `style`. Lines already laid out are kept for the next asking.
 const ShapedLine& ShapeLine(const QString& text, const FaceStyle& style);
+
+// The characters of `text` that none of the system's Unicode faces can draw (emoji, most often), each once,
+// in the order met: a line sets them as the missing-glyph box.
+QList<char32_t> CharactersWithoutFace(QStringView text);
 
 // The system's Unicode faces, loaded once for the process.
 namespace UnicodeFaces {

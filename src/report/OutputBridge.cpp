@@ -3,6 +3,7 @@
 // "Preview + Excel" copied into the workbook.
 
 #include "core/mdlGlobal.h"
+#include "pdf/UnicodeText.h"
 #include "platform/excel/ExcelApp.h"
 #include "platform/print/PrintDocument.h"
 #include "platform/vb/Vb.h"
@@ -20,6 +21,7 @@
 #include <QHash>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -52,6 +54,35 @@ excel::Worksheet* RunSheet() {
     return book && book->Count() > 0 ? book->Sheet(book->Count()) : nullptr;
 }
 
+// A PDF writer that only measures, with the metrics of the data folder's fonts as the run's writer loads
+// them; null when there are none.
+korPDF* MeasuringWriter() {
+    thread_local std::unique_ptr<korPDF> writer;
+    thread_local QString dataFolder; // asked for every description a run wraps: compared, not joined
+    if (!writer || DataFolder != dataFolder) {
+        dataFolder = DataFolder;
+        writer = std::make_unique<korPDF>();
+        writer->PDFLoadAfm(dataFolder + QStringLiteral("Fonts"));
+    }
+    return writer->FontNames().isEmpty() ? nullptr : writer.get();
+}
+
+// A text's width as the PDF writer sets it: in the standard face it takes for the font, its other scripts
+// in the Unicode faces; at the font's own size, which the writer may set a little smaller, never larger.
+double PdfTextWidth(QStringView text, const print::PrintFont& font) {
+    korPDF* writer = MeasuringWriter();
+    if (!writer) return print::TextWidthCm(text.toString(), font) / 2.54 * 72;
+    writer->PDFSetFont(font.name, 1000, WriterStyle(font.style));
+    const double points = font.size > 0 ? font.size : 10;
+    return writer->PDFGetStringWidth(text.toString(), QString(), 1000) * points / 1000;
+}
+
+// How a run's texts are measured for wrapping: as the PDF writer sets them, the same faces in every language
+// of the system and for every output; with the print engine's own metrics while the writer has none.
+print::TextMeasure RunMeasure() {
+    return MeasuringWriter() ? &PdfTextWidth : nullptr;
+}
+
 } // namespace
 
 bool ReportTextBox::SetWidth(double twips) {
@@ -69,11 +100,12 @@ struct WrapKey {
     QString size;
     int style = 0;
     QString width;
+    print::TextMeasure measure = nullptr;
     bool operator==(const WrapKey&) const = default;
 };
 
 size_t qHash(const WrapKey& k, size_t seed = 0) {
-    return qHashMulti(seed, k.text, k.font, k.size, k.style, k.width);
+    return qHashMulti(seed, k.text, k.font, k.size, k.style, k.width, quintptr(k.measure));
 }
 
 // A number's text, remembered for the number last asked for (sizes and widths repeat row after row).
@@ -107,11 +139,11 @@ QStringList ReportTextBox::Lines() const {
     static NumberText sizeText, widthText;
     // The row measured last is the row printed next: its slot is looked at first.
     static const Slot* last = nullptr;
-    WrapKey key{Text, Font.name, sizeText.Of(Font.size), Font.style, widthText.Of(width_)};
+    WrapKey key{Text, Font.name, sizeText.Of(Font.size), Font.style, widthText.Of(width_), RunMeasure()};
     if (last && key == last->key) return last->lines;
     Slot& slot = table[qHash(key) % kSlots];
     if (!slot.used || !(slot.key == key)) {
-        slot.lines = print::WrapLines(Text, Font, width_ / kTwipsPerCm);
+        slot.lines = print::WrapLines(Text, Font, width_ / kTwipsPerCm, key.measure);
         slot.key = std::move(key);
         slot.used = true;
     }
@@ -152,6 +184,7 @@ bool OutputSink::PdfOn() const {
 
 void OutputSink::StartPDF(bool portrait) {
     pdf_ = std::make_unique<korPDF>();
+    undrawn_.clear();
     pdf_->PDFTitle(QStringLiteral("BQ PDF Document"));
     pdf_->PDFFileName(PdfPathFor(CurrentBillPath));
     pdf_->PDFLoadAfm(DataFolder + QStringLiteral("Fonts"));
@@ -167,6 +200,8 @@ void OutputSink::StartPDF(bool portrait) {
 void OutputSink::WriteText(int doc, double x, double top, int align, const QString& text) {
     Printer().Text(doc, x, top, align, text);
     if (!PdfOn()) return;
+    for (char32_t c : pdf::CharactersWithoutFace(text))
+        if (!undrawn_.contains(c)) undrawn_ << c;
     if (align == print::kAlignCentre) {
         // Centred on x as on the page: a left-aligned cell that starts half the text's width before it.
         const double width =
@@ -177,6 +212,17 @@ void OutputSink::WriteText(int doc, double x, double top, int align, const QStri
     }
     pdf_->PDFSetAlignement(align == print::kAlignRight ? 2 : 1);
     pdf_->PDFCell(text, x + kPdfOffset, top, kPdfCellWidth, kPdfCellHeight);
+}
+
+QString OutputSink::UndrawnCharactersNote() const {
+    if (undrawn_.isEmpty()) return QString();
+    QStringList named;
+    for (char32_t c : undrawn_)
+        named << QString::fromUcs4(&c, 1) +
+                     QStringLiteral(" (U+%1)").arg(quint32(c), 4, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral(
+               "No font of the PDF file can draw these characters; they show in it as empty boxes: ") +
+           named.join(QStringLiteral(", ")) + u'.';
 }
 
 void OutputSink::Drawline(int doc, double x1, double y1, double x2, double y2, double width, int style) {

@@ -49,8 +49,12 @@ public:
     int DocHandle = 0;
     // The PDF writer while one is started; null otherwise.
     korPDF* Pdf() const { return pdf_.get(); }
+    // What the run says of the characters its PDF set that no font it embeds can draw (each shows as an
+    // empty box); empty when there were none.
+    QString UndrawnCharactersNote() const;
 
 private:
     std::unique_ptr<korPDF> pdf_;
+    QList<char32_t> undrawn_; // in the order met
     const ReportRunOptions& options_;
 };

@@ -453,7 +453,8 @@ private:
     // value <> 0 as a number. A text that is no number fails the test (reported) and counts as held: the
     // steps it guards run.
     bool NotZero(int line, const QVariant& value);
-    // a × b; when either is no number step `line` fails (reported) and gives nothing.
-    std::optional<double> StepProduct(int line, const QVariant& a, const QVariant& b);
+    // The amount of quantity a at rate b, rounded as every view of the bill rounds it; when either is no
+    // number step `line` fails (reported) and gives nothing.
+    std::optional<double> StepAmount(int line, const QVariant& a, const QVariant& b);
     bool resourceFailureSaid_ = false; // a resource cost that could not be read is told once a run
 };

@@ -326,7 +326,18 @@ void ReportRunState::WorkbookRowTotals() {
         for (int k = 1; k <= 6; ++k) {
             if (k > 1 && !Options().Dialog.Checked(reportshared::ExtraRateBox(k))) continue;
             excel::Range total = sheet->Cells(XLCurrentRow, XLTotalColumns[size_t(k)]);
-            total.SetFormulaR1C1(RateTotalFormula(XLRateColumns[size_t(k)], percent));
+            const QVariant quantity = sheet->Cells(XLCurrentRow, 3).Value();
+            const QVariant rate = sheet->Cells(XLCurrentRow, XLRateColumns[size_t(k)]).Value();
+            // Where the formula would round the product a penny away from the item's amount, the cell
+            // holds the amount.
+            const std::optional<double> amount =
+                quantity.typeId() == QMetaType::Double && rate.typeId() == QMetaType::Double
+                    ? itemamount::AmountUnlikeRoundFormula(quantity.toDouble(), rate.toDouble(), percent)
+                    : std::nullopt;
+            if (amount)
+                total.SetValue(*amount);
+            else
+                total.SetFormulaR1C1(RateTotalFormula(XLRateColumns[size_t(k)], percent));
             total.SetNumberFormat(kMoneyFormat);
         }
     }
@@ -374,6 +385,9 @@ void ReportRunState::CloseOutputs() {
         ExportFile.reset();
     }
     if (!RunCompleted) Out.DropPdf();
+    if (RunCompleted && Out.PdfOn())
+        if (const QString note = Out.UndrawnCharactersNote(); !note.isEmpty())
+            ui::MsgBox(note, ui::vbInformation, kTitle);
 }
 
 QString ReportRunState::CiteRefusal() const {

@@ -4,7 +4,51 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
+
+TEST(ItemAmount, RoundsTheExactProductOfTheFiguresHalfAwayFromZero) {
+    const struct {
+        double quantity, rate, amount;
+    } cases[] = {
+        {100002.499, 1000.2501, 100027509.62}, // 100,027,509.6249999: 16 digits just below a half
+        {-100002.499, 1000.2501, -100027509.62},
+        {100002.499, -1000.2501, -100027509.62},
+        {-100002.499, -1000.2501, 100027509.62},
+        {1310.1, 734.55, 962333.96},   // 962,333.955: a half, although the double lies just below it
+        {-1310.1, 734.55, -962333.96}, // halves go away from zero
+        {0.125, 10000.04, 1250.01},
+        {1.005, 1, 1.01},
+        {2.5, 0.001, 0.00}, // 0.0025
+        {3, 0.005, 0.02},   // 0.015
+        {-3, 0.001, 0},     // -0.003 shows no sign
+        {0.1, 0.2, 0.02},
+        {1e-7, 3, 0},
+        {99999999.995, 1, 100000000.00}, // the carry runs through the nines
+        {123456789.125, 1, 123456789.13},
+        {0, 734.55, 0},
+        {4e15, 2.5, 1e16},
+    };
+    for (const auto& c : cases) {
+        const double amount = itemamount::ItemAmount(c.quantity, c.rate);
+        EXPECT_EQ(amount, c.amount) << c.quantity << " x " << c.rate;
+        EXPECT_FALSE(amount == 0 && std::signbit(amount)) << c.quantity << " x " << c.rate;
+    }
+    // Stored values as the bill keeps them: texts in either separator, Null.
+    EXPECT_EQ(itemamount::ItemAmount(QVariant("100002.499"), QVariant(1000.2501)), 100027509.62);
+    EXPECT_EQ(itemamount::ItemAmount(QVariant(), QVariant(3.5)), 0);
+}
+
+TEST(ItemAmount, AWorkbooksRoundFormulaGivesWayOnlyWhereItWouldMissThePenny) {
+    EXPECT_EQ(itemamount::AmountUnlikeRoundFormula(100002.499, 1000.2501, false), 100027509.62);
+    EXPECT_EQ(itemamount::AmountUnlikeRoundFormula(-100002.499, 1000.2501, false), -100027509.62);
+    // 12.5 % of 800,221,992.999999: 100,027,749.124999875.
+    EXPECT_EQ(itemamount::AmountUnlikeRoundFormula(12.5, 800221992.999999, true), 100027749.12);
+    EXPECT_EQ(itemamount::AmountUnlikeRoundFormula(10000249.9, 1000.2501, true), 100027509.62);
+    EXPECT_EQ(itemamount::AmountUnlikeRoundFormula(1310.1, 734.55, false), std::nullopt);
+    EXPECT_EQ(itemamount::AmountUnlikeRoundFormula(12.5, 10000.04, true), std::nullopt);
+}
 
 TEST(SpreadToTotal, TheAmountsMakeTheTotalAndEachMovesAsLittleAsItCan) {
     const struct {

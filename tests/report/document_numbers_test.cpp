@@ -204,7 +204,7 @@ TEST_F(DocumentNumbersRun, TheTextFileAndThePdfWriteOneFormatEach) {
                    n(amount) + "\"\r\n";
         };
         EXPECT_EQ(lines, line("Brick wall", "2.5", "1234.5", "3086.25") +
-                             line("Block wall", "1.5", "20.25", "30.375") +
+                             line("Block wall", "1.5", "20.25", "30.38") +
                              line("'=SUM(A1:A9)", "4", "10", "40"));
         // The printed bill beside it writes the same.
         for (const char* shown : {"2.5", "1,234.50", "3,086.25", "1.5", "20.25"})

@@ -5,7 +5,10 @@
 #include "OtherPrograms.h"
 #include "ReportFixture.h"
 
+#include <QDir>
 #include <QRegularExpression>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -143,6 +146,132 @@ TEST_F(OneTotal, EveryViewAndWorkbookShowsThePrintedBillsTotal) {
               QStringList({"Totals", "6505.84", "407.44", "6098.4"}));
     EXPECT_EQ(sheet("tCat1-Resources").value(3).mid(1, 2), QStringList({"Labour", "407.44"}));
     EXPECT_EQ(sheet("tCat2-Resources").value(4).mid(1, 2), QStringList({"General", "407.44"}));
+}
+
+} // namespace
+
+namespace {
+
+// Bills whose amounts have 16 digits or more, just below a half penny, through the views and outputs: each
+// shows the exact product rounded, never the penny up that the nearest double's 15 digits give.
+class ExactAmounts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        config = reportfx::PricedProject(dir, bill);
+        ASSERT_FALSE(config.isEmpty());
+        // The PDF writer's metrics, as the first start copies them into the data folder.
+        const QString fonts = testsupport::BinaryDir() + "/bin/Fonts";
+        QDir().mkpath(dir.file("Fonts"));
+        for (const QString& afm : QDir(fonts).entryList({"*.afm"}, QDir::Files))
+            QFile::copy(fonts + "/" + afm, dir.file("Fonts/" + afm));
+        ASSERT_TRUE(QFile::copy(testsupport::BinaryDir() + "/bin/Templates/Standard A4.dvt", standard));
+        QFile(standard).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    // Items of the unit "t" (quantities to two places): code, quantity, rate.
+    void Items(const std::vector<std::tuple<QString, QString, double>>& items) {
+        jet::ConnectionPtr b = testsupport::Open(bill);
+        Exec(b,
+             "INSERT INTO tblMainData ([Primary Code], [Level], Description, Element, UID) VALUES ('A', 0, "
+             "'Works', 'E1~Works', 0)");
+        for (const auto& [code, quantity, rate] : items)
+            Exec(b,
+                 "INSERT INTO tblMainData ([Primary Code], [Level], Description, Units, Quantity, "
+                 "[Actual Quantity], [Net Rate], NetRateVal, Element, UID) VALUES (?, 4, ?, 't', ?, ?, ?, ?, "
+                 "'E1~Works', 0)",
+                 {code, "Item " + code, quantity, quantity, QString::number(rate, 'g', 17), rate});
+        Exec(b, "INSERT INTO tblOptions (Name, [Value]) VALUES ('sort1', 'Element'), ('sort2', 'None')");
+        b->Close();
+    }
+
+    QString Run(const QStringList& args) {
+        const DvtoolResult r = RunDvtool(args, dir.path(), {}, {"LC_ALL=C"});
+        EXPECT_EQ(r.exitCode, 0) << args.join(' ').toStdString() << ": " << r.err.toStdString();
+        return r.out;
+    }
+
+    QString Report(const QString& output, const QStringList& more = {}) {
+        return Run(QStringList{"report", bill, standard, config, "txtSectionText=1", "chkCollSumm1=1",
+                               "chkIncludePrices=1", "chkItemRate=1", "chkPageTotals=1",
+                               "chkIncludeSectionInfo=1", "txtCollectionSummary=Carried to Summary",
+                               "txtFinalSummary=To Final Summary", "cboOutputOption=" + output} +
+                   more);
+    }
+
+    QString PrintedPdf() { return testsupport::PdfPages(dir.file("job.pdf")).join('\n'); }
+
+    QString Written(const QString& path) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        return QString::fromLatin1(file.readAll());
+    }
+
+    testsupport::TempDir dir;
+    QString config;
+    QString bill = dir.file("job.dvp");
+    QString standard = dir.file("Standard A4.dvt");
+};
+
+// 100,002.499 t at 1,000.2501 (100,027,509.6249999) and a credit of a half penny (-12.5 t at 10.01:
+// -125.125): 100,027,384.49 in all.
+TEST_F(ExactAmounts, TheBillsTotalIsTheExactProductsInThePdfTheTextFileTheWindowAndTheWorkbook) {
+    Items({{"A.1", "100002.499", 1000.2501}, {"A.2", "-12.5", 10.01}});
+    Report("Preview + PDF File");
+    const QString pdf = PrintedPdf();
+    EXPECT_TRUE(pdf.contains(QRegularExpression(" 100,027,509 +62\n"))) << pdf.toStdString();
+    EXPECT_TRUE(pdf.contains(QRegularExpression("To Final Summary +100,027,384 +49\n"))) << pdf.toStdString();
+
+    Report("Preview + Text File", {"file=" + dir.file("job.txt")});
+    const QString text = Written(dir.file("job.txt"));
+    EXPECT_TRUE(text.contains("\"100027509.62\"") && text.contains("\"-125.13\"")) << text.toStdString();
+
+    EXPECT_TRUE(Run({"open-bill", bill, config}).contains("total £100,027,384.49\n"));
+    EXPECT_EQ(Run({"valuation", bill}), "Works\t100027384.49\n");
+
+    Report("Preview + Excel", {"shown=" + dir.file("shown")});
+    const auto shown = testsupport::SheetsShownByLibreOffice({dir.file("shown/job - Bill.xlsx")}, dir.path());
+    QStringList cells;
+    for (const auto& [sheet, rows] : shown)
+        for (const QStringList& row : rows)
+            cells << row;
+    EXPECT_TRUE(cells.contains("100027509.62") && cells.contains("100027384.49"))
+        << cells.join(',').toStdString();
+    EXPECT_FALSE(cells.contains("100027509.63") || cells.contains("100027384.5"))
+        << cells.join(',').toStdString();
+}
+
+// 1,000,000.51 t at 99,999.99 (100,000,040,999.9949): a product CITE carries, with two places in its
+// quantity and rate. The bill read back from its CITE file and every workbook show the exact amount.
+TEST_F(ExactAmounts, CiteAndEveryWorkbookCarryTheExactAmount) {
+    Items({{"A.1", "1000000.51", 99999.99}, {"A.2", "-12.5", 10.01}});
+    const QString total = "100000040874.86";
+    Report("Preview + PDF File");
+    const QString pdf = PrintedPdf();
+    EXPECT_TRUE(pdf.contains(QRegularExpression(" 100,000,040,999 +99\n"))) << pdf.toStdString();
+    EXPECT_TRUE(pdf.contains(QRegularExpression("To Final Summary +100,000,040,874 +86\n")))
+        << pdf.toStdString();
+    EXPECT_EQ(Run({"valuation", bill}), "Works\t" + total + "\n");
+    Report("Preview + CITE", {"file=" + dir.file("job.ebq")});
+    Run({"import-cite", dir.file("job.ebq"), dir.file("back.dvp"), "config=" + config});
+    EXPECT_TRUE(Run({"valuation", dir.file("back.dvp")}).endsWith("\t" + total + "\n"));
+
+    Report("Preview + Excel", {"shown=" + dir.file("shown")});
+    QStringList books = {dir.file("shown/job - Bill.xlsx")};
+    for (const char* type : {"Elemental", "Resource - Detailed"}) {
+        books << dir.file(QString(type).remove(' ') + ".xlsx");
+        Run({"xl-report", bill, type, books.back(), "template=" + dir.file("t.dvt"), "chkCollSumm1=1",
+             "config=" + config});
+    }
+    const auto shown = testsupport::SheetsShownByLibreOffice(books, dir.path());
+    QStringList amountsShown;
+    for (const auto& [sheet, rows] : shown)
+        for (const QStringList& row : rows)
+            for (const QString& cell : row) {
+                EXPECT_FALSE(cell.startsWith("100000041000")) << sheet.toStdString();
+                if (cell == "100000040999.99") amountsShown << sheet.section('-', 0, 0);
+            }
+    for (const char* book : {"job ", "Elemental", "Resource"})
+        EXPECT_TRUE(amountsShown.contains(book)) << book << ": " << amountsShown.join(',').toStdString();
 }
 
 } // namespace

@@ -42,21 +42,38 @@ QString Num(double v) {
     return QString::number(v, 'g', 6);
 }
 
+// Texts' widths in measuring units, as an output's measure gives them or, without one, the engine's metrics.
+class Measurer {
+public:
+    Measurer(const PrintFont& font, TextMeasure measure) : font_(font), measure_(measure) {
+        if (!measure_) metrics_.emplace(font.ToQFont(), MeasureDevice());
+    }
+    double Width(QStringView text) const {
+        return measure_ ? measure_(text, font_) * CmToMeasureUnits(2.54 / 72)
+                        : metrics_->horizontalAdvance(text.toString());
+    }
+
+private:
+    PrintFont font_;
+    TextMeasure measure_;
+    std::optional<QFontMetricsF> metrics_;
+};
+
 // The advances of single characters in one font, for a first guess at where a line breaks. Kept per font
 // for the life of the program; a guess only says where measuring starts, never where a line ends.
 class AdvanceGuess {
 public:
     AdvanceGuess() { latin_.fill(-1); }
-    double Of(QChar c, const QFontMetricsF& fm) {
+    double Of(QChar c, const Measurer& measurer) {
         const char16_t u = c.unicode();
         if (u < latin_.size()) {
             double& a = latin_[u];
-            if (a < 0) a = fm.horizontalAdvance(c);
+            if (a < 0) a = measurer.Width(QStringView(&c, 1));
             return a;
         }
         const auto it = others_.constFind(u);
         if (it != others_.constEnd()) return *it;
-        return others_.insert(u, fm.horizontalAdvance(c)).value();
+        return others_.insert(u, measurer.Width(QStringView(&c, 1))).value();
     }
 
 private:
@@ -64,9 +81,9 @@ private:
     QHash<char16_t, double> others_;
 };
 
-AdvanceGuess& GuessFor(const PrintFont& font) {
-    static auto* guesses = new std::map<std::tuple<QString, double, int>, AdvanceGuess>;
-    return (*guesses)[{font.name, font.size, font.style}];
+AdvanceGuess& GuessFor(const PrintFont& font, TextMeasure measure) {
+    static auto* guesses = new std::map<std::tuple<QString, double, int, TextMeasure>, AdvanceGuess>;
+    return (*guesses)[{font.name, font.size, font.style, measure}];
 }
 
 // The largest i from 0 to `guess` or beyond for which fitsAt(i) holds, fitsAt(0) being taken as true and
@@ -88,7 +105,7 @@ template <class F> int Settle(int guess, F&& fitsAt) {
 // Breaks one paragraph (no hard line breaks in it) into lines no wider than width: as many whole words as
 // fit (leading blanks count, blanks between lines are dropped), else as many characters of the first word
 // as fit, at least one. Each text measured is a line's text as it would be written.
-QStringList WrapParagraph(const QString& text, const QFontMetricsF& fm, AdvanceGuess& guess, double width) {
+QStringList WrapParagraph(const QString& text, const Measurer& fm, AdvanceGuess& guess, double width) {
     const int n = static_cast<int>(text.size());
     auto skip = [&](int i, bool blanks) {
         while (i < n && (text[i] == ' ') == blanks)
@@ -99,7 +116,7 @@ QStringList WrapParagraph(const QString& text, const QFontMetricsF& fm, AdvanceG
     std::vector<int> ends; // the word ends of the line being made, from its start
     int start = 0;
     do {
-        auto fits = [&](int end) { return fm.horizontalAdvance(text.mid(start, end - start)) <= width; };
+        auto fits = [&](int end) { return fm.Width(QStringView(text).mid(start, end - start)) <= width; };
         // The word ends that the single advances put within the width, and one more.
         ends.assign(1, skip(skip(start, true), false));
         double estimate = 0;
@@ -169,10 +186,22 @@ QStringList SummedParagraph(QStringView text, detail::FontWidths& widths, double
     return lines;
 }
 
+// The metric twin of a font that the PDF writer sets in a standard face, named outright: the system's
+// substitute for the name depends on the user's language (under Arabic "Arial" becomes a wider face).
+QString StandardTwin(const QString& name) {
+    const QString lower = name.toLower();
+    if (lower == QLatin1String("arial")) return QStringLiteral("Nimbus Sans");
+    if (lower == QLatin1String("times new roman")) return QStringLiteral("Nimbus Roman");
+    if (lower == QLatin1String("courier")) return QStringLiteral("Nimbus Mono PS");
+    return QString();
+}
+
 } // namespace
 
 QFont PrintFont::ToQFont() const {
     QFont f(name);
+    // The name itself where the twin is not installed.
+    if (const QString twin = StandardTwin(name); !twin.isEmpty()) f.setFamilies({twin, name});
     f.setPointSizeF(size > 0 ? size : 10);
     f.setBold(style & kBold);
     f.setItalic(style & kItalic);
@@ -183,7 +212,7 @@ QFont PrintFont::ToQFont() const {
     return f;
 }
 
-QStringList WrapLines(const QString& text, const PrintFont& font, double widthCm) {
+QStringList WrapLines(const QString& text, const PrintFont& font, double widthCm, TextMeasure measure) {
     QStringList paragraphs;
     if (text.contains(u'\n') || text.contains(u'\r')) {
         QString t = text;
@@ -196,14 +225,14 @@ QStringList WrapLines(const QString& text, const PrintFont& font, double widthCm
     if (widthCm <= 0) return paragraphs;
     const double width = CmToMeasureUnits(widthCm);
     QStringList lines;
-    std::optional<QFontMetricsF> fm;
+    std::optional<Measurer> measurer;
     for (const QString& p : paragraphs) {
         if (detail::AllSummed(p)) {
-            lines << SummedParagraph(p, detail::WidthsOf(font), width);
+            lines << SummedParagraph(p, detail::WidthsOf(font, measure), width);
             continue;
         }
-        if (!fm) fm.emplace(font.ToQFont(), MeasureDevice());
-        lines << WrapParagraph(p, *fm, GuessFor(font), width);
+        if (!measurer) measurer.emplace(font, measure);
+        lines << WrapParagraph(p, *measurer, GuessFor(font, measure), width);
     }
     return lines;
 }

@@ -197,17 +197,24 @@ private:
     detail::TextStore texts_;
 };
 
+// The width in points of a text at its font's size, as an output that sets text in faces of its own measures
+// it (the report's PDF writer). Texts wrapped for such an output are measured with it, so that each of their
+// runs is measured in the face it is set in, whatever the system's fonts and language.
+using TextMeasure = double (*)(QStringView text, const PrintFont& font);
+
 // The lines a text wraps to at a width in centimetres, in a font, measured at a fixed resolution so that the
 // result does not depend on the screen or printer: hard line breaks (CR LF, CR, LF) end lines; a line breaks
 // after the last blank that lets it fit; a word wider than the line is broken between characters; blanks at
 // the end of a wrapped line are dropped. An empty text is one empty line; a width of 0 or less does not wrap.
-QStringList WrapLines(const QString& text, const PrintFont& font, double widthCm);
+// Measured with `measure` when one is given, else with the engine's metrics of the font.
+QStringList WrapLines(const QString& text, const PrintFont& font, double widthCm,
+                      TextMeasure measure = nullptr);
 
 // The width of a text in a font, in centimetres, measured as WrapLines measures.
 double TextWidthCm(const QString& text, const PrintFont& font);
 
 // The number of lines WrapLines gives, found without building them (WrapCount.cpp).
-int WrapLineCount(const QString& text, const PrintFont& font, double widthCm);
+int WrapLineCount(const QString& text, const PrintFont& font, double widthCm, TextMeasure measure = nullptr);
 
 // The metrics WrapLines measures a font with, and a length in centimetres in their units.
 QFontMetricsF MeasureMetrics(const PrintFont& font);

@@ -23,7 +23,7 @@ bool Summed(QChar c) {
     return (u >= 0x20 && u <= 0x7E) || (u >= 0xA1 && u <= 0x24F && u != 0xAD);
 }
 
-using FontStore = std::map<std::tuple<QString, double, int>, std::unique_ptr<FontWidths>>;
+using FontStore = std::map<std::tuple<QString, double, int, TextMeasure>, std::unique_ptr<FontWidths>>;
 
 FontStore& Fonts() {
     thread_local FontStore fonts;
@@ -37,7 +37,8 @@ void ForgetFonts() {
 
 } // namespace
 
-FontWidths::FontWidths(const PrintFont& font) : metrics_(MeasureMetrics(font)) {
+FontWidths::FontWidths(const PrintFont& font, TextMeasure measure)
+    : font_(font), measure_(measure), metrics_(MeasureMetrics(font)), unitsPerPoint_(CmToMeasure(2.54 / 72)) {
     doubt_ = kDoubtEms * CmToMeasure((font.size > 0 ? font.size : 10) / 72.0 * 2.54);
 }
 
@@ -101,11 +102,11 @@ double FontWidths::Pair(QChar a, QChar b) {
     return kern;
 }
 
-FontWidths& WidthsOf(const PrintFont& font) {
+FontWidths& WidthsOf(const PrintFont& font, TextMeasure measure) {
     static const bool forgotten = (qAddPostRoutine(ForgetFonts), true);
     Q_UNUSED(forgotten);
-    auto& slot = Fonts()[{font.name, font.size, font.style}];
-    if (!slot) slot = std::make_unique<FontWidths>(font);
+    auto& slot = Fonts()[{font.name, font.size, font.style, measure}];
+    if (!slot) slot = std::make_unique<FontWidths>(font, measure);
     return *slot;
 }
 

@@ -21,9 +21,12 @@ namespace print::detail {
 // The widths of one font's words, blank runs and character pairs, in measuring units.
 class FontWidths {
 public:
-    explicit FontWidths(const PrintFont& font);
+    FontWidths(const PrintFont& font, TextMeasure measure);
 
-    double Exact(QStringView text) const { return metrics_.horizontalAdvance(text.toString()); }
+    double Exact(QStringView text) const {
+        return measure_ ? measure_(text, font_) * unitsPerPoint_
+                        : metrics_.horizontalAdvance(text.toString());
+    }
     double Piece(QStringView piece);
     // A word is measured whole, except that its digits are measured one by one, with the kerning where
     // they meet the characters beside them: numbers are seldom written twice, and no ligature joins a
@@ -60,7 +63,10 @@ private:
     // Latin-1 characters and pairs of them are looked up by code: every run of a row meets one.
     using Latin1Widths = std::array<double, 256>;
     static Latin1Widths Unknown();
+    PrintFont font_;
+    TextMeasure measure_;
     QFontMetricsF metrics_;
+    double unitsPerPoint_;
     Latin1Widths singles_ = Unknown();
     std::array<std::unique_ptr<Latin1Widths>, 256> pairsAfter_; // by the first character of the pair
     double doubt_ = 0;
@@ -70,8 +76,9 @@ private:
     std::unordered_map<quint32, double> pairs_;
 };
 
-// The kept widths of a font, for the life of the application.
-FontWidths& WidthsOf(const PrintFont& font);
+// The kept widths of a font as `measure` (or, without one, the engine's metrics) measures it, for the life of
+// the application.
+FontWidths& WidthsOf(const PrintFont& font, TextMeasure measure = nullptr);
 
 // Whether every character of a paragraph has its width summed (printable Latin, no soft hyphen, no control or
 // combining character) and the paragraph is short enough to be summed.

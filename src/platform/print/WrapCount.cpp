@@ -21,22 +21,22 @@ int CountParagraph(QStringView text, FontWidths& widths, double width) {
 
 } // namespace
 
-int WrapLineCount(const QString& text, const PrintFont& font, double widthCm) {
+int WrapLineCount(const QString& text, const PrintFont& font, double widthCm, TextMeasure measure) {
     if (!text.contains(u'\n') && !text.contains(u'\r')) {
-        if (!detail::AllSummed(text)) return int(WrapLines(text, font, widthCm).size());
-        return widthCm <= 0 ? 1 : CountParagraph(text, detail::WidthsOf(font), CmToMeasure(widthCm));
+        if (!detail::AllSummed(text)) return int(WrapLines(text, font, widthCm, measure).size());
+        return widthCm <= 0 ? 1 : CountParagraph(text, detail::WidthsOf(font, measure), CmToMeasure(widthCm));
     }
     QString t = text;
     t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     t.replace(u'\r', u'\n');
     const QList<QStringView> paragraphs = QStringView(t).split(u'\n');
     if (widthCm <= 0) return int(paragraphs.size());
-    FontWidths& widths = detail::WidthsOf(font);
+    FontWidths& widths = detail::WidthsOf(font, measure);
     const double width = CmToMeasure(widthCm);
     int lines = 0;
     for (QStringView p : paragraphs)
         lines += detail::AllSummed(p) ? CountParagraph(p, widths, width)
-                                      : int(WrapLines(p.toString(), font, widthCm).size());
+                                      : int(WrapLines(p.toString(), font, widthCm, measure).size());
     return lines;
 }
 

@@ -159,10 +159,10 @@ bool ReportRunState::NotZero(int line, const QVariant& value) {
     return !number || *number != 0;
 }
 
-std::optional<double> ReportRunState::StepProduct(int line, const QVariant& a, const QVariant& b) {
+std::optional<double> ReportRunState::StepAmount(int line, const QVariant& a, const QVariant& b) {
     const std::optional<double> x = colcontent::ColumnNumber(a);
     const std::optional<double> y = colcontent::ColumnNumber(b);
-    if (x && y) return *x * *y;
+    if (x && y) return itemamount::ItemAmount(*x, *y);
     ColumnStepFailed(line, colcontent::kErrTypeMismatch, colcontent::kTypeMismatchText);
     return std::nullopt;
 }

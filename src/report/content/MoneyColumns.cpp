@@ -73,7 +73,7 @@ bool ReportRunState::GrossShown(bool measured) {
 
 double ReportRunState::Amount(const QVariant& quantity, const QVariant& rate) {
     // A failed product counts 0, so that no amount of an earlier column or item is carried into the sums.
-    return StepProduct(kLineAmount, quantity, rate).value_or(0);
+    return StepAmount(kLineAmount, quantity, rate).value_or(0);
 }
 
 void ReportRunState::PrintExtCost(double x) {

@@ -220,6 +220,33 @@ TEST(WrapLines, BreaksAsAMultiLineTextBoxDoes) {
     EXPECT_GE(print::WrapLines(text, {"Arial", 12, 1, 0}, 6).size(), print::WrapLines(text, font, 6).size());
 }
 
+// An output's own measure, here every character a tenth of an inch at 10 points: 2.6 cm hold ten of them.
+double TenthOfAnInchACharacter(QStringView text, const print::PrintFont& font) {
+    return 7.2 * double(text.toString().toUcs4().size()) * font.size / 10;
+}
+
+TEST(WrapLines, MeasuresEveryScriptWithTheOutputsMeasureWhenOneIsGiven) {
+    const print::PrintFont font{"Arial", 10, 0, 0};
+    const struct {
+        QString text;
+        QStringList lines;
+    } cases[] = {
+        {"iiii WWWW mmmm", {"iiii WWWW", "mmmm"}},
+        {"абвг дежз ийкл", {"абвг дежз", "ийкл"}},
+        {"基礎工事における掘削及び埋戻し", {"基礎工事における掘削", "及び埋戻し"}},
+        {"iii \U0001F6A7\U0001F6A7 mmm\nabc", {"iii \U0001F6A7\U0001F6A7 mmm", "abc"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(print::WrapLines(c.text, font, 2.6, &TenthOfAnInchACharacter), c.lines)
+            << c.text.toStdString();
+        EXPECT_EQ(print::WrapLineCount(c.text, font, 2.6, &TenthOfAnInchACharacter), c.lines.size())
+            << c.text.toStdString();
+    }
+    // Twice the size, half the characters.
+    EXPECT_EQ(print::WrapLines("abcde fghij", {"Arial", 20, 0, 0}, 2.6, &TenthOfAnInchACharacter),
+              QStringList({"abcde", "fghij"}));
+}
+
 TEST(WrapLines, BreaksWhereTheGreedyWrapBreaks) {
     // Narrow and wide letters (where single advances guess badly), runs of blanks, leading blanks, words
     // longer than the line, letters outside Latin-1 and a glyph the font lacks.
