@@ -212,7 +212,7 @@ TEST_F(LibraryWindowTest, ARateThatIsNoNumberIsRefusedWithAMessageAndTheStoredRa
         return g->Update() == 0;
     };
     ui::ScriptedAnswers answers(ui::AnswerMode::PressButton);
-    for (const char* bad : {"abc", "£12.50", "12.5x"}) {
+    for (const char* bad : {"abc", "12.5x", "£12.50p"}) {
         PickRow(g, "A", rate);
         answers.Expect("Invalid value entered", ui::vbOK);
         ASSERT_TRUE(type(bad)) << bad;
@@ -221,8 +221,9 @@ TEST_F(LibraryWindowTest, ARateThatIsNoNumberIsRefusedWithAMessageAndTheStoredRa
                   QStringList({"5.00"}))
             << bad;
     }
+    // A currency sign before the number is typed as one: the rate is stored as its number.
     PickRow(g, "A", rate);
-    ASSERT_TRUE(type("12.5"));
+    ASSERT_TRUE(type("£12.5"));
     PickRow(g, "B", rate);
     ASSERT_TRUE(type(""));
     EXPECT_EQ(Rows("SELECT Rate FROM tblMainData ORDER BY [Primary Code]", library),
