@@ -1,6 +1,7 @@
 // Saving the open bill under a new name.
 
 #include "DiskFullVfs.h"
+#include "SmallDisk.h"
 #include "create_fixture.h"
 #include "db/FileReplace.h"
 #include "db/clsDBManagement.h"
@@ -14,7 +15,6 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -189,15 +189,8 @@ TEST_F(SaveAs, AFullDiskFailsTheWholeCopyAndKeepsTheTarget) {
 
 // A folder on a read-only disk is said to be so, by the names the user knows: no hidden work copy's.
 TEST_F(SaveAs, AReadOnlyFolderIsSaidOnce) {
-    testsupport::TempDir readOnly;
-    struct Mount {
-        QByteArray at;
-        bool done = ::mount("dvtest", at.constData(), "tmpfs", MS_RDONLY, "size=64k") == 0;
-        ~Mount() {
-            if (done) ::umount2(at.constData(), MNT_DETACH);
-        }
-    } disk{QFile::encodeName(readOnly.path())};
-    if (!disk.done) GTEST_SKIP() << "a read-only disk needs the administrator's rights to mount";
+    const testsupport::SmallDisk readOnly(64, testsupport::SmallDisk::ReadOnly);
+    if (!readOnly.Mounted()) GTEST_SKIP() << "a read-only disk needs the administrator's rights to mount";
     const QString target = readOnly.file("Copy.dvp");
     ui::ScriptedAnswers s;
     s.Expect("Unable to save the bill as " + target + ": the folder " + readOnly.path() +

@@ -11,6 +11,8 @@
 #include "db/clsDBManagement.h"
 #include "platform/jet/Jet.h"
 
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace reportfx {
@@ -103,6 +105,15 @@ inline qint32 AddItem(const jet::ConnectionPtr& con, const Item& i, const QVaria
          "VALUES (?,?,?,?,?,?,?)",
          {i.level, i.units, i.bill, i.description, i.netRateVal, i.primaryCode, quantity});
     return qint32(con->LastInsertId());
+}
+
+// The PDF writer's font metrics in the data folder `folder`, where the first start copies them and a run
+// looks for them.
+inline void CopyPdfMetrics(const QString& folder) {
+    const QString fonts = testsupport::BinaryDir() + "/bin/Fonts";
+    QDir().mkpath(folder + "/Fonts");
+    for (const QString& afm : QDir(fonts).entryList({"*.afm"}, QDir::Files))
+        QFile::copy(fonts + "/" + afm, folder + "/Fonts/" + afm);
 }
 
 } // namespace reportfx

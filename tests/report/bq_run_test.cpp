@@ -4,13 +4,13 @@
 
 #include "DvtoolRunner.h"
 #include "ReportFixture.h"
+#include "SmallDisk.h"
 #include "platform/excel/Workbook.h"
 #include "platform/ui/ScriptedAnswers.h"
 #include "report/ReportRunState.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <sys/mount.h>
 
 namespace {
 
@@ -184,17 +184,11 @@ TEST_F(BqRun, EachPagesGrossTotalAddsOnlyItsOwnItems) {
 // corrections into the bill (here the rate of a line without units), is left out.
 TEST_F(BqRun, ABillThatCannotBeWrittenIsPrintedAsStored) {
     Items({{"001", "Brick wall", "m2"}, {"002", "Notes", ""}});
-    testsupport::TempDir disk;
-    const QByteArray at = QFile::encodeName(disk.path());
-    if (::mount("dvtest", at.constData(), "tmpfs", 0, "size=1m") != 0)
-        GTEST_SKIP() << "a read-only disk needs the administrator's rights to mount";
-    struct Unmount {
-        QByteArray at;
-        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
-    } unmount{at};
+    const testsupport::SmallDisk disk(1024);
+    if (!disk.Mounted()) GTEST_SKIP() << "a read-only disk needs the administrator's rights to mount";
     const QString copy = disk.file("bill.dvp");
     ASSERT_TRUE(QFile::copy(bill, copy));
-    ASSERT_EQ(::mount("dvtest", at.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    ASSERT_TRUE(disk.MakeReadOnly());
     const DvtoolResult r =
         RunDvtool({"report", copy, templ, config, "txtSectionText=1", "cboOutputOption=Preview"}, dir.path());
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -206,21 +200,9 @@ TEST_F(BqRun, ABillThatCannotBeWrittenIsPrintedAsStored) {
 // nothing is left at its name.
 TEST_F(BqRun, ACiteFileOnAFullDiskIsSaidOnce) {
     Numbered(300);
-    testsupport::TempDir disk;
-    const QByteArray at = QFile::encodeName(disk.path());
-    if (::mount("dvtest", at.constData(), "tmpfs", 0, "size=64k") != 0)
-        GTEST_SKIP() << "a small disk needs the administrator's rights to mount";
-    struct Unmount {
-        QByteArray at;
-        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
-    } unmount{at};
-    {
-        QFile filler(disk.file(".filler"));
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray block(4096, 'x');
-        while (filler.write(block) == block.size()) {
-        }
-    }
+    const testsupport::SmallDisk disk(64);
+    if (!disk.Mounted()) GTEST_SKIP() << "a small disk needs the administrator's rights to mount";
+    disk.Fill();
     const QString file = disk.file("boq.ebq");
     const DvtoolResult r = Report({"cboOutputOption=Preview + CITE", "file=" + file});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();

@@ -24,10 +24,7 @@ protected:
     void SetUp() override {
         config = reportfx::PricedProject(dir, bill);
         ASSERT_FALSE(config.isEmpty());
-        const QString fonts = testsupport::BinaryDir() + "/bin/Fonts";
-        QDir().mkpath(dir.file("Fonts"));
-        for (const QString& afm : QDir(fonts).entryList({"*.afm"}, QDir::Files))
-            QFile::copy(fonts + "/" + afm, dir.file("Fonts/" + afm));
+        reportfx::CopyPdfMetrics(dir.path());
         jet::ConnectionPtr b = testsupport::Open(bill);
         // code, level, description, units, quantity, actual quantity, rate, element, location
         const QVariantList rows[] = {

@@ -149,10 +149,7 @@ protected:
         ASSERT_FALSE(config.isEmpty());
         ASSERT_TRUE(QFile::copy(testsupport::BinaryDir() + "/bin/Templates/Standard A4.dvt", templ));
         QFile(templ).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        const QString fonts = testsupport::BinaryDir() + "/bin/Fonts";
-        QDir().mkpath(dir.file("Fonts"));
-        for (const QString& afm : QDir(fonts).entryList({"*.afm"}, QDir::Files))
-            QFile::copy(fonts + "/" + afm, dir.file("Fonts/" + afm));
+        reportfx::CopyPdfMetrics(dir.path());
         ASSERT_EQ(RunDvtool({"new-bill", bill, config}, dir.path()).exitCode, 0);
         // Section A runs over two pages of amounts in millions with pence; section B fills part of one.
         jet::ConnectionPtr b = testsupport::Open(bill);

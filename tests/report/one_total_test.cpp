@@ -159,11 +159,7 @@ protected:
     void SetUp() override {
         config = reportfx::PricedProject(dir, bill);
         ASSERT_FALSE(config.isEmpty());
-        // The PDF writer's metrics, as the first start copies them into the data folder.
-        const QString fonts = testsupport::BinaryDir() + "/bin/Fonts";
-        QDir().mkpath(dir.file("Fonts"));
-        for (const QString& afm : QDir(fonts).entryList({"*.afm"}, QDir::Files))
-            QFile::copy(fonts + "/" + afm, dir.file("Fonts/" + afm));
+        reportfx::CopyPdfMetrics(dir.path());
         ASSERT_TRUE(QFile::copy(testsupport::BinaryDir() + "/bin/Templates/Standard A4.dvt", standard));
         QFile(standard).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     }

@@ -69,10 +69,7 @@ protected:
         jet::ConnectionPtr t = testsupport::Open(templ);
         Exec(t, "UPDATE tblGeneral SET [Value] = '9.41' WHERE Name = 'col2width'");
         t->Close();
-        const QString fonts = testsupport::BinaryDir() + "/bin/Fonts";
-        QDir().mkpath(dir.file("Fonts"));
-        for (const QString& afm : QDir(fonts).entryList({"*.afm"}, QDir::Files))
-            QFile::copy(fonts + "/" + afm, dir.file("Fonts/" + afm));
+        reportfx::CopyPdfMetrics(dir.path());
         ASSERT_EQ(RunDvtool({"new-bill", bill, config}, dir.path()).exitCode, 0);
         jet::ConnectionPtr b = testsupport::Open(bill);
         Exec(b, "INSERT INTO tblMainData ([Primary Code], [Level], Description, Element, UID) "

@@ -114,11 +114,8 @@ protected:
     }
     // The PDF font metrics beside the bill, where the run looks for them.
     void CopyFonts() {
-        const QString fonts = testsupport::BinaryDir() + "/bin/Fonts";
-        ASSERT_TRUE(QDir(fonts).exists());
-        QDir().mkpath(dir.file("Fonts"));
-        for (const QString& afm : QDir(fonts).entryList({"*.afm"}, QDir::Files))
-            QFile::copy(fonts + "/" + afm, dir.file("Fonts/" + afm));
+        ASSERT_TRUE(QDir(testsupport::BinaryDir() + "/bin/Fonts").exists());
+        reportfx::CopyPdfMetrics(dir.path());
     }
     // The texts a run's preview drew on each page's foot line, "x text" ("text x y align text" lines).
     static QList<QStringList> FootTexts(const QString& dump, const QString& y) {

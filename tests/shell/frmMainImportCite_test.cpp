@@ -5,10 +5,10 @@
 #include "CiteFixture.h"
 #include "DiskFullVfs.h"
 #include "ShellFixture.h"
+#include "SmallDisk.h"
 
 #include <QDir>
 #include <QFile>
-#include <sys/mount.h>
 
 namespace {
 
@@ -119,15 +119,8 @@ TEST_F(ImportCiteTest, AFailedImportLeavesNoProjectAndTheRetrySucceeds) {
 // copy the import would have made there.
 TEST_F(ImportCiteTest, AReadOnlyFolderIsSaidBeforeAnyProjectIsMade) {
     citefx::Write(dir.file("job.ebq"), citefx::File({Record('9', "Wall", "2", "m2", "12.50"), ""}));
-    testsupport::TempDir readOnly;
-    struct Mount {
-        QByteArray at;
-        bool done = ::mount("dvtest", at.constData(), "tmpfs", MS_RDONLY, "size=64k") == 0;
-        ~Mount() {
-            if (done) ::umount2(at.constData(), MNT_DETACH);
-        }
-    } disk{QFile::encodeName(readOnly.path())};
-    if (!disk.done) GTEST_SKIP() << "a read-only disk needs the administrator's rights to mount";
+    const testsupport::SmallDisk readOnly(64, testsupport::SmallDisk::ReadOnly);
+    if (!readOnly.Mounted()) GTEST_SKIP() << "a read-only disk needs the administrator's rights to mount";
     ui::ScriptedAnswers answers;
     answers.ExpectOpen(dir.file("job.ebq"))
         .ExpectSave(readOnly.file("job"))
