@@ -53,13 +53,14 @@ void Run(void (ReportOutputs::*output)(ReportRunState&), ReportRunState& run, co
 }
 
 // The work table of the bill, built and sorted; false when the report must not go on: the copy failed
-// (said by CreateDVPT, and DVPT may still hold an earlier report's rows) or, `honourCancel`, the warnings
+// (said by CreateDVPT, and DVPT may still hold an earlier report's rows), the merge could not be written
+// (said by SortData) or, `honourCancel`, the warnings
 // list was cancelled.
 bool WorkTable(ReportRunState& run, const QString& billId, bool honourCancel) {
     run.StageText = QStringLiteral("Starting CreateDVPT");
     if (CreateDVPT(billId) != 0) return false;
     run.StageText = QStringLiteral("Starting SortData");
-    SortData(run.Options().Dialog.Checked(QStringLiteral("chkIncludePrices")));
+    if (!SortData(run.Options().Dialog.Checked(QStringLiteral("chkIncludePrices")))) return false;
     if (honourCancel && AbortRequested) {
         AbortRequested = false;
         return false;

@@ -6,6 +6,7 @@
 #include "core/AppWindows.h"
 #include "core/Wait.h"
 #include "core/mdlGlobal.h"
+#include "db/FileReplace.h"
 #include "db/Lib1.h"
 #include "platform/jet/FileInUse.h"
 #include "platform/jet/Transaction.h"
@@ -44,9 +45,16 @@ void ConfigurationInUse() {
 // The failure of a step: said as the report says it, then reported. Messages name the bill's file, never
 // its connection text (which can carry a password).
 int CopyFailed(int number, const QString& description, const QString& sql, const QString& billFile) {
-    // Another program holding the file is no fault of the report: said in words, without the statement.
+    // Another program holding the file, or a disk or file that takes no more, is no fault of the report:
+    // said in words, without the statement.
     if (jet::IsInUse({number, description})) {
         ConfigurationInUse();
+        return number;
+    }
+    if (const QString said =
+            WorkTableUnwritable({number, description}, QStringLiteral("The report was not made"));
+        !said.isEmpty()) {
+        ui::MsgBox(said, ui::vbExclamation + ui::vbOKOnly, kTitle);
         return number;
     }
     ui::MsgBox("An error has occured. SQL = " + sql + "ConData = " + billFile, ui::vbOKOnly,
@@ -364,12 +372,22 @@ struct RunLine {
 struct Walk {
     bool includePrices;
     jet::RecordsetPtr rs;
+    bool unwritable = false; // a write was refused by the disk or the file: said once, and the walk stops
     QString prevCode{}, prevDesc{}, prevRate{};
     QString code{}, desc{}, rate{};
     int marked = 0;
     RunLine line{}; // the line of the run the row in hand may join
 
     // The checks of a row that has a unit, given its Quantity and Net Rate.
+    // A failed write of the walk: one the disk or file refuses ends the walk, said once; any other is
+    // reported and the walk goes on.
+    void WriteFailed(int stage, const jet::Error& error) {
+        const QString said = WorkTableUnwritable(error, QStringLiteral("The report was not made"));
+        if (said.isEmpty()) return StepFailed(stage, error);
+        if (!unwritable) ui::MsgBox(said, ui::vbExclamation + ui::vbOKOnly, kTitle);
+        unwritable = true;
+    }
+
     void CheckRow(const QVariant& quantity, const QVariant& netRate) {
         const QString units = Field(rs, kWalkUnits).toString();
         if (units.trimmed().isEmpty()) return;
@@ -389,7 +407,7 @@ struct Walk {
         if (!merged.PrintsItsItems()) return false;
         line = merged;
         if (rs->Delete() != 0) {
-            StepFailed(40, rs->LastError());
+            WriteFailed(40, rs->LastError());
             return true;
         }
         rs->MovePrevious();
@@ -397,7 +415,7 @@ struct Walk {
         // A quantity that none of the items holds stays empty.
         if (line.holdsQuantity) rs->SetValue(QStringLiteral("Quantity"), line.quantityText);
         if (line.holdsActual) rs->SetValue(QStringLiteral("Actual Quantity"), line.actualText);
-        if (rs->Update() != 0) StepFailed(50, rs->LastError());
+        if (rs->Update() != 0) WriteFailed(50, rs->LastError());
         return true;
     }
 
@@ -434,7 +452,7 @@ struct Walk {
         if (rs->Bof() || rs->Eof()) return;
         if (!rs->Value(QStringLiteral("Units")).toString().trimmed().isEmpty()) return;
         rs->SetValue(QStringLiteral("Units"), QStringLiteral("NPU"));
-        if (rs->Update() != 0) StepFailed(60, rs->LastError());
+        if (rs->Update() != 0) WriteFailed(60, rs->LastError());
     }
 };
 
@@ -509,11 +527,17 @@ int CreateDVPT(const QString& ID) {
     return rc != 0 ? rc : OpenReportRecordset(DvptReportStatement(BillSql));
 }
 
-void SortData(bool includePrices) {
+QString WorkTableUnwritable(const jet::Error& error, const QString& lead) {
+    if (error.number != jet::kErrDiskFull && !jet::IsReadOnlyFile(error) && !jet::IsInUse(error)) return {};
+    return lead + ": its work table in the configuration database " + ConfigFolder + ConfigDbName +
+           " cannot be written: " + WriteFailureReason(error);
+}
+
+bool SortData(bool includePrices) {
     const jet::RecordsetPtr rs = ReportRecordset;
     if (!rs || !rs->IsOpen() || rs->RecordCount() == 0) {
         ui::MsgBox(QStringLiteral("No records in ds"), ui::vbCritical, kTitle);
-        return;
+        return true;
     }
     Walk walk{includePrices, rs};
     WalkFields().Use(rs);
@@ -525,11 +549,14 @@ void SortData(bool includePrices) {
         TakeText(rs, kWalkDescription, walk.desc);
         TakeText(rs, kWalkNetRate, walk.rate);
         walk.StartRun();
-        for (rs->MoveNext(); !rs->Eof(); rs->MoveNext())
+        for (rs->MoveNext(); !rs->Eof() && !walk.unwritable; rs->MoveNext())
             walk.NextRow();
-        walk.MarkRowBeforeLast();
+        if (!walk.unwritable) walk.MarkRowBeforeLast();
+        // A walk that stopped part way leaves DVPT as it was copied.
+        if (walk.unwritable) return false;
         if (transaction.Active() && transaction.Commit() != 0)
-            StepFailed(60, rs->ActiveConnection()->LastError());
+            walk.WriteFailed(60, rs->ActiveConnection()->LastError());
+        if (walk.unwritable) return false;
     }
 
     if (walk.marked > 0) {
@@ -537,4 +564,5 @@ void SortData(bool includePrices) {
         Warn("Total marked items is " + QString::number(walk.marked));
     }
     if (WarningsPending) ShowWarnings();
+    return true;
 }

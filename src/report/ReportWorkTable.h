@@ -5,6 +5,10 @@
 
 #include <QString>
 
+namespace jet {
+struct Error;
+}
+
 // The statement that copies the bill into DVPT of the configuration database at `configPath`, with the
 // filter and order of `billSql` (what follows its first 25 characters).
 QString DvptCopyStatement(const QString& configPath, const QString& billSql);
@@ -32,5 +36,11 @@ int CreateDVPT(const QString& ID);
 // Walks ReportRecordset once: consecutive items that print one line (one description, level, unit and rates)
 // are merged into the first of them, their quantities as the bill holds them added up, and the warnings
 // found are shown. `includePrices`: items without a numeric
-// rate are listed too. After a Cancel in the warnings window AbortRequested is set.
-void SortData(bool includePrices);
+// rate are listed too. After a Cancel in the warnings window AbortRequested is set. False when DVPT could
+// not be written (a full disk, a read-only or held file): said once, and the report must then stop.
+bool SortData(bool includePrices);
+
+// When `error` is a write to the configuration database that its disk or file refused (full, read-only,
+// held by another program), the message that says so in words, naming the file, after `lead`; otherwise
+// empty.
+QString WorkTableUnwritable(const jet::Error& error, const QString& lead);

@@ -196,21 +196,28 @@ TEST_F(BqRun, ABillThatCannotBeWrittenIsPrintedAsStored) {
     EXPECT_TRUE(r.out.contains("Brick wall")) << r.out.toStdString();
 }
 
-// A CITE file on a full disk: one message names the file and the cause, whatever the number of items, and
-// nothing is left at its name.
-TEST_F(BqRun, ACiteFileOnAFullDiskIsSaidOnce) {
+// A CITE or text file on a full disk: one message names the file and the cause, whatever the number of
+// items, and nothing is left at its name.
+TEST_F(BqRun, AnExportFileOnAFullDiskIsSaidOnce) {
     Numbered(300);
     const testsupport::SmallDisk disk(64);
     if (!disk.Mounted()) GTEST_SKIP() << "a small disk needs the administrator's rights to mount";
     disk.Fill();
-    const QString file = disk.file("boq.ebq");
-    const DvtoolResult r = Report({"cboOutputOption=Preview + CITE", "file=" + file});
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.err.count("could not be written"), 1) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains("The file " + file + " could not be written: No space left on device"))
-        << r.err.toStdString();
-    EXPECT_FALSE(r.err.contains("Do you want to Quit?")) << r.err.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(file));
+    const struct {
+        const char* output;
+        const char* name;
+    } cases[] = {{"Preview + CITE", "boq.ebq"}, {"Preview + Text File", "boq.txt"}};
+    for (const auto& c : cases) {
+        const QString file = disk.file(c.name);
+        const DvtoolResult r = Report({QStringLiteral("cboOutputOption=") + c.output, "file=" + file});
+        const std::string seen = c.output + (": " + r.err).toStdString();
+        EXPECT_EQ(r.exitCode, 0) << seen;
+        EXPECT_EQ(r.err.count("could not be written"), 1) << seen;
+        EXPECT_TRUE(r.err.contains("The file " + file + " could not be written: No space left on device"))
+            << seen;
+        EXPECT_FALSE(r.err.contains("Do you want to Quit?")) << seen;
+        EXPECT_FALSE(QFileInfo::exists(file)) << seen;
+    }
 }
 
 TEST_F(BqRun, AnAbortEndsTheRunWithoutAPreview) {

@@ -3,6 +3,7 @@
 
 #include "../bill/BillFixture.h"
 
+#include "DiskFullVfs.h"
 #include "ReportFixture.h"
 #include "bill/BillOpen.h"
 #include "platform/excel/ExcelApp.h"
@@ -124,6 +125,38 @@ TEST_F(ColumnRendering, NoneSaysNothingAndAnUnknownContentIsSaidOnce) {
     EXPECT_EQ(answers.Log().size(), 1);
 }
 
+// References that a full disk refuses are said once, in words, however many items there are: no item is
+// tried alone after the first refusal and nothing asks to quit.
+TEST_F(ColumnRendering, ReferencesOnAFullDiskAreSaidOnce) {
+    for (int i = 1; i <= 30; ++i)
+        Item(QString("%1").arg(i, 2, 10, QChar('0')), 4, QString("Item %1").arg(i), "1", "m2");
+    Start("Ref.ItemNumber");
+    for (ReportRecordset->MoveFirst(); !ReportRecordset->Eof(); ReportRecordset->MoveNext()) {
+        run.CurrentItem.SetProperties(ReportRecordset, run.TemplateLevels);
+        run.TemplateColContents->MoveFirst();
+        run.PrintColMain();
+    }
+    ui::ScriptedAnswers answers;
+    const QString said = "The page references of the report were not kept: its work table in the "
+                         "configuration database " +
+                         ConfigFolder + ConfigDbName +
+                         " cannot be written: there is not enough space on the disk. Free some space and try "
+                         "again.";
+    answers.Expect(said, ui::vbOK);
+    {
+        ReportRecordset.reset();
+        UnitsRecordset.reset();
+        ConfigConnection.reset();
+        testsupport::DiskFull full(QFile::encodeName(ConfigDbName), 0);
+        ASSERT_EQ(OpenConnection(ConfigConnection, ConfigFolder + ConfigDbName, QString()), 0);
+        run.CommitReferences();
+        ConfigConnection.reset();
+    }
+    EXPECT_EQ(answers.Prompts(), QStringList({said}));
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM DVPT WHERE [Page] IS NOT NULL", ConfigFolder + ConfigDbName),
+              QStringList({"0"}));
+}
+
 TEST_F(ColumnRendering, ARefusedWorkbookWriteEndsTheColumnAndAsksTheRunToStop) {
     Item("01", 4, "One", "1", "m2");
     Start("Letters - Upper Case");
@@ -168,7 +201,11 @@ TEST_F(ColumnRendering, ReferencesWhoseCommitFailsAreSaid) {
     ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM DVPT;", nullptr, nullptr, nullptr),
               SQLITE_OK);
     ui::ScriptedAnswers answers;
-    answers.Expect("in procedure CreateBQ in module frmReportPrint", ui::vbNo);
+    answers.Expect("The page references of the report were not kept: its work table in the configuration "
+                   "database " +
+                       ConfigFolder + ConfigDbName +
+                       " cannot be written: another program is using the file. Close it there and try again.",
+                   ui::vbOK);
     EXPECT_EQ(Render(), QStringList({"A"}));
     EXPECT_EQ(answers.Remaining(), 0);
     sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);

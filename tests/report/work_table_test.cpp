@@ -296,11 +296,23 @@ TEST_F(WorkTable, AnEmptyBillSaysSo) {
     EXPECT_TRUE(warnings.isEmpty());
 }
 
+// The message of a work table that the configuration database's full disk refused: in words, naming the
+// file, with neither the statement nor the engine's own text.
+QString FullDiskSaid(const QString& lead) {
+    return lead + ": its work table in the configuration database " + ConfigFolder + ConfigDbName +
+           " cannot be written: there is not enough space on the disk. Free some space and try again.";
+}
+
+void ExpectSaidOnce(const ui::ScriptedAnswers& answers, const QString& message) {
+    EXPECT_EQ(answers.Prompts(), QStringList({message}));
+    EXPECT_EQ(answers.Remaining(), 0);
+}
+
 TEST_F(WorkTable, AWorkTableThatCannotBeWrittenStopsTheReport) {
     Item("04.01", 4, "Hardcore", "1", "m3");
     ui::ScriptedAnswers answers;
-    answers.Expect("ConData = " + path, ui::vbOK);
-    answers.Expect("Do you want to Quit?", ui::vbNo);
+    const QString said = FullDiskSaid("The report was not made");
+    answers.Expect(said, ui::vbOK);
     int rc = 0;
     {
         // Nothing can be written to the configuration database, which the copy opens again under the limit
@@ -312,8 +324,37 @@ TEST_F(WorkTable, AWorkTableThatCannotBeWrittenStopsTheReport) {
         rc = CreateDVPT(path);
     }
     EXPECT_NE(rc, 0);
-    EXPECT_EQ(answers.Remaining(), 0);
+    ExpectSaidOnce(answers, said);
     EXPECT_FALSE(ReportRecordset);
+}
+
+TEST_F(WorkTable, AMergeThatCannotBeWrittenIsSaidOnceAndStopsTheReport) {
+    for (int i = 1; i <= 40; ++i)
+        Item(QString("05.%1").arg(i, 2, 10, QChar('0')), 4, "Blockwork", "1", "m2");
+    ASSERT_EQ(bill.Connect(path), 0);
+    ASSERT_EQ(CreateDVPT(path), 0);
+    ui::ScriptedAnswers answers;
+    const QString said = FullDiskSaid("The report was not made");
+    answers.Expect(said, ui::vbOK);
+    bool sorted = true;
+    {
+        // The copy is made; its merges then meet a full disk.
+        ReportRecordset.reset();
+        UnitsRecordset.reset();
+        ConfigConnection.reset();
+        testsupport::DiskFull full(QFile::encodeName(ConfigDbName), 0);
+        ASSERT_EQ(OpenConnection(ConfigConnection, ConfigFolder + ConfigDbName, QString()), 0);
+        ASSERT_EQ(OpenRecordset(ReportRecordset, ConfigConnection,
+                                "SELECT * FROM DVPT ORDER BY [Primary Code]", false),
+                  0);
+        sorted = SortData(false);
+        ReportRecordset.reset();
+        ConfigConnection.reset();
+    }
+    EXPECT_FALSE(sorted);
+    ExpectSaidOnce(answers, said);
+    // DVPT stays as it was copied.
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM DVPT", ConfigFolder + ConfigDbName), QStringList({"40"}));
 }
 
 // ---- Section names ----

@@ -41,6 +41,9 @@ public:
         const QByteArray block(4096, 'x');
         while (f.write(block) == block.size()) {
         }
+        // To the last byte: a small file would fit in what a block leaves.
+        while (f.write("x", 1) == 1) {
+        }
     }
 
 private:

@@ -13,6 +13,7 @@
 #include "report/FieldPositions.h"
 #include "report/ReportRunState.h"
 #include "report/ReportShared.h"
+#include "report/ReportWorkTable.h"
 #include "report/RowMemo.h"
 
 #include <QHash>
@@ -345,9 +346,20 @@ void ReportRunState::CommitReferences() {
     pages.reserve(order.size());
     for (const auto& [key, at] : order)
         pages.emplace_back(refs[at].itemId, refs[at].reference);
-    auto failed = [](const QString& stage) {
-        ReportError(ConfigConnection->LastError().number, ConfigConnection->LastError().description,
-                    QStringLiteral("CreateBQ"), QStringLiteral("frmReportPrint"), stage, 0);
+    // A write the disk or file refuses is said once, in words, and the rest are not tried: each would fail
+    // alike. Any other failure is reported with the stage that wrote it.
+    bool unwritable = false;
+    auto failed = [&unwritable](const QString& stage) {
+        const jet::Error error = ConfigConnection->LastError();
+        const QString said =
+            WorkTableUnwritable(error, QStringLiteral("The page references of the report were not kept"));
+        if (said.isEmpty()) {
+            ReportError(error.number, error.description, QStringLiteral("CreateBQ"),
+                        QStringLiteral("frmReportPrint"), stage, 0);
+        } else {
+            ui::MsgBox(said, ui::vbExclamation + ui::vbOKOnly, reportshared::kTitle);
+            unwritable = true;
+        }
     };
     jet::Transaction transaction(ConfigConnection);
     // Many references a statement; from a statement that fails on, one at a time, so that each failure is
@@ -355,11 +367,12 @@ void ReportRunState::CommitReferences() {
     size_t written = 0;
     if (ConfigConnection->SetByKey(QStringLiteral("DVPT"), QStringLiteral("ItemID"), QStringLiteral("Page"),
                                    pages, &written) != 0)
-        for (size_t i = written; i < order.size(); ++i)
+        for (size_t i = written; i < order.size() && !unwritable; ++i)
             if (const PendingReference& r = refs[order[i].second];
                 ConfigConnection->Execute(QStringLiteral("UPDATE DVPT SET [Page] = ? WHERE ItemID = ?"),
                                           {r.reference, r.itemId}) != 0)
                 failed(r.stage);
     // A commit that fails loses every reference: said, not passed over.
-    if (transaction.Active() && transaction.Commit() != 0) failed(refs[order.back().second].stage);
+    if (!unwritable && transaction.Active() && transaction.Commit() != 0)
+        failed(refs[order.back().second].stage);
 }
