@@ -145,7 +145,7 @@ int main(int argc, char* argv[]) {
             t.start();
             QString why;
             const auto source = mdb::Open(older, &why);
-            mdb::Table items;
+            older::ProjectItems items;
             if (!source || !older::ReadProjectItems(*source, "Big", &items, &why)) Die(why);
             warnings = 0;
             older::BillConversionHooks hooks;

@@ -7,6 +7,7 @@
 #include "platform/vb/Vb.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -15,31 +16,81 @@ namespace older {
 
 namespace {
 
-// The dimension rows of one project, grouped by their item number once, each group in table order.
+// One dimension row as the conversion uses it, its numbers read when it is read. The failures its numbers
+// would give are kept beside the rows, so that a row fails only as and when an item uses it.
+struct DimSource {
+    int number; // in the table's order, counted from 1
+    double a = 0, b = 0, c = 0, value = 0;
+    QString timesIn, notes;
+    bool timesInNull = false, valueNull = false;
+    bool abcFails = false, valueFails = false;
+};
+
+// The dimension rows of one project, read a row at a time and grouped by their item number, each group in
+// table order, without the rows themselves.
 class DimensionRows {
 public:
-    DimensionRows(const mdb::Table& calc, bool present) : calc_(calc), present_(present) {
-        const int item = calc.ColumnIndex(QStringLiteral("Item"));
-        for (int r = 0; r < calc.rows.size(); ++r) {
-            const QVariant v = item < 0 ? QVariant() : calc.rows[r].value(item);
-            const double n = LeadingNumberOf(v);
-            if (v.isNull() || n != std::floor(n) || std::fabs(n) > jet::kMaxId) continue;
-            groups_[qint32(n)].push_back(r);
-        }
+    // An absent table (`table` empty) holds no rows; false and the reason when it cannot be read.
+    bool Read(mdb::Database& db, const QString& table, QString* why) {
+        present_ = !table.isEmpty();
+        name_ = table;
+        if (!present_) return true;
+        return ReadRowsToConvert(
+            db, table,
+            [this](const mdb::Table& shape, const mdb::Row& row, int number) { Add(shape, row, number); },
+            why);
     }
-    const std::vector<int>& Of(qint32 item) const {
-        static const std::vector<int> none;
+    const std::vector<DimSource>& Of(qint32 item) const {
+        static const std::vector<DimSource> none;
         const auto it = groups_.find(item);
         return it == groups_.end() ? none : it->second;
     }
-    const mdb::Table& Table() const { return calc_; }
+    const QString& Name() const { return name_; }
     bool Present() const { return present_; }
+    const Failure& AbcFailure(int number) const { return abcFailures_.at(number); }
+    const Failure& ValueFailure(int number) const { return valueFailures_.at(number); }
 
 private:
-    const mdb::Table& calc_;
-    bool present_;
-    std::unordered_map<qint32, std::vector<int>> groups_;
+    void Add(const mdb::Table& shape, const mdb::Row& row, int number) {
+        const int item = shape.ColumnIndex(QStringLiteral("Item"));
+        const QVariant v = item < 0 ? QVariant() : row.value(item);
+        const double n = LeadingNumberOf(v);
+        if (v.isNull() || n != std::floor(n) || std::fabs(n) > jet::kMaxId) return;
+        DimSource d;
+        d.number = number;
+        try {
+            d.a = FiniteNumberOf(shape, row, number, QStringLiteral("A"));
+            d.b = FiniteNumberOf(shape, row, number, QStringLiteral("B"));
+            d.c = FiniteNumberOf(shape, row, number, QStringLiteral("C"));
+        } catch (const Failure& f) {
+            d.abcFails = true;
+            abcFailures_.emplace(number, f);
+        }
+        const QVariant timesIn = shape.Value(row, QStringLiteral("Times in"));
+        const QVariant value = shape.Value(row, QStringLiteral("Value"));
+        d.timesInNull = timesIn.isNull();
+        d.valueNull = value.isNull();
+        d.timesIn = TextOf(timesIn);
+        if (!d.valueNull) try {
+                d.value = FiniteNumberOf(shape, row, number, QStringLiteral("Value"));
+            } catch (const Failure& f) {
+                d.valueFails = true;
+                valueFailures_.emplace(number, f);
+            }
+        d.notes = TextOf(shape.Value(row, QStringLiteral("Notes")));
+        groups_[qint32(n)].push_back(std::move(d));
+    }
+
+    QString name_;
+    bool present_ = false;
+    std::unordered_map<qint32, std::vector<DimSource>> groups_;
+    std::unordered_map<int, Failure> abcFailures_, valueFailures_;
 };
+
+// The share of `count` rows done before row `number` (counted from 1), as a percentage.
+int PercentBefore(int number, int count) {
+    return count <= 0 ? 100 : std::min(100, int(double(number - 1) / count * 100));
+}
 
 // The dimensions and decimal places of each unit, looked up once.
 class UnitRules {
@@ -72,38 +123,54 @@ QString QuantityText(const QVariant& formatted) {
 
 class Converter {
 public:
-    Converter(const jet::ConnectionPtr& con, const mdb::Table& items, const DimensionRows& dims,
-              const BillConversionHooks& hooks)
-        : con_(con), items_(items), dims_(dims), hooks_(hooks) {}
+    Converter(const jet::ConnectionPtr& con, const DimensionRows& dims, const BillConversionHooks& hooks)
+        : con_(con), dims_(dims), hooks_(hooks) {}
 
-    Outcome Run() {
+    // Writes the item rows as the reader passes them; what follows an abort or a failure is read and dropped.
+    Outcome Run(mdb::Database& db, const ProjectItems& items) {
         Outcome o;
-        const int count = static_cast<int>(items_.rows.size());
-        try {
-            for (int i = 0; i < count; ++i) {
-                if (hooks_.progress && !hooks_.progress(int(double(i) / count * 100))) {
+        bool failed = false;
+        QString why;
+        const bool read = ReadRowsToConvert(
+            db, items.table,
+            [&](const mdb::Table& shape, const mdb::Row& row, int number) {
+                if (o.aborted || failed) return;
+                if (hooks_.progress && !hooks_.progress(PercentBefore(number, items.count))) {
                     o.aborted = true;
-                    break;
+                    return;
                 }
-                Item(items_.rows[i]);
-                ++o.rows;
-            }
-        } catch (const Failure& f) {
-            o.number = f.number;
-            o.description = f.description;
-            return o;
+                try {
+                    shape_ = &shape;
+                    number_ = number;
+                    Item(row);
+                    ++o.rows;
+                } catch (const Failure& f) {
+                    failed = true;
+                    o.number = f.number;
+                    o.description = f.description;
+                }
+            },
+            &why);
+        if (!read) {
+            Outcome unread;
+            unread.number = jet::kErrUnspecified;
+            unread.description = why;
+            return unread;
         }
-        o.ok = true;
+        o.ok = !failed;
         return o;
     }
 
 private:
-    QVariant Field(const mdb::Row& row, const QString& name) const { return items_.Value(row, name); }
+    QVariant Field(const mdb::Row& row, const QString& name) const { return shape_->Value(row, name); }
+    double Number(const mdb::Row& row, const QString& name) const {
+        return FiniteNumberOf(*shape_, row, number_, name);
+    }
 
     void Item(const mdb::Row& row) {
         const QString code = TextOf(Field(row, QStringLiteral("Code")));
         const QVariant rate = Field(row, QStringLiteral("Rate"));
-        const double rateValue = FiniteNumberOf(items_, row, QStringLiteral("Rate"));
+        const double rateValue = Number(row, QStringLiteral("Rate"));
         const QVariant quantity = Field(row, QStringLiteral("Quantity"));
         const QVariant unitsField = Field(row, QStringLiteral("Units"));
         const QString units = vb::Trim(TextOf(unitsField));
@@ -111,7 +178,7 @@ private:
 
         std::vector<DimRow> rows;
         QVariant quantityText;
-        if (!quantity.isNull() && FiniteNumberOf(items_, row, QStringLiteral("Quantity")) != 0) {
+        if (!quantity.isNull() && Number(row, QStringLiteral("Quantity")) != 0) {
             const UnitRules::Rule& rule = units_.Of(units);
             const QVariant item = Field(row, QStringLiteral("Item"));
             if (item.isNull())
@@ -120,8 +187,8 @@ private:
                 throw Failure{jet::kErrUnspecified,
                               "The table of dimension rows of this project does not exist."};
             double total = 0;
-            for (int r : dims_.Of(vb::CLng(FiniteNumberOf(items_, row, QStringLiteral("Item"))))) {
-                rows.push_back(Dimension(dims_.Table().rows[r], code, rule.dims));
+            for (const DimSource& source : dims_.Of(vb::CLng(Number(row, QStringLiteral("Item"))))) {
+                rows.push_back(Dimension(source, code, rule.dims));
                 const DimRow& d = rows.back();
                 CalcError error;
                 const double times = EvaluateExpression(d.timesIn, &error);
@@ -134,8 +201,8 @@ private:
                         vb::kErrTypeMismatch,
                         QStringLiteral("Row %1 of [%2]: the Times in \"%3\" gives a quantity that is not a "
                                        "number; nothing was converted.")
-                            .arg(r + 1)
-                            .arg(dims_.Table().name, d.timesIn)};
+                            .arg(source.number)
+                            .arg(dims_.Name(), d.timesIn)};
             }
             quantityText = QuantityText(FormatQuantityDP(total, rule.places));
         }
@@ -155,21 +222,20 @@ private:
                 {itemId, d.a, d.b, d.c, d.timesIn, d.timesInVal, d.notes, ++order});
     }
 
-    DimRow Dimension(const mdb::Row& row, const QString& code, int unitDims) {
-        const mdb::Table& calc = dims_.Table();
+    DimRow Dimension(const DimSource& source, const QString& code, int unitDims) {
+        if (source.abcFails) throw dims_.AbcFailure(source.number);
         DimRow d;
-        d.a = FiniteNumberOf(calc, row, QStringLiteral("A"));
-        d.b = FiniteNumberOf(calc, row, QStringLiteral("B"));
-        d.c = FiniteNumberOf(calc, row, QStringLiteral("C"));
-        const QVariant timesIn = calc.Value(row, QStringLiteral("Times in"));
-        const QVariant value = calc.Value(row, QStringLiteral("Value"));
-        if (timesIn.isNull())
+        d.a = source.a;
+        d.b = source.b;
+        d.c = source.c;
+        if (source.timesInNull)
             throw Failure{jet::kErrUnspecified, "A dimension row of " + code + " has no timesing."};
-        if (value.isNull())
+        if (source.valueNull)
             throw Failure{jet::kErrUnspecified, "A dimension row of " + code + " has no Value."};
-        d.timesIn = TextOf(timesIn);
-        d.timesInVal = FiniteNumberOf(calc, row, QStringLiteral("Value"));
-        d.notes = TextOf(calc.Value(row, QStringLiteral("Notes")));
+        if (source.valueFails) throw dims_.ValueFailure(source.number);
+        d.timesIn = source.timesIn;
+        d.timesInVal = source.value;
+        d.notes = source.notes;
         if (unitDims < 3 && d.c != 1) {
             Warn(code + " mis-match on column C ");
             d.c = 1;
@@ -191,38 +257,42 @@ private:
     }
 
     jet::ConnectionPtr con_;
-    const mdb::Table& items_;
     const DimensionRows& dims_;
     const BillConversionHooks& hooks_;
     UnitRules units_;
+    const mdb::Table* shape_ = nullptr; // the item table's columns, for the row being written
+    int number_ = 0;                    // that row's number in the table
 };
 
 } // namespace
 
-bool ReadProjectItems(mdb::Database& db, const QString& name, mdb::Table* items, QString* why) {
-    return ReadTableToConvert(db, "data-" + name, items, why);
+bool ReadProjectItems(mdb::Database& db, const QString& name, ProjectItems* items, QString* why) {
+    ProjectItems read;
+    read.table = "data-" + name;
+    if (!ReadRowsToConvert(
+            db, read.table, [&](const mdb::Table&, const mdb::Row&, int number) { read.count = number; },
+            why))
+        return false;
+    *items = read;
+    return true;
 }
 
-Outcome ConvertBill(mdb::Database& db, const QString& name, const mdb::Table& items, const QString& target,
+Outcome ConvertBill(mdb::Database& db, const QString& name, const ProjectItems& items, const QString& target,
                     const BillConversionHooks& hooks) {
     // The dimension rows are read once; a project whose items have no quantities needs none.
-    mdb::Table calc;
     QString calcTable;
     // The older engine finds a table whatever the letter case of its name.
     for (const QString& t : db.Tables())
         if (t.compare("calc-" + name, Qt::CaseInsensitive) == 0) calcTable = t;
-    if (!calcTable.isEmpty()) {
-        QString why;
-        if (!ReadTableToConvert(db, calcTable, &calc, &why)) {
-            Outcome o;
-            o.number = jet::kErrUnspecified;
-            o.description = why;
-            return o;
-        }
+    DimensionRows dims;
+    if (QString why; !dims.Read(db, calcTable, &why)) {
+        Outcome o;
+        o.number = jet::kErrUnspecified;
+        o.description = why;
+        return o;
     }
-    const DimensionRows dims(calc, !calcTable.isEmpty());
     return BuildDocument(target, CreateEmptyProject, [&](const jet::ConnectionPtr& con) {
-        return Converter(con, items, dims, hooks).Run();
+        return Converter(con, dims, hooks).Run(db, items);
     });
 }
 

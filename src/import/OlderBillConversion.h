@@ -19,11 +19,19 @@ struct BillConversionHooks {
     std::function<void(const QString& line)> warning;
 };
 
-// The item rows of project `name` ("data-" + name); false and the reason when they cannot be read.
-bool ReadProjectItems(mdb::Database& db, const QString& name, mdb::Table* items, QString* why);
+// The item rows of a project as first read: their table and how many there are. They are read again, a row
+// at a time, as they are converted, so that neither read holds them all.
+struct ProjectItems {
+    QString table;
+    int count = 0;
+};
 
-// Converts the project whose item rows were read into a new project at `target`.
-Outcome ConvertBill(mdb::Database& db, const QString& name, const mdb::Table& items, const QString& target,
+// Reads the item rows of project `name` ("data-" + name) through once, refusing them as ReadTableToConvert
+// does; false and the reason when they cannot be read.
+bool ReadProjectItems(mdb::Database& db, const QString& name, ProjectItems* items, QString* why);
+// Converts the project whose item rows were read into a new project at `target`. A read of the rows that
+// fails on the way fails the conversion, and nothing is put at `target`.
+Outcome ConvertBill(mdb::Database& db, const QString& name, const ProjectItems& items, const QString& target,
                     const BillConversionHooks& hooks = {});
 
 } // namespace older

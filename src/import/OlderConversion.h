@@ -23,10 +23,10 @@ inline double LeadingNumberOf(const QVariant& v) {
     return v.toDouble();
 }
 
-// The value of `column` in `row` of `t` as a number (LeadingNumberOf); an infinity or NaN, as a stored number
-// or as a text that reads as one, stops the conversion naming the row (counted from 1 in the table's order),
-// so that none is stored.
-inline double FiniteNumberOf(const mdb::Table& t, const mdb::Row& row, const QString& column) {
+// The value of `column` in `row` of `t`, row `number` counted from 1 in the table's order, as a number
+// (LeadingNumberOf); an infinity or NaN, as a stored number or as a text that reads as one, stops the
+// conversion naming the row, so that none is stored.
+inline double FiniteNumberOf(const mdb::Table& t, const mdb::Row& row, int number, const QString& column) {
     const QVariant v = t.Value(row, column);
     double n = 0;
     if (v.typeId() == QMetaType::QString ? vb::FiniteVal(v.toString(), &n)
@@ -34,9 +34,14 @@ inline double FiniteNumberOf(const mdb::Table& t, const mdb::Row& row, const QSt
         return n;
     throw Failure{vb::kErrTypeMismatch,
                   QStringLiteral("Row %1 of [%2]: the %3 \"%4\" is not a number; nothing was converted.")
-                      .arg(&row - t.rows.constData() + 1)
+                      .arg(number)
                       .arg(t.name, column,
                            v.typeId() == QMetaType::QString ? v.toString() : QString::number(v.toDouble()))};
+}
+
+// The same for a row held in `t`.
+inline double FiniteNumberOf(const mdb::Table& t, const mdb::Row& row, const QString& column) {
+    return FiniteNumberOf(t, row, int(&row - t.rows.constData() + 1), column);
 }
 
 // A value of an older row as text, Null kept.

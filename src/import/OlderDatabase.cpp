@@ -87,21 +87,52 @@ std::unique_ptr<mdb::Database> ListOlderDatabase(const QString& path, const QStr
     return db;
 }
 
+namespace {
+
+// Empty when no value of the row is an infinity or NaN stored as a number, else the reason naming the first.
+QString NonFiniteIn(const mdb::Table& shape, const mdb::Row& row, int number) {
+    for (int c = 0; c < row.size() && c < shape.columns.size(); ++c) {
+        const QVariant& v = row[c];
+        if (v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float) continue;
+        if (std::isfinite(v.toDouble())) continue;
+        return QStringLiteral("Row %1 of [%2]: the %3 \"%4\" is not a number; nothing was converted.")
+            .arg(number)
+            .arg(shape.name, shape.columns[c].name, QString::number(v.toDouble()));
+    }
+    return QString();
+}
+
+} // namespace
+
 bool ReadTableToConvert(mdb::Database& db, const QString& table, mdb::Table* out, QString* why) {
     if (!db.ReadTable(table, out, why)) return false;
-    for (int r = 0; r < out->rows.size(); ++r) {
-        const mdb::Row& row = out->rows[r];
-        for (int c = 0; c < row.size() && c < out->columns.size(); ++c) {
-            const QVariant& v = row[c];
-            if (v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float) continue;
-            if (std::isfinite(v.toDouble())) continue;
-            *why = QStringLiteral("Row %1 of [%2]: the %3 \"%4\" is not a number; nothing was converted.")
-                       .arg(r + 1)
-                       .arg(table, out->columns[c].name, QString::number(v.toDouble()));
+    for (int r = 0; r < out->rows.size(); ++r)
+        if (const QString refused = NonFiniteIn(*out, out->rows[r], r + 1); !refused.isEmpty()) {
+            *why = refused;
             return false;
         }
-    }
     return true;
+}
+
+bool ReadRowsToConvert(
+    mdb::Database& db, const QString& table,
+    const std::function<void(const mdb::Table& shape, const mdb::Row& row, int number)>& row, QString* why) {
+    mdb::Table shape;
+    shape.name = table;
+    int number = 0;
+    QString refused;
+    // The reader cannot be stopped from here: the rows after a refused one are read and dropped.
+    const bool read = db.ReadRows(
+        table, [&](const QVector<mdb::Column>& columns) { shape.columns = columns; },
+        [&](const mdb::Row& r) {
+            if (!refused.isEmpty()) return;
+            refused = NonFiniteIn(shape, r, ++number);
+            if (refused.isEmpty()) row(shape, r, number);
+        },
+        why);
+    if (!read) return false;
+    if (!refused.isEmpty()) *why = refused;
+    return refused.isEmpty();
 }
 
 QString TextOf(const QVariant& value) {

@@ -54,6 +54,13 @@ struct Outcome {
 // number (the older engine writes none; a damaged file may) is refused, naming its row (counted from 1 in
 // the table's order) and column, so that none reaches a new document.
 bool ReadTableToConvert(mdb::Database& db, const QString& table, mdb::Table* out, QString* why);
+// The same table read a row at a time, so that it need not be held whole: `row` gets the table's name and
+// columns (no rows), each row and its number counted from 1, and is not called again once a row is refused.
+// False and the reason when the table cannot be read or holds such a number; the rows passed are then to be
+// dropped.
+bool ReadRowsToConvert(
+    mdb::Database& db, const QString& table,
+    const std::function<void(const mdb::Table& shape, const mdb::Row& row, int number)>& row, QString* why);
 
 // A value of an older row as text: Null as an empty text, numbers as they read.
 QString TextOf(const QVariant& value);

@@ -148,7 +148,7 @@ void frmImportV4::Unregister(const QString& path) {
 void frmImportV4::ConvertBill() {
     if (!EntryChosen()) return;
     const QString name = SelectedName();
-    mdb::Table items;
+    older::ProjectItems items;
     QString why;
     bool read = false;
     if (Older()) {

@@ -163,7 +163,7 @@ TEST_F(OlderBillRun, AbortKeepsTheItemsDoneAndAnEmptySourceGivesAnEmptyBill) {
     QString why;
     const auto db = mdb::Open(file, &why);
     ASSERT_TRUE(db) << why.toStdString();
-    mdb::Table items;
+    older::ProjectItems items;
     ASSERT_TRUE(older::ReadProjectItems(*db, "Alpha", &items, &why));
     older::BillConversionHooks hooks;
     hooks.progress = [](int percent) { return percent < 50; };
@@ -175,6 +175,70 @@ TEST_F(OlderBillRun, AbortKeepsTheItemsDoneAndAnEmptySourceGivesAnEmptyBill) {
     ASSERT_TRUE(older::ReadProjectItems(*db, "beta", &items, &why));
     EXPECT_TRUE(older::ConvertBill(*db, "beta", items, dir.file("b.dvp")).ok);
     EXPECT_EQ(Sql(dir.file("b.dvp"), "SELECT COUNT(*) FROM tblMainData"), QStringList{"0"});
+}
+
+// The older database with a reader that stops partway through one table: its `failing`-th read (counted
+// from 1) passes the first row and then fails, as a reader stopped by its limits does.
+class StopsPartway : public mdb::Database {
+public:
+    StopsPartway(std::unique_ptr<mdb::Database> db, QString table, int failing)
+        : db_(std::move(db)), table_(std::move(table)), failing_(failing) {}
+    QStringList Tables() const override { return db_->Tables(); }
+    bool ReadTable(const QString& table, mdb::Table* out, QString* why) override {
+        return db_->ReadTable(table, out, why);
+    }
+    bool ReadRows(const QString& table, const std::function<void(const QVector<mdb::Column>&)>& columns,
+                  const std::function<void(const mdb::Row&)>& row, QString* why) override {
+        if (table != table_ || ++reads_ != failing_) return db_->ReadRows(table, columns, row, why);
+        int passed = 0;
+        db_->ReadRows(
+            table, columns,
+            [&](const mdb::Row& r) {
+                if (passed++ == 0) row(r);
+            },
+            why);
+        *why = QStringLiteral("reading it was stopped.");
+        return false;
+    }
+
+private:
+    std::unique_ptr<mdb::Database> db_;
+    QString table_;
+    int failing_;
+    int reads_ = 0;
+};
+
+TEST_F(OlderBillRun, AReaderStoppedPartwayFailsTheConversionAndLeavesThePathAsItWas) {
+    const QString file = olderfx::Make(dir.file("p.db"), "older_projects.sql");
+    const struct {
+        const char* table;
+        int failing;
+        bool listed; // the first read of the items succeeded
+    } cases[] = {{"data-Alpha", 1, false}, {"data-Alpha", 2, true}, {"calc-Alpha", 1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + " read " + std::to_string(c.failing));
+        QString why;
+        auto opened = mdb::Open(file, &why);
+        ASSERT_TRUE(opened) << why.toStdString();
+        StopsPartway db(std::move(opened), c.table, c.failing);
+        const QString out = dir.file("alpha.dvp");
+        QFile old(out);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the user's old file");
+        old.close();
+        const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        older::ProjectItems items;
+        ASSERT_EQ(older::ReadProjectItems(db, "Alpha", &items, &why), c.listed);
+        if (c.listed) {
+            EXPECT_EQ(items.count, 4);
+            const older::Outcome o = older::ConvertBill(db, "Alpha", items, out);
+            EXPECT_FALSE(o.ok);
+            why = o.description;
+        }
+        EXPECT_EQ(why, "reading it was stopped.");
+        EXPECT_EQ(Bytes(out), "the user's old file");
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), before) << "no half file";
+    }
 }
 
 class OlderBillWindow : public InProgram {

@@ -106,6 +106,19 @@ public:
     QStringList Tables() const override { return tables_; }
 
     bool ReadTable(const QString& name, mdb::Table* out, QString* why) override {
+        mdb::Table t;
+        if (!ReadRows(
+                name, [&](const QVector<mdb::Column>& columns) { t.columns = columns; },
+                [&](const mdb::Row& row) { t.rows.push_back(row); }, why))
+            return false;
+        t.name = name;
+        *out = std::move(t);
+        return true;
+    }
+
+    // Each row is passed as it is stepped, as the reader program passes them.
+    bool ReadRows(const QString& name, const std::function<void(const QVector<mdb::Column>&)>& columns,
+                  const std::function<void(const mdb::Row&)>& row, QString* why) override {
         if (!tables_.contains(name)) {
             if (why) *why = "The table [" + name + "] does not exist.";
             return false;
@@ -119,22 +132,21 @@ public:
             sqlite3_finalize(st);
             return false;
         }
-        mdb::Table t;
-        t.name = name;
+        QVector<mdb::Column> c;
         const int n = sqlite3_column_count(st);
         for (int i = 0; i < n; ++i) {
             const char* declared = sqlite3_column_decltype(st, i);
-            t.columns.push_back(ColumnOf(QString::fromUtf8(sqlite3_column_name(st, i)),
-                                         QString::fromUtf8(declared ? declared : "TEXT")));
+            c.push_back(ColumnOf(QString::fromUtf8(sqlite3_column_name(st, i)),
+                                 QString::fromUtf8(declared ? declared : "TEXT")));
         }
+        columns(c);
+        mdb::Row r(n);
         while (sqlite3_step(st) == SQLITE_ROW) {
-            mdb::Row row;
             for (int i = 0; i < n; ++i)
-                row.push_back(ValueOf(st, i, t.columns[i].type));
-            t.rows.push_back(std::move(row));
+                r[i] = ValueOf(st, i, c[i].type);
+            row(r);
         }
         sqlite3_finalize(st);
-        *out = std::move(t);
         return true;
     }
 

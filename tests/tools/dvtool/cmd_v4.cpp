@@ -170,7 +170,7 @@ DV_COMMAND(v4_bill, "v4-bill FILE NAME OUT.dvp [config=CONFIG]",
     }
     std::unique_ptr<mdb::Database> db = OpenOlder(args[0], err);
     if (!db) return 1;
-    mdb::Table items;
+    older::ProjectItems items;
     QString why;
     if (!older::ReadProjectItems(*db, args[1], &items, &why)) {
         err << "Error in getting the data: " << why << "\n";
