@@ -2,12 +2,12 @@
 
 #include "core/Inet.h"
 #include "core/mdlGlobal.h"
+#include "platform/os/WriteTarget.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 Form2::Form2(QWidget* parent)
@@ -34,9 +34,7 @@ bool Form2::DownloadFile(const QString& sSourceUrl, const QString& sLocalFile) {
     bool ok = false;
     const QByteArray bytes = inet_->OpenURL(sSourceUrl, &ok);
     if (!ok) return false;
-    QSaveFile file(sLocalFile);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return false;
-    return file.commit();
+    return os::WriteWholeFile(sLocalFile, bytes);
 }
 
 QString ReleaseNotesAddress() {

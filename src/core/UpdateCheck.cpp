@@ -4,6 +4,7 @@
 #include "core/Startup.h"
 #include "core/mdlGlobal.h"
 #include "platform/os/Os.h"
+#include "platform/os/WriteTarget.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 
@@ -12,22 +13,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace {
 
 const QString kPageName = QStringLiteral("dunvary.html");
-
-bool WriteWholeFile(const QString& path, const QByteArray& bytes) {
-    // Written beside the old copy and renamed over it: a failed write leaves the old page whole.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
 
 } // namespace
 
@@ -41,7 +30,7 @@ qint16 DownloadUrlToFolder(Inet& control, const QString& address, const QString&
     const QByteArray bytes = control.OpenURL(address, &ok);
     const QString name = address.mid(address.lastIndexOf(QLatin1Char('/')) + 1);
     if (ok && !address.contains(QLatin1Char('/'))) ok = false;
-    if (ok && !name.isEmpty() && WriteWholeFile(QDir(folder).filePath(name), bytes)) return -1;
+    if (ok && !name.isEmpty() && os::WriteWholeFile(QDir(folder).filePath(name), bytes)) return -1;
     ui::MsgBox(QStringLiteral("An error has occured in the file transfer or write.  Please try again later."),
                ui::vbInformation + ui::vbOKOnly, os::AppTitle());
     return 0;

@@ -4,6 +4,7 @@
 
 #include "pdf/PdfFormat.h"
 #include "pdf/PdfShell.h"
+#include "platform/os/WriteTarget.h"
 
 #include <QDateTime>
 #include <cerrno>
@@ -211,7 +212,7 @@ void korPDF::PDFEndDoc() {
     NbPage = PageNumber;
     // Moved into place only when every byte was written.
     errno = 0;
-    if (OutputOk && !Output->commit()) {
+    if (OutputOk && !os::CommitWhole(*Output)) {
         const int errnum = errno;
         FailOutput(OutputFailure(*Output, errnum));
     }

@@ -374,9 +374,7 @@ void ReportRunState::CloseOutputs() {
         if (cite && (!CiteRefusedRates.isEmpty() || !CiteUncarriedTexts.isEmpty()))
             ui::MsgBox("The CITE file " + ExportFile->fileName() + " was not written." + CiteRefusal(),
                        ui::vbExclamation, kTitle);
-        // A file small enough to stay in the write buffer meets the full disk only when flushed, which a
-        // commit does without checking: flushed here first, so that it is never put in place empty.
-        else if (RunCompleted && !(ExportFile->flush() && ExportFile->commit()))
+        else if (RunCompleted && !os::CommitWhole(*ExportFile))
             ui::MsgBox("The file " + ExportFile->fileName() +
                            " could not be written: " + ExportFile->errorString(),
                        ui::vbExclamation, kTitle);

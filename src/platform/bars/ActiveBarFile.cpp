@@ -7,6 +7,7 @@
 // "tools" is written by the full save only.
 
 #include "platform/bars/ActiveBar.h"
+#include "platform/os/WriteTarget.h"
 
 #include <QFile>
 #include <QHash>
@@ -14,7 +15,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMainWindow>
-#include <QSaveFile>
 #include <optional>
 
 namespace bars {
@@ -125,13 +125,7 @@ namespace {
 
 bool WriteFile(const QString& path, const QByteArray& data) {
     // A missing folder is a failure: the file is written only where the folder already exists.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(data) != data.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return os::WriteWholeFile(path, data);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/grid/GridLayoutFile.h"
+#include "platform/os/WriteTarget.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -202,7 +203,7 @@ int WriteGridLayout(const QString& file, const QString& name, const GridLayout& 
     }
     // Written beside and renamed into place, so that a failed write never leaves half a file.
     QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0 || !out.commit()) {
+    if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0 || !os::CommitWhole(out)) {
         if (errText) *errText = QStringLiteral("The layout file %1 cannot be written.").arg(file);
         return kErrLayoutWrite;
     }

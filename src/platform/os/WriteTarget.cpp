@@ -1,6 +1,7 @@
 #include "platform/os/WriteTarget.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -13,6 +14,20 @@ bool IsWritableTarget(const QString& path, QString* why) {
     if (::stat(name.constData(), &st) == 0 && S_ISREG(st.st_mode)) return true;
     if (why) *why = QStringLiteral("it is not a regular file");
     return false;
+}
+
+bool CommitWhole(QSaveFile& file) {
+    return file.flush() && file.commit();
+}
+
+bool WriteWholeFile(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return CommitWhole(file);
 }
 
 } // namespace os

@@ -1,7 +1,10 @@
 #pragma once
 // Writing a file that the user chose: only over a regular file, or at a name where nothing is yet.
 
+#include <QByteArray>
 #include <QString>
+
+class QSaveFile;
 
 namespace os {
 
@@ -11,5 +14,15 @@ namespace os {
 // would put a file where the user's special file was. On refusal *why is "it is not a regular file", phrased
 // to follow "cannot be written: ", as the readers of a chosen file say it.
 bool IsWritableTarget(const QString& path, QString* why);
+
+// Puts a save file in place only when every byte reached the file: a save file's commit writes out what is
+// still buffered without looking at the result, so on a full disk a small file would replace the old one
+// empty and be reported written. False otherwise, the old file kept and `file.errorString()` saying why; the
+// save file discards what it wrote when it is destroyed.
+bool CommitWhole(QSaveFile& file);
+
+// `bytes` written at `path` beside the old file and renamed over it, whole; on any failure the old file
+// stays. A missing folder is a failure.
+bool WriteWholeFile(const QString& path, const QByteArray& bytes);
 
 } // namespace os

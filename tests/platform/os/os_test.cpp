@@ -2,11 +2,13 @@
 #include "platform/os/Os.h"
 #include "platform/os/WriteTarget.h"
 
+#include "SmallDisk.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sys/stat.h>
@@ -111,4 +113,24 @@ TEST(OsWriteTarget, OnlyANewNameOrARegularFileMayBeWritten) {
         EXPECT_EQ(os::IsWritableTarget(at(c.name), &why), c.writable) << c.name;
         EXPECT_EQ(why, c.writable ? "" : "it is not a regular file") << c.name;
     }
+}
+
+// A small file that meets a full disk only when its buffer is written out is not put in place: the old file
+// stays whole and the failure says why (a save file's own commit put it in place empty and said it was
+// written).
+TEST(OsWriteTarget, AFileThatMeetsAFullDiskIsNotPutInPlace) {
+    const testsupport::SmallDisk disk(64);
+    if (!disk.Mounted()) GTEST_SKIP() << "a small disk needs the administrator's rights to mount";
+    const QString path = disk.file("layout.ini");
+    ASSERT_TRUE(os::WriteWholeFile(path, "old\n"));
+    disk.Fill();
+    QSaveFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write("new text that does not fit\n"), 27);
+    EXPECT_FALSE(os::CommitWhole(file));
+    EXPECT_TRUE(file.errorString().contains("No space left on device")) << file.errorString().toStdString();
+    EXPECT_FALSE(os::WriteWholeFile(path, "new"));
+    QFile kept(path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "old\n");
 }
