@@ -97,10 +97,22 @@ double AsPrinted(double amount) {
 
 namespace {
 
+// The product in pennies rounded from the double itself, where that cannot differ from the exact rounding:
+// the pennies lie far enough from a half that the product's rounding error cannot cross it. Most amounts
+// are so; only those near a half are worked out digit by digit.
+std::optional<double> PlainAmount(double product) {
+    const double pennies = std::fabs(product) * 100;
+    if (!(pennies < 1e15)) return std::nullopt;
+    const double fraction = pennies - std::floor(pennies);
+    if (std::fabs(fraction - 0.5) <= pennies * 1e-12 + 1e-9) return std::nullopt;
+    return std::floor(pennies + 0.5) / 100;
+}
+
 double SignedAmount(double quantity, double rate, int divisor) {
     const double product = divisor == 0 ? quantity * rate : quantity * rate / 100;
     if (!std::isfinite(quantity) || !std::isfinite(rate)) return AsPrinted(product);
-    const std::optional<double> magnitude = ExactAmount(quantity, rate, divisor);
+    std::optional<double> magnitude = PlainAmount(product);
+    if (!magnitude) magnitude = ExactAmount(quantity, rate, divisor);
     if (!magnitude) return AsPrinted(product);
     // Nothing is shown without a sign: a credit that rounds to nothing is 0.
     return *magnitude != 0 && (quantity < 0) != (rate < 0) ? -*magnitude : *magnitude;
