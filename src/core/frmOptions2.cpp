@@ -355,6 +355,21 @@ void frmOptions2::ConnectHandlers() {
     connect(NewRowOf(TDBGDims), &GridNewRow::RowAdded, this, [this] { UnitsRowAdded(); });
     connect(TDBGBillFonts, &grid::Grid::ButtonClick, this,
             [this](int col) { TDBGBillFonts_ButtonClick(col); });
+    // A size is read as typed in either decimal separator and stored as the number, never as the text.
+    connect(TDBGBillFonts, &grid::Grid::BeforeColUpdate, this,
+            [this](int col, const QVariant&, bool& cancel) {
+                grid::Column* c = TDBGBillFonts->Columns(col);
+                if (c->Caption() != QLatin1String("Size")) return;
+                const QString typed = vb::Trim(c->Value().toString());
+                if (typed.isEmpty()) return;
+                const std::optional<double> size = vb::ReadTypedNumber(typed);
+                if (!size || *size <= 0) {
+                    ui::MsgBox(QStringLiteral("Invalid value entered"), ui::vbExclamation);
+                    cancel = true;
+                    return;
+                }
+                c->SetValue(*size);
+            });
 
     // A row the file refuses stays pending; the grid says why, as the grid control did.
     std::vector<grid::Grid*> grids = {TDBGDims, TDBGBillFonts, TDBGAutoC};
@@ -596,6 +611,8 @@ bool frmOptions2::eventFilter(QObject* watched, QEvent* e) {
 // ---- Closing ----
 
 void frmOptions2::cmdOK_Click() {
+    // The cell last typed in is written too, not dropped with the window.
+    TDBGBillFonts->Update();
     TDBGAutoC->Update();
     // A row still typed in any new-row line (a unit, a pair, a list entry) is added, not dropped with the
     // window; one the file refuses has shown why, and the window stays open with it.

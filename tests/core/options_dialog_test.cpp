@@ -560,3 +560,27 @@ TEST_F(OptionsDialog, ShowOptionsOpensOneChildWindowAndBringsItForward) {
 }
 
 } // namespace
+
+// A bill font's size is read as typed in either decimal separator and stored as the number; text that is no
+// size is refused with a message; the size typed last before OK is stored too.
+TEST_F(OptionsDialog, ABillFontSizeIsStoredAsTheNumberTypedAndTheLastOneTypedBeforeOk) {
+    ui::ScriptedAnswers script;
+    auto form = Open();
+    form->SSTab1->setCurrentIndex(2);
+    grid::Grid* g = form->TDBGBillFonts;
+    const auto size = [](int level) {
+        return Rows(QString("SELECT typeof(Size), Size FROM tblBillFonts WHERE [Level] = %1").arg(level));
+    };
+    ASSERT_TRUE(MoveToRow(g, "Level", "1"));
+    const QStringList before = size(1);
+    script.Expect("Invalid value entered", ui::vbOK);
+    TypeCell(g, "Size", "abc");
+    EXPECT_EQ(script.Remaining(), 0);
+    TypeCell(g, "Size", "10,5");
+    ASSERT_TRUE(MoveToRow(g, "Level", "2"));
+    EXPECT_LIST_EQ(size(1), QStringList({"real|10.5"}));
+    TypeCell(g, "Size", "11.5");
+    form->cmdOK->click();
+    EXPECT_LIST_EQ(size(2), QStringList({"real|11.5"}));
+    EXPECT_NE(before, size(1));
+}
