@@ -19,6 +19,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace bench {
@@ -254,6 +255,29 @@ ReadItemsInSortOrder(sqlite3* db,
                                                               : sqlite3_column_double(st, c);
     sqlite3_finalize(st);
     return sink;
+}
+
+// The peak resident memory of this process since ResetPeakMemory (MiB), as Linux keeps it; and that of the
+// largest process it started and waited for.
+inline void ResetPeakMemory() {
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+inline double PeakMemoryMiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+
+inline double StartedPeakMemoryMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_maxrss) / 1024;
 }
 
 } // namespace bench
