@@ -19,7 +19,7 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/resource.h>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace bench {
@@ -257,9 +257,10 @@ ReadItemsInSortOrder(sqlite3* db,
     return sink;
 }
 
-// The peak resident memory of this process since ResetPeakMemory (MiB), as Linux keeps it; and that of the
-// largest process it started and waited for.
+// The peak resident memory of this process since ResetPeakMemory (MiB), as Linux keeps it. The reset first
+// hands the heap's free memory back, so that what an earlier step left free is not counted.
 inline void ResetPeakMemory() {
+    malloc_trim(0);
     if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
         std::fputs("5", f);
         std::fclose(f);
@@ -272,12 +273,6 @@ inline double PeakMemoryMiB() {
     for (const QByteArray& line : status.readAll().split('\n'))
         if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
     return 0;
-}
-
-inline double StartedPeakMemoryMiB() {
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return double(usage.ru_maxrss) / 1024;
 }
 
 } // namespace bench

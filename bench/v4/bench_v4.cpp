@@ -1,14 +1,16 @@
 // The conversion of an older project of 20,000 items and 100,000 dimension rows into a new project, beside
 // the floor, in the same run. The older project "A" is a real Jet 3 file made once before the rounds: a copy
 // of a public sample whose empty tables are made over into the project's two tables and filled by our own
-// generator (support/JetTableDef.h, support/JetGrow.h), its values checked against mdb-export's. The program
-// reads it through its reader program (a process of its own for the list of tables and for each table) and
-// converts it; the floor does the same by the plainest means: the new project made as a copy of the tables
-// and lists of one the program made before the rounds, the same two tables read by libmdb in its own process
-// and their rows written as they stand by prepared inserts in one transaction. Both sides open the older file
-// and make their new project inside their measure; the sides take turns for at least seven rounds and the
-// medians decide. Prints both sides, their peak resident memory (the program's without and with its largest
-// reader process), and the ratio; the target is 3. Usage: bench_v4 [items, default 20000] [rounds, default 7]
+// generator (support/JetTableDef.h, support/JetGrow.h), every value then checked as the program's reader
+// reads it. The program opens it through its reader program (a process of its own for the list of tables and
+// for each table read), makes the new project and converts the rows into it; the floor does the same work by
+// the plainest means: the new project made as a copy of the tables and lists of one the program made before
+// the rounds, the same two tables read by libmdb in this process and their rows written as they stand by
+// prepared inserts in one transaction. Both sides open the older file and make their new project inside
+// their measure; the sides take turns for at least seven rounds and the medians decide. Prints both sides,
+// their peak resident memory (this process's while each side runs; the reader program's, its runs made once
+// more on their own from a small process) and the ratio; the target is 3.
+// Usage: bench_v4 [items, default 20000] [rounds, default 7]
 
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
@@ -19,6 +21,7 @@
 #include "support/JetGrow.h"
 #include "support/JetTableDef.h"
 #include "support/LibmdbRows.h"
+#include "support/SmallStarter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -184,6 +187,7 @@ double Floor(const bench::Shape& shape, const QString& made, const QString& olde
 } // namespace
 
 int main(int argc, char* argv[]) {
+    bench::SmallStarter starter;
     bench::UseOffscreenUnlessSet();
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
@@ -238,8 +242,12 @@ int main(int argc, char* argv[]) {
         });
     std::printf("%d items, %d dimension rows, %d warnings; older file %.1f MB\n", count, count * kRowsPerItem,
                 warnings, double(QFileInfo(older).size()) / (1 << 20));
-    std::printf("peak memory: program %.1f MiB and its largest reader process %.1f MiB; floor %.1f MiB\n",
-                programMiB, bench::StartedPeakMemoryMiB(), floorMiB);
+    // The reader program's own peak, each of its runs of a conversion made once more on its own.
+    const double readerMiB = starter.LargestPeakMiB(
+        mdb::ReaderPath(), {{"tables", older}, {"table", older, "data-A"}, {"table", older, "calc-A"}});
+    if (readerMiB < 0) Die("the reader program failed on " + older);
+    std::printf("peak memory: program %.1f MiB and its reader program %.1f MiB; floor %.1f MiB\n", programMiB,
+                readerMiB, floorMiB);
     bench::PrintRatio(times, "older project conversion (opened, read, made, converted)",
                       "project made, tables read by libmdb and inserted by plain SQLite (floor)", 3);
     return 0;

@@ -1,15 +1,16 @@
 // The conversion of an older description library of 20,000 rows (its codes out of order) into a new library,
 // beside the floor, in the same run. The older library "A" is a real Jet 3 file made once before the rounds:
 // a copy of a public sample whose empty Table2 is made over into the library's table and filled by our own
-// generator (support/JetTableDef.h, support/JetGrow.h), its values checked as the reader reads them. The
-// program reads it through its reader program (a process of its own for the list of tables and for the
-// table), sorts and converts it; the floor does the same by the plainest means: the new library made as a
-// copy of one the program made before the rounds, the same table read by libmdb in its own process, its rows
-// held and sorted by code (Null first, letter case ignored) and written as they stand by a prepared insert in
-// one transaction. Both sides open the older file and make their new library inside their measure; the sides
-// take turns for at least seven rounds and the medians decide. Prints both sides, their peak resident memory
-// (the program's without and with its largest reader process), and the ratio; the target is 3. Usage:
-// bench_v4_library [rows, default 20000] [rounds, default 7]
+// generator (support/JetTableDef.h, support/JetGrow.h), every value then checked as the program's reader
+// reads it. The program opens it through its reader program (a process of its own for the list of tables and
+// for the table), sorts the rows, makes the new library and converts them into it; the floor does the same
+// work by the plainest means: the new library made as a copy of one the program made before the rounds, the
+// same table read by libmdb in this process, its rows held and sorted by code (Null first, letter case
+// ignored, equal codes in table order) and written as they stand by a prepared insert in one transaction.
+// Both sides open the older file and make their new library inside their measure; the sides take turns for at
+// least seven rounds and the medians decide. Prints both sides, their peak resident memory (this process's
+// while each side runs; the reader program's, its runs made once more on their own from a small process) and
+// the ratio; the target is 3. Usage: bench_v4_library [rows, default 20000] [rounds, default 7]
 
 #include "db/clsDBManagement.h"
 #include "import/OlderLibraryConversion.h"
@@ -18,6 +19,7 @@
 #include "support/JetGrow.h"
 #include "support/JetTableDef.h"
 #include "support/LibmdbRows.h"
+#include "support/SmallStarter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -142,6 +144,7 @@ double Floor(const bench::Shape& shape, const QString& made, const QString& olde
 } // namespace
 
 int main(int argc, char* argv[]) {
+    bench::SmallStarter starter;
     bench::UseOffscreenUnlessSet();
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
@@ -191,8 +194,12 @@ int main(int argc, char* argv[]) {
             return ms;
         });
     std::printf("%d library rows; older file %.1f MB\n", count, double(QFileInfo(older).size()) / (1 << 20));
-    std::printf("peak memory: program %.1f MiB and its largest reader process %.1f MiB; floor %.1f MiB\n",
-                programMiB, bench::StartedPeakMemoryMiB(), floorMiB);
+    // The reader program's own peak, each of its runs of a conversion made once more on its own.
+    const double readerMiB =
+        starter.LargestPeakMiB(mdb::ReaderPath(), {{"tables", older}, {"table", older, "slib-A"}});
+    if (readerMiB < 0) Die("the reader program failed on " + older);
+    std::printf("peak memory: program %.1f MiB and its reader program %.1f MiB; floor %.1f MiB\n", programMiB,
+                readerMiB, floorMiB);
     bench::PrintRatio(times, "older library conversion (opened, read, sorted, made, converted)",
                       "library made, table read by libmdb, sorted and inserted by plain SQLite (floor)", 3);
     return 0;
