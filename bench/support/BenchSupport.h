@@ -19,6 +19,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace bench {
@@ -254,6 +255,24 @@ ReadItemsInSortOrder(sqlite3* db,
                                                               : sqlite3_column_double(st, c);
     sqlite3_finalize(st);
     return sink;
+}
+
+// The peak resident memory of this process since ResetPeakMemory (MiB), as Linux keeps it. The reset first
+// hands the heap's free memory back, so that what an earlier step left free is not counted.
+inline void ResetPeakMemory() {
+    malloc_trim(0);
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+inline double PeakMemoryMiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
 }
 
 } // namespace bench

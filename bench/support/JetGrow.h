@@ -5,9 +5,10 @@
 // the new pages) and its row count are updated, so that a reader scanning the table finds every row. The
 // table's indexes and the free-space maps stay as they were: a scan reads neither. The rows hold what an
 // older bill holds: texts of every length up to the column's size with accented letters, some empty and some
-// Null, and varied numbers and dates. Only the types such tables use are written (yes/no, byte, integer, long
-// integer, currency, single, double, date, text); a table with another type, or a Jet 3 row longer than its
-// one-byte offsets reach, is refused.
+// Null, and varied numbers and dates; or rows given by the caller. Only the types such tables use are written
+// (yes/no, byte, integer, long integer, currency, single, double, date, text, and memos short enough to lie
+// inside the row); a table with another type, or a Jet 3 row longer than its one-byte offsets reach, is
+// refused.
 
 #include <QByteArray>
 #include <QDateTime>
@@ -21,6 +22,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <random>
@@ -30,11 +32,14 @@
 
 namespace jetgrow {
 
+// The column types written, in the engine's numbering.
+enum : int { kBoolean = 1, kByte = 2, kInteger = 3, kLong = 4, kCurrency = 5, kSingle = 6, kDouble = 7 };
+enum : int { kDateTime = 8, kText = 10, kMemo = 12 };
+
 // A column as the table's definition page declares it.
 struct Column {
     QString name;
-    int type = 0;    // the engine's numbering: 1 yes/no, 2 byte, 3 integer, 4 long, 5 currency, 6 single,
-                     // 7 double, 8 date, 10 text
+    int type = 0;    // kBoolean ... kMemo
     int number = 0;  // its bit in a row's null mask (deleted columns keep theirs)
     int varSlot = 0; // its entry in a row's table of variable-length offsets
     int fixedAt = 0; // where a fixed-length value starts after the row's column count
@@ -55,8 +60,10 @@ struct Growth {
 
 namespace detail {
 
-enum : int { kBoolean = 1, kByte = 2, kInteger = 3, kLong = 4, kCurrency = 5, kSingle = 6, kDouble = 7 };
-enum : int { kDateTime = 8, kText = 10 };
+// A memo held inside its row: a 12-byte header (its length, flagged as inline, then no page of its own) and
+// its text.
+constexpr quint32 kInlineMemo = 0x80000000u;
+constexpr int kMemoHeader = 12;
 
 // Where the two versions keep what the growth reads and writes.
 struct Format {
@@ -72,6 +79,12 @@ struct Format {
 
     static Format Jet3() { return {false, 2048, 8, 12, 21, 43, 8, 18, 1}; }
 };
+
+inline bool FormatOf(const QByteArray& file, Format* f, QString* why) {
+    if (file.size() < 4096 || file[0x14] > 1) return *why = "not a Jet 3 or Jet 4 file", false;
+    *f = file[0x14] == 1 ? Format() : Format::Jet3();
+    return true;
+}
 
 inline quint32 Get(const QByteArray& b, qsizetype at, int size) {
     quint32 v = 0;
@@ -221,10 +234,15 @@ inline bool VarValue(const Format& f, const QByteArray& file, qsizetype start, q
     return *from <= *to && *to <= end;
 }
 
-// The definition page of the user table `name`, found in the catalogue (the rows of the table whose
-// definition is page 2).
-inline bool FindTable(const Format& f, const QByteArray& file, const QString& name, quint32* page,
-                      QString* why) {
+// The catalogue's row of a user table: the table's definition page and where its name lies in the file.
+struct CatalogueEntry {
+    quint32 page = 0;
+    qsizetype nameFrom = 0, nameTo = 0;
+};
+
+// The user table `name`, found in the catalogue (the rows of the table whose definition is page 2).
+inline bool FindCatalogueEntry(const Format& f, const QByteArray& file, const QString& name,
+                               CatalogueEntry* entry, QString* why) {
     TableDef catalogue;
     if (!ReadDef(f, file, 2, &catalogue, why)) return false;
     const Column *id = nullptr, *type = nullptr, *title = nullptr;
@@ -244,7 +262,9 @@ inline bool FindTable(const Format& f, const QByteArray& file, const QString& na
                 !VarValue(f, file, start, end, title->varSlot, &from, &to) ||
                 DecodeText(f, file.mid(from, to - from)) != name)
                 continue;
-            *page = Get(file, start + f.offsetSize + id->fixedAt, 4) & 0x00ffffff;
+            entry->page = Get(file, start + f.offsetSize + id->fixedAt, 4) & 0x00ffffff;
+            entry->nameFrom = from;
+            entry->nameTo = to;
             return true;
         }
     }
@@ -302,6 +322,14 @@ inline bool EncodeRow(const Format& f, const TableDef& def, const QVariantList& 
             if (!EncodeText(f, v.toString(), &bytes)) return *why = "a text the file cannot hold", false;
             if (v.toString().size() * (f.jet4 ? 2 : 1) > c.length) return *why = "a text too long", false;
             break;
+        case kMemo: {
+            QByteArray text;
+            if (!EncodeText(f, v.toString(), &text)) return *why = "a text the file cannot hold", false;
+            bytes = QByteArray(kMemoHeader, '\0');
+            Put(bytes, 0, kInlineMemo | quint32(text.size()), 4);
+            bytes += text;
+            break;
+        }
         default:
             return *why = QStringLiteral("a column of type %1").arg(c.type), false;
         }
@@ -331,7 +359,7 @@ inline bool EncodeRow(const Format& f, const TableDef& def, const QVariantList& 
         Put(*row, row->size() - o, quint64(varCount), o);
     }
     row->append(mask);
-    return true;
+    return row->size() + f.dataRowsAt + 4 <= f.pageSize || (*why = "a row longer than a page", false);
 }
 
 // The pages `rows` fill, each a data page of the table whose definition is page `tdef`.
@@ -450,6 +478,8 @@ private:
         case kDateTime:
             return QDateTime(QDate(1994, 1, 1).addDays(Uniform(0, 4000)), QTime(Uniform(0, 3) * 6, 0),
                              Qt::UTC);
+        case kMemo:
+            return Text(100); // short enough to lie inside a Jet 3 row
         default:
             return Text(jet4 ? c.length / 2 : c.length);
         }
@@ -497,35 +527,37 @@ inline bool SameValue(const QVariant& written, const QVariant& read) {
     }
 }
 
-// Grows the table `table` of the Jet 3 or Jet 4 file at `path` (changed in place) to `rows` rows; false and
-// the reason when the file or the table is not one the growth can write.
-inline bool GrowTable(const QString& path, const QString& table, int rows, Growth* growth, QString* why) {
-    using namespace detail;
+namespace detail {
+
+// Lays out the rows to append, given the table's definition and the rows it holds; false and the reason when
+// one cannot be written.
+using Encoder =
+    std::function<bool(const Format&, const TableDef&, int rowsBefore, std::vector<QByteArray>*, QString*)>;
+
+// Appends to the table `table` of the file at `path` (changed in place) the rows `encode` lays out.
+inline bool Append(const QString& path, const QString& table, const Encoder& encode, Growth* growth,
+                   QString* why) {
     QFile io(path);
     if (!io.open(QIODevice::ReadWrite)) return *why = io.errorString(), false;
     QByteArray file = io.readAll();
-    if (file.size() < 4096 || file[0x14] > 1) return *why = "not a Jet 3 or Jet 4 file", false;
-    const Format f = file[0x14] == 1 ? Format() : Format::Jet3();
-    quint32 page = 0;
+    Format f;
+    CatalogueEntry entry;
     TableDef def;
-    if (!FindTable(f, file, table, &page, why) || !ReadDef(f, file, page, &def, why)) return false;
-    const qsizetype rowsAt = qsizetype(page) * f.pageSize + f.tdefRowsAt;
+    if (!FormatOf(file, &f, why) || !FindCatalogueEntry(f, file, table, &entry, why) ||
+        !ReadDef(f, file, entry.page, &def, why))
+        return false;
+    const qsizetype rowsAt = qsizetype(entry.page) * f.pageSize + f.tdefRowsAt;
     growth->columns = def.columns;
     growth->rowsBefore = int(Get(file, rowsAt, 4));
-    RowMaker maker(20061u + page);
     std::vector<QByteArray> encoded;
-    for (int i = growth->rowsBefore; i < rows; ++i) {
-        growth->added << maker.Row(def.columns, f.jet4, 1000 + i); // past the sample's own ids
-        encoded.emplace_back();
-        if (!EncodeRow(f, def, growth->added.back(), &encoded.back(), why)) return false;
-    }
+    if (!encode(f, def, growth->rowsBefore, &encoded, why)) return false;
     qsizetype mapStart = 0, mapEnd = 0;
     if (!RowBounds(f, file, def.usedPages >> 8, int(def.usedPages & 0xff), &mapStart, &mapEnd) ||
         mapEnd - mapStart < 5)
         return *why = "no map of owned pages", false;
     growth->fileBytes = file.size();
     if (encoded.empty()) return true;
-    const std::vector<QByteArray> pages = DataPages(f, page, encoded);
+    const std::vector<QByteArray> pages = DataPages(f, entry.page, encoded);
     std::set<quint32> owned = OwnedPages(f, file, mapStart, mapEnd);
     for (const QByteArray& p : pages) {
         owned.insert(quint32(file.size() / f.pageSize));
@@ -533,10 +565,51 @@ inline bool GrowTable(const QString& path, const QString& table, int rows, Growt
     }
     growth->dataPages = int(pages.size());
     if (!WriteMap(f, file, mapStart, mapEnd, owned, growth, why)) return false;
-    Put(file, rowsAt, quint64(std::max(rows, growth->rowsBefore)), 4);
+    Put(file, rowsAt, quint64(growth->rowsBefore) + encoded.size(), 4);
     growth->fileBytes = file.size();
     if (!io.seek(0) || io.write(file) != file.size() || !io.flush()) return *why = io.errorString(), false;
     return true;
+}
+
+} // namespace detail
+
+// Grows the table `table` of the Jet 3 or Jet 4 file at `path` (changed in place) to `rows` rows of made-up
+// values, kept in `growth`; false and the reason when the file or the table is not one the growth can write.
+inline bool GrowTable(const QString& path, const QString& table, int rows, Growth* growth, QString* why) {
+    using namespace detail;
+    return Append(
+        path, table,
+        [&](const Format& f, const TableDef& def, int rowsBefore, std::vector<QByteArray>* encoded,
+            QString* failure) {
+            RowMaker maker(20061u + def.page);
+            for (int i = rowsBefore; i < rows; ++i) {
+                growth->added << maker.Row(def.columns, f.jet4, 1000 + i); // past the sample's own ids
+                encoded->emplace_back();
+                if (!EncodeRow(f, def, growth->added.back(), &encoded->back(), failure)) return false;
+            }
+            return true;
+        },
+        growth, why);
+}
+
+// Appends `count` rows to the table `table` of the file at `path` (changed in place): row `i` (from 0) holds
+// `row(i)`, a value for each column in the definition's order (`growth` keeps none of them).
+inline bool AppendRows(const QString& path, const QString& table, int count,
+                       const std::function<QVariantList(int)>& row, Growth* growth, QString* why) {
+    using namespace detail;
+    return Append(
+        path, table,
+        [&](const Format& f, const TableDef& def, int, std::vector<QByteArray>* encoded, QString* failure) {
+            encoded->reserve(size_t(count));
+            for (int i = 0; i < count; ++i) {
+                const QVariantList values = row(i);
+                if (values.size() != def.columns.size()) return *failure = "a row of another width", false;
+                encoded->emplace_back();
+                if (!EncodeRow(f, def, values, &encoded->back(), failure)) return false;
+            }
+            return true;
+        },
+        growth, why);
 }
 
 } // namespace jetgrow

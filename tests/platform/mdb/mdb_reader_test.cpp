@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "platform/mdb/Mdb.h"
 #include "support/JetGrow.h"
+#include "support/JetTableDef.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -136,6 +137,71 @@ TEST(MdbReader, ReadsEveryRowOfTablesOverManyPages) {
         EXPECT_EQ(taken, rows);
         EXPECT_EQ(same, rows);
     }
+}
+
+// An empty table of the Jet 3 sample made over into one of another name and shape and filled, as the
+// conversion benchmarks make their older files: the reader and mdbtools find it under its new name with its
+// new columns, memos held inside their rows read whole, every row reads as written, and the sample's other
+// tables read as before. What the make-over cannot write is refused and leaves the file as it was.
+TEST(MdbReader, ReadsATableMadeOverFromAnEmptyOne) {
+    testsupport::TempDir dir;
+    const QString copy = dir.file("made.mdb");
+    ASSERT_TRUE(QFile::copy(Sample("testV1997.mdb"), copy));
+    QFile(copy).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    using jetgrow::kDouble, jetgrow::kLong, jetgrow::kMemo, jetgrow::kText;
+    const QVector<jetgrow::NewColumn> columns = {{"Code", kText, 50},
+                                                 {"Description", kMemo},
+                                                 {"Level", kLong},
+                                                 {"Times in", kText, 10},
+                                                 {"A", kDouble}};
+    QString why;
+    struct Refused {
+        const char *table, *rename;
+    };
+    for (const Refused& r :
+         {Refused{"Table2", "data-AB"}, Refused{"Table1", "data-A"}, Refused{"Table9", "data-A"}})
+        EXPECT_FALSE(jetgrow::RedefineTable(copy, r.table, r.rename, columns, &why))
+            << r.table << " " << r.rename;
+    const QString jet4 = dir.file("jet4.mdb");
+    ASSERT_TRUE(QFile::copy(Sample("delColTestV2000.mdb"), jet4));
+    QFile(jet4).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_FALSE(jetgrow::RedefineTable(jet4, "Table1", "data-A", columns, &why));
+
+    ASSERT_TRUE(jetgrow::RedefineTable(copy, "Table2", "data-A", columns, &why)) << why.toStdString();
+    const auto row = [](int i) {
+        return QVariantList{QString("B.%1").arg(i),
+                            i % 9 ? QString("Façade n° %1, “as drawn”; ").repeated(1 + i % 4).arg(i)
+                                  : QVariant(),
+                            i % 5 ? QVariant(i) : QVariant(), QString::number(i % 7), i / 8.0};
+    };
+    jetgrow::Growth grown;
+    constexpr int kRows = 3000;
+    ASSERT_TRUE(jetgrow::AppendRows(copy, "data-A", kRows, row, &grown, &why)) << why.toStdString();
+    EXPECT_EQ(grown.rowsBefore, 0);
+    EXPECT_GE(grown.dataPages, 100);
+
+    EXPECT_EQ(Tool("mdb-tables", {"-1", copy}), "Table1\ndata-A\nTable3\nTable4\n");
+    EXPECT_EQ(SchemaColumns(copy, "data-A"),
+              "Code\tText (50)\nDescription\tMemo/Hyperlink (255)\nLevel\tLong "
+              "Integer\nTimes in\tText (10)\nA\tDouble\n");
+    EXPECT_EQ(Tool("mdb-export", {"-H", copy, "data-A"}).count('\n'), kRows);
+    const auto db = mdb::OpenJetFile(copy, &why);
+    ASSERT_TRUE(db) << why.toStdString();
+    EXPECT_EQ(db->Tables(), QStringList({"Table1", "data-A", "Table3", "Table4"}));
+    mdb::Table t;
+    ASSERT_TRUE(db->ReadTable("data-A", &t, &why)) << why.toStdString();
+    ASSERT_EQ(t.columns.size(), columns.size());
+    EXPECT_EQ(t.columns[1].type, mdb::Type::Memo);
+    ASSERT_EQ(t.rows.size(), kRows);
+    int differ = 0;
+    for (int i = 0; i < kRows; ++i)
+        for (qsizetype c = 0; c < columns.size(); ++c)
+            if (!jetgrow::SameValue(row(i)[c], t.rows[i][c]) && ++differ <= 5)
+                ADD_FAILURE() << "row " << i << " " << columns[c].name.toStdString() << ": read ["
+                              << t.rows[i][c].toString().toStdString() << "]";
+    EXPECT_EQ(differ, 0);
+    ASSERT_TRUE(db->ReadTable("Table1", &t, &why)) << why.toStdString();
+    EXPECT_EQ(t.rows.size(), 2);
 }
 
 TEST(MdbReader, RefusesWhatIsNotAJetDatabaseBeforeReadingIt) {
