@@ -956,8 +956,13 @@ TEST_F(WizardTest, TheSheetsViewFollowsItsPage) {
     EXPECT_EQ(wizard.cboStep1_HeaderRow->currentText(), "1");
 
     wizard.cmdNext->click();
+    const QString units = wizard.cboStep2_Fields[6]->currentText();
     wizard.cmdSwitchToExcel[6]->click();
     EXPECT_TRUE(viewer->isVisible());
+    QFocusEvent focus(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(viewer, &focus);
+    EXPECT_EQ(wizard.cboStep2_Fields[6]->currentText(), units)
+        << "the view taking the focus points at nothing";
     wizard.cmdBack->click();
     EXPECT_FALSE(viewer->isVisible()) << "page 1's view is not page 0's";
     wizard.cmdNext->click();
