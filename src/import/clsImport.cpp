@@ -629,6 +629,21 @@ std::array<int, 8> clsImport::GuessColumns(const QList<HeaderEntry>& entries) {
     return GuessFieldColumns(headings);
 }
 
+std::array<int, 8> clsImport::ChooseColumns(const QList<HeaderEntry>& entries, const FieldPicks& picks) {
+    std::array<int, 8> chosen = GuessColumns(entries);
+    for (size_t k = 0; k < chosen.size(); ++k) {
+        if (!picks[k]) continue;
+        if (*picks[k] == 0) {
+            chosen[k] = -1;
+            continue;
+        }
+        const auto at = std::find_if(entries.begin(), entries.end(),
+                                     [&](const HeaderEntry& e) { return e.column == *picks[k]; });
+        if (at != entries.end()) chosen[k] = int(at - entries.begin());
+    }
+    return chosen;
+}
+
 QString clsImport::ProposedProjectPath(const QString& workbookPath) {
     for (const QString& ext : {QStringLiteral(".xlsx"), QStringLiteral(".xls")})
         if (workbookPath.endsWith(ext, Qt::CaseInsensitive)) return workbookPath.chopped(ext.size()) + ".dvp";

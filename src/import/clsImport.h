@@ -98,6 +98,11 @@ public:
     // The eight fields' choices among the entries (index into entries, -1 for none) by the headings' words:
     // Bill, Section, Page, Item Ref, Description, Quantity, Units, Rate.
     static std::array<int, 8> GuessColumns(const QList<HeaderEntry>& entries);
+    // Each field's column as the user chose it (0: "N/A"); none where the field takes the guess.
+    using FieldPicks = std::array<std::optional<int>, 8>;
+    // The eight fields' choices among the entries (index, -1 for none): the user's own where its column is
+    // still listed (a column without a heading cannot be guessed again), the guess elsewhere.
+    static std::array<int, 8> ChooseColumns(const QList<HeaderEntry>& entries, const FieldPicks& picks);
     static const std::array<QString, 8>& FieldNames();
     // The project path proposed for a workbook: its ".xls" or ".xlsx" ending (any case) made ".dvp".
     static QString ProposedProjectPath(const QString& workbookPath);

@@ -126,6 +126,7 @@ void frmExcelImportMap::PresentSheet(const excel::Worksheet& sheet, const QStrin
         connect(viewer_.data(), &excel::SheetViewer::SelectionChange, xlImport, &clsImport::SelectCell);
         viewer_->resize(900, 600);
     }
+    viewerPage_ = currentStep_;
     RefillSheet(sheet);
     viewer_->show();
     viewer_->raise();
@@ -141,6 +142,16 @@ void frmExcelImportMap::RefillSheet(const excel::Worksheet& sheet) {
 
 void frmExcelImportMap::CloseSheet() {
     delete viewer_;
+}
+
+void frmExcelImportMap::LeaveSheetOfPage(int page) {
+    if (!viewer_ || page != viewerPage_) return;
+    viewerLeftOpen_ = viewer_->isVisible();
+    viewer_->hide();
+}
+
+void frmExcelImportMap::ReturnSheetOfPage(int page) {
+    if (viewer_ && page == viewerPage_ && viewerLeftOpen_) viewer_->show();
 }
 
 void frmExcelImportMap::BuildSide() {
@@ -204,6 +215,10 @@ void frmExcelImportMap::BuildPage1() {
                                                  QString("cmdSwitchToExcel%1").arg(k), 3840, top, 375, 315);
         cmdSwitchToExcel[size_t(k)]->setToolTip(kSwitchTip);
         connect(cmdSwitchToExcel[size_t(k)], &QPushButton::clicked, this, [this, k] { SwitchToExcel(k); });
+        // Only the user's own choice is kept: filling the list chooses without a signal of this kind.
+        connect(cboStep2_Fields[size_t(k)], &QComboBox::activated, this, [this, k](int entry) {
+            picks_[size_t(k)] = cboStep2_Fields[size_t(k)]->itemData(entry).toInt();
+        });
     }
 }
 
@@ -248,9 +263,12 @@ void frmExcelImportMap::SetCurrentStep(int step) {
     for (QWidget* f : fraSteps)
         f->hide();
     fraSteps[size_t(step)]->show();
+    if (step != before) LeaveSheetOfPage(before);
     // The import disabled the button that had the focus: Enter on the last page is Finish.
     if (step == 3) cmdNext->setFocus();
     if (step > before) ProcessStep(step);
+    // Processing may have sent the wizard back a page, which brought that page's view already.
+    if (currentStep_ == step && step != before) ReturnSheetOfPage(step);
 }
 
 void frmExcelImportMap::ProcessStep(int step) {
@@ -308,7 +326,14 @@ int frmExcelImportMap::WorksheetNumber() const {
 }
 
 void frmExcelImportMap::FillFieldLists() {
-    const auto chosen = clsImport::GuessColumns(xlImport->HeaderEntries);
+    // Choices made on another workbook or worksheet say nothing of this one's columns.
+    const QString sheet =
+        QFileInfo(xlImport->XLFilePath).absoluteFilePath() + u'\n' + QString::number(xlImport->Worksheet());
+    if (sheet != picksSheet_) {
+        picks_ = {};
+        picksSheet_ = sheet;
+    }
+    const auto chosen = clsImport::ChooseColumns(xlImport->HeaderEntries, picks_);
     for (int k = 0; k < 8; ++k) {
         QComboBox* list = cboStep2_Fields[size_t(k)];
         list->clear();
@@ -379,8 +404,10 @@ void frmExcelImportMap::SelectionChanged(int row, int column) {
     } else if (currentStep_ == 1 && switchIndex_ >= 0 && switchIndex_ < 8) {
         // The list starts where the sheet's columns do, not at column A: the entry is found by its column.
         QComboBox* list = cboStep2_Fields[size_t(switchIndex_)];
-        if (const int entry = column >= 1 ? list->findData(column) : -1; entry >= 0)
+        if (const int entry = column >= 1 ? list->findData(column) : -1; entry >= 0) {
             list->setCurrentIndex(entry);
+            picks_[size_t(switchIndex_)] = column;
+        }
     }
 }
 

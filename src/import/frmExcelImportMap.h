@@ -72,6 +72,8 @@ private:
     void SwitchToExcel(int index);
     void SelectionChanged(int row, int column);
     void ProgressUpdate(int percent, const QString& status);
+    void LeaveSheetOfPage(int page);
+    void ReturnSheetOfPage(int page);
     void PresentSheet(const excel::Worksheet& sheet, const QString& title) override;
     void RefillSheet(const excel::Worksheet& sheet) override;
     void CloseSheet() override;
@@ -80,6 +82,12 @@ private:
     int switchIndex_ = -1;
     // A child of the wizard, so that a modal wizard lets the user work in it; the wizard may delete it first.
     QPointer<excel::SheetViewer> viewer_;
+    int viewerPage_ = -1;         // the page whose switch button showed the view: it goes and comes with it
+    bool viewerLeftOpen_ = false; // the view was open when its page was left
+    // The fields' columns the user chose (in the list or in the sheet) and the sheet they were chosen on
+    // (the workbook's path and the worksheet's number): they outlast Back and Next on that sheet.
+    clsImport::FieldPicks picks_;
+    QString picksSheet_;
 };
 
 // The tool tImportExcel: the wizard loaded and shown modally over the main window.

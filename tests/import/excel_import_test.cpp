@@ -89,6 +89,22 @@ TEST(ExcelHeaders, GuessesFromRealHeadings) {
         EXPECT_EQ(GuessFieldColumns(c.headings), c.chosen) << c.headings.join(" | ").toStdString();
 }
 
+// A field the user chose keeps its column while the column is listed (a column without a heading as well),
+// and "N/A" chosen stays so; the other fields take the guess.
+TEST(ExcelHeaders, TheUsersChoicesOutlastTheGuesses) {
+    const QList<HeaderEntry> entries = {
+        {"B: Item", 2, "Item"}, {"C: Description", 3, "Description"}, {"D: Qty", 4, "Qty"}, {"E", 5, ""},
+        {"F: Rate", 6, "Rate"},
+    };
+    clsImport::FieldPicks picks;
+    EXPECT_EQ(clsImport::ChooseColumns(entries, picks), (std::array<int, 8>{-1, -1, -1, 0, 1, 2, -1, 4}));
+    picks[3] = 0; // Item Ref: N/A
+    picks[6] = 5; // Units: the column without a heading
+    picks[7] = 4; // Rate: another column than the guess
+    picks[0] = 9; // Bill: a column no longer listed
+    EXPECT_EQ(clsImport::ChooseColumns(entries, picks), (std::array<int, 8>{-1, -1, -1, -1, 1, 2, 3, 2}));
+}
+
 // A text cell reads as the number it shows: the user's separators first, then the other readings; a text
 // that no reading takes whole is no number.
 TEST(WorkbookTextNumbers, EachGroupingAndTheUsersSeparatorsFirst) {
@@ -808,6 +824,158 @@ TEST_F(WizardTest, ALongSummaryIsShownWhole) {
     EXPECT_TRUE(summary->text().contains("Unit9 (0 decimal places).\nThe project was written to"))
         << summary->text().toStdString();
     EXPECT_GE(summary->height(), summary->heightForWidth(summary->width())) << "no line is cut off";
+}
+
+// A bill as it is sent out: titles above the table, the headings in row 4, a unit column without a heading,
+// units such as "Cum", and a credit.
+void TitledBill(excel::Worksheet& s) {
+    s.Cells(1, 1).SetValue(QString("BILL No. 2 - SUBSTRUCTURE"));
+    s.Cells(2, 1).SetValue(QString("Works to the new pump house"));
+    const char* headings[] = {"Item", "Description", "Qty", "", "Rate", "Amount"};
+    for (int c = 0; c < 6; ++c)
+        if (*headings[c]) s.Cells(4, c + 1).SetValue(QString(headings[c]));
+    const struct {
+        const char* item;
+        const char* description;
+        double qty;
+        const char* unit;
+        double rate;
+    } rows[] = {{"", "Excavation", 0, "", 0},
+                {"A", "Excavate trench not exceeding 1.50 m deep", 42.5, "Cum", 18.4},
+                {"B", "Concrete grade C20 in foundations", 12.25, "Cum", 96},
+                {"C", "Credit for surplus hardcore taken over", 1, "Item", -150}};
+    int r = 6;
+    for (const auto& row : rows) {
+        if (*row.item) s.Cells(r, 1).SetValue(QString(row.item));
+        s.Cells(r, 2).SetValue(QString(row.description));
+        if (row.qty != 0) s.Cells(r, 3).SetValue(row.qty);
+        if (*row.unit) s.Cells(r, 4).SetValue(QString(row.unit));
+        if (row.rate != 0) s.Cells(r, 5).SetValue(row.rate);
+        if (row.rate != 0) s.Cells(r, 6).SetValue(row.qty * row.rate);
+        ++r;
+    }
+}
+
+QList<int> ChosenColumns(const frmExcelImportMap& wizard) {
+    QList<int> columns;
+    for (const QComboBox* list : wizard.cboStep2_Fields)
+        columns << list->currentData().toInt();
+    return columns;
+}
+
+void PressKey(QWidget* w, Qt::Key key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+}
+
+// Every field's choice, made in the list or by pointing in the sheet, outlasts Back and Next, as does the
+// unit column without a heading; the question about the existing project may be answered either way on the
+// way. A choice made on another workbook is not carried to this one.
+TEST_F(WizardTest, ChoicesOutlastBackAndNext) {
+    ui::ScriptedAnswers answers;
+    MakeBook(dir.file("t.xlsx"), TitledBill);
+    wizard.txtStep1_ExcelFilePath->setText(dir.file("t.xlsx"));
+    wizard.txtStep1_DunvaryFilePath->setText(dir.file("t.dvp"));
+    wizard.cboStep1_HeaderRow->setCurrentIndex(4);
+    wizard.cmdNext->click();
+    ASSERT_EQ(wizard.CurrentStep(), 1);
+    EXPECT_EQ(ChosenColumns(wizard), QList<int>({0, 0, 0, 1, 2, 3, 0, 5})) << "the guesses";
+
+    wizard.cmdSwitchToExcel[6]->click(); // Units: the column without a heading
+    wizard.Viewer()->SelectCell(7, 4);
+    wizard.cmdSwitchToExcel[5]->click(); // Quantity: pointed at where it was guessed
+    wizard.Viewer()->SelectCell(7, 3);
+    PressKey(wizard.cboStep2_Fields[3], Qt::Key_Home); // Item Ref: N/A in the list
+    PressKey(wizard.cboStep2_Fields[1], Qt::Key_End);  // Section: the last column, in the list
+    const QList<int> chosen{0, 6, 0, 0, 2, 3, 4, 5};
+    ASSERT_EQ(ChosenColumns(wizard), chosen);
+
+    wizard.cmdBack->click();
+    QFile existing(dir.file("t.dvp"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    answers.Expect("already exists!", ui::vbNo);
+    wizard.cmdNext->click();
+    ASSERT_EQ(wizard.CurrentStep(), 0);
+    answers.Expect("already exists!", ui::vbYes);
+    wizard.cmdNext->click();
+    ASSERT_EQ(wizard.CurrentStep(), 1);
+    EXPECT_EQ(ChosenColumns(wizard), chosen);
+    EXPECT_EQ(wizard.cboStep2_Fields[6]->currentText(), "D");
+
+    // A heading row without headings: the choices name columns and stay, the guesses go with the headings.
+    wizard.cmdBack->click();
+    wizard.cboStep1_HeaderRow->setCurrentIndex(3);
+    answers.Expect("already exists!", ui::vbYes);
+    wizard.cmdNext->click();
+    ASSERT_EQ(wizard.CurrentStep(), 1);
+    EXPECT_EQ(ChosenColumns(wizard), QList<int>({0, 6, 0, 0, 0, 3, 4, 0}));
+    wizard.cmdBack->click();
+    wizard.cboStep1_HeaderRow->setCurrentIndex(4);
+    answers.Expect("already exists!", ui::vbYes);
+    wizard.cmdNext->click();
+    ASSERT_EQ(wizard.CurrentStep(), 1);
+    wizard.cboStep2_Fields[1]->setCurrentIndex(0);
+    wizard.cmdNext->click();
+    ASSERT_EQ(wizard.CurrentStep(), 3);
+    EXPECT_EQ(Rows(dir.file("t.dvp"), "SELECT Description, Quantity, Units, NetRateVal FROM tblMainData "
+                                      "WHERE Level = 4 ORDER BY ItemID"),
+              QStringList({"Excavate trench not exceeding 1.50 m deep|42.50|Cum|18.4",
+                           "Concrete grade C20 in foundations|12.25|Cum|96",
+                           "Credit for surplus hardcore taken over|1|item|-150"}));
+    EXPECT_EQ(answers.Remaining(), 0);
+
+    // A new wizard on another workbook: its columns are guessed afresh.
+    frmExcelImportMap other;
+    other.txtStep1_ExcelFilePath->setText(dir.file("t.xlsx"));
+    other.txtStep1_DunvaryFilePath->setText(dir.file("t2.dvp"));
+    other.cboStep1_HeaderRow->setCurrentIndex(4);
+    other.cmdNext->click();
+    other.cmdSwitchToExcel[6]->click();
+    other.Viewer()->SelectCell(7, 4);
+    other.cmdBack->click();
+    other.txtStep1_ExcelFilePath->setText(dir.file("w.xlsx"));
+    other.cboStep1_HeaderRow->setCurrentIndex(1);
+    other.cmdNext->click();
+    ASSERT_EQ(other.CurrentStep(), 1);
+    EXPECT_EQ(ChosenColumns(other), QList<int>({0, 0, 0, 1, 2, 3, 4, 5})) << "w.xlsx's own guesses";
+}
+
+// The sheet's view goes with the page whose button showed it and comes back with it, as the user left it.
+TEST_F(WizardTest, TheSheetsViewFollowsItsPage) {
+    ui::ScriptedAnswers answers;
+    wizard.cmdSwitchToExcel[8]->click();
+    excel::SheetViewer* viewer = wizard.Viewer();
+    ASSERT_TRUE(viewer && viewer->isVisible());
+    wizard.cmdNext->click();
+    ASSERT_EQ(wizard.CurrentStep(), 1);
+    EXPECT_FALSE(viewer->isVisible()) << "page 0's view left with page 0";
+    wizard.cmdBack->click();
+    EXPECT_TRUE(viewer->isVisible()) << "and came back with it";
+    viewer->SelectCell(1, 2);
+    EXPECT_EQ(wizard.cboStep1_HeaderRow->currentText(), "1");
+
+    wizard.cmdNext->click();
+    const QString units = wizard.cboStep2_Fields[6]->currentText();
+    wizard.cmdSwitchToExcel[6]->click();
+    EXPECT_TRUE(viewer->isVisible());
+    QFocusEvent focus(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(viewer, &focus);
+    EXPECT_EQ(wizard.cboStep2_Fields[6]->currentText(), units)
+        << "the view taking the focus points at nothing";
+    wizard.cmdBack->click();
+    EXPECT_FALSE(viewer->isVisible()) << "page 1's view is not page 0's";
+    wizard.cmdNext->click();
+    EXPECT_TRUE(viewer->isVisible());
+    viewer->close();
+    wizard.cmdBack->click();
+    wizard.cmdNext->click();
+    EXPECT_FALSE(viewer->isVisible()) << "a view the user closed stays closed";
+    wizard.cmdSwitchToExcel[6]->click();
+    ASSERT_TRUE(viewer->isVisible());
+    wizard.cmdNext->click();
+    EXPECT_EQ(wizard.CurrentStep(), 3);
+    EXPECT_FALSE(wizard.Viewer()) << "the import gave the workbook up";
 }
 
 TEST_F(WizardTest, EmptyPathsAndTheWorkbookAsProjectAreRefused) {

@@ -1,6 +1,7 @@
 #include "platform/excel/SheetViewer.h"
 
 #include <QHeaderView>
+#include <QSignalBlocker>
 
 namespace excel {
 
@@ -30,6 +31,12 @@ void SheetViewer::ShowSheet(const Worksheet& sheet) {
         item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
         setItem(key.first - 1, key.second - 1, item);
     }
+}
+
+void SheetViewer::focusInEvent(QFocusEvent* event) {
+    // Taking the focus makes the first cell current where none is: no cell the user pointed at.
+    const QSignalBlocker quiet(this);
+    QTableWidget::focusInEvent(event);
 }
 
 void SheetViewer::SelectCell(int row, int column) {

@@ -21,6 +21,9 @@ public:
 
 signals:
     void SelectionChange(int row, int column);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
 };
 
 } // namespace excel

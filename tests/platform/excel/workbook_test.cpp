@@ -6,7 +6,9 @@
 #include "platform/excel/SheetViewer.h"
 #include "platform/excel/WorkbookReader.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFocusEvent>
 #include <QSignalSpy>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -530,6 +532,9 @@ TEST(SheetViewer, ShowsTheSheetAndReportsTheCurrentCell) {
     EXPECT_EQ(viewer.rowCount(), 4);
     EXPECT_EQ(viewer.item(1, 2)->text(), "Walls");
     QSignalSpy spy(&viewer, &SheetViewer::SelectionChange);
+    QFocusEvent focus(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(&viewer, &focus);
+    EXPECT_EQ(spy.count(), 0) << "taking the focus points at no cell";
     viewer.SelectCell(4, 1);
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy[0][0].toInt(), 4);
