@@ -6,9 +6,10 @@
 // medians, so that a machine busy with other work weighs on both alike. The target is 2 times the floor.
 // Where the floor does less than the open: its copies are neither flushed to the disk nor renamed into place,
 // and the compacted copy is not checked for soundness (the open's integrity check reads the whole copy back
-// and matches every index with its table); its reads take the stored values as they are, where the open
-// makes a value of every field, reads the options, units and fonts, checks the calculations (the dimension
-// rows and the items again), sums the net totals and builds the window and its grids.
+// and matches every index with its table); its reads keep the stored values as they are, as the open does,
+// on a connection opened as the open's (without SQLite's per-call lock), but the open also reads the options,
+// units and fonts, checks the calculations (the dimension rows and the items again), sums the net totals and
+// builds the window and its grids.
 // Usage: bench_billopen [items, default 20000] [configuration database, default the build's seed]
 //                      [rounds, default 7]
 
@@ -47,32 +48,18 @@ using bench::Since;
 using billbench::Die;
 using billbench::MakeBill;
 
-// Every column of every row of a query, read once.
-void ReadAll(sqlite3* db, const char* sql) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) Die(sqlite3_errmsg(db));
-    double sink = 0;
-    while (sqlite3_step(st) == SQLITE_ROW)
-        for (int c = 0; c < sqlite3_column_count(st); ++c)
-            sink += sqlite3_column_type(st, c) == SQLITE_TEXT ? sqlite3_column_bytes(st, c)
-                                                              : sqlite3_column_double(st, c);
-    sqlite3_finalize(st);
-    if (sink < 0) std::printf(" ");
-}
-
 struct Floor {
     double copies = 0, reads = 0;
     double Total() const { return copies + reads; }
 };
 
 // The floor: the compacted copy and the backup copy of the file, then one read of the items in code order
-// and of the dimension rows.
-Floor PlainWork(const QString& path, const QString& dir) {
+// and of the dimension rows, kept in `rows` as the open keeps the rows it reads.
+Floor PlainWork(const QString& path, const QString& dir, bench::KeptRows& rows) {
     Floor f;
     QElapsedTimer t;
     t.start();
-    sqlite3* db = nullptr;
-    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK) Die("sqlite3_open");
+    sqlite3* db = bench::OpenAsProgram(path);
     const QString copy = dir + "/floor_copy.dvp", backup = dir + "/floor_backup.dvp";
     QFile::remove(copy);
     QFile::remove(backup);
@@ -81,8 +68,9 @@ Floor PlainWork(const QString& path, const QString& dir) {
     if (!QFile::copy(copy, backup)) Die("backup copy");
     f.copies = Since(t);
     t.restart();
-    ReadAll(db, "SELECT * FROM tblMainData ORDER BY [Primary Code], ItemID");
-    ReadAll(db, "SELECT * FROM tblCalculations ORDER BY ItemID, OrderNo");
+    rows.Clear();
+    bench::ReadItemsInSortOrder(db, rows);
+    bench::ReadInto(db, "SELECT * FROM tblCalculations ORDER BY ItemID, OrderNo", rows);
     f.reads = Since(t);
     sqlite3_close(db);
     QFile::remove(copy);
@@ -136,6 +124,7 @@ int main(int argc, char* argv[]) {
     coldims = std::make_shared<cDims>();
     const int rounds = bench::RoundsArg(argc, argv, 3);
     std::vector<double> copies, reads, headless;
+    bench::KeptRows floorRows;
     const bench::Timings times = bench::Alternate(
         rounds,
         [&] {
@@ -144,7 +133,7 @@ int main(int argc, char* argv[]) {
             return ms;
         },
         [&] {
-            const Floor f = PlainWork(path, dir.path());
+            const Floor f = PlainWork(path, dir.path(), floorRows);
             copies.push_back(f.copies);
             reads.push_back(f.reads);
             return f.Total();

@@ -3,9 +3,10 @@
 // Times ResortBill after an edit of the current item in the middle of the bill (so that the bill is read
 // again, as after every change a user makes), paging through the whole grid (each page
 // painted, so every computed cell and row style on it is fetched), and the net total under the grid; the
-// floor beside ResortBill is one plain SQLite read of the items by the bill's query after the same edit, on a
-// connection kept open as the bill's is, the two taking turns for seven rounds; the last line gives their
-// ratio. Usage: bench_billresort [items, default 20000] [configuration database, default the build's seed]
+// floor beside ResortBill is one plain SQLite read of the items by the bill's query after the same edit, each
+// cell fetched by its storage class and kept as the bill keeps the rows it shows, on a connection kept open
+// and opened as the bill's is, the two taking turns for seven rounds; the last line gives their ratio.
+// Usage: bench_billresort [items, default 20000] [configuration database, default the build's seed]
 
 #include "bill/BillFormulas.h"
 #include "bill/cBills.h"
@@ -32,23 +33,23 @@ using bench::Median;
 using bench::Since;
 using billbench::Die;
 
-// One read of every column of the items in the bill's sort order on a connection kept open, as the bill keeps
-// its own, after the same edit as the program's side makes (written outside the measure), so that its cache
-// holds what the program's does.
-double PlainSortedRead(sqlite3* db, int item, int edit) {
+// One read of every column of the items in the bill's sort order, kept as the bill keeps the rows it shows,
+// on a connection kept open and opened as the bill's is, after the same edit as the program's side makes
+// (written outside the measure), so that its cache holds what the program's does. Kept out of line, so that a
+// profile shows the floor apart.
+[[gnu::noinline]] double PlainSortedRead(sqlite3* db, int item, int edit, bench::KeptRows& rows) {
     sqlite3_stmt* st = nullptr;
     bench::Prepare(db, "UPDATE tblMainData SET Description = ? WHERE ItemID = ?", &st);
     bench::BindText(st, 1, QStringLiteral("Edited %1").arg(edit));
     sqlite3_bind_int(st, 2, item);
     bench::Step(db, st);
     sqlite3_finalize(st);
+    rows.Clear();
     QElapsedTimer t;
     t.start();
     // The bill's own query, which holds nothing but the table and its order.
-    const double sink = bench::ReadItemsInSortOrder(db, BillSql.toUtf8().constData());
-    const double ms = Since(t);
-    if (sink < 0) std::printf(" ");
-    return ms;
+    bench::ReadItemsInSortOrder(db, rows, BillSql.toUtf8().constData());
+    return Since(t);
 }
 
 void ShowComputedColumns(grid::Grid* g) {
@@ -100,8 +101,8 @@ int main(int argc, char* argv[]) {
     // the current item's description, written as the grid writes a typed cell.
     int edits = 0;
     const int editedItem = bill->cData()->Value(QStringLiteral("ItemID")).toInt();
-    sqlite3* plain = nullptr;
-    if (sqlite3_open(QFile::encodeName(path).constData(), &plain) != SQLITE_OK) Die("sqlite3_open");
+    sqlite3* plain = bench::OpenAsProgram(path);
+    bench::KeptRows plainRows;
     const bench::Timings resort = bench::Alternate(
         bench::kMinRounds,
         [&] {
@@ -113,7 +114,11 @@ int main(int argc, char* argv[]) {
             bill->ResortBill(0, 0);
             return Since(t);
         },
-        [&] { return PlainSortedRead(plain, editedItem, ++edits); });
+        [&] {
+            const double ms = PlainSortedRead(plain, editedItem, ++edits, plainRows);
+            if (plainRows.rows != items) Die("the plain read found the wrong number of items");
+            return ms;
+        });
     sqlite3_close(plain);
     const int rowAfter = g->Row();
 

@@ -109,23 +109,14 @@ void WritePages(const print::PrintDocument& doc, const QString& path) {
     pdf.PDFEndDoc();
 }
 
-// The floor's first half: the bill's items in its order and their dimension rows, by plain SQLite.
-double ReadRows(const QString& billPath) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(billPath).constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
-        SQLITE_OK)
-        Die("cannot open " + billPath);
-    double sink = bench::ReadItemsInSortOrder(db);
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT * FROM tblCalculations ORDER BY ItemID, OrderNo", -1, &st, nullptr) !=
-        SQLITE_OK)
-        Die(sqlite3_errmsg(db));
-    while (sqlite3_step(st) == SQLITE_ROW)
-        for (int c = 0; c < sqlite3_column_count(st); ++c)
-            sink += sqlite3_column_double(st, c);
-    sqlite3_finalize(st);
+// The floor's first half: the bill's items in its order and their dimension rows, by plain SQLite, kept in
+// `rows` as the run keeps the rows it reads.
+void ReadRows(const QString& billPath, bench::KeptRows& rows) {
+    sqlite3* db = bench::OpenAsProgram(billPath, SQLITE_OPEN_READONLY);
+    rows.Clear();
+    bench::ReadItemsInSortOrder(db, rows);
+    bench::ReadInto(db, "SELECT * FROM tblCalculations ORDER BY ItemID, OrderNo", rows);
     sqlite3_close(db);
-    return sink;
 }
 
 // Every row of `sql` on the database at `path`, one line each, values joined by tabs.
@@ -215,14 +206,14 @@ std::shared_ptr<print::PrintDocument> RunReport(const QString& templatePath, con
     return previewed;
 }
 
-// The floor of one round, in milliseconds; `sink` takes the read sum. Kept out of line, so that a profile
+// The floor of one round, in milliseconds; `rows` takes the rows read. Kept out of line, so that a profile
 // shows the floor apart.
 [[gnu::noinline]] double RunFloor(const QString& billPath, const print::PrintDocument& doc,
-                                  const QString& pdfPath, double& sink) {
+                                  const QString& pdfPath, bench::KeptRows& rows) {
     QElapsedTimer t;
     t.start();
     billbench::PlainRateRebuild(billPath);
-    sink = ReadRows(billPath);
+    ReadRows(billPath, rows);
     WritePages(doc, pdfPath);
     return bench::Since(t);
 }
@@ -266,7 +257,7 @@ int main(int argc, char* argv[]) {
     // run's document (the run goes first in the first round): every later run must make the same one.
     std::shared_ptr<print::PrintDocument> first;
     QStringList firstDump;
-    double sink = 0;
+    bench::KeptRows floorRows;
     const bench::Timings times = bench::Alternate(
         rounds,
         [&] {
@@ -285,13 +276,13 @@ int main(int argc, char* argv[]) {
             }
             return runMs;
         },
-        [&] { return RunFloor(billPath, *first, floorPdf, sink); });
+        [&] { return RunFloor(billPath, *first, floorPdf, floorRows); });
     bill.Close();
     BillConnection.reset();
 
-    std::printf("%d items, %d pages, %lld bytes of PDF (floor %lld), read sum %.0f\n", items,
+    std::printf("%d items, %d pages, %lld bytes of PDF (floor %lld), %d rows read by the floor\n", items,
                 first->PageCount(), static_cast<long long>(QFileInfo(runPdf).size()),
-                static_cast<long long>(QFileInfo(floorPdf).size()), sink);
+                static_cast<long long>(QFileInfo(floorPdf).size()), floorRows.rows);
     bench::PrintRatio(times, "report run", "plain reads + the same pages written (floor)", 3);
     return 0;
 }

@@ -241,20 +241,77 @@ inline QFileInfo OwnConfigCopy(const QString& seed, const QString& folder) {
     return QFileInfo(copy);
 }
 
-// One read of every column of the items in sort order (by default the primary code's); returns a sum of
-// what was read, so that the read is not left out.
-inline double
-ReadItemsInSortOrder(sqlite3* db,
-                     const char* sql = "SELECT * FROM tblMainData ORDER BY [Primary Code], ItemID") {
+// Opens the file at `path` for a floor as the program opens its own connections: used from one thread, so
+// without SQLite's lock around every call, which the program's connections do not take either.
+inline sqlite3* OpenAsProgram(const QString& path, int flags = SQLITE_OPEN_READWRITE) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK)
+        Die("cannot open " + path);
+    return db;
+}
+
+// The rows a floor has read, kept as the program keeps the rows it shows: every cell as SQLite stores it (a
+// number as it is, a text or blob as its bytes), copied into one buffer whose room serves the next read too,
+// as the program's row blocks are taken again from one read to the next.
+struct KeptRows {
+    std::string cells; // each cell: its storage class, then its number, or its size and bytes
+    int rows = 0;
+
+    void Clear() {
+        cells.clear();
+        rows = 0;
+    }
+
+    template <class T> void Put(const T& v) { cells.append(reinterpret_cast<const char*>(&v), sizeof v); }
+
+    void PutBytes(const void* p, int size) {
+        Put(size);
+        if (size > 0) cells.append(static_cast<const char*>(p), size_t(size));
+    }
+
+    // The statement's current row, each column fetched once by its storage class.
+    void Append(sqlite3_stmt* st) {
+        const int n = sqlite3_column_count(st);
+        for (int c = 0; c < n; ++c) {
+            const int type = sqlite3_column_type(st, c);
+            cells += char(type);
+            if (type == SQLITE_INTEGER)
+                Put(sqlite3_column_int64(st, c));
+            else if (type == SQLITE_FLOAT)
+                Put(sqlite3_column_double(st, c));
+            else if (type == SQLITE_TEXT) {
+                const unsigned char* text = sqlite3_column_text(st, c); // before the size, as SQLite asks
+                PutBytes(text, sqlite3_column_bytes(st, c));
+            } else if (type == SQLITE_BLOB) {
+                const void* blob = sqlite3_column_blob(st, c);
+                PutBytes(blob, sqlite3_column_bytes(st, c));
+            }
+        }
+        ++rows;
+    }
+};
+
+// Every row of `sql`, prepared afresh as the program prepares each read, appended to `into`; the number of
+// rows read.
+inline int ReadInto(sqlite3* db, const char* sql, KeptRows& into) {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) Die(sqlite3_errmsg(db));
-    double sink = 0;
-    while (sqlite3_step(st) == SQLITE_ROW)
-        for (int c = 0; c < sqlite3_column_count(st); ++c)
-            sink += sqlite3_column_type(st, c) == SQLITE_TEXT ? sqlite3_column_bytes(st, c)
-                                                              : sqlite3_column_double(st, c);
+    Prepare(db, sql, &st);
+    const int before = into.rows;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        into.Append(st);
+    if (rc != SQLITE_DONE) Die(sqlite3_errmsg(db));
     sqlite3_finalize(st);
-    return sink;
+    return into.rows - before;
+}
+
+// One read of every column of the items in sort order (by default the primary code's) into `into`; the
+// number of items read.
+inline int
+ReadItemsInSortOrder(sqlite3* db, KeptRows& into,
+                     const char* sql = "SELECT * FROM tblMainData ORDER BY [Primary Code], ItemID") {
+    return ReadInto(db, sql, into);
 }
 
 // The peak resident memory of this process since ResetPeakMemory (MiB), as Linux keeps it. The reset first

@@ -24,15 +24,16 @@ using bench::Since;
 using billbench::Die;
 constexpr int kAdds = 20;
 
-// Two reads of every column of the items in sort order and one insert, on a copy of the bill.
-double Floor(const QString& path) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK) Die("sqlite3_open");
+// Two reads of every column of the items in sort order, kept in `rows` as the bill keeps the rows it shows,
+// and one insert, on a copy of the bill.
+double Floor(const QString& path, bench::KeptRows& rows) {
+    sqlite3* db = bench::OpenAsProgram(path);
     QElapsedTimer t;
     t.start();
-    double sink = 0;
-    for (int round = 0; round < 2; ++round)
-        sink += bench::ReadItemsInSortOrder(db);
+    for (int round = 0; round < 2; ++round) {
+        rows.Clear();
+        bench::ReadItemsInSortOrder(db, rows);
+    }
     if (sqlite3_exec(db,
                      "INSERT INTO tblMainData ([Level],[Primary Code],[Secondary Code],Description,Units) "
                      "VALUES ('5','Z1','Z1','Plain','m')",
@@ -40,7 +41,6 @@ double Floor(const QString& path) {
         Die(sqlite3_errmsg(db));
     const double ms = Since(t);
     sqlite3_close(db);
-    if (sink < 0) std::printf(" ");
     return ms;
 }
 
@@ -80,6 +80,7 @@ int main(int argc, char* argv[]) {
     CurrentBillPath = path;
     // Each add takes turns with a run of the floor, each going first in every other turn.
     bench::Timings times;
+    bench::KeptRows floorRows;
     {
         HeadlessLowerGrid lower(bill);
         lower.LowerGridLibrary();
@@ -88,13 +89,13 @@ int main(int argc, char* argv[]) {
         for (int i = 0; i < kAdds; ++i) {
             entries->MoveFirst();
             entries->Move(i);
-            if (i % 2 == 1) times.floor.push_back(Floor(copy));
+            if (i % 2 == 1) times.floor.push_back(Floor(copy, floorRows));
             QElapsedTimer t;
             t.start();
             lower.GetBillCode();
             lower.AddRecordToProject();
             times.program.push_back(Since(t));
-            if (i % 2 == 0) times.floor.push_back(Floor(copy));
+            if (i % 2 == 0) times.floor.push_back(Floor(copy, floorRows));
         }
     }
     jet::RecordsetPtr count;
