@@ -102,8 +102,7 @@ double ReadAndInsert(const QString& file, const QString& path) {
     QElapsedTimer t;
     t.start();
     const std::vector<PlainGroup> groups = ReadLines(file);
-    sqlite3* db = nullptr;
-    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK) Die("cannot open " + path);
+    sqlite3* db = bench::OpenAsProgram(path);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt *item, *heading, *dim, *delRate, *rate, *uid;
     Prepare(db,

@@ -440,8 +440,7 @@ int main(int argc, char* argv[]) {
 
     const QString floorPath = dir.filePath("floor.dvp");
     if (!QFile::copy(path, floorPath)) Die("cannot copy the bill");
-    sqlite3* db = nullptr;
-    if (sqlite3_open(floorPath.toUtf8().constData(), &db) != SQLITE_OK) Die("cannot open the copy");
+    sqlite3* db = bench::OpenAsProgram(floorPath);
 
     const int rounds = bench::RoundsArg(argc, argv, 2);
     const bench::Timings rebuild = bench::Alternate(

@@ -90,8 +90,7 @@ struct Statement {
 };
 
 double Floor(const QString& path, int items) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK) Die("sqlite3_open");
+    sqlite3* db = bench::OpenAsProgram(path);
     QElapsedTimer t;
     t.start();
     double sink = 0;

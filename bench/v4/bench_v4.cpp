@@ -134,8 +134,7 @@ double Floor(const bench::Shape& shape, const QString& made, const QString& olde
     QElapsedTimer t;
     t.start();
     bench::MakeLike(shape, made, path);
-    sqlite3* db = nullptr;
-    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK) Die("cannot open " + path);
+    sqlite3* db = bench::OpenAsProgram(path);
     bench::RawExec(db, "BEGIN");
     sqlite3_stmt* insert = nullptr;
     {

@@ -115,8 +115,7 @@ double Floor(const bench::Shape& shape, const QString& made, const QString& olde
         if (!a[0] || !b[0]) return !a[0] && b[0];
         return strcasecmp(a[0]->c_str(), b[0]->c_str()) < 0;
     });
-    sqlite3* db = nullptr;
-    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK) Die("cannot open " + path);
+    sqlite3* db = bench::OpenAsProgram(path);
     bench::RawExec(db, "BEGIN");
     sqlite3_stmt* insert = nullptr;
     Prepare(db,

@@ -54,8 +54,7 @@ void BindUtf8(sqlite3_stmt* st, int i, const std::string& s) {
 double MakeReadAndInsert(const bench::Shape& shape, const QString& book, const QString& library, int rows) {
     QElapsedTimer t;
     t.start();
-    sqlite3* db = nullptr;
-    if (sqlite3_open(QFile::encodeName(library).constData(), &db) != SQLITE_OK) Die("cannot make " + library);
+    sqlite3* db = bench::OpenAsProgram(library, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     bench::BeginNewFileWrites(db);
     bench::MakeShape(db, shape);
     bench::EndNewFileWrites(db, QFile::encodeName(library).toStdString());

@@ -40,8 +40,7 @@ struct Item {
 };
 
 std::vector<Item> ReadItems(const QString& bill) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open(QFile::encodeName(bill).constData(), &db) != SQLITE_OK) Die("cannot open " + bill);
+    sqlite3* db = bench::OpenAsProgram(bill);
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db,
                            "SELECT [Primary Code], Description, Units, Quantity, NetRateVal FROM tblMainData "

@@ -55,8 +55,7 @@ double ReadAndInsert(const bench::Shape& shape, const QString& made, const QStri
     t.start();
     bench::MakeLike(shape, made, project);
     const std::vector<std::vector<std::string>> rows = bench::ReadPlainSheet(book, 5);
-    sqlite3* db = nullptr;
-    if (sqlite3_open(QFile::encodeName(project).constData(), &db) != SQLITE_OK) Die("cannot open " + project);
+    sqlite3* db = bench::OpenAsProgram(project);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt *item = nullptr, *dim = nullptr;
     bench::Prepare(
