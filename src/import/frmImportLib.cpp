@@ -52,7 +52,7 @@ QString frmImportLib::ChooseNewFile() {
     CommonDialog1.FileName.clear();
     CommonDialog1.DialogTitle.clear();
     CommonDialog1.InitDir = Setting(settings::keys::DefDlibs);
-    CommonDialog1.ShowSave();
+    CommonDialog1.ShowSaveDocument(QStringLiteral(".dvl"));
     return CommonDialog1.FileName;
 }
 

@@ -56,7 +56,8 @@ QString frmImportTempl::ChooseNewFile() {
     CommonDialog1.FileName.clear();
     CommonDialog1.InitDir.clear();
     CommonDialog1.DialogTitle.clear();
-    CommonDialog1.ShowSave();
+    // A name typed without the extension still makes a template that opens in the editor.
+    CommonDialog1.ShowSaveDocument(QStringLiteral(".dvt"));
     return CommonDialog1.FileName;
 }
 

@@ -117,7 +117,7 @@ QString frmImportV4::ChooseNewFile() {
     CommonDialog1.DialogTitle.clear();
     CommonDialog1.InitDir =
         g_lastChosen.isEmpty() ? Setting(settings::keys::DefBills) : QFileInfo(g_lastChosen).absolutePath();
-    CommonDialog1.ShowSave();
+    CommonDialog1.ShowSaveDocument(QStringLiteral(".dvp"));
     return CommonDialog1.FileName;
 }
 
