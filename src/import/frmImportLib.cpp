@@ -60,10 +60,15 @@ void frmImportLib::ConvertLibrary() {
     if (!EntryChosen()) return;
     mdb::Table rows;
     QString why;
-    bool read = false;
+    bool read = false, stopped = false;
     if (Older()) {
         const Reading reading(this);
         read = older::ReadLibraryRows(*Older(), SelectedName(), &rows, &why);
+        stopped = !read && Reading::Stopped();
+    }
+    if (stopped) {
+        ConversionStopped(SelectedName());
+        return;
     }
     if (!read) {
         NoData(why);

@@ -78,9 +78,15 @@ void frmImportTempl::ConvertTemplate() {
     AbortRequested = false;
     if (!older::MayReplaceTemplate(path)) return;
     older::Outcome o;
+    bool stopped = false;
     {
         const Reading reading(this);
         o = older::ConvertTemplate(*Older(), SelectedName(), chkInchestoCm->isChecked(), path);
+        stopped = !o.ok && Reading::Stopped();
+    }
+    if (stopped) {
+        ConversionStopped(SelectedName());
+        return;
     }
     if (!o.ok) {
         ui::MsgBox(o.description, ui::vbExclamation + ui::vbOKOnly);
