@@ -152,16 +152,22 @@ public:
             },
             &why);
         if (!read) {
-            Outcome unread;
-            unread.number = jet::kErrUnspecified;
-            unread.description = why;
-            return unread;
+            // The reader stopped for the user ends the conversion as Abort does.
+            if (failed || !(o.aborted || Stopped())) {
+                Outcome unread;
+                unread.number = jet::kErrUnspecified;
+                unread.description = why;
+                return unread;
+            }
+            o.aborted = true;
         }
-        o.ok = !failed;
+        // Stopped before its first item, the conversion leaves nothing behind.
+        o.ok = !failed && !(o.aborted && o.rows == 0);
         return o;
     }
 
 private:
+    bool Stopped() const { return hooks_.stopped && hooks_.stopped(); }
     QVariant Field(const mdb::Row& row, const QString& name) const { return shape_->Value(row, name); }
     double Number(const mdb::Row& row, const QString& name) const {
         return FiniteNumberOf(*shape_, row, number_, name);
@@ -287,6 +293,7 @@ Outcome ConvertBill(mdb::Database& db, const QString& name, const ProjectItems& 
     DimensionRows dims;
     if (QString why; !dims.Read(db, calcTable, &why)) {
         Outcome o;
+        o.aborted = hooks.stopped && hooks.stopped();
         o.number = jet::kErrUnspecified;
         o.description = why;
         return o;

@@ -17,6 +17,9 @@ struct BillConversionHooks {
     std::function<bool(int percent)> progress;
     // Each warning line as it is found.
     std::function<void(const QString& line)> warning;
+    // Whether the user has stopped the conversion (Abort): a read of the older rows that fails once it has
+    // is the reader stopped for the user, and ends the conversion as Abort does, not as a failure.
+    std::function<bool()> stopped;
 };
 
 // The item rows of a project as first read: their table and how many there are. They are read again, a row
@@ -30,7 +33,9 @@ struct ProjectItems {
 // does; false and the reason when they cannot be read.
 bool ReadProjectItems(mdb::Database& db, const QString& name, ProjectItems* items, QString* why);
 // Converts the project whose item rows were read into a new project at `target`. A read of the rows that
-// fails on the way fails the conversion, and nothing is put at `target`.
+// fails on the way fails the conversion, and nothing is put at `target`; one stopped by the user keeps the
+// items done, as Abort does, unless it stopped before the first item (then it is `aborted`, not `ok`, and
+// nothing is put at `target`).
 Outcome ConvertBill(mdb::Database& db, const QString& name, const ProjectItems& items, const QString& target,
                     const BillConversionHooks& hooks = {});
 

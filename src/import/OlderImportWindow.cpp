@@ -79,6 +79,10 @@ OlderImportWindow::Reading::Reading(OlderImportWindow* window) : window_(window)
     });
 }
 
+bool OlderImportWindow::Reading::Stopped() {
+    return AbortRequested;
+}
+
 OlderImportWindow::Reading::~Reading() {
     mdb::SetReaderWait({});
     if (FeedbackWindows* w = Service<FeedbackWindows>::Get()) w->UnloadProgress();
@@ -89,15 +93,19 @@ OlderImportWindow::Reading::~Reading() {
 void OlderImportWindow::ListOlder(const QString& path) {
     QStringList names;
     older::ListingFailure failure;
+    bool stopped = false;
     {
         const Reading reading(this);
         older_ = older::ListOlderDatabase(path, prefix_, &names, &failure);
+        stopped = !failure.description.isEmpty() && Reading::Stopped();
     }
     List->clear();
     List->addItems(names);
     // A file that cannot be read, or one of another kind, is no fault of the program: one plain message, and
     // the window stays.
-    if (!failure.description.isEmpty())
+    if (stopped)
+        ui::MsgBox("Reading " + path + " was stopped.", ui::vbInformation + ui::vbOKOnly);
+    else if (!failure.description.isEmpty())
         ui::MsgBox(failure.description, ui::vbExclamation + ui::vbOKOnly);
     else if (names.isEmpty())
         ui::MsgBox(path + " holds no " + Entries() + " to convert.", ui::vbExclamation + ui::vbOKOnly);
@@ -139,6 +147,11 @@ void OlderImportWindow::NoData(const QString& why) {
     ui::MsgBox(why.isEmpty() ? QStringLiteral("Error in getting the data")
                              : QStringLiteral("Error in getting the data\n\n") + why,
                ui::vbCritical + ui::vbOKOnly);
+}
+
+void OlderImportWindow::ConversionStopped(const QString& entry) {
+    ui::MsgBox("The conversion of " + entry + " was stopped: nothing was written.",
+               ui::vbInformation + ui::vbOKOnly);
 }
 
 bool OlderImportWindow::MayWriteNewFile(const QString& path) {

@@ -44,6 +44,8 @@ protected:
     static bool MayWriteNewFile(const QString& path);
     // "Error in getting the data", with the reason when the source rows were refused for one.
     static void NoData(const QString& why);
+    // That the conversion of `entry` was stopped by the user before anything was written (information).
+    static void ConversionStopped(const QString& entry);
     // Whether an entry of the list is chosen for Convert; when none is, says so (or that the older
     // database holds none) and the answer is false.
     bool EntryChosen() const;
@@ -62,6 +64,8 @@ protected:
         ~Reading();
         Reading(const Reading&) = delete;
         Reading& operator=(const Reading&) = delete;
+        // Whether the user pressed Abort meanwhile: a read that failed then was stopped, not refused.
+        static bool Stopped();
 
     private:
         OlderImportWindow* window_;

@@ -386,7 +386,8 @@ void frmExcelImportMap::BrowseDunvary() {
     CommonDialog1.Filter = QStringLiteral("Dunvary Projects (*.dvp)|*.dvp");
     CommonDialog1.FileName = txtStep1_DunvaryFilePath->text();
     CommonDialog1.ConfirmOverwrite = false; // the import asks about an existing project when it starts
-    if (CommonDialog1.ShowSave() != 0) return;
+    // A name typed without the extension still makes a project that File > Open offers.
+    if (CommonDialog1.ShowSaveDocument(QStringLiteral(".dvp")) != 0) return;
     txtStep1_DunvaryFilePath->setText(CommonDialog1.FileName);
 }
 

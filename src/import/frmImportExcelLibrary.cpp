@@ -214,7 +214,8 @@ void frmImportExcelLibrary::cmdStep1_BrowseDunvary_Click() {
     dlg.FileName = txtStep1_DunvaryFilePath->text();
     dlg.CancelError = true;
     dlg.ConfirmOverwrite = false; // the import asks about an existing library when it starts
-    if (dlg.ShowSave() != 0) return;
+    // A name typed without the extension still makes a library that File > Open offers.
+    if (dlg.ShowSaveDocument(QStringLiteral(".dvl")) != 0) return;
     txtStep1_DunvaryFilePath->setText(dlg.FileName);
 }
 

@@ -52,7 +52,7 @@ QString frmImportLib::ChooseNewFile() {
     CommonDialog1.FileName.clear();
     CommonDialog1.DialogTitle.clear();
     CommonDialog1.InitDir = Setting(settings::keys::DefDlibs);
-    CommonDialog1.ShowSave();
+    CommonDialog1.ShowSaveDocument(QStringLiteral(".dvl"));
     return CommonDialog1.FileName;
 }
 
@@ -60,10 +60,15 @@ void frmImportLib::ConvertLibrary() {
     if (!EntryChosen()) return;
     mdb::Table rows;
     QString why;
-    bool read = false;
+    bool read = false, stopped = false;
     if (Older()) {
         const Reading reading(this);
         read = older::ReadLibraryRows(*Older(), SelectedName(), &rows, &why);
+        stopped = !read && Reading::Stopped();
+    }
+    if (stopped) {
+        ConversionStopped(SelectedName());
+        return;
     }
     if (!read) {
         NoData(why);

@@ -56,7 +56,8 @@ QString frmImportTempl::ChooseNewFile() {
     CommonDialog1.FileName.clear();
     CommonDialog1.InitDir.clear();
     CommonDialog1.DialogTitle.clear();
-    CommonDialog1.ShowSave();
+    // A name typed without the extension still makes a template that opens in the editor.
+    CommonDialog1.ShowSaveDocument(QStringLiteral(".dvt"));
     return CommonDialog1.FileName;
 }
 
@@ -77,9 +78,15 @@ void frmImportTempl::ConvertTemplate() {
     AbortRequested = false;
     if (!older::MayReplaceTemplate(path)) return;
     older::Outcome o;
+    bool stopped = false;
     {
         const Reading reading(this);
         o = older::ConvertTemplate(*Older(), SelectedName(), chkInchestoCm->isChecked(), path);
+        stopped = !o.ok && Reading::Stopped();
+    }
+    if (stopped) {
+        ConversionStopped(SelectedName());
+        return;
     }
     if (!o.ok) {
         ui::MsgBox(o.description, ui::vbExclamation + ui::vbOKOnly);

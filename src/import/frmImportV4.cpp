@@ -117,7 +117,7 @@ QString frmImportV4::ChooseNewFile() {
     CommonDialog1.DialogTitle.clear();
     CommonDialog1.InitDir =
         g_lastChosen.isEmpty() ? Setting(settings::keys::DefBills) : QFileInfo(g_lastChosen).absolutePath();
-    CommonDialog1.ShowSave();
+    CommonDialog1.ShowSaveDocument(QStringLiteral(".dvp"));
     return CommonDialog1.FileName;
 }
 
@@ -147,18 +147,13 @@ void frmImportV4::Unregister(const QString& path) {
 
 void frmImportV4::ConvertBill() {
     if (!EntryChosen()) return;
-    const QString name = SelectedName();
-    older::ProjectItems items;
-    QString why;
-    bool read = false;
-    if (Older()) {
-        const Reading reading(this);
-        read = older::ReadProjectItems(*Older(), name, &items, &why);
-    }
-    if (!read) {
-        NoData(why);
+    if (!Older()) {
+        NoData(QString());
         return;
     }
+    // The new file is chosen first: reading a large project's rows takes a while, and the user need not
+    // wait for it before choosing. Nothing is put at the path until the rows have been read and converted.
+    const QString name = SelectedName();
     const QString path = ChooseNewFile();
     if (path.isEmpty()) return;
     g_lastChosen = path;
@@ -170,6 +165,8 @@ void frmImportV4::ConvertBill() {
         return;
     }
     if (!MayWriteNewFile(path)) return;
+    older::ProjectItems items;
+    if (!ReadItems(name, &items)) return;
 
     AbortRequested = false;
     CurrentBillPath = path;
@@ -191,6 +188,7 @@ void frmImportV4::ConvertBill() {
             warned = true;
             if (w) w->AddWarningLine(line);
         };
+        hooks.stopped = &Reading::Stopped;
         o = older::ConvertBill(*Older(), name, items, path, hooks);
         if (w) w->UnloadProgress();
     }
@@ -198,7 +196,10 @@ void frmImportV4::ConvertBill() {
     if (!o.ok) {
         // No file was put at the path, so nothing stays registered under it.
         Unregister(path);
-        ui::MsgBox(o.description, ui::vbExclamation + ui::vbOKOnly);
+        if (o.aborted)
+            ConversionStopped(name);
+        else
+            ui::MsgBox(o.description, ui::vbExclamation + ui::vbOKOnly);
         return;
     }
     ui::MsgBox(QStringLiteral("Finished!"), ui::vbOKCancel);
@@ -209,6 +210,21 @@ void frmImportV4::ConvertBill() {
     QWidget* frame = subWindow_ ? static_cast<QWidget*>(subWindow_) : this;
     frame->raise();
     activateWindow();
+}
+
+bool frmImportV4::ReadItems(const QString& name, older::ProjectItems* items) {
+    QString why;
+    bool read = false, stopped = false;
+    {
+        const Reading reading(this);
+        read = older::ReadProjectItems(*Older(), name, items, &why);
+        stopped = !read && Reading::Stopped();
+    }
+    if (stopped)
+        ConversionStopped(name);
+    else if (!read)
+        NoData(why);
+    return read;
 }
 
 void frmImportV4_Show() {

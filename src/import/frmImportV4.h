@@ -3,6 +3,7 @@
 // and converts the selected one into a new project file (ConvertBill). The new file is registered with the
 // registries of bill and dimension windows, without loading a window, for as long as this window is open.
 
+#include "import/OlderBillConversion.h"
 #include "import/OlderImportWindow.h"
 
 #include <QStringList>
@@ -40,6 +41,9 @@ private:
     void Form_Unload();
     // The save dialog; the chosen path, or empty when cancelled.
     QString ChooseNewFile();
+    // Reads the item rows of project `name` through once (to count them); false, said, when they cannot be
+    // read or the user stopped the read.
+    bool ReadItems(const QString& name, older::ProjectItems* items);
     // Whether a bill window is registered under the path (the path exactly, or the same file).
     static bool IsRegistered(const QString& path);
     void Register(const QString& path);

@@ -33,8 +33,8 @@ bool IsOpenableDocument(const QString& name) {
     return ext == QLatin1String(".dvp") || ext == QLatin1String(".dvl") || ext == QLatin1String(".dvt");
 }
 
-QString ShowSave(ui::CommonDialog& dialog) {
-    RaiseIfFailed(dialog.ShowSave(), ui::CancelErrorText());
+QString ShowSaveBill(ui::CommonDialog& dialog) {
+    RaiseIfFailed(dialog.ShowSaveDocument(QStringLiteral(".dvp")), ui::CancelErrorText());
     return dialog.FileName;
 }
 
@@ -106,10 +106,9 @@ void SaveAsCommand(ui::CommonDialog& dialog) {
     const BillContext* current = CurrentBill();
     dialog.FileName = current ? QFileInfo(current->ID()).fileName() : QString();
     dialog.ConfirmOverwrite = false; // saving the copy asks about an existing file itself
-    QString name = ShowSave(dialog);
     // A name typed without the bill's extension ("Clinic v2", "Clinic v2.5") still makes a bill that the
     // program opens and offers to open.
-    if (!name.isEmpty() && !name.endsWith(QLatin1String(".dvp"), Qt::CaseInsensitive)) name += ".dvp";
+    const QString name = ShowSaveBill(dialog);
     SaveSetting(settings::keys::DefBills, FolderPart(name));
     if (name.isEmpty()) return;
     BillContext& bill = CommandBill();

@@ -41,10 +41,6 @@ bool ReplaceExisting(const QString& name) {
     return OverwriteConfirmed(name) && DeleteExisting(name);
 }
 
-QString WithExtension(const QString& name, const QString& ext) {
-    return name.right(4) == ext ? name : name + ext;
-}
-
 } // namespace
 
 QString ChooseNewBillPath(ui::CommonDialog& CommonDialog1, const QString& proposed) {
@@ -54,15 +50,15 @@ QString ChooseNewBillPath(ui::CommonDialog& CommonDialog1, const QString& propos
     // The dialog is shared: a name the last one left (a template, a library) is no new bill's name.
     CommonDialog1.FileName = proposed;
     CommonDialog1.ConfirmOverwrite = false; // the existing-file question is asked below
-    if (CommonDialog1.ShowSave() != 0) {    // cancelled: no message, the text is left for the callers
+    // Cancelled: no message, the text is left for the callers.
+    if (CommonDialog1.ShowSaveDocument(QStringLiteral(".dvp")) != 0) {
         LastErrorText = ui::CancelErrorText();
         return {};
     }
-    QString name = CommonDialog1.FileName;
+    const QString name = CommonDialog1.FileName;
     const int slash = name.lastIndexOf(QLatin1Char('/'));
     SaveSetting(settings::keys::DefBills, slash < 0 ? QString() : name.left(slash + 1));
     if (name.isEmpty()) return {};
-    name = WithExtension(name, QStringLiteral(".dvp"));
     return OverwriteConfirmed(name) ? name : QString();
 }
 
@@ -88,12 +84,12 @@ QString NewBill(ui::CommonDialog& CommonDialog1, clsDBManagement& cDBM, const QS
 void NewDescLib(ui::CommonDialog& CommonDialog1, clsDBManagement& cDBM) {
     CommonDialog1.Filter = QStringLiteral("Dunvary Library (*.dvl)|*.dvl");
     CommonDialog1.InitDir = Setting(settings::keys::DefDlibs);
-    CommonDialog1.FileName.clear();            // the shared dialog's last name is no new library's
-    CommonDialog1.ConfirmOverwrite = false;    // the existing-file question is asked below
-    if (CommonDialog1.ShowSave() != 0) return; // a cancel, like any failure here, ends it silently
-    QString name = CommonDialog1.FileName;
+    CommonDialog1.FileName.clear();         // the shared dialog's last name is no new library's
+    CommonDialog1.ConfirmOverwrite = false; // the existing-file question is asked below
+    // A cancel, like any failure here, ends it silently.
+    if (CommonDialog1.ShowSaveDocument(QStringLiteral(".dvl")) != 0) return;
+    const QString name = CommonDialog1.FileName;
     if (name.isEmpty()) return;
-    name = WithExtension(name, QStringLiteral(".dvl"));
     // A file that cannot be deleted stops here, as a new bill does: creating over it would fail and the old
     // library would then open as if it were the new one.
     if (!ReplaceExisting(name)) return;

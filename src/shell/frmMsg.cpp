@@ -7,13 +7,45 @@
 #include "shell/Twips.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 
 namespace {
+
 WindowInstance<frmMsg> g_msgWindow;
+
+constexpr qreal kSmallestMessagePoints = 7;
+
+// The message label: its text in one line across the label, as FitProgressLine sets it, however long the
+// text its users give it.
+class ProgressMessageLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const QRect room = contentsRect();
+        const ProgressLine line = FitProgressLine(text(), font(), room.width());
+        QPainter painter(this);
+        painter.setFont(line.font);
+        painter.setPen(palette().color(foregroundRole()));
+        painter.drawText(room, int(alignment()) | Qt::TextSingleLine, line.text);
+    }
+};
+
 } // namespace
+
+ProgressLine FitProgressLine(const QString& message, const QFont& font, int width) {
+    ProgressLine line{font, message};
+    auto tooWide = [&] { return QFontMetricsF(line.font).horizontalAdvance(message) > width; };
+    while (tooWide() && line.font.pointSizeF() - 0.25 >= kSmallestMessagePoints)
+        line.font.setPointSizeF(line.font.pointSizeF() - 0.25);
+    line.text = QFontMetricsF(line.font).elidedText(message, Qt::ElideMiddle, width);
+    return line;
+}
 
 frmMsg& frmMsg::Instance() {
     return g_msgWindow.Get([] {
@@ -38,11 +70,12 @@ frmMsg::frmMsg() {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(TwipsRect(0, 0, 3405, 1740).size());
 
-    lblMsg = new QLabel(this);
+    lblMsg = new ProgressMessageLabel(this);
     lblMsg->setObjectName(QStringLiteral("lblMsg"));
-    lblMsg->setFont(QFont(QStringLiteral("MS Sans Serif"), 10));
+    QFont messageFont(QStringLiteral("MS Sans Serif"));
+    messageFont.setPointSizeF(9.75);
+    lblMsg->setFont(messageFont);
     lblMsg->setAlignment(Qt::AlignCenter);
-    lblMsg->setWordWrap(true);
     PlaceTwips(lblMsg, 75, 60, 3255, 675);
 
     cmdAbort = new QPushButton(QStringLiteral("Abort"), this);

@@ -5,6 +5,7 @@
 // One instance; touching it loads it hidden.
 
 #include <QDialog>
+#include <QFont>
 
 class QLabel;
 class QProgressBar;
@@ -30,6 +31,15 @@ private:
     frmMsg();
     void Form_Load();
 };
+
+// The message as the window's one line shows it in `width` pixels: in `font`, or smaller down to 7 points
+// when it is too long for that, and then shortened in the middle (the start says what runs, the end how long
+// it has taken).
+struct ProgressLine {
+    QFont font;
+    QString text;
+};
+ProgressLine FitProgressLine(const QString& message, const QFont& font, int width);
 
 // The sequence of the window's users in one call, for start-up and document opening
 // (FeedbackWindows::ShowProgress): the text and the share done, visible, brought to the top, events pumped.

@@ -683,6 +683,21 @@ struct WizardTest : ExcelImportTest {
     }
 };
 
+// The project chosen in the save dialog is named as the program opens it; a cancel changes nothing.
+TEST_F(WizardTest, TheProjectChosenWithoutTheExtensionGetsIt) {
+    ui::ScriptedAnswers answers;
+    answers.ExpectSave(dir.file("Job1"), "Select Dunvary Project File Destination")
+        .ExpectSave(dir.file("Job.2"))
+        .ExpectSave(std::nullopt);
+    wizard.cmdStep1_BrowseDunvary->click();
+    EXPECT_EQ(wizard.txtStep1_DunvaryFilePath->text(), dir.file("Job1.dvp"));
+    wizard.cmdStep1_BrowseDunvary->click();
+    EXPECT_EQ(wizard.txtStep1_DunvaryFilePath->text(), dir.file("Job.2.dvp"));
+    wizard.cmdStep1_BrowseDunvary->click();
+    EXPECT_EQ(wizard.txtStep1_DunvaryFilePath->text(), dir.file("Job.2.dvp"));
+    EXPECT_EQ(answers.Remaining(), 0);
+}
+
 TEST_F(WizardTest, PointingInTheSheetChoosesTheHeadingRowAndAFieldsColumn) {
     wizard.cmdSwitchToExcel[8]->click();
     excel::SheetViewer* viewer = wizard.Viewer();

@@ -179,10 +179,11 @@ TEST_F(OlderBillRun, AbortKeepsTheItemsDoneAndAnEmptySourceGivesAnEmptyBill) {
 
 // The older database with a reader that stops partway through one table: its `failing`-th read (counted
 // from 1) passes the first row and then fails, as a reader stopped by its limits does.
+// With `byUser` the stop is the user's: Abort was pressed, as the reader's wait then sees.
 class StopsPartway : public mdb::Database {
 public:
-    StopsPartway(std::unique_ptr<mdb::Database> db, QString table, int failing)
-        : db_(std::move(db)), table_(std::move(table)), failing_(failing) {}
+    StopsPartway(std::unique_ptr<mdb::Database> db, QString table, int failing, bool byUser = false)
+        : db_(std::move(db)), table_(std::move(table)), failing_(failing), byUser_(byUser) {}
     QStringList Tables() const override { return db_->Tables(); }
     bool ReadTable(const QString& table, mdb::Table* out, QString* why) override {
         return db_->ReadTable(table, out, why);
@@ -198,6 +199,7 @@ public:
             },
             why);
         *why = QStringLiteral("reading it was stopped.");
+        if (byUser_) AbortRequested = true;
         return false;
     }
 
@@ -205,6 +207,7 @@ private:
     std::unique_ptr<mdb::Database> db_;
     QString table_;
     int failing_;
+    bool byUser_;
     int reads_ = 0;
 };
 
@@ -238,6 +241,44 @@ TEST_F(OlderBillRun, AReaderStoppedPartwayFailsTheConversionAndLeavesThePathAsIt
         EXPECT_EQ(why, "reading it was stopped.");
         EXPECT_EQ(Bytes(out), "the user's old file");
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), before) << "no half file";
+    }
+}
+
+// The reader stopped because the user pressed Abort ends the conversion as Abort does: the items done are
+// kept, and a stop before the first item leaves the chosen path as it was.
+TEST_F(OlderBillRun, AReaderStoppedForTheUserKeepsTheItemsDoneOrLeavesThePathAsItWas) {
+    const QString file = olderfx::Make(dir.file("p.db"), "older_projects.sql");
+    const struct {
+        const char* table;
+        int failing;
+        bool ok;
+        QStringList items;
+    } cases[] = {{"data-Alpha", 2, true, {"A1"}}, {"calc-Alpha", 1, false, {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + " read " + std::to_string(c.failing));
+        QString why;
+        auto opened = mdb::Open(file, &why);
+        ASSERT_TRUE(opened) << why.toStdString();
+        StopsPartway db(std::move(opened), c.table, c.failing, true);
+        const QString out = dir.file("alpha.dvp");
+        QFile::remove(out);
+        QFile old(out);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the user's old file");
+        old.close();
+        older::ProjectItems items;
+        ASSERT_TRUE(older::ReadProjectItems(db, "Alpha", &items, &why));
+        older::BillConversionHooks hooks;
+        hooks.stopped = [] { return AbortRequested; };
+        AbortRequested = false;
+        const older::Outcome o = older::ConvertBill(db, "Alpha", items, out, hooks);
+        AbortRequested = false;
+        EXPECT_TRUE(o.aborted);
+        EXPECT_EQ(o.ok, c.ok) << o.description.toStdString();
+        if (c.ok)
+            EXPECT_EQ(Sql(out, "SELECT [Primary Code] FROM tblMainData"), c.items);
+        else
+            EXPECT_EQ(Bytes(out), "the user's old file");
     }
 }
 
@@ -358,6 +399,67 @@ TEST_F(OlderBillWindow, TheOpenBillsOwnFileIsRefusedUntouched) {
     EXPECT_EQ(colbills->Count(), 1);
     EXPECT_EQ(s.Remaining(), 0);
     EXPECT_EQ(s.Unexpected(), 0);
+}
+
+// The new file is chosen before the project's rows are read; a read that fails after the choice is said as
+// what it is (the table refused; the user stopped it) and leaves the chosen path as it was, and Abort during
+// the conversion keeps the items done.
+TEST_F(OlderBillWindow, TheFileIsChosenBeforeTheRowsAreReadAndAStopIsSaidAsTheUsers) {
+    const QString out = dir.file("new.dvp");
+    const struct {
+        int failing; // the read of data-Alpha that stops
+        bool byUser;
+        const char* message;
+        int icon;
+        QStringList items; // the new bill's items; none: no file
+    } cases[] = {
+        {1, false, "Error in getting the data", ui::vbCritical, {}},
+        {1, true, "The conversion of Alpha was stopped: nothing was written.", ui::vbInformation, {}},
+        {2, true, "Finished!", 0, {"A1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        mdb::SetOpener([&](const QString& path, QString* why) -> std::unique_ptr<mdb::Database> {
+            auto db = testsupport::OpenSqliteOlderDb(path, why);
+            if (!db) return nullptr;
+            return std::make_unique<StopsPartway>(std::move(db), "data-Alpha", c.failing, c.byUser);
+        });
+        ui::ScriptedAnswers s;
+        frmImportV4& w = Open(s, projects);
+        Select(w, "Alpha");
+        s.ExpectSave(dir.file("new")).Expect(c.message, ui::vbOK);
+        w.cmdConvert->click();
+        EXPECT_EQ(s.Log().value(2).buttons & 0xF0, c.icon);
+        EXPECT_FALSE(AbortRequested);
+        if (c.items.isEmpty()) {
+            EXPECT_FALSE(QFile::exists(out));
+            EXPECT_EQ(colbills->Count(), 0);
+        } else {
+            EXPECT_EQ(Sql(out, "SELECT [Primary Code] FROM tblMainData"), c.items);
+        }
+        EXPECT_EQ(s.Remaining(), 0);
+        EXPECT_EQ(s.Unexpected(), 0);
+        w.close();
+        QFile::remove(out);
+    }
+    testsupport::InstallOlderDbOpener();
+}
+
+// Abort pressed while the older database is listed is the user's stop, said as such; the list stays empty.
+TEST_F(OlderBillWindow, AListingStoppedByTheUserIsSaidToBeStopped) {
+    mdb::SetOpener([](const QString& path, QString* why) -> std::unique_ptr<mdb::Database> {
+        AbortRequested = true;
+        *why = "The file " + path + " cannot be read: reading it was stopped.";
+        return nullptr;
+    });
+    ui::ScriptedAnswers s;
+    s.ExpectOpen(projects, "Projects.mdb").Expect("Reading " + projects + " was stopped.", ui::vbOK);
+    frmImportV4& w = frmImportV4::Show();
+    EXPECT_EQ(w.List->count(), 0);
+    EXPECT_EQ(s.Log().value(1).buttons, ui::vbInformation);
+    EXPECT_EQ(s.Remaining(), 0);
+    EXPECT_EQ(s.Unexpected(), 0);
+    testsupport::InstallOlderDbOpener();
 }
 
 } // namespace

@@ -238,16 +238,19 @@ TEST_F(OlderWindows, ADatabaseWithoutTemplatesSaysSoAndConvertAsksNothing) {
     EXPECT_EQ(s.Unexpected(), 0);
 }
 
-TEST_F(OlderWindows, ATemplateWithoutTheExtensionConvertsWithoutAnEditorAndTheWindowCloses) {
+// A name typed without the extension gets it, so that the template opens in the editor as any other.
+TEST_F(OlderWindows, ATemplateNamedWithoutTheExtensionGetsItAndOpensInTheEditor) {
     ui::ScriptedAnswers s;
     frmImportTempl& w = OpenTemplates(s);
     Select(w.List, "Smith's A4");
-    const QString out = dir.file("smith");
-    s.ExpectSave(out, "*.dvt");
+    const QString out = dir.file("smith.dvt");
+    s.ExpectSave(dir.file("smith"), "*.dvt");
     w.cmdConvert->click();
     EXPECT_TRUE(testsupport::WaitFor([] { return frmImportTempl::Current() == nullptr; }));
-    EXPECT_EQ(EditorsShown(), 0);
-    EXPECT_EQ(Sql(out, "SELECT COUNT(*) FROM tblGeneral"), QStringList{"12"});
+    EXPECT_EQ(EditorsShown(), 1);
+    EXPECT_EQ(CurrentTemplatePath, out);
+    EXPECT_TRUE(QFile::exists(out));
+    EXPECT_FALSE(QFile::exists(dir.file("smith")));
     EXPECT_EQ(s.Remaining(), 0);
     EXPECT_EQ(s.Unexpected(), 0);
 }

@@ -264,12 +264,15 @@ TEST_F(XlLibWizardTest, PathsAreCheckedBeforeTheImport) {
 TEST_F(XlLibWizardTest, BrowsingProposesTheLibraryBesideTheWorkbook) {
     ui::ScriptedAnswers answers;
     answers.ExpectOpen(dir.file("lib.XLSX"), "Select Microsoft Excel Document to Import")
-        .ExpectSave(dir.file("other.dvl"), "Select Dunvary Library File Destination");
+        .ExpectSave(dir.file("other.dvl"), "Select Dunvary Library File Destination")
+        .ExpectSave(dir.file("Job1"), "Select Dunvary Library File Destination");
     wizard.cmdStep1_BrowseExcel_Click();
     EXPECT_EQ(wizard.txtStep1_ExcelFilePath->text(), dir.file("lib.XLSX"));
     EXPECT_EQ(wizard.txtStep1_DunvaryFilePath->text(), dir.file("lib.dvl"));
     wizard.cmdStep1_BrowseDunvary_Click();
     EXPECT_EQ(wizard.txtStep1_DunvaryFilePath->text(), dir.file("other.dvl"));
+    wizard.cmdStep1_BrowseDunvary_Click(); // a name typed without the extension gets it
+    EXPECT_EQ(wizard.txtStep1_DunvaryFilePath->text(), dir.file("Job1.dvl"));
     EXPECT_EQ(answers.Remaining(), 0);
 }
 

@@ -182,7 +182,10 @@ TEST_F(FileCommandsTest, SaveAsCopiesTheBillAndOpensTheCopyWithTheBillsExtension
     OpenBill();
     // The name as typed into the real dialog, and the bill made.
     const std::pair<const char*, const char*> cases[] = {
-        {"copy.dvp", "copy.dvp"}, {"Clinic v2", "Clinic v2.dvp"}, {"Clinic v2.5", "Clinic v2.5.dvp"}};
+        {"copy.dvp", "copy.dvp"},
+        {"Clinic v2", "Clinic v2.dvp"},
+        {"Clinic v2.5", "Clinic v2.5.dvp"},
+        {"Clinic.DVP", "Clinic.DVP.dvp"}}; // only the exact extension opens as a bill
     for (const auto& [typed, made] : cases) {
         ui::ScriptedAnswers answers(ui::AnswerMode::PressButton);
         answers.ExpectSave(dir.file(typed));

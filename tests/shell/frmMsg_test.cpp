@@ -2,6 +2,7 @@
 #include "core/mdlGlobal.h"
 #include "shell/frmMsg.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -29,6 +30,37 @@ TEST(frmMsg, ShowsTheWorkAndAbortOnlyAsksToStop) {
     EXPECT_FALSE(IsFormLoaded("frmMsg"));
     UnloadProgressWindow(); // unloading it again does nothing
     AbortRequested = false;
+}
+
+// The message stays one line across the label: set smaller when long, shortened in the middle when longer
+// still, never wrapped; the label keeps the whole text.
+TEST(frmMsg, TheMessageIsOneLineThatFitsTheLabel) {
+    const QString longName = "Reading " + QString("Quantity surveyors' projects ").repeated(4) +
+                             "archive.mdb - Please wait (12 s)";
+    ShowProgressWindow(longName, 0);
+    QLabel* label = frmMsg::Instance().lblMsg;
+    EXPECT_EQ(label->text(), longName);
+    const int width = label->contentsRect().width();
+    const QFont font = label->font();
+    const struct {
+        QString message;
+        bool smaller, whole;
+    } cases[] = {{"Please wait", false, true},
+                 {"Converting your bill of Quantities - Please wait", true, true},
+                 {longName, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        const ProgressLine line = FitProgressLine(c.message, font, width);
+        EXPECT_LE(QFontMetricsF(line.font).horizontalAdvance(line.text), width);
+        EXPECT_GE(line.font.pointSizeF(), 7);
+        EXPECT_EQ(line.font.pointSizeF() < font.pointSizeF(), c.smaller);
+        EXPECT_EQ(line.text == c.message, c.whole);
+        if (!c.whole) {
+            EXPECT_TRUE(line.text.startsWith("Reading Quantity")) << line.text.toStdString();
+            EXPECT_TRUE(line.text.endsWith("(12 s)")) << line.text.toStdString();
+        }
+    }
+    UnloadProgressWindow();
 }
 
 } // namespace

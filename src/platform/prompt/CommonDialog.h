@@ -30,11 +30,20 @@ public:
     // 0, or kErrCancel when the user cancelled and CancelError is on (0 and no change when it is off).
     int ShowOpen();
     int ShowSave();
+    // ShowSave for a document file of extension `ext` (".dvp"): the chosen name is completed by
+    // WithExtension before any question about an existing file, so that the question is about the file
+    // that will be written; No to it shows the dialog again.
+    int ShowSaveDocument(const QString& ext);
     int ShowFont();
 
 private:
-    int ShowFile(bool save);
+    int ShowFile(bool save, const QString& documentExt = {});
     int Cancelled() const { return CancelError ? kErrCancel : 0; }
 };
+
+// A document's name as the program writes it: `name` with `ext` (".dvp") appended unless it already ends in
+// exactly that extension ("Job1" and "Job.2" get it, "X.DVP" too, since only the exact extension is opened
+// as a document). An empty name stays empty.
+QString WithExtension(const QString& name, const QString& ext);
 
 } // namespace ui

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -157,6 +158,52 @@ TEST(CommonDialog, CancelGivesErrorOnlyWithCancelErrorOnAndKeepsTheFileName) {
     EXPECT_EQ(dlg.FileName, "/tmp/x/new.dvp");
     EXPECT_EQ(dlg.FileTitle, "new.dvp");
     EXPECT_EQ(ui::CancelErrorText(), "Cancel was selected.");
+}
+
+// A document's name is completed with its extension unless it ends in exactly that one.
+TEST(CommonDialog, WithExtensionAppendsTheExtensionUnlessTheNameEndsExactlyInIt) {
+    const struct {
+        const char* typed;
+        const char* ext;
+        const char* made;
+    } cases[] = {{"Job1", ".dvp", "Job1.dvp"},
+                 {"Job1.dvp", ".dvp", "Job1.dvp"},
+                 {"Job1.DVP", ".dvp", "Job1.DVP.dvp"},
+                 {"Job.2", ".dvl", "Job.2.dvl"},
+                 {"/b/Job1.dvl", ".dvp", "/b/Job1.dvl.dvp"},
+                 {"/b/T.dvt", ".dvt", "/b/T.dvt"},
+                 {"", ".dvp", ""},
+                 {"Job1", "", "Job1"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ui::WithExtension(c.typed, c.ext), c.made) << c.typed << " " << c.ext;
+}
+
+// The question about an existing file is asked about the completed name, once; No shows the dialog again.
+TEST(CommonDialog, ADocumentNameIsCompletedBeforeTheQuestionAboutAnExistingFile) {
+    testsupport::TempDir dir;
+    for (const char* name : {"Job1", "Job1.dvp"}) {
+        QFile f(dir.file(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
+    s.ExpectSave(dir.file("Job1"))
+        .Expect(dir.file("Job1.dvp") + " already exists.", ui::vbNo)
+        .ExpectSave(dir.file("Job1"))
+        .Expect(dir.file("Job1.dvp") + " already exists.", ui::vbYes)
+        .ExpectSave(dir.file("New"))
+        .ExpectSave(std::nullopt);
+    ui::CommonDialog dlg;
+    dlg.Filter = "Dunvary Projects (*.dvp)|*.dvp";
+    EXPECT_EQ(dlg.ShowSaveDocument(".dvp"), 0);
+    EXPECT_EQ(dlg.FileName, dir.file("Job1.dvp"));
+    EXPECT_EQ(s.Log().value(1).buttons, ui::vbExclamation + ui::vbYesNo);
+    EXPECT_EQ(dlg.ShowSaveDocument(".dvp"), 0) << "a new name is asked nothing";
+    EXPECT_EQ(dlg.FileName, dir.file("New.dvp"));
+    EXPECT_EQ(dlg.FileTitle, "New.dvp");
+    EXPECT_EQ(dlg.ShowSaveDocument(".dvp"), 0) << "cancelled";
+    EXPECT_EQ(dlg.FileName, dir.file("New.dvp"));
+    EXPECT_EQ(s.Remaining(), 0);
+    EXPECT_EQ(s.Unexpected(), 0) << "the dialog asked nothing of its own";
 }
 
 TEST(CommonDialog, FontDialogReturnsTheChosenFontAndCancelKeepsIt) {
