@@ -101,6 +101,9 @@ private:
         r_.CurrentPage->SetSection1Name(r_.CurrentSort1Section->CurrName());
         r_.CurrentPage->SetSection2Name(r_.CurrentSort2Section->CurrName());
         r_.StageText = QStringLiteral("In Start of Main Loop");
+        // The bill is checked, its work table read and its rate table rebuilt: the pages the databases
+        // cached on the way are not read again while the rows are laid out, which is when a run grows most.
+        ReleaseCachedPages();
         return true;
     }
 
@@ -308,6 +311,10 @@ private:
     // are given back before the workbook is saved, when the run holds the most.
     static void ReleaseRows() {
         if (ReportRecordset) ReportRecordset->Close();
+        ReleaseCachedPages();
+    }
+
+    static void ReleaseCachedPages() {
         for (const jet::ConnectionPtr& con : {ConfigConnection, BillConnection})
             if (con) con->ReleaseMemory();
     }
