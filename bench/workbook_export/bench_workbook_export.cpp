@@ -3,14 +3,20 @@
 // the program installs it, beside the floor: a plain C++ program that rebuilds the same rate table and reads
 // the same items with the SQLite C API and writes the same layout with libxlsxwriter (the section's sheet:
 // each page's headings, item rows with their total formulas, total "To Collection", label and break; the
-// collection of the pages; the summary sheet). Each side runs in a process of its own, so that its
-// peak resident memory is its own: the program's side pays its start (the application, the system's fonts,
-// the configuration, the bill opened) outside its timing but inside its memory, as a user's program does. The
-// sides take turns for at least seven rounds; prints the medians and the fastest rounds, the memory ratio
-// (peak resident memory, program over floor, medians) and last the time ratio. Usage: bench_workbook_export
-// [items, default 20000] [rounds, default 7] [folder to keep the last workbooks in] With DV_BENCH_PROFILE
-// set, only the program's side runs, once, in this process (for a profiler): it prints its milliseconds and
-// its resident memory before and after the run.
+// collection of the pages; the summary sheet). Each side runs in a process of its own, forked from this small
+// one, so that its memory is its own. Two measures of memory, each side's own:
+// - peak resident memory of the side's process. The program's side pays its start (the application, the
+//   system's fonts, the configuration, the bill opened) outside its timing but inside this, as a user's
+//   program does: some 22 MiB at 2,000 items, twice the floor's whole peak, so this ratio stays above 2 even
+//   for an export that took no memory at all.
+// - growth during the work: that peak less the process's resident memory just before its timed work begins
+//   (the program's just before the run, after its start; the floor's as its process begins). This is the
+//   export's own cost beside the floor's, and the memory target is judged on it.
+// The sides take turns for at least seven rounds; prints the medians and the fastest rounds, both memory
+// ratios (program over floor, medians) and last the time ratio. Usage: bench_workbook_export [items, default
+// 20000] [rounds, default 7] [folder to keep the last workbooks in] With DV_BENCH_PROFILE set, only the
+// program's side runs, once, in this process (for a profiler): it prints its milliseconds and its resident
+// memory before and after the run.
 
 #include "bill/BillOpen.h"
 #include "core/AppWindows.h"
@@ -35,6 +41,7 @@
 #include <QFontDatabase>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -70,9 +77,27 @@ void PrintMemory(const char* when) {
             std::printf("%s: %s\n", when, line.simplified().constData());
 }
 
+// This process's resident memory now, in MiB (0 when it cannot be read).
+double ResidentMiB() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return 0;
+    char line[128];
+    long kib = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmRSS: %ld kB", &kib) == 1) break;
+    std::fclose(status);
+    return double(kib) / 1024;
+}
+
+// A side's timed work: its milliseconds and the process's resident memory just before it began.
+struct Work {
+    double ms = -1;
+    double beforeMiB = 0;
+};
+
 // The export in this process: the application started, the bill opened, the run to the saved workbook
-// (timed). Returns the milliseconds of the run.
-double ExportRound(const QString& folder, const QString& runFolder, int argc, char* argv[]) {
+// (timed).
+Work ExportRound(const QString& folder, const QString& runFolder, int argc, char* argv[]) {
     QApplication app(argc, argv);
     ui::SetUnattended(true);
     static EnginePrinter printer;
@@ -117,6 +142,7 @@ double ExportRound(const QString& folder, const QString& runFolder, int argc, ch
     CurrentBillPath = billPath;
     const bool profiling = std::getenv("DV_BENCH_PROFILE") != nullptr;
     if (profiling) PrintMemory("before the run");
+    const double beforeMiB = ResidentMiB();
     QElapsedTimer t;
     t.start();
     CreateReport(run, bill.ID());
@@ -124,7 +150,7 @@ double ExportRound(const QString& folder, const QString& runFolder, int argc, ch
     if (profiling) PrintMemory("after the run");
     run.CloseTemplate();
     if (QDir(runFolder).entryList({"*.xlsx"}, QDir::Files).isEmpty()) Die("the run saved no workbook");
-    return ms;
+    return {ms, beforeMiB};
 }
 
 // ---- The floor: plain C++ on the SQLite C API and libxlsxwriter ----
@@ -152,7 +178,8 @@ lxw_format* Format(lxw_workbook* book, std::initializer_list<void (*)(lxw_format
 // The floor in this process: the rate table rebuilt, the items read in code order and written as the run lays
 // out its one section (the bill's items carry no sort value): pages with their headings, item rows and
 // totals, each page broken, the collection of the pages, and the summary sheet linking the section's total.
-double FloorRound(const std::string& bill, const std::string& out) {
+Work FloorRound(const std::string& bill, const std::string& out) {
+    const double beforeMiB = ResidentMiB();
     QElapsedTimer t;
     t.start();
     billbench::PlainRateRebuild(QFile::decodeName(bill.c_str()));
@@ -295,7 +322,7 @@ double FloorRound(const std::string& bill, const std::string& out) {
     worksheet_write_formula(summary, 5, 5, formula, money);
     worksheet_write_formula(summary, 50, 5, "=SUM(F6:F50)", total);
     if (workbook_close(book) != LXW_NO_ERROR) Die("libxlsxwriter could not write the workbook");
-    return bench::Since(t);
+    return {bench::Since(t), beforeMiB};
 }
 
 // ---- Each side in a child process ----
@@ -303,10 +330,10 @@ double FloorRound(const std::string& bill, const std::string& out) {
 struct ChildResult {
     double ms;
     double peakMiB;
+    double growthMiB; // the peak less the resident memory just before the work
 };
 
-// Runs `side` in a child process; its milliseconds come back through a pipe, its peak resident memory from
-// wait4.
+// Runs `side` in a child process; its work comes back through a pipe, its peak resident memory from wait4.
 template <class Side> ChildResult InChild(Side&& side) {
     int fds[2];
     if (pipe(fds) != 0) Die("no pipe");
@@ -315,20 +342,22 @@ template <class Side> ChildResult InChild(Side&& side) {
     if (pid < 0) Die("cannot fork");
     if (pid == 0) {
         ::close(fds[0]);
-        const double ms = side();
-        if (write(fds[1], &ms, sizeof ms) != sizeof ms) _exit(2);
+        const Work work = side();
+        if (write(fds[1], &work, sizeof work) != sizeof work) _exit(2);
         std::fflush(nullptr);
         _exit(0);
     }
     ::close(fds[1]);
-    double ms = -1;
-    if (read(fds[0], &ms, sizeof ms) != sizeof ms) ms = -1;
+    Work work;
+    if (read(fds[0], &work, sizeof work) != sizeof work) work.ms = -1;
     ::close(fds[0]);
     int status = 0;
     rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || ms < 0)
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+        work.ms < 0)
         Die("a side failed");
-    return {ms, double(usage.ru_maxrss) / 1024};
+    const double peakMiB = double(usage.ru_maxrss) / 1024;
+    return {work.ms, peakMiB, peakMiB - work.beforeMiB};
 }
 
 } // namespace
@@ -347,15 +376,15 @@ int main(int argc, char* argv[]) {
         billbench::PrepareDataFolder(folder + "/make", QStringLiteral(DV_SEED_CONFIG));
         billbench::MakeBill(folder + "/bench.dvp", count);
         MakeTemplate(folder + "/bench.dvt");
-        return 0.0;
+        return Work{0, 0};
     });
 
     if (std::getenv("DV_BENCH_PROFILE")) {
-        std::printf("%.1f ms\n", ExportRound(folder, folder + "/profile", argc, argv));
+        std::printf("%.1f ms\n", ExportRound(folder, folder + "/profile", argc, argv).ms);
         QDir(folder).removeRecursively();
         return 0;
     }
-    std::vector<double> memory, floorMemory;
+    std::vector<double> memory, floorMemory, growth, floorGrowth;
     int round = 0;
     const bench::Timings times = bench::Alternate(
         rounds,
@@ -363,6 +392,7 @@ int main(int argc, char* argv[]) {
             const QString runFolder = QStringLiteral("%1/run%2").arg(folder).arg(++round);
             const ChildResult r = InChild([&] { return ExportRound(folder, runFolder, argc, argv); });
             memory.push_back(r.peakMiB);
+            growth.push_back(r.growthMiB);
             return r.ms;
         },
         [&] {
@@ -370,6 +400,7 @@ int main(int argc, char* argv[]) {
             const std::string out = (folder + "/floor.xlsx").toStdString();
             const ChildResult r = InChild([&] { return FloorRound(bill, out); });
             floorMemory.push_back(r.peakMiB);
+            floorGrowth.push_back(r.growthMiB);
             return r.ms;
         });
     if (argc > 3) {
@@ -389,9 +420,17 @@ int main(int argc, char* argv[]) {
                 "%.1f)\n",
                 bench::Median(memory), bench::Fastest(memory), bench::Median(floorMemory),
                 bench::Fastest(floorMemory));
-    char extra[96];
-    std::snprintf(extra, sizeof extra, "memory ratio %.2f\n",
-                  bench::Median(memory) / bench::Median(floorMemory));
+    std::printf("growth during the work (peak less resident memory just before it): program median %.1f MiB "
+                "(least %.1f), floor median %.1f MiB (least %.1f)\n",
+                bench::Median(growth), bench::Fastest(growth), bench::Median(floorGrowth),
+                bench::Fastest(floorGrowth));
+    const double growthRatio = bench::Median(growth) / bench::Median(floorGrowth);
+    char extra[192];
+    std::snprintf(extra, sizeof extra,
+                  "memory ratio %.2f (peak, the program's start included)\n"
+                  "memory growth ratio %.2f; target 2: %s\n",
+                  bench::Median(memory) / bench::Median(floorMemory), growthRatio,
+                  growthRatio <= 2 ? "within" : "ABOVE");
     bench::PrintRatio(times, "Preview + Excel, run to the saved workbook", "SQLite + libxlsxwriter (floor)",
                       2, extra);
     return 0;

@@ -101,6 +101,9 @@ private:
         r_.CurrentPage->SetSection1Name(r_.CurrentSort1Section->CurrName());
         r_.CurrentPage->SetSection2Name(r_.CurrentSort2Section->CurrName());
         r_.StageText = QStringLiteral("In Start of Main Loop");
+        // The bill is checked, its work table read and its rate table rebuilt: what was cached on the way is
+        // not read again while the rows are laid out, which is when a run grows most.
+        ReleaseKept();
         return true;
     }
 
@@ -289,8 +292,12 @@ private:
         if (Is(kCite) && !Do(48, [&] { r_.CiteTrailer(); })) return false;
         if (r_.Display.ProgressVisible) r_.Display.ProgressVisible(false);
         Status(QString());
+        // The rows are all laid out: their copy is given back before their references are written, and what
+        // the writing cached before the workbook is saved, when the run holds the most.
+        if (ReportRecordset) ReportRecordset->Close();
+        ReleaseKept();
         r_.CommitReferences();
-        ReleaseRows();
+        ReleaseKept();
         // Only a run that came this far puts its files in place of the earlier ones.
         r_.RunCompleted = true;
         r_.CloseOutputs();
@@ -304,12 +311,12 @@ private:
         return true;
     }
 
-    // The rows are all laid out and their references written: their copy and the databases' cached pages
-    // are given back before the workbook is saved, when the run holds the most.
-    static void ReleaseRows() {
-        if (ReportRecordset) ReportRecordset->Close();
+    // What the databases and the closed recordsets keep for later reads, given back to the heap for the run's
+    // own work to take.
+    static void ReleaseKept() {
         for (const jet::ConnectionPtr& con : {ConfigConnection, BillConnection})
             if (con) con->ReleaseMemory();
+        jet::ReleaseSpareRows();
     }
 
     // The sort-1 collection, listing the sort-2 sections when both levels are collected.

@@ -256,6 +256,10 @@ int CompactInto(const ConnectionPtr& con, const QString& target, Error* err = nu
 int CopyTablesInto(const ConnectionPtr& con, const QString& target, const QStringList& tables,
                    Error* err = nullptr);
 
+// Hands back to the heap the blocks of rows that closed recordsets left for the next recordset to fill: for
+// when no large recordset is to be opened soon, which then takes its memory afresh.
+void ReleaseSpareRows();
+
 // Whether the file is open in this program or locked by another program instance.
 bool IsFileInUse(const QString& path);
 

@@ -1,5 +1,7 @@
 #include "platform/jet/RowStore.h"
 
+#include "platform/jet/Jet.h"
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -49,6 +51,12 @@ public:
             free_.push_back(std::move(b));
         }
         blocks.clear();
+    }
+
+    void Empty() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        free_.clear();
+        free_.shrink_to_fit();
     }
 
 private:
@@ -240,3 +248,11 @@ char* RowStore::VariantRow() {
 }
 
 } // namespace jet::detail
+
+namespace jet {
+
+void ReleaseSpareRows() {
+    detail::BlockPool::Shared().Empty();
+}
+
+} // namespace jet

@@ -389,6 +389,32 @@ TEST_F(RecordsetTest, CellsOfWideRowsKeepTheirFieldsThroughChanges) {
     EXPECT_EQ(rs->RecordCount(), 2);
 }
 
+TEST_F(JetTest, RowsStayWholeWhenClosedRecordsetsGiveTheirMemoryBack) {
+    // Rows over many blocks of the row store, as a bill's items take.
+    Run({"CREATE TABLE Many ([ID] COUNTER PRIMARY KEY, [Note] TEXT (255))"});
+    ASSERT_EQ(sqlite3_exec(con->Handle(),
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                           "INSERT INTO Many (Note) SELECT printf('%0200d', i) FROM n",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const auto whole = [](const jet::RecordsetPtr& rs) {
+        int rows = 0;
+        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext(), ++rows)
+            if (rs->Value("Note").toString() !=
+                QString("%1").arg(rs->Value("ID").toInt(), 200, 10, QChar('0')))
+                return -1;
+        return rows;
+    };
+    const auto kept = Open("SELECT * FROM Many ORDER BY ID");
+    Open("SELECT * FROM Many")->Close(); // its blocks are left for the next recordset
+    const auto refilled = Open("SELECT * FROM Many ORDER BY ID DESC");
+    Open("SELECT * FROM Many")->Close();
+    jet::ReleaseSpareRows();
+    const auto fresh = Open("SELECT * FROM Many ORDER BY ID DESC");
+    for (const auto& rs : {kept, refilled, fresh})
+        EXPECT_EQ(whole(rs), 3000);
+}
+
 TEST_F(JetTest, EveryStoredValueReadsAsItsFieldGivesIt) {
     Run({"CREATE TABLE Vals ([ID] COUNTER PRIMARY KEY, [Tag] LONG, [N] LONG, [R] DOUBLE, [S] TEXT (50), "
          "[B] YESNO, [D] DATE, [C] CURRENCY)"});
