@@ -66,7 +66,7 @@ QString CannotRead(const QString& path, const QString& reason) {
 void BoundReaderProcess(const ReaderLimits& limits, pid_t program) {
 #ifdef __linux__
     // A reader never outlives the program that waits for it, nor starts when the program ended before it
-    // could be told.
+    // could be told. (It ends with the thread that started it too: a later read then starts another.)
     (void)prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != program) _exit(127);
 #else
@@ -338,6 +338,7 @@ std::unique_ptr<Database> OpenJetFile(const QString& path, QString* why) {
     AnswerReading reading([](const QString&, const QVector<Column>&) {}, [](Row&) {});
     if (!reader->Ask(TablesCommand(), reading, why)) return nullptr;
     if (reading.Kind() != ReaderAnswer::Kind::Tables) {
+        reader->Stop();
         RefuseWith(why, CannotRead(path, "the reader answered without the list of tables."));
         return nullptr;
     }
