@@ -396,6 +396,26 @@ TEST(MdbReaderProcess, OneProcessServesAnOpenDatabaseUntilItCloses) {
     EXPECT_FALSE(QFile::exists(QStringLiteral("/proc/%1").arg(started[0])));
 }
 
+// Run by hand, the reader answers one command given on its command line, as it answers it serving.
+TEST(MdbReaderProcess, AnswersOneCommandFromItsCommandLine) {
+    const QString sample = Sample("testV1997.mdb");
+    const auto answer = [](const QStringList& args) {
+        QProcess p;
+        p.start(mdb::ReaderPath(), args);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0);
+        mdb::ReaderAnswer a;
+        EXPECT_TRUE(mdb::ReadReaderAnswer(p.readAllStandardOutput(), &a));
+        return a;
+    };
+    const mdb::ReaderAnswer tables = answer({"tables", sample});
+    EXPECT_EQ(tables.kind, mdb::ReaderAnswer::Kind::Tables);
+    EXPECT_EQ(tables.tables, (QStringList{"Table1", "Table2", "Table3", "Table4"}));
+    const mdb::ReaderAnswer table = answer({"table", sample, "Table1"});
+    EXPECT_EQ(table.kind, mdb::ReaderAnswer::Kind::Table);
+    EXPECT_EQ(table.table.rows.size(), 2);
+}
+
 // A reader killed between reads is replaced, and the read succeeds.
 TEST(MdbReaderProcess, AReaderThatDiedBetweenReadsIsReplaced) {
     NotedReaders readers(60000);
