@@ -1,15 +1,16 @@
 // The older databases as the program reads them, at the size of a large older project: two public samples
 // (Jet 4 and Jet 3) copied into a temporary folder with their Table1 grown (20,000 rows by default) by our
 // own generator (support/JetGrow.h), made once before the rounds. Each file is opened and every table read
-// through the reader program (a process of its own for the list and for each table), its rows taken as they
-// come, beside its floor, the mdbtools command-line export of the same tables (mdb-tables for the list, one
-// mdb-export for each table, its output taken as it comes), which knows nothing of our reader. Both sides
-// start a process per read, so the difference is our reader's own work (libmdb's decoding, the typed values,
-// the answer and its reading back). Besides, the reads through libmdb in one process show what the processes
-// cost, and the reads into whole tables (as a conversion holds them) what holding them costs. The other
-// samples are left out: with a few rows each they would add only process starts, the same on both sides, and
-// hide the reader's work in them. Before the rounds, every value our reader reads from a grown table is
-// checked against what the generator wrote and against mdb-export's text of it.
+// through the reader program (one process a file, which lists it and reads each table asked for), its rows
+// taken as they come, beside its floor, the mdbtools command-line export of the same tables (mdb-tables for
+// the list, one mdb-export for each table, its output taken as it comes), which knows nothing of our reader.
+// The floor starts a process per read and our side one a file, so the difference is our reader's own work
+// (libmdb's decoding, the typed values, the answer and its reading back) less the starts it saves. Besides,
+// the reads through libmdb in one process show what the processes cost, and the reads into whole tables (as a
+// conversion holds them) what holding them costs. The other samples are left out: with a few rows each they
+// would add mostly process starts and hide the reader's work in them. Before the rounds, every value our
+// reader reads from a grown table is checked against what the generator wrote and against mdb-export's text
+// of it.
 //
 // Each side runs in a process of its own, forked for the round from this small one, so that its peak
 // resident memory is its own: the program's side is that process and the reader programs it starts, the

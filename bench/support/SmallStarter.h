@@ -57,15 +57,13 @@ public:
         return mib;
     }
 
-    // The largest peak of `program` run once with each of `runs`; -1 when one run failed.
-    double LargestPeakMiB(const QString& program, const QList<QStringList>& runs) {
-        double largest = 0;
-        for (const QStringList& args : runs) {
-            const double mib = PeakMiB(program, args);
-            if (mib < 0) return -1;
-            largest = std::max(largest, mib);
-        }
-        return largest;
+    // The same, with the program's standard input read from the file `input`.
+    double PeakMiB(const QString& program, const QStringList& args, const QString& input) {
+        return PeakMiB(QStringLiteral("/bin/sh"),
+                       QStringList{QStringLiteral("-c"),
+                                   QStringLiteral("input=$1; shift; exec \"$@\" < \"$input\""),
+                                   QStringLiteral("sh"), input, program} +
+                           args);
     }
 
 private:

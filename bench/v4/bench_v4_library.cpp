@@ -2,19 +2,20 @@
 // beside the floor, in the same run. The older library "A" is a real Jet 3 file made once before the rounds:
 // a copy of a public sample whose empty Table2 is made over into the library's table and filled by our own
 // generator (support/JetTableDef.h, support/JetGrow.h), every value then checked as the program's reader
-// reads it. The program opens it through its reader program (a process of its own for the list of tables and
-// for the table), sorts the rows, makes the new library and converts them into it; the floor does the same
-// work by the plainest means: the new library made as a copy of one the program made before the rounds, the
-// same table read by libmdb in this process, its rows held and sorted by code (Null first, letter case
+// reads it. The program opens it through its reader program (a process of its own that lists the tables and
+// then reads the table), sorts the rows, makes the new library and converts them into it; the floor does the
+// same work by the plainest means: the new library made as a copy of one the program made before the rounds,
+// the same table read by libmdb in this process, its rows held and sorted by code (Null first, letter case
 // ignored, equal codes in table order) and written as they stand by a prepared insert in one transaction.
 // Both sides open the older file and make their new library inside their measure; the sides take turns for at
 // least seven rounds and the medians decide. Prints both sides, their peak resident memory (this process's
-// while each side runs; the reader program's, its runs made once more on their own from a small process) and
+// while each side runs; the reader program's, its run made once more on its own from a small process) and
 // the ratio; the target is 3. Usage: bench_v4_library [rows, default 20000] [rounds, default 7]
 
 #include "db/clsDBManagement.h"
 #include "import/OlderLibraryConversion.h"
 #include "platform/mdb/Mdb.h"
+#include "platform/mdb/ReaderCommand.h"
 #include "support/BenchSupport.h"
 #include "support/JetGrow.h"
 #include "support/JetTableDef.h"
@@ -193,9 +194,13 @@ int main(int argc, char* argv[]) {
             return ms;
         });
     std::printf("%d library rows; older file %.1f MB\n", count, double(QFileInfo(older).size()) / (1 << 20));
-    // The reader program's own peak, each of its runs of a conversion made once more on its own.
-    const double readerMiB =
-        starter.LargestPeakMiB(mdb::ReaderPath(), {{"tables", older}, {"table", older, "slib-A"}});
+    // The reader program's own peak: its run for a conversion (the list, then each table) made once more on
+    // its own, its commands read from a file.
+    const QString commands = dir.filePath("reader-commands");
+    if (QFile f(commands);
+        !f.open(QIODevice::WriteOnly) || !f.write(mdb::TablesCommand() + mdb::TableCommand("slib-A")))
+        Die("cannot write " + commands);
+    const double readerMiB = starter.PeakMiB(mdb::ReaderPath(), {"serve", older}, commands);
     if (readerMiB < 0) Die("the reader program failed on " + older);
     std::printf("peak memory: program %.1f MiB and its reader program %.1f MiB; floor %.1f MiB\n", programMiB,
                 readerMiB, floorMiB);

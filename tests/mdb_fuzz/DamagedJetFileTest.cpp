@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "platform/mdb/Mdb.h"
 #include "platform/mdb/ReaderAnswer.h"
+#include "platform/mdb/ReaderCommand.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -263,6 +264,38 @@ TEST(ReaderAnswer, CutFlippedOrBoastfulAnswersAreRefused) {
     QByteArray rows = mdb::TableAnswer(wide);
     rows.chop(4);
     EXPECT_FALSE(mdb::ReadReaderAnswer(rows + QByteArray("\x7f\xff\xff\xff", 4) + QByteArray(64, '\0'), &a));
+}
+
+// The commands a serving reader reads: a table's name is data of the length its line gives, so that no name
+// makes a second command; a command not yet whole waits for its rest, and bytes that cannot start one are
+// refused, however they go on.
+TEST(ReaderCommand, NamesAreDataAndWhatIsNoCommandIsRefused) {
+    for (const QString& name : {QStringLiteral("Table1"), QStringLiteral("x\ntables"),
+                                QStringLiteral("it's \"a\" name\n"), QStringLiteral("Räume ²"), QString()}) {
+        SCOPED_TRACE(name.toStdString());
+        const QByteArray bytes = mdb::TableCommand(name) + mdb::TablesCommand();
+        mdb::ReaderCommand c;
+        const qsizetype used = mdb::ReadReaderCommand(bytes.constData(), bytes.size(), &c);
+        ASSERT_EQ(used, mdb::TableCommand(name).size());
+        EXPECT_EQ(c.kind, mdb::ReaderCommand::Kind::Table);
+        EXPECT_EQ(c.table, name);
+        for (qsizetype cut = 0; cut < used; ++cut)
+            EXPECT_EQ(mdb::ReadReaderCommand(bytes.constData(), cut, &c), 0) << "cut at " << cut;
+        ASSERT_EQ(mdb::ReadReaderCommand(bytes.constData() + used, bytes.size() - used, &c),
+                  mdb::TablesCommand().size());
+        EXPECT_EQ(c.kind, mdb::ReaderCommand::Kind::Tables);
+    }
+    const QByteArray refused[] = {
+        "table\n",       "Tables\n",          "table 3 \nabc",    "table -1\n",
+        "table 03\nabc", "table x\n",         "table 65537\n",    "table 9999999999999999999\n",
+        "tables please", "drop everything\n", QByteArray(64, 'x')};
+    for (const QByteArray& bytes : refused) {
+        mdb::ReaderCommand c;
+        EXPECT_EQ(mdb::ReadReaderCommand(bytes.constData(), bytes.size(), &c), -1) << bytes.toStdString();
+    }
+    const QByteArray longest = "table 65536\n" + QByteArray(65536, 'n');
+    mdb::ReaderCommand c;
+    EXPECT_EQ(mdb::ReadReaderCommand(longest.constData(), longest.size(), &c), longest.size());
 }
 
 } // namespace

@@ -89,28 +89,31 @@ std::unique_ptr<Database> Open(const QString& path, QString* why);
 // Installs an opener for Open (an empty one restores the default).
 void SetOpener(Opener opener);
 
-// A real Jet 3 or Jet 4 file, read by the reader program: one run lists the tables, one run reads each table
-// asked for. A file that is not such a database is refused with the reason before the reader runs.
+// A real Jet 3 or Jet 4 file, read by the reader program: one process, started to list the tables, answers
+// each table read while the database is open, and ends with it; one that failed (crashed, ran out of time,
+// wrote garbage or too much, was stopped through the wait, refused) is replaced by a fresh one on the next
+// read. A file that is not such a database is refused with the reason before the reader runs.
 std::unique_ptr<Database> OpenJetFile(const QString& path, QString* why);
 
-// The bounds of one run of the reader program: the installed ones are the most any file gets, far above what
-// a real file needs; a run on a file gets bounds scaled to its size within them (ReaderLimitsFor).
+// The bounds of the reader program: its memory, and the time and size of each of its answers. The installed
+// ones are the most any file gets, far above what a real file needs; a reader of a file gets bounds scaled to
+// its size within them (ReaderLimitsFor).
 struct ReaderLimits {
     qint64 memoryBytes = qint64(2) << 30; // its address space (resident size in address-sanitizer builds)
-    int cpuSeconds = 30;
-    int wallMs = 60000;
+    int cpuSeconds = 30;                  // processor time for each answer
+    int wallMs = 60000;                   // time for each answer
     qint64 answerBytes = qint64(1) << 30; // what it may write back
 };
 ReaderLimits CurrentReaderLimits();
 // Tests lower the bounds so that a file that makes libmdb loop ends quickly.
 void SetReaderLimits(const ReaderLimits& limits);
-// The bounds of a run on a file of `bytes` bytes: what a sound file of that size needs, with room, and never
-// more than the installed bounds. A run on a file under a megabyte ends within five seconds.
+// The bounds of a reader of a file of `bytes` bytes: what a sound file of that size needs, with room, and
+// never more than the installed bounds. An answer about a file under a megabyte ends within five seconds.
 ReaderLimits ReaderLimitsFor(qint64 bytes);
 
-// Called about ten times a second while the reader program runs, with the file, the time it has run and its
-// limit (milliseconds), so that a window can keep itself drawn and say what is being read. Returning false
-// stops the run; the file then "cannot be read: reading it was stopped.".
+// Called about ten times a second while the program waits for the reader's answer, with the file, the time
+// the answer has taken and its limit (milliseconds), so that a window can keep itself drawn and say what is
+// being read. Returning false stops the reader; the file then "cannot be read: reading it was stopped.".
 using ReaderWait = std::function<bool(const QString& path, int elapsedMs, int limitMs)>;
 // Installs the wait (an empty one: none is called).
 void SetReaderWait(ReaderWait wait);

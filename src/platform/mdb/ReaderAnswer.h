@@ -1,9 +1,10 @@
 #pragma once
-// What the reader program (dunvary-mdbread) writes on its standard output: one answer, the user tables of a
-// file, one table, or the reason it refused. A table's answer comes in parts while its rows are read (its
-// name and columns, blocks of rows, and last the number of rows sent, or the reason the reading stopped), so
-// that neither side need hold it whole. The program's side reads an answer as hostile input: a reader that
-// broke off or wrote garbage gives no answer, never a crash or an allocation the bytes do not back.
+// What the reader program (dunvary-mdbread) writes on its standard output for each command: one answer, the
+// user tables of a file, one table, or the reason it refused. A table's answer comes in parts while its rows
+// are read (its name and columns, blocks of rows, and last the number of rows sent, or the reason the reading
+// stopped), so that neither side need hold it whole. The program's side reads an answer as hostile input: a
+// reader that broke off or wrote garbage gives no answer, never a crash or an allocation the bytes do not
+// back.
 
 #include "platform/mdb/Mdb.h"
 

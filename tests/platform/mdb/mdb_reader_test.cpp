@@ -5,6 +5,7 @@
 #include "DvtoolRunner.h"
 #include "TestSupport.h"
 #include "platform/mdb/Mdb.h"
+#include "platform/mdb/ReaderAnswer.h"
 #include "support/JetGrow.h"
 #include "support/JetTableDef.h"
 
@@ -15,6 +16,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -298,6 +301,207 @@ TEST(MdbReader, ASlowOrFloodingReaderEndsInAMessageAtTheBoundsOfTheFile) {
                        "damaged.");
     mdb::SetReaderWait({});
     qputenv("DV_MDB_READER", saved);
+}
+
+// Whether the process runs: it exists and has not ended (an ended one not yet waited for is a zombie).
+bool Running(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype name = line.lastIndexOf(')');
+    return name > 0 && line.size() > name + 2 && line[name + 2] != 'Z';
+}
+
+// The soft limit on the process's processor time, as /proc shows it.
+QByteArray SoftCpuLimit(qint64 pid) {
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(pid));
+    if (!limits.open(QIODevice::ReadOnly)) return {};
+    for (const QByteArray& line : limits.readAll().split('\n'))
+        if (line.startsWith("Max cpu time")) return line.simplified().split(' ').value(3);
+    return {};
+}
+
+// Stand-ins for the reader program that note each process they start in a file, one process id a line: the
+// real reader (its arguments passed on) or a script of the test's own. Restores the reader and its bounds.
+class NotedReaders {
+public:
+    explicit NotedReaders(int wallMs)
+        : saved_(qgetenv("DV_MDB_READER")), limits_(mdb::CurrentReaderLimits()),
+          noted_(dir_.file("started")) {
+        mdb::ReaderLimits low = limits_;
+        low.wallMs = wallMs;
+        mdb::SetReaderLimits(low);
+    }
+    ~NotedReaders() {
+        qputenv("DV_MDB_READER", saved_);
+        mdb::SetReaderLimits(limits_);
+        mdb::SetReaderWait({});
+    }
+    NotedReaders(const NotedReaders&) = delete;
+    NotedReaders& operator=(const NotedReaders&) = delete;
+
+    void UseReal() { Use("real", "exec '" + saved_ + "' \"$@\""); }
+    void Use(const QString& name, const QByteArray& script) {
+        QFile f(dir_.file(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\necho $$ >> '" + QFile::encodeName(noted_) + "'\n" + script + "\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("DV_MDB_READER", QFile::encodeName(f.fileName()));
+    }
+    // A file of the test's own.
+    QString Write(const QString& name, const QByteArray& bytes) {
+        QFile f(dir_.file(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    }
+    QList<qint64> Started() const {
+        QFile f(noted_);
+        QList<qint64> pids;
+        if (f.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : f.readAll().split('\n'))
+                if (!line.isEmpty()) pids << line.toLongLong();
+        return pids;
+    }
+
+private:
+    testsupport::TempDir dir_;
+    QByteArray saved_;
+    mdb::ReaderLimits limits_;
+    QString noted_;
+};
+
+// One reader process lists the file and answers every read of its tables, whole or a row at a time; it runs
+// bounded in processor time while the database is open, and is gone once the database is.
+TEST(MdbReaderProcess, OneProcessServesAnOpenDatabaseUntilItCloses) {
+    NotedReaders readers(60000);
+    readers.UseReal();
+    QString why;
+    auto db = mdb::OpenJetFile(Sample("testV1997.mdb"), &why);
+    ASSERT_TRUE(db) << why.toStdString();
+    mdb::Table t;
+    for (const QString& table : db->Tables())
+        ASSERT_TRUE(db->ReadTable(table, &t, &why)) << why.toStdString();
+    int rows = 0;
+    ASSERT_TRUE(db->ReadRows(
+        "Table1", [](const QVector<mdb::Column>&) {}, [&](const mdb::Row&) { ++rows; }, &why))
+        << why.toStdString();
+    EXPECT_EQ(rows, 2);
+    const QList<qint64> started = readers.Started();
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_TRUE(Running(started[0]));
+    EXPECT_NE(SoftCpuLimit(started[0]), "unlimited");
+    db.reset();
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/proc/%1").arg(started[0])));
+}
+
+// Run by hand, the reader answers one command given on its command line, as it answers it serving.
+TEST(MdbReaderProcess, AnswersOneCommandFromItsCommandLine) {
+    const QString sample = Sample("testV1997.mdb");
+    const auto answer = [](const QStringList& args) {
+        QProcess p;
+        p.start(mdb::ReaderPath(), args);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0);
+        mdb::ReaderAnswer a;
+        EXPECT_TRUE(mdb::ReadReaderAnswer(p.readAllStandardOutput(), &a));
+        return a;
+    };
+    const mdb::ReaderAnswer tables = answer({"tables", sample});
+    EXPECT_EQ(tables.kind, mdb::ReaderAnswer::Kind::Tables);
+    EXPECT_EQ(tables.tables, (QStringList{"Table1", "Table2", "Table3", "Table4"}));
+    const mdb::ReaderAnswer table = answer({"table", sample, "Table1"});
+    EXPECT_EQ(table.kind, mdb::ReaderAnswer::Kind::Table);
+    EXPECT_EQ(table.table.rows.size(), 2);
+}
+
+// A reader killed between reads is replaced, and the read succeeds.
+TEST(MdbReaderProcess, AReaderThatDiedBetweenReadsIsReplaced) {
+    NotedReaders readers(60000);
+    readers.UseReal();
+    QString why;
+    const auto db = mdb::OpenJetFile(Sample("testV1997.mdb"), &why);
+    ASSERT_TRUE(db) << why.toStdString();
+    mdb::Table t;
+    ASSERT_TRUE(db->ReadTable("Table1", &t, &why)) << why.toStdString();
+    ASSERT_EQ(readers.Started().size(), 1);
+    const qint64 first = readers.Started()[0];
+    ASSERT_EQ(kill(static_cast<pid_t>(first), SIGKILL), 0);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return !Running(first); }));
+    ASSERT_TRUE(db->ReadTable("Table1", &t, &why)) << why.toStdString();
+    EXPECT_EQ(t.rows.size(), 2);
+    ASSERT_TRUE(db->ReadTable("Table3", &t, &why)) << why.toStdString();
+    const QList<qint64> started = readers.Started();
+    ASSERT_EQ(started.size(), 2);
+    EXPECT_TRUE(Running(started[1]));
+}
+
+// A reader that lists the tables and then hangs on the read that follows is ended at the bound of one answer,
+// or when the wait stops it (the window's Abort), and the read refused; the next read starts a fresh reader,
+// which reads the table.
+TEST(MdbReaderProcess, AReadThatHangsIsEndedAndTheNextReadStartsAfresh) {
+    const QString sample = Sample("testV1997.mdb");
+    struct Case {
+        const char* what;
+        bool stop;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"hangs", false, "reading it took longer than 1.5 seconds; the file may be damaged."},
+        {"is stopped", true, "reading it was stopped."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NotedReaders readers(1500);
+        const QString listing =
+            readers.Write("listing", mdb::TablesAnswer({"Table1", "Table2", "Table3", "Table4"}));
+        readers.Use("hangs", "read -r command\ncat '" + QFile::encodeName(listing) + "'\nexec sleep 600");
+        bool stop = false;
+        mdb::SetReaderWait([&](const QString&, int, int) { return !stop; });
+        QString why;
+        const auto db = mdb::OpenJetFile(sample, &why);
+        ASSERT_TRUE(db) << why.toStdString();
+        stop = c.stop;
+        mdb::Table t;
+        EXPECT_FALSE(db->ReadTable("Table1", &t, &why));
+        EXPECT_EQ(why, "The file " + sample + " cannot be read: " + c.reason);
+        ASSERT_EQ(readers.Started().size(), 1);
+        EXPECT_FALSE(Running(readers.Started()[0]));
+
+        stop = false;
+        readers.UseReal();
+        ASSERT_TRUE(db->ReadTable("Table1", &t, &why)) << why.toStdString();
+        EXPECT_EQ(t.rows.size(), 2);
+        EXPECT_EQ(readers.Started().size(), 2);
+    }
+}
+
+// A table's name goes to the reader as data: one holding a line break, quotes and a space is read as any
+// other.
+TEST(MdbReaderProcess, ReadsATableWhoseNameHoldsALineBreakAndQuotes) {
+    testsupport::TempDir dir;
+    const QString copy = dir.file("names.mdb");
+    ASSERT_TRUE(QFile::copy(Sample("testV1997.mdb"), copy));
+    QFile(copy).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    const QString name = QStringLiteral("a\n'b c");
+    QString why;
+    ASSERT_TRUE(jetgrow::RedefineTable(copy, "Table2", name, {{"Code", jetgrow::kText, 50}}, &why))
+        << why.toStdString();
+    jetgrow::Growth grown;
+    ASSERT_TRUE(jetgrow::AppendRows(
+        copy, name, 3, [](int i) { return QVariantList{QStringLiteral("tables\n\"%1\"").arg(i)}; }, &grown,
+        &why))
+        << why.toStdString();
+    const auto db = mdb::OpenJetFile(copy, &why);
+    ASSERT_TRUE(db) << why.toStdString();
+    EXPECT_EQ(db->Tables(), QStringList({"Table1", name, "Table3", "Table4"}));
+    mdb::Table t;
+    ASSERT_TRUE(db->ReadTable(name, &t, &why)) << why.toStdString();
+    ASSERT_EQ(t.rows.size(), 3);
+    EXPECT_EQ(t.rows[2][0], QVariant("tables\n\"2\""));
+    ASSERT_TRUE(db->ReadTable("Table1", &t, &why)) << why.toStdString();
+    EXPECT_EQ(t.rows.size(), 2);
 }
 
 } // namespace

@@ -1,12 +1,17 @@
 // dunvary-mdbread: reads an older database through libmdb for the program, in a process of its own, so that a
-// damaged file that crashes libmdb or makes it loop ends this process and not the program. It writes one
-// answer on standard output (platform/mdb/ReaderAnswer.h), a table's rows as they are read; the program
-// bounds its time and memory.
+// damaged file that crashes libmdb or makes it loop ends this process and not the program. It writes answers
+// on standard output (platform/mdb/ReaderAnswer.h), a table's rows as they are read; the program bounds its
+// time and memory.
 //
-// Usage: dunvary-mdbread tables FILE
+// Usage: dunvary-mdbread serve FILE
+//        dunvary-mdbread tables FILE
 //        dunvary-mdbread table FILE TABLE
+//
+// Serving, it opens the file once and answers the commands it reads on standard input
+// (platform/mdb/ReaderCommand.h) one after another until that input ends; the other forms write one answer.
 
 #include "platform/mdb/ReaderAnswer.h"
+#include "platform/mdb/ReaderCommand.h"
 #include "platform/mdb/reader/LibmdbFile.h"
 
 #include <QFile>
@@ -39,17 +44,35 @@ QString MemoryRefusal(const QString& path) {
            " cannot be read: it needs more memory than the reader may take; the file may be damaged.";
 }
 
-// Writes the answer to `out`: a table's rows go out as they are read, so that the reader holds no more than
-// a block of them.
-bool Answer(int out, const QString& command, const QString& path, const QString& table) {
-    QString why;
-    const std::unique_ptr<mdb::Database> db = mdb::OpenLibmdbFile(path, &why);
-    if (!db) return WriteAll(out, mdb::RefusalAnswer(why));
-    if (command == QLatin1String("tables")) return WriteAll(out, mdb::TablesAnswer(db->Tables()));
+// The file, opened when it is first asked about; the reason when libmdb cannot open it.
+struct OpenFile {
+    std::unique_ptr<mdb::Database> db;
+    QString refused;
+};
+
+OpenFile Open(const QString& path) {
+    OpenFile file;
+    try {
+        file.db = mdb::OpenLibmdbFile(path, &file.refused);
+    } catch (const std::bad_alloc&) {
+        file.db.reset();
+        file.refused = MemoryRefusal(path);
+    }
+    return file;
+}
+
+// Writes the answer to `command` to `out`: a table's rows go out as they are read, so that the reader holds
+// no more than a block of them.
+bool Answer(int out, const QString& path, const OpenFile& file, const mdb::ReaderCommand& command) {
+    if (!file.db) return WriteAll(out, mdb::RefusalAnswer(file.refused));
+    if (command.kind == mdb::ReaderCommand::Kind::Tables)
+        return WriteAll(out, mdb::TablesAnswer(file.db->Tables()));
+    const QString& table = command.table;
     std::optional<mdb::TableAnswerWriter> answer;
     bool written = true;
+    QString why;
     try {
-        const bool read = db->ReadRows(
+        const bool read = file.db->ReadRows(
             table,
             [&](const QVector<mdb::Column>& columns) {
                 answer.emplace(table, columns,
@@ -58,10 +81,58 @@ bool Answer(int out, const QString& command, const QString& path, const QString&
             [&](const mdb::Row& row) { written = answer->AddRow(row) && written; }, &why);
         if (!read) return answer ? answer->Refuse(why) : WriteAll(out, mdb::RefusalAnswer(why));
     } catch (const std::bad_alloc&) {
+        // The rows sent so far end in the refusal.
         return answer ? answer->Refuse(MemoryRefusal(path))
                       : WriteAll(out, mdb::RefusalAnswer(MemoryRefusal(path)));
     }
     return answer->Finish() && written;
+}
+
+// Answers the command, a refusal when the reader runs out of memory before its answer begins.
+bool AnswerWithin(int out, const QString& path, const OpenFile& file, const mdb::ReaderCommand& command) {
+    try {
+        return Answer(out, path, file, command);
+    } catch (const std::bad_alloc&) {
+        return WriteAll(out, mdb::RefusalAnswer(MemoryRefusal(path)));
+    }
+}
+
+// The commands on standard input, read as they come.
+class Commands {
+public:
+    // False once the input has ended (`*bad` tells whether it ended inside a command or on garbage).
+    bool Next(mdb::ReaderCommand* command, bool* bad) {
+        for (;;) {
+            const qsizetype used = mdb::ReadReaderCommand(bytes_.constData(), bytes_.size(), command);
+            if (used > 0) {
+                bytes_.remove(0, used);
+                return true;
+            }
+            if (used < 0) return *bad = true, false;
+            char chunk[4096];
+            const ssize_t n = read(STDIN_FILENO, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return *bad = n < 0 || !bytes_.isEmpty(), false;
+            bytes_.append(chunk, n);
+        }
+    }
+
+private:
+    QByteArray bytes_;
+};
+
+// Answers commands until standard input ends: 0 when it ends between commands.
+int Serve(int out, const QString& path) {
+    std::optional<OpenFile> file;
+    Commands commands;
+    mdb::ReaderCommand command;
+    bool bad = false;
+    while (commands.Next(&command, &bad)) {
+        // Opened on the first command, so that an idle start reads nothing.
+        if (!file) file = Open(path);
+        if (!AnswerWithin(out, path, *file, command)) return 1;
+    }
+    return bad ? 2 : 0;
 }
 
 // libmdb prints to standard output as it reads some damaged files: the answer gets a descriptor of its own,
@@ -77,20 +148,24 @@ int TakeStandardOutput() {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    const QString command = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    const bool tables = command == QLatin1String("tables") && argc == 3;
-    if (!tables && !(command == QLatin1String("table") && argc == 4)) {
-        std::fputs("usage: dunvary-mdbread tables FILE\n       dunvary-mdbread table FILE TABLE\n", stderr);
+    const QString form = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const bool serve = form == QLatin1String("serve") && argc == 3;
+    const bool tables = form == QLatin1String("tables") && argc == 3;
+    if (!serve && !tables && !(form == QLatin1String("table") && argc == 4)) {
+        std::fputs("usage: dunvary-mdbread serve FILE\n       dunvary-mdbread tables FILE\n"
+                   "       dunvary-mdbread table FILE TABLE\n",
+                   stderr);
         return 2;
     }
     const int out = TakeStandardOutput();
     if (out < 0) return 1;
     const QString path = QFile::decodeName(argv[2]);
-    bool written = false;
-    try {
-        written = Answer(out, command, path, tables ? QString() : QString::fromLocal8Bit(argv[3]));
-    } catch (const std::bad_alloc&) {
-        written = WriteAll(out, mdb::RefusalAnswer(MemoryRefusal(path)));
+    if (serve) {
+        const int served = Serve(out, path);
+        return close(out) == 0 ? served : 1;
     }
+    mdb::ReaderCommand command;
+    if (!tables) command = {mdb::ReaderCommand::Kind::Table, QString::fromLocal8Bit(argv[3])};
+    const bool written = AnswerWithin(out, path, Open(path), command);
     return written && close(out) == 0 ? 0 : 1;
 }
