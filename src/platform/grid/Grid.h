@@ -368,6 +368,8 @@ private:
     bool CommitOpenEditor();
     // Puts an edited value into the row's buffer through BeforeColUpdate/AfterColUpdate.
     bool CommitCell(Bookmark b, int col, const QVariant& value);
+    // After a refused value: cell `col` of row `b` is the current one and the grid has the keyboard again.
+    void KeepRefusedCell(Bookmark b, int col);
     int WriteRow();
     void DiscardPending();
     void CloseEditorWithoutCommit();
