@@ -883,6 +883,10 @@ bool Grid::CommitCell(Bookmark b, int col, const QVariant& typed) {
 
 void Grid::KeepRefusedCell(Bookmark b, int col) {
     if (rowOf_.contains(b) && (b != curBm_ || col != curCol_)) MoveTo(b, col, false);
+    if (!refusedThisTurn_) {
+        refusedThisTurn_ = true;
+        QTimer::singleShot(0, this, [this] { refusedThisTurn_ = false; });
+    }
     if (!isVisible()) return;
     // The refusal's message took the keyboard; the user types the value again at once. A message that
     // closes leaves no window active on some desktops, so the grid's own is asked back first.
@@ -982,7 +986,7 @@ bool Grid::RecordSelectorPress(QMouseEvent* e) {
     const Bookmark b = BookmarkAt(r);
     if (b == kNoBookmark) return true;
     QPointer<Grid> self(this);
-    if (!CommitOpenEditor() || !self) return true;
+    if (refusedThisTurn_ || !CommitOpenEditor() || !self) return true;
     setFocus();
     if (!MoveTo(b, curCol_, true) || !self) return true;
     SelectionClicked(b, e->modifiers());
@@ -1283,7 +1287,7 @@ void Grid::mousePressEvent(QMouseEvent* e) {
     // The open cell's value is put through its events before the press moves anything: a refused value
     // keeps its cell current, the click going no further.
     QPointer<Grid> self(this);
-    if (!CommitOpenEditor() || !self) return;
+    if (refusedThisTurn_ || !CommitOpenEditor() || !self) return;
     setFocus();
     const Bookmark b = BookmarkAt(idx.row());
     const int col = idx.column();

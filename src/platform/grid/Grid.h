@@ -430,6 +430,9 @@ private:
     int pressCol_ = -1;
     bool pressWasCurrent_ = false;
     bool pressOnCells_ = false;
+    // A value was refused in this turn of the event loop: a press whose focus change ended the edit (the
+    // focus moves before the press arrives) goes no further.
+    bool refusedThisTurn_ = false;
     bool dragCellRaised_ = false;
     quint64 clickSerial_ = 0;
 

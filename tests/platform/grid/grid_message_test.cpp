@@ -179,6 +179,8 @@ TEST_P(RefusingGrid, KeepsTheEditedCellCurrentWithTheFocusSoThatTypingGoesOnTher
         Key(editor, Qt::Key_Down);
         break;
     case Leave::ClickCell:
+        // The window system moves the focus to the grid before the press arrives.
+        g->setFocus(Qt::MouseFocusReason);
         Click(*g, 2, kDescription + 1);
         break;
     case Leave::OtherWidget:
