@@ -890,7 +890,8 @@ void Grid::KeepRefusedCell(Bookmark b, int col) {
     if (!isVisible()) return;
     // The refusal's message took the keyboard; the user types the value again at once. A message that
     // closes leaves no window active on some desktops, so the grid's own is asked back first.
-    if (!QApplication::activeWindow() && !QApplication::activeModalWidget()) window()->activateWindow();
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (!QApplication::activeWindow() && (!modal || modal == window())) window()->activateWindow();
     setFocus(Qt::OtherFocusReason);
 }
 

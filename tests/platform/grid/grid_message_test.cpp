@@ -125,14 +125,19 @@ namespace {
 
 enum class Leave { Enter, Tab, Down, ClickCell, OtherWidget };
 
-void PrintTo(Leave l, std::ostream* os) {
+struct Refusal {
+    Leave leave;
+    bool modal; // the grid's window is application-modal, as the resource analysis is
+};
+
+void PrintTo(const Refusal& r, std::ostream* os) {
     const char* how[] = {"Enter", "Tab", "Down", "ClickCell", "OtherWidget"};
-    *os << how[static_cast<int>(l)];
+    *os << how[static_cast<int>(r.leave)] << (r.modal ? " modal" : "");
 }
 
 // A grid beside a text box, whose handler refuses every new text with a message, as the windows refuse a
 // value that is no number.
-struct RefusingGrid : ::testing::TestWithParam<Leave> {
+struct RefusingGrid : ::testing::TestWithParam<Refusal> {
     testsupport::TempDir dir;
     jet::ConnectionPtr con = MakeItems(dir.file("items.dvp"), 5);
     jet::RecordsetPtr rs = OpenItems(con);
@@ -145,6 +150,7 @@ struct RefusingGrid : ::testing::TestWithParam<Leave> {
         other->setGeometry(0, 310, 200, 24);
         g->SetDataSource(rs);
         window.resize(600, 340);
+        if (GetParam().modal) window.setWindowModality(Qt::ApplicationModal);
         window.show();
         window.activateWindow();
         QApplication::processEvents();
@@ -168,7 +174,7 @@ TEST_P(RefusingGrid, KeepsTheEditedCellCurrentWithTheFocusSoThatTypingGoesOnTher
     ASSERT_TRUE(editor);
     editor->setFocus();
     editor->setText("12.5x");
-    switch (GetParam()) {
+    switch (GetParam().leave) {
     case Leave::Enter:
         Key(editor, Qt::Key_Return);
         break;
@@ -205,5 +211,7 @@ TEST_P(RefusingGrid, KeepsTheEditedCellCurrentWithTheFocusSoThatTypingGoesOnTher
 }
 
 INSTANTIATE_TEST_SUITE_P(Leaving, RefusingGrid,
-                         ::testing::Values(Leave::Enter, Leave::Tab, Leave::Down, Leave::ClickCell,
-                                           Leave::OtherWidget));
+                         ::testing::Values(Refusal{Leave::Enter, false}, Refusal{Leave::Tab, false},
+                                           Refusal{Leave::Down, false}, Refusal{Leave::ClickCell, false},
+                                           Refusal{Leave::OtherWidget, false}, Refusal{Leave::Enter, true},
+                                           Refusal{Leave::ClickCell, true}));
