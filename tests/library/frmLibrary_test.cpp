@@ -220,6 +220,9 @@ TEST_F(LibraryWindowTest, ARateThatIsNoNumberIsRefusedWithAMessageAndTheStoredRa
         EXPECT_EQ(Rows("SELECT Rate FROM tblMainData WHERE [Primary Code] = 'A'", library),
                   QStringList({"5.00"}))
             << bad;
+        // The refused cell stays the current one, to be typed into again.
+        EXPECT_EQ(g->DataSource()->Value("Primary Code").toString(), "A") << bad;
+        EXPECT_EQ(g->Col(), rate) << bad;
     }
     // A currency sign before the number is typed as one: the rate is stored as its number.
     PickRow(g, "A", rate);

@@ -845,8 +845,9 @@ bool Grid::CommitCell(Bookmark b, int col, const QVariant& typed) {
     if (c->itemsOnly_) {
         const std::optional<QVariant> item = c->ItemNamed(typed);
         if (!item) {
-            Raise([&] { emit ValueRefused(col, typed.toString()); });
+            if (!Raise([&] { emit ValueRefused(col, typed.toString()); })) return false;
             RepaintRow(b);
+            KeepRefusedCell(b, col);
             return false;
         }
         value = *item;
@@ -873,10 +874,25 @@ bool Grid::CommitCell(Bookmark b, int col, const QVariant& typed) {
             if (pending_.values.empty()) pending_.bm = kNoBookmark;
         }
         RepaintRow(b);
+        KeepRefusedCell(b, col);
         return false;
     }
     Raise([&] { emit AfterColUpdate(col); });
     return true;
+}
+
+void Grid::KeepRefusedCell(Bookmark b, int col) {
+    if (rowOf_.contains(b) && (b != curBm_ || col != curCol_)) MoveTo(b, col, false);
+    if (!refusedThisTurn_) {
+        refusedThisTurn_ = true;
+        QTimer::singleShot(0, this, [this] { refusedThisTurn_ = false; });
+    }
+    if (!isVisible()) return;
+    // The refusal's message took the keyboard; the user types the value again at once. A message that
+    // closes leaves no window active on some desktops, so the grid's own is asked back first.
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (!QApplication::activeWindow() && (!modal || modal == window())) window()->activateWindow();
+    setFocus(Qt::OtherFocusReason);
 }
 
 int Grid::WriteRow() {
@@ -970,8 +986,9 @@ bool Grid::RecordSelectorPress(QMouseEvent* e) {
     const int r = verticalHeader()->logicalIndexAt(e->position().toPoint().y());
     const Bookmark b = BookmarkAt(r);
     if (b == kNoBookmark) return true;
-    setFocus();
     QPointer<Grid> self(this);
+    if (refusedThisTurn_ || !CommitOpenEditor() || !self) return true;
+    setFocus();
     if (!MoveTo(b, curCol_, true) || !self) return true;
     SelectionClicked(b, e->modifiers());
     return true;
@@ -1268,13 +1285,16 @@ void Grid::mousePressEvent(QMouseEvent* e) {
     SyncFromSource();
     const QModelIndex idx = indexAt(pos);
     if (!idx.isValid()) return;
+    // The open cell's value is put through its events before the press moves anything: a refused value
+    // keeps its cell current, the click going no further.
+    QPointer<Grid> self(this);
+    if (refusedThisTurn_ || !CommitOpenEditor() || !self) return;
     setFocus();
     const Bookmark b = BookmarkAt(idx.row());
     const int col = idx.column();
     pressWasCurrent_ = b == curBm_ && col == curCol_;
     pressPos_ = pos;
     dragCellRaised_ = false;
-    QPointer<Grid> self(this);
     if (e->button() == Qt::LeftButton && !(e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) &&
         !selected_.isEmpty()) {
         ClearSelBookmarks();

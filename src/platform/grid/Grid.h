@@ -368,6 +368,8 @@ private:
     bool CommitOpenEditor();
     // Puts an edited value into the row's buffer through BeforeColUpdate/AfterColUpdate.
     bool CommitCell(Bookmark b, int col, const QVariant& value);
+    // After a refused value: cell `col` of row `b` is the current one and the grid has the keyboard again.
+    void KeepRefusedCell(Bookmark b, int col);
     int WriteRow();
     void DiscardPending();
     void CloseEditorWithoutCommit();
@@ -428,6 +430,9 @@ private:
     int pressCol_ = -1;
     bool pressWasCurrent_ = false;
     bool pressOnCells_ = false;
+    // A value was refused in this turn of the event loop: a press whose focus change ended the edit (the
+    // focus moves before the press arrives) goes no further.
+    bool refusedThisTurn_ = false;
     bool dragCellRaised_ = false;
     quint64 clickSerial_ = 0;
 

@@ -122,7 +122,7 @@ public:
     // entered" when not (no number, or a percentage that leaves nothing to divide by).
     bool CheckSummaryEdit(int row, int col, const QString& text) const;
     // Stores a checked POC or MCD edit, recomputes the row, writes both percentages into the category's lines
-    // and resources, and rebuilds the list of level 1 or 2.
+    // and resources, rebuilds the list of level 1 or 2 and works out the contract value again.
     void UpdateSummary(int row, int col, const QString& text);
     // Writes row `row`'s POC (Profits) or MCD into `table` for the category path of `level`. 0 or the error
     // number.
@@ -165,6 +165,13 @@ private:
     bool CategoryFigures(int level, const QString& cat1, const QString& cat2, std::vector<CategorySums>* out,
                          double* net, double* gross);
     void RepairNulls();
+    // The changed detail rows into tblRatesTemp, then the top level's categories and the bill's totals
+    // (repaired once when a category came out empty); false when the work table could not be read.
+    bool TopFigures(std::vector<CategorySums>* cats, double* netTotal, double* grossTotal);
+    // Column 2 of ContractArray from the bill's net and gross.
+    void WriteContractValue(double netTotal, double grossTotal);
+    // The contract value worked out again without touching the list on show.
+    void RefreshContractValue();
     // The bill's net and gross over its resourced items: each item's quantity times its rate, the rate
     // totalled from the rate work rows as the rate build-up totals its lines; with `items`, each item's
     // too, by ItemID. False when unreadable (the totals are then left as they were).

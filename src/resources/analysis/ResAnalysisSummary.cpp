@@ -259,20 +259,33 @@ void ResAnalysisModel::RepairNulls() {
     tx.Commit();
 }
 
-void ResAnalysisModel::ResSummary1() {
+bool ResAnalysisModel::TopFigures(std::vector<CategorySums>* cats, double* netTotal, double* grossTotal) {
     ResWriteBack(*this, con_).UpdateResFromArray(kRatesTemp);
-    std::vector<CategorySums> cats;
-    double netTotal = 0, grossTotal = 0;
     // The totals are the bill's, item by item as the rates will stand; the categories are shared out to
     // add up to them.
-    if (!CategoryFigures(1, {}, {}, &cats, &netTotal, &grossTotal)) return;
+    if (!CategoryFigures(1, {}, {}, cats, netTotal, grossTotal)) return false;
     // An empty percentage or supply quantity empties a category's net: the bill is repaired once and the
     // list read again; a net that stays empty (no quantity, no price) counts as 0.
     const auto empty = [](const CategorySums& c) { return IsNull(c.net); };
-    if (std::any_of(cats.begin(), cats.end(), empty)) {
+    if (std::any_of(cats->begin(), cats->end(), empty)) {
         RepairNulls();
-        if (!CategoryFigures(1, {}, {}, &cats, &netTotal, &grossTotal)) return;
+        if (!CategoryFigures(1, {}, {}, cats, netTotal, grossTotal)) return false;
     }
+    return true;
+}
+
+void ResAnalysisModel::WriteContractValue(double netTotal, double grossTotal) {
+    const double tax = grossTotal * BillVatRate / 100;
+    const double values[] = {netTotal, grossTotal - netTotal, grossTotal, tax, grossTotal + tax};
+    if (ContractArray->Count(1) < 5) SetupContractValue();
+    for (int r = 1; r <= 5; ++r)
+        ContractArray->SetValue(r, 2, values[r - 1]);
+}
+
+void ResAnalysisModel::ResSummary1() {
+    std::vector<CategorySums> cats;
+    double netTotal = 0, grossTotal = 0;
+    if (!TopFigures(&cats, &netTotal, &grossTotal)) return;
     const int n = int(cats.size());
     SummaryArray->ReDim(1, n + 1, 1, 5);
     for (int r = 1; r <= n; ++r) {
@@ -288,12 +301,13 @@ void ResAnalysisModel::ResSummary1() {
     SummaryArray->SetValue(n + 1, sumcol::POC, netTotal == 0 ? 0.0 : grossTotal / netTotal * 100 - 100);
     SummaryArray->SetValue(n + 1, sumcol::MCD, vb::Round(Mcd(netTotal, grossTotal), 2));
     SummaryArray->SetValue(n + 1, sumcol::GrossTotal, grossTotal);
+    WriteContractValue(netTotal, grossTotal);
+}
 
-    const double tax = grossTotal * BillVatRate / 100;
-    const double values[] = {netTotal, grossTotal - netTotal, grossTotal, tax, grossTotal + tax};
-    if (ContractArray->Count(1) < 5) SetupContractValue();
-    for (int r = 1; r <= 5; ++r)
-        ContractArray->SetValue(r, 2, values[r - 1]);
+void ResAnalysisModel::RefreshContractValue() {
+    std::vector<CategorySums> cats;
+    double netTotal = 0, grossTotal = 0;
+    if (TopFigures(&cats, &netTotal, &grossTotal)) WriteContractValue(netTotal, grossTotal);
 }
 
 bool ResAnalysisModel::ItemTotals(double* net, double* gross,
@@ -449,10 +463,13 @@ void ResAnalysisModel::UpdateSummary(int row, int col, const QString& text) {
             ok = ok && UpdateTableMcd(QString::fromLatin1(table), intSummaryLevel, row) == 0;
         if (ok) tx.Commit();
     }
-    if (intSummaryLevel == 1)
+    // The list below the top keeps its level; the contract value follows the percentages just written.
+    if (intSummaryLevel == 1) {
         ResSummary1();
-    else if (intSummaryLevel == 2)
-        ResSummary2(strCatPath[1]);
+    } else {
+        if (intSummaryLevel == 2) ResSummary2(strCatPath[1]);
+        RefreshContractValue();
+    }
 }
 
 int ResAnalysisModel::UpdateTablePoc(const QString& table, int level, int row) {

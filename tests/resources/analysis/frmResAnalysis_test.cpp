@@ -230,20 +230,35 @@ TEST_F(ResAnalysisWindow, SummaryDrillsDownAndTakesATypedPercentage) {
     Press(w.get(), "tUp");
     EXPECT_EQ(g->CellText(2, 0), "Totals");
 
-    // POC typed into the Mat row: 10 % on every line of the category, the list rebuilt.
-    g->SetBookmark(1);
-    g->SetCol(g->Columns("POC")->Index());
-    g->setFocus();
-    for (const QChar ch : QString("10")) {
-        QWidget* target = Editor(g) ? static_cast<QWidget*>(Editor(g)) : g;
-        Key(target, ch.unicode(), QString(ch));
-    }
-    Key(Editor(g), Qt::Key_Return);
-    QApplication::processEvents();
+    const auto typePoc = [g](const QString& text) {
+        g->SetBookmark(1);
+        g->SetCol(g->Columns("POC")->Index());
+        g->setFocus();
+        for (const QChar ch : text) {
+            QWidget* target = Editor(g) ? static_cast<QWidget*>(Editor(g)) : g;
+            Key(target, ch.unicode(), QString(ch));
+        }
+        Key(Editor(g), Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    // POC typed into the Mat row: 10 % on every line of the category, the list and its totals rebuilt.
+    typePoc("10");
     EXPECT_EQ(w->StatusBar1->currentMessage(), "Update pending");
     EXPECT_EQ(resfx::Rows(bill.conData(), "SELECT DISTINCT Profits FROM tblRates"), QStringList({"10"}));
     EXPECT_EQ(g->CellText(1, 2), "10.00");
     EXPECT_EQ(g->CellText(1, 4), "67.98");
+    EXPECT_EQ(g->CellText(2, 4), "67.98");
+    EXPECT_EQ(w->grdContractValue->CellText(3, 1), "67.98");
+
+    // One level down the contract value follows the edit too.
+    emit g->DblClick();
+    ASSERT_EQ(w->model.intSummaryLevel, 2);
+    typePoc("50");
+    EXPECT_EQ(g->CellText(1, 4), "92.70");
+    EXPECT_EQ(w->grdContractValue->CellText(2, 1), "30.90");
+    EXPECT_EQ(w->grdContractValue->CellText(3, 1), "92.70");
+    Press(w.get(), "tUp");
+    EXPECT_EQ(g->CellText(2, 4), "92.70");
 }
 
 } // namespace

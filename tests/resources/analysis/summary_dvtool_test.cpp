@@ -132,9 +132,16 @@ TEST(ResSummaryDvtool, PercentageEditsWriteTheCategoryAndRebuild) {
     const QString path = LabourAndPlant(dir);
     const QString written = "SELECT DISTINCT Profits, MCD FROM %1 WHERE Cat1 = 'Plant'";
     // Shown before the rebuild at level 3, where the edited row stays as recomputed.
-    const Result row = Analyse(path, {"drill", "2", "drill", "1", "poc", "1", "20", "summary"}, dir);
+    // The contract value follows the edit on every level.
+    const Result row =
+        Analyse(path, {"drill", "2", "drill", "1", "poc", "1", "20", "summary", "contract"}, dir);
     ASSERT_EQ(row.exitCode, 0) << row.err.toStdString();
-    EXPECT_EQ(row.out, "Day\t50.00\t20.00\t16.67\t60.00\n");
+    EXPECT_EQ(row.out, "Day\t50.00\t20.00\t16.67\t60.00\n"
+                       "Net Total\t81.40\n"
+                       "Overheads and Profits\t10.00\n"
+                       "Gross Total\t91.40\n"
+                       "Tax at 15%\t13.71\n"
+                       "Total Contract Price\t105.11\n");
     for (const char* table : {"tblRatesTemp", "tblResources", "tblRates"})
         EXPECT_EQ(Rows(Open(path), QString(written).arg(table)), QStringList({"20|16.6666666666667"}))
             << table;
@@ -143,6 +150,14 @@ TEST(ResSummaryDvtool, PercentageEditsWriteTheCategoryAndRebuild) {
     ASSERT_EQ(rebuilt.exitCode, 0) << rebuilt.err.toStdString();
     EXPECT_TRUE(rebuilt.out.contains("Plant\t50.00\t25.00\t20.00\t62.50\n")) << rebuilt.out.toStdString();
     EXPECT_EQ(Rows(Open(path), QString(written).arg("tblRates")), QStringList({"25|20"}));
+    const Result level2 = Analyse(path, {"drill", "2", "mcd", "1", "50", "summary", "contract"}, dir);
+    ASSERT_EQ(level2.exitCode, 0) << level2.err.toStdString();
+    EXPECT_EQ(level2.out, "Hire\t50.00\t100.00\t50.00\t100.00\n"
+                          "Net Total\t81.40\n"
+                          "Overheads and Profits\t50.00\n"
+                          "Gross Total\t131.40\n"
+                          "Tax at 15%\t19.71\n"
+                          "Total Contract Price\t151.11\n");
     EXPECT_EQ(Rows(Open(path), "SELECT DISTINCT Profits FROM tblRates WHERE Cat1 = 'Labour'"),
               QStringList({"0"}));
 }
