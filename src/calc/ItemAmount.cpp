@@ -21,8 +21,8 @@ bool ShortestDigits(double magnitude, std::string* digits, int* exponent) {
     const std::string_view shortest(text, size_t(end - text)); // d.ddde±x
     const size_t e = shortest.find('e');
     if (e == std::string_view::npos) return false;
-    digits->assign(shortest.substr(0, 1));
-    if (e > 2) digits->append(shortest.substr(2, e - 2));
+    digits->assign(1, text[0]);
+    if (e > 2) digits->append(text + 2, e - 2);
     int power = 0;
     const char* from = shortest.data() + e + 1;
     if (*from == '+') ++from;
