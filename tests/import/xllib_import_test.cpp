@@ -342,6 +342,38 @@ TEST_F(XlLibWizardTest, ASheetInAnotherLayoutImportsNothingAndSaysWhy) {
     EXPECT_EQ(QDir(dir.path()).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList());
 }
 
+// The layout is fixed (units in column C whatever heads it, a title above in row 1 unread), so Back and Next
+// keep nothing but the two paths: the checks and the import run again, the library the first import wrote is
+// replaced only on Yes, and it comes out the same, not added to.
+TEST_F(XlLibWizardTest, BackAndNextImportTheSameLibraryAgain) {
+    std::vector<Cell> titled = kMasonry;
+    titled.push_back({1, 1, "MASONRY DESCRIPTIONS"});
+    WriteBook(dir.file("m.xlsx"), titled);
+    ui::ScriptedAnswers answers;
+    wizard.txtStep1_ExcelFilePath->setText(dir.file("m.xlsx"));
+    wizard.txtStep1_DunvaryFilePath->setText(dir.file("m.dvl"));
+    wizard.cmdNext->click();
+    ASSERT_EQ(wizard.CurrentStep(), 1);
+    ASSERT_EQ(LibraryRows(dir.file("m.dvl")), kMasonryRows);
+
+    wizard.cmdBack->click();
+    ASSERT_EQ(wizard.CurrentStep(), 0);
+    EXPECT_EQ(wizard.txtStep1_ExcelFilePath->text(), dir.file("m.xlsx"));
+    EXPECT_EQ(wizard.txtStep1_DunvaryFilePath->text(), dir.file("m.dvl"));
+    answers.Expect("already exists!", ui::vbNo);
+    wizard.cmdNext->click();
+    EXPECT_EQ(wizard.CurrentStep(), 0);
+    answers.Expect("already exists!", ui::vbYes);
+    wizard.cmdNext->click();
+    ASSERT_EQ(wizard.CurrentStep(), 1);
+    EXPECT_EQ(wizard.lblCount->text(), "7");
+    EXPECT_EQ(LibraryRows(dir.file("m.dvl")), kMasonryRows);
+    wizard.cmdNext->click();
+    EXPECT_EQ(wizard.CurrentStep(), 2);
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(answers.Unexpected(), 0);
+}
+
 TEST_F(XlLibWizardTest, DecliningTheReplacementKeepsTheOldLibrary) {
     WriteBook(dir.file("m.xlsx"), kMasonry);
     QFile old(dir.file("m.dvl"));
