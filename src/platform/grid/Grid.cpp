@@ -1246,11 +1246,7 @@ void Grid::keyPressEvent(QKeyEvent* e) {
         return;
     case Qt::Key_F2:
         // F2 edits the text as it stands, the caret after it.
-        if (EditCurrentCell())
-            if (auto* line = qobject_cast<QLineEdit*>(editor_.data())) {
-                line->deselect();
-                line->end(false);
-            }
+        if (EditCurrentCell()) GridDelegate::CaretToEnd(editor_.data());
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
