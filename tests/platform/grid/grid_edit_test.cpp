@@ -290,7 +290,7 @@ TEST(GridTyping, ListCellsTakeTypedKeysAsTextCellsDo) {
     // A key typed on a cell that is not being edited replaces its text, and so does one typed into an editor
     // opened by a click on the current cell; F2 keeps the text with the caret after it. A double click
     // opens no editor (windows give it their own meaning), so typing after it starts a fresh edit.
-    enum class Start { Key, Click, F2, DoubleClick };
+    enum class Start { Key, Click, F2, ClickThenF2, DoubleClick };
     const struct {
         Start start;
         int col;
@@ -299,6 +299,7 @@ TEST(GridTyping, ListCellsTakeTypedKeysAsTextCellsDo) {
         {Start::Key, kUnits, "m3", "m3"},         {Start::Key, kText, "New", "New"},
         {Start::Click, kUnits, "m3", "m3"},       {Start::Click, kText, "New", "New"},
         {Start::F2, kUnits, "3", "m23"},          {Start::F2, kText, " 2", "Item 2"},
+        {Start::ClickThenF2, kUnits, "3", "m23"}, {Start::ClickThenF2, kText, "s", "Items"},
         {Start::DoubleClick, kUnits, "m3", "m3"}, {Start::DoubleClick, kText, "New", "New"},
         {Start::Key, kUnits, "ft", "ft"}, // not in the list: the grid stores it as typed
     };
@@ -321,6 +322,11 @@ TEST(GridTyping, ListCellsTakeTypedKeysAsTextCellsDo) {
             break;
         case Start::F2:
             Key(&u.g, Qt::Key_F2);
+            break;
+        case Start::ClickThenF2: // F2 in the open editor
+            Click(u.g, 0, c.col);
+            QTest::qWait(QApplication::doubleClickInterval() + 50);
+            Key(u.KeyTarget(), Qt::Key_F2);
             break;
         case Start::DoubleClick:
             Click(u.g, 0, c.col);
