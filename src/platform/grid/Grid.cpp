@@ -12,7 +12,6 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMetaMethod>
 #include <QMimeData>
 #include <QRandomGenerator>
@@ -1246,11 +1245,7 @@ void Grid::keyPressEvent(QKeyEvent* e) {
         return;
     case Qt::Key_F2:
         // F2 edits the text as it stands, the caret after it.
-        if (EditCurrentCell())
-            if (auto* line = qobject_cast<QLineEdit*>(editor_.data())) {
-                line->deselect();
-                line->end(false);
-            }
+        if (EditCurrentCell()) GridDelegate::CaretToEnd(editor_.data());
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:

@@ -42,6 +42,18 @@ QRect GridDelegate::ButtonRect(const QRect& cell) {
     return QRect(cell.right() - w + 1, cell.top(), w, cell.height());
 }
 
+QLineEdit* GridDelegate::EditLine(QWidget* editor) {
+    if (auto* box = qobject_cast<QComboBox*>(editor)) return box->lineEdit();
+    return qobject_cast<QLineEdit*>(editor);
+}
+
+void GridDelegate::CaretToEnd(QWidget* editor) {
+    if (QLineEdit* line = EditLine(editor)) {
+        line->deselect();
+        line->end(false);
+    }
+}
+
 void GridDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const int col = index.column();
     const Column* c = grid_->Columns(col);
@@ -138,15 +150,16 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
         box->setEditText(text);
     } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
         line->setText(text);
-        line->selectAll();
     }
+    // Selected, so that a typed key replaces the text, in a list cell as in any other; F2 drops the
+    // selection to add to it.
+    if (QLineEdit* line = EditLine(editor)) line->selectAll();
 }
 
 bool GridDelegate::eventFilter(QObject* object, QEvent* event) {
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2)
-        if (auto* line = qobject_cast<QLineEdit*>(object)) {
-            line->deselect();
-            line->end(false);
+        if (auto* editor = qobject_cast<QWidget*>(object); EditLine(editor)) {
+            CaretToEnd(editor);
             return true;
         }
     return QStyledItemDelegate::eventFilter(object, event);

@@ -4,6 +4,8 @@
 
 #include <QStyledItemDelegate>
 
+class QLineEdit;
+
 namespace grid {
 
 class Grid;
@@ -22,6 +24,11 @@ public:
     QVariant EditorValue(QWidget* editor, int col) const;
     // The part of a cell that its button takes.
     static QRect ButtonRect(const QRect& cell);
+    // The line an editor's text is typed into: the editor itself, or a list cell's edit line.
+    static QLineEdit* EditLine(QWidget* editor);
+    // Drops the selection of an open editor's text and puts the caret after it, so that the next key adds
+    // to the text.
+    static void CaretToEnd(QWidget* editor);
 
 protected:
     // F2 in an open text editor puts the caret after the text, its selection dropped, as F2 on a closed

@@ -1,10 +1,13 @@
 // The grid's edit buffer: cell edits through BeforeColUpdate/AfterColUpdate, rows written when the current
-// row changes, and handlers that refuse, rewrite, rebind or pump events.
+// row changes, handlers that refuse, rewrite, rebind or pump events, and how typed keys start an edit.
 
 #include "GridTestSupport.h"
 #include "TestSupport.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace gridtest;
@@ -233,4 +236,135 @@ TEST_F(BoundGrid, F2InAnEditorOpenedByAClickPutsTheCaretAfterTheText) {
     Key(editor, Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_EQ(g.Columns("Description")->Text(), "Item 10");
+}
+
+namespace {
+
+constexpr int kUnits = 0;
+constexpr int kText = 1;
+
+// A row with a list cell (Units, offering "m", "m2", "m3") holding "m2" and a text cell holding "Item".
+struct UnitsGrid {
+    std::shared_ptr<grid::XArrayDB> a = std::make_shared<grid::XArrayDB>(0, 1, 0, 1);
+    Grid g;
+
+    UnitsGrid() {
+        a->SetValue(0, kUnits, "m2");
+        a->SetValue(0, kText, "Item");
+        a->SetValue(1, kUnits, "m");
+        a->SetValue(1, kText, "Other");
+        g.SetArray(a);
+        g.Columns(kUnits)->SetPresentation(grid::Presentation::SortedComboBox);
+        for (const char* u : {"m3", "m", "m2"})
+            g.Columns(kUnits)->AddValueItem(QString::fromLatin1(u));
+        Show(g);
+    }
+
+    // The open editor's widget that takes keys, or the grid when no cell is being edited.
+    QWidget* KeyTarget() {
+        for (QComboBox* box : g.viewport()->findChildren<QComboBox*>())
+            if (box->isVisible()) return box;
+        for (QLineEdit* line : g.viewport()->findChildren<QLineEdit*>())
+            if (line->isVisible()) return line;
+        return &g;
+    }
+
+    // Keys as a person types them, each to whichever widget has them at that moment.
+    void TypeKeys(const QString& text) {
+        for (QChar c : text)
+            Key(KeyTarget(), c.toUpper().unicode(), Qt::NoModifier, QString(c)); // Qt's key codes for ASCII
+    }
+
+    // The stored value of row 0's cell `col` once Enter ends its edit and the row is written.
+    QString Entered(int col) {
+        Key(KeyTarget(), Qt::Key_Return);
+        QApplication::processEvents();
+        g.Update();
+        return a->Value(0, col).toString();
+    }
+};
+
+} // namespace
+
+TEST(GridTyping, ListCellsTakeTypedKeysAsTextCellsDo) {
+    // A key typed on a cell that is not being edited replaces its text, and so does one typed into an editor
+    // opened by a click on the current cell; F2 keeps the text with the caret after it. A double click
+    // opens no editor (windows give it their own meaning), so typing after it starts a fresh edit.
+    enum class Start { Key, Click, F2, ClickThenF2, DoubleClick };
+    const struct {
+        Start start;
+        int col;
+        QString typed, expected;
+    } cases[] = {
+        {Start::Key, kUnits, "m3", "m3"},         {Start::Key, kText, "New", "New"},
+        {Start::Click, kUnits, "m3", "m3"},       {Start::Click, kText, "New", "New"},
+        {Start::F2, kUnits, "3", "m23"},          {Start::F2, kText, " 2", "Item 2"},
+        {Start::ClickThenF2, kUnits, "3", "m23"}, {Start::ClickThenF2, kText, "s", "Items"},
+        {Start::DoubleClick, kUnits, "m3", "m3"}, {Start::DoubleClick, kText, "New", "New"},
+        {Start::Key, kUnits, "ft", "ft"}, // not in the list: the grid stores it as typed
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("start %1, column %2, typed %3")
+                         .arg(static_cast<int>(c.start))
+                         .arg(c.col)
+                         .arg(c.typed)
+                         .toStdString());
+        UnitsGrid u;
+        u.g.SetCol(c.col);
+        const QPoint p = CellCentre(u.g, 0, c.col);
+        switch (c.start) {
+        case Start::Key:
+            break;
+        case Start::Click:
+            Click(u.g, 0, c.col); // on the current cell: its editor opens once no double click can follow
+            QTest::qWait(QApplication::doubleClickInterval() + 50);
+            ASSERT_NE(u.KeyTarget(), &u.g);
+            break;
+        case Start::F2:
+            Key(&u.g, Qt::Key_F2);
+            break;
+        case Start::ClickThenF2: // F2 in the open editor
+            Click(u.g, 0, c.col);
+            QTest::qWait(QApplication::doubleClickInterval() + 50);
+            Key(u.KeyTarget(), Qt::Key_F2);
+            break;
+        case Start::DoubleClick:
+            Click(u.g, 0, c.col);
+            Mouse(u.g.viewport(), QEvent::MouseButtonDblClick, p);
+            Mouse(u.g.viewport(), QEvent::MouseButtonRelease, p);
+            QTest::qWait(QApplication::doubleClickInterval() + 50);
+            break;
+        }
+        u.TypeKeys(c.typed);
+        EXPECT_EQ(u.Entered(c.col), c.expected);
+    }
+}
+
+TEST(GridTyping, ListCellsStillOfferTheirListAndItsRule) {
+    // Alt+Down in an open list cell drops the sorted list; an entry chosen from it replaces the text.
+    UnitsGrid u;
+    u.g.SetCol(kUnits);
+    u.TypeKeys("m");
+    auto* box = qobject_cast<QComboBox*>(u.KeyTarget());
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->count(), 3);
+    EXPECT_EQ(box->itemText(2), "m3");
+    Key(box, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(box->view()->isVisible());
+    const QModelIndex m3 = box->model()->index(2, 0);
+    const QPoint p = box->view()->visualRect(m3).center();
+    QTest::mouseClick(box->view()->viewport(), Qt::LeftButton, {}, p);
+    QApplication::processEvents();
+    EXPECT_EQ(box->currentText(), "m3");
+    EXPECT_EQ(u.Entered(kUnits), "m3");
+
+    // A column that takes only its list's values still refuses another typed text, keeping the cell.
+    UnitsGrid only;
+    only.g.Columns(kUnits)->SetValueItemsOnly(true);
+    QStringList refused;
+    QObject::connect(&only.g, &Grid::ValueRefused, [&](int, const QString& t) { refused << t; });
+    only.g.SetCol(kUnits);
+    only.TypeKeys("ft");
+    EXPECT_EQ(only.Entered(kUnits), "m2");
+    EXPECT_EQ(refused, QStringList({"ft"}));
 }
