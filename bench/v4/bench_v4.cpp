@@ -17,12 +17,12 @@
 #include "db/clsDBManagement.h"
 #include "import/OlderBillConversion.h"
 #include "platform/mdb/Mdb.h"
-#include "platform/mdb/ReaderCommand.h"
 #include "support/BenchSupport.h"
 #include "support/JetGrow.h"
 #include "support/JetTableDef.h"
 #include "support/LibmdbRows.h"
 #include "support/SmallStarter.h"
+#include "v4/ReaderPeak.h"
 
 #include <QApplication>
 #include <QDir>
@@ -242,15 +242,7 @@ int main(int argc, char* argv[]) {
         });
     std::printf("%d items, %d dimension rows, %d warnings; older file %.1f MB\n", count, count * kRowsPerItem,
                 warnings, double(QFileInfo(older).size()) / (1 << 20));
-    // The reader program's own peak: its run for a conversion (the list, then each table) made once more on
-    // its own, its commands read from a file.
-    const QString commands = dir.filePath("reader-commands");
-    if (QFile f(commands);
-        !f.open(QIODevice::WriteOnly) ||
-        !f.write(mdb::TablesCommand() + mdb::TableCommand("data-A") + mdb::TableCommand("calc-A")))
-        Die("cannot write " + commands);
-    const double readerMiB = starter.PeakMiB(mdb::ReaderPath(), {"serve", older}, commands);
-    if (readerMiB < 0) Die("the reader program failed on " + older);
+    const double readerMiB = v4bench::ReaderPeakMiB(starter, older, {"data-A", "calc-A"}, dir);
     std::printf("peak memory: program %.1f MiB and its reader program %.1f MiB; floor %.1f MiB\n", programMiB,
                 readerMiB, floorMiB);
     bench::PrintRatio(times, "older project conversion (opened, read, made, converted)",
