@@ -217,28 +217,26 @@ int main(int argc, char* argv[]) {
     const bench::Timings times = bench::Alternate(
         rounds,
         [&] {
-            bench::ResetPeakMemory();
-            QElapsedTimer t;
-            t.start();
-            QString why;
-            const auto source = mdb::Open(older, &why);
-            older::ProjectItems items;
-            if (!source || !older::ReadProjectItems(*source, "A", &items, &why)) Die(why);
-            warnings = 0;
-            older::BillConversionHooks hooks;
-            hooks.warning = [&](const QString&) { ++warnings; };
-            const older::Outcome o = older::ConvertBill(
-                *source, "A", items, dir.filePath(QString("converted%1.dvp").arg(++round)), hooks);
-            if (!o.ok || o.rows != count) Die(o.description);
-            const double ms = bench::Since(t);
-            programMiB = std::max(programMiB, bench::PeakMemoryMiB());
-            return ms;
+            return bench::WithPeak(programMiB, [&] {
+                QElapsedTimer t;
+                t.start();
+                QString why;
+                const auto source = mdb::Open(older, &why);
+                older::ProjectItems items;
+                if (!source || !older::ReadProjectItems(*source, "A", &items, &why)) Die(why);
+                warnings = 0;
+                older::BillConversionHooks hooks;
+                hooks.warning = [&](const QString&) { ++warnings; };
+                const older::Outcome o = older::ConvertBill(
+                    *source, "A", items, dir.filePath(QString("converted%1.dvp").arg(++round)), hooks);
+                if (!o.ok || o.rows != count) Die(o.description);
+                return bench::Since(t);
+            });
         },
         [&] {
-            bench::ResetPeakMemory();
-            const double ms = Floor(shape, made, older, dir.filePath(QString("floor%1.dvp").arg(++round)));
-            floorMiB = std::max(floorMiB, bench::PeakMemoryMiB());
-            return ms;
+            return bench::WithPeak(floorMiB, [&] {
+                return Floor(shape, made, older, dir.filePath(QString("floor%1.dvp").arg(++round)));
+            });
         });
     std::printf("%d items, %d dimension rows, %d warnings; older file %.1f MB\n", count, count * kRowsPerItem,
                 warnings, double(QFileInfo(older).size()) / (1 << 20));

@@ -167,31 +167,29 @@ int main(int argc, char* argv[]) {
     const bench::Timings times = bench::Alternate(
         rounds,
         [&] {
-            bench::ResetPeakMemory();
-            QElapsedTimer t;
-            t.start();
-            QString why;
-            const auto source = mdb::Open(older, &why);
-            mdb::Table rows;
-            if (!source || !older::ReadLibraryRows(*source, "A", &rows, &why)) Die(why);
-            int progress = 0;
-            older::LibraryConversionHooks hooks;
-            hooks.progress = [&](int) {
-                ++progress;
-                return true;
-            };
-            const older::Outcome o =
-                older::ConvertLibrary(rows, dir.filePath(QString("converted%1.dvl").arg(++round)), hooks);
-            if (!o.ok || o.rows != count) Die(o.description);
-            const double ms = bench::Since(t);
-            programMiB = std::max(programMiB, bench::PeakMemoryMiB());
-            return ms;
+            return bench::WithPeak(programMiB, [&] {
+                QElapsedTimer t;
+                t.start();
+                QString why;
+                const auto source = mdb::Open(older, &why);
+                mdb::Table rows;
+                if (!source || !older::ReadLibraryRows(*source, "A", &rows, &why)) Die(why);
+                int progress = 0;
+                older::LibraryConversionHooks hooks;
+                hooks.progress = [&](int) {
+                    ++progress;
+                    return true;
+                };
+                const older::Outcome o =
+                    older::ConvertLibrary(rows, dir.filePath(QString("converted%1.dvl").arg(++round)), hooks);
+                if (!o.ok || o.rows != count) Die(o.description);
+                return bench::Since(t);
+            });
         },
         [&] {
-            bench::ResetPeakMemory();
-            const double ms = Floor(shape, made, older, dir.filePath(QString("floor%1.dvl").arg(++round)));
-            floorMiB = std::max(floorMiB, bench::PeakMemoryMiB());
-            return ms;
+            return bench::WithPeak(floorMiB, [&] {
+                return Floor(shape, made, older, dir.filePath(QString("floor%1.dvl").arg(++round)));
+            });
         });
     std::printf("%d library rows; older file %.1f MB\n", count, double(QFileInfo(older).size()) / (1 << 20));
     const double readerMiB = v4bench::ReaderPeakMiB(starter, older, {"slib-A"}, dir);
