@@ -332,4 +332,13 @@ inline double PeakMemoryMiB() {
     return 0;
 }
 
+// Runs `round` (one round of a benchmark, returning its milliseconds) with the peak memory counted from its
+// start, and keeps the highest peak of the rounds in `peakMiB`.
+template <class Round> double WithPeak(double& peakMiB, Round round) {
+    ResetPeakMemory();
+    const double ms = round();
+    peakMiB = std::max(peakMiB, PeakMemoryMiB());
+    return ms;
+}
+
 } // namespace bench

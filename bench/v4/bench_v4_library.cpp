@@ -15,12 +15,12 @@
 #include "db/clsDBManagement.h"
 #include "import/OlderLibraryConversion.h"
 #include "platform/mdb/Mdb.h"
-#include "platform/mdb/ReaderCommand.h"
 #include "support/BenchSupport.h"
 #include "support/JetGrow.h"
 #include "support/JetTableDef.h"
 #include "support/LibmdbRows.h"
 #include "support/SmallStarter.h"
+#include "v4/ReaderPeak.h"
 
 #include <QApplication>
 #include <QDir>
@@ -167,41 +167,32 @@ int main(int argc, char* argv[]) {
     const bench::Timings times = bench::Alternate(
         rounds,
         [&] {
-            bench::ResetPeakMemory();
-            QElapsedTimer t;
-            t.start();
-            QString why;
-            const auto source = mdb::Open(older, &why);
-            mdb::Table rows;
-            if (!source || !older::ReadLibraryRows(*source, "A", &rows, &why)) Die(why);
-            int progress = 0;
-            older::LibraryConversionHooks hooks;
-            hooks.progress = [&](int) {
-                ++progress;
-                return true;
-            };
-            const older::Outcome o =
-                older::ConvertLibrary(rows, dir.filePath(QString("converted%1.dvl").arg(++round)), hooks);
-            if (!o.ok || o.rows != count) Die(o.description);
-            const double ms = bench::Since(t);
-            programMiB = std::max(programMiB, bench::PeakMemoryMiB());
-            return ms;
+            return bench::WithPeak(programMiB, [&] {
+                QElapsedTimer t;
+                t.start();
+                QString why;
+                const auto source = mdb::Open(older, &why);
+                mdb::Table rows;
+                if (!source || !older::ReadLibraryRows(*source, "A", &rows, &why)) Die(why);
+                int progress = 0;
+                older::LibraryConversionHooks hooks;
+                hooks.progress = [&](int) {
+                    ++progress;
+                    return true;
+                };
+                const older::Outcome o =
+                    older::ConvertLibrary(rows, dir.filePath(QString("converted%1.dvl").arg(++round)), hooks);
+                if (!o.ok || o.rows != count) Die(o.description);
+                return bench::Since(t);
+            });
         },
         [&] {
-            bench::ResetPeakMemory();
-            const double ms = Floor(shape, made, older, dir.filePath(QString("floor%1.dvl").arg(++round)));
-            floorMiB = std::max(floorMiB, bench::PeakMemoryMiB());
-            return ms;
+            return bench::WithPeak(floorMiB, [&] {
+                return Floor(shape, made, older, dir.filePath(QString("floor%1.dvl").arg(++round)));
+            });
         });
     std::printf("%d library rows; older file %.1f MB\n", count, double(QFileInfo(older).size()) / (1 << 20));
-    // The reader program's own peak: its run for a conversion (the list, then each table) made once more on
-    // its own, its commands read from a file.
-    const QString commands = dir.filePath("reader-commands");
-    if (QFile f(commands);
-        !f.open(QIODevice::WriteOnly) || !f.write(mdb::TablesCommand() + mdb::TableCommand("slib-A")))
-        Die("cannot write " + commands);
-    const double readerMiB = starter.PeakMiB(mdb::ReaderPath(), {"serve", older}, commands);
-    if (readerMiB < 0) Die("the reader program failed on " + older);
+    const double readerMiB = v4bench::ReaderPeakMiB(starter, older, {"slib-A"}, dir);
     std::printf("peak memory: program %.1f MiB and its reader program %.1f MiB; floor %.1f MiB\n", programMiB,
                 readerMiB, floorMiB);
     bench::PrintRatio(times, "older library conversion (opened, read, sorted, made, converted)",
