@@ -124,6 +124,11 @@ double ItemAmount(double actualQuantity, double rate) {
     return SignedAmount(actualQuantity, rate, 0);
 }
 
+double AmountMoved(double before, double after, double rate) {
+    // Each amount is whole pennies: the difference is rounded back to them, free of the doubles' residue.
+    return std::round((ItemAmount(after, rate) - ItemAmount(before, rate)) * 100) / 100;
+}
+
 std::optional<double> AmountUnlikeRoundFormula(double quantity, double rate, bool percent) {
     const double amount = SignedAmount(quantity, rate, percent ? 2 : 0);
     const double product = percent ? quantity * rate / 100 : quantity * rate;

@@ -21,6 +21,10 @@ double AsPrinted(double amount);
 double ItemAmount(double actualQuantity, double rate);
 double ItemAmount(const QVariant& actualQuantity, const QVariant& rate);
 
+// The money a bill's total moves when an item's quantity `before` is stored as `after` at `rate`: the
+// difference of the two amounts as the bill adds them, so that a sum of these is what the total moved.
+double AmountMoved(double before, double after, double rate);
+
 // A workbook's ROUND(quantity*rate,2) (ROUND(quantity*rate/100,2) for a "%" item) rounds the product as its
 // 15 significant digits show it. Nothing when that is the item's amount; the amount when it is not (a product
 // of more digits just below a half penny), for the cell to hold in place of the formula.

@@ -40,6 +40,18 @@ TEST(ItemAmount, RoundsTheExactProductOfTheFiguresHalfAwayFromZero) {
     EXPECT_EQ(itemamount::ItemAmount(QVariant(), QVariant(3.5)), 0);
 }
 
+TEST(ItemAmount, TheMoneyAQuantitysRoundingMovesIsWhatTheBillsTotalMoves) {
+    // 1.4 kg at 0.0125 is 0.02, 1 kg 0.01: three such items move the total by 0.03, where the unrounded
+    // difference (0.4 x 0.0125 x 3 = 0.015) says 0.01 or 0.02.
+    double moved = 0;
+    for (int i = 0; i < 3; ++i)
+        moved += itemamount::AmountMoved(1.4, 1, 0.0125);
+    EXPECT_NEAR(moved, -0.03, 1e-9);
+    EXPECT_EQ(itemamount::AmountMoved(95.25, 95, 12.34), -3.09); // 1,175.39 to 1,172.30
+    EXPECT_EQ(itemamount::AmountMoved(0.24, 1, -100), -76);      // a credit
+    EXPECT_EQ(itemamount::AmountMoved(2.5, 2.5, 7), 0);
+}
+
 TEST(ItemAmount, AWorkbooksRoundFormulaGivesWayOnlyWhereItWouldMissThePenny) {
     EXPECT_EQ(itemamount::AmountUnlikeRoundFormula(100002.499, 1000.2501, false), 100027509.62);
     EXPECT_EQ(itemamount::AmountUnlikeRoundFormula(-100002.499, 1000.2501, false), -100027509.62);
