@@ -96,6 +96,8 @@ ImportOutcome WriteRows(const excel::Worksheet& sheet, const QString& path,
         if (written) written(row);
         if (progress) progress(r + 1);
     }
+    for (int c : reader.PassedOver)
+        o.passedOver << excel::ColumnLetters(c);
     if (int rc = tx.Commit()) return Failure(rc, con->LastError().description);
     con->Close();
     o.ok = true;
@@ -129,14 +131,7 @@ bool RowReader::Read(const excel::Worksheet& sheet, int r, LibraryRow* row) {
         ++column;
     }
     if (column > last) return false;
-    // A sheet in another layout (a coded list with its codes and titles in A and B) would lose those texts.
-    const auto& cells = sheet.CellMap();
-    for (auto it = cells.lower_bound({r, 1}); it != cells.end() && it->first.first == r; ++it) {
-        const int c = it->first.second;
-        if (c == kUnitsColumn || c == column || (c >= kFirstCodeColumn && c < kFirstCodeColumn + kCodeParts))
-            continue;
-        if (const QString text = sheet.Text(r, c); !text.isEmpty()) throw OtherLayout{r, c, text};
-    }
+    NotePassedOver(sheet, r, column);
     RowLevel = level;
     Row = r;
     for (int i = 0; i < kCodeParts; ++i)
@@ -147,6 +142,19 @@ bool RowReader::Read(const excel::Worksheet& sheet, int r, LibraryRow* row) {
     SetCode(row);
     PreviousLevel = RowLevel;
     return true;
+}
+
+// A sheet may carry more than the library reads (a row number in A, a note after the codes): those texts are
+// left where they are, and their columns are told so that the user knows what the library lacks.
+void RowReader::NotePassedOver(const excel::Worksheet& sheet, int r, int descriptionColumn) {
+    const auto& cells = sheet.CellMap();
+    for (auto it = cells.lower_bound({r, 1}); it != cells.end() && it->first.first == r; ++it) {
+        const int c = it->first.second;
+        if (c == kUnitsColumn || c == descriptionColumn ||
+            (c >= kFirstCodeColumn && c < kFirstCodeColumn + kCodeParts))
+            continue;
+        if (!sheet.Text(r, c).isEmpty()) PassedOver.insert(c);
+    }
 }
 
 void RowReader::SetCode(LibraryRow* row) {
@@ -170,6 +178,17 @@ void RowReader::SetCode(LibraryRow* row) {
     row->code = RowCodes[L];
     UseCode = RunCodes[L] != row->code ? RunCodes[L] : QStringLiteral(" ");
     row->use = UseCode;
+}
+
+QString PassedOverNote(const QStringList& columns) {
+    if (columns.isEmpty()) return {};
+    const QString named = columns.size() == 1
+                              ? "column " + columns.front()
+                              : "columns " + columns.mid(0, columns.size() - 1).join(QStringLiteral(", ")) +
+                                    " and " + columns.back();
+    return "The texts in " + named +
+           " were not imported: a library row holds its units in column C, its description in the first "
+           "column with text from D on, and its code's parts in columns N to S.";
 }
 
 QString ProposedLibraryPath(const QString& excelPath) {
@@ -203,20 +222,16 @@ ImportOutcome ImportXLlib(const QString& sourceFile, const QString& destFile,
     const excel::Worksheet* sheet = book->Sheet(1);
     if (!sheet) return Failure(0, "The workbook " + sourceFile + " has no worksheet.");
 
+    const QString failed = "Unable to create the library " + destFile + ": ";
+    if (const QString problem = FolderWriteProblem(destFile); !problem.isEmpty())
+        return Failure(0, failed + problem);
+
     WorkFile temp(TemporaryPath(destFile));
     ImportOutcome o;
     try {
         if (CreateLibrary(temp.Path(), &o)) o = WriteRows(*sheet, temp.Path(), progress, written);
     } catch (const RefusedNumber& refused) {
         return Failure(0, refused.description);
-    } catch (const OtherLayout& other) {
-        return Failure(0,
-                       QStringLiteral("Nothing was imported: the first worksheet of %1 is not laid out as a "
-                                      "library. Row %2 holds \"%3\" in column %4, which the library import "
-                                      "does not read. %5.")
-                           .arg(sourceFile)
-                           .arg(other.row)
-                           .arg(other.text.left(40), excel::ColumnLetters(other.column), kLayout));
     } catch (const std::bad_alloc&) {
         book.reset(); // its memory given back before anything else is made
         o = Failure(0, "Out of memory: the workbook " + sourceFile + " was not imported.");
@@ -226,11 +241,16 @@ ImportOutcome ImportXLlib(const QString& sourceFile, const QString& destFile,
         o = Failure(0, "Nothing was imported: the first worksheet of " + sourceFile +
                            " is not laid out as a library. " + kLayout +
                            "; row 2 holds no description from column D on.");
+    // The library is built under a hidden name the user never chose: a failure is said of the library.
+    if (!o.ok && o.number == jet::kErrDiskFull) o = Failure(0, failed + DiskFullReason());
+    o.description.replace(temp.Path(), destFile);
     if (o.ok) {
         int errnum = 0;
         if (!RenameOver(temp.Path(), destFile, &errnum))
-            o = Failure(jet::kErrUnspecified,
-                        "The library could not be put at " + destFile + ": " + qt_error_string(errnum));
+            o = IsDiskFullErrno(errnum)
+                    ? Failure(0, failed + DiskFullReason())
+                    : Failure(jet::kErrUnspecified,
+                              "The library could not be put at " + destFile + ": " + qt_error_string(errnum));
     }
     if (!o.ok) return o;
     temp.Keep();

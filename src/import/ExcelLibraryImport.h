@@ -4,7 +4,9 @@
 // 14 to 19) read from row 2 down into a new description library.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <set>
 
 namespace excel {
 class Worksheet;
@@ -30,18 +32,11 @@ struct RefusedNumber {
     QString description;
 };
 
-// A text in a column the library's layout does not read (a coded list with its codes and titles in columns A
-// and B): the sheet is in another layout, and the import stops rather than lose the text.
-struct OtherLayout {
-    int row, column;
-    QString text;
-};
-
 // The import state carried from row to row; reset at each import.
 class RowReader {
 public:
-    // Row `r` of the sheet, or false at the end of the data (no text from column 4 rightwards). A row with
-    // a text in a column the layout does not read is refused (OtherLayout).
+    // Row `r` of the sheet, or false at the end of the data (no text from column 4 rightwards). The columns
+    // of the row's other texts (a row number in A, a note beside the codes) go into PassedOver.
     bool Read(const excel::Worksheet& sheet, int r, LibraryRow* row);
 
     int Row = 0; // the sheet row being read
@@ -51,9 +46,11 @@ public:
     QString RunCodes[6];
     QString RowCodes[6];
     QString UseCode;
-    int LastColumn = -1; // the sheet's last used column, found at the first row read
+    int LastColumn = -1;      // the sheet's last used column, found at the first row read
+    std::set<int> PassedOver; // the columns whose texts the rows read so far left unread
 
 private:
+    void NotePassedOver(const excel::Worksheet& sheet, int r, int descriptionColumn);
     void SetCode(LibraryRow* row);
 };
 
@@ -67,14 +64,19 @@ bool SamePath(const QString& a, const QString& b);
 struct ImportOutcome {
     bool ok = false;
     int count = 0;       // rows written
-    int number = 0;      // the database's error number; 0 for a fault of the workbook or the paths
+    int number = 0;      // the database's error number; 0 for a fault of the workbook, the paths or the disk
     QString description; // why it failed
+    QStringList passedOver; // the letters of the columns whose texts were not read, left to right
 };
+
+// What the completion says of the columns an import passed over; empty when it read every text.
+QString PassedOverNote(const QStringList& columns);
 
 // Imports worksheet 1 of `sourceFile` into a new description library at `destFile`. The library is built
 // beside `destFile` under a temporary name and put at `destFile` (replacing a file there) only when every row
-// was written; after a failure nothing at `destFile` has changed. A sheet that yields no row (not in the
-// library's layout) is refused so, saying why. `progress` hears the next row's number
+// was written; after a failure nothing at `destFile` has changed. A sheet that yields no row (none of the
+// library's layout) is refused so, saying why; texts in columns the layout does not read are passed over and
+// their columns named in the outcome. `progress` hears the next row's number
 // after each row, `written` each row as it is written; either may be empty.
 ImportOutcome ImportXLlib(const QString& sourceFile, const QString& destFile,
                           const std::function<void(int)>& progress = {},

@@ -176,21 +176,17 @@ bool CreateEmptyProject(const QString& path, Outcome* failure) {
         failure);
 }
 
-Outcome BuildDocument(const QString& target, const std::function<bool(const QString& path, Outcome*)>& create,
-                      const std::function<Outcome(const jet::ConnectionPtr&)>& fill) {
-    // Another program instance or connection may hold the target: replacing it would lose that work. It
-    // stays held against other writers until the new file is in its place.
-    const jet::WriteHold held(target);
-    if (held.InUse())
-        return Failed(kErrFileInUse,
-                      QStringLiteral("Please make sure that an existing file is not already open."));
-    RemoveLeftoverWork(target);
-    WorkFile temp(WorkPathBeside(target));
+namespace {
+
+// Makes the document at `work`, fills it and puts it at `target`; the caller keeps or removes the work.
+Outcome BuildWork(const QString& work, const QString& target,
+                  const std::function<bool(const QString& path, Outcome*)>& create,
+                  const std::function<Outcome(const jet::ConnectionPtr&)>& fill) {
     Outcome o;
-    if (!create(temp.Path(), &o)) return o;
+    if (!create(work, &o)) return o;
     {
         jet::ConnectionPtr con = jet::Connection::Create();
-        if (int rc = con->Open(temp.Path())) {
+        if (int rc = con->Open(work)) {
             o = Failed(rc, con->LastError().description);
         } else {
             jet::Transaction tx(con);
@@ -206,12 +202,33 @@ Outcome BuildDocument(const QString& target, const std::function<bool(const QStr
     }
     if (o.ok) {
         int errnum = 0;
-        if (RenameOver(temp.Path(), target, &errnum))
-            temp.Keep();
-        else
-            o = Failed(jet::kErrUnspecified,
+        if (!RenameOver(work, target, &errnum))
+            o = Failed(IsDiskFullErrno(errnum) ? jet::kErrDiskFull : jet::kErrUnspecified,
                        "The new file could not be put at " + target + ": " + qt_error_string(errnum));
     }
+    return o;
+}
+
+} // namespace
+
+Outcome BuildDocument(const QString& target, const std::function<bool(const QString& path, Outcome*)>& create,
+                      const std::function<Outcome(const jet::ConnectionPtr&)>& fill) {
+    // Another program instance or connection may hold the target: replacing it would lose that work. It
+    // stays held against other writers until the new file is in its place.
+    const jet::WriteHold held(target);
+    if (held.InUse())
+        return Failed(kErrFileInUse,
+                      QStringLiteral("Please make sure that an existing file is not already open."));
+    // The document is built under a hidden name the user never chose: failures are said of the target.
+    const QString failed = "Unable to create " + target + ": ";
+    if (const QString problem = FolderWriteProblem(target); !problem.isEmpty())
+        return Failed(jet::kErrUnspecified, failed + problem);
+    RemoveLeftoverWork(target);
+    WorkFile temp(WorkPathBeside(target));
+    Outcome o = BuildWork(temp.Path(), target, create, fill);
+    if (!o.ok && o.number == jet::kErrDiskFull) o.description = failed + DiskFullReason();
+    o.description.replace(temp.Path(), target);
+    if (o.ok) temp.Keep();
     return o;
 }
 

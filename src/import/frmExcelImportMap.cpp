@@ -285,17 +285,20 @@ bool frmExcelImportMap::EnterMapping() {
         SetCurrentStep(0);
         return false;
     };
-    const QString book = txtStep1_ExcelFilePath->text(), project = txtStep1_DunvaryFilePath->text();
+    const QString book = txtStep1_ExcelFilePath->text(), typed = txtStep1_DunvaryFilePath->text();
     if (book.trimmed().isEmpty())
         return back(QStringLiteral("Please enter the path for the Excel file."), ui::vbExclamation,
                     QStringLiteral("Validation"));
-    if (project.trimmed().isEmpty())
+    if (typed.trimmed().isEmpty())
         return back(QStringLiteral("Please enter the path for the Dunvary project file."), ui::vbExclamation,
                     QStringLiteral("Validation"));
+    // A typed name is completed as the save dialog completes it, so that File > Open offers the project.
+    const QString project = ui::WithExtension(typed.trimmed(), QStringLiteral(".dvp"));
     // The project is written in the workbook's place only over the user's own choice of another file.
-    if (SameFileTrimmed(book, project))
+    if (SameFileTrimmed(book, typed) || SameFileTrimmed(book, project))
         return back(QStringLiteral("Please choose a Dunvary project file other than the Excel file."),
                     ui::vbExclamation, QStringLiteral("Validation"));
+    txtStep1_DunvaryFilePath->setText(project);
     const bool ratesOnly = chkRatesOnly->isChecked();
     if (QFileInfo::exists(project)) {
         if (BillContext* open = CurrentBill(); open && SameFileTrimmed(open->ID(), project))

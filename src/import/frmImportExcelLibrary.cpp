@@ -103,6 +103,10 @@ void frmImportExcelLibrary::BuildPage2() {
                   QStringLiteral("Your Excel file has succesfully been imported into a Dunvary library.")),
         0, 1200, 4500, 700);
     done->setWordWrap(true);
+    lblPassedOver = Place(new QLabel(fraSteps[2]), 0, 2000, 4500, 1800);
+    lblPassedOver->setObjectName(QStringLiteral("lblPassedOver"));
+    lblPassedOver->setWordWrap(true);
+    lblPassedOver->setAlignment(Qt::AlignTop | Qt::AlignLeft);
 }
 
 void frmImportExcelLibrary::SetCurrentStep(int s) {
@@ -139,11 +143,16 @@ void frmImportExcelLibrary::GoBack() {
 void frmImportExcelLibrary::ProcessStep() {
     if (step_ != 1) return;
     const QString excelPath = txtStep1_ExcelFilePath->text().trimmed();
-    const QString libraryPath = txtStep1_DunvaryFilePath->text().trimmed();
+    const QString typed = txtStep1_DunvaryFilePath->text().trimmed();
+    // A typed name is completed as the save dialog completes it, so that File > Open offers the library; the
+    // workbook's own name stays as typed, to be refused.
+    const QString libraryPath =
+        xllib::SamePath(excelPath, typed) ? typed : ui::WithExtension(typed, QStringLiteral(".dvl"));
     if (!ValidatePaths(excelPath, libraryPath)) {
         GoBack();
         return;
     }
+    txtStep1_DunvaryFilePath->setText(libraryPath);
     lblCount->setText(QStringLiteral("0"));
     if (!ImportXLlib(excelPath, libraryPath)) GoBack();
 }
@@ -184,7 +193,10 @@ bool frmImportExcelLibrary::ImportXLlib(const QString& sourceFile, const QString
         ui::DoEvents();
     });
     SetBusy(false);
-    if (o.ok) return true;
+    if (o.ok) {
+        lblPassedOver->setText(xllib::PassedOverNote(o.passedOver));
+        return true;
+    }
     if (o.number == 0)
         ui::MsgBox(o.description, ui::vbExclamation, QStringLiteral("Import Excel Library"));
     else

@@ -41,6 +41,7 @@ public:
     QLabel* lblInstructions = nullptr;
     QLabel* lblProgressStatus = nullptr;
     QLabel* lblCount = nullptr;
+    QLabel* lblPassedOver = nullptr; // on the completion page: the columns the import did not read
     QFrame* fraSteps[3] = {};
 
 private:

@@ -698,6 +698,36 @@ TEST_F(WizardTest, TheProjectChosenWithoutTheExtensionGetsIt) {
     EXPECT_EQ(answers.Remaining(), 0);
 }
 
+// A project path typed in the box is completed as the save dialog completes a name: the project is written
+// where File > Open finds it, and the box and the completion page name it so.
+TEST_F(WizardTest, AProjectPathTypedIsCompletedAsTheSaveDialogCompletesIt) {
+    ui::ScriptedAnswers answers;
+    const struct {
+        const char* typed;
+        const char* written;
+    } cases[] = {{"wizout", "wizout.dvp"},
+                 {"wizout.", "wizout..dvp"},
+                 {"Job.2", "Job.2.dvp"},
+                 {"done.dvp", "done.dvp"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        frmExcelImportMap typed;
+        typed.txtStep1_ExcelFilePath->setText(dir.file("w.xlsx"));
+        typed.txtStep1_DunvaryFilePath->setText(dir.file(c.typed) + " ");
+        typed.cmdNext->click();
+        ASSERT_EQ(typed.CurrentStep(), 1);
+        EXPECT_EQ(typed.txtStep1_DunvaryFilePath->text(), dir.file(c.written));
+        typed.cmdNext->click();
+        ASSERT_EQ(typed.CurrentStep(), 3);
+        EXPECT_TRUE(
+            typed.lblSummary->text().endsWith("The project was written to " + dir.file(c.written) + "."))
+            << typed.lblSummary->text().toStdString();
+        EXPECT_EQ(Rows(dir.file(c.written), "SELECT COUNT(*) FROM tblMainData"), QStringList{"19"});
+    }
+    EXPECT_FALSE(QFile::exists(dir.file("wizout")));
+    EXPECT_EQ(answers.Unexpected(), 0);
+}
+
 TEST_F(WizardTest, PointingInTheSheetChoosesTheHeadingRowAndAFieldsColumn) {
     wizard.cmdSwitchToExcel[8]->click();
     excel::SheetViewer* viewer = wizard.Viewer();

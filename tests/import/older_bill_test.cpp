@@ -3,10 +3,12 @@
 // leaving nothing at the chosen path).
 
 #include "DbTestSupport.h"
+#include "DiskFullVfs.h"
 #include "DvtoolRunner.h"
 #include "FakeServices.h"
 #include "OlderFixture.h"
 #include "ProjectFolder.h"
+#include "SmallDisk.h"
 #include "TestSupport.h"
 #include "bill/cBills.h"
 #include "bill/frmBill2.h"
@@ -175,6 +177,41 @@ TEST_F(OlderBillRun, AbortKeepsTheItemsDoneAndAnEmptySourceGivesAnEmptyBill) {
     ASSERT_TRUE(older::ReadProjectItems(*db, "beta", &items, &why));
     EXPECT_TRUE(older::ConvertBill(*db, "beta", items, dir.file("b.dvp")).ok);
     EXPECT_EQ(Sql(dir.file("b.dvp"), "SELECT COUNT(*) FROM tblMainData"), QStringList{"0"});
+}
+
+// The bill is built under a hidden name beside the chosen path: a folder that cannot take it, or a disk that
+// fills, is said of the chosen bill and its folder, and nothing is left there.
+TEST_F(OlderBillRun, AFolderThatCannotTakeTheBillIsSaidByItsName) {
+    const QString file = olderfx::Make(dir.file("p.db"), "older_projects.sql");
+    QString why;
+    const auto db = mdb::Open(file, &why);
+    ASSERT_TRUE(db) << why.toStdString();
+    older::ProjectItems items;
+    ASSERT_TRUE(older::ReadProjectItems(*db, "Alpha", &items, &why));
+    const QString missing = dir.file("gone/a.dvp");
+    older::Outcome o = older::ConvertBill(*db, "Alpha", items, missing);
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.description,
+              "Unable to create " + missing + ": the folder " + dir.file("gone") + " does not exist.");
+
+    const testsupport::TempDir out;
+    {
+        testsupport::DiskFull full(".a.dvp.", 4096);
+        o = older::ConvertBill(*db, "Alpha", items, out.file("a.dvp"));
+        EXPECT_GT(full.refusedWrites(), 0);
+    }
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.description, "Unable to create " + out.file("a.dvp") +
+                                 ": there is not enough space on the disk. Free some space and try again.");
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    const testsupport::SmallDisk readOnly(64, testsupport::SmallDisk::ReadOnly);
+    if (!readOnly.Mounted()) GTEST_SKIP() << "a read-only disk needs the administrator's rights to mount";
+    o = older::ConvertBill(*db, "Alpha", items, readOnly.file("a.dvp"));
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.description, "Unable to create " + readOnly.file("a.dvp") + ": the folder " +
+                                 readOnly.path() +
+                                 " is read-only. Choose another folder, or make this one writable.");
 }
 
 // The older database with a reader that stops partway through one table: its `failing`-th read (counted

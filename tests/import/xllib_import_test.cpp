@@ -2,7 +2,9 @@
 // the library put in place only when complete, and the wizard's pages and messages.
 
 #include "DbTestSupport.h"
+#include "DiskFullVfs.h"
 #include "DvtoolRunner.h"
+#include "SmallDisk.h"
 #include "TestSupport.h"
 #include "ZipBomb.h"
 #include "core/mdlGlobal.h"
@@ -164,29 +166,81 @@ TEST_F(XlLibTest, InfinitiesAndNaNsInACodeAreRefusedWithTheirRow) {
     }
 }
 
-// A coded list in another layout (Code, Title, Unit, Category in A to D) would lose its codes and titles: it
-// is refused naming the cell and the layout expected, and no library is made.
-TEST_F(XlLibTest, ASheetInAnotherLayoutIsRefusedRatherThanLoseItsTexts) {
-    excel::Workbook book;
-    excel::Worksheet* sheet = book.AppendSheet(QStringLiteral("Items"));
-    const char* rows[][4] = {{"Code", "Title", "Unit", "Category"},
-                             {"01-0101", "\u062e\u0627\u06a9\u0628\u0631\u062f\u0627\u0631\u06cc", "m3",
-                              "\u0639\u0645\u0644\u06cc\u0627\u062a \u062e\u0627\u06a9\u06cc"},
-                             {"01-0102", "\u067e\u06cc", "m3", "\u0639\u0645\u0644\u06cc\u0627\u062a"}};
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 4; ++c)
-            sheet->Cells(r + 1, c + 1).SetValue(QString::fromUtf8(rows[r][c]));
-    QString why;
-    ASSERT_TRUE(book.SaveAs(dir.file("coded.xlsx"), &why)) << why.toStdString();
-    const xllib::ImportOutcome o = xllib::ImportXLlib(dir.file("coded.xlsx"), dir.file("coded.dvl"));
+// A sheet carries more than a library reads: a row number in A, a note after the codes, a second text beside
+// a description. The rows are read as the layout says, and the columns passed over are named, left to right;
+// row 1 is never read, so its title is not named. A coded list (Code, Title, Unit, Category in A to D) holds
+// part of the layout: its categories are read and its codes and titles named as not imported.
+TEST_F(XlLibTest, TextsOutsideTheLayoutArePassedOverAndNamed) {
+    std::vector<Cell> numbered = kMasonry;
+    for (int r = 2; r <= 6; ++r)
+        numbered.push_back({r, 1, r - 1});
+    numbered.push_back({1, 1, "No."});
+    std::vector<Cell> noted = kMasonry;
+    noted.push_back({2, 20, "Check with engineer"});
+    noted.push_back({5, 20, "Dense blocks only"});
+    std::vector<Cell> both = numbered;
+    both.push_back({4, 20, "See drawing 12"});
+    both.push_back({3, 8, "(external)"}); // beside Walls, in a column of a deeper level
+    const std::vector<Cell> coded = {{2, 1, "01-0101"},    {2, 2, "Excavation"}, {2, 3, "m3"},
+                                     {2, 4, "Earthworks"}, {3, 1, "01-0102"},    {3, 2, "Fill"},
+                                     {3, 3, "m3"},         {3, 4, "Earthworks"}};
+    const struct {
+        const char* name;
+        std::vector<Cell> cells;
+        QStringList rows;
+        QStringList passedOver;
+    } cases[] = {
+        {"numbered", numbered, kMasonryRows, {"A"}},
+        {"noted", noted, kMasonryRows, {"T"}},
+        {"both", both, kMasonryRows, {"A", "H", "T"}},
+        {"coded", coded, {"| |0|Earthworks|m3", "| |0|Earthworks|m3"}, {"A", "B"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString book = dir.file(QString(c.name) + ".xlsx"),
+                      library = dir.file(QString(c.name) + ".dvl");
+        WriteBook(book, c.cells);
+        const xllib::ImportOutcome o = xllib::ImportXLlib(book, library);
+        ASSERT_TRUE(o.ok) << o.description.toStdString();
+        EXPECT_EQ(LibraryRows(library), c.rows);
+        EXPECT_EQ(o.passedOver, c.passedOver);
+    }
+    EXPECT_EQ(xllib::PassedOverNote({}), "");
+    EXPECT_EQ(xllib::PassedOverNote({"T"}),
+              "The texts in column T were not imported: a library row holds its units in column C, its "
+              "description in the first column with text from D on, and its code's parts in columns N to S.");
+    EXPECT_TRUE(
+        xllib::PassedOverNote({"A", "H", "T"}).startsWith("The texts in columns A, H and T were not"));
+}
+
+// The library is built under a hidden name beside it: a folder that cannot take it, or a disk that fills, is
+// said of the library and its folder, and nothing is left there.
+TEST_F(XlLibTest, AFolderThatCannotTakeTheLibraryIsSaidByItsName) {
+    WriteBook(dir.file("m.xlsx"), kMasonry);
+    const QString missing = dir.file("gone/m.dvl");
+    xllib::ImportOutcome o = xllib::ImportXLlib(dir.file("m.xlsx"), missing);
     EXPECT_FALSE(o.ok);
-    EXPECT_EQ(o.description,
-              "Nothing was imported: the first worksheet of " + dir.file("coded.xlsx") +
-                  " is not laid out as a library. Row 2 holds \"01-0101\" in column A, which the "
-                  "library import does not read. From row 2 down, each row holds its units in "
-                  "column C, its description in the column of its level from column D on, and "
-                  "its code's parts in columns N to S.");
-    EXPECT_EQ(QDir(dir.path()).entryList({"coded.dvl*", ".*"}, QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(o.number, 0);
+    EXPECT_EQ(o.description, "Unable to create the library " + missing + ": the folder " + dir.file("gone") +
+                                 " does not exist.");
+    {
+        testsupport::DiskFull full(".m.dvl.", 4096);
+        o = xllib::ImportXLlib(dir.file("m.xlsx"), dir.file("m.dvl"));
+        EXPECT_GT(full.refusedWrites(), 0);
+    }
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.number, 0);
+    EXPECT_EQ(o.description, "Unable to create the library " + dir.file("m.dvl") +
+                                 ": there is not enough space on the disk. Free some space and try again.");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"m.xlsx"});
+
+    const testsupport::SmallDisk readOnly(64, testsupport::SmallDisk::ReadOnly);
+    if (!readOnly.Mounted()) GTEST_SKIP() << "a read-only disk needs the administrator's rights to mount";
+    o = xllib::ImportXLlib(dir.file("m.xlsx"), readOnly.file("m.dvl"));
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.description, "Unable to create the library " + readOnly.file("m.dvl") + ": the folder " +
+                                 readOnly.path() +
+                                 " is read-only. Choose another folder, or make this one writable.");
 }
 
 // What a killed import left beside the library goes at the next import of it.
@@ -294,7 +348,29 @@ TEST_F(XlLibWizardTest, ASuccessfulImportReachesTheCompletionPage) {
     EXPECT_EQ(wizard.CurrentStep(), 2);
     EXPECT_EQ(wizard.cmdNext->text(), "&Finish");
     EXPECT_FALSE(wizard.cmdCancel->isEnabled());
+    EXPECT_EQ(wizard.lblPassedOver->text(), "") << "every text read";
     EXPECT_EQ(answers.Remaining(), 0);
+}
+
+// A library name typed without its extension gets it, as in the save dialog; the completion page names the
+// columns the import did not read.
+TEST_F(XlLibWizardTest, ATypedNameIsCompletedAndTheCompletionNamesWhatWasNotRead) {
+    std::vector<Cell> numbered = kMasonry;
+    for (int r = 2; r <= 6; ++r)
+        numbered.push_back({r, 1, r - 1});
+    WriteBook(dir.file("m.xlsx"), numbered);
+    ui::ScriptedAnswers answers;
+    wizard.txtStep1_ExcelFilePath->setText(dir.file("m.xlsx"));
+    wizard.txtStep1_DunvaryFilePath->setText(dir.file("Masonry"));
+    wizard.cmdNext->click();
+    ASSERT_EQ(wizard.CurrentStep(), 1);
+    EXPECT_EQ(wizard.txtStep1_DunvaryFilePath->text(), dir.file("Masonry.dvl"));
+    EXPECT_EQ(LibraryRows(dir.file("Masonry.dvl")), kMasonryRows);
+    EXPECT_FALSE(QFile::exists(dir.file("Masonry")));
+    wizard.cmdNext->click();
+    ASSERT_EQ(wizard.CurrentStep(), 2);
+    EXPECT_EQ(wizard.lblPassedOver->text(), xllib::PassedOverNote({"A"}));
+    EXPECT_EQ(answers.Unexpected(), 0);
 }
 
 TEST_F(XlLibWizardTest, AFailedImportShowsItsReasonAndNeverTheCompletionPage) {

@@ -100,7 +100,11 @@ TEST_F(ImportCiteTest, AFailedImportLeavesNoProjectAndTheRetrySucceeds) {
     {
         testsupport::DiskFull full(".job.dvp.", 256 * 1024);
         ui::ScriptedAnswers answers;
-        answers.ExpectOpen(dir.file("job.ebq")).ExpectSave(dir.file("Bills/job")).Expect("full", ui::vbOK);
+        answers.ExpectOpen(dir.file("job.ebq"))
+            .ExpectSave(dir.file("Bills/job"))
+            .Expect("Unable to create " + dir.file("Bills/job.dvp") +
+                        ": there is not enough space on the disk.",
+                    ui::vbOK);
         EXPECT_NE(main->FNImportCite(), 0);
         EXPECT_EQ(answers.Remaining(), 0);
         EXPECT_GT(full.refusedWrites(), 0);
