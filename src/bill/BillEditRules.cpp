@@ -229,7 +229,9 @@ bool QuantityRule(BillEditRow& row, const QString& caption) {
     }
     const double quantity = TypedOf(row.Cell(caption));
     row.SetCell(caption, QuantityText(FormatQuantity(quantity, units)));
-    UpdateQuant(row, false);
+    // Keeping the calculations keeps the quantity they total: the typed one is undone, and nothing is left
+    // for the cursor's move to commit.
+    if (UpdateQuant(row, false) == QuantRows::Declined) return true;
     const QString actualCaption = QStringLiteral("Actual Quantity");
     row.SetCell(actualCaption, NumberText(units == QLatin1String("%") ? quantity / 100 : quantity));
     double actual = 0;
@@ -251,10 +253,15 @@ bool UnitsRule(BillEditRow& row, const QString& caption) {
     const QString typed = Text(row.Cell(caption));
     const QString quantityCaption = QStringLiteral("Quantity");
     if (IsItemUnit(typed)) {
+        const QVariant quantityBefore = row.Cell(quantityCaption);
         if (!StoredCellNumber(row.Cell(quantityCaption))) row.SetCell(quantityCaption, QStringLiteral("0"));
         if (StoredCellOf(row.Cell(quantityCaption)) != 1) {
             row.SetCell(quantityCaption, QStringLiteral("1"));
-            UpdateQuant(row, false);
+            // An item's quantity is 1: keeping the calculations keeps the unit and the quantity as they were.
+            if (UpdateQuant(row, false) == QuantRows::Declined) {
+                row.SetCell(quantityCaption, quantityBefore);
+                return true;
+            }
             row.WriteRow();
             row.SetCell(QStringLiteral("Net Total"), StoredCellOf(Field(row, quantityCaption)) *
                                                          StoredCellOf(row.Cell(QStringLiteral("Net Rate"))));
@@ -560,21 +567,22 @@ void CommitQuantity(BillEditRow& row) {
     RequeryNetTotal(row);
 }
 
-bool UpdateQuant(BillEditRow& row, bool suppress) {
+QuantRows UpdateQuant(BillEditRow& row, bool suppress) {
     double quantity = 0;
     if (!HasCurrentRow(row) || !StoredCellNumber(row.Cell(QStringLiteral("Quantity")), &quantity))
-        return false;
+        return QuantRows::Unchanged;
     const qint32 id = ItemId(row);
     // An item without dimension rows has no calculations to lose: nothing is asked.
     if (!suppress && HasDimensionRows(row.Bill().conData(), id) &&
         !AskYes(QStringLiteral("Are you sure you want to delete the existing calculations"),
                 QStringLiteral("Delete Calculations")))
-        return false;
+        return QuantRows::Declined;
     // One transaction: a row that cannot be added leaves the item's rows as they were.
-    return RunTogether(
-               row.Bill().conData(),
-               {{QStringLiteral("DELETE * from tblCalculations WHERE ItemID = ?"), {id}},
-                {QStringLiteral("INSERT INTO tblCalculations (ItemID,A,B,C,TimesIn,TimesInVal,OrderNo) "
-                                "VALUES (?,1,1,1,?,?,1)"),
-                 {id, NumberText(quantity), quantity}}}) == 0;
+    const int rc =
+        RunTogether(row.Bill().conData(),
+                    {{QStringLiteral("DELETE * from tblCalculations WHERE ItemID = ?"), {id}},
+                     {QStringLiteral("INSERT INTO tblCalculations (ItemID,A,B,C,TimesIn,TimesInVal,OrderNo) "
+                                     "VALUES (?,1,1,1,?,?,1)"),
+                      {id, NumberText(quantity), quantity}}});
+    return rc == 0 ? QuantRows::Replaced : QuantRows::Unchanged;
 }

@@ -80,7 +80,10 @@ void BeforeCellMoves(BillEditRow& row);
 // Commits the Quantity cell: rounded by its unit, the dimension rows replaced without a question, the row
 // saved.
 void CommitQuantity(BillEditRow& row);
+// What UpdateQuant did with the item's dimension rows.
+enum class QuantRows { Replaced, Declined, Unchanged };
 // Replaces the item's dimension rows by one row (A, B, C 1, TimesIn and TimesInVal the Quantity cell,
 // OrderNo 1), in one transaction. Asks "Are you sure you want to delete the existing calculations" first
-// unless `suppress`. A Quantity cell that is no number changes nothing. True when the rows were replaced.
-bool UpdateQuant(BillEditRow& row, bool suppress);
+// unless `suppress`; No keeps the rows (Declined). A Quantity cell that is no number, or rows that could not
+// be replaced, change nothing (Unchanged).
+QuantRows UpdateQuant(BillEditRow& row, bool suppress);

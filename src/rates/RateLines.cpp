@@ -124,7 +124,10 @@ void RateLines::ShowTotals() {
 
 bool RateLines::BeforeColUpdate(int row, const QString& text) const {
     if (row < 1 || row > LineCount()) return false; // the empty row of an item without lines
-    return vb::ReadTypedNumber(text).has_value();
+    if (vb::ReadTypedNumber(text)) return true;
+    // Said as the other grids say it; the grid keeps the cell current for the number to be typed again.
+    ui::MsgBox(QStringLiteral("Invalid value entered"), ui::vbCritical);
+    return false;
 }
 
 bool RateLines::EditCell(int row, const QString& caption, const QString& text) {

@@ -81,7 +81,7 @@ public:
     void UpdateTotals();
 
     // Whether the text typed into a cell of row `row` may be stored: a number (vb::ReadTypedNumber), on a row
-    // with a line behind it.
+    // with a line behind it. Any other text is refused with "Invalid value entered".
     bool BeforeColUpdate(int row, const QString& text) const;
     // Applies an accepted edit of the column captioned `caption` on row `row`: Required Quantity, Waste,
     // Adjust and Discount are written to the line at once and the line is recomputed (a composite line is

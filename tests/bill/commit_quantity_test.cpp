@@ -16,24 +16,58 @@ protected:
         Dims("A.10", {3, 4});
         Item("A.20", 2, "Floor", "2", "m2", "");
     }
+    // The quantity put into the item's cell as the window's right-click paste puts it: the cell changes and
+    // the rows stay until the cursor moves on.
+    void Paste(const QString& code, const QString& quantity) {
+        At(code);
+        edit->SetCell("Quantity", quantity);
+        bill->Data().QuantityEditedItem = Id(code);
+    }
 };
 
-TEST_F(CommitTest, AQuantityKeptWithItsRowsIsCommittedWhenTheCursorMovesOn) {
+// No to the question keeps the calculations and the quantity they total: the typed quantity is undone, and
+// the cursor's move has nothing to commit.
+TEST_F(CommitTest, NoKeepsTheRowsAndUndoesTheTypedQuantity) {
     Open();
     At("A.10");
     ui::ScriptedAnswers s;
     s.Expect("Are you sure you want to delete the existing calculations", ui::vbNo);
-    ASSERT_TRUE(edit->Type("Quantity", "10"));
+    EXPECT_FALSE(edit->Type("Quantity", "10"));
     EXPECT_EQ(s.Log().last().title, "Delete Calculations");
-    EXPECT_EQ(Stored("A.10", "Quantity"), "10");
-    EXPECT_EQ(DimRows("A.10"), QStringList({"1|1|1|3|3|1", "1|1|1|4|4|2"})); // kept for now
+    EXPECT_EQ(edit->Cell("Quantity").toString(), "7");
+    ASSERT_TRUE(edit->MoveTo(Id("A.20")));
+    EXPECT_EQ(DimRows("A.10"), QStringList({"1|1|1|3|3|1", "1|1|1|4|4|2"}));
+    EXPECT_EQ(Query("SELECT Quantity, [Actual Quantity], [Gross Rate] FROM tblMainData WHERE ItemID = ?",
+                    {Id("A.10")}),
+              QStringList({"7|7|<null>"}));
+    EXPECT_EQ(bill->NetTotalText(), "£21.00");
 
-    ASSERT_TRUE(edit->MoveTo(Id("A.20"))); // no question this time
+    // A unit of "item" asks the same question for its quantity of 1: No keeps the unit and the quantity.
+    At("A.10");
+    s.Expect("Are you sure you want to delete the existing calculations", ui::vbNo);
+    EXPECT_FALSE(edit->Type("Units", "item"));
+    EXPECT_EQ(edit->Cell("Units").toString() + "|" + edit->Cell("Quantity").toString(), "m2|7");
+    ASSERT_TRUE(edit->MoveTo(Id("A.20")));
+    EXPECT_EQ(Query("SELECT Units, Quantity FROM tblMainData WHERE ItemID = ?", {Id("A.10")}),
+              QStringList({"m2|7"}));
+    EXPECT_EQ(DimRows("A.10").size(), 2);
+    EXPECT_EQ(s.Remaining(), 0);
+}
+
+// A quantity that reached the cell while the rows were kept (a pasted one) is committed when the cursor
+// moves on, without a question.
+TEST_F(CommitTest, AQuantityKeptWithItsRowsIsCommittedWhenTheCursorMovesOn) {
+    Open();
+    At("A.10");
+    ui::ScriptedAnswers none;
+    Paste("A.10", "10");
+    ASSERT_TRUE(edit->MoveTo(Id("A.20")));
     EXPECT_EQ(DimRows("A.10"), QStringList({"1|1|1|10|10|1"}));
     EXPECT_EQ(Query("SELECT Quantity, [Actual Quantity], [Gross Rate] FROM tblMainData WHERE ItemID = ?",
                     {Id("A.10")}),
               QStringList({"10|10|0"})); // an empty Gross Rate is stored as 0
     EXPECT_EQ(bill->NetTotalText(), "£30.00");
+    EXPECT_EQ(none.Log().size(), 0);
 }
 
 TEST_F(CommitTest, AnsweringYesReplacesTheRowsAtOnce) {
@@ -55,9 +89,7 @@ TEST_F(CommitTest, RowsThatAgreeWithTheQuantityAreLeftAlone) {
          "'Heading', '5')"});
     Open();
     ui::ScriptedAnswers s;
-    At("B.10");
-    s.Expect("Are you sure you want to delete the existing calculations", ui::vbNo);
-    ASSERT_TRUE(edit->Type("Quantity", "2.0005"));
+    Paste("B.10", "2.0005");
     ASSERT_TRUE(edit->MoveTo(Id("A.10"))); // within 0.001 of the rows' 2.0000: not committed
     EXPECT_EQ(DimRows("B.10").size(), 2);
     ASSERT_TRUE(edit->MoveTo(Id("C"))); // the rows total 7, as the quantity
@@ -83,9 +115,7 @@ TEST_F(CommitTest, ToleranceBoundaryOnEachSide) {
     Open();
     ui::ScriptedAnswers s;
     for (const auto& c : cases) {
-        At(c.code);
-        s.Expect("Are you sure you want to delete the existing calculations", ui::vbNo);
-        ASSERT_TRUE(edit->Type("Quantity", c.typed));
+        Paste(c.code, c.typed);
         ASSERT_TRUE(edit->MoveTo(Id("A.20")));
         EXPECT_EQ(DimRows(c.code).size(), c.committed ? 1 : 2) << c.typed;
     }
@@ -170,7 +200,7 @@ TEST_F(CommitTest, UpdateQuantChangesNothingForAQuantityThatIsNoNumber) {
     Open();
     At("A.10");
     ui::ScriptedAnswers none;
-    EXPECT_FALSE(UpdateQuant(*edit, false));
+    EXPECT_EQ(UpdateQuant(*edit, false), QuantRows::Unchanged);
     ASSERT_TRUE(edit->MoveTo(Id("A.20"))); // the comparison cannot be made: nothing committed
     EXPECT_EQ(DimRows("A.10").size(), 2);
 }

@@ -12,6 +12,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
 
 namespace {
 
@@ -51,6 +53,44 @@ protected:
         Key(editor, Qt::Key_Return);
         QApplication::processEvents();
         return true;
+    }
+
+    // Opens the editor of the current row's cell in that column and types `text` into it, as a person does;
+    // the edit is not ended.
+    static QLineEdit* OpenEditor(frmBill2* w, const QString& caption, const QString& text) {
+        grid::Grid* g = w->grdBill;
+        grid::Column* c = g->Columns(caption);
+        if (!c) return nullptr;
+        c->SetVisible(true);
+        g->SetCol(c->Index());
+        if (!g->EditCurrentCell()) return nullptr;
+        for (QLineEdit* e : g->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible()) {
+                e->setText(text);
+                return e;
+            }
+        return nullptr;
+    }
+
+    // Ends the open edit as a person does: a key in the editor, a click on the next row's cell in the same
+    // column, or closing the window.
+    static void Leave(frmBill2* w, QLineEdit* editor, const QString& way) {
+        grid::Grid* g = w->grdBill;
+        if (way == "Enter") Key(editor, Qt::Key_Return);
+        if (way == "Tab") Key(editor, Qt::Key_Tab);
+        if (way == "Down") Key(editor, Qt::Key_Down);
+        if (way == "click") {
+            const int row = g->RowOf(g->GetBookmark()) + 1;
+            const QPoint at = g->visualRect(g->model()->index(row, g->Col())).center();
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent e(type, at, g->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier);
+                QApplication::sendEvent(g->viewport(), &e);
+            }
+        }
+        if (way == "close") w->close();
+        QApplication::processEvents();
     }
 
     static void GoToRow(frmBill2* w, const QString& code) {
@@ -94,28 +134,55 @@ TEST_F(EditWindowTest, ATypedRateIsShownFixedAndABadOneRefused) {
     EXPECT_EQ(Stored("A.10", "Actual Quantity"), "10");
 }
 
-TEST_F(EditWindowTest, AQuantityTypedOverDimensionRowsIsCommittedWhenTheCursorMovesDown) {
-    Item("A.10", 2, "Wall", "7", "m2", "2");
-    Item("A.20", 2, "Floor", "1", "m2", "1");
-    Run({"INSERT INTO tblCalculations (ItemID, A, B, C, TimesIn, TimesInVal, OrderNo) SELECT ItemID, 1, 1, "
-         "1, '3', "
-         "3, 1 FROM tblMainData WHERE [Primary Code] = 'A.10'",
-         "INSERT INTO tblCalculations (ItemID, A, B, C, TimesIn, TimesInVal, OrderNo) SELECT ItemID, 1, 1, "
-         "1, '4', "
-         "4, 2 FROM tblMainData WHERE [Primary Code] = 'A.10'"});
-    frmBill2* w = OpenWindow();
-    GoToRow(w, "A.10");
-    ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
-    s.Expect("Are you sure you want to delete the existing calculations", ui::vbNo);
-    ASSERT_TRUE(Type(w, "Quantity", "10"));
-    EXPECT_EQ(Stored("A.10", "Quantity"), "10");
-    EXPECT_EQ(Rows("SELECT COUNT(*) FROM tblCalculations"), QStringList({"2"}));
-
-    Key(w->grdBill, Qt::Key_Down);
-    EXPECT_EQ(w->cData()->Value("Primary Code").toString(), "A.20");
-    EXPECT_EQ(Rows("SELECT A, B, C, TimesIn, OrderNo FROM tblCalculations"), QStringList({"1|1|1|10|1"}));
-    EXPECT_EQ(Stored("A.10", "Gross Rate"), "0");
-    EXPECT_EQ(w->lblTotal->text(), "£21.00");
+// The question about the dimension rows comes up in whatever way the typed quantity is handed over, its
+// real dialog answered by a button press inside its own event loop. No keeps the rows and the quantity they
+// total, wherever the cursor goes next; Yes replaces the rows by the typed quantity.
+TEST_F(EditWindowTest, TheAnswerAboutTheDimensionRowsHoldsHoweverTheQuantityIsHandedOver) {
+    const char* ways[] = {"Enter", "Tab", "Down", "click", "close"};
+    for (const char* way : ways)
+        for (const int answer : {ui::vbNo, ui::vbYes}) {
+            SCOPED_TRACE(std::string(way) + (answer == ui::vbYes ? " Yes" : " No"));
+            Run({"DELETE FROM tblMainData", "DELETE FROM tblCalculations"});
+            Item("A.10", 2, "Wall", "7", "m2", "2");
+            Item("A.20", 2, "Floor", "1", "m2", "1");
+            Run({"INSERT INTO tblCalculations (ItemID, A, B, C, TimesIn, TimesInVal, OrderNo) SELECT ItemID, "
+                 "1, 1, 1, '3', 3, 1 FROM tblMainData WHERE [Primary Code] = 'A.10'",
+                 "INSERT INTO tblCalculations (ItemID, A, B, C, TimesIn, TimesInVal, OrderNo) SELECT ItemID, "
+                 "1, 1, 1, '4', 4, 2 FROM tblMainData WHERE [Primary Code] = 'A.10'"});
+            QPointer<frmBill2> w = OpenWindow();
+            GoToRow(w, "A.10");
+            ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
+            s.Expect("Are you sure you want to delete the existing calculations", answer);
+            QLineEdit* editor = OpenEditor(w, "Quantity", "10");
+            ASSERT_NE(editor, nullptr);
+            Leave(w, editor, way);
+            EXPECT_EQ(s.Remaining(), 0);
+            if (answer == ui::vbNo) {
+                EXPECT_EQ(Stored("A.10", "Quantity") + "|" + Stored("A.10", "Actual Quantity"), "7|7");
+                EXPECT_EQ(Rows("SELECT TimesIn FROM tblCalculations ORDER BY OrderNo"),
+                          QStringList({"3", "4"}));
+            } else {
+                EXPECT_EQ(Stored("A.10", "Quantity") + "|" + Stored("A.10", "Actual Quantity"), "10|10");
+                EXPECT_EQ(Rows("SELECT TimesIn FROM tblCalculations"), QStringList({"10"}));
+            }
+            if (QString(way) == "close") { // the bill is closed: nothing is left to look at
+                delete w.data();
+                continue;
+            }
+            // The cell shows what the bill holds, and moving on afterwards asks nothing and changes nothing.
+            GoToRow(w, "A.10");
+            w->grdBill->Refresh();
+            EXPECT_EQ(w->grdBill->Columns("Quantity")->Text(), answer == ui::vbNo ? "7" : "10");
+            EXPECT_FALSE(w->grdBill->DataChanged());
+            ui::ScriptedAnswers none(ui::AnswerMode::PressButton);
+            Key(w->grdBill, Qt::Key_Down);
+            Key(w->grdBill, Qt::Key_Up);
+            EXPECT_EQ(Rows("SELECT COUNT(*) FROM tblCalculations"),
+                      QStringList({answer == ui::vbNo ? "2" : "1"}));
+            EXPECT_EQ(none.Log().size(), 0);
+            w->Unload();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
 }
 
 TEST_F(EditWindowTest, ATypedNetTotalDerivesTheRateAndTheGridStaysOnTheItem) {

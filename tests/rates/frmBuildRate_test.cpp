@@ -196,7 +196,12 @@ TEST_F(BuildRateWindow, CellsTypedAndLinesDeleted) {
         EXPECT_EQ(answers.Remaining(), 0);
     }
     ASSERT_TRUE(Type(w, 1, "Gross Rate", "7"));
-    ASSERT_TRUE(Type(w, 1, "Waste (%)", "abc"));
+    {
+        ui::ScriptedAnswers answers;
+        answers.Expect("Invalid value entered", ui::vbOK);
+        ASSERT_TRUE(Type(w, 1, "Waste (%)", "abc"));
+        EXPECT_EQ(answers.Remaining(), 0);
+    }
     EXPECT_EQ(w->grdRate->CellText(1, ratecol::Profits - 1), "20.00");
     EXPECT_EQ(w->grdRate->CellText(1, ratecol::GrossRate - 1), "11.340");
     EXPECT_EQ(Rows(con, "SELECT ReqQuantity, Waste, Profits FROM tblRates"), QStringList{"2|5|20"});
@@ -216,6 +221,59 @@ TEST_F(BuildRateWindow, CellsTypedAndLinesDeleted) {
     EXPECT_EQ(Shown(w, 2) + "|" + Shown(w, 3), "0.00|0.00");
     w->close();
     EXPECT_EQ(Item(), QStringList{".00|0|0"});
+}
+
+// Text that is no number is refused with the message the other grids give, however the edit is handed over
+// (the message's real dialog answered inside its own event loop); the cell keeps its value and, while the
+// window stays, stays current for the number to be typed again.
+TEST_F(BuildRateWindow, ARequiredQuantityThatIsNoNumberIsRefusedAloud) {
+    for (const char* way : {"Enter", "Tab", "click", "close"}) {
+        SCOPED_TRACE(way);
+        QPointer<frmBuildRate> w = Open();
+        ASSERT_TRUE(w);
+        grid::Grid* g = w->grdRate;
+        const int quantity = g->Columns("Required Quantity")->Index();
+        ASSERT_TRUE(g->SetBookmark(1));
+        g->SetCol(quantity);
+        ASSERT_TRUE(g->EditCurrentCell());
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : g->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible()) editor = e;
+        ASSERT_NE(editor, nullptr);
+        editor->setText("abc");
+        ui::ScriptedAnswers answers(ui::AnswerMode::PressButton);
+        answers.Expect("Invalid value entered", ui::vbOK);
+        if (QString(way) == "Enter") Key(editor, Qt::Key_Return);
+        if (QString(way) == "Tab") Key(editor, Qt::Key_Tab);
+        if (QString(way) == "click") {
+            const QPoint at = g->visualRect(g->model()->index(0, quantity + 1)).center();
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent e(type, at, g->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier);
+                QApplication::sendEvent(g->viewport(), &e);
+            }
+        }
+        if (QString(way) == "close") w->close();
+        QApplication::processEvents();
+        EXPECT_EQ(answers.Remaining(), 0);
+        EXPECT_EQ(answers.Log().size(), 1);
+        EXPECT_EQ(Rows(con, "SELECT ReqQuantity FROM tblRates"), QStringList{"4"});
+        if (QString(way) == "close") {
+            EXPECT_EQ(Item(), QStringList{"18.90|18.9|22.68"});
+            continue;
+        }
+        ASSERT_TRUE(w);
+        EXPECT_EQ(g->Col(), quantity);
+        EXPECT_EQ(g->GetBookmark(), 1);
+        EXPECT_EQ(g->Columns(quantity)->Text(), "4");
+        EXPECT_EQ(Shown(w, 2) + "|" + Shown(w, 3), "18.90|22.68");
+        ASSERT_TRUE(Type(w, 1, "Required Quantity", "2"));
+        EXPECT_EQ(answers.Log().size(), 1);
+        EXPECT_EQ(Rows(con, "SELECT ReqQuantity FROM tblRates"), QStringList{"2"});
+        ASSERT_TRUE(Type(w, 1, "Required Quantity", "4")); // as it was for the next way
+        delete w.data();
+    }
 }
 
 // A rate typed or copied into an item that has no lines survives a look at its empty build-up; once the

@@ -77,9 +77,18 @@ TEST_F(RateLinesTest, RebuildEditAndClose) {
         answers.Expect("Change this value in resource analysis", ui::vbOK);
         EXPECT_TRUE(r.EditCell(1, "MCD (%)", "12"));
     }
-    EXPECT_FALSE(r.EditCell(1, "Waste (%)", "abc"));
-    EXPECT_FALSE(r.EditCell(1, "Waste (%)", ""));
-    EXPECT_FALSE(r.EditCell(2, "Waste (%)", "3"));
+    {
+        ui::ScriptedAnswers answers;
+        for (const char* text : {"abc", "", "1,2,3"}) {
+            answers.Expect("Invalid value entered", ui::vbOK);
+            EXPECT_FALSE(r.EditCell(1, "Waste (%)", text)) << text;
+        }
+        answers.Expect("Invalid value entered", ui::vbOK);
+        EXPECT_FALSE(r.EditCell(1, "Required Quantity", "abc"));
+        EXPECT_EQ(answers.Remaining(), 0);
+        EXPECT_EQ(answers.Log().last().buttons & ui::vbCritical, ui::vbCritical);
+    }
+    EXPECT_FALSE(r.EditCell(2, "Waste (%)", "3")); // no line behind the row: refused without a word
     EXPECT_TRUE(r.EditCell(1, "Gross Rate", "7"));
     EXPECT_EQ(Row(r, 1)[ratecol::Mcd - 1], "0");
     EXPECT_EQ(Totals(r), "9.45 11.34");

@@ -63,7 +63,8 @@ TEST(RatesDvtool, RateLinesEditAndClose) {
     EXPECT_EQ(mcd.out, "accepted\nasked Change this value in resource analysis\n" + brick +
                            "net\t18.90\ngross\t22.68\n");
     const Result text = RunDvtool({"rate-edit", project, "1", "1", "Waste (%)", "abc"}, dir.path());
-    EXPECT_TRUE(text.out.startsWith("refused\n" + brick));
+    EXPECT_TRUE(text.out.startsWith("asked Invalid value entered\nrefused\n" + brick))
+        << text.out.toStdString();
 
     const Result edited =
         RunDvtool({"rate-edit", project, "1", "1", "Required Quantity", "2", "close"}, dir.path());

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -37,41 +38,56 @@ const char* const kSupply = "(CASE WHEN t.SupplyQuant < 0.0001 THEN 1 ELSE t.Sup
 // one grouped pass; resources whose lines match no item get a row of Nulls.
 QString DetailStatement() {
     return QStringLiteral("SELECT r.ResID, s.ReqTot, s.BuyTot, f.CostCode, f.Description, f.Units, "
-                          "f.BuyRate, f.SupplyQuant, f.Adjust, f.Discount, f.Supplier "
+                          "f.BuyRate, f.SupplyQuant, f.Adjust, f.Discount, f.Supplier, s.WasteTot "
                           "FROM (SELECT DISTINCT ResID FROM tblRatesTemp) AS r "
                           "LEFT JOIN (SELECT t.ResID AS ResID, MIN(t.rowid) AS FirstRow, "
                           "SUM(t.ReqQuantity * %1) AS ReqTot, "
-                          "SUM(t.ReqQuantity * (1 + t.Waste / 100) * (1 + t.Adjust / 100) * %1) AS BuyTot "
+                          "SUM(t.ReqQuantity * (1 + t.Waste / 100) * (1 + t.Adjust / 100) * %1) AS BuyTot, "
+                          "SUM(t.ReqQuantity * (1 + t.Waste / 100) * %1) AS WasteTot "
                           "FROM tblRatesTemp AS t INNER JOIN tblMainData AS m ON t.BillID = m.ItemID "
                           "GROUP BY t.ResID) AS s ON s.ResID = r.ResID "
                           "LEFT JOIN tblRatesTemp AS f ON f.rowid = s.FirstRow")
         .arg(QString::fromLatin1(kQuantity));
 }
 
-// Every resource's net total over its lines on bill items, with and without waste: each line's rate for a
-// unit of its item rounded, then its amount on the item's Actual Quantity, as the summary rounds them.
+// Every resource's net total over its lines on bill items: each line's rate for a unit of its item rounded,
+// then its amount on the item's Actual Quantity, as the summary rounds them; and the waste its lines carry.
 struct ResourceMoney {
-    double net = 0, dry = 0;
+    double net = 0;
+    double dry = 0;      // the lines' amounts without waste, unrounded
+    double weighted = 0; // each line's waste times its amount without waste
+    std::optional<double> waste;
+    bool mixed = false; // the lines carry different wastes
+    // The waste the lines store when they agree; else their wastes weighted by cost, 0 when they cost
+    // nothing.
+    double Waste() const {
+        if (waste && !mixed) return *waste;
+        return dry == 0 ? 0.0 : weighted / dry;
+    }
+    void AddWaste(double w) {
+        if (waste && *waste != w) mixed = true;
+        if (!waste) waste = w;
+    }
 };
 QHash<qint64, ResourceMoney> ResourceTotals(const jet::ConnectionPtr& con) {
     const QString unitNet = QStringLiteral("t.ReqQuantity * t.BuyRate / ") + QString::fromLatin1(kSupply) +
                             QStringLiteral(" * (1 + t.Adjust / 100) * (1 - t.Discount / 100)");
     const QString sql =
-        QStringLiteral("SELECT t.ResID, %1 * (1 + t.Waste / 100), %1, %2 FROM tblRatesTemp AS t "
+        QStringLiteral("SELECT t.ResID, %1 * (1 + t.Waste / 100), %1, %2, t.Waste FROM tblRatesTemp AS t "
                        "INNER JOIN tblMainData AS m ON t.BillID = m.ItemID")
             .arg(unitNet, QString::fromLatin1(kActualQuantity));
     QHash<qint64, ResourceMoney> totals;
     jet::RecordsetPtr rs;
     if (OpenRecordset(rs, con, sql, true) != 0) return totals;
-    const auto amount = [](const QVariant& rate, const QVariant& quantity) {
-        return IsNull(rate) || IsNull(quantity)
-                   ? 0.0
-                   : itemamount::ItemAmount(quantity.toDouble(), itemamount::AsPrinted(rate.toDouble()));
-    };
     for (; !rs->Eof(); rs->MoveNext()) {
         ResourceMoney& m = totals[rs->Value(0).toLongLong()];
-        m.net += amount(rs->Value(1), rs->Value(3));
-        m.dry += amount(rs->Value(2), rs->Value(3));
+        const QVariant wet = rs->Value(1), dry = rs->Value(2), quantity = rs->Value(3), waste = rs->Value(4);
+        if (!IsNull(waste)) m.AddWaste(waste.toDouble());
+        if (IsNull(wet) || IsNull(quantity)) continue;
+        const double q = quantity.toDouble();
+        m.net += itemamount::ItemAmount(q, itemamount::AsPrinted(wet.toDouble()));
+        m.dry += dry.toDouble() * q;
+        m.weighted += dry.toDouble() * q * waste.toDouble();
     }
     return totals;
 }
@@ -168,7 +184,7 @@ void ResAnalysisModel::SetupResDetail() {
     const int n = ResourceCount();
     if (n == 0) return;
     RsResourceList->MoveLast();
-    DetailArray->ReDim(0, n - 1, 0, detailcol::kShown);
+    DetailArray->ReDim(0, n - 1, 0, detailcol::WastedQuantity);
     ChangeMask.assign(size_t(n), 0);
     NoPrice.assign(size_t(n), false);
     if (!FillDetail(n)) return;
@@ -196,8 +212,6 @@ bool ResAnalysisModel::FillDetail(int rows) {
     int r = 0;
     for (rs->MoveFirst(); !rs->Eof() && r < rows; rs->MoveNext(), ++r) {
         const ResourceMoney m = money.value(rs->Value(0).toLongLong());
-        const double total = m.net;
-        const double dry = m.dry;
         const double buyRate = NumberOr(rs->Value(6), 1);
         const double supply = NumberOr(rs->Value(7), 1);
         const double adjust = NumberOr(rs->Value(8), 0);
@@ -211,12 +225,13 @@ bool ResAnalysisModel::FillDetail(int rows) {
                                    supply,
                                    adjust,
                                    discount,
-                                   dry == 0 ? 0.0 : vb::Round(100 * (total - dry) / dry),
+                                   m.Waste(),
                                    buyRate / SafeDivisor(supply) * (1 - discount / 100),
-                                   total,
+                                   m.net,
                                    Text(rs->Value(10)),
-                                   rs->Value(0)};
-        for (int c = 0; c <= ResID; ++c)
+                                   rs->Value(0),
+                                   NumberOr(rs->Value(11), 0)};
+        for (int c = 0; c <= WastedQuantity; ++c)
             DetailArray->SetValue(r, c, values[c]);
         NoPrice[size_t(r)] = rs->Value(6).isNull();
     }
@@ -267,7 +282,8 @@ void ResAnalysisModel::UpdateDetail(int row, int col, const QString& text) {
         break;
     case Adjust:
         if (number) a.SetValue(row, Adjust, typed);
-        a.SetValue(row, BuyQty, cell(RequiredQuantity) * (1 + cell(Waste) / 100) * (1 + cell(Adjust) / 100));
+        // Each line keeps its own waste; the one adjustment now applies to them all.
+        a.SetValue(row, BuyQty, cell(WastedQuantity) * (1 + cell(Adjust) / 100));
         reprice();
         bit = changebit::Adjust;
         break;

@@ -96,7 +96,7 @@ TEST(ResAnalysisDvtool, WasteRoundingAndLinesThatAddNothing) {
     NewBill(path);
     {
         jet::ConnectionPtr con = Open(path);
-        // Two lines of 100.00 net before waste, wastes 5 and 10: 7.5 % goes to the even 8.
+        // Two lines of 100.00 net before waste, wastes 5 and 10: 7.50 %, as the lines carry it.
         for (const double waste : {5.0, 10.0}) {
             Line l;
             l.req = 1, l.buyRate = 100, l.supply = 1, l.waste = waste;
@@ -127,7 +127,45 @@ TEST(ResAnalysisDvtool, WasteRoundingAndLinesThatAddNothing) {
     };
     EXPECT_EQ(cells(0, {1, 2, 9, 11}), "Grit 100.00 0.00 113.00");
     EXPECT_EQ(cells(1, {1, 2, 5, 6, 10, 11}), "Lime 8.00 1.00 0.0000 1.0000 0.00");
-    EXPECT_EQ(cells(2, {1, 2, 9, 11}), "Sand 2.00 8.00 215.00");
+    EXPECT_EQ(cells(2, {1, 2, 9, 11}), "Sand 2.00 7.50 215.00");
+}
+
+// The waste shown and the quantity to buy are worked from the waste each line stores, not from the rounded
+// money (134 at 1.00 with 2.5 % waste is priced 1.03 a unit) nor from the waste as shown.
+TEST(ResAnalysisDvtool, WasteAndBuyQtyFollowTheStoredWastes) {
+    testsupport::TempDir dir;
+    const QString path = dir.file("job.dvp");
+    NewBill(path);
+    {
+        jet::ConnectionPtr con = Open(path);
+        Line sand;
+        sand.req = 1, sand.buyRate = 1, sand.supply = 1, sand.waste = 2.5;
+        ResourceLine(con, Item(con, "134"), sand);
+        // Two lines of one resource at different prices: the waste shown is weighted by cost (8 %), while
+        // the quantity to buy adds each line's own (10 × 1.05 + 30 × 1.10 = 43.5).
+        Line grit;
+        grit.resId = 2, grit.description = "Grit", grit.req = 1, grit.supply = 1;
+        grit.buyRate = 2, grit.waste = 5;
+        ResourceLine(con, Item(con, "10"), grit);
+        grit.buyRate = 1, grit.waste = 10;
+        ResourceLine(con, Item(con, "30"), grit);
+    }
+    const auto row = [&](const QStringList& steps, int r) {
+        const Result out =
+            RunDvtool(QStringList{"resanalysis", path} + steps + QStringList{"detail"}, dir.path());
+        EXPECT_EQ(out.exitCode, 0) << out.err.toStdString();
+        EXPECT_EQ(out.err, "");
+        const QStringList cells = out.out.trimmed().split('\n').value(r).split('\t');
+        return QStringList({cells.value(1), cells.value(2), cells.value(3), cells.value(7), cells.value(9),
+                            cells.value(11)})
+            .join(' ');
+    };
+    EXPECT_EQ(row({}, 1), "Sand 134.00 137.35 0.00 2.50 138.02");
+    EXPECT_EQ(row({"edit", "1", "Adjust (%)", "1"}, 1).section(' ', 0, 4), "Sand 134.00 138.72 1.00 2.50");
+    EXPECT_EQ(row({"edit", "1", "Adjust (%)", "1", "edit", "1", "Adjust (%)", "0"}, 1).section(' ', 0, 4),
+              "Sand 134.00 137.35 0.00 2.50");
+    EXPECT_EQ(row({}, 0), "Grit 40.00 43.50 0.00 8.00 54.00");
+    EXPECT_EQ(row({"edit", "0", "Adjust (%)", "10"}, 0).section(' ', 0, 4), "Grit 40.00 47.85 10.00 8.00");
 }
 
 TEST(ResAnalysisDvtool, ABillWithoutResourcedItemsCloses) {
