@@ -50,19 +50,22 @@ QString DetailStatement() {
         .arg(QString::fromLatin1(kQuantity));
 }
 
-// Every resource's net total over its lines on bill items: each line's rate for a unit of its item rounded,
-// then its amount on the item's Actual Quantity, as the summary rounds them; and the waste its lines carry.
+// Every resource's net total over its lines on bill items, with and without waste: each line's rate for a
+// unit of its item rounded, then its amount on the item's Actual Quantity, as the summary rounds them; and
+// the waste its lines store.
 struct ResourceMoney {
-    double net = 0;
-    double dry = 0;      // the lines' amounts without waste, unrounded
+    double net = 0, dry = 0;
+    double cost = 0;     // the lines' amounts without waste, unrounded
     double weighted = 0; // each line's waste times its amount without waste
     std::optional<double> waste;
     bool mixed = false; // the lines carry different wastes
+    // The effective waste as the grid shows it: a whole number worked from the rounded money.
+    double ShownWaste() const { return dry == 0 ? 0.0 : vb::Round(100 * (net - dry) / dry); }
     // The waste the lines store when they agree; else their wastes weighted by cost, 0 when they cost
     // nothing.
-    double Waste() const {
+    double StoredWaste() const {
         if (waste && !mixed) return *waste;
-        return dry == 0 ? 0.0 : weighted / dry;
+        return cost == 0 ? 0.0 : weighted / cost;
     }
     void AddWaste(double w) {
         if (waste && *waste != w) mixed = true;
@@ -86,7 +89,8 @@ QHash<qint64, ResourceMoney> ResourceTotals(const jet::ConnectionPtr& con) {
         if (IsNull(wet) || IsNull(quantity)) continue;
         const double q = quantity.toDouble();
         m.net += itemamount::ItemAmount(q, itemamount::AsPrinted(wet.toDouble()));
-        m.dry += dry.toDouble() * q;
+        m.dry += itemamount::ItemAmount(q, itemamount::AsPrinted(dry.toDouble()));
+        m.cost += dry.toDouble() * q;
         m.weighted += dry.toDouble() * q * waste.toDouble();
     }
     return totals;
@@ -184,7 +188,7 @@ void ResAnalysisModel::SetupResDetail() {
     const int n = ResourceCount();
     if (n == 0) return;
     RsResourceList->MoveLast();
-    DetailArray->ReDim(0, n - 1, 0, detailcol::WastedQuantity);
+    DetailArray->ReDim(0, n - 1, 0, detailcol::StoredWaste);
     ChangeMask.assign(size_t(n), 0);
     NoPrice.assign(size_t(n), false);
     if (!FillDetail(n)) return;
@@ -225,13 +229,14 @@ bool ResAnalysisModel::FillDetail(int rows) {
                                    supply,
                                    adjust,
                                    discount,
-                                   m.Waste(),
+                                   m.ShownWaste(),
                                    buyRate / SafeDivisor(supply) * (1 - discount / 100),
                                    m.net,
                                    Text(rs->Value(10)),
                                    rs->Value(0),
-                                   NumberOr(rs->Value(11), 0)};
-        for (int c = 0; c <= WastedQuantity; ++c)
+                                   NumberOr(rs->Value(11), 0),
+                                   m.StoredWaste()};
+        for (int c = 0; c <= StoredWaste; ++c)
             DetailArray->SetValue(r, c, values[c]);
         NoPrice[size_t(r)] = rs->Value(6).isNull();
     }

@@ -15,13 +15,15 @@
 #include <utility>
 #include <vector>
 
-// The columns of DetailArray; grid column k shows array column k, and the id and the wasted quantity have no
-// grid column. The wasted quantity is the sum over the lines of ReqQuantity × (1 + Waste/100) × the item's
-// Quantity, each line with its own waste: Buy Qty before adjustment, which an edited adjustment multiplies.
+// The columns of DetailArray; grid column k shows array column k, and the id, the wasted quantity and the
+// stored waste have no grid column. The wasted quantity is the sum over the lines of ReqQuantity × (1 +
+// Waste/100) × the item's Quantity, each line with its own waste: Buy Qty before adjustment, which an edited
+// adjustment multiplies. The stored waste is the one the lines store (weighted by cost where they differ):
+// the price book gets it, not the whole number the grid shows.
 namespace detailcol {
 constexpr int CostCode = 0, Description = 1, RequiredQuantity = 2, BuyQty = 3, Units = 4, BuyRate = 5,
               SupplyQuantity = 6, Adjust = 7, Discount = 8, Waste = 9, ItemRate = 10, NetTotal = 11,
-              Supplier = 12, ResID = 13, WastedQuantity = 14;
+              Supplier = 12, ResID = 13, WastedQuantity = 14, StoredWaste = 15;
 constexpr int kShown = 13; // the grid's columns
 } // namespace detailcol
 

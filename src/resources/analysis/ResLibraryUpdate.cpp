@@ -103,7 +103,7 @@ int ResLibraryUpdate::UpdatePriceBookResources(qint32 resId, int row) {
     sets << QStringLiteral("Discount = ?") << QStringLiteral("Waste = ?") << QStringLiteral("Adjust = ?")
          << QStringLiteral("CostCode = ?") << QStringLiteral("[Date] = ?")
          << QStringLiteral("Description = ?");
-    values << NumericOrZero(a.Value(row, Discount)) << NumericOrZero(a.Value(row, Waste))
+    values << NumericOrZero(a.Value(row, Discount)) << NumericOrZero(a.Value(row, StoredWaste))
            << NumericOrZero(a.Value(row, Adjust)) << Text(a.Value(row, CostCode)) << QDate::currentDate()
            << Text(a.Value(row, Description)) << resId;
     return lib_->Execute(QStringLiteral("UPDATE tblResources SET ") + sets.join(QStringLiteral(", ")) +

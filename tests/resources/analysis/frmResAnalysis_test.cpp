@@ -185,8 +185,8 @@ TEST_F(ResAnalysisWindow, ABuyRateTypedWithTheOtherDecimalSeparatorIsTaken) {
         << w->grdDetail->CellText(0, detailcol::BuyRate).toStdString();
 }
 
-// 134 at 1.00 with 2.5 % waste: the grid shows the waste the line carries, and an adjustment typed in the
-// grid buys from it (134 × 1.025 × 1.01), however the rounded money would put it.
+// 134 at 1.00 with 2.5 % waste, priced 1.03 a unit: the grid shows the whole-number waste of that money (3),
+// and an adjustment typed in the grid buys from the waste the line stores (134 × 1.025 × 1.01).
 TEST_F(ResAnalysisWindow, TheWasteShownAndTheQuantityToBuyAreTheLinesOwn) {
     Line grit;
     grit.resId = 2, grit.description = "Grit", grit.req = 1, grit.buyRate = 1, grit.supply = 1,
@@ -200,13 +200,13 @@ TEST_F(ResAnalysisWindow, TheWasteShownAndTheQuantityToBuyAreTheLinesOwn) {
                             g->CellText(0, detailcol::BuyQty), g->CellText(0, detailcol::NetTotal)})
             .join(' ');
     };
-    EXPECT_EQ(shown(), "Grit 2.50 137.35 138.02");
+    EXPECT_EQ(shown(), "Grit 3.00 137.35 138.02");
     for (const auto& [adjust, buy] : {std::pair{"1", "138.72"}, std::pair{"0", "137.35"}}) {
         TypeInto(w.get(), "Adjust (%)", adjust);
         Key(Editor(g), Qt::Key_Return);
         QApplication::processEvents();
         EXPECT_EQ(g->CellText(0, detailcol::BuyQty), buy) << adjust;
-        EXPECT_EQ(g->CellText(0, detailcol::Waste), "2.50") << adjust;
+        EXPECT_EQ(g->CellText(0, detailcol::Waste), "3.00") << adjust;
     }
 }
 

@@ -96,7 +96,7 @@ TEST(ResAnalysisDvtool, WasteRoundingAndLinesThatAddNothing) {
     NewBill(path);
     {
         jet::ConnectionPtr con = Open(path);
-        // Two lines of 100.00 net before waste, wastes 5 and 10: 7.50 %, as the lines carry it.
+        // Two lines of 100.00 net before waste, wastes 5 and 10: 7.5 % goes to the even 8.
         for (const double waste : {5.0, 10.0}) {
             Line l;
             l.req = 1, l.buyRate = 100, l.supply = 1, l.waste = waste;
@@ -127,11 +127,11 @@ TEST(ResAnalysisDvtool, WasteRoundingAndLinesThatAddNothing) {
     };
     EXPECT_EQ(cells(0, {1, 2, 9, 11}), "Grit 100.00 0.00 113.00");
     EXPECT_EQ(cells(1, {1, 2, 5, 6, 10, 11}), "Lime 8.00 1.00 0.0000 1.0000 0.00");
-    EXPECT_EQ(cells(2, {1, 2, 9, 11}), "Sand 2.00 7.50 215.00");
+    EXPECT_EQ(cells(2, {1, 2, 9, 11}), "Sand 2.00 8.00 215.00");
 }
 
-// The waste shown and the quantity to buy are worked from the waste each line stores, not from the rounded
-// money (134 at 1.00 with 2.5 % waste is priced 1.03 a unit) nor from the waste as shown.
+// The quantity to buy is worked from the waste each line stores, not from the whole-number waste shown (134
+// at 1.00 with 2.5 % waste is priced 1.03 a unit and shows 3).
 TEST(ResAnalysisDvtool, WasteAndBuyQtyFollowTheStoredWastes) {
     testsupport::TempDir dir;
     const QString path = dir.file("job.dvp");
@@ -160,10 +160,10 @@ TEST(ResAnalysisDvtool, WasteAndBuyQtyFollowTheStoredWastes) {
                             cells.value(11)})
             .join(' ');
     };
-    EXPECT_EQ(row({}, 1), "Sand 134.00 137.35 0.00 2.50 138.02");
-    EXPECT_EQ(row({"edit", "1", "Adjust (%)", "1"}, 1).section(' ', 0, 4), "Sand 134.00 138.72 1.00 2.50");
+    EXPECT_EQ(row({}, 1), "Sand 134.00 137.35 0.00 3.00 138.02");
+    EXPECT_EQ(row({"edit", "1", "Adjust (%)", "1"}, 1).section(' ', 0, 4), "Sand 134.00 138.72 1.00 3.00");
     EXPECT_EQ(row({"edit", "1", "Adjust (%)", "1", "edit", "1", "Adjust (%)", "0"}, 1).section(' ', 0, 4),
-              "Sand 134.00 137.35 0.00 2.50");
+              "Sand 134.00 137.35 0.00 3.00");
     EXPECT_EQ(row({}, 0), "Grit 40.00 43.50 0.00 8.00 54.00");
     EXPECT_EQ(row({"edit", "0", "Adjust (%)", "10"}, 0).section(' ', 0, 4), "Grit 40.00 47.85 10.00 8.00");
 }
@@ -298,7 +298,8 @@ TEST(ResAnalysisDvtool, LibUpdateWritesPricesAndRecostsComposites) {
     {
         jet::ConnectionPtr con = Open(bill);
         Line l;
-        l.resId = 3, l.req = 1, l.buyRate = 8, l.supply = 1, l.waste = 10, l.description = "Grit's";
+        // A waste of 2.5 shows as 2 (8.20 on 8.00, to the even neighbour); the library gets the 2.5 stored.
+        l.resId = 3, l.req = 1, l.buyRate = 8, l.supply = 1, l.waste = 2.5, l.description = "Grit's";
         ResourceLine(con, Item(con, "1"), l);
     }
     const QString lib = Library(dir), loop = Library(dir, true);
@@ -332,7 +333,7 @@ TEST(ResAnalysisDvtool, LibUpdateWritesPricesAndRecostsComposites) {
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     const QStringList rows = Rows(Open(lib), resources);
     ASSERT_EQ(rows.size(), 3);
-    EXPECT_EQ(rows[0].section('|', 0, 4), "3|12|10|C1|Grit's");
+    EXPECT_EQ(rows[0].section('|', 0, 4), "3|12|2.5|C1|Grit's");
     EXPECT_TRUE(rows[0].section('|', 5).startsWith(today)) << rows[0].toStdString();
     EXPECT_EQ(rows.mid(1), QStringList({"9|6|0|L|lib|<null>", "11|7|0|L|lib|<null>"}));
     EXPECT_EQ(Rows(Open(lib), composites), QStringList({"1|27|0|0"}));
