@@ -408,6 +408,21 @@ TEST_F(OlderBillWindow, ConvertsRegistersRefusesTheSameFileAndForgetsOnClose) {
     EXPECT_EQ(s.Unexpected(), 0);
 }
 
+// The closing message names a rate text read only in part after "Finished!".
+TEST_F(OlderBillWindow, FinishedNamesTheRatesReadOnlyInPart) {
+    const QString file = olderfx::Make(dir.file("Rates.db"), "older_projects.sql",
+                                       "UPDATE \"data-Alpha\" SET Rate = '10/15' WHERE Code = 'A4';");
+    ui::ScriptedAnswers s;
+    frmImportV4& w = Open(s, file);
+    Select(w, "Alpha");
+    const QString out = dir.file("new.dvp");
+    s.ExpectSave(out).Expect("Finished!\n\nRates read only in part: A4 \"10/15\" priced at 10.", ui::vbOK);
+    w.cmdConvert->click();
+    EXPECT_EQ(Sql(out, "SELECT NetRateVal FROM tblMainData WHERE [Primary Code] = 'A4'"), QStringList{"10"});
+    EXPECT_EQ(s.Remaining(), 0);
+    EXPECT_EQ(s.Unexpected(), 0);
+}
+
 // Convert and Cancel pressed while a bill converts do nothing: the conversion ends and the window stays.
 TEST_F(OlderBillWindow, ConvertAndCancelDoNothingWhileABillConverts) {
     testsupport::PressesDuringProgress progress;

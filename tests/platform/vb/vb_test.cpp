@@ -553,7 +553,7 @@ TEST_F(VbNumbers, TypedTextsUnderEachLocale) {
 // formats it in the user's locale; anything else is no number, and the caller's fallback applies.
 TEST_F(VbNumbers, StoredNumberTextsReadWithEitherSeparatorOrTheUsersGrouping) {
     struct Case {
-        QChar decimal;
+        char decimal;
         const char* text;
         std::optional<double> read;
     } cases[] = {{'.', "12,5", 12.5},
