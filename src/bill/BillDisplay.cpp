@@ -25,7 +25,7 @@ bool HoldsAmountFigure(const QVariant& v) {
 } // namespace
 
 QString NetTotalCaption(const QVariant& uMax) {
-    const double total = IsNumber(uMax) ? NumericOrZero(uMax) : 0.0;
+    const double total = IsNumber(uMax) ? NumericOrZeroFormatted(uMax) : 0.0;
     // Read as money: the sign before the currency, a digit before the point, 0.00 for no total.
     const QString amount = BillCurrency + vb::Format(std::fabs(total), QStringLiteral("#,###,##0.00"));
     return vb::Round(total, 2) < 0 ? QStringLiteral("-") + amount : amount;

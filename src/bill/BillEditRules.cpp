@@ -416,12 +416,10 @@ bool StoredCellNumber(const QVariant& value, double* number) {
         if (value.isNull() || !value.canConvert<QString>()) return false;
         const QString text = value.toString().trimmed();
         if (text.isEmpty()) return false;
-        // Stored by a machine of any locale: its decimal separator reads as one.
-        ok = vb::ParseStoredNumber(text, &n);
-        if (!ok && vb::IsNumeric(text)) { // with thousands separators
-            n = vb::CDbl(text);
-            ok = true;
-        }
+        // Stored by a machine of any locale (its decimal separator reads as one), or grouped.
+        const std::optional<double> stored = vb::ReadStoredNumber(text);
+        ok = stored.has_value();
+        n = stored.value_or(0);
     }
     if (ok && number) *number = n;
     return ok;

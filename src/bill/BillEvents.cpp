@@ -46,7 +46,7 @@ std::optional<qint32> MMHWSeriesOf(const QString& code, qint32 current) {
     const int dot = code.indexOf(u'.');
     if (dot < 0) return std::nullopt;
     int err = 0;
-    const double n = vb::CDbl(code.left(dot), &err);
+    const double n = vb::CDblFormatted(code.left(dot), &err);
     if (err != 0) return qint32(0);
     const double series = std::round(n) * 100;
     if (series < std::numeric_limits<qint32>::min() || series > std::numeric_limits<qint32>::max())

@@ -89,13 +89,8 @@ std::optional<double> StoredFieldNumber(const QVariant& value) {
         const double v = value.toDouble(&ok);
         return ok ? Finite(v) : std::nullopt;
     }
-    const QString text = value.toString().trimmed();
-    if (double v = 0; vb::ParseStoredNumber(text, &v)) return v;
-    // Otherwise as the user's number settings read it (thousands separators).
-    int err = 0;
-    const double user = vb::CDbl(text, &err);
-    if (err != 0) return std::nullopt;
-    return Finite(user);
+    const std::optional<double> stored = vb::ReadStoredNumber(value.toString().trimmed());
+    return stored ? Finite(*stored) : std::nullopt;
 }
 
 std::optional<double> LeadingFieldNumber(const QVariant& value) {

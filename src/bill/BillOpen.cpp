@@ -47,9 +47,7 @@ bool OptionBool(const QVariant& v) {
 // A stored number, read with the decimal separator of any locale; `fallback` when the text is no number.
 double StoredOptionNumber(const QVariant& v, double fallback) {
     if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int) return v.toDouble();
-    const QString text = v.toString().trimmed();
-    if (double n = 0; vb::ParseStoredNumber(text, &n)) return n;
-    return vb::IsNumeric(text) ? vb::CDbl(text) : fallback;
+    return vb::ReadStoredNumber(v.toString().trimmed()).value_or(fallback);
 }
 
 // The project's stored revision as a number (0 when missing or no number).

@@ -116,8 +116,8 @@ private:
         }
         const QVariant sum = total->Eof() ? QVariant() : total->Value(QStringLiteral("TotalSum"));
         const QVariant rounded = FormatQuantity(sum.isNull() ? 0.0 : sum.toDouble(), units);
-        const double q =
-            rounded.typeId() == QMetaType::QString ? vb::CDbl(rounded.toString()) : rounded.toDouble();
+        const double q = rounded.typeId() == QMetaType::QString ? vb::CDblFormatted(rounded.toString())
+                                                                : rounded.toDouble();
         const double actual = units == QLatin1String("%") ? q / 100 : q;
         if (con_->Execute(
                 QStringLiteral("UPDATE tblMainData SET Quantity = ?, [Actual Quantity] = ? WHERE ItemID = ?"),

@@ -34,7 +34,7 @@ jet::Error Run(const jet::ConnectionPtr& con, const QString& sql, const QVariant
 // unit that is not in the table.
 double RoundedQuantity(double total, const QString& units) {
     const QVariant q = units.isEmpty() ? FormatQuantityDP(total, 0) : FormatQuantity(total, units);
-    return q.typeId() == QMetaType::QString ? vb::CDbl(q.toString()) : q.toDouble();
+    return q.typeId() == QMetaType::QString ? vb::CDblFormatted(q.toString()) : q.toDouble();
 }
 
 } // namespace

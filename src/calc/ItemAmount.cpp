@@ -145,11 +145,7 @@ double StoredNumber(const QVariant& value) {
     if (value.typeId() != QMetaType::QString) return value.toDouble();
     const QString text = value.toString();
     if (text.trimmed().isEmpty()) return 0;
-    double number = 0;
-    if (vb::ParseStoredNumber(text, &number)) return number;
-    int err = 0;
-    number = vb::CDbl(text, &err);
-    return err == 0 ? number : 0;
+    return vb::ReadStoredNumber(text).value_or(0);
 }
 
 std::vector<double> SpreadToTotal(const std::vector<double>& amounts, double total) {

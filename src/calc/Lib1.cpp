@@ -518,7 +518,7 @@ bool Evaluator::Number(int a, int b, double* value, int* errorNumber) {
         if (other.unicode() != decimal_ && ReadPlainNumber(s_ + a, b - a, other.unicode(), value))
             return true;
     int err = 0;
-    *value = vb::CDbl(QString::fromUtf16(s_ + a, b - a), &err);
+    *value = vb::CDblFormatted(QString::fromUtf16(s_ + a, b - a), &err);
     *errorNumber = err;
     return err == 0;
 }
@@ -621,9 +621,9 @@ QVariant NumericOrDefault(const QVariant& value, const QVariant& defaultValue) {
     return vb::IsNumeric(value) ? value : defaultValue;
 }
 
-double NumericOrZero(const QVariant& value) {
+double NumericOrZeroFormatted(const QVariant& value) {
     if (!vb::IsNumeric(value)) return 0;
-    if (value.typeId() == QMetaType::QString) return vb::CDbl(value.toString());
+    if (value.typeId() == QMetaType::QString) return vb::CDblFormatted(value.toString());
     return value.toDouble();
 }
 
@@ -633,7 +633,8 @@ double SafeDivisor(double value) {
 
 QVariant SafeDivisor(const QVariant& value) {
     if (value.isNull()) return value;
-    const double v = value.typeId() == QMetaType::QString ? vb::CDbl(value.toString()) : value.toDouble();
+    const double v =
+        value.typeId() == QMetaType::QString ? vb::CDblFormatted(value.toString()) : value.toDouble();
     return v < 0.0001 ? QVariant(1.0) : value;
 }
 

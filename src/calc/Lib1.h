@@ -36,8 +36,9 @@ double Factorial(double n, CalcError* error = nullptr);
 QVariant NullToDefault(const QVariant& value, const QVariant& defaultValue);
 // The value when it reads as a number in the user's format, otherwise the default.
 QVariant NumericOrDefault(const QVariant& value, const QVariant& defaultValue);
-// The value as a double when it reads as a number in the user's format, otherwise 0.
-double NumericOrZero(const QVariant& value);
+// The value as a double when it reads as a number this program formatted in the user's format
+// (vb::CDblFormatted), otherwise 0. Not for a typed or stored number text.
+double NumericOrZeroFormatted(const QVariant& value);
 // 1 when the value is below 0.0001 (zero and every negative value too), otherwise the value; Null stays Null.
 QVariant SafeDivisor(const QVariant& value);
 double SafeDivisor(double value);

@@ -40,7 +40,7 @@ using vb::Text;
 // A quantity as FormatQuantity gives it (a number, or a text in the user's format) read back as a number.
 double QuantityNumber(const QVariant& q) {
     if (q.typeId() != QMetaType::QString) return q.toDouble();
-    return vb::CDbl(q.toString());
+    return vb::CDblFormatted(q.toString());
 }
 
 // Ids are read whole: a file written elsewhere may hold one past 32 bits, which must not stand for another.

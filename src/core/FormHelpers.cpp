@@ -86,7 +86,7 @@ void RestoreFormPosition(QWidget* form) {
         const QString key = QString::fromLatin1(p.key);
         const QString text = GetSetting(form->objectName(), key, QString::number(p.twips));
         int err = 0;
-        const double twips = vb::CDbl(text, &err);
+        const double twips = vb::CDblFormatted(text, &err);
         if (err == 0) SetPosition(form, key, twips);
     }
 }

@@ -26,7 +26,7 @@ double Number(const QVariant& value) {
     if (!value.isValid() || value.isNull()) return 0;
     if (value.typeId() != QMetaType::QString) return value.toDouble();
     int err = 0;
-    const double number = vb::CDbl(value.toString(), &err);
+    const double number = vb::CDblFormatted(value.toString(), &err);
     if (err != 0) throw excel::ExcelError(13, "Type mismatch: \"" + value.toString() + "\" is no number");
     return number;
 }

@@ -308,7 +308,7 @@ void NoteLines(QStringList* notes, const QString& lead, const QStringList& lines
 
 QString LevelFromCite(const QString& text) {
     if (!vb::IsNumeric(text)) return QStringLiteral("0");
-    const double level = vb::CDbl(text) - 1;
+    const double level = vb::CDblFormatted(text) - 1;
     if (level < 0) return QStringLiteral("0");
     if (level > 4) return QStringLiteral("4");
     return vb::CStr(level);

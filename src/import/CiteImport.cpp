@@ -58,7 +58,7 @@ double GroupNumber(const QString& text) {
 // The quantity brought to the unit's decimal places, as a number.
 double UnitQuantity(double quantity, int places) {
     const QVariant q = FormatQuantityDP(quantity, places);
-    return q.typeId() == QMetaType::Double ? q.toDouble() : vb::CDbl(q.toString());
+    return q.typeId() == QMetaType::Double ? q.toDouble() : vb::CDblFormatted(q.toString());
 }
 
 // A quantity the unit's places changed, as the closing message names it with the money it moved:

@@ -4,6 +4,7 @@
 #include "calc/mdlGlobal.h"
 #include "db/clsDBManagement.h"
 #include "import/OlderConversion.h"
+#include "import/WorkbookTextNumber.h"
 #include "platform/vb/Vb.h"
 
 #include <QFileInfo>
@@ -121,6 +122,34 @@ QString QuantityText(const QVariant& formatted) {
     return vb::CStr(formatted.toDouble());
 }
 
+bool HasDigit(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// A rate text of which only a part could be read, as the closing message names it.
+struct PartlyReadRate {
+    QString code, text;
+    double value;
+};
+
+// "Rates read only in part: A5 "12.5 x 3" priced at 12.5; A6 "see item 4" left unpriced." (the first
+// twenty named, then how many more).
+QString PartlyReadNote(const std::vector<PartlyReadRate>& rates) {
+    if (rates.empty()) return {};
+    constexpr size_t kNamed = 20;
+    QStringList named;
+    for (size_t i = 0; i < rates.size() && i < kNamed; ++i) {
+        const PartlyReadRate& r = rates[i];
+        named << QStringLiteral("%1 \"%2\" %3")
+                     .arg(r.code, r.text,
+                          r.value != 0 ? QStringLiteral("priced at ") + vb::CStr(r.value)
+                                       : QStringLiteral("left unpriced"));
+    }
+    QString note = QStringLiteral("Rates read only in part: ") + named.join(QStringLiteral("; "));
+    if (rates.size() > kNamed) note += QStringLiteral("; and %1 more").arg(rates.size() - kNamed);
+    return note + u'.';
+}
+
 class Converter {
 public:
     Converter(const jet::ConnectionPtr& con, const DimensionRows& dims, const BillConversionHooks& hooks)
@@ -163,6 +192,7 @@ public:
         }
         // Stopped before its first item, the conversion leaves nothing behind.
         o.ok = !failed && !(o.aborted && o.rows == 0);
+        o.note = PartlyReadNote(partlyRead_);
         return o;
     }
 
@@ -173,10 +203,24 @@ private:
         return FiniteNumberOf(*shape_, row, number_, name);
     }
 
+    // The rate as the Excel import reads a number in a text cell: grouped digits, either decimal mark, a
+    // currency before it, a unit word after it ("1,234.50", "1.234,50", "£12.50", "12.50 each"). A text it
+    // cannot read whole is priced by its leading number and named in the closing message.
+    double RateValue(const mdb::Row& row, const QString& code) {
+        const QVariant rate = Field(row, QStringLiteral("Rate"));
+        const double leading = Number(row, QStringLiteral("Rate"));
+        if (rate.typeId() != QMetaType::QString) return leading;
+        const QString text = rate.toString();
+        double read = 0;
+        if (ReadWorkbookTextNumber(text, &read) == TextNumber::Number) return read;
+        if (HasDigit(text)) partlyRead_.push_back({code, text, leading});
+        return leading;
+    }
+
     void Item(const mdb::Row& row) {
         const QString code = TextOf(Field(row, QStringLiteral("Code")));
         const QVariant rate = Field(row, QStringLiteral("Rate"));
-        const double rateValue = Number(row, QStringLiteral("Rate"));
+        const double rateValue = RateValue(row, code);
         const QVariant quantity = Field(row, QStringLiteral("Quantity"));
         const QVariant unitsField = Field(row, QStringLiteral("Units"));
         const QString units = vb::Trim(TextOf(unitsField));
@@ -268,6 +312,7 @@ private:
     UnitRules units_;
     const mdb::Table* shape_ = nullptr; // the item table's columns, for the row being written
     int number_ = 0;                    // that row's number in the table
+    std::vector<PartlyReadRate> partlyRead_;
 };
 
 } // namespace

@@ -48,6 +48,7 @@ struct Outcome {
     int number = 0;
     QString description;
     int rows = 0; // source rows converted
+    QString note; // what the closing message says besides "Finished!"; empty when nothing
 };
 
 // Reads a table to convert: as mdb::Database::ReadTable, but a table that holds an infinity or NaN as a

@@ -168,7 +168,7 @@ struct RoundedQuantity {
 
 // The stored text of a rounded quantity as the number it holds (its one separator is the decimal one).
 double StoredNumber(const QString& text) {
-    return QString(text).replace(u',', u'.').toDouble();
+    return vb::ReadStoredNumber(text).value_or(0);
 }
 
 QString Money(double amount) {

@@ -202,7 +202,8 @@ void frmImportV4::ConvertBill() {
             ui::MsgBox(o.description, ui::vbExclamation + ui::vbOKOnly);
         return;
     }
-    ui::MsgBox(QStringLiteral("Finished!"), ui::vbOKCancel);
+    ui::MsgBox(o.note.isEmpty() ? QStringLiteral("Finished!") : QStringLiteral("Finished!\n\n") + o.note,
+               ui::vbOKCancel);
     if (warned && w) {
         w->ShowWarnings();
         AbortRequested = false;

@@ -11,7 +11,7 @@ ItemQuantityTexts QuantityTexts(const QVariant& total, const QString& units) {
     t.Quantity = q.typeId() == QMetaType::QString ? q.toString() : vb::CStr(q.toDouble());
     t.ActualQuantity = t.Quantity;
     if (units == QLatin1String("%")) {
-        const double number = q.typeId() == QMetaType::QString ? vb::CDbl(t.Quantity) : q.toDouble();
+        const double number = q.typeId() == QMetaType::QString ? vb::CDblFormatted(t.Quantity) : q.toDouble();
         t.ActualQuantity = vb::CStr(number / 100);
     }
     return t;

@@ -28,7 +28,7 @@ int ToDouble(const QVariant& v, double* out, CalcError* err) {
     if (IsNull(v)) return NullFailure(err);
     if (v.typeId() == QMetaType::QString) {
         int conversion = 0;
-        *out = vb::CDbl(v.toString(), &conversion);
+        *out = vb::CDblFormatted(v.toString(), &conversion);
         if (conversion != 0) return Fail(err, kSource, conversion, QStringLiteral("Type mismatch"));
         return 0;
     }

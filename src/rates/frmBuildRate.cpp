@@ -460,7 +460,7 @@ void frmBuildRate::AddToComposites() {
     NewComposite composite;
     composite.name = ScratchText1;
     composite.costCode = ScratchText2;
-    composite.supplyCost = vb::CDbl(rates.xItem.Value(0, 2).toString());
+    composite.supplyCost = vb::CDblFormatted(rates.xItem.Value(0, 2).toString());
     composite.cat1 = Chosen(grdCompCat1);
     composite.cat2 = Chosen(grdCompCat2);
     composite.cat3 = Chosen(grdCompCat3);

@@ -48,7 +48,7 @@ void convert_cost(QVariant& cost, QVariant& pounds, QVariant& pence) {
     int err = 0;
     // An amount's figure is the one its text shows, known without reading the text back.
     const std::optional<double> shown = isAmount ? vb::RoundedAsFormatted(amount, 2) : std::nullopt;
-    const double value = shown ? *shown : fixed.isEmpty() ? 0 : vb::CDbl(fixed, &err);
+    const double value = shown ? *shown : fixed.isEmpty() ? 0 : vb::CDblFormatted(fixed, &err);
     const double magnitude = err == 0 ? std::abs(value) : 0;
     double whole = std::floor(magnitude);
     double hundredths = 100 * (magnitude - whole);

@@ -104,7 +104,7 @@ private:
     static double AsDouble(const QVariant& value, int& err) {
         err = 0;
         if (!value.isValid()) return 0;
-        if (value.typeId() == QMetaType::QString) return vb::CDbl(value.toString(), &err);
+        if (value.typeId() == QMetaType::QString) return vb::CDblFormatted(value.toString(), &err);
         bool ok = false;
         const double number = value.toDouble(&ok);
         if (!ok) err = kErrTypeMismatch;

@@ -7,7 +7,7 @@ bool clsPage::SetTotalRes(int index, const QVariant& value) {
     double number = 0;
     if (value.typeId() == QMetaType::QString) {
         int err = 0;
-        number = vb::CDbl(value.toString(), &err);
+        number = vb::CDblFormatted(value.toString(), &err);
         if (err != 0) return false;
     } else {
         bool ok = false;

@@ -12,10 +12,12 @@ struct BillInfoBoxes {
 };
 
 // The boxes as the dialog opens over `info` (the project's tblInfo rows): client, notes and created as the
-// stored texts, whole; the tax rate from the user's last one; the two libraries in use.
+// stored texts, whole; the floor area as its stored number in the user's format; the tax rate from the
+// user's last one; the two libraries in use.
 BillInfoBoxes LoadBillInfo(const jet::RecordsetPtr& info);
 
 // Close: a floor area that is no number says "Invalid value given for floor area" and stores nothing
-// (false). Otherwise client, notes, floor area, tax rate and currency are stored in tblInfo, the tax rate
-// as the user's setting, and BillCurrency, BillFloorArea and BillVatRate take them.
+// (false). Otherwise client, notes, floor area (the number the typed text reads as), tax rate and currency
+// are stored in tblInfo, the tax rate as the user's setting, and BillCurrency, BillFloorArea and BillVatRate
+// take them.
 bool CloseBillInfo(const jet::RecordsetPtr& info, const BillInfoBoxes& boxes);

@@ -27,10 +27,10 @@ TEST(ValueHelpers, NumericReadsFollowTheUsersFormat) {
     EXPECT_EQ(NumericOrDefault(QStringLiteral("2,5"), 1), QVariant(QStringLiteral("2,5")));
     EXPECT_EQ(NumericOrDefault(QStringLiteral("abc"), 1), QVariant(1));
     EXPECT_EQ(NumericOrDefault(QVariant(), 7), QVariant(7));
-    EXPECT_EQ(NumericOrZero(QStringLiteral("2,5")), 2.5);
-    EXPECT_EQ(NumericOrZero(QStringLiteral("x2")), 0);
-    EXPECT_EQ(NumericOrZero(QVariant()), 0);
-    EXPECT_EQ(NumericOrZero(4), 4);
+    EXPECT_EQ(NumericOrZeroFormatted(QStringLiteral("2,5")), 2.5);
+    EXPECT_EQ(NumericOrZeroFormatted(QStringLiteral("x2")), 0);
+    EXPECT_EQ(NumericOrZeroFormatted(QVariant()), 0);
+    EXPECT_EQ(NumericOrZeroFormatted(4), 4);
 }
 
 TEST(ValueHelpers, SafeDivisorReplacesEverythingBelowATenThousandth) {

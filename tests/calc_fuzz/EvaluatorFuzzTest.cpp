@@ -137,7 +137,7 @@ public:
         }
         if (double v = 0; StoredNumber(s, &v)) return {v, false};
         int err = 0;
-        const double v = vb::CDbl(s, &err);
+        const double v = vb::CDblFormatted(s, &err);
         if (err == 0) return {v, false};
         Record(QStringLiteral("Error evaluating ") + text);
         return {0, true};

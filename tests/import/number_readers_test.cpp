@@ -43,7 +43,7 @@ std::optional<double> Typed(const QString& text) {
 
 std::optional<double> UserFormat(const QString& text) {
     int err = 0;
-    const double v = vb::CDbl(text, &err);
+    const double v = vb::CDblFormatted(text, &err);
     return err == 0 ? std::optional<double>(v) : std::nullopt;
 }
 
@@ -74,7 +74,7 @@ const ReaderRow kRows[] = {
     // What the user types into a window. A mark groups digits only where the text has the shape of grouped
     // digits (a first group of one to three digits, not a lone 0, then threes); the locale decides only
     // those ambiguous texts ("1,500", "1.500", "2.350"): its decimal separator is decimal, its grouping
-    // groups, and another locale's mark in grouped shape groups (fr_FR's "1.500").
+    // groups, and a single "." that is not its grouping mark is a decimal point (fr_FR's "1.500").
     {"typed",
      Typed,
      {{0.125, 0.125, 0.125, 0.125},
@@ -82,18 +82,19 @@ const ReaderRow kRows[] = {
       {1234.567, 1234.567, 1234.567, 1234.567},
       {1234.567, 1234.567, 1234.567, 1234.567},
       {1500, 1500, 1.5, 1.5},
-      {1.5, 1.5, 1500, 1500},
+      {1.5, 1.5, 1500, 1.5},
       {12.5, 12.5, 12.5, 12.5},
       {1234.5, 1234.5, 1234.5, 1234.5},
       {1234.5, 1234.5, 1234.5, 1234.5},
       {0.75, 0.75, 0.75, 0.75},
-      {2.35, 2.35, 2350, 2350},
+      {2.35, 2.35, 2350, 2.35},
       {-0.5, -0.5, -0.5, -0.5}}},
-    // The older engine's conversion of a text in the user's format (CDbl), which the evaluator falls back
+    // The older engine's conversion of a text in the user's format (CDblFormatted), which the evaluator falls
+    // back
     // on and the stored-text readers use for grouped texts: the user's grouping mark is dropped wherever it
     // stands in the whole part ("0,75" is 75 under C), another locale's marks are no number, and "." is
     // read as a point when neither of the user's marks is one (fr_FR).
-    {"user format (CDbl)",
+    {"user format (CDblFormatted)",
      UserFormat,
      {{0.125, 0.125, 125, 0.125},
       {125, 125, 0.125, 0.125},
@@ -124,7 +125,8 @@ const ReaderRow kRows[] = {
       {2.35, 2.35, 2.35, 2.35},
       {-0.5, -0.5, -0.5, -0.5}}},
     // The evaluator of timesing texts: stored texts first (the user's decimal separator, then any locale's,
-    // never grouping), then CDbl; so grouped texts read as in CDbl ("1.234,5" under de_DE) and a text
+    // never grouping), then CDblFormatted; so grouped texts read as in CDblFormatted ("1.234,5" under de_DE)
+    // and a text
     // that neither takes is refused.
     {"evaluator",
      Evaluated,

@@ -21,6 +21,7 @@
 #include "platform/ui/ScriptedAnswers.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -64,6 +65,48 @@ TEST(OlderBill, ItemsAndDimensionRowsMappedWithUnitsAndTimesing) {
                            "A4\t3\t2\t1\t1\t1\tfirst\t1", "A4\t1\t1\t1\t2\t2\tsecond\t2"}));
     EXPECT_EQ(Sql(out, "SELECT COUNT(*) FROM tblMainData WHERE Element IS NULL"), QStringList{"0"})
         << "a Null element becomes an empty text";
+}
+
+// Rate texts are read as the Excel import reads a number in a text cell, whatever the locale; one read only
+// in part is priced by its leading number and named after "Finished!", one without digits left unpriced.
+TEST(OlderBill, RateTextsAreReadWholeAndThoseReadInPartAreNamed) {
+    testsupport::TempDir dir;
+    const QString file = olderfx::Make(
+        dir.file("p.db"), "older_projects.sql",
+        "DELETE FROM \"data-Alpha\";"
+        "INSERT INTO \"data-Alpha\" VALUES ('R1', 'x', 1, NULL, NULL, '1,234.50', NULL, 'm', 11);"
+        "INSERT INTO \"data-Alpha\" VALUES ('R2', 'x', 1, NULL, NULL, '1.234,50', NULL, 'm', 12);"
+        "INSERT INTO \"data-Alpha\" VALUES ('R3', 'x', 1, NULL, NULL, '1234,5', NULL, 'm', 13);"
+        "INSERT INTO \"data-Alpha\" VALUES ('R4', 'x', 1, NULL, NULL, '£12.50', NULL, 'm', 14);"
+        "INSERT INTO \"data-Alpha\" VALUES ('R5', 'x', 1, NULL, NULL, '12.50 each', NULL, 'm', 15);"
+        "INSERT INTO \"data-Alpha\" VALUES ('R6', 'x', 1, NULL, NULL, '12.5 x 3', NULL, 'm', 16);"
+        "INSERT INTO \"data-Alpha\" VALUES ('R7', 'x', 1, NULL, NULL, 'see item 4', NULL, 'm', 17);"
+        "INSERT INTO \"data-Alpha\" VALUES ('R8', 'x', 1, NULL, NULL, 'Incl', NULL, 'm', 18);");
+    const QString config = testsupport::PrivateConfig(dir);
+    ASSERT_FALSE(config.isEmpty());
+    struct Locale {
+        const char* name;
+        const char* priced; // 12.5 in the user's format
+    };
+    for (const Locale& l : {Locale{"C", "12.5"}, Locale{"de_DE.UTF-8", "12,5"}}) {
+        SCOPED_TRACE(l.name);
+        const std::optional<QStringList> environment =
+            testsupport::LocaleEnvironment(l.name, dir.file("locales"));
+        if (!environment) GTEST_SKIP() << "the locale " << l.name << " cannot be made here";
+        const QString out = dir.file(QFileInfo(l.name).baseName() + ".dvp");
+        const auto r =
+            RunDvtool({"v4-bill", file, "Alpha", out, "config=" + config}, dir.path(), {}, *environment);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(Lines(r.out),
+                  (QStringList{"Finished!", QStringLiteral("Rates read only in part: R6 \"12.5 x 3\" "
+                                                           "priced at %1; R7 \"see item 4\" left "
+                                                           "unpriced.")
+                                                .arg(l.priced)}));
+        EXPECT_EQ(Sql(out, "SELECT [Primary Code], [Net Rate], NetRateVal FROM tblMainData ORDER BY ItemID"),
+                  (QStringList{"R1\t1,234.50\t1234.5", "R2\t1.234,50\t1234.5", "R3\t1234,5\t1234.5",
+                               "R4\t£12.50\t12.5", "R5\t12.50 each\t12.5", "R6\t12.5 x 3\t12.5", "R7\t\t",
+                               "R8\t\t"}));
+    }
 }
 
 TEST(OlderBill, AFailureHalfWayLeavesTheChosenPathAsItWas) {
@@ -398,6 +441,21 @@ TEST_F(OlderBillWindow, ConvertsRegistersRefusesTheSameFileAndForgetsOnClose) {
     w.cmdCancel->click();
     EXPECT_EQ(colbills->Count(), 0);
     EXPECT_EQ(coldims->Count(), 0);
+    EXPECT_EQ(s.Remaining(), 0);
+    EXPECT_EQ(s.Unexpected(), 0);
+}
+
+// The closing message names a rate text read only in part after "Finished!".
+TEST_F(OlderBillWindow, FinishedNamesTheRatesReadOnlyInPart) {
+    const QString file = olderfx::Make(dir.file("Rates.db"), "older_projects.sql",
+                                       "UPDATE \"data-Alpha\" SET Rate = '10/15' WHERE Code = 'A4';");
+    ui::ScriptedAnswers s;
+    frmImportV4& w = Open(s, file);
+    Select(w, "Alpha");
+    const QString out = dir.file("new.dvp");
+    s.ExpectSave(out).Expect("Finished!\n\nRates read only in part: A4 \"10/15\" priced at 10.", ui::vbOK);
+    w.cmdConvert->click();
+    EXPECT_EQ(Sql(out, "SELECT NetRateVal FROM tblMainData WHERE [Primary Code] = 'A4'"), QStringList{"10"});
     EXPECT_EQ(s.Remaining(), 0);
     EXPECT_EQ(s.Unexpected(), 0);
 }

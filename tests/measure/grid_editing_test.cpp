@@ -296,6 +296,12 @@ TEST_F(GridEditingTest, TheRightButtonPastesTheClipboardsNumber) {
     window.gridCol = kDimA;
     editing->MouseUp(Qt::LeftButton, "7");
     EXPECT_EQ(Field(1, "A"), "2.25");
+    // Where a blank groups digits, a pasted "2.350" keeps "." as its decimal point.
+    const vb::NumberSeparatorsScope french(',', QChar(0x202F));
+    ui::ScriptedAnswers answers;
+    answers.Expect("Are you sure you want to paste here?", ui::vbYes);
+    editing->MouseUp(Qt::RightButton, "2.350");
+    EXPECT_EQ(sheet->cCalcs->Value("A").toDouble(), 2.35);
 }
 
 TEST_F(GridEditingTest, DeleteKeyNeedsExactlyOneSelectedRow) {

@@ -49,6 +49,46 @@ TEST_F(BillInfoDvtoolTest, AFloorAreaThatIsNoNumberIsRefusedAndNothingIsStored) 
     EXPECT_EQ(Run({"sql", bill, "SELECT COUNT(*) FROM tblInfo WHERE Name <> 'Created'"}), "COUNT(*)\n0\n");
 }
 
+// A floor area typed in either locale's format is stored as the number read, and the dialog reopened shows
+// that number in the user's format, which closing stores unchanged; one stored as typed by earlier versions
+// ("1234,5") reads back whole.
+TEST_F(BillInfoDvtoolTest, AFloorAreaKeepsItsDecimalsThroughCloseAndReopenUnderEachLocale) {
+    struct Case {
+        const char* locale;
+        const char* typed;
+        const char* shown; // when the dialog is opened again
+    } cases[] = {{"C", "1234,5", "1234.5"},
+                 {"C", "1,234.5", "1234.5"},
+                 {"de_DE.UTF-8", "1234,5", "1234,5"},
+                 {"de_DE.UTF-8", "1.234,5", "1234,5"},
+                 {"de_DE.UTF-8", "0.125", "0,125"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.typed);
+        const std::optional<QStringList> environment =
+            testsupport::LocaleEnvironment(c.locale, dir.file("locales"));
+        if (!environment) GTEST_SKIP() << "the locale " << c.locale << " cannot be made here";
+        const auto run = [&](const QStringList& args) {
+            const testsupport::DvtoolResult r = testsupport::RunDvtool(args, dir.path(), {}, *environment);
+            EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+            return r.out;
+        };
+        const QString want = QString::fromLatin1(c.typed) == "0.125" ? "0.125" : "1234.5";
+        EXPECT_TRUE(run({"billinfo", bill, QStringLiteral("txtFloorArea=") + c.typed})
+                        .contains("BillFloorArea\t" + want + "\n"));
+        const QString stored = "Value\n" + want + "\n";
+        EXPECT_EQ(Run({"sql", bill, "SELECT [Value] FROM tblInfo WHERE Name = 'floorarea'"}), stored);
+        const QString reopened = run({"billinfo", bill});
+        EXPECT_TRUE(reopened.contains(QStringLiteral("txtFloorArea\t") + c.shown + "\n"))
+            << reopened.toStdString();
+        EXPECT_TRUE(reopened.contains("BillFloorArea\t" + want + "\n")) << "closing unchanged keeps it";
+        EXPECT_EQ(Run({"sql", bill, "SELECT [Value] FROM tblInfo WHERE Name = 'floorarea'"}), stored);
+    }
+    Run({"sql", bill, "UPDATE tblInfo SET [Value] = '1234,5' WHERE Name = 'floorarea'"});
+    const QString earlier = Run({"billinfo", bill});
+    EXPECT_TRUE(earlier.contains("txtFloorArea\t1234.5\n") && earlier.contains("BillFloorArea\t1234.5\n"))
+        << earlier.toStdString();
+}
+
 class BillInfoWindowTest : public billcmdfx::BillCommandsTest {
 protected:
     // Clicks `key` and, once its modal dialog of type D is up, runs `answer` on it.

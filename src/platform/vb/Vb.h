@@ -14,7 +14,7 @@ namespace vb {
 constexpr int kErrOverflow = 6;
 constexpr int kErrTypeMismatch = 13;
 
-// ---- The user's number separators (CDbl, CLng, CInt, IsNumeric, CStr and Format follow them) ----
+// ---- The user's number separators (CDblFormatted, CLng, CInt, IsNumeric, CStr and Format follow them) ----
 // Defaults come from the system locale. Tests set them; a group separator of 0 picks the one that does not
 // clash with the decimal separator.
 void SetNumberSeparators(QChar decimal, QChar group = QChar());
@@ -46,9 +46,12 @@ double Val(const QString& text);
 // NaN ("inf", "-nan") or its number lies beyond the range of a double ("1e309"): such a value would stop
 // every later sum of the document it reached.
 bool FiniteVal(const QString& text, double* value);
-// Conversions of a text in the user's format. `err` receives 0, kErrTypeMismatch or kErrOverflow; on
-// failure the result is 0. CLng and CInt round halves to even.
-double CDbl(const QString& text, int* err = nullptr);
+// Conversions of a text this program formatted in the user's format (CStr, Format): the user's grouping
+// mark is dropped wherever it stands in the whole part and only the user's decimal separator is one, so
+// "12,5" is 125 under a decimal point and "0.125" is 125 under a decimal comma. Not for a typed number
+// (ReadTypedNumber) nor a stored one (ReadStoredNumber). `err` receives 0, kErrTypeMismatch or
+// kErrOverflow; on failure the result is 0. CLng and CInt round halves to even.
+double CDblFormatted(const QString& text, int* err = nullptr);
 qint32 CLng(const QString& text, int* err = nullptr);
 qint16 CInt(const QString& text, int* err = nullptr);
 qint32 CLng(double value, int* err = nullptr);
@@ -57,6 +60,9 @@ qint16 CInt(double value, int* err = nullptr);
 // an optional sign, digits with at most one decimal separator of any locale, and an optional exponent. False
 // for anything else ("nan" and "inf" included) and for a value beyond the range of a double.
 bool ParseStoredNumber(const QString& text, double* value);
+// A number text stored in a document: ParseStoredNumber's reading, else (a text stored grouped, as this
+// program formatted it in the user's locale) CDblFormatted's; nothing when neither reads the whole text.
+std::optional<double> ReadStoredNumber(const QString& text);
 // A stored quantity or rate text as a number: the whole text when ParseStoredNumber reads it (the program
 // stores such texts as they were written under the user's locale), else its leading number with the
 // decimal separator of any locale; 0 when none.
@@ -71,9 +77,11 @@ bool IsCurrencySign(QChar c);
 // A number as the user typed it into a window, whatever their locale: an optional sign, an optional
 // currency sign, digits with "." or "," marks, an optional exponent; blanks around it. A mark groups digits
 // only where its part of the text has the shape of grouped digits (GroupedInThousands: "1.234",
-// "12.500,5"); any other single mark is the decimal one ("0.125", "1234,567").
+// "12.500,5"); any other single mark is the decimal one ("0.125", "1234,567"). A single "." groups
+// only where it is the user's own grouping mark: elsewhere it is the decimal point ("2.350" is 2.35 where a
+// blank groups digits, as it is where a pasted text is read).
 // The user's format holds where it reads the text: its decimal separator is a decimal one ("1.500" is 1.5
-// under a decimal point) and its grouping groups ("1.500" is 1500 under a decimal comma). So no reading is
+// under a decimal point) and its grouping groups ("1.500" is 1500 where "." groups). So no reading is
 // ever a thousand times what another locale's user meant by a text that is not grouped. Nothing for an
 // empty text, any other text, and a value beyond the range of a double.
 std::optional<double> ReadTypedNumber(const QString& typed);
@@ -82,7 +90,7 @@ std::optional<double> ReadTypedNumber(const QString& typed);
 // decimal comma); then the number's PlainDecimal with the user's decimal separator. A text that is no typed
 // number stays as it is.
 QString TypedNumberAsStored(const QString& typed);
-// True when CDbl would read the text.
+// True when CDblFormatted would read the text.
 bool IsNumeric(const QString& text);
 bool IsNumeric(const QVariant& value);
 // A number as text in the user's format (up to 15 significant digits).

@@ -442,7 +442,7 @@ QString Format(const QVariant& value, const QString& picture) {
     case QMetaType::QString: {
         const QString s = value.toString();
         if (picture.isEmpty() || IsDatePicture(picture) || !IsNumeric(s)) return s;
-        return FormatNumber(CDbl(s), picture);
+        return FormatNumber(CDblFormatted(s), picture);
     }
     default: {
         bool ok = false;

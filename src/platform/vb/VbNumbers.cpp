@@ -213,6 +213,15 @@ bool ParseStoredNumber(const QString& text, double* value) {
     return true;
 }
 
+std::optional<double> ReadStoredNumber(const QString& text) {
+    double value = 0;
+    if (ParseStoredNumber(text, &value)) return value;
+    int err = 0;
+    value = CDblFormatted(text, &err);
+    if (err != 0) return std::nullopt;
+    return value;
+}
+
 double StoredVal(const QString& text) {
     double value = 0;
     return ParseStoredNumber(text, &value) ? value : Val(ToDecimalPoint(text));
@@ -325,8 +334,8 @@ bool FiniteVal(const QString& text, double* value) {
 
 namespace {
 
-// CDbl's steps below on a short plain ASCII text that is no radix literal, in bytes: amounts are read back
-// from their texts for every item a run prints. False, with nothing done, for any other text.
+// CDblFormatted's steps below on a short plain ASCII text that is no radix literal, in bytes: amounts are
+// read back from their texts for every item a run prints. False, with nothing done, for any other text.
 bool CDblAscii(const QString& text, double* value, int* err) {
     char buffer[64];
     const qsizetype n = text.size();
@@ -376,7 +385,7 @@ bool CDblAscii(const QString& text, double* value, int* err) {
 
 } // namespace
 
-double CDbl(const QString& text, int* err) {
+double CDblFormatted(const QString& text, int* err) {
     if (err) *err = 0;
     double ascii = 0;
     int asciiErr = 0;
@@ -430,7 +439,7 @@ qint16 CInt(double value, int* err) {
 
 qint32 CLng(const QString& text, int* err) {
     int e = 0;
-    const double v = CDbl(text, &e);
+    const double v = CDblFormatted(text, &e);
     if (e) {
         if (err) *err = e;
         return 0;
@@ -440,7 +449,7 @@ qint32 CLng(const QString& text, int* err) {
 
 qint16 CInt(const QString& text, int* err) {
     int e = 0;
-    const double v = CDbl(text, &e);
+    const double v = CDblFormatted(text, &e);
     if (e) {
         if (err) *err = e;
         return 0;
@@ -450,7 +459,7 @@ qint16 CInt(const QString& text, int* err) {
 
 bool IsNumeric(const QString& text) {
     int err = 0;
-    CDbl(text, &err);
+    CDblFormatted(text, &err);
     return err == 0;
 }
 

@@ -35,12 +35,16 @@ std::optional<QString> Plain(QStringView mantissa, QChar decimal, QChar group) {
 
 // The mantissa in another locale's format: with both marks, the last is the decimal one and the other
 // groups; with one, it groups where the text has the shape of grouped digits, else it is the decimal one.
+// But a single "." is a decimal point here: it groups only where it is the user's own grouping mark, which
+// the user's format has read already ("2.350" is 2.35 where a blank groups digits). Two or more
+// ("1.234.567") can be no decimal point, and group whatever the locale.
 std::optional<QString> PlainOfAnyLocale(QStringView mantissa) {
     const qsizetype point = mantissa.lastIndexOf(u'.'), comma = mantissa.lastIndexOf(u',');
     if (point >= 0 && comma >= 0)
         return point > comma ? Plain(mantissa, u'.', u',') : Plain(mantissa, u',', u'.');
     const QChar mark = point >= 0 ? QChar(u'.') : QChar(u',');
-    if (GroupedInThousands(mantissa, mark)) return mantissa.toString().remove(mark);
+    const bool decimalPoint = mark == u'.' && mantissa.count(mark) == 1;
+    if (!decimalPoint && GroupedInThousands(mantissa, mark)) return mantissa.toString().remove(mark);
     return Plain(mantissa, mark, QChar());
 }
 

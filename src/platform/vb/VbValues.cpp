@@ -11,7 +11,7 @@ bool IsTrue(const QVariant& value) {
     const QString text = value.toString().trimmed();
     if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) return true;
     int err = 0;
-    const double number = CDbl(text, &err);
+    const double number = CDblFormatted(text, &err);
     return err == 0 && number != 0;
 }
 

@@ -50,12 +50,7 @@ namespace {
 
 std::optional<double> ReadColumnNumber(const QString& text) {
     if (text.trimmed().isEmpty()) return 0.0;
-    double number = 0;
-    if (vb::ParseStoredNumber(text, &number)) return number;
-    int err = 0;
-    number = vb::CDbl(text, &err);
-    if (err == 0) return number;
-    return std::nullopt;
+    return vb::ReadStoredNumber(text);
 }
 
 // The texts read last, with what they read as in the separators of that time. A row's rate and quantity are

@@ -266,7 +266,7 @@ bool ResAnalysisModel::CheckDetailEdit(int row, int col, const QString& text) co
 void ResAnalysisModel::UpdateDetail(int row, int col, const QString& text) {
     using namespace detailcol;
     grid::XArrayDB& a = *DetailArray;
-    auto cell = [&](int c) { return NumericOrZero(a.Value(row, c)); };
+    auto cell = [&](int c) { return NumericOrZeroFormatted(a.Value(row, c)); };
     if (a.Value(row, Discount).isNull() || a.Value(row, Discount).toString().isEmpty())
         a.SetValue(row, Discount, 0.0);
     const std::optional<double> typedNumber = vb::ReadTypedNumber(text);

@@ -98,14 +98,15 @@ int ResLibraryUpdate::UpdatePriceBookResources(qint32 resId, int row) {
     if (!model_.PriceDefaulted(row) ||
         (model_.ChangeMask.size() > size_t(row) && (model_.ChangeMask[size_t(row)] & changebit::BuyRate))) {
         sets << QStringLiteral("SupplyCost = ?");
-        values << NumericOrZero(a.Value(row, BuyRate));
+        values << NumericOrZeroFormatted(a.Value(row, BuyRate));
     }
     sets << QStringLiteral("Discount = ?") << QStringLiteral("Waste = ?") << QStringLiteral("Adjust = ?")
          << QStringLiteral("CostCode = ?") << QStringLiteral("[Date] = ?")
          << QStringLiteral("Description = ?");
-    values << NumericOrZero(a.Value(row, Discount)) << NumericOrZero(a.Value(row, StoredWaste))
-           << NumericOrZero(a.Value(row, Adjust)) << Text(a.Value(row, CostCode)) << QDate::currentDate()
-           << Text(a.Value(row, Description)) << resId;
+    values << NumericOrZeroFormatted(a.Value(row, Discount))
+           << NumericOrZeroFormatted(a.Value(row, StoredWaste))
+           << NumericOrZeroFormatted(a.Value(row, Adjust)) << Text(a.Value(row, CostCode))
+           << QDate::currentDate() << Text(a.Value(row, Description)) << resId;
     return lib_->Execute(QStringLiteral("UPDATE tblResources SET ") + sets.join(QStringLiteral(", ")) +
                              QStringLiteral(" WHERE ResID = ?"),
                          values);

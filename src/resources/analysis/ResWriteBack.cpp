@@ -151,14 +151,14 @@ int ResWriteBack::UpdateResTable(qint32 id, int row, const QString& table) {
         values << value;
     };
     auto text = [&](int col) { return IsNull(a.Value(row, col)) ? QString() : a.Value(row, col).toString(); };
-    const double price = NumericOrZero(a.Value(row, BuyRate));
+    const double price = NumericOrZeroFormatted(a.Value(row, BuyRate));
     const bool typedPrice = mask & changebit::BuyRate;
     // A row that shows 1 only because its resource had no price leaves the lines' prices alone.
     const bool knownPrice = typedPrice || !model_.PriceDefaulted(row);
     if (resources && typedPrice) set("SupplyCost", price);
     if ((rates || work) && knownPrice) set("BuyRate", price);
-    if (mask & changebit::Discount) set("Discount", NumericOrZero(a.Value(row, Discount)));
-    if (mask & changebit::Adjust) set("Adjust", NumericOrZero(a.Value(row, Adjust)));
+    if (mask & changebit::Discount) set("Discount", NumericOrZeroFormatted(a.Value(row, Discount)));
+    if (mask & changebit::Adjust) set("Adjust", NumericOrZeroFormatted(a.Value(row, Adjust)));
     if (mask & changebit::SupplierOrCostCode) {
         set("Supplier", text(Supplier));
         set("CostCode", text(CostCode));
@@ -267,7 +267,7 @@ int ResWriteBack::UpdateRatesDetails() {
         const double netRate = itemamount::AsPrinted(s.full.toDouble());
         int rc = 0;
         if (isComposite) {
-            const double req = NumericOrZero(rs->Value(1));
+            const double req = NumericOrZeroFormatted(rs->Value(1));
             const double buyRate = std::fabs(req) < 0.001 ? 0 : vb::Round(s.bare.toDouble() / req, 2);
             const double adjust = Ratio(netRate, s.noAdjust.toDouble());
             const double nd = s.noDiscount.toDouble();

@@ -89,23 +89,23 @@ TEST_F(VbNumbers, RoundHalvesToEven) {
 
 TEST_F(VbNumbers, ConversionsFollowTheUserDecimalSeparator) {
     int err = -1;
-    EXPECT_DOUBLE_EQ(CDbl("2.5", &err), 2.5);
+    EXPECT_DOUBLE_EQ(CDblFormatted("2.5", &err), 2.5);
     EXPECT_EQ(err, 0);
-    EXPECT_DOUBLE_EQ(CDbl(" 1,234.5 "), 1234.5);
+    EXPECT_DOUBLE_EQ(CDblFormatted(" 1,234.5 "), 1234.5);
     {
         Separators comma(',', '.');
-        EXPECT_DOUBLE_EQ(CDbl("2,5", &err), 2.5);
+        EXPECT_DOUBLE_EQ(CDblFormatted("2,5", &err), 2.5);
         EXPECT_EQ(err, 0);
-        EXPECT_DOUBLE_EQ(CDbl("1.234,5"), 1234.5);
+        EXPECT_DOUBLE_EQ(CDblFormatted("1.234,5"), 1234.5);
         EXPECT_EQ(CLng("2,5"), 2);
         EXPECT_EQ(CStr(2.5), "2,5");
         EXPECT_EQ(Str(2.5), " 2.5"); // Str always writes "."
         EXPECT_TRUE(IsNumeric(QString("-0,5")));
         EXPECT_EQ(Format(1234.5, "#,##0.00"), "1.234,50");
     }
-    EXPECT_DOUBLE_EQ(CDbl("abc", &err), 0);
+    EXPECT_DOUBLE_EQ(CDblFormatted("abc", &err), 0);
     EXPECT_EQ(err, kErrTypeMismatch);
-    EXPECT_DOUBLE_EQ(CDbl("", &err), 0);
+    EXPECT_DOUBLE_EQ(CDblFormatted("", &err), 0);
     EXPECT_EQ(err, kErrTypeMismatch);
 }
 
@@ -161,7 +161,8 @@ TEST_F(VbNumbers, IsNumeric) {
 }
 
 TEST_F(VbNumbers, NumbersAreReadByTheGrammarOfTheOlderEngine) {
-    // The grammar as a pattern: Val reads its longest match at the start, CDbl only a text that is one.
+    // The grammar as a pattern: Val reads its longest match at the start, CDblFormatted only a text that is
+    // one.
     const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eEdD][+-]?\\d+)?"));
     const auto valByPattern = [&](const QString& text) {
         const QRegularExpressionMatch m = number.match(QString(text).remove(QRegularExpression("[ \t\n]")));
@@ -174,7 +175,7 @@ TEST_F(VbNumbers, NumbersAreReadByTheGrammarOfTheOlderEngine) {
         const QString t = QString::fromUtf8(text);
         EXPECT_DOUBLE_EQ(Val(t), valByPattern(t)) << text;
         int err = 0;
-        const double v = CDbl(t, &err);
+        const double v = CDblFormatted(t, &err);
         const QRegularExpressionMatch whole = number.match(t.trimmed());
         const bool isNumber = whole.hasMatch() && whole.capturedLength() == t.trimmed().size();
         if (err != kErrOverflow) {
@@ -222,7 +223,7 @@ TEST_F(VbNumbers, NumbersReadToTheNearestDoubleAsQtReadsThem) {
         bool ok = false;
         const double qt = t.toDouble(&ok);
         int err = 0;
-        const double read = CDbl(t, &err);
+        const double read = CDblFormatted(t, &err);
         if (ok && std::isfinite(qt)) {
             EXPECT_EQ(err, 0) << t.toStdString();
             EXPECT_EQ(std::memcmp(&read, &qt, sizeof qt), 0) << t.toStdString();
@@ -510,6 +511,66 @@ TEST_F(VbNumbers, TypedNumbersReadWhatTheUserMeant) {
     Separators french(',', QChar(0x202F));
     EXPECT_EQ(ReadTypedNumber(QStringLiteral("1 234,5")), 1234.5);
     EXPECT_EQ(ReadTypedNumber(QString::fromUtf8("1\u00a0234,5")), 1234.5);
+}
+
+// The typed texts whose reading the user's locale decides, under C, de_DE and fr_FR (whose grouping mark
+// is a blank): a single "." groups only where it is the user's grouping mark, so a French user's "2.350"
+// is 2.35, as a pasted text reads it.
+TEST_F(VbNumbers, TypedTextsUnderEachLocale) {
+    struct Locale {
+        const char* name;
+        QChar decimal, group;
+    };
+    const Locale locales[] = {{"C", '.', ','}, {"de_DE", ',', '.'}, {"fr_FR", ',', QChar(0x202F)}};
+    struct Case {
+        const char* text;
+        std::optional<double> read[3]; // under each of `locales`
+    } cases[] = {
+        {"2.350", {2.35, 2350, 2.35}},
+        {"1.500", {1.5, 1500, 1.5}},
+        {"0.125", {0.125, 0.125, 0.125}},
+        {"1234.5", {1234.5, 1234.5, 1234.5}},
+        {"2,350", {2350, 2.35, 2.35}},
+        {"1234,5", {1234.5, 1234.5, 1234.5}},
+        {"1.234,5", {1234.5, 1234.5, 1234.5}},
+        {"1,234.5", {1234.5, 1234.5, 1234.5}},
+        {"1.234.567", {1234567, 1234567, 1234567}},
+        {"1.234.567,5", {1234567.5, 1234567.5, 1234567.5}},
+        {"1 234,5", {std::nullopt, std::nullopt, 1234.5}},
+        {"-2.350", {-2.35, -2350, -2.35}},
+        {"\u20ac2.350", {2.35, 2350, 2.35}},
+        {"2.35.0", {std::nullopt, std::nullopt, std::nullopt}},
+    };
+    for (int l = 0; l < 3; ++l) {
+        Separators user(locales[l].decimal, locales[l].group);
+        for (const Case& c : cases)
+            EXPECT_EQ(ReadTypedNumber(QString::fromUtf8(c.text)), c.read[l])
+                << c.text << " under " << locales[l].name;
+    }
+}
+
+// A stored number text: any locale's single decimal separator, else a text grouped as this program
+// formats it in the user's locale; anything else is no number, and the caller's fallback applies.
+TEST_F(VbNumbers, StoredNumberTextsReadWithEitherSeparatorOrTheUsersGrouping) {
+    struct Case {
+        char decimal;
+        const char* text;
+        std::optional<double> read;
+    } cases[] = {{'.', "12,5", 12.5},
+                 {',', "12.5", 12.5},
+                 {'.', " 0.125 ", 0.125},
+                 {',', "0,125", 0.125},
+                 {'.', "1,234.5", 1234.5},
+                 {',', "1.234,5", 1234.5},
+                 {'.', "1.234,5", std::nullopt},
+                 {'.', "12 each", std::nullopt},
+                 {'.', "", std::nullopt},
+                 {'.', "1e400", std::nullopt},
+                 {'.', "-3", -3}};
+    for (const Case& c : cases) {
+        Separators user(c.decimal, QChar());
+        EXPECT_EQ(ReadStoredNumber(QString::fromUtf8(c.text)), c.read) << c.text << " under " << c.decimal;
+    }
 }
 
 TEST_F(VbNumbers, DigitsGroupedInThousandsAndCurrencySigns) {

@@ -329,7 +329,7 @@ DV_COMMAND(
     NewComposite composite;
     composite.name = args.size() == 5 ? args[3] : QStringLiteral("Composite Name");
     composite.costCode = args.size() == 5 ? args[4] : QStringLiteral("Cost Code");
-    composite.supplyCost = vb::CDbl(lines->xItem.Value(0, 2).toString());
+    composite.supplyCost = vb::CDblFormatted(lines->xItem.Value(0, 2).toString());
     composite.cat1 = composite.cat2 = composite.cat3 = QStringLiteral("General");
     qint32 id = 0;
     CalcError error;

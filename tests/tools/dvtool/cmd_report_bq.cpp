@@ -98,7 +98,7 @@ double FloorArea(const HeadlessBillOpen& bill) {
     const QVariant v =
         GetBillTableValue(bill.conData(), QStringLiteral("tblInfo"), QStringLiteral("floorarea"), 100);
     const QString text = v.toString().trimmed();
-    return vb::IsNumeric(text) ? vb::CDbl(text) : 100;
+    return vb::IsNumeric(text) ? vb::CDblFormatted(text) : 100;
 }
 
 } // namespace

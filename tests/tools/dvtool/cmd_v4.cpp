@@ -163,7 +163,7 @@ DV_COMMAND(v4_list, "v4-list FILE projects|libraries|templates",
 
 DV_COMMAND(v4_bill, "v4-bill FILE NAME OUT.dvp [config=CONFIG]",
            "converts project NAME of an older database into OUT.dvp; prints warning<TAB>TEXT lines, then "
-           "Finished!") {
+           "Finished! and the rates read only in part, if any") {
     if (args.size() < 3) {
         err << "usage: dvtool v4-bill FILE NAME OUT.dvp [config=CONFIG]\n";
         return 2;
@@ -187,6 +187,7 @@ DV_COMMAND(v4_bill, "v4-bill FILE NAME OUT.dvp [config=CONFIG]",
         return 1;
     }
     out << "Finished!\n";
+    if (!o.note.isEmpty()) out << o.note << "\n";
     return 0;
 }
 

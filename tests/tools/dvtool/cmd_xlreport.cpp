@@ -81,7 +81,7 @@ void ElementalReport(ReportRunState& run, const QString& billId) {
 double InfoNumber(const HeadlessBillOpen& bill, const QString& name, double fallback) {
     const QString text =
         GetBillTableValue(bill.conData(), QStringLiteral("tblInfo"), name, fallback).toString().trimmed();
-    return vb::IsNumeric(text) ? vb::CDbl(text) : fallback;
+    return vb::IsNumeric(text) ? vb::CDblFormatted(text) : fallback;
 }
 
 // While it lives, the workbook a report shows is named on `err` and copied to `target`.
