@@ -308,10 +308,9 @@ bool HeldForWritingElsewhere(const ConnectionPtr& con) {
     if (!db || con->TransactionLevel() > 0 || !sqlite3_get_autocommit(db)) return false;
     const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
-        // Nothing was written: the commit gives the lock back and, unlike a rollback, leaves the reads of
-        // open recordsets alone.
-        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        // Nothing was written: undone, the transaction leaves the reads of open statements alone and
+        // counts as no commit.
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         return false;
     }
     return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
