@@ -92,6 +92,25 @@ RuleEnds TotalRuleEnds(const jet::RecordsetPtr& lines, const TemplateLookups& t,
     return ends;
 }
 
+double ColumnLeftEdge(const jet::RecordsetPtr& lines, const TemplateLookups& t, double x) {
+    // A place closer than this to the figure's own is that column's own edge, not one to its left.
+    constexpr double kSameColumn = 0.01;
+    double left = 0;
+    for (const double place : t.ShownColumnPlaces())
+        if (place < x - kSameColumn) left = std::max(left, place);
+    if (!lines || !lines->IsOpen()) return left;
+    const jet::RecordsetPtr rows = lines->Clone();
+    if (!rows) return left;
+    for (rows->MoveFirst(); !rows->Eof(); rows->MoveNext()) {
+        const double x1 = CollectionNumber(rows->Value(QStringLiteral("X1")));
+        const bool upright = x1 == CollectionNumber(rows->Value(QStringLiteral("X2"))) &&
+                             CollectionNumber(rows->Value(QStringLiteral("Y1"))) !=
+                                 CollectionNumber(rows->Value(QStringLiteral("Y2")));
+        if (upright && x1 < x - kSameColumn) left = std::max(left, x1);
+    }
+    return left;
+}
+
 double CollectionNumber(const QVariant& value) {
     if (!value.isValid()) return 0;
     if (value.typeId() == QMetaType::QString) return LeadingNumber(value.toString());

@@ -43,6 +43,10 @@ enum class FirstLineEnd { AtMajor, AtFirstLine };
 RuleEnds TotalRuleEnds(const jet::RecordsetPtr& lines, const TemplateLookups& t, double major, double minor,
                        FirstLineEnd firstLine);
 
+// Where the money column whose figures end at `x` begins: at the nearest of the template's upright rules and
+// the other columns' places that stand left of it; 0 when none does.
+double ColumnLeftEdge(const jet::RecordsetPtr& lines, const TemplateLookups& t, double x);
+
 // A template or run value as a number: a text by the number it begins with, an unset value 0.
 double CollectionNumber(const QVariant& value);
 

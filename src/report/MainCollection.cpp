@@ -37,11 +37,14 @@ QString SheetLink(const QString& sheetName, qint32 row, qint32 column) {
     return "='" + quoted + "'!R" + QString::number(row) + "C" + QString::number(column);
 }
 
-// The printed name of a summary line: the section's name (the part after a "~") and its collection page.
-QString SummaryLineText(const clsSection& section) {
-    const QString text = section.PrevName() + " / " + QString::number(section.CollectionPage());
-    const qsizetype tilde = text.indexOf(u'~');
-    return tilde >= 0 ? text.mid(tilde + 1) : text;
+// The printed name of a summary line: the section's name (the part after a "~"), or the bill's when the
+// section has none, and its collection page.
+QString SummaryLineText(const clsSection& section, const QString& billName) {
+    QString name = section.PrevName();
+    const qsizetype tilde = name.indexOf(u'~');
+    if (tilde >= 0) name = name.mid(tilde + 1);
+    if (name.trimmed().isEmpty()) name = billName;
+    return name + " / " + QString::number(section.CollectionPage());
 }
 
 } // namespace
@@ -55,7 +58,7 @@ void ReportRunState::SummaryHeading(const QString& fontName) {
 
 void ReportRunState::SummaryLine(const clsSection& section, qint32 position, const CollectionMoney& money,
                                  std::array<double, 3>& grand, excel::Worksheet* sheet) {
-    txtTest.Text = SummaryLineText(section);
+    txtTest.Text = SummaryLineText(section, BillTitle());
     txtTest.Font = print::PrintFont{};
     txtTest.Font.name = LevelFont(TemplateLevels).name;
     txtTest.Font.size = 10;
@@ -73,7 +76,7 @@ void ReportRunState::SummaryLine(const clsSection& section, qint32 position, con
 
     RunSwallowingErrors([&] {
         excel::Range name = sheet->Cells(XLCurrentRow, 2);
-        name.SetValue("'" + section.PrevName());
+        name.SetValue("'" + (section.PrevName().trimmed().isEmpty() ? BillTitle() : section.PrevName()));
         name.SetHorizontalAlignment(excel::xlRight);
     });
     // The row of the section's collection total on its own sheet.
@@ -130,6 +133,11 @@ void ReportRunState::SummarySheetTotal(excel::Worksheet* sheet, qint32 firstRow)
     borders(XLCurrentRow, true);
     ++XLCurrentRow;
     borders(XLCurrentRow, false);
+}
+
+QString ReportRunState::BillTitle() const {
+    const QString heading = Options().Dialog.Text(QStringLiteral("txtReportHeading")).trimmed();
+    return heading.isEmpty() ? QStringLiteral("Bill") : heading;
 }
 
 const std::vector<std::shared_ptr<clsSection>>& ReportRunState::SummarisedSections() const {

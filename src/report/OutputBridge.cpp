@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -242,7 +243,39 @@ void OutputSink::PdfImage(const QString& path, double x, double top, double widt
     if (PdfOn()) pdf_->PDFImage(path, x, top, width, height);
 }
 
+namespace {
+
+// The smallest size a figure is set in to keep it inside its column.
+constexpr double kSmallestFigurePoints = 4;
+// The room kept between a figure and its column's left edge.
+constexpr double kFigureGap = 0.1;
+
+// A text's width in centimetres as the print engine and the PDF writer set it, whichever is wider.
+double FigureWidthCm(const QString& text, const print::PrintFont& font) {
+    const double engine = print::TextWidthCm(text, font);
+    if (!MeasuringWriter()) return engine;
+    return std::max(engine, PdfTextWidth(text, font) / 72 * 2.54);
+}
+
+} // namespace
+
+void OutputSink::WriteFigure(int doc, double x, double left, double top, const QString& text) {
+    const double room = x - left - kFigureGap;
+    if (room <= 0 || FigureWidthCm(text, font_) <= room)
+        return WriteText(doc, x, top, print::kAlignRight, text);
+    const print::PrintFont font = font_;
+    print::PrintFont smaller = font;
+    // Whole sizes, which the PDF writer sets as they are.
+    smaller.size = std::ceil(font.size) - 1;
+    while (smaller.size > kSmallestFigurePoints && FigureWidthCm(text, smaller) > room)
+        smaller.size -= 1;
+    SelectFont(doc, smaller.style, smaller.size, smaller.fourth, smaller.name);
+    WriteText(doc, x, top, print::kAlignRight, text);
+    SelectFont(doc, font.style, font.size, font.fourth, font.name);
+}
+
 void OutputSink::SelectFont(int doc, int style, double size, int fourth, const QString& name) {
+    font_ = {name, size, style, fourth};
     Printer().Font(doc, style, size, fourth, name);
     if (PdfOn()) pdf_->PDFSetFont(name, int(std::trunc(size)), WriterStyle(style));
 }
@@ -253,6 +286,8 @@ void OutputSink::SetFont(const jet::RecordsetPtr& levels, int doc, int level) {
     std::optional<print::PrintFont>* kept = rows.MoveTo(levels, level);
     if (kept && !*kept) *kept = LevelFont(levels);
     const print::PrintFont font = kept ? **kept : LevelFont(levels);
+    font_ = font;
+    font_.fourth = 0;
     Printer().Font(doc, font.style, float(font.size), 0, font.name);
     if (PdfOn()) pdf_->PDFSetFont(font.name, int(std::trunc(font.size)), WriterStyle(font.style));
 }

@@ -4,6 +4,7 @@
 
 #include "pdf/korPDF.h"
 #include "platform/jet/Jet.h"
+#include "platform/print/PrintDocument.h"
 #include "report/ReportOptions.h"
 
 #include <QString>
@@ -20,6 +21,9 @@ public:
     // Creates the run's PDF writer beside the bill (CurrentBillPath with ".pdf" for its extension).
     void StartPDF(bool portrait);
     void WriteText(int doc, double x, double top, int align, const QString& text);
+    // A figure right-aligned at x that stays right of `left`: in the current font where it fits, else in the
+    // largest whole point size below it that fits (none below a few points); the font is set back after.
+    void WriteFigure(int doc, double x, double left, double top, const QString& text);
     // style: the print engine's line style (0 solid).
     void Drawline(int doc, double x1, double y1, double x2, double y2, double width, int style = 0);
     // style: bold 1 + italic 2 + underline 4; size in points.
@@ -55,6 +59,7 @@ public:
 
 private:
     std::unique_ptr<korPDF> pdf_;
+    print::PrintFont font_;   // as SelectFont or SetFont set it last
     QList<char32_t> undrawn_; // in the order met
     const ReportRunOptions& options_;
 };

@@ -4,6 +4,7 @@
 #include "calc/mdlGlobalCheck.h"
 #include "core/mdlGlobal.h"
 #include "db/FileReplace.h"
+#include "platform/jet/FileInUse.h"
 #include "platform/prompt/Prompt.h"
 #include "report/ReportRunState.h"
 #include "report/ReportShared.h"
@@ -68,8 +69,25 @@ bool WorkTable(ReportRunState& run, const QString& billId, bool honourCancel) {
     return true;
 }
 
+// The path of the current bill, else `billId`.
+QString ReportBillPath(const QString& billId) {
+    const BillContext* bill = CurrentBill();
+    return bill && bill->conData() ? bill->conData()->Path() : billId;
+}
+
+// The calculation check, which writes its corrections into the bill; a bill that cannot be written is said
+// to be printed as it is stored.
+void CheckBeforeReport(const QString& billId) {
+    const QString why = ReportBillUnwritable(billId);
+    if (why.isEmpty()) return CheckCalculations(false);
+    ui::MsgBox("The bill " + ReportBillPath(billId) + " " + why +
+                   ", so it is printed as it is stored: the check of its calculations and the rebuild of its "
+                   "rates, which write into it, are left out.",
+               ui::vbInformation + ui::vbOKOnly, reportshared::kTitle);
+}
+
 void Dispatch(ReportRunState& run, const QString& billId) {
-    if (ReportBillWritable(billId)) CheckCalculations(false);
+    CheckBeforeReport(billId);
     ui::DoEvents();
     const QString& type = run.Options().ReportType;
     if (type == kBill) {
@@ -87,9 +105,12 @@ void Dispatch(ReportRunState& run, const QString& billId) {
 
 } // namespace
 
-bool ReportBillWritable(const QString& billId) {
+QString ReportBillUnwritable(const QString& billId) {
+    if (!IsWritableDocument(ReportBillPath(billId))) return QStringLiteral("is read-only");
     const BillContext* bill = CurrentBill();
-    return IsWritableDocument(bill && bill->conData() ? bill->conData()->Path() : billId);
+    if (bill && jet::HeldForWritingElsewhere(bill->conData()))
+        return QStringLiteral("is in use by another program");
+    return QString();
 }
 
 QString ReportTypeFor(const QString& outputOption) {

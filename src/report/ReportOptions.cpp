@@ -2,6 +2,7 @@
 
 #include "core/Startup.h"
 #include "core/mdlGlobal.h"
+#include "platform/jet/FileInUse.h"
 #include "platform/jet/Transaction.h"
 
 #include <QFileInfo>
@@ -230,6 +231,10 @@ void ReportOptions::LoadSettings(const jet::RecordsetPtr& store) {
 }
 
 void ReportOptions::SaveSettings(const jet::RecordsetPtr& store) const {
+    // A bill that another program is writing takes no options: each write would wait for it in turn and
+    // fail. The template chosen is the user's own setting and is kept all the same.
+    if (store && jet::HeldForWritingElsewhere(store->ActiveConnection()))
+        return SaveSetting(settings::keys::LastTemplate, texts_.value("txtPrinterTemplate"));
     const auto saveAll = [&] {
         const auto check = [this](const QString& c) { return QVariant(checks_.value(c) ? 1 : 0); };
         const auto text = [this](const QString& c) { return QVariant(texts_.value(c)); };

@@ -262,6 +262,8 @@ private:
     void WriteCollectionAmounts(double a1, double a2, double a3, double major, const CollectionMoney& money,
                                 bool showZero = false);
     void CollectionOverflow(double major, double minor, const QString& fontName);
+    // A figure of a collection or the summary at the money column ending at x, kept inside the column.
+    void WriteMoneyFigure(double x, const QString& text);
     void SummaryHeading(const QString& fontName);
     void SummaryLine(const clsSection& section, qint32 position, const CollectionMoney& money,
                      std::array<double, 3>& grand, excel::Worksheet* sheet);
@@ -269,6 +271,9 @@ private:
     // The sections the summary lists: those of the first level, or of the second when it alone is
     // collected.
     const std::vector<std::shared_ptr<clsSection>>& SummarisedSections() const;
+    // The bill as its pages head it (the report heading), for a summary line of a section without a name;
+    // "Bill" when the heading is empty.
+    QString BillTitle() const;
     void DrawTotalRules(const RuleEnds& rules);
 
 public:

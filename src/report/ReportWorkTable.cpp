@@ -318,7 +318,8 @@ struct RunLine {
     double quantity = 0, actual = 0;
     std::array<double, kMoneyRates.size()> amounts{}; // the items' own amounts, as each prints
     QString quantityText, actualText;                 // once made by MakeTexts
-    bool holdsQuantity = false, holdsActual = false;  // whether any item holds the quantity at all
+    QChar quantityGroup; // the mark that grouped the digits of an item's quantity text, null when none did
+    bool holdsQuantity = false, holdsActual = false; // whether any item holds the quantity at all
 
     static RunLine Of(const jet::RecordsetPtr& rs) {
         RunLine line;
@@ -345,7 +346,10 @@ struct RunLine {
     }
 
     void Add(const QVariant& itemQuantity, const QVariant& itemActual, const jet::RecordsetPtr& rs) {
-        quantity += itemamount::StoredNumber(itemQuantity);
+        // The quantity as its own line's column reads it.
+        const colcontent::QuantityReading q = colcontent::ReadQuantity(itemQuantity, itemActual);
+        if (!q.group.isNull()) quantityGroup = q.group;
+        quantity += q.group.isNull() ? itemamount::StoredNumber(itemQuantity) : *q.number;
         actual += itemamount::StoredNumber(itemActual);
         holdsQuantity = holdsQuantity || !colcontent::IsEmptyValue(itemQuantity);
         holdsActual = holdsActual || !colcontent::IsEmptyValue(itemActual);
@@ -355,7 +359,10 @@ struct RunLine {
 
     // The texts of the merged quantities, worked out once items merge.
     void MakeTexts() {
-        quantityText = QuantityText(quantity, units.toString());
+        // Items whose quantities were written grouped merge into a quantity written so, read as theirs are.
+        const QString grouped =
+            quantityGroup.isNull() ? QString() : colcontent::GroupedQuantityText(quantity, quantityGroup);
+        quantityText = grouped.isEmpty() ? QuantityText(quantity, units.toString()) : grouped;
         actualText = QuantityText(actual, units.toString());
     }
 

@@ -124,3 +124,10 @@ double TemplateLookups::ColumnX(const QString& name) const {
     placesAsked_.insert(name, x);
     return x;
 }
+
+std::vector<double> TemplateLookups::ShownColumnPlaces() const {
+    std::vector<double> out;
+    for (const QString& name : showing_)
+        if (NamesColumn(name)) out.push_back(places_.value(name.toLower(), 0));
+    return out;
+}

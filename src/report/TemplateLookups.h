@@ -36,6 +36,8 @@ public:
     static bool NamesColumn(const QString& name);
     // The place (the Columns value) of the column named `name`, read as a number; 0 when there is none.
     double ColumnX(const QString& name) const;
+    // The places of the columns that show a content, in no order.
+    std::vector<double> ShownColumnPlaces() const;
 
 private:
     using Row = std::vector<QVariant>; // the Levels fields in the table's order

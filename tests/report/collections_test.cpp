@@ -503,6 +503,67 @@ TEST_F(Summary, ATemplateWithoutMoneyColumnsIsSaidAndDrawsNoSummary) {
     }
 }
 
+// The money texts of page n right-aligned at x (16 or 18) with the width each is set in, measured with the
+// print engine's metrics of the font in force where it is written.
+struct SetFigure {
+    double x;
+    QString text;
+    double size, width;
+};
+QList<SetFigure> SetFigures(const QStringList& dump, int n) {
+    QList<SetFigure> out;
+    print::PrintFont font;
+    int page = 0;
+    for (const QString& op : dump) {
+        const QStringList f = op.split(' ');
+        if (f[0] == "page") ++page;
+        if (f[0] == "font") font = {f.mid(4).join(' '), f[2].toDouble(), f[1].toInt(), f[3].toInt()};
+        if (page != n || f[0] != "text" || f[3] != "2" || (f[1] != "16" && f[1] != "18")) continue;
+        const QString text = f.mid(4).join(' ');
+        out.push_back({f[1].toDouble(), text, font.size, print::TextWidthCm(text, font)});
+    }
+    return out;
+}
+
+// Amounts too wide for their column at the template's size are set smaller, each inside its column's rules
+// (here 14 to 16 for the whole units, 16.1 to 18 for the hundredths or the one figure); a section without a
+// name is listed by the bill's heading.
+TEST_F(Summary, LargeAmountsStayInsideTheirColumnsAndAnUnnamedSectionTakesTheBillsName) {
+    const QString rules = "INSERT INTO [Lines] (X1, Y1, X2, Y2, Size) VALUES (14, 2, 14, 27, 1), "
+                          "(16.1, 2, 16.1, 27, 1)";
+    const struct {
+        QStringList changes;
+        QString heading, unnamed;
+    } cases[] = {{{rules}, "Main Works", "Main Works / 3"}, {{rules, kTotal1Columns}, "", "Bill / 3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unnamed.toStdString());
+        StartSummary(c.changes);
+        run.EditOptions().Dialog.SetText("txtReportHeading", c.heading);
+        run.Sort1Sections = {Section("", 2771955240.4), Section("E2~Roof", 12)};
+        run.Sort1Sections[0]->SetCollectionPage(3);
+        run.Sort1Sections[1]->SetCollectionPage(4);
+        run.MainCollection();
+        EXPECT_EQ(Listed(0).filter(QRegularExpression("^12 \\S+ 2 ")).mid(1, 2),
+                  QStringList({"12 3.49 2 " + c.unnamed, "12 3.98 2 Roof / 4"}));
+
+        const QList<SetFigure> figures =
+            SetFigures(print::OpenDocument(run.Out.DocHandle)->Dump(), PageCount());
+        ASSERT_EQ(figures.size(), c.changes.size() == 1 ? 6 : 3);
+        int smaller = 0;
+        for (const SetFigure& f : figures) {
+            SCOPED_TRACE(f.text.toStdString());
+            EXPECT_LE(f.width, f.x - (f.x == 16 ? 14 : 16.1));
+            // Set smaller only where the template's size does not fit; never below a few points.
+            const bool large = f.text.startsWith("2,771,955,2");
+            EXPECT_EQ(f.size < 10, large);
+            EXPECT_GE(f.size, 4);
+            smaller += large;
+        }
+        EXPECT_EQ(smaller, 2); // the section's line and the grand total
+        Stop();
+    }
+}
+
 TEST_F(Summary, AListLongerThanThePageGoesOnAFurtherSummaryPage) {
     StartSummary();
     for (int i = 1; i <= 60; ++i)

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QLocale>
 #include <QProcess>
+#include <QRegularExpression>
 
 namespace {
 
@@ -229,6 +230,41 @@ TEST_F(DocumentNumbersRun, APreviewAloneShowsTheUsersOwnSeparators) {
     const QString d(kArabicDecimal), g(kArabicGroup);
     for (const QString& shown : {"2" + d + "5", "1" + g + "234" + d + "50", "3" + g + "086" + d + "25"})
         EXPECT_TRUE(r.out.contains(" " + shown + "\n")) << shown.toStdString() << "\n" << r.out.toStdString();
+}
+
+// Quantities stored with a thousands comma, as the older spreadsheet import stored priced quantities: two
+// like items of "1,234" at 2 print one line of 2,468 at 4,936.00, as each prints 1,234 on its own. The same
+// text beside an actual quantity of 1.234 is a decimal comma's.
+TEST_F(DocumentNumbersRun, MergedQuantitiesStoredWithAThousandsCommaKeepTheirSize) {
+    jet::ConnectionPtr b = testsupport::Open(bill);
+    testsupport::Exec(b, "DELETE FROM tblMainData");
+    const char* rows[][3] = {
+        {"01", "Screed", "1234"}, {"02", "Screed", "1234"}, {"03", "Other", "1234"}, {"04", "Lime", "1.234"}};
+    for (const auto& r : rows)
+        testsupport::Exec(
+            b,
+            "INSERT INTO tblMainData ([Primary Code], [Level], Description, Units, Quantity, "
+            "[Actual Quantity], [Net Rate], NetRateVal, UID) VALUES (?, 4, ?, 'm2', '1,234', ?, "
+            "'2', 2, 0)",
+            {r[0], r[1], r[2]});
+    b->Close();
+    const struct {
+        const char* locale;
+        QStringList lines;
+    } cases[] = {
+        {"", {"2,468", "4,936.00", "1,234", "2,468.00", "1.234", "2.47"}},
+        {"de_DE", {"2.468", "4.936,00", "1.234", "2.468,00", "1,234", "2,47"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const testsupport::DvtoolResult r = Report(c.locale, "Preview");
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QStringList shown = r.out.split('\n').filter(QRegularExpression("^text (11|18) "));
+        QStringList texts;
+        for (const QString& t : shown)
+            texts << t.section(' ', 4);
+        EXPECT_EQ(texts, c.lines) << r.out.toStdString();
+    }
 }
 
 } // namespace

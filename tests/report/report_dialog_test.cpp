@@ -8,7 +8,9 @@
 #include "bill/BillOpen.h"
 #include "platform/print/PrintEngine.h"
 #include "platform/ui/ScriptedAnswers.h"
+#include "report/RateExplosion.h"
 #include "report/frmReportPrint2.h"
+#include "resources/ResourceAnalysis.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -294,6 +296,45 @@ TEST_F(ReportDialogRun, AConfigurationDatabaseHeldByAnotherProgramIsSaidInWords)
     }
     sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(writer);
+}
+
+// Another program writing the bill: the report says in words that it prints the bill as stored, leaves out
+// the check and the rate table's rebuild, which would write into it, and prints.
+TEST_F(ReportDialogRun, ABillHeldByAnotherProgramIsPrintedAsStoredAndSaidInWords) {
+    ResourceRateExplosion rates;
+    testsupport::Installed<RateExplosion> installed(&rates);
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE; CREATE TABLE theirs (a)", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    {
+        ui::ScriptedAnswers answers;
+        answers.Expect(
+            "The bill " + bill.conData()->Path() +
+                " is in use by another program, so it is printed as it is stored: the check of its "
+                "calculations and the rebuild of its rates, which write into it, are left out.",
+            ui::vbOK);
+        frmReportPrint2 f(path);
+        f.show();
+        f.txtPrinterTemplate->setText(dir.file("t.dvt"));
+        Click(f.cmdPrint);
+        ASSERT_TRUE(previewed);
+        EXPECT_TRUE(previewed->Dump().filter("Item 5").size() == 1)
+            << previewed->Dump().join('\n').toStdString();
+        EXPECT_EQ(answers.Remaining(), 0);
+        EXPECT_EQ(answers.Unexpected(), 0) << answers.Prompts().join('\n').toStdString();
+    }
+    sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+
+    // Once the other program is done, the report checks and rebuilds again, without a word.
+    previewed.reset();
+    ui::ScriptedAnswers answers;
+    frmReportPrint2 f(path);
+    f.txtPrinterTemplate->setText(dir.file("t.dvt"));
+    f.cmdPrint->click();
+    EXPECT_TRUE(previewed);
+    EXPECT_EQ(answers.Unexpected(), 0) << answers.Prompts().join('\n').toStdString();
 }
 
 TEST_F(ReportDialogRun, CancellingTheWarningsEndsTheRunWithoutAPreview) {

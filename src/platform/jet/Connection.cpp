@@ -1,4 +1,5 @@
 #include "platform/jet/ConnectionImpl.h"
+#include "platform/jet/FileInUse.h"
 #include "platform/jet/JetDialect.h"
 #include "platform/jet/JetSchema.h"
 #include "platform/jet/NewFileWrites.h"
@@ -300,6 +301,19 @@ const Error& Connection::LastError() const {
 
 sqlite3* Connection::Handle() const {
     return d->sdb ? d->sdb->db : nullptr;
+}
+
+bool HeldForWritingElsewhere(const ConnectionPtr& con) {
+    sqlite3* db = con && con->IsOpen() ? con->Handle() : nullptr;
+    if (!db || con->TransactionLevel() > 0 || !sqlite3_get_autocommit(db)) return false;
+    const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        // Nothing was written: undone, the transaction leaves the reads of open statements alone and
+        // counts as no commit.
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
 }
 
 void Connection::ReleaseMemory() {

@@ -10,5 +10,11 @@ namespace jet {
 bool IsInUse(const Error& error);
 // Whether the failure is a write refused because the file (or its folder) cannot be written.
 bool IsReadOnlyFile(const Error& error);
+// Whether another program holds the engine's write lock on the file `con` has open, so that a write through
+// `con` would wait and then fail as locked. Asked without writing: the lock is taken and given back at once,
+// waiting as long as a statement waits for a writer that is just committing. False for a connection that is
+// not open, one in a transaction (its file is then this program's to write), and a file that cannot be
+// written at all.
+bool HeldForWritingElsewhere(const ConnectionPtr& con);
 
 } // namespace jet

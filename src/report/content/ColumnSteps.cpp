@@ -11,6 +11,7 @@
 #include "report/ReportRunState.h"
 
 #include <array>
+#include <cmath>
 
 namespace colcontent {
 
@@ -116,6 +117,35 @@ QString StoredNumberText(const QVariant& value) {
         break;
     }
     return text;
+}
+
+QuantityReading ReadQuantity(const QVariant& quantity, const QVariant& actual) {
+    const std::optional<double> plain = ColumnNumber(quantity);
+    if (quantity.typeId() != QMetaType::QString) return {plain, QChar()};
+    QString digits = quantity.toString().trimmed();
+    const bool negative = digits.startsWith(u'-');
+    if (negative) digits.remove(0, 1);
+    for (const QChar mark : {QChar(u','), QChar(u'.')}) {
+        if (!vb::GroupedInThousands(digits, mark)) continue;
+        const double grouped = QString(digits).remove(mark).toDouble() * (negative ? -1 : 1);
+        if (!plain) return {grouped, mark};
+        const std::optional<double> a = IsEmptyValue(actual) ? std::nullopt : ColumnNumber(actual);
+        if (a && std::abs(*a - grouped) < std::abs(*a - *plain)) return {grouped, mark};
+    }
+    return {plain, QChar()};
+}
+
+QString QuantityShown(const QVariant& quantity, const QuantityReading& reading) {
+    if (reading.group.isNull() || !reading.number) return StoredNumberText(quantity);
+    return vb::FormatNumber(*reading.number, QStringLiteral("#,##0"));
+}
+
+QString GroupedQuantityText(double whole, QChar group) {
+    if (!vb::FitsPlainDecimal(whole) || std::floor(whole) != whole) return QString();
+    QString digits = vb::PlainDecimal(std::abs(whole));
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, group);
+    return whole < 0 ? u'-' + digits : digits;
 }
 
 QString FormattedValue(const QVariant& value, const QString& picture) {

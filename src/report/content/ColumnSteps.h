@@ -47,6 +47,22 @@ QString StoredText(const QVariant& value);
 // A number as stored, as text, with the user's decimal separator in place of the one it was stored with
 // (the bill keeps quantities and rates as texts written under any locale); any other value as stored.
 QString StoredNumberText(const QVariant& value);
+// A bill quantity as read beside the item's actual quantity. A text of whole digits grouped in thousands by
+// "," or "." ("1,234", "12.500.000": the older spreadsheet import stored priced quantities so) is read
+// grouped where it reads as no other number, or where the actual quantity lies nearer that reading than
+// the decimal one; any other value as ColumnNumber reads it. `group` is the mark that grouped its digits,
+// null when none did.
+struct QuantityReading {
+    std::optional<double> number;
+    QChar group;
+};
+QuantityReading ReadQuantity(const QVariant& quantity, const QVariant& actual);
+// A quantity so read as the columns print it: in the user's grouping ("#,##0") when its digits were grouped,
+// else as StoredNumberText gives it.
+QString QuantityShown(const QVariant& quantity, const QuantityReading& reading);
+// A whole quantity written as such texts are: its digits grouped in thousands by `group`. Empty for a
+// number that is not whole or too large to write digit by digit.
+QString GroupedQuantityText(double whole, QChar group);
 // The value in a number format; a text that is no number as it stands.
 QString FormattedValue(const QVariant& value, const QString& picture);
 // A stored value for a cell: the number when it reads as one, else the text as a text.

@@ -52,23 +52,25 @@ void ReportRunState::PrintQuantity(double x) {
         if (Options().OutputOption == kText) ExportLine += TextField(QString());
         return;
     }
-    const QString text = StoredText(quantity);
-    const QString shown = StoredNumberText(quantity);
+    const QuantityReading reading = ReadQuantity(quantity, CurrentItem.ActualQuantity());
+    const bool grouped = !reading.group.isNull();
+    const QString text = grouped ? vb::PlainDecimal(*reading.number) : StoredText(quantity);
+    const QString shown = QuantityShown(quantity, reading);
+    const QVariant cell = grouped ? QVariant(*reading.number) : CellValue(quantity);
     // An item without dimension columns (an "item", a sum) shows no quantity on the page or the sheet.
     if (IsMeasuredUnit(CurrentItem) && !IsEmptyValue(CurrentItem.ActualQuantity()))
         Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignRight, shown);
     if (Options().OutputOption == kExcel && IsMeasuredUnit(CurrentItem))
-        if (excel::Worksheet* sheet = FormattedSheet())
-            sheet->Cells(XLCurrentRow, 3).SetValue(CellValue(quantity));
+        if (excel::Worksheet* sheet = FormattedSheet()) sheet->Cells(XLCurrentRow, 3).SetValue(cell);
     if (Options().OutputOption == kFlat) {
         if (excel::Worksheet* sheet = FlatSheet()) {
-            sheet->Cells(XLCurrentRow, 6).SetValue(CellValue(quantity));
+            sheet->Cells(XLCurrentRow, 6).SetValue(cell);
             SetCellText(sheet->Cells(XLCurrentRow, 7), CurrentItem.Units().toString());
         }
     }
     if (Options().OutputOption == kCite) {
         // The file declares "." its decimal point, whichever separator the quantity was stored with.
-        const QString number = CiteStoredNumber(text, ColumnNumber(quantity));
+        const QString number = CiteStoredNumber(text, reading.number);
         // A quantity longer than its field cannot be written: the record keeps blanks there.
         if (number.size() > kCiteQuantityWidth)
             ColumnStepFailed(kLineCiteQuantity, kErrInvalidCall, kInvalidCallText);
@@ -89,7 +91,7 @@ void ReportRunState::PrintPercent(double x) {
     QString percentage;
     std::optional<double> percent;
     const std::optional<double> measured = ColumnNumber(CurrentItem.MeasuredQuantity());
-    const std::optional<double> whole = ColumnNumber(quantity);
+    const std::optional<double> whole = ReadQuantity(quantity, CurrentItem.ActualQuantity()).number;
     if (measured && whole && *whole != 0) {
         percent = *measured / *whole * 100;
         percentage = vb::Format(*percent, QStringLiteral("Fixed"));

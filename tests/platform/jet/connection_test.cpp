@@ -233,6 +233,35 @@ TEST_F(JetTest, AFileAnotherProgramHoldsIsInUse) {
     EXPECT_FALSE(jet::IsInUse({jet::kErrUnspecified, "The file 'x' is missing."}));
 }
 
+// Whether another program holds the write lock is asked without writing: no commit, nothing left behind, and
+// a file in this program's own transaction is its own to write.
+TEST_F(JetTest, AWriteLockHeldElsewhereIsToldWithoutWriting) {
+    MakeBills();
+    int commits = 0;
+    sqlite3_commit_hook(
+        con->Handle(), [](void* n) { return ++*static_cast<int*>(n), 0; }, &commits);
+    EXPECT_FALSE(jet::HeldForWritingElsewhere(con));
+    EXPECT_EQ(commits, 0);
+    sqlite3_commit_hook(con->Handle(), nullptr, nullptr);
+    EXPECT_EQ(con->TransactionLevel(), 0);
+    EXPECT_TRUE(sqlite3_get_autocommit(con->Handle()));
+
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_TRUE(jet::HeldForWritingElsewhere(con));
+    sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+    EXPECT_FALSE(jet::HeldForWritingElsewhere(con));
+
+    ASSERT_EQ(con->BeginTrans(), 0);
+    EXPECT_FALSE(jet::HeldForWritingElsewhere(con));
+    ASSERT_EQ(con->RollbackTrans(), 0);
+    EXPECT_FALSE(jet::HeldForWritingElsewhere(nullptr));
+    con->Close();
+    EXPECT_FALSE(jet::HeldForWritingElsewhere(con));
+}
+
 TEST_F(JetTest, ConnectionsOnOneFileShareItsTransaction) {
     MakeBills();
     auto second = jet::Connection::Create();
