@@ -41,6 +41,11 @@ public:
     explicit BqRun(ReportRunState& run) : r_(run) {}
 
     void Run() {
+        r_.ContinueOnNextPage = [this] { return ContinueDescription(); };
+        struct Unhook {
+            ReportRunState& run;
+            ~Unhook() { run.ContinueOnNextPage = nullptr; }
+        } unhook{r_};
         if (!Start()) return Stop();
         if (!Rows() || !End()) return Stop();
     }
@@ -155,12 +160,14 @@ private:
         if (!SectionChange()) return Flow::Stop;
 
         const int level = int(Number(r_.CurrentItem.level()));
+        if (!FitRow(level)) return Flow::Stop;
         r_.Page.y += Number(r_.fnLevels(QStringLiteral("LinesBefore"), level)) * kLine;
         if (Cesmm() && r_.ItemIndex > 1 && !CesmmRule(level)) return Flow::Stop;
         if (Is(kCite) && !Do(20, [&] { r_.CiteRecordStart(); })) return Flow::Stop;
 
         r_.StageText = QStringLiteral("Start of PrintCol");
-        if (!Columns()) return Flow::Stop;
+        if (!Columns() || stopped_) return Flow::Stop;
+        rowPage_ = r_.CurrentPage.get();
         ui::DoEventsNowAndThen();
         r_.StageText = QStringLiteral("In End of PrintCol");
         if (!Do(22, [&] { r_.RowOutputs(); })) return Flow::Stop;
@@ -215,6 +222,25 @@ private:
         for (c->MoveFirst(); !c->Eof(); c->MoveNext())
             if (!Do(21, [&] { r_.PrintColMain(); })) return false;
         return true;
+    }
+
+    // A row that does not fit on what is left of a page that already holds rows starts the next page when
+    // that helps; one taller than a page is continued from where it stands (ContinueDescription).
+    bool FitRow(int level) {
+        if (rowPage_ != r_.CurrentPage.get()) return true;
+        const double before = Number(r_.fnLevels(QStringLiteral("LinesBefore"), level)) * kLine;
+        int lines = 1;
+        if (!Do(34, [&] { lines = r_.RowLineCount(); })) return false;
+        if (!RowStartsNextPage(r_.Page.y, before, lines, Number(r_.Page.MarginTop),
+                               Number(r_.Page.PageBottom)))
+            return true;
+        return PageChange(35) && Do(38, [&] { r_.RepeatHeadings(); });
+    }
+
+    // A description at the page's foot goes on over the page: the page is totalled and carried as any other.
+    bool ContinueDescription() {
+        if (!PageChange(50) || !Do(53, [&] { r_.RepeatHeadings(); })) stopped_ = true;
+        return !stopped_;
     }
 
     bool Overflow() {
@@ -343,6 +369,8 @@ private:
 
     ReportRunState& r_;
     bool atEnd_ = false;
+    bool stopped_ = false;             // a page change inside a row's columns ended the run
+    const clsPage* rowPage_ = nullptr; // the page the last row ended on
     std::unique_ptr<vb::NumberSeparatorsScope> numbers_;
 };
 

@@ -293,7 +293,8 @@ void OutputSink::SetFont(const jet::RecordsetPtr& levels, int doc, int level) {
 }
 
 void OutputSink::WriteTextBox(int doc, ReportTextBox& box, double x, double& top, int align,
-                              const jet::RecordsetPtr& levels, int level, qint32& row) {
+                              const jet::RecordsetPtr& levels, int level, qint32& row,
+                              const LineHook& beforeLine) {
     double indent = 0;
     if (levels && levels->IsOpen() && !levels->Bof() && !levels->Eof())
         indent = LevelIndent(levels).toDouble();
@@ -304,7 +305,10 @@ void OutputSink::WriteTextBox(int doc, ReportTextBox& box, double x, double& top
     excel::Worksheet* sheet = toSheet ? RunSheet() : nullptr;
     bool written = false;
     const QStringList lines = box.Lines();
+    bool moved = false;
     for (const QString& line : lines) {
+        if (beforeLine && !beforeLine(top, row)) break;
+        moved = true;
         if (!line.isEmpty()) {
             SetFont(levels, doc, level);
             WriteText(doc, x + indent, top, align, line);
@@ -317,7 +321,7 @@ void OutputSink::WriteTextBox(int doc, ReportTextBox& box, double x, double& top
         top += kLinePitch;
     }
     // top and row end on the last line written.
-    top -= kLinePitch;
+    if (moved) top -= kLinePitch;
     if (toSheet && written) --row;
 }
 

@@ -8,6 +8,7 @@
 #include "report/ReportOptions.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class ReportTextBox;
@@ -34,8 +35,12 @@ public:
     // Writes the box's lines from (x + the level's indent, top), one line every 0.49 cm, an empty line only
     // moving down; with "Preview + Excel" and multi-line cells on, each written line also goes into column 2
     // of rows from `row`. Leaves top and row on the last line written; an empty text moves neither.
+    // `beforeLine`, when given, is called before each line with top and row, which it may move (to the next
+    // page); when it gives false the rest of the text is not written.
+    using LineHook = std::function<bool(double& top, qint32& row)>;
     void WriteTextBox(int doc, ReportTextBox& box, double x, double& top, int align,
-                      const jet::RecordsetPtr& levels, int level, qint32& row);
+                      const jet::RecordsetPtr& levels, int level, qint32& row,
+                      const LineHook& beforeLine = {});
     // StartPDF, and the writer's document begun in its starting font, left-aligned and without borders.
     void BeginPdf(bool portrait);
     // Writes the PDF file and moves it into place.

@@ -12,6 +12,7 @@
 #include "report/ReportRunState.h"
 #include "report/ReportShared.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <optional>
@@ -78,6 +79,18 @@ PageRule PageRuleAfterRow(double y, const QVariant& dist, double pageBottom) {
     if (y + block > pageBottom && y > kFill * pageBottom && block < kBlock * pageBottom)
         return PageRule::KeepWithNext;
     return PageRule::None;
+}
+
+bool BelowFoot(double y, double pageBottom) {
+    constexpr double kRounding = 1e-6;
+    return y > pageBottom + kRounding;
+}
+
+bool RowStartsNextPage(double y, double before, int lines, double top, double pageBottom) {
+    const double height = before + std::max(lines - 1, 0) * reportshared::kLine;
+    if (!BelowFoot(y + height, pageBottom)) return false;
+    if (!BelowFoot(top + height, pageBottom)) return true;
+    return BelowFoot(y + before, pageBottom);
 }
 
 // ---- The page engine of a run ----

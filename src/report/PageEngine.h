@@ -19,6 +19,15 @@ QString PoundsText(const QVariant& pounds);
 enum class PageRule { None, Overflow, KeepWithNext };
 PageRule PageRuleAfterRow(double y, const QVariant& dist, double pageBottom);
 
+// A line printed at `y` lies below the page's last printable line `pageBottom` (positions are sums of line
+// steps: a rounding error is not counted).
+bool BelowFoot(double y, double pageBottom);
+// Whether a row of `lines` lines (at least 1), after `before` cm of spacing, starts on the next page rather
+// than at `y`: when it does not fit on what is left of the page but fits on an empty one (from `top`), or
+// when it is taller than a page and not even its first line fits here. A row taller than a page otherwise
+// starts where it stands and is continued on the pages after.
+bool RowStartsNextPage(double y, double before, int lines, double top, double pageBottom);
+
 // Where a run stands on its page and what the page's furniture is (cm from the page's top left corner): the
 // geometry the template gives, the position the rows print at, the page numbers, the item letters and the
 // headings repeated on a new page.

@@ -185,6 +185,13 @@ public:
     // statement's number `line`, reported (procedure "CreateBQ", StageText, `reportLine`) and true returned,
     // so that the run goes on after the statement.
     bool Guarded(int line, int reportLine, const std::function<void()>& statement);
+    // While a bill of quantities run lays out its rows: ends the page that a description has reached the foot
+    // of and starts the next one, as the run changes pages, with the headings repeated; false when the run
+    // must stop. Empty otherwise: a description then prints whole where it stands.
+    std::function<bool()> ContinueOnNextPage;
+    // The lines the row in hand takes on the page (at least 1): its description's, wrapped as it prints, when
+    // the template prints descriptions. TemplateLevels stands on the row's level.
+    int RowLineCount();
 
     // ---- The run's companion outputs (CITE, text, PDF, flat and formatted workbooks) ----
     // Before the document starts; false ends the run there (a cancelled CITE dialog, a file that cannot be
@@ -421,7 +428,12 @@ private:
 
     // The contents, by kind (content/*.cpp); each group's routine returns false for a content not its own.
     void PrintDescription();
+    // txtTest holding the item's trimmed description (returned) in its level's font, at the width it wraps
+    // to.
+    QString FillDescriptionBox();
+    bool DescriptionOnNextPage();
     void FormatDescriptionRows(const QString& text);
+    void FormatItemRows(excel::Worksheet& sheet, qint32 first, qint32 last);
     void StoreHeading(int level, const QString& text);
     bool PrintShortText(const QString& content, double x, int align);
     bool PrintQuantityContent(const QString& content, double x);

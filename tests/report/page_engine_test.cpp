@@ -42,6 +42,25 @@ TEST(ConvertCost, SplitsIntoWholeUnitsAndHundredthsKeepingTheSign) {
     EXPECT_NEAR(pence.toDouble(), 29, 1e-9);
 }
 
+// Page from 3 to 27 cm (49 lines), spacing of one line before the row.
+TEST(RowStartsNextPage, ARowThatDoesNotFitMovesOnlyWhenAnEmptyPageHoldsIt) {
+    const struct {
+        double y;
+        int lines;
+        bool moves;
+    } cases[] = {
+        {20, 14, false},   // its last line at 26.86: it fits
+        {20, 15, true},    // its last line at 27.35: below the foot, and it fits on an empty page
+        {3, 48, false},    // a whole page's rows from the top
+        {3, 49, false},    // taller than a page: continued from the top
+        {20, 60, false},   // taller than a page: continued from where it stands
+        {26.6, 60, true},  // taller than a page, but not even its first line fits here
+        {26.51, 1, false}, // a one-line row on the last line (sums of line steps are not exact)
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RowStartsNextPage(c.y, 0.49, c.lines, 3, 27), c.moves) << c.y << " " << c.lines;
+}
+
 TEST(ConvertCost, TheDriverPrintsTheSplitAndThePageLabel) {
     const struct {
         QStringList args;

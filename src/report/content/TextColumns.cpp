@@ -6,7 +6,9 @@
 #include "platform/excel/ExcelApp.h"
 #include "platform/print/PrintDocument.h"
 #include "platform/vb/Vb.h"
+#include "report/PageEngine.h"
 #include "report/ReportRunState.h"
+#include "report/ReportShared.h"
 #include "report/content/ColumnSteps.h"
 
 #include <algorithm>
@@ -46,10 +48,8 @@ int ReportRunState::ItemLevel() const {
     return int(std::floor(CurrentItem.level().toDouble()));
 }
 
-void ReportRunState::PrintDescription() {
-    StageText = QStringLiteral("in Description");
+QString ReportRunState::FillDescriptionBox() {
     const QString text = vb::Trim(CurrentItem.Description().toString());
-    const int level = ItemLevel();
     txtTest.Text = text;
     txtTest.Font = LevelFont(TemplateLevels);
     double indent = 0;
@@ -58,15 +58,47 @@ void ReportRunState::PrintDescription() {
     // An indent wider than the column gives a width the box refuses: it then wraps at the column's width.
     txtTest.SetWidth(Page.DescriptionWidth * kTwipsPerCm);
     txtTest.SetWidth((Page.DescriptionWidth - indent) * kTwipsPerCm);
+    return text;
+}
+
+int ReportRunState::RowLineCount() {
+    if (!Lookups().Shows(QStringLiteral("Description"))) return 1;
+    FillDescriptionBox();
+    return std::max(1, txtTest.LineCount());
+}
+
+void ReportRunState::PrintDescription() {
+    StageText = QStringLiteral("in Description");
+    const QString text = FillDescriptionBox();
+    const int level = ItemLevel();
     XLBlockStartRow = XLCurrentRow;
+    // A line that would lie below the page's foot goes on the next page, while a run lays out its rows.
+    const OutputSink::LineHook pageFoot = [this](double& top, qint32&) {
+        return !BelowFoot(top, reportshared::Number(Page.PageBottom)) || DescriptionOnNextPage();
+    };
     Out.WriteTextBox(Out.DocHandle, txtTest, Page.DescriptionX, Page.y, print::kAlignLeft, TemplateLevels,
-                     level, XLCurrentRow);
+                     level, XLCurrentRow, ContinueOnNextPage ? pageFoot : OutputSink::LineHook());
     StoreHeading(level, text);
     if (Options().OutputOption == kExcel) FormatDescriptionRows(text);
     if (Options().OutputOption == kFlat)
         if (excel::Worksheet* sheet = FlatSheet()) SetCellText(sheet->Cells(XLCurrentRow, 5), text);
     if (Options().OutputOption == kCite) CiteOut(QStringLiteral("Text"), CurrentItem);
     if (Options().OutputOption == kText) ExportLine += TextFieldOfText(text);
+}
+
+bool ReportRunState::DescriptionOnNextPage() {
+    // The lines written so far take the item's font on the page they end; the rest start a new block.
+    const bool multiLine = Options().OutputOption == kExcel && Options().ExcelMultiLine;
+    if (excel::Worksheet* sheet = multiLine ? FormattedSheet() : nullptr;
+        sheet && XLCurrentRow > XLBlockStartRow)
+        FormatItemRows(*sheet, XLBlockStartRow, XLCurrentRow - 1);
+    // The new page's workbook rows read the template's columns: the row's own columns go on from this one.
+    const jet::RecordsetPtr columns = TemplateColContents;
+    const jet::Recordset::Bookmark column = columns ? columns->GetBookmark() : -1;
+    const bool goOn = ContinueOnNextPage();
+    if (columns && column >= 0) columns->SetBookmark(column);
+    XLBlockStartRow = XLCurrentRow;
+    return goOn;
 }
 
 void ReportRunState::StoreHeading(int level, const QString& text) {
@@ -98,7 +130,11 @@ void ReportRunState::FormatDescriptionRows(const QString& text) {
     excel::Worksheet* sheet = FormattedSheet();
     if (!sheet) return;
     if (!Options().ExcelMultiLine) SetCellText(sheet->Cells(XLCurrentRow, 2), text);
-    excel::Range rows = DescriptionRows(*sheet, XLBlockStartRow, XLCurrentRow);
+    FormatItemRows(*sheet, XLBlockStartRow, XLCurrentRow);
+}
+
+void ReportRunState::FormatItemRows(excel::Worksheet& sheet, qint32 first, qint32 last) {
+    excel::Range rows = DescriptionRows(sheet, first, last);
     rows.Select();
     rows.SetFont(CurrentItem.FontName(), CurrentItem.FontSize().toDouble(), CurrentItem.FontBold() != 0,
                  CurrentItem.FontUnderline() != 0);
