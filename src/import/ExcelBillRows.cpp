@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -80,6 +81,7 @@ public:
         out.lastRow = used.rowCount ? used.firstRow + used.rowCount - 1 : 0;
         const int first = *c_.headerRow + 1;
         ownCodes_ = ZHoldsOwnCodes(first, out.lastRow);
+        ReadHeadings();
         MarkDescriptionStarts(out.lastRow);
         for (int i = first; i <= out.lastRow; ++i)
             ReadRow(i, out);
@@ -161,17 +163,24 @@ private:
     // A bill printed in sections repeats its heading row above each: such a row is no item and names no
     // unit. It holds, in each column read, the heading row's text.
     bool RepeatsHeading(int row) const {
+        for (const auto& [column, heading] : headings_)
+            if (heading.compare(sheet_.Text(row, column).trimmed(), Qt::CaseInsensitive) != 0) return false;
+        return !headings_.empty();
+    }
+
+    // The heading row's text in each column read, the description's first (the one most rows differ in);
+    // none when the heading row holds no text there.
+    void ReadHeadings() {
         const int h = *c_.headerRow;
-        if (h < 1) return false;
+        if (h < 1) return;
         bool anyText = false;
-        for (const int column : {c_.bill, *c_.section, *c_.page, *c_.itemRef, *c_.description, *c_.quantity,
+        for (const int column : {*c_.description, c_.bill, *c_.section, *c_.page, *c_.itemRef, *c_.quantity,
                                  *c_.units, *c_.rate}) {
             if (column <= 0) continue;
-            const QString heading = sheet_.Text(h, column).trimmed();
-            if (heading.compare(sheet_.Text(row, column).trimmed(), Qt::CaseInsensitive) != 0) return false;
-            anyText = anyText || !heading.isEmpty();
+            headings_.emplace_back(column, sheet_.Text(h, column).trimmed());
+            anyText = anyText || !headings_.back().second.isEmpty();
         }
-        return anyText;
+        if (!anyText) headings_.clear();
     }
 
     // Column Z holds the bill's own codes only as the program's bill workbook writes them: every value below
@@ -219,6 +228,7 @@ private:
     bool ownCodes_ = false;
     bool codeColumn_ = false; // a row with its own code has been met
     std::vector<char> startsDescriptionBelow_;
+    std::vector<std::pair<int, QString>> headings_; // column, heading text
     QStringList descriptionStart_;
 };
 
