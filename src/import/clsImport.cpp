@@ -1,15 +1,15 @@
 #include "import/clsImport.h"
 
 #include "calc/BillContext.h"
-#include "calc/mdlCodes.h"
+#include "calc/ItemAmount.h"
 #include "calc/mdlGlobal.h"
 #include "core/mdlGlobal.h"
 #include "db/FileReplace.h"
 #include "db/Lib1.h"
 #include "db/clsDBManagement.h"
+#include "import/ExcelBillRows.h"
 #include "import/ExcelColumnGuess.h"
 #include "import/ExcelImportUnits.h"
-#include "import/WorkbookTextNumber.h"
 #include "platform/excel/Address.h"
 #include "platform/excel/WorkbookReader.h"
 #include "platform/jet/FileInUse.h"
@@ -20,11 +20,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
-#include <QLocale>
-#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <new>
 #include <optional>
 #include <vector>
@@ -37,14 +34,9 @@ constexpr int kErrFileOpen = 70;
 constexpr int kErrFileAccess = 75; // the project cannot be made or written (a full disk, a read-only folder)
 constexpr int kErrNotANumber = vb::kErrTypeMismatch;
 constexpr int kErrNoMemory = 7; // the runtime's "Out of memory"
-constexpr int kCodeColumn = 26; // Z
+constexpr int kErrNothingToImport = 100002;
 const QString kModule = QStringLiteral("clsImport");
 const QString kFileOpen = QStringLiteral("Please make sure that an existing file is not already open.");
-
-struct ImportError {
-    int number;
-    QString description;
-};
 
 [[noreturn]] void Fail(int number, const QString& description) {
     throw ImportError{number, description};
@@ -66,7 +58,8 @@ void Show(const ImportError& e, const QString& procedure) {
                    ui::vbCritical, QStringLiteral("Dunvary"));
     } else if (e.number == kErrFileOpen) {
         ui::MsgBox(e.description, ui::vbExclamation, QStringLiteral("File Open"));
-    } else if (e.number == kErrNotANumber || e.number == kErrNoMemory || e.number == kErrFileAccess) {
+    } else if (e.number == kErrNotANumber || e.number == kErrNoMemory || e.number == kErrFileAccess ||
+               e.number == kErrNothingToImport) {
         ui::MsgBox(e.description, ui::vbExclamation, QStringLiteral("Dunvary"));
     } else {
         ReportError(e.number, e.description, procedure, kModule);
@@ -90,54 +83,6 @@ QString QuantityText(const QVariant& q) {
     return q.typeId() == QMetaType::Double ? vb::PlainDecimal(q.toDouble()) : q.toString();
 }
 
-// A number cell of the bill, or a text cell read as the number it shows (none: 0). A text that is no number,
-// an infinity or NaN, or a number too large to be stored exactly ends the import naming the cell.
-struct CellNumber {
-    double value = 0;
-    bool present = false; // the cell holds a number (a text without digits, or a note, holds none)
-    int places = 0;       // the decimal places it shows, at most 4
-};
-
-CellNumber ReadCellNumber(const excel::Worksheet& sheet, int row, int column, const QString& what) {
-    if (column <= 0) return {};
-    // Named only in a message: most cells need neither their place nor, when they hold a number, their text.
-    const auto where = [&] {
-        return QStringLiteral("Sheet \"%1\", row %2, column %3")
-            .arg(sheet.Name())
-            .arg(row)
-            .arg(excel::ColumnLetters(column));
-    };
-    const excel::Cell* cell = sheet.Find(row, column);
-    const bool number =
-        cell && (cell->value.typeId() == QMetaType::Double || cell->value.typeId() == QMetaType::Int ||
-                 cell->value.typeId() == QMetaType::LongLong);
-    const auto text = [&] { return sheet.Text(row, column); };
-    CellNumber n;
-    if (number) {
-        n = {cell->value.toDouble(), true};
-        if (!std::isfinite(n.value))
-            Fail(kErrNotANumber, where() + ": the " + what + " is not a number; nothing was imported.");
-    } else {
-        const QString shown = text();
-        const TextNumber read = ReadWorkbookTextNumber(shown, &n.value);
-        if (read == TextNumber::NotNumber)
-            Fail(kErrNotANumber, QStringLiteral("%1: the %2 \"%3\" is not a number; nothing was imported.")
-                                     .arg(where(), what, shown));
-        n.present = read == TextNumber::Number;
-    }
-    if (!vb::FitsPlainDecimal(n.value))
-        Fail(kErrNotANumber, QStringLiteral("%1: the %2 %3 is too large to be stored exactly; nothing was "
-                                            "imported.")
-                                 .arg(where(), what, text()));
-    n.places = QuantityPlacesShown(n.value, cell ? cell->Format().numberFormat : QString());
-    return n;
-}
-
-// A row is an item when it has a quantity or a rate; 0 and a text without a number are neither.
-bool IsItem(const CellNumber& quantity, const CellNumber& rate) {
-    return (quantity.present && quantity.value != 0) || (rate.present && rate.value != 0);
-}
-
 // "Row 7", or "Rows 41 to 44, 46, 48 to 50" (the first twelve runs, then how many more rows).
 QString RowList(const std::vector<int>& rows) {
     QStringList runs;
@@ -156,9 +101,6 @@ QString RowList(const std::vector<int>& rows) {
     return text;
 }
 
-// The unit of a row that has a quantity or a rate and no unit: a lump sum, billed as one item.
-const QString kNoUnit = QStringLiteral("item");
-
 // A quantity stored otherwise than written, rounded to its unit's decimal places.
 struct RoundedQuantity {
     int row;
@@ -171,13 +113,23 @@ double StoredNumber(const QString& text) {
     return vb::ReadStoredNumber(text).value_or(0);
 }
 
-QString Money(double amount) {
-    const QString text = QLocale(QLocale::English).toString(std::fabs(amount), 'f', 2);
-    return (amount < 0 ? QStringLiteral("-") : amount > 0 ? QStringLiteral("+") : QString()) + text;
+// A figure of the final message in the user's own number format, as the bill shows it.
+QString ShownQuantity(double value) {
+    return vb::PlainDecimal(value).replace(u'.', vb::DecimalSeparator());
+}
+
+QString ShownMoney(double amount) {
+    return (amount < 0 ? QStringLiteral("-") : QString()) +
+           vb::FormatNumber(std::fabs(amount), QStringLiteral("#,##0.00"));
+}
+
+// A change of money, with its sign ("+257.61", "-0.03").
+QString MoneyMoved(double amount) {
+    return (amount > 0 ? QStringLiteral("+") : QString()) + ShownMoney(amount);
 }
 
 // "Quantities rounded to their unit's decimal places: row 12, 95.25 m stored as 95; ...", with the money the
-// rounding moved (the first hundred rows named, then how many more).
+// rounding moved (the first hundred rows named, then how many more) and how to keep the sheet's quantities.
 QString RoundingNote(const std::vector<RoundedQuantity>& rounded, double moved) {
     constexpr size_t kNamed = 100;
     QStringList named;
@@ -185,11 +137,81 @@ QString RoundingNote(const std::vector<RoundedQuantity>& rounded, double moved) 
         const RoundedQuantity& q = rounded[k];
         named << QStringLiteral("row %1, %2 %3 stored as %4")
                      .arg(q.row)
-                     .arg(vb::PlainDecimal(q.written), q.unit, vb::PlainDecimal(q.stored));
+                     .arg(ShownQuantity(q.written), q.unit, ShownQuantity(q.stored));
     }
     QString text = QStringLiteral("Quantities rounded to their unit's decimal places: ") + named.join("; ");
     if (rounded.size() > kNamed) text += QStringLiteral(" and %1 more").arg(rounded.size() - kNamed);
-    return text + QStringLiteral(". The rounding moves the bill's total by %1.").arg(Money(moved));
+    return text +
+           QStringLiteral(". The rounding moves the bill's total by %1. To keep the sheet's quantities, "
+                          "set these units' decimal places (DP) on the Units tab of Options before "
+                          "importing.")
+               .arg(MoneyMoved(moved));
+}
+
+// The rows the import passed over or changed, each kind in a sentence that names them.
+QStringList RowNotes(const SheetRows& sheet, const QString& lumpSumUnit) {
+    std::vector<int> withoutDescription, withoutUnit, withoutQuantity;
+    double unbilledRates = 0;
+    for (const BillRow& row : sheet.rows) {
+        if (row.noDescription) withoutDescription.push_back(row.row);
+        if (row.RateOnly()) {
+            withoutQuantity.push_back(row.row);
+            unbilledRates += row.rate;
+        } else if (row.noUnit) {
+            withoutUnit.push_back(row.row);
+        }
+    }
+    QStringList notes;
+    const auto one = [](const std::vector<int>& rows) { return rows.size() == 1; };
+    if (!sheet.withoutCode.empty())
+        notes << QStringLiteral("%1 not imported: column Z holds the bill's own codes and %2 none.")
+                     .arg(RowList(sheet.withoutCode), one(sheet.withoutCode) ? "it has" : "they have");
+    if (!sheet.repeatedHeadings.empty())
+        notes << QStringLiteral("%1 %2 the heading row: not imported.")
+                     .arg(RowList(sheet.repeatedHeadings),
+                          one(sheet.repeatedHeadings) ? "repeats" : "repeat");
+    if (!withoutDescription.empty())
+        notes << (one(withoutDescription)
+                      ? QStringLiteral(
+                            "%1 has a quantity or a rate but no description: imported as an item "
+                            "described by its item reference, if any; write its description in the "
+                            "bill.")
+                      : QStringLiteral("%1 have a quantity or a rate but no description: imported as items "
+                                       "described by their item references, if any; write their descriptions "
+                                       "in the bill."))
+                     .arg(RowList(withoutDescription));
+    if (!withoutUnit.empty())
+        notes << QStringLiteral("%1 %2 a quantity but no unit: imported as \"%3\"; set %4 in the bill.")
+                     .arg(RowList(withoutUnit), one(withoutUnit) ? "has" : "have", lumpSumUnit,
+                          one(withoutUnit) ? "its unit" : "their units");
+    // A price list's rates, or a lump sum entered in the rate column: their money is not in the bill.
+    if (!withoutQuantity.empty())
+        notes
+            << (one(withoutQuantity)
+                    ? QStringLiteral("%1 has a rate but no quantity: imported as an item without a quantity, "
+                                     "so its rate (%2) is not in the bill's total.")
+                    : QStringLiteral("%1 have a rate but no quantity: imported as items without a quantity, "
+                                     "so their rates (%2 in all) are not in the bill's total."))
+                   .arg(RowList(withoutQuantity), ShownMoney(unbilledRates));
+    return notes;
+}
+
+QString NothingToImport(const excel::Worksheet& sheet) {
+    return QStringLiteral("The sheet \"%1\" holds no rows to import: no row below the heading row has a "
+                          "description, a quantity or a rate in the columns chosen. Nothing was written.")
+        .arg(sheet.Name());
+}
+
+// The units the table lists, with their places, for the import to keep.
+ExcelImportUnits ListedUnits() {
+    // The units' decimal places come from the configuration database.
+    if (const int rc = OpenRecordset(UnitsRecordset, ConfigConnection,
+                                     QStringLiteral("SELECT * from tblUnits ORDER BY Units"), true))
+        ReportError(rc, LastErrorText, QStringLiteral("ExcelImport"), kModule,
+                    QStringLiteral("Recordset failed "));
+    ExcelImportUnits units;
+    units.LoadListed();
+    return units;
 }
 
 ImportOutcome FailedOutcome(const ImportError& e) {
@@ -205,6 +227,19 @@ struct Item {
     QString description, units;
     bool hasRate;
 };
+
+std::vector<Item> ProjectItems(const jet::ConnectionPtr& con) {
+    std::vector<Item> items;
+    const auto rs = jet::Recordset::Create();
+    if (rs->Open(
+            QStringLiteral("SELECT ItemID, Description, Units, [Net Rate] FROM tblMainData ORDER BY ItemID"),
+            con, true) != 0)
+        Fail(rs->LastError().number, rs->LastError().description);
+    for (; !rs->Eof(); rs->MoveNext())
+        items.push_back(
+            {rs->Value(0).toInt(), rs->Value(1).toString(), rs->Value(2).toString(), !rs->Value(3).isNull()});
+    return items;
+}
 
 } // namespace
 
@@ -347,9 +382,12 @@ ImportOutcome clsImport::ExcelImport(const ImportColumns& given) {
             ChooseWorksheet();
         }
         Progress(0, QStringLiteral("Creating Project..."));
-        if (RatesOnly) {
-            if (!QFileInfo::exists(ProjectFilePath)) Fail(53, "The bill must exist to import rates");
-        } else {
+        if (RatesOnly && !QFileInfo::exists(ProjectFilePath)) Fail(53, "The bill must exist to import rates");
+        ExcelImportUnits units = ListedUnits();
+        // Every row is read before anything is written: a sheet with nothing to import makes no project.
+        const SheetRows rows = ReadBillRows(*sheet_, c, RatesOnly, units);
+        if (rows.rows.empty()) Fail(kErrNothingToImport, NothingToImport(*sheet_));
+        if (!RatesOnly) {
             RemoveLeftoverWork(ProjectFilePath);
             built.emplace(WorkPathBeside(ProjectFilePath));
             clsDBManagement cDBM;
@@ -364,7 +402,7 @@ ImportOutcome clsImport::ExcelImport(const ImportColumns& given) {
         }
         ImportOutcome outcome;
         outcome.ratesOnly = RatesOnly;
-        const ExcelImportUnits units = ImportRows(c, RatesOnly ? ProjectFilePath : built->Path(), outcome);
+        WriteRows(rows, units, RatesOnly ? ProjectFilePath : built->Path(), outcome);
         if (!RatesOnly) {
             PutInPlace(*built, ProjectFilePath);
             outcome.project = QFileInfo(ProjectFilePath).absoluteFilePath();
@@ -386,202 +424,109 @@ ImportOutcome clsImport::ExcelImport(const ImportColumns& given) {
     }
 }
 
-// Column Z holds the bill's own codes only as the program's bill workbook writes them: every value below the
-// heading row a text shaped like a code ("01", "A10.010", "C.2.1"), and at least one a dotted code that no
-// number could be (with a letter, or two points). Anything else there (progress figures, dates, notes) is no
-// code column.
-bool clsImport::ZHoldsOwnCodes(int firstRow, int lastRow) const {
-    static const QRegularExpression code(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9_-]*(\\.[A-Za-z0-9_-]+)*$"));
-    static const QRegularExpression letter(QStringLiteral("[A-Za-z]"));
-    bool codeLike = false;
-    for (int r = firstRow; r <= lastRow; ++r) {
-        const excel::Cell* cell = sheet_->Find(r, kCodeColumn);
-        if (!cell || !cell->value.isValid()) continue;
-        if (cell->value.typeId() != QMetaType::QString) return false;
-        const QString text = cell->value.toString();
-        if (text.isEmpty()) continue;
-        if (text.size() > 50 || !code.match(text).hasMatch()) return false;
-        const qsizetype points = text.count(u'.');
-        codeLike = codeLike || points >= 2 || (points == 1 && letter.match(text).hasMatch());
+// The project being written: its connection, in one transaction. A write that fails ends the import, said of
+// the project the user chose.
+struct clsImport::ProjectWrites {
+    jet::ConnectionPtr con;
+    QString shownAs;
+
+    void Run(const QString& sql, const QVariantList& params) const {
+        if (con->Execute(sql, params) != 0) FailWrite(con->LastError(), shownAs);
     }
-    return codeLike;
+};
+
+void clsImport::WriteRows(const SheetRows& sheet, const ExcelImportUnits& units, const QString& projectPath,
+                          ImportOutcome& outcome) {
+    ProjectWrites w{nullptr, ProjectFilePath};
+    if (const int rc = OpenConnection(w.con, projectPath, QString())) Fail(rc, LastErrorText);
+    {
+        jet::Transaction tx(w.con);
+        if (tx.BeginResult() != 0) Fail(tx.BeginResult(), w.con->LastError().description);
+        Progress(0, QStringLiteral("Calculating number of rows..."));
+        if (RatesOnly)
+            StoreRates(sheet, w, outcome);
+        else
+            StoreRows(sheet, units, w, outcome);
+        if (tx.Commit() != 0) FailWrite(w.con->LastError(), ProjectFilePath);
+    }
+    w.con->Close();
 }
 
-ExcelImportUnits clsImport::ImportRows(const ImportColumns& c, const QString& projectPath,
-                                       ImportOutcome& outcome) {
-    jet::ConnectionPtr con;
-    if (const int rc = OpenConnection(con, projectPath, QString())) Fail(rc, LastErrorText);
-    // The units' decimal places come from the configuration database.
-    if (const int rc = OpenRecordset(UnitsRecordset, ConfigConnection,
-                                     QStringLiteral("SELECT * from tblUnits ORDER BY Units"), true))
-        ReportError(rc, LastErrorText, QStringLiteral("ExcelImport"), kModule,
-                    QStringLiteral("Recordset failed "));
-    std::vector<Item> items;
-    if (RatesOnly) {
-        const auto rs = jet::Recordset::Create();
-        if (rs->Open(QStringLiteral(
-                         "SELECT ItemID, Description, Units, [Net Rate] FROM tblMainData ORDER BY ItemID"),
-                     con, true) != 0)
-            Fail(rs->LastError().number, rs->LastError().description);
-        for (; !rs->Eof(); rs->MoveNext())
-            items.push_back({rs->Value(0).toInt(), rs->Value(1).toString(), rs->Value(2).toString(),
-                             !rs->Value(3).isNull()});
+void clsImport::RowProgress(int row, int last) {
+    Progress(int(vb::Round(double(row) / last * 100)),
+             QStringLiteral("Importing row %1 of %2...").arg(row).arg(last));
+}
+
+void clsImport::StoreRows(const SheetRows& sheet, const ExcelImportUnits& units, const ProjectWrites& w,
+                          ImportOutcome& outcome) {
+    std::vector<RoundedQuantity> rounded;
+    double moved = 0; // the money the rounding of quantities added to the bill
+    for (const BillRow& row : sheet.rows) {
+        RowProgress(row.row, sheet.lastRow);
+        ++outcome.items;
+        if (!row.IsItem()) {
+            w.Run(QStringLiteral("INSERT INTO [tblMainData] ([Primary Code], [Level], [Description], [Bill], "
+                                 "[Section], [Page], [BillItem]) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                  {row.code, row.level, row.description, row.bill, row.section, row.page, row.itemRef});
+            ++outcome.headings;
+            continue;
+        }
+        const QString unit = units.Spelling(row.unit);
+        const double q = row.quantity;
+        // A priced quantity is stored as a typed one is, in the unit's places: the stored-number reader
+        // takes a grouped "1,250" for 1.25.
+        const QString unitQuantity = QuantityText(FormatQuantityDP(q, units.Places(unit)));
+        if (row.rate != 0) { // a credit's negative rate is money too
+            w.Run(QStringLiteral(
+                      "INSERT INTO [tblMainData] ([Primary Code], [Level], [Description], [Quantity], "
+                      "[Units], [Net Rate], [NetRateVal], [Bill], [Section], [Page], [BillItem]) "
+                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                  {row.code, row.level, row.description, unitQuantity, unit, row.rateText, row.rate, row.bill,
+                   row.section, row.page, row.itemRef});
+        } else {
+            w.Run(QStringLiteral(
+                      "INSERT INTO [tblMainData] ([Primary Code], [Level], [Description], [Quantity], "
+                      "[Units], [Bill], [Section], [Page], [BillItem]) VALUES (?, ?, ?, ?, ?, ?, ?, "
+                      "?, ?)"),
+                  {row.code, row.level, row.description, unitQuantity, unit, row.bill, row.section, row.page,
+                   row.itemRef});
+        }
+        if (q != 0) ++outcome.quantities;
+        // A spreadsheet's residue (0.1 + 0.2 - 0.3) stored as 0 is no rounding of the user's.
+        if (const double stored = StoredNumber(unitQuantity); std::fabs(stored - q) >= 1e-9) {
+            rounded.push_back({row.row, q, stored, unit});
+            moved += itemamount::AmountMoved(q, stored, row.rate);
+        }
+        w.Run(QStringLiteral("INSERT INTO tblCalculations (ItemID,A,B,C,TimesIn,TimesInVal,OrderNo) VALUES "
+                             "(?,1,1,1,?,?,1)"),
+              {qint64(w.con->LastInsertId()), vb::PlainDecimal(q), q});
     }
-    auto run = [&](const QString& sql, const QVariantList& params) {
-        if (con->Execute(sql, params) != 0) FailWrite(con->LastError(), ProjectFilePath);
-    };
-    ExcelImportUnits units;
-    {
-        jet::Transaction tx(con);
-        if (tx.BeginResult() != 0) Fail(tx.BeginResult(), con->LastError().description);
-        Progress(0, QStringLiteral("Calculating number of rows..."));
-        const auto used = sheet_->UsedRange();
-        const int last = used.rowCount ? used.firstRow + used.rowCount - 1 : 0;
-        const bool ownCodes = ZHoldsOwnCodes(*c.headerRow + 1, last);
-        bool codeColumn = false;
-        std::vector<int> withoutCode, withoutUnit;
-        std::vector<RoundedQuantity> rounded;
-        double moved = 0; // the money the rounding of quantities added to the bill
-        size_t searchFrom = 0;
-        auto cell = [&](int row, int column) { return column > 0 ? sheet_->Text(row, column) : QString(); };
-        // A unit the table does not list keeps the places its quantities show.
-        units.LoadListed();
-        for (int r = *c.headerRow + 1; r <= last && !RatesOnly; ++r) {
-            QString unit = cell(r, *c.units).trimmed();
-            if (cell(r, *c.description).isEmpty()) continue;
-            const CellNumber quantity = ReadCellNumber(*sheet_, r, *c.quantity, QStringLiteral("quantity"));
-            if (unit.isEmpty() &&
-                IsItem(quantity, ReadCellNumber(*sheet_, r, *c.rate, QStringLiteral("rate"))))
-                unit = kNoUnit;
-            if (!unit.isEmpty() && !units.Listed(unit)) units.Meet(unit, quantity.places);
-        }
-        // The program's own bill workbook writes a description too long for one line over several rows and
-        // the item's code, quantity, unit and rate on its last; the rows above are the start of that text.
-        std::vector<char> startsDescriptionBelow(size_t(std::max(last, 0)) + 2, 0);
-        for (int r = last - 1; r > *c.headerRow && ownCodes; --r) {
-            const bool textOnly = !cell(r, *c.description).isEmpty() &&
-                                  sheet_->Text(r, kCodeColumn).isEmpty() && cell(r, *c.quantity).isEmpty() &&
-                                  cell(r, *c.units).isEmpty() && cell(r, *c.rate).isEmpty();
-            const bool itemBelow =
-                !cell(r + 1, *c.description).isEmpty() && !sheet_->Text(r + 1, kCodeColumn).isEmpty();
-            startsDescriptionBelow[size_t(r)] =
-                textOnly && (itemBelow || startsDescriptionBelow[size_t(r) + 1]);
-        }
-        QStringList descriptionStart;
-        for (int i = *c.headerRow + 1; i <= last; ++i) {
-            Progress(int(vb::Round(double(i) / last * 100)),
-                     QStringLiteral("Importing row %1 of %2...").arg(i).arg(last));
-            const QString bill = c.bill ? cell(i, c.bill) : QStringLiteral("1");
-            const QString section = *c.section ? cell(i, *c.section) : QStringLiteral("1");
-            const QString page = *c.page ? cell(i, *c.page) : QStringLiteral("1");
-            const QString itemRef = *c.itemRef ? cell(i, *c.itemRef) : " " + QString::number(i);
-            QString description = cell(i, *c.description);
-            QString unit = units.Spelling(cell(i, *c.units));
-            if (description.isEmpty()) continue;
-            const CellNumber quantityNumber =
-                ReadCellNumber(*sheet_, i, *c.quantity, QStringLiteral("quantity"));
-            const double q = quantityNumber.value;
-            const QString quantity = vb::PlainDecimal(q);
-            const CellNumber rateNumber = ReadCellNumber(*sheet_, i, *c.rate, QStringLiteral("rate"));
-            const double rateValue = rateNumber.value;
-            // The rate is stored as the number the cell shows; a word ("Incl") as it stands.
-            const QString rateText = rateNumber.present ? vb::PlainDecimal(rateValue) : cell(i, *c.rate);
-            if (startsDescriptionBelow[size_t(i)]) {
-                descriptionStart << description;
-                continue;
-            }
-            if (!descriptionStart.isEmpty()) {
-                description = (descriptionStart << description).join(u' ');
-                descriptionStart.clear();
-            }
-            // A row with a quantity or a rate is an item, priced as a lump sum is when it names no unit.
-            const bool noUnit = unit.isEmpty() && !RatesOnly && IsItem(quantityNumber, rateNumber);
-            if (noUnit) unit = units.Spelling(kNoUnit);
+    outcome.notes << RowNotes(sheet, units.Spelling(QStringLiteral("item")));
+    if (!rounded.empty()) outcome.notes << RoundingNote(rounded, moved);
+}
 
-            QString code = QStringLiteral("XL.%1").arg(i, 6, 10, QLatin1Char('0'));
-            int level = unit.isEmpty() ? 2 : 4;
-            if (const QString own = ownCodes ? sheet_->Text(i, kCodeColumn) : QString(); !own.isEmpty()) {
-                code = own;
-                level = LevelFromCode(own);
-                codeColumn = true;
-            }
-            if (!unit.isEmpty()) level = 4;
-
-            if (RatesOnly) {
-                const QString wanted = vb::Trim(description);
-                size_t k = searchFrom;
-                while (k < items.size() && items[k].description.compare(wanted, Qt::CaseInsensitive) != 0)
-                    ++k;
-                if (k == items.size()) {
-                    ui::MsgBox("Item not found" + description, ui::vbOKOnly, QStringLiteral("Dunvary"));
-                    searchFrom = 0;
-                    continue;
-                }
-                searchFrom = k;
-                if (!items[k].units.isEmpty() && items[k].hasRate) {
-                    run(QStringLiteral("UPDATE tblMainData SET [Net Rate] = ? WHERE ItemId = ?"),
-                        {rateText, items[k].id});
-                    ++outcome.items;
-                }
-                continue;
-            }
-            // From the first row with its own code on, the sheet is the program's own bill workbook: a row
-            // without a code is one of its page texts, passed over and named in the final message.
-            if (codeColumn && code.startsWith(QLatin1String("XL"))) {
-                withoutCode.push_back(i);
-                continue;
-            }
-            // A priced quantity is stored as a typed one is, in the unit's places: the stored-number reader
-            // takes a grouped "1,250" for 1.25.
-            const QString unitQuantity = QuantityText(FormatQuantityDP(q, units.Places(unit)));
-            if (noUnit) withoutUnit.push_back(i);
-            if (level != 4) {
-                run(QStringLiteral(
-                        "INSERT INTO [tblMainData] ([Primary Code], [Level], [Description], [Bill], "
-                        "[Section], [Page], [BillItem]) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                    {code, level, description, bill, section, page, itemRef});
-                ++outcome.headings;
-            } else if (rateValue != 0) { // a credit's negative rate is money too
-                run(QStringLiteral(
-                        "INSERT INTO [tblMainData] ([Primary Code], [Level], [Description], [Quantity], "
-                        "[Units], [Net Rate], [NetRateVal], [Bill], [Section], [Page], [BillItem]) "
-                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {code, level, description, unitQuantity, unit, rateText, rateValue, bill, section, page,
-                     itemRef});
-            } else {
-                run(QStringLiteral(
-                        "INSERT INTO [tblMainData] ([Primary Code], [Level], [Description], [Quantity], "
-                        "[Units], [Bill], [Section], [Page], [BillItem]) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {code, level, description, unitQuantity, unit, bill, section, page, itemRef});
-            }
+// Each row's rate goes to the first item at or after the last one found whose description is the row's.
+void clsImport::StoreRates(const SheetRows& sheet, const ProjectWrites& w, ImportOutcome& outcome) {
+    const std::vector<Item> items = ProjectItems(w.con);
+    size_t searchFrom = 0;
+    for (const BillRow& row : sheet.rows) {
+        RowProgress(row.row, sheet.lastRow);
+        const QString wanted = vb::Trim(row.description);
+        size_t k = searchFrom;
+        while (k < items.size() && items[k].description.compare(wanted, Qt::CaseInsensitive) != 0)
+            ++k;
+        if (k == items.size()) {
+            ui::MsgBox("Item not found" + row.description, ui::vbOKOnly, QStringLiteral("Dunvary"));
+            searchFrom = 0;
+            continue;
+        }
+        searchFrom = k;
+        if (!items[k].units.isEmpty() && items[k].hasRate) {
+            w.Run(QStringLiteral("UPDATE tblMainData SET [Net Rate] = ? WHERE ItemId = ?"),
+                  {row.rateText, items[k].id});
             ++outcome.items;
-            if (level == 4) {
-                if (q != 0) ++outcome.quantities;
-                // A spreadsheet's residue (0.1 + 0.2 - 0.3) stored as 0 is no rounding of the user's.
-                if (const double stored = StoredNumber(unitQuantity); std::fabs(stored - q) >= 1e-9) {
-                    rounded.push_back({i, q, stored, unit});
-                    moved += (stored - q) * rateValue;
-                }
-                run(QStringLiteral(
-                        "INSERT INTO tblCalculations (ItemID,A,B,C,TimesIn,TimesInVal,OrderNo) VALUES "
-                        "(?,1,1,1,?,?,1)"),
-                    {qint64(con->LastInsertId()), quantity, q});
-            }
         }
-        if (!withoutCode.empty())
-            outcome.notes << QStringLiteral(
-                                 "%1 not imported: column Z holds the bill's own codes and %2 none.")
-                                 .arg(RowList(withoutCode), withoutCode.size() == 1 ? "it has" : "they have");
-        if (!withoutUnit.empty())
-            outcome.notes << QStringLiteral("%1 %2 a quantity or a rate but no unit: imported as \"%3\"; set "
-                                            "%4 units in the bill.")
-                                 .arg(RowList(withoutUnit), withoutUnit.size() == 1 ? "has" : "have",
-                                      units.Spelling(kNoUnit), withoutUnit.size() == 1 ? "its" : "their");
-        if (!rounded.empty()) outcome.notes << RoundingNote(rounded, moved);
-        if (tx.Commit() != 0) FailWrite(con->LastError(), ProjectFilePath);
     }
-    con->Close();
-    return units;
 }
 
 // Once the project is in its place, the units the table lacked join it with the places their quantities

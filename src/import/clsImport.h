@@ -59,6 +59,8 @@ public:
     virtual void CloseSheet() = 0;
 };
 
+struct SheetRows;
+
 class clsImport : public QObject {
     Q_OBJECT
 public:
@@ -115,9 +117,16 @@ private:
     void OpenWorkbook();
     void ChooseWorksheet();
     void ListColumns(int headerRow);
-    ExcelImportUnits ImportRows(const ImportColumns& c, const QString& projectPath, ImportOutcome& outcome);
+    struct ProjectWrites;
+    // Writes the rows read into the project at projectPath in one transaction: items and headings, or in
+    // rates-only mode the rates of the items found.
+    void WriteRows(const SheetRows& sheet, const ExcelImportUnits& units, const QString& projectPath,
+                   ImportOutcome& outcome);
+    void StoreRows(const SheetRows& sheet, const ExcelImportUnits& units, const ProjectWrites& w,
+                   ImportOutcome& outcome);
+    void StoreRates(const SheetRows& sheet, const ProjectWrites& w, ImportOutcome& outcome);
+    void RowProgress(int row, int last);
     static void AddUnits(const ExcelImportUnits& units, ImportOutcome& outcome);
-    bool ZHoldsOwnCodes(int firstRow, int lastRow) const;
     void Progress(int percent, const QString& status);
     void Release();
 

@@ -6,6 +6,7 @@
 #include "DvtoolRunner.h"
 #include "ExcelImportFixture.h"
 #include "ZipBomb.h"
+#include "calc/ItemAmount.h"
 #include "db/clsDBManagement.h"
 #include "import/ExcelColumnGuess.h"
 #include "import/WorkbookTextNumber.h"
@@ -501,10 +502,14 @@ TEST_F(ExcelImportTest, PricedRowsWithoutUnitsCreditsAndRoundedQuantitiesKeepThe
     EXPECT_EQ(
         Lines(r.out).filter(QRegularExpression("^summary")),
         QStringList({"summary\t11 items and 2 headings imported.",
-                     "summary\tRows 3, 5, 10 have a quantity or a rate but no unit: imported as \"item\"; "
-                     "set their units in the bill.",
+                     "summary\tRows 3, 5 have a quantity but no unit: imported as \"item\"; set their "
+                     "units in the bill.",
+                     "summary\tRow 10 has a rate but no quantity: imported as an item without a quantity, so "
+                     "its rate (12.00) is not in the bill's total.",
                      "summary\tQuantities rounded to their unit's decimal places: row 4, 95.25 m3 stored as "
-                     "95; row 8, 7320.18 kg stored as 7320. The rounding moves the bill's total by -2.86.",
+                     "95; row 8, 7320.18 kg stored as 7320. The rounding moves the bill's total by -2.86. To "
+                     "keep the sheet's quantities, set these units' decimal places (DP) on the Units tab of "
+                     "Options before importing.",
                      "summary\tUnits added to the units table: Bag (3 decimal places), Unit (0 decimal "
                      "places).",
                      "summary\tThe project was written to " + dir.file("c.dvp") + "."}));
@@ -513,6 +518,152 @@ TEST_F(ExcelImportTest, PricedRowsWithoutUnitsCreditsAndRoundedQuantitiesKeepThe
     ASSERT_EQ(bill.exitCode, 0) << bill.err.toStdString();
     EXPECT_TRUE(Lines(bill.out).contains(QString::fromUtf8("total \u00a320,361.75")))
         << bill.out.toStdString();
+}
+
+// A bill as surveyors lay theirs out: titles above the table, sub-items with their letter in the item
+// reference column and their text beside an empty description cell, a rate without a quantity, the heading
+// row repeated above each section, an unlisted "Cum", a credit, and quantities rounded to their listed unit.
+// Every priced row arrives or is named as not in the bill, and the money the message says the rounding moved
+// is what the bill's own total moved from the sheet's.
+struct SectionedBill {
+    int row;
+    const char *ref, *description, *beside, *unit;
+    QVariant quantity, rate;
+};
+const SectionedBill kSectionedBill[] = {
+    {4, "A", "SUBSTRUCTURE", "", "", {}, {}},
+    {5, "1", "Excavation in foundation", "", "Cum", 12.5, 250.0},
+    {6, "2", "Brick masonry in", "", "", {}, {}},
+    {7, "a", "", "superstructure", "Cum", 3.0, 4800.0},
+    {8, "b", "", "parapet", "Cum", 0.5, 4900.0},
+    {9, "3", "Insurances", "", "", {}, 1500.0},
+    {10, "No", "Particulars", "", "Unit", QString("QTY"), QString("Rate Rs")},
+    {11, "B", "STEEL", "", "", {}, {}},
+    {12, "4", "Tying wire", "", "kg", 1.4, 0.0125},
+    {13, "5", "Binding wire", "", "kg", 1.4, 0.0125},
+    {14, "6", "Spacers", "", "kg", 1.4, 0.0125},
+    {15, "7", "Credit for old bricks", "", "", 1.0, -300.0},
+    {16, "No", "Particulars", "", "Unit", QString("QTY"), QString("Rate Rs")},
+    {17, "C", "FINISHES", "", "", {}, {}},
+    {18, "8", "Plaster", "", "m2", 20.25, 12.34},
+    {19, "9", "Provisional sum", "", "", {}, QString("Incl")},
+};
+
+void SectionedSheet(excel::Worksheet& s) {
+    s.Cells(1, 1).SetValue(QString("Construction of staff quarters, Block B - Bill of Quantities"));
+    s.Cells(2, 1).SetValue(QString("Name of work: staff quarters"));
+    const char* headings[] = {"No", "Particulars", "", "Unit", "QTY", "Rate Rs"};
+    for (int c = 0; c < 6; ++c)
+        if (*headings[c]) s.Cells(3, c + 1).SetValue(QString(headings[c]));
+    for (const SectionedBill& r : kSectionedBill) {
+        s.Cells(r.row, 1).SetValue(QString(r.ref));
+        if (*r.description) s.Cells(r.row, 2).SetValue(QString(r.description));
+        if (*r.beside) s.Cells(r.row, 3).SetValue(QString(r.beside));
+        if (*r.unit) s.Cells(r.row, 4).SetValue(QString(r.unit));
+        s.Cells(r.row, 5).SetValue(r.quantity);
+        s.Cells(r.row, 6).SetValue(r.rate);
+    }
+}
+
+TEST_F(ExcelImportTest, EveryPricedRowArrivesOrIsNamedAndTheRoundingSaidIsWhatTheTotalMoved) {
+    MakeBook(dir.file("s.xlsx"), SectionedSheet);
+    const QStringList args = {"import-excel",         dir.file("s.xlsx"),
+                              dir.file("s.dvp"),      "row=3",
+                              "cols=0,0,0,1,2,5,4,6", "config=" + dir.path() + "/Config/config.dvc"};
+    const auto r = RunDvtool(args);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString rounding =
+        "summary\tQuantities rounded to their unit's decimal places: row 12, 1.4 kg stored as "
+        "1; row 13, 1.4 kg stored as 1; row 14, 1.4 kg stored as 1; row 18, 20.25 m2 "
+        "stored as 20. The rounding moves the bill's total by -3.12. To keep the sheet's "
+        "quantities, set these units' decimal places (DP) on the Units tab of Options "
+        "before importing.";
+    const QStringList summary = Lines(r.out).filter(QRegularExpression("^summary"));
+    EXPECT_EQ(
+        summary,
+        QStringList({"summary\t9 items and 5 headings imported.",
+                     "summary\tRows 10, 16 repeat the heading row: not imported.",
+                     "summary\tRows 7 to 8 have a quantity or a rate but no description: imported as items "
+                     "described by their item references, if any; write their descriptions in the bill.",
+                     "summary\tRow 15 has a quantity but no unit: imported as \"item\"; set its unit in "
+                     "the bill.",
+                     "summary\tRow 9 has a rate but no quantity: imported as an item without a quantity, "
+                     "so its rate (1,500.00) is not in the bill's total.",
+                     rounding, "summary\tUnits added to the units table: Cum (1 decimal place).",
+                     "summary\tThe project was written to " + dir.file("s.dvp") + "."}))
+        << r.out.toStdString();
+    EXPECT_EQ(Rows(dir.file("s.dvp"), "SELECT BillItem, Description, Units, Quantity, [Net Rate] FROM "
+                                      "tblMainData WHERE Level = 4 ORDER BY ItemID")
+                  .mid(0, 4),
+              QStringList({"1|Excavation in foundation|Cum|12.5|250", "a|a|Cum|3.0|4800", "b|b|Cum|0.5|4900",
+                           "3|Insurances|item|0|1500"}));
+
+    // The sheet's own total, each line's amount as the bill rounds it, with the quantity as written; the
+    // rate without a quantity is in neither.
+    double sheetTotal = 0;
+    for (const SectionedBill& row : kSectionedBill)
+        if (row.quantity.typeId() == QMetaType::Double)
+            sheetTotal += itemamount::ItemAmount(row.quantity.toDouble(), row.rate.toDouble());
+    EXPECT_NEAR(sheetTotal, 19924.95, 1e-6);
+    const auto bill = RunDvtool({"open-bill", dir.file("s.dvp"), dir.path() + "/Config/config.dvc"});
+    ASSERT_EQ(bill.exitCode, 0) << bill.err.toStdString();
+    EXPECT_TRUE(Lines(bill.out).contains(QString::fromUtf8("total \u00a319,921.83")))
+        << bill.out.toStdString();
+    EXPECT_NEAR(19921.83 - sheetTotal, -3.12, 1e-6) << "the bill's total moved by what the message says";
+
+    // Under a decimal comma the message's figures are written as the bill shows them there.
+    const std::optional<QStringList> german =
+        testsupport::LocaleEnvironment("de_DE.UTF-8", dir.file("locales"));
+    if (!german) GTEST_SKIP() << "the locale de_DE.UTF-8 is not installed";
+    QStringList again = args;
+    again[2] = dir.file("de.dvp");
+    const auto de = RunDvtool(again, QString(), {}, *german);
+    ASSERT_EQ(de.exitCode, 0) << de.err.toStdString();
+    const QStringList deSummary = Lines(de.out);
+    EXPECT_TRUE(deSummary.contains("summary\tRow 9 has a rate but no quantity: imported as an item without a "
+                                   "quantity, so its rate (1.500,00) is not in the bill's total."))
+        << de.out.toStdString();
+    EXPECT_TRUE(deSummary.contains(QString(rounding)
+                                       .replace("1.4 kg", "1,4 kg")
+                                       .replace("20.25 m2", "20,25 m2")
+                                       .replace("-3.12", "-3,12")))
+        << de.out.toStdString();
+}
+
+// A sheet with no rows to import below its heading row (empty, the heading row alone, or the heading row
+// repeated) is refused: no project is made, and one already at the destination is left as it was.
+TEST_F(ExcelImportTest, ASheetWithNoRowsToImportWritesNothing) {
+    QFile old(dir.file("old.dvp"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("the old project");
+    old.close();
+    const std::function<void(excel::Worksheet&)> sheets[] = {
+        [](excel::Worksheet&) {},
+        [](excel::Worksheet& s) { excelfx::BillSheet(s, 1); },
+        [](excel::Worksheet& s) {
+            excelfx::BillSheet(s, 1);
+            for (int c = 1; c <= 5; ++c) // the heading row again, and a note with no money
+                s.Cells(3, c).SetValue(s.Cells(1, c).Value());
+            s.Cells(4, 3).SetValue(QString("see drawing 2"));
+        },
+    };
+    for (const auto& fill : sheets) {
+        MakeBook(dir.file("e.xlsx"), fill);
+        for (const QString& project : {dir.file("e.dvp"), dir.file("old.dvp")}) {
+            const auto r = Import({dir.file("e.xlsx"), project, "cols=0,0,0,1,2,3,4,5"});
+            EXPECT_EQ(r.exitCode, 1) << r.out.toStdString();
+            EXPECT_TRUE(r.err.contains("The sheet \"Bill\" holds no rows to import: no row below the heading "
+                                       "row has a description, a quantity or a rate in the columns chosen. "
+                                       "Nothing was written."))
+                << r.err.toStdString();
+            EXPECT_FALSE(r.out.contains("summary")) << r.out.toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(dir.file("e.dvp")));
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), "the old project");
+        old.close();
+        EXPECT_EQ(QDir(dir.path()).entryList({"*.dvp*"}, QDir::Files | QDir::Hidden), QStringList{"old.dvp"});
+    }
 }
 
 // Codes in column Z with a value on the last row that is no code: Z is no code column, and no row is lost.

@@ -1,0 +1,240 @@
+#include "import/ExcelBillRows.h"
+
+#include "calc/mdlCodes.h"
+#include "import/WorkbookTextNumber.h"
+#include "platform/excel/Address.h"
+#include "platform/vb/Vb.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+constexpr int kErrCellNotANumber = vb::kErrTypeMismatch;
+constexpr int kOwnCodeColumn = 26; // Z
+// The unit of a row that has a quantity or a rate and no unit: a lump sum, billed as one item.
+const QString kLumpSumUnit = QStringLiteral("item");
+
+// A number cell of the bill, or a text cell read as the number it shows (none: 0).
+struct CellNumber {
+    double value = 0;
+    bool present = false; // the cell holds a number (a text without digits, or a note, holds none)
+    int places = 0;       // the decimal places it shows, at most 4
+};
+
+[[noreturn]] void FailAtCell(const QString& description) {
+    throw ImportError{kErrCellNotANumber, description};
+}
+
+// A text that is no number, an infinity or NaN, or a number too large to be stored exactly ends the import
+// naming the cell.
+CellNumber ReadCellNumber(const excel::Worksheet& sheet, int row, int column, const QString& what) {
+    if (column <= 0) return {};
+    // Named only in a message: most cells need neither their place nor, when they hold a number, their text.
+    const auto where = [&] {
+        return QStringLiteral("Sheet \"%1\", row %2, column %3")
+            .arg(sheet.Name())
+            .arg(row)
+            .arg(excel::ColumnLetters(column));
+    };
+    const excel::Cell* cell = sheet.Find(row, column);
+    const bool number =
+        cell && (cell->value.typeId() == QMetaType::Double || cell->value.typeId() == QMetaType::Int ||
+                 cell->value.typeId() == QMetaType::LongLong);
+    const auto text = [&] { return sheet.Text(row, column); };
+    CellNumber n;
+    if (number) {
+        n = {cell->value.toDouble(), true};
+        if (!std::isfinite(n.value))
+            FailAtCell(where() + ": the " + what + " is not a number; nothing was imported.");
+    } else {
+        const QString shown = text();
+        const TextNumber read = ReadWorkbookTextNumber(shown, &n.value);
+        if (read == TextNumber::NotNumber)
+            FailAtCell(QStringLiteral("%1: the %2 \"%3\" is not a number; nothing was imported.")
+                           .arg(where(), what, shown));
+        n.present = read == TextNumber::Number;
+    }
+    if (!vb::FitsPlainDecimal(n.value))
+        FailAtCell(QStringLiteral("%1: the %2 %3 is too large to be stored exactly; nothing was imported.")
+                       .arg(where(), what, text()));
+    n.places = QuantityPlacesShown(n.value, cell ? cell->Format().numberFormat : QString());
+    return n;
+}
+
+// A row is priced when it has a quantity or a rate; 0 and a text without a number are neither.
+bool Priced(const CellNumber& quantity, const CellNumber& rate) {
+    return (quantity.present && quantity.value != 0) || (rate.present && rate.value != 0);
+}
+
+class RowReader {
+public:
+    RowReader(const excel::Worksheet& sheet, const ImportColumns& c, bool ratesOnly, ExcelImportUnits& units)
+        : sheet_(sheet), c_(c), ratesOnly_(ratesOnly), units_(units) {}
+
+    SheetRows Read() {
+        SheetRows out;
+        const auto used = sheet_.UsedRange();
+        out.lastRow = used.rowCount ? used.firstRow + used.rowCount - 1 : 0;
+        const int first = *c_.headerRow + 1;
+        ownCodes_ = ZHoldsOwnCodes(first, out.lastRow);
+        ReadHeadings();
+        MarkDescriptionStarts(out.lastRow);
+        for (int i = first; i <= out.lastRow; ++i)
+            ReadRow(i, out);
+        return out;
+    }
+
+private:
+    QString Cell(int row, int column) const { return column > 0 ? sheet_.Text(row, column) : QString(); }
+    CellNumber Quantity(int row) const {
+        return ReadCellNumber(sheet_, row, *c_.quantity, QStringLiteral("quantity"));
+    }
+    CellNumber Rate(int row) const { return ReadCellNumber(sheet_, row, *c_.rate, QStringLiteral("rate")); }
+
+    // Whether a row without a description is priced. A cell there that cannot be read leaves the row as it
+    // was before any description was looked for: passed over, as a note beside the table is.
+    bool PricedWithoutDescription(int row) const {
+        try {
+            return Priced(Quantity(row), Rate(row));
+        } catch (const ImportError&) {
+            return false;
+        }
+    }
+
+    void ReadRow(int i, SheetRows& out) {
+        if (RepeatsHeading(i)) {
+            out.repeatedHeadings.push_back(i);
+            return;
+        }
+        BillRow row;
+        row.row = i;
+        row.description = Cell(i, *c_.description);
+        if (row.description.isEmpty()) {
+            // A sub-item often has its letter in one column and its text in another: its money still counts.
+            if (ratesOnly_ || !PricedWithoutDescription(i)) return;
+            row.noDescription = true;
+            row.description = Cell(i, *c_.itemRef).trimmed();
+        }
+        const CellNumber quantity = Quantity(i), rate = Rate(i);
+        if (startsDescriptionBelow_[size_t(i)]) {
+            descriptionStart_ << row.description;
+            return;
+        }
+        if (!descriptionStart_.isEmpty()) {
+            row.description = (descriptionStart_ << row.description).join(u' ');
+            descriptionStart_.clear();
+        }
+        row.quantity = quantity.value;
+        row.rate = rate.value;
+        // The rate is stored as the number the cell shows; a word ("Incl") as it stands.
+        row.rateText = rate.present ? vb::PlainDecimal(rate.value) : Cell(i, *c_.rate);
+        row.unit = Cell(i, *c_.units).trimmed();
+        // A row with a quantity or a rate is an item, priced as a lump sum is when it names no unit.
+        row.noUnit = row.unit.isEmpty() && !ratesOnly_ && Priced(quantity, rate);
+        if (row.noUnit) row.unit = kLumpSumUnit;
+        row.code = QStringLiteral("XL.%1").arg(i, 6, 10, QLatin1Char('0'));
+        row.level = row.unit.isEmpty() ? 2 : 4;
+        if (const QString own = ownCodes_ ? sheet_.Text(i, kOwnCodeColumn) : QString(); !own.isEmpty()) {
+            row.code = own;
+            row.level = LevelFromCode(own);
+            codeColumn_ = true;
+        }
+        if (!row.unit.isEmpty()) row.level = 4;
+        // From the first row with its own code on, the sheet is the program's own bill workbook: a row
+        // without a code is one of its page texts, passed over and named in the final message.
+        if (!ratesOnly_ && codeColumn_ && row.code.startsWith(QLatin1String("XL"))) {
+            out.withoutCode.push_back(i);
+            return;
+        }
+        row.bill = c_.bill ? Cell(i, c_.bill) : QStringLiteral("1");
+        row.section = *c_.section ? Cell(i, *c_.section) : QStringLiteral("1");
+        row.page = *c_.page ? Cell(i, *c_.page) : QStringLiteral("1");
+        row.itemRef = *c_.itemRef ? Cell(i, *c_.itemRef) : " " + QString::number(i);
+        // A unit the table does not list keeps the places its quantities show.
+        if (!ratesOnly_ && !row.unit.isEmpty() && !units_.Listed(row.unit))
+            units_.Meet(row.unit, quantity.places);
+        out.rows.push_back(std::move(row));
+    }
+
+    // A bill printed in sections repeats its heading row above each: such a row is no item and names no
+    // unit. It holds, in each column read, the heading row's text.
+    bool RepeatsHeading(int row) const {
+        for (const auto& [column, heading] : headings_)
+            if (heading.compare(sheet_.Text(row, column).trimmed(), Qt::CaseInsensitive) != 0) return false;
+        return !headings_.empty();
+    }
+
+    // The heading row's text in each column read, the description's first (the one most rows differ in);
+    // none when the heading row holds no text there.
+    void ReadHeadings() {
+        const int h = *c_.headerRow;
+        if (h < 1) return;
+        bool anyText = false;
+        for (const int column : {*c_.description, c_.bill, *c_.section, *c_.page, *c_.itemRef, *c_.quantity,
+                                 *c_.units, *c_.rate}) {
+            if (column <= 0) continue;
+            headings_.emplace_back(column, sheet_.Text(h, column).trimmed());
+            anyText = anyText || !headings_.back().second.isEmpty();
+        }
+        if (!anyText) headings_.clear();
+    }
+
+    // Column Z holds the bill's own codes only as the program's bill workbook writes them: every value below
+    // the heading row a text shaped like a code ("01", "A10.010", "C.2.1"), and at least one a dotted code
+    // that no number could be (with a letter, or two points). Anything else there (progress figures, dates,
+    // notes) is no code column.
+    bool ZHoldsOwnCodes(int firstRow, int lastRow) const {
+        static const QRegularExpression code(
+            QStringLiteral("^[A-Za-z0-9][A-Za-z0-9_-]*(\\.[A-Za-z0-9_-]+)*$"));
+        static const QRegularExpression letter(QStringLiteral("[A-Za-z]"));
+        bool codeLike = false;
+        for (int r = firstRow; r <= lastRow; ++r) {
+            const excel::Cell* cell = sheet_.Find(r, kOwnCodeColumn);
+            if (!cell || !cell->value.isValid()) continue;
+            if (cell->value.typeId() != QMetaType::QString) return false;
+            const QString text = cell->value.toString();
+            if (text.isEmpty()) continue;
+            if (text.size() > 50 || !code.match(text).hasMatch()) return false;
+            const qsizetype points = text.count(u'.');
+            codeLike = codeLike || points >= 2 || (points == 1 && letter.match(text).hasMatch());
+        }
+        return codeLike;
+    }
+
+    // The program's own bill workbook writes a description too long for one line over several rows and the
+    // item's code, quantity, unit and rate on its last; the rows above are the start of that text.
+    void MarkDescriptionStarts(int last) {
+        startsDescriptionBelow_.assign(size_t(std::max(last, 0)) + 2, 0);
+        for (int r = last - 1; r > *c_.headerRow && ownCodes_; --r) {
+            const bool textOnly = !Cell(r, *c_.description).isEmpty() &&
+                                  sheet_.Text(r, kOwnCodeColumn).isEmpty() &&
+                                  Cell(r, *c_.quantity).isEmpty() && Cell(r, *c_.units).isEmpty() &&
+                                  Cell(r, *c_.rate).isEmpty();
+            const bool itemBelow =
+                !Cell(r + 1, *c_.description).isEmpty() && !sheet_.Text(r + 1, kOwnCodeColumn).isEmpty();
+            startsDescriptionBelow_[size_t(r)] =
+                textOnly && (itemBelow || startsDescriptionBelow_[size_t(r) + 1]);
+        }
+    }
+
+    const excel::Worksheet& sheet_;
+    const ImportColumns& c_;
+    const bool ratesOnly_;
+    ExcelImportUnits& units_;
+    bool ownCodes_ = false;
+    bool codeColumn_ = false; // a row with its own code has been met
+    std::vector<char> startsDescriptionBelow_;
+    std::vector<std::pair<int, QString>> headings_; // column, heading text
+    QStringList descriptionStart_;
+};
+
+} // namespace
+
+SheetRows ReadBillRows(const excel::Worksheet& sheet, const ImportColumns& c, bool ratesOnly,
+                       ExcelImportUnits& units) {
+    return RowReader(sheet, c, ratesOnly, units).Read();
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The rows of a bill's worksheet as the Excel import reads them: what each row is (an item, a heading, the
+// start of a description continued below, or a row passed over and why) is decided here, once, before
+// anything is written; clsImport stores the rows this gives.
+
+#include "import/ExcelImportUnits.h"
+#include "import/clsImport.h"
+#include "platform/excel/Workbook.h"
+
+#include <QString>
+#include <vector>
+
+// The failure that ends an import: its number and the message shown.
+struct ImportError {
+    int number;
+    QString description;
+};
+
+// One row of the sheet to store: a heading (level other than 4) or an item (level 4).
+struct BillRow {
+    int row = 0;
+    QString code; // the sheet's own (column Z) or "XL." and the row number
+    int level = 2;
+    QString bill, section, page, itemRef, description;
+    QString unit;        // as the cell has it, without the blanks around it ("item" for a priced row without)
+    double quantity = 0; // as the cell shows it
+    double rate = 0;     // the rate's number (0 for a word such as "Incl")
+    QString rateText;    // the rate's number as stored, or the word as it stands
+    bool noUnit = false; // priced without a unit: given "item"
+    bool noDescription = false; // priced without a description: described by its item reference, if any
+
+    bool IsItem() const { return level == 4; }
+    // Priced without a quantity: an item whose rate is not in the bill's total.
+    bool RateOnly() const { return IsItem() && quantity == 0 && rate != 0; }
+};
+
+// What the sheet holds for the import: the rows to store, in the sheet's order, and the rows passed over.
+struct SheetRows {
+    std::vector<BillRow> rows;
+    int lastRow = 0;                   // the last row of the sheet's used range
+    std::vector<int> withoutCode;      // after the first row with its own code in column Z, rows without one
+    std::vector<int> repeatedHeadings; // rows whose texts are those of the heading row
+};
+
+// Reads the rows below the heading row of `sheet` in the columns `c` (each set, 0 for none). Each unit of an
+// item that the table does not list is met in `units` with the places its quantity shows (not in rates-only
+// mode, which makes no item). A number cell that cannot be read on a row that is imported throws an
+// ImportError naming the cell.
+SheetRows ReadBillRows(const excel::Worksheet& sheet, const ImportColumns& c, bool ratesOnly,
+                       ExcelImportUnits& units);
