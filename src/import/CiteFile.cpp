@@ -306,8 +306,8 @@ struct StrayBreaks {
     }
 };
 
-// Calls `each` with every line of the text and whether it ends in CR LF; in a file of CR LF lines (`crlf`)
-// a lone CR or LF ends no line.
+// Calls `each` with every line of the text until it returns false; in a file of CR LF lines (`crlf`) a lone
+// CR or LF ends no line.
 template <typename Each> void ForEachLine(const QString& text, bool crlf, Each each) {
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {

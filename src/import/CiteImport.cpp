@@ -217,45 +217,57 @@ int CodeFromDescription(const QString& description, LevelCodes& codes, const jet
     return IncrementLevelCode(QStringLiteral("0"), codes, 10);
 }
 
+namespace {
+
+// A row's code in its parts as GetCode makes them, and whether its first part is the code the library gave
+// its level-0 heading (which stays as the library has it).
+struct RowCode {
+    QStringList parts;
+    bool libraryFirst = false;
+};
+
+// The codes of the rows, each part made of a counter padded with noughts to the widest such part among the
+// rows of its heading (the rows whose parts before it are the same).
+QStringList PaddedCodes(const std::vector<RowCode>& rows) {
+    const auto counted = [&](size_t i, qsizetype k) {
+        return IsCounterPart(rows[i].parts[k]) && (k > 0 || !rows[i].libraryFirst);
+    };
+    const auto heading = [&](size_t i, qsizetype k) {
+        return rows[i].parts.mid(0, k).join(u'.') + u'|' + QString::number(k);
+    };
+    std::map<QString, qsizetype> widths;
+    for (size_t i = 0; i < rows.size(); ++i)
+        for (qsizetype k = 0; k < rows[i].parts.size(); ++k)
+            if (counted(i, k)) {
+                qsizetype& width = widths[heading(i, k)];
+                width = std::max(width, rows[i].parts[k].size());
+            }
+    QStringList codes;
+    codes.reserve(qsizetype(rows.size()));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        QStringList code = rows[i].parts;
+        for (qsizetype k = 0; k < code.size(); ++k)
+            if (counted(i, k)) code[k] = code[k].rightJustified(widths[heading(i, k)], u'0');
+        codes << code.join(u'.');
+    }
+    return codes;
+}
+
+} // namespace
+
 int GroupCodes(const std::vector<CiteGroup>& groups, const jet::ConnectionPtr& library, QStringList* codes) {
     LevelCodes counters;
-    std::vector<QStringList> parts;
-    // Whether the first part of a row's code is the code the library gave its level-0 heading, which stays as
-    // the library has it.
-    std::vector<bool> libraryFirst;
-    parts.reserve(groups.size());
-    libraryFirst.reserve(groups.size());
+    std::vector<RowCode> rows;
+    rows.reserve(groups.size());
     bool fromLibrary = false;
     for (const CiteGroup& g : groups) {
         const int rc = g.level == QLatin1String("0")
                            ? CodeFromDescription(g.firstDescription, counters, library, &fromLibrary)
                            : IncrementLevelCode(g.level, counters, 1);
         if (rc) return rc;
-        parts.push_back(CodeParts(counters, g.level));
-        libraryFirst.push_back(fromLibrary);
+        rows.push_back({CodeParts(counters, g.level), fromLibrary});
     }
-    // Each part is padded to the widest counter among the rows of its heading (the parts before it).
-    const auto padded = [&](size_t i, qsizetype k) {
-        return IsCounterPart(parts[i][k]) && (k > 0 || !libraryFirst[i]);
-    };
-    const auto heading = [&](size_t i, qsizetype k) {
-        return parts[i].mid(0, k).join(u'.') + u'|' + QString::number(k);
-    };
-    std::map<QString, qsizetype> widths;
-    for (size_t i = 0; i < parts.size(); ++i)
-        for (qsizetype k = 0; k < parts[i].size(); ++k)
-            if (padded(i, k)) {
-                qsizetype& width = widths[heading(i, k)];
-                width = std::max(width, parts[i][k].size());
-            }
-    codes->clear();
-    codes->reserve(qsizetype(parts.size()));
-    for (size_t i = 0; i < parts.size(); ++i) {
-        QStringList code = parts[i];
-        for (qsizetype k = 0; k < code.size(); ++k)
-            if (padded(i, k)) code[k] = code[k].rightJustified(widths[heading(i, k)], u'0');
-        *codes << code.join(u'.');
-    }
+    *codes = PaddedCodes(rows);
     return 0;
 }
 
