@@ -12,6 +12,7 @@
 #include "platform/jet/Transaction.h"
 #include "platform/vb/Vb.h"
 
+#include <QHash>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -232,24 +233,31 @@ QStringList PaddedCodes(const std::vector<RowCode>& rows) {
     const auto counted = [&](size_t i, qsizetype k) {
         return IsCounterPart(rows[i].parts[k]) && (k > 0 || !rows[i].libraryFirst);
     };
-    const auto heading = [&](size_t i, qsizetype k) {
-        return rows[i].parts.mid(0, k).join(u'.') + u'|' + QString::number(k);
-    };
-    std::map<QString, qsizetype> widths;
-    for (size_t i = 0; i < rows.size(); ++i)
-        for (qsizetype k = 0; k < rows[i].parts.size(); ++k)
-            if (counted(i, k)) {
-                qsizetype& width = widths[heading(i, k)];
-                width = std::max(width, rows[i].parts[k].size());
+    // Calls `each` with every counted part of every row and the heading it belongs to (the parts before it).
+    const auto forEachPart = [&](const auto& each) {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            QString heading;
+            for (qsizetype k = 0; k < rows[i].parts.size(); ++k) {
+                if (counted(i, k)) each(i, k, heading);
+                heading += rows[i].parts[k] + u'.';
             }
+        }
+    };
+    QHash<QString, qsizetype> widths;
+    forEachPart([&](size_t i, qsizetype k, const QString& heading) {
+        qsizetype& width = widths[heading];
+        width = std::max(width, rows[i].parts[k].size());
+    });
+    std::vector<QStringList> padded(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        padded[i] = rows[i].parts;
+    forEachPart([&](size_t i, qsizetype k, const QString& heading) {
+        padded[i][k] = padded[i][k].rightJustified(widths.value(heading), u'0');
+    });
     QStringList codes;
     codes.reserve(qsizetype(rows.size()));
-    for (size_t i = 0; i < rows.size(); ++i) {
-        QStringList code = rows[i].parts;
-        for (qsizetype k = 0; k < code.size(); ++k)
-            if (counted(i, k)) code[k] = code[k].rightJustified(widths[heading(i, k)], u'0');
+    for (const QStringList& code : padded)
         codes << code.join(u'.');
-    }
     return codes;
 }
 
