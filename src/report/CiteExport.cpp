@@ -174,11 +174,10 @@ const char* LatinSpelling(char32_t c) {
     return nullptr;
 }
 
-// The Latin spelling of a Cyrillic or Greek letter of either case (an accented one as its letter); empty
-// for another character.
+// The Latin spelling of a Cyrillic or Greek letter of either case; none for another character.
 std::optional<QString> Transliterated(char32_t c) {
     char32_t letter = c;
-    // An accented Greek or Cyrillic letter ("ά", "й" stays as it is) spelt as its letter.
+    // An accented letter the table lacks ("ά") is spelt as its letter without the accent.
     if (!LatinSpelling(QChar::toLower(c)))
         letter = QString::fromUcs4(&c, 1).normalized(QString::NormalizationForm_D).toUcs4().value(0, c);
     const char32_t lower = QChar::toLower(letter);

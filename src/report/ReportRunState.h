@@ -220,6 +220,8 @@ public:
     QStringList CiteRefusedRates;
     std::vector<itemamount::MovedLine> CiteRoundedRates;
     void PlaceCiteRate();
+    // Names the current item in CiteRoundedRates when the pending rate, written as `written`, changes its
+    // amount.
     void NoteCiteRateRounded(const QString& written);
     // The texts the CITE file's code page cannot carry, by their owner ("01 \"Brick wall\"", a heading):
     // written in their closest form (listed when the file is written), or with no close form (the file is
