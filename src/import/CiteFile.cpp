@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
+#include <map>
 #include <new>
 
 namespace cite {
@@ -48,6 +49,11 @@ QString LineText(const QString& line) {
     return vb::Trim(QString(line).remove(kFormFeed).remove(kDropped));
 }
 
+// A blank record: a line of this many blanks.
+constexpr qsizetype kCiteBlankWidth = 127;
+// The column a record's description starts at.
+constexpr int kCiteDescriptionColumn = 14;
+
 // The columns from 82 on that may hold a rate (the net rate's, or from 91 another layout's).
 constexpr int kMaxRateColumns = 14;
 
@@ -80,6 +86,15 @@ bool IsTrailerText(const QString& text) {
     if (text.size() >= 4 && text.at(3) == u'=' && upper(0, false) && upper(1, true) && upper(2, true))
         return true;
     return text == QLatin1String("END OF BOQ") || text == QLatin1String("END OF FILE");
+}
+
+// Names at most ten lines of a kind in the notes, then how many more.
+void NoteLines(QStringList* notes, const QString& lead, const QStringList& lines) {
+    if (!notes || lines.isEmpty()) return;
+    constexpr qsizetype kNamed = 10;
+    QString text = lead + "\n" + lines.mid(0, kNamed).join(u'\n');
+    if (lines.size() > kNamed) text += QStringLiteral("\nand %1 more").arg(lines.size() - kNamed);
+    *notes << text;
 }
 
 // A plain decimal ("-12.50"): digits with at most one point and a leading minus.
@@ -215,27 +230,154 @@ private:
     qint64 dropped_ = 0;
 };
 
-// The lines of the text; nullopt when they would take more than kMaxCiteLineMemory. In a file whose lines
-// all end in CR LF, a CR without its LF ends no line: it is a control character of the line's text.
-std::optional<QStringList> SplitLines(const QString& text) {
-    bool crlf = text.contains(QLatin1String("\r\n"));
-    for (qsizetype i = text.indexOf(u'\n'); crlf && i >= 0; i = text.indexOf(u'\n', i + 1))
-        crlf = i > 0 && text[i - 1] == u'\r';
-    QStringList lines;
+bool IsBreak(QChar c) {
+    return c == u'\r' || c == u'\n';
+}
+
+// Whether column `column` (from 1) of a line holds text, a control character being none.
+bool HoldsText(const QString& line, qsizetype column) {
+    return TextAt(line, column) && !IsControl(line.at(column - 1));
+}
+
+// How far a line strays from a record's layout: text in the blank columns before the description, the
+// quantity and the units, then a width other than the file's records have.
+std::pair<int, bool> OffLayout(const QString& line, qsizetype recordWidth) {
+    int off = 0;
+    for (const qsizetype column : {13, 64, 76})
+        off += HoldsText(line, column) ? 1 : 0;
+    return {off, line.size() != recordWidth};
+}
+
+// A piece of a line after a stray line break that is a line of its own: a record (with a description, its
+// fields in their columns: not the tail of a record cut by the break), a page mark, a line of the trailer
+// or a blank record.
+bool StandsAlone(const QString& piece) {
+    const QString text = LineText(piece);
+    if (RecordShape(piece))
+        return !Columns(piece, kCiteDescriptionColumn, 50).isEmpty() && OffLayout(piece, -1).first == 0;
+    return piece.contains(kFormFeed) || IsTrailerText(text) ||
+           (text.isEmpty() && piece.size() >= kCiteBlankWidth);
+}
+
+// The lone line breaks of a file of CR LF lines, with what was made of them.
+struct StrayBreaks {
+    qsizetype recordWidth = -1; // the width most of the file's records have
+    QStringList dropped, ended; // "line 7 (column 30)", "line 8"
+
+    // A line holding lone breaks as the lines it is read as (`lineNo` the number of the first): the piece
+    // after a break that stands alone starts a line of its own; a break inside a record was typed into it
+    // and is dropped, unless the record's columns fit worse without it, when it took a character's place
+    // and is left there as a control character.
+    QStringList Lines(const QString& line, qsizetype lineNo) {
+        QStringList out;
+        QString joined, kept; // the record without its breaks, and with them
+        QStringList where;
+        const auto finish = [&] {
+            if (!where.isEmpty() && OffLayout(joined, recordWidth) <= OffLayout(kept, recordWidth)) {
+                dropped << QStringLiteral("line %1 (column%2 %3)")
+                               .arg(lineNo + out.size())
+                               .arg(where.size() > 1 ? QStringLiteral("s") : QString(), where.join(", "));
+                out << joined;
+            } else {
+                out << kept;
+            }
+        };
+        qsizetype from = 0;
+        for (qsizetype i = 0; i <= line.size(); ++i) {
+            if (i < line.size() && !IsBreak(line[i])) continue;
+            const QString piece = line.mid(from, i - from);
+            if (from > 0 && !kept.isEmpty() && StandsAlone(piece)) {
+                finish();
+                ended << QStringLiteral("line %1").arg(lineNo + out.size());
+                joined = kept = piece;
+                where.clear();
+            } else {
+                if (from > 0) {
+                    where << QString::number(joined.size() + 1);
+                    kept += line[from - 1];
+                }
+                joined += piece;
+                kept += piece;
+            }
+            from = i + 1;
+        }
+        finish();
+        return out;
+    }
+};
+
+// Calls `each` with every line of the text until it returns false; in a file of CR LF lines (`crlf`) a lone
+// CR or LF ends no line.
+template <typename Each> void ForEachLine(const QString& text, bool crlf, Each each) {
     qsizetype start = 0;
-    qint64 memory = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) continue;
-        const bool pair = c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n');
+        if (!IsBreak(text[i])) continue;
+        const bool pair = text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n';
         if (crlf && !pair) continue;
-        memory += kLineOverhead + 2 * (i - start);
-        if (memory > kMaxCiteLineMemory) return std::nullopt;
-        lines << text.mid(start, i - start);
+        if (!each(QStringView(text).sliced(start, i - start))) return;
         if (pair) ++i;
         start = i + 1;
     }
-    if (start < text.size()) lines << text.mid(start);
+    if (start < text.size()) each(QStringView(text).sliced(start));
+}
+
+// Whether most of the text's lines end in CR LF (a hand edit may have left a lone CR or LF in it).
+bool EndsInCrLf(const QString& text) {
+    qsizetype pairs = 0, lone = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!IsBreak(text[i])) continue;
+        const bool pair = text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n';
+        ++(pair ? pairs : lone);
+        if (pair) ++i;
+    }
+    return pairs > 0 && pairs >= lone;
+}
+
+// The width most of the lines in a record's shape have; -1 when there are none.
+qsizetype RecordWidth(const QString& text) {
+    std::map<qsizetype, qsizetype> widths;
+    ForEachLine(text, true, [&](QStringView line) {
+        if (line.size() >= 13 && line[0] >= u'0' && line[0] <= u'9' && line[1] == u' ' && line[12] == u' ' &&
+            std::none_of(line.cbegin(), line.cend(), IsBreak))
+            ++widths[line.size()];
+        return true;
+    });
+    const auto most = std::max_element(widths.cbegin(), widths.cend(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    return most == widths.cend() ? -1 : most->first;
+}
+
+// The lines of the text; nullopt when they would take more than kMaxCiteLineMemory. Any of CR LF, CR and LF
+// ends a line, but in a file whose lines end in CR LF a lone CR or LF is a stray (StrayBreaks), told in
+// *notes.
+std::optional<QStringList> SplitLines(const QString& text, QStringList* notes) {
+    const bool crlf = EndsInCrLf(text);
+    StrayBreaks stray;
+    if (crlf) stray.recordWidth = RecordWidth(text);
+    QStringList lines;
+    qint64 memory = 0;
+    bool fits = true;
+    const auto add = [&](const QString& line) {
+        memory += kLineOverhead + 2 * line.size();
+        fits = memory <= kMaxCiteLineMemory;
+        if (fits) lines << line;
+        return fits;
+    };
+    ForEachLine(text, crlf, [&](QStringView line) {
+        if (!crlf || std::none_of(line.cbegin(), line.cend(), IsBreak)) return add(line.toString());
+        for (const QString& piece : stray.Lines(line.toString(), lines.size() + 1))
+            if (!add(piece)) return false;
+        return true;
+    });
+    if (!fits) return std::nullopt;
+    if (notes) {
+        NoteLines(notes, QStringLiteral("Line breaks inside records, dropped (each record read whole):"),
+                  stray.dropped);
+        NoteLines(notes,
+                  QStringLiteral("Lone line breaks read as the end of a line (a record, a page mark or the "
+                                 "end follows them):"),
+                  stray.ended);
+    }
     return lines;
 }
 
@@ -295,13 +437,20 @@ void SetLevels(std::vector<CiteGroup>& groups, const Header& header) {
     }
 }
 
-// Names at most ten lines of a kind in the notes, then how many more.
-void NoteLines(QStringList* notes, const QString& lead, const QStringList& lines) {
-    if (!notes || lines.isEmpty()) return;
-    constexpr qsizetype kNamed = 10;
-    QString text = lead + "\n" + lines.mid(0, kNamed).join(u'\n');
-    if (lines.size() > kNamed) text += QStringLiteral("\nand %1 more").arg(lines.size() - kNamed);
-    *notes << text;
+// The unit of a lump sum that names none, billed as one item.
+const QString kLumpSumUnit = QStringLiteral("item");
+
+// A record whose quantity is the word `word`: one with a rate and no unit takes the lump sum's unit, so that
+// the bill prices it. The line as the notes name it, with what the record becomes.
+QString WordQuantity(CiteGroup& g, qsizetype lineNo, const QString& word) {
+    QString becomes = QStringLiteral("an item priced without a quantity");
+    if (g.units.isEmpty() && g.rate.isEmpty()) {
+        becomes = QStringLiteral("a heading (it has neither unit nor rate)");
+    } else if (g.units.isEmpty()) {
+        g.units = kLumpSumUnit;
+        becomes += ", its unit \"" + kLumpSumUnit + "\"";
+    }
+    return QStringLiteral("line %1: \"%2\", %3").arg(lineNo).arg(word, becomes);
 }
 
 } // namespace
@@ -376,7 +525,7 @@ std::optional<std::vector<CiteGroup>> ParseCite(const QStringList& lines, const 
     qint32 page = 1;
     qsizetype endLine = 0;
     bool endRecord = false;
-    QStringList otherMark;
+    QStringList otherMark, words;
     const auto refuse = [&](qsizetype lineNo, const QString& what) {
         *error = QStringLiteral("The CITE file %1, line %2: %3; nothing was imported.")
                      .arg(path)
@@ -454,15 +603,19 @@ std::optional<std::vector<CiteGroup>> ParseCite(const QStringList& lines, const 
         const Field quantityField = QuantityField(last);
         const std::optional<QString> quantity = field("quantity", quantityField, lastLine);
         if (!quantity) return std::nullopt;
-        // A quantity is a number or nothing: a word there is text out of its columns.
-        if (!quantity->isEmpty() &&
-            std::none_of(quantity->cbegin(), quantity->cend(), [](QChar c) { return c.isDigit(); }))
-            return refuse(lastLine, QStringLiteral("the quantity \"%1\" is not a number").arg(*quantity));
         const std::optional<QString> rate = field("rate", RateField(last), lastLine);
         if (!rate) return std::nullopt;
-        g.quantity = *quantity;
         g.rate = *rate;
         g.units = Columns(last, 77, 5);
+        // Other programs write a lump sum's "Item" or "Sum" where a quantity goes: it is no quantity, and
+        // the record an item priced without one (a heading when it has neither unit nor rate). An infinity
+        // or NaN spelt out is refused below.
+        double value = 0;
+        if (quantity->isEmpty() || !vb::FiniteVal(*quantity, &value) ||
+            std::any_of(quantity->cbegin(), quantity->cend(), [](QChar c) { return c.isDigit(); }))
+            g.quantity = *quantity;
+        else
+            words << WordQuantity(g, lastLine, *quantity);
         if (!FiniteNumbers(g, lastLine, path, error)) return std::nullopt;
         groups.push_back(std::move(g));
     }
@@ -476,6 +629,7 @@ std::optional<std::vector<CiteGroup>> ParseCite(const QStringList& lines, const 
             QStringLiteral("Numbers written with the decimal mark the file does not declare (\"DEC=%1\"):")
                 .arg(decimal),
             otherMark);
+        NoteLines(notes, QStringLiteral("Quantities that are words, read as no quantity:"), words);
         if (const qsizetype left = endLine ? in.TextLinesLeft() : 0; left > 0)
             *notes << QStringLiteral("Lines of text after the bill's end (line %1) that were not read: %2.")
                           .arg(endLine)
@@ -495,10 +649,13 @@ std::optional<std::vector<CiteGroup>> ReadCiteFile(const QString& path, QString*
     const std::optional<QByteArray> bytes = os::ReadFileAtMost(path, kMaxCiteFileBytes, &why);
     if (!bytes) return refuse(why);
     try {
-        const std::optional<QStringList> lines = SplitLines(vb::FromAnsi(*bytes));
+        QStringList breaks;
+        const std::optional<QStringList> lines = SplitLines(vb::FromAnsi(*bytes), &breaks);
         if (!lines) return refuse(QStringLiteral("it holds too many lines to be a bill's file"));
         const bool lastLineEnded = bytes->isEmpty() || bytes->endsWith('\n') || bytes->endsWith('\r');
-        return ParseCite(*lines, path, error, notes, lastLineEnded);
+        auto groups = ParseCite(*lines, path, error, notes, lastLineEnded);
+        if (groups && notes) *notes = breaks + *notes;
+        return groups;
     } catch (const std::bad_alloc&) {
         return refuse(os::OutOfMemoryReason());
     }

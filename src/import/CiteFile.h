@@ -16,7 +16,7 @@ struct CiteGroup {
     QString level;            // "0" to "4"
     QString firstDescription; // the first record's description (the library is searched for it)
     QString description;      // with each continuation's description after a space
-    QString quantity;         // a plain number ("-1234.5"), empty, or a word without digits
+    QString quantity;         // a plain number ("-1234.5") or empty
     QString units;
     QString rate; // as the quantity: the net rate (from column 82), or from column 91 when 82 to 90 are blank
     qint32 page = 1;
@@ -38,13 +38,16 @@ std::optional<QString> FieldNumber(const QString& text, QChar decimal);
 // line (a quantity or rate field that is no number or runs past its columns, or a record that the end of
 // the file cuts short: `lastLineEnded` false when the file's last line has no line break). Every record
 // before "END OF BOQ" (or the end of the file) is read; what the reading changed, dropped or passed over
-// (numbers in the decimal mark the file did not declare, control characters, lines after the end, a
-// missing "END OF BOQ") is told in *notes.
+// (numbers in the decimal mark the file did not declare, quantities that are words, control characters,
+// lines after the end, a missing "END OF BOQ") is told in *notes. A quantity that is a word ("Item",
+// "Sum") is no quantity: the record is an item priced without one, with the unit "item" when it has a rate
+// and no unit, or a heading when it has neither.
 std::optional<std::vector<CiteGroup>> ParseCite(const QStringList& lines, const QString& path, QString* error,
                                                 QStringList* notes = nullptr, bool lastLineEnded = true);
 
-// The file's lines read as Windows-1252 (any of CR LF, CR, LF ending a line), then parsed; nullopt with
-// *error set when it cannot be read or is refused.
+// The file's lines read as Windows-1252 (any of CR LF, CR, LF ending a line; in a file of CR LF lines a
+// lone CR or LF inside a record is dropped from it and told in *notes), then parsed; nullopt with *error
+// set when it cannot be read or is refused.
 std::optional<std::vector<CiteGroup>> ReadCiteFile(const QString& path, QString* error,
                                                    QStringList* notes = nullptr);
 

@@ -2,6 +2,7 @@
 
 #include "calc/BillContext.h"
 #include "calc/ItemAmount.h"
+#include "calc/MovedMoney.h"
 #include "calc/ResourceUtils.h"
 #include "calc/mdlGlobal.h"
 #include "core/mdlGlobal.h"
@@ -11,6 +12,7 @@
 #include "platform/jet/Transaction.h"
 #include "platform/vb/Vb.h"
 
+#include <QHash>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -37,6 +39,13 @@ int LevelNumber(const QString& level) {
     return std::clamp(int(vb::Val(level)), 0, 4);
 }
 
+// A part of a code made from a counter: digits only (a library's code text, or a counter with a fraction,
+// is not).
+bool IsCounterPart(const QString& part) {
+    return !part.isEmpty() &&
+           std::all_of(part.cbegin(), part.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 struct Failure {
     int number;
     QString description;
@@ -61,16 +70,19 @@ double UnitQuantity(double quantity, int places) {
     return q.typeId() == QMetaType::Double ? q.toDouble() : vb::CDblFormatted(q.toString());
 }
 
+// The quantity a "%" item is priced at: a hundredth of it, as the bill's own check stores it.
+double ActualQuantity(const QString& units, double quantity) {
+    return units == QLatin1String("%") ? quantity / 100 : quantity;
+}
+
 // A quantity the unit's places changed, as the closing message names it with the money it moved:
-// "line 12 "Brick wall": 12.5 m2 -> 13 m2 (+6.25)".
-QString RoundedNote(const CiteGroup& g, double read, double stored) {
-    const double rate = vb::Val(g.rate);
-    const double moved = itemamount::ItemAmount(stored, rate) - itemamount::ItemAmount(read, rate);
-    return QStringLiteral("line %1 \"%2\": %3 %4 \u2192 %5 %4 (%6%7)")
-        .arg(g.line)
-        .arg(g.description.left(40), vb::PlainDecimal(read), g.units, vb::PlainDecimal(stored),
-             moved < 0 ? QStringLiteral("-") : QStringLiteral("+"),
-             QString::number(std::fabs(moved), 'f', 2));
+// "line 12 "Brick wall": 12.5 m2 -> 13 m2" and +6.25.
+itemamount::MovedLine RoundedNote(const CiteGroup& g, double read, double stored) {
+    return {QStringLiteral("line %1 \"%2\": %3 %4 \u2192 %5 %4")
+                .arg(g.line)
+                .arg(g.description.left(40), vb::PlainDecimal(read), g.units, vb::PlainDecimal(stored)),
+            itemamount::AmountMoved(ActualQuantity(g.units, read), ActualQuantity(g.units, stored),
+                                    vb::Val(g.rate))};
 }
 
 // A number of the file as the bill stores it (a timesing, a rate): its text when that is a plain decimal
@@ -116,16 +128,13 @@ const QString kInsertHeading =
 const QString kInsertDimension = QStringLiteral(
     "INSERT INTO tblCalculations (ItemID,A,B,C,TimesIn,TimesInVal,OrderNo) VALUES (?,1,1,1,?,?,1)");
 
-ImportedRow WriteGroup(const CiteGroup& g, LevelCodes& codes, const jet::ConnectionPtr& library, Writer& w,
-                       const ExcelImportUnits& units, QStringList& rounded) {
-    const int rc = g.level == QLatin1String("0") ? CodeFromDescription(g.firstDescription, codes, library)
-                                                 : IncrementLevelCode(g.level, codes, 1);
-    if (rc) throw Failure{rc, QStringLiteral("Overflow")};
+ImportedRow WriteGroup(const CiteGroup& g, const QString& code, Writer& w, const ExcelImportUnits& units,
+                       std::vector<itemamount::MovedLine>& rounded) {
     const double read = GroupNumber(g.quantity);
     const double quantity = UnitQuantity(read, units.Places(g.units));
-    if (quantity != read) rounded << RoundedNote(g, read, quantity);
+    if (quantity != read) rounded.push_back(RoundedNote(g, read, quantity));
     ImportedRow row;
-    row.code = GetCode(codes, g.level);
+    row.code = code;
     row.description = g.description;
     row.page = QStringLiteral("%1").arg(g.page, 4, 10, QLatin1Char('0'));
     if (quantity != 0) {
@@ -133,10 +142,9 @@ ImportedRow WriteGroup(const CiteGroup& g, LevelCodes& codes, const jet::Connect
         row.quantity = vb::PlainDecimal(quantity);
         row.units = g.units;
         const auto [rateText, rateValue] = BillStoredNumber(g.rate);
-        // A "%" item is priced at a hundredth of its quantity, as the bill's own check stores it.
-        const double actual = g.units == QLatin1String("%") ? quantity / 100 : quantity;
-        row.itemId = w.Insert(kInsertItem, {row.code, row.description, row.quantity, actual, rateText,
-                                            rateValue, row.page, row.units});
+        row.itemId =
+            w.Insert(kInsertItem, {row.code, row.description, row.quantity, ActualQuantity(g.units, quantity),
+                                   rateText, rateValue, row.page, row.units});
         const auto [timesIn, timesInVal] = BillStoredNumber(g.quantity);
         w.Run(kInsertDimension, {row.itemId, timesIn, timesInVal});
     } else if (!g.units.isEmpty()) {
@@ -170,28 +178,40 @@ int IncrementLevelCode(const QString& level, LevelCodes& codes, int step) {
     return 0;
 }
 
-QString GetCode(LevelCodes& codes, const QString& level) {
+namespace {
+
+// GetCode's parts: counter 0's, then one for each level from 1 to `level`.
+QStringList CodeParts(LevelCodes& codes, const QString& level) {
     const int n = LevelNumber(level);
     const QString& first = codes[0];
-    QString code = first.isEmpty()        ? QStringLiteral("00")
-                   : vb::IsNumeric(first) ? vb::Format(vb::Val(first), QStringLiteral("00"))
-                                          : first;
+    QStringList parts = {first.isEmpty()        ? QStringLiteral("00")
+                         : vb::IsNumeric(first) ? vb::Format(vb::Val(first), QStringLiteral("00"))
+                                                : first};
     for (int k = 1; k <= n; ++k) {
         if (codes[size_t(k)].isEmpty()) IncrementLevelCode(QString::number(k), codes, 10);
-        code += QLatin1Char('.') + Digits(codes[size_t(k)], k < 4 ? 3 : 2);
+        parts << Digits(codes[size_t(k)], k < 4 ? 3 : 2);
     }
     for (int k = n + 1; k <= 4; ++k)
         codes[size_t(k)] = QStringLiteral("0");
-    return code;
+    return parts;
 }
 
-int CodeFromDescription(const QString& description, LevelCodes& codes, const jet::ConnectionPtr& library) {
+} // namespace
+
+QString GetCode(LevelCodes& codes, const QString& level) {
+    return CodeParts(codes, level).join(QLatin1Char('.'));
+}
+
+int CodeFromDescription(const QString& description, LevelCodes& codes, const jet::ConnectionPtr& library,
+                        bool* fromLibrary) {
+    if (fromLibrary) *fromLibrary = false;
     if (library && library->IsOpen()) {
         const auto rs = jet::Recordset::Create();
         if (rs->Open(QStringLiteral("SELECT TOP 1 * FROM tblMainData WHERE Description = ? AND Level = 0"),
                      {description}, library, true) == 0 &&
             !rs->Eof()) {
             codes[0] = rs->Value(QStringLiteral("Primary Code")).toString();
+            if (fromLibrary) *fromLibrary = true;
             return 0;
         }
     }
@@ -200,15 +220,77 @@ int CodeFromDescription(const QString& description, LevelCodes& codes, const jet
 
 namespace {
 
+// A row's code in its parts as GetCode makes them, and whether its first part is the code the library gave
+// its level-0 heading (which stays as the library has it).
+struct RowCode {
+    QStringList parts;
+    bool libraryFirst = false;
+};
+
+// The codes of the rows, each part made of a counter padded with noughts to the widest such part among the
+// rows of its heading (the rows whose parts before it are the same).
+QStringList PaddedCodes(const std::vector<RowCode>& rows) {
+    const auto counted = [&](size_t i, qsizetype k) {
+        return IsCounterPart(rows[i].parts[k]) && (k > 0 || !rows[i].libraryFirst);
+    };
+    // Calls `each` with every counted part of every row and the heading it belongs to (the parts before it).
+    const auto forEachPart = [&](const auto& each) {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            QString heading;
+            for (qsizetype k = 0; k < rows[i].parts.size(); ++k) {
+                if (counted(i, k)) each(i, k, heading);
+                heading += rows[i].parts[k] + u'.';
+            }
+        }
+    };
+    QHash<QString, qsizetype> widths;
+    forEachPart([&](size_t i, qsizetype k, const QString& heading) {
+        qsizetype& width = widths[heading];
+        width = std::max(width, rows[i].parts[k].size());
+    });
+    std::vector<QStringList> padded(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        padded[i] = rows[i].parts;
+    forEachPart([&](size_t i, qsizetype k, const QString& heading) {
+        padded[i][k] = padded[i][k].rightJustified(widths.value(heading), u'0');
+    });
+    QStringList codes;
+    codes.reserve(qsizetype(rows.size()));
+    for (const QStringList& code : padded)
+        codes << code.join(u'.');
+    return codes;
+}
+
+} // namespace
+
+int GroupCodes(const std::vector<CiteGroup>& groups, const jet::ConnectionPtr& library, QStringList* codes) {
+    LevelCodes counters;
+    std::vector<RowCode> rows;
+    rows.reserve(groups.size());
+    bool fromLibrary = false;
+    for (const CiteGroup& g : groups) {
+        const int rc = g.level == QLatin1String("0")
+                           ? CodeFromDescription(g.firstDescription, counters, library, &fromLibrary)
+                           : IncrementLevelCode(g.level, counters, 1);
+        if (rc) return rc;
+        rows.push_back({CodeParts(counters, g.level), fromLibrary});
+    }
+    *codes = PaddedCodes(rows);
+    return 0;
+}
+
+namespace {
+
 // The groups' rows written through `con`, inside the caller's transaction; 0, or the error number with
 // *error its description.
 int WriteGroups(const std::vector<CiteGroup>& groups, const jet::ConnectionPtr& library,
                 const jet::ConnectionPtr& con, ExcelImportUnits& units, std::vector<ImportedRow>* written,
-                QStringList& rounded, QString* error) {
+                std::vector<itemamount::MovedLine>& rounded, QString* error) {
     Writer w(con);
-    LevelCodes codes;
     written->reserve(groups.size());
     try {
+        QStringList codes;
+        if (const int rc = GroupCodes(groups, library, &codes)) throw Failure{rc, QStringLiteral("Overflow")};
         // A unit the units table lacks keeps the places the file's quantities show.
         if (!UnitsRecordset || !UnitsRecordset->IsOpen())
             OpenRecordset(UnitsRecordset, ConfigConnection,
@@ -217,8 +299,8 @@ int WriteGroups(const std::vector<CiteGroup>& groups, const jet::ConnectionPtr& 
         for (const CiteGroup& g : groups)
             if (!g.units.isEmpty() && !units.Listed(g.units))
                 units.Meet(g.units, QuantityPlacesShown(GroupNumber(g.quantity)));
-        for (const CiteGroup& g : groups)
-            written->push_back(WriteGroup(g, codes, library, w, units, rounded));
+        for (size_t i = 0; i < groups.size(); ++i)
+            written->push_back(WriteGroup(groups[i], codes[qsizetype(i)], w, units, rounded));
     } catch (const Failure& f) {
         *error = f.description;
         return f.number;
@@ -229,18 +311,16 @@ int WriteGroups(const std::vector<CiteGroup>& groups, const jet::ConnectionPtr& 
     return 0;
 }
 
-// What the import tells beside its rows: the quantities the units' places rounded, and the units added to
-// the units table (with the places their quantities showed, so that the bill goes on showing them so).
-void CloseNotes(const ExcelImportUnits& units, const QStringList& rounded, QStringList* notes) {
+// What the import tells beside its rows: the quantities the units' places rounded with the money each
+// moved and what they moved together, and the units added to the units table (with the places their
+// quantities showed, so that the bill goes on showing them so).
+void CloseNotes(const ExcelImportUnits& units, const std::vector<itemamount::MovedLine>& rounded,
+                QStringList* notes) {
     if (!notes) return;
-    if (!rounded.isEmpty()) {
-        constexpr qsizetype kNamed = 10;
-        QString text =
-            QStringLiteral("Quantities rounded to their unit's decimal places (the money moved):\n") +
-            rounded.mid(0, kNamed).join(u'\n');
-        if (rounded.size() > kNamed) text += QStringLiteral("\nand %1 more").arg(rounded.size() - kNamed);
-        *notes << text;
-    }
+    if (!rounded.empty())
+        *notes << QStringLiteral("Quantities rounded to their unit's decimal places (the money moved):\n") +
+                      itemamount::MovedList(rounded,
+                                            QStringLiteral("The rounding moved the bill's total by "));
     QString why;
     const QStringList added = units.AddToTable(ConfigConnection, &why);
     if (!why.isEmpty())
@@ -267,7 +347,7 @@ int ImportCite(const std::vector<CiteGroup>& groups, const jet::ConnectionPtr& l
     }
     std::vector<ImportedRow> written;
     ExcelImportUnits units;
-    QStringList rounded;
+    std::vector<itemamount::MovedLine> rounded;
     if (const int rc = WriteGroups(groups, library, con, units, &written, rounded, error)) return rc;
     if (const int rc = tx.Commit()) {
         *error = con->LastError().description;
@@ -283,7 +363,7 @@ int ImportCiteProject(const std::vector<CiteGroup>& groups, const jet::Connectio
                       QStringList* notes) {
     std::vector<ImportedRow> written;
     ExcelImportUnits units;
-    QStringList rounded;
+    std::vector<itemamount::MovedLine> rounded;
     const older::Outcome o =
         older::BuildDocument(target, older::CreateEmptyProject, [&](const jet::ConnectionPtr& con) {
             older::Outcome filled;

@@ -23,8 +23,15 @@ int IncrementLevelCode(const QString& level, LevelCodes& codes, int step);
 // below `level` are reset to "0".
 QString GetCode(LevelCodes& codes, const QString& level);
 // CodeFromDescription: counter 0 takes the Primary Code of the library's first level-0 row of that
-// description; when there is none, or the library cannot be searched, it goes up by 1.
-int CodeFromDescription(const QString& description, LevelCodes& codes, const jet::ConnectionPtr& library);
+// description (*fromLibrary then true); when there is none, or the library cannot be searched, it goes up
+// by 1.
+int CodeFromDescription(const QString& description, LevelCodes& codes, const jet::ConnectionPtr& library,
+                        bool* fromLibrary = nullptr);
+// The codes of the groups' rows, in the file's order, as GetCode makes them from the counters, each part
+// made of a counter padded with noughts to the widest of its heading's rows (…010.099, …010.100), so that
+// the codes sort as text in the file's order whatever the count; a code the library gives stays as it is.
+// 0, or 6 when a counter would pass 32 bits.
+int GroupCodes(const std::vector<CiteGroup>& groups, const jet::ConnectionPtr& library, QStringList* codes);
 
 // A row as written.
 struct ImportedRow {

@@ -1,5 +1,6 @@
 #include "report/CiteExport.h"
 
+#include "calc/ItemAmount.h"
 #include "platform/vb/Vb.h"
 #include "report/ReportRunState.h"
 
@@ -156,6 +157,57 @@ QString CiteText(const QString& text) {
     return CiteCarry(text).text;
 }
 
+namespace {
+
+// The Latin spelling of a lower-case Cyrillic letter (U+0430 to U+045F, and U+0491) or Greek one (U+03B1
+// to U+03C9); null for another character.
+const char* LatinSpelling(char32_t c) {
+    static const char* const kCyrillic[] = {
+        "a", "b", "v",  "g",  "d",  "e",  "zh", "z",  "i",  "y",    "k",  "l", "m",  "n", "o",  "p",
+        "r", "s", "t",  "u",  "f",  "kh", "ts", "ch", "sh", "shch", "",   "y", "",   "e", "yu", "ya",
+        "e", "e", "dj", "gj", "ye", "dz", "i",  "yi", "j",  "lj",   "nj", "c", "kj", "i", "u",  "dz"};
+    static const char* const kGreek[] = {"a", "v", "g", "d", "e", "z", "i", "th", "i", "k",  "l",  "m", "n",
+                                         "x", "o", "p", "r", "s", "s", "t", "y",  "f", "ch", "ps", "o"};
+    if (c >= 0x0430 && c <= 0x045F) return kCyrillic[c - 0x0430];
+    if (c == 0x0491) return "g";
+    if (c >= 0x03B1 && c <= 0x03C9) return kGreek[c - 0x03B1];
+    return nullptr;
+}
+
+// The Latin spelling of a Cyrillic or Greek letter of either case; none for another character.
+std::optional<QString> Transliterated(char32_t c) {
+    char32_t letter = c;
+    // An accented letter the table lacks ("ά") is spelt as its letter without the accent.
+    if (!LatinSpelling(QChar::toLower(c)))
+        letter = QString::fromUcs4(&c, 1).normalized(QString::NormalizationForm_D).toUcs4().value(0, c);
+    const char32_t lower = QChar::toLower(letter);
+    const char* spelling = LatinSpelling(lower);
+    if (!spelling) return std::nullopt;
+    QString text = QString::fromLatin1(spelling);
+    if (lower != letter && !text.isEmpty()) text[0] = text[0].toUpper();
+    return text;
+}
+
+} // namespace
+
+CiteCarried CiteFileNameText(const QString& name) {
+    CiteCarried out;
+    for (const char32_t c : name.toUcs4()) {
+        const QString one = QString::fromUcs4(&c, 1);
+        const CiteCarried carried = CiteCarry(one);
+        if (carried.fit == CiteCarried::Same) {
+            out.text += carried.text;
+            continue;
+        }
+        out.fit = CiteCarried::Closest;
+        if (const std::optional<QString> latin = Transliterated(c))
+            out.text += *latin;
+        else
+            out.text += carried.fit == CiteCarried::Lost ? QStringLiteral("_") : carried.text;
+    }
+    return out;
+}
+
 QString CiteUnits(const QString& units) {
     QString text = vb::Trim(CiteText(units));
     if (text.size() <= kCiteUnitsWidth) return text;
@@ -215,6 +267,25 @@ bool SameCiteNumber(double a, double b) {
     return a == b || QString::number(a, 'g', 15) == QString::number(b, 'g', 15);
 }
 
+// The rate to as many decimals as `width` characters leave room for beside its whole part, without the
+// noughts it would end in; none when the whole part does not fit.
+std::optional<QString> RateRoundedToWidth(double value, int width) {
+    const qsizetype whole = QString::number(value, 'f', 0).size();
+    for (int places = std::max(0, width - int(whole) - 1); places >= 0; --places) {
+        QString text = QString::number(value, 'f', places);
+        // Rounding may carry into a digit more (9999.999996 to "10000.00000").
+        if (text.size() > width) continue;
+        if (text.contains(u'.')) {
+            while (text.endsWith(u'0'))
+                text.chop(1);
+            if (text.endsWith(u'.')) text.chop(1);
+        }
+        if (text == QLatin1String("-0")) text = QStringLiteral("0");
+        return text;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<QString> CiteRateText(const CiteRate& rate, int width) {
@@ -232,7 +303,7 @@ std::optional<QString> CiteRateText(const CiteRate& rate, int width) {
         if (text.size() > width) break;
         if (SameCiteNumber(vb::Val(text), value)) return text;
     }
-    return std::nullopt;
+    return RateRoundedToWidth(value, width);
 }
 
 QString CiteFileName(const QString& chosen) {
@@ -292,11 +363,39 @@ int CiteRateWidth(const QString& record) {
 
 void ReportRunState::PlaceCiteRate() {
     if (!CitePendingRate) return;
-    if (const std::optional<QString> text = CiteRateText(*CitePendingRate, CiteRateWidth(ExportLine)))
-        PutAtColumn(ExportLine, kCiteRateColumn, *text);
-    else
+    const std::optional<QString> text = CiteRateText(*CitePendingRate, CiteRateWidth(ExportLine));
+    if (!text) {
         CiteRefusedRates << CiteItemName() + ": " + CitePendingRate->stored;
+    } else {
+        PutAtColumn(ExportLine, kCiteRateColumn, *text);
+        if (CitePendingRate->value) NoteCiteRateRounded(*text);
+    }
     CitePendingRate.reset();
+}
+
+void ReportRunState::NoteCiteRateRounded(const QString& written) {
+    const double rate = *CitePendingRate->value;
+    if (SameCiteNumber(vb::Val(written), rate)) return;
+    // The item's amount as the bill adds it, and as the file's quantity times its rate gives it.
+    const QVariant quantity = CurrentItem.ActualQuantity();
+    const double moved = vb::Round(itemamount::ItemAmount(quantity, QVariant(vb::Val(written))) -
+                                       itemamount::ItemAmount(quantity, CurrentItem.RateVal()),
+                                   2);
+    if (moved == 0) return;
+    CiteRoundedRates.push_back(
+        {CiteItemName() + ": " + vb::Trim(CitePendingRate->stored) + " written as " + written, moved});
+}
+
+void ReportRunState::NoteCiteUnits(const QString& units, const QString& written) {
+    if (written == vb::Trim(CiteText(units))) return;
+    const QString item = CiteItemName();
+    const auto same = [&](const CiteShortenedUnit& u) { return u.units == vb::Trim(units); };
+    auto it = std::find_if(CiteShortenedUnits.begin(), CiteShortenedUnits.end(), same);
+    if (it == CiteShortenedUnits.end()) {
+        CiteShortenedUnits.push_back(CiteShortenedUnit{vb::Trim(units), written, {}});
+        it = std::prev(CiteShortenedUnits.end());
+    }
+    if (!it->items.contains(item)) it->items << item;
 }
 
 QString ReportRunState::CiteItemName() const {

@@ -44,6 +44,17 @@ QString CiteText(const QString& text);
 // The units as their field carries them: as they are when they fit, else without their blanks, and cut to
 // the field when still too long.
 QString CiteUnits(const QString& units);
+// Units the field shortened ("ONE Nos." as "ONENo"), and the items that have them, as the closing message
+// names them.
+struct CiteShortenedUnit {
+    QString units, written;
+    QStringList items;
+};
+
+// The file's name as the header's CFR= carries it, in Latin letters: a Cyrillic or Greek letter spelt as it
+// is said, another character the code page lacks as its closest form there, or "_" when it has none (a CJK
+// character). Its fit is Closest when anything was changed.
+CiteCarried CiteFileNameText(const QString& name);
 
 // A number as the file writes every number: "." for its point whatever separator its stored text has, never
 // an exponent; a text that is no number as it stands.
@@ -83,7 +94,8 @@ constexpr int kCiteRateWidthBeforeGross = 8;
 int CiteRateWidth(const QString& record);
 // The text of the rate field, of at most `width` characters, that a reader takes back (up to its first
 // blank, as a number) as the same rate: the stored text when it does, else the number in its shortest plain
-// form. None when no such text fits: the rate cannot be written without changing it.
+// form; a rate with more decimals than that leaves room for, rounded to as many as fit. None when its whole
+// part does not fit, or for a text that is no number and does not fit.
 std::optional<QString> CiteRateText(const CiteRate& rate, int width);
 
 // The CITE name of a file chosen in the save dialog: kept when it ends in "ebq", else its file name's own

@@ -7,6 +7,7 @@
 // Nothing here needs the window: the run reads the dialog from a copy of its controls taken when Print is
 // pressed (Options), so that tests and the test driver run it on files alone.
 
+#include "calc/MovedMoney.h"
 #include "core/mdlGlobal.h"
 #include "pdf/korPDF.h"
 #include "platform/jet/Jet.h"
@@ -218,16 +219,26 @@ public:
     int CiteLevelOffset = 1;
     double CiteQuantityTotal = 0;
     // The net rate of the CITE record being built. It is placed when the record's columns are done, when
-    // it is known whether a gross rate follows it; one that its field cannot carry unchanged names its item
-    // in CiteRefusedRates, and the file is then not written.
+    // it is known whether a gross rate follows it. One with more decimals than its field holds is written
+    // to as many as it holds, and its item named in CiteRoundedRates with the money its amount in the file
+    // then differs from the bill's (when it does); one whose whole part does not fit names its item in
+    // CiteRefusedRates, and the file is then not written.
     std::optional<CiteRate> CitePendingRate;
     QStringList CiteRefusedRates;
+    std::vector<itemamount::MovedLine> CiteRoundedRates;
     void PlaceCiteRate();
+    // Names the current item in CiteRoundedRates when the pending rate, written as `written`, changes its
+    // amount.
+    void NoteCiteRateRounded(const QString& written);
     // The texts the CITE file's code page cannot carry, by their owner ("01 \"Brick wall\"", a heading):
     // written in their closest form (listed when the file is written), or with no close form (the file is
-    // then not written). Units longer than their field, as "units" as "written".
-    QStringList CiteClosestTexts, CiteUncarriedTexts, CiteShortenedUnits;
+    // then not written).
+    QStringList CiteClosestTexts, CiteUncarriedTexts;
     void NoteCiteText(const QString& text, const QString& owner);
+    // Units longer than their field, each with the items that have it; NoteCiteUnits names the current item
+    // under its units when they are shortened.
+    std::vector<CiteShortenedUnit> CiteShortenedUnits;
+    void NoteCiteUnits(const QString& units, const QString& written);
     // The current item as the CITE messages name it: its code and the start of its description.
     QString CiteItemName() const;
     // The parts of the closing message of a CITE file refused, or written with changes.

@@ -2,6 +2,7 @@
 // workbooks, at the run's set-up, section changes, rows and end.
 
 #include "calc/ItemAmount.h"
+#include "calc/MovedMoney.h"
 #include "core/mdlGlobal.h"
 #include "platform/excel/ExcelApp.h"
 #include "platform/os/WriteTarget.h"
@@ -112,6 +113,14 @@ QString NamedItems(const QStringList& items) {
     return text;
 }
 
+// Items named on one line, at most five of them, then how many more.
+QString NamedInLine(const QStringList& items) {
+    constexpr qsizetype kNamed = 5;
+    QString text = items.mid(0, kNamed).join(QStringLiteral(", "));
+    if (items.size() > kNamed) text += QStringLiteral(" and %1 more").arg(items.size() - kNamed);
+    return text;
+}
+
 std::shared_ptr<excel::ExcelApp> NewWorkbookApp() {
     auto app = std::make_shared<excel::ExcelApp>();
     app->SetReportName(QFileInfo(CurrentBillPath).completeBaseName() + QStringLiteral(" - Bill"));
@@ -126,6 +135,7 @@ bool ReportRunState::OutputSetUp() {
     CiteLevelOffset = 1;
     CitePendingRate.reset();
     CiteRefusedRates.clear();
+    CiteRoundedRates.clear();
     CiteClosestTexts.clear();
     CiteUncarriedTexts.clear();
     CiteShortenedUnits.clear();
@@ -141,16 +151,16 @@ bool ReportRunState::OutputSetUp() {
         // A line break in a text would end its header line early.
         const QString reference = Options().Dialog.Text(QStringLiteral("txtProjReference"));
         const QString heading = Options().Dialog.Text(QStringLiteral("txtReportHeading"));
-        NoteCiteText(QFileInfo(path).fileName(), QStringLiteral("the file's name"));
+        // Only the header carries the file's name: a name in another script goes there in Latin letters.
+        const CiteCarried name = CiteFileNameText(QFileInfo(path).fileName());
+        if (name.fit != CiteCarried::Same) CiteClosestTexts << "the file's name, as \"" + name.text + "\"";
         NoteCiteText(reference, QStringLiteral("the project reference"));
         NoteCiteText(heading, QStringLiteral("the report heading"));
         const QStringList header = {
-            QStringLiteral("VER=CITE42"), "CFR=" + CiteText(QFileInfo(path).fileName()),
-            QStringLiteral("CUX=GBP"),    QStringLiteral("REF=B/P/N"),
-            QStringLiteral("MOM="),       QStringLiteral("DEC=."),
-            "QSR=" + CiteText(reference), "QSN=" + CiteText(heading),
-            QStringLiteral("CBR="),       QStringLiteral("PAN=1"),
-            QStringLiteral("SP1=NONE"),   QStringLiteral("SP2=NONE")};
+            QStringLiteral("VER=CITE42"), "CFR=" + name.text,         QStringLiteral("CUX=GBP"),
+            QStringLiteral("REF=B/P/N"),  QStringLiteral("MOM="),     QStringLiteral("DEC=."),
+            "QSR=" + CiteText(reference), "QSN=" + CiteText(heading), QStringLiteral("CBR="),
+            QStringLiteral("PAN=1"),      QStringLiteral("SP1=NONE"), QStringLiteral("SP2=NONE")};
         for (const QString& line : header)
             WriteExportLine(kCiteIndent + line);
         WriteExportLine(QString(QChar(12)));
@@ -378,7 +388,8 @@ void ReportRunState::CloseOutputs() {
             ui::MsgBox("The file " + ExportFile->fileName() +
                            " could not be written: " + ExportFile->errorString(),
                        ui::vbExclamation, kTitle);
-        else if (cite && !(CiteClosestTexts.isEmpty() && CiteShortenedUnits.isEmpty()))
+        else if (cite &&
+                 !(CiteClosestTexts.isEmpty() && CiteShortenedUnits.empty() && CiteRoundedRates.empty()))
             ui::MsgBox("The CITE file " + ExportFile->fileName() + " was written." + CiteChanges(),
                        ui::vbInformation, kTitle);
         // Not committed, the temporary copy goes and the file at the path stays as it was.
@@ -393,15 +404,12 @@ void ReportRunState::CloseOutputs() {
 QString ReportRunState::CiteRefusal() const {
     QString text;
     if (!CiteRefusedRates.isEmpty())
-        text +=
-            QStringLiteral(
-                "\n\nThe rate field of a record holds %1 characters: a rate with its pence up to "
-                "%2, or in whole pounds up to %3 (%4 characters where a gross rate follows). These "
-                "rates do not fit it:\n")
-                .arg(kCiteRateWidth)
-                .arg(QString(kCiteRateWidth - 3, u'9') + QStringLiteral(".99"), QString(kCiteRateWidth, u'9'))
-                .arg(kCiteRateWidthBeforeGross) +
-            NamedItems(CiteRefusedRates);
+        text += QStringLiteral("\n\nThe rate field of a record holds %1 characters (%2 where a gross rate "
+                               "follows): a rate is written to as many decimals as fit, but the whole pounds "
+                               "of these rates do not fit it:\n")
+                    .arg(kCiteRateWidth)
+                    .arg(kCiteRateWidthBeforeGross) +
+                NamedItems(CiteRefusedRates);
     if (!CiteUncarriedTexts.isEmpty())
         text +=
             QStringLiteral("\n\nA CITE file carries only the Windows-1252 characters (Latin script). These "
@@ -413,15 +421,30 @@ QString ReportRunState::CiteRefusal() const {
 
 QString ReportRunState::CiteChanges() const {
     QString text;
+    if (!CiteRoundedRates.empty())
+        text += QStringLiteral("\n\nThese rates have more decimals than the rate field holds (%1 characters, "
+                               "%2 where a gross rate follows); each was written to as many as fit, and the "
+                               "item's amount in the file (its quantity times the rate written) differs from "
+                               "the bill's by the money shown:\n")
+                    .arg(kCiteRateWidth)
+                    .arg(kCiteRateWidthBeforeGross) +
+                itemamount::MovedList(CiteRoundedRates,
+                                      QStringLiteral("The file's total differs from the bill's by "));
     if (!CiteClosestTexts.isEmpty())
         text +=
             QStringLiteral("\n\nThese texts hold characters that a CITE file (Windows-1252) cannot carry; "
                            "they were written in their closest form:\n") +
             NamedItems(CiteClosestTexts);
-    if (!CiteShortenedUnits.isEmpty())
-        text += QStringLiteral("\n\nThe units field holds %1 characters; these units were shortened:\n")
-                    .arg(kCiteUnitsWidth) +
-                NamedItems(CiteShortenedUnits);
+    if (!CiteShortenedUnits.empty()) {
+        QStringList units;
+        for (const CiteShortenedUnit& u : CiteShortenedUnits)
+            units << "\"" + u.units + "\" as \"" + u.written + "\": " + NamedInLine(u.items);
+        text +=
+            QStringLiteral("\n\nThe units field holds %1 characters; these units were shortened (the items "
+                           "that have them follow each):\n")
+                .arg(kCiteUnitsWidth) +
+            NamedItems(units);
+    }
     return text;
 }
 

@@ -5,10 +5,13 @@
 #include "DiskFullVfs.h"
 #include "DocumentSupport.h"
 #include "DvtoolRunner.h"
+#include "calc/ItemAmount.h"
+#include "calc/MovedMoney.h"
 #include "import/CiteImport.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sys/mount.h>
@@ -45,6 +48,42 @@ TEST(CiteCodes, CountersMakeDottedCodesAndAnEmptyFirstCounterPrintsAsNoughtNough
     EXPECT_EQ(codes[0], "1") << "a code text counts as 0";
     codes[1] = "2147483647";
     EXPECT_EQ(cite::IncrementLevelCode("1", codes, 1), 6) << "counters are 32-bit";
+}
+
+// However many rows a heading has, the codes of its rows sort as text in the file's order: every code of a
+// heading is padded to the width of its count.
+TEST(CiteCodes, EveryCodeOfAHeadingIsPaddedToTheWidthOfItsCount) {
+    const auto group = [](const char* level, const QString& description) {
+        return cite::CiteGroup{level, description, description, {}, {}, {}};
+    };
+    const struct {
+        int items;           // under the one heading
+        int headings;        // level-1 headings before it
+        const char* first;   // the first item's code
+        const char* heading; // the first level-1 heading's code
+    } cases[] = {
+        {99, 1, "01.001.000.000.01", "01.001"},     {100, 1, "01.001.000.000.001", "01.001"},
+        {120, 1, "01.001.000.000.001", "01.001"},   {1005, 1, "01.001.000.000.0001", "01.001"},
+        {2, 1000, "01.1000.000.000.01", "01.0001"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.items);
+        std::vector<cite::CiteGroup> groups = {group("0", "Substructure")};
+        for (int h = 0; h < c.headings; ++h)
+            groups.push_back(group("1", QString("Heading %1").arg(h)));
+        for (int i = 0; i < c.items; ++i)
+            groups.push_back(group("4", QString("Item %1").arg(i)));
+        groups.push_back(group("0", "Frame"));
+        groups.push_back(group("4", "Column"));
+        QStringList codes;
+        ASSERT_EQ(cite::GroupCodes(groups, {}, &codes), 0);
+        EXPECT_EQ(codes[1], c.heading);
+        EXPECT_EQ(codes[qsizetype(1 + c.headings)], c.first);
+        EXPECT_EQ(codes.last(), "02.000.000.000.01") << "another heading's rows keep their own width";
+        QStringList sorted = codes;
+        sorted.sort();
+        EXPECT_EQ(sorted, codes);
+    }
 }
 
 TEST(CiteParse, GroupsContinuationsPageBreaksAndTheEnd) {
@@ -268,7 +307,7 @@ TEST(CiteFile, TitlesAndStrayCarriageReturnsReadAsWritten) {
 }
 
 // A record out of its columns (a line set 40 columns late, a rate that runs on for a megabyte) or a quantity
-// that is a word: the file is refused naming the line, never read as an item priced at 0.
+// with digits that is no number: the file is refused naming the line, never read as an item priced at 0.
 TEST(CiteParse, FieldsAreBoundedByTheirColumns) {
     const QString late = QString(40, ' ') +
                          Record('9', "Brick wall in cement mortar to the east elevation", "3", "m2", "12.50");
@@ -276,7 +315,7 @@ TEST(CiteParse, FieldsAreBoundedByTheirColumns) {
         {late, "line 3: the quantity \"in cement m\" runs past its columns into the text beside it"},
         {Record('9', "Wall", "3", "m2", "12.50" + QString(1 << 20, 'x')),
          "line 3: the rate \"12.50xxxxx\" runs past its columns into the text beside it"},
-        {Record('9', "Wall", "three", "m2", "12.50"), "line 3: the quantity \"three\" is not a number"},
+        {Record('9', "Wall", "3 m", "m2", "12.50"), "line 3: the quantity \"3 m\" is not a number"},
     };
     for (const auto& [line, named] : refused) {
         QString why;
@@ -292,6 +331,60 @@ TEST(CiteParse, FieldsAreBoundedByTheirColumns) {
     ASSERT_TRUE(groups) << why.toStdString();
     EXPECT_EQ((*groups)[0].rate, "inc");
     EXPECT_EQ((*groups)[1].rate, "12.50");
+}
+
+// A hand edit leaves a lone LF or CR in a file of CR LF lines. Typed into a record, at any column, it is
+// dropped and the record read whole, its line and column named; in the place of a blank column it stays
+// there as a control character; before a record of its own it ends the line. No item loses its quantity or
+// rate.
+TEST(CiteFile, ALoneLineBreakNeverCostsARecordItsFields) {
+    testsupport::TempDir dir;
+    const QString wall = Record('9', "Brick wall in cement mortar", "12.5", "m2", "52.75");
+    const QStringList body = {
+        Record('1', "Substructure"), "", wall, "", Record('9', "Render", "3", "m2", "10"), ""};
+    const auto read = [&](const QStringList& lines, QStringList* notes) {
+        citefx::Write(dir.file("f.ebq"), File(lines));
+        QString why;
+        auto groups = cite::ReadCiteFile(dir.file("f.ebq"), &why, notes);
+        EXPECT_TRUE(groups) << why.toStdString();
+        QStringList out;
+        for (const cite::CiteGroup& g : groups.value_or(std::vector<cite::CiteGroup>{}))
+            out << QStringList{g.level, g.description, g.quantity, g.units, g.rate, QString::number(g.page)}
+                       .join('|');
+        return out;
+    };
+    const QStringList expected = read(body, nullptr);
+    ASSERT_EQ(expected.size(), 3);
+    ASSERT_EQ(expected[1], "4|Brick wall in cement mortar|12.5|m2|52.75|1");
+    for (const QChar stray : {QChar('\n'), QChar('\r')}) {
+        for (const int column : {1, 2, 5, 13, 14, 30, 63, 64, 65, 70, 73, 75, 76, 77, 79, 82, 84, 86, 87}) {
+            SCOPED_TRACE((stray == '\n' ? "LF before column " : "CR before column ") +
+                         std::to_string(column));
+            QStringList lines = body;
+            lines[2].insert(column - 1, stray);
+            QStringList notes;
+            EXPECT_EQ(read(lines, &notes), expected);
+            EXPECT_EQ(notes.value(0),
+                      QString("Line breaks inside records, dropped (each record read whole):\n"
+                              "line 6 (column %1)")
+                          .arg(column));
+        }
+    }
+    // In the place of the blank column before the quantity it is a control character of the record.
+    QStringList replaced = body;
+    replaced[2][63] = '\n';
+    QStringList notes;
+    EXPECT_EQ(read(replaced, &notes), expected);
+    EXPECT_EQ(notes, QStringList{"Control characters dropped from the file's text: 1."});
+    // A record written after it, or a blank record: it ends the line.
+    QStringList joined = body;
+    joined[2] += "\n" + QString(127, ' ') + "\n" + Record('9', "Tie", "2", "nr", "1.50");
+    const QStringList back = read(joined, &notes);
+    EXPECT_EQ(back.mid(0, 2), expected.mid(0, 2));
+    EXPECT_EQ(back.value(2), "4|Tie|2|nr|1.50|1");
+    EXPECT_EQ(back.mid(3), expected.mid(2));
+    EXPECT_EQ(notes.value(0), "Lone line breaks read as the end of a line (a record, a page mark or the end "
+                              "follows them):\nline 7\nline 8");
 }
 
 // The bill's own file sorted by its sections opens with the report heading (the header's QSN=) and the
@@ -450,12 +543,12 @@ TEST_F(CiteImportTest, HeadingsTakeCountersOrTheLibrarysCode) {
 }
 
 TEST_F(CiteImportTest, AnItemStoresItsQuantityDimensionRowAndPluggedRate) {
-    const QByteArray file = File(
-        {Record('1', "Heading"), "", "\f", Record('9', "Filler", "1", "nr"), "", "\f", "",
-         Record('9', "Mason's cut"),
-         Record('9', QString("and %1pointing%2").arg(QChar(0x93), QChar(0x94)), "7,25", "t", "88.5"), "",
-         Record('9', "Edge", "1,234.50", "m'", "12,5"), "", Record('9', "Sum", "", "item", "500.00"), "",
-         Record('9', "Overheads", "10", "%", "2000"), ""});
+    const QByteArray file =
+        File({Record('1', "Heading"), "", "\f", Record('9', "Filler", "1", "nr"), "", "\f", "",
+              Record('9', "Mason's cut"),
+              Record('9', QString("and %1pointing%2").arg(QChar(0x93), QChar(0x94)), "7,25", "t", "88.5"), "",
+              Record('9', "Edge", "1,234.50", "m'", "12,5"), "", Record('9', "Sum", "", "item", "500.00"), "",
+              Record('9', "Overheads", "10", "%", "2000"), ""});
     const auto rows = Import(file);
     ASSERT_EQ(rows.size(), 6u);
     const qint32 id = rows[2].itemId;
@@ -509,10 +602,77 @@ TEST_F(CiteImportTest, UnitPlacesKeepTheFilesQuantitiesOrNameTheRounding) {
     EXPECT_EQ(notes,
               QStringList({QString::fromUtf8("Quantities rounded to their unit's decimal places (the money "
                                              "moved):\nline 8 \"Screed\": 12.5 m2 \u2192 13 m2 (+6.25)\n"
-                                             "line 10 \"Render\": 3.25 m2 \u2192 3 m2 (-2.50)"),
+                                             "line 10 \"Render\": 3.25 m2 \u2192 3 m2 (-2.50)\n"
+                                             "The rounding moved the bill's total by +3.75"),
                            "Units added to the units table: tonne (3 decimal places)."}));
     EXPECT_EQ(testsupport::Rows(ConfigConnection, "SELECT DP FROM tblUnits WHERE Units = 'tonne'"),
               QStringList{"3"});
+}
+
+// Other programs write a lump sum's "Item" or "Sum" in the quantity field: the record comes in as an item
+// priced without a quantity (with the unit "item" when it has a rate and no unit), or, with neither unit
+// nor rate, as the heading such a record makes; each line is named.
+TEST_F(CiteImportTest, AQuantityThatIsAWordIsNoQuantity) {
+    const QString path = project.dir.file("bill.ebq");
+    citefx::Write(
+        path, File({Record('1', "Preliminaries"), "", Record('9', "Insurances", "Item", "item", "1250.00"),
+                    "", Record('9', "Site security", "Sum", "", "800"), "", Record('9', "Attendance", "Item"),
+                    "", Record('9', "Brick wall", "12", "m2", "52.75"), ""}));
+    QString why;
+    QStringList notes;
+    const auto groups = cite::ReadCiteFile(path, &why, &notes);
+    ASSERT_TRUE(groups) << why.toStdString();
+    EXPECT_EQ(notes, QStringList{"Quantities that are words, read as no quantity:\n"
+                                 "line 6: \"Item\", an item priced without a quantity\n"
+                                 "line 8: \"Sum\", an item priced without a quantity, its unit \"item\"\n"
+                                 "line 10: \"Item\", a heading (it has neither unit nor rate)"});
+    ASSERT_EQ(cite::ImportCite(*groups, {}, nullptr, &why), 0) << why.toStdString();
+    EXPECT_EQ(
+        project.Rows("SELECT Level, Description, Quantity, Units, [Net Rate], NetRateVal FROM tblMainData "
+                     "ORDER BY ItemID"),
+        QStringList({"0|Preliminaries|<null>|<null>|<null>|<null>", "4|Insurances|<null>|item|1250.00|1250",
+                     "4|Site security|<null>|item|800|800", "4|Attendance|<null>|<null>|<null>|<null>",
+                     "4|Brick wall|12|m2|52.75|52.75"}));
+    EXPECT_EQ(project.Rows("SELECT BuyRate FROM tblRates ORDER BY BillID"),
+              QStringList({"1250", "800", "52.75"}));
+}
+
+// Fifteen quantities that their unit's places round: ten named with the money each moved, then the money of
+// the other five and the total, each the difference of the items' amounts as the bill adds them.
+TEST_F(CiteImportTest, TheRoundingNoteGivesTheMoneyOfEveryLineAndTheTotal) {
+    QStringList body;
+    double rest = 0, total = 0;
+    for (int i = 0; i < 15; ++i) {
+        const double quantity = 2.25 + i, rate = 10.125 + i;
+        body << Record('9', QString("Screed %1").arg(i), QString::number(quantity), "m2",
+                       QString::number(rate))
+             << "";
+        const double moved =
+            itemamount::ItemAmount(std::round(quantity), rate) - itemamount::ItemAmount(quantity, rate);
+        total += moved;
+        if (i >= 10) rest += moved;
+    }
+    const QString path = project.dir.file("bill.ebq");
+    citefx::Write(path, File(body));
+    QString why;
+    const auto groups = cite::ReadCiteFile(path, &why);
+    ASSERT_TRUE(groups) << why.toStdString();
+    QStringList notes;
+    ASSERT_EQ(cite::ImportCite(*groups, {}, nullptr, &why, &notes), 0) << why.toStdString();
+    ASSERT_FALSE(notes.isEmpty());
+    const QStringList lines = notes[0].split('\n');
+    ASSERT_EQ(lines.size(), 13);
+    EXPECT_EQ(lines[1], QString::fromUtf8("line 4 \"Screed 0\": 2.25 m2 \u2192 2 m2 (-2.53)"));
+    EXPECT_EQ(lines[11], QString("and 5 more (%1)").arg(itemamount::MovedText(rest)));
+    EXPECT_EQ(lines[12], "The rounding moved the bill's total by " + itemamount::MovedText(total));
+    // The total is what the bill's money moved.
+    double stored = 0, read = 0;
+    for (const QString& row : project.Rows("SELECT [Actual Quantity], NetRateVal FROM tblMainData"))
+        stored +=
+            itemamount::ItemAmount(row.section('|', 0, 0).toDouble(), row.section('|', 1, 1).toDouble());
+    for (const cite::CiteGroup& g : *groups)
+        read += itemamount::ItemAmount(g.quantity.toDouble(), g.rate.toDouble());
+    EXPECT_EQ(itemamount::MovedText(stored - read), itemamount::MovedText(total));
 }
 
 TEST_F(CiteImportTest, ARefusedStatementLeavesTheProjectEmpty) {

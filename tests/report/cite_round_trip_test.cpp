@@ -5,6 +5,8 @@
 
 #include "DvtoolRunner.h"
 #include "ReportFixture.h"
+#include "calc/ItemAmount.h"
+#include "calc/MovedMoney.h"
 #include "platform/vb/Vb.h"
 #include "report/CiteExport.h"
 #include "report/ReportRunState.h"
@@ -147,7 +149,8 @@ TEST_F(CiteRoundTrip, HostileTextsComeBackItemForItem) {
     ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
     // The closing message names the texts written in their closest form and the units shortened.
     for (const char* told : {"was written.", "were written in their closest form:\n03 \"Tiled splashback",
-                             "these units were shortened:\n\"metres squared\" as \"metre\""})
+                             "these units were shortened (the items that have them follow each):\n"
+                             "\"metres squared\" as \"metre\": 05 \"Floor finish\""})
         EXPECT_TRUE(exported.err.contains(QString::fromUtf8(told))) << exported.err.toStdString();
     ExpectSeparatorsBlank(dir.file("boq.ebq"));
     const QStringList rows = ReadBack(dir.file("boq.ebq"), dir.file("back.dvp"));
@@ -198,6 +201,10 @@ TEST_F(CiteRoundTrip, HostileTextsComeBackItemForItem) {
          variant([&](QByteArray l, qsizetype) { return l == blank ? l + "\n" + feed : l; })},
         {"no form feeds", variant([&](QByteArray l, qsizetype) { return l == feed ? QByteArray() : l; })},
         {"no end record", variant([&](QByteArray l, qsizetype) { return trailer(l) ? QByteArray() : l; })},
+        {"a lone LF typed into a record",
+         variant([](QByteArray l, qsizetype) { return l.contains("Steel frame") ? l.insert(29, '\n') : l; })},
+        {"a lone CR typed into a record's quantity",
+         variant([](QByteArray l, qsizetype) { return l.contains("Crane hire") ? l.insert(69, '\r') : l; })},
         {"grouped and currency numbers", variant([](QByteArray l, qsizetype) {
              return l.replace("1234567 ", "1,234,567")
                  .replace("526.9", "\xA3"
@@ -381,27 +388,105 @@ TEST_F(CiteRoundTrip, AHeadingGetsNoRate) {
         }
 }
 
-TEST_F(CiteRoundTrip, ARateThatCannotBeWrittenUnchangedRefusesTheFile) {
-    Insert({{"01", "Brick wall", "m2", "2", "12"}, {"02", "Steel frame", "t", "1.5", "12345678.125"}});
+TEST_F(CiteRoundTrip, ARateWhoseWholePartDoesNotFitRefusesTheFile) {
+    Insert({{"01", "Brick wall", "m2", "2", "12"}, {"02", "Steel frame", "t", "1.5", "12345678901.5"}});
     const testsupport::DvtoolResult r = Export(dir.file("boq.ebq"));
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("was not written")) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains("02 \"Steel frame\": 12345678.125")) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains("a rate with its pence up to 9999999.99, or in whole pounds up to 9999999999"))
+    EXPECT_TRUE(
+        r.err.contains("the whole pounds of these rates do not fit it:\n02 \"Steel frame\": 12345678901.5"))
         << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(dir.file("boq.ebq")));
+}
+
+// A bill as users' bills are: 120 items under one heading, rates from a spreadsheet with more decimals than
+// the rate field holds, units longer than their field, a file named in Cyrillic letters. The file is
+// written under each locale; the closing message names every item whose money in the file differs and every
+// unit shortened, with its items; read back, the bill keeps its order, levels, quantities and rates, and
+// its money differs by what the message names.
+TEST_F(CiteRoundTrip, ALargeBillComesBackInItsOrderWithItsMoney) {
+    std::vector<LevelRow> rows = {{0, {"01", "Substructure", "", "", ""}},
+                                  {1, {"01.001", "Excavation", "", "", ""}}};
+    for (int i = 1; i <= 120; ++i)
+        rows.push_back({4,
+                        {QString("01.001.000.000.%1").arg(i, 3, 10, QChar('0')), QString("Item %1").arg(i),
+                         "m3", QString::number(i), QString::number(10 + i) + ".25"}});
+    const auto set = [&](int item, const QString& units, const QString& quantity, const QString& rate) {
+        Row& r = rows[size_t(item + 1)].row;
+        r.units = units;
+        r.quantity = quantity;
+        r.rate = rate;
+    };
+    set(7, "m2", "3", "3924.502970092"); // written to the field's five decimals, its money the same
+    set(9, "t", "10", "1234567.891234"); // two decimals fit: a penny less in the file
+    set(10, "ONE No", "2", "15");
+    set(11, "ONE No.", "4", "15");
+    set(12, "ONE Nos.", "6", "15");
+    set(13, "ONE Nos.", "1", "15");
+    Insert(rows);
+    columns =
+        "[Level], Description, Quantity, Units, [Net Rate], NetRateVal, [Actual Quantity], [Primary Code]";
+    double billTotal = 0;
+    for (const LevelRow& r : rows)
+        billTotal += itemamount::ItemAmount(vb::Val(r.row.quantity), vb::Val(r.row.rate));
+    for (const char* locale : {"C", "de_DE.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        const std::optional<QStringList> env = testsupport::LocaleEnvironment(locale, dir.file("locales"));
+        if (!env) GTEST_SKIP() << "the locale " << locale << " is not installed";
+        const QString name = QString::fromUtf8("\u0421\u043C\u0435\u0442\u0430 ") + QString(locale).left(2);
+        const QString file = dir.file(name + ".ebq");
+        const testsupport::DvtoolResult r = Export(file, "chkItemRate=1", *env);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        for (const QString& told : QStringList{
+                 "was written.", "the file's name, as \"Smeta " + QString(locale).left(2) + ".ebq\"",
+                 "01.001.000.000.009 \"Item 9\": 1234567.891234 written as 1234567.89 (-0.01)\n"
+                 "The file's total differs from the bill's by -0.01",
+                 "\"ONE No\" as \"ONENo\": 01.001.000.000.010 \"Item 10\"\n"
+                 "\"ONE No.\" as \"ONENo\": 01.001.000.000.011 \"Item 11\"\n"
+                 "\"ONE Nos.\" as \"ONENo\": 01.001.000.000.012 \"Item 12\", 01.001.000.000.013 \"Item 13\""})
+            EXPECT_TRUE(r.err.contains(told)) << told.toStdString() << "\n" << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("Item 7\"")) << "its money is the same";
+        QFile written(file);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(written.readAll().contains("CFR=Smeta " + QByteArray(locale).left(2) + ".ebq\r\n"));
+
+        const QStringList back = ReadBack(file, dir.file(QString(locale).left(2) + ".dvp"));
+        // The report heading and the section, then the bill's rows in its order.
+        ASSERT_EQ(back.size(), 2 + 122) << back.join("\n").toStdString();
+        QStringList codes;
+        double total = 0;
+        for (qsizetype i = 2; i < back.size(); ++i) {
+            const QStringList f = back[i].split('|');
+            const Row& want = rows[size_t(i - 2)].row;
+            EXPECT_EQ(f[0].toInt(), rows[size_t(i - 2)].level) << i;
+            EXPECT_EQ(f[1], want.description);
+            EXPECT_EQ(vb::Val(f[2]), vb::Val(want.quantity)) << want.description.toStdString();
+            EXPECT_EQ(QString(f[3]).replace("<null>", ""),
+                      want.units.startsWith("ONE") ? "ONENo" : want.units);
+            const double rate = want.rate == "3924.502970092"   ? 3924.50297
+                                : want.rate == "1234567.891234" ? 1234567.89
+                                                                : vb::Val(want.rate);
+            EXPECT_EQ(vb::Val(f[5]), rate) << want.description.toStdString();
+            total += itemamount::ItemAmount(vb::Val(f[6]), vb::Val(f[5]));
+            codes << f[7];
+        }
+        QStringList sorted = codes;
+        sorted.sort();
+        EXPECT_EQ(sorted, codes) << "the codes sort in the file's order";
+        EXPECT_EQ(itemamount::MovedText(total - billTotal), "-0.01");
+    }
 }
 
 // A sum's rate is its money: too wide for the field, it refuses the file whether item rates are printed
 // or not.
 TEST_F(CiteRoundTrip, ASumsRateGoesIntoTheFileOrRefusesItWhenTooWide) {
-    Insert({{"01", "Provisional sum", "item", "1", "12345678.125"}});
+    Insert({{"01", "Provisional sum", "item", "1", "12345678901.125"}});
     for (const QString& itemRates : {QString("chkItemRate=0"), QString("chkItemRate=1")}) {
         SCOPED_TRACE(itemRates.toStdString());
         const testsupport::DvtoolResult r = Export(dir.file("boq.ebq"), itemRates);
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains("was not written")) << r.err.toStdString();
-        EXPECT_TRUE(r.err.contains("01 \"Provisional sum\": 12345678.125")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("01 \"Provisional sum\": 12345678901.125")) << r.err.toStdString();
         EXPECT_FALSE(QFile::exists(dir.file("boq.ebq")));
     }
     // A rate that fits comes back with the sum, although the page prints no item rates.
@@ -428,9 +513,14 @@ TEST(CiteRecords, RatesKeepToTheirFieldOrAreRefused) {
         {"123456.50", 123456.5, "123456.50"},
         {"99999999", 99999999, "99999999"},
         {"1234567.25", 1234567.25, "1234567.25"},
-        {"12345678.125", 12345678.125, std::nullopt},
-        {"1,234.50", 1234.5, "1234.5"}, // a reader takes no thousands separator
-        {"12,5", 12.5, "12.5"},         // stored under a decimal-comma locale
+        {"12345678.125", 12345678.125, "12345678.1"}, // to the decimals the field holds
+        {"3924.502970092", 3924.502970092, "3924.50297"},
+        {"-3924.502970092", -3924.502970092, "-3924.503"}, // without the nought it would end in
+        {"9999.999996", 9999.999996, "10000"},
+        {"12345678901", 12345678901.0, std::nullopt}, // the whole part does not fit
+        {"9999999999.7", 9999999999.7, std::nullopt}, // nor does it rounded
+        {"1,234.50", 1234.5, "1234.5"},               // a reader takes no thousands separator
+        {"12,5", 12.5, "12.5"},                       // stored under a decimal-comma locale
         {"inc", std::nullopt, "inc"},
         {"see note", std::nullopt, std::nullopt}, // a reader stops at the blank
         {"", 0.0, ""},
@@ -440,7 +530,8 @@ TEST(CiteRecords, RatesKeepToTheirFieldOrAreRefused) {
     for (const auto& c : cases)
         EXPECT_EQ(CiteRateText({c.stored, c.value}, kCiteRateWidth), c.written) << c.stored.toStdString();
     // Before a gross rate the net rate has eight columns.
-    EXPECT_EQ(CiteRateText({"123456.78", 123456.78}, kCiteRateWidthBeforeGross), std::nullopt);
+    EXPECT_EQ(CiteRateText({"123456.78", 123456.78}, kCiteRateWidthBeforeGross), "123456.8");
+    EXPECT_EQ(CiteRateText({"123456789", 123456789.0}, kCiteRateWidthBeforeGross), std::nullopt);
     EXPECT_EQ(CiteRateWidth(CiteBlankRecord()), kCiteRateWidth);
 
     ReportRunState run;
@@ -479,6 +570,21 @@ TEST(CiteRecords, TextsUnitsAndNumbersAsTheFileCarriesThem) {
     EXPECT_EQ(CiteUnits("1 Cum"), "1 Cum");
     EXPECT_EQ(CiteUnits("tonne"), "tonne");
     EXPECT_EQ(CiteUnits("metres squared"), "metre");
+    // The file's name in the header: other alphabets in Latin letters, a character without one as "_".
+    const std::pair<const char*, const char*> names[] = {
+        {"boq.ebq", "boq.ebq"},
+        {"\u0421\u043C\u0435\u0442\u0430.ebq", "Smeta.ebq"},
+        {"\u0429\u0443\u043A\u0430 \u0401\u0436 \u0457.ebq", "Shchuka Ezh yi.ebq"},
+        {"\u0395\u03BB\u03BB\u03AC\u03B4\u03B1.ebq", "Ellada.ebq"},
+        {"\u5DE5\u7A0B 7.ebq", "__ 7.ebq"},
+        {"Fa\u00E7ade \u0141\u00F3d\u017A.ebq", "Fa\u00E7ade L\u00F3dz.ebq"},
+    };
+    for (const auto& [name, latin] : names) {
+        const CiteCarried carried = CiteFileNameText(QString::fromUtf8(name));
+        EXPECT_EQ(carried.text, QString::fromUtf8(latin)) << name;
+        EXPECT_EQ(carried.fit, QString::fromUtf8(name) == QString::fromUtf8(latin) ? CiteCarried::Same
+                                                                                   : CiteCarried::Closest);
+    }
     EXPECT_EQ(CiteStoredNumber("12,13", 12.13), "12.13");
     EXPECT_EQ(CiteStoredNumber(QString::fromUtf8("12\u066B13"), 12.13), "12.13");
     EXPECT_EQ(CiteStoredNumber(" 12.50 ", 12.5), "12.50");

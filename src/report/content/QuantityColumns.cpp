@@ -127,10 +127,7 @@ void ReportRunState::PrintUnits(double x) {
     if (Options().OutputOption == kCite) {
         NoteCiteText(units, CiteItemName());
         const QString written = CiteUnits(units);
-        if (written != vb::Trim(CiteText(units))) {
-            const QString shortened = "\"" + vb::Trim(units) + "\" as \"" + written + "\"";
-            if (!CiteShortenedUnits.contains(shortened)) CiteShortenedUnits << shortened;
-        }
+        NoteCiteUnits(units, written);
         PutAtColumn(ExportLine, kCiteUnitsColumn, written, kCiteUnitsWidth);
     }
     if (Options().OutputOption == kText) ExportLine += TextFieldOfText(units);

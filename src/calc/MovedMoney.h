@@ -1,0 +1,23 @@
+#pragma once
+// The money a change moved, as the closing messages of the imports and exports tell it: each change named
+// with its money, and what they moved together.
+
+#include <QString>
+#include <vector>
+
+namespace itemamount {
+
+// A change a closing message names, and the money it moved (as AmountMoved works it).
+struct MovedLine {
+    QString text;
+    double moved = 0;
+};
+
+// "+6.25", "-2.50" or "0.00": money moved, to the hundredth with its sign.
+QString MovedText(double moved);
+
+// The lines, the first `named` each followed by its money ("line 8 ...: 12.5 m2 → 13 m2 (+6.25)"), then how
+// many more and the money those moved together, and last `totalLead` with the money all of them moved.
+QString MovedList(const std::vector<MovedLine>& lines, const QString& totalLead, size_t named = 10);
+
+} // namespace itemamount
