@@ -300,9 +300,9 @@ TEST_F(TemplateEditorTest, AnEmptyNameValueTableShowsEmptyBoxesAndLandscapeItsHe
     for (const char* control : {"txtTopMargin", "txtBottomMargin", "txtX1", "txtY2", "txtPictureName"})
         EXPECT_EQ(shown[control], "") << control;
     e.CurrentGrid.clear();
-    e.RsGeneral->Close(); // a store that cannot be written stops the save with the error's text and number
+    e.RsGeneral->Close(); // a store that cannot be written stops the save with the error's text
     ui::ScriptedAnswers s;
-    s.Expect("Object variable or With block variable not set 91", ui::vbOK);
+    s.Expect("Object variable or With block variable not set", ui::vbOK);
     e.Close();
 
     QFile::remove(path);
