@@ -164,8 +164,8 @@ int OpenBill(BillOpenHost& host) {
         return Abandon();
     }
     if (LastDbResult != 0) {
-        ReportError(LastDbResult, LastErrorText, QStringLiteral("Activate"), kModule,
-                    QStringLiteral("Unable to compact the database"), 0);
+        // The compaction says what it could not write and why (a full disk, a read-only file or folder).
+        ui::MsgBox(LastErrorText, ui::vbExclamation | ui::vbOKOnly, kTitle);
         return Abandon();
     }
 

@@ -6,6 +6,7 @@
 #include "calc/CalcErrors.h"
 #include "calc/mdlGlobal.h"
 #include "core/mdlGlobal.h"
+#include "db/FileReplace.h"
 #include "db/Lib1.h"
 #include "platform/jet/Transaction.h"
 #include "platform/prompt/Prompt.h"
@@ -214,9 +215,11 @@ private:
         return true;
     }
 
-    // A step that failed: said in a message box, and the merge is undone.
+    // A write to the bill that failed: said in a message box, and the merge is undone.
     bool Stop(const jet::Error& e) {
-        ui::MsgBox(e.description, ui::vbOKOnly);
+        ui::MsgBox("Nothing was merged: the bill " + con_->Path() +
+                       " could not be written: " + WriteFailureReason(e),
+                   ui::vbOKOnly | ui::vbExclamation);
         return Fail(e);
     }
 

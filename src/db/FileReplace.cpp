@@ -129,6 +129,10 @@ QString WriteFailureReason(const jet::Error& error) {
     return error.description;
 }
 
+bool IsRefusedWriteNumber(int number) {
+    return number == jet::kErrDiskFull || number == 70 || number == 75;
+}
+
 QString FolderWriteProblem(const QString& target) {
     const QString folder = QFileInfo(target).absolutePath();
     if (::access(QFile::encodeName(folder).constData(), W_OK) == 0) return {};

@@ -26,6 +26,10 @@ QString ReadOnlyReason(); // "the file is read-only. Make it writable and try ag
 // Why a write to a document failed, in the same words: a full disk, a read-only file, a file another program
 // holds; any other failure by the engine's own description.
 QString WriteFailureReason(const jet::Error& error);
+// Whether a document maker's failure number is one of a write the system refused: a full disk (61), a file
+// another program holds (70), a file or folder that cannot be written (75). Such a failure's description says
+// in words what could not be written, where and why: the user is told, not asked whether to quit.
+bool IsRefusedWriteNumber(int number);
 // Why no file can be made beside `target` (its folder is read-only, or is not there), phrased to follow
 // "Unable to … TARGET: "; empty when files can be made there. A document is built in a hidden work copy in
 // that folder: a failure is said of the folder, not of a name the user never chose.

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,6 +56,24 @@ int FailReadOnly(const QString& path) {
     LastErrorText = "Unable to compact database " + path +
                     ": the file is read-only. Make it writable to open it in Dunvary.";
     return LastDbResult = kErrFileAccess;
+}
+
+// The copy is written beside the document and renamed over it, which a read-only folder refuses.
+int FailFolderReadOnly(const QString& path) {
+    LastErrorText = "Unable to compact database " + path + ": the folder " + QFileInfo(path).absolutePath() +
+                    " is read-only. Make it writable to open the file in Dunvary.";
+    return LastDbResult = kErrFileAccess;
+}
+
+// A disk mounted read-only (a CD, a protected stick) cannot be made writable from here.
+int FailReadOnlyDisk(const QString& path) {
+    LastErrorText = "Unable to compact database " + path + ": the folder " + QFileInfo(path).absolutePath() +
+                    " is on a read-only disk. Copy the file to a writable folder to open it in Dunvary.";
+    return LastDbResult = kErrFileAccess;
+}
+
+bool OnReadOnlyDisk(const QString& path) {
+    return ::access(QFile::encodeName(path).constData(), W_OK) != 0 && errno == EROFS;
 }
 
 int FailErrno(const QString& path, int errnum) {
@@ -146,7 +165,9 @@ int CompactAndBackup(const QString& path, const QString& tempPath) {
     struct stat st {};
     if (!QFileInfo(path).isFile() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
         return Fail(path, jet::kErrUnspecified);
+    if (OnReadOnlyDisk(path)) return FailReadOnlyDisk(path);
     if (IsReadOnly(st, path)) return FailReadOnly(path);
+    if (!FolderWriteProblem(path).isEmpty()) return FailFolderReadOnly(path);
 
     // Held against other writers until the compacted copy is in its place: a commit made to the document in
     // between would be lost with it.

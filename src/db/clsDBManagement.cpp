@@ -4,6 +4,7 @@
 #include "db/FileReplace.h"
 #include "db/Lib1.h"
 #include "db/mdlGlobal.h"
+#include "platform/jet/FileInUse.h"
 #include "platform/jet/NewFileWrites.h"
 #include "platform/jet/Transaction.h"
 #include "platform/prompt/Prompt.h"
@@ -23,8 +24,9 @@ const QString kCreateTemplate = QStringLiteral("Create Template");
 const QString kCreateResLibrary = QStringLiteral("Create Resource Library");
 // BuildFile's result when the steps stopped short without a failure raised (a stop, a failure shown already).
 constexpr int kBuildStopped = -1;
-// The number raised for a file another program holds.
+// The numbers raised for a write the system refused (see IsRefusedWriteNumber).
 constexpr int kErrFileInUse = 70;
+constexpr int kErrNotWritable = 75;
 
 using Col = TableColumn;
 
@@ -220,6 +222,20 @@ const QVector<Col> kResLibraryMainData = {
     {"[Composite]", "YESNO"},
 };
 
+// Names the work copy a maker builds and the path it is for, while it lives.
+class Building {
+public:
+    Building(std::pair<QString, QString>& slot, const QString& work, const QString& target) : slot_(slot) {
+        slot_ = {work, target};
+    }
+    ~Building() { slot_ = {}; }
+    Building(const Building&) = delete;
+    Building& operator=(const Building&) = delete;
+
+private:
+    std::pair<QString, QString>& slot_;
+};
+
 // The short error box (the description and the number in brackets): ShowErrBox itself is the core's, which
 // this library sits below.
 void ErrBox(int number, const QString& description) {
@@ -276,6 +292,21 @@ void clsDBManagement::RaiseError(int number, const QString& description, const Q
     emit ClassError(number, description, procedure, kModule);
 }
 
+bool clsDBManagement::RaiseRefusedWrite(const jet::Error& error, const QString& target,
+                                        const QString& procedure) {
+    int number = 0;
+    if (error.number == jet::kErrDiskFull)
+        number = jet::kErrDiskFull;
+    else if (jet::IsInUse(error))
+        number = kErrFileInUse;
+    else if (jet::IsReadOnlyFile(error))
+        number = kErrNotWritable;
+    if (number == 0) return false;
+    LastDbResult = number;
+    RaiseError(number, "Unable to create " + target + ": " + WriteFailureReason(error), procedure);
+    return true;
+}
+
 bool clsDBManagement::OpenCreated(jet::ConnectionPtr& con, const QString& strFilePath,
                                   const QString& procedure) {
     LastDbResult = OpenConnection(con, strFilePath, QString());
@@ -287,7 +318,8 @@ bool clsDBManagement::OpenCreated(jet::ConnectionPtr& con, const QString& strFil
 bool clsDBManagement::CreateTable(const jet::ConnectionPtr& con, const QString& table,
                                   const QList<TableColumn>& columns, const QString& procedure) {
     LastDbResult = CreateTableWithColumns(con, table, columns);
-    if (LastDbResult != 0) RaiseError(LastDbResult, TableFailedText(con, table), procedure);
+    if (LastDbResult != 0 && !RaiseRefusedWrite(con->LastError(), Target(con), procedure))
+        RaiseError(LastDbResult, TableFailedText(con, table), procedure);
     return !AbortRequested;
 }
 
@@ -333,6 +365,13 @@ void clsDBManagement::CreateTablex(const jet::ConnectionPtr& conActive, const QS
 int clsDBManagement::BuildFile(const QString& strFilePath, Existing existing, const QString& procedure,
                                const std::function<bool(const jet::ConnectionPtr&)>& fill) {
     const QFileInfo fi(strFilePath);
+    // The file is built in a work copy beside it: a folder that cannot be written is said as such, by the
+    // name the user chose.
+    if (const QString problem = FolderWriteProblem(strFilePath); !problem.isEmpty()) {
+        RaiseError(LastDbResult = kErrNotWritable, "Unable to create " + strFilePath + ": " + problem,
+                   procedure);
+        return LastDbResult;
+    }
     std::optional<jet::WriteHold> held;
     if (fi.exists() || fi.isSymLink()) {
         // Whatever lies at the path and is not ours to replace stays as it is.
@@ -355,6 +394,7 @@ int clsDBManagement::BuildFile(const QString& strFilePath, Existing existing, co
     }
     RemoveLeftoverWork(strFilePath);
     WorkFile fresh(WorkPathBeside(strFilePath));
+    const Building building(building_, fresh.Path(), strFilePath);
     // The work file reaches the disk once, finished, as it is put in its place.
     LastDbResult = jet::CreateDatabase(fresh.Path(), nullptr, jet::NewFileFlush::Later);
     if (LastDbResult != 0) {
@@ -381,9 +421,11 @@ int clsDBManagement::BuildFile(const QString& strFilePath, Existing existing, co
     if (!complete || AbortRequested) return kBuildStopped;
     int errnum = 0;
     if (!RenameOver(fresh.Path(), strFilePath, &errnum)) {
-        LastDbResult = IsDiskFullErrno(errnum) ? jet::kErrDiskFull : jet::kErrUnspecified;
+        const bool full = IsDiskFullErrno(errnum);
+        LastDbResult = full ? jet::kErrDiskFull : kErrNotWritable;
         RaiseError(LastDbResult,
-                   "Unable to write " + strFilePath + ": " + QString::fromLocal8Bit(std::strerror(errnum)),
+                   "Unable to write " + strFilePath + ": " +
+                       (full ? DiskFullReason() : QString::fromLocal8Bit(std::strerror(errnum))),
                    procedure);
         return LastDbResult;
     }
@@ -484,8 +526,14 @@ bool clsDBManagement::InOneTransaction(const jet::ConnectionPtr& con, const QStr
     const int rc = transaction.Commit();
     if (rc == 0) return complete;
     LastDbResult = rc;
-    RaiseError(rc, con->LastError().description, procedure);
+    if (!RaiseRefusedWrite(con->LastError(), Target(con), procedure))
+        RaiseError(rc, con->LastError().description, procedure);
     return false;
+}
+
+QString clsDBManagement::Target(const jet::ConnectionPtr& con) const {
+    const QString path = con ? con->Path() : QString();
+    return building_.first.isEmpty() || !SameFile(path, building_.first) ? path : building_.second;
 }
 
 QString clsDBManagement::SetSql() const {

@@ -12,6 +12,7 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <utility>
 
 // One column of CreateTablex: its name, the catalogue's numeric data type and, for text, its size.
 struct TablexColumn {
@@ -68,6 +69,12 @@ private:
     // was raised for `procedure` (none for a No to the overwrite question).
     int BuildFile(const QString& strFilePath, Existing existing, const QString& procedure,
                   const std::function<bool(const jet::ConnectionPtr&)>& fill);
+    // Raises a write the system refused (a full disk, a file another program holds, a read-only file) in
+    // words, of `target`, with its number (IsRefusedWriteNumber); false, and nothing raised, for any other
+    // failure.
+    bool RaiseRefusedWrite(const jet::Error& error, const QString& target, const QString& procedure);
+    // The file `con` writes as the user knows it: the path chosen for the work copy BuildFile is building.
+    QString Target(const jet::ConnectionPtr& con) const;
     // Opens the file just made; a failure is raised for `procedure` and the result is false.
     bool OpenCreated(jet::ConnectionPtr& con, const QString& strFilePath, const QString& procedure);
     // Makes the table with its columns; a failure is raised for `procedure`. False when the user asked to
@@ -90,6 +97,8 @@ private:
                           const std::function<bool()>& steps);
 
     int raised_ = 0; // failures raised so far
+    // While BuildFile runs: its work copy and the path chosen for it.
+    std::pair<QString, QString> building_;
     jet::ConnectionPtr mvarConnection;
     QString mvarTableName;
 };

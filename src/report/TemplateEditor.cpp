@@ -293,7 +293,8 @@ void TemplateEditor::Preview() {
 bool TemplateEditor::SaveNonDataBoundItems() {
     QString text;
     const int rc = Settings.Save(RsGeneral, &text);
-    if (rc != 0) ui::MsgBox(text + vb::Str(rc), ui::vbOKOnly, kTitle);
+    // The text says what was not written, where and why.
+    if (rc != 0) ui::MsgBox(text, ui::vbOKOnly | ui::vbExclamation, kTitle);
     return rc == 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "calc/Lib1.h"
 #include "core/mdlGlobal.h"
+#include "db/FileReplace.h"
 #include "platform/jet/Transaction.h"
 #include "report/TemplateEditor.h"
 
@@ -163,10 +164,11 @@ int TemplateSettings::Save(const jet::RecordsetPtr& general, QString* errorText)
     write("xlincrement", XlIncrement);
     if (failed == 0) failed = transaction.Commit();
     if (failed != 0 && errorText) {
-        const QString why = general->LastError().description.isEmpty()
-                                ? general->ActiveConnection()->LastError().description
-                                : general->LastError().description;
-        *errorText = "The settings of the template were not saved: " + why;
+        const jet::ConnectionPtr con = general->ActiveConnection();
+        const jet::Error why =
+            general->LastError().description.isEmpty() ? con->LastError() : general->LastError();
+        *errorText =
+            "The settings of the template " + con->Path() + " were not saved: " + WriteFailureReason(why);
     }
     if (failed != 0) {
         transaction.Rollback();

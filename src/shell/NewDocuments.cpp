@@ -96,6 +96,8 @@ void NewDescLib(ui::CommonDialog& CommonDialog1, clsDBManagement& cDBM) {
 
     CurrentDescLibPath = name;
     cDBM.CreateDescLibrary(CurrentDescLibPath);
+    // A library that could not be made has been said so: there is nothing to open.
+    if (!FileExists(name)) return;
     AddToMRU(CurrentDescLibPath, MRUList);
     SaveMRU(QStringLiteral("MRUFiles"), MRUList);
     OpenDocument(CurrentDescLibPath);

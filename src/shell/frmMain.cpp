@@ -6,9 +6,11 @@
 #include "core/Startup.h"
 #include "core/UpdateCheck.h"
 #include "core/mdlGlobal.h"
+#include "db/FileReplace.h"
 #include "db/clsDBManagement.h"
 #include "platform/bars/ActiveBar.h"
 #include "platform/os/Os.h"
+#include "platform/prompt/Prompt.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Ui.h"
 #include "shell/BillClearingCommands.h"
@@ -108,6 +110,11 @@ void frmMain::PlaceRestoredGeometry() {
 
 void frmMain::cDBM_ClassError(int lngError, const QString& strErrDesc, const QString& strProc,
                               const QString& strModule) {
+    // A refused write says what could not be written, where and why: quitting would mend nothing.
+    if (IsRefusedWriteNumber(lngError)) {
+        ui::MsgBox(strErrDesc, ui::vbExclamation | ui::vbOKOnly, os::AppTitle());
+        return;
+    }
     ClassErrorQuestion(lngError, strErrDesc, strProc, strModule);
 }
 

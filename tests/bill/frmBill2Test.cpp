@@ -144,7 +144,16 @@ TEST_F(frmBill2Test, OpenShowsTheBillWithTheDefaultLayoutAndComputedColumns) {
     QStringList unitList;
     for (const grid::ValueItem& v : units->ValueItems())
         unitList << v.value.toString();
-    EXPECT_EQ(unitList.size(), 12);
+    // Every unit the configuration holds, as the seed has them.
+    QStringList configured;
+    const jet::RecordsetPtr seeded = jet::Recordset::Create();
+    ASSERT_EQ(seeded->Open("SELECT Units FROM tblUnits", ConfigConnection, true), 0);
+    for (; !seeded->Eof(); seeded->MoveNext())
+        configured << seeded->Value(0).toString();
+    EXPECT_FALSE(configured.isEmpty());
+    unitList.sort();
+    configured.sort();
+    EXPECT_EQ(unitList, configured);
     EXPECT_TRUE(unitList.contains("m2"));
     EXPECT_EQ(units->GetPresentation(), grid::Presentation::SortedComboBox);
     EXPECT_FALSE(g->Columns("Element")->ValueItems().isEmpty());

@@ -146,6 +146,27 @@ TEST_F(MergeTest, RefusedStatementUndoesTheWholeMerge) {
     EXPECT_EQ(Row("SELECT COUNT(*) FROM tblCalculations"), "0");
 }
 
+// Another program writing the bill: the merge says which file could not be written and why, and changes
+// nothing.
+TEST_F(MergeTest, ABillAnotherProgramWritesIsSaidInWords) {
+    Item("Z9", "Existing", "m");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path_).constData(), &other, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    ui::ScriptedAnswers answers;
+    answers.Expect(
+        "Nothing was merged: the bill " + con()->Path() +
+            " could not be written: another program is using the file. Close it there and try again.",
+        ui::vbOK);
+    EXPECT_NE(Merge(1), 0);
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(answers.Log().size(), 1);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(other);
+    EXPECT_EQ(Rows("SELECT [Primary Code] FROM tblMainData"), QStringList({"Z9"}));
+}
+
 TEST_F(MergeTest, UnreadableSourceIsReportedWithItsReason) {
     ui::ScriptedAnswers answers;
     answers.Expect("Recordset failed SELECT * from tblMainData order by [ItemID]", ui::vbNo);

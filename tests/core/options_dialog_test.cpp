@@ -288,6 +288,8 @@ TEST_F(OptionsDialog, ANewUnitIsAddedWhenItsRowIsFinishedAndBecomesCurrent) {
     ui::ScriptedAnswers script;
     auto form = Open();
     form->SSTab1->setCurrentIndex(1);
+    const int seeded = int(Rows("SELECT * FROM tblUnits").size());
+    ASSERT_GT(seeded, 0);
     grid::Grid* line = form->NewRowOf(form->TDBGDims)->Line();
     TypeCell(line, "Units", "lm");
     TypeCell(line, "Dims", "1");
@@ -297,10 +299,10 @@ TEST_F(OptionsDialog, ANewUnitIsAddedWhenItsRowIsFinishedAndBecomesCurrent) {
     EXPECT_LIST_EQ(Rows("SELECT Units, Dims, DP FROM tblUnits WHERE Units = 'lm'"), QStringList({"lm|1|2"}));
     EXPECT_EQ(Current(form->TDBGDims, "Units"), "lm");
     EXPECT_FALSE(form->NewRowOf(form->TDBGDims)->HasValues());
-    EXPECT_EQ(form->TDBGDims->ApproxCount(), 13);
+    EXPECT_EQ(form->TDBGDims->ApproxCount(), seeded + 1);
 
     // Down on the last row goes on to the line; leaving the line finishes its row too.
-    const grid::Bookmark last = form->TDBGDims->BookmarkAt(12);
+    const grid::Bookmark last = form->TDBGDims->BookmarkAt(seeded);
     ASSERT_TRUE(form->TDBGDims->SetBookmark(last));
     form->TDBGDims->setFocus();
     Key(form->TDBGDims, Qt::Key_Down);

@@ -2,7 +2,9 @@
 
 #include "DiskFullVfs.h"
 #include "OtherWriter.h"
+#include "SmallDisk.h"
 #include "create_fixture.h"
+#include "db/FileReplace.h"
 #include "db/clsDBManagement.h"
 #include "platform/ui/ScriptedAnswers.h"
 
@@ -369,7 +371,7 @@ TEST_F(Create, TemplateInAMissingFolderReturnsTheCreationErrorWithoutAsking) {
     ClassErrorLog log(cDBM);
     QString why;
     EXPECT_NE(cDBM.CreateTemplate(path, &why), 0);
-    EXPECT_EQ(why, "Unable to create the database " + path);
+    EXPECT_EQ(why, "Unable to create " + path + ": the folder " + dir.file("missing") + " does not exist.");
     EXPECT_LIST_EQ(log.procedures, QStringList{"Create Template"});
     EXPECT_FALSE(QFileInfo::exists(path));
 }
@@ -419,13 +421,47 @@ TEST_F(Create, OnAFullDiskEachMakerSaysSoLeavesNothingAndKeepsTheOldFile) {
         EXPECT_GT(full.refusedWrites(), 0);
         ASSERT_FALSE(log.descriptions.isEmpty());
         EXPECT_EQ(log.procedures.first(), m.procedure);
-        EXPECT_TRUE(log.descriptions.first().contains("not enough space on the disk"))
-            << log.descriptions.first().toStdString();
+        EXPECT_EQ(log.descriptions.first(), "Unable to create " + path + ": " + DiskFullReason());
+        EXPECT_EQ(log.numbers.first(), jet::kErrDiskFull);
         if (old)
             EXPECT_EQ(bytes(path), "the old file");
         else
             EXPECT_FALSE(QFileInfo::exists(path));
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".new"), QStringList());
+    }
+}
+
+// Each maker in a folder on a read-only disk says so of the folder, by the name the user chose, and raises
+// the number of a refused write.
+TEST_F(Create, InAReadOnlyFolderEachMakerSaysSoOfTheFolder) {
+    const testsupport::SmallDisk readOnly(64, testsupport::SmallDisk::ReadOnly);
+    if (!readOnly.Mounted()) GTEST_SKIP() << "a read-only disk needs the administrator's rights to mount";
+    const struct {
+        const char* file;
+        const char* procedure;
+        std::function<void(clsDBManagement&, const QString&)> make;
+    } makers[] = {
+        {"new.dvp", "Create Bill", [](clsDBManagement& m, const QString& p) { m.CreateBill(p); }},
+        {"new.dvl", "Create Description Library",
+         [](clsDBManagement& m, const QString& p) { m.CreateDescLibrary(p); }},
+        {"new.dvt", "Create Template", [](clsDBManagement& m, const QString& p) { m.CreateTemplate(p); }},
+        {"new.dvr", "Create Resource Library",
+         [](clsDBManagement& m, const QString& p) { m.CreateResLibrary(p); }},
+    };
+    for (const auto& m : makers) {
+        SCOPED_TRACE(m.file);
+        const QString path = readOnly.file(m.file);
+        clsDBManagement cDBM;
+        ClassErrorLog log(cDBM);
+        m.make(cDBM, path);
+        EXPECT_LIST_EQ(log.descriptions,
+                       QStringList{"Unable to create " + path + ": the folder " + readOnly.path() +
+                                   " is read-only. Choose another folder, or make this "
+                                   "one writable."});
+        EXPECT_LIST_EQ(log.procedures, QStringList{m.procedure});
+        ASSERT_EQ(log.numbers.size(), 1);
+        EXPECT_TRUE(IsRefusedWriteNumber(log.numbers[0])) << log.numbers[0];
+        EXPECT_FALSE(QFileInfo::exists(path));
     }
 }
 

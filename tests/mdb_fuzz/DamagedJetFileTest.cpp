@@ -96,9 +96,9 @@ TEST(DamagedJetFile, CutAndFlippedSamplesEndInAMessage) {
             const QString path = WriteFile(dir, "damaged.mdb", bytes);
             for (const QString& why : ReadEverything(path)) {
                 ++damaged;
-                EXPECT_TRUE(why.startsWith("The file " + path + " ") || why.startsWith("The table ["))
-                    << why.toStdString();
-                if (why.contains("the reader stopped") || why.contains("took longer")) ++contained;
+                // Each names the file, a table's damage too.
+                EXPECT_TRUE(why.startsWith("The file " + path + " ")) << why.toStdString();
+                if (why.contains("the reader program")) ++contained;
             }
         }
     }
@@ -115,8 +115,9 @@ TEST(DamagedJetFile, SampleCutInHalfEndsInTheReader) {
     const QString path = WriteFile(dir, "half.mdb", whole.left(whole.size() / 2));
     const QStringList reasons = ReadEverything(path);
     ASSERT_EQ(reasons.size(), 1);
-    EXPECT_EQ(reasons[0],
-              "The file " + path + " cannot be read: the reader stopped on it; the file may be damaged.");
+    EXPECT_EQ(reasons[0], "The file " + path +
+                              " cannot be read: the reader program ended unexpectedly while "
+                              "reading it.");
 }
 
 // Whatever becomes of the reader program is a reason, and a good file reads once it is back.
@@ -130,9 +131,10 @@ TEST(DamagedJetFile, ReaderFaultsEndInAMessage) {
         const char* reason;
     };
     const Case cases[] = {
-        {"crashes", "kill -SEGV $$", "the reader stopped on it; the file may be damaged."},
-        {"fails", "exit 3", "the reader stopped on it; the file may be damaged."},
-        {"hangs", "exec sleep 600", "reading it took longer than 1.5 seconds; the file may be damaged."},
+        // A reader that died or hung is said as such.
+        {"crashes", "kill -SEGV $$", "the reader program ended unexpectedly while reading it."},
+        {"fails", "exit 3", "the reader program ended with exit code 3 while reading it."},
+        {"hangs", "exec sleep 600", "the reader program gave no answer within 1.5 seconds and was stopped."},
         {"writes garbage", "printf 'DVMR garbage'", "the reader's answer is incomplete."},
         {"writes nothing", "true", "the reader's answer is incomplete."},
         {"is missing", "", "cannot be started"},

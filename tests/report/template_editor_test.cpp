@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -120,13 +121,40 @@ TEST_F(TemplateEditorTest, SettingsSavedOnAFullDiskAreSaidAndTheStoredOnesKept) 
     ASSERT_EQ(e.Settings.Enter("txtBottomMargin", "4"), "");
     disk.Fill();
     ui::ScriptedAnswers s;
-    s.Expect("The settings of the template were not saved: There is not enough space on the disk", ui::vbOK);
+    s.Expect("The settings of the template " + e.TemplateConnection->Path() +
+                 " were not saved: there is not enough space on the disk. Free some space and try again.",
+             ui::vbOK);
     EXPECT_FALSE(e.SaveNonDataBoundItems());
     EXPECT_EQ(s.Remaining(), 0);
     e.Close(false);
     QFile::remove(disk.file(".filler"));
     EXPECT_EQ(Stored("SELECT Value FROM tblGeneral WHERE Name = 'topmargin'").toString(), "2");
     EXPECT_EQ(Stored("SELECT Count(*) FROM tblGeneral").toInt(), 1) << "none of the other settings either";
+}
+
+// Settings saved while another program writes the template: said in words, without a number, and nothing
+// of them stored.
+TEST_F(TemplateEditorTest, SettingsSavedWhileAnotherProgramWritesTheTemplateAreSaid) {
+    MakeTemplate({{"topmargin", "2"}});
+    TemplateEditor e;
+    ASSERT_TRUE(Load(e));
+    ASSERT_EQ(e.Settings.Enter("txtTopMargin", "3"), "");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &other, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    ui::ScriptedAnswers s;
+    s.Expect("The settings of the template " + e.TemplateConnection->Path() +
+                 " were not saved: another program is using the file. Close it there and try again.",
+             ui::vbOK);
+    EXPECT_FALSE(e.SaveNonDataBoundItems());
+    EXPECT_EQ(s.Remaining(), 0);
+    ASSERT_EQ(s.Log().size(), 1);
+    EXPECT_FALSE(s.Log()[0].prompt.contains("-2147467259")) << s.Log()[0].prompt.toStdString();
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(other);
+    e.Close(false);
+    EXPECT_EQ(Stored("SELECT Value FROM tblGeneral WHERE Name = 'topmargin'").toString(), "2");
 }
 
 TEST_F(TemplateEditorTest, AddAndDeleteActOnTheGridLastClicked) {
@@ -272,9 +300,9 @@ TEST_F(TemplateEditorTest, AnEmptyNameValueTableShowsEmptyBoxesAndLandscapeItsHe
     for (const char* control : {"txtTopMargin", "txtBottomMargin", "txtX1", "txtY2", "txtPictureName"})
         EXPECT_EQ(shown[control], "") << control;
     e.CurrentGrid.clear();
-    e.RsGeneral->Close(); // a store that cannot be written stops the save with the error's text and number
+    e.RsGeneral->Close(); // a store that cannot be written stops the save with the error's text
     ui::ScriptedAnswers s;
-    s.Expect("Object variable or With block variable not set 91", ui::vbOK);
+    s.Expect("Object variable or With block variable not set", ui::vbOK);
     e.Close();
 
     QFile::remove(path);

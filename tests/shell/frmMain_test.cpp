@@ -109,15 +109,31 @@ TEST_F(ShellFixture, ClassErrorAsksWhetherToQuit) {
     ui::ScriptedAnswers answers;
     Load();
     answers.Expect("Do you want to Quit?", ui::vbNo).Expect("Do you want to Quit?", ui::vbYes);
-    emit main->cDBM->ClassError(61, "Disk full", "Create Bill", "clsDBManagement");
+    emit main->cDBM->ClassError(3, "Return without GoSub", "Create Bill", "clsDBManagement");
     ASSERT_EQ(answers.Log().size(), 1);
-    EXPECT_EQ(
-        answers.Log()[0].prompt,
-        "An Error occured. Disk fullError number 61 in procedure Create Bill in module clsDBManagement. "
-        "Do you want to Quit?");
+    EXPECT_EQ(answers.Log()[0].prompt,
+              "An Error occured. Return without GoSubError number 3 in procedure Create Bill in module "
+              "clsDBManagement. Do you want to Quit?");
     EXPECT_EQ(answers.Log()[0].buttons, ui::vbCritical + ui::vbYesNo);
     EXPECT_EQ(answers.Log()[0].title, "Dunvary");
     EXPECT_THROW(main->cDBM_ClassError(3, "x", "p", "m"), ProgramEnded);
+}
+
+// A write the system refused (a full disk, a file held elsewhere, a folder that cannot be written) is said
+// as its description says it, without a question.
+TEST_F(ShellFixture, ARefusedWriteIsSaidWithoutAskingWhetherToQuit) {
+    ui::ScriptedAnswers answers;
+    Load();
+    for (const int number : {61, 70, 75}) {
+        const QString said = QString("Unable to create /b/%1.dvp: why").arg(number);
+        answers.Expect(said, ui::vbOK);
+        emit main->cDBM->ClassError(number, said, "Create Bill", "clsDBManagement");
+    }
+    ASSERT_EQ(answers.Log().size(), 3);
+    for (const ui::AskedQuestion& q : answers.Log()) {
+        EXPECT_EQ(q.buttons, ui::vbExclamation + ui::vbOKOnly);
+        EXPECT_FALSE(q.prompt.contains("Error number")) << q.prompt.toStdString();
+    }
 }
 
 TEST_F(ShellFixture, ShutDownWritesBothLayoutFilesOnlyWhereTheFolderExists) {

@@ -210,6 +210,7 @@ TEST_F(FindDvtoolTest, AReplacementWhoseWriteFailsChangesNothingAndSaysWhy) {
     const QString longer = QString("block ").repeated(40);
     std::unique_ptr<testsupport::DiskFull> full;
     sqlite3* other = nullptr;
+    bool refusesItem30 = false;
     const struct {
         const char* name;
         bool all;
@@ -217,6 +218,20 @@ TEST_F(FindDvtoolTest, AReplacementWhoseWriteFailsChangesNothingAndSaysWhy) {
         std::function<void(const jet::ConnectionPtr&)> fail;
         const char* said;
     } cases[] = {
+        // Half way through: the 29 items written before the refused one are taken back with it.
+        {"the write of item 30 refused", true, false,
+         [&](const jet::ConnectionPtr& con) {
+             refusesItem30 = true;
+             ASSERT_EQ(sqlite3_exec(con->Handle(),
+                                    "CREATE TEMP TRIGGER RefuseItem30 BEFORE UPDATE ON main.tblMainData "
+                                    "WHEN OLD.[Primary Code] = '30' BEGIN SELECT RAISE(ABORT, 'item 30 "
+                                    "refused'); END",
+                                    nullptr, nullptr, nullptr),
+                       SQLITE_OK);
+         },
+         "Replace All changed no item: the bill %1 could not be written (item 30): The changes you requested "
+         "to the table were not successful because they would create duplicate values in the index, primary "
+         "key, or relationship (item 30 refused)."},
         {"full disk", true, true,
          [&](const jet::ConnectionPtr&) {
              full = std::make_unique<testsupport::DiskFull>(QFile::encodeName(QFileInfo(bill).fileName()),
@@ -265,7 +280,17 @@ TEST_F(FindDvtoolTest, AReplacementWhoseWriteFailsChangesNothingAndSaysWhy) {
             shown->MoveFirst();
             ASSERT_TRUE(shown->FindValue("Primary Code", "01"));
             EXPECT_EQ(shown->Value("Description").toString(), "brick wall 1");
+            if (refusesItem30) {
+                for (int i = 1; i < 30; ++i) {
+                    const QString code = QString("%1").arg(i, 2, 10, QChar('0'));
+                    shown->MoveFirst();
+                    ASSERT_TRUE(shown->FindValue("Primary Code", code));
+                    EXPECT_EQ(shown->Value("Description").toString(), QString("brick wall %1").arg(i))
+                        << "item " << code.toStdString();
+                }
+            }
         }
+        refusesItem30 = false;
         full.reset();
         if (other) sqlite3_close_v2(other);
         other = nullptr;

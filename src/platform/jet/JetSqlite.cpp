@@ -102,8 +102,7 @@ QString Canonical(const QString& path) {
 // shared lock already, and another instance could take the file before it is back. So each change is made
 // holding the file's gate, a lock of one byte that the engine never locks (its own locks lie from 1 GiB on),
 // held by the open file description apart from the flocks: the change holds it alone, and every exclusive
-// flock is taken while sharing it, so none is granted in between.
-constexpr off_t kGateByte = 0x3fff0000;
+// flock is taken while sharing it, so none is granted in between (kGateByte).
 // A gate is held only for a few system calls: waiting this long for it means it is stuck.
 constexpr int kGateWaitMs = 500;
 

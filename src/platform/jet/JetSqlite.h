@@ -39,6 +39,9 @@ using SharedDbPtr = std::shared_ptr<SharedDb>;
 SharedDbPtr AcquireDb(const QString& path, Error* err, bool readOnly = false);
 // Whether this program has the file open.
 bool IsOpenHere(const QString& path);
+// The byte of a document that every instance locks (an open file description lock) around a change of its
+// lock of the file: alone to change a shared lock into the exclusive one, shared to take an exclusive one.
+constexpr long long kGateByte = 0x3fff0000;
 // Takes the lock that keeps other program instances out of the file open at `fd` (flock LOCK_EX |
 // LOCK_NB): 0, or -1 with errno EWOULDBLOCK when another instance holds the file. Every exclusive lock of a
 // document is taken through it, so that none is granted while this program changes a shared lock of its own.

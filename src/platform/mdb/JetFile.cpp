@@ -206,10 +206,9 @@ private:
         for (;;) {
             const qint64 left = limits.wallMs - clock.elapsed();
             if (left <= 0)
-                return RefuseWith(why,
-                                  CannotRead(path_, QStringLiteral("reading it took longer than %1 seconds; "
-                                                                   "the file may be damaged.")
-                                                        .arg(limits.wallMs / 1000.0)));
+                return RefuseWith(why, CannotRead(path_, QStringLiteral("the reader program gave no answer "
+                                                                        "within %1 seconds and was stopped.")
+                                                             .arg(limits.wallMs / 1000.0)));
             // In short steps, so that the wait can keep a window drawn.
             const bool more = p.waitForReadyRead(static_cast<int>(std::min<qint64>(left, kWaitStepMs)));
             if (!TakeAnswer(p, reading, taken, limits.answerBytes))
@@ -217,9 +216,13 @@ private:
             // A whole answer ends the command; garbage is read on, as a reader that ends after it writes it.
             if (reading.Complete()) break;
             if (!more && p.state() == QProcess::NotRunning) {
-                if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-                    return RefuseWith(
-                        why, CannotRead(path_, "the reader stopped on it; the file may be damaged."));
+                if (p.exitStatus() != QProcess::NormalExit)
+                    return RefuseWith(why, CannotRead(path_, "the reader program ended unexpectedly while "
+                                                             "reading it."));
+                if (p.exitCode() != 0)
+                    return RefuseWith(why, CannotRead(path_, QStringLiteral("the reader program ended with "
+                                                                            "exit code %1 while reading it.")
+                                                                 .arg(p.exitCode())));
                 break;
             }
             // Called once a step, however often the answer comes in.

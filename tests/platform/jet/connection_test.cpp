@@ -1,10 +1,12 @@
 #include "JetFixture.h"
 #include "platform/jet/FileInUse.h"
+#include "platform/jet/JetSqlite.h"
 #include "platform/jet/NewFileWrites.h"
 
 #include <QFile>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
@@ -65,6 +67,69 @@ public:
 private:
     pid_t pid_ = -1;
     int hold_ = -1;
+    bool got_ = false;
+};
+
+// Another program instance in a process of its own in the middle of changing its lock of the file: it holds
+// the file's gate (F_RDLCK while it takes an exclusive lock, F_WRLCK while it changes a shared one) from its
+// start until Stop(), or for `holdMs` only. Released() tells whether it has let the gate go.
+class GateHolder {
+public:
+    GateHolder(const QString& path, short type, int holdMs = -1) {
+        int result[2], hold[2];
+        if (::pipe(result) != 0 || ::pipe(hold) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            ::close(hold[1]);
+            ::close(result[0]);
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
+            struct flock gate {};
+            gate.l_type = type;
+            gate.l_whence = SEEK_SET;
+            gate.l_start = jet::detail::kGateByte;
+            gate.l_len = 1;
+            const char got = fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &gate) == 0 ? 'y' : 'n';
+            if (::write(result[1], &got, 1) != 1) ::_exit(1);
+            if (holdMs >= 0) {
+                ::usleep(useconds_t(holdMs) * 1000);
+            } else {
+                char ignore = 0;
+                while (::read(hold[0], &ignore, 1) > 0) {
+                }
+            }
+            // Said before the gate is let go, so that whoever has it next finds it said.
+            const char released = 'r';
+            if (::write(result[1], &released, 1) != 1) ::_exit(1);
+            ::_exit(0);
+        }
+        ::close(result[1]);
+        ::close(hold[0]);
+        hold_ = hold[1];
+        result_ = result[0];
+        char got = 0;
+        got_ = pid_ > 0 && ::read(result_, &got, 1) == 1 && got == 'y';
+    }
+    ~GateHolder() {
+        Stop();
+        if (result_ >= 0) ::close(result_);
+    }
+    bool Got() const { return got_; }
+    bool Released() const {
+        pollfd p{result_, POLLIN, 0};
+        return ::poll(&p, 1, 0) == 1;
+    }
+    void Stop() {
+        if (hold_ >= 0) ::close(hold_);
+        hold_ = -1;
+        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int hold_ = -1;
+    int result_ = -1;
     bool got_ = false;
 };
 
@@ -197,6 +262,45 @@ TEST_F(JetTest, ARefusedChangeToWritingKeepsTheReadLock) {
     writer->Close();
     reader->Close();
     EXPECT_TRUE(SecondProcess(path, LOCK_EX).Got());
+}
+
+// The change from reading to writing waits for another instance that holds the file's gate for a moment, and
+// is refused, keeping the read lock, while the gate stays held; an exclusive lock is not taken while another
+// instance changes its lock either.
+TEST_F(JetTest, ChangingTheLockWaitsForTheGateAndIsRefusedWhileItIsHeld) {
+    MakeBills();
+    con->Close();
+    auto reader = jet::Connection::Create();
+    ASSERT_EQ(reader->OpenReadOnly(path), 0);
+    auto writer = jet::Connection::Create();
+    {
+        GateHolder taking(path, F_RDLCK, 200);
+        ASSERT_TRUE(taking.Got());
+        ASSERT_EQ(writer->Open(path), 0) << writer->LastError().description.toStdString();
+        EXPECT_TRUE(taking.Released()) << "the change went ahead before the other instance let the gate go";
+    }
+    writer->Close();
+    reader->Close();
+    ASSERT_EQ(reader->OpenReadOnly(path), 0);
+    {
+        GateHolder stuck(path, F_RDLCK);
+        ASSERT_TRUE(stuck.Got());
+        EXPECT_EQ(writer->Open(path), jet::kErrUnspecified);
+        EXPECT_TRUE(jet::IsInUse(writer->LastError())) << writer->LastError().description.toStdString();
+        EXPECT_FALSE(stuck.Released());
+        EXPECT_FALSE(SecondProcess(path, LOCK_EX).Got()) << "the read lock is kept";
+        EXPECT_TRUE(SecondProcess(path, LOCK_SH).Got());
+    }
+    ASSERT_EQ(writer->Open(path), 0) << "the gate is free again";
+    writer->Close();
+    reader->Close();
+    {
+        GateHolder changing(path, F_WRLCK);
+        ASSERT_TRUE(changing.Got());
+        EXPECT_EQ(writer->Open(path), jet::kErrUnspecified);
+        EXPECT_TRUE(jet::IsInUse(writer->LastError())) << writer->LastError().description.toStdString();
+    }
+    ASSERT_EQ(writer->Open(path), 0);
 }
 
 // Another instance's lock and another program's write transaction both read as the file being in use, and

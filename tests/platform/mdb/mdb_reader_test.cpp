@@ -281,9 +281,9 @@ TEST(MdbReader, ASlowOrFloodingReaderEndsInAMessageAtTheBoundsOfTheFile) {
     QString why;
     qputenv("DV_MDB_READER", reader("slow", "exec sleep 600"));
     EXPECT_FALSE(mdb::OpenJetFile(sample, &why));
-    EXPECT_EQ(why, "The file " + sample +
-                       " cannot be read: reading it took longer than 4 seconds; the file may "
-                       "be damaged.");
+    EXPECT_EQ(why,
+              "The file " + sample +
+                  " cannot be read: the reader program gave no answer within 4 seconds and was stopped.");
     EXPECT_EQ(limit, 4000);
     EXPECT_GT(waits, 20);
 
@@ -448,7 +448,7 @@ TEST(MdbReaderProcess, AReadThatHangsIsEndedAndTheNextReadStartsAfresh) {
         QString reason;
     };
     const Case cases[] = {
-        {"hangs", false, "reading it took longer than 1.5 seconds; the file may be damaged."},
+        {"hangs", false, "the reader program gave no answer within 1.5 seconds and was stopped."},
         {"is stopped", true, "reading it was stopped."},
     };
     for (const Case& c : cases) {

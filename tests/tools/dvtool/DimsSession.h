@@ -10,9 +10,7 @@
 #include "measure/DimensionPaper.h"
 #include "measure/DimensionSheet.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <memory>
 
 namespace dimsdriver {
@@ -39,15 +37,8 @@ public:
     DimsSession& operator=(const DimsSession&) = delete;
 
     bool Open(const QString& file, const QString& code, QTextStream& err) {
-        // A copy of the configuration database beside dvtool, so that runs side by side do not lock each
-        // other.
-        const QString config = configCopy_.filePath(QStringLiteral("config.dvc"));
-        if (!QFile::copy(dvtool::ConfigPath(), config)) {
-            err << "cannot copy the configuration database " << dvtool::ConfigPath() << "\n";
-            return false;
-        }
-        QFile(config).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        if (!dvtool::OpenConfig(config, err)) return false;
+        // The run's own copy of the seed, so that runs side by side do not lock each other.
+        if (!dvtool::OpenConfig(QString(), err)) return false;
         const QFileInfo fi(file);
         DataFolder = fi.absolutePath() + "/";
         bill_ = std::make_unique<HeadlessBillOpen>(fi.absoluteFilePath());
@@ -172,7 +163,6 @@ private:
     }
 
     dvtool::AnsweringPrompter prompter_;
-    QTemporaryDir configCopy_;
     std::unique_ptr<HeadlessBillOpen> bill_;
     std::unique_ptr<DimensionSheet> sheet_;
     qint32 itemId_ = 0;

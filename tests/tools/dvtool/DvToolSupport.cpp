@@ -6,8 +6,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QThread>
+#include <memory>
 
 namespace dvtool {
 
@@ -43,8 +46,27 @@ int AnsweringPrompter::MsgBox(const QString& prompt, int buttons, const QString&
     return yesNo ? (yes_ ? ui::vbYes : ui::vbNo) : ui::vbOK;
 }
 
+namespace {
+
+// The seed the build puts beside dvtool, copied once a run into a folder of the run's own: a command that
+// adds to the configuration (an import's new units) leaves the seed, and the tests that count from it, as
+// built.
+QString PrivateSeedCopy() {
+    static const std::unique_ptr<QTemporaryDir> folder = [] {
+        auto dir = std::make_unique<QTemporaryDir>();
+        const QString copy = dir->filePath(QStringLiteral("config.dvc"));
+        if (dir->isValid() &&
+            QFile::copy(QDir(QCoreApplication::applicationDirPath()).filePath("config.dvc"), copy))
+            QFile(copy).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        return dir;
+    }();
+    return folder->filePath(QStringLiteral("config.dvc"));
+}
+
+} // namespace
+
 QString ConfigPath(const QString& given) {
-    return given.isEmpty() ? QDir(QCoreApplication::applicationDirPath()).filePath("config.dvc") : given;
+    return given.isEmpty() ? PrivateSeedCopy() : given;
 }
 
 void OpenUnits() {

@@ -93,10 +93,11 @@ private:
     ui::Prompter* previous_;
 };
 
-// The configuration database `given`, or when none is given the seed the build puts beside dvtool.
+// The configuration database `given`, or when none is given a copy of the seed the build puts beside dvtool,
+// made once a run in a folder of its own (the seed itself is never written).
 QString ConfigPath(const QString& given = QString());
 
-// The units (decimal places of quantities) from the configuration database beside dvtool, when it is there.
+// The units (decimal places of quantities) from the seed configuration (ConfigPath()), when it is there.
 void OpenUnits();
 
 // Opens the configuration database (ConfigPath(given)) as ConfigConnection and points ConfigFolder and

@@ -8,13 +8,7 @@ namespace dimsdriver {
 class Project {
 public:
     bool Open(const QString& file, QTextStream& err) {
-        const QString config = dir_.filePath(QStringLiteral("config.dvc"));
-        if (!QFile::copy(dvtool::ConfigPath(), config)) {
-            err << "cannot copy the configuration database\n";
-            return false;
-        }
-        QFile(config).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        if (!dvtool::OpenConfig(config, err)) return false;
+        if (!dvtool::OpenConfig(QString(), err)) return false; // the run's own copy of the seed
         DataFolder = QFileInfo(file).absolutePath() + "/";
         bill_ = std::make_unique<HeadlessBillOpen>(QFileInfo(file).absoluteFilePath());
         if (bill_->Open() != 0) {
@@ -30,7 +24,6 @@ public:
     HeadlessBillOpen& Bill() { return *bill_; }
 
 private:
-    QTemporaryDir dir_;
     std::unique_ptr<HeadlessBillOpen> bill_;
 };
 

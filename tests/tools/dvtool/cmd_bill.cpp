@@ -14,7 +14,7 @@ DV_COMMAND(
     "opens the project FILE as the bill window does (compaction with a backup copy in FILE's folder + "
     "\"Backups/\", upgrade, number-format check, sort keys, calculation check) and prints the sort keys, "
     "the coding scheme, the net total and each item in sort order (code TAB level TAB description); "
-    "questions are answered as cancelled and shown; CONFIG defaults to config.dvc beside dvtool") {
+    "questions are answered as cancelled and shown; CONFIG defaults to a copy of config.dvc beside dvtool") {
     if (args.isEmpty() || args.size() > 2) {
         err << "usage: dvtool open-bill FILE [CONFIG]\n";
         return 2;

@@ -30,7 +30,7 @@ struct ErrorSink {
 };
 
 // The configuration database the new bill copies its classification lists from: the one given, or the
-// seed beside the program.
+// copy of the seed beside dvtool.
 bool UseConfig(const QString& given, QTextStream& err) {
     const QString path = ConfigPath(given);
     const QFileInfo fi(path);
@@ -51,9 +51,10 @@ int MadeOrNot(const QString& path, int errors, QTextStream& out) {
 
 } // namespace
 
-DV_COMMAND(new_bill, "new-bill FILE [CONFIG]",
-           "makes a new project file; its classification lists come from CONFIG (default: config.dvc beside "
-           "dvtool)") {
+DV_COMMAND(
+    new_bill, "new-bill FILE [CONFIG]",
+    "makes a new project file; its classification lists come from CONFIG (default: a copy of config.dvc "
+    "beside dvtool)") {
     if (args.isEmpty()) {
         err << "usage: dvtool new-bill FILE [CONFIG]\n";
         return 2;

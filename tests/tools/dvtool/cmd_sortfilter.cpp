@@ -61,8 +61,8 @@ void PrintBill(HeadlessBillOpen& bill, QTextStream& out) {
     }
 }
 
-// Takes "--config FILE" (the configuration database to use instead of the one beside dvtool) out of the
-// arguments.
+// Takes "--config FILE" (the configuration database to use instead of a copy of the seed beside dvtool) out
+// of the arguments.
 QString TakeConfig(QStringList& args) {
     const qsizetype at = args.indexOf(QStringLiteral("--config"));
     if (at < 0 || at + 1 >= args.size()) return QString();

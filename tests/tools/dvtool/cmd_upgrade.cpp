@@ -19,10 +19,11 @@ int Failed(QTextStream& err, int number, const QString& description) {
 
 } // namespace
 
-DV_COMMAND(upgrade, "upgrade FILE [CONFIG]",
-           "runs the upgrade ladder on the project FILE and prints each step run (its version, and tblPlots "
-           "when that list was copied); lists come from CONFIG (default: config.dvc beside dvtool). The "
-           "stored revision is left as it was") {
+DV_COMMAND(
+    upgrade, "upgrade FILE [CONFIG]",
+    "runs the upgrade ladder on the project FILE and prints each step run (its version, and tblPlots "
+    "when that list was copied); lists come from CONFIG (default: a copy of config.dvc beside dvtool). The "
+    "stored revision is left as it was") {
     if (args.isEmpty() || args.size() > 2) {
         err << "usage: dvtool upgrade FILE [CONFIG]\n";
         return 2;

@@ -120,7 +120,7 @@ QVariant TypedValue(MdbHandle* mdb, MdbColumn* col, const char* text, int length
 
 class JetFile : public Database {
 public:
-    explicit JetFile(MdbHandle* handle) : mdb_(handle) {
+    JetFile(MdbHandle* handle, const QString& path) : mdb_(handle), path_(path) {
         mdb_set_bind_size(mdb_, kBindSize);
         mdb_set_date_fmt(mdb_, kDateFormat);
         mdb_set_shortdate_fmt(mdb_, kDateFormat);
@@ -154,10 +154,14 @@ public:
         const qsizetype at = tables_.indexOf(name);
         if (at < 0) return Fail(why, "The table [" + name + "] does not exist.");
         MdbTableDef* table = mdb_read_table(entries_[static_cast<size_t>(at)]);
-        if (!table) return Fail(why, "The table [" + name + "] cannot be read.");
+        // What libmdb cannot read of a file it opened is damage in it: said of the file and the table.
+        if (!table)
+            return Fail(why, "The file " + path_ + " cannot be read: the definition of its table [" + name +
+                                 "] is damaged.");
         const bool ok = Read(table, columns, row);
         mdb_free_tabledef(table);
-        return ok || Fail(why, "The columns of [" + name + "] cannot be read.");
+        return ok || Fail(why, "The file " + path_ + " cannot be read: the columns of its table [" + name +
+                                   "] are damaged.");
     }
 
 private:
@@ -199,6 +203,7 @@ private:
     }
 
     MdbHandle* mdb_;
+    QString path_;
     QStringList tables_;
     std::vector<MdbCatalogEntry*> entries_;
 };
@@ -216,7 +221,7 @@ std::unique_ptr<Database> OpenLibmdbFile(const QString& path, QString* why) {
         if (why) *why = "The file " + path + " cannot be read as a Jet database.";
         return nullptr;
     }
-    return std::make_unique<JetFile>(handle);
+    return std::make_unique<JetFile>(handle, path);
 }
 
 } // namespace mdb
