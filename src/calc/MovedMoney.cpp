@@ -1,5 +1,7 @@
 #include "calc/MovedMoney.h"
 
+#include "platform/vb/Vb.h"
+
 #include <QStringList>
 #include <cmath>
 
@@ -16,7 +18,8 @@ qint64 Pennies(double amount) {
 
 QString MovedText(double moved) {
     const qint64 pennies = Pennies(moved);
-    const QString text = QString::number(std::fabs(double(pennies)) / 100, 'f', 2);
+    // In the user's own number format, as the bill shows money.
+    const QString text = vb::FormatNumber(std::fabs(double(pennies)) / 100, QStringLiteral("#,##0.00"));
     return (pennies < 0 ? QStringLiteral("-") : pennies > 0 ? QStringLiteral("+") : QString()) + text;
 }
 

@@ -13,7 +13,7 @@ struct MovedLine {
     double moved = 0;
 };
 
-// "+6.25", "-2.50" or "0.00": money moved, to the hundredth with its sign.
+// "+6.25", "-1,234.50" or "0.00": money moved, to the hundredth with its sign, in the user's number format.
 QString MovedText(double moved);
 
 // The lines, the first `named` each followed by its money ("line 8 ...: 12.5 m2 → 13 m2 (+6.25)"), then how

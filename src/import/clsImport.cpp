@@ -2,6 +2,7 @@
 
 #include "calc/BillContext.h"
 #include "calc/ItemAmount.h"
+#include "calc/MovedMoney.h"
 #include "calc/mdlGlobal.h"
 #include "core/mdlGlobal.h"
 #include "db/FileReplace.h"
@@ -123,11 +124,6 @@ QString ShownMoney(double amount) {
            vb::FormatNumber(std::fabs(amount), QStringLiteral("#,##0.00"));
 }
 
-// A change of money, with its sign ("+257.61", "-0.03").
-QString MoneyMoved(double amount) {
-    return (amount > 0 ? QStringLiteral("+") : QString()) + ShownMoney(amount);
-}
-
 // "Quantities rounded to their unit's decimal places: row 12, 95.25 m stored as 95; ...", with the money the
 // rounding moved (the first hundred rows named, then how many more) and how to keep the sheet's quantities.
 QString RoundingNote(const std::vector<RoundedQuantity>& rounded, double moved) {
@@ -145,7 +141,7 @@ QString RoundingNote(const std::vector<RoundedQuantity>& rounded, double moved) 
            QStringLiteral(". The rounding moves the bill's total by %1. To keep the sheet's quantities, "
                           "set these units' decimal places (DP) on the Units tab of Options before "
                           "importing.")
-               .arg(MoneyMoved(moved));
+               .arg(itemamount::MovedText(moved));
 }
 
 // The rows the import passed over or changed, each kind in a sentence that names them.

@@ -437,10 +437,12 @@ TEST_F(CiteRoundTrip, ALargeBillComesBackInItsOrderWithItsMoney) {
         const QString file = dir.file(name + ".ebq");
         const testsupport::DvtoolResult r = Export(file, "chkItemRate=1", *env);
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        // The rates as the file holds them; the money in the user's own format.
+        const QString cent = QString(locale) == "C" ? "-0.01" : "-0,01";
         for (const QString& told : QStringList{
                  "was written.", "the file's name, as \"Smeta " + QString(locale).left(2) + ".ebq\"",
-                 "01.001.000.000.009 \"Item 9\": 1234567.891234 written as 1234567.89 (-0.01)\n"
-                 "The file's total differs from the bill's by -0.01",
+                 "01.001.000.000.009 \"Item 9\": 1234567.891234 written as 1234567.89 (" + cent +
+                     ")\nThe file's total differs from the bill's by " + cent,
                  "\"ONE No\" as \"ONENo\": 01.001.000.000.010 \"Item 10\"\n"
                  "\"ONE No.\" as \"ONENo\": 01.001.000.000.011 \"Item 11\"\n"
                  "\"ONE Nos.\" as \"ONENo\": 01.001.000.000.012 \"Item 12\", 01.001.000.000.013 \"Item 13\""})
