@@ -6,6 +6,7 @@
 #include <QFile>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <poll.h>
 #include <sqlite3.h>
 #include <sys/file.h>
@@ -29,53 +30,12 @@ struct OtherInstance {
     int fd;
 };
 
-// Another program instance in a process of its own, holding a flock of the file (`op`: LOCK_SH or LOCK_EX)
-// from its start until Stop() or its end.
-class SecondProcess {
+// Another program instance in a process of its own: it runs `take` (true when it got the lock it takes), says
+// so, and holds what it took from its start until Stop(), or for `holdMs` only. Released() tells whether it
+// has let go.
+class HoldingProcess {
 public:
-    SecondProcess(const QString& path, int op) {
-        int result[2], hold[2];
-        if (::pipe(result) != 0 || ::pipe(hold) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            ::close(hold[1]);
-            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-            const char got = fd >= 0 && ::flock(fd, op | LOCK_NB) == 0 ? 'y' : 'n';
-            if (::write(result[1], &got, 1) != 1) ::_exit(1);
-            char ignore = 0;
-            while (::read(hold[0], &ignore, 1) > 0) {
-            }
-            ::_exit(0);
-        }
-        ::close(result[1]);
-        ::close(hold[0]);
-        hold_ = hold[1];
-        char got = 0;
-        got_ = pid_ > 0 && ::read(result[0], &got, 1) == 1 && got == 'y';
-        ::close(result[0]);
-    }
-    ~SecondProcess() { Stop(); }
-    bool Got() const { return got_; }
-    void Stop() {
-        if (hold_ >= 0) ::close(hold_);
-        hold_ = -1;
-        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int hold_ = -1;
-    bool got_ = false;
-};
-
-// Another program instance in a process of its own in the middle of changing its lock of the file: it holds
-// the file's gate (F_RDLCK while it takes an exclusive lock, F_WRLCK while it changes a shared one) from its
-// start until Stop(), or for `holdMs` only. Released() tells whether it has let the gate go.
-class GateHolder {
-public:
-    GateHolder(const QString& path, short type, int holdMs = -1) {
+    HoldingProcess(const std::function<bool()>& take, int holdMs) {
         int result[2], hold[2];
         if (::pipe(result) != 0 || ::pipe(hold) != 0) return;
         pid_ = ::fork();
@@ -83,13 +43,7 @@ public:
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             ::close(hold[1]);
             ::close(result[0]);
-            const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
-            struct flock gate {};
-            gate.l_type = type;
-            gate.l_whence = SEEK_SET;
-            gate.l_start = jet::detail::kGateByte;
-            gate.l_len = 1;
-            const char got = fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &gate) == 0 ? 'y' : 'n';
+            const char got = take() ? 'y' : 'n';
             if (::write(result[1], &got, 1) != 1) ::_exit(1);
             if (holdMs >= 0) {
                 ::usleep(useconds_t(holdMs) * 1000);
@@ -98,7 +52,7 @@ public:
                 while (::read(hold[0], &ignore, 1) > 0) {
                 }
             }
-            // Said before the gate is let go, so that whoever has it next finds it said.
+            // Said before the lock is let go, so that whoever has it next finds it said.
             const char released = 'r';
             if (::write(result[1], &released, 1) != 1) ::_exit(1);
             ::_exit(0);
@@ -110,7 +64,7 @@ public:
         char got = 0;
         got_ = pid_ > 0 && ::read(result_, &got, 1) == 1 && got == 'y';
     }
-    ~GateHolder() {
+    ~HoldingProcess() {
         Stop();
         if (result_ >= 0) ::close(result_);
     }
@@ -131,6 +85,36 @@ private:
     int hold_ = -1;
     int result_ = -1;
     bool got_ = false;
+};
+
+// Another program instance holding a flock of the file (`op`: LOCK_SH or LOCK_EX).
+class SecondProcess : public HoldingProcess {
+public:
+    SecondProcess(const QString& path, int op)
+        : HoldingProcess(
+              [&] {
+                  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+                  return fd >= 0 && ::flock(fd, op | LOCK_NB) == 0;
+              },
+              -1) {}
+};
+
+// Another program instance in the middle of changing its lock of the file: it holds the file's gate (F_RDLCK
+// while it takes an exclusive lock, F_WRLCK while it changes a shared one).
+class GateHolder : public HoldingProcess {
+public:
+    GateHolder(const QString& path, short type, int holdMs = -1)
+        : HoldingProcess(
+              [&] {
+                  const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
+                  struct flock gate {};
+                  gate.l_type = type;
+                  gate.l_whence = SEEK_SET;
+                  gate.l_start = jet::detail::kGateByte;
+                  gate.l_len = 1;
+                  return fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &gate) == 0;
+              },
+              holdMs) {}
 };
 
 } // namespace
