@@ -280,8 +280,10 @@ private:
     void WriteCollectionAmounts(double a1, double a2, double a3, double major, const CollectionMoney& money,
                                 bool showZero = false);
     void CollectionOverflow(double major, double minor, const QString& fontName);
-    // A figure of a collection or the summary at the money column ending at x, kept inside the column.
-    void WriteMoneyFigure(double x, const QString& text);
+    // A figure right-aligned at the column ending at x, on the current line or at `top`, kept inside the
+    // column: the amounts and rates of the bill's pages and their foot, its collections and the summary.
+    void WriteColumnFigure(double x, const QString& text) { WriteColumnFigure(x, Page.y, text); }
+    void WriteColumnFigure(double x, double top, const QString& text);
     void SummaryHeading(const QString& fontName);
     void SummaryLine(const clsSection& section, qint32 position, const CollectionMoney& money,
                      std::array<double, 3>& grand, excel::Worksheet* sheet);

@@ -32,7 +32,7 @@ bool ReportRunState::PrintQuantityContent(const QString& content, double x) {
             return true;
         }
         const QString text = StoredNumberText(quantity);
-        Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignRight, text);
+        WriteColumnFigure(x, text);
         if (Options().OutputOption == kExcel)
             if (excel::Worksheet* sheet = FormattedSheet())
                 sheet->Cells(XLCurrentRow, 3).SetValue(CellValue(quantity));
@@ -59,7 +59,7 @@ void ReportRunState::PrintQuantity(double x) {
     const QVariant cell = grouped ? QVariant(*reading.number) : CellValue(quantity);
     // An item without dimension columns (an "item", a sum) shows no quantity on the page or the sheet.
     if (IsMeasuredUnit(CurrentItem) && !IsEmptyValue(CurrentItem.ActualQuantity()))
-        Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignRight, shown);
+        WriteColumnFigure(x, shown);
     if (Options().OutputOption == kExcel && IsMeasuredUnit(CurrentItem))
         if (excel::Worksheet* sheet = FormattedSheet()) sheet->Cells(XLCurrentRow, 3).SetValue(cell);
     if (Options().OutputOption == kFlat) {
@@ -98,7 +98,7 @@ void ReportRunState::PrintPercent(double x) {
     } else {
         ColumnStepFailed(kLinePercent, kErrTypeMismatch, kTypeMismatchText);
     }
-    Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignRight, percentage);
+    WriteColumnFigure(x, percentage);
     if (Options().OutputOption == kExcel)
         if (excel::Worksheet* sheet = FormattedSheet())
             sheet->Cells(XLCurrentRow, 6).SetValue(percent ? QVariant(AsPrinted(*percent)) : QVariant());
