@@ -284,6 +284,9 @@ private:
     // column: the amounts and rates of the bill's pages and their foot, its collections and the summary.
     void WriteColumnFigure(double x, const QString& text) { WriteColumnFigure(x, Page.y, text); }
     void WriteColumnFigure(double x, double top, const QString& text);
+    // An item's figure on the current line, kept inside its column and right of the item's units, which
+    // are written from their column's place rightwards.
+    void WriteItemFigure(double x, const QString& text);
     void SummaryHeading(const QString& fontName);
     void SummaryLine(const clsSection& section, qint32 position, const CollectionMoney& money,
                      std::array<double, 3>& grand, excel::Worksheet* sheet);

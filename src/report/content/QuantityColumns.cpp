@@ -5,8 +5,11 @@
 #include "platform/print/PrintDocument.h"
 #include "platform/vb/Vb.h"
 #include "report/CiteExport.h"
+#include "report/CollectionLayout.h"
 #include "report/ReportRunState.h"
 #include "report/content/ColumnSteps.h"
+
+#include <cmath>
 
 using namespace colcontent;
 
@@ -32,7 +35,7 @@ bool ReportRunState::PrintQuantityContent(const QString& content, double x) {
             return true;
         }
         const QString text = StoredNumberText(quantity);
-        WriteColumnFigure(x, text);
+        WriteItemFigure(x, text);
         if (Options().OutputOption == kExcel)
             if (excel::Worksheet* sheet = FormattedSheet())
                 sheet->Cells(XLCurrentRow, 3).SetValue(CellValue(quantity));
@@ -58,8 +61,7 @@ void ReportRunState::PrintQuantity(double x) {
     const QString shown = QuantityShown(quantity, reading);
     const QVariant cell = grouped ? QVariant(*reading.number) : CellValue(quantity);
     // An item without dimension columns (an "item", a sum) shows no quantity on the page or the sheet.
-    if (IsMeasuredUnit(CurrentItem) && !IsEmptyValue(CurrentItem.ActualQuantity()))
-        WriteColumnFigure(x, shown);
+    if (IsMeasuredUnit(CurrentItem) && !IsEmptyValue(CurrentItem.ActualQuantity())) WriteItemFigure(x, shown);
     if (Options().OutputOption == kExcel && IsMeasuredUnit(CurrentItem))
         if (excel::Worksheet* sheet = FormattedSheet()) sheet->Cells(XLCurrentRow, 3).SetValue(cell);
     if (Options().OutputOption == kFlat) {
@@ -98,11 +100,20 @@ void ReportRunState::PrintPercent(double x) {
     } else {
         ColumnStepFailed(kLinePercent, kErrTypeMismatch, kTypeMismatchText);
     }
-    WriteColumnFigure(x, percentage);
+    WriteItemFigure(x, percentage);
     if (Options().OutputOption == kExcel)
         if (excel::Worksheet* sheet = FormattedSheet())
             sheet->Cells(XLCurrentRow, 6).SetValue(percent ? QVariant(AsPrinted(*percent)) : QVariant());
     if (Options().OutputOption == kText) ExportLine += TextField(percentage);
+}
+
+void ReportRunState::WriteItemFigure(double x, const QString& text) {
+    double left = ColumnLeftEdge(TemplateLines, Lookups(), x);
+    const QString units = Lookups().ColumnShowing(QStringLiteral("Units"));
+    if (TemplateLookups::NamesColumn(units) && std::abs(Lookups().ColumnX(units) - left) < 0.01 &&
+        HasUnits(CurrentItem) && !IsNpu(CurrentItem))
+        left += print::TextWidthCm(CurrentItem.Units().toString(), Out.CurrentFont());
+    Out.WriteFigure(Out.DocHandle, x, left, Page.y, text);
 }
 
 void ReportRunState::PrintUnits(double x) {
