@@ -418,7 +418,15 @@ private:
     QString GeneralText(const QString& key) const;
     QString FixedTextShown(const QVariant& text, const QString& projectReference) const;
 
+    // The left edge of the column whose figures end at x, read once per template (again when its lines or
+    // columns are reopened).
+    double FigureLeftEdge(double x);
+
     TemplateLookups lookups_;
+    struct FigureEdges {
+        jet::RecordsetPtr lines, columns; // the tables the edges were read from
+        std::map<double, double> byX;
+    } figureEdges_;
 
     // Column rendering's parts: the item letter, the item number, the reference written to DVPT, the sheets.
     // The text, quantity and rate contents, and the money, words and resource contents, that PrintColMain

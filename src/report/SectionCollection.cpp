@@ -51,7 +51,15 @@ void ReportRunState::WriteCollectionAmounts(double a1, double a2, double a3, dou
 }
 
 void ReportRunState::WriteColumnFigure(double x, double top, const QString& text) {
-    Out.WriteFigure(Out.DocHandle, x, ColumnLeftEdge(TemplateLines, Lookups(), x), top, text);
+    Out.WriteFigure(Out.DocHandle, x, FigureLeftEdge(x), top, text);
+}
+
+double ReportRunState::FigureLeftEdge(double x) {
+    FigureEdges& e = figureEdges_;
+    if (e.lines != TemplateLines || e.columns != TemplateColumns) e = {TemplateLines, TemplateColumns, {}};
+    const auto known = e.byX.find(x);
+    if (known != e.byX.end()) return known->second;
+    return e.byX[x] = ColumnLeftEdge(TemplateLines, Lookups(), x);
 }
 
 void ReportRunState::CollectionOverflow(double major, double minor, const QString& fontName) {

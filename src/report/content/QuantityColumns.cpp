@@ -5,7 +5,6 @@
 #include "platform/print/PrintDocument.h"
 #include "platform/vb/Vb.h"
 #include "report/CiteExport.h"
-#include "report/CollectionLayout.h"
 #include "report/ReportRunState.h"
 #include "report/content/ColumnSteps.h"
 
@@ -108,7 +107,7 @@ void ReportRunState::PrintPercent(double x) {
 }
 
 void ReportRunState::WriteItemFigure(double x, const QString& text) {
-    double left = ColumnLeftEdge(TemplateLines, Lookups(), x);
+    double left = FigureLeftEdge(x);
     const QString units = Lookups().ColumnShowing(QStringLiteral("Units"));
     if (TemplateLookups::NamesColumn(units) && std::abs(Lookups().ColumnX(units) - left) < 0.01 &&
         HasUnits(CurrentItem) && !IsNpu(CurrentItem))
