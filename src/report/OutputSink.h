@@ -29,6 +29,8 @@ public:
     void Drawline(int doc, double x1, double y1, double x2, double y2, double width, int style = 0);
     // style: bold 1 + italic 2 + underline 4; size in points.
     void SelectFont(int doc, int style, double size, int fourth, const QString& name);
+    // The font SelectFont or SetFont set last.
+    const print::PrintFont& CurrentFont() const { return font_; }
     // The font of a template level; leaves `levels` on the level's row (its last row when the level is
     // missing).
     void SetFont(const jet::RecordsetPtr& levels, int doc, int level);

@@ -71,18 +71,14 @@ void ReportRunState::PageTotal() {
         const bool singleColumn = t.Shows(QStringLiteral("Value")) || t.Shows(QStringLiteral("ExtCost")) ||
                                   t.Shows(QStringLiteral("Total1"));
         if (singleColumn) {
-            Out.WriteText(Out.DocHandle, xMinor, yFoot, print::kAlignRight,
-                          vb::Format(Totals.PageSum1, money));
+            WriteColumnFigure(xMinor, yFoot, vb::Format(Totals.PageSum1, money));
             if (Names(total2))
-                Out.WriteText(Out.DocHandle, t.ColumnX(total2), yFoot, print::kAlignRight,
-                              vb::Format(Totals.PageSum2, money));
+                WriteColumnFigure(t.ColumnX(total2), yFoot, vb::Format(Totals.PageSum2, money));
             if (Names(total3))
-                Out.WriteText(Out.DocHandle, t.ColumnX(total3), yFoot, print::kAlignRight,
-                              vb::Format(Totals.PageSum3, money));
+                WriteColumnFigure(t.ColumnX(total3), yFoot, vb::Format(Totals.PageSum3, money));
         } else {
-            Out.WriteText(Out.DocHandle, xMajor, yFoot, print::kAlignRight, PoundsText(pounds));
-            Out.WriteText(Out.DocHandle, xMinor, yFoot, print::kAlignRight,
-                          vb::Format(pence, QStringLiteral("00")));
+            WriteColumnFigure(xMajor, yFoot, PoundsText(pounds));
+            WriteColumnFigure(xMinor, yFoot, vb::Format(pence, QStringLiteral("00")));
         }
     }
     if (CurrentPage) {
@@ -102,8 +98,7 @@ void ReportRunState::PageResourceTotals() {
     const QString gross = t.ColumnShowing(QStringLiteral("TotalGross"));
     if (Names(gross) && Totals.PageSumGross != 0) {
         Out.SetFont(TemplateLevels, Out.DocHandle, kItemLevel);
-        Out.WriteText(Out.DocHandle, t.ColumnX(gross), yFoot, print::kAlignRight,
-                      vb::Format(Totals.PageSumGross, QStringLiteral("#.00")));
+        WriteColumnFigure(t.ColumnX(gross), yFoot, vb::Format(Totals.PageSumGross, QStringLiteral("#.00")));
     }
     Totals.ClearPageGross();
     Out.SetFont(TemplateLevels, Out.DocHandle, kItemLevel);
@@ -114,6 +109,6 @@ void ReportRunState::PageResourceTotals() {
         const double x = t.ColumnX(column);
         Out.SetFont(TemplateLevels, Out.DocHandle, kItemLevel);
         const double total = CurrentPage ? ResourceTotal(*CurrentPage, k) : 0;
-        Out.WriteText(Out.DocHandle, x, yFoot, print::kAlignRight, vb::Format(total, QStringLiteral("#.00")));
+        WriteColumnFigure(x, yFoot, vb::Format(total, QStringLiteral("#.00")));
     }
 }

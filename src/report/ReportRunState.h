@@ -280,8 +280,13 @@ private:
     void WriteCollectionAmounts(double a1, double a2, double a3, double major, const CollectionMoney& money,
                                 bool showZero = false);
     void CollectionOverflow(double major, double minor, const QString& fontName);
-    // A figure of a collection or the summary at the money column ending at x, kept inside the column.
-    void WriteMoneyFigure(double x, const QString& text);
+    // A figure right-aligned at the column ending at x, on the current line or at `top`, kept inside the
+    // column: the amounts and rates of the bill's pages and their foot, its collections and the summary.
+    void WriteColumnFigure(double x, const QString& text) { WriteColumnFigure(x, Page.y, text); }
+    void WriteColumnFigure(double x, double top, const QString& text);
+    // An item's figure on the current line, kept inside its column and right of the item's units, which
+    // are written from their column's place rightwards.
+    void WriteItemFigure(double x, const QString& text);
     void SummaryHeading(const QString& fontName);
     void SummaryLine(const clsSection& section, qint32 position, const CollectionMoney& money,
                      std::array<double, 3>& grand, excel::Worksheet* sheet);
@@ -413,7 +418,15 @@ private:
     QString GeneralText(const QString& key) const;
     QString FixedTextShown(const QVariant& text, const QString& projectReference) const;
 
+    // The left edge of the column whose figures end at x, read once per template (again when its lines or
+    // columns are reopened).
+    double FigureLeftEdge(double x);
+
     TemplateLookups lookups_;
+    struct FigureEdges {
+        jet::RecordsetPtr lines, columns; // the tables the edges were read from
+        std::map<double, double> byX;
+    } figureEdges_;
 
     // Column rendering's parts: the item letter, the item number, the reference written to DVPT, the sheets.
     // The text, quantity and rate contents, and the money, words and resource contents, that PrintColMain

@@ -39,19 +39,27 @@ void ReportRunState::WriteCollectionAmounts(double a1, double a2, double a3, dou
     // A page or section of no money shows no figure, as its page's foot shows none.
     if (!showZero && itemamount::AsPrinted(a1) == 0) return;
     if (money.oneFigure) {
-        WriteMoneyFigure(money.minor, vb::Format(a1, kMoney));
-        if (money.rate2 > 0) WriteMoneyFigure(money.rate2, vb::Format(a2, kMoney));
-        if (money.rate3 > 0) WriteMoneyFigure(money.rate3, vb::Format(a3, kMoney));
+        WriteColumnFigure(money.minor, vb::Format(a1, kMoney));
+        if (money.rate2 > 0) WriteColumnFigure(money.rate2, vb::Format(a2, kMoney));
+        if (money.rate3 > 0) WriteColumnFigure(money.rate3, vb::Format(a3, kMoney));
         return;
     }
     QVariant cost = a1;
     convert_cost(cost, pounds, pence);
-    WriteMoneyFigure(major, PoundsText(pounds));
-    WriteMoneyFigure(money.minor, vb::Format(pence, QStringLiteral("00")));
+    WriteColumnFigure(major, PoundsText(pounds));
+    WriteColumnFigure(money.minor, vb::Format(pence, QStringLiteral("00")));
 }
 
-void ReportRunState::WriteMoneyFigure(double x, const QString& text) {
-    Out.WriteFigure(Out.DocHandle, x, ColumnLeftEdge(TemplateLines, Lookups(), x), Page.y, text);
+void ReportRunState::WriteColumnFigure(double x, double top, const QString& text) {
+    Out.WriteFigure(Out.DocHandle, x, FigureLeftEdge(x), top, text);
+}
+
+double ReportRunState::FigureLeftEdge(double x) {
+    FigureEdges& e = figureEdges_;
+    if (e.lines != TemplateLines || e.columns != TemplateColumns) e = {TemplateLines, TemplateColumns, {}};
+    const auto known = e.byX.find(x);
+    if (known != e.byX.end()) return known->second;
+    return e.byX[x] = ColumnLeftEdge(TemplateLines, Lookups(), x);
 }
 
 void ReportRunState::CollectionOverflow(double major, double minor, const QString& fontName) {
@@ -71,8 +79,8 @@ void ReportRunState::CollectionOverflow(double major, double minor, const QStrin
     if (Options().Dialog.Checked(QStringLiteral("chkIncludePrices"))) {
         QVariant cost = carried;
         convert_cost(cost, pounds, pence);
-        WriteMoneyFigure(major, PoundsText(pounds));
-        WriteMoneyFigure(minor, vb::Format(pence, QStringLiteral("00")));
+        WriteColumnFigure(major, PoundsText(pounds));
+        WriteColumnFigure(minor, vb::Format(pence, QStringLiteral("00")));
     }
     Page.y += kCollectionLine;
     Out.SetFont(TemplateLevels, Out.DocHandle, kItemLevel);

@@ -564,6 +564,49 @@ TEST_F(Summary, LargeAmountsStayInsideTheirColumnsAndAnUnnamedSectionTakesTheBil
     }
 }
 
+// On a bill page an item's amount and the page's total too wide for their column at the template's size are
+// set smaller inside its rules (14 to 16, 16.1 to 18); an amount that fits keeps the template's size.
+TEST_F(Collections, LargeItemAmountsAndPageTotalsStayInsideTheirColumnsOnTheBillPage) {
+    Run({"UPDATE tblMainData SET Units = 'm2', Quantity = '1', [Actual Quantity] = '1', "
+         "[Net Rate] = '277195525', NetRateVal = 277195525 WHERE [Primary Code] = '01'",
+         "UPDATE tblMainData SET Units = 'm2', Quantity = '2.5', [Actual Quantity] = '2.5', "
+         "[Net Rate] = '5', NetRateVal = 5 WHERE [Primary Code] = '02'"});
+    const QString rules = "INSERT INTO [Lines] (X1, Y1, X2, Y2, Size) VALUES (14, 2, 14, 27, 1), "
+                          "(16.1, 2, 16.1, 27, 1)";
+    const struct {
+        QStringList changes;
+        QStringList texts;
+    } cases[] = {
+        {{rules}, {"277,195,525", "00", "12", "50", "277,195,537", "50"}},
+        {{rules, kTotal1Columns}, {"277,195,525.00", "00", "12.50", "50", "277,195,537.50"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.texts.first().toStdString());
+        Start(c.changes);
+        for (int row = 0; row < 2; ++row) {
+            AtRow(row);
+            run.CurrentItem.SetProperties(ReportRecordset, run.TemplateLevels);
+            for (run.TemplateColContents->MoveFirst(); !run.TemplateColContents->Eof();
+                 run.TemplateColContents->MoveNext())
+                run.PrintColMain();
+            run.Page.y += 0.49;
+        }
+        run.PageTotal();
+
+        const QList<SetFigure> figures = SetFigures(print::OpenDocument(run.Out.DocHandle)->Dump(), 1);
+        QStringList texts;
+        for (const SetFigure& f : figures) {
+            SCOPED_TRACE(f.text.toStdString());
+            texts << f.text;
+            EXPECT_LE(f.width, f.x - (f.x == 16 ? 14 : 16.1));
+            EXPECT_EQ(f.size < 10, f.text.startsWith("277,195,5"));
+            EXPECT_GE(f.size, 4);
+        }
+        EXPECT_EQ(texts, c.texts);
+        Stop();
+    }
+}
+
 TEST_F(Summary, AListLongerThanThePageGoesOnAFurtherSummaryPage) {
     StartSummary();
     for (int i = 1; i <= 60; ++i)

@@ -85,7 +85,7 @@ void ReportRunState::PrintExtCost(double x) {
     const double amount = Amount(CurrentItem.ActualQuantity(), CurrentItem.RateVal());
     ItemExtension = amount;
     AddTo(Totals.PageSum1, AsPrinted(amount));
-    Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignRight, vb::FormatNumber(amount, kMoney));
+    WriteItemFigure(x, vb::FormatNumber(amount, kMoney));
     if (Options().OutputOption == kText) ExportLine += TextField(vb::CStr(amount));
 }
 
@@ -106,7 +106,7 @@ void ReportRunState::PrintExtCostMajor(double x) {
     if (!CostPlanOn || CurrentItem.level().toDouble() == 0) AddTo(Totals.PageSum1, amount);
     ItemExtension = amount;
     convert_cost(ItemExtension, pounds, pence);
-    Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignRight, PoundsText(pounds));
+    WriteItemFigure(x, PoundsText(pounds));
     if (Options().OutputOption == kText) ExportLine += TextField(ItemExtension.toString());
 }
 
@@ -116,8 +116,7 @@ void ReportRunState::PrintMinor(const QString& content, double x) {
     ItemExtension =
         Amount(CurrentItem.ActualQuantity(), gross ? CurrentItem.GrossRate() : CurrentItem.RateVal());
     convert_cost(ItemExtension, pounds, pence);
-    Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignRight,
-                  vb::FormatNumber(pence.toDouble(), kHundredths));
+    WriteItemFigure(x, vb::FormatNumber(pence.toDouble(), kHundredths));
 }
 
 void ReportRunState::PrintGrossExtCostMajor(double x) {
@@ -131,7 +130,7 @@ void ReportRunState::PrintGrossExtCostMajor(double x) {
     AddTo(Totals.PageSum1, AsPrinted(amount));
     ItemExtension = amount;
     convert_cost(ItemExtension, pounds, pence);
-    Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignRight, PoundsText(pounds));
+    WriteItemFigure(x, PoundsText(pounds));
     if (Options().OutputOption == kText) ExportLine += TextField(ItemExtension.toString());
 }
 
@@ -140,7 +139,7 @@ void ReportRunState::PrintTotal(const QString& content, double x) {
     const QVariant quantity = CurrentItem.ActualQuantity();
     if (content == QLatin1String("TotalGross")) {
         const double amount = Amount(quantity, CurrentItem.GrossRate());
-        Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignRight, vb::FormatNumber(amount, kTotal));
+        WriteItemFigure(x, vb::FormatNumber(amount, kTotal));
         // The page's gross figure is what this column printed.
         Totals.PageSumGross += AsPrinted(amount);
         return;
@@ -149,7 +148,7 @@ void ReportRunState::PrintTotal(const QString& content, double x) {
     const QVariant rate = k == 1 ? CurrentItem.Rate() : k == 2 ? CurrentItem.Rate2() : CurrentItem.Rate3();
     const double amount = Amount(quantity, rate);
     ItemExtension = amount;
-    Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignRight, vb::FormatNumber(amount, kTotal));
+    WriteItemFigure(x, vb::FormatNumber(amount, kTotal));
     AddTo(k == 1 ? Totals.PageSum1 : k == 2 ? Totals.PageSum2 : Totals.PageSum3, AsPrinted(amount));
 }
 
@@ -162,7 +161,7 @@ void ReportRunState::PrintValue(double x) {
         return;
     }
     const double amount = Amount(CurrentItem.MeasuredQuantity(), CurrentItem.RateVal());
-    Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignRight, vb::FormatNumber(amount, kMoney));
+    WriteItemFigure(x, vb::FormatNumber(amount, kMoney));
     if (Options().OutputOption == kExcel)
         if (excel::Worksheet* sheet = FormattedSheet())
             sheet->Cells(XLCurrentRow, 3).SetValue(AsPrinted(amount));
@@ -177,7 +176,7 @@ void ReportRunState::PrintCostPerM2(double x) {
     if (BillFloorArea != 0)
         amount = Amount(CurrentItem.ActualQuantity(), CurrentItem.RateVal()) / BillFloorArea;
     const QString text = vb::FormatNumber(amount, kPerArea);
-    Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignRight, text);
+    WriteItemFigure(x, text);
     if (Options().OutputOption == kExcel)
         if (excel::Worksheet* sheet = FormattedSheet())
             sheet->Cells(XLCurrentRow, 1).SetValue(AsPrinted(amount));

@@ -8,6 +8,8 @@
 #include "report/ReportRunState.h"
 #include "report/content/ColumnSteps.h"
 
+#include <cmath>
+
 using namespace colcontent;
 
 namespace {
@@ -32,7 +34,7 @@ bool ReportRunState::PrintQuantityContent(const QString& content, double x) {
             return true;
         }
         const QString text = StoredNumberText(quantity);
-        Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignRight, text);
+        WriteItemFigure(x, text);
         if (Options().OutputOption == kExcel)
             if (excel::Worksheet* sheet = FormattedSheet())
                 sheet->Cells(XLCurrentRow, 3).SetValue(CellValue(quantity));
@@ -58,8 +60,7 @@ void ReportRunState::PrintQuantity(double x) {
     const QString shown = QuantityShown(quantity, reading);
     const QVariant cell = grouped ? QVariant(*reading.number) : CellValue(quantity);
     // An item without dimension columns (an "item", a sum) shows no quantity on the page or the sheet.
-    if (IsMeasuredUnit(CurrentItem) && !IsEmptyValue(CurrentItem.ActualQuantity()))
-        Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignRight, shown);
+    if (IsMeasuredUnit(CurrentItem) && !IsEmptyValue(CurrentItem.ActualQuantity())) WriteItemFigure(x, shown);
     if (Options().OutputOption == kExcel && IsMeasuredUnit(CurrentItem))
         if (excel::Worksheet* sheet = FormattedSheet()) sheet->Cells(XLCurrentRow, 3).SetValue(cell);
     if (Options().OutputOption == kFlat) {
@@ -98,11 +99,20 @@ void ReportRunState::PrintPercent(double x) {
     } else {
         ColumnStepFailed(kLinePercent, kErrTypeMismatch, kTypeMismatchText);
     }
-    Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignRight, percentage);
+    WriteItemFigure(x, percentage);
     if (Options().OutputOption == kExcel)
         if (excel::Worksheet* sheet = FormattedSheet())
             sheet->Cells(XLCurrentRow, 6).SetValue(percent ? QVariant(AsPrinted(*percent)) : QVariant());
     if (Options().OutputOption == kText) ExportLine += TextField(percentage);
+}
+
+void ReportRunState::WriteItemFigure(double x, const QString& text) {
+    double left = FigureLeftEdge(x);
+    const QString units = Lookups().ColumnShowing(QStringLiteral("Units"));
+    if (TemplateLookups::NamesColumn(units) && std::abs(Lookups().ColumnX(units) - left) < 0.01 &&
+        HasUnits(CurrentItem) && !IsNpu(CurrentItem))
+        left += print::TextWidthCm(CurrentItem.Units().toString(), Out.CurrentFont());
+    Out.WriteFigure(Out.DocHandle, x, left, Page.y, text);
 }
 
 void ReportRunState::PrintUnits(double x) {

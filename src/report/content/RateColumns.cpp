@@ -32,7 +32,7 @@ bool ReportRunState::PrintRateContent(const QString& content, double x) {
             !IsEmptyValue(CurrentItem.ActualQuantity()) && itemRates) {
             const QVariant rate =
                 content == QLatin1String("Rate2") ? CurrentItem.Rate2() : CurrentItem.Rate3();
-            Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignRight, FormattedValue(rate, kRateFormat));
+            WriteItemFigure(x, FormattedValue(rate, kRateFormat));
         }
     } else if (content == QLatin1String("GrossRate")) {
         StageText = QStringLiteral("In Gross Rate");
@@ -43,7 +43,7 @@ bool ReportRunState::PrintRateContent(const QString& content, double x) {
             if (Options().OutputOption == kText) ExportLine += TextField(QString());
             return true;
         }
-        Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignRight, FormattedValue(gross, kRateFormat));
+        WriteItemFigure(x, FormattedValue(gross, kRateFormat));
         if (Options().OutputOption == kExcel)
             if (excel::Worksheet* sheet = FormattedSheet())
                 sheet->Cells(XLCurrentRow, kRateColumn).SetValue(CellValue(gross));
@@ -79,7 +79,7 @@ void ReportRunState::PrintNetRate(double x) {
     }
     // A rate of 0, or an item's rate while item rates are not printed, goes to the other outputs only.
     if ((!IsItemUnit(CurrentItem) || itemRates) && NotZero(kLineRateTest, rate))
-        Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignRight, FormattedValue(rate, kRateFormat));
+        WriteItemFigure(x, FormattedValue(rate, kRateFormat));
     if (Options().OutputOption == kExcel && !unpricedHeading) {
         if (excel::Worksheet* sheet = FormattedSheet()) {
             excel::Range cell = sheet->Cells(XLCurrentRow, kRateColumn);
