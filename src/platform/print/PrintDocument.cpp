@@ -246,8 +246,18 @@ double CmToMeasure(double cm) {
 }
 
 double TextWidthCm(const QString& text, const PrintFont& font) {
-    const QFontMetricsF fm(font.ToQFont(), MeasureDevice());
-    return MeasureUnitsToCm(fm.horizontalAdvance(text));
+    // A report measures its figures one by one in a few fonts: the last font's metrics are kept (and never
+    // destroyed, so that none outlives the application's fonts at exit).
+    struct Kept {
+        PrintFont font;
+        QFontMetricsF metrics;
+    };
+    static thread_local Kept* kept = nullptr;
+    if (!kept || !(kept->font == font)) {
+        delete kept;
+        kept = new Kept{font, QFontMetricsF(font.ToQFont(), MeasureDevice())};
+    }
+    return MeasureUnitsToCm(kept->metrics.horizontalAdvance(text));
 }
 
 PrintDocument::PrintDocument(const StartOptions& start) : start_(start) {
