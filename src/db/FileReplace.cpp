@@ -130,7 +130,7 @@ QString WriteFailureReason(const jet::Error& error) {
 }
 
 bool IsRefusedWriteNumber(int number) {
-    return number == jet::kErrDiskFull || number == 70 || number == 75;
+    return number == jet::kErrDiskFull || number == jet::kErrFileInUse || number == jet::kErrFileAccess;
 }
 
 QString FolderWriteProblem(const QString& target) {

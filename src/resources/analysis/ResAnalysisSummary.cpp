@@ -51,8 +51,8 @@ double Mcd(double net, double gross) {
 }
 
 // One rate-work row's net rate per unit of its item; its line's item quantity multiplies it.
-const char* const kUnitNet = "t.ReqQuantity * t.BuyRate / t.SupplyQuant * (1 + t.Waste / 100) * "
-                             "(1 + t.Adjust / 100) * (1 - t.Discount / 100)";
+const char* const kUnitNet = "t.ReqQuantity * t.BuyRate / t.SupplyQuant * (1 + Nz(t.Waste, 0) / 100) * "
+                             "(1 + Nz(t.Adjust, 0) / 100) * (1 - Nz(t.Discount, 0) / 100)";
 // A category text of the path as the statements match it: the empty text also matches an empty category.
 QString PathMatch(const QString& column) {
     return QStringLiteral("(%1 = ? OR (? = '' AND %1 IS NULL))").arg(column);
@@ -103,7 +103,7 @@ bool ResAnalysisModel::CategoryTotals(int level, const QString& cat1, const QStr
     }
     // Every category of the work table is listed; a line whose item is gone adds nothing to it.
     const QString sql =
-        QStringLiteral("SELECT %1, %2, %2 * (1 + t.Profits / 100), %3, t.BillID FROM tblRatesTemp AS t "
+        QStringLiteral("SELECT %1, %2, %2 * (1 + Nz(t.Profits, 0) / 100), %3, t.BillID FROM tblRatesTemp AS t "
                        "LEFT JOIN tblMainData AS m ON t.BillID = m.ItemID%4 ORDER BY %1")
             .arg(cat, unit, QString::fromLatin1(kActualQuantity), where);
     jet::RecordsetPtr rs = jet::Recordset::Create();
@@ -165,7 +165,7 @@ QHash<qint64, ResAnalysisModel::ItemShare> ResAnalysisModel::ItemShares() {
     if (!ItemTotals(&net, &gross, &printed)) return items;
     const QString unit = QString::fromLatin1(kUnitNet);
     const QString sql =
-        QStringLiteral("SELECT t.BillID, %1, %1 * (1 + t.Profits / 100), %2 FROM tblRatesTemp "
+        QStringLiteral("SELECT t.BillID, %1, %1 * (1 + Nz(t.Profits, 0) / 100), %2 FROM tblRatesTemp "
                        "AS t INNER JOIN tblMainData AS m ON t.BillID = m.ItemID")
             .arg(unit, QString::fromLatin1(kActualQuantity));
     jet::RecordsetPtr rs;

@@ -361,6 +361,39 @@ QString UpgradedLibrary(testsupport::TempDir& dir) {
     return path;
 }
 
+// Lines made without an adjustment or a discount (an older build-up's) count them as 0 %, as the rate
+// build-up shows them: in the quantity to buy, the net total and the waste the library is given.
+TEST(ResAnalysisDvtool, EmptyAdjustAndDiscountCountAsNone) {
+    testsupport::TempDir dir;
+    const QString bill = dir.file("job.dvp");
+    NewBill(bill);
+    {
+        jet::ConnectionPtr con = Open(bill);
+        Line cement;
+        cement.resId = 3, cement.description = "Cement", cement.req = 1, cement.buyRate = 10, cement.supply = 1;
+        cement.waste = 2.5, cement.adjust = QVariant(), cement.discount = QVariant();
+        ResourceLine(con, Item(con, "10"), cement);
+        cement.waste = 5, cement.adjust = 0, cement.discount = 0;
+        ResourceLine(con, Item(con, "30"), cement);
+    }
+    const Result detail = RunDvtool({"resanalysis", bill, "detail"}, dir.path());
+    ASSERT_EQ(detail.exitCode, 0) << detail.err.toStdString();
+    const QStringList cells = Cells(detail);
+    ASSERT_EQ(cells.size(), 15) << detail.out.toStdString();
+    // Buy Qty 10 x 1.025 + 30 x 1.05; waste (2.5 x 100 + 5 x 300) / 400 shown whole; net 102.50 + 315.00.
+    EXPECT_EQ(QStringList({cells[1], cells[2], cells[3], cells[7], cells[8], cells[9], cells[11]}),
+              QStringList({"Cement", "40.00", "41.75", "0.00", "0.00", "4.00", "417.50"}));
+    const Result summary = RunDvtool({"resanalysis", bill, "summary"}, dir.path());
+    ASSERT_EQ(summary.exitCode, 0) << summary.err.toStdString();
+    EXPECT_TRUE(summary.out.contains("Totals\t417.50\t")) << summary.out.toStdString();
+
+    const QString lib = Library(dir);
+    const Result r = RunDvtool({"resanalysis", bill, "libupdate", lib}, dir.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(Rows(Open(lib), "SELECT Waste, Adjust, Discount FROM tblResources WHERE ResID = 3"),
+              QStringList({"4.375|0|0"}));
+}
+
 TEST(ResAnalysisDvtool, LibUpdateTakesALibraryTheUpgradeConvertedAndRefusesDocuments) {
     testsupport::TempDir dir;
     const QString bill = dir.file("job.dvp");
