@@ -35,7 +35,6 @@ constexpr int kErrNotANumber = vb::kErrTypeMismatch;
 constexpr int kErrNoMemory = 7; // the runtime's "Out of memory"
 constexpr int kErrNothingToImport = 100002;
 const QString kModule = QStringLiteral("clsImport");
-const QString kFileOpen = QStringLiteral("Please make sure that an existing file is not already open.");
 
 [[noreturn]] void Fail(int number, const QString& description) {
     throw ImportError{number, description};
@@ -364,12 +363,13 @@ ImportOutcome clsImport::ExcelImport(const ImportColumns& given) {
         if (SameFile(ProjectFilePath, XLFilePath))
             Fail(5, "The project cannot be written over the Excel file " + XLFilePath + ".");
         if (BillContext* open = CurrentBill(); open && SameFile(open->ID(), ProjectFilePath))
-            Fail(jet::kErrFileInUse, kFileOpen);
+            Fail(jet::kErrFileInUse, FileOpenText(ProjectFilePath));
         // Another program instance or connection may hold the project: replacing it would lose that work. A
         // bill that is replaced stays held against other writers until the new one is in its place.
         std::optional<jet::WriteHold> held;
         if (!RatesOnly) held.emplace(ProjectFilePath);
-        if (held ? held->InUse() : jet::IsFileInUse(ProjectFilePath)) Fail(jet::kErrFileInUse, kFileOpen);
+        if (held ? held->InUse() : jet::IsFileInUse(ProjectFilePath))
+            Fail(jet::kErrFileInUse, FileOpenText(ProjectFilePath));
         if (!book_ || openedPath_ != XLFilePath) {
             if (XLFilePath.isEmpty()) Fail(kErrPathMissing, QStringLiteral("File path is missing."));
             OpenWorkbook();
@@ -389,9 +389,9 @@ ImportOutcome clsImport::ExcelImport(const ImportColumns& given) {
             if (!QFileInfo::exists(built->Path())) {
                 const QString folder = FolderWriteProblem(ProjectFilePath);
                 Fail(jet::kErrFileAccess, "The project " + ProjectFilePath + " cannot be made: " +
-                                         (LastDbResult == jet::kErrDiskFull ? DiskFullReason()
-                                          : folder.isEmpty() ? QStringLiteral("it could not be created.")
-                                                             : folder));
+                                              (LastDbResult == jet::kErrDiskFull ? DiskFullReason()
+                                               : folder.isEmpty() ? QStringLiteral("it could not be created.")
+                                                                  : folder));
             }
         }
         ImportOutcome outcome;

@@ -50,8 +50,7 @@ int FNImportCite(ui::CommonDialog& CommonDialog1, clsDBManagement&) {
         return 0;
     }
     if (IsCurrentBill(bill)) {
-        ui::MsgBox(QStringLiteral("Please make sure that an existing file is not already open."),
-                   ui::vbExclamation, QStringLiteral("File Open"));
+        ui::MsgBox(FileOpenText(bill), ui::vbExclamation, QStringLiteral("File Open"));
         return jet::kErrFileInUse;
     }
     if (const QString problem = FolderWriteProblem(bill); !problem.isEmpty()) {
