@@ -61,9 +61,9 @@ int RateLines::AddRecordToRate(const jet::RecordsetPtr& item, int* currentRow) {
     const QVariant waste = SourceValue(item, "Waste");
     const QVariant resId = SourceValue(item, "ResID");
     // Every percentage is written: an empty one would leave the line out of the resource analysis.
-    const QStringList columns{"BillID",      "ResID",    "Cat1",      "Cat2",        "Cat3",
-                              "Description", "Units",    "Waste",     "Profits",     "Discount",
-                              "Adjust",      "BuyRate",  "Net Rate",  "Composite",   "SupplyQuant",
+    const QStringList columns{"BillID",      "ResID",       "Cat1",     "Cat2",      "Cat3",
+                              "Description", "Units",       "Waste",    "Profits",   "Discount",
+                              "Adjust",      "BuyRate",     "Net Rate", "Composite", "SupplyQuant",
                               "ReqQuantity", "Calculation", "CalcVal"};
     const QVariantList values{lngBillId,
                               resId,

@@ -1,6 +1,6 @@
 #include "platform/grid/GridLayoutFile.h"
-#include "platform/os/WriteTarget.h"
 #include "platform/jet/Jet.h"
+#include "platform/os/WriteTarget.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -41,8 +41,8 @@ struct GridLayout {
 
 // 0, kErrLayoutMissing or kErrLayoutDamaged; `errText` receives the description.
 int ReadGridLayout(const QString& file, const QString& name, GridLayout* layout, QString* errText = nullptr);
-// Adds or replaces the layout `name`. 0, kErrLayoutDamaged (the file is left as it was) or jet::kErrFileAccess (the
-// file cannot be written).
+// Adds or replaces the layout `name`. 0, kErrLayoutDamaged (the file is left as it was) or
+// jet::kErrFileAccess (the file cannot be written).
 int WriteGridLayout(const QString& file, const QString& name, const GridLayout& layout,
                     QString* errText = nullptr);
 

@@ -103,8 +103,9 @@ bool ResAnalysisModel::CategoryTotals(int level, const QString& cat1, const QStr
     }
     // Every category of the work table is listed; a line whose item is gone adds nothing to it.
     const QString sql =
-        QStringLiteral("SELECT %1, %2, %2 * (1 + Nz(t.Profits, 0) / 100), %3, t.BillID FROM tblRatesTemp AS t "
-                       "LEFT JOIN tblMainData AS m ON t.BillID = m.ItemID%4 ORDER BY %1")
+        QStringLiteral(
+            "SELECT %1, %2, %2 * (1 + Nz(t.Profits, 0) / 100), %3, t.BillID FROM tblRatesTemp AS t "
+            "LEFT JOIN tblMainData AS m ON t.BillID = m.ItemID%4 ORDER BY %1")
             .arg(cat, unit, QString::fromLatin1(kActualQuantity), where);
     jet::RecordsetPtr rs = jet::Recordset::Create();
     LastDbResult = rs->Open(sql, params, con_, true);
