@@ -5,10 +5,11 @@
 
 namespace {
 
+// An empty percentage counts as 0 %, as the rate build-up counts it.
 const QString kCostSql =
-    QStringLiteral("SELECT SUM([ReqQuantity]*[BuyRate] / [SupplyQuant] * (1+ Nz([Waste], 0)/100) * (1+ "
-                   "Nz([Adjust], 0)/100) * "
-                   "(1-Nz([Discount], 0)/100) ) as dblValue from tblRatesTemp WHERE Cat1 = ? AND BillID = ?");
+    QStringLiteral("SELECT SUM([ReqQuantity]*[BuyRate] / [SupplyQuant] * (1+ Nz([Waste], 0)/100) * "
+                   "(1+ Nz([Adjust], 0)/100) * (1-Nz([Discount], 0)/100) ) as dblValue from tblRatesTemp "
+                   "WHERE Cat1 = ? AND BillID = ?");
 
 ResourceCostStatus Fail(int number, const QString& text) {
     LastDbResult = number;

@@ -119,6 +119,14 @@ QString BillUnreadableText(const QString& billId) {
     return "The bill " + ReportBillPath(billId) + " is in use by another program and cannot be read now";
 }
 
+QString RatesNotRebuiltText(int number, const QString& description) {
+    const jet::Error error{number, description};
+    if (number == 0 || !IsRefusedWrite(error)) return {};
+    return "The rates of the bill " + ReportBillPath(QString()) +
+           " could not be worked out afresh for the report, because the bill cannot be written: " +
+           WriteFailureReason(error);
+}
+
 QString ReportBillUnwritable(const QString& billId) {
     if (!IsWritableDocument(ReportBillPath(billId))) return QStringLiteral("is read-only");
     const BillContext* bill = CurrentBill();

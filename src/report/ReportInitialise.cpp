@@ -5,7 +5,6 @@
 
 #include "calc/BillContext.h"
 #include "core/mdlGlobal.h"
-#include "db/FileReplace.h"
 #include "db/Lib1.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
@@ -176,12 +175,9 @@ void ReportRunState::Initialise(const QString& mode) {
     if (explosion && ReportBillWritable()) {
         const int rc = explosion->RebuildRateTable();
         // A failure the rebuild did not report itself is told here; the run goes on without current rates.
-        if (const jet::Error error{rc, LastErrorText}; rc != 0 && IsRefusedWrite(error)) {
-            ui::MsgBox(
-                "The rates of the bill " + ReportBillPath(QString()) +
-                    " could not be worked out afresh for the report, because the bill cannot be written: " +
-                    WriteFailureReason(error) + " The report shows the rates as they were last worked out.",
-                ui::vbExclamation + ui::vbOKOnly, reportshared::kTitle);
+        if (const QString said = RatesNotRebuiltText(rc, LastErrorText); !said.isEmpty()) {
+            ui::MsgBox(said + " The report shows the rates as they were last worked out.",
+                       ui::vbExclamation + ui::vbOKOnly, reportshared::kTitle);
         } else if (rc != 0 && !LastErrorText.isEmpty()) {
             Steps steps;
             steps.At(22);

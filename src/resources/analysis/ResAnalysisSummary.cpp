@@ -265,8 +265,9 @@ bool ResAnalysisModel::TopFigures(std::vector<CategorySums>* cats, double* netTo
     // The totals are the bill's, item by item as the rates will stand; the categories are shared out to
     // add up to them.
     if (!CategoryFigures(1, {}, {}, cats, netTotal, grossTotal)) return false;
-    // An empty percentage or supply quantity empties a category's net: the bill is repaired once and the
-    // list read again; a net that stays empty (no quantity, no price) counts as 0.
+    // An empty supply quantity or price empties a category's net (an empty percentage counts as 0 %): the
+    // bill is repaired once and the list read again; a net that stays empty (no quantity, no price) counts
+    // as 0.
     const auto empty = [](const CategorySums& c) { return IsNull(c.net); };
     if (std::any_of(cats->begin(), cats->end(), empty)) {
         RepairNulls();
