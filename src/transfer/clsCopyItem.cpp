@@ -394,7 +394,7 @@ clsCopyItem::StepError clsCopyItem::CopyRates(const Source& s, qint32 newId) {
     for (QVariantList values : rateLines_.value(s.itemId)) {
         for (const int text : kRateTexts)
             values[text] = Text(values[text]);
-        if (IsNull(values[kRateAdjust])) values[kRateAdjust] = 0;
+        if (vb::IsNull(values[kRateAdjust])) values[kRateAdjust] = 0;
         values.prepend(newId);
         if (StepError e = Run(insert, values); e.number != 0) return e;
     }
