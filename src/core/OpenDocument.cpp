@@ -64,13 +64,14 @@ WindowFailure OpenProject(const QString& path) {
     ui::DoEvents();
     if (WindowFailure f = w->AddBill(path); f.number != 0) return f;
     CurrentBillPath = path;
-    Remember(path);
-    RecordFolder(QStringLiteral("billpath"), path);
     ui::DoEvents();
     WaitSeconds(1);
     ClearNewItemDefaults();
     w->UnloadLibrary();
     if (WindowFailure f = w->ShowBill(path); f.number != 0) return f;
+    // Only a bill that opened is offered again (recent files, the start dialog's folder).
+    Remember(path);
+    RecordFolder(QStringLiteral("billpath"), path);
     EnableImportXml(w->BillCount() > 0);
     return {};
 }

@@ -1,6 +1,7 @@
 #include "core/mdlGlobal.h"
 
 #include "core/ErrorReporting.h"
+#include "platform/jet/Jet.h"
 #include "platform/os/Os.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/settings/Settings.h"
@@ -68,29 +69,28 @@ void EndProgram(int exitCode) {
 int TryCopyFile(const QString& source, const QString& target) {
     constexpr int kFileNotFound = 53;
     constexpr int kPathNotFound = 76;
-    constexpr int kPathFileAccess = 75;
     if (!QFileInfo(source).isFile()) return kFileNotFound;
     const QFileInfo targetInfo(target);
     if (!targetInfo.absoluteDir().exists()) return kPathNotFound;
-    if (targetInfo.isDir()) return kPathFileAccess;
+    if (targetInfo.isDir()) return jet::kErrFileAccess;
     // The copy is written beside the target and renamed over it, so a failed copy leaves the old target
     // whole.
     QTemporaryFile temp(targetInfo.absoluteFilePath() + QStringLiteral(".XXXXXX"));
     QFile in(source);
-    if (!temp.open() || !in.open(QIODevice::ReadOnly)) return kPathFileAccess;
+    if (!temp.open() || !in.open(QIODevice::ReadOnly)) return jet::kErrFileAccess;
     while (!in.atEnd()) {
         const QByteArray chunk = in.read(1 << 20);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) return kPathFileAccess;
-        if (temp.write(chunk) != chunk.size()) return kPathFileAccess;
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) return jet::kErrFileAccess;
+        if (temp.write(chunk) != chunk.size()) return jet::kErrFileAccess;
     }
-    if (!temp.flush()) return kPathFileAccess;
+    if (!temp.flush()) return jet::kErrFileAccess;
     temp.setPermissions(QFile(source).permissions());
     temp.close();
     if (!QFile::rename(temp.fileName(), targetInfo.absoluteFilePath())) {
         // QFile::rename does not replace an existing file.
         if (::rename(QFile::encodeName(temp.fileName()).constData(),
                      QFile::encodeName(targetInfo.absoluteFilePath()).constData()) != 0)
-            return kPathFileAccess;
+            return jet::kErrFileAccess;
     }
     temp.setAutoRemove(false);
     return 0;

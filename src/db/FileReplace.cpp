@@ -118,6 +118,11 @@ QString InUseReason() {
     return QStringLiteral("another program is using the file. Close it there and try again.");
 }
 
+QString FileOpenText(const QString& path) {
+    return path + " is open in this program or in another, so nothing was written to it. Close it there and "
+                  "try again.";
+}
+
 QString ReadOnlyReason() {
     return QStringLiteral("the file is read-only. Make it writable and try again.");
 }
@@ -129,8 +134,12 @@ QString WriteFailureReason(const jet::Error& error) {
     return error.description;
 }
 
+bool IsRefusedWrite(const jet::Error& error) {
+    return error.number == jet::kErrDiskFull || jet::IsReadOnlyFile(error) || jet::IsInUse(error);
+}
+
 bool IsRefusedWriteNumber(int number) {
-    return number == jet::kErrDiskFull || number == 70 || number == 75;
+    return number == jet::kErrDiskFull || number == jet::kErrFileInUse || number == jet::kErrFileAccess;
 }
 
 QString FolderWriteProblem(const QString& target) {

@@ -23,9 +23,14 @@ bool IsDiskFullErrno(int errnum);
 QString DiskFullReason(); // "there is not enough space on the disk. Free some space and try again."
 QString InUseReason();    // "another program is using the file. Close it there and try again."
 QString ReadOnlyReason(); // "the file is read-only. Make it writable and try again."
+// A document that is not written because this program or another holds it open, the file named.
+QString FileOpenText(const QString& path);
 // Why a write to a document failed, in the same words: a full disk, a read-only file, a file another program
 // holds; any other failure by the engine's own description.
 QString WriteFailureReason(const jet::Error& error);
+// Whether the engine's failure is a write the system refused (a full disk, a read-only file, a file another
+// program holds), which WriteFailureReason says in words of the user's own file.
+bool IsRefusedWrite(const jet::Error& error);
 // Whether a document maker's failure number is one of a write the system refused: a full disk (61), a file
 // another program holds (70), a file or folder that cannot be written (75). Such a failure's description says
 // in words what could not be written, where and why: the user is told, not asked whether to quit.

@@ -20,7 +20,6 @@ namespace {
 
 constexpr int kErrBadCall = 5;       // a file name without "."
 constexpr int kErrTypeMismatch = 13; // the setting does not read as a number
-constexpr int kErrFileAccess = 75;   // a copy, rename or folder that could not be made
 constexpr int kStopped = 1;          // cut short by the test hook
 
 CompactStep g_stop = CompactStep::None;
@@ -55,21 +54,21 @@ int FailInUse(const QString& path) {
 int FailReadOnly(const QString& path) {
     LastErrorText = "Unable to compact database " + path +
                     ": the file is read-only. Make it writable to open it in Dunvary.";
-    return LastDbResult = kErrFileAccess;
+    return LastDbResult = jet::kErrFileAccess;
 }
 
 // The copy is written beside the document and renamed over it, which a read-only folder refuses.
 int FailFolderReadOnly(const QString& path) {
     LastErrorText = "Unable to compact database " + path + ": the folder " + QFileInfo(path).absolutePath() +
                     " is read-only. Make it writable to open the file in Dunvary.";
-    return LastDbResult = kErrFileAccess;
+    return LastDbResult = jet::kErrFileAccess;
 }
 
 // A disk mounted read-only (a CD, a protected stick) cannot be made writable from here.
 int FailReadOnlyDisk(const QString& path) {
     LastErrorText = "Unable to compact database " + path + ": the folder " + QFileInfo(path).absolutePath() +
                     " is on a read-only disk. Copy the file to a writable folder to open it in Dunvary.";
-    return LastDbResult = kErrFileAccess;
+    return LastDbResult = jet::kErrFileAccess;
 }
 
 bool OnReadOnlyDisk(const QString& path) {
@@ -77,7 +76,7 @@ bool OnReadOnlyDisk(const QString& path) {
 }
 
 int FailErrno(const QString& path, int errnum) {
-    return IsDiskFullErrno(errnum) ? FailDiskFull(path) : Fail(path, kErrFileAccess);
+    return IsDiskFullErrno(errnum) ? FailDiskFull(path) : Fail(path, jet::kErrFileAccess);
 }
 
 // A file that is marked read-only (no write permission for anyone), or that this user cannot write.
@@ -161,7 +160,7 @@ int CompactAndBackup(const QString& path, const QString& tempPath) {
     // put it back. This program never removes the document, so it leaves no such copy.
     const QString olderCopy = folder + file.left(dot) + "_compact" + file.mid(dot);
     if (!QFileInfo::exists(path) && QFileInfo(olderCopy).isFile() && !RenameOver(olderCopy, path))
-        return Fail(path, kErrFileAccess);
+        return Fail(path, jet::kErrFileAccess);
     struct stat st {};
     if (!QFileInfo(path).isFile() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
         return Fail(path, jet::kErrUnspecified);
@@ -196,7 +195,7 @@ int CompactAndBackup(const QString& path, const QString& tempPath) {
         return kStopped;
     }
     const jet::FileHold result(temp);
-    if (!result.Held() || !KeepModeAndOwner(temp, st)) return Fail(path, kErrFileAccess);
+    if (!result.Held() || !KeepModeAndOwner(temp, st)) return Fail(path, jet::kErrFileAccess);
     int errnum = 0;
     if (!RenameOver(temp, path, &errnum)) return FailErrno(path, errnum);
     work.Keep();
@@ -205,7 +204,7 @@ int CompactAndBackup(const QString& path, const QString& tempPath) {
     if (!tempPath.isEmpty()) return LastDbResult = 0;
 
     const QString backups = DataFolder + "Backups/";
-    if (!QFileInfo(backups).isDir() && !QDir().mkdir(backups)) return Fail(path, kErrFileAccess);
+    if (!QFileInfo(backups).isDir() && !QDir().mkdir(backups)) return Fail(path, jet::kErrFileAccess);
     const int rc =
         WriteBackup(path, backups + BackupFileName(path, autobackup, QDateTime::currentDateTime()));
     if (rc < 0) return kStopped;

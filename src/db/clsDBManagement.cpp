@@ -25,8 +25,6 @@ const QString kCreateResLibrary = QStringLiteral("Create Resource Library");
 // BuildFile's result when the steps stopped short without a failure raised (a stop, a failure shown already).
 constexpr int kBuildStopped = -1;
 // The numbers raised for a write the system refused (see IsRefusedWriteNumber).
-constexpr int kErrFileInUse = 70;
-constexpr int kErrNotWritable = 75;
 
 using Col = TableColumn;
 
@@ -298,9 +296,9 @@ bool clsDBManagement::RaiseRefusedWrite(const jet::Error& error, const QString& 
     if (error.number == jet::kErrDiskFull)
         number = jet::kErrDiskFull;
     else if (jet::IsInUse(error))
-        number = kErrFileInUse;
+        number = jet::kErrFileInUse;
     else if (jet::IsReadOnlyFile(error))
-        number = kErrNotWritable;
+        number = jet::kErrFileAccess;
     if (number == 0) return false;
     LastDbResult = number;
     RaiseError(number, "Unable to create " + target + ": " + WriteFailureReason(error), procedure);
@@ -368,7 +366,7 @@ int clsDBManagement::BuildFile(const QString& strFilePath, Existing existing, co
     // The file is built in a work copy beside it: a folder that cannot be written is said as such, by the
     // name the user chose.
     if (const QString problem = FolderWriteProblem(strFilePath); !problem.isEmpty()) {
-        RaiseError(LastDbResult = kErrNotWritable, "Unable to create " + strFilePath + ": " + problem,
+        RaiseError(LastDbResult = jet::kErrFileAccess, "Unable to create " + strFilePath + ": " + problem,
                    procedure);
         return LastDbResult;
     }
@@ -387,7 +385,7 @@ int clsDBManagement::BuildFile(const QString& strFilePath, Existing existing, co
         // held against other writers until the new file is in its place.
         held.emplace(strFilePath);
         if (held->InUse()) {
-            RaiseError(LastDbResult = kErrFileInUse,
+            RaiseError(LastDbResult = jet::kErrFileInUse,
                        "Unable to replace " + strFilePath + ": " + InUseReason(), procedure);
             return LastDbResult;
         }
@@ -422,7 +420,7 @@ int clsDBManagement::BuildFile(const QString& strFilePath, Existing existing, co
     int errnum = 0;
     if (!RenameOver(fresh.Path(), strFilePath, &errnum)) {
         const bool full = IsDiskFullErrno(errnum);
-        LastDbResult = full ? jet::kErrDiskFull : kErrNotWritable;
+        LastDbResult = full ? jet::kErrDiskFull : jet::kErrFileAccess;
         RaiseError(LastDbResult,
                    "Unable to write " + strFilePath + ": " +
                        (full ? DiskFullReason() : QString::fromLocal8Bit(std::strerror(errnum))),

@@ -11,6 +11,7 @@
 #include "platform/excel/ExcelApp.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
+#include "report/ReportDispatch.h"
 #include "report/ReportRunState.h"
 #include "resources/ResourceAnalysis.h"
 
@@ -250,7 +251,10 @@ void ResourceDetailedExcel(ReportRunState& run) {
     run.XLSheetNumber = 1;
     // A table left from an earlier rebuild would show another state of the bill: say so and stop.
     if (const int rc = SetupTempRates()) {
-        if (!LastErrorText.isEmpty())
+        if (const QString said = RatesNotRebuiltText(rc, LastErrorText); !said.isEmpty())
+            ui::MsgBox(said + " The report was not made.", ui::vbExclamation + ui::vbOKOnly,
+                       QStringLiteral("Dunvary"));
+        else if (!LastErrorText.isEmpty())
             ReportError(rc, LastErrorText, QStringLiteral("ResourceDetailedExcel"),
                         QStringLiteral("frmReportPrint"), QString(), 0);
         return;

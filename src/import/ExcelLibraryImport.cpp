@@ -214,8 +214,7 @@ ImportOutcome ImportXLlib(const QString& sourceFile, const QString& destFile,
                        QStringLiteral("The library cannot be written over the Excel file it is read from."));
     // Held against other writers until the new library is in its place.
     const jet::WriteHold held(destFile);
-    if (held.InUse())
-        return Failure(0, QStringLiteral("Please make sure that an existing file is not already open."));
+    if (held.InUse()) return Failure(0, FileOpenText(destFile));
     QString why;
     std::unique_ptr<excel::Workbook> book = excel::OpenWorkbook(sourceFile, &why);
     if (!book) return Failure(0, why);

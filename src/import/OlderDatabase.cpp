@@ -14,7 +14,6 @@ namespace older {
 namespace {
 
 constexpr int kNameStart = 5; // the name begins at the sixth character
-constexpr int kErrFileInUse = 70;
 
 // The names of a kind of older database, for the message that a file is not one.
 QString KindName(const QString& prefix) {
@@ -216,9 +215,7 @@ Outcome BuildDocument(const QString& target, const std::function<bool(const QStr
     // Another program instance or connection may hold the target: replacing it would lose that work. It
     // stays held against other writers until the new file is in its place.
     const jet::WriteHold held(target);
-    if (held.InUse())
-        return Failed(kErrFileInUse,
-                      QStringLiteral("Please make sure that an existing file is not already open."));
+    if (held.InUse()) return Failed(jet::kErrFileInUse, FileOpenText(target));
     // The document is built under a hidden name the user never chose: failures are said of the target.
     const QString failed = "Unable to create " + target + ": ";
     if (const QString problem = FolderWriteProblem(target); !problem.isEmpty())

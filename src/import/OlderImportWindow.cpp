@@ -6,6 +6,7 @@
 #include "core/RecentFiles.h"
 #include "core/Service.h"
 #include "core/mdlGlobal.h"
+#include "db/FileReplace.h"
 #include "import/ImportShared.h"
 #include "platform/jet/Jet.h"
 #include "platform/ui/Ui.h"
@@ -156,8 +157,7 @@ void OlderImportWindow::ConversionStopped(const QString& entry) {
 
 bool OlderImportWindow::MayWriteNewFile(const QString& path) {
     if (jet::IsFileInUse(path)) {
-        ui::MsgBox(QStringLiteral("Please make sure that an existing file is not already open."),
-                   ui::vbExclamation + ui::vbOKOnly);
+        ui::MsgBox(FileOpenText(path), ui::vbExclamation + ui::vbOKOnly);
         return false;
     }
     return !FileExists(path) || ui::MsgBox(QStringLiteral("This file already exists. Overwrite?"),

@@ -1,6 +1,8 @@
 #include "import/ResLibraryUpgrade.h"
 
+#include "db/FileReplace.h"
 #include "db/Lib1.h"
+#include "platform/jet/FileInUse.h"
 #include "platform/jet/Jet.h"
 #include "platform/jet/Transaction.h"
 
@@ -78,9 +80,16 @@ UpgradeResult UpgradeResLibrary(const QString& path, QString* why) {
         *why = "The file " + path + " was not found.";
         return UpgradeResult::Failed;
     }
+    const QString notUpdated = "The resource library " + path + " was not updated: ";
     jet::ConnectionPtr con = jet::Connection::Create();
     if (con->Open(path) != 0) {
-        *why = con->LastError().description;
+        const jet::Error& e = con->LastError();
+        *why = jet::IsInUse(e) ? notUpdated + InUseReason() : e.description;
+        return UpgradeResult::Failed;
+    }
+    // Another program holding the library is told as such, not as a library of the wrong layout.
+    if (jet::HeldForWritingElsewhere(con)) {
+        *why = notUpdated + InUseReason();
         return UpgradeResult::Failed;
     }
     if (!IsOlderLayout(jet::Catalog(con))) {
@@ -92,7 +101,8 @@ UpgradeResult UpgradeResLibrary(const QString& path, QString* why) {
     if (rc == 0) rc = Convert(con);
     if (rc == 0) rc = tx.Commit();
     if (rc != 0) {
-        *why = con->LastError().description;
+        const jet::Error& e = con->LastError();
+        *why = IsRefusedWrite(e) ? notUpdated + WriteFailureReason(e) : e.description;
         tx.Rollback();
         return UpgradeResult::Failed;
     }

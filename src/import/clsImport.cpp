@@ -31,13 +31,10 @@ namespace {
 
 constexpr int kErrExcel = 1004;
 constexpr int kErrPathMissing = 100001;
-constexpr int kErrFileOpen = 70;
-constexpr int kErrFileAccess = 75; // the project cannot be made or written (a full disk, a read-only folder)
 constexpr int kErrNotANumber = vb::kErrTypeMismatch;
 constexpr int kErrNoMemory = 7; // the runtime's "Out of memory"
 constexpr int kErrNothingToImport = 100002;
 const QString kModule = QStringLiteral("clsImport");
-const QString kFileOpen = QStringLiteral("Please make sure that an existing file is not already open.");
 
 [[noreturn]] void Fail(int number, const QString& description) {
     throw ImportError{number, description};
@@ -48,7 +45,7 @@ const QString kFileOpen = QStringLiteral("Please make sure that an existing file
 [[noreturn]] void FailWrite(const jet::Error& e, const QString& project) {
     if (e.number != jet::kErrDiskFull && !jet::IsReadOnlyFile(e) && !jet::IsInUse(e))
         Fail(e.number, e.description);
-    Fail(kErrFileAccess, "The project " + project + " cannot be written: " + WriteFailureReason(e));
+    Fail(jet::kErrFileAccess, "The project " + project + " cannot be written: " + WriteFailureReason(e));
 }
 
 // 1004 is a workbook that cannot be read, shown with the reader's reason; the rest are unexpected and
@@ -57,9 +54,9 @@ void Show(const ImportError& e, const QString& procedure) {
     if (e.number == kErrExcel) {
         ui::MsgBox(e.description.isEmpty() ? QStringLiteral("The workbook cannot be read.") : e.description,
                    ui::vbCritical, QStringLiteral("Dunvary"));
-    } else if (e.number == kErrFileOpen) {
+    } else if (e.number == jet::kErrFileInUse) {
         ui::MsgBox(e.description, ui::vbExclamation, QStringLiteral("File Open"));
-    } else if (e.number == kErrNotANumber || e.number == kErrNoMemory || e.number == kErrFileAccess ||
+    } else if (e.number == kErrNotANumber || e.number == kErrNoMemory || e.number == jet::kErrFileAccess ||
                e.number == kErrNothingToImport) {
         ui::MsgBox(e.description, ui::vbExclamation, QStringLiteral("Dunvary"));
     } else {
@@ -76,7 +73,7 @@ bool SameFile(const QString& a, const QString& b) {
 // Puts `built` at `destination` in one step: the place holds the old project or the new one, never neither.
 void PutInPlace(WorkFile& built, const QString& destination) {
     if (!RenameOver(built.Path(), destination))
-        Fail(kErrFileAccess, "The project " + destination + " cannot be written.");
+        Fail(jet::kErrFileAccess, "The project " + destination + " cannot be written.");
     built.Keep();
 }
 
@@ -366,12 +363,13 @@ ImportOutcome clsImport::ExcelImport(const ImportColumns& given) {
         if (SameFile(ProjectFilePath, XLFilePath))
             Fail(5, "The project cannot be written over the Excel file " + XLFilePath + ".");
         if (BillContext* open = CurrentBill(); open && SameFile(open->ID(), ProjectFilePath))
-            Fail(kErrFileOpen, kFileOpen);
+            Fail(jet::kErrFileInUse, FileOpenText(ProjectFilePath));
         // Another program instance or connection may hold the project: replacing it would lose that work. A
         // bill that is replaced stays held against other writers until the new one is in its place.
         std::optional<jet::WriteHold> held;
         if (!RatesOnly) held.emplace(ProjectFilePath);
-        if (held ? held->InUse() : jet::IsFileInUse(ProjectFilePath)) Fail(kErrFileOpen, kFileOpen);
+        if (held ? held->InUse() : jet::IsFileInUse(ProjectFilePath))
+            Fail(jet::kErrFileInUse, FileOpenText(ProjectFilePath));
         if (!book_ || openedPath_ != XLFilePath) {
             if (XLFilePath.isEmpty()) Fail(kErrPathMissing, QStringLiteral("File path is missing."));
             OpenWorkbook();
@@ -390,10 +388,10 @@ ImportOutcome clsImport::ExcelImport(const ImportColumns& given) {
             cDBM.CreateBill(built->Path());
             if (!QFileInfo::exists(built->Path())) {
                 const QString folder = FolderWriteProblem(ProjectFilePath);
-                Fail(kErrFileAccess, "The project " + ProjectFilePath + " cannot be made: " +
-                                         (LastDbResult == jet::kErrDiskFull ? DiskFullReason()
-                                          : folder.isEmpty() ? QStringLiteral("it could not be created.")
-                                                             : folder));
+                Fail(jet::kErrFileAccess, "The project " + ProjectFilePath + " cannot be made: " +
+                                              (LastDbResult == jet::kErrDiskFull ? DiskFullReason()
+                                               : folder.isEmpty() ? QStringLiteral("it could not be created.")
+                                                                  : folder));
             }
         }
         ImportOutcome outcome;

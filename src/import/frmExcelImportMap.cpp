@@ -3,6 +3,8 @@
 #include "calc/BillContext.h"
 #include "core/FormHelpers.h"
 #include "core/mdlGlobal.h"
+#include "db/FileReplace.h"
+#include "import/ImportShared.h"
 #include "platform/excel/SheetViewer.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
@@ -293,7 +295,8 @@ bool frmExcelImportMap::EnterMapping() {
         return back(QStringLiteral("Please enter the path for the Dunvary project file."), ui::vbExclamation,
                     QStringLiteral("Validation"));
     // A typed name is completed as the save dialog completes it, so that File > Open offers the project.
-    const QString project = ui::WithExtension(typed.trimmed(), QStringLiteral(".dvp"));
+    const QString project = ui::WithExtension(
+        InDocumentFolder(typed.trimmed(), Setting(settings::keys::DefBills)), QStringLiteral(".dvp"));
     // The project is written in the workbook's place only over the user's own choice of another file.
     if (SameFileTrimmed(book, typed) || SameFileTrimmed(book, project))
         return back(QStringLiteral("Please choose a Dunvary project file other than the Excel file."),
@@ -302,8 +305,7 @@ bool frmExcelImportMap::EnterMapping() {
     const bool ratesOnly = chkRatesOnly->isChecked();
     if (QFileInfo::exists(project)) {
         if (BillContext* open = CurrentBill(); open && SameFileTrimmed(open->ID(), project))
-            return back(QStringLiteral("Please make sure that an existing file is not already open."),
-                        ui::vbExclamation, QStringLiteral("File Open"));
+            return back(FileOpenText(project), ui::vbExclamation, QStringLiteral("File Open"));
         // Yes replaces the project only when the import has succeeded.
         if (!ratesOnly &&
             ui::MsgBox(project + " already exists!\nDo you want to replace it?",

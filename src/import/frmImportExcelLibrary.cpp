@@ -1,6 +1,7 @@
 #include "import/frmImportExcelLibrary.h"
 
 #include "core/mdlGlobal.h"
+#include "db/FileReplace.h"
 #include "import/ExcelLibraryImport.h"
 #include "import/ImportShared.h"
 #include "platform/excel/SheetViewer.h"
@@ -147,7 +148,10 @@ void frmImportExcelLibrary::ProcessStep() {
     // A typed name is completed as the save dialog completes it, so that File > Open offers the library; the
     // workbook's own name stays as typed, to be refused.
     const QString libraryPath =
-        xllib::SamePath(excelPath, typed) ? typed : ui::WithExtension(typed, QStringLiteral(".dvl"));
+        xllib::SamePath(excelPath, typed)
+            ? typed
+            : ui::WithExtension(InDocumentFolder(typed, Setting(settings::keys::DefDlibs)),
+                                QStringLiteral(".dvl"));
     if (!ValidatePaths(excelPath, libraryPath)) {
         GoBack();
         return;
@@ -179,8 +183,7 @@ bool frmImportExcelLibrary::ValidatePaths(const QString& excelPath, const QStrin
                    ui::vbYesNo + ui::vbExclamation, QStringLiteral("Library Exists")) == ui::vbNo)
         return false;
     if (jet::IsFileInUse(libraryPath)) {
-        ui::MsgBox(QStringLiteral("Please make sure that an existing file is not already open."),
-                   ui::vbExclamation, QStringLiteral("File Open"));
+        ui::MsgBox(FileOpenText(libraryPath), ui::vbExclamation, QStringLiteral("File Open"));
         return false;
     }
     return true; // the old library is replaced only when the new one is complete

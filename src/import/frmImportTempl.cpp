@@ -3,6 +3,7 @@
 #include "core/OpenDocument.h"
 #include "core/WindowInstance.h"
 #include "core/mdlGlobal.h"
+#include "db/FileReplace.h"
 #include "import/OlderTemplateConversion.h"
 #include "platform/jet/Jet.h"
 #include "platform/ui/Ui.h"
@@ -71,8 +72,7 @@ void frmImportTempl::ConvertTemplate() {
     }
     // A template open in the program (in the editor) is never replaced under it.
     if (jet::IsFileInUse(path)) {
-        ui::MsgBox(QStringLiteral("Please make sure that an existing file is not already open."),
-                   ui::vbExclamation + ui::vbOKOnly);
+        ui::MsgBox(FileOpenText(path), ui::vbExclamation + ui::vbOKOnly);
         return;
     }
     AbortRequested = false;

@@ -60,10 +60,11 @@ int RateLines::AddRecordToRate(const jet::RecordsetPtr& item, int* currentRow) {
     const QVariant rate = SourceValue(item, "Rate");
     const QVariant waste = SourceValue(item, "Waste");
     const QVariant resId = SourceValue(item, "ResID");
-    const QStringList columns{"BillID",      "ResID",    "Cat1",      "Cat2",        "Cat3",
-                              "Description", "Units",    "Waste",     "Profits",     "Discount",
-                              "BuyRate",     "Net Rate", "Composite", "SupplyQuant", "ReqQuantity",
-                              "Calculation", "CalcVal"};
+    // Every percentage is written: an empty one would leave the line out of the resource analysis.
+    const QStringList columns{"BillID",      "ResID",       "Cat1",     "Cat2",      "Cat3",
+                              "Description", "Units",       "Waste",    "Profits",   "Discount",
+                              "Adjust",      "BuyRate",     "Net Rate", "Composite", "SupplyQuant",
+                              "ReqQuantity", "Calculation", "CalcVal"};
     const QVariantList values{lngBillId,
                               resId,
                               SourceValue(item, "Cat1"),
@@ -72,6 +73,7 @@ int RateLines::AddRecordToRate(const jet::RecordsetPtr& item, int* currentRow) {
                               SourceValue(item, "Description"),
                               SourceValue(item, "Units"),
                               vb::IsNumeric(waste) ? waste : QVariant(0),
+                              0,
                               0,
                               0,
                               rate,
@@ -108,7 +110,7 @@ int RateLines::AddCompositeToRate(const jet::RecordsetPtr& composite, int* curre
     const QVariant rate = SourceValue(composite, "Rate");
     const QStringList columns{"BillID",   "ResID",       "Description", "ReqQuantity", "Units",
                               "BuyRate",  "Calculation", "CalcVal",     "Waste",       "Net Rate",
-                              "CostCode", "Profits",     "Discount",    "Composite"};
+                              "CostCode", "Profits",     "Discount",    "Adjust",      "Composite"};
     const QVariantList values{lngBillId,
                               SourceValue(composite, "ResID"),
                               SourceValue(composite, "Description"),
@@ -120,6 +122,7 @@ int RateLines::AddCompositeToRate(const jet::RecordsetPtr& composite, int* curre
                               0,
                               rate,
                               SourceValue(composite, "CostCode"),
+                              0,
                               0,
                               0,
                               true};

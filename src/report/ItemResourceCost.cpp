@@ -5,9 +5,11 @@
 
 namespace {
 
-const QString kCostSql = QStringLiteral(
-    "SELECT SUM([ReqQuantity]*[BuyRate] / [SupplyQuant] * (1+ [Waste]/100) * (1+ [Adjust]/100) * "
-    "(1-[Discount]/100) ) as dblValue from tblRatesTemp WHERE Cat1 = ? AND BillID = ?");
+// An empty percentage counts as 0 %, as the rate build-up counts it.
+const QString kCostSql =
+    QStringLiteral("SELECT SUM([ReqQuantity]*[BuyRate] / [SupplyQuant] * (1+ Nz([Waste], 0)/100) * "
+                   "(1+ Nz([Adjust], 0)/100) * (1-Nz([Discount], 0)/100) ) as dblValue from tblRatesTemp "
+                   "WHERE Cat1 = ? AND BillID = ?");
 
 ResourceCostStatus Fail(int number, const QString& text) {
     LastDbResult = number;

@@ -21,6 +21,7 @@ namespace {
 
 constexpr double kPortraitFoot = 28.5;
 constexpr double kLandscapeFoot = 19.5;
+constexpr double kLeastDescriptionWidth = 1.0; // cm: a few letters of a description a line
 using reportshared::kPdf;
 using reportshared::Number;
 
@@ -94,10 +95,41 @@ void ReportRunState::WriteStyledText(const jet::RecordsetPtr& row, const QString
     Out.WriteText(Out.DocHandle, NumberField(row, "X"), NumberField(row, "Y"), align, text);
 }
 
-void ReportRunState::InitDDoc() {
+namespace {
+
+double PageFoot(const jet::RecordsetPtr& general) {
     const bool landscape =
-        vb::IsTrue(GetInfoValue(TemplateGeneral, QStringLiteral("Landscape"), QStringLiteral("False")));
-    Page.PageBottom = (landscape ? kLandscapeFoot : kPortraitFoot) - Number(Page.MarginBottom);
+        vb::IsTrue(GetInfoValue(general, QStringLiteral("Landscape"), QStringLiteral("False")));
+    return landscape ? kLandscapeFoot : kPortraitFoot;
+}
+
+} // namespace
+
+bool ReportRunState::TemplateLeavesRoom() {
+    const double foot = PageFoot(TemplateGeneral);
+    const double top = Number(Page.MarginTop), bottom = Number(Page.MarginBottom);
+    const double width = Page.DescriptionWidth;
+    QString why;
+    if (foot - bottom - top < reportshared::kLine)
+        why = "its top margin of " + vb::CStr(top) + " cm and bottom margin of " + vb::CStr(bottom) +
+              " cm leave no room for a line of the bill on its page, whose text ends " + vb::CStr(foot) +
+              " cm from the top";
+    else if (width > 0 && width < kLeastDescriptionWidth)
+        why = "its description column is " + vb::CStr(width) +
+              " cm wide, too narrow to set a description in (" + vb::CStr(kLeastDescriptionWidth) +
+              " cm at least)";
+    if (why.isEmpty()) return true;
+    ui::MsgBox("The printer template " + CurrentTemplatePath +
+                   " cannot print the bill, so the report was not made: " + why +
+                   ". Change the template and print again.",
+               ui::vbExclamation + ui::vbOKOnly, QStringLiteral("Dunvary"));
+    return false;
+}
+
+void ReportRunState::InitDDoc() {
+    const double foot = PageFoot(TemplateGeneral);
+    const bool landscape = foot == kLandscapeFoot;
+    Page.PageBottom = foot - Number(Page.MarginBottom);
     Out.DocHandle = Printer().StartDoc(0, Options().Dialog.Text(QStringLiteral("txtReportHeading")),
                                        QString(), 1, 9, landscape ? 1 : 0, -1, 140);
     Page.OrientationText = landscape ? QStringLiteral("Landscape") : QStringLiteral("Portrait");

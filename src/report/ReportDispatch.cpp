@@ -69,12 +69,6 @@ bool WorkTable(ReportRunState& run, const QString& billId, bool honourCancel) {
     return true;
 }
 
-// The path of the current bill, else `billId`.
-QString ReportBillPath(const QString& billId) {
-    const BillContext* bill = CurrentBill();
-    return bill && bill->conData() ? bill->conData()->Path() : billId;
-}
-
 // The calculation check, which writes its corrections into the bill; a bill that cannot be written is said
 // to be printed as it is stored.
 void CheckBeforeReport(const QString& billId) {
@@ -86,7 +80,18 @@ void CheckBeforeReport(const QString& billId) {
                ui::vbInformation + ui::vbOKOnly, reportshared::kTitle);
 }
 
+// A bill that another program holds so that it cannot be read makes no report: said, and nothing is made.
+bool BillReadable(const QString& billId) {
+    const BillContext* bill = CurrentBill();
+    if (!bill || !jet::HeldAgainstReading(bill->conData())) return true;
+    ui::MsgBox(BillUnreadableText(billId) +
+                   ", so the report was not made. Try again when no other program is using it.",
+               ui::vbExclamation + ui::vbOKOnly, reportshared::kTitle);
+    return false;
+}
+
 void Dispatch(ReportRunState& run, const QString& billId) {
+    if (!BillReadable(billId)) return;
     CheckBeforeReport(billId);
     ui::DoEvents();
     const QString& type = run.Options().ReportType;
@@ -104,6 +109,23 @@ void Dispatch(ReportRunState& run, const QString& billId) {
 }
 
 } // namespace
+
+QString ReportBillPath(const QString& billId) {
+    const BillContext* bill = CurrentBill();
+    return bill && bill->conData() ? bill->conData()->Path() : billId;
+}
+
+QString BillUnreadableText(const QString& billId) {
+    return "The bill " + ReportBillPath(billId) + " is in use by another program and cannot be read now";
+}
+
+QString RatesNotRebuiltText(int number, const QString& description) {
+    const jet::Error error{number, description};
+    if (number == 0 || !IsRefusedWrite(error)) return {};
+    return "The rates of the bill " + ReportBillPath(QString()) +
+           " could not be worked out afresh for the report, because the bill cannot be written: " +
+           WriteFailureReason(error);
+}
 
 QString ReportBillUnwritable(const QString& billId) {
     if (!IsWritableDocument(ReportBillPath(billId))) return QStringLiteral("is read-only");

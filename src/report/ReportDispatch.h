@@ -40,3 +40,12 @@ QString ReportBillUnwritable(const QString& billId = QString());
 inline bool ReportBillWritable(const QString& billId = QString()) {
     return ReportBillUnwritable(billId).isEmpty();
 }
+// What is said of the bill (the current bill, else the file at `billId`) while another program holds it so
+// that it cannot even be read: "The bill PATH is in use by another program and cannot be read now".
+QString BillUnreadableText(const QString& billId);
+// The path of the current bill, else `billId`: the file a message about the bill names.
+QString ReportBillPath(const QString& billId);
+// What is said when the rebuild of the current bill's rate work table for a report failed with a write the
+// system refused (a full disk, a read-only file, another program): the bill, what and why, ending in a full
+// stop; empty for any other failure.
+QString RatesNotRebuiltText(int number, const QString& description);

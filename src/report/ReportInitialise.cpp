@@ -175,7 +175,10 @@ void ReportRunState::Initialise(const QString& mode) {
     if (explosion && ReportBillWritable()) {
         const int rc = explosion->RebuildRateTable();
         // A failure the rebuild did not report itself is told here; the run goes on without current rates.
-        if (rc != 0 && !LastErrorText.isEmpty()) {
+        if (const QString said = RatesNotRebuiltText(rc, LastErrorText); !said.isEmpty()) {
+            ui::MsgBox(said + " The report shows the rates as they were last worked out.",
+                       ui::vbExclamation + ui::vbOKOnly, reportshared::kTitle);
+        } else if (rc != 0 && !LastErrorText.isEmpty()) {
             Steps steps;
             steps.At(22);
             steps.Fail(rc, LastErrorText);

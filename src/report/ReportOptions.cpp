@@ -224,6 +224,15 @@ void ReportOptions::LoadSettings(const jet::RecordsetPtr& store) {
             texts_.value("txtPrinterTemplate") == QLatin1String("None"))
             texts_["txtPrinterTemplate"] = Setting(settings::keys::LastTemplate);
     }
+    OfferStandardTemplate();
+}
+
+void ReportOptions::TakeLastTemplate() {
+    texts_["txtPrinterTemplate"] = Setting(settings::keys::LastTemplate);
+    OfferStandardTemplate();
+}
+
+void ReportOptions::OfferStandardTemplate() {
     // Until a template is chosen the standard one is offered, so that a first report prints.
     if (texts_.value("txtPrinterTemplate") == QLatin1String("None") &&
         QFileInfo::exists(StandardTemplatePath()))

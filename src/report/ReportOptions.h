@@ -60,10 +60,15 @@ public:
     // its control as it is. A template still "None" after the project's own takes the last template used,
     // and while that is "None" too, the standard template when the data folder has it.
     void LoadSettings(const jet::RecordsetPtr& store);
+    // The template as the last report left it (else the standard one), for a bill whose options cannot be
+    // read.
+    void TakeLastTemplate();
     // Writes every option to the store (and the template as the last one used).
     void SaveSettings(const jet::RecordsetPtr& store) const;
 
 private:
+    // The standard template while no template is chosen and the data folder has it.
+    void OfferStandardTemplate();
     // The value read for a key put into its control; false when the control cannot take it.
     bool Apply(const QString& control, const QVariant& value);
     void ClickRule(const QString& control, bool on);

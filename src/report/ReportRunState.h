@@ -119,6 +119,10 @@ public:
     // Starts the run's print document (A4, landscape as the template says) and sets PageBottom,
     // OrientationText and the picture; a document that cannot start is said in a message box.
     void InitDDoc();
+    // Whether the template's margins leave a line's room on the page and its description column (when it
+    // has one) is wide enough to set a description in; when not, says why and the run must not start: it
+    // would print page after page of nothing, or a letter a line.
+    bool TemplateLeavesRoom();
     // Draws the template's furniture on the current page (rules, fixed texts, the report heading, the section
     // text, the page label, the picture) and puts y at the top margin. A text whose template table is empty
     // is left out without a word.

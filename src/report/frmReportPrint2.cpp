@@ -4,6 +4,7 @@
 #include "core/FormHelpers.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
+#include "platform/jet/FileInUse.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 #include "report/ReportDispatch.h"
@@ -292,9 +293,21 @@ void frmReportPrint2::Load() {
         LastDbResult = OpenRecordset(OptionsRecordset, con, "Select * from tblOptions", false);
         if (LastDbResult != 0) OptionsRecordset.reset();
     }
-    if (LastDbResult != 0)
+    // A bill that another program holds cannot be read: said in words, and the last template is kept.
+    const bool held = LastDbResult != 0 && con && jet::IsInUse({LastDbResult, LastErrorText});
+    if (held)
+        ui::MsgBox(
+            BillUnreadableText(ID) +
+                ": its report options cannot be shown, and no report can be made until no other program "
+                "is using it.",
+            ui::vbExclamation + ui::vbOKOnly, reportshared::kTitle);
+    else if (LastDbResult != 0)
         ReportError(LastDbResult, LastErrorText, "Load", "frmReportPrint", "Recordset failed ");
     LoadSettings();
+    if (held) {
+        opts_.TakeLastTemplate();
+        ShowOptions();
+    }
     run_.Reset();
     opts_.SetSecondSortKey(SortField2);
     ShowOptions();

@@ -7,6 +7,7 @@
 #include "db/FileReplace.h"
 #include "db/Lib1.h"
 #include "import/CiteImport.h"
+#include "platform/jet/Jet.h"
 #include "platform/prompt/CommonDialog.h"
 #include "platform/prompt/Prompt.h"
 #include "shell/CommandWindows.h"
@@ -17,8 +18,6 @@
 namespace {
 
 constexpr int kErrInputPastEnd = 62;
-constexpr int kErrFileOpen = 70;
-constexpr int kErrFileAccess = 75; // the folder of the new project cannot be written
 
 bool IsCurrentBill(const QString& path) {
     BillContext* bill = CurrentBill();
@@ -51,14 +50,13 @@ int FNImportCite(ui::CommonDialog& CommonDialog1, clsDBManagement&) {
         return 0;
     }
     if (IsCurrentBill(bill)) {
-        ui::MsgBox(QStringLiteral("Please make sure that an existing file is not already open."),
-                   ui::vbExclamation, QStringLiteral("File Open"));
-        return kErrFileOpen;
+        ui::MsgBox(FileOpenText(bill), ui::vbExclamation, QStringLiteral("File Open"));
+        return jet::kErrFileInUse;
     }
     if (const QString problem = FolderWriteProblem(bill); !problem.isEmpty()) {
         ui::MsgBox("Unable to import the CITE file into " + bill + ": " + problem, ui::vbExclamation,
                    QStringLiteral("Dunvary"));
-        return kErrFileAccess;
+        return jet::kErrFileAccess;
     }
     // The project is built whole beside its place and only then put there: a failed or killed import
     // leaves no project behind that a retry would meet.

@@ -328,6 +328,8 @@ const char* const kDimFields[] = {"A",        "B",        "C",     "TimesIn", "T
                                   "LinkCode", "LinkType", "LinkA", "LinkB",   "LinkC",      "LinkD"};
 // The rate line's text columns, whose Null goes in as empty text.
 constexpr int kRateTexts[] = {1, 2, 3, 4, 6, 11, 12};
+// The rate line's adjustment, whose Null goes in as 0 %, as the rate build-up counts it.
+constexpr int kRateAdjust = 9;
 // Ids read at a time into one IN list.
 constexpr int kIdsAStatement = 400;
 
@@ -392,6 +394,7 @@ clsCopyItem::StepError clsCopyItem::CopyRates(const Source& s, qint32 newId) {
     for (QVariantList values : rateLines_.value(s.itemId)) {
         for (const int text : kRateTexts)
             values[text] = Text(values[text]);
+        if (vb::IsNull(values[kRateAdjust])) values[kRateAdjust] = 0;
         values.prepend(newId);
         if (StepError e = Run(insert, values); e.number != 0) return e;
     }

@@ -333,6 +333,10 @@ TEST_F(OpenDocumentTest, AbandonedLoadingEndsQuietlyOtherFailuresAreShown) {
     OpenDocument(Doc("a.dvp"));
     EXPECT_FALSE(AbortRequested);
     EXPECT_FALSE(importXml->Enabled());
+    // A bill that did not open (a read-only one among them) is not offered again.
+    EXPECT_EQ(MRUList, MRUArray{});
+    EXPECT_EQ(GetSetting("MRUFiles", "0", "missing"), "missing");
+    EXPECT_EQ(GetInfoValue(ConfigInfoRecordset, "billpath", "none").toString(), "none");
 
     showFailure = {5, "Invalid procedure call or argument"};
     ui::ScriptedAnswers s;

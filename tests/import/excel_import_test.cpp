@@ -716,7 +716,8 @@ TEST_F(ExcelImportTest, AProjectThatAnotherProgramHoldsIsRefusedUntouched) {
     for (const QString& mode : {QString("cols=0,0,0,1,2,3,4,5"), QString("ratesonly")}) {
         const auto r = Import({dir.file("b.xlsx"), dir.file("held.dvp"), mode});
         EXPECT_EQ(r.exitCode, 1) << mode.toStdString();
-        EXPECT_TRUE(r.err.contains("Please make sure that an existing file is not already open."))
+        EXPECT_TRUE(
+            r.err.contains(dir.file("held.dvp") + " is open in this program or in another, so nothing"))
             << r.err.toStdString();
     }
     holder->Close();
@@ -876,6 +877,22 @@ TEST_F(WizardTest, AProjectPathTypedIsCompletedAsTheSaveDialogCompletesIt) {
         EXPECT_EQ(Rows(dir.file(c.written), "SELECT COUNT(*) FROM tblMainData"), QStringList{"19"});
     }
     EXPECT_FALSE(QFile::exists(dir.file("wizout")));
+    EXPECT_EQ(answers.Unexpected(), 0);
+}
+
+// A bare project name goes into the bills folder, where File > Open starts, not into the working folder.
+TEST_F(WizardTest, ABareProjectNameIsWrittenInTheBillsFolder) {
+    ui::ScriptedAnswers answers;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Bills"));
+    SaveSetting(settings::keys::DefBills, dir.file("Bills") + "/");
+    wizard.txtStep1_DunvaryFilePath->setText("rab");
+    wizard.cmdNext->click();
+    ASSERT_EQ(wizard.CurrentStep(), 1);
+    EXPECT_EQ(wizard.txtStep1_DunvaryFilePath->text(), dir.file("Bills/rab.dvp"));
+    wizard.cmdNext->click();
+    ASSERT_EQ(wizard.CurrentStep(), 3);
+    EXPECT_EQ(Rows(dir.file("Bills/rab.dvp"), "SELECT COUNT(*) FROM tblMainData"), QStringList{"19"});
+    EXPECT_FALSE(QFile::exists(QDir::current().filePath("rab.dvp")));
     EXPECT_EQ(answers.Unexpected(), 0);
 }
 

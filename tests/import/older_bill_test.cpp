@@ -184,7 +184,7 @@ TEST(OlderBill, AProjectThatAnotherProgramHoldsIsRefusedUntouched) {
     const auto r = RunDvtool(convert);
     holder->Close();
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.contains("Please make sure that an existing file is not already open."))
+    EXPECT_TRUE(r.err.contains(out + " is open in this program or in another, so nothing was written"))
         << r.err.toStdString();
     EXPECT_EQ(Bytes(out), before);
 }

@@ -215,7 +215,7 @@ TEST_F(OlderWindows, ATemplateConvertsOpensInTheEditorAndTheWindowCloses) {
     frmImportTempl& again = OpenTemplates(s);
     Select(again.List, "Smith's A4");
     s.ExpectSave(out, "*.dvt")
-        .Expect("Please make sure that an existing file is not already open.", ui::vbOK);
+        .Expect(out + " is open in this program or in another, so nothing was written to it.", ui::vbOK);
     again.cmdConvert->click();
     EXPECT_EQ(Bytes(out), converted);
     EXPECT_EQ(frmImportTempl::Current(), &again);

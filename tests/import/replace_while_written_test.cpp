@@ -29,7 +29,7 @@ TEST(ReplaceWhileWritten, EachReplacingWriteRefusesAndTheOtherWritersRowSurvives
     });
     const QString projects = olderfx::Make(dir.file("p.db"), "older_projects.sql");
     const QString libraries = olderfx::Make(dir.file("l.db"), "older_libraries.sql");
-    const char* const kInUse = "Please make sure that an existing file is not already open.";
+    const char* const kInUse = " is open in this program or in another, so nothing was written to it.";
     const struct {
         const char* what;
         QStringList make;    // makes the document (the first run of the write itself)

@@ -3,6 +3,7 @@
 
 #include "DbTestSupport.h"
 #include "DvtoolRunner.h"
+#include "OtherWriter.h"
 #include "TestSupport.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
@@ -130,6 +131,32 @@ TEST_F(ResLibUpgradeTest, TestDriverUpgradesOnceThenRefuses) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.endsWith("This is not a resource library of the older layout; nothing was changed.\n"))
         << r.err.toStdString();
+}
+
+// A library that another program, or another copy of this one, holds is said to be in use, not of another
+// layout, and is left as it was.
+TEST_F(ResLibUpgradeTest, AHeldLibraryIsSaidToBeInUse) {
+    const QString path = dir.file("old.dvr");
+    WriteOlderLibrary(path);
+    const QByteArray before = Digest(path);
+    const QString said =
+        "The resource library " + path +
+        " was not updated: another program is using the file. Close it there and try again.\n";
+    {
+        testsupport::OtherWriter other(path);
+        ASSERT_TRUE(other.Held());
+        const auto r = testsupport::RunDvtool({"upgrade-reslib", path}, dir.path());
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, said);
+    }
+    {
+        jet::ConnectionPtr holder = jet::Connection::Create(); // the test driver runs in a process of its own
+        ASSERT_EQ(holder->Open(path), 0);
+        const auto r = testsupport::RunDvtool({"upgrade-reslib", path}, dir.path());
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, said);
+    }
+    EXPECT_EQ(Digest(path), before);
 }
 
 } // namespace

@@ -373,6 +373,22 @@ TEST_F(XlLibWizardTest, ATypedNameIsCompletedAndTheCompletionNamesWhatWasNotRead
     EXPECT_EQ(answers.Unexpected(), 0);
 }
 
+// A bare name goes into the libraries folder, where File > Open looks, not into the working folder.
+TEST_F(XlLibWizardTest, ABareNameIsWrittenInTheLibrariesFolder) {
+    WriteBook(dir.file("m.xlsx"), kMasonry);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Libraries"));
+    SaveSetting(settings::keys::DefDlibs, dir.file("Libraries") + "/");
+    ui::ScriptedAnswers answers;
+    wizard.txtStep1_ExcelFilePath->setText(dir.file("m.xlsx"));
+    wizard.txtStep1_DunvaryFilePath->setText("Masonry");
+    wizard.cmdNext->click();
+    ASSERT_EQ(wizard.CurrentStep(), 1);
+    EXPECT_EQ(wizard.txtStep1_DunvaryFilePath->text(), dir.file("Libraries/Masonry.dvl"));
+    EXPECT_EQ(LibraryRows(dir.file("Libraries/Masonry.dvl")), kMasonryRows);
+    EXPECT_FALSE(QFile::exists(QDir::current().filePath("Masonry.dvl")));
+    EXPECT_EQ(answers.Unexpected(), 0);
+}
+
 TEST_F(XlLibWizardTest, AFailedImportShowsItsReasonAndNeverTheCompletionPage) {
     QFile bad(dir.file("bad.xlsx"));
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));

@@ -117,7 +117,7 @@ protected:
     }
     QStringList Stored() {
         return Rows(con, "SELECT ResID, Description, ReqQuantity, BuyRate, [Net Rate], Calculation, CalcVal, "
-                         "Waste, Profits, Discount, Composite FROM tblRates ORDER BY ItemID");
+                         "Waste, Profits, Discount, Adjust, Composite FROM tblRates ORDER BY ItemID");
     }
 
     Globals globals;
@@ -134,9 +134,9 @@ TEST_F(OlderLines, ItemLinesBorrowTheFirstLinesCalculation) {
     Exec(con, "UPDATE tblRates SET Calculation = '2*3', CalcVal = 6, Waste = 7.5");
     ASSERT_EQ(lines.AddRecordToRate(Item("Facing brick wall"), &row), 0);
     ASSERT_EQ(lines.AddRecordToRate(Item("Fair face"), &row), 0); // waste "x" is not a number
-    EXPECT_EQ(Stored(), QStringList({"21|Facing brick wall|1|45.5|45.5|2*3|6|7.5|0|0|0",
-                                     "21|Facing brick wall|1|45.5|45.5|2*3|6|7.5|0|0|0",
-                                     "22|Fair face|1|12|12|<null>|<null>|0|0|0|0"}));
+    EXPECT_EQ(Stored(), QStringList({"21|Facing brick wall|1|45.5|45.5|2*3|6|7.5|0|0|0|0",
+                                     "21|Facing brick wall|1|45.5|45.5|2*3|6|7.5|0|0|0|0",
+                                     "22|Fair face|1|12|12|<null>|<null>|0|0|0|0|0"}));
     EXPECT_EQ(lines.LineCount(), 3);
     EXPECT_EQ(row, 1);
 }
@@ -154,10 +154,10 @@ TEST_F(OlderLines, CompositeLineAndRequery) {
     ASSERT_EQ(lines.AddCompositeToRate(composite, &row), 0);
     EXPECT_EQ(Rows(con,
                    "SELECT ResID, Description, ReqQuantity, Units, BuyRate, Calculation, CalcVal, Waste, "
-                   "[Net Rate], CostCode, Profits, Discount, Composite FROM tblRates WHERE ResID = 7")
+                   "[Net Rate], CostCode, Profits, Discount, Adjust, Composite FROM tblRates WHERE ResID = 7")
                   .join(";")
                   .toStdString(),
-              "7|Mortar|1|m3|80|1|1|0|80|M1|0|0|-1");
+              "7|Mortar|1|m3|80|1|1|0|80|M1|0|0|0|-1");
     EXPECT_EQ(lines.LineCount(), 2);
     EXPECT_EQ(row, 1); // the line that was current stays current
     EXPECT_EQ(lines.RequeryRates(2), 2);

@@ -220,6 +220,41 @@ TEST_F(BqRun, AnExportFileOnAFullDiskIsSaidOnce) {
     }
 }
 
+// A template that leaves no line's room on the page, or a description column too narrow for a word, would
+// run on for thousands of pages: it is refused before the run, with the reason, and nothing is made.
+TEST_F(BqRun, ATemplateWithoutRoomIsRefusedBeforeTheRun) {
+    Items({{"001", "Brick wall", "m2"}, {"002", "Block wall", "m2"}, {"003", "Render", "m2"}});
+    const struct {
+        const char* key;
+        const char* value;
+        const char* why;
+    } cases[] = {
+        {"BottomMargin", "28.5",
+         "its top margin of 2 cm and bottom margin of 28.5 cm leave no room for a line of the bill"},
+        {"col2width", "0.01", "its description column is 0.01 cm wide, too narrow to set a description in"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        {
+            jet::ConnectionPtr t = testsupport::Open(templ);
+            Exec(t, "UPDATE tblGeneral SET [Value] = ? WHERE Name = ?", {c.value, c.key});
+            t->Close();
+        }
+        const QString pdf = dir.file("boq.pdf");
+        const DvtoolResult r = Report({"cboOutputOption=Preview + PDF File", "file=" + pdf});
+        EXPECT_TRUE(r.err.contains("The printer template " + templ +
+                                   " cannot print the bill, so the report was not made: " + c.why))
+            << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("Quit?")) << r.err.toStdString();
+        EXPECT_EQ(r.out, "no preview\n");
+        EXPECT_FALSE(QFileInfo::exists(pdf));
+        jet::ConnectionPtr t = testsupport::Open(templ);
+        Exec(t, "UPDATE tblGeneral SET [Value] = CASE Name WHEN 'BottomMargin' THEN '1.2' ELSE '12' END "
+                "WHERE Name IN ('BottomMargin', 'col2width')");
+        t->Close();
+    }
+}
+
 TEST_F(BqRun, AnAbortEndsTheRunWithoutAPreview) {
     Column("1", "Ref.ItemNumber");
     Numbered(5);

@@ -337,6 +337,35 @@ TEST_F(ReportDialogRun, ABillHeldByAnotherProgramIsPrintedAsStoredAndSaidInWords
     EXPECT_EQ(answers.Unexpected(), 0) << answers.Prompts().join('\n').toStdString();
 }
 
+// Another program holding the bill so that it cannot even be read: the dialog says so, naming the bill, and
+// keeps the last template; Print makes nothing and says why.
+TEST_F(ReportDialogRun, ABillHeldExclusivelyByAnotherProgramMakesNoReportAndSaysSo) {
+    SaveSetting(settings::keys::LastTemplate, dir.file("t.dvt"));
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE; CREATE TABLE theirs (a)", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    {
+        const QString held =
+            "The bill " + bill.conData()->Path() + " is in use by another program and cannot be read now";
+        ui::ScriptedAnswers answers;
+        answers.Expect(held + ": its report options cannot be shown", ui::vbOK)
+            .Expect(held + ", so the report was not made.", ui::vbOK);
+        frmReportPrint2 f(path);
+        EXPECT_EQ(f.txtPrinterTemplate->text(), dir.file("t.dvt"));
+        f.cmdPrint->click();
+        EXPECT_FALSE(previewed);
+        EXPECT_TRUE(f.isHidden());
+        EXPECT_EQ(answers.Remaining(), 0);
+        EXPECT_EQ(answers.Unexpected(), 0) << answers.Prompts().join('\n').toStdString();
+        for (const ui::AskedQuestion& q : answers.Log())
+            EXPECT_EQ(q.buttons, ui::vbExclamation + ui::vbOKOnly) << q.prompt.toStdString();
+    }
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    EXPECT_EQ(Setting(settings::keys::LastTemplate), dir.file("t.dvt"));
+}
+
 TEST_F(ReportDialogRun, CancellingTheWarningsEndsTheRunWithoutAPreview) {
     bill.Close();
     Item("6", 4, "No quantity", "", "m3");

@@ -2,6 +2,7 @@
 // categories) and the output sink to the print document, the PDF writer and the workbook.
 
 #include "../bill/BillFixture.h"
+#include "DiskFullVfs.h"
 #include "DocumentSupport.h"
 
 #include "bill/BillOpen.h"
@@ -122,6 +123,34 @@ TEST_F(RunStateTest, ReadsTheTemplateTheDialogAndTheFirstRow) {
           run.TemplateFixedText, run.TemplateGeneral, run.TemplateCollectionText, run.TemplateProjectText,
           run.TemplateSectionText, run.TemplateCollectionLines})
         EXPECT_TRUE(rs && rs->IsOpen());
+}
+
+// A bill on a full disk cannot take its rebuilt rates: said in words (what, where and why) with OK, and the
+// run goes on with the rates as they stand.
+TEST_F(RunStateTest, ARateRebuildOnAFullDiskIsSaidInWordsAndTheRunGoesOn) {
+    const QString templ = MakeTemplate(dir.file("t.dvt"), {});
+    ReportRecordset.reset();
+    bill.Close();
+    ui::ScriptedAnswers answers;
+    answers.Expect("The rates of the bill " + path +
+                       " could not be worked out afresh for the report, because the bill cannot be written: "
+                       "there is not enough space on the disk. Free some space and try again.",
+                   ui::vbOK);
+    {
+        const testsupport::DiskFull full(QFile::encodeName(QFileInfo(path).fileName()),
+                                         QFileInfo(path).size());
+        ASSERT_EQ(bill.Connect(path), 0);
+        ASSERT_EQ(OpenRecordset(ReportRecordset, bill.conData(), "SELECT * FROM tblMainData ORDER BY ItemID",
+                                false),
+                  0);
+        Initialise(templ, answers);
+        EXPECT_GT(full.refusedWrites(), 0);
+        ReportRecordset.reset();
+        bill.Close();
+    }
+    ASSERT_EQ(answers.Log().size(), 1);
+    EXPECT_EQ(answers.Log()[0].buttons, ui::vbExclamation + ui::vbOKOnly);
+    EXPECT_EQ(run.ItemCount, 3);
 }
 
 TEST_F(RunStateTest, AnUnsavedTemplateGetsTheRunsDefaults) {

@@ -1,4 +1,5 @@
 #include "platform/grid/GridLayoutFile.h"
+#include "platform/jet/Jet.h"
 #include "platform/os/WriteTarget.h"
 
 #include <QFile>
@@ -205,7 +206,7 @@ int WriteGridLayout(const QString& file, const QString& name, const GridLayout& 
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0 || !os::CommitWhole(out)) {
         if (errText) *errText = QStringLiteral("The layout file %1 cannot be written.").arg(file);
-        return kErrLayoutWrite;
+        return jet::kErrFileAccess;
     }
     return 0;
 }

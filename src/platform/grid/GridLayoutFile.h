@@ -19,7 +19,6 @@ namespace grid {
 // Error numbers of the layout file.
 constexpr int kErrLayoutMissing = 6166; // the file holds no layout of that name (or there is no file)
 constexpr int kErrLayoutDamaged = 6147; // the file cannot be read as a layout file
-constexpr int kErrLayoutWrite = 75;     // the file cannot be written
 
 struct ColumnLayout {
     QString caption;
@@ -42,7 +41,8 @@ struct GridLayout {
 
 // 0, kErrLayoutMissing or kErrLayoutDamaged; `errText` receives the description.
 int ReadGridLayout(const QString& file, const QString& name, GridLayout* layout, QString* errText = nullptr);
-// Adds or replaces the layout `name`. 0, kErrLayoutDamaged (the file is left as it was) or kErrLayoutWrite.
+// Adds or replaces the layout `name`. 0, kErrLayoutDamaged (the file is left as it was) or
+// jet::kErrFileAccess (the file cannot be written).
 int WriteGridLayout(const QString& file, const QString& name, const GridLayout& layout,
                     QString* errText = nullptr);
 

@@ -316,6 +316,16 @@ bool HeldForWritingElsewhere(const ConnectionPtr& con) {
     return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
 }
 
+bool HeldAgainstReading(const ConnectionPtr& con) {
+    sqlite3* db = con && con->IsOpen() ? con->Handle() : nullptr;
+    if (!db || con->TransactionLevel() > 0 || !sqlite3_get_autocommit(db)) return false;
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master LIMIT 1", -1, &statement, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(statement);
+    sqlite3_finalize(statement);
+    return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+}
+
 void Connection::ReleaseMemory() {
     if (sqlite3* db = Handle()) sqlite3_db_release_memory(db);
 }

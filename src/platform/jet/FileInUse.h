@@ -16,5 +16,9 @@ bool IsReadOnlyFile(const Error& error);
 // not open, one in a transaction (its file is then this program's to write), and a file that cannot be
 // written at all.
 bool HeldForWritingElsewhere(const ConnectionPtr& con);
+// Whether another program holds the file `con` has open so firmly that not even a read through `con` goes
+// through (it is committing, or holds the file exclusively). Asked with one small read, which waits as long
+// as a statement waits. False for a connection that is not open or is in a transaction of its own.
+bool HeldAgainstReading(const ConnectionPtr& con);
 
 } // namespace jet

@@ -42,8 +42,9 @@ QString DetailStatement() {
                           "FROM (SELECT DISTINCT ResID FROM tblRatesTemp) AS r "
                           "LEFT JOIN (SELECT t.ResID AS ResID, MIN(t.rowid) AS FirstRow, "
                           "SUM(t.ReqQuantity * %1) AS ReqTot, "
-                          "SUM(t.ReqQuantity * (1 + t.Waste / 100) * (1 + t.Adjust / 100) * %1) AS BuyTot, "
-                          "SUM(t.ReqQuantity * (1 + t.Waste / 100) * %1) AS WasteTot "
+                          "SUM(t.ReqQuantity * (1 + Nz(t.Waste, 0) / 100) * (1 + Nz(t.Adjust, 0) / 100) * "
+                          "%1) AS BuyTot, "
+                          "SUM(t.ReqQuantity * (1 + Nz(t.Waste, 0) / 100) * %1) AS WasteTot "
                           "FROM tblRatesTemp AS t INNER JOIN tblMainData AS m ON t.BillID = m.ItemID "
                           "GROUP BY t.ResID) AS s ON s.ResID = r.ResID "
                           "LEFT JOIN tblRatesTemp AS f ON f.rowid = s.FirstRow")
@@ -74,10 +75,11 @@ struct ResourceMoney {
 };
 QHash<qint64, ResourceMoney> ResourceTotals(const jet::ConnectionPtr& con) {
     const QString unitNet = QStringLiteral("t.ReqQuantity * t.BuyRate / ") + QString::fromLatin1(kSupply) +
-                            QStringLiteral(" * (1 + t.Adjust / 100) * (1 - t.Discount / 100)");
+                            QStringLiteral(" * (1 + Nz(t.Adjust, 0) / 100) * (1 - Nz(t.Discount, 0) / 100)");
     const QString sql =
-        QStringLiteral("SELECT t.ResID, %1 * (1 + t.Waste / 100), %1, %2, t.Waste FROM tblRatesTemp AS t "
-                       "INNER JOIN tblMainData AS m ON t.BillID = m.ItemID")
+        QStringLiteral(
+            "SELECT t.ResID, %1 * (1 + Nz(t.Waste, 0) / 100), %1, %2, t.Waste FROM tblRatesTemp AS t "
+            "INNER JOIN tblMainData AS m ON t.BillID = m.ItemID")
             .arg(unitNet, QString::fromLatin1(kActualQuantity));
     QHash<qint64, ResourceMoney> totals;
     jet::RecordsetPtr rs;

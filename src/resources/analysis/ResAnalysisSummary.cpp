@@ -51,8 +51,8 @@ double Mcd(double net, double gross) {
 }
 
 // One rate-work row's net rate per unit of its item; its line's item quantity multiplies it.
-const char* const kUnitNet = "t.ReqQuantity * t.BuyRate / t.SupplyQuant * (1 + t.Waste / 100) * "
-                             "(1 + t.Adjust / 100) * (1 - t.Discount / 100)";
+const char* const kUnitNet = "t.ReqQuantity * t.BuyRate / t.SupplyQuant * (1 + Nz(t.Waste, 0) / 100) * "
+                             "(1 + Nz(t.Adjust, 0) / 100) * (1 - Nz(t.Discount, 0) / 100)";
 // A category text of the path as the statements match it: the empty text also matches an empty category.
 QString PathMatch(const QString& column) {
     return QStringLiteral("(%1 = ? OR (? = '' AND %1 IS NULL))").arg(column);
@@ -103,8 +103,9 @@ bool ResAnalysisModel::CategoryTotals(int level, const QString& cat1, const QStr
     }
     // Every category of the work table is listed; a line whose item is gone adds nothing to it.
     const QString sql =
-        QStringLiteral("SELECT %1, %2, %2 * (1 + t.Profits / 100), %3, t.BillID FROM tblRatesTemp AS t "
-                       "LEFT JOIN tblMainData AS m ON t.BillID = m.ItemID%4 ORDER BY %1")
+        QStringLiteral(
+            "SELECT %1, %2, %2 * (1 + Nz(t.Profits, 0) / 100), %3, t.BillID FROM tblRatesTemp AS t "
+            "LEFT JOIN tblMainData AS m ON t.BillID = m.ItemID%4 ORDER BY %1")
             .arg(cat, unit, QString::fromLatin1(kActualQuantity), where);
     jet::RecordsetPtr rs = jet::Recordset::Create();
     LastDbResult = rs->Open(sql, params, con_, true);
@@ -165,7 +166,7 @@ QHash<qint64, ResAnalysisModel::ItemShare> ResAnalysisModel::ItemShares() {
     if (!ItemTotals(&net, &gross, &printed)) return items;
     const QString unit = QString::fromLatin1(kUnitNet);
     const QString sql =
-        QStringLiteral("SELECT t.BillID, %1, %1 * (1 + t.Profits / 100), %2 FROM tblRatesTemp "
+        QStringLiteral("SELECT t.BillID, %1, %1 * (1 + Nz(t.Profits, 0) / 100), %2 FROM tblRatesTemp "
                        "AS t INNER JOIN tblMainData AS m ON t.BillID = m.ItemID")
             .arg(unit, QString::fromLatin1(kActualQuantity));
     jet::RecordsetPtr rs;
@@ -264,8 +265,9 @@ bool ResAnalysisModel::TopFigures(std::vector<CategorySums>* cats, double* netTo
     // The totals are the bill's, item by item as the rates will stand; the categories are shared out to
     // add up to them.
     if (!CategoryFigures(1, {}, {}, cats, netTotal, grossTotal)) return false;
-    // An empty percentage or supply quantity empties a category's net: the bill is repaired once and the
-    // list read again; a net that stays empty (no quantity, no price) counts as 0.
+    // An empty supply quantity or price empties a category's net (an empty percentage counts as 0 %): the
+    // bill is repaired once and the list read again; a net that stays empty (no quantity, no price) counts
+    // as 0.
     const auto empty = [](const CategorySums& c) { return IsNull(c.net); };
     if (std::any_of(cats->begin(), cats->end(), empty)) {
         RepairNulls();

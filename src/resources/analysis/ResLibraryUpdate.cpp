@@ -3,7 +3,9 @@
 #include "calc/CalcErrors.h"
 #include "calc/Lib1.h"
 #include "core/mdlGlobal.h"
+#include "db/FileReplace.h"
 #include "db/Lib1.h"
+#include "platform/jet/FileInUse.h"
 #include "platform/jet/Jet.h"
 #include "platform/jet/Transaction.h"
 #include "platform/prompt/Prompt.h"
@@ -44,10 +46,20 @@ bool ResLibraryUpdate::Refuse(const QString& path) {
     return false;
 }
 
+ResLibraryUpdate::Result ResLibraryUpdate::NotUpdated(const QString& path, const QString& why) {
+    if (lib_) lib_->Close();
+    ui::MsgBox("The resource library " + path + " was not updated: " + why, ui::vbExclamation,
+               QStringLiteral("Dunvary"));
+    return Result::Failed;
+}
+
 ResLibraryUpdate::Result ResLibraryUpdate::UpdateLibrary(const QString& path) {
     // A bill or a description library holds copies of the resource tables too; only a library file is
     // written, and never through the price book's connection, which keeps its own file.
     const bool opened = OpenConnection(lib_, path, QString()) == 0;
+    // A library that another program (or instance) holds is sound: it is said to be in use, not refused.
+    if ((!opened && jet::IsInUse(lib_->LastError())) || (opened && jet::HeldForWritingElsewhere(lib_)))
+        return NotUpdated(path, InUseReason());
     if (!opened || !TableExists(QStringLiteral("tblResources"), lib_) ||
         !TableExists(QStringLiteral("tblComposites"), lib_) || IsProjectOrDescLibrary(lib_)) {
         if (lib_) lib_->Close();
@@ -56,12 +68,8 @@ ResLibraryUpdate::Result ResLibraryUpdate::UpdateLibrary(const QString& path) {
     }
     analysed_.clear();
     jet::RecordsetPtr rs;
-    if (const int rc = OpenRecordset(rs, model_.conData(),
-                                     QStringLiteral("SELECT DISTINCT ResID FROM tblRatesTemp"), true)) {
-        ShowErrBox(rc, LastErrorText);
-        lib_->Close();
-        return Result::Failed;
-    }
+    if (OpenRecordset(rs, model_.conData(), QStringLiteral("SELECT DISTINCT ResID FROM tblRatesTemp"), true))
+        return NotUpdated(path, "the bill's resources cannot be read (" + LastErrorText + ").");
     for (; !rs->Eof(); rs->MoveNext())
         if (!IsNull(rs->Value(0))) analysed_.insert(rs->Value(0).toLongLong());
 
@@ -79,9 +87,9 @@ ResLibraryUpdate::Result ResLibraryUpdate::UpdateLibrary(const QString& path) {
     if (rc == 0 && (rc = tx.Commit())) err = {rc, QString(), lib_->LastError().description};
     if (rc) {
         tx.Rollback();
-        lib_->Close();
-        ShowErrBox(err.number, err.description);
-        return Result::Failed;
+        // A refused write (another program, a full disk, a read-only file) is said in words.
+        const jet::Error written{err.number, err.description};
+        return NotUpdated(path, IsRefusedWrite(written) ? WriteFailureReason(written) : err.description);
     }
     lib_->Close();
     ui::MsgBox(QStringLiteral("Resource library updated"), ui::vbInformation, QStringLiteral("Dunvary"));

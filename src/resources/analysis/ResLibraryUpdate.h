@@ -33,6 +33,8 @@ public:
 
 private:
     bool Refuse(const QString& path);
+    // Says why the library at `path` was not updated (`why` ends the sentence) and closes it.
+    Result NotUpdated(const QString& path, const QString& why);
 
     const ResAnalysisModel& model_;
     jet::ConnectionPtr lib_;

@@ -27,10 +27,10 @@ using vb::IsTrue;
 // cost, the net without adjustment, the net without discount and the gross. Grouped by the line.
 QString RateLineSums() {
     const QString unit = QStringLiteral("t.ReqQuantity * t.BuyRate / t.SupplyQuant");
-    const QString waste = QStringLiteral(" * (1 + t.Waste / 100)");
-    const QString adjust = QStringLiteral(" * (1 + t.Adjust / 100)");
-    const QString discount = QStringLiteral(" * (1 - t.Discount / 100)");
-    const QString profit = QStringLiteral(" * (1 + t.Profits / 100)");
+    const QString waste = QStringLiteral(" * (1 + Nz(t.Waste, 0) / 100)");
+    const QString adjust = QStringLiteral(" * (1 + Nz(t.Adjust, 0) / 100)");
+    const QString discount = QStringLiteral(" * (1 - Nz(t.Discount, 0) / 100)");
+    const QString profit = QStringLiteral(" * (1 + Nz(t.Profits, 0) / 100)");
     return QStringLiteral(
                "SELECT t.ItemID, SUM(%1), SUM(%2), SUM(%3), SUM(%4), SUM(%5) FROM tblRatesTemp AS t "
                "INNER JOIN tblMainData AS m ON t.BillID = m.ItemID GROUP BY t.ItemID")

@@ -2,6 +2,7 @@
 
 #include "AnalysisFixture.h"
 #include "DvtoolRunner.h"
+#include "OtherWriter.h"
 
 #include <QDate>
 #include <tuple>
@@ -339,6 +340,41 @@ TEST(ResAnalysisDvtool, LibUpdateWritesPricesAndRecostsComposites) {
     EXPECT_EQ(Rows(Open(lib), composites), QStringList({"1|27|0|0"}));
 }
 
+// A library held by another program, or by another copy of this one, is sound: it is said to be in use and
+// is left as it was.
+TEST(ResAnalysisDvtool, LibUpdateOnAHeldLibrarySaysItIsInUse) {
+    testsupport::TempDir dir;
+    const QString bill = dir.file("job.dvp");
+    NewBill(bill);
+    {
+        jet::ConnectionPtr con = Open(bill);
+        Line l;
+        l.resId = 3, l.buyRate = 12;
+        ResourceLine(con, Item(con, "1"), l);
+    }
+    const QString lib = Library(dir);
+    const QString resources = "SELECT ResID, SupplyCost, Waste FROM tblResources ORDER BY ResID";
+    const QStringList before = Rows(Open(lib), resources);
+    const QString said =
+        "The resource library " + QFileInfo(lib).absoluteFilePath() +
+        " was not updated: another program is using the file. Close it there and try again.\n";
+    {
+        testsupport::OtherWriter other(lib);
+        ASSERT_TRUE(other.Held());
+        const Result r = RunDvtool({"resanalysis", bill, "libupdate", lib}, dir.path());
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, said);
+    }
+    {
+        jet::ConnectionPtr holder = jet::Connection::Create(); // the test driver runs in a process of its own
+        ASSERT_EQ(holder->Open(lib), 0);
+        const Result r = RunDvtool({"resanalysis", bill, "libupdate", lib}, dir.path());
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, said);
+    }
+    EXPECT_EQ(Rows(Open(lib), resources), before);
+}
+
 // A resource library of the older layout (resource 500 in tblMainData, composite 1 of 3 x resource 500),
 // upgraded by the program itself: its tblMainData stays beside the new tables.
 QString UpgradedLibrary(testsupport::TempDir& dir) {
@@ -359,6 +395,40 @@ QString UpgradedLibrary(testsupport::TempDir& dir) {
     EXPECT_EQ(upgraded.exitCode, 0) << upgraded.err.toStdString();
     EXPECT_EQ(upgraded.out, "Library Updated\n");
     return path;
+}
+
+// Lines made without an adjustment or a discount (an older build-up's) count them as 0 %, as the rate
+// build-up shows them: in the quantity to buy, the net total and the waste the library is given.
+TEST(ResAnalysisDvtool, EmptyAdjustAndDiscountCountAsNone) {
+    testsupport::TempDir dir;
+    const QString bill = dir.file("job.dvp");
+    NewBill(bill);
+    {
+        jet::ConnectionPtr con = Open(bill);
+        Line cement;
+        cement.resId = 3, cement.description = "Cement", cement.req = 1, cement.buyRate = 10,
+        cement.supply = 1;
+        cement.waste = 2.5, cement.adjust = QVariant(), cement.discount = QVariant();
+        ResourceLine(con, Item(con, "10"), cement);
+        cement.waste = 5, cement.adjust = 0, cement.discount = 0;
+        ResourceLine(con, Item(con, "30"), cement);
+    }
+    const Result detail = RunDvtool({"resanalysis", bill, "detail"}, dir.path());
+    ASSERT_EQ(detail.exitCode, 0) << detail.err.toStdString();
+    const QStringList cells = Cells(detail);
+    ASSERT_EQ(cells.size(), 15) << detail.out.toStdString();
+    // Buy Qty 10 x 1.025 + 30 x 1.05; waste (2.5 x 100 + 5 x 300) / 400 shown whole; net 102.50 + 315.00.
+    EXPECT_EQ(QStringList({cells[1], cells[2], cells[3], cells[7], cells[8], cells[9], cells[11]}),
+              QStringList({"Cement", "40.00", "41.75", "0.00", "0.00", "4.00", "417.50"}));
+    const Result summary = RunDvtool({"resanalysis", bill, "summary"}, dir.path());
+    ASSERT_EQ(summary.exitCode, 0) << summary.err.toStdString();
+    EXPECT_TRUE(summary.out.contains("Totals\t417.50\t")) << summary.out.toStdString();
+
+    const QString lib = Library(dir);
+    const Result r = RunDvtool({"resanalysis", bill, "libupdate", lib}, dir.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(Rows(Open(lib), "SELECT Waste, Adjust, Discount FROM tblResources WHERE ResID = 3"),
+              QStringList({"4.375|0|0"}));
 }
 
 TEST(ResAnalysisDvtool, LibUpdateTakesALibraryTheUpgradeConvertedAndRefusesDocuments) {
