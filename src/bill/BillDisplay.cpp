@@ -4,6 +4,7 @@
 #include "bill/BillResort.h"
 #include "calc/ItemAmount.h"
 #include "calc/Lib1.h"
+#include "calc/Money.h"
 #include "core/mdlGlobal.h"
 #include "platform/vb/Vb.h"
 
@@ -38,13 +39,16 @@ QVariant ReadNetTotal(BillData& d) {
         SetRsTotal(d);
     const jet::RecordsetPtr rs = d.RsGtotal;
     if (!rs || !rs->IsOpen()) return QVariant();
-    // Null, as a sum of no amounts, while no item has both a quantity and a rate.
-    QVariant total;
+    // Null, as a sum of no amounts, while no item has both a quantity and a rate. The amounts are added in
+    // whole pence, so that a total of large amounts keeps every penny.
+    itemamount::Money total;
+    bool any = false;
     for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
         const QVariant quantity = rs->Value(0);
         const QVariant rate = rs->Value(1);
         if (!HoldsAmountFigure(quantity) || !HoldsAmountFigure(rate)) continue;
-        total = total.toDouble() + itemamount::ItemAmount(quantity, rate);
+        total += itemamount::ItemAmount(quantity, rate);
+        any = true;
     }
-    return total;
+    return any ? QVariant(total.Amount()) : QVariant();
 }

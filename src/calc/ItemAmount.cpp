@@ -1,5 +1,6 @@
 #include "calc/ItemAmount.h"
 
+#include "platform/vb/FineSum.h"
 #include "platform/vb/Vb.h"
 
 #include <algorithm>
@@ -152,13 +153,15 @@ std::vector<double> SpreadToTotal(const std::vector<double>& amounts, double tot
     const size_t n = amounts.size();
     std::vector<double> out(n, 0);
     if (n == 0) return out;
-    double sum = 0, weight = 0;
+    // The amounts have more digits than pence: their sum loses none of them.
+    vb::FineSum sum;
+    double weight = 0;
     for (double a : amounts) {
         sum += a;
         weight += std::fabs(a);
     }
     // Each amount's share in pennies, and the whole pennies it rounds to.
-    const double rest = AsPrinted(total) - sum;
+    const double rest = AsPrinted(total) - sum.Value();
     std::vector<double> share(n);
     std::vector<qint64> pennies(n);
     qint64 given = 0;

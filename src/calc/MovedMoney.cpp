@@ -1,5 +1,6 @@
 #include "calc/MovedMoney.h"
 
+#include "calc/Money.h"
 #include "platform/vb/Vb.h"
 
 #include <QStringList>
@@ -7,17 +8,8 @@
 
 namespace itemamount {
 
-namespace {
-
-// Pennies added as whole numbers, so that a long list carries no residue of the doubles.
-qint64 Pennies(double amount) {
-    return qint64(std::llround(amount * 100));
-}
-
-} // namespace
-
 QString MovedText(double moved) {
-    const qint64 pennies = Pennies(moved);
+    const qint64 pennies = Money::FromAmount(moved).Pence();
     // In the user's own number format, as the bill shows money.
     const QString text = vb::FormatNumber(std::fabs(double(pennies)) / 100, QStringLiteral("#,##0.00"));
     return (pennies < 0 ? QStringLiteral("-") : pennies > 0 ? QStringLiteral("+") : QString()) + text;
@@ -25,20 +17,18 @@ QString MovedText(double moved) {
 
 QString MovedList(const std::vector<MovedLine>& lines, const QString& totalLead, size_t named) {
     QStringList text;
-    qint64 total = 0, rest = 0;
+    // Added in whole pence, so that a long list carries no residue of the doubles.
+    Money total, rest;
     for (size_t i = 0; i < lines.size(); ++i) {
-        const qint64 pennies = Pennies(lines[i].moved);
-        total += pennies;
+        total += lines[i].moved;
         if (i < named)
             text << lines[i].text + " (" + MovedText(lines[i].moved) + ")";
         else
-            rest += pennies;
+            rest += lines[i].moved;
     }
     if (lines.size() > named)
-        text << QStringLiteral("and %1 more (%2)")
-                    .arg(lines.size() - named)
-                    .arg(MovedText(double(rest) / 100));
-    text << totalLead + MovedText(double(total) / 100);
+        text << QStringLiteral("and %1 more (%2)").arg(lines.size() - named).arg(MovedText(rest.Amount()));
+    text << totalLead + MovedText(total.Amount());
     return text.join(u'\n');
 }
 

@@ -5,6 +5,7 @@
 #include "calc/CalcErrors.h"
 #include "calc/CalcShared.h"
 #include "calc/ItemAmount.h"
+#include "calc/Money.h"
 #include "core/mdlGlobal.h"
 #include "platform/jet/Transaction.h"
 #include "platform/prompt/Prompt.h"
@@ -26,7 +27,7 @@ public:
 
     int Run(double& planTotal, const QString& letterLimit, double overheadsRate) {
         if (rs_->RecordCount() == 0) return 0;
-        acc_.fill(0);
+        acc_.fill({});
         rs_->MoveLast();
         int previous = 0;
         if (int rc = ReadLevel(&previous)) return rc;
@@ -38,7 +39,7 @@ public:
             }
             if (int rc = RateFields(overheadsRate)) return rc;
             // The row's amount as the printed bill shows it, so that a heading's rate is the sum printed
-            // under it.
+            // under it, added in whole pence.
             acc_[level] += itemamount::ItemAmount(rs_->Value(QStringLiteral("Actual Quantity")),
                                                   rs_->Value(QStringLiteral("NetRateVal")));
             rs_->MovePrevious();
@@ -60,7 +61,7 @@ private:
 
     // The row heads the rows below it: it takes their total as its rate.
     int Heading(int level, int previous, double& planTotal, const QString& letterLimit) {
-        const double total = acc_[previous];
+        const double total = acc_[previous].Amount();
         int rc = Set("Net Rate", vb::CStr(total));
         if (rc == 0) rc = Set("NetRateVal", total);
         if (rc == 0 && !vb::IsNumeric(rs_->Value(QStringLiteral("Quantity")))) {
@@ -74,9 +75,9 @@ private:
             // nothing.
             const QVariant code = rs_->Value(QStringLiteral("Primary Code"));
             if (!IsNull(code) && QString::compare(vb::Left(code.toString(), 1), letterLimit) <= 0)
-                planTotal += acc_[1];
+                planTotal = (itemamount::Money::FromAmount(planTotal) + acc_[1]).Amount();
         }
-        acc_[previous] = 0;
+        acc_[previous] = {};
         return 0;
     }
 
@@ -107,7 +108,7 @@ private:
     const QString kSource = QStringLiteral("RollUpCostPlan");
     jet::RecordsetPtr rs_;
     CalcError* err_;
-    std::array<double, 6> acc_{};
+    std::array<itemamount::Money, 6> acc_{};
 };
 
 } // namespace

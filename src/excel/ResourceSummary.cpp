@@ -8,6 +8,7 @@
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "platform/excel/ExcelApp.h"
+#include "platform/vb/FineSum.h"
 #include "platform/vb/Vb.h"
 #include "report/ReportRunState.h"
 #include "resources/analysis/ResAnalysisModel.h"
@@ -143,6 +144,8 @@ void ReadSectionCosts(ReportRunState& run, const jet::ConnectionPtr& con, const 
             if (!sections[size_t(i)].key.isNull())
                 byKey.insert(sections[size_t(i)].key.toString().toLower(), i);
     bool allPlaced = true;
+    // The lines' costs have more digits than pence: added without losing any.
+    std::vector<std::optional<vb::FineSum>> costs(sections.size());
     for (; !rs->Eof(); rs->MoveNext()) {
         const std::optional<double> total = LineCost(rs);
         if (!total) continue;
@@ -154,18 +157,20 @@ void ReadSectionCosts(ReportRunState& run, const jet::ConnectionPtr& con, const 
             allPlaced = false;
             continue;
         }
-        std::optional<double>& cost = sections[size_t(at)].cost;
-        cost = cost.value_or(0) + *total;
+        std::optional<vb::FineSum>& cost = costs[size_t(at)];
+        if (!cost) cost.emplace();
+        *cost += *total;
     }
     std::vector<double> amounts;
-    double placed = 0;
-    for (const Section& s : sections)
-        if (s.cost) {
-            amounts.push_back(*s.cost);
-            placed += *s.cost;
+    vb::FineSum placed;
+    for (size_t i = 0; i < sections.size(); ++i)
+        if (costs[i]) {
+            sections[i].cost = costs[i]->Value();
+            amounts.push_back(*sections[i].cost);
+            placed += *sections[i].cost;
         }
     const std::vector<double> spread =
-        itemamount::SpreadToTotal(amounts, figure && allPlaced ? *figure : placed);
+        itemamount::SpreadToTotal(amounts, figure && allPlaced ? *figure : placed.Value());
     size_t k = 0;
     for (Section& s : sections)
         if (s.cost) s.cost = spread[k++];
@@ -181,10 +186,13 @@ QVariant GrossCost(ReportRunState& run, const jet::ConnectionPtr& con, const QVa
     jet::RecordsetPtr rs = jet::Recordset::Create();
     LastDbResult = rs->Open(run.XLSql, {category}, con, true);
     if (LastDbResult != 0) return {};
-    std::optional<double> sum;
+    std::optional<vb::FineSum> sum;
     for (; !rs->Eof(); rs->MoveNext())
-        if (const std::optional<double> cost = LineCost(rs)) sum = sum.value_or(0) + *cost;
-    return sum ? QVariant(itemamount::AsPrinted(*sum)) : QVariant();
+        if (const std::optional<double> cost = LineCost(rs)) {
+            if (!sum) sum.emplace();
+            *sum += *cost;
+        }
+    return sum ? QVariant(itemamount::AsPrinted(sum->Value())) : QVariant();
 }
 
 // The sections' rows, from row 3, one column per category from C; leaves XLCurrentRow below the last.

@@ -2,6 +2,7 @@
 
 #include "calc/BillContext.h"
 #include "calc/ItemAmount.h"
+#include "calc/Money.h"
 #include "calc/MovedMoney.h"
 #include "calc/mdlGlobal.h"
 #include "core/mdlGlobal.h"
@@ -16,6 +17,7 @@
 #include "platform/jet/FileInUse.h"
 #include "platform/jet/Transaction.h"
 #include "platform/prompt/Prompt.h"
+#include "platform/vb/FineSum.h"
 #include "platform/vb/Vb.h"
 
 #include <QCoreApplication>
@@ -144,7 +146,7 @@ QString RoundingNote(const std::vector<RoundedQuantity>& rounded, double moved) 
 // The rows the import passed over or changed, each kind in a sentence that names them.
 QStringList RowNotes(const SheetRows& sheet, const QString& lumpSumUnit) {
     std::vector<int> withoutDescription, withoutUnit, withoutQuantity;
-    double unbilledRates = 0;
+    vb::FineSum unbilledRates; // rates of more digits than pence lose none of them
     for (const BillRow& row : sheet.rows) {
         if (row.noDescription) withoutDescription.push_back(row.row);
         if (row.RateOnly()) {
@@ -185,7 +187,7 @@ QStringList RowNotes(const SheetRows& sheet, const QString& lumpSumUnit) {
                                      "so its rate (%2) is not in the bill's total.")
                     : QStringLiteral("%1 have a rate but no quantity: imported as items without a quantity, "
                                      "so their rates (%2 in all) are not in the bill's total."))
-                   .arg(RowList(withoutQuantity), ShownMoney(unbilledRates));
+                   .arg(RowList(withoutQuantity), ShownMoney(unbilledRates.Value()));
     return notes;
 }
 
@@ -454,7 +456,7 @@ void clsImport::RowProgress(int row, int last) {
 void clsImport::StoreRows(const SheetRows& sheet, const ExcelImportUnits& units, const ProjectWrites& w,
                           ImportOutcome& outcome) {
     std::vector<RoundedQuantity> rounded;
-    double moved = 0; // the money the rounding of quantities added to the bill
+    itemamount::Money moved; // the money the rounding of quantities added to the bill, in whole pence
     for (const BillRow& row : sheet.rows) {
         RowProgress(row.row, sheet.lastRow);
         ++outcome.items;
@@ -496,7 +498,7 @@ void clsImport::StoreRows(const SheetRows& sheet, const ExcelImportUnits& units,
               {qint64(w.con->LastInsertId()), vb::PlainDecimal(q), q});
     }
     outcome.notes << RowNotes(sheet, units.Spelling(QStringLiteral("item")));
-    if (!rounded.empty()) outcome.notes << RoundingNote(rounded, moved);
+    if (!rounded.empty()) outcome.notes << RoundingNote(rounded, moved.Amount());
 }
 
 // Each row's rate goes to the first item at or after the last one found whose description is the row's.

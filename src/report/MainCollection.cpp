@@ -57,7 +57,7 @@ void ReportRunState::SummaryHeading(const QString& fontName) {
 }
 
 void ReportRunState::SummaryLine(const clsSection& section, qint32 position, const CollectionMoney& money,
-                                 std::array<double, 3>& grand, excel::Worksheet* sheet) {
+                                 std::array<itemamount::Money, 3>& grand, excel::Worksheet* sheet) {
     txtTest.Text = SummaryLineText(section, BillTitle());
     txtTest.Font = print::PrintFont{};
     txtTest.Font.name = LevelFont(TemplateLevels).name;
@@ -194,7 +194,7 @@ void ReportRunState::MainCollection() {
     Out.SetFont(TemplateLevels, Out.DocHandle, kItemLevel);
     Out.SelectFont(Out.DocHandle, 0, 10, 0, fontName);
 
-    std::array<double, 3> grand{};
+    std::array<itemamount::Money, 3> grand{};
     const std::vector<std::shared_ptr<clsSection>>& sections = SummarisedSections();
     const size_t count = sections.size();
     for (size_t i = 1; i <= count; ++i) {
@@ -213,7 +213,9 @@ void ReportRunState::MainCollection() {
     Out.WriteText(Out.DocHandle, Page.DescriptionRight, Page.y, print::kAlignRight,
                   Options().Dialog.Text(QStringLiteral("txtFinalSummary")));
     // The bill's total shows even when it is nothing.
-    if (pageTotals) WriteCollectionAmounts(grand[0], grand[1], grand[2], money.major, money, true);
+    if (pageTotals)
+        WriteCollectionAmounts(grand[0].Amount(), grand[1].Amount(), grand[2].Amount(), money.major, money,
+                               true);
     const RuleEnds rules =
         TotalRuleEnds(TemplateLines, Lookups(), money.major, money.minor, FirstLineEnd::AtFirstLine);
     if (rules.any) DrawTotalRules(rules);

@@ -62,29 +62,29 @@ void ReportRunState::PageTotal() {
     const QString total2 = t.ColumnShowing(QStringLiteral("Total2"));
     const QString total3 = t.ColumnShowing(QStringLiteral("Total3"));
     // The split is for the page's foot only: the page keeps its sum as a number, which the collection adds.
-    QVariant footAmount = Totals.PageSum1;
+    QVariant footAmount = Totals.PageSum1.Amount();
     convert_cost(footAmount, pounds, pence);
     const double yFoot = FootY(TemplateCollectionText, Page.PageBottom);
     Out.SetFont(TemplateLevels, Out.DocHandle, kItemLevel);
-    if (Number(Totals.PageSum1) != 0) {
+    if (!Totals.PageSum1.IsZero()) {
         const QString money = QStringLiteral("##,##0.00");
         const bool singleColumn = t.Shows(QStringLiteral("Value")) || t.Shows(QStringLiteral("ExtCost")) ||
                                   t.Shows(QStringLiteral("Total1"));
         if (singleColumn) {
-            WriteColumnFigure(xMinor, yFoot, vb::Format(Totals.PageSum1, money));
+            WriteColumnFigure(xMinor, yFoot, vb::Format(Totals.PageSum1.Amount(), money));
             if (Names(total2))
-                WriteColumnFigure(t.ColumnX(total2), yFoot, vb::Format(Totals.PageSum2, money));
+                WriteColumnFigure(t.ColumnX(total2), yFoot, vb::Format(Totals.PageSum2.Amount(), money));
             if (Names(total3))
-                WriteColumnFigure(t.ColumnX(total3), yFoot, vb::Format(Totals.PageSum3, money));
+                WriteColumnFigure(t.ColumnX(total3), yFoot, vb::Format(Totals.PageSum3.Amount(), money));
         } else {
             WriteColumnFigure(xMajor, yFoot, PoundsText(pounds));
             WriteColumnFigure(xMinor, yFoot, vb::Format(pence, QStringLiteral("00")));
         }
     }
     if (CurrentPage) {
-        CurrentPage->SetTotal(Number(Totals.PageSum1));
-        CurrentPage->SetTotal2(Number(Totals.PageSum2));
-        CurrentPage->SetTotal3(Number(Totals.PageSum3));
+        CurrentPage->SetTotal(Totals.PageSum1.Amount());
+        CurrentPage->SetTotal2(Totals.PageSum2.Amount());
+        CurrentPage->SetTotal3(Totals.PageSum3.Amount());
     }
     Totals.ClearPageSums();
     PageResourceTotals();
@@ -96,9 +96,10 @@ void ReportRunState::PageResourceTotals() {
     // The gross figure: what the page's "TotalGross" column printed, on the foot line; none without that
     // column or without an amount.
     const QString gross = t.ColumnShowing(QStringLiteral("TotalGross"));
-    if (Names(gross) && Totals.PageSumGross != 0) {
+    if (Names(gross) && !Totals.PageSumGross.IsZero()) {
         Out.SetFont(TemplateLevels, Out.DocHandle, kItemLevel);
-        WriteColumnFigure(t.ColumnX(gross), yFoot, vb::Format(Totals.PageSumGross, QStringLiteral("#.00")));
+        WriteColumnFigure(t.ColumnX(gross), yFoot,
+                          vb::Format(Totals.PageSumGross.Amount(), QStringLiteral("#.00")));
     }
     Totals.ClearPageGross();
     Out.SetFont(TemplateLevels, Out.DocHandle, kItemLevel);

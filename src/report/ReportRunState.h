@@ -293,7 +293,7 @@ private:
     void WriteItemFigure(double x, const QString& text);
     void SummaryHeading(const QString& fontName);
     void SummaryLine(const clsSection& section, qint32 position, const CollectionMoney& money,
-                     std::array<double, 3>& grand, excel::Worksheet* sheet);
+                     std::array<itemamount::Money, 3>& grand, excel::Worksheet* sheet);
     void SummarySheetTotal(excel::Worksheet* sheet, qint32 firstRow);
     // The sections the summary lists: those of the first level, or of the second when it alone is
     // collected.

@@ -2,6 +2,7 @@
 
 #include "calc/BillContext.h"
 #include "calc/ItemAmount.h"
+#include "calc/Money.h"
 #include "calc/mdlGlobal.h"
 #include "core/AppWindows.h"
 #include "core/Wait.h"
@@ -316,8 +317,8 @@ struct RunLine {
     std::array<QVariant, kLineRates.size()> rates{};
     std::array<QVariant, kMoneyRates.size()> moneyRates{};
     double quantity = 0, actual = 0;
-    std::array<double, kMoneyRates.size()> amounts{}; // the items' own amounts, as each prints
-    QString quantityText, actualText;                 // once made by MakeTexts
+    std::array<itemamount::Money, kMoneyRates.size()> amounts{}; // the items' own amounts, as each prints
+    QString quantityText, actualText;                            // once made by MakeTexts
     QChar quantityGroup; // the mark that grouped the digits of an item's quantity text, null when none did
     bool holdsQuantity = false, holdsActual = false; // whether any item holds the quantity at all
 
@@ -369,7 +370,8 @@ struct RunLine {
     // Whether the merged line prints, at each of its rates, the sum of its items' amounts to the penny.
     bool PrintsItsItems() const {
         for (size_t k = 0; k < kMoneyRates.size(); ++k) {
-            if (itemamount::ItemAmount(actualText, moneyRates[k]) != itemamount::AsPrinted(amounts[k]))
+            if (itemamount::Money::FromAmount(itemamount::ItemAmount(actualText, moneyRates[k])) !=
+                amounts[k])
                 return false;
         }
         return true;

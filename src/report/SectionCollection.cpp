@@ -69,7 +69,7 @@ void ReportRunState::CollectionOverflow(double major, double minor, const QStrin
     Totals.PageSum1 = Totals.CollectionSum1;
     Totals.PageSum2 = Totals.CollectionSum2;
     Totals.PageSum3 = Totals.CollectionSum3;
-    const double carried = Totals.CollectionSum1;
+    const double carried = Totals.CollectionSum1.Amount();
     CollectionAdditions(QStringLiteral("Carried forward"));
     PageTotal();
     NewPage();
@@ -141,9 +141,9 @@ void ReportRunState::SectionCollection(std::vector<std::shared_ptr<clsSection>>&
         if (major == money.minor) major = money.minor - 2;
         if (pageTotals) {
             WriteCollectionAmounts(a1, a2, a3, major, money);
-            Totals.PageSum1 = CollectionNumber(Totals.PageSum1) + a1;
-            Totals.PageSum2 = CollectionNumber(Totals.PageSum2) + a2;
-            Totals.PageSum3 = CollectionNumber(Totals.PageSum3) + a3;
+            Totals.PageSum1 += a1;
+            Totals.PageSum2 += a2;
+            Totals.PageSum3 += a3;
             Totals.CollectionSum1 += a1;
             Totals.CollectionSum2 += a2;
             Totals.CollectionSum3 += a3;
@@ -155,9 +155,9 @@ void ReportRunState::SectionCollection(std::vector<std::shared_ptr<clsSection>>&
 
     record.SetCollectionPage(Page.PageNo);
     if (excel) RunSwallowingErrors([&] { steps->CollectionClose(*this, record, idx); });
-    record.SetTotal(Totals.CollectionSum1);
-    record.SetTotal2(Totals.CollectionSum2);
-    record.SetTotal3(Totals.CollectionSum3);
+    record.SetTotal(Totals.CollectionSum1.Amount());
+    record.SetTotal2(Totals.CollectionSum2.Amount());
+    record.SetTotal3(Totals.CollectionSum3.Amount());
 
     Page.y += kLine;
     Out.SetFont(TemplateLevels, Out.DocHandle, kItemLevel);
@@ -172,8 +172,8 @@ void ReportRunState::SectionCollection(std::vector<std::shared_ptr<clsSection>>&
     Out.WriteTextBox(Out.DocHandle, txtTest, Page.DescriptionRight, Page.y, print::kAlignRight,
                      TemplateLevels, kItemLevel, noRow);
     if (pageTotals)
-        WriteCollectionAmounts(Totals.CollectionSum1, Totals.CollectionSum2, Totals.CollectionSum3, major,
-                               money);
+        WriteCollectionAmounts(Totals.CollectionSum1.Amount(), Totals.CollectionSum2.Amount(),
+                               Totals.CollectionSum3.Amount(), major, money);
 
     const RuleEnds rules = TotalRuleEnds(TemplateLines, Lookups(), major, money.minor, FirstLineEnd::AtMajor);
     if (rules.any) DrawTotalRules(rules);

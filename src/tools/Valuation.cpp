@@ -1,6 +1,7 @@
 #include "tools/Valuation.h"
 
 #include "calc/ItemAmount.h"
+#include "calc/Money.h"
 #include "db/Lib1.h"
 #include "platform/vb/VbValues.h"
 #include "tools/ToolsShared.h"
@@ -8,6 +9,7 @@
 #include <QHash>
 #include <algorithm>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -33,11 +35,14 @@ int ByHeading(const jet::ConnectionPtr& con, bool costPlan, QList<ValuationRow>*
                           true))
         return rc;
     QHash<QString, int> index; // heading code in lower case -> its row
+    const qsizetype first = rows->size();
     for (; !headings->Eof(); headings->MoveNext()) {
         const QString code = Text(headings->Value(0));
         index.insert(code.toLower(), int(rows->size()));
         rows->append({code + " - " + Text(headings->Value(1)), 0});
     }
+    // Each heading's items added in whole pence.
+    std::vector<itemamount::Money> sums(size_t(rows->size() - first));
     jet::RecordsetPtr items;
     if (int rc = ReadItems(con, QStringLiteral("Primary Code"), items)) return rc;
     for (; !items->Eof(); items->MoveNext()) {
@@ -46,10 +51,12 @@ int ByHeading(const jet::ConnectionPtr& con, bool costPlan, QList<ValuationRow>*
         for (qsizetype n = code.size(); n >= 0; --n) {
             const auto it = index.constFind(code.left(n));
             if (it == index.cend()) continue;
-            (*rows)[*it].value += ItemValue(items);
+            sums[size_t(*it - first)] += ItemValue(items);
             break;
         }
     }
+    for (size_t i = 0; i < sums.size(); ++i)
+        (*rows)[qsizetype(first + i)].value = sums[i].Amount();
     return 0;
 }
 
@@ -58,7 +65,7 @@ int ByValue(const jet::ConnectionPtr& con, const QString& column, bool costPlan,
     if (int rc = ReadItems(con, column, items)) return rc;
     struct Group {
         QString value;
-        double sum = 0;
+        itemamount::Money sum;
     };
     // Keyed by the value in lower case, so that values differing only in case are one group, in the order
     // of the values without regard to case; the items without a value come first.
@@ -66,12 +73,12 @@ int ByValue(const jet::ConnectionPtr& con, const QString& column, bool costPlan,
     for (; !items->Eof(); items->MoveNext()) {
         if (costPlan && (items->Value(1).isNull() || NumberOrZero(items->Value(1)) != 0)) continue;
         const QString value = Text(items->Value(0));
-        Group& g = groups.try_emplace(value.toLower(), Group{value, 0}).first->second;
+        Group& g = groups.try_emplace(value.toLower(), Group{value, {}}).first->second;
         g.sum += ItemValue(items);
     }
     for (const auto& [key, g] : groups) {
         const qsizetype tilde = g.value.indexOf(u'~');
-        rows->append({tilde < 0 ? g.value : g.value.mid(tilde + 1), g.sum});
+        rows->append({tilde < 0 ? g.value : g.value.mid(tilde + 1), g.sum.Amount()});
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "core/RecentFiles.h"
 #include "core/mdlGlobal.h"
 #include "platform/prompt/Prompt.h"
+#include "platform/vb/FineSum.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbValues.h"
 #include "rates/RateLine.h"
@@ -126,6 +127,8 @@ int LowerGrid::CopyItemRates(qint32 sourceId, qint32 newId, const QVariant& rate
     if (lines->RecordCount() == 0) {
         itemRate = grossRate = LeadingNumber(Text(rate));
     } else {
+        // The lines' amounts have more digits than pence: added without losing any.
+        vb::FineSum netSum, grossSum;
         for (lines->MoveFirst(); !lines->Eof(); lines->MoveNext()) {
             const bool composite = lines->Value(QStringLiteral("Composite")).toBool();
             const qint32 resId = lines->Value(QStringLiteral("ResID")).toInt();
@@ -142,9 +145,11 @@ int LowerGrid::CopyItemRates(qint32 sourceId, qint32 newId, const QVariant& rate
             }
             LineAmount amount;
             if (const int rc = CopyRateLine(lines, sourceId, newId, &amount); rc != 0) return rc;
-            itemRate += amount.net;
-            grossRate += amount.gross;
+            netSum += amount.net;
+            grossSum += amount.gross;
         }
+        itemRate = netSum.Value();
+        grossRate = grossSum.Value();
     }
     // Another bill's item was priced by its build-up, which stores its rates to two decimals: the copy
     // keeps the very figures the source shows.

@@ -246,7 +246,8 @@ TEST_F(Collections, ALongCollectionGoesOnUnderBroughtForward) {
             AddPage(p, "R", 10);
         run.Sort1Sections.push_back(Section("Walls", 0, 1, c.pages));
         NewCollectionPage();
-        run.Totals.PageSum1 = 999; // the amounts of the section's last page, not totalled
+        run.Totals.PageSum1 =
+            itemamount::Money::FromAmount(999); // the amounts of the section's last page, not totalled
         run.SectionCollection(run.Sort1Sections);
 
         const QStringList first = PageOps(PageCount() - 1);
@@ -344,7 +345,7 @@ TEST_F(Collections, SectionEndsCollectTheirPagesAndStartTheNextSection) {
     run.EditOptions().Dialog.SetState("chkCollSumm2", true);
     run.EditOptions().Dialog.SetState("chkPrintRef", true);
     ASSERT_EQ(run.Pages.size(), 1u);
-    run.Totals.PageSum1 = 100;
+    run.Totals.PageSum1 = itemamount::Money::FromAmount(100);
     run.Page.HeadingTexts[size_t(2 + PageEngine::kHeadingLevelOffset)] = "Walls";
     RowDone();
 
@@ -361,11 +362,11 @@ TEST_F(Collections, SectionEndsCollectTheirPagesAndStartTheNextSection) {
     EXPECT_EQ(run.CurrentSort2Section->CurrName(), "First");
     EXPECT_EQ(run.CurrentSort2Section->StartPage(), 3);
     EXPECT_EQ(run.CurrentPage->No(), 3); // a second-level end keeps the numbering
-    EXPECT_EQ(run.Totals.PageSum1.toDouble(), 0);
+    EXPECT_EQ(run.Totals.PageSum1.Amount(), 0);
     EXPECT_TRUE(run.Page.HeadingTexts[size_t(2 + PageEngine::kHeadingLevelOffset)].isEmpty());
     RowDone();
 
-    run.Totals.PageSum1 = 250;
+    run.Totals.PageSum1 = itemamount::Money::FromAmount(250);
     AtRow(2); // both levels change
     run.EndSort2Section();
     run.EndSort1Section();

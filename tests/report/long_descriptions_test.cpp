@@ -1,13 +1,14 @@
 // A bill of long descriptions (one of a page and a half near a page's foot, one of three pages, many long
 // items in a row) printed through the report run, with and without sort-1 collections, in C and in German
 // number format: no row lies below a page's last printable line, every word and every item's amount is
-// printed, each page's printed amounts add up to its printed total, and the PDF and the workbook have the
-// preview's pages.
+// printed, each page's printed amounts add up to its printed total (also when they run to thirteen digits),
+// and the PDF and the workbook have the preview's pages.
 
 #include "DvtoolRunner.h"
 #include "OtherPrograms.h"
 #include "ReportFixture.h"
 #include "calc/ItemAmount.h"
+#include "calc/Money.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -15,6 +16,7 @@
 
 namespace {
 
+using itemamount::Money;
 using testsupport::DvtoolResult;
 using testsupport::RunDvtool;
 
@@ -117,8 +119,8 @@ protected:
     }
 
     // The sum of the items' amounts, each rounded as the bill rounds it.
-    double BillTotal() const {
-        double sum = 0;
+    Money BillTotal() const {
+        Money sum;
         for (const Row& r : rows)
             if (!r.quantity.isEmpty()) sum += itemamount::ItemAmount(r.quantity.toDouble(), r.rate);
         return sum;
@@ -144,7 +146,8 @@ double AmountAt(const QList<Drawn>& page, double y, QChar group) {
 
 struct PageFigures {
     QList<double> pageTotals;  // each page's printed total, page by page
-    double billPages = 0;      // the sum of the totals of the pages that print items
+    Money billPages;           // the sum of the totals of the pages that print items
+    Money collections;         // the sum of the collections' totals carried to the summary
     int itemAmounts = 0;       // the items' amounts printed on the bill's pages
     QString words;             // every text printed in the description column
     double finalSummary = NAN; // the final summary's amount
@@ -157,7 +160,7 @@ PageFigures WalkPages(const QString& dump, QChar group) {
     const QList<QList<Drawn>> pages = Pages(dump);
     for (qsizetype p = 0; p < pages.size(); ++p) {
         const QList<Drawn>& page = pages[p];
-        double sum = 0;
+        Money sum;
         int amounts = 0;
         bool descriptions = false; // a page of the bill's items, not of a collection or the summary
         for (const Drawn& d : page) {
@@ -172,11 +175,13 @@ PageFigures WalkPages(const QString& dump, QChar group) {
                 ++amounts;
             }
             if (d.text == "To Final Summary") figures.finalSummary = AmountAt(page, d.y, group);
+            if (d.text.endsWith("to Summary", Qt::CaseInsensitive))
+                figures.collections += AmountAt(page, d.y, group);
         }
         if (descriptions) figures.itemAmounts += amounts;
         const double total = AmountAt(page, kFoot, group);
         if (std::isnan(total)) continue;
-        EXPECT_NEAR(sum, total, 0.005) << "page " << p + 1;
+        EXPECT_EQ(sum.Pence(), Money::FromAmount(total).Pence()) << "page " << p + 1;
         figures.pageTotals << total;
         if (descriptions) figures.billPages += total;
     }
@@ -189,8 +194,8 @@ TEST_F(LongDescriptions, EveryPageHoldsWhatItTotalsAndEveryWordIsPrinted) {
             SCOPED_TRACE(QString("collections %1, German %2").arg(collect).arg(german).toStdString());
             const PageFigures f = WalkPages(Report(collect, "Preview", german), german ? '.' : ',');
             EXPECT_EQ(f.itemAmounts, 64);
-            EXPECT_NEAR(f.billPages, BillTotal(), 0.005);
-            EXPECT_NEAR(f.finalSummary, BillTotal(), 0.005);
+            EXPECT_EQ(f.billPages.Pence(), BillTotal().Pence());
+            EXPECT_EQ(Money::FromAmount(f.finalSummary).Pence(), BillTotal().Pence());
             // Every word of every description, in its order.
             for (const Row& r : rows) {
                 const qsizetype at = f.words.indexOf(r.description.section(' ', -1) + ' ');
@@ -199,6 +204,32 @@ TEST_F(LongDescriptions, EveryPageHoldsWhatItTotalsAndEveryWordIsPrinted) {
             for (const QString& stem : {QString("half"), QString("three")})
                 for (int i = 1; i <= (stem == "half" ? 430 : 880); ++i)
                     ASSERT_TRUE(f.words.contains(stem + QString::number(i) + ' ')) << stem.toStdString() << i;
+        }
+}
+
+TEST_F(LongDescriptions, ThirteenDigitAmountsAddUpOnEveryPageToThePenny) {
+    // Rates of ten digits and pence: pages of twelve and thirteen digits, and a bill of 8,509,454,000,096.01,
+    // which its amounts added one by one in doubles make a penny less.
+    jet::ConnectionPtr b = testsupport::Open(bill);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        Row& r = rows[i];
+        if (r.quantity.isEmpty()) continue;
+        const QString rate = QString::number(r.rate * 4e8 + 0.33, 'f', 2);
+        r.rate = rate.toDouble();
+        testsupport::Exec(b, "UPDATE tblMainData SET [Net Rate] = ?, NetRateVal = ? WHERE ItemID = ?",
+                          {rate, r.rate, int(i + 1)});
+    }
+    b->Close();
+    const qint64 total = BillTotal().Pence();
+    ASSERT_EQ(total, 850945400009601);
+    for (const bool collect : {true, false})
+        for (const bool german : {false, true}) {
+            SCOPED_TRACE(QString("collections %1, German %2").arg(collect).arg(german).toStdString());
+            const PageFigures f = WalkPages(Report(collect, "Preview", german), german ? '.' : ',');
+            EXPECT_EQ(f.itemAmounts, 64);
+            EXPECT_EQ(f.billPages.Pence(), total);
+            EXPECT_EQ(f.collections.Pence(), total);
+            EXPECT_EQ(Money::FromAmount(f.finalSummary).Pence(), total);
         }
 }
 

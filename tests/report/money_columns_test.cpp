@@ -10,8 +10,8 @@ namespace {
 using colfx::ColumnRun;
 using colfx::Printed;
 
-double Sum(const QVariant& sum) {
-    return sum.toDouble();
+double Sum(const itemamount::Money& sum) {
+    return sum.Amount();
 }
 
 TEST_F(ColumnRun, ExtensionsWholeAndSplitEachAddToThePage) {
@@ -48,7 +48,7 @@ TEST_F(ColumnRun, TotalsAtRatesOneToThreeAndGross) {
     EXPECT_EQ(items[1].line, "~0.80~");
     EXPECT_DOUBLE_EQ(Sum(run.Totals.PageSum1), 1501 + 1600.8);
     EXPECT_DOUBLE_EQ(Sum(run.Totals.PageSum2), 2);
-    EXPECT_DOUBLE_EQ(run.Totals.PageSumGross, 1600.8);
+    EXPECT_DOUBLE_EQ(Sum(run.Totals.PageSumGross), 1600.8);
 }
 
 TEST_F(ColumnRun, EachColumnAddsItsAmountsToThePageAsItPrintsThem) {
@@ -60,7 +60,7 @@ TEST_F(ColumnRun, EachColumnAddsItsAmountsToThePageAsItPrintsThem) {
     }
     const struct {
         const char* content;
-        const QVariant ReportTotals::*sum; // null: the gross sum
+        const itemamount::Money ReportTotals::*sum; // null: the gross sum
     } cases[] = {
         {"ExtCost", &ReportTotals::PageSum1},       {"Total1", &ReportTotals::PageSum1},
         {"Total2", &ReportTotals::PageSum2},        {"Total3", &ReportTotals::PageSum3},
@@ -71,9 +71,9 @@ TEST_F(ColumnRun, EachColumnAddsItsAmountsToThePageAsItPrintsThem) {
         SCOPED_TRACE(c.content);
         Stop();
         Start({c.content}, "Preview", {"chkIncludePrices"});
-        run.Totals.PageSumGross = 0; // a page total would have set it back
+        run.Totals.PageSumGross = {}; // a page total would have set it back
         Render();
-        EXPECT_DOUBLE_EQ(c.sum ? Sum(run.Totals.*c.sum) : run.Totals.PageSumGross, 0.39);
+        EXPECT_DOUBLE_EQ(Sum(c.sum ? run.Totals.*c.sum : run.Totals.PageSumGross), 0.39);
     }
 }
 

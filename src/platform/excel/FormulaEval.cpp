@@ -1,5 +1,7 @@
 #include "platform/excel/FormulaEval.h"
 
+#include "platform/vb/FineSum.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QVarLengthArray>
@@ -793,7 +795,8 @@ private:
 
     // Numbers of the ranges named (their texts and truths passed over), and the values given.
     EvalValue Sum(const Arguments& args) {
-        double total = 0;
+        // Kept to the last digit: a column of large amounts totals to the penny.
+        vb::FineSum total;
         for (const EvalOperand& a : args) {
             if (!a.IsReference()) {
                 const EvalValue v = AsNumber(a.value);
@@ -811,7 +814,7 @@ private:
                 if (v.kind == EvalValue::Number) total += v.number;
             }
         }
-        return EvalValue::Num(total);
+        return EvalValue::Num(total.Value());
     }
 
     // The value an operand stands for: a reference to one cell reads the cell.

@@ -24,8 +24,9 @@ const QString kTotal = QStringLiteral("#,####.00");
 const QString kPerArea = QStringLiteral("#.00");
 const QString kHundredths = QStringLiteral("00");
 
-void AddTo(QVariant& sum, double amount) {
-    sum = ColumnNumber(sum).value_or(0) + amount;
+// The page's sums are whole pence: an amount adds as it prints.
+void AddTo(itemamount::Money& sum, double amount) {
+    sum += amount;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // categories, which the page keeps totals of. Both print on the page only.
 
 #include "calc/BillContext.h"
+#include "calc/Money.h"
 #include "core/mdlGlobal.h"
 #include "platform/print/PrintDocument.h"
 #include "platform/vb/Vb.h"
@@ -31,18 +32,23 @@ bool RateInWordsRefused(const clsItem& item) {
            lower == QLatin1String("sum") || lower == QLatin1String("npu");
 }
 
+// The page's total of a category and the cost added to it as both print, in whole pence.
+double PlusCost(double total, double cost) {
+    return (itemamount::Money::FromAmount(total) + itemamount::Money::FromAmount(cost)).Amount();
+}
+
 bool AddResourceCost(clsPage& page, int k, double cost) {
     switch (k) {
     case 1:
-        return page.SetTotalRes1(page.TotalRes1() + cost);
+        return page.SetTotalRes1(PlusCost(page.TotalRes1(), cost));
     case 2:
-        return page.SetTotalRes2(page.TotalRes2() + cost);
+        return page.SetTotalRes2(PlusCost(page.TotalRes2(), cost));
     case 3:
-        return page.SetTotalRes3(page.TotalRes3() + cost);
+        return page.SetTotalRes3(PlusCost(page.TotalRes3(), cost));
     case 4:
-        return page.SetTotalRes4(page.TotalRes4() + cost);
+        return page.SetTotalRes4(PlusCost(page.TotalRes4(), cost));
     default:
-        return page.SetTotalRes5(page.TotalRes5() + cost);
+        return page.SetTotalRes5(PlusCost(page.TotalRes5(), cost));
     }
 }
 
@@ -69,7 +75,7 @@ bool ReportRunState::PrintWordsContent(const QString& content, double x, int ali
         const double amount = Amount(CurrentItem.ActualQuantity(), CurrentItem.Rate());
         ItemExtension = amount;
         // The page totals print hundredths: the amount is added as they would print it.
-        Totals.PageSum1 = ColumnNumber(Totals.PageSum1).value_or(0) + AsPrinted(amount);
+        Totals.PageSum1 += amount;
         Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignLeft, Words(amount));
     } else {
         return false;

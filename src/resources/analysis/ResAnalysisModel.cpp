@@ -2,6 +2,7 @@
 
 #include "calc/ItemAmount.h"
 #include "calc/Lib1.h"
+#include "calc/Money.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "platform/prompt/Prompt.h"
@@ -55,13 +56,15 @@ QString DetailStatement() {
 // unit of its item rounded, then its amount on the item's Actual Quantity, as the summary rounds them; and
 // the waste its lines store.
 struct ResourceMoney {
-    double net = 0, dry = 0;
-    double cost = 0;     // the lines' amounts without waste, unrounded
-    double weighted = 0; // each line's waste times its amount without waste
+    itemamount::Money net, dry; // added in whole pence
+    double cost = 0;            // the lines' amounts without waste, unrounded
+    double weighted = 0;        // each line's waste times its amount without waste
     std::optional<double> waste;
     bool mixed = false; // the lines carry different wastes
     // The effective waste as the grid shows it: a whole number worked from the rounded money.
-    double ShownWaste() const { return dry == 0 ? 0.0 : vb::Round(100 * (net - dry) / dry); }
+    double ShownWaste() const {
+        return dry.IsZero() ? 0.0 : vb::Round(100 * (net - dry).Amount() / dry.Amount());
+    }
     // The waste the lines store when they agree; else their wastes weighted by cost, 0 when they cost
     // nothing.
     double StoredWaste() const {
@@ -233,7 +236,7 @@ bool ResAnalysisModel::FillDetail(int rows) {
                                    discount,
                                    m.ShownWaste(),
                                    buyRate / SafeDivisor(supply) * (1 - discount / 100),
-                                   m.net,
+                                   m.net.Amount(),
                                    Text(rs->Value(10)),
                                    rs->Value(0),
                                    NumberOr(rs->Value(11), 0),

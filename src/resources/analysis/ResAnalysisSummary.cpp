@@ -2,6 +2,7 @@
 
 #include "calc/ItemAmount.h"
 #include "calc/Lib1.h"
+#include "calc/Money.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "platform/jet/Transaction.h"
@@ -328,8 +329,9 @@ bool ResAnalysisModel::ItemTotals(double* net, double* gross,
             .arg(QString::fromLatin1(kActualQuantity), row);
     jet::RecordsetPtr rs;
     if (OpenRecordset(rs, con_, sql, true) != 0) return false;
-    *net = 0;
-    *gross = 0;
+    // Added in whole pence, as the bill's own totals are.
+    itemamount::Money netSum, grossSum;
+    QHash<qint64, std::pair<itemamount::Money, itemamount::Money>> itemSums;
     while (!rs->Eof()) {
         const QVariant item = rs->Value(0), quantity = rs->Value(1);
         ItemRateSum rate;
@@ -338,14 +340,19 @@ bool ResAnalysisModel::ItemTotals(double* net, double* gross,
         if (IsNull(quantity)) continue; // an item whose quantity is no number adds nothing
         const double itemNet = itemamount::ItemAmount(quantity.toDouble(), rate.NetValue());
         const double itemGross = itemamount::ItemAmount(quantity.toDouble(), rate.GrossValue());
-        *net += itemNet;
-        *gross += itemGross;
+        netSum += itemNet;
+        grossSum += itemGross;
         if (items) {
-            auto& sums = (*items)[item.toLongLong()];
+            auto& sums = itemSums[item.toLongLong()];
             sums.first += itemNet;
             sums.second += itemGross;
         }
     }
+    *net = netSum.Amount();
+    *gross = grossSum.Amount();
+    if (items)
+        for (auto it = itemSums.cbegin(); it != itemSums.cend(); ++it)
+            (*items)[it.key()] = {it->first.Amount(), it->second.Amount()};
     return true;
 }
 

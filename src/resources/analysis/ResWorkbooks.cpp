@@ -2,6 +2,7 @@
 
 #include "calc/ItemAmount.h"
 #include "calc/Lib1.h"
+#include "calc/Money.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "platform/excel/ExcelApp.h"
@@ -65,11 +66,11 @@ struct ResWorkbooks::DetailLine {
 // What a group of detail lines comes to: its base quantity and its net, each line's rate for a unit of its
 // item rounded, then its amount on the item's Actual Quantity, as the window's detail prices it.
 struct ResWorkbooks::GroupMoney {
-    double base = 0, net = 0;
+    double base = 0;
+    itemamount::Money net;
     void Add(const QVariant& unitNet, const QVariant& quantity) {
         if (IsNull(quantity) || IsNull(unitNet)) return;
-        net = itemamount::AsPrinted(
-            net + itemamount::ItemAmount(quantity.toDouble(), itemamount::AsPrinted(unitNet.toDouble())));
+        net += itemamount::ItemAmount(quantity.toDouble(), itemamount::AsPrinted(unitNet.toDouble()));
     }
 };
 
@@ -304,7 +305,7 @@ void ResWorkbooks::XLDetailRows(excel::Worksheet* sheet, int row, const DetailLi
     Put(sheet, row, 11, field("Waste"));
     sheet->Cells(row, 12).SetFormulaR1C1("=R" + r + "C9 / R" + r + "C10");
     // The net total is the window's: each line's rate rounded, then its amount on its item.
-    sheet->Cells(row, 13).SetValue(money.net);
+    sheet->Cells(row, 13).SetValue(money.net.Amount());
     Put(sheet, row, 14, field("Profits"));
     sheet->Cells(row, 15).SetFormulaR1C1("=R" + r + "C12 * (1+R" + r + "C14/100)");
     sheet->Cells(row, 16).SetFormulaR1C1("=R" + r + "C13 * (1+R" + r + "C14/100)");
@@ -504,7 +505,7 @@ void ResWorkbooks::ReportSchedule() {
         Put(sheet, intReportRow, 3, units);
         sheet->Cells(intReportRow, 4).SetValue(rate);
         // The total is the window's: each line's rate rounded, then its amount on its item.
-        sheet->Cells(intReportRow, 5).SetValue(money.net);
+        sheet->Cells(intReportRow, 5).SetValue(money.net.Amount());
         ++intReportRow;
         gathered = 0;
         money = GroupMoney{};

@@ -220,6 +220,29 @@ TEST(FormulaEvaluator, LinksAcrossSheetsComputeInAnyOrder) {
     EXPECT_TRUE(again.Problems().isEmpty());
 }
 
+// A column of large amounts totals to the penny, where adding them one by one in doubles gains hundredths.
+TEST(FormulaEvaluator, ASumOfLargeAmountsKeepsEveryPenny) {
+    const struct {
+        int count;
+        double amount;
+        const char* total;
+    } cases[] = {
+        {1000, 12345678901.23, "12345678901230.00"}, // one by one: ...230.29
+        {5000, 1234567890.12, "6172839450600.00"},   // one by one: ...600.48
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.total);
+        Workbook book;
+        Worksheet* sheet = book.AppendSheet("Bill");
+        for (int r = 1; r <= c.count; ++r)
+            sheet->Cells(r, 1).SetValue(c.amount);
+        sheet->Cells(c.count + 1, 1).SetFormula(QString("=SUM(A1:A%1)").arg(c.count));
+        FormulaEvaluator eval(book);
+        const FormulaValue v = eval.Evaluate(*sheet, c.count + 1, 1);
+        EXPECT_EQ(QString::number(v.number, 'f', 2), c.total);
+    }
+}
+
 // The saved file holds each formula's value; a text over the cell limit is cut and the save says so once.
 TEST(FormulaEvaluator, SavedFormulasCarryTheirValuesAndLongTextsAreCut) {
     Workbook book;

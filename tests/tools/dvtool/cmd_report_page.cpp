@@ -89,9 +89,9 @@ DV_COMMAND(page_total, "page-total TEMPLATE SUM1 [SUM2 [SUM3]]",
     run.Out.DocHandle = dpStartDoc(0, QStringLiteral("page-total"), QString(), 1, 9, 0, -1, 140);
     if (print::ReportStartFailure(run.Out.DocHandle)) return 1;
     run.CurrentPage = std::make_shared<clsPage>();
-    run.Totals.PageSum1 = args[1];
-    run.Totals.PageSum2 = args.value(2, QStringLiteral("0"));
-    run.Totals.PageSum3 = args.value(3, QStringLiteral("0"));
+    run.Totals.PageSum1 = itemamount::Money::FromAmount(args[1].toDouble());
+    run.Totals.PageSum2 = itemamount::Money::FromAmount(args.value(2).toDouble());
+    run.Totals.PageSum3 = itemamount::Money::FromAmount(args.value(3).toDouble());
     run.PageTotal();
     QString lines;
     QTextStream collect(&lines);
