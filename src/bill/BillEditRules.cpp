@@ -3,6 +3,7 @@
 #include "bill/BillOpen.h"
 #include "bill/BillShared.h"
 #include "bill/BillTransaction.h"
+#include "calc/ItemAmount.h"
 #include "calc/Lib1.h"
 #include "calc/ResourceUtils.h"
 #include "calc/mdlCodes.h"
@@ -120,7 +121,7 @@ bool DescriptionRule(BillEditRow& row, const QString& caption) {
 
 bool MeasuredQuantityRule(BillEditRow& row, const QString& caption) {
     const QVariant units = Field(row, QStringLiteral("Units"));
-    if (IsEmpty(units) || Text(units) == QLatin1String("%")) return true;
+    if (IsEmpty(units) || itemamount::IsPercentUnit(Text(units))) return true;
     double quantity = 0;
     if (StoredCellNumber(Field(row, QStringLiteral("Quantity")), &quantity) && quantity != 0)
         row.SetCell(QStringLiteral("Percent"), TypedOf(row.Cell(caption)) / quantity * 100);
@@ -177,12 +178,13 @@ bool NetTotalRule(BillEditRow& row, const QString& caption) {
     if (!StoredCellNumber(row.Cell(quantityCaption), &quantity)) return false;
     // A quantity of 0 gives no rate: nothing is written, so no rate of an earlier edit lingers.
     if (quantity == 0) return false;
-    const bool percent = vb::Trim(Text(row.Cell(QStringLiteral("Units")))) == QLatin1String("%");
-    const double rate = percent ? total / quantity * 100 : total / quantity;
+    const double priced =
+        itemamount::PricedQuantity(quantity, vb::Trim(Text(row.Cell(QStringLiteral("Units")))));
+    const double rate = total / priced;
     if (!std::isfinite(rate)) return false;
     // The Actual Quantity stays the item's quantity (a hundredth in "%"): the amount is the total typed,
     // whether or not the quantity is committed into the dimension rows later.
-    const QString actual = NumberText(percent ? quantity / 100 : quantity);
+    const QString actual = NumberText(priced);
     const qint32 id = ItemId(row);
     // The Gross Rate takes the new rate: the plugged line below carries no profit.
     RunTogether(
@@ -198,7 +200,7 @@ bool NetTotalRule(BillEditRow& row, const QString& caption) {
 
 bool PercentRule(BillEditRow& row, const QString& caption) {
     const QVariant units = Field(row, QStringLiteral("Units"));
-    if (IsEmpty(units) || Text(units) == QLatin1String("%")) return true;
+    if (IsEmpty(units) || itemamount::IsPercentUnit(Text(units))) return true;
     double quantity = 0;
     if (StoredCellNumber(Field(row, QStringLiteral("Quantity")), &quantity))
         row.SetCell(QStringLiteral("Measured Quantity"),
@@ -233,7 +235,7 @@ bool QuantityRule(BillEditRow& row, const QString& caption) {
     // for the cursor's move to commit.
     if (UpdateQuant(row, false) == QuantRows::Declined) return true;
     const QString actualCaption = QStringLiteral("Actual Quantity");
-    row.SetCell(actualCaption, NumberText(units == QLatin1String("%") ? quantity / 100 : quantity));
+    row.SetCell(actualCaption, NumberText(itemamount::PricedQuantity(quantity, units)));
     double actual = 0;
     if (StoredCellNumber(Field(row, actualCaption), &actual))
         row.SetCell(QStringLiteral("Net Total"), actual * StoredCellOf(row.Cell(QStringLiteral("Net Rate"))));
@@ -332,8 +334,8 @@ void AfterValue(BillEditRow& row, const QVariant& typed) {
 void AfterQuantity(BillEditRow& row) {
     double quantity = 0;
     if (!StoredCellNumber(row.Cell(QStringLiteral("Quantity")), &quantity)) return;
-    const bool percent = Text(row.Cell(QStringLiteral("Units"))) == QLatin1String("%");
-    row.SetCell(QStringLiteral("Actual Quantity"), NumberText(percent ? quantity / 100 : quantity));
+    row.SetCell(QStringLiteral("Actual Quantity"),
+                NumberText(itemamount::PricedQuantity(quantity, Text(row.Cell(QStringLiteral("Units"))))));
 }
 
 // False when the rate is no number: the cell is emptied and the edit ends there.
@@ -375,12 +377,12 @@ void AfterNetTotal(BillEditRow& row) {
 void AfterUnits(BillEditRow& row, const QVariant& typed) {
     const QVariant quantity = row.Cell(QStringLiteral("Quantity"));
     const QString actualCaption = QStringLiteral("Actual Quantity");
-    if (Text(typed) != QLatin1String("%")) {
+    if (!itemamount::IsPercentUnit(Text(typed))) {
         row.SetCell(actualCaption, quantity);
     } else if (quantity.isNull()) {
         row.SetCell(actualCaption, QVariant());
     } else if (double q = 0; StoredCellNumber(quantity, &q)) {
-        row.SetCell(actualCaption, NumberText(q / 100));
+        row.SetCell(actualCaption, NumberText(itemamount::PricedQuantity(q, Text(typed))));
     }
     if (vb::Trim(Text(typed)).isEmpty()) {
         row.WriteRow();
@@ -530,30 +532,30 @@ void BeforeCellMoves(BillEditRow& row) {
     const double total = GetDimTotal(row.Bill().conData(), ItemId(row));
     if (LastDbResult != 0) return;
     // The Quantity cell, not the stored field: a pasted quantity is in the cell until the row is written.
-    double rounded = 0, quantity = 0;
-    if (units.isEmpty() || !StoredCellNumber(FormatQuantity(total, units), &rounded) ||
-        !StoredCellNumber(row.Cell(QStringLiteral("Quantity")), &quantity))
-        return;
-    if (std::abs(rounded - quantity) > 0.001) CommitQuantity(row);
+    double quantity = 0;
+    if (units.isEmpty() || !StoredCellNumber(row.Cell(QStringLiteral("Quantity")), &quantity)) return;
+    if (std::abs(FormattedQuantityNumber(FormatQuantity(total, units)) - quantity) > 0.001)
+        CommitQuantity(row);
 }
 
 void CommitQuantity(BillEditRow& row) {
     const QString quantityCaption = QStringLiteral("Quantity");
     double quantity = 0;
     if (!StoredCellNumber(row.Cell(quantityCaption), &quantity)) return;
-    row.SetCell(quantityCaption,
-                QuantityText(FormatQuantity(quantity, Text(row.Cell(QStringLiteral("Units"))))));
+    const QString units = Text(row.Cell(QStringLiteral("Units")));
+    row.SetCell(quantityCaption, QuantityText(FormatQuantity(quantity, units)));
     // The money is the actual quantity times the rate: it follows the committed quantity as a typed one's
     // does.
     AfterQuantity(row);
     UpdateQuant(row, true);
+    const double priced = itemamount::PricedQuantity(quantity, units);
     double rate = 0;
     row.SetCell(QStringLiteral("Net Total"), StoredCellNumber(Field(row, QStringLiteral("NetRateVal")), &rate)
-                                                 ? QVariant(rate * quantity)
+                                                 ? QVariant(rate * priced)
                                                  : QVariant());
     double gross = 0;
     if (StoredCellNumber(Field(row, QStringLiteral("Gross Rate")), &gross)) {
-        row.SetCell(QStringLiteral("Gross Total"), gross * quantity);
+        row.SetCell(QStringLiteral("Gross Total"), gross * priced);
     } else {
         row.SetCell(QStringLiteral("Gross Total"), 0.0);
         row.SetCell(QStringLiteral("Gross Rate"), QStringLiteral("0"));

@@ -113,7 +113,7 @@ int CopyItemDims(BillData& d, qint32 lngSourceId, qint32 lngDestId) {
         OnRow(lower) ? lower->Value(QStringLiteral("Quantity")) : QVariant(), QStringLiteral("0"));
     // A stored text, written with a point or the user's decimal separator.
     const double q = itemamount::StoredNumber(quantity);
-    const bool percent = OnRow(lower) && Text(lower->Value(QStringLiteral("Units"))) == QLatin1String("%");
+    const QString units = OnRow(lower) ? Text(lower->Value(QStringLiteral("Units"))) : QString();
 
     jet::Transaction tx(d.conData);
     if (int rc = Begun(tx, d.conData)) return rc;
@@ -135,7 +135,7 @@ int CopyItemDims(BillData& d, qint32 lngSourceId, qint32 lngDestId) {
         return rc;
     if (int rc = ExecStatement(
             d.conData, QStringLiteral("UPDATE tblMainData SET [Actual Quantity] = ? WHERE ItemID = ?"),
-            {vb::CStr(percent ? q / 100 : q), lngDestId}))
+            {vb::CStr(itemamount::PricedQuantity(q, units)), lngDestId}))
         return rc;
     return Commit(tx, d.conData);
 }

@@ -3,6 +3,7 @@
 
 #include "calc/BillContext.h"
 #include "calc/CalcErrors.h"
+#include "calc/ItemAmount.h"
 #include "calc/ResourceUtils.h"
 #include "calc/mdlGlobal.h"
 #include "core/AppWindows.h"
@@ -115,10 +116,8 @@ private:
             return rc;
         }
         const QVariant sum = total->Eof() ? QVariant() : total->Value(QStringLiteral("TotalSum"));
-        const QVariant rounded = FormatQuantity(sum.isNull() ? 0.0 : sum.toDouble(), units);
-        const double q = rounded.typeId() == QMetaType::QString ? vb::CDblFormatted(rounded.toString())
-                                                                : rounded.toDouble();
-        const double actual = units == QLatin1String("%") ? q / 100 : q;
+        const double q = FormattedQuantityNumber(FormatQuantity(sum.isNull() ? 0.0 : sum.toDouble(), units));
+        const double actual = itemamount::PricedQuantity(q, units);
         if (con_->Execute(
                 QStringLiteral("UPDATE tblMainData SET Quantity = ?, [Actual Quantity] = ? WHERE ItemID = ?"),
                 {vb::CStr(q), vb::CStr(actual), id}) != 0)

@@ -2,6 +2,7 @@
 #include "calc/BillVerify.h"
 
 #include "calc/CalcErrors.h"
+#include "calc/ItemAmount.h"
 #include "calc/mdlGlobal.h"
 #include "calc/mdlGlobalMerge.h"
 #include "core/mdlGlobal.h"
@@ -33,8 +34,8 @@ jet::Error Run(const jet::ConnectionPtr& con, const QString& sql, const QVariant
 // The quantity of a dimension total rounded by the unit, as a number; an item without a unit rounds as a
 // unit that is not in the table.
 double RoundedQuantity(double total, const QString& units) {
-    const QVariant q = units.isEmpty() ? FormatQuantityDP(total, 0) : FormatQuantity(total, units);
-    return q.typeId() == QMetaType::QString ? vb::CDblFormatted(q.toString()) : q.toDouble();
+    return FormattedQuantityNumber(units.isEmpty() ? FormatQuantityDP(total, 0)
+                                                   : FormatQuantity(total, units));
 }
 
 } // namespace
@@ -60,7 +61,7 @@ int VerifyCalculated(BillContext& bill, CalcError* err) {
             if (calc.isNull()) continue; // no complete dimension row: the typed quantity stays
             const QString units = totals->Value(fUnits).toString();
             const double q = RoundedQuantity(calc.toDouble(), units);
-            const double actual = units == QLatin1String("%") ? q / 100 : q;
+            const double actual = itemamount::PricedQuantity(q, units);
             const jet::Error e =
                 Run(con, "UPDATE tblMainData SET Quantity = ?, [Actual Quantity] = ? WHERE ItemID = ?",
                     {vb::PlainDecimal(q), vb::PlainDecimal(actual), totals->Value(fId)});

@@ -130,6 +130,14 @@ double AmountMoved(double before, double after, double rate) {
     return std::round((ItemAmount(after, rate) - ItemAmount(before, rate)) * 100) / 100;
 }
 
+bool IsPercentUnit(const QString& units) {
+    return units == QLatin1String("%");
+}
+
+double PricedQuantity(double quantity, const QString& units) {
+    return IsPercentUnit(units) ? quantity / 100 : quantity;
+}
+
 std::optional<double> AmountUnlikeRoundFormula(double quantity, double rate, bool percent) {
     const double amount = SignedAmount(quantity, rate, percent ? 2 : 0);
     const double product = percent ? quantity * rate / 100 : quantity * rate;

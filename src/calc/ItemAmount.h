@@ -3,6 +3,7 @@
 // window's total, the valuation, the cost plan, the resource analysis, the reports and workbooks) adds these
 // amounts, so that each agrees with the printed bill to the penny.
 
+#include <QString>
 #include <QVariant>
 #include <optional>
 #include <vector>
@@ -23,7 +24,15 @@ double ItemAmount(const QVariant& actualQuantity, const QVariant& rate);
 
 // The money a bill's total moves when an item's quantity `before` is stored as `after` at `rate`: the
 // difference of the two amounts as the bill adds them, so that a sum of these is what the total moved.
+// A rate changed at a quantity moves it alike: AmountMoved(rateBefore, rateAfter, quantity), the amount being
+// the same product whichever factor is the quantity.
 double AmountMoved(double before, double after, double rate);
+
+// Whether an item in `units` is priced on a hundredth of its quantity: the unit "%".
+bool IsPercentUnit(const QString& units);
+// The quantity an item in `units` is priced at, which its Actual Quantity holds: a hundredth of its Quantity
+// in "%", the Quantity itself in any other unit.
+double PricedQuantity(double quantity, const QString& units);
 
 // A workbook's ROUND(quantity*rate,2) (ROUND(quantity*rate/100,2) for a "%" item) rounds the product as its
 // 15 significant digits show it. Nothing when that is the item's amount; the amount when it is not (a product

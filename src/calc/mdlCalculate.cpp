@@ -151,7 +151,7 @@ int CalculateCostPlan(CalcError* err) {
     if (rs->RecordCount() > 0) {
         rs->MoveFirst();
         if (rs->FindValue(QStringLiteral("Description"), kOverheads) &&
-            rs->Value(QStringLiteral("Units")).toString() == QLatin1String("%"))
+            itemamount::IsPercentUnit(rs->Value(QStringLiteral("Units")).toString()))
             overheadsRate = planTotal; // priced as every "%" item: on its Actual Quantity, a hundredth
     }
     if (int rc = RollUpCostPlan(planTotal, letterLimit, overheadsRate, err)) return rc;

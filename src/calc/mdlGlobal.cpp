@@ -99,6 +99,11 @@ QVariant FormatQuantity(double value, const QString& unit) {
     return FormatQuantityDP(value, GetUnitDP(unit));
 }
 
+double FormattedQuantityNumber(const QVariant& formatted) {
+    return formatted.typeId() == QMetaType::QString ? vb::CDblFormatted(formatted.toString())
+                                                    : formatted.toDouble();
+}
+
 QVariant FormatQuantityDP(double value, int places) {
     if (!std::isfinite(value)) return places == 0 ? QVariant(value) : QVariant(vb::CStr(value));
     if (places == 0) {

@@ -33,3 +33,6 @@ QVariant FormatQuantity(double value, const QString& unit);
 int GetUnitDP(const QString& unit);
 // The rounding rule alone for `places` decimal places, in the user's decimal separator.
 QVariant FormatQuantityDP(double value, int places);
+// A quantity as FormatQuantity or FormatQuantityDP gave it (a number, or a text in the user's format) read
+// back as the number it holds.
+double FormattedQuantityNumber(const QVariant& formatted);

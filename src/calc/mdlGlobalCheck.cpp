@@ -5,6 +5,7 @@
 #include "calc/mdlGlobalCheck.h"
 
 #include "calc/CalcErrors.h"
+#include "calc/ItemAmount.h"
 #include "calc/Lib1.h"
 #include "calc/mdlGlobal.h"
 #include "core/mdlGlobal.h"
@@ -36,12 +37,6 @@ QString Now() {
 
 using vb::NumberOrZero;
 using vb::Text;
-
-// A quantity as FormatQuantity gives it (a number, or a text in the user's format) read back as a number.
-double QuantityNumber(const QVariant& q) {
-    if (q.typeId() != QMetaType::QString) return q.toDouble();
-    return vb::CDblFormatted(q.toString());
-}
 
 // Ids are read whole: a file written elsewhere may hold one past 32 bits, which must not stand for another.
 using Id = qint64;
@@ -136,9 +131,10 @@ bool HasText(const QVariant& v) {
 
 // Whether Actual Quantity holds the number in Quantity (a hundredth of it in "%"). Outside "%" it is mostly
 // a copy of the text, read once then.
-bool SameNumber(const QVariant& actual, const QVariant& quantity, bool percent) {
+bool SameNumber(const QVariant& actual, const QVariant& quantity, const QString& units) {
     const double q = GetFieldNumber(quantity);
-    if (percent) return std::fabs(GetFieldNumber(actual) - q / 100) <= kNumberTolerance;
+    if (itemamount::IsPercentUnit(units))
+        return std::fabs(GetFieldNumber(actual) - itemamount::PricedQuantity(q, units)) <= kNumberTolerance;
     const bool copy = actual.typeId() == QMetaType::QString && quantity.typeId() == QMetaType::QString &&
                       actual.toString() == quantity.toString();
     return std::fabs((copy ? q : GetFieldNumber(actual)) - q) <= kNumberTolerance;
@@ -263,12 +259,12 @@ private:
         it.id = IdOf(rows.Value(0));
         QByteArray converted;
         it.units = UnitIndex(Utf8(rows, 1, converted));
-        it.percent = units_[it.units] == QLatin1String("%");
+        it.percent = itemamount::IsPercentUnit(units_[it.units]);
         // Actual Quantity is mostly a copy of Quantity's text, which holds the same number without reading
         // it.
         const QByteArrayView quantityText = rows.Utf8(2);
         it.quantityWrong = (it.percent || quantityText.isNull() || quantityText != rows.Utf8(3)) &&
-                           !SameNumber(rows.Value(3), rows.Value(2), it.percent);
+                           !SameNumber(rows.Value(3), rows.Value(2), units_[it.units]);
         const QVariant rateVal = rows.Value(5);
         double rate = 0;
         if (!rateVal.isNull() && HasText(rateVal)) {
@@ -470,7 +466,9 @@ private:
         item.quantityChecked = true;
         if (!item.quantityWrong) return true;
         const QString quantity = quantityTexts_.value(index);
-        const QString actual = item.percent ? SqlNumber(GetFieldNumber(quantity) / 100) : quantity;
+        const QString actual =
+            item.percent ? SqlNumber(itemamount::PricedQuantity(GetFieldNumber(quantity), units_[item.units]))
+                         : quantity;
         return Exec("UPDATE tblMainData SET [Actual Quantity] = '" + EscapeQuotes(actual) +
                     "' WHERE ItemID = " + QString::number(item.id));
     }
@@ -510,9 +508,9 @@ private:
     bool WriteQuantity(quint32 index, double total) {
         Item& item = items_[index];
         // Stored in "." form whatever the user's format, as every reader of the bill takes it back.
-        const double q = QuantityNumber(FormatQuantity(total, units_[item.units]));
+        const double q = FormattedQuantityNumber(FormatQuantity(total, units_[item.units]));
         const QString quantity = SqlNumber(q);
-        const QString actual = SqlNumber(item.percent ? q / 100 : q);
+        const QString actual = SqlNumber(itemamount::PricedQuantity(q, units_[item.units]));
         if (!Exec("UPDATE tblMainData SET Quantity = '" + quantity + "', [Actual Quantity] = '" + actual +
                   "' WHERE ItemID = " + QString::number(item.id)))
             return false;

@@ -10,6 +10,7 @@
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 #include "report/ReportPrinter.h"
+#include "report/content/ColumnSteps.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -258,11 +259,15 @@ void DimReport::PrintMeasuredItem(const jet::RecordsetPtr& item, const QString& 
     const QString page = pageRefs_.value(code.toLower());
     if (!page.isEmpty()) Printer().Text(DocHandle, DimColumnX[5], y, 0, page);
     const bool hasQuantity = Present(item, "Quantity");
-    const QString quantity = Text(item, "Quantity");
+    const QVariant quantity = item->Value(QStringLiteral("Quantity"));
     if (hasQuantity) {
-        Printer().Text(DocHandle, DimColumnX[7], y, 2, quantity);
-        double number = 0;
-        XlCell(7, vb::ParseStoredNumber(quantity, &number) ? QVariant(number) : QVariant(quantity));
+        // Read as the bill's Quantity column reads it: a "1,234" of the older import is 1,234.
+        const colcontent::QuantityReading reading =
+            colcontent::ReadQuantity(quantity, item->Value(QStringLiteral("Actual Quantity")), unit);
+        const QString text =
+            reading.group.isNull() ? quantity.toString() : colcontent::QuantityShown(quantity, reading);
+        Printer().Text(DocHandle, DimColumnX[7], y, 2, text);
+        XlCell(7, reading.number ? QVariant(*reading.number) : QVariant(text));
         if (Excel()) Sheet()->Cells(XLCurrentRow - 1, 1).SetValue(code);
     }
     Printer().Text(DocHandle, DimColumnX[8], y, 0, unit);
@@ -273,7 +278,8 @@ void DimReport::PrintMeasuredItem(const jet::RecordsetPtr& item, const QString& 
         XlFigure(9, rate, "Fixed");
         // Without a quantity there is nothing to extend; the extension is the printed bill's amount.
         if (hasQuantity) {
-            const double extension = itemamount::ItemAmount(item->Value(QStringLiteral("Actual Quantity")), rate);
+            const double extension =
+                itemamount::ItemAmount(item->Value(QStringLiteral("Actual Quantity")), rate);
             Printer().Text(DocHandle, DimColumnX[10], y, 2, vb::Format(extension, "Fixed"));
             XlFigure(10, extension, "Fixed");
         }

@@ -11,6 +11,7 @@
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 #include "report/ReportRunState.h"
+#include "report/content/ColumnSteps.h"
 
 #include <QFileInfo>
 #include <vector>
@@ -92,13 +93,15 @@ private:
         const QVariant units = rs->Value(QStringLiteral("Units"));
         if (units.isValid() && !units.isNull() && !units.toString().isEmpty()) {
             WriteText(sheet.Cells(row, 1), rs->Value(QStringLiteral("Primary Code")));
-            const QVariant stored = rs->Value(QStringLiteral("Quantity"));
-            // Stored as written under the user's locale: read in the decimal separator of any.
-            const double quantity = vb::IsNumeric(stored) ? vb::StoredVal(stored.toString()) : 0.0;
+            // Read as the bill's Quantity column reads it: a "1,234" of the older import is 1,234.
+            const double quantity =
+                colcontent::ReadQuantity(rs->Value(QStringLiteral("Quantity")),
+                                         rs->Value(QStringLiteral("Actual Quantity")), units.toString())
+                    .number.value_or(0);
             sheet.Cells(row, 3).SetValue(quantity);
             WriteText(sheet.Cells(row, 4), units);
             WriteNumber(sheet.Cells(row, 5), rs->Value(QStringLiteral("NetRateVal")));
-            const bool percent = units.toString() == QLatin1String("%");
+            const bool percent = itemamount::IsPercentUnit(units.toString());
             const QVariant rate = sheet.Cells(row, 5).Value();
             // Where the formula would round the product a penny away from the item's amount, the cell holds
             // the amount.

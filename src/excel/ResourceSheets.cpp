@@ -13,6 +13,7 @@
 #include "platform/vb/Vb.h"
 #include "report/ReportDispatch.h"
 #include "report/ReportRunState.h"
+#include "report/content/ColumnSteps.h"
 #include "resources/ResourceAnalysis.h"
 
 #include <QFileInfo>
@@ -88,27 +89,28 @@ void WriteReportRow(ReportRunState& run, const RateLines& lines) {
     const QVariant units = rs->Value(QStringLiteral("Units"));
     if (units.isValid() && !units.isNull() && !units.toString().isEmpty()) {
         const QString n = RowText(row);
-        Step([&] {
-            sheet->Cells(row, 4).SetValue(LeadingNumber(rs->Value(QStringLiteral("Quantity")), "0"));
-        });
+        // Read as the bill's Quantity column reads it: a "1,234" of the older import is 1,234.
+        const double quantity =
+            colcontent::LeadingQuantity(rs->Value(QStringLiteral("Quantity")),
+                                        rs->Value(QStringLiteral("Actual Quantity")), units.toString());
+        Step([&] { sheet->Cells(row, 4).SetValue(quantity); });
         Step([&] { WriteText(sheet->Cells(row, 7), units); });
         Step([&] {
             sheet->Cells(row, 13).SetValue(LeadingNumber(rs->Value(QStringLiteral("Net Rate")), "0"));
         });
         // The item's total as the printed bill rounds it; a "%" item is priced on a hundredth of its
         // quantity.
-        const QString percent = units.toString() == QLatin1String("%") ? QStringLiteral("/100") : QString();
+        const bool percent = itemamount::IsPercentUnit(units.toString());
         // Where the formula would round the product a penny away from the item's amount, the cell holds the
         // amount.
         const std::optional<double> amount = itemamount::AmountUnlikeRoundFormula(
-            LeadingNumber(rs->Value(QStringLiteral("Quantity")), "0"),
-            LeadingNumber(rs->Value(QStringLiteral("Net Rate")), "0"), !percent.isEmpty());
+            quantity, LeadingNumber(rs->Value(QStringLiteral("Net Rate")), "0"), percent);
         Step([&] {
             if (amount)
                 sheet->Cells(row, 14).SetValue(*amount);
             else
-                sheet->Cells(row, 14).SetFormulaR1C1("=ROUND((R" + n + "C13) * (R" + n + "C4)" + percent +
-                                                     ",2)");
+                sheet->Cells(row, 14).SetFormulaR1C1("=ROUND((R" + n + "C13) * (R" + n + "C4)" +
+                                                     (percent ? "/100" : "") + ",2)");
         });
         ++run.XLCurrentRow;
         const auto found = lines.constFind(rs->Value(QStringLiteral("ItemID")).toLongLong());

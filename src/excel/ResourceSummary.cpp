@@ -11,6 +11,7 @@
 #include "platform/vb/FineSum.h"
 #include "platform/vb/Vb.h"
 #include "report/ReportRunState.h"
+#include "report/content/ColumnSteps.h"
 #include "resources/analysis/ResAnalysisModel.h"
 
 #include <QHash>
@@ -359,7 +360,8 @@ bool WriteMaterials(ReportRunState& run, const jet::ConnectionPtr& con) {
             sheet->Cells(3, c).SetValue(QString::fromLatin1(kHeadings[c - 1]));
     });
     ++run.XLCurrentRow;
-    run.XLSql = QStringLiteral("SELECT tblRatesTemp.*, tblMainData.Quantity, tblMainData.[Primary Code]  "
+    run.XLSql = QStringLiteral("SELECT tblRatesTemp.*, tblMainData.Quantity, tblMainData.[Actual Quantity], "
+                               "tblMainData.Units AS ItemUnits, tblMainData.[Primary Code]  "
                                "FROM tblRatesTemp INNER JOIN "
                                "tblMainData ON tblRatesTemp.BillID = tblMainData.ItemID ORDER BY "
                                "tblRatesTemp.ResID, tblRatesTemp.BillID, "
@@ -380,9 +382,11 @@ bool WriteMaterials(ReportRunState& run, const jet::ConnectionPtr& con) {
             WriteMaterialRow(*sheet, run.XLCurrentRow++, m);
             m.required = 0;
         }
-        const QVariant quantity = rs->Value(QStringLiteral("Quantity"));
         const QVariant req = rs->Value(QStringLiteral("ReqQuantity"));
-        m.required += vb::StoredVal(quantity.isNull() ? QStringLiteral("0") : quantity.toString()) *
+        // The item's quantity as the bill's Quantity column reads it: a "1,234" of the older import is 1,234.
+        m.required += colcontent::LeadingQuantity(rs->Value(QStringLiteral("Quantity")),
+                                                  rs->Value(QStringLiteral("Actual Quantity")),
+                                                  rs->Value(QStringLiteral("ItemUnits")).toString()) *
                       (req.isNull() ? 0.0 : req.toDouble());
         m.description = rs->Value(QStringLiteral("Description"));
         m.buyRate = rs->Value(QStringLiteral("BuyRate"));

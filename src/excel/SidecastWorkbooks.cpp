@@ -9,6 +9,7 @@
 #include "platform/excel/ExcelApp.h"
 #include "platform/vb/Vb.h"
 #include "report/ReportRunState.h"
+#include "report/content/ColumnSteps.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -171,7 +172,8 @@ void ResourceSimpleExcel(ReportRunState& /*run*/) {
             if (measured) {
                 const QVariant quantity = rs->Value(QStringLiteral("Quantity"));
                 const QVariant rate = rs->Value(QStringLiteral("Net Rate"));
-                sheet->Cells(row, 4).SetValue(Leading(quantity));
+                sheet->Cells(row, 4).SetValue(colcontent::LeadingQuantity(
+                    quantity, rs->Value(QStringLiteral("Actual Quantity")), units.toString()));
                 WriteText(sheet->Cells(row, 5), units);
                 sheet->Cells(row, 6).SetValue(Leading(rate));
                 // The printed bill's amount: a "%" item is priced on its Actual Quantity, a hundredth.

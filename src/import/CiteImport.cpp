@@ -64,25 +64,14 @@ double GroupNumber(const QString& text) {
     return value;
 }
 
-// The quantity brought to the unit's decimal places, as a number.
-double UnitQuantity(double quantity, int places) {
-    const QVariant q = FormatQuantityDP(quantity, places);
-    return q.typeId() == QMetaType::Double ? q.toDouble() : vb::CDblFormatted(q.toString());
-}
-
-// The quantity a "%" item is priced at: a hundredth of it, as the bill's own check stores it.
-double ActualQuantity(const QString& units, double quantity) {
-    return units == QLatin1String("%") ? quantity / 100 : quantity;
-}
-
 // A quantity the unit's places changed, as the closing message names it with the money it moved:
 // "line 12 "Brick wall": 12.5 m2 -> 13 m2" and +6.25.
 itemamount::MovedLine RoundedNote(const CiteGroup& g, double read, double stored) {
     return {QStringLiteral("line %1 \"%2\": %3 %4 \u2192 %5 %4")
                 .arg(g.line)
                 .arg(g.description.left(40), vb::PlainDecimal(read), g.units, vb::PlainDecimal(stored)),
-            itemamount::AmountMoved(ActualQuantity(g.units, read), ActualQuantity(g.units, stored),
-                                    vb::Val(g.rate))};
+            itemamount::AmountMoved(itemamount::PricedQuantity(read, g.units),
+                                    itemamount::PricedQuantity(stored, g.units), vb::Val(g.rate))};
 }
 
 // A number of the file as the bill stores it (a timesing, a rate): its text when that is a plain decimal
@@ -131,7 +120,7 @@ const QString kInsertDimension = QStringLiteral(
 ImportedRow WriteGroup(const CiteGroup& g, const QString& code, Writer& w, const ExcelImportUnits& units,
                        std::vector<itemamount::MovedLine>& rounded) {
     const double read = GroupNumber(g.quantity);
-    const double quantity = UnitQuantity(read, units.Places(g.units));
+    const double quantity = FormattedQuantityNumber(FormatQuantityDP(read, units.Places(g.units)));
     if (quantity != read) rounded.push_back(RoundedNote(g, read, quantity));
     ImportedRow row;
     row.code = code;
@@ -142,9 +131,9 @@ ImportedRow WriteGroup(const CiteGroup& g, const QString& code, Writer& w, const
         row.quantity = vb::PlainDecimal(quantity);
         row.units = g.units;
         const auto [rateText, rateValue] = BillStoredNumber(g.rate);
-        row.itemId =
-            w.Insert(kInsertItem, {row.code, row.description, row.quantity, ActualQuantity(g.units, quantity),
-                                   rateText, rateValue, row.page, row.units});
+        row.itemId = w.Insert(kInsertItem, {row.code, row.description, row.quantity,
+                                            itemamount::PricedQuantity(quantity, g.units), rateText,
+                                            rateValue, row.page, row.units});
         const auto [timesIn, timesInVal] = BillStoredNumber(g.quantity);
         w.Run(kInsertDimension, {row.itemId, timesIn, timesInVal});
     } else if (!g.units.isEmpty()) {

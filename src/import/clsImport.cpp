@@ -108,11 +108,6 @@ struct RoundedQuantity {
     QString unit;
 };
 
-// The stored text of a rounded quantity as the number it holds (its one separator is the decimal one).
-double StoredNumber(const QString& text) {
-    return vb::ReadStoredNumber(text).value_or(0);
-}
-
 // A figure of the final message in the user's own number format, as the bill shows it.
 QString ShownQuantity(double value) {
     return vb::PlainDecimal(value).replace(u'.', vb::DecimalSeparator());
@@ -471,7 +466,8 @@ void clsImport::StoreRows(const SheetRows& sheet, const ExcelImportUnits& units,
         const double q = row.quantity;
         // A priced quantity is stored as a typed one is, in the unit's places: the stored-number reader
         // takes a grouped "1,250" for 1.25.
-        const QString unitQuantity = QuantityText(FormatQuantityDP(q, units.Places(unit)));
+        const QVariant formatted = FormatQuantityDP(q, units.Places(unit));
+        const QString unitQuantity = QuantityText(formatted);
         if (row.rate != 0) { // a credit's negative rate is money too
             w.Run(QStringLiteral(
                       "INSERT INTO [tblMainData] ([Primary Code], [Level], [Description], [Quantity], "
@@ -489,9 +485,11 @@ void clsImport::StoreRows(const SheetRows& sheet, const ExcelImportUnits& units,
         }
         if (q != 0) ++outcome.quantities;
         // A spreadsheet's residue (0.1 + 0.2 - 0.3) stored as 0 is no rounding of the user's.
-        if (const double stored = StoredNumber(unitQuantity); std::fabs(stored - q) >= 1e-9) {
+        if (const double stored = FormattedQuantityNumber(formatted); std::fabs(stored - q) >= 1e-9) {
             rounded.push_back({row.row, q, stored, unit});
-            moved += itemamount::AmountMoved(q, stored, row.rate);
+            // The money as the bill prices the item: a "%" item on a hundredth of its quantity.
+            moved += itemamount::AmountMoved(itemamount::PricedQuantity(q, unit),
+                                             itemamount::PricedQuantity(stored, unit), row.rate);
         }
         w.Run(QStringLiteral("INSERT INTO tblCalculations (ItemID,A,B,C,TimesIn,TimesInVal,OrderNo) VALUES "
                              "(?,1,1,1,?,?,1)"),

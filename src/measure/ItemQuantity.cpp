@@ -1,6 +1,7 @@
 // The quantity write-back of a measured item.
 #include "measure/ItemQuantity.h"
 
+#include "calc/ItemAmount.h"
 #include "calc/mdlGlobal.h"
 #include "platform/vb/Vb.h"
 
@@ -10,10 +11,8 @@ ItemQuantityTexts QuantityTexts(const QVariant& total, const QString& units) {
     ItemQuantityTexts t;
     t.Quantity = q.typeId() == QMetaType::QString ? q.toString() : vb::CStr(q.toDouble());
     t.ActualQuantity = t.Quantity;
-    if (units == QLatin1String("%")) {
-        const double number = q.typeId() == QMetaType::QString ? vb::CDblFormatted(t.Quantity) : q.toDouble();
-        t.ActualQuantity = vb::CStr(number / 100);
-    }
+    if (itemamount::IsPercentUnit(units))
+        t.ActualQuantity = vb::CStr(itemamount::PricedQuantity(FormattedQuantityNumber(q), units));
     return t;
 }
 

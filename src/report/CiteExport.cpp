@@ -377,10 +377,9 @@ void ReportRunState::NoteCiteRateRounded(const QString& written) {
     const double rate = *CitePendingRate->value;
     if (SameCiteNumber(vb::Val(written), rate)) return;
     // The item's amount as the bill adds it, and as the file's quantity times its rate gives it.
-    const QVariant quantity = CurrentItem.ActualQuantity();
-    const double moved = vb::Round(itemamount::ItemAmount(quantity, QVariant(vb::Val(written))) -
-                                       itemamount::ItemAmount(quantity, CurrentItem.RateVal()),
-                                   2);
+    const double moved =
+        itemamount::AmountMoved(itemamount::StoredNumber(CurrentItem.RateVal()), vb::Val(written),
+                                itemamount::StoredNumber(CurrentItem.ActualQuantity()));
     if (moved == 0) return;
     CiteRoundedRates.push_back(
         {CiteItemName() + ": " + vb::Trim(CitePendingRate->stored) + " written as " + written, moved});

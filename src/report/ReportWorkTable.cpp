@@ -307,7 +307,7 @@ QString QuantityText(double sum, const QString& units) {
     const QString text =
         formatted.typeId() == QMetaType::QString ? formatted.toString() : vb::CStr(formatted.toDouble());
     const double scale = std::max(1.0, std::abs(sum));
-    return std::abs(itemamount::StoredNumber(text) - sum) <= 1e-9 * scale ? text : vb::CStr(sum);
+    return std::abs(FormattedQuantityNumber(formatted) - sum) <= 1e-9 * scale ? text : vb::CStr(sum);
 }
 
 // The line that a run of like items prints: the run's first row, with the quantities and amounts of every
@@ -348,7 +348,8 @@ struct RunLine {
 
     void Add(const QVariant& itemQuantity, const QVariant& itemActual, const jet::RecordsetPtr& rs) {
         // The quantity as its own line's column reads it.
-        const colcontent::QuantityReading q = colcontent::ReadQuantity(itemQuantity, itemActual);
+        const colcontent::QuantityReading q =
+            colcontent::ReadQuantity(itemQuantity, itemActual, units.toString());
         if (!q.group.isNull()) quantityGroup = q.group;
         quantity += q.group.isNull() ? itemamount::StoredNumber(itemQuantity) : *q.number;
         actual += itemamount::StoredNumber(itemActual);

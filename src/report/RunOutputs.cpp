@@ -15,6 +15,7 @@
 #include "report/OutputSink.h"
 #include "report/ReportRunState.h"
 #include "report/ReportShared.h"
+#include "report/content/ColumnSteps.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -76,9 +77,9 @@ std::unique_ptr<QSaveFile> OpenExportFile(const QString& path) {
     return nullptr;
 }
 
-// The number a quantity text begins with, in the decimal separator of any locale; 0 when none.
-double QuantityValue(const QVariant& quantity) {
-    return vb::StoredVal(quantity.toString());
+// The item's quantity as its record gives it.
+double QuantityValue(const clsItem& item) {
+    return colcontent::LeadingQuantity(item.Quantity(), item.ActualQuantity(), item.Units().toString());
 }
 
 // The workbook of a run that ends at its set-up is not shown.
@@ -308,7 +309,7 @@ void ReportRunState::RowOutputs() {
         ExportLine = CiteBlankRecord();
         CiteRecord(ExportLine);
         if (item) CiteRelease();
-        CiteQuantityTotal += QuantityValue(CurrentItem.Quantity());
+        CiteQuantityTotal += QuantityValue(CurrentItem);
     } else if (Options().OutputOption == kText) {
         WriteExportLine(TextFileLine(ExportLine));
         ExportLine.clear();
@@ -328,11 +329,12 @@ void ReportRunState::WorkbookRowTotals() {
         total.SetNumberFormat(kMoneyFormat);
     } else if (!units.isEmpty() && CurrentItem.Rate().toString() != QLatin1String("inc") && !lumpSum) {
         static FieldPositions unitsField({QStringLiteral("Units")});
-        const bool percent = ReportRecordset && !ReportRecordset->Eof() &&
-                             (unitsField.Use(ReportRecordset) && unitsField.At(0) >= 0
-                                  ? ReportRecordset->Value(unitsField.At(0))
-                                  : ReportRecordset->Value(QStringLiteral("Units")))
-                                     .toString() == QLatin1String("%");
+        const bool percent =
+            ReportRecordset && !ReportRecordset->Eof() &&
+            itemamount::IsPercentUnit((unitsField.Use(ReportRecordset) && unitsField.At(0) >= 0
+                                           ? ReportRecordset->Value(unitsField.At(0))
+                                           : ReportRecordset->Value(QStringLiteral("Units")))
+                                          .toString());
         for (int k = 1; k <= 6; ++k) {
             if (k > 1 && !Options().Dialog.Checked(reportshared::ExtraRateBox(k))) continue;
             excel::Range total = sheet->Cells(XLCurrentRow, XLTotalColumns[size_t(k)]);

@@ -1,5 +1,6 @@
 #include "transfer/clsCopyItem.h"
 
+#include "calc/ItemAmount.h"
 #include "calc/mdlCodes.h"
 #include "core/mdlGlobal.h"
 #include "platform/jet/Transaction.h"
@@ -410,8 +411,8 @@ clsCopyItem::StepError clsCopyItem::CopyDims(const Source& s, qint32 newId) {
     const QString quantity = s.quantity.isNull() ? QStringLiteral("0") : s.quantity.toString();
     if (CopyDimsFlag != 1 || quantity == QLatin1String("0")) return {};
     double q = 0;
-    const QString actual = Text(s.units) == QLatin1String("%") && vb::ParseStoredNumber(quantity, &q)
-                               ? vb::CStr(q / 100)
+    const QString actual = itemamount::IsPercentUnit(Text(s.units)) && vb::ParseStoredNumber(quantity, &q)
+                               ? vb::CStr(itemamount::PricedQuantity(q, Text(s.units)))
                                : quantity;
     if (StepError e = Run(QStringLiteral("UPDATE tblMainData SET Quantity = ?, [Actual Quantity] = ? WHERE "
                                          "ItemID = ?"),

@@ -3,6 +3,7 @@
 
 #include "DvtoolRunner.h"
 #include "TestSupport.h"
+#include "platform/excel/FormulaEval.h"
 #include "platform/excel/WorkbookReader.h"
 #include "workbook_cells.h"
 
@@ -134,6 +135,35 @@ TEST_F(ElementalWorkbook, SectionSheetsTotalsAndSummary) {
             EXPECT_EQ(At(summary, excel::CellName(3 + r, 2 + c)), summaryRows[r][c]) << 3 + r << "," << 2 + c;
     EXPECT_EQ(At(summary, "B9"), "");
     EXPECT_EQ(summary->ColumnWidthAt(2), 35);
+}
+
+// Quantities the older spreadsheet import stored with a thousands comma ("1,234" beside an Actual Quantity of
+// 1234, and a "%" item's "1,500" beside 15) are read as the bill prices them: the workbook's total is the
+// bill's, 1,234 × 7 + 15 × 200.
+TEST_F(ElementalWorkbook, GroupedQuantitiesGiveTheBillsTotal) {
+    Item(1, "A", 0, "Frame");
+    Sql("INSERT INTO tblMainData (ItemID, [Primary Code], [Level], Description, Quantity, [Actual Quantity], "
+        "Units, [Net Rate], NetRateVal) VALUES (2, 'A.1', 1, 'Column', '1,234', '1234', 'm', '7', 7), "
+        "(3, 'A.2', 1, 'Preliminaries', '1,500', '15', '%', '200', 200)");
+    const auto book = Run();
+    ASSERT_TRUE(book) << result_.err.toStdString();
+    const excel::Worksheet* frame = book->Sheet("01-Frame");
+    const excel::Worksheet* summary = book->Sheet("Summary");
+    ASSERT_TRUE(frame && summary);
+    EXPECT_EQ(At(frame, "C5"), "1234");
+    EXPECT_EQ(At(frame, "C6"), "1500");
+    excel::FormulaEvaluator values(*book);
+    const struct {
+        const excel::Worksheet* sheet;
+        const char* cell;
+        double value;
+    } figures[] = {{frame, "F5", 8638}, {frame, "F6", 3000}, {summary, "D6", 11638}};
+    for (const auto& f : figures) {
+        const excel::Area a = excel::ParseArea(f.cell);
+        const excel::FormulaValue v = values.Evaluate(*f.sheet, a.row1, a.col1);
+        EXPECT_EQ(v.kind, excel::FormulaValue::Kind::Number) << f.cell << " " << v.text.toStdString();
+        EXPECT_DOUBLE_EQ(v.number, f.value) << f.cell;
+    }
 }
 
 // Sections by element, one of them named "Summary": every section is listed and summed.

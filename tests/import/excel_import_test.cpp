@@ -547,6 +547,8 @@ const SectionedBill kSectionedBill[] = {
     {17, "C", "FINISHES", "", "", {}, {}},
     {18, "8", "Plaster", "", "m2", 20.25, 12.34},
     {19, "9", "Provisional sum", "", "", {}, QString("Incl")},
+    // Priced, as the bill prices a "%" item, on a hundredth of its quantity: 1,234.56, stored 1,235.00.
+    {20, "10", "Contingencies", "", "%", 12.3456, 10000.0},
 };
 
 void SectionedSheet(excel::Worksheet& s) {
@@ -575,13 +577,14 @@ TEST_F(ExcelImportTest, EveryPricedRowArrivesOrIsNamedAndTheRoundingSaidIsWhatTh
     const QString rounding =
         "summary\tQuantities rounded to their unit's decimal places: row 12, 1.4 kg stored as "
         "1; row 13, 1.4 kg stored as 1; row 14, 1.4 kg stored as 1; row 18, 20.25 m2 "
-        "stored as 20. The rounding moves the bill's total by -3.12. To keep the sheet's "
+        "stored as 20; row 20, 12.3456 % stored as 12.35. The rounding moves the bill's total by -2.68. To "
+        "keep the sheet's "
         "quantities, set these units' decimal places (DP) on the Units tab of Options "
         "before importing.";
     const QStringList summary = Lines(r.out).filter(QRegularExpression("^summary"));
     EXPECT_EQ(
         summary,
-        QStringList({"summary\t9 items and 5 headings imported.",
+        QStringList({"summary\t10 items and 5 headings imported.",
                      "summary\tRows 10, 16 repeat the heading row: not imported.",
                      "summary\tRows 7 to 8 have a quantity or a rate but no description: imported as items "
                      "described by their item references, if any; write their descriptions in the bill.",
@@ -603,13 +606,14 @@ TEST_F(ExcelImportTest, EveryPricedRowArrivesOrIsNamedAndTheRoundingSaidIsWhatTh
     double sheetTotal = 0;
     for (const SectionedBill& row : kSectionedBill)
         if (row.quantity.typeId() == QMetaType::Double)
-            sheetTotal += itemamount::ItemAmount(row.quantity.toDouble(), row.rate.toDouble());
-    EXPECT_NEAR(sheetTotal, 19924.95, 1e-6);
+            sheetTotal += itemamount::ItemAmount(
+                itemamount::PricedQuantity(row.quantity.toDouble(), row.unit), row.rate.toDouble());
+    EXPECT_NEAR(sheetTotal, 21159.51, 1e-6);
     const auto bill = RunDvtool({"open-bill", dir.file("s.dvp"), dir.path() + "/Config/config.dvc"});
     ASSERT_EQ(bill.exitCode, 0) << bill.err.toStdString();
-    EXPECT_TRUE(Lines(bill.out).contains(QString::fromUtf8("total \u00a319,921.83")))
+    EXPECT_TRUE(Lines(bill.out).contains(QString::fromUtf8("total \u00a321,156.83")))
         << bill.out.toStdString();
-    EXPECT_NEAR(19921.83 - sheetTotal, -3.12, 1e-6) << "the bill's total moved by what the message says";
+    EXPECT_NEAR(21156.83 - sheetTotal, -2.68, 1e-6) << "the bill's total moved by what the message says";
 
     // Under a decimal comma the message's figures are written as the bill shows them there.
     const std::optional<QStringList> german =
@@ -626,7 +630,9 @@ TEST_F(ExcelImportTest, EveryPricedRowArrivesOrIsNamedAndTheRoundingSaidIsWhatTh
     EXPECT_TRUE(deSummary.contains(QString(rounding)
                                        .replace("1.4 kg", "1,4 kg")
                                        .replace("20.25 m2", "20,25 m2")
-                                       .replace("-3.12", "-3,12")))
+                                       .replace("12.3456 %", "12,3456 %")
+                                       .replace("12.35.", "12,35.")
+                                       .replace("-2.68", "-2,68")))
         << de.out.toStdString();
 }
 

@@ -234,26 +234,29 @@ TEST_F(DocumentNumbersRun, APreviewAloneShowsTheUsersOwnSeparators) {
 
 // Quantities stored with a thousands comma, as the older spreadsheet import stored priced quantities: two
 // like items of "1,234" at 2 print one line of 2,468 at 4,936.00, as each prints 1,234 on its own. The same
-// text beside an actual quantity of 1.234 is a decimal comma's.
+// text beside an actual quantity of 1.234 is a decimal comma's. A "%" item's "1,500" is priced at a hundredth
+// of it: beside 15 it is 1,500 %, at 200 the 3,000.00 its amount is.
 TEST_F(DocumentNumbersRun, MergedQuantitiesStoredWithAThousandsCommaKeepTheirSize) {
     jet::ConnectionPtr b = testsupport::Open(bill);
     testsupport::Exec(b, "DELETE FROM tblMainData");
-    const char* rows[][3] = {
-        {"01", "Screed", "1234"}, {"02", "Screed", "1234"}, {"03", "Other", "1234"}, {"04", "Lime", "1.234"}};
+    const char* rows[][6] = {{"01", "Screed", "m2", "1,234", "1234", "2"},
+                             {"02", "Screed", "m2", "1,234", "1234", "2"},
+                             {"03", "Other", "m2", "1,234", "1234", "2"},
+                             {"04", "Lime", "m2", "1,234", "1.234", "2"},
+                             {"05", "Fees", "%", "1,500", "15", "200"}};
     for (const auto& r : rows)
         testsupport::Exec(
             b,
             "INSERT INTO tblMainData ([Primary Code], [Level], Description, Units, Quantity, "
-            "[Actual Quantity], [Net Rate], NetRateVal, UID) VALUES (?, 4, ?, 'm2', '1,234', ?, "
-            "'2', 2, 0)",
-            {r[0], r[1], r[2]});
+            "[Actual Quantity], [Net Rate], NetRateVal, UID) VALUES (?, 4, ?, ?, ?, ?, ?, ?, 0)",
+            {r[0], r[1], r[2], r[3], r[4], r[5], QString(r[5]).toDouble()});
     b->Close();
     const struct {
         const char* locale;
         QStringList lines;
     } cases[] = {
-        {"", {"2,468", "4,936.00", "1,234", "2,468.00", "1.234", "2.47"}},
-        {"de_DE", {"2.468", "4.936,00", "1.234", "2.468,00", "1,234", "2,47"}},
+        {"", {"2,468", "4,936.00", "1,234", "2,468.00", "1.234", "2.47", "1,500", "3,000.00"}},
+        {"de_DE", {"2.468", "4.936,00", "1.234", "2.468,00", "1,234", "2,47", "1.500", "3.000,00"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);

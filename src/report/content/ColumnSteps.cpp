@@ -119,7 +119,7 @@ QString StoredNumberText(const QVariant& value) {
     return text;
 }
 
-QuantityReading ReadQuantity(const QVariant& quantity, const QVariant& actual) {
+QuantityReading ReadQuantity(const QVariant& quantity, const QVariant& actual, const QString& units) {
     const std::optional<double> plain = ColumnNumber(quantity);
     if (quantity.typeId() != QMetaType::QString) return {plain, QChar()};
     QString digits = quantity.toString().trimmed();
@@ -130,9 +130,17 @@ QuantityReading ReadQuantity(const QVariant& quantity, const QVariant& actual) {
         const double grouped = QString(digits).remove(mark).toDouble() * (negative ? -1 : 1);
         if (!plain) return {grouped, mark};
         const std::optional<double> a = IsEmptyValue(actual) ? std::nullopt : ColumnNumber(actual);
-        if (a && std::abs(*a - grouped) < std::abs(*a - *plain)) return {grouped, mark};
+        // The actual quantity is what the item is priced at: a "%" item's is a hundredth of its quantity.
+        const auto off = [&](double q) { return std::abs(*a - itemamount::PricedQuantity(q, units)); };
+        if (a && off(grouped) < off(*plain)) return {grouped, mark};
     }
     return {plain, QChar()};
+}
+
+double LeadingQuantity(const QVariant& quantity, const QVariant& actual, const QString& units) {
+    const QuantityReading reading = ReadQuantity(quantity, actual, units);
+    if (!reading.group.isNull()) return *reading.number;
+    return quantity.isValid() && !quantity.isNull() ? vb::StoredVal(quantity.toString()) : 0.0;
 }
 
 QString QuantityShown(const QVariant& quantity, const QuantityReading& reading) {

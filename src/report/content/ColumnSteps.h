@@ -47,16 +47,20 @@ QString StoredText(const QVariant& value);
 // A number as stored, as text, with the user's decimal separator in place of the one it was stored with
 // (the bill keeps quantities and rates as texts written under any locale); any other value as stored.
 QString StoredNumberText(const QVariant& value);
-// A bill quantity as read beside the item's actual quantity. A text of whole digits grouped in thousands by
-// "," or "." ("1,234", "12.500.000": the older spreadsheet import stored priced quantities so) is read
-// grouped where it reads as no other number, or where the actual quantity lies nearer that reading than
-// the decimal one; any other value as ColumnNumber reads it. `group` is the mark that grouped its digits,
-// null when none did.
+// A bill quantity as read beside the item's actual quantity, in its units. A text of whole digits grouped in
+// thousands by "," or "." ("1,234", "12.500.000": the older spreadsheet import stored priced quantities so)
+// is read grouped where it reads as no other number, or where the actual quantity lies nearer the quantity
+// it prices at that reading than at the decimal one (a "%" item is priced at a hundredth of it); any other
+// value as ColumnNumber reads it. `group` is the mark that grouped its digits, null when none did. Every
+// output that reads an item's quantity text reads it here.
 struct QuantityReading {
     std::optional<double> number;
     QChar group;
 };
-QuantityReading ReadQuantity(const QVariant& quantity, const QVariant& actual);
+QuantityReading ReadQuantity(const QVariant& quantity, const QVariant& actual, const QString& units);
+// A quantity as a figure beside it takes it: its grouped digits as ReadQuantity reads them, else the number
+// its text begins with, in the decimal separator of any locale ("12 m" is 12); 0 for Null or no number.
+double LeadingQuantity(const QVariant& quantity, const QVariant& actual, const QString& units);
 // A quantity so read as the columns print it: in the user's grouping ("#,##0") when its digits were grouped,
 // else as StoredNumberText gives it.
 QString QuantityShown(const QVariant& quantity, const QuantityReading& reading);

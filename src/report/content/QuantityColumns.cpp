@@ -54,7 +54,8 @@ void ReportRunState::PrintQuantity(double x) {
         if (Options().OutputOption == kText) ExportLine += TextField(QString());
         return;
     }
-    const QuantityReading reading = ReadQuantity(quantity, CurrentItem.ActualQuantity());
+    const QuantityReading reading =
+        ReadQuantity(quantity, CurrentItem.ActualQuantity(), CurrentItem.Units().toString());
     const bool grouped = !reading.group.isNull();
     const QString text = grouped ? vb::PlainDecimal(*reading.number) : StoredText(quantity);
     const QString shown = QuantityShown(quantity, reading);
@@ -92,7 +93,8 @@ void ReportRunState::PrintPercent(double x) {
     QString percentage;
     std::optional<double> percent;
     const std::optional<double> measured = ColumnNumber(CurrentItem.MeasuredQuantity());
-    const std::optional<double> whole = ReadQuantity(quantity, CurrentItem.ActualQuantity()).number;
+    const std::optional<double> whole =
+        ReadQuantity(quantity, CurrentItem.ActualQuantity(), CurrentItem.Units().toString()).number;
     if (measured && whole && *whole != 0) {
         percent = *measured / *whole * 100;
         percentage = vb::Format(*percent, QStringLiteral("Fixed"));

@@ -8,6 +8,7 @@
 #include "platform/excel/ExcelApp.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
+#include "report/content/ColumnSteps.h"
 #include "resources/analysis/AnalysisShared.h"
 
 #include <QFileInfo>
@@ -26,6 +27,13 @@ double Number(const QVariant& v) {
         return vb::ParseStoredNumber(v.toString(), &d) ? d : 0;
     }
     return v.toDouble();
+}
+
+// An item's quantity text as the bill's Quantity column reads it (a "1,234" of the older import is 1,234);
+// 0 for one that is no number.
+double ItemQuantity(const QVariant& quantity, const QVariant& actual, const QVariant& units) {
+    if (IsNull(quantity)) return 0;
+    return colcontent::ReadQuantity(quantity, actual, Text(units)).number.value_or(0);
 }
 
 // A cell's value as the sheet takes it: figures the summaries hold as text go in as numbers.
@@ -233,7 +241,8 @@ void ResWorkbooks::XLResourceDetail() {
     // Beside each line its net for a unit of its item, as the window's detail prices it.
     LastDbResult = OpenRecordset(
         rs, model_.conData(),
-        QStringLiteral("SELECT t.*, m.Quantity, m.[Actual Quantity], m.[Primary Code], %1 AS UnitNet, "
+        QStringLiteral("SELECT t.*, m.Quantity, m.[Actual Quantity], m.Units AS ItemUnits, m.[Primary Code], "
+                       "%1 AS UnitNet, "
                        "%2 AS PricedQuantity FROM tblRatesTemp AS t INNER JOIN tblMainData AS m ON t.BillID "
                        "= m.ItemID ORDER BY t.ResID, t.rowid")
             .arg(QString::fromLatin1(kLineUnitNet), QString::fromLatin1(kActualQuantity)),
@@ -269,6 +278,8 @@ void ResWorkbooks::XLResourceDetail() {
     sheet->GetRange(QStringLiteral("J:J")).SetNumberFormat(QStringLiteral("0.0000"));
 
     const int quantity = rs->FieldIndex(QStringLiteral("Quantity"));
+    const int actual = rs->FieldIndex(QStringLiteral("Actual Quantity"));
+    const int itemUnits = rs->FieldIndex(QStringLiteral("ItemUnits"));
     const int req = rs->FieldIndex(QStringLiteral("ReqQuantity"));
     const int unitNet = rs->FieldIndex(QStringLiteral("UnitNet"));
     const int priced = rs->FieldIndex(QStringLiteral("PricedQuantity"));
@@ -282,7 +293,8 @@ void ResWorkbooks::XLResourceDetail() {
             XLDetailRows(sheet, r++, last, money);
             money = GroupMoney{};
         }
-        money.base += Number(rs->Value(quantity)) * Number(rs->Value(req));
+        money.base += ItemQuantity(rs->Value(quantity), rs->Value(actual), rs->Value(itemUnits)) *
+                      Number(rs->Value(req));
         money.Add(rs->Value(unitNet), rs->Value(priced));
         last = line;
     }
@@ -451,7 +463,8 @@ void ResWorkbooks::ReportSchedule() {
     jet::RecordsetPtr rows;
     LastDbResult = OpenRecordset(
         rows, con,
-        QStringLiteral("SELECT t.*, m.Quantity, m.[Actual Quantity], %1 AS UnitNet, %2 AS PricedQuantity "
+        QStringLiteral("SELECT t.*, m.Quantity, m.[Actual Quantity], m.Units AS ItemUnits, %1 AS UnitNet, "
+                       "%2 AS PricedQuantity "
                        "FROM tblRatesTemp AS t INNER JOIN tblMainData AS m ON t.BillID = m.ItemID ORDER BY "
                        "t.Cat1, t.Cat2, t.Cat3, t.Description")
             .arg(QString::fromLatin1(kLineUnitNet), QString::fromLatin1(kActualQuantity)),
@@ -468,7 +481,8 @@ void ResWorkbooks::ReportSchedule() {
     }
     auto field = [&](const char* name) { return rows->Value(QString::fromLatin1(name)); };
     auto quantityOf = [&] {
-        return Number(field("Quantity")) * Number(field("ReqQuantity")) * (1 + Number(field("Waste")) / 100);
+        return ItemQuantity(field("Quantity"), field("Actual Quantity"), field("ItemUnits")) *
+               Number(field("ReqQuantity")) * (1 + Number(field("Waste")) / 100);
     };
     // Each line is priced at its own rate, as the analysis holds it (an edit in the window included).
     auto rateOf = [&] {
