@@ -250,14 +250,13 @@ constexpr double kSmallestFigurePoints = 4;
 // The room kept between a figure and its column's left edge.
 constexpr double kFigureGap = 0.1;
 
-// A text's width in centimetres as the print engine and the PDF writer set it, whichever is wider.
-double FigureWidthCm(const QString& text, const print::PrintFont& font) {
+} // namespace
+
+double OutputSink::FigureWidthCm(const QString& text, const print::PrintFont& font) {
     const double engine = print::TextWidthCm(text, font);
     if (!MeasuringWriter()) return engine;
     return std::max(engine, PdfTextWidth(text, font) / 72 * 2.54);
 }
-
-} // namespace
 
 void OutputSink::WriteFigure(int doc, double x, double left, double top, const QString& text) {
     const double room = x - left - kFigureGap;

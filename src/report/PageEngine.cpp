@@ -220,7 +220,8 @@ void ReportRunState::NewPage() {
     ++Page.PageNo;
     BasePage(QString());
     if (!ClosingSection) {
-        CollectionAdditions(QString());
+        // The final summary is carried to no collection, whatever page came before it.
+        if (!PrintingSummary) CollectionAdditions(QString());
         if (Options().OutputOption == kCite) WriteExportLine(QString(QChar(12)));
     }
     Page.ResetValues();

@@ -149,7 +149,8 @@ public:
     QVariant fnDistToNextQ();
     // On a new page, the open headings from the repeat-heading level down that lead to CurrentItem's code.
     void RepeatHeadings();
-    // Ends the page and starts the next with its furniture, foot text and page record.
+    // Ends the page and starts the next with its furniture, foot text (none on the final summary) and page
+    // record.
     void NewPage();
     // Rules across the Description column: two at y and y + 0.1, or one at y - 0.25; then one line down.
     void DoubleLine();
@@ -425,12 +426,17 @@ private:
     // The left edge of the column whose figures end at x, read once per template (again when its lines or
     // columns are reopened).
     double FigureLeftEdge(double x);
+    // The place of the column that shows the units, read as the edges are; NaN when no column shows them.
+    double UnitsColumnX();
 
     TemplateLookups lookups_;
     struct FigureEdges {
-        jet::RecordsetPtr lines, columns; // the tables the edges were read from
+        jet::RecordsetPtr lines, columns, contents; // the tables the edges were read from
         std::map<double, double> byX;
-    } figureEdges_;
+        std::optional<double> unitsX;
+    };
+    FigureEdges& KeptFigureEdges();
+    FigureEdges figureEdges_;
 
     // Column rendering's parts: the item letter, the item number, the reference written to DVPT, the sheets.
     // The text, quantity and rate contents, and the money, words and resource contents, that PrintColMain

@@ -13,6 +13,7 @@
 #include "report/ReportShared.h"
 
 #include <exception>
+#include <limits>
 
 namespace {
 
@@ -54,9 +55,25 @@ void ReportRunState::WriteColumnFigure(double x, double top, const QString& text
     Out.WriteFigure(Out.DocHandle, x, FigureLeftEdge(x), top, text);
 }
 
-double ReportRunState::FigureLeftEdge(double x) {
+ReportRunState::FigureEdges& ReportRunState::KeptFigureEdges() {
     FigureEdges& e = figureEdges_;
-    if (e.lines != TemplateLines || e.columns != TemplateColumns) e = {TemplateLines, TemplateColumns, {}};
+    if (e.lines != TemplateLines || e.columns != TemplateColumns || e.contents != TemplateColContents)
+        e = {TemplateLines, TemplateColumns, TemplateColContents, {}, {}};
+    return e;
+}
+
+double ReportRunState::UnitsColumnX() {
+    FigureEdges& e = KeptFigureEdges();
+    if (!e.unitsX) {
+        const QString units = Lookups().ColumnShowing(QStringLiteral("Units"));
+        e.unitsX = TemplateLookups::NamesColumn(units) ? Lookups().ColumnX(units)
+                                                       : std::numeric_limits<double>::quiet_NaN();
+    }
+    return *e.unitsX;
+}
+
+double ReportRunState::FigureLeftEdge(double x) {
+    FigureEdges& e = KeptFigureEdges();
     const auto known = e.byX.find(x);
     if (known != e.byX.end()) return known->second;
     return e.byX[x] = ColumnLeftEdge(TemplateLines, Lookups(), x);

@@ -178,6 +178,54 @@ TEST_F(CollectionRun, ALongCollectionGoesOnUnderBroughtForward) {
     EXPECT_EQ(pages[42].last(), "10.84 Walls Carried to Summary");
 }
 
+// The foot text belongs to pages carried to a collection: a summary page shows none, whatever page came
+// before it (no collection, one of the second level only, one that went on over a page).
+TEST_F(CollectionRun, SummaryPagesHaveNoFootText) {
+    // The foot text at (10, 27.2), apart from the page total's figures on its line.
+    Template("INSERT INTO tblGeneral (Name, [Value]) VALUES ('collection', 'To Collection')");
+    Template("UPDATE CollectionText SET X = 10");
+    const struct {
+        const char* name;
+        int linesAfter;
+        QStringList values;
+    } cases[] = {
+        {"first level", 0, {}},
+        {"no collections", 0, {"chkCollSumm1=0"}},
+        {"second level alone", 0, {"chkCollSumm1=0", "chkCollSumm2=1"}},
+        {"a collection over two pages", 60, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Clear();
+        Template(QString("UPDATE Levels SET LinesAfter = %1").arg(c.linesAfter));
+        QVector<CollectionRow> rows;
+        for (int i = 1; i <= (c.linesAfter > 0 ? 40 : 3); ++i)
+            rows.push_back({QString("%1").arg(i, 3, 10, QChar('0')), "E1~Walls",
+                            i % 2 ? "L1~Ground" : "L2~First", 1, 10});
+        Items(rows, "Element", "Location");
+        const DvtoolResult r = Report(c.values);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        // Each page's label and foot text.
+        QStringList labels, feet;
+        for (const QString& line : r.out.split('\n')) {
+            if (line.startsWith("page ")) labels << "", feet << "";
+            if (line.startsWith("text 1 28 0 ") && !labels.isEmpty()) labels.last() = line.mid(12);
+            if (line.startsWith("text 10 27.2 2 ") && !feet.isEmpty()) feet.last() = line.mid(15);
+        }
+        ASSERT_EQ(labels.filter("Summary").size(), 1) << r.out.toStdString();
+        for (qsizetype i = 0; i < labels.size(); ++i) {
+            SCOPED_TRACE(labels[i].toStdString());
+            // The bill's first page always carries its foot text; a summary page never does.
+            if (i == 0) {
+                EXPECT_EQ(feet[i], "To Collection");
+            }
+            if (labels[i].contains("Summary")) {
+                EXPECT_EQ(feet[i], "");
+            }
+        }
+    }
+}
+
 TEST_F(CollectionRun, TheHeadingThatOpensASectionPrintsInItsOwnLevelsIndentAndType) {
     const struct {
         int level;

@@ -608,6 +608,46 @@ TEST_F(Collections, LargeItemAmountsAndPageTotalsStayInsideTheirColumnsOnTheBill
     }
 }
 
+// A figure too wide for its room is set in the largest whole size below the font's at which it fits, down
+// to 4 points and no further; a figure that fits, or a column without room, keeps the font's size.
+TEST_F(Collections, AFigureIsSetInTheLargestWholeSizeThatFitsItsRoom) {
+    Start();
+    const QString figure = "1,234,567.89";
+    const auto width = [&](double size) {
+        return OutputSink::FigureWidthCm(figure, print::PrintFont{"Arial", size, 0, 0});
+    };
+    // A hair over the width (the room is worked out again from the column's edges).
+    constexpr double kHair = 1e-9;
+    const struct {
+        double fontSize, room, size;
+    } cases[] = {
+        {10, width(10) + kHair, 10},
+        {10, width(9) + kHair, 9},
+        {10, width(7) + kHair, 7},
+        {10, (width(7) + width(8)) / 2, 7},
+        {10, width(8) - kHair, 7},
+        {9.5, width(9) + kHair, 9},
+        {10, width(5) + kHair, 5},
+        {10, width(5) - kHair, 4},
+        {10, width(4) + kHair, 4},
+        {10, width(4) / 2, 4},
+        {10, -1, 10},
+    };
+    constexpr double kGap = 0.1, kRight = 18;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        run.Out.SelectFont(run.Out.DocHandle, 0, cases[i].fontSize, 0, "Arial");
+        run.Out.WriteFigure(run.Out.DocHandle, kRight, kRight - kGap - cases[i].room, 3 + double(i), figure);
+    }
+    const QList<SetFigure> figures = SetFigures(print::OpenDocument(run.Out.DocHandle)->Dump(), 1);
+    ASSERT_EQ(figures.size(), qsizetype(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(figures[qsizetype(i)].size, cases[i].size);
+    }
+    // The font is set back after a figure set smaller.
+    EXPECT_EQ(run.Out.CurrentFont().size, 10);
+}
+
 TEST_F(Summary, AListLongerThanThePageGoesOnAFurtherSummaryPage) {
     StartSummary();
     for (int i = 1; i <= 60; ++i)

@@ -246,18 +246,10 @@ double CmToMeasure(double cm) {
 }
 
 double TextWidthCm(const QString& text, const PrintFont& font) {
-    // A report measures its figures one by one in a few fonts: the last font's metrics are kept (and never
-    // destroyed, so that none outlives the application's fonts at exit).
-    struct Kept {
-        PrintFont font;
-        QFontMetricsF metrics;
-    };
-    static thread_local Kept* kept = nullptr;
-    if (!kept || !(kept->font == font)) {
-        delete kept;
-        kept = new Kept{font, QFontMetricsF(font.ToQFont(), MeasureDevice())};
-    }
-    return MeasureUnitsToCm(kept->metrics.horizontalAdvance(text));
+    // A report measures every figure it sets, and the few texts beside them (units) over and over: figures
+    // are summed from their characters' kept widths, other texts kept whole.
+    detail::FontWidths& widths = detail::WidthsOf(font);
+    return MeasureUnitsToCm(detail::IsFigure(text) ? widths.Figure(text) : widths.Piece(text));
 }
 
 PrintDocument::PrintDocument(const StartOptions& start) : start_(start) {

@@ -102,6 +102,37 @@ double FontWidths::Pair(QChar a, QChar b) {
     return kern;
 }
 
+double FontWidths::Figure(QStringView figure) {
+    const auto summed = [this](QStringView text) {
+        double width = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            width += Piece(text.mid(i, 1));
+            if (i > 0) width += Pair(text[i - 1], text[i]);
+        }
+        return width;
+    };
+    // A font whose contextual features change a digit beside others would make the sum wrong: such a font
+    // has its figures measured whole.
+    if (!figuresSummed_) {
+        static const QString kSamples[] = {QStringLiteral("1,234,567,890.11"), QStringLiteral("-(0.99)"),
+                                           QStringLiteral("12 345 678,00"), QStringLiteral("1'111'111.17")};
+        figuresSummed_ = true;
+        for (const QString& sample : kSamples)
+            if (summed(sample) != Exact(sample)) figuresSummed_ = false;
+    }
+    return *figuresSummed_ ? summed(figure) : Exact(figure);
+}
+
+bool IsFigure(QStringView text) {
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u < u'0' || u > u'9') && u != u',' && u != u'.' && u != u' ' && u != 0xA0 && u != u'-' &&
+            u != u'+' && u != u'(' && u != u')' && u != u'\'')
+            return false;
+    }
+    return !text.isEmpty();
+}
+
 FontWidths& WidthsOf(const PrintFont& font, TextMeasure measure) {
     static const bool forgotten = (qAddPostRoutine(ForgetFonts), true);
     Q_UNUSED(forgotten);

@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -34,6 +35,9 @@ public:
     double Word(QStringView word);
     // What the pair a b adds to the widths of a and b (their kerning).
     double Pair(QChar a, QChar b);
+    // The width of a figure (IsFigure): its characters' advances and the kerning of each neighbouring pair,
+    // which is what shaping it whole gives, unless the font was found to shape figures otherwise.
+    double Figure(QStringView figure);
     // Which side of `limit` the text of `summed` width falls on (true: not beyond it). A sum near the limit
     // is checked by measuring the text whole until the font's sums have proved exact near limits often
     // enough; a font whose sum ever proved wrong is checked near limits always.
@@ -72,6 +76,7 @@ private:
     double doubt_ = 0;
     int exactNearLimits_ = 0;
     bool trusted_ = false;
+    std::optional<bool> figuresSummed_; // checked on a few figures when the font sets its first one
     std::unordered_map<std::u16string, double, Hash, std::equal_to<>> pieces_;
     std::unordered_map<quint32, double> pairs_;
 };
@@ -79,6 +84,10 @@ private:
 // The kept widths of a font as `measure` (or, without one, the engine's metrics) measures it, for the life of
 // the application.
 FontWidths& WidthsOf(const PrintFont& font, TextMeasure measure = nullptr);
+
+// Whether a text is a figure as a report prints it: digits, group and decimal separators, blanks, a sign and
+// brackets, none of which a font joins or reorders.
+bool IsFigure(QStringView text);
 
 // Whether every character of a paragraph has its width summed (printable Latin, no soft hyphen, no control or
 // combining character) and the paragraph is short enough to be summed.

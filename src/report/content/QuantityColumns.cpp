@@ -110,9 +110,8 @@ void ReportRunState::PrintPercent(double x) {
 
 void ReportRunState::WriteItemFigure(double x, const QString& text) {
     double left = FigureLeftEdge(x);
-    const QString units = Lookups().ColumnShowing(QStringLiteral("Units"));
-    if (TemplateLookups::NamesColumn(units) && std::abs(Lookups().ColumnX(units) - left) < 0.01 &&
-        HasUnits(CurrentItem) && !IsNpu(CurrentItem))
+    // A NaN place is no column's edge.
+    if (std::abs(UnitsColumnX() - left) < 0.01 && HasUnits(CurrentItem) && !IsNpu(CurrentItem))
         left += print::TextWidthCm(CurrentItem.Units().toString(), Out.CurrentFont());
     Out.WriteFigure(Out.DocHandle, x, left, Page.y, text);
 }

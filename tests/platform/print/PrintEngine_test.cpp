@@ -272,3 +272,40 @@ TEST(WrapLines, BreaksWhereTheGreedyWrapBreaks) {
                 EXPECT_EQ(print::WrapLines(text, font, width), printtest::GreedyLines(text, font, width))
                     << text.toStdString() << " at " << width << " cm in " << font.name.toStdString();
 }
+
+// A figure (digits, separators, blanks, a sign, brackets) is as wide as shaping it whole makes it, to the
+// last unit, in fonts that kern digits and in any size and style: a report fits every figure it sets by
+// this width.
+TEST(TextWidthCm, AFigureIsAsWideAsShapingItWhole) {
+    // Every digit beside every other and beside each separator, sign and bracket.
+    QString digits;
+    for (char a = '0'; a <= '9'; ++a)
+        for (char b = '0'; b <= '9'; ++b)
+            digits += QString(QChar(a)) + QChar(b);
+    QStringList figures = {digits,
+                           "1,234,567,890.12",
+                           "-0.05",
+                           "(1.234.567,89)",
+                           "12 345 678,90",
+                           QString("9\u00a0999,-7"),
+                           "1'111'111.11",
+                           "+7",
+                           "0",
+                           ""};
+    for (const char* around : {",", ".", "-", "(", ")", " ", "'", "+"})
+        for (char d = '0'; d <= '9'; ++d)
+            figures << QString(around) + QChar(d) + around + around;
+    const QStringList families = {"Arial", "Times New Roman", "Courier New", "DejaVu Sans", "Noto Sans"};
+    for (const QString& family : families)
+        for (const double size : {4.0, 6.5, 9.0, 10.0, 13.0})
+            for (const int style :
+                 {0, int(print::kBold), int(print::kItalic), print::kBold + print::kItalic}) {
+                const print::PrintFont font{family, size, style, 0};
+                const QFontMetricsF shaped = print::MeasureMetrics(font);
+                for (const QString& figure : figures)
+                    EXPECT_NEAR(print::TextWidthCm(figure, font),
+                                shaped.horizontalAdvance(figure) / print::CmToMeasure(1), 1e-9)
+                        << figure.toStdString() << " in " << family.toStdString() << " " << size << " "
+                        << style;
+            }
+}
