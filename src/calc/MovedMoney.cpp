@@ -8,11 +8,21 @@
 
 namespace itemamount {
 
-QString MovedText(double moved) {
-    const qint64 pennies = Money::FromAmount(moved).Pence();
+QString MoneyText(double amount) {
+    const qint64 pennies = Money::FromAmount(amount).Pence();
     // In the user's own number format, as the bill shows money.
-    const QString text = vb::FormatNumber(std::fabs(double(pennies)) / 100, QStringLiteral("#,##0.00"));
-    return (pennies < 0 ? QStringLiteral("-") : pennies > 0 ? QStringLiteral("+") : QString()) + text;
+    return (pennies < 0 ? QStringLiteral("-") : QString()) +
+           vb::FormatNumber(std::fabs(double(pennies)) / 100, QStringLiteral("#,##0.00"));
+}
+
+QString MovedText(double moved) {
+    return (Money::FromAmount(moved).Pence() > 0 ? QStringLiteral("+") : QString()) + MoneyText(moved);
+}
+
+QString RatesOutsideTotal(size_t count, double rates) {
+    return count == 1 ? QStringLiteral("so its rate (%1) is not in the bill's total").arg(MoneyText(rates))
+                      : QStringLiteral("so their rates (%1 in all) are not in the bill's total")
+                            .arg(MoneyText(rates));
 }
 
 QString MovedList(const std::vector<MovedLine>& lines, const QString& totalLead, size_t named) {

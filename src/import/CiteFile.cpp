@@ -1,5 +1,7 @@
 #include "import/CiteFile.h"
 
+#include "calc/MovedMoney.h"
+
 #include "platform/os/LimitedRead.h"
 #include "platform/vb/Vb.h"
 
@@ -36,10 +38,11 @@ QString Columns(const QString& line, int from, int count) {
     return vb::Trim(vb::Mid(line, from, count).remove(kDropped));
 }
 
-// Whether column `column` (from 1) of the line holds text.
+// Whether column `column` (from 1) of the line holds text, a control character being none.
 bool TextAt(const QString& line, qsizetype column) {
-    return column >= 1 && column <= line.size() && line.at(column - 1) != u' ' &&
-           line.at(column - 1) != kDropped;
+    if (column < 1 || column > line.size()) return false;
+    const QChar c = line.at(column - 1);
+    return c != u' ' && c != kDropped && !IsControl(c);
 }
 
 // What a line holds, without its page marks and dropped characters, trimmed of blanks.
@@ -172,24 +175,268 @@ bool FiniteNumbers(const CiteGroup& g, qsizetype line, const QString& path, QStr
     return true;
 }
 
+bool IsBreak(QChar c) {
+    return c == u'\r' || c == u'\n';
+}
+
+// Whether any column from `column` (from 1) on holds text.
+bool TextFrom(const QString& line, qsizetype column) {
+    for (qsizetype c = column; c <= line.size(); ++c)
+        if (TextAt(line, c)) return true;
+    return false;
+}
+
+// How many of the blank columns that part a record's fields hold text: 13 before the description, 64
+// before the quantity and 76 before the units.
+int OffLayout(const QString& line) {
+    int off = 0;
+    for (const qsizetype column : {13, 64, 76})
+        off += TextAt(line, column) ? 1 : 0;
+    return off;
+}
+
+// What a line of the file is when a line break may have cut a record in two.
+enum class LineKind {
+    Blank,        // a separator or blank record
+    PageMark,     // holds a form feed
+    Keyed,        // a line of the header or trailer ("QHT=12.5", "END OF BOQ")
+    Record,       // a level digit, then text in its columns
+    BareLevel,    // a level digit alone: a heading without a description, or a rate's last digit
+    Continuation, // a description from column 14, nothing before it
+    Piece,        // text out of a record's columns: a title, or the rest of a record a break cut
+};
+
+LineKind KindOf(const QString& line) {
+    if (line.contains(kFormFeed)) return LineKind::PageMark;
+    const QString text = LineText(line);
+    if (text.isEmpty()) return LineKind::Blank;
+    if (IsTrailerText(text)) return LineKind::Keyed;
+    if (RecordShape(line)) {
+        if (text.size() == 1) return LineKind::BareLevel;
+        return TextFrom(line, kCiteDescriptionColumn) && OffLayout(line) == 0 ? LineKind::Record
+                                                                              : LineKind::Piece;
+    }
+    const auto first = std::find_if(line.cbegin(), line.cend(), [](QChar c) { return c != u' '; });
+    return first - line.cbegin() == kCiteDescriptionColumn - 1 && OffLayout(line) == 0
+               ? LineKind::Continuation
+               : LineKind::Piece;
+}
+
+bool HoldsRecord(LineKind kind) {
+    return kind == LineKind::Record || kind == LineKind::BareLevel || kind == LineKind::Continuation;
+}
+
+// What the joining of cut records marks on a line that it could not join.
+enum class CutMark : char {
+    None,
+    Stray,  // out of its columns right after a record, and not the rest of it: the file is refused
+    Orphan, // a number alone where a record should start: not read, and named
+};
+
+// A file's lines with the records that line breaks cut joined again.
+struct JoinedLines {
+    QStringList lines;
+    std::vector<qsizetype> numbers; // each line's number in the file (its first piece's)
+    std::vector<CutMark> marks;
+    QStringList joined, ended; // "line 7 (column 30)", "line 8"
+};
+
+// The file's lines as read: each line, and whether a lone CR or LF (in a file whose lines end in CR LF)
+// ended the line before it.
+struct FileLines {
+    QStringList text;
+    std::vector<bool> afterLone;
+};
+
+// Joins the pieces of records that line breaks cut. A piece (a line out of a record's columns) joins the
+// line before it, or the record before one or two blank pieces, when the two read as one record in its
+// columns; a break that took the place of a column is kept there as a control character. A line in a
+// record's own shape joins only a record that the break plainly cut: one ending in a blank, in a file whose
+// records end in text, or, in a file of padded records, one too short to be whole.
+class RecordJoiner {
+public:
+    explicit RecordJoiner(const QStringList& lines) {
+        std::map<qsizetype, qsizetype> widths;
+        qsizetype records = 0, endBlank = 0;
+        for (const QString& line : lines) {
+            const LineKind kind = KindOf(line);
+            if (kind != LineKind::Record && kind != LineKind::Continuation) continue;
+            ++records;
+            if (line.endsWith(u' ')) ++endBlank;
+            if (kind == LineKind::Record) ++widths[line.size()];
+        }
+        padded_ = records > 0 && endBlank * 2 > records;
+        const auto most = std::max_element(widths.cbegin(), widths.cend(),
+                                           [](const auto& a, const auto& b) { return a.second < b.second; });
+        width_ = most == widths.cend() ? kCiteBlankWidth + 1 : std::max(most->first, kCiteBlankWidth);
+    }
+
+    JoinedLines Join(const FileLines& in) const {
+        JoinedLines out;
+        std::vector<QStringList> columns; // the columns of each line's breaks dropped
+        std::vector<bool> ended;
+        for (qsizetype i = 0; i < in.text.size(); ++i) {
+            const QString& line = in.text.at(i);
+            const LineKind kind = KindOf(line);
+            CutMark mark = CutMark::None;
+            if (const Target t = JoinTarget(out, line, kind); t.at >= 0) {
+                const QString before = out.lines.at(t.at);
+                const QString whole = before + t.between + line;
+                const QString kept = before + t.between + u'\n' + line;
+                const bool fits = Fits(whole);
+                if (fits || (t.direct && kind != LineKind::Blank && Fits(kept))) {
+                    QStringList& at = columns[size_t(t.at)];
+                    if (fits) {
+                        qsizetype column = before.size() + 1;
+                        for (qsizetype k = t.at + 1; k < out.lines.size(); ++k) {
+                            at << QString::number(column);
+                            column += out.lines.at(k).size();
+                        }
+                        at << QString::number(column);
+                    }
+                    out.lines[t.at] = fits ? whole : kept;
+                    const qsizetype keep = t.at + 1;
+                    out.lines.resize(keep);
+                    out.numbers.resize(size_t(keep));
+                    out.marks.resize(size_t(keep));
+                    columns.resize(size_t(keep));
+                    ended.resize(size_t(keep));
+                    continue;
+                }
+            }
+            mark = Unjoined(out, line, kind);
+            out.lines << line;
+            out.numbers.push_back(i + 1);
+            out.marks.push_back(mark);
+            columns.emplace_back();
+            ended.push_back(size_t(i) < in.afterLone.size() && in.afterLone[size_t(i)]);
+        }
+        for (size_t k = 0; k < columns.size(); ++k) {
+            if (!columns[k].isEmpty())
+                out.joined << QStringLiteral("line %1 (column%2 %3)")
+                                  .arg(out.numbers[k])
+                                  .arg(columns[k].size() > 1 ? QStringLiteral("s") : QString(),
+                                       columns[k].join(QStringLiteral(", ")));
+            if (ended[k]) out.ended << QStringLiteral("line %1").arg(out.numbers[k]);
+        }
+        return out;
+    }
+
+private:
+    // The line that a line may be the rest of (-1 for none), and the blank pieces between them.
+    struct Target {
+        qsizetype at = -1;
+        QString between;
+        bool direct = true;
+    };
+
+    // Where `line` is to be tried as the rest of a record a break cut: the line before it, or the record
+    // before one or two blank pieces between. A line of one or two characters is a separator unless it ends
+    // a number (or the units) that a break cut, or the line before is plainly cut; blanks are tried only as
+    // the end of a padded record.
+    Target JoinTarget(const JoinedLines& out, const QString& line, LineKind kind) const {
+        Target t;
+        if (out.lines.isEmpty() || kind == LineKind::PageMark || kind == LineKind::Keyed) return t;
+        qsizetype r = out.lines.size() - 1;
+        while (kind != LineKind::Blank && r > 0 && out.lines.size() - r <= 2 &&
+               KindOf(out.lines.at(r)) == LineKind::Blank && out.marks[size_t(r)] == CutMark::None) {
+            t.between.prepend(out.lines.at(r));
+            --r;
+        }
+        t.direct = r == out.lines.size() - 1;
+        const QString& before = out.lines.at(r);
+        const LineKind beforeKind = KindOf(before);
+        if (beforeKind == LineKind::Blank || beforeKind == LineKind::PageMark) return t;
+        const bool cut =
+            before.endsWith(u' ') && (!padded_ || before.size() + t.between.size() + line.size() <= width_);
+        const QString text = LineText(line);
+        const bool shortLine = text.size() <= 2;
+        bool tries = false;
+        if (kind == LineKind::Blank) {
+            tries = padded_ && cut && !line.isEmpty() && before.size() < width_;
+        } else if (t.direct) {
+            const bool numberEnd =
+                IsNumberText(text) && (EndsInNumber(before) || (before.size() >= 77 && before.size() <= 80));
+            // Blanks beside a short text tell a piece of a record from a separator ("x").
+            const bool padding = line.size() > text.size();
+            tries =
+                cut || beforeKind == LineKind::Piece ||
+                (shortLine ? numberEnd || padding || beforeKind == LineKind::Keyed : kind == LineKind::Piece);
+        } else {
+            tries = (kind == LineKind::Piece && !shortLine &&
+                     (cut || (t.between.isEmpty() && EndsInNumber(before)))) ||
+                    (kind == LineKind::BareLevel && cut);
+        }
+        if (tries) {
+            t.at = r;
+        } else if (!t.direct && kind == LineKind::Piece && !t.between.isEmpty() &&
+                   HoldsRecord(KindOf(t.between + line))) {
+            // The blanks a break cut from the start of a record: the first blank piece is the line to join.
+            t.at = r + 1;
+            t.between = t.between.mid(out.lines.at(r + 1).size());
+        }
+        return t;
+    }
+
+    // The mark of a line that joined no record: out of its columns right after a record (a number of one or
+    // two characters, or a longer piece), or a number alone where a record should start.
+    static CutMark Unjoined(const JoinedLines& out, const QString& line, LineKind kind) {
+        if (out.lines.isEmpty() || kind == LineKind::Blank || kind == LineKind::PageMark)
+            return CutMark::None;
+        const QString text = LineText(line);
+        if (HoldsRecord(KindOf(out.lines.last())) &&
+            (text.size() <= 2 ? IsNumberText(text) : kind == LineKind::Piece))
+            return CutMark::Stray;
+        if (kind == LineKind::Piece && IsOrphanNumber(line)) return CutMark::Orphan;
+        return CutMark::None;
+    }
+    // Digits, points and commas alone: the end of a number.
+    static bool IsNumberText(const QString& text) {
+        return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+            return (c >= u'0' && c <= u'9') || c == u'.' || c == u',';
+        });
+    }
+    static bool EndsInNumber(const QString& line) { return !line.isEmpty() && IsNumberText(line.right(1)); }
+
+    // A number where a record should start: a digit first and no letter.
+    static bool IsOrphanNumber(const QString& line) {
+        const QString text = LineText(line);
+        return StartsRecord(text) &&
+               std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetter(); });
+    }
+
+    // Whether a joined line reads as one record in its columns (or a line of the header or trailer).
+    bool Fits(const QString& line) const {
+        const LineKind kind = KindOf(line);
+        if (kind == LineKind::Keyed) return true;
+        if (!HoldsRecord(kind) || (padded_ && line.size() > width_)) return false;
+        const Field quantity = QuantityField(line), rate = RateField(line);
+        return !quantity.overrun && !rate.overrun && FieldNumber(quantity.text, QChar()) &&
+               FieldNumber(rate.text, QChar());
+    }
+
+    bool padded_ = false;
+    qsizetype width_ = kCiteBlankWidth + 1;
+};
+
 // The file's lines read in order, each with its control characters marked (and counted), one line to be
 // put back.
 class LineReader {
 public:
-    explicit LineReader(const QStringList& lines) : lines_(lines) {}
+    explicit LineReader(const JoinedLines& joined) : lines_(joined.lines), joined_(joined) {}
 
     bool Next(QString& line) {
         if (back_) {
             line = std::move(*back_);
             back_.reset();
-            lineNo_ = at_;
+            current_ = at_ - 1;
             return true;
         }
         if (at_ >= lines_.size()) return false;
-        line = lines_.at(at_++);
-        lineNo_ = at_;
+        current_ = at_++;
+        line = lines_.at(current_);
         // Most lines hold none: only a line that does is copied.
-        const QString& read = lines_.at(at_ - 1);
+        const QString& read = lines_.at(current_);
         if (std::none_of(read.cbegin(), read.cend(), IsControl)) return true;
         for (QChar& c : line) {
             if (!IsControl(c)) continue;
@@ -200,9 +447,12 @@ public:
     }
     // Puts back the line read last, to be read again.
     void Back(QString line) { back_ = std::move(line); }
-    // The number (from 1) of the line read last.
-    qsizetype LineNo() const { return lineNo_; }
-    qsizetype Count() const { return lines_.size(); }
+    // The number (from 1) in the file of the line read last.
+    qsizetype LineNo() const { return joined_.numbers.at(size_t(current_)); }
+    // What the joining of cut records marked on the line read last.
+    CutMark Mark() const { return joined_.marks.at(size_t(current_)); }
+    // Whether the line read last is the file's last.
+    bool AtLastLine() const { return current_ == lines_.size() - 1; }
     qint64 Dropped() const { return dropped_; }
 
     // Whether every line from the next on is blank, a page mark or of the trailer.
@@ -225,103 +475,13 @@ public:
 
 private:
     const QStringList& lines_;
-    qsizetype at_ = 0, lineNo_ = 0;
+    const JoinedLines& joined_;
+    qsizetype at_ = 0, current_ = 0;
     std::optional<QString> back_;
     qint64 dropped_ = 0;
 };
 
-bool IsBreak(QChar c) {
-    return c == u'\r' || c == u'\n';
-}
-
-// Whether column `column` (from 1) of a line holds text, a control character being none.
-bool HoldsText(const QString& line, qsizetype column) {
-    return TextAt(line, column) && !IsControl(line.at(column - 1));
-}
-
-// How far a line strays from a record's layout: text in the blank columns before the description, the
-// quantity and the units, then a width other than the file's records have.
-std::pair<int, bool> OffLayout(const QString& line, qsizetype recordWidth) {
-    int off = 0;
-    for (const qsizetype column : {13, 64, 76})
-        off += HoldsText(line, column) ? 1 : 0;
-    return {off, line.size() != recordWidth};
-}
-
-// A piece of a line after a stray line break that is a line of its own: a record (with a description, its
-// fields in their columns: not the tail of a record cut by the break), a page mark, a line of the trailer
-// or a blank record.
-bool StandsAlone(const QString& piece) {
-    const QString text = LineText(piece);
-    if (RecordShape(piece))
-        return !Columns(piece, kCiteDescriptionColumn, 50).isEmpty() && OffLayout(piece, -1).first == 0;
-    return piece.contains(kFormFeed) || IsTrailerText(text) ||
-           (text.isEmpty() && piece.size() >= kCiteBlankWidth);
-}
-
-// The lone line breaks of a file of CR LF lines, with what was made of them.
-struct StrayBreaks {
-    qsizetype recordWidth = -1; // the width most of the file's records have
-    QStringList dropped, ended; // "line 7 (column 30)", "line 8"
-
-    // A line holding lone breaks as the lines it is read as (`lineNo` the number of the first): the piece
-    // after a break that stands alone starts a line of its own; a break inside a record was typed into it
-    // and is dropped, unless the record's columns fit worse without it, when it took a character's place
-    // and is left there as a control character.
-    QStringList Lines(const QString& line, qsizetype lineNo) {
-        QStringList out;
-        QString joined, kept; // the record without its breaks, and with them
-        QStringList where;
-        const auto finish = [&] {
-            if (!where.isEmpty() && OffLayout(joined, recordWidth) <= OffLayout(kept, recordWidth)) {
-                dropped << QStringLiteral("line %1 (column%2 %3)")
-                               .arg(lineNo + out.size())
-                               .arg(where.size() > 1 ? QStringLiteral("s") : QString(), where.join(", "));
-                out << joined;
-            } else {
-                out << kept;
-            }
-        };
-        qsizetype from = 0;
-        for (qsizetype i = 0; i <= line.size(); ++i) {
-            if (i < line.size() && !IsBreak(line[i])) continue;
-            const QString piece = line.mid(from, i - from);
-            if (from > 0 && !kept.isEmpty() && StandsAlone(piece)) {
-                finish();
-                ended << QStringLiteral("line %1").arg(lineNo + out.size());
-                joined = kept = piece;
-                where.clear();
-            } else {
-                if (from > 0) {
-                    where << QString::number(joined.size() + 1);
-                    kept += line[from - 1];
-                }
-                joined += piece;
-                kept += piece;
-            }
-            from = i + 1;
-        }
-        finish();
-        return out;
-    }
-};
-
-// Calls `each` with every line of the text until it returns false; in a file of CR LF lines (`crlf`) a lone
-// CR or LF ends no line.
-template <typename Each> void ForEachLine(const QString& text, bool crlf, Each each) {
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (!IsBreak(text[i])) continue;
-        const bool pair = text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n';
-        if (crlf && !pair) continue;
-        if (!each(QStringView(text).sliced(start, i - start))) return;
-        if (pair) ++i;
-        start = i + 1;
-    }
-    if (start < text.size()) each(QStringView(text).sliced(start));
-}
-
-// Whether most of the text's lines end in CR LF (a hand edit may have left a lone CR or LF in it).
+// Whether most of the text's line breaks are CR LF pairs (a hand edit may have left a lone CR or LF in it).
 bool EndsInCrLf(const QString& text) {
     qsizetype pairs = 0, lone = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -333,51 +493,30 @@ bool EndsInCrLf(const QString& text) {
     return pairs > 0 && pairs >= lone;
 }
 
-// The width most of the lines in a record's shape have; -1 when there are none.
-qsizetype RecordWidth(const QString& text) {
-    std::map<qsizetype, qsizetype> widths;
-    ForEachLine(text, true, [&](QStringView line) {
-        if (line.size() >= 13 && line[0] >= u'0' && line[0] <= u'9' && line[1] == u' ' && line[12] == u' ' &&
-            std::none_of(line.cbegin(), line.cend(), IsBreak))
-            ++widths[line.size()];
-        return true;
-    });
-    const auto most = std::max_element(widths.cbegin(), widths.cend(),
-                                       [](const auto& a, const auto& b) { return a.second < b.second; });
-    return most == widths.cend() ? -1 : most->first;
-}
-
-// The lines of the text; nullopt when they would take more than kMaxCiteLineMemory. Any of CR LF, CR and LF
-// ends a line, but in a file whose lines end in CR LF a lone CR or LF is a stray (StrayBreaks), told in
-// *notes.
-std::optional<QStringList> SplitLines(const QString& text, QStringList* notes) {
+// The lines of the text, any of CR LF, CR and LF ending a line; nullopt when they would take more than
+// kMaxCiteLineMemory. In a file whose lines end in CR LF, the lines a lone CR or LF ended are marked.
+std::optional<FileLines> SplitLines(const QString& text) {
     const bool crlf = EndsInCrLf(text);
-    StrayBreaks stray;
-    if (crlf) stray.recordWidth = RecordWidth(text);
-    QStringList lines;
+    FileLines lines;
     qint64 memory = 0;
-    bool fits = true;
-    const auto add = [&](const QString& line) {
-        memory += kLineOverhead + 2 * line.size();
-        fits = memory <= kMaxCiteLineMemory;
-        if (fits) lines << line;
-        return fits;
-    };
-    ForEachLine(text, crlf, [&](QStringView line) {
-        if (!crlf || std::none_of(line.cbegin(), line.cend(), IsBreak)) return add(line.toString());
-        for (const QString& piece : stray.Lines(line.toString(), lines.size() + 1))
-            if (!add(piece)) return false;
+    bool lone = false;
+    qsizetype start = 0;
+    const auto add = [&](qsizetype end) {
+        memory += kLineOverhead + 2 * (end - start);
+        if (memory > kMaxCiteLineMemory) return false;
+        lines.text << text.mid(start, end - start);
+        lines.afterLone.push_back(crlf && lone);
         return true;
-    });
-    if (!fits) return std::nullopt;
-    if (notes) {
-        NoteLines(notes, QStringLiteral("Line breaks inside records, dropped (each record read whole):"),
-                  stray.dropped);
-        NoteLines(notes,
-                  QStringLiteral("Lone line breaks read as the end of a line (a record, a page mark or the "
-                                 "end follows them):"),
-                  stray.ended);
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!IsBreak(text[i])) continue;
+        const bool pair = text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n';
+        if (!add(i)) return std::nullopt;
+        lone = !pair;
+        if (pair) ++i;
+        start = i + 1;
     }
+    if (start < text.size() && !add(text.size())) return std::nullopt;
     return lines;
 }
 
@@ -440,17 +579,92 @@ void SetLevels(std::vector<CiteGroup>& groups, const Header& header) {
 // The unit of a lump sum that names none, billed as one item.
 const QString kLumpSumUnit = QStringLiteral("item");
 
+// A record whose quantity is a word ("Item", "Sum"): its group, line and word, and whether it took the lump
+// sum's unit.
+struct WordQuantity {
+    size_t group = 0;
+    qsizetype line = 0;
+    QString word;
+    bool lumpUnit = false;
+};
+
 // A record whose quantity is the word `word`: one with a rate and no unit takes the lump sum's unit, so that
-// the bill prices it. The line as the notes name it, with what the record becomes.
-QString WordQuantity(CiteGroup& g, qsizetype lineNo, const QString& word) {
-    QString becomes = QStringLiteral("an item priced without a quantity");
-    if (g.units.isEmpty() && g.rate.isEmpty()) {
-        becomes = QStringLiteral("a heading (it has neither unit nor rate)");
-    } else if (g.units.isEmpty()) {
+// the bill prices it.
+WordQuantity ReadWordQuantity(CiteGroup& g, size_t group, qsizetype lineNo, const QString& word) {
+    WordQuantity w{group, lineNo, word};
+    if (g.units.isEmpty() && !g.rate.isEmpty()) {
         g.units = kLumpSumUnit;
-        becomes += ", its unit \"" + kLumpSumUnit + "\"";
+        w.lumpUnit = true;
     }
-    return QStringLiteral("line %1: \"%2\", %3").arg(lineNo).arg(word, becomes);
+    return w;
+}
+
+// The records whose quantities are words, each named with what it becomes at its level, then the money of
+// their rates: the bill prices an item without a quantity at nothing, so that money is not in its total.
+void NoteWordQuantities(const std::vector<CiteGroup>& groups, const std::vector<WordQuantity>& words,
+                        QStringList* notes) {
+    if (!notes || words.empty()) return;
+    QStringList lines;
+    size_t priced = 0;
+    double rates = 0;
+    for (const WordQuantity& w : words) {
+        const CiteGroup& g = groups[w.group];
+        QString becomes;
+        if (!g.units.isEmpty()) {
+            becomes = QStringLiteral("an item priced without a quantity");
+            if (w.lumpUnit) becomes += ", its unit \"" + kLumpSumUnit + "\"";
+            double rate = 0;
+            if (vb::FiniteVal(g.rate, &rate) && rate != 0) {
+                ++priced;
+                rates += rate;
+            }
+        } else if (g.level == QLatin1String("4")) {
+            becomes = QStringLiteral("an item without a quantity, unit or rate");
+        } else {
+            becomes = QStringLiteral("a heading at level %1 (it has neither unit nor rate)").arg(g.level);
+        }
+        lines << QStringLiteral("line %1: \"%2\", %3").arg(w.line).arg(w.word, becomes);
+    }
+    NoteLines(notes, QStringLiteral("Quantities that are words, read as no quantity:"), lines);
+    if (priced > 0)
+        *notes << (priced == 1 ? QStringLiteral("The lump sum among them is imported as an item without a "
+                                                "quantity, ")
+                               : QStringLiteral("The lump sums among them are imported as items without a "
+                                                "quantity, ")) +
+                      itemamount::RatesOutsideTotal(priced, rates) + ".";
+}
+
+// The page a record's reference names ("01/3/A" and "01/003/12" are on page 3); 0 when it names none.
+qint32 ReferencePage(const QString& record) {
+    static const QRegularExpression form(QStringLiteral("^[^/\\s]{1,2}/([0-9]{1,6})/"));
+    const QRegularExpressionMatch m = form.match(Columns(record, 3, 10));
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+// Files each group on the page its reference names. The page marks alone would file the items after a
+// collection page (which has no mark) a page early. A group without a reference (a heading) takes the page
+// of the next item on its marked page, or, with none, its marked page moved as the last reference moved it.
+void SetPages(std::vector<CiteGroup>& groups, const std::vector<qint32>& printed) {
+    const size_t n = groups.size();
+    std::vector<qint32> ahead(n, 0);
+    qint32 next = 0, nextMarked = -1;
+    for (size_t i = n; i-- > 0;) {
+        if (printed[i] > 0) {
+            next = printed[i];
+            nextMarked = groups[i].page;
+        }
+        ahead[i] = groups[i].page == nextMarked ? next : 0;
+    }
+    qint32 moved = 0;
+    for (size_t i = 0; i < n; ++i) {
+        CiteGroup& g = groups[i];
+        if (printed[i] > 0) {
+            moved = printed[i] - g.page;
+            g.page = printed[i];
+        } else {
+            g.page = ahead[i] > 0 ? ahead[i] : std::max(1, g.page + moved);
+        }
+    }
 }
 
 } // namespace
@@ -514,18 +728,23 @@ std::optional<QString> FieldNumber(const QString& text, QChar decimal) {
            (at < 0 ? QString() : u'.' + fraction) + m.captured(2);
 }
 
-std::optional<std::vector<CiteGroup>> ParseCite(const QStringList& lines, const QString& path, QString* error,
-                                                QStringList* notes, bool lastLineEnded) {
-    LineReader in(lines);
-    const Header header = ReadHeader(lines, in);
+namespace {
+
+// ParseCite on the file's lines with the records that line breaks cut joined again.
+std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QString& path, QString* error,
+                                            QStringList* notes, bool lastLineEnded) {
+    LineReader in(joined);
+    const Header header = ReadHeader(joined.lines, in);
     const QChar decimal = header.decimal;
     QString line;
 
     std::vector<CiteGroup> groups;
+    std::vector<qint32> printedPages;
+    std::vector<WordQuantity> words;
     qint32 page = 1;
     qsizetype endLine = 0;
     bool endRecord = false;
-    QStringList otherMark, words;
+    QStringList otherMark, orphans;
     const auto refuse = [&](qsizetype lineNo, const QString& what) {
         *error = QStringLiteral("The CITE file %1, line %2: %3; nothing was imported.")
                      .arg(path)
@@ -565,33 +784,46 @@ std::optional<std::vector<CiteGroup>> ParseCite(const QStringList& lines, const 
             endRecord = text == QLatin1String("END OF BOQ");
             break;
         }
+        // A number alone, with no record before it that it completes, is no heading.
+        if (in.Mark() == CutMark::Orphan) {
+            orphans << QStringLiteral("line %1: \"%2\"").arg(in.LineNo()).arg(text.left(40));
+            continue;
+        }
 
         CiteGroup g;
         g.page = page;
         g.levelMark = line.left(1);
         g.firstDescription = Columns(line, 14, 50);
+        printedPages.push_back(ReferencePage(line));
         QString description = g.firstDescription, last = line, more;
         qsizetype lastLine = in.LineNo();
+        bool lastAtEnd = in.AtLastLine();
+        // A line out of a record's columns that the record before it did not take as its rest.
+        std::optional<std::pair<qsizetype, QString>> stray;
+        if (in.Mark() == CutMark::Stray) stray = {in.LineNo(), text};
         bool ended = false;
         // Continuation records follow while a line holds more than 2 characters; a shorter one ends the
         // group, as do a page mark, the next record and the end record.
         while (in.Next(more)) {
             const QString moreText = LineText(more);
             if (more.contains(kFormFeed) || StartsNextRecord(line, last, more) ||
-                (moreText == QLatin1String("END OF BOQ") && in.OnlyTrailerFollows())) {
+                (moreText == QLatin1String("END OF BOQ") && in.OnlyTrailerFollows()) ||
+                in.Mark() == CutMark::Orphan) {
                 in.Back(more);
                 ended = true;
                 break;
             }
-            if (moreText.size() <= 2) {
+            if (moreText.size() <= 2 && in.Mark() != CutMark::Stray) {
                 ended = true;
                 break;
             }
+            if (in.Mark() == CutMark::Stray && !stray) stray = {in.LineNo(), moreText};
             last = more;
             lastLine = in.LineNo();
+            lastAtEnd = in.AtLastLine();
             description += QLatin1Char(' ') + Columns(more, 14, 50);
         }
-        if (!ended && !lastLineEnded && lastLine == in.Count()) {
+        if (!ended && !lastLineEnded && lastAtEnd) {
             *error = QStringLiteral("The CITE file %1 is cut short inside its record at line %2; nothing was "
                                     "imported.")
                          .arg(path)
@@ -615,12 +847,27 @@ std::optional<std::vector<CiteGroup>> ParseCite(const QStringList& lines, const 
             std::any_of(quantity->cbegin(), quantity->cend(), [](QChar c) { return c.isDigit(); }))
             g.quantity = *quantity;
         else
-            words << WordQuantity(g, lastLine, *quantity);
+            words.push_back(ReadWordQuantity(g, groups.size(), lastLine, *quantity));
         if (!FiniteNumbers(g, lastLine, path, error)) return std::nullopt;
+        if (stray)
+            return refuse(stray->first,
+                          QStringLiteral("\"%1\" is out of a record's columns and is not the rest "
+                                         "of the record before it")
+                              .arg(stray->second.left(40)));
         groups.push_back(std::move(g));
     }
     SetLevels(groups, header);
+    SetPages(groups, printedPages);
     if (notes) {
+        // What the line breaks did comes first, before anything the caller's notes already hold.
+        QStringList breaks;
+        NoteLines(&breaks, QStringLiteral("Line breaks inside records, dropped (each record read whole):"),
+                  joined.joined);
+        NoteLines(&breaks,
+                  QStringLiteral("Lone line breaks read as the end of a line (a record, a page mark or the "
+                                 "end follows them):"),
+                  joined.ended);
+        *notes = breaks + *notes;
         if (in.Dropped() > 0)
             *notes
                 << QStringLiteral("Control characters dropped from the file's text: %1.").arg(in.Dropped());
@@ -629,7 +876,8 @@ std::optional<std::vector<CiteGroup>> ParseCite(const QStringList& lines, const 
             QStringLiteral("Numbers written with the decimal mark the file does not declare (\"DEC=%1\"):")
                 .arg(decimal),
             otherMark);
-        NoteLines(notes, QStringLiteral("Quantities that are words, read as no quantity:"), words);
+        NoteWordQuantities(groups, words, notes);
+        NoteLines(notes, QStringLiteral("Numbers alone where a record should start, not read:"), orphans);
         if (const qsizetype left = endLine ? in.TextLinesLeft() : 0; left > 0)
             *notes << QStringLiteral("Lines of text after the bill's end (line %1) that were not read: %2.")
                           .arg(endLine)
@@ -638,6 +886,14 @@ std::optional<std::vector<CiteGroup>> ParseCite(const QStringList& lines, const 
             *notes << QStringLiteral("The file ends without its \"END OF BOQ\" line: it may be incomplete.");
     }
     return groups;
+}
+
+} // namespace
+
+std::optional<std::vector<CiteGroup>> ParseCite(const QStringList& lines, const QString& path, QString* error,
+                                                QStringList* notes, bool lastLineEnded) {
+    const FileLines file{lines, {}};
+    return Parse(RecordJoiner(lines).Join(file), path, error, notes, lastLineEnded);
 }
 
 std::optional<std::vector<CiteGroup>> ReadCiteFile(const QString& path, QString* error, QStringList* notes) {
@@ -649,13 +905,10 @@ std::optional<std::vector<CiteGroup>> ReadCiteFile(const QString& path, QString*
     const std::optional<QByteArray> bytes = os::ReadFileAtMost(path, kMaxCiteFileBytes, &why);
     if (!bytes) return refuse(why);
     try {
-        QStringList breaks;
-        const std::optional<QStringList> lines = SplitLines(vb::FromAnsi(*bytes), &breaks);
+        const std::optional<FileLines> lines = SplitLines(vb::FromAnsi(*bytes));
         if (!lines) return refuse(QStringLiteral("it holds too many lines to be a bill's file"));
         const bool lastLineEnded = bytes->isEmpty() || bytes->endsWith('\n') || bytes->endsWith('\r');
-        auto groups = ParseCite(*lines, path, error, notes, lastLineEnded);
-        if (groups && notes) *notes = breaks + *notes;
-        return groups;
+        return Parse(RecordJoiner(lines->text).Join(*lines), path, error, notes, lastLineEnded);
     } catch (const std::bad_alloc&) {
         return refuse(os::OutOfMemoryReason());
     }

@@ -35,19 +35,22 @@ QString LevelFromCite(const QString& text);
 std::optional<QString> FieldNumber(const QString& text, QChar decimal);
 
 // The record groups of the file's lines, or nullopt with *error set when the file is refused, naming the
-// line (a quantity or rate field that is no number or runs past its columns, or a record that the end of
-// the file cuts short: `lastLineEnded` false when the file's last line has no line break). Every record
-// before "END OF BOQ" (or the end of the file) is read; what the reading changed, dropped or passed over
-// (numbers in the decimal mark the file did not declare, quantities that are words, control characters,
-// lines after the end, a missing "END OF BOQ") is told in *notes. A quantity that is a word ("Item",
-// "Sum") is no quantity: the record is an item priced without one, with the unit "item" when it has a rate
-// and no unit, or a heading when it has neither.
+// line (a quantity or rate field that is no number or runs past its columns, a line out of a record's
+// columns right after a record that is not its rest, or a record that the end of the file cuts short:
+// `lastLineEnded` false when the file's last line has no line break). A record that a line break cut is
+// joined again and read whole. Every record before "END OF BOQ" (or the end of the file) is read; what the
+// reading changed, dropped or passed over (records joined, numbers in the decimal mark the file did not
+// declare, quantities that are words and the money of their rates, numbers alone where a record should
+// start, control characters, lines after the end, a missing "END OF BOQ") is told in *notes. A quantity
+// that is a word ("Item", "Sum") is no quantity: the record is an item priced without one, with the unit
+// "item" when it has a rate and no unit. Each group is on the page its reference names ("01/3/A"), a
+// heading on the page of the items after it.
 std::optional<std::vector<CiteGroup>> ParseCite(const QStringList& lines, const QString& path, QString* error,
                                                 QStringList* notes = nullptr, bool lastLineEnded = true);
 
 // The file's lines read as Windows-1252 (any of CR LF, CR, LF ending a line; in a file of CR LF lines a
-// lone CR or LF inside a record is dropped from it and told in *notes), then parsed; nullopt with *error
-// set when it cannot be read or is refused.
+// lone CR or LF that ends a line is told in *notes), then parsed; nullopt with *error set when it cannot be
+// read or is refused.
 std::optional<std::vector<CiteGroup>> ReadCiteFile(const QString& path, QString* error,
                                                    QStringList* notes = nullptr);
 

@@ -113,11 +113,6 @@ QString ShownQuantity(double value) {
     return vb::PlainDecimal(value).replace(u'.', vb::DecimalSeparator());
 }
 
-QString ShownMoney(double amount) {
-    return (amount < 0 ? QStringLiteral("-") : QString()) +
-           vb::FormatNumber(std::fabs(amount), QStringLiteral("#,##0.00"));
-}
-
 // "Quantities rounded to their unit's decimal places: row 12, 95.25 m stored as 95; ...", with the money the
 // rounding moved (the first hundred rows named, then how many more) and how to keep the sheet's quantities.
 QString RoundingNote(const std::vector<RoundedQuantity>& rounded, double moved) {
@@ -176,13 +171,13 @@ QStringList RowNotes(const SheetRows& sheet, const QString& lumpSumUnit) {
                           one(withoutUnit) ? "its unit" : "their units");
     // A price list's rates, or a lump sum entered in the rate column: their money is not in the bill.
     if (!withoutQuantity.empty())
-        notes
-            << (one(withoutQuantity)
-                    ? QStringLiteral("%1 has a rate but no quantity: imported as an item without a quantity, "
-                                     "so its rate (%2) is not in the bill's total.")
-                    : QStringLiteral("%1 have a rate but no quantity: imported as items without a quantity, "
-                                     "so their rates (%2 in all) are not in the bill's total."))
-                   .arg(RowList(withoutQuantity), ShownMoney(unbilledRates.Value()));
+        notes << (one(withoutQuantity)
+                      ? QStringLiteral(
+                            "%1 has a rate but no quantity: imported as an item without a quantity, ")
+                      : QStringLiteral(
+                            "%1 have a rate but no quantity: imported as items without a quantity, "))
+                         .arg(RowList(withoutQuantity)) +
+                     itemamount::RatesOutsideTotal(withoutQuantity.size(), unbilledRates.Value()) + ".";
     return notes;
 }
 

@@ -137,6 +137,30 @@ TEST(CiteParse, GroupsContinuationsPageBreaksAndTheEnd) {
               4);
 }
 
+// Item references name the page an item was printed on ("01/4/A", "02/004/12"). A collection page has no
+// page mark, so the items after one are on their references' pages, not on the count of marks; a heading is
+// on the page of the items after it, or, with none, moved as the last reference moved the count.
+TEST(CiteParse, ItemsAreOnThePagesTheirReferencesName) {
+    const auto item = [](const QString& reference, const QString& description) {
+        QString line = Record('9', description, "1", "m2", "10");
+        line.replace(2, reference.size(), reference);
+        return line;
+    };
+    const QStringList lines = {"\f", Record('1', "Substructure"), "", item("01/1/A", "Wall"), "", "\f",
+                               item("01/2/A", "Render"), "",
+                               // The section's collection page, page 3, has no mark.
+                               "\f", Record('1', "Frame"), "", item("02/4/A", "Column"), "",
+                               item("02/004/12", "Beam"), "", "\f", Record('2', "Roof"), "", "END OF BOQ"};
+    QString why;
+    const auto groups = cite::ParseCite(lines, "f.ebq", &why);
+    ASSERT_TRUE(groups) << why.toStdString();
+    QStringList pages;
+    for (const cite::CiteGroup& g : *groups)
+        pages << g.description + "@" + QString::number(g.page);
+    EXPECT_EQ(pages, QStringList({"Substructure@1", "Wall@1", "Render@2", "Frame@4", "Column@4", "Beam@4",
+                                  "Roof@5"}));
+}
+
 // Our own file as other programs lay it out: a header without its form feed, no form feeds at all, form
 // feeds at the end and no end record, or records without separators; each gives every record back. A line
 // is the end record only as a line of its own: "END OF BOQ" inside a description, or a continuation that
@@ -335,8 +359,8 @@ TEST(CiteParse, FieldsAreBoundedByTheirColumns) {
 
 // A hand edit leaves a lone LF or CR in a file of CR LF lines. Typed into a record, at any column, it is
 // dropped and the record read whole, its line and column named; in the place of a blank column it stays
-// there as a control character; before a record of its own it ends the line. No item loses its quantity or
-// rate.
+// there as a control character; before a record or after its end it ends the line. No item loses its
+// quantity or rate.
 TEST(CiteFile, ALoneLineBreakNeverCostsARecordItsFields) {
     testsupport::TempDir dir;
     const QString wall = Record('9', "Brick wall in cement mortar", "12.5", "m2", "52.75");
@@ -365,9 +389,12 @@ TEST(CiteFile, ALoneLineBreakNeverCostsARecordItsFields) {
             QStringList notes;
             EXPECT_EQ(read(lines, &notes), expected);
             EXPECT_EQ(notes.value(0),
-                      QString("Line breaks inside records, dropped (each record read whole):\n"
-                              "line 6 (column %1)")
-                          .arg(column));
+                      column == 1 || column == 87
+                          ? QString("Lone line breaks read as the end of a line (a record, a page mark or "
+                                    "the end follows them):\nline 7")
+                          : QString("Line breaks inside records, dropped (each record read whole):\n"
+                                    "line 6 (column %1)")
+                                .arg(column));
         }
     }
     // In the place of the blank column before the quantity it is a control character of the record.
@@ -385,6 +412,70 @@ TEST(CiteFile, ALoneLineBreakNeverCostsARecordItsFields) {
     EXPECT_EQ(back.mid(3), expected.mid(2));
     EXPECT_EQ(notes.value(0), "Lone line breaks read as the end of a line (a record, a page mark or the end "
                               "follows them):\nline 7\nline 8");
+}
+
+// Files whose lines end in LF or CR alone, or our own CR LF form with a CR LF typed into a field: a record
+// that a break cuts is read whole and named, whatever the break and the line ends. A piece that does not
+// complete the record before it refuses the file naming its line; a number alone after a separator is no
+// heading: it is not read, and named.
+TEST(CiteFile, ARecordALineBreakCutIsReadWholeWhateverTheLineEnds) {
+    testsupport::TempDir dir;
+    const QStringList body = {Record('1', "Substructure"),
+                              "",
+                              Record('9', "Render", "3", "m2", "6.25"),
+                              "",
+                              Record('9', "Brick wall in cement mortar", "12.5", "m2", "52.75"),
+                              ""};
+    const auto read = [&](const QStringList& lines, const QString& end, QStringList* notes, QString* why) {
+        QByteArray bytes = File(lines);
+        bytes.replace("\r\n", end.toLatin1());
+        citefx::Write(dir.file("f.ebq"), bytes);
+        const auto groups = cite::ReadCiteFile(dir.file("f.ebq"), why, notes);
+        QStringList out;
+        for (const cite::CiteGroup& g : groups.value_or(std::vector<cite::CiteGroup>{}))
+            out << QStringList{g.level, g.description, g.quantity, g.units, g.rate}.join('|');
+        return out;
+    };
+    QString why;
+    const QStringList expected = read(body, "\r\n", nullptr, &why);
+    ASSERT_EQ(expected.size(), 3) << why.toStdString();
+    const struct {
+        int line, column;
+    } cuts[] = {{6, 84} /* 6.|25 */, {6, 85} /* 6.2|5 */,           {8, 73} /* 1|2.5 */,
+                {8, 78} /* m|2 */,   {8, 30} /* the description */, {6, 65} /* before the quantity */};
+    for (const QString end : {"\r\n", "\n", "\r"})
+        for (const QString typed : {"\r\n", "\n", "\r"})
+            for (const auto& cut : cuts) {
+                SCOPED_TRACE(QString("%1 lines, %2 typed at line %3 column %4")
+                                 .arg(end.toLatin1().toHex(), typed.toLatin1().toHex())
+                                 .arg(cut.line)
+                                 .arg(cut.column)
+                                 .toStdString());
+                QStringList lines = body;
+                lines[cut.line - 4].insert(cut.column - 1, typed);
+                QStringList notes;
+                EXPECT_EQ(read(lines, end, &notes, &why), expected) << why.toStdString();
+                EXPECT_EQ(notes.value(0), QString("Line breaks inside records, dropped (each record read "
+                                                  "whole):\nline %1 (column %2)")
+                                              .arg(cut.line)
+                                              .arg(cut.column));
+            }
+    for (const QString end : {"\r\n", "\n"}) {
+        // Text out of a record's columns right after an item is not its rest.
+        QStringList lines = body;
+        lines.insert(3, "Page 2 of 10");
+        EXPECT_TRUE(read(lines, end, nullptr, &why).isEmpty());
+        EXPECT_EQ(why,
+                  "The CITE file " + dir.file("f.ebq") +
+                      ", line 7: \"Page 2 of 10\" is out of a record's columns and is not the rest of the "
+                      "record before it; nothing was imported.");
+        // A number alone where a record should start.
+        lines = body;
+        lines.insert(4, "25");
+        QStringList notes;
+        EXPECT_EQ(read(lines, end, &notes, &why), expected);
+        EXPECT_EQ(notes, QStringList{"Numbers alone where a record should start, not read:\nline 8: \"25\""});
+    }
 }
 
 // The bill's own file sorted by its sections opens with the report heading (the header's QSN=) and the
@@ -610,31 +701,44 @@ TEST_F(CiteImportTest, UnitPlacesKeepTheFilesQuantitiesOrNameTheRounding) {
 }
 
 // Other programs write a lump sum's "Item" or "Sum" in the quantity field: the record comes in as an item
-// priced without a quantity (with the unit "item" when it has a rate and no unit), or, with neither unit
-// nor rate, as the heading such a record makes; each line is named.
-TEST_F(CiteImportTest, AQuantityThatIsAWordIsNoQuantity) {
+// priced without a quantity (with the unit "item" when it has a rate and no unit), and the notes give the
+// money of their rates, which the bill's total leaves out; with neither unit nor rate it is named as the
+// row it becomes at its level.
+TEST_F(CiteImportTest, AQuantityThatIsAWordIsNoQuantityAndItsMoneyIsNamed) {
     const QString path = project.dir.file("bill.ebq");
     citefx::Write(
-        path, File({Record('1', "Preliminaries"), "", Record('9', "Insurances", "Item", "item", "1250.00"),
-                    "", Record('9', "Site security", "Sum", "", "800"), "", Record('9', "Attendance", "Item"),
-                    "", Record('9', "Brick wall", "12", "m2", "52.75"), ""}));
+        path,
+        File({Record('1', "Preliminaries"), "", Record('9', "Insurances", "Item", "item", "1500"), "",
+              Record('9', "Site security", "Sum", "", "2,500.00"), "", Record('9', "Attendance", "Item"), "",
+              Record('4', "Temporary works", "Sum"), "", Record('9', "Brick wall", "10", "m2", "20"), ""}));
     QString why;
     QStringList notes;
     const auto groups = cite::ReadCiteFile(path, &why, &notes);
     ASSERT_TRUE(groups) << why.toStdString();
-    EXPECT_EQ(notes, QStringList{"Quantities that are words, read as no quantity:\n"
-                                 "line 6: \"Item\", an item priced without a quantity\n"
-                                 "line 8: \"Sum\", an item priced without a quantity, its unit \"item\"\n"
-                                 "line 10: \"Item\", a heading (it has neither unit nor rate)"});
+    EXPECT_EQ(notes,
+              QStringList({"Quantities that are words, read as no quantity:\n"
+                           "line 6: \"Item\", an item priced without a quantity\n"
+                           "line 8: \"Sum\", an item priced without a quantity, its unit \"item\"\n"
+                           "line 10: \"Item\", an item without a quantity, unit or rate\n"
+                           "line 12: \"Sum\", a heading at level 3 (it has neither unit nor rate)",
+                           "The lump sums among them are imported as items without a quantity, so their "
+                           "rates (4,000.00 in all) are not in the bill's total."}));
     ASSERT_EQ(cite::ImportCite(*groups, {}, nullptr, &why), 0) << why.toStdString();
     EXPECT_EQ(
         project.Rows("SELECT Level, Description, Quantity, Units, [Net Rate], NetRateVal FROM tblMainData "
                      "ORDER BY ItemID"),
-        QStringList({"0|Preliminaries|<null>|<null>|<null>|<null>", "4|Insurances|<null>|item|1250.00|1250",
-                     "4|Site security|<null>|item|800|800", "4|Attendance|<null>|<null>|<null>|<null>",
-                     "4|Brick wall|12|m2|52.75|52.75"}));
+        QStringList({"0|Preliminaries|<null>|<null>|<null>|<null>", "4|Insurances|<null>|item|1500|1500",
+                     "4|Site security|<null>|item|2500.00|2500", "4|Attendance|<null>|<null>|<null>|<null>",
+                     "3|Temporary works|<null>|<null>|<null>|<null>", "4|Brick wall|10|m2|20|20"}));
     EXPECT_EQ(project.Rows("SELECT BuyRate FROM tblRates ORDER BY BillID"),
-              QStringList({"1250", "800", "52.75"}));
+              QStringList({"1500", "2500", "20"}));
+    // One lump sum: its rate.
+    citefx::Write(path, File({Record('9', "Insurances", "Item", "item", "1500"), ""}));
+    notes.clear();
+    ASSERT_TRUE(cite::ReadCiteFile(path, &why, &notes)) << why.toStdString();
+    EXPECT_EQ(notes.value(1),
+              "The lump sum among them is imported as an item without a quantity, so its rate "
+              "(1,500.00) is not in the bill's total.");
 }
 
 // Fifteen quantities that their unit's places round: ten named with the money each moved, then the money of

@@ -6,6 +6,7 @@
 #include "import/CiteImport.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -68,6 +69,91 @@ TEST_F(CiteFuzz, HostileFilesAreImportedWholeOrRefused) {
     Check(citefx::File({QString::fromLatin1(huge), "", Record('9', "After", "2", "m"), ""}), true);
     Check(citefx::File({"\f\f\f", "", "\f", Record('1', "A"), ""}), true);
     EXPECT_GT(imported, 10);
+}
+
+// A sound priced file, as this program pads its records and as other programs trim theirs, with each line's
+// end chosen among CR LF, LF and CR and line breaks typed into it anywhere: every item keeps its quantity
+// and rate, or the file is refused naming a line, or the notes name the record joined or the line not read.
+TEST(CiteLineEnds, EveryItemKeepsItsMoneyOrItsLineIsNamed) {
+    const QString indent(13, ' ');
+    const auto body = [&](bool padded) {
+        const auto record = [&](QChar level, const QString& reference, const QString& description,
+                                const QString& quantity = {}, const QString& units = {},
+                                const QString& rate = {}) {
+            QString line = Record(level, description, quantity, units, rate);
+            if (!padded) return line;
+            line = line.leftJustified(level == ' ' ? 127 : 128);
+            line.replace(2, reference.size(), reference);
+            return line;
+        };
+        const QString separator = padded ? QString(127, ' ') : QString();
+        return QStringList{indent + "VER=CITE42",
+                           indent + "DEC=.",
+                           indent + "QSN=Main Works",
+                           "\f",
+                           record('3', {}, "Substructure"),
+                           separator,
+                           record('9', "01/1/A", "Excavate topsoil to reduce levels", "12.5", "m3", "8.50"),
+                           separator,
+                           record('9', "01/1/B", "Brick wall in cement mortar (1:3)"),
+                           record(' ', {}, "in stretcher bond", "40", "m2", "52.75"),
+                           separator,
+                           record('9', "01/1/C", "Dispose of spoil", "1,234.50", "t", "6.25"),
+                           separator,
+                           "\f",
+                           record('5', {}, "Trenches"),
+                           separator,
+                           record('9', "01/2/A", "Crane", "3", "wk", "9876.21"),
+                           separator,
+                           record('9', "01/2/B", "Sum", "", "item", "500.00"),
+                           separator,
+                           "\f",
+                           indent + "END OF BOQ",
+                           indent + "QHT=1290",
+                           indent + "END OF FILE",
+                           "\f"};
+    };
+    // Each item's description, quantity, units and rate.
+    const auto items = [](const std::vector<cite::CiteGroup>& groups) {
+        QStringList out;
+        for (const cite::CiteGroup& g : groups)
+            if (!g.quantity.isEmpty() || !g.rate.isEmpty())
+                out << QStringList{g.description, g.quantity, g.units, g.rate}.join('|');
+        return out;
+    };
+    testsupport::TempDir dir;
+    const QString path = dir.file("f.ebq");
+    const QString ends[] = {"\r\n", "\n", "\r"};
+    const QRegularExpression named("line [0-9]+");
+    QRandomGenerator rng(139);
+    for (const bool padded : {true, false}) {
+        const QStringList lines = body(padded);
+        QString why;
+        const auto sound = cite::ParseCite(lines, path, &why);
+        ASSERT_TRUE(sound) << why.toStdString();
+        const QStringList expected = items(*sound);
+        ASSERT_EQ(expected.size(), 5);
+        for (int round = 0; round < 600; ++round) {
+            QString text;
+            for (const QString& line : lines)
+                text += line + ends[rng.bounded(3)];
+            for (int i = 0, breaks = 1 + int(rng.bounded(2)); i < breaks; ++i)
+                text.insert(qsizetype(rng.bounded(int(text.size()))), ends[rng.bounded(3)]);
+            citefx::Write(path, text.toLatin1());
+            QStringList notes;
+            const auto groups = cite::ReadCiteFile(path, &why, &notes);
+            if (!groups) {
+                EXPECT_TRUE(why.contains(named)) << why.toStdString();
+                continue;
+            }
+            if (items(*groups) == expected) continue;
+            const QString told = notes.join('\n');
+            EXPECT_TRUE(told.contains("Line breaks inside records") || told.contains("Numbers alone"))
+                << QString(text).replace("\r", "<CR>").replace("\n", "<LF>\n").toStdString() << "\n"
+                << items(*groups).join('\n').toStdString() << "\n"
+                << told.toStdString();
+        }
+    }
 }
 
 } // namespace

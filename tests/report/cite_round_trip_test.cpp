@@ -12,6 +12,7 @@
 #include "report/ReportRunState.h"
 
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
 #include <functional>
@@ -317,6 +318,51 @@ TEST_F(CiteRoundTrip, EveryShapeOfBillComesBackAsItWas) {
             EXPECT_EQ(pages[trenches].section('@', 1), pages[trenches + 1].section('@', 1));
         }
     }
+}
+
+// A bill of three sections, each a page or more long and closed by its collection page, with lettered items:
+// read back, every item is on the page it was printed on.
+TEST_F(CiteRoundTrip, ItemsComeBackOnThePagesTheyWerePrintedOn) {
+    {
+        jet::ConnectionPtr t = testsupport::Open(templ);
+        testsupport::Exec(t, "INSERT INTO Columns (Name, [Value]) VALUES ('1', '1')");
+        testsupport::Exec(t, "INSERT INTO ColContents (Name, [Value]) VALUES ('1', 'Letters - Upper Case')");
+        t->Close();
+    }
+    std::vector<LevelRow> rows;
+    for (int s = 1; s <= 3; ++s) {
+        const QString element = QString("E%1~Section %1").arg(s);
+        rows.push_back({0, {QString("0%1").arg(s), QString("Heading %1").arg(s), "", "", ""}, element});
+        for (int i = 1; i <= 40 * s; ++i)
+            rows.push_back({4,
+                            {QString("0%1.000.000.000.%2").arg(s).arg(i, 3, 10, QChar('0')),
+                             QString("Item %1-%2").arg(s).arg(i), "m2", "2", "10"},
+                            element});
+    }
+    Insert(rows);
+    const testsupport::DvtoolResult r = Export(dir.file("pages.ebq"));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    // The page each item was printed on, from the preview's pages.
+    QHash<QString, int> printed;
+    int page = 0;
+    for (const QString& line : r.out.split('\n')) {
+        if (line.startsWith("page ")) ++page;
+        const QStringList f = line.split(' ');
+        if (f.size() >= 5 && f[0] == "text" && f.mid(4).join(' ').startsWith("Item "))
+            printed[f.mid(4).join(' ')] = page;
+    }
+    ASSERT_EQ(printed.size(), 240);
+    ASSERT_GT(printed.value("Item 3-1"), 4) << "two sections with their collection pages before it";
+    columns = "Description, Page";
+    const QStringList back = ReadBack(dir.file("pages.ebq"), dir.file("pages.dvp"));
+    int items = 0;
+    for (const QString& row : back) {
+        const QString description = row.section('|', 0, 0);
+        if (!description.startsWith("Item ")) continue;
+        ++items;
+        EXPECT_EQ(row.section('|', 1).toInt(), printed.value(description)) << description.toStdString();
+    }
+    EXPECT_EQ(items, 240);
 }
 
 // Characters with no close form in the file's code page (another script) refuse the file, naming the items.
