@@ -342,11 +342,11 @@ bool UnitsRule(BillEditRow& row, const QString& caption) {
         const qint32 id = ItemId(row);
         for (const char* cell : {"Quantity", "Net Rate", "Net Total", "Units"})
             row.SetCell(QString::fromLatin1(cell), QVariant());
-        if (!WriteTogether(row,
-                           {{QStringLiteral("DELETE * from tblCalculations WHERE ItemID = ?"), {id}},
-                            {QStringLiteral("DELETE * from tblRates WHERE BillID = ?"), {id}},
-                            {QStringLiteral("UPDATE tblMainData SET [Gross Rate]=NULL WHERE ItemID = ?"), {id}},
-                            {QStringLiteral("UPDATE tblMainData SET NetRateVal=0 WHERE ItemID = ?"), {id}}}))
+        if (!WriteTogether(
+                row, {{QStringLiteral("DELETE * from tblCalculations WHERE ItemID = ?"), {id}},
+                      {QStringLiteral("DELETE * from tblRates WHERE BillID = ?"), {id}},
+                      {QStringLiteral("UPDATE tblMainData SET [Gross Rate]=NULL WHERE ItemID = ?"), {id}},
+                      {QStringLiteral("UPDATE tblMainData SET NetRateVal=0 WHERE ItemID = ?"), {id}}}))
             return false;
         row.MeasuredItemCopied() = false;
     }
@@ -662,7 +662,7 @@ QuantRows UpdateQuant(BillEditRow& row, bool suppress) {
     if (!MayReplaceCalculations(row, suppress)) return QuantRows::Declined;
     // One transaction: a row that cannot be added leaves the item's rows as they were.
     return RunTogether(row.Bill().conData(), DimensionRowsOf(row)) == 0 ? QuantRows::Replaced
-                                                                          : QuantRows::Unchanged;
+                                                                        : QuantRows::Unchanged;
 }
 
 void SayEditNotSaved(BillEditRow& row, const jet::Error& why, bool kept) {

@@ -206,17 +206,20 @@ TEST_F(EditWindowTest, ATypedNetTotalDerivesTheRateAndTheGridStaysOnTheItem) {
 TEST_F(EditWindowTest, ARefusedCellKeepsTheTypedTextAndIsSaid) {
     Item("A.10", 2, "Wall", "1,234", "m2", "3");
     Item("A.20", 2, "Floor", "1", "m2", "1");
-    Run({"INSERT INTO tblCalculations (ItemID, A, B, C, TimesIn, TimesInVal, OrderNo) SELECT ItemID, 1, 1, 1, "
+    Run({"INSERT INTO tblCalculations (ItemID, A, B, C, TimesIn, TimesInVal, OrderNo) SELECT ItemID, 1, 1, "
+         "1, "
          "'1000', 1000, 1 FROM tblMainData WHERE [Primary Code] = 'A.10'",
-         "INSERT INTO tblCalculations (ItemID, A, B, C, TimesIn, TimesInVal, OrderNo) SELECT ItemID, 1, 1, 1, "
+         "INSERT INTO tblCalculations (ItemID, A, B, C, TimesIn, TimesInVal, OrderNo) SELECT ItemID, 1, 1, "
+         "1, "
          "'234', 234, 2 FROM tblMainData WHERE [Primary Code] = 'A.10'"});
     frmBill2* w = OpenWindow();
-    ASSERT_EQ(sqlite3_exec(w->conData()->Handle(),
-                           "CREATE TRIGGER refuse BEFORE UPDATE ON tblMainData WHEN NEW.Quantity = '99' OR "
-                           "NEW.Description = 'Brick wall' BEGIN SELECT RAISE(ABORT, 'database or disk is full'); "
-                           "END",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(w->conData()->Handle(),
+                     "CREATE TRIGGER refuse BEFORE UPDATE ON tblMainData WHEN NEW.Quantity = '99' OR "
+                     "NEW.Description = 'Brick wall' BEGIN SELECT RAISE(ABORT, 'database or disk is full'); "
+                     "END",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
     const auto stored = [this] {
         return Rows("SELECT Quantity, [Actual Quantity], Description FROM tblMainData ORDER BY ItemID") +
                Rows("SELECT TimesIn FROM tblCalculations ORDER BY OrderNo");

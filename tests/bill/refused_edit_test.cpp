@@ -1,5 +1,6 @@
 // An edit the file refuses: nothing of it is written (neither the item nor its dimension or rate rows), the
 // refusal is said in words, and the row keeps the typed change until it is written or undone.
+#include "DiskFullVfs.h"
 #include "DvtoolRunner.h"
 #include "OtherWriter.h"
 #include "edit_fixture.h"
@@ -17,7 +18,8 @@ protected:
         // A quantity stored grouped, as a decimal-point user's machine formatted it, with the rows it totals.
         Item("A.10", 2, "Wall", "1,234", "m2", "3");
         Dims("A.10", {1000, 234});
-        Run({"INSERT INTO tblRates (BillID, Description, BuyRate) SELECT ItemID, 'Labour', 3 FROM tblMainData "
+        Run({"INSERT INTO tblRates (BillID, Description, BuyRate) SELECT ItemID, 'Labour', 3 FROM "
+             "tblMainData "
              "WHERE [Primary Code] = 'A.10'"});
         Item("A.20", 2, "Floor", "2", "m2", "");
     }
@@ -126,6 +128,37 @@ TEST_F(RefusedEditTest, EveryRefusedEditWritesNothing) {
     }
 }
 
+// A full disk refuses the journal that every write of the project needs: the edit is said in the system's
+// words for it, and nothing of it is written.
+TEST_F(RefusedEditTest, AnEditOnAFullDiskIsSaidAndWritesNothing) {
+    Open();
+    const QStringList before = Everything();
+    {
+        bill.reset();
+        edit.reset();
+        const testsupport::DiskFull full("job.dvp-journal", 0);
+        bill = std::make_unique<HeadlessBillOpen>();
+        ASSERT_EQ(bill->Connect(path), 0);
+        edit = std::make_unique<HeadlessBillEdit>(*bill);
+        At("A.10");
+        ui::ScriptedAnswers s;
+        s.Expect("was not saved", ui::vbOK);
+        EXPECT_FALSE(edit->Type("Description", "Brick wall"));
+        s.Expect("Are you sure you want to delete the existing calculations", ui::vbYes);
+        s.Expect("was not saved", ui::vbOK);
+        EXPECT_FALSE(edit->Type("Quantity", "99"));
+        EXPECT_EQ(s.Remaining(), 0);
+        ASSERT_EQ(s.Log().size(), 3);
+        for (const int said : {0, 2})
+            ExpectSaid(s.Log()[said], "there is not enough space on the disk. Free some space and try again.");
+        EXPECT_GT(full.refusedWrites(), 0);
+        edit.reset();
+        bill.reset();
+    }
+    Open();
+    EXPECT_EQ(Everything(), before);
+}
+
 // Another program writing the project holds it: the edit waits its turn briefly, then is said to be refused
 // for that reason, and nothing of it is written.
 TEST_F(RefusedEditTest, AnEditWhileAnotherProgramWritesTheBillIsSaidAndWritesNothing) {
@@ -154,9 +187,10 @@ TEST_F(RefusedEditTest, TheDriverReportsARefusedEdit) {
     ASSERT_EQ(OpenConnection(con, path, QString()), 0);
     Refuse(con->Handle(), "NEW.Quantity = '99'");
     con->Close();
-    const QStringList before = Rows("SELECT Quantity, [Actual Quantity] FROM tblMainData WHERE [Primary Code] = "
-                                    "'A.10'") +
-                               Rows("SELECT TimesIn FROM tblCalculations ORDER BY OrderNo");
+    const QStringList before =
+        Rows("SELECT Quantity, [Actual Quantity] FROM tblMainData WHERE [Primary Code] = "
+             "'A.10'") +
+        Rows("SELECT TimesIn FROM tblCalculations ORDER BY OrderNo");
     const testsupport::DvtoolResult r =
         testsupport::RunDvtool({"edit-cell", path, "A.10", "Quantity", "99", "yes"}, dir.path());
     EXPECT_EQ(r.exitCode, 1);

@@ -12,6 +12,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -166,9 +167,11 @@ TEST_F(Items, RequeryOfAnEmptyRecordsetDoesNothing) {
 
 // A row the file refuses is said in words, with the file and why, and keeps its change; each try is said.
 TEST_F(Items, ARefusedRowIsSaidInWordsAndKeepsItsChange) {
-    ASSERT_EQ(con->Execute("CREATE TRIGGER refuse BEFORE UPDATE ON tblMainData BEGIN SELECT "
-                           "RAISE(ABORT, 'database or disk is full'); END"),
-              0);
+    ASSERT_EQ(sqlite3_exec(con->Handle(),
+                           "CREATE TRIGGER refuse BEFORE UPDATE ON tblMainData BEGIN SELECT "
+                           "RAISE(ABORT, 'database or disk is full'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
     SayWriteFailures(&g);
     ui::ScriptedAnswers s;
     const QString said = "The change was not saved: the file " + con->Path() + " could not be written: ";
