@@ -10,6 +10,7 @@
 #include "calc/mdlGlobal.h"
 #include "core/MainToolbar.h"
 #include "core/mdlGlobal.h"
+#include "db/FileReplace.h"
 #include "db/Lib1.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -70,12 +72,72 @@ struct Statement {
 
 // Runs statements that belong together as one: when one fails, none of them stays done. 0 or the error
 // number (its text in LastErrorText).
-int RunTogether(const jet::ConnectionPtr& con, std::initializer_list<Statement> statements) {
+int RunTogether(const jet::ConnectionPtr& con, const std::vector<Statement>& statements) {
     jet::Transaction tx(con);
     if (const int rc = Begun(tx, con)) return rc;
     for (const Statement& s : statements)
         if (const int rc = ExecStatement(con, s.sql, s.params)) return rc;
     return Commit(tx, con);
+}
+
+// A write of the row that the file refused: said, and the steps after the edit are passed over. The row
+// keeps its change.
+bool Refused(BillEditRow& row, const jet::Error& why, bool kept = true) {
+    row.Bill().Data().EditWriteRefused = true;
+    SayEditNotSaved(row, why, kept);
+    return false;
+}
+
+// Writes the row; false when the file refused it (said).
+bool WriteOrSay(BillEditRow& row) {
+    jet::Error why;
+    return row.WriteRow(why) || Refused(row, why);
+}
+
+// The statements and the row's write as one transaction: when the file refuses any of it, none of it stays
+// done, the refusal is said and the row keeps its change. True when all of it was written.
+bool WriteTogether(BillEditRow& row, const std::vector<Statement>& statements) {
+    const jet::ConnectionPtr con = row.Bill().conData();
+    const qint32 id = ItemId(row);
+    jet::Error why;
+    bool rowWritten = false;
+    {
+        jet::Transaction tx(con);
+        int rc = Begun(tx, con);
+        for (size_t i = 0; rc == 0 && i < statements.size(); ++i)
+            rc = ExecStatement(con, statements[i].sql, statements[i].params);
+        if (rc != 0) {
+            why = {rc, LastErrorText};
+        } else if (rowWritten = row.WriteRow(why); !rowWritten) {
+            rc = why.number != 0 ? why.number : jet::kErrUnspecified;
+        } else if ((rc = Commit(tx, con)) != 0) {
+            why = {rc, LastErrorText};
+        }
+        if (rc == 0) return true;
+    }
+    // cData holds the row as it was written before the whole was undone: the item is read again.
+    if (rowWritten) row.Bill().ResortBill(id, 0);
+    return Refused(row, why, !rowWritten);
+}
+
+// The statements that replace the item's dimension rows by one row of the Quantity cell (A, B, C 1,
+// TimesIn and TimesInVal the quantity, OrderNo 1); none when the cell is no number.
+std::vector<Statement> DimensionRowsOf(BillEditRow& row) {
+    double quantity = 0;
+    if (!StoredCellNumber(row.Cell(QStringLiteral("Quantity")), &quantity)) return {};
+    const qint32 id = ItemId(row);
+    return {{QStringLiteral("DELETE * from tblCalculations WHERE ItemID = ?"), {id}},
+            {QStringLiteral("INSERT INTO tblCalculations (ItemID,A,B,C,TimesIn,TimesInVal,OrderNo) "
+                            "VALUES (?,1,1,1,?,?,1)"),
+             {id, NumberText(quantity), quantity}}};
+}
+
+// The row written with its dimension rows replaced by its Quantity cell, as one. A refused write leaves the
+// quantity to be committed again with its rows when the cursor moves on.
+bool WriteWithDimensionRows(BillEditRow& row) {
+    if (WriteTogether(row, DimensionRowsOf(row))) return true;
+    row.Bill().Data().QuantityEditedItem = ItemId(row);
+    return false;
 }
 
 bool AskYes(const QString& prompt, const QString& title = {}) {
@@ -89,6 +151,13 @@ bool HasDimensionRows(const jet::ConnectionPtr& con, qint32 id) {
                  true) != 0)
         return true;
     return !rs->Eof();
+}
+
+// Whether the item's calculations may be replaced: asked unless `suppress`, and only when it has any.
+bool MayReplaceCalculations(BillEditRow& row, bool suppress) {
+    return suppress || !HasDimensionRows(row.Bill().conData(), ItemId(row)) ||
+           AskYes(QStringLiteral("Are you sure you want to delete the existing calculations"),
+                  QStringLiteral("Delete Calculations"));
 }
 
 bool DimensionSheetShown() {
@@ -233,7 +302,7 @@ bool QuantityRule(BillEditRow& row, const QString& caption) {
     row.SetCell(caption, QuantityText(FormatQuantity(quantity, units)));
     // Keeping the calculations keeps the quantity they total: the typed one is undone, and nothing is left
     // for the cursor's move to commit.
-    if (UpdateQuant(row, false) == QuantRows::Declined) return true;
+    if (!MayReplaceCalculations(row, false)) return true;
     const QString actualCaption = QStringLiteral("Actual Quantity");
     row.SetCell(actualCaption, NumberText(itemamount::PricedQuantity(quantity, units)));
     double actual = 0;
@@ -246,8 +315,7 @@ bool QuantityRule(BillEditRow& row, const QString& caption) {
     } else {
         row.SetCell(QStringLiteral("Gross Total"), gross * StoredCellOf(row.Cell(actualCaption)));
     }
-    row.WriteRow();
-    RequeryNetTotal(row);
+    if (WriteWithDimensionRows(row)) RequeryNetTotal(row);
     return false;
 }
 
@@ -260,11 +328,11 @@ bool UnitsRule(BillEditRow& row, const QString& caption) {
         if (StoredCellOf(row.Cell(quantityCaption)) != 1) {
             row.SetCell(quantityCaption, QStringLiteral("1"));
             // An item's quantity is 1: keeping the calculations keeps the unit and the quantity as they were.
-            if (UpdateQuant(row, false) == QuantRows::Declined) {
+            if (!MayReplaceCalculations(row, false)) {
                 row.SetCell(quantityCaption, quantityBefore);
                 return true;
             }
-            row.WriteRow();
+            if (!WriteWithDimensionRows(row)) return false;
             row.SetCell(QStringLiteral("Net Total"), StoredCellOf(Field(row, quantityCaption)) *
                                                          StoredCellOf(row.Cell(QStringLiteral("Net Rate"))));
             RequeryNetTotal(row);
@@ -274,15 +342,15 @@ bool UnitsRule(BillEditRow& row, const QString& caption) {
         if (!AskYes(QStringLiteral("Are you sure you want to delete calcs and rates for this item?")))
             return true;
         const qint32 id = ItemId(row);
-        RunTogether(row.Bill().conData(),
-                    {{QStringLiteral("DELETE * from tblCalculations WHERE ItemID = ?"), {id}},
-                     {QStringLiteral("DELETE * from tblRates WHERE BillID = ?"), {id}},
-                     {QStringLiteral("UPDATE tblMainData SET [Gross Rate]=NULL WHERE ItemID = ?"), {id}},
-                     {QStringLiteral("UPDATE tblMainData SET NetRateVal=0 WHERE ItemID = ?"), {id}}});
         for (const char* cell : {"Quantity", "Net Rate", "Net Total", "Units"})
             row.SetCell(QString::fromLatin1(cell), QVariant());
+        if (!WriteTogether(
+                row, {{QStringLiteral("DELETE * from tblCalculations WHERE ItemID = ?"), {id}},
+                      {QStringLiteral("DELETE * from tblRates WHERE BillID = ?"), {id}},
+                      {QStringLiteral("UPDATE tblMainData SET [Gross Rate]=NULL WHERE ItemID = ?"), {id}},
+                      {QStringLiteral("UPDATE tblMainData SET NetRateVal=0 WHERE ItemID = ?"), {id}}}))
+            return false;
         row.MeasuredItemCopied() = false;
-        row.WriteRow();
     }
     return false;
 }
@@ -310,7 +378,7 @@ void AfterPercent(BillEditRow& row, const QVariant& typed) {
     double actual = 0;
     if (TypedNumber(typed) && StoredCellNumber(row.Cell(QStringLiteral("Actual Quantity")), &actual)) {
         row.SetCell(measuredCaption, NumberText(TypedOf(typed) / 100 * actual));
-        row.WriteRow();
+        if (!WriteOrSay(row)) return;
     }
     double rate = 0;
     if (StoredCellNumber(row.Cell(QStringLiteral("Net Rate")), &rate))
@@ -324,7 +392,7 @@ void AfterPrimaryCode(BillEditRow& row, const QVariant& typed) {
 }
 
 void AfterValue(BillEditRow& row, const QVariant& typed) {
-    row.WriteRow();
+    if (!WriteOrSay(row)) return;
     RequeryNetTotal(row);
     double rate = 0;
     if (TypedNumber(typed) && StoredCellNumber(row.Cell(QStringLiteral("NetRateVal")), &rate) && rate != 0)
@@ -353,7 +421,7 @@ bool AfterNetRate(BillEditRow& row, const QVariant& typed) {
     double actual = 0;
     if (StoredCellNumber(row.Cell(QStringLiteral("Actual Quantity")), &actual))
         row.SetCell(QStringLiteral("Net Total"), rate * actual);
-    row.WriteRow();
+    WriteOrSay(row);
     return true;
 }
 
@@ -362,13 +430,13 @@ void AfterNetRate2(BillEditRow& row) {
     if (TypedNumber(row.Cell(QStringLiteral("Net Rate2")), &rate) &&
         StoredCellNumber(row.Cell(QStringLiteral("Actual Quantity")), &actual))
         row.SetCell(QStringLiteral("Net Total2"), rate * actual);
-    row.WriteRow();
+    WriteOrSay(row);
 }
 
 void AfterNetTotal(BillEditRow& row) {
     if (Field(row, QStringLiteral("Quantity")).isNull())
         row.SetCell(QStringLiteral("Quantity"), QStringLiteral("1"));
-    row.WriteRow();
+    if (!WriteOrSay(row)) return;
     RequeryNetTotal(row);
     row.Bill().ResortBill(0, 0);
     row.Bill().UpdateStatusBar();
@@ -384,10 +452,7 @@ void AfterUnits(BillEditRow& row, const QVariant& typed) {
     } else if (double q = 0; StoredCellNumber(quantity, &q)) {
         row.SetCell(actualCaption, NumberText(itemamount::PricedQuantity(q, Text(typed))));
     }
-    if (vb::Trim(Text(typed)).isEmpty()) {
-        row.WriteRow();
-        RequeryNetTotal(row);
-    }
+    if (vb::Trim(Text(typed)).isEmpty() && WriteOrSay(row)) RequeryNetTotal(row);
 }
 
 // A typed extra rate is stored as its text column keeps numbers (the Net Rate rule stores its rate fixed).
@@ -456,6 +521,7 @@ QString NumberText(double value) {
 }
 
 bool CheckEditedCell(BillEditRow& row, const QString& caption) {
+    row.Bill().Data().EditWriteRefused = false;
     if (!HasCurrentRow(row)) return true;
     using Rule = bool (*)(BillEditRow&, const QString&);
     static const struct {
@@ -481,8 +547,10 @@ bool CheckEditedCell(BillEditRow& row, const QString& caption) {
     return true; // every other column is read-only
 }
 
-void AfterEditedCell(BillEditRow& row, int colIndex) {
-    const QString caption = row.Caption(colIndex);
+namespace {
+
+// The values that follow the accepted cell of column `caption`; false when the edit ends there.
+bool AfterColumn(BillEditRow& row, const QString& caption) {
     const QVariant typed = row.Cell(caption);
     StoreTypedRate(row, caption, typed);
     if (caption == QLatin1String("Measured Quantity")) {
@@ -497,7 +565,7 @@ void AfterEditedCell(BillEditRow& row, int colIndex) {
         AfterQuantity(row);
         row.Bill().Data().QuantityEditedItem = ItemId(row);
     } else if (caption == QLatin1String("Net Rate")) {
-        if (!AfterNetRate(row, typed)) return;
+        return AfterNetRate(row, typed);
     } else if (caption == QLatin1String("Net Rate2")) {
         AfterNetRate2(row);
     } else if (caption == QLatin1String("Net Total")) {
@@ -505,13 +573,32 @@ void AfterEditedCell(BillEditRow& row, int colIndex) {
     } else if (caption == QLatin1String("Units")) {
         AfterUnits(row, typed);
     }
+    return true;
+}
+
+} // namespace
+
+bool AfterEditedCell(BillEditRow& row, int colIndex) {
+    // A refused write keeps the row as typed: nothing more is written and the grid is not read again. The
+    // message took the keyboard: the grid takes it back, for the user to go on or press Esc.
+    bool& refused = row.Bill().Data().EditWriteRefused;
+    const auto keep = [&] {
+        refused = false;
+        row.TakeFocus();
+        return false;
+    };
+    if (refused) return keep();
+    const bool goOn = AfterColumn(row, row.Caption(colIndex));
+    if (refused) return keep();
+    if (!goOn) return true;
     BillOpenHost& bill = row.Bill();
     bill.PumpEvents();
-    row.WriteRow();
+    if (!WriteOrSay(row)) return keep();
     row.Refresh();
     row.SetCurrentColumn(colIndex);
     bill.PumpEvents();
     row.TakeFocus();
+    return true;
 }
 
 void AfterRowWritten(BillEditRow& row) {
@@ -522,32 +609,34 @@ void AfterRowWritten(BillEditRow& row) {
     bill.UpdateStatusBar();
 }
 
-void BeforeCellMoves(BillEditRow& row) {
-    if (!HasCurrentRow(row)) return;
+bool BeforeCellMoves(BillEditRow& row) {
+    if (!HasCurrentRow(row)) return true;
     const QString units = Text(row.Cell(QStringLiteral("Units")));
     if (DimensionSheetShown() && !units.isEmpty()) row.WriteBackDimensionSheet();
     // A row the cursor only passes through keeps its quantity and rows, whatever places its unit has now.
     const qint32 edited = std::exchange(row.Bill().Data().QuantityEditedItem, 0);
-    if (edited == 0 || edited != ItemId(row)) return;
-    const double total = GetDimTotal(row.Bill().conData(), ItemId(row));
-    if (LastDbResult != 0) return;
+    if (edited == 0 || edited != ItemId(row)) return true;
     // The Quantity cell, not the stored field: a pasted quantity is in the cell until the row is written.
+    // A stored quantity was written with its rows (an edit undone by Esc leaves only that): it stays.
+    const QString quantityCaption = QStringLiteral("Quantity");
+    if (Text(row.Cell(quantityCaption)) == Text(Field(row, quantityCaption))) return true;
+    const double total = GetDimTotal(row.Bill().conData(), ItemId(row));
+    if (LastDbResult != 0) return true;
     double quantity = 0;
-    if (units.isEmpty() || !StoredCellNumber(row.Cell(QStringLiteral("Quantity")), &quantity)) return;
-    if (std::abs(FormattedQuantityNumber(FormatQuantity(total, units)) - quantity) > 0.001)
-        CommitQuantity(row);
+    if (units.isEmpty() || !StoredCellNumber(row.Cell(quantityCaption), &quantity)) return true;
+    return std::abs(FormattedQuantityNumber(FormatQuantity(total, units)) - quantity) <= 0.001 ||
+           CommitQuantity(row);
 }
 
-void CommitQuantity(BillEditRow& row) {
+bool CommitQuantity(BillEditRow& row) {
     const QString quantityCaption = QStringLiteral("Quantity");
     double quantity = 0;
-    if (!StoredCellNumber(row.Cell(quantityCaption), &quantity)) return;
+    if (!StoredCellNumber(row.Cell(quantityCaption), &quantity)) return true;
     const QString units = Text(row.Cell(QStringLiteral("Units")));
     row.SetCell(quantityCaption, QuantityText(FormatQuantity(quantity, units)));
     // The money is the actual quantity times the rate: it follows the committed quantity as a typed one's
     // does.
     AfterQuantity(row);
-    UpdateQuant(row, true);
     const double priced = itemamount::PricedQuantity(quantity, units);
     double rate = 0;
     row.SetCell(QStringLiteral("Net Total"), StoredCellNumber(Field(row, QStringLiteral("NetRateVal")), &rate)
@@ -560,29 +649,29 @@ void CommitQuantity(BillEditRow& row) {
         row.SetCell(QStringLiteral("Gross Total"), 0.0);
         row.SetCell(QStringLiteral("Gross Rate"), QStringLiteral("0"));
     }
-    row.WriteRow();
+    if (!WriteWithDimensionRows(row)) return false;
     row.SetCell(QStringLiteral("Net Total"),
                 StoredCellOf(TextToNumber(Text(row.Cell(QStringLiteral("Net Rate"))))) *
                     StoredCellOf(Field(row, quantityCaption)));
     RequeryNetTotal(row);
+    return true;
 }
 
 QuantRows UpdateQuant(BillEditRow& row, bool suppress) {
-    double quantity = 0;
-    if (!HasCurrentRow(row) || !StoredCellNumber(row.Cell(QStringLiteral("Quantity")), &quantity))
+    if (!HasCurrentRow(row) || !StoredCellNumber(row.Cell(QStringLiteral("Quantity"))))
         return QuantRows::Unchanged;
-    const qint32 id = ItemId(row);
     // An item without dimension rows has no calculations to lose: nothing is asked.
-    if (!suppress && HasDimensionRows(row.Bill().conData(), id) &&
-        !AskYes(QStringLiteral("Are you sure you want to delete the existing calculations"),
-                QStringLiteral("Delete Calculations")))
-        return QuantRows::Declined;
+    if (!MayReplaceCalculations(row, suppress)) return QuantRows::Declined;
     // One transaction: a row that cannot be added leaves the item's rows as they were.
-    const int rc =
-        RunTogether(row.Bill().conData(),
-                    {{QStringLiteral("DELETE * from tblCalculations WHERE ItemID = ?"), {id}},
-                     {QStringLiteral("INSERT INTO tblCalculations (ItemID,A,B,C,TimesIn,TimesInVal,OrderNo) "
-                                     "VALUES (?,1,1,1,?,?,1)"),
-                      {id, NumberText(quantity), quantity}}});
-    return rc == 0 ? QuantRows::Replaced : QuantRows::Unchanged;
+    return RunTogether(row.Bill().conData(), DimensionRowsOf(row)) == 0 ? QuantRows::Replaced
+                                                                        : QuantRows::Unchanged;
+}
+
+void SayEditNotSaved(BillEditRow& row, const jet::Error& why, bool kept) {
+    const QString code = Text(Field(row, QStringLiteral("Primary Code")));
+    const QString item = code.isEmpty() ? QStringLiteral("the item") : QStringLiteral("item ") + code;
+    QString text = "The change to " + item + " was not saved: the bill " + row.Bill().ID() +
+                   " could not be written: " + WriteFailureReason(why);
+    if (kept) text += QStringLiteral("\nMove to another row to write it again, or press Esc to undo it.");
+    ui::MsgBox(text, ui::vbExclamation, kTitle);
 }

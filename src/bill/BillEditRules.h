@@ -9,6 +9,9 @@
 #include <array>
 
 class BillOpenHost;
+namespace jet {
+struct Error;
+}
 
 // The bill grid's current row as the edit rules use it.
 //   a cell:          the grid's value in a column of the current row, a pending change included;
@@ -27,8 +30,9 @@ public:
     // Changes the cell; pending until the row is written. A column the grid does not hold is passed over.
     virtual void SetCell(const QString& caption, const QVariant& value) = 0;
     // Writes the row's pending cells to cData (the grid's row update, followed by AfterUpdate). Saving the
-    // row, which the rules ask for before the edit ends, is the same write.
-    virtual void WriteRow() = 0;
+    // row, which the rules ask for before the edit ends, is the same write. False when the file refused it:
+    // the row keeps its change and `why` receives the reason; the rules say it to the user.
+    virtual bool WriteRow(jet::Error& why) = 0;
     // Re-reads the grid's rows, so that the computed columns are worked out again.
     virtual void Refresh() = 0;
     // Makes column `index` the current column.
@@ -68,18 +72,21 @@ bool CheckEditedCell(BillEditRow& row, const QString& caption);
 
 // ---- Derived values after an edit ----
 // After the grid accepted the cell of column `colIndex`: the dependent values, then the row written, the
-// grid refreshed and the column made current again.
-void AfterEditedCell(BillEditRow& row, int colIndex);
+// grid refreshed and the column made current again. False when the file refused the row (the rule's own
+// write or this one): the refusal has been said and the row keeps the typed change, for the user to write
+// again or to undo (Esc).
+bool AfterEditedCell(BillEditRow& row, int colIndex);
 // After the grid wrote a row: RsNetTotal re-read and the net total shown, unless the bill is busy.
 void AfterRowWritten(BillEditRow& row);
 
 // ---- Quantity commit ----
-// Before the current cell moves: the dimension sheet's total written back, then a Quantity that differs
-// from the item's rounded dimension total by more than 0.001 committed.
-void BeforeCellMoves(BillEditRow& row);
-// Commits the Quantity cell: rounded by its unit, the dimension rows replaced without a question, the row
-// saved.
-void CommitQuantity(BillEditRow& row);
+// Before the current cell moves: the dimension sheet's total written back, then a Quantity not yet written
+// that differs from the item's rounded dimension total by more than 0.001 committed. False when the commit
+// was refused (said): the cell should not move.
+bool BeforeCellMoves(BillEditRow& row);
+// Commits the Quantity cell: rounded by its unit, the dimension rows replaced without a question and the
+// row saved, in one transaction. False when the file refused it (said; nothing of it written).
+bool CommitQuantity(BillEditRow& row);
 // What UpdateQuant did with the item's dimension rows.
 enum class QuantRows { Replaced, Declined, Unchanged };
 // Replaces the item's dimension rows by one row (A, B, C 1, TimesIn and TimesInVal the Quantity cell,
@@ -87,3 +94,8 @@ enum class QuantRows { Replaced, Declined, Unchanged };
 // unless `suppress`; No keeps the rows (Declined). A Quantity cell that is no number, or rows that could not
 // be replaced, change nothing (Unchanged).
 QuantRows UpdateQuant(BillEditRow& row, bool suppress);
+
+// ---- Refused writes ----
+// Says that the change to the current item was not saved: which item and bill, and why in words (a full
+// disk, a read-only file, a file another program holds); when the row `kept` the change, that Esc undoes it.
+void SayEditNotSaved(BillEditRow& row, const jet::Error& why, bool kept = true);

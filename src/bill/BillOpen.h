@@ -62,6 +62,8 @@ struct BillData {
     bool blnBusy = false;      // open, first refresh or unload in progress
     // The item whose Quantity the user typed or pasted: only its quantity is committed when the cursor moves.
     qint32 QuantityEditedItem = 0;
+    // The edit rule's write of the row was refused (and said): the steps after the edit are passed over.
+    bool EditWriteRefused = false;
     SortedRead sortedRead;
 };
 

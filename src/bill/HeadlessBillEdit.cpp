@@ -47,12 +47,12 @@ void HeadlessBillEdit::SetCell(const QString& caption, const QVariant& value) {
     if (ColumnIndex(caption) >= 0 && OnRow(bill_.cData())) pending_[caption.toLower()] = value;
 }
 
-void HeadlessBillEdit::WriteRow() {
-    if (pending_.empty()) return;
+bool HeadlessBillEdit::WriteRow(jet::Error& why) {
+    if (pending_.empty()) return true;
     const jet::RecordsetPtr cData = bill_.cData();
     if (!OnRow(cData)) {
         Refresh();
-        return;
+        return true;
     }
     bool bound = false;
     for (const auto& [key, value] : pending_)
@@ -62,12 +62,14 @@ void HeadlessBillEdit::WriteRow() {
         }
     // As the grid: a row that cannot be written keeps its change.
     if (bound && cData->Update() != 0) {
+        why = cData->LastError();
         cData->CancelUpdate();
-        return;
+        return false;
     }
     pending_.clear();
     ++serial_;
     AfterRowWritten(*this);
+    return true;
 }
 
 void HeadlessBillEdit::Refresh() {
@@ -84,9 +86,12 @@ bool HeadlessBillEdit::GoTo(qint32 itemId) {
 }
 
 bool HeadlessBillEdit::MoveTo(qint32 itemId) {
-    BeforeCellMoves(*this);
-    WriteRow();
-    if (!pending_.empty()) return false; // the row could not be written: the move is refused
+    if (!BeforeCellMoves(*this)) return false;
+    // As the bill window says the grid's refusals: the move is refused and the row keeps its change.
+    if (jet::Error why; !WriteRow(why)) {
+        SayEditNotSaved(*this, why);
+        return false;
+    }
     return GoTo(itemId);
 }
 
@@ -109,6 +114,5 @@ bool HeadlessBillEdit::Type(const QString& caption, const QVariant& text) {
         }
         return false;
     }
-    AfterEditedCell(*this, col);
-    return true;
+    return AfterEditedCell(*this, col);
 }

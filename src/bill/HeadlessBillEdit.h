@@ -19,10 +19,12 @@ public:
     // has no such item.
     bool GoTo(qint32 itemId);
     // The person moves to item `itemId`: BeforeRowColChange on the current row, then its pending cells
-    // written. False when the bill has no such item.
+    // written. False when the bill has no such item, or when the file refused the row (said; the row keeps
+    // its change).
     bool MoveTo(qint32 itemId);
     // The person types `text` into column `caption` of the current row and ends the edit: the column's rule,
-    // then, when it accepted the cell, the derived values. True when the cell was accepted.
+    // then, when it accepted the cell, the derived values. True when the cell was accepted and written; false
+    // when the rule refused it, or when the file refused the row (said; the row keeps the typed change).
     bool Type(const QString& caption, const QVariant& text);
     // True while the row holds a change not yet written.
     bool DataChanged() const { return !pending_.empty(); }
@@ -33,7 +35,7 @@ public:
     QString Caption(int index) const override;
     QVariant Cell(const QString& caption) const override;
     void SetCell(const QString& caption, const QVariant& value) override;
-    void WriteRow() override;
+    bool WriteRow(jet::Error& why) override;
     void Refresh() override;
     void SetCurrentColumn(int index) override { col_ = index; }
     std::array<QString, 7>& BillCodes() override { return billCodes_; }

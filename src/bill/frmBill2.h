@@ -105,6 +105,8 @@ public:
     // Lets the lower library grid join description-only entries to the current item; a cleared unit
     // clears it.
     bool MeasuredItemCopied = false;
+    // True while the edit rules write the bill grid's row: they say its refusal, not the grid's handler.
+    bool RulesWriteRow = false;
 
     // ---- The lower grid (made by the maker installed at start-up; nullptr without one) ----
     BillLowerGrid* LowerGrid();

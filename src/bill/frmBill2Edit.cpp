@@ -7,6 +7,8 @@
 #include "core/mdlGlobal.h"
 #include "platform/grid/Grid.h"
 
+#include <QScopedValueRollback>
+
 namespace {
 
 class GridEditRow final : public BillEditRow {
@@ -33,7 +35,13 @@ public:
         if (grid::Column* c = w_.grdBill->Columns(caption)) c->SetValue(value);
     }
 
-    void WriteRow() override { w_.grdBill->Update(); }
+    bool WriteRow(jet::Error& why) override {
+        // The rules say a refusal themselves, once what belonged with the row is undone.
+        const QScopedValueRollback quiet(w_.RulesWriteRow, true);
+        if (w_.grdBill->Update() == 0) return true;
+        why = {w_.grdBill->LastErrorNumber(), w_.grdBill->LastErrorText()};
+        return false;
+    }
     void Refresh() override { w_.grdBill->Refresh(); }
     void SetCurrentColumn(int index) override { w_.grdBill->SetCol(index); }
     void TakeFocus() override { w_.grdBill->setFocus(); }
@@ -60,6 +68,12 @@ void frmBill2::ConnectEditHandlers() {
     connect(grdBill, &grid::Grid::AfterColUpdate, this, &frmBill2::grdBill_AfterColUpdate);
     connect(grdBill, &grid::Grid::AfterUpdate, this, &frmBill2::grdBill_AfterUpdate);
     connect(grdBill, &grid::Grid::BeforeRowColChange, this, &frmBill2::grdBill_BeforeRowColChange);
+    // A row the file refuses (on a move, or when the window writes it) keeps its change and is said.
+    connect(grdBill, &grid::Grid::UpdateError, this, [this](int number, const QString& description) {
+        if (RulesWriteRow) return;
+        GridEditRow row(*this);
+        SayEditNotSaved(row, {number, description});
+    });
 }
 
 void frmBill2::grdBill_BeforeColUpdate(int ColIndex, const QVariant&, bool& Cancel) {
@@ -77,10 +91,10 @@ void frmBill2::grdBill_AfterUpdate() {
     AfterRowWritten(row);
 }
 
-// The move always goes ahead: Cancel is never set.
-void frmBill2::grdBill_BeforeRowColChange(bool&) {
+// The move goes ahead unless the typed quantity's commit was refused (said): the row keeps it.
+void frmBill2::grdBill_BeforeRowColChange(bool& Cancel) {
     GridEditRow row(*this);
-    BeforeCellMoves(row);
+    if (!BeforeCellMoves(row)) Cancel = true;
 }
 
 void frmBill2::CommitQuantity() {

@@ -1,7 +1,9 @@
 #include "core/GridHelpers.h"
 
 #include "core/mdlGlobal.h"
+#include "db/FileReplace.h"
 #include "platform/grid/Grid.h"
+#include "platform/prompt/Prompt.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 
@@ -98,4 +100,16 @@ void RequeryKeepPosition(const jet::RecordsetPtr& rs, grid::Grid* g) {
         g->SetBookmark(item);
     }
     if (const grid::Column* d = g->Columns(QStringLiteral("Description"))) g->SetCol(d->Index());
+}
+
+void SayWriteFailures(grid::Grid* g) {
+    QObject::connect(g, &grid::Grid::UpdateError, g, [g](int number, const QString& description) {
+        const jet::RecordsetPtr rs = g->DataSource();
+        const jet::ConnectionPtr con = rs ? rs->ActiveConnection() : nullptr;
+        const QString file = con ? con->Path() : QString();
+        ui::MsgBox("The change was not saved: the file " + file +
+                       " could not be written: " + WriteFailureReason({number, description}) +
+                       "\nMove to another row to write it again, or press Esc to undo it.",
+                   ui::vbExclamation, QStringLiteral("Dunvary"));
+    });
 }

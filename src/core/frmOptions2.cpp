@@ -1,6 +1,7 @@
 #include "core/frmOptions2.h"
 
 #include "core/FormHelpers.h"
+#include "core/GridHelpers.h"
 #include "core/GridNewRow.h"
 #include "core/OptionsLogic.h"
 #include "core/frmBrowse.h"
@@ -377,8 +378,7 @@ void frmOptions2::ConnectHandlers() {
     for (GridNewRow* line : newRows_)
         grids.push_back(line->Line());
     for (grid::Grid* g : grids)
-        connect(g, &grid::Grid::UpdateError, this,
-                [](int, const QString& description) { ui::MsgBox(description, ui::vbExclamation); });
+        SayWriteFailures(g);
 
     // Rows selected by their record selectors go with the Delete key in the grids that allow deleting.
     for (GridNewRow* line : newRows_) {

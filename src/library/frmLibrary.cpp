@@ -152,6 +152,7 @@ void frmLibrary::MakeGrid() {
             [this](int& key, Qt::KeyboardModifiers) { TDBGDlib_KeyDown(key); });
     connect(TDBGDlib, &grid::Grid::BeforeColUpdate, this,
             [this](int col, const QVariant&, bool& cancel) { TDBGDlib_BeforeColUpdate(col, cancel); });
+    SayWriteFailures(TDBGDlib);
     connect(TDBGDlib, &grid::Grid::RowColChange, this,
             [this](grid::Bookmark, int) { TDBGDlib_RowColChange(); });
     connect(TDBGDlib, &grid::Grid::DragCell, this, [this](grid::Bookmark, int) { TDBGDlib->Drag(); });

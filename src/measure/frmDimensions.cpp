@@ -170,6 +170,7 @@ void frmDimensions::MakeColumnGrid() {
     g->SetRecordSelectors(true);
     g->SetAllowColMove(false);
     g->SetAllowUpdate(true);
+    SayWriteFailures(g);
     connect(g, &grid::Grid::UnboundColumnFetch, this, [this](grid::Bookmark row, int col, QVariant& value) {
         if (col == kDimTotal) value = editing.RowTotal(row);
     });

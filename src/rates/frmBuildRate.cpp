@@ -198,6 +198,7 @@ void frmBuildRate::MakeBrowser() {
             g->HoldFields();
             // Only the second and third resource levels can be renamed by typing.
             g->SetAllowUpdate(t == 0 && level > 0);
+            SayWriteFailures(g);
             connect(g, &grid::Grid::MouseDown, this,
                     [this, &browser, level, g](Qt::MouseButton, Qt::KeyboardModifiers, const QPoint& pos) {
                         CategoryMouseDown(browser, level, g, pos);

@@ -2,6 +2,7 @@
 
 #include "calc/BillContext.h"
 #include "core/FormHelpers.h"
+#include "core/GridHelpers.h"
 #include "core/mdlGlobal.h"
 #include "platform/bars/ActiveBar.h"
 #include "platform/bars/Tool.h"
@@ -101,6 +102,7 @@ void frmSimpleRate::MakeGrid() {
     connect(TDBGrid1, &grid::Grid::KeyDown, this, &frmSimpleRate::TDBGrid1_KeyDown);
     connect(TDBGrid1, &grid::Grid::BeforeColUpdate, this, &frmSimpleRate::TDBGrid1_BeforeColUpdate);
     connect(TDBGrid1, &grid::Grid::AfterColUpdate, this, [this](int) { RefreshTotal(); });
+    SayWriteFailures(TDBGrid1);
     connect(TDBGrid1, &grid::Grid::RowColChange, this, [this](grid::Bookmark, int) { RefreshTotal(); });
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/AppWindows.h"
 #include "core/FormHelpers.h"
+#include "core/GridHelpers.h"
 #include "core/mdlGlobal.h"
 #include "platform/bars/ActiveBar.h"
 #include "platform/bars/Band.h"
@@ -243,8 +244,7 @@ grid::Grid* frmPtemplate2::MakeGrid(const QString& name, const QString& table) {
     connect(g, &grid::Grid::ValueRefused, this, [](int, const QString&) {
         ui::MsgBox(QStringLiteral("Invalid value entered"), ui::vbCritical, QStringLiteral("Dunvary"));
     });
-    connect(g, &grid::Grid::UpdateError, this,
-            [](int number, const QString& description) { ShowDatabaseFailure(number, description); });
+    SayWriteFailures(g);
     return g;
 }
 

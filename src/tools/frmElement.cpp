@@ -115,8 +115,7 @@ void frmElement::MakeGrids() {
     connect(TDBGElement, &grid::Grid::DblClick, this, &frmElement::AssignToCurrentItem);
     connect(TDBGElement, &grid::Grid::AfterColUpdate, this, [this](int) { blnListEdited = true; });
     connect(newRow_, &GridNewRow::RowAdded, this, [this] { blnListEdited = true; });
-    connect(TDBGElement, &grid::Grid::UpdateError, this,
-            [](int, const QString& description) { ui::MsgBox(description, ui::vbExclamation, kTitle); });
+    SayWriteFailures(TDBGElement);
     connect(TDBGElement, &grid::Grid::DragCell, this, [this](grid::Bookmark row, int) {
         TDBGElement->SetBookmark(row);
         TDBGElement->Drag();

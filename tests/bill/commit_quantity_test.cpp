@@ -189,10 +189,15 @@ TEST_F(CommitTest, AReplacementThatCannotAddItsRowLosesNoRows) {
     At("A.10");
     ui::ScriptedAnswers s;
     s.Expect("Are you sure you want to delete the existing calculations", ui::vbYes);
-    ASSERT_TRUE(edit->Type("Quantity", "10"));
+    s.Expect("was not saved", ui::vbOK); // the quantity goes with its rows: it is not written either
+    EXPECT_FALSE(edit->Type("Quantity", "10"));
     EXPECT_EQ(DimRows("A.10"), QStringList({"1|1|1|3|3|1", "1|1|1|4|4|2"}));
-    ASSERT_TRUE(edit->MoveTo(Id("A.20")));
+    EXPECT_EQ(Stored("A.10", "Quantity"), "7");
+    s.Expect("was not saved", ui::vbOK);
+    EXPECT_FALSE(edit->MoveTo(Id("A.20")));
     EXPECT_EQ(DimRows("A.10"), QStringList({"1|1|1|3|3|1", "1|1|1|4|4|2"}));
+    EXPECT_EQ(Stored("A.10", "Quantity"), "7");
+    EXPECT_EQ(s.Remaining(), 0);
 }
 
 TEST_F(CommitTest, UpdateQuantChangesNothingForAQuantityThatIsNoNumber) {

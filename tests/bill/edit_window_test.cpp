@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
+#include <sqlite3.h>
 
 namespace {
 
@@ -198,6 +199,62 @@ TEST_F(EditWindowTest, ATypedNetTotalDerivesTheRateAndTheGridStaysOnTheItem) {
     EXPECT_EQ(Stored("A.10", "Actual Quantity"), "10");
     EXPECT_EQ(w->grdBill->Columns("Net Rate")->Text(), "50.00");
     EXPECT_EQ(w->lblTotal->text(), "£501.00"); // the amount typed, with the other item's
+}
+
+// A cell the file refuses keeps what was typed and the refusal is said where the user is, in words; Esc puts
+// the stored value back, and moving on then writes nothing.
+TEST_F(EditWindowTest, ARefusedCellKeepsTheTypedTextAndIsSaid) {
+    Item("A.10", 2, "Wall", "1,234", "m2", "3");
+    Item("A.20", 2, "Floor", "1", "m2", "1");
+    Run({"INSERT INTO tblCalculations (ItemID, A, B, C, TimesIn, TimesInVal, OrderNo) SELECT ItemID, 1, 1, "
+         "1, "
+         "'1000', 1000, 1 FROM tblMainData WHERE [Primary Code] = 'A.10'",
+         "INSERT INTO tblCalculations (ItemID, A, B, C, TimesIn, TimesInVal, OrderNo) SELECT ItemID, 1, 1, "
+         "1, "
+         "'234', 234, 2 FROM tblMainData WHERE [Primary Code] = 'A.10'"});
+    frmBill2* w = OpenWindow();
+    ASSERT_EQ(
+        sqlite3_exec(w->conData()->Handle(),
+                     "CREATE TRIGGER refuse BEFORE UPDATE ON tblMainData WHEN NEW.Quantity = '99' OR "
+                     "NEW.Description = 'Brick wall' BEGIN SELECT RAISE(ABORT, 'database or disk is full'); "
+                     "END",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    const auto stored = [this] {
+        return Rows("SELECT Quantity, [Actual Quantity], Description FROM tblMainData ORDER BY ItemID") +
+               Rows("SELECT TimesIn FROM tblCalculations ORDER BY OrderNo");
+    };
+    const QStringList before = stored();
+    const struct {
+        const char* column;
+        const char* typed;
+        const char* question;
+    } cases[] = {{"Quantity", "99", "Are you sure you want to delete the existing calculations"},
+                 {"Description", "Brick wall", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        GoToRow(w, "A.10");
+        grid::Column* column = w->grdBill->Columns(c.column);
+        const QString shown = column->Text();
+        ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
+        if (c.question) s.Expect(c.question, ui::vbYes);
+        s.Expect("The change to item A.10 was not saved: the bill " + path + " could not be written: ",
+                 ui::vbOK);
+        ASSERT_TRUE(Type(w, c.column, c.typed));
+        EXPECT_EQ(s.Remaining(), 0);
+        EXPECT_TRUE(s.Log().last().prompt.contains("disk is full"));
+        EXPECT_EQ(column->Text(), c.typed);
+        EXPECT_TRUE(w->grdBill->DataChanged());
+        EXPECT_EQ(stored(), before);
+
+        Key(w->grdBill, Qt::Key_Escape);
+        EXPECT_EQ(column->Text(), shown);
+        ui::ScriptedAnswers none(ui::AnswerMode::PressButton);
+        Key(w->grdBill, Qt::Key_Down);
+        EXPECT_EQ(CurrentId(w), IdOf("A.20"));
+        EXPECT_EQ(stored(), before);
+        EXPECT_EQ(none.Log().size(), 0);
+    }
 }
 
 } // namespace

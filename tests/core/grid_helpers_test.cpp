@@ -12,6 +12,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -162,6 +163,27 @@ TEST_F(Items, RequeryOfAnEmptyRecordsetDoesNothing) {
     RequeryKeepPosition(rs, &g);
     EXPECT_EQ(g.ApproxCount(), 0);
     EXPECT_EQ(g.GetBookmark(), grid::kNoBookmark);
+}
+
+// A row the file refuses is said in words, with the file and why, and keeps its change; each try is said.
+TEST_F(Items, ARefusedRowIsSaidInWordsAndKeepsItsChange) {
+    ASSERT_EQ(sqlite3_exec(con->Handle(),
+                           "CREATE TRIGGER refuse BEFORE UPDATE ON tblMainData BEGIN SELECT "
+                           "RAISE(ABORT, 'database or disk is full'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    SayWriteFailures(&g);
+    ui::ScriptedAnswers s;
+    const QString said = "The change was not saved: the file " + con->Path() + " could not be written: ";
+    s.Expect(said, ui::vbOK).Expect(said, ui::vbOK);
+    g.Columns("Description")->SetValue("typed");
+    EXPECT_NE(g.Update(), 0);
+    EXPECT_NE(g.Update(), 0);
+    EXPECT_EQ(s.Remaining(), 0);
+    EXPECT_TRUE(s.Log().first().prompt.contains("disk is full"));
+    EXPECT_TRUE(s.Log().first().prompt.endsWith("press Esc to undo it."));
+    EXPECT_TRUE(g.DataChanged());
+    EXPECT_EQ(g.Columns("Description")->Text(), "typed");
 }
 
 } // namespace

@@ -24,7 +24,8 @@ DV_COMMAND(
     "opens the project FILE (as open-bill does), types TEXT into the column COLUMN of the item with "
     "the Primary Code CODE as the bill grid does, then moves the cursor on so that a typed quantity is "
     "committed; questions are printed and answered Yes or No (default no); prints whether the cell was "
-    "accepted, the item's quantity, unit and rate fields and its dimension rows") {
+    "accepted, the item's quantity, unit and rate fields and its dimension rows; fails (1) when the file "
+    "refused the change") {
     if (args.size() < 4 || args.size() > 6 || (args.size() > 4 && args[4] != "yes" && args[4] != "no")) {
         err << "usage: dvtool edit-cell FILE CODE COLUMN TEXT [yes|no] [CONFIG]\n";
         return 2;
@@ -51,7 +52,13 @@ DV_COMMAND(
         return 1;
     }
     out << (edit.Type(args[2], args[3]) ? "accepted" : "refused") << "\n";
-    edit.MoveTo(id);
+    // A row the file refused keeps the typed change (the refusal was printed as said): it is undone as Esc
+    // undoes it, and the tool fails.
+    const bool saved = !edit.DataChanged() && edit.MoveTo(id);
+    if (!saved) {
+        edit.GoTo(id);
+        err << "the change was not saved\n";
+    }
 
     jet::RecordsetPtr item;
     OpenRecordset(
@@ -78,5 +85,5 @@ DV_COMMAND(
     dims.reset();
     bill.Close();
     ConfigConnection->Close();
-    return 0;
+    return saved ? 0 : 1;
 }

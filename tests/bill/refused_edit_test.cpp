@@ -1,0 +1,209 @@
+// An edit the file refuses: nothing of it is written (neither the item nor its dimension or rate rows), the
+// refusal is said in words, and the row keeps the typed change until it is written or undone.
+#include "DiskFullVfs.h"
+#include "DvtoolRunner.h"
+#include "OtherWriter.h"
+#include "edit_fixture.h"
+
+#include <sqlite3.h>
+
+using billfx::EditTest;
+
+namespace {
+
+class RefusedEditTest : public EditTest {
+protected:
+    void SetUp() override {
+        EditTest::SetUp();
+        // A quantity stored grouped, as a decimal-point user's machine formatted it, with the rows it totals.
+        Item("A.10", 2, "Wall", "1,234", "m2", "3");
+        Dims("A.10", {1000, 234});
+        Run({"INSERT INTO tblRates (BillID, Description, BuyRate) SELECT ItemID, 'Labour', 3 FROM "
+             "tblMainData "
+             "WHERE [Primary Code] = 'A.10'"});
+        Item("A.20", 2, "Floor", "2", "m2", "");
+    }
+
+    // The file refuses to change an item row `when` the new row meets the condition, as a full disk would
+    // (the refusal made before undone).
+    static void Refuse(sqlite3* db, const QString& when) {
+        char* msg = nullptr;
+        const QByteArray sql = ("DROP TRIGGER IF EXISTS refuse; CREATE TRIGGER refuse BEFORE UPDATE ON "
+                                "tblMainData WHEN " +
+                                when + " BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END")
+                                   .toUtf8();
+        ASSERT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, &msg), SQLITE_OK) << (msg ? msg : "");
+    }
+
+    // Everything the edits could touch: the item's fields, its dimension rows and its rate lines.
+    QStringList Everything() {
+        return Query("SELECT Quantity, [Actual Quantity], Description, Units, [Net Rate], NetRateVal, "
+                     "[Gross Rate] FROM tblMainData WHERE ItemID = ?",
+                     {Id("A.10")}) +
+               DimRows("A.10") + RateRows("A.10");
+    }
+
+    // The refusal as it is said: which item and bill, and why in words.
+    void ExpectSaid(const ui::AskedQuestion& said, const QString& why) {
+        EXPECT_TRUE(said.prompt.startsWith("The change to item A.10 was not saved: the bill " + path +
+                                           " could not be written: "))
+            << said.prompt.toStdString();
+        EXPECT_TRUE(said.prompt.contains(why)) << said.prompt.toStdString();
+        EXPECT_TRUE(said.prompt.contains("press Esc to undo it")) << said.prompt.toStdString();
+        EXPECT_FALSE(said.prompt.contains("Quit?"));
+    }
+};
+
+// The quantity typed after Yes to losing the calculations, refused when the item is written: the rows that
+// would have replaced the calculations are undone with it, and neither a second try nor Esc and a move on
+// commits anything else (the stored "1,234" read as a number of its own).
+TEST_F(RefusedEditTest, ARefusedQuantityLeavesTheItemAndItsRowsAsTheyWere) {
+    Open();
+    Refuse(bill->conData()->Handle(), "NEW.Quantity = '99'");
+    const QStringList before = Everything();
+    At("A.10");
+    ui::ScriptedAnswers s;
+    s.Expect("Are you sure you want to delete the existing calculations", ui::vbYes);
+    s.Expect("was not saved", ui::vbOK);
+    EXPECT_FALSE(edit->Type("Quantity", "99"));
+    ASSERT_EQ(s.Remaining(), 0);
+    ExpectSaid(s.Log().last(), "disk is full");
+    EXPECT_EQ(Everything(), before);
+    EXPECT_EQ(edit->Cell("Quantity").toString(), "99"); // kept, to be written again or undone
+
+    s.Expect("was not saved", ui::vbOK);
+    EXPECT_FALSE(edit->MoveTo(Id("A.20"))); // written again with its rows, and refused again
+    EXPECT_EQ(s.Remaining(), 0);
+    EXPECT_EQ(Everything(), before);
+
+    edit->Refresh(); // Esc
+    EXPECT_TRUE(edit->MoveTo(Id("A.20")));
+    EXPECT_EQ(Everything(), before);
+    EXPECT_EQ(s.Log().size(), 3);
+}
+
+// Once the file takes it, moving on writes the kept quantity and its rows together.
+TEST_F(RefusedEditTest, AKeptQuantityIsWrittenWithItsRowsWhenTheFileTakesIt) {
+    Open();
+    Refuse(bill->conData()->Handle(), "NEW.Quantity = '99'");
+    At("A.10");
+    ui::ScriptedAnswers s;
+    s.Expect("Are you sure you want to delete the existing calculations", ui::vbYes);
+    s.Expect("was not saved", ui::vbOK);
+    EXPECT_FALSE(edit->Type("Quantity", "99"));
+    Refuse(bill->conData()->Handle(), "0"); // the file takes it now
+    EXPECT_TRUE(edit->MoveTo(Id("A.20")));
+    EXPECT_EQ(Query("SELECT Quantity, [Actual Quantity] FROM tblMainData WHERE ItemID = ?", {Id("A.10")}),
+              QStringList({"99|99"}));
+    EXPECT_EQ(DimRows("A.10"), QStringList({"1|1|1|99|99|1"}));
+    EXPECT_EQ(s.Remaining(), 0);
+}
+
+// Each edit that writes statements with the row (the calculations, the rate lines) writes all or nothing.
+TEST_F(RefusedEditTest, EveryRefusedEditWritesNothing) {
+    const struct {
+        const char* column;
+        const char* typed;
+        const char* question; // asked before the write, answered Yes
+        const char* when;
+    } cases[] = {
+        {"Description", "Brick wall", nullptr, "NEW.Description = 'Brick wall'"},
+        {"Units", "item", "Are you sure you want to delete the existing calculations", "NEW.Units = 'item'"},
+        {"Units", "", "Are you sure you want to delete calcs and rates", "NEW.Units IS NULL"},
+    };
+    Open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " '" + c.typed + "'");
+        Refuse(bill->conData()->Handle(), c.when);
+        const QStringList before = Everything();
+        At("A.10");
+        ui::ScriptedAnswers s;
+        if (c.question) s.Expect(c.question, ui::vbYes);
+        s.Expect("was not saved", ui::vbOK);
+        EXPECT_FALSE(edit->Type(c.column, c.typed));
+        EXPECT_EQ(s.Remaining(), 0);
+        ExpectSaid(s.Log().last(), "disk is full");
+        EXPECT_EQ(Everything(), before);
+        EXPECT_EQ(edit->Cell(c.column).toString(), c.typed);
+    }
+}
+
+// A full disk refuses the journal that every write of the project needs: the edit is said in the system's
+// words for it, and nothing of it is written.
+TEST_F(RefusedEditTest, AnEditOnAFullDiskIsSaidAndWritesNothing) {
+    Open();
+    const QStringList before = Everything();
+    {
+        bill.reset();
+        edit.reset();
+        const testsupport::DiskFull full("job.dvp-journal", 0);
+        bill = std::make_unique<HeadlessBillOpen>();
+        ASSERT_EQ(bill->Connect(path), 0);
+        edit = std::make_unique<HeadlessBillEdit>(*bill);
+        At("A.10");
+        ui::ScriptedAnswers s;
+        s.Expect("was not saved", ui::vbOK);
+        EXPECT_FALSE(edit->Type("Description", "Brick wall"));
+        s.Expect("Are you sure you want to delete the existing calculations", ui::vbYes);
+        s.Expect("was not saved", ui::vbOK);
+        EXPECT_FALSE(edit->Type("Quantity", "99"));
+        EXPECT_EQ(s.Remaining(), 0);
+        ASSERT_EQ(s.Log().size(), 3);
+        for (const int said : {0, 2})
+            ExpectSaid(s.Log()[said], "there is not enough space on the disk. Free some space and try again.");
+        EXPECT_GT(full.refusedWrites(), 0);
+        edit.reset();
+        bill.reset();
+    }
+    Open();
+    EXPECT_EQ(Everything(), before);
+}
+
+// Another program writing the project holds it: the edit waits its turn briefly, then is said to be refused
+// for that reason, and nothing of it is written.
+TEST_F(RefusedEditTest, AnEditWhileAnotherProgramWritesTheBillIsSaidAndWritesNothing) {
+    Open();
+    const QStringList before = Everything();
+    testsupport::OtherWriter other(path);
+    ASSERT_TRUE(other.Held());
+    At("A.10");
+    ui::ScriptedAnswers s;
+    s.Expect("was not saved", ui::vbOK);
+    EXPECT_FALSE(edit->Type("Description", "Brick wall"));
+    s.Expect("Are you sure you want to delete the existing calculations", ui::vbYes);
+    s.Expect("was not saved", ui::vbOK);
+    EXPECT_FALSE(edit->Type("Quantity", "99"));
+    EXPECT_EQ(s.Remaining(), 0);
+    ASSERT_EQ(s.Log().size(), 3);
+    ExpectSaid(s.Log()[0], "another program is using the file");
+    ExpectSaid(s.Log()[2], "another program is using the file");
+    ASSERT_TRUE(other.Commit());
+    EXPECT_EQ(Everything(), before);
+}
+
+// The test driver says the refusal and fails, and the project is left as it was.
+TEST_F(RefusedEditTest, TheDriverReportsARefusedEdit) {
+    jet::ConnectionPtr con;
+    ASSERT_EQ(OpenConnection(con, path, QString()), 0);
+    Refuse(con->Handle(), "NEW.Quantity = '99'");
+    con->Close();
+    const QStringList before =
+        Rows("SELECT Quantity, [Actual Quantity] FROM tblMainData WHERE [Primary Code] = "
+             "'A.10'") +
+        Rows("SELECT TimesIn FROM tblCalculations ORDER BY OrderNo");
+    const testsupport::DvtoolResult r =
+        testsupport::RunDvtool({"edit-cell", path, "A.10", "Quantity", "99", "yes"}, dir.path());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.out.startsWith("asked Are you sure you want to delete the existing calculations -> Yes\n"
+                                 "asked The change to item A.10 was not saved: the bill "))
+        << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("disk is full")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("\nrefused\n")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("\nQuantity\t1,234\n")) << r.out.toStdString();
+    EXPECT_TRUE(testsupport::DriverErr(r.err).contains("the change was not saved")) << r.err.toStdString();
+    EXPECT_EQ(Rows("SELECT Quantity, [Actual Quantity] FROM tblMainData WHERE [Primary Code] = 'A.10'") +
+                  Rows("SELECT TimesIn FROM tblCalculations ORDER BY OrderNo"),
+              before);
+}
+
+} // namespace
