@@ -153,6 +153,8 @@ TextNumber ReadWorkbookTextNumber(const QString& text, double* value) {
             s = s.mid(1).trimmed();
         }
     };
+    // "@ 450": a rate written as the price it is "at".
+    if (s.startsWith(u'@')) s = s.mid(1).trimmed();
     skipSign();
     if (SkipCurrency(s)) skipSign();
     if (!s.isEmpty() && s[0].isLetter()) return TextNumber::None; // a note: "see item 4"

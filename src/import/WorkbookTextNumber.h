@@ -17,10 +17,10 @@ enum class TextNumber {
 // ("," "." blank, no-break blank or "'") or in the lakh form ("1,23,456"), a decimal separator ("." or ",")
 // before the decimals, and an optional exponent; blanks around it are dropped. The user's separators are
 // tried first, then the other readings; the first that takes the whole number wins ("1,500" is 1500 where
-// "," groups digits). A currency sign or word may stand before the number ("£25.00", "Rs. 1,250") and a unit
-// after it ("12 m2", "4.5 MT"); a "%" after it makes it a percentage. Whatever follows the number may hold
-// no digit but the power ending a unit word ("m2", "ft3"), and no zero typed as the letter O ("1O"): a text
-// with more is read only in part.
+// "," groups digits). An "@", a currency sign or word may stand before the number ("@ 450", "£25.00",
+// "Rs. 1,250") and a unit after it ("12 m2", "4.5 MT"); a "%" after it makes it a percentage. Whatever
+// follows the number may hold no digit but the power ending a unit word ("m2", "ft3"), and no zero typed as
+// the letter O ("1O"): a text with more is read only in part.
 TextNumber ReadWorkbookTextNumber(const QString& text, double* value);
 
 // A number text that the reader took only in part, or a word where a number belongs, as a closing message

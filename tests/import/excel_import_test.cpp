@@ -139,6 +139,7 @@ TEST(WorkbookTextNumbers, EachGroupingAndTheUsersSeparatorsFirst) {
         {'.', ',', "12.50 each", TextNumber::Number, 12.5},
         {'.', ',', "25 kg/m3", TextNumber::Number, 25},
         {'.', ',', "12 oz", TextNumber::Number, 12},
+        {'.', ',', "@ Rs. 450/-", TextNumber::Number, 450},
         // Read only in part: the number the text starts with.
         {'.', ',', "2 x 3", TextNumber::Partly, 2},
         {'.', ',', "2x3", TextNumber::Partly, 2},
