@@ -23,14 +23,21 @@ struct CellNumber {
     double value = 0;
     bool present = false; // the cell holds a number (a text without digits, or a note, holds none)
     int places = 0;       // the decimal places it shows, at most 4
+    bool partly = false;  // a text not wholly a number: a word, or a number with more than a unit after it
 };
 
 [[noreturn]] void FailAtCell(const QString& description) {
     throw ImportError{kErrCellNotANumber, description};
 }
 
-// A text that is no number, an infinity or NaN, or a number too large to be stored exactly ends the import
-// naming the cell.
+// A text that holds a letter or a digit: a dash or a dot alone is a sheet's way of writing nothing.
+bool SaysSomething(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
+// An infinity or NaN, or a number too large to be stored exactly, ends the import naming the cell; an error
+// value is no number. A text that is not wholly a number gives the number it starts with, if any, and is
+// marked to be named.
 CellNumber ReadCellNumber(const excel::Worksheet& sheet, int row, int column, const QString& what) {
     if (column <= 0) return {};
     // Named only in a message: most cells need neither their place nor, when they hold a number, their text.
@@ -41,6 +48,7 @@ CellNumber ReadCellNumber(const excel::Worksheet& sheet, int row, int column, co
             .arg(excel::ColumnLetters(column));
     };
     const excel::Cell* cell = sheet.Find(row, column);
+    if (cell && !excel::ErrorCode(cell->value).isEmpty()) return {};
     const bool number =
         cell && (cell->value.typeId() == QMetaType::Double || cell->value.typeId() == QMetaType::Int ||
                  cell->value.typeId() == QMetaType::LongLong);
@@ -56,7 +64,8 @@ CellNumber ReadCellNumber(const excel::Worksheet& sheet, int row, int column, co
         if (read == TextNumber::NotNumber)
             FailAtCell(QStringLiteral("%1: the %2 \"%3\" is not a number; nothing was imported.")
                            .arg(where(), what, shown));
-        n.present = read == TextNumber::Number;
+        n.present = read == TextNumber::Number || read == TextNumber::Partly;
+        n.partly = read == TextNumber::Partly || (read == TextNumber::None && SaysSomething(shown));
     }
     if (!vb::FitsPlainDecimal(n.value))
         FailAtCell(QStringLiteral("%1: the %2 %3 is too large to be stored exactly; nothing was imported.")
@@ -81,6 +90,7 @@ public:
         out.lastRow = used.rowCount ? used.firstRow + used.rowCount - 1 : 0;
         const int first = *c_.headerRow + 1;
         ownCodes_ = ZHoldsOwnCodes(first, out.lastRow);
+        ListColumnsRead();
         ReadHeadings();
         MarkDescriptionStarts(out.lastRow);
         for (int i = first; i <= out.lastRow; ++i)
@@ -89,7 +99,12 @@ public:
     }
 
 private:
-    QString Cell(int row, int column) const { return column > 0 ? sheet_.Text(row, column) : QString(); }
+    // A cell's text; an error value ("#REF!") is none.
+    QString Cell(int row, int column) const {
+        if (column <= 0) return {};
+        const excel::Cell* cell = sheet_.Find(row, column);
+        return !cell || !excel::ErrorCode(cell->value).isEmpty() ? QString() : sheet_.Text(row, column);
+    }
     CellNumber Quantity(int row) const {
         return ReadCellNumber(sheet_, row, *c_.quantity, QStringLiteral("quantity"));
     }
@@ -110,6 +125,7 @@ private:
             out.repeatedHeadings.push_back(i);
             return;
         }
+        NoteErrorValues(i, out);
         BillRow row;
         row.row = i;
         row.description = Cell(i, *c_.description);
@@ -157,7 +173,28 @@ private:
         // A unit the table does not list keeps the places its quantities show.
         if (!ratesOnly_ && !row.unit.isEmpty() && !units_.Listed(row.unit))
             units_.Meet(row.unit, quantity.places);
+        const auto where = QStringLiteral("row %1").arg(i);
+        if (quantity.partly && !ratesOnly_)
+            out.partlyQuantities.push_back({where, Cell(i, *c_.quantity).trimmed(), quantity.value});
+        if (rate.partly) out.partlyRates.push_back({where, Cell(i, *c_.rate).trimmed(), rate.value});
         out.rows.push_back(std::move(row));
+    }
+
+    // Each column read once, in the sheet's order: a column may be chosen for more than one field.
+    void ListColumnsRead() {
+        for (const int column : {c_.bill, *c_.section, *c_.page, *c_.itemRef, *c_.description, *c_.quantity,
+                                 *c_.units, *c_.rate})
+            if (column > 0) columnsRead_.push_back(column);
+        std::sort(columnsRead_.begin(), columnsRead_.end());
+        columnsRead_.erase(std::unique(columnsRead_.begin(), columnsRead_.end()), columnsRead_.end());
+    }
+
+    // The error values ("#REF!") that formulas left in the columns read: read as empty cells, and named.
+    void NoteErrorValues(int row, SheetRows& out) const {
+        for (const int column : columnsRead_)
+            if (const excel::Cell* cell = sheet_.Find(row, column))
+                if (const QString code = excel::ErrorCode(cell->value); !code.isEmpty())
+                    out.errorValues.push_back({excel::CellName(row, column), code});
     }
 
     // A bill printed in sections repeats its heading row above each: such a row is no item and names no
@@ -229,6 +266,7 @@ private:
     bool codeColumn_ = false; // a row with its own code has been met
     std::vector<char> startsDescriptionBelow_;
     std::vector<std::pair<int, QString>> headings_; // column, heading text
+    std::vector<int> columnsRead_;
     QStringList descriptionStart_;
 };
 
@@ -237,4 +275,28 @@ private:
 SheetRows ReadBillRows(const excel::Worksheet& sheet, const ImportColumns& c, bool ratesOnly,
                        ExcelImportUnits& units) {
     return RowReader(sheet, c, ratesOnly, units).Read();
+}
+
+QString ErrorValuesNote(const SheetRows& sheet) {
+    const auto& errors = sheet.errorValues;
+    if (errors.empty()) return {};
+    constexpr size_t kNamed = 20;
+    QStringList named;
+    for (size_t i = 0; i < errors.size() && i < kNamed; ++i)
+        named << errors[i].cell + " " + errors[i].code;
+    QString note = (errors.size() == 1 ? QStringLiteral("A cell holds an error value from a formula")
+                                       : QStringLiteral("Cells hold error values from formulas")) +
+                   QStringLiteral(", read as empty: ") + named.join(QStringLiteral(", "));
+    if (errors.size() > kNamed) note += QStringLiteral(" and %1 more").arg(errors.size() - kNamed);
+    return note + QStringLiteral(". Correct the formulas in the workbook and import it again to bring their "
+                                 "values in.");
+}
+
+QStringList ReadingNotes(const SheetRows& sheet) {
+    QStringList notes;
+    for (const QString& note :
+         {PartlyReadNote(PartlyReadKind::Quantities, sheet.partlyQuantities),
+          PartlyReadNote(PartlyReadKind::Rates, sheet.partlyRates), ErrorValuesNote(sheet)})
+        if (!note.isEmpty()) notes << note;
+    return notes;
 }

@@ -4,6 +4,7 @@
 // anything is written; clsImport stores the rows this gives.
 
 #include "import/ExcelImportUnits.h"
+#include "import/WorkbookTextNumber.h"
 #include "import/clsImport.h"
 #include "platform/excel/Workbook.h"
 
@@ -40,11 +41,23 @@ struct SheetRows {
     int lastRow = 0;                   // the last row of the sheet's used range
     std::vector<int> withoutCode;      // after the first row with its own code in column Z, rows without one
     std::vector<int> repeatedHeadings; // rows whose texts are those of the heading row
+    // On the rows to store, quantity and rate cells that are not wholly numbers, with the number taken.
+    std::vector<PartlyReadNumber> partlyQuantities, partlyRates;
+    // Cells of the columns read that hold a formula's error value ("#REF!"), read as empty.
+    struct ErrorCell {
+        QString cell, code; // "B7", "#REF!"
+    };
+    std::vector<ErrorCell> errorValues;
 };
 
 // Reads the rows below the heading row of `sheet` in the columns `c` (each set, 0 for none). Each unit of an
 // item that the table does not list is met in `units` with the places its quantity shows (not in rates-only
-// mode, which makes no item). A number cell that cannot be read on a row that is imported throws an
-// ImportError naming the cell.
+// mode, which makes no item). A number cell that holds an infinity or a number too large to be stored, on a
+// row that is imported, throws an ImportError naming the cell.
 SheetRows ReadBillRows(const excel::Worksheet& sheet, const ImportColumns& c, bool ratesOnly,
                        ExcelImportUnits& units);
+// The cells holding error values, named (the first twenty, then how many more); empty for none.
+QString ErrorValuesNote(const SheetRows& sheet);
+// What the reading of the sheet took other than as written: the quantities and rates read only in part and
+// the error values read as empty, each kind in a sentence.
+QStringList ReadingNotes(const SheetRows& sheet);

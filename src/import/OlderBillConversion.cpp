@@ -126,30 +126,6 @@ bool HasDigit(const QString& text) {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
-// A rate text of which only a part could be read, as the closing message names it.
-struct PartlyReadRate {
-    QString code, text;
-    double value;
-};
-
-// "Rates read only in part: A5 "12.5 x 3" priced at 12.5; A6 "see item 4" left unpriced." (the first
-// twenty named, then how many more).
-QString PartlyReadNote(const std::vector<PartlyReadRate>& rates) {
-    if (rates.empty()) return {};
-    constexpr size_t kNamed = 20;
-    QStringList named;
-    for (size_t i = 0; i < rates.size() && i < kNamed; ++i) {
-        const PartlyReadRate& r = rates[i];
-        named << QStringLiteral("%1 \"%2\" %3")
-                     .arg(r.code, r.text,
-                          r.value != 0 ? QStringLiteral("priced at ") + vb::CStr(r.value)
-                                       : QStringLiteral("left unpriced"));
-    }
-    QString note = QStringLiteral("Rates read only in part: ") + named.join(QStringLiteral("; "));
-    if (rates.size() > kNamed) note += QStringLiteral("; and %1 more").arg(rates.size() - kNamed);
-    return note + u'.';
-}
-
 class Converter {
 public:
     Converter(const jet::ConnectionPtr& con, const DimensionRows& dims, const BillConversionHooks& hooks)
@@ -192,7 +168,7 @@ public:
         }
         // Stopped before its first item, the conversion leaves nothing behind.
         o.ok = !failed && !(o.aborted && o.rows == 0);
-        o.note = PartlyReadNote(partlyRead_);
+        o.note = PartlyReadNote(PartlyReadKind::Rates, partlyRead_);
         return o;
     }
 
@@ -312,7 +288,7 @@ private:
     UnitRules units_;
     const mdb::Table* shape_ = nullptr; // the item table's columns, for the row being written
     int number_ = 0;                    // that row's number in the table
-    std::vector<PartlyReadRate> partlyRead_;
+    std::vector<PartlyReadNumber> partlyRead_;
 };
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "platform/vb/Vb.h"
 
+#include <QStringList>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -104,8 +106,9 @@ bool SkipCurrency(QStringView& s) {
     return false;
 }
 
-// What may follow a number: nothing, or a text whose digits all belong to words ("m2", "Cum", "/-"); never
-// an exponent ("e309"), a product ("x3") nor digits of their own ("x 3", ".5").
+// What may follow a number: nothing, or words ("m2", "Cum", "/-", "each") whose only digits are the powers
+// ending unit words ("m2", "ft3"); never an exponent ("e309"), a product ("x3"), a zero typed as the letter
+// O ("1O", "1O0"), nor digits of their own ("x 3", ".5", "abc34").
 bool FollowsANumber(QStringView suffix) {
     if (suffix.isEmpty()) return true;
     if (IsAsciiDigit(suffix[0])) return false;
@@ -116,8 +119,16 @@ bool FollowsANumber(QStringView suffix) {
         if (!after.isEmpty() && (after[0] == u'+' || after[0] == u'-')) after = after.mid(1);
         if (!after.isEmpty() && IsAsciiDigit(after[0])) return false;
     }
-    for (qsizetype i = 1; i < suffix.size(); ++i)
-        if (IsAsciiDigit(suffix[i]) && !suffix[i - 1].isLetterOrNumber()) return false;
+    qsizetype noughts = 0;
+    while (noughts < word.size() && (word[noughts] == u'O' || word[noughts] == u'o'))
+        ++noughts;
+    if (noughts > 0 && (noughts == word.size() || !word[noughts].isLetter())) return false;
+    for (qsizetype i = 1; i < suffix.size(); ++i) {
+        if (!IsAsciiDigit(suffix[i])) continue;
+        const bool power = (suffix[i] == u'2' || suffix[i] == u'3') && suffix[i - 1].isLetter() &&
+                           (i + 1 == suffix.size() || !suffix[i + 1].isLetterOrNumber());
+        if (!power) return false;
+    }
     return true;
 }
 
@@ -142,6 +153,8 @@ TextNumber ReadWorkbookTextNumber(const QString& text, double* value) {
             s = s.mid(1).trimmed();
         }
     };
+    // "@ 450": a rate written as the price it is "at".
+    if (s.startsWith(u'@')) s = s.mid(1).trimmed();
     skipSign();
     if (SkipCurrency(s)) skipSign();
     if (!s.isEmpty() && s[0].isLetter()) return TextNumber::None; // a note: "see item 4"
@@ -152,15 +165,41 @@ TextNumber ReadWorkbookTextNumber(const QString& text, double* value) {
     while (room < s.size() && room <= kLongestNumber &&
            (IsAsciiDigit(s[room]) || QStringView(u",.' \u00a0\u202feE+-").contains(s[room])))
         ++room;
-    if (room > kLongestNumber) return TextNumber::NotNumber;
-    for (qsizetype end = room; end > 0; --end) {
-        if (!IsAsciiDigit(s[end - 1])) continue;
-        const QStringView suffix = s.mid(end);
-        double read = 0;
-        if (!FollowsANumber(suffix) || !ReadNumber(s.left(end), &read)) continue;
-        *value = sign * (suffix.trimmed().startsWith(u'%') ? read / 100 : read);
-        return TextNumber::Number;
+    double read = 0;
+    if (room <= kLongestNumber) {
+        for (qsizetype end = room; end > 0; --end) {
+            if (!IsAsciiDigit(s[end - 1])) continue;
+            const QStringView suffix = s.mid(end);
+            if (!FollowsANumber(suffix) || !ReadNumber(s.left(end), &read)) continue;
+            *value = sign * (suffix.trimmed().startsWith(u'%') ? read / 100 : read);
+            return TextNumber::Number;
+        }
     }
-    *value = 0;
-    return TextNumber::NotNumber;
+    // Read only in part: the number is the longest start that reads as one.
+    for (qsizetype end = std::min(room, kLongestNumber); end > 0; --end) {
+        if (IsAsciiDigit(s[end - 1]) && ReadNumber(s.left(end), &read)) {
+            *value = sign * read;
+            break;
+        }
+    }
+    return TextNumber::Partly;
+}
+
+QString PartlyReadNote(PartlyReadKind kind, const std::vector<PartlyReadNumber>& numbers) {
+    if (numbers.empty()) return {};
+    const bool rates = kind == PartlyReadKind::Rates;
+    constexpr size_t kNamed = 20;
+    QStringList named;
+    for (size_t i = 0; i < numbers.size() && i < kNamed; ++i) {
+        const PartlyReadNumber& n = numbers[i];
+        const QString taken =
+            n.value == 0
+                ? (rates ? QStringLiteral("left unpriced") : QStringLiteral("taken as none"))
+                : (rates ? QStringLiteral("priced at ") : QStringLiteral("taken as ")) + vb::CStr(n.value);
+        named << QStringLiteral("%1 \"%2\" %3").arg(n.where, n.text, taken);
+    }
+    QString note = (rates ? QStringLiteral("Rates") : QStringLiteral("Quantities")) +
+                   QStringLiteral(" read only in part: ") + named.join(QStringLiteral("; "));
+    if (numbers.size() > kNamed) note += QStringLiteral("; and %1 more").arg(numbers.size() - kNamed);
+    return note + u'.';
 }

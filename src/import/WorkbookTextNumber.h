@@ -3,18 +3,34 @@
 // another program, "12 m2", "Rs. 1,250"), read the way a spreadsheet user reads it.
 
 #include <QString>
+#include <vector>
 
 enum class TextNumber {
     None,   // no number: no digit at all ("", "Incl", "-"), or a note that starts with words ("see item 4")
     Number, // the text is one number, with a currency before it or a unit after it
-    NotNumber, // digits that no reading keeps ("1,23,4", "2 x 3"), or an infinity or NaN spelled out
+    Partly, // a number followed by more than a unit ("2 x 3", "10/15", "1O" with the letter O, "12abc34"):
+            // *value is the number it starts with (0 when none reads)
+    NotNumber, // an infinity or NaN spelled out ("1e309", "-inf", "1.#INF")
 };
 
 // The number that a text cell shows: an optional sign, digits grouped in threes by one grouping character
 // ("," "." blank, no-break blank or "'") or in the lakh form ("1,23,456"), a decimal separator ("." or ",")
 // before the decimals, and an optional exponent; blanks around it are dropped. The user's separators are
 // tried first, then the other readings; the first that takes the whole number wins ("1,500" is 1500 where
-// "," groups digits). A currency sign or word may stand before the number ("£25.00", "Rs. 1,250") and a unit
-// after it ("12 m2", "4.5 MT"); a "%" after it makes it a percentage. Whatever follows the number may hold
-// no digit but those of a unit word ("m2"): a digit the reading would drop makes the text no number.
+// "," groups digits). An "@", a currency sign or word may stand before the number ("@ 450", "£25.00",
+// "Rs. 1,250") and a unit after it ("12 m2", "4.5 MT"); a "%" after it makes it a percentage. Whatever
+// follows the number may hold no digit but the power ending a unit word ("m2", "ft3"), and no zero typed as
+// the letter O ("1O"): a text with more is read only in part.
 TextNumber ReadWorkbookTextNumber(const QString& text, double* value);
+
+// A number text that the reader took only in part, or a word where a number belongs, as a closing message
+// names it: where it stands ("A5", "row 7"), its text, and the number taken from it (0: none).
+struct PartlyReadNumber {
+    QString where, text;
+    double value = 0;
+};
+enum class PartlyReadKind { Rates, Quantities };
+// "Rates read only in part: A5 "12.5 x 3" priced at 12.5; A6 "see item 4" left unpriced." or "Quantities
+// read only in part: row 7 "1O" taken as 1; row 9 "Incl" taken as none." (the first twenty named, then how
+// many more; the numbers in the user's format); empty for none.
+QString PartlyReadNote(PartlyReadKind kind, const std::vector<PartlyReadNumber>& numbers);

@@ -181,10 +181,13 @@ QStringList RowNotes(const SheetRows& sheet, const QString& lumpSumUnit) {
     return notes;
 }
 
-QString NothingToImport(const excel::Worksheet& sheet) {
+// Said with the error values read as empty, which may be why no row was left.
+QString NothingToImport(const excel::Worksheet& sheet, const SheetRows& rows) {
+    const QString errors = ErrorValuesNote(rows);
     return QStringLiteral("The sheet \"%1\" holds no rows to import: no row below the heading row has a "
                           "description, a quantity or a rate in the columns chosen. Nothing was written.")
-        .arg(sheet.Name());
+               .arg(sheet.Name()) +
+           (errors.isEmpty() ? QString() : u' ' + errors);
 }
 
 // The units the table lists, with their places, for the import to keep.
@@ -372,7 +375,7 @@ ImportOutcome clsImport::ExcelImport(const ImportColumns& given) {
         ExcelImportUnits units = ListedUnits();
         // Every row is read before anything is written: a sheet with nothing to import makes no project.
         const SheetRows rows = ReadBillRows(*sheet_, c, RatesOnly, units);
-        if (rows.rows.empty()) Fail(kErrNothingToImport, NothingToImport(*sheet_));
+        if (rows.rows.empty()) Fail(kErrNothingToImport, NothingToImport(*sheet_, rows));
         if (!RatesOnly) {
             RemoveLeftoverWork(ProjectFilePath);
             built.emplace(WorkPathBeside(ProjectFilePath));
@@ -433,6 +436,7 @@ void clsImport::WriteRows(const SheetRows& sheet, const ExcelImportUnits& units,
             StoreRates(sheet, w, outcome);
         else
             StoreRows(sheet, units, w, outcome);
+        outcome.notes << ReadingNotes(sheet);
         if (tx.Commit() != 0) FailWrite(w.con->LastError(), ProjectFilePath);
     }
     w.con->Close();
@@ -494,10 +498,13 @@ void clsImport::StoreRows(const SheetRows& sheet, const ExcelImportUnits& units,
     if (!rounded.empty()) outcome.notes << RoundingNote(rounded, moved.Amount());
 }
 
-// Each row's rate goes to the first item at or after the last one found whose description is the row's.
+// Each row's rate goes to the first item at or after the last one found whose description is the row's. The
+// rows whose description no item has are named in the final message, not asked about one by one while the
+// project is held for writing.
 void clsImport::StoreRates(const SheetRows& sheet, const ProjectWrites& w, ImportOutcome& outcome) {
     const std::vector<Item> items = ProjectItems(w.con);
     size_t searchFrom = 0;
+    std::vector<int> notFound;
     for (const BillRow& row : sheet.rows) {
         RowProgress(row.row, sheet.lastRow);
         const QString wanted = vb::Trim(row.description);
@@ -505,7 +512,7 @@ void clsImport::StoreRates(const SheetRows& sheet, const ProjectWrites& w, Impor
         while (k < items.size() && items[k].description.compare(wanted, Qt::CaseInsensitive) != 0)
             ++k;
         if (k == items.size()) {
-            ui::MsgBox("Item not found" + row.description, ui::vbOKOnly, QStringLiteral("Dunvary"));
+            notFound.push_back(row.row);
             searchFrom = 0;
             continue;
         }
@@ -516,6 +523,10 @@ void clsImport::StoreRates(const SheetRows& sheet, const ProjectWrites& w, Impor
             ++outcome.items;
         }
     }
+    if (!notFound.empty())
+        outcome.notes << QStringLiteral("%1 not imported: no item of the bill has %2.")
+                             .arg(RowList(notFound),
+                                  notFound.size() == 1 ? "its description" : "their descriptions");
 }
 
 // Once the project is in its place, the units the table lacked join it with the places their quantities

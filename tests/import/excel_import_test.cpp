@@ -136,12 +136,22 @@ TEST(WorkbookTextNumbers, EachGroupingAndTheUsersSeparatorsFirst) {
         {'.', ',', "-\u20ac 25", TextNumber::Number, -25},
         {'.', ',', "50%", TextNumber::Number, 0.5},
         {'.', ',', "see item 4", TextNumber::None, 0},
-        {'.', ',', "2 x 3", TextNumber::NotNumber, 0},
-        {'.', ',', "2x3", TextNumber::NotNumber, 0},
-        {'.', ',', "12.5.3", TextNumber::NotNumber, 0},
-        {'.', ',', "10-12 m", TextNumber::NotNumber, 0},
-        {'.', ',', "1,23,4", TextNumber::NotNumber, 0},
-        {'.', ',', "1,234,5", TextNumber::NotNumber, 0},
+        {'.', ',', "12.50 each", TextNumber::Number, 12.5},
+        {'.', ',', "25 kg/m3", TextNumber::Number, 25},
+        {'.', ',', "12 oz", TextNumber::Number, 12},
+        {'.', ',', "@ Rs. 450/-", TextNumber::Number, 450},
+        // Read only in part: the number the text starts with.
+        {'.', ',', "2 x 3", TextNumber::Partly, 2},
+        {'.', ',', "2x3", TextNumber::Partly, 2},
+        {'.', ',', "  1 X 5 = 5NOS", TextNumber::Partly, 1},
+        {'.', ',', "10/15", TextNumber::Partly, 10},
+        {'.', ',', "12.5.3", TextNumber::Partly, 12.5},
+        {'.', ',', "10-12 m", TextNumber::Partly, 10},
+        {'.', ',', "1,234,5", TextNumber::Partly, 1234},
+        {'.', ',', "1O", TextNumber::Partly, 1}, // the letter O
+        {'.', ',', "1O0", TextNumber::Partly, 1},
+        {'.', ',', "12abc34", TextNumber::Partly, 12},
+        {'.', ',', "-\u00a32 x 3", TextNumber::Partly, -2},
         {'.', ',', "1.#INF", TextNumber::NotNumber, 0},
         {'.', ',', "-inf", TextNumber::NotNumber, 0},
         {'.', ',', "1e999", TextNumber::NotNumber, 0},
@@ -154,8 +164,8 @@ TEST(WorkbookTextNumbers, EachGroupingAndTheUsersSeparatorsFirst) {
         EXPECT_EQ(value, c.value) << c.text;
     }
     vb::ResetNumberSeparators();
-    // A cell as long as a cell may be, with digits all through it: no number, found so without trying every
-    // ending.
+    // A cell as long as a cell may be, with digits all through it: no number (its digits run together are an
+    // infinity), found so without trying every ending.
     double value = -1;
     EXPECT_EQ(ReadWorkbookTextNumber(QString("1 ").repeated(16000) + "a1", &value), TextNumber::NotNumber);
 }
@@ -337,8 +347,8 @@ TEST_F(ExcelImportTest, CellsAreReadAsTheUserSeesThemAndStoredInPlainDecimals) {
               QStringList{"200|200"});
 }
 
-// A text that is no number in any reading, an infinity in any spelling, or a number too large to be stored
-// exactly refuses the import naming its sheet, row and column; nothing is made.
+// An infinity in any spelling, or a number too large to be stored exactly, refuses the import naming its
+// sheet, row and column; nothing is made.
 TEST_F(ExcelImportTest, CellsThatAreNoNumberOrTooLargeAreRefusedWithTheirCell) {
     const struct {
         int column;
@@ -349,8 +359,6 @@ TEST_F(ExcelImportTest, CellsThatAreNoNumberOrTooLargeAreRefusedWithTheirCell) {
         {3, QString("nan"), "column C: the quantity \"nan\" is not a number"},
         {5, QString("1e309"), "column E: the rate \"1e309\" is not a number"},
         {5, QString("-inf"), "column E: the rate \"-inf\" is not a number"},
-        {3, QString("'2 x 3"), "column C: the quantity \"2 x 3\" is not a number"},
-        {3, QString("'1,23,4"), "column C: the quantity \"1,23,4\" is not a number"},
         {5, QString("'1.#INF"), "column E: the rate \"1.#INF\" is not a number"},
         {5, QString("'-1.#IND"), "column E: the rate \"-1.#IND\" is not a number"},
         {5, QString("'Infinity"), "column E: the rate \"Infinity\" is not a number"},
@@ -376,6 +384,100 @@ TEST_F(ExcelImportTest, CellsThatAreNoNumberOrTooLargeAreRefusedWithTheirCell) {
         EXPECT_FALSE(QFileInfo::exists(dir.file("n.dvp")));
         EXPECT_EQ(QDir(dir.path()).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList());
     }
+}
+
+// Quantities and rates typed as a person reads them but no reader can ("1O" with the letter O, "10/15", a
+// product, a word): each row arrives with the number its text starts with, and the final message names the
+// row, the text and what was taken. A number with its unit or currency, or a dash, is read whole, unnamed.
+TEST_F(ExcelImportTest, NumbersReadOnlyInPartArriveAsReadAndAreNamed) {
+    const struct {
+        const char* description;
+        QVariant quantity;
+        const char* unit;
+        QVariant rate;
+        const char* stored; // Quantity|Net Rate|NetRateVal
+    } rows[] = {
+        {"Blockwork", QString("'1O"), "m2", 10.0, "1|10|10"},
+        {"Doors", 2.0, "nr", QString("'1O0"), "2|1|1"},
+        {"Paint", QString("'12abc34"), "m2", 5.0, "12|5|5"},
+        {"Tiles", QString("'10/15"), "m2", 4.0, "10|4|4"},
+        {"Skirting", QString("'  1 X 5 = 5NOS"), "m", 3.0, "1|3|3"},
+        {"Fittings", 1.0, "nr", QString("Included"), "1|<null>|<null>"},
+        {"Sundries", 1.0, "nr", QString("[rate]"), "1|<null>|<null>"},
+        {"Plaster", QString("'12 m2"), "m2", QString::fromUtf8("'\u00a325.00"), "12|25|25"},
+        {"Cleaning", 2.0, "m", QString("-"), "2|<null>|<null>"},
+    };
+    MakeBook(dir.file("p.xlsx"), [&](excel::Worksheet& s) {
+        s.Cells(1, 2).SetValue(QString("Description"));
+        for (int i = 0; i < int(std::size(rows)); ++i) {
+            s.Cells(i + 2, 2).SetValue(QString(rows[i].description));
+            s.Cells(i + 2, 3).SetValue(rows[i].quantity);
+            s.Cells(i + 2, 4).SetValue(QString(rows[i].unit));
+            s.Cells(i + 2, 5).SetValue(rows[i].rate);
+        }
+    });
+    const auto r = Import({dir.file("p.xlsx"), dir.file("p.dvp"), "cols=0,0,0,0,2,3,4,5"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QStringList expected;
+    for (const auto& row : rows)
+        expected << QString(row.description) + "|" + row.stored;
+    EXPECT_EQ(Rows(dir.file("p.dvp"),
+                   "SELECT Description, Quantity, [Net Rate], NetRateVal FROM tblMainData ORDER BY ItemID"),
+              expected);
+    const QStringList summary = Lines(r.out).filter(QRegularExpression("^summary"));
+    EXPECT_TRUE(summary.contains("summary\tQuantities read only in part: row 2 \"1O\" taken as 1; row 4 "
+                                 "\"12abc34\" taken as 12; row 5 \"10/15\" taken as 10; row 6 \"1 X 5 = "
+                                 "5NOS\" taken as 1."))
+        << r.out.toStdString();
+    EXPECT_TRUE(summary.contains("summary\tRates read only in part: row 3 \"1O0\" priced at 1; row 7 "
+                                 "\"Included\" left unpriced; row 8 \"[rate]\" left unpriced."))
+        << r.out.toStdString();
+}
+
+// Formulas that point at a missing sheet leave error values as their stored results: each is named by its
+// cell and read as an empty cell, never a description, a unit or a number; a sheet of nothing else is
+// refused, saying so.
+TEST_F(ExcelImportTest, ErrorValuesAreNamedByCellAndReadAsEmpty) {
+    const QVariant ref = excel::ErrorCellValue("#REF!");
+    MakeBook(dir.file("e.xlsx"), [&](excel::Worksheet& s) {
+        excelfx::BillSheet(s, 5);
+        s.Cells(2, 2).SetValue(ref);                              // a priced row without its description
+        s.Cells(3, 4).SetValue(ref);                              // a unit
+        s.Cells(4, 3).SetValue(excel::ErrorCellValue("#N/A"));    // a quantity
+        s.Cells(4, 5).SetValue(excel::ErrorCellValue("#DIV/0!")); // a rate
+        for (int c = 2; c <= 5; ++c)
+            s.Cells(5, c).SetValue(ref);
+    });
+    auto r = Import({dir.file("e.xlsx"), dir.file("e.dvp"), "cols=0,0,0,1,2,3,4,5"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(Rows(dir.file("e.dvp"),
+                   "SELECT Description, Units, Quantity, NetRateVal FROM tblMainData ORDER BY "
+                   "ItemID"),
+              QStringList({"R2|m2|2|10", "Row 3|item|3|<null>", "Row 4|m2|0|<null>"}));
+    EXPECT_TRUE(
+        Lines(r.out).contains("summary\tCells hold error values from formulas, read as empty: B2 #REF!, "
+                              "D3 #REF!, C4 #N/A, E4 #DIV/0!, B5 #REF!, C5 #REF!, D5 #REF!, E5 #REF!. "
+                              "Correct the formulas in the workbook and import it again to bring their "
+                              "values in."))
+        << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains("Units added")) << r.out.toStdString();
+    EXPECT_EQ(Rows(dir.path() + "/Config/config.dvc", "SELECT COUNT(*) FROM tblUnits WHERE Units LIKE '#%'"),
+              QStringList{"0"});
+
+    MakeBook(dir.file("all.xlsx"), [&](excel::Worksheet& s) {
+        excelfx::BillSheet(s, 1);
+        for (int row = 2; row <= 31; ++row)
+            for (int c = 2; c <= 5; ++c)
+                s.Cells(row, c).SetValue(ref);
+    });
+    r = Import({dir.file("all.xlsx"), dir.file("all.dvp"), "cols=0,0,0,1,2,3,4,5"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(
+        r.err.contains("Nothing was written. Cells hold error values from formulas, read as empty: B2 "
+                       "#REF!, C2 #REF!, D2 #REF!, E2 #REF!, B3 #REF!"))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("E6 #REF! and 100 more.")) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.file("all.dvp")));
 }
 
 // A bill shaped as surveyors' own are: a long title in A1 of its one sheet, notes above the headings on row
@@ -510,6 +612,7 @@ TEST_F(ExcelImportTest, PricedRowsWithoutUnitsCreditsAndRoundedQuantitiesKeepThe
                      "95; row 8, 7320.18 kg stored as 7320. The rounding moves the bill's total by -2.86. To "
                      "keep the sheet's quantities, set these units' decimal places (DP) on the Units tab of "
                      "Options before importing.",
+                     "summary\tRates read only in part: row 9 \"Incl\" left unpriced.",
                      "summary\tUnits added to the units table: Bag (3 decimal places), Unit (0 decimal "
                      "places).",
                      "summary\tThe project was written to " + dir.file("c.dvp") + "."}));
@@ -549,6 +652,7 @@ const SectionedBill kSectionedBill[] = {
     {19, "9", "Provisional sum", "", "", {}, QString("Incl")},
     // Priced, as the bill prices a "%" item, on a hundredth of its quantity: 1,234.56, stored 1,235.00.
     {20, "10", "Contingencies", "", "%", 12.3456, 10000.0},
+    {21, "", "", "", "", {}, 250.0}, // a rate alone on its row
 };
 
 void SectionedSheet(excel::Worksheet& s) {
@@ -582,18 +686,19 @@ TEST_F(ExcelImportTest, EveryPricedRowArrivesOrIsNamedAndTheRoundingSaidIsWhatTh
         "quantities, set these units' decimal places (DP) on the Units tab of Options "
         "before importing.";
     const QStringList summary = Lines(r.out).filter(QRegularExpression("^summary"));
-    EXPECT_EQ(
-        summary,
-        QStringList({"summary\t10 items and 5 headings imported.",
-                     "summary\tRows 10, 16 repeat the heading row: not imported.",
-                     "summary\tRows 7 to 8 have a quantity or a rate but no description: imported as items "
-                     "described by their item references, if any; write their descriptions in the bill.",
-                     "summary\tRow 15 has a quantity but no unit: imported as \"item\"; set its unit in "
-                     "the bill.",
-                     "summary\tRow 9 has a rate but no quantity: imported as an item without a quantity, "
-                     "so its rate (1,500.00) is not in the bill's total.",
-                     rounding, "summary\tUnits added to the units table: Cum (1 decimal place).",
-                     "summary\tThe project was written to " + dir.file("s.dvp") + "."}))
+    EXPECT_EQ(summary,
+              QStringList(
+                  {"summary\t11 items and 5 headings imported.",
+                   "summary\tRows 10, 16 repeat the heading row: not imported.",
+                   "summary\tRows 7 to 8, 21 have a quantity or a rate but no description: imported as items "
+                   "described by their item references, if any; write their descriptions in the bill.",
+                   "summary\tRow 15 has a quantity but no unit: imported as \"item\"; set its unit in "
+                   "the bill.",
+                   "summary\tRows 9, 21 have a rate but no quantity: imported as items without a quantity, "
+                   "so their rates (1,750.00 in all) are not in the bill's total.",
+                   rounding, "summary\tRates read only in part: row 19 \"Incl\" left unpriced.",
+                   "summary\tUnits added to the units table: Cum (1 decimal place).",
+                   "summary\tThe project was written to " + dir.file("s.dvp") + "."}))
         << r.out.toStdString();
     EXPECT_EQ(Rows(dir.file("s.dvp"), "SELECT BillItem, Description, Units, Quantity, [Net Rate] FROM "
                                       "tblMainData WHERE Level = 4 ORDER BY ItemID")
@@ -624,8 +729,9 @@ TEST_F(ExcelImportTest, EveryPricedRowArrivesOrIsNamedAndTheRoundingSaidIsWhatTh
     const auto de = RunDvtool(again, QString(), {}, *german);
     ASSERT_EQ(de.exitCode, 0) << de.err.toStdString();
     const QStringList deSummary = Lines(de.out);
-    EXPECT_TRUE(deSummary.contains("summary\tRow 9 has a rate but no quantity: imported as an item without a "
-                                   "quantity, so its rate (1.500,00) is not in the bill's total."))
+    EXPECT_TRUE(
+        deSummary.contains("summary\tRows 9, 21 have a rate but no quantity: imported as items without "
+                           "a quantity, so their rates (1.750,00 in all) are not in the bill's total."))
         << de.out.toStdString();
     EXPECT_TRUE(deSummary.contains(QString(rounding)
                                        .replace("1.4 kg", "1,4 kg")
@@ -634,6 +740,25 @@ TEST_F(ExcelImportTest, EveryPricedRowArrivesOrIsNamedAndTheRoundingSaidIsWhatTh
                                        .replace("12.35.", "12,35.")
                                        .replace("-2.68", "-2,68")))
         << de.out.toStdString();
+}
+
+// The same bill with its description heading left blank, above the table and where it is repeated: a
+// sub-item's empty description cell is no repeated heading, and every priced row still arrives.
+TEST_F(ExcelImportTest, ABlankDescriptionHeadingRepeatsNoSubItem) {
+    MakeBook(dir.file("b.xlsx"), [](excel::Worksheet& s) {
+        SectionedSheet(s);
+        for (int row : {3, 10, 16})
+            s.Cells(row, 2).SetValue(QVariant());
+    });
+    const auto r = Import({dir.file("b.xlsx"), dir.file("b.dvp"), "row=3", "cols=0,0,0,1,2,5,4,6"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList summary = Lines(r.out);
+    EXPECT_TRUE(summary.contains("summary\t11 items and 5 headings imported.")) << r.out.toStdString();
+    EXPECT_TRUE(summary.contains("summary\tRows 10, 16 repeat the heading row: not imported."))
+        << r.out.toStdString();
+    EXPECT_EQ(Rows(dir.file("b.dvp"), "SELECT BillItem, Units, Quantity, [Net Rate] FROM tblMainData WHERE "
+                                      "IFNULL(Description, '') IN ('a', 'b', '') ORDER BY ItemID"),
+              QStringList({"a|Cum|3.0|4800", "b|Cum|0.5|4900", "|item|0|250"}));
 }
 
 // A sheet with no rows to import below its heading row (empty, the heading row alone, or the heading row
@@ -670,6 +795,34 @@ TEST_F(ExcelImportTest, ASheetWithNoRowsToImportWritesNothing) {
         old.close();
         EXPECT_EQ(QDir(dir.path()).entryList({"*.dvp*"}, QDir::Files | QDir::Hidden), QStringList{"old.dvp"});
     }
+}
+
+// Rates into an existing bill: the rows whose description no item has are named in the final message, as is
+// a rate read only in part, and nothing is asked while the bill is being written.
+TEST_F(ExcelImportTest, RatesOnlyNamesTheRowsNotFound) {
+    MakeBook(dir.file("b.xlsx"), [](excel::Worksheet& s) { excelfx::BillSheet(s, 6); });
+    ASSERT_EQ(Import({dir.file("b.xlsx"), dir.file("b.dvp"), "cols=0,0,0,1,2,3,4,5"}).exitCode, 0);
+    MakeBook(dir.file("r.xlsx"), [](excel::Worksheet& s) {
+        s.Cells(1, 2).SetValue(QString("Description"));
+        s.Cells(1, 5).SetValue(QString("Rate"));
+        const char* descriptions[] = {"Row 2", "Wall", "Row 4", "Floor"};
+        const QVariant rates[] = {20.0, 5.0, QString("'1O0"), 7.0};
+        for (int i = 0; i < 4; ++i) {
+            s.Cells(i + 2, 2).SetValue(QString(descriptions[i]));
+            s.Cells(i + 2, 5).SetValue(rates[i]);
+        }
+    });
+    const auto r = Import({dir.file("r.xlsx"), dir.file("b.dvp"), "ratesonly", "cols=0,0,0,0,2,0,0,5"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty()) << "nothing asked: " << r.err.toStdString();
+    EXPECT_EQ(Lines(r.out).filter(QRegularExpression("^summary")),
+              QStringList({"summary\t2 rates imported.",
+                           "summary\tRows 3, 5 not imported: no item of the bill has their descriptions.",
+                           "summary\tRates read only in part: row 4 \"1O0\" priced at 1."}));
+    EXPECT_EQ(Rows(dir.file("b.dvp"),
+                   "SELECT Description, [Net Rate] FROM tblMainData WHERE [Net Rate] IS NOT "
+                   "NULL ORDER BY ItemID"),
+              QStringList({"Row 2|20", "Row 4|1", "Row 6|10"}));
 }
 
 // Codes in column Z with a value on the last row that is no code: Z is no code column, and no row is lost.

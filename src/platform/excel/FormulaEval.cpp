@@ -75,6 +75,7 @@ EvalValue StoredValue(const QVariant& v) {
     case QMetaType::QDateTime:
         return EvalValue::Num(SerialOf(v.toDateTime()));
     default: {
+        if (const QString code = ErrorCode(v); !code.isEmpty()) return {EvalValue::Error, 0, code};
         const QString s = v.toString();
         return s.isEmpty() ? EvalValue{} : EvalValue::Str(s);
     }

@@ -97,7 +97,21 @@ QVariant CellValueFromText(const QString& text, bool keepText) {
     return text;
 }
 
+QVariant ErrorCellValue(const QString& code) {
+    // Registered before the first error value exists, so that any reader of a cell's text gets its code.
+    static const bool registered =
+        QMetaType::registerConverter<ErrorValue, QString>([](const ErrorValue& e) { return e.code; });
+    Q_UNUSED(registered);
+    return QVariant::fromValue(ErrorValue{code});
+}
+
+QString ErrorCode(const QVariant& value) {
+    return value.typeId() == QMetaType::fromType<ErrorValue>().id() ? value.value<ErrorValue>().code
+                                                                    : QString();
+}
+
 QString ValueText(const QVariant& value) {
+    if (const QString code = ErrorCode(value); !code.isEmpty()) return code;
     switch (value.typeId()) {
     case QMetaType::QDate:
         return value.toDate().toString("dd/MM/yyyy");

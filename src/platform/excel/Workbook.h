@@ -163,8 +163,18 @@ private:
     std::array<Recent, 128> recent_{}; // by format and setting
 };
 
+// An error value that a formula left in its cell ("#REF!", "#N/A", "#DIV/0!"): neither a number nor a text.
+// A cell holds one as made by ErrorCellValue; its text (ValueText, QVariant::toString) is its code.
+struct ErrorValue {
+    QString code;
+    bool operator==(const ErrorValue&) const = default;
+};
+QVariant ErrorCellValue(const QString& code);
+// The code of the error value that `value` holds; empty when it holds none.
+QString ErrorCode(const QVariant& value);
+
 struct Cell {
-    QVariant value;  // double, QString, QDate or QDateTime; invalid when empty
+    QVariant value;  // double, QString, QDate, QDateTime, bool or ErrorValue; invalid when empty
     QString formula; // A1, with "="; empty when the cell holds a value
     // Valid while the cell's workbook lives; changed through the sheet (Range's setters,
     // Worksheet::SetFormat).

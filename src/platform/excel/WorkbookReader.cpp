@@ -413,8 +413,10 @@ void ReadSheetXml(const pugi::xml_document& doc, Worksheet& sheet, const QString
                 if (i >= 0 && i < shared.size()) cell.value = shared[i];
             } else if (type == "inlineStr") {
                 cell.value = ItemText(c.child("is"));
-            } else if (type == "str" || type == "e") {
+            } else if (type == "str") {
                 cell.value = Str(v);
+            } else if (type == "e") {
+                cell.value = ErrorCellValue(Str(v));
             } else if (type == "b") {
                 cell.value = std::string_view(v) == "1";
             } else if (!bytes.isEmpty()) {

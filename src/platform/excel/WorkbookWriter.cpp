@@ -344,6 +344,11 @@ void WriteCell(XmlPart& x, StyleTable& styles, const Worksheet& sheet, int row, 
         return TextCell(x, row, col, xf, save.CellText(text, sheet, row, col));
     }
     default: {
+        if (const QString code = ErrorCode(cell.value); !code.isEmpty()) {
+            CellStart(x, row, col, xf);
+            x.Raw(" t=\"e\"><v>").Text(code).Raw("</v></c>");
+            return;
+        }
         const QString text = cell.value.toString();
         if (text.isEmpty()) break;
         return TextCell(x, row, col, xf, save.CellText(text, sheet, row, col));

@@ -2,6 +2,7 @@
 
 #include "platform/excel/CompoundFile.h"
 #include "platform/excel/LittleEndian.h"
+#include "platform/excel/Workbook.h"
 
 #include <QLocale>
 #include <QtEndian>
@@ -210,7 +211,7 @@ QVariant FormulaValue(QByteArrayView d, Records& records, bool biff8) {
     case 1:
         return res[2] != 0;
     case 2:
-        return ErrorText(res[2]);
+        return ErrorCellValue(ErrorText(res[2]));
     default:
         return {};
     }
@@ -444,7 +445,7 @@ std::vector<FormulaResult> ReadSheet(const QByteArray& stream, quint32 offset, c
         } else if (r.type == kBoolErr) {
             const int value = uchar(d[6]);
             keep(CellAt(d, 4, U16(d.data() + 2), g),
-                 d[7] ? QVariant(ErrorText(value)) : QVariant(value != 0));
+                 d[7] ? ErrorCellValue(ErrorText(value)) : QVariant(value != 0));
         }
     }
     return results;

@@ -13,7 +13,7 @@ namespace excel {
 
 struct FormulaResult {
     int row = 0, column = 0; // from 1
-    QVariant value;          // double, QString (also an error such as "#DIV/0!") or bool; invalid when empty
+    QVariant value;          // double, QString, bool or an error value ("#DIV/0!"); invalid when empty
     int formatId = 0;        // the cell's number format: its id and, when the workbook defines it, its code
     QString formatCode;
 };

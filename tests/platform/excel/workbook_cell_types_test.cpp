@@ -80,6 +80,8 @@ TEST(WorkbookCellTypes, EachWrittenValueKeepsItsKindInTheFile) {
         {"A19", QDate(2024, 1, 31), "", "45322", QDate(2024, 1, 31)},
         // A text shaped like the file's own character escape stays the text typed.
         {"A20", QString("Ref_x0041_b"), "inlineStr", "Ref_x005F_x0041_b", QString("Ref_x0041_b")},
+        // An error value read from a workbook stays one, shown as its code.
+        {"A21", ErrorCellValue("#REF!"), "e", "#REF!", ErrorCellValue("#REF!")},
     };
     Workbook book;
     Worksheet* s = book.AppendSheet("Types");

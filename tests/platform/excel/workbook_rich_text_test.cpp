@@ -117,8 +117,9 @@ TEST(WorkbookRichText, CellsAreFoundByTheirNamesAndReadByTheirTypes) {
     const struct {
         int row, column;
         QVariant value;
-    } cells[] = {{2, 2, 12.5},      {2, 3, 7.0},  {2, 4, true},      {2, 5, false},    {2, 6, 1000.0},
-                 {2, 16384, "4.5"}, {3, 1, "x1"}, {3, 2, "#DIV/0!"}, {3, 28, "shared"}};
+    } cells[] = {{2, 2, 12.5},     {2, 3, 7.0},       {2, 4, true}, {2, 5, false},
+                 {2, 6, 1000.0},   {2, 16384, "4.5"}, {3, 1, "x1"}, {3, 2, excel::ErrorCellValue("#DIV/0!")},
+                 {3, 28, "shared"}};
     for (const auto& c : cells) {
         const excel::Cell* cell = sheet->Find(c.row, c.column);
         ASSERT_TRUE(cell) << c.row << "," << c.column;

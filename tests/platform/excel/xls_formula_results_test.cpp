@@ -38,7 +38,7 @@ TEST(XlsFormulaResults, ReadsEachKindOfResultFromSmallAndRegularStreams) {
         const auto& data = results->at("Data");
         // The empty text result is left out.
         EXPECT_EQ(Describe(data),
-                  "1,2 double 8 0; 2,2 QString abababab 0; 3,2 bool true 0; 4,2 QString #DIV/0! 0; "
+                  "1,2 double 8 0; 2,2 QString abababab 0; 3,2 bool true 0; 4,2 excel::ErrorValue #DIV/0! 0; "
                   "5,2 double 45323 14");
         ASSERT_GE(data.size(), 2u);
         EXPECT_EQ(data[1].value.toString(), QString("ab").repeated(pairs));
