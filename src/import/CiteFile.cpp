@@ -298,7 +298,11 @@ public:
                         at << QString::number(column);
                     }
                     out.lines[t.at] = fits ? whole : kept;
-                    out.kinds[size_t(t.at)] = KindOf(out.lines.at(t.at));
+                    const LineKind joinedKind = KindOf(out.lines.at(t.at));
+                    out.kinds[size_t(t.at)] = joinedKind;
+                    // Whole again, it is no longer a piece out of its columns.
+                    if (HoldsRecord(joinedKind) || joinedKind == LineKind::Keyed)
+                        out.marks[size_t(t.at)] = CutMark::None;
                     const qsizetype keep = t.at + 1;
                     out.lines.resize(keep);
                     out.numbers.resize(size_t(keep));
@@ -359,10 +363,13 @@ private:
         if (kind == LineKind::Blank) {
             tries = padded_ && cut && !line.isEmpty() && before.size() < width_;
         } else if (t.direct) {
-            const bool numberEnd =
-                IsNumberText(text) && (EndsInNumber(before) || (before.size() >= 77 && before.size() <= 80));
-            // Blanks beside a short text tell a piece of a record from a separator ("x").
-            const bool padding = line.size() > text.size();
+            // A number's last digits; a digit followed by blanks in a file of unpadded records is the start
+            // of a record.
+            const bool numberEnd = IsNumberText(text) && (padded_ || !line.endsWith(u' ')) &&
+                                   (EndsInNumber(before) || (before.size() >= 77 && before.size() <= 80));
+            // Blanks beside a short text that is no level digit tell a piece of a record from a separator
+            // ("x").
+            const bool padding = line.size() > text.size() && !StartsRecord(text);
             tries =
                 cut || beforeKind == LineKind::Piece ||
                 (shortLine ? numberEnd || padding || beforeKind == LineKind::Keyed : kind == LineKind::Piece);
