@@ -238,6 +238,7 @@ struct JoinedLines {
     QStringList lines;
     std::vector<qsizetype> numbers; // each line's number in the file (its first piece's)
     std::vector<CutMark> marks;
+    std::vector<LineKind> kinds;
     QStringList joined, ended; // "line 7 (column 30)", "line 8"
 };
 
@@ -255,11 +256,12 @@ struct FileLines {
 // records end in text, or, in a file of padded records, one too short to be whole.
 class RecordJoiner {
 public:
-    explicit RecordJoiner(const QStringList& lines) {
+    explicit RecordJoiner(const FileLines& in) : in_(in) {
         std::map<qsizetype, qsizetype> widths;
         qsizetype records = 0, endBlank = 0;
-        for (const QString& line : lines) {
-            const LineKind kind = KindOf(line);
+        kinds_.reserve(size_t(in.text.size()));
+        for (const QString& line : in.text) {
+            const LineKind kind = kinds_.emplace_back(KindOf(line));
             if (kind != LineKind::Record && kind != LineKind::Continuation) continue;
             ++records;
             if (line.endsWith(u' ')) ++endBlank;
@@ -271,15 +273,16 @@ public:
         width_ = most == widths.cend() ? kCiteBlankWidth + 1 : std::max(most->first, kCiteBlankWidth);
     }
 
-    JoinedLines Join(const FileLines& in) const {
+    JoinedLines Join() const {
+        const FileLines& in = in_;
         JoinedLines out;
         std::vector<QStringList> columns; // the columns of each line's breaks dropped
         std::vector<bool> ended;
         for (qsizetype i = 0; i < in.text.size(); ++i) {
             const QString& line = in.text.at(i);
-            const LineKind kind = KindOf(line);
-            CutMark mark = CutMark::None;
-            if (const Target t = JoinTarget(out, line, kind); t.at >= 0) {
+            const LineKind kind = kinds_[size_t(i)];
+            const QString text = LineText(line);
+            if (const Target t = JoinTarget(out, line, text, kind); t.at >= 0) {
                 const QString before = out.lines.at(t.at);
                 const QString whole = before + t.between + line;
                 const QString kept = before + t.between + u'\n' + line;
@@ -295,19 +298,25 @@ public:
                         at << QString::number(column);
                     }
                     out.lines[t.at] = fits ? whole : kept;
+                    const LineKind joinedKind = KindOf(out.lines.at(t.at));
+                    out.kinds[size_t(t.at)] = joinedKind;
+                    // Whole again, it is no longer a piece out of its columns.
+                    if (HoldsRecord(joinedKind) || joinedKind == LineKind::Keyed)
+                        out.marks[size_t(t.at)] = CutMark::None;
                     const qsizetype keep = t.at + 1;
                     out.lines.resize(keep);
                     out.numbers.resize(size_t(keep));
                     out.marks.resize(size_t(keep));
+                    out.kinds.resize(size_t(keep));
                     columns.resize(size_t(keep));
                     ended.resize(size_t(keep));
                     continue;
                 }
             }
-            mark = Unjoined(out, line, kind);
+            out.marks.push_back(Unjoined(out, text, kind));
             out.lines << line;
             out.numbers.push_back(i + 1);
-            out.marks.push_back(mark);
+            out.kinds.push_back(kind);
             columns.emplace_back();
             ended.push_back(size_t(i) < in.afterLone.size() && in.afterLone[size_t(i)]);
         }
@@ -334,31 +343,33 @@ private:
     // before one or two blank pieces between. A line of one or two characters is a separator unless it ends
     // a number (or the units) that a break cut, or the line before is plainly cut; blanks are tried only as
     // the end of a padded record.
-    Target JoinTarget(const JoinedLines& out, const QString& line, LineKind kind) const {
+    Target JoinTarget(const JoinedLines& out, const QString& line, const QString& text, LineKind kind) const {
         Target t;
         if (out.lines.isEmpty() || kind == LineKind::PageMark || kind == LineKind::Keyed) return t;
         qsizetype r = out.lines.size() - 1;
         while (kind != LineKind::Blank && r > 0 && out.lines.size() - r <= 2 &&
-               KindOf(out.lines.at(r)) == LineKind::Blank && out.marks[size_t(r)] == CutMark::None) {
+               out.kinds[size_t(r)] == LineKind::Blank && out.marks[size_t(r)] == CutMark::None) {
             t.between.prepend(out.lines.at(r));
             --r;
         }
         t.direct = r == out.lines.size() - 1;
         const QString& before = out.lines.at(r);
-        const LineKind beforeKind = KindOf(before);
+        const LineKind beforeKind = out.kinds[size_t(r)];
         if (beforeKind == LineKind::Blank || beforeKind == LineKind::PageMark) return t;
         const bool cut =
             before.endsWith(u' ') && (!padded_ || before.size() + t.between.size() + line.size() <= width_);
-        const QString text = LineText(line);
         const bool shortLine = text.size() <= 2;
         bool tries = false;
         if (kind == LineKind::Blank) {
             tries = padded_ && cut && !line.isEmpty() && before.size() < width_;
         } else if (t.direct) {
-            const bool numberEnd =
-                IsNumberText(text) && (EndsInNumber(before) || (before.size() >= 77 && before.size() <= 80));
-            // Blanks beside a short text tell a piece of a record from a separator ("x").
-            const bool padding = line.size() > text.size();
+            // A number's last digits; a digit followed by blanks in a file of unpadded records is the start
+            // of a record.
+            const bool numberEnd = IsNumberText(text) && (padded_ || !line.endsWith(u' ')) &&
+                                   (EndsInNumber(before) || (before.size() >= 77 && before.size() <= 80));
+            // Blanks beside a short text that is no level digit tell a piece of a record from a separator
+            // ("x").
+            const bool padding = line.size() > text.size() && !StartsRecord(text);
             tries =
                 cut || beforeKind == LineKind::Piece ||
                 (shortLine ? numberEnd || padding || beforeKind == LineKind::Keyed : kind == LineKind::Piece);
@@ -380,14 +391,13 @@ private:
 
     // The mark of a line that joined no record: out of its columns right after a record (a number of one or
     // two characters, or a longer piece), or a number alone where a record should start.
-    static CutMark Unjoined(const JoinedLines& out, const QString& line, LineKind kind) {
+    static CutMark Unjoined(const JoinedLines& out, const QString& text, LineKind kind) {
         if (out.lines.isEmpty() || kind == LineKind::Blank || kind == LineKind::PageMark)
             return CutMark::None;
-        const QString text = LineText(line);
-        if (HoldsRecord(KindOf(out.lines.last())) &&
+        if (HoldsRecord(out.kinds.back()) &&
             (text.size() <= 2 ? IsNumberText(text) : kind == LineKind::Piece))
             return CutMark::Stray;
-        if (kind == LineKind::Piece && IsOrphanNumber(line)) return CutMark::Orphan;
+        if (kind == LineKind::Piece && IsOrphanNumber(text)) return CutMark::Orphan;
         return CutMark::None;
     }
     // Digits, points and commas alone: the end of a number.
@@ -399,8 +409,7 @@ private:
     static bool EndsInNumber(const QString& line) { return !line.isEmpty() && IsNumberText(line.right(1)); }
 
     // A number where a record should start: a digit first and no letter.
-    static bool IsOrphanNumber(const QString& line) {
-        const QString text = LineText(line);
+    static bool IsOrphanNumber(const QString& text) {
         return StartsRecord(text) &&
                std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetter(); });
     }
@@ -415,6 +424,8 @@ private:
                FieldNumber(rate.text, QChar());
     }
 
+    const FileLines& in_;
+    std::vector<LineKind> kinds_; // the kind of each of the file's lines
     bool padded_ = false;
     qsizetype width_ = kCiteBlankWidth + 1;
 };
@@ -893,7 +904,7 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
 std::optional<std::vector<CiteGroup>> ParseCite(const QStringList& lines, const QString& path, QString* error,
                                                 QStringList* notes, bool lastLineEnded) {
     const FileLines file{lines, {}};
-    return Parse(RecordJoiner(lines).Join(file), path, error, notes, lastLineEnded);
+    return Parse(RecordJoiner(file).Join(), path, error, notes, lastLineEnded);
 }
 
 std::optional<std::vector<CiteGroup>> ReadCiteFile(const QString& path, QString* error, QStringList* notes) {
@@ -908,7 +919,7 @@ std::optional<std::vector<CiteGroup>> ReadCiteFile(const QString& path, QString*
         const std::optional<FileLines> lines = SplitLines(vb::FromAnsi(*bytes));
         if (!lines) return refuse(QStringLiteral("it holds too many lines to be a bill's file"));
         const bool lastLineEnded = bytes->isEmpty() || bytes->endsWith('\n') || bytes->endsWith('\r');
-        return Parse(RecordJoiner(lines->text).Join(*lines), path, error, notes, lastLineEnded);
+        return Parse(RecordJoiner(*lines).Join(), path, error, notes, lastLineEnded);
     } catch (const std::bad_alloc&) {
         return refuse(os::OutOfMemoryReason());
     }
