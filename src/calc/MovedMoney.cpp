@@ -1,5 +1,6 @@
 #include "calc/MovedMoney.h"
 
+#include "calc/NamedLists.h"
 #include "platform/vb/Vb.h"
 
 #include <QStringList>
@@ -35,9 +36,8 @@ QString MovedList(const std::vector<MovedLine>& lines, const QString& totalLead,
             rest += pennies;
     }
     if (lines.size() > named)
-        text << QStringLiteral("and %1 more (%2)")
-                    .arg(lines.size() - named)
-                    .arg(MovedText(double(rest) / 100));
+        text << namedlist::AndMore(qsizetype(lines.size() - named)) + " (" + MovedText(double(rest) / 100) +
+                    ")";
     text << totalLead + MovedText(double(total) / 100);
     return text.join(u'\n');
 }

@@ -1,6 +1,7 @@
 #include "import/OlderBillConversion.h"
 
 #include "calc/Lib1.h"
+#include "calc/NamedLists.h"
 #include "calc/mdlGlobal.h"
 #include "db/clsDBManagement.h"
 #include "import/OlderConversion.h"
@@ -8,6 +9,7 @@
 #include "platform/vb/Vb.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
@@ -126,11 +128,40 @@ bool HasDigit(const QString& text) {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
-// A rate text of which only a part could be read, as the closing message names it.
+// A rate text of which only a part could be read, or whose reading depends on the user's separators, as the
+// closing message names it.
 struct PartlyReadRate {
     QString code, text;
     double value;
+    QString why; // for a reading by the separators: which reading it had, and what the other gives
 };
+
+// Whether a rate text reads by the user's separators: one "," or "." followed by exactly three digits
+// ("Rs. 1,250", "2.350"), which groups thousands in one locale and marks the decimals in another. `read` is
+// the value it was given; `why` says which reading that was, and what the other gives.
+bool ReadsByLocale(const QString& text, double read, QString* why) {
+    static const QRegularExpression kOneSeparator(QStringLiteral("^([0-9]{1,3})([.,])([0-9]{3})$"));
+    auto inNumber = [](QChar c) { return (c >= u'0' && c <= u'9') || c == u'.' || c == u','; };
+    // The first run of digits and separators that starts with a digit: the number the text begins with.
+    qsizetype first = 0;
+    while (first < text.size() && !(text[first] >= u'0' && text[first] <= u'9'))
+        ++first;
+    if (first > 0 && inNumber(text[first - 1])) return false; // ".250"
+    qsizetype end = first;
+    while (end < text.size() && inNumber(text[end]))
+        ++end;
+    const QRegularExpressionMatch m = kOneSeparator.match(text.mid(first, end - first));
+    if (!m.hasMatch()) return false;
+    const double percent = text.mid(end).trimmed().startsWith(u'%') ? 100 : 1;
+    const double whole = m.captured(1).toDouble(), part = m.captured(3).toDouble();
+    const double grouped = (whole * 1000 + part) / percent, decimal = (whole + part / 1000) / percent;
+    const bool asDecimal = std::fabs(std::fabs(read) - decimal) < std::fabs(std::fabs(read) - grouped);
+    const double other = std::copysign(asDecimal ? grouped : decimal, read);
+    *why = QStringLiteral("its \"%1\" read as the %2 separator (as the %3 separator it gives %4)")
+               .arg(m.captured(2), asDecimal ? QStringLiteral("decimal") : QStringLiteral("thousands"),
+                    asDecimal ? QStringLiteral("thousands") : QStringLiteral("decimal"), vb::CStr(other));
+    return true;
+}
 
 // "Rates read only in part: A5 "12.5 x 3" priced at 12.5; A6 "see item 4" left unpriced." (the first
 // twenty named, then how many more).
@@ -141,13 +172,13 @@ QString PartlyReadNote(const std::vector<PartlyReadRate>& rates) {
     for (size_t i = 0; i < rates.size() && i < kNamed; ++i) {
         const PartlyReadRate& r = rates[i];
         named << QStringLiteral("%1 \"%2\" %3")
-                     .arg(r.code, r.text,
-                          r.value != 0 ? QStringLiteral("priced at ") + vb::CStr(r.value)
-                                       : QStringLiteral("left unpriced"));
+                         .arg(r.code, r.text,
+                              r.value != 0 ? QStringLiteral("priced at ") + vb::CStr(r.value)
+                                           : QStringLiteral("left unpriced")) +
+                     (r.why.isEmpty() ? QString() : ", " + r.why);
     }
-    QString note = QStringLiteral("Rates read only in part: ") + named.join(QStringLiteral("; "));
-    if (rates.size() > kNamed) note += QStringLiteral("; and %1 more").arg(rates.size() - kNamed);
-    return note + u'.';
+    return QStringLiteral("Rates read only in part: ") +
+           namedlist::WithMore(named, QStringLiteral("; "), qsizetype(rates.size() - named.size())) + u'.';
 }
 
 class Converter {
@@ -212,8 +243,11 @@ private:
         if (rate.typeId() != QMetaType::QString) return leading;
         const QString text = rate.toString();
         double read = 0;
-        if (ReadWorkbookTextNumber(text, &read) == TextNumber::Number) return read;
-        if (HasDigit(text)) partlyRead_.push_back({code, text, leading});
+        if (ReadWorkbookTextNumber(text, &read) == TextNumber::Number) {
+            if (QString why; ReadsByLocale(text, read, &why)) partlyRead_.push_back({code, text, read, why});
+            return read;
+        }
+        if (HasDigit(text)) partlyRead_.push_back({code, text, leading, {}});
         return leading;
     }
 
