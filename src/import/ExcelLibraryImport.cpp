@@ -91,9 +91,10 @@ bool IsBareNumber(const QString& text) {
     return digit;
 }
 
-// A cell's text as a message quotes it: its first 40 characters.
-QString Quoted(const QString& text) {
+// A cell's text as a message quotes it: on one line, its first 40 characters.
+QString Quoted(const QString& cell) {
     constexpr qsizetype kShown = 40;
+    const QString text = cell.simplified();
     return u'"' + (text.size() > kShown ? text.left(kShown) + QStringLiteral("...") : text) + u'"';
 }
 
