@@ -1,6 +1,7 @@
 #include "calc/MovedMoney.h"
 
 #include "calc/Money.h"
+#include "calc/NamedLists.h"
 #include "platform/vb/Vb.h"
 
 #include <QStringList>
@@ -37,7 +38,7 @@ QString MovedList(const std::vector<MovedLine>& lines, const QString& totalLead,
             rest += lines[i].moved;
     }
     if (lines.size() > named)
-        text << QStringLiteral("and %1 more (%2)").arg(lines.size() - named).arg(MovedText(rest.Amount()));
+        text << namedlist::AndMore(qsizetype(lines.size() - named)) + " (" + MovedText(rest.Amount()) + ")";
     text << totalLead + MovedText(total.Amount());
     return text.join(u'\n');
 }

@@ -8,6 +8,10 @@
 #include <QVariant>
 #include <optional>
 
+// The unit of a lump sum that names none (an imported row or record priced without a unit): billed as one
+// item.
+inline const QString kLumpSumUnit = QStringLiteral("item");
+
 // 0 when the value is Null; a number as it is; a text's leading number, where a text without "." reads any
 // other locale's decimal separator as its decimal point (numbers stored as text carry the separator of the
 // machine that wrote them).

@@ -164,7 +164,7 @@ const QVector<Col> kLibraryMainData = {
     {"[Secondary Code]", "TEXT", 50},
     {"[Level]", "INTEGER"},
     {"[Description]", "MEMO"},
-    {"[Units]", "TEXT", 10},
+    {"[Units]", "TEXT", kLibraryUnitsWidth},
     {"[Rate]", "TEXT", 20},
     {"[Use]", "TEXT", 50},
     {"[Cost Code]", "TEXT", 50},

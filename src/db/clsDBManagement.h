@@ -21,6 +21,9 @@ struct TablexColumn {
     int size = 0;
 };
 
+// The characters the units of a description library's row hold.
+constexpr int kLibraryUnitsWidth = 10;
+
 class clsDBManagement : public QObject {
     Q_OBJECT
 public:

@@ -1,6 +1,8 @@
 #include "import/CiteFile.h"
 
 #include "calc/MovedMoney.h"
+#include "calc/NamedLists.h"
+#include "calc/mdlGlobal.h"
 
 #include "platform/os/LimitedRead.h"
 #include "platform/vb/Vb.h"
@@ -94,10 +96,7 @@ bool IsTrailerText(const QString& text) {
 // Names at most ten lines of a kind in the notes, then how many more.
 void NoteLines(QStringList* notes, const QString& lead, const QStringList& lines) {
     if (!notes || lines.isEmpty()) return;
-    constexpr qsizetype kNamed = 10;
-    QString text = lead + "\n" + lines.mid(0, kNamed).join(u'\n');
-    if (lines.size() > kNamed) text += QStringLiteral("\nand %1 more").arg(lines.size() - kNamed);
-    *notes << text;
+    *notes << lead + "\n" + namedlist::FirstNamed(lines, 10, QStringLiteral("\n"));
 }
 
 // A plain decimal ("-12.50"): digits with at most one point and a leading minus.
@@ -586,9 +585,6 @@ void SetLevels(std::vector<CiteGroup>& groups, const Header& header) {
             g.level = LevelFromCite(g.levelMark);
     }
 }
-
-// The unit of a lump sum that names none, billed as one item.
-const QString kLumpSumUnit = QStringLiteral("item");
 
 // A record whose quantity is a word ("Item", "Sum"): its group, line and word, and whether it took the lump
 // sum's unit.

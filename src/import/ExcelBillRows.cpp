@@ -1,6 +1,7 @@
 #include "import/ExcelBillRows.h"
 
 #include "calc/mdlCodes.h"
+#include "calc/mdlGlobal.h"
 #include "import/WorkbookTextNumber.h"
 #include "platform/excel/Address.h"
 #include "platform/vb/Vb.h"
@@ -15,8 +16,6 @@ namespace {
 
 constexpr int kErrCellNotANumber = vb::kErrTypeMismatch;
 constexpr int kOwnCodeColumn = 26; // Z
-// The unit of a row that has a quantity or a rate and no unit: a lump sum, billed as one item.
-const QString kLumpSumUnit = QStringLiteral("item");
 
 // A number cell of the bill, or a text cell read as the number it shows (none: 0).
 struct CellNumber {

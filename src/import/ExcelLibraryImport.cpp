@@ -1,5 +1,6 @@
 #include "import/ExcelLibraryImport.h"
 
+#include "calc/NamedLists.h"
 #include "core/mdlGlobal.h"
 #include "db/FileReplace.h"
 #include "db/clsDBManagement.h"
@@ -78,10 +79,77 @@ int Insert(const jet::ConnectionPtr& con, const LibraryRow& row) {
         {row.code, row.use, row.description, row.level, row.units});
 }
 
-// Writes every row of the sheet into the library at `path` in one transaction.
+// A text only a number ("12.5", "1,250", "۱۲"), in any script's digits.
+bool IsBareNumber(const QString& text) {
+    bool digit = false;
+    for (QChar c : text) {
+        if (c.isDigit())
+            digit = true;
+        else if (!QStringView(u".,'+- \u00a0\u066b\u066c").contains(c))
+            return false;
+    }
+    return digit;
+}
+
+// A cell's text as a message quotes it: on one line, its first 40 characters.
+QString Quoted(const QString& cell) {
+    constexpr qsizetype kShown = 40;
+    const QString text = cell.simplified();
+    return u'"' + (text.size() > kShown ? text.left(kShown) + QStringLiteral("...") : text) + u'"';
+}
+
+// The rows whose texts show a sheet of another layout read as a library: units longer than a library's
+// units hold (a price list's item names, a schedule's descriptions in column C), and descriptions that are
+// bare numbers (a budget's quantities, a coded list's category numbers).
+class MisreadRows {
+public:
+    void Check(const RowReader& reader, const LibraryRow& row) {
+        if (row.units.trimmed().size() > kLibraryUnitsWidth) {
+            if (longUnits_.empty()) firstLongUnits_ = row.units;
+            longUnits_.push_back(reader.Row);
+        }
+        if (IsBareNumber(row.description)) {
+            if (numbers_.empty()) {
+                firstNumber_ = row.description;
+                firstNumberColumn_ = reader.DescriptionColumn;
+            }
+            numbers_.push_back(reader.Row);
+        }
+    }
+    bool Any() const { return !longUnits_.empty() || !numbers_.empty(); }
+    // What the rows hold, a sentence for each kind, with the first row's text.
+    QString Reason() const {
+        QStringList text;
+        if (!longUnits_.empty())
+            text << QStringLiteral("%1: the units in column C are longer than the %2 characters a library's "
+                                   "units hold (%3).")
+                        .arg(namedlist::RowList(longUnits_))
+                        .arg(kLibraryUnitsWidth)
+                        .arg(Example(longUnits_, Quoted(firstLongUnits_)));
+        if (!numbers_.empty())
+            text << QStringLiteral("%1: the description is a bare number (%2).")
+                        .arg(namedlist::RowList(numbers_),
+                             Example(numbers_, "column " + excel::ColumnLetters(firstNumberColumn_) + ": " +
+                                                   Quoted(firstNumber_)));
+        return text.join(u' ');
+    }
+
+private:
+    // The first row's text, naming that row when the sentence names more than one.
+    static QString Example(const std::vector<int>& rows, const QString& text) {
+        return rows.size() == 1 ? text : QStringLiteral("row %1, ").arg(rows.front()) + text;
+    }
+
+    std::vector<int> longUnits_, numbers_;
+    QString firstLongUnits_, firstNumber_;
+    int firstNumberColumn_ = 0;
+};
+
+// Writes every row of the sheet into the library at `path` in one transaction; the rows that show another
+// layout go into `misread`.
 ImportOutcome WriteRows(const excel::Worksheet& sheet, const QString& path,
                         const std::function<void(int)>& progress,
-                        const std::function<void(const LibraryRow&)>& written) {
+                        const std::function<void(const LibraryRow&)>& written, MisreadRows* misread) {
     jet::ConnectionPtr con = jet::Connection::Create();
     if (int rc = con->Open(path)) return Failure(rc, con->LastError().description);
     jet::Transaction tx(con);
@@ -93,6 +161,7 @@ ImportOutcome WriteRows(const excel::Worksheet& sheet, const QString& path,
         if (int rc = Insert(con, row))
             return Failure(rc, QStringLiteral("Row %1: ").arg(r) + con->LastError().description);
         ++o.count;
+        misread->Check(reader, row);
         if (written) written(row);
         if (progress) progress(r + 1);
     }
@@ -132,6 +201,7 @@ bool RowReader::Read(const excel::Worksheet& sheet, int r, LibraryRow* row) {
     }
     if (column > last) return false;
     NotePassedOver(sheet, r, column);
+    DescriptionColumn = column;
     RowLevel = level;
     Row = r;
     for (int i = 0; i < kCodeParts; ++i)
@@ -227,8 +297,9 @@ ImportOutcome ImportXLlib(const QString& sourceFile, const QString& destFile,
 
     WorkFile temp(TemporaryPath(destFile));
     ImportOutcome o;
+    MisreadRows misread;
     try {
-        if (CreateLibrary(temp.Path(), &o)) o = WriteRows(*sheet, temp.Path(), progress, written);
+        if (CreateLibrary(temp.Path(), &o)) o = WriteRows(*sheet, temp.Path(), progress, written, &misread);
     } catch (const RefusedNumber& refused) {
         return Failure(0, refused.description);
     } catch (const std::bad_alloc&) {
@@ -240,6 +311,11 @@ ImportOutcome ImportXLlib(const QString& sourceFile, const QString& destFile,
         o = Failure(0, "Nothing was imported: the first worksheet of " + sourceFile +
                            " is not laid out as a library. " + kLayout +
                            "; row 2 holds no description from column D on.");
+    // Texts that landed in the wrong fields make a library of swapped texts: none is made.
+    if (o.ok && misread.Any())
+        o = Failure(0, "Nothing was imported: the first worksheet of " + sourceFile +
+                           " is not laid out as a library. " + kLayout + ". " + misread.Reason() +
+                           " Arrange the sheet in this layout, or correct these rows, and import it again.");
     // The library is built under a hidden name the user never chose: a failure is said of the library.
     if (!o.ok && o.number == jet::kErrDiskFull) o = Failure(0, failed + DiskFullReason());
     o.description.replace(temp.Path(), destFile);

@@ -46,8 +46,9 @@ public:
     QString RunCodes[6];
     QString RowCodes[6];
     QString UseCode;
-    int LastColumn = -1;      // the sheet's last used column, found at the first row read
-    std::set<int> PassedOver; // the columns whose texts the rows read so far left unread
+    int DescriptionColumn = 0; // the column the row's description was read from
+    int LastColumn = -1;       // the sheet's last used column, found at the first row read
+    std::set<int> PassedOver;  // the columns whose texts the rows read so far left unread
 
 private:
     void NotePassedOver(const excel::Worksheet& sheet, int r, int descriptionColumn);
@@ -77,7 +78,9 @@ QString PassedOverNote(const QStringList& columns);
 // was written; after a failure nothing at `destFile` has changed. A sheet that yields no row (none of the
 // library's layout) is refused so, saying why; texts in columns the layout does not read are passed over and
 // their columns named in the outcome. `progress` hears the next row's number
-// after each row, `written` each row as it is written; either may be empty.
+// after each row, `written` each row as it is written; either may be empty. A sheet of another layout whose
+// texts land in the wrong fields (names in column C longer than a library's units hold, quantities or rates
+// where the descriptions go) is refused, naming those rows and the layout read.
 ImportOutcome ImportXLlib(const QString& sourceFile, const QString& destFile,
                           const std::function<void(int)>& progress = {},
                           const std::function<void(const LibraryRow&)>& written = {});

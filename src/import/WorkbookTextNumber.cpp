@@ -1,5 +1,7 @@
 #include "import/WorkbookTextNumber.h"
 
+#include "calc/NamedLists.h"
+
 #include "platform/vb/Vb.h"
 
 #include <QStringList>
@@ -196,10 +198,10 @@ QString PartlyReadNote(PartlyReadKind kind, const std::vector<PartlyReadNumber>&
             n.value == 0
                 ? (rates ? QStringLiteral("left unpriced") : QStringLiteral("taken as none"))
                 : (rates ? QStringLiteral("priced at ") : QStringLiteral("taken as ")) + vb::CStr(n.value);
-        named << QStringLiteral("%1 \"%2\" %3").arg(n.where, n.text, taken);
+        named << QStringLiteral("%1 \"%2\" %3").arg(n.where, n.text, taken) +
+                     (n.why.isEmpty() ? QString() : ", " + n.why);
     }
-    QString note = (rates ? QStringLiteral("Rates") : QStringLiteral("Quantities")) +
-                   QStringLiteral(" read only in part: ") + named.join(QStringLiteral("; "));
-    if (numbers.size() > kNamed) note += QStringLiteral("; and %1 more").arg(numbers.size() - kNamed);
-    return note + u'.';
+    return (rates ? QStringLiteral("Rates") : QStringLiteral("Quantities")) +
+           QStringLiteral(" read only in part: ") +
+           namedlist::WithMore(named, QStringLiteral("; "), qsizetype(numbers.size() - named.size())) + u'.';
 }

@@ -24,10 +24,12 @@ enum class TextNumber {
 TextNumber ReadWorkbookTextNumber(const QString& text, double* value);
 
 // A number text that the reader took only in part, or a word where a number belongs, as a closing message
-// names it: where it stands ("A5", "row 7"), its text, and the number taken from it (0: none).
+// names it: where it stands ("A5", "row 7"), its text, the number taken from it (0: none), and, for a text
+// read whole whose reading depends on the user's separators, which reading it had and what the other gives.
 struct PartlyReadNumber {
     QString where, text;
     double value = 0;
+    QString why;
 };
 enum class PartlyReadKind { Rates, Quantities };
 // "Rates read only in part: A5 "12.5 x 3" priced at 12.5; A6 "see item 4" left unpriced." or "Quantities

@@ -4,6 +4,7 @@
 #include "calc/ItemAmount.h"
 #include "calc/Money.h"
 #include "calc/MovedMoney.h"
+#include "calc/NamedLists.h"
 #include "calc/mdlGlobal.h"
 #include "core/mdlGlobal.h"
 #include "db/FileReplace.h"
@@ -83,23 +84,7 @@ QString QuantityText(const QVariant& q) {
     return q.typeId() == QMetaType::Double ? vb::PlainDecimal(q.toDouble()) : q.toString();
 }
 
-// "Row 7", or "Rows 41 to 44, 46, 48 to 50" (the first twelve runs, then how many more rows).
-QString RowList(const std::vector<int>& rows) {
-    QStringList runs;
-    size_t k = 0, shownRows = 0;
-    for (; k < rows.size() && runs.size() < 12; ++k) {
-        size_t end = k;
-        while (end + 1 < rows.size() && rows[end + 1] == rows[end] + 1)
-            ++end;
-        runs << (end == k ? QString::number(rows[k])
-                          : QStringLiteral("%1 to %2").arg(rows[k]).arg(rows[end]));
-        shownRows += end - k + 1;
-        k = end;
-    }
-    QString text = (rows.size() == 1 ? QStringLiteral("Row ") : QStringLiteral("Rows ")) + runs.join(", ");
-    if (shownRows < rows.size()) text += QStringLiteral(" and %1 more").arg(rows.size() - shownRows);
-    return text;
-}
+using namedlist::RowList;
 
 // A quantity stored otherwise than written, rounded to its unit's decimal places.
 struct RoundedQuantity {
@@ -124,8 +109,9 @@ QString RoundingNote(const std::vector<RoundedQuantity>& rounded, double moved) 
                      .arg(q.row)
                      .arg(ShownQuantity(q.written), q.unit, ShownQuantity(q.stored));
     }
-    QString text = QStringLiteral("Quantities rounded to their unit's decimal places: ") + named.join("; ");
-    if (rounded.size() > kNamed) text += QStringLiteral(" and %1 more").arg(rounded.size() - kNamed);
+    const QString text =
+        QStringLiteral("Quantities rounded to their unit's decimal places: ") +
+        namedlist::WithMore(named, QStringLiteral("; "), qsizetype(rounded.size() - named.size()));
     return text +
            QStringLiteral(". The rounding moves the bill's total by %1. To keep the sheet's quantities, "
                           "set these units' decimal places (DP) on the Units tab of Options before "

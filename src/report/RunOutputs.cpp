@@ -3,6 +3,7 @@
 
 #include "calc/ItemAmount.h"
 #include "calc/MovedMoney.h"
+#include "calc/NamedLists.h"
 #include "core/mdlGlobal.h"
 #include "platform/excel/ExcelApp.h"
 #include "platform/os/WriteTarget.h"
@@ -108,18 +109,12 @@ void WriteCiteHeading(ReportRunState& run, const QString& level, const QString& 
 
 // Items of a closing message, at most ten of them by name.
 QString NamedItems(const QStringList& items) {
-    constexpr qsizetype kNamed = 10;
-    QString text = items.mid(0, kNamed).join(u'\n');
-    if (items.size() > kNamed) text += QStringLiteral("\nand %1 more").arg(items.size() - kNamed);
-    return text;
+    return namedlist::FirstNamed(items, 10, QStringLiteral("\n"));
 }
 
 // Items named on one line, at most five of them, then how many more.
 QString NamedInLine(const QStringList& items) {
-    constexpr qsizetype kNamed = 5;
-    QString text = items.mid(0, kNamed).join(QStringLiteral(", "));
-    if (items.size() > kNamed) text += QStringLiteral(" and %1 more").arg(items.size() - kNamed);
-    return text;
+    return namedlist::FirstNamed(items, 5, QStringLiteral(", "));
 }
 
 std::shared_ptr<excel::ExcelApp> NewWorkbookApp() {

@@ -68,7 +68,9 @@ TEST(OlderBill, ItemsAndDimensionRowsMappedWithUnitsAndTimesing) {
 }
 
 // Rate texts are read as the Excel import reads a number in a text cell, whatever the locale; one read only
-// in part is priced by its leading number and named after "Finished!", one without digits left unpriced.
+// in part is priced by its leading number and named after "Finished!", one without digits left unpriced. One
+// separator before exactly three digits reads by the locale's separators, so such a rate is named with the
+// reading it had and the other.
 TEST(OlderBill, RateTextsAreReadWholeAndThoseReadInPartAreNamed) {
     testsupport::TempDir dir;
     const QString file = olderfx::Make(
@@ -81,14 +83,34 @@ TEST(OlderBill, RateTextsAreReadWholeAndThoseReadInPartAreNamed) {
         "INSERT INTO \"data-Alpha\" VALUES ('R5', 'x', 1, NULL, NULL, '12.50 each', NULL, 'm', 15);"
         "INSERT INTO \"data-Alpha\" VALUES ('R6', 'x', 1, NULL, NULL, '12.5 x 3', NULL, 'm', 16);"
         "INSERT INTO \"data-Alpha\" VALUES ('R7', 'x', 1, NULL, NULL, 'see item 4', NULL, 'm', 17);"
-        "INSERT INTO \"data-Alpha\" VALUES ('R8', 'x', 1, NULL, NULL, 'Incl', NULL, 'm', 18);");
+        "INSERT INTO \"data-Alpha\" VALUES ('R8', 'x', 1, NULL, NULL, 'Incl', NULL, 'm', 18);"
+        "INSERT INTO \"data-Alpha\" VALUES ('R9', 'x', 1, NULL, NULL, 'Rs. 1,250', NULL, 'm', 19);"
+        "INSERT INTO \"data-Alpha\" VALUES ('R10', 'x', 1, NULL, NULL, '2.350', NULL, 'm', 20);");
     const QString config = testsupport::PrivateConfig(dir);
     ASSERT_FALSE(config.isEmpty());
     struct Locale {
         const char* name;
         const char* priced; // 12.5 in the user's format
+        QString byLocale;   // how R9 and R10 were read
+        QStringList stored; // R9's and R10's rows
     };
-    for (const Locale& l : {Locale{"C", "12.5"}, Locale{"de_DE.UTF-8", "12,5"}}) {
+    const Locale locales[] = {
+        {"C",
+         "12.5",
+         "R9 \"Rs. 1,250\" priced at 1250, its \",\" read as the thousands separator (as the decimal "
+         "separator "
+         "it gives 1.25); R10 \"2.350\" priced at 2.35, its \".\" read as the decimal separator (as the "
+         "thousands separator it gives 2350)",
+         {"R9\tRs. 1,250\t1250", "R10\t2.350\t2.35"}},
+        {"de_DE.UTF-8",
+         "12,5",
+         "R9 \"Rs. 1,250\" priced at 1,25, its \",\" read as the decimal separator (as the thousands "
+         "separator "
+         "it gives 1250); R10 \"2.350\" priced at 2350, its \".\" read as the thousands separator (as the "
+         "decimal separator it gives 2,35)",
+         {"R9\tRs. 1,250\t1.25", "R10\t2.350\t2350"}},
+    };
+    for (const Locale& l : locales) {
         SCOPED_TRACE(l.name);
         const std::optional<QStringList> environment =
             testsupport::LocaleEnvironment(l.name, dir.file("locales"));
@@ -100,12 +122,13 @@ TEST(OlderBill, RateTextsAreReadWholeAndThoseReadInPartAreNamed) {
         EXPECT_EQ(Lines(r.out),
                   (QStringList{"Finished!", QStringLiteral("Rates read only in part: R6 \"12.5 x 3\" "
                                                            "priced at %1; R7 \"see item 4\" left "
-                                                           "unpriced.")
-                                                .arg(l.priced)}));
+                                                           "unpriced; %2.")
+                                                .arg(l.priced, l.byLocale)}));
         EXPECT_EQ(Sql(out, "SELECT [Primary Code], [Net Rate], NetRateVal FROM tblMainData ORDER BY ItemID"),
                   (QStringList{"R1\t1,234.50\t1234.5", "R2\t1.234,50\t1234.5", "R3\t1234,5\t1234.5",
                                "R4\t£12.50\t12.5", "R5\t12.50 each\t12.5", "R6\t12.5 x 3\t12.5", "R7\t\t",
-                               "R8\t\t"}));
+                               "R8\t\t"} +
+                   l.stored));
     }
 }
 

@@ -110,11 +110,11 @@ TEST_F(XlLibTest, FormatCodeByLevel) {
 TEST_F(XlLibTest, QuotesAndLongUnitsAreStoredWhole) {
     WriteBook(
         dir.file("q.xlsx"),
-        {{2, 4, "Wall 1'6 high"}, {2, 14, "O'B"}, {2, 3, "m2 of walling"}, {3, 5, "Cap 'A'"}, {3, 15, "1'"}});
+        {{2, 4, "Wall 1'6 high"}, {2, 14, "O'B"}, {2, 3, "m2 o'walls"}, {3, 5, "Cap 'A'"}, {3, 15, "1'"}});
     const xllib::ImportOutcome o = xllib::ImportXLlib(dir.file("q.xlsx"), dir.file("q.dvl"));
     ASSERT_TRUE(o.ok) << o.description.toStdString();
     EXPECT_EQ(LibraryRows(dir.file("q.dvl")),
-              QStringList({"O'B| |0|Wall 1'6 high|m2 of walling", "O'B1'| |1|Cap 'A'|<null>"}));
+              QStringList({"O'B| |0|Wall 1'6 high|m2 o'walls", "O'B1'| |1|Cap 'A'|<null>"}));
 }
 
 // 16 million empty cells in a file of about 60 KB: refused with the reader's reason, no library made.
@@ -211,6 +211,121 @@ TEST_F(XlLibTest, TextsOutsideTheLayoutArePassedOverAndNamed) {
               "description in the first column with text from D on, and its code's parts in columns N to S.");
     EXPECT_TRUE(
         xllib::PassedOverNote({"A", "H", "T"}).startsWith("The texts in columns A, H and T were not"));
+}
+
+// Sheets of other layouts whose texts land in the wrong fields: a price book (Category, Code, Item Name, Item
+// Unit, Rate) puts its item names where the units go and its units where the descriptions go; a schedule of
+// rates (No., Code, Description, Unit, Rate) its page-long descriptions in the units; a budget (Code, Unit,
+// Summary, Quantity, Price) its summaries in the units and its quantities in the descriptions; a coded list
+// (Code, Title, Unit, Category) its category numbers in the descriptions. Each is refused, naming the rows,
+// what they hold and the layout read, and no library is made; a library row among good ones is refused so
+// too, and units of exactly the field's ten characters are taken.
+TEST_F(XlLibTest, ASheetOfSwappedTextsIsRefusedNamingItsRowsAndTheLayout) {
+    const QString longest =
+        "Earth work in excavation by mechanical means over areas " + QString(5403 - 56, u'x');
+    const std::vector<Cell> priceBook = {{1, 1, "Category"},
+                                         {1, 2, "Code"},
+                                         {1, 3, "Item Name"},
+                                         {1, 4, "Item Unit"},
+                                         {1, 5, "Rate"},
+                                         {2, 1, "Earthworks"},
+                                         {2, 2, "EW-01"},
+                                         {2, 3, "Excavation in ordinary soil"},
+                                         {2, 4, "cum"},
+                                         {2, 5, 185.5},
+                                         {3, 1, "Concrete"},
+                                         {3, 2, "CC-02"},
+                                         {3, 3, "Plain cement concrete 1:4:8"},
+                                         {3, 4, "cum"},
+                                         {3, 5, 5120},
+                                         {4, 1, "Finishes"},
+                                         {4, 2, "FN-07"},
+                                         {4, 3, "Cement plaster 12 mm"},
+                                         {4, 4, "sqm"},
+                                         {4, 5, "210.00"}};
+    const std::vector<Cell> schedule = {{1, 1, "Sl. No."},
+                                        {1, 2, "Code"},
+                                        {1, 3, "Description"},
+                                        {1, 4, "Unit"},
+                                        {1, 5, "Rate"},
+                                        {2, 1, 1},
+                                        {2, 2, "2.1"},
+                                        {2, 3, longest},
+                                        {2, 4, "cum"},
+                                        {2, 5, "1,250.00"},
+                                        {3, 1, 2},
+                                        {3, 2, "2.2"},
+                                        {3, 3, "Filling available excavated earth in trenches"},
+                                        {3, 4, "cum"},
+                                        {4, 1, 3},
+                                        {4, 2, "2.3"},
+                                        {4, 3, "Supplying and stacking of hard stone"},
+                                        {4, 4, "cum"}};
+    const std::vector<Cell> budget = {{1, 1, "Código"},    {1, 2, "Ud"},
+                                      {1, 3, "Resumen"},   {1, 4, "Cantidad"},
+                                      {1, 5, "Precio"},    {2, 1, "01.01"},
+                                      {2, 2, "m3"},        {2, 3, "Excavación en zanja"},
+                                      {2, 4, 125.5},       {2, 5, 18.4},
+                                      {3, 1, "01.02"},     {3, 2, "m2"},
+                                      {3, 3, "Encofrado"}, {3, 4, "1.250,00"},
+                                      {3, 5, 22.1},        {4, 1, "01.03"},
+                                      {4, 2, "kg"},        {4, 3, "Acero B 500 S en barras"},
+                                      {4, 4, 3400},        {4, 5, 1.2}};
+    const std::vector<Cell> coded = {{1, 1, "کد"},       {1, 2, "عنوان"},
+                                     {1, 3, "واحد"},     {1, 4, "فصل"},
+                                     {2, 1, "010101"},   {2, 2, "خاکبرداری با ماشین"},
+                                     {2, 3, "متر مکعب"}, {2, 4, 1},
+                                     {3, 1, "010102"},   {3, 2, "خاکریزی و کوبیدن"},
+                                     {3, 3, "متر مکعب"}, {3, 4, 1},
+                                     {4, 1, "020101"},   {4, 2, "بتن مگر"},
+                                     {4, 3, "متر مکعب"}, {4, 4, "۲"}};
+    std::vector<Cell> oneBad = kMasonry;
+    oneBad.push_back({6, 5, "250"});         // Stone's description
+    oneBad.push_back({4, 3, "m2 of wall"});  // Brick's units: ten characters, taken
+    oneBad.push_back({5, 3, "m2 of walls"}); // Block's: eleven
+    const struct {
+        const char* name;
+        std::vector<Cell> cells;
+        QStringList reasons;
+    } cases[] = {
+        {"price book",
+         priceBook,
+         {"Rows 2 to 4: the units in column C are longer than the 10 characters a library's units hold (row "
+          "2, "
+          "\"Excavation in ordinary soil\")."}},
+        {"schedule",
+         schedule,
+         {"Rows 2 to 4: the units in column C are longer than the 10 characters a library's units hold (row "
+          "2, "
+          "\"Earth work in excavation by mechanical m...\")."}},
+        {"budget",
+         budget,
+         {"Rows 2, 4: the units in column C are longer than",
+          "Rows 2 to 4: the description is a bare number (row 2, column D: \"125.5\")."}},
+        {"coded", coded, {"Rows 2 to 4: the description is a bare number (row 2, column D: \"1\")."}},
+        {"one bad row",
+         oneBad,
+         {"Row 5: the units in column C are longer than the 10 characters a library's units hold (\"m2 of "
+          "walls\").",
+          "Row 6: the description is a bare number (column E: \"250\")."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString book = dir.file("book.xlsx"), library = dir.file("book.dvl");
+        WriteBook(book, c.cells);
+        const xllib::ImportOutcome o = xllib::ImportXLlib(book, library);
+        EXPECT_FALSE(o.ok);
+        EXPECT_EQ(o.number, 0);
+        EXPECT_TRUE(o.description.startsWith("Nothing was imported: the first worksheet of " + book +
+                                             " is not laid out as a library. From row 2 down, each row holds "
+                                             "its units in column C"))
+            << o.description.toStdString();
+        for (const QString& reason : c.reasons)
+            EXPECT_TRUE(o.description.contains(reason)) << o.description.toStdString();
+        EXPECT_TRUE(o.description.endsWith("Arrange the sheet in this layout, or correct these rows, and "
+                                           "import it again."));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"book.xlsx"});
+    }
 }
 
 // The library is built under a hidden name beside it: a folder that cannot take it, or a disk that fills, is

@@ -473,8 +473,18 @@ void ReadSheetXml(const pugi::xml_document& doc, Worksheet& sheet, const QString
     }
 }
 
+// An OpenDocument spreadsheet is a zip package too, named by its first part "mimetype" (a few dozen bytes).
+bool IsOpenDocumentSpreadsheet(const ZipFile& zip, ReadBudget& budget) {
+    return zip.Has("mimetype") && zip.Read("mimetype", budget)
+                                      .trimmed()
+                                      .startsWith("application/vnd.oasis.opendocument.spreadsheet");
+}
+
 std::unique_ptr<Workbook> ReadXlsx(const QString& path, ReadBudget& budget) {
     ZipFile zip(path);
+    if (!zip.Has("xl/workbook.xml") && IsOpenDocumentSpreadsheet(zip, budget))
+        throw ReadError("it is an OpenDocument spreadsheet (.ods), which is not read here; open it in the "
+                        "spreadsheet program, save it as .xlsx and import that file");
     const auto book = ParseXml(zip, "xl/workbook.xml", budget);
     std::map<QString, QString> targets;
     std::set<QString> charts; // the relationships of chart sheets, which hold no cells

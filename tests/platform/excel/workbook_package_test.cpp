@@ -149,4 +149,36 @@ TEST(WorkbookPackage, ASheetOfManyRowsIsWholeAndReadsBack) {
     EXPECT_EQ(back->Sheet(2)->Text(1, 1), "last");
 }
 
+// An OpenDocument spreadsheet is a zip package without a workbook part: it is named as what it is, with the
+// way to bring it in; another package without the part is still said to lack it.
+TEST(WorkbookPackage, AnOpenDocumentSpreadsheetIsNamedAndTheWayToImportItSaid) {
+    testsupport::TempDir dir;
+    auto writeZip = [](const QString& path, const std::map<std::string, std::string>& parts) {
+        int code = 0;
+        zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+        ASSERT_TRUE(zip) << "libzip error " << code;
+        for (const auto& [name, bytes] : parts) {
+            zip_source_t* src = zip_source_buffer(zip, bytes.data(), bytes.size(), 0);
+            ASSERT_GE(zip_file_add(zip, name.c_str(), src, ZIP_FL_ENC_UTF_8), 0) << name;
+        }
+        ASSERT_EQ(zip_close(zip), 0);
+    };
+    const std::string content =
+        "<?xml version=\"1.0\"?><office:document-content "
+        "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\"><office:body><office:spreadsheet/>"
+        "</office:body></office:document-content>";
+    writeZip(dir.file("rates.ods"), {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+                                     {"content.xml", content},
+                                     {"META-INF/manifest.xml", "<manifest/>"}});
+    writeZip(dir.file("other.xlsx"), {{"content.xml", content}});
+    QString why;
+    EXPECT_FALSE(OpenWorkbook(dir.file("rates.ods"), &why));
+    EXPECT_EQ(why,
+              "The workbook " + dir.file("rates.ods") +
+                  " cannot be read: it is an OpenDocument spreadsheet (.ods), which is not read here; open "
+                  "it in the spreadsheet program, save it as .xlsx and import that file.");
+    EXPECT_FALSE(OpenWorkbook(dir.file("other.xlsx"), &why));
+    EXPECT_TRUE(why.endsWith("its part xl/workbook.xml is missing.")) << why.toStdString();
+}
+
 } // namespace
