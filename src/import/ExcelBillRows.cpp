@@ -1,5 +1,6 @@
 #include "import/ExcelBillRows.h"
 
+#include "calc/NamedLists.h"
 #include "calc/mdlCodes.h"
 #include "calc/mdlGlobal.h"
 #include "import/WorkbookTextNumber.h"
@@ -285,8 +286,8 @@ QString ErrorValuesNote(const SheetRows& sheet) {
         named << errors[i].cell + " " + errors[i].code;
     QString note = (errors.size() == 1 ? QStringLiteral("A cell holds an error value from a formula")
                                        : QStringLiteral("Cells hold error values from formulas")) +
-                   QStringLiteral(", read as empty: ") + named.join(QStringLiteral(", "));
-    if (errors.size() > kNamed) note += QStringLiteral(" and %1 more").arg(errors.size() - kNamed);
+                   QStringLiteral(", read as empty: ") +
+                   namedlist::WithMore(named, QStringLiteral(", "), qsizetype(errors.size() - named.size()));
     return note + QStringLiteral(". Correct the formulas in the workbook and import it again to bring their "
                                  "values in.");
 }

@@ -480,7 +480,7 @@ void clsImport::StoreRows(const SheetRows& sheet, const ExcelImportUnits& units,
                              "(?,1,1,1,?,?,1)"),
               {qint64(w.con->LastInsertId()), vb::PlainDecimal(q), q});
     }
-    outcome.notes << RowNotes(sheet, units.Spelling(QStringLiteral("item")));
+    outcome.notes << RowNotes(sheet, units.Spelling(kLumpSumUnit));
     if (!rounded.empty()) outcome.notes << RoundingNote(rounded, moved.Amount());
 }
 
