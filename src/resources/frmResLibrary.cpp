@@ -86,12 +86,14 @@ frmResLibrary::frmResLibrary(QWidget* parent) : QDialog(parent) {
             lib.CatRenamed(list);
         });
     }
-    for (grid::Grid* g : {grdDetails, grdCompDetails, grdDetails2})
+    for (grid::Grid* g : {grdDetails, grdCompDetails, grdDetails2}) {
         connect(g, &grid::Grid::BeforeColUpdate, this, [g](int col, const QVariant&, bool& cancel) {
             QVariant value = g->Columns(col)->Value();
             cancel = !ResLibrary::CellTyped(g->Columns(col)->Caption(), value);
             if (!cancel) g->Columns(col)->SetValue(value);
         });
+        SayWriteFailures(g);
+    }
     connect(grdDetails, &grid::Grid::AfterColUpdate, this, [this](int col) {
         if (grdDetails->Update() == 0) lib.ResourceEdited(grdDetails->Columns(col)->Caption());
     });

@@ -150,7 +150,8 @@ TEST_F(RefusedEditTest, AnEditOnAFullDiskIsSaidAndWritesNothing) {
         EXPECT_EQ(s.Remaining(), 0);
         ASSERT_EQ(s.Log().size(), 3);
         for (const int said : {0, 2})
-            ExpectSaid(s.Log()[said], "there is not enough space on the disk. Free some space and try again.");
+            ExpectSaid(s.Log()[said],
+                       "there is not enough space on the disk. Free some space and try again.");
         EXPECT_GT(full.refusedWrites(), 0);
         edit.reset();
         bill.reset();
