@@ -5,9 +5,9 @@
 
 namespace {
 
-// An empty percentage counts as 0 %, as the rate build-up counts it.
+// An empty adjustment or discount counts as 0 %, as the rate build-up counts it.
 const QString kCostSql =
-    QStringLiteral("SELECT SUM([ReqQuantity]*[BuyRate] / [SupplyQuant] * (1+ Nz([Waste], 0)/100) * "
+    QStringLiteral("SELECT SUM([ReqQuantity]*[BuyRate] / [SupplyQuant] * (1+ [Waste]/100) * "
                    "(1+ Nz([Adjust], 0)/100) * (1-Nz([Discount], 0)/100) ) as dblValue from tblRatesTemp "
                    "WHERE Cat1 = ? AND BillID = ?");
 
