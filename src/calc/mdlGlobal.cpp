@@ -1,6 +1,7 @@
 // Item quantities by unit and the number readers of the shared module.
 #include "calc/mdlGlobal.h"
 
+#include "calc/ItemAmount.h"
 #include "calc/Lib1.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
@@ -102,6 +103,36 @@ QVariant FormatQuantity(double value, const QString& unit) {
 double FormattedQuantityNumber(const QVariant& formatted) {
     return formatted.typeId() == QMetaType::QString ? vb::CDblFormatted(formatted.toString())
                                                     : formatted.toDouble();
+}
+
+std::optional<double> StoredQuantityNumber(const QVariant& value) {
+    if (value.isNull() || !value.isValid()) return 0.0;
+    if (value.typeId() != QMetaType::QString) return value.toDouble();
+    const QString text = value.toString();
+    if (text.trimmed().isEmpty()) return 0.0;
+    return vb::ReadStoredNumber(text);
+}
+
+ItemQuantityReading ReadItemQuantity(const QVariant& quantity, const QVariant& actual, const QString& units,
+                                     std::optional<double> (*number)(const QVariant&)) {
+    const std::optional<double> plain = number(quantity);
+    if (quantity.typeId() != QMetaType::QString) return {plain, QChar()};
+    QString digits = quantity.toString().trimmed();
+    const bool negative = digits.startsWith(u'-');
+    if (negative) digits.remove(0, 1);
+    for (const QChar mark : {QChar(u','), QChar(u'.')}) {
+        if (!vb::GroupedInThousands(digits, mark)) continue;
+        const double grouped = QString(digits).remove(mark).toDouble() * (negative ? -1 : 1);
+        if (!plain) return {grouped, mark};
+        const bool noActual =
+            actual.isNull() || !actual.isValid() ||
+            (actual.typeId() == QMetaType::QString && actual.toString().trimmed().isEmpty());
+        const std::optional<double> a = noActual ? std::nullopt : number(actual);
+        // The actual quantity is what the item is priced at: a "%" item's is a hundredth of its quantity.
+        const auto off = [&](double q) { return std::abs(*a - itemamount::PricedQuantity(q, units)); };
+        if (a && off(grouped) < off(*plain)) return {grouped, mark};
+    }
+    return {plain, QChar()};
 }
 
 QVariant FormatQuantityDP(double value, int places) {

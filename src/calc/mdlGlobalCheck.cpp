@@ -130,14 +130,18 @@ bool HasText(const QVariant& v) {
 }
 
 // Whether Actual Quantity holds the number in Quantity (a hundredth of it in "%"). Outside "%" it is mostly
-// a copy of the text, read once then.
+// a copy of the text, read once then. A Quantity whose digits are grouped in thousands ("1,234" beside 1234,
+// as the older spreadsheet import stored priced quantities) holds the number every output reads in it.
 bool SameNumber(const QVariant& actual, const QVariant& quantity, const QString& units) {
     const double q = GetFieldNumber(quantity);
-    if (itemamount::IsPercentUnit(units))
-        return std::fabs(GetFieldNumber(actual) - itemamount::PricedQuantity(q, units)) <= kNumberTolerance;
-    const bool copy = actual.typeId() == QMetaType::QString && quantity.typeId() == QMetaType::QString &&
-                      actual.toString() == quantity.toString();
-    return std::fabs((copy ? q : GetFieldNumber(actual)) - q) <= kNumberTolerance;
+    const bool copy = !itemamount::IsPercentUnit(units) && actual.typeId() == QMetaType::QString &&
+                      quantity.typeId() == QMetaType::QString && actual.toString() == quantity.toString();
+    if (copy) return true;
+    const double a = GetFieldNumber(actual);
+    if (std::fabs(a - itemamount::PricedQuantity(q, units)) <= kNumberTolerance) return true;
+    const ItemQuantityReading read = ReadItemQuantity(quantity, actual, units);
+    return !read.group.isNull() &&
+           std::fabs(a - itemamount::PricedQuantity(*read.number, units)) <= kNumberTolerance;
 }
 
 // The number a dimension stored as a text reads as, with either decimal separator; Null for a value that is

@@ -124,6 +124,25 @@ TEST_F(CheckTest, ActualQuantityFollowsQuantityText) {
     EXPECT_EQ(Quantities(differs), "12.50|12.50");
 }
 
+// A quantity the older spreadsheet import stored with a thousands comma keeps the Actual Quantity it is
+// priced at: "1,234" beside 1234, and a "%" item's "1,500" beside 15. Beside an Actual Quantity that is
+// neither reading, the text is copied as any other.
+TEST_F(CheckTest, GroupedQuantitiesKeepTheirActualQuantity) {
+    const struct {
+        const char *units, *quantity, *actual, *after;
+    } cases[] = {{"m", "1,234", "1234", "1,234|1234"},
+                 {"%", "1,500", "15", "1,500|15"},
+                 {"m", "1,234", "5", "1,234|1,234"}};
+    std::vector<qint32> items;
+    for (const auto& c : cases) {
+        items.push_back(Item("K", "Grouped", c.units, c.quantity, c.actual));
+        Dim(items.back(), QString(c.quantity).remove(','), QString(c.quantity).remove(',').toDouble());
+    }
+    Check();
+    for (size_t k = 0; k < items.size(); ++k)
+        EXPECT_EQ(Quantities(items[k]), cases[k].after) << cases[k].units << " " << cases[k].actual;
+}
+
 TEST_F(CheckTest, PercentItemsAreCorrectedOnlyWhereTheyDisagree) {
     // Right as stored: nothing is written, logged or counted, run after run.
     const qint32 right = Item("E1", "Contingency", "%", "10", "0.1");

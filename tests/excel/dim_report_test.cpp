@@ -259,6 +259,27 @@ TEST_F(DimReportTest, WorkbookHoldsTheSameContent) {
     EXPECT_TRUE(shown_[1].endsWith("bill - Dimension (2).xlsx"));
 }
 
+// Quantities the older spreadsheet import stored with a thousands comma go into the workbook as the bill
+// reads them: "1,234" beside an Actual Quantity of 1234 is 1,234, a "%" item's "1,500" beside 15 is 1,500.
+TEST_F(DimReportTest, WorkbookReadsGroupedQuantitiesAsTheBillDoes) {
+    Item("A1", "Column", "m", "1,234", "1234", "7.00", 7.0);
+    Item("A2", "Fees", "%", "1,500", "15", "200.00", 200.0);
+    bill_.ResortBill(0, 0);
+    Run("Dimension - Excel");
+    ASSERT_EQ(shown_.size(), 1);
+    QString why;
+    auto book = excel::OpenWorkbook(shown_[0], &why);
+    ASSERT_TRUE(book) << why.toStdString();
+    const excel::Worksheet* s = book->Sheet(1);
+    QStringList quantities, extensions;
+    for (int r = 2; r <= 20; ++r) {
+        if (!s->Text(r, 7).isEmpty()) quantities << s->Text(r, 7);
+        if (!s->Text(r, 10).isEmpty()) extensions << s->Text(r, 10);
+    }
+    EXPECT_EQ(quantities, QStringList({"1234", "1500"}));
+    EXPECT_EQ(extensions, QStringList({"8638", "3000"}));
+}
+
 TEST_F(DimReportTest, DriverPrintsTheDocumentAndWritesTheWorkbook) {
     MakeItems();
     MakeDvpt();

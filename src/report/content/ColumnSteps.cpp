@@ -120,21 +120,7 @@ QString StoredNumberText(const QVariant& value) {
 }
 
 QuantityReading ReadQuantity(const QVariant& quantity, const QVariant& actual, const QString& units) {
-    const std::optional<double> plain = ColumnNumber(quantity);
-    if (quantity.typeId() != QMetaType::QString) return {plain, QChar()};
-    QString digits = quantity.toString().trimmed();
-    const bool negative = digits.startsWith(u'-');
-    if (negative) digits.remove(0, 1);
-    for (const QChar mark : {QChar(u','), QChar(u'.')}) {
-        if (!vb::GroupedInThousands(digits, mark)) continue;
-        const double grouped = QString(digits).remove(mark).toDouble() * (negative ? -1 : 1);
-        if (!plain) return {grouped, mark};
-        const std::optional<double> a = IsEmptyValue(actual) ? std::nullopt : ColumnNumber(actual);
-        // The actual quantity is what the item is priced at: a "%" item's is a hundredth of its quantity.
-        const auto off = [&](double q) { return std::abs(*a - itemamount::PricedQuantity(q, units)); };
-        if (a && off(grouped) < off(*plain)) return {grouped, mark};
-    }
-    return {plain, QChar()};
+    return ReadItemQuantity(quantity, actual, units, ColumnNumber);
 }
 
 double LeadingQuantity(const QVariant& quantity, const QVariant& actual, const QString& units) {

@@ -2,6 +2,7 @@
 // What the contents of a template column share: the output options they test, the item's unit terms, the
 // fixed-width CITE record and the text line's fields, sheet cells, and item values read as numbers.
 
+#include "calc/mdlGlobal.h"
 #include "report/ReportShared.h"
 #include "report/clsItem.h"
 
@@ -47,16 +48,8 @@ QString StoredText(const QVariant& value);
 // A number as stored, as text, with the user's decimal separator in place of the one it was stored with
 // (the bill keeps quantities and rates as texts written under any locale); any other value as stored.
 QString StoredNumberText(const QVariant& value);
-// A bill quantity as read beside the item's actual quantity, in its units. A text of whole digits grouped in
-// thousands by "," or "." ("1,234", "12.500.000": the older spreadsheet import stored priced quantities so)
-// is read grouped where it reads as no other number, or where the actual quantity lies nearer the quantity
-// it prices at that reading than at the decimal one (a "%" item is priced at a hundredth of it); any other
-// value as ColumnNumber reads it. `group` is the mark that grouped its digits, null when none did. Every
-// output that reads an item's quantity text reads it here.
-struct QuantityReading {
-    std::optional<double> number;
-    QChar group;
-};
+// A bill quantity as ReadItemQuantity reads it (calc/mdlGlobal.h), its value read as ColumnNumber reads it.
+using QuantityReading = ItemQuantityReading;
 QuantityReading ReadQuantity(const QVariant& quantity, const QVariant& actual, const QString& units);
 // A quantity as a figure beside it takes it: its grouped digits as ReadQuantity reads them, else the number
 // its text begins with, in the decimal separator of any locale ("12 m" is 12); 0 for Null or no number.

@@ -3,12 +3,12 @@
 #include "calc/ItemAmount.h"
 #include "calc/Lib1.h"
 #include "calc/Money.h"
+#include "calc/mdlGlobal.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "platform/excel/ExcelApp.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
-#include "report/content/ColumnSteps.h"
 #include "resources/analysis/AnalysisShared.h"
 
 #include <QFileInfo>
@@ -33,7 +33,7 @@ double Number(const QVariant& v) {
 // 0 for one that is no number.
 double ItemQuantity(const QVariant& quantity, const QVariant& actual, const QVariant& units) {
     if (IsNull(quantity)) return 0;
-    return colcontent::ReadQuantity(quantity, actual, Text(units)).number.value_or(0);
+    return ReadItemQuantity(quantity, actual, Text(units)).number.value_or(0);
 }
 
 // A cell's value as the sheet takes it: figures the summaries hold as text go in as numbers.
