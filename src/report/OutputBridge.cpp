@@ -68,14 +68,21 @@ korPDF* MeasuringWriter() {
     return writer->FontNames().isEmpty() ? nullptr : writer.get();
 }
 
-// A text's width as the PDF writer sets it: in the standard face it takes for the font, its other scripts
-// in the Unicode faces; at the font's own size, which the writer may set a little smaller, never larger.
+// A text's width in points as `writer` sets it: in the standard face it takes for the font, its other
+// scripts in the Unicode faces; at the font's own size, which the writer may set a little smaller, never
+// larger.
+double WriterTextWidth(korPDF& writer, QStringView text, const print::PrintFont& font) {
+    writer.PDFSetFont(font.name, 1000, WriterStyle(font.style));
+    const double points = font.size > 0 ? font.size : 10;
+    return writer.PDFGetStringWidth(text.toString(), QString(), 1000) * points / 1000;
+}
+
+// A text's width as the PDF writer sets it (WriterTextWidth), or as the print engine does while the writer
+// has no metrics.
 double PdfTextWidth(QStringView text, const print::PrintFont& font) {
     korPDF* writer = MeasuringWriter();
     if (!writer) return print::TextWidthCm(text.toString(), font) / 2.54 * 72;
-    writer->PDFSetFont(font.name, 1000, WriterStyle(font.style));
-    const double points = font.size > 0 ? font.size : 10;
-    return writer->PDFGetStringWidth(text.toString(), QString(), 1000) * points / 1000;
+    return WriterTextWidth(*writer, text, font);
 }
 
 // How a run's texts are measured for wrapping: as the PDF writer sets them, the same faces in every language
@@ -254,8 +261,9 @@ constexpr double kFigureGap = 0.1;
 
 double OutputSink::FigureWidthCm(const QString& text, const print::PrintFont& font) {
     const double engine = print::TextWidthCm(text, font);
-    if (!MeasuringWriter()) return engine;
-    return std::max(engine, PdfTextWidth(text, font) / 72 * 2.54);
+    korPDF* writer = MeasuringWriter();
+    if (!writer) return engine;
+    return std::max(engine, WriterTextWidth(*writer, text, font) / 72 * 2.54);
 }
 
 void OutputSink::WriteFigure(int doc, double x, double left, double top, const QString& text) {
