@@ -175,8 +175,8 @@ private:
             units_.Meet(row.unit, quantity.places);
         const auto where = QStringLiteral("row %1").arg(i);
         if (quantity.partly && !ratesOnly_)
-            out.partlyQuantities.push_back({where, Cell(i, *c_.quantity).trimmed(), quantity.value});
-        if (rate.partly) out.partlyRates.push_back({where, Cell(i, *c_.rate).trimmed(), rate.value});
+            out.partlyQuantities.push_back({where, Cell(i, *c_.quantity).trimmed(), quantity.value, {}});
+        if (rate.partly) out.partlyRates.push_back({where, Cell(i, *c_.rate).trimmed(), rate.value, {}});
         out.rows.push_back(std::move(row));
     }
 
