@@ -127,6 +127,9 @@ TEST_F(PageRun, PageTotalsGoToTheFootLineOfTheMoneyColumns) {
     EXPECT_EQ(Run({"page-total", t, "980.5"}).out.toStdString(),
               "text 19.5 27.5 2 980.50\ntotals 980.5 0 0\n");
     EXPECT_EQ(Run({"page-total", t, "0", "12"}).out.toStdString(), "totals 0 12 0\n");
+    // Thirteen digits keep every penny.
+    EXPECT_EQ(Run({"page-total", t, "9999999999999.99"}).out.toStdString(),
+              "text 19.5 27.5 2 9,999,999,999,999.99\ntotals 9999999999999.99 0 0\n");
 
     Template({"DELETE FROM ColContents", "DELETE FROM Columns",
               "INSERT INTO ColContents (Name, [Value]) VALUES ('5', 'ExtCostMajor'), ('6', 'ExtCostMinor')",
@@ -135,6 +138,8 @@ TEST_F(PageRun, PageTotalsGoToTheFootLineOfTheMoneyColumns) {
               "text 17 27.5 2 75\ntext 19 27.5 2 25\ntotals 75.25 0 0\n");
     EXPECT_EQ(Run({"page-total", t, "-0.25"}).out.toStdString(),
               "text 17 27.5 2 -0\ntext 19 27.5 2 25\ntotals -0.25 0 0\n");
+    EXPECT_EQ(Run({"page-total", t, "-9999999999999.99"}).out.toStdString(),
+              "text 17 27.5 2 -9,999,999,999,999\ntext 19 27.5 2 99\ntotals -9999999999999.99 0 0\n");
 }
 
 TEST_F(PageRun, RowsAreMeasuredDownToTheNextQuantityLine) {

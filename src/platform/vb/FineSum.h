@@ -9,9 +9,6 @@ namespace vb {
 
 class FineSum {
 public:
-    FineSum() = default;
-    explicit FineSum(double value) : sum_(value) {}
-
     FineSum& operator+=(double value) {
         // The part of the smaller of the two that the addition loses, kept aside (Neumaier).
         const double t = sum_ + value;
