@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -55,17 +57,33 @@ excel::Worksheet* RunSheet() {
     return book && book->Count() > 0 ? book->Sheet(book->Count()) : nullptr;
 }
 
+// The widths at 1000 points that the measuring writer gives single characters of Windows-1252's Latin
+// range (the rest unknown, NaN), kept for each face (name and style) as they are asked for.
+using WriterCharWidths = std::array<double, 256>;
+using KeptWriterWidths = std::map<std::pair<QString, int>, WriterCharWidths>;
+
+struct Measuring {
+    std::unique_ptr<korPDF> writer;
+    QString dataFolder; // asked for every description a run wraps: compared, not joined
+    KeptWriterWidths charWidths;
+};
+
+Measuring& MeasuringState() {
+    thread_local Measuring m;
+    if (!m.writer || DataFolder != m.dataFolder) {
+        m.dataFolder = DataFolder;
+        m.writer = std::make_unique<korPDF>();
+        m.writer->PDFLoadAfm(m.dataFolder + QStringLiteral("Fonts"));
+        m.charWidths.clear();
+    }
+    return m;
+}
+
 // A PDF writer that only measures, with the metrics of the data folder's fonts as the run's writer loads
 // them; null when there are none.
 korPDF* MeasuringWriter() {
-    thread_local std::unique_ptr<korPDF> writer;
-    thread_local QString dataFolder; // asked for every description a run wraps: compared, not joined
-    if (!writer || DataFolder != dataFolder) {
-        dataFolder = DataFolder;
-        writer = std::make_unique<korPDF>();
-        writer->PDFLoadAfm(dataFolder + QStringLiteral("Fonts"));
-    }
-    return writer->FontNames().isEmpty() ? nullptr : writer.get();
+    Measuring& m = MeasuringState();
+    return m.writer->FontNames().isEmpty() ? nullptr : m.writer.get();
 }
 
 // A text's width in points as `writer` sets it: in the standard face it takes for the font, its other
@@ -257,13 +275,39 @@ constexpr double kSmallestFigurePoints = 4;
 // The room kept between a figure and its column's left edge.
 constexpr double kFigureGap = 0.1;
 
+// A text's width in points as the measuring writer sets it (WriterTextWidth), summed from its characters'
+// kept widths where the writer sets each of them by its own width alone (the Latin range of Windows-1252,
+// which it neither kerns nor shapes): a report measures every figure it sets.
+double KeptWriterWidth(korPDF& writer, KeptWriterWidths& kept, const QString& text,
+                       const print::PrintFont& font) {
+    const auto face = kept.find({font.name, font.style});
+    WriterCharWidths& widths =
+        face != kept.end() ? face->second
+                           : kept.emplace(std::pair(font.name, font.style), WriterCharWidths{}).first->second;
+    if (face == kept.end()) widths.fill(std::numeric_limits<double>::quiet_NaN());
+    double sum = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 && (u < 0xA0 || u > 0xFF)) return WriterTextWidth(writer, text, font);
+        double& width = widths[u];
+        if (std::isnan(width)) {
+            writer.PDFSetFont(font.name, 1000, WriterStyle(font.style));
+            width = writer.PDFGetStringWidth(QString(c), QString(), 1000);
+        }
+        sum += width;
+    }
+    // As WriterTextWidth scales the whole text's width (whole thousandths, so the sum is exact).
+    const double points = font.size > 0 ? font.size : 10;
+    return sum * points / 1000;
+}
+
 } // namespace
 
 double OutputSink::FigureWidthCm(const QString& text, const print::PrintFont& font) {
     const double engine = print::TextWidthCm(text, font);
-    korPDF* writer = MeasuringWriter();
-    if (!writer) return engine;
-    return std::max(engine, WriterTextWidth(*writer, text, font) / 72 * 2.54);
+    Measuring& m = MeasuringState();
+    if (m.writer->FontNames().isEmpty()) return engine;
+    return std::max(engine, KeptWriterWidth(*m.writer, m.charWidths, text, font) / 72 * 2.54);
 }
 
 void OutputSink::WriteFigure(int doc, double x, double left, double top, const QString& text) {

@@ -648,6 +648,31 @@ TEST_F(Collections, AFigureIsSetInTheLargestWholeSizeThatFitsItsRoom) {
     EXPECT_EQ(run.Out.CurrentFont().size, 10);
 }
 
+// With the PDF writer's metrics in the data folder a figure is as wide as the wider of the print engine's
+// measure and the writer's measure of the whole text.
+TEST(FigureWidth, IsTheWiderOfTheEnginesAndThePdfWritersMeasure) {
+    testsupport::TempDir dir;
+    reportfx::CopyPdfMetrics(dir.path());
+    const QString kept = DataFolder;
+    DataFolder = dir.path() + "/";
+    korPDF writer;
+    writer.PDFLoadAfm(dir.path() + "/Fonts");
+    ASSERT_FALSE(writer.FontNames().isEmpty());
+    const QList<print::PrintFont> fonts = {
+        {"Arial", 10, 0, 0}, {"Times New Roman", 9.5, print::kBold, 0}, {"Courier", 7, print::kItalic, 0}};
+    for (const print::PrintFont& font : fonts)
+        for (const QString figure : {"1,234,567.89", "-0.05", "(12 345,00)", "1'000", "", "9\u00a0999"}) {
+            writer.PDFSetFont(font.name, 1000,
+                              (font.style & print::kBold ? 2 : 0) + (font.style & print::kItalic ? 1 : 0));
+            const double pdf =
+                writer.PDFGetStringWidth(figure, QString(), 1000) * font.size / 1000 / 72 * 2.54;
+            EXPECT_EQ(OutputSink::FigureWidthCm(figure, font),
+                      std::max(print::TextWidthCm(figure, font), pdf))
+                << figure.toStdString() << " in " << font.name.toStdString();
+        }
+    DataFolder = kept;
+}
+
 TEST_F(Summary, AListLongerThanThePageGoesOnAFurtherSummaryPage) {
     StartSummary();
     for (int i = 1; i <= 60; ++i)
