@@ -21,6 +21,7 @@ TEST(Money, AddsLargeAmountsToThePenny) {
         {12345678901.23, 1000, 1234567890123000}, // doubles add to ...230.30
         {1234567890.12, 5000, 617283945060000},   // doubles add to ...600.48
         {99999999999.99, 100, 999999999999900},   // just under 10^15 pence
+        {12987338131375.74, 1, 1298733813137574}, // 16 digits: the penny beyond 15 is kept
         {0.1, 10, 100},
         {-0.07, 3, -21}, // credits
     };

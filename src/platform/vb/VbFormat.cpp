@@ -108,7 +108,8 @@ NumberPicture ParseNumberPicture(const QString& pic) {
     return p;
 }
 
-// The 15 significant digits of |value| and the place of the point after the first of them. Digits are kept
+// The 15 significant digits of |value| (all of its shortest text's from 10^13 on) and the place of the point
+// after the first of them. Digits are kept
 // as bytes: a run formats every amount it prints.
 void SignificantDigits(double magnitude, std::string* mantissa, int* pointPos) {
     // A whole number below 10^15 is its own digits (whole amounts, page numbers, counts).
@@ -134,6 +135,13 @@ void SignificantDigits(double magnitude, std::string* mantissa, int* pointPos) {
         if (ePos > 2) digits += text.substr(2, ePos - 2);
         if (ePos != std::string_view::npos && digits.size() <= 15) {
             digits.resize(15, '0');
+            *mantissa = std::move(digits);
+            *pointPos = std::atoi(std::string(text.substr(ePos + 1)).c_str()) + 1;
+            return;
+        }
+        // From 10^13 on, 15 digits no longer reach the hundredths: a large total (added in whole pence) keeps
+        // every penny of its shortest text, which is the figure it was made from.
+        if (ePos != std::string_view::npos && magnitude >= 1e13 && magnitude < 1e17) {
             *mantissa = std::move(digits);
             *pointPos = std::atoi(std::string(text.substr(ePos + 1)).c_str()) + 1;
             return;

@@ -241,13 +241,15 @@ TEST_F(VbNumbers, NumbersReadToTheNearestDoubleAsQtReadsThem) {
 
 namespace {
 
-// A number in the picture "0.000…" (`decimals` places) as its 15 significant digits round it: the text
-// Format gives, worked out the plain way.
+// A number in the picture "0.000…" (`decimals` places) as its 15 significant digits round it (from 10^13 on,
+// all the digits of its shortest text): the text Format gives, worked out the plain way.
 QString FixedFromFifteenDigits(double value, int decimals) {
-    const QString e = QString::number(std::fabs(value), 'e', 14);
+    const double magnitude = std::fabs(value);
+    const bool large = magnitude >= 1e13 && magnitude < 1e17;
+    const QString e = QString::number(magnitude, 'e', large ? QLocale::FloatingPointShortest : 14);
     const int at = static_cast<int>(e.indexOf('e'));
     const int point = e.mid(at + 1).toInt() + 1;
-    QString digits = e.left(1) + e.mid(2, at - 2);
+    QString digits = e.left(at).remove('.');
     int wholeLength = point;
     if (point <= 0) {
         digits.prepend(QString(-point, '0'));
@@ -318,6 +320,20 @@ std::vector<double> FormatTestValues() {
 }
 
 } // namespace
+
+TEST_F(VbNumbers, LargeAmountsKeepEveryPenny) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {12987338131375.74, "12,987,338,131,375.74"}, // 16 digits: 15 would print ...375.70
+        {-12345678901234.56, "-12,345,678,901,234.56"},
+        {9999999999999.99, "9,999,999,999,999.99"},
+        {1234567890123.45, "1,234,567,890,123.45"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Format(c.value, "#,##0.00"), QString(c.text)) << c.text;
+}
 
 TEST_F(VbNumbers, FormatRoundsTheFifteenSignificantDigits) {
     for (const double v : FormatTestValues())
