@@ -52,6 +52,21 @@ protected:
         EXPECT_TRUE(said.prompt.contains("press Esc to undo it")) << said.prompt.toStdString();
         EXPECT_FALSE(said.prompt.contains("Quit?"));
     }
+
+    // A description and then a quantity (Yes to deleting the calculations) typed at the current item: each
+    // refused and said for `why`.
+    void ExpectDescriptionAndQuantityRefused(const QString& why) {
+        ui::ScriptedAnswers s;
+        s.Expect("was not saved", ui::vbOK);
+        EXPECT_FALSE(edit->Type("Description", "Brick wall"));
+        s.Expect("Are you sure you want to delete the existing calculations", ui::vbYes);
+        s.Expect("was not saved", ui::vbOK);
+        EXPECT_FALSE(edit->Type("Quantity", "99"));
+        EXPECT_EQ(s.Remaining(), 0);
+        ASSERT_EQ(s.Log().size(), 3);
+        for (const int said : {0, 2})
+            ExpectSaid(s.Log()[said], why);
+    }
 };
 
 // The quantity typed after Yes to losing the calculations, refused when the item is written: the rows that
@@ -141,17 +156,8 @@ TEST_F(RefusedEditTest, AnEditOnAFullDiskIsSaidAndWritesNothing) {
         ASSERT_EQ(bill->Connect(path), 0);
         edit = std::make_unique<HeadlessBillEdit>(*bill);
         At("A.10");
-        ui::ScriptedAnswers s;
-        s.Expect("was not saved", ui::vbOK);
-        EXPECT_FALSE(edit->Type("Description", "Brick wall"));
-        s.Expect("Are you sure you want to delete the existing calculations", ui::vbYes);
-        s.Expect("was not saved", ui::vbOK);
-        EXPECT_FALSE(edit->Type("Quantity", "99"));
-        EXPECT_EQ(s.Remaining(), 0);
-        ASSERT_EQ(s.Log().size(), 3);
-        for (const int said : {0, 2})
-            ExpectSaid(s.Log()[said],
-                       "there is not enough space on the disk. Free some space and try again.");
+        ExpectDescriptionAndQuantityRefused(
+            "there is not enough space on the disk. Free some space and try again.");
         EXPECT_GT(full.refusedWrites(), 0);
         edit.reset();
         bill.reset();
@@ -168,16 +174,7 @@ TEST_F(RefusedEditTest, AnEditWhileAnotherProgramWritesTheBillIsSaidAndWritesNot
     testsupport::OtherWriter other(path);
     ASSERT_TRUE(other.Held());
     At("A.10");
-    ui::ScriptedAnswers s;
-    s.Expect("was not saved", ui::vbOK);
-    EXPECT_FALSE(edit->Type("Description", "Brick wall"));
-    s.Expect("Are you sure you want to delete the existing calculations", ui::vbYes);
-    s.Expect("was not saved", ui::vbOK);
-    EXPECT_FALSE(edit->Type("Quantity", "99"));
-    EXPECT_EQ(s.Remaining(), 0);
-    ASSERT_EQ(s.Log().size(), 3);
-    ExpectSaid(s.Log()[0], "another program is using the file");
-    ExpectSaid(s.Log()[2], "another program is using the file");
+    ExpectDescriptionAndQuantityRefused("another program is using the file");
     ASSERT_TRUE(other.Commit());
     EXPECT_EQ(Everything(), before);
 }

@@ -553,6 +553,56 @@ void RegisterJetFunctions(sqlite3* db) {
     }
 }
 
+namespace {
+
+QVariant ValueOf(sqlite3_value* v) {
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_value_double(v));
+    case SQLITE_TEXT:
+        return QVariant(TextArg(v));
+    default:
+        return QVariant();
+    }
+}
+
+void CallScalar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    const auto& fn = *static_cast<const ScalarFunction*>(sqlite3_user_data(ctx));
+    QVariantList args;
+    args.reserve(argc);
+    for (int i = 0; i < argc; ++i)
+        args << ValueOf(argv[i]);
+    const QVariant result = fn(args);
+    if (result.isNull() || !result.isValid()) return sqlite3_result_null(ctx);
+    switch (result.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_result_double(ctx, result.toDouble());
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return sqlite3_result_int64(ctx, result.toLongLong());
+    default: {
+        const QByteArray text = result.toString().toUtf8();
+        sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+} // namespace
+
+bool AddScalarFunction(sqlite3* db, const char* name, int args, ScalarFunction fn) {
+    if (!db || !fn) return false;
+    auto* held = new ScalarFunction(std::move(fn));
+    // SQLite owns the copy from here and deletes it when the function is replaced or the handle closes.
+    return sqlite3_create_function_v2(db, name, args, SQLITE_UTF8 | SQLITE_INNOCUOUS, held, CallScalar,
+                                      nullptr, nullptr,
+                                      [](void* p) { delete static_cast<ScalarFunction*>(p); }) == SQLITE_OK;
+}
+
 void SetDecimalSeparator(QChar separator) {
     g_decimal = separator;
 }

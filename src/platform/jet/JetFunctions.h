@@ -4,6 +4,8 @@
 
 #include <QChar>
 #include <QString>
+#include <QVariant>
+#include <functional>
 
 struct sqlite3;
 
@@ -23,6 +25,13 @@ namespace jet {
 //   jetcol(v, table, column)  v as the engine stored it in that column: a text into a number column as
 //              jetnum, a number into a text column as jetstr, anything else unchanged
 void RegisterJetFunctions(sqlite3* db);
+
+// A function of the program's own on the handle, for the statements run on it after: `fn` gets the
+// arguments (Null as a null QVariant, numbers as numbers, texts as texts) and gives the result (a null
+// QVariant for Null). For a rule the program keeps in one place that a statement must follow too. False when
+// the handle refuses it.
+using ScalarFunction = std::function<QVariant(const QVariantList&)>;
+bool AddScalarFunction(sqlite3* db, const char* name, int args, ScalarFunction fn);
 
 // The decimal separator jetstr and CStr write; by default the one of the default QLocale. The program's
 // number settings set it; an empty QChar restores the default.

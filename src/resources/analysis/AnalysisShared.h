@@ -16,8 +16,10 @@ using fieldvalues::Text;
 // The module the analysis window's errors are reported under.
 inline const QString kResAnalysisModule = QStringLiteral("frmResAnalysis");
 inline const QString kRatesTemp = QStringLiteral("tblRatesTemp");
-// The line's item quantity, Null when its text is no number: such a line adds nothing to a sum using it.
-inline const char* const kQuantity = "jetnum(m.Quantity)";
+// The line's item quantity as every output reads it (a "1,234" beside an Actual Quantity of 1234 is 1,234),
+// Null when its text is no number: such a line adds nothing to a sum using it. The statement's connection
+// must have the reader (AddItemQuantityReader).
+inline const char* const kQuantity = "dv_item_quantity(m.Quantity, m.[Actual Quantity], m.Units)";
 // The quantity the item's money is worked from, as the printed bill prices it (a hundredth in "%").
 inline const char* const kActualQuantity = "jetnum(m.[Actual Quantity])";
 

@@ -3,8 +3,10 @@
 #include "calc/ItemAmount.h"
 #include "calc/Lib1.h"
 #include "calc/Money.h"
+#include "calc/mdlGlobal.h"
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
+#include "platform/jet/JetFunctions.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 #include "resources/analysis/AnalysisShared.h"
@@ -34,6 +36,16 @@ const DetailColumn kDetailColumns[detailcol::kShown] = {{"Cost Code", "", false,
 
 // A supply quantity below 0.0001 divides as 1, as the rate lines count it; an empty one stays empty.
 const char* const kSupply = "(CASE WHEN t.SupplyQuant < 0.0001 THEN 1 ELSE t.SupplyQuant END)";
+
+// kQuantity's reader on the connection: the item's quantity text read beside its Actual Quantity, as every
+// other output reads it.
+void AddItemQuantityReader(const jet::ConnectionPtr& con) {
+    if (!con || !con->IsOpen()) return;
+    jet::AddScalarFunction(con->Handle(), "dv_item_quantity", 3, [](const QVariantList& a) -> QVariant {
+        const std::optional<double> q = ReadItemQuantity(a[0], a[1], a[2].toString()).number;
+        return q ? QVariant(*q) : QVariant();
+    });
+}
 
 // Every resource's quantities over its lines on bill items and its first such line (the rebuild's order), in
 // one grouped pass; resources whose lines match no item get a row of Nulls.
@@ -209,6 +221,7 @@ void ResAnalysisModel::SetupResDetail() {
 
 bool ResAnalysisModel::FillDetail(int rows) {
     jet::RecordsetPtr rs;
+    AddItemQuantityReader(con_);
     LastDbResult = OpenRecordset(rs, con_, DetailStatement(), true);
     if (LastDbResult != 0) {
         const QString why = LastErrorText;

@@ -68,6 +68,31 @@ TEST(ResAnalysisDvtool, DetailSumsAndEditsOfOneResource) {
     }
 }
 
+// A quantity stored "1,234" beside an Actual Quantity of 1234 (as the older spreadsheet import stored them)
+// is 1,234 here as in every other output, and a "%" item's "1,500" beside 15 is 1,500 %.
+TEST(ResAnalysisDvtool, GroupedQuantitiesAreReadAsTheBillReadsThem) {
+    testsupport::TempDir dir;
+    const QString path = dir.file("job.dvp");
+    NewBill(path);
+    {
+        jet::ConnectionPtr con = Open(path);
+        const qint32 grouped = Item(con, "1,234");
+        const qint32 percent = Item(con, "1,500");
+        Exec(con, "UPDATE tblMainData SET [Actual Quantity] = 1234 WHERE ItemID = ?", {grouped});
+        Exec(con, "UPDATE tblMainData SET [Actual Quantity] = 15, Units = '%' WHERE ItemID = ?", {percent});
+        Line l;
+        l.req = 1, l.supply = 1;
+        ResourceLine(con, grouped, l);
+        ResourceLine(con, percent, l);
+    }
+    const Result r = RunDvtool({"resanalysis", path, "detail"}, dir.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList cells = Cells(r);
+    ASSERT_EQ(cells.size(), 15) << r.out.toStdString();
+    EXPECT_EQ(cells[2], "2734.00") << r.out.toStdString(); // 1,234 + 1,500, not 1.234 + 1.5
+    EXPECT_EQ(cells[11], "9992.00") << r.out.toStdString(); // 8 a unit on 1,234 and on 15 (1,500 %)
+}
+
 TEST(ResAnalysisDvtool, RowsSortByDescriptionIgnoringCase) {
     testsupport::TempDir dir;
     const QString path = dir.file("job.dvp");
