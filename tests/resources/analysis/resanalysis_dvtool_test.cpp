@@ -89,7 +89,7 @@ TEST(ResAnalysisDvtool, GroupedQuantitiesAreReadAsTheBillReadsThem) {
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QStringList cells = Cells(r);
     ASSERT_EQ(cells.size(), 15) << r.out.toStdString();
-    EXPECT_EQ(cells[2], "2734.00") << r.out.toStdString(); // 1,234 + 1,500, not 1.234 + 1.5
+    EXPECT_EQ(cells[2], "2734.00") << r.out.toStdString();  // 1,234 + 1,500, not 1.234 + 1.5
     EXPECT_EQ(cells[11], "9992.00") << r.out.toStdString(); // 8 a unit on 1,234 and on 15 (1,500 %)
 }
 
