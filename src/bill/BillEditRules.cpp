@@ -670,8 +670,6 @@ QuantRows UpdateQuant(BillEditRow& row, bool suppress) {
 void SayEditNotSaved(BillEditRow& row, const jet::Error& why, bool kept) {
     const QString code = Text(Field(row, QStringLiteral("Primary Code")));
     const QString item = code.isEmpty() ? QStringLiteral("the item") : QStringLiteral("item ") + code;
-    QString text = "The change to " + item + " was not saved: the bill " + row.Bill().ID() +
-                   " could not be written: " + WriteFailureReason(why);
-    if (kept) text += QStringLiteral("\nMove to another row to write it again, or press Esc to undo it.");
-    ui::MsgBox(text, ui::vbExclamation, kTitle);
+    ui::MsgBox(ChangeNotSavedText("the change to " + item, "the bill " + row.Bill().ID(), why, kept),
+               ui::vbExclamation, kTitle);
 }

@@ -107,9 +107,8 @@ void SayWriteFailures(grid::Grid* g) {
         const jet::RecordsetPtr rs = g->DataSource();
         const jet::ConnectionPtr con = rs ? rs->ActiveConnection() : nullptr;
         const QString file = con ? con->Path() : QString();
-        ui::MsgBox("The change was not saved: the file " + file +
-                       " could not be written: " + WriteFailureReason({number, description}) +
-                       "\nMove to another row to write it again, or press Esc to undo it.",
-                   ui::vbExclamation, QStringLiteral("Dunvary"));
+        ui::MsgBox(
+            ChangeNotSavedText(QStringLiteral("the change"), "the file " + file, {number, description}, true),
+            ui::vbExclamation, QStringLiteral("Dunvary"));
     });
 }

@@ -134,6 +134,15 @@ QString WriteFailureReason(const jet::Error& error) {
     return error.description;
 }
 
+QString ChangeNotSavedText(const QString& change, const QString& document, const jet::Error& error,
+                           bool kept) {
+    QString text =
+        change + " was not saved: " + document + " could not be written: " + WriteFailureReason(error);
+    text[0] = text[0].toUpper();
+    if (kept) text += QStringLiteral("\nMove to another row to write it again, or press Esc to undo it.");
+    return text;
+}
+
 bool IsRefusedWrite(const jet::Error& error) {
     return error.number == jet::kErrDiskFull || jet::IsReadOnlyFile(error) || jet::IsInUse(error);
 }

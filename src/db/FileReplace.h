@@ -28,6 +28,11 @@ QString FileOpenText(const QString& path);
 // Why a write to a document failed, in the same words: a full disk, a read-only file, a file another program
 // holds; any other failure by the engine's own description.
 QString WriteFailureReason(const jet::Error& error);
+// "The change to item A.10 was not saved: the bill … could not be written: <why>", and, where the typed
+// change is kept in its row, how to write it again or undo it. `change` names what was changed ("the change
+// to item A.10"), `document` the file's kind and path ("the bill /p/job.dvp").
+QString ChangeNotSavedText(const QString& change, const QString& document, const jet::Error& error,
+                           bool kept);
 // Whether the engine's failure is a write the system refused (a full disk, a read-only file, a file another
 // program holds), which WriteFailureReason says in words of the user's own file.
 bool IsRefusedWrite(const jet::Error& error);

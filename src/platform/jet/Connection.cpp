@@ -303,9 +303,24 @@ sqlite3* Connection::Handle() const {
     return d->sdb ? d->sdb->db : nullptr;
 }
 
-bool HeldForWritingElsewhere(const ConnectionPtr& con) {
+namespace {
+
+// The handle of an open connection in no transaction of its own, else null: only such a connection can ask
+// whether another program holds its file.
+sqlite3* IdleHandle(const ConnectionPtr& con) {
     sqlite3* db = con && con->IsOpen() ? con->Handle() : nullptr;
-    if (!db || con->TransactionLevel() > 0 || !sqlite3_get_autocommit(db)) return false;
+    return db && con->TransactionLevel() == 0 && sqlite3_get_autocommit(db) ? db : nullptr;
+}
+
+bool Busy(int rc) {
+    return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+}
+
+} // namespace
+
+bool HeldForWritingElsewhere(const ConnectionPtr& con) {
+    sqlite3* db = IdleHandle(con);
+    if (!db) return false;
     const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
         // Nothing was written: undone, the transaction leaves the reads of open statements alone and
@@ -313,17 +328,17 @@ bool HeldForWritingElsewhere(const ConnectionPtr& con) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         return false;
     }
-    return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+    return Busy(rc);
 }
 
 bool HeldAgainstReading(const ConnectionPtr& con) {
-    sqlite3* db = con && con->IsOpen() ? con->Handle() : nullptr;
-    if (!db || con->TransactionLevel() > 0 || !sqlite3_get_autocommit(db)) return false;
+    sqlite3* db = IdleHandle(con);
+    if (!db) return false;
     sqlite3_stmt* statement = nullptr;
     int rc = sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master LIMIT 1", -1, &statement, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_step(statement);
     sqlite3_finalize(statement);
-    return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+    return Busy(rc);
 }
 
 void Connection::ReleaseMemory() {
