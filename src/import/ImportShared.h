@@ -15,9 +15,11 @@ inline int Px(int twips) {
 }
 
 // A document name typed without a folder ("rab") put in `folder`, where File > Open starts for its kind, not
-// in the program's working folder; a path with its folder is kept as typed.
+// in the program's working folder; a path with its folder is kept as typed. A folder that is not there (a new
+// installation makes none for bills) leaves the name in the working folder, where File > Open then starts.
 inline QString InDocumentFolder(const QString& typed, const QString& folder) {
-    if (typed.isEmpty() || folder.isEmpty() || !QFileInfo(typed).isRelative()) return typed;
+    if (typed.isEmpty() || folder.isEmpty() || !QFileInfo(typed).isRelative() || !QDir(folder).exists())
+        return typed;
     return QDir(folder).filePath(typed);
 }
 

@@ -1042,8 +1042,16 @@ TEST_F(WizardTest, AProjectPathTypedIsCompletedAsTheSaveDialogCompletesIt) {
 // A bare project name goes into the bills folder, where File > Open starts, not into the working folder.
 TEST_F(WizardTest, ABareProjectNameIsWrittenInTheBillsFolder) {
     ui::ScriptedAnswers answers;
-    ASSERT_TRUE(QDir(dir.path()).mkdir("Bills"));
+    // A Bills folder that is not there leaves the name as typed, where File > Open starts then.
     SaveSetting(settings::keys::DefBills, dir.file("Bills") + "/");
+    wizard.txtStep1_DunvaryFilePath->setText("rab");
+    wizard.cmdNext->click();
+    ASSERT_EQ(wizard.CurrentStep(), 1);
+    EXPECT_EQ(wizard.txtStep1_DunvaryFilePath->text(), "rab.dvp");
+    wizard.cmdBack->click();
+    ASSERT_EQ(wizard.CurrentStep(), 0);
+
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Bills"));
     wizard.txtStep1_DunvaryFilePath->setText("rab");
     wizard.cmdNext->click();
     ASSERT_EQ(wizard.CurrentStep(), 1);
