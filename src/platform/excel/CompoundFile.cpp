@@ -54,10 +54,10 @@ bool CompoundFile::ReadHeader(QString* error) {
     return true;
 }
 
-const char* CompoundFile::Sector(quint32 n) const {
+const char* CompoundFile::Sector(quint32 n, std::optional<qint64> bytes) const {
     const qint64 size = qint64(1) << sectorShift_;
     const qint64 offset = (qint64(n) + 1) * size;
-    if (n > 0xFFFFFFFA || offset + size > bytes_.size()) return nullptr;
+    if (n > 0xFFFFFFFA || offset + bytes.value_or(size) > bytes_.size()) return nullptr;
     return bytes_.constData() + offset;
 }
 
@@ -106,11 +106,14 @@ std::optional<QByteArray> CompoundFile::ReadChain(quint32 start, std::optional<q
     QByteArray out;
     out.reserve(qsizetype(chain->size()) * sectorSize);
     for (quint32 n : *chain) {
-        const char* s = Sector(n);
+        // Only the bytes of the declared size are needed: a stream that ends the file may end there, short
+        // of its last sector's slack.
+        const qint64 want = size ? std::min<qint64>(sectorSize, qint64(*size) - out.size()) : sectorSize;
+        if (want <= 0) break;
+        const char* s = Sector(n, want);
         if (!s) return std::nullopt;
-        out.append(s, sectorSize);
+        out.append(s, want);
     }
-    if (size) out.truncate(qsizetype(*size));
     return out;
 }
 

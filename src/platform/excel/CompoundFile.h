@@ -35,9 +35,10 @@ private:
     bool ReadDirectory(QString* error);
     bool ReadMiniStream(QString* error);
     std::vector<Entry>::const_iterator Find(const QString& name) const;
-    const char* Sector(quint32 n) const;
+    // Sector n, when the file holds its first `bytes` (all of it when not given).
+    const char* Sector(quint32 n, std::optional<qint64> bytes = std::nullopt) const;
     // The sectors of a regular chain from start joined, cut to size when given; nullopt when the chain leaves
-    // the table or the file, loops, or is shorter than size.
+    // the table or the file, loops, or is shorter than size. The last sector needs only the bytes of size.
     std::optional<QByteArray> ReadChain(quint32 start, std::optional<quint64> size) const;
 
     QByteArray bytes_;

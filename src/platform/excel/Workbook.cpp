@@ -3,6 +3,7 @@
 #include "platform/print/PrintDocument.h"
 
 #include <QLocale>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 
@@ -108,6 +109,13 @@ QVariant ErrorCellValue(const QString& code) {
 QString ErrorCode(const QVariant& value) {
     return value.typeId() == QMetaType::fromType<ErrorValue>().id() ? value.value<ErrorValue>().code
                                                                     : QString();
+}
+
+QVariant FormulaTextResult(const QString& text) {
+    static const QStringList codes{"#REF!", "#N/A",   "#VALUE!", "#DIV/0!", "#NAME?",
+                                   "#NUM!", "#NULL!", "#SPILL!", "#CALC!"};
+    if (text.startsWith(u'#') && codes.contains(text)) return ErrorCellValue(text);
+    return text;
 }
 
 QString ValueText(const QVariant& value) {

@@ -172,6 +172,10 @@ struct ErrorValue {
 QVariant ErrorCellValue(const QString& code);
 // The code of the error value that `value` holds; empty when it holds none.
 QString ErrorCode(const QVariant& value);
+// The value of a formula's result stored as text: an error value when the text is exactly an error's code
+// ("#REF!", "#N/A", "#VALUE!", "#DIV/0!", "#NAME?", "#NUM!", "#NULL!", "#SPILL!", "#CALC!"), as some writers
+// store a broken formula's result; otherwise the text.
+QVariant FormulaTextResult(const QString& text);
 
 struct Cell {
     QVariant value;  // double, QString, QDate, QDateTime, bool or ErrorValue; invalid when empty

@@ -405,16 +405,22 @@ void ReadSheetXml(const pugi::xml_document& doc, Worksheet& sheet, const QString
             if (s < st.xfs.size()) sheet.SetFormat(cell, st.xfs[s]);
             // The type and the value are read from their bytes: a text is made only for a value that is one.
             const std::string_view type = c.attribute("t").value();
-            if (auto f = c.child("f"); f && f.text()) cell.formula = "=" + Str(f.text().get());
+            const auto f = c.child("f");
+            if (f && f.text()) cell.formula = "=" + Str(f.text().get());
+            // A formula's result (a cell of type "str" is one, its formula shared or not) may be an error
+            // stored as its text.
+            const bool result = f || type == "str";
             const char* v = c.child("v").text().get();
             const QByteArrayView bytes(v);
             if (type == "s") {
                 const int i = bytes.toInt();
-                if (i >= 0 && i < shared.size()) cell.value = shared[i];
+                if (i >= 0 && i < shared.size())
+                    cell.value = result ? FormulaTextResult(shared[i]) : QVariant(shared[i]);
             } else if (type == "inlineStr") {
-                cell.value = ItemText(c.child("is"));
+                const QString text = ItemText(c.child("is"));
+                cell.value = result ? FormulaTextResult(text) : QVariant(text);
             } else if (type == "str") {
-                cell.value = Str(v);
+                cell.value = FormulaTextResult(Str(v));
             } else if (type == "e") {
                 cell.value = ErrorCellValue(Str(v));
             } else if (type == "b") {
@@ -675,6 +681,8 @@ std::unique_ptr<Workbook> OpenWorkbook(const QString& path, QString* error, cons
     if (!QFileInfo::exists(path)) return fail("the file is not there");
     // The libraries below open the file by its name: a pipe or device is refused before they wait on it.
     if (QString why; !os::IsReadableFile(path, &why)) return fail(why);
+    // A file of no bytes holds no workbook of either form.
+    if (QFileInfo(path).size() == 0) return fail("the file is empty");
     try {
         ReadBudget budget(LimitsForFileSize(limits, QFileInfo(path).size()));
         auto book = LooksLikeZip(path) ? ReadXlsx(path, budget) : ReadXls(path, budget);

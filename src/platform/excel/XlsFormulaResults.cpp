@@ -206,7 +206,7 @@ QVariant FormulaValue(QByteArrayView d, Records& records, bool biff8) {
         QString text;
         StringReader reader(records, next.data, 2, biff8);
         if (!reader.Read(U16(next.data.data()), true, text)) return {};
-        return text;
+        return FormulaTextResult(text);
     }
     case 1:
         return res[2] != 0;

@@ -76,7 +76,8 @@ TEST(WorkbookCellTypes, EachWrittenValueKeepsItsKindInTheFile) {
         {"A15", QString("=A1+A2"), "", "13.5", 13.5},
         {"A16", QString("=A3*A5"), "", "-21", -21.0},
         {"A17", QString("=A9&\"x\""), "str", "007x", QString("007x")},
-        {"A18", QString("=A2/A4"), "str", "#DIV/0!", QString("#DIV/0!")},
+        // A formula's error stored as text reads back as the error it is.
+        {"A18", QString("=A2/A4"), "str", "#DIV/0!", ErrorCellValue("#DIV/0!")},
         {"A19", QDate(2024, 1, 31), "", "45322", QDate(2024, 1, 31)},
         // A text shaped like the file's own character escape stays the text typed.
         {"A20", QString("Ref_x0041_b"), "inlineStr", "Ref_x005F_x0041_b", QString("Ref_x0041_b")},

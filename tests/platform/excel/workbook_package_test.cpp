@@ -181,4 +181,17 @@ TEST(WorkbookPackage, AnOpenDocumentSpreadsheetIsNamedAndTheWayToImportItSaid) {
     EXPECT_TRUE(why.endsWith("its part xl/workbook.xml is missing.")) << why.toStdString();
 }
 
+// A file of no bytes, named as either form of workbook, is called empty.
+TEST(WorkbookPackage, AnEmptyFileIsCalledEmpty) {
+    testsupport::TempDir dir;
+    for (const char* name : {"empty.xlsx", "empty.xls"}) {
+        QFile f(dir.file(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        QString why;
+        EXPECT_FALSE(OpenWorkbook(f.fileName(), &why));
+        EXPECT_EQ(why, "The workbook " + f.fileName() + " cannot be read: the file is empty.");
+    }
+}
+
 } // namespace

@@ -107,9 +107,15 @@ TEST(WorkbookRichText, CellsAreFoundByTheirNamesAndReadByTheirTypes) {
         "<row r=\"2\"><c r=\"B2\"><v>12.5</v></c><c r=\"c2\"><v>7</v></c><c r=\"$D$2\" t=\"b\">"
         "<v>1</v></c><c r=\"E2\" t=\"b\"><v>0</v></c><c><v> 1e3 </v></c><c r=\"XFD2\" t=\"str\">"
         "<v>4.5</v></c></row><row><c r=\"A3\"><v>x1</v></c><c t=\"e\"><v>#DIV/0!</v></c>"
-        "<c r=\"AB3\" t=\"s\"><v>0</v></c></row>";
+        "<c r=\"AB3\" t=\"s\"><v>0</v></c></row>"
+        // Formulas whose results were stored as texts: an error's exact text is that error; a text cell
+        // that only reads like one stays text.
+        "<row r=\"4\"><c r=\"A4\" t=\"str\"><f>Gone!B2*2</f><v>#REF!</v></c><c r=\"B4\" t=\"str\">"
+        "<f t=\"shared\" si=\"0\"/><v>#N/A</v></c><c r=\"C4\" t=\"str\"><v>#SPILL!</v></c><c r=\"D4\" "
+        "t=\"s\"><f>A9</f><v>1</v></c><c r=\"E4\" t=\"str\"><f>A9</f><v>#REF! in B2</v></c><c r=\"F4\" "
+        "t=\"s\"><v>1</v></c><c r=\"G4\" t=\"inlineStr\"><is><t>#NAME?</t></is></c></row>";
     testsupport::TempDir dir;
-    ASSERT_TRUE(WritePackage(dir.file("cells.xlsx"), rows, "<si><t>shared</t></si>"));
+    ASSERT_TRUE(WritePackage(dir.file("cells.xlsx"), rows, "<si><t>shared</t></si><si><t>#REF!</t></si>"));
     QString why;
     const auto book = excel::OpenWorkbook(dir.file("cells.xlsx"), &why);
     ASSERT_TRUE(book) << why.toStdString();
@@ -117,9 +123,22 @@ TEST(WorkbookRichText, CellsAreFoundByTheirNamesAndReadByTheirTypes) {
     const struct {
         int row, column;
         QVariant value;
-    } cells[] = {{2, 2, 12.5},     {2, 3, 7.0},       {2, 4, true}, {2, 5, false},
-                 {2, 6, 1000.0},   {2, 16384, "4.5"}, {3, 1, "x1"}, {3, 2, excel::ErrorCellValue("#DIV/0!")},
-                 {3, 28, "shared"}};
+    } cells[] = {{2, 2, 12.5},
+                 {2, 3, 7.0},
+                 {2, 4, true},
+                 {2, 5, false},
+                 {2, 6, 1000.0},
+                 {2, 16384, "4.5"},
+                 {3, 1, "x1"},
+                 {3, 2, excel::ErrorCellValue("#DIV/0!")},
+                 {3, 28, "shared"},
+                 {4, 1, excel::ErrorCellValue("#REF!")},
+                 {4, 2, excel::ErrorCellValue("#N/A")},
+                 {4, 3, excel::ErrorCellValue("#SPILL!")},
+                 {4, 4, excel::ErrorCellValue("#REF!")},
+                 {4, 5, "#REF! in B2"},
+                 {4, 6, "#REF!"},
+                 {4, 7, "#NAME?"}};
     for (const auto& c : cells) {
         const excel::Cell* cell = sheet->Find(c.row, c.column);
         ASSERT_TRUE(cell) << c.row << "," << c.column;

@@ -98,4 +98,64 @@ TEST(XlsFormulaResults, TheReaderFillsFormulaCellsThatFreeXlLeftEmpty) {
     EXPECT_EQ(texts, QStringList({"8", "ababab", "TRUE", "#DIV/0!", "01/02/2024", ""}));
 }
 
+// The bytes written as a file and opened.
+std::unique_ptr<Workbook> OpenBytes(const testsupport::TempDir& dir, const QString& name,
+                                    const QByteArray& bytes, QString* why) {
+    QFile f(dir.file(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    return OpenWorkbook(f.fileName(), why);
+}
+
+// Some writers store a broken formula's result as the error's text: it is read as that error value; a text
+// that only starts like one stays text.
+TEST(XlsFormulaResults, AnErrorStoredAsAFormulasTextIsThatError) {
+    QByteArray stream = xls::WorkbookStream(3);
+    stream.chop(4); // the sheet's EOF record
+    for (const auto& [row, text] : {std::pair{1, QByteArray("#REF!")}, {2, "#DIV/0!"}, {3, "#REF! in B2"}})
+        stream += xls::Formula(row, 0, 0, xls::Special(0, 0)) +
+                  xls::Record(0x0207, xls::U16(int(text.size())) + QByteArray(1, '\0') + text);
+    stream += xls::Record(0x000A, {});
+    testsupport::TempDir dir;
+    QString why;
+    const auto book = OpenBytes(dir, "errors.xls", xls::CompoundFile(stream), &why);
+    ASSERT_TRUE(book) << why.toStdString();
+    const Worksheet* s = book->Sheet(1);
+    ASSERT_TRUE(s->Find(2, 1) && s->Find(3, 1) && s->Find(4, 1));
+    EXPECT_EQ(s->Find(2, 1)->value, ErrorCellValue("#REF!"));
+    EXPECT_EQ(s->Find(3, 1)->value, ErrorCellValue("#DIV/0!"));
+    EXPECT_EQ(s->Find(4, 1)->value, QVariant(QString("#REF! in B2")));
+}
+
+// A workbook stream that ends the file may end with its own last byte, short of its last sector's slack: it
+// reads as the same bytes padded do, in regular sectors and in the small-stream area. A byte of the stream
+// missing is still damage.
+TEST(XlsFormulaResults, AStreamEndingTheFileShortOfItsLastSectorReads) {
+    testsupport::TempDir dir;
+    for (int pairs : {4, 3000}) {
+        SCOPED_TRACE(pairs);
+        const QByteArray stream = xls::WorkbookStream(pairs);
+        const QByteArray padded = xls::CompoundFile(stream);
+        // The header, the sector table and the directory, then (small) the small-stream table and the area
+        // in units of 64 bytes, or the stream in sectors: the file's last bytes.
+        const bool small = stream.size() < 4096;
+        const qsizetype end = small ? 4 * 512 + (stream.size() + 63) / 64 * 64 : 3 * 512 + stream.size();
+        ASSERT_GT(padded.size() - end, 0);
+        QString why;
+        const auto whole = OpenBytes(dir, "padded.xls", padded, &why);
+        ASSERT_TRUE(whole) << why.toStdString();
+        const auto cut = OpenBytes(dir, "cut.xls", padded.left(end), &why);
+        ASSERT_TRUE(cut) << why.toStdString();
+        for (int r = 1; r <= 6; ++r)
+            for (int c = 1; c <= 2; ++c)
+                EXPECT_EQ(cut->Sheet(1)->Text(r, c), whole->Sheet(1)->Text(r, c)) << r << "," << c;
+        EXPECT_EQ(cut->Sheet(1)->Text(1, 1), "4");
+        if (!small) {
+            EXPECT_FALSE(ReadXlsFormulaResults(padded.left(end - 1), &why));
+            EXPECT_TRUE(why.contains("its stream \"Workbook\" is damaged")) << why.toStdString();
+        }
+    }
+}
+
 } // namespace
