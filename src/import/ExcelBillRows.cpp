@@ -24,6 +24,7 @@ struct CellNumber {
     bool present = false; // the cell holds a number (a text without digits, or a note, holds none)
     int places = 0;       // the decimal places it shows, at most 4
     bool partly = false;  // a text not wholly a number: a word, or a number with more than a unit after it
+    QString byLocale;     // a text read whole by the user's separators: which reading, and the other one
 };
 
 [[noreturn]] void FailAtCell(const QString& description) {
@@ -55,21 +56,26 @@ CellNumber ReadCellNumber(const excel::Worksheet& sheet, int row, int column, co
     const auto text = [&] { return sheet.Text(row, column); };
     CellNumber n;
     if (number) {
-        n = {cell->value.toDouble(), true};
+        n.value = cell->value.toDouble();
+        n.present = true;
         if (!std::isfinite(n.value))
             FailAtCell(where() + ": the " + what + " is not a number; nothing was imported.");
     } else {
         const QString shown = text();
         const TextNumber read = ReadWorkbookTextNumber(shown, &n.value);
-        if (read == TextNumber::NotNumber)
-            FailAtCell(QStringLiteral("%1: the %2 \"%3\" is not a number; nothing was imported.")
-                           .arg(where(), what, shown));
+        if (read == TextNumber::NotNumber || read == TextNumber::TooLarge)
+            FailAtCell(QStringLiteral("%1: the %2 \"%3\" is %4; nothing was imported.")
+                           .arg(where(), what, CellTextStart(shown),
+                                read == TextNumber::TooLarge
+                                    ? QStringLiteral("a number too large to be stored")
+                                    : QStringLiteral("not a number")));
         n.present = read == TextNumber::Number || read == TextNumber::Partly;
         n.partly = read == TextNumber::Partly || (read == TextNumber::None && SaysSomething(shown));
+        if (read == TextNumber::Number) ReadsByLocale(shown, n.value, &n.byLocale);
     }
     if (!vb::FitsPlainDecimal(n.value))
         FailAtCell(QStringLiteral("%1: the %2 %3 is too large to be stored exactly; nothing was imported.")
-                       .arg(where(), what, text()));
+                       .arg(where(), what, CellTextStart(text())));
     n.places = QuantityPlacesShown(n.value, cell ? cell->Format().numberFormat : QString());
     return n;
 }
@@ -174,9 +180,12 @@ private:
         if (!ratesOnly_ && !row.unit.isEmpty() && !units_.Listed(row.unit))
             units_.Meet(row.unit, quantity.places);
         const auto where = QStringLiteral("row %1").arg(i);
-        if (quantity.partly && !ratesOnly_)
-            out.partlyQuantities.push_back({where, Cell(i, *c_.quantity).trimmed(), quantity.value, {}});
-        if (rate.partly) out.partlyRates.push_back({where, Cell(i, *c_.rate).trimmed(), rate.value, {}});
+        // A text read only in part, or read whole but by the user's separators ("1,250"), is named.
+        if ((quantity.partly || !quantity.byLocale.isEmpty()) && !ratesOnly_)
+            out.partlyQuantities.push_back(
+                {where, Cell(i, *c_.quantity).trimmed(), quantity.value, quantity.byLocale});
+        if (rate.partly || !rate.byLocale.isEmpty())
+            out.partlyRates.push_back({where, Cell(i, *c_.rate).trimmed(), rate.value, rate.byLocale});
         out.rows.push_back(std::move(row));
     }
 

@@ -9,7 +9,6 @@
 #include "platform/vb/Vb.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
@@ -126,33 +125,6 @@ QString QuantityText(const QVariant& formatted) {
 
 bool HasDigit(const QString& text) {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
-
-// Whether a rate text reads by the user's separators: one "," or "." followed by exactly three digits
-// ("Rs. 1,250", "2.350"), which groups thousands in one locale and marks the decimals in another. `read` is
-// the value it was given; `why` says which reading that was, and what the other gives.
-bool ReadsByLocale(const QString& text, double read, QString* why) {
-    static const QRegularExpression kOneSeparator(QStringLiteral("^([0-9]{1,3})([.,])([0-9]{3})$"));
-    auto inNumber = [](QChar c) { return (c >= u'0' && c <= u'9') || c == u'.' || c == u','; };
-    // The first run of digits and separators that starts with a digit: the number the text begins with.
-    qsizetype first = 0;
-    while (first < text.size() && !(text[first] >= u'0' && text[first] <= u'9'))
-        ++first;
-    if (first > 0 && inNumber(text[first - 1])) return false; // ".250"
-    qsizetype end = first;
-    while (end < text.size() && inNumber(text[end]))
-        ++end;
-    const QRegularExpressionMatch m = kOneSeparator.match(text.mid(first, end - first));
-    if (!m.hasMatch()) return false;
-    const double percent = text.mid(end).trimmed().startsWith(u'%') ? 100 : 1;
-    const double whole = m.captured(1).toDouble(), part = m.captured(3).toDouble();
-    const double grouped = (whole * 1000 + part) / percent, decimal = (whole + part / 1000) / percent;
-    const bool asDecimal = std::fabs(std::fabs(read) - decimal) < std::fabs(std::fabs(read) - grouped);
-    const double other = std::copysign(asDecimal ? grouped : decimal, read);
-    *why = QStringLiteral("its \"%1\" read as the %2 separator (as the %3 separator it gives %4)")
-               .arg(m.captured(2), asDecimal ? QStringLiteral("decimal") : QStringLiteral("thousands"),
-                    asDecimal ? QStringLiteral("thousands") : QStringLiteral("decimal"), vb::CStr(other));
-    return true;
 }
 
 class Converter {

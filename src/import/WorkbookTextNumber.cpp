@@ -4,6 +4,8 @@
 
 #include "platform/vb/Vb.h"
 
+#include <QLocale>
+#include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
 #include <charconv>
@@ -29,8 +31,9 @@ bool GroupsAreWhole(QStringView whole, QChar group, const std::vector<int>& runs
 }
 
 // The text read with one decimal separator and one grouping character, into the plain form the standard
-// conversion takes; false when the whole text is not a number so.
-bool ReadWithSeparators(QStringView s, QChar decimal, QChar group, double* value) {
+// conversion takes; false when the whole text is not a number so, and *tooLarge set as well when it is one
+// beyond the range of a double.
+bool ReadWithSeparators(QStringView s, QChar decimal, QChar group, double* value, bool* tooLarge) {
     std::string plain;
     qsizetype i = 0;
     if (i < s.size() && (s[i] == u'-' || s[i] == u'+')) {
@@ -71,20 +74,26 @@ bool ReadWithSeparators(QStringView s, QChar decimal, QChar group, double* value
     if (i != s.size()) return false;
     double read = 0;
     const auto r = std::from_chars(plain.data(), plain.data() + plain.size(), read);
+    // Out of range is too small as well as too large; the C locale's reading tells them apart.
+    if (r.ec == std::errc::result_out_of_range && r.ptr == plain.data() + plain.size())
+        *tooLarge = *tooLarge || std::isinf(QLocale::c().toDouble(QLatin1StringView(plain)));
     if (r.ec != std::errc() || r.ptr != plain.data() + plain.size() || !std::isfinite(read)) return false;
     *value = read;
     return true;
 }
 
 // The whole of `s` as one number in the first reading that takes it: the user's separators, then the others.
-bool ReadNumber(QStringView s, double* value) {
+// False when none does, with *tooLarge set when one found a number too large.
+bool ReadNumber(QStringView s, double* value, bool* tooLarge = nullptr) {
+    bool large = false;
     std::vector<std::pair<QChar, QChar>> readings{{vb::DecimalSeparator(), vb::ThousandsSeparator()}};
     for (QChar decimal : {QChar(u'.'), QChar(u',')})
         for (QChar group :
              {QChar(u','), QChar(u'.'), QChar(u' '), QChar(0x00A0), QChar(0x202F), QChar(u'\'')})
             if (group != decimal) readings.emplace_back(decimal, group);
     for (const auto& [decimal, group] : readings)
-        if (ReadWithSeparators(s, decimal, group, value)) return true;
+        if (ReadWithSeparators(s, decimal, group, value, &large)) return true;
+    if (tooLarge) *tooLarge = large;
     return false;
 }
 
@@ -140,12 +149,15 @@ TextNumber ReadWorkbookTextNumber(const QString& text, double* value) {
     *value = 0;
     QStringView s = QStringView(text).trimmed();
     double ignored = 0;
-    if (!vb::FiniteVal(text, &ignored)) return TextNumber::NotNumber;
+    bool tooLarge = false;
+    if (!vb::FiniteVal(text, &ignored))
+        return !ReadNumber(s, &ignored, &tooLarge) && tooLarge ? TextNumber::TooLarge : TextNumber::NotNumber;
     bool anyDigit = false;
     for (QChar c : s)
         anyDigit = anyDigit || IsAsciiDigit(c);
     if (!anyDigit) return TextNumber::None;
-    if (ReadNumber(s, value)) return TextNumber::Number;
+    if (ReadNumber(s, value, &tooLarge)) return TextNumber::Number;
+    if (tooLarge) return TextNumber::TooLarge;
 
     // A sign, a currency, a sign again ("-£25", "£-25"), then the number and what follows it.
     double sign = 1;
@@ -187,6 +199,39 @@ TextNumber ReadWorkbookTextNumber(const QString& text, double* value) {
     return TextNumber::Partly;
 }
 
+bool ReadsByLocale(const QString& text, double read, QString* why) {
+    static const QRegularExpression kOneSeparator(QStringLiteral("^([0-9]{1,3})([.,])([0-9]{3})$"));
+    auto inNumber = [](QChar c) { return (c >= u'0' && c <= u'9') || c == u'.' || c == u','; };
+    // The first run of digits and separators that starts with a digit: the number the text begins with.
+    qsizetype first = 0;
+    while (first < text.size() && !(text[first] >= u'0' && text[first] <= u'9'))
+        ++first;
+    if (first > 0 && inNumber(text[first - 1])) return false; // ".250"
+    qsizetype end = first;
+    while (end < text.size() && inNumber(text[end]))
+        ++end;
+    const QRegularExpressionMatch m = kOneSeparator.match(text.mid(first, end - first));
+    if (!m.hasMatch()) return false;
+    const double percent = text.mid(end).trimmed().startsWith(u'%') ? 100 : 1;
+    const double whole = m.captured(1).toDouble(), part = m.captured(3).toDouble();
+    const double grouped = (whole * 1000 + part) / percent, decimal = (whole + part / 1000) / percent;
+    const bool asDecimal = std::fabs(std::fabs(read) - decimal) < std::fabs(std::fabs(read) - grouped);
+    const double other = std::copysign(asDecimal ? grouped : decimal, read);
+    *why = QStringLiteral("its \"%1\" read as the %2 separator (as the %3 separator it gives %4)")
+               .arg(m.captured(2), asDecimal ? QStringLiteral("decimal") : QStringLiteral("thousands"),
+                    asDecimal ? QStringLiteral("thousands") : QStringLiteral("decimal"), vb::CStr(other));
+    return true;
+}
+
+QString CellTextStart(const QString& text) {
+    // Long enough for any number or unit; a longer text is cut.
+    constexpr qsizetype kShown = 40;
+    if (text.size() <= kShown) return text;
+    QStringView start = QStringView(text).left(kShown);
+    if (start.back().isHighSurrogate()) start.chop(1);
+    return start.toString() + QChar(0x2026);
+}
+
 QString PartlyReadNote(PartlyReadKind kind, const std::vector<PartlyReadNumber>& numbers) {
     if (numbers.empty()) return {};
     const bool rates = kind == PartlyReadKind::Rates;
@@ -198,7 +243,7 @@ QString PartlyReadNote(PartlyReadKind kind, const std::vector<PartlyReadNumber>&
             n.value == 0
                 ? (rates ? QStringLiteral("left unpriced") : QStringLiteral("taken as none"))
                 : (rates ? QStringLiteral("priced at ") : QStringLiteral("taken as ")) + vb::CStr(n.value);
-        named << QStringLiteral("%1 \"%2\" %3").arg(n.where, n.text, taken) +
+        named << QStringLiteral("%1 \"%2\" %3").arg(n.where, CellTextStart(n.text), taken) +
                      (n.why.isEmpty() ? QString() : ", " + n.why);
     }
     return (rates ? QStringLiteral("Rates") : QStringLiteral("Quantities")) +

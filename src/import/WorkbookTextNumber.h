@@ -10,7 +10,8 @@ enum class TextNumber {
     Number, // the text is one number, with a currency before it or a unit after it
     Partly, // a number followed by more than a unit ("2 x 3", "10/15", "1O" with the letter O, "12abc34"):
             // *value is the number it starts with (0 when none reads)
-    NotNumber, // an infinity or NaN spelled out ("1e309", "-inf", "1.#INF")
+    NotNumber, // an infinity or NaN spelled out ("-inf", "1.#INF", "nan")
+    TooLarge,  // a number beyond the range of a double ("1e400", 400 digits)
 };
 
 // The number that a text cell shows: an optional sign, digits grouped in threes by one grouping character
@@ -31,6 +32,14 @@ struct PartlyReadNumber {
     double value = 0;
     QString why;
 };
+// Whether a number text read whole reads by the user's separators: one "," or "." followed by exactly three
+// digits ("Rs. 1,250", "2.350"), which groups thousands in one locale and marks the decimals in another.
+// `read` is the value it was given; `why` says which reading that was, and what the other gives.
+bool ReadsByLocale(const QString& text, double read, QString* why);
+// A cell's text as a message quotes it: whole when short, else its start and "…" (a cell may hold 32,767
+// characters).
+QString CellTextStart(const QString& text);
+
 enum class PartlyReadKind { Rates, Quantities };
 // "Rates read only in part: A5 "12.5 x 3" priced at 12.5; A6 "see item 4" left unpriced." or "Quantities
 // read only in part: row 7 "1O" taken as 1; row 9 "Incl" taken as none." (the first twenty named, then how

@@ -154,7 +154,8 @@ TEST(WorkbookTextNumbers, EachGroupingAndTheUsersSeparatorsFirst) {
         {'.', ',', "-\u00a32 x 3", TextNumber::Partly, -2},
         {'.', ',', "1.#INF", TextNumber::NotNumber, 0},
         {'.', ',', "-inf", TextNumber::NotNumber, 0},
-        {'.', ',', "1e999", TextNumber::NotNumber, 0},
+        {'.', ',', "1e999", TextNumber::TooLarge, 0},
+        {'.', ',', "-1,5e400", TextNumber::TooLarge, 0},
         {'.', ',', "\u00a325.00", TextNumber::Number, 25},
     };
     for (const auto& c : cases) {
@@ -355,9 +356,13 @@ TEST_F(ExcelImportTest, CellsThatAreNoNumberOrTooLargeAreRefusedWithTheirCell) {
         QVariant value;
         QString message;
     } cases[] = {
-        {3, QString("1e309"), "column C: the quantity \"1e309\" is not a number"},
+        {3, QString("1e309"), "column C: the quantity \"1e309\" is a number too large to be stored"},
         {3, QString("nan"), "column C: the quantity \"nan\" is not a number"},
-        {5, QString("1e309"), "column E: the rate \"1e309\" is not a number"},
+        {5, QString("1e400"), "column E: the rate \"1e400\" is a number too large to be stored"},
+        // A cell of 32,000 digits is quoted by its start.
+        {5, QString("'") + QString(32000, '9'),
+         "column E: the rate \"" + QString(40, '9') + QChar(0x2026) +
+             "\" is a number too large to be stored"},
         {5, QString("-inf"), "column E: the rate \"-inf\" is not a number"},
         {5, QString("'1.#INF"), "column E: the rate \"1.#INF\" is not a number"},
         {5, QString("'-1.#IND"), "column E: the rate \"-1.#IND\" is not a number"},
@@ -380,7 +385,8 @@ TEST_F(ExcelImportTest, CellsThatAreNoNumberOrTooLargeAreRefusedWithTheirCell) {
         const auto r = Import({dir.file("n.xlsx"), dir.file("n.dvp"), "cols=0,0,0,0,2,3,4,5"});
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_TRUE(r.err.contains("Sheet \"Bill\", row 3, " + c.message + "; nothing was imported."))
-            << r.err.toStdString();
+            << r.err.left(300).toStdString();
+        EXPECT_LT(r.err.size(), 1000);
         EXPECT_FALSE(QFileInfo::exists(dir.file("n.dvp")));
         EXPECT_EQ(QDir(dir.path()).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList());
     }
@@ -478,6 +484,100 @@ TEST_F(ExcelImportTest, ErrorValuesAreNamedByCellAndReadAsEmpty) {
         << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("E6 #REF! and 100 more.")) << r.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(dir.file("all.dvp")));
+}
+
+// A sheet whose broken formulas stored their results as texts ("#REF!" in a formula cell of text type), under
+// a title and with long descriptions: no item is described by an error, no unit "#REF!" reaches the units
+// table, and each such cell is named as an error value.
+TEST_F(ExcelImportTest, ErrorsStoredAsAFormulasTextAreErrorValues) {
+    const QString wording =
+        "Providing and laying in position cement concrete of specified grade excluding the "
+        "cost of centering and shuttering, all work up to plinth level, item ";
+    MakeBook(dir.file("ref.xlsx"), [&](excel::Worksheet& s) {
+        s.Cells(1, 1).SetValue(QString("Schedule of quantities - external works, phase 2 (revised)"));
+        const char* headings[] = {"Ref", "Description", "Qty", "Unit", "Rate"};
+        for (int c = 0; c < 5; ++c)
+            s.Cells(3, c + 1).SetValue(QString(headings[c]));
+        for (int r = 4; r <= 7; ++r) {
+            s.Cells(r, 1).SetValue(QString("A%1").arg(r));
+            s.Cells(r, 2).SetValue(wording + QString::number(r));
+            s.Cells(r, 3).SetValue(2.0);
+            s.Cells(r, 4).SetValue(QString("m2"));
+            s.Cells(r, 5).SetValue(10.0);
+        }
+        // Each a reference to a sheet no longer there: the writer stores its result "#REF!" as text.
+        s.Cells(5, 2).SetFormula("=Gone!B5");
+        s.Cells(6, 4).SetFormula("=Gone!D6");
+        s.Cells(7, 5).SetFormula("=Gone!E7");
+    });
+    const auto r = Import({dir.file("ref.xlsx"), dir.file("ref.dvp"), "row=3", "cols=0,0,0,1,2,3,4,5"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(Rows(dir.file("ref.dvp"), "SELECT Description, Units, Quantity, NetRateVal FROM tblMainData "
+                                        "WHERE Level = 4 ORDER BY ItemID"),
+              QStringList(
+                  {wording + "4|m2|2|10", "A5|m2|2|10", wording + "6|item|2|10", wording + "7|m2|2|<null>"}));
+    EXPECT_TRUE(
+        Lines(r.out).contains("summary\tCells hold error values from formulas, read as empty: B5 #REF!, "
+                              "D6 #REF!, E7 #REF!. Correct the formulas in the workbook and import it "
+                              "again to bring their values in."))
+        << r.out.toStdString();
+    EXPECT_EQ(Rows(dir.path() + "/Config/config.dvc", "SELECT COUNT(*) FROM tblUnits WHERE Units LIKE '#%'"),
+              QStringList{"0"});
+}
+
+// Number texts with one "," or "." before three digits ("1,250", "2.350") group thousands in one locale and
+// mark decimals in another: under either locale each is named with the reading taken and the other one.
+TEST_F(ExcelImportTest, NumberTextsReadByTheUsersSeparatorsAreNamedWithBothReadings) {
+    MakeBook(dir.file("sep.xlsx"), [](excel::Worksheet& s) {
+        const char* headings[] = {"Description", "Qty", "Unit", "Rate"};
+        for (int c = 0; c < 4; ++c)
+            s.Cells(1, c + 1).SetValue(QString(headings[c]));
+        const struct {
+            const char* description;
+            QVariant quantity;
+            QVariant rate;
+        } rows[] = {{"Formwork", 2.0, QString("'2.350")},
+                    {"Concrete", 3.0, QString("'1,250")},
+                    {"Steel", QString("'2.500"), 4.0},
+                    {"Blinding", 1.0, QString("'12.5")}};
+        for (int i = 0; i < 4; ++i) {
+            s.Cells(i + 2, 1).SetValue(QString(rows[i].description));
+            s.Cells(i + 2, 2).SetValue(rows[i].quantity);
+            s.Cells(i + 2, 3).SetValue(QString("t"));
+            s.Cells(i + 2, 4).SetValue(rows[i].rate);
+        }
+    });
+    const QStringList args{"import-excel", dir.file("sep.xlsx"), dir.file("c.dvp"), "cols=0,0,0,0,1,2,3,4",
+                           "config=" + dir.path() + "/Config/config.dvc"};
+    const auto c = RunDvtool(args);
+    ASSERT_EQ(c.exitCode, 0) << c.err.toStdString();
+    const QStringList summary = Lines(c.out).filter(QRegularExpression("^summary\t(Rates|Quantities)"));
+    EXPECT_EQ(summary,
+              QStringList(
+                  {"summary\tQuantities read only in part: row 4 \"2.500\" taken as 2.5, its \".\" read as "
+                   "the decimal separator (as the thousands separator it gives 2500).",
+                   "summary\tRates read only in part: row 2 \"2.350\" priced at 2.35, its \".\" read as the "
+                   "decimal separator (as the thousands separator it gives 2350); row 3 \"1,250\" priced "
+                   "at 1250, its \",\" read as the thousands separator (as the decimal separator it gives "
+                   "1.25)."}))
+        << c.out.toStdString();
+
+    const std::optional<QStringList> german =
+        testsupport::LocaleEnvironment("de_DE.UTF-8", dir.file("locales"));
+    if (!german) GTEST_SKIP() << "the locale de_DE.UTF-8 is not installed";
+    QStringList again = args;
+    again[2] = dir.file("de.dvp");
+    const auto de = RunDvtool(again, QString(), {}, *german);
+    ASSERT_EQ(de.exitCode, 0) << de.err.toStdString();
+    EXPECT_EQ(
+        Lines(de.out).filter(QRegularExpression("^summary\t(Rates|Quantities)")),
+        QStringList({"summary\tQuantities read only in part: row 4 \"2.500\" taken as 2500, its \".\" read "
+                     "as the thousands separator (as the decimal separator it gives 2,5).",
+                     "summary\tRates read only in part: row 2 \"2.350\" priced at 2350, its \".\" read as "
+                     "the thousands separator (as the decimal separator it gives 2,35); row 3 \"1,250\" "
+                     "priced at 1,25, its \",\" read as the decimal separator (as the thousands separator "
+                     "it gives 1250)."}))
+        << de.out.toStdString();
 }
 
 // A bill shaped as surveyors' own are: a long title in A1 of its one sheet, notes above the headings on row

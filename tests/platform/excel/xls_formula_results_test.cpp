@@ -135,7 +135,11 @@ TEST(XlsFormulaResults, AStreamEndingTheFileShortOfItsLastSectorReads) {
     testsupport::TempDir dir;
     for (int pairs : {4, 3000}) {
         SCOPED_TRACE(pairs);
-        const QByteArray stream = xls::WorkbookStream(pairs);
+        // A6 a number in the stream's last sector, where the .xls library reads it.
+        QByteArray stream = xls::WorkbookStream(pairs);
+        stream.chop(4);
+        stream += xls::Record(0x0203, xls::U16(5) + xls::U16(0) + xls::U16(0) + xls::Number(7)) +
+                  xls::Record(0x000A, {});
         const QByteArray padded = xls::CompoundFile(stream);
         // The header, the sector table and the directory, then (small) the small-stream table and the area
         // in units of 64 bytes, or the stream in sectors: the file's last bytes.
@@ -151,6 +155,7 @@ TEST(XlsFormulaResults, AStreamEndingTheFileShortOfItsLastSectorReads) {
             for (int c = 1; c <= 2; ++c)
                 EXPECT_EQ(cut->Sheet(1)->Text(r, c), whole->Sheet(1)->Text(r, c)) << r << "," << c;
         EXPECT_EQ(cut->Sheet(1)->Text(1, 1), "4");
+        EXPECT_EQ(cut->Sheet(1)->Text(6, 1), "7");
         if (!small) {
             EXPECT_FALSE(ReadXlsFormulaResults(padded.left(end - 1), &why));
             EXPECT_TRUE(why.contains("its stream \"Workbook\" is damaged")) << why.toStdString();
