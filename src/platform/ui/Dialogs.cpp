@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 namespace ui {
 namespace {
@@ -100,7 +101,33 @@ void KeepAboveOnTopWindows(QDialog& dialog) {
     if (flags != dialog.windowFlags()) dialog.setWindowFlags(flags);
 }
 
+// Puts a modal window that opens while a window stays on top into the top band as well. Its window handle
+// takes the hint as it shows: changing the widget's own flags would hide it, ending its exec().
+class ModalAboveOnTop : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() != QEvent::Show || !watched->isWidgetType()) return false;
+        const auto* w = static_cast<QWidget*>(watched);
+        if (!w->isWindow() || !w->isModal() || w->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            return false;
+        QWindow* handle = w->windowHandle();
+        if (handle && !handle->flags().testFlag(Qt::WindowStaysOnTopHint) && OnTopWindowShown())
+            handle->setFlags(handle->flags() | Qt::WindowStaysOnTopHint);
+        return false;
+    }
+};
+
 } // namespace
+
+void KeepModalWindowsAboveOnTopWindows() {
+    static QPointer<ModalAboveOnTop> filter;
+    if (filter || !QCoreApplication::instance()) return;
+    filter = new ModalAboveOnTop(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(filter);
+}
 
 int ExecDialog(QDialog& dialog, const Answerer& answer) {
     if (answer) {

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -161,6 +163,25 @@ TEST(ScriptedAnswers, AQuestionOpensOverTheActiveWindowAndAboveAToolWindowOnTop)
         EXPECT_EQ(seen[i].onTop, i < 3);
     }
     EXPECT_EQ(s.Remaining(), 0);
+}
+
+// A form of the program run modally (not one of the prompter's dialogs) opens above a tool window on top too.
+TEST(Dialogs, AModalFormOpensAboveAToolWindowOnTop) {
+    QWidget bill;
+    bill.show();
+    QWidget tool(&bill, Qt::Tool | Qt::WindowStaysOnTopHint);
+    const auto onTopWhenShown = [&bill] {
+        QDialog form(&bill);
+        bool onTop = false;
+        ui::ExecDialog(form, [&onTop](QDialog& d) {
+            onTop = d.windowHandle() && d.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+            d.reject();
+        });
+        return onTop;
+    };
+    EXPECT_FALSE(onTopWhenShown());
+    tool.show();
+    EXPECT_TRUE(onTopWhenShown());
 }
 
 // A default folder that does not exist yet (the bills folder of a new installation) is never proposed as
