@@ -307,7 +307,8 @@ bool QuantityRule(BillEditRow& row, const QString& caption) {
     row.SetCell(actualCaption, NumberText(itemamount::PricedQuantity(quantity, units)));
     double actual = 0;
     if (StoredCellNumber(Field(row, actualCaption), &actual))
-        row.SetCell(QStringLiteral("Net Total"), actual * StoredCellOf(row.Cell(QStringLiteral("Net Rate"))));
+        row.SetCell(QStringLiteral("Net Total"),
+                    itemamount::ItemAmount(actual, StoredCellOf(row.Cell(QStringLiteral("Net Rate")))));
     double gross = 0;
     if (!StoredCellNumber(Field(row, QStringLiteral("Gross Rate")), &gross)) {
         row.SetCell(QStringLiteral("Gross Total"), 0.0);
@@ -333,8 +334,9 @@ bool UnitsRule(BillEditRow& row, const QString& caption) {
                 return true;
             }
             if (!WriteWithDimensionRows(row)) return false;
-            row.SetCell(QStringLiteral("Net Total"), StoredCellOf(Field(row, quantityCaption)) *
-                                                         StoredCellOf(row.Cell(QStringLiteral("Net Rate"))));
+            row.SetCell(QStringLiteral("Net Total"),
+                        itemamount::ItemAmount(StoredCellOf(Field(row, quantityCaption)),
+                                               StoredCellOf(row.Cell(QStringLiteral("Net Rate")))));
             RequeryNetTotal(row);
         }
     }
@@ -420,7 +422,7 @@ bool AfterNetRate(BillEditRow& row, const QVariant& typed) {
                      {rate, ItemId(row)});
     double actual = 0;
     if (StoredCellNumber(row.Cell(QStringLiteral("Actual Quantity")), &actual))
-        row.SetCell(QStringLiteral("Net Total"), rate * actual);
+        row.SetCell(QStringLiteral("Net Total"), itemamount::ItemAmount(actual, rate));
     WriteOrSay(row);
     return true;
 }
@@ -429,7 +431,7 @@ void AfterNetRate2(BillEditRow& row) {
     double rate = 0, actual = 0;
     if (TypedNumber(row.Cell(QStringLiteral("Net Rate2")), &rate) &&
         StoredCellNumber(row.Cell(QStringLiteral("Actual Quantity")), &actual))
-        row.SetCell(QStringLiteral("Net Total2"), rate * actual);
+        row.SetCell(QStringLiteral("Net Total2"), itemamount::ItemAmount(actual, rate));
     WriteOrSay(row);
 }
 
@@ -639,9 +641,10 @@ bool CommitQuantity(BillEditRow& row) {
     AfterQuantity(row);
     const double priced = itemamount::PricedQuantity(quantity, units);
     double rate = 0;
-    row.SetCell(QStringLiteral("Net Total"), StoredCellNumber(Field(row, QStringLiteral("NetRateVal")), &rate)
-                                                 ? QVariant(rate * priced)
-                                                 : QVariant());
+    const QVariant amount = StoredCellNumber(Field(row, QStringLiteral("NetRateVal")), &rate)
+                                ? QVariant(itemamount::ItemAmount(priced, rate))
+                                : QVariant();
+    row.SetCell(QStringLiteral("Net Total"), amount);
     double gross = 0;
     if (StoredCellNumber(Field(row, QStringLiteral("Gross Rate")), &gross)) {
         row.SetCell(QStringLiteral("Gross Total"), gross * priced);
@@ -650,9 +653,7 @@ bool CommitQuantity(BillEditRow& row) {
         row.SetCell(QStringLiteral("Gross Rate"), QStringLiteral("0"));
     }
     if (!WriteWithDimensionRows(row)) return false;
-    row.SetCell(QStringLiteral("Net Total"),
-                StoredCellOf(TextToNumber(Text(row.Cell(QStringLiteral("Net Rate"))))) *
-                    StoredCellOf(Field(row, quantityCaption)));
+    row.SetCell(QStringLiteral("Net Total"), amount);
     RequeryNetTotal(row);
     return true;
 }

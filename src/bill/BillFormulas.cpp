@@ -1,5 +1,6 @@
 #include "bill/BillFormulas.h"
 
+#include "calc/ItemAmount.h"
 #include "platform/vb/Vb.h"
 
 #include <array>
@@ -29,6 +30,13 @@ std::optional<double> Product(std::optional<double> a, std::optional<double> b) 
 std::optional<double> Quotient(std::optional<double> a, std::optional<double> b) {
     if (!a || !b || *b == 0) return std::nullopt;
     return Finite(*a / *b);
+}
+
+// An item's money at a rate: the amount the bill adds for it, to the penny (a product of doubles shown from
+// its 15 digits can read a penny above it).
+std::optional<double> Amount(std::optional<double> quantity, std::optional<double> rate) {
+    if (!quantity || !rate || !Finite(*quantity * *rate)) return std::nullopt;
+    return Finite(itemamount::ItemAmount(*quantity, *rate));
 }
 
 QVariant Number(std::optional<double> v) {
@@ -101,8 +109,8 @@ std::optional<double> LeadingFieldNumber(const QVariant& value) {
 
 QVariant ComputedCellValue(int column, const BillFieldReader& field, double floorArea) {
     if (column >= kNetTotal && column < kPercent)
-        return Number(Product(StoredFieldNumber(field(BillField::ActualQuantity)),
-                              StoredFieldNumber(field(kNetRates[column - kNetTotal]))));
+        return Number(Amount(StoredFieldNumber(field(BillField::ActualQuantity)),
+                             StoredFieldNumber(field(kNetRates[column - kNetTotal]))));
     switch (column) {
     case kPercent:
         return Number(Product(Quotient(StoredFieldNumber(field(BillField::MeasuredQuantity)),

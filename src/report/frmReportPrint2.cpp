@@ -311,6 +311,7 @@ void frmReportPrint2::Load() {
     run_.Reset();
     opts_.SetSecondSortKey(SortField2);
     ShowOptions();
+    if (held) shownWhileHeld_ = Options(); // as the controls show them, for what the user changes next
     CenterForm(this);
     move(x(), vb::TwipsToPixels(kTopTwips));
 }
@@ -403,8 +404,38 @@ bool frmReportPrint2::Running() const {
     return !cmdAbort->isHidden();
 }
 
+bool frmReportPrint2::ReadOptionsHeldAtLoad() {
+    if (!shownWhileHeld_) return true;
+    const jet::ConnectionPtr con = OptionsConnection(ID);
+    jet::RecordsetPtr store;
+    if (!con || OpenRecordset(store, con, "Select * from tblOptions", false) != 0) {
+        // Printed without them, the report would lack the bill's own texts and choices.
+        ui::MsgBox(BillUnreadableText(ID) +
+                       ", so the report was not made. Try again when no other program is using it.",
+                   ui::vbExclamation + ui::vbOKOnly, reportshared::kTitle);
+        return false;
+    }
+    const ReportOptions typed = Options();
+    const ReportOptions shown = *shownWhileHeld_;
+    shownWhileHeld_.reset();
+    OptionsRecordset = store;
+    opts_.LoadSettings(OptionsRecordset);
+    // What the user changed while the bill was held is kept over what is stored.
+    for (const QString& c : ReportOptions::CheckBoxes())
+        if (typed.Checked(c) != shown.Checked(c)) opts_.SetState(c, typed.Checked(c));
+    for (const QString& t : ReportOptions::TextControls())
+        if (typed.Text(t) != shown.Text(t)) opts_.SetText(t, typed.Text(t));
+    ShowOptions();
+    return true;
+}
+
 void frmReportPrint2::cmdPrint_Click() {
     if (Running()) return;
+    if (!ReadOptionsHeldAtLoad()) {
+        LastDbResult = 0;
+        accept();
+        return;
+    }
     // The run reads the dialog as it stood now: the controls are copied and locked until it returns.
     ReportRunOptions& options = run_.EditOptions();
     options.Dialog = Options();

@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QMap>
 #include <array>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -116,8 +117,13 @@ private:
     void ShowOptions(); // the option state into the widgets
     void TakeTexts();   // the widgets' texts into the option state
     void LockControls(bool running);
+    // The bill's stored options, when another program held the bill as the dialog opened: read now, under
+    // what the user has changed since. False, said, while the bill still cannot be read.
+    bool ReadOptionsHeldAtLoad();
 
     ReportOptions opts_;
+    // The options shown while the bill's own could not be read; none once they are.
+    std::optional<ReportOptions> shownWhileHeld_;
     ReportRunState run_;
     QMap<QString, QCheckBox*> checks_;
     QMap<QString, QWidget*> texts_;

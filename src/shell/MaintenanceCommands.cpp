@@ -10,6 +10,8 @@
 #include "core/MainToolbar.h"
 #include "core/UpdateCheck.h"
 #include "core/mdlGlobal.h"
+#include "db/FileReplace.h"
+#include "platform/jet/Jet.h"
 #include "platform/prompt/Prompt.h"
 #include "resources/ResourceAnalysis.h"
 #include "shell/CommandBill.h"
@@ -49,10 +51,19 @@ void UpdateCommand() {
 void ResAnalysisCommand() {
     BillContext& bill = CommandBill();
     const QString ID = CurrentBillPath;
-    RunStep([] {
+    RunStep([&bill, &ID] {
         if (const int rc = SetupTempRates()) {
             // A failure the rebuild has reported already ends the command without a second message.
             if (LastErrorText.isEmpty()) RaiseCommandError(ui::kErrCancel, ui::CancelErrorText());
+            // The rebuild writes its table into the bill: a bill another program holds, a read-only one or a
+            // full disk is said in words, as every other refused write.
+            if (const jet::Error error{rc, LastErrorText}; IsRefusedWrite(error)) {
+                const QString file = bill.conData() ? bill.conData()->Path() : ID;
+                ui::MsgBox("The resource analysis was not made: the bill " + file +
+                               " could not be written: " + WriteFailureReason(error),
+                           ui::vbExclamation + ui::vbOKOnly);
+                RaiseCommandError(ui::kErrCancel, ui::CancelErrorText());
+            }
             RaiseCommandError(rc, LastErrorText);
         }
     });

@@ -44,6 +44,15 @@ TEST_F(DisplayFormulasTest, ComputedColumnsFollowTheirFormulas) {
         {"Net Total", {{BillField::ActualQuantity, "12,5"}, {BillField::NetRateVal, 10.0}}, 125.0},
         {"Net Total", {{BillField::NetRateVal, 10.0}}, empty}, // no Actual Quantity
         {"Net Total3", {{BillField::ActualQuantity, "2"}, {BillField::NetRate3, "1.5"}}, 3.0},
+        // The amount the bill adds, to the penny: the product's 15 digits would read 100,027,509.63.
+        {"Net Total",
+         {{BillField::ActualQuantity, "1"}, {BillField::NetRateVal, 100027509.6249999}},
+         100027509.62},
+        {"Net Total2",
+         {{BillField::ActualQuantity, "3"}, {BillField::NetRate2, "33342503.2083333"}},
+         100027509.62},
+        {"Net Total", {{BillField::ActualQuantity, "0.5"}, {BillField::NetRateVal, 0.05}}, 0.03}, // half up
+        {"Net Total", {{BillField::ActualQuantity, "-0.5"}, {BillField::NetRateVal, 0.05}}, -0.03},
         {"Net Total2", {{BillField::ActualQuantity, "2"}, {BillField::NetRate2, ""}}, empty},
         {"Net Total6", {{BillField::ActualQuantity, "2"}, {BillField::NetRate6, "abc"}}, empty},
         {"Profits", {{BillField::GrossRate, "12"}, {BillField::NetRate, "10"}}, "20.00"},

@@ -57,6 +57,17 @@ TEST_F(DisplayTest, ComputedCellsComeFromTheRowOfTheirBookmarkWithoutMovingTheCu
     EXPECT_EQ(g->Columns("Net Total")->CellText(first), "30.00");
 }
 
+// An amount of 16 digits: the item's cell shows the penny the bill's total adds, not the product's rounding.
+TEST_F(DisplayTest, NetTotalCellShowsThePennyTheBillAdds) {
+    Item("A.10", 5, "Frame", "1", "nr", "100027509.6249999");
+    Item("A.20", 5, "Piles", "3", "nr", "33342503.2083333");
+    frmBill2* w = OpenWindow();
+    grid::Grid* g = w->grdBill;
+    for (int row = 0; row < 2; ++row)
+        EXPECT_EQ(g->Columns("Net Total")->CellText(g->BookmarkAt(row)), "100,027,509.62") << row;
+    EXPECT_TRUE(w->lblTotal->text().endsWith("200,055,019.24")) << w->lblTotal->text().toStdString();
+}
+
 TEST_F(DisplayTest, RequeriedClonesStillShowTheItemOfEachRow) {
     Item("A.10", 5, "Ten", "1", "m", "10");
     Item("A.20", 5, "Twenty", "1", "m", "20");

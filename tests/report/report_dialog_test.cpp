@@ -366,6 +366,44 @@ TEST_F(ReportDialogRun, ABillHeldExclusivelyByAnotherProgramMakesNoReportAndSays
     EXPECT_EQ(Setting(settings::keys::LastTemplate), dir.file("t.dvt"));
 }
 
+// The dialog opened while another program held the bill against reading; that program lets go and the user
+// prints: the report carries the bill's stored options, under what the user typed meanwhile.
+TEST_F(ReportDialogRun, OptionsABillHeldAtOpeningKeptFromTheDialogAreReadWhenItPrints) {
+    SaveSetting(settings::keys::LastTemplate, dir.file("t.dvt"));
+    SetOption("Template", dir.file("t.dvt"));
+    SetOption("SectionText", "4");
+    SetOption("ProjReference", "Ref:Q7");
+    SetOption("FinalSummary", "Carried to Summary");
+    SetOption("ReportHeading", "Stored heading");
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE; CREATE TABLE theirs (a)", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ui::ScriptedAnswers answers;
+    answers.Expect(": its report options cannot be shown", ui::vbOK);
+    frmReportPrint2 f(path);
+    f.show();
+    EXPECT_EQ(f.txtProjReference->text(), "");
+    Type(f.txtReportHeading, "Typed");
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+
+    Click(f.cmdPrint);
+    ASSERT_TRUE(previewed);
+    const QStringList dump = previewed->Dump();
+    EXPECT_FALSE(dump.filter("Typed").isEmpty()) << dump.join('\n').toStdString();
+    EXPECT_TRUE(dump.filter("Stored heading").isEmpty());
+    EXPECT_TRUE(dump.contains("text 1 2 0 4.1")) << dump.join('\n').toStdString();
+    const ReportOptions& printed = f.RunState().Options().Dialog;
+    EXPECT_EQ(printed.Text("txtProjReference"), "Ref:Q7");
+    EXPECT_EQ(printed.Text("txtFinalSummary"), "Carried to Summary");
+    EXPECT_EQ(printed.Text("txtSectionText"), "4");
+    EXPECT_EQ(Option("ReportHeading"), "Typed"); // stored as the dialog closed
+    EXPECT_EQ(Option("ProjReference"), "Ref:Q7");
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(answers.Unexpected(), 0) << answers.Prompts().join('\n').toStdString();
+}
+
 TEST_F(ReportDialogRun, CancellingTheWarningsEndsTheRunWithoutAPreview) {
     bill.Close();
     Item("6", 4, "No quantity", "", "m3");

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTimer>
 #include <QUrl>
+#include <sqlite3.h>
 
 namespace {
 
@@ -84,6 +85,35 @@ TEST_F(MaintenanceTest, ResAnalysisShowsAFailedRebuildAndNoWindow) {
     EXPECT_EQ(answers.Remaining(), 0);
     EXPECT_EQ(answers.Unexpected(), 0); // the analysis window's stand-in would have spoken
     EXPECT_EQ(answers.Log().value(0).buttons & ui::vbCritical, ui::vbCritical);
+}
+
+// The rebuild writes into the bill: a bill another program is writing is said in words, with no error number
+// and no window.
+TEST_F(MaintenanceTest, ResAnalysisOnABillAnotherProgramHoldsSaysSoInWords) {
+    OpenBill();
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE; CREATE TABLE theirs (a)", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    {
+        ui::ScriptedAnswers answers;
+        answers.Expect("The resource analysis was not made: the bill " + CurrentBill()->conData()->Path() +
+                           " could not be written: another program is using the file. Close it there and "
+                           "try again.",
+                       ui::vbOK);
+        Click("resanalysis");
+        EXPECT_EQ(answers.Remaining(), 0);
+        EXPECT_EQ(answers.Unexpected(), 0) << answers.Prompts().join('\n').toStdString();
+        EXPECT_EQ(answers.Log().value(0).buttons, ui::vbExclamation + ui::vbOKOnly);
+    }
+    sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+
+    // Once it lets go the analysis runs again.
+    ui::ScriptedAnswers answers;
+    answers.Expect("This bill has no resourced items", ui::vbOK);
+    Click("resanalysis");
+    EXPECT_EQ(answers.Remaining(), 0);
 }
 
 TEST_F(MaintenanceTest, UpgradeRunsOnTheCurrentBill) {

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 namespace ui {
 namespace {
@@ -79,7 +80,54 @@ QWidget* DialogOwner() {
     return active && active->isVisible() ? active : nullptr;
 }
 
+// A window that stays on top (a tool window such as the classification list or the dimension sheet) covers
+// every window that does not, its owner's dialogs included: a question asked from the window beneath would
+// open hidden behind it while it holds the whole program, which then seems to hang. While such a window
+// shows, the dialog stays on top too, and opening last it opens above it.
+bool OnTopWindowShown() {
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !w->isMinimized() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            return true;
+    return false;
+}
+
+// The flags of a dialog about to open, with the stay-on-top hint it needs (see OnTopWindowShown).
+Qt::WindowFlags DialogFlags(Qt::WindowFlags flags) {
+    return OnTopWindowShown() ? flags | Qt::WindowStaysOnTopHint : flags;
+}
+
+void KeepAboveOnTopWindows(QDialog& dialog) {
+    const Qt::WindowFlags flags = DialogFlags(dialog.windowFlags());
+    if (flags != dialog.windowFlags()) dialog.setWindowFlags(flags);
+}
+
+// Puts a modal window that opens while a window stays on top into the top band as well. Its window handle
+// takes the hint as it shows: changing the widget's own flags would hide it, ending its exec().
+class ModalAboveOnTop : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() != QEvent::Show || !watched->isWidgetType()) return false;
+        const auto* w = static_cast<QWidget*>(watched);
+        if (!w->isWindow() || !w->isModal() || w->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            return false;
+        QWindow* handle = w->windowHandle();
+        if (handle && !handle->flags().testFlag(Qt::WindowStaysOnTopHint) && OnTopWindowShown())
+            handle->setFlags(handle->flags() | Qt::WindowStaysOnTopHint);
+        return false;
+    }
+};
+
 } // namespace
+
+void KeepModalWindowsAboveOnTopWindows() {
+    static QPointer<ModalAboveOnTop> filter;
+    if (filter || !QCoreApplication::instance()) return;
+    filter = new ModalAboveOnTop(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(filter);
+}
 
 int ExecDialog(QDialog& dialog, const Answerer& answer) {
     if (answer) {
@@ -118,8 +166,8 @@ bool PressDialogButton(QDialog& dialog, bool accept) {
 int ShowMsgBox(const QString& prompt, int buttons, const QString& title, const Answerer& answer) {
     QMessageBox box(DialogOwner());
     // A plain dialog: a title and a close button, never minimised or maximised.
-    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                       Qt::WindowCloseButtonHint);
+    box.setWindowFlags(
+        DialogFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint));
     box.setWindowTitle(title);
     box.setText(prompt);
     box.setIcon(IconOf(buttons));
@@ -140,6 +188,7 @@ int ShowMsgBox(const QString& prompt, int buttons, const QString& title, const A
 std::optional<QString> ShowInputBox(const QString& prompt, const QString& title, const QString& defaultText,
                                     const Answerer& answer) {
     QInputDialog dlg(DialogOwner());
+    KeepAboveOnTopWindows(dlg);
     dlg.setWindowTitle(title);
     dlg.setLabelText(prompt);
     dlg.setTextValue(defaultText);
@@ -168,6 +217,7 @@ QString StartFolder(const QString& initDir, bool save) {
 
 std::optional<QString> ShowFileDialog(const FileRequest& r, const Answerer& answer) {
     QFileDialog dlg(DialogOwner(), r.title, StartFolder(r.initDir, r.save));
+    KeepAboveOnTopWindows(dlg);
     dlg.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     // An answerer presses the buttons of Qt's own dialog.
@@ -193,6 +243,7 @@ std::optional<FontChoice> ShowFontDialog(const FontChoice& initial, const QStrin
     f.setUnderline(initial.underline);
     f.setStrikeOut(initial.strikethru);
     QFontDialog dlg(f, DialogOwner());
+    KeepAboveOnTopWindows(dlg);
     dlg.setWindowTitle(title);
     if (answer) dlg.setOption(QFontDialog::DontUseNativeDialog);
     // A family that is not installed shows as a substitute, a style the family lacks as its nearest one and

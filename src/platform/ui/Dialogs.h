@@ -23,6 +23,11 @@ std::optional<QString> ShowFileDialog(const FileRequest& request, const Answerer
 std::optional<FontChoice> ShowFontDialog(const FontChoice& initial, const QString& title,
                                          const Answerer& answer = {});
 
+// Keeps every modal window of the program (a form shown with exec(), as the dialogs above are) above the
+// windows that stay on top while they show, so that none opens hidden behind a tool window it blocks.
+// Installed with the dialogs (ui::InstallDialogs).
+void KeepModalWindowsAboveOnTopWindows();
+
 // Runs a dialog modally, handing it to `answer` (when given) once it is shown and modal.
 int ExecDialog(QDialog& dialog, const Answerer& answer);
 

@@ -30,6 +30,7 @@ void InstallDialogs() {
     // Without widgets there is nobody to ask.
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     SetDialogPrompter(&real);
+    KeepModalWindowsAboveOnTopWindows();
     SetBeeper([] { QApplication::beep(); });
 }
 

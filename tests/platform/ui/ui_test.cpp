@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -107,6 +109,79 @@ TEST(ScriptedAnswers, PressingTheRealButtonsRunsTheDialogsOwnEventLoop) {
     EXPECT_TRUE(shown.contains("QFileDialog"));
     EXPECT_EQ(s.Remaining(), 0);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// A tool window that stays on top covers the window beneath it: a question asked from that window opens over
+// it (its owner) and above the tool window, for each kind of dialog; without such a window shown it is a
+// plain dialog.
+TEST(ScriptedAnswers, AQuestionOpensOverTheActiveWindowAndAboveAToolWindowOnTop) {
+    QWidget bill;
+    bill.setWindowTitle("Bill");
+    bill.show();
+    QWidget tool(&bill, Qt::Tool | Qt::WindowStaysOnTopHint);
+    tool.show();
+    // The user is in the bill again after each question, as the window system gives the activation back.
+    const auto inBill = [&bill] {
+        bill.activateWindow();
+        for (int i = 0; i < 100 && QApplication::activeWindow() != &bill; ++i)
+            QApplication::processEvents();
+        return QApplication::activeWindow() == &bill;
+    };
+    ASSERT_TRUE(inBill());
+
+    struct Seen {
+        QString kind;
+        const QWidget* owner = nullptr;
+        bool onTop = false;
+    };
+    QList<Seen> seen;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || (!seen.isEmpty() && seen.last().kind == w->metaObject()->className())) return;
+        seen << Seen{w->metaObject()->className(), w->parentWidget(),
+                     w->windowFlags().testFlag(Qt::WindowStaysOnTopHint)};
+    });
+    probe.start(1);
+    ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
+    s.Expect("Delete the row?", ui::vbYes).ExpectInput("Name?", QString("A")).ExpectOpen(std::nullopt);
+    EXPECT_EQ(ui::MsgBox("Delete the row?", ui::vbYesNo), ui::vbYes);
+    ASSERT_TRUE(inBill());
+    EXPECT_EQ(ui::InputBox("Name?"), "A");
+    ASSERT_TRUE(inBill());
+    EXPECT_EQ(ui::GetOpenFileName("Bills (*.dvp)|*.dvp"), "");
+    tool.hide();
+    ASSERT_TRUE(inBill());
+    s.Expect("Saved", ui::vbOK);
+    EXPECT_EQ(ui::MsgBox("Saved"), ui::vbOK);
+    probe.stop();
+
+    ASSERT_EQ(seen.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(seen[i].kind.toStdString());
+        EXPECT_EQ(seen[i].owner, &bill);
+        EXPECT_EQ(seen[i].onTop, i < 3);
+    }
+    EXPECT_EQ(s.Remaining(), 0);
+}
+
+// A form of the program run modally (not one of the prompter's dialogs) opens above a tool window on top too.
+TEST(Dialogs, AModalFormOpensAboveAToolWindowOnTop) {
+    QWidget bill;
+    bill.show();
+    QWidget tool(&bill, Qt::Tool | Qt::WindowStaysOnTopHint);
+    const auto onTopWhenShown = [&bill] {
+        QDialog form(&bill);
+        bool onTop = false;
+        ui::ExecDialog(form, [&onTop](QDialog& d) {
+            onTop = d.windowHandle() && d.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+            d.reject();
+        });
+        return onTop;
+    };
+    EXPECT_FALSE(onTopWhenShown());
+    tool.show();
+    EXPECT_TRUE(onTopWhenShown());
 }
 
 // A default folder that does not exist yet (the bills folder of a new installation) is never proposed as
