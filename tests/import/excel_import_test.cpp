@@ -809,8 +809,65 @@ TEST_F(ExcelImportTest, AMessyScheduleArrivesWithItsMoneySectionsAndNoJunkUnits)
                               "cols=0,1,0,2,3,5,4,6", "config=" + dir.path() + "/Config/config.dvc"};
     const auto r = RunDvtool(args);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    const QStringList summary = Lines(r.out).filter(QRegularExpression("^summary"));
-    std::cerr << r.out.toStdString();
+    EXPECT_EQ(Lines(r.out).filter(QRegularExpression("^summary")),
+              QStringList(
+                  {"summary\t11 items and 1 heading imported.",
+                   "summary\tRows 7, 9, 11 to 14 have a quantity but no unit: imported as \"item\"; set their "
+                   "units in the bill.",
+                   "summary\tQuantities read only in part: row 10 \"1O\" taken as 1.",
+                   QString::fromUtf8("summary\tUnits that name no unit (a placeholder, a number or "
+                                     "punctuation), left out: row 7 \"[unit]\", row 12 \"768.5825\", row 13 "
+                                     "\"=\", row 14 \"x(\", row 19 \"[unit\u00e9]\". Their rows are read as rows "
+                                     "without a unit."),
+                   QString::fromUtf8("summary\tSection names on rows of their own, each given as the Section "
+                                     "of the rows below it: row 5 \"Plafond\", row 8 \"Lumi\u00e8re\", row 15 "
+                                     "\"Divers\"."),
+                   QString::fromUtf8("summary\tUnits added to the units table: ens (0 decimal places), U (0 "
+                                     "decimal places), \u33a1 (0 decimal places)."),
+                   "summary\tThe project was written to " + dir.file("dpgf.dvp") + "."}))
+        << r.out.toStdString();
+    const QStringList stored = {
+        "1.1|Plafond|4|m2|120",   "1.2|Plafond|4|item|14",  "2.1|Lumi\u00e8re|4|item|2.75",
+        "2.2|Lumi\u00e8re|4|U|1", "2.3|Lumi\u00e8re|4|item|0.5", "2.4|Lumi\u00e8re|4|item|1",
+        "2.5|Lumi\u00e8re|4|item|3", "2.6|Lumi\u00e8re|4|item|1", "3.1|Divers|4|%|12.50",
+        "3.2|Divers|4|\u33a1|40", "3.3|Divers|4|ens|1",     "|Divers|2|<null>|<null>"};
+    const QString query =
+        "SELECT BillItem, Section, Level, Units, Quantity FROM tblMainData ORDER BY ItemID";
+    EXPECT_EQ(Rows(dir.file("dpgf.dvp"), query), stored);
+    const QString config = dir.path() + "/Config/config.dvc";
+    EXPECT_EQ(Rows(config, "SELECT Units FROM tblUnits ORDER BY Units"),
+              QStringList({"%", "day", "ens", "hr", "item", "kg", "m", "m2", "m3", "nr", "sum", "t", "U", "wk",
+                           "\u33a1"}));
+
+    // The sheet's own total, each line's amount as the bill rounds it, with the quantity as written ("1O"
+    // as the 1 named); the bill's is the same, under a decimal point and a decimal comma.
+    double sheetTotal = 0;
+    for (const ScheduleRow& row : kSchedule)
+        if (row.rate.isValid())
+            sheetTotal += itemamount::ItemAmount(
+                itemamount::PricedQuantity(
+                    row.quantity.typeId() == QMetaType::Double ? row.quantity.toDouble() : 1.0,
+                    QString::fromUtf8(row.unit)),
+                row.rate.toDouble());
+    EXPECT_NEAR(sheetTotal, 1234567900878.23, 1e-3);
+    const auto bill = RunDvtool({"open-bill", dir.file("dpgf.dvp"), config});
+    ASSERT_EQ(bill.exitCode, 0) << bill.err.toStdString();
+    EXPECT_TRUE(Lines(bill.out).contains(QString::fromUtf8("total \u00a31,234,567,900,878.23")))
+        << bill.out.toStdString();
+
+    const std::optional<QStringList> german =
+        testsupport::LocaleEnvironment("de_DE.UTF-8", dir.file("locales"));
+    if (!german) GTEST_SKIP() << "the locale de_DE.UTF-8 is not installed";
+    QStringList again = args;
+    again[2] = dir.file("de.dvp");
+    const auto de = RunDvtool(again, QString(), {}, *german);
+    ASSERT_EQ(de.exitCode, 0) << de.err.toStdString();
+    EXPECT_EQ(Rows(dir.file("de.dvp"), query),
+              QStringList(stored).replaceInStrings(QRegularExpression("\\.(\\d+)$"), ",\\1"));
+    const auto deBill = RunDvtool({"open-bill", dir.file("de.dvp"), config}, QString(), {}, *german);
+    ASSERT_EQ(deBill.exitCode, 0) << deBill.err.toStdString();
+    EXPECT_TRUE(Lines(deBill.out).contains(QString::fromUtf8("total \u00a31.234.567.900.878,23")))
+        << deBill.out.toStdString();
 }
 
 // The same bill with its description heading left blank, above the table and where it is repeated: a
