@@ -313,12 +313,11 @@ namespace {
 // `lead` and the rows with their texts (the first twenty, then how many more), as a sentence; empty for none.
 QString RowTextsNote(const QString& lead, const std::vector<SheetRows::RowText>& rows, const QString& tail) {
     if (rows.empty()) return {};
-    constexpr size_t kNamed = 20;
+    constexpr qsizetype kNamed = 20;
     QStringList named;
-    for (size_t i = 0; i < rows.size() && i < kNamed; ++i)
-        named << QStringLiteral("row %1 \"%2\"").arg(rows[i].row).arg(rows[i].text);
-    return lead + namedlist::WithMore(named, QStringLiteral(", "), qsizetype(rows.size() - named.size())) +
-           tail;
+    for (const SheetRows::RowText& r : rows)
+        named << QStringLiteral("row %1 ").arg(r.row) + namedlist::Quoted(r.text);
+    return lead + namedlist::FirstNamed(named, kNamed, QStringLiteral(", ")) + tail;
 }
 
 } // namespace
@@ -327,15 +326,14 @@ QStringList ReadingNotes(const SheetRows& sheet) {
     const QString unitsLeftOut = RowTextsNote(
         QStringLiteral("Units that name no unit (a placeholder, a number or punctuation), left out: "),
         sheet.unitsLeftOut, QStringLiteral(". Their rows are read as rows without a unit."));
-    const QString sectionsCarried =
-        RowTextsNote(QStringLiteral("Section names on rows of their own, each given as the Section of the rows "
-                                    "below it: "),
-                     sheet.sectionsCarried, QStringLiteral("."));
+    const QString sectionsCarried = RowTextsNote(
+        QStringLiteral("Section names on rows of their own, each given as the Section of the rows "
+                       "below it: "),
+        sheet.sectionsCarried, QStringLiteral("."));
     QStringList notes;
-    for (const QString& note :
-         {PartlyReadNote(PartlyReadKind::Quantities, sheet.partlyQuantities),
-          PartlyReadNote(PartlyReadKind::Rates, sheet.partlyRates), ErrorValuesNote(sheet), unitsLeftOut,
-          sectionsCarried})
+    for (const QString& note : {PartlyReadNote(PartlyReadKind::Quantities, sheet.partlyQuantities),
+                                PartlyReadNote(PartlyReadKind::Rates, sheet.partlyRates),
+                                ErrorValuesNote(sheet), unitsLeftOut, sectionsCarried})
         if (!note.isEmpty()) notes << note;
     return notes;
 }

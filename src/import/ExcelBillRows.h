@@ -25,10 +25,10 @@ struct BillRow {
     QString bill, section, page, itemRef, description;
     QString unit;        // as the cell has it, without the blanks around it ("item" for a priced row without)
     double quantity = 0; // as the cell shows it
-    int quantityPlaces = 0; // the decimal places the quantity cell shows
-    double rate = 0;     // the rate's number (0 for a word such as "Incl")
-    QString rateText;    // the rate's number as stored, or the word as it stands
-    bool noUnit = false; // priced without a unit: given "item", its quantity kept as the sheet has it
+    int quantityPlaces = 0;     // the decimal places the quantity cell shows
+    double rate = 0;            // the rate's number (0 for a word such as "Incl")
+    QString rateText;           // the rate's number as stored, or the word as it stands
+    bool noUnit = false;        // priced without a unit: given "item", its quantity kept as the sheet has it
     bool noDescription = false; // priced without a description: described by its item reference, if any
 
     bool IsItem() const { return level == 4; }

@@ -44,6 +44,6 @@ private:
 int QuantityPlacesShown(double value, const QString& numberFormat = QString());
 
 // Whether a unit cell's text names a unit: a letter or a unit sign ("m2", "%", "㎡") in brackets that close.
-// A placeholder wholly in brackets ("[unit]", "<unit>"), a number ("11.625"), punctuation ("=") or a text whose
-// brackets do not close ("x(") names none.
+// A placeholder wholly in brackets ("[unit]", "<unit>"), a number ("11.625"), punctuation ("=") or a text
+// whose brackets do not close ("x(") names none.
 bool NamesAUnit(const QString& text);

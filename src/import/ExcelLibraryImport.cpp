@@ -91,13 +91,6 @@ bool IsBareNumber(const QString& text) {
     return digit;
 }
 
-// A cell's text as a message quotes it: on one line, its first 40 characters.
-QString Quoted(const QString& cell) {
-    constexpr qsizetype kShown = 40;
-    const QString text = cell.simplified();
-    return u'"' + (text.size() > kShown ? text.left(kShown) + QStringLiteral("...") : text) + u'"';
-}
-
 // A unit text that reads as a description: a phrase of four words or more, or longer than any unit spelt out
 // ("linear metre", "per square metre"): a price list's item name, a schedule's description.
 bool ReadsAsDescription(const QString& units) {
@@ -137,7 +130,7 @@ public:
                                    "units hold (%3).")
                         .arg(RowList(longUnits_))
                         .arg(kLibraryUnitsWidth)
-                        .arg(Example(longUnits_, Quoted(longUnits_.front().text)));
+                        .arg(Example(longUnits_, namedlist::Quoted(longUnits_.front().text)));
         if (!numbers_.empty())
             text << QStringLiteral("%1: the description is a bare number (%2).")
                         .arg(RowList(numbers_), Example(numbers_, NumberText(numbers_.front())));
@@ -145,27 +138,22 @@ public:
     }
     // The odd rows of a library imported, each named with what it holds and what was kept.
     QStringList Notes() const {
+        QStringList units, numbers;
+        for (const Odd& o : longUnits_)
+            units << QStringLiteral("row %1, %2 kept as \"%3\"")
+                         .arg(o.row)
+                         .arg(namedlist::Quoted(o.text), o.kept);
+        for (const Number& n : numbers_)
+            numbers << QStringLiteral("row %1, ").arg(n.row) + NumberText(n);
         QStringList notes;
-        constexpr size_t kNamed = 20;
-        QStringList named;
-        for (size_t i = 0; i < longUnits_.size() && i < kNamed; ++i)
-            named << QStringLiteral("row %1, %2 kept as \"%3\"")
-                         .arg(longUnits_[i].row)
-                         .arg(Quoted(longUnits_[i].text), longUnits_[i].kept);
-        if (!named.isEmpty())
-            notes << QStringLiteral("Units longer than the %1 characters a library's units hold, cut to fit: ")
+        if (!units.isEmpty())
+            notes << QStringLiteral(
+                         "Units longer than the %1 characters a library's units hold, cut to fit: ")
                              .arg(kLibraryUnitsWidth) +
-                         namedlist::WithMore(named, QStringLiteral("; "),
-                                             qsizetype(longUnits_.size() - named.size())) +
-                         u'.';
-        named.clear();
-        for (size_t i = 0; i < numbers_.size() && i < kNamed; ++i)
-            named << QStringLiteral("row %1, ").arg(numbers_[i].row) + NumberText(numbers_[i]);
-        if (!named.isEmpty())
+                         namedlist::FirstNamed(units, kNamed, QStringLiteral("; ")) + u'.';
+        if (!numbers.isEmpty())
             notes << QStringLiteral("Descriptions that are bare numbers, imported as they stand: ") +
-                         namedlist::WithMore(named, QStringLiteral("; "),
-                                             qsizetype(numbers_.size() - named.size())) +
-                         u'.';
+                         namedlist::FirstNamed(numbers, kNamed, QStringLiteral("; ")) + u'.';
         return notes;
     }
 
@@ -180,22 +168,21 @@ private:
         QString text;
         int column;
     };
-    template <class T>
-    static QString RowList(const std::vector<T>& odd) {
+    template <class T> static QString RowList(const std::vector<T>& odd) {
         std::vector<int> rows;
         for (const T& o : odd)
             rows.push_back(o.row);
         return namedlist::RowList(rows);
     }
     static QString NumberText(const Number& n) {
-        return "column " + excel::ColumnLetters(n.column) + ": " + Quoted(n.text);
+        return "column " + excel::ColumnLetters(n.column) + ": " + namedlist::Quoted(n.text);
     }
     // The first row's text, naming that row when the sentence names more than one.
-    template <class T>
-    static QString Example(const std::vector<T>& odd, const QString& text) {
+    template <class T> static QString Example(const std::vector<T>& odd, const QString& text) {
         return odd.size() == 1 ? text : QStringLiteral("row %1, ").arg(odd.front().row) + text;
     }
 
+    static constexpr qsizetype kNamed = 20; // rows named in a note, then how many more
     std::vector<Odd> longUnits_;
     std::vector<Number> numbers_;
     int rows_ = 0, swapped_ = 0;

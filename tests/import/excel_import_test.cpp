@@ -177,8 +177,9 @@ TEST(ExcelImportUnits, APlaceholderANumberOrPunctuationNamesNoUnit) {
     for (const char* unit : {"m2", "M3", "m\u00b2", "\u33a1", "%", "No.", "L.S.", "kg/m3", "(m2)", "m (run)",
                              "lin.m", "\u00b0C", "ml", "\u043c2", "\u5f0f"})
         EXPECT_TRUE(NamesAUnit(QString::fromUtf8(unit))) << unit;
-    for (const char* unit : {"", "  ", "[unit]", "[Unit\u00e9]", "<unit>", "{u}", "11.625", "768.5825", "1,5",
-                             "1.234,5", "-3", "1/2", "=", "-", "...", "'", "x(", "m2)", "(m2", "[m2"})
+    for (const char* unit : {"",         "  ",  "[unit]",  "[Unit\u00e9]", "<unit>", "{u}", "11.625",
+                             "768.5825", "1,5", "1.234,5", "-3",           "1/2",    "=",   "-",
+                             "...",      "'",   "x(",      "m2)",          "(m2",    "[m2"})
         EXPECT_FALSE(NamesAUnit(QString::fromUtf8(unit))) << unit;
 }
 
@@ -787,8 +788,8 @@ const ScheduleRow kSchedule[] = {
 void ScheduleSheet(excel::Worksheet& s) {
     s.Cells(1, 1).SetValue(QString::fromUtf8("DPGF - Am\u00e9nagement des bureaux, b\u00e2timent C"));
     s.Cells(2, 1).SetValue(QString("Ma\u00eetre d'ouvrage : Ville - Architecte : atelier Nord"));
-    const char* headings[] = {"Lot", "N\u00b0", "D\u00e9signation", "Unit\u00e9", "Quantit\u00e9",
-                              "Prix unitaire HT"};
+    const char* headings[] = {"Lot",        "N\u00b0",       "D\u00e9signation",
+                              "Unit\u00e9", "Quantit\u00e9", "Prix unitaire HT"};
     for (int c = 0; c < 6; ++c)
         s.Cells(4, c + 1).SetValue(QString::fromUtf8(headings[c]));
     for (const ScheduleRow& r : kSchedule) {
@@ -809,35 +810,35 @@ TEST_F(ExcelImportTest, AMessyScheduleArrivesWithItsMoneySectionsAndNoJunkUnits)
                               "cols=0,1,0,2,3,5,4,6", "config=" + dir.path() + "/Config/config.dvc"};
     const auto r = RunDvtool(args);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(Lines(r.out).filter(QRegularExpression("^summary")),
-              QStringList(
-                  {"summary\t11 items and 1 heading imported.",
-                   "summary\tRows 7, 9, 11 to 14 have a quantity but no unit: imported as \"item\"; set their "
-                   "units in the bill.",
-                   "summary\tQuantities read only in part: row 10 \"1O\" taken as 1.",
-                   QString::fromUtf8("summary\tUnits that name no unit (a placeholder, a number or "
-                                     "punctuation), left out: row 7 \"[unit]\", row 12 \"768.5825\", row 13 "
-                                     "\"=\", row 14 \"x(\", row 19 \"[unit\u00e9]\". Their rows are read as rows "
-                                     "without a unit."),
-                   QString::fromUtf8("summary\tSection names on rows of their own, each given as the Section "
-                                     "of the rows below it: row 5 \"Plafond\", row 8 \"Lumi\u00e8re\", row 15 "
-                                     "\"Divers\"."),
-                   QString::fromUtf8("summary\tUnits added to the units table: ens (0 decimal places), U (0 "
-                                     "decimal places), \u33a1 (0 decimal places)."),
-                   "summary\tThe project was written to " + dir.file("dpgf.dvp") + "."}))
+    EXPECT_EQ(
+        Lines(r.out).filter(QRegularExpression("^summary")),
+        QStringList(
+            {"summary\t11 items and 1 heading imported.",
+             "summary\tRows 7, 9, 11 to 14 have a quantity but no unit: imported as \"item\"; set their "
+             "units in the bill.",
+             "summary\tQuantities read only in part: row 10 \"1O\" taken as 1.",
+             QString::fromUtf8("summary\tUnits that name no unit (a placeholder, a number or "
+                               "punctuation), left out: row 7 \"[unit]\", row 12 \"768.5825\", row 13 "
+                               "\"=\", row 14 \"x(\", row 19 \"[unit\u00e9]\". Their rows are read as rows "
+                               "without a unit."),
+             QString::fromUtf8("summary\tSection names on rows of their own, each given as the Section "
+                               "of the rows below it: row 5 \"Plafond\", row 8 \"Lumi\u00e8re\", row 15 "
+                               "\"Divers\"."),
+             QString::fromUtf8("summary\tUnits added to the units table: ens (0 decimal places), U (0 "
+                               "decimal places), \u33a1 (0 decimal places)."),
+             "summary\tThe project was written to " + dir.file("dpgf.dvp") + "."}))
         << r.out.toStdString();
     const QStringList stored = {
-        "1.1|Plafond|4|m2|120",   "1.2|Plafond|4|item|14",  "2.1|Lumi\u00e8re|4|item|2.75",
-        "2.2|Lumi\u00e8re|4|U|1", "2.3|Lumi\u00e8re|4|item|0.5", "2.4|Lumi\u00e8re|4|item|1",
-        "2.5|Lumi\u00e8re|4|item|3", "2.6|Lumi\u00e8re|4|item|1", "3.1|Divers|4|%|12.50",
-        "3.2|Divers|4|\u33a1|40", "3.3|Divers|4|ens|1",     "|Divers|2|<null>|<null>"};
-    const QString query =
-        "SELECT BillItem, Section, Level, Units, Quantity FROM tblMainData ORDER BY ItemID";
+        "1.1|Plafond|4|m2|120",      "1.2|Plafond|4|item|14",       "2.1|Lumi\u00e8re|4|item|2.75",
+        "2.2|Lumi\u00e8re|4|U|1",    "2.3|Lumi\u00e8re|4|item|0.5", "2.4|Lumi\u00e8re|4|item|1",
+        "2.5|Lumi\u00e8re|4|item|3", "2.6|Lumi\u00e8re|4|item|1",   "3.1|Divers|4|%|12.50",
+        "3.2|Divers|4|\u33a1|40",    "3.3|Divers|4|ens|1",          "|Divers|2|<null>|<null>"};
+    const QString query = "SELECT BillItem, Section, Level, Units, Quantity FROM tblMainData ORDER BY ItemID";
     EXPECT_EQ(Rows(dir.file("dpgf.dvp"), query), stored);
     const QString config = dir.path() + "/Config/config.dvc";
     EXPECT_EQ(Rows(config, "SELECT Units FROM tblUnits ORDER BY Units"),
-              QStringList({"%", "day", "ens", "hr", "item", "kg", "m", "m2", "m3", "nr", "sum", "t", "U", "wk",
-                           "\u33a1"}));
+              QStringList({"%", "day", "ens", "hr", "item", "kg", "m", "m2", "m3", "nr", "sum", "t", "U",
+                           "wk", "\u33a1"}));
 
     // The sheet's own total, each line's amount as the bill rounds it, with the quantity as written ("1O"
     // as the 1 named); the bill's is the same, under a decimal point and a decimal comma.
