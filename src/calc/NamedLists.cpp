@@ -18,6 +18,12 @@ QString FirstNamed(const QStringList& items, qsizetype named, const QString& sep
     return WithMore(items.mid(0, named), separator, std::max<qsizetype>(items.size() - named, 0));
 }
 
+QString Quoted(const QString& cell) {
+    constexpr qsizetype kShown = 40;
+    const QString text = cell.simplified();
+    return u'"' + (text.size() > kShown ? text.left(kShown) + QStringLiteral("...") : text) + u'"';
+}
+
 QString RowList(const std::vector<int>& rows) {
     constexpr qsizetype kRunsNamed = 12;
     QStringList runs;

@@ -17,6 +17,10 @@ QString WithMore(const QStringList& shown, const QString& separator, qsizetype m
 // The first `named` of `items` so, then how many more.
 QString FirstNamed(const QStringList& items, qsizetype named, const QString& separator);
 
+// A cell's text as a message quotes it: in double quotes, on one line, its first 40 characters and "..." when
+// it runs longer.
+QString Quoted(const QString& cell);
+
 // "Row 7", or "Rows 41 to 44, 46, 48 to 50": the rows (ascending) in runs, the first twelve runs named, then
 // how many more rows.
 QString RowList(const std::vector<int>& rows);

@@ -132,12 +132,20 @@ private:
             return;
         }
         NoteErrorValues(i, out);
+        // A section named once (on a row of its own, or in a cell merged over its rows) is the Section of
+        // every row below it until the next.
+        const QString section = Cell(i, *c_.section);
+        if (!section.trimmed().isEmpty()) section_ = section;
         BillRow row;
         row.row = i;
         row.description = Cell(i, *c_.description);
         if (row.description.isEmpty()) {
             // A sub-item often has its letter in one column and its text in another: its money still counts.
-            if (ratesOnly_ || !PricedWithoutDescription(i)) return;
+            if (ratesOnly_ || !PricedWithoutDescription(i)) {
+                if (!ratesOnly_ && !section.trimmed().isEmpty())
+                    out.sectionsCarried.push_back({i, section.trimmed()});
+                return;
+            }
             row.noDescription = true;
             row.description = Cell(i, *c_.itemRef).trimmed();
         }
@@ -151,10 +159,17 @@ private:
             descriptionStart_.clear();
         }
         row.quantity = quantity.value;
+        row.quantityPlaces = quantity.places;
         row.rate = rate.value;
         // The rate is stored as the number the cell shows; a word ("Incl") as it stands.
         row.rateText = rate.present ? vb::PlainDecimal(rate.value) : Cell(i, *c_.rate);
         row.unit = Cell(i, *c_.units).trimmed();
+        // A placeholder, a number or punctuation in the unit column would join the units every later bill
+        // offers: the row is read as one without a unit.
+        if (!ratesOnly_ && !row.unit.isEmpty() && !NamesAUnit(row.unit)) {
+            out.unitsLeftOut.push_back({i, row.unit});
+            row.unit.clear();
+        }
         // A row with a quantity or a rate is an item, priced as a lump sum is when it names no unit.
         row.noUnit = row.unit.isEmpty() && !ratesOnly_ && Priced(quantity, rate);
         if (row.noUnit) row.unit = kLumpSumUnit;
@@ -173,7 +188,7 @@ private:
             return;
         }
         row.bill = c_.bill ? Cell(i, c_.bill) : QStringLiteral("1");
-        row.section = *c_.section ? Cell(i, *c_.section) : QStringLiteral("1");
+        row.section = *c_.section ? section_ : QStringLiteral("1");
         row.page = *c_.page ? Cell(i, *c_.page) : QStringLiteral("1");
         row.itemRef = *c_.itemRef ? Cell(i, *c_.itemRef) : " " + QString::number(i);
         // A unit the table does not list keeps the places its quantities show.
@@ -277,6 +292,7 @@ private:
     std::vector<std::pair<int, QString>> headings_; // column, heading text
     std::vector<int> columnsRead_;
     QStringList descriptionStart_;
+    QString section_; // the last section named in the section column
 };
 
 } // namespace
@@ -301,11 +317,32 @@ QString ErrorValuesNote(const SheetRows& sheet) {
                                  "values in.");
 }
 
+namespace {
+
+// `lead` and the rows with their texts (the first twenty, then how many more), as a sentence; empty for none.
+QString RowTextsNote(const QString& lead, const std::vector<SheetRows::RowText>& rows, const QString& tail) {
+    if (rows.empty()) return {};
+    constexpr qsizetype kNamed = 20;
+    QStringList named;
+    for (const SheetRows::RowText& r : rows)
+        named << QStringLiteral("row %1 ").arg(r.row) + namedlist::Quoted(r.text);
+    return lead + namedlist::FirstNamed(named, kNamed, QStringLiteral(", ")) + tail;
+}
+
+} // namespace
+
 QStringList ReadingNotes(const SheetRows& sheet) {
+    const QString unitsLeftOut = RowTextsNote(
+        QStringLiteral("Units that name no unit (a placeholder, a number or punctuation), left out: "),
+        sheet.unitsLeftOut, QStringLiteral(". Their rows are read as rows without a unit."));
+    const QString sectionsCarried = RowTextsNote(
+        QStringLiteral("Section names on rows of their own, each given as the Section of the rows "
+                       "below it: "),
+        sheet.sectionsCarried, QStringLiteral("."));
     QStringList notes;
-    for (const QString& note :
-         {PartlyReadNote(PartlyReadKind::Quantities, sheet.partlyQuantities),
-          PartlyReadNote(PartlyReadKind::Rates, sheet.partlyRates), ErrorValuesNote(sheet)})
+    for (const QString& note : {PartlyReadNote(PartlyReadKind::Quantities, sheet.partlyQuantities),
+                                PartlyReadNote(PartlyReadKind::Rates, sheet.partlyRates),
+                                ErrorValuesNote(sheet), unitsLeftOut, sectionsCarried})
         if (!note.isEmpty()) notes << note;
     return notes;
 }

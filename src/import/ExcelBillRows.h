@@ -25,9 +25,10 @@ struct BillRow {
     QString bill, section, page, itemRef, description;
     QString unit;        // as the cell has it, without the blanks around it ("item" for a priced row without)
     double quantity = 0; // as the cell shows it
-    double rate = 0;     // the rate's number (0 for a word such as "Incl")
-    QString rateText;    // the rate's number as stored, or the word as it stands
-    bool noUnit = false; // priced without a unit: given "item"
+    int quantityPlaces = 0;     // the decimal places the quantity cell shows
+    double rate = 0;            // the rate's number (0 for a word such as "Incl")
+    QString rateText;           // the rate's number as stored, or the word as it stands
+    bool noUnit = false;        // priced without a unit: given "item", its quantity kept as the sheet has it
     bool noDescription = false; // priced without a description: described by its item reference, if any
 
     bool IsItem() const { return level == 4; }
@@ -48,6 +49,13 @@ struct SheetRows {
         QString cell, code; // "B7", "#REF!"
     };
     std::vector<ErrorCell> errorValues;
+    // A row and a text of it: a unit cell that names no unit ("[unit]", "11.625"), left out; a section name
+    // on a row of its own, the Section of the rows below it.
+    struct RowText {
+        int row;
+        QString text;
+    };
+    std::vector<RowText> unitsLeftOut, sectionsCarried;
 };
 
 // Reads the rows below the heading row of `sheet` in the columns `c` (each set, 0 for none). Each unit of an
@@ -58,6 +66,6 @@ SheetRows ReadBillRows(const excel::Worksheet& sheet, const ImportColumns& c, bo
                        ExcelImportUnits& units);
 // The cells holding error values, named (the first twenty, then how many more); empty for none.
 QString ErrorValuesNote(const SheetRows& sheet);
-// What the reading of the sheet took other than as written: the quantities and rates read only in part and
-// the error values read as empty, each kind in a sentence.
+// What the reading of the sheet took other than as written: the quantities and rates read only in part, the
+// error values read as empty, the units left out and the section names carried down, each kind in a sentence.
 QStringList ReadingNotes(const SheetRows& sheet);

@@ -4,6 +4,7 @@
 #include "db/Lib1.h"
 #include "platform/jet/Transaction.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -28,7 +29,33 @@ int FormatPlaces(const QString& format) {
     return places;
 }
 
+// Whether every bracket of `text` closes, in order.
+bool BracketsClose(const QString& text) {
+    static const QString open = QStringLiteral("([{<"), close = QStringLiteral(")]}>");
+    QString expected; // the closing brackets awaited, the innermost last
+    for (const QChar c : text) {
+        if (const qsizetype k = open.indexOf(c); k >= 0) {
+            expected.append(close[k]);
+        } else if (close.contains(c)) {
+            if (expected.isEmpty() || expected.back() != c) return false;
+            expected.chop(1);
+        }
+    }
+    return expected.isEmpty();
+}
+
 } // namespace
+
+bool NamesAUnit(const QString& text) {
+    const QString unit = text.trimmed();
+    if (unit.isEmpty() || !BracketsClose(unit)) return false;
+    static const QRegularExpression placeholder(QStringLiteral("^(\\[.*\\]|<.*>|\\{.*\\})$"));
+    if (placeholder.match(unit).hasMatch()) return false;
+    // A percentage is a unit of its own; signs such as "㎡" are units written as one character.
+    if (unit == u'%' || unit == QChar(0x2030)) return true;
+    return std::any_of(unit.begin(), unit.end(),
+                       [](QChar c) { return c.isLetter() || c.category() == QChar::Symbol_Other; });
+}
 
 int QuantityPlacesShown(double value, const QString& numberFormat) {
     int places = 0;

@@ -42,3 +42,8 @@ private:
 // The decimal places a quantity shows, at most 4: those of its shortest exact form ("402.9093" 4), or more
 // where its number format shows more ("0.00" makes 4.5 show 4.50).
 int QuantityPlacesShown(double value, const QString& numberFormat = QString());
+
+// Whether a unit cell's text names a unit: a letter or a unit sign ("m2", "%", "㎡") in brackets that close.
+// A placeholder wholly in brackets ("[unit]", "<unit>"), a number ("11.625"), punctuation ("=") or a text
+// whose brackets do not close ("x(") names none.
+bool NamesAUnit(const QString& text);

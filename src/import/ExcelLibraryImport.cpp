@@ -91,65 +91,107 @@ bool IsBareNumber(const QString& text) {
     return digit;
 }
 
-// A cell's text as a message quotes it: on one line, its first 40 characters.
-QString Quoted(const QString& cell) {
-    constexpr qsizetype kShown = 40;
-    const QString text = cell.simplified();
-    return u'"' + (text.size() > kShown ? text.left(kShown) + QStringLiteral("...") : text) + u'"';
+// A unit text that reads as a description: a phrase of four words or more, or longer than any unit spelt out
+// ("linear metre", "per square metre"): a price list's item name, a schedule's description.
+bool ReadsAsDescription(const QString& units) {
+    constexpr qsizetype kLongestSpeltUnit = 20;
+    const QString text = units.simplified();
+    return text.size() > kLongestSpeltUnit || text.count(u' ') >= 3;
 }
 
-// The rows whose texts show a sheet of another layout read as a library: units longer than a library's
-// units hold (a price list's item names, a schedule's descriptions in column C), and descriptions that are
-// bare numbers (a budget's quantities, a coded list's category numbers).
-class MisreadRows {
+// The odd rows of a sheet read as a library: units longer than a library's units hold (cut to fit), and
+// descriptions that are bare numbers. Where most rows are odd so (a price list's item names in the units, a
+// budget's quantities in the descriptions), the sheet is of another layout and none of it is imported; a
+// library's own odd rows are imported and named.
+class OddRows {
 public:
-    void Check(const RowReader& reader, const LibraryRow& row) {
-        if (row.units.trimmed().size() > kLibraryUnitsWidth) {
-            if (longUnits_.empty()) firstLongUnits_ = row.units;
-            longUnits_.push_back(reader.Row);
+    // Cuts the row's units to what a library holds; before the row is written.
+    void Check(const RowReader& reader, LibraryRow* row) {
+        ++rows_;
+        bool swapped = false;
+        if (const QString units = row->units.trimmed(); units.size() > kLibraryUnitsWidth) {
+            row->units = units.left(kLibraryUnitsWidth).trimmed();
+            longUnits_.push_back({reader.Row, units, row->units});
+            swapped = ReadsAsDescription(units);
         }
-        if (IsBareNumber(row.description)) {
-            if (numbers_.empty()) {
-                firstNumber_ = row.description;
-                firstNumberColumn_ = reader.DescriptionColumn;
-            }
-            numbers_.push_back(reader.Row);
+        if (IsBareNumber(row->description)) {
+            numbers_.push_back({reader.Row, row->description, reader.DescriptionColumn});
+            swapped = true;
         }
+        if (swapped) ++swapped_;
     }
-    bool Any() const { return !longUnits_.empty() || !numbers_.empty(); }
-    // What the rows hold, a sentence for each kind, with the first row's text.
+    // Most rows, and more than one, hold another layout's texts.
+    bool OtherLayout() const { return swapped_ >= 2 && swapped_ * 2 > rows_; }
+    // What the odd rows hold, a sentence for each kind, with the first row's text: why the sheet is refused.
     QString Reason() const {
         QStringList text;
         if (!longUnits_.empty())
             text << QStringLiteral("%1: the units in column C are longer than the %2 characters a library's "
                                    "units hold (%3).")
-                        .arg(namedlist::RowList(longUnits_))
+                        .arg(RowList(longUnits_))
                         .arg(kLibraryUnitsWidth)
-                        .arg(Example(longUnits_, Quoted(firstLongUnits_)));
+                        .arg(Example(longUnits_, namedlist::Quoted(longUnits_.front().text)));
         if (!numbers_.empty())
             text << QStringLiteral("%1: the description is a bare number (%2).")
-                        .arg(namedlist::RowList(numbers_),
-                             Example(numbers_, "column " + excel::ColumnLetters(firstNumberColumn_) + ": " +
-                                                   Quoted(firstNumber_)));
+                        .arg(RowList(numbers_), Example(numbers_, NumberText(numbers_.front())));
         return text.join(u' ');
+    }
+    // The odd rows of a library imported, each named with what it holds and what was kept.
+    QStringList Notes() const {
+        QStringList units, numbers;
+        for (const Odd& o : longUnits_)
+            units << QStringLiteral("row %1, %2 kept as \"%3\"")
+                         .arg(o.row)
+                         .arg(namedlist::Quoted(o.text), o.kept);
+        for (const Number& n : numbers_)
+            numbers << QStringLiteral("row %1, ").arg(n.row) + NumberText(n);
+        QStringList notes;
+        if (!units.isEmpty())
+            notes << QStringLiteral(
+                         "Units longer than the %1 characters a library's units hold, cut to fit: ")
+                             .arg(kLibraryUnitsWidth) +
+                         namedlist::FirstNamed(units, kNamed, QStringLiteral("; ")) + u'.';
+        if (!numbers.isEmpty())
+            notes << QStringLiteral("Descriptions that are bare numbers, imported as they stand: ") +
+                         namedlist::FirstNamed(numbers, kNamed, QStringLiteral("; ")) + u'.';
+        return notes;
     }
 
 private:
+    struct Odd {
+        int row;
+        QString text;
+        QString kept; // what the library holds of it
+    };
+    struct Number {
+        int row;
+        QString text;
+        int column;
+    };
+    template <class T> static QString RowList(const std::vector<T>& odd) {
+        std::vector<int> rows;
+        for (const T& o : odd)
+            rows.push_back(o.row);
+        return namedlist::RowList(rows);
+    }
+    static QString NumberText(const Number& n) {
+        return "column " + excel::ColumnLetters(n.column) + ": " + namedlist::Quoted(n.text);
+    }
     // The first row's text, naming that row when the sentence names more than one.
-    static QString Example(const std::vector<int>& rows, const QString& text) {
-        return rows.size() == 1 ? text : QStringLiteral("row %1, ").arg(rows.front()) + text;
+    template <class T> static QString Example(const std::vector<T>& odd, const QString& text) {
+        return odd.size() == 1 ? text : QStringLiteral("row %1, ").arg(odd.front().row) + text;
     }
 
-    std::vector<int> longUnits_, numbers_;
-    QString firstLongUnits_, firstNumber_;
-    int firstNumberColumn_ = 0;
+    static constexpr qsizetype kNamed = 20; // rows named in a note, then how many more
+    std::vector<Odd> longUnits_;
+    std::vector<Number> numbers_;
+    int rows_ = 0, swapped_ = 0;
 };
 
-// Writes every row of the sheet into the library at `path` in one transaction; the rows that show another
-// layout go into `misread`.
+// Writes every row of the sheet into the library at `path` in one transaction; the odd rows go into `odd`.
 ImportOutcome WriteRows(const excel::Worksheet& sheet, const QString& path,
                         const std::function<void(int)>& progress,
-                        const std::function<void(const LibraryRow&)>& written, MisreadRows* misread) {
+                        const std::function<void(const LibraryRow&)>& written, OddRows* odd) {
     jet::ConnectionPtr con = jet::Connection::Create();
     if (int rc = con->Open(path)) return Failure(rc, con->LastError().description);
     jet::Transaction tx(con);
@@ -158,10 +200,10 @@ ImportOutcome WriteRows(const excel::Worksheet& sheet, const QString& path,
     LibraryRow row;
     ImportOutcome o;
     for (int r = 2; reader.Read(sheet, r, &row); ++r) {
+        odd->Check(reader, &row);
         if (int rc = Insert(con, row))
             return Failure(rc, QStringLiteral("Row %1: ").arg(r) + con->LastError().description);
         ++o.count;
-        misread->Check(reader, row);
         if (written) written(row);
         if (progress) progress(r + 1);
     }
@@ -297,9 +339,9 @@ ImportOutcome ImportXLlib(const QString& sourceFile, const QString& destFile,
 
     WorkFile temp(TemporaryPath(destFile));
     ImportOutcome o;
-    MisreadRows misread;
+    OddRows odd;
     try {
-        if (CreateLibrary(temp.Path(), &o)) o = WriteRows(*sheet, temp.Path(), progress, written, &misread);
+        if (CreateLibrary(temp.Path(), &o)) o = WriteRows(*sheet, temp.Path(), progress, written, &odd);
     } catch (const RefusedNumber& refused) {
         return Failure(0, refused.description);
     } catch (const std::bad_alloc&) {
@@ -312,10 +354,11 @@ ImportOutcome ImportXLlib(const QString& sourceFile, const QString& destFile,
                            " is not laid out as a library. " + kLayout +
                            "; row 2 holds no description from column D on.");
     // Texts that landed in the wrong fields make a library of swapped texts: none is made.
-    if (o.ok && misread.Any())
+    if (o.ok && odd.OtherLayout())
         o = Failure(0, "Nothing was imported: the first worksheet of " + sourceFile +
-                           " is not laid out as a library. " + kLayout + ". " + misread.Reason() +
+                           " is not laid out as a library. " + kLayout + ". " + odd.Reason() +
                            " Arrange the sheet in this layout, or correct these rows, and import it again.");
+    if (o.ok) o.notes = odd.Notes();
     // The library is built under a hidden name the user never chose: a failure is said of the library.
     if (!o.ok && o.number == jet::kErrDiskFull) o = Failure(0, failed + DiskFullReason());
     o.description.replace(temp.Path(), destFile);

@@ -450,8 +450,10 @@ void clsImport::StoreRows(const SheetRows& sheet, const ExcelImportUnits& units,
         const QString unit = units.Spelling(row.unit);
         const double q = row.quantity;
         // A priced quantity is stored as a typed one is, in the unit's places: the stored-number reader
-        // takes a grouped "1,250" for 1.25.
-        const QVariant formatted = FormatQuantityDP(q, units.Places(unit));
+        // takes a grouped "1,250" for 1.25. A unit the import gave a row that had none rounds nothing: the
+        // sheet's 0.5 of a lump sum stays 0.5.
+        const int places = row.noUnit ? std::max(units.Places(unit), row.quantityPlaces) : units.Places(unit);
+        const QVariant formatted = FormatQuantityDP(q, places);
         const QString unitQuantity = QuantityText(formatted);
         if (row.rate != 0) { // a credit's negative rate is money too
             w.Run(QStringLiteral(

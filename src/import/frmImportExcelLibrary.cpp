@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -104,10 +105,17 @@ void frmImportExcelLibrary::BuildPage2() {
                   QStringLiteral("Your Excel file has succesfully been imported into a Dunvary library.")),
         0, 1200, 4500, 700);
     done->setWordWrap(true);
-    lblPassedOver = Place(new QLabel(fraSteps[2]), 0, 2000, 4500, 1800);
+    // The rows named may run longer than the page: the note scrolls rather than being cut.
+    auto* area = Place(new QScrollArea(fraSteps[2]), 0, 2000, 4500, 1800);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidgetResizable(true);
+    lblPassedOver = new QLabel;
     lblPassedOver->setObjectName(QStringLiteral("lblPassedOver"));
     lblPassedOver->setWordWrap(true);
     lblPassedOver->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    lblPassedOver->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    area->setWidget(lblPassedOver);
 }
 
 void frmImportExcelLibrary::SetCurrentStep(int s) {
@@ -197,7 +205,10 @@ bool frmImportExcelLibrary::ImportXLlib(const QString& sourceFile, const QString
     });
     SetBusy(false);
     if (o.ok) {
-        lblPassedOver->setText(xllib::PassedOverNote(o.passedOver));
+        QStringList notes = o.notes;
+        if (const QString passedOver = xllib::PassedOverNote(o.passedOver); !passedOver.isEmpty())
+            notes.prepend(passedOver);
+        lblPassedOver->setText(notes.join(QStringLiteral("\n\n")));
         return true;
     }
     if (o.number == 0)

@@ -41,7 +41,7 @@ public:
     QLabel* lblInstructions = nullptr;
     QLabel* lblProgressStatus = nullptr;
     QLabel* lblCount = nullptr;
-    QLabel* lblPassedOver = nullptr; // on the completion page: the columns the import did not read
+    QLabel* lblPassedOver = nullptr; // on the completion page: the columns not read and the odd rows
     QFrame* fraSteps[3] = {};
 
 private:

@@ -9,6 +9,7 @@
 #include "calc/ItemAmount.h"
 #include "db/clsDBManagement.h"
 #include "import/ExcelColumnGuess.h"
+#include "import/ExcelImportUnits.h"
 #include "import/WorkbookTextNumber.h"
 #include "import/clsImport.h"
 #include "import/frmExcelImportMap.h"
@@ -169,6 +170,18 @@ TEST(WorkbookTextNumbers, EachGroupingAndTheUsersSeparatorsFirst) {
     // infinity), found so without trying every ending.
     double value = -1;
     EXPECT_EQ(ReadWorkbookTextNumber(QString("1 ").repeated(16000) + "a1", &value), TextNumber::NotNumber);
+}
+
+// A unit cell names a unit by a letter or a unit sign; placeholders, numbers in either locale's form,
+// punctuation and texts cut off inside brackets name none.
+TEST(ExcelImportUnits, APlaceholderANumberOrPunctuationNamesNoUnit) {
+    for (const char* unit : {"m2", "M3", "m\u00b2", "\u33a1", "%", "No.", "L.S.", "kg/m3", "(m2)", "m (run)",
+                             "lin.m", "\u00b0C", "ml", "\u043c2", "\u5f0f"})
+        EXPECT_TRUE(NamesAUnit(QString::fromUtf8(unit))) << unit;
+    for (const char* unit : {"",         "  ",  "[unit]",  "[Unit\u00e9]", "<unit>", "{u}", "11.625",
+                             "768.5825", "1,5", "1.234,5", "-3",           "1/2",    "=",   "-",
+                             "...",      "'",   "x(",      "m2)",          "(m2",    "[m2"})
+        EXPECT_FALSE(NamesAUnit(QString::fromUtf8(unit))) << unit;
 }
 
 TEST(ExcelImport, ProposedProjectPathsReplaceTheWorkbooksExtension) {
@@ -840,6 +853,122 @@ TEST_F(ExcelImportTest, EveryPricedRowArrivesOrIsNamedAndTheRoundingSaidIsWhatTh
                                        .replace("12.35.", "12,35.")
                                        .replace("-2.68", "-2,68")))
         << de.out.toStdString();
+}
+
+// A French price schedule as its authors lay theirs out: a title and credits above the table, section names
+// alone in column A above their rows, a licence discount and a length of cable priced without a unit, "1O"
+// for 10, placeholders, numbers and punctuation in the unit column, a "%" and a "㎡" unit, a page-long
+// description and a 13-digit sum. Every priced row's money arrives as the sheet has it (a quantity given a
+// unit it never had is not rounded), each section name is the Section of the rows below it, and no unit that
+// names none joins the user's units: each is named.
+struct ScheduleRow {
+    int row;
+    const char *section, *ref, *description, *unit;
+    QVariant quantity, rate;
+};
+const QString kPageLong = "Fourniture et pose de faux plafond en dalles minerales " + QString(3000, u'x');
+const ScheduleRow kSchedule[] = {
+    {5, "Plafond", "", "", "", {}, {}},
+    {6, "", "1.1", "Faux plafond en dalles 600x600", "m2", 120.0, 32.4},
+    {7, "", "1.2", "(page-long)", "[unit]", 14.0, 18.75},
+    {8, "Lumi\u00e8re", "", "", "", {}, {}},
+    {9, "", "2.1", "C\u00e2ble 3G2,5 sous conduit", "", 2.75, 4.1},
+    {10, "", "2.2", "Luminaire LED encastr\u00e9", "U", QString("1O"), 85.0},
+    {11, "", "2.3", "Remise licence logiciel", "", 0.5, 10924.0},
+    {12, "", "2.4", "Quote-part", "768.5825", 1.0, 12.5},
+    {13, "", "2.5", "Divers", "=", 3.0, 2.0},
+    {14, "", "2.6", "Frais", "x(", 1.0, 15.0},
+    {15, "Divers", "", "", "", {}, {}},
+    {16, "", "3.1", "Honoraires", "%", 12.5, 100.0},
+    {17, "", "3.2", "Rev\u00eatement", "\u33a1", 40.0, 25.0},
+    {18, "", "3.3", "March\u00e9 global", "ens", 1.0, 1234567890123.45},
+    {19, "", "", "Voir CCTP", "[unit\u00e9]", {}, {}},
+};
+
+void ScheduleSheet(excel::Worksheet& s) {
+    s.Cells(1, 1).SetValue(QString::fromUtf8("DPGF - Am\u00e9nagement des bureaux, b\u00e2timent C"));
+    s.Cells(2, 1).SetValue(QString("Ma\u00eetre d'ouvrage : Ville - Architecte : atelier Nord"));
+    const char* headings[] = {"Lot",        "N\u00b0",       "D\u00e9signation",
+                              "Unit\u00e9", "Quantit\u00e9", "Prix unitaire HT"};
+    for (int c = 0; c < 6; ++c)
+        s.Cells(4, c + 1).SetValue(QString::fromUtf8(headings[c]));
+    for (const ScheduleRow& r : kSchedule) {
+        if (*r.section) s.Cells(r.row, 1).SetValue(QString::fromUtf8(r.section));
+        if (*r.ref) s.Cells(r.row, 2).SetValue(QString(r.ref));
+        if (*r.description)
+            s.Cells(r.row, 3).SetValue(r.row == 7 ? kPageLong : QString::fromUtf8(r.description));
+        if (*r.unit) s.Cells(r.row, 4).SetValue(QString::fromUtf8(r.unit));
+        s.Cells(r.row, 5).SetValue(r.quantity);
+        s.Cells(r.row, 6).SetValue(r.rate);
+    }
+}
+
+TEST_F(ExcelImportTest, AMessyScheduleArrivesWithItsMoneySectionsAndNoJunkUnits) {
+    MakeBook(dir.file("dpgf.xlsx"), ScheduleSheet);
+    const QStringList args = {"import-excel",         dir.file("dpgf.xlsx"),
+                              dir.file("dpgf.dvp"),   "row=4",
+                              "cols=0,1,0,2,3,5,4,6", "config=" + dir.path() + "/Config/config.dvc"};
+    const auto r = RunDvtool(args);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(
+        Lines(r.out).filter(QRegularExpression("^summary")),
+        QStringList(
+            {"summary\t11 items and 1 heading imported.",
+             "summary\tRows 7, 9, 11 to 14 have a quantity but no unit: imported as \"item\"; set their "
+             "units in the bill.",
+             "summary\tQuantities read only in part: row 10 \"1O\" taken as 1.",
+             QString::fromUtf8("summary\tUnits that name no unit (a placeholder, a number or "
+                               "punctuation), left out: row 7 \"[unit]\", row 12 \"768.5825\", row 13 "
+                               "\"=\", row 14 \"x(\", row 19 \"[unit\u00e9]\". Their rows are read as rows "
+                               "without a unit."),
+             QString::fromUtf8("summary\tSection names on rows of their own, each given as the Section "
+                               "of the rows below it: row 5 \"Plafond\", row 8 \"Lumi\u00e8re\", row 15 "
+                               "\"Divers\"."),
+             QString::fromUtf8("summary\tUnits added to the units table: ens (0 decimal places), U (0 "
+                               "decimal places), \u33a1 (0 decimal places)."),
+             "summary\tThe project was written to " + dir.file("dpgf.dvp") + "."}))
+        << r.out.toStdString();
+    const QStringList stored = {
+        "1.1|Plafond|4|m2|120",      "1.2|Plafond|4|item|14",       "2.1|Lumi\u00e8re|4|item|2.75",
+        "2.2|Lumi\u00e8re|4|U|1",    "2.3|Lumi\u00e8re|4|item|0.5", "2.4|Lumi\u00e8re|4|item|1",
+        "2.5|Lumi\u00e8re|4|item|3", "2.6|Lumi\u00e8re|4|item|1",   "3.1|Divers|4|%|12.50",
+        "3.2|Divers|4|\u33a1|40",    "3.3|Divers|4|ens|1",          "|Divers|2|<null>|<null>"};
+    const QString query = "SELECT BillItem, Section, Level, Units, Quantity FROM tblMainData ORDER BY ItemID";
+    EXPECT_EQ(Rows(dir.file("dpgf.dvp"), query), stored);
+    const QString config = dir.path() + "/Config/config.dvc";
+    EXPECT_EQ(Rows(config, "SELECT Units FROM tblUnits ORDER BY Units"),
+              QStringList({"%", "day", "ens", "hr", "item", "kg", "m", "m2", "m3", "nr", "sum", "t", "U",
+                           "wk", "\u33a1"}));
+
+    // The sheet's own total, each line's amount as the bill rounds it, with the quantity as written ("1O"
+    // as the 1 named); the bill's is the same, under a decimal point and a decimal comma.
+    double sheetTotal = 0;
+    for (const ScheduleRow& row : kSchedule)
+        if (row.rate.isValid())
+            sheetTotal += itemamount::ItemAmount(
+                itemamount::PricedQuantity(
+                    row.quantity.typeId() == QMetaType::Double ? row.quantity.toDouble() : 1.0,
+                    QString::fromUtf8(row.unit)),
+                row.rate.toDouble());
+    EXPECT_NEAR(sheetTotal, 1234567900878.23, 1e-3);
+    const auto bill = RunDvtool({"open-bill", dir.file("dpgf.dvp"), config});
+    ASSERT_EQ(bill.exitCode, 0) << bill.err.toStdString();
+    EXPECT_TRUE(Lines(bill.out).contains(QString::fromUtf8("total \u00a31,234,567,900,878.23")))
+        << bill.out.toStdString();
+
+    const std::optional<QStringList> german =
+        testsupport::LocaleEnvironment("de_DE.UTF-8", dir.file("locales"));
+    if (!german) GTEST_SKIP() << "the locale de_DE.UTF-8 is not installed";
+    QStringList again = args;
+    again[2] = dir.file("de.dvp");
+    const auto de = RunDvtool(again, QString(), {}, *german);
+    ASSERT_EQ(de.exitCode, 0) << de.err.toStdString();
+    EXPECT_EQ(Rows(dir.file("de.dvp"), query),
+              QStringList(stored).replaceInStrings(QRegularExpression("\\.(\\d+)$"), ",\\1"));
+    const auto deBill = RunDvtool({"open-bill", dir.file("de.dvp"), config}, QString(), {}, *german);
+    ASSERT_EQ(deBill.exitCode, 0) << deBill.err.toStdString();
+    EXPECT_TRUE(Lines(deBill.out).contains(QString::fromUtf8("total \u00a31.234.567.900.878,23")))
+        << deBill.out.toStdString();
 }
 
 // The same bill with its description heading left blank, above the table and where it is repeated: a

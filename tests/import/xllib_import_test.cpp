@@ -218,8 +218,7 @@ TEST_F(XlLibTest, TextsOutsideTheLayoutArePassedOverAndNamed) {
 // rates (No., Code, Description, Unit, Rate) its page-long descriptions in the units; a budget (Code, Unit,
 // Summary, Quantity, Price) its summaries in the units and its quantities in the descriptions; a coded list
 // (Code, Title, Unit, Category) its category numbers in the descriptions. Each is refused, naming the rows,
-// what they hold and the layout read, and no library is made; a library row among good ones is refused so
-// too, and units of exactly the field's ten characters are taken.
+// what they hold and the layout read, and no library is made.
 TEST_F(XlLibTest, ASheetOfSwappedTextsIsRefusedNamingItsRowsAndTheLayout) {
     const QString longest =
         "Earth work in excavation by mechanical means over areas " + QString(5403 - 56, u'x');
@@ -279,10 +278,6 @@ TEST_F(XlLibTest, ASheetOfSwappedTextsIsRefusedNamingItsRowsAndTheLayout) {
                                      {3, 3, "متر مکعب"}, {3, 4, 1},
                                      {4, 1, "020101"},   {4, 2, "بتن مگر"},
                                      {4, 3, "متر مکعب"}, {4, 4, "۲"}};
-    std::vector<Cell> oneBad = kMasonry;
-    oneBad.push_back({6, 5, "250"});         // Stone's description
-    oneBad.push_back({4, 3, "m2 of wall"});  // Brick's units: ten characters, taken
-    oneBad.push_back({5, 3, "m2 of walls"}); // Block's: eleven
     const struct {
         const char* name;
         std::vector<Cell> cells;
@@ -303,11 +298,6 @@ TEST_F(XlLibTest, ASheetOfSwappedTextsIsRefusedNamingItsRowsAndTheLayout) {
          {"Rows 2, 4: the units in column C are longer than",
           "Rows 2 to 4: the description is a bare number (row 2, column D: \"125.5\")."}},
         {"coded", coded, {"Rows 2 to 4: the description is a bare number (row 2, column D: \"1\")."}},
-        {"one bad row",
-         oneBad,
-         {"Row 5: the units in column C are longer than the 10 characters a library's units hold (\"m2 of "
-          "walls\").",
-          "Row 6: the description is a bare number (column E: \"250\")."}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -326,6 +316,39 @@ TEST_F(XlLibTest, ASheetOfSwappedTextsIsRefusedNamingItsRowsAndTheLayout) {
                                            "import it again."));
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"book.xlsx"});
     }
+}
+
+// A library of the right layout with odd rows of its own imports whole: units spelt out longer than the
+// field holds, on most of its items, are cut to fit and named with what was kept (ten characters are taken
+// as they stand); a heading that is a year, or any number, is imported as it stands and named.
+TEST_F(XlLibTest, ALibrarysOwnOddRowsAreImportedAndNamed) {
+    std::vector<Cell> cells = kMasonry;
+    cells.push_back({2, 4, "2024"});          // Masonry's description
+    cells.push_back({4, 3, "linear metre"});  // Brick's units
+    cells.push_back({5, 3, " m2 of walls "}); // Block's
+    cells.push_back({6, 3, "m2 of wall"});    // Stone's: ten characters
+    const QString book = dir.file("odd.xlsx"), library = dir.file("odd.dvl");
+    WriteBook(book, cells);
+    const xllib::ImportOutcome o = xllib::ImportXLlib(book, library);
+    ASSERT_TRUE(o.ok) << o.description.toStdString();
+    EXPECT_EQ(LibraryRows(library),
+              QStringList({"M| |0|2024|<null>", "M05| |1|Walls|<null>", "M05.015| |2|Brick|linear met",
+                           "M05.020|M05.015|2|Block|m2 of wall", "M06| |1|Stone|m2 of wall"}));
+    EXPECT_EQ(o.notes,
+              QStringList({"Units longer than the 10 characters a library's units hold, cut to fit: row 4, "
+                           "\"linear metre\" kept as \"linear met\"; row 5, \"m2 of walls\" kept as \"m2 of "
+                           "wall\".",
+                           "Descriptions that are bare numbers, imported as they stand: row 2, column D: "
+                           "\"2024\"."}));
+    // One row of another layout's texts among a library's rows is still one odd row.
+    cells.push_back({3, 3, "Excavation in ordinary soil by hand"});
+    WriteBook(book, cells);
+    const xllib::ImportOutcome again = xllib::ImportXLlib(book, library);
+    ASSERT_TRUE(again.ok) << again.description.toStdString();
+    EXPECT_EQ(again.count, 5);
+    EXPECT_TRUE(again.notes.front().contains("row 3, \"Excavation in ordinary soil by hand\" kept as "
+                                             "\"Excavation\""))
+        << again.notes.front().toStdString();
 }
 
 // The library is built under a hidden name beside it: a folder that cannot take it, or a disk that fills, is
@@ -468,23 +491,29 @@ TEST_F(XlLibWizardTest, ASuccessfulImportReachesTheCompletionPage) {
 }
 
 // A library name typed without its extension gets it, as in the save dialog; the completion page names the
-// columns the import did not read.
+// columns the import did not read and the odd rows it imported.
 TEST_F(XlLibWizardTest, ATypedNameIsCompletedAndTheCompletionNamesWhatWasNotRead) {
     std::vector<Cell> numbered = kMasonry;
     for (int r = 2; r <= 6; ++r)
         numbered.push_back({r, 1, r - 1});
+    numbered.push_back({4, 3, "square metre"});
     WriteBook(dir.file("m.xlsx"), numbered);
+    QStringList rows = kMasonryRows;
+    rows[2] = "M05.015| |2|Brick|square met";
     ui::ScriptedAnswers answers;
     wizard.txtStep1_ExcelFilePath->setText(dir.file("m.xlsx"));
     wizard.txtStep1_DunvaryFilePath->setText(dir.file("Masonry"));
     wizard.cmdNext->click();
     ASSERT_EQ(wizard.CurrentStep(), 1);
     EXPECT_EQ(wizard.txtStep1_DunvaryFilePath->text(), dir.file("Masonry.dvl"));
-    EXPECT_EQ(LibraryRows(dir.file("Masonry.dvl")), kMasonryRows);
+    EXPECT_EQ(LibraryRows(dir.file("Masonry.dvl")), rows);
     EXPECT_FALSE(QFile::exists(dir.file("Masonry")));
     wizard.cmdNext->click();
     ASSERT_EQ(wizard.CurrentStep(), 2);
-    EXPECT_EQ(wizard.lblPassedOver->text(), xllib::PassedOverNote({"A"}));
+    EXPECT_EQ(wizard.lblPassedOver->text(),
+              xllib::PassedOverNote({"A"}) +
+                  "\n\nUnits longer than the 10 characters a library's units hold, cut to fit: row 4, "
+                  "\"square metre\" kept as \"square met\".");
     EXPECT_EQ(answers.Unexpected(), 0);
 }
 

@@ -6,7 +6,8 @@
 DV_COMMAND(
     import_xllib, "import-xllib BOOK OUT.dvl",
     "imports worksheet 1 of the workbook BOOK into a new description library OUT.dvl and prints each row "
-    "written (code, use, level, description, units, tab-separated), then \"imported\" and the count") {
+    "written (code, use, level, description, units, tab-separated), then \"imported\" and the count, then "
+    "\"note\" and each note naming odd rows") {
     if (args.size() != 2) {
         err << "usage: dvtool import-xllib BOOK OUT.dvl\n";
         return 2;
@@ -22,5 +23,7 @@ DV_COMMAND(
     for (const QString& line : lines)
         out << line << "\n";
     out << "imported\t" << o.count << "\n";
+    for (const QString& note : o.notes)
+        out << "note\t" << note << "\n";
     return 0;
 }
