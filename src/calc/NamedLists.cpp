@@ -18,10 +18,17 @@ QString FirstNamed(const QStringList& items, qsizetype named, const QString& sep
     return WithMore(items.mid(0, named), separator, std::max<qsizetype>(items.size() - named, 0));
 }
 
-QString Quoted(const QString& cell) {
+QString TextStart(const QString& text) {
+    // Long enough for any number, unit or code; a longer text is cut.
     constexpr qsizetype kShown = 40;
-    const QString text = cell.simplified();
-    return u'"' + (text.size() > kShown ? text.left(kShown) + QStringLiteral("...") : text) + u'"';
+    if (text.size() <= kShown) return text;
+    QStringView start = QStringView(text).left(kShown);
+    if (start.back().isHighSurrogate()) start.chop(1);
+    return start.toString() + QChar(0x2026);
+}
+
+QString Quoted(const QString& cell) {
+    return u'"' + TextStart(cell.simplified()) + u'"';
 }
 
 QString RowList(const std::vector<int>& rows) {

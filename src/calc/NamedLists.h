@@ -17,8 +17,10 @@ QString WithMore(const QStringList& shown, const QString& separator, qsizetype m
 // The first `named` of `items` so, then how many more.
 QString FirstNamed(const QStringList& items, qsizetype named, const QString& separator);
 
-// A cell's text as a message quotes it: in double quotes, on one line, its first 40 characters and "..." when
-// it runs longer.
+// A cell's text as a message shows it: whole when short, else its first 40 characters and "…" (a cell may
+// hold 32,767 characters).
+QString TextStart(const QString& text);
+// The same in double quotes, on one line.
 QString Quoted(const QString& cell);
 
 // "Row 7", or "Rows 41 to 44, 46, 48 to 50": the rows (ascending) in runs, the first twelve runs named, then

@@ -65,7 +65,7 @@ CellNumber ReadCellNumber(const excel::Worksheet& sheet, int row, int column, co
         const TextNumber read = ReadWorkbookTextNumber(shown, &n.value);
         if (read == TextNumber::NotNumber || read == TextNumber::TooLarge)
             FailAtCell(QStringLiteral("%1: the %2 \"%3\" is %4; nothing was imported.")
-                           .arg(where(), what, CellTextStart(shown),
+                           .arg(where(), what, namedlist::TextStart(shown),
                                 read == TextNumber::TooLarge
                                     ? QStringLiteral("a number too large to be stored")
                                     : QStringLiteral("not a number")));
@@ -75,7 +75,7 @@ CellNumber ReadCellNumber(const excel::Worksheet& sheet, int row, int column, co
     }
     if (!vb::FitsPlainDecimal(n.value))
         FailAtCell(QStringLiteral("%1: the %2 %3 is too large to be stored exactly; nothing was imported.")
-                       .arg(where(), what, CellTextStart(text())));
+                       .arg(where(), what, namedlist::TextStart(text())));
     n.places = QuantityPlacesShown(n.value, cell ? cell->Format().numberFormat : QString());
     return n;
 }

@@ -223,15 +223,6 @@ bool ReadsByLocale(const QString& text, double read, QString* why) {
     return true;
 }
 
-QString CellTextStart(const QString& text) {
-    // Long enough for any number or unit; a longer text is cut.
-    constexpr qsizetype kShown = 40;
-    if (text.size() <= kShown) return text;
-    QStringView start = QStringView(text).left(kShown);
-    if (start.back().isHighSurrogate()) start.chop(1);
-    return start.toString() + QChar(0x2026);
-}
-
 QString PartlyReadNote(PartlyReadKind kind, const std::vector<PartlyReadNumber>& numbers) {
     if (numbers.empty()) return {};
     const bool rates = kind == PartlyReadKind::Rates;
@@ -243,7 +234,7 @@ QString PartlyReadNote(PartlyReadKind kind, const std::vector<PartlyReadNumber>&
             n.value == 0
                 ? (rates ? QStringLiteral("left unpriced") : QStringLiteral("taken as none"))
                 : (rates ? QStringLiteral("priced at ") : QStringLiteral("taken as ")) + vb::CStr(n.value);
-        named << QStringLiteral("%1 \"%2\" %3").arg(n.where, CellTextStart(n.text), taken) +
+        named << QStringLiteral("%1 \"%2\" %3").arg(n.where, namedlist::TextStart(n.text), taken) +
                      (n.why.isEmpty() ? QString() : ", " + n.why);
     }
     return (rates ? QStringLiteral("Rates") : QStringLiteral("Quantities")) +

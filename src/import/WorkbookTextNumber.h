@@ -36,9 +36,6 @@ struct PartlyReadNumber {
 // digits ("Rs. 1,250", "2.350"), which groups thousands in one locale and marks the decimals in another.
 // `read` is the value it was given; `why` says which reading that was, and what the other gives.
 bool ReadsByLocale(const QString& text, double read, QString* why);
-// A cell's text as a message quotes it: whole when short, else its start and "…" (a cell may hold 32,767
-// characters).
-QString CellTextStart(const QString& text);
 
 enum class PartlyReadKind { Rates, Quantities };
 // "Rates read only in part: A5 "12.5 x 3" priced at 12.5; A6 "see item 4" left unpriced." or "Quantities

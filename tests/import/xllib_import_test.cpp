@@ -292,7 +292,7 @@ TEST_F(XlLibTest, ASheetOfSwappedTextsIsRefusedNamingItsRowsAndTheLayout) {
          schedule,
          {"Rows 2 to 4: the units in column C are longer than the 10 characters a library's units hold (row "
           "2, "
-          "\"Earth work in excavation by mechanical m...\")."}},
+          "\"Earth work in excavation by mechanical m…\")."}},
         {"budget",
          budget,
          {"Rows 2, 4: the units in column C are longer than",
