@@ -113,6 +113,27 @@ std::optional<double> StoredQuantityNumber(const QVariant& value) {
     return vb::ReadStoredNumber(text);
 }
 
+namespace {
+
+// The digits of a quantity text (its sign taken off) as grouped in thousands by `group`, with the other of
+// "," and "." as its decimal separator when it has decimals ("1.234,5" grouped by "."): the number they
+// hold, and how many decimals they were written with. Nothing for digits of any other shape.
+std::optional<std::pair<double, int>> GroupedDigits(QStringView digits, QChar group) {
+    const QChar decimal = group == u',' ? u'.' : u',';
+    const qsizetype point = digits.indexOf(decimal);
+    const QStringView whole = point < 0 ? digits : digits.left(point);
+    const QStringView decimals = point < 0 ? QStringView() : digits.mid(point + 1);
+    if (!vb::GroupedInThousands(whole, group)) return std::nullopt;
+    if (point >= 0 && decimals.isEmpty()) return std::nullopt;
+    for (const QChar c : decimals)
+        if (c < u'0' || c > u'9') return std::nullopt;
+    QString plain = whole.toString().remove(group);
+    if (!decimals.isEmpty()) plain += u'.' + decimals.toString();
+    return std::pair(plain.toDouble(), int(decimals.size()));
+}
+
+} // namespace
+
 ItemQuantityReading ReadItemQuantity(const QVariant& quantity, const QVariant& actual, const QString& units,
                                      std::optional<double> (*number)(const QVariant&)) {
     const std::optional<double> plain = number(quantity);
@@ -121,16 +142,19 @@ ItemQuantityReading ReadItemQuantity(const QVariant& quantity, const QVariant& a
     const bool negative = digits.startsWith(u'-');
     if (negative) digits.remove(0, 1);
     for (const QChar mark : {QChar(u','), QChar(u'.')}) {
-        if (!vb::GroupedInThousands(digits, mark)) continue;
-        const double grouped = QString(digits).remove(mark).toDouble() * (negative ? -1 : 1);
-        if (!plain) return {grouped, mark};
+        const std::optional<std::pair<double, int>> read = GroupedDigits(digits, mark);
+        if (!read) continue;
+        const double grouped = read->first * (negative ? -1 : 1);
+        const ItemQuantityReading asGrouped{grouped, mark, read->second};
+        // The user's own format reads the text so too ("1.234,5" under a decimal comma).
+        if (!plain || *plain == grouped) return asGrouped;
         const bool noActual =
             actual.isNull() || !actual.isValid() ||
             (actual.typeId() == QMetaType::QString && actual.toString().trimmed().isEmpty());
         const std::optional<double> a = noActual ? std::nullopt : number(actual);
         // The actual quantity is what the item is priced at: a "%" item's is a hundredth of its quantity.
         const auto off = [&](double q) { return std::abs(*a - itemamount::PricedQuantity(q, units)); };
-        if (a && off(grouped) < off(*plain)) return {grouped, mark};
+        if (a && off(grouped) < off(*plain)) return asGrouped;
     }
     return {plain, QChar()};
 }

@@ -44,15 +44,18 @@ double FormattedQuantityNumber(const QVariant& formatted);
 // A stored value as a number: Null and a blank text are 0, a number is itself, a text is read as the bill
 // stores numbers; nothing for a text that is no number.
 std::optional<double> StoredQuantityNumber(const QVariant& value);
-// A bill quantity as read beside the item's actual quantity, in its units. A text of whole digits grouped in
-// thousands by "," or "." ("1,234", "12.500.000": the older spreadsheet import stored priced quantities so)
-// is read grouped where it reads as no other number, or where the actual quantity lies nearer the quantity
-// it prices at that reading than at the decimal one (a "%" item is priced at a hundredth of it); any other
-// value as `number` reads it. `group` is the mark that grouped its digits, null when none did. Every output
-// that reads an item's quantity text reads it here.
+// A bill quantity as read beside the item's actual quantity, in its units. A text of digits grouped in
+// thousands by "," or "." ("1,234", "12.500.000": the older spreadsheet import stored priced quantities so),
+// with the other mark before its decimals where it has any ("1.234,5", as a bill written under a decimal
+// comma holds it), is read grouped where it reads as no other number or as that one, or where the actual
+// quantity lies nearer the quantity it prices at that reading than at the decimal one (a "%" item is priced
+// at a hundredth of it); any other value as `number` reads it. `group` is the mark that grouped its digits,
+// null when none did; `decimals` how many decimals the grouped text was written with. Every output that reads
+// an item's quantity text reads it here.
 struct ItemQuantityReading {
     std::optional<double> number;
     QChar group;
+    int decimals = 0;
 };
 ItemQuantityReading ReadItemQuantity(const QVariant& quantity, const QVariant& actual, const QString& units,
                                      std::optional<double> (*number)(const QVariant&) = StoredQuantityNumber);

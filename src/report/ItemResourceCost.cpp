@@ -17,6 +17,18 @@ ResourceCostStatus Fail(int number, const QString& text) {
     return ResourceCostStatus::Failed;
 }
 
+// The item's quantity: digits grouped in thousands read as the columns read them beside its Actual Quantity
+// ("1.234,5" beside 1234.5 is that number under any locale), any other text by its leading number.
+double CostedQuantity(const jet::Recordset& item, int quantityField) {
+    const QVariant quantity = item.Value(quantityField);
+    const int actual = item.FieldIndex(QStringLiteral("Actual Quantity"));
+    const int units = item.FieldIndex(QStringLiteral("Units"));
+    if (actual < 0 || units < 0) return GetFieldNumber(quantity);
+    const ItemQuantityReading read =
+        ReadItemQuantity(quantity, item.Value(actual), item.Value(units).toString());
+    return read.group.isNull() ? GetFieldNumber(quantity) : *read.number;
+}
+
 } // namespace
 
 ResourceCostStatus ItemResourceCost(double& cost, const QVariant& category, const jet::RecordsetPtr& item,
@@ -35,6 +47,6 @@ ResourceCostStatus ItemResourceCost(double& cost, const QVariant& category, cons
     if (LastDbResult != 0) return Fail(LastDbResult, sum->LastError().description);
     const QVariant perUnit = sum->Value(QStringLiteral("dblValue"));
     if (perUnit.isNull()) return ResourceCostStatus::NoLines;
-    cost = GetFieldNumber(item->Value(quantityField)) * perUnit.toDouble();
+    cost = CostedQuantity(*item, quantityField) * perUnit.toDouble();
     return ResourceCostStatus::Computed;
 }

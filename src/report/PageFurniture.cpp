@@ -16,6 +16,7 @@
 
 #include <QFileInfo>
 #include <QImageReader>
+#include <cmath>
 
 namespace {
 
@@ -109,8 +110,17 @@ bool ReportRunState::TemplateLeavesRoom() {
     const double foot = PageFoot(TemplateGeneral);
     const double top = Number(Page.MarginTop), bottom = Number(Page.MarginBottom);
     const double width = Page.DescriptionWidth;
+    // The bill's pages are A4: the foot of its lines may not pass the paper's edge.
+    const double paper = foot == kLandscapeFoot ? print::kA4WidthCm : print::kA4HeightCm;
     QString why;
-    if (foot - bottom - top < reportshared::kLine)
+    if (!std::isfinite(top) || !std::isfinite(bottom))
+        why = "its top and bottom margins are not both numbers of centimetres";
+    else if (top < 0)
+        why = "its top margin of " + vb::CStr(top) + " cm puts the bill's lines above the top of the page";
+    else if (foot - bottom > paper)
+        why = "its bottom margin of " + vb::CStr(bottom) +
+              " cm puts the bill's lines below the foot of the " + vb::CStr(paper) + " cm page";
+    else if (foot - bottom - top < reportshared::kLine)
         why = "its top margin of " + vb::CStr(top) + " cm and bottom margin of " + vb::CStr(bottom) +
               " cm leave no room for a line of the bill on its page, whose text ends " + vb::CStr(foot) +
               " cm from the top";

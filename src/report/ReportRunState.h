@@ -119,9 +119,10 @@ public:
     // Starts the run's print document (A4, landscape as the template says) and sets PageBottom,
     // OrientationText and the picture; a document that cannot start is said in a message box.
     void InitDDoc();
-    // Whether the template's margins leave a line's room on the page and its description column (when it
-    // has one) is wide enough to set a description in; when not, says why and the run must not start: it
-    // would print page after page of nothing, or a letter a line.
+    // Whether the template's margins are numbers that keep the bill's lines on the paper and leave a line's
+    // room on the page, and its description column (when it has one) is wide enough to set a description in;
+    // when not, says why and the run must not start: it would print items off the paper (counted in the page
+    // total all the same), page after page of nothing, or a letter a line.
     bool TemplateLeavesRoom();
     // Draws the template's furniture on the current page (rules, fixed texts, the report heading, the section
     // text, the page label, the picture) and puts y at the top margin. A text whose template table is empty
@@ -504,6 +505,8 @@ private:
     // value <> 0 as a number. A text that is no number fails the test (reported) and counts as held: the
     // steps it guards run.
     bool NotZero(int line, const QVariant& value);
+    // The same test of a value already read, nothing standing for a text that is no number.
+    bool NotZero(int line, std::optional<double> number);
     // The amount of quantity a at rate b, rounded as every view of the bill rounds it; when either is no
     // number step `line` fails (reported) and gives nothing.
     std::optional<double> StepAmount(int line, const QVariant& a, const QVariant& b);

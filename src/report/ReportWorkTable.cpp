@@ -403,7 +403,10 @@ struct Walk {
         if (units.trimmed().isEmpty()) return;
         if (Field(rs, kWalkMarked).toBool()) ++marked;
         if (UnitWithoutQuantity(units)) return;
-        if (!vb::IsNumeric(quantity)) Warn("Item has no quantity " + code + ", " + desc);
+        // Read as the columns print it: "1.234,5" beside 1234.5 is a quantity under any locale.
+        if (!colcontent::ReadQuantity(quantity, Field(rs, kWalkActualQuantity), units).number ||
+            colcontent::IsEmptyValue(quantity))
+            Warn("Item has no quantity " + code + ", " + desc);
         if (includePrices && !vb::IsNumeric(netRate)) Warn("Item has no rate " + code + ", " + desc);
     }
 

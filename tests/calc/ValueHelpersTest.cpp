@@ -95,4 +95,36 @@ TEST(ValueHelpers, GetNumberLocaleTellsTheTwoNumberFormatsApart) {
     }
 }
 
+// A quantity text grouped in thousands, with or without decimals after the other mark, is read grouped in
+// either locale where no other reading is nearer the actual quantity; the decimals it was written with are
+// kept for printing it. A text of any other shape is read as a stored number.
+TEST(ValueHelpers, ItemQuantitiesGroupedInThousandsReadAsTheirNumbers) {
+    const struct {
+        const char *quantity, *actual, *units;
+        std::optional<double> number;
+        char group;
+        int decimals;
+    } cases[] = {
+        {"1.234,5", "1234.5", "m", 1234.5, '.', 1},
+        {"-12.500.000,25", "", "m", -12500000.25, '.', 2},
+        {"1,234.5", "1234.5", "m", 1234.5, ',', 1},
+        {"1.500,5", "15.005", "%", 1500.5, '.', 1},
+        {"1,234", "1234", "m", 1234, ',', 0},
+        {"1,234", "1.234", "m", 1.234, 0, 0}, // a decimal comma's, beside the number it is
+        {"1.234,5x", "1234.5", "m", std::nullopt, 0, 0},
+        {"0,5", "0.5", "m", 0.5, 0, 0},
+    };
+    for (const char decimal : {'.', ','}) {
+        const vb::NumberSeparatorsScope separators{QChar(decimal), QChar()};
+        for (const auto& c : cases) {
+            const ItemQuantityReading read =
+                ReadItemQuantity(QString(c.quantity), QString(c.actual), QString(c.units));
+            SCOPED_TRACE(std::string(c.quantity) + " under " + decimal);
+            EXPECT_EQ(read.number, c.number);
+            EXPECT_EQ(read.group, QChar(c.group));
+            EXPECT_EQ(read.decimals, c.decimals);
+        }
+    }
+}
+
 } // namespace

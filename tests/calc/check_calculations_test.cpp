@@ -125,18 +125,20 @@ TEST_F(CheckTest, ActualQuantityFollowsQuantityText) {
 }
 
 // A quantity the older spreadsheet import stored with a thousands comma keeps the Actual Quantity it is
-// priced at: "1,234" beside 1234, and a "%" item's "1,500" beside 15. Beside an Actual Quantity that is
-// neither reading, the text is copied as any other.
+// priced at: "1,234" beside 1234, and a "%" item's "1,500" beside 15, as does one a decimal-comma machine
+// stored ("1.234,5" beside 1234.5). Beside an Actual Quantity that is neither reading, the text is copied
+// as any other.
 TEST_F(CheckTest, GroupedQuantitiesKeepTheirActualQuantity) {
     const struct {
-        const char *units, *quantity, *actual, *after;
-    } cases[] = {{"m", "1,234", "1234", "1,234|1234"},
-                 {"%", "1,500", "15", "1,500|15"},
-                 {"m", "1,234", "5", "1,234|1,234"}};
+        const char *units, *quantity, *actual, *dimension, *after;
+    } cases[] = {{"m", "1,234", "1234", "1234", "1,234|1234"},
+                 {"%", "1,500", "15", "1500", "1,500|15"},
+                 {"m", "1.234,5", "1234.5", "1234.5", "1.234,5|1234.5"},
+                 {"m", "1,234", "5", "1234", "1,234|1,234"}};
     std::vector<qint32> items;
     for (const auto& c : cases) {
         items.push_back(Item("K", "Grouped", c.units, c.quantity, c.actual));
-        Dim(items.back(), QString(c.quantity).remove(','), QString(c.quantity).remove(',').toDouble());
+        Dim(items.back(), c.dimension, QString(c.dimension).toDouble());
     }
     Check();
     for (size_t k = 0; k < items.size(); ++k)

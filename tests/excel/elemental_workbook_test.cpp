@@ -49,11 +49,11 @@ protected:
     }
 
     // Runs the workbook; it, or nullptr when none was written.
-    std::unique_ptr<excel::Workbook> Run() {
+    std::unique_ptr<excel::Workbook> Run(const QStringList& environment = {}) {
         const QString out = dir_.file("out.xlsx");
         result_ = RunDvtool({"xl-report", bill_, "Elemental", out, "template=" + tmpl_, "chkCollSumm1=1",
                              "chkIncludeSectionInfo=1", "config=" + config_},
-                            dir_.path());
+                            dir_.path(), {}, environment);
         if (result_.exitCode != 0) return nullptr;
         QString error;
         auto book = excel::OpenWorkbook(out, &error);
@@ -138,31 +138,42 @@ TEST_F(ElementalWorkbook, SectionSheetsTotalsAndSummary) {
 }
 
 // Quantities the older spreadsheet import stored with a thousands comma ("1,234" beside an Actual Quantity of
-// 1234, and a "%" item's "1,500" beside 15) are read as the bill prices them: the workbook's total is the
-// bill's, 1,234 × 7 + 15 × 200.
+// 1234, and a "%" item's "1,500" beside 15), and one a decimal-comma machine stored ("1.234,5" beside 1234.5)
+// are read as the bill prices them, in the C locale and in de_DE: the workbook's total is the bill's,
+// 1,234 × 7 + 15 × 200 + 1,234.5 × 2.
 TEST_F(ElementalWorkbook, GroupedQuantitiesGiveTheBillsTotal) {
     Item(1, "A", 0, "Frame");
     Sql("INSERT INTO tblMainData (ItemID, [Primary Code], [Level], Description, Quantity, [Actual Quantity], "
         "Units, [Net Rate], NetRateVal) VALUES (2, 'A.1', 1, 'Column', '1,234', '1234', 'm', '7', 7), "
-        "(3, 'A.2', 1, 'Preliminaries', '1,500', '15', '%', '200', 200)");
-    const auto book = Run();
-    ASSERT_TRUE(book) << result_.err.toStdString();
-    const excel::Worksheet* frame = book->Sheet("01-Frame");
-    const excel::Worksheet* summary = book->Sheet("Summary");
-    ASSERT_TRUE(frame && summary);
-    EXPECT_EQ(At(frame, "C5"), "1234");
-    EXPECT_EQ(At(frame, "C6"), "1500");
-    excel::FormulaEvaluator values(*book);
-    const struct {
-        const excel::Worksheet* sheet;
-        const char* cell;
-        double value;
-    } figures[] = {{frame, "F5", 8638}, {frame, "F6", 3000}, {summary, "D6", 11638}};
-    for (const auto& f : figures) {
-        const excel::Area a = excel::ParseArea(f.cell);
-        const excel::FormulaValue v = values.Evaluate(*f.sheet, a.row1, a.col1);
-        EXPECT_EQ(v.kind, excel::FormulaValue::Kind::Number) << f.cell << " " << v.text.toStdString();
-        EXPECT_DOUBLE_EQ(v.number, f.value) << f.cell;
+        "(3, 'A.2', 1, 'Preliminaries', '1,500', '15', '%', '200', 200), "
+        "(4, 'A.3', 1, 'Beam', '1.234,5', '1234.5', 'm', '2', 2)");
+    for (const char* locale : {"C", "de_DE.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        const std::optional<QStringList> environment =
+            testsupport::LocaleEnvironment(locale, dir_.file("locales"));
+        if (!environment)
+            GTEST_SKIP() << "the locale " << locale
+                         << " is not installed and localedef cannot make it (package locales)";
+        const auto book = Run(*environment);
+        ASSERT_TRUE(book) << result_.err.toStdString();
+        const excel::Worksheet* frame = book->Sheet("01-Frame");
+        const excel::Worksheet* summary = book->Sheet("Summary");
+        ASSERT_TRUE(frame && summary);
+        EXPECT_EQ(At(frame, "C5"), "1234");
+        EXPECT_EQ(At(frame, "C6"), "1500");
+        EXPECT_EQ(At(frame, "C7"), "1234.5");
+        excel::FormulaEvaluator values(*book);
+        const struct {
+            const excel::Worksheet* sheet;
+            const char* cell;
+            double value;
+        } figures[] = {{frame, "F5", 8638}, {frame, "F6", 3000}, {frame, "F7", 2469}, {summary, "D6", 14107}};
+        for (const auto& f : figures) {
+            const excel::Area a = excel::ParseArea(f.cell);
+            const excel::FormulaValue v = values.Evaluate(*f.sheet, a.row1, a.col1);
+            EXPECT_EQ(v.kind, excel::FormulaValue::Kind::Number) << f.cell << " " << v.text.toStdString();
+            EXPECT_DOUBLE_EQ(v.number, f.value) << f.cell;
+        }
     }
 }
 

@@ -221,23 +221,33 @@ TEST_F(BqRun, AnExportFileOnAFullDiskIsSaidOnce) {
 }
 
 // A template that leaves no line's room on the page, or a description column too narrow for a word, would
-// run on for thousands of pages: it is refused before the run, with the reason, and nothing is made.
+// run on for thousands of pages; one whose margins put lines off the paper (above its top, below its foot,
+// or nowhere: margins beyond any number, which add to NaN) would print items, money included, where no one
+// sees them, and count them in the page total. Each is refused before the run, with the reason, and nothing
+// is made.
 TEST_F(BqRun, ATemplateWithoutRoomIsRefusedBeforeTheRun) {
     Items({{"001", "Brick wall", "m2"}, {"002", "Block wall", "m2"}, {"003", "Render", "m2"}});
     const struct {
-        const char* key;
-        const char* value;
+        std::vector<std::pair<const char*, const char*>> values;
         const char* why;
     } cases[] = {
-        {"BottomMargin", "28.5",
+        {{{"BottomMargin", "28.5"}},
          "its top margin of 2 cm and bottom margin of 28.5 cm leave no room for a line of the bill"},
-        {"col2width", "0.01", "its description column is 0.01 cm wide, too narrow to set a description in"},
+        {{{"col2width", "0.01"}},
+         "its description column is 0.01 cm wide, too narrow to set a description in"},
+        {{{"TopMargin", "-5"}}, "its top margin of -5 cm puts the bill's lines above the top of the page"},
+        {{{"BottomMargin", "-3"}},
+         "its bottom margin of -3 cm puts the bill's lines below the foot of the 29.7 cm page"},
+        {{{"TopMargin", "1e999"}, {"BottomMargin", "-1e999"}},
+         "its top and bottom margins are not both numbers of centimetres"},
+        {{{"TopMargin", "1e999"}}, "its top and bottom margins are not both numbers of centimetres"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.key);
+        SCOPED_TRACE(c.why);
         {
             jet::ConnectionPtr t = testsupport::Open(templ);
-            Exec(t, "UPDATE tblGeneral SET [Value] = ? WHERE Name = ?", {c.value, c.key});
+            for (const auto& [key, value] : c.values)
+                Exec(t, "UPDATE tblGeneral SET [Value] = ? WHERE Name = ?", {value, key});
             t->Close();
         }
         const QString pdf = dir.file("boq.pdf");
@@ -249,10 +259,13 @@ TEST_F(BqRun, ATemplateWithoutRoomIsRefusedBeforeTheRun) {
         EXPECT_EQ(r.out, "no preview\n");
         EXPECT_FALSE(QFileInfo::exists(pdf));
         jet::ConnectionPtr t = testsupport::Open(templ);
-        Exec(t, "UPDATE tblGeneral SET [Value] = CASE Name WHEN 'BottomMargin' THEN '1.2' ELSE '12' END "
-                "WHERE Name IN ('BottomMargin', 'col2width')");
+        Exec(t, "UPDATE tblGeneral SET [Value] = CASE Name WHEN 'BottomMargin' THEN '1.2' WHEN 'TopMargin' "
+                "THEN '2' ELSE '12' END WHERE Name IN ('BottomMargin', 'TopMargin', 'col2width')");
         t->Close();
     }
+    // The margins put back print the bill.
+    const DvtoolResult r = Report({"cboOutputOption=Preview"});
+    EXPECT_TRUE(r.out.contains("Brick wall")) << r.err.toStdString();
 }
 
 TEST_F(BqRun, AnAbortEndsTheRunWithoutAPreview) {

@@ -169,21 +169,25 @@ TEST_F(ColumnReport, ResourceColumnsAndTheirPageTotals) {
     Columns({{14, "Resource1"}, {16, "Resource2"}, {17, "Resource3"}});
     Item("1", 4, "Wall", "m2", "2", "10");
     Item("2", 4, "Floor", "m2", "1", "10");
+    // A quantity as a decimal-comma machine stored it, beside the number it is.
+    Item("3", 4, "Roof", "m2", "1.234,5", "10");
+    Sql(bill, "UPDATE tblMainData SET [Actual Quantity] = '1234.5' WHERE [Primary Code] = '3'");
     const QString line =
         "INSERT INTO tblRates (BillID, Cat1, ReqQuantity, BuyRate, SupplyQuant, Waste, Adjust, "
         "Discount, Composite) SELECT ItemID, '%1', %2, 1, 0, 0, 0, 0 FROM tblMainData WHERE "
         "[Primary Code] = '%3'";
     Sql(bill, line.arg("Materials", "7.5, 1").arg("1"));
     Sql(bill, line.arg("Labour", "6, 1").arg("2"));
+    Sql(bill, line.arg("Materials", "2, 1").arg("3"));
     Sql(templ,
         "INSERT INTO FixedText ([Text], FontName, FontSize, X, Y) VALUES ('resource1', 'Arial', 10, 5, 1)");
     const DvtoolResult r = Report({"chkIncludePrices=1", "chkPageTotals=1"});
     // Labour is the first category, Materials the second; there is no third.
     EXPECT_EQ(At(r.out, "14"), QStringList({"6.00", "6.00"}));
-    EXPECT_EQ(At(r.out, "16"), QStringList({"15.00", "15.00"}));
+    EXPECT_EQ(At(r.out, "16"), QStringList({"15.00", "2469.00", "2484.00"}));
     EXPECT_TRUE(At(r.out, "17").isEmpty());
     // The last of each: the page's total on the foot line.
-    EXPECT_TRUE(Pages(r.out).value(0).contains("16 28 2 15.00")) << r.out.toStdString();
+    EXPECT_TRUE(Pages(r.out).value(0).contains("16 28 2 2484.00")) << r.out.toStdString();
     EXPECT_EQ(At(r.out, "5"), QStringList({"Labour"}));
 }
 

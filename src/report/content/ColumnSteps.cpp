@@ -131,7 +131,8 @@ double LeadingQuantity(const QVariant& quantity, const QVariant& actual, const Q
 
 QString QuantityShown(const QVariant& quantity, const QuantityReading& reading) {
     if (reading.group.isNull() || !reading.number) return StoredNumberText(quantity);
-    return vb::FormatNumber(*reading.number, QStringLiteral("#,##0"));
+    const QString decimals = reading.decimals > 0 ? u'.' + QString(reading.decimals, u'0') : QString();
+    return vb::FormatNumber(*reading.number, "#,##0" + decimals);
 }
 
 QString GroupedQuantityText(double whole, QChar group) {
@@ -173,7 +174,11 @@ std::optional<double> ReportRunState::StepNumber(int line, const QVariant& value
 }
 
 bool ReportRunState::NotZero(int line, const QVariant& value) {
-    const std::optional<double> number = StepNumber(line, value);
+    return NotZero(line, colcontent::ColumnNumber(value));
+}
+
+bool ReportRunState::NotZero(int line, std::optional<double> number) {
+    if (!number) ColumnStepFailed(line, colcontent::kErrTypeMismatch, colcontent::kTypeMismatchText);
     // A comparison that fails lets the steps it guards run.
     return !number || *number != 0;
 }

@@ -54,8 +54,8 @@ QuantityReading ReadQuantity(const QVariant& quantity, const QVariant& actual, c
 // A quantity as a figure beside it takes it: its grouped digits as ReadQuantity reads them, else the number
 // its text begins with, in the decimal separator of any locale ("12 m" is 12); 0 for Null or no number.
 double LeadingQuantity(const QVariant& quantity, const QVariant& actual, const QString& units);
-// A quantity so read as the columns print it: in the user's grouping ("#,##0") when its digits were grouped,
-// else as StoredNumberText gives it.
+// A quantity so read as the columns print it: in the user's grouping ("#,##0", with the decimals it was
+// written with) when its digits were grouped, else as StoredNumberText gives it.
 QString QuantityShown(const QVariant& quantity, const QuantityReading& reading);
 // A whole quantity written as such texts are: its digits grouped in thousands by `group`. Empty for a
 // number that is not whole or too large to write digit by digit.

@@ -50,12 +50,17 @@ bool ReportRunState::PrintQuantityContent(const QString& content, double x) {
 void ReportRunState::PrintQuantity(double x) {
     StageText = QStringLiteral("in Quantity");
     const QVariant quantity = CurrentItem.Quantity();
-    if (!HasUnits(CurrentItem) || IsEmptyValue(quantity) || !NotZero(kLineQuantityTest, quantity)) {
+    if (!HasUnits(CurrentItem) || IsEmptyValue(quantity)) {
         if (Options().OutputOption == kText) ExportLine += TextField(QString());
         return;
     }
+    // Read as every output reads it: "1.234,5" beside 1234.5 is that number under any locale.
     const QuantityReading reading =
         ReadQuantity(quantity, CurrentItem.ActualQuantity(), CurrentItem.Units().toString());
+    if (!NotZero(kLineQuantityTest, reading.number)) {
+        if (Options().OutputOption == kText) ExportLine += TextField(QString());
+        return;
+    }
     const bool grouped = !reading.group.isNull();
     const QString text = grouped ? vb::PlainDecimal(*reading.number) : StoredText(quantity);
     const QString shown = QuantityShown(quantity, reading);
@@ -85,16 +90,16 @@ void ReportRunState::PrintQuantity(double x) {
 void ReportRunState::PrintPercent(double x) {
     StageText = QStringLiteral("In Percent");
     const QVariant quantity = CurrentItem.Quantity();
+    const std::optional<double> whole =
+        ReadQuantity(quantity, CurrentItem.ActualQuantity(), CurrentItem.Units().toString()).number;
     if (!HasUnits(CurrentItem) || !IsMeasuredUnit(CurrentItem) || IsNpu(CurrentItem) ||
-        IsEmptyValue(CurrentItem.ActualQuantity()) || !NotZero(kLinePercentTest, quantity)) {
+        IsEmptyValue(CurrentItem.ActualQuantity()) || !NotZero(kLinePercentTest, whole)) {
         if (Options().OutputOption == kText) ExportLine += TextField(QString());
         return;
     }
     QString percentage;
     std::optional<double> percent;
     const std::optional<double> measured = ColumnNumber(CurrentItem.MeasuredQuantity());
-    const std::optional<double> whole =
-        ReadQuantity(quantity, CurrentItem.ActualQuantity(), CurrentItem.Units().toString()).number;
     if (measured && whole && *whole != 0) {
         percent = *measured / *whole * 100;
         percentage = vb::Format(*percent, QStringLiteral("Fixed"));
