@@ -7,6 +7,8 @@
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 
+#include <utility>
+
 namespace {
 
 // The side-cast field of each column that can hold a side cast's value, by LinkType place.
@@ -119,6 +121,21 @@ void ColumnGridEditing::AfterColUpdate(int ColIndex) {
         blnBreakLink = false;
     }
     sheet_.UpdateColumn(ColIndex);
+}
+
+void ColumnGridEditing::RowRefused(int ColIndex) {
+    refusedCol_ = ColIndex;
+}
+
+bool ColumnGridEditing::BeforeRowColChange() {
+    if (refusedCol_ < 0) return false;
+    if (!window_.GridEditPending()) {
+        refusedCol_ = -1;
+        return false;
+    }
+    if (!window_.CommitGridEdit()) return true;
+    AfterColUpdate(std::exchange(refusedCol_, -1));
+    return false;
 }
 
 void ColumnGridEditing::RowColChange() {

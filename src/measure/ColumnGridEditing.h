@@ -38,6 +38,13 @@ public:
     bool BeforeColUpdate(int ColIndex, QVariant& value);
     // The value is in cCalcs' current row: the link broken when agreed, then the row committed.
     void AfterColUpdate(int ColIndex);
+    // The file refused the row typed in column `ColIndex` (said): the grid keeps it, and it is written and
+    // committed before another cell becomes current.
+    void RowRefused(int ColIndex);
+    // Another cell is about to become current: a refused row the grid still holds (not undone by Esc) is
+    // written again and committed as AfterColUpdate commits it. True (the move cancelled) when the file
+    // refused it again (said; still kept).
+    bool BeforeRowColChange();
     // Another cell became current: its row is committed again (its Times In evaluated anew), unless rows are
     // selected or code is rewriting rows.
     void RowColChange();
@@ -63,4 +70,5 @@ private:
 
     DimensionSheet& sheet_;
     DimensionsWindow& window_;
+    int refusedCol_ = -1; // the column of a typed row the file refused; -1 when none is kept
 };
