@@ -124,17 +124,30 @@ void ColumnGridEditing::AfterColUpdate(int ColIndex) {
 }
 
 void ColumnGridEditing::RowRefused(int ColIndex) {
-    refusedCol_ = ColIndex;
+    refused_.push_back({ColIndex, std::exchange(blnBreakLink, false)});
+}
+
+void ColumnGridEditing::RowWritten(int ColIndex) {
+    CommitRefusedCells(ColIndex);
+    AfterColUpdate(ColIndex);
+}
+
+void ColumnGridEditing::CommitRefusedCells(int except) {
+    for (const RefusedCell& cell : std::exchange(refused_, {})) {
+        if (cell.col == except) continue;
+        blnBreakLink = cell.breakLink;
+        AfterColUpdate(cell.col);
+    }
 }
 
 bool ColumnGridEditing::BeforeRowColChange() {
-    if (refusedCol_ < 0) return false;
-    if (!window_.GridEditPending()) {
-        refusedCol_ = -1;
+    if (refused_.empty()) return false;
+    if (!window_.GridEditPending()) { // undone by Esc
+        refused_.clear();
         return false;
     }
     if (!window_.CommitGridEdit()) return true;
-    AfterColUpdate(std::exchange(refusedCol_, -1));
+    CommitRefusedCells();
     return false;
 }
 

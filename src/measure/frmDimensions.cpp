@@ -190,7 +190,7 @@ void frmDimensions::MakeColumnGrid() {
         if (TDBGridData->Update() != 0)
             editing.RowRefused(col);
         else
-            editing.AfterColUpdate(col);
+            editing.RowWritten(col);
     });
     connect(g, &grid::Grid::BeforeRowColChange, this,
             [this](bool& cancel) { cancel = editing.BeforeRowColChange(); });

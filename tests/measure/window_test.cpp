@@ -586,7 +586,9 @@ TEST_F(DimensionWindowTest, TypedCellsAreWrittenEvaluatedAndTotalled) {
 }
 
 // A row the file refuses keeps the typed cell after the message; when the file takes it, moving to another
-// row writes and evaluates it as an edit never refused, and Esc instead puts the stored value back.
+// cell (the next row, the next cell of the row to type there), writes and evaluates it as an edit never
+// refused; Esc instead puts
+// the stored value back.
 TEST_F(DimensionWindowTest, ARefusedCellIsKeptAndWrittenWhenTheCursorMovesOn) {
     Measured("A.10", "m3", {"1:1:1:1", "2:1:1:1"});
     frmBill2* w = OpenWindow();
@@ -601,8 +603,17 @@ TEST_F(DimensionWindowTest, ARefusedCellIsKeptAndWrittenWhenTheCursorMovesOn) {
                                nullptr, nullptr, nullptr),
                   SQLITE_OK);
     };
-    for (const bool undo : {true, false}) {
-        SCOPED_TRACE(undo ? "Esc" : "written");
+    const struct {
+        const char* then;
+        const char* rows; // TimesIn|TimesInVal|A of the first row
+        const char* total;
+    } cases[] = {{"Esc", "1|1|1", "Item Total = 2.000"},
+                 {"move", "2*3|6|1", "Item Total = 7.000"},
+                 {"type", "2*3|6|5", "Item Total = 31.000"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.then);
+        Run({"UPDATE tblCalculations SET TimesIn = '1', TimesInVal = 1, A = 1"});
+        d->sheet.ShowRowsAgain();
         CurrentRow(d, 1);
         refuse(true);
         ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
@@ -612,16 +623,21 @@ TEST_F(DimensionWindowTest, ARefusedCellIsKeptAndWrittenWhenTheCursorMovesOn) {
         EXPECT_TRUE(s.Log().value(0).prompt.contains("disk is full"));
         EXPECT_EQ(g->Columns(kDimTimesIn)->Text(), "2*3");
         EXPECT_TRUE(g->DataChanged());
-        EXPECT_EQ(Rows("SELECT TimesIn, TimesInVal FROM tblCalculations ORDER BY OrderNo"),
-                  QStringList({"1|1", "1|1"}));
+        EXPECT_EQ(Rows("SELECT TimesIn, TimesInVal, A FROM tblCalculations ORDER BY OrderNo"),
+                  QStringList({"1|1|1", "1|1|1"}));
         refuse(false);
-        if (undo) Press(g, Qt::Key_Escape);
+        if (QString(c.then) == "Esc") Press(g, Qt::Key_Escape);
+        if (QString(c.then) == "type") { // to the next cell of the row, as a person moves there
+            Press(g, Qt::Key_Right);
+            ASSERT_EQ(g->Col(), kDimA);
+            ASSERT_NO_FATAL_FAILURE(TypeInGrid(d, kDimA, "5"));
+        }
         Press(g, Qt::Key_Down);
         QApplication::processEvents();
         EXPECT_EQ(d->sheet.cCalcs->Value("OrderNo").toInt(), 2);
-        EXPECT_EQ(Rows("SELECT TimesIn, TimesInVal FROM tblCalculations ORDER BY OrderNo"),
-                  QStringList({undo ? "1|1" : "2*3|6", "1|1"}));
-        EXPECT_EQ(d->StatusPanel1->text(), undo ? "Item Total = 2.000" : "Item Total = 7.000");
+        EXPECT_EQ(Rows("SELECT TimesIn, TimesInVal, A FROM tblCalculations ORDER BY OrderNo"),
+                  QStringList({c.rows, "1|1|1"}));
+        EXPECT_EQ(d->StatusPanel1->text(), c.total);
         EXPECT_EQ(s.Log().size(), 1);
     }
 }
