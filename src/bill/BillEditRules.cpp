@@ -16,6 +16,7 @@
 #include "platform/vb/Vb.h"
 
 #include <cmath>
+#include <functional>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -70,16 +71,6 @@ struct Statement {
     QVariantList params;
 };
 
-// Runs statements that belong together as one: when one fails, none of them stays done. 0 or the error
-// number (its text in LastErrorText).
-int RunTogether(const jet::ConnectionPtr& con, const std::vector<Statement>& statements) {
-    jet::Transaction tx(con);
-    if (const int rc = Begun(tx, con)) return rc;
-    for (const Statement& s : statements)
-        if (const int rc = ExecStatement(con, s.sql, s.params)) return rc;
-    return Commit(tx, con);
-}
-
 // A write of the row that the file refused: said, and the steps after the edit are passed over. The row
 // keeps its change.
 bool Refused(BillEditRow& row, const jet::Error& why, bool kept = true) {
@@ -94,9 +85,14 @@ bool WriteOrSay(BillEditRow& row) {
     return row.WriteRow(why) || Refused(row, why);
 }
 
-// The statements and the row's write as one transaction: when the file refuses any of it, none of it stays
-// done, the refusal is said and the row keeps its change. True when all of it was written.
-bool WriteTogether(BillEditRow& row, const std::vector<Statement>& statements) {
+// A write that belongs with the row's, on the bill's connection inside its transaction: 0, or the error
+// number with `why` set.
+using TogetherWrite = std::function<int(const jet::ConnectionPtr&, jet::Error& why)>;
+
+// The statements, `also` and the row's write as one transaction: when the file refuses any of it, none of it
+// stays done, the refusal is said and the row keeps its change. True when all of it was written.
+[[nodiscard]] bool WriteTogether(BillEditRow& row, const std::vector<Statement>& statements,
+                                 const TogetherWrite& also = {}) {
     const jet::ConnectionPtr con = row.Bill().conData();
     const qint32 id = ItemId(row);
     jet::Error why;
@@ -108,6 +104,8 @@ bool WriteTogether(BillEditRow& row, const std::vector<Statement>& statements) {
             rc = ExecStatement(con, statements[i].sql, statements[i].params);
         if (rc != 0) {
             why = {rc, LastErrorText};
+        } else if (also && (rc = also(con, why)) != 0) {
+            if (why.number == 0) why.number = rc;
         } else if (rowWritten = row.WriteRow(why); !rowWritten) {
             rc = why.number != 0 ? why.number : jet::kErrUnspecified;
         } else if ((rc = Commit(tx, con)) != 0) {
@@ -118,6 +116,17 @@ bool WriteTogether(BillEditRow& row, const std::vector<Statement>& statements) {
     // cData holds the row as it was written before the whole was undone: the item is read again.
     if (rowWritten) row.Bill().ResortBill(id, 0);
     return Refused(row, why, !rowWritten);
+}
+
+// The item's rate lines replaced by one "Plugged" line at `rate`, within the row's transaction.
+TogetherWrite PluggedLine(BillEditRow& row, double rate) {
+    return [rate, id = ItemId(row), label = Text(Field(row, QStringLiteral("Primary Code")))](
+               const jet::ConnectionPtr& con, jet::Error& why) {
+        CalcError err;
+        const int rc = WritePluggedRate(con, rate, id, label, &err);
+        if (rc != 0) why = {rc, err.description};
+        return rc;
+    };
 }
 
 // The statements that replace the item's dimension rows by one row of the Quantity cell (A, B, C 1,
@@ -209,61 +218,28 @@ bool NetRateRule(BillEditRow& row, const QString& caption) {
     LastDbResult = OpenRecordset(
         RsTemp1, con, QStringLiteral("SELECT * FROM tblRates WHERE BillID = ") + QString::number(id), true);
     if (LastDbResult != 0) {
+        // Unread, the build-up could be overwritten without the question: the edit is refused.
         ui::MsgBox(QStringLiteral("Error occured getting rates"), ui::vbCritical);
-        return false;
+        return true;
     }
     if (RsTemp1->RecordCount() > 0 &&
         !Text(RsTemp1->Value(QStringLiteral("Description"))).contains(QLatin1String("Plugged")) &&
         !AskYes(QStringLiteral("This rate has already been resourced - do you want to overwrite")))
         return true;
-    if (IsEmpty(Field(row, QStringLiteral("Units"))))
-        RunTogether(con, {{QStringLiteral("UPDATE tblMainData SET [Net Rate] = NULL WHERE ItemID=?"), {id}},
-                          {QStringLiteral("UPDATE tblMainData SET [NetRateVal] = NULL WHERE ItemID=?"), {id}},
-                          {QStringLiteral("UPDATE tblMainData SET [Gross Rate] = NULL WHERE ItemID=?"), {id}},
-                          {QStringLiteral("DELETE * FROM tblRates WHERE BillID=?"), {id}}});
+    // The rate is written with its plugged line once the grid has taken the cell.
     row.SetCell(caption, Fixed(rate));
-    const double plugged = TypedOf(row.Cell(caption));
-    // As for a typed total, the Gross Rate takes the new rate: the plugged line carries no profit, and a
-    // Gross Rate left from the item's earlier rate would price its gross total and profit with it.
-    if (!IsEmpty(Field(row, QStringLiteral("Units")))) {
-        RunTogether(con, {{QStringLiteral("UPDATE tblMainData SET [Gross Rate] = ? WHERE ItemID=?"),
-                           {NumberText(plugged), id}}});
-        row.SetCell(QStringLiteral("Gross Rate"), NumberText(plugged));
-    }
-    PlugRate(plugged, id, Text(Field(row, QStringLiteral("Primary Code"))));
     return false;
 }
 
-// Net Total: the rate derived from a typed total and written at once.
+// Net Total: refused for a heading (outside a cost plan); the rate it gives is written once the grid has
+// taken the cell.
 bool NetTotalRule(BillEditRow& row, const QString& caption) {
     const QVariant units = Field(row, QStringLiteral("Units"));
     if (units.isNull() || (!CostPlanOn && vb::Trim(Text(units)).isEmpty())) return true;
-    double total = 0;
-    if (!TypedNumber(row.Cell(caption), &total)) return false;
+    if (!TypedNumber(row.Cell(caption))) return false;
     const QString quantityCaption = QStringLiteral("Quantity");
     if (!StoredCellNumber(row.Cell(quantityCaption)) && CostPlanOn)
         row.SetCell(quantityCaption, QStringLiteral("1"));
-    double quantity = 0;
-    if (!StoredCellNumber(row.Cell(quantityCaption), &quantity)) return false;
-    // A quantity of 0 gives no rate: nothing is written, so no rate of an earlier edit lingers.
-    if (quantity == 0) return false;
-    const double priced =
-        itemamount::PricedQuantity(quantity, vb::Trim(Text(row.Cell(QStringLiteral("Units")))));
-    const double rate = total / priced;
-    if (!std::isfinite(rate)) return false;
-    // The Actual Quantity stays the item's quantity (a hundredth in "%"): the amount is the total typed,
-    // whether or not the quantity is committed into the dimension rows later.
-    const QString actual = NumberText(priced);
-    const qint32 id = ItemId(row);
-    // The Gross Rate takes the new rate: the plugged line below carries no profit.
-    RunTogether(
-        row.Bill().conData(),
-        {{QStringLiteral("UPDATE tblMainData SET [Net Rate] = ? WHERE ItemID=?"), {NumberText(rate), id}},
-         {QStringLiteral("UPDATE tblMainData SET NetRateVal = ? WHERE ItemID=?"), {rate, id}},
-         {QStringLiteral("UPDATE tblMainData SET [Gross Rate] = ? WHERE ItemID=?"), {NumberText(rate), id}},
-         {QStringLiteral("UPDATE tblMainData SET [Actual Quantity] = ? WHERE ItemID=?"), {actual, id}}});
-    row.SetCell(QStringLiteral("Actual Quantity"), actual);
-    PlugRate(rate, id, Text(Field(row, QStringLiteral("Primary Code"))));
     return false;
 }
 
@@ -408,7 +384,38 @@ void AfterQuantity(BillEditRow& row) {
                 NumberText(itemamount::PricedQuantity(quantity, Text(row.Cell(QStringLiteral("Units"))))));
 }
 
-// False when the rate is no number: the cell is emptied and the edit ends there.
+// A rate edit the file refused, kept by the row: it is written again, whole, when the cursor moves on.
+bool KeepRefusedRateEdit(BillEditRow& row, const QString& caption) {
+    BillData& d = row.Bill().Data();
+    d.RefusedRateItem = ItemId(row);
+    d.RefusedRateColumn = caption;
+    return false;
+}
+
+// The Net Rate cell's rate written with everything that follows it, as one: NetRateVal, the Gross Rate (an
+// item's takes the rate: the plugged line carries no profit; a heading has none), the rate lines replaced by
+// one plugged line, and the Net Total at the actual quantity. False when the file refused it (said).
+bool WriteNetRate(BillEditRow& row, double rate) {
+    const qint32 id = ItemId(row);
+    std::vector<Statement> statements = {
+        {QStringLiteral("UPDATE tblMainData SET NetRateVal = ? WHERE ItemID=?"), {rate, id}}};
+    if (IsEmpty(Field(row, QStringLiteral("Units")))) {
+        statements.push_back(
+            {QStringLiteral("UPDATE tblMainData SET [Gross Rate] = NULL WHERE ItemID=?"), {id}});
+    } else {
+        statements.push_back({QStringLiteral("UPDATE tblMainData SET [Gross Rate] = ? WHERE ItemID=?"),
+                              {NumberText(rate), id}});
+        row.SetCell(QStringLiteral("Gross Rate"), NumberText(rate));
+    }
+    double actual = 0;
+    if (StoredCellNumber(row.Cell(QStringLiteral("Actual Quantity")), &actual))
+        row.SetCell(QStringLiteral("Net Total"), itemamount::ItemAmount(actual, rate));
+    return WriteTogether(row, statements, PluggedLine(row, rate)) ||
+           KeepRefusedRateEdit(row, QStringLiteral("Net Rate"));
+}
+
+// False when the rate is no number (the cell is emptied and the edit ends there), or when the file refused
+// it (said).
 bool AfterNetRate(BillEditRow& row, const QVariant& typed) {
     double rate = 0;
     if (!TypedNumber(typed, &rate)) {
@@ -416,15 +423,7 @@ bool AfterNetRate(BillEditRow& row, const QVariant& typed) {
         row.SetCell(QStringLiteral("Net Rate"), QString());
         return false;
     }
-    const jet::ConnectionPtr con = row.Bill().conData();
-    if (con)
-        con->Execute(QStringLiteral("UPDATE tblMainData SET NetRateVal = ? WHERE ItemID=?"),
-                     {rate, ItemId(row)});
-    double actual = 0;
-    if (StoredCellNumber(row.Cell(QStringLiteral("Actual Quantity")), &actual))
-        row.SetCell(QStringLiteral("Net Total"), itemamount::ItemAmount(actual, rate));
-    WriteOrSay(row);
-    return true;
+    return WriteNetRate(row, rate);
 }
 
 void AfterNetRate2(BillEditRow& row) {
@@ -435,13 +434,45 @@ void AfterNetRate2(BillEditRow& row) {
     WriteOrSay(row);
 }
 
-void AfterNetTotal(BillEditRow& row) {
+// The rate a typed Net Total gives at the item's priced quantity (a hundredth of it in "%"), and that
+// quantity; false when it gives none (no number, a quantity of 0 or none).
+bool RateOfTotal(BillEditRow& row, double* rate, double* priced) {
+    double total = 0, quantity = 0;
+    if (!TypedNumber(row.Cell(QStringLiteral("Net Total")), &total) ||
+        !StoredCellNumber(row.Cell(QStringLiteral("Quantity")), &quantity) || quantity == 0)
+        return false;
+    *priced = itemamount::PricedQuantity(quantity, vb::Trim(Text(row.Cell(QStringLiteral("Units")))));
+    *rate = total / *priced;
+    return std::isfinite(*rate);
+}
+
+// The typed Net Total written with the rate it gives, as one: Net Rate, NetRateVal and Gross Rate the rate
+// (the plugged line carries no profit), the Actual Quantity the priced quantity, so that the amount is the
+// total typed, and the rate lines replaced by one plugged line. A total that gives no rate writes no rate, so
+// none of an earlier edit lingers. `resort`: the bill is read again in order. False when the file refused it
+// (said).
+bool WriteNetTotal(BillEditRow& row, bool resort) {
+    double rate = 0, priced = 0;
+    const bool rated = RateOfTotal(row, &rate, &priced);
     if (Field(row, QStringLiteral("Quantity")).isNull())
         row.SetCell(QStringLiteral("Quantity"), QStringLiteral("1"));
-    if (!WriteOrSay(row)) return;
+    if (rated) {
+        const QString actual = NumberText(priced);
+        const qint32 id = ItemId(row);
+        row.SetCell(QStringLiteral("Actual Quantity"), actual);
+        if (!WriteTogether(row,
+                           {{QStringLiteral("UPDATE tblMainData SET [Net Rate] = ?, NetRateVal = ?, "
+                                            "[Gross Rate] = ?, [Actual Quantity] = ? WHERE ItemID=?"),
+                             {NumberText(rate), rate, NumberText(rate), actual, id}}},
+                           PluggedLine(row, rate)))
+            return KeepRefusedRateEdit(row, QStringLiteral("Net Total"));
+    } else if (!WriteOrSay(row)) {
+        return false;
+    }
     RequeryNetTotal(row);
-    row.Bill().ResortBill(0, 0);
+    if (resort) row.Bill().ResortBill(0, 0);
     row.Bill().UpdateStatusBar();
+    return true;
 }
 
 void AfterUnits(BillEditRow& row, const QVariant& typed) {
@@ -551,6 +582,19 @@ bool CheckEditedCell(BillEditRow& row, const QString& caption) {
 
 namespace {
 
+// A rate edit the file refused and the row still holds (not undone by Esc), written again as a whole. False
+// when the file refused it again (said; kept for the next try).
+bool WriteRefusedRateEdit(BillEditRow& row) {
+    BillData& d = row.Bill().Data();
+    const qint32 item = std::exchange(d.RefusedRateItem, 0);
+    const QString caption = std::exchange(d.RefusedRateColumn, QString());
+    if (item == 0 || item != ItemId(row) || Text(row.Cell(caption)) == Text(Field(row, caption))) return true;
+    // The bill is not read again here: the cursor is on its way to another row.
+    if (caption == QLatin1String("Net Total")) return WriteNetTotal(row, false);
+    double rate = 0;
+    return !TypedNumber(row.Cell(caption), &rate) || WriteNetRate(row, rate);
+}
+
 // The values that follow the accepted cell of column `caption`; false when the edit ends there.
 bool AfterColumn(BillEditRow& row, const QString& caption) {
     const QVariant typed = row.Cell(caption);
@@ -571,7 +615,7 @@ bool AfterColumn(BillEditRow& row, const QString& caption) {
     } else if (caption == QLatin1String("Net Rate2")) {
         AfterNetRate2(row);
     } else if (caption == QLatin1String("Net Total")) {
-        AfterNetTotal(row);
+        WriteNetTotal(row, true);
     } else if (caption == QLatin1String("Units")) {
         AfterUnits(row, typed);
     }
@@ -590,7 +634,13 @@ bool AfterEditedCell(BillEditRow& row, int colIndex) {
         return false;
     };
     if (refused) return keep();
-    const bool goOn = AfterColumn(row, row.Caption(colIndex));
+    const QString caption = row.Caption(colIndex);
+    // A rate edit the file refused goes with the row before this edit writes it; a new rate replaces it.
+    if (caption == QLatin1String("Net Rate") || caption == QLatin1String("Net Total"))
+        row.Bill().Data().RefusedRateItem = 0;
+    else if (!WriteRefusedRateEdit(row))
+        return keep();
+    const bool goOn = AfterColumn(row, caption);
     if (refused) return keep();
     if (!goOn) return true;
     BillOpenHost& bill = row.Bill();
@@ -613,6 +663,7 @@ void AfterRowWritten(BillEditRow& row) {
 
 bool BeforeCellMoves(BillEditRow& row) {
     if (!HasCurrentRow(row)) return true;
+    if (!WriteRefusedRateEdit(row)) return false;
     const QString units = Text(row.Cell(QStringLiteral("Units")));
     if (DimensionSheetShown() && !units.isEmpty()) row.WriteBackDimensionSheet();
     // A row the cursor only passes through keeps its quantity and rows, whatever places its unit has now.
@@ -656,16 +707,6 @@ bool CommitQuantity(BillEditRow& row) {
     row.SetCell(QStringLiteral("Net Total"), amount);
     RequeryNetTotal(row);
     return true;
-}
-
-QuantRows UpdateQuant(BillEditRow& row, bool suppress) {
-    if (!HasCurrentRow(row) || !StoredCellNumber(row.Cell(QStringLiteral("Quantity"))))
-        return QuantRows::Unchanged;
-    // An item without dimension rows has no calculations to lose: nothing is asked.
-    if (!MayReplaceCalculations(row, suppress)) return QuantRows::Declined;
-    // One transaction: a row that cannot be added leaves the item's rows as they were.
-    return RunTogether(row.Bill().conData(), DimensionRowsOf(row)) == 0 ? QuantRows::Replaced
-                                                                        : QuantRows::Unchanged;
 }
 
 void SayEditNotSaved(BillEditRow& row, const jet::Error& why, bool kept) {

@@ -80,20 +80,14 @@ bool AfterEditedCell(BillEditRow& row, int colIndex);
 void AfterRowWritten(BillEditRow& row);
 
 // ---- Quantity commit ----
-// Before the current cell moves: the dimension sheet's total written back, then a Quantity not yet written
-// that differs from the item's rounded dimension total by more than 0.001 committed. False when the commit
-// was refused (said): the cell should not move.
+// Before the current cell moves: the dimension sheet's total written back, a Net Rate or Net Total edit the
+// file refused (and the row still holds) written again as a whole, then a Quantity not yet written that
+// differs from the item's rounded dimension total by more than 0.001 committed. False when a write was
+// refused (said): the cell should not move.
 bool BeforeCellMoves(BillEditRow& row);
 // Commits the Quantity cell: rounded by its unit, the dimension rows replaced without a question and the
 // row saved, in one transaction. False when the file refused it (said; nothing of it written).
 bool CommitQuantity(BillEditRow& row);
-// What UpdateQuant did with the item's dimension rows.
-enum class QuantRows { Replaced, Declined, Unchanged };
-// Replaces the item's dimension rows by one row (A, B, C 1, TimesIn and TimesInVal the Quantity cell,
-// OrderNo 1), in one transaction. Asks "Are you sure you want to delete the existing calculations" first
-// unless `suppress`; No keeps the rows (Declined). A Quantity cell that is no number, or rows that could not
-// be replaced, change nothing (Unchanged).
-QuantRows UpdateQuant(BillEditRow& row, bool suppress);
 
 // ---- Refused writes ----
 // Says that the change to the current item was not saved: which item and bill, and why in words (a full

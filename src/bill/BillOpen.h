@@ -62,6 +62,10 @@ struct BillData {
     bool blnBusy = false;      // open, first refresh or unload in progress
     // The item whose Quantity the user typed or pasted: only its quantity is committed when the cursor moves.
     qint32 QuantityEditedItem = 0;
+    // The item and column (Net Rate, Net Total) of a rate edit the file refused: the row keeps it, and it is
+    // written again with its rate lines when the cursor moves on.
+    qint32 RefusedRateItem = 0;
+    QString RefusedRateColumn;
     // The edit rule's write of the row was refused (and said): the steps after the edit are passed over.
     bool EditWriteRefused = false;
     SortedRead sortedRead;

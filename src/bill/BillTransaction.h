@@ -9,10 +9,11 @@
 #include <QVariantList>
 
 // Runs one statement on `con`. 0, or the error number with its text in LastErrorText.
-int ExecStatement(const jet::ConnectionPtr& con, const QString& sql, const QVariantList& params = {});
+[[nodiscard]] int ExecStatement(const jet::ConnectionPtr& con, const QString& sql,
+                                const QVariantList& params = {});
 
 // 0 when the guard's transaction was begun; otherwise the error number with its text in LastErrorText.
-int Begun(const jet::Transaction& tx, const jet::ConnectionPtr& con);
+[[nodiscard]] int Begun(const jet::Transaction& tx, const jet::ConnectionPtr& con);
 // Commits the guard's transaction: 0, or the error number with its text in LastErrorText (the guard then
 // rolls it back).
-int Commit(jet::Transaction& tx, const jet::ConnectionPtr& con);
+[[nodiscard]] int Commit(jet::Transaction& tx, const jet::ConnectionPtr& con);

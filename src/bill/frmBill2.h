@@ -96,10 +96,9 @@ public:
     void grdBill_AfterColUpdate(int ColIndex);
     // A row was written: the net total brought up to date.
     void grdBill_AfterUpdate();
-    // Before the current cell moves: the dimension sheet's total written back, a typed quantity committed.
+    // Before the current cell moves: the dimension sheet's total written back, a refused rate edit written
+    // again, a typed quantity committed.
     void grdBill_BeforeRowColChange(bool& Cancel);
-    // Replaces the current item's dimension rows by one row of its quantity; asks first unless `suppress`.
-    void UpdateQuant(bool suppress);
     // The bill code in force for each level 0 to 6 (the lower library grid builds copied codes from it).
     std::array<QString, 7> BillCodes;
     // Lets the lower library grid join description-only entries to the current item; a cleared unit

@@ -91,7 +91,8 @@ void frmBill2::grdBill_AfterUpdate() {
     AfterRowWritten(row);
 }
 
-// The move goes ahead unless the typed quantity's commit was refused (said): the row keeps it.
+// The move goes ahead unless a kept edit's write (a rate, a typed quantity) was refused (said): the row
+// keeps it.
 void frmBill2::grdBill_BeforeRowColChange(bool& Cancel) {
     GridEditRow row(*this);
     if (!BeforeCellMoves(row)) Cancel = true;
@@ -100,9 +101,4 @@ void frmBill2::grdBill_BeforeRowColChange(bool& Cancel) {
 void frmBill2::CommitQuantity() {
     GridEditRow row(*this);
     ::CommitQuantity(row);
-}
-
-void frmBill2::UpdateQuant(bool suppress) {
-    GridEditRow row(*this);
-    ::UpdateQuant(row, suppress);
 }

@@ -57,11 +57,11 @@ bool UsedInComposite(qint32 id, const jet::ConnectionPtr& con);
 // "Plugged - " + label + " ", whose ResID and the item's UID become itemId + 15000; all or nothing.
 // 0 or the error number (91 without a current bill, 3021 when the bill has no such item, 6 when the UID
 // would pass 32 bits).
-int PlugRate(double rate, qint32 itemId, const QString& label, CalcError* err = nullptr);
+[[nodiscard]] int PlugRate(double rate, qint32 itemId, const QString& label, CalcError* err = nullptr);
 // PlugRate's writes on `con` for an item known to be there, inside the caller's transaction (an import that
 // has just inserted the item). 0 or the error number.
-int WritePluggedRate(const jet::ConnectionPtr& con, double rate, qint32 itemId, const QString& label,
-                     CalcError* err = nullptr);
+[[nodiscard]] int WritePluggedRate(const jet::ConnectionPtr& con, double rate, qint32 itemId,
+                                   const QString& label, CalcError* err = nullptr);
 
 // The price book's ResID of an item's plugged line, and the UID that marks the item as plugged.
 constexpr qint64 kPluggedIdOffset = 15000;

@@ -144,11 +144,8 @@ QString ChangeNotSavedText(const QString& change, const QString& document, const
 }
 
 bool IsRefusedWrite(const jet::Error& error) {
-    return error.number == jet::kErrDiskFull || jet::IsReadOnlyFile(error) || jet::IsInUse(error);
-}
-
-bool IsRefusedWriteNumber(int number) {
-    return number == jet::kErrDiskFull || number == jet::kErrFileInUse || number == jet::kErrFileAccess;
+    return error.number == jet::kErrDiskFull || error.number == jet::kErrFileInUse ||
+           error.number == jet::kErrFileAccess || jet::IsReadOnlyFile(error) || jet::IsInUse(error);
 }
 
 QString FolderWriteProblem(const QString& target) {

@@ -33,13 +33,10 @@ QString WriteFailureReason(const jet::Error& error);
 // to item A.10"), `document` the file's kind and path ("the bill /p/job.dvp").
 QString ChangeNotSavedText(const QString& change, const QString& document, const jet::Error& error,
                            bool kept);
-// Whether the engine's failure is a write the system refused (a full disk, a read-only file, a file another
-// program holds), which WriteFailureReason says in words of the user's own file.
+// Whether a failure is a write the system refused: a full disk (61), a file another program holds (70, or
+// the engine's lock), a file or folder that cannot be written (75, or the engine's read-only file). Such a
+// failure is said in words of the user's own file (WriteFailureReason), not asked about.
 bool IsRefusedWrite(const jet::Error& error);
-// Whether a document maker's failure number is one of a write the system refused: a full disk (61), a file
-// another program holds (70), a file or folder that cannot be written (75). Such a failure's description says
-// in words what could not be written, where and why: the user is told, not asked whether to quit.
-bool IsRefusedWriteNumber(int number);
 // Why no file can be made beside `target` (its folder is read-only, or is not there), phrased to follow
 // "Unable to … TARGET: "; empty when files can be made there. A document is built in a hidden work copy in
 // that folder: a failure is said of the folder, not of a name the user never chose.

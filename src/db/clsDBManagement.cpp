@@ -24,7 +24,6 @@ const QString kCreateTemplate = QStringLiteral("Create Template");
 const QString kCreateResLibrary = QStringLiteral("Create Resource Library");
 // BuildFile's result when the steps stopped short without a failure raised (a stop, a failure shown already).
 constexpr int kBuildStopped = -1;
-// The numbers raised for a write the system refused (see IsRefusedWriteNumber).
 
 using Col = TableColumn;
 

@@ -73,7 +73,7 @@ private:
     int BuildFile(const QString& strFilePath, Existing existing, const QString& procedure,
                   const std::function<bool(const jet::ConnectionPtr&)>& fill);
     // Raises a write the system refused (a full disk, a file another program holds, a read-only file) in
-    // words, of `target`, with its number (IsRefusedWriteNumber); false, and nothing raised, for any other
+    // words, of `target`, with its number (IsRefusedWrite); false, and nothing raised, for any other
     // failure.
     bool RaiseRefusedWrite(const jet::Error& error, const QString& target, const QString& procedure);
     // The file `con` writes as the user knows it: the path chosen for the work copy BuildFile is building.

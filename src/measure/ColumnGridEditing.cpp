@@ -7,6 +7,8 @@
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 
+#include <utility>
+
 namespace {
 
 // The side-cast field of each column that can hold a side cast's value, by LinkType place.
@@ -119,6 +121,34 @@ void ColumnGridEditing::AfterColUpdate(int ColIndex) {
         blnBreakLink = false;
     }
     sheet_.UpdateColumn(ColIndex);
+}
+
+void ColumnGridEditing::RowRefused(int ColIndex) {
+    refused_.push_back({ColIndex, std::exchange(blnBreakLink, false)});
+}
+
+void ColumnGridEditing::RowWritten(int ColIndex) {
+    CommitRefusedCells(ColIndex);
+    AfterColUpdate(ColIndex);
+}
+
+void ColumnGridEditing::CommitRefusedCells(int except) {
+    for (const RefusedCell& cell : std::exchange(refused_, {})) {
+        if (cell.col == except) continue;
+        blnBreakLink = cell.breakLink;
+        AfterColUpdate(cell.col);
+    }
+}
+
+bool ColumnGridEditing::BeforeRowColChange() {
+    if (refused_.empty()) return false;
+    if (!window_.GridEditPending()) { // undone by Esc
+        refused_.clear();
+        return false;
+    }
+    if (!window_.CommitGridEdit()) return true;
+    CommitRefusedCells();
+    return false;
 }
 
 void ColumnGridEditing::RowColChange() {

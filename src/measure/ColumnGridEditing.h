@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 #include <QtCore/qnamespace.h>
+#include <vector>
 
 // ---- Dimension links ----
 // LinkType as the editing reads it: Null as "XXXX", a shorter text (older projects hold "S") filled up with
@@ -38,6 +39,16 @@ public:
     bool BeforeColUpdate(int ColIndex, QVariant& value);
     // The value is in cCalcs' current row: the link broken when agreed, then the row committed.
     void AfterColUpdate(int ColIndex);
+    // The file refused the row typed in column `ColIndex` (said): the grid keeps the cell, and it is
+    // committed once the row is written, with the link broken when that was agreed for it.
+    void RowRefused(int ColIndex);
+    // The row typed in column `ColIndex` was written: the cells of it refused before are committed, then
+    // this one (AfterColUpdate).
+    void RowWritten(int ColIndex);
+    // Another cell is about to become current: a refused row the grid still holds (not undone by Esc) is
+    // written again and its cells committed. True (the move cancelled) when the file refused it again (said;
+    // still kept).
+    bool BeforeRowColChange();
     // Another cell became current: its row is committed again (its Times In evaluated anew), unless rows are
     // selected or code is rewriting rows.
     void RowColChange();
@@ -63,4 +74,13 @@ private:
 
     DimensionSheet& sheet_;
     DimensionsWindow& window_;
+    // Commits the cells of the row the file refused before, as AfterColUpdate would have; `except` is being
+    // committed anew.
+    void CommitRefusedCells(int except = -1);
+
+    struct RefusedCell {
+        int col;
+        bool breakLink;
+    };
+    std::vector<RefusedCell> refused_; // cells of the current row typed while the file refused the row
 };

@@ -14,9 +14,10 @@ public:
     virtual ~DimensionsWindow() = default;
 
     // ---- Column grid (bound to the sheet's cCalcs; its rows are known by cCalcs' bookmarks) ----
-    // The column grid holds an edit not yet written to cCalcs; CommitGridEdit writes it.
+    // The column grid holds an edit not yet written to cCalcs; CommitGridEdit writes it, false when the file
+    // refused it (said; the grid keeps the edit).
     virtual bool GridEditPending() const = 0;
-    virtual void CommitGridEdit() = 0;
+    virtual bool CommitGridEdit() = 0;
     // The selected rows, in the order they were selected.
     virtual QList<jet::Recordset::Bookmark> GridSelection() const = 0;
     virtual void SelectGridRow(jet::Recordset::Bookmark row) = 0;
@@ -57,7 +58,10 @@ public:
 class HeadlessDimensionsWindow : public DimensionsWindow {
 public:
     bool GridEditPending() const override { return editPending; }
-    void CommitGridEdit() override { editPending = false; }
+    bool CommitGridEdit() override {
+        editPending = false;
+        return true;
+    }
     QList<jet::Recordset::Bookmark> GridSelection() const override { return selection; }
     void SelectGridRow(jet::Recordset::Bookmark row) override {
         if (!selection.contains(row)) selection << row;

@@ -185,10 +185,15 @@ void frmDimensions::MakeColumnGrid() {
     });
     connect(g, &grid::Grid::AfterColUpdate, this, [this](int col) {
         if (sheet.blnProcessing) return;
-        // The row goes to cCalcs first: the commit reads it there and then shows the rows again.
-        TDBGridData->Update();
-        editing.AfterColUpdate(col);
+        // The row goes to cCalcs first: the commit reads it there and then shows the rows again. A row the
+        // file refused (said) keeps the typed cell, to be written and committed when the cursor moves on.
+        if (TDBGridData->Update() != 0)
+            editing.RowRefused(col);
+        else
+            editing.RowWritten(col);
     });
+    connect(g, &grid::Grid::BeforeRowColChange, this,
+            [this](bool& cancel) { cancel = editing.BeforeRowColChange(); });
     connect(g, &grid::Grid::RowColChange, this, [this](grid::Bookmark, int) { editing.RowColChange(); });
     connect(g, &grid::Grid::KeyDown, this,
             [this](int& key, Qt::KeyboardModifiers) { TDBGridData_KeyDown(key); });
@@ -645,8 +650,8 @@ bool frmDimensions::GridEditPending() const {
     return TDBGridData && TDBGridData->DataChanged();
 }
 
-void frmDimensions::CommitGridEdit() {
-    if (TDBGridData) TDBGridData->Update();
+bool frmDimensions::CommitGridEdit() {
+    return !TDBGridData || TDBGridData->Update() == 0;
 }
 
 QList<jet::Recordset::Bookmark> frmDimensions::GridSelection() const {

@@ -88,7 +88,7 @@ public:
 
     // ---- DimensionsWindow ----
     bool GridEditPending() const override;
-    void CommitGridEdit() override;
+    bool CommitGridEdit() override;
     QList<jet::Recordset::Bookmark> GridSelection() const override;
     void SelectGridRow(jet::Recordset::Bookmark row) override;
     void ClearGridSelection() override;

@@ -111,7 +111,7 @@ void frmMain::PlaceRestoredGeometry() {
 void frmMain::cDBM_ClassError(int lngError, const QString& strErrDesc, const QString& strProc,
                               const QString& strModule) {
     // A refused write says what could not be written, where and why: quitting would mend nothing.
-    if (IsRefusedWriteNumber(lngError)) {
+    if (IsRefusedWrite({lngError, strErrDesc})) {
         ui::MsgBox(strErrDesc, ui::vbExclamation | ui::vbOKOnly, os::AppTitle());
         return;
     }

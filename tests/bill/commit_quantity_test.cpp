@@ -200,12 +200,14 @@ TEST_F(CommitTest, AReplacementThatCannotAddItsRowLosesNoRows) {
     EXPECT_EQ(s.Remaining(), 0);
 }
 
-TEST_F(CommitTest, UpdateQuantChangesNothingForAQuantityThatIsNoNumber) {
+TEST_F(CommitTest, ACommitChangesNothingForAQuantityThatIsNoNumber) {
     Run({"UPDATE tblMainData SET Quantity = 'lots' WHERE [Primary Code] = 'A.10'"});
     Open();
     At("A.10");
     ui::ScriptedAnswers none;
-    EXPECT_EQ(UpdateQuant(*edit, false), QuantRows::Unchanged);
+    EXPECT_TRUE(CommitQuantity(*edit));
+    EXPECT_EQ(DimRows("A.10").size(), 2);
+    EXPECT_EQ(Stored("A.10", "Quantity"), "lots");
     ASSERT_TRUE(edit->MoveTo(Id("A.20"))); // the comparison cannot be made: nothing committed
     EXPECT_EQ(DimRows("A.10").size(), 2);
 }

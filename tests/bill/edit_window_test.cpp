@@ -257,4 +257,69 @@ TEST_F(EditWindowTest, ARefusedCellKeepsTheTypedTextAndIsSaid) {
     }
 }
 
+// A rate whose rate line the file refuses is said and written not at all; the row keeps it, and when the file
+// takes it, moving down writes it as an edit never refused writes it on a twin item, and shows it.
+TEST_F(EditWindowTest, ARefusedRateIsWrittenAsIfNeverRefusedWhenTheCursorMovesOn) {
+    const struct {
+        const char* column;
+        const char* typed;
+        const char* question;
+    } cases[] = {{"Net Rate", "5", "This rate has already been resourced - do you want to overwrite"},
+                 {"Net Total", "9999", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        Run({"DELETE FROM tblMainData", "DELETE FROM tblRates"});
+        for (const char* code : {"A.10", "A.20", "A.30"})
+            Item(code, 2, "Wall", "10", "m2", "4");
+        Run({"INSERT INTO tblRates (BillID, Description, BuyRate) SELECT ItemID, 'Labour', 4 FROM "
+             "tblMainData "
+             "WHERE [Primary Code] <> 'A.20'"});
+        const auto stored = [this](const QString& code) {
+            return (Rows("SELECT [Net Rate], NetRateVal, [Gross Rate], [Actual Quantity], Uid - ItemID FROM "
+                         "tblMainData WHERE [Primary Code] = '" +
+                         code + "'") +
+                    Rows("SELECT r.Description, r.BuyRate FROM tblRates r INNER JOIN tblMainData m ON "
+                         "r.BillID = m.ItemID WHERE m.[Primary Code] = '" +
+                         code + "'"))
+                .replaceInStrings(code, "X");
+        };
+        QPointer<frmBill2> w = OpenWindow();
+        ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
+        GoToRow(w, "A.30"); // the twin, never refused
+        if (c.question) s.Expect(c.question, ui::vbYes);
+        ASSERT_TRUE(Type(w, c.column, c.typed));
+        EXPECT_FALSE(w->grdBill->DataChanged());
+
+        GoToRow(w, "A.10");
+        const QStringList before = stored("A.10");
+        ASSERT_EQ(sqlite3_exec(w->conData()->Handle(),
+                               "CREATE TRIGGER refuse BEFORE INSERT ON tblRates BEGIN SELECT RAISE(ABORT, "
+                               "'database or disk is full'); END",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        if (c.question) s.Expect(c.question, ui::vbYes);
+        s.Expect("The change to item A.10 was not saved", ui::vbOK);
+        ASSERT_TRUE(Type(w, c.column, c.typed));
+        EXPECT_EQ(s.Remaining(), 0);
+        EXPECT_TRUE(w->grdBill->DataChanged());
+        EXPECT_EQ(stored("A.10"), before);
+
+        ASSERT_EQ(sqlite3_exec(w->conData()->Handle(), "DROP TRIGGER refuse", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        Key(w->grdBill, Qt::Key_Down);
+        EXPECT_EQ(CurrentId(w), IdOf("A.20"));
+        EXPECT_EQ(stored("A.10"), stored("A.30"));
+        EXPECT_NE(stored("A.10"), before);
+        GoToRow(w, "A.10");
+        w->grdBill->Refresh();
+        GoToRow(w, "A.30");
+        const QString twin = w->grdBill->Columns("Net Rate")->Text();
+        GoToRow(w, "A.10");
+        EXPECT_EQ(w->grdBill->Columns("Net Rate")->Text(), twin);
+        EXPECT_EQ(s.Log().size(), c.question ? 3 : 1);
+        w->Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 } // namespace

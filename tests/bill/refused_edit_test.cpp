@@ -35,12 +35,22 @@ protected:
         ASSERT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, &msg), SQLITE_OK) << (msg ? msg : "");
     }
 
-    // Everything the edits could touch: the item's fields, its dimension rows and its rate lines.
-    QStringList Everything() {
-        return Query("SELECT Quantity, [Actual Quantity], Description, Units, [Net Rate], NetRateVal, "
-                     "[Gross Rate] FROM tblMainData WHERE ItemID = ?",
-                     {Id("A.10")}) +
-               DimRows("A.10") + RateRows("A.10");
+    // The file refuses every new rate line (`on`), as a lock or a full disk striking that one statement.
+    static void RefuseRateLines(sqlite3* db, bool on) {
+        const char* sql = on ? "CREATE TRIGGER refuse_rates BEFORE INSERT ON tblRates BEGIN SELECT "
+                               "RAISE(ABORT, 'database or disk is full'); END"
+                             : "DROP TRIGGER refuse_rates";
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << on;
+    }
+
+    // Everything the edits could touch: the item's fields, its dimension rows and its rate lines (its own
+    // code read as "X", so that two items edited alike compare equal).
+    QStringList Everything(const QString& code = "A.10") {
+        return (Query("SELECT Quantity, [Actual Quantity], Description, Units, [Net Rate], NetRateVal, "
+                      "[Gross Rate], Uid - ItemID FROM tblMainData WHERE ItemID = ?",
+                      {Id(code)}) +
+                DimRows(code) + RateRows(code))
+            .replaceInStrings(code, "X");
     }
 
     // The refusal as it is said: which item and bill, and why in words.
@@ -143,6 +153,97 @@ TEST_F(RefusedEditTest, EveryRefusedEditWritesNothing) {
     }
 }
 
+// A rate typed as a Net Rate or a Net Total is written with the item's one plugged rate line: when the file
+// refuses that line, nothing of the edit is written and the refusal is said; the row keeps it, and once the
+// file takes it, moving on writes the edit exactly as an edit never refused writes it on a twin item.
+TEST_F(RefusedEditTest, ARefusedRateIsWrittenWholeOrNotAtAllAndItsRetryAsIfNeverRefused) {
+    const struct {
+        const char* column;
+        const char* typed;
+        const char* question; // asked before the write, answered Yes
+    } cases[] = {
+        {"Net Rate", "50", "This rate has already been resourced - do you want to overwrite"},
+        {"Net Total", "9999", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        Run({"DELETE FROM tblMainData WHERE [Primary Code] = 'A.30'"});
+        Item("A.30", 2, "Wall", "1,234", "m2", "3");
+        Dims("A.30", {1000, 234});
+        Run({"DELETE FROM tblRates",
+             "INSERT INTO tblRates (BillID, Description, BuyRate) SELECT ItemID, "
+             "'Labour', 3 FROM tblMainData WHERE [Primary Code] IN ('A.10', 'A.30')"});
+        Open();
+        ui::ScriptedAnswers s;
+        // The twin, never refused.
+        At("A.30");
+        if (c.question) s.Expect(c.question, ui::vbYes);
+        ASSERT_TRUE(edit->Type(c.column, c.typed));
+        ASSERT_TRUE(edit->MoveTo(Id("A.20")));
+
+        At("A.10");
+        const QStringList before = Everything();
+        RefuseRateLines(bill->conData()->Handle(), true);
+        if (c.question) s.Expect(c.question, ui::vbYes);
+        s.Expect("was not saved", ui::vbOK);
+        EXPECT_FALSE(edit->Type(c.column, c.typed));
+        ASSERT_EQ(s.Remaining(), 0);
+        ExpectSaid(s.Log().last(), "disk is full");
+        EXPECT_EQ(Everything(), before);
+        EXPECT_TRUE(edit->DataChanged());
+
+        s.Expect("was not saved", ui::vbOK); // moving on while still refused: said again, the row kept
+        EXPECT_FALSE(edit->MoveTo(Id("A.20")));
+        EXPECT_EQ(Everything(), before);
+
+        RefuseRateLines(bill->conData()->Handle(), false); // the file takes it now
+        ASSERT_TRUE(edit->MoveTo(Id("A.20")));
+        EXPECT_EQ(s.Remaining(), 0);
+        EXPECT_EQ(Everything(), Everything("A.30"));
+        EXPECT_NE(Everything(), before);
+        edit.reset();
+        bill.reset();
+    }
+}
+
+// Esc undoes a refused rate: moving on then writes nothing, not even once the file takes it.
+TEST_F(RefusedEditTest, ARefusedRateUndoneByEscIsNotWrittenLater) {
+    Open();
+    At("A.20");
+    const QStringList before = Everything("A.20");
+    RefuseRateLines(bill->conData()->Handle(), true);
+    ui::ScriptedAnswers s;
+    s.Expect("was not saved", ui::vbOK);
+    EXPECT_FALSE(edit->Type("Net Rate", "7"));
+    RefuseRateLines(bill->conData()->Handle(), false);
+    edit->Refresh(); // Esc
+    EXPECT_TRUE(edit->Type("Description", "Floor slab"));
+    EXPECT_TRUE(edit->MoveTo(Id("A.10")));
+    EXPECT_EQ(Stored("A.20", "Description"), "Floor slab");
+    EXPECT_EQ(Everything("A.20").replaceInStrings("Floor slab", "Floor"), before);
+    EXPECT_EQ(s.Remaining(), 0);
+}
+
+// A refused rate still held when another cell of the row is typed goes with that edit, whole.
+TEST_F(RefusedEditTest, ARefusedRateIsWrittenWholeWithTheNextEditOfItsRow) {
+    Open();
+    At("A.20");
+    RefuseRateLines(bill->conData()->Handle(), true);
+    ui::ScriptedAnswers s;
+    s.Expect("was not saved", ui::vbOK);
+    EXPECT_FALSE(edit->Type("Net Rate", "7"));
+    s.Expect("was not saved", ui::vbOK);
+    EXPECT_FALSE(edit->Type("Description", "Floor slab")); // refused with the rate, both kept
+    EXPECT_EQ(Stored("A.20", "Description"), "Floor");
+    RefuseRateLines(bill->conData()->Handle(), false);
+    EXPECT_TRUE(edit->Type("Description", "Floor slab"));
+    EXPECT_EQ(
+        Query("SELECT Description, [Net Rate], NetRateVal FROM tblMainData WHERE ItemID = ?", {Id("A.20")}),
+        QStringList({"Floor slab|7.00|7"}));
+    EXPECT_EQ(RateRows("A.20"), QStringList({"Plugged - A.20 |7"}));
+    EXPECT_EQ(s.Remaining(), 0);
+}
+
 // A full disk refuses the journal that every write of the project needs: the edit is said in the system's
 // words for it, and nothing of it is written.
 TEST_F(RefusedEditTest, AnEditOnAFullDiskIsSaidAndWritesNothing) {
@@ -181,27 +282,51 @@ TEST_F(RefusedEditTest, AnEditWhileAnotherProgramWritesTheBillIsSaidAndWritesNot
 
 // The test driver says the refusal and fails, and the project is left as it was.
 TEST_F(RefusedEditTest, TheDriverReportsARefusedEdit) {
-    jet::ConnectionPtr con;
-    ASSERT_EQ(OpenConnection(con, path, QString()), 0);
-    Refuse(con->Handle(), "NEW.Quantity = '99'");
-    con->Close();
-    const QStringList before =
-        Rows("SELECT Quantity, [Actual Quantity] FROM tblMainData WHERE [Primary Code] = "
-             "'A.10'") +
-        Rows("SELECT TimesIn FROM tblCalculations ORDER BY OrderNo");
-    const testsupport::DvtoolResult r =
-        testsupport::RunDvtool({"edit-cell", path, "A.10", "Quantity", "99", "yes"}, dir.path());
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.out.startsWith("asked Are you sure you want to delete the existing calculations -> Yes\n"
-                                 "asked The change to item A.10 was not saved: the bill "))
-        << r.out.toStdString();
-    EXPECT_TRUE(r.out.contains("disk is full")) << r.out.toStdString();
-    EXPECT_TRUE(r.out.contains("\nrefused\n")) << r.out.toStdString();
-    EXPECT_TRUE(r.out.contains("\nQuantity\t1,234\n")) << r.out.toStdString();
-    EXPECT_TRUE(testsupport::DriverErr(r.err).contains("the change was not saved")) << r.err.toStdString();
-    EXPECT_EQ(Rows("SELECT Quantity, [Actual Quantity] FROM tblMainData WHERE [Primary Code] = 'A.10'") +
-                  Rows("SELECT TimesIn FROM tblCalculations ORDER BY OrderNo"),
-              before);
+    const struct {
+        const char* column;
+        const char* typed;
+        const char* asked; // the question before the write, answered by the driver's "yes"
+        bool rateLines;    // the rate line's insert is refused, else the item's row
+    } cases[] = {
+        {"Quantity", "99", "Are you sure you want to delete the existing calculations", false},
+        {"Net Rate", "50", "This rate has already been resourced - do you want to overwrite", true},
+        {"Net Total", "9999", nullptr, true},
+    };
+    const auto project = [&] {
+        return Rows("SELECT Quantity, [Actual Quantity], [Net Rate], NetRateVal, [Gross Rate], Uid "
+                    "FROM tblMainData WHERE [Primary Code] = 'A.10'") +
+               Rows("SELECT TimesIn FROM tblCalculations ORDER BY OrderNo") +
+               Rows("SELECT Description, BuyRate FROM tblRates ORDER BY ItemID");
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        jet::ConnectionPtr con;
+        ASSERT_EQ(OpenConnection(con, path, QString()), 0);
+        if (c.rateLines)
+            RefuseRateLines(con->Handle(), true);
+        else
+            Refuse(con->Handle(), "NEW.Quantity = '99'");
+        con->Close();
+        const QStringList before = project();
+        const testsupport::DvtoolResult r =
+            testsupport::RunDvtool({"edit-cell", path, "A.10", c.column, c.typed, "yes"}, dir.path());
+        EXPECT_EQ(r.exitCode, 1);
+        const QString said = "asked The change to item A.10 was not saved: the bill ";
+        EXPECT_TRUE(r.out.startsWith(c.asked ? "asked " + QString(c.asked) + " -> Yes\n" + said : said))
+            << r.out.toStdString();
+        EXPECT_TRUE(r.out.contains("disk is full")) << r.out.toStdString();
+        EXPECT_TRUE(r.out.contains("\nrefused\n")) << r.out.toStdString();
+        EXPECT_TRUE(r.out.contains("\nQuantity\t1,234\n")) << r.out.toStdString();
+        EXPECT_TRUE(testsupport::DriverErr(r.err).contains("the change was not saved"))
+            << r.err.toStdString();
+        EXPECT_EQ(project(), before);
+        ASSERT_EQ(OpenConnection(con, path, QString()), 0);
+        ASSERT_EQ(sqlite3_exec(con->Handle(),
+                               "DROP TRIGGER IF EXISTS refuse; DROP TRIGGER IF EXISTS refuse_rates", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        con->Close();
+    }
 }
 
 } // namespace

@@ -460,7 +460,7 @@ TEST_F(Create, InAReadOnlyFolderEachMakerSaysSoOfTheFolder) {
                                    "one writable."});
         EXPECT_LIST_EQ(log.procedures, QStringList{m.procedure});
         ASSERT_EQ(log.numbers.size(), 1);
-        EXPECT_TRUE(IsRefusedWriteNumber(log.numbers[0])) << log.numbers[0];
+        EXPECT_TRUE(IsRefusedWrite({log.numbers[0], log.descriptions[0]})) << log.numbers[0];
         EXPECT_FALSE(QFileInfo::exists(path));
     }
 }

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <csignal>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -348,3 +349,46 @@ TEST_F(SaveAs, ADamagedBillIsNotCopiedInPart) {
 }
 
 } // namespace
+
+// One check of a refused write for every caller: the engine's refusals (a read-only file, a file another
+// connection holds) and the numbers a document maker raises for them are all said in words, not asked about;
+// any other failure is not.
+TEST(RefusedWrite, TheEnginesRefusalsAndTheMakersNumbersAreOneCheck) {
+    const QTemporaryDir dir;
+    const QByteArray file = QFile::encodeName(dir.filePath("held.dvp"));
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(file.constData(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "CREATE TABLE t (x); BEGIN EXCLUSIVE; INSERT INTO t VALUES (1)", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.constData(), &other, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr);
+    const jet::Error readOnly =
+        jet::SqliteError(other, sqlite3_exec(other, "INSERT INTO t VALUES (2)", nullptr, nullptr, nullptr));
+    sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    ASSERT_EQ(sqlite3_open(file.constData(), &other), SQLITE_OK);
+    const jet::Error locked =
+        jet::SqliteError(other, sqlite3_exec(other, "INSERT INTO t VALUES (3)", nullptr, nullptr, nullptr));
+    sqlite3_close(other);
+    sqlite3_close(writer);
+
+    const struct {
+        jet::Error error;
+        bool refused;
+    } cases[] = {
+        {readOnly, true},
+        {locked, true},
+        {{jet::kErrDiskFull, "Unable to create x: there is not enough space on the disk."}, true},
+        {{jet::kErrFileInUse, FileOpenText("/p/job.dvp")}, true},
+        {{jet::kErrFileAccess, "The project /p/job.dvp cannot be written."}, true},
+        {{jet::kErrUnspecified, "The field cannot contain a Null value (x)."}, false},
+        {{jet::kErrNoCurrentRecord, "No current record."}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsRefusedWrite(c.error), c.refused)
+            << c.error.number << " " << c.error.description.toStdString();
+    EXPECT_EQ(WriteFailureReason(readOnly), ReadOnlyReason());
+    EXPECT_EQ(WriteFailureReason(locked), InUseReason());
+}

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <sqlite3.h>
 
 using billfx::BillWindowTest;
 
@@ -582,6 +583,63 @@ TEST_F(DimensionWindowTest, TypedCellsAreWrittenEvaluatedAndTotalled) {
     EXPECT_EQ(Rows("SELECT TimesIn, TimesInVal, A FROM tblCalculations"), QStringList{"2*3|6|5"});
     EXPECT_EQ(d->StatusPanel1->text(), "Item Total = 30.000");
     EXPECT_EQ(g->Columns("Total")->CellText(g->GetBookmark()), "30.00");
+}
+
+// A row the file refuses keeps the typed cell after the message; when the file takes it, moving to another
+// cell (the next row, the next cell of the row to type there), writes and evaluates it as an edit never
+// refused; Esc instead puts
+// the stored value back.
+TEST_F(DimensionWindowTest, ARefusedCellIsKeptAndWrittenWhenTheCursorMovesOn) {
+    Measured("A.10", "m3", {"1:1:1:1", "2:1:1:1"});
+    frmBill2* w = OpenWindow();
+    frmDimensions* d = OpenOn(w, "A.10");
+    grid::Grid* g = d->TDBGridData;
+    d->Form_Activate();
+    const auto refuse = [&](bool on) {
+        ASSERT_EQ(sqlite3_exec(w->conData()->Handle(),
+                               on ? "CREATE TRIGGER refuse BEFORE UPDATE ON tblCalculations BEGIN SELECT "
+                                    "RAISE(ABORT, 'database or disk is full'); END"
+                                  : "DROP TRIGGER refuse",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    };
+    const struct {
+        const char* then;
+        const char* rows; // TimesIn|TimesInVal|A of the first row
+        const char* total;
+    } cases[] = {{"Esc", "1|1|1", "Item Total = 2.000"},
+                 {"move", "2*3|6|1", "Item Total = 7.000"},
+                 {"type", "2*3|6|5", "Item Total = 31.000"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.then);
+        Run({"UPDATE tblCalculations SET TimesIn = '1', TimesInVal = 1, A = 1"});
+        d->sheet.ShowRowsAgain();
+        CurrentRow(d, 1);
+        refuse(true);
+        ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
+        s.Expect("The change was not saved: the file " + path + " could not be written: ", ui::vbOK);
+        ASSERT_NO_FATAL_FAILURE(TypeInGrid(d, kDimTimesIn, "2*3"));
+        EXPECT_EQ(s.Remaining(), 0);
+        EXPECT_TRUE(s.Log().value(0).prompt.contains("disk is full"));
+        EXPECT_EQ(g->Columns(kDimTimesIn)->Text(), "2*3");
+        EXPECT_TRUE(g->DataChanged());
+        EXPECT_EQ(Rows("SELECT TimesIn, TimesInVal, A FROM tblCalculations ORDER BY OrderNo"),
+                  QStringList({"1|1|1", "1|1|1"}));
+        refuse(false);
+        if (QString(c.then) == "Esc") Press(g, Qt::Key_Escape);
+        if (QString(c.then) == "type") { // to the next cell of the row, as a person moves there
+            Press(g, Qt::Key_Right);
+            ASSERT_EQ(g->Col(), kDimA);
+            ASSERT_NO_FATAL_FAILURE(TypeInGrid(d, kDimA, "5"));
+        }
+        Press(g, Qt::Key_Down);
+        QApplication::processEvents();
+        EXPECT_EQ(d->sheet.cCalcs->Value("OrderNo").toInt(), 2);
+        EXPECT_EQ(Rows("SELECT TimesIn, TimesInVal, A FROM tblCalculations ORDER BY OrderNo"),
+                  QStringList({c.rows, "1|1|1"}));
+        EXPECT_EQ(d->StatusPanel1->text(), c.total);
+        EXPECT_EQ(s.Log().size(), 1);
+    }
 }
 
 TEST_F(DimensionWindowTest, CellsTypedOnTheSheetReachTheRow) {
