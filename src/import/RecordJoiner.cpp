@@ -149,7 +149,8 @@ RecordJoiner::Target RecordJoiner::JoinTarget(const JoinedLines& out, const QStr
     const bool shortLine = text.size() <= 2;
     bool tries = false;
     if (kind == LineKind::Blank) {
-        tries = padded_ && cut && !line.isEmpty();
+        // A level digit alone (a page number) is no record cut in its blanks.
+        tries = padded_ && cut && !line.isEmpty() && beforeKind != LineKind::BareLevel;
     } else if (t.direct) {
         const bool keyed = beforeKind == LineKind::Keyed || KindOf(before + line) == LineKind::Keyed;
         tries = cut || beforeKind == LineKind::Piece || (shortLine ? keyed : kind == LineKind::Piece);
@@ -169,6 +170,9 @@ RecordJoiner::Target RecordJoiner::JoinTarget(const JoinedLines& out, const QStr
     } else {
         // Across a blank line only a record plainly cut takes its rest.
         tries = (kind == LineKind::Piece && !shortLine && cut) || (kind == LineKind::BareLevel && cut);
+        // A continuation with figures under a record without them reads as an item of its own, named.
+        t.doubtful = !tries && kind == LineKind::Continuation && HoldsRecord(beforeKind) &&
+                     !HoldsFigures(before) && HoldsFigures(line);
     }
     if (tries) {
         t.at = r;

@@ -9,13 +9,8 @@
 namespace {
 
 using cite::CutMark;
+using citefx::Padded;
 using citefx::Record;
-
-// A record as this program writes it: padded with blanks to 128 columns (a continuation, column 1 blank, to
-// 127).
-QString Padded(const QString& record) {
-    return record.leftJustified(record.startsWith(u' ') ? 127 : 128);
-}
 
 const QString kIndent(13, ' ');
 
@@ -70,6 +65,12 @@ TEST(RecordJoiner, JoinsOnlyWhatABreakPlainlyCut) {
          {twelve, QString(127, ' '), "500"},
          {twelve, QString(127, ' '), "500"},
          CutMark::Orphan},
+        // A continuation with figures after a blank line under a record without them is named.
+        {"blank line inside an item",
+         {Record('9', "Brick wall"), "", Record(' ', "in stretcher bond", "40", "m2", "95.35")},
+         {Record('9', "Brick wall"), "", Record(' ', "in stretcher bond", "40", "m2", "95.35")},
+         CutMark::None,
+         true},
         // Footers after a record are not its rest.
         {"footer in column 1",
          {beam, "Carried to collection"},
