@@ -398,7 +398,7 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
     qint32 page = 1;
     qsizetype endLine = 0;
     bool endRecord = false;
-    QStringList otherMark, orphans, strays, afterFigures;
+    QStringList otherMark, orphans, strays, afterFigures, headless;
     const auto refuse = [&](qsizetype lineNo, const QString& what) {
         *error = QStringLiteral("The CITE file %1, line %2: %3; nothing was imported.")
                      .arg(path)
@@ -445,6 +445,11 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
                 << QStringLiteral("line %1: \"%2\"").arg(in.LineNo()).arg(text.left(40));
             continue;
         }
+
+        // A sound file starts each record group with a level digit; a line without one read in its place
+        // may be the rest of a record that line breaks cut apart.
+        if (!StartsRecord(line))
+            headless << QStringLiteral("line %1: \"%2\"").arg(in.LineNo()).arg(text.left(40));
 
         CiteGroup g;
         g.page = page;
@@ -540,6 +545,11 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
                   QStringLiteral("Lines read as they stand, though a line break may have cut them from the "
                                  "record before (check that record's figures):"),
                   joined.doubtful);
+        NoteLines(
+            &breaks,
+            QStringLiteral("Lines read as records though column 1 holds no level digit (a line break may "
+                           "have cut them from the record before):"),
+            headless);
         *notes = breaks + *notes;
         if (in.Dropped() > 0)
             *notes

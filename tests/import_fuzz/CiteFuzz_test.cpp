@@ -152,7 +152,7 @@ TEST(CiteLineEnds, EveryItemKeepsItsMoneyOrItsLineIsNamed) {
             EXPECT_TRUE(told.contains("Line breaks inside records") || told.contains("Numbers alone") ||
                         told.contains("Lines read as they stand") ||
                         told.contains("Lines out of a record's") ||
-                        told.contains("Lines under a record's figures"))
+                        told.contains("Lines under a record's figures") || told.contains("no level digit"))
                 << QString(text).replace("\r", "<CR>").replace("\n", "<LF>\n").toStdString() << "\n"
                 << items(*groups).join('\n').toStdString() << "\n"
                 << told.toStdString();
