@@ -150,7 +150,9 @@ TEST(CiteParse, ItemsAreOnThePagesTheirReferencesName) {
                                item("01/2/A", "Render"), "",
                                // The section's collection page, page 3, has no mark.
                                "\f", Record('1', "Frame"), "", item("02/4/A", "Column"), "",
-                               item("02/004/12", "Beam"), "", "\f", Record('2', "Roof"), "", "END OF BOQ"};
+                               item("02/004/12", "Beam"), "", "\f", Record('2', "Roof"), "",
+                               // A heading does not take the page of an item across a page mark.
+                               "\f", item("02/6/A", "Slab"), "", "END OF BOQ"};
     QString why;
     const auto groups = cite::ParseCite(lines, "f.ebq", &why);
     ASSERT_TRUE(groups) << why.toStdString();
@@ -158,7 +160,7 @@ TEST(CiteParse, ItemsAreOnThePagesTheirReferencesName) {
     for (const cite::CiteGroup& g : *groups)
         pages << g.description + "@" + QString::number(g.page);
     EXPECT_EQ(pages, QStringList({"Substructure@1", "Wall@1", "Render@2", "Frame@4", "Column@4", "Beam@4",
-                                  "Roof@5"}));
+                                  "Roof@5", "Slab@6"}));
 }
 
 // Our own file as other programs lay it out: a header without its form feed, no form feeds at all, form
