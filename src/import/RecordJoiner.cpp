@@ -144,8 +144,10 @@ RecordJoiner::Target RecordJoiner::JoinTarget(const JoinedLines& out, const QStr
     const LineKind beforeKind = out.kinds[size_t(r)];
     if (beforeKind == LineKind::Blank || beforeKind == LineKind::PageMark) return t;
     // After a lone break a record in its own shape is a record; anything else is the rest of the one before.
-    const bool cut = (t.direct && afterLone && kind != LineKind::Record) ||
-                     Cut(before, before.size() + t.between.size() + line.size());
+    // A key of the header or trailer is whole as it stands (its lines are not padded).
+    const bool cut =
+        beforeKind != LineKind::Keyed && ((t.direct && afterLone && kind != LineKind::Record) ||
+                                          Cut(before, before.size() + t.between.size() + line.size()));
     const bool shortLine = text.size() <= 2;
     bool tries = false;
     if (kind == LineKind::Blank) {

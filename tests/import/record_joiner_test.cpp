@@ -59,6 +59,9 @@ TEST(RecordJoiner, JoinsOnlyWhatABreakPlainlyCut) {
         {"QSN|=", {kIndent + "QSN", "=Main Works"}, {kIndent + "QSN=Main Works"}},
         {"END OF B|OQ", {beam, "", kIndent + "END OF B", "OQ"}, {beam, "", kIndent + "END OF BOQ"}},
         {"DEC=|.", {kIndent + "DEC=", "."}, {kIndent + "DEC=."}},
+        {"a header without its form feed",
+         QStringList{kIndent + "SP2=NONE", "1            Main Works"} + bill,
+         QStringList{kIndent + "SP2=NONE", "1            Main Works"} + bill},
         // Never across a blank line: "500" under "12" is a number alone, not a rate of 12500.
         {"across a blank line", {twelve, "", "500"}, {twelve, "", "500"}, CutMark::Orphan},
         {"across a blank record",
