@@ -154,21 +154,12 @@ RecordJoiner::Target RecordJoiner::JoinTarget(const JoinedLines& out, const QStr
         // A level digit alone (a page number) is no record cut in its blanks.
         tries = padded_ && cut && !line.isEmpty() && beforeKind != LineKind::BareLevel;
     } else if (t.direct) {
+        // A line set as the header's and trailer's are, from column 14, is a line of its own after a key.
+        const bool apart = beforeKind == LineKind::Keyed && kind == LineKind::Continuation;
         const bool keyed = beforeKind == LineKind::Keyed || KindOf(before + line) == LineKind::Keyed;
-        tries = cut || beforeKind == LineKind::Piece || (shortLine ? keyed : kind == LineKind::Piece);
-        // Read as it stands, the line is named where it would also make the record before whole: a
-        // separator after a record that ends in text, or a record of another level after a heading that it
-        // would price (one of the same level continues it, and its figures are read).
-        if (!tries && HoldsRecord(beforeKind) &&
-            (shortLine ||
-             (kind == LineKind::Record && !HoldsFigures(before) && line.front() != before.front())) &&
-            Fits(before + line)) {
-            const QString whole = before + line;
-            t.doubtful = shortLine ? before.size() < kDescriptionEnd ||
-                                         QuantityField(whole).text != QuantityField(before).text ||
-                                         RateField(whole).text != RateField(before).text
-                                   : HasDigit(QuantityField(whole).text) || HasDigit(RateField(whole).text);
-        }
+        tries =
+            !apart && (cut || beforeKind == LineKind::Piece || (shortLine ? keyed : kind == LineKind::Piece));
+        t.doubtful = !tries && HoldsRecord(beforeKind) && WouldComplete(before, line, kind, shortLine);
     } else {
         // Across a blank line only a record plainly cut takes its rest.
         tries = (kind == LineKind::Piece && !shortLine && cut) || (kind == LineKind::BareLevel && cut);
@@ -185,6 +176,19 @@ RecordJoiner::Target RecordJoiner::JoinTarget(const JoinedLines& out, const QStr
         t.between = t.between.mid(out.lines.at(r + 1).size());
     }
     return t;
+}
+
+// Whether `line`, read as it stands after the record `before`, would also make it whole: a separator that
+// would change its description, quantity or rate, or a record of another level after a heading that it would
+// price (one of the same level continues it, and its figures are read).
+bool RecordJoiner::WouldComplete(const QString& before, const QString& line, LineKind kind,
+                                 bool shortLine) const {
+    const bool apart = kind == LineKind::Record && !HoldsFigures(before) && line.front() != before.front();
+    if (!(shortLine || apart) || !Fits(before + line)) return false;
+    const QString whole = before + line;
+    if (apart) return HasDigit(QuantityField(whole).text) || HasDigit(RateField(whole).text);
+    return before.size() < kDescriptionEnd || QuantityField(whole).text != QuantityField(before).text ||
+           RateField(whole).text != RateField(before).text;
 }
 
 // Whether a joined line reads as one record in its columns (or a line of the header or trailer).

@@ -66,6 +66,7 @@ private:
     Target JoinTarget(const JoinedLines& out, const QString& line, const QString& text, LineKind kind,
                       bool afterLone) const;
     bool Cut(const QString& before, qsizetype total) const;
+    bool WouldComplete(const QString& before, const QString& line, LineKind kind, bool shortLine) const;
     bool Fits(const QString& line) const;
 
     const FileLines& in_;

@@ -166,8 +166,9 @@ TEST(CiteLineEnds, EveryItemKeepsItsMoneyOrItsLineIsNamed) {
     }
 }
 
-// Our own file, with one line break of each kind typed at every place in it: every item keeps its money, or
-// the file is refused naming a line, or the notes name what the break changed. Not one change is silent.
+// Our own file, with one line break of each kind typed at every place in it (a header key, "END OF BOQ", a
+// description, a number): every record is read as written, or the file is refused naming a line, or the
+// notes name the line the break changed. A record the notes call joined is read whole.
 TEST(CiteLineEnds, EverySingleBreakInOurOwnFileIsReadWholeOrNamed) {
     const QStringList own = citefx::OwnFile(
         {citefx::Padded(Record('3', "Substructure")),
@@ -205,7 +206,9 @@ TEST(CiteLineEnds, EverySingleBreakInOurOwnFileIsReadWholeOrNamed) {
                 EXPECT_TRUE(why.contains(named)) << why.toStdString();
                 continue;
             }
-            if (*got == *expected || NamesABreak(notes.join('\n'))) continue;
+            // A record joined is read whole: only another note may stand for a change.
+            const bool joinedOnly = notes.size() == 1 && notes[0].startsWith("Line breaks inside records");
+            if (*got == *expected || (NamesABreak(notes.join('\n')) && !joinedOnly)) continue;
             if (++silent > 5) continue;
             ADD_FAILURE() << QByteArray(typed).toHex().toStdString() << " typed at byte " << at << "\n"
                           << got->join('\n').toStdString() << "\n"
