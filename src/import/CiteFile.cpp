@@ -1,4 +1,5 @@
 #include "import/CiteFile.h"
+#include "import/RecordJoiner.h"
 
 #include "calc/MovedMoney.h"
 #include "calc/NamedLists.h"
@@ -16,8 +17,6 @@
 namespace cite {
 namespace {
 
-constexpr QChar kFormFeed = QChar(12);
-
 // Three times the program's own file of a 100,000-item bill (38.8 MB; a record line is about 100 bytes).
 constexpr qint64 kMaxCiteFileBytes = 128ll << 20;
 // Each line read is kept as text: its characters and about this much beside them. The lines of a file may
@@ -26,71 +25,12 @@ constexpr qint64 kMaxCiteFileBytes = 128ll << 20;
 constexpr qint64 kLineOverhead = 64;
 constexpr qint64 kMaxCiteLineMemory = 1ll << 30;
 
-// Stands in a line for a control character of the file (one the layout does not use: not a form feed, nor
-// a line end): it keeps the columns after it in place, and no field takes it.
-constexpr QChar kDropped = QChar(0xFFFF);
-
-bool IsControl(QChar c) {
-    const char16_t u = c.unicode();
-    return (u < 0x20 && u != 12) || (u >= 0x7F && u <= 0x9F);
-}
-
-// Columns of a record, from 1.
-QString Columns(const QString& line, int from, int count) {
-    return vb::Trim(vb::Mid(line, from, count).remove(kDropped));
-}
-
-// Whether column `column` (from 1) of the line holds text, a control character being none.
-bool TextAt(const QString& line, qsizetype column) {
-    if (column < 1 || column > line.size()) return false;
-    const QChar c = line.at(column - 1);
-    return c != u' ' && c != kDropped && !IsControl(c);
-}
-
-// What a line holds, without its page marks and dropped characters, trimmed of blanks.
-QString LineText(const QString& line) {
-    const auto layout = [](QChar c) { return c == kFormFeed || c == kDropped; };
-    if (std::none_of(line.cbegin(), line.cend(), layout)) return vb::Trim(line);
-    return vb::Trim(QString(line).remove(kFormFeed).remove(kDropped));
-}
-
-// A blank record: a line of this many blanks.
-constexpr qsizetype kCiteBlankWidth = 127;
-// The column a record's description starts at.
-constexpr int kCiteDescriptionColumn = 14;
-
-// The columns from 82 on that may hold a rate (the net rate's, or from 91 another layout's).
-constexpr int kMaxRateColumns = 14;
-
-// A line that starts a record: a level digit in column 1.
-bool StartsRecord(const QString& line) {
-    return !line.isEmpty() && line.front() >= u'0' && line.front() <= u'9';
-}
-
-// A line in a record's shape: a level digit in column 1 and blanks in columns 2 and 13, before the
-// reference and the description ("2024/117 Extension to school" is a title, not a record).
-bool RecordShape(const QString& line) {
-    return StartsRecord(line) && !TextAt(line, 2) && !TextAt(line, 13);
-}
-
 // Whether `more`, read after the record `last` of the group that `first` begins, starts a record of its
 // own rather than continuing the group: its column 1 holds a level digit, and either the level differs or
 // the group's record already holds its quantity, units or rate (a group's fields are in its last record).
 bool StartsNextRecord(const QString& first, const QString& last, const QString& more) {
     if (!StartsRecord(more)) return false;
-    return more.front() != first.front() || !Columns(last, 65, 11).isEmpty() ||
-           !Columns(last, 77, 5).isEmpty() || !Columns(last, 82, kMaxRateColumns).isEmpty();
-}
-
-// A line of the trailer: the end record, a key of the trailer or header ("QHT=12.5") or "END OF FILE".
-bool IsTrailerText(const QString& text) {
-    const auto upper = [&](qsizetype i, bool digit) {
-        const QChar c = text.at(i);
-        return (c >= u'A' && c <= u'Z') || (digit && c >= u'0' && c <= u'9');
-    };
-    if (text.size() >= 4 && text.at(3) == u'=' && upper(0, false) && upper(1, true) && upper(2, true))
-        return true;
-    return text == QLatin1String("END OF BOQ") || text == QLatin1String("END OF FILE");
+    return more.front() != first.front() || HoldsFigures(last);
 }
 
 // Names at most ten lines of a kind in the notes, then how many more.
@@ -114,48 +54,6 @@ bool IsPlainDecimal(const QString& text) {
     return digits > 0 && points <= 1;
 }
 
-// A number's field: its text, and whether that text runs on past the field's columns into the text beside it
-// (a record out of its columns, or a line of text where a record should be).
-struct Field {
-    QString text;
-    bool overrun = false;
-};
-
-// The quantity: columns 65 to 75, right-aligned.
-Field QuantityField(const QString& line) {
-    constexpr int kFrom = 65, kTo = 75;
-    Field f{Columns(line, kFrom, kTo - kFrom + 1)};
-    f.overrun = !f.text.isEmpty() && ((TextAt(line, kFrom - 1) && TextAt(line, kFrom)) ||
-                                      (TextAt(line, kTo) && TextAt(line, kTo + 1)));
-    return f;
-}
-
-// The rate field: ten columns from 82 (this program's layout; a gross rate, when there is one, starts at 91
-// after a blank), or, with 82 to 90 blank, ten from 91 (other writers' layout). The rate is the field's
-// first word; a currency sign standing apart from its number is taken with it.
-Field RateField(const QString& line) {
-    const auto token = [&](int from, int to) -> std::optional<Field> {
-        for (qsizetype c = from - 1; c < to - 1 && c < line.size(); ++c) {
-            if (line.at(c) == u' ' || line.at(c) == kDropped) continue;
-            const qsizetype last = std::min<qsizetype>(to, line.size());
-            qsizetype end = c;
-            while (end < last && line.at(end) != u' ')
-                ++end;
-            if (end - c == 1 && vb::IsCurrencySign(line.at(c))) {
-                while (end < last && line.at(end) == u' ')
-                    ++end;
-                while (end < last && line.at(end) != u' ')
-                    ++end;
-            }
-            return Field{line.mid(c, end - c).remove(kDropped).remove(u' '),
-                         end == to && TextAt(line, to + 1)};
-        }
-        return std::nullopt;
-    };
-    if (std::optional<Field> net = token(82, 91)) return *net;
-    return token(91, 100).value_or(Field{});
-}
-
 // An infinity or NaN in a record ends the parse naming its line, as a typed cell refuses one; so does a
 // number too large to be stored exactly.
 bool FiniteNumbers(const CiteGroup& g, qsizetype line, const QString& path, QString* error) {
@@ -177,257 +75,6 @@ bool FiniteNumbers(const CiteGroup& g, qsizetype line, const QString& path, QStr
 bool IsBreak(QChar c) {
     return c == u'\r' || c == u'\n';
 }
-
-// Whether any column from `column` (from 1) on holds text.
-bool TextFrom(const QString& line, qsizetype column) {
-    for (qsizetype c = column; c <= line.size(); ++c)
-        if (TextAt(line, c)) return true;
-    return false;
-}
-
-// How many of the blank columns that part a record's fields hold text: 13 before the description, 64
-// before the quantity and 76 before the units.
-int OffLayout(const QString& line) {
-    int off = 0;
-    for (const qsizetype column : {13, 64, 76})
-        off += TextAt(line, column) ? 1 : 0;
-    return off;
-}
-
-// What a line of the file is when a line break may have cut a record in two.
-enum class LineKind {
-    Blank,        // a separator or blank record
-    PageMark,     // holds a form feed
-    Keyed,        // a line of the header or trailer ("QHT=12.5", "END OF BOQ")
-    Record,       // a level digit, then text in its columns
-    BareLevel,    // a level digit alone: a heading without a description, or a rate's last digit
-    Continuation, // a description from column 14, nothing before it
-    Piece,        // text out of a record's columns: a title, or the rest of a record a break cut
-};
-
-LineKind KindOf(const QString& line) {
-    if (line.contains(kFormFeed)) return LineKind::PageMark;
-    const QString text = LineText(line);
-    if (text.isEmpty()) return LineKind::Blank;
-    if (IsTrailerText(text)) return LineKind::Keyed;
-    if (RecordShape(line)) {
-        if (text.size() == 1) return LineKind::BareLevel;
-        return TextFrom(line, kCiteDescriptionColumn) && OffLayout(line) == 0 ? LineKind::Record
-                                                                              : LineKind::Piece;
-    }
-    const auto first = std::find_if(line.cbegin(), line.cend(), [](QChar c) { return c != u' '; });
-    return first - line.cbegin() == kCiteDescriptionColumn - 1 && OffLayout(line) == 0
-               ? LineKind::Continuation
-               : LineKind::Piece;
-}
-
-bool HoldsRecord(LineKind kind) {
-    return kind == LineKind::Record || kind == LineKind::BareLevel || kind == LineKind::Continuation;
-}
-
-// What the joining of cut records marks on a line that it could not join.
-enum class CutMark : char {
-    None,
-    Stray,  // out of its columns right after a record, and not the rest of it: the file is refused
-    Orphan, // a number alone where a record should start: not read, and named
-};
-
-// A file's lines with the records that line breaks cut joined again.
-struct JoinedLines {
-    QStringList lines;
-    std::vector<qsizetype> numbers; // each line's number in the file (its first piece's)
-    std::vector<CutMark> marks;
-    std::vector<LineKind> kinds;
-    QStringList joined, ended; // "line 7 (column 30)", "line 8"
-};
-
-// The file's lines as read: each line, and whether a lone CR or LF (in a file whose lines end in CR LF)
-// ended the line before it.
-struct FileLines {
-    QStringList text;
-    std::vector<bool> afterLone;
-};
-
-// Joins the pieces of records that line breaks cut. A piece (a line out of a record's columns) joins the
-// line before it, or the record before one or two blank pieces, when the two read as one record in its
-// columns; a break that took the place of a column is kept there as a control character. A line in a
-// record's own shape joins only a record that the break plainly cut: one ending in a blank, in a file whose
-// records end in text, or, in a file of padded records, one too short to be whole.
-class RecordJoiner {
-public:
-    explicit RecordJoiner(const FileLines& in) : in_(in) {
-        std::map<qsizetype, qsizetype> widths;
-        qsizetype records = 0, endBlank = 0;
-        kinds_.reserve(size_t(in.text.size()));
-        for (const QString& line : in.text) {
-            const LineKind kind = kinds_.emplace_back(KindOf(line));
-            if (kind != LineKind::Record && kind != LineKind::Continuation) continue;
-            ++records;
-            if (line.endsWith(u' ')) ++endBlank;
-            if (kind == LineKind::Record) ++widths[line.size()];
-        }
-        padded_ = records > 0 && endBlank * 2 > records;
-        const auto most = std::max_element(widths.cbegin(), widths.cend(),
-                                           [](const auto& a, const auto& b) { return a.second < b.second; });
-        width_ = most == widths.cend() ? kCiteBlankWidth + 1 : std::max(most->first, kCiteBlankWidth);
-    }
-
-    JoinedLines Join() const {
-        const FileLines& in = in_;
-        JoinedLines out;
-        std::vector<QStringList> columns; // the columns of each line's breaks dropped
-        std::vector<bool> ended;
-        for (qsizetype i = 0; i < in.text.size(); ++i) {
-            const QString& line = in.text.at(i);
-            const LineKind kind = kinds_[size_t(i)];
-            const QString text = LineText(line);
-            if (const Target t = JoinTarget(out, line, text, kind); t.at >= 0) {
-                const QString before = out.lines.at(t.at);
-                const QString whole = before + t.between + line;
-                const QString kept = before + t.between + u'\n' + line;
-                const bool fits = Fits(whole);
-                if (fits || (t.direct && kind != LineKind::Blank && Fits(kept))) {
-                    QStringList& at = columns[size_t(t.at)];
-                    if (fits) {
-                        qsizetype column = before.size() + 1;
-                        for (qsizetype k = t.at + 1; k < out.lines.size(); ++k) {
-                            at << QString::number(column);
-                            column += out.lines.at(k).size();
-                        }
-                        at << QString::number(column);
-                    }
-                    out.lines[t.at] = fits ? whole : kept;
-                    const LineKind joinedKind = KindOf(out.lines.at(t.at));
-                    out.kinds[size_t(t.at)] = joinedKind;
-                    // Whole again, it is no longer a piece out of its columns.
-                    if (HoldsRecord(joinedKind) || joinedKind == LineKind::Keyed)
-                        out.marks[size_t(t.at)] = CutMark::None;
-                    const qsizetype keep = t.at + 1;
-                    out.lines.resize(keep);
-                    out.numbers.resize(size_t(keep));
-                    out.marks.resize(size_t(keep));
-                    out.kinds.resize(size_t(keep));
-                    columns.resize(size_t(keep));
-                    ended.resize(size_t(keep));
-                    continue;
-                }
-            }
-            out.marks.push_back(Unjoined(out, text, kind));
-            out.lines << line;
-            out.numbers.push_back(i + 1);
-            out.kinds.push_back(kind);
-            columns.emplace_back();
-            ended.push_back(size_t(i) < in.afterLone.size() && in.afterLone[size_t(i)]);
-        }
-        for (size_t k = 0; k < columns.size(); ++k) {
-            if (!columns[k].isEmpty())
-                out.joined << QStringLiteral("line %1 (column%2 %3)")
-                                  .arg(out.numbers[k])
-                                  .arg(columns[k].size() > 1 ? QStringLiteral("s") : QString(),
-                                       columns[k].join(QStringLiteral(", ")));
-            if (ended[k]) out.ended << QStringLiteral("line %1").arg(out.numbers[k]);
-        }
-        return out;
-    }
-
-private:
-    // The line that a line may be the rest of (-1 for none), and the blank pieces between them.
-    struct Target {
-        qsizetype at = -1;
-        QString between;
-        bool direct = true;
-    };
-
-    // Where `line` is to be tried as the rest of a record a break cut: the line before it, or the record
-    // before one or two blank pieces between. A line of one or two characters is a separator unless it ends
-    // a number (or the units) that a break cut, or the line before is plainly cut; blanks are tried only as
-    // the end of a padded record.
-    Target JoinTarget(const JoinedLines& out, const QString& line, const QString& text, LineKind kind) const {
-        Target t;
-        if (out.lines.isEmpty() || kind == LineKind::PageMark || kind == LineKind::Keyed) return t;
-        qsizetype r = out.lines.size() - 1;
-        while (kind != LineKind::Blank && r > 0 && out.lines.size() - r <= 2 &&
-               out.kinds[size_t(r)] == LineKind::Blank && out.marks[size_t(r)] == CutMark::None) {
-            t.between.prepend(out.lines.at(r));
-            --r;
-        }
-        t.direct = r == out.lines.size() - 1;
-        const QString& before = out.lines.at(r);
-        const LineKind beforeKind = out.kinds[size_t(r)];
-        if (beforeKind == LineKind::Blank || beforeKind == LineKind::PageMark) return t;
-        const bool cut =
-            before.endsWith(u' ') && (!padded_ || before.size() + t.between.size() + line.size() <= width_);
-        const bool shortLine = text.size() <= 2;
-        bool tries = false;
-        if (kind == LineKind::Blank) {
-            tries = padded_ && cut && !line.isEmpty() && before.size() < width_;
-        } else if (t.direct) {
-            // A number's last digits; a digit followed by blanks in a file of unpadded records is the start
-            // of a record.
-            const bool numberEnd = IsNumberText(text) && (padded_ || !line.endsWith(u' ')) &&
-                                   (EndsInNumber(before) || (before.size() >= 77 && before.size() <= 80));
-            // Blanks beside a short text that is no level digit tell a piece of a record from a separator
-            // ("x").
-            const bool padding = line.size() > text.size() && !StartsRecord(text);
-            tries =
-                cut || beforeKind == LineKind::Piece ||
-                (shortLine ? numberEnd || padding || beforeKind == LineKind::Keyed : kind == LineKind::Piece);
-        } else {
-            tries = (kind == LineKind::Piece && !shortLine &&
-                     (cut || (t.between.isEmpty() && EndsInNumber(before)))) ||
-                    (kind == LineKind::BareLevel && cut);
-        }
-        if (tries) {
-            t.at = r;
-        } else if (!t.direct && kind == LineKind::Piece && !t.between.isEmpty() &&
-                   HoldsRecord(KindOf(t.between + line))) {
-            // The blanks a break cut from the start of a record: the first blank piece is the line to join.
-            t.at = r + 1;
-            t.between = t.between.mid(out.lines.at(r + 1).size());
-        }
-        return t;
-    }
-
-    // The mark of a line that joined no record: out of its columns right after a record (a number of one or
-    // two characters, or a longer piece), or a number alone where a record should start.
-    static CutMark Unjoined(const JoinedLines& out, const QString& text, LineKind kind) {
-        if (out.lines.isEmpty() || kind == LineKind::Blank || kind == LineKind::PageMark)
-            return CutMark::None;
-        if (HoldsRecord(out.kinds.back()) &&
-            (text.size() <= 2 ? IsNumberText(text) : kind == LineKind::Piece))
-            return CutMark::Stray;
-        if (kind == LineKind::Piece && IsOrphanNumber(text)) return CutMark::Orphan;
-        return CutMark::None;
-    }
-    // Digits, points and commas alone: the end of a number.
-    static bool IsNumberText(const QString& text) {
-        return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
-            return (c >= u'0' && c <= u'9') || c == u'.' || c == u',';
-        });
-    }
-    static bool EndsInNumber(const QString& line) { return !line.isEmpty() && IsNumberText(line.right(1)); }
-
-    // A number where a record should start: a digit first and no letter.
-    static bool IsOrphanNumber(const QString& text) {
-        return StartsRecord(text) &&
-               std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetter(); });
-    }
-
-    // Whether a joined line reads as one record in its columns (or a line of the header or trailer).
-    bool Fits(const QString& line) const {
-        const LineKind kind = KindOf(line);
-        if (kind == LineKind::Keyed) return true;
-        if (!HoldsRecord(kind) || (padded_ && line.size() > width_)) return false;
-        const Field quantity = QuantityField(line), rate = RateField(line);
-        return !quantity.overrun && !rate.overrun && FieldNumber(quantity.text, QChar()) &&
-               FieldNumber(rate.text, QChar());
-    }
-
-    const FileLines& in_;
-    std::vector<LineKind> kinds_; // the kind of each of the file's lines
-    bool padded_ = false;
-    qsizetype width_ = kCiteBlankWidth + 1;
-};
 
 // The file's lines read in order, each with its control characters marked (and counted), one line to be
 // put back.
@@ -751,7 +398,7 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
     qint32 page = 1;
     qsizetype endLine = 0;
     bool endRecord = false;
-    QStringList otherMark, orphans;
+    QStringList otherMark, orphans, strays, afterFigures, headless;
     const auto refuse = [&](qsizetype lineNo, const QString& what) {
         *error = QStringLiteral("The CITE file %1, line %2: %3; nothing was imported.")
                      .arg(path)
@@ -791,11 +438,18 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
             endRecord = text == QLatin1String("END OF BOQ");
             break;
         }
-        // A number alone, with no record before it that it completes, is no heading.
-        if (in.Mark() == CutMark::Orphan) {
-            orphans << QStringLiteral("line %1: \"%2\"").arg(in.LineNo()).arg(text.left(40));
+        // A number alone, with no record before it that it completes, is no heading; text out of a record's
+        // columns after a record (a footer, a title) holds none of its fields.
+        if (in.Mark() == CutMark::Orphan || (in.Mark() == CutMark::Stray && !HoldsFigures(line))) {
+            (in.Mark() == CutMark::Orphan ? orphans : strays)
+                << QStringLiteral("line %1: \"%2\"").arg(in.LineNo()).arg(text.left(40));
             continue;
         }
+
+        // A sound file starts each record group with a level digit; a line without one read in its place
+        // may be the rest of a record that line breaks cut apart.
+        if (!StartsRecord(line))
+            headless << QStringLiteral("line %1: \"%2\"").arg(in.LineNo()).arg(text.left(40));
 
         CiteGroup g;
         g.page = page;
@@ -805,30 +459,43 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
         QString description = g.firstDescription, last = line, more;
         qsizetype lastLine = in.LineNo();
         bool lastAtEnd = in.AtLastLine();
-        // A line out of a record's columns that the record before it did not take as its rest.
+        // Text out of a record's columns, with text in a record's fields, that the record before it did not
+        // take as its rest: a record out of its columns.
         std::optional<std::pair<qsizetype, QString>> stray;
         if (in.Mark() == CutMark::Stray) stray = {in.LineNo(), text};
         bool ended = false;
         // Continuation records follow while a line holds more than 2 characters; a shorter one ends the
-        // group, as do a page mark, the next record and the end record.
+        // group (a page number, a digit included), as do a page mark, the next record and the end record.
         while (in.Next(more)) {
             const QString moreText = LineText(more);
-            if (more.contains(kFormFeed) || StartsNextRecord(line, last, more) ||
+            if (more.contains(kFormFeed) || (moreText.size() > 2 && StartsNextRecord(line, last, more)) ||
                 (moreText == QLatin1String("END OF BOQ") && in.OnlyTrailerFollows()) ||
                 in.Mark() == CutMark::Orphan) {
                 in.Back(more);
                 ended = true;
                 break;
             }
-            if (moreText.size() <= 2 && in.Mark() != CutMark::Stray) {
+            if (moreText.size() <= 2) {
                 ended = true;
                 break;
             }
-            if (in.Mark() == CutMark::Stray && !stray) stray = {in.LineNo(), moreText};
+            // A footer or title under the record holds none of its fields: passed over, and named.
+            if (in.Mark() == CutMark::Stray) {
+                if (!HoldsFigures(more)) {
+                    strays << QStringLiteral("line %1: \"%2\"").arg(in.LineNo()).arg(moreText.left(40));
+                    continue;
+                }
+                if (!stray) stray = {in.LineNo(), moreText};
+            }
+            description += QLatin1Char(' ') + Columns(more, 14, 50);
+            // Text under a record that holds its figures, with none of its own, does not take them away.
+            if (HoldsFigures(last) && !HoldsFigures(more)) {
+                afterFigures << QStringLiteral("line %1: \"%2\"").arg(in.LineNo()).arg(moreText.left(40));
+                continue;
+            }
             last = more;
             lastLine = in.LineNo();
             lastAtEnd = in.AtLastLine();
-            description += QLatin1Char(' ') + Columns(more, 14, 50);
         }
         if (!ended && !lastLineEnded && lastAtEnd) {
             *error = QStringLiteral("The CITE file %1 is cut short inside its record at line %2; nothing was "
@@ -874,6 +541,15 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
                   QStringLiteral("Lone line breaks read as the end of a line (a record, a page mark or the "
                                  "end follows them):"),
                   joined.ended);
+        NoteLines(&breaks,
+                  QStringLiteral("Lines read as they stand, though a line break may have cut them from the "
+                                 "record before (check that record's figures):"),
+                  joined.doubtful);
+        NoteLines(
+            &breaks,
+            QStringLiteral("Lines read as records though column 1 holds no level digit (a line break may "
+                           "have cut them from the record before):"),
+            headless);
         *notes = breaks + *notes;
         if (in.Dropped() > 0)
             *notes
@@ -885,6 +561,11 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
             otherMark);
         NoteWordQuantities(groups, words, notes);
         NoteLines(notes, QStringLiteral("Numbers alone where a record should start, not read:"), orphans);
+        NoteLines(notes, QStringLiteral("Lines out of a record's columns after a record, not read:"), strays);
+        NoteLines(notes,
+                  QStringLiteral("Lines under a record's figures, read as the rest of its description (the "
+                                 "figures kept):"),
+                  afterFigures);
         if (const qsizetype left = endLine ? in.TextLinesLeft() : 0; left > 0)
             *notes << QStringLiteral("Lines of text after the bill's end (line %1) that were not read: %2.")
                           .arg(endLine)

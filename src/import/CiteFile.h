@@ -35,13 +35,14 @@ QString LevelFromCite(const QString& text);
 std::optional<QString> FieldNumber(const QString& text, QChar decimal);
 
 // The record groups of the file's lines, or nullopt with *error set when the file is refused, naming the
-// line (a quantity or rate field that is no number or runs past its columns, a line out of a record's
-// columns right after a record that is not its rest, or a record that the end of the file cuts short:
-// `lastLineEnded` false when the file's last line has no line break). A record that a line break cut is
-// joined again and read whole. Every record before "END OF BOQ" (or the end of the file) is read; what the
-// reading changed, dropped or passed over (records joined, numbers in the decimal mark the file did not
-// declare, quantities that are words and the money of their rates, numbers alone where a record should
-// start, control characters, lines after the end, a missing "END OF BOQ") is told in *notes. A quantity
+// line (a quantity or rate field that is no number or runs past its columns, or a record that the end of the
+// file cuts short: `lastLineEnded` false when the file's last line has no line break). A record that a line
+// break cut is joined again and read whole. Every record before "END OF BOQ" (or the end of the file) is
+// read; what the reading changed, dropped or passed over (records joined, lines read as they stand that a
+// break may have cut from a record, numbers in the decimal mark the file did not declare, quantities that
+// are words and the money of their rates, numbers alone where a record should start, text out of a record's
+// columns after it (a footer), text under a record's figures, control characters, lines after the end, a
+// missing "END OF BOQ") is told in *notes. A quantity
 // that is a word ("Item", "Sum") is no quantity: the record is an item priced without one, with the unit
 // "item" when it has a rate and no unit. Each group is on the page its reference names ("01/3/A"), a
 // heading on the page of the items after it.

@@ -241,12 +241,19 @@ public:
     // then not written).
     QStringList CiteClosestTexts, CiteUncarriedTexts;
     void NoteCiteText(const QString& text, const QString& owner);
+    // The record's first `superscript` ("²", "³") written as `digit`, the item and its word named in
+    // CiteDigitTexts ("01 \"Wall\": \"mm²\" as \"mm2\"") for the closing message.
+    QStringList CiteDigitTexts;
+    void WriteSuperscriptAsDigit(QChar superscript, QChar digit);
     // Units longer than their field, each with the items that have it; NoteCiteUnits names the current item
     // under its units when they are shortened.
     std::vector<CiteShortenedUnit> CiteShortenedUnits;
     void NoteCiteUnits(const QString& units, const QString& written);
     // The current item as the CITE messages name it: its code and the start of its description.
     QString CiteItemName() const;
+    // Whether the run reached its end and its CITE file was refused (a rate too wide, a text with no close
+    // form), so that the file was not written.
+    bool CiteRefused() const;
     // The parts of the closing message of a CITE file refused, or written with changes.
     QString CiteRefusal() const;
     QString CiteChanges() const;

@@ -134,6 +134,7 @@ bool ReportRunState::OutputSetUp() {
     CiteRoundedRates.clear();
     CiteClosestTexts.clear();
     CiteUncarriedTexts.clear();
+    CiteDigitTexts.clear();
     CiteShortenedUnits.clear();
     CiteHeld.clear();
     ExportFile.reset();
@@ -293,10 +294,8 @@ void ReportRunState::RowOutputs() {
         WorkbookRowTotals();
     } else if (Options().OutputOption == kCite) {
         PlaceCiteRate();
-        const qsizetype two = ExportLine.indexOf(QChar(0xB2));
-        if (two >= 0) ExportLine[two] = u'2';
-        const qsizetype three = ExportLine.indexOf(QChar(0xB3));
-        if (three >= 0) ExportLine[three] = u'3';
+        WriteSuperscriptAsDigit(QChar(0xB2), u'2');
+        WriteSuperscriptAsDigit(QChar(0xB3), u'3');
         // An item, or a text at the items' level, is written with the headings held above it.
         const bool item =
             !vb::Trim(ExportLine.mid(kCiteQuantityColumn - 1)).isEmpty() || CurrentItem.level().toInt() >= 4;
@@ -309,6 +308,20 @@ void ReportRunState::RowOutputs() {
         WriteExportLine(TextFileLine(ExportLine));
         ExportLine.clear();
     }
+}
+
+void ReportRunState::WriteSuperscriptAsDigit(QChar superscript, QChar digit) {
+    const qsizetype at = ExportLine.indexOf(superscript);
+    if (at < 0) return;
+    // The word it stands in, as the closing message names it.
+    qsizetype from = at, to = at + 1;
+    while (from > 0 && ExportLine.at(from - 1) != u' ')
+        --from;
+    while (to < ExportLine.size() && ExportLine.at(to) != u' ')
+        ++to;
+    const QString word = ExportLine.mid(from, to - from);
+    ExportLine[at] = digit;
+    CiteDigitTexts << CiteItemName() + ": \"" + word + "\" as \"" + ExportLine.mid(from, to - from) + "\"";
 }
 
 void ReportRunState::WorkbookRowTotals() {
@@ -378,15 +391,15 @@ void ReportRunState::CloseOutputs() {
     }
     if (ExportFile) {
         const bool cite = RunCompleted && Options().OutputOption == kCite;
-        if (cite && (!CiteRefusedRates.isEmpty() || !CiteUncarriedTexts.isEmpty()))
+        if (CiteRefused())
             ui::MsgBox("The CITE file " + ExportFile->fileName() + " was not written." + CiteRefusal(),
                        ui::vbExclamation, kTitle);
         else if (RunCompleted && !os::CommitWhole(*ExportFile))
             ui::MsgBox("The file " + ExportFile->fileName() +
                            " could not be written: " + ExportFile->errorString(),
                        ui::vbExclamation, kTitle);
-        else if (cite &&
-                 !(CiteClosestTexts.isEmpty() && CiteShortenedUnits.empty() && CiteRoundedRates.empty()))
+        else if (cite && !(CiteClosestTexts.isEmpty() && CiteShortenedUnits.empty() &&
+                           CiteRoundedRates.empty() && CiteDigitTexts.isEmpty()))
             ui::MsgBox("The CITE file " + ExportFile->fileName() + " was written." + CiteChanges(),
                        ui::vbInformation, kTitle);
         // Not committed, the temporary copy goes and the file at the path stays as it was.
@@ -396,6 +409,11 @@ void ReportRunState::CloseOutputs() {
     if (RunCompleted && Out.PdfOn())
         if (const QString note = Out.UndrawnCharactersNote(); !note.isEmpty())
             ui::MsgBox(note, ui::vbInformation, kTitle);
+}
+
+bool ReportRunState::CiteRefused() const {
+    return RunCompleted && Options().OutputOption == kCite &&
+           (!CiteRefusedRates.isEmpty() || !CiteUncarriedTexts.isEmpty());
 }
 
 QString ReportRunState::CiteRefusal() const {
@@ -432,6 +450,11 @@ QString ReportRunState::CiteChanges() const {
             QStringLiteral("\n\nThese texts hold characters that a CITE file (Windows-1252) cannot carry; "
                            "they were written in their closest form:\n") +
             NamedItems(CiteClosestTexts);
+    if (!CiteDigitTexts.isEmpty())
+        text +=
+            QStringLiteral("\n\nThe first \"\u00B2\" and \"\u00B3\" of a record are written as the digits 2 "
+                           "and 3, as readers of CITE files take them:\n") +
+            NamedItems(CiteDigitTexts);
     if (!CiteShortenedUnits.empty()) {
         QStringList units;
         for (const CiteShortenedUnit& u : CiteShortenedUnits)

@@ -150,7 +150,9 @@ TEST(CiteParse, ItemsAreOnThePagesTheirReferencesName) {
                                item("01/2/A", "Render"), "",
                                // The section's collection page, page 3, has no mark.
                                "\f", Record('1', "Frame"), "", item("02/4/A", "Column"), "",
-                               item("02/004/12", "Beam"), "", "\f", Record('2', "Roof"), "", "END OF BOQ"};
+                               item("02/004/12", "Beam"), "", "\f", Record('2', "Roof"), "",
+                               // A heading does not take the page of an item across a page mark.
+                               "\f", item("02/6/A", "Slab"), "", "END OF BOQ"};
     QString why;
     const auto groups = cite::ParseCite(lines, "f.ebq", &why);
     ASSERT_TRUE(groups) << why.toStdString();
@@ -158,7 +160,7 @@ TEST(CiteParse, ItemsAreOnThePagesTheirReferencesName) {
     for (const cite::CiteGroup& g : *groups)
         pages << g.description + "@" + QString::number(g.page);
     EXPECT_EQ(pages, QStringList({"Substructure@1", "Wall@1", "Render@2", "Frame@4", "Column@4", "Beam@4",
-                                  "Roof@5"}));
+                                  "Roof@5", "Slab@6"}));
 }
 
 // Our own file as other programs lay it out: a header without its form feed, no form feeds at all, form
@@ -415,9 +417,10 @@ TEST(CiteFile, ALoneLineBreakNeverCostsARecordItsFields) {
 }
 
 // Files whose lines end in LF or CR alone, or our own CR LF form with a CR LF typed into a field: a record
-// that a break cuts is read whole and named, whatever the break and the line ends. A piece that does not
-// complete the record before it refuses the file naming its line; a number alone after a separator is no
-// heading: it is not read, and named.
+// that a break cuts is read whole and named, whatever the break and the line ends, except two characters
+// cut from a trimmed record by the file's own line end: they read as the separator, and are named. A footer
+// that does not complete the record before it, and a number alone after a separator, are not read, and
+// named.
 TEST(CiteFile, ARecordALineBreakCutIsReadWholeWhateverTheLineEnds) {
     testsupport::TempDir dir;
     const QStringList body = {Record('1', "Substructure"),
@@ -454,6 +457,19 @@ TEST(CiteFile, ARecordALineBreakCutIsReadWholeWhateverTheLineEnds) {
                 QStringList lines = body;
                 lines[cut.line - 4].insert(cut.column - 1, typed);
                 QStringList notes;
+                // Two digits cut from a rate read as a separator unless the break is a lone one in a file of
+                // CR LF lines: the rate stays as cut, and the line is named.
+                if (cut.column >= 84 && (end != "\r\n" || typed == "\r\n")) {
+                    QStringList separated = expected;
+                    separated[1] = "4|Render|3|m2|" + body[2].mid(81, cut.column - 82);
+                    EXPECT_EQ(read(lines, end, &notes, &why), separated) << why.toStdString();
+                    EXPECT_EQ(
+                        notes.value(0),
+                        QString("Lines read as they stand, though a line break may have cut them from the "
+                                "record before (check that record's figures):\nline 7: \"%1\"")
+                            .arg(body[2].mid(cut.column - 1)));
+                    continue;
+                }
                 EXPECT_EQ(read(lines, end, &notes, &why), expected) << why.toStdString();
                 EXPECT_EQ(notes.value(0), QString("Line breaks inside records, dropped (each record read "
                                                   "whole):\nline %1 (column %2)")
@@ -461,18 +477,19 @@ TEST(CiteFile, ARecordALineBreakCutIsReadWholeWhateverTheLineEnds) {
                                               .arg(cut.column));
             }
     for (const QString end : {"\r\n", "\n"}) {
-        // Text out of a record's columns right after an item is not its rest.
+        // Text out of a record's columns right after an item is not its rest: the item keeps its money and
+        // the line is named.
         QStringList lines = body;
         lines.insert(3, "Page 2 of 10");
-        EXPECT_TRUE(read(lines, end, nullptr, &why).isEmpty());
-        EXPECT_EQ(why,
-                  "The CITE file " + dir.file("f.ebq") +
-                      ", line 7: \"Page 2 of 10\" is out of a record's columns and is not the rest of the "
-                      "record before it; nothing was imported.");
+        QStringList notes;
+        EXPECT_EQ(read(lines, end, &notes, &why), expected) << why.toStdString();
+        EXPECT_EQ(notes,
+                  QStringList{
+                      "Lines out of a record's columns after a record, not read:\nline 7: \"Page 2 of 10\""});
         // A number alone where a record should start.
         lines = body;
         lines.insert(4, "25");
-        QStringList notes;
+        notes.clear();
         EXPECT_EQ(read(lines, end, &notes, &why), expected);
         EXPECT_EQ(notes, QStringList{"Numbers alone where a record should start, not read:\nline 8: \"25\""});
     }

@@ -71,9 +71,19 @@ TEST_F(CiteFuzz, HostileFilesAreImportedWholeOrRefused) {
     EXPECT_GT(imported, 10);
 }
 
+// Whether the notes name a line that a line break changed: a record joined, or a line read as it stands, not
+// read, or read apart from its record.
+bool NamesABreak(const QString& told) {
+    for (const char* lead : {"Line breaks inside records", "Numbers alone", "Lines read as they stand",
+                             "Lines out of a record's", "Lines under a record's figures", "no level digit"})
+        if (told.contains(QLatin1String(lead))) return true;
+    return false;
+}
+
 // A sound priced file, as this program pads its records and as other programs trim theirs, with each line's
 // end chosen among CR LF, LF and CR and line breaks typed into it anywhere: every item keeps its quantity
-// and rate, or the file is refused naming a line, or the notes name the record joined or the line not read.
+// and rate, or the file is refused naming a line, or the notes name the record joined, the line not read, or
+// the line read as it stands that a break may have cut from the record before.
 TEST(CiteLineEnds, EveryItemKeepsItsMoneyOrItsLineIsNamed) {
     const QString indent(13, ' ');
     const auto body = [&](bool padded) {
@@ -148,12 +158,63 @@ TEST(CiteLineEnds, EveryItemKeepsItsMoneyOrItsLineIsNamed) {
             }
             if (items(*groups) == expected) continue;
             const QString told = notes.join('\n');
-            EXPECT_TRUE(told.contains("Line breaks inside records") || told.contains("Numbers alone"))
+            EXPECT_TRUE(NamesABreak(told))
                 << QString(text).replace("\r", "<CR>").replace("\n", "<LF>\n").toStdString() << "\n"
                 << items(*groups).join('\n').toStdString() << "\n"
                 << told.toStdString();
         }
     }
+}
+
+// Our own file, with one line break of each kind typed at every place in it (a header key, "END OF BOQ", a
+// description, a number): every record is read as written, or the file is refused naming a line, or the
+// notes name the line the break changed. A record the notes call joined is read whole.
+TEST(CiteLineEnds, EverySingleBreakInOurOwnFileIsReadWholeOrNamed) {
+    const QStringList own = citefx::OwnFile(
+        {citefx::Padded(Record('3', "Substructure")),
+         citefx::Padded(Record('9', "Excavate 150 mm deep", "120", "m2", "3.77"), "01/1/A"),
+         citefx::Padded(Record('9', "Steel beam", "2", "nr", "1250"), "01/1/B"), "\f",
+         citefx::Padded(Record('5', "Walls")),
+         citefx::Padded(Record('9', "Brick wall in cement mortar (1:3) in stretcher bond"), "01/2/A"),
+         citefx::Padded(Record(' ', "to the east elevation", "40", "m2", "95.35")), "\f",
+         citefx::Padded(Record('9', "Sum", "", "item", "500.00"), "01/3/A")});
+    const auto read = [](const QByteArray& bytes, const QString& path, QStringList* notes, QString* why) {
+        citefx::Write(path, bytes);
+        const auto groups = cite::ReadCiteFile(path, why, notes);
+        if (!groups) return std::optional<QStringList>();
+        QStringList out;
+        for (const cite::CiteGroup& g : *groups)
+            out << QStringList{g.level, g.description, g.quantity, g.units, g.rate}.join('|');
+        return std::optional<QStringList>(out);
+    };
+    testsupport::TempDir dir;
+    const QString path = dir.file("f.ebq");
+    const QByteArray sound = (own.join("\r\n") + "\r\n").toLatin1();
+    QString why;
+    const std::optional<QStringList> expected = read(sound, path, nullptr, &why);
+    ASSERT_TRUE(expected) << why.toStdString();
+    const QRegularExpression named("line [0-9]+");
+    int silent = 0;
+    for (const char* typed : {"\r\n", "\n", "\r"})
+        for (qsizetype at = 0; at <= sound.size(); ++at) {
+            if (at > 0 && (sound[at - 1] == '\r' && at < sound.size() && sound[at] == '\n')) continue;
+            QByteArray bytes = sound;
+            bytes.insert(at, typed);
+            QStringList notes;
+            const std::optional<QStringList> got = read(bytes, path, &notes, &why);
+            if (!got) {
+                EXPECT_TRUE(why.contains(named)) << why.toStdString();
+                continue;
+            }
+            // A record joined is read whole: only another note may stand for a change.
+            const bool joinedOnly = notes.size() == 1 && notes[0].startsWith("Line breaks inside records");
+            if (*got == *expected || (NamesABreak(notes.join('\n')) && !joinedOnly)) continue;
+            if (++silent > 5) continue;
+            ADD_FAILURE() << QByteArray(typed).toHex().toStdString() << " typed at byte " << at << "\n"
+                          << got->join('\n').toStdString() << "\n"
+                          << notes.join('\n').toStdString();
+        }
+    EXPECT_EQ(silent, 0);
 }
 
 } // namespace

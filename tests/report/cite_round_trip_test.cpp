@@ -376,7 +376,7 @@ TEST_F(CiteRoundTrip, TextsTheFileCannotCarryRefuseItNamingThem) {
                                "2"),
              "1", "9"}});
     const testsupport::DvtoolResult r = Export(dir.file("boq.ebq"));
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.exitCode, 1) << "a refused file is no success";
     EXPECT_TRUE(r.err.contains("was not written")) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("have no close form there:\n02 \"")) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("\n03 \"Render\"")) << r.err.toStdString();
@@ -434,10 +434,26 @@ TEST_F(CiteRoundTrip, AHeadingGetsNoRate) {
         }
 }
 
+// A record's first "²" goes into the file as the digit 2, as readers take it: the closing message names the
+// item and its word. A warning whose description holds a line break stays on one line of the messages.
+TEST_F(CiteRoundTrip, SuperscriptsWrittenAsDigitsAreNamed) {
+    Insert({{"01", "Membrane\r\nlaid loose", "m2", "", "12"}, {"02", "Screed", "m\u00B2", "3", "10"}});
+    const testsupport::DvtoolResult r = Export(dir.file("boq.ebq"));
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("warning\tItem has no quantity 01, Membrane laid loose\n"))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("was written.")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("as the digits 2 and 3, as readers of CITE files take them:\n02 \"Screed\": "
+                               "\"m\u00B2\" as \"m2\""))
+        << r.err.toStdString();
+    const QStringList back = ReadBack(dir.file("boq.ebq"), dir.file("back.dvp"));
+    EXPECT_TRUE(back.join('\n').contains("Screed|3|m2|10")) << back.join('\n').toStdString();
+}
+
 TEST_F(CiteRoundTrip, ARateWhoseWholePartDoesNotFitRefusesTheFile) {
     Insert({{"01", "Brick wall", "m2", "2", "12"}, {"02", "Steel frame", "t", "1.5", "12345678901.5"}});
     const testsupport::DvtoolResult r = Export(dir.file("boq.ebq"));
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.exitCode, 1) << "a refused file is no success";
     EXPECT_TRUE(r.err.contains("was not written")) << r.err.toStdString();
     EXPECT_TRUE(
         r.err.contains("the whole pounds of these rates do not fit it:\n02 \"Steel frame\": 12345678901.5"))
@@ -532,7 +548,7 @@ TEST_F(CiteRoundTrip, ASumsRateGoesIntoTheFileOrRefusesItWhenTooWide) {
     for (const QString& itemRates : {QString("chkItemRate=0"), QString("chkItemRate=1")}) {
         SCOPED_TRACE(itemRates.toStdString());
         const testsupport::DvtoolResult r = Export(dir.file("boq.ebq"), itemRates);
-        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.exitCode, 1) << "a refused file is no success";
         EXPECT_TRUE(r.err.contains("was not written")) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains("01 \"Provisional sum\": 12345678901.125")) << r.err.toStdString();
         EXPECT_FALSE(QFile::exists(dir.file("boq.ebq")));

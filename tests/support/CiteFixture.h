@@ -21,6 +21,36 @@ inline QString Record(QChar column1, const QString& description, const QString& 
     return rate.isEmpty() ? line.trimmed() : line + rate;
 }
 
+// A record as this program writes it: padded with blanks to 128 columns (a continuation, column 1 blank, to
+// 127), the reference from column 3.
+inline QString Padded(const QString& record, const QString& reference = {}) {
+    QString line = record.leftJustified(record.startsWith(u' ') ? 127 : 128);
+    line.replace(2, reference.size(), reference);
+    return line;
+}
+
+// This program's own file of the padded records: the header's keys, the framing headings of a bill sorted by
+// its sections (QSN= the report heading), the records each followed by a blank record (an item's
+// continuation records follow its first with none between), page marks ("\f") and the trailer.
+inline QStringList OwnFile(const QStringList& records) {
+    const QString indent(13, ' '), blank(127, ' ');
+    QStringList lines;
+    for (const char* key : {"VER=CITE42", "CFR=job.ebq", "CUX=GBP", "REF=B/P/N", "MOM=", "DEC=.", "QSR=R-7",
+                            "QSN=Main Works", "CBR=", "PAN=1", "SP1=NONE", "SP2=NONE"})
+        lines << indent + key;
+    lines << "\f"
+          << "1            Main Works" << blank << "2            Works" << blank;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        lines << records[i];
+        // An item's records run on without a blank record between them.
+        if (records[i] != "\f" && !records.value(i + 1).startsWith(u' ')) lines << blank;
+    }
+    lines << "\f";
+    for (const char* key : {"END OF BOQ", "QHT=0", "RHT=0", "EHT=0", "END OF FILE"})
+        lines << indent + key;
+    return lines << "\f";
+}
+
 // The header, then the lines, then the end marker; lines end in CR LF.
 inline QByteArray File(const QStringList& body, bool withEnd = true) {
     QStringList lines = {"CITE BILL OF QUANTITIES", "Project: test", "\f"};

@@ -55,7 +55,10 @@ WarningsAnswer::~WarningsAnswer() {
 }
 
 void WarningsAnswer::AddWarningLine(const QString& line) {
-    out_ << "warning\t" << line << "\n";
+    // One warning, one line of the run's messages, whatever breaks its text holds.
+    QString text = line;
+    text.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
+    out_ << "warning\t" << text << "\n";
 }
 
 void WarningsAnswer::ShowWarnings() {

@@ -23,8 +23,8 @@ bool OpenReportBill(HeadlessBillOpen& bill, const QString& billPath, const QStri
 bool ReportDialogValues(const HeadlessBillOpen& bill, const QStringList& assignments, ReportOptions& options,
                         QTextStream& err);
 
-// While it lives, warning lines are written to `out` as "warning<TAB>TEXT" and the warnings window is
-// answered with Cancel (`cancel`) or Close.
+// While it lives, warning lines are written to `out` as "warning<TAB>TEXT" (each on one line, its breaks
+// written as blanks) and the warnings window is answered with Cancel (`cancel`) or Close.
 class WarningsAnswer : public FeedbackWindows {
 public:
     WarningsAnswer(QTextStream& out, bool cancel);

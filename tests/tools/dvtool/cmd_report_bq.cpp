@@ -112,8 +112,8 @@ DV_COMMAND(report,
            "the report shows in DIR, locale= takes the user's decimal and group separators from the named "
            "locale (Qt's own data, whatever the system has installed). Prints the previewed "
            "document's dump and then each cell of a workbook written as "
-           "cell<TAB>SHEET<TAB>ROW<TAB>COLUMN<TAB>CONTENT<TAB>FORMAT, or \"no preview\" (exit 1); messages "
-           "on stderr, "
+           "cell<TAB>SHEET<TAB>ROW<TAB>COLUMN<TAB>CONTENT<TAB>FORMAT, or \"no preview\" (exit 1); exit 1 too "
+           "when the CITE file was refused and not written; messages on stderr, "
            "questions answered No") {
     DriverChoices choices;
     if (args.size() < 3 || !ReadChoices(args.mid(3), choices, err)) {
@@ -175,6 +175,7 @@ DV_COMMAND(report,
         CreateReport(run, bill.ID());
         ExcelApp.reset();
     }
+    const bool citeRefused = run.CiteRefused();
     excel::SetOpenHandler(openBefore);
     excel::SetWorkbooksFolder({});
     pdf::SetFolderOpener(folderBefore);
@@ -193,5 +194,5 @@ DV_COMMAND(report,
         out << line << "\n";
     for (const QString& line : cells)
         out << line << "\n";
-    return 0;
+    return citeRefused ? 1 : 0;
 }

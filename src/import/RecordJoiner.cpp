@@ -1,0 +1,204 @@
+#include "import/RecordJoiner.h"
+
+#include "import/CiteFile.h"
+
+#include <algorithm>
+#include <map>
+
+namespace cite {
+namespace {
+
+// A number where a record should start: a digit first and no letter.
+bool IsOrphanNumber(const QString& text) {
+    return StartsRecord(text) &&
+           std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetter(); });
+}
+
+// The last column of a record's description.
+constexpr qsizetype kDescriptionEnd = 63;
+
+bool HasDigit(const QString& text) {
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// The mark of a line that joined no record: text out of its columns right after a record (a separator of
+// one or two characters is none), or a number alone where a record should start.
+CutMark Unjoined(const JoinedLines& out, const QString& text, LineKind kind) {
+    if (out.lines.isEmpty() || kind != LineKind::Piece) return CutMark::None;
+    if (HoldsRecord(out.kinds.back())) return text.size() > 2 ? CutMark::Stray : CutMark::None;
+    return IsOrphanNumber(text) ? CutMark::Orphan : CutMark::None;
+}
+
+} // namespace
+
+RecordJoiner::RecordJoiner(const FileLines& in) : in_(in) {
+    std::map<qsizetype, qsizetype> widths;
+    qsizetype records = 0, endBlank = 0;
+    kinds_.reserve(size_t(in.text.size()));
+    for (const QString& line : in.text) {
+        const LineKind kind = kinds_.emplace_back(KindOf(line));
+        if (kind != LineKind::Record && kind != LineKind::Continuation) continue;
+        ++records;
+        if (line.endsWith(u' ')) ++endBlank;
+        if (kind == LineKind::Record) ++widths[line.size()];
+    }
+    padded_ = records > 0 && endBlank * 2 > records;
+    // The width most records have; of two as common, the wider (records are padded to it, cut ones shorter).
+    qsizetype most = kCiteBlankWidth + 1, count = 0;
+    for (const auto& [width, n] : widths)
+        if (n >= count) {
+            most = width;
+            count = n;
+        }
+    width_ = std::max(most, kCiteBlankWidth);
+}
+
+JoinedLines RecordJoiner::Join() const {
+    const FileLines& in = in_;
+    JoinedLines out;
+    std::vector<QStringList> columns; // the columns of each line's breaks dropped
+    std::vector<bool> ended;
+    for (qsizetype i = 0; i < in.text.size(); ++i) {
+        const QString& line = in.text.at(i);
+        const LineKind kind = kinds_[size_t(i)];
+        const QString text = LineText(line);
+        // In a file of CR LF lines, a lone CR or LF before the line was typed there: the line before it is
+        // cut.
+        const bool lone = size_t(i) < in.afterLone.size() && in.afterLone[size_t(i)];
+        const Target t = JoinTarget(out, line, text, kind, lone);
+        if (t.at >= 0) {
+            const QString before = out.lines.at(t.at);
+            const QString whole = before + t.between + line;
+            const QString kept = before + t.between + u'\n' + line;
+            const bool fits = Fits(whole);
+            if (fits || (t.direct && kind != LineKind::Blank && Fits(kept))) {
+                QStringList& at = columns[size_t(t.at)];
+                if (fits) {
+                    qsizetype column = before.size() + 1;
+                    for (qsizetype k = t.at + 1; k < out.lines.size(); ++k) {
+                        at << QString::number(column);
+                        column += out.lines.at(k).size();
+                    }
+                    at << QString::number(column);
+                }
+                out.lines[t.at] = fits ? whole : kept;
+                const LineKind joinedKind = KindOf(out.lines.at(t.at));
+                out.kinds[size_t(t.at)] = joinedKind;
+                // Whole again, it is no longer a piece out of its columns.
+                if (HoldsRecord(joinedKind) || joinedKind == LineKind::Keyed)
+                    out.marks[size_t(t.at)] = CutMark::None;
+                const qsizetype keep = t.at + 1;
+                out.lines.resize(keep);
+                out.numbers.resize(size_t(keep));
+                out.marks.resize(size_t(keep));
+                out.kinds.resize(size_t(keep));
+                columns.resize(size_t(keep));
+                ended.resize(size_t(keep));
+                continue;
+            }
+        }
+        if (t.doubtful) out.doubtful << QStringLiteral("line %1: \"%2\"").arg(i + 1).arg(text.left(40));
+        out.marks.push_back(Unjoined(out, text, kind));
+        out.lines << line;
+        out.numbers.push_back(i + 1);
+        out.kinds.push_back(kind);
+        columns.emplace_back();
+        ended.push_back(size_t(i) < in.afterLone.size() && in.afterLone[size_t(i)]);
+    }
+    for (size_t k = 0; k < columns.size(); ++k) {
+        if (!columns[k].isEmpty())
+            out.joined << QStringLiteral("line %1 (column%2 %3)")
+                              .arg(out.numbers[k])
+                              .arg(columns[k].size() > 1 ? QStringLiteral("s") : QString(),
+                                   columns[k].join(QStringLiteral(", ")));
+        if (ended[k]) out.ended << QStringLiteral("line %1").arg(out.numbers[k]);
+    }
+    return out;
+}
+
+// Whether `before`, which a line `total` characters long with it would make up, is plainly cut: in a file of
+// padded records, shorter than a whole record (a continuation, its column 1 blank, is one shorter) and made
+// no longer by the rest; in a file whose records end in text, ending in a blank.
+bool RecordJoiner::Cut(const QString& before, qsizetype total) const {
+    if (!padded_) return before.endsWith(u' ');
+    const qsizetype whole = before.startsWith(u' ') ? width_ - 1 : width_;
+    return before.size() < whole && total <= whole;
+}
+
+// Where `line` is to be tried as the rest of a record a break cut: the line before it, or the record before
+// one or two blank pieces between. A separator of one or two characters, or a line in a record's own shape,
+// joins only a record that is plainly cut, or a header or trailer key it makes whole ("END OF B", "OQ");
+// blanks are tried only as the end of a padded record.
+RecordJoiner::Target RecordJoiner::JoinTarget(const JoinedLines& out, const QString& line,
+                                              const QString& text, LineKind kind, bool afterLone) const {
+    Target t;
+    if (out.lines.isEmpty() || kind == LineKind::PageMark || kind == LineKind::Keyed) return t;
+    qsizetype r = out.lines.size() - 1;
+    while (kind != LineKind::Blank && r > 0 && out.lines.size() - r <= 2 &&
+           out.kinds[size_t(r)] == LineKind::Blank && out.marks[size_t(r)] == CutMark::None) {
+        t.between.prepend(out.lines.at(r));
+        --r;
+    }
+    t.direct = r == out.lines.size() - 1;
+    const QString& before = out.lines.at(r);
+    const LineKind beforeKind = out.kinds[size_t(r)];
+    if (beforeKind == LineKind::Blank || beforeKind == LineKind::PageMark) return t;
+    // After a lone break a record in its own shape is a record; anything else is the rest of the one before.
+    // A key of the header or trailer is whole as it stands (its lines are not padded).
+    const bool cut =
+        beforeKind != LineKind::Keyed && ((t.direct && afterLone && kind != LineKind::Record) ||
+                                          Cut(before, before.size() + t.between.size() + line.size()));
+    const bool shortLine = text.size() <= 2;
+    bool tries = false;
+    if (kind == LineKind::Blank) {
+        // A level digit alone (a page number) is no record cut in its blanks.
+        tries = padded_ && cut && !line.isEmpty() && beforeKind != LineKind::BareLevel;
+    } else if (t.direct) {
+        // A line set as the header's and trailer's are, from column 14, is a line of its own after a key.
+        const bool apart = beforeKind == LineKind::Keyed && kind == LineKind::Continuation;
+        const bool keyed = beforeKind == LineKind::Keyed || KindOf(before + line) == LineKind::Keyed;
+        tries =
+            !apart && (cut || beforeKind == LineKind::Piece || (shortLine ? keyed : kind == LineKind::Piece));
+        t.doubtful = !tries && HoldsRecord(beforeKind) && WouldComplete(before, line, kind, shortLine);
+    } else {
+        // Across a blank line only a record plainly cut takes its rest.
+        tries = (kind == LineKind::Piece && !shortLine && cut) || (kind == LineKind::BareLevel && cut);
+        // A continuation with figures under a record without them reads as an item of its own, named.
+        t.doubtful = !tries && kind == LineKind::Continuation && HoldsRecord(beforeKind) &&
+                     !HoldsFigures(before) && HoldsFigures(line);
+    }
+    if (tries) {
+        t.at = r;
+    } else if (!t.direct && kind == LineKind::Piece && !t.between.isEmpty() &&
+               HoldsRecord(KindOf(t.between + line))) {
+        // The blanks a break cut from the start of a record: the first blank piece is the line to join.
+        t.at = r + 1;
+        t.between = t.between.mid(out.lines.at(r + 1).size());
+    }
+    return t;
+}
+
+// Whether `line`, read as it stands after the record `before`, would also make it whole: a separator that
+// would change its description, quantity or rate, or a record of another level after a heading that it would
+// price (one of the same level continues it, and its figures are read).
+bool RecordJoiner::WouldComplete(const QString& before, const QString& line, LineKind kind,
+                                 bool shortLine) const {
+    const bool apart = kind == LineKind::Record && !HoldsFigures(before) && line.front() != before.front();
+    if (!(shortLine || apart) || !Fits(before + line)) return false;
+    const QString whole = before + line;
+    if (apart) return HasDigit(QuantityField(whole).text) || HasDigit(RateField(whole).text);
+    return before.size() < kDescriptionEnd || QuantityField(whole).text != QuantityField(before).text ||
+           RateField(whole).text != RateField(before).text;
+}
+
+// Whether a joined line reads as one record in its columns (or a line of the header or trailer).
+bool RecordJoiner::Fits(const QString& line) const {
+    const LineKind kind = KindOf(line);
+    if (kind == LineKind::Keyed) return true;
+    if (!HoldsRecord(kind) || (padded_ && line.size() > width_)) return false;
+    const Field quantity = QuantityField(line), rate = RateField(line);
+    return !quantity.overrun && !rate.overrun && FieldNumber(quantity.text, QChar()) &&
+           FieldNumber(rate.text, QChar());
+}
+
+} // namespace cite
