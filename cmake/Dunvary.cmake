@@ -263,11 +263,23 @@ function(dv_test)
   endif()
 endfunction()
 
-# dv_bench(NAME DEPS ...): a benchmark program in bench/.
+set(DV_BENCH_SMALL_RUN_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/BenchSmallRun.cmake)
+
+# dv_bench(NAME SMALL <arguments> DEPS ...): a benchmark program in bench/. SMALL gives the arguments of a
+# small run (a few seconds in a debug build; none when it has no size to choose), which the test command makes
+# once (CTest label "bench"): a benchmark that stops early, or ends without its ratio, fails it there.
 function(dv_bench name)
-  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "DEPS;SMALL" ${ARGN})
+  if(NOT DEFINED A_SMALL AND NOT "SMALL" IN_LIST A_KEYWORDS_MISSING_VALUES)
+    message(FATAL_ERROR "bench_${name}: SMALL must give the arguments of its small run (or none)")
+  endif()
   add_executable(bench_${name} ${A_UNPARSED_ARGUMENTS})
   # bench/support holds what several benchmarks share (the generated bill).
   target_include_directories(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(bench_${name} PRIVATE ${A_DEPS})
+  string(JOIN "|" small_args ${A_SMALL})
+  add_test(NAME bench_${name} COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:bench_${name}> "-DARGS=${small_args}"
+                                      -P ${DV_BENCH_SMALL_RUN_SCRIPT}
+           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(bench_${name} PROPERTIES LABELS "bench" TIMEOUT 300 ENVIRONMENT "${DV_TEST_ENVIRONMENT}")
 endfunction()

@@ -19,6 +19,8 @@ mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 # relies on what an earlier one left behind fails, and one process per program is quicker than one per test.
 # The per-test CTest tests stay for running single tests (ctest -R, -L <folder>).
 (cd "$root/build/test" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600 -L shuffled)
+# Every benchmark once at a small size (label "bench"): one that stops early, or ends without its ratio, fails.
+(cd "$root/build/test" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600 -L bench)
 
 # The fuzz-style tests once more, built with the address and undefined-behaviour sanitizers.
 cmake -S "$root" -B "$root/build/sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDV_SANITIZE=ON >/dev/null

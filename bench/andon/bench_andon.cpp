@@ -158,5 +158,5 @@ int main(int argc, char* argv[]) {
     sheet.RsLineTotal.reset();
     bill.Close();
     ConfigConnection->Close();
-    return times.Ratio() <= 3 ? 0 : 1;
+    return bench::TargetExit(times.Ratio() <= 3);
 }

@@ -255,5 +255,5 @@ int main(int argc, char* argv[]) {
     sheet.RsLineTotal.reset();
     bill.Close();
     ConfigConnection->Close();
-    return changes.Ratio() <= 3 && commits.Ratio() <= 3 ? 0 : 1;
+    return bench::TargetExit(changes.Ratio() <= 3 && commits.Ratio() <= 3);
 }

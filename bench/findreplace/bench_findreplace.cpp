@@ -115,5 +115,5 @@ int main(int argc, char* argv[]) {
     bench::PrintRatio(times, "Replace All", "plain SQLite updates (floor)", 3);
     bill.Close();
     ConfigConnection->Close();
-    return times.Ratio() <= 3 ? 0 : 1;
+    return bench::TargetExit(times.Ratio() <= 3);
 }

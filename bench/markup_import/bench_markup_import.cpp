@@ -135,5 +135,5 @@ int main(int argc, char* argv[]) {
     bench::PrintRatio(times, "markup import", "pugixml parse + prepared inserts (floor)", 3);
     bill.Close();
     ConfigConnection->Close();
-    return times.Ratio() <= 3 ? 0 : 1;
+    return bench::TargetExit(times.Ratio() <= 3);
 }

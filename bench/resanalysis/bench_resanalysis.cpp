@@ -98,10 +98,10 @@ void MakeBill(const jet::ConnectionPtr& con, int items) {
              {item, 1 + item % kComposites, 1 + item % 3});
     }
     Exec(con, "CREATE TABLE tblMainData (ItemID COUNTER PRIMARY KEY, Quantity TEXT(50), [Net Rate] TEXT(30), "
-              "NetRateVal DOUBLE, [Gross Rate] TEXT(30), [Actual Quantity] DOUBLE)");
+              "NetRateVal DOUBLE, [Gross Rate] TEXT(30), [Actual Quantity] DOUBLE, Units TEXT(20))");
     for (int item = 1; item <= items; ++item)
-        Exec(con, "INSERT INTO tblMainData (ItemID, Quantity, [Actual Quantity]) VALUES (?, ?, ?)",
-             {item, QString::number(1 + item % 7) + ".5", 1 + item % 7 + 0.5});
+        Exec(con, "INSERT INTO tblMainData (ItemID, Quantity, [Actual Quantity], Units) VALUES (?, ?, ?, ?)",
+             {item, QString::number(1 + item % 7) + ".5", 1 + item % 7 + 0.5, item % 2 ? "m2" : "nr"});
     Exec(con, "CREATE INDEX ix_tblCompBuild_DID ON tblCompBuild (DID)");
     if (con->CommitTrans() != 0) Die(con->LastError().description);
 }

@@ -225,6 +225,13 @@ inline void PrintRatio(const Timings& t, const char* program, const char* floor,
     std::printf("ratio %.3g\n", t.Ratio());
 }
 
+// The exit status of a benchmark that met its target (`within`) or not. A small run (DV_BENCH_SMALL, as the
+// test command makes one to prove the benchmark still runs to its end) judges no timings: a debug build at a
+// small size on a busy machine says nothing about them.
+inline int TargetExit(bool within) {
+    return within || qEnvironmentVariableIsSet("DV_BENCH_SMALL") ? 0 : 1;
+}
+
 // Windows made offscreen unless a platform is chosen; call before the application is made.
 inline void UseOffscreenUnlessSet() {
     qputenv("QT_QPA_PLATFORM",

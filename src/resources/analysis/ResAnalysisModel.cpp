@@ -48,17 +48,20 @@ void AddItemQuantityReader(const jet::ConnectionPtr& con) {
 }
 
 // Every resource's quantities over its lines on bill items and its first such line (the rebuild's order), in
-// one grouped pass; resources whose lines match no item get a row of Nulls.
+// one grouped pass; resources whose lines match no item get a row of Nulls. Each item's quantity is read once
+// (the LIMIT keeps SQLite from merging the items' query into the join, which would read it again for every
+// use on every line: the reader is the pass's main cost).
 QString DetailStatement() {
     return QStringLiteral("SELECT r.ResID, s.ReqTot, s.BuyTot, f.CostCode, f.Description, f.Units, "
                           "f.BuyRate, f.SupplyQuant, f.Adjust, f.Discount, f.Supplier, s.WasteTot "
                           "FROM (SELECT DISTINCT ResID FROM tblRatesTemp) AS r "
                           "LEFT JOIN (SELECT t.ResID AS ResID, MIN(t.rowid) AS FirstRow, "
-                          "SUM(t.ReqQuantity * %1) AS ReqTot, "
+                          "SUM(t.ReqQuantity * q.ItemQuantity) AS ReqTot, "
                           "SUM(t.ReqQuantity * (1 + Nz(t.Waste, 0) / 100) * (1 + Nz(t.Adjust, 0) / 100) * "
-                          "%1) AS BuyTot, "
-                          "SUM(t.ReqQuantity * (1 + Nz(t.Waste, 0) / 100) * %1) AS WasteTot "
-                          "FROM tblRatesTemp AS t INNER JOIN tblMainData AS m ON t.BillID = m.ItemID "
+                          "q.ItemQuantity) AS BuyTot, "
+                          "SUM(t.ReqQuantity * (1 + Nz(t.Waste, 0) / 100) * q.ItemQuantity) AS WasteTot "
+                          "FROM tblRatesTemp AS t INNER JOIN (SELECT m.ItemID AS ItemID, %1 AS ItemQuantity "
+                          "FROM tblMainData AS m LIMIT -1) AS q ON t.BillID = q.ItemID "
                           "GROUP BY t.ResID) AS s ON s.ResID = r.ResID "
                           "LEFT JOIN tblRatesTemp AS f ON f.rowid = s.FirstRow")
         .arg(QString::fromLatin1(kQuantity));
