@@ -91,6 +91,7 @@ public:
         saidUnknown_.clear();
         resourceFailureSaid_ = false;
         MoneyTooLarge.clear();
+        moneyTooLargeSaid_ = false;
         CurrentItem.ForgetUnits();
         options_.ExcelMultiLine = SettingFlag(settings::keys::ExcelMultiLine);
     }
@@ -519,5 +520,6 @@ private:
     // number step `line` fails (reported) and gives nothing.
     std::optional<double> StepAmount(int line, const QVariant& a, const QVariant& b);
     std::optional<itemamount::Money> StepMoney(int line, const QVariant& a, const QVariant& b);
+    bool moneyTooLargeSaid_ = false;   // MoneyTooLarge is said once a run
     bool resourceFailureSaid_ = false; // a resource cost that could not be read is told once a run
 };
