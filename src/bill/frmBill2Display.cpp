@@ -9,11 +9,11 @@
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 
-#include <algorithm>
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QPalette>
+#include <algorithm>
 
 namespace {
 

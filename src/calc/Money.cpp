@@ -40,7 +40,7 @@ QString Format(Money amount, const QString& picture) {
 QString PlainText(Money amount) {
     if (!amount.Counts()) return {};
     const std::int64_t pence = amount.Pence();
-    const QString picture = pence % 100 == 0 ? QStringLiteral("0")
+    const QString picture = pence % 100 == 0  ? QStringLiteral("0")
                             : pence % 10 == 0 ? QStringLiteral("0.0")
                                               : QStringLiteral("0.00");
     return vb::FormatScaled(pence, 2, picture);

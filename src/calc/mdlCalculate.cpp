@@ -64,9 +64,10 @@ private:
     int Heading(int level, int previous, itemamount::Money& planTotal, const QString& letterLimit) {
         const itemamount::Money sum = acc_[previous];
         if (!sum.Counts())
-            return Fail(err_, kSource, kErrOverflow,
-                        QStringLiteral("Overflow: the rows under \"%1\" add to a total %2")
-                            .arg(rs_->Value(QStringLiteral("Description")).toString(), itemamount::TooLargeText()));
+            return Fail(
+                err_, kSource, kErrOverflow,
+                QStringLiteral("Overflow: the rows under \"%1\" add to a total %2")
+                    .arg(rs_->Value(QStringLiteral("Description")).toString(), itemamount::TooLargeText()));
         int rc = Set("Net Rate", itemamount::PlainText(sum));
         if (rc == 0) rc = Set("NetRateVal", sum.Amount());
         if (rc == 0 && !vb::IsNumeric(rs_->Value(QStringLiteral("Quantity")))) {
@@ -168,7 +169,8 @@ int CalculateCostPlan(CalcError* err) {
         rs->MoveFirst();
         if (rs->FindValue(QStringLiteral("Description"), kOverheads) &&
             itemamount::IsPercentUnit(rs->Value(QStringLiteral("Units")).toString()))
-            overheadsRate = planTotal.Amount(); // priced as every "%" item: on its Actual Quantity, a hundredth
+            overheadsRate =
+                planTotal.Amount(); // priced as every "%" item: on its Actual Quantity, a hundredth
     }
     if (int rc = RollUpCostPlan(planTotal, letterLimit, overheadsRate, err)) return rc;
     ui::MsgBox(QStringLiteral("Cost Plan Updated"), ui::vbInformation, QStringLiteral("Dunvary Cost Plan"));

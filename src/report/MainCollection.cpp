@@ -214,8 +214,7 @@ void ReportRunState::MainCollection() {
     Out.WriteText(Out.DocHandle, Page.DescriptionRight, Page.y, print::kAlignRight,
                   Options().Dialog.Text(QStringLiteral("txtFinalSummary")));
     // The bill's total shows even when it is nothing.
-    if (pageTotals)
-        WriteCollectionAmounts(grand[0], grand[1], grand[2], money.major, money, true);
+    if (pageTotals) WriteCollectionAmounts(grand[0], grand[1], grand[2], money.major, money, true);
     const RuleEnds rules =
         TotalRuleEnds(TemplateLines, Lookups(), money.major, money.minor, FirstLineEnd::AtFirstLine);
     if (rules.any) DrawTotalRules(rules);

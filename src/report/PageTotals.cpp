@@ -61,7 +61,8 @@ void ReportRunState::PageTotal() {
         t.ColumnX(MoneyColumn(t, QStringLiteral("ExtCostMinor"), QStringLiteral("GrossExtCostMinor")));
     const QString total2 = t.ColumnShowing(QStringLiteral("Total2"));
     const QString total3 = t.ColumnShowing(QStringLiteral("Total3"));
-    // The split is for the page's foot only: the page keeps its sum in whole pence, which the collection adds.
+    // The split is for the page's foot only: the page keeps its sum in whole pence, which the collection
+    // adds.
     QVariant footAmount;
     convert_cost(Totals.PageSum1, footAmount, pounds, pence);
     const double yFoot = FootY(TemplateCollectionText, Page.PageBottom);
@@ -98,7 +99,8 @@ void ReportRunState::PageResourceTotals() {
     const QString gross = t.ColumnShowing(QStringLiteral("TotalGross"));
     if (Names(gross) && !Totals.PageSumGross.IsZero()) {
         Out.SetFont(TemplateLevels, Out.DocHandle, kItemLevel);
-        WriteColumnFigure(t.ColumnX(gross), yFoot, itemamount::Format(Totals.PageSumGross, QStringLiteral("#.00")));
+        WriteColumnFigure(t.ColumnX(gross), yFoot,
+                          itemamount::Format(Totals.PageSumGross, QStringLiteral("#.00")));
     }
     Totals.ClearPageGross();
     Out.SetFont(TemplateLevels, Out.DocHandle, kItemLevel);

@@ -287,8 +287,8 @@ private:
     // `major` and hundredths), the page a long collection goes on to, the summary's heading, lines and sheet
     // total row, and the two rules around a total line. An amount of no money is left blank unless
     // `showZero`.
-    void WriteCollectionAmounts(itemamount::Money a1, itemamount::Money a2, itemamount::Money a3, double major,
-                                const CollectionMoney& money, bool showZero = false);
+    void WriteCollectionAmounts(itemamount::Money a1, itemamount::Money a2, itemamount::Money a3,
+                                double major, const CollectionMoney& money, bool showZero = false);
     void CollectionOverflow(double major, double minor, const QString& fontName);
     // A figure right-aligned at the column ending at x, on the current line or at `top`, kept inside the
     // column: the amounts and rates of the bill's pages and their foot, its collections and the summary.

@@ -1,8 +1,8 @@
 // Money added in whole pence: totals of large amounts to the penny, shown from their pence, and the amounts
 // and totals that pence cannot count refused rather than shown.
 
-#include "calc/ItemAmount.h"
 #include "calc/Money.h"
+#include "calc/ItemAmount.h"
 #include "platform/vb/Vb.h"
 
 #include <gtest/gtest.h>

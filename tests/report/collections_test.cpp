@@ -193,7 +193,8 @@ TEST_F(Collections, SecondLevelSectionsAreListedInTheOneFigureForm) {
            "UPDATE ColContents SET Name = '5' WHERE [Value] = 'Total1'",
            "UPDATE ColContents SET Name = '6' WHERE [Value] = 'Total2'"});
     run.Sort2Sections = {Section("L1~Ground", 100), Section("Top", 1234.5)};
-    run.Sort2Sections[0]->SetTotal2(itemamount::Money::FromAmount(7)); // a sub-section line carries its first total only
+    run.Sort2Sections[0]->SetTotal2(
+        itemamount::Money::FromAmount(7)); // a sub-section line carries its first total only
     run.Sort1Sections.push_back(Section("Bill", 0, 1, 2));
     run.ListSubsections = true;
     run.EditOptions().Dialog.SetState("chkIncludeSectionInfo", false);

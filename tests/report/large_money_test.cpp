@@ -66,7 +66,8 @@ TEST_F(LargeMoney, EveryOutputSaysTheSameMoneyToThePenny) {
     const DvtoolResult shown = RunDvtool({"open-bill", bill, config}, dir.path(), {}, {"LC_ALL=C"});
     EXPECT_TRUE(shown.out.contains("total £83,382,484,558,558.85\n")) << shown.out.toStdString();
 
-    for (const auto& [locale, group] : {std::pair{QString("C"), QChar(',')}, {QString("de_DE"), QChar('.')}}) {
+    for (const auto& [locale, group] :
+         {std::pair{QString("C"), QChar(',')}, {QString("de_DE"), QChar('.')}}) {
         SCOPED_TRACE(locale.toStdString());
         const DvtoolResult preview = Report("Preview", {"locale=" + locale});
         ASSERT_EQ(preview.exitCode, 0) << preview.err.toStdString();

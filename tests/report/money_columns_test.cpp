@@ -68,8 +68,9 @@ TEST_F(ColumnRun, MoneyTooLargeToCountIsSaidAndNotPrinted) {
     EXPECT_EQ(Words(items[0].texts), QStringList({"50,000,000,000,000,000.00"}));
     EXPECT_TRUE(run.MoneyTooLarge.contains("Half again")) << run.MoneyTooLarge.toStdString();
     EXPECT_FALSE(run.Totals.PageSum1.Counts());
-    EXPECT_FALSE(Words(items[2].texts).join(' ').contains(QRegularExpression("\\d"))); // no figure beyond pence
-    EXPECT_FALSE(run.MoneyCounted());      // every later step of the run is refused
+    EXPECT_FALSE(
+        Words(items[2].texts).join(' ').contains(QRegularExpression("\\d"))); // no figure beyond pence
+    EXPECT_FALSE(run.MoneyCounted()); // every later step of the run is refused
 }
 
 TEST_F(ColumnRun, TotalsAtRatesOneToThreeAndGross) {

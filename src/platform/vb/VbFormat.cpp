@@ -341,7 +341,8 @@ QString FormatScaled(qint64 units, int scale, const QString& picture) {
         std::string digits(text, end);
         if (shift < 0) digits.append(size_t(-shift), '0');
         const int fractionDigits = std::max(shift, 0);
-        if (int(digits.size()) < fractionDigits) digits.insert(0, size_t(fractionDigits) - digits.size(), '0');
+        if (int(digits.size()) < fractionDigits)
+            digits.insert(0, size_t(fractionDigits) - digits.size(), '0');
         const int intLen = int(digits.size()) - fractionDigits;
         std::string whole, fraction;
         RoundedDigits(std::move(digits), intLen, p.decimals, &whole, &fraction);

@@ -76,7 +76,8 @@ bool ReportRunState::PrintWordsContent(const QString& content, double x, int ali
         ItemExtension = amount.Amount();
         // The page totals print hundredths: the amount is added as they would print it.
         AddMoney(Totals.PageSum1, amount);
-        if (amount.Counts()) Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignLeft, Words(amount.Amount()));
+        if (amount.Counts())
+            Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignLeft, Words(amount.Amount()));
     } else {
         return false;
     }
