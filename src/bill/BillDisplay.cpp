@@ -3,18 +3,11 @@
 #include "bill/BillOpen.h"
 #include "bill/BillResort.h"
 #include "calc/ItemAmount.h"
-#include "calc/Lib1.h"
 #include "calc/Money.h"
 #include "core/mdlGlobal.h"
 #include "platform/vb/Vb.h"
 
-#include <cmath>
-
 namespace {
-
-bool IsNumber(const QVariant& v) {
-    return v.isValid() && !v.isNull() && vb::IsNumeric(v);
-}
 
 // A number, or a text that holds one as it was stored: what the item's amount is made of.
 bool HoldsAmountFigure(const QVariant& v) {
@@ -32,11 +25,6 @@ QString NetTotalCaption(const std::optional<itemamount::Money>& total) {
     const QString text = BillCurrency + itemamount::Format(amount < itemamount::Money() ? -amount : amount,
                                                            QStringLiteral("#,###,##0.00"));
     return amount < itemamount::Money() ? QStringLiteral("-") + text : text;
-}
-
-QString NetTotalCaption(const QVariant& uMax) {
-    const double total = IsNumber(uMax) ? NumericOrZeroFormatted(uMax) : 0.0;
-    return NetTotalCaption(itemamount::Money::FromAmount(total));
 }
 
 std::optional<itemamount::Money> ReadNetTotal(BillData& d) {
