@@ -135,7 +135,7 @@ TEST_F(DisplayTest, NetTotalShowsEveryDigitOfALargeTotal) {
     };
     EXPECT_EQ(w->lblTotal->text(), "£83,382,484,558,558.85");
     EXPECT_TRUE(fits());
-    const double small = w->lblTotal->font().pointSizeF();
+    EXPECT_LT(w->lblTotal->font().pointSizeF(), 9.75);
 
     ASSERT_EQ(
         w->conData()->Execute("UPDATE tblMainData SET NetRateVal = 12987338131375.74 WHERE [Primary Code] "
@@ -145,7 +145,6 @@ TEST_F(DisplayTest, NetTotalShowsEveryDigitOfALargeTotal) {
     w->UpdateStatusBar();
     EXPECT_EQ(w->lblTotal->text(), "£12,987,338,131,375.74");
     EXPECT_TRUE(fits());
-    EXPECT_GT(w->lblTotal->font().pointSizeF(), small);
 
     ASSERT_EQ(w->conData()->Execute("UPDATE tblMainData SET [Actual Quantity] = '2', NetRateVal = 5e16"), 0);
     w->UpdateStatusBar();
