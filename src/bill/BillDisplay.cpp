@@ -3,18 +3,11 @@
 #include "bill/BillOpen.h"
 #include "bill/BillResort.h"
 #include "calc/ItemAmount.h"
-#include "calc/Lib1.h"
 #include "calc/Money.h"
 #include "core/mdlGlobal.h"
 #include "platform/vb/Vb.h"
 
-#include <cmath>
-
 namespace {
-
-bool IsNumber(const QVariant& v) {
-    return v.isValid() && !v.isNull() && vb::IsNumeric(v);
-}
 
 // A number, or a text that holds one as it was stored: what the item's amount is made of.
 bool HoldsAmountFigure(const QVariant& v) {
@@ -25,21 +18,23 @@ bool HoldsAmountFigure(const QVariant& v) {
 
 } // namespace
 
-QString NetTotalCaption(const QVariant& uMax) {
-    const double total = IsNumber(uMax) ? NumericOrZeroFormatted(uMax) : 0.0;
+QString NetTotalCaption(const std::optional<itemamount::Money>& total) {
+    const itemamount::Money amount = total.value_or(itemamount::Money());
+    if (!amount.Counts()) return QStringLiteral("Total too large");
     // Read as money: the sign before the currency, a digit before the point, 0.00 for no total.
-    const QString amount = BillCurrency + vb::Format(std::fabs(total), QStringLiteral("#,###,##0.00"));
-    return vb::Round(total, 2) < 0 ? QStringLiteral("-") + amount : amount;
+    const QString text = BillCurrency + itemamount::Format(amount < itemamount::Money() ? -amount : amount,
+                                                           QStringLiteral("#,###,##0.00"));
+    return amount < itemamount::Money() ? QStringLiteral("-") + text : text;
 }
 
-QVariant ReadNetTotal(BillData& d) {
+std::optional<itemamount::Money> ReadNetTotal(BillData& d) {
     if (d.RsGtotal && d.RsGtotal->IsOpen())
         d.RsGtotal->Requery();
     else
         SetRsTotal(d);
     const jet::RecordsetPtr rs = d.RsGtotal;
-    if (!rs || !rs->IsOpen()) return QVariant();
-    // Null, as a sum of no amounts, while no item has both a quantity and a rate. The amounts are added in
+    if (!rs || !rs->IsOpen()) return std::nullopt;
+    // Nothing, as a sum of no amounts, while no item has both a quantity and a rate. The amounts are added in
     // whole pence, so that a total of large amounts keeps every penny.
     itemamount::Money total;
     bool any = false;
@@ -47,8 +42,8 @@ QVariant ReadNetTotal(BillData& d) {
         const QVariant quantity = rs->Value(0);
         const QVariant rate = rs->Value(1);
         if (!HoldsAmountFigure(quantity) || !HoldsAmountFigure(rate)) continue;
-        total += itemamount::ItemAmount(quantity, rate);
+        total += itemamount::ItemMoney(quantity, rate);
         any = true;
     }
-    return any ? QVariant(total.Amount()) : QVariant();
+    return any ? std::optional(total) : std::nullopt;
 }

@@ -14,6 +14,8 @@ struct BillLayout {
 
 // The strip's fixed height.
 inline constexpr double kStripHeight = 585;
+// The net total's point size in its box; a total too wide for the box is set smaller.
+inline constexpr double kTotalPointSize = 9.75;
 
 // The layout of a window whose inside is innerWidth × innerHeight and whose outside (title bar and borders
 // included) is outerHeight high.

@@ -386,9 +386,9 @@ void HeadlessBillOpen::ResortBill(qint32 lngId, int intRow) {
 }
 
 void HeadlessBillOpen::UpdateStatusBar() {
-    const QVariant total = ReadNetTotal(d_);
+    const std::optional<itemamount::Money> total = ReadNetTotal(d_);
     netTotalText_ = NetTotalCaption(total);
-    netTotal_ = total.isNull() ? 0 : total.toDouble();
+    netTotal_ = total ? total->Amount() : 0;
 }
 
 void HeadlessBillOpen::SetRsTotal() {

@@ -90,7 +90,7 @@ void frmBill2::BuildControls() {
     lblTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblTotal->setFrameShape(QFrame::Box);
     QFont totalFont(QStringLiteral("Arial"));
-    totalFont.setPointSizeF(9.75);
+    totalFont.setPointSizeF(kTotalPointSize);
     lblTotal->setFont(totalFont);
     PlaceTwips(lblTotal, 900, 180, 1695, 315);
     cmdTop = MakeButton(Frame1, QStyle::SP_MediaSkipBackward, QStringLiteral("Go To Top"), 2700);

@@ -1,5 +1,6 @@
 #include "bill/frmBill2Display.h"
 
+#include "bill/BillLayout.h"
 #include "bill/BillOpen.h"
 #include "bill/frmBill2.h"
 #include "bill/frmBill2Resort.h"
@@ -9,8 +10,10 @@
 #include "platform/vb/Vb.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPalette>
+#include <algorithm>
 
 namespace {
 
@@ -130,7 +133,17 @@ void frmBill2::DefaultBillLayout() {
 
 void frmBill2::UpdateStatusBar() {
     ui::DoEvents();
-    lblTotal->setText(NetTotalCaption(ReadNetTotal(d_)));
+    const QString caption = NetTotalCaption(ReadNetTotal(d_));
+    // The box keeps its place in the strip: a total too wide for it at the design size is set smaller, so
+    // that every digit shows rather than its first ones being cut.
+    QFont font = lblTotal->font();
+    font.setPointSizeF(kTotalPointSize);
+    const qreal room = lblTotal->contentsRect().width() - 2 * lblTotal->margin() - 4;
+    const qreal wide = QFontMetricsF(font).horizontalAdvance(caption);
+    if (wide > room && room > 0) font.setPointSizeF(std::max(kTotalPointSize * room / wide, 1.0));
+    lblTotal->setFont(font);
+    lblTotal->setText(caption);
+    lblTotal->setToolTip(caption);
 }
 
 void frmBill2::SetRsTotal() {

@@ -51,8 +51,8 @@ std::string DigitProduct(const std::string& a, const std::string& b) {
 // |a × b| / 10^`divisor` to the hundredth, half away from zero, worked on the decimal figures the doubles
 // stand for, so that 100,027,509.6249999 is never carried up as its nearest double's 15 digits would carry
 // it.
-std::optional<double> ExactAmount(double a, double b, int divisor = 0) {
-    if (a == 0 || b == 0) return 0.0;
+std::optional<std::string> ExactPennies(double a, double b, int divisor) {
+    if (a == 0 || b == 0) return std::string("0");
     std::string da, db;
     int ea = 0, eb = 0;
     if (!ShortestDigits(std::fabs(a), &da, &ea) || !ShortestDigits(std::fabs(b), &db, &eb))
@@ -75,6 +75,15 @@ std::optional<double> ExactAmount(double a, double b, int divisor = 0) {
                 pennies.insert(pennies.begin(), '1');
         }
     }
+    if (pennies.empty()) pennies = "0";
+    return pennies;
+}
+
+// |a × b| / 10^`divisor` to the hundredth as a double (ExactPennies).
+std::optional<double> ExactAmount(double a, double b, int divisor = 0) {
+    std::optional<std::string> exact = ExactPennies(a, b, divisor);
+    if (!exact) return std::nullopt;
+    std::string& pennies = *exact;
     if (pennies.size() < 3) pennies.insert(0, 3 - pennies.size(), '0');
     pennies.insert(pennies.size() - 2, 1, '.');
     double magnitude = 0;
@@ -123,6 +132,26 @@ double SignedAmount(double quantity, double rate, int divisor) {
 
 double ItemAmount(double actualQuantity, double rate) {
     return SignedAmount(actualQuantity, rate, 0);
+}
+
+Money ItemMoney(double actualQuantity, double rate) {
+    const double product = actualQuantity * rate;
+    if (!std::isfinite(actualQuantity) || !std::isfinite(rate)) return Money::FromAmount(AsPrinted(product));
+    // Below 10^15 pence the double's own amount is the exact one.
+    if (const std::optional<double> plain = PlainAmount(product)) {
+        const double pennies = *plain * 100;
+        return Money::FromPence(std::llround(product < 0 ? -pennies : pennies));
+    }
+    const std::optional<std::string> pennies = ExactPennies(actualQuantity, rate, 0);
+    if (!pennies) return Money::FromAmount(AsPrinted(product));
+    std::int64_t magnitude = 0;
+    const auto [end, ec] = std::from_chars(pennies->data(), pennies->data() + pennies->size(), magnitude);
+    if (ec != std::errc() || end != pennies->data() + pennies->size()) return Money::TooLarge();
+    return Money::FromPence((actualQuantity < 0) != (rate < 0) ? -magnitude : magnitude);
+}
+
+Money ItemMoney(const QVariant& actualQuantity, const QVariant& rate) {
+    return ItemMoney(StoredNumber(actualQuantity), StoredNumber(rate));
 }
 
 double AmountMoved(double before, double after, double rate) {

@@ -3,6 +3,8 @@
 // window's total, the valuation, the cost plan, the resource analysis, the reports and workbooks) adds these
 // amounts, so that each agrees with the printed bill to the penny.
 
+#include "calc/Money.h"
+
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -21,6 +23,11 @@ double AsPrinted(double amount);
 // bill's money rounds its items' amounts here.
 double ItemAmount(double actualQuantity, double rate);
 double ItemAmount(const QVariant& actualQuantity, const QVariant& rate);
+
+// The same amount in whole pence, exact at any size (a double holds no pence past 2^53 of them); too large
+// past what pence count. A total adds these.
+Money ItemMoney(double actualQuantity, double rate);
+Money ItemMoney(const QVariant& actualQuantity, const QVariant& rate);
 
 // The money a bill's total moves when an item's quantity `before` is stored as `after` at `rate`: the
 // difference of the two amounts as the bill adds them, so that a sum of these is what the total moved.

@@ -1,40 +1,59 @@
 #include "calc/Money.h"
 
 #include "calc/ItemAmount.h"
+#include "platform/vb/Vb.h"
 
 #include <cmath>
-#include <limits>
 
 namespace itemamount {
-
-namespace {
-
-constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
-constexpr std::int64_t kLeast = -kMost;
-
-std::int64_t Held(long double pence) {
-    if (pence >= static_cast<long double>(kMost)) return kMost;
-    if (pence <= static_cast<long double>(kLeast)) return kLeast;
-    return std::int64_t(pence);
-}
-
-} // namespace
 
 Money Money::FromAmount(double amount) {
     if (!std::isfinite(amount)) return Money();
     // The printed rounding first; the double it gives lies within a small part of a penny of the whole
-    // pence, which llround then finds exactly.
+    // pence, which roundl then finds exactly.
     const long double pence = std::roundl(static_cast<long double>(AsPrinted(amount)) * 100);
-    return Money(Held(pence));
+    // 2^63 is exactly a long double: a figure at or past it (either way) is not counted.
+    constexpr long double kBound = 9223372036854775808.0L;
+    if (!(pence < kBound) || !(pence > -kBound)) return TooLarge();
+    return Money(std::int64_t(pence));
+}
+
+double Money::Amount() const {
+    return Counts() ? double(pence_) / 100 : std::nan("");
 }
 
 Money& Money::operator+=(Money other) {
-    if (__builtin_add_overflow(pence_, other.pence_, &pence_)) pence_ = other.pence_ > 0 ? kMost : kLeast;
+    if (!Counts() || !other.Counts() || __builtin_add_overflow(pence_, other.pence_, &pence_))
+        pence_ = kTooLarge;
     return *this;
 }
 
 Money& Money::operator-=(Money other) {
-    return *this += Money(-other.pence_);
+    // The opposite of a figure that counts always counts: the least figure is too large, never negated.
+    return *this += -other;
+}
+
+QString Format(Money amount, const QString& picture) {
+    return amount.Counts() ? vb::FormatScaled(amount.Pence(), 2, picture) : QString();
+}
+
+QString PlainText(Money amount) {
+    if (!amount.Counts()) return {};
+    const std::int64_t pence = amount.Pence();
+    const QString picture = pence % 100 == 0  ? QStringLiteral("0")
+                            : pence % 10 == 0 ? QStringLiteral("0.0")
+                                              : QStringLiteral("0.00");
+    return vb::FormatScaled(pence, 2, picture);
+}
+
+QString TooLargeText() {
+    return QStringLiteral("too large to add to the penny");
+}
+
+SplitMoney Split(Money amount) {
+    if (!amount.Counts()) return {};
+    const std::int64_t pence = amount.Pence();
+    return {pence / 100, int((pence < 0 ? -pence : pence) % 100), pence < 0};
 }
 
 } // namespace itemamount

@@ -31,11 +31,11 @@ QString MovedList(const std::vector<MovedLine>& lines, const QString& totalLead,
     // Added in whole pence, so that a long list carries no residue of the doubles.
     Money total, rest;
     for (size_t i = 0; i < lines.size(); ++i) {
-        total += lines[i].moved;
+        total += Money::FromAmount(lines[i].moved);
         if (i < named)
             text << lines[i].text + " (" + MovedText(lines[i].moved) + ")";
         else
-            rest += lines[i].moved;
+            rest += Money::FromAmount(lines[i].moved);
     }
     if (lines.size() > named)
         text << namedlist::AndMore(qsizetype(lines.size() - named)) + " (" + MovedText(rest.Amount()) + ")";

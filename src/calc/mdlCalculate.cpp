@@ -16,6 +16,7 @@
 namespace {
 
 constexpr int kErrSubscript = 9;
+constexpr int kErrOverflow = 6;
 const QString kOverheads = QStringLiteral("Main Contractors Overheads");
 
 CostPlanTools* tools = nullptr;
@@ -25,7 +26,7 @@ class RollUp {
 public:
     RollUp(const jet::RecordsetPtr& rs, CalcError* err) : rs_(rs), err_(err) {}
 
-    int Run(double& planTotal, const QString& letterLimit, double overheadsRate) {
+    int Run(itemamount::Money& planTotal, const QString& letterLimit, double overheadsRate) {
         if (rs_->RecordCount() == 0) return 0;
         acc_.fill({});
         rs_->MoveLast();
@@ -40,8 +41,8 @@ public:
             if (int rc = RateFields(overheadsRate)) return rc;
             // The row's amount as the printed bill shows it, so that a heading's rate is the sum printed
             // under it, added in whole pence.
-            acc_[level] += itemamount::ItemAmount(rs_->Value(QStringLiteral("Actual Quantity")),
-                                                  rs_->Value(QStringLiteral("NetRateVal")));
+            acc_[level] += itemamount::ItemMoney(rs_->Value(QStringLiteral("Actual Quantity")),
+                                                 rs_->Value(QStringLiteral("NetRateVal")));
             rs_->MovePrevious();
             previous = level;
         }
@@ -60,10 +61,15 @@ private:
     }
 
     // The row heads the rows below it: it takes their total as its rate.
-    int Heading(int level, int previous, double& planTotal, const QString& letterLimit) {
-        const double total = acc_[previous].Amount();
-        int rc = Set("Net Rate", vb::CStr(total));
-        if (rc == 0) rc = Set("NetRateVal", total);
+    int Heading(int level, int previous, itemamount::Money& planTotal, const QString& letterLimit) {
+        const itemamount::Money sum = acc_[previous];
+        if (!sum.Counts())
+            return Fail(
+                err_, kSource, kErrOverflow,
+                QStringLiteral("Overflow: the rows under \"%1\" add to a total %2")
+                    .arg(rs_->Value(QStringLiteral("Description")).toString(), itemamount::TooLargeText()));
+        int rc = Set("Net Rate", itemamount::PlainText(sum));
+        if (rc == 0) rc = Set("NetRateVal", sum.Amount());
         if (rc == 0 && !vb::IsNumeric(rs_->Value(QStringLiteral("Quantity")))) {
             rc = Set("Quantity", QStringLiteral("1"));
             if (rc == 0) rc = Set("Actual Quantity", QStringLiteral("1"));
@@ -75,7 +81,7 @@ private:
             // nothing.
             const QVariant code = rs_->Value(QStringLiteral("Primary Code"));
             if (!IsNull(code) && QString::compare(vb::Left(code.toString(), 1), letterLimit) <= 0)
-                planTotal = (itemamount::Money::FromAmount(planTotal) + acc_[1]).Amount();
+                planTotal += acc_[1];
         }
         acc_[previous] = {};
         return 0;
@@ -122,6 +128,14 @@ CostPlanTools* CurrentCostPlanTools() {
 }
 
 int RollUpCostPlan(double& planTotal, const QString& letterLimit, double overheadsRate, CalcError* err) {
+    itemamount::Money total = itemamount::Money::FromAmount(planTotal);
+    const int rc = RollUpCostPlan(total, letterLimit, overheadsRate, err);
+    planTotal = total.Amount();
+    return rc;
+}
+
+int RollUpCostPlan(itemamount::Money& planTotal, const QString& letterLimit, double overheadsRate,
+                   CalcError* err) {
     const QString source = QStringLiteral("RollUpCostPlan");
     BillContext* bill = CurrentBill();
     if (!bill || !bill->cData() || !bill->cData()->IsOpen()) return FailObjectNotSet(err, source);
@@ -141,18 +155,22 @@ int CalculateCostPlan(CalcError* err) {
     BillContext* bill = CurrentBill();
     if (!bill) return FailObjectNotSet(err, source);
     const QString letterLimit = QStringLiteral("I");
-    double planTotal = 0;
+    itemamount::Money planTotal;
     double overheadsRate = 0;
     bill->ResortBill(0, 0);
     ui::DoEvents();
     if (int rc = RollUpCostPlan(planTotal, letterLimit, overheadsRate, err)) return rc;
+    if (!planTotal.Counts())
+        return Fail(err, source, kErrOverflow,
+                    QStringLiteral("Overflow: the cost plan's total is %1").arg(itemamount::TooLargeText()));
 
     const jet::RecordsetPtr rs = bill->cData();
     if (rs->RecordCount() > 0) {
         rs->MoveFirst();
         if (rs->FindValue(QStringLiteral("Description"), kOverheads) &&
             itemamount::IsPercentUnit(rs->Value(QStringLiteral("Units")).toString()))
-            overheadsRate = planTotal; // priced as every "%" item: on its Actual Quantity, a hundredth
+            overheadsRate =
+                planTotal.Amount(); // priced as every "%" item: on its Actual Quantity, a hundredth
     }
     if (int rc = RollUpCostPlan(planTotal, letterLimit, overheadsRate, err)) return rc;
     ui::MsgBox(QStringLiteral("Cost Plan Updated"), ui::vbInformation, QStringLiteral("Dunvary Cost Plan"));

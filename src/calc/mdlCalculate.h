@@ -5,6 +5,7 @@
 // already saved stay saved.
 
 #include "calc/Lib1.h"
+#include "calc/Money.h"
 #include "platform/jet/Jet.h"
 
 #include <QString>
@@ -32,7 +33,10 @@ int CalculateCostPlan(CalcError* err = nullptr);
 // Actual Quantity × NetRateVal as the printed bill rounds it) as its rate (and quantity 1 when it has no
 // numeric quantity); `planTotal` grows by the level-1 total of each level-0 heading whose code begins at or
 // below `letterLimit`; rows described "Main Contractors Overheads" get `overheadsRate`. 0 or the error number
-// (a Level outside 0 to 5 stops the pass).
+// (a Level outside 0 to 5 stops the pass, as a heading's total too large to add to the penny does: error 6).
+// The total is kept in whole pence; the double form reads and gives back its nearest double.
+int RollUpCostPlan(itemamount::Money& planTotal, const QString& letterLimit, double overheadsRate,
+                   CalcError* err = nullptr);
 int RollUpCostPlan(double& planTotal, const QString& letterLimit, double overheadsRate,
                    CalcError* err = nullptr);
 

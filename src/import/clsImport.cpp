@@ -475,8 +475,8 @@ void clsImport::StoreRows(const SheetRows& sheet, const ExcelImportUnits& units,
         if (const double stored = FormattedQuantityNumber(formatted); std::fabs(stored - q) >= 1e-9) {
             rounded.push_back({row.row, q, stored, unit});
             // The money as the bill prices the item: a "%" item on a hundredth of its quantity.
-            moved += itemamount::AmountMoved(itemamount::PricedQuantity(q, unit),
-                                             itemamount::PricedQuantity(stored, unit), row.rate);
+            moved += itemamount::Money::FromAmount(itemamount::AmountMoved(
+                itemamount::PricedQuantity(q, unit), itemamount::PricedQuantity(stored, unit), row.rate));
         }
         w.Run(QStringLiteral("INSERT INTO tblCalculations (ItemID,A,B,C,TimesIn,TimesInVal,OrderNo) VALUES "
                              "(?,1,1,1,?,?,1)"),

@@ -13,6 +13,7 @@
 #include "report/ReportShared.h"
 
 #include <exception>
+#include <limits>
 
 namespace {
 
@@ -382,7 +383,7 @@ bool ReportRunState::Guarded(int line, int reportLine, const std::function<void(
     QString description;
     try {
         statement();
-        return true;
+        return MoneyCounted();
     } catch (const excel::ExcelError& e) {
         if (e.Number() == kErrExcel) {
             ui::MsgBox(QStringLiteral("Unable to communicate with external application"), ui::vbCritical,
@@ -400,6 +401,19 @@ bool ReportRunState::Guarded(int line, int reportLine, const std::function<void(
     ReportError(number, description, QStringLiteral("CreateBQ"), QStringLiteral("frmReportPrint"), StageText,
                 reportLine);
     return true;
+}
+
+bool ReportRunState::MoneyCounted() {
+    if (MoneyTooLarge.isEmpty()) return true;
+    // Said once; every later statement of the run is refused too, so that it stops wherever it stands.
+    if (moneyTooLargeSaid_) return false;
+    moneyTooLargeSaid_ = true;
+    const QString most = itemamount::Format(
+        itemamount::Money::FromPence(std::numeric_limits<std::int64_t>::max()), QStringLiteral("#,##0.00"));
+    ui::MsgBox(QStringLiteral("The report was not made: %1 is %2 (more than %3).")
+                   .arg(MoneyTooLarge, itemamount::TooLargeText(), most),
+               ui::vbExclamation + ui::vbOKOnly, kTitle);
+    return false;
 }
 
 void ReportRunState::CreateBQ() {

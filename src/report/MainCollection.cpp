@@ -67,9 +67,10 @@ void ReportRunState::SummaryLine(const clsSection& section, qint32 position, con
                      TemplateLevels, kItemLevel, XLCurrentRow);
     if (Options().Dialog.Checked(QStringLiteral("chkPageTotals"))) {
         WriteCollectionAmounts(section.Total(), section.Total2(), section.Total3(), money.major, money);
-        grand[0] += section.Total();
-        grand[1] += section.Total2();
-        grand[2] += section.Total3();
+        const QString what = QStringLiteral("the bill's total");
+        AddMoney(grand[0], section.Total(), what);
+        AddMoney(grand[1], section.Total2(), what);
+        AddMoney(grand[2], section.Total3(), what);
     }
     Page.y += kLine;
     if (!sheet) return;
@@ -213,9 +214,7 @@ void ReportRunState::MainCollection() {
     Out.WriteText(Out.DocHandle, Page.DescriptionRight, Page.y, print::kAlignRight,
                   Options().Dialog.Text(QStringLiteral("txtFinalSummary")));
     // The bill's total shows even when it is nothing.
-    if (pageTotals)
-        WriteCollectionAmounts(grand[0].Amount(), grand[1].Amount(), grand[2].Amount(), money.major, money,
-                               true);
+    if (pageTotals) WriteCollectionAmounts(grand[0], grand[1], grand[2], money.major, money, true);
     const RuleEnds rules =
         TotalRuleEnds(TemplateLines, Lookups(), money.major, money.minor, FirstLineEnd::AtFirstLine);
     if (rules.any) DrawTotalRules(rules);

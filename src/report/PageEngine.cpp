@@ -65,7 +65,22 @@ void convert_cost(QVariant& cost, QVariant& pounds, QVariant& pence) {
         last = CostSplit{amount, vb::DecimalSeparator(), vb::ThousandsSeparator(), cost, pounds, pence};
 }
 
+void convert_cost(itemamount::Money amount, QVariant& cost, QVariant& pounds, QVariant& pence) {
+    if (!amount.Counts()) {
+        cost = pounds = pence = QString();
+        return;
+    }
+    const itemamount::SplitMoney split = itemamount::Split(amount);
+    cost = itemamount::Format(amount, QStringLiteral("Fixed"));
+    // -1 × 0 is a negative zero: an amount between -1 and 0 keeps its sign in the whole units.
+    pounds = split.whole != 0 ? QVariant(qint64(split.whole)) : QVariant(split.negative ? -0.0 : 0.0);
+    pence = double(split.hundredths);
+}
+
 QString PoundsText(const QVariant& pounds) {
+    if (pounds.typeId() == QMetaType::LongLong)
+        return vb::FormatScaled(pounds.toLongLong(), 0, QStringLiteral("###,###,##0"));
+    if (pounds.typeId() == QMetaType::QString) return pounds.toString();
     const double value = pounds.toDouble();
     const QString text = vb::Format(value, QStringLiteral("###,###,##0"));
     return value == 0 && std::signbit(value) ? "-" + text : text;

@@ -1,6 +1,8 @@
 #pragma once
 // The page engine's state, and its parts that need no run: amounts split for the two-column money layout.
 
+#include "calc/Money.h"
+
 #include <QString>
 #include <QVariant>
 #include <array>
@@ -10,6 +12,10 @@
 // `pence` its hundredths, never negative, a number that can carry a tiny floating-point error (callers
 // format it with "00").
 void convert_cost(QVariant& cost, QVariant& pounds, QVariant& pence);
+// The same split of an amount in whole pence, every digit kept: `cost` its "Fixed" text, `pounds` its whole
+// units (a 64-bit number, or a signed zero for an amount under 1), `pence` its hundredths. Too large an
+// amount gives empty texts.
+void convert_cost(itemamount::Money amount, QVariant& cost, QVariant& pounds, QVariant& pence);
 // Whole units as the money layout prints them ("###,###,##0"); a negative zero keeps its minus sign.
 QString PoundsText(const QVariant& pounds);
 

@@ -61,9 +61,10 @@ void ReportRunState::PageTotal() {
         t.ColumnX(MoneyColumn(t, QStringLiteral("ExtCostMinor"), QStringLiteral("GrossExtCostMinor")));
     const QString total2 = t.ColumnShowing(QStringLiteral("Total2"));
     const QString total3 = t.ColumnShowing(QStringLiteral("Total3"));
-    // The split is for the page's foot only: the page keeps its sum as a number, which the collection adds.
-    QVariant footAmount = Totals.PageSum1.Amount();
-    convert_cost(footAmount, pounds, pence);
+    // The split is for the page's foot only: the page keeps its sum in whole pence, which the collection
+    // adds.
+    QVariant footAmount;
+    convert_cost(Totals.PageSum1, footAmount, pounds, pence);
     const double yFoot = FootY(TemplateCollectionText, Page.PageBottom);
     Out.SetFont(TemplateLevels, Out.DocHandle, kItemLevel);
     if (!Totals.PageSum1.IsZero()) {
@@ -71,20 +72,20 @@ void ReportRunState::PageTotal() {
         const bool singleColumn = t.Shows(QStringLiteral("Value")) || t.Shows(QStringLiteral("ExtCost")) ||
                                   t.Shows(QStringLiteral("Total1"));
         if (singleColumn) {
-            WriteColumnFigure(xMinor, yFoot, vb::Format(Totals.PageSum1.Amount(), money));
+            WriteColumnFigure(xMinor, yFoot, itemamount::Format(Totals.PageSum1, money));
             if (Names(total2))
-                WriteColumnFigure(t.ColumnX(total2), yFoot, vb::Format(Totals.PageSum2.Amount(), money));
+                WriteColumnFigure(t.ColumnX(total2), yFoot, itemamount::Format(Totals.PageSum2, money));
             if (Names(total3))
-                WriteColumnFigure(t.ColumnX(total3), yFoot, vb::Format(Totals.PageSum3.Amount(), money));
+                WriteColumnFigure(t.ColumnX(total3), yFoot, itemamount::Format(Totals.PageSum3, money));
         } else {
             WriteColumnFigure(xMajor, yFoot, PoundsText(pounds));
             WriteColumnFigure(xMinor, yFoot, vb::Format(pence, QStringLiteral("00")));
         }
     }
     if (CurrentPage) {
-        CurrentPage->SetTotal(Totals.PageSum1.Amount());
-        CurrentPage->SetTotal2(Totals.PageSum2.Amount());
-        CurrentPage->SetTotal3(Totals.PageSum3.Amount());
+        CurrentPage->SetTotal(Totals.PageSum1);
+        CurrentPage->SetTotal2(Totals.PageSum2);
+        CurrentPage->SetTotal3(Totals.PageSum3);
     }
     Totals.ClearPageSums();
     PageResourceTotals();
@@ -99,7 +100,7 @@ void ReportRunState::PageResourceTotals() {
     if (Names(gross) && !Totals.PageSumGross.IsZero()) {
         Out.SetFont(TemplateLevels, Out.DocHandle, kItemLevel);
         WriteColumnFigure(t.ColumnX(gross), yFoot,
-                          vb::Format(Totals.PageSumGross.Amount(), QStringLiteral("#.00")));
+                          itemamount::Format(Totals.PageSumGross, QStringLiteral("#.00")));
     }
     Totals.ClearPageGross();
     Out.SetFont(TemplateLevels, Out.DocHandle, kItemLevel);

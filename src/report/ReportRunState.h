@@ -90,6 +90,8 @@ public:
         SectionRefs = {};
         saidUnknown_.clear();
         resourceFailureSaid_ = false;
+        MoneyTooLarge.clear();
+        moneyTooLargeSaid_ = false;
         CurrentItem.ForgetUnits();
         options_.ExcelMultiLine = SettingFlag(settings::keys::ExcelMultiLine);
     }
@@ -190,8 +192,11 @@ public:
     // One statement of a run under the run's error handler. A spreadsheet call refused (1004) is said,
     // AbortRequested is set and false returned: the run stops. Any other failure is said with the
     // statement's number `line`, reported (procedure "CreateBQ", StageText, `reportLine`) and true returned,
-    // so that the run goes on after the statement.
+    // so that the run goes on after the statement. Money too large to count (MoneyTooLarge) is said after
+    // the statement and false returned: the run stops, its files not written.
     bool Guarded(int line, int reportLine, const std::function<void()>& statement);
+    // False, said, when MoneyTooLarge names money that could not be counted; true otherwise.
+    bool MoneyCounted();
     // While a bill of quantities run lays out its rows: ends the page that a description has reached the foot
     // of and starts the next one, as the run changes pages, with the headings repeated; false when the run
     // must stop. Empty otherwise: a description then prints whole where it stands.
@@ -290,8 +295,8 @@ private:
     // `major` and hundredths), the page a long collection goes on to, the summary's heading, lines and sheet
     // total row, and the two rules around a total line. An amount of no money is left blank unless
     // `showZero`.
-    void WriteCollectionAmounts(double a1, double a2, double a3, double major, const CollectionMoney& money,
-                                bool showZero = false);
+    void WriteCollectionAmounts(itemamount::Money a1, itemamount::Money a2, itemamount::Money a3,
+                                double major, const CollectionMoney& money, bool showZero = false);
     void CollectionOverflow(double major, double minor, const QString& fontName);
     // A figure right-aligned at the column ending at x, on the current line or at `top`, kept inside the
     // column: the amounts and rates of the bill's pages and their foot, its collections and the summary.
@@ -383,6 +388,11 @@ public:
     qint32 ItemCount = 0;
     QVariant ItemExtension;
     QVariant pounds, pence;
+    // Adds an amount to one of the run's sums of money. An amount or a sum that whole pence cannot count
+    // is never printed as a figure: it is named in MoneyTooLarge (what it was, in words), and the run stops
+    // at the end of the step, saying so.
+    void AddMoney(itemamount::Money& sum, itemamount::Money amount, const QString& what = QString());
+    QString MoneyTooLarge;
     bool ClosingSection = false;
     bool PrintingSummary = false;
     bool ListSubsections = false;
@@ -498,8 +508,10 @@ private:
     bool NetShown();
     bool NetOrCostPlanShown();
     bool GrossShown(bool measured);
-    // quantity × rate for a money column; 0 (reported) when either is no number.
+    // quantity × rate for a money column; 0 (reported) when either is no number. In whole pence, exact at
+    // any size: one too large to count is remembered for the run to stop at (MoneyTooLarge).
     double Amount(const QVariant& quantity, const QVariant& rate);
+    itemamount::Money MoneyAmount(const QVariant& quantity, const QVariant& rate);
     bool PrintWordsContent(const QString& content, double x, int align);
     bool PrintResourceContent(const QString& content, double x);
     // The item's level, whole.
@@ -517,5 +529,7 @@ private:
     // The amount of quantity a at rate b, rounded as every view of the bill rounds it; when either is no
     // number step `line` fails (reported) and gives nothing.
     std::optional<double> StepAmount(int line, const QVariant& a, const QVariant& b);
+    std::optional<itemamount::Money> StepMoney(int line, const QVariant& a, const QVariant& b);
+    bool moneyTooLargeSaid_ = false;   // MoneyTooLarge is said once a run
     bool resourceFailureSaid_ = false; // a resource cost that could not be read is told once a run
 };

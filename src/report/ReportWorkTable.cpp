@@ -356,7 +356,7 @@ struct RunLine {
         holdsQuantity = holdsQuantity || !colcontent::IsEmptyValue(itemQuantity);
         holdsActual = holdsActual || !colcontent::IsEmptyValue(itemActual);
         for (size_t k = 0; k < kMoneyRates.size(); ++k)
-            amounts[k] += itemamount::ItemAmount(itemActual, Field(rs, kMoneyRates[k]));
+            amounts[k] += itemamount::ItemMoney(itemActual, Field(rs, kMoneyRates[k]));
     }
 
     // The texts of the merged quantities, worked out once items merge.
@@ -371,8 +371,7 @@ struct RunLine {
     // Whether the merged line prints, at each of its rates, the sum of its items' amounts to the penny.
     bool PrintsItsItems() const {
         for (size_t k = 0; k < kMoneyRates.size(); ++k) {
-            if (itemamount::Money::FromAmount(itemamount::ItemAmount(actualText, moneyRates[k])) !=
-                amounts[k])
+            if (!amounts[k].Counts() || itemamount::ItemMoney(actualText, moneyRates[k]) != amounts[k])
                 return false;
         }
         return true;

@@ -35,18 +35,18 @@ QString TotalLineName(const QString& prevName, bool includeSectionInfo) {
 
 } // namespace
 
-void ReportRunState::WriteCollectionAmounts(double a1, double a2, double a3, double major,
-                                            const CollectionMoney& money, bool showZero) {
+void ReportRunState::WriteCollectionAmounts(itemamount::Money a1, itemamount::Money a2, itemamount::Money a3,
+                                            double major, const CollectionMoney& money, bool showZero) {
     // A page or section of no money shows no figure, as its page's foot shows none.
-    if (!showZero && itemamount::AsPrinted(a1) == 0) return;
+    if (!showZero && a1.IsZero()) return;
     if (money.oneFigure) {
-        WriteColumnFigure(money.minor, vb::Format(a1, kMoney));
-        if (money.rate2 > 0) WriteColumnFigure(money.rate2, vb::Format(a2, kMoney));
-        if (money.rate3 > 0) WriteColumnFigure(money.rate3, vb::Format(a3, kMoney));
+        WriteColumnFigure(money.minor, itemamount::Format(a1, kMoney));
+        if (money.rate2 > 0) WriteColumnFigure(money.rate2, itemamount::Format(a2, kMoney));
+        if (money.rate3 > 0) WriteColumnFigure(money.rate3, itemamount::Format(a3, kMoney));
         return;
     }
-    QVariant cost = a1;
-    convert_cost(cost, pounds, pence);
+    QVariant cost;
+    convert_cost(a1, cost, pounds, pence);
     WriteColumnFigure(major, PoundsText(pounds));
     WriteColumnFigure(money.minor, vb::Format(pence, QStringLiteral("00")));
 }
@@ -86,7 +86,7 @@ void ReportRunState::CollectionOverflow(double major, double minor, const QStrin
     Totals.PageSum1 = Totals.CollectionSum1;
     Totals.PageSum2 = Totals.CollectionSum2;
     Totals.PageSum3 = Totals.CollectionSum3;
-    const double carried = Totals.CollectionSum1.Amount();
+    const itemamount::Money carried = Totals.CollectionSum1;
     CollectionAdditions(QStringLiteral("Carried forward"));
     PageTotal();
     NewPage();
@@ -94,8 +94,8 @@ void ReportRunState::CollectionOverflow(double major, double minor, const QStrin
     Out.WriteText(Out.DocHandle, Page.DescriptionRight, Page.y, print::kAlignRight,
                   QStringLiteral("Brought forward"));
     if (Options().Dialog.Checked(QStringLiteral("chkIncludePrices"))) {
-        QVariant cost = carried;
-        convert_cost(cost, pounds, pence);
+        QVariant cost;
+        convert_cost(carried, cost, pounds, pence);
         WriteColumnFigure(major, PoundsText(pounds));
         WriteColumnFigure(minor, vb::Format(pence, QStringLiteral("00")));
     }
@@ -137,16 +137,16 @@ void ReportRunState::SectionCollection(std::vector<std::shared_ptr<clsSection>>&
     const bool printRef = Options().Dialog.Checked(QStringLiteral("chkPrintRef"));
     for (qint32 i = record.StartPage(); i <= record.EndPage(); ++i) {
         QString text;
-        double a1 = 0, a2 = 0, a3 = 0;
+        itemamount::Money a1, a2, a3;
         if (!ListSubsections) {
             if (i < 1 || size_t(i) > Pages.size()) continue;
             const clsPage& page = *Pages[size_t(i - 1)];
             text = sectionText + "/";
             if (printRef) text += page.Ref1() + " /";
             text += QString::number(page.No());
-            a1 = CollectionNumber(page.Total());
-            a2 = CollectionNumber(page.Total2());
-            a3 = CollectionNumber(page.Total3());
+            a1 = page.Total();
+            a2 = page.Total2();
+            a3 = page.Total3();
         } else {
             if (i < 1 || size_t(i) > Sort2Sections.size()) continue;
             const clsSection& sub = *Sort2Sections[size_t(i - 1)];
@@ -158,12 +158,13 @@ void ReportRunState::SectionCollection(std::vector<std::shared_ptr<clsSection>>&
         if (major == money.minor) major = money.minor - 2;
         if (pageTotals) {
             WriteCollectionAmounts(a1, a2, a3, major, money);
-            Totals.PageSum1 += a1;
-            Totals.PageSum2 += a2;
-            Totals.PageSum3 += a3;
-            Totals.CollectionSum1 += a1;
-            Totals.CollectionSum2 += a2;
-            Totals.CollectionSum3 += a3;
+            const QString what = QStringLiteral("the collection's total of \"%1\"").arg(record.PrevName());
+            AddMoney(Totals.PageSum1, a1, what);
+            AddMoney(Totals.PageSum2, a2, what);
+            AddMoney(Totals.PageSum3, a3, what);
+            AddMoney(Totals.CollectionSum1, a1, what);
+            AddMoney(Totals.CollectionSum2, a2, what);
+            AddMoney(Totals.CollectionSum3, a3, what);
         }
         Page.y += kCollectionLine;
         if (Page.y > CollectionNumber(Page.PageBottom)) CollectionOverflow(major, money.minor, fontName);
@@ -172,9 +173,9 @@ void ReportRunState::SectionCollection(std::vector<std::shared_ptr<clsSection>>&
 
     record.SetCollectionPage(Page.PageNo);
     if (excel) RunSwallowingErrors([&] { steps->CollectionClose(*this, record, idx); });
-    record.SetTotal(Totals.CollectionSum1.Amount());
-    record.SetTotal2(Totals.CollectionSum2.Amount());
-    record.SetTotal3(Totals.CollectionSum3.Amount());
+    record.SetTotal(Totals.CollectionSum1);
+    record.SetTotal2(Totals.CollectionSum2);
+    record.SetTotal3(Totals.CollectionSum3);
 
     Page.y += kLine;
     Out.SetFont(TemplateLevels, Out.DocHandle, kItemLevel);
@@ -189,8 +190,8 @@ void ReportRunState::SectionCollection(std::vector<std::shared_ptr<clsSection>>&
     Out.WriteTextBox(Out.DocHandle, txtTest, Page.DescriptionRight, Page.y, print::kAlignRight,
                      TemplateLevels, kItemLevel, noRow);
     if (pageTotals)
-        WriteCollectionAmounts(Totals.CollectionSum1.Amount(), Totals.CollectionSum2.Amount(),
-                               Totals.CollectionSum3.Amount(), major, money);
+        WriteCollectionAmounts(Totals.CollectionSum1, Totals.CollectionSum2, Totals.CollectionSum3, major,
+                               money);
 
     const RuleEnds rules = TotalRuleEnds(TemplateLines, Lookups(), major, money.minor, FirstLineEnd::AtMajor);
     if (rules.any) DrawTotalRules(rules);

@@ -2,6 +2,8 @@
 // What a bill run remembers of one printed page: its number, the row of its total in the workbook, its
 // totals and resource totals, and the names and references of the sections open when it started.
 
+#include "calc/Money.h"
+
 #include <QString>
 #include <QVariant>
 #include <array>
@@ -12,12 +14,13 @@ public:
     void SetSection2Name(const QVariant& value) { Section2Name_ = value; }
     QVariant Section1Name() const { return Section1Name_; }
     void SetSection1Name(const QVariant& value) { Section1Name_ = value; }
-    QVariant Total() const { return Total_; }
-    void SetTotal(const QVariant& value) { Total_ = value; }
-    QVariant Total2() const { return Total2_; }
-    void SetTotal2(const QVariant& value) { Total2_ = value; }
-    QVariant Total3() const { return Total3_; }
-    void SetTotal3(const QVariant& value) { Total3_ = value; }
+    // The money columns' totals printed at the page's foot, in whole pence.
+    itemamount::Money Total() const { return Total_; }
+    void SetTotal(itemamount::Money value) { Total_ = value; }
+    itemamount::Money Total2() const { return Total2_; }
+    void SetTotal2(itemamount::Money value) { Total2_ = value; }
+    itemamount::Money Total3() const { return Total3_; }
+    void SetTotal3(itemamount::Money value) { Total3_ = value; }
     // Running totals of resource categories 1 to 5. A write takes a value and stores it as a double; a value
     // that is no number (Null among them) is refused (false) and the total keeps what it held.
     double TotalRes1() const { return TotalRes_[0]; }
@@ -45,9 +48,9 @@ private:
 
     qint32 No_ = 0;
     qint32 xlRow_ = 0;
-    QVariant Total_;
-    QVariant Total2_;
-    QVariant Total3_;
+    itemamount::Money Total_;
+    itemamount::Money Total2_;
+    itemamount::Money Total3_;
     std::array<double, 5> TotalRes_{};
     QVariant Section1Name_;
     QVariant Section2Name_;

@@ -2,6 +2,8 @@
 // What a bill run remembers of one section of the first or second sort level: its names, pages, totals and
 // where it stands in the workbook.
 
+#include "calc/Money.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -15,12 +17,13 @@ public:
     void SetPrevName(const QString& value) { PrevName_ = value; }
     QString CurrName() const { return CurrName_; }
     void SetCurrName(const QString& value) { CurrName_ = value; }
-    double Total() const { return Total_; }
-    void SetTotal(double value) { Total_ = value; }
-    double Total2() const { return Total2_; }
-    void SetTotal2(double value) { Total2_ = value; }
-    double Total3() const { return Total3_; }
-    void SetTotal3(double value) { Total3_ = value; }
+    // The collection's totals carried to the summary, in whole pence.
+    itemamount::Money Total() const { return Total_; }
+    void SetTotal(itemamount::Money value) { Total_ = value; }
+    itemamount::Money Total2() const { return Total2_; }
+    void SetTotal2(itemamount::Money value) { Total2_ = value; }
+    itemamount::Money Total3() const { return Total3_; }
+    void SetTotal3(itemamount::Money value) { Total3_ = value; }
     // Page numbers (or, when collections list sub-sections, sub-section indexes): 32-bit, as pages are.
     qint32 CollectionPage() const { return CollectionPage_; }
     void SetCollectionPage(qint32 value) { CollectionPage_ = value; }
@@ -33,9 +36,9 @@ private:
     qint32 StartPage_ = 0;
     qint32 EndPage_ = 0;
     qint32 CollectionPage_ = 0;
-    double Total_ = 0;
-    double Total2_ = 0;
-    double Total3_ = 0;
+    itemamount::Money Total_;
+    itemamount::Money Total2_;
+    itemamount::Money Total3_;
     QString CurrName_;
     QString PrevName_;
     QVariant xlCollectionRow_;

@@ -22,8 +22,8 @@ int ReadItems(const jet::ConnectionPtr& con, const QString& column, jet::Records
 }
 
 // The item's amount as the printed bill shows it.
-double ItemValue(const jet::RecordsetPtr& items) {
-    return itemamount::ItemAmount(items->Value(2), items->Value(3));
+itemamount::Money ItemValue(const jet::RecordsetPtr& items) {
+    return itemamount::ItemMoney(items->Value(2), items->Value(3));
 }
 
 int ByHeading(const jet::ConnectionPtr& con, bool costPlan, QList<ValuationRow>* rows) {

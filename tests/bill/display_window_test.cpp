@@ -4,6 +4,7 @@
 #include "bill/BillFormulas.h"
 #include "bill/frmBill2Display.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 
 using billfx::BillWindowTest;
@@ -130,6 +131,40 @@ TEST_F(DisplayTest, NetTotalShowsTheCurrencyAndTheBillSum) {
     ASSERT_EQ(w->conData()->Execute("DELETE FROM tblMainData"), 0);
     w->UpdateStatusBar();
     EXPECT_EQ(w->lblTotal->text(), "£0.00");
+}
+
+// The box keeps its place: a long total is set smaller so that every digit shows, and a total past what
+// pence count is said in words.
+TEST_F(DisplayTest, NetTotalShowsEveryDigitOfALargeTotal) {
+    Item("A.10", 5, "One", "1", "m", "40000000000000.43");
+    Item("A.20", 5, "Two", "1", "m", "43382484558558.42");
+    frmBill2* w = OpenWindow();
+    w->show();
+    const auto fits = [w] {
+        return QFontMetricsF(w->lblTotal->font()).horizontalAdvance(w->lblTotal->text()) <=
+               w->lblTotal->contentsRect().width();
+    };
+    EXPECT_EQ(w->lblTotal->text(), "£83,382,484,558,558.85");
+    EXPECT_TRUE(fits());
+    EXPECT_LT(w->lblTotal->font().pointSizeF(), 9.75);
+
+    ASSERT_EQ(
+        w->conData()->Execute("UPDATE tblMainData SET NetRateVal = 12987338131375.74 WHERE [Primary Code] "
+                              "= 'A.10'"),
+        0);
+    ASSERT_EQ(w->conData()->Execute("DELETE FROM tblMainData WHERE [Primary Code] = 'A.20'"), 0);
+    w->UpdateStatusBar();
+    EXPECT_EQ(w->lblTotal->text(), "£12,987,338,131,375.74");
+    EXPECT_TRUE(fits());
+
+    ASSERT_EQ(w->conData()->Execute("UPDATE tblMainData SET [Actual Quantity] = '2', NetRateVal = 5e16"), 0);
+    w->UpdateStatusBar();
+    EXPECT_EQ(w->lblTotal->text(), "Total too large");
+
+    ASSERT_EQ(w->conData()->Execute("UPDATE tblMainData SET NetRateVal = 2"), 0);
+    w->UpdateStatusBar();
+    EXPECT_EQ(w->lblTotal->text(), "£4.00");
+    EXPECT_DOUBLE_EQ(w->lblTotal->font().pointSizeF(), 9.75); // a short total at the design size again
 }
 
 TEST_F(DisplayTest, InCostPlanModeOnlyLevelZeroRowsCount) {

@@ -1,6 +1,9 @@
-// Money added in whole pence: totals of large amounts to the penny.
+// Money added in whole pence: totals of large amounts to the penny, shown from their pence, and the amounts
+// and totals that pence cannot count refused rather than shown.
 
 #include "calc/Money.h"
+#include "calc/ItemAmount.h"
+#include "platform/vb/Vb.h"
 
 #include <gtest/gtest.h>
 
@@ -28,9 +31,8 @@ TEST(Money, AddsLargeAmountsToThePenny) {
     for (const auto& c : cases) {
         Money sum;
         for (int i = 0; i < c.count; ++i)
-            sum += c.amount;
+            sum += Money::FromAmount(c.amount);
         EXPECT_EQ(sum.Pence(), c.pence) << c.amount << " x " << c.count;
-        EXPECT_EQ(std::llround(sum.Amount() * 100), c.pence);
         std::vector<double> amounts(size_t(c.count), c.amount);
         EXPECT_EQ(itemamount::SumOfAmounts(amounts), sum.Amount());
     }
@@ -41,13 +43,88 @@ TEST(Money, ReadsAnAmountAsItsPrintedTextRoundsIt) {
     EXPECT_EQ(Money::FromAmount(-1.005).Pence(), -101);
     EXPECT_EQ(Money::FromAmount(std::nan("")).Pence(), 0);
     EXPECT_EQ(Money::FromAmount(std::numeric_limits<double>::infinity()).Pence(), 0);
-    // Beyond what pence count, the sum holds at the largest rather than wrapping to a credit.
-    Money big = Money::FromAmount(1e300);
-    EXPECT_GT(big.Pence(), 0);
-    big += Money::FromPence(5);
-    EXPECT_GT(big.Pence(), 0);
     EXPECT_EQ((Money::FromPence(250) - Money::FromPence(300)).Pence(), -50);
     EXPECT_LT(Money::FromPence(1), Money::FromPence(2));
+}
+
+// Past 2^46 pounds a double of the sum has lost its pence: the text comes from the pence themselves.
+TEST(Money, IsShownFromItsPenceAtAnySize) {
+    const Money a = Money::FromPence(4000000000000043), b = Money::FromPence(4338248455855842);
+    EXPECT_EQ(itemamount::Format(a + b, "#,##0.00"), "83,382,484,558,558.85");
+    const struct {
+        std::int64_t pence;
+        const char* grouped; // "#,##0.00"
+        const char* fixed;   // "Fixed"
+        const char* plain;   // as a stored figure
+    } cases[] = {
+        {2631139143503147, "26,311,391,435,031.47", "26311391435031.47", "26311391435031.47"},
+        {-1800000000000005, "-18,000,000,000,000.05", "-18000000000000.05", "-18000000000000.05"},
+        {130000000000000325, "1,300,000,000,000,003.25", "1300000000000003.25", "1300000000000003.25"},
+        {std::numeric_limits<std::int64_t>::max(), "92,233,720,368,547,758.07", "92233720368547758.07",
+         "92233720368547758.07"},
+        {123450, "1,234.50", "1234.50", "1234.5"},
+        {-300, "-3.00", "-3.00", "-3"},
+        {-7, "-0.07", "-0.07", "-0.07"},
+        {0, "0.00", "0.00", "0"},
+    };
+    for (const auto& c : cases) {
+        const Money m = Money::FromPence(c.pence);
+        EXPECT_EQ(itemamount::Format(m, "#,##0.00"), c.grouped) << c.pence;
+        EXPECT_EQ(itemamount::Format(m, "Fixed"), c.fixed) << c.pence;
+        EXPECT_EQ(itemamount::PlainText(m), c.plain) << c.pence;
+    }
+    // In the user's separators.
+    const vb::NumberSeparatorsScope german(QLatin1Char(','), QLatin1Char('.'));
+    EXPECT_EQ(itemamount::Format(Money::FromPence(1298733813137574), "#,##0.00"), "12.987.338.131.375,74");
+    EXPECT_EQ(itemamount::PlainText(Money::FromPence(2631139143503147)), "26311391435031,47");
+}
+
+TEST(Money, SplitsIntoWholeUnitsAndHundredths) {
+    const auto split = itemamount::Split(Money::FromPence(-130000000000000325));
+    EXPECT_EQ(split.whole, -1300000000000003);
+    EXPECT_EQ(split.hundredths, 25);
+    EXPECT_TRUE(split.negative);
+    const auto small = itemamount::Split(Money::FromPence(-48)); // the sign is kept without whole units
+    EXPECT_EQ(small.whole, 0);
+    EXPECT_EQ(small.hundredths, 48);
+    EXPECT_TRUE(small.negative);
+}
+
+// What pence cannot count stays uncounted: never held at the largest figure, never wrapped into a credit,
+// never brought back to a figure by a later subtraction.
+TEST(Money, ATotalBeyondWhatPenceCountIsTooLarge) {
+    const Money half = Money::FromAmount(5e16);
+    ASSERT_TRUE(half.Counts());
+    EXPECT_FALSE((half + half).Counts()); // 10^17 pounds
+    const Money huge = Money::FromAmount(1e18);
+    EXPECT_FALSE(huge.Counts());
+    EXPECT_FALSE((huge + huge - huge).Counts());
+    EXPECT_FALSE((-half - half).Counts());
+    EXPECT_FALSE(Money::FromPence(std::numeric_limits<std::int64_t>::min()).Counts());
+    EXPECT_FALSE((-Money::TooLarge()).Counts());
+    EXPECT_FALSE((Money::TooLarge() - Money::TooLarge()).Counts());
+    EXPECT_TRUE(std::isnan(Money::TooLarge().Amount()));
+    EXPECT_EQ(itemamount::Format(Money::TooLarge(), "#,##0.00"), "");
+    EXPECT_EQ(itemamount::PlainText(Money::TooLarge()), "");
+    // The largest figure itself counts, and its opposite.
+    const Money most = Money::FromPence(std::numeric_limits<std::int64_t>::max());
+    EXPECT_TRUE((most - most).Counts());
+    EXPECT_TRUE((-most).Counts());
+    EXPECT_FALSE((most + Money::FromPence(1)).Counts());
+}
+
+// An item's amount in pence is the exact product of the figures, where the double of it holds no pence.
+TEST(Money, AnItemsAmountIsExactAtAnySize) {
+    EXPECT_EQ(itemamount::ItemMoney(13.1, 100000000000000.25).Pence(), 131000000000000328); // ...003.275
+    EXPECT_EQ(itemamount::ItemMoney(-13.1, 100000000000000.25).Pence(), -131000000000000328);
+    EXPECT_EQ(itemamount::ItemMoney(2, 12.345).Pence(), 2469);
+    EXPECT_EQ(itemamount::ItemMoney(QVariant("1.5"), QVariant(3.333)).Pence(), 500); // 4.9995
+    EXPECT_EQ(itemamount::ItemMoney(1, 0), Money());
+    EXPECT_FALSE(itemamount::ItemMoney(1, 1e18).Counts());
+    EXPECT_FALSE(itemamount::ItemMoney(1e200, 1e200).Counts());
+    // Below 10^15 pence it is the amount every view rounds.
+    for (const auto& [q, r] : {std::pair{100027509.6249999, 1.0}, {3.0, 0.145}, {-2.5, 4.01}})
+        EXPECT_EQ(itemamount::ItemMoney(q, r), Money::FromAmount(itemamount::ItemAmount(q, r))) << q;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "ReportFixture.h"
 #include "WorkbookStepsFake.h"
 #include "bill/BillOpen.h"
+#include "calc/ItemAmount.h"
 #include "platform/excel/ExcelApp.h"
 #include "platform/print/PrintEngine.h"
 #include "platform/ui/ScriptedAnswers.h"
@@ -94,7 +95,7 @@ protected:
         auto page = std::make_shared<clsPage>();
         page->SetNo(no);
         page->SetRef1(ref);
-        page->SetTotal(total);
+        page->SetTotal(itemamount::Money::FromAmount(itemamount::StoredNumber(total)));
         run.Pages.push_back(page);
     }
     std::shared_ptr<clsSection> Section(const QString& name, double total, qint32 first = 1,
@@ -102,7 +103,7 @@ protected:
         auto s = std::make_shared<clsSection>();
         s->SetPrevName(name);
         s->SetCurrName(name);
-        s->SetTotal(total);
+        s->SetTotal(itemamount::Money::FromAmount(total));
         s->SetStartPage(first);
         s->SetEndPage(last);
         return s;
@@ -180,7 +181,7 @@ TEST_F(Collections, ACollectionListsItsPagesAndCarriesTheirTotal) {
         // The rules from the start of the last rule left of the whole units to the furthest rule end.
         EXPECT_EQ(PageOps(0, "line ").mid(2), QStringList({"14 7.03 19 7.03 1 1", "14 6.03 19 6.03 1 1"}));
         const clsSection& record = *run.Sort1Sections.back();
-        EXPECT_DOUBLE_EQ(record.Total(), 350.5);
+        EXPECT_DOUBLE_EQ(record.Total().Amount(), 350.5);
         EXPECT_EQ(record.CollectionPage(), run.Page.PageNo);
         EXPECT_EQ(run.Page.PageNo, 2);
         Stop();
@@ -192,7 +193,8 @@ TEST_F(Collections, SecondLevelSectionsAreListedInTheOneFigureForm) {
            "UPDATE ColContents SET Name = '5' WHERE [Value] = 'Total1'",
            "UPDATE ColContents SET Name = '6' WHERE [Value] = 'Total2'"});
     run.Sort2Sections = {Section("L1~Ground", 100), Section("Top", 1234.5)};
-    run.Sort2Sections[0]->SetTotal2(7); // a sub-section line carries its first total only
+    run.Sort2Sections[0]->SetTotal2(
+        itemamount::Money::FromAmount(7)); // a sub-section line carries its first total only
     run.Sort1Sections.push_back(Section("Bill", 0, 1, 2));
     run.ListSubsections = true;
     run.EditOptions().Dialog.SetState("chkIncludeSectionInfo", false);
@@ -203,7 +205,7 @@ TEST_F(Collections, SecondLevelSectionsAreListedInTheOneFigureForm) {
               QStringList({"12 3 2 Collection From", "12 3.735 2 L1~Ground", "18 3.735 2 100.00",
                            "20 3.735 2 0.00", "12 4.47 2 Top", "18 4.47 2 1,234.50", "20 4.47 2 0.00",
                            "12 5.695 2 Carried to Summary", "18 5.695 2 1,334.50", "20 5.695 2 0.00"}));
-    EXPECT_DOUBLE_EQ(run.Sort1Sections.back()->Total2(), 0);
+    EXPECT_DOUBLE_EQ(run.Sort1Sections.back()->Total2().Amount(), 0);
 }
 
 TEST_F(Collections, ALongCollectionGoesOnUnderBroughtForward) {
@@ -284,7 +286,7 @@ TEST_F(Collections, EachPageOfALongCollectionCarriesItsRunningSum) {
     EXPECT_TRUE(second.contains("16 27 2 640")) << second.join('\n').toStdString();
     EXPECT_TRUE(third.contains("16 3 2 640"));
     EXPECT_EQ(third.filter(QRegularExpression("^16 \\S+ 2 700$")).size(), 1);
-    EXPECT_DOUBLE_EQ(run.Sort1Sections.back()->Total(), 700);
+    EXPECT_DOUBLE_EQ(run.Sort1Sections.back()->Total().Amount(), 700);
 }
 
 TEST_F(Collections, ASectionOfNoMoneyShowsNoFigureButTheBillsTotalDoes) {
@@ -355,7 +357,7 @@ TEST_F(Collections, SectionEndsCollectTheirPagesAndStartTheNextSection) {
     ASSERT_EQ(run.Sort2Sections.size(), 1u);
     EXPECT_EQ(run.Sort2Sections[0]->PrevName(), "Ground");
     EXPECT_EQ(run.Sort2Sections[0]->CollectionPage(), 2);
-    EXPECT_DOUBLE_EQ(run.Sort2Sections[0]->Total(), 100);
+    EXPECT_DOUBLE_EQ(run.Sort2Sections[0]->Total().Amount(), 100);
     EXPECT_EQ(Listed(2),
               QStringList({"12 3 2 Collection From", "12 3.735 2 4/E1 /1", "16 3.735 2 100", "18 3.735 2 00",
                            "12 4.96 2 Ground Carried to Summary", "16 4.96 2 100", "18 4.96 2 00"}));
@@ -376,7 +378,7 @@ TEST_F(Collections, SectionEndsCollectTheirPagesAndStartTheNextSection) {
     EXPECT_EQ(walls.PrevName(), "Walls");
     EXPECT_EQ(walls.EndPage(), 2);
     EXPECT_EQ(walls.CollectionPage(), 5);
-    EXPECT_DOUBLE_EQ(walls.Total(), 350);
+    EXPECT_DOUBLE_EQ(walls.Total().Amount(), 350);
     EXPECT_EQ(PageOps(5).filter(QRegularExpression("^1[26] ")),
               QStringList({"12 3 2 Collection From", "12 3.735 2 Ground", "16 3.735 2 100", "12 4.47 2 First",
                            "16 4.47 2 250", "12 5.695 2 Walls Carried to Summary", "16 5.695 2 350"}));

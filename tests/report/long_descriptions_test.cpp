@@ -122,7 +122,7 @@ protected:
     Money BillTotal() const {
         Money sum;
         for (const Row& r : rows)
-            if (!r.quantity.isEmpty()) sum += itemamount::ItemAmount(r.quantity.toDouble(), r.rate);
+            if (!r.quantity.isEmpty()) sum += itemamount::ItemMoney(r.quantity.toDouble(), r.rate);
         return sum;
     }
 
@@ -171,19 +171,19 @@ PageFigures WalkPages(const QString& dump, QChar group) {
                 descriptions = true;
             }
             if (d.x == 18 && d.y <= kPageBottom + 1e-6) {
-                sum += AmountAt(page, d.y, group);
+                sum += Money::FromAmount(AmountAt(page, d.y, group));
                 ++amounts;
             }
             if (d.text == "To Final Summary") figures.finalSummary = AmountAt(page, d.y, group);
             if (d.text.endsWith("to Summary", Qt::CaseInsensitive))
-                figures.collections += AmountAt(page, d.y, group);
+                figures.collections += Money::FromAmount(AmountAt(page, d.y, group));
         }
         if (descriptions) figures.itemAmounts += amounts;
         const double total = AmountAt(page, kFoot, group);
         if (std::isnan(total)) continue;
         EXPECT_EQ(sum.Pence(), Money::FromAmount(total).Pence()) << "page " << p + 1;
         figures.pageTotals << total;
-        if (descriptions) figures.billPages += total;
+        if (descriptions) figures.billPages += Money::FromAmount(total);
     }
     return figures;
 }

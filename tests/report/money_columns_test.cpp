@@ -5,6 +5,8 @@
 
 #include "resources/ResourceAnalysis.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 using colfx::ColumnRun;
@@ -32,6 +34,43 @@ TEST_F(ColumnRun, ExtensionsWholeAndSplitEachAddToThePage) {
     EXPECT_EQ(items[3].line, "~ ~~ ~");
     // "ExtCost" and "ExtCostMajor" both add each item.
     EXPECT_DOUBLE_EQ(Sum(run.Totals.PageSum1), 2 * (25 - 7.5 - 0.5));
+}
+
+// Past 2^46 pounds a double holds no pence: the printed figures and the text file's are the amounts to the
+// penny, in one column and as whole units and hundredths alike.
+TEST_F(ColumnRun, LargeAmountsPrintAndWriteEveryPenny) {
+    Item("1", 4, "Budget", "1", "m2", "26311391435031.47");
+    Item("2", 4, "Credit", "1", "m2", "-18000000000000.05");
+    Item("3", 4, "Beyond doubles", "13.1", "m2", "100000000000000.25"); // 1,310,000,000,000,003.275
+    Start({"ExtCost", "ExtCostMajor", "ExtCostMinor"}, "Preview + Text File", {"chkIncludePrices"});
+    const QList<Printed> items = Render();
+    EXPECT_EQ(Words(items[0].texts), QStringList({"26,311,391,435,031.47", "26,311,391,435,031", "47"}));
+    EXPECT_EQ(items[0].line, "~26311391435031.47~~26311391435031.47~");
+    EXPECT_EQ(Words(items[1].texts), QStringList({"-18,000,000,000,000.05", "-18,000,000,000,000", "05"}));
+    EXPECT_EQ(items[1].line, "~-18000000000000.05~~-18000000000000.05~");
+    EXPECT_EQ(Words(items[2].texts),
+              QStringList({"1,310,000,000,000,003.28", "1,310,000,000,000,003", "28"}));
+    EXPECT_EQ(items[2].line, "~1310000000000003.28~~1310000000000003.28~");
+    EXPECT_EQ(run.Totals.PageSum1.Pence(), 2 * (2631139143503147 - 1800000000000005 + 131000000000000328));
+    EXPECT_TRUE(run.MoneyTooLarge.isEmpty());
+}
+
+// An amount or a total that whole pence cannot count is refused in words, never printed as a figure.
+TEST_F(ColumnRun, MoneyTooLargeToCountIsSaidAndNotPrinted) {
+    Item("1", 4, "Half", "1", "m2", "50000000000000000"); // 5 x 10^16: counts
+    Item("2", 4, "Half again", "1", "m2", "50000000000000000");
+    Item("3", 4, "Beyond", "1", "m2", "1000000000000000000");
+    Start({"ExtCost"}, "Preview", {"chkIncludePrices"});
+    ui::ScriptedAnswers answers;
+    answers.Expect("too large to add to the penny (more than 92,233,720,368,547,758.07)", ui::vbOK);
+    const QList<Printed> items = Render();
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(Words(items[0].texts), QStringList({"50,000,000,000,000,000.00"}));
+    EXPECT_TRUE(run.MoneyTooLarge.contains("Half again")) << run.MoneyTooLarge.toStdString();
+    EXPECT_FALSE(run.Totals.PageSum1.Counts());
+    EXPECT_FALSE(
+        Words(items[2].texts).join(' ').contains(QRegularExpression("\\d"))); // no figure beyond pence
+    EXPECT_FALSE(run.MoneyCounted()); // every later step of the run is refused
 }
 
 TEST_F(ColumnRun, TotalsAtRatesOneToThreeAndGross) {

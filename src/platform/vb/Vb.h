@@ -116,6 +116,9 @@ double Round(double value, int digits = 0);
 // number prints unchanged; Null prints as an empty text.
 QString Format(const QVariant& value, const QString& picture = {});
 QString FormatNumber(double value, const QString& picture);
+// The figure `units` × 10^-`scale` (pence at scale 2) in `picture`, worked on its exact digits however many
+// there are: a sum of whole pence past 15 digits shows every penny. "Fixed" and "Standard" are known by name.
+QString FormatScaled(qint64 units, int scale, const QString& picture);
 // The number that FormatNumber's text of `value` in a picture of `decimals` places ("0.00" for 2) reads back
 // as (rounded half away from zero from its 15 significant digits), without the text; 0 when it shows no
 // digit but zeros. Nothing for a value that is not finite.

@@ -153,23 +153,9 @@ void SignificantDigits(double magnitude, std::string* mantissa, int* pointPos) {
     *pointPos = e.mid(at + 1).toInt() + 1;
 }
 
-// The digits of |value| rounded half away from zero to `decimals` places, read from its 15 significant
-// digits so that 1.005 rounds like the decimal text it was typed as.
-void DecimalDigits(double value, int decimals, std::string* whole, std::string* fraction) {
-    std::string mantissa;
-    int pointPos = 0;
-    SignificantDigits(std::fabs(value), &mantissa, &pointPos);
-    std::string digits;
-    int intLen;
-    if (pointPos <= 0) {
-        digits.assign(size_t(-pointPos), '0');
-        digits += mantissa;
-        intLen = 0;
-    } else {
-        digits = std::move(mantissa);
-        if (int(digits.size()) < pointPos) digits.append(size_t(pointPos) - digits.size(), '0');
-        intLen = pointPos;
-    }
+// `digits` with the point after its first `intLen`, rounded half away from zero to `decimals` places: the
+// whole part without leading zeros (empty for none) and the fraction's `decimals` digits.
+void RoundedDigits(std::string digits, int intLen, int decimals, std::string* whole, std::string* fraction) {
     const int keep = intLen + decimals;
     if (int(digits.size()) > keep) {
         const bool up = digits[size_t(keep)] >= '5';
@@ -197,11 +183,28 @@ void DecimalDigits(double value, int decimals, std::string* whole, std::string* 
     fraction->assign(digits, size_t(intLen));
 }
 
-// `value` in one section's picture, without a sign.
-QString Apply(const NumberPicture& p, double value, bool* allZero) {
-    if (p.percent) value *= 100;
-    std::string whole, fraction;
-    DecimalDigits(value, p.decimals, &whole, &fraction);
+// The digits of |value| rounded half away from zero to `decimals` places, read from its 15 significant
+// digits so that 1.005 rounds like the decimal text it was typed as.
+void DecimalDigits(double value, int decimals, std::string* whole, std::string* fraction) {
+    std::string mantissa;
+    int pointPos = 0;
+    SignificantDigits(std::fabs(value), &mantissa, &pointPos);
+    std::string digits;
+    int intLen;
+    if (pointPos <= 0) {
+        digits.assign(size_t(-pointPos), '0');
+        digits += mantissa;
+        intLen = 0;
+    } else {
+        digits = std::move(mantissa);
+        if (int(digits.size()) < pointPos) digits.append(size_t(pointPos) - digits.size(), '0');
+        intLen = pointPos;
+    }
+    RoundedDigits(std::move(digits), intLen, decimals, whole, fraction);
+}
+
+// Digits rounded for one section's picture, placed in it without a sign.
+QString ApplyDigits(const NumberPicture& p, std::string whole, std::string fraction, bool* allZero) {
     *allZero = whole.empty() &&
                std::all_of(fraction.cbegin(), fraction.cend(), [](char c) { return c < '1' || c > '9'; });
     if (!p.hasDigits) return p.prefix;
@@ -226,6 +229,14 @@ QString Apply(const NumberPicture& p, double value, bool* allZero) {
     }
     out += p.suffix;
     return out;
+}
+
+// `value` in one section's picture, without a sign.
+QString Apply(const NumberPicture& p, double value, bool* allZero) {
+    if (p.percent) value *= 100;
+    std::string whole, fraction;
+    DecimalDigits(value, p.decimals, &whole, &fraction);
+    return ApplyDigits(p, std::move(whole), std::move(fraction), allZero);
 }
 
 QString Named(double value, const QString& name, bool* handled) {
@@ -306,6 +317,42 @@ QString FormatNumber(double value, const QString& picture) {
     const QString text = Apply(sections[0], value, &allZero);
     // A negative number that rounds to nothing shows no sign.
     return value < 0 && !allZero ? QLatin1Char('-') + text : text;
+}
+
+QString FormatScaled(qint64 units, int scale, const QString& picture) {
+    // The named formats a fixed-point figure is shown in; any other name reads the nearest double.
+    static const QString kFixed = QStringLiteral("0.00"), kStandard = QStringLiteral("#,##0.00");
+    const QString* pictureText = &picture;
+    if (!picture.isEmpty() && picture.front().isLetter()) {
+        if (picture.compare(QLatin1String("fixed"), Qt::CaseInsensitive) == 0)
+            pictureText = &kFixed;
+        else if (picture.compare(QLatin1String("standard"), Qt::CaseInsensitive) == 0)
+            pictureText = &kStandard;
+    }
+    if (pictureText->isEmpty() || pictureText->front().isLetter() || scale < 0)
+        return FormatNumber(double(units) / std::pow(10.0, scale), picture);
+    const std::vector<NumberPicture>& sections = PictureSections(*pictureText);
+    // The magnitude as digits, taken unsigned so that the least 64-bit figure has one too.
+    const quint64 magnitude = units < 0 ? 0 - quint64(units) : quint64(units);
+    char text[24];
+    const auto end = std::to_chars(text, text + sizeof text, magnitude).ptr;
+    const auto placed = [&](const NumberPicture& p, bool* allZero) {
+        const int shift = p.percent ? scale - 2 : scale; // a percentage is a hundred times the figure
+        std::string digits(text, end);
+        if (shift < 0) digits.append(size_t(-shift), '0');
+        const int fractionDigits = std::max(shift, 0);
+        if (int(digits.size()) < fractionDigits)
+            digits.insert(0, size_t(fractionDigits) - digits.size(), '0');
+        const int intLen = int(digits.size()) - fractionDigits;
+        std::string whole, fraction;
+        RoundedDigits(std::move(digits), intLen, p.decimals, &whole, &fraction);
+        return ApplyDigits(p, std::move(whole), std::move(fraction), allZero);
+    };
+    bool allZero = false;
+    if (units < 0 && sections.size() >= 2 && !sections[1].empty) return placed(sections[1], &allZero);
+    if (units == 0 && sections.size() >= 3 && !sections[2].empty) return placed(sections[2], &allZero);
+    const QString shown = placed(sections[0], &allZero);
+    return units < 0 && !allZero ? QLatin1Char('-') + shown : shown;
 }
 
 std::optional<double> RoundedAsFormatted(double value, int decimals) {

@@ -183,6 +183,30 @@ bool ReportRunState::NotZero(int line, std::optional<double> number) {
     return !number || *number != 0;
 }
 
+std::optional<itemamount::Money> ReportRunState::StepMoney(int line, const QVariant& a, const QVariant& b) {
+    const std::optional<double> x = colcontent::ColumnNumber(a);
+    const std::optional<double> y = colcontent::ColumnNumber(b);
+    if (x && y) return itemamount::ItemMoney(*x, *y);
+    ColumnStepFailed(line, colcontent::kErrTypeMismatch, colcontent::kTypeMismatchText);
+    return std::nullopt;
+}
+
+void ReportRunState::AddMoney(itemamount::Money& sum, itemamount::Money amount, const QString& what) {
+    const bool counted = sum.Counts() && amount.Counts();
+    sum += amount;
+    if (sum.Counts() || !MoneyTooLarge.isEmpty()) return;
+    // Said once: the first amount or total that could not be counted.
+    const QString item = (CurrentItem.PrimaryCode().toString() + QLatin1Char(' ') +
+                          CurrentItem.Description().toString().left(60))
+                             .trimmed();
+    if (!what.isEmpty())
+        MoneyTooLarge = what;
+    else if (!counted)
+        MoneyTooLarge = QStringLiteral("the amount of the item \"%1\"").arg(item);
+    else
+        MoneyTooLarge = QStringLiteral("the page's total with the item \"%1\"").arg(item);
+}
+
 std::optional<double> ReportRunState::StepAmount(int line, const QVariant& a, const QVariant& b) {
     const std::optional<double> x = colcontent::ColumnNumber(a);
     const std::optional<double> y = colcontent::ColumnNumber(b);

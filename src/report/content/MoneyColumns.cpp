@@ -3,6 +3,7 @@
 // metre of floor area; and the page's running sums they feed. The amounts in words and the resource columns
 // are dispatched from here as well.
 
+#include "calc/ItemAmount.h"
 #include "core/mdlGlobal.h"
 #include "platform/excel/ExcelApp.h"
 #include "platform/print/PrintDocument.h"
@@ -23,11 +24,6 @@ using reportshared::kMoney;
 const QString kTotal = QStringLiteral("#,####.00");
 const QString kPerArea = QStringLiteral("#.00");
 const QString kHundredths = QStringLiteral("00");
-
-// The page's sums are whole pence: an amount adds as it prints.
-void AddTo(itemamount::Money& sum, double amount) {
-    sum += amount;
-}
 
 } // namespace
 
@@ -77,17 +73,27 @@ double ReportRunState::Amount(const QVariant& quantity, const QVariant& rate) {
     return StepAmount(kLineAmount, quantity, rate).value_or(0);
 }
 
+itemamount::Money ReportRunState::MoneyAmount(const QVariant& quantity, const QVariant& rate) {
+    const itemamount::Money amount = StepMoney(kLineAmount, quantity, rate).value_or(itemamount::Money());
+    // An amount too large to count is said even where no sum takes it.
+    if (!amount.Counts()) {
+        itemamount::Money none;
+        AddMoney(none, amount);
+    }
+    return amount;
+}
+
 void ReportRunState::PrintExtCost(double x) {
     StageText = QStringLiteral("In ExtCost");
     if (!NetShown()) {
         if (Options().OutputOption == kText) ExportLine += TextField(QString());
         return;
     }
-    const double amount = Amount(CurrentItem.ActualQuantity(), CurrentItem.RateVal());
-    ItemExtension = amount;
-    AddTo(Totals.PageSum1, AsPrinted(amount));
-    WriteItemFigure(x, vb::FormatNumber(amount, kMoney));
-    if (Options().OutputOption == kText) ExportLine += TextField(vb::CStr(amount));
+    const itemamount::Money amount = MoneyAmount(CurrentItem.ActualQuantity(), CurrentItem.RateVal());
+    ItemExtension = amount.Amount();
+    AddMoney(Totals.PageSum1, amount);
+    WriteItemFigure(x, itemamount::Format(amount, kMoney));
+    if (Options().OutputOption == kText) ExportLine += TextField(itemamount::PlainText(amount));
 }
 
 void ReportRunState::PrintExtCostMajor(double x) {
@@ -102,11 +108,10 @@ void ReportRunState::PrintExtCostMajor(double x) {
     StageText.reserve(kChecking.size() + quantity.size());
     StageText.append(kChecking).append(quantity);
     // The amount to the cent, as its whole units and hundredths print it.
-    const double amount = AsPrinted(Amount(CurrentItem.ActualQuantity(), CurrentItem.RateVal()));
+    const itemamount::Money amount = MoneyAmount(CurrentItem.ActualQuantity(), CurrentItem.RateVal());
     // In cost plan mode only the plan's top lines add up.
-    if (!CostPlanOn || CurrentItem.level().toDouble() == 0) AddTo(Totals.PageSum1, amount);
-    ItemExtension = amount;
-    convert_cost(ItemExtension, pounds, pence);
+    if (!CostPlanOn || CurrentItem.level().toDouble() == 0) AddMoney(Totals.PageSum1, amount);
+    convert_cost(amount, ItemExtension, pounds, pence);
     WriteItemFigure(x, PoundsText(pounds));
     if (Options().OutputOption == kText) ExportLine += TextField(ItemExtension.toString());
 }
@@ -114,9 +119,9 @@ void ReportRunState::PrintExtCostMajor(double x) {
 void ReportRunState::PrintMinor(const QString& content, double x) {
     const bool gross = content == QLatin1String("GrossExtCostMinor");
     if (gross ? !GrossShown(false) : !NetOrCostPlanShown()) return;
-    ItemExtension =
-        Amount(CurrentItem.ActualQuantity(), gross ? CurrentItem.GrossRate() : CurrentItem.RateVal());
-    convert_cost(ItemExtension, pounds, pence);
+    const itemamount::Money amount =
+        MoneyAmount(CurrentItem.ActualQuantity(), gross ? CurrentItem.GrossRate() : CurrentItem.RateVal());
+    convert_cost(amount, ItemExtension, pounds, pence);
     WriteItemFigure(x, vb::FormatNumber(pence.toDouble(), kHundredths));
 }
 
@@ -126,11 +131,10 @@ void ReportRunState::PrintGrossExtCostMajor(double x) {
         if (Options().OutputOption == kText) ExportLine += TextField(QString());
         return;
     }
-    const double amount = Amount(CurrentItem.ActualQuantity(), CurrentItem.GrossRate());
+    const itemamount::Money amount = MoneyAmount(CurrentItem.ActualQuantity(), CurrentItem.GrossRate());
     // Its whole units and hundredths print the amount to the hundredth.
-    AddTo(Totals.PageSum1, AsPrinted(amount));
-    ItemExtension = amount;
-    convert_cost(ItemExtension, pounds, pence);
+    AddMoney(Totals.PageSum1, amount);
+    convert_cost(amount, ItemExtension, pounds, pence);
     WriteItemFigure(x, PoundsText(pounds));
     if (Options().OutputOption == kText) ExportLine += TextField(ItemExtension.toString());
 }
@@ -139,18 +143,18 @@ void ReportRunState::PrintTotal(const QString& content, double x) {
     if (!NetOrCostPlanShown()) return;
     const QVariant quantity = CurrentItem.ActualQuantity();
     if (content == QLatin1String("TotalGross")) {
-        const double amount = Amount(quantity, CurrentItem.GrossRate());
-        WriteItemFigure(x, vb::FormatNumber(amount, kTotal));
+        const itemamount::Money amount = MoneyAmount(quantity, CurrentItem.GrossRate());
+        WriteItemFigure(x, itemamount::Format(amount, kTotal));
         // The page's gross figure is what this column printed.
-        Totals.PageSumGross += AsPrinted(amount);
+        AddMoney(Totals.PageSumGross, amount);
         return;
     }
     const int k = content.right(1).toInt();
     const QVariant rate = k == 1 ? CurrentItem.Rate() : k == 2 ? CurrentItem.Rate2() : CurrentItem.Rate3();
-    const double amount = Amount(quantity, rate);
-    ItemExtension = amount;
-    WriteItemFigure(x, vb::FormatNumber(amount, kTotal));
-    AddTo(k == 1 ? Totals.PageSum1 : k == 2 ? Totals.PageSum2 : Totals.PageSum3, AsPrinted(amount));
+    const itemamount::Money amount = MoneyAmount(quantity, rate);
+    ItemExtension = amount.Amount();
+    WriteItemFigure(x, itemamount::Format(amount, kTotal));
+    AddMoney(k == 1 ? Totals.PageSum1 : k == 2 ? Totals.PageSum2 : Totals.PageSum3, amount);
 }
 
 void ReportRunState::PrintValue(double x) {
@@ -161,13 +165,14 @@ void ReportRunState::PrintValue(double x) {
         if (Options().OutputOption == kText) ExportLine += TextField(QString());
         return;
     }
-    const double amount = Amount(CurrentItem.MeasuredQuantity(), CurrentItem.RateVal());
-    WriteItemFigure(x, vb::FormatNumber(amount, kMoney));
+    const itemamount::Money amount = MoneyAmount(CurrentItem.MeasuredQuantity(), CurrentItem.RateVal());
+    WriteItemFigure(x, itemamount::Format(amount, kMoney));
     if (Options().OutputOption == kExcel)
         if (excel::Worksheet* sheet = FormattedSheet())
-            sheet->Cells(XLCurrentRow, 3).SetValue(AsPrinted(amount));
-    if (Options().OutputOption == kText) ExportLine += TextField(vb::Format(amount, QStringLiteral("Fixed")));
-    AddTo(Totals.PageSum1, AsPrinted(amount));
+            sheet->Cells(XLCurrentRow, 3).SetValue(amount.Amount());
+    if (Options().OutputOption == kText)
+        ExportLine += TextField(itemamount::Format(amount, QStringLiteral("Fixed")));
+    AddMoney(Totals.PageSum1, amount);
 }
 
 void ReportRunState::PrintCostPerM2(double x) {

@@ -72,11 +72,12 @@ bool ReportRunState::PrintWordsContent(const QString& content, double x, int ali
     } else if (content == QLatin1String("ExtCost.Words")) {
         StageText = QStringLiteral("In ExtCost.Words");
         if (!HasUnits(CurrentItem) || !prices || !NotZero(kLineWordsTest, CurrentItem.Rate())) return true;
-        const double amount = Amount(CurrentItem.ActualQuantity(), CurrentItem.Rate());
-        ItemExtension = amount;
+        const itemamount::Money amount = MoneyAmount(CurrentItem.ActualQuantity(), CurrentItem.Rate());
+        ItemExtension = amount.Amount();
         // The page totals print hundredths: the amount is added as they would print it.
-        Totals.PageSum1 += amount;
-        Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignLeft, Words(amount));
+        AddMoney(Totals.PageSum1, amount);
+        if (amount.Counts())
+            Out.WriteText(Out.DocHandle, x, Page.y, print::kAlignLeft, Words(amount.Amount()));
     } else {
         return false;
     }

@@ -108,8 +108,8 @@ QHash<qint64, ResourceMoney> ResourceTotals(const jet::ConnectionPtr& con) {
         if (!IsNull(waste)) m.AddWaste(waste.toDouble());
         if (IsNull(wet) || IsNull(quantity)) continue;
         const double q = quantity.toDouble();
-        m.net += itemamount::ItemAmount(q, itemamount::AsPrinted(wet.toDouble()));
-        m.dry += itemamount::ItemAmount(q, itemamount::AsPrinted(dry.toDouble()));
+        m.net += itemamount::ItemMoney(q, itemamount::AsPrinted(wet.toDouble()));
+        m.dry += itemamount::ItemMoney(q, itemamount::AsPrinted(dry.toDouble()));
         m.cost += dry.toDouble() * q;
         m.weighted += dry.toDouble() * q * waste.toDouble();
     }

@@ -278,8 +278,12 @@ bool ResAnalysisModel::TopFigures(std::vector<CategorySums>* cats, double* netTo
 }
 
 void ResAnalysisModel::WriteContractValue(double netTotal, double grossTotal) {
-    const double tax = grossTotal * BillVatRate / 100;
-    const double values[] = {netTotal, grossTotal - netTotal, grossTotal, tax, grossTotal + tax};
+    // The tax is money as the others are: rounded to the penny as it prints, and added in whole pence.
+    using itemamount::Money;
+    const Money net = Money::FromAmount(netTotal), gross = Money::FromAmount(grossTotal);
+    const Money tax = Money::FromAmount(grossTotal * BillVatRate / 100);
+    const double values[] = {net.Amount(), (gross - net).Amount(), gross.Amount(), tax.Amount(),
+                             (gross + tax).Amount()};
     if (ContractArray->Count(1) < 5) SetupContractValue();
     for (int r = 1; r <= 5; ++r)
         ContractArray->SetValue(r, 2, values[r - 1]);
@@ -338,8 +342,8 @@ bool ResAnalysisModel::ItemTotals(double* net, double* gross,
         for (; !rs->Eof() && rs->Value(0) == item; rs->MoveNext())
             rate.Add(NumberOr(rs->Value(2), 0), NumberOr(rs->Value(3), 0));
         if (IsNull(quantity)) continue; // an item whose quantity is no number adds nothing
-        const double itemNet = itemamount::ItemAmount(quantity.toDouble(), rate.NetValue());
-        const double itemGross = itemamount::ItemAmount(quantity.toDouble(), rate.GrossValue());
+        const itemamount::Money itemNet = itemamount::ItemMoney(quantity.toDouble(), rate.NetValue());
+        const itemamount::Money itemGross = itemamount::ItemMoney(quantity.toDouble(), rate.GrossValue());
         netSum += itemNet;
         grossSum += itemGross;
         if (items) {

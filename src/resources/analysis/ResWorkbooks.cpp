@@ -78,7 +78,7 @@ struct ResWorkbooks::GroupMoney {
     itemamount::Money net;
     void Add(const QVariant& unitNet, const QVariant& quantity) {
         if (IsNull(quantity) || IsNull(unitNet)) return;
-        net += itemamount::ItemAmount(quantity.toDouble(), itemamount::AsPrinted(unitNet.toDouble()));
+        net += itemamount::ItemMoney(quantity.toDouble(), itemamount::AsPrinted(unitNet.toDouble()));
     }
 };
 

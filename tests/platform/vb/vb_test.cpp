@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -408,8 +409,23 @@ TEST_F(VbNumbers, FormatPictures) {
         {1, "Yes/No", "Yes"},
         {1e20, "#,##0", "100,000,000,000,000,000,000"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(Format(c.value, c.picture), c.text) << c.value << " " << c.picture;
+        // A fixed-point figure in thousandths shows as the double of the same decimal figure does.
+        if (std::fabs(c.value) < 1e15) {
+            EXPECT_EQ(FormatScaled(std::llround(c.value * 1000), 3, c.picture), c.text)
+                << c.value << " " << c.picture;
+        }
+    }
+}
+
+TEST_F(VbNumbers, AFixedPointFigureKeepsEveryDigit) {
+    EXPECT_EQ(FormatScaled(8338248455855885, 2, "#,##0.00"), "83,382,484,558,558.85");
+    EXPECT_EQ(FormatScaled(-1800000000000005, 2, "0.0"), "-18000000000000.1"); // a picture's own rounding
+    EXPECT_EQ(FormatScaled(std::numeric_limits<qint64>::min(), 2, "#,##0.00"), "-92,233,720,368,547,758.08");
+    EXPECT_EQ(FormatScaled(-4, 2, "0.0"), "0.0"); // rounds to nothing: no sign
+    EXPECT_EQ(FormatScaled(123456789012345678, 0, "###,###,##0"), "123,456,789,012,345,678");
+    EXPECT_EQ(FormatScaled(5, 0, "0.00%"), "500.00%");
 }
 
 TEST_F(VbNumbers, FormatOfTextsNullAndDates) {

@@ -99,8 +99,9 @@ DV_COMMAND(page_total, "page-total TEMPLATE SUM1 [SUM2 [SUM3]]",
     collect.flush();
     for (const QString& line : lines.split(u'\n'))
         if (line.startsWith(QLatin1String("text "))) out << line << "\n";
-    out << "totals " << run.CurrentPage->Total().toString() << " " << run.CurrentPage->Total2().toString()
-        << " " << run.CurrentPage->Total3().toString() << "\n";
+    out << "totals " << itemamount::PlainText(run.CurrentPage->Total()) << " "
+        << itemamount::PlainText(run.CurrentPage->Total2()) << " "
+        << itemamount::PlainText(run.CurrentPage->Total3()) << "\n";
     run.CloseTemplate();
     return 0;
 }
