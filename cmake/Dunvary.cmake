@@ -232,6 +232,9 @@ set(DV_TEST_RUNTIME_DIR ${CMAKE_BINARY_DIR}/test-runtime)
 file(MAKE_DIRECTORY ${DV_TEST_RUNTIME_DIR})
 file(CHMOD ${DV_TEST_RUNTIME_DIR} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 set(DV_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DV_NO_PAUSES=1;XDG_RUNTIME_DIR=${DV_TEST_RUNTIME_DIR}")
+if(DV_SANITIZE)
+  list(APPEND DV_TEST_ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+endif()
 
 # dv_test(DEPS ...): the folder's *.cpp as one GoogleTest program; each test case is a CTest test labelled
 # with the folder's path. Widgets run offscreen, the program's pauses are left out and the runtime folder is set;
