@@ -302,8 +302,7 @@ SheetRows ReadBillRows(const excel::Worksheet& sheet, const ImportColumns& c, bo
     return RowReader(sheet, c, ratesOnly, units).Read();
 }
 
-QString ErrorValuesNote(const SheetRows& sheet) {
-    const auto& errors = sheet.errorValues;
+QString ErrorValuesNote(const std::vector<SheetRows::ErrorCell>& errors) {
     if (errors.empty()) return {};
     constexpr size_t kNamed = 20;
     QStringList named;

@@ -65,7 +65,10 @@ struct SheetRows {
 SheetRows ReadBillRows(const excel::Worksheet& sheet, const ImportColumns& c, bool ratesOnly,
                        ExcelImportUnits& units);
 // The cells holding error values, named (the first twenty, then how many more); empty for none.
-QString ErrorValuesNote(const SheetRows& sheet);
+QString ErrorValuesNote(const std::vector<SheetRows::ErrorCell>& errors);
+inline QString ErrorValuesNote(const SheetRows& sheet) {
+    return ErrorValuesNote(sheet.errorValues);
+}
 // What the reading of the sheet took other than as written: the quantities and rates read only in part, the
 // error values read as empty, the units left out and the section names carried down, each kind in a sentence.
 QStringList ReadingNotes(const SheetRows& sheet);

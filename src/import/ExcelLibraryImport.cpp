@@ -209,6 +209,7 @@ ImportOutcome WriteRows(const excel::Worksheet& sheet, const QString& path,
     }
     for (int c : reader.PassedOver)
         o.passedOver << excel::ColumnLetters(c);
+    if (const QString errors = ErrorValuesNote(reader.ErrorValues); !errors.isEmpty()) o.notes << errors;
     if (int rc = tx.Commit()) return Failure(rc, con->LastError().description);
     con->Close();
     o.ok = true;
@@ -249,11 +250,21 @@ bool RowReader::Read(const excel::Worksheet& sheet, int r, LibraryRow* row) {
     for (int i = 0; i < kCodeParts; ++i)
         CodeParts[i] = sheet.Text(r, kFirstCodeColumn + i);
     row->level = RowLevel;
-    row->description = sheet.Text(r, column);
-    row->units = sheet.Text(r, kUnitsColumn);
+    row->description = TextUnlessError(sheet, r, column);
+    row->units = TextUnlessError(sheet, r, kUnitsColumn);
     SetCode(row);
     PreviousLevel = RowLevel;
     return true;
+}
+
+// A formula's error value is no description or unit: the cell reads as empty and is named.
+QString RowReader::TextUnlessError(const excel::Worksheet& sheet, int r, int column) {
+    if (const excel::Cell* cell = sheet.Find(r, column))
+        if (const QString code = excel::ErrorCode(cell->value); !code.isEmpty()) {
+            ErrorValues.push_back({excel::CellName(r, column), code});
+            return {};
+        }
+    return sheet.Text(r, column);
 }
 
 // A sheet may carry more than the library reads (a row number in A, a note after the codes): those texts are
@@ -358,7 +369,7 @@ ImportOutcome ImportXLlib(const QString& sourceFile, const QString& destFile,
         o = Failure(0, "Nothing was imported: the first worksheet of " + sourceFile +
                            " is not laid out as a library. " + kLayout + ". " + odd.Reason() +
                            " Arrange the sheet in this layout, or correct these rows, and import it again.");
-    if (o.ok) o.notes = odd.Notes();
+    if (o.ok) o.notes = odd.Notes() + o.notes;
     // The library is built under a hidden name the user never chose: a failure is said of the library.
     if (!o.ok && o.number == jet::kErrDiskFull) o = Failure(0, failed + DiskFullReason());
     o.description.replace(temp.Path(), destFile);

@@ -3,10 +3,13 @@
 // (units in column 3, the description in the column of its level from column 4, the code's parts in columns
 // 14 to 19) read from row 2 down into a new description library.
 
+#include "import/ExcelBillRows.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <set>
+#include <vector>
 
 namespace excel {
 class Worksheet;
@@ -49,10 +52,13 @@ public:
     int DescriptionColumn = 0; // the column the row's description was read from
     int LastColumn = -1;       // the sheet's last used column, found at the first row read
     std::set<int> PassedOver;  // the columns whose texts the rows read so far left unread
+    // Description and units cells holding a formula's error value ("#REF!"): read as empty, and named.
+    std::vector<SheetRows::ErrorCell> ErrorValues;
 
 private:
     void NotePassedOver(const excel::Worksheet& sheet, int r, int descriptionColumn);
     void SetCode(LibraryRow* row);
+    QString TextUnlessError(const excel::Worksheet& sheet, int r, int column);
 };
 
 // The library proposed for a workbook: its ".xls" or ".xlsx", in any letter case, replaced by ".dvl" (the

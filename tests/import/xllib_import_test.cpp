@@ -351,6 +351,31 @@ TEST_F(XlLibTest, ALibrarysOwnOddRowsAreImportedAndNamed) {
         << again.notes.front().toStdString();
 }
 
+// A formula's error value, a real error cell or the error's text a formula left as its result, is neither a
+// description nor a unit: read as empty, and named by its cell.
+TEST_F(XlLibTest, ErrorValuesOfFormulasAreReadAsEmptyAndNamed) {
+    const QString book = dir.file("err.xlsx"), library = dir.file("err.dvl");
+    {
+        excel::Workbook b;
+        excel::Worksheet* sheet = b.AppendSheet(QStringLiteral("Library"));
+        for (const Cell& c : kMasonry)
+            sheet->Cells(c.row, c.column).SetValue(c.value);
+        sheet->Cells(4, 3).SetFormula(QStringLiteral("=1/0"));  // Brick's units
+        sheet->Cells(5, 7).SetFormula(QStringLiteral("=Z1/0")); // Block's description
+        QString why;
+        ASSERT_TRUE(b.SaveAs(book, &why)) << why.toStdString();
+    }
+    const xllib::ImportOutcome o = xllib::ImportXLlib(book, library);
+    ASSERT_TRUE(o.ok) << o.description.toStdString();
+    EXPECT_EQ(LibraryRows(library),
+              QStringList({"M| |0|Masonry|<null>", "M05| |1|Walls|<null>", "M05.015| |2|Brick|<null>",
+                           "M05.020|M05.015|2||m2", "M06| |1|Stone|<null>"}));
+    ASSERT_FALSE(o.notes.isEmpty());
+    EXPECT_TRUE(o.notes.back().startsWith("Cells hold error values from formulas, read as empty: C4 #DIV/0!, "
+                                          "G5 #DIV/0!"))
+        << o.notes.join('\n').toStdString();
+}
+
 // The library is built under a hidden name beside it: a folder that cannot take it, or a disk that fills, is
 // said of the library and its folder, and nothing is left there.
 TEST_F(XlLibTest, AFolderThatCannotTakeTheLibraryIsSaidByItsName) {
