@@ -553,9 +553,31 @@ QString NumberText(double value) {
     return vb::PlainDecimal(value).replace(QLatin1Char('.'), vb::DecimalSeparator());
 }
 
+namespace {
+
+// A rate edit the file refused and the row still holds (not undone by Esc), written again as a whole. False
+// when the file refused it again (said; kept for the next try).
+bool WriteRefusedRateEdit(BillEditRow& row) {
+    BillData& d = row.Bill().Data();
+    const qint32 item = std::exchange(d.RefusedRateItem, 0);
+    const QString caption = std::exchange(d.RefusedRateColumn, QString());
+    if (item == 0 || item != ItemId(row) || Text(row.Cell(caption)) == Text(Field(row, caption))) return true;
+    // The bill is not read again here: the cursor is on its way to another row.
+    if (caption == QLatin1String("Net Total")) return WriteNetTotal(row, false);
+    double rate = 0;
+    return !TypedNumber(row.Cell(caption), &rate) || WriteNetRate(row, rate);
+}
+
+} // namespace
+
 bool CheckEditedCell(BillEditRow& row, const QString& caption) {
     row.Bill().Data().EditWriteRefused = false;
     if (!HasCurrentRow(row)) return true;
+    // A rate edit the file refused goes first, whole: a rule that writes the row itself would otherwise carry
+    // its text without its rate line. Refused again (said), this edit waits with it. A new rate replaces it.
+    if (caption != QLatin1String("Net Rate") && caption != QLatin1String("Net Total") &&
+        !WriteRefusedRateEdit(row))
+        return true;
     using Rule = bool (*)(BillEditRow&, const QString&);
     static const struct {
         const char* caption;
@@ -581,19 +603,6 @@ bool CheckEditedCell(BillEditRow& row, const QString& caption) {
 }
 
 namespace {
-
-// A rate edit the file refused and the row still holds (not undone by Esc), written again as a whole. False
-// when the file refused it again (said; kept for the next try).
-bool WriteRefusedRateEdit(BillEditRow& row) {
-    BillData& d = row.Bill().Data();
-    const qint32 item = std::exchange(d.RefusedRateItem, 0);
-    const QString caption = std::exchange(d.RefusedRateColumn, QString());
-    if (item == 0 || item != ItemId(row) || Text(row.Cell(caption)) == Text(Field(row, caption))) return true;
-    // The bill is not read again here: the cursor is on its way to another row.
-    if (caption == QLatin1String("Net Total")) return WriteNetTotal(row, false);
-    double rate = 0;
-    return !TypedNumber(row.Cell(caption), &rate) || WriteNetRate(row, rate);
-}
 
 // The values that follow the accepted cell of column `caption`; false when the edit ends there.
 bool AfterColumn(BillEditRow& row, const QString& caption) {

@@ -244,6 +244,29 @@ TEST_F(RefusedEditTest, ARefusedRateIsWrittenWholeWithTheNextEditOfItsRow) {
     EXPECT_EQ(s.Remaining(), 0);
 }
 
+// A quantity typed after a refused rate, once the file takes it: the rate goes first, whole, though the
+// quantity's rule writes the row itself.
+TEST_F(RefusedEditTest, ARefusedRateGoesWholeBeforeAQuantityThatWritesItsRow) {
+    Open();
+    At("A.20");
+    RefuseRateLines(bill->conData()->Handle(), true);
+    ui::ScriptedAnswers s;
+    s.Expect("was not saved", ui::vbOK);
+    EXPECT_FALSE(edit->Type("Net Rate", "7"));
+    s.Expect("was not saved", ui::vbOK); // still refused: said, and nothing of either written
+    EXPECT_FALSE(edit->Type("Quantity", "3"));
+    EXPECT_EQ(
+        Query("SELECT Quantity, [Net Rate], NetRateVal FROM tblMainData WHERE ItemID = ?", {Id("A.20")}),
+        QStringList({"2||<null>"}));
+    RefuseRateLines(bill->conData()->Handle(), false);
+    EXPECT_TRUE(edit->Type("Quantity", "3"));
+    EXPECT_EQ(
+        Query("SELECT Quantity, [Net Rate], NetRateVal FROM tblMainData WHERE ItemID = ?", {Id("A.20")}),
+        QStringList({"3|7.00|7"}));
+    EXPECT_EQ(RateRows("A.20"), QStringList({"Plugged - A.20 |7"}));
+    EXPECT_EQ(s.Remaining(), 0);
+}
+
 // A full disk refuses the journal that every write of the project needs: the edit is said in the system's
 // words for it, and nothing of it is written.
 TEST_F(RefusedEditTest, AnEditOnAFullDiskIsSaidAndWritesNothing) {
