@@ -224,47 +224,40 @@ TEST_F(RefusedEditTest, ARefusedRateUndoneByEscIsNotWrittenLater) {
     EXPECT_EQ(s.Remaining(), 0);
 }
 
-// A refused rate still held when another cell of the row is typed goes with that edit, whole.
+// A refused rate still held when another cell of the row is typed goes first, whole: while the file refuses,
+// the new cell waits with it and nothing of either is written; once it takes them, both are written, though
+// the quantity's rule writes the row itself.
 TEST_F(RefusedEditTest, ARefusedRateIsWrittenWholeWithTheNextEditOfItsRow) {
-    Open();
-    At("A.20");
-    RefuseRateLines(bill->conData()->Handle(), true);
-    ui::ScriptedAnswers s;
-    s.Expect("was not saved", ui::vbOK);
-    EXPECT_FALSE(edit->Type("Net Rate", "7"));
-    s.Expect("was not saved", ui::vbOK);
-    EXPECT_FALSE(edit->Type("Description", "Floor slab")); // refused with the rate, both kept
-    EXPECT_EQ(Stored("A.20", "Description"), "Floor");
-    RefuseRateLines(bill->conData()->Handle(), false);
-    EXPECT_TRUE(edit->Type("Description", "Floor slab"));
-    EXPECT_EQ(
-        Query("SELECT Description, [Net Rate], NetRateVal FROM tblMainData WHERE ItemID = ?", {Id("A.20")}),
-        QStringList({"Floor slab|7.00|7"}));
-    EXPECT_EQ(RateRows("A.20"), QStringList({"Plugged - A.20 |7"}));
-    EXPECT_EQ(s.Remaining(), 0);
-}
-
-// A quantity typed after a refused rate, once the file takes it: the rate goes first, whole, though the
-// quantity's rule writes the row itself.
-TEST_F(RefusedEditTest, ARefusedRateGoesWholeBeforeAQuantityThatWritesItsRow) {
-    Open();
-    At("A.20");
-    RefuseRateLines(bill->conData()->Handle(), true);
-    ui::ScriptedAnswers s;
-    s.Expect("was not saved", ui::vbOK);
-    EXPECT_FALSE(edit->Type("Net Rate", "7"));
-    s.Expect("was not saved", ui::vbOK); // still refused: said, and nothing of either written
-    EXPECT_FALSE(edit->Type("Quantity", "3"));
-    EXPECT_EQ(
-        Query("SELECT Quantity, [Net Rate], NetRateVal FROM tblMainData WHERE ItemID = ?", {Id("A.20")}),
-        QStringList({"2||<null>"}));
-    RefuseRateLines(bill->conData()->Handle(), false);
-    EXPECT_TRUE(edit->Type("Quantity", "3"));
-    EXPECT_EQ(
-        Query("SELECT Quantity, [Net Rate], NetRateVal FROM tblMainData WHERE ItemID = ?", {Id("A.20")}),
-        QStringList({"3|7.00|7"}));
-    EXPECT_EQ(RateRows("A.20"), QStringList({"Plugged - A.20 |7"}));
-    EXPECT_EQ(s.Remaining(), 0);
+    const struct {
+        const char* column;
+        const char* typed;
+        const char* before;
+    } cases[] = {{"Description", "Floor slab", "Floor"}, {"Quantity", "3", "2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        Open();
+        At("A.20");
+        const QString sql =
+            QString("SELECT [%1], [Net Rate], NetRateVal FROM tblMainData WHERE ItemID = ?").arg(c.column);
+        RefuseRateLines(bill->conData()->Handle(), true);
+        ui::ScriptedAnswers s;
+        s.Expect("was not saved", ui::vbOK);
+        EXPECT_FALSE(edit->Type("Net Rate", "7"));
+        s.Expect("was not saved", ui::vbOK);
+        EXPECT_FALSE(edit->Type(c.column, c.typed));
+        EXPECT_EQ(Query(sql, {Id("A.20")}), QStringList({QString(c.before) + "||<null>"}));
+        RefuseRateLines(bill->conData()->Handle(), false);
+        EXPECT_TRUE(edit->Type(c.column, c.typed));
+        EXPECT_EQ(Query(sql, {Id("A.20")}), QStringList({QString(c.typed) + "|7.00|7"}));
+        EXPECT_EQ(RateRows("A.20"), QStringList({"Plugged - A.20 |7"}));
+        EXPECT_EQ(s.Remaining(), 0);
+        edit.reset();
+        bill.reset();
+        Run({"UPDATE tblMainData SET Description = 'Floor', Quantity = '2', [Net Rate] = '', NetRateVal = "
+             "NULL WHERE [Primary Code] = 'A.20'",
+             "DELETE FROM tblRates WHERE BillID = (SELECT ItemID FROM tblMainData WHERE [Primary Code] = "
+             "'A.20')"});
+    }
 }
 
 // A full disk refuses the journal that every write of the project needs: the edit is said in the system's
