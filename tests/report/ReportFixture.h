@@ -84,6 +84,31 @@ inline QString PricedProject(const testsupport::TempDir& dir, const QString& bil
     return config;
 }
 
+// The PDF writer's font metrics in the data folder `folder`, where the first start copies them and a run
+// looks for them.
+inline void CopyPdfMetrics(const QString& folder) {
+    const QString fonts = testsupport::BinaryDir() + "/bin/Fonts";
+    QDir().mkpath(folder + "/Fonts");
+    for (const QString& afm : QDir(fonts).entryList({"*.afm"}, QDir::Files))
+        QFile::copy(fonts + "/" + afm, folder + "/Fonts/" + afm);
+}
+
+// The program's own "Standard A4" template copied to `templ`, writable; false when it could not be copied.
+inline bool CopyStandardTemplate(const QString& templ) {
+    if (!QFile::copy(testsupport::BinaryDir() + "/bin/Templates/Standard A4.dvt", templ)) return false;
+    return QFile(templ).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// A new project `bill` made by the program, a configuration of its own, the "Standard A4" template at `templ`
+// and the PDF writer's metrics in `dir`; the configuration's path, empty when any of it could not be made.
+inline QString StandardA4Project(const testsupport::TempDir& dir, const QString& bill, const QString& templ) {
+    const QString config = testsupport::PrivateConfig(dir);
+    if (config.isEmpty() || !CopyStandardTemplate(templ)) return {};
+    CopyPdfMetrics(dir.path());
+    if (testsupport::RunDvtool({"new-bill", bill, config}, dir.path()).exitCode != 0) return {};
+    return config;
+}
+
 // A project with the bill columns the report reads here and the rate lines.
 inline jet::ConnectionPtr NewBill(const QString& path) {
     EXPECT_EQ(CreateJetDatabase(path), 0);
@@ -105,15 +130,6 @@ inline qint32 AddItem(const jet::ConnectionPtr& con, const Item& i, const QVaria
          "VALUES (?,?,?,?,?,?,?)",
          {i.level, i.units, i.bill, i.description, i.netRateVal, i.primaryCode, quantity});
     return qint32(con->LastInsertId());
-}
-
-// The PDF writer's font metrics in the data folder `folder`, where the first start copies them and a run
-// looks for them.
-inline void CopyPdfMetrics(const QString& folder) {
-    const QString fonts = testsupport::BinaryDir() + "/bin/Fonts";
-    QDir().mkpath(folder + "/Fonts");
-    for (const QString& afm : QDir(fonts).entryList({"*.afm"}, QDir::Files))
-        QFile::copy(fonts + "/" + afm, folder + "/Fonts/" + afm);
 }
 
 } // namespace reportfx

@@ -18,12 +18,8 @@ using testsupport::RunDvtool;
 class DecimalCommaQuantities : public ::testing::Test {
 protected:
     void SetUp() override {
-        config = testsupport::PrivateConfig(dir);
+        config = reportfx::StandardA4Project(dir, bill, templ);
         ASSERT_FALSE(config.isEmpty());
-        ASSERT_TRUE(QFile::copy(testsupport::BinaryDir() + "/bin/Templates/Standard A4.dvt", templ));
-        QFile(templ).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        reportfx::CopyPdfMetrics(dir.path());
-        ASSERT_EQ(RunDvtool({"new-bill", bill, config}, dir.path()).exitCode, 0);
         jet::ConnectionPtr b = testsupport::Open(bill);
         Exec(b, "INSERT INTO tblMainData ([Primary Code], [Level], Description, Element, UID) "
                 "VALUES ('A', 1, 'Walls', 'A~Walls', 0)");

@@ -145,12 +145,8 @@ struct Outputs {
 class MoneyInEveryLocale : public ::testing::Test {
 protected:
     void SetUp() override {
-        config = testsupport::PrivateConfig(dir);
+        config = reportfx::StandardA4Project(dir, bill, templ);
         ASSERT_FALSE(config.isEmpty());
-        ASSERT_TRUE(QFile::copy(testsupport::BinaryDir() + "/bin/Templates/Standard A4.dvt", templ));
-        QFile(templ).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        reportfx::CopyPdfMetrics(dir.path());
-        ASSERT_EQ(RunDvtool({"new-bill", bill, config}, dir.path()).exitCode, 0);
         // Section A runs over two pages of amounts in millions with pence; section B fills part of one.
         jet::ConnectionPtr b = testsupport::Open(bill);
         for (const char* heading : {"A~Substructure", "B~Superstructure"})

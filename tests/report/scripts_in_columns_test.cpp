@@ -62,8 +62,7 @@ protected:
     void SetUp() override {
         config = testsupport::PrivateConfig(dir);
         ASSERT_FALSE(config.isEmpty());
-        ASSERT_TRUE(QFile::copy(testsupport::BinaryDir() + "/bin/Templates/Standard A4.dvt", templ));
-        QFile(templ).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_TRUE(reportfx::CopyStandardTemplate(templ));
         // The descriptions wrap up to the column's rule (11.6 cm), so that any line set wider than it was
         // measured crosses the rule.
         jet::ConnectionPtr t = testsupport::Open(templ);
