@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -267,9 +268,9 @@ bool SameCiteNumber(double a, double b) {
     return a == b || QString::number(a, 'g', 15) == QString::number(b, 'g', 15);
 }
 
-// The rate to as many decimals as `width` characters leave room for beside its whole part, without the
+// The figure to as many decimals as `width` characters leave room for beside its whole part, without the
 // noughts it would end in; none when the whole part does not fit.
-std::optional<QString> RateRoundedToWidth(double value, int width) {
+std::optional<QString> FigureRoundedToWidth(double value, int width) {
     const qsizetype whole = QString::number(value, 'f', 0).size();
     for (int places = std::max(0, width - int(whole) - 1); places >= 0; --places) {
         QString text = QString::number(value, 'f', places);
@@ -288,14 +289,14 @@ std::optional<QString> RateRoundedToWidth(double value, int width) {
 
 } // namespace
 
-std::optional<QString> CiteRateText(const CiteRate& rate, int width) {
-    const QString stored = CiteText(rate.stored);
+std::optional<QString> CiteFigureText(const CiteFigure& figure, int width) {
+    const QString stored = CiteText(figure.stored);
     // The reader takes the field up to its first blank.
     // An exponent ("1e-05") is no number to another program's reader, nor to a dimension's evaluator.
     const bool whole = stored.size() <= width && !stored.contains(u' ') &&
-                       !(rate.value && stored.contains(u'e', Qt::CaseInsensitive));
-    if (!rate.value) return whole ? std::optional<QString>(stored) : std::nullopt;
-    const double value = *rate.value;
+                       !(figure.value && stored.contains(u'e', Qt::CaseInsensitive));
+    if (!figure.value) return whole ? std::optional<QString>(stored) : std::nullopt;
+    const double value = *figure.value;
     if (whole && SameCiteNumber(vb::Val(stored), value)) return stored;
     if (!std::isfinite(value)) return std::nullopt;
     for (int places = 0; places <= 15; ++places) {
@@ -303,7 +304,7 @@ std::optional<QString> CiteRateText(const CiteRate& rate, int width) {
         if (text.size() > width) break;
         if (SameCiteNumber(vb::Val(text), value)) return text;
     }
-    return RateRoundedToWidth(value, width);
+    return FigureRoundedToWidth(value, width);
 }
 
 QString CiteFileName(const QString& chosen) {
@@ -361,28 +362,51 @@ int CiteRateWidth(const QString& record) {
     return vb::Trim(record.mid(kCiteGrossColumn - 1)).isEmpty() ? kCiteRateWidth : kCiteRateWidthBeforeGross;
 }
 
+void ReportRunState::PlaceCiteQuantity(const CiteFigure& quantity, const QString& stored) {
+    // A text that is no number (the run has said so) goes in as it stands when it fits.
+    const std::optional<QString> text = quantity.value ? CiteFigureText(quantity, kCiteQuantityWidth)
+                                        : quantity.stored.size() <= kCiteQuantityWidth
+                                            ? std::optional<QString>(quantity.stored)
+                                            : std::nullopt;
+    if (!text) {
+        CiteRefusedQuantities << CiteItemName() + ": " + vb::Trim(stored);
+        return;
+    }
+    PutAtColumn(ExportLine, kCiteQuantityColumn, text->rightJustified(kCiteQuantityWidth, u' '));
+    if (!quantity.value || SameCiteNumber(vb::Val(*text), *quantity.value)) return;
+    // Named whether or not the money moves: the quantity itself is not the bill's.
+    const QString units = CurrentItem.Units().toString();
+    CiteQuantityWritten = itemamount::PricedQuantity(vb::Val(*text), units);
+    CiteRoundedFigures.push_back(
+        {CiteItemName() + ": quantity " + vb::Trim(stored) + " written as " + *text,
+         itemamount::AmountMoved(itemamount::PricedQuantity(*quantity.value, units), *CiteQuantityWritten,
+                                 itemamount::StoredNumber(CurrentItem.RateVal()))});
+}
+
 void ReportRunState::PlaceCiteRate() {
+    const std::optional<double> quantity = std::exchange(CiteQuantityWritten, std::nullopt);
     if (!CitePendingRate) return;
-    const std::optional<QString> text = CiteRateText(*CitePendingRate, CiteRateWidth(ExportLine));
+    const std::optional<QString> text = CiteFigureText(*CitePendingRate, CiteRateWidth(ExportLine));
     if (!text) {
         CiteRefusedRates << CiteItemName() + ": " + CitePendingRate->stored;
     } else {
         PutAtColumn(ExportLine, kCiteRateColumn, *text);
-        if (CitePendingRate->value) NoteCiteRateRounded(*text);
+        if (CitePendingRate->value) NoteCiteRateRounded(*text, quantity);
     }
     CitePendingRate.reset();
 }
 
-void ReportRunState::NoteCiteRateRounded(const QString& written) {
+void ReportRunState::NoteCiteRateRounded(const QString& written, std::optional<double> quantityWritten) {
     const double rate = *CitePendingRate->value;
     if (SameCiteNumber(vb::Val(written), rate)) return;
-    // The item's amount as the bill adds it, and as the file's quantity times its rate gives it.
+    // The item's amount at the quantity the file holds, as the bill's rate and the rate written give it: with
+    // what a quantity cut moved, the file's amount less the bill's.
+    const double quantity = quantityWritten.value_or(itemamount::StoredNumber(CurrentItem.ActualQuantity()));
     const double moved =
-        itemamount::AmountMoved(itemamount::StoredNumber(CurrentItem.RateVal()), vb::Val(written),
-                                itemamount::StoredNumber(CurrentItem.ActualQuantity()));
+        itemamount::AmountMoved(itemamount::StoredNumber(CurrentItem.RateVal()), vb::Val(written), quantity);
     if (moved == 0) return;
-    CiteRoundedRates.push_back(
-        {CiteItemName() + ": " + vb::Trim(CitePendingRate->stored) + " written as " + written, moved});
+    CiteRoundedFigures.push_back(
+        {CiteItemName() + ": rate " + vb::Trim(CitePendingRate->stored) + " written as " + written, moved});
 }
 
 void ReportRunState::NoteCiteUnits(const QString& units, const QString& written) {

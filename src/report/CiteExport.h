@@ -79,8 +79,9 @@ QString GetTextSection(QString& sText, int& iWidth);
 // no such choice is cut inside.
 QStringList CiteDescriptionSections(const QString& description);
 
-// A record's net rate: the text the item stores and its number (none for a text such as "inc").
-struct CiteRate {
+// A record's quantity or net rate: the text the item stores and its number (none for a text such as
+// "inc").
+struct CiteFigure {
     QString stored;
     std::optional<double> value;
 };
@@ -92,11 +93,11 @@ constexpr int kCiteRateWidth = 10;
 constexpr int kCiteRateWidthBeforeGross = 8;
 // The width of the net rate in a record: less where a gross rate follows.
 int CiteRateWidth(const QString& record);
-// The text of the rate field, of at most `width` characters, that a reader takes back (up to its first
-// blank, as a number) as the same rate: the stored text when it does, else the number in its shortest plain
-// form; a rate with more decimals than that leaves room for, rounded to as many as fit. None when its whole
-// part does not fit, or for a text that is no number and does not fit.
-std::optional<QString> CiteRateText(const CiteRate& rate, int width);
+// The text of a quantity or rate field, of at most `width` characters, that a reader takes back (up to its
+// first blank, as a number) as the same figure: the stored text when it does, else the number in its
+// shortest plain form; a figure with more decimals than that leaves room for, rounded to as many as fit.
+// None when its whole part does not fit, or for a text that is no number and does not fit.
+std::optional<QString> CiteFigureText(const CiteFigure& figure, int width);
 
 // The CITE name of a file chosen in the save dialog: kept when it ends in "ebq", else its file name's own
 // extension becomes ".ebq" (appended when it has none; a dot in a folder name is not an extension).

@@ -230,17 +230,23 @@ public:
     int CiteLevelOffset = 1;
     double CiteQuantityTotal = 0;
     // The net rate of the CITE record being built. It is placed when the record's columns are done, when
-    // it is known whether a gross rate follows it. One with more decimals than its field holds is written
-    // to as many as it holds, and its item named in CiteRoundedRates with the money its amount in the file
-    // then differs from the bill's (when it does); one whose whole part does not fit names its item in
-    // CiteRefusedRates, and the file is then not written.
-    std::optional<CiteRate> CitePendingRate;
-    QStringList CiteRefusedRates;
-    std::vector<itemamount::MovedLine> CiteRoundedRates;
+    // it is known whether a gross rate follows it. A quantity or rate with more decimals than its field
+    // holds is written to as many as it holds, and its item named in CiteRoundedFigures with the money its
+    // amount in the file then differs from the bill's (a rate only when it does); one whose whole part does
+    // not fit names its item in CiteRefusedQuantities or CiteRefusedRates, and the file is then not written.
+    std::optional<CiteFigure> CitePendingRate;
+    QStringList CiteRefusedRates, CiteRefusedQuantities;
+    std::vector<itemamount::MovedLine> CiteRoundedFigures;
+    // The quantity the record's item is priced at in the file when its quantity was cut, so that the money
+    // a rate cut moves is told at it.
+    std::optional<double> CiteQuantityWritten;
+    // Writes the item's quantity into the record; `stored` is its text as the bill holds it, for the
+    // closing message.
+    void PlaceCiteQuantity(const CiteFigure& quantity, const QString& stored);
     void PlaceCiteRate();
-    // Names the current item in CiteRoundedRates when the pending rate, written as `written`, changes its
-    // amount.
-    void NoteCiteRateRounded(const QString& written);
+    // Names the current item in CiteRoundedFigures when the pending rate, written as `written`, changes its
+    // amount at the quantity written, or at its Actual Quantity when that was written whole.
+    void NoteCiteRateRounded(const QString& written, std::optional<double> quantityWritten);
     // The texts the CITE file's code page cannot carry, by their owner ("01 \"Brick wall\"", a heading):
     // written in their closest form (listed when the file is written), or with no close form (the file is
     // then not written).
@@ -256,8 +262,8 @@ public:
     void NoteCiteUnits(const QString& units, const QString& written);
     // The current item as the CITE messages name it: its code and the start of its description.
     QString CiteItemName() const;
-    // Whether the run reached its end and its CITE file was refused (a rate too wide, a text with no close
-    // form), so that the file was not written.
+    // Whether the run reached its end and its CITE file was refused (a quantity or rate too wide, a text
+    // with no close form), so that the file was not written.
     bool CiteRefused() const;
     // The parts of the closing message of a CITE file refused, or written with changes.
     QString CiteRefusal() const;

@@ -130,8 +130,10 @@ bool ReportRunState::OutputSetUp() {
     CiteQuantityTotal = 0;
     CiteLevelOffset = 1;
     CitePendingRate.reset();
+    CiteQuantityWritten.reset();
     CiteRefusedRates.clear();
-    CiteRoundedRates.clear();
+    CiteRefusedQuantities.clear();
+    CiteRoundedFigures.clear();
     CiteClosestTexts.clear();
     CiteUncarriedTexts.clear();
     CiteDigitTexts.clear();
@@ -399,7 +401,7 @@ void ReportRunState::CloseOutputs() {
                            " could not be written: " + ExportFile->errorString(),
                        ui::vbExclamation, kTitle);
         else if (cite && !(CiteClosestTexts.isEmpty() && CiteShortenedUnits.empty() &&
-                           CiteRoundedRates.empty() && CiteDigitTexts.isEmpty()))
+                           CiteRoundedFigures.empty() && CiteDigitTexts.isEmpty()))
             ui::MsgBox("The CITE file " + ExportFile->fileName() + " was written." + CiteChanges(),
                        ui::vbInformation, kTitle);
         // Not committed, the temporary copy goes and the file at the path stays as it was.
@@ -413,11 +415,18 @@ void ReportRunState::CloseOutputs() {
 
 bool ReportRunState::CiteRefused() const {
     return RunCompleted && Options().OutputOption == kCite &&
-           (!CiteRefusedRates.isEmpty() || !CiteUncarriedTexts.isEmpty());
+           (!CiteRefusedRates.isEmpty() || !CiteRefusedQuantities.isEmpty() || !CiteUncarriedTexts.isEmpty());
 }
 
 QString ReportRunState::CiteRefusal() const {
     QString text;
+    if (!CiteRefusedQuantities.isEmpty())
+        text +=
+            QStringLiteral("\n\nThe quantity field of a record holds %1 characters: a quantity is written to "
+                           "as many decimals as fit, but the whole part of these quantities does not fit "
+                           "it:\n")
+                .arg(kCiteQuantityWidth) +
+            NamedItems(CiteRefusedQuantities);
     if (!CiteRefusedRates.isEmpty())
         text += QStringLiteral("\n\nThe rate field of a record holds %1 characters (%2 where a gross rate "
                                "follows): a rate is written to as many decimals as fit, but the whole pounds "
@@ -436,15 +445,17 @@ QString ReportRunState::CiteRefusal() const {
 
 QString ReportRunState::CiteChanges() const {
     QString text;
-    if (!CiteRoundedRates.empty())
-        text += QStringLiteral("\n\nThese rates have more decimals than the rate field holds (%1 characters, "
-                               "%2 where a gross rate follows); each was written to as many as fit, and the "
-                               "item's amount in the file (its quantity times the rate written) differs from "
-                               "the bill's by the money shown:\n")
-                    .arg(kCiteRateWidth)
-                    .arg(kCiteRateWidthBeforeGross) +
-                itemamount::MovedList(CiteRoundedRates,
-                                      QStringLiteral("The file's total differs from the bill's by "));
+    if (!CiteRoundedFigures.empty())
+        text +=
+            QStringLiteral("\n\nThese quantities and rates have more decimals than their fields hold (a "
+                           "quantity %1 characters, a rate %2, or %3 where a gross rate follows); each was "
+                           "written to as many as fit, and the item's amount in the file (its quantity "
+                           "times its rate, as written) differs from the bill's by the money shown:\n")
+                .arg(kCiteQuantityWidth)
+                .arg(kCiteRateWidth)
+                .arg(kCiteRateWidthBeforeGross) +
+            itemamount::MovedList(CiteRoundedFigures,
+                                  QStringLiteral("The file's total differs from the bill's by "));
     if (!CiteClosestTexts.isEmpty())
         text +=
             QStringLiteral("\n\nThese texts hold characters that a CITE file (Windows-1252) cannot carry; "

@@ -103,6 +103,14 @@ TEST(Money, ATotalBeyondWhatPenceCountIsTooLarge) {
     EXPECT_FALSE(Money::FromPence(std::numeric_limits<std::int64_t>::min()).Counts());
     EXPECT_FALSE((-Money::TooLarge()).Counts());
     EXPECT_FALSE((Money::TooLarge() - Money::TooLarge()).Counts());
+    // An ordinary amount added to or taken from what is too large, either way round, gives no figure.
+    for (const Money ordinary : {Money::FromPence(1250), Money::FromPence(-1250), Money()}) {
+        EXPECT_FALSE((half + half + ordinary).Counts()) << ordinary.Pence();
+        EXPECT_FALSE((Money::TooLarge() + ordinary).Counts()) << ordinary.Pence();
+        EXPECT_FALSE((ordinary + Money::TooLarge()).Counts()) << ordinary.Pence();
+        EXPECT_FALSE((Money::TooLarge() - ordinary).Counts()) << ordinary.Pence();
+        EXPECT_FALSE((ordinary - Money::TooLarge()).Counts()) << ordinary.Pence();
+    }
     EXPECT_TRUE(std::isnan(Money::TooLarge().Amount()));
     EXPECT_EQ(itemamount::Format(Money::TooLarge(), "#,##0.00"), "");
     EXPECT_EQ(itemamount::PlainText(Money::TooLarge()), "");

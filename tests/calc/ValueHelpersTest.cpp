@@ -111,6 +111,8 @@ TEST(ValueHelpers, ItemQuantitiesGroupedInThousandsReadAsTheirNumbers) {
         {"1.500,5", "15.005", "%", 1500.5, '.', 1},
         {"1,234", "1234", "m", 1234, ',', 0},
         {"1,234", "1.234", "m", 1.234, 0, 0}, // a decimal comma's, beside the number it is
+        {"1.234", "", "m", 1.234, 0, 0},      // with no actual quantity, nothing makes it grouped
+        {"-1,234", "", "m", -1.234, 0, 0},
         {"1.234,5x", "1234.5", "m", std::nullopt, 0, 0},
         {"0,5", "0.5", "m", 0.5, 0, 0},
     };

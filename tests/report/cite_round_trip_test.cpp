@@ -462,6 +462,64 @@ TEST_F(CiteRoundTrip, ARateWhoseWholePartDoesNotFitRefusesTheFile) {
     EXPECT_FALSE(QFile::exists(dir.file("boq.ebq")));
 }
 
+// A quantity longer than its field is written to as many decimals as the field holds, and its item named
+// with the money that moves (in a unit whose places the import keeps); one whose whole part does not fit refuses the file, naming its item. Read back
+// under C and a decimal comma, the bill's money differs by what the message names and no more.
+TEST_F(CiteRoundTrip, AQuantityTooWideForItsFieldIsCutOrRefused) {
+    Insert({{"01", "Brick wall", "m2", "3", "12.25"},
+            {"02", "Plain credit", "t", "-12500000.25", "0.07"},
+            {"03", "Grouped credit", "t", "-12.500.000,25", "0.07"},
+            {"04", "Long quantity", "t", "123456789.125", "100"}});
+    // The grouped text is what an older spreadsheet import stored beside the number it prices.
+    testsupport::RunDvtool(
+        {"sql", bill, "UPDATE tblMainData SET [Actual Quantity] = -12500000.25 WHERE [Primary Code] = '03'"},
+        dir.path());
+    const double billTotal = 3 * 12.25 - 2 * 875000.02 + 12345678912.5;
+    for (const char* locale : {"C", "de_DE.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        const std::optional<QStringList> env = testsupport::LocaleEnvironment(locale, dir.file("locales"));
+        if (!env) GTEST_SKIP() << "the locale " << locale << " is not installed";
+        const QString file = dir.file(QString(locale).left(2) + ".ebq");
+        const testsupport::DvtoolResult r = Export(file, "chkItemRate=1", *env);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("Error")) << r.err.toStdString();
+        const QString moved = QString(locale) == "C" ? "-2.50" : "-2,50";
+        const QString zero = QString(locale) == "C" ? "0.00" : "0,00";
+        for (const QString& told : QStringList{
+                 "was written.",
+                 "02 \"Plain credit\": quantity -12500000.25 written as -12500000.3 (" + zero + ")",
+                 "03 \"Grouped credit\": quantity -12.500.000,25 written as -12500000.3 (" + zero + ")",
+                 "04 \"Long quantity\": quantity 123456789.125 written as 123456789.1 (" + moved +
+                     ")\nThe file's total differs from the bill's by " + moved})
+            EXPECT_TRUE(r.err.contains(told)) << told.toStdString() << "\n" << r.err.toStdString();
+        ExpectSeparatorsBlank(file);
+        columns = "Description, Quantity, [Actual Quantity], NetRateVal";
+        const QStringList back = ReadBack(file, dir.file(QString(locale).left(2) + ".dvp"));
+        double total = 0;
+        QStringList quantities;
+        for (const QString& row : back) {
+            const QStringList f = row.split('|');
+            if (f[3] == "<null>") continue;
+            quantities << f[0] + " " + f[1];
+            total += itemamount::ItemAmount(vb::Val(f[2]), vb::Val(f[3]));
+        }
+        EXPECT_EQ(quantities, QStringList({"Brick wall 3", "Plain credit -12500000.3",
+                                           "Grouped credit -12500000.3", "Long quantity 123456789.1"}));
+        EXPECT_EQ(itemamount::MovedText(total - billTotal), "-2.50");
+    }
+
+    testsupport::RunDvtool(
+        {"sql", bill, "UPDATE tblMainData SET Quantity = '123456789012.5' WHERE [Primary Code] = '04'"},
+        dir.path());
+    const testsupport::DvtoolResult r = Export(dir.file("refused.ebq"));
+    EXPECT_EQ(r.exitCode, 1) << "a refused file is no success";
+    EXPECT_TRUE(r.err.contains("was not written")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("the whole part of these quantities does not fit it:\n04 \"Long quantity\": "
+                               "123456789012.5"))
+        << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.file("refused.ebq")));
+}
+
 // A bill as users' bills are: 120 items under one heading, rates from a spreadsheet with more decimals than
 // the rate field holds, units longer than their field, a file named in Cyrillic letters. The file is
 // written under each locale; the closing message names every item whose money in the file differs and every
@@ -504,7 +562,7 @@ TEST_F(CiteRoundTrip, ALargeBillComesBackInItsOrderWithItsMoney) {
         const QString cent = QString(locale) == "C" ? "-0.01" : "-0,01";
         for (const QString& told : QStringList{
                  "was written.", "the file's name, as \"Smeta " + QString(locale).left(2) + ".ebq\"",
-                 "01.001.000.000.009 \"Item 9\": 1234567.891234 written as 1234567.89 (" + cent +
+                 "01.001.000.000.009 \"Item 9\": rate 1234567.891234 written as 1234567.89 (" + cent +
                      ")\nThe file's total differs from the bill's by " + cent,
                  "\"ONE No\" as \"ONENo\": 01.001.000.000.010 \"Item 10\"\n"
                  "\"ONE No.\" as \"ONENo\": 01.001.000.000.011 \"Item 11\"\n"
@@ -567,7 +625,7 @@ TEST_F(CiteRoundTrip, ASumsRateGoesIntoTheFileOrRefusesItWhenTooWide) {
     back->Close();
 }
 
-TEST(CiteRecords, RatesKeepToTheirFieldOrAreRefused) {
+TEST(CiteRecords, FiguresKeepToTheirFieldOrAreRefused) {
     const struct {
         QString stored;
         std::optional<double> value;
@@ -593,16 +651,20 @@ TEST(CiteRecords, RatesKeepToTheirFieldOrAreRefused) {
         {"2.5E+3", 2500.0, "2500"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CiteRateText({c.stored, c.value}, kCiteRateWidth), c.written) << c.stored.toStdString();
+        EXPECT_EQ(CiteFigureText({c.stored, c.value}, kCiteRateWidth), c.written) << c.stored.toStdString();
     // Before a gross rate the net rate has eight columns.
-    EXPECT_EQ(CiteRateText({"123456.78", 123456.78}, kCiteRateWidthBeforeGross), "123456.8");
-    EXPECT_EQ(CiteRateText({"123456789", 123456789.0}, kCiteRateWidthBeforeGross), std::nullopt);
+    EXPECT_EQ(CiteFigureText({"123456.78", 123456.78}, kCiteRateWidthBeforeGross), "123456.8");
+    EXPECT_EQ(CiteFigureText({"123456789", 123456789.0}, kCiteRateWidthBeforeGross), std::nullopt);
     EXPECT_EQ(CiteRateWidth(CiteBlankRecord()), kCiteRateWidth);
+    // A quantity has eleven.
+    EXPECT_EQ(CiteFigureText({"-12500000.25", -12500000.25}, kCiteQuantityWidth), "-12500000.3");
+    EXPECT_EQ(CiteFigureText({"-1234567890.5", -1234567890.5}, kCiteQuantityWidth), "-1234567891");
+    EXPECT_EQ(CiteFigureText({"123456789012", 123456789012.0}, kCiteQuantityWidth), std::nullopt);
 
     ReportRunState run;
     run.ExportLine = CiteBlankRecord();
     PutAtColumn(run.ExportLine, kCiteGrossColumn, "150.00");
-    run.CitePendingRate = CiteRate{"12345.75", 12345.75};
+    run.CitePendingRate = CiteFigure{"12345.75", 12345.75};
     run.PlaceCiteRate();
     EXPECT_EQ(run.ExportLine.mid(kCiteRateColumn - 1, 15), "12345.75 150.00");
     EXPECT_TRUE(run.CiteRefusedRates.isEmpty());

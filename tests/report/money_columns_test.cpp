@@ -60,6 +60,7 @@ TEST_F(ColumnRun, MoneyTooLargeToCountIsSaidAndNotPrinted) {
     Item("1", 4, "Half", "1", "m2", "50000000000000000"); // 5 x 10^16: counts
     Item("2", 4, "Half again", "1", "m2", "50000000000000000");
     Item("3", 4, "Beyond", "1", "m2", "1000000000000000000");
+    Item("4", 4, "Ordinary", "2", "m2", "6.25"); // added to a page total already too large
     Start({"ExtCost"}, "Preview", {"chkIncludePrices"});
     ui::ScriptedAnswers answers;
     answers.Expect("too large to add to the penny (more than 92,233,720,368,547,758.07)", ui::vbOK);

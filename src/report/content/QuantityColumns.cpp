@@ -15,7 +15,6 @@ using namespace colcontent;
 namespace {
 
 constexpr int kLineQuantityTest = 301;
-constexpr int kLineCiteQuantity = 305;
 constexpr int kLinePercentTest = 321;
 constexpr int kLinePercent = 322;
 // Each "Units" column indents the item's description cells by this much more.
@@ -75,15 +74,9 @@ void ReportRunState::PrintQuantity(double x) {
             SetCellText(sheet->Cells(XLCurrentRow, 7), CurrentItem.Units().toString());
         }
     }
-    if (Options().OutputOption == kCite) {
-        // The file declares "." its decimal point, whichever separator the quantity was stored with.
-        const QString number = CiteStoredNumber(text, reading.number);
-        // A quantity longer than its field cannot be written: the record keeps blanks there.
-        if (number.size() > kCiteQuantityWidth)
-            ColumnStepFailed(kLineCiteQuantity, kErrInvalidCall, kInvalidCallText);
-        else
-            PutAtColumn(ExportLine, kCiteQuantityColumn, number.rightJustified(kCiteQuantityWidth, u' '));
-    }
+    // The file declares "." its decimal point, whichever separator the quantity was stored with.
+    if (Options().OutputOption == kCite)
+        PlaceCiteQuantity({CiteStoredNumber(text, reading.number), reading.number}, StoredText(quantity));
     if (Options().OutputOption == kText) ExportLine += TextField(shown);
 }
 

@@ -74,7 +74,7 @@ void ReportRunState::PrintNetRate(double x) {
         // The record's rate is the item's money, printed on the page or not: a file without it reads back
         // as an item at 0.00.
         if (priced && !unpricedHeading && Options().OutputOption == kCite)
-            CitePendingRate = CiteRate{StoredText(rate), ColumnNumber(rate)};
+            CitePendingRate = CiteFigure{StoredText(rate), ColumnNumber(rate)};
         return;
     }
     // A rate of 0, or an item's rate while item rates are not printed, goes to the other outputs only.
@@ -92,7 +92,7 @@ void ReportRunState::PrintNetRate(double x) {
         ExportLine += TextField(unpricedHeading ? QString() : StoredNumberText(rate));
     // Placed with the record's other fields done (PlaceCiteRate).
     if (Options().OutputOption == kCite && !unpricedHeading)
-        CitePendingRate = CiteRate{StoredText(rate), ColumnNumber(rate)};
+        CitePendingRate = CiteFigure{StoredText(rate), ColumnNumber(rate)};
 }
 
 void ReportRunState::WriteExtraRates() {
