@@ -1,6 +1,7 @@
 #include "bill/BillFormulas.h"
 
 #include "calc/ItemAmount.h"
+#include "calc/Money.h"
 #include "platform/vb/Vb.h"
 
 #include <array>
@@ -32,11 +33,13 @@ std::optional<double> Quotient(std::optional<double> a, std::optional<double> b)
     return Finite(*a / *b);
 }
 
-// An item's money at a rate: the amount the bill adds for it, to the penny (a product of doubles shown from
-// its 15 digits can read a penny above it).
-std::optional<double> Amount(std::optional<double> quantity, std::optional<double> rate) {
-    if (!quantity || !rate || !Finite(*quantity * *rate)) return std::nullopt;
-    return Finite(itemamount::ItemAmount(*quantity, *rate));
+// An item's money at a rate: the amount the bill adds for it, in whole pence, as its plain figure (a double
+// of pounds shown from its 15 digits can read a penny away from it, and holds no pence past 2^53 of them);
+// the words for money too large to count.
+QVariant AmountCell(std::optional<double> quantity, std::optional<double> rate) {
+    if (!quantity || !rate || !Finite(*quantity * *rate)) return {};
+    const itemamount::Money amount = itemamount::ItemMoney(*quantity, *rate);
+    return amount.Counts() ? itemamount::PlainText(amount) : itemamount::TooLargeText();
 }
 
 QVariant Number(std::optional<double> v) {
@@ -109,8 +112,8 @@ std::optional<double> LeadingFieldNumber(const QVariant& value) {
 
 QVariant ComputedCellValue(int column, const BillFieldReader& field, double floorArea) {
     if (column >= kNetTotal && column < kPercent)
-        return Number(Amount(StoredFieldNumber(field(BillField::ActualQuantity)),
-                             StoredFieldNumber(field(kNetRates[column - kNetTotal]))));
+        return AmountCell(StoredFieldNumber(field(BillField::ActualQuantity)),
+                          StoredFieldNumber(field(kNetRates[column - kNetTotal])));
     switch (column) {
     case kPercent:
         return Number(Product(Quotient(StoredFieldNumber(field(BillField::MeasuredQuantity)),

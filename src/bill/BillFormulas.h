@@ -56,9 +56,10 @@ std::optional<double> LeadingFieldNumber(const QVariant& value);
 using BillFieldReader = std::function<QVariant(BillField)>;
 // The value of computed column `column` for the row whose fields `field` reads, on a bill of `floorArea`
 // square metres. Invalid (an empty cell) when a field is missing or a step fails (a text that is not a
-// number, a division by zero). "Profits" and "Cost/m²" come formatted "Fixed"; the others are numbers,
-// which the columns' number formats show. The Net Totals are the amounts the bill adds (ItemAmount), so that
-// the items' cells add to the bill's total to the penny.
+// number, a division by zero). "Profits" and "Cost/m²" come formatted "Fixed"; the Net Totals are the
+// amounts the bill adds (ItemMoney) as plain figures in the user's decimal sign, every penny kept at any size
+// ("too large to add to the penny" past what pence count), so that the items' cells add to the bill's total
+// to the penny; the others are numbers. The columns' number formats show them.
 QVariant ComputedCellValue(int column, const BillFieldReader& field, double floorArea);
 
 // The back colour of a marked measured item (light grey, as an RGB long).

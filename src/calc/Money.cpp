@@ -50,6 +50,13 @@ QString TooLargeText() {
     return QStringLiteral("too large to add to the penny");
 }
 
+QString NotMadeText(const QString& output, const QString& what) {
+    const QString most =
+        Format(Money::FromPence(std::numeric_limits<std::int64_t>::max()), QStringLiteral("#,##0.00"));
+    return QStringLiteral("The %1 was not made: %2 is %3 (more than %4).")
+        .arg(output, what, TooLargeText(), most);
+}
+
 SplitMoney Split(Money amount) {
     if (!amount.Counts()) return {};
     const std::int64_t pence = amount.Pence();

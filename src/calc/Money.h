@@ -58,6 +58,10 @@ QString Format(Money amount, const QString& picture);
 QString PlainText(Money amount);
 // The words that stand where money too large to count would be shown.
 QString TooLargeText();
+// What an output that makes nothing says of money too large to count: "The report was not made: the total
+// of the section "Works" is too large to add to the penny (more than 92,233,720,368,547,758.07)." `output`
+// names the output ("report", "valuation"), `what` the money.
+QString NotMadeText(const QString& output, const QString& what);
 
 // The amount split for the money layout of whole units and hundredths: the whole units with the amount's
 // sign (0 without one), and the hundredths, never negative. Too large an amount splits into nothing.

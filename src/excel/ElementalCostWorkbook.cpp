@@ -40,6 +40,13 @@ QString SumFromRow3(int column, qint32 last) {
     return "=SUM(R3C" + c + ":R" + N(last) + "C" + c + ")";
 }
 
+// The item's quantity, read as the bill's Quantity column reads it: a "1,234" of the older import is 1,234.
+double RowQuantity(const jet::RecordsetPtr& rs, const QString& units) {
+    return colcontent::ReadQuantity(rs->Value(QStringLiteral("Quantity")),
+                                    rs->Value(QStringLiteral("Actual Quantity")), units)
+        .number.value_or(0);
+}
+
 // A section sheet: the section's name, the name its sheet was given and the row of its total.
 struct SectionSheet {
     QString name;
@@ -93,11 +100,7 @@ private:
         const QVariant units = rs->Value(QStringLiteral("Units"));
         if (units.isValid() && !units.isNull() && !units.toString().isEmpty()) {
             WriteText(sheet.Cells(row, 1), rs->Value(QStringLiteral("Primary Code")));
-            // Read as the bill's Quantity column reads it: a "1,234" of the older import is 1,234.
-            const double quantity =
-                colcontent::ReadQuantity(rs->Value(QStringLiteral("Quantity")),
-                                         rs->Value(QStringLiteral("Actual Quantity")), units.toString())
-                    .number.value_or(0);
+            const double quantity = RowQuantity(rs, units.toString());
             sheet.Cells(row, 3).SetValue(quantity);
             WriteText(sheet.Cells(row, 4), units);
             WriteNumber(sheet.Cells(row, 5), rs->Value(QStringLiteral("NetRateVal")));
@@ -182,6 +185,34 @@ private:
     std::vector<SectionSheet> sections_;
 };
 
+// Every section's total and the bill's, added in whole pence from the amounts the rows show: false, said as
+// a report says it, when one is too large to count. Walks the rows and goes back to the first.
+bool MoneyCounts(ReportRunState& run, const jet::RecordsetPtr& rs) {
+    itemamount::Money total, sectionTotal;
+    QString section = run.XLSectionName.toString();
+    for (; !rs->Eof() && run.MoneyTooLarge.isEmpty(); rs->MoveNext()) {
+        const QString current = run.fnGetCurrentSection(1);
+        if (current != section) {
+            section = current;
+            sectionTotal = {};
+        }
+        const QString units = rs->Value(QStringLiteral("Units")).toString();
+        if (units.isEmpty()) continue;
+        const itemamount::Money amount =
+            itemamount::ItemMoney(itemamount::PricedQuantity(RowQuantity(rs, units), units),
+                                  itemamount::StoredNumber(rs->Value(QStringLiteral("NetRateVal"))));
+        const QString item = (rs->Value(QStringLiteral("Primary Code")).toString() + QLatin1Char(' ') +
+                              rs->Value(QStringLiteral("Description")).toString().left(60))
+                                 .trimmed();
+        run.AddMoney(sectionTotal, amount,
+                     amount.Counts() ? QStringLiteral("the total of the section \"%1\"").arg(section)
+                                     : QStringLiteral("the amount of the item \"%1\"").arg(item));
+        run.AddMoney(total, amount, QStringLiteral("the bill's total"));
+    }
+    if (rs->RecordCount() > 0) rs->MoveFirst();
+    return run.MoneyCounted();
+}
+
 } // namespace
 
 void XLCostPerAreaColumns(ReportRunState& run) {
@@ -203,6 +234,7 @@ void ElementalCostExcel(ReportRunState& run) {
     if (!bill || !rs || !rs->IsOpen()) return;
     if (rs->RecordCount() > 0) rs->MoveFirst();
     run.XLSectionName = run.fnGetCurrentSection(1);
+    if (!MoneyCounts(run, rs)) return;
 
     if (!xlcells::StartSectionWorkbook(bill->ID(), QStringLiteral("Elemental Cost"),
                                        run.XLSectionName.toString()))

@@ -12,7 +12,8 @@ class ReportRunState;
 namespace elementalworkbook {
 
 // The whole workbook. A first section name that is empty or holds "]" is refused with a message and nothing
-// is shown; a section sheet that cannot be made ends the run (LastDbResult 1) with the workbook written so
+// is shown; so is a bill whose total or a section's total is too large to count, in the words a report is
+// refused in. A section sheet that cannot be made ends the run (LastDbResult 1) with the workbook written so
 // far; any other failure of the workbook is reported and ends it the same way. Clears the dialog's "Include
 // Section Information".
 void ElementalCostExcel(ReportRunState& run);

@@ -13,7 +13,6 @@
 #include "report/ReportShared.h"
 
 #include <exception>
-#include <limits>
 
 namespace {
 
@@ -408,10 +407,7 @@ bool ReportRunState::MoneyCounted() {
     // Said once; every later statement of the run is refused too, so that it stops wherever it stands.
     if (moneyTooLargeSaid_) return false;
     moneyTooLargeSaid_ = true;
-    const QString most = itemamount::Format(
-        itemamount::Money::FromPence(std::numeric_limits<std::int64_t>::max()), QStringLiteral("#,##0.00"));
-    ui::MsgBox(QStringLiteral("The report was not made: %1 is %2 (more than %3).")
-                   .arg(MoneyTooLarge, itemamount::TooLargeText(), most),
+    ui::MsgBox(itemamount::NotMadeText(QStringLiteral("report"), MoneyTooLarge),
                ui::vbExclamation + ui::vbOKOnly, kTitle);
     return false;
 }

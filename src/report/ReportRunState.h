@@ -220,7 +220,8 @@ public:
     void RowOutputs();
     // The CITE file's trailer.
     void CiteTrailer();
-    // Releases the workbook and closes the export file; every way out of a run calls it. The CITE or text
+    // Releases the workbook (shown, unless the run was refused for money too large to count, when it is
+    // dropped) and closes the export file; every way out of a run calls it. The CITE or text
     // file is moved into place only when RunCompleted is set; otherwise it and the PDF are dropped and the
     // files at their paths stay as they were.
     void CloseOutputs();

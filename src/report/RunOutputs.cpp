@@ -386,8 +386,11 @@ void ReportRunState::CiteTrailer() {
 }
 
 void ReportRunState::CloseOutputs() {
-    if (ExcelApp) {
-        // The workbook is handed to the user (saved and opened) whichever way the run ended.
+    if (ExcelApp && !MoneyTooLarge.isEmpty()) {
+        // A run refused for money it could not count makes no workbook either: it would hold no totals.
+        DropWorkbook();
+    } else if (ExcelApp) {
+        // The workbook is handed to the user (saved and opened) whichever other way the run ended.
         if (!ExcelApp->Quit()) ui::MsgBox(ExcelApp->LastError(), ui::vbExclamation, kTitle);
         ExcelApp.reset();
     }

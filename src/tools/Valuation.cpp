@@ -39,7 +39,7 @@ int ByHeading(const jet::ConnectionPtr& con, bool costPlan, QList<ValuationRow>*
     for (; !headings->Eof(); headings->MoveNext()) {
         const QString code = Text(headings->Value(0));
         index.insert(code.toLower(), int(rows->size()));
-        rows->append({code + " - " + Text(headings->Value(1)), 0});
+        rows->append({code + " - " + Text(headings->Value(1)), {}});
     }
     // Each heading's items added in whole pence.
     std::vector<itemamount::Money> sums(size_t(rows->size() - first));
@@ -56,7 +56,7 @@ int ByHeading(const jet::ConnectionPtr& con, bool costPlan, QList<ValuationRow>*
         }
     }
     for (size_t i = 0; i < sums.size(); ++i)
-        (*rows)[qsizetype(first + i)].value = sums[i].Amount();
+        (*rows)[qsizetype(first + i)].value = sums[i];
     return 0;
 }
 
@@ -78,7 +78,7 @@ int ByValue(const jet::ConnectionPtr& con, const QString& column, bool costPlan,
     }
     for (const auto& [key, g] : groups) {
         const qsizetype tilde = g.value.indexOf(u'~');
-        rows->append({tilde < 0 ? g.value : g.value.mid(tilde + 1), g.sum.Amount()});
+        rows->append({tilde < 0 ? g.value : g.value.mid(tilde + 1), g.sum});
     }
     return 0;
 }
@@ -88,11 +88,23 @@ int ByValue(const jet::ConnectionPtr& con, const QString& column, bool costPlan,
 int ComputeValuation(const jet::ConnectionPtr& con, const QString& sortField1, bool costPlan,
                      QList<ValuationRow>* rows) {
     rows->clear();
-    if (sortField1 == QLatin1String("Primary Code")) return ByHeading(con, costPlan, rows);
-    if (sortField1 == QLatin1String("Element") || sortField1 == QLatin1String("Location") ||
-        sortField1 == QLatin1String("Group"))
-        return ByValue(con, sortField1, costPlan, rows);
-    return kValuationUnsupportedKey;
+    int rc = kValuationUnsupportedKey;
+    if (sortField1 == QLatin1String("Primary Code"))
+        rc = ByHeading(con, costPlan, rows);
+    else if (sortField1 == QLatin1String("Element") || sortField1 == QLatin1String("Location") ||
+             sortField1 == QLatin1String("Group"))
+        rc = ByValue(con, sortField1, costPlan, rows);
+    if (rc == 0 && !ValuationNotMadeText(*rows).isEmpty()) return kValuationTooLarge;
+    return rc;
+}
+
+QString ValuationNotMadeText(const QList<ValuationRow>& rows) {
+    for (const ValuationRow& row : rows)
+        if (!row.value.Counts())
+            return itemamount::NotMadeText(
+                QStringLiteral("valuation"),
+                QStringLiteral("the value of the section \"%1\"").arg(row.section));
+    return {};
 }
 
 QString EmptyValuationText(const QString& sortField1) {

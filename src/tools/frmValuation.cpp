@@ -1,5 +1,6 @@
 #include "tools/frmValuation.h"
 
+#include "bill/BillDisplay.h"
 #include "core/FormHelpers.h"
 #include "core/GridHelpers.h"
 #include "core/mdlGlobal.h"
@@ -9,7 +10,6 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -41,15 +41,18 @@ void frmValuation::Form_Load() {
     if (rc == kValuationUnsupportedKey)
         ui::MsgBox(QStringLiteral("Unable to calculate valuation. Sort by Primary code, element or location"),
                    ui::vbCritical, QStringLiteral("Dunvary"));
+    else if (rc == kValuationTooLarge)
+        ui::MsgBox(ValuationNotMadeText(rows), ui::vbExclamation, QStringLiteral("Dunvary"));
     else if (rc != 0)
         ShowErrBox(rc, LastErrorText);
     else if (rows.isEmpty())
         ui::MsgBox(EmptyValuationText(SortField1), ui::vbInformation, QStringLiteral("Dunvary"));
+    // A refused valuation shows no figures.
+    if (rc != 0) rows.clear();
     values_ = std::make_shared<grid::XArrayDB>(1, int(rows.size()), 1, 2);
-    const QLocale locale;
     for (int r = 0; r < rows.size(); ++r) {
         values_->SetValue(r + 1, 1, rows[r].section);
-        values_->SetValue(r + 1, 2, locale.toCurrencyString(rows[r].value));
+        values_->SetValue(r + 1, 2, NetTotalCaption(rows[r].value));
     }
     ApplyGridStyle(TDBGrid1);
     TDBGrid1->SetArray(values_);

@@ -51,6 +51,16 @@ TEST_F(DisplayFormulasTest, ComputedColumnsFollowTheirFormulas) {
         {"Net Total2",
          {{BillField::ActualQuantity, "3"}, {BillField::NetRate2, "33342503.2083333"}},
          100027509.62},
+        // Every penny at any size: the product's double reads …097.05, and past 2^53 pence holds none.
+        {"Net Total",
+         {{BillField::ActualQuantity, "760.41"}, {BillField::NetRateVal, 94216705708.89}},
+         "71643325188097.04"},
+        {"Net Total4",
+         {{BillField::ActualQuantity, "1000.5"}, {BillField::NetRate4, "23000000000000.07"}},
+         "23011500000000070.04"},
+        {"Net Total",
+         {{BillField::ActualQuantity, "1000000"}, {BillField::NetRateVal, 1e14}},
+         "too large to add to the penny"},
         {"Net Total", {{BillField::ActualQuantity, "0.5"}, {BillField::NetRateVal, 0.05}}, 0.03}, // half up
         {"Net Total", {{BillField::ActualQuantity, "-0.5"}, {BillField::NetRateVal, 0.05}}, -0.03},
         {"Net Total2", {{BillField::ActualQuantity, "2"}, {BillField::NetRate2, ""}}, empty},

@@ -58,15 +58,20 @@ TEST_F(DisplayTest, ComputedCellsComeFromTheRowOfTheirBookmarkWithoutMovingTheCu
     EXPECT_EQ(g->Columns("Net Total")->CellText(first), "30.00");
 }
 
-// An amount of 16 digits: the item's cell shows the penny the bill's total adds, not the product's rounding.
+// Amounts of 16 digits and more: each item's cell shows the penny the bill's total adds, not the product's
+// rounding nor the nearest double.
 TEST_F(DisplayTest, NetTotalCellShowsThePennyTheBillAdds) {
     Item("A.10", 5, "Frame", "1", "nr", "100027509.6249999");
     Item("A.20", 5, "Piles", "3", "nr", "33342503.2083333");
+    Item("A.30", 5, "Deck", "760.41", "m2", "94216705708.89");   // the product's double reads .05
+    Item("A.40", 5, "Span", "1000.5", "m", "23000000000000.07"); // past 2^53 pence
     frmBill2* w = OpenWindow();
     grid::Grid* g = w->grdBill;
-    for (int row = 0; row < 2; ++row)
-        EXPECT_EQ(g->Columns("Net Total")->CellText(g->BookmarkAt(row)), "100,027,509.62") << row;
-    EXPECT_TRUE(w->lblTotal->text().endsWith("200,055,019.24")) << w->lblTotal->text().toStdString();
+    const char* shown[] = {"100,027,509.62", "100,027,509.62", "71,643,325,188,097.04",
+                           "23,011,500,000,000,070.04"};
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(g->Columns("Net Total")->CellText(g->BookmarkAt(row)), shown[row]) << row;
+    EXPECT_EQ(w->lblTotal->text(), "£23,083,143,525,243,186.32");
 }
 
 TEST_F(DisplayTest, RequeriedClonesStillShowTheItemOfEachRow) {

@@ -215,6 +215,27 @@ TEST_F(ElementalWorkbook, ThirtyOneSectionsAreAllSummed) {
     EXPECT_EQ(At(summary, "D36"), "=SUM(D3:D35)");
 }
 
+// A section's total, or the bill's, too large to count is refused as a report is, before anything is made.
+TEST_F(ElementalWorkbook, MoneyTooLargeToCountIsRefusedInTheReportsWords) {
+    Sql("INSERT INTO tblOptions (Name, Value) VALUES ('sort1', 'Element')");
+    const struct {
+        const char* element2;
+        const char* what;
+    } cases[] = {{"E1~Walls", "the total of the section \"Walls\""}, {"E2~Roof", "the bill's total"}};
+    for (const auto& c : cases) {
+        Sql("DELETE FROM tblMainData");
+        Item(1, "A.1", 4, "Wall", "1", "nr", "50000000000000000", "E1~Walls");
+        Item(2, "A.2", 4, "Roof", "1", "nr", "50000000000000000", c.element2);
+        EXPECT_EQ(Run(), nullptr) << c.what;
+        EXPECT_TRUE(
+            result_.err.contains(QString("The report was not made: %1 is too large to add to the penny "
+                                         "(more than 92,233,720,368,547,758.07).")
+                                     .arg(c.what)))
+            << result_.err.toStdString();
+        EXPECT_FALSE(result_.err.contains("workbook shown")) << result_.err.toStdString();
+    }
+}
+
 // A first section that is empty or holds "]" is refused; nothing is shown and the dialog is left as it was.
 TEST_F(ElementalWorkbook, RefusesABadFirstSection) {
     const struct {

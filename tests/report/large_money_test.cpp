@@ -94,13 +94,16 @@ TEST_F(LargeMoney, ATotalPastWhatPenceCountIsRefusedInWords) {
     MakeBill({"50000000000000000", "50000000000000000"}); // each counts; their sum does not
     const DvtoolResult shown = RunDvtool({"open-bill", bill, config}, dir.path(), {}, {"LC_ALL=C"});
     EXPECT_TRUE(shown.out.contains("total Total too large\n")) << shown.out.toStdString();
-    for (const QString option : {"Preview", "Preview + PDF File"}) {
+    for (const QString option :
+         {"Preview", "Preview + PDF File", "Preview + Excel", "Preview + Excel (Unformatted)"}) {
         const DvtoolResult r = Report(option);
         EXPECT_EQ(r.exitCode, 1) << option.toStdString();
         EXPECT_TRUE(r.err.contains("The report was not made: ")) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains("is too large to add to the penny (more than 92,233,720,368,547,758.07)"))
             << r.err.toStdString();
         EXPECT_FALSE(r.out.contains("92,233,720,368,547,7"));
+        EXPECT_FALSE(r.err.contains("workbook shown"))
+            << option.toStdString(); // nor a workbook without totals
     }
     EXPECT_FALSE(QFile::exists(dir.file("job.pdf")));
 }

@@ -41,6 +41,31 @@ TEST_F(ValuationDvtoolTest, HeadingsSumTheirOwnItemsAndCostPlanCountsLevelZeroOn
     EXPECT_EQ(Run({"valuation", bill, "costplan"}), "3 - Text 3\t10.00\n30 - Text 30\t100.00\n");
 }
 
+// A section's value is its items' amounts added in whole pence, shown from them: its double reads .75 here.
+// Past what pence count the valuation is refused as a report is, and shows no figure.
+TEST_F(ValuationDvtoolTest, SectionsKeepEveryPennyOrAreRefusedPastWhatPenceCount) {
+    const auto item = [&](const char* code, int level, const char* rate) {
+        Run({"sql", bill,
+             QString("INSERT INTO tblMainData ([Primary Code], Level, Description, [Actual Quantity], "
+                     "NetRateVal) VALUES ('%1', %2, 'Works', '1', %3)")
+                 .arg(code)
+                 .arg(level)
+                 .arg(rate)});
+    };
+    item("1", 0, "0");
+    item("1.1", 4, "700000000000000");
+    item("1.2", 4, "251.73");
+    EXPECT_EQ(Run({"valuation", bill}), "1 - Works\t700000000000251.73\n");
+
+    Run({"sql", bill, "UPDATE tblMainData SET NetRateVal = 50000000000000000 WHERE Level = 4"});
+    const testsupport::DvtoolResult r = testsupport::RunDvtool({"valuation", bill}, dir.path());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.err.contains("The valuation was not made: the value of the section \"1 - Works\" is too "
+                               "large to add to the penny (more than 92,233,720,368,547,758.07)."))
+        << r.err.toStdString();
+}
+
 TEST_F(ValuationDvtoolTest, ABillWithoutHeadingsOrItemsSaysSo) {
     const auto says = [&](const char* text) {
         const testsupport::DvtoolResult r = testsupport::RunDvtool({"valuation", bill}, dir.path());
@@ -184,6 +209,37 @@ TEST_F(ValuationWindowTest, TheWindowsFollowTheBill) {
     billcmdfx::DeletePosted();
     EXPECT_FALSE(MMHWOpen);
     CurrentDescLibPath.clear();
+}
+
+// The window's costs keep every penny; a section too large to count is refused in words, with no figures.
+TEST_F(ValuationWindowTest, CostsKeepEveryPennyOrAreRefused) {
+    Item("1", 0, "Works", "", "", "");
+    Item("1.1", 4, "Frame", "1", "nr", "700000000000000");
+    Item("1.2", 4, "Deck", "1", "nr", "251.73");
+    ASSERT_TRUE(OpenBill());
+    const auto shownCosts = [] {
+        QStringList costs;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<frmValuation*>(top); f && f->isVisible()) {
+                for (int row = 0; row < f->TDBGrid1->ApproxCount(); ++row)
+                    costs << f->TDBGrid1->Columns(1)->CellText(f->TDBGrid1->BookmarkAt(row));
+                f->close();
+            }
+        billcmdfx::DeletePosted();
+        return costs;
+    };
+    Click("valuation");
+    EXPECT_EQ(shownCosts(), QStringList({BillCurrency + "700,000,000,000,251.73"}));
+
+    Run({"UPDATE tblMainData SET NetRateVal = 50000000000000000 WHERE Level = 4"});
+    ui::ScriptedAnswers answers(ui::AnswerMode::PressButton);
+    answers.Expect(
+        "The valuation was not made: the value of the section \"1 - Works\" is too large to add to "
+        "the penny (more than 92,233,720,368,547,758.07).",
+        ui::vbOK);
+    Click("valuation");
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(shownCosts(), QStringList());
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -508,11 +509,48 @@ QString Format(const QVariant& value, const QString& picture) {
     }
 }
 
+namespace {
+
+// A plain figure (a sign, digits, a decimal separator) of more significant digits than a double holds, as
+// whole units of its last place and the places after the point; nothing for any other text, or one of more
+// digits than 64 bits count.
+std::optional<std::pair<qint64, int>> LongPlainFigure(const QString& text) {
+    constexpr int kDoubleDigits = 15;
+    if (text.size() <= kDoubleDigits) return std::nullopt;
+    qint64 units = 0;
+    int significant = 0, places = -1;
+    qsizetype i = text.startsWith(u'-') || text.startsWith(u'+') ? 1 : 0;
+    for (; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isDigit() && c.unicode() < 128) {
+            if (places >= 0) ++places;
+            if (significant == 0 && c == u'0') continue;
+            ++significant;
+            if (__builtin_mul_overflow(units, 10, &units) ||
+                __builtin_add_overflow(units, qint64(c.unicode() - '0'), &units))
+                return std::nullopt;
+        } else if (places < 0 && LocaleDecimalSeparators().contains(c)) {
+            places = 0;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (significant <= kDoubleDigits) return std::nullopt;
+    return std::pair{text.startsWith(u'-') ? -units : units, std::max(places, 0)};
+}
+
+} // namespace
+
+// A figure of more digits than a double holds is shown from its own digits (FormatScaled).
 QString FormatStored(const QVariant& value, const QString& picture) {
     double number = 0;
-    if (value.typeId() == QMetaType::QString && !picture.isEmpty() && !IsDatePicture(picture) &&
-        ParseStoredNumber(value.toString(), &number))
-        return FormatNumber(number, picture);
+    if (value.typeId() == QMetaType::QString && !picture.isEmpty() && !IsDatePicture(picture)) {
+        const QString text = value.toString();
+        // A figure longer than a double holds (an amount of pence past 2^53) keeps its own digits.
+        if (const auto figure = LongPlainFigure(text.trimmed()))
+            return FormatScaled(figure->first, figure->second, picture);
+        if (ParseStoredNumber(text, &number)) return FormatNumber(number, picture);
+    }
     return Format(value, picture);
 }
 

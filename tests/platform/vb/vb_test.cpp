@@ -428,6 +428,25 @@ TEST_F(VbNumbers, AFixedPointFigureKeepsEveryDigit) {
     EXPECT_EQ(FormatScaled(5, 0, "0.00%"), "500.00%");
 }
 
+TEST_F(VbNumbers, AStoredFigureLongerThanADoubleKeepsEveryDigit) {
+    const struct {
+        const char* text;
+        const char* picture;
+        const char* shown;
+    } cases[] = {
+        {"71643325188097.04", "###,###,###.00", "71,643,325,188,097.04"}, // its double reads .05
+        {"-23011500000000070.04", "###,###,###.00", "-23,011,500,000,000,070.04"},
+        {"23011500000000070.04", "Fixed", "23011500000000070.04"},
+        {"0.00000000000000001234567890123456", "0.00", "0.00"},
+        {"12345678901234567890", "0", "12345678901234600000"}, // past 64 bits: the double's 15 digits
+        {"12.5", "###,###,###.00", "12.50"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatStored(QString(c.text), c.picture), c.shown) << c.text << " " << c.picture;
+    Separators german{',', '.'};
+    EXPECT_EQ(FormatStored(QString("71643325188097,04"), "###,###,###.00"), "71.643.325.188.097,04");
+}
+
 TEST_F(VbNumbers, FormatOfTextsNullAndDates) {
     EXPECT_EQ(Format(QString("Arial"), "0.00"), "Arial");
     EXPECT_EQ(Format(QString("12.5"), "0.00"), "12.50");

@@ -4,6 +4,7 @@
 
 #include "bill/BillEvents.h"
 #include "bill/BillOpen.h"
+#include "calc/Money.h"
 #include "core/mdlGlobal.h"
 #include "tools/MMHWGroups.h"
 #include "tools/Valuation.h"
@@ -12,7 +13,7 @@ DV_COMMAND(
     valuation, "valuation FILE [costplan]",
     "prints the valuation of the project FILE by its stored first sort key as SECTION<TAB>VALUE (two "
     "decimals), only level-0 rows with costplan; or the message on stderr (exit 1), also when nothing is "
-    "valued") {
+    "valued or a section's value is too large to count") {
     if (args.isEmpty() || args.size() > 2) {
         err << "usage: dvtool valuation FILE [costplan]\n";
         return 2;
@@ -29,6 +30,10 @@ DV_COMMAND(
         err << "Unable to calculate valuation. Sort by Primary code, element or location\n";
         return 1;
     }
+    if (rc == kValuationTooLarge) {
+        err << ValuationNotMadeText(rows) << "\n";
+        return 1;
+    }
     if (rc != 0) {
         err << LastErrorText << "\n";
         return 1;
@@ -38,7 +43,7 @@ DV_COMMAND(
         return 1;
     }
     for (const ValuationRow& r : rows)
-        out << r.section << "\t" << QString::number(r.value, 'f', 2) << "\n";
+        out << r.section << "\t" << itemamount::Format(r.value, QStringLiteral("0.00")) << "\n";
     return 0;
 }
 
