@@ -22,7 +22,6 @@ namespace {
 
 constexpr double kPortraitFoot = 28.5;
 constexpr double kLandscapeFoot = 19.5;
-constexpr double kLeastDescriptionWidth = 1.0; // cm: a few letters of a description a line
 using reportshared::kPdf;
 using reportshared::Number;
 
@@ -106,34 +105,8 @@ double PageFoot(const jet::RecordsetPtr& general) {
 
 } // namespace
 
-bool ReportRunState::TemplateLeavesRoom() {
-    const double foot = PageFoot(TemplateGeneral);
-    const double top = Number(Page.MarginTop), bottom = Number(Page.MarginBottom);
-    const double width = Page.DescriptionWidth;
-    // The bill's pages are A4: the foot of its lines may not pass the paper's edge.
-    const double paper = foot == kLandscapeFoot ? print::kA4WidthCm : print::kA4HeightCm;
-    QString why;
-    if (!std::isfinite(top) || !std::isfinite(bottom))
-        why = "its top and bottom margins are not both numbers of centimetres";
-    else if (top < 0)
-        why = "its top margin of " + vb::CStr(top) + " cm puts the bill's lines above the top of the page";
-    else if (foot - bottom > paper)
-        why = "its bottom margin of " + vb::CStr(bottom) +
-              " cm puts the bill's lines below the foot of the " + vb::CStr(paper) + " cm page";
-    else if (foot - bottom - top < reportshared::kLine)
-        why = "its top margin of " + vb::CStr(top) + " cm and bottom margin of " + vb::CStr(bottom) +
-              " cm leave no room for a line of the bill on its page, whose text ends " + vb::CStr(foot) +
-              " cm from the top";
-    else if (width > 0 && width < kLeastDescriptionWidth)
-        why = "its description column is " + vb::CStr(width) +
-              " cm wide, too narrow to set a description in (" + vb::CStr(kLeastDescriptionWidth) +
-              " cm at least)";
-    if (why.isEmpty()) return true;
-    ui::MsgBox("The printer template " + CurrentTemplatePath +
-                   " cannot print the bill, so the report was not made: " + why +
-                   ". Change the template and print again.",
-               ui::vbExclamation + ui::vbOKOnly, QStringLiteral("Dunvary"));
-    return false;
+double ReportRunState::PageFootCm() const {
+    return PageFoot(TemplateGeneral);
 }
 
 void ReportRunState::InitDDoc() {

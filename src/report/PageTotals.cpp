@@ -91,6 +91,27 @@ void ReportRunState::PageTotal() {
     PageResourceTotals();
 }
 
+std::vector<std::pair<QString, double>> ReportRunState::PageTotalPlaces() {
+    const TemplateLookups& t = Lookups();
+    std::vector<std::pair<QString, double>> places;
+    const auto add = [&](const QString& column) { places.emplace_back(column, t.ColumnX(column)); };
+    const QString major = MoneyColumn(t, QStringLiteral("ExtCostMajor"), QStringLiteral("GrossExtCostMajor"));
+    const QString minor = MoneyColumn(t, QStringLiteral("ExtCostMinor"), QStringLiteral("GrossExtCostMinor"));
+    if (t.Shows(QStringLiteral("Value")) || t.Shows(QStringLiteral("ExtCost")) ||
+        t.Shows(QStringLiteral("Total1"))) {
+        add(minor);
+        for (const char* total : {"Total2", "Total3"})
+            if (const QString c = t.ColumnShowing(QLatin1String(total)); Names(c)) add(c);
+    } else {
+        add(major);
+        add(minor);
+    }
+    if (const QString gross = t.ColumnShowing(QStringLiteral("TotalGross")); Names(gross)) add(gross);
+    for (int k = 1; k <= 5 && !ResourceNames[size_t(k)].isEmpty(); ++k)
+        if (const QString c = t.ColumnShowing(QStringLiteral("Resource%1").arg(k)); Names(c)) add(c);
+    return places;
+}
+
 void ReportRunState::PageResourceTotals() {
     const TemplateLookups& t = Lookups();
     const double yFoot = FootY(TemplateCollectionText, Page.PageBottom);

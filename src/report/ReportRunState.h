@@ -16,6 +16,7 @@
 #include "report/CiteExport.h"
 #include "report/OutputSink.h"
 #include "report/PageEngine.h"
+#include "report/PaperRoom.h"
 #include "report/ReportOptions.h"
 #include "report/ReportTotals.h"
 #include "report/TemplateLookups.h"
@@ -122,9 +123,12 @@ public:
     // OrientationText and the picture; a document that cannot start is said in a message box.
     void InitDDoc();
     // Whether the template's margins are numbers that keep the bill's lines on the paper and leave a line's
-    // room on the page, and its description column (when it has one) is wide enough to set a description in;
-    // when not, says why and the run must not start: it would print items off the paper (counted in the page
-    // total all the same), page after page of nothing, or a letter a line.
+    // room on the page, its description column (when it has one) is wide enough to set a description in and
+    // lies on the paper, and every text and total it prints on each page (fixed texts, heading, section name,
+    // page label, foot text, page totals, the collections' labels) lies on the paper; when not, says why,
+    // naming each text and where it would land, and the run must not start: it would print items or totals
+    // off the paper (counted all the same), page after page of nothing, or a letter a line. The margins are
+    // left as the numbers read, so that the run prints where the check looked.
     bool TemplateLeavesRoom();
     // Draws the template's furniture on the current page (rules, fixed texts, the report heading, the section
     // text, the page label, the picture) and puts y at the top margin. A text whose template table is empty
@@ -165,6 +169,8 @@ public:
     void PageTotal();
     // The page's gross figure and resource-category totals at its foot.
     void PageResourceTotals();
+    // The columns (name and place) in which PageTotal and PageResourceTotals print a page's figures.
+    std::vector<std::pair<QString, double>> PageTotalPlaces();
 
     // ---- Column rendering ----
     // Renders the column on which TemplateColContents stands for CurrentItem (ReportRecordset on its row) on
@@ -443,6 +449,13 @@ private:
     void FirstItem();
     // Levels, Columns and ColContents read once per run (again when the template's tables are reopened).
     const TemplateLookups& Lookups();
+    // Where the page's text ends (28.5 cm portrait, 19.5 cm landscape) before the bottom margin.
+    double PageFootCm() const;
+    // The reasons TemplateLeavesRoom refuses a template (none when it prints): of its margins, read into
+    // the page as numbers; of its description column; of each text and total it prints off the paper.
+    QStringList MarginRefusals(const PaperSize& paper);
+    QStringList DescriptionRefusals(const PaperSize& paper) const;
+    QStringList FurnitureRefusals(const PaperSize& paper);
     // SelectFont from a template row (flags, FontSize, FontName) and WriteText at its X and Y.
     void WriteStyledText(const jet::RecordsetPtr& row, const QString& text, int align);
     QString GeneralText(const QString& key) const;

@@ -1,0 +1,65 @@
+#include "report/PaperRoom.h"
+
+#include "platform/print/PrintDocument.h"
+#include "platform/vb/Vb.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+namespace {
+
+constexpr double kEdgeRounding =
+    1e-9; // positions are sums of template values: a rounding error is not counted
+constexpr double kCmPerPoint = 2.54 / 72;
+
+QString Cm(double value) {
+    return vb::CStr(vb::Round(value, 2));
+}
+
+} // namespace
+
+double TextHeightCm(double points) {
+    return points * kCmPerPoint;
+}
+
+std::optional<QString> OffPaper(const PlacedText& t, const PaperSize& paper) {
+    const double left = t.align == print::kAlignRight    ? t.x - t.width
+                        : t.align == print::kAlignCentre ? t.x - t.width / 2
+                                                         : t.x;
+    const double right = left + t.width, foot = t.top + t.height;
+    QString where;
+    if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(t.top) || !std::isfinite(foot))
+        where = QStringLiteral("which is no place on the page");
+    else if (t.top < -kEdgeRounding)
+        where = QStringLiteral("above the top of the page");
+    else if (foot > paper.height + kEdgeRounding)
+        where = "below the foot of the " + Cm(paper.height) + " cm high page";
+    else if (left < -kEdgeRounding)
+        where = QStringLiteral("off the left edge of the page");
+    else if (right > paper.width + kEdgeRounding)
+        where = "past the right edge of the " + Cm(paper.width) + " cm wide page";
+    else
+        return std::nullopt;
+    return t.what + " would print at x " + Cm(t.x) + " cm, y " + Cm(t.top) + " cm, " + where;
+}
+
+std::optional<double> TemplateCentimetres(const QVariant& value) {
+    if (!value.isValid() || value.isNull()) return 0.0;
+    if (value.typeId() != QMetaType::QString) {
+        bool ok = false;
+        const double v = value.toDouble(&ok);
+        if (!ok || !std::isfinite(v)) return std::nullopt;
+        return v;
+    }
+    QString text = value.toString().trimmed();
+    if (text.isEmpty()) return 0.0;
+    // The user's own decimal separator reads as the point, as the editor took it; "." always does.
+    const QChar decimal = vb::DecimalSeparator();
+    if (decimal != u'.' && !text.contains(u'.')) text.replace(decimal, u'.');
+    static const QRegularExpression plain(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
+    if (!plain.match(text).hasMatch()) return std::nullopt;
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok || !std::isfinite(v)) return std::nullopt;
+    return v;
+}

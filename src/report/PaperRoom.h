@@ -1,0 +1,38 @@
+#pragma once
+// Whether what a report prints at a place lies on its paper, and the words that say where it would land when
+// it does not; and the template's centimetre values read as the template editor takes them.
+
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+// The paper in centimetres, as the page is turned.
+struct PaperSize {
+    double width = 0;
+    double height = 0;
+};
+
+// A text as a run places it: `x` is the point its alignment holds (left end, centre or right end, as
+// print::Align), `top` its top; `width` and `height` its extent in centimetres (a width of 0 for a text
+// whose words are not known before the run, of which only the point is tested).
+struct PlacedText {
+    QString what; // what the text is, as a refusal names it: the fixed text "Item"
+    double x = 0;
+    double top = 0;
+    double width = 0;
+    double height = 0;
+    int align = 0;
+};
+
+// Nothing when the text lies whole on the paper; else the words that say where it would print and which
+// edge it passes ("the fixed text "Item" would print at x 1 cm, y 27.5 cm, below the foot of the 21 cm high
+// page").
+std::optional<QString> OffPaper(const PlacedText& text, const PaperSize& paper);
+
+// The height of a line of text set in `points`, in centimetres.
+double TextHeightCm(double points);
+
+// A margin as a template stores it, in centimetres: a number written with "." or with the user's own decimal
+// separator (the template editor takes either); an empty or missing value is 0, as stored templates have
+// it. Nothing for any other text ("x", "0x10", "1,5" where the decimal separator is "."), an infinity or NaN.
+std::optional<double> TemplateCentimetres(const QVariant& value);

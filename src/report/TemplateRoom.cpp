@@ -1,0 +1,201 @@
+// The check a report run makes of its printer template before it starts: margins that are numbers and keep
+// the bill's lines on the paper with a line's room between them, a description column on the paper, and
+// every text and total the template puts on each page within the paper's edges.
+
+#include "calc/Lib1.h"
+#include "core/mdlGlobal.h"
+#include "platform/print/PrintDocument.h"
+#include "platform/prompt/Prompt.h"
+#include "platform/vb/Vb.h"
+#include "report/PaperRoom.h"
+#include "report/ReportRunState.h"
+#include "report/ReportShared.h"
+
+namespace {
+
+using reportshared::kItemLevel;
+using reportshared::kLine;
+using reportshared::Number;
+
+constexpr double kLeastDescriptionWidth = 1.0; // cm: a few letters of a description a line
+constexpr double kDefaultPoints = 10;          // a text whose size a template leaves out or at 0
+
+QString CmText(double value) {
+    return vb::CStr(vb::Round(value, 2));
+}
+
+double RoomField(const jet::RecordsetPtr& rs, const char* name) {
+    return Number(rs->Value(QString::fromLatin1(name)));
+}
+
+bool RoomRowHeld(const jet::RecordsetPtr& rs) {
+    return rs && rs->IsOpen() && !rs->Bof() && !rs->Eof();
+}
+
+double Points(double size) {
+    return size > 0 ? size : kDefaultPoints;
+}
+
+// The font of a template text's row (FontName, FontSize, Bold, Italics, Underline).
+print::PrintFont RowFont(const jet::RecordsetPtr& row, double defaultPoints) {
+    print::PrintFont font;
+    font.name = NullToDefault(row->Value(QStringLiteral("FontName")), QStringLiteral("Arial")).toString();
+    font.size = Points(Number(NullToDefault(row->Value(QStringLiteral("FontSize")), defaultPoints)));
+    font.style = ReportRunState::TextStyleBits(row);
+    return font;
+}
+
+// A text of known words at its place, measured in its font.
+PlacedText Measured(const QString& what, double x, double top, int align, const QString& text,
+                    const print::PrintFont& font) {
+    return {what, x, top, text.isEmpty() ? 0 : OutputSink::FigureWidthCm(text, font), TextHeightCm(font.size),
+            align};
+}
+
+QString Quoted(const QString& text) {
+    return u'"' + text + u'"';
+}
+
+} // namespace
+
+bool ReportRunState::TemplateLeavesRoom() {
+    const double foot = PageFootCm();
+    const bool portrait = foot > print::kA4WidthCm;
+    const PaperSize paper{portrait ? print::kA4WidthCm : print::kA4HeightCm,
+                          portrait ? print::kA4HeightCm : print::kA4WidthCm};
+    QStringList why = MarginRefusals(paper);
+    if (why.isEmpty()) why = DescriptionRefusals(paper) + FurnitureRefusals(paper);
+    if (why.isEmpty()) return true;
+    ui::MsgBox("The printer template " + CurrentTemplatePath +
+                   " cannot print the bill, so the report was not made: " + why.join(QStringLiteral("; ")) +
+                   ". Change the template and print again.",
+               ui::vbExclamation + ui::vbOKOnly, QStringLiteral("Dunvary"));
+    return false;
+}
+
+QStringList ReportRunState::MarginRefusals(const PaperSize& paper) {
+    // The margins as stored: the run's own reading has taken the leading number of any text.
+    const QVariant topText =
+        GetInfoValue(TemplateGeneral, QStringLiteral("TopMargin"), QVariant(), QStringLiteral("string"));
+    const QVariant bottomText =
+        GetInfoValue(TemplateGeneral, QStringLiteral("BottomMargin"), QVariant(), QStringLiteral("string"));
+    const std::optional<double> top = TemplateCentimetres(topText);
+    const std::optional<double> bottom = TemplateCentimetres(bottomText);
+    QStringList why;
+    if (!top) why << "its top margin " + Quoted(topText.toString()) + " is not a number of centimetres";
+    if (!bottom)
+        why << "its bottom margin " + Quoted(bottomText.toString()) + " is not a number of centimetres";
+    if (!why.isEmpty()) return why;
+    // The run reads the margins as the check did.
+    Page.MarginTop = *top;
+    Page.MarginBottom = *bottom;
+    const double foot = PageFootCm(), pageBottom = foot - *bottom;
+    // A row starts only where its lines down to the next quantity fit above the page's bottom, so the last
+    // line of a page starts a line's pitch above it; its text is one of the item level.
+    const double lowestFoot =
+        pageBottom - kLine +
+        TextHeightCm(Points(Number(Lookups().Level(QStringLiteral("FontSize"), kItemLevel))));
+    if (*top < 0)
+        why << "its top margin of " + vb::CStr(*top) + " cm puts the bill's lines above the top of the page";
+    else if (lowestFoot > paper.height)
+        why << "its bottom margin of " + vb::CStr(*bottom) + " cm puts the bill's lines down to " +
+                   CmText(lowestFoot) + " cm, below the foot of the " + vb::CStr(paper.height) + " cm page";
+    else if (pageBottom - *top < kLine)
+        why << "its top margin of " + vb::CStr(*top) + " cm and bottom margin of " + vb::CStr(*bottom) +
+                   " cm leave no room for a line of the bill on its page, whose text ends " + vb::CStr(foot) +
+                   " cm from the top";
+    return why;
+}
+
+QStringList ReportRunState::DescriptionRefusals(const PaperSize& paper) const {
+    const double width = Page.DescriptionWidth, end = Page.DescriptionX + width;
+    if (width > 0 && width < kLeastDescriptionWidth)
+        return {"its description column is " + vb::CStr(width) +
+                " cm wide, too narrow to set a description in (" + vb::CStr(kLeastDescriptionWidth) +
+                " cm at least)"};
+    if (width < 0) return {"its description column is " + vb::CStr(width) + " cm wide, which is no width"};
+    if (width > 0 && end > paper.width)
+        return {"its description column, " + vb::CStr(width) + " cm wide from x " +
+                CmText(Page.DescriptionX) + " cm, puts the descriptions' lines out to x " + CmText(end) +
+                " cm, past the right edge of the " + vb::CStr(paper.width) + " cm wide page"};
+    return {};
+}
+
+QStringList ReportRunState::FurnitureRefusals(const PaperSize& paper) {
+    std::vector<PlacedText> placed;
+    const QString reference = Options().Dialog.Text(QStringLiteral("txtProjReference"));
+    if (TemplateFixedText && TemplateFixedText->IsOpen() && TemplateFixedText->RecordCount() > 0)
+        for (TemplateFixedText->MoveFirst(); !TemplateFixedText->Eof(); TemplateFixedText->MoveNext()) {
+            const jet::RecordsetPtr& r = TemplateFixedText;
+            const QVariant text = r->Value(QStringLiteral("Text"));
+            placed.push_back(Measured("the fixed text " + Quoted(text.toString()), RoomField(r, "X"),
+                                      RoomField(r, "Y"), print::kAlignLeft, FixedTextShown(text, reference),
+                                      RowFont(r, 11)));
+        }
+    if (RoomRowHeld(TemplateProjectText)) {
+        const QString heading = Options().Dialog.Text(QStringLiteral("txtReportHeading"));
+        const jet::RecordsetPtr& r = TemplateProjectText;
+        placed.push_back(Measured("the report heading " + Quoted(heading), RoomField(r, "X"),
+                                  RoomField(r, "Y"), print::kAlignLeft, heading, RowFont(r, 0)));
+    }
+    if (!Options().Dialog.Checked(QStringLiteral("chkSuppressColHeading")) &&
+        Options().Dialog.Checked(QStringLiteral("chkIncludeSectionInfo")) &&
+        RoomRowHeld(TemplateSectionText)) {
+        // The names differ from section to section: the point they are set from is tested.
+        const jet::RecordsetPtr& r = TemplateSectionText;
+        const QString justify = r->Value(QStringLiteral("Justify")).toString();
+        const int align = justify == QLatin1String("Centre")  ? print::kAlignCentre
+                          : justify == QLatin1String("Right") ? print::kAlignRight
+                                                              : print::kAlignLeft;
+        placed.push_back({QStringLiteral("the section name"), RoomField(r, "X"), RoomField(r, "Y"), 0,
+                          TextHeightCm(RowFont(r, 0).size), align});
+    }
+    {
+        print::PrintFont font;
+        font.name = PageStyle.FontName().toString();
+        font.size = Points(Number(PageStyle.FontSize()));
+        font.style =
+            (PageStyle.Bold() != 0 ? print::kBold : 0) + (PageStyle.Italics() != 0 ? print::kItalic : 0);
+        const QString label = GetPageText();
+        placed.push_back(
+            Measured("the page number " + Quoted(label), Number(NumericOrDefault(Page.PageLabelX, 1)),
+                     Number(NumericOrDefault(Page.PageLabelY, 1)), print::kAlignLeft, label, font));
+    }
+    const bool footText = TemplateCollectionText && TemplateCollectionText->IsOpen() &&
+                          TemplateCollectionText->RecordCount() > 0;
+    double footY = Number(Page.MarginTop);
+    if (footText) {
+        TemplateCollectionText->MoveFirst();
+        const jet::RecordsetPtr& r = TemplateCollectionText;
+        const QString text = GeneralText(QStringLiteral("collection"));
+        footY = RoomField(r, "Y");
+        placed.push_back(Measured("the foot text " + Quoted(text), RoomField(r, "X"), footY,
+                                  print::kAlignRight, text, RowFont(r, 0)));
+    } else {
+        footY = PageFootCm() - Number(Page.MarginBottom) + kLine;
+    }
+    const double itemPoints = Points(Number(Lookups().Level(QStringLiteral("FontSize"), kItemLevel)));
+    if (Options().Dialog.Checked(QStringLiteral("chkPageTotals"))) {
+        print::PrintFont font;
+        font.name = Lookups().Level(QStringLiteral("FontName"), kItemLevel).toString();
+        font.size = itemPoints;
+        // Figures are right-aligned at their column: its two last digits at least stand left of it.
+        for (const auto& [column, x] : PageTotalPlaces())
+            placed.push_back(Measured("the page totals of column " + column, x, footY, print::kAlignRight,
+                                      QStringLiteral("00"), font));
+    }
+    if (Options().Dialog.Checked(QStringLiteral("chkCollSumm1")) ||
+        Options().Dialog.Checked(QStringLiteral("chkCollSumm2"))) {
+        print::PrintFont font;
+        font.name = Lookups().Level(QStringLiteral("FontName"), kItemLevel).toString();
+        font.size = 12;
+        font.style = print::kBold;
+        const QString label = QStringLiteral("Collection From");
+        placed.push_back(Measured("the collections' label " + Quoted(label), Page.DescriptionRight,
+                                  Number(Page.MarginTop), print::kAlignRight, label, font));
+    }
+    QStringList why;
+    for (const PlacedText& t : placed)
+        if (const std::optional<QString> off = OffPaper(t, paper)) why << *off;
+    return why;
+}
