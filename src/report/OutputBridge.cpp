@@ -150,7 +150,7 @@ private:
 
 } // namespace
 
-QStringList ReportTextBox::Lines() const {
+const QStringList& ReportTextBox::Wrapped() const {
     // A run measures a description for keep-with-next and wraps it again to print it: the wrap is worked out
     // once for each text, font and width. Most descriptions are met twice in a row and never again, the
     // headings repeated on each page a few times: a fixed table of slots, each key in the slot of its hash,
@@ -210,6 +210,7 @@ bool OutputSink::PdfOn() const {
 
 void OutputSink::StartPDF(bool portrait) {
     pdf_ = std::make_unique<korPDF>();
+    pdfFont_.reset();
     undrawn_.clear();
     pdf_->PDFTitle(QStringLiteral("BQ PDF Document"));
     pdf_->PDFFileName(PdfPathFor(CurrentBillPath));
@@ -328,7 +329,18 @@ void OutputSink::WriteFigure(int doc, double x, double left, double top, const Q
 void OutputSink::SelectFont(int doc, int style, double size, int fourth, const QString& name) {
     font_ = {name, size, style, fourth};
     Printer().Font(doc, style, size, fourth, name);
-    if (PdfOn()) pdf_->PDFSetFont(name, int(std::trunc(size)), WriterStyle(style));
+    if (PdfOn()) SetPdfFont(name, int(std::trunc(size)), WriterStyle(style));
+}
+
+void OutputSink::SetPdfFont(const QString& name, int size, int style) {
+    // The writer's font is only its state, which no cell changes but for an underline (each cell ends it)
+    // and a size of 0 (which a cell makes 10): a column's font is set again for every item it prints.
+    constexpr int kUnderlineBit = 4;
+    if (pdfFont_ && size > 0 && !(style & kUnderlineBit) && pdfFont_->size == size &&
+        pdfFont_->style == style && pdfFont_->name == name)
+        return;
+    pdf_->PDFSetFont(name, size, style);
+    pdfFont_ = PdfFont{name, size, style};
 }
 
 void OutputSink::SetFont(const jet::RecordsetPtr& levels, int doc, int level) {
@@ -340,7 +352,7 @@ void OutputSink::SetFont(const jet::RecordsetPtr& levels, int doc, int level) {
     font_ = font;
     font_.fourth = 0;
     Printer().Font(doc, font.style, float(font.size), 0, font.name);
-    if (PdfOn()) pdf_->PDFSetFont(font.name, int(std::trunc(font.size)), WriterStyle(font.style));
+    if (PdfOn()) SetPdfFont(font.name, int(std::trunc(font.size)), WriterStyle(font.style));
 }
 
 void OutputSink::WriteTextBox(int doc, ReportTextBox& box, double x, double& top, int align,

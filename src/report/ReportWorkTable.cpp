@@ -316,6 +316,8 @@ struct RunLine {
     QVariant level, units;
     std::array<QVariant, kLineRates.size()> rates{};
     std::array<QVariant, kMoneyRates.size()> moneyRates{};
+    QVariant firstQuantity, firstActual; // the first row's, summed only when an item is merged into it
+    bool summed = false;
     double quantity = 0, actual = 0;
     std::array<itemamount::Money, kMoneyRates.size()> amounts{}; // the items' own amounts, as each prints
     QString quantityText, actualText;                            // once made by MakeTexts
@@ -330,7 +332,8 @@ struct RunLine {
             line.rates[k] = Field(rs, kLineRates[k]);
         for (size_t k = 0; k < kMoneyRates.size(); ++k)
             line.moneyRates[k] = Field(rs, kMoneyRates[k]);
-        line.Add(Field(rs, kWalkQuantity), Field(rs, kWalkActualQuantity), rs);
+        line.firstQuantity = Field(rs, kWalkQuantity);
+        line.firstActual = Field(rs, kWalkActualQuantity);
         return line;
     }
 
@@ -346,7 +349,21 @@ struct RunLine {
         return true;
     }
 
+    // The row in hand added to the line: most rows start a line of their own and are never merged, so the
+    // first row is summed only now.
     void Add(const QVariant& itemQuantity, const QVariant& itemActual, const jet::RecordsetPtr& rs) {
+        if (!summed) {
+            summed = true;
+            Sum(firstQuantity, firstActual, moneyRates);
+        }
+        std::array<QVariant, kMoneyRates.size()> itemRates;
+        for (size_t k = 0; k < kMoneyRates.size(); ++k)
+            itemRates[k] = Field(rs, kMoneyRates[k]);
+        Sum(itemQuantity, itemActual, itemRates);
+    }
+
+    void Sum(const QVariant& itemQuantity, const QVariant& itemActual,
+             const std::array<QVariant, kMoneyRates.size()>& itemRates) {
         // The quantity as its own line's column reads it.
         const colcontent::QuantityReading q =
             colcontent::ReadQuantity(itemQuantity, itemActual, units.toString());
@@ -356,7 +373,7 @@ struct RunLine {
         holdsQuantity = holdsQuantity || !colcontent::IsEmptyValue(itemQuantity);
         holdsActual = holdsActual || !colcontent::IsEmptyValue(itemActual);
         for (size_t k = 0; k < kMoneyRates.size(); ++k)
-            amounts[k] += itemamount::ItemMoney(itemActual, Field(rs, kMoneyRates[k]));
+            amounts[k] += itemamount::ItemMoney(itemActual, itemRates[k]);
     }
 
     // The texts of the merged quantities, worked out once items merge.
