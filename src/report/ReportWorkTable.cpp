@@ -18,6 +18,7 @@
 #include "report/content/ColumnSteps.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -324,15 +325,21 @@ struct RunLine {
     QChar quantityGroup; // the mark that grouped the digits of an item's quantity text, null when none did
     bool holdsQuantity = false, holdsActual = false; // whether any item holds the quantity at all
 
-    static RunLine Of(const jet::RecordsetPtr& rs) {
+    // The line the row in hand starts; `quantity` is its Quantity when already read.
+    static RunLine Of(const jet::RecordsetPtr& rs, const QVariant* quantity = nullptr) {
         RunLine line;
         line.level = Field(rs, kWalkLevel);
         line.units = Field(rs, kWalkUnits);
         for (size_t k = 0; k < kLineRates.size(); ++k)
             line.rates[k] = Field(rs, kLineRates[k]);
-        for (size_t k = 0; k < kMoneyRates.size(); ++k)
-            line.moneyRates[k] = Field(rs, kMoneyRates[k]);
-        line.firstQuantity = Field(rs, kWalkQuantity);
+        // The money rates are rates the line prints too: each field is read once.
+        for (size_t k = 0; k < kMoneyRates.size(); ++k) {
+            const auto printed = std::find(kLineRates.begin(), kLineRates.end(), kMoneyRates[k]);
+            line.moneyRates[k] = printed != kLineRates.end()
+                                     ? line.rates[size_t(printed - kLineRates.begin())]
+                                     : Field(rs, kMoneyRates[k]);
+        }
+        line.firstQuantity = quantity ? *quantity : Field(rs, kWalkQuantity);
         line.firstActual = Field(rs, kWalkActualQuantity);
         return line;
     }
@@ -448,11 +455,11 @@ struct Walk {
         return true;
     }
 
-    void StartRun() {
+    void StartRun(const QVariant* quantity = nullptr) {
         prevCode = code;
         prevDesc = desc;
         prevRate = rate;
-        line = RunLine::Of(rs);
+        line = RunLine::Of(rs, quantity);
     }
 
     void NextRow() {
@@ -470,7 +477,7 @@ struct Walk {
             if (rate != prevRate) Warn("Different Rates " + desc + " | " + code + " | " + prevCode);
             if (line.SameRates(rs) && Merge(quantity)) return;
         }
-        StartRun();
+        StartRun(&quantity);
     }
 
     // The row before the last takes the unit "NPU" when it has none (skipped for a single row, which has no
