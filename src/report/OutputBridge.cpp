@@ -62,10 +62,21 @@ excel::Worksheet* RunSheet() {
 using WriterCharWidths = std::array<double, 256>;
 using KeptWriterWidths = std::map<std::pair<QString, int>, WriterCharWidths>;
 
+// A figure's width as FigureWidthCm worked it out. A report sets a few figures over and over (its rates, the
+// pence, like quantities): each is kept in the slot of its text's hash, without a node made per figure.
+struct FigureWidth {
+    QString text;
+    print::PrintFont font;
+    double cm = 0;
+    bool used = false;
+};
+constexpr size_t kFigureSlots = 256;
+
 struct Measuring {
     std::unique_ptr<korPDF> writer;
     QString dataFolder; // asked for every description a run wraps: compared, not joined
     KeptWriterWidths charWidths;
+    std::array<FigureWidth, kFigureSlots> figures; // by the writer above
 };
 
 Measuring& MeasuringState() {
@@ -75,6 +86,7 @@ Measuring& MeasuringState() {
         m.writer = std::make_unique<korPDF>();
         m.writer->PDFLoadAfm(m.dataFolder + QStringLiteral("Fonts"));
         m.charWidths.clear();
+        m.figures.fill(FigureWidth{});
     }
     return m;
 }
@@ -305,10 +317,16 @@ double KeptWriterWidth(korPDF& writer, KeptWriterWidths& kept, const QString& te
 } // namespace
 
 double OutputSink::FigureWidthCm(const QString& text, const print::PrintFont& font) {
-    const double engine = print::TextWidthCm(text, font);
     Measuring& m = MeasuringState();
-    if (m.writer->FontNames().isEmpty()) return engine;
-    return std::max(engine, KeptWriterWidth(*m.writer, m.charWidths, text, font) / 72 * 2.54);
+    FigureWidth& kept = m.figures[qHash(text) % kFigureSlots];
+    if (kept.used && kept.text == text && kept.font == font) return kept.cm;
+    const double engine = print::TextWidthCm(text, font);
+    const double cm =
+        m.writer->FontNames().isEmpty()
+            ? engine
+            : std::max(engine, KeptWriterWidth(*m.writer, m.charWidths, text, font) / 72 * 2.54);
+    kept = FigureWidth{text, font, cm, true};
+    return cm;
 }
 
 void OutputSink::WriteFigure(int doc, double x, double left, double top, const QString& text) {
