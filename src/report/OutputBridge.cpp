@@ -62,10 +62,21 @@ excel::Worksheet* RunSheet() {
 using WriterCharWidths = std::array<double, 256>;
 using KeptWriterWidths = std::map<std::pair<QString, int>, WriterCharWidths>;
 
+// A figure's width as FigureWidthCm worked it out. A report sets a few figures over and over (its rates, the
+// pence, like quantities): each is kept in the slot of its text's hash, without a node made per figure.
+struct FigureWidth {
+    QString text;
+    print::PrintFont font;
+    double cm = 0;
+    bool used = false;
+};
+constexpr size_t kFigureSlots = 256;
+
 struct Measuring {
     std::unique_ptr<korPDF> writer;
     QString dataFolder; // asked for every description a run wraps: compared, not joined
     KeptWriterWidths charWidths;
+    std::array<FigureWidth, kFigureSlots> figures; // by the writer above
 };
 
 Measuring& MeasuringState() {
@@ -75,6 +86,7 @@ Measuring& MeasuringState() {
         m.writer = std::make_unique<korPDF>();
         m.writer->PDFLoadAfm(m.dataFolder + QStringLiteral("Fonts"));
         m.charWidths.clear();
+        m.figures.fill(FigureWidth{});
     }
     return m;
 }
@@ -150,7 +162,7 @@ private:
 
 } // namespace
 
-QStringList ReportTextBox::Lines() const {
+const QStringList& ReportTextBox::Wrapped() const {
     // A run measures a description for keep-with-next and wraps it again to print it: the wrap is worked out
     // once for each text, font and width. Most descriptions are met twice in a row and never again, the
     // headings repeated on each page a few times: a fixed table of slots, each key in the slot of its hash,
@@ -210,6 +222,7 @@ bool OutputSink::PdfOn() const {
 
 void OutputSink::StartPDF(bool portrait) {
     pdf_ = std::make_unique<korPDF>();
+    pdfFont_.reset();
     undrawn_.clear();
     pdf_->PDFTitle(QStringLiteral("BQ PDF Document"));
     pdf_->PDFFileName(PdfPathFor(CurrentBillPath));
@@ -304,10 +317,16 @@ double KeptWriterWidth(korPDF& writer, KeptWriterWidths& kept, const QString& te
 } // namespace
 
 double OutputSink::FigureWidthCm(const QString& text, const print::PrintFont& font) {
-    const double engine = print::TextWidthCm(text, font);
     Measuring& m = MeasuringState();
-    if (m.writer->FontNames().isEmpty()) return engine;
-    return std::max(engine, KeptWriterWidth(*m.writer, m.charWidths, text, font) / 72 * 2.54);
+    FigureWidth& kept = m.figures[qHash(text) % kFigureSlots];
+    if (kept.used && kept.text == text && kept.font == font) return kept.cm;
+    const double engine = print::TextWidthCm(text, font);
+    const double cm =
+        m.writer->FontNames().isEmpty()
+            ? engine
+            : std::max(engine, KeptWriterWidth(*m.writer, m.charWidths, text, font) / 72 * 2.54);
+    kept = FigureWidth{text, font, cm, true};
+    return cm;
 }
 
 void OutputSink::WriteFigure(int doc, double x, double left, double top, const QString& text) {
@@ -328,7 +347,18 @@ void OutputSink::WriteFigure(int doc, double x, double left, double top, const Q
 void OutputSink::SelectFont(int doc, int style, double size, int fourth, const QString& name) {
     font_ = {name, size, style, fourth};
     Printer().Font(doc, style, size, fourth, name);
-    if (PdfOn()) pdf_->PDFSetFont(name, int(std::trunc(size)), WriterStyle(style));
+    if (PdfOn()) SetPdfFont(name, int(std::trunc(size)), WriterStyle(style));
+}
+
+void OutputSink::SetPdfFont(const QString& name, int size, int style) {
+    // The writer's font is only its state, which no cell changes but for an underline (each cell ends it)
+    // and a size of 0 (which a cell makes 10): a column's font is set again for every item it prints.
+    constexpr int kUnderlineBit = 4;
+    if (pdfFont_ && size > 0 && !(style & kUnderlineBit) && pdfFont_->size == size &&
+        pdfFont_->style == style && pdfFont_->name == name)
+        return;
+    pdf_->PDFSetFont(name, size, style);
+    pdfFont_ = PdfFont{name, size, style};
 }
 
 void OutputSink::SetFont(const jet::RecordsetPtr& levels, int doc, int level) {
@@ -340,7 +370,7 @@ void OutputSink::SetFont(const jet::RecordsetPtr& levels, int doc, int level) {
     font_ = font;
     font_.fourth = 0;
     Printer().Font(doc, font.style, float(font.size), 0, font.name);
-    if (PdfOn()) pdf_->PDFSetFont(font.name, int(std::trunc(font.size)), WriterStyle(font.style));
+    if (PdfOn()) SetPdfFont(font.name, int(std::trunc(font.size)), WriterStyle(font.style));
 }
 
 void OutputSink::WriteTextBox(int doc, ReportTextBox& box, double x, double& top, int align,

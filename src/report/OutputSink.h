@@ -10,6 +10,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ReportTextBox;
 
@@ -50,7 +51,10 @@ public:
     // Writes the PDF file and moves it into place.
     void FinishPdf();
     // A run that does not complete leaves no PDF file.
-    void DropPdf() { pdf_.reset(); }
+    void DropPdf() {
+        pdf_.reset();
+        pdfFont_.reset();
+    }
     // Ends the page and starts the next on every output.
     void NewPage(bool portrait);
     // A JPEG picture on the PDF's page (the print document draws the template's picture by its id).
@@ -67,8 +71,18 @@ public:
     QString UndrawnCharactersNote() const;
 
 private:
+    // The PDF writer's font: setting the font it already has is passed over.
+    void SetPdfFont(const QString& name, int size, int style);
+
     std::unique_ptr<korPDF> pdf_;
-    print::PrintFont font_;   // as SelectFont or SetFont set it last
+    print::PrintFont font_; // as SelectFont or SetFont set it last
+    // The font last given to pdf_ (name, size, writer style); none until one is given.
+    struct PdfFont {
+        QString name;
+        int size = 0;
+        int style = 0;
+    };
+    std::optional<PdfFont> pdfFont_;
     QList<char32_t> undrawn_; // in the order met
     const ReportRunOptions& options_;
 };

@@ -25,7 +25,19 @@ QString ReportRunState::fnGetCurrentSection(int level) {
 
     const std::shared_ptr<clsSection>& open = level == 1 ? CurrentSort1Section : CurrentSort2Section;
     QVariant value;
-    if (column == QLatin1String("Primary Code")) {
+    static const QString kSort1Box = QStringLiteral("chkCollSumm1");
+    if (!Options().Dialog.Checked(kSort1Box)) {
+        // Without collections by the first sort the whole report is one section.
+        static const QString kHeadingBox = QStringLiteral("txtReportHeading");
+        const QString heading = Options().Dialog.Text(kHeadingBox);
+        // Asked for twice on every row: the name is made once for each heading.
+        static QString madeFrom, made;
+        if (made.isNull() || heading != madeFrom) {
+            madeFrom = heading;
+            made = "Bill " + heading;
+        }
+        value = made;
+    } else if (column == QLatin1String("Primary Code")) {
         // A top heading opens a section that runs on until the next one.
         const QVariant rowLevel = rs->Value(QStringLiteral("Level"));
         value = !rowLevel.isNull() && rowLevel.toInt() == 0 ? rs->Value(QStringLiteral("Description"))
@@ -35,9 +47,6 @@ QString ReportRunState::fnGetCurrentSection(int level) {
     } else {
         value = QString();
     }
-    // Without collections by the first sort the whole report is one section.
-    if (!Options().Dialog.Checked(QStringLiteral("chkCollSumm1")))
-        value = "Bill " + Options().Dialog.Text(QStringLiteral("txtReportHeading"));
     // An empty classification keeps the first level's section.
     if (value.isNull()) value = CurrentSort1Section ? CurrentSort1Section->CurrName() : QString();
 

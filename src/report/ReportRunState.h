@@ -51,10 +51,13 @@ public:
     bool SetWidth(double twips);
     double Width() const { return width_; }
     // The displayed lines: hard line breaks end lines, long lines wrap at the width in the font.
-    QStringList Lines() const;
-    int LineCount() const { return int(Lines().size()); }
+    QStringList Lines() const { return Wrapped(); }
+    int LineCount() const { return int(Wrapped().size()); }
 
 private:
+    // The lines as kept for the text, font and width: good until the next box is wrapped.
+    const QStringList& Wrapped() const;
+
     double width_ = 0;
 };
 

@@ -18,6 +18,7 @@
 #include "report/content/ColumnSteps.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -316,21 +317,30 @@ struct RunLine {
     QVariant level, units;
     std::array<QVariant, kLineRates.size()> rates{};
     std::array<QVariant, kMoneyRates.size()> moneyRates{};
+    QVariant firstQuantity, firstActual; // the first row's, summed only when an item is merged into it
+    bool summed = false;
     double quantity = 0, actual = 0;
     std::array<itemamount::Money, kMoneyRates.size()> amounts{}; // the items' own amounts, as each prints
     QString quantityText, actualText;                            // once made by MakeTexts
     QChar quantityGroup; // the mark that grouped the digits of an item's quantity text, null when none did
     bool holdsQuantity = false, holdsActual = false; // whether any item holds the quantity at all
 
-    static RunLine Of(const jet::RecordsetPtr& rs) {
+    // The line the row in hand starts; `quantity` is its Quantity when already read.
+    static RunLine Of(const jet::RecordsetPtr& rs, const QVariant* quantity = nullptr) {
         RunLine line;
         line.level = Field(rs, kWalkLevel);
         line.units = Field(rs, kWalkUnits);
         for (size_t k = 0; k < kLineRates.size(); ++k)
             line.rates[k] = Field(rs, kLineRates[k]);
-        for (size_t k = 0; k < kMoneyRates.size(); ++k)
-            line.moneyRates[k] = Field(rs, kMoneyRates[k]);
-        line.Add(Field(rs, kWalkQuantity), Field(rs, kWalkActualQuantity), rs);
+        // The money rates are rates the line prints too: each field is read once.
+        for (size_t k = 0; k < kMoneyRates.size(); ++k) {
+            const auto printed = std::find(kLineRates.begin(), kLineRates.end(), kMoneyRates[k]);
+            line.moneyRates[k] = printed != kLineRates.end()
+                                     ? line.rates[size_t(printed - kLineRates.begin())]
+                                     : Field(rs, kMoneyRates[k]);
+        }
+        line.firstQuantity = quantity ? *quantity : Field(rs, kWalkQuantity);
+        line.firstActual = Field(rs, kWalkActualQuantity);
         return line;
     }
 
@@ -346,7 +356,21 @@ struct RunLine {
         return true;
     }
 
+    // The row in hand added to the line: most rows start a line of their own and are never merged, so the
+    // first row is summed only now.
     void Add(const QVariant& itemQuantity, const QVariant& itemActual, const jet::RecordsetPtr& rs) {
+        if (!summed) {
+            summed = true;
+            Sum(firstQuantity, firstActual, moneyRates);
+        }
+        std::array<QVariant, kMoneyRates.size()> itemRates;
+        for (size_t k = 0; k < kMoneyRates.size(); ++k)
+            itemRates[k] = Field(rs, kMoneyRates[k]);
+        Sum(itemQuantity, itemActual, itemRates);
+    }
+
+    void Sum(const QVariant& itemQuantity, const QVariant& itemActual,
+             const std::array<QVariant, kMoneyRates.size()>& itemRates) {
         // The quantity as its own line's column reads it.
         const colcontent::QuantityReading q =
             colcontent::ReadQuantity(itemQuantity, itemActual, units.toString());
@@ -356,7 +380,7 @@ struct RunLine {
         holdsQuantity = holdsQuantity || !colcontent::IsEmptyValue(itemQuantity);
         holdsActual = holdsActual || !colcontent::IsEmptyValue(itemActual);
         for (size_t k = 0; k < kMoneyRates.size(); ++k)
-            amounts[k] += itemamount::ItemMoney(itemActual, Field(rs, kMoneyRates[k]));
+            amounts[k] += itemamount::ItemMoney(itemActual, itemRates[k]);
     }
 
     // The texts of the merged quantities, worked out once items merge.
@@ -431,11 +455,11 @@ struct Walk {
         return true;
     }
 
-    void StartRun() {
+    void StartRun(const QVariant* quantity = nullptr) {
         prevCode = code;
         prevDesc = desc;
         prevRate = rate;
-        line = RunLine::Of(rs);
+        line = RunLine::Of(rs, quantity);
     }
 
     void NextRow() {
@@ -453,7 +477,7 @@ struct Walk {
             if (rate != prevRate) Warn("Different Rates " + desc + " | " + code + " | " + prevCode);
             if (line.SameRates(rs) && Merge(quantity)) return;
         }
-        StartRun();
+        StartRun(&quantity);
     }
 
     // The row before the last takes the unit "NPU" when it has none (skipped for a single row, which has no

@@ -485,7 +485,7 @@ QString ReportRunState::CiteChanges() const {
 void OutputSink::BeginPdf(bool portrait) {
     StartPDF(portrait);
     pdf_->PDFBeginDoc();
-    pdf_->PDFSetFont(QStringLiteral("0"), 10, 0);
+    SetPdfFont(QStringLiteral("0"), 10, 0);
     pdf_->PDFSetAlignement(1);
     pdf_->PDFSetBorder(0);
 }

@@ -47,6 +47,7 @@ void TemplateLookups::Load(const jet::RecordsetPtr& levels, const jet::Recordset
     showing_.clear();
     places_.clear();
     placesAsked_.clear();
+    showsAsked_.Clear();
     levelNumbers_.clear();
     if (levels && levels->IsOpen())
         for (int i = 0; i < levels->FieldCount(); ++i) {
@@ -107,6 +108,14 @@ int TemplateLookups::LevelField(const QString& field) const {
 
 QString TemplateLookups::ColumnShowing(const QString& content) const {
     return showing_.value(content.toLower(), QStringLiteral("0"));
+}
+
+bool TemplateLookups::Shows(const QString& content) const {
+    // Asked for the description on every row.
+    if (const bool* known = showsAsked_.Find(content)) return *known;
+    const bool shows = NamesColumn(ColumnShowing(content));
+    showsAsked_.Keep(content, shows);
+    return shows;
 }
 
 bool TemplateLookups::NamesColumn(const QString& name) {

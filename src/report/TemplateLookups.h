@@ -32,7 +32,7 @@ public:
     QString ColumnShowing(const QString& content) const;
     // Whether a column shows `content`: its name is any text but an empty one or one that reads as the
     // number 0 (which stands for no column). The template editor takes letters as names as well as numbers.
-    bool Shows(const QString& content) const { return NamesColumn(ColumnShowing(content)); }
+    bool Shows(const QString& content) const;
     static bool NamesColumn(const QString& name);
     // The place (the Columns value) of the column named `name`, read as a number; 0 when there is none.
     double ColumnX(const QString& name) const;
@@ -53,4 +53,5 @@ private:
     QHash<QString, QString> showing_;            // content in lower case → the first column name showing it
     QHash<QString, double> places_;              // column name in lower case → its value
     mutable QHash<QString, double> placesAsked_; // ColumnX's answers by the name as asked
+    mutable jet::NameMemo<bool> showsAsked_;     // Shows' answers by the content as asked
 };

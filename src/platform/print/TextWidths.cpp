@@ -30,8 +30,23 @@ FontStore& Fonts() {
     return fonts;
 }
 
+// The font WidthsOf gave last, while the store keeps it.
+struct LastFont {
+    QString name;
+    double size = 0;
+    int style = 0;
+    TextMeasure measure = nullptr;
+    FontWidths* widths = nullptr;
+};
+
+LastFont& Last() {
+    thread_local LastFont last;
+    return last;
+}
+
 // The metrics go before the application does: fonts outliving it cannot be released.
 void ForgetFonts() {
+    Last() = LastFont{};
     Fonts().clear();
 }
 
@@ -136,8 +151,15 @@ bool IsFigure(QStringView text) {
 FontWidths& WidthsOf(const PrintFont& font, TextMeasure measure) {
     static const bool forgotten = (qAddPostRoutine(ForgetFonts), true);
     Q_UNUSED(forgotten);
+    // A report measures every description and figure of a column in one font: the font asked for last is
+    // found without looking through the store.
+    LastFont& last = Last();
+    if (last.widths && last.measure == measure && last.size == font.size && last.style == font.style &&
+        last.name == font.name)
+        return *last.widths;
     auto& slot = Fonts()[{font.name, font.size, font.style, measure}];
     if (!slot) slot = std::make_unique<FontWidths>(font, measure);
+    last = LastFont{font.name, font.size, font.style, measure, slot.get()};
     return *slot;
 }
 
