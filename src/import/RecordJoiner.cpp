@@ -65,6 +65,10 @@ JoinedLines RecordJoiner::Join() const {
         // In a file of CR LF lines, a lone CR or LF before the line was typed there: the line before it is
         // cut.
         const bool lone = size_t(i) < in.afterLone.size() && in.afterLone[size_t(i)];
+        if (StrayInside(out, i)) {
+            out.passed.push_back({i + 1, text, out.numbers.back(), out.lines.back(), {}});
+            continue;
+        }
         const Target t = JoinTarget(out, line, text, kind, lone);
         if (t.at >= 0) {
             const QString before = out.lines.at(t.at);
@@ -97,8 +101,15 @@ JoinedLines RecordJoiner::Join() const {
                 continue;
             }
         }
-        if (t.doubtful) out.doubtful << QStringLiteral("line %1: \"%2\"").arg(i + 1).arg(text.left(40));
-        out.marks.push_back(Unjoined(out, text, kind));
+        if (t.doubtful) {
+            const QString& before = out.lines.at(t.record);
+            out.doubtful.push_back({i + 1, text.left(40), out.numbers[size_t(t.record)], before,
+                                    t.direct ? before + line : QString()});
+        }
+        // A level digit alone in a file of padded records is no heading the program wrote (its own are
+        // padded): where a record should start, it is a number alone.
+        const bool bare = kind == LineKind::BareLevel && padded_ && line.size() < width_ - 1;
+        out.marks.push_back(Unjoined(out, text, bare ? LineKind::Piece : kind));
         out.lines << line;
         out.numbers.push_back(i + 1);
         out.kinds.push_back(kind);
@@ -114,6 +125,27 @@ JoinedLines RecordJoiner::Join() const {
         if (ended[k]) out.ended << QStringLiteral("line %1").arg(out.numbers[k]);
     }
     return out;
+}
+
+// Whether the line at `at`, of one or two characters, was typed inside the padded record before it, which a
+// break cut: the line after it makes that record up to its width exactly and reads with it as one record, so
+// that the line has no place in it.
+bool RecordJoiner::StrayInside(const JoinedLines& out, qsizetype at) const {
+    const QString text = LineText(in_.text.at(at));
+    if (text.isEmpty() || text.size() > 2 || out.lines.isEmpty() || at + 1 >= in_.text.size()) return false;
+    const LineKind kind = kinds_[size_t(at)], nextKind = kinds_[size_t(at + 1)];
+    if (kind == LineKind::PageMark || kind == LineKind::Keyed || nextKind == LineKind::PageMark ||
+        nextKind == LineKind::Keyed || !HoldsRecord(out.kinds.back()))
+        return false;
+    const QString& before = out.lines.back();
+    const QString& next = in_.text.at(at + 1);
+    return MadeUp(before, before.size() + next.size()) && Fits(before + next);
+}
+
+// Whether a line `total` characters long with it makes the padded record `before` up to its width exactly.
+bool RecordJoiner::MadeUp(const QString& before, qsizetype total) const {
+    const qsizetype whole = before.startsWith(u' ') ? width_ - 1 : width_;
+    return padded_ && before.size() < whole && total == whole;
 }
 
 // Whether `before`, which a line `total` characters long with it would make up, is plainly cut: in a file of
@@ -159,14 +191,22 @@ RecordJoiner::Target RecordJoiner::JoinTarget(const JoinedLines& out, const QStr
         const bool keyed = beforeKind == LineKind::Keyed || KindOf(before + line) == LineKind::Keyed;
         tries =
             !apart && (cut || beforeKind == LineKind::Piece || (shortLine ? keyed : kind == LineKind::Piece));
+        // One or two characters that would give a padded record figures, short of its width, may as well be
+        // typed there (after a heading the program does not pad): read as they stand, named.
+        if (tries && padded_ && shortLine && HoldsRecord(beforeKind) &&
+            !MadeUp(before, before.size() + line.size()) && ChangesFigures(before, before + line))
+            tries = false;
         t.doubtful = !tries && HoldsRecord(beforeKind) && WouldComplete(before, line, kind, shortLine);
     } else {
-        // Across a blank line only a record plainly cut takes its rest.
-        tries = (kind == LineKind::Piece && !shortLine && cut) || (kind == LineKind::BareLevel && cut);
+        // Across a blank line only a record plainly cut takes its rest: a piece of some length, or any line
+        // that makes a padded record up to its width exactly.
+        tries = (kind == LineKind::Piece && !shortLine && cut) || (kind == LineKind::BareLevel && cut) ||
+                MadeUp(before, before.size() + t.between.size() + line.size());
         // A continuation with figures under a record without them reads as an item of its own, named.
         t.doubtful = !tries && kind == LineKind::Continuation && HoldsRecord(beforeKind) &&
                      !HoldsFigures(before) && HoldsFigures(line);
     }
+    if (t.doubtful) t.record = r;
     if (tries) {
         t.at = r;
     } else if (!t.direct && kind == LineKind::Piece && !t.between.isEmpty() &&
@@ -187,7 +227,11 @@ bool RecordJoiner::WouldComplete(const QString& before, const QString& line, Lin
     if (!(shortLine || apart) || !Fits(before + line)) return false;
     const QString whole = before + line;
     if (apart) return HasDigit(QuantityField(whole).text) || HasDigit(RateField(whole).text);
-    return before.size() < kDescriptionEnd || QuantityField(whole).text != QuantityField(before).text ||
+    return before.size() < kDescriptionEnd || ChangesFigures(before, whole);
+}
+
+bool RecordJoiner::ChangesFigures(const QString& before, const QString& whole) const {
+    return QuantityField(whole).text != QuantityField(before).text ||
            RateField(whole).text != RateField(before).text;
 }
 
