@@ -246,8 +246,15 @@ Header ReadHeader(const QStringList& lines, LineReader& in) {
 // A file framed so whose first heading is not the report heading (a line break may have cut either) is read
 // as another program's: *notes then names the headings with the levels they take.
 void SetLevels(std::vector<CiteGroup>& groups, const Header& header, QStringList* notes) {
-    const bool shape = groups.size() >= 2 && header.heading && groups[0].levelMark == QLatin1String("1") &&
-                       groups[1].levelMark == QLatin1String("2");
+    // Framed so, or with a part of the report heading among its first headings.
+    const auto partOfHeading = [&](const CiteGroup& g) {
+        return !g.description.isEmpty() && header.heading->contains(g.description);
+    };
+    const bool shape =
+        groups.size() >= 2 && header.heading &&
+        ((groups[0].levelMark == QLatin1String("1") && groups[1].levelMark == QLatin1String("2")) ||
+         std::any_of(groups.cbegin(), groups.cbegin() + std::min<qsizetype>(3, qsizetype(groups.size())),
+                     partOfHeading));
     const bool framed = shape && groups[0].description == *header.heading;
     QStringList headings;
     for (CiteGroup& g : groups) {
