@@ -1,6 +1,7 @@
 #include "import/CiteFile.h"
 #include "import/RecordJoiner.h"
 
+#include "calc/ItemAmount.h"
 #include "calc/MovedMoney.h"
 #include "calc/NamedLists.h"
 #include "calc/mdlGlobal.h"
@@ -177,11 +178,30 @@ std::optional<FileLines> SplitLines(const QString& text) {
     return lines;
 }
 
-// What the header tells the reader: the decimal mark it declares and the report heading (QSN=).
+// What the header tells the reader: the decimal mark it declares and the report heading (QSN=); the lines
+// of one or two characters between its keys, which it does not read.
 struct Header {
     QChar decimal;
     std::optional<QString> heading;
+    QStringList strays;
 };
+
+// A key of the header ("PAN=1"), not the end record.
+bool IsHeaderKey(const QString& text) {
+    return IsTrailerText(text) && text != QLatin1String("END OF BOQ") && text != QLatin1String("END OF FILE");
+}
+
+// Whether the line at `at` is one or two characters inside the header (a digit a break typed there is no
+// heading): a key of the header or its form feed follows it, before anything else.
+bool StrayInHeader(const QStringList& lines, qsizetype at) {
+    if (LineText(lines.at(at)).size() > 2) return false;
+    for (qsizetype i = at + 1; i < lines.size(); ++i) {
+        const QString text = LineText(lines.at(i));
+        if (lines.at(i).contains(kFormFeed)) return text.isEmpty();
+        if (text.size() > 2) return IsHeaderKey(text);
+    }
+    return false;
+}
 
 // How many of the lines the header takes: up to its form-feed line when that comes before the first line in
 // a record's shape (or the end record), else up to that line; in a file with neither, up to the first line
@@ -191,7 +211,7 @@ qsizetype HeaderLines(const QStringList& lines) {
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString& line = lines.at(i);
         if (line.contains(kFormFeed)) return i + 1;
-        if (RecordShape(line)) return i;
+        if (RecordShape(line) && !StrayInHeader(lines, i)) return i;
         if (LineText(line) == QLatin1String("END OF BOQ")) return digit < 0 ? i : digit;
         if (digit < 0 && StartsRecord(line)) digit = i;
     }
@@ -213,6 +233,8 @@ Header ReadHeader(const QStringList& lines, LineReader& in) {
             (text.at(4) == u'.' || text.at(4) == u','))
             h.decimal = text.at(4);
         if (text.startsWith(QLatin1String("QSN="))) h.heading = vb::Trim(text.mid(4));
+        if (!text.isEmpty() && text.size() <= 2)
+            h.strays << QStringLiteral("line %1: \"%2\"").arg(in.LineNo()).arg(text);
     }
     return h;
 }
@@ -221,16 +243,39 @@ Header ReadHeader(const QStringList& lines, LineReader& in) {
 // the header's QSN=) and the first section (2), and writes the bill's levels 0 to 4 as 3 to 7: read so, the
 // bill's rows keep their levels and the two framing headings come back at level 0. Any other file reads
 // each digit less 1 (FNLevelFromCite).
-void SetLevels(std::vector<CiteGroup>& groups, const Header& header) {
-    const bool framed = groups.size() >= 2 && header.heading && groups[0].levelMark == QLatin1String("1") &&
-                        groups[0].description == *header.heading && groups[1].levelMark == QLatin1String("2");
+// A file framed so whose first heading is not the report heading (a line break may have cut either) is read
+// as another program's: *notes then names the headings with the levels they take.
+void SetLevels(std::vector<CiteGroup>& groups, const Header& header, QStringList* notes) {
+    // Framed so, or with a part of the report heading among its first headings.
+    const auto partOfHeading = [&](const CiteGroup& g) {
+        return !g.description.isEmpty() && header.heading->contains(g.description);
+    };
+    const bool shape =
+        groups.size() >= 2 && header.heading &&
+        ((groups[0].levelMark == QLatin1String("1") && groups[1].levelMark == QLatin1String("2")) ||
+         std::any_of(groups.cbegin(), groups.cbegin() + std::min<qsizetype>(3, qsizetype(groups.size())),
+                     partOfHeading));
+    const bool framed = shape && groups[0].description == *header.heading;
+    QStringList headings;
     for (CiteGroup& g : groups) {
         const QChar mark = g.levelMark.isEmpty() ? QChar() : g.levelMark.front();
         if (framed && mark >= u'1' && mark <= u'9')
             g.level = QString::number(std::clamp(mark.digitValue() - 3, 0, 4));
         else
             g.level = LevelFromCite(g.levelMark);
+        if (g.quantity.isEmpty() && g.units.isEmpty())
+            headings << QStringLiteral("line %1 \"%2\": level %3")
+                            .arg(g.line)
+                            .arg(g.description.left(40), g.level);
     }
+    if (shape && !framed)
+        NoteLines(
+            notes,
+            QStringLiteral("The first heading \"%1\" is not the report heading the header names (\"%2\"), "
+                           "so each level digit is read less 1 (a line break may have cut either; check "
+                           "the levels):")
+                .arg(groups[0].description.left(40), header.heading->left(40)),
+            headings);
 }
 
 // A record whose quantity is a word ("Item", "Sum"): its group, line and word, and whether it took the lump
@@ -384,6 +429,40 @@ std::optional<QString> FieldNumber(const QString& text, QChar decimal) {
 
 namespace {
 
+// What a record's figures come to ("2 nr × 12 = 24.00"), and the amount.
+QString Reading(const QString& record, QChar decimal, double* amount) {
+    const QString quantity = FieldNumber(QuantityField(record).text, decimal).value_or(QString());
+    const QString rate = FieldNumber(RateField(record).text, decimal).value_or(QString());
+    const QString units = Columns(record, 77, 5);
+    *amount = itemamount::PricedQuantity(vb::Val(quantity), units) * vb::Val(rate);
+    return QStringLiteral("%1%2 \u00d7 %3 = %4")
+        .arg(quantity.isEmpty() ? QStringLiteral("no quantity") : quantity,
+             units.isEmpty() ? QString() : u' ' + units, rate.isEmpty() ? QStringLiteral("no rate") : rate,
+             itemamount::MoneyText(*amount));
+}
+
+// A line read as it stands that a break may have cut from the record before, named with that record's group
+// and, where the line would change the record's figures, both readings and the money between them:
+// "line 5: \"50\" after \"Steel beam\" (line 4): read as 2 nr × 12 = 24.00, as its rest 2 nr × 1250 =
+// 2,500.00
+// (+2,476.00)".
+QString DoubtLine(const Doubt& d, const std::vector<CiteGroup>& groups, QChar decimal, const QString& where) {
+    const auto group =
+        std::find_if(groups.cbegin(), groups.cend(), [&](const CiteGroup& g) { return g.line == d.record; });
+    const QString item = group != groups.cend() ? group->description : Columns(d.before, 14, 50);
+    QString named = QStringLiteral("line %1: \"%2\" %3 \"%4\" (line %5)")
+                        .arg(d.line)
+                        .arg(d.text, where, item.left(40))
+                        .arg(d.record);
+    if (d.whole.isEmpty() || (QuantityField(d.whole).text == QuantityField(d.before).text &&
+                              RateField(d.whole).text == RateField(d.before).text))
+        return named;
+    double read = 0, whole = 0;
+    const QString asRead = Reading(d.before, decimal, &read), asWhole = Reading(d.whole, decimal, &whole);
+    return named + QStringLiteral(": read as %1, as its rest %2 (%3)")
+                       .arg(asRead, asWhole, itemamount::MovedText(whole - read));
+}
+
 // ParseCite on the file's lines with the records that line breaks cut joined again.
 std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QString& path, QString* error,
                                             QStringList* notes, bool lastLineEnded) {
@@ -530,7 +609,8 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
                               .arg(stray->second.left(40)));
         groups.push_back(std::move(g));
     }
-    SetLevels(groups, header);
+    QStringList levels;
+    SetLevels(groups, header, &levels);
     SetPages(groups, printedPages);
     if (notes) {
         // What the line breaks did comes first, before anything the caller's notes already hold.
@@ -541,16 +621,28 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
                   QStringLiteral("Lone line breaks read as the end of a line (a record, a page mark or the "
                                  "end follows them):"),
                   joined.ended);
+        QStringList doubtful;
+        for (const Doubt& d : joined.doubtful)
+            doubtful << DoubtLine(d, groups, decimal, QStringLiteral("after"));
+        NoteLines(&breaks, QStringLiteral("Lines of one or two characters inside the header, not read:"),
+                  header.strays);
+        QStringList passed;
+        for (const Doubt& d : joined.passed)
+            passed << DoubtLine(d, groups, decimal, QStringLiteral("inside"));
+        NoteLines(&breaks,
+                  QStringLiteral("Lines of one or two characters inside a record that a line break cut, not "
+                                 "read (the record read whole around them):"),
+                  passed);
         NoteLines(&breaks,
                   QStringLiteral("Lines read as they stand, though a line break may have cut them from the "
                                  "record before (check that record's figures):"),
-                  joined.doubtful);
+                  doubtful);
         NoteLines(
             &breaks,
             QStringLiteral("Lines read as records though column 1 holds no level digit (a line break may "
                            "have cut them from the record before):"),
             headless);
-        *notes = breaks + *notes;
+        *notes = breaks + levels + *notes;
         if (in.Dropped() > 0)
             *notes
                 << QStringLiteral("Control characters dropped from the file's text: %1.").arg(in.Dropped());

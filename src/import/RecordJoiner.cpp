@@ -22,11 +22,13 @@ bool HasDigit(const QString& text) {
 }
 
 // The mark of a line that joined no record: text out of its columns right after a record (a separator of
-// one or two characters is none), or a number alone where a record should start.
-CutMark Unjoined(const JoinedLines& out, const QString& text, LineKind kind) {
+// one or two characters is none), or a number alone where a record should start. In a file of padded
+// records, one or two characters out of a record's columns where a record should start are none of its.
+CutMark Unjoined(const JoinedLines& out, const QString& text, LineKind kind, bool padded) {
     if (out.lines.isEmpty() || kind != LineKind::Piece) return CutMark::None;
     if (HoldsRecord(out.kinds.back())) return text.size() > 2 ? CutMark::Stray : CutMark::None;
-    return IsOrphanNumber(text) ? CutMark::Orphan : CutMark::None;
+    if (IsOrphanNumber(text)) return CutMark::Orphan;
+    return padded && text.size() <= 2 && out.kinds.back() != LineKind::Keyed ? CutMark::Stray : CutMark::None;
 }
 
 } // namespace
@@ -65,6 +67,10 @@ JoinedLines RecordJoiner::Join() const {
         // In a file of CR LF lines, a lone CR or LF before the line was typed there: the line before it is
         // cut.
         const bool lone = size_t(i) < in.afterLone.size() && in.afterLone[size_t(i)];
+        if (StrayInside(out, i)) {
+            out.passed.push_back({i + 1, text, out.numbers.back(), out.lines.back(), {}});
+            continue;
+        }
         const Target t = JoinTarget(out, line, text, kind, lone);
         if (t.at >= 0) {
             const QString before = out.lines.at(t.at);
@@ -97,8 +103,16 @@ JoinedLines RecordJoiner::Join() const {
                 continue;
             }
         }
-        if (t.doubtful) out.doubtful << QStringLiteral("line %1: \"%2\"").arg(i + 1).arg(text.left(40));
-        out.marks.push_back(Unjoined(out, text, kind));
+        if (t.doubtful) {
+            const QString& before = out.lines.at(t.record);
+            const bool apart = !t.direct && kind == LineKind::Continuation;
+            out.doubtful.push_back({i + 1, text.left(40), out.numbers[size_t(t.record)], before,
+                                    apart ? QString() : before + t.between + line});
+        }
+        // A level digit alone in a file of padded records is no heading the program wrote (its own are
+        // padded): where a record should start, it is a number alone.
+        const bool bare = kind == LineKind::BareLevel && padded_ && line.size() < width_ - 1;
+        out.marks.push_back(Unjoined(out, text, bare ? LineKind::Piece : kind, padded_));
         out.lines << line;
         out.numbers.push_back(i + 1);
         out.kinds.push_back(kind);
@@ -114,6 +128,35 @@ JoinedLines RecordJoiner::Join() const {
         if (ended[k]) out.ended << QStringLiteral("line %1").arg(out.numbers[k]);
     }
     return out;
+}
+
+// Whether the line at `at`, of one or two characters, was typed inside the padded record before it, which a
+// break cut: the line after it makes that record up to its width exactly and reads with it as one record, so
+// that the line has no place in it.
+bool RecordJoiner::StrayInside(const JoinedLines& out, qsizetype at) const {
+    const QString text = LineText(in_.text.at(at));
+    if (text.isEmpty() || text.size() > 2 || out.lines.isEmpty() || at + 1 >= in_.text.size()) return false;
+    const LineKind kind = kinds_[size_t(at)], nextKind = kinds_[size_t(at + 1)];
+    if (kind == LineKind::PageMark || kind == LineKind::Keyed || nextKind == LineKind::PageMark ||
+        nextKind == LineKind::Keyed)
+        return false;
+    const QString& before = out.lines.back();
+    const QString& next = in_.text.at(at + 1);
+    // A key of the header or trailer the two pieces make whole, and not with the line.
+    if (out.kinds.back() != LineKind::Keyed && KindOf(before + next) == LineKind::Keyed &&
+        KindOf(before + in_.text.at(at) + next) != LineKind::Keyed)
+        return true;
+    // The record before, or its first columns (a level digit and reference, the blank of a continuation).
+    const bool record =
+        HoldsRecord(out.kinds.back()) ||
+        (out.kinds.back() != LineKind::PageMark && !before.isEmpty() && HoldsRecord(KindOf(before + next)));
+    return record && MadeUp(before, before.size() + next.size()) && Fits(before + next);
+}
+
+// Whether a line `total` characters long with it makes the padded record `before` up to its width exactly.
+bool RecordJoiner::MadeUp(const QString& before, qsizetype total) const {
+    const qsizetype whole = before.startsWith(u' ') ? width_ - 1 : width_;
+    return padded_ && before.size() < whole && total == whole;
 }
 
 // Whether `before`, which a line `total` characters long with it would make up, is plainly cut: in a file of
@@ -139,6 +182,19 @@ RecordJoiner::Target RecordJoiner::JoinTarget(const JoinedLines& out, const QStr
         t.between.prepend(out.lines.at(r));
         --r;
     }
+    // A record in its own columns after a short line not read (a digit or two typed there) is told against
+    // the record before that line; it joins none.
+    bool overStray = false;
+    if (kind == LineKind::Continuation && r > 1 && out.kinds[size_t(r)] != LineKind::Blank &&
+        LineText(out.lines.at(r)).size() <= 2) {
+        qsizetype before = r - 1;
+        while (before > 0 && out.kinds[size_t(before)] == LineKind::Blank && r - before <= 2)
+            --before;
+        if (HoldsRecord(out.kinds[size_t(before)])) {
+            overStray = true;
+            r = before;
+        }
+    }
     t.direct = r == out.lines.size() - 1;
     const QString& before = out.lines.at(r);
     const LineKind beforeKind = out.kinds[size_t(r)];
@@ -161,12 +217,32 @@ RecordJoiner::Target RecordJoiner::JoinTarget(const JoinedLines& out, const QStr
             !apart && (cut || beforeKind == LineKind::Piece || (shortLine ? keyed : kind == LineKind::Piece));
         t.doubtful = !tries && HoldsRecord(beforeKind) && WouldComplete(before, line, kind, shortLine);
     } else {
-        // Across a blank line only a record plainly cut takes its rest.
-        tries = (kind == LineKind::Piece && !shortLine && cut) || (kind == LineKind::BareLevel && cut);
+        // Across a blank line only a record plainly cut takes its rest: a piece of some length, or any line
+        // that makes a padded record up to its width exactly.
+        tries = (kind == LineKind::Piece && !shortLine && cut) || (kind == LineKind::BareLevel && cut) ||
+                MadeUp(before, before.size() + t.between.size() + line.size());
         // A continuation with figures under a record without them reads as an item of its own, named.
         t.doubtful = !tries && kind == LineKind::Continuation && HoldsRecord(beforeKind) &&
                      !HoldsFigures(before) && HoldsFigures(line);
     }
+    // A continuation's columns are a record's own: after a level digit alone each field would be a column
+    // off.
+    if (overStray || (kind == LineKind::Continuation && beforeKind == LineKind::BareLevel)) {
+        tries = false;
+        if (overStray) t.doubtful = HoldsRecord(beforeKind) && !HoldsFigures(before) && HoldsFigures(line);
+    }
+    // One or two characters that would give a padded record figures, short of its width, may as well be
+    // typed there (after a heading the program does not pad): read as they stand, named.
+    if (tries && padded_ && shortLine && kind != LineKind::Blank && HoldsRecord(beforeKind)) {
+        const QString whole = before + t.between + line;
+        const QString kept = before + t.between + kDropped + line;
+        if (!MadeUp(before, whole.size()) &&
+            (ChangesFigures(before, whole) || ChangesFigures(before, kept))) {
+            tries = false;
+            t.doubtful = Fits(whole);
+        }
+    }
+    if (t.doubtful) t.record = r;
     if (tries) {
         t.at = r;
     } else if (!t.direct && kind == LineKind::Piece && !t.between.isEmpty() &&
@@ -189,6 +265,12 @@ bool RecordJoiner::WouldComplete(const QString& before, const QString& line, Lin
     if (apart) return HasDigit(QuantityField(whole).text) || HasDigit(RateField(whole).text);
     return before.size() < kDescriptionEnd || QuantityField(whole).text != QuantityField(before).text ||
            RateField(whole).text != RateField(before).text;
+}
+
+// Whether `whole` holds other figures than `before` (its quantity, units or rate).
+bool RecordJoiner::ChangesFigures(const QString& before, const QString& whole) const {
+    return QuantityField(whole).text != QuantityField(before).text ||
+           Columns(whole, 77, 5) != Columns(before, 77, 5) || RateField(whole).text != RateField(before).text;
 }
 
 // Whether a joined line reads as one record in its columns (or a line of the header or trailer).

@@ -24,6 +24,14 @@ enum class CutMark : char {
     Orphan, // a number alone where a record should start: not read, named
 };
 
+// A line read as it stands though it would also read as the rest of the record before it.
+struct Doubt {
+    qsizetype line = 0;    // its number in the file
+    QString text;          // what it holds, trimmed
+    qsizetype record = 0;  // the number of the record before it (its first piece's)
+    QString before, whole; // that record as read, and with the line as its rest (empty when apart from it)
+};
+
 // A file's lines with the records that line breaks cut joined again.
 struct JoinedLines {
     QStringList lines;
@@ -32,8 +40,11 @@ struct JoinedLines {
     std::vector<LineKind> kinds;
     QStringList joined, ended; // "line 7 (column 30)", "line 8"
     // Lines read as they stand though they would also read as the rest of the record before them (a
-    // separator of one or two characters, a record in its own shape): "line 9: \"1\"".
-    QStringList doubtful;
+    // separator of one or two characters, a record in its own shape).
+    std::vector<Doubt> doubtful;
+    // Lines of one or two characters typed inside a record that a break cut, passed over (the record read
+    // whole around them).
+    std::vector<Doubt> passed;
 };
 
 // Joins the pieces of records that line breaks cut. A piece (a line out of a record's columns) joins the
@@ -61,11 +72,15 @@ private:
         QString between;
         bool direct = true;
         bool doubtful = false; // read as it stands, though it would complete the record before
+        qsizetype record = -1; // the record it would complete
     };
 
     Target JoinTarget(const JoinedLines& out, const QString& line, const QString& text, LineKind kind,
                       bool afterLone) const;
+    bool StrayInside(const JoinedLines& out, qsizetype at) const;
     bool Cut(const QString& before, qsizetype total) const;
+    bool MadeUp(const QString& before, qsizetype total) const;
+    bool ChangesFigures(const QString& before, const QString& whole) const;
     bool WouldComplete(const QString& before, const QString& line, LineKind kind, bool shortLine) const;
     bool Fits(const QString& line) const;
 

@@ -49,10 +49,16 @@ TEST(CiteBreaks, SeparatorsPageNumbersAndFootersLeaveTheMoneyAsWritten) {
     QStringList notes;
     EXPECT_EQ(Read(trimmed, &notes), QStringList({"0|Frame||||1", "4|Steel beam|2|nr|1250|1",
                                                   "4|Paint|120|m2|3.77|1", "4|Render|5|m2|95.35|1"}));
-    EXPECT_EQ(notes,
-              QStringList{"Lines read as they stand, though a line break may have cut them from the record "
-                          "before (check that record's figures):\nline 5: \"1\"\nline 7: \"1\"\nline 9: "
-                          "\"2\""});
+    EXPECT_EQ(
+        notes,
+        QStringList{"Lines read as they stand, though a line break may have cut them from the record "
+                    "before (check that record's figures):\n"
+                    "line 5: \"1\" after \"Steel beam\" (line 4): read as 2 nr \u00d7 1250 = 2,500.00, "
+                    "as its rest 2 nr \u00d7 12501 = 25,002.00 (+22,502.00)\n"
+                    "line 7: \"1\" after \"Paint\" (line 6): read as 120 m2 \u00d7 3.77 = 452.40, as its "
+                    "rest 120 m2 \u00d7 3.771 = 452.52 (+0.12)\n"
+                    "line 9: \"2\" after \"Render\" (line 8): read as 5 m2 \u00d7 95.35 = 476.75, as its "
+                    "rest 5 m2 \u00d7 95.352 = 476.76 (+0.01)"});
 
     const QStringList sound = Read(OwnFile(OwnRecords()));
     ASSERT_EQ(sound.size(), 8) << sound.join('\n').toStdString();

@@ -446,36 +446,49 @@ TEST(CiteFile, ARecordALineBreakCutIsReadWholeWhateverTheLineEnds) {
         int line, column;
     } cuts[] = {{6, 84} /* 6.|25 */, {6, 85} /* 6.2|5 */,           {8, 73} /* 1|2.5 */,
                 {8, 78} /* m|2 */,   {8, 30} /* the description */, {6, 65} /* before the quantity */};
+    // The rate as cut, and the money it takes from the item.
+    const QMap<int, std::pair<QString, QString>> asCut = {{84, {"6. = 18.00", "+0.75"}},
+                                                          {85, {"6.2 = 18.60", "+0.15"}}};
     for (const QString end : {"\r\n", "\n", "\r"})
         for (const QString typed : {"\r\n", "\n", "\r"})
-            for (const auto& cut : cuts) {
-                SCOPED_TRACE(QString("%1 lines, %2 typed at line %3 column %4")
-                                 .arg(end.toLatin1().toHex(), typed.toLatin1().toHex())
-                                 .arg(cut.line)
-                                 .arg(cut.column)
-                                 .toStdString());
-                QStringList lines = body;
-                lines[cut.line - 4].insert(cut.column - 1, typed);
-                QStringList notes;
-                // Two digits cut from a rate read as a separator unless the break is a lone one in a file of
-                // CR LF lines: the rate stays as cut, and the line is named.
-                if (cut.column >= 84 && (end != "\r\n" || typed == "\r\n")) {
-                    QStringList separated = expected;
-                    separated[1] = "4|Render|3|m2|" + body[2].mid(81, cut.column - 82);
-                    EXPECT_EQ(read(lines, end, &notes, &why), separated) << why.toStdString();
-                    EXPECT_EQ(
-                        notes.value(0),
-                        QString("Lines read as they stand, though a line break may have cut them from the "
-                                "record before (check that record's figures):\nline 7: \"%1\"")
-                            .arg(body[2].mid(cut.column - 1)));
-                    continue;
+            for (const auto& cut : cuts)
+                for (const bool paddedRest : {false, true}) {
+                    SCOPED_TRACE(QString("%1 lines, %2 typed at line %3 column %4%5")
+                                     .arg(end.toLatin1().toHex(), typed.toLatin1().toHex())
+                                     .arg(cut.line)
+                                     .arg(cut.column)
+                                     .arg(paddedRest ? ", the rest padded" : "")
+                                     .toStdString());
+                    QStringList lines = body;
+                    lines[cut.line - 4].insert(cut.column - 1, typed);
+                    // The rest padded with blanks to a record's width.
+                    if (paddedRest)
+                        lines[cut.line - 4] = lines[cut.line - 4].leftJustified(128 + typed.size());
+                    QStringList notes;
+                    // Two digits cut from a rate read as a separator unless the break is a lone one in a file
+                    // of CR LF lines: the rate stays as cut, and the line is named with the item and its
+                    // money.
+                    if (cut.column >= 84 && (end != "\r\n" || typed == "\r\n")) {
+                        QStringList separated = expected;
+                        separated[1] = "4|Render|3|m2|" + body[2].mid(81, cut.column - 82);
+                        EXPECT_EQ(read(lines, end, &notes, &why), separated) << why.toStdString();
+                        EXPECT_EQ(
+                            notes.value(0),
+                            QString(
+                                "Lines read as they stand, though a line break may have cut them from the "
+                                "record before (check that record's figures):\nline 7: \"%1\" after "
+                                "\"Render\" (line 6): read as 3 m2 \u00d7 %2, as its rest 3 m2 \u00d7 "
+                                "6.25 = 18.75 (%3)")
+                                .arg(body[2].mid(cut.column - 1), asCut[cut.column].first,
+                                     asCut[cut.column].second));
+                        continue;
+                    }
+                    EXPECT_EQ(read(lines, end, &notes, &why), expected) << why.toStdString();
+                    EXPECT_EQ(notes.value(0), QString("Line breaks inside records, dropped (each record read "
+                                                      "whole):\nline %1 (column %2)")
+                                                  .arg(cut.line)
+                                                  .arg(cut.column));
                 }
-                EXPECT_EQ(read(lines, end, &notes, &why), expected) << why.toStdString();
-                EXPECT_EQ(notes.value(0), QString("Line breaks inside records, dropped (each record read "
-                                                  "whole):\nline %1 (column %2)")
-                                              .arg(cut.line)
-                                              .arg(cut.column));
-            }
     for (const QString end : {"\r\n", "\n"}) {
         // Text out of a record's columns right after an item is not its rest: the item keeps its money and
         // the line is named.

@@ -52,6 +52,13 @@ TEST(RecordJoiner, JoinsOnlyWhatABreakPlainlyCut) {
         // A padded record shorter than its width is cut, whatever its rest looks like.
         {"padded, 15|0 mm", bill + QStringList{wall.left(at15), wall.mid(at15)}, bill + QStringList{wall}},
         {"padded, 8.5|0", bill + QStringList{wall.left(atRate), wall.mid(atRate)}, bill + QStringList{wall}},
+        // Of two widths as common, the wider: a cut record of either width takes its rest within it.
+        {"padded, 8.5|0 with two widths as common",
+         QStringList{bill[0], bill[1], Record('9', "Hardcore", "3", "m3", "40").leftJustified(110),
+                     Record('9', "Blinding", "6", "m2", "7.5").leftJustified(110), wall.left(atRate),
+                     wall.mid(atRate)},
+         {bill[0], bill[1], Record('9', "Hardcore", "3", "m3", "40").leftJustified(110),
+          Record('9', "Blinding", "6", "m2", "7.5").leftJustified(110), wall}},
         {"padded, Wal|ls",
          bill + QStringList{Padded(walls).left(walls.size() - 2), Padded(walls).mid(walls.size() - 2)},
          bill + QStringList{Padded(walls)}},
@@ -98,7 +105,7 @@ TEST(RecordJoiner, JoinsOnlyWhatABreakPlainlyCut) {
         const cite::JoinedLines out = cite::RecordJoiner(file).Join();
         EXPECT_EQ(out.lines, c.joined);
         EXPECT_EQ(out.marks.back(), c.lastMark);
-        EXPECT_EQ(!out.doubtful.isEmpty(), c.doubtful) << out.doubtful.join('\n').toStdString();
+        EXPECT_EQ(!out.doubtful.empty(), c.doubtful);
         EXPECT_EQ(out.joined.isEmpty(), out.lines.size() == c.lines.size());
     }
 }

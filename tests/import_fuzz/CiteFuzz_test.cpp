@@ -217,4 +217,73 @@ TEST(CiteLineEnds, EverySingleBreakInOurOwnFileIsReadWholeOrNamed) {
     EXPECT_EQ(silent, 0);
 }
 
+// Our own file with a stray line typed into it at every place (an empty line, a lone "1", two letters): each
+// heading keeps its level and each item its quantity, units and rate, or the file is refused naming a line,
+// or a note names the heading or item whose reading changed.
+TEST(CiteLineEnds, EveryStrayLineInOurOwnFileKeepsMoneyAndLevelsOrNamesWhatItChanged) {
+    const QStringList own = citefx::OwnFile(
+        {citefx::Padded(Record('3', "Substructure")), citefx::Padded(Record('5', "Excavation")),
+         citefx::Padded(Record('9', "Excavate 150 mm deep", "120", "m2", "3.77"), "01/1/A"),
+         citefx::Padded(Record('9', "Steel beam", "2", "nr", "1250"), "01/1/B"), "\f",
+         citefx::Padded(Record('9', "Concrete in bases"), "01/2/A"),
+         citefx::Padded(Record(' ', "grade C30", "42.25", "m3", "95.35")),
+         citefx::Padded(Record('9', "Sum", "", "item", "500.00"), "01/2/B")});
+    struct Read {
+        QStringList figures, descriptions; // "level|quantity|units|rate" of each group; its description
+    };
+    // The lines all end in CR LF: they are read as the file's lines would be.
+    const auto read = [](const QByteArray& bytes, const QString& path, QStringList* notes, QString* why) {
+        QStringList lines = QString::fromLatin1(bytes).split("\r\n");
+        lines.removeLast();
+        const auto groups = cite::ParseCite(lines, path, why, notes);
+        if (!groups) return std::optional<Read>();
+        Read out;
+        for (const cite::CiteGroup& g : *groups) {
+            out.figures << QStringList{g.level, g.quantity, g.units, g.rate}.join('|');
+            out.descriptions << g.description;
+        }
+        return std::optional<Read>(out);
+    };
+    const QString path = "f.ebq";
+    const QByteArray sound = (own.join("\r\n") + "\r\n").toLatin1();
+    QString why;
+    const std::optional<Read> expected = read(sound, path, nullptr, &why);
+    ASSERT_TRUE(expected) << why.toStdString();
+    ASSERT_EQ(expected->figures.size(), 8);
+    const QRegularExpression named("line [0-9]+");
+    int silent = 0;
+    for (const char* stray : {"\r\n\r\n", "\r\n1\r\n", "\r\nAB\r\n"})
+        for (qsizetype at = 0; at <= sound.size(); ++at) {
+            if (at > 0 && sound[at - 1] == '\r') continue;
+            QByteArray bytes = sound;
+            bytes.insert(at, stray);
+            QStringList notes;
+            const std::optional<Read> got = read(bytes, path, &notes, &why);
+            if (!got) {
+                EXPECT_TRUE(why.contains(named)) << why.toStdString();
+                continue;
+            }
+            if (got->figures == expected->figures) continue;
+            // The first group read otherwise is named, as written or as read.
+            qsizetype i = 0;
+            while (got->figures.value(i) == expected->figures.value(i))
+                ++i;
+            const QString told = notes.join('\n');
+            const auto names = [&](const QStringList& descriptions) {
+                return i < descriptions.size() && !descriptions[i].isEmpty() &&
+                       told.contains(descriptions[i].left(20));
+            };
+            // A group the stray line made, without a description, is named by the line's text.
+            const bool quoted = got->descriptions.value(i).isEmpty() &&
+                                told.contains('"' + QString::fromLatin1(stray).trimmed() + '"');
+            if (told.contains(named) && (names(expected->descriptions) || names(got->descriptions) || quoted))
+                continue;
+            if (++silent > 5) continue;
+            ADD_FAILURE() << QByteArray(stray).toHex().toStdString() << " typed at byte " << at << "\n"
+                          << got->figures.join('\n').toStdString() << "\n"
+                          << told.toStdString();
+        }
+    EXPECT_EQ(silent, 0);
+}
+
 } // namespace
