@@ -719,11 +719,14 @@ TEST_F(FirstDay, NewBillItemsEditsMenusSaveAsAndReopen) {
         person.ExpectFile(QString(), old);
         person.ExpectBox(QStringLiteral("This file already exists. Overwrite?"), QStringLiteral("Yes"));
         Command(QStringLiteral("File"), QStringLiteral("New"), QStringLiteral("Description Library"));
-        ASSERT_TRUE(Person::WaitFor([] {
-            for (QWidget* w : QApplication::allWidgets())
-                if (w->objectName() == QLatin1String("frmLibrary") && w->isVisible()) return true;
-            return false;
-        }, 20000)) << "the new library did not open";
+        ASSERT_TRUE(Person::WaitFor(
+            [] {
+                for (QWidget* w : QApplication::allWidgets())
+                    if (w->objectName() == QLatin1String("frmLibrary") && w->isVisible()) return true;
+                return false;
+            },
+            20000))
+            << "the new library did not open";
         Person::Wait(500);
         Check();
         EXPECT_EQ(CurrentDescLibPath, old);

@@ -298,9 +298,10 @@ TEST_F(Create, DescriptionLibraryOnAnExistingFileRaisesClassErrorWithoutAsking) 
     }
     clsDBManagement cDBM;
     ClassErrorLog log(cDBM);
-    EXPECT_EQ(cDBM.CreateDescLibrary(path), 0);
+    const int rc = cDBM.CreateDescLibrary(path);
     ASSERT_EQ(log.procedures, QStringList{"Create Description Library"});
     EXPECT_NE(log.numbers[0], 0);
+    EXPECT_EQ(rc, log.numbers[0]) << "the failure is the result too";
     EXPECT_LIST_EQ(log.modules, QStringList{"clsDBManagement"});
     EXPECT_LIST_EQ(Rows(path, "SELECT Description FROM tblMainData"), QStringList{"kept"});
 }
