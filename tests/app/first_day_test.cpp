@@ -701,13 +701,6 @@ TEST_F(FirstDay, NewBillItemsEditsMenusSaveAsAndReopen) {
 
     Step("Create Report closed unprinted, then a new library over an old one");
     {
-        person.ExpectWindow(QStringLiteral("frmReportPrint2"), [&](QDialog* report) {
-            Person::Wait(300);
-            person.Click(report->findChild<QAbstractButton*>(QStringLiteral("cmdClose")));
-        });
-        Command(QStringLiteral("File"), QStringLiteral("Print"));
-        ASSERT_TRUE(Person::WaitFor([&] { return person.Pending() == 0; }));
-        Person::Wait(300);
         const QString old = work.path() + QStringLiteral("/Civils.dvl");
         EXPECT_EQ(clsDBManagement().CreateDescLibrary(old), 0);
         jet::ConnectionPtr con;
@@ -716,6 +709,13 @@ TEST_F(FirstDay, NewBillItemsEditsMenusSaveAsAndReopen) {
                                "VALUES ('G', 0, 'Old work')"),
                   0);
         con->Close();
+        person.ExpectWindow(QStringLiteral("frmReportPrint2"), [&](QDialog* report) {
+            Person::Wait(300);
+            person.Click(report->findChild<QAbstractButton*>(QStringLiteral("cmdClose")));
+        });
+        Command(QStringLiteral("File"), QStringLiteral("Print"));
+        ASSERT_TRUE(Person::WaitFor([&] { return person.Pending() == 0; }));
+        Person::Wait(300);
         person.ExpectFile(QString(), old);
         person.ExpectBox(QStringLiteral("This file already exists. Overwrite?"), QStringLiteral("Yes"));
         Command(QStringLiteral("File"), QStringLiteral("New"), QStringLiteral("Description Library"));

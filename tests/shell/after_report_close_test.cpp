@@ -5,8 +5,7 @@
 #include "platform/ui/ScriptedAnswers.h"
 #include "report/frmReportPrint2.h"
 
-#include <QApplication>
-#include <QTimer>
+#include <QPushButton>
 
 namespace {
 
