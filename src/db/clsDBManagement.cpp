@@ -22,8 +22,6 @@ const QString kCreateBill = QStringLiteral("Create Bill");
 const QString kCreateDescLibrary = QStringLiteral("Create Description Library");
 const QString kCreateTemplate = QStringLiteral("Create Template");
 const QString kCreateResLibrary = QStringLiteral("Create Resource Library");
-// BuildFile's result when the steps stopped short without a failure raised (a stop, a failure shown already).
-constexpr int kBuildStopped = -1;
 
 using Col = TableColumn;
 
@@ -402,7 +400,7 @@ int clsDBManagement::BuildFile(const QString& strFilePath, Existing existing, co
                    procedure);
         return LastDbResult;
     }
-    if (AbortRequested) return kBuildStopped;
+    if (AbortRequested) return kStopped;
     const int raisedBefore = raised_;
     bool complete = false;
     {
@@ -415,7 +413,9 @@ int clsDBManagement::BuildFile(const QString& strFilePath, Existing existing, co
         con->Close();
     }
     if (raised_ != raisedBefore) return LastDbResult != 0 ? LastDbResult : jet::kErrUnspecified;
-    if (!complete || AbortRequested) return kBuildStopped;
+    if (AbortRequested) return kStopped;
+    // A step that showed its own failure (the lists of a bill) stopped short.
+    if (!complete) return LastDbResult != 0 ? LastDbResult : jet::kErrUnspecified;
     int errnum = 0;
     if (!RenameOver(fresh.Path(), strFilePath, &errnum)) {
         const bool full = IsDiskFullErrno(errnum);
@@ -430,8 +430,14 @@ int clsDBManagement::BuildFile(const QString& strFilePath, Existing existing, co
     return LastDbResult = 0;
 }
 
-void clsDBManagement::CreateBill(const QString& strFilePath, Existing existing) {
-    BuildFile(strFilePath, existing, kCreateBill, [this](const jet::ConnectionPtr& con) {
+QString clsDBManagement::StoppedText(const QString& strFilePath) {
+    return "The file " + strFilePath +
+           " was not made: it was stopped on request before all its tables were made. A file already there "
+           "is kept as it was.";
+}
+
+int clsDBManagement::CreateBill(const QString& strFilePath, Existing existing) {
+    return BuildFile(strFilePath, existing, kCreateBill, [this](const jet::ConnectionPtr& con) {
         mvarConnection = con;
         const bool made = InOneTransaction(mvarConnection, kCreateBill, [this] {
             mvarTableName = QStringLiteral("tblMainData");
@@ -548,8 +554,9 @@ QString clsDBManagement::SetSql() const {
     return sql + QLatin1String("[ItemID]");
 }
 
-int clsDBManagement::CreateDescLibrary(const QString& strFilePath) {
-    BuildFile(strFilePath, Existing::Refuse, kCreateDescLibrary, [this](const jet::ConnectionPtr& con) {
+int clsDBManagement::CreateDescLibrary(const QString& strFilePath, Existing existing) {
+    // Units and Rate take empty texts as they are: this engine has no zero-length switch to set.
+    return BuildFile(strFilePath, existing, kCreateDescLibrary, [this](const jet::ConnectionPtr& con) {
         return InOneTransaction(con, kCreateDescLibrary, [&] {
             if (!CreateTable(con, QStringLiteral("tblMainData"), kLibraryMainData, kCreateDescLibrary))
                 return false;
@@ -558,8 +565,6 @@ int clsDBManagement::CreateDescLibrary(const QString& strFilePath) {
             return true;
         });
     });
-    // Units and Rate take empty texts as they are: this engine has no zero-length switch to set.
-    return 0;
 }
 
 QStringList clsDBManagement::TemplateTableNames() {
@@ -587,7 +592,7 @@ int clsDBManagement::CreateTemplate(const QString& strFilePath, QString* whyNot)
             });
         });
     disconnect(raised);
-    if (rc == kBuildStopped && why.isEmpty())
+    if (rc == kStopped && why.isEmpty())
         why = QStringLiteral("The template was stopped on request before all its tables were made.");
     else if (rc != 0 && why.isEmpty())
         why = CreateFailedText(strFilePath);

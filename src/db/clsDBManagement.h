@@ -41,19 +41,24 @@ public:
         Ask,     // asks whether to overwrite it; replaces it on Yes
         Replace, // replaces it (the caller asked)
     };
+    // The result of a maker stopped on request (AbortRequested) before its file was whole.
+    static constexpr int kStopped = -1;
+    // Why a maker stopped on request made nothing at `strFilePath`.
+    static QString StoppedText(const QString& strFilePath);
     // A new project file. It is built beside its path and put there only when whole: a failure (a full disk,
-    // lists that cannot be copied, a stop) leaves nothing at the path and an existing file as it was.
-    void CreateBill(const QString& strFilePath, Existing existing = Existing::Refuse);
+    // lists that cannot be copied, a stop) leaves nothing at the path and an existing file as it was. 0 when
+    // the project is in its place, kStopped after a stop, else the number of the failure (raised or shown).
+    int CreateBill(const QString& strFilePath, Existing existing = Existing::Refuse);
     // Adds the rate build-up table to an existing project or description library.
     void CreateRates(const QString& strFilePath);
     // The statement that selects every bill item in the order of SortField1 to SortField3.
     QString SetSql() const;
-    // A new description library, built whole as a bill is; always 0.
-    int CreateDescLibrary(const QString& strFilePath);
+    // A new description library, built whole as a bill is, with the same result.
+    int CreateDescLibrary(const QString& strFilePath, Existing existing = Existing::Refuse);
     // A new, empty printer template, built whole as a bill is (an existing file is asked about): 0 when it
     // is in its place; else the number of the failure (the user kept the existing file, the file was held,
-    // the disk was full), or -1 after a stop on AbortRequested. `whyNot` receives why the template was not
-    // made; it is empty when the template is in its place.
+    // the disk was full), or kStopped after a stop on AbortRequested. `whyNot` receives why the template was
+    // not made; it is empty when the template is in its place.
     int CreateTemplate(const QString& strFilePath, QString* whyNot = nullptr);
     // A resource library file with a single item table, built whole as a template is.
     void CreateResLibrary(const QString& strFilePath);
@@ -68,8 +73,8 @@ private:
     // Makes a new file for `strFilePath` in a work copy beside it, fills it by `fill` on its open connection
     // and moves it into place only when the steps went through (no failure raised, no stop): until then an
     // existing file stays as it was, held against other writers, and nothing is left at the path. 0 when
-    // the file is in place; -1 after a stop (nothing raised); otherwise the number of the failure, which
-    // was raised for `procedure` (none for a No to the overwrite question).
+    // the file is in place; kStopped after a stop (nothing raised); otherwise the number of the failure,
+    // which was raised for `procedure` or shown by the step (none for a No to the overwrite question).
     int BuildFile(const QString& strFilePath, Existing existing, const QString& procedure,
                   const std::function<bool(const jet::ConnectionPtr&)>& fill);
     // Raises a write the system refused (a full disk, a file another program holds, a read-only file) in

@@ -58,10 +58,15 @@ bool CreateLibrary(const QString& path, ImportOutcome* failure) {
                      [failure](int number, const QString& description, const QString&, const QString&) {
                          if (failure->description.isEmpty()) *failure = Failure(number, description);
                      });
-    db.CreateDescLibrary(path);
+    const int rc = db.CreateDescLibrary(path);
     if (!failure->description.isEmpty()) return false;
-    if (!QFileInfo::exists(path)) {
-        *failure = Failure(jet::kErrUnspecified, "The library " + path + " could not be made.");
+    // Said in words (no number): a stop is no unexpected error.
+    if (rc == clsDBManagement::kStopped) {
+        *failure = Failure(0, clsDBManagement::StoppedText(path));
+        return false;
+    }
+    if (rc != 0 || !QFileInfo::exists(path)) {
+        *failure = Failure(0, "The library " + path + " could not be made.");
         return false;
     }
     return true;
@@ -332,6 +337,7 @@ bool SamePath(const QString& a, const QString& b) {
 ImportOutcome ImportXLlib(const QString& sourceFile, const QString& destFile,
                           const std::function<void(int)>& progress,
                           const std::function<void(const LibraryRow&)>& written) {
+    AbortRequested = false; // a stop left by an earlier window is no stop of this import
     if (SamePath(sourceFile, destFile))
         return Failure(0,
                        QStringLiteral("The library cannot be written over the Excel file it is read from."));

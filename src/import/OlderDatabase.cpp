@@ -161,18 +161,15 @@ bool CreateEmptyDocument(const QString& path, const QString& what,
     if (!failure->description.isEmpty()) return false;
     if (rc == 0 && QFileInfo::exists(path)) return true;
     failure->number = rc ? rc : jet::kErrUnspecified;
-    failure->description = what + " " + path + " could not be made.";
+    failure->description = rc == clsDBManagement::kStopped ? clsDBManagement::StoppedText(path)
+                                                           : what + " " + path + " could not be made.";
     return false;
 }
 
 bool CreateEmptyProject(const QString& path, Outcome* failure) {
     return CreateEmptyDocument(
         path, QStringLiteral("The project"),
-        [](clsDBManagement& db, const QString& p) {
-            db.CreateBill(p);
-            return 0;
-        },
-        failure);
+        [](clsDBManagement& db, const QString& p) { return db.CreateBill(p); }, failure);
 }
 
 namespace {

@@ -327,6 +327,7 @@ void clsImport::Progress(int percent, const QString& status) {
 }
 
 ImportOutcome clsImport::ExcelImport(const ImportColumns& given) {
+    AbortRequested = false; // a stop left by an earlier window is no stop of this import
     ImportColumns c = given;
     const int b = c.bill;
     c.section = c.section.value_or(b + 1);
@@ -366,13 +367,21 @@ ImportOutcome clsImport::ExcelImport(const ImportColumns& given) {
             RemoveLeftoverWork(ProjectFilePath);
             built.emplace(WorkPathBeside(ProjectFilePath));
             clsDBManagement cDBM;
-            cDBM.CreateBill(built->Path());
-            if (!QFileInfo::exists(built->Path())) {
+            QString why; // the first failure the maker raised
+            QObject::connect(&cDBM, &clsDBManagement::ClassError, [&why](int, const QString& description) {
+                if (why.isEmpty()) why = description;
+            });
+            const int rc = cDBM.CreateBill(built->Path());
+            if (rc == clsDBManagement::kStopped)
+                Fail(jet::kErrFileAccess, clsDBManagement::StoppedText(ProjectFilePath));
+            if (rc != 0 || !QFileInfo::exists(built->Path())) {
                 const QString folder = FolderWriteProblem(ProjectFilePath);
-                Fail(jet::kErrFileAccess, "The project " + ProjectFilePath + " cannot be made: " +
-                                              (LastDbResult == jet::kErrDiskFull ? DiskFullReason()
-                                               : folder.isEmpty() ? QStringLiteral("it could not be created.")
-                                                                  : folder));
+                Fail(jet::kErrFileAccess,
+                     "The project " + ProjectFilePath + " cannot be made: " +
+                         (LastDbResult == jet::kErrDiskFull ? DiskFullReason()
+                          : !folder.isEmpty()               ? folder
+                          : !why.isEmpty()                  ? why
+                                                            : QStringLiteral("it could not be created.")));
             }
         }
         ImportOutcome outcome;

@@ -395,7 +395,8 @@ void frmReportPrint2::cmdAbort_Click() {
 }
 
 void frmReportPrint2::cmdClose_Click() {
-    AbortRequested = true;
+    // Only a run is stopped: a flag set while idle would stop the next command that tests it.
+    if (Running()) AbortRequested = true;
     ui::DoEvents();
     reject();
 }
@@ -450,6 +451,8 @@ void frmReportPrint2::cmdPrint_Click() {
     run_.Display.Progress = [this](int percent) { ProgressBar1->setValue(percent); };
     run_.Display.ProgressVisible = [this](bool on) { ProgressBar1->setVisible(on); };
     CreateReport(run_, ID);
+    // A stop asked too late for the run to see ends with it.
+    AbortRequested = false;
     run_.Display = {};
     StatusPanel[1]->clear();
     ProgressBar1->hide();

@@ -98,6 +98,7 @@ std::optional<QString> ResLibrary::Current(const jet::RecordsetPtr& rs, const QS
 void ResLibrary::SetupResLibrary() {
     if (StartupWindows* windows = Service<StartupWindows>::Get()) windows->UnloadProjectManager();
     blnClosing = false;
+    AbortRequested = false; // only a failure of this opening stops it
     CompactAndBackup(strLibName);
     openResult_ = OpenConnection(ResLibraryConnection, strLibName, QString());
     openError_ = ResLibraryConnection->LastError();

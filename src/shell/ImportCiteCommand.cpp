@@ -6,6 +6,7 @@
 #include "core/mdlGlobal.h"
 #include "db/FileReplace.h"
 #include "db/Lib1.h"
+#include "db/clsDBManagement.h"
 #include "import/CiteImport.h"
 #include "platform/jet/Jet.h"
 #include "platform/prompt/CommonDialog.h"
@@ -27,6 +28,7 @@ bool IsCurrentBill(const QString& path) {
 } // namespace
 
 int FNImportCite(ui::CommonDialog& CommonDialog1, clsDBManagement&) {
+    AbortRequested = false; // a stop left by an earlier window is no stop of this import
     CommonDialog1.Filter = QStringLiteral("(*.ebq)|*.ebq");
     CommonDialog1.InitDir = Setting(settings::keys::DefBills);
     CommonDialog1.FileName.clear(); // the shared dialog's last name is no CITE file
@@ -62,7 +64,10 @@ int FNImportCite(ui::CommonDialog& CommonDialog1, clsDBManagement&) {
     // leaves no project behind that a retry would meet.
     OpenConnection(LibraryConnection, CurrentDescLibPath, QString());
     if (const int rc = cite::ImportCiteProject(*groups, LibraryConnection, bill, nullptr, &why, &notes)) {
-        ShowErrBox(rc, why);
+        if (rc == clsDBManagement::kStopped) // no error: said in words alone
+            ui::MsgBox(why, ui::vbExclamation, QStringLiteral("Dunvary"));
+        else
+            ShowErrBox(rc, why);
         return rc;
     }
     CurrentBillPath = bill;

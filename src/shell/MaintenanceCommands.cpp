@@ -49,6 +49,7 @@ void UpdateCommand() {
 }
 
 void ResAnalysisCommand() {
+    AbortRequested = false; // a stop left by an earlier window is no stop of this analysis
     BillContext& bill = CommandBill();
     const QString ID = CurrentBillPath;
     RunStep([&bill, &ID] {

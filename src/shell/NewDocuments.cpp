@@ -26,19 +26,24 @@ void ShowNotDeleted(const QString& name) {
                ui::vbExclamation + ui::vbOKOnly, QStringLiteral("Dunvary"));
 }
 
-// Deletes the file; false when it is still there, which is said.
-bool DeleteExisting(const QString& name) {
-    TryDeleteFile(name);
-    if (!FileExists(name)) return true;
-    ShowNotDeleted(name);
-    return false;
+// A stop asked before this command began (a closed dialog's, a progress window's) is no stop of it.
+void ClearLeftoverStop() {
+    AbortRequested = false;
 }
 
-// "This file already exists. Overwrite?"; on Yes the file is deleted. False when the user declined or the
-// file is still there, which is said.
-bool ReplaceExisting(const QString& name) {
-    if (!FileExists(name)) return true;
-    return OverwriteConfirmed(name) && DeleteExisting(name);
+// The new file is made; a stop is said here, every other failure was said by the maker.
+bool Made(int rc, const QString& name) {
+    if (rc == clsDBManagement::kStopped)
+        ui::MsgBox(clsDBManagement::StoppedText(name), ui::vbExclamation + ui::vbOKOnly,
+                   QStringLiteral("Dunvary"));
+    return rc == 0;
+}
+
+// An existing file that another program or window holds is not replaced: that work would be lost with it.
+bool FreeToReplace(const QString& name) {
+    if (!FileExists(name) || !jet::IsFileInUse(name)) return true;
+    ShowNotDeleted(name);
+    return false;
 }
 
 } // namespace
@@ -63,25 +68,25 @@ QString ChooseNewBillPath(ui::CommonDialog& CommonDialog1, const QString& propos
 }
 
 QString NewBill(ui::CommonDialog& CommonDialog1, clsDBManagement& cDBM, const QString& proposed) {
+    ClearLeftoverStop();
     const QString name = ChooseNewBillPath(CommonDialog1, proposed);
     if (name.isEmpty()) return {};
     // The old bill is replaced only once the new one is whole (a full disk keeps it), and not while another
     // program holds it.
-    if (FileExists(name) && jet::IsFileInUse(name)) {
-        ShowNotDeleted(name);
-        return {};
-    }
+    if (!FreeToReplace(name)) return {};
 
-    CurrentBillPath = name;
-    cDBM.CreateBill(CurrentBillPath, clsDBManagement::Existing::Replace);
+    const int rc = cDBM.CreateBill(name, clsDBManagement::Existing::Replace);
     ui::DoEvents();
     UnloadWindowsNamed(QStringLiteral("frmProjMngr"));
-    if (!FileExists(name)) return {};
+    // An old bill still at the path is not the new one.
+    if (!Made(rc, name)) return {};
+    CurrentBillPath = name;
     OpenDocument(CurrentBillPath);
     return name;
 }
 
 void NewDescLib(ui::CommonDialog& CommonDialog1, clsDBManagement& cDBM) {
+    ClearLeftoverStop();
     CommonDialog1.Filter = QStringLiteral("Dunvary Library (*.dvl)|*.dvl");
     CommonDialog1.InitDir = Setting(settings::keys::DefDlibs);
     CommonDialog1.FileName.clear();         // the shared dialog's last name is no new library's
@@ -90,14 +95,10 @@ void NewDescLib(ui::CommonDialog& CommonDialog1, clsDBManagement& cDBM) {
     if (CommonDialog1.ShowSaveDocument(QStringLiteral(".dvl")) != 0) return;
     const QString name = CommonDialog1.FileName;
     if (name.isEmpty()) return;
-    // A file that cannot be deleted stops here, as a new bill does: creating over it would fail and the old
-    // library would then open as if it were the new one.
-    if (!ReplaceExisting(name)) return;
-
+    // As a new bill, the old library is replaced only once the new one is whole.
+    if (!OverwriteConfirmed(name) || !FreeToReplace(name)) return;
+    if (!Made(cDBM.CreateDescLibrary(name, clsDBManagement::Existing::Replace), name)) return;
     CurrentDescLibPath = name;
-    cDBM.CreateDescLibrary(CurrentDescLibPath);
-    // A library that could not be made has been said so: there is nothing to open.
-    if (!FileExists(name)) return;
     AddToMRU(CurrentDescLibPath, MRUList);
     SaveMRU(QStringLiteral("MRUFiles"), MRUList);
     OpenDocument(CurrentDescLibPath);

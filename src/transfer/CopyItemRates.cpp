@@ -106,11 +106,13 @@ int LowerGrid::CopyRateLine(const jet::RecordsetPtr& line, qint32 sourceId, qint
 }
 
 int LowerGrid::CopyItemRates(qint32 sourceId, qint32 newId, const QVariant& rate) {
+    AbortRequested = false; // only a stop met while these rates are copied ends the copy
     BillData& d = view_.Bill().Data();
     if (!FileExists(PriceBookPath)) ChoosePriceBook();
     if (!FileExists(PriceBookPath)) {
-        AbortRequested = true;
-        return 0; // the item keeps empty rates
+        // The item keeps empty rates; the chooser's failed opening stops nothing after this add.
+        AbortRequested = false;
+        return 0;
     }
     jet::RecordsetPtr lines = jet::Recordset::Create();
     LastDbResult = d.conLower ? lines->Open(QStringLiteral("SELECT * FROM tblRates WHERE BillID = ?"),

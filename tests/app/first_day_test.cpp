@@ -698,6 +698,45 @@ TEST_F(FirstDay, NewBillItemsEditsMenusSaveAsAndReopen) {
         EXPECT_TRUE(Person::WaitFor([] { return Preview() == nullptr; }));
         Check();
     }
+
+    Step("Create Report closed unprinted, then a new library over an old one");
+    {
+        const QString old = work.path() + QStringLiteral("/Civils.dvl");
+        EXPECT_EQ(clsDBManagement().CreateDescLibrary(old), 0);
+        jet::ConnectionPtr con;
+        EXPECT_EQ(OpenConnection(con, old, QString()), 0);
+        EXPECT_EQ(con->Execute("INSERT INTO tblMainData ([Primary Code], [Level], Description) "
+                               "VALUES ('G', 0, 'Old work')"),
+                  0);
+        con->Close();
+        person.ExpectWindow(QStringLiteral("frmReportPrint2"), [&](QDialog* report) {
+            Person::Wait(300);
+            person.Click(report->findChild<QAbstractButton*>(QStringLiteral("cmdClose")));
+        });
+        Command(QStringLiteral("File"), QStringLiteral("Print"));
+        ASSERT_TRUE(Person::WaitFor([&] { return person.Pending() == 0; }));
+        Person::Wait(300);
+        person.ExpectFile(QString(), old);
+        person.ExpectBox(QStringLiteral("This file already exists. Overwrite?"), QStringLiteral("Yes"));
+        Command(QStringLiteral("File"), QStringLiteral("New"), QStringLiteral("Description Library"));
+        ASSERT_TRUE(Person::WaitFor(
+            [] {
+                for (QWidget* w : QApplication::allWidgets())
+                    if (w->objectName() == QLatin1String("frmLibrary") && w->isVisible()) return true;
+                return false;
+            },
+            20000))
+            << "the new library did not open";
+        Person::Wait(500);
+        Check();
+        EXPECT_EQ(CurrentDescLibPath, old);
+        auto rows = jet::Recordset::Create();
+        ASSERT_EQ(OpenConnection(con, old, QString()), 0);
+        rows->Open(QStringLiteral("SELECT COUNT(*) FROM tblMainData"), con, true);
+        EXPECT_EQ(rows->Value(0).toInt(), 0) << "the old library is still there";
+        rows.reset();
+        con->Close();
+    }
     Step("done");
 }
 

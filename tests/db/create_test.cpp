@@ -228,12 +228,22 @@ TEST_F(Create, CreateBillOnAnExistingFileRaisesClassErrorAndLeavesTheFile) {
     EXPECT_EQ(f.readAll(), QByteArray("not ours"));
 }
 
-TEST_F(Create, AStopLeavesNothingAtTheNames) {
+TEST_F(Create, AStopLeavesNothingAtTheNamesAndAnOldFileAsItWas) {
+    const QString old = dir.file("old.dvl");
+    clsDBManagement().CreateDescLibrary(old);
+    const auto bytes = [&old] {
+        QFile f(old);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    ASSERT_FALSE(before.isEmpty());
     AbortRequested = true;
     clsDBManagement cDBM;
     ClassErrorLog log(cDBM);
-    cDBM.CreateBill(dir.file("a.dvp"));
-    EXPECT_EQ(cDBM.CreateDescLibrary(dir.file("a.dvl")), 0);
+    EXPECT_EQ(cDBM.CreateBill(dir.file("a.dvp")), clsDBManagement::kStopped);
+    EXPECT_EQ(cDBM.CreateDescLibrary(dir.file("a.dvl")), clsDBManagement::kStopped);
+    EXPECT_EQ(cDBM.CreateDescLibrary(old, clsDBManagement::Existing::Replace), clsDBManagement::kStopped);
+    EXPECT_EQ(bytes(), before);
     QString why;
     EXPECT_EQ(cDBM.CreateTemplate(dir.file("a.dvt"), &why), -1);
     EXPECT_EQ(why, "The template was stopped on request before all its tables were made.");
@@ -288,9 +298,10 @@ TEST_F(Create, DescriptionLibraryOnAnExistingFileRaisesClassErrorWithoutAsking) 
     }
     clsDBManagement cDBM;
     ClassErrorLog log(cDBM);
-    EXPECT_EQ(cDBM.CreateDescLibrary(path), 0);
+    const int rc = cDBM.CreateDescLibrary(path);
     ASSERT_EQ(log.procedures, QStringList{"Create Description Library"});
     EXPECT_NE(log.numbers[0], 0);
+    EXPECT_EQ(rc, log.numbers[0]) << "the failure is the result too";
     EXPECT_LIST_EQ(log.modules, QStringList{"clsDBManagement"});
     EXPECT_LIST_EQ(Rows(path, "SELECT Description FROM tblMainData"), QStringList{"kept"});
 }
@@ -391,6 +402,11 @@ TEST_F(Create, OnAFullDiskEachMakerSaysSoLeavesNothingAndKeepsTheOldFile) {
         {"old.dvt", "Create Template", [](clsDBManagement& m, const QString& p) { m.CreateTemplate(p); }},
         {"old.dvr", "Create Resource Library",
          [](clsDBManagement& m, const QString& p) { m.CreateResLibrary(p); }},
+        // The main window's new library replaces an old one without asking: it asked already.
+        {"old.dvl", "Create Description Library",
+         [](clsDBManagement& m, const QString& p) {
+             EXPECT_EQ(m.CreateDescLibrary(p, clsDBManagement::Existing::Replace), jet::kErrDiskFull);
+         }},
     };
     const auto bytes = [](const QString& path) {
         QFile f(path);
@@ -403,7 +419,9 @@ TEST_F(Create, OnAFullDiskEachMakerSaysSoLeavesNothingAndKeepsTheOldFile) {
                                   {makers[1], 8192},
                                   {makers[2], 8192},
                                   {makers[3], 8192},
-                                  {makers[4], 4096}}) {
+                                  {makers[4], 4096},
+                                  {makers[5], 4096},
+                                  {makers[5], 8192}}) {
         SCOPED_TRACE(std::string(m.file) + " " + std::to_string(room));
         const QString path = dir.file(m.file);
         const bool old = QString(m.file).startsWith("old");
@@ -413,7 +431,8 @@ TEST_F(Create, OnAFullDiskEachMakerSaysSoLeavesNothingAndKeepsTheOldFile) {
             f.write("the old file");
         }
         ui::ScriptedAnswers s;
-        if (old) s.Expect("already exists. Do you want to overwrite?", ui::vbYes);
+        if (old && !QString(m.file).endsWith(".dvl"))
+            s.Expect("already exists. Do you want to overwrite?", ui::vbYes);
         testsupport::DiskFull full(m.file, room);
         clsDBManagement cDBM;
         ClassErrorLog log(cDBM);

@@ -1196,6 +1196,27 @@ TEST_F(ExcelImportTest, AWriteRefusedHalfWayLeavesNoProjectAndTheOldOneUntouched
         << "no half-built project and no journal of one is left";
 }
 
+// A stop left set by a window closed earlier is no stop of the import: its project is made.
+TEST_F(ExcelImportTest, AStopLeftByAnEarlierWindowDoesNotKeepTheProjectFromBeingMade) {
+    MakeBook(dir.file("b.xlsx"), [](excel::Worksheet& s) { excelfx::BillSheet(s, 5); });
+    OpenConfigHere();
+    excelfx::QuietPrompter prompter;
+    AbortRequested = true;
+    clsImport engine;
+    engine.XLFilePath = dir.file("b.xlsx");
+    engine.ProjectFilePath = dir.file("b.dvp");
+    engine.ExcelSelectColumnsStart(std::nullopt, 1);
+    ImportColumns c;
+    c.description = 2;
+    c.quantity = 3;
+    c.units = 4;
+    c.section = c.page = c.itemRef = c.rate = 0;
+    const ImportOutcome outcome = engine.ExcelImport(c);
+    EXPECT_EQ(outcome.number, 0) << outcome.description.toStdString();
+    EXPECT_TRUE(prompter.asked.isEmpty()) << prompter.asked.join(" | ").toStdString();
+    EXPECT_EQ(Rows(dir.file("b.dvp"), "SELECT COUNT(*) FROM tblMainData"), QStringList{"4"});
+}
+
 // A killed import leaves its work copy and the copy's journal beside the project: the next import removes
 // them and its project is whole.
 TEST_F(ExcelImportTest, TheLeftoversOfAKilledImportGoAtTheNextOne) {

@@ -75,6 +75,14 @@ TEST_F(XlLibTest, LevelsCodesAndUseFollowTheSheet) {
     EXPECT_EQ(CurrentDescLibPath, dir.file("masonry.dvl"));
 }
 
+TEST_F(XlLibTest, AStopLeftByAnEarlierWindowDoesNotKeepTheLibraryFromBeingMade) {
+    WriteBook(dir.file("masonry.xlsx"), kMasonry);
+    AbortRequested = true;
+    const xllib::ImportOutcome o = xllib::ImportXLlib(dir.file("masonry.xlsx"), dir.file("masonry.dvl"));
+    ASSERT_TRUE(o.ok) << o.description.toStdString();
+    EXPECT_EQ(LibraryRows(dir.file("masonry.dvl")), kMasonryRows);
+}
+
 TEST_F(XlLibTest, LevelByFirstColumnWithText) {
     // Column 6 counts as 7, 8 as 9, 10 as 11; 12 and beyond (code columns too) are level 5.
     const std::vector<std::pair<int, int>> cases = {{4, 0},  {5, 1},  {6, 2},  {7, 2},  {8, 3}, {9, 3},

@@ -157,7 +157,7 @@ TEST_F(ReportDialogTest, ClicksApplyTheRulesAndCloseStoresWhatIsShown) {
         EXPECT_EQ(f.txtProjReference->text(), "12 High Street");
         Click(f.cmdClose);
         EXPECT_TRUE(f.isHidden());
-        EXPECT_TRUE(AbortRequested);
+        EXPECT_FALSE(AbortRequested) << "no run to stop: the next command must not find a stop";
     }
     EXPECT_EQ(Option("projreference"), "12 High Street");
     EXPECT_EQ(Option("chkrate2"), "1");
@@ -453,6 +453,7 @@ TEST_F(ReportDialogRun, DuringARunOnlyAbortAndCloseWorkAndCloseStopsItThenCloses
     EXPECT_FALSE(previewed);
     EXPECT_EQ(f.RunState().ItemIndex, 1);
     EXPECT_EQ(f.RunState().SectionCode, "1");
+    EXPECT_FALSE(AbortRequested) << "the stop ended with the run";
     EXPECT_EQ(answers.Remaining(), 0);
     EXPECT_EQ(answers.Unexpected(), 0);
 }

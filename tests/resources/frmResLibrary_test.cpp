@@ -76,6 +76,16 @@ TEST(frmResLibrary, AFileWithoutResourcesClosesUnseen) {
     EXPECT_FALSE(AbortRequested);
 }
 
+TEST(frmResLibrary, AStopLeftByAnEarlierWindowDoesNotCutTheLoadingShort) {
+    WindowFixture f;
+    AbortRequested = true;
+    frmResLibrary w;
+    w.strLibName = f.path;
+    ASSERT_FALSE(w.Form_Load());
+    EXPECT_EQ(w.cboCat[3]->itemText(1), "Mat") << "the composite tab's lists are read";
+    EXPECT_TRUE(w.lib.rsComposites && w.lib.rsComposites->IsOpen());
+}
+
 TEST(frmResLibrary, PickersMoveTheResourceTreeAndTabsWriteOnlyOnTheCompositeTab) {
     WindowFixture f;
     frmResLibrary w;

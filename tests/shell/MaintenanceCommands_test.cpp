@@ -39,16 +39,14 @@ TEST_F(MaintenanceTest, UpdateClosesTheDimensionWindowAndKeepsTheCurrentItem) {
     EXPECT_EQ(w->cData()->Value("Quantity").toString(), "5"); // verified, and shown after the re-read
 }
 
-TEST_F(MaintenanceTest, ResAnalysisWithAStopStillPendingShowsNothingOnce) {
+TEST_F(MaintenanceTest, ResAnalysisRunsDespiteAStopLeftByAnEarlierWindow) {
     OpenBill();
     AbortRequested = true;
     ui::ScriptedAnswers answers;
-    Click("resanalysis");
-    EXPECT_FALSE(AbortRequested);
-    EXPECT_TRUE(answers.Log().isEmpty());
     answers.Expect("This bill has no resourced items", ui::vbOK);
     Click("resanalysis");
     EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_FALSE(AbortRequested);
 }
 
 TEST_F(MaintenanceTest, ResAnalysisShowsTheWindowModallyUntilItCloses) {

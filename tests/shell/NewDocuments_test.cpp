@@ -235,6 +235,78 @@ TEST_F(NewDocumentsTest, ALibraryThatCannotBeDeletedStopsWithTheMessageInsteadOf
     EXPECT_EQ(upgradefx::Rows(holder, "SELECT [Primary Code] FROM tblMainData"), QStringList{"OLD"});
 }
 
+// A file at `path` holding one item coded OLD: a bill or a library by its extension.
+void OldDocument(const QString& path) {
+    if (path.endsWith(".dvp"))
+        clsDBManagement().CreateBill(path);
+    else
+        clsDBManagement().CreateDescLibrary(path);
+    jet::ConnectionPtr con = jet::Connection::Create();
+    ASSERT_EQ(con->Open(path), 0);
+    ASSERT_EQ(con->Execute("INSERT INTO tblMainData ([Primary Code]) VALUES ('OLD')"), 0);
+    con->Close();
+}
+
+QStringList Codes(const QString& path) {
+    jet::ConnectionPtr con = jet::Connection::Create();
+    if (con->Open(path) != 0) return {"<no file>"};
+    return upgradefx::Rows(con, "SELECT [Primary Code] FROM tblMainData");
+}
+
+// A stop left by a window closed earlier is no stop of a new document, to a new name or over an old one.
+TEST_F(NewDocumentsTest, AStopLeftByAnEarlierWindowDoesNotKeepTheNewDocumentFromBeingMade) {
+    for (const char* name : {"Bills/New.dvp", "Bills/Old.dvp", "New.dvl", "Old.dvl"}) {
+        const QString file = dir.file(name);
+        if (file.contains("Old")) OldDocument(file);
+        opened.clear();
+        AbortRequested = true;
+        ui::ScriptedAnswers answers;
+        answers.ExpectSave(file);
+        if (file.contains("Old")) answers.Expect("This file already exists. Overwrite?", ui::vbYes);
+        if (file.endsWith(".dvp"))
+            NewBill(dialog, cDBM);
+        else
+            NewDescLib(dialog, cDBM);
+        EXPECT_EQ(answers.Remaining(), 0) << name;
+        EXPECT_EQ(answers.Unexpected(), 0) << name;
+        EXPECT_EQ(Codes(file), QStringList{}) << name << ": a new, empty document";
+        EXPECT_EQ(opened, QStringList{(file.endsWith(".dvp") ? "bill " : "library ") + file}) << name;
+    }
+    EXPECT_TRUE(classErrors.isEmpty()) << classErrors.join("\n").toStdString();
+}
+
+// A stop asked while the new document is on its way (here as the overwrite question is answered).
+struct StopOnOverwrite : ui::ScriptedAnswers {
+    int MsgBox(const QString& prompt, int buttons, const QString& title) override {
+        const int answer = ui::ScriptedAnswers::MsgBox(prompt, buttons, title);
+        if (prompt.startsWith("This file already exists")) AbortRequested = true;
+        return answer;
+    }
+};
+
+TEST_F(NewDocumentsTest, AStoppedNewDocumentKeepsTheOldFileOpensNothingAndSaysSo) {
+    for (const QString& file : {Bills("Job1.dvp"), dir.file("Civils.dvl")}) {
+        OldDocument(file);
+        StopOnOverwrite answers;
+        answers.ExpectSave(file)
+            .Expect("This file already exists. Overwrite?", ui::vbYes)
+            .Expect("The file " + file + " was not made: it was stopped on request", ui::vbOK);
+        if (file.endsWith(".dvp"))
+            EXPECT_EQ(NewBill(dialog, cDBM), "");
+        else
+            NewDescLib(dialog, cDBM);
+        EXPECT_EQ(answers.Remaining(), 0) << file.toStdString();
+        EXPECT_EQ(Codes(file), QStringList{"OLD"}) << file.toStdString();
+        AbortRequested = false;
+    }
+    EXPECT_TRUE(opened.isEmpty()) << "the old bill is not opened as if it were the new one";
+    EXPECT_TRUE(CurrentBillPath.isEmpty());
+    EXPECT_TRUE(CurrentDescLibPath.isEmpty());
+    EXPECT_TRUE(MRUList[0].isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Civils.dvl"})
+        << "no work file is left";
+}
+
 TEST_F(NewDocumentsTest, CancellingNewDescLibIsSilent) {
     ui::ScriptedAnswers answers;
     answers.ExpectSave(std::nullopt);

@@ -61,6 +61,17 @@ TEST_F(ImportCiteTest, AGoodFileFillsTheNewProject) {
     EXPECT_EQ(answers.Remaining(), 0);
 }
 
+TEST_F(ImportCiteTest, AStopLeftByAnEarlierWindowDoesNotKeepTheProjectFromBeingMade) {
+    citefx::Write(dir.file("job.ebq"), citefx::File({Record('9', "Wall", "4", "m", "20"), ""}));
+    AbortRequested = true;
+    ui::ScriptedAnswers answers;
+    answers.ExpectOpen(dir.file("job.ebq")).ExpectSave(dir.file("Bills/job"));
+    EXPECT_EQ(main->FNImportCite(), 0);
+    EXPECT_EQ(answers.Unexpected(), 0) << answers.Prompts().join(" | ").toStdString();
+    ASSERT_TRUE(bill);
+    EXPECT_EQ(testsupport::Rows(bill->conData(), "SELECT Description FROM tblMainData"), QStringList{"Wall"});
+}
+
 TEST_F(ImportCiteTest, ARefusedFileIsRefusedBeforeAnyProjectIsMade) {
     const QByteArray file =
         citefx::File({Record('1', "Substructure"), "", Record('9', "Wall", "12m", "m2"), ""});

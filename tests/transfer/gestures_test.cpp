@@ -265,6 +265,17 @@ TEST_F(RatesCopyTest, LinesBringAMissingResourceOnceAndPlugWhatTheBookLacks) {
               QStringList({"11.6|11.6|11.6"}));
 }
 
+TEST_F(RatesCopyTest, AStopLeftByAnEarlierWindowDoesNotFailTheCopy) {
+    OpenPriced();
+    AbortRequested = true;
+    ui::ScriptedAnswers answers;
+    Pick("S");
+    lower->grdLib_DblClick();
+    EXPECT_EQ(answers.Unexpected(), 0) << answers.Prompts().join(" | ").toStdString();
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM tblRates"), QStringList({"3"}));
+    EXPECT_EQ(Rows("SELECT [Net Rate] FROM tblMainData"), QStringList({"11.6"}));
+}
+
 TEST_F(RatesCopyTest, ABillItemsCopyKeepsItsLinesPercentagesAndItsRate) {
     const QString other = dir.file("other.dvp");
     clsDBManagement().CreateBill(other);
