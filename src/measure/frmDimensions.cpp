@@ -469,6 +469,10 @@ bool frmDimensions::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void frmDimensions::closeEvent(QCloseEvent* e) {
+    if (loaded_ && !HeldEditWritten()) {
+        e->ignore();
+        return;
+    }
     DataUnload();
     QMainWindow::closeEvent(e);
 }
@@ -477,6 +481,10 @@ void frmDimensions::Unload() {
     if (!loaded_) return;
     DataUnload();
     hide();
+}
+
+bool frmDimensions::HeldEditWritten() {
+    return !editing.BeforeRowColChange();
 }
 
 void frmDimensions::DataUnload() {
@@ -492,9 +500,11 @@ void frmDimensions::DataUnload() {
 // ---- Tools ----
 
 void frmDimensions::ActiveBar21_ToolClick(const QString& key) {
-    if (key == QLatin1String("tClose"))
-        Unload();
-    else if (key == QLatin1String("tAdd"))
+    if (key == QLatin1String("tClose")) {
+        if (HeldEditWritten()) Unload();
+        return;
+    }
+    if (key == QLatin1String("tAdd"))
         tAdd();
     else if (key == QLatin1String("tDelete")) {
         sheet.DeleteRecord();
