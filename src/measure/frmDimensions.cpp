@@ -484,6 +484,11 @@ void frmDimensions::Unload() {
 }
 
 bool frmDimensions::HeldEditWritten() {
+    if (TDBGridData->EditActive()) {
+        // A cell still being typed is handed over as leaving it would: its row is written, or held and said.
+        TDBGridData->CommitEdit();
+        return !TDBGridData->DataChanged();
+    }
     return !editing.BeforeRowColChange();
 }
 

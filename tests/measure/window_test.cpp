@@ -642,9 +642,9 @@ TEST_F(DimensionWindowTest, ARefusedCellIsKeptAndWrittenWhenTheCursorMovesOn) {
     }
 }
 
-// Closing the window while a refused cell is held writes it again first: refused again (said), the window
-// stays open with the cell as typed; once the file takes it, the close writes it and the item's quantity;
-// after Esc the close writes nothing.
+// Closing the window while a refused cell is held writes it again first (a cell still being typed is handed
+// over): refused (said once), the window stays open with the cell as typed; once the file takes it, the close
+// writes it and the item's quantity; after Esc the close writes nothing.
 TEST_F(DimensionWindowTest, CloseWritesAHeldCellOrStaysOpenWithIt) {
     Measured("A.10", "m3", {"1:1:1:1"});
     frmBill2* w = OpenWindow();
@@ -660,12 +660,16 @@ TEST_F(DimensionWindowTest, CloseWritesAHeldCellOrStaysOpenWithIt) {
     const struct {
         const char* way;   // the Close tool, or the title bar's X
         const char* typed; // into A of the one row
+        bool enter;        // the cell handed over by Enter before the close
         bool esc;          // Esc pressed before the close
         const char* a;     // A of the row afterwards
         const char* quantity;
-    } cases[] = {{"tool", "4", false, "4", "4"}, {"x", "5", false, "5", "5"}, {"x", "6", true, "5", "5"}};
+    } cases[] = {{"tool", "4", true, false, "4", "4"},
+                 {"x", "5", true, false, "5", "5"},
+                 {"x", "6", true, true, "5", "5"},
+                 {"tool", "7", false, false, "7", "7"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.way) + (c.esc ? " after Esc" : ""));
+        SCOPED_TRACE(std::string(c.way) + (c.esc ? " after Esc" : "") + (c.enter ? "" : " while typing"));
         const QStringList before = Column("A.10", "A");
         frmDimensions* d = OpenOn(w, "A.10");
         grid::Grid* g = d->TDBGridData;
@@ -680,8 +684,15 @@ TEST_F(DimensionWindowTest, CloseWritesAHeldCellOrStaysOpenWithIt) {
         };
         refuse(true);
         ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
-        s.Expect(said, ui::vbOK);
-        ASSERT_NO_FATAL_FAILURE(TypeInGrid(d, kDimA, c.typed));
+        if (c.enter) {
+            s.Expect(said, ui::vbOK);
+            ASSERT_NO_FATAL_FAILURE(TypeInGrid(d, kDimA, c.typed));
+        } else {
+            g->SetCol(kDimA);
+            ASSERT_TRUE(g->EditCurrentCell());
+            ASSERT_TRUE(VisibleEditor(g));
+            VisibleEditor(g)->setText(c.typed);
+        }
         s.Expect(said, ui::vbOK);
         close(); // still refused
         EXPECT_EQ(s.Remaining(), 0);
@@ -697,7 +708,7 @@ TEST_F(DimensionWindowTest, CloseWritesAHeldCellOrStaysOpenWithIt) {
         EXPECT_FALSE(d->Loaded());
         EXPECT_EQ(Column("A.10", "A"), QStringList({c.a}));
         EXPECT_EQ(Quantity("A.10"), c.quantity);
-        EXPECT_EQ(s.Log().size(), 2);
+        EXPECT_EQ(s.Log().size(), c.enter ? 2 : 1);
     }
 }
 
