@@ -219,7 +219,11 @@ bool NetRateRule(BillEditRow& row, const QString& caption) {
         RsTemp1, con, QStringLiteral("SELECT * FROM tblRates WHERE BillID = ") + QString::number(id), true);
     if (LastDbResult != 0) {
         // Unread, the build-up could be overwritten without the question: the edit is refused.
-        ui::MsgBox(QStringLiteral("Error occured getting rates"), ui::vbCritical);
+        const QString code = Text(Field(row, QStringLiteral("Primary Code")));
+        ui::MsgBox("The rate typed for " + (code.isEmpty() ? QStringLiteral("the item") : "item " + code) +
+                       " was not kept: its rate lines could not be read from the bill " + row.Bill().ID() +
+                       ": " + WriteFailureReason({LastDbResult, LastErrorText}),
+                   ui::vbCritical);
         return true;
     }
     if (RsTemp1->RecordCount() > 0 &&
@@ -670,6 +674,10 @@ void AfterRowWritten(BillEditRow& row) {
     bill.UpdateStatusBar();
 }
 
+bool WriteHeldEdit(BillEditRow& row) {
+    return !HasCurrentRow(row) || WriteRefusedRateEdit(row);
+}
+
 bool BeforeCellMoves(BillEditRow& row) {
     if (!HasCurrentRow(row)) return true;
     if (!WriteRefusedRateEdit(row)) return false;
@@ -721,6 +729,7 @@ bool CommitQuantity(BillEditRow& row) {
 void SayEditNotSaved(BillEditRow& row, const jet::Error& why, bool kept) {
     const QString code = Text(Field(row, QStringLiteral("Primary Code")));
     const QString item = code.isEmpty() ? QStringLiteral("the item") : QStringLiteral("item ") + code;
+    kept = kept && !row.Bill().Data().Closing;
     ui::MsgBox(ChangeNotSavedText("the change to " + item, "the bill " + row.Bill().ID(), why, kept),
                ui::vbExclamation, kTitle);
 }

@@ -85,11 +85,17 @@ void AfterRowWritten(BillEditRow& row);
 // differs from the item's rounded dimension total by more than 0.001 committed. False when a write was
 // refused (said): the cell should not move.
 bool BeforeCellMoves(BillEditRow& row);
+// Before the row is left other than by a move of the cursor (the window closes, a command writes the row
+// itself): a Net Rate or Net Total edit the file refused, which the row still holds, written again as a
+// whole. False when the file refused it again (said): the caller keeps the row as it is, or drops its change
+// as Esc does, never writes its text alone.
+bool WriteHeldEdit(BillEditRow& row);
 // Commits the Quantity cell: rounded by its unit, the dimension rows replaced without a question and the
 // row saved, in one transaction. False when the file refused it (said; nothing of it written).
 bool CommitQuantity(BillEditRow& row);
 
 // ---- Refused writes ----
 // Says that the change to the current item was not saved: which item and bill, and why in words (a full
-// disk, a read-only file, a file another program holds); when the row `kept` the change, that Esc undoes it.
+// disk, a read-only file, a file another program holds); when the row `kept` the change, that Esc undoes it
+// (never while the window closes: the change goes with it).
 void SayEditNotSaved(BillEditRow& row, const jet::Error& why, bool kept = true);

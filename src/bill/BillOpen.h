@@ -68,6 +68,8 @@ struct BillData {
     QString RefusedRateColumn;
     // The edit rule's write of the row was refused (and said): the steps after the edit are passed over.
     bool EditWriteRefused = false;
+    // The window is going: a change the file refuses now is dropped with it, and said so.
+    bool Closing = false;
     SortedRead sortedRead;
 };
 

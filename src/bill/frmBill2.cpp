@@ -298,7 +298,7 @@ void frmBill2::Form_Unload() {
         if (!frame->isMinimized() && !frame->isMaximized())
             SaveFormPositionToOptions(BillOptionsRecordset, this);
         RebuildMainMRUMenu();
-        if (grdBill->DataChanged()) grdBill->Update();
+        WriteHeldRow();
         if (d_.cData && d_.cData->EditMode() == jet::Recordset::adEditInProgress) d_.cData->Update();
         if (d_.cData) d_.cData->Close();
         d_.cData.reset();

@@ -199,6 +199,12 @@ private:
     void ConnectEditHandlers();
     void ConnectDisplayHandlers(); // the bill grid's paint and selection events (frmBill2Display.cpp)
     void CommitQuantity();
+    // A rate edit the file refused, still held by the current row, written whole before something other than
+    // a move writes the row; false when refused again (said).
+    bool WriteHeldEdit();
+    // The current row's change written as the window goes: a held rate edit whole, never its text alone; a
+    // change the file refuses is dropped, and said.
+    void WriteHeldRow();
 
     // ---- Steps of the open (BillOpenHost) ----
     void SetCopyRates(int value) override;

@@ -98,6 +98,17 @@ void frmBill2::grdBill_BeforeRowColChange(bool& Cancel) {
     if (!BeforeCellMoves(row)) Cancel = true;
 }
 
+bool frmBill2::WriteHeldEdit() {
+    GridEditRow row(*this);
+    return ::WriteHeldEdit(row);
+}
+
+void frmBill2::WriteHeldRow() {
+    d_.Closing = true;
+    if (!WriteHeldEdit() || (grdBill->DataChanged() && grdBill->Update() != 0))
+        grdBill->SetDataChanged(false);
+}
+
 void frmBill2::CommitQuantity() {
     GridEditRow row(*this);
     ::CommitQuantity(row);

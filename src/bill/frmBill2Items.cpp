@@ -141,6 +141,8 @@ int frmBill2::CopyDims(qint32 lngSourceId, qint32 lngDestId) {
 }
 
 void frmBill2::BuildRate(qint32 lngBillId, const QString& strDescription, const QString& strUnits) {
+    // The build-up writes the row first: a rate the file refused goes whole, or the build-up waits with it.
+    if (!WriteHeldEdit()) return;
     bool open = false;
     if (const int rc = PrepareBuildRate(*this, grdBill, &open)) {
         ReportError(rc, LastErrorText, QStringLiteral("Buildrate"), QStringLiteral("frmBill2"));

@@ -469,6 +469,10 @@ bool frmDimensions::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void frmDimensions::closeEvent(QCloseEvent* e) {
+    if (loaded_ && !HeldEditWritten()) {
+        e->ignore();
+        return;
+    }
     DataUnload();
     QMainWindow::closeEvent(e);
 }
@@ -477,6 +481,15 @@ void frmDimensions::Unload() {
     if (!loaded_) return;
     DataUnload();
     hide();
+}
+
+bool frmDimensions::HeldEditWritten() {
+    if (TDBGridData->EditActive()) {
+        // A cell still being typed is handed over as leaving it would: its row is written, or held and said.
+        TDBGridData->CommitEdit();
+        return !TDBGridData->DataChanged();
+    }
+    return !editing.BeforeRowColChange();
 }
 
 void frmDimensions::DataUnload() {
@@ -492,9 +505,11 @@ void frmDimensions::DataUnload() {
 // ---- Tools ----
 
 void frmDimensions::ActiveBar21_ToolClick(const QString& key) {
-    if (key == QLatin1String("tClose"))
-        Unload();
-    else if (key == QLatin1String("tAdd"))
+    if (key == QLatin1String("tClose")) {
+        if (HeldEditWritten()) Unload();
+        return;
+    }
+    if (key == QLatin1String("tAdd"))
         tAdd();
     else if (key == QLatin1String("tDelete")) {
         sheet.DeleteRecord();

@@ -138,6 +138,10 @@ private:
     void tLayout();
     void tAndOnSteel();
     void DataUnload();
+    // Before the user's Close: a cell still being typed handed over, or a refused edit the column grid holds
+    // written again, as a move to another row writes it. False when the file refused it (said): the window
+    // stays open with it.
+    bool HeldEditWritten();
 
     QPointer<frmAndOn> andOn_;                 // while the And On window is open
     QPointer<frmAndOnSidecast> andOnSidecast_; // while the and-on side-cast window is open

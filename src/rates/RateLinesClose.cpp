@@ -5,6 +5,7 @@
 #include "calc/CalcErrors.h"
 #include "core/MainToolbar.h"
 #include "core/mdlGlobal.h"
+#include "db/FileReplace.h"
 #include "platform/jet/Transaction.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
@@ -37,8 +38,16 @@ void RateLines::UpdateBill() {
                          {QStringLiteral("UPDATE tblMainData SET [Gross Rate] = ? WHERE ItemID = ?"),
                           {totals.GrossText(), lngBillId}}});
     if (rc != 0) {
-        ReportError(rc, conData ? conData->LastError().description : QString(), QStringLiteral("UpdateBill"),
-                    kBuildRateModule);
+        const jet::Error error{rc, conData ? conData->LastError().description : QString()};
+        // A bill another program holds, a read-only one or a full disk is said in words, as every other
+        // refused write of the bill.
+        if (IsRefusedWrite(error))
+            ui::MsgBox(ChangeNotSavedText(QStringLiteral("the rate built up for the item"), "the bill " + ID,
+                                          error, false) +
+                           QStringLiteral("\nOpen the item's rate build-up again to write it."),
+                       ui::vbExclamation);
+        else
+            ReportError(rc, error.description, QStringLiteral("UpdateBill"), kBuildRateModule);
         return;
     }
     ui::DoEvents();

@@ -322,4 +322,84 @@ TEST_F(EditWindowTest, ARefusedRateIsWrittenAsIfNeverRefusedWhenTheCursorMovesOn
     }
 }
 
+// A refused rate the row still holds when the user leaves it other than by a move (the window closes, the
+// rate build-up opens from the row): once the file takes it, it is written whole, as on a twin item never
+// refused; still refused, the close drops it and says so, and the build-up stays shut with the row keeping
+// it.
+TEST_F(EditWindowTest, ARefusedRateIsWrittenWholeOrDroppedWhenTheRowIsLeftWithoutAMove) {
+    const struct {
+        const char* way;
+        bool stillRefused;
+    } cases[] = {{"close", false}, {"close", true}, {"build-up", false}, {"build-up", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.way) + (c.stillRefused ? " still refused" : ""));
+        Run({"DELETE FROM tblMainData", "DELETE FROM tblRates"});
+        for (const char* code : {"A.10", "A.20", "A.30"})
+            Item(code, 2, "Wall", "10", "m2", "4");
+        Run({"INSERT INTO tblRates (BillID, Description, BuyRate) SELECT ItemID, 'Labour', 4 FROM "
+             "tblMainData"});
+        const auto stored = [this](const QString& code) {
+            return (Rows("SELECT [Net Rate], NetRateVal, [Gross Rate], Uid - ItemID FROM tblMainData WHERE "
+                         "[Primary Code] = '" +
+                         code + "'") +
+                    Rows("SELECT r.Description, r.BuyRate FROM tblRates r INNER JOIN tblMainData m ON "
+                         "r.BillID = m.ItemID WHERE m.[Primary Code] = '" +
+                         code + "'"))
+                .replaceInStrings(code, "X");
+        };
+        QPointer<frmBill2> w = OpenWindow();
+        ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
+        const QString overwrite = "This rate has already been resourced - do you want to overwrite";
+        GoToRow(w, "A.30"); // the twin, never refused
+        s.Expect(overwrite, ui::vbYes);
+        ASSERT_TRUE(Type(w, "Net Rate", "5"));
+        const QStringList twin = stored("A.30");
+
+        GoToRow(w, "A.10");
+        const QStringList before = stored("A.10");
+        ASSERT_EQ(sqlite3_exec(w->conData()->Handle(),
+                               "CREATE TRIGGER refuse BEFORE INSERT ON tblRates BEGIN SELECT RAISE(ABORT, "
+                               "'database is locked'); END",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        s.Expect(overwrite, ui::vbYes);
+        s.Expect("The change to item A.10 was not saved", ui::vbOK);
+        ASSERT_TRUE(Type(w, "Net Rate", "5"));
+        ASSERT_EQ(s.Remaining(), 0);
+        if (c.stillRefused) {
+            s.Expect("The change to item A.10 was not saved", ui::vbOK);
+        } else { // the other program lets go
+            ASSERT_EQ(sqlite3_exec(w->conData()->Handle(), "DROP TRIGGER refuse", nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+        }
+        if (std::string(c.way) == "close") {
+            w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(!w || w->IsUnloaded());
+        } else {
+            if (!c.stillRefused)
+                s.Expect("This item has a plugged rate. Do you want to delete it?", ui::vbNo);
+            w->BuildRate(IdOf("A.10"), "Wall", "m2");
+        }
+        EXPECT_EQ(s.Remaining(), 0);
+        EXPECT_EQ(stored("A.10"), c.stillRefused ? before : twin);
+        if (c.stillRefused) {
+            // Said as it is: dropped by the close, kept by the row that stays.
+            EXPECT_EQ(s.Log().last().prompt.contains("press Esc to undo it"), std::string(c.way) != "close")
+                << s.Log().last().prompt.toStdString();
+        }
+        if (w && !w->IsUnloaded()) {
+            Key(w->grdBill, Qt::Key_Escape); // the row's kept rate undone: closing then writes nothing
+            w->Unload();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(stored("A.10"), c.stillRefused ? before : twin);
+        }
+        EXPECT_EQ(s.Remaining(), 0);
+        sqlite3* db = nullptr; // the refusal undone for the next case
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "DROP TRIGGER IF EXISTS refuse", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+}
+
 } // namespace

@@ -206,21 +206,23 @@ TEST_F(RefusedEditTest, ARefusedRateIsWrittenWholeOrNotAtAllAndItsRetryAsIfNever
     }
 }
 
-// Esc undoes a refused rate: moving on then writes nothing, not even once the file takes it.
+// Esc undoes a refused rate: moving on then writes nothing, not even once the file takes it; the priced
+// item keeps its rate and its rate line.
 TEST_F(RefusedEditTest, ARefusedRateUndoneByEscIsNotWrittenLater) {
     Open();
-    At("A.20");
-    const QStringList before = Everything("A.20");
+    At("A.10");
+    const QStringList before = Everything();
     RefuseRateLines(bill->conData()->Handle(), true);
     ui::ScriptedAnswers s;
+    s.Expect("This rate has already been resourced - do you want to overwrite", ui::vbYes);
     s.Expect("was not saved", ui::vbOK);
     EXPECT_FALSE(edit->Type("Net Rate", "7"));
     RefuseRateLines(bill->conData()->Handle(), false);
     edit->Refresh(); // Esc
-    EXPECT_TRUE(edit->Type("Description", "Floor slab"));
-    EXPECT_TRUE(edit->MoveTo(Id("A.10")));
-    EXPECT_EQ(Stored("A.20", "Description"), "Floor slab");
-    EXPECT_EQ(Everything("A.20").replaceInStrings("Floor slab", "Floor"), before);
+    EXPECT_TRUE(edit->Type("Description", "Brick wall"));
+    EXPECT_TRUE(edit->MoveTo(Id("A.20")));
+    EXPECT_EQ(Stored("A.10", "Description"), "Brick wall");
+    EXPECT_EQ(Everything().replaceInStrings("Brick wall", "Wall"), before);
     EXPECT_EQ(s.Remaining(), 0);
 }
 
@@ -258,6 +260,29 @@ TEST_F(RefusedEditTest, ARefusedRateIsWrittenWholeWithTheNextEditOfItsRow) {
              "DELETE FROM tblRates WHERE BillID = (SELECT ItemID FROM tblMainData WHERE [Primary Code] = "
              "'A.20')"});
     }
+}
+
+// Rate lines that cannot be read refuse a typed rate, which could otherwise replace a build-up unasked: said
+// in words, the typed rate named as not kept, and nothing written.
+TEST_F(RefusedEditTest, ARateWhoseLinesCannotBeReadIsSaidNotKept) {
+    Open();
+    At("A.10");
+    const QStringList before =
+        Query("SELECT [Net Rate], NetRateVal FROM tblMainData WHERE ItemID = ?", {Id("A.10")});
+    ASSERT_EQ(sqlite3_exec(bill->conData()->Handle(), "ALTER TABLE tblRates RENAME TO tblRatesAway", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    ui::ScriptedAnswers s;
+    s.Expect("The rate typed for item A.10 was not kept: its rate lines could not be read from the bill " +
+                 path + ": ",
+             ui::vbOK);
+    EXPECT_FALSE(edit->Type("Net Rate", "7"));
+    EXPECT_EQ(s.Remaining(), 0);
+    EXPECT_EQ(Query("SELECT [Net Rate], NetRateVal FROM tblMainData WHERE ItemID = ?", {Id("A.10")}), before);
+    ASSERT_EQ(sqlite3_exec(bill->conData()->Handle(), "ALTER TABLE tblRatesAway RENAME TO tblRates", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(RateRows("A.10"), QStringList({"Labour|3"}));
 }
 
 // A full disk refuses the journal that every write of the project needs: the edit is said in the system's

@@ -642,6 +642,76 @@ TEST_F(DimensionWindowTest, ARefusedCellIsKeptAndWrittenWhenTheCursorMovesOn) {
     }
 }
 
+// Closing the window while a refused cell is held writes it again first (a cell still being typed is handed
+// over): refused (said once), the window stays open with the cell as typed; once the file takes it, the close
+// writes it and the item's quantity; after Esc the close writes nothing.
+TEST_F(DimensionWindowTest, CloseWritesAHeldCellOrStaysOpenWithIt) {
+    Measured("A.10", "m3", {"1:1:1:1"});
+    frmBill2* w = OpenWindow();
+    const auto refuse = [&](bool on) {
+        ASSERT_EQ(sqlite3_exec(w->conData()->Handle(),
+                               on ? "CREATE TRIGGER refuse BEFORE UPDATE ON tblCalculations BEGIN SELECT "
+                                    "RAISE(ABORT, 'database is locked'); END"
+                                  : "DROP TRIGGER refuse",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    };
+    const QString said = "The change was not saved: the file " + path + " could not be written: ";
+    const struct {
+        const char* way;   // the Close tool, or the title bar's X
+        const char* typed; // into A of the one row
+        bool enter;        // the cell handed over by Enter before the close
+        bool esc;          // Esc pressed before the close
+        const char* a;     // A of the row afterwards
+        const char* quantity;
+    } cases[] = {{"tool", "4", true, false, "4", "4"},
+                 {"x", "5", true, false, "5", "5"},
+                 {"x", "6", true, true, "5", "5"},
+                 {"tool", "7", false, false, "7", "7"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.way) + (c.esc ? " after Esc" : "") + (c.enter ? "" : " while typing"));
+        const QStringList before = Column("A.10", "A");
+        frmDimensions* d = OpenOn(w, "A.10");
+        grid::Grid* g = d->TDBGridData;
+        d->Form_Activate();
+        CurrentRow(d, 1);
+        const auto close = [&] {
+            if (std::string(c.way) == "tool")
+                d->ActiveBar21_ToolClick("tClose");
+            else
+                d->close();
+            QApplication::processEvents();
+        };
+        refuse(true);
+        ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
+        if (c.enter) {
+            s.Expect(said, ui::vbOK);
+            ASSERT_NO_FATAL_FAILURE(TypeInGrid(d, kDimA, c.typed));
+        } else {
+            g->SetCol(kDimA);
+            ASSERT_TRUE(g->EditCurrentCell());
+            ASSERT_TRUE(VisibleEditor(g));
+            VisibleEditor(g)->setText(c.typed);
+        }
+        s.Expect(said, ui::vbOK);
+        close(); // still refused
+        EXPECT_EQ(s.Remaining(), 0);
+        EXPECT_TRUE(s.Log().last().prompt.contains("database is locked"))
+            << s.Log().last().prompt.toStdString();
+        EXPECT_TRUE(d->Loaded());
+        EXPECT_EQ(g->Columns(kDimA)->Text(), QString(c.typed) + ".00");
+        EXPECT_EQ(Column("A.10", "A"), before);
+
+        refuse(false);
+        if (c.esc) Press(g, Qt::Key_Escape);
+        close();
+        EXPECT_FALSE(d->Loaded());
+        EXPECT_EQ(Column("A.10", "A"), QStringList({c.a}));
+        EXPECT_EQ(Quantity("A.10"), c.quantity);
+        EXPECT_EQ(s.Log().size(), c.enter ? 2 : 1);
+    }
+}
+
 TEST_F(DimensionWindowTest, CellsTypedOnTheSheetReachTheRow) {
     Measured("A.10", "m3", {"1:1:1:1"});
     frmBill2* w = OpenWindow();

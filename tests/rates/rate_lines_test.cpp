@@ -5,6 +5,7 @@
 #include "rates/DescLibraryLink.h"
 #include "rates/RateLines.h"
 
+#include "OtherWriter.h"
 #include "platform/ui/ScriptedAnswers.h"
 
 #include <QRegularExpression>
@@ -228,6 +229,26 @@ TEST_F(RateLinesTest, FailuresWriteNothingBack) {
     EXPECT_NE(LastDbResult, 0);
     EXPECT_TRUE(broken.Unload());
     EXPECT_EQ(Rows(con, "SELECT [Net Rate] FROM tblMainData"), QStringList{"old"});
+}
+
+// Closing on a bill another program holds: the rate not written is said in words, with no error number and no
+// question, and the item keeps its rate.
+TEST_F(RateLinesTest, ARateTheBillRefusesIsSaidInWords) {
+    AddLine(con, 1, kBrick);
+    RateLines& r = Lines();
+    ASSERT_TRUE(r.Activate());
+    testsupport::OtherWriter other(path);
+    ASSERT_TRUE(other.Held());
+    ui::ScriptedAnswers s;
+    s.Expect("The rate built up for the item was not saved: the bill " + path +
+                 " could not be written: another program is using the file. Close it there and try "
+                 "again.\nOpen the item's rate build-up again to write it.",
+             ui::vbOK);
+    EXPECT_TRUE(r.Unload());
+    EXPECT_EQ(s.Remaining(), 0);
+    EXPECT_EQ(s.Log().size(), 1);
+    ASSERT_TRUE(other.Commit());
+    EXPECT_EQ(Item(), QStringList{"old|<null>|<null>"});
 }
 
 TEST_F(RateLinesTest, ProjectOfAnOlderLayoutAsksForTheUpgrade) {

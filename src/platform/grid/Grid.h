@@ -234,6 +234,9 @@ public:
     bool EditActive() const { return editor_ != nullptr; }
     // Ends a cell edit in progress and writes the pending row. 0, or the source's error number.
     int Update();
+    // Ends a cell edit in progress as leaving the cell does: the typed value goes through the column's events
+    // into the row, which is not written here. False when the cell refused it.
+    bool CommitEdit() { return CommitOpenEditor(); }
     // Opens the editor on the current cell (as typing would); false when the cell cannot be edited.
     bool EditCurrentCell();
     int LastErrorNumber() const { return lastError_; }

@@ -5,6 +5,7 @@
 #include "OtherWriter.h"
 
 #include <QDate>
+#include <QFileInfo>
 #include <tuple>
 
 namespace {
@@ -209,6 +210,21 @@ TEST(ResAnalysisDvtool, ABillWithoutResourcedItemsCloses) {
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, "closed\n");
     EXPECT_EQ(r.err, "This bill has no resourced items\n");
+}
+
+// The driver runs the program's command: a bill another program holds is said in the command's words, and
+// nothing of the analysis is set up.
+TEST(ResAnalysisDvtool, AHeldBillIsSaidAsTheCommandSaysIt) {
+    testsupport::TempDir dir;
+    const QString path = ThreeItemBill(dir);
+    testsupport::OtherWriter other(path);
+    ASSERT_TRUE(other.Held());
+    const Result r = RunDvtool({"resanalysis", path, "detail"}, dir.path());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "The resource analysis was not made: the bill " + QFileInfo(path).absoluteFilePath() +
+                         " could not be written: another program is using the file. Close it there and try "
+                         "again.\n");
 }
 
 TEST(ResAnalysisDvtool, LockedColumnsAndTypedNumbers) {

@@ -1,4 +1,4 @@
-// The resource analysis without its window: the command's rebuild, the window's set-up and detail edits.
+// The resource analysis without its window: the program's command, the window's set-up and detail edits.
 
 #include "DvTool.h"
 #include "DvToolSupport.h"
@@ -11,10 +11,13 @@
 #include "resources/analysis/ResAnalysisModel.h"
 #include "resources/analysis/ResLibraryUpdate.h"
 #include "resources/analysis/ResWorkbooks.h"
-
-#include <QScopeGuard>
+#include "shell/CommandError.h"
+#include "shell/CommandWindows.h"
+#include "shell/MaintenanceCommands.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <functional>
 
 namespace {
 
@@ -81,58 +84,9 @@ public:
     std::optional<QString> FileDialog(const ui::FileRequest&) override { return file; }
 };
 
-} // namespace
-
-DV_COMMAND(
-    resanalysis, "resanalysis FILE [STEP]...",
-    "opens the project FILE as the current bill, rebuilds its rate work table and sets the resource "
-    "analysis up without its window (messages on stderr, questions answered No); prints \"closed\" "
-    "when the set-up closes it. Steps: detail (every detail row, columns 0-13 as shown, then its "
-    "change mask, TAB-separated), edit ROW CAPTION TEXT, summary (each summary row: Description, Net "
-    "Total, POC, MCD, Gross Total as shown), contract (label TAB value), drill ROW (double-click on summary "
-    "row ROW, from 1), tool KEY (tTop, tUp, tUpdateBill; the report keys tCat1-tCat3, tDetail, tComposite "
-    "and tSchedule print the workbook written), xlsdir FOLDER (workbooks are written there, none opened), "
-    "sql STATEMENT (run on the bill), poc ROW TEXT and mcd ROW TEXT (typed into that "
-    "summary cell), close (the write-back; prints its progress "
-    "texts, exit 1 when it failed), libupdate FILE|cancel (Update Res Lib, FILE answering its dialog; "
-    "exit 1 when the file was refused or the update failed)") {
-    if (args.isEmpty()) {
-        err << "usage: dvtool resanalysis FILE [detail | edit ROW CAPTION TEXT | close | libupdate "
-               "FILE|cancel]...\n";
-        return 2;
-    }
-    FileAnsweringPrompter prompter(err);
-    HeadlessBillOpen bill;
-    if (bill.Connect(QFileInfo(args[0]).absoluteFilePath()) != 0) {
-        err << "cannot open " << args[0] << ": " << LastErrorText << "\n";
-        return 1;
-    }
-    double vat = 20;
-    const QVariant stored =
-        GetBillTableValue(bill.conData(), QStringLiteral("tblInfo"), QStringLiteral("vat"), 20);
-    if (!vb::ParseStoredNumber(stored.toString(), &vat)) vat = 20;
-    BillVatRate = vat;
-    // The bill's currency, as opening the bill takes it.
-    BillCurrency = GetBillTableValue(bill.conData(), QStringLiteral("tblInfo"), QStringLiteral("currency"),
-                                     QStringLiteral("£"))
-                       .toString();
-    CurrentBillPath = bill.ID();
-
-    if (const int rc = SetupTempRates()) {
-        err << rc << " " << LastErrorText << "\n";
-        return 1;
-    }
-    if (AbortRequested) {
-        AbortRequested = false;
-        out << "stopped\n";
-        return 0;
-    }
-    ResAnalysisModel model(bill.conData());
-    model.ID = CurrentBillPath;
-    if (model.SetupResAnalysis() == ResAnalysisModel::Setup::Closed) {
-        out << "closed\n";
-        return 0;
-    }
+// The steps run on the analysis once it is set up: 0, 1 when a step failed, 2 when one cannot be run.
+int RunSteps(ResAnalysisModel& model, HeadlessBillOpen& bill, FileAnsweringPrompter& prompter,
+             const QStringList& args, QTextStream& out, QTextStream& err) {
     QString shown; // the workbook a report step wrote
     const auto restore = qScopeGuard([] {
         excel::SetOpenHandler({});
@@ -196,4 +150,75 @@ DV_COMMAND(
         }
     }
     return 0;
+}
+
+// The analysis window as the driver shows it: set up without a window, then the steps run on it.
+class HeadlessAnalysisWindow final : public CommandWindows {
+public:
+    std::function<void(const QString& ID)> show;
+    bool RequeryKeepingGridPosition(const jet::RecordsetPtr&) override { return false; }
+    void ShowResAnalysis(const QString& ID) override { show(ID); }
+    void UnloadWindows(const QString&) override {}
+};
+
+} // namespace
+
+DV_COMMAND(
+    resanalysis, "resanalysis FILE [STEP]...",
+    "opens the project FILE as the current bill and runs the program's Resource Analysis command on it "
+    "(messages on stderr, questions answered No; exit 1 when the command ended in one, \"stopped\" when "
+    "a stop left pending cleared it instead), the analysis set up without its window; prints \"closed\" "
+    "when the set-up closes it. Steps: detail (every detail row, columns 0-13 as shown, then its "
+    "change mask, TAB-separated), edit ROW CAPTION TEXT, summary (each summary row: Description, Net "
+    "Total, POC, MCD, Gross Total as shown), contract (label TAB value), drill ROW (double-click on summary "
+    "row ROW, from 1), tool KEY (tTop, tUp, tUpdateBill; the report keys tCat1-tCat3, tDetail, tComposite "
+    "and tSchedule print the workbook written), xlsdir FOLDER (workbooks are written there, none opened), "
+    "sql STATEMENT (run on the bill), poc ROW TEXT and mcd ROW TEXT (typed into that "
+    "summary cell), close (the write-back; prints its progress "
+    "texts, exit 1 when it failed), libupdate FILE|cancel (Update Res Lib, FILE answering its dialog; "
+    "exit 1 when the file was refused or the update failed)") {
+    if (args.isEmpty()) {
+        err << "usage: dvtool resanalysis FILE [detail | edit ROW CAPTION TEXT | close | libupdate "
+               "FILE|cancel]...\n";
+        return 2;
+    }
+    FileAnsweringPrompter prompter(err);
+    HeadlessBillOpen bill;
+    if (bill.Connect(QFileInfo(args[0]).absoluteFilePath()) != 0) {
+        err << "cannot open " << args[0] << ": " << LastErrorText << "\n";
+        return 1;
+    }
+    double vat = 20;
+    const QVariant stored =
+        GetBillTableValue(bill.conData(), QStringLiteral("tblInfo"), QStringLiteral("vat"), 20);
+    if (!vb::ParseStoredNumber(stored.toString(), &vat)) vat = 20;
+    BillVatRate = vat;
+    // The bill's currency, as opening the bill takes it.
+    BillCurrency = GetBillTableValue(bill.conData(), QStringLiteral("tblInfo"), QStringLiteral("currency"),
+                                     QStringLiteral("£"))
+                       .toString();
+    CurrentBillPath = bill.ID();
+
+    // The program's own command: the rebuild and its messages, then the analysis shown.
+    bool shown = false;
+    int stepsResult = 0;
+    HeadlessAnalysisWindow window;
+    window.show = [&](const QString& ID) {
+        shown = true;
+        ResAnalysisModel model(bill.conData());
+        model.ID = ID;
+        if (model.SetupResAnalysis() == ResAnalysisModel::Setup::Closed) {
+            out << "closed\n";
+            return;
+        }
+        stepsResult = RunSteps(model, bill, prompter, args, out, err);
+    };
+    CommandWindows* const before = Service<CommandWindows>::Install(&window);
+    const auto restoreWindows = qScopeGuard([before] { Service<CommandWindows>::Install(before); });
+    if (RunCommandGuarded(ResAnalysisCommand) != 0) return 1; // said on stderr
+    if (!shown) {
+        out << "stopped\n";
+        return 0;
+    }
+    return stepsResult;
 }
