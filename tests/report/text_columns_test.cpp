@@ -157,8 +157,6 @@ TEST_F(ColumnRun, CiteRecordFields) {
     Set("1", "Gross Rate", "14");
     Item("2", 4, "Long", "123456789.1234", "m2");
     Start({"Quantity", "Units", "Rate", "GrossRate"}, "Preview + CITE", {"chkIncludePrices"});
-    ui::ScriptedAnswers answers;
-    answers.Expect("Error in line", ui::vbOK).Expect("Do you want to Quit?", ui::vbNo);
     const QList<Printed> items = Render();
     EXPECT_EQ(items[0].line.mid(64, 11), "        7.5");
     // The units as stored (the record's writer turns "³" into "3"), the rates as stored.
@@ -167,9 +165,10 @@ TEST_F(ColumnRun, CiteRecordFields) {
     EXPECT_EQ(items[0].line.mid(90, 2), "14");
     EXPECT_EQ(items[0].line.size(), 128);
     EXPECT_EQ(Words(items[0].texts).mid(0, 2), QStringList({"7.5", "m³"}));
-    // A quantity longer than its field is reported and leaves the field blank.
-    EXPECT_EQ(items[1].line.mid(64, 11), QString(11, ' '));
-    EXPECT_EQ(answers.Remaining(), 0);
+    // A quantity longer than its field goes in to the decimals that fit, and its item is named.
+    EXPECT_EQ(items[1].line.mid(64, 11), "123456789.1");
+    ASSERT_EQ(run.CiteRoundedFigures.size(), 1u);
+    EXPECT_EQ(run.CiteRoundedFigures[0].text, "2 \"Long\": quantity 123456789.1234 written as 123456789.1");
 }
 
 TEST_F(ColumnRun, NetRateOnEachOutput) {
