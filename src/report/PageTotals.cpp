@@ -94,21 +94,24 @@ void ReportRunState::PageTotal() {
 std::vector<std::pair<QString, double>> ReportRunState::PageTotalPlaces() {
     const TemplateLookups& t = Lookups();
     std::vector<std::pair<QString, double>> places;
-    const auto add = [&](const QString& column) { places.emplace_back(column, t.ColumnX(column)); };
+    // A figure of no column (named "0") is not printed anywhere a reader would look for it either way.
+    const auto add = [&](const QString& column) {
+        if (Names(column)) places.emplace_back(column, t.ColumnX(column));
+    };
     const QString major = MoneyColumn(t, QStringLiteral("ExtCostMajor"), QStringLiteral("GrossExtCostMajor"));
     const QString minor = MoneyColumn(t, QStringLiteral("ExtCostMinor"), QStringLiteral("GrossExtCostMinor"));
     if (t.Shows(QStringLiteral("Value")) || t.Shows(QStringLiteral("ExtCost")) ||
         t.Shows(QStringLiteral("Total1"))) {
         add(minor);
         for (const char* total : {"Total2", "Total3"})
-            if (const QString c = t.ColumnShowing(QLatin1String(total)); Names(c)) add(c);
+            add(t.ColumnShowing(QLatin1String(total)));
     } else {
         add(major);
         add(minor);
     }
-    if (const QString gross = t.ColumnShowing(QStringLiteral("TotalGross")); Names(gross)) add(gross);
+    add(t.ColumnShowing(QStringLiteral("TotalGross")));
     for (int k = 1; k <= 5 && !ResourceNames[size_t(k)].isEmpty(); ++k)
-        if (const QString c = t.ColumnShowing(QStringLiteral("Resource%1").arg(k)); Names(c)) add(c);
+        add(t.ColumnShowing(QStringLiteral("Resource%1").arg(k)));
     return places;
 }
 

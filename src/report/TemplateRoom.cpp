@@ -186,13 +186,10 @@ QStringList ReportRunState::FurnitureRefusals(const PaperSize& paper) {
     }
     if (Options().Dialog.Checked(QStringLiteral("chkCollSumm1")) ||
         Options().Dialog.Checked(QStringLiteral("chkCollSumm2"))) {
-        print::PrintFont font;
-        font.name = Lookups().Level(QStringLiteral("FontName"), kItemLevel).toString();
-        font.size = 12;
-        font.style = print::kBold;
-        const QString label = QStringLiteral("Collection From");
-        placed.push_back(Measured("the collections' label " + Quoted(label), Page.DescriptionRight,
-                                  Number(Page.MarginTop), print::kAlignRight, label, font));
+        // The labels end where the description column ends: that point is tested (templates without a
+        // description width have long set them there, their first letters at the paper's edge).
+        placed.push_back({QStringLiteral("the collections' label \"Collection From\""), Page.DescriptionRight,
+                          Number(Page.MarginTop), 0, TextHeightCm(12), print::kAlignRight});
     }
     QStringList why;
     for (const PlacedText& t : placed)
