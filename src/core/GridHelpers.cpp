@@ -108,7 +108,9 @@ void SayWriteFailures(grid::Grid* g) {
         const jet::ConnectionPtr con = rs ? rs->ActiveConnection() : nullptr;
         const QString file = con ? con->Path() : QString();
         ui::MsgBox(
-            ChangeNotSavedText(QStringLiteral("the change"), "the file " + file, {number, description}, true),
+            // A grid no longer shown keeps nothing to retry: its window is going.
+            ChangeNotSavedText(QStringLiteral("the change"), "the file " + file, {number, description},
+                               g->isVisible()),
             ui::vbExclamation, QStringLiteral("Dunvary"));
     });
 }

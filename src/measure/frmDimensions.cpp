@@ -479,8 +479,14 @@ void frmDimensions::closeEvent(QCloseEvent* e) {
 
 void frmDimensions::Unload() {
     if (!loaded_) return;
-    DataUnload();
+    // Its bill is going (or the held edit was written already): the window cannot stay with an edit, so one
+    // still held is written now, or dropped and said with no word of retrying it.
     hide();
+    if (!HeldEditWritten()) {
+        TDBGridData->SetDataChanged(false);
+        editing.BeforeRowColChange(); // the refused cells are undone with the row
+    }
+    DataUnload();
 }
 
 bool frmDimensions::HeldEditWritten() {

@@ -712,6 +712,44 @@ TEST_F(DimensionWindowTest, CloseWritesAHeldCellOrStaysOpenWithIt) {
     }
 }
 
+// Closing the bill takes its dimension window with it: a held cell is written then if the file takes it, and
+// otherwise dropped with a message that offers no retry.
+TEST_F(DimensionWindowTest, ClosingTheBillWritesAHeldCellOrSaysItWasNotSaved) {
+    const QString said = "The change was not saved: the file %1 could not be written: ";
+    for (const bool released : {true, false}) { // the refusing trigger stays in the file: last
+        SCOPED_TRACE(released ? "released" : "still refused");
+        const QString code = released ? "A.11" : "A.10";
+        Measured(code, "m3", {"1:1:1:1"});
+        frmBill2* w = OpenWindow();
+        QPointer<frmDimensions> d = OpenOn(w, code);
+        d->Form_Activate();
+        CurrentRow(d, 1);
+        sqlite3* db = w->conData()->Handle();
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TRIGGER refuse BEFORE UPDATE ON tblCalculations BEGIN SELECT "
+                               "RAISE(ABORT, 'database is locked'); END",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
+        s.Expect(said.arg(path), ui::vbOK);
+        ASSERT_NO_FATAL_FAILURE(TypeInGrid(d, kDimA, "4"));
+        const QString quantity = Quantity(code);
+        if (!released) s.Expect(said.arg(path), ui::vbOK);
+        if (released)
+            ASSERT_EQ(sqlite3_exec(db, "DROP TRIGGER refuse", nullptr, nullptr, nullptr), SQLITE_OK);
+        w->Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(d.isNull());
+        EXPECT_EQ(s.Remaining(), 0);
+        ASSERT_EQ(s.Log().size(), released ? 1 : 2);
+        if (!released)
+            EXPECT_FALSE(s.Log().last().prompt.contains("Move to another row"))
+                << s.Log().last().prompt.toStdString();
+        EXPECT_EQ(Column(code, "A"), QStringList({released ? "4" : "1"}));
+        EXPECT_EQ(Quantity(code), released ? QString("4") : quantity);
+    }
+}
+
 TEST_F(DimensionWindowTest, CellsTypedOnTheSheetReachTheRow) {
     Measured("A.10", "m3", {"1:1:1:1"});
     frmBill2* w = OpenWindow();
