@@ -121,8 +121,8 @@ QStringList CellTexts(const excel::Workbook& book) {
 }
 
 // The workbook stream's declared size set smaller than its records, at each record's end and the bytes about
-// it: the file is refused, or (the size cuts off only what no record needs) read whole. Never a workbook with
-// cells missing.
+// it: the file is refused as damaged, or (the size cuts off only what no record needs) read whole. Never a
+// workbook with cells missing.
 TEST(WorkbookFuzz, AStreamDeclaredShorterThanItsRecordsIsDamagedNeverReadShort) {
     testsupport::TempDir dir;
     const int sizeAt = 1024 + 128 + 0x78; // the size in the directory's entry for "Workbook"
@@ -139,11 +139,13 @@ TEST(WorkbookFuzz, AStreamDeclaredShorterThanItsRecordsIsDamagedNeverReadShort) 
         const auto whole = excel::OpenWorkbook(f.fileName(), &why);
         ASSERT_TRUE(whole) << why.toStdString();
         const QStringList cells = CellTexts(*whole);
+        // From the end of the first record, the BOF: a stream without it is no workbook stream at all.
         std::set<quint32> sizes;
+        const qsizetype bofEnd = 4 + qFromLittleEndian<quint16>(stream.constData() + 2);
         for (qsizetype at = 0; at + 4 <= stream.size();) {
             at += 4 + qFromLittleEndian<quint16>(stream.constData() + at + 2);
             for (qsizetype size : {at - 1, at, at + 1})
-                if (size > 0 && size < stream.size()) sizes.insert(quint32(size));
+                if (size >= bofEnd && size < stream.size()) sizes.insert(quint32(size));
         }
         int refused = 0;
         for (quint32 size : sizes) {
@@ -156,7 +158,8 @@ TEST(WorkbookFuzz, AStreamDeclaredShorterThanItsRecordsIsDamagedNeverReadShort) 
             const auto book = excel::OpenWorkbook(out.fileName(), &why);
             if (!book) {
                 ++refused;
-                EXPECT_FALSE(why.isEmpty());
+                EXPECT_TRUE(why.contains("is damaged"))
+                    << "declared size " << size << ": " << why.toStdString();
                 continue;
             }
             EXPECT_EQ(CellTexts(*book), cells) << "declared size " << size;

@@ -476,9 +476,7 @@ std::optional<QByteArray> CheckedStream(const QByteArray& file, Globals& g, bool
     if (!compound) return std::nullopt;
     const QString name = compound->HasStream("Workbook") ? "Workbook" : "Book";
     auto stream = compound->Stream(name, error);
-    if (!stream || !ReadGlobals(*stream, g, error, strings) ||
-        !RecordsFit(*stream, g.biff8, maxSheetCells, error))
-        return std::nullopt;
+    if (!stream || !ReadGlobals(*stream, g, error, strings)) return std::nullopt;
     const bool whole =
         SubstreamEnds(*stream, 0) && std::all_of(g.sheets.begin(), g.sheets.end(), [&](const auto& sheet) {
             return SubstreamEnds(*stream, qsizetype(sheet.second));
@@ -487,6 +485,7 @@ std::optional<QByteArray> CheckedStream(const QByteArray& file, Globals& g, bool
         *error = "its stream \"" + name + "\" is damaged";
         return std::nullopt;
     }
+    if (!RecordsFit(*stream, g.biff8, maxSheetCells, error)) return std::nullopt;
     return stream;
 }
 
