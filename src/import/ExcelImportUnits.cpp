@@ -53,8 +53,13 @@ bool NamesAUnit(const QString& text) {
     if (placeholder.match(unit).hasMatch()) return false;
     // A percentage is a unit of its own; signs such as "㎡" are units written as one character.
     if (unit == u'%' || unit == QChar(0x2030)) return true;
+    if (std::any_of(unit.begin(), unit.end(),
+                    [](QChar c) { return c.isLetter() || c.category() == QChar::Symbol_Other; }))
+        return true;
+    // A currency sign is a unit ("£", "$/hr"); with figures and no letter ("£25.00") it is a price.
     return std::any_of(unit.begin(), unit.end(),
-                       [](QChar c) { return c.isLetter() || c.category() == QChar::Symbol_Other; });
+                       [](QChar c) { return c.category() == QChar::Symbol_Currency; }) &&
+           std::none_of(unit.begin(), unit.end(), [](QChar c) { return c.isDigit(); });
 }
 
 int QuantityPlacesShown(double value, const QString& numberFormat) {

@@ -43,7 +43,7 @@ private:
 // where its number format shows more ("0.00" makes 4.5 show 4.50).
 int QuantityPlacesShown(double value, const QString& numberFormat = QString());
 
-// Whether a unit cell's text names a unit: a letter or a unit sign ("m2", "%", "㎡") in brackets that close.
-// A placeholder wholly in brackets ("[unit]", "<unit>"), a number ("11.625"), punctuation ("=") or a text
-// whose brackets do not close ("x(") names none.
+// Whether a unit cell's text names a unit: a letter, a unit sign or a currency sign ("m2", "%", "㎡", "£") in
+// brackets that close. A placeholder wholly in brackets ("[unit]", "<unit>"), a number ("11.625"), a price
+// ("£25.00"), punctuation ("=") or a text whose brackets do not close ("x(") names none.
 bool NamesAUnit(const QString& text);

@@ -14,6 +14,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+#include <iterator>
 #include <new>
 
 namespace xllib {
@@ -104,10 +107,49 @@ bool ReadsAsDescription(const QString& units) {
     return text.size() > kLongestSpeltUnit || text.count(u' ') >= 3;
 }
 
+// Whether a word names a measure: a unit's name or sign in the languages libraries are written in, in any
+// case and plural ("metres", "Nos", "m2"), a figure before it ("100mm") passed over.
+bool IsUnitWord(QString word) {
+    static const QSet<QString> kWords = {
+        "m",        "m2",     "m3",     "m²",    "m³",    "mm",      "cm",          "km",         "lm",
+        "rm",       "sqm",    "cum",    "sq",    "cu",    "ft",      "ft2",         "ft3",        "sqft",
+        "foot",     "feet",   "yd",     "yd2",   "yd3",   "yard",    "inch",        "inches",     "square",
+        "cubic",    "linear", "lineal", "lin",   "run",   "running", "super",       "number",     "nr",
+        "no",       "each",   "ea",     "item",  "sum",   "lump",    "provisional", "kg",         "kilogram",
+        "g",        "gram",   "t",      "tonne", "ton",   "lb",      "litre",       "liter",      "l",
+        "ltr",      "hour",   "hr",     "day",   "week",  "month",   "pair",        "set",        "piece",
+        "pcs",      "pc",     "length", "bag",   "roll",  "per",     "percent",     "percentage", "ha",
+        "hectare",  "acre",   "unit",   "unité", "unite", "unidad",  "stück",       "stk",        "forfait",
+        "ensemble", "ens",    "u",      "pièce", "jour",  "heure",   "carré",       "cube",       "cuadrado",
+        "cúbico",   "global", "partida"};
+    word = word.toCaseFolded();
+    while (!word.isEmpty() && word.front().isDigit())
+        word.remove(0, 1);
+    if (word.isEmpty()) return false;
+    if (kWords.contains(word) || (word.size() > 2 && word.endsWith(u's') && kWords.contains(word.chopped(1))))
+        return true;
+    // The metre in any of its spellings and compounds ("millimetres", "Quadratmeter", "metros").
+    static const QRegularExpression metre(QStringLiteral("(metre|meter|mètre|metro|metri)s?$"));
+    return metre.match(word).hasMatch() && word != u"diameter" && word != u"parameter";
+}
+
+// A unit longer than the field holds that spells a unit out ("linear metre", "m2 of wall", "Stück je
+// Lage"): a library's own, cut to fit. A long text in column C that names no measure (a section name
+// repeated down a bill, "SUBSTRUCTURE"; an item's name, "wash basins") or reads as a description is another
+// layout's.
+bool SpellsOutAUnit(const QString& units) {
+    if (ReadsAsDescription(units)) return false;
+    static const QRegularExpression word(QStringLiteral("[\\p{L}\\p{N}]+"));
+    for (auto it = word.globalMatch(units); it.hasNext();)
+        if (IsUnitWord(it.next().captured())) return true;
+    return false;
+}
+
 // The odd rows of a sheet read as a library: units longer than a library's units hold (cut to fit), and
-// descriptions that are bare numbers. Where most rows are odd so (a price list's item names in the units, a
-// budget's quantities in the descriptions), the sheet is of another layout and none of it is imported; a
-// library's own odd rows are imported and named.
+// descriptions that are bare numbers. A sheet of another layout is imported as none: one whose column C holds
+// names or phrases on two rows or more (a bill's section names or item names, a price list's items), or one
+// whose rows are mostly odd (a budget's quantities in the descriptions). A library's own odd rows (units
+// spelt out, a year as a heading, one stray text) are imported and named.
 class OddRows {
 public:
     // Cuts the row's units to what a library holds; before the row is written.
@@ -116,8 +158,10 @@ public:
         bool swapped = false;
         if (const QString units = row->units.trimmed(); units.size() > kLibraryUnitsWidth) {
             row->units = units.left(kLibraryUnitsWidth).trimmed();
-            longUnits_.push_back({reader.Row, units, row->units});
-            swapped = ReadsAsDescription(units);
+            const bool name = !SpellsOutAUnit(units);
+            longUnits_.push_back({reader.Row, units, row->units, name});
+            if (name) ++names_;
+            swapped = name;
         }
         if (IsBareNumber(row->description)) {
             numbers_.push_back({reader.Row, row->description, reader.DescriptionColumn});
@@ -125,17 +169,22 @@ public:
         }
         if (swapped) ++swapped_;
     }
-    // Most rows, and more than one, hold another layout's texts.
-    bool OtherLayout() const { return swapped_ >= 2 && swapped_ * 2 > rows_; }
+    // Names or phrases in column C on two rows or more, or most rows, and more than one, hold another
+    // layout's texts.
+    bool OtherLayout() const { return names_ >= 2 || (swapped_ >= 2 && swapped_ * 2 > rows_); }
     // What the odd rows hold, a sentence for each kind, with the first row's text: why the sheet is refused.
+    // Units spelt out are a library's own and no reason.
     QString Reason() const {
+        std::vector<Odd> names;
+        std::copy_if(longUnits_.begin(), longUnits_.end(), std::back_inserter(names),
+                     [](const Odd& o) { return o.name; });
         QStringList text;
-        if (!longUnits_.empty())
+        if (!names.empty())
             text << QStringLiteral("%1: the units in column C are longer than the %2 characters a library's "
                                    "units hold (%3).")
-                        .arg(RowList(longUnits_))
+                        .arg(RowList(names))
                         .arg(kLibraryUnitsWidth)
-                        .arg(Example(longUnits_, namedlist::Quoted(longUnits_.front().text)));
+                        .arg(Example(names, namedlist::Quoted(names.front().text)));
         if (!numbers_.empty())
             text << QStringLiteral("%1: the description is a bare number (%2).")
                         .arg(RowList(numbers_), Example(numbers_, NumberText(numbers_.front())));
@@ -167,6 +216,7 @@ private:
         int row;
         QString text;
         QString kept; // what the library holds of it
+        bool name;    // no unit spelt out: a name or a phrase
     };
     struct Number {
         int row;
@@ -190,8 +240,24 @@ private:
     static constexpr qsizetype kNamed = 20; // rows named in a note, then how many more
     std::vector<Odd> longUnits_;
     std::vector<Number> numbers_;
-    int rows_ = 0, swapped_ = 0;
+    int rows_ = 0, swapped_ = 0, names_ = 0;
 };
+
+// The import ends at the first row without a description (`end`): the rows below it that hold texts (a
+// quotation's table under its title block) are named, as the library lacks them.
+QString LeftBelowNote(const excel::Worksheet& sheet, int end) {
+    std::vector<int> rows;
+    const auto& cells = sheet.CellMap();
+    for (auto it = cells.lower_bound({end + 1, 1}); it != cells.end(); ++it)
+        if ((rows.empty() || rows.back() != it->first.first) &&
+            !sheet.Text(it->first.first, it->first.second).isEmpty())
+            rows.push_back(it->first.first);
+    if (rows.empty()) return {};
+    return QStringLiteral("The import ends at row %1, the first with no description from column D on. %2 "
+                          "below it %3 not read.")
+        .arg(end)
+        .arg(namedlist::RowList(rows), rows.size() == 1 ? QStringLiteral("was") : QStringLiteral("were"));
+}
 
 // Writes every row of the sheet into the library at `path` in one transaction; the odd rows go into `odd`.
 ImportOutcome WriteRows(const excel::Worksheet& sheet, const QString& path,
@@ -204,7 +270,8 @@ ImportOutcome WriteRows(const excel::Worksheet& sheet, const QString& path,
     RowReader reader;
     LibraryRow row;
     ImportOutcome o;
-    for (int r = 2; reader.Read(sheet, r, &row); ++r) {
+    int r = 2;
+    for (; reader.Read(sheet, r, &row); ++r) {
         odd->Check(reader, &row);
         if (int rc = Insert(con, row))
             return Failure(rc, QStringLiteral("Row %1: ").arg(r) + con->LastError().description);
@@ -215,6 +282,7 @@ ImportOutcome WriteRows(const excel::Worksheet& sheet, const QString& path,
     for (int c : reader.PassedOver)
         o.passedOver << excel::ColumnLetters(c);
     if (const QString errors = ErrorValuesNote(reader.ErrorValues); !errors.isEmpty()) o.notes << errors;
+    if (const QString below = LeftBelowNote(sheet, r); !below.isEmpty()) o.notes << below;
     if (int rc = tx.Commit()) return Failure(rc, con->LastError().description);
     con->Close();
     o.ok = true;

@@ -74,7 +74,8 @@ struct ImportOutcome {
     int number = 0;      // the database's error number; 0 for a fault of the workbook, the paths or the disk
     QString description; // why it failed
     QStringList passedOver; // the letters of the columns whose texts were not read, left to right
-    QStringList notes;      // the odd rows imported (units cut to fit, descriptions that are numbers), named
+    QStringList notes;      // the odd rows imported (units cut to fit, descriptions that are numbers) and the
+                            // rows left below the end, named
 };
 
 // What the completion says of the columns an import passed over; empty when it read every text.
@@ -85,11 +86,12 @@ QString PassedOverNote(const QStringList& columns);
 // was written; after a failure nothing at `destFile` has changed. A sheet that yields no row (none of the
 // library's layout) is refused so, saying why; texts in columns the layout does not read are passed over and
 // their columns named in the outcome. `progress` hears the next row's number
-// after each row, `written` each row as it is written; either may be empty. A sheet of another layout whose
-// texts land in the wrong fields in most rows (names in column C, quantities or rates where the descriptions
-// go) is refused, naming those rows and the layout read. A library's own odd rows are imported and named in
-// the outcome's notes: units longer than a library's units hold, cut to fit, and descriptions that are
-// numbers.
+// after each row, `written` each row as it is written; either may be empty. A sheet of another layout is
+// refused, naming its odd rows and the layout read: one whose column C holds names or phrases on two rows or
+// more (a bill's section names), or whose texts land in the wrong fields in most rows (quantities or rates
+// where the descriptions go). A library's own odd rows are imported and named in the outcome's notes: units
+// longer than a library's units hold, cut to fit, and descriptions that are numbers; so are the rows with
+// texts below the row that ends the import.
 ImportOutcome ImportXLlib(const QString& sourceFile, const QString& destFile,
                           const std::function<void(int)>& progress = {},
                           const std::function<void(const LibraryRow&)>& written = {});

@@ -8,7 +8,9 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QtEndian>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -102,6 +104,67 @@ TEST(WorkbookFuzz, TruncatedAndMutatedXlsIsRefusedOrRead) {
                 m[int(rng.bounded(span))] = char(rng.bounded(256));
             check(m, round % 20 == 0);
         }
+    }
+}
+
+// Every cell of the workbook, sheet by sheet.
+QStringList CellTexts(const excel::Workbook& book) {
+    QStringList cells;
+    for (int i = 1; i <= book.Count(); ++i)
+        for (const auto& [key, cell] : book.Sheet(i)->CellMap())
+            cells << QString("%1!%2,%3 %4")
+                         .arg(book.Sheet(i)->Name())
+                         .arg(key.first)
+                         .arg(key.second)
+                         .arg(book.Sheet(i)->Text(key.first, key.second));
+    return cells;
+}
+
+// The workbook stream's declared size set smaller than its records, at each record's end and the bytes about
+// it: the file is refused as damaged, or (the size cuts off only what no record needs) read whole. Never a
+// workbook with cells missing.
+TEST(WorkbookFuzz, AStreamDeclaredShorterThanItsRecordsIsDamagedNeverReadShort) {
+    testsupport::TempDir dir;
+    const int sizeAt = 1024 + 128 + 0x78; // the size in the directory's entry for "Workbook"
+    for (int pairs : {40, 3000}) {
+        SCOPED_TRACE(pairs);
+        const QByteArray stream = testsupport::xls::WorkbookStream(pairs);
+        const QByteArray seed = testsupport::xls::CompoundFile(stream);
+        ASSERT_EQ(qFromLittleEndian<quint32>(seed.constData() + sizeAt), quint32(stream.size()));
+        QFile f(dir.file("whole.xls"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(seed);
+        f.close();
+        QString why;
+        const auto whole = excel::OpenWorkbook(f.fileName(), &why);
+        ASSERT_TRUE(whole) << why.toStdString();
+        const QStringList cells = CellTexts(*whole);
+        // From the end of the first record, the BOF: a stream without it is no workbook stream at all.
+        std::set<quint32> sizes;
+        const qsizetype bofEnd = 4 + qFromLittleEndian<quint16>(stream.constData() + 2);
+        for (qsizetype at = 0; at + 4 <= stream.size();) {
+            at += 4 + qFromLittleEndian<quint16>(stream.constData() + at + 2);
+            for (qsizetype size : {at - 1, at, at + 1})
+                if (size >= bofEnd && size < stream.size()) sizes.insert(quint32(size));
+        }
+        int refused = 0;
+        for (quint32 size : sizes) {
+            QByteArray lie = seed;
+            qToLittleEndian<quint32>(size, lie.data() + sizeAt);
+            QFile out(dir.file("lie.xls"));
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(lie);
+            out.close();
+            const auto book = excel::OpenWorkbook(out.fileName(), &why);
+            if (!book) {
+                ++refused;
+                EXPECT_TRUE(why.contains("is damaged"))
+                    << "declared size " << size << ": " << why.toStdString();
+                continue;
+            }
+            EXPECT_EQ(CellTexts(*book), cells) << "declared size " << size;
+        }
+        EXPECT_EQ(refused, int(sizes.size()));
     }
 }
 

@@ -172,15 +172,17 @@ TEST(WorkbookTextNumbers, EachGroupingAndTheUsersSeparatorsFirst) {
     EXPECT_EQ(ReadWorkbookTextNumber(QString("1 ").repeated(16000) + "a1", &value), TextNumber::NotNumber);
 }
 
-// A unit cell names a unit by a letter or a unit sign; placeholders, numbers in either locale's form,
-// punctuation and texts cut off inside brackets name none.
+// A unit cell names a unit by a letter, a unit sign or a currency sign; placeholders, numbers in either
+// locale's form, prices, punctuation and texts cut off inside brackets name none.
 TEST(ExcelImportUnits, APlaceholderANumberOrPunctuationNamesNoUnit) {
-    for (const char* unit : {"m2", "M3", "m\u00b2", "\u33a1", "%", "No.", "L.S.", "kg/m3", "(m2)", "m (run)",
-                             "lin.m", "\u00b0C", "ml", "\u043c2", "\u5f0f"})
+    for (const char* unit : {"m2",     "M3",     "m\u00b2", "\u33a1", "%",        "No.",  "L.S.",
+                             "kg/m3",  "(m2)",   "m (run)", "lin.m",  "\u00b0C",  "ml",   "\u043c2",
+                             "\u5f0f", "\u00a3", "$",       "\u20ac", " \u00a3 ", "$/hr", "(\u20ac)"})
         EXPECT_TRUE(NamesAUnit(QString::fromUtf8(unit))) << unit;
-    for (const char* unit : {"",         "  ",  "[unit]",  "[Unit\u00e9]", "<unit>", "{u}", "11.625",
-                             "768.5825", "1,5", "1.234,5", "-3",           "1/2",    "=",   "-",
-                             "...",      "'",   "x(",      "m2)",          "(m2",    "[m2"})
+    for (const char* unit :
+         {"",    "  ",      "[unit]", "[Unit\u00e9]", "<unit>",      "{u}",    "11.625", "768.5825",
+          "1,5", "1.234,5", "-3",     "1/2",          "=",           "-",      "...",    "'",
+          "x(",  "m2)",     "(m2",    "[m2",          "\u00a325.00", "$ 1,250"})
         EXPECT_FALSE(NamesAUnit(QString::fromUtf8(unit))) << unit;
 }
 

@@ -83,6 +83,51 @@ TEST_F(XlLibTest, AStopLeftByAnEarlierWindowDoesNotKeepTheLibraryFromBeingMade) 
     EXPECT_EQ(LibraryRows(dir.file("masonry.dvl")), kMasonryRows);
 }
 
+// The import ends at the first row without a description from column D on. A quotation's title block (title,
+// "Client:", "Date:") above an empty row is all it reaches: the table below that row is named as not read.
+TEST_F(XlLibTest, TheRowsBelowTheEndOfTheDataAreNamed) {
+    const std::vector<Cell> quotation = {{1, 1, "Harbour Joinery Ltd"},
+                                         {2, 4, "QUOTATION"},
+                                         {3, 4, "Client:"},
+                                         {3, 5, "Quay Hotel"},
+                                         {4, 4, "Date:"},
+                                         {4, 5, "12/03/2024"},
+                                         {6, 1, "Item"},
+                                         {6, 2, "Description"},
+                                         {6, 3, "Qty"},
+                                         {6, 4, "Unit"},
+                                         {6, 5, "Rate"},
+                                         {6, 6, "Amount"},
+                                         {7, 1, 1},
+                                         {7, 2, "Oak door"},
+                                         {7, 3, 4},
+                                         {7, 4, "nr"},
+                                         {7, 5, 450},
+                                         {7, 6, 1800},
+                                         {8, 1, 2},
+                                         {8, 2, "Door frame"},
+                                         {8, 3, 4},
+                                         {8, 4, "nr"},
+                                         {8, 5, 120},
+                                         {8, 6, 480},
+                                         {10, 5, "Total"},
+                                         {10, 6, 2280}};
+    WriteBook(dir.file("q.xlsx"), quotation);
+    const xllib::ImportOutcome o = xllib::ImportXLlib(dir.file("q.xlsx"), dir.file("q.dvl"));
+    ASSERT_TRUE(o.ok) << o.description.toStdString();
+    EXPECT_EQ(LibraryRows(dir.file("q.dvl")),
+              QStringList({"| |0|QUOTATION|<null>", "| |0|Client:|<null>", "| |0|Date:|<null>"}));
+    EXPECT_EQ(o.notes,
+              QStringList{"The import ends at row 5, the first with no description from column D on. "
+                          "Rows 6 to 8, 10 below it were not read."});
+    // A sheet whose data runs to its last text leaves nothing unread, and nothing is said.
+    WriteBook(dir.file("q.xlsx"), {quotation.begin(), quotation.begin() + 6});
+    const xllib::ImportOutcome whole = xllib::ImportXLlib(dir.file("q.xlsx"), dir.file("q2.dvl"));
+    ASSERT_TRUE(whole.ok) << whole.description.toStdString();
+    EXPECT_EQ(whole.count, 3);
+    EXPECT_EQ(whole.notes, QStringList());
+}
+
 TEST_F(XlLibTest, LevelByFirstColumnWithText) {
     // Column 6 counts as 7, 8 as 9, 10 as 11; 12 and beyond (code columns too) are level 5.
     const std::vector<std::pair<int, int>> cases = {{4, 0},  {5, 1},  {6, 2},  {7, 2},  {8, 3}, {9, 3},
@@ -225,8 +270,10 @@ TEST_F(XlLibTest, TextsOutsideTheLayoutArePassedOverAndNamed) {
 // Unit, Rate) puts its item names where the units go and its units where the descriptions go; a schedule of
 // rates (No., Code, Description, Unit, Rate) its page-long descriptions in the units; a budget (Code, Unit,
 // Summary, Quantity, Price) its summaries in the units and its quantities in the descriptions; a coded list
-// (Code, Title, Unit, Category) its category numbers in the descriptions. Each is refused, naming the rows,
-// what they hold and the layout read, and no library is made.
+// (Code, Title, Unit, Category) its category numbers in the descriptions; bills their section names or item
+// names in column C, on every row or on a few; a price schedule its heading, product names and total. Each is
+// refused, naming the rows, what they hold and the layout read, and no library is made. A library with
+// units spelt out on every row, or with exactly half its rows odd, imports.
 TEST_F(XlLibTest, ASheetOfSwappedTextsIsRefusedNamingItsRowsAndTheLayout) {
     const QString longest =
         "Earth work in excavation by mechanical means over areas " + QString(5403 - 56, u'x');
@@ -286,10 +333,65 @@ TEST_F(XlLibTest, ASheetOfSwappedTextsIsRefusedNamingItsRowsAndTheLayout) {
                                      {3, 3, "متر مکعب"}, {3, 4, 1},
                                      {4, 1, "020101"},   {4, 2, "بتن مگر"},
                                      {4, 3, "متر مکعب"}, {4, 4, "۲"}};
+    // A bill of eight columns (Item, Ref, Section, Description, Qty, Unit, Rate, Amount), its section named
+    // in column C on every row.
+    std::vector<Cell> sectioned = {{1, 1, "Item"}, {1, 3, "Section"}, {1, 4, "Description"}, {1, 6, "Unit"}};
+    const char* work[] = {
+        "Excavate topsoil",        "Excavate trenches",  "Disposal off site", "Hardcore bed",
+        "Concrete in foundations", "Brickwork in walls", "Block partitions",  "Lintels"};
+    for (int r = 2; r <= 9; ++r) {
+        for (const Cell& c : std::vector<Cell>{{r, 1, QString(QChar(u'A' + r - 2))},
+                                               {r, 3, r <= 6 ? "SUBSTRUCTURE" : "SUPERSTRUCTURE"},
+                                               {r, 4, work[r - 2]},
+                                               {r, 5, 10.0 * r},
+                                               {r, 6, "m3"},
+                                               {r, 7, 42.5},
+                                               {r, 8, 425.0 * r}})
+            sectioned.push_back(c);
+    }
+    // A bill whose column C names the kind of item on a few of its rows, among short texts and blanks.
+    std::vector<Cell> itemNames = {{1, 1, "No."}, {1, 3, "Type"}, {1, 4, "Description"}, {1, 5, "Unit"}};
+    for (int r = 2; r <= 13; ++r) {
+        itemNames.push_back({r, 1, r - 1});
+        itemNames.push_back({r, 4, QString("Item %1 as drawing").arg(r - 1)});
+        itemNames.push_back({r, 5, "nr"});
+    }
+    for (const Cell& c : std::vector<Cell>{
+             {3, 3, "GLASS DOORS"}, {6, 3, "Civil and Structural"}, {10, 3, "wash basins"}, {4, 3, "P1"}})
+        itemNames.push_back(c);
+    // A French price schedule: its title in row 1, its headings in row 2, product names in C, the total alone
+    // in G.
+    const std::vector<Cell> bordereau = {{1, 1, "Bordereau de prix - R\u00e9seau"},
+                                         {2, 1, "N\u00b0"},
+                                         {2, 3, "D\u00e9signation"},
+                                         {2, 4, "Unit\u00e9"},
+                                         {2, 7, "Total HT"},
+                                         {3, 1, 1},
+                                         {3, 3, "Meraki MS350-24P"},
+                                         {3, 4, "U"},
+                                         {3, 7, 384000.0},
+                                         {4, 1, 2},
+                                         {4, 3, "C\u00e2ble RJ45"},
+                                         {4, 4, "ml"},
+                                         {4, 7, 43199.65},
+                                         {5, 1, "TOTAL"},
+                                         {5, 7, 427199.65}};
+    // A library whose units are spelt out on every row, the same ones again and again.
+    std::vector<Cell> spelt;
+    const char* units[] = {"square metre", "cubic metres", "linear metre",
+                           "Quadratmeter", "nr of pairs",  "per 100mm run"};
+    for (int r = 2; r <= 13; ++r) {
+        spelt.push_back({r, 4, QString("Item %1").arg(r)});
+        spelt.push_back({r, 3, units[(r - 2) % 6]});
+    }
+    // A library with bare numbers for half its descriptions: imported, the numbers named.
+    const std::vector<Cell> halfOdd = {{2, 4, "2023"}, {3, 5, "Walls"}, {4, 4, "2024"}, {5, 5, "Brick"}};
     const struct {
         const char* name;
         std::vector<Cell> cells;
-        QStringList reasons;
+        QStringList reasons; // none: imported, these rows with these notes
+        int rows = 0;
+        QStringList notes = {};
     } cases[] = {
         {"price book",
          priceBook,
@@ -306,12 +408,51 @@ TEST_F(XlLibTest, ASheetOfSwappedTextsIsRefusedNamingItsRowsAndTheLayout) {
          {"Rows 2, 4: the units in column C are longer than",
           "Rows 2 to 4: the description is a bare number (row 2, column D: \"125.5\")."}},
         {"coded", coded, {"Rows 2 to 4: the description is a bare number (row 2, column D: \"1\")."}},
+        {"sectioned bill",
+         sectioned,
+         {"Rows 2 to 9: the units in column C are longer than the 10 characters a library's units hold (row "
+          "2, "
+          "\"SUBSTRUCTURE\")."}},
+        {"bill with item names",
+         itemNames,
+         {"Rows 3, 6, 10: the units in column C are longer than the 10 characters a library's units hold "
+          "(row "
+          "3, \"GLASS DOORS\")."}},
+        {"price schedule",
+         bordereau,
+         {"Rows 2 to 3: the units in column C are longer than the 10 characters a library's units hold (row "
+          "2, "
+          "\"D\u00e9signation\").",
+          "Row 5: the description is a bare number (column G: \"427199.65\")."}},
+        {"units spelt out",
+         spelt,
+         {},
+         12,
+         {"Units longer than the 10 characters a library's units hold, cut to fit: row 2, \"square metre\" "
+          "kept "
+          "as \"square met\"; row 3, \"cubic metres\""}},
+        {"half odd",
+         halfOdd,
+         {},
+         4,
+         {"Descriptions that are bare numbers, imported as they stand: row 2, column D: \"2023\"; row 4, "
+          "column "
+          "D: \"2024\"."}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString book = dir.file("book.xlsx"), library = dir.file("book.dvl");
         WriteBook(book, c.cells);
         const xllib::ImportOutcome o = xllib::ImportXLlib(book, library);
+        if (c.reasons.isEmpty()) {
+            ASSERT_TRUE(o.ok) << o.description.toStdString();
+            EXPECT_EQ(o.count, c.rows);
+            ASSERT_EQ(o.notes.size(), c.notes.size()) << o.notes.join('\n').toStdString();
+            for (qsizetype i = 0; i < c.notes.size(); ++i)
+                EXPECT_TRUE(o.notes[i].startsWith(c.notes[i])) << o.notes[i].toStdString();
+            QFile::remove(library);
+            continue;
+        }
         EXPECT_FALSE(o.ok);
         EXPECT_EQ(o.number, 0);
         EXPECT_TRUE(o.description.startsWith("Nothing was imported: the first worksheet of " + book +
@@ -347,7 +488,9 @@ TEST_F(XlLibTest, ALibrarysOwnOddRowsAreImportedAndNamed) {
                            "\"linear metre\" kept as \"linear met\"; row 5, \"m2 of walls\" kept as \"m2 of "
                            "wall\".",
                            "Descriptions that are bare numbers, imported as they stand: row 2, column D: "
-                           "\"2024\"."}));
+                           "\"2024\".",
+                           "The import ends at row 7, the first with no description from column D on. Row 8 "
+                           "below it was not read."}));
     // One row of another layout's texts among a library's rows is still one odd row.
     cells.push_back({3, 3, "Excavation in ordinary soil by hand"});
     WriteBook(book, cells);
@@ -378,9 +521,10 @@ TEST_F(XlLibTest, ErrorValuesOfFormulasAreReadAsEmptyAndNamed) {
     EXPECT_EQ(LibraryRows(library),
               QStringList({"M| |0|Masonry|<null>", "M05| |1|Walls|<null>", "M05.015| |2|Brick|<null>",
                            "M05.020|M05.015|2||m2", "M06| |1|Stone|<null>"}));
-    ASSERT_FALSE(o.notes.isEmpty());
-    EXPECT_TRUE(o.notes.back().startsWith("Cells hold error values from formulas, read as empty: C4 #DIV/0!, "
-                                          "G5 #DIV/0!"))
+    EXPECT_TRUE(
+        o.notes.filter("error values")
+            .value(0)
+            .startsWith("Cells hold error values from formulas, read as empty: C4 #DIV/0!, G5 #DIV/0!"))
         << o.notes.join('\n').toStdString();
 }
 
@@ -455,7 +599,9 @@ TEST_F(XlLibTest, TestDriverPrintsEachRowAndFailsWithoutOutput) {
     auto r = testsupport::RunDvtool({"import-xllib", dir.file("m.xlsx"), dir.file("m.dvl")}, dir.path());
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, "M\t \t0\tMasonry\t\nM05\t \t1\tWalls\t\nM05.015\t \t2\tBrick\tm2\n"
-                     "M05.020\tM05.015\t2\tBlock\tm2\nM06\t \t1\tStone\t\nimported\t5\n");
+                     "M05.020\tM05.015\t2\tBlock\tm2\nM06\t \t1\tStone\t\nimported\t5\n"
+                     "note\tThe import ends at row 7, the first with no description from column D on. Row 8 "
+                     "below it was not read.\n");
     r = testsupport::RunDvtool({"import-xllib", dir.file("missing.xlsx"), dir.file("x.dvl")}, dir.path());
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.out.isEmpty());
@@ -519,7 +665,8 @@ TEST_F(XlLibWizardTest, ASuccessfulImportReachesTheCompletionPage) {
     EXPECT_EQ(wizard.CurrentStep(), 2);
     EXPECT_EQ(wizard.cmdNext->text(), "&Finish");
     EXPECT_FALSE(wizard.cmdCancel->isEnabled());
-    EXPECT_EQ(wizard.lblPassedOver->text(), "") << "every text read";
+    EXPECT_EQ(wizard.lblPassedOver->text(), "The import ends at row 7, the first with no description from "
+                                            "column D on. Row 8 below it was not read.");
     EXPECT_EQ(answers.Remaining(), 0);
 }
 
@@ -546,7 +693,8 @@ TEST_F(XlLibWizardTest, ATypedNameIsCompletedAndTheCompletionNamesWhatWasNotRead
     EXPECT_EQ(wizard.lblPassedOver->text(),
               xllib::PassedOverNote({"A"}) +
                   "\n\nUnits longer than the 10 characters a library's units hold, cut to fit: row 4, "
-                  "\"square metre\" kept as \"square met\".");
+                  "\"square metre\" kept as \"square met\".\n\nThe import ends at row 7, the first with no "
+                  "description from column D on. Row 8 below it was not read.");
     EXPECT_EQ(answers.Unexpected(), 0);
 }
 

@@ -6,6 +6,7 @@
 
 #include <QLocale>
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
 
 namespace excel {
@@ -451,18 +452,50 @@ std::vector<FormulaResult> ReadSheet(const QByteArray& stream, quint32 offset, c
     return results;
 }
 
+// Whether the substream from `at` (the globals, or a sheet with the charts embedded in it) runs from its BOF
+// record to its own EOF record inside the stream.
+bool SubstreamEnds(const QByteArray& stream, qsizetype at) {
+    Records records(stream, at);
+    Record r;
+    if (!records.Next(r) || r.type != kBof) return false;
+    for (int depth = 1; records.Next(r);) {
+        if (r.type == kBof)
+            ++depth;
+        else if (r.type == kEof && --depth == 0)
+            return true;
+    }
+    return false;
+}
+
+// The workbook stream ("Book" in the format's older version) with its globals read and its records checked.
+// A stream whose declared size is smaller than its records ends on a record's boundary with the rest of the
+// workbook cut off: that is damage, as bytes missing from it are, never a shorter workbook.
+std::optional<QByteArray> CheckedStream(const QByteArray& file, Globals& g, bool strings,
+                                        qint64 maxSheetCells, QString* error) {
+    const auto compound = CompoundFile::Parse(file, error);
+    if (!compound) return std::nullopt;
+    const QString name = compound->HasStream("Workbook") ? "Workbook" : "Book";
+    auto stream = compound->Stream(name, error);
+    if (!stream || !ReadGlobals(*stream, g, error, strings)) return std::nullopt;
+    const bool whole =
+        SubstreamEnds(*stream, 0) && std::all_of(g.sheets.begin(), g.sheets.end(), [&](const auto& sheet) {
+            return SubstreamEnds(*stream, qsizetype(sheet.second));
+        });
+    if (!whole) {
+        *error = "its stream \"" + name + "\" is damaged";
+        return std::nullopt;
+    }
+    if (!RecordsFit(*stream, g.biff8, maxSheetCells, error)) return std::nullopt;
+    return stream;
+}
+
 } // namespace
 
 std::optional<std::map<QString, std::vector<FormulaResult>>>
 ReadXlsFormulaResults(const QByteArray& file, QString* error, qint64 maxSheetCells) {
-    const auto compound = CompoundFile::Parse(file, error);
-    if (!compound) return std::nullopt;
-    // "Book" is the stream of the format's older version.
-    const auto stream = compound->Stream(compound->HasStream("Workbook") ? "Workbook" : "Book", error);
-    if (!stream) return std::nullopt;
     Globals g;
-    if (!ReadGlobals(*stream, g, error) || !RecordsFit(*stream, g.biff8, maxSheetCells, error))
-        return std::nullopt;
+    const auto stream = CheckedStream(file, g, false, maxSheetCells, error);
+    if (!stream) return std::nullopt;
     std::map<QString, std::vector<FormulaResult>> results;
     for (const auto& [name, offset] : g.sheets)
         results[name] = ReadSheet(*stream, offset, g);
@@ -471,13 +504,9 @@ ReadXlsFormulaResults(const QByteArray& file, QString* error, qint64 maxSheetCel
 
 std::optional<std::vector<std::pair<QString, std::vector<FormulaResult>>>>
 ReadXlsCellValues(const QByteArray& file, QString* error, qint64 maxSheetCells) {
-    const auto compound = CompoundFile::Parse(file, error);
-    if (!compound) return std::nullopt;
-    const auto stream = compound->Stream(compound->HasStream("Workbook") ? "Workbook" : "Book", error);
-    if (!stream) return std::nullopt;
     Globals g;
-    if (!ReadGlobals(*stream, g, error, true) || !RecordsFit(*stream, g.biff8, maxSheetCells, error))
-        return std::nullopt;
+    const auto stream = CheckedStream(file, g, true, maxSheetCells, error);
+    if (!stream) return std::nullopt;
     std::vector<std::pair<QString, std::vector<FormulaResult>>> sheets;
     for (const auto& [name, offset] : g.sheets)
         sheets.emplace_back(name, ReadSheet(*stream, offset, g, true));

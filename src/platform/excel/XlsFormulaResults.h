@@ -19,8 +19,9 @@ struct FormulaResult {
 };
 
 // Sheet name → the results of its formula cells. nullopt with *error set when the bytes are not a readable
-// .xls workbook: a damaged compound file, or a record whose length or inner string lengths do not fit, or a
-// sheet that declares more than `maxSheetCells` cells (the checks that keep damaged and hostile files away
+// .xls workbook: a damaged compound file, a workbook stream that ends before its globals or a sheet of it
+// do, a record whose length or inner string lengths do not fit, or a sheet that declares more than
+// `maxSheetCells` cells (the checks that keep damaged and hostile files away
 // from FreeXL, which trusts the lengths inside records and sets aside memory for every cell a sheet
 // declares).
 std::optional<std::map<QString, std::vector<FormulaResult>>>

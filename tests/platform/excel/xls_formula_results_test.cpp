@@ -73,6 +73,10 @@ TEST(XlsFormulaResults, DamagedTablesAreRefusedWithAReason) {
          }(),
          "no stream"},
         {"a truncated file", good.left(good.size() - 600), "damaged"},
+        // The sheet's EOF record left outside the declared size: every record fits, the sheet is cut off.
+        {"a stream declared shorter than its records",
+         patched(dir + 128 + 0x78, quint32(xls::WorkbookStream(3000).size() - 4)),
+         "its stream \"Workbook\" is damaged"},
     };
     for (const auto& c : cases) {
         QString why;
