@@ -110,8 +110,10 @@ JoinedLines RecordJoiner::Join() const {
                                     apart ? QString() : before + t.between + line});
         }
         // A level digit alone in a file of padded records is no heading the program wrote (its own are
-        // padded): where a record should start, it is a number alone.
-        const bool bare = kind == LineKind::BareLevel && padded_ && line.size() < width_ - 1;
+        // padded; an empty report heading runs exactly to where its description would start, column 14):
+        // where a record should start, it is a number alone.
+        const bool bare =
+            kind == LineKind::BareLevel && padded_ && line.size() < width_ - 1 && line.size() != 13;
         out.marks.push_back(Unjoined(out, text, bare ? LineKind::Piece : kind, padded_));
         out.lines << line;
         out.numbers.push_back(i + 1);
