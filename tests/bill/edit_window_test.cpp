@@ -105,6 +105,15 @@ protected:
             Rows("SELECT [" + field + "] FROM tblMainData WHERE [Primary Code] = '" + code + "'");
         return r.isEmpty() ? QString("<none>") : r.first();
     }
+    // An item's rate fields (`fields`, from tblMainData) and its rate lines, its code read as "X" so that
+    // twins compare equal.
+    QStringList RateStored(const QString& code, const QString& fields) {
+        return (Rows("SELECT " + fields + " FROM tblMainData WHERE [Primary Code] = '" + code + "'") +
+                Rows("SELECT r.Description, r.BuyRate FROM tblRates r INNER JOIN tblMainData m ON "
+                     "r.BillID = m.ItemID WHERE m.[Primary Code] = '" +
+                     code + "'"))
+            .replaceInStrings(code, "X");
+    }
 };
 
 TEST_F(EditWindowTest, ATypedRateIsShownFixedAndABadOneRefused) {
@@ -275,13 +284,7 @@ TEST_F(EditWindowTest, ARefusedRateIsWrittenAsIfNeverRefusedWhenTheCursorMovesOn
              "tblMainData "
              "WHERE [Primary Code] <> 'A.20'"});
         const auto stored = [this](const QString& code) {
-            return (Rows("SELECT [Net Rate], NetRateVal, [Gross Rate], [Actual Quantity], Uid - ItemID FROM "
-                         "tblMainData WHERE [Primary Code] = '" +
-                         code + "'") +
-                    Rows("SELECT r.Description, r.BuyRate FROM tblRates r INNER JOIN tblMainData m ON "
-                         "r.BillID = m.ItemID WHERE m.[Primary Code] = '" +
-                         code + "'"))
-                .replaceInStrings(code, "X");
+            return RateStored(code, "[Net Rate], NetRateVal, [Gross Rate], [Actual Quantity], Uid - ItemID");
         };
         QPointer<frmBill2> w = OpenWindow();
         ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
@@ -339,13 +342,7 @@ TEST_F(EditWindowTest, ARefusedRateIsWrittenWholeOrDroppedWhenTheRowIsLeftWithou
         Run({"INSERT INTO tblRates (BillID, Description, BuyRate) SELECT ItemID, 'Labour', 4 FROM "
              "tblMainData"});
         const auto stored = [this](const QString& code) {
-            return (Rows("SELECT [Net Rate], NetRateVal, [Gross Rate], Uid - ItemID FROM tblMainData WHERE "
-                         "[Primary Code] = '" +
-                         code + "'") +
-                    Rows("SELECT r.Description, r.BuyRate FROM tblRates r INNER JOIN tblMainData m ON "
-                         "r.BillID = m.ItemID WHERE m.[Primary Code] = '" +
-                         code + "'"))
-                .replaceInStrings(code, "X");
+            return RateStored(code, "[Net Rate], NetRateVal, [Gross Rate], Uid - ItemID");
         };
         QPointer<frmBill2> w = OpenWindow();
         ui::ScriptedAnswers s(ui::AnswerMode::PressButton);

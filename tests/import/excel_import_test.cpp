@@ -212,6 +212,19 @@ struct ExcelImportTest : ::testing::Test {
         return RunDvtool(QStringList{"import-excel"} + extra +
                          QStringList{"config=" + dir.path() + "/Config/config.dvc"});
     }
+    // In this process: the first sheet's description, quantity and units (columns 2 to 4) into `project`.
+    static ImportOutcome ImportInProcess(const QString& book, const QString& project) {
+        clsImport engine;
+        engine.XLFilePath = book;
+        engine.ProjectFilePath = project;
+        engine.ExcelSelectColumnsStart(std::nullopt, 1);
+        ImportColumns c;
+        c.description = 2;
+        c.quantity = 3;
+        c.units = 4;
+        c.section = c.page = c.itemRef = c.rate = 0;
+        return engine.ExcelImport(c);
+    }
 };
 
 TEST_F(ExcelImportTest, RowsCodesLevelsDimensionRowsAndProgress) {
@@ -1176,16 +1189,7 @@ TEST_F(ExcelImportTest, AWriteRefusedHalfWayLeavesNoProjectAndTheOldOneUntouched
 
     excelfx::QuietPrompter prompter;
     testsupport::DiskFull full(".old.dvp.", empty + 32 * 1024); // the work copy beside the project
-    clsImport engine;
-    engine.XLFilePath = dir.file("big.xlsx");
-    engine.ProjectFilePath = dir.file("old.dvp");
-    engine.ExcelSelectColumnsStart(std::nullopt, 1);
-    ImportColumns c;
-    c.description = 2;
-    c.quantity = 3;
-    c.units = 4;
-    c.section = c.page = c.itemRef = c.rate = 0;
-    const ImportOutcome outcome = engine.ExcelImport(c);
+    const ImportOutcome outcome = ImportInProcess(dir.file("big.xlsx"), dir.file("old.dvp"));
     EXPECT_NE(outcome.number, 0);
     EXPECT_GT(full.refusedWrites(), 0);
     EXPECT_EQ(prompter.asked, QStringList{"The project " + dir.file("old.dvp") +
@@ -1204,16 +1208,7 @@ TEST_F(ExcelImportTest, AStopLeftByAnEarlierWindowDoesNotKeepTheProjectFromBeing
     OpenConfigHere();
     excelfx::QuietPrompter prompter;
     AbortRequested = true;
-    clsImport engine;
-    engine.XLFilePath = dir.file("b.xlsx");
-    engine.ProjectFilePath = dir.file("b.dvp");
-    engine.ExcelSelectColumnsStart(std::nullopt, 1);
-    ImportColumns c;
-    c.description = 2;
-    c.quantity = 3;
-    c.units = 4;
-    c.section = c.page = c.itemRef = c.rate = 0;
-    const ImportOutcome outcome = engine.ExcelImport(c);
+    const ImportOutcome outcome = ImportInProcess(dir.file("b.xlsx"), dir.file("b.dvp"));
     EXPECT_EQ(outcome.number, 0) << outcome.description.toStdString();
     EXPECT_TRUE(prompter.asked.isEmpty()) << prompter.asked.join(" | ").toStdString();
     EXPECT_EQ(Rows(dir.file("b.dvp"), "SELECT COUNT(*) FROM tblMainData"), QStringList{"4"});
