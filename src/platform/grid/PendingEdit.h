@@ -1,0 +1,94 @@
+#pragma once
+// One owner for the edit a window holds in a grid: the cell still being typed and a change the file refused.
+// Every way the window can end (another row, Close, its title-bar X, Esc, File > Exit, opening another file,
+// the window that owns it closing) settles the edit through Settle(): it is written whole, or dropped and
+// said, or (where the way out allows a retry) kept with the window staying open. None drops a cell unsaid or
+// writes half of one.
+//
+// A window makes one PendingEdit for each grid it edits in and gives it its own write, drop and say steps.
+// While it exists it is listed, so that File > Exit and opening another file settle every open window's edit
+// first (SettleAllEdits).
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+namespace grid {
+
+class Grid;
+
+// Why the held edit is settled now.
+enum class EditEnd {
+    RowMove,      // the current row is about to change
+    Close,        // the window's Close or its title-bar X
+    Cancel,       // Esc: the held edit is undone, nothing is written
+    OpenOther,    // another or a recent file opens in the window's place
+    Exit,         // File > Exit, or the main window closing
+    OwnerClosing, // the window that owns this one is going: this one cannot stay
+};
+
+// What Settle() did.
+enum class Settled {
+    Nothing, // nothing was held
+    Written, // the edit was written whole
+    Dropped, // undone (Esc), or refused where no retry can be offered (said)
+    Kept,    // refused again where the way out allows a retry (said): the window stays, the edit held
+};
+
+// Whether a way out may leave the window open to try a refused edit again.
+bool OffersRetry(EditEnd why);
+
+class PendingEdit {
+public:
+    struct Steps {
+        // Writes what is held, whole: the grid's pending row and any refused edit the window keeps besides.
+        // False when it is refused; `why` then says why in the user's words ("the bill … could not be
+        // written: another program is using the file. Close it there and try again."). Says nothing itself.
+        // Unset: the grid's pending row is written by Grid::Update().
+        std::function<bool(QString* why)> write;
+        // Whether the window holds a refused edit apart from the grid's pending row. Unset: never.
+        std::function<bool()> heldBesides;
+        // Undoes what the window holds besides the grid's row (the grid's pending row is discarded here).
+        std::function<void()> drop;
+        // Names what is held, for the messages ("The Supply Cost typed for Timber post").
+        std::function<QString()> describe;
+        // Says a message where the user is. Unset: nothing is said (tests read LastMessage()).
+        std::function<void(const QString& text)> say;
+    };
+
+    PendingEdit(Grid* grid, Steps steps);
+    ~PendingEdit();
+    PendingEdit(const PendingEdit&) = delete;
+    PendingEdit& operator=(const PendingEdit&) = delete;
+
+    // True while a cell is being typed, the grid's row holds a change or the window holds a refused edit.
+    bool Held() const;
+    // Settles what is held as `why` requires: a typed cell is handed over first (as leaving it would), then
+    // the held change written whole; refused, it is kept (said, with a retry) where `why` allows a retry,
+    // otherwise dropped and said. Cancel drops without writing.
+    Settled Settle(EditEnd why);
+    // True when the window may go on with `why` (Settle gave anything but Kept).
+    bool SettledFor(EditEnd why) { return Settle(why) != Settled::Kept; }
+
+    // The last message said (for tests and for windows that show it themselves).
+    QString LastMessage() const { return lastMessage_; }
+
+private:
+    void Say(const QString& text);
+    void DropAll();
+    QString What() const;
+
+    QPointer<Grid> grid_;
+    Steps steps_;
+    QString lastMessage_;
+    bool settling_ = false; // a write's own message box may pump events that settle again
+};
+
+// Settles the held edit of every open window, in the order they were made, latest first (a window a later
+// one belongs to comes after it). False when one was kept: the exit or the opening must not go on.
+bool SettleAllEdits(EditEnd why);
+// The edits open now (for tests).
+int OpenPendingEdits();
+
+} // namespace grid
