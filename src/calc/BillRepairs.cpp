@@ -13,6 +13,8 @@
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 
+#include <optional>
+
 namespace {
 
 const QString kProgressMessage = QStringLiteral("Deleting duplicate entries - Please wait");
@@ -84,20 +86,80 @@ public:
     }
 
 private:
-    // Folds item `from` into the current row `into`.
+    // Folds item `from` into the current row `into`. A pair whose typed quantity is no number stays apart:
+    // no sum holds it.
     int Fold(qint32 from, qint32 into) {
         const QString units = FieldText(rs_, "Units");
         if (!units.isEmpty()) {
-            if (int rc = Run("UPDATE tblCalculations SET ItemID = " + QString::number(into) +
-                             " WHERE ItemID =" + QString::number(from)))
-                return rc;
-            if (int rc = WriteQuantity(into, units)) return rc;
+            bool folded = true;
+            if (int rc = FoldQuantity(from, into, units, &folded)) return rc;
+            if (!folded) return 0;
         }
         for (const ItemTable& t : tables_) {
             if (int rc = Run(QStringLiteral("DELETE * FROM ") + t.table + " WHERE " + t.key + " = " +
                              QString::number(from)))
                 return rc;
         }
+        return 0;
+    }
+
+    // An item's quantity as measured or typed: how many dimension rows it has, and its Quantity's number as
+    // every output reads it (0 when empty; none when its text is no number).
+    struct HeldQuantity {
+        int rows = 0;
+        std::optional<double> typed;
+    };
+
+    int ReadHeldQuantity(qint32 id, const QString& units, HeldQuantity* item) {
+        const QString sql =
+            "SELECT (SELECT COUNT(*) FROM tblCalculations WHERE ItemID = " + QString::number(id) +
+            ") AS DimRows, Quantity, [Actual Quantity] FROM tblMainData WHERE ItemID = " +
+            QString::number(id);
+        jet::RecordsetPtr rs;
+        LastDbResult = OpenRecordset(rs, con_, sql, true);
+        // Said by the command, as a failed statement of the fold is.
+        if (LastDbResult != 0)
+            return Fail(err_, QStringLiteral("RemoveDuplicates"), LastDbResult, LastErrorText);
+        if (rs->Eof()) return 0;
+        item->rows = rs->Value(QStringLiteral("DimRows")).toInt();
+        item->typed = ReadItemQuantity(rs->Value(QStringLiteral("Quantity")),
+                                       rs->Value(QStringLiteral("Actual Quantity")), units)
+                          .number;
+        return 0;
+    }
+
+    // The run's quantity on `into`. Measured items' dimension rows move to it and give its quantity; typed
+    // (or imported) quantities, with no rows, add up. Where a run holds both, a typed quantity becomes a row
+    // of its own (its quantity times 1 × 1 × 1), so that the rows total the whole run and a later check of
+    // the item, which totals its rows, keeps it.
+    int FoldQuantity(qint32 from, qint32 into, const QString& units, bool* folded) {
+        HeldQuantity a, b;
+        if (int rc = ReadHeldQuantity(from, units, &a)) return rc;
+        if (int rc = ReadHeldQuantity(into, units, &b)) return rc;
+        if ((a.rows == 0 && !a.typed) || (b.rows == 0 && !b.typed)) {
+            *folded = false;
+            return 0;
+        }
+        if (a.rows == 0 && b.rows == 0) return WriteQuantity(into, units, *a.typed + *b.typed);
+        // Each typed quantity's row goes with the item it was typed on: the earlier's moves with its rows.
+        if (a.rows == 0)
+            if (int rc = AddTypedRow(from, *a.typed)) return rc;
+        if (int rc = Run("UPDATE tblCalculations SET ItemID = " + QString::number(into) +
+                         " WHERE ItemID =" + QString::number(from)))
+            return rc;
+        if (b.rows == 0)
+            if (int rc = AddTypedRow(into, *b.typed)) return rc;
+        return WriteQuantity(into, units);
+    }
+
+    // A dimension row holding a typed quantity, after the item's last row; none for a quantity of 0.
+    int AddTypedRow(qint32 id, double quantity) {
+        if (quantity == 0) return 0;
+        if (con_->Execute(QStringLiteral("INSERT INTO tblCalculations (ItemID, A, B, C, TimesIn, TimesInVal, "
+                                         "OrderNo) SELECT ?, 1, 1, 1, ?, ?, COALESCE(MAX(OrderNo), 0) + 1 "
+                                         "FROM tblCalculations WHERE ItemID = ?"),
+                          {id, vb::CStr(quantity), quantity, id}) != 0)
+            return FailStatement(err_, QStringLiteral("RemoveDuplicates"), con_);
         return 0;
     }
 
@@ -116,11 +178,15 @@ private:
             return rc;
         }
         const QVariant sum = total->Eof() ? QVariant() : total->Value(QStringLiteral("TotalSum"));
-        const double q = FormattedQuantityNumber(FormatQuantity(sum.isNull() ? 0.0 : sum.toDouble(), units));
-        const double actual = itemamount::PricedQuantity(q, units);
+        return WriteQuantity(
+            id, units, FormattedQuantityNumber(FormatQuantity(sum.isNull() ? 0.0 : sum.toDouble(), units)));
+    }
+
+    int WriteQuantity(qint32 id, const QString& units, double quantity) {
+        const double actual = itemamount::PricedQuantity(quantity, units);
         if (con_->Execute(
                 QStringLiteral("UPDATE tblMainData SET Quantity = ?, [Actual Quantity] = ? WHERE ItemID = ?"),
-                {vb::CStr(q), vb::CStr(actual), id}) != 0)
+                {vb::CStr(quantity), vb::CStr(actual), id}) != 0)
             return FailStatement(err_, QStringLiteral("RemoveDuplicates"), con_);
         return 0;
     }

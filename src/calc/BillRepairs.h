@@ -8,10 +8,12 @@
 #include "platform/jet/Jet.h"
 
 // Folds each run of neighbouring rows of cData (the bill in its sort order) with the same Description and
-// Primary Code (exact texts; Null reads as "") into the run's last row, whose dimension rows and, for a
-// measured item, Quantity and Actual Quantity then cover the whole run; the folded items are deleted with
-// their dimension and rate rows. Shows the progress window, re-sorts the bill, refreshes its total and says
-// "Finished". 0, or the error number: 3021 for an empty bill; a failure of the quantity query has been
+// Primary Code (exact texts; Null reads as "") into the run's last row, whose dimension rows and, for an
+// item with a unit, Quantity and Actual Quantity then cover the whole run: measured in dimension rows, the
+// rows' total; typed or imported (no rows), the quantities' sum; a typed quantity in a run with rows becomes
+// a row of its own. Two items whose typed quantity is no number are not folded. The folded items are deleted
+// with their dimension and rate rows. Shows the progress window, re-sorts the bill, refreshes its total and
+// says "Finished". 0, or the error number: 3021 for an empty bill; a failure of the quantity query has been
 // reported through ReportError already.
 int RemoveDuplicates(CalcError* err = nullptr);
 

@@ -69,7 +69,7 @@ TEST(RemoveDuplicates, FoldsNeighbouringRepeatsIntoTheLastOfEachRun) {
                  {"A.6", "Run", "m", {{1, 2, 1, 1}}},      // 13, 14 folded into 15
                  {"A.6", "Run", "m", {{1, 2, 1, 1}}},      // 14
                  {"A.6", "Run", "m", {{1, 2, 1, 1}}},      // 15
-                 {"A.7", "Empty", "nr", {}},               // 16 folded into 17, no dimension rows
+                 {"A.7", "Empty", "nr", {}},               // 16 folded into 17: 1 + 1 typed
                  {"A.7", "Empty", "nr", {}},               // 17
                  {"A.8", null, null, {}},                  // 18: a Null description is an empty one
                  {"A.8", "", null, {}},                    // 19
@@ -86,7 +86,7 @@ TEST(RemoveDuplicates, FoldsNeighbouringRepeatsIntoTheLastOfEachRun) {
     EXPECT_EQ(
         Rows(bill.conData(), "SELECT ItemID, Quantity, [Actual Quantity] FROM tblMainData ORDER BY ItemID"),
         (QStringList{"2|7.25|7.25", "4|1|<null>", "5|1|<null>", "6|1|<null>", "7|1|<null>", "8|1|<null>",
-                     "9|1|<null>", "10|1|<null>", "12|12.13|0.1213", "15|6|6", "17|0|0", "19|1|<null>"}));
+                     "9|1|<null>", "10|1|<null>", "12|12.13|0.1213", "15|6|6", "17|2|2", "19|1|<null>"}));
     EXPECT_EQ(
         Rows(bill.conData(), "SELECT ItemID, COUNT(*) FROM tblCalculations GROUP BY ItemID ORDER BY ItemID"),
         (QStringList{"2|2", "12|2", "15|3"}));
@@ -99,6 +99,68 @@ TEST(RemoveDuplicates, FoldsNeighbouringRepeatsIntoTheLastOfEachRun) {
     EXPECT_EQ(progress.values.value(0), 0);
     EXPECT_TRUE(std::is_sorted(progress.values.begin(), progress.values.end()));
     EXPECT_LE(progress.values.last(), 100);
+}
+
+// Two neighbouring walls at 3.77 a m2, each typed (or imported: a quantity and no dimension rows) or measured
+// in one dimension row, folded into the second: the quantities add up whichever way each was made, and the
+// item's rows, where it has any, total what it holds. A typed quantity that is no number keeps both apart.
+TEST(RemoveDuplicates, TypedAndMeasuredQuantitiesAddUp) {
+    struct Wall {
+        QString quantity; // typed; measured when empty
+        double measured = 0;
+    };
+    const struct {
+        const char* name;
+        Wall first, second;
+        QStringList items; // ItemID|Quantity|Actual Quantity
+        QStringList rows;  // the dimension rows left: ItemID|TimesIn|TimesInVal × A × B × C
+        const char* total;
+    } cases[] = {
+        {"both typed", {"120"}, {"80"}, {"2|200|200"}, {}, "754"},
+        {"both measured", {"", 120}, {"", 80}, {"2|200|200"}, {"2|<null>|80", "2|<null>|120"}, "754"},
+        {"typed, then measured", {"120"}, {"", 80}, {"2|200|200"}, {"2|120|120", "2|<null>|80"}, "754"},
+        {"measured, then typed", {"", 120}, {"80"}, {"2|200|200"}, {"2|<null>|120", "2|80|80"}, "754"},
+        {"typed in decimals", {"0.1"}, {"0.2"}, {"2|0.3|0.3"}, {}, "1.13"},
+        {"a quantity no number", {"12 m"}, {"80"}, {"1|12 m|<null>", "2|80|80.0"}, {}, "301.6"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Env env;
+        const QString path = env.NewBill("Job.dvp");
+        jet::ConnectionPtr con = pbfx::Open(path);
+        for (const Wall& w : {c.first, c.second}) {
+            const QString quantity = w.quantity.isEmpty() ? vb::CStr(w.measured) : w.quantity;
+            const double number = quantity.toDouble();
+            pbfx::Exec(con,
+                       "INSERT INTO tblMainData ([Primary Code], Description, Units, Quantity, [Actual "
+                       "Quantity], [Net Rate], NetRateVal) VALUES ('A.1', 'Wall', 'm2', ?, ?, '3.77', 3.77)",
+                       {quantity, number != 0 ? QVariant(number) : QVariant()});
+            if (w.quantity.isEmpty())
+                pbfx::Exec(con,
+                           "INSERT INTO tblCalculations (ItemID, TimesInVal, A, B, C, OrderNo) VALUES (?, 1, "
+                           "?, 1, 1, 1)",
+                           {con->LastInsertId(), w.measured});
+        }
+        con->Close();
+        HeadlessBillOpen bill;
+        ASSERT_EQ(bill.Connect(path), 0);
+        {
+            ui::ScriptedAnswers script;
+            script.Expect("Finished", ui::vbOK);
+            CalcError err;
+            ASSERT_EQ(RemoveDuplicates(&err), 0) << err.description.toStdString();
+        }
+        EXPECT_EQ(Rows(bill.conData(),
+                       "SELECT ItemID, Quantity, [Actual Quantity] FROM tblMainData ORDER BY ItemID"),
+                  c.items);
+        EXPECT_EQ(Rows(bill.conData(), "SELECT ItemID, TimesIn, TimesInVal * A * B * C FROM tblCalculations "
+                                       "ORDER BY OrderNo, A"),
+                  c.rows);
+        EXPECT_EQ(
+            Rows(bill.conData(), "SELECT ROUND(SUM([Actual Quantity] * NetRateVal), 2) FROM tblMainData"),
+            QStringList{c.total});
+        EXPECT_EQ(Orphans(bill.conData()), QStringList{});
+    }
 }
 
 TEST(RemoveDuplicates, QuantitiesAreWrittenInTheUsersNumberFormat) {
