@@ -159,6 +159,10 @@ double AmountMoved(double before, double after, double rate) {
     return std::round((ItemAmount(after, rate) - ItemAmount(before, rate)) * 100) / 100;
 }
 
+bool CountsQuantity(const QVariant& actualQuantity) {
+    return StoredNumber(actualQuantity) != 0;
+}
+
 bool IsPercentUnit(const QString& units) {
     return units == QLatin1String("%");
 }

@@ -35,6 +35,12 @@ Money ItemMoney(const QVariant& actualQuantity, const QVariant& rate);
 // the same product whichever factor is the quantity.
 double AmountMoved(double before, double after, double rate);
 
+// Whether an item's Quantity counts in its bill's money: only beside an Actual Quantity that reads as a
+// number other than 0 (StoredNumber; a file written elsewhere may leave it Null). The bill window prices an
+// item at its Actual Quantity, so one without counts nothing there; every output that writes an item's
+// quantity or its money leaves such an item's quantity out, so that each output's total is the window's.
+bool CountsQuantity(const QVariant& actualQuantity);
+
 // Whether an item in `units` is priced on a hundredth of its quantity: the unit "%".
 bool IsPercentUnit(const QString& units);
 // The quantity an item in `units` is priced at, which its Actual Quantity holds: a hundredth of its Quantity

@@ -41,10 +41,11 @@ QString SumFromRow3(int column, qint32 last) {
 }
 
 // The item's quantity, read as the bill's Quantity column reads it: a "1,234" of the older import is 1,234.
+// Without an Actual Quantity the bill counts it nothing.
 double RowQuantity(const jet::RecordsetPtr& rs, const QString& units) {
-    return colcontent::ReadQuantity(rs->Value(QStringLiteral("Quantity")),
-                                    rs->Value(QStringLiteral("Actual Quantity")), units)
-        .number.value_or(0);
+    const QVariant actual = rs->Value(QStringLiteral("Actual Quantity"));
+    if (!itemamount::CountsQuantity(actual)) return 0;
+    return colcontent::ReadQuantity(rs->Value(QStringLiteral("Quantity")), actual, units).number.value_or(0);
 }
 
 // A section sheet: the section's name, the name its sheet was given and the row of its total.

@@ -1,5 +1,6 @@
 #include "report/ItemResourceCost.h"
 
+#include "calc/ItemAmount.h"
 #include "calc/mdlGlobal.h"
 #include "core/mdlGlobal.h"
 
@@ -24,6 +25,8 @@ double CostedQuantity(const jet::Recordset& item, int quantityField) {
     const int actual = item.FieldIndex(QStringLiteral("Actual Quantity"));
     const int units = item.FieldIndex(QStringLiteral("Units"));
     if (actual < 0 || units < 0) return GetFieldNumber(quantity);
+    // Without an Actual Quantity the bill counts the item nothing.
+    if (!itemamount::CountsQuantity(item.Value(actual))) return 0;
     const ItemQuantityReading read =
         ReadItemQuantity(quantity, item.Value(actual), item.Value(units).toString());
     return read.group.isNull() ? GetFieldNumber(quantity) : *read.number;

@@ -375,7 +375,9 @@ struct RunLine {
         const colcontent::QuantityReading q =
             colcontent::ReadQuantity(itemQuantity, itemActual, units.toString());
         if (!q.group.isNull()) quantityGroup = q.group;
-        quantity += q.group.isNull() ? itemamount::StoredNumber(itemQuantity) : *q.number;
+        // An item the bill counts nothing for adds nothing to the merged quantity either.
+        if (itemamount::CountsQuantity(itemActual))
+            quantity += q.group.isNull() ? itemamount::StoredNumber(itemQuantity) : *q.number;
         actual += itemamount::StoredNumber(itemActual);
         holdsQuantity = holdsQuantity || !colcontent::IsEmptyValue(itemQuantity);
         holdsActual = holdsActual || !colcontent::IsEmptyValue(itemActual);

@@ -38,9 +38,11 @@ protected:
               const QString& quantity = {}, const QString& units = {}, const QString& rate = {},
               const QString& element = {}) {
         auto text = [](const QString& t) { return t.isNull() ? QStringLiteral("NULL") : "'" + t + "'"; };
-        Sql(QStringLiteral("INSERT INTO tblMainData (ItemID, [Primary Code], [Level], Description, Quantity, "
-                           "Units, [Net Rate], NetRateVal, Element) VALUES (%1, %2, %3, %4, %5, %6, %7, %8, "
-                           "%9)")
+        // The Actual Quantity a typed quantity is stored with.
+        Sql(QStringLiteral(
+                "INSERT INTO tblMainData (ItemID, [Primary Code], [Level], Description, Quantity, "
+                "[Actual Quantity], Units, [Net Rate], NetRateVal, Element) VALUES (%1, %2, %3, %4, "
+                "%5, %5, %6, %7, %8, %9)")
                 .arg(id)
                 .arg(text(code))
                 .arg(level)

@@ -48,6 +48,10 @@ protected:
             testsupport::Exec(t, s);
         t->Close();
     }
+    // The Actual Quantity the bill stores beside a quantity: what the item is priced at.
+    static QVariant Actual(const QString& quantity, const QString& units) {
+        return itemamount::PricedQuantity(itemamount::StoredNumber(quantity), units);
+    }
     void Insert(const std::vector<Row>& rows, int level = 4) {
         jet::ConnectionPtr b = testsupport::Open(bill);
         for (const Row& r : rows)
@@ -56,7 +60,7 @@ protected:
                 "INSERT INTO tblMainData ([Primary Code], [Level], Description, Units, Quantity, "
                 "[Actual Quantity], [Net Rate], NetRateVal, Element, UID) "
                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)",
-                {r.code, level, r.description, r.units, r.quantity, r.quantity.toDouble(), r.rate,
+                {r.code, level, r.description, r.units, r.quantity, Actual(r.quantity, r.units), r.rate,
                  r.rate.toDouble(), "E1~" + section});
         b->Close();
     }
@@ -69,7 +73,7 @@ protected:
                 "[Actual Quantity], [Net Rate], NetRateVal, Element, UID) "
                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)",
                 {r.row.code, r.level, r.row.description, r.row.units, r.row.quantity,
-                 r.row.quantity.isEmpty() ? QVariant() : QVariant(r.row.quantity.toDouble()), r.row.rate,
+                 r.row.quantity.isEmpty() ? QVariant() : Actual(r.row.quantity, r.row.units), r.row.rate,
                  r.row.rate.isEmpty() ? QVariant() : QVariant(r.row.rate.toDouble()), r.element});
         b->Close();
     }
@@ -434,6 +438,31 @@ TEST_F(CiteRoundTrip, AHeadingGetsNoRate) {
         }
 }
 
+// A quantity with its unit typed in ("12 m", as a file written elsewhere may hold one) goes into the file as
+// the quantity the bill prices, never as its text run into the unit; without an Actual Quantity, as none.
+// The run says nothing of a type mismatch: the warnings named the item.
+TEST_F(CiteRoundTrip, AQuantityWithItsUnitTypedInGoesOutAsTheBillPricesIt) {
+    jet::ConnectionPtr b = testsupport::Open(bill);
+    const QVariantList rows[] = {{"01", "Kerb", "12 m", "12"}, {"02", "Edging", "12 m", QVariant()}};
+    for (const QVariantList& r : rows)
+        testsupport::Exec(b,
+                          "INSERT INTO tblMainData ([Primary Code], [Level], Description, Units, Quantity, "
+                          "[Actual Quantity], [Net Rate], NetRateVal, Element, UID) VALUES (?, 4, ?, 'm', ?, "
+                          "?, '5', 5, ?, 0)",
+                          {r[0], r[1], r[2], r[3], "E1~" + section});
+    b->Close();
+    const testsupport::DvtoolResult r = Export(dir.file("boq.ebq"));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("Type mismatch") || r.err.contains("Error number")) << r.err.toStdString();
+    QFile cite(dir.file("boq.ebq"));
+    ASSERT_TRUE(cite.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(cite.readAll().contains("12 m m")) << "a quantity's text with its unit";
+    EXPECT_EQ(ReadBack(dir.file("boq.ebq"), dir.file("back.dvp")),
+              (QStringList{"0|Main Works|<null>|<null>|<null>|<null>",
+                           "0|" + section + "|<null>|<null>|<null>|<null>", "4|Kerb|12|m|5|5",
+                           "4|Edging|<null>|m|5|5"}));
+}
+
 // A record's first "²" goes into the file as the digit 2, as readers take it: the closing message names the
 // item and its word. A warning whose description holds a line break stays on one line of the messages.
 TEST_F(CiteRoundTrip, SuperscriptsWrittenAsDigitsAreNamed) {
@@ -463,8 +492,9 @@ TEST_F(CiteRoundTrip, ARateWhoseWholePartDoesNotFitRefusesTheFile) {
 }
 
 // A quantity longer than its field is written to as many decimals as the field holds, and its item named
-// with the money that moves (in a unit whose places the import keeps); one whose whole part does not fit refuses the file, naming its item. Read back
-// under C and a decimal comma, the bill's money differs by what the message names and no more.
+// with the money that moves (in a unit whose places the import keeps); one whose whole part does not fit
+// refuses the file, naming its item. Read back under C and a decimal comma, the bill's money differs by what
+// the message names and no more.
 TEST_F(CiteRoundTrip, AQuantityTooWideForItsFieldIsCutOrRefused) {
     Insert({{"01", "Brick wall", "m2", "3", "12.25"},
             {"02", "Plain credit", "t", "-12500000.25", "0.07"},

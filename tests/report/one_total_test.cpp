@@ -4,9 +4,13 @@
 #include "DvtoolRunner.h"
 #include "OtherPrograms.h"
 #include "ReportFixture.h"
+#include "platform/excel/WorkbookReader.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
+#include <map>
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -268,6 +272,103 @@ TEST_F(ExactAmounts, CiteAndEveryWorkbookCarryTheExactAmount) {
             }
     for (const char* book : {"job ", "Elemental", "Resource"})
         EXPECT_TRUE(amountsShown.contains(book)) << book << ": " << amountsShown.join(',').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// An item whose Quantity has no Actual Quantity, as a file written elsewhere may hold one: the bill window
+// counts it nothing, and so does every output, each written and read back by the program itself.
+class UncountedQuantity : public ::testing::Test {
+protected:
+    void SetUp() override {
+        config = reportfx::PricedProject(dir, bill);
+        ASSERT_FALSE(config.isEmpty());
+        // 2 nr at 5.00 counted; 10 nr at 5.00 without an Actual Quantity: the bill is 10.00.
+        jet::ConnectionPtr b = testsupport::Open(bill);
+        const QVariantList rows[] = {{1, "A", 0, "Works", QVariant(), QVariant(), QVariant(), QVariant()},
+                                     {2, "A.1", 4, "Counted posts", "nr", "2", "2", 5.0},
+                                     {3, "A.2", 4, "Uncounted posts", "nr", "10", QVariant(), 5.0}};
+        for (const QVariantList& r : rows)
+            Exec(
+                b,
+                "INSERT INTO tblMainData (ItemID, [Primary Code], [Level], Description, Units, Quantity, "
+                "[Actual Quantity], [Net Rate], NetRateVal, Element, UID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                "'E1~Works', 0)",
+                {r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7].isNull() ? QVariant() : r[7].toString(),
+                 r[7]});
+        Exec(b, "INSERT INTO tblOptions (Name, [Value]) VALUES ('sort1', 'Element'), ('sort2', 'None')");
+        b->Close();
+    }
+
+    QString Run(const QStringList& args) {
+        const DvtoolResult r = RunDvtool(args, dir.path());
+        EXPECT_EQ(r.exitCode, 0) << args.join(' ').toStdString() << ": " << r.err.toStdString();
+        return r.out;
+    }
+
+    QString Report(const QString& output, const QStringList& more = {}) {
+        return Run(QStringList{"report", bill, dir.file("t.dvt"), config, "cboOutputOption=" + output,
+                               "txtSectionText=4", "chkCollSumm1=1", "chkIncludePrices=1", "chkPageTotals=1",
+                               "chkIncludeSectionInfo=1", "txtCollectionSummary=Carried to Summary",
+                               "txtFinalSummary=To Final Summary"} +
+                   more);
+    }
+
+    // The workbook at `path` as the program reads it back: every cell's value (a formula's as kept with it)
+    // by sheet, row and column.
+    std::map<QString, std::map<std::pair<int, int>, QVariant>> Cells(const QString& path) {
+        QString why;
+        const std::unique_ptr<excel::Workbook> book = excel::OpenWorkbook(path, &why);
+        EXPECT_TRUE(book) << path.toStdString() << ": " << why.toStdString();
+        std::map<QString, std::map<std::pair<int, int>, QVariant>> cells;
+        for (int i = 1; book && i <= book->Count(); ++i)
+            for (const auto& [key, cell] : book->Sheet(i)->CellMap())
+                cells[book->Sheet(i)->Name()][{key.first, key.second}] = cell.value;
+        return cells;
+    }
+
+    testsupport::TempDir dir;
+    QString config;
+    QString bill = dir.file("job.dvp");
+};
+
+TEST_F(UncountedQuantity, EveryOutputCountsItAsTheWindowDoes) {
+    EXPECT_TRUE(Run({"open-bill", bill, config}).contains("total £10.00\n"));
+    EXPECT_EQ(Run({"valuation", bill}), "Works\t10.00\n");
+
+    // The CITE file, read back by the program's own importer.
+    Report("Preview + CITE", {"file=" + dir.file("job.ebq")});
+    Run({"import-cite", dir.file("job.ebq"), dir.file("back.dvp"), "config=" + config});
+    EXPECT_EQ(Run({"valuation", dir.file("back.dvp")}).section('\t', -1), "10.00\n");
+
+    Report("Preview + Text File", {"file=" + dir.file("job.txt")});
+    QFile text(dir.file("job.txt"));
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    const QString written = QString::fromLatin1(text.readAll());
+    EXPECT_TRUE(written.contains("\"10.00\"")) << written.toStdString();
+    EXPECT_FALSE(written.contains("\"50.00\"") || written.contains("\"60.00\"")) << written.toStdString();
+
+    // The three workbooks: no cell holds the item's money (50) or a total with it (60).
+    Report("Preview + Excel", {"shown=" + dir.file("shown")});
+    QStringList books = {dir.file("shown/job - Bill.xlsx")};
+    for (const char* type : {"Elemental", "Resource - Detailed"}) {
+        books << dir.file(QString(type).remove(' ') + ".xlsx");
+        Run({"xl-report", bill, type, books.back(), "template=" + dir.file("t.dvt"), "chkCollSumm1=1",
+             "config=" + config});
+    }
+    for (const QString& book : books) {
+        int tens = 0;
+        for (const auto& [sheet, cells] : Cells(book))
+            for (const auto& [at, value] : cells) {
+                if (value.typeId() != QMetaType::Double) continue;
+                EXPECT_NE(value.toDouble(), 50.0) << book.toStdString() << " " << sheet.toStdString();
+                EXPECT_NE(value.toDouble(), 60.0) << book.toStdString() << " " << sheet.toStdString();
+                if (value.toDouble() == 10.0) ++tens;
+            }
+        EXPECT_GE(tens, 1) << book.toStdString(); // the counted item's amount
+    }
 }
 
 } // namespace

@@ -28,11 +28,12 @@ protected:
         return r;
     }
     void Sql(const QString& statement) { Run({"sql", bill, statement}); }
-    // Items: code, level, description, quantity, unit, element.
+    // Items: code, level, description, quantity, unit, element; each quantity priced as typed.
     void Items(const QString& values) {
         Sql("INSERT INTO tblMainData ([Primary Code], [Level], Description, Quantity, Units, Element, UID) "
             "VALUES " +
             values);
+        Sql("UPDATE tblMainData SET [Actual Quantity] = Quantity WHERE [Actual Quantity] IS NULL");
     }
     QStringList Lines(const QStringList& args) { return Run(args).out.split('\n', Qt::SkipEmptyParts); }
 
@@ -56,8 +57,8 @@ TEST_F(WorkTableDvtool, TheBillIsCopiedMergedAndChecked) {
         QStringList({"warning\tDifferent Codes Screed | 01.02 | 01.01",
                      "warning\tDifferent Codes Tiles | 01.04 | 01.03",
                      "warning\tItem has no quantity 01.05, Concrete", "rows 5", "1\t01\tGroundworks\t\t\t",
-                     "2\t01.01\tScreed\t10\t\tm2", "4\t01.03\tTiles\t12\t\tm2", "6\t01.05\tConcrete\tx\t\tm3",
-                     "7\t01.06\tProvisional\tx\t\tsum"}));
+                     "2\t01.01\tScreed\t10\t10\tm2", "4\t01.03\tTiles\t12\t12\tm2",
+                     "6\t01.05\tConcrete\tx\tx\tm3", "7\t01.06\tProvisional\tx\tx\tsum"}));
 
     const QStringList priced = Lines({"report-table", bill, config, "prices", "cancel"});
     // Every row with a unit but the first and the sum, merged ones included.
@@ -70,8 +71,8 @@ TEST_F(WorkTableDvtool, TheBillIsCopiedMergedAndChecked) {
         Lines({"report-table", bill, config,
                "SELECT * FROM tblMainData WHERE Element = 'E2~Roof' ORDER BY [Primary Code] DESC,[ItemID]"}),
         QStringList({"warning\tDifferent Codes Screed | 01.01 | 01.02", "rows 3",
-                     "6\t01.05\tConcrete\tx\t\tm3", "5\t01.04\tTiles\t7\t\tm2",
-                     "3\t01.02\tScreed\t10\t\tm2"}));
+                     "6\t01.05\tConcrete\tx\tx\tm3", "5\t01.04\tTiles\t7\t7\tm2",
+                     "3\t01.02\tScreed\t10\t10\tm2"}));
 }
 
 TEST_F(WorkTableDvtool, AnEmptyBillLeavesNoRows) {

@@ -124,6 +124,7 @@ QuantityReading ReadQuantity(const QVariant& quantity, const QVariant& actual, c
 }
 
 double LeadingQuantity(const QVariant& quantity, const QVariant& actual, const QString& units) {
+    if (!itemamount::CountsQuantity(actual)) return 0;
     const QuantityReading reading = ReadQuantity(quantity, actual, units);
     if (!reading.group.isNull()) return *reading.number;
     return quantity.isValid() && !quantity.isNull() ? vb::StoredVal(quantity.toString()) : 0.0;

@@ -52,7 +52,8 @@ QString StoredNumberText(const QVariant& value);
 using QuantityReading = ItemQuantityReading;
 QuantityReading ReadQuantity(const QVariant& quantity, const QVariant& actual, const QString& units);
 // A quantity as a figure beside it takes it: its grouped digits as ReadQuantity reads them, else the number
-// its text begins with, in the decimal separator of any locale ("12 m" is 12); 0 for Null or no number.
+// its text begins with, in the decimal separator of any locale ("12 m" is 12); 0 for Null or no number, and
+// for an item without an Actual Quantity, which the bill counts as nothing (itemamount::CountsQuantity).
 double LeadingQuantity(const QVariant& quantity, const QVariant& actual, const QString& units);
 // A quantity so read as the columns print it: in the user's grouping ("#,##0", with the decimals it was
 // written with) when its digits were grouped, else as StoredNumberText gives it.

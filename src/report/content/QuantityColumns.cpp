@@ -1,6 +1,7 @@
 // The quantities of an item, printed as the bill stores them, its measured share of the bill quantity, and
 // its unit.
 
+#include "calc/ItemAmount.h"
 #include "platform/excel/ExcelApp.h"
 #include "platform/print/PrintDocument.h"
 #include "platform/vb/Vb.h"
@@ -8,17 +9,33 @@
 #include "report/ReportRunState.h"
 #include "report/content/ColumnSteps.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 using namespace colcontent;
 
 namespace {
 
-constexpr int kLineQuantityTest = 301;
 constexpr int kLinePercentTest = 321;
 constexpr int kLinePercent = 322;
 // Each "Units" column indents the item's description cells by this much more.
 constexpr int kUnitsIndent = 3;
+
+bool HoldsDigit(const QString& text) {
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); });
+}
+
+// A quantity text that is no number goes into a CITE record as it stands when it is a word ("Item", "Sum"),
+// which readers take for no quantity; one with a figure in it ("12 m") would run into the unit that follows
+// it. Such an item's record takes the quantity the bill prices it at instead: its Actual Quantity (a hundred
+// times it in "%"); none when that is nothing.
+std::optional<CiteFigure> PricedCiteQuantity(const clsItem& item) {
+    const double actual = itemamount::StoredNumber(item.ActualQuantity());
+    const double quantity = itemamount::IsPercentUnit(item.Units().toString()) ? actual * 100 : actual;
+    if (quantity == 0 || !vb::FitsPlainDecimal(quantity)) return std::nullopt;
+    return CiteFigure{vb::PlainDecimal(quantity), quantity};
+}
 
 } // namespace
 
@@ -49,14 +66,18 @@ bool ReportRunState::PrintQuantityContent(const QString& content, double x) {
 void ReportRunState::PrintQuantity(double x) {
     StageText = QStringLiteral("in Quantity");
     const QVariant quantity = CurrentItem.Quantity();
-    if (!HasUnits(CurrentItem) || IsEmptyValue(quantity)) {
+    // A quantity without an Actual Quantity counts nothing in the bill: no output gives it one to price.
+    if (!HasUnits(CurrentItem) || IsEmptyValue(quantity) ||
+        !itemamount::CountsQuantity(CurrentItem.ActualQuantity())) {
         if (Options().OutputOption == kText) ExportLine += TextField(QString());
         return;
     }
     // Read as every output reads it: "1.234,5" beside 1234.5 is that number under any locale.
     const QuantityReading reading =
         ReadQuantity(quantity, CurrentItem.ActualQuantity(), CurrentItem.Units().toString());
-    if (!NotZero(kLineQuantityTest, reading.number)) {
+    // A text that is no number, which the work table's warnings named ("Item has no quantity"), prints as it
+    // stands.
+    if (reading.number == 0.0) {
         if (Options().OutputOption == kText) ExportLine += TextField(QString());
         return;
     }
@@ -75,8 +96,12 @@ void ReportRunState::PrintQuantity(double x) {
         }
     }
     // The file declares "." its decimal point, whichever separator the quantity was stored with.
-    if (Options().OutputOption == kCite)
-        PlaceCiteQuantity({CiteStoredNumber(text, reading.number), reading.number}, StoredText(quantity));
+    if (Options().OutputOption == kCite) {
+        if (reading.number || !HoldsDigit(text))
+            PlaceCiteQuantity({CiteStoredNumber(text, reading.number), reading.number}, StoredText(quantity));
+        else if (const std::optional<CiteFigure> priced = PricedCiteQuantity(CurrentItem))
+            PlaceCiteQuantity(*priced, StoredText(quantity));
+    }
     if (Options().OutputOption == kText) ExportLine += TextField(shown);
 }
 
