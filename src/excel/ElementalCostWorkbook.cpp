@@ -6,11 +6,15 @@
 #include "calc/BillContext.h"
 #include "calc/ItemAmount.h"
 #include "calc/Lib1.h"
+#include "calc/mdlGlobalCheck.h"
 #include "core/mdlGlobal.h"
+#include "db/FileReplace.h"
 #include "platform/excel/ExcelApp.h"
+#include "platform/jet/FileInUse.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 #include "report/ReportRunState.h"
+#include "report/ReportWorkTable.h"
 #include "report/content/ColumnSteps.h"
 
 #include <QFileInfo>
@@ -227,6 +231,27 @@ void XLCostPerAreaColumns(ReportRunState& run) {
     sheet.Cells(run.XLCurrentRow - 1, 8).SetValue(QString::fromUtf8("Cost/ft²"));
     sheet.Columns(1).SetColumnWidth(20);
     sheet.GetPageSetup().orientation = excel::xlLandscape;
+}
+
+bool ElementalCostReport(ReportRunState& run, const QString& billId) {
+    const BillContext* bill = CurrentBill();
+    const QString path = bill && bill->conData() ? bill->conData()->Path() : billId;
+    const QString why = !IsWritableDocument(path)                               ? ReadOnlyReason()
+                        : bill && jet::HeldForWritingElsewhere(bill->conData()) ? InUseReason()
+                                                                                : QString();
+    if (!why.isEmpty()) {
+        ui::MsgBox("The elemental cost workbook was not made: the bill " + path +
+                       " could not be written: " + why,
+                   ui::vbExclamation + ui::vbOKOnly);
+        return false;
+    }
+    CheckCalculations(false);
+    if (CreateDVPT(billId) != 0) return false;
+    if (!SortData(run.Options().Dialog.Checked(QStringLiteral("chkIncludePrices")))) return false;
+    run.Initialise(QString());
+    if (LastDbResult != 0) return false;
+    ElementalCostExcel(run);
+    return true;
 }
 
 void ElementalCostExcel(ReportRunState& run) {

@@ -7,9 +7,18 @@
 // The caller starts it as a bill run starts: the work table built and sorted (ReportRecordset open) and the
 // printer template loaded into the run state, whose widths, margins and headings the section sheets take.
 
+#include <QString>
+
 class ReportRunState;
 
 namespace elementalworkbook {
+
+// The workbook started as a bill run starts: the bill's calculations checked (the check writes its
+// corrections into the bill), the work table built and sorted and the printer template loaded, then
+// ElementalCostExcel. A bill that cannot be written (another program holds it, or it is read-only) is refused
+// in words ("The elemental cost workbook was not made: the bill … could not be written: …") and nothing is
+// made. False when the workbook was not started: refused, or a step of the start failed (said by the step).
+bool ElementalCostReport(ReportRunState& run, const QString& billId);
 
 // The whole workbook. A first section name that is empty or holds "]" is refused with a message and nothing
 // is shown; so is a bill whose total or a section's total is too large to count, in the words a report is

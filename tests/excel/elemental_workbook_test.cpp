@@ -2,11 +2,13 @@
 // sheets' rows, formulas and totals, the Summary's links and sums, and the refused first sections.
 
 #include "DvtoolRunner.h"
+#include "OtherWriter.h"
 #include "TestSupport.h"
 #include "platform/excel/FormulaEval.h"
 #include "platform/excel/WorkbookReader.h"
 #include "workbook_cells.h"
 
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -236,6 +238,26 @@ TEST_F(ElementalWorkbook, MoneyTooLargeToCountIsRefusedInTheReportsWords) {
             << result_.err.toStdString();
         EXPECT_FALSE(result_.err.contains("workbook shown")) << result_.err.toStdString();
     }
+}
+
+// A bill another program holds cannot take the check's corrections: the workbook is refused in words, and the
+// driver fails as for any other refused command.
+TEST_F(ElementalWorkbook, AHeldBillIsRefusedInWords) {
+    Sql("INSERT INTO tblOptions (Name, Value) VALUES ('sort1', 'Element')");
+    Item(1, "A.1", 4, "Wall", "1", "nr", "5", "E1~Walls");
+    testsupport::OtherWriter other(bill_);
+    ASSERT_TRUE(other.Held());
+    EXPECT_EQ(Run(), nullptr);
+    EXPECT_EQ(result_.exitCode, 1);
+    EXPECT_TRUE(result_.err.contains(
+        "The elemental cost workbook was not made: the bill " + QFileInfo(bill_).absoluteFilePath() +
+        " could not be written: another program is using the file. Close it there "
+        "and try again."))
+        << result_.err.toStdString();
+    EXPECT_FALSE(result_.err.contains("locked") || result_.err.contains("Error number") ||
+                 result_.err.contains("workbook shown"))
+        << result_.err.toStdString();
+    EXPECT_EQ(result_.out, "no workbook\n");
 }
 
 // A first section that is empty or holds "]" is refused; nothing is shown and the dialog is left as it was.

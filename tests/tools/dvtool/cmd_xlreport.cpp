@@ -5,7 +5,6 @@
 #include "DvToolSupport.h"
 #include "ReportDriver.h"
 
-#include "calc/mdlGlobalCheck.h"
 #include "core/mdlGlobal.h"
 #include "excel/ElementalCostWorkbook.h"
 #include "excel/ExcelReportOutputs.h"
@@ -61,16 +60,10 @@ bool ReadXlChoices(const QStringList& args, XlChoices& c, QTextStream& err) {
     return true;
 }
 
-// The elemental cost workbook, started as a bill run starts: the calculations checked, the work table built
-// and sorted, the printer template loaded. A failure is reported as the report's are.
+// The elemental cost workbook, started as a bill run starts. A failure is reported as the report's are.
 void ElementalReport(ReportRunState& run, const QString& billId) {
     try {
-        CheckCalculations(false);
-        if (CreateDVPT(billId) != 0) return;
-        SortData(run.Options().Dialog.Checked(QStringLiteral("chkIncludePrices")));
-        run.Initialise(QString());
-        if (LastDbResult != 0) return;
-        elementalworkbook::ElementalCostExcel(run);
+        elementalworkbook::ElementalCostReport(run, billId);
     } catch (const std::exception& e) {
         ReportError(51, QString::fromLocal8Bit(e.what()), QStringLiteral("ElementalCostExcel"),
                     QStringLiteral("frmReportPrint"), run.StageText, 0);
