@@ -267,10 +267,24 @@ bool ValueRule(BillEditRow& row, const QString& caption) {
     return false;
 }
 
+// The refusal of a quantity that is no number ("12 m"): which item keeps which quantity, and that the unit
+// is the item's own, not typed with it.
+void SayQuantityRefused(BillEditRow& row, const QString& typed) {
+    const QString code = Text(Field(row, QStringLiteral("Primary Code")));
+    const QString item = code.isEmpty() ? QStringLiteral("The item") : QStringLiteral("Item ") + code;
+    const QString kept = Text(Field(row, QStringLiteral("Quantity")));
+    const QString units = vb::Trim(Text(Field(row, QStringLiteral("Units"))));
+    ui::MsgBox("Invalid value entered - Items must have a quantity\n\n\"" + typed + "\" is not a number. " +
+                   item +
+                   (kept.isEmpty() ? QStringLiteral(" keeps no quantity") : " keeps its quantity " + kept) +
+                   ". Type the number alone: the unit (" + units + ") is the item's own.",
+               ui::vbExclamation);
+}
+
 bool QuantityRule(BillEditRow& row, const QString& caption) {
     if (IsEmpty(Field(row, QStringLiteral("Units")))) return true;
     if (!TypedNumber(row.Cell(caption))) {
-        ui::MsgBox(QStringLiteral("Invalid value entered - Items must have a quantity"), ui::vbExclamation);
+        SayQuantityRefused(row, Text(row.Cell(caption)));
         return true;
     }
     const QString units = Text(row.Cell(QStringLiteral("Units")));

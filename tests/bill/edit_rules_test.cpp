@@ -222,12 +222,21 @@ TEST_F(EditTest, QuantityRules) {
         EXPECT_EQ(DimRows(c.code).size(), 1) << c.code;
     }
 
+    // A text that is no number, a unit typed with the figure among them, is refused in words that name the
+    // item and the quantity it keeps.
     At("A.5");
     ui::ScriptedAnswers s;
-    s.Expect("Invalid value entered - Items must have a quantity", ui::vbOK);
-    EXPECT_FALSE(edit->Type("Quantity", "abc"));
-    EXPECT_EQ(s.Log().last().buttons & ui::vbExclamation, ui::vbExclamation);
-    EXPECT_EQ(edit->Cell("Quantity").toString(), "12");
+    for (const char* typed : {"abc", "12 m", "12m2"}) {
+        s.Expect(
+            "Invalid value entered - Items must have a quantity\n\n\"" + QString(typed) +
+                "\" is not a number. Item A.5 keeps its quantity 12. Type the number alone: the unit (m2) "
+                "is the item's own.",
+            ui::vbOK);
+        EXPECT_FALSE(edit->Type("Quantity", typed)) << typed;
+        EXPECT_EQ(s.Log().last().buttons & ui::vbExclamation, ui::vbExclamation);
+        EXPECT_EQ(edit->Cell("Quantity").toString(), "12");
+    }
+    EXPECT_EQ(Stored("A.5", "Quantity"), "12");
     At("B");
     EXPECT_FALSE(edit->Type("Quantity", "5")); // a heading: refused without a message
     EXPECT_EQ(Stored("B", "Quantity"), "<null>");
