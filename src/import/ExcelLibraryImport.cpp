@@ -21,9 +21,6 @@ namespace xllib {
 
 namespace {
 
-constexpr int kUnitsColumn = 3;
-constexpr int kFirstDescriptionColumn = 4;
-constexpr int kFirstCodeColumn = 14;
 constexpr int kCodeParts = 6;
 const QString kLayout = QStringLiteral(
     "From row 2 down, each row holds its units in column C, its description in the column of its level from "

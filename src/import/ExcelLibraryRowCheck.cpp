@@ -39,10 +39,11 @@ bool IsLabel(const QString& text) {
     return text.endsWith(u':') && text.size() <= kLongestLabel && text.count(u' ') <= 2;
 }
 
-// A file's path or a web address: an image column of a database export, a link. Looked at only where a
-// description holds a separator or a dot, as most hold neither.
+// A file's path, a web or an e-mail address: an image column of a database export, a link, a contact. Looked
+// at only where a description holds a separator or a dot, as most hold neither.
 bool IsPathOrAddress(const QString& text) {
     if (!text.contains(u'/') && !text.contains(u'\\') && !text.contains(u'.')) return false;
+    static const QRegularExpression mail(QStringLiteral("^[^\\s@]+@[^\\s@]+\\.[^\\s@]+$"));
     static const QRegularExpression address(
         QStringLiteral("^((https?|ftp|file)://|www\\.|[a-z]:[\\\\/]|\\\\\\\\)"),
         QRegularExpression::CaseInsensitiveOption);
@@ -50,7 +51,8 @@ bool IsPathOrAddress(const QString& text) {
         QStringLiteral("\\.(jpe?g|png|gif|bmp|tiff?|webp|svg|pdf|docx?|xlsx?|csv|txt|dwg|dxf|zip|html?)$"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression relative(QStringLiteral("^[^\\s/\\\\]+([/\\\\][^\\s/\\\\]+){2,}$"));
-    return address.match(text).hasMatch() || file.match(text).hasMatch() || relative.match(text).hasMatch();
+    return address.match(text).hasMatch() || file.match(text).hasMatch() || relative.match(text).hasMatch() ||
+           mail.match(text).hasMatch();
 }
 
 // A unit text that reads as a description: a phrase of four words or more, or longer than any unit spelt out
@@ -119,12 +121,12 @@ void RowCheck::Check(int row, int descriptionColumn, const QString& description,
     ++rows_;
     bool rowOdd = false;
     if (const QString u = units->trimmed(); !u.isEmpty() && !NamesAUnit(u)) {
-        Add(kNotAUnit, {row, 3, u, {}}, &rowOdd);
+        Add(kNotAUnit, {row, kUnitsColumn, u, {}}, &rowOdd);
         units->clear();
     } else if (u.size() > kLibraryUnitsWidth) {
         *units = u.left(kLibraryUnitsWidth).trimmed();
         const bool named = !SpellsOutAUnit(u);
-        odd_[kLongUnits].push_back({row, 3, u, *units, named});
+        odd_[kLongUnits].push_back({row, kUnitsColumn, u, *units, named});
         if (named) {
             ++names_;
             rowOdd = true;
@@ -132,7 +134,9 @@ void RowCheck::Check(int row, int descriptionColumn, const QString& description,
     }
     const QString d = description.trimmed();
     const Odd here{row, descriptionColumn, description, {}};
-    if (IsBareNumber(d))
+    if (descriptionColumn >= kFirstCodeColumn)
+        Add(kInCodes, here, &rowOdd);
+    else if (IsBareNumber(d))
         Add(kNumber, here, &rowOdd);
     else if (!HasLetter(d))
         Add(kNoWords, here, &rowOdd);
@@ -199,11 +203,15 @@ QString RowCheck::Sentence(Kind kind, const std::vector<Odd>& odd) {
         what = "the description holds no words (" + CellText(first.row, first.column, first.text) + u')';
         break;
     case kPath:
-        what = "the description is a file's path or a web address (" +
+        what = "the description is a file's path or an address (" +
                CellText(first.row, first.column, first.text) + u')';
         break;
     case kLabel:
         what = "the description is a form's label, ending in \":\" (" +
+               CellText(first.row, first.column, first.text) + u')';
+        break;
+    case kInCodes:
+        what = "the first text from column D on stands in the code's columns or after them (" +
                CellText(first.row, first.column, first.text) + u')';
         break;
     case kKinds:
@@ -242,11 +250,16 @@ QString RowCheck::Note(Kind kind, const std::vector<Odd>& odd) {
             "Descriptions without a word (a date, a sign or a blank), imported as they stand: ");
         break;
     case kPath:
-        head = QStringLiteral("Descriptions that are file paths or web addresses, imported as they stand: ");
+        head = QStringLiteral(
+            "Descriptions that are file paths or addresses (web or e-mail), imported as they stand: ");
         break;
     case kLabel:
         head = QStringLiteral(
             "Descriptions that are a form's labels (ending in \":\"), imported as they stand: ");
+        break;
+    case kInCodes:
+        head = QStringLiteral("Descriptions read from the code's columns (N to S) or after them, imported as "
+                              "they stand: ");
         break;
     case kKinds:
         break;

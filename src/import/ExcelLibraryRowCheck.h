@@ -10,6 +10,11 @@
 
 namespace xllib {
 
+// The layout's columns: the units, the first of the descriptions, the first of the code's six parts.
+inline constexpr int kUnitsColumn = 3;
+inline constexpr int kFirstDescriptionColumn = 4;
+inline constexpr int kFirstCodeColumn = 14;
+
 class RowCheck {
 public:
     // Checks a row as read, before it is written: its sheet row, the column its description came from, the
@@ -32,8 +37,9 @@ private:
         kNumber,    // a description that is a bare number
         kNotAUnit,  // units that name no unit: left out
         kNoWords,   // a description without a word: a date, a sign, a blank
-        kPath,      // a description that is a file's path or a web address
+        kPath,      // a description that is a file's path, a web or an e-mail address
         kLabel,     // a description that is a form's label ("Client:")
+        kInCodes,   // a description read from the code's columns or after them
         kKinds
     };
     struct Odd {

@@ -188,7 +188,9 @@ TEST_F(XlLibTest, RowsThatAreNotALibrarysAreNamedOrTheSheetRefused) {
                                      {11, 5, "Sills"},
                                      {11, 3, "m"},
                                      {12, 5, "Lintels"},
-                                     {12, 3, "nr"}};
+                                     {12, 3, "nr"},
+                                     {13, 4, "orders@brickworks.example"},
+                                     {14, 16, "Wall ties"}};
     const struct {
         const char* name;
         std::vector<Cell> cells;
@@ -199,7 +201,7 @@ TEST_F(XlLibTest, RowsThatAreNotALibrarysAreNamedOrTheSheetRefused) {
          dbExport,
          -1,
          {"Rows 2 to 4: the units in column C name no unit (C2 \"1000\").",
-          "Rows 2 to 4: the description is a file's path or a web address (D2 \"images/p1.jpg\")."}},
+          "Rows 2 to 4: the description is a file's path or an address (D2 \"images/p1.jpg\")."}},
         {"form's title block",
          form,
          -1,
@@ -217,13 +219,15 @@ TEST_F(XlLibTest, RowsThatAreNotALibrarysAreNamedOrTheSheetRefused) {
           "as \"Sheets 240\"."}},
         {"library with stray rows",
          mixed,
-         11,
+         13,
          {"Units that name no unit (a number, a price or a sign), left out: C5 \"7600\".",
           "Descriptions without a word (a date, a sign or a blank), imported as they stand: D9 "
           "\"12/03/2024\".",
-          "Descriptions that are file paths or web addresses, imported as they stand: D8 "
-          "\"C:\\photos\\wall.jpg\".",
-          "Descriptions that are a form's labels (ending in \":\"), imported as they stand: D7 \"Notes:\"."}},
+          "Descriptions that are file paths or addresses (web or e-mail), imported as they stand: D8 "
+          "\"C:\\photos\\wall.jpg\"; D13 \"orders@brickworks.example\".",
+          "Descriptions that are a form's labels (ending in \":\"), imported as they stand: D7 \"Notes:\".",
+          "Descriptions read from the code's columns (N to S) or after them, imported as they stand: P14 "
+          "\"Wall ties\"."}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -248,7 +252,8 @@ TEST_F(XlLibTest, RowsThatAreNotALibrarysAreNamedOrTheSheetRefused) {
     // The units kept are what a library holds; a price left out leaves the row without units.
     WriteBook(dir.file("m.xlsx"), mixed);
     ASSERT_TRUE(xllib::ImportXLlib(dir.file("m.xlsx"), dir.file("m.dvl")).ok);
-    EXPECT_EQ(LibraryRows(dir.file("m.dvl")).mid(3, 2), QStringList({".| |2|Block|<null>", ".| |2|Stone|m2"}));
+    EXPECT_EQ(LibraryRows(dir.file("m.dvl")).mid(3, 2),
+              QStringList({".| |2|Block|<null>", ".| |2|Stone|m2"}));
 }
 
 TEST_F(XlLibTest, LevelByFirstColumnWithText) {
