@@ -164,9 +164,10 @@ bool RowReader::Read(const excel::Worksheet& sheet, int r, LibraryRow* row) {
     row->level = RowLevel;
     row->units = TextUnlessError(sheet, r, kUnitsColumn);
     row->description = TextUnlessError(sheet, r, column);
-    for (int i = 0; i < kCodeParts; ++i)
-        CodeParts[i] = i == level ? TextUnlessError(sheet, r, kFirstCodeColumn + i)
-                                  : sheet.Text(r, kFirstCodeColumn + i);
+    // Only the part of the row's level makes its code: the others are not looked up.
+    for (QString& part : CodeParts)
+        part.clear();
+    CodeParts[level] = TextUnlessError(sheet, r, kFirstCodeColumn + level);
     SetCode(row);
     PreviousLevel = RowLevel;
     return true;

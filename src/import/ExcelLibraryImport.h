@@ -45,7 +45,7 @@ public:
     int Row = 0; // the sheet row being read
     int RowLevel = 0;
     int PreviousLevel = 0;
-    QString CodeParts[6];
+    QString CodeParts[6]; // the row's code part at its level; the others empty
     QString RunCodes[6];
     QString RowCodes[6];
     QString UseCode;
