@@ -49,8 +49,9 @@ bool BracketsClose(const QString& text) {
 bool NamesAUnit(const QString& text) {
     const QString unit = text.trimmed();
     if (unit.isEmpty() || !BracketsClose(unit)) return false;
+    // A placeholder wholly in brackets; looked for only where one opens the text, as every row's unit passes.
     static const QRegularExpression placeholder(QStringLiteral("^(\\[.*\\]|<.*>|\\{.*\\})$"));
-    if (placeholder.match(unit).hasMatch()) return false;
+    if (QStringView(u"[<{").contains(unit.front()) && placeholder.match(unit).hasMatch()) return false;
     // A percentage is a unit of its own; signs such as "㎡" are units written as one character.
     if (unit == u'%' || unit == QChar(0x2030)) return true;
     if (std::any_of(unit.begin(), unit.end(),

@@ -1,4 +1,5 @@
 #include "import/ExcelLibraryImport.h"
+#include "import/ExcelLibraryRowCheck.h"
 
 #include "calc/NamedLists.h"
 #include "core/mdlGlobal.h"
@@ -14,18 +15,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSet>
-#include <algorithm>
-#include <iterator>
 #include <new>
 
 namespace xllib {
 
 namespace {
 
-constexpr int kUnitsColumn = 3;
-constexpr int kFirstDescriptionColumn = 4;
-constexpr int kFirstCodeColumn = 14;
 constexpr int kCodeParts = 6;
 const QString kLayout = QStringLiteral(
     "From row 2 down, each row holds its units in column C, its description in the column of its level from "
@@ -87,162 +82,6 @@ int Insert(const jet::ConnectionPtr& con, const LibraryRow& row) {
         {row.code, row.use, row.description, row.level, row.units});
 }
 
-// A text only a number ("12.5", "1,250", "۱۲"), in any script's digits.
-bool IsBareNumber(const QString& text) {
-    bool digit = false;
-    for (QChar c : text) {
-        if (c.isDigit())
-            digit = true;
-        else if (!QStringView(u".,'+- \u00a0\u066b\u066c").contains(c))
-            return false;
-    }
-    return digit;
-}
-
-// A unit text that reads as a description: a phrase of four words or more, or longer than any unit spelt out
-// ("linear metre", "per square metre"): a price list's item name, a schedule's description.
-bool ReadsAsDescription(const QString& units) {
-    constexpr qsizetype kLongestSpeltUnit = 20;
-    const QString text = units.simplified();
-    return text.size() > kLongestSpeltUnit || text.count(u' ') >= 3;
-}
-
-// Whether a word names a measure: a unit's name or sign in the languages libraries are written in, in any
-// case and plural ("metres", "Nos", "m2"), a figure before it ("100mm") passed over.
-bool IsUnitWord(QString word) {
-    static const QSet<QString> kWords = {
-        "m",        "m2",     "m3",     "m²",    "m³",    "mm",      "cm",          "km",         "lm",
-        "rm",       "sqm",    "cum",    "sq",    "cu",    "ft",      "ft2",         "ft3",        "sqft",
-        "foot",     "feet",   "yd",     "yd2",   "yd3",   "yard",    "inch",        "inches",     "square",
-        "cubic",    "linear", "lineal", "lin",   "run",   "running", "super",       "number",     "nr",
-        "no",       "each",   "ea",     "item",  "sum",   "lump",    "provisional", "kg",         "kilogram",
-        "g",        "gram",   "t",      "tonne", "ton",   "lb",      "litre",       "liter",      "l",
-        "ltr",      "hour",   "hr",     "day",   "week",  "month",   "pair",        "set",        "piece",
-        "pcs",      "pc",     "length", "bag",   "roll",  "per",     "percent",     "percentage", "ha",
-        "hectare",  "acre",   "unit",   "unité", "unite", "unidad",  "stück",       "stk",        "forfait",
-        "ensemble", "ens",    "u",      "pièce", "jour",  "heure",   "carré",       "cube",       "cuadrado",
-        "cúbico",   "global", "partida"};
-    word = word.toCaseFolded();
-    while (!word.isEmpty() && word.front().isDigit())
-        word.remove(0, 1);
-    if (word.isEmpty()) return false;
-    if (kWords.contains(word) || (word.size() > 2 && word.endsWith(u's') && kWords.contains(word.chopped(1))))
-        return true;
-    // The metre in any of its spellings and compounds ("millimetres", "Quadratmeter", "metros").
-    static const QRegularExpression metre(QStringLiteral("(metre|meter|mètre|metro|metri)s?$"));
-    return metre.match(word).hasMatch() && word != u"diameter" && word != u"parameter";
-}
-
-// A unit longer than the field holds that spells a unit out ("linear metre", "m2 of wall", "Stück je
-// Lage"): a library's own, cut to fit. A long text in column C that names no measure (a section name
-// repeated down a bill, "SUBSTRUCTURE"; an item's name, "wash basins") or reads as a description is another
-// layout's.
-bool SpellsOutAUnit(const QString& units) {
-    if (ReadsAsDescription(units)) return false;
-    static const QRegularExpression word(QStringLiteral("[\\p{L}\\p{N}]+"));
-    for (auto it = word.globalMatch(units); it.hasNext();)
-        if (IsUnitWord(it.next().captured())) return true;
-    return false;
-}
-
-// The odd rows of a sheet read as a library: units longer than a library's units hold (cut to fit), and
-// descriptions that are bare numbers. A sheet of another layout is imported as none: one whose column C holds
-// names or phrases on two rows or more (a bill's section names or item names, a price list's items), or one
-// whose rows are mostly odd (a budget's quantities in the descriptions). A library's own odd rows (units
-// spelt out, a year as a heading, one stray text) are imported and named.
-class OddRows {
-public:
-    // Cuts the row's units to what a library holds; before the row is written.
-    void Check(const RowReader& reader, LibraryRow* row) {
-        ++rows_;
-        bool swapped = false;
-        if (const QString units = row->units.trimmed(); units.size() > kLibraryUnitsWidth) {
-            row->units = units.left(kLibraryUnitsWidth).trimmed();
-            const bool name = !SpellsOutAUnit(units);
-            longUnits_.push_back({reader.Row, units, row->units, name});
-            if (name) ++names_;
-            swapped = name;
-        }
-        if (IsBareNumber(row->description)) {
-            numbers_.push_back({reader.Row, row->description, reader.DescriptionColumn});
-            swapped = true;
-        }
-        if (swapped) ++swapped_;
-    }
-    // Names or phrases in column C on two rows or more, or most rows, and more than one, hold another
-    // layout's texts.
-    bool OtherLayout() const { return names_ >= 2 || (swapped_ >= 2 && swapped_ * 2 > rows_); }
-    // What the odd rows hold, a sentence for each kind, with the first row's text: why the sheet is refused.
-    // Units spelt out are a library's own and no reason.
-    QString Reason() const {
-        std::vector<Odd> names;
-        std::copy_if(longUnits_.begin(), longUnits_.end(), std::back_inserter(names),
-                     [](const Odd& o) { return o.name; });
-        QStringList text;
-        if (!names.empty())
-            text << QStringLiteral("%1: the units in column C are longer than the %2 characters a library's "
-                                   "units hold (%3).")
-                        .arg(RowList(names))
-                        .arg(kLibraryUnitsWidth)
-                        .arg(Example(names, namedlist::Quoted(names.front().text)));
-        if (!numbers_.empty())
-            text << QStringLiteral("%1: the description is a bare number (%2).")
-                        .arg(RowList(numbers_), Example(numbers_, NumberText(numbers_.front())));
-        return text.join(u' ');
-    }
-    // The odd rows of a library imported, each named with what it holds and what was kept.
-    QStringList Notes() const {
-        QStringList units, numbers;
-        for (const Odd& o : longUnits_)
-            units << QStringLiteral("row %1, %2 kept as \"%3\"")
-                         .arg(o.row)
-                         .arg(namedlist::Quoted(o.text), o.kept);
-        for (const Number& n : numbers_)
-            numbers << QStringLiteral("row %1, ").arg(n.row) + NumberText(n);
-        QStringList notes;
-        if (!units.isEmpty())
-            notes << QStringLiteral(
-                         "Units longer than the %1 characters a library's units hold, cut to fit: ")
-                             .arg(kLibraryUnitsWidth) +
-                         namedlist::FirstNamed(units, kNamed, QStringLiteral("; ")) + u'.';
-        if (!numbers.isEmpty())
-            notes << QStringLiteral("Descriptions that are bare numbers, imported as they stand: ") +
-                         namedlist::FirstNamed(numbers, kNamed, QStringLiteral("; ")) + u'.';
-        return notes;
-    }
-
-private:
-    struct Odd {
-        int row;
-        QString text;
-        QString kept; // what the library holds of it
-        bool name;    // no unit spelt out: a name or a phrase
-    };
-    struct Number {
-        int row;
-        QString text;
-        int column;
-    };
-    template <class T> static QString RowList(const std::vector<T>& odd) {
-        std::vector<int> rows;
-        for (const T& o : odd)
-            rows.push_back(o.row);
-        return namedlist::RowList(rows);
-    }
-    static QString NumberText(const Number& n) {
-        return "column " + excel::ColumnLetters(n.column) + ": " + namedlist::Quoted(n.text);
-    }
-    // The first row's text, naming that row when the sentence names more than one.
-    template <class T> static QString Example(const std::vector<T>& odd, const QString& text) {
-        return odd.size() == 1 ? text : QStringLiteral("row %1, ").arg(odd.front().row) + text;
-    }
-
-    static constexpr qsizetype kNamed = 20; // rows named in a note, then how many more
-    std::vector<Odd> longUnits_;
-    std::vector<Number> numbers_;
-    int rows_ = 0, swapped_ = 0, names_ = 0;
-};
-
 // The import ends at the first row without a description (`end`): the rows below it that hold texts (a
 // quotation's table under its title block) are named, as the library lacks them.
 QString LeftBelowNote(const excel::Worksheet& sheet, int end) {
@@ -259,10 +98,11 @@ QString LeftBelowNote(const excel::Worksheet& sheet, int end) {
         .arg(namedlist::RowList(rows), rows.size() == 1 ? QStringLiteral("was") : QStringLiteral("were"));
 }
 
-// Writes every row of the sheet into the library at `path` in one transaction; the odd rows go into `odd`.
+// Writes every row of the sheet into the library at `path` in one transaction; the rows are checked by
+// `check`.
 ImportOutcome WriteRows(const excel::Worksheet& sheet, const QString& path,
                         const std::function<void(int)>& progress,
-                        const std::function<void(const LibraryRow&)>& written, OddRows* odd) {
+                        const std::function<void(const LibraryRow&)>& written, RowCheck* check) {
     jet::ConnectionPtr con = jet::Connection::Create();
     if (int rc = con->Open(path)) return Failure(rc, con->LastError().description);
     jet::Transaction tx(con);
@@ -272,7 +112,7 @@ ImportOutcome WriteRows(const excel::Worksheet& sheet, const QString& path,
     ImportOutcome o;
     int r = 2;
     for (; reader.Read(sheet, r, &row); ++r) {
-        odd->Check(reader, &row);
+        check->Check(r, reader.DescriptionColumn, row.description, &row.units);
         if (int rc = Insert(con, row))
             return Failure(rc, QStringLiteral("Row %1: ").arg(r) + con->LastError().description);
         ++o.count;
@@ -320,11 +160,14 @@ bool RowReader::Read(const excel::Worksheet& sheet, int r, LibraryRow* row) {
     DescriptionColumn = column;
     RowLevel = level;
     Row = r;
-    for (int i = 0; i < kCodeParts; ++i)
-        CodeParts[i] = sheet.Text(r, kFirstCodeColumn + i);
+    // Read in the order of their columns, so that error values are named so.
     row->level = RowLevel;
-    row->description = TextUnlessError(sheet, r, column);
     row->units = TextUnlessError(sheet, r, kUnitsColumn);
+    row->description = TextUnlessError(sheet, r, column);
+    // Only the part of the row's level makes its code: the others are not looked up.
+    for (QString& part : CodeParts)
+        part.clear();
+    CodeParts[level] = TextUnlessError(sheet, r, kFirstCodeColumn + level);
     SetCode(row);
     PreviousLevel = RowLevel;
     return true;
@@ -424,9 +267,9 @@ ImportOutcome ImportXLlib(const QString& sourceFile, const QString& destFile,
 
     WorkFile temp(TemporaryPath(destFile));
     ImportOutcome o;
-    OddRows odd;
+    RowCheck check;
     try {
-        if (CreateLibrary(temp.Path(), &o)) o = WriteRows(*sheet, temp.Path(), progress, written, &odd);
+        if (CreateLibrary(temp.Path(), &o)) o = WriteRows(*sheet, temp.Path(), progress, written, &check);
     } catch (const RefusedNumber& refused) {
         return Failure(0, refused.description);
     } catch (const std::bad_alloc&) {
@@ -438,12 +281,12 @@ ImportOutcome ImportXLlib(const QString& sourceFile, const QString& destFile,
         o = Failure(0, "Nothing was imported: the first worksheet of " + sourceFile +
                            " is not laid out as a library. " + kLayout +
                            "; row 2 holds no description from column D on.");
-    // Texts that landed in the wrong fields make a library of swapped texts: none is made.
-    if (o.ok && odd.OtherLayout())
+    // Rows that are not a library's make no library: none is made.
+    if (o.ok && check.OtherLayout())
         o = Failure(0, "Nothing was imported: the first worksheet of " + sourceFile +
-                           " is not laid out as a library. " + kLayout + ". " + odd.Reason() +
+                           " is not laid out as a library. " + kLayout + ". " + check.Reason() +
                            " Arrange the sheet in this layout, or correct these rows, and import it again.");
-    if (o.ok) o.notes = odd.Notes() + o.notes;
+    if (o.ok) o.notes = check.Notes() + o.notes;
     // The library is built under a hidden name the user never chose: a failure is said of the library.
     if (!o.ok && o.number == jet::kErrDiskFull) o = Failure(0, failed + DiskFullReason());
     o.description.replace(temp.Path(), destFile);

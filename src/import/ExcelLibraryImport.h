@@ -45,14 +45,14 @@ public:
     int Row = 0; // the sheet row being read
     int RowLevel = 0;
     int PreviousLevel = 0;
-    QString CodeParts[6];
+    QString CodeParts[6]; // the row's code part at its level; the others empty
     QString RunCodes[6];
     QString RowCodes[6];
     QString UseCode;
     int DescriptionColumn = 0; // the column the row's description was read from
     int LastColumn = -1;       // the sheet's last used column, found at the first row read
     std::set<int> PassedOver;  // the columns whose texts the rows read so far left unread
-    // Description and units cells holding a formula's error value ("#REF!"): read as empty, and named.
+    // Units, description and code cells holding a formula's error value ("#REF!"): read as empty, and named.
     std::vector<SheetRows::ErrorCell> ErrorValues;
 
 private:
@@ -74,8 +74,8 @@ struct ImportOutcome {
     int number = 0;      // the database's error number; 0 for a fault of the workbook, the paths or the disk
     QString description; // why it failed
     QStringList passedOver; // the letters of the columns whose texts were not read, left to right
-    QStringList notes;      // the odd rows imported (units cut to fit, descriptions that are numbers) and the
-                            // rows left below the end, named
+    QStringList notes;      // the odd rows imported, the error values read as empty and the rows left below
+                            // the end, named
 };
 
 // What the completion says of the columns an import passed over; empty when it read every text.
@@ -85,13 +85,12 @@ QString PassedOverNote(const QStringList& columns);
 // beside `destFile` under a temporary name and put at `destFile` (replacing a file there) only when every row
 // was written; after a failure nothing at `destFile` has changed. A sheet that yields no row (none of the
 // library's layout) is refused so, saying why; texts in columns the layout does not read are passed over and
-// their columns named in the outcome. `progress` hears the next row's number
-// after each row, `written` each row as it is written; either may be empty. A sheet of another layout is
-// refused, naming its odd rows and the layout read: one whose column C holds names or phrases on two rows or
-// more (a bill's section names), or whose texts land in the wrong fields in most rows (quantities or rates
-// where the descriptions go). A library's own odd rows are imported and named in the outcome's notes: units
-// longer than a library's units hold, cut to fit, and descriptions that are numbers; so are the rows with
-// texts below the row that ends the import.
+// their columns named in the outcome. `progress` hears the next row's number after each row, `written` each
+// row as it is written; either may be empty. Each row is checked (RowCheck): a sheet none of whose rows is
+// a library's, most of whose rows are not, or whose column C holds names or phrases on two rows or more is
+// refused, naming those rows and the layout read. A library's own odd rows are imported and named in the
+// outcome's notes with their cells (units cut to fit or left out, descriptions that are numbers, labels,
+// paths or no words), and so are error values read as empty and the rows below the row that ends the import.
 ImportOutcome ImportXLlib(const QString& sourceFile, const QString& destFile,
                           const std::function<void(int)>& progress = {},
                           const std::function<void(const LibraryRow&)>& written = {});

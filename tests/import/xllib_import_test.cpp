@@ -15,6 +15,7 @@
 #include "platform/excel/Workbook.h"
 #include "platform/ui/ScriptedAnswers.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -83,15 +84,13 @@ TEST_F(XlLibTest, AStopLeftByAnEarlierWindowDoesNotKeepTheLibraryFromBeingMade) 
     EXPECT_EQ(LibraryRows(dir.file("masonry.dvl")), kMasonryRows);
 }
 
-// The import ends at the first row without a description from column D on. A quotation's title block (title,
-// "Client:", "Date:") above an empty row is all it reaches: the table below that row is named as not read.
+// The import ends at the first row without a description from column D on. A quotation's table below a
+// library's rows and an empty row is not read, and is named.
 TEST_F(XlLibTest, TheRowsBelowTheEndOfTheDataAreNamed) {
     const std::vector<Cell> quotation = {{1, 1, "Harbour Joinery Ltd"},
-                                         {2, 4, "QUOTATION"},
-                                         {3, 4, "Client:"},
-                                         {3, 5, "Quay Hotel"},
-                                         {4, 4, "Date:"},
-                                         {4, 5, "12/03/2024"},
+                                         {2, 4, "Joinery"},
+                                         {3, 5, "Doors"},
+                                         {4, 5, "Door frames"},
                                          {6, 1, "Item"},
                                          {6, 2, "Description"},
                                          {6, 3, "Qty"},
@@ -116,16 +115,145 @@ TEST_F(XlLibTest, TheRowsBelowTheEndOfTheDataAreNamed) {
     const xllib::ImportOutcome o = xllib::ImportXLlib(dir.file("q.xlsx"), dir.file("q.dvl"));
     ASSERT_TRUE(o.ok) << o.description.toStdString();
     EXPECT_EQ(LibraryRows(dir.file("q.dvl")),
-              QStringList({"| |0|QUOTATION|<null>", "| |0|Client:|<null>", "| |0|Date:|<null>"}));
+              QStringList({"| |0|Joinery|<null>", "| |1|Doors|<null>", "| |1|Door frames|<null>"}));
     EXPECT_EQ(o.notes,
               QStringList{"The import ends at row 5, the first with no description from column D on. "
                           "Rows 6 to 8, 10 below it were not read."});
     // A sheet whose data runs to its last text leaves nothing unread, and nothing is said.
-    WriteBook(dir.file("q.xlsx"), {quotation.begin(), quotation.begin() + 6});
+    WriteBook(dir.file("q.xlsx"), {quotation.begin(), quotation.begin() + 4});
     const xllib::ImportOutcome whole = xllib::ImportXLlib(dir.file("q.xlsx"), dir.file("q2.dvl"));
     ASSERT_TRUE(whole.ok) << whole.description.toStdString();
     EXPECT_EQ(whole.count, 3);
     EXPECT_EQ(whole.notes, QStringList());
+}
+
+// Other files read as a library, row by row: what each row is, and the sheet imported with its rows that are
+// not a library's named by their cells, or refused when none or most of its rows are not a library's. A
+// price book whose only fault is units longer than the field holds, carrying a count or a size, imports with
+// them cut and named.
+TEST_F(XlLibTest, RowsThatAreNotALibrarysAreNamedOrTheSheetRefused) {
+    // A database export: id, name, price, image, created.
+    std::vector<Cell> dbExport = {
+        {1, 1, "id"}, {1, 2, "name"}, {1, 3, "price"}, {1, 4, "image"}, {1, 5, "created"}};
+    const char* images[] = {"images/p1.jpg", "images/p2.jpg", "https://shop.example/p3.png"};
+    for (int r = 2; r <= 4; ++r)
+        for (const Cell& c : std::vector<Cell>{{r, 1, r - 1},
+                                               {r, 2, QString("Product %1").arg(r - 1)},
+                                               {r, 3, r == 3 ? 7600 : 1000},
+                                               {r, 4, images[r - 2]},
+                                               {r, 5, QDate(2024, 3, r)}})
+            dbExport.push_back(c);
+    // A form's title block: labels in D, their values beside them.
+    const std::vector<Cell> form = {{1, 1, "VARIATION ORDER"},
+                                    {2, 4, "Client:"},
+                                    {2, 5, "Quay Hotel"},
+                                    {3, 4, "Date:"},
+                                    {3, 5, QDate(2024, 3, 12)},
+                                    {4, 4, "Contract data:"},
+                                    {4, 5, "JCT 2016"},
+                                    {5, 4, "Form:"},
+                                    {5, 5, "VO-3"}};
+    // A price book of bricks and boards whose units carry a count or a size.
+    const std::vector<Cell> bricks = {{2, 4, "Bricks and boards"},
+                                      {2, 14, "B"},
+                                      {3, 5, "Common bricks"},
+                                      {3, 15, 1},
+                                      {3, 3, "1000 bricks"},
+                                      {4, 5, "Facing bricks"},
+                                      {4, 15, 2},
+                                      {4, 3, "Thousand bricks"},
+                                      {5, 5, "Cement"},
+                                      {5, 15, 3},
+                                      {5, 3, "hundredweight"},
+                                      {6, 5, "Plasterboard"},
+                                      {6, 15, 4},
+                                      {6, 3, "Sheets (8x4)"},
+                                      {7, 5, "Plywood"},
+                                      {7, 15, 5},
+                                      {7, 3, "Sheets 2400x1200"}};
+    // A library with a few rows that are not a library's among its own.
+    const std::vector<Cell> mixed = {{2, 4, "Masonry"},
+                                     {3, 5, "Walls"},
+                                     {4, 6, "Brick"},
+                                     {4, 3, "m2"},
+                                     {5, 6, "Block"},
+                                     {5, 3, "7600"},
+                                     {6, 6, "Stone"},
+                                     {6, 3, "m2"},
+                                     {7, 4, "Notes:"},
+                                     {8, 4, "C:\\photos\\wall.jpg"},
+                                     {9, 4, QDate(2024, 3, 12)},
+                                     {10, 5, "Copings"},
+                                     {10, 3, "m"},
+                                     {11, 5, "Sills"},
+                                     {11, 3, "m"},
+                                     {12, 5, "Lintels"},
+                                     {12, 3, "nr"},
+                                     {13, 4, "orders@brickworks.example"},
+                                     {14, 16, "Wall ties"}};
+    const struct {
+        const char* name;
+        std::vector<Cell> cells;
+        int imported;        // -1: refused
+        QStringList written; // the notes when imported, the reasons when refused
+    } cases[] = {
+        {"database export",
+         dbExport,
+         -1,
+         {"Rows 2 to 4: the units in column C name no unit (C2 \"1000\").",
+          "Rows 2 to 4: the description is a file's path or an address (D2 \"images/p1.jpg\")."}},
+        {"form's title block",
+         form,
+         -1,
+         {"Rows 2 to 5: the description is a form's label, ending in \":\" (D2 \"Client:\")."}},
+        {"one label", {{2, 4, "Client:"}}, -1, {"Row 2: the description is a form's label"}},
+        {"bricks and boards",
+         bricks,
+         6,
+         {"Units longer than the 10 characters a library's units hold, cut to fit: row 3, \"1000 bricks\" "
+          "kept "
+          "as \"1000 brick\"; row 4, \"Thousand bricks\" kept as \"Thousand b\"; row 5, \"hundredweight\" "
+          "kept "
+          "as \"hundredwei\"; row 6, \"Sheets (8x4)\" kept as \"Sheets (8x\"; row 7, \"Sheets 2400x1200\" "
+          "kept "
+          "as \"Sheets 240\"."}},
+        {"library with stray rows",
+         mixed,
+         13,
+         {"Units that name no unit (a number, a price or a sign), left out: C5 \"7600\".",
+          "Descriptions without a word (a date, a sign or a blank), imported as they stand: D9 "
+          "\"12/03/2024\".",
+          "Descriptions that are file paths or addresses (web or e-mail), imported as they stand: D8 "
+          "\"C:\\photos\\wall.jpg\"; D13 \"orders@brickworks.example\".",
+          "Descriptions that are a form's labels (ending in \":\"), imported as they stand: D7 \"Notes:\".",
+          "Descriptions read from the code's columns (N to S) or after them, imported as they stand: P14 "
+          "\"Wall ties\"."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString book = dir.file("book.xlsx"), library = dir.file("book.dvl");
+        WriteBook(book, c.cells);
+        const xllib::ImportOutcome o = xllib::ImportXLlib(book, library);
+        if (c.imported >= 0) {
+            ASSERT_TRUE(o.ok) << o.description.toStdString();
+            EXPECT_EQ(o.count, c.imported);
+            EXPECT_EQ(o.notes, c.written) << o.notes.join('\n').toStdString();
+            QFile::remove(library);
+            continue;
+        }
+        EXPECT_FALSE(o.ok);
+        EXPECT_TRUE(o.description.startsWith("Nothing was imported: the first worksheet of " + book +
+                                             " is not laid out as a library."))
+            << o.description.toStdString();
+        for (const QString& reason : c.written)
+            EXPECT_TRUE(o.description.contains(reason)) << o.description.toStdString();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"book.xlsx"});
+    }
+    // The units kept are what a library holds; a price left out leaves the row without units.
+    WriteBook(dir.file("m.xlsx"), mixed);
+    ASSERT_TRUE(xllib::ImportXLlib(dir.file("m.xlsx"), dir.file("m.dvl")).ok);
+    EXPECT_EQ(LibraryRows(dir.file("m.dvl")).mid(3, 2),
+              QStringList({".| |2|Block|<null>", ".| |2|Stone|m2"}));
 }
 
 TEST_F(XlLibTest, LevelByFirstColumnWithText) {
@@ -511,20 +639,23 @@ TEST_F(XlLibTest, ErrorValuesOfFormulasAreReadAsEmptyAndNamed) {
         excel::Worksheet* sheet = b.AppendSheet(QStringLiteral("Library"));
         for (const Cell& c : kMasonry)
             sheet->Cells(c.row, c.column).SetValue(c.value);
-        sheet->Cells(4, 3).SetFormula(QStringLiteral("=1/0"));  // Brick's units
-        sheet->Cells(5, 7).SetFormula(QStringLiteral("=Z1/0")); // Block's description
+        sheet->Cells(4, 3).SetFormula(QStringLiteral("=1/0"));                         // Brick's units
+        sheet->Cells(5, 7).SetFormula(QStringLiteral("=Z1/0"));                        // Block's description
+        sheet->Cells(2, 14).SetValue(excel::ErrorCellValue(QStringLiteral("#NAME?"))); // Masonry's code
+        sheet->Cells(6, 15).SetFormula(QStringLiteral("=Z1/0"));                       // Stone's code piece
         QString why;
         ASSERT_TRUE(b.SaveAs(book, &why)) << why.toStdString();
     }
     const xllib::ImportOutcome o = xllib::ImportXLlib(book, library);
     ASSERT_TRUE(o.ok) << o.description.toStdString();
     EXPECT_EQ(LibraryRows(library),
-              QStringList({"M| |0|Masonry|<null>", "M05| |1|Walls|<null>", "M05.015| |2|Brick|<null>",
-                           "M05.020|M05.015|2||m2", "M06| |1|Stone|<null>"}));
+              QStringList({"| |0|Masonry|<null>", "05| |1|Walls|<null>", "05.015| |2|Brick|<null>",
+                           "05.020|05.015|2||m2", "| |1|Stone|<null>"}));
     EXPECT_TRUE(
         o.notes.filter("error values")
             .value(0)
-            .startsWith("Cells hold error values from formulas, read as empty: C4 #DIV/0!, G5 #DIV/0!"))
+            .startsWith("Cells hold error values from formulas, read as empty: N2 #NAME?, C4 #DIV/0!, "
+                        "G5 #DIV/0!, O6 #DIV/0!"))
         << o.notes.join('\n').toStdString();
 }
 

@@ -14,6 +14,18 @@ Opener& InstalledOpener() {
 
 constexpr int kSignatureLength = 0x15;
 
+// A database of the format that came after Jet 4 (that of .accdb files, whatever the file's extension): which
+// release wrote it, by the header's version byte, and the way to a file that can be read.
+QString NewerFormatText(const QString& path, int version) {
+    const QString release = version <= 2   ? QStringLiteral("Access 2007")
+                            : version == 3 ? QStringLiteral("Access 2010")
+                                           : QStringLiteral("Access 2013 or later");
+    return "The file " + path + " is an " + release +
+           " database (the format of .accdb files), which cannot be read here: only the older .mdb "
+           "formats (Jet 3 and Jet 4) can. Open it in Access and save it in the Access 2002–2003 format "
+           "(.mdb), then import that copy.";
+}
+
 } // namespace
 
 int Table::ColumnIndex(const QString& column) const {
@@ -59,10 +71,11 @@ QString CheckJetSignature(const QString& path) {
         return "The file " + path + " cannot be read: " + why;
     const QByteArray head = file.read(kSignatureLength);
     if (head.size() < kSignatureLength) return "The file " + path + " is too short to be a Jet database.";
-    if (!head.startsWith(QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20)))
-        return "The file " + path + " is not a Jet database.";
+    const bool jet = head.startsWith(QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20));
+    const bool newer = head.startsWith(QByteArray("\x00\x01\x00\x00Standard ACE DB\x00", 20));
+    if (!jet && !newer) return "The file " + path + " is not a Jet database.";
     const int version = static_cast<unsigned char>(head[0x14]);
-    if (version > 1) return "The file " + path + " is of a later format than Jet 3 or Jet 4.";
+    if (newer || version > 1) return NewerFormatText(path, version);
     const qint64 page = version == 0 ? 2048 : 4096;
     if (file.size() < 2 * page) return "The file " + path + " is too short to be a Jet database.";
     if (file.size() % page != 0) return "The file " + path + " is damaged: it does not hold whole pages.";

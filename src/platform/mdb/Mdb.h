@@ -123,7 +123,9 @@ inline constexpr char kReaderProgram[] = "dunvary-mdbread";
 // kReaderProgram beside the running program.
 QString ReaderPath();
 
-// Empty when the file starts as a Jet 3 or Jet 4 database and holds whole pages, else the reason.
+// Empty when the file starts as a Jet 3 or Jet 4 database and holds whole pages, else the reason. A file of
+// the newer format that followed Jet 4 (an .accdb, or one saved under .mdb) is named with the release that
+// wrote it and the way to a copy that can be read.
 QString CheckJetSignature(const QString& path);
 
 } // namespace mdb

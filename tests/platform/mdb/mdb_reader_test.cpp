@@ -217,8 +217,19 @@ TEST(MdbReader, RefusesWhatIsNotAJetDatabaseBeforeReadingIt) {
         QByteArray bytes;
         const char* reason;
     };
+    // The header of the newer format: its signature, then the version byte at 0x14 (2 for 2007, 3 for 2010).
+    const auto newer = [](const char* signature, char version) {
+        QByteArray head = QByteArray("\x00\x01\x00\x00", 4) + signature + QByteArray(1, '\0');
+        head.append(0x14 - head.size(), '\0');
+        return head + QByteArray(1, version) + QByteArray(2 * 4096 - 0x15, '\0');
+    };
     const Case cases[] = {
         {"Projects.mdb", "Bill of quantities\r\n", "is too short"},
+        {"Libs2007.mdb", newer("Standard ACE DB", 2),
+         "is an Access 2007 database (the format of .accdb files), which cannot be read here"},
+        {"Libs2010.mdb", newer("Standard ACE DB", 3), "is an Access 2010 database"},
+        {"Libs2016.accdb", newer("Standard ACE DB", 5), "is an Access 2013 or later database"},
+        {"jet5.mdb", newer("Standard Jet DB", 2), "save it in the Access 2002–2003 format (.mdb)"},
         {"empty.mdb", "", "is too short"},
         {"sqlite.mdb", QByteArray("SQLite format 3\0", 16) + QByteArray(8192, '\0'), "is not a Jet database"},
         {"cut.mdb", jet4.left(2 * 4096 + 100), "does not hold whole pages"},

@@ -1,0 +1,270 @@
+#include "import/ExcelLibraryRowCheck.h"
+
+#include "calc/NamedLists.h"
+#include "db/clsDBManagement.h"
+#include "import/ExcelImportUnits.h"
+#include "platform/excel/Address.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+#include <iterator>
+
+namespace xllib {
+
+namespace {
+
+constexpr qsizetype kNamed = 20; // rows named in a note, then how many more
+
+// A text only a number ("12.5", "1,250", "۱۲"), in any script's digits.
+bool IsBareNumber(const QString& text) {
+    bool digit = false;
+    for (QChar c : text) {
+        if (c.isDigit())
+            digit = true;
+        else if (!QStringView(u".,'+- \u00a0\u066b\u066c").contains(c))
+            return false;
+    }
+    return digit;
+}
+
+bool HasLetter(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
+}
+
+// A form's label: a word or three ending in a colon ("Client:", "Contract data:"). A library's heading that
+// ends in one runs longer ("Excavating trenches, starting from:").
+bool IsLabel(const QString& text) {
+    constexpr qsizetype kLongestLabel = 30;
+    return text.endsWith(u':') && text.size() <= kLongestLabel && text.count(u' ') <= 2;
+}
+
+// A file's path, a web or an e-mail address: an image column of a database export, a link, a contact. Looked
+// at only where a description holds a separator or a dot, as most hold neither.
+bool IsPathOrAddress(const QString& text) {
+    if (!text.contains(u'/') && !text.contains(u'\\') && !text.contains(u'.')) return false;
+    static const QRegularExpression mail(QStringLiteral("^[^\\s@]+@[^\\s@]+\\.[^\\s@]+$"));
+    static const QRegularExpression address(
+        QStringLiteral("^((https?|ftp|file)://|www\\.|[a-z]:[\\\\/]|\\\\\\\\)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression file(
+        QStringLiteral("\\.(jpe?g|png|gif|bmp|tiff?|webp|svg|pdf|docx?|xlsx?|csv|txt|dwg|dxf|zip|html?)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression relative(QStringLiteral("^[^\\s/\\\\]+([/\\\\][^\\s/\\\\]+){2,}$"));
+    return address.match(text).hasMatch() || file.match(text).hasMatch() || relative.match(text).hasMatch() ||
+           mail.match(text).hasMatch();
+}
+
+// A unit text that reads as a description: a phrase of four words or more, or longer than any unit spelt out
+// ("linear metre", "per square metre"): a price list's item name, a schedule's description.
+bool ReadsAsDescription(const QString& units) {
+    constexpr qsizetype kLongestSpeltUnit = 20;
+    const QString text = units.simplified();
+    return text.size() > kLongestSpeltUnit || text.count(u' ') >= 3;
+}
+
+// Whether a word names a measure or a count: a unit's name or sign in the languages libraries are written
+// in, in any case and plural ("metres", "Nos", "m2", "Thousand"), a figure before it ("100mm") passed over.
+bool IsUnitWord(QString word) {
+    static const QSet<QString> kWords = {
+        "m",       "m2",           "m3",     "m²",       "m³",      "mm",          "cm",         "km",
+        "lm",      "rm",           "sqm",    "cum",      "sq",      "cu",          "ft",         "ft2",
+        "ft3",     "sqft",         "foot",   "feet",     "yd",      "yd2",         "yd3",        "yard",
+        "inch",    "inches",       "square", "cubic",    "linear",  "lineal",      "lin",        "run",
+        "running", "super",        "number", "nr",       "no",      "each",        "ea",         "item",
+        "sum",     "lump",         "kg",     "kilogram", "g",       "gram",        "t",          "tonne",
+        "ton",     "lb",           "cwt",    "litre",    "liter",   "l",           "ltr",        "hour",
+        "hr",      "day",          "week",   "month",    "pair",    "set",         "piece",      "pcs",
+        "pc",      "length",       "bag",    "roll",     "per",     "percent",     "percentage", "ha",
+        "hectare", "acre",         "unit",   "unité",    "unite",   "unidad",      "stück",      "stk",
+        "forfait", "ensemble",     "ens",    "u",        "pièce",   "jour",        "heure",      "carré",
+        "cube",    "cuadrado",     "cúbico", "global",   "partida", "provisional", "hundred",    "thousand",
+        "dozen",   "hundredweight"};
+    word = word.toCaseFolded();
+    while (!word.isEmpty() && word.front().isDigit())
+        word.remove(0, 1);
+    if (word.isEmpty()) return false;
+    if (kWords.contains(word) || (word.size() > 2 && word.endsWith(u's') && kWords.contains(word.chopped(1))))
+        return true;
+    // The metre in any of its spellings and compounds ("millimetres", "Quadratmeter", "metros").
+    static const QRegularExpression metre(QStringLiteral("(metre|meter|mètre|metro|metri)s?$"));
+    return metre.match(word).hasMatch() && word != u"diameter" && word != u"parameter";
+}
+
+// A count or a size the unit carries: a number of things before them ("1000 bricks", "50 bags"), or the
+// size of a sheet or a board ("8x4", "2400 x 1200"). A number after a name ("SECTION 2") is no count.
+bool CarriesCountOrSize(const QString& units) {
+    static const QRegularExpression count(QStringLiteral("^[0-9][0-9.,]*\\s+\\p{L}+s\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression size(QStringLiteral("[0-9]\\s*[x×*]\\s*[0-9]"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return count.match(units).hasMatch() || size.match(units).hasMatch();
+}
+
+QString CellText(int row, int column, const QString& text) {
+    return excel::CellName(row, column) + u' ' + namedlist::Quoted(text);
+}
+
+} // namespace
+
+bool SpellsOutAUnit(const QString& units) {
+    if (ReadsAsDescription(units)) return false;
+    const QString text = units.simplified();
+    if (CarriesCountOrSize(text)) return true;
+    static const QRegularExpression word(QStringLiteral("[\\p{L}\\p{N}]+"));
+    for (auto it = word.globalMatch(text); it.hasNext();)
+        if (IsUnitWord(it.next().captured())) return true;
+    return false;
+}
+
+void RowCheck::Check(int row, int descriptionColumn, const QString& description, QString* units) {
+    ++rows_;
+    bool rowOdd = false;
+    if (const QString u = units->trimmed(); !u.isEmpty() && !NamesAUnit(u)) {
+        Add(kNotAUnit, {row, kUnitsColumn, u, {}}, &rowOdd);
+        units->clear();
+    } else if (u.size() > kLibraryUnitsWidth) {
+        *units = u.left(kLibraryUnitsWidth).trimmed();
+        const bool named = !SpellsOutAUnit(u);
+        odd_[kLongUnits].push_back({row, kUnitsColumn, u, *units, named});
+        if (named) {
+            ++names_;
+            rowOdd = true;
+        }
+    }
+    const QString d = description.trimmed();
+    const Odd here{row, descriptionColumn, description, {}};
+    if (descriptionColumn >= kFirstCodeColumn)
+        Add(kInCodes, here, &rowOdd);
+    else if (IsBareNumber(d))
+        Add(kNumber, here, &rowOdd);
+    else if (!HasLetter(d))
+        Add(kNoWords, here, &rowOdd);
+    else if (IsLabel(d))
+        Add(kLabel, here, &rowOdd);
+    else if (IsPathOrAddress(d))
+        Add(kPath, here, &rowOdd);
+    if (rowOdd) ++oddRows_;
+}
+
+void RowCheck::Add(Kind kind, const Odd& odd, bool* rowOdd) {
+    odd_[kind].push_back(odd);
+    *rowOdd = true;
+}
+
+bool RowCheck::OtherLayout() const {
+    return names_ >= 2 || (oddRows_ >= 2 && oddRows_ * 2 > rows_) || (rows_ > 0 && oddRows_ == rows_);
+}
+
+QString RowCheck::Reason() const {
+    QStringList text;
+    for (int k = 0; k < kKinds; ++k) {
+        std::vector<Odd> odd;
+        std::copy_if(odd_[k].begin(), odd_[k].end(), std::back_inserter(odd),
+                     [k](const Odd& o) { return k != kLongUnits || o.named; });
+        if (!odd.empty()) text << Sentence(Kind(k), odd);
+    }
+    return text.join(u' ');
+}
+
+QStringList RowCheck::Notes() const {
+    QStringList notes;
+    for (int k = 0; k < kKinds; ++k)
+        if (!odd_[k].empty()) notes << Note(Kind(k), odd_[k]);
+    return notes;
+}
+
+// "Rows 2 to 4: the description is a bare number (row 2, column D: "125.5")."
+QString RowCheck::Sentence(Kind kind, const std::vector<Odd>& odd) {
+    std::vector<int> rows;
+    for (const Odd& o : odd)
+        rows.push_back(o.row);
+    const Odd& first = odd.front();
+    // The first row's text, naming that row when the sentence names more than one.
+    const QString row = odd.size() == 1 ? QString() : QStringLiteral("row %1, ").arg(first.row);
+    QString what;
+    switch (kind) {
+    case kLongUnits:
+        what =
+            QStringLiteral("the units in column C are longer than the %1 characters a library's units hold "
+                           "(%2)")
+                .arg(kLibraryUnitsWidth)
+                .arg(row + namedlist::Quoted(first.text));
+        break;
+    case kNumber:
+        what = QStringLiteral("the description is a bare number (%1)")
+                   .arg(row + "column " + excel::ColumnLetters(first.column) + ": " +
+                        namedlist::Quoted(first.text));
+        break;
+    case kNotAUnit:
+        what = "the units in column C name no unit (" + CellText(first.row, first.column, first.text) + u')';
+        break;
+    case kNoWords:
+        what = "the description holds no words (" + CellText(first.row, first.column, first.text) + u')';
+        break;
+    case kPath:
+        what = "the description is a file's path or an address (" +
+               CellText(first.row, first.column, first.text) + u')';
+        break;
+    case kLabel:
+        what = "the description is a form's label, ending in \":\" (" +
+               CellText(first.row, first.column, first.text) + u')';
+        break;
+    case kInCodes:
+        what = "the first text from column D on stands in the code's columns or after them (" +
+               CellText(first.row, first.column, first.text) + u')';
+        break;
+    case kKinds:
+        break;
+    }
+    return namedlist::RowList(rows) + ": " + what + u'.';
+}
+
+QString RowCheck::Note(Kind kind, const std::vector<Odd>& odd) {
+    QStringList items;
+    for (const Odd& o : odd) {
+        if (kind == kLongUnits)
+            items << QStringLiteral("row %1, %2 kept as \"%3\"")
+                         .arg(o.row)
+                         .arg(namedlist::Quoted(o.text), o.kept);
+        else if (kind == kNumber)
+            items << QStringLiteral("row %1, column %2: ").arg(o.row).arg(excel::ColumnLetters(o.column)) +
+                         namedlist::Quoted(o.text);
+        else
+            items << CellText(o.row, o.column, o.text);
+    }
+    QString head;
+    switch (kind) {
+    case kLongUnits:
+        head = QStringLiteral("Units longer than the %1 characters a library's units hold, cut to fit: ")
+                   .arg(kLibraryUnitsWidth);
+        break;
+    case kNumber:
+        head = QStringLiteral("Descriptions that are bare numbers, imported as they stand: ");
+        break;
+    case kNotAUnit:
+        head = QStringLiteral("Units that name no unit (a number, a price or a sign), left out: ");
+        break;
+    case kNoWords:
+        head = QStringLiteral(
+            "Descriptions without a word (a date, a sign or a blank), imported as they stand: ");
+        break;
+    case kPath:
+        head = QStringLiteral(
+            "Descriptions that are file paths or addresses (web or e-mail), imported as they stand: ");
+        break;
+    case kLabel:
+        head = QStringLiteral(
+            "Descriptions that are a form's labels (ending in \":\"), imported as they stand: ");
+        break;
+    case kInCodes:
+        head = QStringLiteral("Descriptions read from the code's columns (N to S) or after them, imported as "
+                              "they stand: ");
+        break;
+    case kKinds:
+        break;
+    }
+    return head + namedlist::FirstNamed(items, kNamed, QStringLiteral("; ")) + u'.';
+}
+
+} // namespace xllib

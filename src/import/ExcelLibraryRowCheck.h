@@ -1,0 +1,66 @@
+#pragma once
+// Which rows of a sheet read as a description library are a library's: a description in words, and units
+// that name a unit or are empty. The others (a database export's prices in the units and image paths in the
+// descriptions, a form's labels, dates and blanks) are named with their cells; a sheet of them is refused.
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <vector>
+
+namespace xllib {
+
+// The layout's columns: the units, the first of the descriptions, the first of the code's six parts.
+inline constexpr int kUnitsColumn = 3;
+inline constexpr int kFirstDescriptionColumn = 4;
+inline constexpr int kFirstCodeColumn = 14;
+
+class RowCheck {
+public:
+    // Checks a row as read, before it is written: its sheet row, the column its description came from, the
+    // description and the units. Units longer than a library's hold are cut to fit; units that name no unit
+    // (a number, a price, a sign) are left out.
+    void Check(int row, int descriptionColumn, const QString& description, QString* units);
+    // A sheet of another layout: none of its rows a library's; most of them, and more than one, not; or its
+    // column C holding names or phrases on two rows or more (a bill's section or item names).
+    bool OtherLayout() const;
+    // What the rows that are not a library's hold, a sentence for each kind with its first row's text: why
+    // the sheet is refused. Units spelt out are a library's own and no reason.
+    QString Reason() const;
+    // The odd rows of a library imported, a sentence for each kind, each row named by its cell with its text
+    // and, for units, what was kept.
+    QStringList Notes() const;
+
+private:
+    enum Kind {
+        kLongUnits, // longer than a library's units hold, spelt out or not: cut to fit
+        kNumber,    // a description that is a bare number
+        kNotAUnit,  // units that name no unit: left out
+        kNoWords,   // a description without a word: a date, a sign, a blank
+        kPath,      // a description that is a file's path, a web or an e-mail address
+        kLabel,     // a description that is a form's label ("Client:")
+        kInCodes,   // a description read from the code's columns or after them
+        kKinds
+    };
+    struct Odd {
+        int row;
+        int column;
+        QString text;
+        QString kept;       // what the library holds of long units
+        bool named = false; // long units that name no measure: a name or a phrase
+    };
+    void Add(Kind kind, const Odd& odd, bool* rowOdd);
+    static QString Sentence(Kind kind, const std::vector<Odd>& odd);
+    static QString Note(Kind kind, const std::vector<Odd>& odd);
+
+    std::array<std::vector<Odd>, kKinds> odd_;
+    int rows_ = 0, oddRows_ = 0, names_ = 0;
+};
+
+// Whether a unit longer than a library's units hold spells a unit out ("linear metre", "m2 of wall", "1000
+// bricks", "Sheets (8x4)", "hundredweight"): a library's own, to be cut to fit. A long text that names no
+// measure, count or size (a section name, "SUBSTRUCTURE"; an item's name, "wash basins") or reads as a
+// description is another layout's.
+bool SpellsOutAUnit(const QString& units);
+
+} // namespace xllib
