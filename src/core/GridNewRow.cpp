@@ -99,12 +99,16 @@ void GridNewRow::Clear() {
     line_->Refresh();
 }
 
-int GridNewRow::Commit() {
+int GridNewRow::Commit(bool say) {
     if (committing_) return 0;
     QScopedValueRollback guard(committing_, true);
     QPointer<GridNewRow> self(this);
+    lastError_ = {};
     // A cell being typed is finished first (its window may refuse it).
-    if (line_->Update() != 0 || !self) return self ? line_->LastErrorNumber() : 0;
+    if (line_->Update() != 0 || !self) {
+        if (self) lastError_ = {line_->LastErrorNumber(), line_->LastErrorText()};
+        return lastError_.number;
+    }
     QList<QPair<QString, QVariant>> values;
     for (int c = 0; c < line_->ColumnCount(); ++c) {
         const QVariant v = values_->Value(0, c);
@@ -120,9 +124,9 @@ int GridNewRow::Commit() {
     }
     if (rc == 0) rc = rs->Update();
     if (rc != 0) {
-        const QString text = rs->LastError().description;
+        lastError_ = {rc, rs->LastError().description};
         rs->CancelUpdate();
-        ui::MsgBox(text, ui::vbExclamation);
+        if (say) ui::MsgBox(lastError_.description, ui::vbExclamation);
         return rc;
     }
     Clear();

@@ -5,6 +5,8 @@
 // half-typed never reaches the file. An empty line adds nothing. Down on the grid's last row moves into the
 // line. The line takes the grid's columns, widths and scrolling.
 
+#include "platform/jet/Jet.h"
+
 #include <QWidget>
 #include <memory>
 
@@ -26,8 +28,10 @@ public:
     void SyncColumns();
     // Adds the typed row to the target's recordset, which then stands on it: 0 (also when nothing was
     // typed or the target has no open recordset), or the error number, shown with its text, when the file
-    // refused the row; the line then keeps what was typed.
-    int Commit();
+    // refused the row; the line then keeps what was typed. `say` false leaves the refusal to the caller
+    // (LastError()).
+    int Commit(bool say = true);
+    jet::Error LastError() const { return lastError_; }
     bool HasValues() const;
     void Clear();
 
@@ -42,4 +46,5 @@ private:
     grid::Grid* line_;
     std::shared_ptr<grid::XArrayDB> values_;
     bool committing_ = false;
+    jet::Error lastError_;
 };

@@ -3,6 +3,7 @@
 #include "core/FormHelpers.h"
 #include "core/GridHelpers.h"
 #include "core/GridNewRow.h"
+#include "core/HeldEdits.h"
 #include "core/OptionsLogic.h"
 #include "core/frmBrowse.h"
 #include "core/mdlGlobal.h"
@@ -321,6 +322,7 @@ GridNewRow* frmOptions2::NewRowOf(grid::Grid* g) const {
 }
 
 void frmOptions2::ConnectHandlers() {
+    HoldEdits();
     for (size_t i = 0; i < cmdModify.size(); ++i)
         connect(cmdModify[i], &QPushButton::clicked, this,
                 [this, i] { cmdModify_Click(static_cast<int>(i)); });
@@ -372,14 +374,6 @@ void frmOptions2::ConnectHandlers() {
                 c->SetValue(*size);
             });
 
-    // A row the file refuses stays pending; the grid says why, as the grid control did.
-    std::vector<grid::Grid*> grids = {TDBGDims, TDBGBillFonts, TDBGAutoC};
-    grids.insert(grids.end(), listGrids.begin(), listGrids.end());
-    for (GridNewRow* line : newRows_)
-        grids.push_back(line->Line());
-    for (grid::Grid* g : grids)
-        SayWriteFailures(g);
-
     // Rows selected by their record selectors go with the Delete key in the grids that allow deleting.
     for (GridNewRow* line : newRows_) {
         grid::Grid* g = line->Target();
@@ -388,6 +382,40 @@ void frmOptions2::ConnectHandlers() {
             key = 0;
             DeleteSelectedRows(g);
         });
+    }
+}
+
+// Every grid typed in, and every new row typed below one, holds its edit until it is written whole: a row the
+// file refuses stays (said, for another try or Esc), and each way out of the window settles them all.
+void frmOptions2::HoldEdits() {
+    edits_ = std::make_unique<HeldEdits>();
+    const auto in = [this](grid::Grid* g) {
+        QWidget* page = g;
+        while (page && SSTab1->indexOf(page) < 0)
+            page = page->parentWidget();
+        const QString tab =
+            page ? SSTab1->tabText(SSTab1->indexOf(page)).remove(QLatin1Char('&')) : QString();
+        return [tab] { return "in " + tab; };
+    };
+    const QString config = QStringLiteral("the configuration file");
+    std::vector<grid::Grid*> grids = {TDBGDims, TDBGBillFonts, TDBGAutoC};
+    grids.insert(grids.end(), listGrids.begin(), listGrids.end());
+    for (grid::Grid* g : grids)
+        edits_->Add({g, config, in(g)});
+    for (GridNewRow* line : newRows_) {
+        // The line's own grid holds an array: the messages name the file its rows go to.
+        const QString file = ConfigConnection ? config + " " + ConfigConnection->Path() : config;
+        HeldEdits::Grid held{line->Line(), file, {}};
+        held.where = [where = in(line->Target())] { return "as a new entry " + where(); };
+        held.write = [line](int* number, QString* text) {
+            if (line->Commit(false) == 0) return true;
+            *number = line->LastError().number;
+            *text = line->LastError().description;
+            return false;
+        };
+        held.heldBesides = [line] { return line->HasValues(); };
+        held.drop = [line] { line->Clear(); };
+        edits_->Add(std::move(held));
     }
 }
 
@@ -517,7 +545,7 @@ void frmOptions2::TDBGBillFonts_ButtonClick(int col) {
     cell("Bold")->SetValue(row.bold);
     cell("Italics")->SetValue(row.italics);
     cell("Underline")->SetValue(row.underline);
-    TDBGBillFonts->Update();
+    edits_->WriteNow(TDBGBillFonts);
 }
 
 void frmOptions2::TDBGDims_BeforeColUpdate(grid::Grid* g, bool& cancel) {
@@ -539,7 +567,7 @@ void frmOptions2::TDBGDims_AfterColUpdate() {
 }
 
 void frmOptions2::UnitsCellStored() {
-    if (TDBGDims->Update() != 0) return;
+    if (!edits_->WriteNow(TDBGDims)) return;
     ui::DoEvents();
     UnitsRowAdded();
 }
@@ -611,18 +639,16 @@ bool frmOptions2::eventFilter(QObject* watched, QEvent* e) {
 // ---- Closing ----
 
 void frmOptions2::cmdOK_Click() {
-    // The cell last typed in is written too, not dropped with the window.
-    TDBGBillFonts->Update();
-    TDBGAutoC->Update();
-    // A row still typed in any new-row line (a unit, a pair, a list entry) is added, not dropped with the
-    // window; one the file refuses has shown why, and the window stays open with it.
-    for (GridNewRow* line : newRows_)
-        if (line->Commit() != 0) return;
+    // The cell last typed in and a row still typed in any new-row line (a unit, a pair, a list entry) are
+    // written, not dropped with the window; one the file refuses is said and the window stays open with it.
+    if (!edits_->Settle(grid::EditEnd::Close)) return;
     SetupAutoCorrect();
     CloseWindow();
 }
 
 void frmOptions2::cmdCancel_Click() {
+    // Cancel (and Esc) undoes what is typed or held and writes nothing of it; what was stored stays.
+    edits_->Settle(grid::EditEnd::Cancel);
     CloseWindow();
 }
 
@@ -634,6 +660,11 @@ void frmOptions2::CloseWindow() {
 }
 
 void frmOptions2::closeEvent(QCloseEvent* e) {
+    // The title-bar X writes what is typed or held as OK does; refused, the window stays open with it.
+    if (!closed_ && !edits_->Settle(grid::EditEnd::Close)) {
+        e->ignore();
+        return;
+    }
     // However the window closes, the coding scheme is stored (once).
     if (!closed_) {
         closed_ = true;

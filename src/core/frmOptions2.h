@@ -11,6 +11,7 @@
 
 #include <QWidget>
 #include <array>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -20,6 +21,7 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class GridNewRow;
+class HeldEdits;
 
 namespace grid {
 class Grid;
@@ -91,6 +93,7 @@ private:
     QWidget* BuildListTab(int index);
     QWidget* GridWithNewRow(grid::Grid* g);
     void ConnectHandlers();
+    void HoldEdits();
 
     void Form_Load();
     void LoadUnits();
@@ -110,6 +113,7 @@ private:
     jet::RecordsetPtr rsBillFonts_;
     jet::RecordsetPtr rsAutoC_;
     std::vector<GridNewRow*> newRows_;
+    std::unique_ptr<HeldEdits> edits_;
     int shownTab_ = 0;
     bool closed_ = false;
 };

@@ -3,6 +3,7 @@
 #include "core/AppWindows.h"
 #include "core/FormHelpers.h"
 #include "core/GridHelpers.h"
+#include "core/HeldEdits.h"
 #include "core/mdlGlobal.h"
 #include "platform/bars/ActiveBar.h"
 #include "platform/bars/Band.h"
@@ -95,6 +96,18 @@ const std::map<QString, QStringList>& DropDowns() {
         {"SectionText", {"Bold", "Italics", "Justify", "Underline"}},
         {"Page", {"Bold", "Italics"}}};
     return lists;
+}
+
+// The frame a table's grid sits in, as the messages name it.
+QString FrameOf(const QString& table) {
+    static const std::map<QString, QString> frames = {
+        {"Levels", "Text Appearance"},   {"Lines", "Lines"},
+        {"Columns", "Column Positions"}, {"CollectionText", "CollectionText"},
+        {"Page", "Page Numbers"},        {"CollectionLines", "To Collection Lines"},
+        {"SectionText", "Section Name"}, {"ColContents", "Column Contents"},
+        {"FixedText", "Fixed text"},     {"ProjectText", "Bill Heading"}};
+    const auto it = frames.find(table);
+    return it == frames.end() ? table : it->second;
 }
 
 // The column whose button opens the font dialog.
@@ -240,11 +253,14 @@ grid::Grid* frmPtemplate2::MakeGrid(const QString& name, const QString& table) {
     // in it, or Add could never give it its first row.
     connect(g, &grid::Grid::MouseDown, this, [this, table] { editor.CurrentGrid = table; });
     connect(g, &grid::Grid::ButtonClick, this, [this, table](int col) { FontButton(table, col); });
+    // The row typed in is held until it is written whole (a refusal said, kept for another try or Esc):
+    // every way out of the window settles it.
+    const QString where = "in " + FrameOf(table);
+    edits_.Add({g, QStringLiteral("the template"), [where] { return where; }});
     connect(g, &grid::Grid::AfterColUpdate, this, [this, table](int col) { AfterEdit(table, col); });
     connect(g, &grid::Grid::ValueRefused, this, [](int, const QString&) {
         ui::MsgBox(QStringLiteral("Invalid value entered"), ui::vbCritical, QStringLiteral("Dunvary"));
     });
-    SayWriteFailures(g);
     return g;
 }
 
@@ -277,6 +293,9 @@ void frmPtemplate2::MakeTabs() {
     grdLines->installEventFilter(this);
     grdColumns = MakeGrid("grdColumns", "Columns");
     connect(grdColumns, &grid::Grid::BeforeColUpdate, this, &frmPtemplate2::BeforeColumnRename);
+    // However the renamed column's row comes to be written (at once, by a move or by a way out), the
+    // contents naming it follow it then.
+    connect(grdColumns, &grid::Grid::AfterUpdate, this, &frmPtemplate2::CarryColumnRename);
     l1->addWidget(Frame("Text Appearance", grdLevels), 0, 0, 1, 3);
     l1->addWidget(Frame("Lines", grdLines), 1, 0);
     l1->addWidget(Frame("Column Positions", grdColumns), 1, 1);
@@ -442,7 +461,7 @@ void frmPtemplate2::ActiveBar21_ToolClick(const QString& key) {
         close();
     } else if (key == QLatin1String("tAdd") || key == QLatin1String("tDelete")) {
         // A pending edit of the grid is written first, so that the new row or the deletion meets the file.
-        if (current && current->DataChanged() && current->Update() != 0) return;
+        if (current && !edits_.WriteNow(current)) return;
         if (key == QLatin1String("tAdd"))
             editor.tAdd();
         else
@@ -460,24 +479,29 @@ void frmPtemplate2::AfterEdit(const QString& table, int col) {
         editor.Settings.xPage->SetValue(1, col + 1, g->Columns(col)->Value().toString());
         return;
     }
-    // These grids write their row as soon as a cell is accepted.
+    // These grids write their row as soon as a cell is accepted, and so does a renamed column.
     if (table == QLatin1String("CollectionText") || table == QLatin1String("SectionText") ||
-        table == QLatin1String("Levels"))
-        g->Update();
-    // A renamed column is written at once, and the contents naming it follow it.
-    if (table == QLatin1String("Columns") && columnRename_) {
-        const auto [from, to] = *std::exchange(columnRename_, std::nullopt);
-        if (g->Update() == 0 && editor.CarryColumnRename(from, to) == 0) grdColContents->Refresh();
-    }
+        table == QLatin1String("Levels") || (table == QLatin1String("Columns") && columnRename_))
+        edits_.WriteNow(g);
+}
+
+void frmPtemplate2::CarryColumnRename() {
+    if (!columnRename_) return;
+    const auto [from, to] = *std::exchange(columnRename_, std::nullopt);
+    // A rename undone with Esc before its row was written is not carried.
+    if (grdColumns->Columns(QStringLiteral("Column"))->Value().toString() != to) return;
+    if (editor.CarryColumnRename(from, to) == 0) grdColContents->Refresh();
 }
 
 void frmPtemplate2::BeforeColumnRename(int col, const QVariant& oldValue, bool& cancel) {
-    columnRename_.reset();
     const grid::Column* column = grdColumns->Columns(col);
     if (!column || column->DataField().compare(QLatin1String("Name"), Qt::CaseInsensitive) != 0) return;
-    const QString from = oldValue.toString(), to = column->Value().toString();
-    if (from == to) return;
-    if (!editor.ColumnRenameAllowed(from, to))
+    // A rename still held (the file refused it) is carried from the name the contents still have.
+    const QString from =
+        columnRename_ && grdColumns->DataChanged() ? columnRename_->first : oldValue.toString();
+    const QString to = column->Value().toString();
+    if (oldValue.toString() == to) return;
+    if (!editor.ColumnRenameAllowed(oldValue.toString(), to))
         cancel = true;
     else
         columnRename_.emplace(from, to);
@@ -487,7 +511,7 @@ void frmPtemplate2::FontButton(const QString& table, int col) {
     grid::Grid* g = GridOf(table);
     const QString font = FontColumn(table);
     if (font.isEmpty() || g->Columns(col)->Caption() != font) return;
-    if (g->DataChanged() && g->Update() != 0) return;
+    if (!edits_.WriteNow(g)) return;
     const bool chosen = editor.ChooseFont(table);
     if (table == QLatin1String("Page")) {
         g->ReBind();
@@ -499,7 +523,7 @@ void frmPtemplate2::FontButton(const QString& table, int col) {
 
 void frmPtemplate2::AddFixedText() {
     editor.CurrentGrid = QStringLiteral("FixedText");
-    if (grdFixedText->DataChanged() && grdFixedText->Update() != 0) return;
+    if (!edits_.WriteNow(grdFixedText)) return;
     editor.AddFixedText();
     grdFixedText->Refresh();
 }
@@ -520,10 +544,12 @@ void frmPtemplate2::cmdBrowse_Click() {
 
 void frmPtemplate2::closeEvent(QCloseEvent* event) {
     if (!closing_) {
-        // Every grid's pending row is written, the column grids' too: closing must not drop what was typed.
-        for (grid::Grid* g : {grdLevels, grdLines, grdFixedText, grdCollectionLines, grdCollection,
-                              grdProjectText, grdSectionText, grdPage, grdColumns, grdColContents})
-            if (g->DataChanged()) g->Update();
+        // Close and the title-bar X: every grid's cell being typed and row held is written whole; one the
+        // file refuses keeps the window open with it (said), for another try or Esc.
+        if (!edits_.Settle(grid::EditEnd::Close)) {
+            event->ignore();
+            return;
+        }
         // Settings that could not be saved (a full disk) keep the window open with them, unless the user
         // gives them up.
         if (!editor.SaveNonDataBoundItems() &&

@@ -5,6 +5,7 @@
 // the windowless TemplateEditor; this window binds to it and passes its clicks on.
 
 #include "core/AppWindows.h"
+#include "core/HeldEdits.h"
 #include "report/TemplateEditor.h"
 
 #include <QMainWindow>
@@ -48,6 +49,8 @@ public:
 
     // The grid showing a table ("Page": grdPage).
     grid::Grid* GridOf(const QString& table) const;
+    // The edits the window holds (for tests: the last message said).
+    const HeldEdits& Edits() const { return edits_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -65,6 +68,8 @@ private:
     void FontButton(const QString& table, int col);
     void AfterEdit(const QString& table, int col);
     void BeforeColumnRename(int col, const QVariant& oldValue, bool& cancel);
+    void CarryColumnRename(); // after the renamed column's row was written
+    HeldEdits edits_;
     bool closing_ = false;
     std::optional<std::pair<QString, QString>> columnRename_; // accepted, waiting for its row to be written
 };

@@ -4,6 +4,7 @@
 #include "core/AppWindows.h"
 #include "core/mdlGlobal.h"
 #include "db/CompactAndBackup.h"
+#include "db/FileReplace.h"
 #include "db/Lib1.h"
 #include "platform/jet/Transaction.h"
 #include "platform/prompt/Prompt.h"
@@ -388,11 +389,22 @@ bool ResLibrary::RunAll(const QStringList& sql, const QList<QVariantList>& param
         rc = ResLibraryConnection->Execute(sql[i], params.value(i));
     if (rc == 0) rc = trans.Commit();
     if (rc == 0) return true;
-    const QString text = ResLibraryConnection->LastError().description;
+    const jet::Error error{rc, ResLibraryConnection->LastError().description};
     trans.Rollback();
     LastDbResult = rc;
-    ReportError(rc, text, procedure, kResLibraryModule, QString(), 0);
+    SayFailure(error, procedure);
     return false;
+}
+
+void ResLibrary::SayFailure(const jet::Error& error, const QString& procedure) const {
+    // A library another program holds, a full disk or a read-only file is expected: said in words.
+    if (IsRefusedWrite(error))
+        ui::MsgBox(
+            ChangeNotSavedText(QStringLiteral("the change"), "the library " + strLibName, error, false) +
+                QStringLiteral("\nThe library keeps what it had."),
+            ui::vbExclamation, QStringLiteral("Dunvary"));
+    else
+        ReportError(error.number, error.description, procedure, kResLibraryModule, QString(), 0);
 }
 
 bool ResLibrary::AddResourceRow(int list) {

@@ -164,6 +164,8 @@ private:
     void ReportLoadFailure(const QString& procedure);
     bool LibraryOpen();
     bool SaveRow(const jet::RecordsetPtr& rs, const QString& procedure);
+    // A failed write: a refusal (a held, full or read-only library) said in words, anything else reported.
+    void SayFailure(const jet::Error& error, const QString& procedure) const;
     bool AddCompositeCost(const QVariant& compositeID, double factor, double& cost, QList<qint32>& path);
     QString CompositeName(const QVariant& compositeID) const;
     bool StoreBuildCost(const QString& procedure);

@@ -15,9 +15,9 @@ bool ResLibrary::SaveRow(const jet::RecordsetPtr& rs, const QString& procedure) 
     if (!rs->EditPending()) return true;
     const int rc = rs->Update();
     if (rc == 0) return true;
-    const QString text = rs->LastError().description;
+    const jet::Error error{rc, rs->LastError().description};
     rs->CancelUpdate();
-    ReportError(rc, text, procedure, kResLibraryModule, QString(), 0);
+    SayFailure(error, procedure);
     return false;
 }
 

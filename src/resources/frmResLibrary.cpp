@@ -3,6 +3,7 @@
 #include "core/AppWindows.h"
 #include "core/FormHelpers.h"
 #include "core/GridHelpers.h"
+#include "core/HeldEdits.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
@@ -65,6 +66,7 @@ frmResLibrary::frmResLibrary(QWidget* parent) : QDialog(parent) {
         SSTab1_Click(left);
     });
 
+    HoldEdits();
     for (int list = 0; list < ResLibrary::kLists; ++list) {
         connect(cmdAddCat[list], &QPushButton::clicked, this, [this, list] { lib.AddCat(list); });
         connect(cmdDeleteCat[list], &QPushButton::clicked, this, [this, list] { lib.DeleteCat(list); });
@@ -92,22 +94,14 @@ frmResLibrary::frmResLibrary(QWidget* parent) : QDialog(parent) {
             cancel = !ResLibrary::CellTyped(g->Columns(col)->Caption(), value);
             if (!cancel) g->Columns(col)->SetValue(value);
         });
-        SayWriteFailures(g);
+        // An accepted cell is written at once; refused, the row keeps it for another try or Esc.
+        connect(g, &grid::Grid::AfterColUpdate, this, [this, g](int) { edits_.WriteNow(g); });
     }
-    connect(grdDetails, &grid::Grid::AfterColUpdate, this, [this](int col) {
-        if (grdDetails->Update() == 0) lib.ResourceEdited(grdDetails->Columns(col)->Caption());
-    });
-    connect(grdCompDetails, &grid::Grid::AfterColUpdate, this, [this](int) {
-        if (grdCompDetails->Update() == 0) lib.CompositeEdited();
-    });
     connect(grdCompDetails, &grid::Grid::RowColChange, this, [this](grid::Bookmark last, int) {
         if (syncing_ > 0 || last == grdCompDetails->GetBookmark()) return;
         lib.RowChanged(7);
     });
     connect(grdDetails2, &grid::Grid::DblClick, this, [this] { lib.AddComponent(); });
-    connect(grdDetails2, &grid::Grid::AfterColUpdate, this, [this](int) {
-        if (grdDetails2->Update() == 0) lib.PickerEdited();
-    });
     connect(grdCompBuild, &grid::Grid::AfterColUpdate, this, [this](int col) {
         // Only a quantity is stored; the listing is made again from the library.
         if (grdCompBuild->Columns(col)->Caption() != QLatin1String("Quantity")) return;
@@ -129,6 +123,33 @@ frmResLibrary::frmResLibrary(QWidget* parent) : QDialog(parent) {
 }
 
 frmResLibrary::~frmResLibrary() = default;
+
+void frmResLibrary::HoldEdits() {
+    const auto rowOf = [](grid::Grid* g, const char* caption) {
+        return [g, caption] {
+            const grid::Column* c = g->Columns(QString::fromLatin1(caption));
+            const QString name = c ? c->Text().trimmed() : QString();
+            return name.isEmpty() ? QString() : "for " + name;
+        };
+    };
+    const QString library = QStringLiteral("the library");
+    edits_.Add({grdDetails, library, rowOf(grdDetails, "Description"), [this](const QStringList& typed) {
+                    // A new price re-costs the composites built from it and dates it; a new quantity
+                    // re-costs.
+                    QString caption = typed.value(0);
+                    for (const char* costing : {"Supply Quantity", "Supply Cost"})
+                        if (typed.contains(QLatin1String(costing))) caption = QString::fromLatin1(costing);
+                    lib.ResourceEdited(caption);
+                }});
+    edits_.Add({grdCompDetails, library, rowOf(grdCompDetails, "Description"),
+                [this](const QStringList&) { lib.CompositeEdited(); }});
+    edits_.Add({grdDetails2, library, rowOf(grdDetails2, "Description"),
+                [this](const QStringList&) { lib.PickerEdited(); }});
+    edits_.Add({grdCompBuild, library, rowOf(grdCompBuild, "Description")});
+    // A category typed and not yet entered is a rename, written (or refused and said) as Enter would.
+    for (int list : {0, 1, 2, 4, 5, 6})
+        edits_.Add({ListGrid(list), library, {}});
+}
 
 QWidget* frmResLibrary::ListFrame(const QString& caption, grid::Grid* list, int buttons) {
     auto* frame = new QGroupBox(caption);
@@ -340,8 +361,19 @@ void frmResLibrary::ShowBuild() {
 }
 
 void frmResLibrary::closeEvent(QCloseEvent* event) {
+    // The title-bar X: what is typed or held is written whole; refused, the window stays open with it.
+    if (!lib.blnClosing && !edits_.Settle(grid::EditEnd::Close)) {
+        event->ignore();
+        return;
+    }
     if (!lib.blnClosing) lib.Close();
     event->accept();
+}
+
+void frmResLibrary::reject() {
+    // Esc: what is typed or held is undone and nothing of it written, then the window closes.
+    edits_.Settle(grid::EditEnd::Cancel);
+    close();
 }
 
 WindowFailure ShowResLibraryWindow(const QString& path) {

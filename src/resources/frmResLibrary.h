@@ -4,6 +4,7 @@
 // Every list is a grid bound to a recordset of the windowless ResLibrary; the window passes its clicks on.
 
 #include "core/AppWindows.h"
+#include "core/HeldEdits.h"
 #include "resources/ResLibrary.h"
 
 #include <QDialog>
@@ -23,6 +24,9 @@ class frmResLibrary : public QDialog {
 public:
     explicit frmResLibrary(QWidget* parent = nullptr);
     ~frmResLibrary() override;
+
+    // The edits the window holds (for tests: the last message said).
+    const HeldEdits& Edits() const { return edits_; }
 
     ResLibrary lib;
     QString& strLibName = lib.strLibName;
@@ -56,6 +60,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void reject() override;
 
 private:
     void MakeResourceTab(QWidget* page);
@@ -67,6 +72,10 @@ private:
     void FillCombo(int combo);
     void ShowBuild(); // the composite being built, its build-up and rate
     void Form_Activate();
+    // Every grid typed in holds its edit until it is written whole, or undone (Esc) or kept (refused).
+    void HoldEdits();
+
+    HeldEdits edits_;
 
     bool closedWhileLoading_ = false;
     bool loading_ = false;

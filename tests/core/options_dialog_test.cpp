@@ -12,6 +12,7 @@
 #include "platform/settings/Settings.h"
 #include "platform/ui/ScriptedAnswers.h"
 
+#include "OtherWriter.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -585,4 +586,108 @@ TEST_F(OptionsDialog, ABillFontSizeIsStoredAsTheNumberTypedAndTheLastOneTypedBef
     form->cmdOK->click();
     EXPECT_LIST_EQ(size(2), QStringList({"real|11.5"}));
     EXPECT_NE(before, size(1));
+}
+
+// Every way out of the window with a bill font size typed (Enter pressed or not) or a list entry typed in a
+// new-row line, the configuration file free or held by another program: written whole, or kept with the
+// window open and said in words (naming the setting), or undone by Cancel and Esc.
+TEST_F(OptionsDialog, EveryWayOutWritesATypedSettingWholeOrKeepsItOrUndoesIt) {
+    enum class Way { X, Ok, Cancel, Esc };
+    const QString sizeSql = "SELECT Size FROM tblBillFonts WHERE [Level] = 1";
+    const struct {
+        const char* name;
+        bool newRow; // a list entry typed in the Elements tab's new-row line, else a bill font's size
+        bool enter;
+        bool held;
+        Way way;
+        const char* said; // what the way out says, or nullptr
+        bool written;     // the typed value is stored after the way out (after the hold ends, when kept)
+        bool kept;        // the window stays open
+    } cases[] = {
+        {"X, the size still typed", false, false, false, Way::X, nullptr, true, false},
+        {"OK, the size still typed", false, false, false, Way::Ok, nullptr, true, false},
+        {"Cancel, the size still typed", false, false, false, Way::Cancel, nullptr, false, false},
+        {"Esc, the size entered", false, true, false, Way::Esc, nullptr, false, false},
+        {"X on a held file", false, true, true, Way::X,
+         "The Size typed in Fonts was not saved: the configuration file ", true, true},
+        {"OK on a held file, a new row typed", true, false, true, Way::Ok,
+         "The row typed as a new entry in Elements was not saved: the configuration file ", true, true},
+        {"X on a held file, a new row typed", true, false, true, Way::X,
+         "as a new entry in Elements was not saved", true, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case types what no earlier one stored.
+        ++n;
+        const QString listSql = QString("SELECT Description FROM tblElements WHERE Reference = 'R%1'").arg(n);
+        ui::ScriptedAnswers script;
+        auto form = Open();
+        grid::Grid* g = nullptr;
+        if (c.newRow) {
+            form->SSTab1->setCurrentIndex(5);
+            g = form->NewRowOf(form->listGrids[0])->Line();
+            TypeCell(g, "Reference", QString("R%1").arg(n));
+        } else {
+            form->SSTab1->setCurrentIndex(2);
+            g = form->TDBGBillFonts;
+            ASSERT_TRUE(MoveToRow(g, "Level", "1"));
+        }
+        const QStringList before = Rows(c.newRow ? listSql : sizeSql);
+        const QString column = c.newRow ? "Description" : "Size";
+        const QString typed = c.newRow ? "Drainage" : QString::number(10 + n);
+        auto other = c.held ? std::make_unique<testsupport::OtherWriter>(dir.file("config.dvc")) : nullptr;
+        ASSERT_TRUE(!other || other->Held());
+        g->setFocus();
+        g->SetCol(g->Columns(column)->Index());
+        ASSERT_TRUE(g->EditCurrentCell());
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : g->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible()) editor = e;
+        ASSERT_NE(editor, nullptr);
+        editor->setText(typed);
+        if (c.enter) Key(editor, Qt::Key_Return);
+        if (c.said) script.Expect(c.said, ui::vbOK);
+        switch (c.way) {
+        case Way::X:
+            form->close();
+            break;
+        case Way::Ok:
+            form->cmdOK->click();
+            break;
+        case Way::Cancel:
+            form->cmdCancel->click();
+            break;
+        case Way::Esc:
+            Key(form.get(), Qt::Key_Escape);
+            break;
+        }
+        Drain();
+        EXPECT_EQ(form->isVisible(), c.kept);
+        EXPECT_EQ(script.Remaining(), 0);
+        for (const ui::AskedQuestion& q : script.Log()) {
+            EXPECT_FALSE(q.prompt.contains("Error number") || q.prompt.contains("Quit?"))
+                << q.prompt.toStdString();
+            EXPECT_TRUE(q.prompt.contains("another program is using the file")) << q.prompt.toStdString();
+        }
+        if (other) {
+            ASSERT_TRUE(other->Commit());
+            ASSERT_EQ(ConfigConnection->Execute("DROP TABLE other_writer"), 0); // its mark, for the next case
+        }
+        if (c.kept) {
+            EXPECT_LIST_EQ(Rows(c.newRow ? listSql : sizeSql), before);
+            // The hold ended, the same way out writes what was kept.
+            if (c.way == Way::Ok)
+                form->cmdOK->click();
+            else
+                form->close();
+            EXPECT_FALSE(form->isVisible());
+        }
+        const QStringList after = Rows(c.newRow ? listSql : sizeSql);
+        if (c.written)
+            EXPECT_LIST_EQ(after, QStringList({typed}));
+        else
+            EXPECT_LIST_EQ(after, before);
+        EXPECT_EQ(script.Unexpected(), 0);
+    }
 }

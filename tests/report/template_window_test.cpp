@@ -3,6 +3,7 @@
 
 #include "DbTestSupport.h"
 #include "DocumentSupport.h"
+#include "OtherWriter.h"
 #include "ProjectFolder.h"
 #include "TestSupport.h"
 
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -248,6 +250,103 @@ TEST(TemplateWindow, AYesNoColumnTakesOnlyTrueOrFalse) {
     }
     w->close();
     delete w;
+}
+
+// Every way out of the editor with a cell typed (Enter pressed or not), the template free or held by another
+// program: the cell is written whole, or kept with the window open and said in words for another try, or
+// undone by Esc; the window's close never drops a refused cell.
+TEST(TemplateWindow, EveryWayOutWritesATypedCellWholeOrKeepsItOrUndoesIt) {
+    enum class Way { X, Close, EscThenX };
+    const struct {
+        const char* name;
+        const char* table; // FixedText writes its row on a move or a way out, Levels at once
+        const char* column;
+        bool enter;
+        bool held;
+        Way way;
+        const char* said;   // what the way out says (besides a refusal at Enter), or nullptr
+        const char* stored; // the cell stored after the way out
+        bool closed;
+    } cases[] = {
+        {"X, the text still typed", "FixedText", "Text", false, false, Way::X, nullptr, "Rates", true},
+        {"Close, the text still typed", "FixedText", "Text", false, false, Way::Close, nullptr, "Rates",
+         true},
+        {"X on a held template", "FixedText", "Text", true, true, Way::X,
+         "The Text typed in Fixed text was not saved: the template ", "", false},
+        {"X after Enter was refused", "Levels", "Lines Before", true, true, Way::X,
+         "The Lines Before typed in Text Appearance was not saved: the template ", "0", false},
+        {"Esc after Enter was refused, then X", "Levels", "Lines Before", true, true, Way::EscThenX, nullptr,
+         "0", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        const testsupport::DataFoldersAt folders(dir.path());
+        const QString path = dir.file("h.dvt");
+        ASSERT_TRUE(testsupport::MadeEmptyTemplate(path));
+        CurrentTemplatePath = path;
+        auto w = std::make_unique<frmPtemplate2>();
+        ASSERT_TRUE(w->Form_Load());
+        w->show();
+        grid::Grid* g = w->GridOf(c.table);
+        w->editor.CurrentGrid = c.table;
+        w->ActiveBar21_ToolClick("tAdd");
+        g->Refresh();
+        g->SetBookmark(g->BookmarkAt(0));
+        const QString typed = QString(c.table) == "Levels" ? "2" : "Rates";
+        const QString field = QString(c.table) == "Levels" ? "LinesBefore" : "Text";
+        const auto stored = [&] {
+            jet::ConnectionPtr con = testsupport::Open(path);
+            const jet::RecordsetPtr rs = jet::Recordset::Create();
+            EXPECT_EQ(rs->Open("SELECT [" + field + "] FROM [" + c.table + "]", con, true), 0);
+            return rs->Eof() ? QString("<none>") : rs->Value(0).toString();
+        };
+        auto other = c.held ? std::make_unique<testsupport::OtherWriter>(path) : nullptr;
+        ui::ScriptedAnswers answers;
+        g->SetCol(g->Columns(c.column)->Index());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(g->EditCurrentCell());
+        const QList<QLineEdit*> editors = g->viewport()->findChildren<QLineEdit*>();
+        ASSERT_EQ(editors.size(), 1);
+        editors.first()->setText(typed);
+        if (c.enter) {
+            // A Levels row is written at once: its refusal is said then.
+            if (QString(c.table) == "Levels") answers.Expect("was not saved: the template", ui::vbOK);
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(editors.first(), &enter);
+            QApplication::processEvents();
+        }
+        if (c.said) answers.Expect(c.said, ui::vbOK);
+        if (c.way == Way::EscThenX) {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(g, &esc);
+            // The settings are written on the way out too: the hold ends first.
+            ASSERT_TRUE(other->Commit());
+            other.reset();
+        }
+        if (c.way == Way::Close)
+            w->ActiveBar21_ToolClick("tClose");
+        else
+            w->close();
+        EXPECT_EQ(!w->isVisible(), c.closed);
+        EXPECT_EQ(answers.Remaining(), 0);
+        for (const ui::AskedQuestion& q : answers.Log()) {
+            EXPECT_FALSE(q.prompt.contains("Error number") || q.prompt.contains("Quit?"))
+                << q.prompt.toStdString();
+            EXPECT_TRUE(q.prompt.contains("another program is using the file")) << q.prompt.toStdString();
+        }
+        if (other) {
+            ASSERT_TRUE(other->Commit());
+        }
+        if (!c.closed) {
+            // The hold released, the same way out writes the kept cell.
+            EXPECT_TRUE(w->close());
+            EXPECT_EQ(stored(), typed);
+        } else {
+            EXPECT_EQ(stored(), c.stored);
+        }
+        EXPECT_EQ(answers.Unexpected(), 0);
+    }
 }
 
 } // namespace

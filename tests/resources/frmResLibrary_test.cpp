@@ -1,6 +1,7 @@
 // The resource library window on a library made here: opened as a document, its pickers and its tabs.
 
 #include "FakeServices.h"
+#include "OtherWriter.h"
 #include "ResLibraryFixture.h"
 #include "core/OpenDocument.h"
 #include "core/mdlGlobal.h"
@@ -15,6 +16,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -223,6 +226,87 @@ TEST(frmResLibrary, ANumberColumnRefusesTextWithAMessageAndKeepsTheResourcesValu
     ASSERT_TRUE(type("Supply Cost", "25"));
     EXPECT_EQ(stored(), QStringList({"25|1|0"}));
     w.close();
+}
+
+// Every way out of the window with a Supply Cost typed (Enter pressed or not), with the library free or held
+// by another program: the cost is written whole, or kept with the window open and said in words for another
+// try, or undone by Esc; never dropped unsaid, never through the error box.
+TEST(frmResLibrary, EveryWayOutWritesATypedSupplyCostWholeOrKeepsItOrUndoesIt) {
+    enum class Way { X, Esc };
+    const char* const refused = "The Supply Cost typed for Bricklayer was not saved: the library ";
+    const struct {
+        const char* name;
+        const char* typed;
+        bool enter; // Enter pressed before the way out
+        bool held;  // another program holds the library meanwhile
+        Way way;
+        const char* said;        // what the way out says, or nullptr
+        const char* stored;      // the cost stored after the way out
+        std::optional<Way> then; // with the window kept open (the hold released): the next way out
+        const char* finally;     // and the cost stored after it
+    } cases[] = {
+        {"X, the cell still typed", "22", false, false, Way::X, nullptr, "22", {}, nullptr},
+        {"Esc, the cell still typed", "22", false, false, Way::Esc, nullptr, "20", {}, nullptr},
+        {"X on a held library", "22", false, true, Way::X, refused, "20", Way::X, "22"},
+        {"X after Enter was refused", "22", true, true, Way::X, refused, "20", Way::X, "22"},
+        {"Esc after Enter was refused", "22", true, true, Way::Esc, nullptr, "20", {}, nullptr},
+        {"X with a cost that is no number", "abc", false, false, Way::X, "Invalid value entered", "20",
+         Way::Esc, "20"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowFixture f;
+        frmResLibrary w;
+        w.strLibName = f.path;
+        ASSERT_FALSE(w.Form_Load());
+        w.show();
+        grid::Grid* g = w.grdDetails;
+        const jet::RecordsetPtr rs = g->DataSource();
+        rs->MoveFirst();
+        ASSERT_TRUE(rs->FindValue("Description", QString("Bricklayer")));
+        g->SetBookmark(rs->GetBookmark());
+        const auto stored = [&f] {
+            return Rows(Open(f.path), "SELECT SupplyCost FROM tblResources WHERE ResID = 4").value(0);
+        };
+        const auto takeWay = [&w](Way way) {
+            if (way == Way::X) return w.close();
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(&w, &esc);
+            return !w.isVisible();
+        };
+        auto other = c.held ? std::make_unique<testsupport::OtherWriter>(f.path) : nullptr;
+        ui::ScriptedAnswers answers;
+        if (c.enter) {
+            answers.Expect(refused, ui::vbOK);
+            ASSERT_TRUE(TypeIntoCurrentCell(g, "Supply Cost", c.typed));
+        } else {
+            g->SetCol(g->Columns("Supply Cost")->Index());
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_TRUE(g->EditCurrentCell());
+            const QList<QLineEdit*> editors = g->viewport()->findChildren<QLineEdit*>();
+            ASSERT_EQ(editors.size(), 1);
+            editors.first()->setText(c.typed);
+        }
+        if (c.said) answers.Expect(c.said, ui::vbOK);
+        const bool closed = takeWay(c.way);
+        EXPECT_EQ(closed, !c.then.has_value());
+        EXPECT_EQ(answers.Remaining(), 0);
+        for (const ui::AskedQuestion& q : answers.Log()) {
+            EXPECT_FALSE(q.prompt.contains("Error number") || q.prompt.contains("Quit?"))
+                << q.prompt.toStdString();
+            if (c.held) {
+                EXPECT_TRUE(q.prompt.contains("another program is using the file")) << q.prompt.toStdString();
+            }
+        }
+        if (other) {
+            ASSERT_TRUE(other->Commit());
+        }
+        EXPECT_EQ(stored(), c.stored);
+        if (!c.then) continue;
+        EXPECT_TRUE(takeWay(*c.then));
+        EXPECT_EQ(stored(), c.finally);
+        EXPECT_EQ(answers.Unexpected(), 0);
+    }
 }
 
 } // namespace

@@ -5,9 +5,11 @@
 #include "core/GridHelpers.h"
 #include "core/frmLayout.h"
 #include "core/mdlGlobal.h"
+#include "db/FileReplace.h"
 #include "platform/bars/ActiveBar.h"
 #include "platform/bars/Tool.h"
 #include "platform/grid/Grid.h"
+#include "platform/grid/PendingEdit.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 #include "resources/analysis/ResLibraryUpdate.h"
@@ -16,6 +18,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QStatusBar>
 
@@ -64,9 +67,76 @@ frmResAnalysis::frmResAnalysis(jet::ConnectionPtr conData, QWidget* parent)
     resize(vb::TwipsToPixels(16185), vb::TwipsToPixels(7485));
     MakeBands();
     MakeFrames();
+    HoldEdits();
 }
 
 frmResAnalysis::~frmResAnalysis() = default;
+
+// The analysis holds its edits until the window goes: a cell being typed is taken as leaving it would, then
+// everything edited is written back into the bill whole. Refused, the window stays open with the edits for
+// another try, or Esc gives them up; each way out goes through the one settle.
+void frmResAnalysis::HoldEdits() {
+    grid::PendingEdit::Steps detail;
+    detail.write = [this](QString* why) { return WriteBack(why); };
+    detail.heldBesides = [this] { return !settled_ && writesBack_ && model.Edited(); };
+    detail.drop = [this] { settled_ = true; };
+    detail.describe = [] { return QStringLiteral("The resource analysis"); };
+    // The write-back has said what stopped it in its own box; what happens next is said below it.
+    detail.say = [this](const QString& text) {
+        StatusBar1->showMessage(QString(text).replace(QLatin1String("\n\n"), QLatin1String(" ")));
+    };
+    detailEdit_ = std::make_unique<grid::PendingEdit>(grdDetail, std::move(detail));
+    // A percentage being typed in the summary is taken first (settled after the detail's, listed later).
+    summaryEdit_ = std::make_unique<grid::PendingEdit>(grdSummary, grid::PendingEdit::Steps{});
+    for (grid::Grid* g : {grdDetail, grdSummary})
+        connect(g, &grid::Grid::KeyDown, this, [this, g](int& key, Qt::KeyboardModifiers) {
+            if (key != Qt::Key_Escape || g->EditActive() || !refused_) return;
+            key = 0;
+            GiveUpEdits();
+        });
+}
+
+bool frmResAnalysis::SettleEdits(grid::EditEnd why) {
+    for (grid::PendingEdit* edit : {summaryEdit_.get(), detailEdit_.get()})
+        if (edit->Settle(why) == grid::Settled::Kept) return false;
+    return true;
+}
+
+bool frmResAnalysis::WriteBack(QString* why) {
+    // The set-up decided that the bill takes the analysis back; an error left since (a summary the held
+    // file could not refresh, an earlier refusal) is not one that stops it.
+    LastErrorText.clear();
+    const auto status = [this](const QString& text) {
+        StatusBar1->showMessage(text);
+        StatusBar1->repaint();
+    };
+    bool keepOpen = false;
+    model.Close(status, nullptr, &keepOpen);
+    refused_ = keepOpen;
+    if (!keepOpen) {
+        settled_ = true;
+        return true;
+    }
+    const QString path = model.conData() ? model.conData()->Path() : QString();
+    if (why)
+        *why = "the bill " + path +
+               " could not be written: " + WriteFailureReason({jet::kErrUnspecified, LastErrorText});
+    return false;
+}
+
+void frmResAnalysis::GiveUpEdits() {
+    SettleEdits(grid::EditEnd::Cancel);
+    close();
+}
+
+void frmResAnalysis::keyPressEvent(QKeyEvent* e) {
+    // Esc after a refused write-back gives the edits up, as the message offers; otherwise it does nothing.
+    if (e->key() == Qt::Key_Escape && refused_) {
+        GiveUpEdits();
+        return;
+    }
+    QMainWindow::keyPressEvent(e);
+}
 
 void frmResAnalysis::MakeBands() {
     ActiveBar21 = new bars::ActiveBar(this);
@@ -169,6 +239,7 @@ bool frmResAnalysis::SetupResAnalysis() {
     grdDetail->SetRecordSelectors(true);
     RestoreFormPosition(this);
     setupDone_ = true;
+    writesBack_ = model.WritesBackOnClose();
     Form_Resize();
     return true;
 }
@@ -299,18 +370,9 @@ void frmResAnalysis::closeEvent(QCloseEvent* e) {
 }
 
 bool frmResAnalysis::QueryUnload() {
-    const auto status = [this](const QString& text) {
-        StatusBar1->showMessage(text);
-        StatusBar1->repaint();
-    };
-    bool keepOpen = false;
-    saveLayout_ = model.Close(status, nullptr, &keepOpen);
-    // Edits that could not be saved stay in the window once, for the user to try again; a second failure
-    // lets the window go rather than hold the user in it.
-    if (keepOpen && !keptOpen_) {
-        keptOpen_ = true;
-        return false;
-    }
+    if (!SettleEdits(grid::EditEnd::Close)) return false;
+    // The place and layouts are kept when the analysis was one the bill could take back.
+    saveLayout_ = writesBack_;
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include <QMainWindow>
 #include <QRect>
+#include <memory>
 
 class QGroupBox;
 class QStatusBar;
@@ -16,7 +17,9 @@ class ActiveBar;
 }
 namespace grid {
 class Grid;
-}
+class PendingEdit;
+enum class EditEnd;
+} // namespace grid
 
 // Where the window's frames and detail grid go, in twips, for an outer size of `width` × `height`; a
 // window lower than 3500 twips is given 3500.
@@ -58,6 +61,7 @@ signals:
 protected:
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     // Closes the model; false when edits that could not be saved keep the window open this once.
@@ -76,7 +80,18 @@ private:
     void grdDetail_BeforeColUpdate(int col, const QVariant& oldValue, bool& cancel);
     void grdDetail_AfterColUpdate(int col);
 
-    bool keptOpen_ = false;   // a close was refused once because the edits could not be saved
+    void HoldEdits();
+    // Settles the summary's and the detail's edits for `why`; false when they are kept (refused).
+    bool SettleEdits(grid::EditEnd why);
+    // The edits into the bill; false when the bill refused them all (`why` says why).
+    bool WriteBack(QString* why);
+    // Esc after a refusal: the edits are given up and the window closes, writing nothing.
+    void GiveUpEdits();
+
+    std::unique_ptr<grid::PendingEdit> detailEdit_, summaryEdit_;
+    bool refused_ = false;    // the last write-back was refused: the edits are held for another try
+    bool settled_ = false;    // the edits were written back, or given up
+    bool writesBack_ = false; // the set-up found an analysis the bill takes back when the window closes
     bool saveLayout_ = false; // the model's close asks for the window's position and grids to be saved
     bool setupDone_ = false;
 };

@@ -1,6 +1,7 @@
 // The resource analysis window offscreen: opened modally by its show routine, its layout, edits and tools.
 
 #include "AnalysisFixture.h"
+#include "OtherWriter.h"
 #include "bill/BillOpen.h"
 #include "platform/bars/ActiveBar.h"
 #include "platform/bars/Tool.h"
@@ -20,6 +21,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <memory>
 
 namespace {
 
@@ -284,6 +286,67 @@ TEST_F(ResAnalysisWindow, SummaryDrillsDownAndTakesATypedPercentage) {
     EXPECT_EQ(w->grdContractValue->CellText(3, 1), "92.70");
     Press(w.get(), "tUp");
     EXPECT_EQ(g->CellText(2, 4), "92.70");
+}
+
+// Every way out with a Buy Rate typed and not entered, the bill free or held by another program: the analysis
+// is written back whole, or kept with the window open (said, for another try), or given up by Esc then;
+// nothing goes through the error box.
+TEST_F(ResAnalysisWindow, EveryWayOutWritesTheEditsBackWholeOrKeepsThemOrGivesThemUp) {
+    const QString rates = "SELECT DISTINCT BuyRate FROM tblRates";
+    enum class Then { Nothing, X, Esc };
+    const struct {
+        const char* name;
+        const char* typed;
+        bool held;
+        const char* said; // what X says, or nullptr
+        Then then;        // with the window kept (the hold ended): the next way out
+        bool written;     // the typed rate is in the bill in the end
+    } cases[] = {
+        {"X, the rate still typed", "10", false, nullptr, Then::Nothing, true},
+        {"X on a held bill, then X again", "11", true, "Nothing was saved", Then::X, true},
+        {"X on a held bill, then Esc", "12", true, "Nothing was saved", Then::Esc, false},
+        {"X with a rate that is no number, then Esc", "abc", false, "Invalid Entry", Then::Esc, false},
+    };
+    const QString path = dir.file("job.dvp");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(SetupTempRates(), 0);
+        const QStringList before = resfx::Rows(bill.conData(), rates);
+        auto w = Opened();
+        TypeInto(w.get(), "Buy Rate", c.typed);
+        ASSERT_NE(Editor(w->grdDetail), nullptr);
+        auto other = c.held ? std::make_unique<testsupport::OtherWriter>(path) : nullptr;
+        ui::ScriptedAnswers answers;
+        if (c.said) answers.Expect(c.said, ui::vbOK);
+        const bool closed = w->close();
+        EXPECT_EQ(closed, c.then == Then::Nothing);
+        EXPECT_EQ(answers.Remaining(), 0);
+        for (const ui::AskedQuestion& q : answers.Log())
+            EXPECT_FALSE(q.prompt.contains("Error number") || q.prompt.contains("Quit?"))
+                << q.prompt.toStdString();
+        if (other) {
+            EXPECT_TRUE(
+                w->StatusBar1->currentMessage().startsWith("The resource analysis was not saved: the bill "))
+                << w->StatusBar1->currentMessage().toStdString();
+            EXPECT_EQ(resfx::Rows(bill.conData(), rates), before);
+            ASSERT_TRUE(other->Commit());
+            resfx::Exec(bill.conData(), "DROP TABLE other_writer"); // its mark, for the next case
+        }
+        if (c.then == Then::X) {
+            EXPECT_TRUE(w->close());
+        }
+        if (c.then == Then::Esc) {
+            // Esc in a cell still refused undoes the cell; after a refused write-back it gives the edits up.
+            QWidget* editor = Editor(w->grdDetail);
+            Key(editor ? editor : static_cast<QWidget*>(w->grdDetail), Qt::Key_Escape);
+            if (w->isVisible()) {
+                EXPECT_TRUE(w->close());
+            }
+        }
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(resfx::Rows(bill.conData(), rates), c.written ? QStringList({c.typed}) : before);
+        EXPECT_EQ(answers.Unexpected(), 0);
+    }
 }
 
 } // namespace
