@@ -21,7 +21,9 @@ namespace {
 
 // The bill windows with the real build-up window.
 struct BuildRateWindows : testsupport::BillDocumentWindows {
-    QWidget* NewBuildRate(const BuildRateItem& item) override { return NewBuildRateWindow(item); }
+    QWidget* NewBuildRate(const BuildRateItem& item, bool& refused) override {
+        return NewBuildRateWindow(item, nullptr, &refused);
+    }
 };
 
 using billcmdfx::BillCommandsTest;
