@@ -735,16 +735,18 @@ TEST_F(DimensionWindowTest, ClosingTheBillWritesAHeldCellOrSaysItWasNotSaved) {
         ASSERT_NO_FATAL_FAILURE(TypeInGrid(d, kDimA, "4"));
         const QString quantity = Quantity(code);
         if (!released) s.Expect(said.arg(path), ui::vbOK);
-        if (released)
+        if (released) {
             ASSERT_EQ(sqlite3_exec(db, "DROP TRIGGER refuse", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
         w->Unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(d.isNull());
         EXPECT_EQ(s.Remaining(), 0);
         ASSERT_EQ(s.Log().size(), released ? 1 : 2);
-        if (!released)
+        if (!released) {
             EXPECT_FALSE(s.Log().last().prompt.contains("Move to another row"))
                 << s.Log().last().prompt.toStdString();
+        }
         EXPECT_EQ(Column(code, "A"), QStringList({released ? "4" : "1"}));
         EXPECT_EQ(Quantity(code), released ? QString("4") : quantity);
     }

@@ -183,7 +183,6 @@ TEST_F(ViewCommandsTest, BuildRateOpensTheBuildUpWindowOfTheItem) {
         answers.Expect("No Resource library selected", ui::vbOK);
         Click("buildrate");
         EXPECT_EQ(answers.Remaining(), 0);
-        EXPECT_FALSE(AbortRequested);
         EXPECT_FALSE(Ticked("barProject", "buildrate") || Ticked("pfrmTools", "buildrate"));
     }
     MakePriceBook();

@@ -209,7 +209,13 @@ TEST_F(ToolClickBillTest, AHeldRateIsWrittenWholeBeforeExitOrARecentFileOrKeepsT
                  {"deselect", false}, {"recent", false},    {"tExit", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + (c.stillRefused ? " still refused" : ""));
-        Run({"DELETE FROM tblMainData", "DELETE FROM tblRates", "DROP TRIGGER IF EXISTS refuse"});
+        {
+            sqlite3* db = nullptr; // the refusal of the case before undone
+            ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+            EXPECT_EQ(sqlite3_exec(db, "DROP TRIGGER IF EXISTS refuse", nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        }
+        Run({"DELETE FROM tblMainData", "DELETE FROM tblRates"});
         for (const char* code : {"A.10", "A.30"})
             Run({QString("INSERT INTO tblRates (BillID, Description, BuyRate) VALUES (%1, 'Labour', 20)")
                      .arg(Item(code, 2, "Wall", "10", "m2", "20"))});
@@ -261,7 +267,7 @@ TEST_F(ToolClickBillTest, AHeldRateIsWrittenWholeBeforeExitOrARecentFileOrKeepsT
                       SQLITE_OK);
         const std::string key = c.key;
         Click(key == "recent" ? other : QString(c.key));
-        DeletePosted();
+        billcmdfx::DeletePosted();
         EXPECT_EQ(stored("A.10"), c.stillRefused ? before : twin);
         if (c.stillRefused) {
             EXPECT_EQ(s.Remaining(), 0);
