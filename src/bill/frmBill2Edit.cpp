@@ -1,6 +1,7 @@
 // Editing in the bill grid: the grid's edit events handed to the edit rules (BillEditRules.h), which work on
 // the grid's current row through the adapter below.
 #include "bill/BillEditRules.h"
+#include "bill/BillShared.h"
 #include "bill/cBills.h"
 #include "bill/frmBill2.h"
 #include "core/DimensionEditors.h"
@@ -8,7 +9,6 @@
 #include "platform/grid/Grid.h"
 #include "platform/grid/PendingEdit.h"
 #include "platform/prompt/Prompt.h"
-#include "bill/BillShared.h"
 
 #include <QScopedValueRollback>
 

@@ -79,6 +79,7 @@ public:
     virtual WindowFailure ShowResLibrary(const QString& path) = 0;
 
     // A new rate build-up window (frmBuildRate) on the item: loaded, its set-up run, not shown. Null when no
-    // build-up window is available, or when its set-up found no price book (`refused` set; no window is left).
+    // build-up window is available, or when its set-up found no price book (`refused` set; no window is
+    // left).
     virtual QWidget* NewBuildRate(const BuildRateItem& item, bool& refused) = 0;
 };

@@ -5,6 +5,7 @@
 #include "core/GridHelpers.h"
 #include "core/frmLayout.h"
 #include "core/mdlGlobal.h"
+#include "db/FileReplace.h"
 #include "db/Lib1.h"
 #include "measure/DimensionPaper.h"
 #include "measure/SideCasts.h"
@@ -17,7 +18,6 @@
 #include "platform/bars/Tool.h"
 #include "platform/grid/Grid.h"
 #include "platform/grid/PendingEdit.h"
-#include "db/FileReplace.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 

@@ -30,7 +30,7 @@ class ActiveBar;
 namespace grid {
 class Grid;
 class PendingEdit;
-}
+} // namespace grid
 
 // Sizes of the two grids and the description frame for an outer size of `width` × `height` twips; a grid
 // height of 0 or less is left as it was (0 here).
@@ -147,7 +147,7 @@ private:
     QString GridFile() const; // the file the column grid writes
 
     std::unique_ptr<grid::PendingEdit> pendingEdit_;
-    jet::Error* quietRefusal_ = nullptr; // while the held edit is written: its refusal, unsaid
+    jet::Error* quietRefusal_ = nullptr;       // while the held edit is written: its refusal, unsaid
     QPointer<frmAndOn> andOn_;                 // while the And On window is open
     QPointer<frmAndOnSidecast> andOnSidecast_; // while the and-on side-cast window is open
     bool loaded_ = false;

@@ -250,9 +250,9 @@ void RateLines::EditComposite(int row, double quantity) {
     CalcError err;
     LastDbResult = GetCompositeTotals(lngCompIds[row], quantity, net, gross, conData, &err);
     if (LastDbResult != 0) {
-        ui::MsgBox("The Required Quantity typed for " + LineName(row) + " was not kept: its composite could " +
-                       "not be costed (" + err.description + "). The line keeps " +
-                       KeptValue(xRate, row, ratecol::ReqQuantity) + ".",
+        ui::MsgBox("The Required Quantity typed for " + LineName(row) +
+                       " was not kept: its composite could " + "not be costed (" + err.description +
+                       "). The line keeps " + KeptValue(xRate, row, ratecol::ReqQuantity) + ".",
                    ui::vbExclamation);
         return;
     }

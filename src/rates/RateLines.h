@@ -86,8 +86,8 @@ public:
     bool BeforeColUpdate(int row, const QString& text) const;
     // Applies an accepted edit of the column captioned `caption` on row `row`: Required Quantity, Waste,
     // Adjust and Discount are written to the line at once and the line is recomputed (a composite line is
-    // costed again); a write the file refuses is said in words and the line keeps its value; Profits and MCD are refused with a message; other columns' values are dropped. The
-    // totals follow.
+    // costed again); a write the file refuses is said in words and the line keeps its value; Profits and MCD
+    // are refused with a message; other columns' values are dropped. The totals follow.
     void AfterColUpdate(int row, const QString& caption, const QString& text);
     // Both of the above, as the grid runs them; false when the text was refused.
     bool EditCell(int row, const QString& caption, const QString& text);
@@ -164,7 +164,6 @@ private:
 
     // A write of the document that failed, said in words: what was not saved, and what the item kept.
     void SayNotSaved(const QString& change, const jet::Error& error, const QString& kept) const;
-
 
     bool loadFailed_ = false;
     bool mustClose_ = false;

@@ -25,7 +25,7 @@ class ActiveBar;
 namespace grid {
 class Grid;
 class PendingEdit;
-}
+} // namespace grid
 
 // Where the window's parts go, in twips, for an outer size of `width` × `height`; a window lower than 1500
 // twips is given 1500.
@@ -133,7 +133,7 @@ private:
     QWidget* body_ = nullptr;
     bool activating_ = false;
     bool detailsDoubleClicked_ = false; // the next release on grdDetails ends a double click
-    int libraryRemembered_ = 0; // the item list's row last pressed
+    int libraryRemembered_ = 0;         // the item list's row last pressed
 };
 
 // A new build-up window on the item, loaded and set up, not shown (DocumentWindows::NewBuildRate); a library

@@ -334,7 +334,7 @@ TEST_F(EditWindowTest, ARefusedRateIsWrittenWholeOrKeptWhenTheRowIsLeftWithoutAM
     const struct {
         const char* way;
         bool stillRefused;
-    } cases[] = {{"close", false},      {"close", true},     {"exit", false},     {"exit", true},
+    } cases[] = {{"close", false},      {"close", true},      {"exit", false},     {"exit", true},
                  {"open other", false}, {"open other", true}, {"build-up", false}, {"build-up", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.way) + (c.stillRefused ? " still refused" : ""));

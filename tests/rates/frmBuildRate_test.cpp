@@ -1,13 +1,13 @@
 // The rate build-up window offscreen: opened through the bill's hook, its grids fed by the rate lines, its
 // tools, its dialogs answered by pressing their own buttons, and its layout.
 
+#include "OtherWriter.h"
 #include "RatesFixture.h"
 #include "core/ActiveBarToolbar.h"
 #include "core/AppWindows.h"
 #include "core/frmLayout.h"
 #include "rates/frmBuildRate.h"
 #include "rates/frmCompositeName.h"
-#include "OtherWriter.h"
 
 #include "platform/bars/ActiveBar.h"
 #include "platform/bars/Band.h"

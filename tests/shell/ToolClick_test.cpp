@@ -12,8 +12,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
-#include <sqlite3.h>
 #include <QSet>
+#include <sqlite3.h>
 #include <stdexcept>
 
 using billcmdfx::BillCommandsTest;
@@ -205,14 +205,15 @@ TEST_F(ToolClickBillTest, AHeldRateIsWrittenWholeBeforeExitOrARecentFileOrKeepsT
     const struct {
         const char* key;
         bool stillRefused;
-    } cases[] = {{"tExit", true},     {"recent", true},     {"deselect", true},
-                 {"deselect", false}, {"recent", false},    {"tExit", false}};
+    } cases[] = {{"tExit", true},     {"recent", true},  {"deselect", true},
+                 {"deselect", false}, {"recent", false}, {"tExit", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + (c.stillRefused ? " still refused" : ""));
         {
             sqlite3* db = nullptr; // the refusal of the case before undone
             ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-            EXPECT_EQ(sqlite3_exec(db, "DROP TRIGGER IF EXISTS refuse", nullptr, nullptr, nullptr), SQLITE_OK);
+            EXPECT_EQ(sqlite3_exec(db, "DROP TRIGGER IF EXISTS refuse", nullptr, nullptr, nullptr),
+                      SQLITE_OK);
             sqlite3_close(db);
         }
         Run({"DELETE FROM tblMainData", "DELETE FROM tblRates"});
@@ -239,9 +240,10 @@ TEST_F(ToolClickBillTest, AHeldRateIsWrittenWholeBeforeExitOrARecentFileOrKeepsT
         const auto stored = [&](const char* code) {
             return (Rows(QString("SELECT [Net Rate], NetRateVal FROM tblMainData WHERE [Primary Code] = '%1'")
                              .arg(code)) +
-                    Rows(QString("SELECT r.Description, r.BuyRate FROM tblRates r INNER JOIN tblMainData m ON "
-                                 "r.BillID = m.ItemID WHERE m.[Primary Code] = '%1'")
-                             .arg(code)))
+                    Rows(
+                        QString("SELECT r.Description, r.BuyRate FROM tblRates r INNER JOIN tblMainData m ON "
+                                "r.BillID = m.ItemID WHERE m.[Primary Code] = '%1'")
+                            .arg(code)))
                 .replaceInStrings(code, "X");
         };
         ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
@@ -271,7 +273,8 @@ TEST_F(ToolClickBillTest, AHeldRateIsWrittenWholeBeforeExitOrARecentFileOrKeepsT
         EXPECT_EQ(stored("A.10"), c.stillRefused ? before : twin);
         if (c.stillRefused) {
             EXPECT_EQ(s.Remaining(), 0);
-            EXPECT_TRUE(s.Log().last().prompt.contains("press Esc to undo it")) << s.Log().last().prompt.toStdString();
+            EXPECT_TRUE(s.Log().last().prompt.contains("press Esc to undo it"))
+                << s.Log().last().prompt.toStdString();
             ASSERT_TRUE(w);
             EXPECT_FALSE(w->IsUnloaded());
             EXPECT_NE(CurrentBillPath, other);

@@ -10,9 +10,9 @@
 // first (SettleAllEdits).
 
 #include <QList>
-#include <QWidget>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <functional>
 
 namespace grid {
