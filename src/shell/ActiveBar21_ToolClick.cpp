@@ -205,8 +205,8 @@ QStringList frmMain::CommandKeys() {
 bool frmMain::SettleEditsFor(const QString& key) {
     // File > Exit and every command that opens a file in the windows' place settle every window's held
     // edit; any other command the current bill's, as the command may write or read its row again.
-    static const QStringList opening = {"tOpen",  "tOpenBill", "tOpenDescLibrary",   "tOpenTemplate",
-                                        "saveas", "tBill",     "tDescriptionLibrary"};
+    static const QStringList opening = {"tOpen",  "tOpenBill", "tOpenDescLibrary",    "tOpenTemplate",
+                                        "saveas", "tBill",     "tDescriptionLibrary", "tImportCITE"};
     const bool recentFile = !CommandKeys().contains(key);
     if (key == QLatin1String("tExit")) return grid::SettleAllEdits(grid::EditEnd::Exit);
     if (recentFile || opening.contains(key)) return grid::SettleAllEdits(grid::EditEnd::OpenOther);
