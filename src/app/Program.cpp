@@ -40,7 +40,7 @@ public:
     WindowFailure LoadTemplateEditor(const QString& path) override;
     WindowFailure ShowTemplateEditor() override;
     WindowFailure ShowResLibrary(const QString& path) override;
-    QWidget* NewBuildRate(const BuildRateItem& item) override;
+    QWidget* NewBuildRate(const BuildRateItem& item, bool& refused) override;
 };
 
 void ProgramWindows::CreateCollections() {
@@ -91,8 +91,8 @@ WindowFailure ProgramWindows::ShowResLibrary(const QString& path) {
     return ShowResLibraryWindow(path);
 }
 
-QWidget* ProgramWindows::NewBuildRate(const BuildRateItem& item) {
-    return NewBuildRateWindow(item);
+QWidget* ProgramWindows::NewBuildRate(const BuildRateItem& item, bool& refused) {
+    return NewBuildRateWindow(item, nullptr, &refused);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 
+#include <QScopedValueRollback>
 #include <cmath>
 #include <functional>
 #include <initializer_list>
@@ -692,6 +693,38 @@ bool WriteHeldEdit(BillEditRow& row) {
     return !HasCurrentRow(row) || WriteRefusedRateEdit(row);
 }
 
+bool WriteHeldEditWhole(BillEditRow& row, bool rowChanged, QString* why) {
+    jet::Error refusal;
+    BillData& d = row.Bill().Data();
+    bool written = false;
+    {
+        const QScopedValueRollback quiet(d.QuietRefusal, &refusal);
+        written = WriteHeldEdit(row) && (!rowChanged || row.WriteRow(refusal));
+    }
+    if (!written && why)
+        *why = "the bill " + row.Bill().ID() + " could not be written: " + WriteFailureReason(refusal);
+    return written;
+}
+
+bool HoldsRefusedRate(BillEditRow& row) {
+    const BillData& d = row.Bill().Data();
+    // Undone by Esc, the cell shows the stored rate again: nothing is held.
+    return d.RefusedRateItem != 0 && HasCurrentRow(row) && d.RefusedRateItem == ItemId(row) &&
+           Text(row.Cell(d.RefusedRateColumn)) != Text(Field(row, d.RefusedRateColumn));
+}
+
+void DropRefusedRate(BillEditRow& row) {
+    BillData& d = row.Bill().Data();
+    d.RefusedRateItem = 0;
+    d.RefusedRateColumn.clear();
+    d.EditWriteRefused = false;
+}
+
+QString HeldEditName(BillEditRow& row) {
+    const QString code = HasCurrentRow(row) ? Text(Field(row, QStringLiteral("Primary Code"))) : QString();
+    return code.isEmpty() ? QStringLiteral("The change to the item") : "The change to item " + code;
+}
+
 bool BeforeCellMoves(BillEditRow& row) {
     if (!HasCurrentRow(row)) return true;
     if (!WriteRefusedRateEdit(row)) return false;
@@ -743,7 +776,11 @@ bool CommitQuantity(BillEditRow& row) {
 void SayEditNotSaved(BillEditRow& row, const jet::Error& why, bool kept) {
     const QString code = Text(Field(row, QStringLiteral("Primary Code")));
     const QString item = code.isEmpty() ? QStringLiteral("the item") : QStringLiteral("item ") + code;
-    kept = kept && !row.Bill().Data().Closing;
+    if (jet::Error* quiet = row.Bill().Data().QuietRefusal) {
+        *quiet = why;
+        return;
+    }
+    if (row.Bill().SettlingEdit()) return;
     ui::MsgBox(ChangeNotSavedText("the change to " + item, "the bill " + row.Bill().ID(), why, kept),
                ui::vbExclamation, kTitle);
 }

@@ -90,12 +90,22 @@ bool BeforeCellMoves(BillEditRow& row);
 // whole. False when the file refused it again (said): the caller keeps the row as it is, or drops its change
 // as Esc does, never writes its text alone.
 bool WriteHeldEdit(BillEditRow& row);
+// What the row holds as the window settles it (grid::PendingEdit): a refused rate edit whole, then, when
+// `rowChanged`, the row's pending change. Says nothing: false when the file refused it, `why` then saying why
+// in words ("the bill … could not be written: …").
+bool WriteHeldEditWhole(BillEditRow& row, bool rowChanged, QString* why);
+// Whether the current row holds a Net Rate or Net Total edit the file refused.
+bool HoldsRefusedRate(BillEditRow& row);
+// Forgets the refused rate edit (the row's change is undone with the grid's).
+void DropRefusedRate(BillEditRow& row);
+// "The change to item A.10", for the messages of a held edit.
+QString HeldEditName(BillEditRow& row);
 // Commits the Quantity cell: rounded by its unit, the dimension rows replaced without a question and the
 // row saved, in one transaction. False when the file refused it (said; nothing of it written).
 bool CommitQuantity(BillEditRow& row);
 
 // ---- Refused writes ----
 // Says that the change to the current item was not saved: which item and bill, and why in words (a full
-// disk, a read-only file, a file another program holds); when the row `kept` the change, that Esc undoes it
-// (never while the window closes: the change goes with it).
+// disk, a read-only file, a file another program holds); when the row `kept` the change, that Esc undoes it.
+// While the window settles its held edit the refusal is handed to the settling instead (QuietRefusal).
 void SayEditNotSaved(BillEditRow& row, const jet::Error& why, bool kept = true);

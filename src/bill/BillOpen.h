@@ -68,8 +68,9 @@ struct BillData {
     QString RefusedRateColumn;
     // The edit rule's write of the row was refused (and said): the steps after the edit are passed over.
     bool EditWriteRefused = false;
-    // The window is going: a change the file refuses now is dropped with it, and said so.
-    bool Closing = false;
+    // While the window settles its held edit: a refusal is handed back here instead of said (the settling
+    // says it once, with what became of the edit).
+    jet::Error* QuietRefusal = nullptr;
     SortedRead sortedRead;
 };
 
@@ -95,6 +96,9 @@ public:
     virtual void ShowCurrentItem(const QString& column) { (void)column; }
     // Lays the window's areas out.
     virtual void FormResize() {}
+    // The window is settling its held edit (grid::PendingEdit): the edit rules leave a refusal unsaid, the
+    // settling says it once.
+    virtual bool SettlingEdit() const { return false; }
 };
 
 // The handler every step of the open hands its error to: 3021 (no current row) and 91 (object not set) let

@@ -76,6 +76,7 @@ void frmBill2::BuildControls() {
     grdBill = new grid::Grid(this);
     grdBill->setObjectName(QStringLiteral("grdBill"));
     ConnectEditHandlers();
+    MakePendingEdit();
     ConnectDisplayHandlers();
     ConnectItemHandlers();
 
@@ -221,7 +222,7 @@ void frmBill2::Unload() {
         deleteLater();
         return;
     }
-    RunUnload();
+    if (!RunUnload()) return; // a held edit the file refused keeps the window (said)
     if (subWindow_) {
         subWindow_->close(); // deletes the sub-window and this window with it
     } else {
@@ -262,7 +263,10 @@ void frmBill2::Form_Resize() {
 }
 
 void frmBill2::UnloadBuildRate() {
-    if (BuildRateWindow) BuildRateWindow->close();
+    if (!BuildRateWindow) return;
+    // The build-up cannot stay without its bill: a cell it holds is handed over now, or dropped and said.
+    grid::SettleEditsIn(BuildRateWindow, grid::EditEnd::OwnerClosing);
+    BuildRateWindow->close();
 }
 
 void frmBill2::StoreOptions() {
@@ -298,7 +302,8 @@ void frmBill2::Form_Unload() {
         if (!frame->isMinimized() && !frame->isMaximized())
             SaveFormPositionToOptions(BillOptionsRecordset, this);
         RebuildMainMRUMenu();
-        WriteHeldRow();
+        // Settled by the close already; one made since cannot stay with a window that is going.
+        SettleEdit(grid::EditEnd::OwnerClosing);
         if (d_.cData && d_.cData->EditMode() == jet::Recordset::adEditInProgress) d_.cData->Update();
         if (d_.cData) d_.cData->Close();
         d_.cData.reset();

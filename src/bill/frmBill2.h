@@ -9,6 +9,7 @@
 #include "bill/BillUndo.h"
 #include "bill/CloneRowFinder.h"
 #include "bill/frmBill2Resort.h"
+#include "platform/grid/PendingEdit.h"
 #include "platform/ui/UnloadingWindow.h"
 
 #include <QPointer>
@@ -79,8 +80,11 @@ public:
     // Makes the window visible: the first call loads it, which opens the project. False when the window
     // unloaded itself while loading (the open failed); the window is gone then.
     bool Show();
-    // Closes the window: stores, saves and releases (Form_Unload), then the window is deleted.
+    // Closes the window: its held edit settled as a Close, then stores, saves and releases (Form_Unload),
+    // and the window is deleted. A held edit the file refuses keeps the window open (said).
     void Unload();
+    // Settles the row's held edit as `why` requires: written whole, dropped and said, or kept (said).
+    grid::Settled SettleEdit(grid::EditEnd why);
     bool Loaded() const { return loaded_; }
     // The activation handler: the open at its first run (from the load), then the refresh.
     void Form_Activate();
@@ -199,12 +203,10 @@ private:
     void ConnectEditHandlers();
     void ConnectDisplayHandlers(); // the bill grid's paint and selection events (frmBill2Display.cpp)
     void CommitQuantity();
-    // A rate edit the file refused, still held by the current row, written whole before something other than
-    // a move writes the row; false when refused again (said).
-    bool WriteHeldEdit();
-    // The current row's change written as the window goes: a held rate edit whole, never its text alone; a
-    // change the file refuses is dropped, and said.
-    void WriteHeldRow();
+    // The row's held edit (the cell being typed, the row's change, a rate edit the file refused) has one
+    // owner that every way out settles (frmBill2Edit.cpp).
+    void MakePendingEdit();
+    bool QueryUnload() override;
 
     // ---- Steps of the open (BillOpenHost) ----
     void SetCopyRates(int value) override;
@@ -213,6 +215,7 @@ private:
     void ShowLowerLibrary() override;
     void PrepareRefresh() override;
     void FormResize() override { Form_Resize(); }
+    bool SettlingEdit() const override { return pendingEdit_ && pendingEdit_->Settling(); }
 
     // ---- The grid set-up at the open ----
     void DefaultBillLayout();
@@ -232,5 +235,6 @@ private:
     DeletedItemRing deletedItems_;
     std::unique_ptr<GridRows> rows_;
     std::unique_ptr<BillLowerGrid> lowerGrid_;
+    std::unique_ptr<grid::PendingEdit> pendingEdit_;
     qint16 remRow_ = 0; // the visible row a double click on a rate keeps
 };

@@ -1,11 +1,14 @@
 // Editing in the bill grid: the grid's edit events handed to the edit rules (BillEditRules.h), which work on
 // the grid's current row through the adapter below.
 #include "bill/BillEditRules.h"
+#include "bill/BillShared.h"
 #include "bill/cBills.h"
 #include "bill/frmBill2.h"
 #include "core/DimensionEditors.h"
 #include "core/mdlGlobal.h"
 #include "platform/grid/Grid.h"
+#include "platform/grid/PendingEdit.h"
+#include "platform/prompt/Prompt.h"
 
 #include <QScopedValueRollback>
 
@@ -98,15 +101,37 @@ void frmBill2::grdBill_BeforeRowColChange(bool& Cancel) {
     if (!BeforeCellMoves(row)) Cancel = true;
 }
 
-bool frmBill2::WriteHeldEdit() {
-    GridEditRow row(*this);
-    return ::WriteHeldEdit(row);
+void frmBill2::MakePendingEdit() {
+    grid::PendingEdit::Steps steps;
+    steps.write = [this](QString* why) {
+        GridEditRow row(*this);
+        return WriteHeldEditWhole(row, grdBill->DataChanged(), why);
+    };
+    steps.heldBesides = [this] {
+        GridEditRow row(*this);
+        return HoldsRefusedRate(row);
+    };
+    steps.drop = [this] {
+        GridEditRow row(*this);
+        DropRefusedRate(row);
+        grdBill->Refresh(); // the row shows what is stored again
+    };
+    steps.describe = [this] {
+        GridEditRow row(*this);
+        return HeldEditName(row);
+    };
+    steps.say = [](const QString& text) { ui::MsgBox(text, ui::vbExclamation, kTitle); };
+    pendingEdit_ = std::make_unique<grid::PendingEdit>(grdBill, std::move(steps));
 }
 
-void frmBill2::WriteHeldRow() {
-    d_.Closing = true;
-    if (!WriteHeldEdit() || (grdBill->DataChanged() && grdBill->Update() != 0))
-        grdBill->SetDataChanged(false);
+grid::Settled frmBill2::SettleEdit(grid::EditEnd why) {
+    if (!pendingEdit_ || !d_.cData) return grid::Settled::Nothing;
+    return pendingEdit_->Settle(why);
+}
+
+bool frmBill2::QueryUnload() {
+    // The X and Close: a held edit is written whole; refused, the window stays with it for a retry or Esc.
+    return SettleEdit(grid::EditEnd::Close) != grid::Settled::Kept;
 }
 
 void frmBill2::CommitQuantity() {

@@ -142,7 +142,7 @@ int frmBill2::CopyDims(qint32 lngSourceId, qint32 lngDestId) {
 
 void frmBill2::BuildRate(qint32 lngBillId, const QString& strDescription, const QString& strUnits) {
     // The build-up writes the row first: a rate the file refused goes whole, or the build-up waits with it.
-    if (!WriteHeldEdit()) return;
+    if (SettleEdit(grid::EditEnd::RowMove) == grid::Settled::Kept) return;
     bool open = false;
     if (const int rc = PrepareBuildRate(*this, grdBill, &open)) {
         ReportError(rc, LastErrorText, QStringLiteral("Buildrate"), QStringLiteral("frmBill2"));
@@ -150,19 +150,16 @@ void frmBill2::BuildRate(qint32 lngBillId, const QString& strDescription, const 
     }
     if (!open) return;
     DocumentWindows* documents = Service<DocumentWindows>::Get();
+    bool refused = false;
     QWidget* window = documents ? documents->NewBuildRate({d_.conData, d_.ID, QStringLiteral("bill"),
-                                                           strDescription, strUnits, lngBillId})
+                                                           strDescription, strUnits, lngBillId},
+                                                          refused)
                                 : nullptr;
     if (!window) {
-        NotAvailableYet(QStringLiteral("The rate build-up window"));
-        SetToolChecked("barProject", "buildrate", false);
-        SetToolChecked("pfrmTools", "buildrate", false);
-        return;
-    }
-    if (AbortRequested) {
-        ui::MsgBox(QStringLiteral("No Resource library selected"), ui::vbInformation, kTitle);
-        AbortRequested = false;
-        delete window; // never shown: its closing must write nothing back
+        if (refused)
+            ui::MsgBox(QStringLiteral("No Resource library selected"), ui::vbInformation, kTitle);
+        else
+            NotAvailableYet(QStringLiteral("The rate build-up window"));
         // The tools say whether a build-up window is open; none is.
         SetToolChecked("barProject", "buildrate", false);
         SetToolChecked("pfrmTools", "buildrate", false);

@@ -78,8 +78,8 @@ public:
     // A new frmResLibrary with strLibName = path, shown modally; returns when the user closed it.
     virtual WindowFailure ShowResLibrary(const QString& path) = 0;
 
-    // A new rate build-up window (frmBuildRate) on the item: loaded, its set-up run, not shown. When
-    // AbortRequested is set on return it must not be shown: the caller deletes it. Null when no build-up
-    // window is available.
-    virtual QWidget* NewBuildRate(const BuildRateItem& item) = 0;
+    // A new rate build-up window (frmBuildRate) on the item: loaded, its set-up run, not shown. Null when no
+    // build-up window is available, or when its set-up found no price book (`refused` set; no window is
+    // left).
+    virtual QWidget* NewBuildRate(const BuildRateItem& item, bool& refused) = 0;
 };

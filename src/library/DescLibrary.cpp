@@ -74,14 +74,14 @@ int LibraryView::ClearRateAndUnits(const jet::RecordsetPtr& rows) {
     return rc;
 }
 
-void LibraryView::BuildRate(const BuildRateItem& item) {
+bool LibraryView::BuildRate(const BuildRateItem& item) {
     RateLines lines;
     lines.conData = item.conData;
     lines.ID = item.ID;
     lines.strRateType = item.strRateType;
     lines.lngBillId = item.lngBillId;
     QString caption;
-    SetupRateBuild(lines, &caption);
+    return SetupRateBuild(lines, &caption);
 }
 
 // ---- Opening and closing ----
@@ -492,9 +492,8 @@ void DescLibrary::BuildLibraryRate() {
     item.strItemDesc = Text(cData->Value(QStringLiteral("Description")));
     item.strItemUnits = units;
     item.lngBillId = cData->Value(QStringLiteral("ItemID")).toInt();
-    view_.BuildRate(item);
-    if (AbortRequested) ui::MsgBox(QStringLiteral("No Resource library selected"), ui::vbInformation, kTitle);
-    AbortRequested = false;
+    if (!view_.BuildRate(item))
+        ui::MsgBox(QStringLiteral("No Resource library selected"), ui::vbInformation, kTitle);
 }
 
 void DescLibrary::ClearRates() {

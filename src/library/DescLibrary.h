@@ -31,8 +31,8 @@ public:
     virtual int WriteUse(const jet::RecordsetPtr& rows, const QString& code);
     // The current row's Rate and Units emptied (Null), written with the row. 0 or the error number.
     virtual int ClearRateAndUnits(const jet::RecordsetPtr& rows);
-    // The rate build-up of the item, set up and (unless AbortRequested is set afterwards) shown modally.
-    virtual void BuildRate(const BuildRateItem& item);
+    // The rate build-up of the item, set up and shown modally. False when its set-up found no price book.
+    virtual bool BuildRate(const BuildRateItem& item);
 };
 
 class DescLibrary {

@@ -445,12 +445,9 @@ int frmLibrary::ClearRateAndUnits(const jet::RecordsetPtr& rows) {
     return 0;
 }
 
-void frmLibrary::BuildRate(const BuildRateItem& item) {
+bool frmLibrary::BuildRate(const BuildRateItem& item) {
     frmBuildRate* window = NewBuildRateWindow(item, this);
-    if (AbortRequested) {
-        delete window; // never shown: its closing must write nothing back
-        return;
-    }
+    if (!window) return false;
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;
@@ -459,6 +456,7 @@ void frmLibrary::BuildRate(const BuildRateItem& item) {
     window->raise();
     window->activateWindow();
     loop.exec();
+    return true;
 }
 
 // ---- DescLibraryLink ----

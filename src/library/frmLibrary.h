@@ -77,7 +77,7 @@ public:
     void NewRowShown() override;
     int WriteUse(const jet::RecordsetPtr& rows, const QString& code) override;
     int ClearRateAndUnits(const jet::RecordsetPtr& rows) override;
-    void BuildRate(const BuildRateItem& item) override;
+    bool BuildRate(const BuildRateItem& item) override;
 
     // ---- DescLibraryLink ----
     void UpgradeLibrary() override;

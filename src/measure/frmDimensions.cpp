@@ -5,6 +5,7 @@
 #include "core/GridHelpers.h"
 #include "core/frmLayout.h"
 #include "core/mdlGlobal.h"
+#include "db/FileReplace.h"
 #include "db/Lib1.h"
 #include "measure/DimensionPaper.h"
 #include "measure/SideCasts.h"
@@ -16,6 +17,7 @@
 #include "platform/bars/ActiveBar.h"
 #include "platform/bars/Tool.h"
 #include "platform/grid/Grid.h"
+#include "platform/grid/PendingEdit.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 
@@ -30,6 +32,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QTimer>
 #include <cmath>
@@ -170,7 +173,7 @@ void frmDimensions::MakeColumnGrid() {
     g->SetRecordSelectors(true);
     g->SetAllowColMove(false);
     g->SetAllowUpdate(true);
-    SayWriteFailures(g);
+    SayRefusedRows(g);
     connect(g, &grid::Grid::UnboundColumnFetch, this, [this](grid::Bookmark row, int col, QVariant& value) {
         if (col == kDimTotal) value = editing.RowTotal(row);
     });
@@ -205,6 +208,41 @@ void frmDimensions::MakeColumnGrid() {
     connect(g, &grid::Grid::SelChange, this, [this](bool&) { TDBGridData_SelChange(); });
     // The cell editors are watched for Tab and Enter in "Notes", which move to the next row.
     g->viewport()->installEventFilter(this);
+}
+
+QString frmDimensions::GridFile() const {
+    const jet::RecordsetPtr rs = TDBGridData ? TDBGridData->DataSource() : nullptr;
+    const jet::ConnectionPtr con = rs ? rs->ActiveConnection() : nullptr;
+    return con ? con->Path() : QString();
+}
+
+void frmDimensions::SayRefusedRows(grid::Grid* g) {
+    connect(g, &grid::Grid::UpdateError, this, [this, g](int number, const QString& description) {
+        // While the held edit is settled the settling says what became of it, once.
+        if (quietRefusal_) {
+            *quietRefusal_ = {number, description};
+            return;
+        }
+        if (pendingEdit_ && pendingEdit_->Settling()) return;
+        ui::MsgBox(ChangeNotSavedText(QStringLiteral("the change"), "the file " + GridFile(),
+                                      {number, description}, g->isVisible()),
+                   ui::vbExclamation, QStringLiteral("Dunvary"));
+    });
+    grid::PendingEdit::Steps steps;
+    steps.write = [this](QString* why) {
+        jet::Error refusal;
+        const QScopedValueRollback quiet(quietRefusal_, &refusal);
+        const bool written =
+            !editing.BeforeRowColChange() && (!TDBGridData->DataChanged() || TDBGridData->Update() == 0);
+        if (!written && why)
+            *why = "the file " + GridFile() + " could not be written: " + WriteFailureReason(refusal);
+        return written;
+    };
+    // The refused cells are undone with the row.
+    steps.drop = [this] { editing.BeforeRowColChange(); };
+    steps.describe = [] { return QStringLiteral("The change"); };
+    steps.say = [](const QString& text) { ui::MsgBox(text, ui::vbExclamation, QStringLiteral("Dunvary")); };
+    pendingEdit_ = std::make_unique<grid::PendingEdit>(g, std::move(steps));
 }
 
 void frmDimensions::TDBGridData_KeyDown(int& key) {
@@ -469,7 +507,8 @@ bool frmDimensions::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void frmDimensions::closeEvent(QCloseEvent* e) {
-    if (loaded_ && !HeldEditWritten()) {
+    // The X: a held edit is written whole; refused, the window stays with it (said).
+    if (loaded_ && pendingEdit_ && !pendingEdit_->SettledFor(grid::EditEnd::Close)) {
         e->ignore();
         return;
     }
@@ -482,25 +521,15 @@ void frmDimensions::Unload() {
     // Its bill is going (or the held edit was written already): the window cannot stay with an edit, so one
     // still held is written now, or dropped and said with no word of retrying it.
     hide();
-    if (!HeldEditWritten()) {
-        TDBGridData->SetDataChanged(false);
-        editing.BeforeRowColChange(); // the refused cells are undone with the row
-    }
+    if (pendingEdit_) pendingEdit_->Settle(grid::EditEnd::OwnerClosing);
     DataUnload();
-}
-
-bool frmDimensions::HeldEditWritten() {
-    if (TDBGridData->EditActive()) {
-        // A cell still being typed is handed over as leaving it would: its row is written, or held and said.
-        TDBGridData->CommitEdit();
-        return !TDBGridData->DataChanged();
-    }
-    return !editing.BeforeRowColChange();
 }
 
 void frmDimensions::DataUnload() {
     if (!loaded_ || unloading_) return;
     unloading_ = true;
+    // A refused edit undone by Esc is forgotten with the window.
+    if (TDBGridData && !TDBGridData->DataChanged()) editing.BeforeRowColChange();
     // A sheet cell still being typed is written first, so that the quantity written back counts it.
     if (TDBGrid1 && TDBGrid1->DataChanged()) TDBGrid1->Update();
     sheet.Unload();
@@ -512,7 +541,7 @@ void frmDimensions::DataUnload() {
 
 void frmDimensions::ActiveBar21_ToolClick(const QString& key) {
     if (key == QLatin1String("tClose")) {
-        if (HeldEditWritten()) Unload();
+        if (!pendingEdit_ || pendingEdit_->SettledFor(grid::EditEnd::Close)) Unload();
         return;
     }
     if (key == QLatin1String("tAdd"))

@@ -15,6 +15,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QRect>
+#include <memory>
 
 class frmAndOn;
 class frmAndOnSidecast;
@@ -28,7 +29,8 @@ class ActiveBar;
 }
 namespace grid {
 class Grid;
-}
+class PendingEdit;
+} // namespace grid
 
 // Sizes of the two grids and the description frame for an outer size of `width` × `height` twips; a grid
 // height of 0 or less is left as it was (0 here).
@@ -138,11 +140,14 @@ private:
     void tLayout();
     void tAndOnSteel();
     void DataUnload();
-    // Before the user's Close: a cell still being typed handed over, or a refused edit the column grid holds
-    // written again, as a move to another row writes it. False when the file refused it (said): the window
-    // stays open with it.
-    bool HeldEditWritten();
+    // The column grid's refused rows said in words, and its held edit (a cell still being typed, a row the
+    // file refused) given one owner that every way out settles: Close and the X write it whole or keep the
+    // window open with it (said); the bill's closing writes it or drops it (said).
+    void SayRefusedRows(grid::Grid* g);
+    QString GridFile() const; // the file the column grid writes
 
+    std::unique_ptr<grid::PendingEdit> pendingEdit_;
+    jet::Error* quietRefusal_ = nullptr;       // while the held edit is written: its refusal, unsaid
     QPointer<frmAndOn> andOn_;                 // while the And On window is open
     QPointer<frmAndOnSidecast> andOnSidecast_; // while the and-on side-cast window is open
     bool loaded_ = false;

@@ -29,19 +29,17 @@ void FillFirstProfit(const RateLines& lines) {
 
 } // namespace
 
-void SetupRateBuild(RateLines& lines, QString* caption) {
-    // A stop asked of earlier work (the report dialog's Close leaves one) is not this build-up's: only its
-    // own failure to open a price book below ends it.
-    AbortRequested = false;
+bool SetupRateBuild(RateLines& lines, QString* caption) {
     ui::DoEvents();
     if (!FileExists(PriceBookPath)) ChoosePriceBook();
     OpenPriceBook(PriceBookPath);
-    if (AbortRequested) return;
+    // The book is read from here on: one that could not be connected, or that holds no resources, was said.
+    if (!FileExists(PriceBookPath) || !PriceBookConnection || !PriceBookConnection->IsOpen() ||
+        !TableExists(QStringLiteral("tblResources"), PriceBookConnection))
+        return false;
     if (lines.conData && lines.conData->IsOpen()) FillFirstProfit(lines);
-    if (FileExists(PriceBookPath))
-        *caption = QStringLiteral("Build Rate - Price Book ") + PriceBookPath;
-    else
-        AbortRequested = true;
+    *caption = QStringLiteral("Build Rate - Price Book ") + PriceBookPath;
+    return true;
 }
 
 int AddCompositeToPriceBook(const jet::ConnectionPtr& book, const NewComposite& composite,

@@ -11,8 +11,8 @@ class RateLines;
 
 // The set-up (SetupResRate) for the item of `lines`: asks for a price book when the file at PriceBookPath is
 // missing, connects it, sets an empty profit of the item's first line to 0 and gives the window's caption.
-// Failure is told by AbortRequested set: the window is then not shown.
-void SetupRateBuild(RateLines& lines, QString* caption);
+// False when no price book could be opened (said): the window is then not shown.
+[[nodiscard]] bool SetupRateBuild(RateLines& lines, QString* caption);
 
 // A composite made from an item's lines.
 struct NewComposite {

@@ -3,6 +3,7 @@
 
 #include "calc/CalcErrors.h"
 #include "calc/ResourceUtils.h"
+#include "core/RecentFiles.h"
 #include "core/mdlGlobal.h"
 #include "platform/jet/Transaction.h"
 #include "platform/prompt/Prompt.h"
@@ -48,7 +49,7 @@ int RateLines::AddLineToRate(qint32 resId, bool composite) {
     if (!HasColumns(source, sourceColumns) || !HasColumns(lines, lineColumns)) {
         ui::MsgBox("This " + strRateType + " should be upgraded. Choose Tools/upgrade and try again",
                    ui::vbExclamation);
-        AbortRequested = true;
+        mustClose_ = true;
         LastDbResult = jet::kErrItemNotFound;
         return LastDbResult;
     }
@@ -113,7 +114,7 @@ int RateLines::CheckRateResources() {
             rc = conData->Execute(QStringLiteral("UPDATE tblMainData SET UID = ? WHERE ItemID = ?"),
                                   {resId, rs->Value(1)});
         if (rc != 0) return rc;
-        if (AbortRequested) return 0; // no price book: nothing more can be copied
+        if (PriceBookPath.isEmpty() || !FileExists(PriceBookPath)) return 0; // nothing more can be copied
     }
     return t.Commit();
 }

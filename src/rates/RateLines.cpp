@@ -4,6 +4,7 @@
 #include "calc/CalcErrors.h"
 #include "calc/Lib1.h"
 #include "core/mdlGlobal.h"
+#include "db/FileReplace.h"
 #include "platform/jet/Transaction.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
@@ -28,6 +29,20 @@ const char* const kReadColumns[] = {"ItemID",      "ResID",   "Description", "Re
 
 double Cell(const grid::XArrayDB& a, int row, int col) {
     return a.Value(row, col).toDouble();
+}
+
+// The grid's column of a line's stored field.
+int ColumnOf(const char* field) {
+    const QLatin1String f(field);
+    if (f == QLatin1String("Waste")) return ratecol::Waste;
+    if (f == QLatin1String("Adjust")) return ratecol::Adjust;
+    if (f == QLatin1String("Discount")) return ratecol::Discount;
+    return ratecol::ReqQuantity;
+}
+
+// A line's value as it stays, for the messages: "its Required Quantity of 2".
+QString KeptValue(const grid::XArrayDB& a, int row, int col) {
+    return "its " + RateColumnCaption(col) + " of " + vb::CStr(a.Value(row, col).toDouble());
 }
 
 } // namespace
@@ -100,7 +115,7 @@ int RateLines::CheckColumns(const jet::RecordsetPtr& rs) {
                 UpgradeLibraryTables(conData);
             ui::MsgBox(QStringLiteral("This library has been upgraded. Please try again"), ui::vbExclamation);
         }
-        AbortRequested = true;
+        mustClose_ = true;
         return jet::kErrItemNotFound;
     }
     return 0;
@@ -171,8 +186,10 @@ void RateLines::Apply(int row, const char* column, double value, const Inputs& i
         RateFormula::Of(in.req, in.waste, in.adjust, in.discount, Cell(xRate, row, ratecol::ItemRate),
                         Cell(xRate, row, ratecol::Profits));
     if (!f.Finite()) {
-        ReportError(vb::kErrOverflow, QStringLiteral("Overflow"), QStringLiteral("grdRate_AfterColUpdate"),
-                    kBuildRateModule);
+        ui::MsgBox("The " + RateColumnCaption(ColumnOf(column)) + " typed for " + LineName(row) +
+                       " was not kept: the line's figures would be too large. The line keeps " +
+                       KeptValue(xRate, row, ColumnOf(column)) + ".",
+                   ui::vbExclamation);
         return;
     }
     if (!WriteLine(column, value, row)) return;
@@ -186,19 +203,43 @@ void RateLines::Apply(int row, const char* column, double value, const Inputs& i
 }
 
 bool RateLines::WriteLine(const char* column, double value, int row) {
-    jet::Transaction t(conData);
-    int rc = t.BeginResult();
-    if (rc == 0)
-        rc = conData->Execute(QStringLiteral("UPDATE tblRates SET ") + QLatin1String(column) +
-                                  QStringLiteral(" = ? WHERE ItemID = ?"),
-                              {value, lngLineIds[row]});
-    if (rc == 0) rc = t.Commit();
-    if (rc != 0)
-        ReportError(rc, conData->LastError().description, QStringLiteral("grdRate_AfterColUpdate"),
-                    kBuildRateModule);
-    else
-        linesChanged_ = true;
-    return rc == 0;
+    jet::Error error;
+    {
+        jet::Transaction t(conData);
+        int rc = t.BeginResult();
+        if (rc == 0)
+            rc = conData->Execute(QStringLiteral("UPDATE tblRates SET ") + QLatin1String(column) +
+                                      QStringLiteral(" = ? WHERE ItemID = ?"),
+                                  {value, lngLineIds[row]});
+        if (rc == 0) rc = t.Commit();
+        if (rc == 0) {
+            linesChanged_ = true;
+            return true;
+        }
+        error = {rc, conData->LastError().description};
+    }
+    // The line keeps what the file holds; the grid shows it again.
+    const int col = ColumnOf(column);
+    SayNotSaved("the " + RateColumnCaption(col) + " of " + LineName(row), error,
+                "the line keeps " + KeptValue(xRate, row, col));
+    return false;
+}
+
+QString RateLines::ItemName() const {
+    return itemDesc.trimmed().isEmpty() ? QStringLiteral("the item") : "the item " + itemDesc.trimmed();
+}
+
+QString RateLines::LineName(int row) const {
+    const QString desc = xRate.Value(row, ratecol::Description).toString().trimmed();
+    return (desc.isEmpty() ? QStringLiteral("line ") + QString::number(row) : "the line " + desc) + " of " +
+           ItemName();
+}
+
+void RateLines::SayNotSaved(const QString& change, const jet::Error& error, const QString& kept) const {
+    const QString document = (strRateType == QLatin1String("bill") ? "the bill " : "the library ") + ID;
+    ui::MsgBox(ChangeNotSavedText(change, document, error, false) + "\n" + kept.left(1).toUpper() +
+                   kept.mid(1) + ".",
+               ui::vbExclamation);
 }
 
 // A composite line is costed again from its build-up; a line that cannot be costed keeps its values and
@@ -209,8 +250,10 @@ void RateLines::EditComposite(int row, double quantity) {
     CalcError err;
     LastDbResult = GetCompositeTotals(lngCompIds[row], quantity, net, gross, conData, &err);
     if (LastDbResult != 0) {
-        ReportError(LastDbResult, err.description, QStringLiteral("grdRate_AfterColUpdate"),
-                    kBuildRateModule);
+        ui::MsgBox("The Required Quantity typed for " + LineName(row) +
+                       " was not kept: its composite could " + "not be costed (" + err.description +
+                       "). The line keeps " + KeptValue(xRate, row, ratecol::ReqQuantity) + ".",
+                   ui::vbExclamation);
         return;
     }
     if (!WriteLine("ReqQuantity", quantity, row)) return;

@@ -53,6 +53,7 @@ public:
     qint32 lngBillId = 0;               // the item's ItemID
     QString strRateType;                // "bill" or "library"
     DescLibraryLink* library = nullptr; // the library window, for a library item when one is open
+    QString itemDesc;                   // the item's description, for the messages
     // Re-binds the window's grids to xRate and xItem and commits the item grid's row.
     std::function<void()> Rebind;
 
@@ -74,8 +75,8 @@ public:
 
     // Rebuilds the lines and both totals from tblRates. 0, or the number of the failure: a statement that
     // fails is reported (ReportError) and the lines shown stay as they were; a table that lacks a column
-    // asks for an upgrade and sets AbortRequested (the window closes itself). After a failure closing
-    // writes nothing back.
+    // asks for an upgrade and the window must close itself (MustClose). After a failure closing writes
+    // nothing back.
     int LoadRates();
     // Adds every line's net and gross (rounded to 3 places) into the totals and shows them.
     void UpdateTotals();
@@ -85,15 +86,16 @@ public:
     bool BeforeColUpdate(int row, const QString& text) const;
     // Applies an accepted edit of the column captioned `caption` on row `row`: Required Quantity, Waste,
     // Adjust and Discount are written to the line at once and the line is recomputed (a composite line is
-    // costed again); Profits and MCD are refused with a message; other columns' values are dropped. The
-    // totals follow.
+    // costed again); a write the file refuses is said in words and the line keeps its value; Profits and MCD
+    // are refused with a message; other columns' values are dropped. The totals follow.
     void AfterColUpdate(int row, const QString& caption, const QString& text);
     // Both of the above, as the grid runs them; false when the text was refused.
     bool EditCell(int row, const QString& caption, const QString& text);
 
     // Writes the totals to the bill item ([Net Rate] as text "###.00", NetRateVal, [Gross Rate]) and asks the
-    // bill window that shows the document to re-sort. One transaction; a failure is reported.
-    void UpdateBill();
+    // bill window that shows the document to re-sort. One transaction; a failure is said in words (the item
+    // keeps its rate). False then.
+    bool UpdateBill();
     // Writes the net total to the library item's Rate ("Fixed") and refreshes the library window.
     void UpdateLibraryRate();
     // Writes every line's Required Quantity back, all or nothing; a failure is passed over.
@@ -101,8 +103,8 @@ public:
 
     // Adds a line of the document's resource (or composite) `resId`, copied from its tblResources (or
     // tblComposites): required quantity 1, profit 0, a composite with supply quantity 1. 0, or the number of
-    // the failure: a table that lacks a column asks for an upgrade and sets AbortRequested; any other
-    // failure (no such resource) adds nothing, without a message.
+    // the failure: a table that lacks a column asks for an upgrade and the window must close itself
+    // (MustClose); any other failure (no such resource) adds nothing, without a message.
     int AddLineToRate(qint32 resId, bool composite);
     // Asks "Delete the resource, <description>?" for row `row` and on Yes deletes its line and rebuilds.
     void DeleteRateLine(int row);
@@ -127,13 +129,21 @@ public:
     // line is gone); 0 when there are no lines.
     int RequeryRates(int row);
 
-    // The window became active: rebuilds the lines. False when the window must close itself (AbortRequested).
+    // The window became active: rebuilds the lines. False when the window must close itself.
     bool Activate();
-    // The window is closing: unless AbortRequested is set, writes the item's rate and the lines' quantities
-    // (nothing after a failed rebuild), unchecks the build-rate tool of a bill, and lets the open bill
-    // re-sort and show its total. An item without lines whose build-up was left untouched keeps its rate.
-    // True when the window closed normally (it then stores its position).
+    // A table of the document lacks a column (the upgrade was asked for): the window closes itself and
+    // writes nothing back.
+    bool MustClose() const { return mustClose_; }
+    // The window is closing: unless it closes itself (MustClose), writes the item's rate and the lines'
+    // quantities (nothing after a failed rebuild), unchecks the build-rate tool of a bill, and lets the open
+    // bill re-sort and show its total. An item without lines whose build-up was left untouched keeps its
+    // rate. A rate the file refuses is said in words, naming the item and what it kept. True when the window
+    // closed normally (it then stores its position).
     bool Unload();
+
+    // For the messages: "the item Wall", "the line Labour of the item Wall".
+    QString ItemName() const;
+    QString LineName(int row) const;
 
 private:
     // The values of a line that its edits change.
@@ -152,7 +162,11 @@ private:
     int InsertOlderLine(const QStringList& columns, const QVariantList& values);
     int Requeried(int* currentRow);
 
+    // A write of the document that failed, said in words: what was not saved, and what the item kept.
+    void SayNotSaved(const QString& change, const jet::Error& error, const QString& kept) const;
+
     bool loadFailed_ = false;
+    bool mustClose_ = false;
     // A line was added, edited or deleted since the window opened.
     bool linesChanged_ = false;
 };

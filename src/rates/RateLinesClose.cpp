@@ -15,51 +15,51 @@
 
 namespace {
 
-// Runs the statements in one transaction; the first failure rolls them all back and is returned.
-int RunAll(const jet::ConnectionPtr& con, const QList<QPair<QString, QVariantList>>& statements) {
-    if (!con || !con->IsOpen()) return kErrObjectNotSet;
+// Runs the statements in one transaction; the first failure rolls them all back and is returned, with the
+// file's reason as it was given (before the rollback).
+jet::Error RunAll(const jet::ConnectionPtr& con, const QList<QPair<QString, QVariantList>>& statements) {
+    if (!con || !con->IsOpen()) return {kErrObjectNotSet, QString::fromLatin1(kObjectNotSetText)};
     jet::Transaction t(con);
     int rc = t.BeginResult();
     for (int i = 0; rc == 0 && i < statements.size(); ++i)
         rc = con->Execute(statements[i].first, statements[i].second);
     if (rc == 0) rc = t.Commit();
-    return rc;
+    if (rc == 0) return {};
+    return {rc, con->LastError().description};
 }
 
 } // namespace
 
-void RateLines::UpdateBill() {
+bool RateLines::UpdateBill() {
     // The gross rate went in as a bare number, which the text column keeps in its shortest form.
-    const int rc =
+    const jet::Error error =
         RunAll(conData, {{QStringLiteral("UPDATE tblMainData SET [Net Rate] = ? WHERE ItemID = ?"),
                           {totals.NetText(), lngBillId}},
                          {QStringLiteral("UPDATE tblMainData SET [NetRateVal] = ? WHERE ItemID = ?"),
                           {totals.NetValue(), lngBillId}},
                          {QStringLiteral("UPDATE tblMainData SET [Gross Rate] = ? WHERE ItemID = ?"),
                           {totals.GrossText(), lngBillId}}});
-    if (rc != 0) {
-        const jet::Error error{rc, conData ? conData->LastError().description : QString()};
+    if (error.number != 0) {
         // A bill another program holds, a read-only one or a full disk is said in words, as every other
-        // refused write of the bill.
-        if (IsRefusedWrite(error))
-            ui::MsgBox(ChangeNotSavedText(QStringLiteral("the rate built up for the item"), "the bill " + ID,
-                                          error, false) +
-                           QStringLiteral("\nOpen the item's rate build-up again to write it."),
-                       ui::vbExclamation);
-        else
-            ReportError(rc, error.description, QStringLiteral("UpdateBill"), kBuildRateModule);
-        return;
+        // refused write of the bill; so is any other failure: the user can only try again.
+        SayNotSaved("the rate " + totals.NetText() + " built up for " + ItemName(), error,
+                    QStringLiteral("the item keeps the rate it had; its lines are as shown. Open the item's "
+                                   "rate build-up again to write it"));
+        return false;
     }
     ui::DoEvents();
     if (BillContext* bill = CurrentBill(); bill && bill->ID() == ID) bill->ResortBill(0, 0);
+    return true;
 }
 
 void RateLines::UpdateLibraryRate() {
-    const int rc = RunAll(conData, {{QStringLiteral("UPDATE tblMainData SET Rate = ? WHERE ItemID = ?"),
-                                     {RateWithPoint(dblNetTotal, QStringLiteral("Fixed")), lngBillId}}});
-    if (rc != 0) {
-        ReportError(rc, conData ? conData->LastError().description : QString(),
-                    QStringLiteral("UpdateLibraryRate"), kBuildRateModule);
+    const jet::Error error =
+        RunAll(conData, {{QStringLiteral("UPDATE tblMainData SET Rate = ? WHERE ItemID = ?"),
+                          {RateWithPoint(dblNetTotal, QStringLiteral("Fixed")), lngBillId}}});
+    if (error.number != 0) {
+        SayNotSaved("the rate built up for " + ItemName(), error,
+                    QStringLiteral("the item keeps the rate it had. Open the item's rate build-up again to "
+                                   "write it"));
         return;
     }
     if (library) library->RequeryItems();
@@ -75,11 +75,11 @@ void RateLines::SaveReqQuantities() {
 
 bool RateLines::Activate() {
     LoadRates();
-    return !AbortRequested;
+    return !mustClose_;
 }
 
 bool RateLines::Unload() {
-    if (AbortRequested) return false; // the window is closing itself after a failure
+    if (mustClose_) return false; // the window is closing itself after a failure
     const bool write = !loadFailed_;
     // An item's rate may be typed or copied from a library without any lines: merely looking at its empty
     // build-up must not overwrite that rate with 0. Once lines were there in this session, their total holds.
@@ -97,7 +97,6 @@ bool RateLines::Unload() {
     if (BillContext* bill = CurrentBill()) {
         bill->ResortBill(0, 0);
         bill->UpdateStatusBar();
-        AbortRequested = false;
     }
     return true;
 }

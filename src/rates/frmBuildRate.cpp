@@ -11,6 +11,7 @@
 #include "platform/bars/Band.h"
 #include "platform/bars/Tool.h"
 #include "platform/grid/Grid.h"
+#include "platform/grid/PendingEdit.h"
 #include "platform/ui/Ui.h"
 #include "platform/vb/Vb.h"
 #include "rates/RateBuildSetup.h"
@@ -79,9 +80,29 @@ frmBuildRate::frmBuildRate(QWidget* parent) : UnloadingWindow(parent) {
         grdItem->ReBind();
     };
     Form_Load();
+    MakePendingEdit();
 }
 
 frmBuildRate::~frmBuildRate() = default;
+
+void frmBuildRate::MakePendingEdit() {
+    // A line's value is written as its cell is left; what can be held is the cell still being typed.
+    grid::PendingEdit::Steps steps;
+    steps.describe = [this] {
+        const int col = grdRate->Col();
+        const QString caption = grdRate->Columns(col) ? grdRate->Columns(col)->Caption() : QString();
+        return "The " + (caption.isEmpty() ? QStringLiteral("value") : caption) + " typed for " +
+               rates.LineName(int(grdRate->GetBookmark()));
+    };
+    steps.say = [](const QString& text) { ui::MsgBox(text, ui::vbExclamation); };
+    pendingEdit_ = std::make_unique<grid::PendingEdit>(grdRate, std::move(steps));
+}
+
+bool frmBuildRate::QueryUnload() {
+    // Close and the title-bar X: a cell still being typed is handed over first; one whose text is no
+    // number keeps the window open for it to be typed again, or undone by Esc.
+    return pendingEdit_->SettledFor(grid::EditEnd::Close);
+}
 
 void frmBuildRate::Form_Load() {
     body_ = new QWidget(this);
@@ -250,13 +271,13 @@ void frmBuildRate::MakeRateColumns() {
     grdRate->HoldFields();
 }
 
-void frmBuildRate::SetupResRate() {
+bool frmBuildRate::SetupResRate() {
     QString caption;
-    SetupRateBuild(rates, &caption);
-    if (AbortRequested) return;
+    if (!SetupRateBuild(rates, &caption)) return false;
     LoadItemGrid();
     setWindowTitle(caption);
     ReadPriceBook();
+    return true;
 }
 
 // The browser's lists of the price book, each tab from its first category down.
@@ -288,7 +309,7 @@ void frmBuildRate::grdDetails_MouseUp(Qt::MouseButton button, const QPoint& pos)
     if (!id) return;
     EnsureResource(*id, false, rates.conData);
     rates.AddLineToRate(*id, false);
-    if (!AbortRequested) rates.LoadRates();
+    if (!rates.MustClose()) rates.LoadRates();
 }
 
 void frmBuildRate::grdCompDetails_Click() {
@@ -369,7 +390,7 @@ void frmBuildRate::Form_Activate() {
 }
 
 void frmBuildRate::Form_Unload() {
-    if (grdRate->DataChanged()) grdRate->Update();
+    pendingEdit_->Settle(grid::EditEnd::OwnerClosing); // settled by the close unless made since
     if (rates.Unload()) SaveFormPosition(this);
 }
 
@@ -452,15 +473,12 @@ void frmBuildRate::ActiveBar21_ToolClick(const QString& key) {
 }
 
 void frmBuildRate::AddToComposites() {
+    // Only Close names a composite; Cancel, Esc and the title-bar X write nothing.
     frmCompositeName dialog(this);
-    dialog.exec();
-    if (AbortRequested) {
-        AbortRequested = false;
-        return;
-    }
+    if (dialog.exec() != QDialog::Accepted) return;
     NewComposite composite;
-    composite.name = ScratchText1;
-    composite.costCode = ScratchText2;
+    composite.name = dialog.Name();
+    composite.costCode = dialog.CostCode();
     composite.supplyCost = vb::CDblFormatted(rates.xItem.Value(0, 2).toString());
     composite.cat1 = Chosen(grdCompCat1);
     composite.cat2 = Chosen(grdCompCat2);
@@ -494,7 +512,7 @@ void frmBuildRate::grdRate_KeyDown(int& key, Qt::KeyboardModifiers) {
     }
 }
 
-frmBuildRate* NewBuildRateWindow(const BuildRateItem& item, DescLibraryLink* library) {
+frmBuildRate* NewBuildRateWindow(const BuildRateItem& item, DescLibraryLink* library, bool* refused) {
     auto* window = new frmBuildRate;
     window->rates.conData = item.conData;
     ui::DoEvents();
@@ -504,6 +522,9 @@ frmBuildRate* NewBuildRateWindow(const BuildRateItem& item, DescLibraryLink* lib
     window->strItemUnits = item.strItemUnits;
     window->rates.lngBillId = item.lngBillId;
     window->rates.library = library;
-    window->SetupResRate();
-    return window;
+    window->rates.itemDesc = item.strItemDesc;
+    if (window->SetupResRate()) return window;
+    if (refused) *refused = true;
+    delete window; // never shown: deleted unclosed, it writes nothing back
+    return nullptr;
 }

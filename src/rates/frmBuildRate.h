@@ -24,7 +24,8 @@ class ActiveBar;
 }
 namespace grid {
 class Grid;
-}
+class PendingEdit;
+} // namespace grid
 
 // Where the window's parts go, in twips, for an outer size of `width` × `height`; a window lower than 1500
 // twips is given 1500.
@@ -48,8 +49,8 @@ public:
     QString strItemDesc;
     QString strItemUnits;
 
-    // The set-up, run once before the window is shown; AbortRequested tells that it must not be shown.
-    void SetupResRate();
+    // The set-up, run once before the window is shown; false when it must not be shown (no price book, said).
+    bool SetupResRate();
     // Puts the item's description and unit into grdItem.
     void LoadItemGrid();
     // Whether the collection holds the key.
@@ -106,6 +107,8 @@ protected:
 private:
     void Form_Load();
     void Form_Unload() override;
+    bool QueryUnload() override;
+    void MakePendingEdit();
     void MakeBands();
     void MakeGrids();
     void MakeRateColumns();
@@ -126,12 +129,15 @@ private:
     void LibraryKeyDown(int& key, Qt::KeyboardModifiers shift);
     void LibraryMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPoint& pos);
 
+    std::unique_ptr<grid::PendingEdit> pendingEdit_;
     QWidget* body_ = nullptr;
     bool activating_ = false;
     bool detailsDoubleClicked_ = false; // the next release on grdDetails ends a double click
-    int libraryRemembered_ = 0; // the item list's row last pressed
+    int libraryRemembered_ = 0;         // the item list's row last pressed
 };
 
 // A new build-up window on the item, loaded and set up, not shown (DocumentWindows::NewBuildRate); a library
-// item's window writes its rate back through `library` when that window is open.
-frmBuildRate* NewBuildRateWindow(const BuildRateItem& item, DescLibraryLink* library = nullptr);
+// item's window writes its rate back through `library` when that window is open. Null, with `refused` set,
+// when its set-up found no price book (said): no window is left to show.
+frmBuildRate* NewBuildRateWindow(const BuildRateItem& item, DescLibraryLink* library = nullptr,
+                                 bool* refused = nullptr);

@@ -1,7 +1,6 @@
 #include "rates/frmCompositeName.h"
 
 #include "core/FormHelpers.h"
-#include "core/mdlGlobal.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -54,12 +53,17 @@ void frmCompositeName::showEvent(QShowEvent* e) {
 }
 
 void frmCompositeName::cmdClose_Click() {
-    ScratchText1 = txtCompName->text();
-    ScratchText2 = txtCostCode->text();
     accept();
 }
 
 void frmCompositeName::cmdCancel_Click() {
-    AbortRequested = true;
     reject();
+}
+
+QString frmCompositeName::Name() const {
+    return txtCompName->text();
+}
+
+QString frmCompositeName::CostCode() const {
+    return txtCostCode->text();
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The dialog that names a composite made from an item's lines: its name and cost code are handed back in
-// ScratchText1 and ScratchText2; "&Cancel" sets AbortRequested instead.
+// The dialog that names a composite made from an item's lines. "C&lose" accepts it (exec() gives Accepted and
+// Name() and CostCode() what was typed); "&Cancel", Esc and the title-bar X reject it: nothing is named.
 
 #include <QDialog>
 
@@ -16,6 +16,9 @@ public:
     QLineEdit* txtCostCode = nullptr;
     QPushButton* cmdCancel = nullptr;
     QPushButton* cmdClose = nullptr;
+
+    QString Name() const;
+    QString CostCode() const;
 
 protected:
     void showEvent(QShowEvent* e) override;

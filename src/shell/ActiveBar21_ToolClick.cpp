@@ -18,6 +18,7 @@
 #include "measure/frmSideCast.h"
 #include "measure/frmSteel.h"
 #include "platform/bars/ActiveBar.h"
+#include "platform/grid/PendingEdit.h"
 #include "platform/ui/Ui.h"
 #include "report/frmPtemplate2.h"
 #include "report/frmReportPrint2.h"
@@ -201,12 +202,27 @@ QStringList frmMain::CommandKeys() {
     return keys;
 }
 
+bool frmMain::SettleEditsFor(const QString& key) {
+    // File > Exit and every command that opens a file in the windows' place settle every window's held
+    // edit; any other command the current bill's, as the command may write or read its row again.
+    static const QStringList opening = {"tOpen",  "tOpenBill", "tOpenDescLibrary",    "tOpenTemplate",
+                                        "saveas", "tBill",     "tDescriptionLibrary", "tImportCITE"};
+    const bool recentFile = !CommandKeys().contains(key);
+    if (key == QLatin1String("tExit")) return grid::SettleAllEdits(grid::EditEnd::Exit);
+    if (recentFile || opening.contains(key)) return grid::SettleAllEdits(grid::EditEnd::OpenOther);
+    bool settled = true;
+    RunStep([&] {
+        if (BillCount() > 0) settled = CurrentBill_CommitPendingEdit();
+    });
+    return settled;
+}
+
 void frmMain::ActiveBar21_ToolClick(const QString& key) {
     RunCommandGuarded([&] {
         RunStep([] { UnloadForm("frmProjMngr"); });
-        RunStep([] {
-            if (BillCount() > 0) CurrentBill_CommitPendingEdit();
-        });
+        // A held edit the file refuses keeps the command from running (said): written whole or undone by
+        // Esc first, never left behind or half written by it.
+        if (!SettleEditsFor(key)) return;
         RunCommand(key);
     });
     // Whatever the command changed (a merge, a clearing, an undo), the Net Total shows the sum of the items.

@@ -4,6 +4,7 @@
 #include "calc/BillContext.h"
 #include "core/mdlGlobal.h"
 #include "platform/grid/Grid.h"
+#include "platform/grid/PendingEdit.h"
 #include "shell/CommandBill.h"
 #include "shell/CommandError.h"
 
@@ -31,9 +32,9 @@ grid::Grid* CurrentBill_grdBill() {
     return CommandBillWindowOrRaise().grdBill;
 }
 
-void CurrentBill_CommitPendingEdit() {
-    if (!CurrentBill()) return;
-    if (grid::Grid* g = CommandBillGrid()) g->Update();
+bool CurrentBill_CommitPendingEdit() {
+    frmBill2* window = CurrentBill() ? CommandBillWindow() : nullptr;
+    return !window || window->SettleEdit(grid::EditEnd::RowMove) != grid::Settled::Kept;
 }
 
 void CurrentBill_FNSortAsEntered() {

@@ -18,7 +18,9 @@ grid::Grid* CommandBillGrid();
 // Members of the current bill's window as the command table calls them. Each fails with error 9 while no
 // bill is open, and with error 91 for a bill without a window where the member needs one.
 grid::Grid* CurrentBill_grdBill();
-void CurrentBill_CommitPendingEdit(); // writes the bill grid's pending edit (nothing without a bill)
+// Writes the bill row's held edit whole (nothing without a bill); false when the file refused it (said,
+// kept).
+bool CurrentBill_CommitPendingEdit();
 void CurrentBill_FNSortAsEntered();
 void CurrentBill_AsAbove();
 void CurrentBill_LowerGridBill(const QString& path); // another project in the lower grid

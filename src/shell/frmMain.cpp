@@ -9,6 +9,7 @@
 #include "db/FileReplace.h"
 #include "db/clsDBManagement.h"
 #include "platform/bars/ActiveBar.h"
+#include "platform/grid/PendingEdit.h"
 #include "platform/os/Os.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/settings/Settings.h"
@@ -119,6 +120,12 @@ void frmMain::cDBM_ClassError(int lngError, const QString& strErrDesc, const QSt
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
+    // Every window's held edit is written whole first; one the file refuses keeps the program (said), for a
+    // retry or Esc.
+    if (!IsUnloaded() && !grid::SettleAllEdits(grid::EditEnd::Exit)) {
+        event->ignore();
+        return;
+    }
     // Child windows unload first, storing their own state; so does the template editor, a window of its own
     // whose page settings are written only as it closes. What they store is written to the file once.
     settings::Batch batch;

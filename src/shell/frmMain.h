@@ -68,6 +68,8 @@ private:
     void Form_Unload() override;
     void PlaceRestoredGeometry();
     void RunCommand(const QString& key);
+    // The held edits the command `key` needs settled first; false when one was kept (said).
+    bool SettleEditsFor(const QString& key);
 
     QMdiArea* mdiArea_ = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "core/mdlGlobal.h"
 #include "platform/bars/ActiveBar.h"
 #include "platform/grid/Grid.h"
+#include "platform/grid/PendingEdit.h"
 #include "platform/ui/ScriptedAnswers.h"
 
 #include <QApplication>
@@ -325,15 +326,16 @@ TEST_F(EditWindowTest, ARefusedRateIsWrittenAsIfNeverRefusedWhenTheCursorMovesOn
     }
 }
 
-// A refused rate the row still holds when the user leaves it other than by a move (the window closes, the
-// rate build-up opens from the row): once the file takes it, it is written whole, as on a twin item never
-// refused; still refused, the close drops it and says so, and the build-up stays shut with the row keeping
-// it.
-TEST_F(EditWindowTest, ARefusedRateIsWrittenWholeOrDroppedWhenTheRowIsLeftWithoutAMove) {
+// A refused rate the row still holds when the user leaves it other than by a move (the window's Close or X,
+// File > Exit, opening another or a recent file, the rate build-up opened from the row): once the file takes
+// it, it is written whole, as on a twin item never refused; still refused, it is said with a retry and kept:
+// the window, the program and the current file stay, and the build-up stays shut.
+TEST_F(EditWindowTest, ARefusedRateIsWrittenWholeOrKeptWhenTheRowIsLeftWithoutAMove) {
     const struct {
         const char* way;
         bool stillRefused;
-    } cases[] = {{"close", false}, {"close", true}, {"build-up", false}, {"build-up", true}};
+    } cases[] = {{"close", false},      {"close", true},      {"exit", false},     {"exit", true},
+                 {"open other", false}, {"open other", true}, {"build-up", false}, {"build-up", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.way) + (c.stillRefused ? " still refused" : ""));
         Run({"DELETE FROM tblMainData", "DELETE FROM tblRates"});
@@ -369,10 +371,18 @@ TEST_F(EditWindowTest, ARefusedRateIsWrittenWholeOrDroppedWhenTheRowIsLeftWithou
             ASSERT_EQ(sqlite3_exec(w->conData()->Handle(), "DROP TRIGGER refuse", nullptr, nullptr, nullptr),
                       SQLITE_OK);
         }
-        if (std::string(c.way) == "close") {
+        const std::string way = c.way;
+        if (way == "close") {
             w->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            EXPECT_TRUE(!w || w->IsUnloaded());
+            EXPECT_EQ(!w || w->IsUnloaded(), !c.stillRefused);
+        } else if (way == "exit" || way == "open other") {
+            // As File > Exit and opening a file settle every window's edit before anything closes.
+            EXPECT_EQ(grid::SettleAllEdits(way == "exit" ? grid::EditEnd::Exit : grid::EditEnd::OpenOther),
+                      !c.stillRefused);
+            if (!c.stillRefused) w->Unload();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(!w || w->IsUnloaded(), !c.stillRefused);
         } else {
             if (!c.stillRefused)
                 s.Expect("This item has a plugged rate. Do you want to delete it?", ui::vbNo);
@@ -381,8 +391,8 @@ TEST_F(EditWindowTest, ARefusedRateIsWrittenWholeOrDroppedWhenTheRowIsLeftWithou
         EXPECT_EQ(s.Remaining(), 0);
         EXPECT_EQ(stored("A.10"), c.stillRefused ? before : twin);
         if (c.stillRefused) {
-            // Said as it is: dropped by the close, kept by the row that stays.
-            EXPECT_EQ(s.Log().last().prompt.contains("press Esc to undo it"), std::string(c.way) != "close")
+            // Said as it is: kept by the row that stays, for a retry or Esc.
+            EXPECT_TRUE(s.Log().last().prompt.contains("press Esc to undo it"))
                 << s.Log().last().prompt.toStdString();
         }
         if (w && !w->IsUnloaded()) {

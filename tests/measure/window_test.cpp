@@ -10,6 +10,7 @@
 #include "measure/frmDimensions.h"
 #include "measure/frmSideCast.h"
 #include "measure/frmSteel.h"
+#include "platform/grid/PendingEdit.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/ScriptedAnswers.h"
 #include "platform/vb/Vb.h"
@@ -658,16 +659,15 @@ TEST_F(DimensionWindowTest, CloseWritesAHeldCellOrStaysOpenWithIt) {
     };
     const QString said = "The change was not saved: the file " + path + " could not be written: ";
     const struct {
-        const char* way;   // the Close tool, or the title bar's X
+        const char* way;   // the Close tool, the title bar's X, or File > Exit (every window's edit settled)
         const char* typed; // into A of the one row
         bool enter;        // the cell handed over by Enter before the close
         bool esc;          // Esc pressed before the close
         const char* a;     // A of the row afterwards
         const char* quantity;
-    } cases[] = {{"tool", "4", true, false, "4", "4"},
-                 {"x", "5", true, false, "5", "5"},
-                 {"x", "6", true, true, "5", "5"},
-                 {"tool", "7", false, false, "7", "7"}};
+    } cases[] = {{"tool", "4", true, false, "4", "4"}, {"x", "5", true, false, "5", "5"},
+                 {"x", "6", true, true, "5", "5"},     {"tool", "7", false, false, "7", "7"},
+                 {"exit", "8", true, false, "8", "8"}, {"exit", "9", false, false, "9", "9"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.way) + (c.esc ? " after Esc" : "") + (c.enter ? "" : " while typing"));
         const QStringList before = Column("A.10", "A");
@@ -678,8 +678,10 @@ TEST_F(DimensionWindowTest, CloseWritesAHeldCellOrStaysOpenWithIt) {
         const auto close = [&] {
             if (std::string(c.way) == "tool")
                 d->ActiveBar21_ToolClick("tClose");
-            else
+            else if (std::string(c.way) == "x")
                 d->close();
+            else if (grid::SettleAllEdits(grid::EditEnd::Exit)) // the exit goes on: the windows close
+                d->ActiveBar21_ToolClick("tClose");
             QApplication::processEvents();
         };
         refuse(true);
@@ -735,16 +737,18 @@ TEST_F(DimensionWindowTest, ClosingTheBillWritesAHeldCellOrSaysItWasNotSaved) {
         ASSERT_NO_FATAL_FAILURE(TypeInGrid(d, kDimA, "4"));
         const QString quantity = Quantity(code);
         if (!released) s.Expect(said.arg(path), ui::vbOK);
-        if (released)
+        if (released) {
             ASSERT_EQ(sqlite3_exec(db, "DROP TRIGGER refuse", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
         w->Unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(d.isNull());
         EXPECT_EQ(s.Remaining(), 0);
         ASSERT_EQ(s.Log().size(), released ? 1 : 2);
-        if (!released)
+        if (!released) {
             EXPECT_FALSE(s.Log().last().prompt.contains("Move to another row"))
                 << s.Log().last().prompt.toStdString();
+        }
         EXPECT_EQ(Column(code, "A"), QStringList({released ? "4" : "1"}));
         EXPECT_EQ(Quantity(code), released ? QString("4") : quantity);
     }

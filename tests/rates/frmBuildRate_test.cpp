@@ -1,6 +1,7 @@
 // The rate build-up window offscreen: opened through the bill's hook, its grids fed by the rate lines, its
 // tools, its dialogs answered by pressing their own buttons, and its layout.
 
+#include "OtherWriter.h"
 #include "RatesFixture.h"
 #include "core/ActiveBarToolbar.h"
 #include "core/AppWindows.h"
@@ -87,7 +88,7 @@ protected:
 
     frmBuildRate* Open(const QString& units = "m2") {
         frmBuildRate* window = NewBuildRateWindow({con, dir.file("job.dvp"), "bill", "Wall", units, 1});
-        if (window && !AbortRequested) {
+        if (window) {
             window->show();
             window->Form_Activate();
         }
@@ -175,12 +176,11 @@ TEST_F(BuildRateWindow, AMissingPriceBookKeepsTheWindowShut) {
     ui::ScriptedAnswers answers;
     answers.ExpectOpen(std::nullopt);
     answers.Expect("Unable to locate price book", ui::vbOK);
-    std::unique_ptr<frmBuildRate> window(Open());
-    EXPECT_TRUE(AbortRequested);
-    EXPECT_FALSE(window->isVisible());
+    bool refused = false;
+    EXPECT_EQ(NewBuildRateWindow({con, dir.file("job.dvp"), "bill", "Wall", "m2", 1}, nullptr, &refused),
+              nullptr);
+    EXPECT_TRUE(refused);
     EXPECT_EQ(answers.Remaining(), 0);
-    AbortRequested = false; // as the bill does before it deletes the window unshown
-    window.reset();
     EXPECT_EQ(Item(), QStringList{"old|<null>|<null>"});
 }
 
@@ -329,18 +329,28 @@ TEST_F(BuildRateWindow, AnItemWithoutLinesKeepsItsRateUntilItsBuildUpChanges) {
     }
 }
 
+// Only Close names a composite: Cancel, Esc and the title-bar X write nothing, whatever an earlier dialog
+// left behind.
 TEST_F(BuildRateWindow, AddToCompositesThroughItsDialog) {
     frmBuildRate* w = Open();
     jet::ConnectionPtr book = ratesfx::Open(PriceBookPath);
-    QTimer::singleShot(0, [] {
-        auto* dialog = qobject_cast<frmCompositeName*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->windowTitle(), "Composite Name");
-        dialog->cmdCancel->click();
-    });
-    Press(w, "addcomposite");
-    EXPECT_FALSE(AbortRequested);
-    EXPECT_EQ(Rows(book, "SELECT COUNT(*) FROM tblComposites"), QStringList{"1"});
+    for (const char* way : {"Cancel", "Esc", "X"}) {
+        SCOPED_TRACE(way);
+        ScratchText1 = "Labour"; // left by another dialog
+        QTimer::singleShot(0, [way] {
+            auto* dialog = qobject_cast<frmCompositeName*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->windowTitle(), "Composite Name");
+            dialog->txtCompName->setText("Typed then cancelled");
+            if (QString(way) == "Cancel") dialog->cmdCancel->click();
+            if (QString(way) == "Esc") Key(dialog->txtCompName, Qt::Key_Escape);
+            if (QString(way) == "X") dialog->close();
+        });
+        Press(w, "addcomposite");
+        EXPECT_FALSE(AbortRequested);
+        EXPECT_EQ(Rows(book, "SELECT COUNT(*) FROM tblComposites"), QStringList{"1"});
+        EXPECT_EQ(Rows(book, "SELECT COUNT(*) FROM tblCompBuild WHERE DID > 7"), QStringList{"0"});
+    }
 
     QTimer::singleShot(0, [] {
         auto* dialog = qobject_cast<frmCompositeName*>(QApplication::activeModalWidget());
@@ -356,6 +366,42 @@ TEST_F(BuildRateWindow, AddToCompositesThroughItsDialog) {
               QStringList{"8|Brick panel|Cost Code|x|18.9|Mixes|Site|Mortar"});
     EXPECT_EQ(Rows(book, "SELECT SID, DID, Squant, Composite FROM tblCompBuild WHERE DID = 8"),
               QStringList{"1|8|4|0"});
+}
+
+// A bill another program holds refuses the build-up's writes: a Required Quantity typed, and the item's rate
+// at the close. Each is said in words where the user is, naming the item and what it kept, never through the
+// error box; the file keeps what it had and the window shows it.
+TEST_F(BuildRateWindow, WritesAHeldBillRefusesAreSaidInWordsAndKeepNothing) {
+    QPointer<frmBuildRate> w = Open();
+    ASSERT_TRUE(w);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    testsupport::OtherWriter other(dir.file("job.dvp"));
+    ASSERT_TRUE(other.Held());
+    ui::ScriptedAnswers answers(ui::AnswerMode::PressButton);
+    answers.Expect("The Required Quantity of the line Brick of the item Wall was not saved: the bill ",
+                   ui::vbOK);
+    ASSERT_TRUE(Type(w, 1, "Required Quantity", "2"));
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_TRUE(answers.Log().last().prompt.contains("The line keeps its Required Quantity of 4."))
+        << answers.Log().last().prompt.toStdString();
+    EXPECT_EQ(w->grdRate->Columns("Required Quantity")->Text(), "4");
+    EXPECT_EQ(Shown(w, 2), "18.90");
+
+    answers.Expect("The rate 18.90 built up for the item Wall was not saved: the bill ", ui::vbOK);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_TRUE(answers.Log().last().prompt.contains("The item keeps the rate it had"))
+        << answers.Log().last().prompt.toStdString();
+    for (const auto& said : answers.Log()) {
+        EXPECT_TRUE(said.prompt.contains("another program is using the file")) << said.prompt.toStdString();
+        for (const char* generic : {"Error number", "procedure", "Quit?"})
+            EXPECT_FALSE(said.prompt.contains(generic)) << said.prompt.toStdString();
+    }
+    ASSERT_TRUE(other.Commit());
+    EXPECT_EQ(Item(), QStringList{"old|<null>|<null>"});
+    EXPECT_EQ(Rows(con, "SELECT ReqQuantity FROM tblRates"), QStringList{"4"});
 }
 
 TEST_F(BuildRateWindow, ItemDrillDownReachedByItsToolsAddsAnOlderLine) {

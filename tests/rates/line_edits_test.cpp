@@ -74,7 +74,7 @@ TEST_F(LineEdits, AnOlderTableAsksForTheUpgrade) {
     ui::ScriptedAnswers answers;
     answers.Expect("This bill should be upgraded. Choose Tools/upgrade and try again", ui::vbOK);
     EXPECT_EQ(lines.AddLineToRate(1, false), 3265);
-    EXPECT_TRUE(AbortRequested);
+    EXPECT_TRUE(lines.MustClose());
     EXPECT_EQ(Rows(con, "SELECT COUNT(*) FROM tblRates"), QStringList{"0"});
 }
 
@@ -103,8 +103,7 @@ TEST_F(LineEdits, SetUpGivesTheCaptionOrStops) {
     AddLine(con, 1, {{"Profits", QVariant()}});
     AddLine(con, 1, {{"Profits", QVariant()}});
     QString caption;
-    SetupRateBuild(lines, &caption);
-    EXPECT_FALSE(AbortRequested);
+    EXPECT_TRUE(SetupRateBuild(lines, &caption));
     EXPECT_EQ(caption, "Build Rate - Price Book " + PriceBookPath);
     EXPECT_EQ(Rows(con, "SELECT Profits FROM tblRates ORDER BY ItemID"), QStringList({"0", "<null>"}));
 
@@ -114,8 +113,7 @@ TEST_F(LineEdits, SetUpGivesTheCaptionOrStops) {
     answers.ExpectOpen(std::nullopt);
     answers.Expect("Unable to locate price book " + PriceBookPath, ui::vbOK);
     caption.clear();
-    SetupRateBuild(lines, &caption);
-    EXPECT_TRUE(AbortRequested);
+    EXPECT_FALSE(SetupRateBuild(lines, &caption));
     EXPECT_TRUE(caption.isEmpty());
 }
 

@@ -209,9 +209,11 @@ TEST_F(RateLinesTest, FailuresWriteNothingBack) {
     RateLines& r = Lines();
     ASSERT_TRUE(r.Activate());
     {
+        // Said in words as every write the file refuses, never through the error box.
         ui::ScriptedAnswers answers;
-        answers.Expect("Do you want to Quit?", ui::vbNo);
+        answers.Expect("The rate 18.90 built up for the item was not saved: the bill ", ui::vbOK);
         EXPECT_TRUE(r.Unload());
+        EXPECT_FALSE(answers.Log().value(0).prompt.contains("Quit?"));
     }
     EXPECT_EQ(Rows(con, "SELECT [Net Rate], NetRateVal FROM tblMainData"), QStringList{"old|<null>"});
 
@@ -240,9 +242,10 @@ TEST_F(RateLinesTest, ARateTheBillRefusesIsSaidInWords) {
     testsupport::OtherWriter other(path);
     ASSERT_TRUE(other.Held());
     ui::ScriptedAnswers s;
-    s.Expect("The rate built up for the item was not saved: the bill " + path +
+    s.Expect("The rate 18.90 built up for the item was not saved: the bill " + path +
                  " could not be written: another program is using the file. Close it there and try "
-                 "again.\nOpen the item's rate build-up again to write it.",
+                 "again.\nThe item keeps the rate it had; its lines are as shown. Open the item's rate "
+                 "build-up again to write it.",
              ui::vbOK);
     EXPECT_TRUE(r.Unload());
     EXPECT_EQ(s.Remaining(), 0);
@@ -259,9 +262,8 @@ TEST_F(RateLinesTest, ProjectOfAnOlderLayoutAsksForTheUpgrade) {
         answers.Expect("This bill should be upgraded. Choose Tools/upgrade and try again", ui::vbOK);
         EXPECT_FALSE(r.Activate());
     }
-    EXPECT_TRUE(AbortRequested);
+    EXPECT_TRUE(r.MustClose());
     EXPECT_FALSE(r.Unload());
-    EXPECT_TRUE(AbortRequested);
     EXPECT_EQ(Item(), QStringList{"old|<null>|<null>"});
     EXPECT_EQ(testsupport::Columns(con, "tblRates").filter("MCD"), QStringList());
 }
@@ -306,7 +308,6 @@ TEST_F(LibraryRates, OlderLibraryIsUpgradedAndNothingWritten) {
         AddLine(con, 1, {});
         ratesfx::Exec(con, "ALTER TABLE tblRates DROP COLUMN Adjust");
         ratesfx::Exec(con, "ALTER TABLE tblRates DROP COLUMN MCD");
-        AbortRequested = false;
         RateLines r;
         r.conData = con;
         r.lngBillId = 1;

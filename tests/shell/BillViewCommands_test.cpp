@@ -21,7 +21,9 @@ namespace {
 
 // The bill windows with the real build-up window.
 struct BuildRateWindows : testsupport::BillDocumentWindows {
-    QWidget* NewBuildRate(const BuildRateItem& item) override { return NewBuildRateWindow(item); }
+    QWidget* NewBuildRate(const BuildRateItem& item, bool& refused) override {
+        return NewBuildRateWindow(item, nullptr, &refused);
+    }
 };
 
 using billcmdfx::BillCommandsTest;
@@ -181,7 +183,6 @@ TEST_F(ViewCommandsTest, BuildRateOpensTheBuildUpWindowOfTheItem) {
         answers.Expect("No Resource library selected", ui::vbOK);
         Click("buildrate");
         EXPECT_EQ(answers.Remaining(), 0);
-        EXPECT_FALSE(AbortRequested);
         EXPECT_FALSE(Ticked("barProject", "buildrate") || Ticked("pfrmTools", "buildrate"));
     }
     MakePriceBook();

@@ -9,8 +9,11 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSet>
+#include <sqlite3.h>
 #include <stdexcept>
 
 using billcmdfx::BillCommandsTest;
@@ -191,6 +194,100 @@ TEST_F(ToolClickBillTest, AnyClickFirstWritesTheBillGridsPendingEdit) {
     EXPECT_EQ(Rows("SELECT Description FROM tblMainData WHERE [Primary Code] = 'A.10'"),
               QStringList{"Wall typed"});
     EXPECT_TRUE(answers.Log().isEmpty());
+}
+
+// A Net Rate the file refused, still held by its row once the other program let go, is written whole by
+// File > Exit, by opening a recent file and by any other command first: the Net Rate, NetRateVal and its one
+// plugged rate line, as on a twin item never refused. Still refused, it is said with a retry and the command
+// does not run: the program, the current file and the row stay, and the file keeps what it had.
+TEST_F(ToolClickBillTest, AHeldRateIsWrittenWholeBeforeExitOrARecentFileOrKeepsThemBack) {
+    const QString other = NewBill("other.dvp");
+    const struct {
+        const char* key;
+        bool stillRefused;
+    } cases[] = {{"tExit", true},     {"recent", true},  {"deselect", true},
+                 {"deselect", false}, {"recent", false}, {"tExit", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + (c.stillRefused ? " still refused" : ""));
+        {
+            sqlite3* db = nullptr; // the refusal of the case before undone
+            ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+            EXPECT_EQ(sqlite3_exec(db, "DROP TRIGGER IF EXISTS refuse", nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+            sqlite3_close(db);
+        }
+        Run({"DELETE FROM tblMainData", "DELETE FROM tblRates"});
+        for (const char* code : {"A.10", "A.30"})
+            Run({QString("INSERT INTO tblRates (BillID, Description, BuyRate) VALUES (%1, 'Labour', 20)")
+                     .arg(Item(code, 2, "Wall", "10", "m2", "20"))});
+        if (!main) Load();
+        QPointer<frmBill2> w = OpenBill();
+        grid::Grid* g = w->grdBill;
+        const auto type = [&](const char* code) {
+            w->cData()->MoveFirst();
+            ASSERT_TRUE(w->cData()->FindValue("Primary Code", code));
+            g->SetCol(g->Columns("Net Rate")->Index());
+            ASSERT_TRUE(g->EditCurrentCell());
+            QLineEdit* editor = nullptr;
+            for (QLineEdit* e : g->viewport()->findChildren<QLineEdit*>())
+                if (e->isVisible()) editor = e;
+            ASSERT_TRUE(editor);
+            editor->setText("30");
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QCoreApplication::sendEvent(editor, &press);
+            QCoreApplication::processEvents();
+        };
+        const auto stored = [&](const char* code) {
+            return (Rows(QString("SELECT [Net Rate], NetRateVal FROM tblMainData WHERE [Primary Code] = '%1'")
+                             .arg(code)) +
+                    Rows(
+                        QString("SELECT r.Description, r.BuyRate FROM tblRates r INNER JOIN tblMainData m ON "
+                                "r.BillID = m.ItemID WHERE m.[Primary Code] = '%1'")
+                            .arg(code)))
+                .replaceInStrings(code, "X");
+        };
+        ui::ScriptedAnswers s(ui::AnswerMode::PressButton);
+        const QString overwrite = "This rate has already been resourced - do you want to overwrite";
+        s.Expect(overwrite, ui::vbYes);
+        ASSERT_NO_FATAL_FAILURE(type("A.30")); // the twin, never refused
+        const QStringList twin = stored("A.30");
+        const QStringList before = stored("A.10");
+        ASSERT_EQ(sqlite3_exec(w->conData()->Handle(),
+                               "CREATE TRIGGER refuse BEFORE INSERT ON tblRates BEGIN SELECT RAISE(ABORT, "
+                               "'database is locked'); END",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        s.Expect(overwrite, ui::vbYes);
+        s.Expect("The change to item A.10 was not saved", ui::vbOK);
+        ASSERT_NO_FATAL_FAILURE(type("A.10"));
+        ASSERT_EQ(s.Remaining(), 0);
+        ASSERT_TRUE(g->DataChanged());
+        if (c.stillRefused)
+            s.Expect("The change to item A.10 was not saved", ui::vbOK);
+        else
+            ASSERT_EQ(sqlite3_exec(w->conData()->Handle(), "DROP TRIGGER refuse", nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+        const std::string key = c.key;
+        Click(key == "recent" ? other : QString(c.key));
+        billcmdfx::DeletePosted();
+        EXPECT_EQ(stored("A.10"), c.stillRefused ? before : twin);
+        if (c.stillRefused) {
+            EXPECT_EQ(s.Remaining(), 0);
+            EXPECT_TRUE(s.Log().last().prompt.contains("press Esc to undo it"))
+                << s.Log().last().prompt.toStdString();
+            ASSERT_TRUE(w);
+            EXPECT_FALSE(w->IsUnloaded());
+            EXPECT_NE(CurrentBillPath, other);
+            EXPECT_FALSE(main->IsUnloaded());
+            // Undone by Esc, the row holds nothing more: the bill closes and writes nothing.
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(g, &esc);
+            EXPECT_FALSE(g->DataChanged());
+        }
+        CloseBills();
+        EXPECT_EQ(stored("A.10"), c.stillRefused ? before : twin);
+        if (key == "tExit" && !c.stillRefused) main.reset();
+    }
 }
 
 } // namespace

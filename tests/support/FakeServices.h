@@ -85,7 +85,7 @@ struct FakeDocumentWindows : DocumentWindows {
     WindowFailure LoadTemplateEditor(const QString&) override { return {}; }
     WindowFailure ShowTemplateEditor() override { return {}; }
     WindowFailure ShowResLibrary(const QString&) override { return {}; }
-    QWidget* NewBuildRate(const BuildRateItem&) override { return nullptr; }
+    QWidget* NewBuildRate(const BuildRateItem&, bool&) override { return nullptr; }
 };
 
 // The real bill windows (colbills, coldims as the test made them); the other document windows do nothing.

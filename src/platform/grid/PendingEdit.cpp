@@ -63,15 +63,21 @@ Settled PendingEdit::Settle(EditEnd why) {
         return Settled::Dropped;
     }
     // A cell still being typed goes through its column's checks as leaving it would; one refused there (a
-    // value that is no number, say) was said by the column and stays in the cell.
+    // value that is no number, a question answered No) was said by the column. An editor left open keeps
+    // the typed text for a retry; a closed one shows the cell's old value again, and what else the row
+    // holds is settled below.
+    bool cellRefused = false;
     if (grid_ && grid_->EditActive() && !grid_->CommitEdit()) {
-        if (OffersRetry(why)) return Settled::Kept;
-        const QString what = What();
-        DropAll();
-        Say(QStringLiteral("%1 was not kept: the value typed could not be taken.").arg(what));
-        return Settled::Dropped;
+        if (grid_->EditActive()) {
+            if (OffersRetry(why)) return Settled::Kept;
+            const QString what = What();
+            DropAll();
+            Say(QStringLiteral("%1 was not kept: the value typed could not be taken.").arg(what));
+            return Settled::Dropped;
+        }
+        cellRefused = true;
     }
-    if (!Held()) return Settled::Written;
+    if (!Held()) return cellRefused ? Settled::Dropped : Settled::Written;
 
     QString reason;
     bool written = false;
@@ -102,6 +108,20 @@ bool SettleAllEdits(EditEnd why) {
         if ((*it)->Settle(why) == Settled::Kept) return false;
     }
     return true;
+}
+
+bool SettleEditsIn(const QWidget* window, EditEnd why) {
+    if (!window) return true;
+    const QList<PendingEdit*> edits = OpenEdits();
+    for (auto it = edits.rbegin(); it != edits.rend(); ++it) {
+        if (!OpenEdits().contains(*it) || !(*it)->LiesIn(window)) continue;
+        if ((*it)->Settle(why) == Settled::Kept) return false;
+    }
+    return true;
+}
+
+bool PendingEdit::LiesIn(const QWidget* window) const {
+    return grid_ && (grid_ == window || window->isAncestorOf(grid_));
 }
 
 int OpenPendingEdits() { return static_cast<int>(OpenEdits().size()); }

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <functional>
 
 namespace grid {
@@ -64,12 +65,19 @@ public:
 
     // True while a cell is being typed, the grid's row holds a change or the window holds a refused edit.
     bool Held() const;
-    // Settles what is held as `why` requires: a typed cell is handed over first (as leaving it would), then
-    // the held change written whole; refused, it is kept (said, with a retry) where `why` allows a retry,
+    // Settles what is held as `why` requires: a typed cell is handed over first (as leaving it would; one its
+    // column refuses and the grid reverts counts as dropped, said by the column), then the held change
+    // written whole; refused, it is kept (said, with a retry) where `why` allows a retry,
     // otherwise dropped and said. Cancel drops without writing.
     Settled Settle(EditEnd why);
     // True when the window may go on with `why` (Settle gave anything but Kept).
     bool SettledFor(EditEnd why) { return Settle(why) != Settled::Kept; }
+    // Whether the edited grid lies in `window`.
+    bool LiesIn(const QWidget* window) const;
+
+    // True while Settle() runs: a refusal the window's own handlers meet then (the typed cell handed over,
+    // the write) stays unsaid by them; Settle() says once what became of the edit.
+    bool Settling() const { return settling_; }
 
     // The last message said (for tests and for windows that show it themselves).
     QString LastMessage() const { return lastMessage_; }
@@ -88,6 +96,9 @@ private:
 // Settles the held edit of every open window, in the order they were made, latest first (a window a later
 // one belongs to comes after it). False when one was kept: the exit or the opening must not go on.
 bool SettleAllEdits(EditEnd why);
+// Settles the held edits whose grid lies in `window` (a window that owns another settles that one's edit
+// as OwnerClosing before closing it). False when one was kept.
+bool SettleEditsIn(const QWidget* window, EditEnd why);
 // The edits open now (for tests).
 int OpenPendingEdits();
 

@@ -46,9 +46,10 @@ private:
 class PrintingLibraryView : public LibraryView {
 public:
     explicit PrintingLibraryView(QTextStream& out) : out_(out) {}
-    void BuildRate(const BuildRateItem& item) override {
-        LibraryView::BuildRate(item);
-        if (!AbortRequested) out_ << "rate build-up of item " << item.lngBillId << "\n";
+    bool BuildRate(const BuildRateItem& item) override {
+        if (!LibraryView::BuildRate(item)) return false;
+        out_ << "rate build-up of item " << item.lngBillId << "\n";
+        return true;
     }
 
 private:

@@ -105,7 +105,6 @@ std::unique_ptr<RateLines> Activated(const QString& path, const QString& itemTex
     lines->ID = QFileInfo(path).absoluteFilePath();
     lines->lngBillId = itemId;
     lines->strRateType = IsLibrary(path) ? QStringLiteral("library") : QStringLiteral("bill");
-    AbortRequested = false;
     if (!lines->Activate()) return nullptr;
     *rc = 0;
     return lines;
@@ -247,10 +246,8 @@ DV_COMMAND(
     lines.lngBillId = itemId;
     lines.strRateType = IsLibrary(args[0]) ? QStringLiteral("library") : QStringLiteral("bill");
     PriceBookPath = args[2];
-    AbortRequested = false;
     QString caption;
-    SetupRateBuild(lines, &caption);
-    if (AbortRequested) {
+    if (!SetupRateBuild(lines, &caption)) {
         ui::MsgBox(QStringLiteral("No Resource library selected"), ui::vbInformation);
         return 1;
     }
@@ -285,7 +282,7 @@ DV_COMMAND(
             QStringLiteral("SELECT ReqQuantity, BuyRate, SupplyQuant, NetRate, Waste, Discount, Adjust, "
                            "Profits, Composite FROM tblRates WHERE ItemID = ?"),
             {lines->conData->LastInsertId()}, out);
-    else if (AbortRequested)
+    else if (lines->MustClose())
         return 1;
     lines->LoadRates();
     PrintLines(*lines, out);
