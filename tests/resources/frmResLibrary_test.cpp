@@ -250,8 +250,9 @@ TEST(frmResLibrary, EveryWayOutWritesATypedSupplyCostWholeOrKeepsItOrUndoesIt) {
         {"X on a held library", "22", false, true, Way::X, refused, "20", Way::X, "22"},
         {"X after Enter was refused", "22", true, true, Way::X, refused, "20", Way::X, "22"},
         {"Esc after Enter was refused", "22", true, true, Way::Esc, nullptr, "20", {}, nullptr},
-        {"X with a cost that is no number", "abc", false, false, Way::X, "Invalid value entered", "20",
-         Way::Esc, "20"},
+        // The refusal puts the stored cost back in the cell: nothing typed is left to keep, so X closes.
+        {"X with a cost that is no number", "abc", false, false, Way::X, "Invalid value entered", "20", {},
+         nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

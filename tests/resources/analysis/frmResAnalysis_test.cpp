@@ -305,7 +305,8 @@ TEST_F(ResAnalysisWindow, EveryWayOutWritesTheEditsBackWholeOrKeepsThemOrGivesTh
         {"X, the rate still typed", "10", false, nullptr, Then::Nothing, true},
         {"X on a held bill, then X again", "11", true, "Nothing was saved", Then::X, true},
         {"X on a held bill, then Esc", "12", true, "Nothing was saved", Then::Esc, false},
-        {"X with a rate that is no number, then Esc", "abc", false, "Invalid Entry", Then::Esc, false},
+        // The refusal puts the stored rate back in the cell: nothing typed is left to keep, so X closes.
+        {"X with a rate that is no number", "abc", false, "Invalid Entry", Then::Nothing, false},
     };
     const QString path = dir.file("job.dvp");
     for (const auto& c : cases) {
