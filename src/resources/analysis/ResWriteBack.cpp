@@ -232,25 +232,28 @@ int ResWriteBack::UpdateRatesDetails() {
         byLine.insert(sums->Value(0).toLongLong(), sums->Value(1));
     const QString composite = QStringLiteral("UPDATE tblRates SET BuyRate = ?, NetRate = ? WHERE ItemID = ?");
     const QString resource = QStringLiteral("UPDATE tblRates SET NetRate = ? WHERE ItemID = ?");
-    const auto field = [&rs](const char* name) { return rs->Value(QString::fromLatin1(name)); };
+    // Each column found once, not by name on every line.
+    const auto column = [&rs](const char* name) { return rs->FieldIndex(QString::fromLatin1(name)); };
+    const int itemId = column("ItemID"), isComposite = column("Composite"),
+              description = column("Description"), billId = column("BillID"), resId = column("ResID");
     for (; !rs->Eof(); rs->MoveNext()) {
-        const qint64 i = field("ItemID").toLongLong();
-        const bool isComposite = !IsNull(field("Composite")) && IsTrue(field("Composite"));
+        const qint64 i = rs->Value(itemId).toLongLong();
+        const bool compositeLine = IsTrue(rs->Value(isComposite));
         const QVariant full = byLine.value(i);
         if (IsNull(full)) {
             LastErrorText =
                 QStringLiteral("the rate line \"%1\" of item %2%3 has no priced resources to total.")
-                    .arg(Text(field("Description")), Text(field("BillID")), ItemName(field("BillID")));
+                    .arg(Text(rs->Value(description)), Text(rs->Value(billId)), ItemName(rs->Value(billId)));
             return 94;
         }
         // Rounded as the rate build-up rounds money: half away from zero.
         const double netRate = itemamount::AsPrinted(full.toDouble());
         int rc = 0;
-        if (isComposite) {
+        if (compositeLine) {
             // Priced as the rate build-up prices it: its composite's cost as now costed (or its own price,
             // when the composite could not be costed) with the line's own percentages on top.
             RateLine line = ReadRateLine(*rs);
-            const auto cost = costs_.constFind(field("ResID").toLongLong());
+            const auto cost = costs_.constFind(rs->Value(resId).toLongLong());
             if (cost != costs_.constEnd()) line.buyRate = *cost * SafeDivisor(line.supplyQuant);
             rc = con_->Execute(composite, {line.buyRate, itemamount::AsPrinted(line.Formula().net), i});
         } else {
