@@ -38,8 +38,8 @@ public:
     void SetID(qint32 id) { id_ = id; }
     void SetQuant(double quant) { quant_ = quant; }
     // The resource rows (ResID, SupplyCost, SupplyQuant, Profits; Waste, Adjust and Discount where the file
-    // has them) as they are now: they are read once, at the
-    // next costing; set the recordset again after it has been requeried.
+    // has them) as they are now: they are read once, at the next costing; set the recordset again after it
+    // has been requeried.
     void SetRs(const jet::RecordsetPtr& rs);
     // The database of the build-up. Each composite's lines are read once, at the first costing that meets
     // it, and kept until the connection is set again.
