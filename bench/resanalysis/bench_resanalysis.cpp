@@ -125,8 +125,10 @@ double FloorRun(sqlite3* db) {
             " INSERT INTO tblRatesTemp (BillID,ResID,ItemID,Cat1,Cat2,Cat3,Description,Units,ReqQuantity,"
             " SupplyQuant,BuyRate,Adjust,Waste,Profits,Discount,Supplier,CostCode,Composite)"
             " SELECT r.BillID, b.SID, r.ItemID, IFNULL(s.Cat1,''), IFNULL(s.Cat2,''), IFNULL(s.Cat3,''),"
-            " IFNULL(s.Description,''), IFNULL(s.Units,''), w.factor * (r.ReqQuantity * b.Squant),"
-            " s.SupplyQuant, s.SupplyCost, IFNULL(s.Adjust,0), IFNULL(r.Waste,0), IFNULL(s.Profits,0),"
+            " IFNULL(s.Description,''), IFNULL(s.Units,''), w.factor * (r.ReqQuantity"
+            " * (1 + IFNULL(r.Waste,0) / 100.0) * (1 + IFNULL(r.Adjust,0) / 100.0)"
+            " * (1 - IFNULL(r.Discount,0) / 100.0) * b.Squant),"
+            " s.SupplyQuant, s.SupplyCost, IFNULL(s.Adjust,0), IFNULL(s.Waste,0), IFNULL(s.Profits,0),"
             " IFNULL(s.Discount,0), IFNULL(s.Supplier,''), IFNULL(s.CostCode,''), 0"
             " FROM walk w JOIN tblRates r ON r.ItemID = w.line"
             " JOIN tblCompBuild b ON b.DID = w.did AND b.Composite = 0"
@@ -234,8 +236,12 @@ double WriteBackFloorRun(sqlite3* db) {
     Sql(db, "WITH RECURSIVE walk(top, did, factor) AS (SELECT ResID, ResID, 1.0 FROM tblComposites"
             " UNION ALL SELECT w.top, b.SID, w.factor * b.Squant FROM walk w"
             " JOIN tblCompBuild b ON b.DID = w.did AND b.Composite <> 0)"
-            " INSERT INTO costed SELECT w.top, SUM(w.factor * b.Squant * s.SupplyCost / s.SupplyQuant),"
-            " SUM(w.factor * b.Squant * s.SupplyCost / s.SupplyQuant * (1 + IFNULL(s.Profits, 0) / 100))"
+            " INSERT INTO costed SELECT w.top, SUM(w.factor * b.Squant * s.SupplyCost / s.SupplyQuant"
+            " * (1 + IFNULL(s.Waste, 0) / 100.0) * (1 + IFNULL(s.Adjust, 0) / 100.0)"
+            " * (1 - IFNULL(s.Discount, 0) / 100.0)),"
+            " SUM(w.factor * b.Squant * s.SupplyCost / s.SupplyQuant * (1 + IFNULL(s.Waste, 0) / 100.0)"
+            " * (1 + IFNULL(s.Adjust, 0) / 100.0) * (1 - IFNULL(s.Discount, 0) / 100.0)"
+            " * (1 + IFNULL(s.Profits, 0) / 100))"
             " FROM walk w JOIN tblCompBuild b ON b.DID = w.did AND b.Composite = 0"
             " JOIN tblResources s ON s.ResID = b.SID GROUP BY w.top");
     EachRow(db, "SELECT id, net, gross FROM costed",
@@ -259,33 +265,30 @@ double WriteBackFloorRun(sqlite3* db) {
                 sqlite3_bind_double(st, 2, R2((gross - net) / gross * 100));
                 sqlite3_bind_int64(st, 3, sqlite3_column_int64(row, 0));
             });
+    // A resource line's net from its rows; a composite line at its composite's new cost, its own
+    // percentages on top.
     EachRow(
         db,
-        "SELECT r.ItemID, r.ReqQuantity, r.Composite, s.nf, s.b, s.na, s.nd, s.g FROM tblRates r JOIN"
+        "SELECT r.ItemID, c.net IS NOT NULL, s.nf, c.net, (CASE WHEN r.SupplyQuant IS NULL OR r.SupplyQuant"
+        " < 0.0001 THEN 1 ELSE r.SupplyQuant END), IFNULL(r.ReqQuantity, 0) * (1 + IFNULL(r.Waste, 0) / 100)"
+        " * (1 + IFNULL(r.Adjust, 0) / 100), IFNULL(r.Discount, 0) FROM tblRates r JOIN"
         " (SELECT t.ItemID AS id,"
         " SUM(t.ReqQuantity * t.BuyRate / t.SupplyQuant * (1 + t.Waste / 100) * (1 + t.Adjust / 100)"
-        " * (1 - t.Discount / 100)) AS nf, SUM(t.ReqQuantity * t.BuyRate / t.SupplyQuant) AS b,"
-        " SUM(t.ReqQuantity * t.BuyRate / t.SupplyQuant * (1 + t.Waste / 100) * (1 - t.Discount / 100)) AS "
-        "na,"
-        " SUM(t.ReqQuantity * t.BuyRate / t.SupplyQuant * (1 + t.Waste / 100) * (1 + t.Adjust / 100)) AS nd,"
-        " SUM(t.ReqQuantity * t.BuyRate / t.SupplyQuant * (1 + t.Waste / 100) * (1 + t.Adjust / 100)"
-        " * (1 - t.Discount / 100) * (1 + t.Profits / 100)) AS g"
+        " * (1 - t.Discount / 100)) AS nf"
         " FROM tblRatesTemp t JOIN tblMainData m ON t.BillID = m.ItemID GROUP BY t.ItemID) s ON s.id = "
-        "r.ItemID",
-        "UPDATE tblRates SET BuyRate = CASE WHEN ?2 THEN ?3 ELSE BuyRate END,"
-        " Discount = CASE WHEN ?2 THEN ?4 ELSE Discount END, Adjust = CASE WHEN ?2 THEN ?5 ELSE Adjust END,"
-        " Profits = CASE WHEN ?2 THEN ?6 ELSE Profits END, NetRate = ?7 WHERE ItemID = ?1",
+        "r.ItemID LEFT JOIN costed c ON c.id = r.ResID AND r.Composite <> 0",
+        "UPDATE tblRates SET BuyRate = CASE WHEN ?2 THEN ?3 ELSE BuyRate END, NetRate = ?4 WHERE ItemID = ?1",
         [](sqlite3_stmt* row, sqlite3_stmt* st) {
-            const double req = sqlite3_column_double(row, 1), net = R2(sqlite3_column_double(row, 3));
-            const double na = sqlite3_column_double(row, 5), nd = sqlite3_column_double(row, 6);
+            const bool composite = sqlite3_column_int(row, 1) != 0;
+            const double cost = sqlite3_column_double(row, 3), supply = sqlite3_column_double(row, 4);
+            const double buyRate = cost * supply;
+            const double net = composite ? R2(sqlite3_column_double(row, 5) * (buyRate / supply) *
+                                              (1 - sqlite3_column_double(row, 6) / 100))
+                                         : R2(sqlite3_column_double(row, 2));
             sqlite3_bind_int64(st, 1, sqlite3_column_int64(row, 0));
-            sqlite3_bind_int(st, 2, sqlite3_column_int(row, 2) != 0);
-            sqlite3_bind_double(st, 3, std::fabs(req) < 0.001 ? 0 : R2(sqlite3_column_double(row, 4) / req));
-            sqlite3_bind_double(st, 4, std::fabs(nd) < 0.001 ? 0 : R2((1 - net / nd) * 100));
-            sqlite3_bind_double(st, 5, std::fabs(na) < 0.001 ? 0 : R2((net / na - 1) * 100));
-            sqlite3_bind_double(
-                st, 6, std::fabs(net) < 0.001 ? 0 : R2((sqlite3_column_double(row, 7) / net - 1) * 100));
-            sqlite3_bind_double(st, 7, net);
+            sqlite3_bind_int(st, 2, composite);
+            sqlite3_bind_double(st, 3, buyRate);
+            sqlite3_bind_double(st, 4, net);
         });
     // Each item totalled from its lines' own figures, as the rate build-up totals them: each line to 3
     // places, the sums to 2, halves away from zero.

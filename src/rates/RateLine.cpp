@@ -60,6 +60,15 @@ RateFormula RateFormula::Of(double req, double waste, double adjust, double disc
     return f;
 }
 
+RateFormula BuildUpLineCost(double quantity, const ResourcePrice& resource) {
+    return RateFormula::Of(quantity, resource.waste, resource.adjust, resource.discount, resource.unitRate,
+                           resource.profits);
+}
+
+double PricedQuantity(double quantity, double waste, double adjust, double discount) {
+    return RateFormula::Of(quantity, waste, adjust, discount, 1, 0).net;
+}
+
 bool RateFormula::Finite() const {
     return std::isfinite(buyQuantity) && std::isfinite(net) && std::isfinite(gross);
 }

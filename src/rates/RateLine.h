@@ -19,6 +19,27 @@ struct RateFormula {
     bool Finite() const;
 };
 
+// A resource's price as a line of it takes it: its buy rate per unit and the percentages a new rate line
+// copies from the resource.
+struct ResourcePrice {
+    double unitRate = 0;
+    double waste = 0;
+    double adjust = 0;
+    double discount = 0;
+    double profits = 0;
+};
+
+// The one rule a composite is priced by: `quantity` of a resource inside a composite costs what a rate line
+// of that resource costs (its own waste, adjustment and discount, its profit on top for the gross). A
+// sub-composite adds its own cost per unit times its quantity, level by level, and the rate line that names a
+// composite puts its own percentages on top as any line does. The rate build-up, the resource library, the
+// analysis's explosion and write-back and the price book's update all cost composites through this, so that
+// a composite has one cost wherever it is read.
+RateFormula BuildUpLineCost(double quantity, const ResourcePrice& resource);
+// The quantity a rate line's own percentages make of `quantity`: what the line pays for, as a number of
+// units at its item rate (waste and adjustment added, discount taken off).
+double PricedQuantity(double quantity, double waste, double adjust, double discount);
+
 // An item's rate totalled from its lines as the rate build-up totals it: each line's net and gross rounded to
 // 3 places (the places the rate grid shows, halves to even) and added; the sums are stored with 2 places,
 // halves away from zero, as their text shows them. Every writer of an item's rate from its lines goes through

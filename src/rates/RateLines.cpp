@@ -242,13 +242,12 @@ void RateLines::SayNotSaved(const QString& change, const jet::Error& error, cons
                ui::vbExclamation);
 }
 
-// A composite line is costed again from its build-up; a line that cannot be costed keeps its values and
-// nothing is written.
+// A composite line is priced as any line, at its composite's cost per unit as the build-up gives it now, with
+// its own percentages on top; a line that cannot be costed keeps its values and nothing is written.
 void RateLines::EditComposite(int row, double quantity) {
-    double net = Cell(xRate, row, ratecol::NetRate);
-    double gross = Cell(xRate, row, ratecol::GrossRate);
+    double unitNet = 0, unitGross = 0;
     CalcError err;
-    LastDbResult = GetCompositeTotals(lngCompIds[row], quantity, net, gross, conData, &err);
+    LastDbResult = GetCompositeTotals(lngCompIds[row], 1, unitNet, unitGross, conData, &err);
     if (LastDbResult != 0) {
         ui::MsgBox("The Required Quantity typed for " + LineName(row) +
                        " was not kept: its composite could " + "not be costed (" + err.description +
@@ -256,8 +255,33 @@ void RateLines::EditComposite(int row, double quantity) {
                    ui::vbExclamation);
         return;
     }
-    if (!WriteLine("ReqQuantity", quantity, row)) return;
+    const double supply = SafeDivisor(Cell(xRate, row, ratecol::SupplyQuant));
+    const Inputs in{quantity, Cell(xRate, row, ratecol::Waste), Cell(xRate, row, ratecol::Adjust),
+                    Cell(xRate, row, ratecol::Discount)};
+    const RateFormula f = RateFormula::Of(in.req, in.waste, in.adjust, in.discount, unitNet,
+                                          Cell(xRate, row, ratecol::Profits));
+    if (!f.Finite()) {
+        ReportError(vb::kErrOverflow, QStringLiteral("Overflow"), QStringLiteral("grdRate_AfterColUpdate"),
+                    kBuildRateModule);
+        return;
+    }
+    // The quantity and the price it is costed at land together, so that the line reads back as shown.
+    jet::Transaction t(conData);
+    int rc = t.BeginResult();
+    if (rc == 0)
+        rc = conData->Execute(
+            QStringLiteral("UPDATE tblRates SET ReqQuantity = ?, BuyRate = ? WHERE ItemID = ?"),
+            {quantity, unitNet * supply, lngLineIds[row]});
+    if (rc == 0) rc = t.Commit();
+    if (rc != 0) {
+        ReportError(rc, conData->LastError().description, QStringLiteral("grdRate_AfterColUpdate"),
+                    kBuildRateModule);
+        return;
+    }
+    linesChanged_ = true;
     xRate.SetValue(row, ratecol::ReqQuantity, quantity);
-    xRate.SetValue(row, ratecol::NetRate, net);
-    xRate.SetValue(row, ratecol::GrossRate, gross);
+    xRate.SetValue(row, ratecol::ItemRate, unitNet);
+    xRate.SetValue(row, ratecol::BuyQuantity, f.buyQuantity);
+    xRate.SetValue(row, ratecol::NetRate, f.net);
+    xRate.SetValue(row, ratecol::GrossRate, f.gross);
 }

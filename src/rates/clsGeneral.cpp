@@ -4,6 +4,7 @@
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "platform/vb/Vb.h"
+#include "rates/RateLine.h"
 #include "rates/RatesShared.h"
 
 #include <QSet>
@@ -76,11 +77,11 @@ int clsGeneral::AddCompositeLines(qint32 id, double quantity, CalcError* err) {
             if (int rc = AddCompositeLines(component, lineQuantity, err)) return rc;
             continue;
         }
-        double unitCost = 0, profits = 0;
-        if (int rc = GetResourceValue(component, &unitCost, &profits, err)) return rc;
-        const double lineNet = lineQuantity * unitCost;
-        const double net = net_ + lineNet;
-        const double gross = gross_ + lineNet * (1 + profits / 100);
+        ResourcePrice price;
+        if (int rc = GetResourceValue(component, &price, err)) return rc;
+        const RateFormula cost = BuildUpLineCost(lineQuantity, price);
+        const double net = net_ + cost.net;
+        const double gross = gross_ + cost.gross;
         if (!std::isfinite(net) || !std::isfinite(gross)) return OverflowFailure(err);
         net_ = net;
         gross_ = gross;
@@ -116,6 +117,11 @@ int clsGeneral::ReadResources(CalcError* err) {
     const int cost = rs_->FieldIndex(QStringLiteral("SupplyCost"));
     const int quant = rs_->FieldIndex(QStringLiteral("SupplyQuant"));
     const int profits = rs_->FieldIndex(QStringLiteral("Profits"));
+    // Files made before resources had percentages of their own price them without.
+    const int waste = rs_->FieldIndex(QStringLiteral("Waste"));
+    const int adjust = rs_->FieldIndex(QStringLiteral("Adjust"));
+    const int discount = rs_->FieldIndex(QStringLiteral("Discount"));
+    const auto optional = [this](int field) { return field < 0 ? QVariant() : rs_->Value(field); };
     if (id < 0 || cost < 0 || quant < 0 || profits < 0)
         return Fail(err, kSource, jet::kErrItemNotFound,
                     QStringLiteral("Item cannot be found in the collection corresponding to the requested "
@@ -126,15 +132,15 @@ int clsGeneral::ReadResources(CalcError* err) {
         const QVariant key = rs_->Value(id);
         if (IsNull(key)) continue;
         // The first row of a number is the one a search from the top finds.
-        map.insert(key.toLongLong(), Resource{rs_->Value(cost), rs_->Value(quant), rs_->Value(profits)});
+        map.insert(key.toLongLong(), Resource{rs_->Value(cost), rs_->Value(quant), rs_->Value(profits),
+                                              optional(waste), optional(adjust), optional(discount)});
     }
     resources_ = std::move(map);
     return 0;
 }
 
-int clsGeneral::GetResourceValue(qint32 id, double* unitCost, double* profits, CalcError* err) {
-    *unitCost = 0;
-    *profits = 0;
+int clsGeneral::GetResourceValue(qint32 id, ResourcePrice* price, CalcError* err) {
+    *price = ResourcePrice{};
     if (!resources_)
         if (int rc = ReadResources(err)) return rc;
     const auto found = resources_->constFind(id);
@@ -144,9 +150,16 @@ int clsGeneral::GetResourceValue(qint32 id, double* unitCost, double* profits, C
     // An empty supply quantity, or one too small to divide by, counts as one.
     double supply = 1;
     if (!IsNull(found->supplyQuant) && ToDouble(found->supplyQuant, &supply, nullptr) != 0) supply = 1;
-    *unitCost = cost / SafeDivisor(supply);
-    if (IsNull(found->profits)) return 0;
-    return ToDouble(found->profits, profits, err);
+    price->unitRate = cost / SafeDivisor(supply);
+    // An empty percentage counts 0, as a rate line counts it.
+    const std::pair<const QVariant*, double*> percentages[] = {{&found->profits, &price->profits},
+                                                               {&found->waste, &price->waste},
+                                                               {&found->adjust, &price->adjust},
+                                                               {&found->discount, &price->discount}};
+    for (const auto& [value, into] : percentages)
+        if (!IsNull(*value))
+            if (int rc = ToDouble(*value, into, err)) return rc;
+    return 0;
 }
 
 // The build-up is read one composite at a time by DID; files made before that column had an index get one

@@ -1,8 +1,9 @@
 #pragma once
 // The composite cost calculator: the net and gross cost of a quantity of one composite, walked down its
-// build-up (tblCompBuild) through any sub-composites. Net adds each resource at its supply rate; gross adds
-// each resource's own profit percentage on top. The caller sets the connection that holds the build-up and
-// the resource rows, then the composite and the quantity, calls CompTotal and reads the results.
+// build-up (tblCompBuild) through any sub-composites. Each resource is priced as a rate line of it is, with
+// its own waste, adjustment and discount (BuildUpLineCost); gross adds its own profit percentage on top. The
+// caller sets the connection that holds the build-up and the resource rows, then the composite and the
+// quantity, calls CompTotal and reads the results.
 //
 //   clsGeneral calc;
 //   calc.SetCon(con);
@@ -21,6 +22,8 @@
 #include <unordered_map>
 #include <vector>
 
+struct ResourcePrice;
+
 // A composite among its own components, at any depth: the costing stops with this number.
 constexpr int kErrCompositeContainsItself = 28;
 
@@ -34,8 +37,9 @@ public:
 
     void SetID(qint32 id) { id_ = id; }
     void SetQuant(double quant) { quant_ = quant; }
-    // The resource rows (ResID, SupplyCost, SupplyQuant, Profits) as they are now: they are read once, at the
-    // next costing; set the recordset again after it has been requeried.
+    // The resource rows (ResID, SupplyCost, SupplyQuant, Profits; Waste, Adjust and Discount where the file
+    // has them) as they are now: they are read once, at the next costing; set the recordset again after it
+    // has been requeried.
     void SetRs(const jet::RecordsetPtr& rs);
     // The database of the build-up. Each composite's lines are read once, at the first costing that meets
     // it, and kept until the connection is set again.
@@ -65,6 +69,7 @@ private:
         QVariant supplyCost;
         QVariant supplyQuant;
         QVariant profits;
+        QVariant waste, adjust, discount;
     };
     struct Line {
         QVariant component;
@@ -76,9 +81,9 @@ private:
     // The build-up lines of composite `id`, read on first use; null after a failure.
     const std::vector<Line>* Lines(qint32 id, CalcError* err);
     int ReadResources(CalcError* err);
-    // One resource's unit cost (SupplyCost per SupplyQuant) and profit percentage; both 0 for a resource
-    // that the rows do not hold.
-    int GetResourceValue(qint32 id, double* unitCost, double* profits, CalcError* err);
+    // One resource's unit cost (SupplyCost per SupplyQuant) and percentages; all 0 for a resource that the
+    // rows do not hold.
+    int GetResourceValue(qint32 id, ResourcePrice* price, CalcError* err);
     void EnsureBuildIndex();
     static int Let(const QVariant& value, double& field);
     QString PercentOfNet(double value) const;

@@ -5,8 +5,12 @@
 #include "core/mdlGlobal.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
+#include "platform/vb/VbValues.h"
+#include "rates/RateLine.h"
 #include "resources/ResLibrary.h"
 #include "resources/ResourcesShared.h"
+
+#include <QSet>
 
 namespace {
 
@@ -32,6 +36,17 @@ std::optional<double> UnitRate(const jet::RecordsetPtr& resources) {
     if (!cost.isValid()) return std::nullopt;
     const QVariant quantity = resources->Value(QStringLiteral("SupplyQuant"));
     return cost.toDouble() / SafeDivisor(quantity.isValid() ? quantity.toDouble() : 1.0);
+}
+
+// The resource on the current row of `resources` as a composite's build-up prices it: its unit rate with its
+// own percentages (an empty one counts 0). Nothing without a supply cost.
+std::optional<ResourcePrice> PriceOf(const jet::RecordsetPtr& resources) {
+    const std::optional<double> rate = UnitRate(resources);
+    if (!rate) return std::nullopt;
+    const auto percent = [&](const char* field) {
+        return resources->Value(QString::fromLatin1(field)).toDouble();
+    };
+    return ResourcePrice{*rate, percent("Waste"), percent("Adjust"), percent("Discount"), percent("Profits")};
 }
 
 void Tell(const QString& text) {
@@ -83,14 +98,15 @@ void ResLibrary::UpdateCompBuild() {
                 continue;
             }
             const int row = addRow(rsResources, lines);
-            const std::optional<double> rate = UnitRate(rsResources);
-            if (!rate) {
+            const std::optional<ResourcePrice> price = PriceOf(rsResources);
+            if (!price) {
                 if (buildMissing_.isEmpty())
                     buildMissing_ = rsResources->Value(QStringLiteral("Description")).toString();
                 continue;
             }
-            const double extended = *rate * lines->Value(QStringLiteral("Squant")).toDouble();
-            xBuild->SetValue(row, kBuildRate, *rate);
+            const double extended =
+                BuildUpLineCost(lines->Value(QStringLiteral("Squant")).toDouble(), *price).net;
+            xBuild->SetValue(row, kBuildRate, price->unitRate);
             xBuild->SetValue(row, kBuildExtendedRate, extended);
             total += extended;
         }
@@ -212,31 +228,44 @@ bool ResLibrary::AddCompositeCost(const QVariant& compositeID, double factor, do
                  " no longer exists: its cost cannot be worked out.");
             return false;
         }
-        const std::optional<double> rate = UnitRate(rsResources);
-        if (!rate) {
+        const std::optional<ResourcePrice> price = PriceOf(rsResources);
+        if (!price) {
             Tell(rsResources->Value(QStringLiteral("Description")).toString() +
                  " has no supply cost: the cost of " + CompositeName(compositeID) + " cannot be worked out.");
             return false;
         }
-        cost += *rate * quantity;
+        cost += BuildUpLineCost(quantity, *price).net;
     }
     path.pop_back();
     return true;
 }
 
 void ResLibrary::RecostUsers(const QVariant& resID) {
-    jet::RecordsetPtr users = jet::Recordset::Create();
-    const int rc = users->Open(
-        QStringLiteral(
-            "SELECT DISTINCT DID FROM tblCompBuild WHERE SID = ? AND Composite = FALSE ORDER BY DID"),
-        {resID}, ResLibraryConnection, true);
-    if (rc != 0) {
-        ReportError(rc, users->LastError().description, QStringLiteral("UpdateComposites"),
-                    kResLibraryModule);
-        return;
-    }
-    for (; !users->Eof(); users->MoveNext()) {
-        const QVariant did = users->Value(0);
+    // The composites with a line of the resource, then those with a line of one of them, and so on up.
+    QList<QVariant> users;
+    QSet<qint32> seen;
+    const auto addUsers = [&](const QVariant& component, const char* composite) {
+        jet::RecordsetPtr rs = jet::Recordset::Create();
+        const int rc = rs->Open(QStringLiteral("SELECT DISTINCT DID FROM tblCompBuild WHERE SID = ? AND "
+                                               "Composite = %1 ORDER BY DID")
+                                    .arg(QString::fromLatin1(composite)),
+                                {component}, ResLibraryConnection, true);
+        if (rc != 0) {
+            ReportError(rc, rs->LastError().description, QStringLiteral("UpdateComposites"),
+                        kResLibraryModule);
+            return false;
+        }
+        for (; !rs->Eof(); rs->MoveNext())
+            if (!vb::IsNull(rs->Value(0)) && !seen.contains(rs->Value(0).toInt())) {
+                seen.insert(rs->Value(0).toInt());
+                users << rs->Value(0);
+            }
+        return true;
+    };
+    if (!addUsers(resID, "FALSE")) return;
+    for (qsizetype i = 0; i < users.size(); ++i)
+        if (!addUsers(users[i], "TRUE")) return;
+    for (const QVariant& did : users) {
         double cost = 0;
         QList<qint32> path;
         if (!AddCompositeCost(did, 1, cost, path)) continue;

@@ -132,8 +132,8 @@ public:
     void DeleteBuildLine(int row);
     // A resource's supply cost per unit; nothing when the resource is gone or has no supply cost.
     std::optional<double> GetUnitRate(const QVariant& resID);
-    // Re-costs each composite with a line of the resource list's current resource. A composite whose cost
-    // cannot be worked out is told and keeps its cost.
+    // Re-costs each composite with a line of the resource list's current resource, and each composite built
+    // from those, level by level up. A composite whose cost cannot be worked out is told and keeps its cost.
     void UpdateComposites();
     // A cell of the build tab's resource picker was edited (the row is saved): the composites re-costed.
     void PickerEdited();
@@ -149,7 +149,7 @@ public:
     static bool CellTyped(const QString& caption, QVariant& typed);
     // After a rename: the list read again, on the new name.
     void CatRenamed(int list);
-    // A resource cell of the column `caption` was edited: the row saved; a new supply cost or quantity
+    // A resource cell of the column `caption` was edited: the row saved; a new supply cost, quantity or waste
     // re-costs the composites that use the resource, a new supply cost also dates the resource today.
     void ResourceEdited(const QString& caption);
     // A composite cell was edited: the row saved.

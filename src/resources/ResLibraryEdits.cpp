@@ -112,7 +112,8 @@ void ResLibrary::ResourceEdited(const QString& caption) {
     if (!SaveRow(rsResDetails, QStringLiteral("AfterColUpdate"))) return;
     if (rsResources) rsResources->Requery();
     const bool cost = caption == QLatin1String("Supply Cost");
-    if (!cost && caption != QLatin1String("Supply Quantity")) return;
+    // The waste is part of what the resource costs inside a composite.
+    if (!cost && caption != QLatin1String("Supply Quantity") && caption != QLatin1String("Waste (%)")) return;
     UpdateComposites();
     if (!cost) return;
     // The new price is dated with it, so that no stamp waits for a later save.

@@ -5,6 +5,7 @@
 #include "db/Lib1.h"
 #include "platform/jet/Transaction.h"
 #include "platform/vb/VbValues.h"
+#include "rates/RateLine.h"
 #include "rates/clsGeneral.h"
 #include "report/ReportRunState.h"
 
@@ -38,7 +39,7 @@ QVariant NumberOrZero(const QVariant& v) {
 // The columns of a resource that its exploded rows carry, in the insert's order after ReqQuantity.
 struct Resource {
     QVariant cat1, cat2, cat3, description, units, supplyQuant, supplyCost, adjust, profits, discount,
-        supplier, costCode;
+        supplier, costCode, waste;
 };
 
 struct Line {
@@ -77,8 +78,8 @@ private:
     std::vector<qint32> path_;
     // The composite rate line being exploded.
     QVariant billId_, itemId_;
-    double reqQuantity_ = 0;
-    QVariant waste_;
+    // The line's required quantity with its own percentages on it: what the line pays for.
+    double pricedQuantity_ = 0;
 };
 
 Rebuild* current = nullptr;
@@ -103,8 +104,8 @@ void Rebuild::ReadBuild() {
 int Rebuild::ReadResources() {
     jet::RecordsetPtr rs = jet::Recordset::Create();
     if (int rc = rs->Open(QStringLiteral("SELECT ResID, Cat1, Cat2, Cat3, Description, Units, SupplyQuant, "
-                                         "SupplyCost, Adjust, Profits, Discount, Supplier, CostCode FROM "
-                                         "tblResources"),
+                                         "SupplyCost, Adjust, Profits, Discount, Supplier, CostCode, Waste "
+                                         "FROM tblResources"),
                           con_, true))
         return Fail(rc, rs->LastError().description);
     QHash<qint64, Resource> map;
@@ -118,7 +119,7 @@ int Rebuild::ReadResources() {
                             TextOrEmpty(rs->Value(4)), TextOrEmpty(rs->Value(5)), rs->Value(6), rs->Value(7),
                             NumberOrZero(rs->Value(8)), NumberOrZero(rs->Value(9)),
                             NumberOrZero(rs->Value(10)), TextOrEmpty(rs->Value(11)),
-                            TextOrEmpty(rs->Value(12))});
+                            TextOrEmpty(rs->Value(12)), NumberOrZero(rs->Value(13))});
     }
     resources_ = std::move(map);
     return 0;
@@ -127,13 +128,16 @@ int Rebuild::ReadResources() {
 int Rebuild::StartLine(const jet::RecordsetPtr& lines) {
     billId_ = lines->Value(QStringLiteral("BillID"));
     itemId_ = lines->Value(QStringLiteral("ItemID"));
-    waste_ = NumberOrZero(lines->Value(QStringLiteral("Waste")));
     const QVariant req = lines->Value(QStringLiteral("ReqQuantity"));
     if (IsNull(req))
         return Fail(
             kErrInvalidUseOfNull,
             QStringLiteral("The composite rate line %1 has no required quantity").arg(itemId_.toString()));
-    reqQuantity_ = req.toDouble();
+    const auto percent = [&](const char* column) {
+        return NumberOrZero(lines->Value(QString::fromLatin1(column))).toDouble();
+    };
+    pricedQuantity_ =
+        PricedQuantity(req.toDouble(), percent("Waste"), percent("Adjust"), percent("Discount"));
     return 0;
 }
 
@@ -162,7 +166,7 @@ int Rebuild::Expand(qint32 id, double factor) {
                                                                  "bill's resources")
                                                       .arg(line.sid.toString())
                                                       .arg(id));
-        if (int rc = Insert(line.sid, *resource, factor * (reqQuantity_ * squant))) return rc;
+        if (int rc = Insert(line.sid, *resource, factor * (pricedQuantity_ * squant))) return rc;
     }
     path_.pop_back();
     return 0;
@@ -171,7 +175,7 @@ int Rebuild::Expand(qint32 id, double factor) {
 int Rebuild::Insert(const QVariant& sid, const Resource& r, double quantity) {
     const QVariantList values{billId_,       sid,       itemId_,    r.cat1,        r.cat2,       r.cat3,
                               r.description, r.units,   quantity,   r.supplyQuant, r.supplyCost, r.adjust,
-                              waste_,        r.profits, r.discount, r.supplier,    r.costCode};
+                              r.waste,       r.profits, r.discount, r.supplier,    r.costCode};
     if (int rc = con_->Execute(kInsert, values)) return Fail(rc, con_->LastError().description);
     return 0;
 }

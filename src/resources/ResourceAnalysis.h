@@ -3,6 +3,11 @@
 // composite rate line replaced by the resources it is built of, walked down through its sub-composites with
 // the quantities multiplied on the way. Everything that totals a bill by resource reads it.
 //
+// An exploded row is priced as the composite is (BuildUpLineCost): it keeps its resource's own waste,
+// adjustment, discount and profit, as a rate line of that resource would, and its quantity is the composite
+// line's required quantity with the line's own percentages on it, times the build-up's quantities. So the
+// rows of a composite line add up to what the line costs in the bill, to the rounding of the stored rates.
+//
 // The table is dropped and made again from tblRates at each rebuild, in one transaction: a rebuild that fails
 // leaves the table as it was. Its rows are joined to the items by tblRatesTemp.BillID = tblMainData.ItemID.
 

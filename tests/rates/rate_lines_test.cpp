@@ -181,13 +181,18 @@ TEST_F(RateLinesTest, CompositeLineCostedAndWritten) {
     RateLines& r = Lines();
     ASSERT_TRUE(r.Activate());
     EXPECT_EQ(r.lngCompIds[1], 10);
+    // Priced as any line, at the composite's cost from its build-up (2 x 20 / 4 = 10), with the line's own
+    // percentages (no profit): the rebuild shows the same figures.
     EXPECT_TRUE(r.EditCell(1, "Required Quantity", "3"));
-    EXPECT_EQ(Row(r, 1).mid(1, 3), QStringList({"3", "0", "1"})); // buy quantity as it was
+    EXPECT_EQ(Row(r, 1).mid(1, 3), QStringList({"3", "0", "3"}));
     EXPECT_DOUBLE_EQ(r.xRate.Value(1, ratecol::NetRate).toDouble(), 30);
-    EXPECT_DOUBLE_EQ(r.xRate.Value(1, ratecol::GrossRate).toDouble(), 37.5);
-    EXPECT_EQ(Totals(r), "30.00 37.50");
-    EXPECT_EQ(Rows(con, "SELECT ReqQuantity FROM tblRates WHERE ItemID = " + QString::number(id)),
-              QStringList{"3"});
+    EXPECT_DOUBLE_EQ(r.xRate.Value(1, ratecol::GrossRate).toDouble(), 30);
+    EXPECT_EQ(Totals(r), "30.00 30.00");
+    EXPECT_EQ(Rows(con, "SELECT ReqQuantity, BuyRate FROM tblRates WHERE ItemID = " + QString::number(id)),
+              QStringList{"3|10"});
+    const QStringList shown = Row(r, 1);
+    ASSERT_EQ(r.LoadRates(), 0);
+    EXPECT_EQ(Row(r, 1), shown);
 
     // A composite that contains itself is reported; the line keeps its values and nothing is written.
     AddBuild(con, 10, 10, 1, true);
@@ -197,7 +202,7 @@ TEST_F(RateLinesTest, CompositeLineCostedAndWritten) {
         EXPECT_TRUE(r.EditCell(1, "Required Quantity", "5"));
     }
     EXPECT_EQ(LastDbResult, 28);
-    EXPECT_EQ(Totals(r), "30.00 37.50");
+    EXPECT_EQ(Totals(r), "30.00 30.00");
     EXPECT_EQ(Rows(con, "SELECT ReqQuantity FROM tblRates WHERE ItemID = " + QString::number(id)),
               QStringList{"3"});
 }

@@ -126,7 +126,7 @@ TEST(CompositeBuildTool, PickingAddsLinesOfOne) {
               QStringList({"5|1|1|0", "5|1|1|0"}));
 }
 
-TEST(CompositeBuildTool, ANewPriceRecostsTheDirectParentsAndDatesTheResource) {
+TEST(CompositeBuildTool, ANewPriceRecostsEveryLevelAboveAndDatesTheResource) {
     Library lib;
     lib.Resource(1, "Mat/Gen/Bulk", "R", 4, 2);
     lib.Composite(5, "P", 10);
@@ -135,8 +135,9 @@ TEST(CompositeBuildTool, ANewPriceRecostsTheDirectParentsAndDatesTheResource) {
     lib.Line(6, 5, true, 1);
     Result r = lib.Run({"edit", "3", "Supply Cost", "6"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    // Q, built from P, follows it level by level.
     EXPECT_EQ(lib.Query("SELECT ResID, SupplyCost FROM tblComposites ORDER BY ResID"),
-              QStringList({"5|15", "6|3"}));
+              QStringList({"5|15", "6|15"}));
     EXPECT_EQ(lib.Query("SELECT [Date] FROM tblResources WHERE ResID = 1").value(0).left(10),
               QDate::currentDate().toString(Qt::ISODate));
 
@@ -145,6 +146,31 @@ TEST(CompositeBuildTool, ANewPriceRecostsTheDirectParentsAndDatesTheResource) {
     r = lib.Run({"edit", "3", "Supply Quantity", "3", "edit", "3", "Units", "kg"});
     EXPECT_EQ(lib.Query("SELECT SupplyCost FROM tblComposites WHERE ResID = 5"), QStringList({"10"}));
     EXPECT_EQ(lib.Query("SELECT Units, [Date] IS NULL FROM tblResources"), QStringList({"kg|1"}));
+}
+
+// A resource's waste is part of what it costs in a composite, as in a rate line of it: Labourer 18.50 and
+// Timber post 12.00 with 10 % waste make Fence 0.5 x 18.50 + 0.4 x 1.1 x 12.00 = 14.53.
+TEST(CompositeBuildTool, AResourcesWasteCountsInItsLinesAndItsEditRecosts) {
+    Library lib;
+    lib.Resource(1, "Fixings/Gen/Bulk", "Timber post", 12);
+    lib.Resource(2, "Labour/Trade/Site", "Labourer", 18.5);
+    Exec(lib.con, "UPDATE tblResources SET Waste = 10 WHERE ResID = 1");
+    lib.Composite(5, "Fence");
+    lib.Composite(6, "Gate", 1);
+    lib.Line(5, 2, false, 0.5);
+    lib.Line(5, 1, false, 0.4);
+    lib.Line(6, 5, true, 2);
+    Result r = lib.Run({"tab", "Build Composite", "build", "tab", "Composite Library"});
+    EXPECT_EQ(r.out.toStdString(), "Labour\tTrade\tSite\tLabourer\t0.5\tt\t18.50\t9.25\tC\n"
+                                   "Fixings\tGen\tBulk\tTimber post\t0.4\tt\t12.00\t5.28\tC\n"
+                                   "Rate\t14.53\n");
+    EXPECT_EQ(lib.Query("SELECT SupplyCost FROM tblComposites WHERE ResID = 5"), QStringList({"14.53"}));
+
+    // A new waste re-costs Fence (0.4 x 1.25 x 12 = 6.00) and Gate, built from it (2 x 15.25).
+    r = lib.Run({"edit", "3", "Waste (%)", "25"});
+    EXPECT_EQ(r.err.toStdString(), "");
+    EXPECT_EQ(lib.Query("SELECT ResID, SupplyCost FROM tblComposites ORDER BY ResID"),
+              QStringList({"5|15.25", "6|30.5"}));
 }
 
 TEST(CompositeBuildTool, ACompositeBuiltFromItselfIsToldAndKeepsItsCost) {
@@ -156,7 +182,8 @@ TEST(CompositeBuildTool, ACompositeBuiltFromItselfIsToldAndKeepsItsCost) {
     lib.Line(5, 6, true, 1);
     lib.Line(6, 5, true, 1);
     const Result r = lib.Run({"edit", "3", "Supply Cost", "6"});
-    EXPECT_EQ(r.err.toStdString(), "A is built from itself: its cost cannot be worked out.\n");
+    EXPECT_EQ(r.err.toStdString(), "A is built from itself: its cost cannot be worked out.\n"
+                                   "B is built from itself: its cost cannot be worked out.\n");
     EXPECT_EQ(lib.Query("SELECT SupplyCost FROM tblComposites ORDER BY ResID"), QStringList({"1", "2"}));
 }
 

@@ -30,13 +30,15 @@ TEST_F(TempRatesTest, CompositeLinesExplodeIntoTheirResourcesWithQuantitiesMulti
     Build(con, 5, 1, 4);
     Build(con, 5, 6, 2, true);
     Build(con, 6, 1, 0.5);
-    const qint32 k = RateLine(con, 70, 5, 3, true, 5);
+    const qint32 k = RateLine(con, 70, 5, 3, true, 25);
     RateLine(con, 71, 2, 2, false); // a resource line, copied as it stands
     ASSERT_EQ(Rebuild(), 0);
+    // Each row keeps its resource's own percentages (waste 33); the line's own waste of 25 is in the
+    // quantity it pays for: 3 x 1.25 x 4 directly, 2 x 3 x 1.25 x 0.5 through S.
     EXPECT_EQ(
         TempRows(con, "ReqQuantity DESC"),
-        QStringList({QString("70|1|%1|Mat|Gen|Bulk|Cement|t|12|4|12|1|5|10|2|Acme|C1|0").arg(k),
-                     QString("70|1|%1|Mat|Gen|Bulk|Cement|t|3|4|12|1|5|10|2|Acme|C1|0").arg(k),
+        QStringList({QString("70|1|%1|Mat|Gen|Bulk|Cement|t|15|4|12|1|33|10|2|Acme|C1|0").arg(k),
+                     QString("70|1|%1|Mat|Gen|Bulk|Cement|t|3.75|4|12|1|33|10|2|Acme|C1|0").arg(k),
                      "71|2|" + QString::number(k + 1) +
                          "|<null>|<null>|<null>|line|<null>|2|1|10|<null>|<null>|0|<null>|<null>|<null>|0"}));
     EXPECT_EQ(LastDbResult, 0);

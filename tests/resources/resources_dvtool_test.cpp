@@ -3,7 +3,6 @@
 #include "DvtoolRunner.h"
 #include "ResourcesFixture.h"
 
-
 namespace {
 
 using namespace resfx;
@@ -60,6 +59,7 @@ TEST(ResourcesDvtool, ComptotalsTakesNoOverridesIntoTheTotals) {
     {
         jet::ConnectionPtr con = NewProject(path);
         Resource(con, 1, "Cement", 12, 4, 10);
+        Exec(con, "UPDATE tblResources SET Adjust = 0, Discount = 0"); // its own percentages would count
         Build(con, 7, 1, 3);
         Composite(con, 8); // no lines
     }

@@ -72,19 +72,16 @@ QString DetailStatement() {
 // the waste its lines store.
 struct ResourceMoney {
     itemamount::Money net, dry; // added in whole pence
-    double cost = 0;            // the lines' amounts without waste, unrounded
-    double weighted = 0;        // each line's waste times its amount without waste
     std::optional<double> waste;
     bool mixed = false; // the lines carry different wastes
     // The effective waste as the grid shows it: a whole number worked from the rounded money.
     double ShownWaste() const {
         return dry.IsZero() ? 0.0 : vb::Round(100 * (net - dry).Amount() / dry.Amount());
     }
-    // The waste the lines store when they agree; else their wastes weighted by cost, 0 when they cost
-    // nothing.
-    double StoredWaste() const {
+    // The waste the lines store when they agree; Null when they differ (or store none).
+    QVariant StoredWaste() const {
         if (waste && !mixed) return *waste;
-        return cost == 0 ? 0.0 : weighted / cost;
+        return QVariant();
     }
     void AddWaste(double w) {
         if (waste && *waste != w) mixed = true;
@@ -110,8 +107,6 @@ QHash<qint64, ResourceMoney> ResourceTotals(const jet::ConnectionPtr& con) {
         const double q = quantity.toDouble();
         m.net += itemamount::ItemMoney(q, itemamount::AsPrinted(wet.toDouble()));
         m.dry += itemamount::ItemMoney(q, itemamount::AsPrinted(dry.toDouble()));
-        m.cost += dry.toDouble() * q;
-        m.weighted += dry.toDouble() * q * waste.toDouble();
     }
     return totals;
 }

@@ -18,8 +18,8 @@
 // The columns of DetailArray; grid column k shows array column k, and the id, the wasted quantity and the
 // stored waste have no grid column. The wasted quantity is the sum over the lines of ReqQuantity × (1 +
 // Waste/100) × the item's Quantity, each line with its own waste: Buy Qty before adjustment, which an edited
-// adjustment multiplies. The stored waste is the one the lines store (weighted by cost where they differ):
-// the price book gets it, not the whole number the grid shows.
+// adjustment multiplies. The stored waste is the one the lines store, empty where they differ: the price
+// book gets it with an edited resource, not the whole number the grid shows.
 namespace detailcol {
 constexpr int CostCode = 0, Description = 1, RequiredQuantity = 2, BuyQty = 3, Units = 4, BuyRate = 5,
               SupplyQuantity = 6, Adjust = 7, Discount = 8, Waste = 9, ItemRate = 10, NetTotal = 11,
@@ -142,6 +142,10 @@ public:
     // Cells as the grids show them.
     QString SummaryText(int row, int col) const;
     QString ContractText(int row, int col) const;
+    // Why the analysis's net total is not the bill's, or empty when the two agree: the items whose stored
+    // rate is not what their lines now cost (the analysis prices each line from the resources; a composite
+    // line stored at a cost its build-up no longer gives differs). The window shows it.
+    QString BillDifference();
 
     // Closing: whether the write-back into the bill is due (a detail was built and no error is pending).
     bool WritesBackOnClose() const;

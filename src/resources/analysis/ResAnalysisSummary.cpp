@@ -317,6 +317,35 @@ void ResAnalysisModel::RefreshContractValue() {
     if (TopFigures(&cats, &netTotal, &grossTotal)) WriteContractValue(netTotal, grossTotal);
 }
 
+QString ResAnalysisModel::BillDifference() {
+    double net = 0, gross = 0;
+    QHash<qint64, std::pair<double, double>> analysed;
+    if (!ItemTotals(&net, &gross, &analysed)) return {};
+    jet::RecordsetPtr rs;
+    const QString sql =
+        QStringLiteral("SELECT m.ItemID, %1, m.NetRateVal FROM tblMainData AS m WHERE m.ItemID IN "
+                       "(SELECT BillID FROM tblRatesTemp)")
+            .arg(QString::fromLatin1(kActualQuantity));
+    if (OpenRecordset(rs, con_, sql, true) != 0) return {};
+    itemamount::Money billNet;
+    int differing = 0;
+    for (; !rs->Eof(); rs->MoveNext()) {
+        if (IsNull(rs->Value(1))) continue; // counted nowhere, as in ItemTotals
+        const itemamount::Money item =
+            itemamount::ItemMoney(rs->Value(1).toDouble(), NumberOr(rs->Value(2), 0));
+        billNet += item;
+        if (item.Amount() != analysed.value(rs->Value(0).toLongLong()).first) ++differing;
+    }
+    if (differing == 0) return {};
+    return QStringLiteral(
+               "The analysis totals %1 where the bill's rates make %2: %3 item(s) are stored at a "
+               "rate their lines no longer cost (a composite priced before its resources' waste was "
+               "counted, or changed since). Closing after an edit prices them from their resources.")
+        .arg(vb::Format(net, QStringLiteral("Standard")),
+             vb::Format(billNet.Amount(), QStringLiteral("Standard")))
+        .arg(differing);
+}
+
 bool ResAnalysisModel::ItemTotals(double* net, double* gross,
                                   QHash<qint64, std::pair<double, double>>* items) {
     // Each line's net and gross summed over the rows it explodes into (a resource line has one), each row

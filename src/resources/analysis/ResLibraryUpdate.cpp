@@ -99,22 +99,27 @@ ResLibraryUpdate::Result ResLibraryUpdate::UpdateLibrary(const QString& path) {
 int ResLibraryUpdate::UpdatePriceBookResources(qint32 resId, int row) {
     using namespace detailcol;
     if (!analysed_.contains(resId)) return 0;
+    // Only what the user changed is carried: a resource nobody touched keeps its library values, which the
+    // bill's copy may well not show (a waste its lines use differently, say).
+    const qint32 mask = model_.ChangeMask.size() > size_t(row) ? model_.ChangeMask[size_t(row)] : 0;
+    if (mask <= 0) return 0;
     const grid::XArrayDB& a = *model_.DetailArray;
     QStringList sets;
     QVariantList values;
-    // A row that shows 1 only because the bill had no price for it prices nothing.
-    if (!model_.PriceDefaulted(row) ||
-        (model_.ChangeMask.size() > size_t(row) && (model_.ChangeMask[size_t(row)] & changebit::BuyRate))) {
-        sets << QStringLiteral("SupplyCost = ?");
-        values << NumericOrZeroFormatted(a.Value(row, BuyRate));
-    }
-    sets << QStringLiteral("Discount = ?") << QStringLiteral("Waste = ?") << QStringLiteral("Adjust = ?")
-         << QStringLiteral("CostCode = ?") << QStringLiteral("[Date] = ?")
-         << QStringLiteral("Description = ?");
-    values << NumericOrZeroFormatted(a.Value(row, Discount))
-           << NumericOrZeroFormatted(a.Value(row, StoredWaste))
-           << NumericOrZeroFormatted(a.Value(row, Adjust)) << Text(a.Value(row, CostCode))
-           << QDate::currentDate() << Text(a.Value(row, Description)) << resId;
+    const auto set = [&](const char* column, const QVariant& value) {
+        sets << QString::fromLatin1(column) + QStringLiteral(" = ?");
+        values << value;
+    };
+    if (mask & changebit::BuyRate) set("SupplyCost", NumericOrZeroFormatted(a.Value(row, BuyRate)));
+    if (mask & changebit::Discount) set("Discount", NumericOrZeroFormatted(a.Value(row, Discount)));
+    if (mask & changebit::Adjust) set("Adjust", NumericOrZeroFormatted(a.Value(row, Adjust)));
+    if (mask & changebit::SupplierOrCostCode) set("CostCode", Text(a.Value(row, CostCode)));
+    if (mask & changebit::Description) set("Description", Text(a.Value(row, Description)));
+    // The waste goes with the resource's new figures when its lines agree on one; a blend of different
+    // wastes is no waste of the resource's and is never written.
+    if (!IsNull(a.Value(row, StoredWaste))) set("Waste", NumericOrZeroFormatted(a.Value(row, StoredWaste)));
+    set("[Date]", QDate::currentDate());
+    values << resId;
     return lib_->Execute(QStringLiteral("UPDATE tblResources SET ") + sets.join(QStringLiteral(", ")) +
                              QStringLiteral(" WHERE ResID = ?"),
                          values);

@@ -1,7 +1,8 @@
 #pragma once
-// Carrying the analysed prices into a resource library file the user picks: every resource of the analysis
-// that the file holds (matched by its ResID) gets the analysis's price, percentages, cost code, description
-// and today's date, then every composite of the file is re-costed from its resources.
+// Carrying the analysed prices into a resource library file the user picks: every resource edited in the
+// analysis that the file holds (matched by its ResID) gets what was edited of its price, percentages, cost
+// code and description, the waste its lines agree on and today's date; the others stay as they are. Then
+// every composite of the file is re-costed from its resources.
 //
 // The file is opened on a connection of its own and checked before anything is written; the update is one
 // transaction, so a failure leaves the library as it was. The price book stays as it was.
@@ -25,8 +26,8 @@ public:
     // The same on a file already chosen.
     Result UpdateLibrary(const QString& path);
 
-    // Writes detail row `row` (resource `resId`) into the library's tblResources; a resource outside the
-    // analysis writes nothing. 0 or the error number.
+    // Writes the edits of detail row `row` (resource `resId`) into the library's tblResources; a resource
+    // outside the analysis, or not edited, writes nothing. 0 or the error number.
     int UpdatePriceBookResources(qint32 resId, int row);
     // Re-costs every composite of the library. 0 or the number of the failure, `err` saying what.
     int UpdatePriceBookComposites(CalcError* err);

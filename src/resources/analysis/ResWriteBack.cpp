@@ -23,28 +23,13 @@ const QString kRates = QStringLiteral("tblRates");
 
 using vb::IsTrue;
 
-// The five sums of a rate line over its rows of tblRatesTemp whose item still exists: the full net, the bare
-// cost, the net without adjustment, the net without discount and the gross. Grouped by the line.
+// Each rate line's net over its rows of tblRatesTemp whose item still exists.
 QString RateLineSums() {
-    const QString unit = QStringLiteral("t.ReqQuantity * t.BuyRate / t.SupplyQuant");
-    const QString waste = QStringLiteral(" * (1 + Nz(t.Waste, 0) / 100)");
-    const QString adjust = QStringLiteral(" * (1 + Nz(t.Adjust, 0) / 100)");
-    const QString discount = QStringLiteral(" * (1 - Nz(t.Discount, 0) / 100)");
-    const QString profit = QStringLiteral(" * (1 + Nz(t.Profits, 0) / 100)");
     return QStringLiteral(
-               "SELECT t.ItemID, SUM(%1), SUM(%2), SUM(%3), SUM(%4), SUM(%5) FROM tblRatesTemp AS t "
-               "INNER JOIN tblMainData AS m ON t.BillID = m.ItemID GROUP BY t.ItemID")
-        .arg(unit + waste + adjust + discount, unit, unit + waste + discount, unit + waste + adjust,
-             unit + waste + adjust + discount + profit);
-}
-
-struct LineSums {
-    QVariant full, bare, noAdjust, noDiscount, gross;
-};
-
-// (num ÷ den − 1) × 100 to two places, or 0 when the divisor is too small to measure by.
-double Ratio(double num, double den) {
-    return std::fabs(den) < 0.001 ? 0 : vb::Round((num / den - 1) * 100, 2);
+        "SELECT t.ItemID, SUM(t.ReqQuantity * t.BuyRate / t.SupplyQuant * (1 + Nz(t.Waste, 0) "
+        "/ 100) * (1 + Nz(t.Adjust, 0) / 100) * (1 - Nz(t.Discount, 0) / 100)) FROM "
+        "tblRatesTemp AS t INNER JOIN tblMainData AS m ON t.BillID = m.ItemID GROUP BY "
+        "t.ItemID");
 }
 
 } // namespace
@@ -193,6 +178,7 @@ void ResWriteBack::UpdateBillComposites() {
     const QString update = QStringLiteral("UPDATE tblComposites SET SupplyCost = ?, Profits = ?, MCD = ?, "
                                           "waste = ?, adjust = ?, discount = ? WHERE ResID = ?");
     QHash<qint64, std::pair<double, double>> costed; // profit and MCD by composite
+    costs_.clear();
     const int resId = composites->FieldIndex(QStringLiteral("ResID"));
     for (composites->MoveFirst(); !composites->Eof(); composites->MoveNext()) {
         const QVariant id = composites->Value(resId);
@@ -211,6 +197,7 @@ void ResWriteBack::UpdateBillComposites() {
         con_->Execute(update, {calc.NetTotal(), profits, mcd, Percent(calc.Waste()), Percent(calc.Adjust()),
                                Percent(calc.Discount()), id});
         costed.insert(id.toLongLong(), {profits, mcd});
+        costs_.insert(id.toLongLong(), calc.NetTotal());
     }
     // The composite lines take their composite's percentages, each line found by its own key.
     jet::RecordsetPtr lines;
@@ -236,44 +223,39 @@ QString ResWriteBack::ItemName(const QVariant& itemId) const {
 
 int ResWriteBack::UpdateRatesDetails() {
     jet::RecordsetPtr rs;
-    if (int rc = OpenRecordset(rs, con_,
-                               QStringLiteral("SELECT ItemID, ReqQuantity, Composite, BillID, Description "
-                                              "FROM tblRates"),
-                               true))
-        return rc;
+    if (int rc = OpenRecordset(rs, con_, QStringLiteral("SELECT * FROM tblRates"), true)) return rc;
     jet::RecordsetPtr sums;
     if (int rc = OpenRecordset(sums, con_, RateLineSums(), true)) return rc;
-    QHash<qint64, LineSums> byLine;
+    QHash<qint64, QVariant> byLine;
     byLine.reserve(sums->RecordCount());
     for (; !sums->Eof(); sums->MoveNext())
-        byLine.insert(sums->Value(0).toLongLong(),
-                      {sums->Value(1), sums->Value(2), sums->Value(3), sums->Value(4), sums->Value(5)});
-    const QString composite = QStringLiteral("UPDATE tblRates SET BuyRate = ?, Discount = ?, Adjust = ?, "
-                                             "Profits = ?, NetRate = ? WHERE ItemID = ?");
+        byLine.insert(sums->Value(0).toLongLong(), sums->Value(1));
+    const QString composite = QStringLiteral("UPDATE tblRates SET BuyRate = ?, NetRate = ? WHERE ItemID = ?");
     const QString resource = QStringLiteral("UPDATE tblRates SET NetRate = ? WHERE ItemID = ?");
+    // Each column found once, not by name on every line.
+    const auto column = [&rs](const char* name) { return rs->FieldIndex(QString::fromLatin1(name)); };
+    const int itemId = column("ItemID"), isComposite = column("Composite"),
+              description = column("Description"), billId = column("BillID"), resId = column("ResID");
     for (; !rs->Eof(); rs->MoveNext()) {
-        const qint64 i = rs->Value(0).toLongLong();
-        const bool isComposite = !IsNull(rs->Value(2)) && IsTrue(rs->Value(2));
-        const LineSums s = byLine.value(i);
-        const bool empty = IsNull(s.full) || (isComposite && (IsNull(s.bare) || IsNull(s.noAdjust) ||
-                                                              IsNull(s.noDiscount) || IsNull(s.gross)));
-        if (empty) {
+        const qint64 i = rs->Value(itemId).toLongLong();
+        const bool compositeLine = IsTrue(rs->Value(isComposite));
+        const QVariant full = byLine.value(i);
+        if (IsNull(full)) {
             LastErrorText =
                 QStringLiteral("the rate line \"%1\" of item %2%3 has no priced resources to total.")
-                    .arg(Text(rs->Value(4)), Text(rs->Value(3)), ItemName(rs->Value(3)));
+                    .arg(Text(rs->Value(description)), Text(rs->Value(billId)), ItemName(rs->Value(billId)));
             return 94;
         }
         // Rounded as the rate build-up rounds money: half away from zero.
-        const double netRate = itemamount::AsPrinted(s.full.toDouble());
+        const double netRate = itemamount::AsPrinted(full.toDouble());
         int rc = 0;
-        if (isComposite) {
-            const double req = NumericOrZeroFormatted(rs->Value(1));
-            const double buyRate = std::fabs(req) < 0.001 ? 0 : vb::Round(s.bare.toDouble() / req, 2);
-            const double adjust = Ratio(netRate, s.noAdjust.toDouble());
-            const double nd = s.noDiscount.toDouble();
-            const double discount = std::fabs(nd) < 0.001 ? 0 : vb::Round((1 - netRate / nd) * 100, 2);
-            const double profits = Ratio(s.gross.toDouble(), netRate);
-            rc = con_->Execute(composite, {buyRate, discount, adjust, profits, netRate, i});
+        if (compositeLine) {
+            // Priced as the rate build-up prices it: its composite's cost as now costed (or its own price,
+            // when the composite could not be costed) with the line's own percentages on top.
+            RateLine line = ReadRateLine(*rs);
+            const auto cost = costs_.constFind(rs->Value(resId).toLongLong());
+            if (cost != costs_.constEnd()) line.buyRate = *cost * SafeDivisor(line.supplyQuant);
+            rc = con_->Execute(composite, {line.buyRate, itemamount::AsPrinted(line.Formula().net), i});
         } else {
             rc = con_->Execute(resource, {netRate, i});
         }

@@ -11,6 +11,7 @@
 
 #include "resources/analysis/ResAnalysisModel.h"
 
+#include <QHash>
 #include <functional>
 
 // Receives each progress text as the write-back shows it, the empty text when it has finished.
@@ -37,8 +38,9 @@ public:
     // Re-costs every composite of the bill. A composite whose costing fails keeps its values; a query that
     // cannot be read leaves its text in LastErrorText.
     void UpdateBillComposites();
-    // Re-derives every rate line from its rows of tblRatesTemp. 0 or the error number (LastErrorText says
-    // what): a line none of whose rows can be totalled stops it.
+    // Re-derives every rate line: a resource line's net rate from its rows of tblRatesTemp, a composite
+    // line's price from its composite's new cost with the line's own percentages kept. 0 or the error number
+    // (LastErrorText says what): a line none of whose rows can be totalled stops it.
     int UpdateRatesDetails();
     // Totals every item that has rate lines into its Net Rate, NetRateVal and Gross Rate, from its lines'
     // figures as the rate build-up reads and rounds them.
@@ -54,4 +56,6 @@ private:
 
     ResAnalysisModel& model_;
     jet::ConnectionPtr con_;
+    // Each composite's cost per unit as UpdateBillComposites last costed it; its rate lines are priced at it.
+    QHash<qint64, double> costs_;
 };

@@ -232,6 +232,7 @@ bool frmResAnalysis::SetupResAnalysis() {
     SetupSummaryGrid();
     SetupContractValue();
     ShowSummary();
+    StatusBar1->showMessage(model.BillDifference());
     FormatDetailGrid();
     LoadGridLayout(grdDetail);
     LoadGridLayout(grdSummary);

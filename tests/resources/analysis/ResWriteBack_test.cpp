@@ -125,16 +125,17 @@ TEST_F(WriteBack, ClosingAfterAnEditRederivesLinesItemsAndComposites) {
     EXPECT_EQ(shown,
               QStringList({"Updating resources from array. Please wait", "Updating composites. Please wait",
                            "Updating rates details. Please wait", "Updating main rates. Please wait", ""}));
-    // The composite line: net 4x5x1.1 + 8x2.5 = 42 over bare 40 and gross 46.4.
+    // The composite line: 4 x Wall at 1x5x1.1 + 2x2.5 = 10.5 (Cement's adjustment is part of Wall's cost),
+    // its own percentages kept; the profit is Wall's, 11.6 gross on 10.5.
     EXPECT_EQ(Sql("SELECT NetRate, BuyRate, Adjust, Discount, Profits, MCD FROM tblRates WHERE ItemID = 2"),
-              QStringList({"42|10|5|0|10.48|9.09"}));
+              QStringList({"42|10.5|0|0|10.48|9.48"}));
     EXPECT_EQ(Sql("SELECT NetRate, Profits, MCD FROM tblRates WHERE BillID <> 2 ORDER BY ItemID"),
               QStringList({"8|0|<null>", "12.5|0|<null>", "7.2|10|<null>"}));
     EXPECT_EQ(Sql("SELECT ItemID, [Net Rate], NetRateVal, [Gross Rate] FROM tblMainData ORDER BY ItemID"),
               QStringList({"1|8.00|8|8", "2|42.00|42|46.4", "3|19.70|19.7|20.42", "4|99|99|99"}));
-    // Composite 4 costs 1x5 + 2x2.5 = 10, gross 11; waste, adjust and discount are cleared.
+    // Composite 4 costs 10.5, gross 11.6; waste, adjust and discount are cleared.
     EXPECT_EQ(Sql("SELECT SupplyCost, Profits, MCD, Waste, Adjust, Discount FROM tblComposites"),
-              QStringList({"10|10|9.09|0|0|0"}));
+              QStringList({"10.5|10.48|9.48|0|0|0"}));
     EXPECT_FALSE(AbortRequested);
 }
 
@@ -151,7 +152,7 @@ TEST_F(WriteBack, EditsReachTheResourceAndItsLinesNotTheCompositeOfItsNumber) {
     EXPECT_EQ(
         Sql("SELECT ItemID, BuyRate, NetRate, Description, Supplier FROM tblRates WHERE ResID = 4 ORDER BY "
             "ItemID"),
-        QStringList({"1|12|12|Sharp's sand|O'Brien", "2|10|42|Wall|Acme"}));
+        QStringList({"1|12|12|Sharp's sand|O'Brien", "2|10.5|42|Wall|Acme"}));
     EXPECT_EQ(Sql("SELECT [Net Rate] FROM tblMainData WHERE ItemID = 1"), QStringList({"12.00"}));
 }
 
@@ -166,7 +167,8 @@ TEST_F(WriteBack, OnlyTypedPricesReachTheLibraryCopyAndUnpricedRowsStayUnpriced)
     ASSERT_TRUE(Close()) << LastErrorText.toStdString();
     EXPECT_EQ(Sql("SELECT DISTINCT BuyRate, Description FROM tblRatesTemp WHERE ResID = 6"),
               QStringList({"<null>|Hydrated lime"}));
-    EXPECT_EQ(Sql("SELECT NetRate FROM tblRates WHERE ItemID = 2"), QStringList({"22"}));
+    // Wall cannot be costed without Lime's price: its line keeps its own price (0 here).
+    EXPECT_EQ(Sql("SELECT BuyRate, NetRate FROM tblRates WHERE ItemID = 2"), QStringList({"0|0"}));
     EXPECT_EQ(Sql("SELECT ResID, BuyRate, CostCode FROM tblRates WHERE ResID = 7"),
               QStringList({"7|12.5|G2"}));
     EXPECT_EQ(Sql("SELECT ResID, SupplyCost, Description, CostCode FROM tblResources WHERE ResID IN (6, 7) "
@@ -249,7 +251,7 @@ TEST_F(WriteBack, ACompositeThatCannotBeCostedKeepsItsValues) {
     Edit(7, "Cost Code", "C1");
     ASSERT_TRUE(Close()) << LastErrorText.toStdString();
     EXPECT_EQ(Sql("SELECT ResID, SupplyCost, Waste FROM tblComposites ORDER BY ResID"),
-              QStringList({"4|10|0", "20|3|5", "21|4|6"}));
+              QStringList({"4|10.5|0", "20|3|5", "21|4|6"}));
     EXPECT_EQ(Sql("SELECT [Gross Rate] FROM tblMainData WHERE ItemID = 2"), QStringList({"46.4"}));
 }
 

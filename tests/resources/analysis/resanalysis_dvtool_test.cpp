@@ -375,10 +375,15 @@ TEST(ResAnalysisDvtool, LibUpdateWritesPricesAndRecostsComposites) {
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     const QStringList rows = Rows(Open(lib), resources);
     ASSERT_EQ(rows.size(), 3);
-    EXPECT_EQ(rows[0].section('|', 0, 4), "3|12|2.5|C1|Grit's");
+    // Only what was edited is written (with the waste its lines agree on); resources nobody touched, and
+    // the code and description of this one, keep the library's values.
+    EXPECT_EQ(rows[0].section('|', 0, 4), "3|12|2.5|L|lib");
     EXPECT_TRUE(rows[0].section('|', 5).startsWith(today)) << rows[0].toStdString();
     EXPECT_EQ(rows.mid(1), QStringList({"9|6|0|L|lib|<null>", "11|7|0|L|lib|<null>"}));
-    EXPECT_EQ(Rows(Open(lib), composites), QStringList({"1|27|0|0"}));
+    // Mix: 2 x 12 x 1.025 + 1.5 x 6 / 3, the resource's waste counted.
+    const QString mix = Rows(Open(lib), composites).value(0);
+    EXPECT_NEAR(mix.section('|', 1, 1).toDouble(), 27.6, 1e-9) << mix.toStdString();
+    EXPECT_EQ(mix.section('|', 2), "0|0");
 }
 
 // A library held by another program, or by another copy of this one, is sound: it is said to be in use and
@@ -466,10 +471,13 @@ TEST(ResAnalysisDvtool, EmptyAdjustAndDiscountCountAsNone) {
     EXPECT_TRUE(summary.out.contains("Totals\t417.50\t")) << summary.out.toStdString();
 
     const QString lib = Library(dir);
-    const Result r = RunDvtool({"resanalysis", bill, "libupdate", lib}, dir.path());
+    // Its price retyped: the lines' different wastes blend into no waste of the resource's, so the library
+    // keeps its own, and the percentages nobody edited stay as they were.
+    const Result r =
+        RunDvtool({"resanalysis", bill, "edit", "0", "Buy Rate", "10", "libupdate", lib}, dir.path());
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(Rows(Open(lib), "SELECT Waste, Adjust, Discount FROM tblResources WHERE ResID = 3"),
-              QStringList({"4.375|0|0"}));
+    EXPECT_EQ(Rows(Open(lib), "SELECT SupplyCost, Waste, Adjust, Discount FROM tblResources WHERE ResID = 3"),
+              QStringList({"10|0|<null>|<null>"}));
 }
 
 TEST(ResAnalysisDvtool, LibUpdateTakesALibraryTheUpgradeConvertedAndRefusesDocuments) {
@@ -483,7 +491,8 @@ TEST(ResAnalysisDvtool, LibUpdateTakesALibraryTheUpgradeConvertedAndRefusesDocum
         ResourceLine(con, Item(con, "1"), l);
     }
     const QString lib = UpgradedLibrary(dir);
-    const Result r = RunDvtool({"resanalysis", bill, "libupdate", lib}, dir.path());
+    const Result r =
+        RunDvtool({"resanalysis", bill, "edit", "0", "Buy Rate", "7.5", "libupdate", lib}, dir.path());
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.err, "Resource library updated\n");
     const QStringList rows = Rows(Open(lib), "SELECT ResID, SupplyCost, [Date] FROM tblResources");

@@ -1,0 +1,324 @@
+// A composite has one price wherever it is read: the rate build-up, the analysis's explosion and write-back,
+// and the resource library update all price its build-up lines as rate lines of their resources (each with
+// its own waste, adjustment and discount), sub-composites level by level, and a composite rate line's own
+// percentages on top. Figures worked out by hand.
+
+#include "AnalysisFixture.h"
+#include "bill/BillOpen.h"
+#include "platform/ui/ScriptedAnswers.h"
+#include "platform/vb/Vb.h"
+#include "rates/CompositeTotals.h"
+#include "rates/RateBuildSetup.h"
+#include "rates/RateLines.h"
+#include "resources/ResourceAnalysis.h"
+#include "resources/analysis/ResAnalysisModel.h"
+#include "resources/analysis/ResLibraryUpdate.h"
+
+#include <QDate>
+
+namespace {
+
+using namespace anfx;
+using testsupport::Rows;
+
+constexpr qint32 kLabourer = 1, kPost = 2, kBolts = 3, kPaint = 4;
+
+// A resource of the file's copy: its price for its supply quantity and its own percentages.
+void Resource(const jet::ConnectionPtr& con, qint32 id, const char* description, double cost, double supply,
+              double waste, double adjust = 0, double discount = 0) {
+    Exec(con,
+         "INSERT INTO tblResources (ResID, Cat1, Cat2, Cat3, Description, Units, SupplyQuant, SupplyCost, "
+         "Waste, Adjust, Discount, Profits, CostCode) VALUES (?,'Mat','Gen','Bulk',?,'nr',?,?,?,?,?,0,'C1')",
+         {id, description, supply, cost, waste, adjust, discount});
+}
+
+// Labourer 18.50/hr; Timber post 12.00/nr with 10 % waste.
+void FenceResources(const jet::ConnectionPtr& con) {
+    Resource(con, kLabourer, "Labourer", 18.5, 1, 0);
+    Resource(con, kPost, "Timber post", 12, 1, 10);
+}
+
+// One item's build-up made in the rate build-up: a line per (resource or composite, quantity), then the
+// item's rate written as the window writes it on closing.
+QString BuildUp(const jet::ConnectionPtr& con, qint32 item,
+                const QList<std::tuple<qint32, bool, QString>>& lines, double* net = nullptr) {
+    RateLines rates;
+    rates.conData = con;
+    rates.lngBillId = item;
+    rates.strRateType = "bill";
+    for (const auto& [id, composite, quantity] : lines)
+        EXPECT_EQ(rates.AddLineToRate(id, composite), 0);
+    EXPECT_EQ(rates.LoadRates(), 0);
+    int row = 0;
+    for (const auto& [id, composite, quantity] : lines)
+        EXPECT_TRUE(rates.EditCell(++row, "Required Quantity", quantity));
+    rates.UpdateBill();
+    if (net) *net = rates.totals.NetValue();
+    return Rows(con, QString("SELECT [Net Rate] FROM tblMainData WHERE ItemID = %1").arg(item)).value(0);
+}
+
+class CompositePrice : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vb::SetNumberSeparators('.', ',');
+        NewFile();
+    }
+    // A new bill, the last one closed.
+    void NewFile() {
+        model.reset();
+        bill.Close();
+        path = dir.file(QString("job%1.dvp").arg(bills++));
+        NewBill(path);
+    }
+    void TearDown() override {
+        model.reset();
+        bill.Close();
+        vb::ResetNumberSeparators();
+    }
+
+    // The bill: 7 m3 at 0.5 hr + 0.4 nr, stored as composite "Fence" at its rate; 288 m2 at
+    // 0.2 Fence + 0.1 hr.
+    void FenceBill() {
+        jet::ConnectionPtr con = Open(path);
+        FenceResources(con);
+        posts = Item(con, "7");
+        double rate = 0;
+        ASSERT_EQ(BuildUp(con, posts, {{kLabourer, false, "0.5"}, {kPost, false, "0.4"}}, &rate), "14.53");
+        NewComposite fence{"Fence", "F1", rate, "Fencing", "Gen", "Gen"};
+        ASSERT_EQ(AddCompositeToPriceBook(con, fence, con, posts, &fenceId), 0);
+        panels = Item(con, "288");
+        ASSERT_EQ(BuildUp(con, panels, {{fenceId, true, "0.2"}, {kLabourer, false, "0.1"}}), "4.76");
+    }
+    void Analyse() {
+        ASSERT_EQ(bill.Connect(path), 0);
+        ASSERT_EQ(SetupTempRates(), 0) << LastErrorText.toStdString();
+        model = std::make_unique<ResAnalysisModel>(bill.conData());
+        ASSERT_EQ(model->SetupResAnalysis(), ResAnalysisModel::Setup::Open);
+    }
+    int RowOf(qint32 resId) const {
+        for (int r = 0; r < model->DetailArray->Count(1); ++r)
+            if (model->DetailArray->Value(r, detailcol::ResID).toInt() == resId) return r;
+        return -1;
+    }
+    void Edit(qint32 resId, const char* caption, const QString& text) {
+        const int row = RowOf(resId), col = DetailColumnOf(caption);
+        ASSERT_TRUE(model->CheckDetailEdit(row, col, text));
+        model->UpdateDetail(row, col, text);
+    }
+    void Close() {
+        bool wrote = false;
+        ASSERT_TRUE(model->Close({}, &wrote));
+        ASSERT_TRUE(wrote) << LastErrorText.toStdString();
+    }
+    QStringList Sql(const QString& sql) { return Rows(bill.conData(), sql); }
+    QStringList ItemRates() {
+        return Sql(QString("SELECT [Net Rate] FROM tblMainData WHERE ItemID IN (%1, %2) ORDER BY ItemID")
+                       .arg(posts)
+                       .arg(panels));
+    }
+    double FenceCost() {
+        return Sql(QString("SELECT SupplyCost FROM tblComposites WHERE ResID = %1").arg(fenceId))
+            .value(0)
+            .toDouble();
+    }
+
+    testsupport::TempDir dir;
+    QString path;
+    int bills = 0;
+    HeadlessBillOpen bill;
+    std::unique_ptr<ResAnalysisModel> model;
+    qint32 posts = 0, panels = 0, fenceId = 0;
+};
+
+TEST_F(CompositePrice, TheAnalysisIsTheBillsMoneyAndAnEditMovesOnlyWhatItChanges) {
+    struct Case {
+        qint32 resource;
+        QString posts, panels;
+        double fence;
+    } cases[] = {
+        // Fence 0.5 x 20 + 0.4 x 1.1 x 12 = 15.28; 0.2 x 15.28 + 0.1 x 20 = 5.056.
+        {kLabourer, "15.28", "5.06", 15.28},
+        // Fence 0.5 x 18.5 + 0.4 x 1.1 x 20 = 18.05; 0.2 x 18.05 + 0.1 x 18.5 = 5.46.
+        {kPost, "18.05", "5.46", 18.05},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.resource);
+        NewFile();
+        FenceBill();
+        Analyse();
+        // 7 x 14.53 + 288 x 4.76: the post's waste inside Fence is counted.
+        EXPECT_EQ(model->ContractText(1, 2), vb::Format(1472.59, "Fixed"));
+        const int post = RowOf(kPost);
+        EXPECT_EQ(model->DetailText(post, detailcol::Waste), "10.00");
+        // Buy Qty 7 x 0.4 x 1.1 + 288 x 0.2 x 0.4 x 1.1.
+        EXPECT_NEAR(model->DetailArray->Value(post, detailcol::BuyQty).toDouble(), 3.08 + 25.344, 1e-9);
+        EXPECT_EQ(model->BillDifference(), "");
+        Edit(c.resource, "Buy Rate", "20");
+        Close();
+        EXPECT_EQ(ItemRates(), QStringList({c.posts, c.panels}));
+        EXPECT_NEAR(FenceCost(), c.fence, 1e-9);
+        // The line that uses Fence keeps its own percentages and takes Fence's new cost.
+        EXPECT_EQ(Sql(QString("SELECT Waste, Adjust, Discount FROM tblRates WHERE Composite = True")),
+                  QStringList({"0|0|0"}));
+        EXPECT_EQ(Sql("SELECT Waste FROM tblResources WHERE ResID = 2"), QStringList({"10"}));
+    }
+}
+
+// A bill whose Fence line was priced by the older rule, the post's waste left out (0.5 x 18.50 + 0.4 x 12.00
+// = 14.05; 288 m2 at 4.66): the analysis prices it from the resources and says why it is not the bill.
+TEST_F(CompositePrice, AnAnalysisThatCannotBeTheBillSaysWhy) {
+    FenceBill();
+    {
+        jet::ConnectionPtr con = Open(path);
+        Exec(con, "UPDATE tblRates SET BuyRate = 14.05 WHERE Composite = True");
+        ASSERT_EQ(BuildUp(con, panels, {}), "4.66");
+    }
+    Analyse();
+    EXPECT_EQ(model->ContractText(1, 2), vb::Format(1472.59, "Fixed"));
+    EXPECT_EQ(
+        model->BillDifference(),
+        "The analysis totals 1,472.59 where the bill's rates make 1,443.79: 1 item(s) are stored at a rate "
+        "their lines no longer cost (a composite priced before its resources' waste was counted, or "
+        "changed since). Closing after an edit prices them from their resources.");
+    // Any edit re-prices the line from Fence's build-up.
+    Edit(kLabourer, "Description", "Labourer (general)");
+    Close();
+    EXPECT_EQ(ItemRates(), QStringList({"14.53", "4.76"}));
+}
+
+TEST_F(CompositePrice, UpdateResLibWritesOnlyTheEditedResourceAndRecostsTheComposites) {
+    FenceBill();
+    const QString lib = dir.file("prices.dvr");
+    ASSERT_EQ(CreateJetDatabase(lib), 0);
+    {
+        jet::ConnectionPtr con = Open(lib);
+        ASSERT_EQ(CreateResourceTables(con), 0);
+        FenceResources(con);
+        Exec(con, "INSERT INTO tblComposites (ResID, Description, SupplyCost) VALUES (?, 'Fence', 14.53)",
+             {fenceId});
+        Exec(con,
+             "INSERT INTO tblCompBuild (DID, SID, Squant, Composite) VALUES (?, 1, 0.5, False), "
+             "(?, 2, 0.4, False)",
+             {fenceId, fenceId});
+    }
+    const QString resources =
+        "SELECT ResID, SupplyCost, Waste, Adjust, Discount, Description, [Date] IS NULL "
+        "FROM tblResources ORDER BY ResID";
+    Analyse();
+    Edit(kPost, "Buy Rate", "20");
+    ui::ScriptedAnswers answers;
+    answers.Expect("Resource library updated", ui::vbOK);
+    ASSERT_EQ(ResLibraryUpdate(*model).UpdateLibrary(lib), ResLibraryUpdate::Result::Updated);
+    // Labourer, untouched, is as it was; the post keeps its waste of 10 and takes its price, dated today.
+    EXPECT_EQ(Rows(Open(lib), resources),
+              QStringList({"1|18.5|0|0|0|Labourer|1", "2|20|10|0|0|Timber post|0"}));
+    EXPECT_NEAR(Rows(Open(lib), "SELECT SupplyCost FROM tblComposites").value(0).toDouble(), 18.05, 1e-9);
+}
+
+// Build-ups with hand-worked costs, each read by every path that costs a composite. Bolts are 30.00 a box of
+// 100 with 5 % waste and 10 % discount (0.2835 a bolt as a line prices it); paint 8.00 with 25 % adjustment
+// (10.00 a tin).
+TEST_F(CompositePrice, EveryPathCostsABuildUpAsTheRateBuildUpPricesItsLines) {
+    struct Build {
+        qint32 id;
+        const char* name;
+        QList<std::tuple<qint32, double, bool>> lines; // component, quantity, composite
+        double cost;
+    };
+    const Build builds[] = {
+        {10, "Gang", {{kLabourer, 2, false}}, 37.00},                                       // no waste
+        {11, "Fence", {{kLabourer, 0.5, false}, {kPost, 0.4, false}}, 14.53},               // 9.25 + 5.28
+        {12, "Bolt set", {{kBolts, 20, false}}, 5.67},                                      // 20 x 0.2835
+        {13, "Gate", {{11, 1, true}, {kBolts, 20, false}}, 20.20},                          // 14.53 + 5.67
+        {14, "Run", {{13, 2, true}, {kLabourer, 0.1, false}, {kPaint, 0.5, false}}, 47.25}, // 40.4+1.85+5
+    };
+    // Composite lines of the bill with their own percentages on top of the composite's cost.
+    const struct {
+        qint32 composite;
+        double req, waste, discount;
+        double net; // the line's net as the bill prices it
+    } lines[] = {
+        {11, 1, 0, 0, 14.53},
+        {13, 2, 5, 0, 42.42},  // 2 x 1.05 x 20.20
+        {14, 1, 0, 20, 37.80}, // 47.25 x 0.8
+    };
+    const auto fill = [&](const jet::ConnectionPtr& con) {
+        FenceResources(con);
+        Resource(con, kBolts, "Bolts", 30, 100, 5, 0, 10);
+        Resource(con, kPaint, "Paint", 8, 1, 0, 25);
+        for (const Build& b : builds) {
+            // Stored at a cost of the older rule, which left the resources' waste out.
+            Exec(con,
+                 "INSERT INTO tblComposites (ResID, Description, Units, SupplyCost, Waste, Adjust, Discount) "
+                 "VALUES (?,?,'nr',1,0,0,0)",
+                 {b.id, b.name});
+            for (const auto& [sid, squant, composite] : b.lines)
+                Exec(con, "INSERT INTO tblCompBuild (DID, SID, Squant, Composite) VALUES (?,?,?,?)",
+                     {b.id, sid, squant, composite});
+        }
+    };
+    const QString lib = dir.file("prices.dvr");
+    ASSERT_EQ(CreateJetDatabase(lib), 0);
+    {
+        jet::ConnectionPtr con = Open(lib);
+        ASSERT_EQ(CreateResourceTables(con), 0);
+        fill(con);
+        con = Open(path);
+        fill(con);
+        for (const auto& l : lines) {
+            const qint32 item = Item(con, "1");
+            Exec(
+                con,
+                "INSERT INTO tblRates (BillID, ResID, Description, ReqQuantity, SupplyQuant, BuyRate, Waste, "
+                "Adjust, Discount, Profits, Composite) VALUES (?,?,'line',?,1,1,?,0,?,0,True)",
+                {item, l.composite, l.req, l.waste, l.discount});
+        }
+    }
+
+    // The rate build-up's costing.
+    for (const Build& b : builds) {
+        double net = 0, gross = 0;
+        ASSERT_EQ(GetCompositeTotals(b.id, 1, net, gross, Open(path)), 0) << b.name;
+        EXPECT_NEAR(net, b.cost, 1e-9) << b.name;
+    }
+    // The explosion: each composite line's rows add up to the line's money.
+    Analyse();
+    for (const auto& l : lines) {
+        const QString sum =
+            QString("SELECT SUM(t.ReqQuantity * t.BuyRate / t.SupplyQuant * (1 + t.Waste / 100) * "
+                    "(1 + t.Adjust / 100) * (1 - t.Discount / 100)) FROM tblRatesTemp AS t "
+                    "INNER JOIN tblRates AS r ON t.ItemID = r.ItemID WHERE r.ResID = %1 AND "
+                    "r.Composite = True")
+                .arg(l.composite);
+        EXPECT_NEAR(Sql(sum).value(0).toDouble(), l.net, 1e-9) << l.composite;
+    }
+    // The write-back: every composite re-costed, every composite line priced at it with its own percentages.
+    Edit(kPaint, "Description", "Paint, gloss");
+    Close();
+    for (const Build& b : builds)
+        EXPECT_NEAR(Sql(QString("SELECT SupplyCost FROM tblComposites WHERE ResID = %1").arg(b.id))
+                        .value(0)
+                        .toDouble(),
+                    b.cost, 1e-9)
+            << b.name;
+    EXPECT_EQ(Sql("SELECT [Net Rate] FROM tblMainData ORDER BY ItemID"),
+              QStringList({"14.53", "42.42", "37.80"}));
+    // The library update, with nothing edited: the composites re-costed, the resources as they were.
+    model.reset();
+    bill.Close();
+    const QStringList resources = Rows(Open(lib), "SELECT * FROM tblResources ORDER BY ResID");
+    Analyse();
+    ui::ScriptedAnswers answers;
+    answers.Expect("Resource library updated", ui::vbOK);
+    ASSERT_EQ(ResLibraryUpdate(*model).UpdateLibrary(lib), ResLibraryUpdate::Result::Updated);
+    EXPECT_EQ(Rows(Open(lib), "SELECT * FROM tblResources ORDER BY ResID"), resources);
+    for (const Build& b : builds)
+        EXPECT_NEAR(
+            Rows(Open(lib), QString("SELECT SupplyCost FROM tblComposites WHERE ResID = %1").arg(b.id))
+                .value(0)
+                .toDouble(),
+            b.cost, 1e-9)
+            << b.name;
+}
+
+} // namespace
