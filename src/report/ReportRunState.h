@@ -275,6 +275,10 @@ public:
     // Whether the run reached its end and its CITE file was refused (a quantity or rate too wide, a text
     // with no close form), so that the file was not written.
     bool CiteRefused() const;
+    // A workbook whose sums a spreadsheet cannot make to the penny says so on its last sheet, and the run's
+    // closing message says it again.
+    static QString InexactSumsText();
+    void NoteInexactSums();
     // The parts of the closing message of a CITE file refused, or written with changes.
     QString CiteRefusal() const;
     QString CiteChanges() const;
@@ -456,9 +460,23 @@ private:
     double PageFootCm() const;
     // The reasons TemplateLeavesRoom refuses a template (none when it prints): of its margins, read into
     // the page as numbers; of its description column; of each text and total it prints off the paper.
+    // First the page settings that are not numbers (a margin, the description width, a drawn picture's
+    // edges).
+    QStringList NumberRefusals() const;
     QStringList MarginRefusals(const PaperSize& paper);
     QStringList DescriptionRefusals(const PaperSize& paper) const;
+    // Of the levels' indents and the columns' places.
+    QStringList ColumnRefusals(const PaperSize& paper);
     QStringList FurnitureRefusals(const PaperSize& paper);
+    // The Y of the template's foot text; infinity without one.
+    double FootTextY();
+    // The lowest a line of the bill starts on a page (the run's PageBottom): the page's foot less the bottom
+    // margin, or higher, clear of the foot text.
+    double LowestLineTop();
+    // The height of the tallest line a level's font sets, in centimetres.
+    double TallestLineCm();
+    // Every row of the template's Levels, which is left on the row it stood on.
+    void ForEachLevel(const std::function<void(const jet::RecordsetPtr&)>& take);
     // SelectFont from a template row (flags, FontSize, FontName) and WriteText at its X and Y.
     void WriteStyledText(const jet::RecordsetPtr& row, const QString& text, int align);
     QString GeneralText(const QString& key) const;

@@ -237,7 +237,7 @@ TEST_F(BqRun, ATemplateWithoutRoomIsRefusedBeforeTheRun) {
          "its description column is 0.01 cm wide, too narrow to set a description in"},
         {{{"TopMargin", "-5"}}, "its top margin of -5 cm puts the bill's lines above the top of the page"},
         {{{"BottomMargin", "-3"}},
-         "its bottom margin of -3 cm puts the bill's lines down to 31.36 cm, below the foot of the 29.7 cm "
+         "its bottom margin of -3 cm puts the bill's lines down to 31.92 cm, below the foot of the 29.7 cm "
          "page"},
         {{{"TopMargin", "1e999"}, {"BottomMargin", "-1e999"}},
          "its top margin \"1e999\" is not a number of centimetres; its bottom margin \"-1e999\" is not a "
