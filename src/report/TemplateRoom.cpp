@@ -62,7 +62,7 @@ QString Quoted(const QString& text) {
 }
 
 // How a content of a column is set at its place: figures end there, units and item letters start there;
-// nothing for other contents.
+// nothing for other contents (the other rates, words, resources, printed as the run's options ask).
 std::optional<int> ContentAlignment(const QString& content) {
     static const QStringList figures = {"Quantity",     "Rate",         "NetRate",
                                         "ExtCostMajor", "ExtCostMinor", "GrossExtCostMinor"};
@@ -217,17 +217,18 @@ QStringList ReportRunState::ColumnRefusals(const PaperSize& paper) {
     print::PrintFont font;
     font.name = Lookups().Level(QStringLiteral("FontName"), kItemLevel).toString();
     font.size = Points(Number(Lookups().Level(QStringLiteral("FontSize"), kItemLevel)));
+    // A column without a position is said before the run, and prints at the page's edge.
+    const QStringList unplaced = ColumnsWithoutPosition(TemplateColumns, c);
     const jet::Recordset::Bookmark here = c->Bof() || c->Eof() ? -1 : c->GetBookmark();
     for (c->MoveFirst(); !c->Eof(); c->MoveNext()) {
         const QString name = c->Value(QStringLiteral("Name")).toString();
         const QString content = c->Value(QStringLiteral("Value")).toString();
-        if (content == QLatin1String("Description") || !TemplateLookups::NamesColumn(name)) continue;
-        const QString what = "the " + content + " of column " + name;
-        // Figures end at their column, units and letters start there; of other contents the place is tested.
-        const double x = Lookups().ColumnX(name);
+        // The item's own figures and texts, which every item line prints.
         const std::optional<int> align = ContentAlignment(content);
-        const PlacedText text = align ? Measured(what, x, top, *align, QStringLiteral("00"), font)
-                                      : PlacedText{what, x, top, 0, itemHeight, print::kAlignLeft};
+        if (!align || !TemplateLookups::NamesColumn(name) || unplaced.contains(name, Qt::CaseInsensitive))
+            continue;
+        const PlacedText text = Measured("the " + content + " of column " + name, Lookups().ColumnX(name),
+                                         top, *align, QStringLiteral("00"), font);
         if (const std::optional<QString> off = OffPaper(text, paper)) why << *off;
     }
     if (here >= 0) c->SetBookmark(here);
