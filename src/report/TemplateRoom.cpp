@@ -1,6 +1,7 @@
-// The check a report run makes of its printer template before it starts: margins that are numbers and keep
-// the bill's lines on the paper with a line's room between them, a description column on the paper, and
-// every text and total the template puts on each page within the paper's edges.
+// The check a report run makes of its printer template before it starts: centimetre settings that are
+// numbers, margins that keep every line of the bill on the paper with a line's room between them, a
+// description column, indents and columns on the paper, and every text and total the template puts on each
+// page within the paper's edges; and the lowest line a page takes, above its foot text.
 
 #include "calc/Lib1.h"
 #include "core/mdlGlobal.h"
@@ -23,7 +24,6 @@ using reportshared::Number;
 
 constexpr double kLeastDescriptionWidth = 1.0; // cm: a few letters of a description a line
 constexpr double kDefaultPoints = 10;          // a text whose size a template leaves out or at 0
-constexpr double kEdgeRounding = 1e-9;         // positions are sums of template values
 
 QString CmText(double value) {
     return vb::CStr(vb::Round(value, 2));
