@@ -10,6 +10,7 @@
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
 #include "platform/vb/VbValues.h"
+#include "report/PaperRoom.h"
 #include "report/ReportPrinter.h"
 #include "report/ReportRunState.h"
 #include "report/ReportShared.h"
@@ -112,7 +113,7 @@ double ReportRunState::PageFootCm() const {
 void ReportRunState::InitDDoc() {
     const double foot = PageFoot(TemplateGeneral);
     const bool landscape = foot == kLandscapeFoot;
-    Page.PageBottom = foot - Number(Page.MarginBottom);
+    Page.PageBottom = LowestLineTop();
     Out.DocHandle = Printer().StartDoc(0, Options().Dialog.Text(QStringLiteral("txtReportHeading")),
                                        QString(), 1, 9, landscape ? 1 : 0, -1, 140);
     Page.OrientationText = landscape ? QStringLiteral("Landscape") : QStringLiteral("Portrait");
@@ -200,10 +201,10 @@ void ReportRunState::PreviewBasePage(int hfile) {
         return GetInfoValue(TemplateGeneral, QString::fromLatin1(key), QVariant(), QStringLiteral("string"));
     };
     Page.PictureName = general("picturename");
-    Page.PictureX1 = Number(general("x1"));
-    Page.PictureX2 = Number(general("x2"));
-    Page.PictureY1 = Number(general("y1"));
-    Page.PictureY2 = Number(general("y2"));
+    Page.PictureX1 = TemplateCentimetres(general("x1")).value_or(0);
+    Page.PictureX2 = TemplateCentimetres(general("x2")).value_or(0);
+    Page.PictureY1 = TemplateCentimetres(general("y1")).value_or(0);
+    Page.PictureY2 = TemplateCentimetres(general("y2")).value_or(0);
     ForEachRow(TemplateLines, [hfile](const jet::RecordsetPtr& r) {
         Printer().Line(hfile, NumberField(r, "X1"), NumberField(r, "Y1"), NumberField(r, "X2"),
                        NumberField(r, "Y2"), NumberField(r, "Size"), 0);

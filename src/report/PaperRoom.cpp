@@ -43,6 +43,27 @@ std::optional<QString> OffPaper(const PlacedText& t, const PaperSize& paper) {
     return t.what + " would print at x " + Cm(t.x) + " cm, y " + Cm(t.top) + " cm, " + where;
 }
 
+namespace {
+
+// The number of a centimetre text, and whether its decimal mark is a comma.
+struct CentimetreText {
+    QString number;
+    bool comma = false;
+};
+
+std::optional<CentimetreText> SplitCentimetres(const QString& stored) {
+    static const QRegularExpression form(
+        QStringLiteral(R"(^([+-]?(?:\d+(?:[.,]\d*)?|[.,]\d+)(?:[eE][+-]?\d+)?)\s*(?:cm)?$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = form.match(stored.trimmed());
+    if (!m.hasMatch()) return std::nullopt;
+    CentimetreText t{m.captured(1), m.captured(1).contains(u',')};
+    t.number.replace(u',', u'.');
+    return t;
+}
+
+} // namespace
+
 std::optional<double> TemplateCentimetres(const QVariant& value) {
     if (!value.isValid() || value.isNull()) return 0.0;
     if (value.typeId() != QMetaType::QString) {
@@ -51,15 +72,21 @@ std::optional<double> TemplateCentimetres(const QVariant& value) {
         if (!ok || !std::isfinite(v)) return std::nullopt;
         return v;
     }
-    QString text = value.toString().trimmed();
-    if (text.isEmpty()) return 0.0;
-    // The user's own decimal separator reads as the point, as the editor took it; "." always does.
-    const QChar decimal = vb::DecimalSeparator();
-    if (decimal != u'.' && !text.contains(u'.')) text.replace(decimal, u'.');
-    static const QRegularExpression plain(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
-    if (!plain.match(text).hasMatch()) return std::nullopt;
+    if (value.toString().trimmed().isEmpty()) return 0.0;
+    const std::optional<CentimetreText> t = SplitCentimetres(value.toString());
+    // A comma is the decimal mark only where the user writes numbers so: elsewhere "1,5" and "1,000" could
+    // each be either, and neither is guessed.
+    if (!t || (t->comma && vb::DecimalSeparator() != u',')) return std::nullopt;
     bool ok = false;
-    const double v = text.toDouble(&ok);
+    const double v = t->number.toDouble(&ok);
     if (!ok || !std::isfinite(v)) return std::nullopt;
     return v;
+}
+
+QString NotCentimetresText(const QString& text) {
+    const std::optional<CentimetreText> t = SplitCentimetres(text);
+    if (t && t->comma && vb::DecimalSeparator() != u',')
+        return "is not a number of centimetres: where numbers are written with \".\", its comma could be a "
+               "decimal point or a thousands separator";
+    return QStringLiteral("is not a number of centimetres");
 }

@@ -32,7 +32,13 @@ std::optional<QString> OffPaper(const PlacedText& text, const PaperSize& paper);
 // The height of a line of text set in `points`, in centimetres.
 double TextHeightCm(double points);
 
-// A margin as a template stores it, in centimetres: a number written with "." or with the user's own decimal
-// separator (the template editor takes either); an empty or missing value is 0, as stored templates have
-// it. Nothing for any other text ("x", "0x10", "1,5" where the decimal separator is "."), an infinity or NaN.
+// A centimetre setting of a template (a margin, the description width, the picture's edges) as the report run
+// reads it and the template editor takes it: its leading number, written with "." or with the user's own
+// decimal separator, optionally followed by the unit "cm" ("2cm", "1.5 cm", "2,5cm" where the separator is
+// ","); an empty or missing value is 0, as a template without the setting has it. Nothing for any other text
+// ("x", "0x10", "2 in", "1,5" or "1,000" where the separator is "." and a comma could be either), an infinity
+// or NaN.
 std::optional<double> TemplateCentimetres(const QVariant& value);
+// Why `text` is not read as centimetres, worded to follow its name: "is not a number of centimetres", with
+// the reason when it is a comma where the decimal separator is ".".
+QString NotCentimetresText(const QString& text);

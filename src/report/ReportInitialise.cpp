@@ -8,6 +8,7 @@
 #include "db/Lib1.h"
 #include "platform/prompt/Prompt.h"
 #include "platform/vb/Vb.h"
+#include "report/PaperRoom.h"
 #include "report/RateExplosion.h"
 #include "report/ReportDispatch.h"
 #include "report/ReportShared.h"
@@ -243,13 +244,20 @@ void ReportRunState::ReadTemplateSettings() {
 
     steps.At(15);
     const jet::RecordsetPtr& g = TemplateGeneral;
-    steps.Setting(g, QStringLiteral("BottomMargin"), Page.MarginBottom);
-    steps.Setting(g, QStringLiteral("TopMargin"), Page.MarginTop);
-    steps.Double(g, QStringLiteral("x1"), Page.PictureX1);
-    steps.Double(g, QStringLiteral("x2"), Page.PictureX2);
-    steps.Double(g, QStringLiteral("y1"), Page.PictureY1);
-    steps.Double(g, QStringLiteral("y2"), Page.PictureY2);
-    steps.Double(g, QStringLiteral("col2width"), Page.DescriptionWidth);
+    // The centimetre settings are read as the check before the run reads them, which refuses one that is no
+    // number by its name (TemplateLeavesRoom); here such a one is 0.
+    const auto centimetres = [&g](const char* key) {
+        return TemplateCentimetres(
+                   GetInfoValue(g, QString::fromLatin1(key), QVariant(), QStringLiteral("string")))
+            .value_or(0);
+    };
+    Page.MarginBottom = centimetres("BottomMargin");
+    Page.MarginTop = centimetres("TopMargin");
+    Page.PictureX1 = centimetres("x1");
+    Page.PictureX2 = centimetres("x2");
+    Page.PictureY1 = centimetres("y1");
+    Page.PictureY2 = centimetres("y2");
+    Page.DescriptionWidth = centimetres("col2width");
     Page.DescriptionRight = Page.DescriptionX + Page.DescriptionWidth;
     // A path is text: one that begins with digits keeps them.
     steps.Setting(g, QStringLiteral("picturename"), Page.PictureName, QStringLiteral("0"),

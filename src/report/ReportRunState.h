@@ -122,16 +122,19 @@ public:
     QString fnGetCurrentSection(int level);
 
     // ---- Document start and page furniture ----
-    // Starts the run's print document (A4, landscape as the template says) and sets PageBottom,
-    // OrientationText and the picture; a document that cannot start is said in a message box.
+    // Starts the run's print document (A4, landscape as the template says) and sets PageBottom
+    // (LowestLineTop), OrientationText and the picture; a document that cannot start is said in a message
+    // box.
     void InitDDoc();
-    // Whether the template's margins are numbers that keep the bill's lines on the paper and leave a line's
-    // room on the page, its description column (when it has one) is wide enough to set a description in and
-    // lies on the paper, and every text and total it prints on each page (fixed texts, heading, section name,
-    // page label, foot text, page totals, the collections' labels) lies on the paper; when not, says why,
-    // naming each text and where it would land, and the run must not start: it would print items or totals
-    // off the paper (counted all the same), page after page of nothing, or a letter a line. The margins are
-    // left as the numbers read, so that the run prints where the check looked.
+    // Whether the template's centimetre settings are numbers, its margins keep every line of the bill (a
+    // description's last as well as a quantity's, in the tallest level's font) on the paper and leave a
+    // line's room on the page above the foot text, its description column (when it has one) is wide enough to
+    // set a description in and lies on the paper, each level's indented descriptions and each column's
+    // quantities, rates, amounts, units and letters lie on the paper, and every text and total it prints on
+    // each page (fixed texts, heading, section name, page label, foot text, page totals, the collections'
+    // labels) lies on the paper; when not, says why, naming each setting or text and where it would land, and
+    // the run must not start: it would print items or totals off the paper (counted all the same), page after
+    // page of nothing, or a letter a line.
     bool TemplateLeavesRoom();
     // Draws the template's furniture on the current page (rules, fixed texts, the report heading, the section
     // text, the page label, the picture) and puts y at the top margin. A text whose template table is empty
@@ -275,6 +278,10 @@ public:
     // Whether the run reached its end and its CITE file was refused (a quantity or rate too wide, a text
     // with no close form), so that the file was not written.
     bool CiteRefused() const;
+    // A workbook whose sums a spreadsheet cannot make to the penny says so on its last sheet, and the run's
+    // closing message says it again.
+    static QString InexactSumsText();
+    void NoteInexactSums();
     // The parts of the closing message of a CITE file refused, or written with changes.
     QString CiteRefusal() const;
     QString CiteChanges() const;
@@ -456,9 +463,23 @@ private:
     double PageFootCm() const;
     // The reasons TemplateLeavesRoom refuses a template (none when it prints): of its margins, read into
     // the page as numbers; of its description column; of each text and total it prints off the paper.
+    // First the page settings that are not numbers (a margin, the description width, a drawn picture's
+    // edges).
+    QStringList NumberRefusals() const;
     QStringList MarginRefusals(const PaperSize& paper);
     QStringList DescriptionRefusals(const PaperSize& paper) const;
+    // Of the levels' indents and the columns' places.
+    QStringList ColumnRefusals(const PaperSize& paper);
     QStringList FurnitureRefusals(const PaperSize& paper);
+    // The Y of the template's foot text; infinity without one.
+    double FootTextY();
+    // The lowest a line of the bill starts on a page (the run's PageBottom): the page's foot less the bottom
+    // margin, or higher, clear of the foot text.
+    double LowestLineTop();
+    // The height of the tallest line a level's font sets, in centimetres.
+    double TallestLineCm();
+    // Every row of the template's Levels, which is left on the row it stood on.
+    void ForEachLevel(const std::function<void(const jet::RecordsetPtr&)>& take);
     // SelectFont from a template row (flags, FontSize, FontName) and WriteText at its X and Y.
     void WriteStyledText(const jet::RecordsetPtr& row, const QString& text, int align);
     QString GeneralText(const QString& key) const;

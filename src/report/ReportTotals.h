@@ -5,6 +5,8 @@
 
 #include "calc/Money.h"
 
+#include <QtGlobal>
+
 class ReportTotals {
 public:
     using Money = itemamount::Money;
@@ -14,6 +16,21 @@ public:
     Money PageSumGross;
     // The section collection's totals, added up line by line.
     Money CollectionSum1, CollectionSum2, CollectionSum3;
+
+    // What a spreadsheet adds again of these sums, in doubles of pounds: the sizes (in pence) of the amounts
+    // added, and how many.
+    double AddedPence = 0;
+    qint64 Additions = 0;
+
+    // Whether every sum a spreadsheet makes of these amounts is right to the penny. Each amount held in a
+    // double and each addition is off by at most 2^-53 of the figure it makes, none larger than all the
+    // amounts together (A pence); the worst case of n additions, 2n + 1 roundings, stays under half a penny
+    // while A × (2n + 1) < 2^52. So a few amounts of 2^46 pounds, or a thousand of 2.2 × 10^10, may add to a
+    // wrong penny.
+    bool SpreadsheetAddsExactly() const {
+        constexpr double kHalfPennyBound = 4503599627370496.0; // 2^52
+        return AddedPence * (2 * double(Additions) + 1) < kHalfPennyBound;
+    }
 
     // A new page (or a collection page's fresh start) sums from nothing; the gross figure clears when its
     // foot is printed.

@@ -390,9 +390,12 @@ void ReportRunState::CloseOutputs() {
         // A run refused for money it could not count makes no workbook either: it would hold no totals.
         DropWorkbook();
     } else if (ExcelApp) {
+        const bool inexact = RunCompleted && !Totals.SpreadsheetAddsExactly();
+        if (inexact) NoteInexactSums();
         // The workbook is handed to the user (saved and opened) whichever other way the run ended.
         if (!ExcelApp->Quit()) ui::MsgBox(ExcelApp->LastError(), ui::vbExclamation, kTitle);
         ExcelApp.reset();
+        if (inexact) ui::MsgBox(InexactSumsText() + ".", ui::vbInformation, kTitle);
     }
     if (ExportFile) {
         const bool cite = RunCompleted && Options().OutputOption == kCite;
@@ -414,6 +417,27 @@ void ReportRunState::CloseOutputs() {
     if (RunCompleted && Out.PdfOn())
         if (const QString note = Out.UndrawnCharactersNote(); !note.isEmpty())
             ui::MsgBox(note, ui::vbInformation, kTitle);
+}
+
+QString ReportRunState::InexactSumsText() {
+    return QStringLiteral(
+        "The bill's amounts are too large for a spreadsheet, which adds in numbers of about 15 "
+        "digits, to add to the penny: the workbook's sums may be off by pence, where the "
+        "bill's own totals are exact");
+}
+
+void ReportRunState::NoteInexactSums() {
+    excel::Workbook* book = ExcelApp->ActiveWorkbook();
+    excel::Worksheet* sheet = book && book->Count() > 0 ? book->Sheet(book->Count()) : nullptr;
+    if (!sheet) return;
+    // Below whatever the last sheet holds, where its final totals are read.
+    const excel::Worksheet::Used used = sheet->UsedRange();
+    const int row = used.rowCount > 0 ? used.firstRow + used.rowCount + 1 : 1;
+    try {
+        sheet->Cells(row, 2).SetValue("'Note: " + InexactSumsText() + ".");
+    } catch (const excel::ExcelError&) {
+        // The closing message still says it.
+    }
 }
 
 bool ReportRunState::CiteRefused() const {

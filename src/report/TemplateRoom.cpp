@@ -1,6 +1,7 @@
-// The check a report run makes of its printer template before it starts: margins that are numbers and keep
-// the bill's lines on the paper with a line's room between them, a description column on the paper, and
-// every text and total the template puts on each page within the paper's edges.
+// The check a report run makes of its printer template before it starts: centimetre settings that are
+// numbers, margins that keep every line of the bill on the paper with a line's room between them, a
+// description column, indents and columns on the paper, and every text and total the template puts on each
+// page within the paper's edges; and the lowest line a page takes, above its foot text.
 
 #include "calc/Lib1.h"
 #include "core/mdlGlobal.h"
@@ -10,6 +11,10 @@
 #include "report/PaperRoom.h"
 #include "report/ReportRunState.h"
 #include "report/ReportShared.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -56,6 +61,17 @@ QString Quoted(const QString& text) {
     return u'"' + text + u'"';
 }
 
+// How a content of a column is set at its place: figures end there, units and item letters start there;
+// nothing for other contents (the other rates, words, resources, printed as the run's options ask).
+std::optional<int> ContentAlignment(const QString& content) {
+    static const QStringList figures = {"Quantity",     "Rate",         "NetRate",
+                                        "ExtCostMajor", "ExtCostMinor", "GrossExtCostMinor"};
+    static const QStringList texts = {"Units", "Letters - Lower Case", "Letters - Upper Case"};
+    if (figures.contains(content)) return print::kAlignRight;
+    if (texts.contains(content)) return print::kAlignLeft;
+    return std::nullopt;
+}
+
 } // namespace
 
 bool ReportRunState::TemplateLeavesRoom() {
@@ -63,8 +79,9 @@ bool ReportRunState::TemplateLeavesRoom() {
     const bool portrait = foot > print::kA4WidthCm;
     const PaperSize paper{portrait ? print::kA4WidthCm : print::kA4HeightCm,
                           portrait ? print::kA4HeightCm : print::kA4WidthCm};
-    QStringList why = MarginRefusals(paper);
-    if (why.isEmpty()) why = DescriptionRefusals(paper) + FurnitureRefusals(paper);
+    QStringList why = NumberRefusals();
+    if (why.isEmpty()) why = MarginRefusals(paper);
+    if (why.isEmpty()) why = DescriptionRefusals(paper) + ColumnRefusals(paper) + FurnitureRefusals(paper);
     if (why.isEmpty()) return true;
     ui::MsgBox("The printer template " + CurrentTemplatePath +
                    " cannot print the bill, so the report was not made: " + why.join(QStringLiteral("; ")) +
@@ -73,35 +90,86 @@ bool ReportRunState::TemplateLeavesRoom() {
     return false;
 }
 
-QStringList ReportRunState::MarginRefusals(const PaperSize& paper) {
-    // The margins as stored: the run's own reading has taken the leading number of any text.
-    const QVariant topText =
-        GetInfoValue(TemplateGeneral, QStringLiteral("TopMargin"), QVariant(), QStringLiteral("string"));
-    const QVariant bottomText =
-        GetInfoValue(TemplateGeneral, QStringLiteral("BottomMargin"), QVariant(), QStringLiteral("string"));
-    const std::optional<double> top = TemplateCentimetres(topText);
-    const std::optional<double> bottom = TemplateCentimetres(bottomText);
+QStringList ReportRunState::NumberRefusals() const {
+    struct Setting {
+        const char* key;
+        const char* name;
+    };
+    static const Setting kPage[] = {{"TopMargin", "its top margin"},
+                                    {"BottomMargin", "its bottom margin"},
+                                    {"col2width", "its description width"}};
+    static const Setting kPicture[] = {{"x1", "its picture's left edge (x1)"},
+                                       {"y1", "its picture's top edge (y1)"},
+                                       {"x2", "its picture's right edge (x2)"},
+                                       {"y2", "its picture's bottom edge (y2)"}};
     QStringList why;
-    if (!top) why << "its top margin " + Quoted(topText.toString()) + " is not a number of centimetres";
-    if (!bottom)
-        why << "its bottom margin " + Quoted(bottomText.toString()) + " is not a number of centimetres";
-    if (!why.isEmpty()) return why;
-    // The run reads the margins as the check did.
-    Page.MarginTop = *top;
-    Page.MarginBottom = *bottom;
-    const double foot = PageFootCm(), pageBottom = foot - *bottom;
-    // A row starts only where its lines down to the next quantity fit above the page's bottom, so the last
-    // line of a page starts a line's pitch above it; its text is one of the item level.
-    const double lowestFoot =
-        pageBottom - kLine +
-        TextHeightCm(Points(Number(Lookups().Level(QStringLiteral("FontSize"), kItemLevel))));
-    if (*top < 0)
-        why << "its top margin of " + vb::CStr(*top) + " cm puts the bill's lines above the top of the page";
+    const auto check = [&](const Setting& s) {
+        const QVariant stored =
+            GetInfoValue(TemplateGeneral, QString::fromLatin1(s.key), QVariant(), QStringLiteral("string"));
+        if (!TemplateCentimetres(stored))
+            why << QString::fromLatin1(s.name) + " " + Quoted(stored.toString()) + " " +
+                       NotCentimetresText(stored.toString());
+    };
+    for (const Setting& s : kPage)
+        check(s);
+    // The picture's edges are read only for a picture the page draws.
+    if (vb::Trim(Page.PictureName.toString()).size() > 1)
+        for (const Setting& s : kPicture)
+            check(s);
+    return why;
+}
+
+void ReportRunState::ForEachLevel(const std::function<void(const jet::RecordsetPtr&)>& take) {
+    const jet::RecordsetPtr& r = TemplateLevels;
+    if (!r || !r->IsOpen() || r->RecordCount() == 0) return;
+    const jet::Recordset::Bookmark here = RoomRowHeld(r) ? r->GetBookmark() : -1;
+    for (r->MoveFirst(); !r->Eof(); r->MoveNext())
+        take(r);
+    if (here >= 0) r->SetBookmark(here);
+}
+
+double ReportRunState::TallestLineCm() {
+    double tallest = TextHeightCm(Points(Number(Lookups().Level(QStringLiteral("FontSize"), kItemLevel))));
+    ForEachLevel([&](const jet::RecordsetPtr& r) {
+        tallest = std::max(tallest, TextHeightCm(Points(RoomField(r, "FontSize"))));
+    });
+    return tallest;
+}
+
+double ReportRunState::FootTextY() {
+    const jet::RecordsetPtr& r = TemplateCollectionText;
+    if (!r || !r->IsOpen() || r->RecordCount() == 0) return std::numeric_limits<double>::infinity();
+    r->MoveFirst();
+    return RoomField(r, "Y");
+}
+
+double ReportRunState::LowestLineTop() {
+    const double bottom = PageFootCm() - Number(Page.MarginBottom);
+    // The foot text and the page totals beside it are printed where the bill's lines stop: the page breaks
+    // before a line would reach them, whatever the margin. A foot text set above the first line is left
+    // to the margin.
+    const double footText = FootTextY();
+    if (!std::isfinite(footText) || footText <= Number(Page.MarginTop)) return bottom;
+    return std::min(bottom, footText - TallestLineCm());
+}
+
+QStringList ReportRunState::MarginRefusals(const PaperSize& paper) {
+    const double top = Number(Page.MarginTop), bottom = Number(Page.MarginBottom);
+    const double foot = PageFootCm(), pageBottom = LowestLineTop();
+    // Any line of a row, a description's last as well as a quantity's, may start as low as the page's
+    // bottom: the run carries only what would start below it to the next page.
+    const double lowestFoot = pageBottom + TallestLineCm();
+    QStringList why;
+    if (top < 0)
+        why << "its top margin of " + vb::CStr(top) + " cm puts the bill's lines above the top of the page";
     else if (lowestFoot > paper.height)
-        why << "its bottom margin of " + vb::CStr(*bottom) + " cm puts the bill's lines down to " +
+        why << "its bottom margin of " + vb::CStr(bottom) + " cm puts the bill's lines down to " +
                    CmText(lowestFoot) + " cm, below the foot of the " + vb::CStr(paper.height) + " cm page";
-    else if (pageBottom - *top < kLine)
-        why << "its top margin of " + vb::CStr(*top) + " cm and bottom margin of " + vb::CStr(*bottom) +
+    else if (pageBottom < foot - bottom && pageBottom - top < kLine)
+        why << "its top margin of " + vb::CStr(top) + " cm and its foot text at y " + CmText(FootTextY()) +
+                   " cm leave no room for a line of the bill on its page";
+    else if (pageBottom - top < kLine)
+        why << "its top margin of " + vb::CStr(top) + " cm and bottom margin of " + vb::CStr(bottom) +
                    " cm leave no room for a line of the bill on its page, whose text ends " + vb::CStr(foot) +
                    " cm from the top";
     return why;
@@ -119,6 +187,52 @@ QStringList ReportRunState::DescriptionRefusals(const PaperSize& paper) const {
                 CmText(Page.DescriptionX) + " cm, puts the descriptions' lines out to x " + CmText(end) +
                 " cm, past the right edge of the " + vb::CStr(paper.width) + " cm wide page"};
     return {};
+}
+
+QStringList ReportRunState::ColumnRefusals(const PaperSize& paper) {
+    QStringList why;
+    const double top = Number(Page.MarginTop);
+    const double itemHeight =
+        TextHeightCm(Points(Number(Lookups().Level(QStringLiteral("FontSize"), kItemLevel))));
+    // A level's indent moves its descriptions' lines right; an indent the column cannot hold leaves the
+    // lines the column's width.
+    if (Lookups().Shows(QStringLiteral("Description")))
+        ForEachLevel([&](const jet::RecordsetPtr& r) {
+            const double indent = RoomField(r, "Indent");
+            if (indent == 0) return;
+            const double width = Page.DescriptionWidth - indent > 0 ? Page.DescriptionWidth - indent
+                                                                    : std::max(Page.DescriptionWidth, 0.0);
+            const PlacedText lines{"the descriptions of level " +
+                                       r->Value(QStringLiteral("Level")).toString() + ", indented " +
+                                       vb::CStr(indent) + " cm,",
+                                   Page.DescriptionX + indent,
+                                   top,
+                                   width,
+                                   itemHeight,
+                                   print::kAlignLeft};
+            if (const std::optional<QString> off = OffPaper(lines, paper)) why << *off;
+        });
+    const jet::RecordsetPtr& c = TemplateColContents;
+    if (!c || !c->IsOpen() || c->RecordCount() == 0) return why;
+    print::PrintFont font;
+    font.name = Lookups().Level(QStringLiteral("FontName"), kItemLevel).toString();
+    font.size = Points(Number(Lookups().Level(QStringLiteral("FontSize"), kItemLevel)));
+    // A column without a position is said before the run, and prints at the page's edge.
+    const QStringList unplaced = ColumnsWithoutPosition(TemplateColumns, c);
+    const jet::Recordset::Bookmark here = c->Bof() || c->Eof() ? -1 : c->GetBookmark();
+    for (c->MoveFirst(); !c->Eof(); c->MoveNext()) {
+        const QString name = c->Value(QStringLiteral("Name")).toString();
+        const QString content = c->Value(QStringLiteral("Value")).toString();
+        // The item's own figures and texts, which every item line prints.
+        const std::optional<int> align = ContentAlignment(content);
+        if (!align || !TemplateLookups::NamesColumn(name) || unplaced.contains(name, Qt::CaseInsensitive))
+            continue;
+        const PlacedText text = Measured("the " + content + " of column " + name, Lookups().ColumnX(name),
+                                         top, *align, QStringLiteral("00"), font);
+        if (const std::optional<QString> off = OffPaper(text, paper)) why << *off;
+    }
+    if (here >= 0) c->SetBookmark(here);
+    return why;
 }
 
 QStringList ReportRunState::FurnitureRefusals(const PaperSize& paper) {
@@ -184,6 +298,7 @@ QStringList ReportRunState::FurnitureRefusals(const PaperSize& paper) {
             placed.push_back(Measured("the page totals of column " + column, x, footY, print::kAlignRight,
                                       QStringLiteral("00"), font));
     }
+    QStringList why;
     if (Options().Dialog.Checked(QStringLiteral("chkCollSumm1")) ||
         Options().Dialog.Checked(QStringLiteral("chkCollSumm2"))) {
         // The labels end where the description column ends: that point is tested (templates without a
@@ -191,7 +306,6 @@ QStringList ReportRunState::FurnitureRefusals(const PaperSize& paper) {
         placed.push_back({QStringLiteral("the collections' label \"Collection From\""), Page.DescriptionRight,
                           Number(Page.MarginTop), 0, TextHeightCm(12), print::kAlignRight});
     }
-    QStringList why;
     for (const PlacedText& t : placed)
         if (const std::optional<QString> off = OffPaper(t, paper)) why << *off;
     return why;

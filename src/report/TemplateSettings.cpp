@@ -4,6 +4,7 @@
 #include "core/mdlGlobal.h"
 #include "db/FileReplace.h"
 #include "platform/jet/Transaction.h"
+#include "report/PaperRoom.h"
 #include "report/TemplateEditor.h"
 
 #include "platform/vb/Vb.h"
@@ -91,12 +92,25 @@ QString ShownText(const QVariant& value) {
     return value.toString();
 }
 
+// A centimetre setting as its box shows it: the number the run reads, in the user's form; a stored text the
+// run refuses as it stands, so that it is seen and not taken for another number.
+QString ShownCentimetres(const QVariant& stored) {
+    const std::optional<double> cm = TemplateCentimetres(stored);
+    if (!cm || stored.toString().trimmed().isEmpty()) return ShownText(stored);
+    return vb::CStr(*cm);
+}
+
 } // namespace
 
 QString InvalidValueMessage(const QString& control, const QString& text) {
-    for (const NumberBox& box : kNumberBoxes)
-        if (control == QLatin1String(box.control))
-            return vb::IsNumeric(text) ? QString() : QString::fromLatin1(box.message);
+    for (const NumberBox& box : kNumberBoxes) {
+        if (control != QLatin1String(box.control)) continue;
+        // Read as the report run reads the setting, so that what is taken here prints.
+        if (!text.trimmed().isEmpty() && TemplateCentimetres(text)) return {};
+        const QString why = NotCentimetresText(text);
+        const QString message = QString::fromLatin1(box.message);
+        return why == NotCentimetresText(QString()) ? message : message + ": \"" + text + "\" " + why;
+    }
     return {};
 }
 
@@ -112,7 +126,8 @@ TemplateSettings::TemplateSettings() : xPage(std::make_shared<grid::XArrayDB>(1,
 
 void TemplateSettings::Fill(const jet::RecordsetPtr& general) {
     for (const NumberBox& b : kNumberBoxes)
-        Text[b.control] = ShownText(GetInfoValue(general, b.readKey));
+        Text[b.control] =
+            ShownCentimetres(GetInfoValue(general, b.readKey, QVariant(), QStringLiteral("string")));
     for (const TextBox& b : kTextBoxes)
         Text[b.control] = ShownText(GetInfoValue(general, b.key, QVariant(), QStringLiteral("string")));
     for (int c = 0; c < 6; ++c)
@@ -144,7 +159,9 @@ int TemplateSettings::Save(const jet::RecordsetPtr& general, QString* errorText)
     const auto numberBox = [&](const char* control) {
         for (const NumberBox& b : kNumberBoxes)
             if (qstrcmp(b.control, control) == 0)
-                write(b.writeKey, NumericOrDefault(text(control), b.fallback));
+                write(b.writeKey, InvalidValueMessage(control, text(control)).isEmpty()
+                                      ? QVariant(*TemplateCentimetres(text(control)))
+                                      : QVariant(b.fallback));
     };
     for (const char* c :
          {"txtX1", "txtY1", "txtX2", "txtY2", "txtTopMargin", "txtBottomMargin", "txtCol2Width"})

@@ -236,8 +236,9 @@ TEST_F(BqRun, ATemplateWithoutRoomIsRefusedBeforeTheRun) {
         {{{"col2width", "0.01"}},
          "its description column is 0.01 cm wide, too narrow to set a description in"},
         {{{"TopMargin", "-5"}}, "its top margin of -5 cm puts the bill's lines above the top of the page"},
-        {{{"BottomMargin", "-3"}},
-         "its bottom margin of -3 cm puts the bill's lines down to 31.36 cm, below the foot of the 29.7 cm "
+        // Without a foot text for the lines to stop above.
+        {{{"CollectionText", ""}, {"BottomMargin", "-3"}},
+         "its bottom margin of -3 cm puts the bill's lines down to 31.92 cm, below the foot of the 29.7 cm "
          "page"},
         {{{"TopMargin", "1e999"}, {"BottomMargin", "-1e999"}},
          "its top margin \"1e999\" is not a number of centimetres; its bottom margin \"-1e999\" is not a "
@@ -249,7 +250,10 @@ TEST_F(BqRun, ATemplateWithoutRoomIsRefusedBeforeTheRun) {
         {
             jet::ConnectionPtr t = testsupport::Open(templ);
             for (const auto& [key, value] : c.values)
-                Exec(t, "UPDATE tblGeneral SET [Value] = ? WHERE Name = ?", {value, key});
+                if (QLatin1String(key) == QLatin1String("CollectionText"))
+                    Exec(t, "DELETE FROM CollectionText");
+                else
+                    Exec(t, "UPDATE tblGeneral SET [Value] = ? WHERE Name = ?", {value, key});
             t->Close();
         }
         const QString pdf = dir.file("boq.pdf");

@@ -5,7 +5,9 @@
 #include "DvtoolRunner.h"
 #include "OtherPrograms.h"
 #include "ReportFixture.h"
+#include "platform/excel/WorkbookReader.h"
 
+#include <QDir>
 #include <QRegularExpression>
 
 namespace {
@@ -88,6 +90,41 @@ TEST_F(LargeMoney, EveryOutputSaysTheSameMoneyToThePenny) {
     const QString written = QString::fromLatin1(f.readAll());
     EXPECT_TRUE(written.contains("40000000000000.43")) << written.toStdString();
     EXPECT_TRUE(written.contains("43382484558558.42")) << written.toStdString();
+}
+
+// A workbook's cells are numbers, which a spreadsheet adds in doubles: a bill too large for that to come out
+// to the penny says so on the workbook's last sheet and in the closing message; a bill of ordinary money does
+// not.
+TEST_F(LargeMoney, AWorkbookTooLargeToAddToThePennySaysSo) {
+    const QString note =
+        "The bill's amounts are too large for a spreadsheet, which adds in numbers of about 15 "
+        "digits, to add to the penny: the workbook's sums may be off by pence";
+    MakeBill({"0", "0"});
+    const struct {
+        QStringList rates;
+        bool said;
+    } cases[] = {{{"40000000000000.43", "43382484558558.42"}, true}, {{"1234567.89", "2.55"}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rates.join(' ').toStdString());
+        jet::ConnectionPtr b = testsupport::Open(bill);
+        for (int id = 1; id <= 2; ++id)
+            testsupport::Exec(b, "UPDATE tblMainData SET [Net Rate] = ?, NetRateVal = ? WHERE ItemID = ?",
+                              {c.rates[id - 1], c.rates[id - 1].toDouble(), id});
+        b->Close();
+        QDir(dir.file("shown")).removeRecursively();
+        const DvtoolResult r = Report("Preview + Excel", {"shown=" + dir.file("shown")});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.err.contains(note), c.said) << r.err.toStdString();
+        QString why;
+        const auto book = excel::OpenWorkbook(dir.file("shown/job - Bill.xlsx"), &why);
+        ASSERT_TRUE(book) << why.toStdString();
+        excel::Worksheet* last = book->Sheet(book->Count());
+        const excel::Worksheet::Used used = last->UsedRange();
+        bool onSheet = false;
+        for (int row = used.firstRow; row < used.firstRow + used.rowCount; ++row)
+            onSheet = onSheet || last->Text(row, 2).contains(note);
+        EXPECT_EQ(onSheet, c.said);
+    }
 }
 
 TEST_F(LargeMoney, ATotalPastWhatPenceCountIsRefusedInWords) {

@@ -68,11 +68,24 @@ protected:
         b->Close();
     }
 
-    // The template's page settings as given (others as shipped).
+    // The template's page settings as given (others as shipped): "NULL" stores none; "Level<n>Indent" and
+    // "Column<name>" set a level's indent and a column's place; "NoFootText" and "NoFixedFoot" take away the
+    // foot text and the fixed texts of the page's foot.
     void Set(const std::vector<std::pair<QString, QString>>& values) {
         jet::ConnectionPtr t = testsupport::Open(templ);
         for (const auto& [key, value] : values)
-            Exec(t, "UPDATE tblGeneral SET [Value] = ? WHERE Name = ?", {value, key});
+            if (key.startsWith("Level"))
+                Exec(t, "UPDATE Levels SET Indent = ? WHERE [Level] = ?",
+                     {value.toDouble(), key.mid(5).chopped(6).toInt()});
+            else if (key == "NoFootText")
+                Exec(t, "DELETE FROM CollectionText");
+            else if (key == "NoFixedFoot")
+                Exec(t, "DELETE FROM FixedText WHERE Y > 20");
+            else if (key.startsWith("Column"))
+                Exec(t, "UPDATE Columns SET [Value] = ? WHERE Name = ?", {value, key.mid(6)});
+            else
+                Exec(t, "UPDATE tblGeneral SET [Value] = ? WHERE Name = ?",
+                     {value == "NULL" ? QVariant() : QVariant(value), key});
         t->Close();
     }
 
@@ -134,14 +147,42 @@ TEST_F(PaperRoom, SettingsThatPutATextOffThePaperAreRefusedNamingItAndWhereItLan
         {{{"TopMargin", "x"}}, {"its top margin \"x\" is not a number of centimetres"}},
         {{{"BottomMargin", "0x10"}}, {"its bottom margin \"0x10\" is not a number of centimetres"}},
         {{{"TopMargin", "1,5"}}, {"its top margin \"1,5\" is not a number of centimetres"}},
-        {{{"BottomMargin", "-3"}},
-         {"its bottom margin of -3 cm puts the bill's lines down to 31.36 cm, below the foot of the 29.7 cm "
+        {{{"TopMargin", "2,5cm"}},
+         {"its top margin \"2,5cm\" is not a number of centimetres: where numbers are written with \".\", "
+          "its "
+          "comma could be a decimal point or a thousands separator"}},
+        {{{"TopMargin", "2 in"}}, {"its top margin \"2 in\" is not a number of centimetres"}},
+        {{{"col2width", "x"}}, {"its description width \"x\" is not a number of centimetres"}},
+        // A row's later lines go as low as its first: without a foot text to stop above, a line of the 11
+        // point heading at the page's bottom ends 0.39 cm below it.
+        {{{"NoFootText", ""}, {"BottomMargin", "-3"}},
+         {"its bottom margin of -3 cm puts the bill's lines down to 31.89 cm, below the foot of the 29.7 cm "
           "page"}},
-        {{{"BottomMargin", "-1.4"}}, {"its bottom margin of -1.4 cm puts the bill's lines down to 29.76 cm"}},
-        // An empty margin is 0, as stored templates have it; the last line of a bottom margin of -1.3 cm
-        // still lands on the paper, as does a page number whose foot is just above the paper's.
+        {{{"NoFootText", ""}, {"BottomMargin", "-1.3"}},
+         {"its bottom margin of -1.3 cm puts the bill's lines down to 30.19 cm"}},
+        {{{"TopMargin", "26"}, {"BottomMargin", "0"}},
+         {"its top margin of 26 cm and its foot text at y 26.5 cm leave no room for a line of the bill on "
+          "its "
+          "page"}},
+        // Off the paper by a level's indent or a column's place.
+        {{{"col2width", "9.1"}, {"Level5Indent", "25"}},
+         {"the descriptions of level 5, indented 25 cm, would print at x 27.3 cm, y 3 cm, past the right "
+          "edge "
+          "of the 21 cm wide page"}},
+        {{{"Column3", "25"}},
+         {"the Quantity of column 3 would print at x 25 cm, y 3 cm, past the right edge of the 21 cm wide "
+          "page"}},
+        {{{"Column5", "25"}},
+         {"the Rate of column 5 would print at x 25 cm, y 3 cm, past the right edge of the 21 cm wide page"}},
+        // An empty or Null margin is 0, as a template without it has it; a margin with its unit is its
+        // number;
+        // a bottom margin past the foot text stops the lines above it; a page number whose foot is just above
+        // the paper's prints.
         {{{"TopMargin", ""}}, {}},
+        {{{"TopMargin", "NULL"}}, {}},
         {{{"BottomMargin", "-1.3"}}, {}},
+        {{{"TopMargin", "3cm"}}, {}},
+        {{{"BottomMargin", "2.5 cm"}}, {}},
         {{{"pagey", "29.3"}}, {}},
     };
     for (const auto& c : cases) {
@@ -166,8 +207,78 @@ TEST_F(PaperRoom, SettingsThatPutATextOffThePaperAreRefusedNamingItAndWhereItLan
     }
 }
 
-// Where the decimal separator is ",", "1,5" is the number the template editor took: the run prints its
-// lines from 1.5 cm, as it does for "1.5" anywhere.
+// A long bill of numbered words (descriptions of a line, of a page and of more than a page) printed with the
+// margins the check lets pass at their edges, with the shipped foot text and without one: every word is in
+// the PDF once, on its paper, and over no other text (the foot text, the page totals).
+TEST_F(PaperRoom, EveryWordOfALongBillPrintsOnceOnThePaperClearOfTheFoot) {
+    jet::ConnectionPtr b = testsupport::Open(bill);
+    Exec(b, "INSERT INTO tblMainData ([Primary Code], [Level], Description, Element, UID) "
+            "VALUES ('B', 1, 'Superstructure', 'B~Superstructure', 0)");
+    int word = 0;
+    const auto words = [&](int count) {
+        QStringList out;
+        for (int i = 0; i < count; ++i)
+            out << QString("w%1").arg(++word, 5, 10, QChar('0'));
+        return out.join(' ');
+    };
+    // Item lengths in words: short, long, and one that runs over two pages, among headings of level 3.
+    const int lengths[] = {12, 150, 5, 900, 40, 3, 260, 70, 1200, 8, 35, 120, 2, 500, 60};
+    int n = 0;
+    for (const int length : lengths) {
+        Exec(b,
+             "INSERT INTO tblMainData ([Primary Code], [Level], Description, Element, UID) VALUES (?, 3, ?, "
+             "'B~Superstructure', 0)",
+             {QString("B.%1").arg(++n, 2, 10, QChar('0')), words(3)});
+        Exec(b,
+             "INSERT INTO tblMainData ([Primary Code], [Level], Description, Units, Quantity, [Actual "
+             "Quantity], "
+             "[Net Rate], NetRateVal, Element, UID) VALUES (?, 4, ?, 'm2', '16.5', '16.5', '12.34', 12.34, "
+             "'B~Superstructure', 0)",
+             {QString("B.%1").arg(++n, 2, 10, QChar('0')), words(length)});
+    }
+    b->Close();
+    const auto numbered = [](const QString& text) {
+        static const QRegularExpression form("^w\\d{5}$");
+        return form.match(text).hasMatch();
+    };
+    const struct {
+        const char* what;
+        std::vector<std::pair<QString, QString>> values;
+    } cases[] = {
+        {"as shipped", {}},
+        {"a bottom margin past the foot text", {{"BottomMargin", "-1.3"}}},
+        {"no foot text, the page totals at the paper's foot",
+         {{"NoFootText", ""}, {"NoFixedFoot", ""}, {"pagey", "0.5"}, {"BottomMargin", "-0.25"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QFile::remove(templ) && reportfx::CopyStandardTemplate(templ));
+        Set(c.values);
+        const DvtoolResult r = Report({"LC_ALL=C"});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        ASSERT_FALSE(r.err.contains("cannot print the bill")) << r.err.toStdString();
+        const QList<WordBox> all = WordsOnThePaper();
+        QMap<QString, int> seen;
+        for (const WordBox& w : all) {
+            if (!numbered(w.text)) continue;
+            ++seen[w.text];
+            for (const WordBox& other : all) {
+                if (other.page != w.page || numbered(other.text)) continue;
+                constexpr double kTouch = 0.5; // points: the boxes of neighbouring lines may touch
+                const bool overlaps = w.xMin < other.xMax - kTouch && other.xMin < w.xMax - kTouch &&
+                                      w.yMin < other.yMax - kTouch && other.yMin < w.yMax - kTouch;
+                EXPECT_FALSE(overlaps) << w.text.toStdString() << " on page " << w.page << " at y " << w.yMin
+                                       << " over \"" << other.text.toStdString() << "\" at y " << other.yMin;
+            }
+        }
+        EXPECT_EQ(seen.size(), word);
+        for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+            EXPECT_EQ(it.value(), 1) << it.key().toStdString();
+    }
+}
+
+// Where the decimal separator is ",", "2,5" is the number the template editor took: the run prints its
+// lines from 2.5 cm, as it does for "2.5" anywhere; a unit after the number is read past.
 TEST_F(PaperRoom, AMarginInTheUsersDecimalFormPrintsWhereItSays) {
     const std::optional<QStringList> german =
         testsupport::LocaleEnvironment("de_DE.UTF-8", dir.file("locales"));
@@ -181,11 +292,12 @@ TEST_F(PaperRoom, AMarginInTheUsersDecimalFormPrintsWhereItSays) {
         ADD_FAILURE() << "no item printed";
         return -1.0;
     };
-    const double point = firstItemTop("1.5", {"LC_ALL=C"});
-    EXPECT_DOUBLE_EQ(firstItemTop("1,5", *german), point);
-    EXPECT_DOUBLE_EQ(firstItemTop("1.5", *german), point);
-    // An item's line lies about half a centimetre lower than under a margin of 2 cm.
-    EXPECT_NEAR(firstItemTop("2", {"LC_ALL=C"}) - point, 0.5 * kPointsPerCm, 0.01);
+    const double point = firstItemTop("2.5", {"LC_ALL=C"});
+    EXPECT_DOUBLE_EQ(firstItemTop("2,5", *german), point);
+    EXPECT_DOUBLE_EQ(firstItemTop("2,5cm", *german), point);
+    EXPECT_DOUBLE_EQ(firstItemTop("2.5", *german), point);
+    // An item's line lies about half a centimetre lower than under a margin of 3 cm.
+    EXPECT_NEAR(firstItemTop("3 cm", {"LC_ALL=C"}) - point, 0.5 * kPointsPerCm, 0.01);
 }
 
 } // namespace

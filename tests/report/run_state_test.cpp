@@ -242,15 +242,18 @@ TEST_F(RunStateTest, ABadSettingIsReportedAndTheNextStepsRun) {
         dir.file("t.dvt"), {{"col2width", "wide"}, {"txtpageheight", "500"}, {"landscape", "maybe"}});
     run.Page.DescriptionWidth = 7;
     ui::ScriptedAnswers answers;
-    answers.Expect("sub initialise. Error in line 15-Type mismatch", ui::vbOK)
-        .Expect("Do you want to Quit?", ui::vbNo)
-        .Expect("sub initialise. Error in line 17-Type mismatch", ui::vbOK)
+    answers.Expect("sub initialise. Error in line 17-Type mismatch", ui::vbOK)
         .Expect("Do you want to Quit?", ui::vbNo);
     Initialise(templ, answers);
-    EXPECT_EQ(run.Page.DescriptionWidth, 7.0);
     EXPECT_FALSE(run.Page.IsPortrait);
     EXPECT_EQ(run.XLPageHeight, 500);
     EXPECT_EQ(run.ItemCount, 3);
+    // A centimetre setting that is no number is refused by the check before the run, by its name.
+    EXPECT_EQ(run.Page.DescriptionWidth, 0.0);
+    ui::ScriptedAnswers refusal;
+    refusal.Expect("its description width \"wide\" is not a number of centimetres", ui::vbOK);
+    EXPECT_FALSE(run.TemplateLeavesRoom());
+    EXPECT_EQ(refusal.Remaining(), 0);
 }
 
 TEST_F(RunStateTest, PreviewOpensOnlyTheTemplate) {

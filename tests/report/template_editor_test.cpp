@@ -10,6 +10,8 @@
 #include "core/mdlGlobal.h"
 #include "db/Lib1.h"
 #include "platform/ui/ScriptedAnswers.h"
+#include "platform/vb/Vb.h"
+#include "report/PaperRoom.h"
 #include "report/TemplateEditor.h"
 
 #include <QDir>
@@ -290,6 +292,48 @@ TEST_F(TemplateEditorTest, SettingsShowTheirDefaultsAndAreSavedInTheirForms) {
     EXPECT_EQ(shown["optLandscape"], "1");
     EXPECT_EQ(shown["cboXlincrement"], "1");
     again.Close();
+}
+
+// A centimetre box takes what the report run reads, and is saved as the number the run reads: a number with
+// its unit, and a decimal comma where the user writes one; where numbers are written with ".", a comma could
+// be either separator and is refused in words, as the run refuses it.
+TEST_F(TemplateEditorTest, ACentimetreBoxTakesWhatTheRunReadsAndSavesItsNumber) {
+    const struct {
+        QChar decimal;
+        const char* typed;
+        const char* message; // empty: taken
+        const char* saved;   // as stored, read back by the run
+    } cases[] = {
+        {'.', "2cm", "", "2"},
+        {'.', "1.5 cm", "", "1.5"},
+        {'.', "1,5",
+         "Invalid value entered. Top Margin: \"1,5\" is not a number of centimetres: where numbers are "
+         "written "
+         "with \".\", its comma could be a decimal point or a thousands separator",
+         "1"},
+        {'.', "1,000", "Invalid value entered. Top Margin: \"1,000\" is not", "1"},
+        {'.', "2 in", "Invalid value entered. Top Margin", "1"},
+        {',', "2,5cm", "", "2.5"},
+        {',', "1.5", "", "1.5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QFile::remove(path);
+        MakeTemplate({{"topmargin", "3"}});
+        const vb::NumberSeparatorsScope separators(c.decimal, c.decimal == u'.' ? u',' : u'.');
+        TemplateEditor e;
+        ASSERT_TRUE(Load(e));
+        const QString said = e.Settings.Enter("txtTopMargin", c.typed);
+        if (QString(c.message).isEmpty())
+            EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+        else
+            EXPECT_TRUE(said.startsWith(QString::fromUtf8(c.message))) << said.toStdString();
+        EXPECT_EQ(TemplateCentimetres(c.typed).has_value(), said.isEmpty());
+        e.Close();
+        const QVariant stored = Stored("SELECT [Value] FROM tblGeneral WHERE Name = 'topmargin'");
+        EXPECT_EQ(stored.toString(), c.saved);
+        EXPECT_EQ(TemplateCentimetres(stored), QString(c.saved).toDouble());
+    }
 }
 
 TEST_F(TemplateEditorTest, AnEmptyNameValueTableShowsEmptyBoxesAndLandscapeItsHeight) {
