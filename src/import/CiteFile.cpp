@@ -577,20 +577,19 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
             endRecord = text == QLatin1String("END OF BOQ");
             break;
         }
-        // A number alone, with no record before it that it completes, is no heading; text out of a record's
-        // columns after a record (a footer, a title) holds none of its fields.
-        // A line out of a record's shape that would give a record neither description nor figures holds
-        // nothing to read.
-        const bool empty =
-            KindOf(line) != LineKind::Record && DescriptionField(line).isEmpty() && !HoldsFigures(line);
+        // Text out of a record's columns after a record (a footer, a title), or any line out of a record's
+        // shape that would give a record neither description nor figures, holds nothing to read: it is told
+        // against the record before it, which it may be the rest of.
+        const LineKind kind = KindOf(line);
+        const bool empty = kind != LineKind::Record && DescriptionField(line).isEmpty();
         if ((in.Mark() == CutMark::Stray || (empty && text.size() > 2)) && !HoldsFigures(line)) {
             strays.push_back(Headless(lastRecord, lastRecordLine, line, in.LineNo(), decimal));
             continue;
         }
-        // Nor is a line of one or two characters a record (a heading has its description; only a heading
-        // left empty, as written (its digit and blanks to the description's column) or as the report heading
-        // first in a file whose header names none, has not): told against the record before it, which it
-        // may be the rest of.
+        // Nor is a number alone, nor a line of one or two characters (a heading has its description; only a
+        // heading left empty, as written (its digit and blanks to the description's column) or as the report
+        // heading first in a file whose header names none, has not): told against the record before it, which
+        // it may be the rest of.
         const bool emptyHeading = StartsRecord(line) && text.size() == 1 &&
                                   (line.size() == kCiteDescriptionColumn - 1 ||
                                    (groups.empty() && header.heading && header.heading->isEmpty()));
@@ -602,7 +601,7 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
 
         // A sound file starts each record group with a level digit; a line without one read in its place
         // may be the rest of a record that line breaks cut apart.
-        if (KindOf(line) != LineKind::Record && !emptyHeading)
+        if (kind != LineKind::Record && !emptyHeading)
             headless.push_back(Headless(lastRecord, lastRecordLine, line, in.LineNo(), decimal));
 
         CiteGroup g;
@@ -724,8 +723,9 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
                   doubtful);
         NoteLines(
             &breaks,
-            QStringLiteral("Lines read as records though they are not in a record's shape, a level digit "
-                           "alone in column 1 (a line break may have cut them from the record before):"),
+            QStringLiteral("Lines read as records though they are not in a record's shape (a level digit, "
+                           "then the fields in their columns; a line break may have cut them from the record "
+                           "before):"),
             readApart);
         *notes = breaks + levels + *notes;
         if (in.Dropped() > 0)
