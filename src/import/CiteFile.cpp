@@ -242,20 +242,28 @@ Header ReadHeader(const QStringList& lines, LineReader& in) {
 // The bill's own file, sorted other than by code, opens with the report heading (level digit 1, its text
 // the header's QSN=) and the first section (2), and writes the bill's levels 0 to 4 as 3 to 7: read so, the
 // bill's rows keep their levels and the two framing headings come back at level 0. Any other file reads
-// each digit less 1 (FNLevelFromCite).
-// A file framed so whose first heading is not the report heading (a line break may have cut either) is read
-// as another program's: *notes then names the headings with the levels they take.
-void SetLevels(std::vector<CiteGroup>& groups, const Header& header, QStringList* notes) {
-    // Framed so, or with a part of the report heading among its first headings.
+// each digit less 1 (FNLevelFromCite), a peer's that opens with its report heading included.
+bool Framed(const std::vector<CiteGroup>& groups, const Header& header) {
+    return groups.size() >= 2 && header.heading && groups[0].levelMark == QLatin1String("1") &&
+           groups[0].description == *header.heading && groups[1].levelMark == QLatin1String("2");
+}
+
+// Whether a file not framed so looks as though it was (its first two marks 1 then 2, or the report heading
+// among its first headings): a line break may have cut the frame, and each level it reads is named.
+bool NearlyFramed(const std::vector<CiteGroup>& groups, const Header& header) {
+    if (groups.size() < 2) return false;
+    if (!header.heading)
+        return groups[0].levelMark == QLatin1String("1") && groups[1].levelMark == QLatin1String("2");
     const auto partOfHeading = [&](const CiteGroup& g) {
         return !g.description.isEmpty() && header.heading->contains(g.description);
     };
-    const bool shape =
-        groups.size() >= 2 && header.heading &&
-        ((groups[0].levelMark == QLatin1String("1") && groups[1].levelMark == QLatin1String("2")) ||
-         std::any_of(groups.cbegin(), groups.cbegin() + std::min<qsizetype>(3, qsizetype(groups.size())),
-                     partOfHeading));
-    const bool framed = shape && groups[0].description == *header.heading;
+    return (groups[0].levelMark == QLatin1String("1") && groups[1].levelMark == QLatin1String("2")) ||
+           std::any_of(groups.cbegin(), groups.cbegin() + std::min<qsizetype>(3, qsizetype(groups.size())),
+                       partOfHeading);
+}
+
+void SetLevels(std::vector<CiteGroup>& groups, const Header& header, QStringList* notes) {
+    const bool framed = Framed(groups, header);
     QStringList headings;
     for (CiteGroup& g : groups) {
         const QChar mark = g.levelMark.isEmpty() ? QChar() : g.levelMark.front();
@@ -268,14 +276,14 @@ void SetLevels(std::vector<CiteGroup>& groups, const Header& header, QStringList
                             .arg(g.line)
                             .arg(g.description.left(40), g.level);
     }
-    if (shape && !framed)
-        NoteLines(
-            notes,
-            QStringLiteral("The first heading \"%1\" is not the report heading the header names (\"%2\"), "
-                           "so each level digit is read less 1 (a line break may have cut either; check "
-                           "the levels):")
-                .arg(groups[0].description.left(40), header.heading->left(40)),
-            headings);
+    if (!framed && NearlyFramed(groups, header))
+        NoteLines(notes,
+                  QStringLiteral("The file does not open as this program frames a bill (the report heading "
+                                 "%1 marked 1, then a heading marked 2), so each level digit is read less 1 "
+                                 "(a line break may have cut the frame; check the levels):")
+                      .arg(header.heading ? '"' + header.heading->left(40) + '"'
+                                          : QStringLiteral("the header's QSN=, which it lacks,")),
+                  headings);
 }
 
 // A record whose quantity is a word ("Item", "Sum"): its group, line and word, and whether it took the lump
@@ -336,7 +344,7 @@ void NoteWordQuantities(const std::vector<CiteGroup>& groups, const std::vector<
 // The page a record's reference names ("01/3/A" and "01/003/12" are on page 3); 0 when it names none.
 qint32 ReferencePage(const QString& record) {
     static const QRegularExpression form(QStringLiteral("^[^/\\s]{1,2}/([0-9]{1,6})/"));
-    const QRegularExpressionMatch m = form.match(Columns(record, 3, 10));
+    const QRegularExpressionMatch m = form.match(ReferenceField(record));
     return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
@@ -429,11 +437,21 @@ std::optional<QString> FieldNumber(const QString& text, QChar decimal) {
 
 namespace {
 
+// The group whose records take in the line `line`, or, for a line no group read, the group before it.
+const CiteGroup* GroupAt(const std::vector<CiteGroup>& groups, qsizetype line) {
+    const CiteGroup* before = nullptr;
+    for (const CiteGroup& g : groups) {
+        if (g.firstLine > line) break;
+        before = &g;
+    }
+    return before;
+}
+
 // What a record's figures come to ("2 nr × 12 = 24.00"), and the amount.
 QString Reading(const QString& record, QChar decimal, double* amount) {
     const QString quantity = FieldNumber(QuantityField(record).text, decimal).value_or(QString());
     const QString rate = FieldNumber(RateField(record).text, decimal).value_or(QString());
-    const QString units = Columns(record, 77, 5);
+    const QString units = UnitsField(record);
     *amount = itemamount::PricedQuantity(vb::Val(quantity), units) * vb::Val(rate);
     return QStringLiteral("%1%2 \u00d7 %3 = %4")
         .arg(quantity.isEmpty() ? QStringLiteral("no quantity") : quantity,
@@ -447,13 +465,17 @@ QString Reading(const QString& record, QChar decimal, double* amount) {
 // 2,500.00
 // (+2,476.00)".
 QString DoubtLine(const Doubt& d, const std::vector<CiteGroup>& groups, QChar decimal, const QString& where) {
-    const auto group =
-        std::find_if(groups.cbegin(), groups.cend(), [&](const CiteGroup& g) { return g.line == d.record; });
-    const QString item = group != groups.cend() ? group->description : Columns(d.before, 14, 50);
+    if (d.before.isEmpty()) return QStringLiteral("line %1: \"%2\"").arg(d.line).arg(d.text);
+    const CiteGroup* group = GroupAt(groups, d.record);
+    const QString item = group ? group->description : DescriptionField(d.before);
     QString named = QStringLiteral("line %1: \"%2\" %3 \"%4\" (line %5)")
                         .arg(d.line)
                         .arg(d.text, where, item.left(40))
                         .arg(d.record);
+    if (HoldsFigures(d.own)) {
+        double amount = 0;
+        return named + QStringLiteral(": read as %1").arg(Reading(d.own, decimal, &amount));
+    }
     if (d.whole.isEmpty() || (QuantityField(d.whole).text == QuantityField(d.before).text &&
                               RateField(d.whole).text == RateField(d.before).text))
         return named;
@@ -461,6 +483,40 @@ QString DoubtLine(const Doubt& d, const std::vector<CiteGroup>& groups, QChar de
     const QString asRead = Reading(d.before, decimal, &read), asWhole = Reading(d.whole, decimal, &whole);
     return named + QStringLiteral(": read as %1, as its rest %2 (%3)")
                        .arg(asRead, asWhole, itemamount::MovedText(whole - read));
+}
+
+// A record a line break cut, read whole, named with its item and, where its first line alone would read
+// other figures, both readings and the money between them: "line 4 (column 88): \"Steel beam\": read whole
+// as 2 nr × 1250 = 2,500.00, its first line alone 2 nr × 12 = 24.00 (-2,476.00)".
+QString JoinLine(const QString& where, Doubt d, const std::vector<CiteGroup>& groups, QChar decimal) {
+    for (QString* text : {&d.before, &d.whole})
+        for (QChar& c : *text)
+            if (IsControl(c)) c = kDropped;
+    const CiteGroup* group = GroupAt(groups, d.record);
+    QString item = group ? group->description : DescriptionField(d.whole);
+    if (item.isEmpty()) item = LineText(d.whole);
+    QString named = where + QStringLiteral(": \"%1\"").arg(item.left(40));
+    if (QuantityField(d.whole).text == QuantityField(d.before).text &&
+        RateField(d.whole).text == RateField(d.before).text && UnitsField(d.whole) == UnitsField(d.before))
+        return named;
+    double whole = 0, alone = 0;
+    const QString asWhole = Reading(d.whole, decimal, &whole), asAlone = Reading(d.before, decimal, &alone);
+    return named + QStringLiteral(": read whole as %1, its first line alone %2 (%3)")
+                       .arg(asWhole, asAlone, itemamount::MovedText(alone - whole));
+}
+
+// A line without a level digit read as a record, told against the record before it (`before`, at line
+// `record`): with that record's figures as read, and as they would be with the line as its rest, where the
+// two read as one record (the lines between them, blank or of a character or two, taken as typed there).
+Doubt Headless(const QString& before, qsizetype record, const QString& line, qsizetype lineNo,
+               QChar decimal) {
+    Doubt d{lineNo, LineText(line).left(40), record, before, before + line, line};
+    const Field quantity = QuantityField(d.whole), rate = RateField(d.whole);
+    const bool whole = !before.isEmpty() && HoldsRecord(KindOf(d.whole)) && !quantity.overrun &&
+                       !rate.overrun && FieldNumber(quantity.text, decimal) &&
+                       FieldNumber(rate.text, decimal);
+    if (!whole) d.whole.clear();
+    return d;
 }
 
 // ParseCite on the file's lines with the records that line breaks cut joined again.
@@ -477,7 +533,11 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
     qint32 page = 1;
     qsizetype endLine = 0;
     bool endRecord = false;
-    QStringList otherMark, orphans, strays, afterFigures, headless;
+    QStringList otherMark, afterFigures;
+    std::vector<Doubt> headless, orphans, shortLines, strays;
+    // The last record of the group read last, and its line: a line without a level digit may be its rest.
+    QString lastRecord;
+    qsizetype lastRecordLine = 0;
     const auto refuse = [&](qsizetype lineNo, const QString& what) {
         *error = QStringLiteral("The CITE file %1, line %2: %3; nothing was imported.")
                      .arg(path)
@@ -517,23 +577,38 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
             endRecord = text == QLatin1String("END OF BOQ");
             break;
         }
-        // A number alone, with no record before it that it completes, is no heading; text out of a record's
-        // columns after a record (a footer, a title) holds none of its fields.
-        if (in.Mark() == CutMark::Orphan || (in.Mark() == CutMark::Stray && !HoldsFigures(line))) {
-            (in.Mark() == CutMark::Orphan ? orphans : strays)
-                << QStringLiteral("line %1: \"%2\"").arg(in.LineNo()).arg(text.left(40));
+        // Text out of a record's columns after a record (a footer, a title), or any line out of a record's
+        // shape that would give a record neither description nor figures, holds nothing to read: it is told
+        // against the record before it, which it may be the rest of.
+        const LineKind kind = KindOf(line);
+        const bool empty = kind != LineKind::Record && DescriptionField(line).isEmpty();
+        if ((in.Mark() == CutMark::Stray || (empty && text.size() > 2)) && !HoldsFigures(line)) {
+            strays.push_back(Headless(lastRecord, lastRecordLine, line, in.LineNo(), decimal));
+            continue;
+        }
+        // Nor is a number alone, nor a line of one or two characters (a heading has its description; only a
+        // heading left empty, as written (its digit and blanks to the description's column) or as the report
+        // heading first in a file whose header names none, has not): told against the record before it, which
+        // it may be the rest of.
+        const bool emptyHeading = StartsRecord(line) && text.size() == 1 &&
+                                  (line.size() == kCiteDescriptionColumn - 1 ||
+                                   (groups.empty() && header.heading && header.heading->isEmpty()));
+        if (in.Mark() == CutMark::Orphan || (text.size() <= 2 && !emptyHeading)) {
+            (IsOrphanNumber(text) ? orphans : shortLines)
+                .push_back(Headless(lastRecord, lastRecordLine, line, in.LineNo(), decimal));
             continue;
         }
 
         // A sound file starts each record group with a level digit; a line without one read in its place
         // may be the rest of a record that line breaks cut apart.
-        if (!StartsRecord(line))
-            headless << QStringLiteral("line %1: \"%2\"").arg(in.LineNo()).arg(text.left(40));
+        if (kind != LineKind::Record && !emptyHeading)
+            headless.push_back(Headless(lastRecord, lastRecordLine, line, in.LineNo(), decimal));
 
         CiteGroup g;
         g.page = page;
         g.levelMark = line.left(1);
-        g.firstDescription = Columns(line, 14, 50);
+        g.firstLine = in.LineNo();
+        g.firstDescription = DescriptionField(line);
         printedPages.push_back(ReferencePage(line));
         QString description = g.firstDescription, last = line, more;
         qsizetype lastLine = in.LineNo();
@@ -549,6 +624,7 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
             const QString moreText = LineText(more);
             if (more.contains(kFormFeed) || (moreText.size() > 2 && StartsNextRecord(line, last, more)) ||
                 (moreText == QLatin1String("END OF BOQ") && in.OnlyTrailerFollows()) ||
+                (IsTrailerText(moreText) && moreText != QLatin1String("END OF BOQ")) ||
                 in.Mark() == CutMark::Orphan) {
                 in.Back(more);
                 ended = true;
@@ -561,12 +637,12 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
             // A footer or title under the record holds none of its fields: passed over, and named.
             if (in.Mark() == CutMark::Stray) {
                 if (!HoldsFigures(more)) {
-                    strays << QStringLiteral("line %1: \"%2\"").arg(in.LineNo()).arg(moreText.left(40));
+                    strays.push_back(Headless(last, lastLine, more, in.LineNo(), decimal));
                     continue;
                 }
                 if (!stray) stray = {in.LineNo(), moreText};
             }
-            description += QLatin1Char(' ') + Columns(more, 14, 50);
+            description += QLatin1Char(' ') + DescriptionField(more);
             // Text under a record that holds its figures, with none of its own, does not take them away.
             if (HoldsFigures(last) && !HoldsFigures(more)) {
                 afterFigures << QStringLiteral("line %1: \"%2\"").arg(in.LineNo()).arg(moreText.left(40));
@@ -591,7 +667,7 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
         const std::optional<QString> rate = field("rate", RateField(last), lastLine);
         if (!rate) return std::nullopt;
         g.rate = *rate;
-        g.units = Columns(last, 77, 5);
+        g.units = UnitsField(last);
         // Other programs write a lump sum's "Item" or "Sum" where a quantity goes: it is no quantity, and
         // the record an item priced without one (a heading when it has neither unit nor rate). An infinity
         // or NaN spelt out is refused below.
@@ -607,6 +683,8 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
                           QStringLiteral("\"%1\" is out of a record's columns and is not the rest "
                                          "of the record before it")
                               .arg(stray->second.left(40)));
+        lastRecord = last;
+        lastRecordLine = lastLine;
         groups.push_back(std::move(g));
     }
     QStringList levels;
@@ -615,8 +693,12 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
     if (notes) {
         // What the line breaks did comes first, before anything the caller's notes already hold.
         QStringList breaks;
+        QStringList joinedRecords;
+        for (size_t k = 0; k < joined.joinedRecords.size(); ++k)
+            joinedRecords << JoinLine(joined.joined.at(qsizetype(k)), joined.joinedRecords[k], groups,
+                                      decimal);
         NoteLines(&breaks, QStringLiteral("Line breaks inside records, dropped (each record read whole):"),
-                  joined.joined);
+                  joinedRecords);
         NoteLines(&breaks,
                   QStringLiteral("Lone line breaks read as the end of a line (a record, a page mark or the "
                                  "end follows them):"),
@@ -626,7 +708,9 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
             doubtful << DoubtLine(d, groups, decimal, QStringLiteral("after"));
         NoteLines(&breaks, QStringLiteral("Lines of one or two characters inside the header, not read:"),
                   header.strays);
-        QStringList passed;
+        QStringList passed, readApart;
+        for (const Doubt& d : headless)
+            readApart << DoubtLine(d, groups, decimal, QStringLiteral("after"));
         for (const Doubt& d : joined.passed)
             passed << DoubtLine(d, groups, decimal, QStringLiteral("inside"));
         NoteLines(&breaks,
@@ -639,9 +723,10 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
                   doubtful);
         NoteLines(
             &breaks,
-            QStringLiteral("Lines read as records though column 1 holds no level digit (a line break may "
-                           "have cut them from the record before):"),
-            headless);
+            QStringLiteral("Lines read as records though they are not in a record's shape (a level digit, "
+                           "then the fields in their columns; a line break may have cut them from the record "
+                           "before):"),
+            readApart);
         *notes = breaks + levels + *notes;
         if (in.Dropped() > 0)
             *notes
@@ -652,8 +737,19 @@ std::optional<std::vector<CiteGroup>> Parse(const JoinedLines& joined, const QSt
                 .arg(decimal),
             otherMark);
         NoteWordQuantities(groups, words, notes);
-        NoteLines(notes, QStringLiteral("Numbers alone where a record should start, not read:"), orphans);
-        NoteLines(notes, QStringLiteral("Lines out of a record's columns after a record, not read:"), strays);
+        const auto told = [&](const std::vector<Doubt>& doubts) {
+            QStringList lines;
+            for (const Doubt& d : doubts)
+                lines << DoubtLine(d, groups, decimal, QStringLiteral("after"));
+            return lines;
+        };
+        NoteLines(notes, QStringLiteral("Numbers alone where a record should start, not read:"),
+                  told(orphans));
+        NoteLines(notes,
+                  QStringLiteral("Lines of one or two characters where a record should start, not read:"),
+                  told(shortLines));
+        NoteLines(notes, QStringLiteral("Lines out of a record's columns after a record, not read:"),
+                  told(strays));
         NoteLines(notes,
                   QStringLiteral("Lines under a record's figures, read as the rest of its description (the "
                                  "figures kept):"),
@@ -685,13 +781,21 @@ std::optional<std::vector<CiteGroup>> ReadCiteFile(const QString& path, QString*
     const std::optional<QByteArray> bytes = os::ReadFileAtMost(path, kMaxCiteFileBytes, &why);
     if (!bytes) return refuse(why);
     try {
-        const std::optional<FileLines> lines = SplitLines(vb::FromAnsi(*bytes));
-        if (!lines) return refuse(QStringLiteral("it holds too many lines to be a bill's file"));
-        const bool lastLineEnded = bytes->isEmpty() || bytes->endsWith('\n') || bytes->endsWith('\r');
-        return Parse(RecordJoiner(*lines).Join(), path, error, notes, lastLineEnded);
+        return ParseCiteBytes(*bytes, path, error, notes);
     } catch (const std::bad_alloc&) {
         return refuse(os::OutOfMemoryReason());
     }
+}
+
+std::optional<std::vector<CiteGroup>> ParseCiteBytes(const QByteArray& bytes, const QString& path,
+                                                     QString* error, QStringList* notes) {
+    const std::optional<FileLines> lines = SplitLines(vb::FromAnsi(bytes));
+    if (!lines) {
+        *error = "The CITE file " + path + " cannot be read: it holds too many lines to be a bill's file.";
+        return std::nullopt;
+    }
+    const bool lastLineEnded = bytes.isEmpty() || bytes.endsWith('\n') || bytes.endsWith('\r');
+    return Parse(RecordJoiner(*lines).Join(), path, error, notes, lastLineEnded);
 }
 
 } // namespace cite

@@ -20,8 +20,9 @@ struct CiteGroup {
     QString units;
     QString rate; // as the quantity: the net rate (from column 82), or from column 91 when 82 to 90 are blank
     qint32 page = 1;
-    qsizetype line = 0;     // the line of the last record, which holds the fields
-    QString levelMark = {}; // column 1 of the first record, from which the level is read
+    qsizetype line = 0;      // the line of the last record, which holds the fields
+    qsizetype firstLine = 0; // the line of the first record
+    QString levelMark = {};  // column 1 of the first record, from which the level is read
 };
 
 // FNLevelFromCite: the number in text less 1, held to 0..4; "0" for a text that is not a number.
@@ -48,6 +49,10 @@ std::optional<QString> FieldNumber(const QString& text, QChar decimal);
 // heading on the page of the items after it.
 std::optional<std::vector<CiteGroup>> ParseCite(const QStringList& lines, const QString& path, QString* error,
                                                 QStringList* notes = nullptr, bool lastLineEnded = true);
+
+// A file's bytes read as ReadCiteFile reads the file's.
+std::optional<std::vector<CiteGroup>> ParseCiteBytes(const QByteArray& bytes, const QString& path,
+                                                     QString* error, QStringList* notes = nullptr);
 
 // The file's lines read as Windows-1252 (any of CR LF, CR, LF ending a line; in a file of CR LF lines a
 // lone CR or LF that ends a line is told in *notes), then parsed; nullopt with *error set when it cannot be

@@ -19,7 +19,7 @@ bool TextFrom(const QString& line, qsizetype column) {
 // before the quantity and 76 before the units.
 int OffLayout(const QString& line) {
     int off = 0;
-    for (const qsizetype column : {13, 64, 76})
+    for (const qsizetype column : {kCiteDescriptionColumn - 1, kCiteQuantityColumn - 1, kCiteUnitsColumn - 1})
         off += TextAt(line, column) ? 1 : 0;
     return off;
 }
@@ -55,10 +55,16 @@ bool StartsRecord(const QString& line) {
     return !line.isEmpty() && line.front() >= u'0' && line.front() <= u'9';
 }
 
+bool IsOrphanNumber(const QString& text) {
+    return StartsRecord(text) &&
+           std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetter(); });
+}
+
 // A line in a record's shape: a level digit in column 1 and blanks in columns 2 and 13, before the
 // reference and the description ("2024/117 Extension to school" is a title, not a record).
 bool RecordShape(const QString& line) {
-    return StartsRecord(line) && !TextAt(line, 2) && !TextAt(line, 13);
+    return StartsRecord(line) && !TextAt(line, kCiteLevelColumn + 1) &&
+           !TextAt(line, kCiteDescriptionColumn - 1);
 }
 
 // A line of the trailer: the end record, a key of the trailer or header ("QHT=12.5") or "END OF FILE".
@@ -74,7 +80,7 @@ bool IsTrailerText(const QString& text) {
 
 // The quantity: columns 65 to 75, right-aligned.
 Field QuantityField(const QString& line) {
-    constexpr int kFrom = 65, kTo = 75;
+    constexpr int kFrom = kCiteQuantityColumn, kTo = CiteLastColumn(kCiteQuantityColumn, kCiteQuantityWidth);
     Field f{Columns(line, kFrom, kTo - kFrom + 1)};
     f.overrun = !f.text.isEmpty() && ((TextAt(line, kFrom - 1) && TextAt(line, kFrom)) ||
                                       (TextAt(line, kTo) && TextAt(line, kTo + 1)));
@@ -103,8 +109,20 @@ Field RateField(const QString& line) {
         }
         return std::nullopt;
     };
-    if (std::optional<Field> net = token(82, 91)) return *net;
-    return token(91, 100).value_or(Field{});
+    if (std::optional<Field> net = token(kCiteRateColumn, kCiteGrossColumn)) return *net;
+    return token(kCitePeerRateColumn, kCitePeerRateColumn + kCiteRateWidth - 1).value_or(Field{});
+}
+
+QString DescriptionField(const QString& line) {
+    return Columns(line, kCiteDescriptionColumn, kCiteDescriptionWidth);
+}
+
+QString UnitsField(const QString& line) {
+    return Columns(line, kCiteUnitsColumn, kCiteUnitsWidth);
+}
+
+QString ReferenceField(const QString& line) {
+    return Columns(line, kCiteReferenceColumn, kCiteReferenceWidth);
 }
 
 LineKind KindOf(const QString& line) {
@@ -128,8 +146,8 @@ bool HoldsRecord(LineKind kind) {
 }
 
 bool HoldsFigures(const QString& record) {
-    return !Columns(record, 65, 11).isEmpty() || !Columns(record, 77, 5).isEmpty() ||
-           !Columns(record, 82, kMaxRateColumns).isEmpty();
+    return !Columns(record, kCiteQuantityColumn, kCiteQuantityWidth).isEmpty() ||
+           !UnitsField(record).isEmpty() || !Columns(record, kCiteRateColumn, kMaxRateColumns).isEmpty();
 }
 
 } // namespace cite

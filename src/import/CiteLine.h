@@ -3,6 +3,8 @@
 // kind of line it is (a record, a separator, a page mark, a key of the header or trailer, or text out of a
 // record's columns).
 
+#include "report/CiteLayout.h"
+
 #include <QString>
 
 namespace cite {
@@ -13,12 +15,9 @@ inline constexpr QChar kFormFeed = QChar(12);
 // a line end): it keeps the columns after it in place, and no field takes it.
 inline constexpr QChar kDropped = QChar(0xFFFF);
 
-// A blank record: a line of this many blanks.
-inline constexpr qsizetype kCiteBlankWidth = 127;
-// The column a record's description starts at.
-inline constexpr int kCiteDescriptionColumn = 14;
-// The columns from 82 on that may hold a rate (the net rate's, or from 91 another layout's).
-inline constexpr int kMaxRateColumns = 14;
+// The columns from the net rate's on that may hold a rate (to the end of the five that other writers use
+// from 91).
+inline constexpr int kMaxRateColumns = kCitePeerRateColumn + kCiteUnitsWidth - kCiteRateColumn;
 
 // A control character other than the form feed.
 bool IsControl(QChar c);
@@ -34,6 +33,9 @@ QString LineText(const QString& line);
 
 // A line that starts a record: a level digit in column 1.
 bool StartsRecord(const QString& line);
+
+// A number where a record should start: a digit first and no letter.
+bool IsOrphanNumber(const QString& text);
 
 // A line in a record's shape: a level digit in column 1 and blanks in columns 2 and 13, before the
 // reference and the description ("2024/117 Extension to school" is a title, not a record).
@@ -51,6 +53,10 @@ struct Field {
 
 // The quantity: columns 65 to 75, right-aligned.
 Field QuantityField(const QString& line);
+// The description (columns 14 to 63), the units (77 to 81) and the reference (3 to 12), trimmed.
+QString DescriptionField(const QString& line);
+QString UnitsField(const QString& line);
+QString ReferenceField(const QString& line);
 
 // The rate field: ten columns from 82 (this program's layout; a gross rate, when there is one, starts at 91
 // after a blank), or, with 82 to 90 blank, ten from 91 (other writers' layout). The rate is the field's

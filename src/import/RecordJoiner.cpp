@@ -8,14 +8,8 @@
 namespace cite {
 namespace {
 
-// A number where a record should start: a digit first and no letter.
-bool IsOrphanNumber(const QString& text) {
-    return StartsRecord(text) &&
-           std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetter(); });
-}
-
 // The last column of a record's description.
-constexpr qsizetype kDescriptionEnd = 63;
+constexpr qsizetype kDescriptionEnd = CiteLastColumn(kCiteDescriptionColumn, kCiteDescriptionWidth);
 
 bool HasDigit(const QString& text) {
     return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
@@ -46,20 +40,20 @@ RecordJoiner::RecordJoiner(const FileLines& in) : in_(in) {
     }
     padded_ = records > 0 && endBlank * 2 > records;
     // The width most records have; of two as common, the wider (records are padded to it, cut ones shorter).
-    qsizetype most = kCiteBlankWidth + 1, count = 0;
+    qsizetype most = kCiteRecordWidth + 1, count = 0;
     for (const auto& [width, n] : widths)
         if (n >= count) {
             most = width;
             count = n;
         }
-    width_ = std::max(most, kCiteBlankWidth);
+    width_ = std::max<qsizetype>(most, kCiteRecordWidth);
 }
 
 JoinedLines RecordJoiner::Join() const {
     const FileLines& in = in_;
     JoinedLines out;
     std::vector<QStringList> columns; // the columns of each line's breaks dropped
-    std::vector<bool> ended;
+    std::vector<bool> ended, joinedAt;
     for (qsizetype i = 0; i < in.text.size(); ++i) {
         const QString& line = in.text.at(i);
         const LineKind kind = kinds_[size_t(i)];
@@ -79,6 +73,7 @@ JoinedLines RecordJoiner::Join() const {
             const bool fits = Fits(whole);
             if (fits || (t.direct && kind != LineKind::Blank && Fits(kept))) {
                 QStringList& at = columns[size_t(t.at)];
+                joinedAt[size_t(t.at)] = true;
                 if (fits) {
                     qsizetype column = before.size() + 1;
                     for (qsizetype k = t.at + 1; k < out.lines.size(); ++k) {
@@ -100,6 +95,7 @@ JoinedLines RecordJoiner::Join() const {
                 out.kinds.resize(size_t(keep));
                 columns.resize(size_t(keep));
                 ended.resize(size_t(keep));
+                joinedAt.resize(size_t(keep));
                 continue;
             }
         }
@@ -112,21 +108,28 @@ JoinedLines RecordJoiner::Join() const {
         // A level digit alone in a file of padded records is no heading the program wrote (its own are
         // padded; an empty report heading runs exactly to where its description would start, column 14):
         // where a record should start, it is a number alone.
-        const bool bare =
-            kind == LineKind::BareLevel && padded_ && line.size() < width_ - 1 && line.size() != 13;
+        const bool bare = kind == LineKind::BareLevel && padded_ && line.size() < width_ - 1 &&
+                          line.size() != kCiteDescriptionColumn - 1;
         out.marks.push_back(Unjoined(out, text, bare ? LineKind::Piece : kind, padded_));
         out.lines << line;
         out.numbers.push_back(i + 1);
         out.kinds.push_back(kind);
         columns.emplace_back();
+        joinedAt.push_back(false);
         ended.push_back(size_t(i) < in.afterLone.size() && in.afterLone[size_t(i)]);
     }
     for (size_t k = 0; k < columns.size(); ++k) {
-        if (!columns[k].isEmpty())
-            out.joined << QStringLiteral("line %1 (column%2 %3)")
-                              .arg(out.numbers[k])
-                              .arg(columns[k].size() > 1 ? QStringLiteral("s") : QString(),
-                                   columns[k].join(QStringLiteral(", ")));
+        if (joinedAt[k]) {
+            const QString& first = in.text.at(out.numbers[k] - 1);
+            out.joined << (columns[k].isEmpty()
+                               ? QStringLiteral("line %1").arg(out.numbers[k])
+                               : QStringLiteral("line %1 (column%2 %3)")
+                                     .arg(out.numbers[k])
+                                     .arg(columns[k].size() > 1 ? QStringLiteral("s") : QString(),
+                                          columns[k].join(QStringLiteral(", "))));
+            out.joinedRecords.push_back({out.numbers[k], LineText(first).left(40), out.numbers[k], first,
+                                         out.lines.at(qsizetype(k))});
+        }
         if (ended[k]) out.ended << QStringLiteral("line %1").arg(out.numbers[k]);
     }
     return out;
@@ -272,7 +275,7 @@ bool RecordJoiner::WouldComplete(const QString& before, const QString& line, Lin
 // Whether `whole` holds other figures than `before` (its quantity, units or rate).
 bool RecordJoiner::ChangesFigures(const QString& before, const QString& whole) const {
     return QuantityField(whole).text != QuantityField(before).text ||
-           Columns(whole, 77, 5) != Columns(before, 77, 5) || RateField(whole).text != RateField(before).text;
+           UnitsField(whole) != UnitsField(before) || RateField(whole).text != RateField(before).text;
 }
 
 // Whether a joined line reads as one record in its columns (or a line of the header or trailer).

@@ -30,6 +30,7 @@ struct Doubt {
     QString text;          // what it holds, trimmed
     qsizetype record = 0;  // the number of the record before it (its first piece's)
     QString before, whole; // that record as read, and with the line as its rest (empty when apart from it)
+    QString own = {};      // the line as it stands, where it is read as a record of its own
 };
 
 // A file's lines with the records that line breaks cut joined again.
@@ -39,6 +40,8 @@ struct JoinedLines {
     std::vector<CutMark> marks;
     std::vector<LineKind> kinds;
     QStringList joined, ended; // "line 7 (column 30)", "line 8"
+    // Each record joined (as `joined` names it): its first line as it stood, and the record read whole.
+    std::vector<Doubt> joinedRecords;
     // Lines read as they stand though they would also read as the rest of the record before them (a
     // separator of one or two characters, a record in its own shape).
     std::vector<Doubt> doubtful;
@@ -87,7 +90,7 @@ private:
     const FileLines& in_;
     std::vector<LineKind> kinds_; // the kind of each of the file's lines
     bool padded_ = false;
-    qsizetype width_ = kCiteBlankWidth + 1;
+    qsizetype width_ = kCiteRecordWidth + 1;
 };
 
 } // namespace cite

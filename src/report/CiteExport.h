@@ -3,30 +3,15 @@
 // 127 blanks filled in place, a description spread over records of 50 characters) and the comma-separated
 // text file (one line an item, built from fields marked with "~" and turned into quoted fields).
 
+#include "report/CiteLayout.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
-// A CITE record: 127 blanks, into which the item's fields are written. Each field keeps to its columns,
-// and a blank column parts it from the next (columns 2, 13, 64 and 76 stay blank; the units run on into the
-// rate at 82, and a gross rate starts at 91 after a blank).
-constexpr int kCiteRecordWidth = 127;
-// An item's reference, columns 3 to 12, before its description.
-constexpr int kCiteReferenceColumn = 3;
-constexpr int kCiteReferenceWidth = 10;
-// Columns 14 to 63 of a record carry up to 50 characters of description.
-constexpr int kCiteDescriptionColumn = 14;
-constexpr int kCiteDescriptionWidth = 50;
-// The line that ends a reader's import when it is read where an item's first record should be.
-inline constexpr char kCiteEndMarker[] = "END OF BOQ";
+// A blank record, into which an item's fields are written.
 QString CiteBlankRecord();
-
-// The quantity, right-aligned in columns 65 to 75, and the units, columns 77 to 81.
-constexpr int kCiteQuantityColumn = 65;
-constexpr int kCiteQuantityWidth = 11;
-constexpr int kCiteUnitsColumn = 77;
-constexpr int kCiteUnitsWidth = 5;
 
 // A text as the file's code page (Windows-1252) carries it, and how closely.
 struct CiteCarried {
@@ -85,12 +70,6 @@ struct CiteFigure {
     QString stored;
     std::optional<double> value;
 };
-// The net rate field is the ten columns from 82; a gross rate, when the record has one, starts at column 91
-// and leaves the net rate eight of them and a blank.
-constexpr int kCiteRateColumn = 82;
-constexpr int kCiteGrossColumn = 91;
-constexpr int kCiteRateWidth = 10;
-constexpr int kCiteRateWidthBeforeGross = 8;
 // The width of the net rate in a record: less where a gross rate follows.
 int CiteRateWidth(const QString& record);
 // The text of a quantity or rate field, of at most `width` characters, that a reader takes back (up to its

@@ -88,13 +88,15 @@ TEST(CiteBreaks, SeparatorsPageNumbersAndFootersLeaveTheMoneyAsWritten) {
         EXPECT_EQ(Read(lines, &notes, &why), expected) << why.toStdString();
         if (a.note)
             EXPECT_EQ(notes.value(0),
-                      QString("%1%2\nline %3: \"%4\"")
+                      QString("%1%2\nline %3: \"%4\"%5")
                           .arg(a.note)
                           .arg(a.line.startsWith(indent)
                                    ? ", read as the rest of its description (the figures kept):"
                                    : ", not read:")
                           .arg(at + 1)
-                          .arg(a.line.trimmed()));
+                          .arg(a.line.trimmed(), a.line.startsWith(indent)
+                                                     ? QString()
+                                                     : QString(" after \"Steel beam\" (line %1)").arg(at)));
         else
             EXPECT_TRUE(notes.isEmpty()) << notes.join('\n').toStdString();
     }

@@ -314,7 +314,12 @@ TEST(CiteFile, TitlesAndStrayCarriageReturnsReadAsWritten) {
     EXPECT_EQ((*groups)[0].page, 1);
     EXPECT_EQ((*groups)[1].quantity, "1500") << "the declared decimal point";
     EXPECT_EQ((*groups)[1].rate, "150.80");
-    EXPECT_EQ(notes, QStringList{"Control characters dropped from the file's text: 1."});
+    // The record the CR cut is read whole, named with its money.
+    EXPECT_EQ(notes,
+              QStringList({"Line breaks inside records, dropped (each record read whole):\nline 7: "
+                           "\"Wall\": read whole as 1500 m2 \u00d7 150.80 = 226,200.00, its first line "
+                           "alone no quantity \u00d7 no rate = 0.00 (-226,200.00)",
+                           "Control characters dropped from the file's text: 1."}));
     // Without a form feed the header ends at the first line in a record's shape.
     const auto titled =
         cite::ParseCite({"2024/117 Extension to school", indent + "DEC=,", Record('1', "Substructure"), "",
@@ -390,13 +395,14 @@ TEST(CiteFile, ALoneLineBreakNeverCostsARecordItsFields) {
             lines[2].insert(column - 1, stray);
             QStringList notes;
             EXPECT_EQ(read(lines, &notes), expected);
-            EXPECT_EQ(notes.value(0),
-                      column == 1 || column == 87
-                          ? QString("Lone line breaks read as the end of a line (a record, a page mark or "
-                                    "the end follows them):\nline 7")
-                          : QString("Line breaks inside records, dropped (each record read whole):\n"
-                                    "line 6 (column %1)")
-                                .arg(column));
+            EXPECT_PRED2([](const QString& note, const QString& lead) { return note.startsWith(lead); },
+                         notes.value(0),
+                         column == 1 || column == 87
+                             ? QString("Lone line breaks read as the end of a line (a record, a page mark or "
+                                       "the end follows them):\nline 7")
+                             : QString("Line breaks inside records, dropped (each record read whole):\n"
+                                       "line 6 (column %1)")
+                                   .arg(column));
         }
     }
     // In the place of the blank column before the quantity it is a control character of the record.
@@ -404,7 +410,11 @@ TEST(CiteFile, ALoneLineBreakNeverCostsARecordItsFields) {
     replaced[2][63] = '\n';
     QStringList notes;
     EXPECT_EQ(read(replaced, &notes), expected);
-    EXPECT_EQ(notes, QStringList{"Control characters dropped from the file's text: 1."});
+    EXPECT_EQ(notes,
+              QStringList({"Line breaks inside records, dropped (each record read whole):\nline 6: \"Brick "
+                           "wall in cement mortar\": read whole as 12.5 m2 \u00d7 52.75 = 659.38, its "
+                           "first line alone no quantity \u00d7 no rate = 0.00 (-659.38)",
+                           "Control characters dropped from the file's text: 1."}));
     // A record written after it, or a blank record: it ends the line.
     QStringList joined = body;
     joined[2] += "\n" + QString(127, ' ') + "\n" + Record('9', "Tie", "2", "nr", "1.50");
@@ -484,10 +494,11 @@ TEST(CiteFile, ARecordALineBreakCutIsReadWholeWhateverTheLineEnds) {
                         continue;
                     }
                     EXPECT_EQ(read(lines, end, &notes, &why), expected) << why.toStdString();
-                    EXPECT_EQ(notes.value(0), QString("Line breaks inside records, dropped (each record read "
-                                                      "whole):\nline %1 (column %2)")
-                                                  .arg(cut.line)
-                                                  .arg(cut.column));
+                    EXPECT_TRUE(notes.value(0).startsWith(QString("Line breaks inside records, dropped (each "
+                                                                  "record read whole):\nline %1 (column %2)")
+                                                              .arg(cut.line)
+                                                              .arg(cut.column)))
+                        << notes.value(0).toStdString();
                 }
     for (const QString end : {"\r\n", "\n"}) {
         // Text out of a record's columns right after an item is not its rest: the item keeps its money and
@@ -496,15 +507,20 @@ TEST(CiteFile, ARecordALineBreakCutIsReadWholeWhateverTheLineEnds) {
         lines.insert(3, "Page 2 of 10");
         QStringList notes;
         EXPECT_EQ(read(lines, end, &notes, &why), expected) << why.toStdString();
-        EXPECT_EQ(notes,
-                  QStringList{
-                      "Lines out of a record's columns after a record, not read:\nline 7: \"Page 2 of 10\""});
+        EXPECT_EQ(
+            notes,
+            QStringList{
+                "Lines out of a record's columns after a record, not read:\nline 7: \"Page 2 of 10\" after "
+                "\"Render\" (line 6)"});
         // A number alone where a record should start.
         lines = body;
         lines.insert(4, "25");
         notes.clear();
         EXPECT_EQ(read(lines, end, &notes, &why), expected);
-        EXPECT_EQ(notes, QStringList{"Numbers alone where a record should start, not read:\nline 8: \"25\""});
+        EXPECT_EQ(notes,
+                  QStringList{"Numbers alone where a record should start, not read:\nline 8: \"25\" after "
+                              "\"Render\" (line 6): read as 3 m2 \u00d7 6.25 = 18.75, as its rest 3 m2 "
+                              "\u00d7 6.2525 = 18.76 (+0.01)"});
     }
 }
 
@@ -533,6 +549,46 @@ TEST(CiteParse, LevelsOfTheBillsOwnFileReadBackAsTheyWere) {
     const auto other = cite::ParseCite(QStringList{indent + "QSN=Other"} + body, "f.ebq", &why);
     ASSERT_TRUE(other) << why.toStdString();
     EXPECT_EQ(levels(other), QStringList({"0", "1", "2", "4", "4", "4"}));
+
+    // A peer's file that opens with its report heading, not followed by a heading marked 2, reads each
+    // digit less 1, the levels named; our own file with an empty report heading reads framed, unnamed.
+    const struct {
+        const char* name;
+        QString heading;
+        QStringList records;
+        QStringList levels;
+        bool named;
+    } files[] = {
+        {"peer's, 1 then 3",
+         "Main Works",
+         {Record('1', "Main Works"), Record('3', "SUBSTRUCTURE"), Record('9', "Wall", "3", "m2")},
+         {"0", "2", "4"},
+         true},
+        {"peer's, 2, 3, 5",
+         "Main Works",
+         {Record('2', "Main Works"), Record('3', "SUBSTRUCTURE"), Record('5', "Trenches"),
+          Record('9', "Wall", "3", "m2")},
+         {"1", "2", "4", "4"},
+         true},
+        {"own, empty report heading",
+         "",
+         {"1" + QString(12, ' '), Record('2', "Groundworks"), Record('3', "Substructure"),
+          Record('9', "Wall", "3", "m2")},
+         {"0", "0", "0", "4"},
+         false},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        QStringList lines = {indent + "QSN=" + f.heading, "\f"};
+        for (const QString& record : f.records)
+            lines << record << "";
+        QStringList notes;
+        const auto groups = cite::ParseCite(lines << "END OF BOQ", "f.ebq", &why, &notes);
+        ASSERT_TRUE(groups) << why.toStdString();
+        EXPECT_EQ(levels(groups), f.levels);
+        EXPECT_EQ(notes.join('\n').contains("each level digit is read less 1"), f.named)
+            << notes.join('\n').toStdString();
+    }
 }
 
 // This program's writer puts the rate at column 82; other writers leave 82 to 90 blank and use 91 to 95.
