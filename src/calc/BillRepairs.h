@@ -10,13 +10,15 @@
 // Folds each run of neighbouring rows of cData (the bill in its sort order) with the same Description and
 // Primary Code (exact texts; Null reads as "") into the run's last row, whose dimension rows and, for a
 // measured item, Quantity and Actual Quantity then cover the whole run; the folded items are deleted with
-// their dimension and rate rows. Shows the progress window, re-sorts the bill, refreshes its total and says
+// their dimension and rate rows. Shows the progress window, whose Abort ends the walk between two folds
+// (the folds made are kept, and "Finished" is not said), re-sorts the bill, refreshes its total and says
 // "Finished". 0, or the error number: 3021 for an empty bill; a failure of the quantity query has been
 // reported through ReportError already.
 int RemoveDuplicates(CalcError* err = nullptr);
 
 // Sets SupplyQuant = 1 / CalcVal for every rate line whose CalcVal (the older files' conversion value) is
 // neither 0 nor empty, and copies its resource from the price book into the bill when the bill lacks it.
-// A rate table without CalcVal is left alone. 0 or the error number (a rate table that cannot be read has
-// been reported through ReportError already).
+// Without a price book (none chosen when asked) the quantities are still converted and no further resource
+// is asked for. A rate table without CalcVal is left alone. 0 or the error number (a rate table that cannot
+// be read has been reported through ReportError already).
 int ConvertRates(CalcError* err = nullptr);

@@ -35,7 +35,7 @@ void SetupRateBuild(RateLines& lines, QString* caption) {
     AbortRequested = false;
     ui::DoEvents();
     if (!FileExists(PriceBookPath)) ChoosePriceBook();
-    OpenPriceBook(PriceBookPath);
+    if (!OpenPriceBook(PriceBookPath)) AbortRequested = true;
     if (AbortRequested) return;
     if (lines.conData && lines.conData->IsOpen()) FillFirstProfit(lines);
     if (FileExists(PriceBookPath))

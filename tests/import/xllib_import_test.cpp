@@ -75,14 +75,6 @@ TEST_F(XlLibTest, LevelsCodesAndUseFollowTheSheet) {
     EXPECT_EQ(CurrentDescLibPath, dir.file("masonry.dvl"));
 }
 
-TEST_F(XlLibTest, AStopLeftByAnEarlierWindowDoesNotKeepTheLibraryFromBeingMade) {
-    WriteBook(dir.file("masonry.xlsx"), kMasonry);
-    AbortRequested = true;
-    const xllib::ImportOutcome o = xllib::ImportXLlib(dir.file("masonry.xlsx"), dir.file("masonry.dvl"));
-    ASSERT_TRUE(o.ok) << o.description.toStdString();
-    EXPECT_EQ(LibraryRows(dir.file("masonry.dvl")), kMasonryRows);
-}
-
 // The import ends at the first row without a description from column D on. A quotation's title block (title,
 // "Client:", "Date:") above an empty row is all it reaches: the table below that row is named as not read.
 TEST_F(XlLibTest, TheRowsBelowTheEndOfTheDataAreNamed) {

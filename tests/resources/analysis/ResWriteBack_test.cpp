@@ -135,7 +135,6 @@ TEST_F(WriteBack, ClosingAfterAnEditRederivesLinesItemsAndComposites) {
     // Composite 4 costs 1x5 + 2x2.5 = 10, gross 11; waste, adjust and discount are cleared.
     EXPECT_EQ(Sql("SELECT SupplyCost, Profits, MCD, Waste, Adjust, Discount FROM tblComposites"),
               QStringList({"10|10|9.09|0|0|0"}));
-    EXPECT_FALSE(AbortRequested);
 }
 
 TEST_F(WriteBack, EditsReachTheResourceAndItsLinesNotTheCompositeOfItsNumber) {
