@@ -308,13 +308,13 @@ private:
             }))
             return false;
         if (Sort1() && !EndCollections()) return false;
-        bool summarised = true;
-        if (Ticked(kSectionInfoBox) && (!Do(47, [&] {
+        // A summary the template cannot total is said and left empty; the pages before it still show.
+        if (Ticked(kSectionInfoBox) && !Do(47, [&] {
                 r_.PrintingSummary = true;
                 r_.Page.PageNo = 0;
                 r_.NewPage();
-                summarised = r_.MainCollection();
-            }) || !summarised))
+                r_.MainCollection();
+            }))
             return false;
         r_.ClosingSection = false;
         r_.PrintingSummary = false;

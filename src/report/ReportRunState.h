@@ -305,7 +305,7 @@ public:
     void SectionCollection(std::vector<std::shared_ptr<clsSection>>& sections);
     // The final summary on the page the caller started: every first-level section with its collection page
     // and totals, the grand total, and with "Preview + Excel" the summary sheet. A template without money
-    // columns is said and gives false: the run stops.
+    // columns is said and gives false, its summary left empty.
     bool MainCollection();
 
 private:

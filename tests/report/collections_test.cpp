@@ -495,7 +495,7 @@ TEST_F(Summary, ATemplateWithoutMoneyColumnsIsSaidAndDrawsNoSummary) {
         answers.Expect("An error occured in collSummary. " + c.message +
                            " is not setup in the template. Aborting report",
                        ui::vbOK);
-        EXPECT_FALSE(run.MainCollection()) << "the run stops";
+        EXPECT_FALSE(run.MainCollection());
         EXPECT_EQ(answers.Log().size(), 1);
         EXPECT_EQ(answers.Log()[0].buttons, int(ui::vbCritical + ui::vbOKCancel));
         EXPECT_TRUE(Listed(0).isEmpty());
